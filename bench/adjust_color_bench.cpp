@@ -33,6 +33,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace adjust_color_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;
@@ -61,7 +63,7 @@ void BM_AdjustColorBesideModulate(benchmark::State& state) {
     Im::HueShiftRule rule;
     rule.set(0.1, 0.1, -0.1);
     Im::HueShiftRun run;
-    run.target = effect_target{program.image()->pixel_db.get(), 0, 0, false};
+    run.target = Picture::effect_target{program.image()->pixel_db.get(), 0, 0, false};
     const Rect whole{0, 0, kHeight, kWidth};
     double ours = 0;
     for (auto _ : state) {
@@ -90,7 +92,7 @@ void BM_AdjustColorPreview1000x800(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
     {
@@ -143,7 +145,7 @@ void BM_AdjustSelectedColorsBesideModulate(benchmark::State& state) {
     const int32_t edge[3] = {Im::colour_fixed(0.2), Im::colour_fixed(1.0), Im::colour_fixed(1.0)};
     rule.setCloseness(0x00D08040u, feather, edge);
     Im::HueShiftRun run;
-    run.target = effect_target{program.image()->pixel_db.get(), 0, 0, false};
+    run.target = Picture::effect_target{program.image()->pixel_db.get(), 0, 0, false};
     const Rect whole{0, 0, kHeight, kWidth};
     double ours = 0;
     for (auto _ : state) {

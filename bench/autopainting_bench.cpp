@@ -38,6 +38,8 @@
 #include "support/current_brush.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -51,8 +53,8 @@ constexpr int kWidth = 4000, kHeight = 3000;
 
 // The photograph the strokes take their colours from (closed again by the
 // caller, so that the benchmarks after this one have the memory back).
-canvas* Photograph() {
-    canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
+Picture::canvas* Photograph() {
+    Picture::canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
     if (c == nullptr) return c;
     std::vector<uint32_t> row(kWidth);
     uint32_t seed = 88172645u;
@@ -69,16 +71,16 @@ canvas* Photograph() {
 // The photograph as the clone source of a new document of its size, which
 // becomes the main document, painted with clone colour; false (and nothing
 // left open) when either could not be made.
-bool CloneOfPhotograph(canvas*& source, canvas*& c) {
+bool CloneOfPhotograph(Picture::canvas*& source, Picture::canvas*& c) {
     source = Photograph();
     c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
     if (c == nullptr || source == nullptr) {
-        for (canvas* made : {source, c})
+        for (Picture::canvas* made : {source, c})
             if (made != nullptr) Zantiq::Orvella::App::CloseHeadlessDocument(made);
         return false;
     }
-    canvas::SetCanvasMainBuffer(c);
-    ::clone_source = source;
+    Picture::canvas::SetCanvasMainBuffer(c);
+    Picture::clone_source = source;
     active_brush().bdef.clone_sample = 1;
     return true;
 }
@@ -86,7 +88,7 @@ bool CloneOfPhotograph(canvas*& source, canvas*& c) {
 // Plays the script at `path` on `c` (one undo step per run, taken away again)
 // and stamps libmypaint dabs of `radius` at `places` on a surface of the same
 // size, adding each one's thread time to `ours` and `theirs`.
-void TimePlayedScriptBesideMypaint(benchmark::State& state, libmypaint_beside::Program& program, canvas* c,
+void TimePlayedScriptBesideMypaint(benchmark::State& state, libmypaint_beside::Program& program, Picture::canvas* c,
                                    const std::string& path, const std::vector<libmypaint_beside::Pt>& places,
                                    float radius, double& ours, double& theirs) {
     for (auto _ : state) {
@@ -119,8 +121,8 @@ void BM_AutopaintingStrokesOver4000x3000(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     if (!libmypaint_beside::Program::get().started()) return state.SkipWithError("the program did not start");
-    canvas* source = nullptr;
-    canvas* c = nullptr;
+    Picture::canvas* source = nullptr;
+    Picture::canvas* c = nullptr;
     if (!CloneOfPhotograph(source, c)) return state.SkipWithError("the documents could not be made");
     AP::AutoPainting* engine = AP::AutoPainting::instance();
     AP::AutoPaintingSettings& s = engine->settings();
@@ -153,7 +155,7 @@ void BM_AutopaintingStrokesOver4000x3000(benchmark::State& state) {
     if (seconds > 0) state.counters["strokes/s"] = strokes * double(state.iterations()) / seconds;
     state.counters["strokes"] = strokes;
     active_brush().bdef.clone_sample = 0;
-    ::clone_source = nullptr;
+    Picture::clone_source = nullptr;
     Zantiq::Orvella::App::CloseHeadlessDocument(source);
     Zantiq::Orvella::App::CloseHeadlessDocument(c);
     omp_set_num_threads(before);
@@ -196,8 +198,8 @@ void BM_SmartStrokesOver4000x3000(benchmark::State& state) {
     if (!libmypaint_beside::Program::get().started()) return state.SkipWithError("the program did not start");
     const std::vector<AP::SmartStartPosition> table = AP::SmartStartPositions();
     if (table.empty()) return state.SkipWithError("no start-position table");
-    canvas* source = nullptr;
-    canvas* c = nullptr;
+    Picture::canvas* source = nullptr;
+    Picture::canvas* c = nullptr;
     if (!CloneOfPhotograph(source, c)) return state.SkipWithError("the documents could not be made");
     AP::AutoPainting* engine = AP::AutoPainting::instance();
     AP::AutoPaintingSettings& s = engine->settings();
@@ -273,7 +275,7 @@ void BM_SmartStrokesOver4000x3000(benchmark::State& state) {
     state.counters["strokes"] = strokes;
     s = saved;
     active_brush().bdef.clone_sample = 0;
-    ::clone_source = nullptr;
+    Picture::clone_source = nullptr;
     Zantiq::Orvella::App::CloseHeadlessDocument(source);
     Zantiq::Orvella::App::CloseHeadlessDocument(c);
     omp_set_num_threads(before);
@@ -293,8 +295,8 @@ void BM_AutoCloneOver4000x3000(benchmark::State& state) {
             << "\n";
         if (!out) return state.SkipWithError("the script could not be written");
     }
-    canvas* source = nullptr;
-    canvas* c = nullptr;
+    Picture::canvas* source = nullptr;
+    Picture::canvas* c = nullptr;
     if (!CloneOfPhotograph(source, c)) return state.SkipWithError("the documents could not be made");
     const float radius = active_brush().bdef.radius;
 
@@ -318,7 +320,7 @@ void BM_AutoCloneOver4000x3000(benchmark::State& state) {
     if (ours > 0 && theirs > 0) state.counters["ratio"] = theirs / ours;
     state.counters["radius"] = radius;
     active_brush().bdef.clone_sample = 0;
-    ::clone_source = nullptr;
+    Picture::clone_source = nullptr;
     Zantiq::Orvella::App::CloseHeadlessDocument(source);
     Zantiq::Orvella::App::CloseHeadlessDocument(c);
     omp_set_num_threads(before);
@@ -336,16 +338,16 @@ void BM_AutoQuorrinOver4000x3000(benchmark::State& state) {
         out << "is_orvella_3\nscript_version_number version 15\nstart_random 1234567\nauto_quorrin\n";
         if (!out) return state.SkipWithError("the script could not be written");
     }
-    canvas* source = Photograph();
-    canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
+    Picture::canvas* source = Photograph();
+    Picture::canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
     if (c == nullptr || source == nullptr) {
-        for (canvas* made : {source, c})
+        for (Picture::canvas* made : {source, c})
             if (made != nullptr) Zantiq::Orvella::App::CloseHeadlessDocument(made);
         state.SkipWithError("the documents could not be made");
         return;
     }
-    canvas::SetCanvasMainBuffer(c);
-    ::clone_source = source;
+    Picture::canvas::SetCanvasMainBuffer(c);
+    Picture::clone_source = source;
     active_brush().bdef.clone_sample = 1;
     const auto& b = active_brush().bdef;
     const float radius = b.radius;
@@ -375,7 +377,7 @@ void BM_AutoQuorrinOver4000x3000(benchmark::State& state) {
     state.counters["dabs"] = dabs;
     state.counters["radius"] = radius;
     active_brush().bdef.clone_sample = 0;
-    ::clone_source = nullptr;
+    Picture::clone_source = nullptr;
     Zantiq::Orvella::App::CloseHeadlessDocument(source);
     Zantiq::Orvella::App::CloseHeadlessDocument(c);
     omp_set_num_threads(before);

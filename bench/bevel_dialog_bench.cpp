@@ -32,6 +32,8 @@
 
 #include <omp.h>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -92,16 +94,16 @@ void Rerender(benchmark::State& state, const char* control, float a, float b) {
         return;
     }
     Layers::installed_model()->composite_start();
-    canvas* before = canvas::GetCanvasMainBuffer();
-    canvas* doc = make_picture(int16_t(height), int16_t(width), "", 0x00FFFFFFu, false, false);
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::make_picture(int16_t(height), int16_t(width), "", 0x00FFFFFFu, false, false);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     // The layer the bevel is made of: an opaque block inset by a tenth.
-    layer* body = make_picture_scrap(int16_t(height), int16_t(width), 0xFF000000u, false);
+    Picture::layer* body = Picture::make_picture_scrap(int16_t(height), int16_t(width), 0xFF000000u, false);
     if (doc == nullptr || body == nullptr) {
         state.SkipWithError("no document");
         return;
     }
-    body->kind = kCruiserImage;
+    body->kind = Picture::kCruiserImage;
     body->opacity = 0xFFFF;
     body->bounds = Rect{0, 0, int16_t(height), int16_t(width)};
     const int inset = height / 10;
@@ -124,10 +126,10 @@ void Rerender(benchmark::State& state, const char* control, float a, float b) {
     while (!emptyqueue(&doc->children)) {
         Utility::queue* first = doc->children.next;
         remqueue(first);
-        dispose_cruiser(cruiser::FromLink(first));
+        dispose_cruiser(Picture::cruiser::FromLink(first));
     }
     dispose_picture(doc);
-    canvas::SetCanvasMainBuffer(before);
+    Picture::canvas::SetCanvasMainBuffer(before);
     plugins.reset();
     Plugins::Host::EdgeLayerDialog::set(kept);
     omp_set_num_threads(threads);

@@ -41,6 +41,8 @@
 #include "picture/tile_store.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace blobs_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;
@@ -68,7 +70,7 @@ void BM_BlobsBesideVipsMapim(benchmark::State& state) {
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = BlobsProgram();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     const std::vector<uint32_t>& pixels = program.pixels();
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
@@ -169,7 +171,7 @@ void BM_BlobsPreview1000x800(benchmark::State& state) {
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = BlobsViewProgram();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
     {

@@ -25,13 +25,16 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
 constexpr short kDabDocSide = 2048;
 
-void fill_dab_rect_part(contextinfo* ctx, tileinfo* info) {
+void fill_dab_rect_part(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     unsigned int* words = info->words[0];
     if (words == nullptr) return;
     const Rect& r = *ctx->pen_rect;
@@ -40,12 +43,12 @@ void fill_dab_rect_part(contextinfo* ctx, tileinfo* info) {
     for (int y = top; y < bottom; ++y)
         std::fill_n(words + (y - info->top) * 240 + (left - info->left), std::max(0, right - left),
                     0xFF203040u);
-    PaintSurface::get().cell_written(info->database[0], info->col, info->row);
+    Picture::PaintSurface::get().cell_written(info->database[0], info->col, info->row);
 }
 
 void BM_DabRectanglesAlongALine(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
@@ -57,9 +60,9 @@ void BM_DabRectanglesAlongALine(benchmark::State& state) {
         for (int p = radius; p < kDabDocSide - radius; p += spacing) {
             Rect r = {short(p - radius), short(p - radius), short(p + radius + 1),
                       short(p + radius + 1)};
-            contextinfo ctx;
+            Brush::contextinfo ctx;
             ctx.picture = doc;
-            ctx.type = kStorePixels;
+            ctx.type = Brush::kStorePixels;
             ctx.pen_rect = &r;
             for_all_tiles_touching_rect(&ctx, fill_dab_rect_part);
             ++dabs;
@@ -73,7 +76,7 @@ BENCHMARK(BM_DabRectanglesAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark:
 
 // Stand-in for the compositing kernels, which are not in this library yet:
 // the coverage becomes the mask byte where it is larger.
-void bench_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
+void bench_coverage_kernel(Brush::VectorBrushMessage* m, Brush::brush_state_record* state) {
     auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
         if (m->mask[i] > dest[i] >> 24) dest[i] = (uint32_t(m->mask[i]) << 24) | (state->cur_color & 0xFFFFFF);
@@ -83,23 +86,24 @@ void bench_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
 // along a diagonal, spaced a quarter radius apart, undo saving on.
 void BM_StampDabsAlongALine(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
     }
-    canvas::SetCanvasMainBuffer(doc);
-    main_drawing_buffer = doc;
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::main_drawing_buffer = doc;
     orvella_test::ResetEngineAndBrush();
     active_brush().bdef.profile = 2;
     active_brush().bdef.radius = float(state.range(0));
-    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+    if (build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr) != Brush::kBuildDone) {
         state.SkipWithError("pen set not built");
         return;
     }
-    pen_header* dab = dab_header(pen_set().pen_vector[0]->dab[0]);
-    vectorproc() = bench_coverage_kernel;
-    brush_state_record bsr;
+    Brush::pen_header* dab = Brush::dab_header(Brush::pen_set().pen_vector[0]->dab[0]);
+    Brush::vectorproc() = bench_coverage_kernel;
+    Brush::brush_state_record bsr;
     bsr.cur_color = 0x204060;
     const int radius = int(state.range(0));
     const int spacing = std::max(1, radius / 4);
@@ -113,16 +117,16 @@ void BM_StampDabsAlongALine(benchmark::State& state) {
             ++dabs;
         }
         state.PauseTiming();
-        done_with_undo();
+        Picture::done_with_undo();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(dabs);
-    vectorproc() = nullptr;
-    dispose_brush();
-    deallocate_brush_buffers();
-    main_drawing_buffer = nullptr;
+    Brush::vectorproc() = nullptr;
+    Brush::dispose_brush();
+    Brush::deallocate_brush_buffers();
+    Picture::main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
 }
 BENCHMARK(BM_StampDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
@@ -130,21 +134,23 @@ BENCHMARK(BM_StampDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMi
 void BM_RoundPenSet(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     orvella_test::ResetEngineAndBrush();
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.profile = 2;
     b.radius = float(state.range(0));
     b.min_radius_fraction = 0.2f;
     b.radius_log = 1.1f;
     for (auto _ : state) {
-        if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+        if (build_brush(Brush::ActiveBrushOwner::get().engine(),
+                        Brush::ActiveBrushOwner::get().brush(), nullptr,
+                        nullptr) != Brush::kBuildDone) {
             state.SkipWithError("pen set not built");
             break;
         }
         benchmark::ClobberMemory();
     }
-    state.counters["pens"] = pen_set().nvector;
-    dispose_brush();
-    deallocate_brush_buffers();
+    state.counters["pens"] = Brush::pen_set().nvector;
+    Brush::dispose_brush();
+    Brush::deallocate_brush_buffers();
 }
 BENCHMARK(BM_RoundPenSet)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 

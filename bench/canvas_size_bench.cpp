@@ -21,6 +21,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -31,12 +33,12 @@ namespace canvas_size_bench {
 constexpr int kWidth = 4000, kHeight = 3000, kLayers = 10;
 
 struct TenLayerDocument {
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     TenLayerDocument() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         if (!Layers::composite_init()) return;
-        canvas* made = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
+        Picture::canvas* made = Picture::make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (made == nullptr) return;
         std::vector<unsigned int> row(kWidth);
         for (int y = 0; y < kHeight; ++y) {
@@ -44,14 +46,14 @@ struct TenLayerDocument {
             (void)tile_store::put_row(made->pixel_db.get(), y, 0, kWidth, row.data());
         }
         for (int k = 0; k < kLayers; ++k) {
-            layer* l = make_picture_scrap(kHeight / 2, kWidth / 2, 0xFF000000u, false);
+            Picture::layer* l = Picture::make_picture_scrap(kHeight / 2, kWidth / 2, 0xFF000000u, false);
             if (l == nullptr) return;
             l->h = int16_t(k * 150);
             l->v = int16_t(k * 100);
             l->bounds = Rect{l->v, l->h, int16_t(l->v + l->height), int16_t(l->h + l->width)};
             append_cruiser(&made->children, l);
         }
-        canvas::SetCanvasMainBuffer(made);
+        Picture::canvas::SetCanvasMainBuffer(made);
         doc = made;
     }
 };
@@ -65,7 +67,7 @@ TenLayerDocument& document() {
 // canvas's bytes timed beside it.
 void Resize(benchmark::State& state, Zantiq::Orvella::CanvasEdit::Margins m) {
     omp_set_num_threads(1);
-    canvas* c = document().doc;
+    Picture::canvas* c = document().doc;
     if (c == nullptr) {
         state.SkipWithError("the document could not be made");
         return;
@@ -89,7 +91,7 @@ void Resize(benchmark::State& state, Zantiq::Orvella::CanvasEdit::Margins m) {
         ours += std::chrono::duration<double, std::milli>(done - start).count();
         copy += std::chrono::duration<double, std::milli>(copied - done).count();
         state.PauseTiming();
-        undo(true);
+        Picture::undo(true);
         state.ResumeTiming();
     }
     const double n = double(state.iterations());

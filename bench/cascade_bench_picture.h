@@ -17,14 +17,14 @@
 #include "rip/tile_manager.h"
 
 struct NoiseDocument {
-    canvas* doc = nullptr;
+    Zantiq::Orvella::Picture::canvas* doc = nullptr;
     std::vector<uint32_t> pixels;
     int width, height;
     NoiseDocument(int w, int h, uint32_t seed)
         : pixels(xorshift_noise(size_t(w) * size_t(h), seed)), width(w), height(h) {
         Zantiq::Orvella::RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         Zantiq::Orvella::RIP::IRIP::init();
-        doc = make_picture(short(h), short(w), "", 0x00FFFFFFu, false, false);
+        doc = Zantiq::Orvella::Picture::make_picture(short(h), short(w), "", 0x00FFFFFFu, false, false);
     }
     // Writes the kept pixels back; false when the store refuses.
     bool reset() {

@@ -23,6 +23,8 @@
 #include "wet/wet_buffers.h"
 #include "wet/wet_services.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -49,13 +51,13 @@ enum class Step { deposit, diffuse, diffuse_small };
 struct WetDocument {
     // The brush chosen before, chosen again at the end.
     Brush::BrushDefinition before = active_brush().bdef;
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
     water_color_layer* l = nullptr;
     bool ready = false;
 
     WetDocument() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        ColorConverter::Initialize();
+        Brush::ColorConverter::Initialize();
         Wet::wet_init();
         Brush::BrushDefinition& b = active_brush().bdef;
         b.dab_type = 0;
@@ -67,8 +69,8 @@ struct WetDocument {
         b.diffusion_amount = 0.5f;
         b.capillary_factor = 0.005f;
         b.diffuse_direction_amount = 0.1f;
-        c = make_picture(kSide, kSide, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
-        canvas::SetCanvasMainBuffer(c);
+        c = Picture::make_picture(kSide, kSide, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+        Picture::canvas::SetCanvasMainBuffer(c);
         l = water_color_layer::Create(c, nullptr);
         if (l == nullptr) return;
         append_cruiser(&c->children, l);
@@ -89,7 +91,7 @@ struct WetDocument {
         ready = true;
     }
     ~WetDocument() {
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         if (c) dispose_picture(c);
         active_brush().bdef = before;
     }

@@ -32,6 +32,8 @@
 #include "picture/undo.h"
 #include "selection/rect_selection.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -58,7 +60,7 @@ struct Program {
 };
 
 // Count of layers in the document.
-size_t LayerCount(canvas* c) {
+size_t LayerCount(Picture::canvas* c) {
     size_t n = 0;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         ++n;
@@ -67,7 +69,7 @@ size_t LayerCount(canvas* c) {
 
 // Whether the pasted layer holds the copied layer's middle row, in place
 // (untimed check that the commands did the whole work).
-bool SameMiddleRow(layer* copied, layer* pasted) {
+bool SameMiddleRow(Picture::layer* copied, Picture::layer* pasted) {
     if (pasted == nullptr || pasted == copied) return false;
     std::vector<unsigned int> a(kWidth), b(kWidth);
     const int y = kHeight / 2;
@@ -82,7 +84,7 @@ bool SameMiddleRow(layer* copied, layer* pasted) {
 void BM_CopyPaste4000x3000Layer(benchmark::State& state) {
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program::get();
-    canvas* c = program.document();
+    Picture::canvas* c = program.document();
     if (c == nullptr) {
         state.SkipWithError("the program or its document could not be started");
         return;
@@ -114,7 +116,7 @@ void BM_CopyPaste4000x3000Layer(benchmark::State& state) {
         }
         const auto pasted = Clock::now();
         if (!checked) {
-            if (!SameMiddleRow(program.image(), dynamic_cast<layer*>(c->selected_cruiser))) {
+            if (!SameMiddleRow(program.image(), dynamic_cast<Picture::layer*>(c->selected_cruiser))) {
                 state.SkipWithError("the pasted layer's pixels differ from the copied ones");
                 return;
             }
@@ -128,7 +130,7 @@ void BM_CopyPaste4000x3000Layer(benchmark::State& state) {
         pasteMs += std::chrono::duration<double, std::milli>(pasted - copied).count();
         plainMs += std::chrono::duration<double, std::milli>(plain - plainStart).count();
         state.PauseTiming();
-        undo(true);
+        Picture::undo(true);
         if (LayerCount(c) != layers) {
             state.SkipWithError("the paste's undo left its layer");
             return;

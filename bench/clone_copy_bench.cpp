@@ -18,6 +18,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -28,12 +30,12 @@ namespace clone_copy_bench {
 constexpr int kWidth = 4000, kHeight = 3000;
 
 struct LayeredDocument {
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     LayeredDocument() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         if (!Layers::composite_init()) return;
-        canvas* made = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
+        Picture::canvas* made = Picture::make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (made == nullptr) return;
         std::vector<unsigned int> row(kWidth);
         for (int y = 0; y < kHeight; ++y) {
@@ -41,14 +43,14 @@ struct LayeredDocument {
             (void)tile_store::put_row(made->pixel_db.get(), y, 0, kWidth, row.data());
         }
         for (int k = 0; k < 2; ++k) {
-            layer* l = make_picture_scrap(kHeight / 2, kWidth / 2, 0x40102030u, false);
+            Picture::layer* l = Picture::make_picture_scrap(kHeight / 2, kWidth / 2, 0x40102030u, false);
             if (l == nullptr) return;
             l->h = int16_t(k * 1000);
             l->v = int16_t(k * 700);
             l->bounds = Rect{l->v, l->h, int16_t(l->v + l->height), int16_t(l->h + l->width)};
             append_cruiser(&made->children, l);
         }
-        canvas::SetCanvasMainBuffer(made);
+        Picture::canvas::SetCanvasMainBuffer(made);
         doc = made;
     }
 };
@@ -64,7 +66,7 @@ void BM_CloneCopy4000x3000(benchmark::State& state) {
     std::vector<unsigned int> row(kWidth);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        canvas* made = Zantiq::Orvella::AutoPaint::make_clone_copy(d.doc);
+        Picture::canvas* made = Zantiq::Orvella::AutoPaint::make_clone_copy(d.doc);
         const auto done = std::chrono::steady_clock::now();
         if (made == nullptr) {
             state.SkipWithError("the clone copy could not be made");

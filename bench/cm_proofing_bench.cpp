@@ -27,6 +27,8 @@
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 namespace cm_proofing_bench {
@@ -41,7 +43,7 @@ struct ProofingSetup {
     std::unique_ptr<ColorMgmt::SettingsDialogData> settings;
     std::unique_ptr<ColorMgmt::ProofingDialogData> data;
     std::unique_ptr<ColorMgmt::DocumentProofing> proofing;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     ProofingSetup() {
         folder = bench_user_folders("cm-proofing-bench");
         if (folder.empty()) return;
@@ -53,7 +55,7 @@ struct ProofingSetup {
         settings = std::make_unique<ColorMgmt::SettingsDialogData>(*manager);
         data = std::make_unique<ColorMgmt::ProofingDialogData>(*manager);
         proofing = std::make_unique<ColorMgmt::DocumentProofing>(data.get(), settings.get());
-        doc = make_picture(int16_t(kViewHeight), int16_t(kViewWidth), "", 0x00FFFFFFu, false, false);
+        doc = Picture::make_picture(int16_t(kViewHeight), int16_t(kViewWidth), "", 0x00FFFFFFu, false, false);
     }
 };
 

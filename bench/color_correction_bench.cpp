@@ -34,6 +34,8 @@
 #include "picture/tile_store.h"
 #include "platform/ui/mouse_event_arguments.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace color_correction_bench {
@@ -122,11 +124,11 @@ HeadlessLayerProgram& PreviewProgram() {
 void BM_CorrectColorsPreview1000x800AfterACurveDrag(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
-    canvas* c = PreviewProgram().makeCurrent(state);
+    Picture::canvas* c = PreviewProgram().makeCurrent(state);
     if (c == nullptr) return;
     // The picture on the canvas itself, the layer out of the view: Correct
     // Colours then works on the canvas, as on a document of one picture.
-    layer* l = PreviewProgram().image();
+    Picture::layer* l = PreviewProgram().image();
     std::vector<uint32_t> row(static_cast<size_t>(kViewWidth));
     for (int y = 0; y < kViewHeight; ++y)
         if (!tile_store::get_row(l->pixel_db.get(), y, 0, kViewWidth, row.data()) ||
@@ -134,10 +136,10 @@ void BM_CorrectColorsPreview1000x800AfterACurveDrag(benchmark::State& state) {
             state.SkipWithError("the canvas could not be painted");
             return;
         }
-    l->flags |= kCruiserHidden;
+    l->flags |= Picture::kCruiserHidden;
     c->set_selected_cruiser(nullptr);
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
-    CanvasTransforms view;
+    Picture::CanvasTransforms view;
     int anchor[2] = {kViewWidth / 2 * 65536, kViewHeight / 2 * 65536};
     int centre[2] = {kViewWidth / 2 * 65536, kViewHeight / 2 * 65536};
     int identity[4] = {65536, 0, 0, 65536};

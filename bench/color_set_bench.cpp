@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -25,9 +27,9 @@ namespace {
 constexpr short kSetHeight = 3000, kSetWidth = 4000;
 
 // A picture of many colours: smooth gradients in all three channels.
-canvas* GradientPicture() {
+Picture::canvas* GradientPicture() {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kSetHeight, kSetWidth, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kSetHeight, kSetWidth, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) return nullptr;
     std::vector<unsigned int> row(kSetWidth);
     for (int y = 0; y < kSetHeight; ++y) {
@@ -44,7 +46,7 @@ canvas* GradientPicture() {
 }
 
 void BM_ColorSetFromPicture(benchmark::State& state) {
-    canvas* doc = GradientPicture();
+    Picture::canvas* doc = GradientPicture();
     if (doc == nullptr) {
         state.SkipWithError("picture not made");
         return;

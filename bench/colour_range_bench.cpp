@@ -18,6 +18,8 @@
 #include "platform/image/image_buffer.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -42,11 +44,11 @@ uint32_t RangePixel(int x, int y) {
     return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
-canvas* RangeDocument() {
+Picture::canvas* RangeDocument() {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kRangeHeight, kRangeWidth, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kRangeHeight, kRangeWidth, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) return nullptr;
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     std::vector<uint32_t> row(kRangeWidth);
     for (int y = 0; y < kRangeHeight; ++y) {
         for (int x = 0; x < kRangeWidth; ++x) row[size_t(x)] = RangePixel(x, y);
@@ -59,12 +61,12 @@ canvas* RangeDocument() {
 }
 
 // One plain read pass: every row read once, a word of each summed.
-double ReadPass(canvas* doc) {
+double ReadPass(Picture::canvas* doc) {
     std::vector<uint32_t> row(kRangeWidth);
     uint32_t sum = 0;
     const auto a = RangeClock::now();
     for (int y = 0; y < kRangeHeight; ++y) {
-        if (PaintSurface::get().read_row(doc->pixel_db.get(), y, 0, kRangeWidth, row.data())) sum += row[size_t(y)];
+        if (Picture::PaintSurface::get().read_row(doc->pixel_db.get(), y, 0, kRangeWidth, row.data())) sum += row[size_t(y)];
     }
     const auto b = RangeClock::now();
     benchmark::DoNotOptimize(sum);
@@ -92,7 +94,7 @@ void Report(benchmark::State& state, double ours, double read) {
 // Times `pass(tables, doc, whole)` over the whole range document beside a
 // plain read of it; `failure` names a pass that answers false.
 template <class Pass> void TimeRangePass(benchmark::State& state, const char* failure, Pass pass) {
-    canvas* doc = RangeDocument();
+    Picture::canvas* doc = RangeDocument();
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
@@ -113,7 +115,7 @@ template <class Pass> void TimeRangePass(benchmark::State& state, const char* fa
 
 void BM_ColourSelectPass(benchmark::State& state) {
     TimeRangePass(state, "pass failed",
-                  [](Masks::ColourRangeTables& tables, canvas* doc, const Rect& whole) {
+                  [](Masks::ColourRangeTables& tables, Picture::canvas* doc, const Rect& whole) {
                       return Masks::selcm_rect(tables, doc, doc, whole, true);
                   });
 }
@@ -122,7 +124,7 @@ BENCHMARK(BM_ColourSelectPass)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 void BM_ColourRangePreview(benchmark::State& state) {
     Zantiq::Orvella::Utility::ImageBuffer image;
     TimeRangePass(state, "preview failed",
-                  [&](Masks::ColourRangeTables& tables, canvas* doc, const Rect& whole) {
+                  [&](Masks::ColourRangeTables& tables, Picture::canvas* doc, const Rect& whole) {
                       return Masks::draw_colour_range_preview(
                           tables, doc, whole, false, 0x00FF0000u, false, kRangeWidth, image);
                   });

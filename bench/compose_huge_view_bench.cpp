@@ -17,6 +17,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -38,16 +40,16 @@ struct Document {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         // Reduced tiles cached from 1/2 on, the cache-levels setting's default.
-        sZoomFactorCached = 2;
-        doc = make_picture(kSide, kSide, "", 0, false, false);
+        Picture::sZoomFactorCached = 2;
+        doc = Picture::make_picture(kSide, kSide, "", 0, false, false);
         if (doc == nullptr) return;
         // As a document window keeps them for its canvas.
         doc->keep_display_levels(true);
         FillRows(doc, 1, Rows::colour);
-        picture_database::new_database(doc->depth_db, doc, kSide, kSide, 0, RIP::tile_data_pixels, true, 0, 0);
+        Picture::picture_database::new_database(doc->depth_db, doc, kSide, kSide, 0, RIP::tile_data_pixels, true, 0, 0);
         FillRows(doc, 1, Rows::heights);
         for (int i = 0; i < kLayers; ++i) {
-            layer* l = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
+            Picture::layer* l = Picture::make_picture_scrap(kSide, kSide, 0xFF000000u, false);
             l->bounds = Rect{0, 0, kSide, kSide};
             l->opacity = i == 4 ? 0xA000 : 0xFFFF;
             l->composite_method = kMethods[i];
@@ -56,8 +58,8 @@ struct Document {
             if (i == kLayers / 2) painted = l;
         }
     }
-    canvas* doc = nullptr;
-    layer* painted = nullptr;
+    Picture::canvas* doc = nullptr;
+    Picture::layer* painted = nullptr;
 };
 
 Document& Shared() {
@@ -66,8 +68,8 @@ Document& Shared() {
 }
 
 // The view of the document's centre in a width x height window at the zoom.
-CanvasTransforms ViewAt(canvas* doc, int zoom, int width, int height) {
-    CanvasTransforms view;
+Picture::CanvasTransforms ViewAt(Picture::canvas* doc, int zoom, int width, int height) {
+    Picture::CanvasTransforms view;
     int anchor[2] = {doc->width / 2 * 65536, doc->height / 2 * 65536};
     int centre[2] = {width / 2 * 65536, height / 2 * 65536};
     int identity[4] = {65536, 0, 0, 65536};
@@ -79,12 +81,12 @@ CanvasTransforms ViewAt(canvas* doc, int zoom, int width, int height) {
 double Percent(int zoom) { return double(zoom) * 100.0 / 65536.0; }
 
 void BM_ComposeHugeView(benchmark::State& state) {
-    canvas* doc = Shared().doc;
+    Picture::canvas* doc = Shared().doc;
     if (doc == nullptr) return state.SkipWithError("document not made");
     const int zoom = kZooms[state.range(1)];
     const int width = kViews[state.range(0)][0], height = kViews[state.range(0)][1];
     const bool impasto = state.range(2) != 0;
-    CanvasTransforms view = ViewAt(doc, zoom, width, height);
+    Picture::CanvasTransforms view = ViewAt(doc, zoom, width, height);
     Rect window{0, 0, int16_t(height), int16_t(width)};
     std::vector<uint32_t> buffer(size_t(width) * height);
     // One frame first: what a view keeps between frames is made.
@@ -109,11 +111,11 @@ BENCHMARK(BM_ComposeHugeView)
 // paint to the composed rectangle.
 void BM_ComposeHugeViewStrokeToScreen(benchmark::State& state) {
     Document& d = Shared();
-    canvas* doc = d.doc;
+    Picture::canvas* doc = d.doc;
     if (doc == nullptr || d.painted == nullptr) return state.SkipWithError("document not made");
     const int zoom = kZooms[state.range(0)];
     const int width = kViews[0][0], height = kViews[0][1];
-    CanvasTransforms view = ViewAt(doc, zoom, width, height);
+    Picture::CanvasTransforms view = ViewAt(doc, zoom, width, height);
     Rect whole{0, 0, int16_t(height), int16_t(width)};
     std::vector<uint32_t> buffer(size_t(width) * height);
     doc->Image(buffer.data(), whole, view, false, doc, true);

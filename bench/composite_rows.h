@@ -9,7 +9,7 @@
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
 
-inline void CompositeRows(benchmark::State& state, canvas* doc, int width, int height) {
+inline void CompositeRows(benchmark::State& state, Zantiq::Orvella::Picture::canvas* doc, int width, int height) {
     if (doc == nullptr) {
         state.SkipWithError("the document could not be made");
         return;

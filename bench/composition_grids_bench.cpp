@@ -11,26 +11,28 @@
 #include "picture/composition_grids_neighbour.h"
 #include "picture/guide_overlay.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 constexpr int kGridViewWidth = 4000, kGridViewHeight = 3000;
 
-class BenchGrids final : public ICompositionGrids {
+class BenchGrids final : public Picture::ICompositionGrids {
 public:
-    void draw_golden_grid(const canvas& c, guide_draw_context& context, guide_line_proc line) override {
+    void draw_golden_grid(const Picture::canvas& c, Picture::guide_draw_context& context, Picture::guide_line_proc line) override {
         Zantiq::Orvella::Palettes::draw_golden_grid(c, context, line);
     }
-    void draw_layout_grid(const canvas& c, guide_draw_context& context, guide_line_proc line) override {
+    void draw_layout_grid(const Picture::canvas& c, Picture::guide_draw_context& context, Picture::guide_line_proc line) override {
         Zantiq::Orvella::Palettes::draw_layout_grid(c, context, line);
     }
 };
 
-void GridView(canvas& c) {
+void GridView(Picture::canvas& c) {
     c.width = kGridViewWidth;
     c.height = kGridViewHeight;
     c.bounds = {0, 0, kGridViewHeight, kGridViewWidth};
     c.zoom = 0x10000;
-    canvas::rotation_matrix_for(0, c.rotation_matrix);
+    Picture::canvas::rotation_matrix_for(0, c.rotation_matrix);
     c.picture_centre[0] = c.window_centre[0] = kGridViewWidth / 2 * 0x10000;
     c.picture_centre[1] = c.window_centre[1] = kGridViewHeight / 2 * 0x10000;
     c.update_transforms();
@@ -38,9 +40,9 @@ void GridView(canvas& c) {
 
 void BM_CompositionGridRedraw(benchmark::State& state) {
     static BenchGrids grids;
-    Registered<ICompositionGrids>::set(&grids);
-    global_grid_data() = grid_record{};
-    canvas c(false);
+    Registered<Picture::ICompositionGrids>::set(&grids);
+    Picture::global_grid_data() = Picture::grid_record{};
+    Picture::canvas c(false);
     GridView(c);
     c.golden_grid_enabled = state.range(0) & 1;
     c.layout_grid_enabled = (state.range(0) & 2) != 0;
@@ -51,7 +53,7 @@ void BM_CompositionGridRedraw(benchmark::State& state) {
         benchmark::DoNotOptimize(view.data());
     }
     state.SetItemsProcessed(state.iterations());
-    Registered<ICompositionGrids>::set(nullptr);
+    Registered<Picture::ICompositionGrids>::set(nullptr);
 }
 // 1 golden-ratio grid, 2 layout grid, 3 both.
 BENCHMARK(BM_CompositionGridRedraw)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -25,8 +27,8 @@ namespace depth_below_bench {
 
 constexpr int kDocWidth = 2000, kDocHeight = 1500, kDocLayers = 10;
 
-bool Heights(picture* p, int seed) {
-    if (!picture_database::new_database(p->depth_db, p, p->width, p->height, 0, RIP::tile_data_pixels, true, 0, 0))
+bool Heights(Picture::picture* p, int seed) {
+    if (!Picture::picture_database::new_database(p->depth_db, p, p->width, p->height, 0, RIP::tile_data_pixels, true, 0, 0))
         return false;
     std::vector<unsigned int> row(size_t(p->width));
     for (int y = 0; y < p->height; ++y) {
@@ -37,19 +39,19 @@ bool Heights(picture* p, int seed) {
 }
 
 struct LitDocument {
-    canvas* doc = nullptr;
-    cruiser* middle = nullptr;  // the composites below stop at the sixth layer
+    Picture::canvas* doc = nullptr;
+    Picture::cruiser* middle = nullptr;  // the composites below stop at the sixth layer
 
     LitDocument() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         if (!Layers::composite_init()) return;
-        canvas* c = make_picture(kDocHeight, kDocWidth, "", 0x00E0D0C0u, false, false);
+        Picture::canvas* c = Picture::make_picture(kDocHeight, kDocWidth, "", 0x00E0D0C0u, false, false);
         if (c == nullptr || !Heights(c, 0)) return;
         const short methods[kDocLayers] = {8, 11, 0, 13, 12, 8, 11, 23, 8, 12};
         std::vector<unsigned int> row(kDocWidth);
         for (int k = 0; k < kDocLayers; ++k) {
-            layer* l = make_picture_scrap(kDocHeight, kDocWidth, 0xFF000000u, false);
+            Picture::layer* l = Picture::make_picture_scrap(kDocHeight, kDocWidth, 0xFF000000u, false);
             if (l == nullptr) return;
             l->opacity = uint16_t(0x6000 + k * 0x1000);
             l->composite_method = methods[k];

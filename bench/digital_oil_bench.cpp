@@ -18,6 +18,8 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -28,36 +30,36 @@ namespace oil_bench {
 constexpr short kSide = 1024;
 constexpr int kPoints = 500;
 
-class NoUndoHost : public IBrushHost {
+class NoUndoHost : public Brush::IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
 };
 
 void BM_OilStroke(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
     }
     NoUndoHost host;
-    BrushHost::set(&host);
-    const brush_def_record saved = active_brush().bdef;
+    Brush::BrushHost::set(&host);
+    const Brush::brush_def_record saved = active_brush().bdef;
     active_brush().BSR.draw_mode = 1;
     active_brush().bdef.radius = 20.0f;
     active_brush().bdef.opacity = 1.0f;
     active_brush().bdef.grain = 1.0f;
     Brush::oil_bdef = Brush::oil_def_extras{};
-    CBrushGlobals globals;
+    Brush::CBrushGlobals globals;
     globals.color = 0x00406080u;
-    std::unique_ptr<CBrush> made(Brush::CDigitalOilTool::Create(Brush::kDigitalOilBrushType, &globals));
+    std::unique_ptr<Brush::CBrush> made(Brush::CDigitalOilTool::Create(Brush::kDigitalOilBrushType, &globals));
     auto& tool = static_cast<Brush::CDigitalOilTool&>(*made);
     tool.Reset(1234);
-    tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    tool.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     tool.m_forceThreads = int(state.range(0));
     tool.m_parallelMinPixels = int(state.range(1));
 
-    std::vector<OwnedTrackingState> points(kPoints);
+    std::vector<Brush::OwnedTrackingState> points(kPoints);
     for (int i = 0; i < kPoints; ++i) {
         const double t = double(i) / (kPoints - 1);
         Utility::BrushSavePnt& p = points[size_t(i)].pnt;
@@ -65,20 +67,20 @@ void BM_OilStroke(benchmark::State& state) {
         p.y = int32_t((512 + 300 * std::sin(t * 6.28)) * 65536);
         p.pressure = 65536;
     }
-    PaintVectorArgs args;
+    Brush::PaintVectorArgs args;
     for (auto _ : state) {
         tool.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
         for (int i = 0; i < kPoints; ++i)
-            tool.PaintVector(0, i ? &points[size_t(i - 1)] : nullptr, &points[size_t(i)], i == 0, kBlendCover,
-                             false, nullptr, args);
-        CRect end;
+            tool.PaintVector(0, i ? &points[size_t(i - 1)] : nullptr, &points[size_t(i)], i == 0,
+                             Brush::kBlendCover, false, nullptr, args);
+        Utility::CRect end;
         tool.EndStroke(end);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kPoints);
     made.reset();
     active_brush().bdef = saved;
     Brush::oil_bdef = Brush::oil_def_extras{};
-    BrushHost::set(nullptr);
+    Brush::BrushHost::set(nullptr);
     doc->Dispose();
 }
 // threads 0: one thread; 1 with min_pixels 0: every quad over the workers;

@@ -16,6 +16,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace display_bench {
@@ -34,14 +36,14 @@ struct Document {
     Document(short width, short height, const short (&methods)[5], int translucent) {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
-        doc = make_picture(height, width, "", 0, false, false);
+        doc = Picture::make_picture(height, width, "", 0, false, false);
         if (doc == nullptr) return;
         FillRows(doc, 1, Rows::colour);
-        picture_database::new_database(doc->depth_db, doc, width, height, 0, RIP::tile_data_pixels, true,
+        Picture::picture_database::new_database(doc->depth_db, doc, width, height, 0, RIP::tile_data_pixels, true,
                                        0, 0);
         FillRows(doc, 1, Rows::heights);
         for (int i = 0; i < 5; ++i) {
-            layer* l = make_picture_scrap(height, width, 0xFF000000u, false);
+            Picture::layer* l = Picture::make_picture_scrap(height, width, 0xFF000000u, false);
             l->bounds = Rect{0, 0, height, width};
             l->opacity = i == translucent ? 0xA000 : 0xFFFF;
             l->composite_method = methods[i];
@@ -49,7 +51,7 @@ struct Document {
             append_cruiser(&doc->children, l);
         }
     }
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 Document& Shared() {
@@ -63,9 +65,9 @@ Document& Large() {
 }
 
 // Composes the document's centre into a view of width x height at the zoom, frame after frame.
-void RunFrames(benchmark::State& state, canvas* doc, int zoom, int width, int height, bool impasto,
+void RunFrames(benchmark::State& state, Picture::canvas* doc, int zoom, int width, int height, bool impasto,
                bool warm) {
-    CanvasTransforms view;
+    Picture::CanvasTransforms view;
     int anchor[2] = {doc->width / 2 * 65536, doc->height / 2 * 65536};
     int centre[2] = {width / 2 * 65536, height / 2 * 65536};
     int identity[4] = {65536, 0, 0, 65536};
@@ -84,12 +86,12 @@ void RunFrames(benchmark::State& state, canvas* doc, int zoom, int width, int he
 }
 
 void BM_ComposeView(benchmark::State& state) {
-    canvas* doc = Shared().doc;
+    Picture::canvas* doc = Shared().doc;
     if (doc == nullptr) return state.SkipWithError("document not made");
     const int zooms[3] = {65536, 21627, 196608};
     // Reduced tiles cached per tile from 1/2 on (the cache-levels setting's
     // default), or rebuilt for every frame (before that setting applies).
-    sZoomFactorCached = state.range(2) ? 2 : 32;
+    Picture::sZoomFactorCached = state.range(2) ? 2 : 32;
     RunFrames(state, doc, zooms[state.range(0)], kViewWidth, kViewHeight, state.range(1) != 0, false);
 }
 BENCHMARK(BM_ComposeView)
@@ -99,9 +101,9 @@ BENCHMARK(BM_ComposeView)
     ->UseRealTime();
 
 void BM_ComposeLargeView(benchmark::State& state) {
-    canvas* doc = Large().doc;
+    Picture::canvas* doc = Large().doc;
     if (doc == nullptr) return state.SkipWithError("document not made");
-    sZoomFactorCached = 2;
+    Picture::sZoomFactorCached = 2;
     RunFrames(state, doc, state.range(0) == 100 ? 0x10000 : 0x8000, kLargeViewWidth, kLargeViewHeight,
               state.range(1) != 0, true);
 }

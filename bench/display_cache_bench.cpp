@@ -20,6 +20,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -37,7 +39,7 @@ struct Shown {
     Shown() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
-        doc = make_picture(kHeight, kWidth, "", 0, false, false);
+        doc = Picture::make_picture(kHeight, kWidth, "", 0, false, false);
         if (doc == nullptr) return;
         std::vector<unsigned int> row(static_cast<size_t>(kWidth));
         for (int y = 0; y < kHeight; ++y) {
@@ -55,7 +57,7 @@ struct Shown {
         screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kViewWidth, kViewHeight);
         target = CNDrawingSurface_Cairo(screen);
     }
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     std::unique_ptr<DocWindow> window;
     cairo_surface_t* screen = nullptr;
     CNDrawingSurface_Cairo target;

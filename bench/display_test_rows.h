@@ -13,9 +13,9 @@ namespace display_test_rows {
 
 enum class Rows { colour, layer, heights };
 
-inline void FillRows(picture* p, int seed, Rows kind, int cell_width = 64, int cell_height = 64) {
+inline void FillRows(Zantiq::Orvella::Picture::picture* p, int seed, Rows kind, int cell_width = 64, int cell_height = 64) {
     std::vector<unsigned int> row(size_t(p->width));
-    picture_database& db = kind == Rows::heights ? p->depth_db : p->pixel_db;
+    Zantiq::Orvella::Picture::picture_database& db = kind == Rows::heights ? p->depth_db : p->pixel_db;
     for (int y = 0; y < p->height; ++y) {
         for (int x = 0; x < p->width; ++x) {
             const unsigned int v =

@@ -32,6 +32,8 @@
 #include "support/data_source_lookup.h"
 #include "plugins/builtin/liquid_lens_field.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace lens_layers_bench {
@@ -77,16 +79,16 @@ struct SideTyped : Zantiq::Orvella::Document::IDocumentDialogs {
 };
 
 // A lens made from its Plugins item over the canvas; null when it was not.
-cruiser_plugin* MakeLens(benchmark::State& state, const char* item) {
-    canvas* c = LensProgram().makeCurrent(state);
+Picture::cruiser_plugin* MakeLens(benchmark::State& state, const char* item) {
+    Picture::canvas* c = LensProgram().makeCurrent(state);
     if (c == nullptr) return nullptr;
     c->set_selected_cruiser(nullptr);
     if (!execute_command(item, CMDParams())) return nullptr;
-    return dynamic_cast<cruiser_plugin*>(c->selected_cruiser);
+    return dynamic_cast<Picture::cruiser_plugin*>(c->selected_cruiser);
 }
 
 // Processor milliseconds of `runs` whole-layer renders, as the display asks.
-double TimeRenders(cruiser_plugin* lens, int runs) {
+double TimeRenders(Picture::cruiser_plugin* lens, int runs) {
     double ms = 0;
     for (int i = 0; i < runs; ++i) {
         Rect all{0, 0, lens->height, lens->width};
@@ -137,7 +139,7 @@ void BM_KaleidoscopeRenderBesideVipsMapim(benchmark::State& state) {
     SideTyped typed;
     typed.side = float(kLensHeight);
     auto* was = Zantiq::Orvella::Document::DocumentDialogs::set(&typed);
-    cruiser_plugin* lens = MakeLens(state, "Plugins|Kaleidoscope");
+    Picture::cruiser_plugin* lens = MakeLens(state, "Plugins|Kaleidoscope");
     Zantiq::Orvella::Document::DocumentDialogs::set(was);
     if (lens == nullptr) {
         state.SkipWithError("the kaleidoscope layer was not made");
@@ -193,8 +195,8 @@ void BM_LiquidLensRenderBesideVipsMapim(benchmark::State& state) {
     SetRatio(state, ours / (double(state.iterations()) * kLensMegapixels), vips);
 
     // In the program: the same field written into the layer's base picture.
-    cruiser_plugin* lens = MakeLens(state, "Plugins|Liquid_Lens");
-    picture* field = lens != nullptr ? Zantiq::Orvella::Plugins::Host::floater_base_picture(lens) : nullptr;
+    Picture::cruiser_plugin* lens = MakeLens(state, "Plugins|Liquid_Lens");
+    Picture::picture* field = lens != nullptr ? Zantiq::Orvella::Plugins::Host::floater_base_picture(lens) : nullptr;
     if (field == nullptr || !field->wet_db.valid() || lens->width != kLensWidth) {
         state.SkipWithError("the liquid lens layer was not made");
         return;

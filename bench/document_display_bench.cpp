@@ -17,6 +17,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace document_display_bench {
@@ -33,11 +35,11 @@ struct Shown {
     Shown() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
-        doc = make_picture(kSide, kSide, "", 0, false, false);
+        doc = Picture::make_picture(kSide, kSide, "", 0, false, false);
         if (doc == nullptr) return;
         FillRows(doc, 1, Rows::colour);
         for (int i = 0; i < 3; ++i) {
-            layer* l = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
+            Picture::layer* l = Picture::make_picture_scrap(kSide, kSide, 0xFF000000u, false);
             l->bounds = Rect{0, 0, kSide, kSide};
             l->opacity = i == 1 ? 0xA000 : 0xFFFF;
             FillRows(l, i + 2, Rows::layer);
@@ -49,7 +51,7 @@ struct Shown {
         window->CreateControls(*doc);
         window->resize_window();
     }
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     std::unique_ptr<DocWindow> window;
 };
 
@@ -65,7 +67,7 @@ void BM_BandDisplay(benchmark::State& state) {
         return;
     }
     EditArea* area = shown.window->GetEditArea();
-    canvas& c = *shown.doc;
+    Picture::canvas& c = *shown.doc;
     const int zooms[2] = {0x10000, 0x40000};
     c.zoom = zooms[state.range(0)];
     const double angle = state.range(1) ? 30.0 * std::numbers::pi / 180.0 : 0.0;

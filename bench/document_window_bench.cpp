@@ -22,6 +22,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -47,7 +49,7 @@ struct OnScreen {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         InstallDocumentWindowsLink(true);
-        doc = make_picture(short(height), short(width), "", 0x00FFFFFF, false, false);
+        doc = Picture::make_picture(short(height), short(width), "", 0x00FFFFFF, false, false);
         if (doc == nullptr) return;
         std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
@@ -64,7 +66,7 @@ struct OnScreen {
         area()->view()->repaint();
     }
     QtUi::EditArea* area() const { return static_cast<QtUi::EditArea*>(window->GetEditArea()); }
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     std::unique_ptr<QtUi::DocWindow> window;
 };
 

@@ -14,7 +14,7 @@ struct DocumentsProgram {
         if (program.document() == nullptr) return;
         documents.push_back(program.document());
         while (int(documents.size()) < wanted) {
-            canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(64, 64);
+            Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(64, 64);
             if (c == nullptr) return;
             documents.push_back(c);
         }
@@ -22,5 +22,5 @@ struct DocumentsProgram {
     bool ready() const { return int(documents.size()) == wanted; }
     HeadlessLayerProgram program;
     int wanted;
-    std::vector<canvas*> documents;
+    std::vector<Zantiq::Orvella::Picture::canvas*> documents;
 };

@@ -26,6 +26,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace effect_preview_bench {
@@ -48,7 +50,7 @@ HeadlessLayerProgram& Program() {
 // The layer's middle row differs from the original somewhere.
 bool MiddleRowChanged(HeadlessLayerProgram& program) {
     std::vector<uint32_t> row(kWidth);
-    layer* l = program.image();
+    Picture::layer* l = program.image();
     const int y = kHeight / 2;
     if (!tile_store::get_row(l->pixel_db.get(), y, 0, kWidth, row.data())) return false;
     for (int x = 0; x < kWidth; ++x)
@@ -61,7 +63,7 @@ void Preview(benchmark::State& state, float flowTime, int threads = 1) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(threads > 0 ? threads : omp_get_num_procs());
     HeadlessLayerProgram& program = Program();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
     {

@@ -30,6 +30,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace fill_effect_bench {
@@ -57,7 +59,7 @@ uint8_t FeatheredSelection(int x, int y) {
 
 // The selection written into the canvas's top bytes, as the selection mask
 // lives there; false when a row cannot be written.
-bool SelectFeatheredDisc(canvas* c) {
+bool SelectFeatheredDisc(Picture::canvas* c) {
     std::vector<uint32_t> row(static_cast<size_t>(kFillWidth));
     for (int y = 0; y < kFillHeight; ++y) {
         if (!tile_store::get_row(c->pixel_db.get(), y, 0, kFillWidth, row.data())) return false;
@@ -100,7 +102,7 @@ void BM_FillFeatheredBesidePixman(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = FillNoiseProgram();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr || program.image() == nullptr) return;
     if (!SelectFeatheredDisc(c)) {
         state.SkipWithError("the selection could not be written");

@@ -31,6 +31,8 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace flip_bench {
@@ -76,8 +78,8 @@ void PixmanMirror(std::vector<uint32_t>& in, std::vector<uint32_t>& out, bool ho
 }
 
 // Whether every row of the current layer equals pixman's.
-bool SameAsPixman(canvas* c, const std::vector<uint32_t>& theirs) {
-    auto* l = dynamic_cast<layer*>(c->selected_cruiser);
+bool SameAsPixman(Picture::canvas* c, const std::vector<uint32_t>& theirs) {
+    auto* l = dynamic_cast<Picture::layer*>(c->selected_cruiser);
     if (l == nullptr) return false;
     std::vector<unsigned int> row(kWidth);
     for (int y = 0; y < kHeight; ++y) {
@@ -91,7 +93,7 @@ bool SameAsPixman(canvas* c, const std::vector<uint32_t>& theirs) {
 void Flip(benchmark::State& state, CanvasEdit::FlipAxis axis) {
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program::get();
-    canvas* c = program.document();
+    Picture::canvas* c = program.document();
     if (c == nullptr) {
         state.SkipWithError("the program or its document could not be started");
         return;
@@ -128,8 +130,8 @@ void Flip(benchmark::State& state, CanvasEdit::FlipAxis axis) {
             }
             checked = true;
         }
-        done_with_undo();
-        undo(true);
+        Picture::done_with_undo();
+        Picture::undo(true);
         state.ResumeTiming();
     }
     const double n = double(state.iterations());

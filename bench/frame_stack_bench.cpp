@@ -25,6 +25,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -37,7 +39,7 @@ namespace frame_stack_bench {
 constexpr int kWidth = 2000, kHeight = 1500, kFrames = 6, kShown = 3;
 
 struct Movie {
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     std::string path;
     Movie() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
@@ -51,9 +53,9 @@ struct Movie {
         std::string problem;
         if (!FileIO::make_multiframe_file(path, kHeight, kWidth, 1, 0, problem)) return;
         multiframe_file* file = FileIO::open_multiframe_file(path, true, kShown, kShown - 1, problem);
-        canvas* made = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
+        Picture::canvas* made = Picture::make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (file == nullptr || made == nullptr) return;
-        canvas::SetCanvasMainBuffer(made);
+        Picture::canvas::SetCanvasMainBuffer(made);
         FileIO::attach_frame_stack(file, made, false);
         std::vector<unsigned int> row(kWidth);
         for (int k = 0; k < kFrames; ++k) {
@@ -83,7 +85,7 @@ Movie& movie() {
 // with the canvas painted before each switch when `painted`.
 void Switch(benchmark::State& state, bool painted) {
     omp_set_num_threads(1);
-    canvas* c = movie().doc;
+    Picture::canvas* c = movie().doc;
     if (c == nullptr) {
         state.SkipWithError("the movie could not be made");
         return;

@@ -25,6 +25,8 @@
 #include "imaging/displacement_sampling.h"
 #include "imaging/glass_distortion_rows.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace glass_distortion_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;
@@ -87,7 +89,7 @@ GlassDisplacement PhotographDisplacement(const std::vector<uint32_t>& pixels) {
 
 void BM_GlassDistortionBesideVipsMapim(benchmark::State& state) {
     HeadlessLayerProgram& program = GlassProgram();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     const std::vector<uint32_t>& pixels = program.pixels();
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();

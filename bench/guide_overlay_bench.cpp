@@ -10,6 +10,8 @@
 #include "picture/canvas.h"
 #include "picture/guide_overlay.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 constexpr int kViewWidth = 1920, kViewHeight = 1080;
@@ -18,18 +20,18 @@ constexpr int kDocSide = 2048;
 int to_fixed_point(double v) { return int(v * 65536.0); }
 
 // The document centred in the view at a zoom (percent).
-void CentredView(canvas& c, double zoom) {
+void CentredView(Picture::canvas& c, double zoom) {
     c.height = c.width = kDocSide;
     c.bounds = {0, 0, kDocSide, kDocSide};
     c.zoom = to_fixed_point(zoom / 100.0);
-    canvas::rotation_matrix_for(0, c.rotation_matrix);
+    Picture::canvas::rotation_matrix_for(0, c.rotation_matrix);
     c.picture_centre[0] = c.picture_centre[1] = to_fixed_point(kDocSide / 2);
     c.window_centre[0] = to_fixed_point(kViewWidth / 2);
     c.window_centre[1] = to_fixed_point(kViewHeight / 2);
     c.update_transforms();
 }
 
-void Frames(benchmark::State& state, canvas& c) {
+void Frames(benchmark::State& state, Picture::canvas& c) {
     std::vector<uint32_t> view(size_t(kViewWidth) * kViewHeight, 0xFF808080u);
     const Rect rect = {0, 0, kViewHeight, kViewWidth};
     for (auto _ : state) {
@@ -40,32 +42,32 @@ void Frames(benchmark::State& state, canvas& c) {
 }
 
 void BM_RectangularGrid(benchmark::State& state) {
-    global_grid_data() = grid_record{};
-    global_grid_data().h_spacing = global_grid_data().v_spacing = 32.0f;
-    grid_tracing = true;
-    canvas c(false);
+    Picture::global_grid_data() = Picture::grid_record{};
+    Picture::global_grid_data().h_spacing = Picture::global_grid_data().v_spacing = 32.0f;
+    Picture::grid_tracing = true;
+    Picture::canvas c(false);
     CentredView(c, double(state.range(0)));
     Frames(state, c);
-    grid_tracing = false;
+    Picture::grid_tracing = false;
 }
 BENCHMARK(BM_RectangularGrid)->Arg(33)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_PerspectiveGrid(benchmark::State& state) {
-    global_grid_data() = grid_record{};
-    global_grid_data().perspective_on = true;
-    global_grid_data().perspective_spacing = 32;
-    grid_tracing = true;
-    canvas c(false);
+    Picture::global_grid_data() = Picture::grid_record{};
+    Picture::global_grid_data().perspective_on = true;
+    Picture::global_grid_data().perspective_spacing = 32;
+    Picture::grid_tracing = true;
+    Picture::canvas c(false);
     CentredView(c, 100.0);
     Frames(state, c);
-    grid_tracing = false;
+    Picture::grid_tracing = false;
 }
 BENCHMARK(BM_PerspectiveGrid)->Unit(benchmark::kMillisecond);
 
 void BM_SymmetryAndPerspectiveGuides(benchmark::State& state) {
-    global_grid_data() = grid_record{};
-    grid_tracing = false;
-    canvas c(false);
+    Picture::global_grid_data() = Picture::grid_record{};
+    Picture::grid_tracing = false;
+    Picture::canvas c(false);
     CentredView(c, 100.0);
     c.symmetry.planesVisibility = true;
     c.symmetry.planeCount = 4;
@@ -73,7 +75,7 @@ void BM_SymmetryAndPerspectiveGuides(benchmark::State& state) {
                               3 * std::numbers::pi / 4};
     c.symmetry.centre_h = c.symmetry.centre_v = 1024.0;
     c.symmetry.color = 0x00FFFF;
-    PerspectiveGuidesData& p = c.perspective_guides;
+    Picture::PerspectiveGuidesData& p = c.perspective_guides;
     p.enabled = true;
     p.num_points = 2;
     p.primary_visible = p.secondary_visible = true;

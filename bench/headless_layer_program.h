@@ -74,9 +74,9 @@ public:
         const libmypaint_beside::Program& program = libmypaint_beside::Program::get();
         if (!program.started()) return;
         _mm_setcsr(program.mxcsr());
-        canvas* c = App::NewHeadlessDocument(short(width), short(height));
+        Zantiq::Orvella::Picture::canvas* c = App::NewHeadlessDocument(short(width), short(height));
         if (c == nullptr) return;
-        layer* l = make_picture_scrap(short(height), short(width), 0xFF000000u, false);
+        Zantiq::Orvella::Picture::layer* l = Zantiq::Orvella::Picture::make_picture_scrap(short(height), short(width), 0xFF000000u, false);
         if (l == nullptr) return;
         std::vector<uint32_t> row(static_cast<size_t>(width));
         if (keepPixels) mPixels.resize(size_t(width) * size_t(height));
@@ -88,7 +88,7 @@ public:
                 return;
             }
         }
-        l->kind = kCruiserImage;
+        l->kind = Zantiq::Orvella::Picture::kCruiserImage;
         l->bounds = Rect{0, 0, int16_t(height), int16_t(width)};
         append_cruiser(&c->children, l);
         l->selected = true;
@@ -100,22 +100,22 @@ public:
         // The nozzle picture the program's start loaded goes now, while the
         // services that dispose of a document are still there (the engine
         // that holds it ends after them).
-        image_hose().release();
+        Zantiq::Orvella::Brush::image_hose().release();
     }
     HeadlessLayerProgram(const HeadlessLayerProgram&) = delete;
     HeadlessLayerProgram& operator=(const HeadlessLayerProgram&) = delete;
 
-    canvas* document() const { return mDocument; }
-    layer* image() const { return mLayer; }
+    Zantiq::Orvella::Picture::canvas* document() const { return mDocument; }
+    Zantiq::Orvella::Picture::layer* image() const { return mLayer; }
     // Makes the document the main one with its image layer selected, as an
     // effect run on it expects; null, with the benchmark told, when the
     // program or its document could not be started.
-    canvas* makeCurrent(benchmark::State& state) const {
+    Zantiq::Orvella::Picture::canvas* makeCurrent(benchmark::State& state) const {
         if (mDocument == nullptr) {
             state.SkipWithError("the program or its document could not be started");
             return nullptr;
         }
-        canvas::SetCanvasMainBuffer(mDocument);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(mDocument);
         mDocument->set_selected_cruiser(mLayer);
         return mDocument;
     }
@@ -165,8 +165,8 @@ public:
 
 private:
     int mWidth, mHeight;
-    canvas* mDocument = nullptr;
-    layer* mLayer = nullptr;
+    Zantiq::Orvella::Picture::canvas* mDocument = nullptr;
+    Zantiq::Orvella::Picture::layer* mLayer = nullptr;
     std::vector<uint32_t> mPixels;
 };
 

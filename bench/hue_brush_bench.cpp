@@ -69,6 +69,9 @@
 #include "plugins/host/plugin_brushes.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -97,23 +100,24 @@ Pt ZigZag(int i) {
 OurStrokeTiming PaintOurs(float radius, const char* identifier,
                           const std::vector<Utility::BrushSavePnt>& points) {
     OurStrokeTiming out;
-    canvas* doc = NewHeadlessDocument(kSide, kSide);
+    Picture::canvas* doc = NewHeadlessDocument(kSide, kSide);
     if (doc == nullptr) return out;
     const std::vector<unsigned int> row(kSide, 0x00C86440u);
     for (int y = 0; y < kSide; ++y) (void)tile_store::put_row(doc->pixel_db.get(), y, 0, kSide, row.data());
     Program::get().choose_default_brush();
     active_brush().bdef.radius = radius;
     active_brush().bdef.pen_type = 2;
-    Plugins::update_plugin_brushes(ActiveBrushOwner::get());
-    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone ||
-        !Plugins::set_plugin_brush_by_identifier(ActiveBrushOwner::get(), identifier)) {
+    Plugins::update_plugin_brushes(Brush::ActiveBrushOwner::get());
+    if (build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr) != Brush::kBuildDone ||
+        !Plugins::set_plugin_brush_by_identifier(Brush::ActiveBrushOwner::get(), identifier)) {
         CloseHeadlessDocument(doc);
         return out;
     }
     std::vector<Utility::BrushSavePnt> stroke = points;
     out = DriveOurStroke(stroke);
     active_brush().bdef.pen_type = 2;
-    Plugins::update_plugin_brushes(ActiveBrushOwner::get());
+    Plugins::update_plugin_brushes(Brush::ActiveBrushOwner::get());
     CloseHeadlessDocument(doc);
     return out;
 }
@@ -318,7 +322,7 @@ void BM_LiquidBrushPasses(benchmark::State& state) {
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
     const int brush = int(state.range(0));
     const int r = int(state.range(1)), side = 2 * r + 1;
-    canvas* doc = NewHeadlessDocument(kSide, kSide);
+    Picture::canvas* doc = NewHeadlessDocument(kSide, kSide);
     if (doc == nullptr) return state.SkipWithError("no document");
     const XqzPictureSuite& pictures = Plugins::picture_suite_functions();
     int16_t height = 0, width = 0;

@@ -28,6 +28,8 @@
 #include "vips_beside.h"
 #include "../tests/rip/tile_store_probe.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -44,16 +46,16 @@ const std::string kSamples = ORVELLA_BENCH_IMAGE_PLUGIN_FOLDER;
 
 using thread_clock::ThreadMinorFaults;
 
-canvas* document() {
-    static canvas* made = [] {
+Picture::canvas* document() {
+    static Picture::canvas* made = [] {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        canvas* c = make_picture(kHeight, kWidth, "", 0x00406080u, false, false);
+        Picture::canvas* c = Picture::make_picture(kHeight, kWidth, "", 0x00406080u, false, false);
         std::vector<unsigned> row(kWidth);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) row[size_t(x)] = 0xFF000000u | unsigned(x & 255) << 16 | unsigned(y & 255) << 8 | 77u;
             (void)tile_store::put_row(c->pixel_db.get(), y, 0, kWidth, row.data());
         }
-        canvas::SetCanvasMainBuffer(c);
+        Picture::canvas::SetCanvasMainBuffer(c);
         return c;
     }();
     return made;
@@ -68,7 +70,7 @@ void BM_ImageFilterBesideVipsInvert(benchmark::State& state) {
         state.SkipWithError("the sample filter is not built");
         return;
     }
-    canvas* c = document();
+    Picture::canvas* c = document();
     const std::vector<uint8_t> none{1};
     // Tile slots the pool's arena hands out and page faults taken per run:
     // both stay near 0 while the runs reuse the pool's tiles and blocks.
@@ -90,7 +92,7 @@ void BM_ImageFilterBesideVipsInvert(benchmark::State& state) {
         // keeps more than the bare picture, and each kept step would hold a
         // picture's worth of tiles fresh from the system).
         state.PauseTiming();
-        undo(true);
+        Picture::undo(true);
         state.ResumeTiming();
     }
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));

@@ -13,6 +13,8 @@
 #include "plugins/host/image_strips.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace image_strips_bench {
@@ -23,10 +25,10 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kBand = 100;
 
-canvas* layer() {
-    static canvas* made = [] {
+Picture::canvas* layer() {
+    static Picture::canvas* made = [] {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        return make_picture(kHeight, kWidth, "", 0x00406080u, false, false);
+        return Picture::make_picture(kHeight, kWidth, "", 0x00406080u, false, false);
     }();
     return made;
 }
@@ -34,7 +36,7 @@ canvas* layer() {
 // One filter run over the whole layer in bands: each band read into the
 // plug-in's layout and written back.
 void run_strips(benchmark::State& state, bool planar) {
-    canvas* c = layer();
+    Picture::canvas* c = layer();
     for (auto _ : state) {
         ImageInfo info;
         StripState strips;

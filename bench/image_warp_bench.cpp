@@ -26,6 +26,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace image_warp_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;
@@ -108,7 +110,7 @@ HeadlessLayerProgram& WarpProgram() {
 void BM_ImageWarpPreview1000x800(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
-    canvas* c = WarpProgram().makeCurrent(state);
+    Picture::canvas* c = WarpProgram().makeCurrent(state);
     if (c == nullptr) return;
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
     {

@@ -16,6 +16,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -26,14 +28,14 @@ namespace impasto_lighting_bench {
 constexpr int kWidth = 4000, kHeight = 3000;
 
 struct PaintedCanvas {
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     PaintedCanvas() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         if (!Layers::composite_init()) return;
-        canvas* c = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
+        Picture::canvas* c = Picture::make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (c == nullptr ||
-            !picture_database::new_database(c->depth_db, c, kWidth, kHeight, 0x8000, RIP::tile_data_int32, true, 0, 65535))
+            !Picture::picture_database::new_database(c->depth_db, c, kWidth, kHeight, 0x8000, RIP::tile_data_int32, true, 0, 65535))
             return;
         std::vector<unsigned int> row(kWidth);
         for (int y = 0; y < kHeight; ++y) {
@@ -44,7 +46,7 @@ struct PaintedCanvas {
                 row[size_t(x)] = 0x8000 + uint32_t((x / 3 + y / 5) % 40 < 25 ? ((x * 5 + y * 3) % 61) * 30 : 0);
             if (!tile_store::put_row(c->depth_db.get(), y, 0, kWidth, row.data())) return;
         }
-        c->impasto = new CEmap();
+        c->impasto = new Picture::CEmap();
         doc = c;
     }
 };
@@ -62,9 +64,9 @@ void Rows(benchmark::State& state, Light light) {
         state.SkipWithError("the canvas could not be made");
         return;
     }
-    canvas* c = p.doc;
+    Picture::canvas* c = p.doc;
     c->impasto_enabled = light != Light::none;
-    *c->impasto = CEmap();
+    *c->impasto = Picture::CEmap();
     if (light == Light::coloured) {
         c->impasto->num_illuminants = 4;
         for (int i = 0; i < 4; ++i)
@@ -110,10 +112,10 @@ void BM_ImpastoLitAgainstUnlit(benchmark::State& state) {
         state.SkipWithError("the canvas could not be made");
         return;
     }
-    canvas* c = p.doc;
+    Picture::canvas* c = p.doc;
     Layers::LayersModel* model = Layers::installed_model();
     std::vector<unsigned int> out(kWidth);
-    CEmap coloured;
+    Picture::CEmap coloured;
     coloured.num_illuminants = 4;
     for (int i = 0; i < 4; ++i)
         coloured.illuminants[i] = {0, int16_t(4 + 10 * i), 0.5f + 0.3f * float(i),
@@ -124,7 +126,7 @@ void BM_ImpastoLitAgainstUnlit(benchmark::State& state) {
     for (auto _ : state) {
         for (int k = 0; k < 3; ++k) {
             c->impasto_enabled = k != 0;
-            *c->impasto = k == 2 ? coloured : CEmap();
+            *c->impasto = k == 2 ? coloured : Picture::CEmap();
             model->composite_start();
             const auto start = std::chrono::steady_clock::now();
             for (int row = 1000; row < 1100; ++row)

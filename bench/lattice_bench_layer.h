@@ -51,7 +51,7 @@ struct ThreadCount {
 // with the settings every lattice benchmark shares.
 inline Zantiq::Orvella::Brush::BrushDefinition& LatticeBrush(int16_t method, bool accurate) {
     Zantiq::Orvella::RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    ColorConverter::Initialize();
+    Zantiq::Orvella::Brush::ColorConverter::Initialize();
     Zantiq::Orvella::Wet::wet_init();
     Zantiq::Orvella::Brush::BrushDefinition& b = active_brush().bdef;
     b.dab_type = 0;
@@ -65,15 +65,15 @@ inline Zantiq::Orvella::Brush::BrushDefinition& LatticeBrush(int16_t method, boo
 }
 
 // A white document of side x side pixels, made the main canvas.
-inline canvas* MakeDocument(short side) {
-    canvas* c = make_picture(side, side, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
-    canvas::SetCanvasMainBuffer(c);
+inline Zantiq::Orvella::Picture::canvas* MakeDocument(short side) {
+    Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::make_picture(side, side, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(c);
     return c;
 }
 
 // The layer in the document's list (unless it is there already), current,
 // with a painting step open for it; false when the step can't be opened.
-inline bool OpenStep(canvas* c, water_color_layer* l) {
+inline bool OpenStep(Zantiq::Orvella::Picture::canvas* c, water_color_layer* l) {
     if (c == nullptr || l == nullptr) return false;
     if (l->link.next == nullptr) append_cruiser(&c->children, l);
     c->selected_cruiser = l;
@@ -104,14 +104,14 @@ inline void WetAllOver(LBM_Watercolor* e, water_color_layer* l, int side) {
 }
 
 // The engine forgets its databases and the document goes.
-inline void EndDocument(canvas* c) {
+inline void EndDocument(Zantiq::Orvella::Picture::canvas* c) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
     e->DisposeDatabases();
     e->m_Layer = nullptr;
     e->m_IsDry = true;
     e->m_IsOil = false;
     e->m_OilOwner = nullptr;
-    canvas::SetCanvasMainBuffer(nullptr);
+    Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(c);
 }
 

@@ -27,6 +27,8 @@
 #include "rip/tile_manager.h"
 #include "wet/wet_services.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 // Words a cell update reads (three water populations, two pigment words, two
@@ -46,7 +48,7 @@ using lattice_bench::ProcessCpuSeconds;
 // a dye that varies across the layer, in a document of its own with a
 // painting step open and the engine flowing it; null (and the benchmark
 // skipped with the reason) when it can't be had. `c` is the document made.
-water_color_layer* WaterLayerWetAllOver(benchmark::State& state, short side, canvas*& c) {
+water_color_layer* WaterLayerWetAllOver(benchmark::State& state, short side, Picture::canvas*& c) {
     c = lattice_bench::MakeDocument(side);
     water_color_layer* l = water_color_layer::Create(c, nullptr);
     if (!lattice_bench::OpenStep(c, l)) {
@@ -74,7 +76,7 @@ void BM_LatticeWaterPassD2Q9(benchmark::State& state) {
     lattice_bench::ThreadCount thread_count(threads);
     (void)lattice_bench::LatticeBrush(25, true);
     const short side = 2048;
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
     water_color_layer* l = WaterLayerWetAllOver(state, side, c);
     if (l == nullptr) {
         lattice_bench::EndDocument(c);
@@ -193,7 +195,7 @@ void BM_LatticeWaterPassD2Q5(benchmark::State& state) {
     lattice_bench::ThreadCount one_thread(1);
     (void)lattice_bench::LatticeBrush(25, false);
     const short side = 2048;
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
     water_color_layer* l = WaterLayerWetAllOver(state, side, c);
     if (l == nullptr) {
         lattice_bench::EndDocument(c);

@@ -17,6 +17,7 @@
 #include "wet/wet_services.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace Picture = Zantiq::Orvella::Picture;
 
 namespace {
 
@@ -35,7 +36,7 @@ void BM_LatticeOilPass(benchmark::State& state) {
     b.pickup_rate = 0.3f;
     b.blend_rate = 0.75f;
     const short side = 2048;
-    canvas* c = lattice_bench::MakeDocument(side);
+    Picture::canvas* c = lattice_bench::MakeDocument(side);
     // The canvas lifted into oil under its temporary layer.
     water_color_layer* l = water_color_layer::Create(c, true, true, nullptr);
     if (!lattice_bench::OpenStep(c, l)) {

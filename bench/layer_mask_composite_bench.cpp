@@ -19,6 +19,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -29,19 +31,19 @@ namespace layer_mask_bench {
 constexpr int kWidth = 4000, kHeight = 3000, kLayers = 10;
 
 struct MaskedDocument {
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 
     explicit MaskedDocument(bool masked) {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         if (!Layers::composite_init()) return;
         Zantiq::Orvella::Masks::install_channels();
-        canvas* made = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
+        Picture::canvas* made = Picture::make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (made == nullptr) return;
         std::vector<unsigned int> row(kWidth);
         std::vector<uint8_t> values(kWidth);
         for (int k = 0; k < kLayers; ++k) {
-            layer* l = make_picture_scrap(kHeight, kWidth, 0xFF000000u, false);
+            Picture::layer* l = Picture::make_picture_scrap(kHeight, kWidth, 0xFF000000u, false);
             if (l == nullptr) return;
             l->opacity = k % 3 == 0 ? 0xC000 : 0xFFFF;
             l->composite_method = 0;

@@ -15,6 +15,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -25,13 +27,13 @@ namespace {
 constexpr int kWidth = 4000, kHeight = 3000, kLayers = 10;
 
 struct TenLayerDocument {
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 
     TenLayerDocument() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         if (!Layers::composite_init()) return;
-        doc = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
+        doc = Picture::make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (doc == nullptr) return;
         // Method and opacity of each layer, bottom up.
         const struct {
@@ -39,10 +41,10 @@ struct TenLayerDocument {
             uint16_t opacity;
         } kinds[kLayers] = {{8, 0xFFFF}, {11, 0xC000}, {0, 0x8000}, {13, 0x4000}, {12, 0xFFFF},
                             {8, 0xA000}, {11, 0xFFFF}, {23, 0xFFFF}, {8, 0x6000}, {12, 0x9000}};
-        cruiser_group* group = nullptr;
+        Picture::cruiser_group* group = nullptr;
         std::vector<unsigned int> row(kWidth);
         for (int k = 0; k < kLayers; ++k) {
-            layer* l = make_picture_scrap(kHeight, kWidth, 0xFF000000u, false);
+            Picture::layer* l = Picture::make_picture_scrap(kHeight, kWidth, 0xFF000000u, false);
             if (l == nullptr) return;
             l->opacity = kinds[k].opacity;
             l->composite_method = kinds[k].method;

@@ -47,6 +47,8 @@
 
 #include <omp.h>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -73,9 +75,9 @@ public:
         if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
         if (!Layers::composite_init()) return;
         Layers::installed_model()->composite_start();
-        before_ = canvas::GetCanvasMainBuffer();
-        doc_ = make_picture(int16_t(height), int16_t(width), "", 0x00FFFFFFu, false, false);
-        canvas::SetCanvasMainBuffer(doc_);
+        before_ = Picture::canvas::GetCanvasMainBuffer();
+        doc_ = Picture::make_picture(int16_t(height), int16_t(width), "", 0x00FFFFFFu, false, false);
+        Picture::canvas::SetCanvasMainBuffer(doc_);
         pixels.resize(size_t(height) * size_t(width));
         uint32_t seed = 12345;
         for (uint32_t& p : pixels) {
@@ -87,17 +89,17 @@ public:
         dialog_before_ = Plugins::Host::PosterizeLayerDialog::set(&dialog);
         plugins_.emplace(true);
         if (Plugins::Host::invoke_AIplugin_floater(Plugins::Host::getMenuIdByIdentifier(identifier)) == kXqzNoError)
-            lens = dynamic_cast<cruiser_plugin*>(doc_->selected_cruiser);
+            lens = dynamic_cast<Picture::cruiser_plugin*>(doc_->selected_cruiser);
     }
     ~LensDocument() {
         if (doc_ != nullptr) {
             while (!emptyqueue(&doc_->children)) {
                 Utility::queue* first = doc_->children.next;
                 remqueue(first);
-                dispose_cruiser(cruiser::FromLink(first));
+                dispose_cruiser(Picture::cruiser::FromLink(first));
             }
             dispose_picture(doc_);
-            canvas::SetCanvasMainBuffer(before_);
+            Picture::canvas::SetCanvasMainBuffer(before_);
         }
         plugins_.reset();
         Plugins::Host::PosterizeLayerDialog::set(dialog_before_);
@@ -105,13 +107,13 @@ public:
     double megapixels() const { return double(height_) * double(width_) / 1e6; }
 
     std::vector<uint32_t> pixels;
-    cruiser_plugin* lens = nullptr;
+    Picture::cruiser_plugin* lens = nullptr;
     KeptPosterizeDialog dialog;
 
 private:
     int height_, width_;
-    canvas* doc_ = nullptr;
-    canvas* before_ = nullptr;
+    Picture::canvas* doc_ = nullptr;
+    Picture::canvas* before_ = nullptr;
     Plugins::Host::IPosterizeLayerDialog* dialog_before_ = nullptr;
     std::optional<OwnPluginRegistry> plugins_;
 };

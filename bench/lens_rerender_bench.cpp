@@ -20,6 +20,8 @@
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -45,19 +47,19 @@ void BM_LensAfterDab(benchmark::State& state) {
         return;
     }
     Layers::installed_model()->composite_start();
-    canvas* before = canvas::GetCanvasMainBuffer();
-    canvas* c = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
-    canvas::SetCanvasMainBuffer(c);
+    Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
+    Picture::canvas::SetCanvasMainBuffer(c);
     std::optional<OwnPluginRegistry> plugins;
     // The document and its layers go, and the previous document is current again.
     const auto tidy = [&] {
         while (!emptyqueue(&c->children)) {
             Utility::queue* first = c->children.next;
             remqueue(first);
-            dispose_cruiser(cruiser::FromLink(first));
+            dispose_cruiser(Picture::cruiser::FromLink(first));
         }
         dispose_picture(c);
-        canvas::SetCanvasMainBuffer(before);
+        Picture::canvas::SetCanvasMainBuffer(before);
         plugins.reset();
     };
     plugins.emplace(false);

@@ -60,6 +60,9 @@
 #include "script/stroke_driver.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -102,35 +105,36 @@ using OurStroke = OurStrokeTiming;
 
 // With cloneFrom the brush clones: every dab takes its colour from that picture.
 OurStroke PaintOurs(float radius, const std::vector<Utility::BrushSavePnt>& points,
-                    bool emptyPool = false, picture* cloneFrom = nullptr) {
+                    bool emptyPool = false, Picture::picture* cloneFrom = nullptr) {
     // With emptyPool the tile pool gives its free tiles' memory back first (untimed), so that
     // every tile of the stroke is new memory, as on a process's first document.
     if (emptyPool) {
         RIP::ITileManager* manager = RIP::ITileManager::instance();
         manager->memory_prep(manager->GetTotalMemForApp());
     }
-    canvas* doc = NewHeadlessDocument(kSide, kSide);
+    Picture::canvas* doc = NewHeadlessDocument(kSide, kSide);
     OurStroke out;
     if (doc == nullptr) return out;
     Program::get().choose_default_brush();
     active_brush().bdef.radius = radius;
     active_brush().bdef.clone_sample = cloneFrom != nullptr;
-    ::clone_source = cloneFrom;
-    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+    Picture::clone_source = cloneFrom;
+    if (build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr) != Brush::kBuildDone) {
         CloseHeadlessDocument(doc);
         return out;
     }
     std::vector<Utility::BrushSavePnt> stroke = points; // the driver moves points in place
     out = DriveOurStroke(stroke);
     active_brush().bdef.clone_sample = false;
-    ::clone_source = nullptr;
+    Picture::clone_source = nullptr;
     CloseHeadlessDocument(doc);
     return out;
 }
 
 // Both sides paint `path`, a new document or surface each; the counters say how they compare.
 void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs, bool emptyPool = false,
-                 picture* cloneFrom = nullptr) {
+                 Picture::picture* cloneFrom = nullptr) {
     Program& program = Program::get();
     if (!program.started()) return state.SkipWithError("the program did not start");
     const float radius = float(state.range(0));
@@ -164,8 +168,8 @@ BENCHMARK(BM_StrokeBesideLibmypaint)
 void BM_CloneStrokeBesideLibmypaint(benchmark::State& state) {
     // The program first: the source is one of its documents.
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
-    static canvas* source = [] {
-        canvas* made = NewHeadlessDocument(kSide, kSide);
+    static Picture::canvas* source = [] {
+        Picture::canvas* made = NewHeadlessDocument(kSide, kSide);
         if (made == nullptr) return made;
         std::vector<unsigned int> row(kSide);
         for (int y = 0; y < kSide; ++y) {

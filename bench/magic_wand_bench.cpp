@@ -18,6 +18,8 @@
 #include "rip/tile_manager.h"
 #include "selection/selections.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -65,18 +67,18 @@ uint32_t PhotoPixel(int x, int y) {
 void WandOnAPhotograph(benchmark::State& state, bool contiguous) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     Zantiq::Orvella::Selection::selection_init();
-    canvas* doc = make_picture(kWandHeight, kWandWidth, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kWandHeight, kWandWidth, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
     }
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     std::vector<uint32_t> row(kWandWidth);
     for (int y = 0; y < kWandHeight; ++y) {
         for (int x = 0; x < kWandWidth; ++x) row[size_t(x)] = PhotoPixel(x, y);
         if (!tile_store::put_row(doc->pixel_db.get(), y, 0, kWandWidth, row.data())) {
             state.SkipWithError("picture not written");
-            canvas::SetCanvasMainBuffer(nullptr);
+            Picture::canvas::SetCanvasMainBuffer(nullptr);
             dispose_picture(doc);
             return;
         }
@@ -119,7 +121,7 @@ void WandOnAPhotograph(benchmark::State& state, bool contiguous) {
     state.counters["read_MP_per_s"] = read > 0 ? megapixels * n / read : 0;
     state.counters["ratio_to_read"] = read > 0 ? wand / read : 0;
     state.counters["selected_share"] = double(selected) / (double(kWandWidth) * kWandHeight / 10);
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
 }
 

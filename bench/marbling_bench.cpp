@@ -31,6 +31,8 @@
 #include "effects/esoterica/marbling_effect.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace marbling_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;
@@ -142,7 +144,7 @@ void BM_ApplyMarblingPreview1000x800(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = MarblingPreviewProgram();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
     {

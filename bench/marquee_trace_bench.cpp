@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -41,9 +43,9 @@ uint8_t MaskValue(MaskShape shape, int x, int y, uint32_t& seed) {
     }
 }
 
-canvas* MaskedPicture(MaskShape shape) {
+Picture::canvas* MaskedPicture(MaskShape shape) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kTraceHeight, kTraceWidth, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kTraceHeight, kTraceWidth, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) return nullptr;
     std::vector<unsigned int> row(kTraceWidth);
     uint32_t seed = 12345;
@@ -58,7 +60,7 @@ canvas* MaskedPicture(MaskShape shape) {
 }
 
 void BM_MarqueeTraceOfMask(benchmark::State& state) {
-    canvas* doc = MaskedPicture(MaskShape(state.range(0)));
+    Picture::canvas* doc = MaskedPicture(MaskShape(state.range(0)));
     if (doc == nullptr) {
         state.SkipWithError("picture not made");
         return;

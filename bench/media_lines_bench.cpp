@@ -28,6 +28,8 @@
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -46,15 +48,15 @@ void media_stroke_point(int i, float& x, float& y) {
     y = 512.0f + 200.0f * std::sin(float(i) * 0.02f);
 }
 
-canvas* media_bench_doc(benchmark::State& state) {
+Picture::canvas* media_bench_doc(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kMediaDocSide, kMediaDocSide, "", 0x00FFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kMediaDocSide, kMediaDocSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return nullptr;
     }
-    canvas::SetCanvasMainBuffer(doc);
-    main_drawing_buffer = doc;
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::main_drawing_buffer = doc;
     active_brush().BSR.span_mode = 1;
     active_brush().BSR.opacity = 0x10000;
     // A stroke's undo is open: every tile is saved before its first change.
@@ -62,10 +64,10 @@ canvas* media_bench_doc(benchmark::State& state) {
     return doc;
 }
 
-void media_bench_done(canvas* doc) {
-    done_with_undo();
-    canvas::SetCanvasMainBuffer(nullptr);
-    main_drawing_buffer = nullptr;
+void media_bench_done(Picture::canvas* doc) {
+    Picture::done_with_undo();
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
+    Picture::main_drawing_buffer = nullptr;
     dispose_picture(doc);
 }
 
@@ -82,15 +84,15 @@ bool media_choose_level(benchmark::State& state, int64_t arg) {
     return true;
 }
 
-void media_attach(Brush::CAntiAliasedLine& line, canvas* doc) {
+void media_attach(Brush::CAntiAliasedLine& line, Picture::canvas* doc) {
     line.target = doc;
     line.target_canvas = doc;
-    line.bounds = CRect(0, 0, doc->height, doc->width);
+    line.bounds = Utility::CRect(0, 0, doc->height, doc->width);
 }
 
 void BM_AALineStroke(benchmark::State& state) {
     if (!media_choose_level(state, state.range(0))) return;
-    canvas* doc = media_bench_doc(state);
+    Picture::canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
     Brush::CAntiAliasedLine line;
     media_attach(line, doc);
@@ -99,8 +101,9 @@ void BM_AALineStroke(benchmark::State& state) {
         media_stroke_point(0, x0, y0);
         for (int i = 1; i < kMediaStrokePoints; ++i) {
             media_stroke_point(i, x1, y1);
-            CRect changed;
-            line.PictureLineTo(x0, y0, 1, 0x00204060, x1, y1, 1, 0x00604020, changed, kBlendCover, false, false, false);
+            Utility::CRect changed;
+            line.PictureLineTo(x0, y0, 1, 0x00204060, x1, y1, 1, 0x00604020, changed,
+                               Brush::kBlendCover, false, false, false);
             x0 = x1, y0 = y1;
         }
     }
@@ -112,7 +115,7 @@ BENCHMARK(BM_AALineStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_AALineBristles(benchmark::State& state) {
     if (!media_choose_level(state, state.range(1))) return;
-    canvas* doc = media_bench_doc(state);
+    Picture::canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
     const int threads = int(state.range(0));
     constexpr int kBristles = 64;
@@ -139,9 +142,9 @@ void BM_AALineBristles(benchmark::State& state) {
             for (int b = 0; b < kBristles; ++b) {
                 Brush::CAntiAliasedLine& l = lines[size_t(omp_get_thread_num())];
                 const float* s = &segments[size_t(b) * 4];
-                CRect changed;
-                l.PictureLineTo(s[0], s[1], 0.8f, 0x00204060, s[2], s[3], 0.8f, 0x00204060, changed, kBlendCover, false,
-                                true, true);
+                Utility::CRect changed;
+                l.PictureLineTo(s[0], s[1], 0.8f, 0x00204060, s[2], s[3], 0.8f, 0x00204060, changed,
+                                Brush::kBlendCover, false, true, true);
             }
             preload.UnlockTiles();
         }
@@ -160,7 +163,7 @@ BENCHMARK(BM_AALineBristles)
     ->UseRealTime();
 
 void BM_LiquidInkStroke(benchmark::State& state) {
-    canvas* doc = media_bench_doc(state);
+    Picture::canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
     // The render calls read the ink settings from the current variant.
     const Brush::BrushDefinition saved = active_brush().bdef;
@@ -183,7 +186,7 @@ void BM_LiquidInkStroke(benchmark::State& state) {
             media_stroke_point(0, path.x, path.y);
             path.pressure = 1;
             for (int i = 1; i < kMediaStrokePoints; ++i) {
-                OwnedTrackingState pen;
+                Brush::OwnedTrackingState pen;
                 float x, y;
                 media_stroke_point(i, x, y);
                 pen.pnt.x = int32_t(x * 65536);

@@ -26,6 +26,8 @@
 #include "databinding/quiet_palette_object.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 constexpr int kMenuBenchDocuments = 20;
@@ -94,7 +96,7 @@ void BM_MenuUpdateWith20Documents(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         // The change: another document comes to the front.
-        canvas::SetCanvasMainBuffer(p.documents[next++ % p.documents.size()]);
+        Picture::canvas::SetCanvasMainBuffer(p.documents[next++ % p.documents.size()]);
         const double start = thread_clock::ThreadSeconds();
         menu_update();
         seconds += thread_clock::ThreadSeconds() - start;
@@ -112,7 +114,7 @@ void BM_WindowMenuOpenWith20Documents(benchmark::State& state) {
         state.SkipWithError("the program, its documents or the Window menu could not be read");
         return;
     }
-    canvas::SetCanvasMainBuffer(p.documents.front());
+    Picture::canvas::SetCanvasMainBuffer(p.documents.front());
     double withRules = 0, without = 0;
     for (auto _ : state) {
         double start = thread_clock::ThreadSeconds();

@@ -18,6 +18,8 @@
 #include "picture/layers_neighbour.h"
 #include "tools/tool_numbers.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 // The items under a menu, by the key prefixes of its submenus.
@@ -97,7 +99,7 @@ BENCHMARK(BM_SelectMenuOpen);
 // view, as the window redraws after the key.
 void BM_NudgeLargeLayer(benchmark::State& state) {
     static HeadlessLayerProgram program(4000, 3000, 7u, &noise_pixel, false);
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     // The layer adjuster is current, as after Float: the arrows move the layer.
     (void)Zantiq::Orvella::Tools::set_tool(2);
@@ -115,7 +117,7 @@ void BM_NudgeLargeLayer(benchmark::State& state) {
             return;
         }
         for (int y = 0; y < kViewHeight; ++y)
-            (void)Registered<ILayersModel>::get().pb_get_composited(c, y, 0, kViewWidth,
+            (void)Registered<Picture::ILayersModel>::get().pb_get_composited(c, y, 0, kViewWidth,
                                                                     row.data());
         ms += (thread_clock::ThreadSeconds() - start) * 1e3;
         if (program.image()->bounds.left != (right ? left + 1 : left)) {

@@ -27,6 +27,8 @@
 
 #include <omp.h>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -99,14 +101,14 @@ void BM_MetalLayerRender1000x800(benchmark::State& state) {
         return;
     }
     Layers::installed_model()->composite_start();
-    canvas* before = canvas::GetCanvasMainBuffer();
-    canvas* doc = make_picture(800, 1000, "", 0x00FFFFFFu, false, false);
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::make_picture(800, 1000, "", 0x00FFFFFFu, false, false);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     std::optional<OwnPluginRegistry> plugins;
     plugins.emplace(true);
-    cruiser_plugin* layer = nullptr;
+    Picture::cruiser_plugin* layer = nullptr;
     if (Plugins::Host::invoke_AIplugin_floater(Plugins::Host::getMenuIdByIdentifier(Metal::kIdentifier)) == kXqzNoError)
-        layer = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        layer = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     if (layer == nullptr) {
         state.SkipWithError("no layer");
     } else {
@@ -116,10 +118,10 @@ void BM_MetalLayerRender1000x800(benchmark::State& state) {
     while (!emptyqueue(&doc->children)) {
         Utility::queue* first = doc->children.next;
         remqueue(first);
-        dispose_cruiser(cruiser::FromLink(first));
+        dispose_cruiser(Picture::cruiser::FromLink(first));
     }
     dispose_picture(doc);
-    canvas::SetCanvasMainBuffer(before);
+    Picture::canvas::SetCanvasMainBuffer(before);
     plugins.reset();
     omp_set_num_threads(threads);
 }

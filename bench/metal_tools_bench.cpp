@@ -28,6 +28,8 @@
 
 #include <omp.h>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -62,9 +64,9 @@ public:
         if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
         if (!Layers::composite_init()) return;
         Layers::installed_model()->composite_start();
-        before_ = canvas::GetCanvasMainBuffer();
-        doc_ = make_picture(800, 1000, "", 0x00FFFFFFu, false, false);
-        canvas::SetCanvasMainBuffer(doc_);
+        before_ = Picture::canvas::GetCanvasMainBuffer();
+        doc_ = Picture::make_picture(800, 1000, "", 0x00FFFFFFu, false, false);
+        Picture::canvas::SetCanvasMainBuffer(doc_);
         plugins_.emplace(true);
         (void)Plugins::Host::invoke_AIplugin_floater(
             Plugins::Host::getMenuIdByIdentifier(Plugins::Builtin::DodoviVarud::kIdentifier));
@@ -75,10 +77,10 @@ public:
             while (!emptyqueue(&doc_->children)) {
                 Utility::queue* first = doc_->children.next;
                 remqueue(first);
-                dispose_cruiser(cruiser::FromLink(first));
+                dispose_cruiser(Picture::cruiser::FromLink(first));
             }
             dispose_picture(doc_);
-            canvas::SetCanvasMainBuffer(before_);
+            Picture::canvas::SetCanvasMainBuffer(before_);
         }
         plugins_.reset();
         Plugins::Host::MetalLayerDialog::set(before_dialog_);
@@ -92,8 +94,8 @@ public:
 
 private:
     int threads_ = 1;
-    canvas* doc_ = nullptr;
-    canvas* before_ = nullptr;
+    Picture::canvas* doc_ = nullptr;
+    Picture::canvas* before_ = nullptr;
     Plugins::Host::IMetalLayerDialog* before_dialog_ = nullptr;
     std::optional<OwnPluginRegistry> plugins_;
 };

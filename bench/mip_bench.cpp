@@ -20,6 +20,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -37,13 +39,13 @@ uint32_t pattern_word(int x, int y) {
 }
 
 struct PatternPicture {
-    layer* pattern = nullptr;
+    Picture::layer* pattern = nullptr;
     std::vector<uint32_t> words; // the same pixels for pixman, opaque
     PatternPicture() : words(size_t(kSide) * kSide) {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         if (!Layers::composite_init()) return;
-        layer* made = make_picture_scrap(kSide, kSide, 0, false);
+        Picture::layer* made = Picture::make_picture_scrap(kSide, kSide, 0, false);
         if (made == nullptr) return;
         made->is_pattern = true;
         made->pattern_type = 1;

@@ -19,6 +19,8 @@
 #include "picture/tile_store.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -39,20 +41,20 @@ unsigned int paintedPixel(int y, int x, int layerIndex) {
 }
 
 struct NativeDocument {
-    canvas* doc = nullptr;
-    std::vector<layer*> layers;
+    Picture::canvas* doc = nullptr;
+    std::vector<Picture::layer*> layers;
 
     NativeDocument() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        doc = make_picture(kNativeHeight, kNativeWidth, "", 0x00FFFFFFu, false, false);
+        doc = Picture::make_picture(kNativeHeight, kNativeWidth, "", 0x00FFFFFFu, false, false);
         if (doc == nullptr) return;
-        canvas::SetCanvasMainBuffer(doc);
+        Picture::canvas::SetCanvasMainBuffer(doc);
         std::vector<unsigned int> row(kNativeWidth);
         for (int i = 0; i <= kNativeLayers; ++i) {
-            picture* p = doc;
+            Picture::picture* p = doc;
             if (i > 0) {
                 Rect r{0, 0, kNativeHeight, kNativeWidth};
-                layer* l = make_floating_picture(doc, &r, 0xFF000000u, true, 0, 0, false);
+                Picture::layer* l = make_floating_picture(doc, &r, 0xFF000000u, true, 0, 0, false);
                 l->bounds = r;
                 l->opacity = 0xFFFF;
                 append_cruiser(&doc->children, l);
@@ -67,7 +69,7 @@ struct NativeDocument {
     }
     ~NativeDocument() { dispose(doc); }
 
-    static void dispose(canvas* c) { FileIO::dispose_document(c); }
+    static void dispose(Picture::canvas* c) { FileIO::dispose_document(c); }
 };
 
 NativeDocument& nativeDocument() {
@@ -79,7 +81,7 @@ constexpr double kRawBytes = double(kNativeWidth) * kNativeHeight * 4 * (kNative
 
 // The document saved in the native format, or nothing (and the benchmark
 // skipped with the writer's reason) when it cannot be.
-std::optional<std::string> savedBytes(canvas* document, benchmark::State& state) {
+std::optional<std::string> savedBytes(Picture::canvas* document, benchmark::State& state) {
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
     std::string error;
     if (!FileIO::write_RIFF(out, document, {}, error)) {
@@ -116,7 +118,7 @@ void BM_NativeOpen(benchmark::State& state) {
             return;
         }
         NativeDocument::dispose(r.document);
-        canvas::SetCanvasMainBuffer(d.doc);
+        Picture::canvas::SetCanvasMainBuffer(d.doc);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRawBytes));
 }
@@ -126,14 +128,14 @@ BENCHMARK(BM_NativeOpen)->Unit(benchmark::kMillisecond)->Iterations(2);
 // compressed size, 0 when a row cannot be read.
 size_t zlibBytes(int level) {
     NativeDocument& d = nativeDocument();
-    std::vector<picture*> planes{d.doc};
-    for (layer* l : d.layers) planes.push_back(l);
+    std::vector<Picture::picture*> planes{d.doc};
+    for (Picture::layer* l : d.layers) planes.push_back(l);
     std::vector<unsigned int> row(kNativeWidth);
     std::vector<unsigned char> out(1 << 20);
     z_stream z{};
     deflateInit(&z, level);
     size_t bytes = 0;
-    for (picture* p : planes)
+    for (Picture::picture* p : planes)
         for (int y = 0; y < kNativeHeight; ++y) {
             if (!tile_store::get_row(p->pixel_db.get(), y, 0, kNativeWidth, row.data())) {
                 deflateEnd(&z);
@@ -205,7 +207,7 @@ BENCHMARK(BM_NativeSaveBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 // An empty 8000 by 8000 document: every line one colour.
 void BM_NativeSaveEmpty(benchmark::State& state) {
-    static canvas* empty = make_picture(8000, 8000, "", 0x00FFFFFFu, false, false);
+    static Picture::canvas* empty = Picture::make_picture(8000, 8000, "", 0x00FFFFFFu, false, false);
     if (empty == nullptr) {
         state.SkipWithError("no document");
         return;

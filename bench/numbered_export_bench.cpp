@@ -26,6 +26,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -37,7 +39,7 @@ constexpr int kWidth = 1000, kHeight = 800, kFrames = 100;
 std::vector<uint32_t> FramePixels(int frame) { return photograph_pixels(kWidth, kHeight, 2463534242u + uint32_t(frame) * 7919u); }
 
 struct Movie {
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     std::string folder;
     std::vector<std::vector<uint8_t>> rgb; // each frame as libpng is handed it
     Movie() {
@@ -52,7 +54,7 @@ struct Movie {
         settings.document.height = kHeight;
         settings.document.name = "walk";
         settings.frames = kFrames;
-        canvas* c = MakeMovie(settings, folder + "/walk.frm");
+        Picture::canvas* c = MakeMovie(settings, folder + "/walk.frm");
         if (c == nullptr || c->frame_stack == nullptr) return;
         for (int k = 0; k < kFrames; ++k) {
             if (!FileIO::goto_frame(c->frame_stack, k, false)) return;
@@ -109,16 +111,16 @@ bool LibpngWrite(const std::vector<uint8_t>& rgb, const std::string& path) {
 void BM_Export100NumberedPngFrames(benchmark::State& state) {
     // The movie is in front only while this runs: a movie left in front would
     // take the scripts and strokes of the benchmarks after it.
-    canvas* const before = canvas::GetCanvasMainBuffer();
+    Picture::canvas* const before = Picture::canvas::GetCanvasMainBuffer();
     const int threads = omp_get_max_threads();
     Movie& m = movie();
     if (m.doc == nullptr) {
-        canvas::SetCanvasMainBuffer(before);
+        Picture::canvas::SetCanvasMainBuffer(before);
         state.SkipWithError("the movie could not be made");
         return;
     }
     omp_set_num_threads(1);
-    canvas::SetCanvasMainBuffer(m.doc);
+    Picture::canvas::SetCanvasMainBuffer(m.doc);
     double ours = 0, theirs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -136,7 +138,7 @@ void BM_Export100NumberedPngFrames(benchmark::State& state) {
         ours += std::chrono::duration<double, std::milli>(middle - start).count();
         theirs += std::chrono::duration<double, std::milli>(end - middle).count();
     }
-    canvas::SetCanvasMainBuffer(before);
+    Picture::canvas::SetCanvasMainBuffer(before);
     omp_set_num_threads(threads);
     const double n = double(state.iterations());
     state.counters["ours_ms"] = ours / n;

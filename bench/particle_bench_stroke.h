@@ -64,7 +64,7 @@ struct OurParticleStroke {
 // The path through the stroke driver on a new document, timed.
 inline OurParticleStroke PaintOurs(const std::vector<Pt>& path) {
     OurParticleStroke out;
-    canvas* doc = NewHeadlessDocument(kSide, kSide);
+    Zantiq::Orvella::Picture::canvas* doc = NewHeadlessDocument(kSide, kSide);
     if (doc == nullptr) return out;
     std::vector<Zantiq::Orvella::Utility::BrushSavePnt> stroke = StrokePoints(path, 0xC000);
     const OurStrokeTiming timed = DriveOurStroke(stroke);

@@ -34,6 +34,8 @@
 #include "platform/classic/memory.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -109,12 +111,12 @@ frisket* blob_frisket(const std::vector<double>& xy) {
 void BM_RenderPathSelectionsVsCairo(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     const std::vector<std::vector<double>> paths = bezier_blobs();
-    canvas* doc = make_picture(kPathCanvasHeight, kPathCanvasWidth, "", 0xFF000000u, false, false);
+    Picture::canvas* doc = Picture::make_picture(kPathCanvasHeight, kPathCanvasWidth, "", 0xFF000000u, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
     }
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     size_t points = 0;
     for (const auto& xy : paths) {
         append_frisket(&doc->frisket_queue, blob_frisket(xy));
@@ -303,7 +305,7 @@ BENCHMARK(BM_FeatherVsVipsGaussian)->Arg(5)->Arg(8)->Arg(30)->UseManualTime()->U
 void BM_TraceDitheredMask(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     const int side = int(state.range(0));
-    canvas* doc = make_picture(short(side), short(side), "", 0xFF000000u, false, false);
+    Picture::canvas* doc = Picture::make_picture(short(side), short(side), "", 0xFF000000u, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;

@@ -22,6 +22,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -45,7 +47,7 @@ struct Program {
 bool StoredAsPainted(HeadlessLayerProgram& program) {
     Content::PatternLibrary* library = Content::PatternLibrary::Current();
     std::string error;
-    canvas* stored = library ? App::PatternPictureOf(library->GetItem(L"Bench"), error) : nullptr;
+    Picture::canvas* stored = library ? App::PatternPictureOf(library->GetItem(L"Bench"), error) : nullptr;
     if (!stored) return false;
     std::vector<unsigned int> row(kSide);
     const int y = kSide / 2;

@@ -15,6 +15,8 @@
 #include "picture/guide_settings.h"
 #include "transform/perspective_guide_snapping.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 constexpr int kGuidesViewWidth = 1000, kGuidesViewHeight = 800;
@@ -23,22 +25,22 @@ constexpr int kGuidesStrokePoints = 200;
 int32_t GuidesFixed(double v) { return int32_t(std::lround(v * 65536.0)); }
 
 // A 1000 x 800 document shown whole at 100 %, with three vanishing points.
-void ThreePointGuides(canvas& c) {
+void ThreePointGuides(Picture::canvas& c) {
     c.height = kGuidesViewHeight;
     c.width = kGuidesViewWidth;
     c.bounds = {0, 0, int16_t(kGuidesViewHeight), int16_t(kGuidesViewWidth)};
     c.zoom = 0x10000;
-    canvas::rotation_matrix_for(0, c.rotation_matrix);
+    Picture::canvas::rotation_matrix_for(0, c.rotation_matrix);
     c.picture_centre[0] = c.window_centre[0] = GuidesFixed(kGuidesViewWidth / 2.0);
     c.picture_centre[1] = c.window_centre[1] = GuidesFixed(kGuidesViewHeight / 2.0);
     c.update_transforms();
-    PerspectiveGuidesData& p = c.perspective_guides;
+    Picture::PerspectiveGuidesData& p = c.perspective_guides;
     p.in_use = p.enabled = p.snap = true;
     p.primary_visible = p.secondary_visible = p.horizon_visible = true;
     p.num_points = 3;
     const double at[3][2] = {{-300, 300}, {1300, 300}, {500, 2500}};
     for (int i = 0; i < 3; ++i) {
-        VanishingPoint& v = p.points[i];
+        Picture::VanishingPoint& v = p.points[i];
         v.enable = true;
         v.num_control_points = 2;
         v.position = {GuidesFixed(at[i][0]), GuidesFixed(at[i][1])};
@@ -55,7 +57,7 @@ std::vector<Zantiq::Orvella::Transform::Fixed2DVector> WanderingStroke() {
 }
 
 // Nanoseconds for the stroke's points through the snapping on this canvas.
-double GuidesStrokeNs(canvas& c, const std::vector<Zantiq::Orvella::Transform::Fixed2DVector>& stroke,
+double GuidesStrokeNs(Picture::canvas& c, const std::vector<Zantiq::Orvella::Transform::Fixed2DVector>& stroke,
                       int64_t& sum) {
     Zantiq::Orvella::Transform::PerspectiveGuides guides;
     const auto start = std::chrono::steady_clock::now();
@@ -72,7 +74,7 @@ double GuidesStrokeNs(canvas& c, const std::vector<Zantiq::Orvella::Transform::F
 // The same stroke snapped and with snapping off, one after the other: ns
 // per point of each and their ratio.
 void BM_SnappingCostPerStrokePoint(benchmark::State& state) {
-    canvas snapped(false), free(false);
+    Picture::canvas snapped(false), free(false);
     ThreePointGuides(snapped);
     ThreePointGuides(free);
     free.perspective_guides.snap = false;
@@ -94,9 +96,9 @@ BENCHMARK(BM_SnappingCostPerStrokePoint);
 // One step of a drag: the vanishing point moves (what the tool does to the
 // record) and the view's guides are drawn again.
 void BM_DragVanishingPointStep(benchmark::State& state) {
-    canvas c(false);
+    Picture::canvas c(false);
     ThreePointGuides(c);
-    grid_tracing = false;
+    Picture::grid_tracing = false;
     std::vector<uint32_t> view(size_t(kGuidesViewWidth) * kGuidesViewHeight, 0xFFFFFFFFu);
     const Rect rect = {0, 0, int16_t(kGuidesViewHeight), int16_t(kGuidesViewWidth)};
     int step = 0;

@@ -8,6 +8,8 @@
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -23,18 +25,18 @@ void PrepareStore() { RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
 void BM_CanvasWithFiveLayers(benchmark::State& state) {
     PrepareStore();
     for (auto _ : state) {
-        canvas* doc = make_picture(kDocHeight, kDocWidth, "", 0xFFFFFFFFu, false, false);
+        Picture::canvas* doc = Picture::make_picture(kDocHeight, kDocWidth, "", 0xFFFFFFFFu, false, false);
         if (doc == nullptr) {
             state.SkipWithError("document not made");
             return;
         }
         for (int i = 0; i < 5; ++i)
             append_cruiser(&doc->children,
-                           make_picture_scrap(kDocHeight, kDocWidth, 0xFF000000u, false));
+                           Picture::make_picture_scrap(kDocHeight, kDocWidth, 0xFF000000u, false));
         while (!emptyqueue(&doc->children)) {
             Utility::queue* first = doc->children.next;
             remqueue(first);
-            dispose_cruiser(cruiser::FromLink(first));
+            dispose_cruiser(Picture::cruiser::FromLink(first));
         }
         dispose_picture(doc);
         benchmark::ClobberMemory();
@@ -45,7 +47,7 @@ BENCHMARK(BM_CanvasWithFiveLayers)->Unit(benchmark::kMillisecond);
 
 void BM_LayerFill(benchmark::State& state) {
     PrepareStore();
-    layer* l = make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
+    Picture::layer* l = Picture::make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
     Rect r = {0, 0, kPictureSide, kPictureSide};
     unsigned int colour = 0;
     for (auto _ : state) {
@@ -61,8 +63,8 @@ BENCHMARK(BM_LayerFill)->Unit(benchmark::kMillisecond);
 
 void BM_LayerBlit(benchmark::State& state) {
     PrepareStore();
-    layer* source = make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
-    layer* dest = make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
+    Picture::layer* source = Picture::make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
+    Picture::layer* dest = Picture::make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
     Rect r = {0, 0, kPictureSide, kPictureSide};
     fill_picture_rect(source, &r, 0x00405060u, true, false);
     const unsigned int mask = state.range(0) ? 0x00FFFFFFu : 0xFFFFFFFFu;
@@ -83,10 +85,10 @@ BENCHMARK(BM_LayerBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 struct UndoDocument {
     UndoDocument() {
         PrepareStore();
-        doc = make_picture(kPictureSide, kPictureSide, "", 0xFFFFFFFFu, false, false);
+        doc = Picture::make_picture(kPictureSide, kPictureSide, "", 0xFFFFFFFFu, false, false);
         if (doc == nullptr) return;
-        canvas::SetCanvasMainBuffer(doc);
-        l = make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
+        Picture::canvas::SetCanvasMainBuffer(doc);
+        l = Picture::make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
         append_cruiser(&doc->children, l);
         Rect r = {0, 0, kPictureSide, kPictureSide};
         fill_picture_rect(l, &r, 0x00405060u, true, false);
@@ -94,11 +96,11 @@ struct UndoDocument {
     ~UndoDocument() {
         if (doc == nullptr) return;
         doc->dispose_undo_redo();
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         while (!emptyqueue(&doc->children)) {
             Utility::queue* first = doc->children.next;
             remqueue(first);
-            dispose_cruiser(cruiser::FromLink(first));
+            dispose_cruiser(Picture::cruiser::FromLink(first));
         }
         dispose_picture(doc);
     }
@@ -109,12 +111,12 @@ struct UndoDocument {
         const int tiles = (kPictureSide + RIP::kTileSize - 1) / RIP::kTileSize;
         for (int row = 0; row < tiles; ++row)
             for (int column = 0; column < tiles; ++column)
-                if (touch_tile(l->pixel_db.get(), short(column), short(row), true, nullptr) != 0)
+                if (Picture::touch_tile(l->pixel_db.get(), short(column), short(row), true, nullptr) != 0)
                     return false;
         return true;
     }
-    canvas* doc = nullptr;
-    layer* l = nullptr;
+    Picture::canvas* doc = nullptr;
+    Picture::layer* l = nullptr;
 };
 
 void BM_UndoFirstTouchSave(benchmark::State& state) {
@@ -128,7 +130,7 @@ void BM_UndoFirstTouchSave(benchmark::State& state) {
             state.SkipWithError("tile not saved");
             break;
         }
-        done_with_undo();
+        Picture::done_with_undo();
         state.PauseTiming();
         d.doc->dispose_undo_redo();
         state.ResumeTiming();
@@ -145,11 +147,11 @@ void BM_UndoAndRedoLayerChange(benchmark::State& state) {
     }
     Rect r = {0, 0, kPictureSide, kPictureSide};
     fill_picture_rect(d.l, &r, 0x00102030u, true, false);
-    done_with_undo();
+    Picture::done_with_undo();
     for (auto _ : state) {
-        undo(false);
-        redo();
-        if (last_undo_result() != 0) {
+        Picture::undo(false);
+        Picture::redo();
+        if (Picture::last_undo_result() != 0) {
             state.SkipWithError("undo or redo not done");
             break;
         }

@@ -20,6 +20,8 @@
 #include "imaging/sphere_elements.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace place_elements_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;
@@ -38,9 +40,9 @@ void BM_PlaceElements500On4000x3000(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     if (!libmypaint_beside::Program::get().started()) return state.SkipWithError("the program did not start");
-    canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kPlaceWidth), short(kPlaceHeight));
+    Picture::canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kPlaceWidth), short(kPlaceHeight));
     if (c == nullptr) return state.SkipWithError("the document could not be made");
-    canvas::SetCanvasMainBuffer(c);
+    Picture::canvas::SetCanvasMainBuffer(c);
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
     double seconds = 0;
     size_t painted = 0;

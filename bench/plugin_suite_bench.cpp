@@ -15,6 +15,8 @@
 #include "plugins/host/suite_table.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -27,11 +29,11 @@ constexpr short kWidth = 4000;
 constexpr short kHeight = 3000;
 
 // The document of the run, made the active one.
-canvas* document() {
-    static canvas* made = [] {
+Picture::canvas* document() {
+    static Picture::canvas* made = [] {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        canvas* c = make_picture(kHeight, kWidth, "", 0xFF808080u, false, false);
-        canvas::SetCanvasMainBuffer(c);
+        Picture::canvas* c = Picture::make_picture(kHeight, kWidth, "", 0xFF808080u, false, false);
+        Picture::canvas::SetCanvasMainBuffer(c);
         return c;
     }();
     return made;
@@ -44,7 +46,7 @@ const XqzPictureSuite& suite() {
 }
 
 void BM_SuiteCall(benchmark::State& state) {
-    canvas* c = document();
+    Picture::canvas* c = document();
     const XqzPictureSuite& s = suite();
     int16_t height = 0, width = 0;
     for (auto _ : state) {
@@ -55,7 +57,7 @@ void BM_SuiteCall(benchmark::State& state) {
 BENCHMARK(BM_SuiteCall);
 
 void BM_DirectCall(benchmark::State& state) {
-    canvas* c = document();
+    Picture::canvas* c = document();
     int16_t height = 0, width = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(c);
@@ -68,7 +70,7 @@ void BM_DirectCall(benchmark::State& state) {
 BENCHMARK(BM_DirectCall);
 
 void BM_SuiteRows(benchmark::State& state) {
-    canvas* c = document();
+    Picture::canvas* c = document();
     const XqzPictureSuite& s = suite();
     std::vector<uint32_t> row(kWidth);
     for (auto _ : state)
@@ -81,7 +83,7 @@ void BM_SuiteRows(benchmark::State& state) {
 BENCHMARK(BM_SuiteRows)->Unit(benchmark::kMillisecond);
 
 void BM_StoreRows(benchmark::State& state) {
-    canvas* c = document();
+    Picture::canvas* c = document();
     std::vector<uint32_t> row(kWidth);
     for (auto _ : state)
         for (int v = 0; v < kHeight; ++v) {

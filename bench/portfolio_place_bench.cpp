@@ -22,6 +22,8 @@
 #include "picture/undo.h"
 #include "selection/rect_selection.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace portfolio_place_bench {
@@ -42,7 +44,7 @@ struct Program {
     }
 };
 
-std::size_t LayerCount(canvas* c) {
+std::size_t LayerCount(Picture::canvas* c) {
     std::size_t n = 0;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         ++n;
@@ -52,7 +54,7 @@ std::size_t LayerCount(canvas* c) {
 void BM_PlacePortfolioImage4000x3000(benchmark::State& state) {
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program::get();
-    canvas* c = program.document();
+    Picture::canvas* c = program.document();
     if (c == nullptr) {
         state.SkipWithError("the program or its document could not be started");
         return;
@@ -78,7 +80,7 @@ void BM_PlacePortfolioImage4000x3000(benchmark::State& state) {
         }
         const auto placed = Clock::now();
         state.PauseTiming();
-        undo(true);
+        Picture::undo(true);
         c->set_selected_cruiser(program.image());
         program.image()->selected = true;
         if (!Zantiq::Orvella::Selection::make_new_rect_selection(c, whole, false) || !CanvasEdit::copy()) {
@@ -95,7 +97,7 @@ void BM_PlacePortfolioImage4000x3000(benchmark::State& state) {
         placeMs += std::chrono::duration<double, std::milli>(placed - start).count();
         pasteMs += std::chrono::duration<double, std::milli>(pasted - pasteStart).count();
         state.PauseTiming();
-        undo(true);
+        Picture::undo(true);
         CanvasEdit::get_scrap_holder().clear();
         state.ResumeTiming();
     }

@@ -16,6 +16,8 @@
 #include "shapes/quick_curve.h"
 #include "thread_clock.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace quick_curve_sampling_bench {
@@ -32,7 +34,7 @@ struct Stage {
     Document::EditArea* area = nullptr;
 
     bool ready(benchmark::State& state) {
-        canvas* c = program.makeCurrent(state);
+        Picture::canvas* c = program.makeCurrent(state);
         if (c == nullptr) return false;
         if (window == nullptr) {
             window = std::make_unique<Document::DocWindow>(Utility::Rect{0, 0, kSide + 16, kSide + 16});

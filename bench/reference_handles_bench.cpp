@@ -20,6 +20,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -33,16 +35,16 @@ constexpr int kWidth = 4000, kHeight = 3000;
 
 // A document of 4000 x 3000 whose one layer, as large, is a reference.
 struct ReferenceDocument {
-    canvas* doc = nullptr;
-    layer* ref = nullptr;
+    Picture::canvas* doc = nullptr;
+    Picture::layer* ref = nullptr;
     ReferenceDocument() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         if (!Layers::composite_init()) return;
-        canvas* made = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
+        Picture::canvas* made = Picture::make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (made == nullptr) return;
-        canvas::SetCanvasMainBuffer(made);
-        layer* source = make_picture_scrap(kHeight, kWidth, 0xFF000000u, false);
+        Picture::canvas::SetCanvasMainBuffer(made);
+        Picture::layer* source = Picture::make_picture_scrap(kHeight, kWidth, 0xFF000000u, false);
         if (source == nullptr) return;
         std::vector<unsigned int> row(kWidth);
         for (int y = 0; y < kHeight; ++y) {
@@ -52,7 +54,7 @@ struct ReferenceDocument {
         }
         source->bounds = Rect{0, 0, kHeight, kWidth};
         source->is_floating = true;
-        const ref_trans identity{0, 0, 0x10000, 0, 0, 0x10000, 0x10000, 0, 0, 0x10000, 0, 0};
+        const Picture::ref_trans identity{0, 0, 0x10000, 0, 0, 0x10000, 0x10000, 0, 0, 0x10000, 0, 0};
         ref = Ops::create_reference(source, identity, false);
         if (ref == nullptr) return;
         append_cruiser(&made->children, ref);

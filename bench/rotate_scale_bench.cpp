@@ -32,6 +32,8 @@
 #include "rip/tile_manager.h"
 #include "../tests/rip/tile_store_probe.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Resample = Zantiq::Orvella::Resample;
@@ -151,7 +153,7 @@ double PixmanProjective(const double (&corners)[8]) {
 template <class Ours, class Theirs> void Beside(benchmark::State& state, Ours ours, Theirs theirs) {
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     RIP::TileArena& arena = RIP::TileStoreProbe(RIP::ITileManager::instance())->TileMemory();
     double oursMs = 0, theirsMs = 0, newSlots = 0, faults = 0;
@@ -172,7 +174,7 @@ template <class Ours, class Theirs> void Beside(benchmark::State& state, Ours ou
             state.SkipWithError("the step did not complete");
             return;
         }
-        undo(true);
+        Picture::undo(true);
         state.ResumeTiming();
         theirsMs += theirs();
     }
@@ -188,7 +190,7 @@ template <class Ours, class Theirs> void Beside(benchmark::State& state, Ours ou
 // picture twice.
 void BM_RotateCanvas30(benchmark::State& state) {
     Beside(
-        state, [](canvas*) { (void)Resample::do_rotate_document(30.0, false); },
+        state, [](Picture::canvas*) { (void)Resample::do_rotate_document(30.0, false); },
         [] { return PixmanTurn(30) + PixmanTurn(30); });
 }
 BENCHMARK(BM_RotateCanvas30)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -197,7 +199,7 @@ BENCHMARK(BM_RotateCanvas30)->Unit(benchmark::kMillisecond)->Iterations(3);
 // bilinear scale is reported beside as "bilinear_ms" for scale.
 void BM_ScaleSelection130(benchmark::State& state) {
     Beside(
-        state, [](canvas*) { Resample::scale_selection(130.0, 130.0); },
+        state, [](Picture::canvas*) { Resample::scale_selection(130.0, 130.0); },
         [] { return PixmanScale(1.3, PeerFilter::cubic); });
     if (!state.error_occurred()) state.counters["bilinear_ms"] = PixmanScale(1.3, PeerFilter::bilinear);
 }
@@ -207,7 +209,7 @@ void BM_DistortPerspective(benchmark::State& state) {
     static const double kCorners[8] = {600, 0, 3400, 0, 4000, 3000, 0, 3000};
     Beside(
         state,
-        [](canvas* c) {
+        [](Picture::canvas* c) {
             Zantiq::Orvella::LayerOps::DistortQuad q;
             std::copy(kCorners, kCorners + 8, q.corner);
             (void)Zantiq::Orvella::LayerOps::distort_current_layer(c, q, false);

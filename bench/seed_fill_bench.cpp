@@ -23,6 +23,8 @@
 #include "selection/region_paint.h"
 #include "selection/seed_fill.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -107,7 +109,7 @@ void BM_BucketLargeRegion(benchmark::State& state) { BucketBenchFill(state, fals
 void BM_BucketMaze(benchmark::State& state) { BucketBenchFill(state, true); }
 
 // The bench picture as a document (nothing selected).
-bool BucketBenchPut(canvas* doc, const BucketBenchPicture& pic) {
+bool BucketBenchPut(Picture::canvas* doc, const BucketBenchPicture& pic) {
     std::vector<uint32_t> row(static_cast<size_t>(kBucketW));
     for (int y = 0; y < kBucketH; ++y) {
         for (int x = 0; x < kBucketW; ++x) row[size_t(x)] = 0xFF000000u | pic.px[size_t(y) * kBucketW + size_t(x)];
@@ -121,12 +123,12 @@ bool BucketBenchPut(canvas* doc, const BucketBenchPicture& pic) {
 void BucketBenchClick(benchmark::State& state, bool maze) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     BucketBenchPicture pic(maze);
-    canvas* doc = make_picture(kBucketH, kBucketW, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kBucketH, kBucketW, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("no document");
         return;
     }
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     Selection::PaintBucketState& bucket = Selection::paint_bucket();
     bucket = Selection::PaintBucketState{};
     bucket.fill_tolerance = 20;
@@ -144,14 +146,14 @@ void BucketBenchClick(benchmark::State& state, bool maze) {
                                       nullptr);
         double t1 = thread_clock::ThreadSeconds();
         for (int y = 0; y < kBucketH; ++y)
-            if (PaintSurface::get().read_row(doc->pixel_db.get(), y, 0, kBucketW, row.data())) sink += row[size_t(y)];
+            if (Picture::PaintSurface::get().read_row(doc->pixel_db.get(), y, 0, kBucketW, row.data())) sink += row[size_t(y)];
         benchmark::DoNotOptimize(sink);
         double t2 = thread_clock::ThreadSeconds();
         click += t1 - t0;
         read += t2 - t1;
     }
     doc->dispose_undo_redo();
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
     const double mp = double(kBucketW) * kBucketH / 1e6 * double(state.iterations());
     state.counters["click_MPix_per_s"] = mp / click;

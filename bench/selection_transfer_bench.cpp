@@ -25,6 +25,8 @@
 #include "rip/tile_manager.h"
 #include "thread_clock.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -42,12 +44,12 @@ uint8_t ChannelValue(int x, int y) { return uint8_t((y * 255 / kTransferHeight) 
 
 void BM_LoadSelectionIntersectVsPixmanIn(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kTransferHeight, kTransferWidth, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kTransferHeight, kTransferWidth, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
     }
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     user_mask* channel = new_user_mask(doc, doc, TKvoStringUTF8("Bench"));
     if (channel == nullptr) {
         dispose_picture(doc);

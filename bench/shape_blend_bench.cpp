@@ -13,23 +13,26 @@
 #include "shapes/shape_blend.h"
 #include "shapes/shape_walk.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_blend_bench {
 
 constexpr int kPoints = 1000;
 
-shape* Ring(double cx, double cy, double radius, double turn, double wave) {
+Picture::shape* Ring(double cx, double cy, double radius, double turn, double wave) {
     using Shapes::control_point;
-    auto* s = new shape;
-    s->kind = kCruiserShape;
-    s->flags = kCruiserHasFill | kCruiserHasStroke;
+    auto* s = new Picture::shape;
+    s->kind = Picture::kCruiserShape;
+    s->flags = Picture::kCruiserHasFill | Picture::kCruiserHasStroke;
     s->point_count = kPoints;
     s->points = NewHandleClear(Size((kPoints + 1) * sizeof(control_point)));
     auto* r = reinterpret_cast<control_point*>(*s->points);
     auto at = [&](double a) {
         const double rr = radius * (1 + wave * std::sin(7 * a));
-        return CFixedPoint2(int32_t((cx + rr * std::cos(a + turn)) * 65536), int32_t((cy + rr * std::sin(a + turn)) * 65536));
+        return Utility::CFixedPoint2(int32_t((cx + rr * std::cos(a + turn)) * 65536), int32_t((cy + rr * std::sin(a + turn)) * 65536));
     };
     for (int i = 0; i < kPoints; ++i) {
         const double a = 2 * M_PI * i / kPoints, step = 2 * M_PI / kPoints;
@@ -43,20 +46,20 @@ shape* Ring(double cx, double cy, double radius, double turn, double wave) {
 }
 
 void BM_Blend100StepsOf1000PointShapes(benchmark::State& state) {
-    auto* document = new canvas(false);
-    shape* a = Ring(500, 500, 300, 0.0, 0.05);
-    shape* b = Ring(900, 600, 200, 0.7, 0.12);
+    auto* document = new Picture::canvas(false);
+    Picture::shape* a = Ring(500, 500, 300, 0.0, 0.05);
+    Picture::shape* b = Ring(900, 600, 200, 0.7, 0.12);
     Shapes::blend_settings& set = Shapes::current_blend_settings();
     set = Shapes::blend_settings{};
     set.count = 100;
     int points = 0;
     for (auto _ : state) {
-        cruiser_group* g = Shapes::tween(a, b, document);
+        Picture::cruiser_group* g = Shapes::tween(a, b, document);
         if (g == nullptr) {
             state.SkipWithError("the blend failed");
             break;
         }
-        points = static_cast<shape*>(cruiser::FromLink(g->children.next))->point_count;
+        points = static_cast<Picture::shape*>(Picture::cruiser::FromLink(g->children.next))->point_count;
         remqueue(&g->link);
         dispose_cruiser(g);
     }

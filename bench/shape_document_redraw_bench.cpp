@@ -14,6 +14,9 @@
 #include "shapes/shape_paths.h"
 #include "shapes/shape_render.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
@@ -32,22 +35,22 @@ shape_beside::Contour RedrawContour(int g) {
     return c;
 }
 
-shape* DocumentShape(const shape_beside::Contour& c) {
-    auto* s = new shape;
+Picture::shape* DocumentShape(const shape_beside::Contour& c) {
+    auto* s = new Picture::shape;
     const int n = int(c.size());
     s->point_count = int16_t(n);
     s->points = NewHandleClear(Size((n + 1) * sizeof(Shapes::control_point)));
     auto* r = reinterpret_cast<Shapes::control_point*>(*s->points);
     for (int i = 0; i < n; ++i) {
         r[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
-        r[i].point = CFixedPoint2(shape_beside::Fix(c[i].x), shape_beside::Fix(c[i].y));
+        r[i].point = Utility::CFixedPoint2(shape_beside::Fix(c[i].x), shape_beside::Fix(c[i].y));
     }
     for (int i = 0; i < n; ++i) {
         r[i].wing = r[i].point;
         r[i].handle = r[(i + 1) % n].point;
     }
     r[n] = r[0];
-    s->flags |= kCruiserHasFill | kCruiserHasStroke;
+    s->flags |= Picture::kCruiserHasFill | Picture::kCruiserHasStroke;
     s->fill_color = 0x00808080u;
     s->stroke_color = 0x00000000u;
     s->fill_opacity = s->stroke_opacity = -1;
@@ -57,10 +60,10 @@ shape* DocumentShape(const shape_beside::Contour& c) {
     return s;
 }
 
-void redraw_ours(const std::vector<shape*>& document, std::vector<CPixel>& picture) {
+void redraw_ours(const std::vector<Picture::shape*>& document, std::vector<CPixel>& picture) {
     auto* pixels = reinterpret_cast<uint32_t*>(picture.data());
     const Rect all{0, 0, int16_t(shape_beside::kHeight), int16_t(shape_beside::kWidth)};
-    for (shape* s : document) {
+    for (Picture::shape* s : document) {
         Shapes::render_shape(s, all, 1, pixels, shape_beside::kHeight, shape_beside::kWidth, all, false, false, false);
         Shapes::render_shape(s, all, 1, pixels, shape_beside::kHeight, shape_beside::kWidth, all, true, false, false);
     }
@@ -87,7 +90,7 @@ void redraw_cairo(const std::vector<shape_beside::Contour>& contours, cairo_surf
 
 void BM_RedrawDocumentShapesBesideCairo(benchmark::State& state) {
     std::vector<shape_beside::Contour> contours;
-    std::vector<shape*> document;
+    std::vector<Picture::shape*> document;
     size_t edges = 0;
     for (int g = 0; g < kShapes; ++g) {
         contours.push_back(RedrawContour(g));
@@ -121,7 +124,7 @@ void BM_RedrawDocumentShapesBesideCairo(benchmark::State& state) {
     state.counters["cairo_over_ours"] = tCairo / tOurs;
     state.counters["mean_diff_vs_cairo"] = diff / (double(shape_beside::kWidth) * shape_beside::kHeight);
     state.counters["diff_over_ink"] = inked > 0 ? diff / inked : 0;
-    for (shape* s : document) s->Dispose();
+    for (Picture::shape* s : document) s->Dispose();
 }
 
 BENCHMARK(BM_RedrawDocumentShapesBesideCairo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

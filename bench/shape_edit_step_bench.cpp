@@ -23,6 +23,9 @@
 #include "thread_clock.h"
 #include "tools/direct_selection_tool.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_edit_step_bench {
@@ -36,8 +39,8 @@ constexpr double kCentre = 600, kRadius = 450;
 int32_t Fix(double v) { return int32_t(std::lround(v * 65536.0)); }
 
 // A wavy ring of smooth curved segments, filled and stroked, selected.
-shape* AddRing(canvas* c) {
-    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, kAnchors, 0);
+Picture::shape* AddRing(Picture::canvas* c) {
+    Picture::shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, kAnchors, 0);
     if (s == nullptr) return nullptr;
     int n = 0;
     Shapes::control_point* r = Shapes::shape_points(s, n);
@@ -52,13 +55,13 @@ shape* AddRing(canvas* c) {
         const auto [xa, ya] = at(i * step + step / 3);
         const auto [xb, yb] = at((i + 1) * step - step / 3);
         r[i].flags = Shapes::kPointSegmentCubic;
-        r[i].point = CFixedPoint2(Fix(x), Fix(y));
-        r[i].wing = CFixedPoint2(Fix(xa), Fix(ya));
-        r[i].handle = CFixedPoint2(Fix(xb), Fix(yb));
+        r[i].point = Utility::CFixedPoint2(Fix(x), Fix(y));
+        r[i].wing = Utility::CFixedPoint2(Fix(xa), Fix(ya));
+        r[i].handle = Utility::CFixedPoint2(Fix(xb), Fix(yb));
     }
     r[n] = r[0];
     s->flags &= ~uint32_t(Shapes::kShapePathOpen);
-    s->flags |= kCruiserHasFill | kCruiserHasStroke;
+    s->flags |= Picture::kCruiserHasFill | Picture::kCruiserHasStroke;
     s->stroke_width = 2 * 65536;
     Shapes::shape_bounds(s);
     append_cruiser(&c->children, s);
@@ -71,10 +74,10 @@ struct Stage {
     HeadlessLayerProgram program{kSide, kSide, 1, noise_pixel, false};
     std::unique_ptr<Document::DocWindow> window;
     Document::EditArea* area = nullptr;
-    shape* ring = nullptr;
+    Picture::shape* ring = nullptr;
 
     bool ready(benchmark::State& state) {
-        canvas* c = program.makeCurrent(state);
+        Picture::canvas* c = program.makeCurrent(state);
         if (c == nullptr) return false;
         if (window == nullptr) {
             window = std::make_unique<Document::DocWindow>(Utility::Rect{0, 0, kSide + 16, kSide + 16});

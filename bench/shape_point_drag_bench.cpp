@@ -65,6 +65,9 @@
 #include "tools/tool_numbers.h"
 #include "window_program.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 
@@ -129,7 +132,7 @@ public:
     // Why the start failed.
     const std::string& why() const { return mWhy; }
     QtUi::EditAreaView* view() const {
-        canvas* document = canvas::GetCanvasMainBuffer();
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         auto* window = document ? dynamic_cast<QtUi::DocWindow*>(Document::window_of(document)) : nullptr;
         return window ? static_cast<QtUi::EditArea*>(window->GetEditArea())->view() : nullptr;
     }
@@ -161,8 +164,8 @@ int32_t Fix(double v) { return int32_t(std::lround(v * 65536.0)); }
 
 // The closed ring of straight segments, filled grey and stroked black 2
 // pixels wide, as the document's top layer.
-shape* AddRing(canvas* c) {
-    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, kAnchors, 0);
+Picture::shape* AddRing(Picture::canvas* c) {
+    Picture::shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, kAnchors, 0);
     if (s == nullptr) return nullptr;
     int n = 0;
     Shapes::control_point* r = Shapes::shape_points(s, n);
@@ -170,7 +173,7 @@ shape* AddRing(canvas* c) {
     for (int i = 0; i < n; ++i) {
         const double a = 2 * M_PI * i / n, radius = kRadius * (1 + 0.05 * std::sin(12 * a));
         r[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
-        r[i].point = CFixedPoint2(Fix(kCentreX + radius * std::cos(a)), Fix(kCentreY + radius * std::sin(a)));
+        r[i].point = Utility::CFixedPoint2(Fix(kCentreX + radius * std::cos(a)), Fix(kCentreY + radius * std::sin(a)));
     }
     for (int i = 0; i < n; ++i) {
         r[i].wing = r[i].point;
@@ -178,7 +181,7 @@ shape* AddRing(canvas* c) {
     }
     r[n] = r[0];
     s->flags &= ~uint32_t(Shapes::kShapePathOpen);
-    s->flags |= kCruiserHasFill | kCruiserHasStroke;
+    s->flags |= Picture::kCruiserHasFill | Picture::kCruiserHasStroke;
     s->fill_color = 0x00808080u;
     s->stroke_color = 0x00000000u;
     s->fill_opacity = s->stroke_opacity = -1;
@@ -190,7 +193,7 @@ shape* AddRing(canvas* c) {
     return s;
 }
 
-QPoint WindowOf(QtUi::EditArea* area, const CFixedPoint2& p) {
+QPoint WindowOf(QtUi::EditArea* area, const Utility::CFixedPoint2& p) {
     Point in{int16_t((p.y + 0x8000) >> 16), int16_t((p.x + 0x8000) >> 16)}, out{};
     area->picture_point_to_window_point(&in, &out);
     return QPoint(out.h, out.v);
@@ -204,10 +207,10 @@ void MeasureHere() {
         std::printf("error %s\n", program.why().c_str());
         return;
     }
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     QtUi::EditAreaView* view = program.view();
     auto* area = static_cast<QtUi::EditArea*>(view->editArea());
-    shape* ring = AddRing(document);
+    Picture::shape* ring = AddRing(document);
     if (ring == nullptr) {
         std::printf("error the shape was not made\n");
         return;
@@ -226,7 +229,7 @@ void MeasureHere() {
     // The anchor at the ring's right, dragged inwards along the row.
     int n = 0;
     Shapes::control_point* r = Shapes::shape_points(ring, n);
-    const CFixedPoint2 anchor = r[0].point;
+    const Utility::CFixedPoint2 anchor = r[0].point;
     const QPoint press = WindowOf(area, anchor);
     const QRect shown = area->pictureWindowRect() & view->rect();
     // The press and the whole drag fall on the picture in the view, or the

@@ -43,6 +43,8 @@
 #include <thread>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 extern char** environ;
 
 namespace shell_periphery_bench {
@@ -183,7 +185,7 @@ void BM_PrintToPdf(benchmark::State& state) {
     static HeadlessLayerProgram program(4000, 3000, 88172645u, [](int, int, uint32_t& seed) {
         return 0xFF000000u | (next_seed(seed) & 0x00FFFFFFu);
     }, false);
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     const std::string scratch = ScratchFolder("orvella-print-bench");
     const std::string pdf = scratch + "/printed.pdf";

@@ -28,6 +28,8 @@
 #include "rip/tile_manager.h"
 #include "sketchbook/sketchbook.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -54,13 +56,13 @@ std::string benchFolder() {
 
 // A page with soft bands and strokes, as a sketch has: runs the native coding
 // shortens, edges it must keep.
-canvas* benchPage() {
-    static canvas* page = [] {
+Picture::canvas* benchPage() {
+    static Picture::canvas* page = [] {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         (void)Layers::composite_init();
         (void)FileIO::install_native_documents();
-        canvas* c = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
+        Picture::canvas* c = Picture::make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (c == nullptr) return c;
         std::vector<unsigned int> row(kWidth);
         for (int y = 0; y < kHeight; ++y) {
@@ -105,7 +107,7 @@ std::string benchBook() {
 
 void BM_Insert200Pages(benchmark::State& state) {
     omp_set_num_threads(1);
-    canvas* page = benchPage();
+    Picture::canvas* page = benchPage();
     if (page == nullptr) {
         state.SkipWithError("the page could not be made");
         return;

@@ -51,14 +51,14 @@ std::vector<uint32_t> Photo() {
 }
 
 struct Picture {
-    canvas* doc = nullptr;
+    Zantiq::Orvella::Picture::canvas* doc = nullptr;
     std::vector<uint32_t> pixels = Photo();
     Picture() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         if (!Layers::composite_init()) return;
-        doc = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
-        if (doc) canvas::SetCanvasMainBuffer(doc);
+        doc = Zantiq::Orvella::Picture::make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
+        if (doc) Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(doc);
     }
     void reset() {
         for (int y = 0; y < kHeight; ++y)
@@ -133,7 +133,7 @@ void FrameworkBlur(benchmark::State& state, float flowTime) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = program_under_test();
-    canvas* c = program.makeCurrent(state);
+    Zantiq::Orvella::Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
     Fx::SmartBlurArguments args;
@@ -181,7 +181,7 @@ void FrameworkBlur(benchmark::State& state, float flowTime) {
             checked = true;
         }
         // The run's undo step goes, so that the history does not grow.
-        undo(true);
+        Zantiq::Orvella::Picture::undo(true);
         state.ResumeTiming();
     }
     omp_set_num_threads(before);

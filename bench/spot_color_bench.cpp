@@ -22,6 +22,8 @@
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace spot_color_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;
@@ -73,9 +75,9 @@ void BM_SpotColorSeparation4000x30006Inks(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = SeparationProgram();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
-    layer* ink = make_picture_scrap(short(kSeparationHeight), short(kSeparationWidth), 0xFF000000u, false);
+    Picture::layer* ink = Picture::make_picture_scrap(short(kSeparationHeight), short(kSeparationWidth), 0xFF000000u, false);
     if (ink == nullptr) {
         state.SkipWithError("no layer for the ink");
         return;
@@ -107,7 +109,7 @@ void BM_SerigraphyPreview1000x800AfterAPick(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = ViewProgram();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     const Rect view{0, 0, short(kViewHeight), short(kViewWidth)};
     if (!Fx::prev_init_pix_buf(program.image(), &view, &view, false, true, false)) {
@@ -120,7 +122,7 @@ void BM_SerigraphyPreview1000x800AfterAPick(benchmark::State& state) {
         // Each pick another ink, as a click on the document sets it.
         const Fx::SerigraphyArguments a = SpotArguments(kSpotInks[pick++ % kSpotInks.size()]);
         const double start = thread_clock::ThreadSeconds() * 1e3;
-        picture* shown = nullptr;
+        Picture::picture* shown = nullptr;
         Rect r{0, 0, 0, 0};
         Fx::preview_clip_rect(&shown, &r, false);
         if (shown == nullptr || Fx::spot_color_rect(shown, nullptr, r, false, true, a) != Fx::SpotColorResult::done) {

@@ -38,14 +38,14 @@ constexpr int kSide = 1024;
 constexpr double kMegapixels = double(kSide) * kSide / 1e6;
 
 struct Picture {
-    canvas* doc = nullptr;
+    Zantiq::Orvella::Picture::canvas* doc = nullptr;
     std::vector<uint32_t> pixels = xorshift_noise(size_t(kSide) * kSide, 2463534242u);
     Picture() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         if (!Layers::composite_init()) return;
-        doc = make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
-        if (doc) canvas::SetCanvasMainBuffer(doc);
+        doc = Zantiq::Orvella::Picture::make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
+        if (doc) Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(doc);
     }
     void reset() {
         for (int y = 0; y < kSide; ++y)

@@ -22,6 +22,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -35,7 +37,7 @@ constexpr int kReliefWidth = 4000, kReliefHeight = 3000;
 constexpr double kReliefMegapixels = double(kReliefWidth) * kReliefHeight / 1e6;
 
 struct ReliefPicture {
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     std::vector<uint32_t> pixels;
     ReliefPicture() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
@@ -46,8 +48,8 @@ struct ReliefPicture {
         for (int y = 0; y < kReliefHeight; ++y)
             for (int x = 0; x < kReliefWidth; ++x)
                 pixels[size_t(y) * kReliefWidth + size_t(x)] = photograph_pixel(kReliefWidth, x, y, seed);
-        doc = make_picture(kReliefWidth, kReliefHeight, "", 0x00FFFFFFu, false, false);
-        if (doc) canvas::SetCanvasMainBuffer(doc);
+        doc = Picture::make_picture(kReliefWidth, kReliefHeight, "", 0x00FFFFFFu, false, false);
+        if (doc) Picture::canvas::SetCanvasMainBuffer(doc);
     }
     void reset() {
         for (int y = 0; y < kReliefHeight; ++y)
@@ -63,7 +65,7 @@ ReliefPicture& relief_picture() {
 
 // The record: the picture's luminance, the default lighting with `lights`
 // lights spread round the upper half.
-Fx::SurfaceTextureArguments ReliefArguments(picture* doc, int lights) {
+Fx::SurfaceTextureArguments ReliefArguments(Picture::picture* doc, int lights) {
     Fx::SurfaceTextureArguments args;
     args.init(doc);
     args.usingCode = Fx::kReliefFromImage;

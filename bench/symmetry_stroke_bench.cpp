@@ -39,6 +39,9 @@
 #include "script/stroke_driver.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace symmetry_stroke_bench {
@@ -61,8 +64,8 @@ std::vector<Pt> SymmetryPath() {
 }
 
 // The symmetry the tools give a document: mirror (the vertical plane) or kaleidoscope.
-void SetSymmetry(canvas& doc, bool kaleidoscope) {
-    CSymmetryData& s = doc.symmetry;
+void SetSymmetry(Picture::canvas& doc, bool kaleidoscope) {
+    Picture::CSymmetryData& s = doc.symmetry;
     s.ResetData(doc.height, doc.width);
     s.paintingMode = kaleidoscope ? 1 : 0;
     s.symmetricalPainting = true;
@@ -77,13 +80,14 @@ using SideStroke = OurStrokeTiming;
 SideStroke PaintOursWithSymmetry(const std::vector<Utility::BrushSavePnt>& points,
                                  bool kaleidoscope) {
     SideStroke out;
-    canvas* doc = NewHeadlessDocument(kSymSide, kSymSide);
+    Picture::canvas* doc = NewHeadlessDocument(kSymSide, kSymSide);
     if (doc == nullptr) return out;
     SetSymmetry(*doc, kaleidoscope);
     // The started program's brush, not a wet one an earlier benchmark chose.
     Program::get().choose_default_brush();
     active_brush().bdef.radius = kSymRadius;
-    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+    if (build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr) != Brush::kBuildDone) {
         CloseHeadlessDocument(doc);
         return out;
     }

@@ -21,6 +21,8 @@
 #include "thread_clock.h"
 #include "utility/queues.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -35,7 +37,7 @@ constexpr int kTessBenchSites = 10300;
 
 void BM_TessellatedMosaicBesideMagickDraw(benchmark::State& state) {
     static HeadlessLayerProgram program(kTessBenchWidth, kTessBenchHeight, 11, noise_pixel, false);
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
 
     double start = thread_clock::ThreadSeconds();
@@ -56,7 +58,7 @@ void BM_TessellatedMosaicBesideMagickDraw(benchmark::State& state) {
     // Every tile with its colour, for MagickCore.
     std::vector<magick_polygon_beside::Polygon> polygons;
     for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
-        const mosaic_tile* t = mosaic_tile_of(q);
+        const mosaic_tile* t = Picture::mosaic_tile_of(q);
         magick_polygon_beside::Polygon p;
         p.colour = t->colour & 0x00FFFFFFu;
         for (int i = 0; i < t->outline->count; ++i)
@@ -65,7 +67,7 @@ void BM_TessellatedMosaicBesideMagickDraw(benchmark::State& state) {
         polygons.push_back(std::move(p));
     }
 
-    IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
+    Picture::IMosaicEffect& mosaic = Registered<Picture::IMosaicEffect>::get();
     int32_t whole[4] = {0, 0, kTessBenchWidth << 16, kTessBenchHeight << 16};
     double ours = 0;
     for (auto _ : state) {

@@ -41,6 +41,9 @@
 #include "thread_clock.h"
 #include "text_prose.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -70,8 +73,8 @@ std::vector<GlyphMask> RecordGlyphMasks(Text::CText& text, size_t& inked) {
         if (!(b.left <= b.right && b.top <= b.bottom)) continue;
         const int left = int(std::floor(b.left)) - 2, top = int(std::floor(b.top)) - 2;
         const int w = int(std::ceil(b.right)) + 2 - left, h = int(std::ceil(b.bottom)) + 2 - top;
-        CRect area(0, 0, int16_t(h), int16_t(w));
-        CPicture picture(&area);
+        Utility::CRect area(0, 0, int16_t(h), int16_t(w));
+        Utility::CPicture picture(&area);
         picture.Fill(CPixel(0xFFFFFFFFu));
         ShapeKernel::DTAffine2D view;
         view.InitIdent();
@@ -99,7 +102,7 @@ std::vector<GlyphMask> RecordGlyphMasks(Text::CText& text, size_t& inked) {
 
 void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     Text::install_text_media_state();
-    text_cruiser owner;
+    Picture::text_cruiser owner;
     owner.bounds = Rect{0, 0, 10, 10};
     owner.text = new Text::CText(&owner, nullptr, nullptr);
     Text::CText& text = *owner.text;

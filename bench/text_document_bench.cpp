@@ -21,6 +21,8 @@
 #include "text/text_object.h"
 #include "thread_clock.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -36,17 +38,17 @@ constexpr int kTextLayers = 50;
 std::string SavedTextDocument(std::string& error) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     Text::install_text_layers();
-    canvas* doc = make_picture(900, 1200, "", 0x00FFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(900, 1200, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         error = "no document";
         return std::string();
     }
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     static const char* const faces[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
     for (int i = 0; i < kTextLayers; ++i) {
         const int x = 20 + (i % 5) * 230, y = 40 + (i / 5) * 85;
         const int at[2] = {x * 65536, y * 65536};
-        text_cruiser* t = Text::new_text(at, doc, nullptr);
+        Picture::text_cruiser* t = Text::new_text(at, doc, nullptr);
         if (t == nullptr) {
             error = "no text layer";
             FileIO::dispose_document(doc);
@@ -65,7 +67,7 @@ std::string SavedTextDocument(std::string& error) {
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
     const bool written = FileIO::write_RIFF(out, doc, {}, error);
     FileIO::dispose_document(doc);
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     return written ? out.str() : std::string();
 }
 
@@ -86,7 +88,7 @@ double OpenOnce(const std::string& bytes, benchmark::State& state) {
         return 0.0;
     }
     FileIO::dispose_document(r.document);
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     return seconds;
 }
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace {
@@ -30,7 +32,7 @@ constexpr int kTextEdits = 1000;
 
 struct TextScriptBench {
     TextScriptBench() : program(400, 300, 1u, [](int, int, uint32_t&) { return 0xFFFFFFFFu; }, false) {
-        canvas* c = program.document();
+        Picture::canvas* c = program.document();
         if (c == nullptr) return;
         const int at[2] = {30 * 65536, 40 * 65536};
         layer = Text::new_text(at, c, nullptr);
@@ -62,7 +64,7 @@ struct TextScriptBench {
         session_dispose(s);
     }
     HeadlessLayerProgram program;
-    text_cruiser* layer = nullptr;
+    Picture::text_cruiser* layer = nullptr;
     std::vector<Text::TextParameters> edits;
     std::vector<unsigned char> script;
 };

@@ -24,6 +24,8 @@
 #include "text/text_tool.h"
 #include "thread_clock.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -40,9 +42,9 @@ struct TypedDocument {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         if (!Layers::composite_init()) return;
         Text::install_text_layers();
-        doc = make_picture(900, 1200, "", 0x00FFFFFFu, false, false);
+        doc = Picture::make_picture(900, 1200, "", 0x00FFFFFFu, false, false);
         if (doc == nullptr) return;
-        canvas::SetCanvasMainBuffer(doc);
+        Picture::canvas::SetCanvasMainBuffer(doc);
         const int at[2] = {40 * 65536, 80 * 65536};
         layer = Text::new_text(at, doc, nullptr);
         if (layer == nullptr) return;
@@ -62,8 +64,8 @@ struct TypedDocument {
         doc->set_selected_cruiser(layer);
         layer->selected = true;
     }
-    canvas* doc = nullptr;
-    text_cruiser* layer = nullptr;
+    Picture::canvas* doc = nullptr;
+    Picture::text_cruiser* layer = nullptr;
 };
 
 TypedDocument& Shared() {
@@ -72,11 +74,11 @@ TypedDocument& Shared() {
 }
 
 // The composite of the layer's area, as the view redraws it.
-void RedrawLayerArea(canvas* doc, const Rect& r, std::vector<uint32_t>& row) {
+void RedrawLayerArea(Picture::canvas* doc, const Rect& r, std::vector<uint32_t>& row) {
     const int left = std::max<int>(r.left, 0), right = std::min<int>(r.right, doc->width);
     if (right <= left) return;
     row.resize(size_t(right - left));
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, doc->height); ++y)
         model.pb_get_composited(doc, y, left, right - left, row.data());
 }

@@ -19,6 +19,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -31,11 +33,11 @@ constexpr int kLayers = 10;
 constexpr short kLayerThumbnail = 32;
 
 struct Document {
-    canvas* doc = nullptr;
-    std::vector<layer*> layers;
+    Picture::canvas* doc = nullptr;
+    std::vector<Picture::layer*> layers;
 };
 
-void Paint(picture* p, uint32_t seed, bool clear) {
+void Paint(Picture::picture* p, uint32_t seed, bool clear) {
     std::vector<uint32_t> row(size_t(p->width));
     for (int y = 0; y < p->height; ++y) {
         for (int x = 0; x < p->width; ++x) {
@@ -53,16 +55,16 @@ Document& document() {
         if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
         if (!Layers::composite_init()) return made;
         Zantiq::Orvella::Palettes::InstallThumbnails();
-        made.doc = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
+        made.doc = Picture::make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (made.doc == nullptr) return made;
-        canvas::SetCanvasMainBuffer(made.doc);
+        Picture::canvas::SetCanvasMainBuffer(made.doc);
         if (made.doc->thumbnails == nullptr) made.doc->thumbnails = CThumbnails::CreateThumbnailContainer();
         Paint(made.doc, 7, false);
         for (int i = 0; i < kLayers; ++i) {
             const short h = short(kHeight / 2), w = short(kWidth / 2);
-            layer* l = make_picture_scrap(h, w, 0xFF000000u, false);
+            Picture::layer* l = Picture::make_picture_scrap(h, w, 0xFF000000u, false);
             if (l == nullptr) return made;
-            l->kind = kCruiserImage;
+            l->kind = Picture::kCruiserImage;
             l->opacity = 0xFFFF;
             l->h = short(i * 150);
             l->v = short(i * 100);
@@ -86,14 +88,14 @@ void BM_StrokeEndToFreshThumbnails(benchmark::State& state) {
         state.SkipWithError("the document could not be made");
         return;
     }
-    layer* painted = d.layers[4];
+    Picture::layer* painted = d.layers[4];
     d.doc->selected_cruiser = painted;
     (void)d.doc->thumbnails->Get(d.doc, short(CThumbnails::ScaleCanvasToNavigator()));
     for (auto _ : state) {
         d.doc->changes = true;
         while (CThumbnails::UpdateThumbnailUINow()) {
         }
-        benchmark::DoNotOptimize(d.doc->thumbnails->Get(static_cast<cruiser*>(painted), kLayerThumbnail));
+        benchmark::DoNotOptimize(d.doc->thumbnails->Get(static_cast<Picture::cruiser*>(painted), kLayerThumbnail));
         benchmark::DoNotOptimize(Zantiq::Orvella::Palettes::NavigatorPreviewSource().getValue());
     }
 }
@@ -121,7 +123,7 @@ void BM_ThumbnailDownscalePerMegapixel(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         d.doc->thumbnails->Dirty(d.doc);
-        benchmark::DoNotOptimize(d.doc->thumbnails->Get(static_cast<cruiser*>(d.doc), 128));
+        benchmark::DoNotOptimize(d.doc->thumbnails->Get(static_cast<Picture::cruiser*>(d.doc), 128));
         ours += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         start = std::chrono::steady_clock::now();
         pixman_image_t* from = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, pixels.data(), kWidth * 4);

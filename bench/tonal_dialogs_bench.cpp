@@ -51,6 +51,8 @@
 #include "picture/canvas_image.h"
 #include "tools/dropper_tool.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tonal_dialogs_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;
@@ -84,12 +86,12 @@ void MeasureRefresh(benchmark::State& state, const std::vector<float>& values,
                     const std::function<void(Dialog&, const DB::IDataSource*)>& move) {
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
-    canvas* c = DialogProgram().makeCurrent(state);
+    Picture::canvas* c = DialogProgram().makeCurrent(state);
     if (c == nullptr) {
         omp_set_num_threads(threads);
         return;
     }
-    CanvasTransforms view;
+    Picture::CanvasTransforms view;
     int anchor[2] = {kViewWidth / 2 * 65536, kViewHeight / 2 * 65536};
     int centre[2] = {kViewWidth / 2 * 65536, kViewHeight / 2 * 65536};
     int identity[4] = {65536, 0, 0, 65536};

@@ -36,6 +36,8 @@
 #include "transform/transform_session.h"
 #include "../tests/rip/tile_store_probe.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -155,7 +157,7 @@ double PixmanThroughFrame(const Node (&corners)[4], bool stored) {
 }
 
 // A plain copy of every row of the layer's tiles into a fresh store.
-double PlainCopy(layer* l) {
+double PlainCopy(Picture::layer* l) {
     const double start = ThreadMs();
     RIP::IPictureDatabase* copy = tile_store::create(kWidth, kHeight, 0xFF000000u, RIP::tile_data_pixels, 0, 0);
     std::vector<uint32_t> row(kWidth);
@@ -176,9 +178,9 @@ enum class Peer { pixman, copy };
 void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program::get();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
-    layer* source = program.image();
+    Picture::layer* source = program.image();
     // Tile slots the pool's arena hands out and page faults taken during the
     // timed commits: both stay at 0 while the commits reuse the pool's tiles.
     double warm = 0;
@@ -212,7 +214,7 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
             state.SkipWithError("the commit did not complete");
             return false;
         }
-        undo(true);
+        Picture::undo(true);
         return true;
     };
     const auto theirs = [&] { return peer == Peer::copy ? PlainCopy(source) : PixmanThroughFrame(corners, false); };
@@ -305,7 +307,7 @@ bool TimedTurnStep(T::TransformSession& session, int step, double& ms) {
 void BM_TransformPreviewDragStep(benchmark::State& state) {
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program::get();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     const int zoom = c->zoom;
     c->zoom = 1920 * 65536 / kWidth;
@@ -336,7 +338,7 @@ BENCHMARK(BM_TransformPreviewDragStep)->Unit(benchmark::kMillisecond)->Iteration
 // when the benchmark stops early.
 class WholeLayerView {
 public:
-    WholeLayerView(canvas* c, int32_t zoom, Rect window)
+    WholeLayerView(Picture::canvas* c, int32_t zoom, Rect window)
         : mCanvas(c), mZoom(c->zoom), mWindow(c->window_rect) {
         for (int i = 0; i < 2; ++i) mCentres[0][i] = c->window_centre[i], mCentres[1][i] = c->picture_centre[i];
         for (int i = 0; i < 4; ++i) mRotation[i] = c->rotation_matrix[i];
@@ -360,7 +362,7 @@ public:
     WholeLayerView& operator=(const WholeLayerView&) = delete;
 
 private:
-    canvas* mCanvas;
+    Picture::canvas* mCanvas;
     int32_t mZoom;
     Rect mWindow;
     int32_t mCentres[2][2], mRotation[4];
@@ -373,7 +375,7 @@ private:
 void BM_TransformPreviewDragView(benchmark::State& state) {
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program::get();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     const WholeLayerView shown(c, 1000 * 65536 / kHeight, Rect{0, 0, 1000, 1600});
     T::TransformSession session;
@@ -410,7 +412,7 @@ BENCHMARK(BM_TransformPreviewDragView)->Unit(benchmark::kMillisecond)->Iteration
 void BM_TransformScreenPreviewDragStep(benchmark::State& state) {
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program::get();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     const WholeLayerView shown(c, 1920 * 65536 / kWidth, Rect{0, 0, 1440, 1920});
     const T::ScreenView view = T::ScreenViewOf(*c);

@@ -24,6 +24,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace underpainting_bench {
@@ -53,7 +55,7 @@ void BM_UnderpaintingPreviewPerMegapixel(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program();
-    canvas* c = program.makeCurrent(state);
+    Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     Fx::UnderpaintingBehavior* u = Fx::UnderpaintingBehavior::instance();
     u->m_Brightness = 58;

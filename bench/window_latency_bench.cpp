@@ -59,6 +59,10 @@
 #include "support/current_brush.h"
 #include "window_program.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace window_latency_bench {
 
 using namespace Zantiq::Orvella;
@@ -81,7 +85,7 @@ public:
     }
     bool started() const { return mStarted; }
     QtUi::EditAreaView* view() const {
-        canvas* document = canvas::GetCanvasMainBuffer();
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         auto* window = document ? dynamic_cast<QtUi::DocWindow*>(Document::window_of(document)) : nullptr;
         return window ? static_cast<QtUi::EditArea*>(window->GetEditArea())->view() : nullptr;
     }
@@ -210,7 +214,8 @@ void MeasureHere() {
         }
         QtUi::EditAreaView* view = program.view();
         active_brush().bdef.radius = brush.radius;
-        build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr);
+        build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr);
         // A few strokes: the first after the brush was built, then steady ones.
         std::vector<StrokeFigures> all;
         for (int i = 0; i < 3; ++i) {

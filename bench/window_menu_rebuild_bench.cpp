@@ -14,6 +14,8 @@
 #include "databinding/list_data_source.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 constexpr int kWindowMenuDocuments = 50;
@@ -24,7 +26,7 @@ DocumentsProgram& WindowMenuProgram() {
     static DocumentsProgram* const program = [] {
         auto* made = new DocumentsProgram(kWindowMenuDocuments);
         if (made->ready())
-            for (canvas* c : made->documents)
+            for (Picture::canvas* c : made->documents)
                 if (Zantiq::Orvella::Document::window_of(c) == nullptr)
                     (void)Zantiq::Orvella::Document::make_edit_window(c, nullptr, false);
         return made;
@@ -42,7 +44,7 @@ void BM_WindowMenuRebuildWith50Documents(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         // Another document in front, then the list made anew for it.
-        canvas::SetCanvasMainBuffer(p.documents[next++ % p.documents.size()]);
+        Picture::canvas::SetCanvasMainBuffer(p.documents[next++ % p.documents.size()]);
         const double start = thread_clock::ThreadSeconds();
         Zantiq::Orvella::App::redo_windows_menu();
         seconds += thread_clock::ThreadSeconds() - start;

@@ -28,7 +28,7 @@ script_handler canvas_handler(uint16_t token) {
     switch (token) {
     case kCanvasSizeToken: return proc_canvas_size;
     case kCropToken: return proc_crop;
-    case kSuperSoftenToken: return Zantiq::Orvella::Effects::proc_super_soften;
+    case Zantiq::Orvella::Effects::kSuperSoftenToken: return Zantiq::Orvella::Effects::proc_super_soften;
     case kShiftPatternToken: return proc_shift_pattern;
     case kFlipHorizontalToken: return proc_flip_horizontal;
     case kFlipVerticalToken: return proc_flip_vertical;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 // Takes `count` bytes from the front of the input; null when fewer are left.
@@ -27,18 +29,18 @@ const uint8_t* Take(const uint8_t*& data, size_t& size, size_t count) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    canvas* doc = orvella_fuzz::SmallPicture();
+    Picture::canvas* doc = orvella_fuzz::SmallPicture();
     if (doc == nullptr) return 0;
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas::SetCanvasMainBuffer(doc);
 
     const uint8_t* length = Take(data, size, 1);
     if (length != nullptr) {
         const size_t n = *length % 16;
         if (const uint8_t* prefs = Take(data, size, n)) {
             const float before = doc->clone_prefs.tracing_weight;
-            const clone_record_status status = read_clone_source_prefs(*doc, prefs, n);
+            const Picture::clone_record_status status = read_clone_source_prefs(*doc, prefs, n);
             const float after = doc->clone_prefs.tracing_weight;
-            if (status == clone_record_status::ok ? !(after >= 0.0f && after <= 1.0f)
+            if (status == Picture::clone_record_status::ok ? !(after >= 0.0f && after <= 1.0f)
                                                   : after != before)
                 std::abort();
         }
@@ -54,18 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t* pixels = Take(data, size, count);
         if (pixels == nullptr) break;
         const size_t before = doc->clone_images.size();
-        const clone_record_status status =
+        const Picture::clone_record_status status =
             read_clone_source_image(*doc, name, *name_length, height, width, pixels, count);
-        const size_t expected = before + (status == clone_record_status::ok ? 1 : 0);
+        const size_t expected = before + (status == Picture::clone_record_status::ok ? 1 : 0);
         if (doc->clone_images.size() != expected) std::abort();
-        if (status == clone_record_status::ok) {
-            const CloneSourceImage* added = doc->clone_images[before];
+        if (status == Picture::clone_record_status::ok) {
+            const Picture::CloneSourceImage* added = doc->clone_images[before];
             if (added->height != height || added->width != width) std::abort();
             doc->clone_prefs.current_name = added->name;
         }
     }
     LoadCloneSourceList(*doc);
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
     return 0;
 }

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -26,14 +28,14 @@ namespace Masks = Zantiq::Orvella::Masks;
 namespace {
 
 // A 16 x 16 document, red and blue, made the main canvas once.
-canvas* Document() {
-    static canvas* document = [] {
-        canvas* c = make_picture(16, 16, TKvoStringUTF8(), 0xFF000000u, false, false);
+Picture::canvas* Document() {
+    static Picture::canvas* document = [] {
+        Picture::canvas* c = Picture::make_picture(16, 16, TKvoStringUTF8(), 0xFF000000u, false, false);
         if (c == nullptr) std::abort();
         uint32_t row[16];
         for (int x = 0; x < 16; ++x) row[x] = 0xFF000000u | (x < 8 ? 0x00FF0000u : 0x000000FFu);
         for (short y = 0; y < 16; ++y) (void)c->pixel_db->pb_put(y, 0, 16, row);
-        canvas::SetCanvasMainBuffer(c);
+        Picture::canvas::SetCanvasMainBuffer(c);
         return c;
     }();
     return document;

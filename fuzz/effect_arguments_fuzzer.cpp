@@ -22,7 +22,7 @@ namespace Fx = Zantiq::Orvella::Effects;
 
 script_handler effect_handler(uint16_t token) {
     if (token == uint16_t(Fx::kGradExpToken)) return Fx::proc_new_express_gradation;
-    return token == Zantiq::Orvella::CanvasEdit::kSuperSoftenToken ? Fx::proc_super_soften : nullptr;
+    return token == Fx::kSuperSoftenToken ? Fx::proc_super_soften : nullptr;
 }
 
 // Reads fields of the kinds the token number's bits name until one is

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string problem;
         std::unique_ptr<multiframe_file> file(FileIO::open_multiframe_file(path, false, 1, 0, problem));
         if (file) {
-            layer* into = make_picture_scrap(header.height, header.width, 0, false);
+            Picture::layer* into = Picture::make_picture_scrap(header.height, header.width, 0, false);
             for (int k = 0; k < file->header.frame_count && k < 64; ++k) (void)FileIO::load_frame_from_file(file.get(), k, into);
             dispose_picture_scrap(into);
         }

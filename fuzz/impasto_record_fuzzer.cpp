@@ -9,21 +9,23 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < packed_emap_impasto::kSize) return 0;
-    packed_emap_impasto record;
-    std::memcpy(record.bytes, data, packed_emap_impasto::kSize);
+    if (size < Picture::packed_emap_impasto::kSize) return 0;
+    Picture::packed_emap_impasto record;
+    std::memcpy(record.bytes, data, Picture::packed_emap_impasto::kSize);
     swap_packed_emap_impasto(record);
-    CEmap lighting;
-    packed_emap_impasto before;
+    Picture::CEmap lighting;
+    Picture::packed_emap_impasto before;
     lighting.pack_values(&before);
     if (!lighting.unpack_emap_impasto(&record)) {
-        packed_emap_impasto after;
+        Picture::packed_emap_impasto after;
         lighting.pack_values(&after);
-        if (std::memcmp(before.bytes, after.bytes, packed_emap_impasto::kSize) != 0) std::abort();
+        if (std::memcmp(before.bytes, after.bytes, Picture::packed_emap_impasto::kSize) != 0) std::abort();
         return 0;
     }
-    packed_emap_impasto again;
+    Picture::packed_emap_impasto again;
     lighting.pack_values(&again);
     // Everything but the reserved bytes comes back as it was read.
     for (size_t at = 4; at < 672; ++at)

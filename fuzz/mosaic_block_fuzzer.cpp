@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -34,7 +36,7 @@ bool MosaicOutlineSound(const Zantiq::Orvella::Imaging::TileOutline* o, int leas
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    canvas* doc = orvella_fuzz::SmallPicture();
+    Picture::canvas* doc = orvella_fuzz::SmallPicture();
     if (doc == nullptr) return 0;
     const std::vector<uint8_t> block(data, data + size);
     const bool read = MosaicFx::unpack_mosaic_tiles(doc, block);
@@ -48,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read) {
         std::vector<uint8_t> packed, again;
         if (!MosaicFx::pack_mosaic_tiles(doc, packed)) std::abort();
-        canvas* copy = orvella_fuzz::SmallPicture("copy");
+        Picture::canvas* copy = orvella_fuzz::SmallPicture("copy");
         if (copy != nullptr) {
             if (!MosaicFx::unpack_mosaic_tiles(copy, packed) || !MosaicFx::pack_mosaic_tiles(copy, again) ||
                 again != packed)

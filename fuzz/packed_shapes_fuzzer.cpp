@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -38,7 +41,7 @@ constexpr int kBlockSide = 32;
 int count_shapes_in(Utility::queue* q) {
     int n = 0;
     for (Utility::queue* e = q->next; e != q; e = e->next)
-        n += 1 + count_shapes_in(&static_cast<shape*>(cruiser::FromLink(e))->children);
+        n += 1 + count_shapes_in(&static_cast<Picture::shape*>(Picture::cruiser::FromLink(e))->children);
     return n;
 }
 
@@ -46,13 +49,13 @@ void free_shapes_in(Utility::queue* q) {
     while (!emptyqueue(q)) {
         Utility::queue* e = q->next;
         remqueue(e);
-        delete cruiser::FromLink(e);
+        delete Picture::cruiser::FromLink(e);
     }
 }
 
 // Renders the fill and the stroke into a block whose top-left corner is the
 // picture pixel (left, top), in each of the three modes.
-void render_block(shape* s, int top, int left) {
+void render_block(Picture::shape* s, int top, int left) {
     std::vector<uint32_t> block(size_t(kBlockSide) * kBlockSide, 0x00FFFFFFu);
     const Rect source{int16_t(top), int16_t(left), int16_t(top + kBlockSide), int16_t(left + kBlockSide)};
     const Rect destination{0, 0, kBlockSide, kBlockSide};
@@ -64,12 +67,12 @@ void render_block(shape* s, int top, int left) {
 }
 
 // Everything the program does with a shape's geometry, on one top-level shape.
-void exercise(shape* s, canvas* document) {
+void exercise(Picture::shape* s, Picture::canvas* document) {
     Shapes::shape_bounds(s);
     const Rect r = s->bounds;
     // A rectangle's sides are 16-bit, so its centre in 16.16 fits 32 bits.
     const int32_t centre_x = (int32_t(r.left) + r.right) * 32768, centre_y = (int32_t(r.top) + r.bottom) * 32768;
-    const CFixedPoint2 centre(centre_x, centre_y);
+    const Utility::CFixedPoint2 centre(centre_x, centre_y);
     (void)Shapes::shape_contains_point(s, centre);
     (void)Shapes::pt_in_shape(centre, s);
     (void)Shapes::pt_in_shape_select(centre, s);
@@ -80,9 +83,9 @@ void exercise(shape* s, canvas* document) {
     render_block(s, std::clamp<int>(r.top, -32000, 32000), std::clamp<int>(r.left, -32000, 32000));
     render_block(s, 0, 0);
 
-    layer *fill = nullptr, *stroke = nullptr;
+    Picture::layer *fill = nullptr, *stroke = nullptr;
     if (Shapes::rasterize_shape_into_layers(s, &fill, &stroke)) {
-        for (layer* l : {fill, stroke}) {
+        for (Picture::layer* l : {fill, stroke}) {
             if (l == nullptr) continue;
             const Rect& b = l->bounds;
             if (b.top < document->bounds.top || b.left < document->bounds.left ||
@@ -111,12 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     initqueue(&q);
     std::string error;
     int called = 0;
-    const bool ok = Shapes::unpack_shapes_bytes(data, size, &q, [](void* c, cruiser*) { ++*static_cast<int*>(c); },
+    const bool ok = Shapes::unpack_shapes_bytes(data, size, &q, [](void* c, Picture::cruiser*) { ++*static_cast<int*>(c); },
                                                 &called, error);
     if (!ok && error.empty()) std::abort();
     if (called != countqueue(&q)) std::abort();
     if (!emptyqueue(&q)) {
-        auto* first = static_cast<shape*>(cruiser::FromLink(q.next));
+        auto* first = static_cast<Picture::shape*>(Picture::cruiser::FromLink(q.next));
         const int16_t count = int16_t(countqueue(&q));
         const std::vector<uint8_t> again = Shapes::pack_shapes_bytes(first, count);
         if (again.size() != Shapes::s_pack_estimate(first, count)) std::abort();
@@ -124,17 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         initqueue(&back);
         if (!Shapes::unpack_shapes_bytes(again.data(), again.size(), &back, nullptr, nullptr, error)) std::abort();
         if (count_shapes_in(&back) != count_shapes_in(&q)) std::abort();
-        if (Shapes::pack_shapes_bytes(static_cast<shape*>(cruiser::FromLink(back.next)), count) != again)
+        if (Shapes::pack_shapes_bytes(static_cast<Picture::shape*>(Picture::cruiser::FromLink(back.next)), count) != again)
             std::abort();
         free_shapes_in(&back);
 
-        canvas* document = make_picture(kDocumentSide, kDocumentSide, TKvoStringUTF8("fuzz"), 0x00FFFFFFu, false, false);
+        Picture::canvas* document = Picture::make_picture(kDocumentSide, kDocumentSide, TKvoStringUTF8("fuzz"), 0x00FFFFFFu, false, false);
         if (document == nullptr) std::abort();
-        canvas* before = canvas::GetCanvasMainBuffer();
-        canvas::SetCanvasMainBuffer(document);
+        Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+        Picture::canvas::SetCanvasMainBuffer(document);
         for (Utility::queue* e = q.next; e != &q; e = e->next)
-            exercise(static_cast<shape*>(cruiser::FromLink(e)), document);
-        canvas::SetCanvasMainBuffer(before);
+            exercise(static_cast<Picture::shape*>(Picture::cruiser::FromLink(e)), document);
+        Picture::canvas::SetCanvasMainBuffer(before);
         dispose_picture(document);
     }
     free_shapes_in(&q);

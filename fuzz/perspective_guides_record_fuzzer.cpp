@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
-bool GuideCountsUsable(const PerspectiveGuidesData& p) {
+bool GuideCountsUsable(const Picture::PerspectiveGuidesData& p) {
     if (p.num_points < 0 || p.num_points > 3) return false;
-    for (const VanishingPoint& v : p.points)
+    for (const Picture::VanishingPoint& v : p.points)
         if (v.num_control_points < 0 || v.num_control_points > 2) return false;
     return true;
 }
@@ -28,7 +30,7 @@ bool GuideCountsUsable(const PerspectiveGuidesData& p) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    canvas* doc = orvella_fuzz::SmallPicture();
+    Picture::canvas* doc = orvella_fuzz::SmallPicture();
     if (doc == nullptr) return 0;
     const std::vector<uint8_t> record(data, data + size);
     std::string note;
@@ -38,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         if (!doc->perspective_guides.in_use || !GuideCountsUsable(doc->perspective_guides)) std::abort();
         std::vector<uint8_t> stored, again;
-        if (!Transform::PackPerspectiveGuides(*doc, stored) || stored.size() != kPerspectiveGridBytes) std::abort();
-        canvas* copy = orvella_fuzz::SmallPicture();
+        if (!Transform::PackPerspectiveGuides(*doc, stored) || stored.size() != Picture::kPerspectiveGridBytes) std::abort();
+        Picture::canvas* copy = orvella_fuzz::SmallPicture();
         if (copy != nullptr) {
             if (!Transform::UnpackPerspectiveGuides(*copy, stored, note) || !note.empty()) std::abort();
             if (!Transform::PackPerspectiveGuides(*copy, again) || again != stored) std::abort();

@@ -13,14 +13,14 @@ namespace orvella_fuzz {
 
 // A new 16 x 16 white picture (null when it could not be made); the caller
 // disposes of it.
-inline canvas* SmallPicture(const char* name = "fuzz") {
+inline Zantiq::Orvella::Picture::canvas* SmallPicture(const char* name = "fuzz") {
     static const bool ready = [] {
         (void)ScratchFolder();
         Zantiq::Orvella::RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;
     }();
     (void)ready;
-    return make_picture(16, 16, name, 0xFFFFFFFF, false, false);
+    return Zantiq::Orvella::Picture::make_picture(16, 16, name, 0xFFFFFFFF, false, false);
 }
 
 } // namespace orvella_fuzz

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
@@ -55,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (block == nullptr) return 0;
     if (size > 0) std::memcpy(*block, data, size);
     {
-        cruiser_plugin layer;
-        layer.kind = kCruiserPlugin;
+        Picture::cruiser_plugin layer;
+        layer.kind = Picture::kCruiserPlugin;
         bool mark = false, base = false, legacy = false;
         const bool usable =
             Zantiq::Orvella::Plugins::Host::pf_unpack_save_obj(block, &layer, &mark, &base, &legacy);

@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -35,7 +37,7 @@ FileIO::RiffReadResult riffRoundTripRead(const std::string& bytes) {
 
 // The document saved, its lines stored raw when the file's were (so both
 // codings are tried); aborts, saying why, when the writer refuses it.
-std::string riffRoundTripWrite(canvas* document, bool raw, const char* which) {
+std::string riffRoundTripWrite(Picture::canvas* document, bool raw, const char* which) {
     std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
     FileIO::RiffWriteOptions options;
     options.raw = raw;
@@ -54,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)orvella_fuzz::ScratchFolder();
         // The program's own readers of what the blocks carry.
         Zantiq::Orvella::Masks::install_channels();
-        Registered<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
+        Registered<Picture::ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
         if (!Zantiq::Orvella::Masks::paths_init()) std::abort();
         Shapes::install_native_shapes();
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);

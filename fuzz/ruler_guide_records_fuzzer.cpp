@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,27 +30,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     if (size == 0) return 0;
     if (data[0] >= 0x80) {
-        const grid_record savedGrid = global_grid_read();
+        const Picture::grid_record savedGrid = Picture::global_grid_read();
         const grid_extra_settings savedExtras = grid_extras();
         const std::vector<uint8_t> before = pack_grid_settings();
-        const guide_record_status status = unpack_grid_settings(data + 1, size - 1);
+        const Picture::guide_record_status status = unpack_grid_settings(data + 1, size - 1);
         std::vector<uint8_t> after = pack_grid_settings();
-        if (status == guide_record_status::ok) {
+        if (status == Picture::guide_record_status::ok) {
             std::vector<uint8_t> expected(data + 1, data + size);
             for (size_t pad : {49, 63, 66, 67}) expected[pad] = 0;
             if (after != expected) std::abort();
             int p[2] = {int32_t(size * 977), -int32_t(size * 131)};
-            grid_tracing = true;
+            Picture::grid_tracing = true;
             snap_point_to_grid(p);
-            grid_tracing = false;
+            Picture::grid_tracing = false;
         } else if (after != before) {
             std::abort();
         }
-        global_grid_data() = savedGrid;
+        Picture::global_grid_data() = savedGrid;
         grid_extras() = savedExtras;
         return 0;
     }
-    canvas* doc = make_picture(16, 16, "fuzz", 0xFFFFFFFF, false, false);
+    Picture::canvas* doc = Picture::make_picture(16, 16, "fuzz", 0xFFFFFFFF, false, false);
     if (doc == nullptr) return 0;
     add_guide_direct(doc, 3 << 16, true);
 
@@ -57,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     --size;
     if (rulerLength > size) rulerLength = size;
     const std::vector<uint8_t> rulerBefore = pack_ruler_guide_prefs(doc);
-    const guide_record_status rulerStatus = unpack_ruler_guide_prefs(doc, data, rulerLength);
+    const Picture::guide_record_status rulerStatus = unpack_ruler_guide_prefs(doc, data, rulerLength);
     const std::vector<uint8_t> rulerAfter = pack_ruler_guide_prefs(doc);
-    if (rulerStatus == guide_record_status::ok
+    if (rulerStatus == Picture::guide_record_status::ok
             ? rulerAfter != std::vector<uint8_t>(data, data + rulerLength)
             : rulerAfter != rulerBefore)
         std::abort();
@@ -67,15 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= rulerLength;
 
     const size_t guidesBefore = pack_guides(doc).size();
-    const guide_record_status guideStatus = unpack_guides(doc, data, size);
+    const Picture::guide_record_status guideStatus = unpack_guides(doc, data, size);
     const size_t guidesAfter = pack_guides(doc).size();
-    if (guidesAfter != guidesBefore + (guideStatus == guide_record_status::ok ? size : 0)) std::abort();
-    if (guideStatus == guide_record_status::ok) {
+    if (guidesAfter != guidesBefore + (guideStatus == Picture::guide_record_status::ok ? size : 0)) std::abort();
+    if (guideStatus == Picture::guide_record_status::ok) {
         // Unpacking what was packed gives the same record again.
         const std::vector<uint8_t> packed = pack_guides(doc);
-        canvas* copy = make_picture(16, 16, "copy", 0xFFFFFFFF, false, false);
+        Picture::canvas* copy = Picture::make_picture(16, 16, "copy", 0xFFFFFFFF, false, false);
         if (copy != nullptr) {
-            if (unpack_guides(copy, packed.data(), packed.size()) != guide_record_status::ok ||
+            if (unpack_guides(copy, packed.data(), packed.size()) != Picture::guide_record_status::ok ||
                 pack_guides(copy) != packed)
                 std::abort();
             dispose_picture(copy);

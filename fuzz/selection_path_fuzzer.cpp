@@ -17,6 +17,8 @@
 #include "resources/alerts.h"
 #include "shapes/shape_walk.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -31,32 +33,32 @@ struct QuietAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
     }
 };
 
-struct CurrentLayerModel : ILayersModel {
-    void set_floating_picture(canvas* c, cruiser* item, bool, bool) override { c->set_selected_cruiser(item); }
+struct CurrentLayerModel : Picture::ILayersModel {
+    void set_floating_picture(Picture::canvas* c, Picture::cruiser* item, bool, bool) override { c->set_selected_cruiser(item); }
 };
 
-shape* NewShape(int points) {
-    auto* s = new shape;
+Picture::shape* NewShape(int points) {
+    auto* s = new Picture::shape;
     s->point_count = int16_t(points);
     s->points = NewHandleClear(Size((points + 1) * sizeof(Shapes::control_point)));
     return s;
 }
 
 template <class T>
-T* Put(cruiser_group* parent, T* item) {
+T* Put(Picture::cruiser_group* parent, T* item) {
     append_cruiser(&parent->children, item);
     return item;
 }
 
-shape* PutSub(shape* parent, shape* sub) {
+Picture::shape* PutSub(Picture::shape* parent, Picture::shape* sub) {
     append_cruiser(&parent->children, sub);
     return sub;
 }
 
 void DisposeMembers(Utility::queue* head) {
     while (!emptyqueue(head)) {
-        cruiser* item = cruiser::FromLink(head->next);
-        if (item->kind != kCruiserShape) DisposeMembers(&static_cast<cruiser_group*>(item)->children);
+        Picture::cruiser* item = Picture::cruiser::FromLink(head->next);
+        if (item->kind != Picture::kCruiserShape) DisposeMembers(&static_cast<Picture::cruiser_group*>(item)->children);
         remqueue(&item->link);
         dispose_cruiser(item);
     }
@@ -67,25 +69,25 @@ void DisposeMembers(Utility::queue* head) {
 // 2 shape; 3 image layer holding a shape.
 struct Document {
     Document() {
-        doc = new canvas(false);
-        all.push_back(Put(doc, new layer));
-        auto* outer = Put(doc, new cruiser_group);
-        outer->kind = kCruiserGroup;
+        doc = new Picture::canvas(false);
+        all.push_back(Put(doc, new Picture::layer));
+        auto* outer = Put(doc, new Picture::cruiser_group);
+        outer->kind = Picture::kCruiserGroup;
         outer->is_open = true;
         all.push_back(outer);
-        shape* a = Put(outer, NewShape(4));
-        auto* inner = Put(outer, new cruiser_group);
-        inner->kind = kCruiserGroup;
-        shape* b = Put(inner, NewShape(3));
-        shape* b0 = PutSub(b, NewShape(3));
-        shape* b1 = PutSub(b, NewShape(3));
-        shape* b1a = PutSub(b1, NewShape(2));
-        auto* plugin = Put(outer, new cruiser_plugin);
-        plugin->kind = kCruiserPlugin;
-        shape* c = Put(doc, NewShape(4));
-        auto* holder = Put(doc, new layer);
-        shape* d = Put(holder, NewShape(3));
-        for (cruiser* item : std::vector<cruiser*>{a, inner, b, b0, b1, b1a, plugin, c, holder, d}) all.push_back(item);
+        Picture::shape* a = Put(outer, NewShape(4));
+        auto* inner = Put(outer, new Picture::cruiser_group);
+        inner->kind = Picture::kCruiserGroup;
+        Picture::shape* b = Put(inner, NewShape(3));
+        Picture::shape* b0 = PutSub(b, NewShape(3));
+        Picture::shape* b1 = PutSub(b, NewShape(3));
+        Picture::shape* b1a = PutSub(b1, NewShape(2));
+        auto* plugin = Put(outer, new Picture::cruiser_plugin);
+        plugin->kind = Picture::kCruiserPlugin;
+        Picture::shape* c = Put(doc, NewShape(4));
+        auto* holder = Put(doc, new Picture::layer);
+        Picture::shape* d = Put(holder, NewShape(3));
+        for (Picture::cruiser* item : std::vector<Picture::cruiser*>{a, inner, b, b0, b1, b1a, plugin, c, holder, d}) all.push_back(item);
         shapes_list = {a, b, b0, b1, b1a, c, d};
     }
     ~Document() {
@@ -94,8 +96,8 @@ struct Document {
     }
     std::string Snapshot() const {
         std::string s;
-        for (cruiser* item : all) s += item->selected ? (item == doc->selected_cruiser ? 'c' : '1') : '0';
-        for (shape* sh : shapes_list) {
+        for (Picture::cruiser* item : all) s += item->selected ? (item == doc->selected_cruiser ? 'c' : '1') : '0';
+        for (Picture::shape* sh : shapes_list) {
             const auto* r = reinterpret_cast<const Shapes::control_point*>(*sh->points);
             for (int i = 0; i <= sh->point_count; ++i)
                 s += char('0' + ((r[i].flags >> 21) & 1) + ((r[i].flags >> 22) & 2));
@@ -104,9 +106,9 @@ struct Document {
         s += doc->selected_cruiser ? "current" : "";
         return s;
     }
-    canvas* doc = nullptr;
-    std::vector<cruiser*> all;
-    std::vector<shape*> shapes_list;
+    Picture::canvas* doc = nullptr;
+    std::vector<Picture::cruiser*> all;
+    std::vector<Picture::shape*> shapes_list;
 };
 
 } // namespace
@@ -116,10 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QuietAlerts alerts;
     static CurrentLayerModel model;
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-    Registered<ILayersModel>::set(&model);
+    Registered<Picture::ILayersModel>::set(&model);
     {
         Document d;
-        canvas::SetCanvasMainBuffer(d.doc);
+        Picture::canvas::SetCanvasMainBuffer(d.doc);
         const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
         const std::string before = d.Snapshot();
         switch (data[0] % 5) {
@@ -163,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         default: {
-            shape* s = nullptr;
+            Picture::shape* s = nullptr;
             int16_t index = 0, code = 0;
             const bool ok = Shapes::interpret_control_point_path(d.doc, text, &s, &index, &code);
             if (d.Snapshot() != before) std::abort();
@@ -172,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             const std::optional<std::string> written = Shapes::control_point_path(d.doc, s, index, code);
-            shape* back = nullptr;
+            Picture::shape* back = nullptr;
             int16_t back_index = 0, back_code = 0;
             if (!written || !Shapes::interpret_control_point_path(d.doc, *written, &back, &back_index, &back_code) ||
                 back != s || back_index != index || back_code != code)
@@ -180,9 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         }
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
     }
-    Registered<ILayersModel>::set(nullptr);
+    Registered<Picture::ILayersModel>::set(nullptr);
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
     return 0;
 }

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -47,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const std::string& page : book.pages) {
         std::string why;
-        if (canvas* document = book.readPage(page, &why)) FileIO::dispose_document(document);
+        if (Picture::canvas* document = book.readPage(page, &why)) FileIO::dispose_document(document);
         Zantiq::Orvella::Sketchbook::PagePreview preview;
         if (book.readPreview(page, preview) &&
             preview.rgba.size() != size_t(preview.width) * preview.height * 4)

@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
-bool SymmetryWithinTable(const CSymmetryData& s) {
-    if (s.segmentNumber < 0 || s.segmentNumber > CSymmetryData::kMostPlanes) return false;
-    if (s.planeCount < 0 || s.planeCount > CSymmetryData::kMostPlanes) return false;
+bool SymmetryWithinTable(const Picture::CSymmetryData& s) {
+    if (s.segmentNumber < 0 || s.segmentNumber > Picture::CSymmetryData::kMostPlanes) return false;
+    if (s.planeCount < 0 || s.planeCount > Picture::CSymmetryData::kMostPlanes) return false;
     for (size_t k = size_t(s.planeCount); k < s.planeAngles.size(); ++k)
         if (s.planeAngles[k] != 0.0) return false;
     return true;
@@ -29,7 +31,7 @@ bool SymmetryWithinTable(const CSymmetryData& s) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    canvas* doc = orvella_fuzz::SmallPicture();
+    Picture::canvas* doc = orvella_fuzz::SmallPicture();
     if (doc == nullptr) return 0;
     const std::vector<uint8_t> record(data, data + size);
     std::string note;
@@ -40,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!SymmetryWithinTable(doc->symmetry)) std::abort();
         std::vector<uint8_t> stored, again;
         if (Transform::PackSymmetrySettings(*doc, stored)) {
-            if (stored.size() != kSymmetryBytes) std::abort();
-            canvas* copy = orvella_fuzz::SmallPicture();
+            if (stored.size() != Picture::kSymmetryBytes) std::abort();
+            Picture::canvas* copy = orvella_fuzz::SmallPicture();
             if (copy != nullptr) {
                 if (!Transform::UnpackSymmetrySettings(*copy, stored, note) || !note.empty()) std::abort();
                 if (!Transform::PackSymmetrySettings(*copy, again) || again != stored) std::abort();

@@ -12,6 +12,8 @@
 #include "text/text_object.h"
 #include "text/text_ranges.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace {
@@ -29,7 +31,7 @@ struct Handled {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;
     Text::install_text_media_state();
-    text_cruiser layer;
+    Picture::text_cruiser layer;
     layer.text = new Text::CText(&layer, nullptr, nullptr);
     Text::CText& t = *layer.text;
     if (t.failed) return 0;
@@ -52,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     Handled out(t.PackData_v11());
     if (!out.h) std::abort();
-    text_cruiser again;
+    Picture::text_cruiser again;
     again.text = new Text::CText(&again, nullptr, nullptr);
     if (!again.text->UnpackData_v11(out.h, false, &error)) std::abort();
     // A text too long for the record's 1023 bytes is not stored whole.

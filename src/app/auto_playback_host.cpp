@@ -44,16 +44,16 @@ constexpr int16_t kDigitalWetUndoCode = 153;
 // The run's one undo entry.
 constexpr short kAutoPlaybackUndoCode = 72;
 
-canvas* current() { return canvas::GetCanvasMainBuffer(); }
+Picture::canvas* current() { return Picture::canvas::GetCanvasMainBuffer(); }
 
-Rect clipped(const Rect& r, const picture& p) {
+Rect clipped(const Rect& r, const Picture::picture& p) {
     return Rect{int16_t(r.top < 0 ? 0 : r.top), int16_t(r.left < 0 ? 0 : r.left),
                 int16_t(r.bottom > p.height ? p.height : r.bottom), int16_t(r.right > p.width ? p.width : r.right)};
 }
 
 } // namespace
 
-canvas* ProgramAutoPlaybackHost::ActiveDocument() { return current(); }
+Picture::canvas* ProgramAutoPlaybackHost::ActiveDocument() { return current(); }
 
 // A new recorded stroke is no longer the saved stroke chosen in the list.
 void ProgramAutoPlaybackHost::ClearSelectedPlaybackStroke() { BrushParams::ClearSelectedPlaybackStroke(); }
@@ -66,33 +66,35 @@ void ProgramAutoPlaybackHost::SetMenuCheck(short category, bool checked) {
 
 Script::auto_brush ProgramAutoPlaybackHost::CurrentBrush() {
     const Tools::BrushDefinition* b = Tools::BrushSubstitution::instance()->getCurrentBrush();
-    if (b == nullptr) b = &ActiveBrushOwner::get().brush().bdef;
+    if (b == nullptr) b = &Brush::ActiveBrushOwner::get().brush().bdef;
     return Script::auto_brush{int(b->dab_type), int(b->stroke_type), int(b->pen_type), int(b->z_drawing_mask)};
 }
 
-void ProgramAutoPlaybackHost::SetPenType() { set_pen_type(ActiveBrushOwner::get()); }
+void ProgramAutoPlaybackHost::SetPenType() {
+    set_pen_type(Brush::ActiveBrushOwner::get());
+}
 
 void ProgramAutoPlaybackHost::FinishLatticeWatercolor() { Wet::finish_wet_paint(); }
 
 int ProgramAutoPlaybackHost::CurrentLayerKind() {
-    canvas* c = current();
+    Picture::canvas* c = current();
     if (c == nullptr || c->selected_cruiser == nullptr) return -1;
-    return Registered<ILayersModel>::get().GetCruiserType(c->selected_cruiser);
+    return Registered<Picture::ILayersModel>::get().GetCruiserType(c->selected_cruiser);
 }
 
 int ProgramAutoPlaybackHost::CurrentMaskKind() {
-    canvas* c = current();
+    Picture::canvas* c = current();
     return c != nullptr && c->current_mask != nullptr ? int(c->current_mask->type) : 0;
 }
 
 bool ProgramAutoPlaybackHost::CommitDialog() {
-    canvas* c = current();
+    Picture::canvas* c = current();
     return c != nullptr && c->selected_cruiser != nullptr &&
            CanvasEdit::commit_to_floater_dialog(c->selected_cruiser);
 }
 
 bool ProgramAutoPlaybackHost::CommitQuietly() {
-    canvas* c = current();
+    Picture::canvas* c = current();
     return c != nullptr && c->selected_cruiser != nullptr && CanvasEdit::commit_for_flip(c->selected_cruiser);
 }
 
@@ -103,7 +105,7 @@ void ProgramAutoPlaybackHost::NewWatercolorLayer(bool) {
 }
 
 void ProgramAutoPlaybackHost::SetWatercolorFlowType() {
-    canvas* c = current();
+    Picture::canvas* c = current();
     if (auto* l = c != nullptr ? dynamic_cast<water_color_layer*>(c->selected_cruiser) : nullptr) l->SetFlowType();
 }
 
@@ -115,44 +117,44 @@ void ProgramAutoPlaybackHost::NewLiquidInkLayer() {
 // selection code is asked first so that the document's effect area is up to
 // date.
 bool ProgramAutoPlaybackHost::PaintsIntoLayer() {
-    canvas* c = current();
+    Picture::canvas* c = current();
     if (c == nullptr) return false;
-    (void)Registered<ISelections>::get().is_selection_effect(c);
+    (void)Registered<Picture::ISelections>::get().is_selection_effect(c);
     return c->selected_cruiser != nullptr;
 }
 
 Script::IAutoPlaybackHost::target ProgramAutoPlaybackHost::DrawingBuffer() {
-    canvas* c = current();
-    picture* p = get_drawing_buffer();
+    Picture::canvas* c = current();
+    Picture::picture* p = get_drawing_buffer();
     return p == c ? nullptr : p;
 }
 
 // The selection's bounds, or the whole document without a selection.
 Rect ProgramAutoPlaybackHost::SelectionRect() {
-    canvas* c = current();
+    Picture::canvas* c = current();
     if (c == nullptr) return Rect{0, 0, 0, 0};
-    if (!Registered<ISelections>::get().is_selection_effect(c)) return DocumentRect();
+    if (!Registered<Picture::ISelections>::get().is_selection_effect(c)) return DocumentRect();
     return clipped(c->effect_rect, *c);
 }
 
 Rect ProgramAutoPlaybackHost::DocumentRect() {
-    canvas* c = current();
+    Picture::canvas* c = current();
     return c != nullptr ? Rect{0, 0, c->height, c->width} : Rect{0, 0, 0, 0};
 }
 
 bool ProgramAutoPlaybackHost::ImageProtect() {
-    canvas* c = current();
+    Picture::canvas* c = current();
     return c != nullptr && c->floating_flag2;
 }
 
 bool ProgramAutoPlaybackHost::ImageInverted() {
-    canvas* c = current();
+    Picture::canvas* c = current();
     return c != nullptr && c->floating_flag1;
 }
 
 // The document's views redraw the painted area.
 void ProgramAutoPlaybackHost::Invalidate(const Rect& area) {
-    canvas* c = current();
+    Picture::canvas* c = current();
     if (c == nullptr) return;
     Rect shown = clipped(area, *c);
     if (shown.bottom <= shown.top || shown.right <= shown.left) return;
@@ -161,19 +163,19 @@ void ProgramAutoPlaybackHost::Invalidate(const Rect& area) {
 
 // Only a run that played a stroke changed anything.
 void ProgramAutoPlaybackHost::SetDocumentChanged() {
-    canvas* c = current();
+    Picture::canvas* c = current();
     if (c != nullptr && mPlayed > 0) c->changes = true;
 }
 
 bool ProgramAutoPlaybackHost::NowCloning() {
     return BrushLib::get_methods_category() == BrushLib::kClonerMethodCategory ||
-           ActiveBrushOwner::get().brush().bdef.clone_sample;
+           Brush::ActiveBrushOwner::get().brush().bdef.clone_sample;
 }
 
 // Every copy starts from the clone source's own place.
 void ProgramAutoPlaybackHost::ResetCloneOffsets() {
-    brush_engine& engine = ActiveBrushOwner::get().engine();
-    clone_control_state* cs = engine.clone_control;
+    Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
+    Brush::clone_control_state* cs = engine.clone_control;
     if (cs == nullptr) return;
     cs->clone_delta_h = cs->clone_delta_v = cs->master_clone_delta_h = cs->master_clone_delta_v = 0;
     cs->clone_awaiting = 0;
@@ -186,24 +188,24 @@ void ProgramAutoPlaybackHost::OpenNozzle() { (void)Content::NozzleHose().open();
 
 void ProgramAutoPlaybackHost::SetCursor(short cursor) { Document::CCursor::set_cursor(cursor); }
 
-picture* ProgramAutoPlaybackHost::pictureOf(target t) {
-    return t != nullptr ? const_cast<picture*>(static_cast<const picture*>(t)) : current();
+Picture::picture* ProgramAutoPlaybackHost::pictureOf(target t) {
+    return t != nullptr ? const_cast<Picture::picture*>(static_cast<const Picture::picture*>(t)) : current();
 }
 
 bool ProgramAutoPlaybackHost::TargetHasDigitalWet(target t) {
-    picture* p = pictureOf(t);
+    Picture::picture* p = pictureOf(t);
     return p == nullptr || p->digital_wet != nullptr;
 }
 
 void ProgramAutoPlaybackHost::CreateDigitalWet(target t) {
-    picture* p = pictureOf(t);
+    Picture::picture* p = pictureOf(t);
     if (p != nullptr && p->digital_wet == nullptr)
         p->digital_wet = new (std::nothrow) Brush::DigitalWet(
-            p, kDigitalWetUndoCode, false, ActiveBrushOwner::get().brush().bdef.pen_type);
+            p, kDigitalWetUndoCode, false, Brush::ActiveBrushOwner::get().brush().bdef.pen_type);
 }
 
 bool ProgramAutoPlaybackHost::EnsureImpasto(target t) {
-    picture* p = pictureOf(t);
+    Picture::picture* p = pictureOf(t);
     return p == nullptr || Wet::create_impasto_db(p);
 }
 
@@ -219,11 +221,11 @@ Rect ProgramAutoPlaybackHost::StrokeExtent() {
 bool ProgramAutoPlaybackHost::OpenUndo(target t, const Rect& dirty) {
     mUndoOpen = false;
     mPlayed = 0;
-    canvas* c = current();
+    Picture::canvas* c = current();
     if (c == nullptr) return false;
     mChangedBefore = bool(c->changes);
-    picture* p = pictureOf(t);
-    auto* l = p != c ? dynamic_cast<layer*>(p) : nullptr;
+    Picture::picture* p = pictureOf(t);
+    auto* l = p != c ? dynamic_cast<Picture::layer*>(p) : nullptr;
     if (p != c && l == nullptr) return false;
     Rect area = dirty;
     if (l != nullptr) {
@@ -233,14 +235,14 @@ bool ProgramAutoPlaybackHost::OpenUndo(target t, const Rect& dirty) {
     } else if (!init_undo(c, false, kAutoPlaybackUndoCode, nullptr)) {
         return false;
     }
-    undo_stack_entry* entry = newest_undo_entry(c);
+    Picture::undo_stack_entry* entry = newest_undo_entry(c);
     const bool saved = l != nullptr ? save_pixels_for_undo(c, l, &area, false) : background_undo_save(c, &area, false);
     if (!saved || entry == nullptr) {
         if (entry != nullptr) {
             entry->done_with_undo();
             dispose_undo_stack_entry(entry);
         }
-        update_save_undo_redo_state();
+        Picture::update_save_undo_redo_state();
         return false;
     }
     mUndoOpen = true;
@@ -251,16 +253,16 @@ bool ProgramAutoPlaybackHost::OpenUndo(target t, const Rect& dirty) {
 void ProgramAutoPlaybackHost::CloseUndo() {
     if (!mUndoOpen) return;
     mUndoOpen = false;
-    canvas* c = current();
-    undo_stack_entry* entry = newest_undo_entry(c);
+    Picture::canvas* c = current();
+    Picture::undo_stack_entry* entry = newest_undo_entry(c);
     if (mPlayed == 0 && entry != nullptr && entry->name_code == kAutoPlaybackUndoCode) {
         entry->done_with_undo();
         dispose_undo_stack_entry(entry);
-        update_save_undo_redo_state();
+        Picture::update_save_undo_redo_state();
         c->changes.setSilently(mChangedBefore);
         return;
     }
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 void ProgramAutoPlaybackHost::SetMultiStroke(bool on) { recorded_stroke().multi_stroke_run = on; }

@@ -5,7 +5,9 @@
 
 #include "script/auto_playback.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 
@@ -13,7 +15,7 @@ namespace Zantiq::Orvella::App {
 // answering for the strokes of a run.
 class ProgramAutoPlaybackHost : public Script::IAutoPlaybackHost {
 public:
-    canvas* ActiveDocument() override;
+    Picture::canvas* ActiveDocument() override;
     void ClearSelectedPlaybackStroke() override;
     void MenuUpdate() override;
     void SetMenuCheck(short category, bool checked) override;
@@ -63,7 +65,7 @@ public:
 
 private:
     // The picture a target stands for: the document itself for null.
-    picture* pictureOf(target t);
+    Picture::picture* pictureOf(target t);
     bool mUndoOpen = false;
     // Strokes played since the run's undo entry opened.
     int mPlayed = 0;

@@ -102,8 +102,8 @@ void BevelPreviews::notifyCurrentIlluminantChanged(emap_impasto& lighting) {
     std::copy(placed, placed + 3, currentLight().direction);
 }
 
-illuminant& BevelPreviews::currentLight() {
-    return mLighting.illuminants[std::clamp<int>(mLighting.curr_illuminant, 0, kEmapSlots - 1)];
+Picture::illuminant& BevelPreviews::currentLight() {
+    return mLighting.illuminants[std::clamp<int>(mLighting.curr_illuminant, 0, Picture::kEmapSlots - 1)];
 }
 
 void BevelPreviews::fieldChanged(const EdgeControl& control, const uint8_t* record) {
@@ -113,7 +113,7 @@ void BevelPreviews::fieldChanged(const EdgeControl& control, const uint8_t* reco
 
 void BevelPreviews::lightFrom(const uint8_t* record) {
     ++mLightDrawn;
-    illuminant& light = currentLight();
+    Picture::illuminant& light = currentLight();
     bevel_light_vector(degrees_at(record, kDirectionAt), degrees_at(record, kHeightAt), light.direction);
     light.brightness = fixed_at(record, kBrightnessAt);
     // Scatter widens the highlight: none is the tightest concentration, 7.

@@ -76,7 +76,7 @@ private:
     // The direction and height controls follow a light vector (below the
     // horizon or past the zenith: height 0 in its direction), one render.
     void setLighting(const float* vector);
-    illuminant& currentLight();
+    Picture::illuminant& currentLight();
 
     EdgeOptionsDialog& mDialog;
     const XqzEdgeDialogCalls* mCalls;

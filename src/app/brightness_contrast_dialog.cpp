@@ -28,7 +28,7 @@ bool in_range(float value) { return value >= -100.0f && value <= 100.0f; }
 } // namespace
 
 void render_lens_now(void* layer) {
-    if (cruiser_plugin* target = Plugins::Host::confirmed_plugin_layer(layer)) {
+    if (Picture::cruiser_plugin* target = Plugins::Host::confirmed_plugin_layer(layer)) {
         Rect whole{0, 0, int16_t(target->height), int16_t(target->width)};
         Plugins::Host::pf_render(target, &whole);
     }

@@ -20,7 +20,7 @@ namespace {
 // Rows of the composited document read from the rectangle's left edge, one
 // after another, and icon rows stored one after another.
 struct IconRows {
-    canvas* document;
+    Picture::canvas* document;
     Rect area;
     int rowsRead = 0;
     bool failed = false;
@@ -31,7 +31,7 @@ struct IconRows {
         auto* rows = static_cast<IconRows*>(context);
         const int width = rows->area.right - rows->area.left;
         auto* pixels = static_cast<unsigned int*>(buffer);
-        if (!Registered<ILayersModel>::get().pb_get_composited(
+        if (!Registered<Picture::ILayersModel>::get().pb_get_composited(
                 rows->document, rows->area.top + rows->rowsRead, rows->area.left, width, pixels)) {
             std::memset(pixels, 0, sizeof(unsigned int) * std::size_t(width));
             rows->failed = true;
@@ -50,8 +50,8 @@ struct IconRows {
 class SelectionIconSource : public BrushLib::ICategoryIconSource {
 public:
     bool selectedArea(int side, std::vector<uint32_t>& pixels) override {
-        canvas* document = canvas::GetCanvasMainBuffer();
-        if (!document || side <= 0 || !Registered<ISelections>::get().is_selection_effect(document))
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+        if (!document || side <= 0 || !Registered<Picture::ISelections>::get().is_selection_effect(document))
             return false;
         IconRows rows{document, document->effect_rect};
         const int width = rows.area.right - rows.area.left;
@@ -60,7 +60,7 @@ public:
         pixels.assign(std::size_t(side) * side, 0);
         rows.next = pixels.data();
         rows.side = side;
-        Registered<ILayersModel>::get().composite_start();
+        Registered<Picture::ILayersModel>::get().composite_start();
         const short result = Resample::resizepic(true, height, width, side, side, &IconRows::read, &rows,
                                                  &IconRows::write, &rows, false, RIP::tile_data_pixels, 0.0, 0.0);
         return result == Resample::kResizeDone && !rows.failed;

@@ -16,7 +16,7 @@ public:
     int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
     // Watercolour and liquid-ink layers are committed; the other kinds have
     // no commit in this build, so the command ends.
-    bool commit_layer(canvas* c, cruiser* layer, bool) override {
+    bool commit_layer(Picture::canvas* c, Picture::cruiser* layer, bool) override {
         return c != nullptr && c->selected_cruiser == layer && LayerOps::general_commit();
     }
 };

@@ -33,7 +33,7 @@ constexpr short kMaskListCategory = 223;
 class ProgramChannelListViews : public IChannelListViews {
 public:
     void mask_list_changed() override { update_void_dispatcher(kMaskListCategory, false); }
-    void layer_mask_editing_changed(canvas* c, cruiser* l) override {
+    void layer_mask_editing_changed(Picture::canvas* c, Picture::cruiser* l) override {
         if (c == nullptr || l == nullptr) return;
         LayerOps::LayerMaskOperation report(c, l, Rect{0, 0, 0, 0}, Rect{0, 0, 0, 0}, 0,
                                                    LayerOps::MaskAction::report);
@@ -49,7 +49,7 @@ public:
 };
 
 // The picture that carries a layer mask's values, turned as its layer was.
-picture* TurnMaskStandIn(picture* stand_in, double angle) {
+Picture::picture* TurnMaskStandIn(Picture::picture* stand_in, double angle) {
     return Resample::rotate_picture(stand_in, angle, true);
 }
 
@@ -58,10 +58,10 @@ picture* TurnMaskStandIn(picture* stand_in, double angle) {
 // picture without what they could not make, so their answers are not needed.
 class ChannelRotation : public Resample::IRotationCompanions {
 public:
-    void rotate_channels(picture* source, double angle) override {
+    void rotate_channels(Picture::picture* source, double angle) override {
         (void)Masks::rotate_picture_channels(source, angle);
     }
-    void rotate_layer_mask(picture* source, picture* result, double angle) override {
+    void rotate_layer_mask(Picture::picture* source, Picture::picture* result, double angle) override {
         (void)Masks::rotate_layer_mask(source, result, angle, &TurnMaskStandIn);
     }
     void rotate_friskets(Utility::queue* list, const Resample::RotationGeometry& g) override {
@@ -79,17 +79,17 @@ public:
         });
         frisket_bounds_queue(list, false);
     }
-    bool confirm_commit(cruiser* item) override {
+    bool confirm_commit(Picture::cruiser* item) override {
         return CanvasEdit::ask_to_commit(item, L"Rotate", L"CommitQuestion",
                                          L"The ^0 is turned into an image layer before the document is rotated. Commit it?");
     }
-    bool commit_layer(cruiser* item) override { return CanvasEdit::commit_for_flip(item); }
-    void move_layer_mask(picture* l, int dh, int dv) override {
+    bool commit_layer(Picture::cruiser* item) override { return CanvasEdit::commit_for_flip(item); }
+    void move_layer_mask(Picture::picture* l, int dh, int dv) override {
         if (l == nullptr || l->mask == nullptr) return;
         layer_mask::layer_mask_trans_rect(l->mask->layer_rect, short(dv), short(dh), true);
     }
-    void scale_layer_mask(picture* source, picture* result, double xf, double yf) override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+    void scale_layer_mask(Picture::picture* source, Picture::picture* result, double xf, double yf) override {
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         if (c == nullptr || source == nullptr || result == nullptr) return;
         if (copy_layer_mask(c, source, result, c->bounds) && result->mask != nullptr)
             (void)result->mask->Resample(float(xf), float(yf));
@@ -98,14 +98,14 @@ public:
                         const int32_t* new_centre) override {
         Masks::scale_frisket_queue(list, old_centre, xf, yf, new_centre);
     }
-    void move_shape_points(cruiser* item, PointMove move, void* context) override {
+    void move_shape_points(Picture::cruiser* item, PointMove move, void* context) override {
         struct Step {
             PointMove move;
             void* context;
         } step{move, context};
         Shapes::transform_shape(
             item,
-            [](void* c, CFixedPoint2& p) {
+            [](void* c, Utility::CFixedPoint2& p) {
                 auto* s = static_cast<Step*>(c);
                 s->move(s->context, p.x, p.y);
             },

@@ -19,12 +19,12 @@ namespace {
 class PanelCloning final : public Palettes::ICloneSourceCloning {
 public:
     void set_clone_type(int type, bool quiet, bool force) override { AutoPaint::set_clone_type(type, quiet, force); }
-    bool can_use_tracing_paper(canvas* c) override { return AutoPaint::can_use_tracing_paper(c); }
-    void CloneUsingCanvas(canvas* source) override { AutoPaint::CloneUsingCanvas(source, nullptr); }
+    bool can_use_tracing_paper(Picture::canvas* c) override { return AutoPaint::can_use_tracing_paper(c); }
+    void CloneUsingCanvas(Picture::canvas* source) override { AutoPaint::CloneUsingCanvas(source, nullptr); }
     // A picture file chosen in the open panel becomes a new embedded clone
     // source of the current document, which then clones from it.
     bool open_source_image(const std::wstring&) override {
-        canvas* target = canvas::GetCanvasMainBuffer();
+        Picture::canvas* target = Picture::canvas::GetCanvasMainBuffer();
         if (target == nullptr) return false;
         Framework::IFileDialogLocations* location = FileIO::FileLocation(FileIO::DialogLocation::CloneSources);
         const std::string path = FilePanels::get().chooseFileToOpen(w_to_utf8(location->get()));
@@ -42,7 +42,7 @@ public:
         if (OpenFileByContent(path, [](const std::string& problem) { FilePanels::get().tell(problem); }) !=
             OpenedAs::Document)
             return false;
-        canvas* read = canvas::GetCanvasMainBuffer();
+        Picture::canvas* read = Picture::canvas::GetCanvasMainBuffer();
         if (read == nullptr || read == target) return false;
         const std::size_t before = target->clone_images.size();
         AutoPaint::CloneUsingCanvas(read, target);

@@ -38,9 +38,9 @@ std::wstring WithName(std::wstring text, const std::wstring& name) {
 // Rename asks the new name in the library items' rename dialog; Cancel, an
 // empty name or the same name change nothing.
 void RenameSourceImage(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
-    const CloneSourceImage* current = CloneSourceImageFind(*document);
+    const Picture::CloneSourceImage* current = CloneSourceImageFind(*document);
     if (current == nullptr) return;
     const std::wstring old = utf8_to_w(current->name.GetUTF8());
     const std::wstring title =

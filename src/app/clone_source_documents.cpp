@@ -11,7 +11,7 @@ namespace {
 
 class ShellCloneSourceDocuments : public AutoPaint::ICloneSourceDocuments {
 public:
-    std::vector<canvas*> documents() override {
+    std::vector<Picture::canvas*> documents() override {
         return Registered<IOpenDocuments>::get().documents();
     }
 };

@@ -24,15 +24,15 @@ public:
     bool show_dialog(const std::wstring& layout, std::function<void(int)> finished) override {
         return OpenFrameworkDialog(layout, [finished](int result) {
             finished(result);
-            if (canvas* document = canvas::GetCanvasMainBuffer())
+            if (Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer())
                 if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
-                    Registered<IDocumentWindows>::get().invalidate(area);
+                    Registered<Picture::IDocumentWindows>::get().invalidate(area);
         });
     }
     // The current colours are the colour area's, reached as the dropper reaches them.
     uint32_t current_colour() override { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
     void set_current_colour(uint32_t rgb) override { Tools::DropperColors::get().SetRGB(rgb & 0x00FFFFFFu, 0); }
-    bool composite_colour(canvas* c, int h, int v, uint32_t& rgb) override {
+    bool composite_colour(Picture::canvas* c, int h, int v, uint32_t& rgb) override {
         if (c == nullptr || !Tools::DropperColors::get().SampleComposite(*c, h, v, rgb)) return false;
         rgb &= 0x00FFFFFFu;
         return true;
@@ -40,11 +40,11 @@ public:
 };
 
 void RunColourSelect(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
     Masks::show_colour_select(false, true);
     if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
-        Registered<IDocumentWindows>::get().invalidate(area);
+        Registered<Picture::IDocumentWindows>::get().invalidate(area);
 }
 
 } // namespace

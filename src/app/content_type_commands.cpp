@@ -87,7 +87,7 @@ bool UsableFlowMapName(const std::wstring& name) {
 
 // A flow map made from the canvas, added to the current flow-map library,
 // selected and saved; null, nothing changed, on failure.
-FlowMap* CaptureFlowMap(canvas* document, const std::wstring& name, float crossfade, std::string& error) {
+FlowMap* CaptureFlowMap(Picture::canvas* document, const std::wstring& name, float crossfade, std::string& error) {
     FlowMapLibrary* library = FlowMapLibrary::Current();
     std::vector<unsigned char> grey;
     int width = 0, height = 0;
@@ -108,7 +108,7 @@ FlowMap* CaptureFlowMap(canvas* document, const std::wstring& name, float crossf
 }
 
 void CaptureFlowMapCommand(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (!document || !document->pixel_db.valid()) return;
     if (CaptureTargetsALayer(document)) {
         TypeNotice(TableText("Capture Warning Dialog|warning"));
@@ -143,7 +143,7 @@ void CreateFlowMapFromPaper(const CMDParams&) {
 // ---- portfolios ----
 
 void CaptureImageInPortfolio(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (!document || document->selected_cruiser == nullptr || document->selected_cruiser == document) return;
     // 0 is the user's refusal to replace an item, which the question told.
     (void)LayerOps::save_cruiser_to_portfolio(document, document->selected_cruiser);
@@ -160,7 +160,7 @@ void GiveSelectionIcon(LibraryItem& item) {
 
 // The name a saved selection is offered: that of the first selected path
 // selection with a name (which then takes the name given), else the table's.
-frisket* NamedSelectedPath(canvas* document) {
+frisket* NamedSelectedPath(Picture::canvas* document) {
     frisket* named = nullptr;
     for_each_frisket(&document->frisket_queue, [&](frisket* f) {
         if (named == nullptr && (f->flags & FRI_SELECTED) != 0 && !f->name.IsEmpty()) named = f;
@@ -173,7 +173,7 @@ frisket* NamedSelectedPath(canvas* document) {
 // item of that name (when the user agrees), with their size and their
 // black-and-white thumbnail as its icon. False with the reason when nothing
 // was kept; a refusal or an empty name keeps nothing and is no error.
-bool save_frisket(canvas* document, std::string& error) {
+bool save_frisket(Picture::canvas* document, std::string& error) {
     // On a first save the user's own library is made.
     std::wstring own = Content::StartupDefaultKey<Content::PortfolioSelectionLibraryTraits>();
     if (own.empty()) own = L"Orvella Selections";
@@ -226,7 +226,7 @@ bool save_frisket(canvas* document, std::string& error) {
 }
 
 void CaptureSelectionInPortfolio(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (!document || emptyqueue(&document->frisket_queue)) return;
     std::string error;
     if (!save_frisket(document, error)) TypeReport("the path selections were not kept: " + error);
@@ -238,7 +238,7 @@ void CaptureSelectionInPortfolio(const CMDParams&) {
 // Looks work on a selection of the document's canvas: false, after the
 // notice or the alert, when there is none.
 bool LookSelectionReady(bool alert) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     const bool ready = document && document->document_canvas && Selection::is_selection(document);
     if (!ready) {
         if (alert) stop_alert(kLookNeedsSelectionAlert);
@@ -338,7 +338,7 @@ void ImportLookCommand(const CMDParams&) {
         if (!existing) {
             // The look joins the library only once its text was read.
             std::unique_ptr<LibraryItem> look = NewLook(*library, key);
-            if (!Content::LookItems().importFromTextFile(*look, chosen, canvas::GetCanvasMainBuffer(), error)) {
+            if (!Content::LookItems().importFromTextFile(*look, chosen, Picture::canvas::GetCanvasMainBuffer(), error)) {
                 TypeReport("the look was not imported: " + error);
                 return;
             }
@@ -350,7 +350,7 @@ void ImportLookCommand(const CMDParams&) {
             return;
         }
         if (stop_alert(kLookReplaceList, kLookReplaceEntry, TKvoStringUTF8(), 2) == 1) {
-            if (!Content::LookItems().importFromTextFile(*existing, chosen, canvas::GetCanvasMainBuffer(), error))
+            if (!Content::LookItems().importFromTextFile(*existing, chosen, Picture::canvas::GetCanvasMainBuffer(), error))
                 TypeReport("the look was not imported: " + error);
             return;
         }
@@ -404,7 +404,7 @@ void EditLookCommand(const CMDParams&) {
     if (LookFileExists(path)) {
         if (!DesktopOpener::get().open(path, error)) TypeReport("the look's text could not be opened: " + error);
         else if (stop_alert(kLookStringList, kLookEditEntry, TKvoStringUTF8(), 1) == 1 &&
-                 !Content::LookItems().importFromTextFile(*look, widePath, canvas::GetCanvasMainBuffer(), error))
+                 !Content::LookItems().importFromTextFile(*look, widePath, Picture::canvas::GetCanvasMainBuffer(), error))
             TypeReport("the edited look was not read back: " + error);
     }
     (void)std::remove(path.c_str());

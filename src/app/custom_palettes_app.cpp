@@ -70,12 +70,12 @@ public:
 class ProgramPaletteItemServices final : public Workspace::IPaletteItemServices {
 public:
     bool canCaptureIcon() override {
-        const canvas* document = canvas::GetCanvasMainBuffer();
+        const Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         return document != nullptr && Selection::is_selection(document) &&
                Tools::g_Tool().number() != Tools::kRectSelectionToolNumber;
     }
     bool captureIcon(Utility::ImageBuffer& icon, int size) override {
-        const canvas* document = canvas::GetCanvasMainBuffer();
+        const Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         if (document == nullptr || !Selection::is_selection(document) || size <= 0) return false;
         // The palettes' buttons keep the area's transparency.
         return CaptureIcon(&icon, (unsigned long)size, true);

@@ -33,7 +33,7 @@ public:
     }
 };
 
-class PictureDialogs : public IUserInterface {
+class PictureDialogs : public Picture::IUserInterface {
 public:
     bool run_dialog(const std::string& name) override { return run_modal(name) == 1; }
     bool feature_enabled(const std::string& name) override { return Feature::Enabled(name); }
@@ -61,7 +61,7 @@ private:
 // does everything once the commit question's "don't show again" is ticked.
 class CommitQuestion : public Layers::ICommitConfirmation {
 public:
-    bool confirm_commit(cruiser* item) override {
+    bool confirm_commit(Picture::cruiser* item) override {
         if (!Registered<IDocumentWindowOpener>::get().attended() ||
             script_playback().global_pbs != nullptr || Plugins::Host::commit_question_skipped())
             return true;
@@ -78,7 +78,7 @@ void install_document_dialogs() {
     ProgramNewDocumentSources& newDocuments = TheShellParts().held<ProgramNewDocumentSources>();
     Layers::CommitConfirmation::set(&TheShellParts().held<CommitQuestion>());
     Document::DocumentDialogs::set(&documents);
-    Registered<IUserInterface>::set(&pictures);
+    Registered<Picture::IUserInterface>::set(&pictures);
     Document::NewDocumentSources::set(&newDocuments);
     Document::install_new_document_formatters(true);
 }

@@ -35,12 +35,12 @@ template <short Mode> void CombinePaths(const CMDParams&) {
 
 // Offered while the main canvas has a selected path selection and another rendered one.
 bool CombinePathsUpdate(CMDUpdateParams& params) {
-    return CMDNoDocumentUpdate(params) && Masks::can_combine_paths(canvas::GetCanvasMainBuffer());
+    return CMDNoDocumentUpdate(params) && Masks::can_combine_paths(Picture::canvas::GetCanvasMainBuffer());
 }
 
 // Offered while the document has a selection in its mask or path selections.
 bool ClearPathUpdate(CMDUpdateParams& params) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     return CMDNoDocumentUpdate(params) && document != nullptr &&
            (document->has_mask_selection || !emptyqueue(&document->frisket_queue));
 }

@@ -22,8 +22,8 @@ public:
     int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
     // Asked as every other commit asks: while a person works in the windows,
     // not while a script plays.
-    bool confirm_commit(cruiser* item) override { return Layers::commit_all_dialog(item); }
-    bool confirm_group_commit(cruiser* group) override { return Layers::commit_all_dialog(group); }
+    bool confirm_commit(Picture::cruiser* item) override { return Layers::commit_all_dialog(item); }
+    bool confirm_group_commit(Picture::cruiser* group) override { return Layers::commit_all_dialog(group); }
 };
 
 void CMDCreateDropShadow(const CMDParams&) {

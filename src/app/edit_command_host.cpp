@@ -34,16 +34,16 @@ namespace {
 
 // The selected layers that go whole: open groups are walked through, a
 // selected layer goes with whatever it holds.
-void CollectSelectedLayers(cruiser_group* group, std::vector<cruiser*>& out) {
+void CollectSelectedLayers(Picture::cruiser_group* group, std::vector<Picture::cruiser*>& out) {
     Utility::queue* head = &group->children;
     for (Utility::queue* link = head->next; link != head; link = link->next) {
-        cruiser* item = cruiser::FromLink(link);
-        if (item->kind == kCruiserGroup && item->is_open)
-            CollectSelectedLayers(static_cast<cruiser_group*>(item), out);
+        Picture::cruiser* item = Picture::cruiser::FromLink(link);
+        if (item->kind == Picture::kCruiserGroup && item->is_open)
+            CollectSelectedLayers(static_cast<Picture::cruiser_group*>(item), out);
         else if (item->selected)
             out.push_back(item);
         else if (Layers::is_container(item))
-            CollectSelectedLayers(static_cast<cruiser_group*>(item), out);
+            CollectSelectedLayers(static_cast<Picture::cruiser_group*>(item), out);
     }
 }
 
@@ -61,7 +61,7 @@ int EditKindOf(const mask_entry* entry) {
 
 class ProgramEditCommandHost : public Document::IEditCommandHost {
 public:
-    bool selection(canvas* c, Rect* bounds, bool* rectangle) override {
+    bool selection(Picture::canvas* c, Rect* bounds, bool* rectangle) override {
         bool plain = false;
         if (!Selection::is_selection(c, &plain)) return false;
         if (bounds) *bounds = plain ? c->selection_rect : c->selection_bounds;
@@ -70,22 +70,22 @@ public:
     }
     // The clear that asks fills the whole picture and drops the selection
     // whether or not the selection of all could be made.
-    void selectAll(canvas* c) override { (void)Selection::do_selection_all(c); }
-    void dropSelection(canvas* c) override { Registered<ISelections>::get().do_selection_none(c); }
-    bool anythingSelected(canvas* c) override {
+    void selectAll(Picture::canvas* c) override { (void)Selection::do_selection_all(c); }
+    void dropSelection(Picture::canvas* c) override { Registered<Picture::ISelections>::get().do_selection_none(c); }
+    bool anythingSelected(Picture::canvas* c) override {
         if (c == nullptr) return false;
         if (Selection::is_selection(c)) return true;
-        std::vector<cruiser*> selected;
+        std::vector<Picture::cruiser*> selected;
         CollectSelectedLayers(c, selected);
         return !selected.empty();
     }
     void finishWatercolor() override {
-        Registered<ILatticeWatercolor>::get().Finalize(true, false);
+        Registered<Picture::ILatticeWatercolor>::get().Finalize(true, false);
     }
     bool preserveTransparency() override { return LayerOps::Picking().preserve_transparency(); }
-    int editedMaskKind(canvas* c) override { return c != nullptr ? EditKindOf(c->current_mask) : 0; }
+    int editedMaskKind(Picture::canvas* c) override { return c != nullptr ? EditKindOf(c->current_mask) : 0; }
     // The edited channel's rectangle is cleared in one undo step of its own.
-    bool clearSelectedMask(canvas* c, int kind, const Rect& bounds, short code) override {
+    bool clearSelectedMask(Picture::canvas* c, int kind, const Rect& bounds, short code) override {
         mask_entry* entry = c != nullptr ? c->current_mask : nullptr;
         if (entry == nullptr || EditKindOf(entry) != kind) return false;
         const bool opened = !c->undo_suspended && CanvasEdit::open_channel_undo(c, entry, code);
@@ -97,24 +97,24 @@ public:
         c->Invalidate();
         return true;
     }
-    bool fillThroughSelection(canvas* c, picture* target, const Rect& bounds, uint32_t colour,
+    bool fillThroughSelection(Picture::canvas* c, Picture::picture* target, const Rect& bounds, uint32_t colour,
                               bool wholePixels) override {
         return Selection::fill_picture_rect_mask(c, target, bounds, colour, wholePixels);
     }
-    void recomputeMaskBounds(cruiser* item) override {
-        if (auto* l = dynamic_cast<layer*>(item)) recompute_mask_bounds(l, false);
+    void recomputeMaskBounds(Picture::cruiser* item) override {
+        if (auto* l = dynamic_cast<Picture::layer*>(item)) recompute_mask_bounds(l, false);
     }
-    bool hasFloatingLayers(canvas* c) override { return c != nullptr && !emptyqueue(&c->children); }
-    std::vector<cruiser*> selectedFloatingLayers(canvas* c) override {
-        std::vector<cruiser*> out;
+    bool hasFloatingLayers(Picture::canvas* c) override { return c != nullptr && !emptyqueue(&c->children); }
+    std::vector<Picture::cruiser*> selectedFloatingLayers(Picture::canvas* c) override {
+        std::vector<Picture::cruiser*> out;
         if (c != nullptr) CollectSelectedLayers(c, out);
         return out;
     }
-    void killFloater(canvas* c, cruiser* item) override { LayerOps::remove_layer_into_undo(c, item); }
-    void resetFloatingPicture(canvas*) override { Registered<ILayersModel>::get().redo_flo_list(); }
-    void layersChanged(canvas* c) override {
-        Registered<IMasks>::get().mask_list_reset();
-        Registered<IUndoServices>::get().thumbnails_dirty(c);
+    void killFloater(Picture::canvas* c, Picture::cruiser* item) override { LayerOps::remove_layer_into_undo(c, item); }
+    void resetFloatingPicture(Picture::canvas*) override { Registered<Picture::ILayersModel>::get().redo_flo_list(); }
+    void layersChanged(Picture::canvas* c) override {
+        Registered<Picture::IMasks>::get().mask_list_reset();
+        Registered<Picture::IUndoServices>::get().thumbnails_dirty(c);
         LayerOps::refresh_layer_panels(true);
     }
     void menuUpdate() override { menu_update(); }

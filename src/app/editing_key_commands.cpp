@@ -31,7 +31,7 @@ constexpr int kSelectionAdjusterTool = 10, kPenTool = 11, kQuickCurveTool = 12;
 // last point of the shape being drawn with the pen or quick curve, the path
 // selection with the selection adjuster, else the selected pixels or layers.
 void DeleteSelectionNode(const CMDParams&) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     Document::EditArea* area = c->GetEditArea();
     if (Shapes::using_direct_select_tool(0)) {
@@ -39,9 +39,9 @@ void DeleteSelectionNode(const CMDParams&) {
         return;
     }
     const int tool = Tools::g_Tool().number();
-    const cruiser* layer = c->selected_cruiser;
+    const Picture::cruiser* layer = c->selected_cruiser;
     if ((tool == kPenTool || tool == kQuickCurveTool) && layer != nullptr &&
-        (layer->kind == kCruiserShape || layer->kind == kCruiserText)) {
+        (layer->kind == Picture::kCruiserShape || layer->kind == Picture::kCruiserText)) {
         if (area == nullptr || !Shapes::delete_last_shapes_point(area)) (void)Shapes::kill_control_points(true);
         return;
     }
@@ -57,7 +57,7 @@ void DeleteSelectionNode(const CMDParams&) {
 // Delete Last Point of the Shapes menu: the shape being drawn loses its
 // last point; once none can go, the control points are dropped.
 void DeleteLastShapePoint(const CMDParams&) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     Document::EditArea* area = c->GetEditArea();
     if (area == nullptr || !Shapes::delete_last_shapes_point(area)) (void)Shapes::kill_control_points(true);
@@ -68,7 +68,7 @@ void DeleteLastShapePoint(const CMDParams&) {
 // The document's own scale serves also while no window shows it (a command
 // request, a script).
 template <int DX, int DY, bool Move> void ArrowKey(const CMDParams&) {
-    const canvas* c = canvas::GetCanvasMainBuffer();
+    const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     const int step = c->selected_cruiser != nullptr ? c->_at_least_one_pixel() : c->_one_pixel();
     Document::ProcessArrowKeys(Document::KeyEvent{}, DX * step, DY * step, Move);

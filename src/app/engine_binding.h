@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class base_undo_stack_entry;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 
@@ -19,8 +21,8 @@ void InitBrushEngine(int16_t main_rsrcid);
 
 // The most recent entry of a canvas's undo (redo) list, or null when the
 // list is empty (also for a null canvas).
-base_undo_stack_entry* canvas_get_latest_undo(canvas* c);
-base_undo_stack_entry* canvas_get_latest_redo(canvas* c);
+Zantiq::Orvella::Picture::base_undo_stack_entry* canvas_get_latest_undo(Zantiq::Orvella::Picture::canvas* c);
+Zantiq::Orvella::Picture::base_undo_stack_entry* canvas_get_latest_redo(Zantiq::Orvella::Picture::canvas* c);
 
 namespace Zantiq::Orvella::App::JitterUI {
 // The jitter switch of the jitter controls.

@@ -63,7 +63,7 @@ OpenedAs openFileOfMenu(const std::string& path, bool playScripts, PathsQuestion
     }
     const OpenedAs opened = OpenTellingWhatItsReadingSays([&] { return OpenFileByContent(path, tell, paths); });
     if (opened == OpenedAs::Document)
-        if (canvas* document = canvas::GetCanvasMainBuffer()) document->setFullPathPOSIX(utf8Text(path));
+        if (Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer()) document->setFullPathPOSIX(utf8Text(path));
     return opened;
 }
 
@@ -73,14 +73,14 @@ OpenedAs openFileOfMenu(const std::string& path, bool playScripts, PathsQuestion
 void CMDFileNew(const CMDParams&) { (void)TheFileCommands().newDocument(true); }
 void CMDFileOpen(const CMDParams&) { (void)TheFileCommands().open(); }
 void CMDFilePlace(const CMDParams&) { (void)TheFileCommands().place(); }
-void CMDFileSave(const CMDParams&) { (void)TheFileCommands().save(canvas::GetCanvasMainBuffer()); }
-void CMDFileSaveAs(const CMDParams&) { (void)TheFileCommands().saveAs(canvas::GetCanvasMainBuffer()); }
-void CMDFileIterativeSave(const CMDParams&) { (void)TheFileCommands().iterativeSave(canvas::GetCanvasMainBuffer()); }
-void CMDFileRevert(const CMDParams&) { (void)TheFileCommands().revert(canvas::GetCanvasMainBuffer(), false); }
+void CMDFileSave(const CMDParams&) { (void)TheFileCommands().save(Picture::canvas::GetCanvasMainBuffer()); }
+void CMDFileSaveAs(const CMDParams&) { (void)TheFileCommands().saveAs(Picture::canvas::GetCanvasMainBuffer()); }
+void CMDFileIterativeSave(const CMDParams&) { (void)TheFileCommands().iterativeSave(Picture::canvas::GetCanvasMainBuffer()); }
+void CMDFileRevert(const CMDParams&) { (void)TheFileCommands().revert(Picture::canvas::GetCanvasMainBuffer(), false); }
 
 // Revert needs a changed document with a file on disk to go back to.
 bool CMDFileRevertUpdate(CMDUpdateParams& params) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     return CMDGenericUpdate(params) && document != nullptr && bool(document->changes) &&
            isRegularFile(DocumentFilePath(document));
 }
@@ -121,9 +121,9 @@ FileCommands& TheFileCommands() {
     return commands;
 }
 
-canvas* OpenDocumentOfFile(const std::string& path) {
+Picture::canvas* OpenDocumentOfFile(const std::string& path) {
     if (path.empty()) return nullptr;
-    for (canvas* document : Registered<IOpenDocuments>::get().documents()) {
+    for (Picture::canvas* document : Registered<IOpenDocuments>::get().documents()) {
         const std::string file = DocumentFilePath(document);
         if (file.empty()) continue;
         std::error_code ec;
@@ -143,7 +143,7 @@ std::string ImageMapText(const TKvoStringUTF8& value) {
 }
 
 // The layer's region, when it takes part: a note and the clickable flag.
-bool ImageMapRegionOf(cruiser* layer, Formats::MapRegion& region) {
+bool ImageMapRegionOf(Picture::cruiser* layer, Formats::MapRegion& region) {
     using Kind = Formats::MapRegion::Kind;
     region.url = ImageMapText(layer->note);
     if (region.url.empty() || (layer->flags & kMapClickable) == 0) return false;
@@ -157,9 +157,9 @@ bool ImageMapRegionOf(cruiser* layer, Formats::MapRegion& region) {
                   : (layer->flags & kMapOutline) ? Kind::Polygon
                                                  : Kind::None;
     // A shape's outline is its points; any other layer has none.
-    if (region.kind == Kind::Polygon && layer->kind == kCruiserShape) {
+    if (region.kind == Kind::Polygon && layer->kind == Picture::kCruiserShape) {
         int count = 0;
-        if (const Shapes::control_point* points = Shapes::shape_points(static_cast<shape*>(layer), count))
+        if (const Shapes::control_point* points = Shapes::shape_points(static_cast<Picture::shape*>(layer), count))
             for (int i = 0; i < count; ++i)
                 region.points.emplace_back(Formats::MapCoordinate(points[i].point.x),
                                            Formats::MapCoordinate(points[i].point.y));
@@ -180,7 +180,7 @@ bool AskImageMaps(unsigned& kinds) {
     return true;
 }
 
-Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName) {
+Formats::ImageMap ImageMapOf(Picture::canvas* document, const std::string& imageName) {
     Formats::ImageMap map;
     map.imageName = imageName;
     map.productName = getEnvVariable("GeneralProductName");
@@ -189,7 +189,7 @@ Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName) {
     // The server-side forms visit the layers from the first on, the
     // client-side form from the last back; both count every entry.
     Layers::CruiserIterator forward(&document->children, true, true);
-    for (cruiser* layer = forward.next_item(); layer != nullptr; layer = forward.next_item()) {
+    for (Picture::cruiser* layer = forward.next_item(); layer != nullptr; layer = forward.next_item()) {
         ++map.total;
         Formats::MapRegion region;
         if (!ImageMapRegionOf(layer, region)) continue;
@@ -197,14 +197,14 @@ Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName) {
         map.regions.push_back(std::move(region));
     }
     Layers::CruiserIterator backward(&document->children, true, false);
-    for (cruiser* layer = backward.prev_item(); layer != nullptr; layer = backward.prev_item()) {
+    for (Picture::cruiser* layer = backward.prev_item(); layer != nullptr; layer = backward.prev_item()) {
         Formats::MapRegion region;
         if (ImageMapRegionOf(layer, region)) map.clientSideRegions.push_back(std::move(region));
     }
     return map;
 }
 
-std::string DocumentFilePath(const canvas* document) {
+std::string DocumentFilePath(const Picture::canvas* document) {
     if (document == nullptr) return {};
     const TKvoStringUTF8 folder = document->getPathPOSIX();
     const char* folderText = folder.GetUTF8();
@@ -214,14 +214,14 @@ std::string DocumentFilePath(const canvas* document) {
     return pathText ? std::string(pathText) : std::string();
 }
 
-canvas* FileCommands::newDocument(bool ask) {
+Picture::canvas* FileCommands::newDocument(bool ask) {
     NewDocumentSettings settings = mNew;
     settings.paper = NewPicturePaperColor();
     if (ask && !FilePanels::get().askNewDocument(settings)) return nullptr;
     return makeNewDocument(settings);
 }
 
-canvas* FileCommands::makeNewDocument(const NewDocumentSettings& settings) {
+Picture::canvas* FileCommands::makeNewDocument(const NewDocumentSettings& settings) {
     mNew = settings;
     mNew.name.clear();
     if (settings.width < 1 || settings.height < 1 || settings.width > kNewDocumentMostSide ||
@@ -231,7 +231,7 @@ canvas* FileCommands::makeNewDocument(const NewDocumentSettings& settings) {
                                std::to_string(settings.height));
         return nullptr;
     }
-    canvas* document = NewHeadlessDocument(settings.width, settings.height, settings.name, settings.paper);
+    Picture::canvas* document = NewHeadlessDocument(settings.width, settings.height, settings.name, settings.paper);
     if (document == nullptr) return nullptr;
     document->resolution = float(settings.resolution);
     document->resolution_units = settings.resolutionUnit;
@@ -244,7 +244,7 @@ canvas* FileCommands::makeNewDocument(const NewDocumentSettings& settings) {
 // The Open panel starts in the folder of the document in front's file, else
 // where the last file was opened from (at first the user's Documents folder).
 std::string FileCommands::chooseFileToOpen() {
-    const std::string file = DocumentFilePath(canvas::GetCanvasMainBuffer());
+    const std::string file = DocumentFilePath(Picture::canvas::GetCanvasMainBuffer());
     Framework::IFileDialogLocations* remembered = FileIO::FileLocation(FileIO::DialogLocation::FileOpen);
     std::string start = !file.empty() ? folderOf(file) : remembered ? w_to_utf8(remembered->get()) : "";
     if (start.empty()) start = XdgFolder(XdgKind::Documents);
@@ -263,14 +263,14 @@ bool FileCommands::open() {
 
 // File > Place chooses its picture as Open does.
 bool FileCommands::place() {
-    if (canvas::GetCanvasMainBuffer() == nullptr) return false;
+    if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return false;
     const std::string path = chooseFileToOpen();
     return !path.empty() && place_image_reference(path);
 }
 
 bool FileCommands::openPath(const std::string& path, PathsQuestion paths, bool addToRecent) {
     // A file that is open already is brought forward, not read a second time.
-    if (canvas* open = OpenDocumentOfFile(path)) {
+    if (Picture::canvas* open = OpenDocumentOfFile(path)) {
         Registered<IOpenDocuments>::get().makeCurrent(open);
     } else {
         const OpenedAs opened = openFileOfMenu(path, true, paths);
@@ -278,17 +278,17 @@ bool FileCommands::openPath(const std::string& path, PathsQuestion paths, bool a
         // A played script records its own steps into a running recording.
         if (opened == OpenedAs::Script || opened == OpenedAs::Library) return true;
     }
-    if (addToRecent) TheRecentDocuments().documentOpenedOrSaved(path, canvas::GetCanvasMainBuffer());
+    if (addToRecent) TheRecentDocuments().documentOpenedOrSaved(path, Picture::canvas::GetCanvasMainBuffer());
     RecordOpen(path);
     return true;
 }
 
-LayeredSave FileCommands::layersAnswer(canvas* document, const std::string& path) {
+LayeredSave FileCommands::layersAnswer(Picture::canvas* document, const std::string& path) {
     if (SaveKeepsLayers(document, PictureFormatOf(path))) return LayeredSave::Flatten;
     return FilePanels::get().askLayeredSave(DocumentName(document), path);
 }
 
-bool FileCommands::save(canvas* document) {
+bool FileCommands::save(Picture::canvas* document) {
     if (Feature::Enabled("Sketchbook")) return Sketchbook::SaveSketchbookCommand();
     if (document == nullptr) return false;
     const std::string path = DocumentFilePath(document);
@@ -305,14 +305,14 @@ bool FileCommands::save(canvas* document) {
     return true;
 }
 
-bool FileCommands::saveAs(canvas* document) {
+bool FileCommands::saveAs(Picture::canvas* document) {
     if (document == nullptr) return false;
     std::string suggested = DocumentFilePath(document);
     if (suggested.empty()) suggested = DocumentName(document) + ".rif";
     return saveAsFrom(document, suggested);
 }
 
-bool FileCommands::saveAsFrom(canvas* document, std::string suggested) {
+bool FileCommands::saveAsFrom(Picture::canvas* document, std::string suggested) {
     // A refused name or a failed write shows the panel again, until the
     // person saves or cancels (in the panel, or when asked about layers).
     for (;;) {
@@ -333,11 +333,11 @@ bool FileCommands::saveAsFrom(canvas* document, std::string suggested) {
     }
 }
 
-bool FileCommands::saveTo(canvas* document, const std::string& path) {
+bool FileCommands::saveTo(Picture::canvas* document, const std::string& path) {
     return writeTo(document, path) == Written::Saved;
 }
 
-FileCommands::Written FileCommands::writeTo(canvas* document, const std::string& path) {
+FileCommands::Written FileCommands::writeTo(Picture::canvas* document, const std::string& path) {
     if (document == nullptr) return Written::Failed;
     if (const std::string problem = SaveNameProblem(path); !problem.empty()) {
         FilePanels::get().tell(problem);
@@ -413,7 +413,7 @@ std::string NextIterationName(const std::string& fileName) {
     return base + suffix + ending;
 }
 
-bool FileCommands::iterativeSave(canvas* document) {
+bool FileCommands::iterativeSave(Picture::canvas* document) {
     if (Feature::Enabled("Sketchbook")) return Sketchbook::SaveSketchbookCommand();
     if (document == nullptr || !bool(document->changes)) return false;
     const std::string path = DocumentFilePath(document);
@@ -432,7 +432,7 @@ bool FileCommands::iterativeSave(canvas* document) {
     return true;
 }
 
-bool FileCommands::revert(canvas* document, bool quiet) {
+bool FileCommands::revert(Picture::canvas* document, bool quiet) {
     if (document == nullptr) return false;
     const std::string path = DocumentFilePath(document);
     if (path.empty()) {
@@ -443,10 +443,10 @@ bool FileCommands::revert(canvas* document, bool quiet) {
     // The saved file is read first: when it cannot be, the document stays
     // as it is instead of being emptied.
     if (openFileOfMenu(path, false) == OpenedAs::Nothing) return false;
-    canvas* reverted = canvas::GetCanvasMainBuffer();
+    Picture::canvas* reverted = Picture::canvas::GetCanvasMainBuffer();
     CloseHeadlessDocument(document);
     Registered<IOpenDocuments>::get().makeCurrent(reverted);
-    canvas::SetCanvasMainBuffer(reverted);
+    Picture::canvas::SetCanvasMainBuffer(reverted);
     TheRecentDocuments().documentOpenedOrSaved(path, reverted);
     RecordRevert();
     return true;
@@ -475,8 +475,8 @@ namespace {
 // folder compared without regard to case, the name exactly.
 class ReadFileOpenDocuments : public FileIO::IOpenDocuments {
 public:
-    canvas* find_open(const std::string& folder, const std::string& name) override {
-        for (canvas* document : Registered<App::IOpenDocuments>::get().documents()) {
+    Picture::canvas* find_open(const std::string& folder, const std::string& name) override {
+        for (Picture::canvas* document : Registered<App::IOpenDocuments>::get().documents()) {
             const std::string file = DocumentFilePath(document);
             const std::size_t slash = file.find_last_of('/');
             if (slash == std::string::npos || file.substr(slash + 1) != name) continue;
@@ -487,7 +487,7 @@ public:
         }
         return nullptr;
     }
-    void make_active(canvas* document) override {
+    void make_active(Picture::canvas* document) override {
         Registered<App::IOpenDocuments>::get().makeCurrent(document);
     }
 };

@@ -25,7 +25,9 @@
 #include "formats/image_maps.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 
@@ -101,10 +103,10 @@ public:
     // File New: the dialog when `ask`, else the current settings; a new
     // current document with its window, recorded as "new_3". Null when
     // cancelled or refused (said).
-    canvas* newDocument(bool ask);
+    Picture::canvas* newDocument(bool ask);
     // Makes a new current document of these settings, which become the
     // next New's (but for the name), and records it. Null when refused.
-    canvas* makeNewDocument(const NewDocumentSettings& settings);
+    Picture::canvas* makeNewDocument(const NewDocumentSettings& settings);
     // File Open: the open panel, then openPath.
     bool open();
     // Opens a file by its content as a new current document and records the
@@ -119,13 +121,13 @@ public:
     // Save As when it has none or the save fails. Recorded as "save". A
     // format that cannot hold the document's layers asks first
     // (IFilePanels::askLayeredSave).
-    bool save(canvas* document);
+    bool save(Picture::canvas* document);
     // File Save As: the save panel, then saveTo.
-    bool saveAs(canvas* document);
+    bool saveAs(Picture::canvas* document);
     // Saves to `path`, which becomes the document's file; recorded as
     // "save_as". A name of no format the program writes is refused; a
     // format that cannot hold the document's layers asks first.
-    bool saveTo(canvas* document, const std::string& path);
+    bool saveTo(Picture::canvas* document, const std::string& path);
     // File Iterative Save: a changed document with a file is saved under
     // its name numbered one further ("view.rif" as "view_001.rif",
     // "view_041.rif" as "view_042.rif"); Save As when it has no file, when
@@ -133,11 +135,11 @@ public:
     // characters, or when a file of the next name exists already. Nothing
     // for an unchanged document. A numbered iteration saved over leaves the
     // recent documents.
-    bool iterativeSave(canvas* document);
+    bool iterativeSave(Picture::canvas* document);
     // File Revert: asks unless `quiet`, then reads the document's file again
     // as a new document that takes the old one's place. A file that cannot
     // be read leaves the document as it was. Recorded as "revert".
-    bool revert(canvas* document, bool quiet);
+    bool revert(Picture::canvas* document, bool quiet);
     // File Close: the current document, asking about changes when `ask`.
     bool close(bool ask);
 
@@ -158,12 +160,12 @@ public:
 private:
     enum class Written { Saved, Failed, Cancelled };
     // saveTo's work: Cancelled when the person declined to save.
-    Written writeTo(canvas* document, const std::string& path);
+    Written writeTo(Picture::canvas* document, const std::string& path);
     // The save panel from `suggested` until the person saves or cancels.
-    bool saveAsFrom(canvas* document, std::string suggested);
+    bool saveAsFrom(Picture::canvas* document, std::string suggested);
     // What to do before the document is written to `path`: asked when the
     // format would lose its layers, else Flatten (nothing is lost).
-    LayeredSave layersAnswer(canvas* document, const std::string& path);
+    LayeredSave layersAnswer(Picture::canvas* document, const std::string& path);
 
     NewDocumentSettings mNew;
     std::set<std::string> mChosen;
@@ -177,7 +179,7 @@ FileCommands& TheFileCommands();
 // picture `imageName`: every layer with a note and the clickable flag, as
 // its bounds, a circle in them or its outline; the document's own note is
 // the default address when it has the clickable flag's neighbour 0x800.
-Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName);
+Formats::ImageMap ImageMapOf(Picture::canvas* document, const std::string& imageName);
 
 // The Image Maps dialog, its boxes set from `kinds`; true with the chosen
 // maps in it, false when cancelled. Nobody to ask: `kinds` as it is.
@@ -193,11 +195,11 @@ std::string NativeNameOf(const std::string& path);
 std::string NextIterationName(const std::string& fileName);
 
 // The document's file on disk ("" when it has none yet).
-std::string DocumentFilePath(const canvas* document);
+std::string DocumentFilePath(const Picture::canvas* document);
 
 // The open document whose file is the file at `path` (the same file on disk,
 // or the same path where either is missing), or null.
-canvas* OpenDocumentOfFile(const std::string& path);
+Picture::canvas* OpenDocumentOfFile(const std::string& path);
 
 // Attaches the File menu's New, Open, Place, Save, Save As and Revert items and the
 // script handlers of "new", "new_3", "open", "save", "save_as", "revert" and

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -248,7 +250,7 @@ const Script::TokenDescriptor<SaveAsFields> kSaveAsLine = SaveAsLine(false);
 const Script::TokenDescriptor<SaveAsFields> kSaveAsEpsLine = SaveAsLine(true);
 
 bool replaySaveAs(const SaveAsFields& f) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return true;
     const std::string path = replayed_script_path(f.encoded, Use::Write);
     if (path.empty()) return false;
@@ -282,7 +284,7 @@ bool bareHandler(short request, session_channel* c, token_header* h, char** text
 // must allow like any path of a script; a document without a file is saved
 // as, through the save panel.
 bool replaySave() {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return true;
     const std::string own = DocumentFilePath(document);
     if (own.empty()) return TheFileCommands().saveAs(document);
@@ -294,7 +296,7 @@ bool replaySave() {
 }
 
 bool replayRevert() {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     return document == nullptr || TheFileCommands().revert(document, true);
 }
 

@@ -50,6 +50,8 @@
 #include <fstream>
 #include <memory>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::App {
@@ -87,7 +89,7 @@ FramesPanelSources& framesPanel();
 // shows the new frame; the panel follows.
 class ProgramFrameStackHost : public FileIO::IFrameStackHost {
 public:
-    void frame_switched(canvas* c) override {
+    void frame_switched(Picture::canvas* c) override {
         Masks::derender_all_friskets(c);
         Masks::delete_all_friskets(c);
         FileIO::IFrameStackHost::frame_switched(c);
@@ -97,9 +99,9 @@ public:
 };
 
 // The Frames panel shows the movie that comes to the front.
-class FramesDocumentParts final : public ForwardingDocumentParts {
+class FramesDocumentParts final : public Picture::ForwardingDocumentParts {
 public:
-    void current_document_changed(canvas* now) override {
+    void current_document_changed(Picture::canvas* now) override {
         next().current_document_changed(now);
         framesPanel().refresh();
     }
@@ -110,16 +112,16 @@ public:
 // they weigh a half (the one earlier frame of two shown is not divided), the
 // average is lightened halfway to white and the darker of it and the
 // current frame shows.
-class MovieDisplay final : public ForwardingCanvasDisplay {
+class MovieDisplay final : public Picture::ForwardingCanvasDisplay {
 public:
     bool is_movie_onion_skinning_enabled(multiframe_file*) override {
         return FileIO::is_movie_onion_skinning_enabled();
     }
-    void combine_onion_skin(canvas* c, uint32_t* buffer, const Rect& area, const CanvasTransforms& view) override {
+    void combine_onion_skin(Picture::canvas* c, uint32_t* buffer, const Rect& area, const Picture::CanvasTransforms& view) override {
         multiframe_file* file = c != nullptr ? c->frame_stack : nullptr;
         const int width = area.right - area.left, height = area.bottom - area.top;
         if (file == nullptr || buffer == nullptr || width <= 0 || height <= 0) return;
-        std::vector<picture*> sheets;
+        std::vector<Picture::picture*> sheets;
         for (int s = 0; s + 1 < file->slot_count; ++s)
             if (file->sheets[size_t(s)] != nullptr) sheets.push_back(file->sheets[size_t(s)]);
         if (sheets.empty()) return;
@@ -143,7 +145,7 @@ public:
             }
             if (pictureRow < 0 || !oneRow) continue; // a turned view shows the frame alone
             std::fill(sum.begin(), sum.end(), 0u);
-            for (picture* sheet : sheets) {
+            for (Picture::picture* sheet : sheets) {
                 if (!tile_store::get_row(sheet->pixel_db.get(), pictureRow, 0, c->width, row.data())) continue;
                 for (int x = 0; x < width; ++x)
                     if (columns[size_t(x)] >= 0) sum[size_t(x)] = addChannels(sum[size_t(x)], row[size_t(columns[size_t(x)])]);
@@ -275,7 +277,7 @@ bool roomFor(const std::string& path, int64_t frames, int64_t frameSize) {
 }
 
 // Makes the stack file for a canvas and attaches it: the canvas is frame 0.
-multiframe_file* attachNewStack(canvas* c, const std::string& path, int storage, int slots) {
+multiframe_file* attachNewStack(Picture::canvas* c, const std::string& path, int storage, int slots) {
     std::string problem;
     if (!FileIO::make_multiframe_file(path, c->height, c->width, storage, 0, problem)) {
         tellFrames("no movie was made: " + problem);
@@ -477,7 +479,7 @@ bool CMDPlayMovieUpdate(CMDUpdateParams& p) {
 // of its shape (Page Up is the item named "Next" and steps back along the
 // shape); otherwise they step through the frames of a movie.
 template <void (*Point)(), bool (*Step)()> void CMDFrameKey(const CMDParams& params) {
-    if (canvas::GetCanvasMainBuffer() == nullptr) return;
+    if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return;
     if (Shapes::using_direct_select_tool(256)) {
         Point();
         return;
@@ -491,7 +493,7 @@ template <void (*Point)(), bool (*Step)()> void CMDFrameKey(const CMDParams& par
 bool nextFrameKey() { return FileIO::frame_page_up(true); }
 
 bool CMDFrameNodeKeyUpdate(CMDUpdateParams& p) {
-    return CMDGenericUpdate(p) && canvas::GetCanvasMainBuffer() != nullptr &&
+    return CMDGenericUpdate(p) && Picture::canvas::GetCanvasMainBuffer() != nullptr &&
            (FileIO::doing_frame_stack() || Shapes::using_direct_select_tool(256));
 }
 
@@ -548,7 +550,7 @@ bool OpenFrameStack(const std::string& path, const std::function<void(const std:
         (tell ? tell : tellFrames)(problem);
         return false;
     }
-    canvas* c = NewHeadlessDocument(file->header.width, file->header.height, fileNameOf(path), 0x00FFFFFFu);
+    Picture::canvas* c = NewHeadlessDocument(file->header.width, file->header.height, fileNameOf(path), 0x00FFFFFFu);
     if (c == nullptr) {
         FileIO::close_multiframe_file(file);
         delete file;
@@ -561,7 +563,7 @@ bool OpenFrameStack(const std::string& path, const std::function<void(const std:
     return true;
 }
 
-canvas* MakeMovie(const NewMovieSettings& s, const std::string& path) {
+Picture::canvas* MakeMovie(const NewMovieSettings& s, const std::string& path) {
     const int bpp = FileIO::frame_bytes_per_pixel(s.storage);
     const NewDocumentSettings& d = s.document;
     std::string problem;
@@ -578,7 +580,7 @@ canvas* MakeMovie(const NewMovieSettings& s, const std::string& path) {
         return nullptr;
     }
     if (!roomFor(path, s.frames, int64_t(d.width) * d.height * bpp)) return nullptr;
-    canvas* c = NewHeadlessDocument(d.width, d.height, d.name, d.paper);
+    Picture::canvas* c = NewHeadlessDocument(d.width, d.height, d.name, d.paper);
     if (c == nullptr) return nullptr;
     c->resolution = float(d.resolution);
     c->resolution_units = d.resolutionUnit;
@@ -595,7 +597,7 @@ canvas* MakeMovie(const NewMovieSettings& s, const std::string& path) {
     return c;
 }
 
-canvas* NewMovie(bool ask) {
+Picture::canvas* NewMovie(bool ask) {
     NewMovieSettings settings;
     settings.document = TheFileCommands().newSettings();
     settings.document.paper = NewPicturePaperColor();
@@ -621,7 +623,7 @@ canvas* NewMovie(bool ask) {
     const std::string path = FilePanels::get().chooseMovieFileToSave(endsWithFrm(named) ? named : named + ".frm");
     if (path.empty()) return nullptr;
     TheFileCommands().noteChosen(path);
-    canvas* c = MakeMovie(settings, path);
+    Picture::canvas* c = MakeMovie(settings, path);
     if (c == nullptr) return nullptr;
     NewDocumentSettings recorded = settings.document;
     recorded.movie = true;
@@ -650,7 +652,7 @@ namespace {
 
 // Each frame a script is applied to starts, as the first did, with the
 // canvas itself chosen: its rectangle the whole canvas.
-void ChooseCanvasForFrameScript(canvas* c) {
+void ChooseCanvasForFrameScript(Picture::canvas* c) {
     c->selection_rect = Rect{0, 0, int16_t(c->height), int16_t(c->width)};
     if (c->GetEditArea()) c->_screen_bounding_rect(&c->selection_rect, &c->marquee_rect);
     c->selected = true;
@@ -672,7 +674,7 @@ bool ApplyScriptToMovie(short number) {
     script_playback_state& playback = script_playback();
     const bool savedFrames = playback.save_frames_on_playback;
     playback.save_frames_on_playback = false;
-    canvas* c = file->canvas_shown;
+    Picture::canvas* c = file->canvas_shown;
     bool ok = FileIO::save_current_frame(file);
     const int home = file->current_frame;
     bool rectangle = false;
@@ -714,7 +716,7 @@ bool ApplyScriptToMovie(short number) {
 bool ApplyBrushStrokeToMovie() {
     multiframe_file* file = FileIO::frame_chan();
     if (file == nullptr || file->canvas_shown == nullptr || !FileIO::save_current_frame(file)) return false;
-    canvas* c = file->canvas_shown;
+    Picture::canvas* c = file->canvas_shown;
     const int home = file->current_frame;
     const int points = recorded_stroke().nstroke;
     const int frames = int16_t(file->header.frame_count);
@@ -723,7 +725,7 @@ bool ApplyBrushStrokeToMovie() {
         Unoffset() { unoffset_stroke(true); }
         ~Unoffset() { unoffset_stroke(false); }
     } unoffset;
-    const uint32_t colour = ActiveBrushOwner::get().brush().BSR.cur_color;
+    const uint32_t colour = Brush::ActiveBrushOwner::get().brush().BSR.cur_color;
     // Each frame replays one span; consecutive spans overlap.
     const double overlap = 0.25 * points / (0.25 + 1.75 * frames);
     const double step = frames > 0 ? (points - overlap) / frames : 0.0;
@@ -767,9 +769,9 @@ bool ApplyBrushStrokeToMovie() {
 
 bool SetMovieCloneSource() {
     if (!FileIO::doing_frame_stack()) return false;
-    canvas* c = canvas::GetCanvasMainBuffer();
-    ::clone_source = c;
-    Registered<IMediaState>::get().clone_source_changed();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::clone_source = c;
+    Registered<Picture::IMediaState>::get().clone_source_changed();
     Wet::impasto_new_clone();
     AutoPaint::set_clone_src_cp_to_corners();
     FileIO::arm_movie_clone(c->frame_stack);
@@ -803,7 +805,7 @@ bool ExportNumberedFrames(const std::string& firstPath) {
     }
     if (!FileIO::save_current_frame(file)) return false;
     const int home = file->current_frame;
-    canvas* c = file->canvas_shown;
+    Picture::canvas* c = file->canvas_shown;
     const int frames = file->header.frame_count;
     bool ok = true, cancelled = false;
     int written = 0;
@@ -833,7 +835,7 @@ bool ExportNumberedFrames(const std::string& firstPath) {
     return ok && !cancelled;
 }
 
-canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& lastPath, const std::string& moviePath) {
+Picture::canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& lastPath, const std::string& moviePath) {
     const std::size_t slash = firstPath.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : firstPath.substr(0, slash + 1);
     std::string name = fileNameOf(firstPath);
@@ -848,7 +850,7 @@ canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& la
     }
     short slots = 2, storage = 1;
     if (!AskFrameStackStorage(false, slots, &storage)) return nullptr;
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
     multiframe_file* file = nullptr;
     FramesProgress progress(kImportFramesTitle);
     for (long k = 0; k < count; ++k) {
@@ -913,7 +915,7 @@ canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& la
 }
 
 bool StartFrameOutput() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     if (c->frame_stack != nullptr) return true;
     const std::string path = FilePanels::get().chooseMovieFileToSave(DocumentName(c) + ".frm");
@@ -937,8 +939,8 @@ void AttachFrameStackCommands() {
     FileIO::FrameStackHost::set(&parts.host);
     // The shell's parts are kept to the end: the document parts stay
     // registered while static objects are torn down.
-    JoinDocumentParts(parts.documentParts);
-    join_chain(parts.display, &ForwardingCanvasDisplay::behind);
+    Picture::JoinDocumentParts(parts.documentParts);
+    join_chain(parts.display, &Picture::ForwardingCanvasDisplay::behind);
     framesPanel().refresh();
     attach_commands(kFrameRows);
 }

@@ -11,7 +11,9 @@
 #include <functional>
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 
@@ -31,10 +33,10 @@ bool OpenFrameStack(const std::string& path, const std::function<void(const std:
 // Makes a new movie document with its frame stack file at `path`; null,
 // told, when a value is out of range, the disk has no room or the file
 // cannot be made.
-canvas* MakeMovie(const NewMovieSettings& settings, const std::string& path);
+Picture::canvas* MakeMovie(const NewMovieSettings& settings, const std::string& path);
 // File > New Movie: the dialog when `ask`, the save panel for the file,
 // then MakeMovie; recorded as "new_3" with its frames.
-canvas* NewMovie(bool ask);
+Picture::canvas* NewMovie(bool ask);
 // A played "new_3" line that makes a movie: the save panel names its file.
 bool ReplayNewMovie(const NewDocumentSettings& recorded);
 // Plays script `number` of the script library once on every frame of the
@@ -58,7 +60,7 @@ bool ExportNumberedFrames(const std::string& firstPath);
 // to `lastPath` (one folder, names that differ only in their number), every
 // one the size of the first; a file that cannot be read, or of another size,
 // ends the movie before it (told). Null when no movie was made.
-canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& lastPath, const std::string& moviePath);
+Picture::canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& lastPath, const std::string& moviePath);
 // A script starts playing with its frames saved: the document in front
 // becomes a movie whose first frame it is, in the file the movie save panel
 // names (a movie already is one). False when none was named or made.

@@ -39,8 +39,8 @@ void fill_glass_args(Fx::GlassDistortionOptionsArgs& a, const XqzGlassOptions& o
 }
 
 // A live glass distortion layer, or null.
-cruiser_plugin* live_glass_layer(void* layer) {
-    cruiser_plugin* target = Plugins::Host::confirmed_plugin_layer(layer);
+Picture::cruiser_plugin* live_glass_layer(void* layer) {
+    Picture::cruiser_plugin* target = Plugins::Host::confirmed_plugin_layer(layer);
     Plugins::Host::AI_plugin_instance* kind = target != nullptr ? Plugins::Host::kind_record_of(target) : nullptr;
     return kind != nullptr && kind->identifier == Glass::kIdentifier ? target : nullptr;
 }
@@ -63,8 +63,8 @@ public:
         return kXqzNoError;
     }
     bool currentOptions(Fx::GlassDistortionOptionsArgs& options) override {
-        canvas* doc = canvas::GetCanvasMainBuffer();
-        cruiser_plugin* layer = doc != nullptr ? live_glass_layer(doc->selected_cruiser) : nullptr;
+        Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
+        Picture::cruiser_plugin* layer = doc != nullptr ? live_glass_layer(doc->selected_cruiser) : nullptr;
         if (calls == nullptr || layer == nullptr || layer->plugin_data == nullptr ||
             GetHandleSize(layer->plugin_data) != Size(Glass::kSettingsSize))
             return false;

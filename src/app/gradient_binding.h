@@ -6,8 +6,10 @@
 
 #include <memory>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 class FillSource;
@@ -22,6 +24,6 @@ void InstallGradientBinding();
 // program starts with a current gradient; false when there is none.
 bool InstallCurrentGradient();
 // The ramp laid over a fill into `target` of `c`.
-std::unique_ptr<Selection::FillSource> MakeGradientFill(canvas* c, picture* target);
+std::unique_ptr<Selection::FillSource> MakeGradientFill(Picture::canvas* c, Picture::picture* target);
 
 } // namespace Zantiq::Orvella::App

@@ -81,7 +81,7 @@ bool AskCaptureName(std::wstring& name) {
 }
 
 // The n pixels of the capture rectangle's longer edge, as stored.
-bool ReadCaptureLine(canvas* c, const Rect& r, std::vector<uint32_t>& samples) {
+bool ReadCaptureLine(Picture::canvas* c, const Rect& r, std::vector<uint32_t>& samples) {
     const Content::GradientCaptureLine line = Content::GradientCaptureLineOf(r.right - r.left, r.bottom - r.top);
     if (line.samples <= 0) return false;
     samples.assign(std::size_t(line.samples), 0u);
@@ -118,10 +118,10 @@ bool CaptureGradientFromCanvas(std::wstring& name, bool fromScript) {
     ORVELLA_ASSERT_MAIN_THREAD();
     const Gradient& edit = Content::GetEditItem();
     const Content::GradientCaptureSettings settings{edit.Type, edit.GradOrder, edit.Angle, edit.Spirality};
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !c->pixel_db.valid()) return false;
     // The effect rectangle: the selection's bounds, or the whole canvas.
-    (void)Registered<ISelections>::get().is_selection_effect(c);
+    (void)Registered<Picture::ISelections>::get().is_selection_effect(c);
     if (c->selected_cruiser != nullptr && c->selected_cruiser != c) {
         Tell(TableString(L"Capture Warning Dialog", L"warning"));
         return false;

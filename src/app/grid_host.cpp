@@ -22,7 +22,7 @@ public:
         ::update_menu_category(short(category), state ? 1 : 0);
     }
     void invalidateAllDocuments() override {
-        for (canvas* document : Document::open_documents())
+        for (Picture::canvas* document : Document::open_documents())
             if (document != nullptr) document->Invalidate();
     }
     bool tracingPaperOn() override { return Document::is_tracing_paper_on(); }
@@ -38,7 +38,7 @@ public:
     void perspectiveSpacingShown(int32_t fixed, bool passOn) override {
         update_fixed_dispatcher(kPerspectiveSpacingCategory, fixed, passOn);
         Palettes::PerspectiveBar::Instance()->showSpacing(fixed);
-        if (canvas* front = canvas::GetCanvasMainBuffer()) front->Invalidate();
+        if (Picture::canvas* front = Picture::canvas::GetCanvasMainBuffer()) front->Invalidate();
     }
     void perspectivePointShown(bool vanish, Point p) override {
         Palettes::PerspectiveBar* bar = Palettes::PerspectiveBar::Instance();
@@ -47,7 +47,7 @@ public:
 
     bool currentCanvasSize(int& height, int& width) override {
         Document::EditArea* area = Document::EditArea::GetCurrent();
-        const canvas* shown = area != nullptr ? area->GetCanvas() : nullptr;
+        const Picture::canvas* shown = area != nullptr ? area->GetCanvas() : nullptr;
         if (shown == nullptr) return false;
         height = shown->bounds.bottom - shown->bounds.top;
         width = shown->bounds.right - shown->bounds.left;

@@ -97,15 +97,15 @@ namespace {
 // controls run.
 class CurrentDocumentHost : public Script::IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    Picture::canvas* ActiveDocument() override { return Picture::canvas::GetCanvasMainBuffer(); }
     // Steps that act on the current layer play only while there is one.
     bool HasFloatingSelection() override {
-        const canvas* c = canvas::GetCanvasMainBuffer();
+        const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         return c != nullptr && c->selected_cruiser != nullptr;
     }
     // Steps that act on the selection (invert, float) play only while
     // the document has one.
-    bool HasSelection() override { return Selection::is_selection(canvas::GetCanvasMainBuffer()); }
+    bool HasSelection() override { return Selection::is_selection(Picture::canvas::GetCanvasMainBuffer()); }
     void ModalMenuState(bool on) override { in_modal_menu_state = on; }
     // A played script paints no stroke previews while it runs.
     void SuppressStrokePreview(bool on) override { BrushPanels::StrokePreview::SuppressStrokePreview(on); }
@@ -120,20 +120,20 @@ public:
     // A document the script made or opened keeps its own.
     void SaveSymmetry() override {
         mSymmetry.InitData();
-        mSymmetryOf = canvas::GetCanvasMainBuffer();
+        mSymmetryOf = Picture::canvas::GetCanvasMainBuffer();
         if (mSymmetryOf != nullptr) mSymmetry = mSymmetryOf->symmetry;
     }
     void RestoreSymmetry() override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         if (c == nullptr || c != mSymmetryOf) return;
         c->symmetry = mSymmetry;
         if (Document::EditArea* area = c->GetEditArea())
-            Registered<IDocumentWindows>::get().invalidate(area);
+            Registered<Picture::IDocumentWindows>::get().invalidate(area);
     }
 
 private:
-    CSymmetryData mSymmetry;
-    const canvas* mSymmetryOf = nullptr;
+    Picture::CSymmetryData mSymmetry;
+    const Picture::canvas* mSymmetryOf = nullptr;
 };
 
 // A script playing in the window: its session, which the playback reads in
@@ -141,7 +141,7 @@ private:
 // so that its strokes count as changes once it ends.
 struct WindowScript {
     std::vector<unsigned char> session;
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
     int history = 0;
     // Steps the playback from the run loop, between the window's events;
     // it stops itself while the script is paused.
@@ -237,14 +237,15 @@ void setUpDefaultBrush() {
         BrushLib::build_current_variant(false, true, true);
         return;
     }
-    Brush::BrushDefinition& brush = ActiveBrushOwner::get().brush().bdef;
+    Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
     brush.profile = 2;
     brush.radius = 4.0f;
     brush.advance = 0.25f;
     brush.min_advance = 1.0f;
     brush.pen_type = 2;
-    set_pen_type(ActiveBrushOwner::get());
-    build_brush(ActiveBrushOwner::get().engine(), BrushParams::active_brush(), nullptr, nullptr);
+    set_pen_type(Brush::ActiveBrushOwner::get());
+    build_brush(Brush::ActiveBrushOwner::get().engine(), BrushParams::active_brush(), nullptr,
+                nullptr);
 }
 
 // A step of the window's script each time the run loop comes round, so
@@ -268,7 +269,7 @@ void stepWindowScript() {
 bool startWindowScript(std::vector<unsigned char> session, const std::string& path) {
     WindowScript script;
     script.session = std::move(session);
-    script.document = canvas::GetCanvasMainBuffer();
+    script.document = Picture::canvas::GetCanvasMainBuffer();
     script.history = HistoryLength(script.document);
     headlessPlayback()->windowScript = std::move(script);
     const std::vector<unsigned char>& bytes = headlessPlayback()->windowScript->session;
@@ -289,7 +290,7 @@ void endWindowScript() {
     headlessPlayback()->player.EndOpenStroke();
     WindowScript& script = *headlessPlayback()->windowScript;
     if (script.stepper) script.stepper->invalidate();
-    const std::vector<canvas*> open = TrackedDocuments();
+    const std::vector<Picture::canvas*> open = TrackedDocuments();
     if (std::find(open.begin(), open.end(), script.document) != open.end())
         NoteChanges(script.document, script.history);
     headlessPlayback()->windowScript.reset();
@@ -362,12 +363,12 @@ namespace {
 
 // A new picture filled with the paper, not yet a document: nobody sees it
 // until attachDocument. Null, reported, when it cannot be made.
-canvas* makeDocumentPicture(short width, short height, const std::string& name, uint32_t paper) {
+Picture::canvas* makeDocumentPicture(short width, short height, const std::string& name, uint32_t paper) {
     if (width <= 0 || height <= 0) {
         report("a new document needs a width and a height above 0");
         return nullptr;
     }
-    canvas* document = make_picture(
+    Picture::canvas* document = Picture::make_picture(
         height, width,
         pathText(name.empty() ? Registered<IDocumentWindowOpener>::get().newDocumentName() : name),
         paper & 0x00FFFFFFu, false, true);
@@ -383,14 +384,14 @@ canvas* makeDocumentPicture(short width, short height, const std::string& name, 
 
 // The grids' controls show the settings of the document made current.
 void RefreshCompositionGridControls() {
-    Registered<ICompositionGrids>::get().update_golden_grid_controls(true);
-    Registered<ICompositionGrids>::get().update_layout_grid_controls(true);
+    Registered<Picture::ICompositionGrids>::get().update_golden_grid_controls(true);
+    Registered<Picture::ICompositionGrids>::get().update_layout_grid_controls(true);
 }
 
 // Makes the picture the current document and shows it.
-void attachDocument(canvas* document) {
-    canvas::SetCanvasMainBuffer(document);
-    Registered<IDocumentParts>::get().current_document_changed(document);
+void attachDocument(Picture::canvas* document) {
+    Picture::canvas::SetCanvasMainBuffer(document);
+    Registered<Picture::IDocumentParts>::get().current_document_changed(document);
     RefreshCompositionGridControls();
     TrackDocument(document);
     setUpDefaultBrush();
@@ -398,7 +399,7 @@ void attachDocument(canvas* document) {
 }
 
 // Disposes of a picture that never became a document.
-void discardDocumentPicture(canvas* document) {
+void discardDocumentPicture(Picture::canvas* document) {
     if (document == nullptr) return;
     document->dispose_undo_redo();
     dispose_picture(document);
@@ -412,7 +413,7 @@ void RegisterClipDocuments() {
         std::string new_document_name() override {
             return Registered<IDocumentWindowOpener>::get().newDocumentName();
         }
-        bool open_document(canvas* c) override {
+        bool open_document(Picture::canvas* c) override {
             attachDocument(c);
             return true;
         }
@@ -420,13 +421,13 @@ void RegisterClipDocuments() {
     CanvasEdit::ClipDocumentShell::set(&TheShellParts().held<ClipDocuments>());
 }
 
-canvas* NewHeadlessDocument(short width, short height, const std::string& name, uint32_t paper) {
-    canvas* document = makeDocumentPicture(width, height, name, paper);
+Picture::canvas* NewHeadlessDocument(short width, short height, const std::string& name, uint32_t paper) {
+    Picture::canvas* document = makeDocumentPicture(width, height, name, paper);
     if (document != nullptr) attachDocument(document);
     return document;
 }
 
-void CloseHeadlessDocument(canvas* document) {
+void CloseHeadlessDocument(Picture::canvas* document) {
     if (document == nullptr) return;
     // A movie's frame in front is written back and its file let go.
     (void)FileIO::end_frame_access(document);
@@ -434,9 +435,9 @@ void CloseHeadlessDocument(canvas* document) {
     if (Registered<IDocumentWindowOpener>::get().closeWindow(document)) return;
     // A window's close tells the recent documents itself.
     TheRecentDocuments().documentClosed(DocumentFilePath(document), "0,0,0,0");
-    if (canvas::GetCanvasMainBuffer() == document) {
-        canvas::SetCanvasMainBuffer(nullptr);
-        Registered<IDocumentParts>::get().current_document_changed(nullptr);
+    if (Picture::canvas::GetCanvasMainBuffer() == document) {
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
+        Registered<Picture::IDocumentParts>::get().current_document_changed(nullptr);
     }
     document->dispose_undo_redo();
     // The document's last holder frees its whole layer tree, as a window's
@@ -444,12 +445,12 @@ void CloseHeadlessDocument(canvas* document) {
     dispose_picture(document);
 }
 
-int HistoryLength(canvas* document) {
+int HistoryLength(Picture::canvas* document) {
     if (document == nullptr) return 0;
     return countqueue(document->get_undo_stack()) + countqueue(document->get_redo_stack());
 }
 
-void NoteChanges(canvas* document, int before) {
+void NoteChanges(Picture::canvas* document, int before) {
     if (document && HistoryLength(document) != before) document->changes = true;
 }
 
@@ -489,7 +490,7 @@ bool PlayScriptFile(const std::string& path) {
         report("the script " + path + " is not a script text: it holds binary data");
         return false;
     }
-    if (canvas::GetCanvasMainBuffer() == nullptr && NewHeadlessDocument() == nullptr) return false;
+    if (Picture::canvas::GetCanvasMainBuffer() == nullptr && NewHeadlessDocument() == nullptr) return false;
 
     session_channel* channel = token_start(1, 2);
     if (channel == nullptr) {
@@ -534,7 +535,7 @@ bool PlayLibraryScript(short number) {
         report("the script " + name + " is empty");
         return false;
     }
-    if (canvas::GetCanvasMainBuffer() == nullptr && NewHeadlessDocument() == nullptr) return false;
+    if (Picture::canvas::GetCanvasMainBuffer() == nullptr && NewHeadlessDocument() == nullptr) return false;
     return playSession(std::move(bytes), name);
 }
 
@@ -572,7 +573,7 @@ private:
 bool playSession(std::vector<unsigned char> bytes, const std::string& path) {
     if (playsInWindow()) return startWindowScript(std::move(bytes), path);
     // Painting leaves undo steps; a painted document has changes to keep.
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     const int history = HistoryLength(document);
     const uint32_t lossy_before = script_state().driver.state.strokes_with_losses;
     bool played = false;
@@ -581,7 +582,7 @@ bool playSession(std::vector<unsigned char> bytes, const std::string& path) {
         played = playback_session(bytes.data(), bytes.size(), path, false);
     }
     // A played close or revert may have closed the document meanwhile.
-    const std::vector<canvas*> open = TrackedDocuments();
+    const std::vector<Picture::canvas*> open = TrackedDocuments();
     if (std::find(open.begin(), open.end(), document) != open.end()) NoteChanges(document, history);
     if (!played) {
         report("the script " + path + " stopped before its end");
@@ -722,16 +723,16 @@ bool OpenPictureFile(const std::string& path) {
     // as they are decoded.
     std::string refusal;
     bool madeNothing = false;
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
     unsigned long pictureWidth = 0, pictureHeight = 0;
     Formats::ReadLimits limits;
     // The document's own limits judge the size, in the hook below.
     limits.maxBytes = ~uint64_t(0) >> 2;
     limits.bandRows = RIP::kTileSize;
     limits.makeRoom = [&](uint64_t width, uint64_t height, uint64_t bytes) {
-        if (width > unsigned(kMaxDocumentSide) || height > unsigned(kMaxDocumentSide)) {
+        if (width > unsigned(Picture::kMaxDocumentSide) || height > unsigned(Picture::kMaxDocumentSide)) {
             refusal = "the picture " + path + " is " + std::to_string(width) + " x " + std::to_string(height) +
-                      " pixels, larger than a document can be (" + std::to_string(kMaxDocumentSide) + " a side)";
+                      " pixels, larger than a document can be (" + std::to_string(Picture::kMaxDocumentSide) + " a side)";
             return false;
         }
         const unsigned long long needed = pictureOpeningBytes(fileBytes, width, height, bytes);
@@ -782,7 +783,7 @@ bool OpenPictureFile(const std::string& path) {
     // The new document then carries the RGB profile the inks went to (or
     // the one chosen for it when they could not be converted).
     bool cmykPicture = false;
-    std::shared_ptr<const ICMProfile> convertedInto;
+    std::shared_ptr<const Picture::ICMProfile> convertedInto;
     limits.cmykConversion = [&](const std::vector<uint8_t>& icc) {
         ColorMgmt::CmykImport chosen = ColorMgmt::programCmykImport(utf8_to_w(name), icc, true);
         if (chosen.refused) refusal = chosen.why;
@@ -836,7 +837,7 @@ bool OpenNativeDocument(const std::string& path, PathsQuestion paths) {
         report(opened.error);
         return false;
     }
-    canvas* document = opened.document;
+    Picture::canvas* document = opened.document;
     // Cancelled at the question about its paths: nothing is opened or said.
     if (!SettleOpenedPaths(document, path, paths)) {
         FileIO::dispose_document(document);
@@ -855,7 +856,7 @@ namespace {
 // layer's words keep its transparency in the mask byte (0 opaque); the canvas
 // is opaque whatever its mask byte holds. Each layer is written as it looks
 // alone, with the light of its own heights when the document shows impasto.
-void describeLayerPixels(canvas* document, picture& item, const Rect& area, bool opaque,
+void describeLayerPixels(Picture::canvas* document, Picture::picture& item, const Rect& area, bool opaque,
                          Formats::LayerDescription& out) {
     const int columns = area.right - area.left;
     out.left = area.left;
@@ -864,7 +865,7 @@ void describeLayerPixels(canvas* document, picture& item, const Rect& area, bool
     out.height = unsigned(area.bottom - area.top);
     out.giveRows = [document, &item, area, opaque, columns](uint32_t top, uint32_t rows, uint8_t* to) {
         std::vector<unsigned int> row(static_cast<std::size_t>(columns));
-        ILayersModel& layers = Registered<ILayersModel>::get();
+        Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
         for (uint32_t y = top; y < top + rows; ++y) {
             if (!layers.pb_get_layer_rendered(document, &item, area.top + int(y) - item.v, area.left - item.h,
                                               columns, row.data()))
@@ -883,12 +884,12 @@ void describeLayerPixels(canvas* document, picture& item, const Rect& area, bool
 // Every pixel layer under `list`, bottom first and at any depth of grouping:
 // a layer is shown when it and every group around it are shown. Items
 // without pixels of their own (groups, shapes, text) give no record.
-void describeLayers(canvas* document, Utility::queue* list, bool hiddenAbove,
+void describeLayers(Picture::canvas* document, Utility::queue* list, bool hiddenAbove,
                     std::vector<Formats::LayerDescription>& out) {
     for (Utility::queue* link = list->next; link != list; link = link->next) {
-        cruiser* item = cruiser::FromLink(link);
-        const bool hidden = hiddenAbove || (item->flags & kCruiserHidden) != 0;
-        if (auto* pixels = dynamic_cast<layer*>(item); pixels != nullptr && pixels->pixel_db.valid()) {
+        Picture::cruiser* item = Picture::cruiser::FromLink(link);
+        const bool hidden = hiddenAbove || (item->flags & Picture::kCruiserHidden) != 0;
+        if (auto* pixels = dynamic_cast<Picture::layer*>(item); pixels != nullptr && pixels->pixel_db.valid()) {
             Formats::LayerDescription description;
             description.name = std::string(item->name);
             description.visible = !hidden;
@@ -909,12 +910,12 @@ void describeLayers(canvas* document, Utility::queue* list, bool hiddenAbove,
 // pixels or a group.
 bool onlyPixelLayers(const Utility::queue* list) {
     for (const Utility::queue* link = list->next; link != list; link = link->next) {
-        cruiser* item = cruiser::FromLink(const_cast<Utility::queue*>(link));
+        Picture::cruiser* item = Picture::cruiser::FromLink(const_cast<Utility::queue*>(link));
         if (Utility::queue* members = Layers::members_of(item); members != nullptr) {
             if (!onlyPixelLayers(members)) return false;
             continue;
         }
-        const auto* pixels = dynamic_cast<const layer*>(item);
+        const auto* pixels = dynamic_cast<const Picture::layer*>(item);
         if (pixels == nullptr || !pixels->pixel_db.valid()) return false;
     }
     return true;
@@ -922,7 +923,7 @@ bool onlyPixelLayers(const Utility::queue* list) {
 
 } // namespace
 
-bool SaveKeepsLayers(const canvas* document, PictureFormat format) {
+bool SaveKeepsLayers(const Picture::canvas* document, PictureFormat format) {
     if (document == nullptr || format == PictureFormat::Native) return true;
     if (document->children.next == &document->children) return true;
     return format == Formats::FileType::PSD && onlyPixelLayers(&document->children);
@@ -944,11 +945,11 @@ bool saveThroughPlugin(Plugins::Host::AI_plugin_instance* plugin, const std::str
 
 JpegWriterSettings& JpegSettings() { return TheShellParts().held<JpegWriterSettings>(); }
 
-bool SaveDocumentPicture(canvas* document, const std::string& path) {
+bool SaveDocumentPicture(Picture::canvas* document, const std::string& path) {
     return SaveDocumentPictureAs(document, path, PictureFormatOf(path));
 }
 
-bool SaveDocumentPictureAs(canvas* document, const std::string& path, PictureFormat format) {
+bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, PictureFormat format) {
     if (document == nullptr) {
         report("no document to save as " + path);
         return false;
@@ -992,7 +993,7 @@ bool SaveDocumentPictureAs(canvas* document, const std::string& path, PictureFor
             picture.iccProfile.clear();
     }
     std::vector<unsigned int> row(static_cast<std::size_t>(width));
-    ILayersModel& layers = Registered<ILayersModel>::get();
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     layers.composite_start();
     bool unreadable = false;
     Formats::WriteOptions options;
@@ -1132,7 +1133,7 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
             ++failedOpens();
             return false;
         }
-        canvas* printed = canvas::GetCanvasMainBuffer();
+        Picture::canvas* printed = Picture::canvas::GetCanvasMainBuffer();
         (void)printloop(true, false, false, false);
         if (printed != nullptr) CloseHeadlessDocument(printed);
         return true;
@@ -1140,7 +1141,7 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
     const OpenedAs as = OpenTellingWhatItsReadingSays([&] { return OpenFileByContent(path); });
     const bool opened = as != OpenedAs::Nothing;
     // A document handed over joins the recent documents, as one opened in the program.
-    if (as == OpenedAs::Document) TheRecentDocuments().documentOpenedOrSaved(path, canvas::GetCanvasMainBuffer());
+    if (as == OpenedAs::Document) TheRecentDocuments().documentOpenedOrSaved(path, Picture::canvas::GetCanvasMainBuffer());
     if (opened && firstDocument) *firstDocument = false;
     if (!opened) ++failedOpens();
     return opened;

@@ -12,7 +12,9 @@
 #include <functional>
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 
@@ -40,20 +42,20 @@ void RemoveHeadlessPlayback();
 // A new white document, made current and tracked for the quit check; null
 // when it could not be made (reported). Without a name it gets the next
 // untitled one. Its paper and first fill are `paper` (0x00RRGGBB).
-canvas* NewHeadlessDocument(short width = kNewDocumentWidth, short height = kNewDocumentHeight,
+Picture::canvas* NewHeadlessDocument(short width = kNewDocumentWidth, short height = kNewDocumentHeight,
                             const std::string& name = {}, uint32_t paper = 0x00FFFFFFu);
 // Documents made from the clipboard (Paste In New Image) are named, tracked
 // and shown as other new documents.
 void RegisterClipDocuments();
 // Closes a document the shell opened: no longer current nor tracked.
-void CloseHeadlessDocument(canvas* document);
+void CloseHeadlessDocument(Picture::canvas* document);
 
 // The document's undo and redo steps, together: what changes when the
 // document is painted or a step is undone or redone.
-int HistoryLength(canvas* document);
+int HistoryLength(Picture::canvas* document);
 // Marks the document changed when its history moved since `before` (the
 // quit check then asks about it).
-void NoteChanges(canvas* document, int before);
+void NoteChanges(Picture::canvas* document, int before);
 
 // Plays a script text file onto the current document (a new one when none is
 // open). False, reported, when the file cannot be read or played. Headless
@@ -103,7 +105,7 @@ std::string SaveNameProblem(const std::string& path);
 // native document and for a document without layers; in a PSD while every
 // layer holds pixels of its own (a group's members are written, a shape or
 // text layer would be lost); never in the flat picture formats.
-bool SaveKeepsLayers(const canvas* document, PictureFormat format);
+bool SaveKeepsLayers(const Picture::canvas* document, PictureFormat format);
 // Saves the document in the format its name asks for: a native document
 // with its layers (through the save pipeline: the old file is replaced only
 // by a complete new one), or its pixels as a picture at the document's
@@ -113,10 +115,10 @@ bool SaveKeepsLayers(const canvas* document, PictureFormat format);
 // saved document counts as unchanged, unless the picture flattened layers
 // the format cannot keep (SaveKeepsLayers): those are still only in the
 // document, which stays changed.
-bool SaveDocumentPicture(canvas* document, const std::string& path);
+bool SaveDocumentPicture(Picture::canvas* document, const std::string& path);
 // The same in the format given, whatever the name ends in (None: a
 // plug-in's format found by the name).
-bool SaveDocumentPictureAs(canvas* document, const std::string& path, PictureFormat format);
+bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, PictureFormat format);
 
 // The JPEG writer's quality and smoothing (fractions from 0 to 1), kept for
 // every JPEG the program writes until changed: the shell's parts keep them

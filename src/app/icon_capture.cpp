@@ -24,7 +24,7 @@ namespace {
 constexpr unsigned long kLargestIcon = 4096;
 
 struct composited_load_vars {
-    canvas* document;
+    Picture::canvas* document;
     int row, width, left, top;
     bool failed;
 };
@@ -37,7 +37,7 @@ struct icon_store_vars {
 short get_sel_scan(void* context, void* row) {
     auto* load = static_cast<composited_load_vars*>(context);
     auto* pixels = static_cast<unsigned int*>(row);
-    if (!Registered<ILayersModel>::get().pb_get_composited(load->document, load->top + load->row,
+    if (!Registered<Picture::ILayersModel>::get().pb_get_composited(load->document, load->top + load->row,
                                                            load->left, load->width, pixels))
         load->failed = true;
     ++load->row;
@@ -69,7 +69,7 @@ unsigned int IconPixel(unsigned int composite, bool keepAlpha) {
 }
 
 bool CaptureIcon(Utility::ImageBuffer* out, const unsigned long& size, bool keepAlpha) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (out == nullptr || size == 0 || size > kLargestIcon || document == nullptr) return false;
     bool rectangle = false;
     if (!Selection::is_selection(document, &rectangle)) return false;
@@ -87,7 +87,7 @@ bool CaptureIcon(Utility::ImageBuffer* out, const unsigned long& size, bool keep
     }
     composited_load_vars load{document, 0, columns, area.left, area.top, false};
     icon_store_vars store{pixels.data(), 0, int(size), int(size)};
-    Registered<ILayersModel>::get().composite_start();
+    Registered<Picture::ILayersModel>::get().composite_start();
     const short result = Resample::resizepic(true, rows, columns, int(size), int(size), get_sel_scan, &load,
                                              put_icon_scan, &store, false, 0, 0.0, 0.0);
     if (result != Resample::kResizeDone || load.failed || store.row != int(size)) return false;

@@ -69,8 +69,8 @@ const Script::TokenDescriptor<InkOptionsLine> kInkOptionsLine = [] {
 
 // The current layer of the main document, when it is a liquid-ink layer.
 liquid_ink_layer* CurrentInkLayer() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || c->selected_cruiser == nullptr || c->selected_cruiser->kind != kCruiserLiquidInk) return nullptr;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c->selected_cruiser == nullptr || c->selected_cruiser->kind != Picture::kCruiserLiquidInk) return nullptr;
     return dynamic_cast<liquid_ink_layer*>(c->selected_cruiser);
 }
 
@@ -91,22 +91,22 @@ bool PlayInkOptions(const InkOptionsLine& line) {
     return true;
 }
 
-void RedrawLayerArea(canvas* c, cruiser* item, Rect* area = nullptr) {
-    Registered<ISelections>::get().inval_floating_selection(c, item, area);
+void RedrawLayerArea(Picture::canvas* c, Picture::cruiser* item, Rect* area = nullptr) {
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, item, area);
 }
 
 // The layer's bounds from its pixels, so that the dialog shows where it is.
 // The bounds it had come back: pixels beyond the new ones leave the screen
 // where the layer moves away from them.
-Rect RecomputeBounds(cruiser* item) {
+Rect RecomputeBounds(Picture::cruiser* item) {
     const Rect before = item->bounds;
-    if (auto* l = dynamic_cast<layer*>(item)) recompute_mask_bounds(l, false);
+    if (auto* l = dynamic_cast<Picture::layer*>(item)) recompute_mask_bounds(l, false);
     return before;
 }
 
 // Renames, moves and notes the layer in one undo step (recorded as
 // "floating_name_and_options") through the layers panel's data source.
-void ApplyNamePositionNote(canvas* c, cruiser* item, const TKvoStringUTF8& name, short top, short left,
+void ApplyNamePositionNote(Picture::canvas* c, Picture::cruiser* item, const TKvoStringUTF8& name, short top, short left,
                            std::optional<TKvoStringUTF8> note, Rect shownBefore) {
     const bool moves = top != item->bounds.top || left != item->bounds.left;
     LayerOps::SetNameAndAttributes operation(c, item, name, top, left, std::move(note));
@@ -216,25 +216,25 @@ short ImageMapAreaForm(uint32_t flags) {
 }
 
 uint32_t WithImageMap(uint32_t flags, bool www, short areaForm) {
-    if (!www) return flags & ~kCruiserImageMap;
-    flags = (flags | kCruiserImageMap) & ~(kImageMapRect | kImageMapCircle | kImageMapPolygon);
+    if (!www) return flags & ~Picture::kCruiserImageMap;
+    flags = (flags | Picture::kCruiserImageMap) & ~(kImageMapRect | kImageMapCircle | kImageMapPolygon);
     if (areaForm == 0) flags |= kImageMapRect;
     if (areaForm == 1) flags |= kImageMapCircle;
     if (areaForm == 2) flags |= kImageMapPolygon;
     return flags;
 }
 
-bool do_floater_options(cruiser* item) {
+bool do_floater_options(Picture::cruiser* item) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (item == nullptr || c == nullptr) return false;
     const Rect shownBefore = RecomputeBounds(item);
     TKvoStringUTF8 name = item->name, note = item->note;
     short top = item->bounds.top, left = item->bounds.left;
-    bool www = (item->flags & kCruiserImageMap) != 0;
+    bool www = (item->flags & Picture::kCruiserImageMap) != 0;
     short form = ImageMapAreaForm(item->flags);
     LayerAttributeDialog dialog;
-    if (!dialog.execute(name, top, left, www, item->kind == kCruiserShape, form, note)) return false;
+    if (!dialog.execute(name, top, left, www, item->kind == Picture::kCruiserShape, form, note)) return false;
     // The image-map bits are neither undone nor recorded.
     item->flags = WithImageMap(item->flags, www, form);
     ApplyNamePositionNote(c, item, name, top, left,
@@ -258,10 +258,10 @@ bool WatercolorLayerDialog::execute(TKvoStringUTF8& nameIn, short& top, short& l
     return run(L"Watercolor Layer", nameIn, top, left, note);
 }
 
-bool do_liquid_ink_layer_options(cruiser* item) {
+bool do_liquid_ink_layer_options(Picture::cruiser* item) {
     ORVELLA_ASSERT_MAIN_THREAD();
     auto* ink = dynamic_cast<liquid_ink_layer*>(item);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (ink == nullptr || c == nullptr) return false;
     const Rect shownBefore = RecomputeBounds(ink);
     TKvoStringUTF8 name = ink->name, note = ink->note;
@@ -271,14 +271,14 @@ bool do_liquid_ink_layer_options(cruiser* item) {
         LiquidLayerDialog dialog;
         if (!dialog.execute(name, top, left, note, threshold, amount)) return false;
     }
-    ink->flags &= ~kCruiserImageMap;
+    ink->flags &= ~Picture::kCruiserImageMap;
     ApplyNamePositionNote(c, ink, name, top, left, note, shownBefore);
     // The ink's settings join the step the layer options opened, so that
     // Undo takes the whole change back; the line that replays them alone
     // makes no step.
-    if (undo_stack_entry* entry = newest_undo_entry(c);
-        entry != nullptr && entry->op == undo_op::layer_options && entry->predecessor == ink) {
-        entry->op = undo_op::liquid_ink_options;
+    if (Picture::undo_stack_entry* entry = newest_undo_entry(c);
+        entry != nullptr && entry->op == Picture::undo_op::layer_options && entry->predecessor == ink) {
+        entry->op = Picture::undo_op::liquid_ink_options;
         entry->saved_settings[0] = ink->threshold;
         entry->saved_settings[1] = ink->amount;
     }
@@ -290,10 +290,10 @@ bool do_liquid_ink_layer_options(cruiser* item) {
     return true;
 }
 
-bool do_water_color_layer_options(cruiser* item) {
+bool do_water_color_layer_options(Picture::cruiser* item) {
     ORVELLA_ASSERT_MAIN_THREAD();
     auto* water = dynamic_cast<water_color_layer*>(item);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (water == nullptr || c == nullptr) return false;
     const Rect shownBefore = RecomputeBounds(water);
     TKvoStringUTF8 name = water->name, note = water->note;
@@ -302,7 +302,7 @@ bool do_water_color_layer_options(cruiser* item) {
         WatercolorLayerDialog dialog;
         if (!dialog.execute(name, top, left, note)) return false;
     }
-    water->flags &= ~kCruiserImageMap;
+    water->flags &= ~Picture::kCruiserImageMap;
     ApplyNamePositionNote(c, water, name, top, left, note, shownBefore);
     (void)water->draw_R(nullptr, false);
     RedrawLayerArea(c, water);
@@ -311,9 +311,9 @@ bool do_water_color_layer_options(cruiser* item) {
 
 // ---------------------------------------------------------------- File Info
 
-canvas* get_picture_info() {
+Picture::canvas* get_picture_info() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return nullptr;
     std::wstring format = Utility::String::Table::instance()->getString(L"GetInfo Dialog", L"FileNameFormat");
     const std::wstring file = c->file_name.GetUTF8() ? utf8_to_w(c->file_name.GetUTF8()) : std::wstring();

@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -114,13 +116,13 @@ short ImageMapAreaForm(uint32_t flags);
 uint32_t WithImageMap(uint32_t flags, bool www, short areaForm);
 
 // Layer Attributes for a layer; true when the user pressed OK.
-bool do_floater_options(cruiser* layer);
+bool do_floater_options(Picture::cruiser* layer);
 // The liquid-ink and watercolour layers' dialogs, applied in one undo step
 // with their script lines; true on OK.
-bool do_liquid_ink_layer_options(cruiser* layer);
-bool do_water_color_layer_options(cruiser* layer);
+bool do_liquid_ink_layer_options(Picture::cruiser* layer);
+bool do_water_color_layer_options(Picture::cruiser* layer);
 // File Info for the main document: the document, or null without one.
-canvas* get_picture_info();
+Picture::canvas* get_picture_info();
 
 // The line "liquid_ink_options threshold T amount A" (token 325): it sets
 // the current liquid-ink layer's threshold and amount and redraws it.

@@ -9,6 +9,8 @@
 #include "layerops/set_transform_dialog.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 namespace Ops = Zantiq::Orvella::LayerOps;
@@ -28,7 +30,7 @@ bool ThumbnailSizeUpdate(CMDUpdateParams& params) {
 
 // Deleting needs a current layer.
 bool DeleteLayerUpdate(CMDUpdateParams& params) {
-    const canvas* c = canvas::GetCanvasMainBuffer();
+    const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     return CMDNoDocumentUpdate(params) && c != nullptr && c->selected_cruiser != nullptr;
 }
 
@@ -36,22 +38,22 @@ bool DeleteLayerUpdate(CMDUpdateParams& params) {
 // becomes a new selection; where there is nothing to select, the selection
 // stays as it was, with nothing to report.
 void SelectLayerContent(const CMDParams&) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c != nullptr) (void)Ops::select_layer_or_group_transparency(c, c->selected_cruiser, 0);
 }
 
 // Create Reference needs a current layer that can become a reference; Set
 // Transform a current reference layer.
 bool FreeTransformUpdate(CMDUpdateParams& params) {
-    const canvas* c = canvas::GetCanvasMainBuffer();
+    const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (!CMDNoDocumentUpdate(params) || c == nullptr) return false;
-    const auto* l = dynamic_cast<const layer*>(c->selected_cruiser);
-    return l != nullptr && !l->is_reference && l->kind != kCruiserGroup && l->kind != kCruiserShape &&
-           l->kind != kCruiserText && l->pixel_db.valid();
+    const auto* l = dynamic_cast<const Picture::layer*>(c->selected_cruiser);
+    return l != nullptr && !l->is_reference && l->kind != Picture::kCruiserGroup && l->kind != Picture::kCruiserShape &&
+           l->kind != Picture::kCruiserText && l->pixel_db.valid();
 }
 
 bool CommitTransformUpdate(CMDUpdateParams& params) {
-    const canvas* c = canvas::GetCanvasMainBuffer();
+    const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     return CMDNoDocumentUpdate(params) && c != nullptr && Ops::is_reference_with_source(c->selected_cruiser);
 }
 
@@ -67,7 +69,7 @@ void attach_layer_commands() {
     attach_command("MenuLayers|Group", [](const CMDParams&) { Ops::group_layers(); }, &CMDNoDocumentUpdate);
     attach_command("MenuLayers|Ungroup", [](const CMDParams&) { Ops::ungroup_layers(); }, &CMDNoDocumentUpdate);
     attach_command("MenuOther|CreateReference",
-                   [](const CMDParams&) { (void)Ops::floater_to_reference(canvas::GetCanvasMainBuffer()); },
+                   [](const CMDParams&) { (void)Ops::floater_to_reference(Picture::canvas::GetCanvasMainBuffer()); },
                    &FreeTransformUpdate);
     for (const char* key : {"MenuOrientation|Set_Transform", "MenuOther|SetRefTrans"})
         attach_command(key, [](const CMDParams&) { (void)Ops::set_transform_dialog(); }, &CommitTransformUpdate);

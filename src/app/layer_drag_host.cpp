@@ -40,8 +40,8 @@ constexpr short kReferenceHandleOrder[8] = {2, 4, 0, 6, 3, 1, 5, 7};
 
 // A reference layer's handle points in window coordinates, by code; false
 // for a layer that has none (not a reference, hidden or locked).
-bool ReferenceHandlesInWindow(Document::EditArea* area, const cruiser* item, Point out[8]) {
-    if (area == nullptr || item == nullptr || (item->flags & (kCruiserHidden | kCruiserLocked)) != 0) return false;
+bool ReferenceHandlesInWindow(Document::EditArea* area, const Picture::cruiser* item, Point out[8]) {
+    if (area == nullptr || item == nullptr || (item->flags & (Picture::kCruiserHidden | Picture::kCruiserLocked)) != 0) return false;
     int32_t points[8][2];
     if (!LayerOps::reference_handle_points(item, points)) return false;
     for (int k = 0; k < 8; ++k) {
@@ -62,7 +62,7 @@ void EventFixedPoint(const Document::DocEvent& event, int32_t out[2], bool snap 
         return;
     }
     Point window = event.windowPoint.toPoint();
-    canvas* c = area->GetCanvas();
+    Picture::canvas* c = area->GetCanvas();
     if (snap && c != nullptr && c->guides != nullptr && c->guides->flag1 && c->guides->flag2)
         snap_to_guides(*area, &window);
     int fixed[2] = {0, 0};
@@ -77,7 +77,7 @@ public:
         const Point pt{int16_t(event.picturePoint.v), int16_t(event.picturePoint.h)};
         switch (phase) {
         case 0:
-            mDrag.press(event.IsValid() ? event.GetCanvas() : canvas::GetCanvasMainBuffer(), pt,
+            mDrag.press(event.IsValid() ? event.GetCanvas() : Picture::canvas::GetCanvasMainBuffer(), pt,
                         (event.modifiers & kOptionKey) != 0);
             break;
         case 1:
@@ -96,9 +96,9 @@ public:
         // The handles of the selected shapes come first.
         mShapes = area != nullptr && Shapes::shape_handle_at(area, event.windowPoint.toPoint(), &handle);
         if (mShapes) return true;
-        text_cruiser* text = area ? SelectedText(area->GetCanvas()) : nullptr;
+        Picture::text_cruiser* text = area ? SelectedText(area->GetCanvas()) : nullptr;
         if (text == nullptr) {
-            canvas* c = area ? area->GetCanvas() : nullptr;
+            Picture::canvas* c = area ? area->GetCanvas() : nullptr;
             Point at[8];
             if (c == nullptr || c->selected_cruiser == nullptr || !c->selected_cruiser->selected ||
                 !ReferenceHandlesInWindow(area, c->selected_cruiser, at))
@@ -147,22 +147,22 @@ public:
                 const Kind kind = mode == Adjuster::kRotateLayer ? Kind::Rotate
                                   : mode == Adjuster::kSkewLayer ? Kind::Skew
                                                                  : Kind::Scale;
-                canvas* c = event.IsValid() ? event.GetCanvas() : canvas::GetCanvasMainBuffer();
+                Picture::canvas* c = event.IsValid() ? event.GetCanvas() : Picture::canvas::GetCanvasMainBuffer();
                 (void)mReferenceDrag.press(c, kind, handle, at, constrain);
             } else if (phase == 1) {
                 mReferenceDrag.move(at, constrain);
             } else {
-                layer* dragged = mReferenceDrag.dragged();
+                Picture::layer* dragged = mReferenceDrag.dragged();
                 // The handles show again where the rendered layer now is.
                 if (mReferenceDrag.release() && event.IsValid())
                     InvalidateOverlay(event.GetArea(), HandlesRectOf(event.GetArea(), dragged));
             }
             return;
         }
-        const Vector2D at{float(event.picturePoint.h), float(event.picturePoint.v)};
+        const Utility::Vector2D at{float(event.picturePoint.h), float(event.picturePoint.v)};
         if (phase == 0) {
-            canvas* c = event.IsValid() ? event.GetCanvas() : canvas::GetCanvasMainBuffer();
-            text_cruiser* text = SelectedText(c);
+            Picture::canvas* c = event.IsValid() ? event.GetCanvas() : Picture::canvas::GetCanvasMainBuffer();
+            Picture::text_cruiser* text = SelectedText(c);
             mTextDragging = false;
             if (text == nullptr || mode < Tools::CBaseAdjusterTool::kScaleText ||
                 mode > Tools::CBaseAdjusterTool::kSkewText)
@@ -173,7 +173,7 @@ public:
                                                               : Text::CTextHandleDrag::Kind::Adjust;
             if (init_operations_undo(kTextHandlesUndo, c)) {
                 add_undo_text_parameters(text);
-                done_with_undo();
+                Picture::done_with_undo();
             }
             mTextDragging = mTextDrag.Press(*text->text, kind, handle, at, event.modifiers);
         } else if (mTextDragging && phase == 1) {
@@ -196,7 +196,7 @@ public:
         if (mode < Tools::CBaseAdjusterTool::kScaleLayer || !mReferenceDrag.active()) return Neutral::CNRect::ZeroRect;
         return HandlesRectOf(area, mReferenceDrag.dragged());
     }
-    static Neutral::CNRect HandlesRectOf(Document::EditArea* area, const cruiser* item) {
+    static Neutral::CNRect HandlesRectOf(Document::EditArea* area, const Picture::cruiser* item) {
         Point at[8];
         if (!ReferenceHandlesInWindow(area, item, at)) return Neutral::CNRect::ZeroRect;
         int left = at[0].h, right = at[0].h, top = at[0].v, bottom = at[0].v;
@@ -230,7 +230,7 @@ public:
         }
     }
     int SelectedLayerCount(Document::EditArea*) override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         return c ? Layers::count_selected_floaters(c) : 0;
     }
     bool DisplayItemMarquee() override { return LayerOps::Switches().display_item_marquee(); }
@@ -241,13 +241,13 @@ public:
         if (area != nullptr && r.width > 0 && r.height > 0) area->invalidateOverlayRect(::Rect(r));
     }
     std::vector<Tools::indicator_layer> IndicatorLayers(Document::EditArea* area) override {
-        canvas* c = area ? area->GetCanvas() : nullptr;
+        Picture::canvas* c = area ? area->GetCanvas() : nullptr;
         return c ? Indicators(area, c) : std::vector<Tools::indicator_layer>{};
     }
     // The layer tools' cursor; the command key loads the selected shape
     // into the property bar.
     void SetFloaterCursorAndPalettes(const Document::DocEvent& event) override {
-        canvas* c = event.IsValid() ? event.GetCanvas() : canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = event.IsValid() ? event.GetCanvas() : Picture::canvas::GetCanvasMainBuffer();
         const Point where{int16_t(event.picturePoint.v), int16_t(event.picturePoint.h)};
         mCursor.update(c, where, (event.modifiers & Tools::kCommandKey) != 0);
     }
@@ -259,7 +259,7 @@ private:
     // snaps to them: the pointer goes where an edge (or the pointer itself)
     // meets a guide.
     Point Snapped(const Document::DocEvent& event, Point pt) {
-        canvas* c = mDrag.source();
+        Picture::canvas* c = mDrag.source();
         Document::EditArea* area = event.IsValid() ? event.GetArea() : nullptr;
         if (!mDrag.active() || c == nullptr || area == nullptr || area->GetCanvas() != c || c->guides == nullptr ||
             !c->guides->flag1 || !c->guides->flag2)
@@ -274,24 +274,24 @@ private:
 
     // A group's layers as the selection indicators see them, with the
     // corners of their bounds in window coordinates (the view may be turned).
-    static std::vector<Tools::indicator_layer> Indicators(Document::EditArea* area, cruiser_group* group) {
+    static std::vector<Tools::indicator_layer> Indicators(Document::EditArea* area, Picture::cruiser_group* group) {
         std::vector<Tools::indicator_layer> out;
         Utility::queue* head = &group->children;
         for (Utility::queue* link = head->next; link != head; link = link->next) {
-            cruiser* item = cruiser::FromLink(link);
+            Picture::cruiser* item = Picture::cruiser::FromLink(link);
             Tools::indicator_layer l;
             switch (item->kind) {
-            case kCruiserGroup: l.kind = Tools::indicator_layer::kGroup; break;
-            case kCruiserShape: l.kind = Tools::indicator_layer::kShapes; break;
-            case kCruiserText: l.kind = Tools::indicator_layer::kText; break;
+            case Picture::kCruiserGroup: l.kind = Tools::indicator_layer::kGroup; break;
+            case Picture::kCruiserShape: l.kind = Tools::indicator_layer::kShapes; break;
+            case Picture::kCruiserText: l.kind = Tools::indicator_layer::kText; break;
             default:
                 l.kind = LayerOps::is_reference_with_source(item) ? Tools::indicator_layer::kReference
                                                                           : Tools::indicator_layer::kPixel;
                 break;
             }
-            l.open = item->kind == kCruiserGroup && item->is_open;
+            l.open = item->kind == Picture::kCruiserGroup && item->is_open;
             l.selected = item->selected;
-            l.hidden = (item->flags & kCruiserHidden) != 0;
+            l.hidden = (item->flags & Picture::kCruiserHidden) != 0;
             Rect r = item->bounds;
             int corners[8];
             area->picture_rect_to_window_rect4(&r, corners);
@@ -309,7 +309,7 @@ private:
                 l.bottomLeft = point(0);
                 l.bottomRight = point(6);
             }
-            if (Layers::is_container(item)) l.members = Indicators(area, static_cast<cruiser_group*>(item));
+            if (Layers::is_container(item)) l.members = Indicators(area, static_cast<Picture::cruiser_group*>(item));
             out.push_back(std::move(l));
         }
         return out;
@@ -317,13 +317,13 @@ private:
 
     // The canvas's one selected layer when it is a text layer; remembered for
     // the adjuster's question which kind of layer its handles belong to.
-    text_cruiser* SelectedText(canvas* c) {
+    Picture::text_cruiser* SelectedText(Picture::canvas* c) {
         mText = nullptr;
         if (c == nullptr || Layers::count_selected_floaters(c) != 1) return nullptr;
         for (Utility::queue* q = c->children.next; q != &c->children; q = q->next) {
-            cruiser* item = cruiser::FromLink(q);
-            if (item->selected && item->kind == kCruiserText) {
-                mText = static_cast<text_cruiser*>(item);
+            Picture::cruiser* item = Picture::cruiser::FromLink(q);
+            if (item->selected && item->kind == Picture::kCruiserText) {
+                mText = static_cast<Picture::text_cruiser*>(item);
                 break;
             }
         }
@@ -333,7 +333,7 @@ private:
     LayerOps::LayerDrag mDrag;
     LayerOps::ReferenceHandleDrag mReferenceDrag;
     Layers::FloaterCursor mCursor;
-    text_cruiser* mText = nullptr;
+    Picture::text_cruiser* mText = nullptr;
     bool mShapes = false; // the last handle hit was a shape's
     Text::CTextHandleDrag mTextDrag;
     bool mTextDragging = false;
@@ -356,7 +356,7 @@ void install_layer_drag_host() {
     ProgramLayerHandles& handles = TheShellParts().held<ProgramLayerHandles>();
     Tools::LayerHandles::set(&handles);
     // The display draws the dragged layers at the drag's offset.
-    LayerDragView::set(&handles.drag());
+    Picture::LayerDragView::set(&handles.drag());
     Layers::FloaterTools::set(&TheShellParts().held<ProgramFloaterTools>());
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 class PanelLayerMaskCreation : public Masks::ILayerMaskCreation {
 public:
-    bool create(canvas* c, cruiser* layer, const Rect& a, const Rect& b, uint8_t fill) override {
+    bool create(Picture::canvas* c, Picture::cruiser* layer, const Rect& a, const Rect& b, uint8_t fill) override {
         if (layer == nullptr || layer->mask != nullptr) return false;
         LayerOps::LayerMaskOperation make(c, layer, a, b, fill, LayerOps::MaskAction::create);
         const auto done = LayerOps::OrvellaLayersDataSource()->PerformOperation(make);
@@ -34,12 +34,12 @@ public:
 
 class MasksForLayerOperations : public LayerOps::ILayerMaskMaker {
 public:
-    bool create_layer_mask(cruiser* layer, const Rect& full, uint8_t fill) override {
+    bool create_layer_mask(Picture::cruiser* layer, const Rect& full, uint8_t fill) override {
         return Masks::create_layer_mask(layer, full, fill);
     }
     // The mask leaves: it is no longer shown, and the channel selection goes
     // back to the composite when it was on the mask.
-    void mask_leaving(canvas* c, cruiser* layer) override {
+    void mask_leaving(Picture::canvas* c, Picture::cruiser* layer) override {
         if (c == nullptr || layer == nullptr || layer->mask == nullptr) return;
         layer->mask->visible = false;
         Masks::set_floater_mask_visibility(layer);
@@ -49,15 +49,15 @@ public:
         }
         Masks::update_canvas_view_mask();
     }
-    bool delete_current_layer_mask(canvas* c) override {
-        cruiser* l = c != nullptr ? c->selected_cruiser : nullptr;
-        if (l == nullptr || l->mask == nullptr || c != canvas::GetCanvasMainBuffer() ||
+    bool delete_current_layer_mask(Picture::canvas* c) override {
+        Picture::cruiser* l = c != nullptr ? c->selected_cruiser : nullptr;
+        if (l == nullptr || l->mask == nullptr || c != Picture::canvas::GetCanvasMainBuffer() ||
             !layer_mask::IsLayerMaskSelected(l, c))
             return false;
         layer_mask_delete();
         return true;
     }
-    mask_entry* layer_mask_channel(canvas* c) override {
+    mask_entry* layer_mask_channel(Picture::canvas* c) override {
         if (c == nullptr) return nullptr;
         for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
             if (mask_entry::FromLink(q)->type == mask_layer_mask) return mask_entry::FromLink(q);
@@ -69,7 +69,7 @@ public:
 // panel drops the layer's mask thumbnail.
 class PanelLayerMaskRemoval : public Masks::ILayerMaskRemoval {
 public:
-    layer_mask* remove(canvas* c, cruiser* layer) override {
+    layer_mask* remove(Picture::canvas* c, Picture::cruiser* layer) override {
         if (c == nullptr || layer == nullptr || layer->mask == nullptr) return nullptr;
         LayerOps::LayerMaskOperation take(c, layer, Rect{0, 0, 0, 0}, Rect{0, 0, 0, 0}, 0,
                                                  LayerOps::MaskAction::remove);
@@ -79,18 +79,18 @@ public:
 };
 
 template <void (*Command)()> void RunOnDocument(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
     Command();
     // The layer shows through its mask (or without it) at once.
     if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
-        Registered<IDocumentWindows>::get().invalidate(area);
+        Registered<Picture::IDocumentWindows>::get().invalidate(area);
 }
 
 void NewFromTransparency() { new_layer_mask_from_trans(nullptr); }
 
-cruiser* CurrentLayer() {
-    canvas* document = canvas::GetCanvasMainBuffer();
+Picture::cruiser* CurrentLayer() {
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     return document != nullptr ? document->selected_cruiser : nullptr;
 }
 
@@ -98,17 +98,17 @@ cruiser* CurrentLayer() {
 // layer (whose mask, if any, is made again), the others for a layer with one.
 bool WithoutMask(CMDUpdateParams& params) {
     if (!CMDGenericUpdate(params)) return false;
-    const cruiser* l = CurrentLayer();
+    const Picture::cruiser* l = CurrentLayer();
     return l != nullptr && l->mask == nullptr;
 }
 bool ImageLayer(CMDUpdateParams& params) {
     if (!CMDGenericUpdate(params)) return false;
-    const cruiser* l = CurrentLayer();
-    return l != nullptr && l->kind == kCruiserImage;
+    const Picture::cruiser* l = CurrentLayer();
+    return l != nullptr && l->kind == Picture::kCruiserImage;
 }
 bool WithMask(CMDUpdateParams& params) {
     if (!CMDGenericUpdate(params)) return false;
-    const cruiser* l = CurrentLayer();
+    const Picture::cruiser* l = CurrentLayer();
     return l != nullptr && l->mask != nullptr;
 }
 bool EnableUpdate(CMDUpdateParams& params) {

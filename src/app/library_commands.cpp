@@ -80,7 +80,7 @@ public:
     // A selection gives a square icon of the size asked, laid onto white;
     // without one the whole picture is taken, shrunk by the item.
     bool captureIcon(Utility::ImageBuffer& icon, int size) override {
-        const canvas* document = canvas::GetCanvasMainBuffer();
+        const Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         if (document != nullptr && size > 0 && Selection::is_selection(document))
             return CaptureIcon(&icon, (unsigned long)size, false);
         return CaptureIconOfPicture(icon);
@@ -171,7 +171,7 @@ template <class L> void CaptureIconCommand(const CMDParams&) {
 // rectangular selection tool in hand.
 bool CaptureIconUpdate(CMDUpdateParams& params) {
     if (!CMDGenericUpdate(params)) return false;
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     return document && Selection::is_selection(document) &&
            Tools::g_Tool().number() != Tools::kRectSelectionToolNumber;
 }

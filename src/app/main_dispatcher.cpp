@@ -21,7 +21,7 @@ void idleStep(bool scriptStep) {
         stop_alert(kDiskErrorAlert);
         tiles->SetDiskError(false);
     }
-    if (canvas::GetCanvasMainBuffer() != nullptr)
+    if (Picture::canvas::GetCanvasMainBuffer() != nullptr)
         Registered<IEventTargets>::get().watercolourStep();
     (void)Palettes::update_thumbnails();
 }
@@ -98,7 +98,7 @@ int32_t MainDispatcher::Dispatch(EventRecord& event, IdleStateParams*, bool) {
     default:
         break;
     }
-    if (canvas::GetCanvasMainBuffer() != nullptr) targets.stuffFontMenu();
+    if (Picture::canvas::GetCanvasMainBuffer() != nullptr) targets.stuffFontMenu();
     return 0;
 }
 

@@ -79,18 +79,18 @@ public:
     }
     void SetMaxRadius(int32_t radius) override { set_max_radius(radius); }
     void RecordRadius() override {
-        const float radius = ActiveBrushOwner::get().brush().bdef.radius;
+        const float radius = Brush::ActiveBrushOwner::get().brush().bdef.radius;
         rec_long_parameter_change(kRadiusParameter, int(double(radius) * 65536.0 + 0.5));
     }
     // A dab that cannot be built is reported by the build itself (alerts 11, 292).
     void BuildTest() override { (void)standard_build_test(false, false); }
     void SetBuildEnabled(bool on) override { set_build_brush_enabled(on); }
-    float Opacity() override { return ActiveBrushOwner::get().brush().bdef.opacity; }
+    float Opacity() override { return Brush::ActiveBrushOwner::get().brush().bdef.opacity; }
     void SetOpacity(int32_t value) override {
         set_brush_opacity(value);
         opacity_respond_proc();
     }
-    float Grain() override { return ActiveBrushOwner::get().brush().bdef.grain; }
+    float Grain() override { return Brush::ActiveBrushOwner::get().brush().bdef.grain; }
     void SetGrain(int32_t value) override {
         set_brush_grain(value);
         grain_respond_proc();
@@ -98,13 +98,13 @@ public:
     int32_t LayerOpacity() override { return mLayerOpacity; }
     void SetLayerOpacity(int32_t value) override {
         mLayerOpacity = value;
-        Registered<ILayersModel>::get().set_floater_opacity(value);
+        Registered<Picture::ILayersModel>::get().set_floater_opacity(value);
     }
 
 private:
     static const Brush::BrushDefinition& brush() {
         const Brush::BrushDefinition* current = Tools::BrushSubstitution::instance()->getCurrentBrush();
-        return current ? *current : ActiveBrushOwner::get().brush().bdef;
+        return current ? *current : Brush::ActiveBrushOwner::get().brush().bdef;
     }
     int32_t mLayerOpacity = 0x10000;
 };
@@ -116,19 +116,19 @@ public:
     bool WeaveFlag() override { return Content::WeaveGlobals::instance().weave_installed; }
     bool DoingFrameStack() override { return FileIO::doing_frame_stack(); }
     bool ClearNewFrames() override { return FileIO::frame_chan() != nullptr && FileIO::frame_chan()->clear_new_frames; }
-    bool IsSelection(canvas* c, bool* kind) override {
+    bool IsSelection(Picture::canvas* c, bool* kind) override {
         bool rectangle = false;
         const bool has = Selection::is_selection(c, &rectangle);
         if (kind) *kind = rectangle;
         return has;
     }
-    int ActiveChannelKind(canvas* c) override {
+    int ActiveChannelKind(Picture::canvas* c) override {
         return c != nullptr && c->current_mask != nullptr ? c->current_mask->type : 0;
     }
-    bool CanReselect(canvas* c) override {
+    bool CanReselect(Picture::canvas* c) override {
         return c != nullptr && c->selection_backup != nullptr && c->selection_backup->can_reselect();
     }
-    Commands::LayerSelectionFacts SelectionStats(canvas*) override {
+    Commands::LayerSelectionFacts SelectionStats(Picture::canvas*) override {
         Layers::selection_stats s;
         Commands::LayerSelectionFacts f;
         if (!Layers::floating_selection_stats(s)) return f;
@@ -139,19 +139,19 @@ public:
         f.hasPlugins = s.has_pfloaters, f.hasOpenGroup = s.has_open_group;
         return f;
     }
-    bool AllLayersUnlocked(canvas*) override { return Layers::GetAllLayersUnlocked(); }
-    bool CollapsableGroup(cruiser* c) override {
-        auto* group = dynamic_cast<cruiser_group*>(c);
+    bool AllLayersUnlocked(Picture::canvas*) override { return Layers::GetAllLayersUnlocked(); }
+    bool CollapsableGroup(Picture::cruiser* c) override {
+        auto* group = dynamic_cast<Picture::cruiser_group*>(c);
         return group && Layers::collapsable_group(group);
     }
-    int CountSelectedLayers(canvas* c) override { return Layers::count_selected_floaters(c); }
-    cruiser* TightestEnclosingGroup(canvas* c, cruiser* layer) override {
-        cruiser_group* group =
-            Registered<ILayersModel>::get().find_tightest_enclosing_group(c, layer);
-        return group == c ? nullptr : dynamic_cast<cruiser*>(group);
+    int CountSelectedLayers(Picture::canvas* c) override { return Layers::count_selected_floaters(c); }
+    Picture::cruiser* TightestEnclosingGroup(Picture::canvas* c, Picture::cruiser* layer) override {
+        Picture::cruiser_group* group =
+            Registered<Picture::ILayersModel>::get().find_tightest_enclosing_group(c, layer);
+        return group == c ? nullptr : dynamic_cast<Picture::cruiser*>(group);
     }
-    int LayersPanelKind(cruiser* c) override {
-        return Registered<ILayersModel>::get().GetCruiserType(c);
+    int LayersPanelKind(Picture::cruiser* c) override {
+        return Registered<Picture::ILayersModel>::get().GetCruiserType(c);
     }
     // The Layers menu's two switches, for their items' captions and marks.
     bool LayerMarqueeShown() override { return LayerOps::Switches().display_item_marquee(); }
@@ -159,12 +159,12 @@ public:
     // The Shapes menu: the marquee switch's caption and Convert To Selection.
     bool ShapeMarqueeShown() override { return Shapes::display_shape_marquee(); }
     bool ConvertShapesLegal() override { return Masks::convert_shapes_to_selections_legal(); }
-    bool AverageLegal() override { return Shapes::average_legal(canvas::GetCanvasMainBuffer()); }
-    bool JoinLegal() override { return Shapes::join_legal(canvas::GetCanvasMainBuffer()); }
-    bool MakeCompoundLegal() override { return Shapes::make_compound_legal(canvas::GetCanvasMainBuffer()); }
-    bool ReleaseCompoundLegal() override { return Shapes::release_compound_legal(canvas::GetCanvasMainBuffer()); }
-    bool BlendLegal() override { return Shapes::tween_legal(canvas::GetCanvasMainBuffer()) == 0; }
-    bool GroupOfAllShapes(cruiser* c) override { return CanvasEdit::is_group_of_all_shapes(c); }
+    bool AverageLegal() override { return Shapes::average_legal(Picture::canvas::GetCanvasMainBuffer()); }
+    bool JoinLegal() override { return Shapes::join_legal(Picture::canvas::GetCanvasMainBuffer()); }
+    bool MakeCompoundLegal() override { return Shapes::make_compound_legal(Picture::canvas::GetCanvasMainBuffer()); }
+    bool ReleaseCompoundLegal() override { return Shapes::release_compound_legal(Picture::canvas::GetCanvasMainBuffer()); }
+    bool BlendLegal() override { return Shapes::tween_legal(Picture::canvas::GetCanvasMainBuffer()) == 0; }
+    bool GroupOfAllShapes(Picture::cruiser* c) override { return CanvasEdit::is_group_of_all_shapes(c); }
     bool GridShown() override { return is_grid_enabled(); }
     bool GridPerspective() override { return get_perspective_grid_on(); }
     bool GridSnapping() override { return grid_snapping; }
@@ -174,7 +174,7 @@ public:
     int ClipboardLayerKind() override { return CanvasEdit::clipboard_clip_kind(); }
     // The current layer is a selected text layer (the text tool types into it).
     bool EditingText() override {
-        return Text::current_edited_text(canvas::GetCanvasMainBuffer()) != nullptr;
+        return Text::current_edited_text(Picture::canvas::GetCanvasMainBuffer()) != nullptr;
     }
     int InfoNumberMode() override { return Palettes::InfoPal_GetRGBMode(); }
     int InfoPreviewMode() override { return Palettes::InfoPal_GetPreviewMode(); }
@@ -182,8 +182,8 @@ public:
 
 // The main document's current layer is a text layer.
 bool CurrentIsText() {
-    const canvas* c = canvas::GetCanvasMainBuffer();
-    return c != nullptr && c->selected_cruiser != nullptr && c->selected_cruiser->kind == kCruiserText;
+    const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    return c != nullptr && c->selected_cruiser != nullptr && c->selected_cruiser->kind == Picture::kCruiserText;
 }
 
 // The layer operations of the layers model (new layers, the stacking order
@@ -246,9 +246,9 @@ public:
             if (Wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
             break;
         case MenuOp::ClearImpasto:
-            (void)Wet::clear_impasto(args.document ? args.document : canvas::GetCanvasMainBuffer(), true);
+            (void)Wet::clear_impasto(args.document ? args.document : Picture::canvas::GetCanvasMainBuffer(), true);
             break;
-        case MenuOp::SurfaceLighting: (void)Framework::canvas_surface_lighting(canvas::GetCanvasMainBuffer()); break;
+        case MenuOp::SurfaceLighting: (void)Framework::canvas_surface_lighting(Picture::canvas::GetCanvasMainBuffer()); break;
         case MenuOp::NewLiquidInkLayer:
             if (Wet::do_new_liquid_ink_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
             break;
@@ -296,10 +296,10 @@ private:
     // Inverts the lock of the document's selected layer through the layers
     // data source, as the panel's lock box does.
     static void toggleLock(const Commands::MenuOpArgs& args) {
-        canvas* doc = args.document ? args.document : canvas::GetCanvasMainBuffer();
-        cruiser* item = doc ? doc->selected_cruiser : nullptr;
+        Picture::canvas* doc = args.document ? args.document : Picture::canvas::GetCanvasMainBuffer();
+        Picture::cruiser* item = doc ? doc->selected_cruiser : nullptr;
         if (item == nullptr) return;
-        LayerOps::SetLocked lock(doc, item, (item->flags & kCruiserLocked) == 0);
+        LayerOps::SetLocked lock(doc, item, (item->flags & Picture::kCruiserLocked) == 0);
         LayerOps::OrvellaLayersDataSource()->PerformOperation(lock);
     }
     static void move(const Commands::MenuOpArgs& args, Layers::StackMove how) {

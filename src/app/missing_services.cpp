@@ -21,9 +21,9 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 struct TrackedHeadlessDocuments {
-    std::vector<canvas*> documents;
+    std::vector<Picture::canvas*> documents;
 };
-std::vector<canvas*>& trackedDocuments() {
+std::vector<Picture::canvas*>& trackedDocuments() {
     return TheShellParts().held<TrackedHeadlessDocuments>().documents;
 }
 
@@ -40,12 +40,12 @@ bool IDocumentCloser::close_all_documents(bool ask) {
                                                  " and nobody to ask: nothing is closed");
         return false;
     }
-    for (canvas* document : TrackedDocuments()) CloseHeadlessDocument(document);
+    for (Picture::canvas* document : TrackedDocuments()) CloseHeadlessDocument(document);
     return true;
 }
 
 bool IDocumentCloser::close_file(bool ask) {
-    canvas* current = canvas::GetCanvasMainBuffer();
+    Picture::canvas* current = Picture::canvas::GetCanvasMainBuffer();
     const auto& documents = trackedDocuments();
     if (current == nullptr || std::find(documents.begin(), documents.end(), current) == documents.end()) return false;
     if (ask && current->changes) {
@@ -60,7 +60,7 @@ bool IDocumentCloser::close_file(bool ask) {
 
 std::vector<std::string> IDocumentCloser::changed_documents() {
     std::vector<std::string> names;
-    for (canvas* document : trackedDocuments())
+    for (Picture::canvas* document : trackedDocuments())
         if (document->changes) names.push_back(DocumentName(document));
     return names;
 }
@@ -81,32 +81,32 @@ TKvoStringUTF8 IContentDefaults::GetDefaultFileName(int kind) {
     return {};
 }
 
-std::vector<canvas*> IOpenDocuments::documents() {
+std::vector<Picture::canvas*> IOpenDocuments::documents() {
     return TrackedDocuments();
 }
 
-void IOpenDocuments::makeCurrent(canvas* document) {
-    canvas::SetCanvasMainBuffer(document);
+void IOpenDocuments::makeCurrent(Picture::canvas* document) {
+    Picture::canvas::SetCanvasMainBuffer(document);
     // The document-wide parts follow, as they do when a window comes to the front.
-    Registered<IDocumentParts>::get().current_document_changed(document);
+    Registered<Picture::IDocumentParts>::get().current_document_changed(document);
 }
 
-void TrackDocument(canvas* document) {
+void TrackDocument(Picture::canvas* document) {
     auto& documents = trackedDocuments();
     if (document && std::find(documents.begin(), documents.end(), document) == documents.end())
         documents.push_back(document);
 }
 
-std::vector<canvas*> TrackedDocuments() {
+std::vector<Picture::canvas*> TrackedDocuments() {
     return trackedDocuments();
 }
 
-void UntrackDocument(canvas* document) {
+void UntrackDocument(Picture::canvas* document) {
     auto& documents = trackedDocuments();
     documents.erase(std::remove(documents.begin(), documents.end(), document), documents.end());
 }
 
-std::string DocumentName(const canvas* document) {
+std::string DocumentName(const Picture::canvas* document) {
     const char* name = document ? document->name.GetUTF8() : nullptr;
     return name && *name ? std::string(name) : std::string("an untitled document");
 }

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 class frisket_backup;
 
 namespace Zantiq::Orvella::App {
@@ -148,8 +150,8 @@ public:
 class IOpenDocuments {
 public:
     virtual ~IOpenDocuments() = default;
-    virtual std::vector<canvas*> documents();
-    virtual void makeCurrent(canvas* document);
+    virtual std::vector<Picture::canvas*> documents();
+    virtual void makeCurrent(Picture::canvas* document);
 };
 
 // The brush parameters' jitter switch. Default: jitter on.
@@ -290,10 +292,10 @@ public:
     // The name of the next new document ("Untitled-1", "Untitled-2", ...).
     virtual std::string newDocumentName();
     // Gives a new document its window and makes it the current one.
-    virtual void openWindow(canvas*) {}
+    virtual void openWindow(Picture::canvas*) {}
     // Closes the document's window and with it the document, unasked;
     // false when the document has no window.
-    virtual bool closeWindow(canvas*) { return false; }
+    virtual bool closeWindow(Picture::canvas*) { return false; }
     // Whether a person works in the windows (scripts then play in steps
     // from the event loop, see PlayScriptFile); nobody headless.
     virtual bool attended() { return false; }
@@ -303,12 +305,12 @@ private:
 };
 
 // Documents the headless shell opened, for the default document closer.
-void TrackDocument(canvas* document);
-void UntrackDocument(canvas* document);
-std::vector<canvas*> TrackedDocuments();
+void TrackDocument(Picture::canvas* document);
+void UntrackDocument(Picture::canvas* document);
+std::vector<Picture::canvas*> TrackedDocuments();
 
 // The name a document shows ("Untitled-1" when it has none).
-std::string DocumentName(const canvas* document);
+std::string DocumentName(const Picture::canvas* document);
 // "“A”, “B” and “C”": document names for a message.
 std::string ListOfNames(const std::vector<std::string>& names);
 

@@ -100,17 +100,17 @@ bool MeasureNozzle(NozzlePicture& nozzle) {
 // gives. When the note gives none, a library nozzle takes the library's grid
 // as one rank of every cell. Null when the bytes are no document or no grid
 // fits.
-canvas* DecodeNozzle(const NozzlePicture& nozzle, NozzleGrid& grid) {
+Picture::canvas* DecodeNozzle(const NozzlePicture& nozzle, Brush::NozzleGrid& grid) {
     std::istringstream stream(std::string(nozzle.bytes.begin(), nozzle.bytes.end()), std::ios::binary);
     const FileIO::RiffReadResult read =
         FileIO::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), FileIO::RiffReadOptions{});
-    canvas* document = read.document;
+    Picture::canvas* document = read.document;
     if (!document) return nullptr;
     const std::string note = document->note.IsEmpty() ? std::string() : std::string(document->note.GetUTF8());
     if (ReadNozzleNote(note, document->width, document->height, grid)) return document;
-    NozzleGrid fallback;
+    Brush::NozzleGrid fallback;
     if (!nozzle.outsideLibrary && nozzle.columns >= 1 && nozzle.rows >= 1 &&
-        int64_t(nozzle.columns) * nozzle.rows <= kMostRankItems) {
+        int64_t(nozzle.columns) * nozzle.rows <= Brush::kMostRankItems) {
         fallback.columns = int16_t(nozzle.columns);
         fallback.rows = int16_t(nozzle.rows);
         fallback.item_width = int16_t(document->width / fallback.columns);
@@ -129,7 +129,7 @@ canvas* DecodeNozzle(const NozzlePicture& nozzle, NozzleGrid& grid) {
 // of `width` x `height` whose note gives no grid, asked again until they
 // fit (an item size that divides the picture, 1 to 3 ranks of 1 to 1000
 // items each, a grid of enough cells); false when cancelled.
-bool AskNozzleGrid(int width, int height, NozzleGrid& grid) {
+bool AskNozzleGrid(int width, int height, Brush::NozzleGrid& grid) {
     using Count = DataBinding::DataSource<unsigned int>;
     Count itemWidth{"structured_clone_item_width", unsigned(width), false};
     Count itemHeight{"structured_clone_item_height", unsigned(height), false};
@@ -146,7 +146,7 @@ bool AskNozzleGrid(int width, int height, NozzleGrid& grid) {
         bool counted = true;
         for (const Count& n : ranks) counted = counted && n.getValue() >= 1 && n.getValue() <= kMostDialogItems;
         if (!counted) continue;
-        NozzleGrid asked;
+        Brush::NozzleGrid asked;
         asked.item_width = int16_t(w);
         asked.item_height = int16_t(h);
         asked.columns = int16_t(width / int(w));
@@ -168,9 +168,9 @@ bool GiveNozzleAGrid(const std::string& path, NozzlePicture& nozzle) {
     std::istringstream stream(std::string(nozzle.bytes.begin(), nozzle.bytes.end()), std::ios::binary);
     const FileIO::RiffReadResult read =
         FileIO::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), FileIO::RiffReadOptions{});
-    canvas* document = read.document;
+    Picture::canvas* document = read.document;
     if (!document) return false;
-    NozzleGrid grid;
+    Brush::NozzleGrid grid;
     const bool asked = AskNozzleGrid(document->width, document->height, grid);
     std::ostringstream written(std::ios::binary);
     std::string error;
@@ -199,7 +199,7 @@ bool GiveNozzleAGrid(const std::string& path, NozzlePicture& nozzle) {
 // until the grid is no more than about three times as wide as it is high.
 void NozzleGridOfMembers(int members, int& rows, int& columns) {
     const auto divisor = [](int n) {
-        int d = std::max(1, int(isqrt(n)));
+        int d = std::max(1, int(Utility::isqrt(n)));
         while (d > 1 && n % d != 0) --d;
         return d;
     };
@@ -211,8 +211,8 @@ void NozzleGridOfMembers(int members, int& rows, int& columns) {
 
 // Writes the grid of a made nozzle, `members` cells of w by h in one rank,
 // into its document's note and marks the document changed and to be drawn.
-void DescribeNozzleGrid(canvas* nozzle, int w, int h, int members) {
-    NozzleGrid grid;
+void DescribeNozzleGrid(Picture::canvas* nozzle, int w, int h, int members) {
+    Brush::NozzleGrid grid;
     grid.item_width = int16_t(w);
     grid.item_height = int16_t(h);
     grid.rank_items[0] = int16_t(members);
@@ -226,35 +226,35 @@ void DescribeNozzleGrid(canvas* nozzle, int w, int h, int members) {
 // a new document of clear pixels whose note describes the grid (counting
 // every member). A group among the members is refused with its alert; a
 // group of no image layers makes nothing.
-void NozzleFromGroup(cruiser_group& group) {
-    std::vector<layer*> images;
+void NozzleFromGroup(Picture::cruiser_group& group) {
+    std::vector<Picture::layer*> images;
     int members = 0;
     for (Utility::queue* q = group.children.next; q != &group.children; q = q->next) {
-        cruiser* member = cruiser::FromLink(q);
-        if (member->kind == kCruiserGroup) {
+        Picture::cruiser* member = Picture::cruiser::FromLink(q);
+        if (member->kind == Picture::kCruiserGroup) {
             (void)stop_alert(kGroupInNozzleGroupAlert);
             return;
         }
         ++members;
-        if (auto* image = dynamic_cast<layer*>(member); image != nullptr && member->kind == kCruiserImage)
+        if (auto* image = dynamic_cast<Picture::layer*>(member); image != nullptr && member->kind == Picture::kCruiserImage)
             images.push_back(image);
     }
     if (images.empty()) return;
     int w = 0, h = 0;
-    for (layer* image : images) {
+    for (Picture::layer* image : images) {
         recompute_mask_bounds(image, false);
         w = std::max(w, image->bounds.right - image->bounds.left);
         h = std::max(h, image->bounds.bottom - image->bounds.top);
     }
     int rows = 0, columns = 0;
     NozzleGridOfMembers(members, rows, columns);
-    if (w < 1 || h < 1 || int64_t(columns) * w > kMaxDocumentSide || int64_t(rows) * h > kMaxDocumentSide) {
+    if (w < 1 || h < 1 || int64_t(columns) * w > Picture::kMaxDocumentSide || int64_t(rows) * h > Picture::kMaxDocumentSide) {
         Registered<IShellReporter>::get().report(
             "no nozzle was made: its items would not fit in a document");
         return;
     }
-    canvas* source = canvas::GetCanvasMainBuffer();
-    canvas* nozzle = NewHeadlessDocument(short(columns * w), short(rows * h), std::string(), 0x00FFFFFFu);
+    Picture::canvas* source = Picture::canvas::GetCanvasMainBuffer();
+    Picture::canvas* nozzle = NewHeadlessDocument(short(columns * w), short(rows * h), std::string(), 0x00FFFFFFu);
     if (nozzle == nullptr) return;
     std::vector<unsigned int> row(size_t(columns) * size_t(w), 0xFF000000u);
     bool written = true;
@@ -262,8 +262,8 @@ void NozzleFromGroup(cruiser_group& group) {
         written = tile_store::put_row(nozzle->pixel_db.get(), y, 0, nozzle->width, row.data());
     int m = 0;
     for (Utility::queue* q = group.children.prev; q != &group.children && written; q = q->prev) {
-        auto* image = dynamic_cast<layer*>(cruiser::FromLink(q));
-        if (image == nullptr || image->kind != kCruiserImage) continue;
+        auto* image = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(q));
+        if (image == nullptr || image->kind != Picture::kCruiserImage) continue;
         const Rect b = image->bounds;
         const int bw = b.right - b.left, bh = b.bottom - b.top, cell = m++;
         if (bh <= 0 || bw <= 0) continue;
@@ -275,14 +275,14 @@ void NozzleFromGroup(cruiser_group& group) {
     }
     if (!written) {
         CloseHeadlessDocument(nozzle);
-        if (source != nullptr) canvas::SetCanvasMainBuffer(source);
+        if (source != nullptr) Picture::canvas::SetCanvasMainBuffer(source);
         (void)stop_alert(kOutOfMemoryAlert);
         return;
     }
     DescribeNozzleGrid(nozzle, w, h, members);
-    Registered<IMasks>::get().mask_list_reset();
-    Registered<ILayersModel>::get().flo_reset(true);
-    Registered<ILayersModel>::get().update_menus();
+    Registered<Picture::IMasks>::get().mask_list_reset();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
+    Registered<Picture::ILayersModel>::get().update_menus();
 }
 
 // Make Nozzle From Movie: every frame of the movie in front, in order, one
@@ -294,12 +294,12 @@ bool NozzleFromMovie(multiframe_file& file) {
     const int n = file.header.frame_count, w = file.header.width, h = file.header.height;
     int rows = 0, columns = 0;
     NozzleGridOfMembers(n, rows, columns);
-    if (n < 1 || int64_t(columns) * w > kMaxDocumentSide || int64_t(rows) * h > kMaxDocumentSide) {
+    if (n < 1 || int64_t(columns) * w > Picture::kMaxDocumentSide || int64_t(rows) * h > Picture::kMaxDocumentSide) {
         Registered<IShellReporter>::get().report(
             "no nozzle was made: the movie's frames would not fit in a document");
         return true;
     }
-    canvas* nozzle = NewHeadlessDocument(short(columns * w), short(rows * h), std::string(), 0x00FFFFFFu);
+    Picture::canvas* nozzle = NewHeadlessDocument(short(columns * w), short(rows * h), std::string(), 0x00FFFFFFu);
     if (nozzle == nullptr) return true;
     std::vector<unsigned int> row(size_t(columns) * size_t(w), 0xFF000000u);
     bool written = true;
@@ -322,12 +322,12 @@ bool NozzleFromMovie(multiframe_file& file) {
         return true;
     }
     DescribeNozzleGrid(nozzle, w, h, n);
-    Registered<ILayersModel>::get().flo_reset(true);
-    Registered<ILayersModel>::get().update_menus();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
+    Registered<Picture::ILayersModel>::get().update_menus();
     return true;
 }
 
-void DisposeNozzleDocument(picture* document) { FileIO::dispose_document(static_cast<canvas*>(document)); }
+void DisposeNozzleDocument(Picture::picture* document) { FileIO::dispose_document(static_cast<Picture::canvas*>(document)); }
 
 // The file name without its extension: the nozzle's name.
 std::wstring NozzleNameOf(const std::wstring& fileName) {
@@ -354,11 +354,11 @@ public:
     // keeps its bytes) but the engine has no nozzle to stamp.
     void setCurrent(NozzlePicture nozzle) override {
         const std::wstring name = nozzle.name;
-        NozzleGrid grid;
-        canvas* document = DecodeNozzle(nozzle, grid);
+        Brush::NozzleGrid grid;
+        Picture::canvas* document = DecodeNozzle(nozzle, grid);
         INozzleHose::setCurrent(std::move(nozzle));
-        if (!document || !image_hose().install(document, grid, &DisposeNozzleDocument)) {
-            image_hose().release();
+        if (!document || !Brush::image_hose().install(document, grid, &DisposeNozzleDocument)) {
+            Brush::image_hose().release();
             update_text_dispatcher(kNozzleNameCategory, TKvoStringUTF8(std::wstring()), true);
             return;
         }
@@ -366,7 +366,7 @@ public:
     }
     void release() override {
         INozzleHose::release();
-        image_hose().release();
+        Brush::image_hose().release();
         update_text_dispatcher(kNozzleNameCategory, TKvoStringUTF8(std::wstring()), true);
     }
     bool open() override {
@@ -384,8 +384,8 @@ public:
             return false;
         }
         // A note that gives no grid is asked for one, which the file keeps.
-        NozzleGrid grid;
-        if (canvas* described = DecodeNozzle(nozzle, grid)) {
+        Brush::NozzleGrid grid;
+        if (Picture::canvas* described = DecodeNozzle(nozzle, grid)) {
             FileIO::dispose_document(described);
         } else if (!GiveNozzleAGrid(w_to_utf8(path), nozzle)) {
             release();
@@ -396,7 +396,7 @@ public:
     }
     bool loadNamed(const std::wstring& fileName) override {
         release();
-        if (!PlainNozzleFileName(w_to_utf8(fileName))) return false;
+        if (!Brush::PlainNozzleFileName(w_to_utf8(fileName))) return false;
         std::wstring folder = FileIO::FileLocation(FileIO::DialogLocation::ImageHose)->get();
         if (!folder.empty() && folder.back() != L'/') folder += L'/';
         NozzlePicture nozzle;
@@ -415,21 +415,21 @@ public:
         return makeCurrent(std::move(nozzle), w_to_utf8(chosenName), [] { (void)stop_alert(kNotANozzleAlert); });
     }
     bool makeFromMovie() override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         return c != nullptr && c->frame_stack != nullptr && NozzleFromMovie(*c->frame_stack);
     }
     // The current layer as a group of the items.
     bool makeFromGroup() override {
-        canvas* c = canvas::GetCanvasMainBuffer();
-        cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
-        auto* group = dynamic_cast<cruiser_group*>(current);
-        if (group == nullptr || current->kind != kCruiserGroup) return false;
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+        Picture::cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
+        auto* group = dynamic_cast<Picture::cruiser_group*>(current);
+        if (group == nullptr || current->kind != Picture::kCruiserGroup) return false;
         NozzleFromGroup(*group);
         return true;
     }
-    bool useBrushGrid() const override { return image_hose().use_brush_grid(); }
+    bool useBrushGrid() const override { return Brush::image_hose().use_brush_grid(); }
     void setUseBrushGrid(bool on) override {
-        image_hose().set_use_brush_grid(on);
+        Brush::image_hose().set_use_brush_grid(on);
         update_bool_dispatcher(kNozzleGridCategory, on, true);
     }
     // The nozzle's document opened from a temporary copy of its file, then
@@ -447,7 +447,7 @@ public:
         const bool opened = OpenNativeDocument(path);
         (void)Utility::DeleteFile(TKvoStringUTF8(path), false);
         if (!opened) return false;
-        canvas* document = canvas::GetCanvasMainBuffer();
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         if (scale == 65536 || !document) return true;
         const double factor = double(scale) / 65536.0;
         const char* reason = nullptr;
@@ -482,8 +482,8 @@ private:
     // and nothing is current.
     template <class Refuse>
     bool makeCurrent(NozzlePicture nozzle, const std::string& fileName, Refuse refuse) {
-        NozzleGrid grid;
-        canvas* document = DecodeNozzle(nozzle, grid);
+        Brush::NozzleGrid grid;
+        Picture::canvas* document = DecodeNozzle(nozzle, grid);
         if (!document) {
             refuse();
             release();
@@ -491,7 +491,7 @@ private:
         }
         const std::wstring name = nozzle.name;
         INozzleHose::setCurrent(std::move(nozzle));
-        if (!image_hose().install(document, grid, &DisposeNozzleDocument)) {
+        if (!Brush::image_hose().install(document, grid, &DisposeNozzleDocument)) {
             release();
             return false;
         }

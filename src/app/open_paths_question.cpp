@@ -17,7 +17,7 @@ int16_t& ConvertPathsReply() {
     return TheShellParts().held<OpenedPathsReply>().reply;
 }
 
-bool SettleOpenedPaths(canvas* document, const std::string& path, PathsQuestion question) {
+bool SettleOpenedPaths(Picture::canvas* document, const std::string& path, PathsQuestion question) {
     if (question == PathsQuestion::Keep || !Masks::document_has_paths(document)) return true;
     if (question == PathsQuestion::Ask) {
         const std::size_t slash = path.find_last_of('/');

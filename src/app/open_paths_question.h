@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 
@@ -31,6 +33,6 @@ int16_t& ConvertPathsReply();
 // Settles the paths of `document`, read from `path` and not shown yet.
 // False when the answer cancels the open (the caller disposes of the
 // document); a document without paths is never asked about.
-bool SettleOpenedPaths(canvas* document, const std::string& path, PathsQuestion question);
+bool SettleOpenedPaths(Picture::canvas* document, const std::string& path, PathsQuestion question);
 
 } // namespace Zantiq::Orvella::App

@@ -40,10 +40,10 @@ public:
     void set_current_colour(uint32_t rgb) override { Tools::DropperColors::get().SetRGB(rgb & 0x00FFFFFFu, 0); }
     void show_fill_with(int16_t fill_with) override { Palettes::PaintBucketBar::set(fill_with); }
     void show_fill_colour(uint32_t rgb) override { Palettes::PaintBucketBar::Instance()->showFillColour(rgb); }
-    std::unique_ptr<Selection::FillSource> make_fill_source(int16_t fill_with, canvas* c, picture* target) override {
+    std::unique_ptr<Selection::FillSource> make_fill_source(int16_t fill_with, Picture::canvas* c, Picture::picture* target) override {
         if (fill_with == Selection::kFillWithGradient) return MakeGradientFill(c, target);
         if (fill_with == Selection::kFillWithWeave) return MakeWeaveFill();
-        if (fill_with != Selection::kFillWithClone || clone_source == nullptr) return nullptr;
+        if (fill_with != Selection::kFillWithClone || Picture::clone_source == nullptr) return nullptr;
         const bool layer = target != nullptr && target != c;
         return std::make_unique<CloneFill>(layer ? target->h : 0, layer ? target->v : 0);
     }

@@ -72,7 +72,7 @@ void afterArrangement(bool resetInterface) {
     if (resetInterface) reset_interface_datasources();
     // The brush control panels take their switch over from the new arrangement.
     brush_panel_palette_ready();
-    LayerOps::Initialize rebuild(canvas::GetCanvasMainBuffer());
+    LayerOps::Initialize rebuild(Picture::canvas::GetCanvasMainBuffer());
     if (DataBinding::LayersDataSource* layers = LayerOps::OrvellaLayersDataSource())
         layers->PerformOperation(rebuild);
 }

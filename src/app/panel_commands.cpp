@@ -58,7 +58,7 @@ void CMDListMenuClick(const CMDParams& params) {
 }
 
 void rebuildLayersPanel() {
-    LayerOps::Initialize rebuild(canvas::GetCanvasMainBuffer());
+    LayerOps::Initialize rebuild(Picture::canvas::GetCanvasMainBuffer());
     if (DataBinding::LayersDataSource* layers = LayerOps::OrvellaLayersDataSource())
         layers->PerformOperation(rebuild);
 }

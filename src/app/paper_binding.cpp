@@ -54,6 +54,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::App {
@@ -75,7 +77,7 @@ class EngineGrainHost : public Content::IGrainHost {
 public:
     // The grain offsets and the drawing picture are the variables the
     // engine's context names.
-    void bind(const EngineContext& context) {
+    void bind(const Brush::EngineContext& context) {
         mOffsetX = context.grain_x_offset;
         mOffsetY = context.grain_y_offset;
         mDrawing = context.main_drawing_picture;
@@ -83,17 +85,17 @@ public:
     void sampleOffset(int32_t& x, int32_t& y) override {
         x = *mOffsetX;
         y = *mOffsetY;
-        if (picture* drawing = *mDrawing) {
+        if (Picture::picture* drawing = *mDrawing) {
             x += drawing->h;
             y += drawing->v;
         }
     }
-    void grainRebuilt() override { capture_engine_grain(ActiveBrushOwner::get().engine()); }
+    void grainRebuilt() override { capture_engine_grain(Brush::ActiveBrushOwner::get().engine()); }
 
 private:
-    const int32_t* mOffsetX = &g_host_standins.grain_x_offset;
-    const int32_t* mOffsetY = &g_host_standins.grain_y_offset;
-    picture* const* mDrawing = &::main_drawing_picture;
+    const int32_t* mOffsetX = &Brush::g_host_standins.grain_x_offset;
+    const int32_t* mOffsetY = &Brush::g_host_standins.grain_y_offset;
+    Picture::picture* const* mDrawing = &Picture::main_drawing_picture;
 };
 
 EngineGrainHost& engineGrainHost() {
@@ -103,7 +105,7 @@ EngineGrainHost& engineGrainHost() {
 // The installed paper's grain as a stroke takes it: a snapshot that later
 // paper changes leave alone. A run (at most 32,767 values) is read into the
 // calling thread's own buffer, made once and aligned to a cache line.
-class PaperGrainRows : public IGrainRows {
+class PaperGrainRows : public Brush::IGrainRows {
 public:
     explicit PaperGrainRows(const Content::PaperState& state) : mGrain(state) {}
     const unsigned char* row(int h, int v, int count, int32_t ox, int32_t oy) const override {
@@ -118,9 +120,9 @@ private:
     const Content::GrainSnapshot mGrain;
 };
 
-class PaperGrainSource : public IGrainSource {
+class PaperGrainSource : public Brush::IGrainSource {
 public:
-    std::shared_ptr<const IGrainRows> capture() override {
+    std::shared_ptr<const Brush::IGrainRows> capture() override {
         return std::make_shared<const PaperGrainRows>(Content::Grains().paperState);
     }
 };
@@ -204,7 +206,7 @@ public:
 };
 
 // The engine's question about the installed paper.
-class PaperEngineHost : public IEnginePaperHost {
+class PaperEngineHost : public Brush::IEnginePaperHost {
 public:
     bool directional_grain() override { return Content::Paper::GetDirectionalGrain(); }
 };
@@ -232,7 +234,7 @@ void RegisterGrainRecordingHost() {
     Script::RecordingHostSlot::set(&TheShellParts().held<GrainRecordingHost>());
 }
 
-void BindPaperGrain(EngineContext& context) {
+void BindPaperGrain(Brush::EngineContext& context) {
     Content::GrainStorage& paper = Content::Grains().paper;
     context.grain_cols = &paper.cols;
     context.grain_rows = &paper.rows;
@@ -243,12 +245,12 @@ void BindPaperGrain(EngineContext& context) {
     context.grain_max = &paper.max;
     context.grain_median = &paper.median;
     context.grain_body = &paper.body;
-    EnginePaperHost::set(&TheShellParts().held<PaperEngineHost>());
+    Brush::EnginePaperHost::set(&TheShellParts().held<PaperEngineHost>());
     Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(&TheShellParts().held<PaperDiffusionHost>());
-    GrainSource::set(&TheShellParts().held<PaperGrainSource>());
+    Brush::GrainSource::set(&TheShellParts().held<PaperGrainSource>());
     engineGrainHost().bind(context);
     Registered<Content::IGrainHost>::set(&engineGrainHost());
-    capture_engine_grain(ActiveBrushOwner::get().engine());
+    capture_engine_grain(Brush::ActiveBrushOwner::get().engine());
 }
 
 namespace {
@@ -256,7 +258,7 @@ namespace {
 // The area of the document a capture takes: its selection (the rectangle,
 // or the bounds of a pixel selection) within the picture, else the whole
 // picture when `wholeWithout`; false when there is none.
-bool CaptureArea(canvas* document, bool wholeWithout, Rect& area, std::string& error) {
+bool CaptureArea(Picture::canvas* document, bool wholeWithout, Rect& area, std::string& error) {
     bool rectangle = false;
     const Rect whole = document ? Selection::whole_canvas(document) : Rect{};
     if (!document || !Selection::is_selection(document, &rectangle)) {
@@ -273,7 +275,7 @@ bool CaptureArea(canvas* document, bool wholeWithout, Rect& area, std::string& e
 }
 
 // The picture's pixels of the area, row by row (0x00RRGGBB in the low bytes).
-bool ReadArea(canvas* document, const Rect& area, std::vector<unsigned int>& pixels, std::string& error) {
+bool ReadArea(Picture::canvas* document, const Rect& area, std::vector<unsigned int>& pixels, std::string& error) {
     const int width = area.right - area.left, height = area.bottom - area.top;
     pixels.resize(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y)
@@ -287,7 +289,7 @@ bool ReadArea(canvas* document, const Rect& area, std::vector<unsigned int>& pix
 
 } // namespace
 
-bool ReadCaptureGrey(canvas* document, bool wholeWithout, std::vector<unsigned char>& grey, int& width, int& height,
+bool ReadCaptureGrey(Picture::canvas* document, bool wholeWithout, std::vector<unsigned char>& grey, int& width, int& height,
                      std::string& error) {
     Rect area{};
     std::vector<unsigned int> pixels;
@@ -305,7 +307,7 @@ bool ReadCaptureGrey(canvas* document, bool wholeWithout, std::vector<unsigned c
 
 namespace {
 
-Content::Paper* CapturePaper(canvas* document, bool wholeWithout, const std::wstring& name, float crossfade,
+Content::Paper* CapturePaper(Picture::canvas* document, bool wholeWithout, const std::wstring& name, float crossfade,
                              std::string& error) {
     std::vector<unsigned char> grey;
     int width = 0, height = 0;
@@ -317,18 +319,18 @@ Content::Paper* CapturePaper(canvas* document, bool wholeWithout, const std::wst
 
 } // namespace
 
-Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
+Content::Paper* CapturePaperFromSelection(Picture::canvas* document, const std::wstring& name, float crossfade,
                                           std::string& error) {
     return CapturePaper(document, false, name, crossfade, error);
 }
 
-Content::Paper* CapturePaperFromDocument(canvas* document, const std::wstring& name, float crossfade,
+Content::Paper* CapturePaperFromDocument(Picture::canvas* document, const std::wstring& name, float crossfade,
                                          std::string& error) {
     return CapturePaper(document, true, name, crossfade, error);
 }
 
 bool CaptureIconOfPicture(Utility::ImageBuffer& icon) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     Rect area{};
     std::vector<unsigned int> pixels;
     std::string error;

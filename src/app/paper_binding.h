@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
+namespace Zantiq::Orvella::Brush {
 struct EngineContext;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::App {
 
@@ -23,7 +27,7 @@ namespace Zantiq::Orvella::App {
 // registers the installed paper as the engine's grain source (strokes take a
 // snapshot of it at their start), the grain and paper hosts and the paper
 // grain the diffusion of wet watercolour follows.
-void BindPaperGrain(EngineContext& context);
+void BindPaperGrain(Brush::EngineContext& context);
 
 // Sets the content folders from the resources folder and the user's data
 // folder, then opens the paper and flow map libraries and installs their
@@ -51,18 +55,18 @@ std::wstring ContentFolderPath(Content::ContentDomain domain);
 // of a pixel selection) within the picture, else the whole picture when
 // `wholeWithout`. False with `error` set when there is no such area or its
 // pixels cannot be read.
-bool ReadCaptureGrey(canvas* document, bool wholeWithout, std::vector<unsigned char>& grey, int& width, int& height,
+bool ReadCaptureGrey(Picture::canvas* document, bool wholeWithout, std::vector<unsigned char>& grey, int& width, int& height,
                      std::string& error);
 
 // Captures the document's selection (its rectangle, or the bounds of a
 // pixel selection, within the picture) as a new paper of the current paper
 // library: grey values of the picture's pixels, edges cross-faded. Null with
 // `error` set when there is no selection, no library or no grain.
-Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
+Content::Paper* CapturePaperFromSelection(Picture::canvas* document, const std::wstring& name, float crossfade,
                                           std::string& error);
 
 // The same from the selection, or from the whole picture without one.
-Content::Paper* CapturePaperFromDocument(canvas* document, const std::wstring& name, float crossfade,
+Content::Paper* CapturePaperFromDocument(Picture::canvas* document, const std::wstring& name, float crossfade,
                                          std::string& error);
 
 // The current document's selection (else the whole picture) as an image,

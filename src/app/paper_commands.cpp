@@ -67,7 +67,7 @@ void CMDMakePaperTexture(const CMDParams&) {
 
 void CMDCaptureTexture(const CMDParams&) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (!document || !document->pixel_db.valid()) return;
     if (CaptureTargetsALayer(document)) {
         (void)AskUser(TableText("Capture Warning Dialog|warning"), 1);
@@ -195,10 +195,10 @@ const CommandRow kPaperCommands[] = {
 
 } // namespace
 
-bool CaptureTargetsALayer(canvas* document) {
+bool CaptureTargetsALayer(Picture::canvas* document) {
     // The effect rectangle: the selection's bounds, or the whole canvas,
     // once a floating selection is dropped.
-    (void)Registered<ISelections>::get().is_selection_effect(document);
+    (void)Registered<Picture::ISelections>::get().is_selection_effect(document);
     return document->selected_cruiser != nullptr && document->selected_cruiser != document;
 }
 

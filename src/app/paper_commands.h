@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 
@@ -37,6 +39,6 @@ bool UsableFileName(const std::wstring& name);
 // Whether a capture from the document would read a layer rather than the
 // canvas: a floating selection is dropped first and the effect rectangle
 // set, whose answer a capture does not need.
-bool CaptureTargetsALayer(canvas* document);
+bool CaptureTargetsALayer(Picture::canvas* document);
 
 } // namespace Zantiq::Orvella::App

@@ -11,11 +11,11 @@ namespace {
 
 class LayerPathsHost : public LayerOps::ILayerPaths {
 public:
-    void feather_path_selections(picture* p, int32_t feather) override {
+    void feather_path_selections(Picture::picture* p, int32_t feather) override {
         Masks::feather_layer_paths(p, feather);
     }
-    bool restorable(picture* p) override { return Masks::layer_paths_restorable(p); }
-    void restore(picture* p) override { Masks::restore_layer_paths(p); }
+    bool restorable(Picture::picture* p) override { return Masks::layer_paths_restorable(p); }
+    void restore(Picture::picture* p) override { Masks::restore_layer_paths(p); }
 };
 
 } // namespace

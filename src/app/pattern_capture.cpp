@@ -43,6 +43,8 @@
 #include <cstdio>
 #include <sstream>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::App {
@@ -72,7 +74,7 @@ int TruncatedLess(int a, int b) {
 // The rows of a rectangle of a picture's own pixels, read one by one for the
 // resampler.
 struct SourceRows {
-    picture* source;
+    Picture::picture* source;
     int left, width, next;
     bool failed = false;
 };
@@ -97,7 +99,7 @@ short WriteTileRow(void* context, void* row) {
 
 // The rows of one picture resampled into another's pixel store.
 struct StoreRows {
-    picture* target;
+    Picture::picture* target;
     int width, next;
     bool failed = false;
 };
@@ -112,10 +114,10 @@ short WriteStoreRow(void* context, void* row) {
 // The pattern picture resampled by the 16.16 scale (each side 1..8191), its
 // name, wrap and offsets carried over and scaled; null when no picture could
 // be made or read (the caller keeps the unscaled one).
-canvas* ScaledPatternPicture(canvas* source, int32_t scale) {
+Picture::canvas* ScaledPatternPicture(Picture::canvas* source, int32_t scale) {
     const int rows = Content::ScaledPatternSide(scale, source->height);
     const int columns = Content::ScaledPatternSide(scale, source->width);
-    canvas* scaled = make_picture(short(rows), short(columns), TKvoStringUTF8(), 0xFFFFFFFFu, false, false);
+    Picture::canvas* scaled = Picture::make_picture(short(rows), short(columns), TKvoStringUTF8(), 0xFFFFFFFFu, false, false);
     if (!scaled) return nullptr;
     SourceRows in{source, 0, source->width, 0};
     StoreRows out{scaled, columns, 0};
@@ -135,24 +137,24 @@ canvas* ScaledPatternPicture(canvas* source, int32_t scale) {
 }
 
 // The canvas's clone points at the corners of the clone source.
-void ClonePointsToCorners(const picture* source) {
-    clone_control_state& cs = *g_clone_control();
+void ClonePointsToCorners(const Picture::picture* source) {
+    Brush::clone_control_state& cs = *Brush::g_clone_control();
     const double w = source ? source->width : 0, h = source ? source->height : 0;
     const double corners[8] = {0, 0, w, 0, w, h, 0, h};
     std::copy(std::begin(corners), std::end(corners), cs.clone_src);
-    refigure_clone_mapping();
+    Brush::refigure_clone_mapping();
 }
 
 // The picture becomes the clone source; what shows it hears of the change.
-void MakeCloneSource(picture* source) {
-    ::clone_source = source;
-    Registered<IMediaState>::get().clone_source_changed();
+void MakeCloneSource(Picture::picture* source) {
+    Picture::clone_source = source;
+    Registered<Picture::IMediaState>::get().clone_source_changed();
     ClonePointsToCorners(source);
 }
 
 // The current pattern picture: the clone source while it wraps as a pattern.
-picture* CurrentPatternPicture() {
-    return ::clone_source && ::clone_source->is_pattern ? ::clone_source : nullptr;
+Picture::picture* CurrentPatternPicture() {
+    return Picture::clone_source && Picture::clone_source->is_pattern ? Picture::clone_source : nullptr;
 }
 
 void Report(const std::string& text) {
@@ -275,7 +277,7 @@ bool CapturePatternDialog::execute(bool recorded, const PatternCaptureMemory* pl
     mWrapBinding.bind(&mWrap, this, &CapturePatternDialog::onWrapChanged, false);
     mShiftBinding.bind(&mShift, this, &CapturePatternDialog::onShiftChanged, false);
 
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (!document) {
         error = "there is no document to capture a pattern from";
         return false;
@@ -283,9 +285,9 @@ bool CapturePatternDialog::execute(bool recorded, const PatternCaptureMemory* pl
     // The source: the current layer (made an image layer first when it must
     // be), else the canvas; the rectangle: the selection's, or the whole.
     const Selection::selection_effect_target target = Selection::selection_effect(document, false);
-    cruiser* current = document->selected_cruiser;
+    Picture::cruiser* current = document->selected_cruiser;
     if (target.on_layer && current && current != document) {
-        if (current->kind == kCruiserGroup) {
+        if (current->kind == Picture::kCruiserGroup) {
             error = "a layer group cannot be captured as a pattern";
             return false;
         }
@@ -298,7 +300,7 @@ bool CapturePatternDialog::execute(bool recorded, const PatternCaptureMemory* pl
             }
             current = document->selected_cruiser;
         }
-        mSource = dynamic_cast<picture*>(current);
+        mSource = dynamic_cast<Picture::picture*>(current);
         mRect = document->effect_rect;
     }
     if (!mSource) {
@@ -344,7 +346,7 @@ bool CapturePatternDialog::execute(bool recorded, const PatternCaptureMemory* pl
 }
 
 bool CapturePatternDialog::capture(bool recorded, std::string& error) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (!document) {
         error = "the document was closed";
         return false;
@@ -369,14 +371,14 @@ bool CapturePatternDialog::capture(bool recorded, std::string& error) {
     }
     Memory().name = name;
     const int w = mRect.right - mRect.left, h = mRect.bottom - mRect.top;
-    layer* scrap = make_picture_scrap(short(h), short(w), 0xFF000000u, false);
+    Picture::layer* scrap = Picture::make_picture_scrap(short(h), short(w), 0xFF000000u, false);
     if (!scrap) {
         (void)stop_alert(kOutOfMemoryAlert);
         error = "there was no memory for the pattern";
         return false;
     }
     std::vector<unsigned int> row(static_cast<std::size_t>(w));
-    ILayersModel& layers = Registered<ILayersModel>::get();
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     if (mSource == document) layers.composite_start();
     for (int i = 0; i < h; ++i) {
         const bool read = mSource == document
@@ -422,7 +424,7 @@ bool do_capture_pattern(bool recorded, const PatternCaptureMemory* played, std::
 
 bool do_define_pattern(bool keep, short token) {
     (void)keep; // frame stacks do not apply scripts yet: nothing keeps its clone source
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (!document) return false;
     MakeCloneSource(document);
     document->is_pattern = true;
@@ -432,7 +434,7 @@ bool do_define_pattern(bool keep, short token) {
 }
 
 bool add_image_to_pattern_library(std::string& error) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (!document || !document->is_pattern) return true;
     PatternLibrary* library = PatternLibrary::Current();
     if (!library) {
@@ -464,7 +466,7 @@ bool add_image_to_pattern_library(std::string& error) {
 }
 
 bool toggle_pattern(bool keep) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (!document) return false;
     if (document->is_pattern) {
         document->is_pattern = false;
@@ -475,14 +477,14 @@ bool toggle_pattern(bool keep) {
 
 // ---- stored patterns
 
-bool SavePictureToPattern(Content::LibraryItem* item, picture* source, std::string& error) {
+bool SavePictureToPattern(Content::LibraryItem* item, Picture::picture* source, std::string& error) {
     auto* pattern = dynamic_cast<PatternItem*>(item);
     if (!pattern || !source || source->width <= 0 || source->height <= 0) {
         error = "there is no pattern item or picture";
         return false;
     }
     const int w = source->width, h = source->height;
-    canvas* document = make_picture(short(h), short(w), TKvoStringUTF8(), 0xFFFFFFFFu, false, false);
+    Picture::canvas* document = Picture::make_picture(short(h), short(w), TKvoStringUTF8(), 0xFFFFFFFFu, false, false);
     if (!document) {
         error = "there was no memory for the pattern's document";
         return false;
@@ -516,7 +518,7 @@ bool SavePictureToPattern(Content::LibraryItem* item, picture* source, std::stri
     return true;
 }
 
-canvas* PatternPictureOf(Content::LibraryItem* item, std::string& error) {
+Picture::canvas* PatternPictureOf(Content::LibraryItem* item, std::string& error) {
     auto* pattern = dynamic_cast<PatternItem*>(item);
     unsigned long size = 0;
     const unsigned char* data = pattern ? pattern->GetData(size) : nullptr;
@@ -531,7 +533,7 @@ canvas* PatternPictureOf(Content::LibraryItem* item, std::string& error) {
         error = "the pattern's picture cannot be read: " + read.error;
         return nullptr;
     }
-    canvas* document = read.document;
+    Picture::canvas* document = read.document;
     // A header value that is not a number or out of range is taken as none.
     const auto inRange = [](int value, int low, int high, int otherwise) {
         return value < low || value > high ? otherwise : value;
@@ -552,13 +554,13 @@ bool check_out_pattern(std::string& error) {
         error = "no pattern is selected";
         return false;
     }
-    canvas* document = PatternPictureOf(item, error);
+    Picture::canvas* document = PatternPictureOf(item, error);
     if (!document) return false;
     // The document opens at the pattern scale (kept unscaled when the
     // scaled one cannot be made).
     const int32_t scale = Content::GetPatternScale();
     if (scale != 0x10000)
-        if (canvas* scaled = ScaledPatternPicture(document, scale)) {
+        if (Picture::canvas* scaled = ScaledPatternPicture(document, scale)) {
             FileIO::dispose_document(document);
             document = scaled;
         }
@@ -597,7 +599,7 @@ void CheckOutPatternCommand(const CMDParams&) {
 // The pattern's wrap type and shift pushed to their controls, and the
 // pattern panel's preview read again.
 constexpr short kPatternOffsetCategory = 272, kPatternTypeCategory = 276;
-void ShowPatternOptions(const picture& pattern) {
+void ShowPatternOptions(const Picture::picture& pattern) {
     const int along = pattern.pattern_type == 2 ? pattern.width : pattern.pattern_type == 3 ? pattern.height : 0;
     const int32_t offset = along > 0 ? int32_t((int64_t(uint16_t(pattern.pattern_shift)) << 16) / along) : 0;
     update_short_dispatcher(kPatternTypeCategory, short(std::max(0, pattern.pattern_type - 1)), false);
@@ -606,7 +608,7 @@ void ShowPatternOptions(const picture& pattern) {
 }
 
 // The installed pattern's size (at the pattern scale) in the pattern panel.
-void ShowPatternSize(const picture& pattern) {
+void ShowPatternSize(const Picture::picture& pattern) {
     Palettes::PatternPalette* panel = Palettes::PatternPalette::Instance();
     panel->setDisplayRows(pattern.width);
     panel->setDisplayColumns(pattern.height);
@@ -637,7 +639,7 @@ public:
     }
     bool patternScale(int32_t scale) override { return SetPatternScaleAndReinstall(scale, true); }
     bool patternOptions(short type, int32_t offset) override {
-        picture* pattern = CurrentPatternPicture();
+        Picture::picture* pattern = CurrentPatternPicture();
         if (!pattern || type < 0 || type > 2) return false;
         pattern->pattern_type = int16_t(type + 1);
         const int along = type == 1 ? pattern->width : type == 2 ? pattern->height : 0;
@@ -668,9 +670,9 @@ public:
         (void)keepCloneSource; // frame stacks do not apply scripts yet: nothing keeps its clone source
         const std::wstring id = item.GetUniqueId();
         const int32_t scale = Content::GetPatternScale();
-        if (mPicture != nullptr && id == mId && scale == mScale && ::clone_source == mPicture) return true;
+        if (mPicture != nullptr && id == mId && scale == mScale && Picture::clone_source == mPicture) return true;
         std::string error;
-        canvas* picture = PatternPictureOf(&item, error);
+        Picture::canvas* picture = PatternPictureOf(&item, error);
         if (picture == nullptr) {
             Report("the pattern was not installed: " + error);
             return false;
@@ -681,7 +683,7 @@ public:
         const int64_t height = picture->height, width = picture->width;
         int32_t used = scale;
         if (scale != 0x10000) {
-            if (canvas* scaled = ScaledPatternPicture(picture, scale)) {
+            if (Picture::canvas* scaled = ScaledPatternPicture(picture, scale)) {
                 FileIO::dispose_document(picture);
                 picture = scaled;
             } else {
@@ -701,13 +703,13 @@ public:
         return true;
     }
     // The installed pattern's picture, whether or not it is the clone source now.
-    picture* installed() const { return mPicture; }
+    Picture::picture* installed() const { return mPicture; }
     // The kept picture goes (no longer the clone source).
     void release() {
         if (mPicture == nullptr) return;
-        if (::clone_source == mPicture) {
-            ::clone_source = nullptr;
-            Registered<IMediaState>::get().clone_source_changed();
+        if (Picture::clone_source == mPicture) {
+            Picture::clone_source = nullptr;
+            Registered<Picture::IMediaState>::get().clone_source_changed();
         }
         FileIO::dispose_document(mPicture);
         mPicture = nullptr;
@@ -715,7 +717,7 @@ public:
     }
 
 private:
-    canvas* mPicture = nullptr;
+    Picture::canvas* mPicture = nullptr;
     std::wstring mId;
     int32_t mScale = 0x10000;
 };
@@ -737,12 +739,12 @@ PatternCaptureMemory& Memory() { return PatternCommandsOfProgram().lastCapture; 
 
 // The pattern the clone-source panel and the picture model turn to when the
 // current pattern is to be the clone source again.
-class PatternMediaState final : public ForwardingMediaState {
+class PatternMediaState final : public Picture::ForwardingMediaState {
 public:
-    picture* GetCurrentPatternFromLibrary() override { return Installer().installed(); }
+    Picture::picture* GetCurrentPatternFromLibrary() override { return Installer().installed(); }
     // The installed pattern, or else the one selected in the current pattern
     // library, installed now.
-    picture* InstallCurrentPattern() override {
+    Picture::picture* InstallCurrentPattern() override {
         LibraryPatternInstaller& installer = Installer();
         if (installer.installed() == nullptr)
             if (PatternLibrary* library = PatternLibrary::Current())
@@ -752,14 +754,14 @@ public:
                     (void)installer.installPicture(*item, false);
         return installer.installed();
     }
-    void set_clone_to_pattern(picture* pattern) override {
-        if (pattern != nullptr && pattern != ::clone_source) MakeCloneSource(pattern);
+    void set_clone_to_pattern(Picture::picture* pattern) override {
+        if (pattern != nullptr && pattern != Picture::clone_source) MakeCloneSource(pattern);
     }
 };
 
 void InstallPatternMediaState() {
     PatternMediaState& media = TheShellParts().held<PatternMediaState>();
-    ForwardingMediaState::install(media);
+    Picture::ForwardingMediaState::install(media);
 }
 
 // The pattern functions of the Patterns palette: the wrap type (0 rectangular,
@@ -776,7 +778,7 @@ constexpr short kPatternScaleParameter = 76;
 bool SetPatternScaleAndReinstall(int32_t scale, bool record) {
     if (scale <= 0 || scale > 0x40000) return false;
     if (scale == Content::GetPatternScale()) return true;
-    picture* before = CurrentPatternPicture();
+    Picture::picture* before = CurrentPatternPicture();
     const short wrapType = before ? before->pattern_type : 1;
     const int along = !before ? 0 : wrapType == 2 ? before->width : wrapType == 3 ? before->height : 0;
     const int32_t fraction = along > 0 ? int32_t((int64_t(uint16_t(before->pattern_shift)) << 16) / along) : 0;
@@ -785,7 +787,7 @@ bool SetPatternScaleAndReinstall(int32_t scale, bool record) {
     PatternLibrary* library = PatternLibrary::Current();
     auto* item = library ? dynamic_cast<Content::Pattern*>(library->GetSelected(false)) : nullptr;
     if (item && Installer().installPicture(*item, false))
-        if (picture* pattern = CurrentPatternPicture()) {
+        if (Picture::picture* pattern = CurrentPatternPicture()) {
             pattern->pattern_type = wrapType;
             const int side = wrapType == 2 ? pattern->width : wrapType == 3 ? pattern->height : 0;
             pattern->pattern_shift = int16_t((int64_t(fraction) * side + 0x8000) >> 16);
@@ -797,7 +799,7 @@ bool SetPatternScaleAndReinstall(int32_t scale, bool record) {
 }
 
 void SetCurrentPatternType(short type) {
-    picture* pattern = CurrentPatternPicture();
+    Picture::picture* pattern = CurrentPatternPicture();
     if (pattern == nullptr || type < 0 || type > 2) return;
     const int along = pattern->pattern_type == 2 ? pattern->width : pattern->pattern_type == 3 ? pattern->height : 0;
     const int32_t offset = along > 0 ? int32_t((int64_t(uint16_t(pattern->pattern_shift)) << 16) / along) : 0;
@@ -805,7 +807,7 @@ void SetCurrentPatternType(short type) {
 }
 
 void SetCurrentPatternOffset(int32_t offset) {
-    picture* pattern = CurrentPatternPicture();
+    Picture::picture* pattern = CurrentPatternPicture();
     if (pattern == nullptr) return;
     PatternScripts().patternOptions(short(pattern->pattern_type - 1), offset);
 }
@@ -813,7 +815,7 @@ void SetCurrentPatternOffset(int32_t offset) {
 } // namespace
 
 void RecordPatternOptions(session_channel* channel) {
-    const picture* pattern = CurrentPatternPicture();
+    const Picture::picture* pattern = CurrentPatternPicture();
     if (!pattern) return;
     const int along = pattern->pattern_type == 2 ? pattern->width : pattern->pattern_type == 3 ? pattern->height : 0;
     const int32_t offset = along > 0 ? int32_t((int64_t(uint16_t(pattern->pattern_shift)) << 16) / along) : 0;

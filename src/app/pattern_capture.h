@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 
 namespace Zantiq::Orvella::Content {
@@ -105,7 +107,7 @@ private:
     int mPanX = 0, mPanY = 0;
     Rect mRect{};
     int mTileRows = 0, mTileColumns = 0;
-    picture* mSource = nullptr;
+    Picture::picture* mSource = nullptr;
     int mLastX = 0, mLastY = 0;
     bool mOpen = false;
 };
@@ -135,10 +137,10 @@ bool add_image_to_pattern_library(std::string& error);
 // Stores the picture (its pixels, wrap type and shift) in the pattern item as
 // a native document and saves the item; false, the item's data as it was,
 // when the document cannot be written.
-bool SavePictureToPattern(Content::LibraryItem* item, picture* source, std::string& error);
+bool SavePictureToPattern(Content::LibraryItem* item, Picture::picture* source, std::string& error);
 // The pattern picture kept in an item: a new document with the item's wrap
 // type and shift; null, with the reason, when it has none or it cannot be read.
-canvas* PatternPictureOf(Content::LibraryItem* item, std::string& error);
+Picture::canvas* PatternPictureOf(Content::LibraryItem* item, std::string& error);
 
 // Records "pattern_options" of the current pattern (the clone source while
 // it wraps as a pattern) into the channel (every recording when null);

@@ -17,8 +17,8 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-int PlacedSourceWidth(const layer* l) { return l->bounds.right - l->bounds.left; }
-int PlacedSourceHeight(const layer* l) { return l->bounds.bottom - l->bounds.top; }
+int PlacedSourceWidth(const Picture::layer* l) { return l->bounds.right - l->bounds.left; }
+int PlacedSourceHeight(const Picture::layer* l) { return l->bounds.bottom - l->bounds.top; }
 
 Rect PlaceGrown(Rect r, int by) {
     return Rect{int16_t(r.top - by), int16_t(r.left - by), int16_t(r.bottom + by), int16_t(r.right + by)};
@@ -26,7 +26,7 @@ Rect PlaceGrown(Rect r, int by) {
 
 } // namespace
 
-PlaceReferenceImageDialog::PlaceReferenceImageDialog(layer* source, std::string path)
+PlaceReferenceImageDialog::PlaceReferenceImageDialog(Picture::layer* source, std::string path)
     : SemiModalDialog(kFilePlaceLayout, false),
       mSource(source),
       mPath(std::move(path)),
@@ -39,7 +39,7 @@ PlaceReferenceImageDialog::~PlaceReferenceImageDialog() {
 
 bool PlaceReferenceImageDialog::setupDialog() {
     Document::EditArea* area = editArea();
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr || mSource == nullptr) return false;
     mOutline = LayerOps::PlaceOutline(PlacedSourceWidth(mSource), PlacedSourceHeight(mSource), c->width, c->height);
     mAspect = aspectRatio.getValue();
@@ -181,8 +181,8 @@ void PlaceReferenceImageDialog::onCancel() {
 void PlaceReferenceImageDialog::onOK() {
     mOpen = false;
     Document::EditArea* area = editArea();
-    const ref_trans t = mOutline.transform();
-    layer* source = std::exchange(mSource, nullptr);
+    const Picture::ref_trans t = mOutline.transform();
+    Picture::layer* source = std::exchange(mSource, nullptr);
     const bool retain = retainAlpha.getValue();
     const std::string path = mPath;
     // The dialog closes (and is gone) before the placement makes its step.
@@ -193,11 +193,11 @@ void PlaceReferenceImageDialog::onOK() {
 
 bool place_image_reference(const std::string& path) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || path.empty() || Effects::SemiModalDialog::anyOpen()) return false;
     std::string why;
     // A person placing from the window is asked about a differing profile.
-    layer* source =
+    Picture::layer* source =
         LayerOps::read_place_source(path, why, Registered<IDocumentWindowOpener>::get().attended());
     if (source == nullptr) {
         LayerOps::tell_unplaced(path, why);

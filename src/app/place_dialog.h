@@ -25,7 +25,7 @@ public:
 
     // Takes `source` (a layer in no list, the picture read from `path`),
     // which it places on OK or disposes of when cancelled or destroyed.
-    PlaceReferenceImageDialog(layer* source, std::string path);
+    PlaceReferenceImageDialog(Picture::layer* source, std::string path);
     ~PlaceReferenceImageDialog() override;
 
     // Shown, the outline is drawn over the document at once.
@@ -42,7 +42,7 @@ public:
     Rect locationAsWindowRect() const;
     const LayerOps::PlaceOutline& outline() const { return mOutline; }
     // Hands the picture back (the dialog then places nothing).
-    layer* takeSource() { return std::exchange(mSource, nullptr); }
+    Picture::layer* takeSource() { return std::exchange(mSource, nullptr); }
 
     // Scales in 16.16 (1.0 the picture's own size); the last two persist.
     DataBinding::DataSource<int> horizontal{kHorizontalName, 0x10000, false};
@@ -60,7 +60,7 @@ private:
     bool isOwnArea(const Document::DocEvent& event) const;
     void setScaleSources(int32_t h, int32_t v);
 
-    layer* mSource;
+    Picture::layer* mSource;
     std::string mPath;
     LayerOps::PlaceOutline mOutline;
     bool mAspect = true;

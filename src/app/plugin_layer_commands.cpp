@@ -60,14 +60,14 @@ class ProgramLayerSuiteHost final : public Plugins::Host::ILayerSuiteHost {
 public:
     void choose_layer_tool() override { (void)Tools::set_tool(2); }
     // The layer's own document, whether or not a window shows it.
-    bool change_canvas_size(canvas* c, int top, int left, int bottom, int right) override {
+    bool change_canvas_size(Picture::canvas* c, int top, int left, int bottom, int right) override {
         return CanvasEdit::canvas_size_of(c, true, CanvasEdit::Margins{short(top), short(left), short(bottom), short(right)},
                                           false);
     }
-    layer* float_selection(canvas* c) override { return Selection::float_selection(c, false, true); }
+    Picture::layer* float_selection(Picture::canvas* c) override { return Selection::float_selection(c, false, true); }
     // The question names the kind being made ("... before Bevel is applied
     // to it"), not another command's.
-    bool commit_to_image_layer(cruiser* item, const std::u32string& kind) override {
+    bool commit_to_image_layer(Picture::cruiser* item, const std::u32string& kind) override {
         if (!CanvasEdit::ask_to_commit(item, L"PluginLayer", L"CommitQuestion",
                                        L"The ^0 is turned into an image layer before ^1 is applied to it. Commit it?",
                                        std::wstring(kind.begin(), kind.end())))
@@ -78,7 +78,7 @@ public:
 
 // Makes a layer of the current plug-in layer kind, when there is one.
 void CMDInvokeCurrentPluginLayer(const CMDParams&) {
-    if (canvas::GetCanvasMainBuffer() == nullptr) return;
+    if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return;
     const int current = Plugins::Host::get_current_pfloater();
     if (current != -1) function_dispatcher("Invoke AI Plugin Floater", nullptr, current, 0);
 }

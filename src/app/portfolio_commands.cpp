@@ -84,15 +84,15 @@ private:
 
 // A document that goes with its layers when the holder does.
 struct PortfolioScratchDocument {
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
     ~PortfolioScratchDocument() {
         if (document) FileIO::dispose_document(document);
     }
 };
 
 // The composite of a document of w x h pixels as an icon.
-bool PortfolioIconOf(canvas* document, int w, int h, Utility::ImageBuffer& icon) {
-    ILayersModel& model = Registered<ILayersModel>::get();
+bool PortfolioIconOf(Picture::canvas* document, int w, int h, Utility::ImageBuffer& icon) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     std::vector<unsigned int> pixels;
     try {
         pixels.resize(std::size_t(w) * std::size_t(h));
@@ -111,17 +111,17 @@ bool PortfolioIconOf(canvas* document, int w, int h, Utility::ImageBuffer& icon)
 
 // ---- storing a layer
 
-bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& error) {
+bool StoreLayerInPortfolio(PortfolioImage& item, Picture::cruiser* layer, std::string& error) {
     if (layer == nullptr) {
         error = "there is no layer to store";
         return false;
     }
     int16_t width = 0, height = 0, offsetX = 0, offsetY = 0;
-    if (layer->kind == kCruiserGroup) {
-        Layers::compute_group_rect(static_cast<cruiser_group*>(layer));
+    if (layer->kind == Picture::kCruiserGroup) {
+        Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(layer));
         width = int16_t(layer->bounds.right - layer->bounds.left);
         height = int16_t(layer->bounds.bottom - layer->bounds.top);
-    } else if (auto* pixels = dynamic_cast<picture*>(layer)) {
+    } else if (auto* pixels = dynamic_cast<Picture::picture*>(layer)) {
         width = pixels->width;
         height = pixels->height;
         offsetX = int16_t(layer->bounds.left - layer->h);
@@ -139,14 +139,14 @@ bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& er
     // A copy of the layer goes into the stored document, so the layer never
     // leaves its own document, whatever fails.
     PortfolioScratchDocument holder;
-    holder.document = make_picture(1, 1, TKvoStringUTF8(), 0xFFFFFFFFu, false, true);
-    cruiser* copy = holder.document ? Layers::duplicate_cruiser(nullptr, layer, &layer->bounds) : nullptr;
+    holder.document = Picture::make_picture(1, 1, TKvoStringUTF8(), 0xFFFFFFFFu, false, true);
+    Picture::cruiser* copy = holder.document ? Layers::duplicate_cruiser(nullptr, layer, &layer->bounds) : nullptr;
     if (copy == nullptr) {
         error = "there was no memory for the layer's document";
         return false;
     }
     insqueue(holder.document->children.prev, &copy->link);
-    Registered<IPluginHost>::get().assign_parent_pic(holder.document, copy);
+    Registered<Picture::IPluginHost>::get().assign_parent_pic(holder.document, copy);
     std::ostringstream stream(std::ios::binary);
     std::string writeError;
     FileIO::RiffWriteOptions options;
@@ -158,14 +158,14 @@ bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& er
     // The icon: the copy moved to the origin of a document of the layer's size.
     remqueue(&copy->link);
     PortfolioScratchDocument iconHolder;
-    iconHolder.document = make_picture(height, width, TKvoStringUTF8(), 0xFFFFFFFFu, false, true);
+    iconHolder.document = Picture::make_picture(height, width, TKvoStringUTF8(), 0xFFFFFFFFu, false, true);
     if (iconHolder.document == nullptr) {
         dispose_cruiser(copy);
         error = "there was no memory for the layer's icon";
         return false;
     }
     insqueue(iconHolder.document->children.prev, &copy->link);
-    Registered<IPluginHost>::get().assign_parent_pic(iconHolder.document, copy);
+    Registered<Picture::IPluginHost>::get().assign_parent_pic(iconHolder.document, copy);
     Layers::translate_group(copy, short(-copy->bounds.left), short(-copy->bounds.top));
     Utility::ImageBuffer icon;
     if (!PortfolioIconOf(iconHolder.document, width, height, icon)) {
@@ -185,7 +185,7 @@ bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& er
 
 // ---- placing it back
 
-cruiser* PortfolioLayer(PortfolioImage& item, const Point* at, std::string& error) {
+Picture::cruiser* PortfolioLayer(PortfolioImage& item, const Point* at, std::string& error) {
     unsigned long size = 0;
     const unsigned char* data = item.width > 0 && item.height > 0 ? item.GetData(size) : nullptr;
     if (data == nullptr || size == 0) {
@@ -205,17 +205,17 @@ cruiser* PortfolioLayer(PortfolioImage& item, const Point* at, std::string& erro
         error = "the item's document holds no layer";
         return nullptr;
     }
-    cruiser* placed = cruiser::FromLink(layers.prev);
+    Picture::cruiser* placed = Picture::cruiser::FromLink(layers.prev);
     remqueue(&placed->link);
     placed->link.next = placed->link.prev = nullptr;
     // A group's members stay where they were stored; another layer's
     // content moves so that its top-left corner lands on the point (a
     // shape's points with it: it is drawn from them).
-    if (at != nullptr && placed->kind != kCruiserGroup) {
+    if (at != nullptr && placed->kind != Picture::kCruiserGroup) {
         const short dh = short(at->h - placed->bounds.left), dv = short(at->v - placed->bounds.top);
         Layers::translate_group(placed, dh, dv);
-        if (placed->kind == kCruiserShape)
-            Registered<IShapes>::get().shape_trans_fixed(static_cast<shape*>(placed), dh * 65536,
+        if (placed->kind == Picture::kCruiserShape)
+            Registered<Picture::IShapes>::get().shape_trans_fixed(static_cast<Picture::shape*>(placed), dh * 65536,
                                                          dv * 65536);
     }
     placed->name = TKvoStringUTF8(item.GetDisplayName());
@@ -227,11 +227,11 @@ PortfolioImage* PortfolioImageById(const std::wstring& uniqueId) {
     return dynamic_cast<PortfolioImage*>(Content::LibraryCollection::lookUpLibraryItemByItemId(uniqueId, true));
 }
 
-bool DropPortfolioImage(const std::wstring& uniqueId, canvas* document, Point at) {
+bool DropPortfolioImage(const std::wstring& uniqueId, Picture::canvas* document, Point at) {
     PortfolioImage* item = PortfolioImageById(uniqueId);
     if (item == nullptr || document == nullptr) return false;
-    if (canvas::GetCanvasMainBuffer() != document) Document::make_buffer_active(document);
-    if (canvas::GetCanvasMainBuffer() != document) return false;
+    if (Picture::canvas::GetCanvasMainBuffer() != document) Document::make_buffer_active(document);
+    if (Picture::canvas::GetCanvasMainBuffer() != document) return false;
     item->Install(at.v, at.h);
     return true;
 }
@@ -244,23 +244,23 @@ void convert_selected_to_rendered(Utility::queue* paths) {
 }
 
 bool PlacePortfolioImage(PortfolioImage& item, Point at) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return false;
     bool placed = false;
     {
         PortfolioRecordingPause quiet;
         std::string error;
-        if (cruiser* layer = PortfolioLayer(item, &at, error)) {
-            ILayersModel& model = Registered<ILayersModel>::get();
-            ISelections& selections = Registered<ISelections>::get();
-            Registered<IPluginHost>::get().assign_parent_pic(document, layer);
-            if (layer->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(layer));
-            cruiser* current = document->selected_cruiser;
+        if (Picture::cruiser* layer = PortfolioLayer(item, &at, error)) {
+            Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+            Picture::ISelections& selections = Registered<Picture::ISelections>::get();
+            Registered<Picture::IPluginHost>::get().assign_parent_pic(document, layer);
+            if (layer->kind == Picture::kCruiserGroup) Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(layer));
+            Picture::cruiser* current = document->selected_cruiser;
             bool overFloater = false;
             if (current != nullptr && current != document) {
-                cruiser_group* group = model.find_tightest_enclosing_group(document, current);
-                overFloater = group != nullptr && group != document && group->kind == kCruiserImage &&
-                              current->kind == kCruiserImage;
+                Picture::cruiser_group* group = model.find_tightest_enclosing_group(document, current);
+                overFloater = group != nullptr && group != document && group->kind == Picture::kCruiserImage &&
+                              current->kind == Picture::kCruiserImage;
             }
             if (overFloater) {
                 TKvoStringUTF8 name;
@@ -279,14 +279,14 @@ bool PlacePortfolioImage(PortfolioImage& item, Point at) {
                 }
                 layer->selected = true;
                 model.set_floating_picture(document, layer, true, true);
-                if (init_other_undo(document, undo_op::layer_added, kPortfolioPlaceUndo, false))
-                    if (undo_stack_entry* entry = newest_undo_entry(document)) {
+                if (init_other_undo(document, Picture::undo_op::layer_added, kPortfolioPlaceUndo, false))
+                    if (Picture::undo_stack_entry* entry = newest_undo_entry(document)) {
                         entry->canvas_ = document;
                         entry->predecessor = layer;
                     }
-                done_with_undo();
+                Picture::done_with_undo();
                 document->changes = true;
-                if (auto* pixels = dynamic_cast<picture*>(layer); pixels && layer->kind != kCruiserGroup)
+                if (auto* pixels = dynamic_cast<Picture::picture*>(layer); pixels && layer->kind != Picture::kCruiserGroup)
                     convert_selected_to_rendered(&pixels->frisket_queue);
                 selections.inval_floating_selection(document, layer, nullptr);
                 model.flo_reset(true);
@@ -341,7 +341,7 @@ bool PortfolioSelectionPaths(PortfolioSelection& item, Utility::queue& paths, st
 
 } // namespace
 
-bool LoadPortfolioSelection(PortfolioSelection& item, canvas* document, const int32_t offset[2], std::string& error) {
+bool LoadPortfolioSelection(PortfolioSelection& item, Picture::canvas* document, const int32_t offset[2], std::string& error) {
     if (document == nullptr) {
         error = "there is no document";
         return false;
@@ -357,7 +357,7 @@ bool LoadPortfolioSelection(PortfolioSelection& item, canvas* document, const in
     }
     PortfolioRecordingPause quiet;
     const bool undoOpen = save_frisket_only_undo(document, kSelectionLoadUndo);
-    Registered<ISelections>::get().do_selection_none(document);
+    Registered<Picture::ISelections>::get().do_selection_none(document);
     (void)Selection::clear_selection(document);
     Masks::derender_all_friskets(document);
     if (document->frisket_queue.next == nullptr) initqueue(&document->frisket_queue);
@@ -379,13 +379,13 @@ bool LoadPortfolioSelection(PortfolioSelection& item, canvas* document, const in
     Selection::activate(document);
     Rect shown{int16_t(out.top - 4), int16_t(out.left - 4), int16_t(out.bottom + 4), int16_t(out.right + 4)};
     document->Invalidate(shown);
-    if (undoOpen) done_with_undo();
-    Registered<IMasks>::get().fri_reset(true);
+    if (undoOpen) Picture::done_with_undo();
+    Registered<Picture::IMasks>::get().fri_reset(true);
     return true;
 }
 
 bool LoadPortfolioSelectionCentred(PortfolioSelection& item, std::string& error) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) {
         error = "there is no document";
         return false;
@@ -450,7 +450,7 @@ public:
     bool ConfirmReplace(const std::string&) override {
         return Content::LibraryDialogs().ask("ReplacePortfolioItem", 2) == 1;
     }
-    bool Store(const std::string& name, cruiser* layer) override {
+    bool Store(const std::string& name, Picture::cruiser* layer) override {
         PortfolioImageLibrary* library = PortfolioImageLibrary::Current();
         // Without any image portfolio the first layer kept makes the default one.
         if (library == nullptr) library = DefaultLibrary();
@@ -528,7 +528,7 @@ private:
         if (width <= 0 || height <= 0) return;
         const double scale = std::min(1.0, double(kPortfolioIconSide) / double(std::max(width, height)));
         const int w = std::max(1, int(width * scale)), h = std::max(1, int(height * scale));
-        canvas* sheet = make_picture(int16_t(h), int16_t(w), TKvoStringUTF8(), 0xFFFFFFFFu, false, false);
+        Picture::canvas* sheet = Picture::make_picture(int16_t(h), int16_t(w), TKvoStringUTF8(), 0xFFFFFFFFu, false, false);
         if (sheet == nullptr) return;
         const int32_t toOrigin[2] = {-left * 65536, -top * 65536};
         Masks::translate_frisket_queue(&paths, toOrigin);
@@ -554,7 +554,7 @@ private:
         icon.fromRawPixels(unsigned(w), unsigned(h), pixels.data(), 0xFF000000u);
         FileIO::dispose_document(sheet);
     }
-    static bool tile_store_row(canvas* sheet, int y, std::vector<unsigned int>& row) {
+    static bool tile_store_row(Picture::canvas* sheet, int y, std::vector<unsigned int>& row) {
         return tile_store::get_row(sheet->pixel_db.get(), y, 0, int(row.size()), row.data());
     }
 };

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Utility {
 struct queue;
 } // namespace Zantiq::Orvella::Utility
@@ -27,13 +29,13 @@ namespace Zantiq::Orvella::App {
 // one pixel holding a copy of the layer, a group with its members), its icon
 // and its size and border. The layer stays where it is. False, with the
 // reason, and the item unchanged when the bytes or the icon cannot be made.
-bool StoreLayerInPortfolio(Content::PortfolioImage& item, cruiser* layer, std::string& error);
+bool StoreLayerInPortfolio(Content::PortfolioImage& item, Picture::cruiser* layer, std::string& error);
 
 // The stored layer rebuilt from the item's bytes, its content's top-left
 // corner at `at` (a group keeps its members where they were stored), in no
 // document; null, with the reason, for an item without sizes or bytes, or
 // bytes that are no document with a layer.
-cruiser* PortfolioLayer(Content::PortfolioImage& item, const Point* at, std::string& error);
+Picture::cruiser* PortfolioLayer(Content::PortfolioImage& item, const Point* at, std::string& error);
 
 // Places the item into the active document as a new current layer with one
 // undo step and records "portfolio_place"; without a document nothing
@@ -46,7 +48,7 @@ Content::PortfolioImage* PortfolioImageById(const std::wstring& uniqueId);
 // document becomes the active one and the item is placed there as a
 // double-click places it, its content's top-left corner on the point. False,
 // with nothing done, for an id of no image-portfolio item or no document.
-bool DropPortfolioImage(const std::wstring& uniqueId, canvas* document, Point at);
+bool DropPortfolioImage(const std::wstring& uniqueId, Picture::canvas* document, Point at);
 
 // Marks the selected path selections of a queue rendered, inside groups too.
 void convert_selected_to_rendered(Utility::queue* paths);
@@ -55,7 +57,7 @@ void convert_selected_to_rendered(Utility::queue* paths);
 // the 16.16 offset (horizontal, vertical), with one undo step. An item
 // without data, or whose bytes do not unpack, leaves the document's
 // selection as it was: false with the reason.
-bool LoadPortfolioSelection(Content::PortfolioSelection& item, canvas* document, const int32_t offset[2],
+bool LoadPortfolioSelection(Content::PortfolioSelection& item, Picture::canvas* document, const int32_t offset[2],
                             std::string& error);
 // Loads it centred in the view (the document without one).
 bool LoadPortfolioSelectionCentred(Content::PortfolioSelection& item, std::string& error);

@@ -27,6 +27,8 @@
 #include <optional>
 #include <system_error>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -330,9 +332,9 @@ void save_grid_settings_record() {
 }
 
 void restore_grid_settings_record() {
-    const guide_record_status status = restore_grid_settings();
+    const Picture::guide_record_status status = restore_grid_settings();
     // No record yet (the first start) leaves the built-in settings silently.
-    if (status == guide_record_status::ok || status == guide_record_status::unknown_type) return;
+    if (status == Picture::guide_record_status::ok || status == Picture::guide_record_status::unknown_type) return;
     alertProblem(std::string("the saved grid settings (preset \"") + kGridSettingsName + "\") were " +
                  guide_record_status_text(status) + "; the grid keeps its built-in settings");
 }
@@ -380,9 +382,9 @@ void load_shape_prefs() {
 void load_undo_level() {
     const StoredRecord stored = readRecord(kUndoLevelType, kUndoLevelId);
     if (stored.data)
-        load_undo_levels(stored.data->data(), stored.data->size());
+        Picture::load_undo_levels(stored.data->data(), stored.data->size());
     else
-        load_undo_levels(nullptr, 0);
+        Picture::load_undo_levels(nullptr, 0);
 }
 
 bool get_prefs_preserve_transparency() {

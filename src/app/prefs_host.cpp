@@ -53,9 +53,9 @@ public:
                                             PrefsDialog::getField<UInt32>(record, PrefsDialog::PrefsField::cursor_color),
                                             ::get_cursor_rotate_angle());
     }
-    SInt16 maxUndoVector() override { return max_undo_vector[0]; }
-    void setMaxUndoVector(SInt16 levels) override { max_undo_vector[0] = levels; }
-    void update_undo_levels(SInt16 levels) override { ::update_undo_levels(levels); }
+    SInt16 maxUndoVector() override { return Picture::max_undo_vector[0]; }
+    void setMaxUndoVector(SInt16 levels) override { Picture::max_undo_vector[0] = levels; }
+    void update_undo_levels(SInt16 levels) override { Picture::update_undo_levels(levels); }
     // The user's defaults file.
     bool GetUserDefault(const std::string& key) override { return ::GetUserDefault(key.c_str()); }
     void SetUserDefault(const std::string& key, bool value) override { ::SetUserDefault(key.c_str(), value); }

@@ -64,7 +64,7 @@ int PrinterMaxResolution(const std::vector<std::pair<double, double>>& resolutio
     return int(best);
 }
 
-std::string PrintJobTitle(const canvas* document) {
+std::string PrintJobTitle(const Picture::canvas* document) {
     std::string name = document ? std::string(document->file_name) : std::string();
     if (name.empty()) {
         std::wstring untitled;
@@ -76,11 +76,11 @@ std::string PrintJobTitle(const canvas* document) {
     return name;
 }
 
-std::vector<uint32_t> PrintPicture(canvas* document) {
+std::vector<uint32_t> PrintPicture(Picture::canvas* document) {
     if (document == nullptr || document->width <= 0 || document->height <= 0) return {};
     const int width = document->width, height = document->height;
     std::vector<uint32_t> pixels(std::size_t(width) * std::size_t(height));
-    ILayersModel& layers = Registered<ILayersModel>::get();
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     for (int y = 0; y < height; ++y)
         if (!layers.pb_get_composited(document, y, 0, width, pixels.data() + std::size_t(y) * width)) return {};
     for (uint32_t& pixel : pixels) pixel &= 0x00FFFFFFu;
@@ -92,7 +92,7 @@ short page_setup(bool) { return 0; }
 void print() { (void)printloop(false, false, false, false); }
 
 short printloop(bool, bool, bool, bool) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return 0;
     return Registered<IPrintDialog>::get().run(document) ? 1 : 0;
 }
@@ -128,7 +128,7 @@ void attach_print_commands() {
     (void)attach_command(
         "MenuFile|Print",
         [](const CMDParams&) {
-            if (canvas::GetCanvasMainBuffer() == nullptr) return;
+            if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return;
             print();
             update_void_dispatcher(kPrintUpdateCategory, false);
         },

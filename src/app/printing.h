@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 
@@ -55,11 +57,11 @@ int PrinterMaxResolution(const std::vector<std::pair<double, double>>& resolutio
 
 // The job's title: the document's file name without its extension, or the
 // string table's name of an untitled document.
-std::string PrintJobTitle(const canvas* document);
+std::string PrintJobTitle(const Picture::canvas* document);
 
 // The picture printed: the document's composited pixels, 0x00RRGGBB words,
 // rows top to bottom; empty when it cannot be read.
-std::vector<uint32_t> PrintPicture(canvas* document);
+std::vector<uint32_t> PrintPicture(Picture::canvas* document);
 
 // What the print dialog's options start as for every print command.
 struct PrintOptions {
@@ -73,7 +75,7 @@ class IPrintDialog {
 public:
     virtual ~IPrintDialog() = default;
     // Shows the dialog for the document and prints it; true when printed.
-    virtual bool run(canvas*) { return false; }
+    virtual bool run(Picture::canvas*) { return false; }
 };
 
 // Page set-up has no dialog of its own (0).

@@ -67,11 +67,11 @@ struct ProgramServices::Held {
     // moving stores' rows and undo, the paint surface of the strokes, the
     // lattice's grain from the installed paper, the seed of new brushes and
     // the simple script parameters.
-    HeldRegistration<ICloneSampler> cloneSampler;
+    HeldRegistration<Brush::ICloneSampler> cloneSampler;
     HeldRegistration<Masks::ICloneSpanSource> cloneSpans;
-    HeldRegistration<IHoseClipHost> hoseClip;
-    HeldRegistration<IStrokeMotionHost> strokeMotion;
-    HeldRegistration<IPaintSurface> paintSurface;
+    HeldRegistration<Brush::IHoseClipHost> hoseClip;
+    HeldRegistration<Brush::IStrokeMotionHost> strokeMotion;
+    HeldRegistration<Picture::IPaintSurface> paintSurface;
     HeldRegistration<ILatticeGrain> latticeGrain;
     HeldRegistration<Script::IBrushSeed> brushSeed;
     HeldRegistration<ISimpleParamSet> simpleParams;

@@ -28,6 +28,8 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 bool can_quit = false;
 bool were_done = false;
 
@@ -45,7 +47,7 @@ void saveRecords() {
         SetRecordU32(prefs, kPrefsMainColour, main);
     }
     WriteSettingsRecords({
-        {kUndoLevelType, kUndoLevelId, kUndoLevelName, {uint8_t(max_undo_vector[0])}},
+        {kUndoLevelType, kUndoLevelId, kUndoLevelName, {uint8_t(Picture::max_undo_vector[0])}},
         {kPrefsRecordType, kPrefsRecordId, "", std::vector<uint8_t>(prefs, prefs + kPrefsRecordSize)},
     });
     save_grid_settings_record();

@@ -104,7 +104,7 @@ std::string RecentDocumentsHost::frameToStore(const std::string& path, const std
     return std::string();
 }
 
-void RecentDocumentsHost::documentOpenedOrSaved(const std::string& path, const canvas* document) {
+void RecentDocumentsHost::documentOpenedOrSaved(const std::string& path, const Picture::canvas* document) {
     if (path.empty() || document == nullptr) return;
     const TKvoStringUTF8 frame = document->getWindowFrameString();
     const char* text = frame.GetUTF8();

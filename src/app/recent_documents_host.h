@@ -11,7 +11,9 @@
 
 #include "fileio/recent_documents.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 
@@ -26,7 +28,7 @@ public:
 
     // A document was opened from or saved to `path`: a new one goes on top,
     // a listed one keeps its place and is marked open.
-    void documentOpenedOrSaved(const std::string& path, const canvas* document);
+    void documentOpenedOrSaved(const std::string& path, const Picture::canvas* document);
     // The window of the document at `path` closes: its frame is kept and,
     // unless the program is quitting, its open mark cleared.
     void documentClosed(const std::string& path, const std::string& frame);

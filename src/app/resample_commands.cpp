@@ -34,10 +34,10 @@ void CMDResampleCanvas(const CMDParams&) {
 // Canvas > Rotate Canvas: the quarter turns (counter-clockwise positive) and
 // the dialog of any angle.
 void CMDRotateCanvas90CW(const CMDParams&) {
-    if (canvas::GetCanvasMainBuffer()) (void)Resample::do_rotate_document(270.0, true);
+    if (Picture::canvas::GetCanvasMainBuffer()) (void)Resample::do_rotate_document(270.0, true);
 }
 void CMDRotateCanvas90CCW(const CMDParams&) {
-    if (canvas::GetCanvasMainBuffer()) (void)Resample::do_rotate_document(90.0, true);
+    if (Picture::canvas::GetCanvasMainBuffer()) (void)Resample::do_rotate_document(90.0, true);
 }
 void CMDRotateCanvas(const CMDParams&) {
     Resample::rotate_document([](const std::wstring& layout) { return RunFrameworkDialog(layout); });

@@ -23,21 +23,21 @@ public:
     int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
 };
 
-template <void (*Command)(canvas*)> void RunOnDocument(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+template <void (*Command)(Picture::canvas*)> void RunOnDocument(const CMDParams&) {
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
     Command(document);
     // The selection or a shown channel changed: the window follows at once.
     if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
-        Registered<IDocumentWindows>::get().invalidate(area);
+        Registered<Picture::IDocumentWindows>::get().invalidate(area);
 }
 
-void LoadLayerMask(canvas*) { (void)Masks::layer_mask_to_selection(); }
+void LoadLayerMask(Picture::canvas*) { (void)Masks::layer_mask_to_selection(); }
 
 // Offered while the current layer has a layer mask.
 bool LayerMaskToSelectionUpdate(CMDUpdateParams& params) {
     if (!CMDGenericUpdate(params)) return false;
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     return document != nullptr && document->selected_cruiser != nullptr && document->selected_cruiser->mask != nullptr;
 }
 

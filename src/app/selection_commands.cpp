@@ -18,6 +18,8 @@
 #include "selection/whole_selection.h"
 #include "tools/tool_selector.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
@@ -26,62 +28,62 @@ constexpr short kNotEnoughMemoryAlert = 11;
 
 // Each command changes what the marquee outlines: the window is redrawn
 // so that the marquee follows at once.
-void redrawSelectionWindow(canvas* document) {
+void redrawSelectionWindow(Picture::canvas* document) {
     if (document == nullptr) return;
     if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
-        Registered<IDocumentWindows>::get().invalidate(area);
+        Registered<Picture::IDocumentWindows>::get().invalidate(area);
 }
 
 // The items are offered only when they have something to do, so a command
 // that answers false could not keep its undo entry or write the mask: the
 // user is told, and the selection is as it was.
-template <bool (*Command)(canvas*)> void RunOnSelection(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+template <bool (*Command)(Picture::canvas*)> void RunOnSelection(const CMDParams&) {
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
     if (!Command(document)) stop_alert(kNotEnoughMemoryAlert);
     redrawSelectionWindow(document);
 }
 
-bool invertWithUndo(canvas* document) { return Selection::invert_selection(document, true); }
+bool invertWithUndo(Picture::canvas* document) { return Selection::invert_selection(document, true); }
 
 // Float lifts the selected pixels of the canvas into a new layer, current
 // and moved by the layer adjuster; the canvas keeps its paper colour there
 // and the selection goes (one undo step). The copy leaves the pixels where
 // they were.
 template <bool Copy> void FloatSelection(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr || !Selection::is_selection(document)) return;
     constexpr short kLayerAdjuster = 2;
     (void)Zantiq::Orvella::Tools::set_tool(kLayerAdjuster);
     if (Selection::float_selection(document, Copy, true) != nullptr)
-        Registered<ISelections>::get().do_selection_none(document);
+        Registered<Picture::ISelections>::get().do_selection_none(document);
     redrawSelectionWindow(document);
 }
 
 // The deselect key: the selection goes without an undo step of its own.
 void SelectNone(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
-    Registered<ISelections>::get().do_selection_none(document);
+    Registered<Picture::ISelections>::get().do_selection_none(document);
     redrawSelectionWindow(document);
 }
 
 // Convert Selection to Path: a pixel selection becomes path selections;
 // without one (or with path selections already) nothing happens.
 void ConvertSelectionToPath(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document != nullptr && Selection::selection_to_path(document)) redrawSelectionWindow(document);
 }
 
 // Stroke Selection paints along the selection's outline with the current
 // brush; the strokes are recorded as drawn ones.
 void StrokeSelection(const CMDParams&) {
-    if (canvas::GetCanvasMainBuffer() == nullptr) return;
+    if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return;
     stroke_all_selections();
 }
 
 void ToggleSelectionMarquee(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
     Selection::do_set_marquee_state(document, document->marquee_state == 0);
     redrawSelectionWindow(document);
@@ -122,7 +124,7 @@ void attach_selection_commands() {
     attach_drawing_mode_commands();
 }
 
-bool selection_marquee_shown(canvas* document) {
+bool selection_marquee_shown(Picture::canvas* document) {
     return document != nullptr && document->marquee_state != 0 && Selection::is_selection(document);
 }
 

@@ -3,7 +3,9 @@
 // whether the edit area draws the selection's marquee.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 
@@ -20,6 +22,6 @@ int selection_draw_mode_for_strokes();
 
 // Whether the document shows a selection marquee: a selection is present and
 // its marquee is not hidden.
-bool selection_marquee_shown(canvas* document);
+bool selection_marquee_shown(Picture::canvas* document);
 
 } // namespace Zantiq::Orvella::App

@@ -34,7 +34,7 @@ namespace {
 
 // The attachment's first name: the document's file name, or in sketchbook
 // mode the page's name in its book.
-TKvoStringUTF8 FirstAttachmentName(const canvas* document) {
+TKvoStringUTF8 FirstAttachmentName(const Picture::canvas* document) {
     if (document == nullptr) return TKvoStringUTF8();
     if (!Feature::Enabled("Sketchbook")) return document->file_name;
     return TKvoStringUTF8(Sketchbook::Sketchbook::getInstance().getPageName(std::string(document->file_name)));
@@ -42,7 +42,7 @@ TKvoStringUTF8 FirstAttachmentName(const canvas* document) {
 
 } // namespace
 
-SendEmailDialogData::SendEmailDialogData(const canvas* document)
+SendEmailDialogData::SendEmailDialogData(const Picture::canvas* document)
     : mImageName("Dialog-SendEmail-ImageName", FirstAttachmentName(document), false),
       mFileType("Dialog-SendEmail-FileType", L"PNG", false), mJpegQuality("Dialog-SendEmail-JPEGQuality", 0, false),
       mJpegSelected("JPEG-file-type-selected", false, false) {
@@ -115,7 +115,7 @@ bool send_file_via_email(const TKvoStringUTF8& folder, const TKvoStringUTF8& nam
     return outcome == RunOutcome::kSucceeded || outcome == RunOutcome::kStillRunning;
 }
 
-bool send_via_email(canvas* document, const TKvoStringUTF8& name, short fileType, std::wstring* why) {
+bool send_via_email(Picture::canvas* document, const TKvoStringUTF8& name, short fileType, std::wstring* why) {
     if (document == nullptr || !AttachmentNameProblem(name).empty()) {
         if (why) *why = document == nullptr ? std::wstring() : AttachmentNameProblem(name);
         return false;
@@ -143,7 +143,7 @@ bool send_via_email(canvas* document, const TKvoStringUTF8& name, short fileType
     return sent;
 }
 
-void send_via_email(canvas* document) {
+void send_via_email(Picture::canvas* document) {
     if (document == nullptr) return;
     SendEmailDialogData data(document);
     if (RunFrameworkDialog(L"Send Email Dialog") != 1) return;
@@ -163,7 +163,7 @@ void send_via_email(canvas* document) {
 
 void attach_email_command() {
     (void)attach_command(
-        "MenuFile|Email", [](const CMDParams&) { send_via_email(canvas::GetCanvasMainBuffer()); }, nullptr);
+        "MenuFile|Email", [](const CMDParams&) { send_via_email(Picture::canvas::GetCanvasMainBuffer()); }, nullptr);
 }
 
 } // namespace Zantiq::Orvella::App

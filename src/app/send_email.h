@@ -17,14 +17,16 @@
 #include <cstdint>
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 
 // The dialog's sources, registered under their names while it lives.
 class SendEmailDialogData {
 public:
-    explicit SendEmailDialogData(const canvas* document);
+    explicit SendEmailDialogData(const Picture::canvas* document);
     ~SendEmailDialogData() = default;
     SendEmailDialogData(const SendEmailDialogData&) = delete;
     SendEmailDialogData& operator=(const SendEmailDialogData&) = delete;
@@ -84,11 +86,11 @@ private:
 // Runs the dialog and, when confirmed, sends the document; "Email Not Sent"
 // with the reason when sending failed. Cancelling sends nothing and says
 // nothing.
-void send_via_email(canvas* document);
+void send_via_email(Picture::canvas* document);
 // Writes the document as `name` (already with its extension) in file type
 // `fileType` into the outbox and hands it to the mail program; true when the
 // mail program took it, else false with the reason in `why` (when given).
-bool send_via_email(canvas* document, const TKvoStringUTF8& name, short fileType, std::wstring* why = nullptr);
+bool send_via_email(Picture::canvas* document, const TKvoStringUTF8& name, short fileType, std::wstring* why = nullptr);
 // Asks the desktop's mail program for a new message with folder + name
 // attached (`folder` ends with "/"); true when it did, else false with the
 // reason in `why`: xdg-email is not installed, or no mail program took it.

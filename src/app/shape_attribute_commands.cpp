@@ -31,9 +31,9 @@ public:
     bool show_dialog(const std::wstring& layout, std::function<void(int)> finished) override {
         return OpenFrameworkDialog(layout, [finished](int result) {
             finished(result);
-            if (canvas* document = canvas::GetCanvasMainBuffer())
+            if (Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer())
                 if (Document::EditArea* area = document->GetEditArea())
-                    Registered<IDocumentWindows>::get().invalidate(area);
+                    Registered<Picture::IDocumentWindows>::get().invalidate(area);
         });
     }
     bool other_semi_modal_open() override { return Document::SemiModalPointer::isRegistered(); }

@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 void RunBlend(const CMDParams&) {
-    (void)Shapes::tweenloop(canvas::GetCanvasMainBuffer(),
+    (void)Shapes::tweenloop(Picture::canvas::GetCanvasMainBuffer(),
                             [](const std::wstring& layout) { return RunFrameworkDialog(layout); });
 }
 

@@ -16,7 +16,7 @@ int RunDialog(const std::wstring& layout) { return RunFrameworkDialog(layout); }
 
 void SetDuplicateTransform(const CMDParams&) { (void)Shapes::set_duplicate_transform(&RunDialog); }
 
-void AveragePoints(const CMDParams&) { (void)Shapes::average_points_command(canvas::GetCanvasMainBuffer(), &RunDialog); }
+void AveragePoints(const CMDParams&) { (void)Shapes::average_points_command(Picture::canvas::GetCanvasMainBuffer(), &RunDialog); }
 
 } // namespace
 

@@ -241,7 +241,7 @@ bool Shell::launch(const std::vector<Request>& requests) {
     Masks::update_wand_info();
     // The program starts with a document: a new one when the launch opened none.
     if (Feature::Enabled("Sketchbook")) ShowSketchbookPageAfterLaunch();
-    else if (canvas::GetCanvasMainBuffer() == nullptr) NewHeadlessDocument();
+    else if (Picture::canvas::GetCanvasMainBuffer() == nullptr) NewHeadlessDocument();
     for (const Request& request : requests)
         if (!isOpenVerb(request.verb) && request.verb != "sketchbook") mWaiting.push_back(request);
     runWaitingRequests();
@@ -309,7 +309,7 @@ std::string Shell::handle(const Request& request) {
     }
     if (verb == "save") {
         if (std::string problem = SaveNameProblem(request.argument); !problem.empty()) return problem;
-        canvas* document = canvas::GetCanvasMainBuffer();
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         if (document == nullptr) return "no document to save";
         return SaveDocumentPicture(document, request.argument) ? std::string() : "could not save " + request.argument;
     }
@@ -351,14 +351,14 @@ std::string Shell::handle(const Request& request) {
             if (!kind || *kind != Commands::PaletteValue::Call || !Commands::PaletteActions::instance().find(short(number)))
                 return "no command " + request.argument;
         }
-        canvas* document = canvas::GetCanvasMainBuffer();
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         const int history = HistoryLength(document);
         bool ran = true;
         if (row) ran = execute_command(request.argument, CMDParams(0, 0, request.argument, "", request.argument));
         else function_dispatcher(request.argument.c_str(), nullptr, 0, 0);
         // A command that closed the document (File Close, Revert) leaves
         // nothing to mark as changed.
-        const std::vector<canvas*> open = Registered<IOpenDocuments>::get().documents();
+        const std::vector<Picture::canvas*> open = Registered<IOpenDocuments>::get().documents();
         if (std::find(open.begin(), open.end(), document) != open.end()) NoteChanges(document, history);
         if (!ran) return "the command " + request.argument + " did not run";
         // The quit commands run and may still be refused (changed documents).
@@ -504,11 +504,11 @@ bool HandsOverToRunningProgram(const CommandLine& line) {
 }
 
 bool CloseEveryDocumentUnasked() {
-    for (canvas* document : TrackedDocuments()) CloseHeadlessDocument(document);
+    for (Picture::canvas* document : TrackedDocuments()) CloseHeadlessDocument(document);
     // Documents that scripts opened in windows of their own (a clone, a
     // quick clone) close too.
-    const std::vector<canvas*> windowed = Document::open_documents();
-    for (canvas* document : windowed)
+    const std::vector<Picture::canvas*> windowed = Document::open_documents();
+    for (Picture::canvas* document : windowed)
         if (!Document::close_document(document, false)) CloseHeadlessDocument(document);
     return TrackedDocuments().empty() && Document::open_documents().empty();
 }
@@ -521,9 +521,9 @@ void FinishHeadlessShutdown() {
     if (brush_engine_started) {
         detach_brush_panels();
         clear_drawing_buffer();
-        dispose_brush();
-        deallocate_brush_buffers();
-        BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
+        Brush::dispose_brush();
+        Brush::deallocate_brush_buffers();
+        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
         brush_engine_started = false;
     }
     if (main_rsrcid > 0) CloseResFile(main_rsrcid);
@@ -537,12 +537,12 @@ void FinishHeadlessShutdown() {
     Wet::release_wet_databases();
     CanvasEdit::release_clipboard();
     // So does the image hose's nozzle picture.
-    image_hose().release();
+    Brush::image_hose().release();
     // The underpainting's saved pixels live in the raster store too.
     AutoPaint::DetachAutoPainting();
     Effects::EffectsManager::finalize();
     // The display's scratch tiles go back while their store still exists.
-    deinitializeDisplayCode();
+    Picture::deinitializeDisplayCode();
     // The raster store goes last, and its swap file with it.
     RIP::RIP_terminate();
     // The presets file belongs to this start: nothing after it writes there.

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -47,7 +49,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<ChangeFileLine> kChangeFileLine =
 }();
 
 // The document's file name as set when it was saved or opened.
-std::string fileNameOf(const canvas* document) {
+std::string fileNameOf(const Picture::canvas* document) {
     const char* name = document->file_name.GetUTF8();
     return name ? std::string(name) : std::string();
 }
@@ -106,7 +108,7 @@ bool proc_change_file(short request, session_channel* channel, token_header* hea
         kChangeFileLine,
         [](const ChangeFileLine& line) {
             IOpenDocuments& open = Registered<IOpenDocuments>::get();
-            for (canvas* document : open.documents()) {
+            for (Picture::canvas* document : open.documents()) {
                 if (document == nullptr || fileNameOf(document) != line.name) continue;
                 open.makeCurrent(document);
                 break;
@@ -118,7 +120,7 @@ bool proc_change_file(short request, session_channel* channel, token_header* hea
 }
 
 bool can_reselect() {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return false;
     if (document->selection_backup) return document->selection_backup->can_reselect();
     return !emptyqueue(&document->frisket_queue) || document->selection_visible;

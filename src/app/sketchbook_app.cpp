@@ -105,14 +105,14 @@ short SketchbookLaunchMode() {
 
 std::string StartSketchbookMode() {
     InstallSketchbook();
-    const std::vector<canvas*> before = Document::open_documents();
+    const std::vector<Picture::canvas*> before = Document::open_documents();
     Feature::Enable("Sketchbook");
     if (!Sketchbook::initInstance(SketchbookLaunchMode())) return "no sketchbook could be opened";
     // The book takes the place of documents: the untitled document the
     // program started with goes when nothing was done to it.
     const Sketchbook& book = Sketchbook::getInstance();
-    for (canvas* document : before) {
-        const std::vector<canvas*>& open = Document::open_documents();
+    for (Picture::canvas* document : before) {
+        const std::vector<Picture::canvas*>& open = Document::open_documents();
         if (document == book.currentCanvas || std::find(open.begin(), open.end(), document) == open.end()) continue;
         if (bool(document->changes) || !document->path_posix.IsEmpty() || document->getWindow() == nullptr) continue;
         (void)document->getWindow()->CloseFile(false);

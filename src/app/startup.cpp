@@ -224,6 +224,9 @@
 #include <cstdlib>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -738,14 +741,15 @@ bool main_init2() {
     if (!s.initWorkspaceFiles()) return false;
     // The tile store frees the oldest undo step when it runs out of memory,
     // and reports its errors and converts its paths through the shell.
-    install_undo_memory_callback();
+    Picture::install_undo_memory_callback();
     InstallShellCallbacks();
     // The welcome pages' links, queued actions and frames.
     install_welcome_actions();
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     if (!s.initNativeFormat()) return failWithAlert(5);
     if (!s.initFrisket()) return failWithAlert(7);
-    if (!BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get())) return failWithAlert(8);
+    if (!BrushEngine_brush_init(*RIP::RIP_instance(), Brush::ActiveBrushOwner::get()))
+        return failWithAlert(8);
     brush_engine_started = true;
     // Impasto and the question before drying digital watercolour.
     Wet::install_wet_media_state();
@@ -829,7 +833,7 @@ bool main_init2() {
     // and the operating system allow it.
     emmx = has_emmx;
     const Brush::AVXProcessorSupport* avx = Brush::AVXProcessorSupport::getInstance();
-    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, emmx,
+    SelectBrushEngineProcessorOptions(Brush::ActiveBrushOwner::get().engine(), false, emmx,
                                       avx->isAVXEnabled(), avx->isAVX2Enabled());
     SelectOrvellaProcessorOptions(emmx);
     if (!RIP::IRIP::init()) return false;
@@ -903,9 +907,9 @@ bool main_init2() {
 }
 
 void SelectOrvellaProcessorOptions(bool sse) {
-    SelectDisplayOptions(sse);
+    Picture::SelectDisplayOptions(sse);
     // Zoomed-out views keep their reduced tiles from the first pass on.
-    ApplyCacheLevels();
+    Picture::ApplyCacheLevels();
     subsystems().setTextureMapProcs(sse);
 }
 

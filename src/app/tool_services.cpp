@@ -109,7 +109,7 @@ public:
     // The path selections' hot spots show while the path adjuster is current.
     void ToolSwitching(short oldTool, short newTool) override {
         constexpr short kPathAdjuster = 10;
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         if (c == nullptr) return;
         mMarksChange = Tools::shows_control_points(oldTool) != Tools::shows_control_points(newTool);
         if ((oldTool == kPathAdjuster) == (newTool == kPathAdjuster)) return;
@@ -120,7 +120,7 @@ public:
     void ToolChanged(short) override {
         // The hints panel shows the advice of the new tool.
         Palettes::UpdateBrushHints();
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         if (!mMarksChange || c == nullptr) return;
         mMarksChange = false;
         if (Document::EditArea* area = c->GetEditArea()) area->invalidateOverlay(true);
@@ -153,7 +153,7 @@ public:
 // in the edit area's overlay.
 class ShellOverlaySources : public Document::IOverlaySources {
 public:
-    bool hasSelection(canvas* c) override { return selection_marquee_shown(c); }
+    bool hasSelection(Picture::canvas* c) override { return selection_marquee_shown(c); }
     void drawMarquee(Document::IOverlayContext& context, Document::EditArea& area, bool animate) override {
         Masks::put_marquee(area, animate, context);
     }
@@ -203,7 +203,7 @@ public:
 // Enter (which ends a chain of straight segments) and Escape.
 class ShellKeyEntry : public Document::IKeyEntryHost {
 public:
-    bool hasCurrentDocument() override { return canvas::GetCanvasMainBuffer() != nullptr; }
+    bool hasCurrentDocument() override { return Picture::canvas::GetCanvasMainBuffer() != nullptr; }
     void toolKeyDown(const Document::KeyEvent& key) override {
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnKeyDown(key);
     }
@@ -261,17 +261,17 @@ public:
     // With a tool that shows control points the arrow keys move the selected
     // points, one undo step and one recorded move per key.
     void moveControlPoints(int32_t dx, int32_t dy) override {
-        (void)Shapes::nudge_control_points(Document::EditArea::GetCurrent(), CFixedVector2(dx, dy));
+        (void)Shapes::nudge_control_points(Document::EditArea::GetCurrent(), Utility::CFixedVector2(dx, dy));
     }
     bool hasSelectedFloatingLayer() override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         return c != nullptr && Layers::count_selected_floaters(c) > 0;
     }
     void openOperationsUndo(int) override { mNewStep = true; }
     void translateSelectedFloatingLayers(int dh, int dv) override {
         const bool repeat = !mNewStep;
         mNewStep = false;
-        (void)Selection::nudge_selected_layers(canvas::GetCanvasMainBuffer(), int16_t(std::clamp(dh, -32767, 32767)),
+        (void)Selection::nudge_selected_layers(Picture::canvas::GetCanvasMainBuffer(), int16_t(std::clamp(dh, -32767, 32767)),
                                                int16_t(std::clamp(dv, -32767, 32767)), repeat);
     }
 
@@ -283,13 +283,13 @@ private:
 // under the click (topmost first) and the current brush category's variants.
 class ShellContextMenus : public Tools::IContextMenuServices {
 public:
-    bool HasSelection() override { return Selection::is_selection(canvas::GetCanvasMainBuffer()); }
+    bool HasSelection() override { return Selection::is_selection(Picture::canvas::GetCanvasMainBuffer()); }
     std::vector<std::wstring> LayersUnder(const Document::DocEvent& event) override {
         std::vector<std::wstring> names;
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         if (c == nullptr) return names;
         const int h = event.picturePoint.h, v = event.picturePoint.v;
-        Layers::for_all_floaters_in_group(c, [&](cruiser* item) {
+        Layers::for_all_floaters_in_group(c, [&](Picture::cruiser* item) {
             const Rect& b = item->bounds;
             if (h >= b.left && h < b.right && v >= b.top && v < b.bottom)
                 names.insert(names.begin(), utf8_to_w(std::string(item->name.GetUTF8())));
@@ -297,11 +297,11 @@ public:
         return names;
     }
     bool SelectLayerNamed(const std::wstring& name) override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         if (c == nullptr) return false;
         const std::string wanted = w_to_utf8(name);
-        cruiser* found = nullptr;
-        Layers::for_all_floaters_in_group(c, [&](cruiser* item) {
+        Picture::cruiser* found = nullptr;
+        Layers::for_all_floaters_in_group(c, [&](Picture::cruiser* item) {
             if (found == nullptr && std::string(item->name.GetUTF8()) == wanted) found = item;
         });
         if (found == nullptr) return false;
@@ -309,7 +309,7 @@ public:
         return true;
     }
     void SelectCanvas() override {
-        if (canvas* c = canvas::GetCanvasMainBuffer()) select(c, c);
+        if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) select(c, c);
     }
     std::vector<Variant> CurrentCategoryVariants() override {
         using namespace BrushLib;
@@ -325,7 +325,7 @@ public:
     }
 
 private:
-    static void select(canvas* c, cruiser* item) {
+    static void select(Picture::canvas* c, Picture::cruiser* item) {
         LayerOps::LayersDataSource* source = LayerOps::OrvellaLayersDataSource();
         LayerOps::SetSelection choose(c, item, true, false);
         source->PerformOperation(choose);
@@ -339,7 +339,7 @@ private:
 class ShellPaintingLayer : public Tools::IPaintingLayer {
 public:
     int LayerKind() override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         return c && c->selected_cruiser ? c->selected_cruiser->kind : 0;
     }
     bool PrepareWatercolourLayer() override { return Wet::prepare_watercolour_layer(); }
@@ -404,11 +404,11 @@ public:
     bool perspectiveGuidesSnapping() override { return Tools::StrokeGuides::get().SnappingEnabled(); }
     // The brush panel's perspective-guided brush switch.
     void togglePerspectiveSnapping() override {
-        if (canvas* document = canvas::GetCanvasMainBuffer()) Transform::TogglePerspectiveGuideSnap(*document);
+        if (Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer()) Transform::TogglePerspectiveGuideSnap(*document);
     }
-    bool hasDocument() override { return canvas::GetCanvasMainBuffer() != nullptr; }
+    bool hasDocument() override { return Picture::canvas::GetCanvasMainBuffer() != nullptr; }
     bool documentHasShape() override {
-        canvas* document = canvas::GetCanvasMainBuffer();
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         return document != nullptr && Layers::find_layer(document, 2) != nullptr;
     }
     bool straightLineStrokes() override { return Tools::get_draw_style_brush_value(); }

@@ -7,7 +7,7 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-class MenuStringsCaptions : public IUIItemStrings {
+class MenuStringsCaptions : public Picture::IUIItemStrings {
 public:
     bool GetUIItemString(const std::string& key, std::wstring& text) override {
         return ::GetUIItemString(key, text);
@@ -16,6 +16,6 @@ public:
 
 } // namespace
 
-void RegisterUIItemStrings() { Registered<IUIItemStrings>::set(&TheShellParts().held<MenuStringsCaptions>()); }
+void RegisterUIItemStrings() { Registered<Picture::IUIItemStrings>::set(&TheShellParts().held<MenuStringsCaptions>()); }
 
 } // namespace Zantiq::Orvella::App

@@ -91,7 +91,7 @@ public:
     void specialKey(char key) override { (void)AppHandleSpecialKey(key, false, false, false, false); }
     // Headless documents have no window: the current document counts too.
     bool documentsOpen() override {
-        return !Document::open_documents().empty() || canvas::GetCanvasMainBuffer() != nullptr;
+        return !Document::open_documents().empty() || Picture::canvas::GetCanvasMainBuffer() != nullptr;
     }
     void quit() override { CMDQuit(CMDParams()); }
     bool openInBrowser(const std::string& address) override {

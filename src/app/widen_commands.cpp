@@ -38,7 +38,7 @@ void SmoothSelection(const CMDParams&) { Masks::frisket_smoothen_btn_proc(); }
 // Offered while the document has selected path selections or a pixel
 // selection to trace into them.
 bool WidenUpdate(CMDUpdateParams& params) {
-    return CMDSelectionOperationUpdate(params) && Masks::selection_can_be_modified(canvas::GetCanvasMainBuffer());
+    return CMDSelectionOperationUpdate(params) && Masks::selection_can_be_modified(Picture::canvas::GetCanvasMainBuffer());
 }
 
 } // namespace

@@ -61,7 +61,7 @@ public:
         if (!views.empty()) {
             windows.addBack(short(0), kSeparatorItem, true);
             for (const Document::EditArea* view : views) {
-                const canvas* c = view ? view->GetCanvas() : nullptr;
+                const Picture::canvas* c = view ? view->GetCanvas() : nullptr;
                 windows.addBack(short(0), c ? std::wstring(c->name) : std::wstring(), true);
                 if (view != nullptr && view == current) windows.setSelectedIndex(windows.count() - 1);
             }
@@ -129,7 +129,7 @@ private:
 
 // The picture model's services: the Window list is rebuilt here, the rest
 // goes on to what was registered before.
-class WindowListServices final : public ForwardingCloneSourceServices {
+class WindowListServices final : public Picture::ForwardingCloneSourceServices {
 public:
     void redo_windows_menu() override {
         next().redo_windows_menu();
@@ -169,12 +169,12 @@ void redo_windows_menu() { WindowListMenus().rebuildWindows(); }
 void build_templates_menu() { WindowListMenus().rebuildTemplates(); }
 
 bool open_template_with_path(const TKvoStringUTF8& path) {
-    canvas* before = canvas::GetCanvasMainBuffer();
+    Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
     const char* bytes = path.GetUTF8();
     if (bytes == nullptr || *bytes == '\0') return false;
     // A template opens as a new untitled document: not a recent document.
     const bool opened = TheFileCommands().openPath(bytes, PathsQuestion::Keep, false);
-    canvas* now = canvas::GetCanvasMainBuffer();
+    Picture::canvas* now = Picture::canvas::GetCanvasMainBuffer();
     if (opened && now != nullptr && now != before) {
         // A new untitled document: it has a name but no file, so the first
         // Save asks where to write and never replaces a file of that name.
@@ -195,7 +195,7 @@ void init_window_menus() {
     ORVELLA_ASSERT_MAIN_THREAD();
     WindowMenus& menus = WindowListMenus();
     WindowListServices& services = windowMenuParts().services;
-    join_chain(services, &ForwardingCloneSourceServices::before);
+    join_chain(services, &Picture::ForwardingCloneSourceServices::before);
     attach_command("MenuWindow|SetCurrentImage", &CMDSetCurrentImage, nullptr);
     attach_command("MenuFile|Template_Click", &CMDTemplateClick, nullptr);
     MenuHandleDatasource::bridge(kWindowDocumentList, "MenuWindow|Window", "MenuWindow|SetCurrentImage");

@@ -131,13 +131,13 @@ public:
     }
     void adjustDocking() override {
         adjust_docking_windows(true);
-        LayerOps::Initialize rebuild(canvas::GetCanvasMainBuffer());
+        LayerOps::Initialize rebuild(Picture::canvas::GetCanvasMainBuffer());
         if (DataBinding::LayersDataSource* layers = LayerOps::OrvellaLayersDataSource())
             layers->PerformOperation(rebuild);
     }
     void rebuildMenus() override {
         rebuild_palette_layout_menu();
-        if (canvas* front = canvas::GetCanvasMainBuffer()) front->OnColorManagementChanged();
+        if (Picture::canvas* front = Picture::canvas::GetCanvasMainBuffer()) front->OnColorManagementChanged();
         TabletPrefs::validateState();
     }
     void rebuildBrushSearch() override {

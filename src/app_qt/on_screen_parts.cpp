@@ -97,15 +97,15 @@ public:
     bool deferred() override { return true; }
 };
 
-QWidget* nativeWidget(canvas* document) {
+QWidget* nativeWidget(Picture::canvas* document) {
     auto* window = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
     return window ? window->contentWidget() : nullptr;
 }
 
 // The open document whose window is this widget; null for none.
-canvas* documentOfWidget(const QWidget* widget) {
+Picture::canvas* documentOfWidget(const QWidget* widget) {
     if (widget == nullptr) return nullptr;
-    for (canvas* document : Document::open_documents())
+    for (Picture::canvas* document : Document::open_documents())
         if (nativeWidget(document) == widget) return document;
     return nullptr;
 }
@@ -113,7 +113,7 @@ canvas* documentOfWidget(const QWidget* widget) {
 // A new document window becomes a tab of the main window's document area
 // when the framework has one; choosing its tab makes its document the current
 // one (what painting, undo, saving and the title follow).
-void placeDocumentWindow(QWidget* window, canvas&) {
+void placeDocumentWindow(QWidget* window, Picture::canvas&) {
     UI::IDocumentWindowHost* host = UI::DocumentWindowHost();
     if (host == nullptr) {
         window->show();
@@ -122,12 +122,12 @@ void placeDocumentWindow(QWidget* window, canvas&) {
     QPointer<QWidget> tab(window);
     host->addDocumentWindow(window, window->windowTitle().toStdWString(), [tab] {
         // A window still being opened is made current by its opening.
-        if (canvas* document = documentOfWidget(tab.data())) Document::make_buffer_active(document);
+        if (Picture::canvas* document = documentOfWidget(tab.data())) Document::make_buffer_active(document);
     });
 }
 
 // The layers panel lists the layers of the document in front.
-void showLayersOf(canvas* document) {
+void showLayersOf(Picture::canvas* document) {
     LayerOps::Initialize rebuild(document);
     LayerOps::OrvellaLayersDataSource()->PerformOperation(rebuild);
     // The channels panel follows the document that became current.
@@ -160,7 +160,7 @@ public:
 class OnScreenDocumentWindows : public IDocumentWindowOpener {
 public:
     std::string newDocumentName() override { return Document::get_untitled_name(); }
-    void openWindow(canvas* document) override {
+    void openWindow(Picture::canvas* document) override {
         if (document == nullptr) return;
         // The brush is the tool a first window starts with.
         if (Tools::g_Tool().GetCurrentTool() == nullptr) Tools::set_tool(Tools::kBrushToolNumber);
@@ -170,10 +170,10 @@ public:
         if (!Document::make_edit_window(document, frame.empty() ? nullptr : &frame, true))
             Registered<IShellReporter>::get().report(
                 "the new document's window could not be opened");
-        showLayersOf(canvas::GetCanvasMainBuffer());
+        showLayersOf(Picture::canvas::GetCanvasMainBuffer());
     }
     bool attended() override { return !UI::IsUnattended(); }
-    bool closeWindow(canvas* document) override {
+    bool closeWindow(Picture::canvas* document) override {
         if (document == nullptr || Document::window_of(document) == nullptr) return false;
         QWidget* widget = nativeWidget(document);
         if (UI::IDocumentWindowHost* host = UI::DocumentWindowHost(); host && widget)
@@ -186,8 +186,8 @@ public:
 // brings its window forward as the window list does.
 class OnScreenOpenDocuments : public IOpenDocuments {
 public:
-    std::vector<canvas*> documents() override { return Document::open_documents(); }
-    void makeCurrent(canvas* document) override { Document::make_buffer_active(document); }
+    std::vector<Picture::canvas*> documents() override { return Document::open_documents(); }
+    void makeCurrent(Picture::canvas* document) override { Document::make_buffer_active(document); }
 };
 
 // The window system's double-click interval.
@@ -198,21 +198,21 @@ public:
     bool handleWetData() override { return Wet::watercolour_idle_step(); }
     int animationStep() override { return 1; }
     // The caret of the text layer being typed into blinks.
-    void textLoop(canvas* c) override { Tools::TextToolServices::get().TextIdle(c); }
+    void textLoop(Picture::canvas* c) override { Tools::TextToolServices::get().TextIdle(c); }
     // The marching ants move while a selection's marquee shows.
-    bool hasSelection(canvas* c) override { return selection_marquee_shown(c); }
-    void marqueeCheckAnim(canvas* c) override {
+    bool hasSelection(Picture::canvas* c) override { return selection_marquee_shown(c); }
+    void marqueeCheckAnim(Picture::canvas* c) override {
         if (c != nullptr) Masks::marquee_checkAnim(c->GetEditArea());
     }
     // The crop rectangle's marquee moves while the crop tool is current and
     // hides (keeping the rectangle) under any other tool.
-    bool cropRectShown(canvas* c) override {
+    bool cropRectShown(Picture::canvas* c) override {
         return c != nullptr && c->crop != nullptr && (c->crop->shown & 0xFF) != 0;
     }
-    void animateCrop(canvas* c) override {
+    void animateCrop(Picture::canvas* c) override {
         if (c != nullptr) CanvasEdit::animate_crop(c->GetEditArea());
     }
-    void removeCropRect(canvas* c) override {
+    void removeCropRect(Picture::canvas* c) override {
         if (c != nullptr && c->crop != nullptr) CanvasEdit::remove_crop_rect(c->GetEditArea());
     }
 };
@@ -230,7 +230,7 @@ class OnScreenDocumentHost : public Document::IDocumentHost {
 public:
     Rect maxEditWindowRect() override { return App::GetMaxEditWindowRect(); }
     // A movie's window closes: its frame in front is written back first.
-    void endFrameAccess(canvas* c) override { (void)FileIO::end_frame_access(c); }
+    void endFrameAccess(Picture::canvas* c) override { (void)FileIO::end_frame_access(c); }
     bool autoPaintingPlaying() override { return AutoPaint::AutoPainting::isAutopaintingOrUnderpaintingPlaying(); }
     void hideBrushGhost(Document::EditArea* area) override {
         if (Document::CBrushGhost* ghost = Document::GetAreaGhost(area)) ghost->hide();
@@ -254,24 +254,24 @@ public:
         }
     }
     // Saved as File Save saves: to its own file, else through the save panel.
-    bool saveDocument(canvas* document) override {
+    bool saveDocument(Picture::canvas* document) override {
         if (UI::IsUnattended()) return false;
         return TheFileCommands().save(document);
     }
-    void documentDisposed(canvas* document) override { UntrackDocument(document); }
+    void documentDisposed(Picture::canvas* document) override { UntrackDocument(document); }
     // The recent documents: a document saved on closing joins them; a
     // closing window keeps its frame in the entry and clears its open mark.
-    void addToRecentDocuments(canvas* document) override {
+    void addToRecentDocuments(Picture::canvas* document) override {
         TheRecentDocuments().documentOpenedOrSaved(DocumentFilePath(document), document);
     }
     void storeFrameInRecentDocuments(const std::string& path, const std::string& frame) override {
         TheRecentDocuments().documentClosed(path, frame);
     }
-    void showRulerOptionsDialog(canvas*) override { Effects::showRulerOptionsDialog(); }
+    void showRulerOptionsDialog(Picture::canvas*) override { Effects::showRulerOptionsDialog(); }
     // A zoom, scroll or rotation: the marquee's bits are made again.
-    void invalidateMarquee(canvas* document) override { Masks::inval_marquee_bits(document); }
+    void invalidateMarquee(Picture::canvas* document) override { Masks::inval_marquee_bits(document); }
     // The layers panel lists the layers of the document that became current.
-    void currentDocumentChanged(canvas* document) override { showLayersOf(document); }
+    void currentDocumentChanged(Picture::canvas* document) override { showLayersOf(document); }
 
 private:
     static constexpr int kSave = 1, kDontSave = 2, kCancel = 3;
@@ -285,7 +285,7 @@ public:
     bool close_file(bool ask) override { return Document::close_file(ask); }
     std::vector<std::string> changed_documents() override {
         std::vector<std::string> names;
-        for (canvas* document : Document::open_documents())
+        for (Picture::canvas* document : Document::open_documents())
             if (document->changes) names.push_back(DocumentName(document));
         return names;
     }
@@ -453,7 +453,7 @@ public:
         return mInput.button();
     }
     bool CancelKeysHeld() override { return mInput.cancelKeys(); }
-    void DrawPicture(canvas* c) override {
+    void DrawPicture(Picture::canvas* c) override {
         if (c != nullptr) c->Invalidate();
     }
 

@@ -30,9 +30,9 @@ QString PanelText(const char* key) {
     return QString::fromStdWString(TableText(std::string("Print Accessory Panel|") + key));
 }
 
-QString ProfileName(const canvas* document) {
+QString ProfileName(const Picture::canvas* document) {
     if (document == nullptr || document->cm_document == nullptr) return {};
-    const ICMProfile* profile = document->cm_document->getCurrentProfile();
+    const Picture::ICMProfile* profile = document->cm_document->getCurrentProfile();
     return profile ? QString::fromStdWString(profile->name()) : QString();
 }
 
@@ -48,7 +48,7 @@ int PrinterDpi(const QPrinter& printer) {
 // options, starting as fit to page on and greyscale off.
 class PrintAccessory : public QWidget {
 public:
-    PrintAccessory(const canvas* document, PrintOptions& options) {
+    PrintAccessory(const Picture::canvas* document, PrintOptions& options) {
         setObjectName(QStringLiteral("Print Accessory Panel"));
         setWindowTitle(PanelText("Title"));
         auto* form = new QFormLayout(this);
@@ -70,7 +70,7 @@ public:
 
 class OnScreenPrintDialog : public IPrintDialog {
 public:
-    bool run(canvas* document) override {
+    bool run(Picture::canvas* document) override {
         if (document == nullptr) return false;
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(QString::fromStdString(PrintJobTitle(document)));
@@ -85,7 +85,7 @@ public:
 
 } // namespace
 
-bool PrintDocumentPage(canvas* document, QPrinter& printer, const PrintOptions& options) {
+bool PrintDocumentPage(Picture::canvas* document, QPrinter& printer, const PrintOptions& options) {
     std::vector<uint32_t> pixels = PrintPicture(document);
     if (pixels.empty()) return false;
     const int width = document->width, height = document->height;
@@ -110,7 +110,7 @@ bool PrintDocumentPage(canvas* document, QPrinter& printer, const PrintOptions& 
         PlacePicture(width, height, area.width, area.height, options.fitToPage, PrinterDpi(printer));
     QImage image(reinterpret_cast<const uchar*>(pixels.data()), width, height, width * 4, QImage::Format_RGB32);
     if (document->cm_document != nullptr)
-        if (const ICMProfile* profile = document->cm_document->getCurrentProfile()) {
+        if (const Picture::ICMProfile* profile = document->cm_document->getCurrentProfile()) {
             QByteArray icc(qsizetype(profile->dumpToBuffer(nullptr, 0)), '\0');
             if (!icc.isEmpty() && profile->dumpToBuffer(reinterpret_cast<uint8_t*>(icc.data()), size_t(icc.size())) ==
                                       size_t(icc.size()))

@@ -11,7 +11,7 @@ namespace Zantiq::Orvella::App {
 
 // Draws the document's picture on the printer's one page as the options
 // ask; false when there was nothing to draw or the page could not be begun.
-bool PrintDocumentPage(canvas* document, QPrinter& printer, const PrintOptions& options);
+bool PrintDocumentPage(Picture::canvas* document, QPrinter& printer, const PrintOptions& options);
 
 void RegisterPrintDialog();
 

@@ -64,7 +64,7 @@ public:
     // A disabled document window takes no input; the dialog's own document
     // stays live for the clicks it waits for.
     void enableOtherDocumentWindows(bool enable, Document::EditArea* except) override {
-        for (canvas* document : Document::open_documents()) {
+        for (Picture::canvas* document : Document::open_documents()) {
             auto* window = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
             if (window == nullptr || (except != nullptr && window->GetEditArea() == except)) continue;
             window->Enable(enable);

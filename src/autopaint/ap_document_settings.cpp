@@ -124,7 +124,7 @@ bool UnpackSettingsRecord(const std::vector<uint8_t>& stored, AutoPaintingSettin
     return true;
 }
 
-void KeepEngineSettings(canvas& c) {
+void KeepEngineSettings(Picture::canvas& c) {
     AutoPainting* engine = AutoPainting::existing();
     if (engine == nullptr || c.autopaint == nullptr) return;
     const AutoPaintingSettings& now = engine->GetSettings();
@@ -137,7 +137,7 @@ namespace {
 
 // Forwards every document part to the parts registered before and makes
 // the canvas's auto-painting settings itself.
-class SettingsDocumentParts final : public ForwardingDocumentParts {
+class SettingsDocumentParts final : public Picture::ForwardingDocumentParts {
 public:
     autopaint_settings* CreateAutoPaintingSettings() override {
         auto* made = new autopaint_settings;
@@ -149,7 +149,7 @@ public:
     void delete_autopaint_settings(autopaint_settings* s) override { delete s; }
     // The engine works on the active document's settings: they go back into
     // it when another becomes active, and the new one's come in.
-    void document_activation(canvas* losing, canvas* gaining) override {
+    void document_activation(Picture::canvas* losing, Picture::canvas* gaining) override {
         if (losing != nullptr) KeepEngineSettings(*losing);
         AutoPainting* engine = AutoPainting::existing();
         if (engine != nullptr && gaining != nullptr && gaining->autopaint != nullptr)
@@ -157,7 +157,7 @@ public:
         next().document_activation(losing, gaining);
     }
     // The auto-painting palette's photo-painting controls follow the document.
-    void current_document_changed(canvas* now) override {
+    void current_document_changed(Picture::canvas* now) override {
         if (AutopaintingPalette* palette = AutopaintingPalette::Existing()) palette->updateFor(now);
         next().current_document_changed(now);
     }
@@ -167,18 +167,18 @@ public:
 // services registered before.
 class SettingsRecords final : public FileIO::ChainedNativeDocumentRecords {
 public:
-    bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
+    bool pack(Picture::canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
         if (type != FileIO::kAutoPaintType) return next().pack(c, type, record);
-        if (&c == canvas::GetCanvasMainBuffer()) KeepEngineSettings(c);
+        if (&c == Picture::canvas::GetCanvasMainBuffer()) KeepEngineSettings(c);
         if (c.autopaint == nullptr || !c.autopaint->own) return false;
         record = PackSettingsRecord(c.autopaint->settings);
         return true;
     }
-    bool unpack(canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
+    bool unpack(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
         std::string note;
         return unpack_noted(c, type, record, note);
     }
-    bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
+    bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
         if (type != FileIO::kAutoPaintType) return next().unpack_noted(c, type, record, note);
         AutoPaintingSettings read;
         if (!UnpackSettingsRecord(record, read, note)) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 // The settings a canvas holds (canvas::autopaint). They are written with the
 // document only once it carries its own: read from its file or changed for
@@ -37,7 +39,7 @@ AutoPaintingSettings& DocumentSettingsToChange(autopaint_settings& held);
 
 // The engine's settings, when they differ from the document's, become the
 // document's own (its settings were changed while it was active).
-void KeepEngineSettings(canvas& c);
+void KeepEngineSettings(Picture::canvas& c);
 
 // Makes new canvases hold settings built from the current style and native
 // documents keep them.

@@ -11,7 +11,9 @@
 #include "brush/engine/active_brush.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -22,17 +24,17 @@ constexpr long long kAutoCloneTileBytes = 240LL * 240LL * 4LL;
 
 // True when a clone source exists and `brush` clones: clone colour is on,
 // or its method is one of the four clone methods.
-bool now_cloning(const brush_def_record& brush);
+bool now_cloning(const Brush::brush_def_record& brush);
 
 // A mouse press in the program (its waiting mouse events are swallowed),
 // Escape, or the event clock's cancel.
 bool AutoCloneStopRequested();
 // False for `brush`'s plain dabs of the wet oil method, whose thick dabs
 // cannot be stamped one by one.
-bool AutoCloneBrushPasses(const brush_def_record& brush);
+bool AutoCloneBrushPasses(const Brush::brush_def_record& brush);
 // The whole canvas, or its effect rectangle cut to it when something is
 // selected.
-Rect AutoCloneEffectArea(canvas* c);
+Rect AutoCloneEffectArea(Picture::canvas* c);
 
 // The number of 240-pixel tiles a rectangle touches once it is cut to a
 // picture of `height` x `width` (0 when nothing of it is left).

@@ -33,6 +33,8 @@
 #include "script/token_descriptor.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
@@ -54,10 +56,10 @@ const Script::TokenDescriptor<Script::NoValues> kAutoQuorrinLine =
 
 bool CMDAutoQuorrinUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || IsCloneReferenceCanvas(*c)) return false;
     return Commands::categories_pass({.need = {3, 72}, .exclude = {31, 75, 178}, .clear = {24}}) &&
-           AutoCloneBrushPasses(ActiveBrushOwner::get().brush().bdef);
+           AutoCloneBrushPasses(Brush::ActiveBrushOwner::get().brush().bdef);
 }
 
 // The dabs paint with the area saved as a whole, so the strokes' own tile
@@ -94,16 +96,17 @@ enum class QuorrinOutcome { kNothing, kCancelled, kRendered };
 
 // The rendering over the effect area of `c`; `painted` receives the union of
 // the dabs' rectangles.
-QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
+QuorrinOutcome QuorrinRender(Picture::canvas* c, const Rect& area, Rect& painted) {
     painted = Rect{0, 0, 0, 0};
-    if (::clone_source == nullptr) return QuorrinOutcome::kNothing;
+    if (Picture::clone_source == nullptr) return QuorrinOutcome::kNothing;
     // The run paints with the current brush.
-    const brush_def_record& b = ActiveBrushOwner::get().brush().bdef;
+    const Brush::brush_def_record& b = Brush::ActiveBrushOwner::get().brush().bdef;
     if (b.wet != 0) {
         (void)stop_alert(kQuorrinWetAlert);
         return QuorrinOutcome::kNothing;
     }
-    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) {
+    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke()) ||
+        Picture::main_drawing_picture == nullptr) {
         alert_layer_locked();
         return QuorrinOutcome::kNothing;
     }
@@ -119,7 +122,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
         (void)stop_alert(kQuorrinNoUndoAlert);
         return QuorrinOutcome::kNothing;
     }
-    undo_stack_entry* entry = newest_undo_entry(c);
+    Picture::undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr || entry->name_code != kAutoQuorrinUndo) {
         (void)stop_alert(kQuorrinNoUndoAlert);
         return QuorrinOutcome::kNothing;
@@ -131,22 +134,22 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     QuorrinLoadLuminance(luminance, area);
     // A cancelled run takes its step back and leaves the document as it was.
     auto takeBack = [c, changedBefore] {
-        undo(true, true);
+        Picture::undo(true, true);
         c->changes.setSilently(changedBefore);
         return QuorrinOutcome::kCancelled;
     };
     if (!luminance.LowPass(kQuorrinBlurRadius)) return takeBack();
 
     const QuorrinUndoFlag flag;
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     AutoQuorrinRun run(luminance, positions);
-    StructuredCloneParams clone;
+    Brush::StructuredCloneParams clone;
     bool any = false;
     run.paintDab = [&](int32_t x, int32_t y, uint16_t angle) {
         int32_t at[2] = {int32_t(int64_t(x) + int64_t(area.left) * 65536),
                          int32_t(int64_t(y) + int64_t(area.top) * 65536)};
         Rect touched;
-        dab_of_paint(ActiveBrushOwner::get().start_stroke(), at, &touched, 0, angle, 0x10000,
+        dab_of_paint(Brush::ActiveBrushOwner::get().start_stroke(), at, &touched, 0, angle, 0x10000,
                      0x10000, Utility::FixRand(), Utility::FixRand(), Utility::FixRand(), true,
                      clone);
         if (touched.bottom <= touched.top || touched.right <= touched.left) return;
@@ -169,7 +172,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     wk_done();
     script_state().driver.state.replaying_stroke = false;
     if (dabs < 0) return takeBack();
-    done_with_undo();
+    Picture::done_with_undo();
     return QuorrinOutcome::kRendered;
 }
 
@@ -244,7 +247,7 @@ int AutoQuorrinRun::Paint(double dabArea) {
 
 bool do_auto_quorrin(bool) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     // A selected layer is not rendered onto: only the canvas is.
     if (c->selected_cruiser != nullptr) return false;

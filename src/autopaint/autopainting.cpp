@@ -38,6 +38,8 @@
 #include <thread>
 #include <utility>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Orvella::AutoPaint {
 
 namespace DB = DataBinding;
@@ -77,7 +79,7 @@ void enableCategory(short category, bool on) { enable_disable_objects_in_updt_ca
 const Brush::BrushDefinition& currentBrush() {
     if (BrushSubstitution* s = BrushSubstitution::instance())
         if (const Brush::BrushDefinition* b = s->getCurrentBrush()) return *b;
-    return ActiveBrushOwner::get().brush().bdef;
+    return Brush::ActiveBrushOwner::get().brush().bdef;
 }
 
 
@@ -110,7 +112,7 @@ DB::ListDataSource<short>& AutopaintingStrokes() { return theSources().strokes; 
 void MakeAutoPaintingSources() { (void)theSources(); }
 void DropAutoPaintingSources() { sources().reset(); }
 
-bool DocumentOpen() { return canvas::GetCanvasMainBuffer() != nullptr; }
+bool DocumentOpen() { return Picture::canvas::GetCanvasMainBuffer() != nullptr; }
 
 // ---- the singleton
 
@@ -141,15 +143,15 @@ bool AutoPainting::isAutopaintingOrUnderpaintingPlaying() {
 }
 
 bool AutoPainting::currently_photopainting() {
-    return DocumentOpen() && ::clone_source != nullptr && (::clone_source->flags & kClonePictureFlag) != 0;
+    return DocumentOpen() && Picture::clone_source != nullptr && (Picture::clone_source->flags & Picture::kClonePictureFlag) != 0;
 }
 
 void AutoPainting::setCurrentAutopaintingStyleId(short n) { StyleState().currentStyle = int32_t(n); }
 
 float AutoPainting::NumberOfRandomStrokes() {
     // The clone source gives the size; without one, the document painted.
-    const picture* source = ::clone_source;
-    if (source == nullptr) source = canvas::GetCanvasMainBuffer();
+    const Picture::picture* source = Picture::clone_source;
+    if (source == nullptr) source = Picture::canvas::GetCanvasMainBuffer();
     if (source == nullptr) return 0.f;
     const float density = std::min(std::max(float(instance()->settings().numberOfStrokes) / 65536.f, 0.01f), 1.0f);
     return density * 50000.f * (float(source->height) * float(source->width) / 1000000.f);
@@ -167,7 +169,7 @@ void AutoPainting::set_play_state() {
 }
 
 void AutoPainting::set_stop_state() {
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     if (doc != nullptr && doc->clone_update_pending) UpdateEmbeddedCloneSource(*doc);
     AutopaintingEnabled().setValue(DocumentOpen(), nullptr);
     AutopaintingPlaying().setValue(false, nullptr);
@@ -225,7 +227,7 @@ void AutoPainting::play() {
     ORVELLA_ASSERT_MAIN_THREAD();
     set_play_state();
     if (!ValidateCanvas()) return;
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     Tools::CToolSelector::StateManager scope;
     if (!scope.AcceptStateChange(kAutoPaintingStateChange)) {
         update_bool_dispatcher(kCatScriptPlaying, true, false);
@@ -247,7 +249,7 @@ void AutoPainting::play() {
     }
 
     if (settings().sourceCopy) {
-        picture* source = ::clone_source;
+        Picture::picture* source = Picture::clone_source;
         if (source != nullptr && source != doc) {
             Rect r = source->effect_rect;
             // A source that keeps no effect rectangle copies whole; never
@@ -259,8 +261,8 @@ void AutoPainting::play() {
             r.right = short(std::min<int>({r.right, source->width, doc->width}));
             if (r.bottom > r.top && r.right > r.left && save_for_undo(doc, &r, 341)) {
                 (void)copy_database(source->pixel_db, doc->pixel_db, &r, nullptr, false);
-                done_with_undo();
-                inval_picture_rect(doc, &r);
+                Picture::done_with_undo();
+                Picture::inval_picture_rect(doc, &r);
                 doc->changes = true;
             }
         }
@@ -281,7 +283,7 @@ void AutoPainting::play() {
         BrushLib::CurrentBrushScope brushBefore;
         const float R0 = brushBefore.radiusBefore();
         // A chosen variant replaces the owner's current brush in place.
-        const Brush::BrushDefinition& current = ActiveBrushOwner::get().brush().bdef;
+        const Brush::BrushDefinition& current = Brush::ActiveBrushOwner::get().brush().bdef;
         bool C = current.clone_sample != 0;
         bool S = false;
         const std::wstring category = utf8_to_w(textOf(settings().brushCategory));
@@ -332,8 +334,8 @@ void AutoPainting::play() {
     set_stop_state();
     // Events dispatched during the run may have switched documents: the group
     // closes on the document it was opened on, unless that one was closed.
-    const std::vector<canvas*>& open = Document::open_documents();
-    if (doc == canvas::GetCanvasMainBuffer() || std::find(open.begin(), open.end(), doc) != open.end())
+    const std::vector<Picture::canvas*>& open = Document::open_documents();
+    if (doc == Picture::canvas::GetCanvasMainBuffer() || std::find(open.begin(), open.end(), doc) != open.end())
         doc->finalizeMetaUndo(P != 0);
     AutoPaintingEvents::get().DiscardEventsUpToLeftMouseUp();
 }

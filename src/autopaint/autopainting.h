@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::AutoPaint {
 
@@ -35,7 +37,7 @@ public:
     // Escape, or Control with period, is held down.
     virtual bool CancelKeysHeld() { return false; }
     // Redraws the document in its window.
-    virtual void DrawPicture(canvas*) {}
+    virtual void DrawPicture(Picture::canvas*) {}
 };
 using AutoPaintingEvents = Registered<IAutoPaintingEvents>;
 

@@ -238,7 +238,7 @@ bool AutoPaintingCloneBehavior::ValidateCanvas() {
 bool AutoPaintingCloneBehavior::StartUnderPainting() {
     const bool suppressedBefore = wk_suppress_progress;
     wk_suppress_progress = true;
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     if (currentToolNumber() != kBrushTool) (void)Tools::set_tool(kBrushTool);
     m_Style = StyleState().styleOrInit(StyleState().currentStyle);
     if (doc != nullptr) {
@@ -251,18 +251,18 @@ bool AutoPaintingCloneBehavior::StartUnderPainting() {
         if (doc->clone_images.size() == 2) RemoveCurrentCloneSource(*doc, false);
         // The embedded picture is underpainted in its reference document and
         // embedded again in place of the photograph.
-        CloneReferenceOpen(*doc);
-        canvas* reference = doc->clone_reference;
+        Picture::CloneReferenceOpen(*doc);
+        Picture::canvas* reference = doc->clone_reference;
         if (reference != nullptr) {
-            canvas::SetCanvasMainBuffer(reference);
+            Picture::canvas::SetCanvasMainBuffer(reference);
             Effects::UnderpaintingBehavior* underpainting = Effects::UnderpaintingBehavior::instance();
             underpainting->ApplyUnderpainting();
             Effects::ApplyPendingUnderpainting();
             EmbedCloneSourceFromCanvas(*doc, reference);
             reference->changes = false;
-            CloneReferenceClose(*doc);
+            Picture::CloneReferenceClose(*doc);
         }
-        canvas::SetCanvasMainBuffer(doc);
+        Picture::canvas::SetCanvasMainBuffer(doc);
     }
     wk_suppress_progress = suppressedBefore;
     if (doc == nullptr || doc->clone_images.empty() || !currently_photopainting()) {
@@ -275,7 +275,7 @@ bool AutoPaintingCloneBehavior::StartUnderPainting() {
 }
 
 void AutoPaintingCloneBehavior::FinalizeUnderPainting() {
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     if (doc == nullptr) {
         set_stop_state();
         return;
@@ -286,10 +286,12 @@ void AutoPaintingCloneBehavior::FinalizeUnderPainting() {
     m_PaperSaved = false;
 }
 
-void AutoPaintingCloneBehavior::SetCloneMode() { ActiveBrushOwner::get().brush().bdef.clone_sample = 1; }
+void AutoPaintingCloneBehavior::SetCloneMode() {
+    Brush::ActiveBrushOwner::get().brush().bdef.clone_sample = 1;
+}
 
 void AutoPaintingCloneBehavior::RestoreCloneMode(bool useCloneColor) {
-    ActiveBrushOwner::get().brush().bdef.clone_sample = useCloneColor ? 1 : 0;
+    Brush::ActiveBrushOwner::get().brush().bdef.clone_sample = useCloneColor ? 1 : 0;
 }
 
 int AutoPaintingCloneBehavior::ApplyAutoPainting() {
@@ -304,7 +306,7 @@ int AutoPaintingCloneBehavior::ApplyAutoPainting() {
 
 void AutoPaintingCloneBehavior::useEmbeddedSource() {
     if (AutopaintingPlaying().getValue()) return;
-    if (canvas* doc = canvas::GetCanvasMainBuffer()) SwitchCloneSource(*doc, true);
+    if (Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer()) SwitchCloneSource(*doc, true);
 }
 
 void AutoPaintingCloneBehavior::OnDocumentStructureChanged() {
@@ -314,7 +316,7 @@ void AutoPaintingCloneBehavior::OnDocumentStructureChanged() {
 }
 
 void AutoPaintingCloneBehavior::CreateCloneSourceFromSelf() {
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     if (doc == nullptr) return;
     // Every source goes; the list shrinks by one each time, so this ends.
     for (size_t left = doc->clone_images.size(); left > 0 && !doc->clone_images.empty(); --left)

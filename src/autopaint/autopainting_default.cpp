@@ -16,6 +16,8 @@
 
 #include <memory>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Orvella::AutoPaint {
 
 AutoPaintingSettings* AutoPaintingDefaultBehavior::CreateAutoPaintingSettings() {
@@ -23,8 +25,8 @@ AutoPaintingSettings* AutoPaintingDefaultBehavior::CreateAutoPaintingSettings() 
 }
 
 void AutoPaintingDefaultBehavior::ApplyUnderPainting() {
-    canvas* doc = canvas::GetCanvasMainBuffer();
-    if (doc != nullptr && ::clone_source != nullptr && (::clone_source->flags & kClonePictureFlag) != 0)
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
+    if (doc != nullptr && Picture::clone_source != nullptr && (Picture::clone_source->flags & Picture::kClonePictureFlag) != 0)
         UpdateEmbeddedCloneSource(*doc);
 }
 
@@ -35,7 +37,7 @@ bool AutoPaintingDefaultBehavior::ValidateCanvas() {
 }
 
 void AutoPaintingDefaultBehavior::RestoreBrushRadius(float radius) {
-    ActiveBrushOwner::get().brush().bdef.radius = radius;
+    Brush::ActiveBrushOwner::get().brush().bdef.radius = radius;
 }
 
 int AutoPaintingDefaultBehavior::ApplyAutoPainting() {
@@ -53,7 +55,7 @@ constexpr short kPlay = 738, kStop = 739, kStroke = 740;
 constexpr short kCloneType = 346, kFourPointTiling = 510, kCopySourceSelection = 522, kObeySourceSelection = 557;
 
 // The clone-source panel's services with the auto-painting controls' refresh.
-class EngineCloneSourceServices final : public ForwardingCloneSourceServices {
+class EngineCloneSourceServices final : public Picture::ForwardingCloneSourceServices {
 public:
     void autopaint_updateUI() override {
         AutoPainting::instance()->updateUI(false);
@@ -89,7 +91,7 @@ void AttachAutoPaintingEngine() {
     actions.attach(kCopySourceSelection, [](const PaletteCall& c) { toggle_copy_source_selection(c.on); });
     actions.attach(kFourPointTiling, [](const PaletteCall& c) { toggle_4_pt_tiling(c.on); });
     EngineCloneSourceServices& services = engineServices();
-    join_chain(services, &ForwardingCloneSourceServices::before);
+    join_chain(services, &Picture::ForwardingCloneSourceServices::before);
 }
 
 void DetachAutoPaintingEngine() {
@@ -97,8 +99,8 @@ void DetachAutoPaintingEngine() {
     for (short n : {kPlay, kStop, kStroke, kCloneType, kObeySourceSelection, kCopySourceSelection, kFourPointTiling})
         actions.detach(n);
     EngineCloneSourceServices& services = engineServices();
-    if (&Registered<ICloneSourceServices>::get() == &services)
-        Registered<ICloneSourceServices>::set(services.before);
+    if (&Registered<Picture::ICloneSourceServices>::get() == &services)
+        Registered<Picture::ICloneSourceServices>::set(services.before);
     services.before = nullptr;
     DetachSmartStrokes();
     presetResponder().reset();

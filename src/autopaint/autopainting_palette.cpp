@@ -89,16 +89,16 @@ void AutopaintingPalette::onSelectImage(const DB::IEventSender*, const DB::IEven
 }
 
 void AutopaintingPalette::onShowTracingPaper(const DB::IDataSource*) {
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     if (doc == nullptr || doc->clone_prefs.tracing_paper == tracingPaper.getValue()) return;
     (void)Document::toggle_tracing_paper(false, false);
     // The box shows what the document does, also when it could not change.
     updateUI();
 }
 
-void AutopaintingPalette::updateUI() { updateFor(canvas::GetCanvasMainBuffer()); }
+void AutopaintingPalette::updateUI() { updateFor(Picture::canvas::GetCanvasMainBuffer()); }
 
-void AutopaintingPalette::updateFor(canvas* doc) {
+void AutopaintingPalette::updateFor(Picture::canvas* doc) {
     ORVELLA_ASSERT_MAIN_THREAD();
     // Play is offered while a document is open and no run plays.
     if (!AP::AutoPainting::isAutopaintingOrUnderpaintingPlaying())
@@ -109,7 +109,7 @@ void AutopaintingPalette::updateFor(canvas* doc) {
         showThumbnail.setValue(!showImageControls.getValue(), nullptr);
         tracingPaperEnabled.setValue(!showImageControls.getValue(), nullptr);
         tracingPaper.setValue(doc->clone_prefs.tracing_paper, nullptr);
-        const CloneSourceImage* image = CloneSourceImageFind(*doc);
+        const Picture::CloneSourceImage* image = CloneSourceImageFind(*doc);
         thumbnail.setValue(image != nullptr ? image->icon : nullptr, nullptr);
         checkboxEnabled.setValue(!clonerModeShown(), nullptr);
     } else {

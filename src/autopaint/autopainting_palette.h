@@ -10,7 +10,9 @@
 #include "databinding/reflect_binding.h"
 #include "platform/image/image_buffer.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::AutoPaint {
 
@@ -25,7 +27,7 @@ public:
     // Brings the photo-painting controls in line with the current document,
     // or with the document about to become current (null: none).
     void updateUI();
-    void updateFor(canvas* doc);
+    void updateFor(Picture::canvas* doc);
     // Enables the photo-painting check box, only while a document is open.
     void setCheckboxState(bool state);
     // Fills the styles list with the listed styles (entry i is style number

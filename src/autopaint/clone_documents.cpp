@@ -36,6 +36,8 @@
 #include "tools/tool_numbers.h"
 #include "wet/impasto_commands.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 
@@ -63,7 +65,7 @@ const Script::TokenDescriptor<QuickCloneLine> kQuickCloneLine{
      Option("clone_color", &QuickCloneLine::clone_color, kColourLabel)}};
 
 // One block of the composite, read row by row.
-bool CompositeBlock(canvas* source, int top, int left, int rows, int columns, uint32_t* out) {
+bool CompositeBlock(Picture::canvas* source, int top, int left, int rows, int columns, uint32_t* out) {
     Layers::LayersModel* model = Layers::installed_model();
     for (int i = 0; i < rows; ++i) {
         uint32_t* row = out + size_t(i) * size_t(columns);
@@ -75,7 +77,7 @@ bool CompositeBlock(canvas* source, int top, int left, int rows, int columns, ui
     return true;
 }
 
-void CopyAttributes(const canvas& from, canvas& to) {
+void CopyAttributes(const Picture::canvas& from, Picture::canvas& to) {
     to.paper_color = from.paper_color;
     to.resolution = from.resolution;
     to.resolution_units = from.resolution_units;
@@ -100,7 +102,7 @@ void RecordQuickClone(uint8_t options) {
                                     int16_t((options & kQuickCloneColor) != 0)});
 }
 
-void RecordCloneOpen(const canvas* opened) {
+void RecordCloneOpen(const Picture::canvas* opened) {
     std::string name = opened ? std::string(opened->name.GetUTF8()) : std::string();
     if (name.size() > 255) name.resize(255);
     rec_c_string(kCloneOpenToken, name);
@@ -112,13 +114,13 @@ void ApplyOptions(bool tracing, bool switch_brush, bool colour) {
     if (tracing && !Document::is_tracing_paper_on()) (void)Document::toggle_tracing_paper(false, false);
     if (switch_brush)
         (void)Tools::set_tool(Tools::kClonerToolNumber);
-    else if (colour && ActiveBrushOwner::get().brush().bdef.clone_sample == 0)
+    else if (colour && Brush::ActiveBrushOwner::get().brush().bdef.clone_sample == 0)
         toggle_use_clone_color();
 }
 
 void CMDClone(const CMDParams&) {
     quick_clone(false, false, false, false, false, false, nullptr, nullptr);
-    if (canvas::GetCanvasMainBuffer() != nullptr) rec_token(kCloneToken);
+    if (Picture::canvas::GetCanvasMainBuffer() != nullptr) rec_token(kCloneToken);
 }
 
 void CMDQuickClone(const CMDParams&) {
@@ -133,7 +135,7 @@ void CMDCloneOpen(const CMDParams&) { (void)clone_into_opened(nullptr); }
 
 void CMDAutoPaintingQuickClone(const CMDParams&) {
     const uint8_t o = quick_clone_options();
-    if (canvas::GetCanvasMainBuffer() == nullptr) return;
+    if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return;
     if (clone_copy(nullptr, nullptr, (o & kQuickCloneClear) != 0) == nullptr) return;
     ApplyOptions(o & kQuickCloneTracingPaper, o & kQuickCloneSwitchBrush, o & kQuickCloneColor);
     RecordQuickClone(o);
@@ -146,9 +148,9 @@ uint8_t quick_clone_options() {
     return record ? record[PrefsDialog::PrefsField::clone_flags] : 0;
 }
 
-canvas* make_clone_copy(canvas* S, int block) {
+Picture::canvas* make_clone_copy(Picture::canvas* S, int block) {
     if (S == nullptr || S->height < 1 || S->width < 1) return nullptr;
-    canvas* copy = make_picture(S->height, S->width, S->name, S->paper_color, true, true);
+    Picture::canvas* copy = Picture::make_picture(S->height, S->width, S->name, S->paper_color, true, true);
     if (copy == nullptr) {
         (void)stop_alert(kNoPictureAlert);
         return nullptr;
@@ -164,7 +166,7 @@ canvas* make_clone_copy(canvas* S, int block) {
     }
     if (!buffer) {
         (void)stop_alert(kOutOfMemoryAlert);
-        dispose_picture(copy);
+        Picture::dispose_picture(copy);
         return nullptr;
     }
     if (Layers::LayersModel* model = Layers::installed_model()) model->composite_start();
@@ -180,7 +182,7 @@ canvas* make_clone_copy(canvas* S, int block) {
             }
             if (!ok) {
                 (void)stop_alert(kOutOfMemoryAlert);
-                dispose_picture(copy);
+                Picture::dispose_picture(copy);
                 return nullptr;
             }
         }
@@ -188,46 +190,46 @@ canvas* make_clone_copy(canvas* S, int block) {
     return copy;
 }
 
-canvas* clone_copy(canvas* source, canvas* into, bool clear) {
+Picture::canvas* clone_copy(Picture::canvas* source, Picture::canvas* into, bool clear) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* D = into ? into : canvas::GetCanvasMainBuffer();
+    Picture::canvas* D = into ? into : Picture::canvas::GetCanvasMainBuffer();
     if (D == nullptr) return nullptr;
-    CloneSourcePanel::get().disablePointToPointCloning();
-    canvas* S = source ? source : canvas::GetCanvasMainBuffer();
+    Picture::CloneSourcePanel::get().disablePointToPointCloning();
+    Picture::canvas* S = source ? source : Picture::canvas::GetCanvasMainBuffer();
     if (S == nullptr) return nullptr;
-    ::clone_source = S;
-    Registered<IMediaState>::get().clone_source_changed();
+    Picture::clone_source = S;
+    Registered<Picture::IMediaState>::get().clone_source_changed();
     Wet::impasto_new_clone();
     set_clone_src_cp_to_corners();
-    canvas* copy = make_clone_copy(S);
+    Picture::canvas* copy = make_clone_copy(S);
     if (copy == nullptr) return nullptr;
     if (source != nullptr) {
         EmbedCloneSourceFromCanvas(*D, copy);
         // The embedded image keeps its own pixels; the clone source stays
         // the one the document now shows.
-        if (::clone_source == copy) ::clone_source = D->clone_picture;
-        dispose_picture(copy);
+        if (Picture::clone_source == copy) Picture::clone_source = D->clone_picture;
+        Picture::dispose_picture(copy);
         return D;
     }
     if (!Document::make_edit_window(copy, nullptr, true)) {
-        dispose_picture(copy);
+        Picture::dispose_picture(copy);
         return nullptr;
     }
     EmbedCloneSourceFromSelf(*copy, true, clear);
-    CloneSourcePanel::get().updateToBuffer(*copy);
+    Picture::CloneSourcePanel::get().updateToBuffer(*copy);
     return copy;
 }
 
-void quick_clone(bool tracing, bool switch_brush, bool colour, bool close, bool record, bool apply, canvas* source,
-                 canvas* destination) {
+void quick_clone(bool tracing, bool switch_brush, bool colour, bool close, bool record, bool apply, Picture::canvas* source,
+                 Picture::canvas* destination) {
     const uint8_t o = quick_clone_options();
     const bool clear = source == nullptr && apply && (o & kQuickCloneClear) != 0;
-    canvas* cloned = destination ? destination : canvas::GetCanvasMainBuffer();
+    Picture::canvas* cloned = destination ? destination : Picture::canvas::GetCanvasMainBuffer();
     if (clone_copy(source, destination, clear) == nullptr) return;
     if (apply) {
         ApplyOptions(tracing, switch_brush, colour);
         if (close && cloned != nullptr) {
-            canvas* made = canvas::GetCanvasMainBuffer();
+            Picture::canvas* made = Picture::canvas::GetCanvasMainBuffer();
             (void)Document::close_document(cloned, true);
             if (made != nullptr) Document::goto_buffer(made);
         }
@@ -235,9 +237,9 @@ void quick_clone(bool tracing, bool switch_brush, bool colour, bool close, bool 
     if (record) RecordQuickClone(o);
 }
 
-void CloneUsingCanvas(canvas* source, canvas* destination) {
+void CloneUsingCanvas(Picture::canvas* source, Picture::canvas* destination) {
     if (source == nullptr) {
-        if (canvas::GetCanvasMainBuffer() == nullptr) return;
+        if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return;
         (void)clone_copy(nullptr, nullptr, false);
         return;
     }
@@ -246,8 +248,8 @@ void CloneUsingCanvas(canvas* source, canvas* destination) {
 
 bool clone_into_opened(const std::string* path) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    ::clone_source = canvas::GetCanvasMainBuffer();
-    Registered<IMediaState>::get().clone_source_changed();
+    Picture::clone_source = Picture::canvas::GetCanvasMainBuffer();
+    Registered<Picture::IMediaState>::get().clone_source_changed();
     Wet::impasto_new_clone();
     set_clone_src_cp_to_corners();
     clone_session().clone_movie = false;
@@ -257,18 +259,18 @@ bool clone_into_opened(const std::string* path) {
     const bool opened = CloneDocumentShell::get().open_document(path);
     temp_resume_broadcasting(was);
     if (!opened) return false;
-    RecordCloneOpen(canvas::GetCanvasMainBuffer());
+    RecordCloneOpen(Picture::canvas::GetCanvasMainBuffer());
     return true;
 }
 
-void create_clone_filename(canvas* doc, const TKvoStringUTF8& name, TKvoStringUTF8& result) {
+void create_clone_filename(Picture::canvas* doc, const TKvoStringUTF8& name, TKvoStringUTF8& result) {
     TKvoStringUTF8 base = name;
     base.RemoveExtension();
     if (doc == nullptr) {
         result = base;
         return;
     }
-    result = ::create_clone_filename(*doc, base);
+    result = Picture::create_clone_filename(*doc, base);
 }
 
 // ---- script lines
@@ -277,7 +279,7 @@ bool proc_clone(short request, session_channel* channel, token_header* header, c
     return Script::HandleBareToken(
         Script::BareLine(kCloneToken, "clone"),
         [] {
-            if (canvas::GetCanvasMainBuffer() == nullptr) return true;
+            if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return true;
             quick_clone(false, false, false, false, false, false, nullptr, nullptr);
             rec_token(kCloneToken);
             return true;
@@ -319,7 +321,7 @@ bool proc_quick_clone(short request, session_channel* channel, token_header* hea
     return Script::HandleToken(
         kQuickCloneLine,
         [](const QuickCloneLine&) {
-            if (canvas::GetCanvasMainBuffer() != nullptr) (void)clone_copy(nullptr, nullptr, false);
+            if (Picture::canvas::GetCanvasMainBuffer() != nullptr) (void)clone_copy(nullptr, nullptr, false);
             return true;
         },
         request, channel, header, text);

@@ -11,8 +11,10 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 class TKvoStringUTF8;
 struct session_channel;
 struct token_header;
@@ -50,24 +52,24 @@ uint8_t quick_clone_options();
 // A new picture holding the composite of `source` with every pixel opaque,
 // its attributes copied; null (alert told) when it cannot be made. The copy
 // is written in blocks of at most `block` x `block` pixels.
-canvas* make_clone_copy(canvas* source, int block = 240);
+Picture::canvas* make_clone_copy(Picture::canvas* source, int block = 240);
 // The clone copy of Clone and Quick Clone: `source` (null: the current
 // document) becomes the clone source with its points on its corners; with
 // `into` the copy is embedded there as a clone-source image, else it opens
 // in its own window as the new current document, embeds itself as its clone
 // source, takes the next untitled name and is cleared when `clear`. The new
 // document, or `into`; null when nothing was made.
-canvas* clone_copy(canvas* source, canvas* into, bool clear);
+Picture::canvas* clone_copy(Picture::canvas* source, Picture::canvas* into, bool clear);
 void quick_clone(bool tracing, bool switch_brush, bool colour, bool close, bool record, bool apply,
-                 canvas* source, canvas* destination);
-void CloneUsingCanvas(canvas* source, canvas* destination);
+                 Picture::canvas* source, Picture::canvas* destination);
+void CloneUsingCanvas(Picture::canvas* source, Picture::canvas* destination);
 // The current document becomes the clone source and a file is opened as
 // the new current document (none: the open panel); recorded as
 // "clone_open" when it opened.
 bool clone_into_opened(const std::string* path);
 
 // A name for a new embedded clone-source image of `doc` made from `name`.
-void create_clone_filename(canvas* doc, const TKvoStringUTF8& name, TKvoStringUTF8& result);
+void create_clone_filename(Picture::canvas* doc, const TKvoStringUTF8& name, TKvoStringUTF8& result);
 
 bool proc_clone(short request, session_channel* channel, token_header* header, char** text, bool);
 bool proc_clone_open(short request, session_channel* channel, token_header* header, char** text, bool);

@@ -29,22 +29,28 @@
 #include "tools/rubber_stamp_tool.h"
 #include "tools/tool_selector.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
 
-clone_control_state& State() { return *g_clone_control(); }
+Brush::clone_control_state& State() {
+    return *Brush::g_clone_control();
+}
 
 bool Previewing() { return BrushLib::IsDoingStrokePreview(); }
 
 // The engine reads whether a destination is awaited through its own flag.
-void PublishAwaiting(brush_engine& engine) {
+void PublishAwaiting(Brush::brush_engine& engine) {
     *engine.context.clone_awaiting = engine.clone_control->clone_awaiting != 0;
 }
-void PublishAwaiting() { PublishAwaiting(ActiveBrushOwner::get().engine()); }
+void PublishAwaiting() {
+    PublishAwaiting(Brush::ActiveBrushOwner::get().engine());
+}
 
 void SetSource(int i, double h, double v) {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     cs.clone_src[2 * i] = h;
     cs.clone_src[2 * i + 1] = v;
     cs.clone_org_h[i] = int16_t(std::clamp(std::trunc(h), -32768.0, 32767.0));
@@ -52,7 +58,7 @@ void SetSource(int i, double h, double v) {
 }
 
 void SetDest(int i, double h, double v) {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     cs.clone_dest[2 * i] = h;
     cs.clone_dest[2 * i + 1] = v;
     cs.clone_dest_h[i] = int16_t(std::clamp(std::trunc(h), -32768.0, 32767.0));
@@ -60,7 +66,7 @@ void SetDest(int i, double h, double v) {
 }
 
 void DestsFromSources() {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     for (int i = 0; i < 4; ++i) {
         cs.clone_dest[2 * i] = cs.clone_src[2 * i];
         cs.clone_dest[2 * i + 1] = cs.clone_src[2 * i + 1];
@@ -70,14 +76,14 @@ void DestsFromSources() {
 }
 
 void ClearOffsets() {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     cs.clone_delta_h = cs.clone_delta_v = cs.master_clone_delta_h = cs.master_clone_delta_v = 0;
 }
 
 // Without a clone source the points are forgotten and every destination
 // point awaited.
 void ForgetPoints() {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     if (!Previewing()) {
         cs.clone_cnt = 0;
         cs.clone_awaiting = cs.clone_max;
@@ -88,15 +94,15 @@ void ForgetPoints() {
 }
 
 bool SourceIsCurrentPattern() {
-    return ::clone_source != nullptr &&
-           ::clone_source == Registered<IMediaState>::get().GetCurrentPatternFromLibrary();
+    return Picture::clone_source != nullptr &&
+           Picture::clone_source == Registered<Picture::IMediaState>::get().GetCurrentPatternFromLibrary();
 }
 
 // The source points go to the corners of the clone source (a scaled pattern
 // keeps its far corners at the scaled size); awaited destination points take
 // the source points.
 void CornerReset() {
-    picture* source = ::clone_source;
+    Picture::picture* source = Picture::clone_source;
     if (source == nullptr) {
         ForgetPoints();
         return;
@@ -116,11 +122,11 @@ void CornerReset() {
         const int64_t s = std::max<int64_t>(1, Content::GetPatternScale());
         const int16_t x = int16_t(((int64_t(W - 1) * 65536 * 65536 / s + 32768) >> 16) - 1);
         const int16_t y = int16_t(((int64_t(H - 1) * 65536 * 65536 / s + 32768) >> 16) - 1);
-        clone_control_state& cs = State();
+        Brush::clone_control_state& cs = State();
         cs.clone_org_h[1] = cs.clone_org_h[2] = x;
         cs.clone_org_v[2] = cs.clone_org_v[3] = y;
     }
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     if (cs.clone_awaiting != 0) {
         cs.clone_awaiting = 0;
         PublishAwaiting();
@@ -130,8 +136,8 @@ void CornerReset() {
 }
 
 void RefreshControls() {
-    const clone_control_state& cs = State();
-    const Brush::BrushDefinition& brush = ActiveBrushOwner::get().brush().bdef;
+    const Brush::clone_control_state& cs = State();
+    const Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
     const uint8_t flags = brush.clone_flags;
     update_short_dispatcher(kCloneTypeCategory, cs.clone_type, false);
     update_bool_dispatcher(kObeySourceSelectionCategory, (flags & 1) != 0, false);
@@ -143,7 +149,7 @@ void RefreshControls() {
 }
 
 void StoreType(int type) {
-    ActiveBrushOwner::get().brush().bdef.clone_type = uint8_t(type);
+    Brush::ActiveBrushOwner::get().brush().bdef.clone_type = uint8_t(type);
     State().clone_type = int16_t(type);
 }
 
@@ -154,7 +160,7 @@ void PutPoint(short token, int16_t h, int16_t v) {
 }
 
 void SetOption(uint8_t bit, short parameter, short category, bool on) {
-    uint8_t& flags = ActiveBrushOwner::get().brush().bdef.clone_flags;
+    uint8_t& flags = Brush::ActiveBrushOwner::get().brush().bdef.clone_flags;
     flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
     State().clone_flags = flags;
     rec_short_parameter_change(parameter, on ? 1 : 0);
@@ -175,10 +181,10 @@ public:
     std::wstring CurrentCategoryKey() override { return BrushLib::CurrentBrushSelection::getCategoryKey(); }
     void GotoCategory(const std::wstring& key) override { BrushLib::goto_brush_by_key(key, std::wstring()); }
     // Leaving the cloner ends point-to-point cloning in the clone-source panel.
-    void DisablePointToPointCloning() override { CloneSourcePanel::get().disablePointToPointCloning(); }
+    void DisablePointToPointCloning() override { Picture::CloneSourcePanel::get().disablePointToPointCloning(); }
 };
 
-class CloneEngineHost final : public IEngineCloneHost {
+class CloneEngineHost final : public Brush::IEngineCloneHost {
 public:
     void add_clone_dest_cp(Point p) override { AutoPaint::add_clone_dest_cp(p); }
     void init_clone_marker() override { AutoPaint::init_clone_marker(); }
@@ -194,10 +200,10 @@ public:
     void reset_clone_cp() override { AutoPaint::reset_clone_cp(); }
 };
 
-class CloneCorners final : public ICloneMapping {
+class CloneCorners final : public Picture::ICloneMapping {
 public:
-    void set_source_points_to_corners(picture* p) override {
-        ::clone_source = p;
+    void set_source_points_to_corners(Picture::picture* p) override {
+        Picture::clone_source = p;
         set_clone_src_cp_to_corners();
     }
 };
@@ -239,7 +245,7 @@ int clone_point_count(int type) {
 }
 
 void clone_points_changed() {
-    refigure_clone_mapping();
+    Brush::refigure_clone_mapping();
     update_void_dispatcher(kClonePointsCategory, false);
 }
 
@@ -247,8 +253,8 @@ void set_clone_type(int type, bool quiet, bool force) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (Previewing()) return;
     if (type < 0 || type > 8) type = 0;
-    clone_control_state& cs = State();
-    const bool changed = type != ActiveBrushOwner::get().brush().bdef.clone_type;
+    Brush::clone_control_state& cs = State();
+    const bool changed = type != Brush::ActiveBrushOwner::get().brush().bdef.clone_type;
     if (!changed && !force) {
         StoreType(type);
         update_void_dispatcher(kClonePointsCategory, false);
@@ -256,7 +262,7 @@ void set_clone_type(int type, bool quiet, bool force) {
         const int count = clone_point_count(type);
         if (count != cs.clone_max) {
             cs.clone_max = int16_t(count);
-            if (::clone_source != nullptr) {
+            if (Picture::clone_source != nullptr) {
                 cs.clone_cnt = int16_t(count);
                 CornerReset();
             } else {
@@ -275,7 +281,7 @@ void set_clone_type(int type, bool quiet, bool force) {
 
 void reset_clone_cp() {
     if (Previewing()) return;
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     cs.clone_cnt = 0;
     cs.clone_awaiting = cs.clone_max;
     ClearOffsets();
@@ -283,7 +289,7 @@ void reset_clone_cp() {
 }
 
 void set_clone_src_cp_to_corners() {
-    if (::clone_source == nullptr) {
+    if (Picture::clone_source == nullptr) {
         ForgetPoints();
         return;
     }
@@ -292,7 +298,7 @@ void set_clone_src_cp_to_corners() {
 }
 
 void add_clone_src_cp(Point p) {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     if (cs.clone_type == 0 && !Previewing()) set_clone_type(1, false, true);
     if (cs.clone_cnt == 1 && cs.clone_type == 1) {
         cs.clone_awaiting = 1;
@@ -307,7 +313,7 @@ void add_clone_src_cp(Point p) {
 }
 
 void add_clone_dest_cp(Point p) {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     if (cs.clone_type == 0) {
         ClearOffsets();
         cs.clone_awaiting = 0;
@@ -326,23 +332,23 @@ void add_clone_dest_cp(Point p) {
 
 void clone_src_down(const Document::DocEvent& event) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = event.GetCanvas();
+    Picture::canvas* c = event.GetCanvas();
     if (c == nullptr) return;
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     // A press in a document that is not the clone source starts its points
     // again in that document.
-    if (::clone_source != c && ::clone_source != c->clone_picture) cs.clone_cnt = 0;
+    if (Picture::clone_source != c && Picture::clone_source != c->clone_picture) cs.clone_cnt = 0;
     const Point p{int16_t(event.picturePoint.v), int16_t(event.picturePoint.h)};
     add_clone_src_cp(p);
-    if (::clone_source != c) {
-        ::clone_source = c;
-        Registered<IMediaState>::get().clone_source_changed();
+    if (Picture::clone_source != c) {
+        Picture::clone_source = c;
+        Registered<Picture::IMediaState>::get().clone_source_changed();
         clone_points_changed();
         // A script being recorded chooses the same document again.
         if (const char* name = c->file_name.GetUTF8()) rec_set_clone_source(name);
     }
     clone_session().clone_movie = false;
-    Registered<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<Picture::ICloneSourceServices>::get().redo_windows_menu();
     PutPoint(kCloneSourceAddToken, p.h, p.v);
 }
 
@@ -350,7 +356,7 @@ void clone_dest_down(const Document::DocEvent& event) {
     ORVELLA_ASSERT_MAIN_THREAD();
     const Point p{int16_t(event.picturePoint.v), int16_t(event.picturePoint.h)};
     add_clone_dest_cp(p);
-    Registered<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<Picture::ICloneSourceServices>::get().redo_windows_menu();
     PutPoint(kCloneDestAddToken, p.h, p.v);
 }
 
@@ -362,9 +368,9 @@ void toggle_copy_source_selection(bool on) {
 }
 void toggle_4_pt_tiling(bool on) { SetOption(4, kFourPointTilingParameter, kFourPointTilingCategory, on); }
 
-bool can_use_tracing_paper(canvas* c) {
-    if (c == nullptr) c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || ::clone_source == nullptr) return false;
+bool can_use_tracing_paper(Picture::canvas* c) {
+    if (c == nullptr) c = Picture::canvas::GetCanvasMainBuffer();
+    if (c == nullptr || Picture::clone_source == nullptr) return false;
     if (c->frame_stack != nullptr || c->is_frame_stack) return true;
     if (SourceIsCurrentPattern()) return false;
     return !c->clone_images.empty();
@@ -372,7 +378,7 @@ bool can_use_tracing_paper(canvas* c) {
 
 bool move_clone_point(bool source, int index, double dx, double dy) {
     if (index < 0 || index > 3 || !std::isfinite(dx) || !std::isfinite(dy)) return false;
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     int16_t& h = source ? cs.clone_org_h[index] : cs.clone_dest_h[index];
     int16_t& v = source ? cs.clone_org_v[index] : cs.clone_dest_v[index];
     double* d = source ? cs.clone_src : cs.clone_dest;
@@ -393,12 +399,12 @@ void init_clone_marker() { HideCloneMarker(); }
 void remove_clone_marker() { HideCloneMarker(); }
 
 void update_clone_marker(short h, short v, bool same) {
-    picture* source = ::clone_source;
-    auto* document = dynamic_cast<canvas*>(source);
+    Picture::picture* source = Picture::clone_source;
+    auto* document = dynamic_cast<Picture::canvas*>(source);
     if (document == nullptr || !document->document_canvas) return;
-    canvas* current = canvas::GetCanvasMainBuffer();
+    Picture::canvas* current = Picture::canvas::GetCanvasMainBuffer();
     Document::EditArea* area = nullptr;
-    if (current != nullptr && CloneReferenceIsOpen(*current) && CloneSourcePanel::get().isImageCloningOn())
+    if (current != nullptr && CloneReferenceIsOpen(*current) && Picture::CloneSourcePanel::get().isImageCloningOn())
         area = current->clone_reference->GetEditArea();
     else
         area = document->GetEditArea();
@@ -417,13 +423,13 @@ void AttachClonePoints() {
     ORVELLA_ASSERT_MAIN_THREAD();
     // The engine's one-point clone reads the point counts where the mapping
     // keeps them.
-    brush_engine& engine = ActiveBrushOwner::get().engine();
+    Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
     engine.context.clone_cnt = &engine.clone_control->clone_cnt;
     engine.context.clone_max = &engine.clone_control->clone_max;
     PublishAwaiting(engine);
     Tools::CloningServices::set(&Services());
-    EngineCloneHost::set(&EngineHost());
-    Registered<ICloneMapping>::set(&Corners());
+    Brush::EngineCloneHost::set(&EngineHost());
+    Registered<Picture::ICloneMapping>::set(&Corners());
     BrushLib::VariantCloning::set(&VariantCloning());
     AttachCloneTokens();
 }
@@ -432,10 +438,11 @@ void DetachClonePoints() {
     DetachCloneTokens();
     if (Tools::CloningServices::isRegistered() && &Tools::CloningServices::get() == &Services())
         Tools::CloningServices::set(nullptr);
-    if (EngineCloneHost::isRegistered() && &EngineCloneHost::get() == &EngineHost()) EngineCloneHost::set(nullptr);
-    if (Registered<ICloneMapping>::isRegistered() &&
-        &Registered<ICloneMapping>::get() == &Corners())
-        Registered<ICloneMapping>::set(nullptr);
+    if (Brush::EngineCloneHost::isRegistered() && &Brush::EngineCloneHost::get() == &EngineHost())
+        Brush::EngineCloneHost::set(nullptr);
+    if (Registered<Picture::ICloneMapping>::isRegistered() &&
+        &Registered<Picture::ICloneMapping>::get() == &Corners())
+        Registered<Picture::ICloneMapping>::set(nullptr);
     if (BrushLib::VariantCloning::isRegistered() && &BrushLib::VariantCloning::get() == &VariantCloning())
         BrushLib::VariantCloning::set(nullptr);
 }

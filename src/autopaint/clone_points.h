@@ -10,8 +10,10 @@
 #include "fileio/frame_stack_clone.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Document {
 class DocEvent;
 }
@@ -49,7 +51,7 @@ void toggle_obey_source_selection(bool on);
 void toggle_copy_source_selection(bool on);
 void toggle_4_pt_tiling(bool on);
 // Whether tracing paper can be shown for a document (null: the current one).
-bool can_use_tracing_paper(canvas* c);
+bool can_use_tracing_paper(Picture::canvas* c);
 // Moves source (or destination) point `index` by (dx, dy); false, touching
 // nothing, when the index is not one of the four slots.
 bool move_clone_point(bool source, int index, double dx, double dy);

@@ -13,6 +13,8 @@
 
 #include <cstring>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
@@ -39,12 +41,12 @@ const auto kCloneSourceLine = CloneSourceDescriptor();
 
 bool PlayCloneSource(const CloneSourceName& line, const playback_state* state) {
     if (state != nullptr && state->mode == kMovieFramesPlayback && clone_session().clone_movie) return true;
-    for (canvas* document : CloneSourceDocuments::get().documents()) {
+    for (Picture::canvas* document : CloneSourceDocuments::get().documents()) {
         if (document == nullptr) continue;
         const char* own = document->file_name.GetUTF8();
         if (own == nullptr || line.name != own) continue;
-        ::clone_source = document;
-        Registered<IMediaState>::get().clone_source_changed();
+        Picture::clone_source = document;
+        Registered<Picture::IMediaState>::get().clone_source_changed();
         Wet::impasto_new_clone();
         set_clone_src_cp_to_corners();
         clone_session().clone_movie = false;
@@ -55,7 +57,7 @@ bool PlayCloneSource(const CloneSourceName& line, const playback_state* state) {
 
 } // namespace
 
-std::vector<canvas*> ICloneSourceDocuments::documents() { return Document::open_documents(); }
+std::vector<Picture::canvas*> ICloneSourceDocuments::documents() { return Document::open_documents(); }
 
 void rec_set_clone_source(const std::string& name) {
     const CloneSourceName line{name.substr(0, Utf8PrefixLength(name, kCloneSourceNameBytes))};

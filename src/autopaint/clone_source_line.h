@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -19,7 +21,7 @@ namespace Zantiq::Orvella::AutoPaint {
 class ICloneSourceDocuments {
 public:
     virtual ~ICloneSourceDocuments() = default;
-    virtual std::vector<canvas*> documents();
+    virtual std::vector<Picture::canvas*> documents();
 };
 using CloneSourceDocuments = Registered<ICloneSourceDocuments>;
 

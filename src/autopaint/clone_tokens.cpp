@@ -20,6 +20,8 @@
 #include "script/vocabulary.h"
 #include "wet/impasto_commands.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
@@ -39,25 +41,25 @@ void PutPoint(session_channel* channel, short token, int16_t x, int16_t y) {
 // The steps of a replayed source point: the current document becomes the
 // clone source, tracing paper goes off, and the point is recorded again.
 void PlaySourcePoint(int16_t x, int16_t y, bool click) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (click && g_clone_control()->clone_type >= 2) set_clone_type(0, false, true);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    if (click && Brush::g_clone_control()->clone_type >= 2) set_clone_type(0, false, true);
     add_clone_src_cp(Point{y, x});
-    if (c != nullptr && ::clone_source != c) {
-        ::clone_source = c;
-        Registered<IMediaState>::get().clone_source_changed();
+    if (c != nullptr && Picture::clone_source != c) {
+        Picture::clone_source = c;
+        Registered<Picture::IMediaState>::get().clone_source_changed();
         clone_points_changed();
     }
     clone_session().clone_movie = false;
     Wet::impasto_new_clone();
     if (Document::is_tracing_paper_on()) (void)Document::toggle_tracing_paper(false, false);
-    Registered<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<Picture::ICloneSourceServices>::get().redo_windows_menu();
     PutPoint(nullptr, kCloneSourceAddToken, x, y);
 }
 
 void PlayDestPoint(int16_t x, int16_t y) {
     add_clone_dest_cp(Point{y, x});
     if (Document::is_tracing_paper_on()) (void)Document::toggle_tracing_paper(false, false);
-    Registered<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<Picture::ICloneSourceServices>::get().redo_windows_menu();
     PutPoint(nullptr, kCloneDestAddToken, x, y);
 }
 
@@ -133,7 +135,7 @@ bool proc_clone_move(short request, session_channel* channel, token_header* head
         // point is touched.
         if (m.index < 0 || m.index > 3 || !std::isfinite(m.dx) || !std::isfinite(m.dy)) return false;
         if (!move_clone_point(m.is_source != 0, m.index, m.dx, m.dy)) return false;
-        Registered<ICloneSourceServices>::get().inval_all_buffers();
+        Registered<Picture::ICloneSourceServices>::get().inval_all_buffers();
         put_clone_move(nullptr, m.is_source, m.index, m.dx, m.dy);
         return true;
     }, request, channel, header, text);

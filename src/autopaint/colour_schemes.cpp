@@ -40,7 +40,7 @@ public:
         if (const UnderpaintingColorScheme* preset = preset_color_scheme(scheme))
             (void)MatchColourToPreset(*preset, args, area, maskResult);
     }
-    void matchToDocument(canvas* source, IEffectArguments& args, const Rect& area, bool maskResult) override {
+    void matchToDocument(Picture::canvas* source, IEffectArguments& args, const Rect& area, bool maskResult) override {
         (void)colour_match_to_picture(source, args, area, maskResult, 1.0, 0.0, 1.0, 0.0, 1.0);
     }
 };
@@ -85,7 +85,7 @@ bool DoColorMatch(IEffectArguments& args, const Rect& area, int scheme, bool mas
     const auto& windows = Document::windows_on_menu();
     const size_t index = size_t(scheme - kFirstDocumentColorScheme);
     if (index >= windows.size() || windows[index] == nullptr) return false;
-    ::canvas* source = windows[index]->GetCanvas();
+    Picture::canvas* source = windows[index]->GetCanvas();
     if (source == nullptr || !source->pixel_db.valid()) return false;
     UnderpaintingColorMatch::get().matchToDocument(source, args, area, maskResult);
     return true;

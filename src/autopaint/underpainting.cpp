@@ -40,11 +40,11 @@ bool Live(RIP::IPictureDatabase* db) { return db != nullptr && tile_store::live(
 // The picture a run changes now: the current layer when it is a pixel layer
 // other than the canvas, else the canvas. Null for a layer that holds no
 // pixels of its own (a group, a shape).
-picture* CurrentTarget(canvas* c, bool* onLayer) {
+Picture::picture* CurrentTarget(Picture::canvas* c, bool* onLayer) {
     *onLayer = c->selected_cruiser != nullptr && c->selected_cruiser != c;
     if (!*onLayer) return c;
-    auto* l = dynamic_cast<layer*>(c->selected_cruiser);
-    if (l == nullptr || l->kind != kCruiserImage || !l->pixel_db.valid()) return nullptr;
+    auto* l = dynamic_cast<Picture::layer*>(c->selected_cruiser);
+    if (l == nullptr || l->kind != Picture::kCruiserImage || !l->pixel_db.valid()) return nullptr;
     return l;
 }
 
@@ -81,10 +81,10 @@ bool Underpainting::initSequenceOfEffects(bool showProgress, short code) {
     undoCode = code;
     dialogFlag = showProgress;
     m_Active = true;
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !c->pixel_db.valid()) return false;
 
-    const bool selected = Registered<ISelections>::get().is_selection_effect(c);
+    const bool selected = Registered<Picture::ISelections>::get().is_selection_effect(c);
     bool rectangle = false;
     const bool shown = selected && Selection::is_selection(c, &rectangle);
     plainArea = !selected || (shown && rectangle);
@@ -134,7 +134,7 @@ bool Underpainting::initSequenceOfEffects(bool showProgress, short code) {
     return true;
 }
 
-bool Underpainting::InitEffect(::canvas*) {
+bool Underpainting::InitEffect(Picture::canvas*) {
     if (!m_Initialized) {
         const bool ready = initSequenceOfEffects(false, kUnderpaintingUndoCode);
         m_Initialized = true;
@@ -218,20 +218,20 @@ void Underpainting::DoEffect() {
 }
 
 void Underpainting::RefreshTarget() {
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     if (c == canvas) {
         Rect area = redrawRect;
-        inval_picture_rect(c, &area);
+        Picture::inval_picture_rect(c, &area);
     }
     if (onLayer)
-        if (auto* l = dynamic_cast<layer*>(target)) recompute_mask_bounds(l, false);
+        if (auto* l = dynamic_cast<Picture::layer*>(target)) recompute_mask_bounds(l, false);
     c->changes = true;
 }
 
 void Underpainting::DoUnderpainting() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || m_Busy) return;
     Document::CCursor::set_cursor(4);
     Document::CCursor::set_supress_cursor_change(true);
@@ -261,7 +261,7 @@ void Underpainting::ApplyEffect() {
     // Cleared first: ending the undoable operation asks for a pending
     // underpainting to be applied again, which must find none.
     m_Initialized = false;
-    if (::canvas::GetCanvasMainBuffer() != nullptr) PostEffect();
+    if (Picture::canvas::GetCanvasMainBuffer() != nullptr) PostEffect();
     executed = m_Active;
     deleteEffect();
     m_Active = false;
@@ -272,7 +272,7 @@ void Underpainting::ResetEffect() {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!m_Initialized || m_Busy) return;
     m_Initialized = false;
-    if (::canvas::GetCanvasMainBuffer() != nullptr) {
+    if (Picture::canvas::GetCanvasMainBuffer() != nullptr) {
         cancelEffect();
         m_Active = false;
         PostEffect();
@@ -289,10 +289,10 @@ void Underpainting::cancelPreview() {
 }
 
 void Underpainting::ApplyIfNeeded(bool force) {
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !m_Initialized) return;
     bool layerNow = false;
-    picture* now = CurrentTarget(c, &layerNow);
+    Picture::picture* now = CurrentTarget(c, &layerNow);
     if (force || now != target || c != canvas) ApplyEffect();
 }
 

@@ -25,7 +25,7 @@ public:
     // canvas or when the copy cannot be made.
     bool initSequenceOfEffects(bool showProgress, short undoCode);
     // Prepares on first use, else puts the saved copy back.
-    bool InitEffect(::canvas* c);
+    bool InitEffect(Picture::canvas* c);
     // Puts the saved copy back over the effect area; whether it copied.
     bool clearSequenceOfEffects();
     // Runs one named effect of the registry on the prepared target.

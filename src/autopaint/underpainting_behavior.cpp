@@ -37,7 +37,7 @@ BehaviorSlot& Slot() {
 // over the prepared target.
 class CorrectionBrightnessContrast final : public IBrightnessContrast {
 public:
-    void apply(picture* target, const Rect& area, bool maskResult, int brightness, int contrast) override {
+    void apply(Picture::picture* target, const Rect& area, bool maskResult, int brightness, int contrast) override {
         if (target == nullptr) return;
         TransferCorrectionArgs args;
         args.init(target);
@@ -49,19 +49,19 @@ bool SameHundredths(double a, double b) { return std::lround(a * 100.0) == std::
 
 // Commits a pending preview before undoable operations, and drops it before
 // undo; every other call goes on to the services registered before.
-class UnderpaintingUndoServices final : public ForwardingUndoServices {
+class UnderpaintingUndoServices final : public Picture::ForwardingUndoServices {
 public:
     // Once: services registered in front later forward to these, so a
     // second registration would make a loop.
     void attach() {
         if (mAttached) return;
         mAttached = true;
-        IUndoServices* previous = Registered<IUndoServices>::set(this);
+        Picture::IUndoServices* previous = Registered<Picture::IUndoServices>::set(this);
         before = previous == this ? nullptr : previous;
     }
     void detach() {
-        if (!mAttached || &Registered<IUndoServices>::get() != this) return;
-        Registered<IUndoServices>::set(before);
+        if (!mAttached || &Registered<Picture::IUndoServices>::get() != this) return;
+        Registered<Picture::IUndoServices>::set(before);
         before = nullptr;
         mAttached = false;
     }
@@ -109,7 +109,7 @@ void UnderpaintingDefaultBehavior::DoEffectIfStyleChanged() {
         SameHundredths(m_Contrast, m_LastContrast) && SameHundredths(m_Hue, m_LastHue) &&
         SameHundredths(m_Saturation, m_LastSaturation) && SameHundredths(m_Value, m_LastValue))
         return;
-    if (::canvas::GetCanvasMainBuffer() == nullptr) return;
+    if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return;
     DoUnderpainting();
 }
 

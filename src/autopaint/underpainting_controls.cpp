@@ -116,9 +116,9 @@ ControlsSlot& TheControlsSlot() {
 
 // The controls follow the current document: the documents the colour-scheme
 // list offers and whether the controls can be used.
-class ControlsDocumentParts final : public ForwardingDocumentParts {
+class ControlsDocumentParts final : public Picture::ForwardingDocumentParts {
 public:
-    void current_document_changed(canvas* now) override {
+    void current_document_changed(Picture::canvas* now) override {
         next().current_document_changed(now);
         if (UnderpaintingUI* ui = UnderpaintingUI::existing()) {
             ui->redo_match_color_menu();
@@ -209,7 +209,7 @@ void UnderpaintingUI::EdgeAmountRespond(int32_t value) {
 }
 
 void UnderpaintingUI::RunPreview() {
-    if (::canvas::GetCanvasMainBuffer() == nullptr) return;
+    if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return;
     TheUnderpainting().DoUnderpainting();
 }
 
@@ -307,12 +307,12 @@ void UnderpaintingDefaultUI::SetEdgeEffectType(short type) {
 
 void UnderpaintingDefaultUI::redo_match_color_menu() {
     std::vector<std::wstring> names;
-    if (::canvas::GetCanvasMainBuffer() != nullptr)
+    if (Picture::canvas::GetCanvasMainBuffer() != nullptr)
         for (const Document::EditArea* area : Document::windows_on_menu()) {
-            const ::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+            const Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
             names.push_back(c != nullptr ? static_cast<std::wstring>(c->file_name) : std::wstring());
         }
-    AutoPaint::UnderpaintingPalette::Instance()->listDocuments(::canvas::GetCanvasMainBuffer() != nullptr, names);
+    AutoPaint::UnderpaintingPalette::Instance()->listDocuments(Picture::canvas::GetCanvasMainBuffer() != nullptr, names);
 }
 
 void UnderpaintingCloneUI::SelectColorScheme(short index) {
@@ -363,7 +363,7 @@ void AttachUnderpaintingControls() {
     actions.attach(kCmdDeletePreset,
                    [](const PaletteCall&) { UnderpaintingUI::instance()->RemoveUnderpaintingStyle(); });
     ControlsDocumentParts& parts = TheControlsParts();
-    JoinDocumentParts(parts);
+    Picture::JoinDocumentParts(parts);
     (void)UnderpaintingUI::instance();
 }
 
@@ -373,7 +373,7 @@ void DetachUnderpaintingControls() {
     for (short n : {kCmdEdgeAmount, kCmdEdgeType, kCmdColorScheme, kCmdStyle, kCmdAddPreset, kCmdDeletePreset})
         actions.detach(n);
     ControlsDocumentParts& parts = TheControlsParts();
-    LeaveDocumentParts(parts);
+    Picture::LeaveDocumentParts(parts);
     UnderpaintingUI::finalize();
 }
 

@@ -159,7 +159,7 @@ std::vector<EdgePoint> JaggedOutline(const Rect& inset, int amplitude, EdgeRando
     return points;
 }
 
-bool MakeOutlineSelection(canvas* c, const std::vector<EdgePoint>& points) {
+bool MakeOutlineSelection(Picture::canvas* c, const std::vector<EdgePoint>& points) {
     if (c == nullptr || c->width <= 0 || c->height <= 0 || points.size() < 4) return false;
     Selection::deselect_step(c);
     Selection::delete_all_path_selections(c);
@@ -186,8 +186,8 @@ bool MakeOutlineSelection(canvas* c, const std::vector<EdgePoint>& points) {
 void UnderpaintingEdgeEffect::apply(IEffectArguments& args, const Rect&, int type, double size,
                                     uint32_t seed, bool keepSelection) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
-    picture* target = args.targetPicture;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::picture* target = args.targetPicture;
     if (c == nullptr || target == nullptr || !target->pixel_db.valid() || !c->pixel_db.valid())
         return;
     // Without a shape the feather, invert and clear would take whatever mask

@@ -9,8 +9,10 @@
 #include "autopaint/underpainting_steps.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -52,7 +54,7 @@ void JagSegment(std::vector<EdgePoint>& points, int count, int index, int amplit
 std::vector<EdgePoint> JaggedOutline(const Rect& inset, int amplitude, EdgeRandom& random);
 // Replaces the canvas's selection by the closed polygon (antialiased with
 // 4 x 4 samples per pixel); false when the mask could not be written.
-bool MakeOutlineSelection(canvas* c, const std::vector<EdgePoint>& points);
+bool MakeOutlineSelection(Picture::canvas* c, const std::vector<EdgePoint>& points);
 
 // The edge step the underpainting registers.
 class UnderpaintingEdgeEffect final : public IUnderpaintingEdge {

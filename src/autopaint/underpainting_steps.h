@@ -7,8 +7,10 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -23,7 +25,7 @@ public:
     // To the preset scheme `scheme` (1 to 7).
     virtual void matchToPreset(int /*scheme*/, IEffectArguments& /*args*/, const Rect& /*area*/, bool /*maskResult*/) {}
     // To the colours of another open document.
-    virtual void matchToDocument(canvas* /*source*/, IEffectArguments& /*args*/, const Rect& /*area*/,
+    virtual void matchToDocument(Picture::canvas* /*source*/, IEffectArguments& /*args*/, const Rect& /*area*/,
                                  bool /*maskResult*/) {}
 };
 using UnderpaintingColorMatch = Registered<IUnderpaintingColorMatch>;
@@ -34,7 +36,7 @@ using UnderpaintingColorMatch = Registered<IUnderpaintingColorMatch>;
 class IBrightnessContrast {
 public:
     virtual ~IBrightnessContrast() = default;
-    virtual void apply(picture* /*target*/, const Rect& /*area*/, bool /*maskResult*/, int /*brightness*/,
+    virtual void apply(Picture::picture* /*target*/, const Rect& /*area*/, bool /*maskResult*/, int /*brightness*/,
                        int /*contrast*/) {}
 };
 using BrightnessContrast = Registered<IBrightnessContrast>;

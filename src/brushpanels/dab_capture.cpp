@@ -41,7 +41,7 @@ void WarnLayerTargeted() {
 // oval's bounds (the oval is held as a mask inside the rectangle it was
 // drawn in). A path selection, or a mask reaching outside the rectangle
 // kept, carries none.
-bool SelectionRectangle(const canvas* c, Rect& out) {
+bool SelectionRectangle(const Picture::canvas* c, Rect& out) {
     bool rectangle = false;
     if (!Selection::is_selection(c, &rectangle)) return false;
     out = c->selection_rect;
@@ -52,11 +52,11 @@ bool SelectionRectangle(const canvas* c, Rect& out) {
     return b.top >= r.top && b.left >= r.left && b.bottom <= r.bottom && b.right <= r.right;
 }
 
-void CMDCaptureBrush(const CMDParams&) { (void)CapturePenPicture(canvas::GetCanvasMainBuffer()); }
+void CMDCaptureBrush(const CMDParams&) { (void)CapturePenPicture(Picture::canvas::GetCanvasMainBuffer()); }
 
 } // namespace
 
-CaptureOutcome CapturePenPicture(canvas* c) {
+CaptureOutcome CapturePenPicture(Picture::canvas* c) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr) return CaptureOutcome::no_canvas;
     if (Selection::is_floating(c)) {
@@ -98,7 +98,7 @@ const Script::TokenDescriptor<Script::NoValues> kCaptureBrushLine =
 
 // Without a document or a rectangle nothing changes and the playback goes on.
 bool PlayCaptureBrush() {
-    (void)CapturePenPicture(canvas::GetCanvasMainBuffer());
+    (void)CapturePenPicture(Picture::canvas::GetCanvasMainBuffer());
     return true;
 }
 

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -24,7 +26,7 @@ enum class CaptureOutcome {
 
 // Captures the canvas's selection rectangle as the pen picture and makes it
 // the current dab (dab type "Captured"); records token 124.
-CaptureOutcome CapturePenPicture(canvas* c);
+CaptureOutcome CapturePenPicture(Picture::canvas* c);
 
 // The script face of "capture_brush" (a bare token).
 bool proc_capture_brush(short request, session_channel* channel, token_header*, char** text, bool);

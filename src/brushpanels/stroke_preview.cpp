@@ -59,26 +59,26 @@ bool liquidInkDab(long dab) { return (dab >= 20 && dab <= 24) || (dab >= 40 && d
 // path out gives them back, the document first.
 class BorrowedStrokeState : public BrushLib::BrushChangeScope {
 public:
-    BorrowedStrokeState() : mDocument(canvas::GetCanvasMainBuffer()) {
+    BorrowedStrokeState() : mDocument(Picture::canvas::GetCanvasMainBuffer()) {
         atEnd([file = CurResFile()] { UseResFile(file); });
         atEnd([driver = std::make_shared<stroke_driver_state>(script_state().driver.state)] {
             script_state().driver.state = *driver;
         });
         atEnd([stroke = std::make_shared<recorded_stroke_state>(recorded_stroke())] { recorded_stroke() = *stroke; });
         atEnd([document = mDocument] {
-            canvas::SetCanvasMainBuffer(document);
+            Picture::canvas::SetCanvasMainBuffer(document);
             // The document's own target again, chosen as a stroke chooses it.
-            (void)set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
+            (void)set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
         });
     }
-    canvas* document() const { return mDocument; }
+    Picture::canvas* document() const { return mDocument; }
 
 private:
-    canvas* mDocument;
+    Picture::canvas* mDocument;
 };
 
 // A picture plane filled with squares of two colours.
-void fillCheckerboard(picture* p, picture_database& plane, uint32_t first, uint32_t second, int16_t square) {
+void fillCheckerboard(Picture::picture* p, Picture::picture_database& plane, uint32_t first, uint32_t second, int16_t square) {
     RIP::IPictureDatabase* db = plane.get();
     if (p == nullptr || db == nullptr || !db->IsValid() || square < 1 || p->width <= 0) return;
     std::vector<uint32_t> row(static_cast<std::size_t>(p->width));
@@ -283,22 +283,22 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
     // The stroke paints into the layer the background carries for it: its
     // watercolour or liquid-ink layer, else its plain or gel layer.
     if (mCanvas != nullptr && mCanvas->selected_cruiser == nullptr) {
-        cruiser* layer = Layers::find_layer(mCanvas, kCruiserWaterColor);
-        if (layer == nullptr) layer = Layers::find_layer(mCanvas, kCruiserLiquidInk);
-        if (layer == nullptr) layer = Layers::find_layer(mCanvas, kCruiserImage);
+        Picture::cruiser* layer = Layers::find_layer(mCanvas, Picture::kCruiserWaterColor);
+        if (layer == nullptr) layer = Layers::find_layer(mCanvas, Picture::kCruiserLiquidInk);
+        if (layer == nullptr) layer = Layers::find_layer(mCanvas, Picture::kCruiserImage);
         if (layer != nullptr) mCanvas->set_selected_cruiser(layer);
     }
 }
 
 void StrokePreview::fill_background() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     const Brush::BrushDefinition& d = BrushParams::active_brush().bdef;
-    cruiser* water = Layers::find_layer(c, kCruiserWaterColor);
-    cruiser* ink = Layers::find_layer(c, kCruiserLiquidInk);
+    Picture::cruiser* water = Layers::find_layer(c, Picture::kCruiserWaterColor);
+    Picture::cruiser* ink = Layers::find_layer(c, Picture::kCruiserLiquidInk);
     const uint32_t a = uint32_t(mCheckerA), b = uint32_t(mCheckerB);
     if (!mContentPrepared && ink != nullptr) {
-        auto* layer = dynamic_cast<picture*>(ink);
+        auto* layer = dynamic_cast<Picture::picture*>(ink);
         if (layer != nullptr) {
             fillCheckerboard(layer, layer->pixel_db, a, b, mCheckerSize);
             fillCheckerboard(layer, layer->water_db, a, b, mCheckerSize);
@@ -322,10 +322,10 @@ void StrokePreview::fill_background() {
 
 bool StrokePreview::SetupCanvasContentForPreview() {
     if (mContentPrepared) return true;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     const Brush::BrushDefinition& d = BrushParams::active_brush().bdef;
-    cruiser* made = nullptr;
+    Picture::cruiser* made = nullptr;
     if (d.is_water_color_brush())
         made = water_color_layer::Create(c, false, false, nullptr);
     else if (liquidInkDab(d.dab_type))
@@ -344,7 +344,7 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     BorrowedStrokeState borrowed;
     CreateCanvas(useSample, false);
     if (mCanvas == nullptr) return;
-    canvas::SetCanvasMainBuffer(mCanvas);
+    Picture::canvas::SetCanvasMainBuffer(mCanvas);
     recorded_stroke_state& stroke = recorded_stroke();
     stroke.nstroke = 0;
     std::vector<Utility::BrushSavePnt> points;
@@ -367,10 +367,10 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     // A wet brush's own layer (watercolour, liquid ink, wet oil's temporary
     // one) is found or made as a played stroke makes it.
     if (WetStrokeOutput::get().prepare_stroke() != 0) return;
-    (void)set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
+    (void)set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
     // Digital watercolour paints into the target's wet plane, made first.
-    Brush::prepare_digital_wet(main_drawing_picture, BrushParams::active_brush().bdef.pen_type);
-    set_pen_type(ActiveBrushOwner::get());
+    Brush::prepare_digital_wet(Picture::main_drawing_picture, BrushParams::active_brush().bdef.pen_type);
+    set_pen_type(Brush::ActiveBrushOwner::get());
     // The preview's stroke diffuses at once; the brush's own setting comes
     // back however the stroke ends.
     borrowed.keep(BrushParams::active_brush().bdef.delayed_diffuse) = 0;
@@ -378,9 +378,9 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     // committed before the preview's stroke takes it.
     const bool lattice = BrushParams::active_brush().bdef.is_LBM_watercolor();
     if (lattice) {
-        canvas::SetCanvasMainBuffer(borrowed.document());
+        Picture::canvas::SetCanvasMainBuffer(borrowed.document());
         Wet::finish_wet_paint();
-        canvas::SetCanvasMainBuffer(mCanvas);
+        Picture::canvas::SetCanvasMainBuffer(mCanvas);
     }
     int32_t start[2] = {int32_t(uint32_t(uint16_t(mStartH)) << 16), int32_t(uint32_t(uint16_t(mStartV)) << 16)};
     // The replay is not paced by the clock: the same brush always gives the
@@ -388,17 +388,17 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     mStrokeCompleted = play_stroke(start, mCentred, false, mSample, 0);
     // Wet paint shows at once, as at the end of a stroke in a document; the
     // lattice's paint is committed into the preview's own canvas.
-    if (main_drawing_picture != nullptr && main_drawing_picture->kind == kCruiserWaterColor)
-        WetStrokeOutput::get().stroke_ended(main_drawing_picture);
+    if (Picture::main_drawing_picture != nullptr && Picture::main_drawing_picture->kind == Picture::kCruiserWaterColor)
+        WetStrokeOutput::get().stroke_ended(Picture::main_drawing_picture);
     if (lattice) Wet::finish_wet_paint();
     // Digital watercolour shows through its document window; the preview has
     // none, so its wet paint is dried into the preview's pixels.
-    if (main_drawing_picture != nullptr && main_drawing_picture->digital_wet != nullptr) {
+    if (Picture::main_drawing_picture != nullptr && Picture::main_drawing_picture->digital_wet != nullptr) {
         bool ask = false;
-        (void)Wet::dry_digital_wet_dialog(main_drawing_picture, ask, false);
+        (void)Wet::dry_digital_wet_dialog(Picture::main_drawing_picture, ask, false);
     }
     if (!mStrokeCompleted) {
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         CreateCanvas(useSample, true);
     }
 }
@@ -414,7 +414,7 @@ void StrokePreview::output_preview(Utility::ImageBuffer& buffer) const {
     if (buffer.pixels == nullptr) return;
     const int left = (mCanvas->width - width) / 2;
     const int top = (mCanvas->height - height) / 2;
-    ILayersModel& layers = Registered<ILayersModel>::get();
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     layers.composite_start();
     std::vector<unsigned int> row(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
 } // namespace Zantiq::Orvella::Brush
@@ -116,7 +118,7 @@ public:
     void set_canvas_width(int width);
     void set_canvas_height(int height);
     void set_canvas_color(unsigned int colour);
-    canvas* get_canvas() const { return mCanvas; }
+    Picture::canvas* get_canvas() const { return mCanvas; }
     // A blank canvas (fromFile false) or the background file (the slow-brush
     // picture when slowBrush), fitted into the preview's size.
     void CreateCanvas(bool fromFile, bool slowBrush);
@@ -143,7 +145,7 @@ private:
     int mHeight;
     float mResolution;
     unsigned int mCanvasColour;
-    canvas* mCanvas = nullptr;
+    Picture::canvas* mCanvas = nullptr;
     int16_t mResourceId = 0;
     int16_t mResourceFile = 0;
     int16_t mStartV = 0, mStartH = 0;

@@ -28,6 +28,7 @@
 #include <cwchar>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace Picture = Zantiq::Orvella::Picture;
 
 namespace {
 
@@ -42,7 +43,7 @@ using Zantiq::Orvella::BrushPanels::Scripts::FamilySlider;
 enum : int { kWetness, kPickup, kDryRate, kEvaporation, kDiffusion, kCapillary, kGrainSoak, kDirecAmount,
              kFringe, kPostDiffuse, kSliderCount };
 
-void redraw_picture() { inval_picture_rect(nullptr, nullptr); }
+void redraw_picture() { Picture::inval_picture_rect(nullptr, nullptr); }
 
 int16_t whole_of(int32_t v) { return int16_t((int64_t(v) + 0x8000) >> 16); }
 

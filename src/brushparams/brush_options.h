@@ -29,7 +29,7 @@ public:
     virtual bool brushingToolCurrent() { return true; }
     // The brush's method is one of the cloning methods.
     virtual bool cloningMethod() { return false; }
-    virtual void disablePointToPointCloning() { CloneSourcePanel::get().disablePointToPointCloning(); }
+    virtual void disablePointToPointCloning() { Zantiq::Orvella::Picture::CloneSourcePanel::get().disablePointToPointCloning(); }
     virtual void enableCloneControls(bool /*enabled*/) {}
 };
 

@@ -29,6 +29,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 using Zantiq::Orvella::BrushParams::BrushSubstitutionState;
@@ -175,8 +177,8 @@ void update_brush_globals() {
     } else {
         g.mean_radius_log = g.radius_variance = int32_t(std::log(r) / 2.0 * 65536.0 + 0.5);
     }
-    g.pdw_max_radius_log = FixLog(float_to_fixed(float(r)));
-    set_pen_type(ActiveBrushOwner::get());
+    g.pdw_max_radius_log = Utility::FixLog(float_to_fixed(float(r)));
+    set_pen_type(Brush::ActiveBrushOwner::get());
     select_media_tools();
     Zantiq::Orvella::BrushParams::load_substitution_values();
 }
@@ -214,7 +216,7 @@ int standard_build_test(bool /*progress*/, bool force) {
     if (!force && !pdef_modified()) return 0;
     // A captured dab is built again from its picture, so it stays captured.
     const int status = Zantiq::Orvella::BrushParams::PenPicture::build_brush_from_pen_picture();
-    if (status == kBuildDone) rec_short_parameter_change(kParamBuild, 0);
+    if (status == Brush::kBuildDone) rec_short_parameter_change(kParamBuild, 0);
     return status;
 }
 
@@ -251,7 +253,7 @@ void opacity_respond_proc() {
         sub->opacity = fixed_to_float(v);
     }
     rec_long_parameter_change(kParamOpacity, v);
-    set_brush_state_opacity(ActiveBrushOwner::get().brush(), v);
+    set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), v);
 }
 
 void set_brush_grain(int32_t value) {
@@ -275,7 +277,7 @@ void grain_respond_proc() {
     const int32_t v = brush_parameter_values().global_grain;
     current().grain = fixed_to_float(v);
     rec_long_parameter_change(kParamGrain, v);
-    set_brush_state_grain(ActiveBrushOwner::get().brush(), v);
+    set_brush_state_grain(Brush::ActiveBrushOwner::get().brush(), v);
 }
 
 // ---- size ---------------------------------------------------------------------
@@ -289,7 +291,7 @@ static int32_t shown_radius_log() {
 void set_max_radius_log(int32_t log) {
     // The size control's range: 1 to 749.9451 pixels. A zero or negative
     // radius has the most negative logarithm and comes out as the smallest.
-    log = std::clamp(log, 0, FixLog(49148402));
+    log = std::clamp(log, 0, Utility::FixLog(49148402));
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (state.has_substitution()) {
         if (state.substitution_brush()) substitution_values().subst_max_radius_log.set(log);
@@ -300,7 +302,7 @@ void set_max_radius_log(int32_t log) {
     change_radius();
 }
 
-void set_max_radius(int32_t radius) { set_max_radius_log(FixLog(radius)); }
+void set_max_radius(int32_t radius) { set_max_radius_log(Utility::FixLog(radius)); }
 
 void change_radius() {
     BrushParameterValues& g = brush_parameter_values();
@@ -308,17 +310,17 @@ void change_radius() {
     float old, radius;
     if (Brush::BrushDefinition* sub = substitution_brush()) {
         old = sub->radius;
-        radius = float(FixExp(substitution_values().subst_max_radius_log.get())) / 65536.0f;
+        radius = float(Utility::FixExp(substitution_values().subst_max_radius_log.get())) / 65536.0f;
         sub->radius = radius;
     } else {
         old = main.radius;
         // The radius the document keeps: two decimals, through the logarithm.
-        const float exact = float(FixExp(g.pdw_max_radius_log)) / 65536.0f;
+        const float exact = float(Utility::FixExp(g.pdw_max_radius_log)) / 65536.0f;
         char text[64];
         float parsed = 0.0f;
         radius = exact;
         if (Brush::string_to_float(parsed, Brush::format_float(exact, "%5.2f", text)) && parsed > 0.0f)
-            radius = float(FixExp(int32_t(std::log(double(parsed)) * 65536.0 + 0.5))) / 65536.0f;
+            radius = float(Utility::FixExp(int32_t(std::log(double(parsed)) * 65536.0 + 0.5))) / 65536.0f;
         main.radius = radius;
     }
     // Media brushes set their tools up again after a change of a whole pixel,
@@ -355,7 +357,7 @@ bool GetScaleFeatureWithSize() {
 void set_min_radius_fraction(int32_t fraction) {
     BrushParameterValues& g = brush_parameter_values();
     // Half the logarithm's span; a fraction of 0 spans half the largest size.
-    g.radius_variance = fraction != 0 ? -FixLog(fraction) / 2 : g.pdw_max_radius_log / 2;
+    g.radius_variance = fraction != 0 ? -Utility::FixLog(fraction) / 2 : g.pdw_max_radius_log / 2;
     g.global_min_radius_fraction = fraction;
     current().min_radius_fraction = fixed_to_float(fraction);
     controls().update_fixed(kCategoryBrushSizePlusMinus, fraction, false);
@@ -371,8 +373,8 @@ int plus_minus_size_respond_proc() {
 void set_radius_variance(int32_t variance) {
     BrushParameterValues& g = brush_parameter_values();
     g.radius_variance = variance;
-    current().radius = fixed_to_float(FixExp(variance + g.mean_radius_log));
-    g.global_min_radius_fraction = FixExp(-2 * variance);
+    current().radius = fixed_to_float(Utility::FixExp(variance + g.mean_radius_log));
+    g.global_min_radius_fraction = Utility::FixExp(-2 * variance);
     current().min_radius_fraction = fixed_to_float(g.global_min_radius_fraction);
     g.pdw_max_radius_log = g.mean_radius_log + variance;
     controls().update_fixed(kCategoryBrushSize, shown_radius_log(), false);
@@ -404,7 +406,7 @@ int size_respond_proc() {
 void set_brush_source(int16_t source) {
     current().brush_source = source;
     controls().update_short(kCategoryBrushSource, source, false);
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     controls().method_update();
     rec_short_parameter_change(kParamBrushSource, source);
     controls().brush_caution_icon();
@@ -429,7 +431,7 @@ bool set_dab_type(int16_t type) {
     const int32_t previous = b.dab_type;
     b.dab_type = type;
     controls().update_short(kCategoryDabType, type, false);
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     select_media_tools();
     const int status = standard_build_test(true, false);
     if (status <= 0) {
@@ -440,7 +442,7 @@ bool set_dab_type(int16_t type) {
     }
     // The dab could not be built: the previous type comes back.
     b.dab_type = previous;
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     select_media_tools();
     controls().update_short(kCategoryDabType, int16_t(previous), false);
     return false;
@@ -452,7 +454,7 @@ bool set_stroke_type(int16_t type) {
     standard_build_test(true, false);
     rec_short_parameter_change(kParamStrokeType, type);
     controls().update_short(kCategoryStrokeType, type, true);
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     controls().method_update();
     follow_brush_context();
     return true;
@@ -461,7 +463,7 @@ bool set_stroke_type(int16_t type) {
 bool set_method(int16_t method) {
     if (!valid_method(method)) return false;
     current().pen_type = method;
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     rec_short_parameter_change(kParamMethod, method);
     controls().update_short(kCategoryMethod, method, false);
     follow_brush_context();

@@ -49,7 +49,7 @@ CaptureResult make_pen_picture(const Rect& area, const PixelRowReader& read, std
     return CaptureResult::done;
 }
 
-CaptureResult make_pen_picture(canvas& source, const Rect& area, std::vector<uint8_t>& picture, int16_t& side) {
+CaptureResult make_pen_picture(Picture::canvas& source, const Rect& area, std::vector<uint8_t>& picture, int16_t& side) {
     RIP::IPictureDatabase* db = source.pixel_db.get();
     if (db == nullptr) {
         picture.clear();

@@ -9,7 +9,9 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::BrushParams {
 
@@ -32,6 +34,6 @@ CaptureResult make_pen_picture(const Rect& area, const PixelRowReader& read, std
                                int16_t& side);
 
 // The same from a canvas's own pixels (its layers do not take part).
-CaptureResult make_pen_picture(canvas& source, const Rect& area, std::vector<uint8_t>& picture, int16_t& side);
+CaptureResult make_pen_picture(Picture::canvas& source, const Rect& area, std::vector<uint8_t>& picture, int16_t& side);
 
 } // namespace Zantiq::Orvella::BrushParams

@@ -133,7 +133,7 @@ void ss_set(int k, int32_t v) {
         standard_build_test(true, false);
         break;
     case kPlacement:
-        set_standard_store_level_procs(ActiveBrushOwner::get().engine(),
+        set_standard_store_level_procs(Brush::ActiveBrushOwner::get().engine(),
                                        Zantiq::Orvella::BrushParams::active_brush());
         break;
     default: break;

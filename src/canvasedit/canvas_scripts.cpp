@@ -46,7 +46,7 @@ const TokenDescriptor<MarginLine> kCropLine = MarginDescriptor(
 // nothing; the playback goes on.
 void PlayMargins(const MarginLine& m, short least, short most, int sign) {
     const auto held = [&](int16_t v) { return short(sign * std::clamp(v, least, most)); };
-    canvas_size_of(canvas::GetCanvasMainBuffer(), true, Margins{held(m.top), held(m.left), held(m.bottom), held(m.right)},
+    canvas_size_of(Picture::canvas::GetCanvasMainBuffer(), true, Margins{held(m.top), held(m.left), held(m.bottom), held(m.right)},
                    true);
 }
 

@@ -49,9 +49,9 @@ bool RecordAllowed() {
 // Every layer of a list, group members and layers held inside layers included.
 template <class Visit> void ForAllLayers(Utility::queue* list, Visit&& visit) {
     for (Utility::queue* q = list->next; q != nullptr && q != list; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         visit(item);
-        if (auto* group = dynamic_cast<cruiser_group*>(item)) ForAllLayers(&group->children, visit);
+        if (auto* group = dynamic_cast<Picture::cruiser_group*>(item)) ForAllLayers(&group->children, visit);
     }
 }
 
@@ -62,55 +62,55 @@ public:
     CAutoSelectCanvasHelper() = default;
     CAutoSelectCanvasHelper(const CAutoSelectCanvasHelper&) = delete;
     CAutoSelectCanvasHelper& operator=(const CAutoSelectCanvasHelper&) = delete;
-    void DeselectFloater(canvas* c) {
+    void DeselectFloater(Picture::canvas* c) {
         if (c == nullptr) return;
         mCanvas = c;
         if (c->selected_cruiser != nullptr) {
             mLayer = c->selected_cruiser;
-            Registered<ILayersModel>::get().set_floating_picture(c, nullptr, true, false);
+            Registered<Picture::ILayersModel>::get().set_floating_picture(c, nullptr, true, false);
         }
     }
     ~CAutoSelectCanvasHelper() {
         if (mCanvas == nullptr || mLayer == nullptr) return;
         bool present = false;
-        ForAllLayers(&mCanvas->children, [&](cruiser* item) { present = present || item == mLayer; });
+        ForAllLayers(&mCanvas->children, [&](Picture::cruiser* item) { present = present || item == mLayer; });
         if (present)
-            Registered<ILayersModel>::get().set_floating_picture(mCanvas, mLayer, true, false);
+            Registered<Picture::ILayersModel>::get().set_floating_picture(mCanvas, mLayer, true, false);
     }
 
 private:
-    canvas* mCanvas = nullptr;
-    cruiser* mLayer = nullptr;
+    Picture::canvas* mCanvas = nullptr;
+    Picture::cruiser* mLayer = nullptr;
 };
 
 bool IsLayerFormKind(int kind) {
-    return kind == kCruiserImage || kind == kCruiserWaterColor || kind == kCruiserLiquidInk;
+    return kind == Picture::kCruiserImage || kind == Picture::kCruiserWaterColor || kind == Picture::kCruiserLiquidInk;
 }
 
 // Each member takes the amounts relative to its own size; other kinds are
 // left alone; the group's bounds follow its members.
-bool ResizeGroup(canvas* c, cruiser_group* group, const Margins& m, undo_stack_entry* entry) {
+bool ResizeGroup(Picture::canvas* c, Picture::cruiser_group* group, const Margins& m, Picture::undo_stack_entry* entry) {
     bool changed = false;
     for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
          q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
-        if (item->kind == kCruiserGroup)
-            changed = ResizeGroup(c, static_cast<cruiser_group*>(item), m, entry) || changed;
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
+        if (item->kind == Picture::kCruiserGroup)
+            changed = ResizeGroup(c, static_cast<Picture::cruiser_group*>(item), m, entry) || changed;
         else if (IsLayerFormKind(item->kind))
-            if (auto* l = dynamic_cast<layer*>(item))
+            if (auto* l = dynamic_cast<Picture::layer*>(item))
                 changed = LayerOps::resize_layer_by_margins(c, l, m, entry) || changed;
     }
-    Registered<ILayersModel>::get().compute_group_rect(group);
+    Registered<Picture::ILayersModel>::get().compute_group_rect(group);
     return changed;
 }
 
 // A crop deletes the top-level layers that lie wholly outside the new
 // canvas; their records join the crop's own undo entry, so that the crop
 // stays one step.
-void RemoveLayersOutside(canvas* c) {
-    std::vector<cruiser*> outside;
+void RemoveLayersOutside(Picture::canvas* c) {
+    std::vector<Picture::cruiser*> outside;
     for (Utility::queue* q = c->children.next; q != nullptr && q != &c->children; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         // The content's bounds: a layer's planes reach past the canvas edge
         // by the border its tile grid keeps.
         const Rect r = item->bounds;
@@ -118,8 +118,8 @@ void RemoveLayersOutside(canvas* c) {
         if (r.right <= 0 || r.bottom <= 0 || r.left >= c->width || r.top >= c->height) outside.push_back(item);
     }
     if (outside.empty()) return;
-    ILayersModel& layers = Registered<ILayersModel>::get();
-    for (cruiser* item : outside) {
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
+    for (Picture::cruiser* item : outside) {
         layers.removeFromLayerView(item);
         add_undo_delete(item, nullptr);
         layers.DisposeWrapperForCruiser(item);
@@ -130,7 +130,7 @@ void RemoveLayersOutside(canvas* c) {
 // A crop deletes the path selections that lie wholly outside the new
 // canvas. The canvas's record keeps them all as they stand after the move,
 // so that undo brings them back in the same step.
-void RemovePathSelectionsOutside(canvas* c, picture_data_swap* own) {
+void RemovePathSelectionsOutside(Picture::canvas* c, Picture::picture_data_swap* own) {
     Selection::IPathSelections& paths = Selection::PathSelections::get();
     if (own->friskets.next == nullptr) initqueue(&own->friskets);
     paths.copy_frisket_queue(&c->frisket_queue, &own->friskets);
@@ -156,20 +156,20 @@ bool is_crop(const Margins& m) { return m.top <= 0 && m.left <= 0 && m.bottom <=
 
 void fail_records_after(int count) { g_records_left = count; }
 
-bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry* entry) {
+bool do_canvas_size_on_background(Picture::canvas* c, const Margins& m, Picture::undo_stack_entry* entry) {
     int width = 0, height = 0;
     if (c == nullptr || !LayerOps::resized_size(c->width, c->height, m, width, height)) return false;
     // A document is never larger than a new one may be.
-    if (width > kMaxDocumentSide || height > kMaxDocumentSide) return false;
+    if (width > Picture::kMaxDocumentSide || height > Picture::kMaxDocumentSide) return false;
     // Every new plane and channel is made before anything is swapped, so a
     // failure leaves the document as it was.
-    std::vector<picture_data_swap*> records;
+    std::vector<Picture::picture_data_swap*> records;
     const uint32_t fill = c->paper_color | 0xFF000000u;
     if (!LayerOps::prepare_resized_with_channels(c, m, &fill, entry, records, &RecordAllowed)) {
         (void)stop_alert(kOutOfMemoryAlert);
         return false;
     }
-    picture_data_swap* own = records.front();
+    Picture::picture_data_swap* own = records.front();
     LayerOps::commit_prepared_records(records, m);
     c->bounds = Rect{0, 0, int16_t(height), int16_t(width)};
     // The grids: the record keeps them as they were, the document pads them.
@@ -181,75 +181,75 @@ bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry*
     c->PadLayoutGrid(m.top, m.left, m.bottom, m.right);
     translate_picture_contents(c, m.left, m.top, true, false, false);
     if (Document::EditArea* area = c->GetEditArea())
-        Registered<IDocumentWindows>::get().canvas_size_picture_translate(area, c, m.left, m.top,
+        Registered<Picture::IDocumentWindows>::get().canvas_size_picture_translate(area, c, m.left, m.top,
                                                                           true, false, false);
     if (is_crop(m)) {
         if (entry != nullptr) RemoveLayersOutside(c);
         if (c->frisket_queue.next == nullptr || emptyqueue(&c->frisket_queue)) {
-            Registered<ISelections>::get().dirty_selection(nullptr);
+            Registered<Picture::ISelections>::get().dirty_selection(nullptr);
         } else {
             if (entry != nullptr) RemovePathSelectionsOutside(c, own);
-            Registered<IMasks>::get().change_friskets(c);
+            Registered<Picture::IMasks>::get().change_friskets(c);
         }
     }
     LayerOps::file_resize_records(records, entry);
     c->changes = true;
-    ForAllLayers(&c->children, [](cruiser* item) {
-        if (auto* l = dynamic_cast<layer*>(item)) normalize_layer_border(l);
+    ForAllLayers(&c->children, [](Picture::cruiser* item) {
+        if (auto* l = dynamic_cast<Picture::layer*>(item)) normalize_layer_border(l);
         // The plug-in layers keep their size; their plug-ins learn that the
         // document around them changed.
-        if (item->kind == kCruiserPlugin)
-            if (auto* plugin_layer = dynamic_cast<cruiser_plugin*>(item))
-                Registered<IPluginHost>::get().pf_resize(plugin_layer, 0, 0, 0, 0);
+        if (item->kind == Picture::kCruiserPlugin)
+            if (auto* plugin_layer = dynamic_cast<Picture::cruiser_plugin*>(item))
+                Registered<Picture::IPluginHost>::get().pf_resize(plugin_layer, 0, 0, 0, 0);
     });
     return true;
 }
 
-bool canvas_size_of(canvas* c, bool amounts_given, Margins m, bool deselect_layer) {
+bool canvas_size_of(Picture::canvas* c, bool amounts_given, Margins m, bool deselect_layer) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr) return false;
     CAutoSelectCanvasHelper guard;
     if (deselect_layer && c->selected_cruiser != nullptr) guard.DeselectFloater(c);
-    cruiser* target = c->selected_cruiser;
-    auto* plugin_layer = target != nullptr && target->kind == kCruiserPlugin ? dynamic_cast<cruiser_plugin*>(target)
+    Picture::cruiser* target = c->selected_cruiser;
+    auto* plugin_layer = target != nullptr && target->kind == Picture::kCruiserPlugin ? dynamic_cast<Picture::cruiser_plugin*>(target)
                                                                            : nullptr;
-    if (target != nullptr && target->kind != kCruiserGroup && !IsLayerFormKind(target->kind) && plugin_layer == nullptr)
+    if (target != nullptr && target->kind != Picture::kCruiserGroup && !IsLayerFormKind(target->kind) && plugin_layer == nullptr)
         return false;
     if (target == nullptr && c->is_frame_stack) return false;
     // A plug-in layer of a fixed size keeps it.
-    if (plugin_layer != nullptr && (plugin_layer->plugin_flags & kPluginFixedSize) != 0) {
+    if (plugin_layer != nullptr && (plugin_layer->plugin_flags & Picture::kPluginFixedSize) != 0) {
         (void)stop_alert(kFixedSizeLayerAlert);
         return false;
     }
     if (!amounts_given && !LayerOps::LayerMarginsDialog::get().ask(c, m)) return false;
     const bool crop = is_crop(m);
-    if (!init_other_undo(c, undo_op::canvas_size, crop ? kCropToken : kCanvasSizeToken, false)) {
+    if (!init_other_undo(c, Picture::undo_op::canvas_size, crop ? kCropToken : kCanvasSizeToken, false)) {
         (void)stop_alert(kUndoNotOpenedAlert);
         return false;
     }
-    undo_stack_entry* entry = newest_undo_entry(c);
+    Picture::undo_stack_entry* entry = newest_undo_entry(c);
     bool changed = false;
     if (target == nullptr)
         changed = do_canvas_size_on_background(c, m, entry);
-    else if (target->kind == kCruiserGroup)
-        changed = ResizeGroup(c, static_cast<cruiser_group*>(target), m, entry);
-    else if (auto* l = dynamic_cast<layer*>(target))
+    else if (target->kind == Picture::kCruiserGroup)
+        changed = ResizeGroup(c, static_cast<Picture::cruiser_group*>(target), m, entry);
+    else if (auto* l = dynamic_cast<Picture::layer*>(target))
         changed = LayerOps::resize_layer_by_margins(c, l, m, entry);
     if (changed && plugin_layer != nullptr) {
-        Registered<IPluginHost>::get().pf_resize(plugin_layer, m.top, m.left, m.bottom, m.right);
+        Registered<Picture::IPluginHost>::get().pf_resize(plugin_layer, m.top, m.left, m.bottom, m.right);
         if (Document::EditArea* area = c->GetEditArea()) {
             const Rect& r = plugin_layer->bounds;
-            Registered<IDocumentWindows>::get().invalidate(area, r.left, r.top, r.right - r.left,
+            Registered<Picture::IDocumentWindows>::get().invalidate(area, r.left, r.top, r.right - r.left,
                                                            r.bottom - r.top);
         }
     }
-    done_with_undo();
+    Picture::done_with_undo();
     if (!changed) {
         // A refused size leaves no step behind.
-        undo(true);
+        Picture::undo(true);
         return false;
     }
-    IUndoServices& services = Registered<IUndoServices>::get();
+    Picture::IUndoServices& services = Registered<Picture::IUndoServices>::get();
     services.menu_update();
     RecordCanvasSize(m);
     ::update_void_dispatcher(kDocInfoCategory, false);

@@ -6,8 +6,10 @@
 
 #include "layerops/layer_resize.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class undo_stack_entry;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::CanvasEdit {
 
@@ -25,7 +27,7 @@ bool is_crop(const Margins& m);
 // `entry` (freed without one). False with the document untouched when a side
 // would fall below 1 pixel (no alert) or when a plane, a channel or a record
 // cannot be made (alert 11): nothing is swapped until all of them are made.
-bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry* entry);
+bool do_canvas_size_on_background(Picture::canvas* c, const Margins& m, Picture::undo_stack_entry* entry);
 
 // The entry on a document: the target is its current layer (after the
 // deselection asked for) or the document; the amounts are given or asked of
@@ -34,7 +36,7 @@ bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry*
 // it still exists. False when nothing changed (no document, a shape, text or
 // plug-in layer is current, a frame stack, the dialog cancelled, the undo
 // step not opened (alert 249), or a refused size); no undo step is then left.
-bool canvas_size_of(canvas* c, bool amounts_given, Margins m, bool deselect_layer);
+bool canvas_size_of(Picture::canvas* c, bool amounts_given, Margins m, bool deselect_layer);
 // The same on the current edit area's document.
 bool canvas_size(bool amounts_given, short top, short left, short bottom, short right, bool deselect_layer);
 

@@ -27,7 +27,7 @@ class ProgramCanvasSizeDialog : public LayerOps::ILayerMarginsDialog {
 public:
     ProgramCanvasSizeDialog(DialogRunner run, std::function<bool()> simple)
         : mRun(std::move(run)), mSimple(std::move(simple)) {}
-    bool ask(canvas* c, LayerOps::LayerMargins& m) override {
+    bool ask(Picture::canvas* c, LayerOps::LayerMargins& m) override {
         return get_canvas_size_parameters(c, m, mRun, mSimple && mSimple());
     }
 
@@ -45,7 +45,7 @@ short amount_of_fixed(int fixed) {
 
 CanvasSizeDialog::CanvasSizeDialog() = default;
 
-bool CanvasSizeDialog::execute(canvas* c, LayerOps::LayerMargins& out, const DialogRunner& run) {
+bool CanvasSizeDialog::execute(Picture::canvas* c, LayerOps::LayerMargins& out, const DialogRunner& run) {
     if (c == nullptr || !run) return false;
     std::wstring unit;
     (void)GetIndexString(unit, kUnitWordsList, 1);
@@ -59,7 +59,7 @@ bool CanvasSizeDialog::execute(canvas* c, LayerOps::LayerMargins& out, const Dia
     return true;
 }
 
-bool get_canvas_size_parameters(canvas* c, LayerOps::LayerMargins& out, const DialogRunner& run,
+bool get_canvas_size_parameters(Picture::canvas* c, LayerOps::LayerMargins& out, const DialogRunner& run,
                                 bool simple) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr || !run) return false;

@@ -25,7 +25,9 @@
 #include "databinding/text_formatters.h"
 #include "layerops/layer_resize.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::CanvasEdit {
 
@@ -45,7 +47,7 @@ public:
     // Shows the document's size, runs the dialog and, on OK, reads the
     // amounts (each truncated towards zero to whole pixels). False, `out`
     // untouched, when cancelled or when no dialog could be made.
-    bool execute(canvas* c, LayerOps::LayerMargins& out, const DialogRunner& run);
+    bool execute(Picture::canvas* c, LayerOps::LayerMargins& out, const DialogRunner& run);
 
     template <class T> using Source = DataBinding::DataSource<T>;
     Source<int> top{"Dlg-Canvas-Size-Top-Pixels", 0, false};
@@ -102,7 +104,7 @@ namespace Zantiq::Orvella::CanvasEdit {
 // Asks the user for the four amounts with the simple form when `simple`, else
 // with the margins form. True with the amounts on OK; false, `out`
 // untouched, otherwise.
-bool get_canvas_size_parameters(canvas* c, LayerOps::LayerMargins& out, const DialogRunner& run,
+bool get_canvas_size_parameters(Picture::canvas* c, LayerOps::LayerMargins& out, const DialogRunner& run,
                                 bool simple);
 
 // Registers the dialog as the one the canvas size operation and the layers

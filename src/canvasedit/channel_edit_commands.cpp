@@ -79,7 +79,7 @@ const auto kFeatherMaskLine = FeatherMaskDescriptor();
 
 bool PlayFeatherMask(const FeatherMaskLine& line) {
     channel_edit_settings().feather_amount = ClampFeather(line.amount);
-    if (canvas* c = canvas::GetCanvasMainBuffer()) (void)feather_this_mask(c->current_mask, true, !line.mask);
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) (void)feather_this_mask(c->current_mask, true, !line.mask);
     return true;
 }
 
@@ -92,7 +92,7 @@ bool proc_feather_mask(short request, session_channel* channel, token_header* he
 // A bare token that claims a payload is not this command's. Without a
 // document nothing changes and the playback goes on.
 template <bool (*Run)()> bool PlayBare(const Script::NoValues&) {
-    if (canvas::GetCanvasMainBuffer() != nullptr) (void)Run();
+    if (Picture::canvas::GetCanvasMainBuffer() != nullptr) (void)Run();
     return true;
 }
 

@@ -11,8 +11,10 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::CanvasEdit {
 
@@ -29,7 +31,7 @@ public:
     // Turns the current layer, which is not an image layer (or is a
     // reference layer), into one; `ask` lets the user refuse. True when the
     // canvas's current layer is now an image layer.
-    virtual bool commit_layer(canvas* /*c*/, cruiser* /*layer*/, bool /*ask*/) { return false; }
+    virtual bool commit_layer(Picture::canvas* /*c*/, Picture::cruiser* /*layer*/, bool /*ask*/) { return false; }
 };
 using ChannelEditHost = Registered<IChannelEditHost>;
 

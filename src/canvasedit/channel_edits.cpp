@@ -63,16 +63,16 @@ void RecordFeather(bool selection, int32_t amount) {
 }
 
 // The current layer when it is a layer with pixels of its own.
-layer* EditedLayer(canvas* c) { return c != nullptr ? dynamic_cast<layer*>(c->selected_cruiser) : nullptr; }
+Picture::layer* EditedLayer(Picture::canvas* c) { return c != nullptr ? dynamic_cast<Picture::layer*>(c->selected_cruiser) : nullptr; }
 
-void Finish(canvas* c) {
+void Finish(Picture::canvas* c) {
     c->changes = true;
     ChannelListViews::get().reload_panel(c);
     menu_update();
 }
 
 // A layer whose transparency was rewritten as a whole: its mask covers it.
-void MaskCoversLayer(layer* l) {
+void MaskCoversLayer(Picture::layer* l) {
     l->selection_bounds = Rect{0, 0, l->height, l->width};
     l->has_mask_selection = true;
     l->has_path_selection = false;
@@ -108,7 +108,7 @@ bool make_row_buffers(int width, std::vector<uint32_t>* a, std::vector<uint32_t>
 
 bool is_channel_kind(int kind) { return kind == mask_channel || kind == mask_layer_channel || kind == mask_layer_mask; }
 
-bool channel_place(canvas* c, const mask_entry* e, ChannelPlace& out) {
+bool channel_place(Picture::canvas* c, const mask_entry* e, ChannelPlace& out) {
     if (c == nullptr || e == nullptr || !is_channel_kind(e->type) || e->mask == nullptr || !e->mask->database.valid())
         return false;
     out.database = e->mask->database.get();
@@ -124,22 +124,22 @@ bool channel_place(canvas* c, const mask_entry* e, ChannelPlace& out) {
     return true;
 }
 
-bool open_channel_undo(canvas* c, const mask_entry* e, short code) {
+bool open_channel_undo(Picture::canvas* c, const mask_entry* e, short code) {
     if (e != nullptr && e->type == mask_layer_channel)
-        return save_floating_for_undo_inner(c, static_cast<cruiser*>(e->owner), nullptr, true, code);
+        return save_floating_for_undo_inner(c, static_cast<Picture::cruiser*>(e->owner), nullptr, true, code);
     return save_for_undo_inner(c, nullptr, true, code);
 }
 
 bool close_edit_step(bool opened, bool finished, bool failed) {
-    if (opened) done_with_undo();
+    if (opened) Picture::done_with_undo();
     if (finished) return true;
-    if (opened) undo(true, true);
+    if (opened) Picture::undo(true, true);
     if (failed) stop_alert(kOutOfMemoryAlert);
     aborted = false;
     return false;
 }
 
-bool selection_limited_by_paths(const canvas* c) {
+bool selection_limited_by_paths(const Picture::canvas* c) {
     return c != nullptr && c->frisket_shown && !c->selection_visible && Selection::are_rendered_friskets(c);
 }
 
@@ -163,17 +163,17 @@ bool get_feather_mask(int32_t& amount) {
 }
 
 bool feather_mask(bool use_set_amount, bool selection) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     return feather_this_mask(c->current_mask, use_set_amount, selection);
 }
 
 bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     ChannelEditSettings& settings = channel_edit_settings();
     const int kind = entry != nullptr ? entry->type : mask_composite;
-    layer* l = EditedLayer(c);
+    Picture::layer* l = EditedLayer(c);
     const bool feathers_channel = (kind == mask_transparency && l != nullptr) || is_channel_kind(kind);
     // Feathering the channel alone with the selection current does nothing:
     // not even the dialog is shown.
@@ -219,7 +219,7 @@ bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
             Masks::derender_all_friskets(l);
             const Masks::FeatherResult r = Masks::feather_frisket_rendering(rect, amount, l, nullptr, true);
             if (close_edit_step(true, r == Masks::FeatherResult::done, false)) {
-                Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
+                Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
                 l->selection_bounds = rect;
                 l->has_mask_selection = true;
                 changed = true;
@@ -248,24 +248,24 @@ bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
 // ---------------------------------------------------------------- invert
 
 bool invert_the_mask() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->current_mask == nullptr) return false;
     return invert_this_mask(c->current_mask);
 }
 
 bool invert_this_mask(mask_entry* entry) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || entry == nullptr) return false;
     // Drops a floating selection and leaves the effect rectangle (canvas
     // coordinates in selection_rect, the current layer's own in its effect_rect).
     const Selection::selection_effect_target where = Selection::selection_effect(c, false);
     const bool whole = !selection_limited_by_paths(c);
     const int kind = entry->type;
-    layer* l = where.on_layer ? EditedLayer(c) : nullptr;
+    Picture::layer* l = where.on_layer ? EditedLayer(c) : nullptr;
 
     ChannelPlace place;
     const bool channel = is_channel_kind(kind);
-    picture* target = c;
+    Picture::picture* target = c;
     Rect rect = c->selection_rect;
     if (channel) {
         if (!channel_place(c, entry, place)) return false;
@@ -320,14 +320,14 @@ bool invert_this_mask(mask_entry* entry) {
                 prior[size_t(x)] = (limit ? prior[size_t(x)] & ~0xFFu : 0u) | (values[size_t(x)] & 0xFFu);
                 row[size_t(x)] = prior[size_t(x)] ^ 0xFFu;
             }
-            if (limit) restore_frisket_mask(c, short(y), rect.left, n, row.data(), prior.data(), kFrisketColourBlend);
+            if (limit) restore_frisket_mask(c, short(y), rect.left, n, row.data(), prior.data(), Picture::kFrisketColourBlend);
             ok = place.database->pb_put_mask(dv, dh, n, row.data(), 0, false) == RIP::PixelStatus::done;
         } else {
             ok = tile_store::get_row(target->pixel_db.get(), y, rect.left, n, prior.data());
             if (!ok) break;
             for (int x = 0; x < n; ++x) row[size_t(x)] = prior[size_t(x)] ^ 0xFF000000u;
             if (limit)
-                restore_frisket_mask(target, short(y), rect.left, n, row.data(), prior.data(), kFrisketFullBlend);
+                restore_frisket_mask(target, short(y), rect.left, n, row.data(), prior.data(), Picture::kFrisketFullBlend);
             ok = tile_store::put_row(target->pixel_db.get(), y, rect.left, n, row.data());
         }
         if (wk_fraction(float(y + 1 - rect.top) / float(height), true)) aborted = true;
@@ -341,7 +341,7 @@ bool invert_this_mask(mask_entry* entry) {
         c->Invalidate(rect);
     } else {
         MaskCoversLayer(l);
-        Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
     }
     RecordBare(kInvertMaskToken);
     Finish(c);
@@ -351,28 +351,28 @@ bool invert_this_mask(mask_entry* entry) {
 // ---------------------------------------------------------------- clear
 
 bool clear_the_mask() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     return clear_this_mask(c->current_mask);
 }
 
 bool clear_this_mask(mask_entry* entry) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     aborted = false;
     const int kind = entry != nullptr ? entry->type : mask_composite;
-    layer* l = EditedLayer(c);
+    Picture::layer* l = EditedLayer(c);
     bool opened = false, ok = true;
     Rect rect = Selection::whole_canvas(c);
     if (kind == mask_transparency) {
-        if (l == nullptr || l->kind != kCruiserImage || l->is_reference) return false;
+        if (l == nullptr || l->kind != Picture::kCruiserImage || l->is_reference) return false;
         rect = Rect{0, 0, l->height, l->width};
         if (!c->undo_suspended && !(opened = save_floating_for_undo_inner(c, l, &rect, false, kClearMaskToken)))
             return false;
         ok = Selection::clear_floating_selection_mask(c, nullptr);
     } else if (is_channel_kind(kind)) {
         if (kind == mask_layer_mask) {
-            auto* p = dynamic_cast<picture*>(c->selected_cruiser);
+            auto* p = dynamic_cast<Picture::picture*>(c->selected_cruiser);
             if (p == nullptr) return false;
             rect = Rect{0, 0, p->height, p->width};
         }
@@ -396,20 +396,20 @@ bool clear_this_mask(mask_entry* entry) {
         c->Invalidate();
     } else if (kind == mask_transparency) {
         mask_list_reset();
-        Registered<ILayersModel>::get().flo_reset(false);
-        Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
+        Registered<Picture::ILayersModel>::get().flo_reset(false);
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
     } else {
-        Registered<IMasks>::get().fri_reset(false);
+        Registered<Picture::IMasks>::get().fri_reset(false);
         // Select None's own token is not recorded: the clear is one line.
         const bool recording = temp_suspend_broadcasting();
-        Registered<ISelections>::get().do_selection_none(c);
+        Registered<Picture::ISelections>::get().do_selection_none(c);
         temp_resume_broadcasting(recording);
         c->Invalidate();
     }
-    if (opened) done_with_undo();
+    if (opened) Picture::done_with_undo();
     RecordBare(kClearMaskToken);
     Masks::apply_drawing_mode(c, 0);
-    Registered<IMasks>::get().external_set_pencil(0);
+    Registered<Picture::IMasks>::get().external_set_pencil(0);
     Finish(c);
     return true;
 }

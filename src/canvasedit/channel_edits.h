@@ -11,8 +11,10 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -52,19 +54,19 @@ struct ChannelPlace {
     RIP::IPictureDatabase* database = nullptr;
     Rect area = {0, 0, 0, 0};
 };
-bool channel_place(canvas* c, const mask_entry* entry, ChannelPlace& out);
+bool channel_place(Picture::canvas* c, const mask_entry* entry, ChannelPlace& out);
 // Whether the kind is a channel of the document or of a layer, or a layer mask.
 bool is_channel_kind(int kind);
 // Opens the undo step that keeps the entry's channel values; false when none
 // could be opened (alert shown by the opener).
-bool open_channel_undo(canvas* c, const mask_entry* entry, short code);
+bool open_channel_undo(Picture::canvas* c, const mask_entry* entry, short code);
 // Closes the undo step an edit opened (when `opened`). An edit that did not
 // finish takes its step back whole and clears `aborted`; only a `failed` one
 // (out of memory, the store refused) is reported. Returns `finished`.
 bool close_edit_step(bool opened, bool finished, bool failed);
 // Whether path selections make the canvas's active selection (so that each
 // written row must be limited by them).
-bool selection_limited_by_paths(const canvas* c);
+bool selection_limited_by_paths(const Picture::canvas* c);
 
 // Asks for the radius in the "Feather Selection" dialog, starting from
 // `amount` (16.16); a radius above 50 pixels is refused with a warning and

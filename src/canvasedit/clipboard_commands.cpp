@@ -61,7 +61,7 @@ constexpr short kNewDocumentNameList = 1, kNewDocumentNameIndex = 6;
 constexpr uint32_t kTransparent = 0xFF000000u;
 constexpr int kTextTool = 15, kPointerTool = 2;
 
-canvas* ActiveDocument() { return canvas::GetCanvasMainBuffer(); }
+Picture::canvas* ActiveDocument() { return Picture::canvas::GetCanvasMainBuffer(); }
 
 // Token recording is held off while a command works, so the operations it
 // calls record nothing of their own.
@@ -83,10 +83,10 @@ struct Target {
     bool has_selection = false;
     bool rectangle = false;
     Rect rect{0, 0, 0, 0};
-    cruiser* layer_item = nullptr;
+    Picture::cruiser* layer_item = nullptr;
 };
 
-Target TargetOf(canvas* c) {
+Target TargetOf(Picture::canvas* c) {
     Target t;
     t.has_selection = Selection::is_selection(c, &t.rectangle);
     t.layer_item = c->selected_cruiser;
@@ -99,10 +99,10 @@ Target TargetOf(canvas* c) {
     return t;
 }
 
-bool IsPixelKind(int kind) { return kind == kCruiserImage || kind == kCruiserWaterColor || kind == kCruiserLiquidInk; }
+bool IsPixelKind(int kind) { return kind == Picture::kCruiserImage || kind == Picture::kCruiserWaterColor || kind == Picture::kCruiserLiquidInk; }
 
 // The rectangle in the layer's own coordinates.
-Rect InLayer(const Rect& r, const cruiser* l) {
+Rect InLayer(const Rect& r, const Picture::cruiser* l) {
     return Rect{int16_t(r.top - l->v), int16_t(r.left - l->h), int16_t(r.bottom - l->v), int16_t(r.right - l->h)};
 }
 
@@ -110,7 +110,7 @@ void ShowMessage(const char* key) {
     if (auto* presenter = Framework::AlertPresenter()) (void)presenter->showKeyedMessage(key, 1, "OK", "", "");
 }
 
-void CopyDocumentUnits(layer* clip, const canvas* c) {
+void CopyDocumentUnits(Picture::layer* clip, const Picture::canvas* c) {
     clip->resolution = c->resolution;
     clip->units_extra = c->units_extra;
     clip->width_units = c->width_units;
@@ -119,7 +119,7 @@ void CopyDocumentUnits(layer* clip, const canvas* c) {
 }
 
 // Puts a new clip in the holder and offers it.
-void Install(cruiser* clip, const canvas* source) {
+void Install(Picture::cruiser* clip, const Picture::canvas* source) {
     scrap_holder& holder = get_scrap_holder();
     holder.clear();
     holder.clip = clip;
@@ -131,8 +131,8 @@ void Install(cruiser* clip, const canvas* source) {
 // The selected pixels of the canvas or of an image layer as a new image
 // layer; null when nothing is selected there (message shown) or the clip
 // could not be made (alert shown).
-layer* CopyPixels(canvas* c, const Target& t) {
-    picture* source = t.layer_item ? static_cast<picture*>(dynamic_cast<layer*>(t.layer_item)) : c;
+Picture::layer* CopyPixels(Picture::canvas* c, const Target& t) {
+    Picture::picture* source = t.layer_item ? static_cast<Picture::picture*>(dynamic_cast<Picture::layer*>(t.layer_item)) : c;
     if (source == nullptr) return nullptr;
     const Rect r = t.rect;
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -141,12 +141,12 @@ layer* CopyPixels(canvas* c, const Target& t) {
         return nullptr;
     }
     std::vector<unsigned int> row(static_cast<size_t>(w)), mask(static_cast<size_t>(w));
-    layer* clip = make_picture_scrap(short(h), short(w), kTransparent, true);
+    Picture::layer* clip = Picture::make_picture_scrap(short(h), short(w), kTransparent, true);
     if (clip == nullptr) {
         (void)stop_alert(kLayerNotMadeAlert);
         return nullptr;
     }
-    clip->kind = kCruiserImage;
+    clip->kind = Picture::kCruiserImage;
     clip->bounds = r;
     clip->h = r.left;
     clip->v = r.top;
@@ -172,7 +172,7 @@ layer* CopyPixels(canvas* c, const Target& t) {
         return nullptr;
     }
     CopyDocumentUnits(clip, c);
-    auto* from = dynamic_cast<layer*>(source);
+    auto* from = dynamic_cast<Picture::layer*>(source);
     clip->opacity = from ? from->opacity : 0xFFFF;
     clip->mask_inverted = from ? from->mask_inverted : false;
     clip->has_mask_selection = source->has_mask_selection;
@@ -196,7 +196,7 @@ std::string IClipDocumentShell::new_document_name() {
     return std::string(base.GetUTF8()) + "-" + std::to_string(Document::untitled_index++);
 }
 
-bool IClipDocumentShell::open_document(canvas* c) { return Document::make_edit_window(c, nullptr, true); }
+bool IClipDocumentShell::open_document(Picture::canvas* c) { return Document::make_edit_window(c, nullptr, true); }
 
 DataBinding::DataSource<bool>& cut_enabled() {
     static DataBinding::DataSource<bool> source("enable-cut", false, false);
@@ -226,12 +226,12 @@ void update_cut_copy_paste_state() {
 
 bool copy() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = ActiveDocument();
+    Picture::canvas* c = ActiveDocument();
     if (c == nullptr) return false;
     const Target t = TargetOf(c);
     if (!t.has_selection && t.layer_item == nullptr) return false;
-    cruiser* clip = nullptr;
-    if (t.layer_item != nullptr && (!t.has_selection || t.layer_item->kind != kCruiserImage)) {
+    Picture::cruiser* clip = nullptr;
+    if (t.layer_item != nullptr && (!t.has_selection || t.layer_item->kind != Picture::kCruiserImage)) {
         // The whole layer with everything it holds, the selection ignored.
         clip = Layers::duplicate_cruiser(nullptr, t.layer_item, nullptr);
         if (clip == nullptr) {
@@ -249,7 +249,7 @@ bool copy() {
 
 bool copy_merged() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = ActiveDocument();
+    Picture::canvas* c = ActiveDocument();
     if (c == nullptr) return false;
     const Target t = TargetOf(c);
     if (!t.has_selection) {
@@ -266,17 +266,17 @@ bool copy_merged() {
         ShowMessage("Nothing to copy message");
         return false;
     }
-    layer* clip = make_picture_scrap(short(h), short(w), kTransparent, true);
+    Picture::layer* clip = Picture::make_picture_scrap(short(h), short(w), kTransparent, true);
     if (clip == nullptr) {
         (void)stop_alert(kLayerNotMadeAlert);
         return false;
     }
-    clip->kind = kCruiserImage;
+    clip->kind = Picture::kCruiserImage;
     clip->bounds = r;
     clip->h = r.left;
     clip->v = r.top;
     std::vector<unsigned int> row(static_cast<size_t>(w)), mask(static_cast<size_t>(w));
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     bool anySelected = false, ok = true;
     for (int i = 0; ok && i < h; ++i) {
         // The composite carries colours; the selection becomes the clip's
@@ -311,14 +311,14 @@ bool copy_merged() {
 
 bool cut() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = ActiveDocument();
+    Picture::canvas* c = ActiveDocument();
     if (c == nullptr) return false;
     bool done = false;
     {
         SuspendRecording quiet;
         const Target t = TargetOf(c);
-        cruiser* item = t.layer_item;
-        const bool wet = item != nullptr && (item->kind == kCruiserWaterColor || item->kind == kCruiserLiquidInk);
+        Picture::cruiser* item = t.layer_item;
+        const bool wet = item != nullptr && (item->kind == Picture::kCruiserWaterColor || item->kind == Picture::kCruiserLiquidInk);
         if (!t.has_selection && item == nullptr) {
             // nothing to cut
         } else if (wet) {
@@ -326,32 +326,32 @@ bool cut() {
             Rect r = InLayer(t.rect, item);
             if (copy() && save_floating_for_undo_inner(c, &r, false, kCutToken)) {
                 if (t.has_selection && !t.rectangle)
-                    (void)Selection::fill_picture_rect_mask(c, static_cast<picture*>(dynamic_cast<layer*>(item)), r,
+                    (void)Selection::fill_picture_rect_mask(c, static_cast<Picture::picture*>(dynamic_cast<Picture::layer*>(item)), r,
                                                             kTransparent, true);
                 else
-                    (void)fill_picture_rect(dynamic_cast<layer*>(item), &r, kTransparent, true, true);
-                done_with_undo();
-                recompute_mask_bounds(dynamic_cast<layer*>(item), false);
+                    (void)fill_picture_rect(dynamic_cast<Picture::layer*>(item), &r, kTransparent, true, true);
+                Picture::done_with_undo();
+                recompute_mask_bounds(dynamic_cast<Picture::layer*>(item), false);
                 Rect area = t.rect;
-                Registered<ISelections>::get().inval_floating_selection(c, item, &area);
+                Registered<Picture::ISelections>::get().inval_floating_selection(c, item, &area);
                 c->changes = true;
                 done = true;
             }
-        } else if (item != nullptr && (!t.has_selection || item->kind != kCruiserImage)) {
-            if (!t.has_selection && item->kind == kCruiserImage) {
+        } else if (item != nullptr && (!t.has_selection || item->kind != Picture::kCruiserImage)) {
+            if (!t.has_selection && item->kind == Picture::kCruiserImage) {
                 // A plain image layer is not cut whole.
             } else if (copy()) {
-                Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
+                Registered<Picture::ISelections>::get().inval_floating_selection(c, item, nullptr);
                 done = Selection::kill_floating_selection(c, item, true);
                 c->changes = true;
-                Registered<ILayersModel>::get().deselect_floater(c, false);
-                Registered<IMasks>::get().mask_list_reset();
-                Registered<ILayersModel>::get().flo_reset(true);
+                Registered<Picture::ILayersModel>::get().deselect_floater(c, false);
+                Registered<Picture::IMasks>::get().mask_list_reset();
+                Registered<Picture::ILayersModel>::get().flo_reset(true);
             }
         } else {
             // Pixels of the canvas or of an image layer.
-            auto* l = item ? dynamic_cast<layer*>(item) : nullptr;
-            picture* target = l ? static_cast<picture*>(l) : c;
+            auto* l = item ? dynamic_cast<Picture::layer*>(item) : nullptr;
+            Picture::picture* target = l ? static_cast<Picture::picture*>(l) : c;
             Rect r = l ? InLayer(t.rect, l) : t.rect;
             const bool preserve = Document::EditCommandHost::get().preserveTransparency();
             if (copy() && (l ? save_floating_for_undo_inner(c, &r, false, kCutToken) : save_for_undo(c, &r, kCutToken))) {
@@ -361,12 +361,12 @@ bool cut() {
                     (void)Selection::fill_picture_rect_mask(c, target, r, colour, !paper);
                 else
                     (void)fill_picture_rect(target, &r, colour, !paper, true);
-                done_with_undo();
+                Picture::done_with_undo();
                 if (l && !paper) recompute_mask_bounds(l, false);
                 c->changes = true;
-                Registered<ISelections>::get().do_selection_none(c);
+                Registered<Picture::ISelections>::get().do_selection_none(c);
                 Rect area = t.rect;
-                Registered<ISelections>::get().inval_floating_selection(c, item, &area);
+                Registered<Picture::ISelections>::get().inval_floating_selection(c, item, &area);
                 done = true;
             }
         }
@@ -379,7 +379,7 @@ bool cut() {
 
 void clear(Document::EditArea* area, bool undoable) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = area ? area->GetCanvas() : ActiveDocument();
+    Picture::canvas* c = area ? area->GetCanvas() : ActiveDocument();
     if (c == nullptr) return;
     bool recorded = false;
     {
@@ -388,11 +388,11 @@ void clear(Document::EditArea* area, bool undoable) {
         host.finishWatercolor();
         const Target t = TargetOf(c);
         const int channel = host.editedMaskKind(c);
-        cruiser* item = t.layer_item;
+        Picture::cruiser* item = t.layer_item;
         const auto clearWithoutSelection = [&] {
-            Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
+            Registered<Picture::ISelections>::get().inval_floating_selection(c, item, nullptr);
             recorded = true;
-            if (item == nullptr || item->kind != kCruiserShape) return;
+            if (item == nullptr || item->kind != Picture::kCruiserShape) return;
             const int tool = Tools::g_Tool().number();
             if (tool == 16 || tool == 34) {
                 (void)Shapes::kill_control_points(true);
@@ -415,14 +415,14 @@ void clear(Document::EditArea* area, bool undoable) {
                 if (!t.rectangle)
                     (void)Selection::fill_picture_rect_mask(c, c, r, paper, false);
                 else
-                    (void)fill_picture_rect(c, &r, paper, false, true);
-                if (undoable) done_with_undo();
-                Registered<ISelections>::get().inval_floating_selection(c, c, &r);
+                    (void)Picture::fill_picture_rect(c, &r, paper, false, true);
+                if (undoable) Picture::done_with_undo();
+                Registered<Picture::ISelections>::get().inval_floating_selection(c, c, &r);
                 c->changes = true;
             }
         } else if (!IsPixelKind(item->kind)) {
             clearWithoutSelection();
-        } else if (auto* l = dynamic_cast<layer*>(item)) {
+        } else if (auto* l = dynamic_cast<Picture::layer*>(item)) {
             Rect r = InLayer(t.rect, l);
             const bool preserve = host.preserveTransparency();
             if (!undoable || save_floating_for_undo_inner(c, &r, false, kClearToken)) {
@@ -436,9 +436,9 @@ void clear(Document::EditArea* area, bool undoable) {
                     Rect area = t.rect;
                     (void)Selection::fill_floating_selection(c, &area, c->paper_color & 0x00FFFFFFu);
                 }
-                if (undoable) done_with_undo();
+                if (undoable) Picture::done_with_undo();
                 Rect area = t.rect;
-                Registered<ISelections>::get().inval_floating_selection(c, l, &area);
+                Registered<Picture::ISelections>::get().inval_floating_selection(c, l, &area);
                 c->changes = true;
                 recorded = true;
             }
@@ -448,7 +448,7 @@ void clear(Document::EditArea* area, bool undoable) {
     if (recorded && undoable) rec_token(kClearToken);
 }
 
-bool clear_selmask_rect(layer* l, Rect r, bool) {
+bool clear_selmask_rect(Picture::layer* l, Rect r, bool) {
     if (l == nullptr) return false;
     r.left = std::max<int16_t>(r.left, 0);
     r.top = std::max<int16_t>(r.top, 0);
@@ -489,18 +489,18 @@ void clip_boxes(int& src_x, int& src_y, int& width, int& height, int& dst_x, int
 bool paste(bool at_position, short left, short top) {
     ORVELLA_ASSERT_MAIN_THREAD();
     Document::EditArea* area = Document::EditArea::GetCurrent();
-    canvas* c = area ? area->GetCanvas() : ActiveDocument();
+    Picture::canvas* c = area ? area->GetCanvas() : ActiveDocument();
     if (c == nullptr) return false;
-    cruiser* clip = get_scrap_holder().clip;
+    Picture::cruiser* clip = get_scrap_holder().clip;
     if (clip == nullptr) {
         MenuRefresh();
         return false;
     }
-    cruiser* copy = nullptr;
+    Picture::cruiser* copy = nullptr;
     Rect target{0, 0, 0, 0};
     {
         SuspendRecording quiet;
-        if (clip->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(clip));
+        if (clip->kind == Picture::kCruiserGroup) Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(clip));
         const int16_t w = int16_t(clip->bounds.right - clip->bounds.left);
         const int16_t h = int16_t(clip->bounds.bottom - clip->bounds.top);
         if (at_position) {
@@ -521,10 +521,10 @@ bool paste(bool at_position, short left, short top) {
         }
         // What undo gives back: the paste makes its layer the only one
         // selected.
-        undo_layer_selection selectionBefore = layer_selection_of(c);
+        Picture::undo_layer_selection selectionBefore = layer_selection_of(c);
         copy->selected = true;
         Layers::name_this_layer(copy, c);
-        ILayersModel& model = Registered<ILayersModel>::get();
+        Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
         LayerOps::CreateLayer insert(c, copy, c->selected_cruiser != nullptr);
         LayerOps::OrvellaLayersDataSource()->PerformOperation(insert);
         if (copy->link.next == nullptr) {
@@ -533,22 +533,22 @@ bool paste(bool at_position, short left, short top) {
             return false;
         }
         // A pasted plug-in layer belongs to the document it was pasted into.
-        Registered<IPluginHost>::get().assign_parent_pic(c, copy);
+        Registered<Picture::IPluginHost>::get().assign_parent_pic(c, copy);
         model.set_floating_picture(c, copy, true, true);
-        if (copy->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(copy));
+        if (copy->kind == Picture::kCruiserGroup) Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(copy));
         model.add_delta_group(copy, short(target.left - copy->bounds.left), short(target.top - copy->bounds.top));
         // Undo takes the pasted layer out again.
-        if (init_other_undo(c, undo_op::layer_added, kPasteToken, false))
-            if (undo_stack_entry* entry = newest_undo_entry(c)) {
+        if (init_other_undo(c, Picture::undo_op::layer_added, kPasteToken, false))
+            if (Picture::undo_stack_entry* entry = newest_undo_entry(c)) {
                 entry->canvas_ = c;
                 entry->predecessor = copy;
                 entry->other_selection = std::move(selectionBefore);
             }
-        done_with_undo();
-        Registered<ISelections>::get().inval_floating_selection(c, copy, nullptr);
-        Registered<ISelections>::get().do_selection_none(c);
+        Picture::done_with_undo();
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, copy, nullptr);
+        Registered<Picture::ISelections>::get().do_selection_none(c);
         c->changes = true;
-        Registered<IMasks>::get().mask_list_reset();
+        Registered<Picture::IMasks>::get().mask_list_reset();
         model.flo_reset(true);
     }
     MenuRefresh();
@@ -570,12 +570,12 @@ bool paste_in_place() {
 
 bool paste_into_new_picture() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    auto* clip = dynamic_cast<layer*>(get_scrap_holder().clip);
+    auto* clip = dynamic_cast<Picture::layer*>(get_scrap_holder().clip);
     if (clip == nullptr || !IsPixelKind(clip->kind)) return false;
     const int h = clip->bounds.bottom - clip->bounds.top, w = clip->bounds.right - clip->bounds.left;
     if (w <= 0 || h <= 0) return false;
     const std::string name = ClipDocumentShell::get().new_document_name();
-    canvas* doc = make_picture(short(h), short(w), TKvoStringUTF8(name.c_str()), 0xFFFFFFFFu, true, true);
+    Picture::canvas* doc = Picture::make_picture(short(h), short(w), TKvoStringUTF8(name.c_str()), 0xFFFFFFFFu, true, true);
     if (doc == nullptr) {
         (void)stop_alert(kDocumentNotMadeAlert);
         return false;
@@ -603,7 +603,7 @@ bool paste_into_new_picture() {
         ok = ok && tile_store::put_row(doc->pixel_db.get(), i, 0, w, row.data());
     }
     if (!ok) {
-        dispose_picture(doc);
+        Picture::dispose_picture(doc);
         (void)stop_alert(kDocumentNotMadeAlert);
         return false;
     }
@@ -613,7 +613,7 @@ bool paste_into_new_picture() {
     doc->height_units = clip->height_units;
     doc->resolution_units = clip->resolution_units;
     if (!ClipDocumentShell::get().open_document(doc)) {
-        dispose_picture(doc);
+        Picture::dispose_picture(doc);
         (void)stop_alert(kDocumentNotMadeAlert);
         return false;
     }
@@ -651,20 +651,20 @@ void CMDClear(const CMDParams&) {
 // control points is current: it deletes points then.
 bool CMDClearOrShapePointsUpdate(CMDUpdateParams& p) {
     if (CMDClearUpdate(p)) return true;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const int tool = Tools::g_Tool().number();
     return CMDGenericUpdate(p) && c != nullptr && !Selection::is_selection(c) && c->selected_cruiser != nullptr &&
-           c->selected_cruiser->kind == kCruiserShape && (tool == 16 || tool == 34 || ClearsPenPoints(tool));
+           c->selected_cruiser->kind == Picture::kCruiserShape && (tool == 16 || tool == 34 || ClearsPenPoints(tool));
 }
 // Undo and redo, and the selection operations, set the Cut, Copy and Paste
 // switches again through the undo services. Everything else goes on to the
 // services registered before (the script recorder), or is done here when
 // there were none yet: the recorder keeps these when it comes later.
-class ClipboardUndoServices : public ForwardingUndoServices {
+class ClipboardUndoServices : public Picture::ForwardingUndoServices {
 public:
     // Registers these services in front of the ones registered now.
     void attach() {
-        IUndoServices* previous = Registered<IUndoServices>::set(this);
+        Picture::IUndoServices* previous = Registered<Picture::IUndoServices>::set(this);
         if (previous != this) before = previous;
     }
     void update_cut_copy_paste_state() override {

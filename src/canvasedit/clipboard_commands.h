@@ -12,8 +12,10 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class layer;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 class EditArea;
@@ -43,7 +45,7 @@ bool paste_into_new_picture();
 
 // Makes every pixel of the rectangle (layer coordinates, cut to the layer)
 // fully transparent, the colours kept; false when a row could not be written.
-bool clear_selmask_rect(layer* l, Rect r, bool with_progress);
+bool clear_selmask_rect(Picture::layer* l, Rect r, bool with_progress);
 // Clips a copy of width x height from (src_x, src_y) of a src_width x
 // src_height picture to (dst_x, dst_y) of a dst_width x dst_height one.
 void clip_boxes(int& src_x, int& src_y, int& width, int& height, int& dst_x, int& dst_y, int src_width,
@@ -64,7 +66,7 @@ class IClipDocumentShell {
 public:
     virtual ~IClipDocumentShell() = default;
     virtual std::string new_document_name();
-    virtual bool open_document(canvas* c);
+    virtual bool open_document(Picture::canvas* c);
 };
 using ClipDocumentShell = Registered<IClipDocumentShell>;
 

@@ -29,13 +29,13 @@ namespace Formats = Zantiq::Orvella::Formats;
 constexpr short kPastedLayerNameList = 1, kPastedLayerNameIndex = 357;
 
 // The pixel layers whose flat pixels other applications may have.
-layer* PixelClip(cruiser* clip) {
+Picture::layer* PixelClip(Picture::cruiser* clip) {
     if (clip == nullptr) return nullptr;
     switch (clip->kind) {
-    case kCruiserImage:
-    case kCruiserPlugin:
-    case kCruiserWaterColor:
-    case kCruiserLiquidInk: return dynamic_cast<layer*>(clip);
+    case Picture::kCruiserImage:
+    case Picture::kCruiserPlugin:
+    case Picture::kCruiserWaterColor:
+    case Picture::kCruiserLiquidInk: return dynamic_cast<Picture::layer*>(clip);
     default: return nullptr;
     }
 }
@@ -53,12 +53,12 @@ void ToRgba(const unsigned int* words, int count, uint8_t* out) {
 
 // A decoded picture as a new image layer at (0, 0); null when it cannot be
 // made or written.
-layer* LayerFromPicture(const Formats::PictureDescription& picture) {
+Picture::layer* LayerFromPicture(const Formats::PictureDescription& picture) {
     const uint32_t w = picture.width, h = picture.height;
-    if (w < 1 || h < 1 || w > uint32_t(kMaxDocumentSide) || h > uint32_t(kMaxDocumentSide) ||
+    if (w < 1 || h < 1 || w > uint32_t(Picture::kMaxDocumentSide) || h > uint32_t(Picture::kMaxDocumentSide) ||
         picture.rgba.size() != size_t(w) * h * 4)
         return nullptr;
-    layer* l = make_picture_scrap(short(h), short(w), 0xFF000000u, true);
+    Picture::layer* l = Picture::make_picture_scrap(short(h), short(w), 0xFF000000u, true);
     if (l == nullptr) return nullptr;
     std::vector<unsigned int> row(w);
     for (uint32_t y = 0; y < h; ++y) {
@@ -91,9 +91,9 @@ void scrap_holder::clear() {
     source = nullptr;
 }
 
-void scrap_holder::backup_color_settings(const ICMDocument* settings) {
+void scrap_holder::backup_color_settings(const Picture::ICMDocument* settings) {
     if (settings == nullptr) return;
-    IDocumentParts& parts = Registered<IDocumentParts>::get();
+    Picture::IDocumentParts& parts = Registered<Picture::IDocumentParts>::get();
     parts.delete_cm_document(color_settings);
     color_settings = parts.createNewCMDocument();
     if (color_settings) color_settings->copyProfileSettings(*settings);
@@ -150,7 +150,7 @@ void Clipboard::read_system_clipboard() {
         std::string error;
         if (!CanvasEdit::decode_clipboard_picture(bytes, flavour, picture, error)) continue;
         if (uint64_t(picture.width) * picture.height > CanvasEdit::kClipboardMostPixels) continue;
-        if (layer* l = LayerFromPicture(picture)) {
+        if (Picture::layer* l = LayerFromPicture(picture)) {
             mHolder.clip = l;
             mHolder.source = nullptr;
         }
@@ -161,7 +161,7 @@ void Clipboard::read_system_clipboard() {
 void Clipboard::finalize_at_quit() { PasteboardPlatform::get().settle_offers(); }
 
 std::vector<uint8_t> Clipboard::render(PasteboardFlavour flavour) {
-    layer* l = PixelClip(mHolder.clip);
+    Picture::layer* l = PixelClip(mHolder.clip);
     if (l == nullptr || l->width <= 0 || l->height <= 0) return {};
     if (flavour != PasteboardFlavour::png && flavour != PasteboardFlavour::tiff) return {};
     Formats::PictureDescription picture;
@@ -226,7 +226,7 @@ void write_text_scrap(const std::string& text) { clipboard().write_text(text); }
 
 bool clipboard_has_clip() { return get_scrap_holder().clip != nullptr; }
 int clipboard_clip_kind() {
-    const cruiser* clip = get_scrap_holder().clip;
+    const Picture::cruiser* clip = get_scrap_holder().clip;
     return clip ? clip->kind : -1;
 }
 

@@ -10,28 +10,30 @@
 
 #include "canvasedit/pasteboard_platform.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class ICMDocument;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::CanvasEdit {
 
 // The clip and the document it came from; both null when empty. The clip
 // belongs to no document; its bounds are where it was copied from.
 struct scrap_holder {
-    cruiser* clip = nullptr;
+    Picture::cruiser* clip = nullptr;
     // Only ever compared with a document (Paste In Place); null for a clip
     // read from the system clipboard.
-    const canvas* source = nullptr;
+    const Picture::canvas* source = nullptr;
     // The colour settings of the document the clip came from (its profile,
     // managed or not); a document made from the clip takes them. Kept when
     // the clip is cleared, replaced at the next copy.
-    ICMDocument* color_settings = nullptr;
+    Picture::ICMDocument* color_settings = nullptr;
 
     // Disposes of the clip.
     void clear();
     // Keeps a copy of `settings` (none: keeps what it had).
-    void backup_color_settings(const ICMDocument* settings);
+    void backup_color_settings(const Picture::ICMDocument* settings);
 };
 
 // The clipboard's state, reached through clipboard().

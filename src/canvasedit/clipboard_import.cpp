@@ -200,7 +200,7 @@ bool decode_clipboard_picture(const std::vector<uint8_t>& bytes, PasteboardFlavo
         return false;
     }
 
-    const uint64_t budget = limits.memoryBudget != 0 ? limits.memoryBudget : memory_budget();
+    const uint64_t budget = limits.memoryBudget != 0 ? limits.memoryBudget : Picture::memory_budget();
     const DeclaredSize declared = declared_size(bytes, type);
     if (!declared.found) {
         error = std::string("the clipboard's ") + name + " picture cannot be read: its header is truncated or damaged";
@@ -235,7 +235,7 @@ bool decode_clipboard_picture(const std::vector<uint8_t>& bytes, PasteboardFlavo
 bool decode_clipboard_picture(const std::vector<uint8_t>& bytes, PasteboardFlavour flavour,
                               Formats::PictureDescription& picture, std::string& error) {
     ClipboardPictureLimits limits;
-    limits.maxSide = uint32_t(kMaxDocumentSide);
+    limits.maxSide = uint32_t(Picture::kMaxDocumentSide);
     return decode_clipboard_picture(bytes, flavour, limits, picture, error);
 }
 

@@ -70,9 +70,9 @@ Rect Union(const Rect& a, const Rect& b) {
 
 int32_t ToFixed(double value) { return int32_t(value * 65536.0 + 0.5); }
 
-canvas* CurrentDocument() { return canvas::GetCanvasMainBuffer(); }
+Picture::canvas* CurrentDocument() { return Picture::canvas::GetCanvasMainBuffer(); }
 
-void RefreshWindowRect(EditArea* area, crop_info* info) {
+void RefreshWindowRect(EditArea* area, Picture::crop_info* info) {
     if (area == nullptr || info == nullptr) return;
     if (IsZero(info->crop_rect)) {
         info->w_crop_rect = Rect{0, 0, 0, 0};
@@ -87,12 +87,12 @@ void RefreshWindowRect(EditArea* area, crop_info* info) {
 // converted.
 Point PicturePoint(EditArea* area, Point window) {
     int fixed[2] = {0, 0};
-    if (grid_tracing && grid_snapping) {
+    if (Picture::grid_tracing && grid_snapping) {
         area->window_point_to_picture_fixed(&window, fixed);
         snap_point_to_grid(fixed);
         return Point{int16_t((fixed[1] + 0x8000) >> 16), int16_t((fixed[0] + 0x8000) >> 16)};
     }
-    canvas* c = area->GetCanvas();
+    Picture::canvas* c = area->GetCanvas();
     if (c != nullptr && c->guides != nullptr && c->guides->flag1 != 0 && c->guides->flag2 != 0)
         snap_to_guides(c, &window);
     area->window_point_to_picture_fixed(&window, fixed);
@@ -101,7 +101,7 @@ Point PicturePoint(EditArea* area, Point window) {
 
 // The union of the rectangle drawn last and the one to draw, grown by one
 // pixel, is drawn again.
-void RefreshMarquee(EditArea* area, crop_info* info) {
+void RefreshMarquee(EditArea* area, Picture::crop_info* info) {
     info->shown = 1;
     area->invalidateOverlayRect(Grown(Union(info->w_crop_rect, marquee().old_crop_marquee), 1));
     marquee().old_crop_marquee = info->w_crop_rect;
@@ -131,7 +131,7 @@ void RecomputeRatio() {
 }
 
 // Hides the marquee: its window rectangle grown by 2 is drawn again.
-void HideMarquee(EditArea* area, crop_info* info) {
+void HideMarquee(EditArea* area, Picture::crop_info* info) {
     if (info->shown == 0 || IsZero(info->crop_rect)) return;
     info->shown = 0;
     RefreshWindowRect(area, info);
@@ -140,16 +140,16 @@ void HideMarquee(EditArea* area, crop_info* info) {
 
 // The first steps of crop and cancel: false (after alert 586) for a frame
 // stack or without a record.
-crop_info* PrepareCropOrCancel(EditArea* area) {
-    canvas* c = area ? area->GetCanvas() : nullptr;
+Picture::crop_info* PrepareCropOrCancel(EditArea* area) {
+    Picture::canvas* c = area ? area->GetCanvas() : nullptr;
     if (c == nullptr) return nullptr;
     if (c->is_frame_stack) {
         (void)stop_alert(kFrameStackCropAlert);
         return nullptr;
     }
-    Registered<ISelections>::get().do_selection_none(c);
-    Registered<ILayersModel>::get().deselect_floater(c, false);
-    crop_info* info = assure_crop_info(c);
+    Registered<Picture::ISelections>::get().do_selection_none(c);
+    Registered<Picture::ILayersModel>::get().deselect_floater(c, false);
+    Picture::crop_info* info = assure_crop_info(c);
     if (info == nullptr) return nullptr;
     Document::CCursor::set_cursor(2);
     RefreshWindowRect(area, info);
@@ -158,14 +158,14 @@ crop_info* PrepareCropOrCancel(EditArea* area) {
 }
 
 // The canvas size operation with the amounts that cut the canvas to the rectangle.
-bool CropTo(canvas* c, const Rect& r) {
+bool CropTo(Picture::canvas* c, const Rect& r) {
     if (IsEmpty(r)) return false;
     return canvas_size_of(c, true,
                           Margins{short(-r.top), short(-r.left), short(r.bottom - c->height), short(r.right - c->width)},
                           true);
 }
 
-void ClearRect(crop_info* info) {
+void ClearRect(Picture::crop_info* info) {
     info->crop_rect = Rect{0, 0, 0, 0};
     info->w_crop_rect = Rect{0, 0, 0, 0};
     update_selection_rect_info(Rect{0, 0, 0, 0}, false);
@@ -187,19 +187,19 @@ DataBinding::DataSource<bool>& crop_tool_enabled() {
     return source;
 }
 
-void create_crop_info(canvas* c) {
+void create_crop_info(Picture::canvas* c) {
     if (c == nullptr) return;
     destroy_crop_info(c);
-    c->crop = new (std::nothrow) crop_info();
+    c->crop = new (std::nothrow) Picture::crop_info();
 }
 
-void destroy_crop_info(canvas* c) {
+void destroy_crop_info(Picture::canvas* c) {
     if (c == nullptr) return;
     delete c->crop;
     c->crop = nullptr;
 }
 
-crop_info* assure_crop_info(canvas* c) {
+Picture::crop_info* assure_crop_info(Picture::canvas* c) {
     if (c == nullptr) return nullptr;
     if (c->crop == nullptr) create_crop_info(c);
     return c->crop;
@@ -207,7 +207,7 @@ crop_info* assure_crop_info(canvas* c) {
 
 void update_crop_info() {
     PushSettings();
-    crop_info* info = assure_crop_info(CurrentDocument());
+    Picture::crop_info* info = assure_crop_info(CurrentDocument());
     if (info == nullptr) {
         crop_tool_enabled().setValue(false, nullptr);
         return;
@@ -236,15 +236,15 @@ void set_crop_ratio_height(int32_t fixed) {
 void reset_crop_settings() { crop_settings() = CropSettings{}; }
 
 void remove_crop_rect(EditArea* area) {
-    canvas* c = area ? area->GetCanvas() : nullptr;
-    crop_info* info = assure_crop_info(c);
+    Picture::canvas* c = area ? area->GetCanvas() : nullptr;
+    Picture::crop_info* info = assure_crop_info(c);
     if (info == nullptr) return;
     HideMarquee(area, info);
 }
 
 void animate_crop(EditArea* area) {
-    canvas* c = area ? area->GetCanvas() : nullptr;
-    crop_info* info = assure_crop_info(c);
+    Picture::canvas* c = area ? area->GetCanvas() : nullptr;
+    Picture::crop_info* info = assure_crop_info(c);
     if (info == nullptr) return;
     const uint32_t now = TickCount();
     Marquee& m = marquee();
@@ -257,18 +257,18 @@ void animate_crop(EditArea* area) {
 }
 
 bool crop(EditArea* area) {
-    crop_info* info = PrepareCropOrCancel(area);
+    Picture::crop_info* info = PrepareCropOrCancel(area);
     if (info == nullptr) return false;
-    canvas* c = area->GetCanvas();
+    Picture::canvas* c = area->GetCanvas();
     const bool cropped = CropTo(c, info->crop_rect);
     // The document may have a new record only if the old one went; read it again.
-    if (crop_info* now = assure_crop_info(c)) ClearRect(now);
+    if (Picture::crop_info* now = assure_crop_info(c)) ClearRect(now);
     update_crop_info();
     return cropped;
 }
 
 void crop_tool_cancel(EditArea* area) {
-    crop_info* info = PrepareCropOrCancel(area);
+    Picture::crop_info* info = PrepareCropOrCancel(area);
     if (info == nullptr) return;
     ClearRect(info);
     info->shown = 0;
@@ -280,9 +280,9 @@ void crop_tool_cancel(EditArea* area) {
 // frame stack, which cannot be cropped). The drag state is the process's:
 // main thread only.
 namespace {
-canvas* CropCanvas(EditArea* area) {
+Picture::canvas* CropCanvas(EditArea* area) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = area ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area ? area->GetCanvas() : nullptr;
     if (c != nullptr && c->is_frame_stack) {
         (void)stop_alert(kFrameStackCropAlert);
         return nullptr;
@@ -293,14 +293,14 @@ canvas* CropCanvas(EditArea* area) {
 
 short crop_tool_mouse_down(const DocEvent& event, float tolerance) {
     EditArea* area = event.GetArea();
-    canvas* c = CropCanvas(area);
+    Picture::canvas* c = CropCanvas(area);
     if (c == nullptr) return 1;
     CropDrag& d = drag();
     d.freehand_mode = false;
     d.fixed_width = d.fixed_height = 0;
-    Registered<ISelections>::get().do_selection_none(c);
-    Registered<ILayersModel>::get().deselect_floater(c, false);
-    crop_info* info = assure_crop_info(c);
+    Registered<Picture::ISelections>::get().do_selection_none(c);
+    Registered<Picture::ILayersModel>::get().deselect_floater(c, false);
+    Picture::crop_info* info = assure_crop_info(c);
     if (info == nullptr) return 1;
     d.loc = event.windowPoint.toPoint();
     d.old_loc = Point{d.loc.v, int16_t(d.loc.h + 100)};
@@ -341,7 +341,7 @@ short crop_tool_mouse_down(const DocEvent& event, float tolerance) {
         d.previous_down_time = 0;
         HideMarquee(area, info);
         CropTo(c, info->crop_rect);
-        if (crop_info* after = assure_crop_info(c)) ClearRect(after);
+        if (Picture::crop_info* after = assure_crop_info(c)) ClearRect(after);
         update_crop_info();
         return 1;
     }
@@ -358,9 +358,9 @@ short crop_tool_mouse_down(const DocEvent& event, float tolerance) {
 
 short crop_tool_mouse_move(const DocEvent& event) {
     EditArea* area = event.GetArea();
-    canvas* c = CropCanvas(area);
+    Picture::canvas* c = CropCanvas(area);
     if (c == nullptr) return 1;
-    crop_info* info = assure_crop_info(c);
+    Picture::crop_info* info = assure_crop_info(c);
     if (info == nullptr) return 1;
     CropDrag& d = drag();
     d.loc = event.windowPoint.toPoint();
@@ -410,7 +410,7 @@ short crop_tool_mouse_move(const DocEvent& event) {
 
 short crop_tool_mouse_up(const DocEvent& event) {
     ORVELLA_ASSERT_MAIN_THREAD(); // the drag state is the process's
-    canvas* c = event.GetCanvas();
+    Picture::canvas* c = event.GetCanvas();
     if (c == nullptr) return 1;
     if (c->is_frame_stack) {
         (void)stop_alert(kFrameStackCropAlert);

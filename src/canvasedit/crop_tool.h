@@ -9,8 +9,10 @@
 #include "databinding/data_source.h"
 #include "document/doc_event.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 struct crop_info;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 class EditArea;
@@ -56,9 +58,9 @@ inline constexpr float kCropHandleTolerance = 16.0f;
 
 // A document's record: replaced by a zeroed one, freed, or made when missing
 // (null when it cannot be made). Null documents are ignored.
-void create_crop_info(canvas* c);
-void destroy_crop_info(canvas* c);
-crop_info* assure_crop_info(canvas* c);
+void create_crop_info(Picture::canvas* c);
+void destroy_crop_info(Picture::canvas* c);
+Picture::crop_info* assure_crop_info(Picture::canvas* c);
 
 // Pushes the ratio settings, the current document's rectangle and the
 // "crop-tool-rectangle-active" switch.

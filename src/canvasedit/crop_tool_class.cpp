@@ -88,8 +88,8 @@ void CCropTool::OnTrackCursor(const DocEvent& event) {
     case ModifierClass::Own: break;
     }
     EditArea* area = event.GetArea();
-    canvas* c = area ? area->GetCanvas() : nullptr;
-    crop_info* info = CanvasEdit::assure_crop_info(c);
+    Picture::canvas* c = area ? area->GetCanvas() : nullptr;
+    Picture::crop_info* info = CanvasEdit::assure_crop_info(c);
     if (info == nullptr) {
         environment.SetCursor(kPlainCursor);
         return;
@@ -101,8 +101,8 @@ void CCropTool::OnTrackCursor(const DocEvent& event) {
 
 bool CCropTool::ChangePaletteState() {
     if (!CBaseAdjusterTool::ChangePaletteState()) return false;
-    if (canvas* c = canvas::GetCanvasMainBuffer()) {
-        Registered<ISelections>::get().do_selection_none(c);
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) {
+        Registered<Picture::ISelections>::get().do_selection_none(c);
         c->has_mask_selection = false;
     }
     CanvasEdit::update_crop_info();
@@ -111,15 +111,15 @@ bool CCropTool::ChangePaletteState() {
 
 void CCropTool::BeginTool(short previousTool) {
     CBaseAdjusterTool::BeginTool(previousTool);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     EditArea* area = c ? c->GetEditArea() : nullptr;
     if (area != nullptr && c->crop != nullptr) CanvasEdit::animate_crop(area);
 }
 
 void CCropTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) {
     CBaseAdjusterTool::DrawOverlay(ctx, area);
-    canvas* c = area.GetCanvas();
-    crop_info* info = c ? c->crop : nullptr;
+    Picture::canvas* c = area.GetCanvas();
+    Picture::crop_info* info = c ? c->crop : nullptr;
     if (info == nullptr || (info->shown & 0xFF) == 0) return;
     Rect picture = info->crop_rect;
     if (picture.top == 0 && picture.left == 0 && picture.bottom == 0 && picture.right == 0) return;

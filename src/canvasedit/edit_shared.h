@@ -19,9 +19,9 @@ enum TokenValueKind : short {
 };
 
 // An image layer that shows another picture (its reference markers set).
-inline bool is_reference_layer(const cruiser* item) {
-    const auto* l = dynamic_cast<const layer*>(item);
-    return item != nullptr && item->kind == kCruiserImage && l != nullptr && l->is_reference;
+inline bool is_reference_layer(const Picture::cruiser* item) {
+    const auto* l = dynamic_cast<const Picture::layer*>(item);
+    return item != nullptr && item->kind == Picture::kCruiserImage && l != nullptr && l->is_reference;
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit

@@ -71,21 +71,21 @@ private:
 // its own undo step; the image layer that took its place, or null when the
 // user declined or it cannot be committed (reference layers are the layer
 // operations' and are not committed here).
-layer* CommitToImageLayer(canvas* c, cruiser* item) {
+Picture::layer* CommitToImageLayer(Picture::canvas* c, Picture::cruiser* item) {
     if (is_reference_layer(item) || !Layers::commit_all_dialog(item)) return nullptr;
     Layers::LayersModel* model = Layers::installed_model();
     if (model == nullptr) return nullptr;
     Layers::convert_run run;
     Layers::convert_to_floater_proc(*model, item, run);
-    if (run.undo_going) done_with_undo();
-    cruiser* now = c->selected_cruiser;
-    if (now == nullptr || now->kind != kCruiserImage || is_reference_layer(now)) return nullptr;
-    return dynamic_cast<layer*>(now);
+    if (run.undo_going) Picture::done_with_undo();
+    Picture::cruiser* now = c->selected_cruiser;
+    if (now == nullptr || now->kind != Picture::kCruiserImage || is_reference_layer(now)) return nullptr;
+    return dynamic_cast<Picture::layer*>(now);
 }
 
 // The rows of the current fill source for a fill into `target`; null when
 // the program has none for that source.
-std::unique_ptr<Selection::FillSource> MakeSource(canvas* c, picture* target, uint32_t fill_pix) {
+std::unique_ptr<Selection::FillSource> MakeSource(Picture::canvas* c, Picture::picture* target, uint32_t fill_pix) {
     const int16_t code = Selection::get_fill_with_value();
     if (code == Selection::kFillWithColour) return std::make_unique<Selection::ColourSource>(fill_pix);
     if (code < 0 || code > kLastFillSource) return nullptr;
@@ -97,7 +97,7 @@ enum class Through { rectangle, selection_mask, channel, channel_in_selection };
 
 // Steps 5 to 7 of a fill: the seed point, the source, the routine; the undo
 // step ended unless previewing.
-bool RunFill(canvas* c, picture* target, const Rect& r, Through through, bool preview, bool undo,
+bool RunFill(Picture::canvas* c, Picture::picture* target, const Rect& r, Through through, bool preview, bool undo,
              double opacity) {
     FillState& s = fill_state();
     s.pb_buffer = c;
@@ -121,7 +121,7 @@ bool RunFill(canvas* c, picture* target, const Rect& r, Through through, bool pr
     case Through::selection_mask: ok = Selection::fillfrisket(rf, r, false); break;
     }
     if (ok && !preview && undo) {
-        done_with_undo();
+        Picture::done_with_undo();
         name_undo_after_item(newest_undo_entry(c), "MenuEffects|Fill");
     }
     return ok;
@@ -129,7 +129,7 @@ bool RunFill(canvas* c, picture* target, const Rect& r, Through through, bool pr
 
 bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->width <= 0 || c->height <= 0) return false;
     // A missing clone source is said before anything changes (a layer to be
     // committed first, for instance).
@@ -140,20 +140,20 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     s.pb_buffer = c;
     Selection::selection_effect_target how = Selection::selection_effect(c, false);
 
-    picture* target = c;
-    layer* on_layer = nullptr;
+    Picture::picture* target = c;
+    Picture::layer* on_layer = nullptr;
     if (how.on_layer) {
-        cruiser* current = c->selected_cruiser;
-        if (current == nullptr || current->kind == kCruiserGroup) return false;
-        if (current->kind != kCruiserImage || is_reference_layer(current)) {
+        Picture::cruiser* current = c->selected_cruiser;
+        if (current == nullptr || current->kind == Picture::kCruiserGroup) return false;
+        if (current->kind != Picture::kCruiserImage || is_reference_layer(current)) {
             if (CommitToImageLayer(c, current) == nullptr) return false;
             // The committed layer keeps its transparent areas.
             Picking().set_preserve_transparency(true, false);
             how = Selection::selection_effect(c, true);
             if (!how.on_layer) return false;
         }
-        on_layer = dynamic_cast<layer*>(c->selected_cruiser);
-        if (on_layer == nullptr || on_layer->kind != kCruiserImage || on_layer->pixel_db.get() == nullptr)
+        on_layer = dynamic_cast<Picture::layer*>(c->selected_cruiser);
+        if (on_layer == nullptr || on_layer->kind != Picture::kCruiserImage || on_layer->pixel_db.get() == nullptr)
             return false;
         target = on_layer;
     }
@@ -187,18 +187,18 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     Rect shown = r;
     if (on_layer != nullptr) {
         OffsetRect(&shown, on_layer->h, on_layer->v);
-        Registered<ISelections>::get().inval_floating_selection(c, on_layer, &shown);
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, on_layer, &shown);
     }
-    inval_picture_rect(c, &shown);
+    Picture::inval_picture_rect(c, &shown);
     c->changes = true;
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     return true;
 }
 
 // An effect fill of the main canvas's `target` with the current source.
-bool EffectFill(picture* target, const Rect& r, Through through, double opacity) {
+bool EffectFill(Picture::picture* target, const Rect& r, Through through, double opacity) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || target == nullptr || !fill_source_ready(Selection::get_fill_with_value(), false)) return false;
     const double held = std::isnan(opacity) ? 1.0 : std::clamp(opacity, 0.0, 1.0);
     const bool ok = RunFill(c, target, r, through, false, false, held);
@@ -208,10 +208,10 @@ bool EffectFill(picture* target, const Rect& r, Through through, double opacity)
 
 // The program's fill of a document that embeds itself as its clone source:
 // the document's fill with the paper colour, with no undo of its own.
-class ProgramCloneSourceServices : public ICloneSourceServices {
+class ProgramCloneSourceServices : public Picture::ICloneSourceServices {
 public:
-    void fill_document(canvas* c, uint32_t colour) override {
-        if (c == nullptr || c != canvas::GetCanvasMainBuffer()) return;
+    void fill_document(Picture::canvas* c, uint32_t colour) override {
+        if (c == nullptr || c != Picture::canvas::GetCanvasMainBuffer()) return;
         // The paper colour whatever the fill source is.
         (void)do_fill_with_colour(Selection::kFillWithColour, false, false, colour);
     }
@@ -240,9 +240,9 @@ bool do_fill_with_colour(int16_t kind, bool preview, bool undo, uint32_t colour)
     return Fill(kind, preview, undo, &colour);
 }
 
-bool fill_rect(picture* target, const Rect& r, bool preview, bool undo) {
+bool fill_rect(Picture::picture* target, const Rect& r, bool preview, bool undo) {
     FillState& s = fill_state();
-    canvas* c = s.pb_buffer != nullptr ? s.pb_buffer : canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = s.pb_buffer != nullptr ? s.pb_buffer : Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || target == nullptr) return false;
     const Rect seedFrom = s.totrect;
     s.gseedx = int16_t((seedFrom.left + seedFrom.right) / 2);
@@ -257,7 +257,7 @@ bool fill_rect(picture* target, const Rect& r, bool preview, bool undo) {
     return ok;
 }
 
-void fill_with_checkerboard(picture* p, PictureLayerType plane, uint32_t first, uint32_t second, int16_t square) {
+void fill_with_checkerboard(Picture::picture* p, PictureLayerType plane, uint32_t first, uint32_t second, int16_t square) {
     if (p == nullptr || p->height <= 0 || p->width <= 0 || square < 1) return;
     for (int x = 0; x < p->width; ++x)
         for (int y = 0; y < p->height; ++y) {
@@ -267,7 +267,7 @@ void fill_with_checkerboard(picture* p, PictureLayerType plane, uint32_t first, 
 }
 
 bool fill_source_ready(int16_t kind, bool say) {
-    if (kind != Selection::kFillWithClone || ::clone_source != nullptr) return true;
+    if (kind != Selection::kFillWithClone || Picture::clone_source != nullptr) return true;
     if (say) (void)stop_alert(kFillAlertList, kNoCloneSourceToFillIndex, TKvoStringUTF8(), 0);
     return false;
 }
@@ -281,21 +281,21 @@ void prepare_effect_fill(int16_t fill_with, uint32_t colour, const Rect& r) {
     s.gseedy = int16_t((r.top + r.bottom) / 2);
 }
 
-bool effect_fill_frisket(picture* target, const Rect& r, double opacity) {
+bool effect_fill_frisket(Picture::picture* target, const Rect& r, double opacity) {
     return EffectFill(target, r, Through::selection_mask, opacity);
 }
 
-bool effect_fill_selection(picture* target, const Rect& r, double opacity) {
+bool effect_fill_selection(Picture::picture* target, const Rect& r, double opacity) {
     return EffectFill(target, r, Through::rectangle, opacity);
 }
 
-bool effect_fill_mask(picture* target, const Rect& r, double opacity, bool obey_selection) {
+bool effect_fill_mask(Picture::picture* target, const Rect& r, double opacity, bool obey_selection) {
     return EffectFill(target, r, obey_selection ? Through::channel_in_selection : Through::channel, opacity);
 }
 
 void attach_fill() {
     static ProgramCloneSourceServices services;
-    Registered<ICloneSourceServices>::set(&services);
+    Registered<Picture::ICloneSourceServices>::set(&services);
     attach_command("MenuOther|Fill_Mode_Color", &FillSourceCommand<Selection::kFillWithColour>, &CMDNoDocumentUpdate);
     attach_command("MenuOther|Fill_Mode_Grad", &FillSourceCommand<Selection::kFillWithGradient>, &CMDNoDocumentUpdate);
     attach_command("MenuOther|Fill_Mode_CloneSource", &FillSourceCommand<Selection::kFillWithClone>,

@@ -10,8 +10,10 @@
 #include "platform/classic/mac_types.h"
 #include "resample/pixel_loads.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 class FillPreview;
@@ -48,8 +50,8 @@ public:
     // Held to 0..1; a value that is not a number counts as 1.
     void set_fill_opacity(double opacity);
 
-    canvas* pb_buffer = nullptr;
-    picture* pb_picture = nullptr;
+    Picture::canvas* pb_buffer = nullptr;
+    Picture::picture* pb_picture = nullptr;
     Rect totrect{0, 0, 0, 0};
     uint32_t fill_pix = 0;
     int16_t gseedx = 0, gseedy = 0;
@@ -75,11 +77,11 @@ bool do_fill_with_colour(int16_t kind, bool preview, bool undo, uint32_t colour)
 // Fills rectangle `r` of `target` (the fill state's document or one of its
 // layers) with the current source at the fill opacity, the seed point taken
 // from the fill state's rectangle. No alert; false when the fill failed.
-bool fill_rect(picture* target, const Rect& r, bool preview, bool undo);
+bool fill_rect(Picture::picture* target, const Rect& r, bool preview, bool undo);
 // Every pixel of plane `plane` of `p` gets `first` where ((x + 1) / square)
 // and ((y + 1) / square) are both even or both odd, else `second`. Nothing
 // for a null or empty picture or a square below 1.
-void fill_with_checkerboard(picture* p, PictureLayerType plane, uint32_t first, uint32_t second, int16_t square);
+void fill_with_checkerboard(Picture::picture* p, PictureLayerType plane, uint32_t first, uint32_t second, int16_t square);
 
 // Whether fill source `kind` can fill now: the clone source needs one. With
 // `say` a missing clone source is told to the user.
@@ -96,13 +98,13 @@ void prepare_effect_fill(int16_t fill_with, uint32_t colour, const Rect& r);
 // redraw nothing: the effects framework does that. False when the source
 // cannot be had or started, or a row could not be read or written.
 // Through the selection mask.
-bool effect_fill_frisket(picture* target, const Rect& r, double opacity);
+bool effect_fill_frisket(Picture::picture* target, const Rect& r, double opacity);
 // Uniformly over the rectangle.
-bool effect_fill_selection(picture* target, const Rect& r, double opacity);
+bool effect_fill_selection(Picture::picture* target, const Rect& r, double opacity);
 // The source's luminance into the current channel (the rectangle moved onto
 // the canvas), else into the target's transparency byte; with
 // `obey_selection` what the selection protects keeps its old values.
-bool effect_fill_mask(picture* target, const Rect& r, double opacity, bool obey_selection);
+bool effect_fill_mask(Picture::picture* target, const Rect& r, double opacity, bool obey_selection);
 
 // Makes the fill-source menu items and the fill's script
 // handlers reachable; registers the document's self-fill.

@@ -86,7 +86,7 @@ private:
 FlipResult Abandon(FlipProgress& progress, bool refused) {
     progress.end();
     if (refused) (void)stop_alert(kOutOfMemoryAlert);
-    undo(true, true);
+    Picture::undo(true, true);
     aborted = true;
     return FlipResult::cancelled;
 }
@@ -104,7 +104,7 @@ bool Buffers(std::vector<uint32_t>& a, std::vector<uint32_t>& b, int count, bool
 }
 
 // The planes mirrored with the colour plane: impasto depth, then wet paint.
-bool Live(const picture_database& db) { return db.valid(); }
+bool Live(const Picture::picture_database& db) { return db.valid(); }
 
 // One plane's rows [top, bottom) from column `left`, `count` wide, mirrored
 // in place. The step count of the progress is rows (horizontal) or pairs.
@@ -148,26 +148,26 @@ int32_t MirrorLine(const Rect& r, FlipAxis axis) {
     return sum * 32768;
 }
 
-bool IsImageLayer(const cruiser* item) { return item != nullptr && item->kind == kCruiserImage; }
+bool IsImageLayer(const Picture::cruiser* item) { return item != nullptr && item->kind == Picture::kCruiserImage; }
 
 // A group whose members, at every depth, are all of one kind (groups inside
 // allowed); an empty group is neither.
 template <class Test>
-bool GroupOfAll(const cruiser* item, Test test) {
-    if (item == nullptr || item->kind != kCruiserGroup) return false;
-    auto* group = static_cast<const cruiser_group*>(item);
+bool GroupOfAll(const Picture::cruiser* item, Test test) {
+    if (item == nullptr || item->kind != Picture::kCruiserGroup) return false;
+    auto* group = static_cast<const Picture::cruiser_group*>(item);
     if (group->children.next == nullptr ||
         emptyqueue(const_cast<Utility::queue*>(&group->children)))
         return false;
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
-        cruiser* member = cruiser::FromLink(q);
-        if (member->kind == kCruiserGroup ? !GroupOfAll(member, test) : !test(member)) return false;
+        Picture::cruiser* member = Picture::cruiser::FromLink(q);
+        if (member->kind == Picture::kCruiserGroup ? !GroupOfAll(member, test) : !test(member)) return false;
     }
     return true;
 }
-bool is_group_of_all_real_pictures(const cruiser* item) {
-    return GroupOfAll(item, [](const cruiser* m) {
-        auto* l = dynamic_cast<const layer*>(m);
+bool is_group_of_all_real_pictures(const Picture::cruiser* item) {
+    return GroupOfAll(item, [](const Picture::cruiser* m) {
+        auto* l = dynamic_cast<const Picture::layer*>(m);
         return IsImageLayer(m) && l != nullptr && !l->is_reference;
     });
 }
@@ -177,7 +177,7 @@ struct ShapeMirror {
     int32_t total;
     bool horizontal;
 };
-void MirrorPoint(void* context, CFixedPoint2& p) {
+void MirrorPoint(void* context, Utility::CFixedPoint2& p) {
     const auto* m = static_cast<const ShapeMirror*>(context);
     if (m->horizontal)
         p.x = m->total - p.x;
@@ -185,8 +185,8 @@ void MirrorPoint(void* context, CFixedPoint2& p) {
         p.y = m->total - p.y;
 }
 
-void MirrorShape(canvas* c, cruiser* item, ShapeMirror& mirror) {
-    ISelections& selections = Registered<ISelections>::get();
+void MirrorShape(Picture::canvas* c, Picture::cruiser* item, ShapeMirror& mirror) {
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
     selections.inval_floating_selection(c, item, nullptr);
     Shapes::transform_shape(item, &MirrorPoint, &mirror);
     selections.inval_floating_selection(c, item, nullptr);
@@ -195,7 +195,7 @@ void MirrorShape(canvas* c, cruiser* item, ShapeMirror& mirror) {
 // Mirrors a layer mask about the middle of `r` (canvas coordinates). The
 // mask's own flip mirrors about whole columns; an odd sum of the edges puts
 // the mirror line on a pixel's middle, so the result moves one further.
-void MirrorLayerMask(canvas* c, cruiser* d, const Rect& r, FlipAxis axis) {
+void MirrorLayerMask(Picture::canvas* c, Picture::cruiser* d, const Rect& r, FlipAxis axis) {
     layer_mask* m = d->mask;
     if (m == nullptr) return;
     const int sum = Horizontal(axis) ? r.left + r.right : r.top + r.bottom;
@@ -218,12 +218,12 @@ void MirrorLayerMask(canvas* c, cruiser* d, const Rect& r, FlipAxis axis) {
 
 // Replaces the image layer `l` of the main canvas by a mirrored duplicate in
 // its place; the duplicate is left in `made` (null when none could be made).
-FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
+FlipResult MirrorImageLayer(Picture::canvas* c, Picture::layer* l, FlipAxis axis, Picture::layer*& made) {
     made = nullptr;
-    ILayersModel& layers = Registered<ILayersModel>::get();
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     recompute_mask_bounds(l, false);
     Rect area = l->bounds;
-    auto* d = dynamic_cast<layer*>(layers.duplicate_layer_blank(l, &area));
+    auto* d = dynamic_cast<Picture::layer*>(layers.duplicate_layer_blank(l, &area));
     if (d == nullptr) return FlipResult::nothing;
     if (l->mask != nullptr && !copy_layer_mask(c, l, d, d->bounds)) {
         dispose_cruiser(d);
@@ -233,7 +233,7 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
     d->selected = l->selected;
     d->flags = l->flags;
     d->in_group = l->in_group;
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(l)));
+    auto* parent = dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(Layers::containing_group_of(l)));
     Utility::insqueue(&l->link, &d->link);
     add_undo_insert(d, parent, c);
     layers.RunCreateRawLayer(c, d);
@@ -252,8 +252,8 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
     int w = l->bounds.right - l->bounds.left, h = l->bounds.bottom - l->bounds.top;
     if (w <= 0 || h <= 0) w = h = 0;
     struct Plane {
-        picture_database* from;
-        picture_database* to;
+        Picture::picture_database* from;
+        Picture::picture_database* to;
     };
     const Plane planes[] = {{&l->pixel_db, &d->pixel_db}, {&l->depth_db, &d->depth_db}, {&l->wet_db, &d->wet_db}};
     long steps = 0;
@@ -298,8 +298,8 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
     }
     progress.end();
     if (l->digital_wet != nullptr && Live(d->wet_db) && d->digital_wet == nullptr)
-        d->digital_wet = new (std::nothrow)
-            Brush::DigitalWet(d, kWetCopyCode, false, ActiveBrushOwner::get().brush().bdef.pen_type);
+        d->digital_wet = new (std::nothrow) Brush::DigitalWet(
+            d, kWetCopyCode, false, Brush::ActiveBrushOwner::get().brush().bdef.pen_type);
     MirrorLayerMask(c, d, d->bounds, axis);
     // The duplicate's path selections, in layer coordinates.
     if (d->frisket_queue.next != nullptr && !emptyqueue(&d->frisket_queue)) {
@@ -314,23 +314,23 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
 // whose edges sum to `sum` (canvas coordinates, on the axis): each layer is
 // mirrored in place, then moved by sum − (its two edges). The duplicates made
 // are collected in `made`.
-FlipResult MirrorAbout(canvas* c, cruiser* item, FlipAxis axis, int sum, std::vector<layer*>& made) {
-    ILayersModel& layers = Registered<ILayersModel>::get();
-    if (item->kind == kCruiserGroup) {
-        auto* group = static_cast<cruiser_group*>(item);
-        std::vector<cruiser*> members;
+FlipResult MirrorAbout(Picture::canvas* c, Picture::cruiser* item, FlipAxis axis, int sum, std::vector<Picture::layer*>& made) {
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
+    if (item->kind == Picture::kCruiserGroup) {
+        auto* group = static_cast<Picture::cruiser_group*>(item);
+        std::vector<Picture::cruiser*> members;
         for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
-            members.push_back(cruiser::FromLink(q));
-        for (cruiser* member : members) {
+            members.push_back(Picture::cruiser::FromLink(q));
+        for (Picture::cruiser* member : members) {
             const FlipResult r = MirrorAbout(c, member, axis, sum, made);
             if (r == FlipResult::cancelled || r == FlipResult::no_memory) return r;
         }
         layers.compute_group_rect(group);
         return FlipResult::done;
     }
-    auto* l = dynamic_cast<layer*>(item);
+    auto* l = dynamic_cast<Picture::layer*>(item);
     if (l == nullptr || !IsImageLayer(item)) return FlipResult::nothing;
-    layer* d = nullptr;
+    Picture::layer* d = nullptr;
     const bool current = c->selected_cruiser == item;
     const FlipResult r = MirrorImageLayer(c, l, axis, d);
     if (d != nullptr && r != FlipResult::cancelled) {
@@ -347,8 +347,8 @@ FlipResult MirrorAbout(canvas* c, cruiser* item, FlipAxis axis, int sum, std::ve
 
 } // namespace
 
-bool is_group_of_all_shapes(const cruiser* item) {
-    return GroupOfAll(item, [](const cruiser* m) { return m->kind == kCruiserShape; });
+bool is_group_of_all_shapes(const Picture::cruiser* item) {
+    return GroupOfAll(item, [](const Picture::cruiser* m) { return m->kind == Picture::kCruiserShape; });
 }
 
 void reverse_colours_keep_top(uint32_t* row, int count) {
@@ -373,7 +373,7 @@ void flip_frisket_queue_about(Utility::queue* q, const Rect& r, FlipAxis axis) {
     ::frisket_bounds_queue(q, false);
 }
 
-FlipResult flip_picture_rect(picture* p, const Rect& given, FlipAxis axis) {
+FlipResult flip_picture_rect(Picture::picture* p, const Rect& given, FlipAxis axis) {
     if (p == nullptr) return FlipResult::nothing;
     Rect r = given;
     r.top = std::max<int16_t>(r.top, 0);
@@ -385,7 +385,7 @@ FlipResult flip_picture_rect(picture* p, const Rect& given, FlipAxis axis) {
     std::vector<uint32_t> a, b;
     if (!Buffers(a, b, w, !Horizontal(axis))) return FlipResult::no_memory;
     struct Plane {
-        picture_database* db;
+        Picture::picture_database* db;
         bool keep_top;
     };
     const Plane planes[] = {{&p->pixel_db, true}, {&p->depth_db, false}, {&p->wet_db, false}};
@@ -401,7 +401,7 @@ FlipResult flip_picture_rect(picture* p, const Rect& given, FlipAxis axis) {
             if (pass != Pass::ok) return Abandon(progress, pass == Pass::refused);
         }
     }
-    if (auto* c = dynamic_cast<canvas*>(p); c != nullptr && c->frisket_queue.next != nullptr &&
+    if (auto* c = dynamic_cast<Picture::canvas*>(p); c != nullptr && c->frisket_queue.next != nullptr &&
                                             !emptyqueue(&c->frisket_queue)) {
         flip_frisket_queue_about(&c->frisket_queue, r, axis);
         Masks::change_friskets(c);
@@ -411,7 +411,7 @@ FlipResult flip_picture_rect(picture* p, const Rect& given, FlipAxis axis) {
     return FlipResult::done;
 }
 
-FlipResult flip_mask_rect(canvas* c, const Rect& given, FlipAxis axis) {
+FlipResult flip_mask_rect(Picture::canvas* c, const Rect& given, FlipAxis axis) {
     if (c == nullptr || c->current_mask == nullptr) return FlipResult::nothing;
     mask_entry* entry = c->current_mask;
     if (entry->mask == nullptr || entry->type < mask_channel || entry->type > mask_layer_mask) return FlipResult::nothing;
@@ -465,23 +465,23 @@ FlipResult flip_mask_rect(canvas* c, const Rect& given, FlipAxis axis) {
     return FlipResult::done;
 }
 
-FlipResult flip_floating_selection(cruiser* item, FlipAxis axis) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+FlipResult flip_floating_selection(Picture::cruiser* item, FlipAxis axis) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || item == nullptr) return FlipResult::nothing;
-    ILayersModel& layers = Registered<ILayersModel>::get();
-    ISelections& selections = Registered<ISelections>::get();
-    if (item->kind == kCruiserShape || is_group_of_all_shapes(item)) {
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
+    if (item->kind == Picture::kCruiserShape || is_group_of_all_shapes(item)) {
         Rect u{};
         if (!Shapes::calculate_union_floater_rect(&u)) return FlipResult::nothing;
         ShapeMirror mirror{MirrorLine(u, axis) * 2, Horizontal(axis)};
-        std::vector<cruiser*> selected;
-        Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* s) { selected.push_back(s); });
-        for (cruiser* s : selected) MirrorShape(c, s, mirror);
+        std::vector<Picture::cruiser*> selected;
+        Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* s) { selected.push_back(s); });
+        for (Picture::cruiser* s : selected) MirrorShape(c, s, mirror);
         return FlipResult::done;
     }
-    std::vector<layer*> made;
+    std::vector<Picture::layer*> made;
     if (is_group_of_all_real_pictures(item)) {
-        auto* group = static_cast<cruiser_group*>(item);
+        auto* group = static_cast<Picture::cruiser_group*>(item);
         add_undo_group_bounds(group);
         layers.compute_group_rect(group);
         const int sum = Horizontal(axis) ? group->bounds.left + group->bounds.right
@@ -492,36 +492,36 @@ FlipResult flip_floating_selection(cruiser* item, FlipAxis axis) {
         selections.inval_floating_selection(c, group, nullptr);
         return r;
     }
-    if (!IsImageLayer(item) || dynamic_cast<layer*>(item) == nullptr) return FlipResult::nothing;
+    if (!IsImageLayer(item) || dynamic_cast<Picture::layer*>(item) == nullptr) return FlipResult::nothing;
     // The duplicate takes the layer's part: current when it was (the other
     // selected layers stay selected), selected when it was.
     const bool current = c->selected_cruiser == item;
     const int sum = Horizontal(axis) ? item->bounds.left + item->bounds.right : item->bounds.top + item->bounds.bottom;
     const FlipResult r = MirrorAbout(c, item, axis, sum, made);
     if (r == FlipResult::cancelled) return r;
-    for (layer* d : made) {
+    for (Picture::layer* d : made) {
         if (current) layers.set_floating_picture(c, d, false, true);
         selections.inval_floating_selection(c, d, nullptr);
     }
     return r;
 }
 
-FlipResult flip_floating_selection_canvas(cruiser* item, FlipAxis axis) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || item == nullptr || item->kind == kCruiserGroup) return FlipResult::nothing;
-    if (item->kind == kCruiserShape) {
+FlipResult flip_floating_selection_canvas(Picture::cruiser* item, FlipAxis axis) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    if (c == nullptr || item == nullptr || item->kind == Picture::kCruiserGroup) return FlipResult::nothing;
+    if (item->kind == Picture::kCruiserShape) {
         ShapeMirror mirror{int32_t(Horizontal(axis) ? c->width : c->height) * 65536, Horizontal(axis)};
         Shapes::transform_shape(item, &MirrorPoint, &mirror);
         return FlipResult::done;
     }
-    if (!IsImageLayer(item) || dynamic_cast<layer*>(item) == nullptr) return FlipResult::nothing;
+    if (!IsImageLayer(item) || dynamic_cast<Picture::layer*>(item) == nullptr) return FlipResult::nothing;
     const bool current = c->selected_cruiser == item;
-    std::vector<layer*> made;
+    std::vector<Picture::layer*> made;
     const FlipResult r = MirrorAbout(c, item, axis, Horizontal(axis) ? c->width : c->height, made);
     if (r == FlipResult::cancelled) return r;
-    for (layer* d : made) {
-        if (current) Registered<ILayersModel>::get().set_floating_picture(c, d, false, true);
-        Registered<ISelections>::get().inval_floating_selection(c, d, nullptr);
+    for (Picture::layer* d : made) {
+        if (current) Registered<Picture::ILayersModel>::get().set_floating_picture(c, d, false, true);
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, d, nullptr);
     }
     return r;
 }

@@ -10,9 +10,11 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Utility {
 struct queue;
 } // namespace Zantiq::Orvella::Utility
@@ -32,20 +34,20 @@ enum class FlipResult : uint8_t { done, nothing, no_memory, cancelled };
 // layer's transparency); impasto depth and wet paint, when valid, mirrored as
 // whole words. Then a canvas's path selections about the rectangle's centre
 // line and every channel of the picture whole.
-FlipResult flip_picture_rect(picture* p, const Rect& r, FlipAxis axis);
-inline FlipResult hz_flip_picture_rect(picture* p, const Rect& r) {
+FlipResult flip_picture_rect(Picture::picture* p, const Rect& r, FlipAxis axis);
+inline FlipResult hz_flip_picture_rect(Picture::picture* p, const Rect& r) {
     return flip_picture_rect(p, r, FlipAxis::horizontal);
 }
-inline FlipResult vt_flip_picture_rect(picture* p, const Rect& r) {
+inline FlipResult vt_flip_picture_rect(Picture::picture* p, const Rect& r) {
     return flip_picture_rect(p, r, FlipAxis::vertical);
 }
 
 // The canvas's current channel (a channel, a layer's channel or its layer
 // mask) inside `r` (canvas coordinates, top and left clipped at 0); nothing
 // for the composite or an entry without a mask.
-FlipResult flip_mask_rect(canvas* c, const Rect& r, FlipAxis axis);
-inline FlipResult hz_flip_mask_rect(canvas* c, const Rect& r) { return flip_mask_rect(c, r, FlipAxis::horizontal); }
-inline FlipResult vt_flip_mask_rect(canvas* c, const Rect& r) { return flip_mask_rect(c, r, FlipAxis::vertical); }
+FlipResult flip_mask_rect(Picture::canvas* c, const Rect& r, FlipAxis axis);
+inline FlipResult hz_flip_mask_rect(Picture::canvas* c, const Rect& r) { return flip_mask_rect(c, r, FlipAxis::horizontal); }
+inline FlipResult vt_flip_mask_rect(Picture::canvas* c, const Rect& r) { return flip_mask_rect(c, r, FlipAxis::vertical); }
 
 // One layer of the main canvas mirrored in place. A shape (or a group of
 // shapes only) mirrors every selected layer's points about the selected
@@ -54,27 +56,27 @@ inline FlipResult vt_flip_mask_rect(canvas* c, const Rect& r) { return flip_mask
 // place (pixels, impasto, wet paint, layer mask and path selections), which
 // becomes the current layer. Other kinds are left alone. Needs an open undo
 // entry that keeps layer changes.
-FlipResult flip_floating_selection(cruiser* item, FlipAxis axis);
-inline FlipResult do_hz_flip_floating_selection(cruiser* item) {
+FlipResult flip_floating_selection(Picture::cruiser* item, FlipAxis axis);
+inline FlipResult do_hz_flip_floating_selection(Picture::cruiser* item) {
     return flip_floating_selection(item, FlipAxis::horizontal);
 }
-inline FlipResult do_vt_flip_floating_selection(cruiser* item) {
+inline FlipResult do_vt_flip_floating_selection(Picture::cruiser* item) {
     return flip_floating_selection(item, FlipAxis::vertical);
 }
 
 // One layer (never a group) of a whole-document flip: an image layer is
 // mirrored and moved to its mirrored place about the canvas's centre line
 // (current only if it was), a shape's points are mirrored about that line.
-FlipResult flip_floating_selection_canvas(cruiser* item, FlipAxis axis);
-inline FlipResult hz_flip_floating_selection_canvas(cruiser* item) {
+FlipResult flip_floating_selection_canvas(Picture::cruiser* item, FlipAxis axis);
+inline FlipResult hz_flip_floating_selection_canvas(Picture::cruiser* item) {
     return flip_floating_selection_canvas(item, FlipAxis::horizontal);
 }
-inline FlipResult vt_flip_floating_selection_canvas(cruiser* item) {
+inline FlipResult vt_flip_floating_selection_canvas(Picture::cruiser* item) {
     return flip_floating_selection_canvas(item, FlipAxis::vertical);
 }
 
 // A group whose members at every depth are shapes (groups allowed inside).
-bool is_group_of_all_shapes(const cruiser* item);
+bool is_group_of_all_shapes(const Picture::cruiser* item);
 
 // Path selections mirrored about the centre line of `r` (16.16 of its two
 // edges): every point, handle and stored bound of every record, groups and

@@ -47,24 +47,24 @@ std::wstring FlipText(const wchar_t* key) {
     return Utility::String::Table::instance()->getString(L"Flip", key, found);
 }
 
-const wchar_t* KindKey(const cruiser* item) {
+const wchar_t* KindKey(const Picture::cruiser* item) {
     if (is_reference_layer(item)) return L"KindReference";
     switch (item->kind) {
-    case kCruiserShape: return L"KindShape";
-    case kCruiserPlugin: return L"KindDynamic";
-    case kCruiserWaterColor: return L"KindWatercolour";
-    case kCruiserLiquidInk: return L"KindLiquidInk";
-    case kCruiserText: return L"KindText";
+    case Picture::kCruiserShape: return L"KindShape";
+    case Picture::kCruiserPlugin: return L"KindDynamic";
+    case Picture::kCruiserWaterColor: return L"KindWatercolour";
+    case Picture::kCruiserLiquidInk: return L"KindLiquidInk";
+    case Picture::kCruiserText: return L"KindText";
     default: return L"KindGroup";
     }
 }
 
 // A reference layer becomes a plain image layer of the same pixels, in the
 // open undo step.
-bool CommitReference(layer* l) {
+bool CommitReference(Picture::layer* l) {
     Utility::queue* before = l->link.prev;
     if (before == nullptr || !l->Commit()) return false;
-    auto* copy = dynamic_cast<layer*>(cruiser::FromLink(before->next));
+    auto* copy = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(before->next));
     if (copy == nullptr) return false;
     if (copy->is_reference && copy->reference_source && copy->reference_source->use_count > 0)
         --copy->reference_source->use_count;
@@ -73,17 +73,17 @@ bool CommitReference(layer* l) {
     return true;
 }
 
-void MarkChanged(canvas* c) {
+void MarkChanged(Picture::canvas* c) {
     c->changes = true;
-    IUndoServices& services = Registered<IUndoServices>::get();
+    Picture::IUndoServices& services = Registered<Picture::IUndoServices>::get();
     services.menu_update();
 }
 
 // The command's end after a completed current-target flip.
-void FinishTarget(canvas* c, short code) {
+void FinishTarget(Picture::canvas* c, short code) {
     MarkChanged(c);
     rec_token(code);
-    Registered<IUndoServices>::get().thumbnails_dirty(c);
+    Registered<Picture::IUndoServices>::get().thumbnails_dirty(c);
 }
 
 // A cancel seen by a command: the kernel has undone the entry; the flag is
@@ -96,15 +96,15 @@ bool Cancelled() {
 
 bool FlipTarget(FlipAxis axis) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     const short code = IsHorizontal(axis) ? kFlipHorizontalToken : kFlipVerticalToken;
     Rect whole{0, 0, c->height, c->width};
     mask_entry* entry = c->current_mask;
     const bool channel_mode = entry != nullptr && entry->type >= mask_channel && entry->type <= mask_layer_mask;
     if (!channel_mode) {
-        cruiser* current = c->selected_cruiser;
-        if (current != nullptr && ((current->kind >= kCruiserPlugin && current->kind <= kCruiserText) ||
+        Picture::cruiser* current = c->selected_cruiser;
+        if (current != nullptr && ((current->kind >= Picture::kCruiserPlugin && current->kind <= Picture::kCruiserText) ||
                                    is_reference_layer(current)))
             if (!commit_to_floater_dialog(current)) return false;
     }
@@ -112,7 +112,7 @@ bool FlipTarget(FlipAxis axis) {
     // effect rectangle (the whole canvas without one).
     bool rectangle = false;
     const bool selected = Selection::is_selection(c, &rectangle);
-    (void)Registered<ISelections>::get().is_selection_effect(c);
+    (void)Registered<Picture::ISelections>::get().is_selection_effect(c);
     Rect area = selected ? c->effect_rect : whole;
     if (!SectRect(&area, &whole, &area)) area = Rect{0, 0, 0, 0};
     bool on_layer = c->selected_cruiser != nullptr;
@@ -126,8 +126,8 @@ bool FlipTarget(FlipAxis axis) {
         if (!saved) return false;
         (void)flip_mask_rect(c, area, axis);
         if (Cancelled()) return false;
-        done_with_undo();
-        inval_picture_rect(c, &whole);
+        Picture::done_with_undo();
+        Picture::inval_picture_rect(c, &whole);
         FinishTarget(c, code);
         return true;
     }
@@ -138,11 +138,11 @@ bool FlipTarget(FlipAxis axis) {
         // The path selections and channels the flip mirrors come back with
         // the pixels.
         if (c->frisket_queue.next != nullptr && !emptyqueue(&c->frisket_queue)) save_frisket_undo(c);
-        if (c->user_masks.next != nullptr && !emptyqueue(&c->user_masks)) (void)save_user_masks_for_undo(c);
+        if (c->user_masks.next != nullptr && !emptyqueue(&c->user_masks)) (void)Picture::save_user_masks_for_undo(c);
         (void)flip_picture_rect(c, area, axis);
         if (Cancelled()) return false;
-        done_with_undo();
-        inval_picture_rect(c, &area);
+        Picture::done_with_undo();
+        Picture::inval_picture_rect(c, &area);
         FinishTarget(c, code);
         return true;
     }
@@ -150,7 +150,7 @@ bool FlipTarget(FlipAxis axis) {
         // The selected area is lifted into a layer (an undo step of its
         // own), which is then the target.
         const bool previous = temp_suspend_broadcasting();
-        layer* lifted = Selection::float_selection(c, false, true);
+        Picture::layer* lifted = Selection::float_selection(c, false, true);
         temp_resume_broadcasting(previous);
         if (lifted == nullptr) return false;
         on_layer = true;
@@ -160,17 +160,17 @@ bool FlipTarget(FlipAxis axis) {
     // Shapes (and groups of shapes only) move together about the union of
     // the selected layers, once; every other selected layer is mirrored
     // about its own bounds.
-    const auto shapes_only = [](const cruiser* item) {
-        return item->kind == kCruiserShape || is_group_of_all_shapes(item);
+    const auto shapes_only = [](const Picture::cruiser* item) {
+        return item->kind == Picture::kCruiserShape || is_group_of_all_shapes(item);
     };
-    cruiser* current = c->selected_cruiser;
+    Picture::cruiser* current = c->selected_cruiser;
     if (current != nullptr && shapes_only(current)) {
         (void)flip_floating_selection(current, axis);
     } else {
-        std::vector<cruiser*> chosen;
-        Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { chosen.push_back(item); });
-        cruiser* first_shape = nullptr;
-        for (cruiser* item : chosen) {
+        std::vector<Picture::cruiser*> chosen;
+        Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { chosen.push_back(item); });
+        Picture::cruiser* first_shape = nullptr;
+        for (Picture::cruiser* item : chosen) {
             if (shapes_only(item)) {
                 if (first_shape == nullptr) first_shape = item;
                 continue;
@@ -180,58 +180,58 @@ bool FlipTarget(FlipAxis axis) {
         if (!aborted && first_shape != nullptr) (void)flip_floating_selection(first_shape, axis);
     }
     if (Cancelled()) return false;
-    Registered<ILayersModel>::get().layers_changed(c);
+    Registered<Picture::ILayersModel>::get().layers_changed(c);
     FinishTarget(c, code);
     return true;
 }
 
 bool FlipDocument(FlipAxis axis, bool rotation) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     const bool horizontal = IsHorizontal(axis);
     // The last layer found that needs a commit is the one named.
-    cruiser* to_commit = nullptr;
-    Layers::for_all_floaters_in_group(c, [&](cruiser* item) {
+    Picture::cruiser* to_commit = nullptr;
+    Layers::for_all_floaters_in_group(c, [&](Picture::cruiser* item) {
         if (can_flip_document(item)) to_commit = item;
     });
     if (to_commit != nullptr) {
         if (!commit_to_floater_dialog(to_commit)) return false;
-        std::vector<cruiser*> all;
-        Layers::for_all_floaters_in_group(c, [&](cruiser* item) { all.push_back(item); });
-        for (cruiser* item : all)
+        std::vector<Picture::cruiser*> all;
+        Layers::for_all_floaters_in_group(c, [&](Picture::cruiser* item) { all.push_back(item); });
+        for (Picture::cruiser* item : all)
             if (item != to_commit && can_flip_document(item)) (void)commit_for_flip(item);
     }
     aborted = false;
     if (horizontal || !rotation) {
         const short code = rotation ? kRotateCanvasToken : horizontal ? kFlipHorizontalToken : kFlipVerticalToken;
-        if (!init_other_undo(c, undo_op::flip, code, false)) return false;
+        if (!init_other_undo(c, Picture::undo_op::flip, code, false)) return false;
         // Undo gives the current layer back (a replaced layer included).
-        if (undo_stack_entry* e = newest_undo_entry(c)) e->predecessor = c->selected_cruiser;
+        if (Picture::undo_stack_entry* e = newest_undo_entry(c)) e->predecessor = c->selected_cruiser;
         if (!save_flip_undo(c)) {
-            done_with_undo();
-            undo(true, true);
+            Picture::done_with_undo();
+            Picture::undo(true, true);
             return false;
         }
     }
     Rect whole{0, 0, c->height, c->width};
     (void)flip_picture_rect(c, whole, axis);
     if (Cancelled()) return false;
-    std::vector<cruiser*> all;
-    Layers::for_all_floaters_in_group(c, [&](cruiser* item) { all.push_back(item); });
-    for (cruiser* item : all) {
+    std::vector<Picture::cruiser*> all;
+    Layers::for_all_floaters_in_group(c, [&](Picture::cruiser* item) { all.push_back(item); });
+    for (Picture::cruiser* item : all) {
         (void)flip_floating_selection_canvas(item, axis);
         if (Cancelled()) return false;
     }
     c->FlipGoldenGrid(horizontal);
     c->FlipLayoutGrid(horizontal);
-    if (!rotation || !horizontal) done_with_undo();
-    if (c->thumbnails) Registered<IDocumentParts>::get().empty_thumbnails(c->thumbnails);
+    if (!rotation || !horizontal) Picture::done_with_undo();
+    if (c->thumbnails) Registered<Picture::IDocumentParts>::get().empty_thumbnails(c->thumbnails);
     c->changes = true;
-    IUndoServices& services = Registered<IUndoServices>::get();
+    Picture::IUndoServices& services = Registered<Picture::IUndoServices>::get();
     services.thumbnails_dirty(c);
-    inval_picture_rect(c, nullptr);
-    Registered<ILayersModel>::get().layers_changed(c);
+    Picture::inval_picture_rect(c, nullptr);
+    Registered<Picture::ILayersModel>::get().layers_changed(c);
     services.menu_update();
     if (!rotation) rec_token(horizontal ? kFlipCanvasHorizontalToken : kFlipCanvasVerticalToken);
     mask_list_reset();
@@ -251,10 +251,10 @@ void CMDFlipVertical(const CMDParams&) {
     set_last_effect("MenuOrientation|Flip_Vertical");
 }
 void CMDFlipCanvasHoriz(const CMDParams&) {
-    if (canvas::GetCanvasMainBuffer()) (void)do_flip_canvas_horizontal(false);
+    if (Picture::canvas::GetCanvasMainBuffer()) (void)do_flip_canvas_horizontal(false);
 }
 void CMDFlipCanvasVert(const CMDParams&) {
-    if (canvas::GetCanvasMainBuffer()) (void)do_flip_canvas_vertical(false);
+    if (Picture::canvas::GetCanvasMainBuffer()) (void)do_flip_canvas_vertical(false);
 }
 void CMDRotateCanvas180(const CMDParams&) { (void)rotate_canvas_180(); }
 
@@ -266,7 +266,7 @@ bool do_flip_canvas_horizontal(bool rotation) { return FlipDocument(FlipAxis::ho
 bool do_flip_canvas_vertical(bool rotation) { return FlipDocument(FlipAxis::vertical, rotation); }
 
 bool rotate_canvas_180() {
-    if (canvas::GetCanvasMainBuffer() == nullptr) return false;
+    if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return false;
     // A half that stops (declined, cancelled) leaves nothing of the turn.
     if (!do_flip_canvas_horizontal(true)) return false;
     if (!do_flip_canvas_vertical(true)) return false;
@@ -274,32 +274,32 @@ bool rotate_canvas_180() {
     return true;
 }
 
-bool can_flip_document(const cruiser* item) {
+bool can_flip_document(const Picture::cruiser* item) {
     if (item == nullptr) return false;
-    return (item->kind >= kCruiserShape && item->kind <= kCruiserText) || is_reference_layer(item);
+    return (item->kind >= Picture::kCruiserShape && item->kind <= Picture::kCruiserText) || is_reference_layer(item);
 }
 
-bool commit_for_flip(cruiser* item) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+bool commit_for_flip(Picture::cruiser* item) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || item == nullptr) return false;
     if (is_reference_layer(item)) {
         if (!init_operations_undo(kCommitOperation, c)) return false;
-        const bool done = CommitReference(static_cast<layer*>(item));
-        done_with_undo();
+        const bool done = CommitReference(static_cast<Picture::layer*>(item));
+        Picture::done_with_undo();
         return done;
     }
-    if (item->kind < kCruiserShape || item->kind > kCruiserText) return true;
+    if (item->kind < Picture::kCruiserShape || item->kind > Picture::kCruiserText) return true;
     Layers::LayersModel* model = Layers::installed_model();
     if (model == nullptr) return false;
     Layers::convert_run run;
     Utility::queue* before = item->link.prev;
     Layers::convert_to_floater_proc(*model, item, run);
-    if (run.undo_going) done_with_undo();
+    if (run.undo_going) Picture::done_with_undo();
     // Committed when the layer left its place.
     return before == nullptr || before->next != &item->link;
 }
 
-bool ask_to_commit(const cruiser* item, const wchar_t* category, const wchar_t* key, const wchar_t* fallback,
+bool ask_to_commit(const Picture::cruiser* item, const wchar_t* category, const wchar_t* key, const wchar_t* fallback,
                    const std::wstring& command) {
     if (item == nullptr) return true;
     bool found = false;
@@ -309,7 +309,7 @@ bool ask_to_commit(const cruiser* item, const wchar_t* category, const wchar_t* 
     return caution_alert(1, 0, TKvoStringUTF8(question), 1) == 1;
 }
 
-bool commit_to_floater_dialog(cruiser* item) {
+bool commit_to_floater_dialog(Picture::cruiser* item) {
     if (item == nullptr) return true;
     if (!ask_to_commit(item, L"Flip", L"CommitQuestion",
                        L"The ^0 is turned into an image layer before it is flipped. Commit it?"))

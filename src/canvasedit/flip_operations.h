@@ -8,7 +8,9 @@
 
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::CanvasEdit {
 
@@ -37,18 +39,18 @@ bool rotate_canvas_180();
 
 // Whether a layer must become an image layer before a whole-document flip
 // (shape, dynamic, watercolour, liquid-ink, text and reference layers).
-bool can_flip_document(const cruiser* item);
+bool can_flip_document(const Picture::cruiser* item);
 // Commits the layer into an image layer without asking, in an undo step of
 // its own; an image layer is left as it is. False when it could not be.
-bool commit_for_flip(cruiser* item);
+bool commit_for_flip(Picture::cruiser* item);
 // Asks whether to commit the layer (naming its kind) and commits it on
 // confirmation; false when the user declines or the commit failed.
-bool commit_to_floater_dialog(cruiser* item);
+bool commit_to_floater_dialog(Picture::cruiser* item);
 // Asks the question of a string-table key ("Category|Key"; `fallback` when
 // the table has none) whose ^0 names the layer's kind and ^1 `command`, the
 // command that asks; true when the user agrees to turn the layer into an
 // image layer.
-bool ask_to_commit(const cruiser* item, const wchar_t* category, const wchar_t* key, const wchar_t* fallback,
+bool ask_to_commit(const Picture::cruiser* item, const wchar_t* category, const wchar_t* key, const wchar_t* fallback,
                    const std::wstring& command = {});
 
 // Records the turn of Canvas > Rotate 180 as the canvas rotation token by

@@ -54,9 +54,9 @@ int ColourDifference(uint32_t a, uint32_t b) {
     return std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
 }
 
-picture* CloneSource() { return Masks::CloneSpanSource::get().state().source; }
+Picture::picture* CloneSource() { return Masks::CloneSpanSource::get().state().source; }
 
-bool CloneHasMask(const picture* source) {
+bool CloneHasMask(const Picture::picture* source) {
     return source != nullptr && (Selection::are_rendered_friskets(source) || source->has_mask_selection);
 }
 
@@ -70,30 +70,30 @@ void RecordGenerate(bool to_channel) {
 }
 
 // Select None inside another command: its own token is not recorded.
-void SelectNoneQuietly(canvas* c) {
+void SelectNoneQuietly(Picture::canvas* c) {
     const bool recording = temp_suspend_broadcasting();
-    Registered<ISelections>::get().do_selection_none(c);
+    Registered<Picture::ISelections>::get().do_selection_none(c);
     temp_resume_broadcasting(recording);
 }
 
-layer* GenerateLayer(canvas* c) { return c != nullptr ? dynamic_cast<layer*>(c->selected_cruiser) : nullptr; }
+Picture::layer* GenerateLayer(Picture::canvas* c) { return c != nullptr ? dynamic_cast<Picture::layer*>(c->selected_cruiser) : nullptr; }
 
 // The current layer when it is an image layer, committed to one first when
 // it is another kind with pixels; null for a group, a refused commit or none.
-layer* ImageLayerOf(canvas* c, bool ask) {
-    cruiser* current = c->selected_cruiser;
-    if (current == nullptr || current->kind == kCruiserGroup) return nullptr;
-    auto* p = dynamic_cast<layer*>(current);
-    if (p == nullptr || current->kind != kCruiserImage || p->is_reference) {
+Picture::layer* ImageLayerOf(Picture::canvas* c, bool ask) {
+    Picture::cruiser* current = c->selected_cruiser;
+    if (current == nullptr || current->kind == Picture::kCruiserGroup) return nullptr;
+    auto* p = dynamic_cast<Picture::layer*>(current);
+    if (p == nullptr || current->kind != Picture::kCruiserImage || p->is_reference) {
         if (!ChannelEditHost::get().commit_layer(c, current, ask)) return nullptr;
     }
-    layer* l = GenerateLayer(c);
-    return l != nullptr && l->kind == kCruiserImage && !l->is_reference ? l : nullptr;
+    Picture::layer* l = GenerateLayer(c);
+    return l != nullptr && l->kind == Picture::kCruiserImage && !l->is_reference ? l : nullptr;
 }
 
 // The rectangle of a target (its own coordinates) cut to the target and to
 // the canvas.
-bool ClipToTarget(canvas* c, picture* target, Rect& rect) {
+bool ClipToTarget(Picture::canvas* c, Picture::picture* target, Rect& rect) {
     const Rect own{0, 0, target->height, target->width};
     Rect canvas_there = Selection::whole_canvas(c);
     if (target != c) OffsetRect(&canvas_there, int16_t(-target->h), int16_t(-target->v));
@@ -110,7 +110,7 @@ GenerateMaskSettings& generate_mask_settings() {
 
 short available_source(short wanted) {
     if (wanted < kSourcePaper || wanted > kSourceColourDistance) return kSourceLuminance;
-    picture* source = CloneSource();
+    Picture::picture* source = CloneSource();
     const bool needs_clone =
         wanted == kSourceCloneDifference || wanted == kSourceCloneMask || wanted == kSourceCloneLuminance;
     if (needs_clone && source == nullptr) return kSourceLuminance;
@@ -156,7 +156,7 @@ bool choose_generate_source(bool to_selection, bool from_script) {
     const unsigned long chosen = sources.getSelectedIndex();
     s.using_source = chosen == DataBinding::NoSelection ? short(kSourcePaper) : short(sources.getSelectedKey() + 1);
     s.using_source = available_source(s.using_source);
-    if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) c->changes = true;
     return true;
 }
 
@@ -164,7 +164,7 @@ bool GenerateRows::make(int width) {
     return make_row_buffers(width, &pixels, &other, &values) && make_row_buffers(width, &clone, nullptr, nullptr);
 }
 
-bool gf_rect(canvas* c, picture* target, const Rect& rect, bool to_selection, GenerateRows& rows) {
+bool gf_rect(Picture::canvas* c, Picture::picture* target, const Rect& rect, bool to_selection, GenerateRows& rows) {
     if (c == nullptr || target == nullptr) return false;
     const GenerateMaskSettings& s = generate_mask_settings();
     const int width = rect.right - rect.left;
@@ -181,12 +181,13 @@ bool gf_rect(canvas* c, picture* target, const Rect& rect, bool to_selection, Ge
     ChannelPlace place;
     const bool into_channel = !to_selection && is_channel_kind(kind) && channel_place(c, entry, place);
     if (!to_selection && is_channel_kind(kind) && !into_channel) return false;
-    const FrisketBlendMode mode = kind == mask_transparency ? kFrisketFullBlend : kFrisketColourBlend;
+    const Picture::FrisketBlendMode mode = kind == mask_transparency ? Picture::kFrisketFullBlend : Picture::kFrisketColourBlend;
     const short source = s.using_source;
     const uint32_t colour = source == kSourceColourDistance ? ChannelEditHost::get().main_colour() : 0u;
-    std::shared_ptr<const IGrainRows> grain = source == kSourcePaper ? GrainSource::get().capture() : nullptr;
+    std::shared_ptr<const Brush::IGrainRows> grain =
+        source == kSourcePaper ? Brush::GrainSource::get().capture() : nullptr;
 
-    Registered<IDocumentWindows>::get().set_cursor(4);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(4);
     wk_start(std::string("Channel Edits|GenerateProgress"));
     bool ok = true;
     const int height = rect.bottom - rect.top;
@@ -255,17 +256,17 @@ bool gf_rect(canvas* c, picture* target, const Rect& rect, bool to_selection, Ge
 }
 
 bool do_generate_mask(bool from_script) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     GenerateMaskSettings& s = generate_mask_settings();
     const Selection::selection_effect_target where = Selection::selection_effect(c, false);
     const bool whole = !selection_limited_by_paths(c);
     const int kind = c->current_mask != nullptr ? c->current_mask->type : mask_composite;
     const bool channel = is_channel_kind(kind);
-    picture* target = c;
+    Picture::picture* target = c;
     Rect rect = c->selection_rect;
     if (where.on_layer) {
-        layer* l = ImageLayerOf(c, !from_script);
+        Picture::layer* l = ImageLayerOf(c, !from_script);
         if (l == nullptr) return false;
         target = l;
         rect = l->effect_rect;
@@ -281,11 +282,11 @@ bool do_generate_mask(bool from_script) {
     }
     aborted = false;
     if (kind == mask_transparency && target != c) {
-        auto* l = static_cast<layer*>(target);
+        auto* l = static_cast<Picture::layer*>(target);
         bool opened = false;
         if (!c->undo_suspended) {
             if (!save_floating_for_undo_inner(c, l, &rect, false, kGenerateMaskToken)) return false;
-            undo_stack_entry* e = newest_undo_entry(c);
+            Picture::undo_stack_entry* e = newest_undo_entry(c);
             if (e == nullptr || e->name_code != kGenerateMaskToken) {
                 stop_alert(kNoUndoAlert);
                 return false;
@@ -296,7 +297,7 @@ bool do_generate_mask(bool from_script) {
         Masks::derender_all_friskets(l);
         const bool done = gf_rect(c, l, rect, false, rows);
         if (!close_edit_step(opened, done, !aborted)) return false;
-        Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
         l->selection_bounds = rect;
         l->has_mask_selection = true;
     } else if (channel) {
@@ -307,7 +308,7 @@ bool do_generate_mask(bool from_script) {
         if (!close_edit_step(opened, done, !aborted)) return false;
         if (target == c) c->Invalidate();
         else
-            Registered<ISelections>::get().inval_floating_selection(c, target, nullptr);
+            Registered<Picture::ISelections>::get().inval_floating_selection(c, target, nullptr);
     } else {
         // The selection is current: the values go into a new channel, which
         // the undo step takes out again.
@@ -341,17 +342,17 @@ bool do_generate_mask(bool from_script) {
             return false;
         }
         if (!c->undo_suspended) {
-            if (!init_other_undo(c, undo_op::channel_added, kNewChannelUndoCode, false)) {
+            if (!init_other_undo(c, Picture::undo_op::channel_added, kNewChannelUndoCode, false)) {
                 stop_alert(kNoUndoAlert);
                 take_out();
                 return false;
             }
-            if (undo_stack_entry* e = newest_undo_entry(c)) {
+            if (Picture::undo_stack_entry* e = newest_undo_entry(c)) {
                 e->canvas_ = c;
                 e->target = c;
                 e->channel_predecessor = made;
             }
-            done_with_undo();
+            Picture::done_with_undo();
         }
         ChannelListViews::get().mask_list_changed();
         c->Invalidate();
@@ -366,12 +367,12 @@ bool do_generate_mask(bool from_script) {
 bool do_generate_selection(bool from_script) {
     GenerateMaskSettings& s = generate_mask_settings();
     s.use_mask = false;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    picture* target = c;
+    Picture::picture* target = c;
     if (Selection::is_floating(c)) {
         // A commit is always asked for here, also when replaying.
-        layer* l = ImageLayerOf(c, true);
+        Picture::layer* l = ImageLayerOf(c, true);
         if (l == nullptr) return false;
         target = l;
     }
@@ -401,7 +402,7 @@ bool do_generate_selection(bool from_script) {
     c->selection_visible = false;
     c->has_path_selection = false;
     Masks::apply_drawing_mode(c, 2);
-    Registered<IMasks>::get().external_set_pencil(2);
+    Registered<Picture::IMasks>::get().external_set_pencil(2);
     Selection::dirty_selection(c, &rect);
     Selection::activate(c);
     c->Invalidate();

@@ -11,8 +11,10 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::CanvasEdit {
 
@@ -70,6 +72,6 @@ struct GenerateRows {
 // coordinates) into the selection, the current channel or the target's own
 // transparency. False when the user cancelled (`aborted` left set) or the
 // store failed; the caller takes back its step.
-bool gf_rect(canvas* c, picture* target, const Rect& rect, bool to_selection, GenerateRows& rows);
+bool gf_rect(Picture::canvas* c, Picture::picture* target, const Rect& rect, bool to_selection, GenerateRows& rows);
 
 } // namespace Zantiq::Orvella::CanvasEdit

@@ -48,12 +48,12 @@ const Script::TokenDescriptor<ShiftLine> kShiftLine{
 
 // Without a document nothing changes and the playback goes on.
 bool PlayShift(const ShiftLine& l) {
-    (void)shift_document_pattern(canvas::GetCanvasMainBuffer(), l.dx, l.dy);
+    (void)shift_document_pattern(Picture::canvas::GetCanvasMainBuffer(), l.dx, l.dy);
     return true;
 }
 
-RIP::IPictureDatabase* PlaneOf(picture* p, int layer) {
-    picture_database& plane = layer == kShiftDepthPlane ? p->depth_db : p->pixel_db;
+RIP::IPictureDatabase* PlaneOf(Picture::picture* p, int layer) {
+    Picture::picture_database& plane = layer == kShiftDepthPlane ? p->depth_db : p->pixel_db;
     return plane.valid() ? plane.get() : nullptr;
 }
 
@@ -103,7 +103,7 @@ int shift_into_range(int amount, int size) {
     return r < 0 ? r + size : r;
 }
 
-bool shiftPatternFast(picture* p, int layer, int dx, int dy) {
+bool shiftPatternFast(Picture::picture* p, int layer, int dx, int dy) {
     if (p == nullptr || p->width <= 0 || p->height <= 0) return false;
     RIP::IPictureDatabase* db = PlaneOf(p, layer);
     if (db == nullptr) return false;
@@ -147,7 +147,7 @@ bool shiftPatternFast(picture* p, int layer, int dx, int dy) {
     return true;
 }
 
-bool shiftPatternCompat(picture* p, int layer, int dx, int dy) {
+bool shiftPatternCompat(Picture::picture* p, int layer, int dx, int dy) {
     if (p == nullptr || p->width <= 0 || p->height <= 0) return false;
     RIP::IPictureDatabase* db = PlaneOf(p, layer);
     if (db == nullptr) return false;
@@ -185,7 +185,7 @@ bool shiftPatternCompat(picture* p, int layer, int dx, int dy) {
     return true;
 }
 
-bool shift_pattern(picture* p, int layer, int dx, int dy) {
+bool shift_pattern(Picture::picture* p, int layer, int dx, int dy) {
     if (p == nullptr || p->width <= 0 || p->height <= 0) return false;
     dx %= p->width;
     dy %= p->height;
@@ -197,29 +197,29 @@ void rec_shift_pattern(int16_t dx, int16_t dy) { Script::PutToken(kShiftLine, nu
 namespace {
 
 // Both planes that move with the tile.
-bool ShiftPlanes(canvas* c, int dx, int dy) {
+bool ShiftPlanes(Picture::canvas* c, int dx, int dy) {
     bool ok = shift_pattern(c, kShiftPixelPlane, dx, dy);
     if (ok && c->depth_db.valid()) ok = shift_pattern(c, kShiftDepthPlane, dx, dy);
     return ok;
 }
 
-void RedrawShifted(canvas* c) {
-    inval_picture_rect(c, nullptr);
-    Registered<ISelections>::get().inval_floating_selection(c, c, nullptr);
+void RedrawShifted(Picture::canvas* c) {
+    Picture::inval_picture_rect(c, nullptr);
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, c, nullptr);
 }
 
 // After the pixels moved: the path selections no longer match them and go;
 // the selection held in the pixels moved with them.
-void FinishPatternShift(canvas* c, int dx, int dy) {
+void FinishPatternShift(Picture::canvas* c, int dx, int dy) {
     RedrawShifted(c);
     if (!emptyqueue(&c->frisket_queue)) Masks::delete_all_friskets(c);
-    Registered<ISelections>::get().dirty_selection(nullptr);
+    Registered<Picture::ISelections>::get().dirty_selection(nullptr);
     Rect& b = c->selection_bounds;
     b.top = std::max<int16_t>(b.top, 0);
     b.left = std::max<int16_t>(b.left, 0);
     b.bottom = std::min<int16_t>(b.bottom, c->height);
     b.right = std::min<int16_t>(b.right, c->width);
-    Registered<IMasks>::get().fri_reset(true);
+    Registered<Picture::IMasks>::get().fri_reset(true);
     c->changes = true;
     rec_shift_pattern(int16_t(dx), int16_t(dy));
     menu_update();
@@ -227,14 +227,14 @@ void FinishPatternShift(canvas* c, int dx, int dy) {
 
 // A failed shift takes its step back and tells the user.
 void TakeShiftBack() {
-    undo(true, true);
+    Picture::undo(true, true);
     stop_alert(kShiftOutOfMemory);
     menu_update();
 }
 
 } // namespace
 
-bool shift_document_pattern(canvas* c, int dx, int dy) {
+bool shift_document_pattern(Picture::canvas* c, int dx, int dy) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr || !c->pixel_db.valid() || c->width <= 0 || c->height <= 0) return false;
     dx = shift_into_range(dx, c->width);
@@ -242,7 +242,7 @@ bool shift_document_pattern(canvas* c, int dx, int dy) {
     // The step keeps the path selections too, since the shift drops them.
     if (!save_selection_undo(c, nullptr, kShiftPatternToken)) return false;
     const bool ok = ShiftPlanes(c, dx, dy);
-    done_with_undo();
+    Picture::done_with_undo();
     if (!ok) {
         TakeShiftBack();
         return false;
@@ -268,7 +268,7 @@ class PatternShiftDrag : public IReplacementServices {
 public:
     void setRest(IReplacementServices* rest) { mRest = rest; }
 
-    void PatternShiftBegin(canvas* c) override {
+    void PatternShiftBegin(Picture::canvas* c) override {
         ORVELLA_ASSERT_MAIN_THREAD();
         mCanvas = nullptr;
         mDx = mDy = 0;
@@ -276,22 +276,22 @@ public:
         if (c == nullptr || !c->is_pattern || !c->pixel_db.valid() || c->width <= 0 || c->height <= 0) return;
         if (save_selection_undo(c, nullptr, kShiftPatternToken)) mCanvas = c;
     }
-    void PatternShiftBy(canvas* c, int dx, int dy) override {
+    void PatternShiftBy(Picture::canvas* c, int dx, int dy) override {
         if (c == nullptr || c != mCanvas || mFailed) return;
         mFailed = !ShiftPlanes(c, dx, dy);
         mDx = shift_into_range(mDx + dx, c->width);
         mDy = shift_into_range(mDy + dy, c->height);
         RedrawShifted(c);
     }
-    void PatternShiftEnd(canvas* c, int, int) override {
+    void PatternShiftEnd(Picture::canvas* c, int, int) override {
         if (c == nullptr || c != mCanvas) return;
         mCanvas = nullptr;
-        done_with_undo();
+        Picture::done_with_undo();
         if (mFailed) {
             TakeShiftBack();
         } else if (mDx == 0 && mDy == 0) {
             // Back where it started: no step and no token.
-            undo(true, true);
+            Picture::undo(true, true);
             menu_update();
         } else {
             FinishPatternShift(c, mDx, mDy);
@@ -305,7 +305,7 @@ public:
     void FrisketPickThenTransform(const DocEvent& event, Tools::CTool& tool) override {
         rest().FrisketPickThenTransform(event, tool);
     }
-    void CopySelectedFriskets(canvas* c) override { rest().CopySelectedFriskets(c); }
+    void CopySelectedFriskets(Picture::canvas* c) override { rest().CopySelectedFriskets(c); }
     Tools::ReplacementTool FrisketPressOperation(const DocEvent& event, bool hotSpots, int* cursor) override {
         return rest().FrisketPressOperation(event, hotSpots, cursor);
     }
@@ -319,7 +319,7 @@ private:
         return mRest ? *mRest : headless;
     }
     IReplacementServices* mRest = nullptr;
-    canvas* mCanvas = nullptr;
+    Picture::canvas* mCanvas = nullptr;
     int mDx = 0, mDy = 0;
     bool mFailed = false;
 };

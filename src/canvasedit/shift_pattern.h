@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -25,9 +27,9 @@ void rotate_line(const uint32_t* old_line, uint32_t* new_line, int n, int s);
 // Shifts the plane `layer` of the picture by (dx, dy), each first taken
 // modulo the picture's size; the offset layouts take the compatible form.
 // False when a line could not be read or written, or buffers not had.
-bool shift_pattern(picture* p, int layer, int dx, int dy);
-bool shiftPatternFast(picture* p, int layer, int dx, int dy);
-bool shiftPatternCompat(picture* p, int layer, int dx, int dy);
+bool shift_pattern(Picture::picture* p, int layer, int dx, int dy);
+bool shiftPatternFast(Picture::picture* p, int layer, int dx, int dy);
+bool shiftPatternCompat(Picture::picture* p, int layer, int dx, int dy);
 
 // Records token 144.
 void rec_shift_pattern(int16_t dx, int16_t dy);
@@ -39,7 +41,7 @@ int shift_into_range(int amount, int size);
 // brought into range, one undo step for the whole canvas, pixels and a
 // valid impasto depth shifted, redraw, the path selections dropped, token
 // 144 recorded. False when nothing was changed.
-bool shift_document_pattern(canvas* c, int dx, int dy);
+bool shift_document_pattern(Picture::canvas* c, int dx, int dy);
 
 // The script command: "shift_pattern dx %d dy %d".
 bool proc_shift_pattern(short request, session_channel* channel, token_header* header, char** text, bool alternate);

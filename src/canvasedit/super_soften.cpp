@@ -1,5 +1,4 @@
-// Super Soften: the box-filter passes over the target's lines, the recorder
-// of its token and the dialog.
+// Super Soften: the box-filter passes over the target's lines.
 #include "canvasedit/super_soften.h"
 
 #include <algorithm>
@@ -21,13 +20,7 @@
 #include "resources/common_routines.h"
 #include "resources/progress.h"
 #include "resources/string_lists.h"
-#include "script/builtin_vocabulary.h"
-#include "script/script_list.h"
-#include "script/script_out.h"
-#include "script/script_parsers.h"
 #include "script/session.h"
-#include "script/token_descriptor.h"
-#include "script/vocabulary.h"
 #include "utility/tile_memory.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -52,7 +45,7 @@ SoftenBox ClippedSoftenBox(const SoftenBox& b, int width, int height) {
 // target, along a span that may reach outside the picture.
 class SoftenLines {
 public:
-    SoftenLines(picture* target, bool wraps)
+    SoftenLines(Picture::picture* target, bool wraps)
         : mTarget(target), mDb(target->pixel_db.get()), mWidth(target->width), mHeight(target->height),
           mWraps(wraps) {}
 
@@ -120,7 +113,7 @@ private:
         return true;
     }
 
-    picture* mTarget;
+    Picture::picture* mTarget;
     RIP::IPictureDatabase* mDb;
     int mWidth, mHeight;
     bool mWraps;
@@ -189,7 +182,7 @@ void soften_1d(const uint32_t* src, uint32_t* dst, int count, int K, const uint8
 
 SoftenResult soften(Rect& rect, int32_t radius, bool wraps, const SuperSoftenArguments& arguments) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    picture* target = arguments.target;
+    Picture::picture* target = arguments.target;
     if (target == nullptr || !target->pixel_db.valid() || target->width <= 0 || target->height <= 0)
         return SoftenResult::store_failed;
     const int width = target->width, height = target->height;
@@ -210,7 +203,7 @@ SoftenResult soften(Rect& rect, int32_t radius, bool wraps, const SuperSoftenArg
         stop_alert(kSoftenOutOfMemory);
         return SoftenResult::no_memory;
     }
-    Registered<IDocumentWindows>::get().set_cursor(4);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(4);
 
     std::vector<SoftenPass> passes{{false, R1.top, R1.bottom, R2.left, R2.width(), plan.K1()},
                              {true, R2.left, R2.right, R2.top, R2.height(), plan.K1()}};
@@ -257,41 +250,10 @@ SoftenResult soften(Rect& rect, int32_t radius, bool wraps, const SuperSoftenArg
     return result;
 }
 
-namespace {
-
-constexpr short kSoftenRadiusLabel = 104, kSoftenWrapsLabel = 105;
-constexpr double kMostSoftenScriptPixels = 10000.0;
-constexpr int32_t kMostSoftenListRadius = 0x7f0000;
-
-const Script::TokenDescriptor<SuperSoftenArguments> kSuperSoftenLine = [] {
-    using A = SuperSoftenArguments;
-    Script::TokenField<A> wraps{"wraps", &A::wraps, {0, 255}, {0, 255}, "%d", Script::CheckBox(kSoftenWrapsLabel)};
-    Script::TokenField<A> radius{"radius",
-                                 &A::radius,
-                                 {0, kMostSoftenScriptPixels},
-                                 {0, double(kMostSoftenRadius)},
-                                 "%8.3f",
-                                 Script::SliderFixed(kSoftenRadiusLabel, 0, kMostSoftenListRadius, 0x1999, 2)};
-    radius.fixed_point = radius.real_held = true;
-    Script::TokenDescriptor<A> d{kSuperSoftenToken, "super_soften", {wraps, radius}};
-    d.text_order = {1, 0};
-    return d;
-}();
-
-} // namespace
-
-const Script::TokenDescriptor<SuperSoftenArguments>& super_soften_line() { return kSuperSoftenLine; }
-
-void rec_super_soften(const SuperSoftenArguments& arguments) {
-    SuperSoftenArguments recorded = arguments;
-    recorded.wraps = arguments.wraps ? 1 : 0;
-    Script::PutToken(kSuperSoftenLine, nullptr, recorded);
-}
-
-bool super_soften_applies(canvas* c) {
+bool super_soften_applies(Picture::canvas* c) {
     if (c == nullptr || !c->pixel_db.valid()) return false;
-    const cruiser* item = c->selected_cruiser;
-    return item == nullptr || (item->kind == kCruiserImage && dynamic_cast<const layer*>(item) != nullptr);
+    const Picture::cruiser* item = c->selected_cruiser;
+    return item == nullptr || (item->kind == Picture::kCruiserImage && dynamic_cast<const Picture::layer*>(item) != nullptr);
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit

@@ -1,7 +1,7 @@
 // The Super Soften blur of a rectangle of the canvas or of an image layer by
-// repeated box filters, the recorder of its script token 127
-// ("super_soften") and its dialog. One pair of passes serves small radii, two
-// larger ones; the picture may be read as a seamless tile.
+// repeated box filters. One pair of passes serves small radii, two larger
+// ones; the picture may be read as a seamless tile. The effect around it, its
+// line and its dialog are the effects library's (focus/super_soften_effect.h).
 #pragma once
 
 #include <cstdint>
@@ -12,23 +12,19 @@
 #include "databinding/data_source.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
-
-namespace Zantiq::Orvella::Script {
-template <class Record> struct TokenDescriptor;
-} // namespace Zantiq::Orvella::Script
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::CanvasEdit {
-
-inline constexpr short kSuperSoftenToken = 127;
 
 // The effect's arguments: the radius and the wrap switch, and the picture it
 // works on (the canvas or an image layer; its size and pixels).
 struct SuperSoftenArguments {
     int32_t radius = 0; // 16.16 pixels
     int16_t wraps = 0;  // any value but 0: read beyond an edge from the opposite edge
-    picture* target = nullptr;
+    Picture::picture* target = nullptr;
 };
 
 // A rectangle that may reach beyond a picture's 16-bit coordinates.
@@ -72,19 +68,8 @@ enum class SoftenResult {
 // `rect` holds the region rewritten, clipped to the picture. Main thread.
 SoftenResult soften(Rect& rect, int32_t radius, bool wraps, const SuperSoftenArguments& arguments);
 
-// The most radius a script line or token carries, in 16.16 pixels.
-inline constexpr int32_t kMostSoftenRadius = 10000 * 65536;
-
-// The line "super_soften radius R wraps W" (token 127): the radius in pixels
-// (held to 0 to 10000, 16.16 in the token after the wrap switch) and the wrap
-// switch (0 to 255); a token's value outside its range is refused.
-const Script::TokenDescriptor<SuperSoftenArguments>& super_soften_line();
-
-// Records token 127 with the arguments' wrap switch (as 1 or 0) and radius.
-void rec_super_soften(const SuperSoftenArguments& arguments);
-
 // Whether Super Soften applies to the document now: a document whose current
 // layer, if any, is an image layer.
-bool super_soften_applies(canvas* c);
+bool super_soften_applies(Picture::canvas* c);
 
 } // namespace Zantiq::Orvella::CanvasEdit

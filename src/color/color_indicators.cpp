@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 using Zantiq::Orvella::Color::CurrentColor;
@@ -43,8 +44,9 @@ bool blockOf(Handle handle, PixelBlock& block) {
 }
 
 bool variabilityOn() {
-    const color_modify_proc proc = standard_variability(ActiveBrushOwner::get().engine().context);
-    return proc && proc(kCMPIsActive, nullptr, nullptr);
+    const Brush::color_modify_proc proc =
+        standard_variability(Brush::ActiveBrushOwner::get().engine().context);
+    return proc && proc(Brush::kCMPIsActive, nullptr, nullptr);
 }
 
 // Drawing a swatch leaves painting's random sequence where it was.
@@ -61,7 +63,7 @@ private:
 };
 
 uint32_t flatColour() {
-    const uint32_t c = ActiveBrushOwner::get().brush().BSR.cur_color;
+    const uint32_t c = Brush::ActiveBrushOwner::get().brush().BSR.cur_color;
     return is_grayscale_color_mode() ? compute_gray_color(c) : c;
 }
 
@@ -72,10 +74,10 @@ int16_t drawSquare(bool main, Handle handle, int16_t status, bool* redraw) {
         CurrentColor& colors = CurrentColor::instance();
         const bool active =
             main ? colors.activeHSV == &colors.foreHSV : colors.activeHSV != &colors.foreHSV;
-        const ActiveBrush& brush = ActiveBrushOwner::get().brush();
+        const Brush::ActiveBrush& brush = Brush::ActiveBrushOwner::get().brush();
         uint32_t colour = main ? brush.BSR.cur_color : brush.BSR.bkg_color;
         if (is_grayscale_color_mode()) colour = compute_gray_color(colour);
-        if (brush.bdef.clone_sample) colour = rgb2gray(colour);
+        if (brush.bdef.clone_sample) colour = Utility::rgb2gray(colour);
         const bool varied = main && variabilityOn();
         KeptRandomSequence kept;
         const int last = block.columns - 1;
@@ -221,7 +223,7 @@ bool triangle_calc(const TrianglePicture& picture) {
         uint32_t* row = picture.pixels + std::size_t(i) * std::size_t(picture.width);
         for (int j = 0; j <= n; ++j) {
             const uint32_t saturation = n > 0 ? uint32_t(j * 255 / n) : 0u;
-            row[j] = hsv2rgb(hue << 24 | saturation << 16 | value << 8) & 0xFFFFFFu;
+            row[j] = Utility::hsv2rgb(hue << 24 | saturation << 16 | value << 8) & 0xFFFFFFu;
         }
     }
     return true;

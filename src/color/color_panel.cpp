@@ -28,9 +28,9 @@ void CMDSwapColors(const CMDParams&) { swap_colors(); }
 
 // The document's paper becomes the main colour the brush paints with.
 void CMDSetPaperColor(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
-    document->paper_color = ActiveBrushOwner::get().brush().BSR.cur_color & 0xFFFFFFu;
+    document->paper_color = Brush::ActiveBrushOwner::get().brush().BSR.cur_color & 0xFFFFFFu;
     rec_set_paper_color(document->paper_color);
 }
 

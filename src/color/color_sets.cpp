@@ -21,6 +21,9 @@
 #include <new>
 #include <tuple>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -56,7 +59,7 @@ std::wstring generalText(const wchar_t* key, const wchar_t* fallback) {
 
 // Sort keys of a colour from its HLS word.
 std::tuple<int, int, int> hlsOf(uint32_t colour) {
-    const uint32_t w = rgb2hsv(colour);
+    const uint32_t w = Utility::rgb2hsv(colour);
     return {int(w >> 24), int(w >> 8 & 0xFF), int(w >> 16 & 0xFF)}; // hue, lightness, saturation
 }
 
@@ -133,7 +136,7 @@ int reduceRows(const Rect& r, int count, uint32_t* colours, ReadRow read) {
     return int(found.size());
 }
 
-Rect wholeCanvas(const canvas& c) { return Rect{0, 0, c.height, c.width}; }
+Rect wholeCanvas(const Picture::canvas& c) { return Rect{0, 0, c.height, c.width}; }
 
 // Makes a set from the document: the dialog, the colours, the set.
 void makeSetFrom(int source) {
@@ -201,12 +204,12 @@ void ColorSet::sort(short type) {
                      [&](const ColorSetEntry& a, const ColorSetEntry& b) { return key(a) < key(b); });
 }
 
-bool IColorSetSources::compositeRow(canvas& document, int row, int left, int width, uint32_t* out) {
+bool IColorSetSources::compositeRow(Picture::canvas& document, int row, int left, int width, uint32_t* out) {
     if (!document.pixel_db) return false;
     return tile_store::get_row(document.pixel_db.get(), row, left, width, out);
 }
 
-bool IColorSetSources::layerSource(canvas& document, RIP::IPictureDatabase*& database, Rect& bounds) {
+bool IColorSetSources::layerSource(Picture::canvas& document, RIP::IPictureDatabase*& database, Rect& bounds) {
     database = document.pixel_db.get();
     bounds = wholeCanvas(document);
     return database != nullptr;
@@ -378,7 +381,9 @@ void GetColorSetColors(uint32_t colours[256]) {
     for (std::size_t i = 0; i < set.entries.size() && i < 256; ++i) colours[i] = set.entries[i].colour;
 }
 
-void add_color_to_color_set() { add_color_to_color_set(ActiveBrushOwner::get().brush().BSR.cur_color); }
+void add_color_to_color_set() {
+    add_color_to_color_set(Brush::ActiveBrushOwner::get().brush().BSR.cur_color);
+}
 
 void add_color_to_color_set(uint32_t colour) {
     if (lockedRefuses()) return;
@@ -389,7 +394,7 @@ void add_color_to_color_set(uint32_t colour) {
         return;
     ColorSetEntry entry;
     entry.colour = c;
-    takeVariances(entry, ActiveBrushOwner::get().brush().bdef);
+    takeVariances(entry, Brush::ActiveBrushOwner::get().brush().bdef);
     appendEntry(set, entry);
     rec_token(kTokenAddColor);
 }
@@ -408,7 +413,7 @@ void add_color_to_color_set_index(int16_t index) {
     ColorSet& set = s.currentSet();
     if (index < 0 || std::size_t(index) >= set.entries.size()) return;
     ColorSetEntry& entry = set.entries[std::size_t(index)];
-    const ActiveBrush& brush = ActiveBrushOwner::get().brush();
+    const Brush::ActiveBrush& brush = Brush::ActiveBrushOwner::get().brush();
     entry.colour = brush.BSR.cur_color;
     takeVariances(entry, brush.bdef);
     s.publish();
@@ -530,7 +535,7 @@ void add_colors_to_set(const uint32_t* colours, int count, const std::wstring& n
 namespace Zantiq::Orvella::Color {
 namespace {
 
-int compositeColours(canvas& document, const Rect& r, int count, uint32_t* out) {
+int compositeColours(Picture::canvas& document, const Rect& r, int count, uint32_t* out) {
     IColorSetSources& sources = ColorSetSources::get();
     sources.compositeStart(document);
     const int found = reduceRows(r, count, out, [&](int y, int left, int width, uint32_t* row) {
@@ -553,7 +558,7 @@ int databaseColours(RIP::IPictureDatabase* database, const Rect& r, int count, u
 int colorsFrom(int source, uint32_t* out, int count) {
     if (out == nullptr || count <= 0) return 0;
     std::fill(out, out + count, 0u);
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return 0;
     IColorSetSources& sources = ColorSetSources::get();
     switch (source) {
@@ -579,13 +584,13 @@ int colorsFrom(int source, uint32_t* out, int count) {
 } // namespace Zantiq::Orvella::Color
 
 void compute_color_set_from_flat_selection(uint32_t* out, const Rect* r, int count) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr || r == nullptr || out == nullptr) return;
     compositeColours(*document, *r, count, out);
 }
 
 void compute_color_set_from_flat_image(uint32_t* out, int count) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr || out == nullptr) return;
     compositeColours(*document, wholeCanvas(*document), count, out);
 }

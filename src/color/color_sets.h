@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -54,14 +56,14 @@ class IColorSetSources {
 public:
     virtual ~IColorSetSources() = default;
     // Called once before a run of composite rows.
-    virtual void compositeStart(canvas&) {}
-    virtual bool compositeRow(canvas& document, int row, int left, int width, uint32_t* out);
+    virtual void compositeStart(Picture::canvas&) {}
+    virtual bool compositeRow(Picture::canvas& document, int row, int left, int width, uint32_t* out);
     // The selection's bounds; false when nothing is selected.
-    virtual bool selectionBounds(canvas&, Rect&) { return false; }
+    virtual bool selectionBounds(Picture::canvas&, Rect&) { return false; }
     // The current layer's database and its rectangle; false when the colours
     // cannot be read from it (a layer that may not be read, a declined
     // commit). Headless: the canvas itself.
-    virtual bool layerSource(canvas& document, RIP::IPictureDatabase*& database, Rect& bounds);
+    virtual bool layerSource(Picture::canvas& document, RIP::IPictureDatabase*& database, Rect& bounds);
 };
 using ColorSetSources = Registered<IColorSetSources>;
 

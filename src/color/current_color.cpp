@@ -35,10 +35,11 @@ uint32_t valueOf(const DataBinding::IDataSource* source) {
 // The brush state's word of the colour a propagation concerns.
 void giveBrushState(bool main, uint32_t rgb) {
     if (main)
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), rgb);
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), rgb);
     else
-        set_brush_state_bkg_color(ActiveBrushOwner::get().brush(), rgb);
-    EngineColourHost::get().printable_color_check(&ActiveBrushOwner::get().brush().BSR);
+        set_brush_state_bkg_color(Brush::ActiveBrushOwner::get().brush(), rgb);
+    Brush::EngineColourHost::get().printable_color_check(
+        &Brush::ActiveBrushOwner::get().brush().BSR);
 }
 
 // A caption of the "Colors" category; the key's first letter when the
@@ -87,21 +88,21 @@ void CurrentColor::forgetRecorded(std::optional<uint32_t>& recorded, uint32_t rg
 void CurrentColor::setForeRGBNoUIUpdate(const uint32_t& rgb) {
     forgetRecorded(recordedMain, rgb);
     foreRGB = rgb;
-    foreHSV = rgb2hsv(rgb);
+    foreHSV = Utility::rgb2hsv(rgb);
 }
 void CurrentColor::setForeHSVNoUiUpdate(const uint32_t& hsv) {
     foreHSV = hsv;
-    foreRGB = hsv2rgb(hsv);
+    foreRGB = Utility::hsv2rgb(hsv);
     forgetRecorded(recordedMain, foreRGB);
 }
 void CurrentColor::setBackRGBNoUIUpdate(const uint32_t& rgb) {
     forgetRecorded(recordedBack, rgb);
     backRGB = rgb;
-    backHSV = rgb2hsv(rgb);
+    backHSV = Utility::rgb2hsv(rgb);
 }
 void CurrentColor::setBackHSVNoUIUpdate(const uint32_t& hsv) {
     backHSV = hsv;
-    backRGB = hsv2rgb(hsv);
+    backRGB = Utility::hsv2rgb(hsv);
     forgetRecorded(recordedBack, backRGB);
 }
 
@@ -128,20 +129,20 @@ void CurrentColor::_setBackHSV(const uint32_t& hsv) {
 
 void CurrentColor::setForeRGB(const uint32_t& rgb, bool notifyAll) {
     _setForeRGB(rgb);
-    _setForeHSV(rgb2hsv(rgb));
+    _setForeHSV(Utility::rgb2hsv(rgb));
     if (notifyAll) total_rgb_change(kActiveColor);
 }
 void CurrentColor::setForeHSV(const uint32_t& hsv) {
     _setForeHSV(hsv);
-    _setForeRGB(hsv2rgb(hsv));
+    _setForeRGB(Utility::hsv2rgb(hsv));
 }
 void CurrentColor::setBackRGB(const uint32_t& rgb) {
     _setBackRGB(rgb);
-    _setBackHSV(rgb2hsv(rgb));
+    _setBackHSV(Utility::rgb2hsv(rgb));
 }
 void CurrentColor::setBackHSV(const uint32_t& hsv) {
     _setBackHSV(hsv);
-    _setBackRGB(hsv2rgb(hsv));
+    _setBackRGB(Utility::hsv2rgb(hsv));
 }
 
 void CurrentColor::_setRGB(const uint32_t& rgb) {
@@ -152,7 +153,7 @@ void CurrentColor::_setHSV(const uint32_t& hsv) {
 }
 void CurrentColor::setHSV(const uint32_t& hsv) {
     _setHSV(hsv);
-    _setRGB(hsv2rgb(hsv));
+    _setRGB(Utility::hsv2rgb(hsv));
 }
 void CurrentColor::setRGB(const uint32_t& rgb, e_color_selector selector) {
     _setRGB(rgb);
@@ -162,13 +163,13 @@ void CurrentColor::setRGB(const uint32_t& rgb, e_color_selector selector) {
 void CurrentColor::total_rgb_change(e_color_selector selector) {
     // Nothing is active before the first activation: no active word to read.
     if (selector == kNoColor || activeRGB == nullptr) return;
-    _setHSV(rgb2hsv(*activeRGB));
+    _setHSV(Utility::rgb2hsv(*activeRGB));
     notify(selector);
 }
 
 void CurrentColor::total_hsv_change(e_color_selector selector) {
     if (selector == kNoColor || activeHSV == nullptr) return;
-    _setRGB(hsv2rgb(*activeHSV));
+    _setRGB(Utility::hsv2rgb(*activeHSV));
     notify(selector);
 }
 
@@ -182,7 +183,7 @@ void CurrentColor::notify(e_color_selector selector) {
     else
         neighbours.shapesBackgroundColor(*activeRGB);
     unpack_rgb_fixed(false);
-    brush_color_change(ActiveBrushOwner::get());
+    brush_color_change(Brush::ActiveBrushOwner::get());
     neighbours.textColorChange(foreRGB, false);
     color_squares_update(false, false);
     color_squares_update(true, false);
@@ -204,7 +205,7 @@ void CurrentColor::set_color(uint32_t value, bool isRGB, bool immediate) {
     const bool main = activeRGB == &foreRGB;
     giveBrushState(main, *activeRGB);
     color_squares_update(main, immediate);
-    brush_color_change(ActiveBrushOwner::get());
+    brush_color_change(Brush::ActiveBrushOwner::get());
     Color::ColorNeighbours::get().textColorChange(foreRGB, immediate);
     if (main)
         rec_color_change(1, foreRGB);
@@ -273,7 +274,7 @@ void CurrentColor::syncDataSources() {
 }
 
 void CurrentColor::swapForeBack(bool updateUI) {
-    brush_state_record& state = ActiveBrushOwner::get().brush().BSR;
+    Brush::brush_state_record& state = Brush::ActiveBrushOwner::get().brush().BSR;
     std::swap(state.cur_color, state.bkg_color);
     const uint32_t oldHSV = foreHSV, oldRGB = foreRGB;
     _setForeHSV(backHSV);
@@ -286,7 +287,7 @@ void CurrentColor::swapForeBack(bool updateUI) {
     update_void_dispatcher(213, true);
     update_void_dispatcher(4, true);
     color_text_update(true);
-    brush_color_change(ActiveBrushOwner::get());
+    brush_color_change(Brush::ActiveBrushOwner::get());
     Color::IColorNeighbours& neighbours = Color::ColorNeighbours::get();
     neighbours.textColorChange(foreRGB, true);
     rec_color_change(1, foreRGB);
@@ -334,14 +335,15 @@ void CurrentColor::SetClonesourceColorMode(bool on) {
     mNotClonesourceMode.setValue(!on, nullptr);
 }
 
-color_modify_proc standard_variability(const EngineContext& context) {
+Brush::color_modify_proc standard_variability(const Brush::EngineContext& context) {
     return context.standard_colormodifyproc ? *context.standard_colormodifyproc : nullptr;
 }
 
 void CurrentColor::onColorVarialityChanged() {
     CurrentColor& self = instance();
-    const color_modify_proc proc = standard_variability(ActiveBrushOwner::get().engine().context);
-    const bool on = proc != nullptr && proc(kCMPIsActive, nullptr, nullptr);
+    const Brush::color_modify_proc proc =
+        standard_variability(Brush::ActiveBrushOwner::get().engine().context);
+    const bool on = proc != nullptr && proc(Brush::kCMPIsActive, nullptr, nullptr);
     if (on != self.mVariabilityMode.getValue())
         self.mVariabilityMode.setValue(on, nullptr);
     else if (on)

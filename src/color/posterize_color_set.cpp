@@ -134,7 +134,7 @@ void SetColourMap::mapRow(uint32_t* row, int count) {
 }
 
 bool posterize_using_color_set(bool playing) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return false;
     PosterizeColorSetArgs args;
     for (const ColorSetEntry& entry : ColorSets::instance().currentSet().entries) args.colours.push_back(entry.colour);

@@ -16,18 +16,18 @@ namespace {
 
 class ProgramColorSetSources : public IColorSetSources {
 public:
-    void compositeStart(canvas&) override { Registered<ILayersModel>::get().composite_start(); }
-    bool compositeRow(canvas& document, int row, int left, int width, uint32_t* out) override {
-        return Registered<ILayersModel>::get().pb_get_composited(&document, row, left, width, out);
+    void compositeStart(Picture::canvas&) override { Registered<Picture::ILayersModel>::get().composite_start(); }
+    bool compositeRow(Picture::canvas& document, int row, int left, int width, uint32_t* out) override {
+        return Registered<Picture::ILayersModel>::get().pb_get_composited(&document, row, left, width, out);
     }
-    bool selectionBounds(canvas& document, Rect& bounds) override {
+    bool selectionBounds(Picture::canvas& document, Rect& bounds) override {
         bool rectangle = false;
         if (!Selection::is_selection(&document, &rectangle)) return false;
         bounds = rectangle ? document.selection_rect : document.selection_bounds;
         return bounds.right > bounds.left && bounds.bottom > bounds.top;
     }
-    bool layerSource(canvas& document, RIP::IPictureDatabase*& database, Rect& bounds) override {
-        auto* layer = dynamic_cast<picture*>(document.selected_cruiser);
+    bool layerSource(Picture::canvas& document, RIP::IPictureDatabase*& database, Rect& bounds) override {
+        auto* layer = dynamic_cast<Picture::picture*>(document.selected_cruiser);
         if (layer == nullptr) return IColorSetSources::layerSource(document, database, bounds);
         database = layer->pixel_db.get();
         bounds = Rect{0, 0, layer->height, layer->width};

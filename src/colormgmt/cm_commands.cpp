@@ -21,7 +21,7 @@ namespace {
 
 // Every open document rebuilds its display transform and redraws.
 void cmTellOpenDocuments() {
-    for (canvas* document : Zantiq::Orvella::Document::open_documents())
+    for (Picture::canvas* document : Zantiq::Orvella::Document::open_documents())
         if (document) document->OnColorManagementChanged();
 }
 
@@ -31,11 +31,11 @@ void CMDColorManagementSettings(const CMDParams&) {
 }
 
 void CMDColorManagementAssignProfile(const CMDParams&) {
-    (void)showAssignProfileDialog(canvas::GetCanvasMainBuffer(), programDialogRunner());
+    (void)showAssignProfileDialog(Picture::canvas::GetCanvasMainBuffer(), programDialogRunner());
 }
 
 void CMDColorManagementConvertToProfile(const CMDParams&) {
-    (void)showConvertToProfileDialog(canvas::GetCanvasMainBuffer(), programDialogRunner());
+    (void)showConvertToProfileDialog(Picture::canvas::GetCanvasMainBuffer(), programDialogRunner());
 }
 
 }  // namespace

@@ -158,12 +158,12 @@ int showPlaceProfileMismatchDialog(const std::wstring& imageProfileName, const s
 
 // ---- Assign Profile
 
-AssignDialogData::AssignDialogData(const ICMDocument& document, const SettingsDialogData* settings)
+AssignDialogData::AssignDialogData(const Picture::ICMDocument& document, const SettingsDialogData* settings)
     : choice("Dialog-CMSettings-RGBProfiles", "Dialog-AssignProfile-RGBProfiles-Selected", true),
       useDefaultCaption("Dialog-AssignProfile-UseDefault-Caption", std::wstring(), false),
       selector("Dialog-AssignProfile-Selector", L"DefaultProfile", false),
       profiles(cmSettings(settings).manager().rgbProfiles()) {
-    const ICMProfile* current = document.getCurrentProfile();
+    const Picture::ICMProfile* current = document.getCurrentProfile();
     const std::wstring currentName = current ? current->name() : std::wstring();
     // The document's own profile is offered when no listed file has its name.
     if (profiles.lookup(currentName).empty()) profiles[kAssignDocumentMarker] = currentName;
@@ -177,10 +177,10 @@ AssignDialogData::AssignDialogData(const ICMDocument& document, const SettingsDi
 
 AssignDialogData::~AssignDialogData() = default;
 
-bool showAssignProfileDialog(canvas* document, const DialogRunner& run,
+bool showAssignProfileDialog(Picture::canvas* document, const DialogRunner& run,
                              const SettingsDialogData* settings) {
     if (document == nullptr || document->cm_document == nullptr) return false;
-    ICMDocument& state = *document->cm_document;
+    Picture::ICMDocument& state = *document->cm_document;
     AssignDialogData data(state, settings);
     if (runCMDialog(run, L"Assign Profile") != 1) return false;
     const std::wstring choice = data.selector.getValue();
@@ -203,7 +203,7 @@ bool showAssignProfileDialog(canvas* document, const DialogRunner& run,
 
 // ---- Convert to Profile
 
-ConvertDialogData::ConvertDialogData(const ICMDocument* document, const SettingsDialogData* settings)
+ConvertDialogData::ConvertDialogData(const Picture::ICMDocument* document, const SettingsDialogData* settings)
     : current("Dialog-CMConvertToProfile-Current", std::wstring(), false),
       profiles("Dialog-CMSettings-RGBProfiles", "Dialog-CMConvertToProfile-RGBProfiles-Selected", true),
       engines("Dialog-CMConvertToProfile-Engine", "Dialog-CMConvertToProfile-Engine-Selected", true),
@@ -211,7 +211,7 @@ ConvertDialogData::ConvertDialogData(const ICMDocument* document, const Settings
       flatten("Dialog-CMConvertToProfile-Flatten", true, true) {
     // A restored intent out of range falls back to the first choice.
     if (intent.getValue() < 0 || intent.getValue() > 3) intent.setValue(0, nullptr);
-    const ICMProfile* profile = document ? document->getCurrentProfile() : nullptr;
+    const Picture::ICMProfile* profile = document ? document->getCurrentProfile() : nullptr;
     std::wstring name = profile ? profile->name() : std::wstring();
     if (name.empty())
         name = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"CM Convert Dialog",
@@ -224,7 +224,7 @@ ConvertDialogData::ConvertDialogData(const ICMDocument* document, const Settings
 
 ConvertDialogData::~ConvertDialogData() = default;
 
-bool showConvertToProfileDialog(canvas* document, const DialogRunner& run,
+bool showConvertToProfileDialog(Picture::canvas* document, const DialogRunner& run,
                                 const SettingsDialogData* settings) {
     if (document == nullptr || document->cm_document == nullptr) return false;
     ConvertDialogData data(document->cm_document, settings);

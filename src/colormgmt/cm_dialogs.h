@@ -12,7 +12,9 @@
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::ColorMgmt {
 
@@ -140,7 +142,7 @@ int showPlaceProfileMismatchDialog(const std::wstring& imageProfileName, const s
 inline constexpr const char* kAssignDocumentMarker = "Assign*{BAAAE542-E7F4-49b3-89EC-4CEC5D2E8357}";
 class AssignDialogData {
 public:
-    AssignDialogData(const ICMDocument& document, const SettingsDialogData* settings = nullptr);
+    AssignDialogData(const Picture::ICMDocument& document, const SettingsDialogData* settings = nullptr);
     ~AssignDialogData();
     AssignDialogData(const AssignDialogData&) = delete;
     AssignDialogData& operator=(const AssignDialogData&) = delete;
@@ -153,14 +155,14 @@ public:
 };
 // On OK: true, the document's state changed as chosen, marked changed and
 // redrawn. False on Cancel or without a document.
-bool showAssignProfileDialog(canvas* document, const DialogRunner& run,
+bool showAssignProfileDialog(Picture::canvas* document, const DialogRunner& run,
                              const SettingsDialogData* settings = nullptr);
 
 // Convert to Profile: converts the document's pixels into a chosen RGB
 // profile, which it takes.
 class ConvertDialogData {
 public:
-    ConvertDialogData(const ICMDocument* document, const SettingsDialogData* settings = nullptr);
+    ConvertDialogData(const Picture::ICMDocument* document, const SettingsDialogData* settings = nullptr);
     ~ConvertDialogData();
     ConvertDialogData(const ConvertDialogData&) = delete;
     ConvertDialogData& operator=(const ConvertDialogData&) = delete;
@@ -173,7 +175,7 @@ public:
 };
 // True when the document was converted; a profile that cannot be opened or a
 // conversion that cannot be built is told and leaves the document unmarked.
-bool showConvertToProfileDialog(canvas* document, const DialogRunner& run,
+bool showConvertToProfileDialog(Picture::canvas* document, const DialogRunner& run,
                                 const SettingsDialogData* settings = nullptr);
 
 }  // namespace Zantiq::Orvella::ColorMgmt

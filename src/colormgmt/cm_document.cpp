@@ -52,7 +52,7 @@ CMDocument::CMDocument(const SettingsDialogData* settings)
     : mSettings(settings), mProfile(std::make_unique<Profile>()),
       mTransform(std::make_unique<Transform>(getCurrentCMMSignature(settings))) {
     cmOpenDefault(*mProfile, settings);
-    rebuildTransform(kAnyMonitor);
+    rebuildTransform(Picture::kAnyMonitor);
 }
 
 CMDocument::~CMDocument() = default;
@@ -65,36 +65,36 @@ void CMDocument::enabled(bool on) {
 void CMDocument::proofing(bool on) {
     mProofing = on;
     if (on) mEnabled = true;
-    rebuildTransform(kAnyMonitor);
+    rebuildTransform(Picture::kAnyMonitor);
 }
 
 void CMDocument::doNotColorManage(bool on) {
     mDoNotColorManage = on;
-    rebuildTransform(kAnyMonitor);
+    rebuildTransform(Picture::kAnyMonitor);
 }
 
-ICMTransform* CMDocument::getCurrentTransform(unsigned long monitor) {
-    if (monitor != kAnyMonitor && monitor != mTransform->monitor()) rebuildTransform(monitor);
+Picture::ICMTransform* CMDocument::getCurrentTransform(unsigned long monitor) {
+    if (monitor != Picture::kAnyMonitor && monitor != mTransform->monitor()) rebuildTransform(monitor);
     return mTransform.get();
 }
 
 bool CMDocument::rebuildTransform(unsigned long monitor) {
     const Profile& source =
         mDoNotColorManage ? getCurentDoNotColorManageProfile(mSettings) : *mProfile;
-    const uint64_t on = monitor == kAnyMonitor ? kNoMonitor : uint64_t(monitor);
+    const uint64_t on = monitor == Picture::kAnyMonitor ? kNoMonitor : uint64_t(monitor);
     if (mProofing && cmProofBuilder()) return cmProofBuilder()(*mTransform, source, on);
     return mTransform->buildDisplayTransform(source, on,
                                              uint32_t(getRenderingIntent(mSettings)));
 }
 
-ICMProfile* CMDocument::afterProfileChange(const std::string& what, bool opened,
+Picture::ICMProfile* CMDocument::afterProfileChange(const std::string& what, bool opened,
                                            const std::string& why) {
     // A document whose profile cannot be opened is shown and matched without
     // colour management until another is set: the user is told so.
     if (!opened)
         tellProfileFailure("The colour profile " + what + " cannot be opened (" + why +
                            "); the document is shown without colour management.");
-    rebuildTransform(kAnyMonitor);
+    rebuildTransform(Picture::kAnyMonitor);
     return mProfile.get();
 }
 
@@ -112,7 +112,7 @@ bool CMDocument::takesProfile(const Profile& candidate, const std::string& what)
     return false;
 }
 
-ICMProfile* CMDocument::setProfile(const std::string& path) {
+Picture::ICMProfile* CMDocument::setProfile(const std::string& path) {
     const std::string what = path.empty() ? std::string("chosen") : "\"" + path + "\"";
     Profile candidate;
     if (candidate.init(path) && !takesProfile(candidate, what)) return mProfile.get();
@@ -122,7 +122,7 @@ ICMProfile* CMDocument::setProfile(const std::string& path) {
     return afterProfileChange(what, opened, why);
 }
 
-ICMProfile* CMDocument::setProfile(const unsigned char* data, unsigned long length) {
+Picture::ICMProfile* CMDocument::setProfile(const unsigned char* data, unsigned long length) {
     Profile candidate;
     if (candidate.init(data, length) && !takesProfile(candidate, "handed to the document"))
         return mProfile.get();
@@ -132,7 +132,7 @@ ICMProfile* CMDocument::setProfile(const unsigned char* data, unsigned long leng
     return afterProfileChange("the document carries", opened, why);
 }
 
-ICMProfile* CMDocument::setProfile(const ICMProfile& profile) {
+Picture::ICMProfile* CMDocument::setProfile(const Picture::ICMProfile& profile) {
     if (!profile.path().empty()) return setProfile(profile.path());
     const size_t size = profile.dumpToBuffer(nullptr, 0);
     std::vector<uint8_t> bytes(size);
@@ -148,7 +148,7 @@ size_t CMDocument::getProfileContent(unsigned char* buffer, size_t length) {
 
 int CMDocument::decide(const Profile& embedded, bool given, bool usable,
                        const Profile& fallbackDefault, const std::wstring& fileName,
-                       std::wstring& chosen, const canvas* placeTarget, bool place,
+                       std::wstring& chosen, const Picture::canvas* placeTarget, bool place,
                        bool interactive) const {
     const int fallback = given ? kAssignDefault : kDoNotManage;
     const OpenQuestions& ask = cmOpenQuestions();
@@ -156,8 +156,8 @@ int CMDocument::decide(const Profile& embedded, bool given, bool usable,
         // Placing: the picture converts into the document's profile unless
         // the two are named otherwise and a person chooses. Nobody to ask
         // (a played script) keeps the document's.
-        const ICMDocument* target = placeTarget ? placeTarget->cm_document : nullptr;
-        const ICMProfile* current = target ? target->getCurrentProfile() : nullptr;
+        const Picture::ICMDocument* target = placeTarget ? placeTarget->cm_document : nullptr;
+        const Picture::ICMProfile* current = target ? target->getCurrentProfile() : nullptr;
         const std::wstring documentName = current ? current->name() : std::wstring();
         if (!usable || embedded.name() == documentName || !interactive) return kKeepDocument;
         return ask.placeMismatch ? ask.placeMismatch(embedded.name(), documentName) : int(kCancelOpen);
@@ -172,7 +172,7 @@ int CMDocument::decide(const Profile& embedded, bool given, bool usable,
     return usable && getRGBOpenOptions(mSettings) == 0 ? int(kUseEmbedded) : fallback;
 }
 
-bool CMDocument::loadingRGBProfile(canvas* placeTarget, const unsigned char* data,
+bool CMDocument::loadingRGBProfile(Picture::canvas* placeTarget, const unsigned char* data,
                                    unsigned long length, const std::wstring& fileName,
                                    bool& convertPlaced, bool place, bool interactive) {
     convertPlaced = false;
@@ -191,7 +191,7 @@ bool CMDocument::loadingRGBProfile(canvas* placeTarget, const unsigned char* dat
     int code =
         decide(embedded, given, usable, fallbackDefault, fileName, chosen, placeTarget, place, interactive);
     if (code < kUseEmbedded || code > kCancelOpen) code = kCancelOpen;
-    ICMDocument* target = placeTarget ? placeTarget->cm_document : nullptr;
+    Picture::ICMDocument* target = placeTarget ? placeTarget->cm_document : nullptr;
     switch (code) {
     case kUseEmbedded:
         if (place && placeTarget && target) {
@@ -251,6 +251,6 @@ void CMDocument::tellUnusableEmbedded(const std::wstring& fileName, const unsign
                                 why + "); the picture is read without it.");
 }
 
-ICMDocument* createNewCMDocument() { return new CMDocument(); }
+Picture::ICMDocument* createNewCMDocument() { return new CMDocument(); }
 
 }  // namespace Zantiq::Orvella::ColorMgmt

@@ -52,7 +52,7 @@ void setProofTransformBuilder(ProofTransformBuilder builder);
 // opened.
 const Profile& getCurentDoNotColorManageProfile(const SettingsDialogData* settings = nullptr);
 
-class CMDocument final : public ICMDocument {
+class CMDocument final : public Picture::ICMDocument {
 public:
     // In the default RGB profile of `settings` (the program's when none),
     // shown through a display transform for the primary monitor.
@@ -70,16 +70,16 @@ public:
     void doNotColorManage(bool on) override;
     bool embedProfile() const override { return mEmbedProfile; }
     void embedProfile(bool on) override { mEmbedProfile = on; }
-    ICMProfile* getCurrentProfile() override { return mProfile.get(); }
-    const ICMProfile* getCurrentProfile() const override { return mProfile.get(); }
-    ICMTransform* getCurrentTransform(unsigned long monitor) override;
+    Picture::ICMProfile* getCurrentProfile() override { return mProfile.get(); }
+    const Picture::ICMProfile* getCurrentProfile() const override { return mProfile.get(); }
+    Picture::ICMTransform* getCurrentTransform(unsigned long monitor) override;
     unsigned long getMonitorIndex() override { return (unsigned long)mTransform->monitor(); }
-    bool loadingRGBProfile(canvas* placeTarget, const unsigned char* data, unsigned long length,
+    bool loadingRGBProfile(Picture::canvas* placeTarget, const unsigned char* data, unsigned long length,
                            const std::wstring& fileName, bool& convertPlaced, bool place,
                            bool interactive) override;
-    ICMProfile* setProfile(const std::string& path) override;
-    ICMProfile* setProfile(const unsigned char* data, unsigned long length) override;
-    ICMProfile* setProfile(const ICMProfile& profile) override;
+    Picture::ICMProfile* setProfile(const std::string& path) override;
+    Picture::ICMProfile* setProfile(const unsigned char* data, unsigned long length) override;
+    Picture::ICMProfile* setProfile(const Picture::ICMProfile& profile) override;
     size_t getProfileContent(unsigned char* buffer, size_t length) override;
     bool rebuildTransform(unsigned long monitor) override;
 
@@ -89,9 +89,9 @@ public:
 private:
     // The decision code for an opening, before it is acted on.
     int decide(const Profile& embedded, bool given, bool usable, const Profile& fallbackDefault,
-               const std::wstring& fileName, std::wstring& chosen, const canvas* placeTarget,
+               const std::wstring& fileName, std::wstring& chosen, const Picture::canvas* placeTarget,
                bool place, bool interactive) const;
-    ICMProfile* afterProfileChange(const std::string& what, bool opened, const std::string& why);
+    Picture::ICMProfile* afterProfileChange(const std::string& what, bool opened, const std::string& why);
     // Whether a profile that opened as `candidate` may become the document's:
     // only one of the document's own colour space (RGB) may; another is
     // refused, told, and leaves the document as it was.
@@ -112,6 +112,6 @@ private:
     std::unique_ptr<Transform> mTransform;
 };
 
-ICMDocument* createNewCMDocument();
+Picture::ICMDocument* createNewCMDocument();
 
 }  // namespace Zantiq::Orvella::ColorMgmt

@@ -23,27 +23,27 @@ namespace Zantiq::Orvella::ColorMgmt {
 
 namespace {
 
-class ColourDocumentParts final : public ForwardingDocumentParts {
+class ColourDocumentParts final : public Picture::ForwardingDocumentParts {
 public:
-    ICMDocument* createNewCMDocument() override { return new CMDocument(); }
-    void delete_cm_document(ICMDocument* document) override { delete document; }
-    ICMProfile* createICMProfile() override { return new Profile(); }
-    ICMTransform* createICMTransform() override { return new Transform(getCurrentCMMSignature()); }
-    bool convert_to_default_rgb(canvas* c) override {
+    Picture::ICMDocument* createNewCMDocument() override { return new CMDocument(); }
+    void delete_cm_document(Picture::ICMDocument* document) override { delete document; }
+    Picture::ICMProfile* createICMProfile() override { return new Profile(); }
+    Picture::ICMTransform* createICMTransform() override { return new Transform(getCurrentCMMSignature()); }
+    bool convert_to_default_rgb(Picture::canvas* c) override {
         if (c == nullptr) return false;
         const Profile& standard = getCurentDoNotColorManageProfile();
         return c->ConvertToProfile(const_cast<Profile*>(&standard), getCurrentCMMSignature(),
                                    unsigned(getRenderingIntent()), false) != 0;
     }
-    bool placing_picture_colour(canvas* target, const unsigned char* icc, unsigned long length,
-                                const std::wstring& fileName, bool interactive, ICMTransform** convert) override {
+    bool placing_picture_colour(Picture::canvas* target, const unsigned char* icc, unsigned long length,
+                                const std::wstring& fileName, bool interactive, Picture::ICMTransform** convert) override {
         *convert = nullptr;
         if (target == nullptr || target->cm_document == nullptr) return true;
         CMDocument placed;
         bool convertPlaced = false;
         if (!placed.loadingRGBProfile(target, icc, length, fileName, convertPlaced, true, interactive)) return false;
         Profile embedded;
-        const ICMProfile* into = target->cm_document->getCurrentProfile();
+        const Picture::ICMProfile* into = target->cm_document->getCurrentProfile();
         if (!convertPlaced || into == nullptr || !embedded.init(icc, length)) return true;
         auto* transform = new Transform(getCurrentCMMSignature());
         if (transform->buildConvertTransform(embedded, *into, getCurrentCMMSignature(), uint32_t(getRenderingIntent())))
@@ -57,7 +57,7 @@ public:
 // The "PRFL" record: the profile a document embeds, byte for byte.
 class ProfileRecords final : public FileIO::ChainedNativeDocumentRecords {
 public:
-    bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
+    bool pack(Picture::canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
         if (type != FileIO::kProfileType) return next().pack(c, type, record);
         if (c.cm_document == nullptr || !c.cm_document->embedProfile()) return false;
         const size_t size = c.cm_document->getProfileContent(nullptr, 0);
@@ -65,11 +65,11 @@ public:
         record.assign(size, 0);
         return c.cm_document->getProfileContent(record.data(), size) == size;
     }
-    bool unpack(canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
+    bool unpack(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
         std::string note;
         return unpack_noted(c, type, record, note);
     }
-    bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record,
+    bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record,
                       std::string& note) override {
         if (type != FileIO::kProfileType) return next().unpack_noted(c, type, record, note);
         if (c.cm_document == nullptr) return false;
@@ -99,11 +99,11 @@ class ColourDisplay final : public Zantiq::Neutral::DisplayCache::IDisplayColour
 public:
     void apply(Zantiq::Orvella::Document::EditArea& area, uint32_t* pixels, int width, int rows,
                size_t rowBytes) override {
-        canvas* c = area.GetCanvas();
+        Picture::canvas* c = area.GetCanvas();
         if (c == nullptr || c->cm_document == nullptr || !c->cm_document->enabled() || width <= 0 ||
             rows <= 0)
             return;
-        ICMTransform* display = c->cm_document->getCurrentTransform(kAnyMonitor);
+        Picture::ICMTransform* display = c->cm_document->getCurrentTransform(Picture::kAnyMonitor);
         if (display && display->isBuilt())
             display->applyRows(pixels, rowBytes, size_t(width), size_t(rows));
     }

@@ -286,7 +286,7 @@ bool Transform::buildConvertTransform(const Profile& source, const Profile& dest
     return buildChain(source, nullptr, destination, intent, intent);
 }
 
-bool Transform::buildConvertTransform(const ICMProfile& source, const ICMProfile& destination,
+bool Transform::buildConvertTransform(const Picture::ICMProfile& source, const Picture::ICMProfile& destination,
                                       uint32_t engine, uint32_t intent) {
     const auto* from = dynamic_cast<const Profile*>(&source);
     const auto* to = dynamic_cast<const Profile*>(&destination);

@@ -22,7 +22,7 @@ inline constexpr size_t kMaxProfilePathBytes = 1023;
 // No particular monitor: a display transform keeps the monitor it had.
 inline constexpr uint64_t kNoMonitor = ~uint64_t(0);
 
-class Profile : public ICMProfile {
+class Profile : public Picture::ICMProfile {
 public:
     Profile() = default;
     ~Profile() override;
@@ -73,7 +73,7 @@ std::unique_ptr<Profile> createProfile();
 
 // The program's pixels: 32-bit words of three colour bytes and a mask byte
 // (0xMMRRGGBB); CMYK data is four bytes a pixel, C first.
-class Transform : public ICMTransform {
+class Transform : public Picture::ICMTransform {
 public:
     explicit Transform(uint32_t engine = kLittleCmsEngine) : mEngine(engine) {}
     ~Transform() override;
@@ -92,7 +92,7 @@ public:
     bool buildConvertTransform(const Profile& source, const Profile& destination, uint32_t engine,
                                uint32_t intent);
     // The same for profiles the picture model hands over (ours or none).
-    bool buildConvertTransform(const ICMProfile& source, const ICMProfile& destination,
+    bool buildConvertTransform(const Picture::ICMProfile& source, const Picture::ICMProfile& destination,
                                uint32_t engine, uint32_t intent) override;
 
     // A display transform from a profile equal to the display's copies the

@@ -62,7 +62,7 @@ ProofingDialogData::ProofingDialogData(const CMSManager& manager, const Settings
       profileSelected("Dialog-CMProofing-Profiles-Selected", CMSManager::getDefaultCMYKProfile(), true),
       intent("Dialog-CMProofing-RenderingIntent", kFirstProofingIntent, true),
       turnOn("Dialog-CMProofing-TurnOn", false, false),
-      turnOnEnabled("Dialog-CMProofing-TurnOn-Enabled", canvas::GetCanvasMainBuffer() != nullptr, false),
+      turnOnEnabled("Dialog-CMProofing-TurnOn-Enabled", Picture::canvas::GetCanvasMainBuffer() != nullptr, false),
       mManager(manager),
       mSettings(settings) {
     // A stored intent is outside input: out of range, the first choice again.
@@ -150,13 +150,13 @@ namespace {
 
 // The document's own profile: the one its colour state holds, or none (the
 // display's, which its pixels then are in).
-ICMProfile* documentProfile(canvas* document) {
+Picture::ICMProfile* documentProfile(Picture::canvas* document) {
     if (document == nullptr || document->cm_document == nullptr) return nullptr;
-    ICMProfile* profile = document->cm_document->getCurrentProfile();
+    Picture::ICMProfile* profile = document->cm_document->getCurrentProfile();
     return profile && profile->valid() ? profile : nullptr;
 }
 
-bool openDocumentProfile(ICMProfile& from, Profile& into) {
+bool openDocumentProfile(Picture::ICMProfile& from, Profile& into) {
     cmsUInt32Number bytes = 0;
     auto* handle = static_cast<cmsHPROFILE>(from.handle());
     if (!cmsSaveProfileToMem(handle, nullptr, &bytes) || bytes == 0) return false;
@@ -167,14 +167,14 @@ bool openDocumentProfile(ICMProfile& from, Profile& into) {
 
 }  // namespace
 
-bool DocumentProofing::proofing(const canvas* document) const {
+bool DocumentProofing::proofing(const Picture::canvas* document) const {
     // A document's colour state holds its proofing flag.
     if (document != nullptr && document->cm_document != nullptr) return document->cm_document->proofing();
     const auto it = mEntries.find(document);
     return it != mEntries.end() && it->second->on;
 }
 
-bool DocumentProofing::build(canvas* document, Entry& entry, std::string* error) {
+bool DocumentProofing::build(Picture::canvas* document, Entry& entry, std::string* error) {
     auto refuse = [&](const std::string& why) {
         if (error) *error = why;
         entry.transform.reset();
@@ -185,7 +185,7 @@ bool DocumentProofing::build(canvas* document, Entry& entry, std::string* error)
     if (path.empty())
         return refuse("No proofing profile named \"" + w_to_utf8(chosen) + "\" is installed; choose one in " +
                       "Colour Proofing Settings.");
-    ICMProfile* own = documentProfile(document);
+    Picture::ICMProfile* own = documentProfile(document);
     entry.sourceName = own ? own->name() : std::wstring();
     entry.proofPath = path;
     entry.intent = getRenderingIntent(mSettings);
@@ -210,10 +210,10 @@ bool DocumentProofing::build(canvas* document, Entry& entry, std::string* error)
     return true;
 }
 
-bool DocumentProofing::setProofing(canvas* document, bool on, std::string* error) {
+bool DocumentProofing::setProofing(Picture::canvas* document, bool on, std::string* error) {
     forgetClosed();
     if (document == nullptr) return false;
-    ICMDocument* state = document->cm_document;
+    Picture::ICMDocument* state = document->cm_document;
     if (!on) {
         mEntries.erase(document);
         if (state != nullptr) state->proofing(false);
@@ -228,7 +228,7 @@ bool DocumentProofing::setProofing(canvas* document, bool on, std::string* error
     return true;
 }
 
-const Transform* DocumentProofing::transformFor(canvas* document) {
+const Transform* DocumentProofing::transformFor(Picture::canvas* document) {
     if (!proofing(document)) return nullptr;
     // A state switched to proofing by itself gets its transform here.
     std::unique_ptr<Entry>& held = mEntries[document];
@@ -237,7 +237,7 @@ const Transform* DocumentProofing::transformFor(canvas* document) {
         held->on = true;
     }
     Entry& entry = *held;
-    ICMProfile* own = documentProfile(document);
+    Picture::ICMProfile* own = documentProfile(document);
     const bool current = entry.transform && entry.transform->isBuilt() &&
                          entry.sourceName == (own ? own->name() : std::wstring()) &&
                          entry.proofPath == getProofingProfile(mData) && entry.intent == getRenderingIntent(mSettings) &&
@@ -249,9 +249,9 @@ const Transform* DocumentProofing::transformFor(canvas* document) {
 
 void DocumentProofing::forgetClosed() {
     if (mEntries.empty()) return;
-    std::vector<canvas*> open = Zantiq::Orvella::Document::open_documents();
+    std::vector<Picture::canvas*> open = Zantiq::Orvella::Document::open_documents();
     if (mDocuments) {
-        const std::vector<canvas*> more = mDocuments();
+        const std::vector<Picture::canvas*> more = mDocuments();
         open.insert(open.end(), more.begin(), more.end());
     }
     std::erase_if(mEntries, [&](const auto& item) {
@@ -264,7 +264,7 @@ void DocumentProofing::forgetClosed() {
 bool showColorProofingSettingsDialog(ProofingDialogData& data, DocumentProofing& proofing, const DialogRunner& run,
                                      const std::function<void(const std::string&)>& refused) {
     if (!run) return false;
-    canvas* current = canvas::GetCanvasMainBuffer();
+    Picture::canvas* current = Picture::canvas::GetCanvasMainBuffer();
     data.refill();
     if (data.turnOnEnabled.getValue() != (current != nullptr)) data.turnOnEnabled.setValue(current != nullptr, nullptr);
     const bool on = current != nullptr && proofing.proofing(current);
@@ -297,7 +297,7 @@ void CMDColorManagementColorProofingSettings(const CMDParams&) {
 }
 
 void CMDColorManagementColorProofingToggle(const CMDParams&) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
     DocumentProofing& proofing = DocumentProofing::instance();
     std::string why;
@@ -311,7 +311,7 @@ void CMDColorManagementColorProofingToggle(const CMDParams&) {
 // Enabled with a document, checked while it is proofed.
 bool CMDColorManagementColorProofingToggleCheck(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     p.checkState = document != nullptr && DocumentProofing::instance().proofing(document) ? 1 : 2;
     return document != nullptr;
 }
@@ -334,7 +334,7 @@ public:
 
 }  // namespace
 
-void proofing_init(DialogRunner run, std::function<std::vector<canvas*>()> documents) {
+void proofing_init(DialogRunner run, std::function<std::vector<Picture::canvas*>()> documents) {
     proofingDialogRunner() = std::move(run);
     DocumentProofing::instance().setOpenDocuments(std::move(documents));
     attach_command("MenuCanvas|CM_ColorProofingSettings", &CMDColorManagementColorProofingSettings,

@@ -19,7 +19,9 @@
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::ColorMgmt {
 
@@ -95,29 +97,29 @@ public:
     DocumentProofing(const DocumentProofing&) = delete;
     DocumentProofing& operator=(const DocumentProofing&) = delete;
 
-    bool proofing(const canvas* document) const;
+    bool proofing(const Picture::canvas* document) const;
     // Turns proofing on or off for a document. Turning it on is refused,
     // with the reason in `error`, when no installed profile has the chosen
     // name or no proof can be made through it; the document then stays as
     // it was.
-    bool setProofing(canvas* document, bool on, std::string* error = nullptr);
+    bool setProofing(Picture::canvas* document, bool on, std::string* error = nullptr);
     // The document's proof transform, current with the settings; null when
     // the document is not proofed or no transform can be built.
-    const Transform* transformFor(canvas* document);
+    const Transform* transformFor(Picture::canvas* document);
     // Forgets documents that are no longer open: those neither in the
     // document windows' list nor among `documents` (the program's whole
     // list, headless documents too).
     void forgetClosed();
-    void setOpenDocuments(std::function<std::vector<canvas*>()> documents) { mDocuments = std::move(documents); }
+    void setOpenDocuments(std::function<std::vector<Picture::canvas*>()> documents) { mDocuments = std::move(documents); }
 
 private:
     struct Entry;
-    bool build(canvas* document, Entry& entry, std::string* error);
+    bool build(Picture::canvas* document, Entry& entry, std::string* error);
 
     const ProofingDialogData* mData;
     const SettingsDialogData* mSettings;
-    std::map<const canvas*, std::unique_ptr<Entry>> mEntries;
-    std::function<std::vector<canvas*>()> mDocuments;
+    std::map<const Picture::canvas*, std::unique_ptr<Entry>> mEntries;
+    std::function<std::vector<Picture::canvas*>()> mDocuments;
 };
 
 // Runs the Colour Proofing dialog. OK applies the on/off choice to the
@@ -129,6 +131,6 @@ bool showColorProofingSettingsDialog(ProofingDialogData& data, DocumentProofing&
 // Attaches Canvas > Colour Proofing and Colour Proofing Settings and makes
 // the edit areas' display proof the documents that proof; `run` shows the
 // program's framework dialogs and `documents` lists the open documents.
-void proofing_init(DialogRunner run, std::function<std::vector<canvas*>()> documents);
+void proofing_init(DialogRunner run, std::function<std::vector<Picture::canvas*>()> documents);
 
 }  // namespace Zantiq::Orvella::ColorMgmt

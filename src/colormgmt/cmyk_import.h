@@ -34,7 +34,7 @@ struct CmykImport {
     // The RGB profile the inks convert to, which the new document takes as
     // its own; without rows, the one chosen in the question (none when it
     // was not asked).
-    std::shared_ptr<const ICMProfile> rgbProfile;
+    std::shared_ptr<const Picture::ICMProfile> rgbProfile;
 };
 
 // Prepares the opening of a CMYK file called `fileName` (no folder) that

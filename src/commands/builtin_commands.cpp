@@ -8,9 +8,11 @@
 #include "script/script_commands.h"
 #include "script/script_controls.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using Zantiq::Orvella::Commands::categories_pass;
 
-void CMDUndo(const CMDParams&) { undo(false); }
+void CMDUndo(const CMDParams&) { Picture::undo(false); }
 // The item's text names the operation also while the item is blocked (a
 // locked layer, a transformation not yet committed).
 bool CMDUndoUpdate(CMDUpdateParams& p) {
@@ -19,7 +21,7 @@ bool CMDUndoUpdate(CMDUpdateParams& p) {
     const bool something = update_undo_menu(p.caption);
     return pass && something;
 }
-void CMDRedo(const CMDParams&) { redo(); }
+void CMDRedo(const CMDParams&) { Picture::redo(); }
 bool CMDRedoUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
     const bool pass = categories_pass({.need = {3, 100}, .exclude = {180}});

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string_view>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using Zantiq::Orvella::Commands::CommandHost;
 using Zantiq::Orvella::Utility::String::Table;
 
@@ -266,7 +268,7 @@ bool CMDGenericUpdate(CMDUpdateParams& params) {
 
 bool CMDNoDocumentUpdate(CMDUpdateParams& params) {
     if (!CMDGenericUpdate(params)) return false;
-    return canvas::GetCanvasMainBuffer() != nullptr;
+    return Picture::canvas::GetCanvasMainBuffer() != nullptr;
 }
 
 bool CMDTogglePanelUpdate(CMDUpdateParams& params) {

@@ -8,6 +8,8 @@
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using Zantiq::Orvella::Commands::categories_pass;
 using Zantiq::Orvella::Commands::generic_with;
 using Zantiq::Orvella::Commands::MenuFacts;
@@ -17,12 +19,12 @@ namespace {
 // A current document that is not a clone reference.
 bool effectOnPlainDocument(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
-    const canvas* doc = canvas::GetCanvasMainBuffer();
-    return doc != nullptr && !IsCloneReferenceCanvas(*doc);
+    const Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
+    return doc != nullptr && !Picture::IsCloneReferenceCanvas(*doc);
 }
 
 bool watercolourOnCurrentDocument() {
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     return doc != nullptr && MenuFacts::get().WatercolourWorksOn(doc);
 }
 

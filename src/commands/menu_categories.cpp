@@ -16,6 +16,8 @@
 #include "tools/tool_selector.h"
 #include "utility/queues.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -30,22 +32,22 @@ bool listFilled(Utility::queue* q) {
 
 // A plug-in layer's own flags (built on a layer, canvas size held, ...),
 // which are not the layer flags every layer has.
-uint32_t pluginFlags(const cruiser* item) {
-    const auto* p = dynamic_cast<const cruiser_plugin*>(item);
+uint32_t pluginFlags(const Picture::cruiser* item) {
+    const auto* p = dynamic_cast<const Picture::cruiser_plugin*>(item);
     return p != nullptr ? p->plugin_flags : 0;
 }
 
 // Whether a layer is a plug-in layer of an installed kind.
-bool hasPluginKind(const cruiser* item) {
-    const auto* p = dynamic_cast<const cruiser_plugin*>(item);
-    return p != nullptr && item->kind == kCruiserPlugin && p->plugin_instance != nullptr;
+bool hasPluginKind(const Picture::cruiser* item) {
+    const auto* p = dynamic_cast<const Picture::cruiser_plugin*>(item);
+    return p != nullptr && item->kind == Picture::kCruiserPlugin && p->plugin_instance != nullptr;
 }
 
 // The state the selection-dependent categories share, worked out once per
 // question.
 struct SelectionState {
-    canvas* doc = nullptr;
-    cruiser* layer = nullptr;
+    Picture::canvas* doc = nullptr;
+    Picture::cruiser* layer = nullptr;
     bool selection = false; // S
     bool kind = false;      // the flag the selection reports
     bool floating = false;  // F: the document has a current layer
@@ -63,7 +65,7 @@ struct SelectionState {
 
 SelectionState selectionState() {
     SelectionState s;
-    s.doc = canvas::GetCanvasMainBuffer();
+    s.doc = Picture::canvas::GetCanvasMainBuffer();
     if (!s.doc) return s;
     IMenuFacts& facts = MenuFacts::get();
     s.layer = s.doc->selected_cruiser;
@@ -73,56 +75,56 @@ SelectionState selectionState() {
     return s;
 }
 
-const layer* imageLayer(const cruiser* c) {
-    return c && c->kind == kCruiserImage ? dynamic_cast<const layer*>(c) : nullptr;
+const Picture::layer* imageLayer(const Picture::cruiser* c) {
+    return c && c->kind == Picture::kCruiserImage ? dynamic_cast<const Picture::layer*>(c) : nullptr;
 }
 
-bool isReferenceLayer(const cruiser* c) {
-    const layer* l = imageLayer(c);
+bool isReferenceLayer(const Picture::cruiser* c) {
+    const Picture::layer* l = imageLayer(c);
     return l && l->is_reference && l->reference_mode > 0;
 }
 
 // The newest committed undo entry can be faded: an entry that saved the
 // pixels of the canvas or of an image layer, with no layer of wet or dynamic
 // media current.
-short fadeValue(canvas* doc) {
+short fadeValue(Picture::canvas* doc) {
     if (!doc || !listFilled(doc->get_undo_stack())) return 2;
-    undo_stack_entry* entry = doc->get_latest_commited_undo();
-    if (!entry || !entry->target || entry->op != undo_op::pixels || entry->mask_mode) return 0;
-    if (entry->target != doc && !imageLayer(dynamic_cast<const cruiser*>(entry->target))) return 0;
-    if (const cruiser* l = doc->selected_cruiser)
-        if (l->kind == kCruiserPlugin || l->kind == kCruiserWaterColor || l->kind == kCruiserLiquidInk)
+    Picture::undo_stack_entry* entry = doc->get_latest_commited_undo();
+    if (!entry || !entry->target || entry->op != Picture::undo_op::pixels || entry->mask_mode) return 0;
+    if (entry->target != doc && !imageLayer(dynamic_cast<const Picture::cruiser*>(entry->target))) return 0;
+    if (const Picture::cruiser* l = doc->selected_cruiser)
+        if (l->kind == Picture::kCruiserPlugin || l->kind == Picture::kCruiserWaterColor || l->kind == Picture::kCruiserLiquidInk)
             return 0;
     return 1;
 }
 
-short collapseValue(canvas* doc) {
+short collapseValue(Picture::canvas* doc) {
     if (!doc) return 2;
     IMenuFacts& facts = MenuFacts::get();
-    for (cruiser* c : doc->GetSelectedLayers()) {
+    for (Picture::cruiser* c : doc->GetSelectedLayers()) {
         if (!c) continue;
-        if (c->kind == kCruiserGroup && !facts.CollapsableGroup(c)) return 0;
-        if (c->kind == kCruiserWaterColor) return 0;
+        if (c->kind == Picture::kCruiserGroup && !facts.CollapsableGroup(c)) return 0;
+        if (c->kind == Picture::kCruiserWaterColor) return 0;
     }
     return 1;
 }
 
-short newMaskValue(canvas* doc, bool fromTransparency) {
-    const cruiser* l = doc ? doc->selected_cruiser : nullptr;
+short newMaskValue(Picture::canvas* doc, bool fromTransparency) {
+    const Picture::cruiser* l = doc ? doc->selected_cruiser : nullptr;
     if (!l || l->mask) return 1;
-    if (l->kind == kCruiserImage) return 0;
+    if (l->kind == Picture::kCruiserImage) return 0;
     if (fromTransparency) return 1;
-    return flag(l->kind == kCruiserGroup || l->kind == kCruiserPlugin);
+    return flag(l->kind == Picture::kCruiserGroup || l->kind == Picture::kCruiserPlugin);
 }
 
-short channelKindValue(canvas* doc, int wanted) {
+short channelKindValue(Picture::canvas* doc, int wanted) {
     if (!doc || !doc->current_mask) return 2;
     const int kind = MenuFacts::get().ActiveChannelKind(doc);
     if (wanted < 0) return flag(kind >= 1 && kind <= 4);
     return flag(kind == wanted);
 }
 
-short layerKindValue(canvas* doc, int16_t kind) {
+short layerKindValue(Picture::canvas* doc, int16_t kind) {
     if (!doc) return 2;
     return flag(doc->selected_cruiser && doc->selected_cruiser->kind == kind);
 }
@@ -135,14 +137,14 @@ int currentTool() { return Tools::g_Tool().number(); }
 short get_update_cat_value(short category) {
     using namespace Zantiq::Orvella::Commands;
     IMenuFacts& facts = MenuFacts::get();
-    canvas* doc = canvas::GetCanvasMainBuffer();
-    cruiser* current = doc ? doc->selected_cruiser : nullptr;
-    const Brush::BrushDefinition& brush = ActiveBrushOwner::get().brush().bdef;
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
+    Picture::cruiser* current = doc ? doc->selected_cruiser : nullptr;
+    const Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
     switch (category) {
     case 0: case 11: case 95: case 177: return 1;
     case 1: case 12: case 13: case 14: case 169: return 0;
     case 2: return flag(doc != nullptr);
-    case 3: return flag(!(current && (current->flags & kCruiserLocked)));
+    case 3: return flag(!(current && (current->flags & Picture::kCruiserLocked)));
     case 6: return doc ? flag(bool(doc->changes)) : 0;
     case 7: return doc ? flag(doc->frame_stack != nullptr || doc->is_frame_stack) : 2;
     case 8: return doc ? flag(doc->is_pattern) : 0;
@@ -158,11 +160,11 @@ short get_update_cat_value(short category) {
     case 24: return channelKindValue(doc, -1);
     case 25: return channelKindValue(doc, 1);
     case 30: return doc ? flag(listFilled(&doc->children)) : 2;
-    case 38: return layerKindValue(doc, kCruiserText);
+    case 38: return layerKindValue(doc, Picture::kCruiserText);
     case 39:
         if (!doc) return 2;
         if (!current) return 0;
-        return flag(current->kind != kCruiserImage || isReferenceLayer(current));
+        return flag(current->kind != Picture::kCruiserImage || isReferenceLayer(current));
     case 43: return flag(facts.LayerMarqueeShown());
     case 44: return flag(facts.DropStoresMask());
     case 47: return flag(facts.ConvertShapesLegal());
@@ -189,16 +191,16 @@ short get_update_cat_value(short category) {
     case 75: return flag(brush.dab_type >= 8);
     case 76: return facts.PluginsEnabled() ? flag(facts.CurrentPluginLayer() != -1) : 2;
     case 77: return flag(facts.ClipboardHasItem() || facts.ClipboardTextSize() > 0);
-    case 78: return layerKindValue(doc, kCruiserWaterColor);
+    case 78: return layerKindValue(doc, Picture::kCruiserWaterColor);
     case 79: {
         if (!doc) return 2;
-        picture* target = current && current->kind == kCruiserImage ? dynamic_cast<picture*>(current)
-                                                                    : static_cast<picture*>(doc);
+        Picture::picture* target = current && current->kind == Picture::kCruiserImage ? dynamic_cast<Picture::picture*>(current)
+                                                                    : static_cast<Picture::picture*>(doc);
         if (!target || !target->digital_wet) return 0;
         return flag(!target->digital_wet->AllDry());
     }
     case 80:
-        if (!doc || !current || current->kind != kCruiserWaterColor) return 2;
+        if (!doc || !current || current->kind != Picture::kCruiserWaterColor) return 2;
         return flag(facts.WatercolourLayerDry(current));
     case 81: return doc ? flag(doc->impasto != nullptr) : 2;
     case 82: return flag(!recorded_stroke().stroke_record && recorded_stroke().nstroke != 0);
@@ -224,7 +226,7 @@ short get_update_cat_value(short category) {
     case 103: return flag(recorded_stroke().use_stroke_data);
     case 104: return doc ? flag(doc->is_pattern) : 2;
     case 105:
-        if (!doc || !current || current->kind != kCruiserText) return 2;
+        if (!doc || !current || current->kind != Picture::kCruiserText) return 2;
         return flag(facts.TextLayerBlurred(current));
     case 113: return facts.DoingFrameStack() ? flag(facts.ClearNewFrames()) : 2;
     case 114: return collapseValue(doc);
@@ -243,7 +245,7 @@ short get_update_cat_value(short category) {
     case 176: {
         if (!doc) return 2;
         const int n = facts.CountSelectedLayers(doc);
-        if (n == 1) return flag(current && current->kind == kCruiserGroup);
+        if (n == 1) return flag(current && current->kind == Picture::kCruiserGroup);
         return flag(n > 1);
     }
     case 178: return flag(currentTool() == 3);
@@ -280,13 +282,13 @@ short get_update_cat_value(short category) {
         if (s.selection) return 0;
         return s.floating ? flag(s.singlePicture()) : 2;
     case 28: {
-        if (!s.floating || s.layer->kind != kCruiserImage) return 0;
-        const cruiser* g = facts.TightestEnclosingGroup(s.doc, s.layer);
-        return flag(g && g != s.doc && g->kind == kCruiserImage);
+        if (!s.floating || s.layer->kind != Picture::kCruiserImage) return 0;
+        const Picture::cruiser* g = facts.TightestEnclosingGroup(s.doc, s.layer);
+        return flag(g && g != s.doc && g->kind == Picture::kCruiserImage);
     }
     case 29: {
-        if (!s.floating || s.layer->kind != kCruiserImage) return 0;
-        const auto* group = dynamic_cast<const cruiser_group*>(s.layer);
+        if (!s.floating || s.layer->kind != Picture::kCruiserImage) return 0;
+        const auto* group = dynamic_cast<const Picture::cruiser_group*>(s.layer);
         return flag(group && listFilled(const_cast<Utility::queue*>(&group->children)));
     }
     case 31: return flag(s.floating);
@@ -294,11 +296,11 @@ short get_update_cat_value(short category) {
     case 33: return s.floating ? flag(st.shapesOnly || st.picturesOnly || st.pluginsOnly) : 2;
     case 35:
         if (!s.floating) return 0;
-        return flag(!(s.layer->kind == kCruiserPlugin && (pluginFlags(s.layer) & 8)));
+        return flag(!(s.layer->kind == Picture::kCruiserPlugin && (pluginFlags(s.layer) & 8)));
     case 36: return flag(s.floating && isReferenceLayer(s.layer));
-    case 37: return s.doc && s.floating ? flag(s.layer->kind == kCruiserPlugin) : 2;
+    case 37: return s.doc && s.floating ? flag(s.layer->kind == Picture::kCruiserPlugin) : 2;
     case 40:
-        if (s.doc && s.floating && s.layer->kind == kCruiserPlugin) return flag(pluginFlags(s.layer) & 1);
+        if (s.doc && s.floating && s.layer->kind == Picture::kCruiserPlugin) return flag(pluginFlags(s.layer) & 1);
         return 2;
     case 41:
         if (facts.CurrentPluginNeedsSelection() && facts.PluginsEnabled())
@@ -308,8 +310,8 @@ short get_update_cat_value(short category) {
         if (!s.doc || !s.floating) return 2;
         // A plug-in layer has options when its kind is installed (its
         // plug-in answers them), whichever kind was made last.
-        return flag(hasPluginKind(s.layer) || s.layer->kind == kCruiserLiquidInk ||
-                    s.layer->kind == kCruiserWaterColor || s.layer->kind == kCruiserShape);
+        return flag(hasPluginKind(s.layer) || s.layer->kind == Picture::kCruiserLiquidInk ||
+                    s.layer->kind == Picture::kCruiserWaterColor || s.layer->kind == Picture::kCruiserShape);
     case 45: return s.doc ? flag(st.hasShapes) : 2;
     case 46:
         if (!s.floating || s.singlePicture()) return 2;
@@ -321,8 +323,8 @@ short get_update_cat_value(short category) {
     case 166:
         if (!s.doc) return 2;
         if (s.layer && s.layer->mask) return 1;
-        if (s.floating && (s.layer->kind == kCruiserImage || s.layer->kind == kCruiserWaterColor ||
-                           s.layer->kind == kCruiserLiquidInk))
+        if (s.floating && (s.layer->kind == Picture::kCruiserImage || s.layer->kind == Picture::kCruiserWaterColor ||
+                           s.layer->kind == Picture::kCruiserLiquidInk))
             return 1;
         return flag(listFilled(&s.doc->user_masks) || listFilled(&s.doc->channels));
     default: return 2;

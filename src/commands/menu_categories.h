@@ -12,8 +12,10 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Commands {
 
@@ -35,35 +37,35 @@ public:
     // ---- selection (the marquee) and layers
     // True when the document has a selection; kind receives the flag the
     // selection reports.
-    virtual bool IsSelection(canvas*, bool* kind) {
+    virtual bool IsSelection(Picture::canvas*, bool* kind) {
         if (kind) *kind = false;
         return false;
     }
-    virtual bool CanReselect(canvas*) { return false; }
-    virtual bool RenderedFriskets(canvas*) { return false; }
-    virtual bool RenderedPathSelections(canvas*) { return false; }
+    virtual bool CanReselect(Picture::canvas*) { return false; }
+    virtual bool RenderedFriskets(Picture::canvas*) { return false; }
+    virtual bool RenderedPathSelections(Picture::canvas*) { return false; }
     // Statistics of the selected layers; only asked while a layer is current.
-    virtual LayerSelectionFacts SelectionStats(canvas*) { return {}; }
-    virtual bool AllLayersUnlocked(canvas*) { return true; }
-    virtual bool CollapsableGroup(cruiser*) { return false; }
-    virtual int CountSelectedLayers(canvas*) { return 0; }
+    virtual LayerSelectionFacts SelectionStats(Picture::canvas*) { return {}; }
+    virtual bool AllLayersUnlocked(Picture::canvas*) { return true; }
+    virtual bool CollapsableGroup(Picture::cruiser*) { return false; }
+    virtual int CountSelectedLayers(Picture::canvas*) { return 0; }
     // The innermost group holding the layer; null when that is the document.
-    virtual cruiser* TightestEnclosingGroup(canvas*, cruiser*) { return nullptr; }
+    virtual Picture::cruiser* TightestEnclosingGroup(Picture::canvas*, Picture::cruiser*) { return nullptr; }
     virtual bool LayerMarqueeShown() { return false; }
     virtual bool DropStoresMask() { return false; }
     // True while the current document's layers can be edited from the
     // layers panel.
     virtual bool LayersUIEnabled() { return true; }
     // The layers panel's kind code of a layer.
-    virtual int LayersPanelKind(cruiser*) { return 0; }
+    virtual int LayersPanelKind(Picture::cruiser*) { return 0; }
     // The kind of the document's active channel entry (0 the selection, 1,
     // 2 a user channel, 3 a channel of the current layer, 4 its layer mask).
-    virtual int ActiveChannelKind(canvas*) { return 0; }
-    virtual bool LayerMaskDisabled(cruiser*) { return false; }
-    virtual bool WatercolourLayerDry(cruiser*) { return false; }
+    virtual int ActiveChannelKind(Picture::canvas*) { return 0; }
+    virtual bool LayerMaskDisabled(Picture::cruiser*) { return false; }
+    virtual bool WatercolourLayerDry(Picture::cruiser*) { return false; }
     // The lattice watercolour simulation is working on the document.
-    virtual bool WatercolourWorksOn(canvas*) { return false; }
-    virtual bool TextLayerBlurred(cruiser*) { return false; }
+    virtual bool WatercolourWorksOn(Picture::canvas*) { return false; }
+    virtual bool TextLayerBlurred(Picture::cruiser*) { return false; }
     // ---- shapes
     virtual bool ShapeMarqueeShown() { return false; }
     virtual bool ConvertShapesLegal() { return false; }
@@ -73,7 +75,7 @@ public:
     virtual bool MakeCompoundLegal() { return false; }
     virtual bool ReleaseCompoundLegal() { return false; }
     // The layer is a group whose members (at any depth) are all shapes.
-    virtual bool GroupOfAllShapes(cruiser*) { return false; }
+    virtual bool GroupOfAllShapes(Picture::cruiser*) { return false; }
     // ---- scripts list
     virtual bool ScriptCurrent() { return false; }
     virtual bool ScriptSelected() { return false; }
@@ -103,8 +105,8 @@ public:
     virtual bool CurrentPluginNeedsSelection() { return false; }
     // ---- canvas views
     // Tracing paper of the current document, as the clone-source panel answers.
-    virtual bool TracingPaperUsable() { return CloneSourcePanel::get().canUseTracingPaper(nullptr); }
-    virtual bool TracingPaperOn() { return CloneSourcePanel::get().tracingPaperOn(); }
+    virtual bool TracingPaperUsable() { return Picture::CloneSourcePanel::get().canUseTracingPaper(nullptr); }
+    virtual bool TracingPaperOn() { return Picture::CloneSourcePanel::get().tracingPaperOn(); }
     virtual bool GridShown() { return false; }
     // The grid settings are in perspective mode.
     virtual bool GridPerspective() { return false; }

@@ -10,6 +10,8 @@
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 namespace Zantiq::Orvella::Commands {
@@ -123,7 +125,7 @@ namespace {
 
 IMenuOperations& ops() { return MenuOperations::get(); }
 
-canvas* opDocument() { return canvas::GetCanvasMainBuffer(); }
+Picture::canvas* opDocument() { return Picture::canvas::GetCanvasMainBuffer(); }
 
 MenuOpArgs argsFor(const OperationItem* item = nullptr) {
     MenuOpArgs args;
@@ -137,13 +139,13 @@ MenuOpArgs argsFor(const OperationItem* item = nullptr) {
 }
 
 // The operation the options item runs for a layer of that kind.
-MenuOp optionsFor(const cruiser* layer) {
+MenuOp optionsFor(const Picture::cruiser* layer) {
     if (!layer) return MenuOp::Count;
     switch (layer->kind) {
-    case kCruiserLiquidInk: return MenuOp::LiquidInkOptions;
-    case kCruiserWaterColor: return MenuOp::WatercolourOptions;
-    case kCruiserShape: return MenuOp::ShapeOptions;
-    case kCruiserPlugin: return MenuOp::PluginOptions;
+    case Picture::kCruiserLiquidInk: return MenuOp::LiquidInkOptions;
+    case Picture::kCruiserWaterColor: return MenuOp::WatercolourOptions;
+    case Picture::kCruiserShape: return MenuOp::ShapeOptions;
+    case Picture::kCruiserPlugin: return MenuOp::PluginOptions;
     default: return MenuOp::Count;
     }
 }
@@ -182,7 +184,7 @@ void CMDPasteInPlace(const CMDParams&) {
 }
 
 void CMDResize(const CMDParams&) {
-    canvas* doc = opDocument();
+    Picture::canvas* doc = opDocument();
     if (!doc || doc->frame_stack || doc->is_frame_stack) return;
     ops().Run(MenuOp::Resize, argsFor());
     // The canvas brings its embedded clone source up to date before its next use.
@@ -209,7 +211,7 @@ bool oneOf(int value, std::initializer_list<int> set) {
 // The current brush paints lattice watercolour: its wet paint dries by
 // finalising the lattice, not by drying the watercolour layer.
 bool latticeWatercolourBrush() {
-    const Brush::BrushDefinition& brush = ActiveBrushOwner::get().brush().bdef;
+    const Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
     const int d = brush.dab_type;
     const int p = brush.pen_type;
     if ((d < 6 || oneOf(d, {26, 27, 28, 29, 44, 45, 46, 48, 49, 50, 52})) && p >= 25 && p <= 29) return true;
@@ -232,9 +234,9 @@ void CMDLiftCanvasToWaterColorLayer(const CMDParams&) {
 }
 
 void CMDDiffuseDigitalWaterColor(const CMDParams&) {
-    canvas* doc = opDocument();
+    Picture::canvas* doc = opDocument();
     if (!doc) return;
-    picture* target = doc->selected_cruiser ? dynamic_cast<picture*>(doc->selected_cruiser) : doc;
+    Picture::picture* target = doc->selected_cruiser ? dynamic_cast<Picture::picture*>(doc->selected_cruiser) : doc;
     if (!target || !target->digital_wet) return;
     MenuOpArgs args = argsFor();
     args.layer = target == doc ? nullptr : doc->selected_cruiser;
@@ -242,7 +244,7 @@ void CMDDiffuseDigitalWaterColor(const CMDParams&) {
 }
 
 void CMDDeselectAllFloaters(const CMDParams&) {
-    if (canvas* doc = opDocument()) Registered<ILayersModel>::get().deselect_floater(doc, true);
+    if (Picture::canvas* doc = opDocument()) Registered<Picture::ILayersModel>::get().deselect_floater(doc, true);
 }
 
 void CMDDropFloaterWithMask(const CMDParams&) {
@@ -257,16 +259,16 @@ void CMDDropFloaterWithMask(const CMDParams&) {
 void CMDToggleFloaterLock(const CMDParams&) {
     MenuOpArgs args = argsFor();
     if (!args.document || !args.layer) return;
-    args.flag = (args.layer->flags & kCruiserLocked) == 0;
+    args.flag = (args.layer->flags & Picture::kCruiserLocked) == 0;
     ops().Run(MenuOp::SetLocked, args);
 }
 
 void CMDTightestEnclosingGroup(const CMDParams&) {
-    canvas* doc = opDocument();
-    cruiser* layer = doc ? doc->selected_cruiser : nullptr;
+    Picture::canvas* doc = opDocument();
+    Picture::cruiser* layer = doc ? doc->selected_cruiser : nullptr;
     if (!layer) return;
-    ILayersModel& model = Registered<ILayersModel>::get();
-    cruiser* group = model.find_tightest_enclosing_group(doc, layer);
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::cruiser* group = model.find_tightest_enclosing_group(doc, layer);
     // The document itself encloses a top-level layer: nothing stays selected.
     model.set_floating_picture(doc, group == doc ? nullptr : group, true, true);
     model.flo_reset(true);

@@ -8,6 +8,8 @@
 #include "platform/strings/string_table.h"
 #include "script/recording.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using Zantiq::Orvella::Commands::MenuFacts;
 
 std::wstring general_string(const wchar_t* key) {
@@ -30,14 +32,14 @@ bool toolbarPalette(std::wstring& text, int palette, const wchar_t* hide, const 
 } // namespace
 
 void reset_show_hide_impasto(std::wstring& text) {
-    if (const canvas* doc = canvas::GetCanvasMainBuffer())
+    if (const Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer())
         choose(text, doc->impasto_enabled, L"Hide Impasto", L"Show Impasto");
 }
 
-void reset_enable_disable_layer_mask(std::wstring& text, cruiser* layer) {
+void reset_enable_disable_layer_mask(std::wstring& text, Picture::cruiser* layer) {
     text.clear();
     if (!layer) {
-        const canvas* doc = canvas::GetCanvasMainBuffer();
+        const Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
         layer = doc ? doc->selected_cruiser : nullptr;
     }
     if (!layer) return;
@@ -88,7 +90,7 @@ void reset_record_stop_script(std::wstring& text) {
 
 void reset_default_shape_attr(std::wstring& text) {
     bool shapesOnly = false;
-    if (canvas* doc = canvas::GetCanvasMainBuffer()) {
+    if (Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer()) {
         if (doc->selected_cruiser) {
             const auto stats = MenuFacts::get().SelectionStats(doc);
             shapesOnly = stats.hasShapes && stats.shapesOnly;
@@ -98,9 +100,9 @@ void reset_default_shape_attr(std::wstring& text) {
 }
 
 void reset_lock_unlock_floater(std::wstring& text) {
-    const canvas* doc = canvas::GetCanvasMainBuffer();
+    const Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     if (!doc || !doc->selected_cruiser) return;
-    choose(text, (doc->selected_cruiser->flags & kCruiserLocked) != 0, L"Unlock", L"Lock");
+    choose(text, (doc->selected_cruiser->flags & Picture::kCruiserLocked) != 0, L"Unlock", L"Lock");
 }
 
 void reset_show_hide_tracing_paper(std::wstring& text) {
@@ -110,17 +112,17 @@ void reset_show_hide_tracing_paper(std::wstring& text) {
 }
 
 void reset_show_hide_rulers(std::wstring& text) {
-    const canvas* doc = canvas::GetCanvasMainBuffer();
+    const Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     choose(text, doc && doc->ruler && doc->ruler->shown, L"Hide Rulers", L"Show Rulers");
 }
 
 void reset_show_hide_guides(std::wstring& text) {
-    const canvas* doc = canvas::GetCanvasMainBuffer();
+    const Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     choose(text, doc && doc->guides && doc->guides->flag1, L"Hide Guides", L"Show Guides");
 }
 
 void reset_show_hide_sel_marquee(std::wstring& text) {
-    const canvas* doc = canvas::GetCanvasMainBuffer();
+    const Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     choose(text, doc && doc->selection_visible, L"Hide Marquee", L"Show Marquee");
 }
 

@@ -6,12 +6,14 @@
 
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 void reset_show_hide_impasto(std::wstring& text);
 // Empties the text, then names enabling or disabling the layer's mask (the
 // current layer for null); stays empty without a layer.
-void reset_enable_disable_layer_mask(std::wstring& text, cruiser* layer);
+void reset_enable_disable_layer_mask(std::wstring& text, Zantiq::Orvella::Picture::cruiser* layer);
 void reset_show_hide_grid(std::wstring& text);
 void reset_show_hide_perspective_grid(std::wstring& text);
 // These three answer true when they chose their Hide text.

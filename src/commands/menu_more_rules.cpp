@@ -15,6 +15,8 @@
 #include "script/script_controls.h"
 #include "script/script_steps.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Commands = Zantiq::Orvella::Commands;
 using Commands::categories_pass;
 using Commands::generic_with;
@@ -36,10 +38,10 @@ bool showHideCaption(CMDUpdateParams& p, Commands::CategoryTests tests, bool sho
     return categories_pass(tests);
 }
 
-canvas* currentDocument() { return canvas::GetCanvasMainBuffer(); }
+Picture::canvas* currentDocument() { return Picture::canvas::GetCanvasMainBuffer(); }
 
 // The document of the current edit area (the view the user works in).
-canvas* currentViewDocument() {
+Picture::canvas* currentViewDocument() {
     Zantiq::Orvella::Document::EditArea* area = Zantiq::Orvella::Document::EditArea::GetCurrent();
     return area != nullptr ? area->GetCanvas() : nullptr;
 }
@@ -88,7 +90,7 @@ void CMDRecordScript(const CMDParams&) {
 void CMDNewScript(const CMDParams&) { new_script_btn_proc(); }
 void CMDCloseScript(const CMDParams&) { close_script_btn_proc(); }
 void CMDNoEffect(const CMDParams&) {}
-void CMDConvertMemInfo(const CMDParams&) { (void)memory_info(); }
+void CMDConvertMemInfo(const CMDParams&) { (void)Picture::memory_info(); }
 
 namespace {
 
@@ -143,23 +145,23 @@ bool CMDToggleGridUpdate(CMDUpdateParams& p) {
 }
 
 bool CMDToggleGuidesUpdate(CMDUpdateParams& p) {
-    const canvas* doc = currentDocument();
+    const Picture::canvas* doc = currentDocument();
     return showHideCaption(p, {.need = {88}}, doc && doc->guides && doc->guides->flag1, L"Guides");
 }
 
 bool CMDToggleRulersUpdate(CMDUpdateParams& p) {
-    const canvas* doc = currentDocument();
+    const Picture::canvas* doc = currentDocument();
     return showHideCaption(p, {.need = {2}}, doc && doc->ruler && doc->ruler->shown, L"Rulers");
 }
 
 // The composition guides of the current view's document.
 bool CMDToggleGoldenSectionUpdate(CMDUpdateParams& p) {
-    const canvas* doc = currentViewDocument();
+    const Picture::canvas* doc = currentViewDocument();
     return showHideCaption(p, {.need = {2}}, doc && doc->golden_grid_enabled, L"Divine Proportion");
 }
 
 bool CMDToggleLayoutGridUpdate(CMDUpdateParams& p) {
-    const canvas* doc = currentViewDocument();
+    const Picture::canvas* doc = currentViewDocument();
     return showHideCaption(p, {.need = {2}}, doc && doc->layout_grid_enabled, L"Layout Grid");
 }
 
@@ -170,7 +172,7 @@ bool CMDToggleSnapToRulersUpdate(CMDUpdateParams& p) { return checkFromCategory(
 // No caption without a document.
 bool CMDToggleRenderImpastoUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
-    const canvas* doc = currentDocument();
+    const Picture::canvas* doc = currentDocument();
     if (doc == nullptr) return false;
     p.caption = doc->impasto_enabled ? L"Hide Impasto" : L"Show Impasto";
     return true;

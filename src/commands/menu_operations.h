@@ -10,8 +10,10 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Commands {
 
@@ -41,8 +43,8 @@ enum class MenuOp : uint8_t {
 
 // What an operation works on; each operation reads the members it needs.
 struct MenuOpArgs {
-    canvas* document = nullptr;
-    cruiser* layer = nullptr;
+    Picture::canvas* document = nullptr;
+    Picture::cruiser* layer = nullptr;
     int number = 0;     // a fill mode, a thumbnail mode
     double angle = 0.0; // degrees, counter-clockwise positive
     bool flag = false;  // lock on, paste in place, drop with mask, preserve transparency

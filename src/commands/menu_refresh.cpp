@@ -12,6 +12,8 @@
 #include "script/playback.h"
 #include "tools/tool_selector.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using Zantiq::Orvella::Commands::MenuFacts;
 using Zantiq::Orvella::Commands::MenuGantry;
 
@@ -31,8 +33,8 @@ void refresh() {
 constexpr int kTextTool = 15;
 
 bool editingText() {
-    const canvas* doc = canvas::GetCanvasMainBuffer();
-    return doc && doc->selected_cruiser && doc->selected_cruiser->kind == kCruiserText &&
+    const Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
+    return doc && doc->selected_cruiser && doc->selected_cruiser->kind == Picture::kCruiserText &&
            MenuFacts::get().EditingText() && Zantiq::Orvella::Tools::g_Tool().number() == kTextTool;
 }
 
@@ -65,17 +67,17 @@ void modal_menu_state(bool on) {
 }
 
 bool update_undo_menu(std::wstring& text) {
-    return undo_menu_text(canvas::GetCanvasMainBuffer(), false, text);
+    return Picture::undo_menu_text(Picture::canvas::GetCanvasMainBuffer(), false, text);
 }
 
 bool update_redo_menu(std::wstring& text) {
-    return undo_menu_text(canvas::GetCanvasMainBuffer(), true, text);
+    return Picture::undo_menu_text(Picture::canvas::GetCanvasMainBuffer(), true, text);
 }
 
 bool update_paste() {
     auto& facts = MenuFacts::get();
     if (editingText()) return facts.ClipboardTextSize() != 0;
-    return (facts.ClipboardHasItem() || facts.ClipboardTextSize() != 0) && canvas::GetCanvasMainBuffer();
+    return (facts.ClipboardHasItem() || facts.ClipboardTextSize() != 0) && Picture::canvas::GetCanvasMainBuffer();
 }
 
 bool update_paste_in_new_image() {
@@ -84,5 +86,5 @@ bool update_paste_in_new_image() {
     if (!facts.ClipboardHasItem() && facts.ClipboardTextSize() == 0) return false;
     if (facts.ClipboardTextSize() > 0) return false;
     const int kind = facts.ClipboardLayerKind();
-    return kind == kCruiserImage || kind == kCruiserWaterColor || kind == kCruiserLiquidInk;
+    return kind == Picture::kCruiserImage || kind == Picture::kCruiserWaterColor || kind == Picture::kCruiserLiquidInk;
 }

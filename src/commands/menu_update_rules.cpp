@@ -12,6 +12,10 @@
 #include "picture/cruiser.h"
 #include "platform/strings/string_table.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace Zantiq::Orvella::Commands {
 
 bool categories_pass(const CategoryTests& tests) {
@@ -47,10 +51,10 @@ namespace {
 
 bool layersUI() { return MenuFacts::get().LayersUIEnabled(); }
 
-canvas* ruleDocument() { return canvas::GetCanvasMainBuffer(); }
+Picture::canvas* ruleDocument() { return Picture::canvas::GetCanvasMainBuffer(); }
 
-cruiser* ruleLayer() {
-    canvas* doc = ruleDocument();
+Picture::cruiser* ruleLayer() {
+    Picture::canvas* doc = ruleDocument();
     return doc ? doc->selected_cruiser : nullptr;
 }
 
@@ -143,7 +147,7 @@ bool CMDTracingPaperUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
     const bool shown = get_update_cat_value(2) == 0 || get_update_cat_value(84) == 1;
     const bool usable = ruleDocument() && MenuFacts::get().TracingPaperUsable();
-    CloneSourcePanel::get().setTracingPaperEnabled(usable);
+    Picture::CloneSourcePanel::get().setTracingPaperEnabled(usable);
     p.checkState = shown && usable ? 1 : 2;
     return usable;
 }
@@ -249,7 +253,7 @@ bool CMDCommitPluginFloaterUpdate(CMDUpdateParams& p) { return generic_with(p, {
 
 bool CMDWetWaterColorLayerUpdate(CMDUpdateParams& p) {
     if (!generic_with(p, {.need = {2, 3, 78}, .exclude = {16}})) return false;
-    const int penType = ActiveBrushOwner::get().brush().bdef.pen_type;
+    const int penType = Brush::ActiveBrushOwner::get().brush().bdef.pen_type;
     return penType < 25 || penType > 30;
 }
 
@@ -261,8 +265,8 @@ bool CMDReselectUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2,
 
 bool CMDFloatUpdate(CMDUpdateParams& p) {
     if (!generic_with(p, {.need = {22}, .exclude = {178}})) return false;
-    const canvas* doc = ruleDocument();
-    const cruiser* layer = doc ? doc->selected_cruiser : nullptr;
+    const Picture::canvas* doc = ruleDocument();
+    const Picture::cruiser* layer = doc ? doc->selected_cruiser : nullptr;
     constexpr int16_t kWatercolourLayer = 4, kLiquidInkLayer = 5;
     return layer == nullptr || (layer->kind != kWatercolourLayer && layer->kind != kLiquidInkLayer);
 }
@@ -270,7 +274,7 @@ bool CMDFloatUpdate(CMDUpdateParams& p) {
 bool CMDToggleSelectionMarqueeUpdate(CMDUpdateParams& p) {
     const bool enabled = generic_with(p, {.need = {2}});
     // Without a document the item offers to show the marquee.
-    const canvas* doc = ruleDocument();
+    const Picture::canvas* doc = ruleDocument();
     const bool shown = doc != nullptr && doc->marquee_state != 0;
     p.caption = general_string(shown ? L"Hide Marquee" : L"Show Marquee");
     return enabled;

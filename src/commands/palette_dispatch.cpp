@@ -442,13 +442,13 @@ bool guardAllows(short number, const CMDParams& params) {
     case 168: { // Invoke AI Plugin Floater
         if (!_AppServices()->FeatureEnabled("PluginsCode")) return false;
         CommandStateScope scope;
-        if (!scope.AcceptStateChange(kGeneralStateChange) || !canvas::GetCanvasMainBuffer())
+        if (!scope.AcceptStateChange(kGeneralStateChange) || !Picture::canvas::GetCanvasMainBuffer())
             return false;
         Tools::set_tool(2);
         return true;
     }
     case 171: // Invoke Filter Plugin
-        return params.menuId != 0 && params.itemIndex != 0 && canvas::GetCanvasMainBuffer();
+        return params.menuId != 0 && params.itemIndex != 0 && Picture::canvas::GetCanvasMainBuffer();
     default:
         return true;
     }

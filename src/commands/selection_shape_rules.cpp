@@ -7,6 +7,8 @@
 #include "picture/cruiser.h"
 #include "tools/tool_selector.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using Zantiq::Orvella::Commands::generic_with;
 using Zantiq::Orvella::Commands::MenuFacts;
 
@@ -31,7 +33,7 @@ bool CMDConvertSelectiontoShapeUpdate(CMDUpdateParams& p) { return generic_with(
 // hidden, and it can be traced again).
 bool CMDConvertSelectiontoPathUpdate(CMDUpdateParams& p) {
     if (!generic_with(p, {.need = {115}})) return false;
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     return doc != nullptr && doc->has_mask_selection &&
            (doc->frisket_queue.next == nullptr || emptyqueue(&doc->frisket_queue));
 }
@@ -57,10 +59,10 @@ bool CMDDuplicateShapeUpdate(CMDUpdateParams& p) { return generic_with(p, {.need
 
 bool CMDShapeDesignUpdate(CMDUpdateParams& p) {
     if (!generic_with(p, {.need = {2}})) return false;
-    const canvas* doc = canvas::GetCanvasMainBuffer();
-    cruiser* layer = doc ? doc->selected_cruiser : nullptr;
+    const Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
+    Picture::cruiser* layer = doc ? doc->selected_cruiser : nullptr;
     if (layer == nullptr) return false;
-    return layer->kind == kCruiserShape || MenuFacts::get().GroupOfAllShapes(layer);
+    return layer->kind == Picture::kCruiserShape || MenuFacts::get().GroupOfAllShapes(layer);
 }
 
 // ---- transformations

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Orvella::Commands {
 
 double quarter_turn_angle(double angle, bool clockwise) {
@@ -32,7 +34,7 @@ double quarter_turn_angle(double angle, bool clockwise) {
     return k * std::numbers::pi * 0.5;
 }
 
-canvas* adjacent_document(const std::vector<canvas*>& open, canvas* current, bool next) {
+Picture::canvas* adjacent_document(const std::vector<Picture::canvas*>& open, Picture::canvas* current, bool next) {
     const auto at = std::find(open.begin(), open.end(), current);
     if (current == nullptr || at == open.end() || open.size() < 2) return nullptr;
     const std::size_t i = std::size_t(at - open.begin());
@@ -62,8 +64,8 @@ void quarterTurn(bool clockwise) {
 }
 
 void stepDocument(bool next) {
-    canvas* target = Commands::adjacent_document(Document::open_documents(),
-                                                 canvas::GetCanvasMainBuffer(), next);
+    Picture::canvas* target = Commands::adjacent_document(Document::open_documents(),
+                                                 Picture::canvas::GetCanvasMainBuffer(), next);
     if (target == nullptr) return;
     Document::make_buffer_active(target);
     // Its window comes to the front too, so the window in front stays the
@@ -94,8 +96,8 @@ void CMDCenterDocument(const CMDParams&) {
 // 100 % about the picture point at the window centre, which stays where it is.
 void CMDZoomToActual(const CMDParams&) {
     EditArea* area = EditArea::GetCurrent();
-    if (area == nullptr || canvas::GetCanvasMainBuffer() == nullptr) return;
-    const canvas& c = *area->GetCanvas();
+    if (area == nullptr || Picture::canvas::GetCanvasMainBuffer() == nullptr) return;
+    const Picture::canvas& c = *area->GetCanvas();
     const Document::DocPoint centre{int32_t(std::lround(c.picture_centre[0] / 65536.0)),
                                     int32_t(std::lround(c.picture_centre[1] / 65536.0))};
     Document::zoom_window(0x10000, area, false, &centre, false);
@@ -104,7 +106,7 @@ void CMDZoomToActual(const CMDParams&) {
 void CMDResetRotateDocument(const CMDParams&) {
     EditArea* area = EditArea::GetCurrent();
     if (area == nullptr) return;
-    canvas& c = *area->GetCanvas();
+    Picture::canvas& c = *area->GetCanvas();
     if (c.rotation == 0) return;
     c.rotation = 0;
     c.rotation_matrix[0] = c.rotation_matrix[3] = 0x10000;
@@ -134,11 +136,11 @@ void CMDSnapToGrid(const CMDParams&) {
     toggle_snap_to_grid();
     menu_update();
 }
-void CMDToggleGuides(const CMDParams&) { toggle_guides(canvas::GetCanvasMainBuffer()); }
-void CMDSnapToGuides(const CMDParams&) { toggle_snap_to_guides(canvas::GetCanvasMainBuffer()); }
+void CMDToggleGuides(const CMDParams&) { toggle_guides(Picture::canvas::GetCanvasMainBuffer()); }
+void CMDSnapToGuides(const CMDParams&) { toggle_snap_to_guides(Picture::canvas::GetCanvasMainBuffer()); }
 void CMDToggleRenderImpasto(const CMDParams&) { Document::toggle_impasto(); }
 void CMDToggleRulers(const CMDParams&) { toggle_rulers(EditArea::GetCurrent()); }
-void CMDToggleSnapToRulers(const CMDParams&) { toggle_snap_to_rulers(canvas::GetCanvasMainBuffer()); }
+void CMDToggleSnapToRulers(const CMDParams&) { toggle_snap_to_rulers(Picture::canvas::GetCanvasMainBuffer()); }
 
 void CMDToggleHQRendering(const CMDParams&) {
     bool& on = Document::COptimizedDisplayHelper::highQualityDisplay;
@@ -164,7 +166,7 @@ void CMDTogglePresentationMode(const CMDParams&) { Document::ScreenModeSwitching
 bool CMDTogglePresentationModeUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
     p.checkState = current_window_in_system_full_screen() ? 1 : 2;
-    return canvas::GetCanvasMainBuffer() != nullptr;
+    return Picture::canvas::GetCanvasMainBuffer() != nullptr;
 }
 
 namespace {

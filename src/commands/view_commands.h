@@ -7,7 +7,9 @@
 
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Commands {
 
@@ -17,7 +19,7 @@ namespace Zantiq::Orvella::Commands {
 double quarter_turn_angle(double angle, bool clockwise);
 // The document after (or before) current in the list, wrapping round; null
 // when there is none other than current.
-canvas* adjacent_document(const std::vector<canvas*>& open, canvas* current, bool next);
+Picture::canvas* adjacent_document(const std::vector<Picture::canvas*>& open, Picture::canvas* current, bool next);
 
 } // namespace Zantiq::Orvella::Commands
 

@@ -26,7 +26,7 @@ LayerListItem::LayerListItem() {
     liveItems().push_back(this);
 }
 
-LayerListItem::LayerListItem(cruiser* layer) : mLayer(layer) {
+LayerListItem::LayerListItem(Picture::cruiser* layer) : mLayer(layer) {
     liveItems().push_back(this);
 }
 
@@ -36,7 +36,7 @@ LayerListItem::~LayerListItem() {
     LayersDataSource::ItemGone(self, nullptr);
 }
 
-void LayerListItem::LayerGone(const cruiser* layer) {
+void LayerListItem::LayerGone(const Picture::cruiser* layer) {
     if (!layer) return;
     for (LayerListItem* item : liveItems())
         if (item->mLayer == layer) item->mLayer = nullptr;

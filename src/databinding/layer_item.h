@@ -76,12 +76,12 @@ public:
 class LayerListItem : public virtual ILayerListItem {
 public:
     LayerListItem();
-    explicit LayerListItem(cruiser* layer);
+    explicit LayerListItem(Picture::cruiser* layer);
     ~LayerListItem() override;
     LayerListItem(const LayerListItem&) = delete;
     LayerListItem& operator=(const LayerListItem&) = delete;
 
-    operator cruiser*() const { return mLayer; }
+    operator Picture::cruiser*() const { return mLayer; }
 
     ILayersDataSource* GetDataSource() override;
     // Keeps the source when it is a LayersDataSource, else null.
@@ -118,12 +118,12 @@ public:
 
     // The layers model calls this for every layer it destroys: items that
     // wrap it lose their layer and answer as items without one.
-    static void LayerGone(const cruiser* layer);
+    static void LayerGone(const Picture::cruiser* layer);
     // Every item attached to the data source that is going away loses it.
     static void DataSourceGone(const LayersDataSource* source);
 
 protected:
-    cruiser* layer() const { return mLayer; }
+    Picture::cruiser* layer() const { return mLayer; }
     LayersDataSource* dataSource() const { return mDataSource; }
     // The layer's fields; false without a layer.
     bool readLayer(LayerFields& fields) const;
@@ -131,7 +131,7 @@ protected:
 private:
     friend class GroupItem;
 
-    cruiser* mLayer = nullptr;
+    Picture::cruiser* mLayer = nullptr;
     LayersDataSource* mDataSource = nullptr;
     GroupItem* mParent = nullptr;
 };
@@ -142,13 +142,13 @@ public:
     GroupItem() = default;
     // Made where the layers model is known (cruiser_group complete).
     template <class Group>
-    requires std::same_as<Group, cruiser_group>
-    explicit GroupItem(Group* group) : LayerListItem(static_cast<cruiser*>(group)) {}
+    requires std::same_as<Group, Picture::cruiser_group>
+    explicit GroupItem(Group* group) : LayerListItem(static_cast<Picture::cruiser*>(group)) {}
     // Items that name this group as parent lose it; kept descriptions drop it.
     ~GroupItem() override;
 
     template <class Group>
-    requires std::same_as<Group, cruiser_group>
+    requires std::same_as<Group, Picture::cruiser_group>
     operator Group*() const { return static_cast<Group*>(layer()); }
 
     bool IsExpanded() const override;
@@ -162,7 +162,7 @@ public:
 class LayerItem : public ILayerItem, public LayerListItem {
 public:
     LayerItem() = default;
-    explicit LayerItem(cruiser* layer) : LayerListItem(layer) {}
+    explicit LayerItem(Picture::cruiser* layer) : LayerListItem(layer) {}
 
     bool IsFloatingPicture() const override;
     bool IsLayerMaskApplied() const override;

@@ -11,8 +11,10 @@
 
 // A layer of the document's layer tree and a layer group; defined by the
 // layers model. The binding library only passes pointers to them around.
+namespace Zantiq::Orvella::Picture {
 class cruiser;
 class cruiser_group;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
@@ -39,7 +41,7 @@ struct LayerFields {
 class ILayerFields {
 public:
     virtual ~ILayerFields() = default;
-    virtual LayerFields readLayer(const cruiser&) const { return {}; }
+    virtual LayerFields readLayer(const Picture::cruiser&) const { return {}; }
 };
 
 // The layer services of the application; every operation receives the layer,
@@ -49,16 +51,16 @@ class ILayerItemServices {
 public:
     virtual ~ILayerItemServices() = default;
     // The layers-panel kind code of the layer.
-    virtual int getCruiserType(cruiser*) { return 0; }
+    virtual int getCruiserType(Picture::cruiser*) { return 0; }
     // The layer's thumbnail (not owned), or null.
-    virtual Utility::ImageBuffer* getCruiserPreview(cruiser*) { return nullptr; }
+    virtual Utility::ImageBuffer* getCruiserPreview(Picture::cruiser*) { return nullptr; }
     // The thumbnail of the layer's mask (not owned), or null.
-    virtual Utility::ImageBuffer* getLayerMaskPreview(cruiser*) { return nullptr; }
-    virtual bool isLayerMaskFocused(cruiser*) { return false; }
+    virtual Utility::ImageBuffer* getLayerMaskPreview(Picture::cruiser*) { return nullptr; }
+    virtual bool isLayerMaskFocused(Picture::cruiser*) { return false; }
     // Moves the editing target to the current layer's mask or to the image.
-    virtual void setFocusedItem(cruiser*, bool) {}
-    virtual bool isLayerMaskDisabled(cruiser*) { return true; }
-    virtual bool isFloatingPicture(cruiser*) { return false; }
+    virtual void setFocusedItem(Picture::cruiser*, bool) {}
+    virtual bool isLayerMaskDisabled(Picture::cruiser*) { return true; }
+    virtual bool isFloatingPicture(Picture::cruiser*) { return false; }
 };
 
 using LayerFieldsSlot = Registered<ILayerFields>;

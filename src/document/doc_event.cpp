@@ -71,7 +71,7 @@ bool DocEvent::IsValid() const {
 // An event with no window (none is open, or a headless program) has neither.
 EditArea* DocEvent::GetArea() const { return window != nullptr ? window->GetEditArea() : nullptr; }
 
-canvas* DocEvent::GetCanvas() const {
+Picture::canvas* DocEvent::GetCanvas() const {
     EditArea* area = GetArea();
     return area != nullptr ? area->GetCanvas() : nullptr;
 }

@@ -9,7 +9,9 @@
 #include "platform/classic/events.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 
@@ -52,7 +54,7 @@ public:
     bool IsValid() const;
     // Null for an event without a window.
     EditArea* GetArea() const;
-    canvas* GetCanvas() const;
+    Picture::canvas* GetCanvas() const;
     void* GetWindow() const;
     DocWindow* getWindow() const { return window; }
 

@@ -14,9 +14,9 @@ ScrollBar::ScrollBar(const Utility::Rect& f) : View(f), vertical(f.width < f.hei
 bool ScrollBar::getNewValues(int& range, int& position) const {
     EditArea* area = window ? window->GetEditArea() : nullptr;
     if (area == nullptr) return false;
-    const canvas& c = *area->GetCanvas();
-    const long_rect& bounds = c.raster_rect;
-    const long_rect& visible = c.visible_raster_rect;
+    const Picture::canvas& c = *area->GetCanvas();
+    const Picture::long_rect& bounds = c.raster_rect;
+    const Picture::long_rect& visible = c.visible_raster_rect;
     const int step = c.scroll_scale > 0 ? c.scroll_scale : 1;
     if (vertical) {
         range = (bounds.bottom - visible.bottom + visible.top) / step;
@@ -38,13 +38,13 @@ DocWindow* DocWindow::GetCurrent() {
     return area ? area->GetDocWindow() : nullptr;
 }
 
-EditArea* DocWindow::makeEditArea(const Utility::Rect& f, canvas& c) {
+EditArea* DocWindow::makeEditArea(const Utility::Rect& f, Picture::canvas& c) {
     return new EditArea(f, c, this);
 }
 
 ScrollBar* DocWindow::makeScrollBar(const Utility::Rect& f) { return new ScrollBar(f); }
 
-void DocWindow::CreateControls(canvas& c) {
+void DocWindow::CreateControls(Picture::canvas& c) {
     const Utility::Rect b = getBounds();
     const float W = float(b.width), H = float(b.height), s = float(kScrollBarWidth);
     editArea = makeEditArea(Utility::Rect{0, 0, int(W - s), int(H - s)}, c);
@@ -112,7 +112,7 @@ void DocWindow::ShowScrollBars(bool show) {
     if (show) UpdateScrollBarPositions();
     ShowControls(show);
     if (editArea != nullptr) {
-        canvas& c = *editArea->GetCanvas();
+        Picture::canvas& c = *editArea->GetCanvas();
         Rect out;
         (void)editArea->screen_bounding_rect(nullptr, &out);
         (void)c;
@@ -135,7 +135,7 @@ void DocWindow::window_out_of_full_screen(bool) {
 
 uint32_t DocWindow::GetIdealSize() const {
     if (editArea == nullptr) return 0;
-    const canvas& c = *editArea->GetCanvas();
+    const Picture::canvas& c = *editArea->GetCanvas();
     const double zoom = c.zoom / 65536.0;
     const double contentW = c.width * zoom + kScrollBarWidth;
     const double contentH = c.height * zoom + kScrollBarWidth;
@@ -154,10 +154,10 @@ uint32_t DocWindow::GetIdealSize() const {
 
 DocWindow* DocWindow::NextDocumentWindow() const {
     DocWindow* next = nullptr;
-    for (canvas* c : open_documents()) {
+    for (Picture::canvas* c : open_documents()) {
         DocWindow* w = window_of(c);
         // Clone-source images never come forward on their own.
-        if (w == nullptr || w == this || w->GetEditArea() == nullptr || (c->flags & kClonePictureFlag) != 0)
+        if (w == nullptr || w == this || w->GetEditArea() == nullptr || (c->flags & Picture::kClonePictureFlag) != 0)
             continue;
         if (next == nullptr || w->lastDeactivation > next->lastDeactivation) next = w;
     }
@@ -166,7 +166,7 @@ DocWindow* DocWindow::NextDocumentWindow() const {
 
 int DocWindow::CountOpenWindows() {
     int count = 0;
-    for (canvas* c : open_documents())
+    for (Picture::canvas* c : open_documents())
         if (window_of(c) != nullptr) ++count;
     return count;
 }

@@ -9,7 +9,9 @@
 #include "document/view.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 
@@ -41,7 +43,7 @@ public:
     EditArea* GetEditArea() const { return editArea; }
     // Lays out the edit area (less the scroll bars) and the two scroll bars
     // with their one-pixel overlap, and points the canvas at this window.
-    void CreateControls(canvas& c);
+    void CreateControls(Picture::canvas& c);
     void UpdateScrollBarPositions();
     void resize_window();
     void boundsChanged() override;
@@ -98,7 +100,7 @@ protected:
     // The native half of entering full screen; headless, only the mode is set.
     virtual void window_into_full_screen_impl(bool) { fullScreenMode = true; }
     // Factories of the platform edit area and scroll bar.
-    virtual EditArea* makeEditArea(const Utility::Rect& frame, canvas& c);
+    virtual EditArea* makeEditArea(const Utility::Rect& frame, Picture::canvas& c);
     virtual ScrollBar* makeScrollBar(const Utility::Rect& frame);
 
 private:

@@ -11,7 +11,9 @@
 #include "picture/undo_neighbour.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 
@@ -26,18 +28,18 @@ public:
     virtual void updateNavigatorZoom() {}
     virtual void updateNavigatorRotation(int /*fixedAngle*/) {}
     // The selection marquee's window bits must be redrawn.
-    virtual void invalidateMarquee(canvas*) {}
+    virtual void invalidateMarquee(Picture::canvas*) {}
     // Whether the canvas carries a floating selection that a scroll must redraw whole.
-    virtual bool hasFloatingSelection(canvas*) { return false; }
+    virtual bool hasFloatingSelection(Picture::canvas*) { return false; }
     // Whether grid tracing covers the whole image area (grid visible and tracing).
-    virtual bool gridTracingVisible(canvas*) { return false; }
+    virtual bool gridTracingVisible(Picture::canvas*) { return false; }
     // The current tool number, -1 when there is none.
     virtual int currentToolNumber() { return -1; }
-    virtual bool perspectiveGuidesVisible(canvas*) { return false; }
+    virtual bool perspectiveGuidesVisible(Picture::canvas*) { return false; }
     // Auto-painting or underpainting playback is running.
     virtual bool autoPaintingPlaying() { return false; }
     // Whether the selected layer's visible mask is shown as the canvas mask.
-    virtual bool layerMaskDisplayed(canvas*) { return false; }
+    virtual bool layerMaskDisplayed(Picture::canvas*) { return false; }
     // Menus, window list and zoom controls after a view change.
     virtual void menusChanged() {}
     // A dispatcher item's value changed (zoom menu 352, zoom slider 353,
@@ -53,11 +55,11 @@ public:
     virtual void recordDocumentSwitch(const std::string& /*name*/) {}
     // Everything that follows the current document (palettes, menus,
     // navigator, papers, undo state) is brought in line.
-    virtual void currentDocumentChanged(canvas*) {}
+    virtual void currentDocumentChanged(Picture::canvas*) {}
     // The save question: 1 save, 3 cancel, anything else don't save.
     virtual int askSaveChanges(const std::wstring& /*name*/) { return 2; }
     // Writes the document; false when it could not be saved.
-    virtual bool saveDocument(canvas*) { return false; }
+    virtual bool saveDocument(Picture::canvas*) { return false; }
     // The working area of the active monitor, less docked palettes.
     virtual Rect maxEditWindowRect() { return Rect{0, 0, 1080, 1920}; }
     // Shows an alert by number (11 out of memory, 73 picture not made).
@@ -67,18 +69,18 @@ public:
     // A pending underpainting is committed before a document closes or
     // another becomes current; by default through the undo services, which
     // commit it before every undoable operation too.
-    virtual void applyUnderpainting() { Registered<IUndoServices>::get().ApplyUnderpainting(); }
+    virtual void applyUnderpainting() { Registered<Picture::IUndoServices>::get().ApplyUnderpainting(); }
     // A frame stack writes its current frame back, and ends its frame access
     // when it stops being current.
-    virtual void saveCurrentFrame(canvas*) {}
-    virtual void endFrameAccess(canvas*) {}
+    virtual void saveCurrentFrame(Picture::canvas*) {}
+    virtual void endFrameAccess(Picture::canvas*) {}
     // The recent-documents list: a document saved on closing joins it; a
     // closing document's window frame is kept in its entry, whose open mark
     // is cleared.
-    virtual void addToRecentDocuments(canvas*) {}
+    virtual void addToRecentDocuments(Picture::canvas*) {}
     virtual void storeFrameInRecentDocuments(const std::string& /*fullPath*/, const std::string& /*frame*/) {}
     // The closing document was the current clone source.
-    virtual void disablePointToPointCloning() { CloneSourcePanel::get().disablePointToPointCloning(); }
+    virtual void disablePointToPointCloning() { Picture::CloneSourcePanel::get().disablePointToPointCloning(); }
     // The last current document closed: the auto-painting and source-image
     // palettes show that there is none.
     virtual void noDocumentLeft() {}
@@ -87,13 +89,13 @@ public:
     virtual void recordClose(bool /*wasNotCurrent*/, const std::string& /*name*/) {}
     // The document of a closing window is about to be disposed of: whoever
     // keeps it in a list lets it go.
-    virtual void documentDisposed(canvas*) {}
+    virtual void documentDisposed(Picture::canvas*) {}
 
     // ---- rulers
     // The system's double-click time in ticks.
     virtual uint32_t doubleClickTime() { return 30; }
     // The ruler options dialog of a document.
-    virtual void showRulerOptionsDialog(canvas*) {}
+    virtual void showRulerOptionsDialog(Picture::canvas*) {}
 
     // ---- context menus and cursors
     // A feature switch of the application ("NoContextMenus").

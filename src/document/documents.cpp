@@ -23,7 +23,7 @@ int untitled_index = 1;
 namespace {
 
 struct OpenDocument {
-    canvas* c;
+    Picture::canvas* c;
     std::unique_ptr<DocWindow> window;
 };
 
@@ -37,7 +37,7 @@ std::vector<EditArea*>& MenuWindows() {
     return list;
 }
 
-std::string NameOf(const canvas* c) {
+std::string NameOf(const Picture::canvas* c) {
     const char* s = c->name.GetUTF8();
     return s ? s : "";
 }
@@ -51,7 +51,7 @@ std::string Utf8(const TKvoStringUTF8& text) {
 
 } // namespace
 
-std::unique_ptr<DocWindow> IDocWindowFactory::CreateDocWindow(canvas& c,
+std::unique_ptr<DocWindow> IDocWindowFactory::CreateDocWindow(Picture::canvas& c,
                                                               const Utility::Rect& frame) {
     auto window = std::make_unique<DocWindow>(frame);
     window->CreateControls(c);
@@ -65,14 +65,14 @@ WindowStructure& window_structure() {
 
 const std::vector<EditArea*>& windows_on_menu() { return MenuWindows(); }
 
-const std::vector<canvas*>& open_documents() {
-    static std::vector<canvas*> list;
+const std::vector<Picture::canvas*>& open_documents() {
+    static std::vector<Picture::canvas*> list;
     list.clear();
     for (const OpenDocument& d : Documents()) list.push_back(d.c);
     return list;
 }
 
-DocWindow* window_of(canvas* c) {
+DocWindow* window_of(Picture::canvas* c) {
     for (const OpenDocument& d : Documents())
         if (d.c == c) return d.window.get();
     return nullptr;
@@ -91,10 +91,10 @@ std::string get_untitled_name() {
     return text;
 }
 
-canvas* new_canvas(short width, short height, double resolution, short sizeUnit,
+Picture::canvas* new_canvas(short width, short height, double resolution, short sizeUnit,
                    short resolutionUnit, uint32_t paperColor, const std::string& name, bool a,
                    bool b) {
-    canvas* c = make_picture(height, width, TKvoStringUTF8(name), paperColor | 0xff000000u, a, b);
+    Picture::canvas* c = Picture::make_picture(height, width, TKvoStringUTF8(name), paperColor | 0xff000000u, a, b);
     if (c == nullptr) return nullptr;
     c->resolution = float(resolution);
     c->width_units = sizeUnit;
@@ -109,7 +109,7 @@ canvas* new_canvas(short width, short height, double resolution, short sizeUnit,
 bool new_file(short width, short height, double resolution, short sizeUnit, short resolutionUnit,
               uint32_t paperColor, const std::string* name) {
     const std::string title = name ? *name : get_untitled_name();
-    canvas* c = new_canvas(width, height, resolution, sizeUnit, resolutionUnit, paperColor, title,
+    Picture::canvas* c = new_canvas(width, height, resolution, sizeUnit, resolutionUnit, paperColor, title,
                            true, true);
     if (c == nullptr) {
         DocumentHost::get().stopAlert(73);
@@ -143,7 +143,7 @@ Rect default_window_rect_in(Rect r, const WindowStructure& s, int pictureWidth,
     return r;
 }
 
-Rect get_default_window_rect(const canvas& c) {
+Rect get_default_window_rect(const Picture::canvas& c) {
     const int scale = c.zoom != 0 ? c.zoom : 0x10000;
     const int w = int((int64_t(c.width) * scale + 0x8000) >> 16);
     const int h = int((int64_t(c.height) * scale + 0x8000) >> 16);
@@ -151,7 +151,7 @@ Rect get_default_window_rect(const canvas& c) {
                                   h);
 }
 
-bool make_edit_window(canvas* c, const std::string* frameString, bool activate) {
+bool make_edit_window(Picture::canvas* c, const std::string* frameString, bool activate) {
     if (c == nullptr) return false;
     IDocumentHost& host = DocumentHost::get();
     host.toolResetAction();
@@ -174,42 +174,42 @@ bool make_edit_window(canvas* c, const std::string* frameString, bool activate) 
     c->UpdateWindowTitle();
     Documents().push_back(OpenDocument{c, std::move(window)});
     MenuWindows().push_back(w->GetEditArea());
-    Registered<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<Picture::ICloneSourceServices>::get().redo_windows_menu();
     if (activate) make_buffer_active(c);
     zoom_to_fit(EditArea::GetCurrent(), false, true);
     return true;
 }
 
-void goto_buffer(canvas* c) {
+void goto_buffer(Picture::canvas* c) {
     // A pending underpainting belongs to the document it was made on.
-    canvas* losing = canvas::GetCanvasMainBuffer();
+    Picture::canvas* losing = Picture::canvas::GetCanvasMainBuffer();
     if (c != losing) {
-        Registered<IUndoServices>::get().ApplyUnderpainting();
-        Registered<IDocumentParts>::get().document_activation(losing, c);
+        Registered<Picture::IUndoServices>::get().ApplyUnderpainting();
+        Registered<Picture::IDocumentParts>::get().document_activation(losing, c);
     }
     DocWindow* w = window_of(c);
     EditArea* area = w ? w->GetEditArea() : nullptr;
     EditArea::SetCurrent(area);
-    canvas::SetCanvasMainBuffer(c);
-    Registered<IDocumentParts>::get().current_document_changed(c);
+    Picture::canvas::SetCanvasMainBuffer(c);
+    Registered<Picture::IDocumentParts>::get().current_document_changed(c);
     if (area) area->invalidate();
     update_zoom_menus();
     rot_angle_update_proc(false);
     DocumentHost::get().currentDocumentChanged(c);
-    CloneSourcePanelFollow(c);
+    Picture::CloneSourcePanelFollow(c);
     // The grids' controls show the settings of the document now current.
-    Registered<ICompositionGrids>::get().update_golden_grid_controls(true);
-    Registered<ICompositionGrids>::get().update_layout_grid_controls(true);
-    Registered<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<Picture::ICompositionGrids>::get().update_golden_grid_controls(true);
+    Registered<Picture::ICompositionGrids>::get().update_layout_grid_controls(true);
+    Registered<Picture::ICloneSourceServices>::get().redo_windows_menu();
     DocumentHost::get().menusChanged();
 }
 
-void make_buffer_active(canvas* c) {
+void make_buffer_active(Picture::canvas* c) {
     // A document made current before its window opened still needs its view
     // made the current one.
     DocWindow* window = c ? window_of(c) : nullptr;
     EditArea* view = window ? window->GetEditArea() : nullptr;
-    if (c == canvas::GetCanvasMainBuffer() && EditArea::GetCurrent() == view) return;
+    if (c == Picture::canvas::GetCanvasMainBuffer() && EditArea::GetCurrent() == view) return;
     IDocumentHost& host = DocumentHost::get();
     if (!host.acceptStateChange(842)) return;
     if (EditArea* old = EditArea::GetCurrent())
@@ -226,7 +226,7 @@ namespace {
 
 // The save question: Save writes the document (and a saved document joins
 // the recent documents), Cancel stops; true when the caller may go on.
-bool AskAndSave(canvas* c) {
+bool AskAndSave(Picture::canvas* c) {
     IDocumentHost& host = DocumentHost::get();
     const int answer = host.askSaveChanges(Widen(NameOf(c)));
     if (answer == 3) return false;
@@ -256,12 +256,12 @@ std::unique_ptr<DocWindow> TakeWindow(DocWindow* window) {
 
 } // namespace
 
-bool test_changes(canvas* c) {
+bool test_changes(Picture::canvas* c) {
     if (c == nullptr || !c->changes) return true;
     return AskAndSave(c);
 }
 
-bool close_document(canvas* c, bool ask) {
+bool close_document(Picture::canvas* c, bool ask) {
     DocWindow* w = window_of(c);
     return w != nullptr && w->CloseFile(ask);
 }
@@ -270,7 +270,7 @@ bool DocWindow::isActive() const { return editArea != nullptr && editArea->IsCur
 
 bool DocWindow::CloseFile(bool ask) {
     EditArea* area = editArea;
-    canvas* c = area ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area ? area->GetCanvas() : nullptr;
     if (c == nullptr) return false;
     const std::string name = NameOf(c);
     const bool wasCurrent = area->IsCurrent();
@@ -282,29 +282,29 @@ bool DocWindow::CloseFile(bool ask) {
             // A frame stack keeps its frames in its file: nothing to ask.
             host.saveCurrentFrame(c);
         } else if (ask) {
-            if (IsCloneReferenceCanvas(*c)) {
-                canvas* owner = c->clone_reference_owner;
-                if (CloneReferenceCanUserClose(*c, nullptr) && owner != nullptr) {
+            if (Picture::IsCloneReferenceCanvas(*c)) {
+                Picture::canvas* owner = c->clone_reference_owner;
+                if (Picture::CloneReferenceCanUserClose(*c, nullptr) && owner != nullptr) {
                     // The owner closes its reference; when it could not (no
                     // reference windows), the window closes here, unasked.
-                    CloneReferenceClose(*owner);
+                    Picture::CloneReferenceClose(*owner);
                     if (window_of(c) == nullptr) return true;
                 }
-            } else if (IsCloneSourceCanvas(*c) && c->clone_reference->window != nullptr) {
+            } else if (Picture::IsCloneSourceCanvas(*c) && c->clone_reference->window != nullptr) {
                 if (!c->clone_reference->window->CloseFile(true)) return false;
                 make_buffer_active(c);
                 if (c->changes && !AskAndSave(c)) return false;
                 LeaveSystemFullScreen();
-            } else if (!IsCloneSourceCanvas(*c)) {
+            } else if (!Picture::IsCloneSourceCanvas(*c)) {
                 if (c->changes && !AskAndSave(c)) return false;
                 LeaveSystemFullScreen();
             }
-        } else if (IsCloneSourceCanvas(*c) && c->clone_reference->window != nullptr) {
+        } else if (Picture::IsCloneSourceCanvas(*c) && c->clone_reference->window != nullptr) {
             c->clone_reference->window->CloseFile(false);
         }
     }
     host.storeFrameInRecentDocuments(Utf8(c->getFullPathPOSIX()), Utf8(c->getWindowFrameString()));
-    if (clone_source == c) host.disablePointToPointCloning();
+    if (Picture::clone_source == c) host.disablePointToPointCloning();
     bool nextActivated = false;
     if (isActive() || wasCurrent) {
         if (c->frame_stack != nullptr) host.endFrameAccess(c);
@@ -319,7 +319,7 @@ bool DocWindow::CloseFile(bool ask) {
     host.menusChanged();
     if (!nextActivated && wasCurrent) {
         host.noDocumentLeft();
-        CloneSourcePanel::get().noDocument();
+        Picture::CloneSourcePanel::get().noDocument();
     }
     host.recordClose(!wasCurrent, name);
     return true;
@@ -333,8 +333,8 @@ void DocWindow::Dispose() {
     auto& menu = MenuWindows();
     menu.erase(std::remove(menu.begin(), menu.end(), area), menu.end());
     if (area != nullptr && area->IsCurrent()) EditArea::SetCurrent(nullptr);
-    Registered<ICloneSourceServices>::get().redo_windows_menu();
-    canvas* c = area ? area->GetCanvas() : nullptr;
+    Registered<Picture::ICloneSourceServices>::get().redo_windows_menu();
+    Picture::canvas* c = area ? area->GetCanvas() : nullptr;
     std::unique_ptr<DocWindow> self = TakeWindow(this);
     // A window the open documents don't hold belongs to whoever made it.
     if (!self) return;
@@ -342,20 +342,20 @@ void DocWindow::Dispose() {
     self.reset();
     if (c == nullptr) return;
     // Nothing may go on pointing at the disposed document.
-    if (canvas::GetCanvasMainBuffer() == c) canvas::SetCanvasMainBuffer(nullptr);
+    if (Picture::canvas::GetCanvasMainBuffer() == c) Picture::canvas::SetCanvasMainBuffer(nullptr);
     DocumentHost::get().documentDisposed(c);
-    dispose_picture(c);
+    Picture::dispose_picture(c);
 }
 
 bool close_file(bool ask) {
-    canvas* current = canvas::GetCanvasMainBuffer();
+    Picture::canvas* current = Picture::canvas::GetCanvasMainBuffer();
     if (current == nullptr || window_of(current) == nullptr) return false;
     return close_document(current, ask);
 }
 
 bool close_all_documents(bool ask) {
     while (!Documents().empty()) {
-        canvas* current = canvas::GetCanvasMainBuffer();
+        Picture::canvas* current = Picture::canvas::GetCanvasMainBuffer();
         if (current == nullptr || window_of(current) == nullptr) current = Documents().front().c;
         if (!close_document(current, ask)) return false;
     }

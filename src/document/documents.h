@@ -20,7 +20,7 @@ class EditArea;
 class IDocWindowFactory {
 public:
     virtual ~IDocWindowFactory() = default;
-    virtual std::unique_ptr<DocWindow> CreateDocWindow(canvas& c, const Utility::Rect& frame);
+    virtual std::unique_ptr<DocWindow> CreateDocWindow(Picture::canvas& c, const Utility::Rect& frame);
 };
 using DocWindowFactory = Registered<IDocWindowFactory>;
 
@@ -33,28 +33,28 @@ WindowStructure& window_structure();
 
 extern int untitled_index;
 const std::vector<EditArea*>& windows_on_menu();
-const std::vector<canvas*>& open_documents();
-DocWindow* window_of(canvas* c);
+const std::vector<Picture::canvas*>& open_documents();
+DocWindow* window_of(Picture::canvas* c);
 
 // The next untitled name; the first is number 1.
 std::string get_untitled_name();
-canvas* new_canvas(short width, short height, double resolution, short sizeUnit,
+Picture::canvas* new_canvas(short width, short height, double resolution, short sizeUnit,
                    short resolutionUnit, uint32_t paperColor, const std::string& name, bool a,
                    bool b);
 bool new_file(short width, short height, double resolution, short sizeUnit, short resolutionUnit,
               uint32_t paperColor, const std::string* name);
 // The window rectangle for a canvas: the largest of the trial scales at which
 // the whole picture fits the working area, else the whole working area.
-Rect get_default_window_rect(const canvas& c);
+Rect get_default_window_rect(const Picture::canvas& c);
 Rect default_window_rect_in(Rect working, const WindowStructure& s, int pictureWidth,
                             int pictureHeight);
-bool make_edit_window(canvas* c, const std::string* frameString, bool activate);
-void make_buffer_active(canvas* c);
-void goto_buffer(canvas* c);
+bool make_edit_window(Picture::canvas* c, const std::string* frameString, bool activate);
+void make_buffer_active(Picture::canvas* c);
+void goto_buffer(Picture::canvas* c);
 // Asks whether to save a changed document; true when the caller may go on.
-bool test_changes(canvas* c);
+bool test_changes(Picture::canvas* c);
 // Closes a document and its window; false when the user cancelled.
-bool close_document(canvas* c, bool ask);
+bool close_document(Picture::canvas* c, bool ask);
 bool close_file(bool ask);
 bool close_all_documents(bool ask);
 

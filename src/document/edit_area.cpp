@@ -23,10 +23,10 @@ int16_t Clamp16(int32_t v) { return int16_t(std::clamp(v, -32767, 32767)); }
 
 } // namespace
 
-EditArea::EditArea(const Utility::Rect& f, canvas& c, DocWindow* w)
+EditArea::EditArea(const Utility::Rect& f, Picture::canvas& c, DocWindow* w)
     : View(f), mCanvas(&c), mWindow(w) {
     sMap[w] = this;
-    canvas& cv = *mCanvas;
+    Picture::canvas& cv = *mCanvas;
     cv.window_rect = w ? ToMacRect(w->getBounds()) : ToMacRect(f);
     cv.window_centre[0] = (int32_t(uint32_t(cv.window_rect.left + cv.window_rect.right) << 16)) >> 1;
     cv.window_centre[1] = (int32_t(uint32_t(cv.window_rect.top + cv.window_rect.bottom) << 16)) >> 1;
@@ -181,7 +181,7 @@ bool EditArea::screen_bounding_rect(Rect* in, Rect* out) const {
     return mCanvas->_screen_bounding_rect(in, out);
 }
 
-void EditArea::picture_fixed_to_raster_long(int* in, long_point* out) const {
+void EditArea::picture_fixed_to_raster_long(int* in, Picture::long_point* out) const {
     mCanvas->_picture_fixed_to_raster_long(in, out);
 }
 
@@ -196,22 +196,22 @@ void EditArea::areaBounds(double& left, double& top, double& right, double& bott
 // ---- view state
 
 void EditArea::compute_raster_rect() {
-    canvas& c = *mCanvas;
+    Picture::canvas& c = *mCanvas;
     const int imageHeight = c.window_rect.bottom - c.window_rect.top;
     const int imageWidth = c.window_rect.right - c.window_rect.left;
     c.margin_v = imageHeight * 4 / 5;
     c.margin_h = imageWidth * 4 / 5;
     c.raster_rect.bottom = 30000;
     c.raster_rect.right = 30000;
-    long_rect r;
+    Picture::long_rect r;
     c._raster_bounding_longrect(nullptr, &r);
-    c.raster_rect = long_rect{0, 0, (r.bottom - r.top) + 2 * c.margin_v,
+    c.raster_rect = Picture::long_rect{0, 0, (r.bottom - r.top) + 2 * c.margin_v,
                               (r.right - r.left) + 2 * c.margin_h};
     c.scroll_scale = int16_t(std::max(c.raster_rect.bottom, c.raster_rect.right) / 32767 + 1);
 }
 
 void EditArea::set_view_transform_canvas() {
-    canvas& c = *mCanvas;
+    Picture::canvas& c = *mCanvas;
     initTransforms();
     compute_raster_rect();
     int centre[2] = {c.picture_centre[0], c.picture_centre[1]};
@@ -223,11 +223,11 @@ void EditArea::set_view_transform_canvas() {
         centre[0] = pv[0];
         centre[1] = pv[1];
     }
-    long_point p;
+    Picture::long_point p;
     c._picture_fixed_to_raster_long(centre, &p);
     const int imageHeight = c.window_rect.bottom - c.window_rect.top;
     const int imageWidth = c.window_rect.right - c.window_rect.left;
-    long_rect& vp = c.visible_raster_rect;
+    Picture::long_rect& vp = c.visible_raster_rect;
     vp.top = std::max(0, p.v - imageHeight / 2);
     vp.left = std::max(0, p.h - imageWidth / 2);
     vp.bottom = vp.top + imageHeight;
@@ -253,7 +253,7 @@ void EditArea::set_view_transform_canvas() {
 // one toward the picture's middle is taken, so that a window resized back
 // and forth leaves the picture where it was.
 void EditArea::initTransforms() {
-    canvas& c = *mCanvas;
+    Picture::canvas& c = *mCanvas;
     const bool unrotated = c.rotation_matrix[0] == 0x10000 && c.rotation_matrix[1] == 0 &&
                            c.rotation_matrix[2] == 0 && c.rotation_matrix[3] == 0x10000;
     if (c.zoom == 0x10000 && unrotated) {
@@ -276,10 +276,10 @@ void EditArea::set_view_transform() {
 }
 
 void EditArea::compute_edit_rect() {
-    canvas& c = *mCanvas;
-    long_rect r;
+    Picture::canvas& c = *mCanvas;
+    Picture::long_rect r;
     c._raster_bounding_longrect(nullptr, &r);
-    const long_rect& vp = c.visible_raster_rect;
+    const Picture::long_rect& vp = c.visible_raster_rect;
     const int32_t eTop = r.top - vp.top, eLeft = r.left - vp.left;
     const int32_t eBottom = r.bottom - vp.top, eRight = r.right - vp.left;
     const Rect e{Clamp16(eTop), Clamp16(eLeft), Clamp16(eBottom), Clamp16(eRight)};
@@ -309,7 +309,7 @@ void EditArea::compute_edit_rect() {
 }
 
 void EditArea::resizeImageArea(int width, int height) {
-    canvas& c = *mCanvas;
+    Picture::canvas& c = *mCanvas;
     const int s = mDisplayScale;
     c.window_rect = Rect{0, 0, int16_t(height * s), int16_t(width * s)};
     c.window_centre[0] = int32_t(uint32_t(width * s) << 16) >> 1;
@@ -320,8 +320,8 @@ void EditArea::resizeImageArea(int width, int height) {
 }
 
 void EditArea::move_window(int dx, int dy, bool clamp) {
-    canvas& c = *mCanvas;
-    const long_rect& vp = c.visible_raster_rect;
+    Picture::canvas& c = *mCanvas;
+    const Picture::long_rect& vp = c.visible_raster_rect;
     if (clamp) {
         if (vp.top + dy < 0) dy = -vp.top;
         if (vp.left + dx < 0) dx = -vp.left;
@@ -398,7 +398,7 @@ int EditArea::GetNewScaleFactor(bool zoomIn) const {
 }
 
 bool EditArea::isImpasto() const {
-    const canvas& c = *mCanvas;
+    const Picture::canvas& c = *mCanvas;
     // The display pass lights the heights with the document's lighting, or
     // with the default lighting when the document has none of its own.
     return c.impasto_enabled && c.depth_db.get() != nullptr && !isTracing();
@@ -406,7 +406,7 @@ bool EditArea::isImpasto() const {
 
 bool EditArea::isLayerMaskDisplayed() const { return DocumentHost::get().layerMaskDisplayed(mCanvas); }
 
-void draw_picture(canvas* c, Rect* pictureRect) {
+void draw_picture(Picture::canvas* c, Rect* pictureRect) {
     if (c == nullptr) return;
     if (EditArea* area = EditArea::GetFromWindow(c->window)) area->drawPicture(pictureRect, false);
 }

@@ -21,7 +21,7 @@ extern bool g_bItsJustAPaint;
 
 class EditArea : public View {
 public:
-    EditArea(const Utility::Rect& frame, canvas& c, DocWindow* window);
+    EditArea(const Utility::Rect& frame, Picture::canvas& c, DocWindow* window);
     ~EditArea() override;
 
     // ---- registry
@@ -30,7 +30,7 @@ public:
     static EditArea* GetFromWindow(DocWindow* window);
     static const std::map<DocWindow*, EditArea*>& All() { return sMap; }
     bool IsCurrent() const { return sCurrent == this; }
-    canvas* GetCanvas() const { return mCanvas; }
+    Picture::canvas* GetCanvas() const { return mCanvas; }
     DocWindow* GetDocWindow() const { return mWindow; }
     bool isFullScreenMode() const;
     // "{name} @ {percent}" style title of the window from the document's name
@@ -67,7 +67,7 @@ public:
     void picture_rect_to_window_rect(Rect* in, Rect* out) const;
     void picture_rect_to_window_rect4(Rect* in, int* corners) const;
     bool screen_bounding_rect(Rect* in, Rect* out) const;
-    void picture_fixed_to_raster_long(int* in, long_point* out) const;
+    void picture_fixed_to_raster_long(int* in, Picture::long_point* out) const;
     int one_pixel() const { return mCanvas->_one_pixel(); }
     int at_least_one_pixel() const { return mCanvas->_at_least_one_pixel(); }
     void areaBounds(double& left, double& top, double& right, double& bottom) const;
@@ -101,7 +101,7 @@ public:
     bool isLayerMaskDisplayed() const;
     // Tracing paper: the traced picture and its weight in the blend.
     bool tracingOn = false;
-    picture* tracingSource = nullptr;
+    Picture::picture* tracingSource = nullptr;
     float tracingOpacity = 0.5f;
     // The optimised display is in force: bands render at the fast quality.
     static bool sFastDisplay;
@@ -133,7 +133,7 @@ public:
         uint32_t* tracingBuffer = nullptr;
         uint32_t* impastoBuffer = nullptr;
         unsigned long impastoSize = 0;
-        picture* tracingSource = nullptr;
+        Picture::picture* tracingSource = nullptr;
         bool interrupted = false;
         bool autoPainting = false;
         bool fastDisplay = false;
@@ -145,7 +145,7 @@ public:
         Rect updateRect{0, 0, 0, 0};
         Rect window{0, 0, 0, 0};
         Rect span{0, 0, 0, 0};
-        CanvasTransforms transforms;
+        Picture::CanvasTransforms transforms;
         unsigned long rowsPerSpan = 0;
         unsigned long width = 0;
         int row = 0;
@@ -161,13 +161,13 @@ public:
     // second half for the impasto or tracing pass when one shows.
     void initBuffers(const Rect& windowRect, uint32_t* buffer, unsigned long& spanHeight,
                      uint32_t** tracingBuffer, uint32_t** impastoBuffer,
-                     unsigned long& impastoSize, CanvasTransforms& transforms) const;
+                     unsigned long& impastoSize, Picture::CanvasTransforms& transforms) const;
     bool applyImpasto(uint32_t* span, Rect& spanRect, bool fastDisplay);
-    void applyTracingPaper(uint32_t* span, uint32_t* tracingBuffer, picture* source, Rect& spanRect,
+    void applyTracingPaper(uint32_t* span, uint32_t* tracingBuffer, Picture::picture* source, Rect& spanRect,
                            unsigned long rows, unsigned long width, bool fastDisplay);
 
 protected:
-    canvas* mCanvas;
+    Picture::canvas* mCanvas;
     DocWindow* mWindow;
     int mDisplayScale = 1;
 
@@ -181,7 +181,7 @@ void blend_tracing_paper(uint32_t* band, const uint32_t* traced, size_t count, f
 
 // Redraw requests of the canvas's edit area (nothing without one), and the
 // repaint of a window rectangle from the display cache.
-void draw_picture(canvas* c, Rect* pictureRect);
+void draw_picture(Picture::canvas* c, Rect* pictureRect);
 void update_canvas(EditArea& area, Rect* windowRect);
 // Registers the edit areas as the brush engine's display: its redraws of a
 // canvas (a diffusion's) and its busy cursor.

@@ -27,7 +27,7 @@ uint32_t* EditArea::SpanBuffer() {
 
 void EditArea::initBuffers(const Rect& windowRect, uint32_t* buffer, unsigned long& spanHeight,
                            uint32_t** tracingBuffer, uint32_t** impastoBuffer,
-                           unsigned long& impastoSize, CanvasTransforms& transforms) const {
+                           unsigned long& impastoSize, Picture::CanvasTransforms& transforms) const {
     const unsigned long rows = (unsigned long)(windowRect.bottom - windowRect.top);
     const unsigned long width = (unsigned long)(windowRect.right - windowRect.left);
     spanHeight = rows * width <= kSpanBufferSize ? rows : kSpanBufferSize / width;
@@ -73,7 +73,7 @@ void blend_tracing_paper(uint32_t* band, const uint32_t* traced, size_t count, f
     }
 }
 
-void EditArea::applyTracingPaper(uint32_t* span, uint32_t* tracingBuffer, picture* source,
+void EditArea::applyTracingPaper(uint32_t* span, uint32_t* tracingBuffer, Picture::picture* source,
                                  Rect& spanRect, unsigned long rows, unsigned long width,
                                  bool fastDisplay) {
     mCanvas->Image(tracingBuffer, spanRect, mCanvas->transforms, false, source, !fastDisplay);
@@ -92,7 +92,7 @@ EditArea::span_iterator::span_iterator(EditArea* a, Rect* pictureRect) {
     impasto = a->isImpasto();
     layerMaskShown = a->isLayerMaskDisplayed();
     tracingSource = a->tracingSource;
-    canvas& c = *a->GetCanvas();
+    Picture::canvas& c = *a->GetCanvas();
     pictureBounds = Rect{0, 0, c.height, c.width};
     updateRect = (pictureRect == nullptr || layerMaskShown) ? pictureBounds : *pictureRect;
     if (host.gridTracingVisible(&c) ||
@@ -104,7 +104,7 @@ EditArea::span_iterator::span_iterator(EditArea* a, Rect* pictureRect) {
         int corners[8];
         a->picture_rect_to_window_rect4(&updateRect, corners);
         Rect quad;
-        Rect4Bounds(corners, &quad);
+        Picture::Rect4Bounds(corners, &quad);
         if (!SectRect(&quad, &c.edit_rect, &window)) window = Rect{0, 0, 0, 0};
     }
     if (EmptyRect(&window)) {
@@ -128,13 +128,13 @@ EditArea::span_iterator::span_iterator(EditArea* a, Rect* pictureRect) {
 void EditArea::span_iterator::render() {
     span = Rect{int16_t(row), window.left,
                 int16_t(std::min<long>(window.bottom, long(row) + long(rowsPerSpan))), window.right};
-    canvas& c = *area->GetCanvas();
+    Picture::canvas& c = *area->GetCanvas();
     if (c.Image(buffer, span, c.transforms, interrupted, &c, !fastDisplay)) interrupted = true;
     if (impasto && area->applyImpasto(buffer, span, fastDisplay)) interrupted = true;
     if (tracing)
         area->applyTracingPaper(buffer, tracingBuffer, tracingSource, span,
                                 (unsigned long)(span.bottom - span.top), width, fastDisplay);
-    if (!autoPainting) render_grid(c, buffer, span);
+    if (!autoPainting) Picture::render_grid(c, buffer, span);
 }
 
 EditArea::span_iterator& EditArea::span_iterator::operator++() {

@@ -61,55 +61,55 @@ private:
 bool isPixelLayerKind(int kind) { return kind == 0 || kind == 4 || kind == 5; }
 
 // The selected floating layers go, in one operations entry.
-bool deleteFloaters(canvas* c) {
+bool deleteFloaters(Picture::canvas* c) {
     IEditCommandHost& host = EditCommandHost::get();
-    const std::vector<cruiser*> doomed = host.selectedFloatingLayers(c);
+    const std::vector<Picture::cruiser*> doomed = host.selectedFloatingLayers(c);
     if (doomed.empty()) return false;
-    for (cruiser* f : doomed) {
+    for (Picture::cruiser* f : doomed) {
         Rect r = f->bounds;
-        inval_picture_rect(c, &r);
+        Picture::inval_picture_rect(c, &r);
     }
     if (!init_operations_undo(kDeleteCode, c)) return false;
-    for (cruiser* f : doomed) host.killFloater(c, f);
+    for (Picture::cruiser* f : doomed) host.killFloater(c, f);
     host.resetFloatingPicture(c);
-    done_with_undo();
+    Picture::done_with_undo();
     c->changes = true;
     host.layersChanged(c);
     return true;
 }
 
 // After pixels of the selection were deleted.
-void finishSelectionDelete(canvas* c, Rect bounds) {
+void finishSelectionDelete(Picture::canvas* c, Rect bounds) {
     IEditCommandHost& host = EditCommandHost::get();
     host.dropSelection(c);
-    inval_picture_rect(c, &bounds);
+    Picture::inval_picture_rect(c, &bounds);
     c->changes = true;
-    done_with_undo();
+    Picture::done_with_undo();
     host.layersChanged(c);
 }
 
 // Fills the selected part of a picture: the rectangle itself, or through
 // the selection when it has another shape.
-bool fillSelected(canvas* c, picture* target, Rect r, bool rectangle, uint32_t colour, bool whole) {
+bool fillSelected(Picture::canvas* c, Picture::picture* target, Rect r, bool rectangle, uint32_t colour, bool whole) {
     if (rectangle) return fill_picture_rect(target, &r, colour, whole, true);
     return EditCommandHost::get().fillThroughSelection(c, target, r, colour, whole);
 }
 
 } // namespace
 
-bool IEditCommandHost::createImpasto(canvas* c) {
-    return Registered<IMediaState>::get().create_impasto(c);
+bool IEditCommandHost::createImpasto(Picture::canvas* c) {
+    return Registered<Picture::IMediaState>::get().create_impasto(c);
 }
 
 void IEditCommandHost::recordImpastoToggle(bool on) {
-    Registered<IMediaState>::get().record_impasto_toggle(on);
+    Registered<Picture::IMediaState>::get().record_impasto_toggle(on);
 }
 
 void IEditCommandHost::delayTicks(int ticks) {
     if (ticks > 0) std::this_thread::sleep_for(std::chrono::milliseconds(int64_t(ticks) * 1000 / 60));
 }
 
-bool do_pixel_delete(canvas* c, bool floatersOnly, bool oldScript) {
+bool do_pixel_delete(Picture::canvas* c, bool floatersOnly, bool oldScript) {
     if (c == nullptr) return false;
     IEditCommandHost& host = EditCommandHost::get();
     const SuspendedBroadcasting suspended;
@@ -131,16 +131,16 @@ bool do_pixel_delete(canvas* c, bool floatersOnly, bool oldScript) {
         // A channel or mask is edited: its selected part is cleared.
         if (!host.clearSelectedMask(c, maskKind, bounds, 41)) return false;
         host.dropSelection(c);
-        inval_picture_rect(c, &bounds);
+        Picture::inval_picture_rect(c, &bounds);
         c->changes = true;
-        done_with_undo();
+        Picture::done_with_undo();
         return true;
     }
 
-    cruiser* target = c->selected_cruiser;
+    Picture::cruiser* target = c->selected_cruiser;
     if (target != nullptr) {
-        const int kind = Registered<ILayersModel>::get().GetCruiserType(target);
-        auto* l = dynamic_cast<layer*>(target);
+        const int kind = Registered<Picture::ILayersModel>::get().GetCruiserType(target);
+        auto* l = dynamic_cast<Picture::layer*>(target);
         if (!isPixelLayerKind(kind) || l == nullptr) {
             // Not a layer of pixels: only floating layers can go.
             if (!host.anythingSelected(c)) return false;
@@ -176,25 +176,25 @@ void rec_backspace(bool button) { rec_token_and_flags(kDeleteToken, button ? 1 :
 
 void rec_delay(short seconds) { rec_short_parameter_change(kDelayParameter, seconds); }
 
-void canvas_clear(canvas* c) {
+void canvas_clear(Picture::canvas* c) {
     if (c == nullptr) return;
     IEditCommandHost& host = EditCommandHost::get();
     host.selectAll(c);
-    if (c->digital_wet != nullptr) Registered<IMediaState>::get().dry_all_digital_wet(c);
+    if (c->digital_wet != nullptr) Registered<Picture::IMediaState>::get().dry_all_digital_wet(c);
     Rect whole{0, 0, c->height, c->width};
-    fill_picture_rect(c, &whole, c->paper_color, false, true);
+    Picture::fill_picture_rect(c, &whole, c->paper_color, false, true);
     host.dropSelection(c);
-    inval_picture_rect(c, &whole);
+    Picture::inval_picture_rect(c, &whole);
     c->changes = true;
 }
 
 void IEditCommandHost::invalidateAllBuffers() {
-    for (canvas* c : open_documents())
+    for (Picture::canvas* c : open_documents())
         if (c != nullptr) c->Invalidate();
 }
 
 bool toggle_tracing_paper(bool set, bool value) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     IEditCommandHost& host = EditCommandHost::get();
     if (c == nullptr || !host.canUseTracingPaper(c)) return false;
     if (!set) value = !c->clone_prefs.tracing_paper;
@@ -203,7 +203,7 @@ bool toggle_tracing_paper(bool set, bool value) {
     host.boolDispatcher(470, value);
     if (value) {
         // Tracing paper and the grid's tracing don't show together.
-        grid_tracing = false;
+        Picture::grid_tracing = false;
         host.updateMenuCategory(91);
         host.updateMenuCategory(92);
     }
@@ -220,12 +220,12 @@ bool toggle_tracing_paper(bool set, bool value) {
 }
 
 bool is_tracing_paper_on() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     return c != nullptr && EditCommandHost::get().canUseTracingPaper(c) && c->clone_prefs.tracing_paper;
 }
 
 void toggle_impasto() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     IEditCommandHost& host = EditCommandHost::get();
     const bool existed = c->impasto != nullptr;
@@ -235,7 +235,7 @@ void toggle_impasto() {
     host.recordImpastoToggle(c->impasto_enabled);
     if (existed) {
         Rect whole{0, 0, c->height, c->width};
-        inval_picture_rect(c, &whole);
+        Picture::inval_picture_rect(c, &whole);
     }
     host.updateMenuCategory(10);
 }

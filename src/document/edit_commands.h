@@ -13,9 +13,11 @@
 #include "platform/core/registered.h"
 #include "script/session_channel.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 
@@ -28,41 +30,41 @@ public:
     virtual ~IEditCommandHost() = default;
     // The canvas's selection: false when there is none, else its bounds in
     // picture coordinates and whether it is a plain rectangle.
-    virtual bool selection(canvas*, Rect* /*bounds*/, bool* /*rectangle*/) { return false; }
-    virtual void selectAll(canvas*) {}
+    virtual bool selection(Picture::canvas*, Rect* /*bounds*/, bool* /*rectangle*/) { return false; }
+    virtual void selectAll(Picture::canvas*) {}
     // The selection goes (its marquee too).
-    virtual void dropSelection(canvas*) {}
+    virtual void dropSelection(Picture::canvas*) {}
     // Whether anything is selected at all: a selection or a layer.
-    virtual bool anythingSelected(canvas*) { return false; }
+    virtual bool anythingSelected(Picture::canvas*) { return false; }
     // The watercolour simulation finishes without rendering.
     virtual void finishWatercolor() {}
     // The preserve-transparency preference.
     virtual bool preserveTransparency() { return false; }
     // The kind of the edit target's mask entry: 0 the pixels themselves,
     // 1 the selected layer's mask, 2 to 4 a channel or mask.
-    virtual int editedMaskKind(canvas*) { return 0; }
+    virtual int editedMaskKind(Picture::canvas*) { return 0; }
     // Clears the selected part of the mask being edited (kind as above),
     // its undo saved under `code`; false when nothing could be cleared.
-    virtual bool clearSelectedMask(canvas*, int /*kind*/, const Rect& /*bounds*/, short /*code*/) {
+    virtual bool clearSelectedMask(Picture::canvas*, int /*kind*/, const Rect& /*bounds*/, short /*code*/) {
         return false;
     }
     // Fills the selected part of `target` through a selection that is not a
     // plain rectangle (bounds in the target's own coordinates); false when
     // nothing was filled.
-    virtual bool fillThroughSelection(canvas*, picture* /*target*/, const Rect& /*bounds*/,
+    virtual bool fillThroughSelection(Picture::canvas*, Picture::picture* /*target*/, const Rect& /*bounds*/,
                                       uint32_t /*colour*/, bool /*wholePixels*/) {
         return false;
     }
     // A layer's mask bounds after its pixels changed.
-    virtual void recomputeMaskBounds(cruiser*) {}
+    virtual void recomputeMaskBounds(Picture::cruiser*) {}
     // Floating layers: whether the canvas has any, the selected ones, and
     // removing one with its undo saved into the open entry.
-    virtual bool hasFloatingLayers(canvas*) { return false; }
-    virtual std::vector<cruiser*> selectedFloatingLayers(canvas*) { return {}; }
-    virtual void killFloater(canvas*, cruiser*) {}
-    virtual void resetFloatingPicture(canvas*) {}
+    virtual bool hasFloatingLayers(Picture::canvas*) { return false; }
+    virtual std::vector<Picture::cruiser*> selectedFloatingLayers(Picture::canvas*) { return {}; }
+    virtual void killFloater(Picture::canvas*, Picture::cruiser*) {}
+    virtual void resetFloatingPicture(Picture::canvas*) {}
     // Masks, floating-layer lists and thumbnails follow changed pixels.
-    virtual void layersChanged(canvas*) {}
+    virtual void layersChanged(Picture::canvas*) {}
     virtual void menuUpdate() {}
     // Menu update category and a dispatcher item's state.
     virtual void updateMenuCategory(int /*category*/) {}
@@ -71,10 +73,10 @@ public:
     // embedded clone source brought up to date; the auto-painting and
     // clone-source palettes told the state (the opacity shown is 1 - weight).
     // By default the clone-source panel answers and is told.
-    virtual bool canUseTracingPaper(canvas* c) { return CloneSourcePanel::get().canUseTracingPaper(c); }
-    virtual void updateEmbeddedCloneSource(canvas*) {}
+    virtual bool canUseTracingPaper(Picture::canvas* c) { return Picture::CloneSourcePanel::get().canUseTracingPaper(c); }
+    virtual void updateEmbeddedCloneSource(Picture::canvas*) {}
     virtual void tracingPaperShown(bool on, float opacityShown) {
-        CloneSourcePanel::get().tracingPaperShown(on, opacityShown);
+        Picture::CloneSourcePanel::get().tracingPaperShown(on, opacityShown);
     }
     // Every open document is redrawn (by default each open document's views
     // are invalidated).
@@ -82,8 +84,8 @@ public:
     // Impasto: the lighting object made (false when it could not be), marked
     // for recomputation, and the switch recorded into the running script.
     // The defaults ask the picture's media services (the wet area).
-    virtual bool createImpasto(canvas*);
-    virtual void impastoLightingChanged(canvas*) {}
+    virtual bool createImpasto(Picture::canvas*);
+    virtual void impastoLightingChanged(Picture::canvas*) {}
     virtual void recordImpastoToggle(bool on);
     // Playback pauses this many ticks (60 a second); headless it sleeps.
     virtual void delayTicks(int ticks);
@@ -104,7 +106,7 @@ constexpr short kViewMaskToken = 219;
 // `floatersOnly`, or with `oldScript` while the canvas has floating layers,
 // only floating layers go. Each change saves its undo first; when the undo
 // cannot be saved nothing changes. False when nothing was deleted.
-bool do_pixel_delete(canvas* c, bool floatersOnly, bool oldScript);
+bool do_pixel_delete(Picture::canvas* c, bool floatersOnly, bool oldScript);
 // Records the Delete token (flag 1: the button form).
 void rec_backspace(bool button);
 void rec_delay(short seconds);
@@ -119,7 +121,7 @@ void attach_document_script_handlers();
 
 // Selects all, dries the digital-wet paint, fills the canvas with its paper
 // colour and drops the selection. Nothing for null.
-void canvas_clear(canvas* c);
+void canvas_clear(Picture::canvas* c);
 
 // Tracing paper of the current document: `set` false toggles it, else it is
 // set to `value`. False (nothing changed) when the document has no clone

@@ -72,9 +72,9 @@ bool proc_backspace(short request, session_channel* channel, token_header* heade
     const playback_state* state = playingState(text);
     const bool newer = state && state->script_version > 5;
     if (newer)
-        do_pixel_delete(canvas::GetCanvasMainBuffer(), line.button, false);
+        do_pixel_delete(Picture::canvas::GetCanvasMainBuffer(), line.button, false);
     else
-        do_pixel_delete(canvas::GetCanvasMainBuffer(), false, true);
+        do_pixel_delete(Picture::canvas::GetCanvasMainBuffer(), false, true);
     rec_backspace(line.button);
     return true;
 }

@@ -17,7 +17,7 @@ namespace Zantiq::Orvella::Document {
 namespace {
 
 double mapped_tilt(double tilt) {
-    return EngineToolHost::get().mapped_tilt(tilt);
+    return Brush::EngineToolHost::get().mapped_tilt(tilt);
 }
 
 // The current edit area's view scale, 1 without one.
@@ -277,7 +277,7 @@ void CEnhancedBrushGhost::updateBristleOffsets(const brush_def_record& b) {
     for (int i = 0; i < n; ++i)
         angles[i] = teeth[i].angle;
     // The rake turns with the direction of the current brush's stroke.
-    const EngineContext& context = ActiveBrushOwner::get().engine().context;
+    const Brush::EngineContext& context = Brush::ActiveBrushOwner::get().engine().context;
     const int32_t direction = context.stroke_direc ? *context.stroke_direc : 0;
     rake_offsets(angles, n, Brush::GetCurrentDirection(), direction, b, bristleOffsets);
     rake_ends(bristleOffsets, n, firstBristle, lastBristle);
@@ -318,7 +318,7 @@ float CEnhancedBrushGhost::getParticleOpacity(float x, float y) const {
 }
 
 void CEnhancedBrushGhost::initConvertParticlePosToGhost(float originX, float originY) {
-    const canvas* c = editArea ? editArea->GetCanvas() : nullptr;
+    const Picture::canvas* c = editArea ? editArea->GetCanvas() : nullptr;
     if (!c) {
         viewScale = 1.0f, viewCos = 1.0f, viewSin = 0.0f;
         viewCentre[0] = viewCentre[1] = 0.0f;
@@ -512,15 +512,15 @@ namespace {
 
 // The particle brushes' reports, copied into the records the ghost reads; the
 // ghost keeps pointers into them until the next report of the same kind.
-class DocumentParticleGhost final : public IParticleGhost {
+class DocumentParticleGhost final : public Brush::IParticleGhost {
 public:
-    void ShowParticles(ParticleGhostKind kind, unsigned count, const float* xy) override {
+    void ShowParticles(Brush::ParticleGhostKind kind, unsigned count, const float* xy) override {
         if (xy == nullptr) count = 0;
-        if (kind == ParticleGhostKind::Flow) {
+        if (kind == Brush::ParticleGhostKind::Flow) {
             flow.resize(count);
             for (unsigned i = 0; i < count; ++i) flow[i] = {xy[2 * i], xy[2 * i + 1]};
             SetFlowParticlesGhost(count, count ? flow.data() : nullptr);
-        } else if (kind == ParticleGhostKind::Orbit) {
+        } else if (kind == Brush::ParticleGhostKind::Orbit) {
             orbit.resize(count);
             for (unsigned i = 0; i < count; ++i) orbit[i] = {xy[2 * i], xy[2 * i + 1]};
             SetOrbitParticlesGhost(count, count ? orbit.data() : nullptr);
@@ -544,11 +544,11 @@ public:
         for (size_t i = 0; i < springLinks.size(); ++i) linkList[i] = &springLinks[i];
         SetSpringParticlesGhost(&pointList, &linkList);
     }
-    void Clear(ParticleGhostKind kind) override {
-        if (kind == ParticleGhostKind::Flow) {
+    void Clear(Brush::ParticleGhostKind kind) override {
+        if (kind == Brush::ParticleGhostKind::Flow) {
             SetFlowParticlesGhost(0, nullptr);
             flow.clear();
-        } else if (kind == ParticleGhostKind::Orbit) {
+        } else if (kind == Brush::ParticleGhostKind::Orbit) {
             SetOrbitParticlesGhost(0, nullptr);
             orbit.clear();
         } else {
@@ -573,7 +573,7 @@ private:
 
 void install_particle_ghost() {
     static DocumentParticleGhost ghost;
-    ParticleGhost::set(&ghost);
+    Brush::ParticleGhost::set(&ghost);
 }
 
 } // namespace Zantiq::Orvella::Document

@@ -7,6 +7,8 @@
 #include "platform/classic/memory.h"
 #include "resources/preset_records.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 bool grid_snapping = true;
 
 namespace {
@@ -52,7 +54,7 @@ bool SnapCoordinate(int32_t& fixed, float offset, float spacing) {
 }
 
 // The bytes of the last record handed to the preset store's unpacker.
-guide_record_status gRestoreStatus = guide_record_status::ok;
+Picture::guide_record_status gRestoreStatus = Picture::guide_record_status::ok;
 bool gRestoreSeen = false;
 
 void PackGridHandle(char** h) {
@@ -64,7 +66,7 @@ void PackGridHandle(char** h) {
 void UnpackGridHandle(char** h) {
     gRestoreSeen = true;
     if (h == nullptr || *h == nullptr) {
-        gRestoreStatus = guide_record_status::wrong_length;
+        gRestoreStatus = Picture::guide_record_status::wrong_length;
         return;
     }
     gRestoreStatus = unpack_grid_settings(reinterpret_cast<const uint8_t*>(*h), size_t(GetHandleSize(h)));
@@ -77,22 +79,22 @@ grid_extra_settings& grid_extras() {
     return extras;
 }
 
-bool is_grid_enabled() { return grid_tracing; }
+bool is_grid_enabled() { return Picture::grid_tracing; }
 
 void toggle_snap_to_grid() { grid_snapping = !grid_snapping; }
 
 void snap_point_to_grid(int* p) {
-    if (p == nullptr || !grid_tracing || !grid_snapping) return;
-    const grid_record& g = global_grid_read();
+    if (p == nullptr || !Picture::grid_tracing || !grid_snapping) return;
+    const Picture::grid_record& g = Picture::global_grid_read();
     const int16_t kind = g.grid_type;
     if (kind == 1 || kind == 2 || kind == 4) SnapCoordinate(p[0], g.h_origin, g.h_spacing);
     if (kind == 1 || kind == 3 || kind == 4) SnapCoordinate(p[1], g.v_origin, g.v_spacing);
 }
 
-bool get_perspective_grid_on() { return global_grid_read().perspective_on && grid_tracing; }
+bool get_perspective_grid_on() { return Picture::global_grid_read().perspective_on && Picture::grid_tracing; }
 
 bool set_grid_vanish(Point p) {
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     if (g.vanish.h == p.h && g.vanish.v == p.v) return false;
     g.vanish = p;
     grid_host().perspectivePointShown(true, p);
@@ -101,7 +103,7 @@ bool set_grid_vanish(Point p) {
 }
 
 bool set_grid_edges(Point p) {
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     if (g.edges.h == p.h && g.edges.v == p.v) return false;
     g.edges = p;
     grid_host().perspectivePointShown(false, p);
@@ -109,27 +111,27 @@ bool set_grid_edges(Point p) {
     return true;
 }
 
-Point get_grid_vanish() { return global_grid_read().vanish; }
-Point get_grid_edges() { return global_grid_read().edges; }
-void update_grid_vanish() { grid_host().perspectivePointShown(true, global_grid_read().vanish); }
-void update_grid_edges() { grid_host().perspectivePointShown(false, global_grid_read().edges); }
+Point get_grid_vanish() { return Picture::global_grid_read().vanish; }
+Point get_grid_edges() { return Picture::global_grid_read().edges; }
+void update_grid_vanish() { grid_host().perspectivePointShown(true, Picture::global_grid_read().vanish); }
+void update_grid_edges() { grid_host().perspectivePointShown(false, Picture::global_grid_read().edges); }
 
 bool grid_spacing_changeproc(int32_t fixed_spacing) {
     const int64_t spacing = (int64_t(fixed_spacing) + 0x8000) >> 16;
     if (spacing <= 0 || spacing > std::numeric_limits<int16_t>::max()) return false;
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     if (g.perspective_spacing == spacing) return false;
     g.perspective_spacing = int16_t(spacing);
     grid_host().perspectiveSpacingShown(grid_spacing_value(), false);
     return true;
 }
 
-int32_t grid_spacing_value() { return int32_t(global_grid_read().perspective_spacing) << 16; }
+int32_t grid_spacing_value() { return int32_t(Picture::global_grid_read().perspective_spacing) << 16; }
 
 void update_grid_spacing(bool passOn) { grid_host().perspectiveSpacingShown(grid_spacing_value(), passOn); }
 
 std::vector<uint8_t> pack_grid_settings() {
-    const grid_record& g = global_grid_read();
+    const Picture::grid_record& g = Picture::global_grid_read();
     const grid_extra_settings& x = grid_extras();
     std::vector<uint8_t> out(kGridSettingsBytes, 0);
     uint8_t* b = out.data();
@@ -162,8 +164,8 @@ std::vector<uint8_t> pack_grid_settings() {
     return out;
 }
 
-guide_record_status unpack_grid_settings(const uint8_t* b, size_t length) {
-    if (b == nullptr || length != kGridSettingsBytes) return guide_record_status::wrong_length;
+Picture::guide_record_status unpack_grid_settings(const uint8_t* b, size_t length) {
+    if (b == nullptr || length != kGridSettingsBytes) return Picture::guide_record_status::wrong_length;
     const float ox = GridGetFloat(b + 0), oy = GridGetFloat(b + 4);
     const float sx = GridGetFloat(b + 8), sy = GridGetFloat(b + 12), t = GridGetFloat(b + 16);
     const int16_t kind = GridGetShort(b + 28);
@@ -174,9 +176,9 @@ guide_record_status unpack_grid_settings(const uint8_t* b, size_t length) {
                        kind >= 0 && kind <= kGridMaxKind && IsGridUnit(ux) && IsGridUnit(uy) && IsGridUnit(ut) &&
                        IsGridFlag(b[37]) && IsGridFlag(b[46]) && IsGridFlag(b[47]) && IsGridFlag(b[48]) &&
                        IsGridFlag(b[62]) && perspectiveSpacing > 0;
-    if (!sound) return guide_record_status::out_of_range;
+    if (!sound) return Picture::guide_record_status::out_of_range;
 
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     grid_extra_settings& x = grid_extras();
     g.h_origin = ox;
     g.v_origin = oy;
@@ -202,7 +204,7 @@ guide_record_status unpack_grid_settings(const uint8_t* b, size_t length) {
     x.perspective_tool_value = GridGetShort(b + 60);
     g.perspective_reset = b[62] != 0;
     x.perspective_tool_flag = GridGetShort(b + 64);
-    return guide_record_status::ok;
+    return Picture::guide_record_status::ok;
 }
 
 bool save_grid_settings() {
@@ -210,11 +212,11 @@ bool save_grid_settings() {
                          PackGridHandle, false);
 }
 
-guide_record_status restore_grid_settings() {
+Picture::guide_record_status restore_grid_settings() {
     gRestoreSeen = false;
-    gRestoreStatus = guide_record_status::ok;
+    gRestoreStatus = Picture::guide_record_status::ok;
     restore_resource(kGridSettingsType, TKvoStringUTF8(kGridSettingsName), UnpackGridHandle, false);
-    return gRestoreSeen ? gRestoreStatus : guide_record_status::unknown_type;
+    return gRestoreSeen ? gRestoreStatus : Picture::guide_record_status::unknown_type;
 }
 
 namespace {
@@ -222,29 +224,29 @@ namespace {
 void GridShownChanged(bool category91) {
     IGridHost& host = grid_host();
     host.updateMenuCategory(91, category91);
-    host.updateMenuCategory(92, grid_tracing);
+    host.updateMenuCategory(92, Picture::grid_tracing);
     host.invalidateAllDocuments();
-    if (grid_tracing && host.tracingPaperOn()) host.turnTracingPaperOff();
+    if (Picture::grid_tracing && host.tracingPaperOn()) host.turnTracingPaperOff();
 }
 } // namespace
 
 void toggle_grid() {
     if (!grid_host().hasCurrentEditArea()) return;
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     if (g.perspective_on)
         g.perspective_on = false; // the plain grid stays shown
     else
-        grid_tracing = !grid_tracing;
-    GridShownChanged(grid_tracing);
+        Picture::grid_tracing = !Picture::grid_tracing;
+    GridShownChanged(Picture::grid_tracing);
     grid_host().perspectiveOnShown(get_perspective_grid_on());
 }
 
 void set_perspective_grid_on(bool on) {
     if (get_perspective_grid_on() == on) return;
     if (grid_host().hasCurrentEditArea()) {
-        grid_record& g = global_grid_data();
+        Picture::grid_record& g = Picture::global_grid_data();
         g.perspective_on = on;
-        grid_tracing = on;
+        Picture::grid_tracing = on;
         // Points waiting to be placed are placed now, as the first drawing
         // would place them, so that the bar shows the points drawn.
         int height = 0, width = 0;
@@ -258,7 +260,7 @@ void set_perspective_grid_on(bool on) {
         GridShownChanged(on);
         grid_host().perspectiveOnShown(on);
     }
-    if (grid_tracing) grid_host().setTool(kPerspectiveGridTool);
+    if (Picture::grid_tracing) grid_host().setTool(kPerspectiveGridTool);
 }
 
 void toggle_perspective_grid() { set_perspective_grid_on(!get_perspective_grid_on()); }
@@ -268,7 +270,7 @@ namespace {
 // category, and the bar's colour.
 void RefreshLineSet(bool horizontal) {
     IGridHost& host = grid_host();
-    const grid_record& g = global_grid_read();
+    const Picture::grid_record& g = Picture::global_grid_read();
     host.refreshControl(horizontal ? 357 : 356);
     host.refreshControl(horizontal ? 355 : 354);
     host.perspectiveColorShown(horizontal, horizontal ? g.horizontal_color : g.vertical_color);
@@ -281,40 +283,40 @@ void LineSetChanged(bool horizontal) {
 } // namespace
 
 void set_horizontal_grid_color(uint32_t colour) {
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     if (g.horizontal_color == colour) return;
     g.horizontal_color = colour;
     LineSetChanged(true);
 }
 
 void set_vertical_grid_color(uint32_t colour) {
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     if (g.vertical_color == colour) return;
     g.vertical_color = colour;
     LineSetChanged(false);
 }
 
 void set_horizontal_grid_visible(bool visible) {
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     if (g.horizontal_visible == visible) return;
     g.horizontal_visible = visible;
     LineSetChanged(true);
 }
 
 void set_vertical_grid_visible(bool visible) {
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     if (g.vertical_visible == visible) return;
     g.vertical_visible = visible;
     LineSetChanged(false);
 }
 
-void toggle_horizontal_grid_visible() { set_horizontal_grid_visible(!global_grid_read().horizontal_visible); }
-void toggle_vertical_grid_visible() { set_vertical_grid_visible(!global_grid_read().vertical_visible); }
+void toggle_horizontal_grid_visible() { set_horizontal_grid_visible(!Picture::global_grid_read().horizontal_visible); }
+void toggle_vertical_grid_visible() { set_vertical_grid_visible(!Picture::global_grid_read().vertical_visible); }
 
-uint32_t get_horizontal_grid_color() { return global_grid_read().horizontal_color; }
-uint32_t get_vertical_grid_color() { return global_grid_read().vertical_color; }
-bool get_horizontal_grid_visible() { return global_grid_read().horizontal_visible; }
-bool get_vertical_grid_visible() { return global_grid_read().vertical_visible; }
+uint32_t get_horizontal_grid_color() { return Picture::global_grid_read().horizontal_color; }
+uint32_t get_vertical_grid_color() { return Picture::global_grid_read().vertical_color; }
+bool get_horizontal_grid_visible() { return Picture::global_grid_read().horizontal_visible; }
+bool get_vertical_grid_visible() { return Picture::global_grid_read().vertical_visible; }
 
-void update_horizontal_grid_color() { grid_host().perspectiveColorShown(true, global_grid_read().horizontal_color); }
-void update_vertical_grid_color() { grid_host().perspectiveColorShown(false, global_grid_read().vertical_color); }
+void update_horizontal_grid_color() { grid_host().perspectiveColorShown(true, Picture::global_grid_read().horizontal_color); }
+void update_vertical_grid_color() { grid_host().perspectiveColorShown(false, Picture::global_grid_read().vertical_color); }

@@ -85,11 +85,11 @@ void update_grid_spacing(bool passOn);
 
 // The 68-byte saved form of the grid settings.
 std::vector<uint8_t> pack_grid_settings();
-guide_record_status unpack_grid_settings(const uint8_t* bytes, size_t length);
+Zantiq::Orvella::Picture::guide_record_status unpack_grid_settings(const uint8_t* bytes, size_t length);
 // Saves to and restores from the preset store ("GRST", "CurrentGrid"); a
 // missing or refused record leaves the settings as they are.
 bool save_grid_settings();
-guide_record_status restore_grid_settings();
+Zantiq::Orvella::Picture::guide_record_status restore_grid_settings();
 
 // What showing the grid touches above this layer; headless: nothing.
 class IGridHost {

@@ -24,6 +24,8 @@
 #include "script/vocabulary.h"
 #include "utility/color_mix.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -120,7 +122,7 @@ bool grid_paper_settings_valid(const GridPaperArguments& a) {
            std::isfinite(a.offset_y) && a.thickness >= 0.0f && a.thickness <= 10000.0f;
 }
 
-bool do_grid_paper(picture* target, const GridPaperArguments& a, Rect* r, bool replaceAll) {
+bool do_grid_paper(Picture::picture* target, const GridPaperArguments& a, Rect* r, bool replaceAll) {
     if (target == nullptr || r == nullptr || target->pixel_db.get() == nullptr) return false;
     if (!grid_paper_settings_valid(a)) return false;
     const int top = std::max<int>(r->top, 0), left = std::max<int>(r->left, 0);
@@ -141,7 +143,7 @@ bool do_grid_paper(picture* target, const GridPaperArguments& a, Rect* r, bool r
     std::wstring title;
     GetIndexString(title, 1, 47);
     wk_start(title);
-    Registered<IDocumentWindows>::get().set_cursor(4);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(4);
 
     const int w = LineWidth(a.thickness);
     const float x0 = float(target->h + left);
@@ -161,7 +163,7 @@ bool do_grid_paper(picture* target, const GridPaperArguments& a, Rect* r, bool r
         if (wk_fraction(done, true)) {
             aborted = false;
             wk_done();
-            undo(true, true);
+            Picture::undo(true, true);
             return false;
         }
     }

@@ -8,7 +8,9 @@
 #include "platform/core/registered.h"
 #include "script/session_channel.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 struct GridPaperArguments {
     float offset_x = 0.0f; // picture x of a vertical line
@@ -39,7 +41,7 @@ constexpr uint32_t kGridPaperTokenLength = 46;
 // not a number or a thickness outside 0 to 10000; false after alert
 // 11 when the row buffers can't be had; false when the user cancelled (the
 // rows painted are undone then) or a row could not be read or written.
-bool do_grid_paper(picture* target, const GridPaperArguments& a, Rect* r, bool replaceAll);
+bool do_grid_paper(Zantiq::Orvella::Picture::picture* target, const GridPaperArguments& a, Rect* r, bool replaceAll);
 
 // Whether do_grid_paper takes the settings: both spacings at least one pixel,
 // finite offsets and a thickness of 0 to 10000.

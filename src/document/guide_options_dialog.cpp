@@ -36,7 +36,7 @@ UnitFormat FormatOfUnit(int16_t unit) {
 
 } // namespace
 
-GuideOptionDialog::GuideOptionDialog(canvas* target)
+GuideOptionDialog::GuideOptionDialog(Picture::canvas* target)
     : mTarget(target),
       mPosType("Guid-Dlg-PosType", std::wstring(), false),
       mPosUnit("Guid-Dlg-PosUnit", std::wstring(), false),
@@ -84,7 +84,7 @@ bool GuideOptionDialog::execute(const std::wstring& positionLabel, const std::ws
     return false;
 }
 
-bool do_guide_ops_dialog(canvas* c, one_guide_rec* g, bool vertical) {
+bool do_guide_ops_dialog(Picture::canvas* c, one_guide_rec* g, bool vertical) {
     if (c == nullptr || c->ruler == nullptr || g == nullptr) return false;
     const double R = c->resolution;
     const int16_t u = c->ruler->unit;

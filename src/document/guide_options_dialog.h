@@ -22,7 +22,9 @@
 #include "document/guides.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 
@@ -42,7 +44,7 @@ using DocumentDialogs = Registered<IDocumentDialogs>;
 class GuideOptionDialog : public Framework::FloatDataFormatter {
 public:
     // `target` is the document whose guides "delete all" removes.
-    explicit GuideOptionDialog(canvas* target);
+    explicit GuideOptionDialog(Picture::canvas* target);
     ~GuideOptionDialog() override;
     GuideOptionDialog(const GuideOptionDialog&) = delete;
     GuideOptionDialog& operator=(const GuideOptionDialog&) = delete;
@@ -57,7 +59,7 @@ public:
     void onDeleteAllChanged(const DataBinding::IDataSource*);
 
 private:
-    canvas* mTarget;
+    Picture::canvas* mTarget;
     DataBinding::DataSource<std::wstring> mPosType;
     DataBinding::DataSource<std::wstring> mPosUnit;
     DataBinding::DataSource<float> mPosValue;
@@ -78,6 +80,6 @@ extern bool all_same_color;
 // unit, limited to the document's width (vertical guide) or height. On
 // confirmation the guide takes the new position, colour and lock, every
 // guide takes its colour when asked, and the document is marked changed.
-bool do_guide_ops_dialog(canvas* c, one_guide_rec* g, bool vertical);
+bool do_guide_ops_dialog(Picture::canvas* c, one_guide_rec* g, bool vertical);
 
 } // namespace Zantiq::Orvella::Document

@@ -10,6 +10,8 @@
 #include "platform/strings/string_table.h"
 #include "platform/classic/memory.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -39,12 +41,12 @@ void InsertGuideSorted(Utility::queue* head, one_guide_rec* g) {
 
 } // namespace
 
-Utility::queue* guide_list(canvas* c, bool vertical) {
+Utility::queue* guide_list(Picture::canvas* c, bool vertical) {
     if (c == nullptr || c->guides == nullptr) return nullptr;
     return vertical ? &c->guides->vertical : &c->guides->horizontal;
 }
 
-std::vector<one_guide_rec*> guides_of(canvas* c, bool vertical) {
+std::vector<one_guide_rec*> guides_of(Picture::canvas* c, bool vertical) {
     std::vector<one_guide_rec*> out;
     Utility::queue* head = guide_list(c, vertical);
     if (head == nullptr) return out;
@@ -53,7 +55,7 @@ std::vector<one_guide_rec*> guides_of(canvas* c, bool vertical) {
     return out;
 }
 
-one_guide_rec* add_guide_direct(canvas* c, int32_t position, bool vertical) {
+one_guide_rec* add_guide_direct(Picture::canvas* c, int32_t position, bool vertical) {
     Utility::queue* head = guide_list(c, vertical);
     if (head == nullptr) return nullptr;
     auto* g = reinterpret_cast<one_guide_rec*>(NewPtrClear(sizeof(one_guide_rec)));
@@ -63,7 +65,7 @@ one_guide_rec* add_guide_direct(canvas* c, int32_t position, bool vertical) {
     return g;
 }
 
-void readd_guide(canvas* c, one_guide_rec* g, bool vertical) {
+void readd_guide(Picture::canvas* c, one_guide_rec* g, bool vertical) {
     Utility::queue* head = guide_list(c, vertical);
     if (head == nullptr || g == nullptr || countqueue(head) < 2) return;
     remqueue(&g->link);
@@ -76,12 +78,12 @@ void delete_guide(one_guide_rec* g) {
     DisposePtr(reinterpret_cast<Ptr>(g));
 }
 
-void delete_all_guides(canvas* c) {
+void delete_all_guides(Picture::canvas* c) {
     for (bool vertical : {true, false})
         for (one_guide_rec* g : guides_of(c, vertical)) delete_guide(g);
 }
 
-std::vector<uint8_t> pack_ruler_guide_prefs(canvas* c) {
+std::vector<uint8_t> pack_ruler_guide_prefs(Picture::canvas* c) {
     std::vector<uint8_t> out;
     if (c == nullptr || c->ruler == nullptr || c->guides == nullptr) return out;
     out.push_back(c->ruler->shown);
@@ -94,13 +96,13 @@ std::vector<uint8_t> pack_ruler_guide_prefs(canvas* c) {
     return out;
 }
 
-guide_record_status unpack_ruler_guide_prefs(canvas* c, const uint8_t* bytes, size_t length) {
-    if (c == nullptr || c->ruler == nullptr || c->guides == nullptr) return guide_record_status::unknown_type;
-    if (bytes == nullptr || length != kRulerRecordBytes) return guide_record_status::wrong_length;
+Picture::guide_record_status unpack_ruler_guide_prefs(Picture::canvas* c, const uint8_t* bytes, size_t length) {
+    if (c == nullptr || c->ruler == nullptr || c->guides == nullptr) return Picture::guide_record_status::unknown_type;
+    if (bytes == nullptr || length != kRulerRecordBytes) return Picture::guide_record_status::wrong_length;
     const auto unit = int16_t(GuideGetLE(bytes + 2, 2));
     if (!IsGuideFlag(bytes[0]) || !IsGuideFlag(bytes[1]) || !IsGuideFlag(bytes[12]) || !IsGuideFlag(bytes[13]) ||
         unit < kFirstRulerUnit || unit > kLastRulerUnit)
-        return guide_record_status::out_of_range;
+        return Picture::guide_record_status::out_of_range;
     c->ruler->shown = bytes[0];
     c->ruler->flag = bytes[1];
     c->ruler->unit = unit;
@@ -108,10 +110,10 @@ guide_record_status unpack_ruler_guide_prefs(canvas* c, const uint8_t* bytes, si
     c->ruler->origin[1] = int32_t(GuideGetLE(bytes + 8, 4));
     c->guides->flag1 = bytes[12];
     c->guides->flag2 = bytes[13];
-    return guide_record_status::ok;
+    return Picture::guide_record_status::ok;
 }
 
-std::vector<uint8_t> pack_guides(canvas* c) {
+std::vector<uint8_t> pack_guides(Picture::canvas* c) {
     std::vector<uint8_t> out;
     for (bool vertical : {true, false}) {
         std::vector<one_guide_rec*> list = guides_of(c, vertical);
@@ -127,13 +129,13 @@ std::vector<uint8_t> pack_guides(canvas* c) {
     return out;
 }
 
-guide_record_status unpack_guides(canvas* c, const uint8_t* bytes, size_t length) {
-    if (c == nullptr || c->guides == nullptr) return guide_record_status::unknown_type;
+Picture::guide_record_status unpack_guides(Picture::canvas* c, const uint8_t* bytes, size_t length) {
+    if (c == nullptr || c->guides == nullptr) return Picture::guide_record_status::unknown_type;
     if (bytes == nullptr || length < kGuideEntryBytes || length % kGuideEntryBytes != 0)
-        return guide_record_status::wrong_length;
+        return Picture::guide_record_status::wrong_length;
     for (size_t at = 0; at < length; at += kGuideEntryBytes) {
         const uint8_t* e = bytes + at;
-        if (!IsGuideFlag(e[0]) || e[1] != 0 || !IsGuideFlag(e[10]) || e[11] != 0) return guide_record_status::out_of_range;
+        if (!IsGuideFlag(e[0]) || e[1] != 0 || !IsGuideFlag(e[10]) || e[11] != 0) return Picture::guide_record_status::out_of_range;
     }
     for (size_t at = 0; at < length; at += kGuideEntryBytes) {
         const uint8_t* e = bytes + at;
@@ -144,7 +146,7 @@ guide_record_status unpack_guides(canvas* c, const uint8_t* bytes, size_t length
         g->locked = e[10];
         insqueue(guide_list(c, e[0] != 0), &g->link);
     }
-    return guide_record_status::ok;
+    return Picture::guide_record_status::ok;
 }
 
 using Zantiq::Orvella::Document::EditArea;
@@ -158,17 +160,17 @@ std::wstring GeneralString(const wchar_t* key) {
 }
 
 // The edit area of the canvas's window, if it has one.
-EditArea* AreaOf(canvas* c) { return c->getWindow() ? c->getWindow()->GetEditArea() : nullptr; }
+EditArea* AreaOf(Picture::canvas* c) { return c->getWindow() ? c->getWindow()->GetEditArea() : nullptr; }
 
 } // namespace
 
-void snap_to_guides(canvas* c, Point* p) {
+void snap_to_guides(Picture::canvas* c, Point* p) {
     if (c == nullptr || p == nullptr) return;
     if (const EditArea* area = AreaOf(c)) snap_to_guides(*area, p);
 }
 
 void snap_to_guides(const EditArea& view, Point* p) {
-    canvas* c = view.GetCanvas();
+    Picture::canvas* c = view.GetCanvas();
     if (c == nullptr || p == nullptr) return;
     const EditArea* area = &view;
     int pt[2];
@@ -196,7 +198,7 @@ void snap_to_guides(const EditArea& view, Point* p) {
 }
 
 void snap_rect_to_guides(EditArea& area, Point* p, Rect r, short dx, short dy) {
-    canvas* c = area.GetCanvas();
+    Picture::canvas* c = area.GetCanvas();
     if (c == nullptr || p == nullptr) return;
     Point q;
     area.window_point_to_picture_point(p, &q);
@@ -214,25 +216,25 @@ void snap_rect_to_guides(EditArea& area, Point* p, Rect r, short dx, short dy) {
     area.picture_point_to_window_point(&q, p);
 }
 
-void toggle_guides(canvas* c) {
+void toggle_guides(Picture::canvas* c) {
     if (c == nullptr || c->guides == nullptr) return;
     c->guides->flag1 = c->guides->flag1 ? 0 : 1;
     if (EditArea* area = AreaOf(c)) area->invalidateOverlay(true);
     c->changes = true;
 }
 
-void toggle_snap_to_guides(canvas* c) {
+void toggle_snap_to_guides(Picture::canvas* c) {
     if (c == nullptr || c->guides == nullptr) return;
     c->guides->flag2 = c->guides->flag2 ? 0 : 1;
     c->changes = true;
 }
 
-void reset_show_hide_guides(canvas* c, std::wstring& label) {
+void reset_show_hide_guides(Picture::canvas* c, std::wstring& label) {
     const bool shown = c != nullptr && c->guides != nullptr && c->guides->flag1;
     label = GeneralString(shown ? L"Hide Guides" : L"Show Guides");
 }
 
-void reset_show_hide_rulers(canvas* c, std::wstring& label) {
+void reset_show_hide_rulers(Picture::canvas* c, std::wstring& label) {
     const bool shown = c != nullptr && c->ruler != nullptr && c->ruler->shown;
     label = GeneralString(shown ? L"Hide Rulers" : L"Show Rulers");
 }
@@ -242,7 +244,7 @@ constexpr uint32_t kOpaque = 0xFF000000;
 uint32_t GuideColour(const one_guide_rec* g) { return (g->color & 0x00FFFFFF) ? (g->color | kOpaque) : kOpaque; }
 } // namespace
 
-bool get_guide_coords(canvas* c, one_guide_rec* g, bool vertical, int* a, int* b) {
+bool get_guide_coords(Picture::canvas* c, one_guide_rec* g, bool vertical, int* a, int* b) {
     if (c == nullptr || g == nullptr || c->ruler == nullptr) return false;
     const int32_t width = int32_t(c->bounds.right - c->bounds.left) << 16;
     const int32_t height = int32_t(c->bounds.bottom - c->bounds.top) << 16;
@@ -259,7 +261,7 @@ bool get_guide_coords(canvas* c, one_guide_rec* g, bool vertical, int* a, int* b
 }
 
 void draw_guides(const EditArea& area, Zantiq::Orvella::Document::IOverlayContext& ctx) {
-    canvas* c = area.GetCanvas();
+    Picture::canvas* c = area.GetCanvas();
     ctx.SetPen(kOpaque, 1);
     if (c == nullptr || c->guides == nullptr || !c->guides->flag1) return;
     for (bool vertical : {true, false}) {
@@ -279,7 +281,7 @@ void draw_guides(const EditArea& area, Zantiq::Orvella::Document::IOverlayContex
 
 void draw_guide_dot(const EditArea& area, one_guide_rec* g, bool vertical, const Rect& ruler,
                     Zantiq::Orvella::Document::IOverlayContext& ctx) {
-    canvas* c = area.GetCanvas();
+    Picture::canvas* c = area.GetCanvas();
     int a[2], b[2];
     if (!get_guide_coords(c, g, vertical, a, b)) return;
     Point w;

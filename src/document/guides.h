@@ -26,7 +26,9 @@
 #include "picture/guide_settings.h"
 #include "utility/queues.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 struct one_guide_rec {
     Zantiq::Orvella::Utility::queue link; // first, so that the queue element is the guide
@@ -45,17 +47,17 @@ constexpr int16_t kFirstRulerUnit = 1;
 constexpr int16_t kLastRulerUnit = 7;
 
 // The guide list of one kind; null when the canvas has no guide record.
-Zantiq::Orvella::Utility::queue* guide_list(canvas* c, bool vertical);
+Zantiq::Orvella::Utility::queue* guide_list(Zantiq::Orvella::Picture::canvas* c, bool vertical);
 // Guides of one kind in list order.
-std::vector<one_guide_rec*> guides_of(canvas* c, bool vertical);
+std::vector<one_guide_rec*> guides_of(Zantiq::Orvella::Picture::canvas* c, bool vertical);
 
 // A new unlocked black guide in sorted place (after the last guide whose
 // position is less than or equal); null without a canvas or guide record, or
 // when memory runs out.
-one_guide_rec* add_guide_direct(canvas* c, int32_t position, bool vertical);
+one_guide_rec* add_guide_direct(Zantiq::Orvella::Picture::canvas* c, int32_t position, bool vertical);
 // Takes a guide out of its list and puts it back in sorted place after a drag;
 // nothing when it is the only guide of its kind.
-void readd_guide(canvas* c, one_guide_rec* g, bool vertical);
+void readd_guide(Zantiq::Orvella::Picture::canvas* c, one_guide_rec* g, bool vertical);
 namespace Zantiq::Orvella::Document {
 class EditArea;
 }
@@ -68,23 +70,25 @@ void move_guide(const Zantiq::Orvella::Document::EditArea& area, one_guide_rec* 
 // Unlinks and frees a guide.
 void delete_guide(one_guide_rec* g);
 // Deletes every guide of both kinds.
-void delete_all_guides(canvas* c);
+void delete_all_guides(Zantiq::Orvella::Picture::canvas* c);
 
 // The "RULR" record of the canvas's ruler and guide settings; empty when the
 // canvas lacks either record.
-std::vector<uint8_t> pack_ruler_guide_prefs(canvas* c);
+std::vector<uint8_t> pack_ruler_guide_prefs(Zantiq::Orvella::Picture::canvas* c);
 // Reads a "RULR" record: exactly 14 bytes, flags 0 or 1, a unit from 1 to 7.
-guide_record_status unpack_ruler_guide_prefs(canvas* c, const uint8_t* bytes, size_t length);
+Zantiq::Orvella::Picture::guide_record_status unpack_ruler_guide_prefs(Zantiq::Orvella::Picture::canvas* c, const uint8_t* bytes, size_t length);
 
 // The "GUID" record of the canvas's guides (empty when there are none).
-std::vector<uint8_t> pack_guides(canvas* c);
+std::vector<uint8_t> pack_guides(Zantiq::Orvella::Picture::canvas* c);
 // Reads a "GUID" record: whole 12-byte entries with kind and locked bytes of 0
 // or 1 and zero padding. Each guide goes to the front of its kind's list, so
 // a packed record comes back in ascending order; existing guides are kept.
 // Nothing is added unless every entry is sound.
-guide_record_status unpack_guides(canvas* c, const uint8_t* bytes, size_t length);
+Zantiq::Orvella::Picture::guide_record_status unpack_guides(Zantiq::Orvella::Picture::canvas* c, const uint8_t* bytes, size_t length);
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Document {
 class EditArea;
 }
@@ -93,7 +97,7 @@ class EditArea;
 // vertical guide (in ascending order) within 5 window pixels of its x gives
 // the x, likewise the first horizontal guide the y. Callers check that the
 // guides show and snap; nothing without an edit area.
-void snap_to_guides(canvas* c, Point* p);
+void snap_to_guides(Zantiq::Orvella::Picture::canvas* c, Point* p);
 // The same for a window point of the given edit area (of its canvas).
 void snap_to_guides(const Zantiq::Orvella::Document::EditArea& area, Point* p);
 // Snaps a rectangle being dragged: `p` is the pointer (window point), `r`
@@ -104,18 +108,18 @@ void snap_to_guides(const Zantiq::Orvella::Document::EditArea& area, Point* p);
 void snap_rect_to_guides(Zantiq::Orvella::Document::EditArea& area, Point* p, Rect r, short dx, short dy);
 
 // Show or hide the guides / snap to them; both mark the canvas changed.
-void toggle_guides(canvas* c);
-void toggle_snap_to_guides(canvas* c);
+void toggle_guides(Zantiq::Orvella::Picture::canvas* c);
+void toggle_snap_to_guides(Zantiq::Orvella::Picture::canvas* c);
 // The menu labels that follow the current document's state.
-void reset_show_hide_guides(canvas* c, std::wstring& label);
-void reset_show_hide_rulers(canvas* c, std::wstring& label);
+void reset_show_hide_guides(Zantiq::Orvella::Picture::canvas* c, std::wstring& label);
+void reset_show_hide_rulers(Zantiq::Orvella::Picture::canvas* c, std::wstring& label);
 
 namespace Zantiq::Orvella::Document {
 class IOverlayContext;
 }
 // The two end points of a guide as 16.16 picture points (horizontal first):
 // across the whole canvas. False without a guide or a ruler record.
-bool get_guide_coords(canvas* c, one_guide_rec* g, bool vertical, int* a, int* b);
+bool get_guide_coords(Zantiq::Orvella::Picture::canvas* c, one_guide_rec* g, bool vertical, int* a, int* b);
 // Draws the shown guides, vertical then horizontal, each in its colour
 // (opaque) or black, as window lines.
 void draw_guides(const Zantiq::Orvella::Document::EditArea& area, Zantiq::Orvella::Document::IOverlayContext& ctx);

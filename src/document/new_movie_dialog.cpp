@@ -41,9 +41,9 @@ short storage_type_of(int dropdown) {
 }
 
 std::string new_movie_problem(const NewMovieAnswers& a, float frames) {
-    const auto side = [](short v) { return v >= 1 && v <= kMaxDocumentSide; };
+    const auto side = [](short v) { return v >= 1 && v <= Picture::kMaxDocumentSide; };
     if (!side(a.document.width) || !side(a.document.height))
-        return "a movie's frames are 1 to " + std::to_string(kMaxDocumentSide) + " pixels a side, not " +
+        return "a movie's frames are 1 to " + std::to_string(Picture::kMaxDocumentSide) + " pixels a side, not " +
                std::to_string(a.document.width) + " x " + std::to_string(a.document.height);
     if (!std::isfinite(frames) || frames < 1.0f || frames >= float(kMostMovieFrames) + 1.0f)
         return "a movie starts with 1 to " + std::to_string(kMostMovieFrames) + " frames";

@@ -11,7 +11,9 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 
@@ -39,7 +41,7 @@ public:
 class IOverlaySources {
 public:
     virtual ~IOverlaySources() = default;
-    virtual bool hasSelection(canvas*) { return false; }
+    virtual bool hasSelection(Picture::canvas*) { return false; }
     virtual void drawMarquee(IOverlayContext&, EditArea&, bool /*animate*/) {}
     virtual void drawFrisketHotspots(IOverlayContext&, EditArea&) {}
     // By default the current tool's own overlay.

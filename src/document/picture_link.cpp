@@ -38,7 +38,7 @@ void DocumentWindowsLink::invalidate(EditArea* area, int left, int top, int widt
     area->drawPicture(&r, false);
 }
 
-void DocumentWindowsLink::inval_back(canvas* c, cruiser*, Rect* r) { Document::draw_picture(c, r); }
+void DocumentWindowsLink::inval_back(Picture::canvas* c, Picture::cruiser*, Rect* r) { Document::draw_picture(c, r); }
 
 void DocumentWindowsLink::LocalToGlobal(DocWindow* window, Point* p) {
     if (window && p) window->LocalToGlobal(*p);
@@ -54,13 +54,13 @@ void DocumentWindowsLink::draw_picture(EditArea* area) {
 
 // The view position is the picture point at the centre of the view.
 void DocumentWindowsLink::view_position(EditArea* area, int32_t* hv) {
-    const canvas* c = area ? area->GetCanvas() : nullptr;
+    const Picture::canvas* c = area ? area->GetCanvas() : nullptr;
     hv[0] = c ? c->picture_centre[0] : 0;
     hv[1] = c ? c->picture_centre[1] : 0;
 }
 
 void DocumentWindowsLink::set_view_position(EditArea* area, int32_t h, int32_t v) {
-    if (canvas* c = area ? area->GetCanvas() : nullptr) c->picture_centre[0] = h, c->picture_centre[1] = v;
+    if (Picture::canvas* c = area ? area->GetCanvas() : nullptr) c->picture_centre[0] = h, c->picture_centre[1] = v;
 }
 
 void DocumentWindowsLink::resize_window(EditArea* area) {
@@ -80,9 +80,9 @@ void DocumentWindowsLink::update_scroll_bars(EditArea* area) {
 // holds the whole picture (after a crop, say), which then shows in its
 // middle; the window takes the new size and everything is redrawn. For a
 // layer its area is redrawn.
-void DocumentWindowsLink::canvas_size_picture_translate(EditArea* area, picture* p, short dh, short dv,
+void DocumentWindowsLink::canvas_size_picture_translate(EditArea* area, Picture::picture* p, short dh, short dv,
                                                         bool is_canvas, bool, bool) {
-    canvas* c = area ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area ? area->GetCanvas() : nullptr;
     if (c == nullptr || p == nullptr) return;
     if (is_canvas) {
         c->picture_centre[0] += int32_t(dh) * 65536;
@@ -92,7 +92,7 @@ void DocumentWindowsLink::canvas_size_picture_translate(EditArea* area, picture*
         Rect whole{0, 0, c->height, c->width}, shown{};
         int corners[8];
         area->picture_rect_to_window_rect4(&whole, corners);
-        Rect4Bounds(corners, &shown);
+        Picture::Rect4Bounds(corners, &shown);
         const Rect& view = c->window_rect;
         if (shown.left >= view.left && shown.top >= view.top && shown.right <= view.right && shown.bottom <= view.bottom)
             center_window(area);
@@ -104,7 +104,7 @@ void DocumentWindowsLink::canvas_size_picture_translate(EditArea* area, picture*
 
 void InstallDocumentWindowsLink(bool install) {
     static DocumentWindowsLink link;
-    Registered<IDocumentWindows>::set(install ? &link : nullptr);
+    Registered<Picture::IDocumentWindows>::set(install ? &link : nullptr);
 }
 
 } // namespace Zantiq::Orvella::Document

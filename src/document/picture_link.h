@@ -8,7 +8,7 @@
 
 namespace Zantiq::Orvella::Document {
 
-class DocumentWindowsLink : public IDocumentWindows {
+class DocumentWindowsLink : public Picture::IDocumentWindows {
 public:
     void set_cursor(int number) override;
     EditArea* GetEditArea(DocWindow* window) override;
@@ -19,13 +19,13 @@ public:
     void LocalToGlobal(DocWindow* window, Point* p) override;
     void zoom_window(int zoom, EditArea* area) override;
     void draw_picture(EditArea* area) override;
-    void inval_back(canvas* c, cruiser* layer, Rect* r) override;
+    void inval_back(Picture::canvas* c, Picture::cruiser* layer, Rect* r) override;
     void view_position(EditArea* area, int32_t* hv) override;
     void set_view_position(EditArea* area, int32_t h, int32_t v) override;
     void resize_window(EditArea* area) override;
     void set_view_transform(EditArea* area) override;
     void update_scroll_bars(EditArea* area) override;
-    void canvas_size_picture_translate(EditArea* area, picture* p, short dh, short dv, bool is_canvas, bool,
+    void canvas_size_picture_translate(EditArea* area, Picture::picture* p, short dh, short dv, bool is_canvas, bool,
                                        bool) override;
 };
 

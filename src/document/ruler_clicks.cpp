@@ -12,6 +12,8 @@
 #include "platform/classic/events.h"
 #include "platform/classic/quickdraw.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using Zantiq::Orvella::Document::CCursor;
 using Zantiq::Orvella::Document::DocEvent;
 using Zantiq::Orvella::Document::DocumentHost;
@@ -40,7 +42,7 @@ void StartDrag(int operation, void* item) {
     if (tool.number() != -1 && !tool.ReplacementDragActive()) tool.StartReplacementDrag(operation, item);
 }
 
-void GuideRulerHit(EditArea& area, canvas* c, Point where, bool vertical, bool twice, unsigned modifiers) {
+void GuideRulerHit(EditArea& area, Picture::canvas* c, Point where, bool vertical, bool twice, unsigned modifiers) {
     if (modifiers & kModOption) {
         DocumentHost::get().showRulerOptionsDialog(c);
         area.invalidateOverlay(true);
@@ -82,7 +84,7 @@ void GuideRulerHit(EditArea& area, canvas* c, Point where, bool vertical, bool t
 
 void ruler_hit(const DocEvent& e) {
     EditArea* area = e.GetArea();
-    canvas* c = area ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area ? area->GetCanvas() : nullptr;
     if (c == nullptr || c->ruler == nullptr || !c->ruler->shown) return;
     const Point where = e.windowPoint.toPoint();
     const bool twice = ruler_click_is_double(e.when, where, DocumentHost::get().doubleClickTime());
@@ -103,7 +105,7 @@ void ruler_hit(const DocEvent& e) {
 }
 
 void move_guide(const EditArea& area, one_guide_rec* g, bool vertical, short h, short v) {
-    canvas* c = area.GetCanvas();
+    Picture::canvas* c = area.GetCanvas();
     if (g == nullptr || c == nullptr || c->ruler == nullptr || !c->ruler->shown || c->guides == nullptr ||
         !c->guides->flag1)
         return;

@@ -13,6 +13,8 @@
 #include "picture/canvas.h"
 #include "resources/app_utilities.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using Zantiq::Orvella::Document::EditArea;
 
 double drawing_increment_no_zoom = 0.0;
@@ -148,9 +150,9 @@ double compute_sub_increment(double zoom, double major, int16_t unit) {
 }
 
 void snap_to_ruler_ticks(const EditArea& area, int* p) {
-    const canvas* c = area.GetCanvas();
+    const Picture::canvas* c = area.GetCanvas();
     if (c == nullptr || c->ruler == nullptr || !c->ruler->shown || !c->ruler->flag || p == nullptr) return;
-    const ruler_record& r = *c->ruler;
+    const Picture::ruler_record& r = *c->ruler;
 
     const double major = drawing_increment_no_zoom;
     const double sub = compute_sub_increment(area.areaGetScaleFactor(), major, r.unit);
@@ -184,7 +186,7 @@ ruler_rects get_ruler_rects(const EditArea& area) {
             rect(0, 0, kRulerWidth, kRulerWidth)};
 }
 
-void toggle_snap_to_rulers(canvas* c) {
+void toggle_snap_to_rulers(Picture::canvas* c) {
     if (c == nullptr || c->ruler == nullptr) return;
     c->ruler->flag = c->ruler->flag ? 0 : 1;
     c->changes = true;
@@ -251,8 +253,8 @@ void DrawRuler(const EditArea& area, const Rect& r, bool horizontal, IOverlayCon
     else
         ctx.DrawLine(r.right - 1, r.top, r.right - 1, r.bottom);
 
-    canvas* c = area.GetCanvas();
-    const ruler_record& rec = *c->ruler;
+    Picture::canvas* c = area.GetCanvas();
+    const Picture::ruler_record& rec = *c->ruler;
     const double zoom = area.areaGetScaleFactor();
     const ruler_interval iv = ruler_major_interval(rec.unit, c->resolution, zoom);
     drawing_increment_no_zoom = iv.major_pixels;
@@ -289,7 +291,7 @@ void DrawRuler(const EditArea& area, const Rect& r, bool horizontal, IOverlayCon
 } // namespace
 
 void draw_rulers(const EditArea& area, IOverlayContext& ctx) {
-    canvas* c = area.GetCanvas();
+    Picture::canvas* c = area.GetCanvas();
     if (c == nullptr || c->ruler == nullptr) return;
     const ruler_rects rects = get_ruler_rects(area);
     DrawRuler(area, rects.horizontal, true, ctx);
@@ -307,7 +309,7 @@ void draw_rulers(const EditArea& area, IOverlayContext& ctx) {
 ruler_click_memory last_ruler_click;
 
 void toggle_rulers(EditArea* area) {
-    canvas* c = area ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area ? area->GetCanvas() : nullptr;
     if (c == nullptr || c->ruler == nullptr) return;
     c->ruler->shown = c->ruler->shown ? 0 : 1;
     area->invalidateOverlay(true);
@@ -318,7 +320,7 @@ void toggle_rulers(EditArea* area) {
 }
 
 void set_new_ruler_origin(const EditArea& area, Point windowPoint) {
-    canvas* c = area.GetCanvas();
+    Picture::canvas* c = area.GetCanvas();
     if (c == nullptr || c->ruler == nullptr) return;
     int p[2];
     area.window_point_to_picture_fixed(&windowPoint, p);

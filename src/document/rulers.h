@@ -13,7 +13,9 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Document {
 class EditArea;
 }
@@ -82,7 +84,7 @@ struct ruler_rects {
 ruler_rects get_ruler_rects(const Zantiq::Orvella::Document::EditArea& area);
 
 // Flips "snap to ruler ticks" and marks the canvas changed.
-void toggle_snap_to_rulers(canvas* c);
+void toggle_snap_to_rulers(Zantiq::Orvella::Picture::canvas* c);
 
 namespace Zantiq::Orvella::Document {
 class IOverlayContext;

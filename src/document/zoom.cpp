@@ -53,7 +53,7 @@ static int log_zoom_value(int scale) {
 
 void center_window(EditArea* area) {
     if (area == nullptr) return;
-    canvas& c = *area->GetCanvas();
+    Picture::canvas& c = *area->GetCanvas();
     c.picture_centre[0] = int32_t(uint32_t(c.width) << 16) >> 1;
     c.picture_centre[1] = int32_t(uint32_t(c.height) << 16) >> 1;
     area->set_view_transform();
@@ -62,7 +62,7 @@ void center_window(EditArea* area) {
 void zoom_window(int scale, EditArea* area, bool, const DocPoint* center, bool fit) {
     if (area == nullptr) return;
     scale = rounded_view_scale(scale);
-    canvas& c = *area->GetCanvas();
+    Picture::canvas& c = *area->GetCanvas();
     if (center) {
         c.picture_centre[0] = int(uint32_t(center->h) << 16);
         c.picture_centre[1] = int(uint32_t(center->v) << 16);
@@ -74,7 +74,7 @@ void zoom_window(int scale, EditArea* area, bool, const DocPoint* center, bool f
     Rect whole{0, 0, c.height, c.width}, quad;
     int corners[8];
     area->picture_rect_to_window_rect4(&whole, corners);
-    Rect4Bounds(corners, &quad);
+    Picture::Rect4Bounds(corners, &quad);
     Rect meet;
     if (!SectRect(&quad, &c.edit_rect, &meet)) center_window(area);
     if (DocWindow* w = area->GetDocWindow()) w->UpdateScrollBarPositions();
@@ -88,7 +88,7 @@ void zoom_window(int scale, EditArea* area, bool, const DocPoint* center, bool f
 
 void zoom_to_fit(EditArea* area, bool allowEnlarge, bool fit) {
     if (area == nullptr) return;
-    canvas& c = *area->GetCanvas();
+    Picture::canvas& c = *area->GetCanvas();
     DocWindow* w = area->GetDocWindow();
     const Utility::Rect b = w ? w->getBounds() : area->getBounds();
     const int availW = b.width - DocWindow::kScrollBarWidth;
@@ -159,7 +159,7 @@ void rotation_matrix_of(double angle, int32_t* m) {
     m[3] = c;
 }
 
-static void set_rotation(canvas& c, double angle) {
+static void set_rotation(Picture::canvas& c, double angle) {
     c.rotation = int32_t(angle * 65536.0 + 0.5);
     rotation_matrix_of(angle, c.rotation_matrix);
 }
@@ -213,7 +213,7 @@ void HandleMouseWheel(Point, unsigned int modifiers, int delta) {
     EditArea* area = EditArea::GetCurrent();
     if (area == nullptr || delta == 0 || DocumentTool::get().tracking) return;
     COptimizedDisplayHelper::instance().UseOptimizedDisplay(false);
-    canvas& c = *area->GetCanvas();
+    Picture::canvas& c = *area->GetCanvas();
     switch (modifiers) {
     case kModCommand | kModOption:
         rotate_page(*area, delta * std::numbers::pi / 180.0 + c.rotation / 65536.0);
@@ -323,7 +323,7 @@ bool TwoFingerGesture::begin(EditArea& area, double x, double y, double seconds)
     end(seconds);
     if (IgnoreFingerData()) return false;
     mArea = &area;
-    const canvas& c = *area.GetCanvas();
+    const Picture::canvas& c = *area.GetCanvas();
     mStartScale = c.zoom / 65536.0;
     mStartAngle = c.rotation / 65536.0;
     mStartX = mLastX = x;
@@ -388,7 +388,7 @@ void TwoFingerGesture::forget(EditArea* area) {
 void PanZoomRotate(EditArea& area, double x, double y, double panX, double panY, double scale,
                    double angle) {
     COptimizedDisplayHelper::instance().UseOptimizedDisplay(false);
-    canvas& c = *area.GetCanvas();
+    Picture::canvas& c = *area.GetCanvas();
     set_rotation(c, angle);
     const int s = area.displayScale();
     int G[2] = {int(x * 65536.0 + 0.5), int(y * 65536.0 + 0.5)};
@@ -426,7 +426,7 @@ void MFTUpdateNavigator(EditArea* area) {
 
 void ResetCenterOffset(EditArea& area) {
     if (!area.centerOffsetActive) return;
-    canvas& c = *area.GetCanvas();
+    Picture::canvas& c = *area.GetCanvas();
     const int s = area.displayScale();
     int origin[2] = {0, 0}, O[2];
     area.picture_fixed_to_window_fixed(origin, O);

@@ -45,7 +45,7 @@ int EditAreaView::handleIdleSelectionMarquee() {
     auto* window = dynamic_cast<QtUi::DocWindow*>(mArea->GetDocWindow());
     if (window == nullptr || !window->isActive()) return answer;
     IEditAreaIdleHost& host = EditAreaIdleHost::get();
-    canvas* c = mArea->GetCanvas();
+    Picture::canvas* c = mArea->GetCanvas();
     if (host.hasSelection(c) && !g_bSkipAnimatingSelection) {
         host.marqueeCheckAnim(c);
         answer = 1;
@@ -64,7 +64,7 @@ int EditAreaView::handleIdleSelectionMarquee() {
 }
 
 int EditAreaView::handleIdleCursor() {
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main == nullptr || DocumentTool::get().number() != kTextToolNumber) return -1;
     EditAreaIdleHost::get().textLoop(main);
     return 1;

@@ -10,7 +10,9 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Platform {
 class ZelvIdleTable;
@@ -23,13 +25,13 @@ class EditAreaView;
 class IEditAreaIdleHost {
 public:
     virtual ~IEditAreaIdleHost() = default;
-    virtual bool hasSelection(canvas*) { return false; }
-    virtual void marqueeCheckAnim(canvas*) {}
-    virtual bool cropRectShown(canvas*) { return false; }
-    virtual void animateCrop(canvas*) {}
-    virtual void removeCropRect(canvas*) {}
+    virtual bool hasSelection(Picture::canvas*) { return false; }
+    virtual void marqueeCheckAnim(Picture::canvas*) {}
+    virtual bool cropRectShown(Picture::canvas*) { return false; }
+    virtual void animateCrop(Picture::canvas*) {}
+    virtual void removeCropRect(Picture::canvas*) {}
     // The caret blink of the text tool.
-    virtual void textLoop(canvas*) {}
+    virtual void textLoop(Picture::canvas*) {}
     // 30 when the current layer is a watercolour layer with wet paint and no
     // finalisation pending, else 0.
     virtual int wetTimeout() { return 0; }

@@ -137,7 +137,7 @@ void DocWindowWidget::closeEvent(QCloseEvent* e) {
     }
     // Closing the document deletes the document window; this widget outlives
     // it (deleted later), so the handler returns safely.
-    canvas* c = mOwner->getCanvas();
+    Picture::canvas* c = mOwner->getCanvas();
     if (close_document(c, true))
         e->accept();
     else
@@ -187,7 +187,7 @@ int DocWindow::ChooseScreen(const QRect& content) {
     return best;
 }
 
-DocWindow::DocWindow(canvas& c, const Utility::Rect& rect, const DocWindowPlacement& placement)
+DocWindow::DocWindow(Picture::canvas& c, const Utility::Rect& rect, const DocWindowPlacement& placement)
     : Document::DocWindow(rect), mCanvas(&c) {
     mWidget = new DocWindowWidget(this);
     const QRect content = ToQRect(rect);
@@ -224,7 +224,7 @@ void DocWindow::disposeNativeWindow() {
 
 QWidget* DocWindow::contentWidget() const { return mWidget; }
 
-Document::EditArea* DocWindow::makeEditArea(const Utility::Rect& f, canvas& c) {
+Document::EditArea* DocWindow::makeEditArea(const Utility::Rect& f, Picture::canvas& c) {
     return new QtUi::EditArea(f, c, this);
 }
 
@@ -395,7 +395,7 @@ bool DocWindow::CheckForUserCancel() {
     return last;
 }
 
-int DocWindow::FindWindowRef(const DocEvent& event, void*& window, canvas*& c) {
+int DocWindow::FindWindowRef(const DocEvent& event, void*& window, Picture::canvas*& c) {
     window = nullptr;
     c = nullptr;
     auto* current = dynamic_cast<DocWindow*>(Document::DocWindow::GetCurrent());
@@ -404,7 +404,7 @@ int DocWindow::FindWindowRef(const DocEvent& event, void*& window, canvas*& c) {
     QWidget* hit = QApplication::widgetAt(global);
     QWidget* top = hit ? hit->window() : nullptr;
     if (top == nullptr) return 0;
-    for (canvas* doc : open_documents()) {
+    for (Picture::canvas* doc : open_documents()) {
         auto* w = dynamic_cast<DocWindow*>(window_of(doc));
         if (w != nullptr && w->mWidget == top) {
             window = w->GetWindowRef();
@@ -417,7 +417,7 @@ int DocWindow::FindWindowRef(const DocEvent& event, void*& window, canvas*& c) {
 
 // ---- factory
 
-std::unique_ptr<Document::DocWindow> QtDocWindowFactory::CreateDocWindow(canvas& c, const Utility::Rect& frame) {
+std::unique_ptr<Document::DocWindow> QtDocWindowFactory::CreateDocWindow(Picture::canvas& c, const Utility::Rect& frame) {
     return std::make_unique<DocWindow>(c, frame, mPlacement);
 }
 

@@ -18,7 +18,9 @@
 #include "platform/core/registered.h"
 #include "platform/ui/ui_geometry.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document::QtUi {
 
@@ -76,19 +78,19 @@ private:
 // Where a new document window goes instead of standing alone on the screen
 // (a tab of the main window's document area): it takes the widget and shows
 // it.
-using DocWindowPlacement = std::function<void(QWidget* window, canvas& c)>;
+using DocWindowPlacement = std::function<void(QWidget* window, Picture::canvas& c)>;
 
 class DocWindow : public Document::DocWindow {
 public:
     // rect: the content rectangle in screen coordinates; without a placement
     // the window stands alone there.
-    DocWindow(canvas& c, const Utility::Rect& rect, const DocWindowPlacement& placement = {});
+    DocWindow(Picture::canvas& c, const Utility::Rect& rect, const DocWindowPlacement& placement = {});
     ~DocWindow() override;
 
     DocWindowWidget* widget() const { return mWidget; }
     // The widget that holds the edit area and scroll bars.
     QWidget* contentWidget() const;
-    canvas* getCanvas() const { return mCanvas; }
+    Picture::canvas* getCanvas() const { return mCanvas; }
 
     void* GetWindowRef() const override { return mWidget; }
     void LocalToGlobal(Point& p) const override;
@@ -123,20 +125,20 @@ public:
     // The same, read at most every 15 ms; between reads the last answer.
     static bool CheckForUserCancel();
     // The document under the event's point: 3 with both set, else 0 with both null.
-    static int FindWindowRef(const DocEvent& event, void*& window, canvas*& c);
+    static int FindWindowRef(const DocEvent& event, void*& window, Picture::canvas*& c);
     // The screen (index into QGuiApplication::screens()) that takes a content
     // rectangle: the primary one unless another overlaps it strictly more.
     static int ChooseScreen(const QRect& content);
 
 protected:
     void window_into_full_screen_impl(bool system) override;
-    Document::EditArea* makeEditArea(const Utility::Rect& frame, canvas& c) override;
+    Document::EditArea* makeEditArea(const Utility::Rect& frame, Picture::canvas& c) override;
     Document::ScrollBar* makeScrollBar(const Utility::Rect& frame) override;
 
 private:
     friend class DocWindowWidget;
     DocWindowWidget* mWidget = nullptr;
-    canvas* mCanvas;
+    Picture::canvas* mCanvas;
     QRect mSavedFrame;
     bool mPresenting = false; // the shell shows this window alone, full screen
 };
@@ -146,7 +148,7 @@ private:
 // cancel checks read), Uninstall takes it back.
 class QtDocWindowFactory : public IDocWindowFactory {
 public:
-    std::unique_ptr<Document::DocWindow> CreateDocWindow(canvas& c, const Utility::Rect& frame) override;
+    std::unique_ptr<Document::DocWindow> CreateDocWindow(Picture::canvas& c, const Utility::Rect& frame) override;
     static void Install(DocWindowPlacement placement = {});
     static void Uninstall();
 

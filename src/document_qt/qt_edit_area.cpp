@@ -27,7 +27,7 @@ QWidget* ContentOf(Document::DocWindow* w) {
 
 // ---- edit area
 
-EditArea::EditArea(const Utility::Rect& f, canvas& c, Document::DocWindow* w) : Document::EditArea(f, c, w) {
+EditArea::EditArea(const Utility::Rect& f, Picture::canvas& c, Document::DocWindow* w) : Document::EditArea(f, c, w) {
     mDisplayCache.SetEditArea(this);
 }
 

@@ -38,7 +38,7 @@ class EditAreaView;
 
 class EditArea : public Document::EditArea {
 public:
-    EditArea(const Utility::Rect& frame, canvas& c, Document::DocWindow* window);
+    EditArea(const Utility::Rect& frame, Picture::canvas& c, Document::DocWindow* window);
     ~EditArea() override;
 
     void create() override;

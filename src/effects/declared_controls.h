@@ -1,8 +1,9 @@
 // An effect dialog's sliders and check boxes made from its declaration: one
 // data source per control, named, with its default and kept from one session
 // to the next, each feeding its field of the dialog's record. A slider's
-// float goes into its field as the field holds it (cut to a whole number's
-// bits); a check box gives 1 or 0. The sources, their listeners, the check of
+// float (or what its row makes of it, such as a 16.16 radius) goes into its
+// field as the field holds it (cut to a whole number's bits); a check box
+// gives 1 or 0. The sources, their listeners, the check of
 // kept values, the binding, the reset and the letting go are written here once.
 #pragma once
 
@@ -56,7 +57,7 @@ public:
     void take(Record& record) const {
         for (const auto& c : mControls) {
             const bool held = c->slider && c->row.kept.holds();
-            put(*c, record, held ? double(c->row.kept.held(c->slider->getValue())) : c->value());
+            put(*c, record, held ? c->fieldValue(c->row.kept.held(c->slider->getValue())) : c->value());
         }
     }
     // From now on a control's change goes into its field of `record`, then
@@ -105,9 +106,11 @@ private:
             return *checkBox;
         }
         double value() const {
-            if (slider) return double(slider->getValue());
+            if (slider) return fieldValue(slider->getValue());
             return checkBox->getValue() ? 1.0 : 0.0;
         }
+        // A slider's value `v` as its field takes it.
+        double fieldValue(float v) const { return row.toField != nullptr ? row.toField(v) : double(v); }
         void onSourceChanged(const DataBinding::IDataSource*) override { owner->changed(*this); }
     };
 
@@ -124,7 +127,7 @@ private:
         double value = c.value();
         if (c.slider && c.row.kept.holds()) {
             const float shown = c.slider->getValue(), used = c.row.kept.held(shown);
-            value = double(used);
+            value = c.fieldValue(used);
             if (!(used == shown)) {
                 // The slider shows the value used; that is no move of its own.
                 mShowingHeld = true;

@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <limits>
 
+#include "effects/esoterica/maze_effect.h"
+#include "effects/focus/image_processing_effects.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/focus/smart_blur_effect.h"
+#include "effects/focus/super_soften_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
+#include "effects/surface/apply_screen_effect.h"
+#include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
@@ -56,6 +61,13 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
         &declaration<DistressArguments>(),
         &declaration<DyeConcentrationArgument>(),
         &declaration<SketchArguments>(),
+        &declaration<SoftenArguments>(),
+        &declaration<SharpenArguments>(),
+        &declaration<HighpassArguments>(),
+        &declaration<SuperSoftenArguments>(),
+        &declaration<MazeArguments>(),
+        &declaration<ApplyScreenArgs>(),
+        &declaration<ColorOverlayArguments>(),
     };
     return all;
 }

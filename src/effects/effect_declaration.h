@@ -40,6 +40,9 @@ struct DeclaredControl {
     const char* field;
     float initial;
     SliderRange kept = kAnyKeptValue;
+    // A slider's value as its field holds it, where that is not the value
+    // itself (pixels as a 16.16 radius); null: the value as it is.
+    double (*toField)(float) = nullptr;
 };
 
 inline DeclaredControl DeclaredSlider(const char* source, const char* field, float initial,
@@ -190,6 +193,12 @@ template <class Line> struct DeclaredParameter {
         p.control = DeclaredSlider(source, field.name, initial, kept);
         return p;
     }
+    // The dialog's slider gives its field `toField` of its value.
+    DeclaredParameter convertedBy(double (*toField)(float)) const {
+        DeclaredParameter p = *this;
+        p.control.toField = toField;
+        return p;
+    }
     // The dialog's check box of it.
     DeclaredParameter checkBox(const char* source, bool initial) const {
         DeclaredParameter p = *this;
@@ -248,11 +257,18 @@ public:
         // not go straight to the manager: its answer says whether the line
         // is recorded again and the script goes on.
         ScriptedEffectRun (*door)(const Line&) = nullptr;
+        // What a recording writes of a record's line, where it is not its
+        // values as they stand (a switch of any value but 0 as 1).
+        void (*recordedAs)(Line&) = nullptr;
+        // What a played line runs and is recorded again with, where it is
+        // not its values as read (a stored switch of any value but 0 as 1).
+        void (*playedAs)(Line&) = nullptr;
     };
 
     explicit EffectDeclaration(Parts parts)
         : line(LineOf(parts)), undoCode(parts.undoCode < 0 ? line.token : parts.undoCode),
-          mAlsoTakes(parts.alsoTakes), mMake(parts.make), mDoor(parts.door) {
+          mAlsoTakes(parts.alsoTakes), mMake(parts.make), mDoor(parts.door), mRecordedAs(parts.recordedAs),
+          mPlayedAs(parts.playedAs) {
         name = parts.name;
         handler = parts.handler;
         menu = parts.menu;
@@ -278,7 +294,16 @@ public:
     }
     bool accepts(const Args& args) const { return inRange(LineIn(args)) && (mAlsoTakes == nullptr || mAlsoTakes(args)); }
     // The line written into every running recording.
-    void record(const Line& values) const { Script::PutToken(line, nullptr, values); }
+    void record(const Line& values) const {
+        if (mRecordedAs == nullptr) {
+            Script::PutToken(line, nullptr, values);
+            return;
+        }
+        Line recorded;
+        recorded = values;
+        mRecordedAs(recorded);
+        Script::PutToken(line, nullptr, recorded);
+    }
     // The framework's record: refused outside the ranges, else written.
     bool recordInRange(const Args& args) const {
         if (!inRange(LineIn(args))) return false;
@@ -319,8 +344,16 @@ public:
     static bool Handle(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
         return Script::HandleToken(declaration<Args>().line, &Play, request, channel, header, text, alternate);
     }
-    static bool Play(const Line& played) {
+    static bool Play(const Line& read) {
         const EffectDeclaration& d = declaration<Args>();
+        // A line held apart only when it plays otherwise than it was read.
+        std::unique_ptr<Line> taken;
+        if (d.mPlayedAs != nullptr) {
+            taken = std::make_unique<Line>();
+            *taken = read;
+            d.mPlayedAs(*taken);
+        }
+        const Line& played = taken ? *taken : read;
         if (d.mDoor != nullptr) {
             const ScriptedEffectRun run = d.mDoor(played);
             if (run == ScriptedEffectRun::applied) d.record(played);
@@ -360,6 +393,8 @@ private:
     bool (*mAlsoTakes)(const Args&);
     std::unique_ptr<Effect> (*mMake)();
     ScriptedEffectRun (*mDoor)(const Line&);
+    void (*mRecordedAs)(Line&);
+    void (*mPlayedAs)(Line&);
 };
 
 // The framework's face of a declared effect: its range check and its

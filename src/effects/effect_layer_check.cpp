@@ -22,19 +22,19 @@ std::wstring Text(const wchar_t* group, const wchar_t* key) {
     return found ? text : std::wstring();
 }
 
-const wchar_t* KindKey(const cruiser* item) {
+const wchar_t* KindKey(const Picture::cruiser* item) {
     if (CanvasEdit::is_reference_layer(item)) return L"KindReference";
     switch (item->kind) {
-    case kCruiserShape: return L"KindShape";
-    case kCruiserPlugin: return L"KindDynamic";
-    case kCruiserWaterColor: return L"KindWatercolour";
-    case kCruiserLiquidInk: return L"KindLiquidInk";
+    case Picture::kCruiserShape: return L"KindShape";
+    case Picture::kCruiserPlugin: return L"KindDynamic";
+    case Picture::kCruiserWaterColor: return L"KindWatercolour";
+    case Picture::kCruiserLiquidInk: return L"KindLiquidInk";
     default: return L"KindText";
     }
 }
 
 // Asks whether to commit the layer, naming its kind; commits on yes.
-bool OfferCommit(cruiser* item) {
+bool OfferCommit(Picture::cruiser* item) {
     std::wstring question = Text(L"Effects", L"CommitQuestion");
     if (question.empty()) question = L"The ^0 is turned into an image layer before the effect works on it. Commit it?";
     _ParamText(TKvoStringUTF8(Text(L"Flip", KindKey(item))), TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
@@ -44,16 +44,16 @@ bool OfferCommit(cruiser* item) {
 
 } // namespace
 
-bool check_effect_layer(canvas* c) {
+bool check_effect_layer(Picture::canvas* c) {
     if (c == nullptr) return true;
     // Sets the canvas's effect rectangle as the effect will use it.
-    (void)Registered<ISelections>::get().is_selection_effect(c);
+    (void)Registered<Picture::ISelections>::get().is_selection_effect(c);
     const mask_entry* entry = c->current_mask;
     if (entry != nullptr && entry->type >= mask_channel && entry->type <= mask_layer_mask) return true;
-    cruiser* item = c->selected_cruiser;
+    Picture::cruiser* item = c->selected_cruiser;
     if (item == nullptr) return true;
-    if (item->kind == kCruiserGroup) return false;
-    if ((item->kind >= kCruiserShape && item->kind <= kCruiserText) || CanvasEdit::is_reference_layer(item))
+    if (item->kind == Picture::kCruiserGroup) return false;
+    if ((item->kind >= Picture::kCruiserShape && item->kind <= Picture::kCruiserText) || CanvasEdit::is_reference_layer(item))
         return OfferCommit(item);
     return true;
 }

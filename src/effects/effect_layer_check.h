@@ -4,13 +4,15 @@
 // offered to be committed to an image layer first.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
 // True when the effect may go on: it works on the selection, a channel or an
 // image layer, or the user had the layer committed. False for a layer group
 // and when the user declines or the commit fails.
-bool check_effect_layer(canvas* c);
+bool check_effect_layer(Picture::canvas* c);
 
 } // namespace Zantiq::Orvella::Effects

@@ -28,9 +28,9 @@ public:
 
 class PopArtLineDoor : public IPopArtScript {
 public:
-    ScriptedEffectRun play(const CanvasEdit::PopArtArguments& line) override {
+    ScriptedEffectRun play(const PopArtValues& line) override {
         EsotericaPopArtFillArguments args;
-        static_cast<CanvasEdit::PopArtArguments&>(args) = line;
+        static_cast<PopArtValues&>(args) = line;
         return RunScripted(kPopArtFillName, args, kPopArtFillToken);
     }
 };

@@ -113,7 +113,7 @@ uint32_t CoverageByte(float a, float b, float c, float d) {
     const bool all = a > 0 && b > 0 && c > 0 && d > 0;
     if (none) return 0;
     if (all) return 255;
-    const int n = trueround(Coverage(a, b, c, d) * 255.0f);
+    const int n = Utility::trueround(Coverage(a, b, c, d) * 255.0f);
     return uint32_t(std::clamp(n, 0, 255));
 }
 
@@ -180,16 +180,16 @@ void convert_to_pixel_classic(RIP::IPictureDatabase* db, Rect* r, ProgressProc p
         float f = AsFloat(word);
         // Held to 0..1: a byte beyond 255 would carry into the next channel.
         f = std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f);
-        return uint32_t(trueround(f * 255.0f)) * 0x010101u;
+        return uint32_t(Utility::trueround(f * 255.0f)) * 0x010101u;
     });
 }
 
-void convert_to_masked_pixel(picture_database& pdb, Rect* r, float level, uint32_t color,
+void convert_to_masked_pixel(Picture::picture_database& pdb, Rect* r, float level, uint32_t color,
                              const std::function<void(float)>& progress) {
     Threshold(pdb.get(), r, level, progress, [color](uint32_t n) { return (n << 24) | (color & 0x00FFFFFFu); });
 }
 
-void convert_to_affinity(picture_database& pdb, Rect* r, uint32_t color, ProgressProc progress) {
+void convert_to_affinity(Picture::picture_database& pdb, Rect* r, uint32_t color, ProgressProc progress) {
     const int Rc = int((color >> 16) & 0xFF), Gc = int((color >> 8) & 0xFF), Bc = int(color & 0xFF);
     const float k = 1.53787e-5f;
     InPlace(pdb.get(), r, progress, [&](uint32_t p) {
@@ -211,7 +211,7 @@ void transfer_database(RIP::IPictureDatabase* db, Rect* r, float low, float high
     });
 }
 
-void overlay_database(picture_database& dst, picture_database& src, Rect* r, ProgressProc progress) {
+void overlay_database(Picture::picture_database& dst, Picture::picture_database& src, Rect* r, ProgressProc progress) {
     int w = 0, h = 0;
     RIP::IPictureDatabase *d = dst.get(), *s = src.get();
     if (d == nullptr || s == nullptr || !Extent(r, w, h)) return;
@@ -259,7 +259,7 @@ bool copy_IPictureDatabase(RIP::IPictureDatabase* src, RIP::IPictureDatabase* ds
     return true;
 }
 
-bool copy_database(picture_database& src, picture_database& dst, Rect* r, ProgressProc progress, bool maskOnly) {
+bool copy_database(Picture::picture_database& src, Picture::picture_database& dst, Rect* r, ProgressProc progress, bool maskOnly) {
     return copy_IPictureDatabase(src.get(), dst.get(), r, progress, maskOnly);
 }
 
@@ -366,7 +366,7 @@ bool change_rows_within_selection(const IEffectArguments& a, RIP::IPictureDataba
         if (!change(y)) return false;
         if (maskBySelection)
             restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), short(r.left), short(width), row, saved,
-                                 kFrisketColourBlend);
+                                 Picture::kFrisketColourBlend);
         if (!tile_store::put_row(db, y, r.left, width, row)) return false;
         if (EffectRowProgress::cancelled(y + 1 - r.top, r.bottom - r.top)) return false;
         if (a.cancel != nullptr && a.cancel->requested()) return false;
@@ -377,7 +377,7 @@ bool change_rows_within_selection(const IEffectArguments& a, RIP::IPictureDataba
 bool put_worked_rect(const IEffectArguments& a, RIP::IPictureDatabase* db, bool values, const Rect& r,
                      bool maskBySelection, bool transparent, uint32_t* worked, uint32_t* whole) {
     const int w = r.right - r.left, h = r.bottom - r.top;
-    const FrisketBlendMode mode = transparent ? kFrisketFullBlend : kFrisketColourBlend;
+    const Picture::FrisketBlendMode mode = transparent ? Picture::kFrisketFullBlend : Picture::kFrisketColourBlend;
     for (int y = 0; y < h; ++y) {
         uint32_t* row = worked + size_t(y) * size_t(w);
         if (maskBySelection)
@@ -430,7 +430,7 @@ void copyResult(RIP::IPictureDatabase* result, IEffectArguments* args, uint32_t*
         if (restoreMask) {
             if (!Get(args->database, y, r->left, w, untouched.data())) continue;
             restore_frisket_mask(args->originH, args->originV, args->isCanvas, short(y), r->left, short(w),
-                                 row.data(), untouched.data(), kFrisketColourBlend);
+                                 row.data(), untouched.data(), Picture::kFrisketColourBlend);
         }
         if (previewRow != nullptr) {
             std::copy(row.begin(), row.end(), previewRow);
@@ -447,7 +447,7 @@ void copyResult(RIP::IPictureDatabase* result, IEffectArguments* args, uint32_t*
 
 EffectRowProgress::EffectRowProgress(short title, short list) {
     constexpr int kBusyCursor = 4;
-    Registered<IDocumentWindows>::get().set_cursor(kBusyCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kBusyCursor);
     std::wstring text;
     (void)GetIndexString(text, list, title);
     wk_start(text);

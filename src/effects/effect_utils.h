@@ -14,7 +14,9 @@
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
+namespace Zantiq::Orvella::Picture {
 class picture_database;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -56,20 +58,20 @@ void convert_to_pixel(RIP::IPictureDatabase* db, Rect* r, float level, ProgressP
 void convert_to_pixel_classic(RIP::IPictureDatabase* db, Rect* r, ProgressProc progress);
 // Floats to pixels of `color` (low 24 bits) whose mask byte is the coverage;
 // `progress` (may be empty) is told the share of rows done.
-void convert_to_masked_pixel(picture_database& pdb, Rect* r, float level, uint32_t color,
+void convert_to_masked_pixel(Picture::picture_database& pdb, Rect* r, float level, uint32_t color,
                              const std::function<void(float)>& progress);
 // Pixels to the float squared colour distance to `color` in units of 255².
-void convert_to_affinity(picture_database& pdb, Rect* r, uint32_t color, ProgressProc progress);
+void convert_to_affinity(Picture::picture_database& pdb, Rect* r, uint32_t color, ProgressProc progress);
 // Floats v to (v - low) / (high - low) held to 0..1; with high equal to low,
 // a step at low: 0 below it, 1 at or above it (never a division by zero).
 void transfer_database(RIP::IPictureDatabase* db, Rect* r, float low, float high, ProgressProc progress);
 // dst colour bytes = dst x src >> 8; dst's mask byte kept.
-void overlay_database(picture_database& dst, picture_database& src, Rect* r, ProgressProc progress);
+void overlay_database(Picture::picture_database& dst, Picture::picture_database& src, Rect* r, ProgressProc progress);
 // Copies the rectangle, whole pixels or the mask channel only; false when a
 // row could not be read or written (the copy stops there).
 bool copy_IPictureDatabase(RIP::IPictureDatabase* src, RIP::IPictureDatabase* dst, Rect* r, ProgressProc progress,
                            bool maskOnly);
-bool copy_database(picture_database& src, picture_database& dst, Rect* r, ProgressProc progress, bool maskOnly);
+bool copy_database(Picture::picture_database& src, Picture::picture_database& dst, Rect* r, ProgressProc progress, bool maskOnly);
 // Exchanges the rectangle's pixels between two databases.
 bool swap_databases(RIP::IPictureDatabase* a, RIP::IPictureDatabase* b, Rect* r, ProgressProc progress);
 // Fills colors[0 .. count) with a colour set representative of the rectangle

@@ -5,7 +5,6 @@
 
 #include "effects/tonal/adjust_color_effect.h"
 #include "effects/surface/apply_lighting_effect.h"
-#include "effects/surface/apply_screen_effect.h"
 #include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/esoterica/custom_tile_effect.h"
@@ -25,8 +24,6 @@
 #include "effects/dialog_memory.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processor_script.h"
-#include "effects/focus/image_processing_effects.h"
-#include "effects/esoterica/maze_effect.h"
 #include "effects/esoterica/place_elements_effect.h"
 #include "effects/surface/image_warp_effect.h"
 #include "effects/surface/image_warp_script.h"
@@ -38,7 +35,6 @@
 #include "effects/ruler_options_dialog.h"
 #include "effects/surface/serigraphy_dialog.h"
 #include "effects/show_dialogs.h"
-#include "effects/focus/super_soften_effect.h"
 #include "effects/surface/surface_lighting_dialog.h"
 #include "effects/surface/surface_texture_effect.h"
 #include "effects/surface/woodcut_effect.h"
@@ -61,10 +57,6 @@ namespace Zantiq::Orvella::Effects {
 
 void register_builtin_effects(EffectsManager& manager) {
     register_declared_effects(manager);
-    (void)manager.registerEffect(kSuperSoftenName, std::make_unique<SuperSoftenEffect>());
-    (void)manager.registerEffect(kSoftenName, std::make_unique<SoftenEffect>());
-    (void)manager.registerEffect(kSharpenName, std::make_unique<SharpenEffect>());
-    (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
     (void)manager.registerEffect(kGradExpName, std::make_unique<GradExpEffect>());
     (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
@@ -72,9 +64,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kMatchPaletteName, std::make_unique<MatchPaletteEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
-    (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
-    (void)manager.registerEffect(kColorOverlayName, std::make_unique<ColorOverlayEffect>());
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
     (void)manager.registerEffect(kExpressTextureName, std::make_unique<ExpressTextureEffect>());
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
@@ -83,7 +73,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
-    (void)manager.registerEffect(kMazeName, std::make_unique<MazeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
     (void)manager.registerEffect(kCustomTileName, std::make_unique<CustomTileEffect>());
@@ -111,8 +100,6 @@ void effects_init() {
     Imaging::install_disc_filters();
     // The declared effects' lines.
     attach_declared_effects();
-    attach_super_soften_effect();
-    attach_image_processing_effects();
     attach_adjust_color_effects();
     attach_image_effect_scripts();
     attach_image_processor_script();
@@ -123,7 +110,6 @@ void effects_init() {
     install_brightness_contrast_door();
     // Correct Colours applies its tables through the transfer tables.
     install_correction_transfer();
-    attach_apply_screen_effect();
     attach_apply_lighting_effect();
     attach_color_overlay_effect();
     attach_glass_distortion_effect();
@@ -132,7 +118,6 @@ void effects_init() {
     attach_equalize_effect();
     attach_negative_effect();
     attach_fade_command();
-    attach_maze_effect();
     attach_fractal_pattern();
     attach_warp_scripts();
     attach_image_warp_script();

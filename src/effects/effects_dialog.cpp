@@ -73,7 +73,7 @@ bool EffectsDialog::initialize() {
     // The current edit area's document; a program without document windows
     // has its current document only.
     Document::EditArea* area = Document::EditArea::GetCurrent();
-    canvas* c = area != nullptr ? area->GetCanvas() : canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     if (!check_effect_layer(c)) return false;
     if (!setupEffect()) return false;
@@ -110,7 +110,7 @@ void EffectsDialog::onOK() {
     if (!preview.getValue() || !manager->wasExecuted()) (void)manager->executeEffect(getParams());
     (void)manager->recordEffect(getParams());
     if (manager->wasExecuted())
-        if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
+        if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) c->changes = true;
 }
 
 void EffectsDialog::applyAndRecordWhatRan() {
@@ -120,7 +120,7 @@ void EffectsDialog::applyAndRecordWhatRan() {
     if (!preview.getValue() || !manager->wasExecuted()) (void)manager->executeEffect(getParams());
     if (!manager->wasExecuted()) return;
     (void)manager->recordEffect(getParams());
-    if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) c->changes = true;
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -42,7 +42,7 @@ constexpr int kWholeLayerGrowth = 16000;
 bool Live(RIP::IPictureDatabase* db) { return db != nullptr && tile_store::live(db); }
 
 // The mask or channel being edited (entry kinds 2 to 4), or null.
-user_mask* EditedMask(canvas* c) {
+user_mask* EditedMask(Picture::canvas* c) {
     if (c == nullptr || c->current_mask == nullptr) return nullptr;
     const mask_entry* entry = c->current_mask;
     return entry->type >= mask_channel && entry->type <= mask_layer_mask ? entry->mask : nullptr;
@@ -79,7 +79,7 @@ RIP::IPictureDatabase* IEffectArguments::targetDatabase() const {
     return targetPicture != nullptr ? targetPicture->pixel_db.get() : nullptr;
 }
 
-void IEffectArguments::init(picture* p) {
+void IEffectArguments::init(Picture::picture* p) {
     if (p == nullptr) return;
     pictureKind = p->kind;
     width = p->width;
@@ -89,17 +89,17 @@ void IEffectArguments::init(picture* p) {
     patternMode = p->is_pattern;
     patternType = p->pattern_type;
     patternShift = p->pattern_shift;
-    isCanvas = p == canvas::GetCanvasMainBuffer();
+    isCanvas = p == Picture::canvas::GetCanvasMainBuffer();
     isMask = false;
     database = p->pixel_db.get();
     targetPicture = p;
-    if (const auto* l = dynamic_cast<const layer*>(p)) {
+    if (const auto* l = dynamic_cast<const Picture::layer*>(p)) {
         itemProtect = l->mask_protect;
         itemInverted = l->mask_inverted;
     }
 }
 
-void IEffectArguments::init(canvas* c, user_mask* m) {
+void IEffectArguments::init(Picture::canvas* c, user_mask* m) {
     if (c == nullptr || m == nullptr) return;
     pictureKind = 0;
     width = c->width;
@@ -171,7 +171,7 @@ bool EffectsManager::createEffect(const std::string& name, IEffectArguments* arg
     const bool scripted = commitDynamicLayer;
     initialize();
     commitDynamicLayer = scripted;
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     Effect* effect = findEffect(name);
     if (c == nullptr || effect == nullptr || !c->pixel_db.valid()) return false;
     if (layer_locked(c)) {
@@ -183,7 +183,7 @@ bool EffectsManager::createEffect(const std::string& name, IEffectArguments* arg
     dialogFlag = flag;
 
     maskTarget = EditedMask(c);
-    ISelections& selections = Registered<ISelections>::get();
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
     const bool selected = selections.is_selection_effect(c);
     bool rectangle = false;
     const bool shown = selected && Selection::is_selection(c, &rectangle);
@@ -196,17 +196,17 @@ bool EffectsManager::createEffect(const std::string& name, IEffectArguments* arg
         target = c;
         effectRect = redrawRect = Intersect(canvasArea, Rect{0, 0, c->height, c->width});
     } else {
-        cruiser* item = c->selected_cruiser;
-        if (commitDynamicLayer && item->kind != kCruiserImage && item->kind != kCruiserGroup) {
+        Picture::cruiser* item = c->selected_cruiser;
+        if (commitDynamicLayer && item->kind != Picture::kCruiserImage && item->kind != Picture::kCruiserGroup) {
             if (!CanvasEdit::commit_for_flip(item)) {
                 initialize();
                 return false;
             }
             item = c->selected_cruiser;
         }
-        auto* l = dynamic_cast<layer*>(item);
+        auto* l = dynamic_cast<Picture::layer*>(item);
         // Groups and layers without pixels of their own take no effect.
-        if (l == nullptr || l->kind != kCruiserImage || !l->pixel_db.valid()) {
+        if (l == nullptr || l->kind != Picture::kCruiserImage || !l->pixel_db.valid()) {
             initialize();
             return false;
         }
@@ -314,22 +314,22 @@ bool EffectsManager::restoreSource() {
 }
 
 void EffectsManager::redraw() {
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c != canvas) return;
-    auto* l = onLayer ? dynamic_cast<layer*>(target) : nullptr;
+    auto* l = onLayer ? dynamic_cast<Picture::layer*>(target) : nullptr;
     if (l != nullptr) {
         recompute_mask_bounds(l, false);
         l->cache_dirty = true;
     }
     Rect area = redrawRect;
-    Registered<ISelections>::get().inval_floating_selection(
-        c, l != nullptr ? static_cast<cruiser*>(l) : c, &area);
+    Registered<Picture::ISelections>::get().inval_floating_selection(
+        c, l != nullptr ? static_cast<Picture::cruiser*>(l) : c, &area);
     area = redrawRect;
-    inval_picture_rect(c, &area);
+    Picture::inval_picture_rect(c, &area);
     // The panels' thumbnails follow every preview, and its cancel, as the
     // canvas does: the document's change mark may already be set, so it
     // would not tell them.
-    Registered<IDocumentParts>::get().thumbnails_changed(c);
+    Registered<Picture::IDocumentParts>::get().thumbnails_changed(c);
 }
 
 bool EffectRunCancel::requested() {
@@ -406,9 +406,9 @@ void EffectsManager::updateLivePreview() { redraw(); }
 void EffectsManager::deleteEffect() {
     ORVELLA_ASSERT_MAIN_THREAD();
     const bool wasOpen = runOpen() || undoOpen;
-    ::canvas* c = canvas != nullptr ? canvas : ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = canvas != nullptr ? canvas : Picture::canvas::GetCanvasMainBuffer();
     if (undoOpen && c != nullptr) {
-        done_with_undo();
+        Picture::done_with_undo();
         c->finalizeMetaUndo(executed);
     }
     if (executed && c != nullptr) c->changes = true;

@@ -12,8 +12,10 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -48,12 +50,12 @@ public:
     const void* recordKind() const { return mRecordKind; }
 
     // From a picture (the canvas or a layer); nothing for null.
-    virtual void init(picture* p);
+    virtual void init(Picture::picture* p);
     // The database the effect changes: the one given, else the target
     // picture's; null when there is neither.
     RIP::IPictureDatabase* targetDatabase() const;
     // For the mask or channel `m` of canvas `c` being edited; nothing unless both.
-    virtual void init(canvas* c, user_mask* m);
+    virtual void init(Picture::canvas* c, user_mask* m);
 
     int16_t pictureKind = 0;
     int16_t width = 0;
@@ -70,7 +72,7 @@ public:
     Rect* redrawRect = nullptr;
     RIP::IPictureDatabase* database = nullptr;
     // The picture the effect changes (null for a mask target).
-    picture* targetPicture = nullptr;
+    Picture::picture* targetPicture = nullptr;
     // The cancel of the pass running (set by the manager for each pass; null
     // outside one).
     EffectRunCancel* cancel = nullptr;
@@ -182,7 +184,7 @@ public:
     bool wasExecuted() const { return executed; }
     const Rect& workArea() const { return workRect; }
     const Rect& effectArea() const { return effectRect; }
-    picture* currentTarget() const { return target; }
+    Picture::picture* currentTarget() const { return target; }
     bool targetsLayer() const { return onLayer; }
     bool targetsMask() const { return maskTarget != nullptr; }
 
@@ -209,8 +211,8 @@ protected:
     Rect redrawRect{0, 0, 0, 0};
     Rect spareRect{0, 0, 0, 0};
     Rect workRect{0, 0, 0, 0};
-    picture* target = nullptr;
-    ::canvas* canvas = nullptr;
+    Picture::picture* target = nullptr;
+    Picture::canvas* canvas = nullptr;
     user_mask* maskTarget = nullptr;
     RIP::IPictureDatabase* sourceCopy = nullptr;
     EffectRunCancel passCancel;

@@ -1,11 +1,14 @@
 // The script commands "motion_blur", "brightness_contrast", "woodcut",
 // "pop_art" and "blobs", and the doors through which their played values
-// reach the effects that run them. An effect not in the program yet answers
+// reach the effects that run them. Each line is its effect's own
+// (surface/woodcut_script.cpp, esoterica/pop_art_script.cpp,
+// esoterica/blobs_script.cpp). An effect not in the program yet answers
 // that it is not available: the line stops the script with a clear alert and
 // nothing is changed.
 #pragma once
 
-#include "canvasedit/effect_recorders.h"
+#include <cstdint>
+
 #include "platform/core/registered.h"
 
 struct session_channel;
@@ -15,6 +18,9 @@ namespace Zantiq::Orvella::Effects {
 
 struct MotionBlurValues;
 struct BrightnessContrastValues;
+struct WoodcutValues;
+struct PopArtValues;
+struct BlobsValues;
 
 // What a played effect line came to.
 enum class ScriptedEffectRun : int8_t {
@@ -27,6 +33,15 @@ enum class ScriptedEffectRun : int8_t {
 // that ran or refused its values lets it go on; one the program lacks stops
 // the script, as any command it does not have, telling the user which.
 bool played_line_goes_on(ScriptedEffectRun run, const char* keyword);
+
+// The answer of a played line that came to `run`: an effect that ran records
+// the line's values again.
+template <class Values>
+bool played_effect_answer(ScriptedEffectRun run, const char* keyword, const Values& values,
+                          void (*recorder)(const Values&)) {
+    if (run == ScriptedEffectRun::applied) recorder(values);
+    return played_line_goes_on(run, keyword);
+}
 
 // The Motion Blur effect registers it (effect_line_doors.h); its line
 // (focus/motion_blur_declaration.cpp) plays through it.
@@ -53,7 +68,7 @@ using BrightnessContrastScript = Registered<IBrightnessContrastScript>;
 class IWoodcutScript {
 public:
     virtual ~IWoodcutScript() = default;
-    virtual ScriptedEffectRun play(const CanvasEdit::WoodcutArguments&) { return ScriptedEffectRun::unavailable; }
+    virtual ScriptedEffectRun play(const WoodcutValues&) { return ScriptedEffectRun::unavailable; }
 };
 using WoodcutScript = Registered<IWoodcutScript>;
 
@@ -61,7 +76,7 @@ using WoodcutScript = Registered<IWoodcutScript>;
 class IPopArtScript {
 public:
     virtual ~IPopArtScript() = default;
-    virtual ScriptedEffectRun play(const CanvasEdit::PopArtArguments&) { return ScriptedEffectRun::unavailable; }
+    virtual ScriptedEffectRun play(const PopArtValues&) { return ScriptedEffectRun::unavailable; }
 };
 using PopArtScript = Registered<IPopArtScript>;
 
@@ -70,7 +85,7 @@ class IBlobsScript {
 public:
     virtual ~IBlobsScript() = default;
     // The seed text is a decimal number, never empty.
-    virtual ScriptedEffectRun play(const CanvasEdit::BlobsArguments&) { return ScriptedEffectRun::unavailable; }
+    virtual ScriptedEffectRun play(const BlobsValues&) { return ScriptedEffectRun::unavailable; }
 };
 using BlobsScript = Registered<IBlobsScript>;
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "canvasedit/effect_recorders.h"
 #include "effects/focus/image_processing_effects.h"
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
@@ -51,7 +50,7 @@ bool PlayImageProcessor(const ImageProcessorValues& played) {
     if (played.operation != kImageProcessorSharpen) return true;
     SharpenArguments args;
     args.image = played;
-    if (EffectsManager::getInstance()->scriptEffect(kSharpenName, &args, CanvasEdit::kSharpenToken))
+    if (EffectsManager::getInstance()->scriptEffect(kSharpenName, &args, kSharpenToken))
         Script::PutToken(kImageProcessorLine, nullptr, played);
     return true;
 }

@@ -38,7 +38,7 @@ void MiniPreviewController::onPreviewDrag(const DataBinding::IEventSender*,
                                           const DataBinding::IEventArguments* arguments) {
     Point to{};
     if (!MiniPreviewPointOf(arguments, &to)) return;
-    Registered<IDocumentWindows>::get().set_cursor(kGrabberCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kGrabberCursor);
     prev_mouse_down_pix_buf(mLastPoint, to);
     if (mDelegate != nullptr) mDelegate->redrawPreview(false);
     mLastPoint = to;

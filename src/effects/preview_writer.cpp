@@ -26,7 +26,7 @@ constexpr uint32_t kWhite = 0x00FFFFFFu;
 constexpr int kWidestFrame = 8191;
 
 // The database of the mask being edited (entry kinds 2 to 4), or null.
-RIP::IPictureDatabase* PreviewMaskDatabase(canvas* c) {
+RIP::IPictureDatabase* PreviewMaskDatabase(Picture::canvas* c) {
     if (c == nullptr || c->current_mask == nullptr) return nullptr;
     const mask_entry* entry = c->current_mask;
     if (entry->type < mask_channel || entry->type > mask_layer_mask || entry->mask == nullptr) return nullptr;
@@ -66,7 +66,7 @@ bool PreviewWriter::allocate(const Rect& frame) {
     return true;
 }
 
-void PreviewWriter::start(picture* p, const Rect& source, const Rect& frame, bool modmask, bool colorMask) {
+void PreviewWriter::start(Picture::picture* p, const Rect& source, const Rect& frame, bool modmask, bool colorMask) {
     mFrame = frame;
     mModmask = modmask;
     mColorMask = colorMask;
@@ -81,7 +81,7 @@ void PreviewWriter::start(picture* p, const Rect& source, const Rect& frame, boo
     mGetsDropper = false;
 }
 
-bool PreviewWriter::initPixBuf(picture* p, const Rect& source, const Rect& frame, bool modmask, bool colorMask,
+bool PreviewWriter::initPixBuf(Picture::picture* p, const Rect& source, const Rect& frame, bool modmask, bool colorMask,
                                bool wholePic) {
     if (wholePic) mWholePicture = p;
     if (p == nullptr) {
@@ -96,7 +96,7 @@ bool PreviewWriter::initPixBuf(picture* p, const Rect& source, const Rect& frame
     return true;
 }
 
-bool PreviewWriter::initClassic(picture* p, const Rect& source, const Rect& frame, bool modmask, bool colorMask) {
+bool PreviewWriter::initClassic(Picture::picture* p, const Rect& source, const Rect& frame, bool modmask, bool colorMask) {
     // The classic entry points need both maps at the frame's size: they are
     // installed here, and a preview that can't have them is not started.
     if (p == nullptr || !allocate(frame)) {
@@ -131,7 +131,7 @@ Rect PreviewWriter::visible(short* vwOut, short* vhOut) {
 }
 
 Rect PreviewWriter::onCanvas(const Rect& s) const {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (mPicture == nullptr || mPicture == c) return s;
     return Rect{short(s.top + mPicture->v), short(s.left + mPicture->h), short(s.bottom + mPicture->v),
                 short(s.right + mPicture->h)};
@@ -143,7 +143,7 @@ uint32_t* PreviewWriter::writeStart() {
     short vw = 0, vh = 0;
     const Rect s = visible(&vw, &vh);
     const Rect r = onCanvas(s);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     uint32_t* row = mWork.base();
     std::fill(mWork.words.begin(), mWork.words.end(), kWhite);
     if (mColorMask) {
@@ -179,7 +179,7 @@ short PreviewWriter::writeNextScan(uint32_t* row, short n) {
 }
 
 void PreviewWriter::writeEnd(uint32_t* next, short rowsWritten) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (!active() || c == nullptr) return;
     const Rect s = visible(nullptr, nullptr);
     const Rect r = onCanvas(s);
@@ -206,7 +206,7 @@ void PreviewWriter::writeEnd(uint32_t* next, short rowsWritten) {
 }
 
 void PreviewWriter::load(const Rect& s, PreviewPixels& into) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     std::fill(into.words.begin(), into.words.end(), kWhite);
     if (c == nullptr) return;
     const Rect r = onCanvas(s);
@@ -240,7 +240,7 @@ void PreviewWriter::mouseDown(Point from, Point to) {
     load(s, mDisplay);
 }
 
-void PreviewWriter::clipRect(picture** pic, Rect* rect, bool whole) {
+void PreviewWriter::clipRect(Picture::picture** pic, Rect* rect, bool whole) {
     if (pic == nullptr) return;
     if (mPicture != nullptr && (!whole || mWholePicture != nullptr)) {
         const Rect s = visible(nullptr, nullptr);
@@ -258,7 +258,7 @@ bool PreviewWriter::getPixel(Point pt, uint32_t* out) const {
     return true;
 }
 
-bool prev_init_pix_buf(picture* p, const Rect* source, const Rect* frame, bool modmask, bool colorMask,
+bool prev_init_pix_buf(Picture::picture* p, const Rect* source, const Rect* frame, bool modmask, bool colorMask,
                        bool wholePic) {
     if (source == nullptr || frame == nullptr) return false;
     return preview_writer().initPixBuf(p, *source, *frame, modmask, colorMask, wholePic);
@@ -268,7 +268,7 @@ void prev_write_end_pix_buf(uint32_t* next, short rowsWritten) { preview_writer(
 uint32_t* prev_pix_buf_get_front_buf_base() { return preview_writer().frontBuffer(); }
 void prev_mouse_down_pix_buf(Point from, Point to) { preview_writer().mouseDown(from, to); }
 void prev_term_pix_buf() { preview_writer().termPixBuf(); }
-bool preview_init(picture* p, const Rect* source, const Rect* frame, bool modmask, bool colorMask) {
+bool preview_init(Picture::picture* p, const Rect* source, const Rect* frame, bool modmask, bool colorMask) {
     if (source == nullptr || frame == nullptr) return false;
     return preview_writer().initClassic(p, *source, *frame, modmask, colorMask);
 }
@@ -276,7 +276,7 @@ uint32_t* preview_write_start() { return preview_writer().writeStart(); }
 void preview_write_end(uint32_t* next, short rowsWritten) { preview_writer().writeEnd(next, rowsWritten); }
 bool preview_get_pixel(Point pt, uint32_t* out) { return preview_writer().getPixel(pt, out); }
 short preview_write_next_scan(uint32_t* row, short n) { return preview_writer().writeNextScan(row, n); }
-void preview_clip_rect(picture** pic, Rect* rect, bool whole) { preview_writer().clipRect(pic, rect, whole); }
+void preview_clip_rect(Picture::picture** pic, Rect* rect, bool whole) { preview_writer().clipRect(pic, rect, whole); }
 void preview_mask_component(short component) { preview_writer().setComponent(component); }
 void preview_term() { preview_writer().termPixBuf(); }
 

@@ -9,8 +9,10 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -31,7 +33,7 @@ public:
     // `frame`'s size, centred. True with a null picture (no preview is then
     // active); false, nothing active, when the buffers can't be had or the
     // frame is empty or wider than 8191 pixels.
-    bool initPixBuf(picture* p, const Rect& source, const Rect& frame, bool modmask, bool colorMask,
+    bool initPixBuf(Picture::picture* p, const Rect& source, const Rect& frame, bool modmask, bool colorMask,
                     bool wholePic);
     uint32_t* writeStartPixBuf() { return writeStart(); }
     void writeEndPixBuf(uint32_t* next, short rowsWritten) { writeEnd(next, rowsWritten); }
@@ -45,7 +47,7 @@ public:
     // hosting dialog. `initClassic` installs them, frame-sized; false (nothing
     // active) when they can't be had, so the classic entry points never run
     // over maps that do not exist.
-    bool initClassic(picture* p, const Rect& source, const Rect& frame, bool modmask, bool colorMask);
+    bool initClassic(Picture::picture* p, const Rect& source, const Rect& frame, bool modmask, bool colorMask);
     bool getPixel(Point pt, uint32_t* out) const;
 
     // ---- shared
@@ -57,11 +59,11 @@ public:
     // Pads a row written up to n with white; the row length to advance by.
     short writeNextScan(uint32_t* row, short n);
     // The picture and rectangle the preview shows (null picture: none).
-    void clipRect(picture** pic, Rect* rect, bool whole);
+    void clipRect(Picture::picture** pic, Rect* rect, bool whole);
     void setComponent(short component) { mComponent = component; }
 
     bool active() const { return mPicture != nullptr && !mDisplay.words.empty() && !mWork.words.empty(); }
-    picture* previewed() const { return mPicture; }
+    Picture::picture* previewed() const { return mPicture; }
     short xoff() const { return mXoff; }
     short yoff() const { return mYoff; }
     short rowLength() const { return mRowLength; }
@@ -69,14 +71,14 @@ public:
 
 private:
     bool allocate(const Rect& frame);
-    void start(picture* p, const Rect& source, const Rect& frame, bool modmask, bool colorMask);
+    void start(Picture::picture* p, const Rect& source, const Rect& frame, bool modmask, bool colorMask);
     // The visible source rectangle; the offsets are clamped on the way.
     Rect visible(short* vw, short* vh);
     Rect onCanvas(const Rect& s) const;
     void load(const Rect& s, PreviewPixels& into);
 
-    picture* mPicture = nullptr;
-    picture* mWholePicture = nullptr;
+    Picture::picture* mPicture = nullptr;
+    Picture::picture* mWholePicture = nullptr;
     Rect mFrame{0, 0, 0, 0};
     Rect mSource{0, 0, 0, 0};
     short mXoff = 0, mYoff = 0;
@@ -94,19 +96,19 @@ private:
 PreviewWriter& preview_writer();
 
 // The operation-facing names.
-bool prev_init_pix_buf(picture* p, const Rect* source, const Rect* frame, bool modmask, bool colorMask,
+bool prev_init_pix_buf(Picture::picture* p, const Rect* source, const Rect* frame, bool modmask, bool colorMask,
                        bool wholePic);
 uint32_t* prev_write_start_pix_buf();
 void prev_write_end_pix_buf(uint32_t* next, short rowsWritten);
 uint32_t* prev_pix_buf_get_front_buf_base();
 void prev_mouse_down_pix_buf(Point from, Point to);
 void prev_term_pix_buf();
-bool preview_init(picture* p, const Rect* source, const Rect* frame, bool modmask, bool colorMask);
+bool preview_init(Picture::picture* p, const Rect* source, const Rect* frame, bool modmask, bool colorMask);
 uint32_t* preview_write_start();
 void preview_write_end(uint32_t* next, short rowsWritten);
 bool preview_get_pixel(Point pt, uint32_t* out);
 short preview_write_next_scan(uint32_t* row, short n);
-void preview_clip_rect(picture** pic, Rect* rect, bool whole);
+void preview_clip_rect(Picture::picture** pic, Rect* rect, bool whole);
 void preview_mask_component(short component);
 void preview_term();
 

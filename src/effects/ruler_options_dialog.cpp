@@ -25,7 +25,7 @@ bool UnitInRange(const IEffectArguments* args) {
 // one; its edit area redraws the rulers.
 void SetRulerUnits(RulerUnits units) {
     Document::CCursor::set_cursor(-1);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->ruler == nullptr) return;
     c->ruler->unit = int16_t(units + 1);
     Document::EditArea* area = Document::EditArea::GetCurrent();
@@ -72,7 +72,7 @@ void RulerOptionsDialog::disconnect() { unitsList.PropertyChanged()->unregisterF
 
 bool RulerOptionsDialog::initialize() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    if (canvas::GetCanvasMainBuffer() == nullptr) return false;
+    if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return false;
     if (!setupEffect()) return false;
     previewListener.bind(&preview, this, &EffectsDialog::onPreviewChanged, false);
     return true;
@@ -121,7 +121,7 @@ void RulerOptionsDialog::onOK() {
     rememberedSource.setValue(chosen, nullptr);
     params.units = chosen;
     if (!preview.getValue()) apply();
-    if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) c->changes = true;
     disconnect();
 }
 

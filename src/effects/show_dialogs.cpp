@@ -15,9 +15,7 @@
 #include "effects/esoterica/blobs_dialog.h"
 #include "effects/esoterica/custom_tile_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
-#include "effects/esoterica/highpass_dialog.h"
 #include "effects/esoterica/marbling_dialog.h"
-#include "effects/esoterica/maze_dialog.h"
 #include "effects/fill/fill_dialog.h"
 #include "effects/focus/glass_distortion_dialog.h"
 #include "effects/focus/glass_distortion_options_dialog.h"
@@ -26,9 +24,7 @@
 #include "effects/ruler_options_dialog.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/surface/apply_lighting_dialog.h"
-#include "effects/surface/apply_screen_dialog.h"
 #include "effects/surface/apply_surface_texture_dialog.h"
-#include "effects/surface/color_overlay_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
 #include "effects/surface/woodcut_dialog.h"
@@ -38,9 +34,6 @@
 #include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/match_palette_dialog.h"
-#include "effects/tonal/sharpen_dialog.h"
-#include "effects/tonal/soften_dialog.h"
-#include "effects/tonal/super_soften_dialog.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
 #include "platform/strings/kvo_string.h"
@@ -75,9 +68,7 @@ const std::array kEntries{
     Shown<AdjustColorDialog>("MenuTonalControl|Adjust_Colors", "AdjustColorDialog", kAdjustColorLayout, S, false),
     Shown<AdjustSelectedColorsDialog>("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
                                       kAdjustSelectedColorsLayout, S, true),
-    Shown<SuperSoftenDialog>("MenuFocus|Super_Soften", "SuperSoftenDialog", kSuperSoftenLayout, M, false),
     Shown<QuickWarpDialog>("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", kQuickWarpLayout, M, false),
-    Shown<MazeDialog>("MenuEsoterica|Maze", "MazeDialog", kMazeLayout, M, false),
     // One dialog, its own sequence, opened drawing or on the document grid.
     EffectDialogEntry{"MenuEsoterica|Grid_Paper", "GridPaperDialog", kGridPaperLayout, O, false,
                       &showGridPaperDrawingDialog, nullptr},
@@ -98,16 +89,10 @@ const std::array kEntries{
                                   kCameraMotionBlurLayout, S, true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
     Shown<DepthOfFieldDialog>("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", kDepthOfFieldLayout, S, true),
-    Shown<ColorOverlayDialog>("MenuSurfaceControl|Color_Overlay", "ColorOverlayDialog", kColorOverlayLayout, S,
-                              true),
     // Opened by its plug-in layer with the layer's options: no menu item.
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
                       &showGlassDistortionOptionsForCurrentLayer, nullptr},
-    Shown<SharpenDialog>("MenuFocus|Sharpen", "SharpenDialog", kSharpenLayout, M, false),
     Shown<WoodcutDialog>("MenuSurfaceControl|Woodcut", "WoodcutDialog", kWoodcutLayout, S, true),
-    Shown<SoftenDialog>("MenuFocus|Soften", "SoftenDialog", kSoftenLayout, M, false),
-    Shown<HighpassDialog>("MenuEsoterica|Highpass", "HighpassDialog", kHighpassLayout, M, false),
-    Shown<ApplyScreenDialog>("MenuSurfaceControl|Apply_Screen", "ApplyScreenDialog", kApplyScreenLayout, M, false),
     Shown<ApplyLightingDialog>("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", kApplyLightingLayout, S,
                                false),
     Shown<ApplySurfaceTextureDialog>("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
@@ -163,8 +148,8 @@ void EffectDialogCommand(const CMDParams& params) {
 
 void showCloneSourceRefModifiedWarning() {
     Document::EditArea* area = Document::EditArea::GetCurrent();
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
-    if (c != nullptr && IsCloneReferenceCanvas(*c)) (void)CloneSourceReferenceModifiedWarningDialog(*c);
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    if (c != nullptr && Picture::IsCloneReferenceCanvas(*c)) (void)Picture::CloneSourceReferenceModifiedWarningDialog(*c);
 }
 
 bool effectDialogMayOpen() {

@@ -42,7 +42,7 @@ ReadOutcome readNative(const std::string& path, std::istream& stream, long lengt
     return {r.document, r.has_selection, r.error, std::move(r.warnings)};
 }
 
-bool writeNative(canvas* document, const std::string& path, std::string& error) {
+bool writeNative(Picture::canvas* document, const std::string& path, std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
         error = "it cannot be opened for writing";

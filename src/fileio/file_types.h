@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::FileIO {
 
@@ -41,7 +43,7 @@ struct ReadRequest {
 
 // What a reader gives back: a new document (owned by the caller) or the reason.
 struct ReadOutcome {
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
     bool has_selection = false;
     std::string error;
     std::vector<std::string> warnings; // what was opened with a loss
@@ -58,7 +60,7 @@ struct FileType {
     std::function<ReadOutcome(const std::string& path, std::istream& stream, long length, const ReadRequest&)> read;
     // Writes the document to `path` (a new empty file the caller made);
     // false with the reason. Null: the type cannot be saved.
-    std::function<bool(canvas* document, const std::string& path, std::string& error)> write;
+    std::function<bool(Picture::canvas* document, const std::string& path, std::string& error)> write;
 };
 
 // The registry of file types.

@@ -77,7 +77,7 @@ void dimPixels(uint32_t* px, int count, int factor) {
 }
 
 // False when some row could not be written (the pool held no tile).
-bool fillPicture(picture* p, uint32_t value) {
+bool fillPicture(Picture::picture* p, uint32_t value) {
     if (p == nullptr) return true;
     std::vector<uint32_t> row(size_t(p->width), value);
     bool ok = true;
@@ -97,7 +97,7 @@ int64_t thumbnailStep(int pixels, int16_t thumbnailPixels) {
 }
 
 // Nearest neighbour at the centres of the thumbnail's cells.
-void makeThumbnail(multiframe_file* file, FrameSlot& slot, picture* from) {
+void makeThumbnail(multiframe_file* file, FrameSlot& slot, Picture::picture* from) {
     if (from == nullptr || slot.thumbnail.empty() || file->thumb_height < 1 || file->thumb_width < 1) return;
     const int width = std::min<int>(file->header.width, from->width);
     const int height = std::min<int>(file->header.height, from->height);
@@ -115,7 +115,7 @@ void makeThumbnail(multiframe_file* file, FrameSlot& slot, picture* from) {
 // Reads an earlier frame into its sheet, dimmed when onion skinning is on;
 // its thumbnail is sampled from the rows as stored, before the dimming.
 // False when the record could not be read or a row not put in the sheet.
-bool loadSheet(multiframe_file* file, int frame, picture* sheet, FrameSlot& slot, int factor) {
+bool loadSheet(multiframe_file* file, int frame, Picture::picture* sheet, FrameSlot& slot, int factor) {
     const FrameStackHeader& h = file->header;
     const int width = std::min<int>(h.width, sheet->width), rows = std::min<int>(h.height, sheet->height);
     const size_t stride = file->row_bytes();
@@ -143,7 +143,7 @@ bool loadSheet(multiframe_file* file, int frame, picture* sheet, FrameSlot& slot
 }
 
 void disposeSheets(multiframe_file* file) {
-    for (layer*& sheet : file->sheets) {
+    for (Picture::layer*& sheet : file->sheets) {
         if (sheet != nullptr) dispose_picture_scrap(sheet);
         sheet = nullptr;
     }
@@ -276,7 +276,7 @@ void showAfterEdit(multiframe_file* file, int frame) {
 
 } // namespace
 
-void IFrameStackHost::frame_switched(canvas* c) {
+void IFrameStackHost::frame_switched(Picture::canvas* c) {
     c->dispose_undo_redo();
     c->Invalidate();
     c->UpdateWindowTitle();
@@ -286,13 +286,13 @@ void IFrameStackHost::tell(const std::string& message) { ::error(message.c_str()
 
 // The movie in front: the frame commands act on the document the person sees.
 multiframe_file* frame_chan() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     return c != nullptr ? c->frame_stack : nullptr;
 }
 const std::vector<multiframe_file*>& movies() { return frameState().open; }
 
 bool doing_frame_stack() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     return c != nullptr && c->frame_stack != nullptr && frame_chan() != nullptr;
 }
 
@@ -313,7 +313,7 @@ void refreshOnionSkin() {
 }
 } // namespace
 
-bool attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames) {
+bool attach_frame_stack(multiframe_file* file, Picture::canvas* c, bool clear_new_frames) {
     file->canvas_shown = c;
     file->clear_new_frames = clear_new_frames;
     file->current_frame = 0;
@@ -323,7 +323,7 @@ bool attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames)
     // Each sheet is made of the pro-rated white it shows before the first
     // frame, which costs a tile cell, not a tile (see fillEarlierSlots).
     for (int s = 0; s + 1 < file->slot_count; ++s) {
-        file->sheets[size_t(s)] = make_picture_scrap(c->height, c->width, kProRatedWhite[file->slot_count], true);
+        file->sheets[size_t(s)] = Picture::make_picture_scrap(c->height, c->width, kProRatedWhite[file->slot_count], true);
         file->shown_slots[size_t(s)].shown = file->sheets[size_t(s)];
         std::fill(file->shown_slots[size_t(s)].thumbnail.begin(), file->shown_slots[size_t(s)].thumbnail.end(), 0xFFFFFFFFu);
     }
@@ -334,7 +334,7 @@ bool attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames)
     return read;
 }
 
-bool end_frame_access(canvas* c) {
+bool end_frame_access(Picture::canvas* c) {
     if (c == nullptr || c->frame_stack == nullptr) return true;
     multiframe_file* file = c->frame_stack;
     const bool saved = save_current_frame(file);
@@ -358,7 +358,7 @@ bool fillEarlierSlots(multiframe_file* file) {
     bool ok = true;
     for (int s = 0; s < file->current_slot; ++s) {
         FrameSlot& slot = file->shown_slots[size_t(s)];
-        picture* sheet = slot.shown;
+        Picture::picture* sheet = slot.shown;
         if (sheet == nullptr) continue;
         const int n = file->current_frame - (file->current_slot - s);
         if (n < 0 || n >= file->header.frame_count) {
@@ -380,7 +380,7 @@ bool establish_frame(multiframe_file* file, int frame, bool clear) {
     if (file == nullptr) return false;
     file->current_frame = frame;
     bool shown = true;
-    if (canvas* c = file->canvas_shown) {
+    if (Picture::canvas* c = file->canvas_shown) {
         if (frame != file->header.frame_count) {
             shown = load_frame_from_file(file, frame, c);
             if (!shown) tellUnread(file, frame);
@@ -452,7 +452,7 @@ bool frame_play_step() {
 void revert_frame() {
     multiframe_file* file = frame_chan();
     if (file == nullptr || file->canvas_shown == nullptr) return;
-    canvas* c = file->canvas_shown;
+    Picture::canvas* c = file->canvas_shown;
     if (file->current_frame >= 0 && file->current_frame < file->header.frame_count &&
         !load_frame_from_file(file, file->current_frame, c))
         tellUnread(file, file->current_frame);
@@ -461,7 +461,7 @@ void revert_frame() {
 
 void update_frames_for_tracing_paper() {
     multiframe_file* file = frame_chan();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (file == nullptr || c == nullptr || c->frame_stack == nullptr) return;
     movie_auto_drop = false;
     const bool saved = save_current_frame(file);

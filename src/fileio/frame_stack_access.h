@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::FileIO {
 
@@ -22,7 +24,7 @@ class IFrameStackHost {
 public:
     virtual ~IFrameStackHost() = default;
     // After the canvas shows another frame.
-    virtual void frame_switched(canvas* c);
+    virtual void frame_switched(Picture::canvas* c);
     virtual void menu_update() {}
     // A frame or sheet that could not be read, written or filled.
     virtual void tell(const std::string& message);
@@ -43,11 +45,11 @@ void toggle_movie_onion_skinning();
 // Attaches an open file to the canvas: the sheets of the earlier slots, the
 // canvas as the current slot, its first frame; the file joins movies().
 // False, told, when the first frame could not be read (the file is attached).
-bool attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames);
+bool attach_frame_stack(multiframe_file* file, Picture::canvas* c, bool clear_new_frames);
 // Saves the current frame, then lets the file go: sheets, thumbnails,
 // stream; the canvas no longer has a frame stack. Nothing for a canvas
 // without one.
-bool end_frame_access(canvas* c);
+bool end_frame_access(Picture::canvas* c);
 
 // Makes `frame` current (the caller saved the frame it leaves): the canvas
 // shows it (a new frame after the last keeps the canvas, or with `clear`

@@ -26,9 +26,9 @@ void arm_movie_clone(const multiframe_file* source) {
 }
 
 multiframe_file* clone_movie_source(const multiframe_file* painted) {
-    if (!movie_clone().clone_movie || painted == nullptr || ::clone_source == nullptr) return nullptr;
-    if (::clone_source == canvas::GetCanvasMainBuffer()) return nullptr;
-    auto* document = dynamic_cast<canvas*>(::clone_source);
+    if (!movie_clone().clone_movie || painted == nullptr || Picture::clone_source == nullptr) return nullptr;
+    if (Picture::clone_source == Picture::canvas::GetCanvasMainBuffer()) return nullptr;
+    auto* document = dynamic_cast<Picture::canvas*>(Picture::clone_source);
     if (document == nullptr || document->frame_stack == nullptr || document->frame_stack == painted) return nullptr;
     return document->frame_stack;
 }

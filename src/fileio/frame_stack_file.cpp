@@ -118,7 +118,7 @@ std::string decode_frame_stack_header(const uint8_t* b, size_t size, uint64_t fi
     h.frame_size = int32_t(frameGet32(b + 16, big));
     const int bpp = frame_bytes_per_pixel(h.storage);
     if (bpp == 0) return "its pixel storage code " + std::to_string(h.storage) + " is not one of 1 to 4";
-    if (h.height < 1 || h.width < 1 || h.height > kMaxDocumentSide || h.width > kMaxDocumentSide)
+    if (h.height < 1 || h.width < 1 || h.height > Picture::kMaxDocumentSide || h.width > Picture::kMaxDocumentSide)
         return "its frames are " + std::to_string(h.width) + " x " + std::to_string(h.height) + " pixels";
     if (h.data_offset != kFrameStackHeaderBytes)
         return "its frames start at byte " + std::to_string(h.data_offset) + ", not after the header";
@@ -251,8 +251,8 @@ bool make_multiframe_file(const std::string& path, int height, int width, int st
         problem = "the pixel storage " + std::to_string(storage) + " is not one of 1 to 4";
         return false;
     }
-    if (height < 1 || width < 1 || height > kMaxDocumentSide || width > kMaxDocumentSide) {
-        problem = "frames are 1 to " + std::to_string(kMaxDocumentSide) + " pixels a side, not " +
+    if (height < 1 || width < 1 || height > Picture::kMaxDocumentSide || width > Picture::kMaxDocumentSide) {
+        problem = "frames are 1 to " + std::to_string(Picture::kMaxDocumentSide) + " pixels a side, not " +
                   std::to_string(width) + " x " + std::to_string(height);
         return false;
     }
@@ -370,7 +370,7 @@ bool write_frame_stack_header(multiframe_file* file) {
            std::fflush(file->stream) == 0;
 }
 
-bool load_frame_from_file(multiframe_file* file, int frame, picture* into) {
+bool load_frame_from_file(multiframe_file* file, int frame, Picture::picture* into) {
     if (file == nullptr || into == nullptr || frame < 0 || frame >= file->header.frame_count) return false;
     const FrameStackHeader& h = file->header;
     const int width = std::min<int>(h.width, into->width), rows = std::min<int>(h.height, into->height);
@@ -385,11 +385,11 @@ bool load_frame_from_file(multiframe_file* file, int frame, picture* into) {
         return true;
     });
     if (!read) return false;
-    if (auto* c = dynamic_cast<canvas*>(into); c != nullptr && ok) c->changes.setSilently(false);
+    if (auto* c = dynamic_cast<Picture::canvas*>(into); c != nullptr && ok) c->changes.setSilently(false);
     return ok;
 }
 
-bool store_frame_to_file(multiframe_file* file, int frame, canvas* c) {
+bool store_frame_to_file(multiframe_file* file, int frame, Picture::canvas* c) {
     if (file == nullptr || c == nullptr || frame < 0 || frame > file->header.frame_count) return false;
     const FrameStackHeader& h = file->header;
     const int width = std::min<int>(h.width, c->width), rows = std::min<int>(h.height, c->height);
@@ -402,7 +402,7 @@ bool store_frame_to_file(multiframe_file* file, int frame, canvas* c) {
     const bool written = write_frame_bands(file, frame, [&](int first, int count, uint8_t* stored) {
         for (int y = first; y < first + count; ++y) {
             if (y < rows)
-                got = composite ? Registered<ILayersModel>::get().pb_get_composited(c, y, 0, width,
+                got = composite ? Registered<Picture::ILayersModel>::get().pb_get_composited(c, y, 0, width,
                                                                                     row.data())
                                 : tile_store::get_row(c->pixel_db.get(), y, 0, width, row.data());
             else
@@ -425,7 +425,7 @@ bool store_frame_to_file(multiframe_file* file, int frame, canvas* c) {
 
 bool save_current_frame(multiframe_file* file) {
     if (file == nullptr || file->current_frame < 0 || file->current_frame > file->header.frame_count) return false;
-    canvas* c = file->canvas_shown;
+    Picture::canvas* c = file->canvas_shown;
     if (c == nullptr) return true;
     const bool appended = file->current_frame == file->header.frame_count;
     if (bool(c->changes) || appended || !emptyqueue(&c->children))

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class layer;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::FileIO {
 
@@ -69,7 +71,7 @@ void decode_frame_row(int storage, bool big_endian, const uint8_t* in, uint32_t*
 // earlier frame's sheet, or the canvas for the current one).
 struct FrameSlot {
     std::vector<uint32_t> thumbnail;
-    picture* shown = nullptr;
+    Picture::picture* shown = nullptr;
 };
 
 } // namespace Zantiq::Orvella::FileIO
@@ -97,8 +99,8 @@ struct multiframe_file {
     std::FILE* stream = nullptr;
     FrameStackHeader header;
     int16_t thumb_height = 0, thumb_width = 0;
-    canvas* canvas_shown = nullptr;
-    std::array<layer*, Zantiq::Orvella::FileIO::kMostSlots - 1> sheets{};
+    Zantiq::Orvella::Picture::canvas* canvas_shown = nullptr;
+    std::array<Zantiq::Orvella::Picture::layer*, Zantiq::Orvella::FileIO::kMostSlots - 1> sheets{};
     std::array<FrameSlot, Zantiq::Orvella::FileIO::kMostSlots> shown_slots;
     // One band of stored rows (band_rows() of them), the buffer of every
     // frame read and write.
@@ -131,11 +133,11 @@ multiframe_file* open_multiframe_file(const std::string& path, bool thumbnails, 
 void close_multiframe_file(multiframe_file* file);
 
 // Reads frame `frame` (0 .. frame_count - 1) into the picture's pixels.
-bool load_frame_from_file(multiframe_file* file, int frame, picture* into);
+bool load_frame_from_file(multiframe_file* file, int frame, Picture::picture* into);
 // Writes the canvas (its composite, or its own pixels) as frame `frame`,
 // which may be frame_count; the frame count is not changed. A failed write
 // is told and gives false.
-bool store_frame_to_file(multiframe_file* file, int frame, canvas* c);
+bool store_frame_to_file(multiframe_file* file, int frame, Picture::canvas* c);
 // Writes the canvas back as the current frame when it changed, has layers or
 // is the new frame after the last; a new frame raises the count in the
 // header. True also when nothing had to be written.

@@ -7,11 +7,11 @@ namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
-std::string named(const cruiser& item) { return "\"" + utf8(item.name) + "\""; }
+std::string named(const Picture::cruiser& item) { return "\"" + utf8(item.name) + "\""; }
 
 } // namespace
 
-bool INativeShapes::shape_record(cruiser& item, ShapeRecord& record, std::string& error) {
+bool INativeShapes::shape_record(Picture::cruiser& item, ShapeRecord& record, std::string& error) {
     if (auto* kept = dynamic_cast<kept_shape*>(&item)) {
         record = kept->record;
         return true;
@@ -20,7 +20,7 @@ bool INativeShapes::shape_record(cruiser& item, ShapeRecord& record, std::string
     return false;
 }
 
-cruiser* INativeShapes::make_shape(canvas&, ShapeRecord&& record, std::string&) {
+Picture::cruiser* INativeShapes::make_shape(Picture::canvas&, ShapeRecord&& record, std::string&) {
     auto* s = new kept_shape;
     const std::string name = record.name();
     unsigned char pascal[256] = {uint8_t(name.size())};
@@ -31,7 +31,7 @@ cruiser* INativeShapes::make_shape(canvas&, ShapeRecord&& record, std::string&) 
     return s;
 }
 
-bool INativeText::text_record(cruiser& item, TextRecord& record, std::string& error) {
+bool INativeText::text_record(Picture::cruiser& item, TextRecord& record, std::string& error) {
     if (auto* kept = dynamic_cast<kept_text*>(&item)) {
         record = kept->record;
         return true;
@@ -40,7 +40,7 @@ bool INativeText::text_record(cruiser& item, TextRecord& record, std::string& er
     return false;
 }
 
-cruiser* INativeText::make_text(canvas&, TextRecord&& record, int16_t top, int16_t left, std::string&,
+Picture::cruiser* INativeText::make_text(Picture::canvas&, TextRecord&& record, int16_t top, int16_t left, std::string&,
                                 std::string&) {
     auto* t = new kept_text;
     t->name.FromUTF8(record.text.c_str());
@@ -51,7 +51,7 @@ cruiser* INativeText::make_text(canvas&, TextRecord&& record, int16_t top, int16
     return t;
 }
 
-bool INativePlugins::plugin_record(cruiser_plugin& item, PluginRecord& record, std::string& error) {
+bool INativePlugins::plugin_record(Picture::cruiser_plugin& item, PluginRecord& record, std::string& error) {
     if (auto* kept = dynamic_cast<kept_plugin*>(&item)) {
         record = kept->record;
         return true;
@@ -60,70 +60,70 @@ bool INativePlugins::plugin_record(cruiser_plugin& item, PluginRecord& record, s
     return false;
 }
 
-cruiser_plugin* INativePlugins::make_plugin(canvas&) {
+Picture::cruiser_plugin* INativePlugins::make_plugin(Picture::canvas&) {
     auto* p = new kept_plugin;
-    p->kind = kCruiserPlugin;
+    p->kind = Picture::kCruiserPlugin;
     return p;
 }
 
-bool INativePlugins::load_plugin(cruiser_plugin& item, PluginRecord&& record) {
+bool INativePlugins::load_plugin(Picture::cruiser_plugin& item, PluginRecord&& record) {
     auto* kept = dynamic_cast<kept_plugin*>(&item);
     if (kept == nullptr) return false;
     kept->record = std::move(record);
     return true;
 }
 
-layer* INativeLiquidInk::make_liquid_ink(canvas&, const Rect&) {
+Picture::layer* INativeLiquidInk::make_liquid_ink(Picture::canvas&, const Rect&) {
     auto* l = new kept_liquid_ink;
-    l->kind = kCruiserLiquidInk;
+    l->kind = Picture::kCruiserLiquidInk;
     return l;
 }
 
-bool INativeLiquidInk::liquid_ink_record(layer& item, LiquidInkRecord& record) {
+bool INativeLiquidInk::liquid_ink_record(Picture::layer& item, LiquidInkRecord& record) {
     auto* kept = dynamic_cast<kept_liquid_ink*>(&item);
     if (kept == nullptr || !kept->has_record) return false;
     record = kept->record;
     return true;
 }
 
-void INativeLiquidInk::set_liquid_ink_record(layer& item, LiquidInkRecord&& record) {
+void INativeLiquidInk::set_liquid_ink_record(Picture::layer& item, LiquidInkRecord&& record) {
     if (auto* kept = dynamic_cast<kept_liquid_ink*>(&item)) {
         kept->record = std::move(record);
         kept->has_record = true;
     }
 }
 
-bool INativeMasks::get_layer_mask(cruiser& item, LayerMaskData&, std::string& error) {
+bool INativeMasks::get_layer_mask(Picture::cruiser& item, LayerMaskData&, std::string& error) {
     error = "the layer " + named(item) + " has a layer mask, which this program cannot store without its masks";
     return false;
 }
 
-bool INativeMasks::attach_layer_mask(canvas&, cruiser&, LayerMaskData&&, std::string& error) {
+bool INativeMasks::attach_layer_mask(Picture::canvas&, Picture::cruiser&, LayerMaskData&&, std::string& error) {
     error = "the document holds a layer mask, which this program cannot keep without its masks";
     return false;
 }
 
-bool INativeMasks::channels(picture& holder, std::vector<ChannelData>& channels, std::string& error) {
+bool INativeMasks::channels(Picture::picture& holder, std::vector<ChannelData>& channels, std::string& error) {
     channels.clear();
     if (emptyqueue(&holder.user_masks)) return true;
     error = "the document holds channels, which this program cannot store without its masks";
     return false;
 }
 
-bool INativeMasks::add_channels(canvas&, picture&, std::vector<ChannelData>&& channels, std::string& error) {
+bool INativeMasks::add_channels(Picture::canvas&, Picture::picture&, std::vector<ChannelData>&& channels, std::string& error) {
     if (channels.empty()) return true;
     error = "the document holds channels, which this program cannot keep without its masks";
     return false;
 }
 
-bool INativePaths::pack_paths(picture& holder, std::vector<uint8_t>& record, std::string& error) {
+bool INativePaths::pack_paths(Picture::picture& holder, std::vector<uint8_t>& record, std::string& error) {
     record.clear();
     if (emptyqueue(&holder.frisket_queue)) return true;
     error = "the document holds path selections, which this program cannot store without its selections";
     return false;
 }
 
-bool INativePaths::unpack_paths(canvas&, picture&, const std::vector<uint8_t>&, std::string& error) {
+bool INativePaths::unpack_paths(Picture::canvas&, Picture::picture&, const std::vector<uint8_t>&, std::string& error) {
     error = "the document holds path selections, which this program cannot keep without its selections";
     return false;
 }

@@ -20,32 +20,34 @@
 #include "picture/picture.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::FileIO {
 
 // A shape kept as the record it was read from.
-class kept_shape : public shape {
+class kept_shape : public Picture::shape {
 public:
     ShapeRecord record;
 };
 
 // A text layer kept as the records it was read from.
-class kept_text : public text_cruiser {
+class kept_text : public Picture::text_cruiser {
 public:
     TextRecord record;
 };
 
 // A plug-in layer kept with its record; its own pixels are its planes and
 // its carried picture its plugin_object.
-class kept_plugin : public cruiser_plugin {
+class kept_plugin : public Picture::cruiser_plugin {
 public:
     PluginRecord record;
 };
 
 // A liquid-ink layer kept with the parameter block it was read with (the
 // headless default; the program registers the wet-media area's own layer).
-class kept_liquid_ink : public layer {
+class kept_liquid_ink : public Picture::layer {
 public:
     LiquidInkRecord record;
     bool has_record = false;
@@ -55,9 +57,9 @@ class INativeShapes {
 public:
     virtual ~INativeShapes() = default;
     // The record of a shape (its sub-shapes inside it); false with the reason.
-    virtual bool shape_record(cruiser& item, ShapeRecord& record, std::string& error);
+    virtual bool shape_record(Picture::cruiser& item, ShapeRecord& record, std::string& error);
     // A new shape (owned by the caller) from a record; null with the reason.
-    virtual cruiser* make_shape(canvas& document, ShapeRecord&& record, std::string& error);
+    virtual Picture::cruiser* make_shape(Picture::canvas& document, ShapeRecord&& record, std::string& error);
 };
 
 // The text area registers its own: a text layer's record and the UTF-8
@@ -65,13 +67,13 @@ public:
 class INativeText {
 public:
     virtual ~INativeText() = default;
-    virtual bool text_record(cruiser& item, TextRecord& record, std::string& error);
+    virtual bool text_record(Picture::cruiser& item, TextRecord& record, std::string& error);
     // A new text layer (owned by the caller) whose top left is (top, left).
     // Null with the reason in `error` when the document cannot be read on;
     // null with the reason in `left_out` (and `error` empty) when only this
     // layer's records cannot be read: the reader leaves the layer out, says
     // why, and reads the rest of the document.
-    virtual cruiser* make_text(canvas& document, TextRecord&& record, int16_t top, int16_t left,
+    virtual Picture::cruiser* make_text(Picture::canvas& document, TextRecord&& record, int16_t top, int16_t left,
                                std::string& error, std::string& left_out);
 };
 
@@ -80,15 +82,15 @@ public:
 class INativePlugins {
 public:
     virtual ~INativePlugins() = default;
-    virtual bool plugin_record(cruiser_plugin& item, PluginRecord& record, std::string& error);
+    virtual bool plugin_record(Picture::cruiser_plugin& item, PluginRecord& record, std::string& error);
     // A new, empty plug-in layer (owned by the caller), or null.
-    virtual cruiser_plugin* make_plugin(canvas& document);
+    virtual Picture::cruiser_plugin* make_plugin(Picture::canvas& document);
     // Gives a plug-in layer its record; false when its plug-in is missing
     // (the layer then becomes an image layer of its own pixels).
-    virtual bool load_plugin(cruiser_plugin& item, PluginRecord&& record);
+    virtual bool load_plugin(Picture::cruiser_plugin& item, PluginRecord&& record);
     // The same, with what the reader warns of in `note` when the layer is
     // kept without its plug-in (true: it stays a plug-in layer).
-    virtual bool load_plugin_noted(cruiser_plugin& item, PluginRecord&& record, std::string& /*note*/) {
+    virtual bool load_plugin_noted(Picture::cruiser_plugin& item, PluginRecord&& record, std::string& /*note*/) {
         return load_plugin(item, std::move(record));
     }
 };
@@ -99,22 +101,22 @@ public:
     // A new, empty liquid-ink layer over `r` (owned by the caller), or null.
     // A layer that comes with its planes keeps them and is read into them;
     // the reader gives one without planes its own.
-    virtual layer* make_liquid_ink(canvas& document, const Rect& r);
+    virtual Picture::layer* make_liquid_ink(Picture::canvas& document, const Rect& r);
     // The parameter block of a liquid-ink layer; false when it has none to store.
-    virtual bool liquid_ink_record(layer& item, LiquidInkRecord& record);
+    virtual bool liquid_ink_record(Picture::layer& item, LiquidInkRecord& record);
     // Gives a liquid-ink layer the parameter block read with it.
-    virtual void set_liquid_ink_record(layer& item, LiquidInkRecord&& record);
+    virtual void set_liquid_ink_record(Picture::layer& item, LiquidInkRecord&& record);
 };
 
 class INativeMasks {
 public:
     virtual ~INativeMasks() = default;
     // The layer mask of an item that has one; false with the reason.
-    virtual bool get_layer_mask(cruiser& item, LayerMaskData& mask, std::string& error);
-    virtual bool attach_layer_mask(canvas& document, cruiser& item, LayerMaskData&& mask, std::string& error);
+    virtual bool get_layer_mask(Picture::cruiser& item, LayerMaskData& mask, std::string& error);
+    virtual bool attach_layer_mask(Picture::canvas& document, Picture::cruiser& item, LayerMaskData&& mask, std::string& error);
     // The channels of a picture (the canvas or a layer), in list order.
-    virtual bool channels(picture& holder, std::vector<ChannelData>& channels, std::string& error);
-    virtual bool add_channels(canvas& document, picture& holder, std::vector<ChannelData>&& channels,
+    virtual bool channels(Picture::picture& holder, std::vector<ChannelData>& channels, std::string& error);
+    virtual bool add_channels(Picture::canvas& document, Picture::picture& holder, std::vector<ChannelData>&& channels,
                               std::string& error);
 };
 
@@ -125,8 +127,8 @@ public:
     virtual ~INativePaths() = default;
     // The packed path selections of a picture: empty when it has none;
     // false with the reason when it has some that cannot be packed.
-    virtual bool pack_paths(picture& holder, std::vector<uint8_t>& record, std::string& error);
-    virtual bool unpack_paths(canvas& document, picture& holder, const std::vector<uint8_t>& record,
+    virtual bool pack_paths(Picture::picture& holder, std::vector<uint8_t>& record, std::string& error);
+    virtual bool unpack_paths(Picture::canvas& document, Picture::picture& holder, const std::vector<uint8_t>& record,
                               std::string& error);
 };
 
@@ -134,16 +136,16 @@ class INativeWet {
 public:
     virtual ~INativeWet() = default;
     // Whether a picture's wet plane holds no paint that is still wet.
-    virtual bool all_dry(picture&) { return false; }
+    virtual bool all_dry(Picture::picture&) { return false; }
     // The picture was given a wet plane read from a file.
-    virtual void wet_plane_read(picture&) {}
+    virtual void wet_plane_read(Picture::picture&) {}
     // A new, dry watercolour layer over `r` with its own planes (owned by
     // the caller; read into as they are), or null: the reader then makes an
     // image layer of the watercolour kind.
-    virtual layer* make_water_color(canvas&, const Rect&) { return nullptr; }
+    virtual Picture::layer* make_water_color(Picture::canvas&, const Rect&) { return nullptr; }
     // Every plane of a pixel layer has been read: a watercolour layer takes
     // its wet state from its water.
-    virtual void planes_read(layer&) {}
+    virtual void planes_read(Picture::layer&) {}
 };
 
 // The document settings records other areas own: paper texture ("FSPG"),
@@ -161,12 +163,12 @@ class INativeDocumentRecords {
 public:
     virtual ~INativeDocumentRecords() = default;
     // The record of a type for a document; false: none to write.
-    virtual bool pack(canvas&, uint32_t /*type*/, std::vector<uint8_t>& /*record*/) { return false; }
+    virtual bool pack(Picture::canvas&, uint32_t /*type*/, std::vector<uint8_t>& /*record*/) { return false; }
     // Restores a record; false when nothing in the program keeps it.
-    virtual bool unpack(canvas&, uint32_t /*type*/, const std::vector<uint8_t>& /*record*/) { return false; }
+    virtual bool unpack(Picture::canvas&, uint32_t /*type*/, const std::vector<uint8_t>& /*record*/) { return false; }
     // The same, telling in note what of the record was mended or why it was
     // refused (the reader passes the note on as a warning).
-    virtual bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& /*note*/) {
+    virtual bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& /*note*/) {
         return unpack(c, type, record);
     }
 };

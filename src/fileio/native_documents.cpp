@@ -17,16 +17,16 @@ namespace {
 // The document parts the picture model asks of this area: the native format
 // for copies of documents in memory; everything else goes to the parts
 // registered before.
-class NativeDocumentParts final : public ForwardingDocumentParts {
+class NativeDocumentParts final : public Picture::ForwardingDocumentParts {
 public:
-    int write_RIFF(std::ostream* stream, canvas* document, bool with_resources, bool) override {
+    int write_RIFF(std::ostream* stream, Picture::canvas* document, bool with_resources, bool) override {
         if (stream == nullptr) return 1;
         RiffWriteOptions options;
         options.with_resources = with_resources;
         std::string error;
         return FileIO::write_RIFF(*stream, document, options, error) ? 0 : 1;
     }
-    canvas* open_RIFF(std::istream& stream, const TKvoStringUTF8& path) override {
+    Picture::canvas* open_RIFF(std::istream& stream, const TKvoStringUTF8& path) override {
         const std::streampos start = stream.tellg();
         stream.seekg(0, std::ios::end);
         const long length = long(stream.tellg());

@@ -89,7 +89,7 @@ ReadFileOutcome read_file(const std::string& given, const ReadFileRequest& reque
     out.path = path;
     if (!request.revert && !request.nozzle) {
         IOpenDocuments& open = Registered<IOpenDocuments>::get();
-        if (canvas* already = open.find_open(folderOf(path), name)) {
+        if (Picture::canvas* already = open.find_open(folderOf(path), name)) {
             open.make_active(already);
             out.result = Result::AlreadyOpen;
             return out;
@@ -181,7 +181,7 @@ OpenOutcome open_and_read_buffer(const std::string& path, const OpenRequest& req
         if (request.recent) request.recent->remove_current();
         return out;
     }
-    canvas* c = got.document;
+    Picture::canvas* c = got.document;
     TKvoStringUTF8 full;
     full.FromUTF8(path.c_str());
     c->setFullPathPOSIX(full);

@@ -10,7 +10,9 @@
 
 #include "fileio/file_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::FileIO {
 
@@ -25,7 +27,7 @@ struct OpenRequest {
 };
 
 struct OpenOutcome {
-    canvas* document = nullptr; // owned by the caller
+    Picture::canvas* document = nullptr; // owned by the caller
     int16_t type = kNoFileType;
     bool has_selection = false;
     std::string error;
@@ -46,8 +48,8 @@ public:
     virtual ~IOpenDocuments() = default;
     // The open document whose file is `name` in `folder` (the folder
     // compared without regard to case, the name exactly), or null.
-    virtual canvas* find_open(const std::string& /*folder*/, const std::string& /*name*/) { return nullptr; }
-    virtual void make_active(canvas*) {}
+    virtual Picture::canvas* find_open(const std::string& /*folder*/, const std::string& /*name*/) { return nullptr; }
+    virtual void make_active(Picture::canvas*) {}
 };
 
 struct ReadFileRequest {
@@ -65,7 +67,7 @@ struct ReadFileRequest {
 struct ReadFileOutcome {
     enum class Result { Opened, Chosen, Cancelled, AlreadyOpen, Failed };
     Result result = Result::Failed;
-    canvas* document = nullptr;   // Opened: owned by the caller, who gives it a window
+    Picture::canvas* document = nullptr;   // Opened: owned by the caller, who gives it a window
     std::string path;             // the file chosen or read
     std::vector<std::string> also_chosen; // further files chosen at once, for the caller to open
     int16_t type = kNoFileType;

@@ -42,7 +42,7 @@ constexpr int kOlderWetChunk = 1;
 
 // Row `r` of a clone-source image centred on a canvas-size plane of the
 // background value (cropped to its middle when larger).
-bool cloneRow(const CloneSourceImage& image, int rows, int columns, uint32_t background, int r,
+bool cloneRow(const Picture::CloneSourceImage& image, int rows, int columns, uint32_t background, int r,
               std::vector<uint32_t>& words) {
     std::fill(words.begin(), words.end(), background);
     const int top = (rows - image.height) / 2;
@@ -55,13 +55,13 @@ bool cloneRow(const CloneSourceImage& image, int rows, int columns, uint32_t bac
 }
 
 // Writes the clone-source chunks and their names.
-bool writeCloneSources(RiffWriter& block, canvas& c, int first, std::string& error) {
+bool writeCloneSources(RiffWriter& block, Picture::canvas& c, int first, std::string& error) {
     const int rows = c.height, columns = c.width;
     const uint32_t background = tile_store::fill_value(c.pixel_db.get());
     std::vector<uint32_t> words(static_cast<size_t>(columns));
     std::vector<uint8_t> line(static_cast<size_t>(4 * columns));
     for (size_t k = 0; k < c.clone_images.size(); ++k) {
-        const CloneSourceImage& image = *c.clone_images[k];
+        const Picture::CloneSourceImage& image = *c.clone_images[k];
         block.chunk(kDocumentKind, first + int(k));
         for (int r = 0; r < rows; ++r) {
             if (!cloneRow(image, rows, columns, background, r, words)) {
@@ -75,7 +75,7 @@ bool writeCloneSources(RiffWriter& block, canvas& c, int first, std::string& err
     return true;
 }
 
-void writeCloneNames(RiffWriter& block, canvas& c) {
+void writeCloneNames(RiffWriter& block, Picture::canvas& c) {
     for (size_t k = 0; k < c.clone_images.size(); ++k) {
         const std::string name = utf8(c.clone_images[k]->name);
         block.add_resource(kCloneNameType, int16_t(c.height + int(k)), "", name.c_str(), name.size() + 1);
@@ -83,7 +83,7 @@ void writeCloneNames(RiffWriter& block, canvas& c) {
 }
 
 // Reads the clone sources named from id `height` on, one chunk each.
-bool readCloneSources(RiffReader& block, canvas& c, int first, std::vector<uint8_t>& line,
+bool readCloneSources(RiffReader& block, Picture::canvas& c, int first, std::vector<uint8_t>& line,
                       std::vector<uint32_t>& words, std::string& error) {
     std::vector<uint8_t> data;
     for (int k = 0; c.height + k <= 32767; ++k) {
@@ -97,7 +97,7 @@ bool readCloneSources(RiffReader& block, canvas& c, int first, std::vector<uint8
             error = "a clone source has an empty or repeated name";
             return false;
         }
-        auto* image = new CloneSourceImage(&c, c.height, c.width, name);
+        auto* image = new Picture::CloneSourceImage(&c, c.height, c.width, name);
         c.clone_images.push_back(image);
         if (block.chunk(first + k) != RiffReader::Chunk::Present) {
             error = "a clone source's chunk lies outside the file";
@@ -115,7 +115,7 @@ constexpr int kLevelTableBytes = 256;
 // rectangle only (header rectangle: top, left, bottom, right), each line a
 // pixel longer than the rectangle is wide; they go to the canvas-size wet
 // plane at the rectangle's place.
-bool readOlderWetPlane(RiffReader& block, canvas& c, std::string& error) {
+bool readOlderWetPlane(RiffReader& block, Picture::canvas& c, std::string& error) {
     const RiffHeader& h = block.header();
     const int top = h.rect[0], left = h.rect[1], bottom = h.rect[2], right = h.rect[3];
     if (top < 0 || left < 0 || bottom <= top || right <= left || bottom > c.height || right > c.width) {
@@ -132,7 +132,7 @@ bool readOlderWetPlane(RiffReader& block, canvas& c, std::string& error) {
     case RiffReader::Chunk::Present:
         break;
     }
-    if (!picture_database::new_database(c.wet_db, &c, c.width, c.height, 0, RIP::tile_data_pixels, true, 0, 0) ||
+    if (!Picture::picture_database::new_database(c.wet_db, &c, c.width, c.height, 0, RIP::tile_data_pixels, true, 0, 0) ||
         !c.wet_db.valid()) {
         error = "no memory for the document's wet plane";
         return false;
@@ -187,7 +187,7 @@ const uint8_t* lineBytes(const std::vector<uint32_t>& words, std::vector<uint8_t
 
 } // namespace
 
-SolidRow solid_rows(const picture_database& plane, int top, int left, int columns) {
+SolidRow solid_rows(const Picture::picture_database& plane, int top, int left, int columns) {
     RIP::IPictureDatabase* db = plane.get();
     return [db, top, left, columns](int row, uint32_t& value) {
         unsigned int v = 0;
@@ -241,11 +241,11 @@ bool write_plane_chunk(RiffWriter& block, int kind, int number,
     return true;
 }
 
-void dispose_document(canvas* c) {
+void dispose_document(Picture::canvas* c) {
     if (c == nullptr) return;
-    if (canvas::GetCanvasMainBuffer() == c) canvas::SetCanvasMainBuffer(nullptr);
+    if (Picture::canvas::GetCanvasMainBuffer() == c) Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_layer_tree(*c);
-    dispose_picture(c);
+    Picture::dispose_picture(c);
 }
 
 bool looks_like_RIFF(const unsigned char* head, size_t size) {
@@ -255,7 +255,7 @@ bool looks_like_RIFF(const unsigned char* head, size_t size) {
     return version >= 0x20000 && version <= 0x22FFF && (version & 0xFF) == 0 && (kind == 0 || kind == 7);
 }
 
-bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options, std::string& error) {
+bool write_RIFF(std::ostream& stream, Picture::canvas* c, const RiffWriteOptions& options, std::string& error) {
     if (c == nullptr || !tile_store::live(c->pixel_db.get())) {
         error = "the document has no pixels to write";
         return false;
@@ -315,7 +315,7 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
     if (!write_main_chunk(block, kRiffHeaderSize + kLevelTableBytes, chunks, options.raw, fetch,
                           solid_rows(c->pixel_db, 0, 0, columns)))
         return false;
-    auto from = [&](const picture_database& plane) {
+    auto from = [&](const Picture::picture_database& plane) {
         return [&](int y, uint32_t* words) {
             if (tile_store::get_row(plane.get(), y, 0, columns, words)) return true;
             error = "row " + std::to_string(y) + " of the document's planes cannot be read";
@@ -349,11 +349,11 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
 // The low 24 bits move by the flat level, around their range: the two are
 // each other's inverse, so a plane travels through a file unchanged.
 uint32_t layer_height_to_file(uint32_t word) {
-    return (word & 0xFF000000u) | ((word - kDepthFlat) & 0x00FFFFFFu);
+    return (word & 0xFF000000u) | ((word - Picture::kDepthFlat) & 0x00FFFFFFu);
 }
 
 uint32_t layer_height_from_file(uint32_t word) {
-    return (word & 0xFF000000u) | ((word + kDepthFlat) & 0x00FFFFFFu);
+    return (word & 0xFF000000u) | ((word + Picture::kDepthFlat) & 0x00FFFFFFu);
 }
 
 bool read_plane(RiffReader& block, RIP::IPictureDatabase* db, int top, int left, std::vector<uint8_t>& line,
@@ -419,13 +419,13 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
         error = "not a native document: its pixel kind is " + std::to_string(h.kind);
         return result;
     }
-    if (h.rows < 1 || h.columns < 1 || h.rows > kMaxDocumentSide || h.columns > kMaxDocumentSide) {
+    if (h.rows < 1 || h.columns < 1 || h.rows > Picture::kMaxDocumentSide || h.columns > Picture::kMaxDocumentSide) {
         error = "the document's size " + std::to_string(h.columns) + " x " + std::to_string(h.rows) +
-                " is not one a document may have (1 to " + std::to_string(kMaxDocumentSide) + " a side)";
+                " is not one a document may have (1 to " + std::to_string(Picture::kMaxDocumentSide) + " a side)";
         return result;
     }
     // Colour-managed: its profile comes from the "PRFL" record.
-    canvas* c = make_picture(h.rows, h.columns, path, 0x00FFFFFFu, false, true);
+    Picture::canvas* c = Picture::make_picture(h.rows, h.columns, path, 0x00FFFFFFu, false, true);
     if (c == nullptr) {
         error = "no memory for a document of " + std::to_string(h.columns) + " x " + std::to_string(h.rows);
         return result;
@@ -453,14 +453,14 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
             return fail(error);
         break;
     }
-    auto readInto = [&](int number, picture_database& db, const char* what) {
+    auto readInto = [&](int number, Picture::picture_database& db, const char* what) {
         const RiffReader::Chunk found = block->chunk(number);
         if (found == RiffReader::Chunk::Absent) return true;
         if (found == RiffReader::Chunk::Outside) {
             error = std::string("its ") + what + " lies outside the file";
             return false;
         }
-        if (!picture_database::new_database(db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0, 0) ||
+        if (!Picture::picture_database::new_database(db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0, 0) ||
             !db.valid()) {
             error = std::string("no memory for its ") + what;
             return false;
@@ -495,9 +495,9 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
     // The layer that was chosen when the document was saved (the first one
     // marked selected, top down) is its current layer again, so that what the
     // layers panel highlights is what paints and what its lists show.
-    cruiser* chosen = nullptr;
+    Picture::cruiser* chosen = nullptr;
     Layers::ListWalk walk;
-    walk.traverse(c, [&](cruiser_group*, cruiser* item, int, int) {
+    walk.traverse(c, [&](Picture::cruiser_group*, Picture::cruiser* item, int, int) {
         if (!item->selected || item->isPrivateLayer()) return true;
         chosen = item;
         return false;

@@ -10,7 +10,9 @@
 
 #include "platform/strings/kvo_string.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::FileIO {
 
@@ -23,7 +25,7 @@ struct RiffWriteOptions {
 // Writes the document from the stream's current position (which must be
 // its start for a file). False, with the reason, when the document holds
 // something the format can't carry here, or the stream failed.
-bool write_RIFF(std::ostream& stream, canvas* document, const RiffWriteOptions& options, std::string& error);
+bool write_RIFF(std::ostream& stream, Picture::canvas* document, const RiffWriteOptions& options, std::string& error);
 
 struct RiffReadOptions {
     bool with_resources = true;
@@ -38,7 +40,7 @@ struct RiffReadOptions {
 };
 
 struct RiffReadResult {
-    canvas* document = nullptr; // owned by the caller; null on failure
+    Picture::canvas* document = nullptr; // owned by the caller; null on failure
     bool has_selection = false; // a canvas pixel carried a mask byte
     bool raw = false;           // the file stored its lines uncoded
     std::string error;          // why the file was refused
@@ -53,7 +55,7 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
 
 // Disposes of a document with every layer in it (no longer the current
 // document when it was).
-void dispose_document(canvas* document);
+void dispose_document(Picture::canvas* document);
 
 // Whether the first bytes of a file are a native document's header.
 bool looks_like_RIFF(const unsigned char* head, size_t size);

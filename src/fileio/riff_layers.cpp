@@ -66,26 +66,26 @@ enum : uint16_t {
 };
 
 bool isPixelKind(int16_t kind) {
-    return kind == kCruiserImage || kind == kCruiserWaterColor || kind == kCruiserLiquidInk;
+    return kind == Picture::kCruiserImage || kind == Picture::kCruiserWaterColor || kind == Picture::kCruiserLiquidInk;
 }
 
 struct Placed {
-    cruiser* item;
+    Picture::cruiser* item;
     int depth;
 };
 
 // Every item depth first, a container before its members.
 void collect(Utility::queue* list, int depth, std::vector<Placed>& out) {
     for (Utility::queue* link = list->next; link != list; link = link->next) {
-        cruiser* item = cruiser::FromLink(link);
+        Picture::cruiser* item = Picture::cruiser::FromLink(link);
         out.push_back({item, depth});
-        if (item->kind == kCruiserGroup || isPixelKind(item->kind))
-            collect(&static_cast<cruiser_group*>(item)->children, depth + 1, out);
+        if (item->kind == Picture::kCruiserGroup || isPixelKind(item->kind))
+            collect(&static_cast<Picture::cruiser_group*>(item)->children, depth + 1, out);
     }
 }
 
 // The rectangle a pixel layer's block covers: its bounds, at least a pixel.
-Rect blockRect(const cruiser& item) {
+Rect blockRect(const Picture::cruiser& item) {
     Rect r = item.bounds;
     if (r.bottom <= r.top) r.bottom = int16_t(r.top + 1);
     if (r.right <= r.left) r.right = int16_t(r.left + 1);
@@ -94,9 +94,9 @@ Rect blockRect(const cruiser& item) {
 
 // Whether a layer's depth plane holds impasto heights (a watercolour or
 // liquid-ink layer's holds its own medium).
-bool HoldsImpasto(const cruiser& item) { return item.kind != kCruiserWaterColor && item.kind != kCruiserLiquidInk; }
+bool HoldsImpasto(const Picture::cruiser& item) { return item.kind != Picture::kCruiserWaterColor && item.kind != Picture::kCruiserLiquidInk; }
 
-std::string quoted(const cruiser& item) { return "\"" + utf8(item.name) + "\""; }
+std::string quoted(const Picture::cruiser& item) { return "\"" + utf8(item.name) + "\""; }
 
 // How a warning names a text layer that was not made: by its text (the first
 // line, at most 40 bytes of whole characters), or by where it stands when it
@@ -135,19 +135,19 @@ void put_le32(uint8_t* p, uint32_t v) {
 // record's spare tail, zero in records of layers that are no reference).
 constexpr size_t kRefFlag = 10, kRefOption = 14, kRefMode = 18, kRefH = 288, kRefV = 292, kRefTransform = 296,
                  kRefAux = 328, kRefPoints = 348;
-constexpr int32_t ref_trans::*kRefMatrixTerms[8] = {
-    &ref_trans::forwards_xx,  &ref_trans::forwards_xy,  &ref_trans::forwards_yx,  &ref_trans::forwards_yy,
-    &ref_trans::backwards_xx, &ref_trans::backwards_xy, &ref_trans::backwards_yx, &ref_trans::backwards_yy};
-constexpr int32_t ref_trans::*kRefPointTerms[4] = {&ref_trans::source_x, &ref_trans::source_y, &ref_trans::dest_x,
-                                                    &ref_trans::dest_y};
+constexpr int32_t Picture::ref_trans::*kRefMatrixTerms[8] = {
+    &Picture::ref_trans::forwards_xx,  &Picture::ref_trans::forwards_xy,  &Picture::ref_trans::forwards_yx,  &Picture::ref_trans::forwards_yy,
+    &Picture::ref_trans::backwards_xx, &Picture::ref_trans::backwards_xy, &Picture::ref_trans::backwards_yx, &Picture::ref_trans::backwards_yy};
+constexpr int32_t Picture::ref_trans::*kRefPointTerms[4] = {&Picture::ref_trans::source_x, &Picture::ref_trans::source_y, &Picture::ref_trans::dest_x,
+                                                    &Picture::ref_trans::dest_y};
 
-void writeLayerRecord(RiffWriter& block, cruiser& item, int depth, bool as_image, const picture* source) {
+void writeLayerRecord(RiffWriter& block, Picture::cruiser& item, int depth, bool as_image, const Picture::picture* source) {
     uint8_t record[kLayerRecordBytes] = {};
     record[8] = item.selected ? 1 : 0;
     put_be16(record + 28, uint16_t(depth));
     put_short_name(record + 32, item.name, 255);
     put_be32(record + 336, item.flags);
-    if (auto* l = dynamic_cast<layer*>(&item); l != nullptr && (as_image || isPixelKind(item.kind))) {
+    if (auto* l = dynamic_cast<Picture::layer*>(&item); l != nullptr && (as_image || isPixelKind(item.kind))) {
         put_be32(record + 0, uint32_t(l->feathered ? l->feather : 0));
         put_be16(record + 12, uint16_t(l->composite_method));
         put_be16(record + 30, l->opacity);
@@ -174,24 +174,24 @@ void writeLayerRecord(RiffWriter& block, cruiser& item, int depth, bool as_image
 
 // One pixel block as the writer plans it.
 struct PixelPlan {
-    layer* item = nullptr;
+    Picture::layer* item = nullptr;
     int depth = 1;
     bool as_image = false;          // written as an image layer whatever its kind
-    const picture* source = nullptr; // for a reference layer: its source picture
+    const Picture::picture* source = nullptr; // for a reference layer: its source picture
     std::vector<ChannelData> channels;
     std::vector<uint8_t> paths; // packed path selections, empty for none
     std::vector<uint8_t> liquid_ink; // a liquid-ink layer's parameter block, empty for none
 };
 
 bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool last, std::string& error) {
-    layer& l = *plan.item;
+    Picture::layer& l = *plan.item;
     const Rect r = blockRect(l);
     const int rows = r.bottom - r.top, columns = r.right - r.left;
-    const int16_t kind = plan.as_image ? int16_t(kCruiserImage) : l.kind;
+    const int16_t kind = plan.as_image ? int16_t(Picture::kCruiserImage) : l.kind;
     const bool depth = l.depth_db.valid();
     // A liquid-ink layer's wet plane is its ink colour, always kept.
     const bool wet = l.wet_db.valid() &&
-                     (l.kind == kCruiserLiquidInk || !Registered<INativeWet>::get().all_dry(l));
+                     (l.kind == Picture::kCruiserLiquidInk || !Registered<INativeWet>::get().all_dry(l));
     const int n = int(plan.channels.size());
     const int chunks = kLayerChunks + n + (depth ? 1 : 0);
     RiffWriter block(stream, rows, columns, kLayerKind, chunks, raw, -1);
@@ -201,8 +201,8 @@ bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool
     h.columns = int16_t(columns);
     h.flags = uint16_t(kLayerBlock | (raw ? kRiffRaw : 0) | (l.selected ? kSelectedBit : 0) |
                        (l.mask_protect ? kItemMaskBit : 0) | (l.mask_inverted ? kItemMaskInvertedBit : 0) |
-                       (kind == kCruiserWaterColor ? kWaterColorBit : 0) |
-                       (kind == kCruiserLiquidInk ? kLiquidInkBit : 0));
+                       (kind == Picture::kCruiserWaterColor ? kWaterColorBit : 0) |
+                       (kind == Picture::kCruiserLiquidInk ? kLiquidInkBit : 0));
     h.kind = kLayerKind;
     h.levels = 256;
     h.resolution_whole = int16_t(l.opacity);
@@ -214,18 +214,18 @@ bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool
         h.rect[2] = r.bottom;
         h.rect[3] = r.right;
     }
-    h.header_long = kind == kCruiserImage && l.feathered ? l.feather : 0;
+    h.header_long = kind == Picture::kCruiserImage && l.feathered ? l.feather : 0;
     block.write_header();
 
     // Every plane is read at the layer's own offset inside it.
-    auto from = [&](const picture_database& plane) {
+    auto from = [&](const Picture::picture_database& plane) {
         return [&](int i, uint32_t* words) {
             if (tile_store::get_row_extended(plane.get(), r.top + i - l.v, r.left - l.h, columns, words)) return true;
             error = "the pixels of the layer " + quoted(l) + " cannot be read";
             return false;
         };
     };
-    auto solid = [&](const picture_database& plane) {
+    auto solid = [&](const Picture::picture_database& plane) {
         return solid_rows(plane, r.top - l.v, r.left - l.h, columns);
     };
     if (!write_main_chunk(block, kRiffHeaderSize, chunks, raw, from(l.pixel_db), solid(l.pixel_db)))
@@ -266,7 +266,7 @@ bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool
     return true;
 }
 
-void writeGroup(std::ostream& stream, cruiser& group, int depth, bool raw, bool last) {
+void writeGroup(std::ostream& stream, Picture::cruiser& group, int depth, bool raw, bool last) {
     RiffWriter block(stream, 0, 0, kLayerKind, 0, raw, -1);
     RiffHeader& h = block.header();
     h.version = kHeaderOnlyVersion;
@@ -284,7 +284,7 @@ void writeGroup(std::ostream& stream, cruiser& group, int depth, bool raw, bool 
 
 // A header-only block of a shape, text or plug-in layer; `body` adds what
 // follows its header.
-void writeHeaderOnly(std::ostream& stream, cruiser& item, uint16_t kindBit, bool raw, bool last,
+void writeHeaderOnly(std::ostream& stream, Picture::cruiser& item, uint16_t kindBit, bool raw, bool last,
                      const std::function<void(RiffWriter&)>& body) {
     RiffWriter block(stream, 0, 0, kLayerKind, 0, raw, -1);
     RiffHeader& h = block.header();
@@ -442,7 +442,7 @@ struct LayerPlan {
     double lines = 0.0;
 };
 
-bool planMask(cruiser& item, LayerPlan& plan, std::string& error) {
+bool planMask(Picture::cruiser& item, LayerPlan& plan, std::string& error) {
     if (item.mask == nullptr) return true;
     LayerMaskData mask;
     if (!Registered<INativeMasks>::get().get_layer_mask(item, mask, error)) return false;
@@ -452,7 +452,7 @@ bool planMask(cruiser& item, LayerPlan& plan, std::string& error) {
     return true;
 }
 
-bool planPixels(layer& l, int depth, bool as_image, const picture* source, LayerPlan& plan, std::string& error) {
+bool planPixels(Picture::layer& l, int depth, bool as_image, const Picture::picture* source, LayerPlan& plan, std::string& error) {
     PixelPlan p;
     p.item = &l;
     p.depth = depth;
@@ -460,7 +460,7 @@ bool planPixels(layer& l, int depth, bool as_image, const picture* source, Layer
     p.source = source;
     if (!Registered<INativeMasks>::get().channels(l, p.channels, error)) return false;
     if (!Registered<INativePaths>::get().pack_paths(l, p.paths, error)) return false;
-    if (LiquidInkRecord ink; !as_image && l.kind == kCruiserLiquidInk &&
+    if (LiquidInkRecord ink; !as_image && l.kind == Picture::kCruiserLiquidInk &&
                              Registered<INativeLiquidInk>::get().liquid_ink_record(l, ink))
         pack_liquid_ink(ink, p.liquid_ink);
     const Rect r = blockRect(l);
@@ -479,15 +479,15 @@ bool planPixels(layer& l, int depth, bool as_image, const picture* source, Layer
     return true;
 }
 
-bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
+bool planItem(Picture::cruiser* item, int depth, LayerPlan& plan, std::string& error) {
     switch (item->kind) {
-    case kCruiserGroup:
+    case Picture::kCruiserGroup:
         plan.blocks.push_back([item, depth](std::ostream& s, bool raw, bool last, std::string&) {
             writeGroup(s, *item, depth, raw, last);
             return true;
         });
         return planMask(*item, plan, error);
-    case kCruiserShape: {
+    case Picture::kCruiserShape: {
         ShapeRecord record;
         if (!Registered<INativeShapes>::get().shape_record(*item, record, error)) return false;
         record.set_depth(depth); // where the shape stands now
@@ -501,7 +501,7 @@ bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
         });
         return planMask(*item, plan, error);
     }
-    case kCruiserText: {
+    case Picture::kCruiserText: {
         TextRecord record;
         if (!Registered<INativeText>::get().text_record(*item, record, error)) return false;
         record.depth = depth;
@@ -517,13 +517,13 @@ bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
         });
         return planMask(*item, plan, error);
     }
-    case kCruiserPlugin: {
-        auto* p = dynamic_cast<cruiser_plugin*>(item);
+    case Picture::kCruiserPlugin: {
+        auto* p = dynamic_cast<Picture::cruiser_plugin*>(item);
         if (p == nullptr) break;
         if (p->bounds.bottom <= p->bounds.top && p->bounds.right <= p->bounds.left) return true;
         PluginRecord record;
         if (!Registered<INativePlugins>::get().plugin_record(*p, record, error)) return false;
-        auto* carried = dynamic_cast<layer*>(p->plugin_object);
+        auto* carried = dynamic_cast<Picture::layer*>(p->plugin_object);
         if (p->plugin_object != nullptr && carried == nullptr) {
             error = "the plug-in layer " + quoted(*p) + " carries something other than a picture";
             return false;
@@ -545,7 +545,7 @@ bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
         if (!planMask(*p, plan, error)) return false;
         if (carried != nullptr) {
             // The carried picture is an image layer at the plug-in layer's depth.
-            carried->kind = kCruiserImage;
+            carried->kind = Picture::kCruiserImage;
             carried->depth = int16_t(depth);
             if (!planPixels(*carried, depth, true, nullptr, plan, error)) return false;
             return planMask(*carried, plan, error);
@@ -555,15 +555,15 @@ bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
     default:
         break;
     }
-    auto* l = dynamic_cast<layer*>(item);
+    auto* l = dynamic_cast<Picture::layer*>(item);
     if (l == nullptr || !isPixelKind(item->kind)) {
         error = "the document holds a layer of an unknown kind (" + quoted(*item) + ")";
         return false;
     }
-    const picture* source = l->is_reference ? l->reference_source : nullptr;
+    const Picture::picture* source = l->is_reference ? l->reference_source : nullptr;
     if (!planPixels(*l, depth, false, source, plan, error)) return false;
     if (source != nullptr) {
-        auto* s = dynamic_cast<layer*>(l->reference_source);
+        auto* s = dynamic_cast<Picture::layer*>(l->reference_source);
         if (s == nullptr) {
             error = "the reference layer " + quoted(*l) + " has a source this program cannot store";
             return false;
@@ -573,7 +573,7 @@ bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
     return planMask(*l, plan, error);
 }
 
-bool planLayers(canvas& c, LayerPlan& plan, std::string& error) {
+bool planLayers(Picture::canvas& c, LayerPlan& plan, std::string& error) {
     std::vector<Placed> items;
     collect(&c.children, 1, items);
     for (const Placed& p : items)
@@ -589,7 +589,7 @@ struct LayerBlocks {
 
 void LayerBlocksDeleter::operator()(LayerBlocks* blocks) const { delete blocks; }
 
-LayerBlocksPlan plan_layer_blocks(canvas& c, std::string& error) {
+LayerBlocksPlan plan_layer_blocks(Picture::canvas& c, std::string& error) {
     LayerBlocksPlan blocks(new LayerBlocks());
     if (!planLayers(c, blocks->plan, error)) return nullptr;
     return blocks;
@@ -606,18 +606,18 @@ bool write_layer_blocks(std::ostream& stream, LayerBlocks& blocks, bool raw, std
     return true;
 }
 
-void dispose_layer_tree(canvas& c) {
+void dispose_layer_tree(Picture::canvas& c) {
     while (!emptyqueue(&c.children)) {
         Utility::queue* first = c.children.next;
-        cruiser* item = cruiser::FromLink(first);
+        Picture::cruiser* item = Picture::cruiser::FromLink(first);
         remqueue(first);
-        if (item->kind == kCruiserGroup || isPixelKind(item->kind)) {
+        if (item->kind == Picture::kCruiserGroup || isPixelKind(item->kind)) {
             // Members first, then the container.
-            auto* g = static_cast<cruiser_group*>(item);
+            auto* g = static_cast<Picture::cruiser_group*>(item);
             while (!emptyqueue(&g->children)) {
                 Utility::queue* m = g->children.next;
                 remqueue(m);
-                append_cruiser(&c.children, cruiser::FromLink(m));
+                append_cruiser(&c.children, Picture::cruiser::FromLink(m));
             }
         }
         dispose_cruiser(item);
@@ -631,7 +631,7 @@ namespace {
 // reference or plug-in layer whose companion blocks are still to come.
 class LayerReader {
 public:
-    LayerReader(std::istream& stream, long length, canvas& c, const RiffReadOptions& options,
+    LayerReader(std::istream& stream, long length, Picture::canvas& c, const RiffReadOptions& options,
                 std::vector<std::string>& warnings)
         : mStream(stream), mLength(length), mCanvas(c), mOptions(options), mWarnings(warnings), mPath{&c} {}
 
@@ -648,28 +648,28 @@ private:
     bool readPixels(RiffReader& block, std::string& error);
     // A layer of the block's rectangle with every plane of the block read
     // into it; `into` reuses a plug-in layer.
-    layer* makePixelLayer(RiffReader& block, layer* into, std::string& error);
-    bool readPlanes(RiffReader& block, layer& l, std::string& error);
+    Picture::layer* makePixelLayer(RiffReader& block, Picture::layer* into, std::string& error);
+    bool readPlanes(RiffReader& block, Picture::layer& l, std::string& error);
     // The record, names and note of a pixel layer or group; the depth the
     // record gives (0 without one).
-    bool readRecord(RiffReader& block, cruiser& item, bool pixels, int& depth, std::string& error);
-    void nest(cruiser* item, int depth, bool container);
+    bool readRecord(RiffReader& block, Picture::cruiser& item, bool pixels, int& depth, std::string& error);
+    void nest(Picture::cruiser* item, int depth, bool container);
     // The rectangle a container's members cover, nested containers given
     // theirs first. A group takes it; a pixel layer keeps its block's
     // rectangle, which its channels cover, so that it saves as it was read.
-    Rect coverMembers(cruiser_group& container);
+    Rect coverMembers(Picture::cruiser_group& container);
     // Without layer groups: says once that the document's groups are left out.
     bool skipGroup();
     // With special layers not expected: says so once.
     void noteSpecial();
     // An item made from a shape or text block is of the block's kind,
     // whatever kind its record names: the writer picks a block by kind.
-    void keepBlockKind(cruiser& item, int16_t kind, const char* what);
+    void keepBlockKind(Picture::cruiser& item, int16_t kind, const char* what);
     // The parameter block of a liquid-ink layer, when its block holds one.
-    bool readLiquidInk(RiffReader& block, layer& l, std::string& error);
-    void append(cruiser* item) { append_cruiser(&mPath.back()->children, item); }
+    bool readLiquidInk(RiffReader& block, Picture::layer& l, std::string& error);
+    void append(Picture::cruiser* item) { append_cruiser(&mPath.back()->children, item); }
     // A shape or text layer: appended, nested at its depth, never a container.
-    void placeLeaf(cruiser* item, uint16_t flags, int depth) {
+    void placeLeaf(Picture::cruiser* item, uint16_t flags, int depth) {
         item->selected = (flags & kSelectedBit) != 0;
         append(item);
         nest(item, depth, false);
@@ -678,14 +678,14 @@ private:
 
     std::istream& mStream;
     long mLength;
-    canvas& mCanvas;
+    Picture::canvas& mCanvas;
     const RiffReadOptions& mOptions;
     std::vector<std::string>& mWarnings;
-    std::vector<cruiser_group*> mPath;
+    std::vector<Picture::cruiser_group*> mPath;
     bool mCurrentForm = false;
-    cruiser* mLastMade = nullptr;
-    layer* mPendingReference = nullptr;
-    cruiser_plugin* mPendingPlugin = nullptr;
+    Picture::cruiser* mLastMade = nullptr;
+    Picture::layer* mPendingReference = nullptr;
+    Picture::cruiser_plugin* mPendingPlugin = nullptr;
     bool mWaitOwnPixels = false;
     bool mWaitPicture = false;
     bool mPluginLoaded = false;
@@ -696,18 +696,18 @@ private:
     std::vector<uint32_t> mWords;
 };
 
-void LayerReader::nest(cruiser* item, int depth, bool container) {
+void LayerReader::nest(Picture::cruiser* item, int depth, bool container) {
     // The depth names the container, at most one deeper than the current
     // one; without groups every layer stands at the top level.
     if (!mOptions.layer_groups) depth = 1;
     const size_t d = std::min<size_t>(size_t(std::max(depth, 1)), mPath.size());
-    cruiser_group* into = mPath[d - 1];
+    Picture::cruiser_group* into = mPath[d - 1];
     if (into != mPath.back()) {
         Utility::remqueue(&item->link);
         append_cruiser(&into->children, item);
     }
     mPath.resize(d);
-    if (container) mPath.push_back(static_cast<cruiser_group*>(item));
+    if (container) mPath.push_back(static_cast<Picture::cruiser_group*>(item));
     item->in_group = into != &mCanvas;
 }
 
@@ -730,7 +730,7 @@ void LayerReader::noteSpecial() {
     mSpecialTold = true;
 }
 
-void LayerReader::keepBlockKind(cruiser& item, int16_t kind, const char* what) {
+void LayerReader::keepBlockKind(Picture::cruiser& item, int16_t kind, const char* what) {
     if (item.kind == kind) return;
     mWarnings.push_back(std::string("the ") + what + " " + quoted(item) + " names the layer kind " +
                         std::to_string(item.kind) + " in its record: it is read as a " + what);
@@ -761,16 +761,16 @@ bool LayerReader::read(long base, long next, std::string& error) {
     return true;
 }
 
-Rect LayerReader::coverMembers(cruiser_group& container) {
+Rect LayerReader::coverMembers(Picture::cruiser_group& container) {
     Rect joined{0, 0, 0, 0};
     bool first = true;
     for (Utility::queue* link = container.children.next; link != &container.children;
          link = link->next) {
-        cruiser* member = cruiser::FromLink(link);
-        if (member->kind == kCruiserGroup || isPixelKind(member->kind)) {
-            auto& inner = *static_cast<cruiser_group*>(member);
+        Picture::cruiser* member = Picture::cruiser::FromLink(link);
+        if (member->kind == Picture::kCruiserGroup || isPixelKind(member->kind)) {
+            auto& inner = *static_cast<Picture::cruiser_group*>(member);
             const Rect covered = coverMembers(inner);
-            if (member->kind == kCruiserGroup && !emptyqueue(&inner.children)) member->bounds = covered;
+            if (member->kind == Picture::kCruiserGroup && !emptyqueue(&inner.children)) member->bounds = covered;
         }
         joined = first ? member->bounds : Layers::join_rects(joined, member->bounds);
         first = false;
@@ -826,12 +826,12 @@ bool LayerReader::readShape(RiffReader& block, std::string& error) {
     size_t position = 0;
     if (!unpack_shape(mData.data(), mData.size(), position, record, error)) return false;
     const int depth = record.depth();
-    cruiser* s = Registered<INativeShapes>::get().make_shape(mCanvas, std::move(record), error);
+    Picture::cruiser* s = Registered<INativeShapes>::get().make_shape(mCanvas, std::move(record), error);
     if (s == nullptr) return false;
     // A shape made by the shapes area has its bounds from its record; a kept
     // one stands at the block's corner.
     if (dynamic_cast<kept_shape*>(s) != nullptr) s->bounds = Rect{h.top, h.left, h.top, h.left};
-    keepBlockKind(*s, kCruiserShape, "shape");
+    keepBlockKind(*s, Picture::kCruiserShape, "shape");
     placeLeaf(s, h.flags, depth);
     return true;
 }
@@ -853,7 +853,7 @@ bool LayerReader::readText(RiffReader& block, std::string& error) {
     const int depth = record.depth;
     const std::string named = textLayerNamed(record.text, h);
     std::string leftOut;
-    cruiser* t = Registered<INativeText>::get().make_text(mCanvas, std::move(record), h.top, h.left,
+    Picture::cruiser* t = Registered<INativeText>::get().make_text(mCanvas, std::move(record), h.top, h.left,
                                                           error, leftOut);
     if (t == nullptr && error.empty() && !leftOut.empty()) {
         // The rest of the document is read; the layer's mask goes with it.
@@ -862,7 +862,7 @@ bool LayerReader::readText(RiffReader& block, std::string& error) {
         return true;
     }
     if (t == nullptr) return false;
-    keepBlockKind(*t, kCruiserText, "text layer");
+    keepBlockKind(*t, Picture::kCruiserText, "text layer");
     placeLeaf(t, h.flags, depth);
     return true;
 }
@@ -877,12 +877,12 @@ bool LayerReader::readPlugin(RiffReader& block, std::string& error) {
     PluginRecord record;
     if (!unpack_plugin(mData.data(), mData.size(), record, error)) return false;
     INativePlugins& plugins = Registered<INativePlugins>::get();
-    cruiser_plugin* p = plugins.make_plugin(mCanvas);
+    Picture::cruiser_plugin* p = plugins.make_plugin(mCanvas);
     if (p == nullptr) {
         error = "no memory for a plug-in layer";
         return false;
     }
-    p->kind = kCruiserPlugin;
+    p->kind = Picture::kCruiserPlugin;
     p->bounds = Rect{h.top, h.left, h.top, h.left};
     p->selected = (h.flags & kSelectedBit) != 0;
     append(p);
@@ -906,7 +906,7 @@ bool LayerReader::readPlugin(RiffReader& block, std::string& error) {
 bool LayerReader::readGroup(RiffReader& block, std::string& error) {
     const RiffHeader& h = block.header();
     if (!mOptions.layer_groups) return skipGroup();
-    cruiser_group* g = Layers::make_empty_cruiser_group();
+    Picture::cruiser_group* g = Layers::make_empty_cruiser_group();
     if (g == nullptr) {
         error = "no memory for a layer group";
         return false;
@@ -921,7 +921,7 @@ bool LayerReader::readGroup(RiffReader& block, std::string& error) {
     return true;
 }
 
-bool LayerReader::readRecord(RiffReader& block, cruiser& item, bool pixels, int& depth, std::string& error) {
+bool LayerReader::readRecord(RiffReader& block, Picture::cruiser& item, bool pixels, int& depth, std::string& error) {
     depth = 0;
     if (block.read_resource(kLayerRecordType, 0, mData)) {
         if (mData.size() < kLayerRecordLeast) {
@@ -934,7 +934,7 @@ bool LayerReader::readRecord(RiffReader& block, cruiser& item, bool pixels, int&
         depth = std::max<int>(int16_t(get_be16(rec + 28)), 1);
         read_short_name(rec + 32, 256, item.name);
         item.flags = get_be32(rec + 336);
-        if (auto* l = dynamic_cast<layer*>(&item); l != nullptr && pixels) {
+        if (auto* l = dynamic_cast<Picture::layer*>(&item); l != nullptr && pixels) {
             const int32_t feather = int32_t(get_be32(rec));
             l->feathered = feather >= 1;
             l->feather = std::max(feather, 0);
@@ -965,13 +965,13 @@ bool LayerReader::readRecord(RiffReader& block, cruiser& item, bool pixels, int&
     return true;
 }
 
-bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
+bool LayerReader::readPlanes(RiffReader& block, Picture::layer& l, std::string& error) {
     const RiffHeader& h = block.header();
     const Rect r{h.top, h.left, int16_t(h.top + h.rows), int16_t(h.left + h.columns)};
     // The pixels, then the medium, wet and depth planes when stored.
     struct Plane {
         int chunk;
-        picture_database* db;
+        Picture::picture_database* db;
         unsigned int fill;
     };
     std::vector<ChannelData> channels;
@@ -985,7 +985,7 @@ bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
     const Plane planes[] = {{0, &l.pixel_db, 0},
                             {kMediumChunk, &l.water_db, 0xFFFFFFFFu},
                             {kWetChunk, &l.wet_db, 0},
-                            {depthKind >= 0 ? depthChunk : -1, &l.depth_db, HoldsImpasto(l) ? kDepthFlat : 0u}};
+                            {depthKind >= 0 ? depthChunk : -1, &l.depth_db, HoldsImpasto(l) ? Picture::kDepthFlat : 0u}};
     for (const Plane& plane : planes) {
         if (plane.chunk < 0) continue;
         const RiffReader::Chunk found = block.chunk(plane.chunk);
@@ -996,9 +996,9 @@ bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
         }
         // A liquid-ink or watercolour layer's own planes (of their own types
         // and fills) are read into.
-        const bool own = (l.kind == kCruiserLiquidInk || l.kind == kCruiserWaterColor) && plane.db->valid();
+        const bool own = (l.kind == Picture::kCruiserLiquidInk || l.kind == Picture::kCruiserWaterColor) && plane.db->valid();
         if (plane.chunk != 0 && !own &&
-            (!picture_database::new_database(*plane.db, &l, l.width, l.height, plane.fill, RIP::tile_data_pixels, true, 0,
+            (!Picture::picture_database::new_database(*plane.db, &l, l.width, l.height, plane.fill, RIP::tile_data_pixels, true, 0,
                                              0) ||
              !plane.db->valid())) {
             error = "no memory for a plane of a layer";
@@ -1022,7 +1022,7 @@ bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
     return true;
 }
 
-bool LayerReader::readLiquidInk(RiffReader& block, layer& l, std::string& error) {
+bool LayerReader::readLiquidInk(RiffReader& block, Picture::layer& l, std::string& error) {
     if (!block.read_resource(kLiquidInkType, 0, mData)) return true;
     LiquidInkRecord record;
     if (!unpack_liquid_ink(mData.data(), mData.size(), record, error)) return false;
@@ -1030,7 +1030,7 @@ bool LayerReader::readLiquidInk(RiffReader& block, layer& l, std::string& error)
     return true;
 }
 
-layer* LayerReader::makePixelLayer(RiffReader& block, layer* into, std::string& error) {
+Picture::layer* LayerReader::makePixelLayer(RiffReader& block, Picture::layer* into, std::string& error) {
     const RiffHeader& h = block.header();
     if (int(h.top) + h.rows > 32767 || int(h.left) + h.columns > 32767) {
         error = "a layer lies beyond the largest coordinates a document has";
@@ -1039,12 +1039,12 @@ layer* LayerReader::makePixelLayer(RiffReader& block, layer* into, std::string& 
     // Lines of a one-byte kind may be wider than the writer's lines of pixel words.
     if (error = blockTooLarge("a layer", h.rows, h.columns); !error.empty()) return nullptr;
     Rect r{h.top, h.left, int16_t(h.top + h.rows), int16_t(h.left + h.columns)};
-    auto noMemory = [&]() -> layer* {
+    auto noMemory = [&]() -> Picture::layer* {
         error = "no memory for a layer of " + std::to_string(h.columns) + " x " + std::to_string(h.rows);
         return nullptr;
     };
     // A liquid-ink layer is the liquid-ink area's own kind, given its planes here.
-    layer* ink = nullptr;
+    Picture::layer* ink = nullptr;
     if (into == nullptr && (h.flags & kLiquidInkBit)) {
         ink = Registered<INativeLiquidInk>::get().make_liquid_ink(mCanvas, r);
         if (ink == nullptr) return noMemory();
@@ -1069,14 +1069,14 @@ layer* LayerReader::makePixelLayer(RiffReader& block, layer* into, std::string& 
         ink->height = int16_t(tile_store::tiles_down(ink->pixel_db.get()) * RIP::kTileSize);
         ink->width = int16_t(tile_store::tiles_across(ink->pixel_db.get()) * RIP::kTileSize);
     }
-    layer* l = ink != nullptr    ? ink
+    Picture::layer* l = ink != nullptr    ? ink
                : into != nullptr ? make_picture_scrap(into, h.rows, h.columns, 0xFF000000u, false)
-                                 : make_floating_picture(&mCanvas, &r, 0xFF000000u, true, 0, 0, false);
+                                 : Picture::make_floating_picture(&mCanvas, &r, 0xFF000000u, true, 0, 0, false);
     if (l == nullptr) return noMemory();
     if (into == nullptr)
-        l->kind = (h.flags & kLiquidInkBit) ? kCruiserLiquidInk
-                  : (h.flags & kWaterColorBit) ? kCruiserWaterColor
-                                               : kCruiserImage;
+        l->kind = (h.flags & kLiquidInkBit) ? Picture::kCruiserLiquidInk
+                  : (h.flags & kWaterColorBit) ? Picture::kCruiserWaterColor
+                                               : Picture::kCruiserImage;
     l->bounds = r;
     l->h = r.left;
     l->v = r.top;
@@ -1099,16 +1099,16 @@ bool LayerReader::readPixels(RiffReader& block, std::string& error) {
     int depth = 0;
     if (mPendingPlugin != nullptr && mWaitOwnPixels) {
         // The plug-in layer's own pixels: read into it, placed at its depth.
-        cruiser_plugin* p = mPendingPlugin;
+        Picture::cruiser_plugin* p = mPendingPlugin;
         if (makePixelLayer(block, p, error) == nullptr) return false;
-        p->kind = kCruiserPlugin;
+        p->kind = Picture::kCruiserPlugin;
         const bool selected = p->selected;
         if (!readPlanes(block, *p, error) || !readRecord(block, *p, true, depth, error)) return false;
         p->selected = selected;
         nest(p, depth > 0 ? depth : int(mPath.size()), false);
         mWaitOwnPixels = false;
         if (!mPluginLoaded) {
-            p->kind = kCruiserImage;
+            p->kind = Picture::kCruiserImage;
             if (!mWaitPicture) mPendingPlugin = nullptr;
         } else if (!mWaitPicture) {
             mPendingPlugin = nullptr;
@@ -1118,10 +1118,10 @@ bool LayerReader::readPixels(RiffReader& block, std::string& error) {
     }
     if (mPendingPlugin != nullptr && mWaitPicture) {
         // The picture a plug-in layer carries: kept by the layer, in no list.
-        layer* pic = makePixelLayer(block, nullptr, error);
+        Picture::layer* pic = makePixelLayer(block, nullptr, error);
         if (pic == nullptr) return false;
-        pic->kind = kCruiserImage;
-        cruiser_plugin* p = mPendingPlugin;
+        pic->kind = Picture::kCruiserImage;
+        Picture::cruiser_plugin* p = mPendingPlugin;
         mPendingPlugin = nullptr;
         mWaitPicture = false;
         if (!readPlanes(block, *pic, error) || !readRecord(block, *pic, true, depth, error)) {
@@ -1141,11 +1141,11 @@ bool LayerReader::readPixels(RiffReader& block, std::string& error) {
     mPendingPlugin = nullptr;
     if (mPendingReference != nullptr) {
         // The source picture of a reference layer: kept by the layer, in no list.
-        layer* ref = mPendingReference;
+        Picture::layer* ref = mPendingReference;
         mPendingReference = nullptr;
-        layer* source = makePixelLayer(block, nullptr, error);
+        Picture::layer* source = makePixelLayer(block, nullptr, error);
         if (source == nullptr) return false;
-        source->kind = kCruiserImage;
+        source->kind = Picture::kCruiserImage;
         if (!readPlanes(block, *source, error) || !readRecord(block, *source, true, depth, error)) {
             dispose_cruiser(source);
             return false;
@@ -1156,15 +1156,15 @@ bool LayerReader::readPixels(RiffReader& block, std::string& error) {
         return true;
     }
 
-    layer* l = makePixelLayer(block, nullptr, error);
+    Picture::layer* l = makePixelLayer(block, nullptr, error);
     if (l == nullptr) return false;
     append(l);
     Layers::name_this_layer(l, &mCanvas);
     l->selected = (h.flags & kSelectedBit) != 0;
     if (!readPlanes(block, *l, error) || !readRecord(block, *l, true, depth, error)) return false;
     if (depth > 0) nest(l, depth, mCurrentForm);
-    if (l->kind == kCruiserLiquidInk && !readLiquidInk(block, *l, error)) return false;
-    if (l->kind == kCruiserWaterColor || l->kind == kCruiserLiquidInk) noteSpecial();
+    if (l->kind == Picture::kCruiserLiquidInk && !readLiquidInk(block, *l, error)) return false;
+    if (l->kind == Picture::kCruiserWaterColor || l->kind == Picture::kCruiserLiquidInk) noteSpecial();
     if (l->is_reference) mPendingReference = l;
     mLastMade = l;
     return true;
@@ -1172,7 +1172,7 @@ bool LayerReader::readPixels(RiffReader& block, std::string& error) {
 
 } // namespace
 
-bool read_layers(std::istream& stream, long length, long base, long next, canvas& c,
+bool read_layers(std::istream& stream, long length, long base, long next, Picture::canvas& c,
                  const RiffReadOptions& options, std::vector<std::string>& warnings, std::string& error) {
     LayerReader reader(stream, length, c, options, warnings);
     return reader.read(base, next, error);

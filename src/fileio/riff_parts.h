@@ -15,8 +15,10 @@
 #include "picture/database_handle.h"
 #include "platform/strings/kvo_string.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -56,10 +58,10 @@ constexpr int kDepthKind = 9;
 constexpr float kDocumentHeaderReal = 1.8f;
 
 // The document-level settings records of a document block.
-void write_resources(canvas& document, RiffWriter& block, bool preview);
+void write_resources(Picture::canvas& document, RiffWriter& block, bool preview);
 // Restores them; false, with the reason, for a record too damaged to use.
 // Records nothing in the program keeps are told in `warnings`.
-bool read_resources(canvas& document, RiffReader& block, std::vector<std::string>& warnings, std::string& error);
+bool read_resources(Picture::canvas& document, RiffReader& block, std::vector<std::string>& warnings, std::string& error);
 
 // A note as "NOTE" (256-byte length-prefixed) and "NTEU" (UTF-8); nothing
 // for an empty note.
@@ -96,7 +98,7 @@ bool write_plane_chunk(RiffWriter& block, int kind, int number,
 
 // A row of a plane read through get_row_extended at (row + top, left):
 // one value when every tile it crosses is constant.
-SolidRow solid_rows(const picture_database& plane, int top, int left, int columns);
+SolidRow solid_rows(const Picture::picture_database& plane, int top, int left, int columns);
 
 // Pixel words to the little-endian bytes of a scan line and back.
 void words_to_line(const uint32_t* words, int count, uint8_t* line);
@@ -111,7 +113,7 @@ struct LayerBlocksDeleter {
     void operator()(LayerBlocks* blocks) const;
 };
 using LayerBlocksPlan = std::unique_ptr<LayerBlocks, LayerBlocksDeleter>;
-LayerBlocksPlan plan_layer_blocks(canvas& document, std::string& error);
+LayerBlocksPlan plan_layer_blocks(Picture::canvas& document, std::string& error);
 size_t layer_block_count(const LayerBlocks& blocks);
 // The pixel lines of the layers' main planes.
 double layer_block_lines(const LayerBlocks& blocks);
@@ -120,7 +122,7 @@ bool write_layer_blocks(std::ostream& stream, LayerBlocks& blocks, bool raw, std
 // Reads the layer blocks that follow the document block at `next` (its
 // data length field). False, with the reason, on a refused file; what was
 // kept with a loss is told in `warnings`.
-bool read_layers(std::istream& stream, long length, long base, long next, canvas& document,
+bool read_layers(std::istream& stream, long length, long base, long next, Picture::canvas& document,
                  const RiffReadOptions& options, std::vector<std::string>& warnings, std::string& error);
 
 // A layer-mask block at the stream's position, and reading an opened one.
@@ -136,7 +138,7 @@ bool read_channels(RiffReader& block, int rows, int columns, std::vector<Channel
                    std::string& error);
 
 // Disposes of every layer of a document (on a refused read).
-void dispose_layer_tree(canvas& document);
+void dispose_layer_tree(Picture::canvas& document);
 
 // Reads every line of the current chunk into a database at (top, left).
 // `adjust`, when given, changes each word read before it is stored.

@@ -30,7 +30,7 @@ constexpr uint32_t kUnmanagedFlag = 0x04000000u;
 constexpr size_t kPerspectivePoints = 58;
 constexpr size_t kPerspectivePointBytes = 30;
 
-constexpr uint32_t kGuideTypes[] = {kGoldenGridType, kPerspectiveGridType, kLayoutGridType, kSymmetryType};
+constexpr uint32_t kGuideTypes[] = {Picture::kGoldenGridType, Picture::kPerspectiveGridType, Picture::kLayoutGridType, Picture::kSymmetryType};
 
 uint32_t defaultPaperColor() {
     using namespace Zantiq::Orvella::DataBinding;
@@ -72,7 +72,7 @@ constexpr OwnedRecord kAfterWrap[] = {{kMosaicType, "", "mosaic tiles"},
                                       {kGuidesType, "", "guides"},
                                       {kImpastoType, "", "impasto lighting"}};
 
-void writeOwned(canvas& c, RiffWriter& block, const OwnedRecord& owned) {
+void writeOwned(Picture::canvas& c, RiffWriter& block, const OwnedRecord& owned) {
     std::vector<uint8_t> record;
     if (!Registered<INativeDocumentRecords>::get().pack(c, owned.type, record)) return;
     if ((owned.type == kImpastoType || owned.type == kAutoPaintType) && !swap_document_record(owned.type, record))
@@ -80,7 +80,7 @@ void writeOwned(canvas& c, RiffWriter& block, const OwnedRecord& owned) {
     block.add_resource(owned.type, 0, owned.name, record.data(), record.size());
 }
 
-void readOwned(canvas& c, RiffReader& block, uint32_t type, const char* what, std::vector<std::string>& warnings) {
+void readOwned(Picture::canvas& c, RiffReader& block, uint32_t type, const char* what, std::vector<std::string>& warnings) {
     std::vector<uint8_t> record;
     if (!block.read_resource(type, 0, record)) return;
     if (type == kImpastoType) {
@@ -123,12 +123,12 @@ void readOwned(canvas& c, RiffReader& block, uint32_t type, const char* what, st
 // The perspective guides or the symmetry settings through their owner, which
 // tells what it mended or why it left them out; without an owner the raw
 // record is read.
-void readOwnedGuide(canvas& c, uint32_t type, const char* what, const std::vector<uint8_t>& record,
+void readOwnedGuide(Picture::canvas& c, uint32_t type, const char* what, const std::vector<uint8_t>& record,
                     std::vector<std::string>& warnings) {
     std::string note;
     const bool kept = Registered<INativeDocumentRecords>::get().unpack_noted(c, type, record, note);
     if (!kept && note.empty()) {
-        (void)read_guide_record(c, type, record.data(), record.size());
+        (void)Picture::read_guide_record(c, type, record.data(), record.size());
         return;
     }
     if (!note.empty())
@@ -201,7 +201,7 @@ TKvoStringUTF8 read_note(RiffReader& block) {
     return note;
 }
 
-void write_resources(canvas& c, RiffWriter& block, bool preview) {
+void write_resources(Picture::canvas& c, RiffWriter& block, bool preview) {
     INativeDocumentRecords& owned = Registered<INativeDocumentRecords>::get();
     std::vector<uint8_t> jpeg;
     if (preview && owned.pack(c, kPreviewType, jpeg))
@@ -223,15 +223,15 @@ void write_resources(canvas& c, RiffWriter& block, bool preview) {
 
     for (uint32_t type : kGuideTypes) {
         std::vector<uint8_t> record;
-        if (type == kLayoutGridType) writeOwned(c, block, {kAutoPaintType, "", "auto-painting settings"});
+        if (type == Picture::kLayoutGridType) writeOwned(c, block, {kAutoPaintType, "", "auto-painting settings"});
         // The perspective guides and the symmetry settings go to their
         // owners; without one they travel as the raw record. The guides are
         // stored once set up, whether or not they are switched on.
-        if ((type == kPerspectiveGridType || type == kSymmetryType) && owned.pack(c, type, record)) {
+        if ((type == Picture::kPerspectiveGridType || type == Picture::kSymmetryType) && owned.pack(c, type, record)) {
             block.add_resource(type, 0, "", record.data(), record.size());
             continue;
         }
-        if (write_guide_record(c, type, record)) block.add_resource(type, 0, "", record.data(), record.size());
+        if (Picture::write_guide_record(c, type, record)) block.add_resource(type, 0, "", record.data(), record.size());
     }
     std::vector<uint8_t> prefs;
     write_clone_source_prefs(c, prefs);
@@ -244,7 +244,7 @@ void write_resources(canvas& c, RiffWriter& block, bool preview) {
     writeOwned(c, block, {kProfileType, "", "colour profile"});
     // The colour flags: hidden, and colour management off (also for a hidden
     // canvas that embeds no profile); none for a visible managed canvas.
-    const bool hidden = (c.flags & kCruiserHidden) != 0;
+    const bool hidden = (c.flags & Picture::kCruiserHidden) != 0;
     const bool unmanaged = c.cm_document ? c.cm_document->doNotColorManage() ||
                                                (hidden && !c.cm_document->embedProfile())
                                          : hidden;
@@ -255,7 +255,7 @@ void write_resources(canvas& c, RiffWriter& block, bool preview) {
     }
 }
 
-bool read_resources(canvas& c, RiffReader& block, std::vector<std::string>& warnings, std::string& error) {
+bool read_resources(Picture::canvas& c, RiffReader& block, std::vector<std::string>& warnings, std::string& error) {
     std::vector<uint8_t> data;
     c.paper_color = defaultPaperColor();
     if (block.read_resource(kPaperColorType, 0, data) && data.size() >= 4) c.paper_color = get_be32(data.data());
@@ -279,7 +279,7 @@ bool read_resources(canvas& c, RiffReader& block, std::vector<std::string>& warn
 
     for (uint32_t type : kGuideTypes) {
         if (!block.read_resource(type, 0, data)) continue;
-        if (type == kPerspectiveGridType && data.size() >= kPerspectivePoints) {
+        if (type == Picture::kPerspectiveGridType && data.size() >= kPerspectivePoints) {
             const uint32_t count = get_be32(&data[kPerspectivePoints - 4]);
             const size_t held = (data.size() - kPerspectivePoints) / kPerspectivePointBytes;
             if (count > held) {
@@ -288,20 +288,20 @@ bool read_resources(canvas& c, RiffReader& block, std::vector<std::string>& warn
                 return false;
             }
         }
-        if (type == kPerspectiveGridType) {
+        if (type == Picture::kPerspectiveGridType) {
             readOwnedGuide(c, type, "perspective guides (3PPG)", data, warnings);
             continue;
         }
-        if (type == kSymmetryType) {
+        if (type == Picture::kSymmetryType) {
             readOwnedGuide(c, type, "symmetry settings (SPIO)", data, warnings);
             continue;
         }
         // A record of another length or with values out of range leaves
         // that guide as it was.
-        (void)read_guide_record(c, type, data.data(), data.size());
+        (void)Picture::read_guide_record(c, type, data.data(), data.size());
     }
     if (block.read_resource(kCloneSourcePrefsType, 0, data) &&
-        read_clone_source_prefs(c, data.data(), data.size()) == clone_record_status::ok &&
+        read_clone_source_prefs(c, data.data(), data.size()) == Picture::clone_record_status::ok &&
         block.read_resource(kCloneSourceNameType, 0, data)) {
         const auto end = std::find(data.begin(), data.end(), uint8_t(0));
         const std::string current(data.begin(), end);
@@ -321,7 +321,7 @@ bool read_resources(canvas& c, RiffReader& block, std::vector<std::string>& warn
 
     if (block.read_resource(kColorFlagsType, 0, data) && data.size() >= 4) {
         const uint32_t flags = get_be32(data.data());
-        if (flags & kHiddenFlag) c.flags |= kCruiserHidden;
+        if (flags & kHiddenFlag) c.flags |= Picture::kCruiserHidden;
         if (c.cm_document) c.cm_document->doNotColorManage((flags & kUnmanagedFlag) != 0);
     }
     return true;

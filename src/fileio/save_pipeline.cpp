@@ -128,19 +128,19 @@ std::string backup_file_name(const std::string& file_name, int n) {
     return name + ending;
 }
 
-uint64_t expected_native_size(canvas* c) {
+uint64_t expected_native_size(Picture::canvas* c) {
     // Every plane stored uncoded, with its record headers, and a margin for
     // the records; coded files are smaller.
     uint64_t bytes = (uint64_t(4) * uint64_t(c->width) + 4) * uint64_t(c->height) + 4096;
     for (Utility::queue* link = c->children.next; link != &c->children; link = link->next) {
-        const cruiser* item = cruiser::FromLink(link);
+        const Picture::cruiser* item = Picture::cruiser::FromLink(link);
         bytes += (uint64_t(4) * uint64_t(std::max(item->bounds.right - item->bounds.left, 0)) + 4) *
                      uint64_t(std::max(item->bounds.bottom - item->bounds.top, 0)) + 2048;
     }
     return bytes;
 }
 
-SaveOutcome write_out_file(canvas* c, const std::string& path, const SaveRequest& request) {
+SaveOutcome write_out_file(Picture::canvas* c, const std::string& path, const SaveRequest& request) {
     SaveOutcome out;
     if (c == nullptr) {
         out.error = "there is no document to save";

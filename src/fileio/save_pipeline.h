@@ -10,7 +10,9 @@
 
 #include "fileio/file_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::FileIO {
 
@@ -29,7 +31,7 @@ struct SaveOutcome {
 };
 
 // Writes the document to `path` in the requested type.
-SaveOutcome write_out_file(canvas* document, const std::string& path, const SaveRequest& request);
+SaveOutcome write_out_file(Picture::canvas* document, const std::string& path, const SaveRequest& request);
 
 // The temporary name of try `n` (1..999) for a file name: the base name, the
 // temporary infix, n in three digits, the name's own ending; a long base is
@@ -41,6 +43,6 @@ std::string backup_file_name(const std::string& file_name, int n);
 // `most` characters in all; names that fit, and limits of 3 or less, stay.
 std::string shorten_file_name(const std::string& utf8, unsigned most);
 // The bytes a native file of the document may need.
-uint64_t expected_native_size(canvas* document);
+uint64_t expected_native_size(Picture::canvas* document);
 
 } // namespace Zantiq::Orvella::FileIO

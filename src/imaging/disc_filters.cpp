@@ -176,7 +176,7 @@ public:
             std::fill(inside + n, into + count, inside[n - 1]);
         }
         if (mRule.mode == DiscMode::lightness)
-            for (int i = 0; i < count; ++i) into[i] = rgb2hsv(into[i]);
+            for (int i = 0; i < count; ++i) into[i] = Utility::rgb2hsv(into[i]);
         return true;
     }
 
@@ -328,7 +328,7 @@ FilterStatus DiscFilters::apply_disc_filter(DiscFilterKind kind, const BaseImage
         if (!run.Load(area.top + y0 + i, column, n, ring[size_t(i)].data())) return FilterStatus::store_failed;
 
     if (!preview) {
-        Registered<IDocumentWindows>::get().set_cursor(kDiscBusyCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kDiscBusyCursor);
         std::wstring title;
         (void)GetIndexString(title, kDiscTitleList, DiscProgressTitle(kind));
         wk_start(title);
@@ -340,7 +340,7 @@ FilterStatus DiscFilters::apply_disc_filter(DiscFilterKind kind, const BaseImage
         }
     } endReport{!preview};
 
-    const FrisketBlendMode blendMode = rule.mode == DiscMode::alpha ? kFrisketFullBlend : kFrisketColourBlend;
+    const Picture::FrisketBlendMode blendMode = rule.mode == DiscMode::alpha ? Picture::kFrisketFullBlend : Picture::kFrisketColourBlend;
     const int centre = -y0; // the ring row at offset 0
     for (int y = area.top; y < area.bottom; ++y) {
         const uint32_t* centreRow = ring[size_t(centre)].data() - aperture.least;
@@ -364,7 +364,7 @@ FilterStatus DiscFilters::apply_disc_filter(DiscFilterKind kind, const BaseImage
             if (!run.Read(y, area.left, W, original.data())) return FilterStatus::store_failed;
             for (int x = 0; x < W; ++x) {
                 uint32_t& v = output[size_t(x)];
-                v = v == centreRow[x] ? original[size_t(x)] : hsv2rgb(v);
+                v = v == centreRow[x] ? original[size_t(x)] : Utility::hsv2rgb(v);
             }
         } else if (obey_selection) {
             std::copy(centreRow, centreRow + W, original.begin());

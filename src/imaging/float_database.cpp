@@ -90,7 +90,7 @@ bool CFloatDatabase::Init(RIP::IPictureDatabase* source, RIP::IPictureDatabase* 
     return Bind(source, scratch, rect);
 }
 
-bool CFloatDatabase::Init(const picture_database& source, const picture_database& scratch, const Rect& rect) {
+bool CFloatDatabase::Init(const Picture::picture_database& source, const Picture::picture_database& scratch, const Rect& rect) {
     return Bind(source.get(), scratch.get(), rect);
 }
 

@@ -13,7 +13,9 @@
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
+namespace Zantiq::Orvella::Picture {
 class picture_database;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -30,7 +32,7 @@ public:
     // Binds the values, the scratch and the rectangle and makes line buffers
     // of its longer side; false (buffers released) when they cannot be had.
     bool Init(RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch, const Rect& rect);
-    bool Init(const picture_database& source, const picture_database& scratch, const Rect& rect);
+    bool Init(const Picture::picture_database& source, const Picture::picture_database& scratch, const Rect& rect);
 
     // The soften cascade in place; a radius of 0 changes nothing.
     FilterStatus Soften(RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch, const Rect& rect, float radius,

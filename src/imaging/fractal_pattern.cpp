@@ -130,7 +130,7 @@ bool fractal_settings_valid(const FractalSettings& s) {
            s.kind <= kFractalSlopes;
 }
 
-bool FractalSynthesis::make(const FractalSettings& settings, int n, picture* target, bool preview,
+bool FractalSynthesis::make(const FractalSettings& settings, int n, Picture::picture* target, bool preview,
                             uint32_t* previewPixels) {
     // The callers check the settings and the target; an edge the transform
     // cannot take is told.
@@ -190,7 +190,7 @@ bool FractalSynthesis::make(const FractalSettings& settings, int n, picture* tar
                 L = int(std::min(std::trunc(double(r) * 65536.0 + 0.5),
                                  double(std::numeric_limits<int>::max())));
             } else {
-                L = quick_length(short(fy), short(fx));
+                L = Utility::quick_length(short(fy), short(fx));
                 r = float(L) / 65536.0f;
             }
             float A;

@@ -8,7 +8,9 @@
 #include <functional>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct fftwf_plan_s;
 
 namespace Zantiq::Orvella::Imaging {
@@ -60,7 +62,7 @@ public:
     // False, with an alert when memory or the picture's store failed, when
     // nothing (or, cancelled, not all) was made; settings that are not valid
     // make nothing.
-    bool make(const FractalSettings& settings, int n, picture* target, bool preview,
+    bool make(const FractalSettings& settings, int n, Picture::picture* target, bool preview,
               uint32_t* previewPixels);
 
     // In-place complex transform of n interleaved (re, im) floats, n a power

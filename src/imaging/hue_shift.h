@@ -115,7 +115,7 @@ enum class [[nodiscard]] HueShiftResult : uint8_t{
 
 // What a run works on and how it reports.
 struct HueShiftRun {
-    effect_target target;
+    Picture::effect_target target;
     // Blend each row with its prior self through the selection.
     bool restore = false;
     // Show the busy cursor and the progress display.

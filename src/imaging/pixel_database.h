@@ -16,8 +16,10 @@
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
+namespace Zantiq::Orvella::Picture {
 class picture;
 class picture_database;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -62,7 +64,7 @@ public:
               const Rect& rect);
     // The same with the size and pattern flag of a picture and databases
     // taken from handles (an empty handle gives null).
-    bool Init(const ::picture& picture, const picture_database& source, const picture_database& scratch,
+    bool Init(const Picture::picture& picture, const Picture::picture_database& source, const Picture::picture_database& scratch,
               const Rect& rect);
 
     // The cascades. Each binds its arguments itself. A radius of 0 (or below,

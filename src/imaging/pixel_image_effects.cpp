@@ -323,7 +323,7 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
     const auto none = [](float) {};
     if (!CopyRect(args.target, second.get(), er, u, result.data(), none)) return FilterStatus::store_failed;
 
-    Registered<IDocumentWindows>::get().set_cursor(kBusyCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kBusyCursor);
     std::wstring title;
     (void)GetIndexString(title, kProgressTitleList, kProgressTitleIndex);
     wk_start(title);
@@ -348,7 +348,7 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
 
     // Second third: the filter.
     FilterStatus status = FilterStatus::done;
-    FrisketBlendMode mode = kFrisketColourBlend;
+    Picture::FrisketBlendMode mode = Picture::kFrisketColourBlend;
     struct SavedHoldsRect {
         bool& flag;
         explicit SavedHoldsRect(bool& f) : flag(f) { flag = true; }
@@ -374,7 +374,7 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
         if (!u) {
             const bool plain = args.main_canvas || args.preserve_transparency;
             form = plain ? SoftenForm::plain : SoftenForm::masked;
-            mode = plain ? kFrisketColourBlend : kFrisketFullBlend;
+            mode = plain ? Picture::kFrisketColourBlend : Picture::kFrisketFullBlend;
         }
         status = local.SoftenAs(form, picture, args.target, first.get(), R, args.amount, third, false);
         break;

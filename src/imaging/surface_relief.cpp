@@ -33,7 +33,7 @@ float relief_slope_scale(int amount, float meanSlope) {
     return float(double(amount) / 100.0 * double(quotient));
 }
 
-void shade_relief_row(const int16_t* here, const int16_t* above, int width, float scale, const CEmap& lighting,
+void shade_relief_row(const int16_t* here, const int16_t* above, int width, float scale, const Picture::CEmap& lighting,
                       uint32_t* row) {
     for (int k = 0; k < width; ++k) {
         const float x = ReliefDifference(here[k + 1], here[k]) * scale;

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class CEmap;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -27,7 +29,7 @@ float relief_slope_scale(int amount, float meanSlope);
 // Shades `width` pixels of `row` in place for the normals of (dx x scale,
 // dy x scale, 1) under `lighting` (its picture, shine and reflection); each
 // pixel keeps its top byte.
-void shade_relief_row(const int16_t* here, const int16_t* above, int width, float scale, const CEmap& lighting,
+void shade_relief_row(const int16_t* here, const int16_t* above, int width, float scale, const Picture::CEmap& lighting,
                       uint32_t* row);
 
 // The radii of a softness (16.16 pixels): boxes of 2r + 1 twice, then of

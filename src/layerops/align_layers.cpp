@@ -30,7 +30,7 @@ constexpr short kAlignToken = 172;
 
 // The rectangle of a picture's pixels whose transparency is not 255, in
 // canvas coordinates; false when none is visible or a row cannot be read.
-bool VisiblePixels(picture* p, Rect* out) {
+bool VisiblePixels(Picture::picture* p, Rect* out) {
     if (p->width <= 0 || p->height <= 0 || !p->pixel_db.valid()) return false;
     std::vector<unsigned int> row(size_t(p->width));
     int top = -1, bottom = -1, left = p->width, right = -1;
@@ -69,16 +69,16 @@ void PutAlign(session_channel* channel, short h_just, short v_just) {
 
 } // namespace
 
-bool align_rect_of(cruiser* item, Rect* out) {
+bool align_rect_of(Picture::cruiser* item, Rect* out) {
     if (item == nullptr) return false;
     switch (item->kind) {
-    case kCruiserImage:
-    case kCruiserWaterColor:
-    case kCruiserLiquidInk:
-        if (!VisiblePixels(static_cast<picture*>(item), out)) *out = item->bounds;
+    case Picture::kCruiserImage:
+    case Picture::kCruiserWaterColor:
+    case Picture::kCruiserLiquidInk:
+        if (!VisiblePixels(static_cast<Picture::picture*>(item), out)) *out = item->bounds;
         return true;
-    case kCruiserGroup:
-    case kCruiserPlugin:
+    case Picture::kCruiserGroup:
+    case Picture::kCruiserPlugin:
         *out = item->bounds;
         return true;
     default:
@@ -91,7 +91,7 @@ namespace {
 // One layer taking part: its rectangle, in 16.16 for a shape (exact) and in
 // whole pixels otherwise.
 struct AlignedItem {
-    cruiser* item;
+    Picture::cruiser* item;
     bool exact;
     Rect r;
     int64_t box[4]; // left, top, right, bottom in 16.16
@@ -110,16 +110,16 @@ int32_t Held32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT
 
 } // namespace
 
-bool align_layers(canvas* c, short h_just, short v_just) {
+bool align_layers(Picture::canvas* c, short h_just, short v_just) {
     if (c == nullptr) return false;
     std::vector<AlignedItem> taking;
     int64_t all[4] = {0, 0, 0, 0};
-    IShapes& shapes = Registered<IShapes>::get();
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+    Picture::IShapes& shapes = Registered<Picture::IShapes>::get();
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) {
         AlignedItem a{item, false, Rect{0, 0, 0, 0}, {0, 0, 0, 0}};
-        if (item->kind == kCruiserShape) {
+        if (item->kind == Picture::kCruiserShape) {
             int32_t box[4];
-            auto* s = dynamic_cast<shape*>(item);
+            auto* s = dynamic_cast<Picture::shape*>(item);
             if (s == nullptr || !shapes.align_bounds(s, box)) return;
             a.exact = true;
             for (int k = 0; k < 4; ++k) a.box[k] = box[k];
@@ -148,7 +148,7 @@ bool align_layers(canvas* c, short h_just, short v_just) {
                                floorPixel(all[3] + 0xFFFF)};
     const int64_t snapped[4] = {pixels[0] * 65536, pixels[1] * 65536, pixels[2] * 65536, pixels[3] * 65536};
     if (!init_operations_undo(kAlignToken, c) || newest_undo_entry(c) == nullptr) return false;
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     for (const AlignedItem& a : taking) {
         if (a.exact) {
             // A shape moves exactly, in 16.16.
@@ -156,7 +156,7 @@ bool align_layers(canvas* c, short h_just, short v_just) {
             const int32_t dy = Held32(MoveFixed(v_just, snapped[1], snapped[3], a.box[1], a.box[3]));
             if (dx == 0 && dy == 0) continue;
             add_undo_trans_fixed(a.item, dx, dy);
-            shapes.shape_trans_fixed(static_cast<shape*>(a.item), dx, dy);
+            shapes.shape_trans_fixed(static_cast<Picture::shape*>(a.item), dx, dy);
         } else {
             const short dh = Move(h_just, int(pixels[0]), int(pixels[2]), a.r.left, a.r.right);
             const short dv = Move(v_just, int(pixels[1]), int(pixels[3]), a.r.top, a.r.bottom);
@@ -164,18 +164,18 @@ bool align_layers(canvas* c, short h_just, short v_just) {
             add_undo_trans(a.item, dh, dv);
             model.translate_floater(a.item, dh, dv, Rect{0, 0, 0, 0});
         }
-        if (cruiser* outer = model.outermost_enclosing_group(c, a.item); outer && outer->kind == kCruiserGroup)
-            model.compute_group_rect(static_cast<cruiser_group*>(outer));
+        if (Picture::cruiser* outer = model.outermost_enclosing_group(c, a.item); outer && outer->kind == Picture::kCruiserGroup)
+            model.compute_group_rect(static_cast<Picture::cruiser_group*>(outer));
     }
-    done_with_undo();
+    Picture::done_with_undo();
     c->changes = true;
     c->Invalidate();
     PutAlign(nullptr, h_just, v_just);
     return true;
 }
 
-bool align_horizontal(short h_just) { return align_layers(canvas::GetCanvasMainBuffer(), h_just, kAlignNone); }
-bool align_vertical(short v_just) { return align_layers(canvas::GetCanvasMainBuffer(), kAlignNone, v_just); }
+bool align_horizontal(short h_just) { return align_layers(Picture::canvas::GetCanvasMainBuffer(), h_just, kAlignNone); }
+bool align_vertical(short v_just) { return align_layers(Picture::canvas::GetCanvasMainBuffer(), kAlignNone, v_just); }
 
 namespace {
 
@@ -196,7 +196,7 @@ const Script::TokenDescriptor<AlignLine> kAlignLine{
 
 // With nothing selected the step does nothing, and playback goes on.
 bool PlayAlign(const AlignLine& l) {
-    align_layers(canvas::GetCanvasMainBuffer(), l.h_just, l.v_just);
+    align_layers(Picture::canvas::GetCanvasMainBuffer(), l.h_just, l.v_just);
     return true;
 }
 

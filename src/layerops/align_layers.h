@@ -10,7 +10,9 @@
 
 struct session_channel;
 struct token_header;
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::LayerOps {
 
@@ -19,11 +21,11 @@ enum AlignJust : short { kAlignStart = 0, kAlignCentre = 1, kAlignEnd = 2, kAlig
 
 // The rectangle a layer aligns by (canvas pixels); false for a kind that
 // does not take part.
-bool align_rect_of(cruiser* item, Rect* out);
+bool align_rect_of(Picture::cruiser* item, Rect* out);
 // Aligns the selected layers of the canvas; false (nothing opened, nothing
 // recorded) when no selected layer takes part or the undo step cannot be
 // opened.
-bool align_layers(canvas* c, short h_just, short v_just);
+bool align_layers(Picture::canvas* c, short h_just, short v_just);
 bool align_horizontal(short h_just);
 bool align_vertical(short v_just);
 

@@ -15,10 +15,10 @@ using DataBinding::ILayerListItem;
 
 namespace {
 
-ILayerListItem* ItemOf(cruiser* item) { return Panel().WrapperForExistingCruiser(item); }
+ILayerListItem* ItemOf(Picture::cruiser* item) { return Panel().WrapperForExistingCruiser(item); }
 
 // Sets or clears one flag bit on a layer and tells its row.
-void SetFlagAndReport(cruiser* item, uint32_t bit, bool set, Layers::ChangeDescription change, bool report) {
+void SetFlagAndReport(Picture::cruiser* item, uint32_t bit, bool set, Layers::ChangeDescription change, bool report) {
     if (item == nullptr) return;
     if (set)
         item->flags |= bit;
@@ -30,30 +30,30 @@ void SetFlagAndReport(cruiser* item, uint32_t bit, bool set, Layers::ChangeDescr
 
 // The layer and, for a container, every member at any depth.
 template <class F>
-void ForItemAndMembers(cruiser* item, F&& apply) {
-    if (Layers::is_container(item)) Layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item), apply);
+void ForItemAndMembers(Picture::cruiser* item, F&& apply) {
+    if (Layers::is_container(item)) Layers::for_all_floaters_including_group(static_cast<Picture::cruiser_group*>(item), apply);
     apply(item);
 }
 
-void RedrawLayer(cruiser* item) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+void RedrawLayer(Picture::cruiser* item) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || item == nullptr) return;
-    if (item->kind != kCruiserGroup)
-        Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
+    if (item->kind != Picture::kCruiserGroup)
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, item, nullptr);
     c->Invalidate();
 }
 
-bool IsPixelLayer(const cruiser* item) {
-    return item && (item->kind == kCruiserImage || item->kind == kCruiserWaterColor || item->kind == kCruiserLiquidInk);
+bool IsPixelLayer(const Picture::cruiser* item) {
+    return item && (item->kind == Picture::kCruiserImage || item->kind == Picture::kCruiserWaterColor || item->kind == Picture::kCruiserLiquidInk);
 }
 
 } // namespace
 
-cruiser* first_selected_layer(canvas* c) {
+Picture::cruiser* first_selected_layer(Picture::canvas* c) {
     if (c == nullptr) return nullptr;
-    cruiser* first = nullptr;
+    Picture::cruiser* first = nullptr;
     Layers::ListWalk walk;
-    walk.traverse(c, [&](cruiser_group*, cruiser* item, int, int) {
+    walk.traverse(c, [&](Picture::cruiser_group*, Picture::cruiser* item, int, int) {
         if (!item->selected) return true;
         first = item;
         return false;
@@ -61,67 +61,67 @@ cruiser* first_selected_layer(canvas* c) {
     return first;
 }
 
-void redraw_selected_layers(canvas* c) {
+void redraw_selected_layers(Picture::canvas* c) {
     if (c == nullptr) return;
-    ISelections& selections = Registered<ISelections>::get();
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { selections.inval_floating_selection(c, item, nullptr); });
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { selections.inval_floating_selection(c, item, nullptr); });
     c->Invalidate();
 }
 
 void refresh_layer_panels(bool full) {
-    Registered<IMasks>::get().mask_list_reset();
-    Registered<ILayersModel>::get().flo_reset(full);
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IMasks>::get().mask_list_reset();
+    Registered<Picture::ILayersModel>::get().flo_reset(full);
+    Registered<Picture::IUndoServices>::get().menu_update();
 }
 
 // ---------------------------------------------------------------- visibility
 
-void SetVisibility::setVisible(cruiser* item) {
-    SetFlagAndReport(item, kCruiserHidden, false, Layers::kChangeVisibility, true);
-    if (item && item->kind != kCruiserGroup) RedrawLayer(item);
+void SetVisibility::setVisible(Picture::cruiser* item) {
+    SetFlagAndReport(item, Picture::kCruiserHidden, false, Layers::kChangeVisibility, true);
+    if (item && item->kind != Picture::kCruiserGroup) RedrawLayer(item);
 }
 
-void SetVisibility::setInvisible(cruiser* item) {
-    SetFlagAndReport(item, kCruiserHidden, true, Layers::kChangeVisibility, false);
-    if (item && item->kind != kCruiserGroup) RedrawLayer(item);
+void SetVisibility::setInvisible(Picture::cruiser* item) {
+    SetFlagAndReport(item, Picture::kCruiserHidden, true, Layers::kChangeVisibility, false);
+    if (item && item->kind != Picture::kCruiserGroup) RedrawLayer(item);
 }
 
 OperationChangeDescription SetVisibility::operator()(LayersDataSource*) {
     if (mItem == nullptr) return {};
-    const bool visible = (mItem->flags & kCruiserHidden) == 0;
+    const bool visible = (mItem->flags & Picture::kCruiserHidden) == 0;
     if (visible == mVisible || mCanvas == nullptr) return {Layers::kOperationDone, Layers::kChangeAll};
     ILayerListItem* wrapped = ItemOf(mItem);
     if (mItem == mCanvas) {
         // The canvas itself: only its own bit; the whole picture is redrawn.
         if (mVisible)
-            mItem->flags &= ~kCruiserHidden;
+            mItem->flags &= ~Picture::kCruiserHidden;
         else
-            mItem->flags |= kCruiserHidden;
+            mItem->flags |= Picture::kCruiserHidden;
         mCanvas->Invalidate();
     } else {
         ForItemAndMembers(mItem, mVisible ? setVisible : setInvisible);
     }
-    Registered<IUndoServices>::get().thumbnails_dirty(mCanvas);
+    Registered<Picture::IUndoServices>::get().thumbnails_dirty(mCanvas);
     mCanvas->changes = true;
     rec_floater_list_attributes(mCanvas, mItem);
     if (mItem != mCanvas) RedrawLayer(mItem);
     refresh_layer_panels(false);
-    Registered<IUndoServices>::get().invalidate_navigator();
+    Registered<Picture::IUndoServices>::get().invalidate_navigator();
     return {Layers::kOperationDone, Layers::kChangeVisibility, wrapped, mVisible};
 }
 
 // ---------------------------------------------------------------- lock
 
-void SetLocked::setLocked(cruiser* item) { SetFlagAndReport(item, kCruiserLocked, true, Layers::kChangeLocked, true); }
+void SetLocked::setLocked(Picture::cruiser* item) { SetFlagAndReport(item, Picture::kCruiserLocked, true, Layers::kChangeLocked, true); }
 
-void SetLocked::setUnlocked(cruiser* item) {
-    SetFlagAndReport(item, kCruiserLocked, false, Layers::kChangeLocked, false);
+void SetLocked::setUnlocked(Picture::cruiser* item) {
+    SetFlagAndReport(item, Picture::kCruiserLocked, false, Layers::kChangeLocked, false);
 }
 
 OperationChangeDescription SetLocked::operator()(LayersDataSource*) {
     OperationChangeDescription result;
-    const bool locked = mItem && (mItem->flags & kCruiserLocked) != 0;
-    if (mItem != nullptr && mItem != canvas::GetCanvasMainBuffer() && !mItem->document_canvas && locked != mLocked) {
+    const bool locked = mItem && (mItem->flags & Picture::kCruiserLocked) != 0;
+    if (mItem != nullptr && mItem != Picture::canvas::GetCanvasMainBuffer() && !mItem->document_canvas && locked != mLocked) {
         result = {Layers::kOperationDone, Layers::kChangeLocked, ItemOf(mItem), mLocked};
         ForItemAndMembers(mItem, mLocked ? setLocked : setUnlocked);
     }
@@ -134,20 +134,20 @@ OperationChangeDescription SetLocked::operator()(LayersDataSource*) {
 OperationChangeDescription SetExpanded::operator()(LayersDataSource*) {
     if (mItem == nullptr || !Layers::is_container(mItem)) return {};
     if (mItem->is_open == mOpen) return {Layers::kOperationDone, Layers::kChangeAll};
-    canvas* c = canvas::GetCanvasMainBuffer();
-    auto* group = static_cast<cruiser_group*>(mItem);
-    cruiser* firstBefore = first_selected_layer(c);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    auto* group = static_cast<Picture::cruiser_group*>(mItem);
+    Picture::cruiser* firstBefore = first_selected_layer(c);
     mItem->is_open = mOpen;
     if (!mOpen) Layers::compute_group_rect(group);
-    ILayersModel& model = Registered<ILayersModel>::get();
-    if (c && firstBefore != mItem && Registered<IUndoServices>::get().AcceptStateChange(842)) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    if (c && firstBefore != mItem && Registered<Picture::IUndoServices>::get().AcceptStateChange(842)) {
         model.deselect_floater(c, false);
         mItem->selected = true;
         if (firstBefore) c->selected = false;
     }
-    cruiser* first = first_selected_layer(c);
+    Picture::cruiser* first = first_selected_layer(c);
     if (c && first) {
-        if (first != c && Registered<IUndoServices>::get().AcceptStateChange(842)) {
+        if (first != c && Registered<Picture::IUndoServices>::get().AcceptStateChange(842)) {
             model.set_floating_picture(c, first, true, true);
             LayerSelectionRecorder::get().record_layer_selection(c, true);
         }
@@ -162,7 +162,7 @@ OperationChangeDescription SetExpanded::operator()(LayersDataSource*) {
 
 OperationChangeDescription SetSelection::operator()(LayersDataSource* source) {
     if (mItem == nullptr) return {};
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return {};
     // The model's own selection reports are held back while the operation
     // runs; the final general change makes the panel read the selection.
@@ -170,8 +170,8 @@ OperationChangeDescription SetSelection::operator()(LayersDataSource* source) {
     source->Filter().AllowAll();
     source->Filter().Disallow(Layers::kChangeSelected);
     source->Filter().Disallow(Layers::kChangeSelectionExtended);
-    ILayersModel& model = Registered<ILayersModel>::get();
-    IUndoServices& services = Registered<IUndoServices>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::IUndoServices& services = Registered<Picture::IUndoServices>::get();
     if (mExtend && mItem != c) {
         mItem->selected = mSelect;
         RedrawLayer(mItem);
@@ -181,10 +181,10 @@ OperationChangeDescription SetSelection::operator()(LayersDataSource* source) {
     } else {
         source->InvalidateSelection();
     }
-    cruiser* first = first_selected_layer(c);
+    Picture::cruiser* first = first_selected_layer(c);
     if (first != nullptr) {
         if (IsPixelLayer(first))
-            if (auto* l = dynamic_cast<layer*>(first)) {
+            if (auto* l = dynamic_cast<Picture::layer*>(first)) {
                 c->floating_flag2 = l->mask_protect;
                 c->floating_flag1 = l->mask_inverted;
             }

@@ -10,47 +10,47 @@ namespace Zantiq::Orvella::LayerOps {
 
 class SetVisibility : public BaseLayerOperation {
 public:
-    SetVisibility(canvas* c, cruiser* item, bool visible) : BaseLayerOperation(c), mItem(item), mVisible(visible) {}
+    SetVisibility(Picture::canvas* c, Picture::cruiser* item, bool visible) : BaseLayerOperation(c), mItem(item), mVisible(visible) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
     // One member: the hidden bit cleared (set), its area redrawn, its row told.
-    static void setVisible(cruiser* item);
-    static void setInvisible(cruiser* item);
+    static void setVisible(Picture::cruiser* item);
+    static void setInvisible(Picture::cruiser* item);
 
 private:
-    cruiser* mItem;
+    Picture::cruiser* mItem;
     bool mVisible;
 };
 
 class SetLocked : public BaseLayerOperation {
 public:
-    SetLocked(canvas* c, cruiser* item, bool locked) : BaseLayerOperation(c), mItem(item), mLocked(locked) {}
+    SetLocked(Picture::canvas* c, Picture::cruiser* item, bool locked) : BaseLayerOperation(c), mItem(item), mLocked(locked) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
-    static void setLocked(cruiser* item);
-    static void setUnlocked(cruiser* item);
+    static void setLocked(Picture::cruiser* item);
+    static void setUnlocked(Picture::cruiser* item);
 
 private:
-    cruiser* mItem;
+    Picture::cruiser* mItem;
     bool mLocked;
 };
 
 class SetExpanded : public BaseLayerOperation {
 public:
-    SetExpanded(canvas* c, cruiser* item, bool open) : BaseLayerOperation(c), mItem(item), mOpen(open) {}
+    SetExpanded(Picture::canvas* c, Picture::cruiser* item, bool open) : BaseLayerOperation(c), mItem(item), mOpen(open) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
 
 private:
-    cruiser* mItem;
+    Picture::cruiser* mItem;
     bool mOpen;
 };
 
 class SetSelection : public BaseLayerOperation {
 public:
-    SetSelection(canvas* c, cruiser* item, bool select, bool extend)
+    SetSelection(Picture::canvas* c, Picture::cruiser* item, bool select, bool extend)
         : BaseLayerOperation(c), mItem(item), mSelect(select), mExtend(extend) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
 
 private:
-    cruiser* mItem;
+    Picture::cruiser* mItem;
     bool mSelect;
     bool mExtend;
 };
@@ -59,21 +59,21 @@ private:
 // selection (9); changes nothing.
 class NotifySelectionChanged : public BaseLayerOperation {
 public:
-    NotifySelectionChanged(canvas* c, cruiser* item, bool extend)
+    NotifySelectionChanged(Picture::canvas* c, Picture::cruiser* item, bool extend)
         : BaseLayerOperation(c), mItem(item), mExtend(extend) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
 
 private:
-    cruiser* mItem;
+    Picture::cruiser* mItem;
     bool mExtend;
 };
 
 // The first selected layer of the main canvas in list order (top down,
 // through open groups), or null; and whether any is selected.
-cruiser* first_selected_layer(canvas* c);
+Picture::cruiser* first_selected_layer(Picture::canvas* c);
 
 // Redraws the area of every selected layer of the canvas.
-void redraw_selected_layers(canvas* c);
+void redraw_selected_layers(Picture::canvas* c);
 
 // Refreshes what shows the layer list after a change: the channel list,
 // the layer controls and the menus.

@@ -64,7 +64,7 @@ bool DistortSourceAt(double along, double q, int64_t limit, int32_t& out) {
 // (16.16), the offset of its pixels within its databases and the words of
 // positions outside it.
 struct DistortSource {
-    picture* p = nullptr;
+    Picture::picture* p = nullptr;
     int64_t limitU = 0, limitV = 0;
     int32_t offU = 0, offV = 0;
     uint32_t outside = 0, outsideDepth = 0;
@@ -76,7 +76,7 @@ struct DistortSource {
 // the edge one; here the taps beyond the edge repeat the edge pixels
 // instead, so that a store exactly the layer's size samples its outer rows
 // and columns as a store with a margin does.
-uint32_t DistortCubic(picture* p, int x, int y) {
+uint32_t DistortCubic(Picture::picture* p, int x, int y) {
     const int64_t u = int64_t(x) - 0x18000, v = int64_t(y) - 0x18000;
     const int64_t cx = u >> 16, cy = v >> 16;
     const int w = p->width, h = p->height;
@@ -102,7 +102,7 @@ uint32_t DistortCubic(picture* p, int x, int y) {
 class DistortCells {
 public:
     // The cells of `db`, the colour or the depth plane of `p`.
-    DistortCells(picture* p, RIP::IPictureDatabase* db)
+    DistortCells(Picture::picture* p, RIP::IPictureDatabase* db)
         : mPicture(p), mDb(db), mWidth(p->width), mHeight(p->height),
           mPattern(p->is_pattern && p->pattern_type != 0),
           mAcross(mDb != nullptr ? mDb->TilesAcross() : 0),
@@ -257,7 +257,7 @@ private:
         }
     }
 
-    picture* mPicture;
+    Picture::picture* mPicture;
     RIP::IPictureDatabase* mDb;
     int mWidth, mHeight;
     bool mPattern;
@@ -274,7 +274,7 @@ private:
 
 // The depth word at a 16.16 position: from the depth plane's cells when the
 // source has a plane to read.
-uint32_t DistortDepth(picture* p, DistortCells* cells, int x, int y) {
+uint32_t DistortDepth(Picture::picture* p, DistortCells* cells, int x, int y) {
     return cells != nullptr ? cells->Depth(x, y) : pb_get_tmap_depth(p, x, y);
 }
 
@@ -337,9 +337,9 @@ void DistortPathPoint(void* context, int32_t& x, int32_t& y) {
     y = DistortedFixed(y / 65536.0 + d.toY / 65536.0);
 }
 
-void InvalidateDistorted(canvas* c, const Rect& area) {
+void InvalidateDistorted(Picture::canvas* c, const Rect& area) {
     Rect r = area;
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
 } // namespace
@@ -396,7 +396,7 @@ uint32_t* allocate_distort_row(size_t words) {
     return new (std::nothrow) uint32_t[words];
 }
 
-bool compute_distort(const DistortQuad& q, picture* source, picture* dest, bool oversampled,
+bool compute_distort(const DistortQuad& q, Picture::picture* source, Picture::picture* dest, bool oversampled,
                      DistortRowAllocator allocate) {
     RIP::IPictureDatabase* into = dest != nullptr ? dest->pixel_db.get() : nullptr;
     RIP::IPictureDatabase* from = source != nullptr ? source->pixel_db.get() : nullptr;
@@ -433,7 +433,7 @@ bool compute_distort(const DistortQuad& q, picture* source, picture* dest, bool 
         depthInto != nullptr ? Resample::plane_database(source, kPlaneDepth) : nullptr;
     std::unique_ptr<DistortCells> depthCells;
     if (depthPlane != nullptr) depthCells = std::make_unique<DistortCells>(source, depthPlane);
-    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
+    Picture::IDocumentWindows& windows = Registered<Picture::IDocumentWindows>::get();
     windows.set_cursor(4);
     for (int y = dest->bounds.top; y < dest->bounds.bottom; ++y) {
         cells.Trim();
@@ -473,7 +473,7 @@ namespace {
 // panel hears of both rows.
 class DistortOperation final : public BaseLayerOperation {
 public:
-    DistortOperation(canvas* c, const DistortQuad& q, bool oversampled,
+    DistortOperation(Picture::canvas* c, const DistortQuad& q, bool oversampled,
                      DistortRowAllocator allocate)
         : BaseLayerOperation(c), mQuad(q), mOversampled(oversampled), mAllocate(allocate) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
@@ -487,7 +487,7 @@ private:
 
 } // namespace
 
-bool distort_current_layer(canvas* c, const DistortQuad& given, bool oversampled,
+bool distort_current_layer(Picture::canvas* c, const DistortQuad& given, bool oversampled,
                            DistortRowAllocator allocate) {
     if (c == nullptr) return false;
     DistortOperation operation(c, given, oversampled, allocate);
@@ -497,14 +497,14 @@ bool distort_current_layer(canvas* c, const DistortQuad& given, bool oversampled
 
 OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = mCanvas;
+    Picture::canvas* c = mCanvas;
     const DistortQuad& given = mQuad;
     const bool oversampled = mOversampled;
     const DistortRowAllocator allocate = mAllocate;
     auto* old = c != nullptr && c->selected_cruiser != nullptr
-                    ? dynamic_cast<layer*>(c->selected_cruiser)
+                    ? dynamic_cast<Picture::layer*>(c->selected_cruiser)
                     : nullptr;
-    if (old == nullptr || old->kind != kCruiserImage || !old->pixel_db.valid() ||
+    if (old == nullptr || old->kind != Picture::kCruiserImage || !old->pixel_db.valid() ||
         old->link.next == nullptr)
         return {};
     DistortQuad q = given;
@@ -522,15 +522,15 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     }
     const int64_t left = (box[0] >> 16) - 1, top = (box[1] >> 16) - 1;
     const int64_t right = ((box[2] + 0xFFFF) >> 16) + 1, bottom = ((box[3] + 0xFFFF) >> 16) + 1;
-    constexpr int64_t kLeast = -32768 + kFloatingBorder, kMost = 32767 - kFloatingBorder;
+    constexpr int64_t kLeast = -32768 + Picture::kFloatingBorder, kMost = 32767 - Picture::kFloatingBorder;
     if (left < kLeast || top < kLeast || right > kMost || bottom > kMost ||
         double(right - left) * double(bottom - top) > kMostDistortPixels) {
         stop_alert(kNoMemoryAlert);
         return {};
     }
     Rect r{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
-    layer* made = make_floating_picture(c, &r, old->pixel_db.get()->FillValue(), false,
-                                        kFloatingBorder, kFloatingBorder, true);
+    Picture::layer* made = make_floating_picture(c, &r, old->pixel_db.get()->FillValue(), false,
+                                        Picture::kFloatingBorder, Picture::kFloatingBorder, true);
     if (made == nullptr) {
         stop_alert(kNoMemoryAlert);
         return {};
@@ -538,9 +538,9 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     // A layer with impasto depth keeps it: the new layer gets a depth plane
     // of the same kind.
     if (old->depth_db.valid()) {
-        Registered<IMediaState>::get().create_impasto_db(made);
+        Registered<Picture::IMediaState>::get().create_impasto_db(made);
         if (!made->depth_db.valid())
-            picture_database::new_database(made->depth_db, made, made->width, made->height, old->depth_db);
+            Picture::picture_database::new_database(made->depth_db, made, made->width, made->height, old->depth_db);
         if (!made->depth_db.valid()) {
             dispose_cruiser(made);
             stop_alert(kNoMemoryAlert);
@@ -562,7 +562,7 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     }
     // The layer's path selections go through the same transform.
     if (old->frisket_queue.next != nullptr && !emptyqueue(&old->frisket_queue)) {
-        Registered<ISelections>::get().copy_frisket_queue(&old->frisket_queue,
+        Registered<Picture::ISelections>::get().copy_frisket_queue(&old->frisket_queue,
                                                           &made->frisket_queue);
         PathDistortion d;
         d.q = &q;
@@ -588,9 +588,9 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
         stop_alert(kNoMemoryAlert);
         return {};
     }
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     InvalidateDistorted(c, old->bounds);
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(old)));
+    auto* parent = dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(Layers::containing_group_of(old)));
     Utility::insqueue(&old->link, &made->link);
     made->in_group = old->in_group;
     made->depth = old->depth;
@@ -598,8 +598,8 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     removeFromLayerView(old);
     add_undo_delete(old, parent);
     old->selected = false;
-    done_with_undo();
-    made->kind = kCruiserImage;
+    Picture::done_with_undo();
+    made->kind = Picture::kCruiserImage;
     take_layer_look(*made, *old);
     // A layer that showed its whole rectangle (neither masking nor path
     // selections) is outlined by its transparency now: the corners outside
@@ -612,7 +612,7 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     model.set_floating_picture(c, made, true, false);
     InvalidateDistorted(c, made->bounds);
     c->changes = true;
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
     done = true;
@@ -635,9 +635,9 @@ void DistortShapePoint(void* context, int32_t& x, int32_t& y) {
 
 } // namespace
 
-bool distort_selected_shapes(canvas* c, const DistortQuad& given) {
+bool distort_selected_shapes(Picture::canvas* c, const DistortQuad& given) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
+    Picture::cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
     if (current == nullptr || !Resample::shapes_only(current)) return false;
     ShapeDistortion d;
     d.q = given;
@@ -646,9 +646,9 @@ bool distort_selected_shapes(canvas* c, const DistortQuad& given) {
         !compute_distort_coefficients(d.q, b.right - b.left, b.bottom - b.top))
         return false;
     // The selected shapes, and the groups of shapes handed over whole.
-    std::vector<cruiser*> chosen;
+    std::vector<Picture::cruiser*> chosen;
     Rect all{0, 0, 0, 0};
-    for (cruiser* item : Resample::selected_items(c)) {
+    for (Picture::cruiser* item : Resample::selected_items(c)) {
         if (!Resample::shapes_only(item)) continue;
         all = chosen.empty() ? item->bounds : Layers::join_rects(all, item->bounds);
         chosen.push_back(item);
@@ -659,30 +659,30 @@ bool distort_selected_shapes(canvas* c, const DistortQuad& given) {
     d.width = all.right - all.left;
     d.height = all.bottom - all.top;
     if (!init_operations_undo(kDistortUndo, c)) return false;
-    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::IDocumentWindows& windows = Registered<Picture::IDocumentWindows>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     auto& companions = Registered<Resample::IRotationCompanions>::get();
-    for (cruiser* item : chosen) {
+    for (Picture::cruiser* item : chosen) {
         Rect before = item->bounds;
         windows.inval_back(c, nullptr, &before);
         companions.move_shape_points(item, &DistortShapePoint, &d);
-        if (item->kind == kCruiserGroup) model.compute_group_rect(static_cast<cruiser_group*>(item));
+        if (item->kind == Picture::kCruiserGroup) model.compute_group_rect(static_cast<Picture::cruiser_group*>(item));
         Rect after = item->bounds;
         windows.inval_back(c, nullptr, &after);
     }
-    done_with_undo();
-    if (cruiser* outer = model.outermost_enclosing_group(c, current))
-        if (outer != current && outer->kind == kCruiserGroup) model.compute_group_rect(static_cast<cruiser_group*>(outer));
+    Picture::done_with_undo();
+    if (Picture::cruiser* outer = model.outermost_enclosing_group(c, current))
+        if (outer != current && outer->kind == Picture::kCruiserGroup) model.compute_group_rect(static_cast<Picture::cruiser_group*>(outer));
     c->changes = true;
     model.update_menus();
     return true;
 }
 
-bool perform_distort(canvas* c, const DistortQuad& q, bool oversampled, DistortRowAllocator allocate) {
-    cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
+bool perform_distort(Picture::canvas* c, const DistortQuad& q, bool oversampled, DistortRowAllocator allocate) {
+    Picture::cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
     if (current == nullptr) return false;
     if (Resample::shapes_only(current)) return distort_selected_shapes(c, q);
-    return current->kind == kCruiserImage && distort_current_layer(c, q, oversampled, allocate);
+    return current->kind == Picture::kCruiserImage && distort_current_layer(c, q, oversampled, allocate);
 }
 
 } // namespace Zantiq::Orvella::LayerOps

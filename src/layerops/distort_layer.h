@@ -10,7 +10,9 @@
 
 struct session_channel;
 struct token_header;
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::LayerOps {
 
@@ -46,13 +48,13 @@ uint32_t* allocate_distort_row(size_t words);
 // pixel, or the rounded mean of 3 x 3 bilinear samples when oversampled;
 // pixels from outside the source take its default pixel. False, and the
 // destination untouched, when the row buffer can't be had.
-bool compute_distort(const DistortQuad& q, picture* source, picture* dest, bool oversampled,
+bool compute_distort(const DistortQuad& q, Picture::picture* source, Picture::picture* dest, bool oversampled,
                      DistortRowAllocator allocate = &allocate_distort_row);
 
 // Replaces the current image layer of `c` by its distortion (corners in
 // document pixels) in one undo step. False after stop alert 249 when the new
 // layer or its pixels can't be made; the old layer then stays as it was.
-bool distort_current_layer(canvas* c, const DistortQuad& q, bool oversampled,
+bool distort_current_layer(Picture::canvas* c, const DistortQuad& q, bool oversampled,
                            DistortRowAllocator allocate = &allocate_distort_row);
 
 // Moves every point of the selected shapes (the current layer a shape or a
@@ -60,11 +62,11 @@ bool distort_current_layer(canvas* c, const DistortQuad& q, bool oversampled,
 // layer's rectangle to the corners, mapping the selected layers' rectangle,
 // in one undo step. False, nothing changed, for any other current layer or
 // corners that give no transform.
-bool distort_selected_shapes(canvas* c, const DistortQuad& q);
+bool distort_selected_shapes(Picture::canvas* c, const DistortQuad& q);
 
 // Distorts the current layer of `c`: shapes point by point, an image layer
 // by its pixels (with its depth); any other layer is left. True when done.
-bool perform_distort(canvas* c, const DistortQuad& q, bool oversampled,
+bool perform_distort(Picture::canvas* c, const DistortQuad& q, bool oversampled,
                      DistortRowAllocator allocate = &allocate_distort_row);
 
 bool proc_distort(short request, session_channel* channel, token_header* header, char** text,

@@ -107,9 +107,9 @@ const auto kDistortLine = DistortDescriptor();
 // lies against the layer (in single precision, as recorded), recorded with
 // the layer's bounds and the transform as computed, then distorted.
 bool PlayDistort(const DistortLine& line) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
-    if (current == nullptr || (current->kind != kCruiserImage && !Resample::shapes_only(current))) return true;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
+    if (current == nullptr || (current->kind != Picture::kCruiserImage && !Resample::shapes_only(current))) return true;
     DistortQuad q = DistortQuadOf(line);
     const float dx = float(line.left - current->bounds.left);
     const float dy = float(line.top - current->bounds.top);

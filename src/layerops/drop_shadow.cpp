@@ -61,26 +61,26 @@ bool ReadShadowRingRow(ShadowPlane& plane, int row, int column, int count, uint3
 }
 
 // The records of an undo entry appended after `before` (null: all of them).
-void DropShadowRecordsAfter(undo_stack_entry* entry, Utility::queue* before) {
-    if (entry == nullptr || !undo_list_ready(entry->changes)) return;
+void DropShadowRecordsAfter(Picture::undo_stack_entry* entry, Utility::queue* before) {
+    if (entry == nullptr || !Picture::undo_list_ready(entry->changes)) return;
     Utility::queue* q = before ? before->next : entry->changes.next;
     while (q != &entry->changes) {
         Utility::queue* next = q->next;
         remqueue(q);
-        free_undo_change(reinterpret_cast<undo_change*>(q));
+        Picture::free_undo_change(reinterpret_cast<Picture::undo_change*>(q));
         q = next;
     }
 }
 
 // The last record of the entry, the mark records made after it are dropped to.
-Utility::queue* LastShadowRecord(undo_stack_entry* entry) {
-    if (entry == nullptr || !undo_list_ready(entry->changes) || emptyqueue(&entry->changes)) return nullptr;
+Utility::queue* LastShadowRecord(Picture::undo_stack_entry* entry) {
+    if (entry == nullptr || !Picture::undo_list_ready(entry->changes) || emptyqueue(&entry->changes)) return nullptr;
     return entry->changes.prev;
 }
 
-bool IsShadowImageLayer(cruiser* item) {
-    auto* l = dynamic_cast<layer*>(item);
-    return l != nullptr && item->kind == kCruiserImage && !l->is_reference;
+bool IsShadowImageLayer(Picture::cruiser* item) {
+    auto* l = dynamic_cast<Picture::layer*>(item);
+    return l != nullptr && item->kind == Picture::kCruiserImage && !l->is_reference;
 }
 
 } // namespace
@@ -228,16 +228,16 @@ bool blur_shadow_plane(ShadowPlane& plane, const Rect& rect, const ShadowKernel&
 
 // ---------------------------------------------------------------- shadow
 
-DropShadowMaker::DropShadowMaker(canvas* c, const DropShadowSettings& settings, Merge merge)
+DropShadowMaker::DropShadowMaker(Picture::canvas* c, const DropShadowSettings& settings, Merge merge)
     : mCanvas(c), mSettings(settings), mMerge(std::move(merge)) {
-    if (!mMerge) mMerge = [](cruiser_group* group) { return Layers::collapse_group_2(group); };
+    if (!mMerge) mMerge = [](Picture::cruiser_group* group) { return Layers::collapse_group_2(group); };
 }
 
-layer* DropShadowMaker::make_shadow(layer* l, const ShadowKernel& k) {
+Picture::layer* DropShadowMaker::make_shadow(Picture::layer* l, const ShadowKernel& k) {
     const int h = l->bounds.bottom - l->bounds.top, w = l->bounds.right - l->bounds.left;
     const int height = h + (k.bounds.bottom - k.bounds.top), width = w + (k.bounds.right - k.bounds.left);
     if (h <= 0 || w <= 0 || height > 32767 || width > 32767) return nullptr;
-    layer* shadow = make_picture_scrap(short(height), short(width), kShadowClearBlack, false);
+    Picture::layer* shadow = Picture::make_picture_scrap(short(height), short(width), kShadowClearBlack, false);
     if (shadow == nullptr) {
         stop_alert(11);
         return nullptr;
@@ -273,7 +273,7 @@ layer* DropShadowMaker::make_shadow(layer* l, const ShadowKernel& k) {
         return nullptr;
     }
     const int dx = mSettings.x_offset, dy = mSettings.y_offset;
-    shadow->kind = kCruiserImage;
+    shadow->kind = Picture::kCruiserImage;
     shadow->bounds = Rect{short(l->bounds.top + k.bounds.top + dy), short(l->bounds.left + k.bounds.left + dx),
                           short(l->bounds.bottom + k.bounds.bottom + dy),
                           short(l->bounds.right + k.bounds.right + dx)};
@@ -295,13 +295,13 @@ void DropShadowMaker::drop_records_after(Utility::queue* before) {
     DropShadowRecordsAfter(newest_undo_entry(mCanvas), before);
 }
 
-bool DropShadowMaker::shadow_of_layer(layer* l) {
+bool DropShadowMaker::shadow_of_layer(Picture::layer* l) {
     if (l == nullptr || mCanvas == nullptr || l->link.next == nullptr) return false;
     ShadowKernel k;
     if (!build_shadow_kernel(mSettings.radius, mSettings.angle, mSettings.thinness, k)) return false;
-    layer* shadow = make_shadow(l, k);
+    Picture::layer* shadow = make_shadow(l, k);
     if (shadow == nullptr) return false;
-    cruiser_group* group = Layers::make_empty_cruiser_group();
+    Picture::cruiser_group* group = Layers::make_empty_cruiser_group();
     if (group == nullptr) {
         stop_alert(249);
         dispose_picture_scrap(shadow);
@@ -323,7 +323,7 @@ bool DropShadowMaker::shadow_of_layer(layer* l) {
     l->selected = false;
     const bool wasCurrent = mCanvas->selected_cruiser == l;
     Utility::queue* before = LastShadowRecord(newest_undo_entry(mCanvas));
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     // The group stands where the layer stood; the layer moves into it above
     // its shadow.
     add_undo_insert(group, nullptr, mCanvas);
@@ -349,9 +349,9 @@ bool DropShadowMaker::shadow_of_layer(layer* l) {
     return collapse_into_one(l, group, before);
 }
 
-bool DropShadowMaker::collapse_into_one(layer* l, cruiser_group* group, Utility::queue* before) {
-    ILayersModel& model = Registered<ILayersModel>::get();
-    layer* merged = mMerge(group);
+bool DropShadowMaker::collapse_into_one(Picture::layer* l, Picture::cruiser_group* group, Utility::queue* before) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::layer* merged = mMerge(group);
     if (merged != nullptr) {
         insqueue(group->link.prev, &merged->link);
         merged->in_group = group->in_group;
@@ -365,7 +365,7 @@ bool DropShadowMaker::collapse_into_one(layer* l, cruiser_group* group, Utility:
     // The layer goes back where the group stands and the group with the
     // shadow leaves the document; the entry must not keep records of them.
     const bool groupCurrent = mCanvas->selected_cruiser == group;
-    cruiser* shadow = emptyqueue(&group->children) ? nullptr : cruiser::FromLink(group->children.next);
+    Picture::cruiser* shadow = emptyqueue(&group->children) ? nullptr : Picture::cruiser::FromLink(group->children.next);
     Utility::remqueue(&l->link);
     Utility::insqueue(&group->link, &l->link);
     l->in_group = group->in_group;
@@ -379,23 +379,23 @@ bool DropShadowMaker::collapse_into_one(layer* l, cruiser_group* group, Utility:
         Panel().DisposeWrapperForCruiser(shadow);
         Utility::remqueue(&shadow->link);
         shadow->link.next = shadow->link.prev = nullptr;
-        dispose_picture_scrap(static_cast<picture*>(shadow));
+        dispose_picture_scrap(static_cast<Picture::picture*>(shadow));
     }
     dispose_cruiser(group);
     return false;
 }
 
-std::vector<layer*> DropShadowMaker::commit_in_place(cruiser* item) {
+std::vector<Picture::layer*> DropShadowMaker::commit_in_place(Picture::cruiser* item) {
     Utility::queue* before = item->link.prev;
     Utility::queue* after = item->link.next;
     if (before == nullptr || after == nullptr) return {};
-    auto* l = dynamic_cast<layer*>(item);
-    if (l != nullptr && item->kind == kCruiserImage && l->is_reference) {
+    auto* l = dynamic_cast<Picture::layer*>(item);
+    if (l != nullptr && item->kind == Picture::kCruiserImage && l->is_reference) {
         // A reference layer becomes a plain copy of its pixels that no
         // longer holds the source, in its place.
-        ILayersModel& model = Registered<ILayersModel>::get();
+        Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
         Rect area = l->bounds;
-        auto* copy = dynamic_cast<layer*>(model.duplicate_cruiser(l, &area));
+        auto* copy = dynamic_cast<Picture::layer*>(model.duplicate_cruiser(l, &area));
         if (copy == nullptr) {
             stop_alert(11);
             return {};
@@ -404,7 +404,7 @@ std::vector<layer*> DropShadowMaker::commit_in_place(cruiser* item) {
             --copy->reference_source->use_count;
         copy->is_reference = false;
         copy->reference_source = nullptr;
-        auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(l)));
+        auto* parent = dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(Layers::containing_group_of(l)));
         Utility::insqueue(&l->link, &copy->link);
         copy->in_group = l->in_group;
         add_undo_insert(copy, parent, mCanvas);
@@ -420,78 +420,78 @@ std::vector<layer*> DropShadowMaker::commit_in_place(cruiser* item) {
         run.undo_going = true;
         Layers::convert_to_floater_proc(*model, item, run);
     }
-    std::vector<layer*> made;
+    std::vector<Picture::layer*> made;
     for (Utility::queue* q = before->next; q != after; q = q->next) {
-        cruiser* now = cruiser::FromLink(q);
+        Picture::cruiser* now = Picture::cruiser::FromLink(q);
         if (now == item) return {};  // still there: it could not be committed
-        if (IsShadowImageLayer(now)) made.push_back(static_cast<layer*>(now));
+        if (IsShadowImageLayer(now)) made.push_back(static_cast<Picture::layer*>(now));
     }
     return made;
 }
 
-bool DropShadowMaker::shadow_of_each(const std::vector<layer*>& layers) {
+bool DropShadowMaker::shadow_of_each(const std::vector<Picture::layer*>& layers) {
     if (layers.empty()) return false;
-    for (layer* l : layers)
+    for (Picture::layer* l : layers)
         if (!shadow_of_layer(l)) return false;
     return true;
 }
 
-bool DropShadowMaker::member(cruiser* item) {
+bool DropShadowMaker::member(Picture::cruiser* item) {
     if (item == nullptr) return false;
-    if (item->kind == kCruiserGroup) {
-        auto* group = static_cast<cruiser_group*>(item);
+    if (item->kind == Picture::kCruiserGroup) {
+        auto* group = static_cast<Picture::cruiser_group*>(item);
         if (!each_member(group)) return false;
         Layers::compute_group_rect(group);
         return true;
     }
-    if (IsShadowImageLayer(item)) return shadow_of_layer(static_cast<layer*>(item));
+    if (IsShadowImageLayer(item)) return shadow_of_layer(static_cast<Picture::layer*>(item));
     return shadow_of_each(commit_in_place(item));
 }
 
-bool DropShadowMaker::each_member(cruiser_group* group) {
+bool DropShadowMaker::each_member(Picture::cruiser_group* group) {
     // The next member is taken before each call, so the new shadow groups
     // are not visited.
     for (Utility::queue* q = group->children.next; q != &group->children;) {
         Utility::queue* next = q->next;
-        if (!member(cruiser::FromLink(q))) return false;
+        if (!member(Picture::cruiser::FromLink(q))) return false;
         q = next;
     }
     return true;
 }
 
-bool DropShadowMaker::run(cruiser* item) {
+bool DropShadowMaker::run(Picture::cruiser* item) {
     if (mCanvas == nullptr || item == nullptr) return false;
     IDropShadowHost& host = DropShadowHost::get();
     // Layers that are not plain pixels become image layers first, once the
     // user agreed.
-    if (item->kind == kCruiserGroup) {
+    if (item->kind == Picture::kCruiserGroup) {
         if (Layers::group_needs_commit(item) && !host.confirm_group_commit(item)) return false;
     } else if (!IsShadowImageLayer(item) && !host.confirm_commit(item)) {
         return false;
     }
     if (!init_operations_undo(kDropShadowToken, mCanvas)) return false;
-    if (undo_stack_entry* entry = newest_undo_entry(mCanvas)) name_undo_after_item(entry, kDropShadowItem);
-    ILayersModel& model = Registered<ILayersModel>::get();
+    if (Picture::undo_stack_entry* entry = newest_undo_entry(mCanvas)) name_undo_after_item(entry, kDropShadowItem);
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     const bool wasCurrent = mCanvas->selected_cruiser == item;
     bool made = false;
-    if (item->kind == kCruiserGroup) {
-        auto* group = static_cast<cruiser_group*>(item);
+    if (item->kind == Picture::kCruiserGroup) {
+        auto* group = static_cast<Picture::cruiser_group*>(item);
         made = each_member(group);
         Layers::compute_group_rect(group);
         // A member's commit may have made it current; the group stays so.
         if (wasCurrent && mCanvas->selected_cruiser != group) model.set_floating_picture(mCanvas, group, true, false);
     } else if (IsShadowImageLayer(item)) {
-        made = shadow_of_layer(static_cast<layer*>(item));
+        made = shadow_of_layer(static_cast<Picture::layer*>(item));
     } else {
         // The committed layer is current when its shadow is made, so that
         // the shadow's group becomes current in turn.
-        const std::vector<layer*> committed = commit_in_place(item);
+        const std::vector<Picture::layer*> committed = commit_in_place(item);
         if (!committed.empty() && wasCurrent) model.set_floating_picture(mCanvas, committed.back(), true, false);
         made = shadow_of_each(committed);
         if (!committed.empty()) item = committed.back();
     }
-    if (cruiser* outer = model.outermost_enclosing_group(mCanvas, item))
-        if (outer->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(outer));
+    if (Picture::cruiser* outer = model.outermost_enclosing_group(mCanvas, item))
+        if (outer->kind == Picture::kCruiserGroup) Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(outer));
     mCanvas->Invalidate();
     return made;
 }
@@ -504,7 +504,7 @@ namespace {
 // reads the whole list again afterwards.
 class CreateDropShadowOperation : public BaseLayerOperation {
 public:
-    explicit CreateDropShadowOperation(canvas* c) : BaseLayerOperation(c) {}
+    explicit CreateDropShadowOperation(Picture::canvas* c) : BaseLayerOperation(c) {}
     OperationChangeDescription operator()(LayersDataSource*) override {
         if (mCanvas == nullptr || mCanvas->selected_cruiser == nullptr) return {};
         DropShadowMaker maker(mCanvas, DropShadowSettings::current());
@@ -518,7 +518,7 @@ public:
 } // namespace
 
 bool create_drop_shadow_now() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
     CreateDropShadowOperation operation(c);
     OrvellaLayersDataSource()->PerformOperation(operation);
@@ -528,8 +528,8 @@ bool create_drop_shadow_now() {
 
 bool do_create_drop_shadow() {
     // Wet watercolour settles into its layer before anything is looked at.
-    Registered<ILatticeWatercolor>::get().Finalize(true, false);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Registered<Picture::ILatticeWatercolor>::get().Finalize(true, false);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
     if (DropShadowHost::get().run_dialog(kDropShadowLayout) != 1) return false;
     return create_drop_shadow_now();

@@ -11,7 +11,9 @@
 #include "picture/picture.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -75,14 +77,14 @@ public:
 // A picture's pixel database as a plane.
 class DatabasePlane : public ShadowPlane {
 public:
-    explicit DatabasePlane(picture* p) : mPicture(p) {}
+    explicit DatabasePlane(Picture::picture* p) : mPicture(p) {}
     int height() const override { return mPicture->height; }
     int width() const override { return mPicture->width; }
     bool get(int row, int column, int count, uint32_t* dst) override;
     bool put(int row, int column, int count, const uint32_t* src) override;
 
 private:
-    picture* mPicture;
+    Picture::picture* mPicture;
 };
 
 // How the blur's progress is shown: told each finished row's fraction of
@@ -112,10 +114,10 @@ public:
     // Asks before the current layer, which is not plain pixels, is turned
     // into an image layer; false to stop. Without a window to ask in, a
     // played line goes on.
-    virtual bool confirm_commit(cruiser* /*item*/) { return true; }
+    virtual bool confirm_commit(Picture::cruiser* /*item*/) { return true; }
     // Asks once before the layers of a group that are not plain pixels are
     // committed; false to stop.
-    virtual bool confirm_group_commit(cruiser* /*group*/) { return true; }
+    virtual bool confirm_group_commit(Picture::cruiser* /*group*/) { return true; }
 };
 using DropShadowHost = Registered<IDropShadowHost>;
 
@@ -124,31 +126,31 @@ using DropShadowHost = Registered<IDropShadowHost>;
 // is empty).
 class DropShadowMaker {
 public:
-    using Merge = std::function<layer*(cruiser_group*)>;
-    DropShadowMaker(canvas* c, const DropShadowSettings& settings, Merge merge = {});
+    using Merge = std::function<Picture::layer*(Picture::cruiser_group*)>;
+    DropShadowMaker(Picture::canvas* c, const DropShadowSettings& settings, Merge merge = {});
 
     // Opens one undo entry and gives the item its shadow: every image layer
     // inside a group, an image layer itself, any other layer (a group's
     // members unasked) once committed to image layers in the same entry.
     // True when a shadow was made; the caller records the token.
-    bool run(cruiser* item);
+    bool run(Picture::cruiser* item);
     // The shadow of one image layer in the open undo entry; false (the
     // document as it was) when it could not be made.
-    bool shadow_of_layer(layer* l);
+    bool shadow_of_layer(Picture::layer* l);
 
 private:
-    bool each_member(cruiser_group* group);
-    bool member(cruiser* item);
+    bool each_member(Picture::cruiser_group* group);
+    bool member(Picture::cruiser* item);
     // Commits a layer that is not plain pixels in the open undo entry; the
     // image layers that then stand in its place, bottom first, or none when
     // it could not be committed.
-    std::vector<layer*> commit_in_place(cruiser* item);
-    bool shadow_of_each(const std::vector<layer*>& layers);
-    layer* make_shadow(layer* l, const ShadowKernel& k);
-    bool collapse_into_one(layer* l, cruiser_group* group, Utility::queue* before);
+    std::vector<Picture::layer*> commit_in_place(Picture::cruiser* item);
+    bool shadow_of_each(const std::vector<Picture::layer*>& layers);
+    Picture::layer* make_shadow(Picture::layer* l, const ShadowKernel& k);
+    bool collapse_into_one(Picture::layer* l, Picture::cruiser_group* group, Utility::queue* before);
     void drop_records_after(Utility::queue* before);
 
-    canvas* mCanvas;
+    Picture::canvas* mCanvas;
     DropShadowSettings mSettings;
     Merge mMerge;
 };

@@ -46,24 +46,24 @@ size_t CharacterCount(const std::string& text) {
 OperationChangeDescription DuplicateSelectedFloater::operator()(LayersDataSource*) {
     mSucceeded = false;
     if (mCanvas == nullptr || mCanvas->selected_cruiser == nullptr) return {};
-    std::vector<cruiser*> selected;
-    Layers::for_all_selected_floaters_on_canvas(mCanvas, [&](cruiser* item) { selected.push_back(item); });
+    std::vector<Picture::cruiser*> selected;
+    Layers::for_all_selected_floaters_on_canvas(mCanvas, [&](Picture::cruiser* item) { selected.push_back(item); });
     if (selected.empty()) return {};
     if (!init_operations_undo(kDuplicateToken, mCanvas) || newest_undo_entry(mCanvas) == nullptr) return {};
-    ILayersModel& model = Registered<ILayersModel>::get();
-    ISelections& selections = Registered<ISelections>::get();
-    for (cruiser* item : selected) {
-        cruiser* copy = Layers::duplicate_cruiser(nullptr, item, &item->bounds);
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
+    for (Picture::cruiser* item : selected) {
+        Picture::cruiser* copy = Layers::duplicate_cruiser(nullptr, item, &item->bounds);
         if (copy == nullptr) {
             // A copy that cannot be made takes the whole step back.
-            done_with_undo();
-            undo(true);
+            Picture::done_with_undo();
+            Picture::undo(true);
             refresh_layer_panels(true);
             return {};
         }
         Utility::insqueue(&item->link, &copy->link);
         copy->in_group = item->in_group;
-        auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(item)));
+        auto* parent = dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(Layers::containing_group_of(item)));
         add_undo_insert(copy, parent, mCanvas);
         model.RunCreateRawLayer(mCanvas, copy);
         item->selected = false;
@@ -74,7 +74,7 @@ OperationChangeDescription DuplicateSelectedFloater::operator()(LayersDataSource
         }
         selections.inval_floating_selection(mCanvas, copy, nullptr);
     }
-    done_with_undo();
+    Picture::done_with_undo();
     mCanvas->changes = true;
     mSucceeded = true;
     refresh_layer_panels(true);
@@ -82,10 +82,10 @@ OperationChangeDescription DuplicateSelectedFloater::operator()(LayersDataSource
 }
 
 bool duplicate_selected_floater() {
-    DuplicateSelectedFloater duplicate(canvas::GetCanvasMainBuffer());
+    DuplicateSelectedFloater duplicate(Picture::canvas::GetCanvasMainBuffer());
     OrvellaLayersDataSource()->PerformOperation(duplicate);
     if (!duplicate.succeeded()) return false;
-    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
     PutDuplicate(nullptr);
     return true;
 }
@@ -96,13 +96,13 @@ constexpr short kDragCopyOperation = 39;
 
 // Copies the selected members of a list from the bottom up; false when a
 // copy could not be made (the walk stops there).
-bool CopySelectedMembers(cruiser_group* source, canvas* target, int& made) {
-    ILayersModel& model = Registered<ILayersModel>::get();
+bool CopySelectedMembers(Picture::cruiser_group* source, Picture::canvas* target, int& made) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     for (Utility::queue* link = source->children.next; link != &source->children;
          link = link->next) {
-        cruiser* member = cruiser::FromLink(link);
-        if (member->kind == kCruiserGroup && member->is_open) {
-            if (!CopySelectedMembers(static_cast<cruiser_group*>(member), target, made)) return false;
+        Picture::cruiser* member = Picture::cruiser::FromLink(link);
+        if (member->kind == Picture::kCruiserGroup && member->is_open) {
+            if (!CopySelectedMembers(static_cast<Picture::cruiser_group*>(member), target, made)) return false;
             continue;
         }
         if (!member->selected) continue;
@@ -110,24 +110,24 @@ bool CopySelectedMembers(cruiser_group* source, canvas* target, int& made) {
         const int16_t width = int16_t(member->bounds.right - member->bounds.left);
         const Rect r{target->selection_rect.top, target->selection_rect.left,
                      int16_t(target->selection_rect.top + height), int16_t(target->selection_rect.left + width)};
-        cruiser* copy = Layers::duplicate_cruiser(nullptr, member, &r);
+        Picture::cruiser* copy = Layers::duplicate_cruiser(nullptr, member, &r);
         if (copy == nullptr) return false;
         insqueue(target->children.prev, &copy->link);
         // A plug-in layer among the copies now belongs to the other document.
-        Registered<IPluginHost>::get().assign_parent_pic(target, copy);
+        Registered<Picture::IPluginHost>::get().assign_parent_pic(target, copy);
         model.set_floating_picture(target, copy, true, true);
-        if (copy->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(copy));
+        if (copy->kind == Picture::kCruiserGroup) Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(copy));
         model.add_delta_group(copy, short(member->bounds.left - copy->bounds.left),
                               short(member->bounds.top - copy->bounds.top));
-        if (init_other_undo(target, undo_op::layer_added, kDragCopyOperation, false))
-            if (undo_stack_entry* entry = newest_undo_entry(target)) {
+        if (init_other_undo(target, Picture::undo_op::layer_added, kDragCopyOperation, false))
+            if (Picture::undo_stack_entry* entry = newest_undo_entry(target)) {
                 entry->canvas_ = target;
                 entry->predecessor = copy;
             }
-        done_with_undo();
+        Picture::done_with_undo();
         model.RunCreateRawLayer(target, copy);
         Rect area = member->bounds;
-        Registered<IDocumentWindows>::get().inval_back(target, member, &area);
+        Registered<Picture::IDocumentWindows>::get().inval_back(target, member, &area);
         ++made;
     }
     return true;
@@ -135,10 +135,10 @@ bool CopySelectedMembers(cruiser_group* source, canvas* target, int& made) {
 
 } // namespace
 
-int copy_all_selected_floaters(cruiser_group* source, canvas* target) {
+int copy_all_selected_floaters(Picture::cruiser_group* source, Picture::canvas* target) {
     if (source == nullptr || target == nullptr || source == target) return 0;
     if (target->selected_cruiser) {
-        Registered<ILayersModel>::get().deselect_floater(target, true);
+        Registered<Picture::ILayersModel>::get().deselect_floater(target, true);
         Layers::deselect_all_floating_selections(target);
     }
     target->floating_flag1 = target->floating_flag2 = false;
@@ -157,7 +157,7 @@ bool proc_float_duplicate(short request, session_channel* channel, token_header*
     return Script::HandleToken(kDuplicateLine, [](const Script::NoValues&) { return duplicate_selected_floater(); }, request, channel, header, text);
 }
 
-int save_cruiser_to_portfolio(canvas* c, cruiser* item) {
+int save_cruiser_to_portfolio(Picture::canvas* c, Picture::cruiser* item) {
     if (c == nullptr || item == nullptr) return 1;
     IImagePortfolio& portfolio = ImagePortfolio::get();
     const std::string proposed = c->selected_cruiser ? c->selected_cruiser->name.GetUTF8() : std::string();

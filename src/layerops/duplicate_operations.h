@@ -17,7 +17,7 @@ namespace Zantiq::Orvella::LayerOps {
 
 class DuplicateSelectedFloater : public BaseLayerOperation {
 public:
-    explicit DuplicateSelectedFloater(canvas* c) : BaseLayerOperation(c) {}
+    explicit DuplicateSelectedFloater(Picture::canvas* c) : BaseLayerOperation(c) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
     // False when no copy was made (nothing selected, the undo step could not
     // be opened, or a copy failed and the step was taken back).
@@ -36,7 +36,7 @@ bool duplicate_selected_floater();
 // current in turn and each one undo step of the target; stops at the first
 // layer that cannot be copied (the copies made stay). Answers the number of
 // copies made.
-int copy_all_selected_floaters(cruiser_group* source, canvas* target);
+int copy_all_selected_floaters(Picture::cruiser_group* source, Picture::canvas* target);
 
 // Token 96.
 bool proc_float_duplicate(short request, session_channel* channel, token_header* header, char** text,
@@ -56,7 +56,7 @@ public:
     // Whether an existing item of that name may be replaced.
     virtual bool ConfirmReplace(const std::string&) { return false; }
     // Stores the layer's picture under the name; false when it cannot.
-    virtual bool Store(const std::string&, cruiser*) { return false; }
+    virtual bool Store(const std::string&, Picture::cruiser*) { return false; }
 };
 using ImagePortfolio = Registered<IImagePortfolio>;
 
@@ -65,6 +65,6 @@ using ImagePortfolio = Registered<IImagePortfolio>;
 // with a warning and asked again) and then deletes it from the document
 // with undo. Answers 0 when the user declined to replace an existing item,
 // else 1; the layer stays when nothing was stored.
-int save_cruiser_to_portfolio(canvas* c, cruiser* item);
+int save_cruiser_to_portfolio(Picture::canvas* c, Picture::cruiser* item);
 
 } // namespace Zantiq::Orvella::LayerOps

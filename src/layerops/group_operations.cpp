@@ -30,35 +30,35 @@ using namespace Codes;
 
 // The container whose panel rows hold the item: its parent item's group, or
 // the canvas.
-cruiser_group* PanelContainerOf(canvas* c, cruiser* item) {
+Picture::cruiser_group* PanelContainerOf(Picture::canvas* c, Picture::cruiser* item) {
     LayerListItem* wrapped = Panel().WrapperForExistingCruiser(item);
     auto* parent = wrapped ? dynamic_cast<DataBinding::GroupItem*>(wrapped->GetParent()) : nullptr;
-    return parent ? static_cast<cruiser_group*>(*parent) : c;
+    return parent ? static_cast<Picture::cruiser_group*>(*parent) : c;
 }
 
-int RowIndexIn(cruiser_group* container, cruiser* item) {
+int RowIndexIn(Picture::cruiser_group* container, Picture::cruiser* item) {
     IndexOfCruiser index(item);
     for (Utility::queue* link = container->children.prev; link != &container->children;
          link = link->prev)
-        if (!index(cruiser::FromLink(link))) break;
+        if (!index(Picture::cruiser::FromLink(link))) break;
     return index.index == IndexOfCruiser::NotFound ? 0 : index.index;
 }
 
-void RedrawItem(canvas* c, cruiser* item) {
-    Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
+void RedrawItem(Picture::canvas* c, Picture::cruiser* item) {
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, item, nullptr);
 }
 
 // Dissolves one selected group during the walk of Ungroup.
 struct UngroupOne {
-    canvas* c;
+    Picture::canvas* c;
     bool stopped = false;
-    bool operator()(cruiser* item) {
-        if (stopped || item->kind != kCruiserGroup || !item->selected) return true;
-        auto* group = static_cast<cruiser_group*>(item);
+    bool operator()(Picture::cruiser* item) {
+        if (stopped || item->kind != Picture::kCruiserGroup || !item->selected) return true;
+        auto* group = static_cast<Picture::cruiser_group*>(item);
         RedrawItem(c, item);
-        undo_layer_selection chosen = layer_selection_of(c);
-        if (!init_other_undo(c, undo_op::layers_ungrouped, kGroupToken, false)) return true;
-        undo_stack_entry* entry = newest_undo_entry(c);
+        Picture::undo_layer_selection chosen = layer_selection_of(c);
+        if (!init_other_undo(c, Picture::undo_op::layers_ungrouped, kGroupToken, false)) return true;
+        Picture::undo_stack_entry* entry = newest_undo_entry(c);
         if (entry == nullptr) return true;
         name_undo_after_item(entry, "MenuLayers|Ungroup");
         // Undo gives back the layers chosen before.
@@ -67,14 +67,14 @@ struct UngroupOne {
         entry->place = group->link.prev;
         if (entry->moved_layers.next == nullptr) initqueue(&entry->moved_layers);
         LayerListItem* groupItem = Panel().WrapperForExistingCruiser(group);
-        cruiser_group* container = PanelContainerOf(c, group);
+        Picture::cruiser_group* container = PanelContainerOf(c, group);
         const int index = RowIndexIn(container, group);
         DataBinding::GroupItem* parentItem = container == c ? nullptr : GroupItemFor(container);
         Utility::queue* anchor = &group->link;
-        ILayersModel& model = Registered<ILayersModel>::get();
+        Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
         while (!emptyqueue(&group->children)) {
-            cruiser* member = cruiser::FromLink(group->children.next);
-            auto* record = new (std::nothrow) undo_moved_layer;
+            Picture::cruiser* member = Picture::cruiser::FromLink(group->children.next);
+            auto* record = new (std::nothrow) Picture::undo_moved_layer;
             if (record == nullptr) {
                 stop_alert(11);
                 stopped = true;
@@ -94,7 +94,7 @@ struct UngroupOne {
                                                       static_cast<unsigned long>(index)));
                     memberItem->SetParent(parentItem);
                 }
-            if (member->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(member));
+            if (member->kind == Picture::kCruiserGroup) Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(member));
             model.set_floating_picture(c, member, true, true);
             RedrawItem(c, member);
         }
@@ -104,7 +104,7 @@ struct UngroupOne {
         group->link.next = group->link.prev = nullptr;
         removeFromLayerView(group);
         Panel().DisposeWrapperForCruiser(group);
-        Registered<IUndoServices>::get().thumbnails_dirty(c);
+        Registered<Picture::IUndoServices>::get().thumbnails_dirty(c);
         c->changes = true;
         return true;
     }
@@ -113,9 +113,9 @@ struct UngroupOne {
 } // namespace
 
 OperationChangeDescription Group::operator()(LayersDataSource* source) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || Layers::count_selected_floaters(c) == 0) return {};
-    cruiser_group* group = Layers::make_empty_cruiser_group();
+    Picture::cruiser_group* group = Layers::make_empty_cruiser_group();
     if (group == nullptr) return {};
     if (mName.IsEmpty()) {
         TKvoStringUTF8 base;
@@ -127,8 +127,8 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
     }
     group->is_open = false;
     group->selected = true;
-    undo_layer_selection chosen = layer_selection_of(c);
-    if (!mUndoOpened && !init_other_undo(c, undo_op::layers_grouped, kGroupToken, false)) {
+    Picture::undo_layer_selection chosen = layer_selection_of(c);
+    if (!mUndoOpened && !init_other_undo(c, Picture::undo_op::layers_grouped, kGroupToken, false)) {
         dispose_cruiser(group);
         return {};
     }
@@ -137,7 +137,7 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
         insertion = RowIndexIn(PanelContainerOf(c, c->selected_cruiser), c->selected_cruiser);
     RecordSelected selected;
     Private::Utility::IterateWithPredicate(c, selected, kEnterOpen);
-    for (cruiser* item : selected.layers) RedrawItem(c, item);
+    for (Picture::cruiser* item : selected.layers) RedrawItem(c, item);
     Rect rect{0, 0, 0, 0};
     Utility::queue* above = Layers::group_selected_floating_pictures(group, &rect);
     if (above == nullptr) {
@@ -145,10 +145,10 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
         return {};
     }
     insqueue(above->prev, &group->link);
-    cruiser_group* holder = Registered<ILayersModel>::get().find_tightest_enclosing_group(c, group);
+    Picture::cruiser_group* holder = Registered<Picture::ILayersModel>::get().find_tightest_enclosing_group(c, group);
     group->in_group = holder != nullptr && holder != c;
     DataBinding::GroupItem* parentItem = holder && holder != c ? GroupItemFor(holder) : nullptr;
-    if (undo_stack_entry* entry = newest_undo_entry(c)) {
+    if (Picture::undo_stack_entry* entry = newest_undo_entry(c)) {
         entry->layer_ = group;
         // Grouping and ungrouping share their code: the entry reads as the command.
         if (!mUndoOpened) {
@@ -165,15 +165,15 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
                                       static_cast<ILayerListItem*>(groupItem),
                                       static_cast<unsigned long>(insertion)));
     int row = 0;
-    for (cruiser* item : selected.layers) {
+    for (Picture::cruiser* item : selected.layers) {
         if (item->link.next == nullptr ||
-            Registered<ILayersModel>::get().find_tightest_enclosing_group(c, item) != group)
+            Registered<Picture::ILayersModel>::get().find_tightest_enclosing_group(c, item) != group)
             continue;
         MoveCruiser(item, group, row++);
         if (LayerListItem* wrapped = Panel().WrapperForExistingCruiser(item)) wrapped->SetParent(GroupItemFor(group));
     }
     c->floating_flag1 = c->floating_flag2 = false;
-    Registered<ILayersModel>::get().set_floating_picture(c, group, true, true);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(c, group, true, true);
     RedrawItem(c, group);
     c->changes = true;
     c->Invalidate();
@@ -182,7 +182,7 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
 }
 
 OperationChangeDescription Ungroup::operator()(LayersDataSource*) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (mCanvas == nullptr || c == nullptr || c->selected_cruiser == nullptr) return {};
     const bool recording = temp_suspend_broadcasting();
     UngroupOne predicate{c};
@@ -194,12 +194,12 @@ OperationChangeDescription Ungroup::operator()(LayersDataSource*) {
 }
 
 bool group_items(bool undoOpened, const TKvoStringUTF8& name) {
-    Group operation(canvas::GetCanvasMainBuffer(), undoOpened, name);
+    Group operation(Picture::canvas::GetCanvasMainBuffer(), undoOpened, name);
     return OrvellaLayersDataSource()->PerformOperation(operation).GetResult() == Layers::kOperationDone;
 }
 
 void ungroup_items() {
-    Ungroup operation(canvas::GetCanvasMainBuffer());
+    Ungroup operation(Picture::canvas::GetCanvasMainBuffer());
     OrvellaLayersDataSource()->PerformOperation(operation);
 }
 

@@ -12,7 +12,7 @@ class Group : public BaseLayerOperation {
 public:
     // undoOpened: the caller opened the undo entry (collapsing does); an
     // empty name takes the numbered default.
-    Group(canvas* c, bool undoOpened, const TKvoStringUTF8& name)
+    Group(Picture::canvas* c, bool undoOpened, const TKvoStringUTF8& name)
         : BaseLayerOperation(c), mUndoOpened(undoOpened), mName(name) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
 
@@ -24,7 +24,7 @@ private:
 // Always answers result 0: it tells the panel of every member it moves.
 class Ungroup : public BaseLayerOperation {
 public:
-    explicit Ungroup(canvas* c) : BaseLayerOperation(c) {}
+    explicit Ungroup(Picture::canvas* c) : BaseLayerOperation(c) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
 };
 

@@ -44,12 +44,12 @@ constexpr short kNothingToRestoreAlert = 359;
 constexpr short kCommitOperation = 284;
 constexpr short kMarqueeParameter = 65, kDropMaskParameter = 66;
 
-::layer* MaskableCurrent(canvas* c) {
-    cruiser* current = c ? c->selected_cruiser : nullptr;
-    if (current == nullptr || current->kind == kCruiserGroup || current->kind == kCruiserShape ||
-        current->kind == kCruiserText)
+Picture::layer* MaskableCurrent(Picture::canvas* c) {
+    Picture::cruiser* current = c ? c->selected_cruiser : nullptr;
+    if (current == nullptr || current->kind == Picture::kCruiserGroup || current->kind == Picture::kCruiserShape ||
+        current->kind == Picture::kCruiserText)
         return nullptr;
-    return dynamic_cast<::layer*>(current);
+    return dynamic_cast<Picture::layer*>(current);
 }
 
 // A command of no values. One that refuses stops the script as failed: what
@@ -94,7 +94,7 @@ const Script::TokenDescriptor<MaskingLine> kMaskingLine = [] {
 // command, so it undoes like it.
 bool PlayMasking(const MaskingLine& line) {
     if (line.item && line.mode >= 1 && line.mode <= 3)
-        external_set_item_mask(canvas::GetCanvasMainBuffer(), short(line.mode - 1));
+        external_set_item_mask(Picture::canvas::GetCanvasMainBuffer(), short(line.mode - 1));
     return true;
 }
 
@@ -131,32 +131,32 @@ bool proc_drop_with_mask(short r, session_channel* c, token_header* h, char** t,
 
 } // namespace
 
-short get_item_mask_value(canvas* c) {
-    const ::layer* l = MaskableCurrent(c);
+short get_item_mask_value(Picture::canvas* c) {
+    const Picture::layer* l = MaskableCurrent(c);
     if (l == nullptr || !l->mask_protect) return 0;
     return l->mask_inverted ? 1 : 2;
 }
 
-bool external_set_item_mask(canvas* c, short value) {
-    ::layer* l = MaskableCurrent(c);
+bool external_set_item_mask(Picture::canvas* c, short value) {
+    Picture::layer* l = MaskableCurrent(c);
     if (l == nullptr || value < 0 || value > 2 || value == get_item_mask_value(c)) return false;
-    if (!init_other_undo(c, undo_op::item_mask, kMaskingToken, false)) return false;
-    undo_stack_entry* entry = newest_undo_entry(c);
+    if (!init_other_undo(c, Picture::undo_op::item_mask, kMaskingToken, false)) return false;
+    Picture::undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return false;
     entry->predecessor = l;
     entry->saved_value = l->mask_protect;
     entry->saved_value2 = l->mask_inverted;
     l->mask_protect = value != 0;
     l->mask_inverted = value == 1;
-    done_with_undo();
-    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    Picture::done_with_undo();
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
     c->changes = true;
     Script::PutToken(kMaskingLine, nullptr, MaskingLine{int16_t(value + 1), true});
     return true;
 }
 
 bool drop_btn_proc() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
     const bool dropped = Selection::drop_layers(c, true);
     rec_token(kDropToken);
@@ -164,14 +164,14 @@ bool drop_btn_proc() {
 }
 
 bool drop_all_btn_proc() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     bool locked = false;
-    Layers::for_all_floaters_including_group(c, [&](cruiser* item) { locked |= (item->flags & kCruiserLocked) != 0; });
+    Layers::for_all_floaters_including_group(c, [&](Picture::cruiser* item) { locked |= (item->flags & Picture::kCruiserLocked) != 0; });
     const bool dropped = !locked && Selection::drop_all(c, true);
     if (!locked) {
-        Registered<IMasks>::get().mask_list_reset();
-        Registered<ILayersModel>::get().flo_reset(true);
+        Registered<Picture::IMasks>::get().mask_list_reset();
+        Registered<Picture::ILayersModel>::get().flo_reset(true);
     }
     rec_token(kDropAllToken);
     return dropped;
@@ -179,22 +179,22 @@ bool drop_all_btn_proc() {
 
 bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, uint16_t opacity, bool full_opacity,
                        const TKvoStringUTF8& name, bool record) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     Layers::LayersModel* model = Layers::installed_model();
     if (c == nullptr || model == nullptr || c->selected_cruiser == nullptr) return false;
-    cruiser* current = c->selected_cruiser;
+    Picture::cruiser* current = c->selected_cruiser;
     bool collapsed = false;
-    if (Layers::count_selected_floaters(c) == 1 && current->kind == kCruiserGroup) {
-        auto* group = static_cast<cruiser_group*>(current);
+    if (Layers::count_selected_floaters(c) == 1 && current->kind == Picture::kCruiserGroup) {
+        auto* group = static_cast<Picture::cruiser_group*>(current);
         if (Layers::group_needs_commit(group) || !init_operations_undo(kCollapseToken, c)) return false;
         collapsed = Layers::collapse_group(*model, group, method, depth_method, keep_attributes, opacity,
                                            full_opacity) != nullptr;
-        done_with_undo();
+        Picture::done_with_undo();
     } else {
         bool commit = false;
-        cruiser* top = nullptr;
+        Picture::cruiser* top = nullptr;
         for (Utility::queue* link = c->children.next; link != &c->children; link = link->next) {
-            cruiser* item = cruiser::FromLink(link);
+            Picture::cruiser* item = Picture::cruiser::FromLink(link);
             if (!item->selected) continue;
             commit |= Layers::group_needs_commit(item);
             top = item;
@@ -203,16 +203,16 @@ bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, u
         const TKvoStringUTF8 kept = top->name;
         // Grouping is its own undo step (the grouping entry cannot hold the
         // collapse's records); the collapse follows as a second one.
-        if (group_items(false, name) && c->selected_cruiser && c->selected_cruiser->kind == kCruiserGroup &&
+        if (group_items(false, name) && c->selected_cruiser && c->selected_cruiser->kind == Picture::kCruiserGroup &&
             init_operations_undo(kCollapseToken, c)) {
-            layer* made = Layers::collapse_group(*model, static_cast<cruiser_group*>(c->selected_cruiser), method,
+            Picture::layer* made = Layers::collapse_group(*model, static_cast<Picture::cruiser_group*>(c->selected_cruiser), method,
                                                  depth_method, keep_attributes, opacity, full_opacity);
             if (made) {
                 made->name = kept;
                 collapsed = true;
             }
         }
-        done_with_undo();
+        Picture::done_with_undo();
     }
     if (!collapsed) return false;
     refresh_layer_panels(true);
@@ -221,16 +221,16 @@ bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, u
 }
 
 bool general_commit() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    cruiser* current = c ? c->selected_cruiser : nullptr;
-    if (current == nullptr || (current->kind != kCruiserWaterColor && current->kind != kCruiserLiquidInk)) return false;
-    auto* l = dynamic_cast<::layer*>(current);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::cruiser* current = c ? c->selected_cruiser : nullptr;
+    if (current == nullptr || (current->kind != Picture::kCruiserWaterColor && current->kind != Picture::kCruiserLiquidInk)) return false;
+    auto* l = dynamic_cast<Picture::layer*>(current);
     if (l == nullptr || !init_operations_undo(kCommitOperation, c)) return false;
     const bool committed = l->Commit();
-    done_with_undo();
+    Picture::done_with_undo();
     if (!committed) {
         // The empty step goes again, so that undo does not stop on nothing.
-        undo(true);
+        Picture::undo(true);
         stop_alert(568);
     }
     return committed;
@@ -238,10 +238,10 @@ bool general_commit() {
 
 void LayerSwitches::set_display_item_marquee(bool on) {
     mMarquee = on;
-    if (canvas* c = canvas::GetCanvasMainBuffer(); c && c->selected_cruiser) {
-        ISelections& selections = Registered<ISelections>::get();
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer(); c && c->selected_cruiser) {
+        Picture::ISelections& selections = Registered<Picture::ISelections>::get();
         Layers::for_all_selected_floaters_on_canvas(
-            c, [&](cruiser* item) { selections.inval_floating_selection(c, item, nullptr); });
+            c, [&](Picture::cruiser* item) { selections.inval_floating_selection(c, item, nullptr); });
     }
     rec_short_parameter_change(kMarqueeParameter, on);
 }
@@ -270,30 +270,30 @@ bool proc_floatwin_restore_frisket(short request, session_channel* channel, toke
         header, text);
 }
 
-bool delete_empty_text_floater(canvas* c) {
-    cruiser* t = c ? c->selected_cruiser : nullptr;
-    if (t == nullptr || t->kind != kCruiserText || !TextLayers::get().is_empty(static_cast<text_cruiser*>(t)))
+bool delete_empty_text_floater(Picture::canvas* c) {
+    Picture::cruiser* t = c ? c->selected_cruiser : nullptr;
+    if (t == nullptr || t->kind != Picture::kCruiserText || !TextLayers::get().is_empty(static_cast<Picture::text_cruiser*>(t)))
         return false;
     if (!init_operations_undo(kDeleteEmptyTextOperation, c) || newest_undo_entry(c) == nullptr) return false;
-    cruiser* outer = Registered<ILayersModel>::get().outermost_enclosing_group(c, t);
+    Picture::cruiser* outer = Registered<Picture::ILayersModel>::get().outermost_enclosing_group(c, t);
     // The entry's change record keeps the layer (and unlinks it).
     add_undo_delete(t, nullptr);
-    done_with_undo();
-    cruiser* top = emptyqueue(&c->children) ? nullptr : cruiser::FromLink(c->children.prev);
-    Registered<ILayersModel>::get().set_floating_picture(c, top, true, true);
-    if (outer && outer->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(outer));
+    Picture::done_with_undo();
+    Picture::cruiser* top = emptyqueue(&c->children) ? nullptr : Picture::cruiser::FromLink(c->children.prev);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(c, top, true, true);
+    if (outer && outer->kind == Picture::kCruiserGroup) Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(outer));
     removeFromLayerView(t);
     Panel().DisposeWrapperForCruiser(t);
     c->changes = true;
-    Registered<IMasks>::get().mask_list_reset();
-    Registered<ILayersModel>::get().flo_reset(true);
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IMasks>::get().mask_list_reset();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
+    Registered<Picture::IUndoServices>::get().menu_update();
     return true;
 }
 
 bool restore_layer_path_selections() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    auto* l = c ? dynamic_cast<::layer*>(c->selected_cruiser) : nullptr;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    auto* l = c ? dynamic_cast<Picture::layer*>(c->selected_cruiser) : nullptr;
     if (l == nullptr) return false;
     ILayerPaths& paths = LayerPaths::get();
     if (!paths.restorable(l)) {
@@ -309,8 +309,8 @@ bool restore_layer_path_selections() {
     paths.restore(l);
     l->has_path_selection = true;
     l->has_mask_selection = false;
-    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
-    done_with_undo();
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
+    Picture::done_with_undo();
     c->changes = true;
     put_token(nullptr, kRestorePathsToken, 0);
     return true;

@@ -13,19 +13,21 @@
 
 struct session_channel;
 struct token_header;
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class text_cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::LayerOps {
 
 // Masking-mode control values: 0 not masked, 1 masked and inverted,
 // 2 masked. Token values are one more.
-short get_item_mask_value(canvas* c);
+short get_item_mask_value(Picture::canvas* c);
 // Sets the current layer's masking mode in one undo step and records it;
 // false (nothing changed, nothing recorded) without a current image,
 // plug-in, watercolour or liquid-ink layer, for a value outside 0 to 2, for
 // the mode the layer already has, or when the undo step cannot be opened.
-bool external_set_item_mask(canvas* c, short value);
+bool external_set_item_mask(Picture::canvas* c, short value);
 
 // Drops the current layer (the selected layers) with undo and records
 // drop_command; false when nothing was dropped.
@@ -63,14 +65,14 @@ bool proc_floatwin_restore_frisket(short request, session_channel* channel, toke
 class ITextLayers {
 public:
     virtual ~ITextLayers() = default;
-    virtual bool is_empty(text_cruiser*) { return false; }
+    virtual bool is_empty(Picture::text_cruiser*) { return false; }
 };
 using TextLayers = Registered<ITextLayers>;
 
 // Deletes the canvas's current layer when it is a text layer with no text,
 // in one undo step; the top-most layer becomes current. False (nothing
 // changes) otherwise.
-bool delete_empty_text_floater(canvas* c);
+bool delete_empty_text_floater(Picture::canvas* c);
 
 // The two switches, kept by the layers panel (made on first use, anew at the
 // first start-up).

@@ -47,14 +47,14 @@ constexpr int kTransformTool = 3;
 
 // The selected items `as` accepts, a group standing for its members, each
 // once, in walk order.
-template <class Item, class As> std::vector<Item*> SelectedTargets(canvas* c, As as) {
+template <class Item, class As> std::vector<Item*> SelectedTargets(Picture::canvas* c, As as) {
     std::vector<Item*> out;
-    const auto take = [&out, &as](cruiser* item) {
+    const auto take = [&out, &as](Picture::cruiser* item) {
         if (Item* t = as(item); t && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
     };
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
-        if (item->kind == kCruiserGroup)
-            Layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), take);
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) {
+        if (item->kind == Picture::kCruiserGroup)
+            Layers::for_all_floaters_in_group(static_cast<Picture::cruiser_group*>(item), take);
         else
             take(item);
     });
@@ -62,19 +62,19 @@ template <class Item, class As> std::vector<Item*> SelectedTargets(canvas* c, As
 }
 
 // The layers an opacity reaches; text and shapes keep theirs.
-std::vector<::layer*> OpacityTargets(canvas* c) {
-    return SelectedTargets<::layer>(c, [](cruiser* item) { return dynamic_cast<::layer*>(item); });
+std::vector<Picture::layer*> OpacityTargets(Picture::canvas* c) {
+    return SelectedTargets<Picture::layer>(c, [](Picture::cruiser* item) { return dynamic_cast<Picture::layer*>(item); });
 }
 
 // Both directions exchange the layer's opacity with the kept one.
-void ReplayLayerOpacity(undo_change& r, undo_replay&) {
-    auto* l = dynamic_cast<::layer*>(r.object);
+void ReplayLayerOpacity(Picture::undo_change& r, Picture::undo_replay&) {
+    auto* l = dynamic_cast<Picture::layer*>(r.object);
     if (l == nullptr) return;
     const uint16_t now = l->opacity;
     l->opacity = uint16_t(r.dh);
     r.dh = int16_t(now);
-    if (canvas* c = canvas::GetCanvasMainBuffer()) {
-        Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) {
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
         c->changes = true;
         if (c->selected_cruiser == l) Controls().show_opacity(l->opacity);
     }
@@ -83,9 +83,9 @@ void ReplayLayerOpacity(undo_change& r, undo_replay&) {
 void PutFixed(session_channel* channel, short token, int value) { put_token(channel, token, 0, &value, 4, 2); }
 
 // The selected shapes a line width reaches (a group's shapes too).
-std::vector<shape*> ShapeTargets(canvas* c) {
-    return SelectedTargets<shape>(
-        c, [](cruiser* item) { return item->kind == kCruiserShape ? static_cast<shape*>(item) : nullptr; });
+std::vector<Picture::shape*> ShapeTargets(Picture::canvas* c) {
+    return SelectedTargets<Picture::shape>(
+        c, [](Picture::cruiser* item) { return item->kind == Picture::kCruiserShape ? static_cast<Picture::shape*>(item) : nullptr; });
 }
 
 // The three value tokens: "NAME V" with V a number from 0 to `max` (16.16),
@@ -140,51 +140,51 @@ bool LayerControls::show_feather(int value) { return Show(mFeather, value, mShow
 bool LayerControls::show_line_width(int value) { return Show(mLineWidth, value, mShowing); }
 
 void LayerControls::reset() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    cruiser* current = c ? c->selected_cruiser : nullptr;
-    const bool enabled = current != nullptr && current->kind != kCruiserText &&
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::cruiser* current = c ? c->selected_cruiser : nullptr;
+    const bool enabled = current != nullptr && current->kind != Picture::kCruiserText &&
                          Layers::FloaterTools::get().current_tool() != kTransformTool;
-    const bool wet = current != nullptr && (current->kind == kCruiserWaterColor || current->kind == kCruiserLiquidInk);
+    const bool wet = current != nullptr && (current->kind == Picture::kCruiserWaterColor || current->kind == Picture::kCruiserLiquidInk);
     for (int i = 0; i < 5; ++i) {
         mEnabled[i] = enabled && !(i == 0 && wet);
         _AppServices()->enable_disable_objects_in_updt_cat(mEnabled[i], kControlCategories[i], false);
     }
     mSelected.setValue(current != nullptr, nullptr);
     mTrimmable.setValue(can_trim(current), nullptr);
-    auto* l = dynamic_cast<::layer*>(current);
+    auto* l = dynamic_cast<Picture::layer*>(current);
     show_opacity(l ? l->opacity : kFullOpacity);
     // A pixel layer shows its feather, a shape its line width.
-    show_feather(l && current->kind != kCruiserGroup ? l->feather : 0);
-    show_line_width(current && current->kind == kCruiserShape ? static_cast<shape*>(current)->stroke_width : 0);
+    show_feather(l && current->kind != Picture::kCruiserGroup ? l->feather : 0);
+    show_line_width(current && current->kind == Picture::kCruiserShape ? static_cast<Picture::shape*>(current)->stroke_width : 0);
 }
 
 bool LayerControls::apply_opacity(int value) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     value = std::clamp(value, 0, kFullOpacity + 1);
     const uint16_t stored = uint16_t(std::min(value, kFullOpacity));
-    std::vector<::layer*> changing;
-    for (::layer* l : OpacityTargets(c))
+    std::vector<Picture::layer*> changing;
+    for (Picture::layer* l : OpacityTargets(c))
         if (l->opacity != stored) changing.push_back(l);
     if (!changing.empty()) {
         if (!init_operations_undo(kOpacityOperation, c)) return false;
-        undo_stack_entry* entry = newest_undo_entry(c);
+        Picture::undo_stack_entry* entry = newest_undo_entry(c);
         if (entry == nullptr) return false;
-        ISelections& selections = Registered<ISelections>::get();
-        for (::layer* l : changing) {
-            auto* record = new (std::nothrow) undo_change{};
+        Picture::ISelections& selections = Registered<Picture::ISelections>::get();
+        for (Picture::layer* l : changing) {
+            auto* record = new (std::nothrow) Picture::undo_change{};
             if (record == nullptr) {
                 // What was changed so far goes back with the entry.
-                done_with_undo();
-                undo(true);
+                Picture::done_with_undo();
+                Picture::undo(true);
                 return false;
             }
             record->dh = int16_t(l->opacity);
-            append_undo_change(entry, record, undo_change_type::layer_opacity, l);
+            append_undo_change(entry, record, Picture::undo_change_type::layer_opacity, l);
             l->opacity = stored;
             selections.inval_floating_selection(c, l, nullptr);
         }
-        done_with_undo();
+        Picture::done_with_undo();
         c->changes = true;
     }
     show_opacity(value);
@@ -193,9 +193,9 @@ bool LayerControls::apply_opacity(int value) {
 }
 
 bool LayerControls::apply_feather(int value) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    auto* l = c ? dynamic_cast<::layer*>(c->selected_cruiser) : nullptr;
-    if (l == nullptr || l->kind != kCruiserImage) return false;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    auto* l = c ? dynamic_cast<Picture::layer*>(c->selected_cruiser) : nullptr;
+    if (l == nullptr || l->kind != Picture::kCruiserImage) return false;
     value = std::clamp(value, 0, kMaxFeather);
     // The feather belongs to path selections; a pixel selection has none.
     const auto refuse = [this, l](short alert) {
@@ -204,25 +204,25 @@ bool LayerControls::apply_feather(int value) {
         return false;
     };
     if (l->has_mask_selection || !l->has_path_selection) return refuse(kFeatherNeedsPathsAlert);
-    if (!init_other_undo(c, undo_op::layer_feather, kFeatherToken, false))
+    if (!init_other_undo(c, Picture::undo_op::layer_feather, kFeatherToken, false))
         return refuse(kNoUndoAlert);
-    undo_stack_entry* entry = newest_undo_entry(c);
+    Picture::undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return refuse(kNoUndoAlert);
     entry->predecessor = l;
     entry->saved_int = l->feather;
     refeather(l, value);
-    done_with_undo();
+    Picture::done_with_undo();
     show_feather(value);
     PutFixed(nullptr, kFeatherToken, value);
     return true;
 }
 
-void LayerControls::refeather(picture* p, int value) {
+void LayerControls::refeather(Picture::picture* p, int value) {
     if (p == nullptr) return;
     p->feather = value;
     LayerPaths::get().feather_path_selections(p, value);
-    if (canvas* c = canvas::GetCanvasMainBuffer()) {
-        Registered<ISelections>::get().inval_floating_selection(c, p, nullptr);
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) {
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, p, nullptr);
         c->changes = true;
     }
 }
@@ -233,23 +233,23 @@ namespace {
 // shape-attribute undo step (none when no shape changes); false when the
 // step could not be opened (nothing changes then).
 template <class Differs, class Change>
-bool ChangeSelectedShapes(canvas* c, short code, Differs&& differs, Change&& change) {
-    std::vector<shape*> changing;
-    for (shape* s : ShapeTargets(c))
+bool ChangeSelectedShapes(Picture::canvas* c, short code, Differs&& differs, Change&& change) {
+    std::vector<Picture::shape*> changing;
+    for (Picture::shape* s : ShapeTargets(c))
         if (differs(s)) changing.push_back(s);
     if (changing.empty()) return true;
-    if (!init_other_undo(c, undo_op::shape_attributes, code, false) ||
+    if (!init_other_undo(c, Picture::undo_op::shape_attributes, code, false) ||
         newest_undo_entry(c) == nullptr)
         return false;
-    ISelections& selections = Registered<ISelections>::get();
-    for (shape* s : changing) {
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
+    for (Picture::shape* s : changing) {
         add_shape_attr_swap(s);
         selections.inval_floating_selection(c, s, nullptr);
         change(s);
-        Registered<IShapes>::get().shape_bounds(s);
+        Registered<Picture::IShapes>::get().shape_bounds(s);
         selections.inval_floating_selection(c, s, nullptr);
     }
-    done_with_undo();
+    Picture::done_with_undo();
     c->changes = true;
     return true;
 }
@@ -264,14 +264,14 @@ void SetFlag(uint32_t& flags, uint32_t flag, bool on) {
 } // namespace
 
 bool LayerControls::apply_line_width(int value) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     value = std::clamp(value, 0, kMaxLineWidth);
     if (!ChangeSelectedShapes(
-            c, kLineWidthToken, [value](shape* s) { return s->stroke_width != value; },
-            [value](shape* s) {
+            c, kLineWidthToken, [value](Picture::shape* s) { return s->stroke_width != value; },
+            [value](Picture::shape* s) {
                 s->stroke_width = value;
-                SetFlag(s->flags, kCruiserHasStroke, value > 0);
+                SetFlag(s->flags, Picture::kCruiserHasStroke, value > 0);
             }))
         return false;
     show_line_width(value);
@@ -280,15 +280,15 @@ bool LayerControls::apply_line_width(int value) {
 }
 
 bool apply_shape_fill(bool on) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
     if (!ChangeSelectedShapes(
-            c, kShapeFillToken, [on](shape* s) { return ((s->flags & kCruiserHasFill) != 0) != on; },
-            [on](shape* s) { SetFlag(s->flags, kCruiserHasFill, on); }))
+            c, kShapeFillToken, [on](Picture::shape* s) { return ((s->flags & Picture::kCruiserHasFill) != 0) != on; },
+            [on](Picture::shape* s) { SetFlag(s->flags, Picture::kCruiserHasFill, on); }))
         return false;
     const int16_t value = on ? 1 : 0;
     put_token(nullptr, kShapeFillToken, 0, &value, 2, 1);
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     return true;
 }
 
@@ -336,7 +336,7 @@ bool LayerControls::control_enabled(short category) const {
 LayerControls& Controls() { return LayersPanelOfProgram().controls.get(); }
 
 void register_layer_control_records() {
-    undo_record_kinds().set(undo_change_type::layer_opacity, {"layer opacity", ReplayLayerOpacity});
+    Picture::undo_record_kinds().set(Picture::undo_change_type::layer_opacity, {"layer opacity", ReplayLayerOpacity});
 }
 
 void rec_floating_opacity(int value) { PutFixed(nullptr, kOpacityToken, value); }

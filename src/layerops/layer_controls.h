@@ -15,9 +15,11 @@
 #include "databinding/typed_data_source.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
 class shape;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -31,10 +33,10 @@ namespace Zantiq::Orvella::LayerOps {
 class ILayerPaths {
 public:
     virtual ~ILayerPaths() = default;
-    virtual void feather_path_selections(picture*, int32_t /*feather*/) {}
+    virtual void feather_path_selections(Picture::picture*, int32_t /*feather*/) {}
     // Whether a plain selected path (not a mask's representative) is there.
-    virtual bool restorable(picture*) { return false; }
-    virtual void restore(picture*) {}
+    virtual bool restorable(Picture::picture*) { return false; }
+    virtual void restore(Picture::picture*) {}
 };
 using LayerPaths = Registered<ILayerPaths>;
 
@@ -85,7 +87,7 @@ public:
     // goes back to the layer's own feather and the layer is unchanged.
     bool apply_feather(int value);
     // A layer whose feather undo changed: its path selections rendered again.
-    void refeather(picture* p, int value);
+    void refeather(Picture::picture* p, int value);
     // Gives every selected shape (a group's shapes too) a line width (0 to
     // 100 pixels; 0 is no outline) in one undo step and records
     // shape_linewidth, also when no shape was selected. False without a main

@@ -15,7 +15,7 @@ LayerEnablers::LayerEnablers()
 LayerEnablers::~LayerEnablers() = default;
 
 void LayerEnablers::onSourceChanged(const DataBinding::IDataSource*) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) {
         mLayersUI.setValue(false, nullptr);
         mDeleteLayer.setValue(false, nullptr);
@@ -26,8 +26,8 @@ void LayerEnablers::onSourceChanged(const DataBinding::IDataSource*) {
         mLayersUI.setValue(true, nullptr);
     else if (kind == 9)
         mLayersUI.setValue(false, nullptr);
-    const cruiser* current = c->selected_cruiser;
-    mDeleteLayer.setValue(current != nullptr && (current->flags & kCruiserLocked) == 0, nullptr);
+    const Picture::cruiser* current = c->selected_cruiser;
+    mDeleteLayer.setValue(current != nullptr && (current->flags & Picture::kCruiserLocked) == 0, nullptr);
 }
 
 } // namespace Zantiq::Orvella::LayerOps

@@ -20,7 +20,7 @@ using DataBinding::LayerListItem;
 
 bool BaseLayerOperation::allowNotification() const {
     if (mCanvas == nullptr) return true;
-    return mCanvas == canvas::GetCanvasMainBuffer() && mCanvas->GetEditArea() != nullptr;
+    return mCanvas == Picture::canvas::GetCanvasMainBuffer() && mCanvas->GetEditArea() != nullptr;
 }
 
 // ---------------------------------------------------------------- the panel side
@@ -46,11 +46,11 @@ LayerPanel::~LayerPanel() {
     mSource->finalize();
 }
 
-LayerListItem* LayerPanel::WrapperForCruiser(cruiser* item) {
+LayerListItem* LayerPanel::WrapperForCruiser(Picture::cruiser* item) {
     if (item == nullptr) return nullptr;
     LayerListItem* made = nullptr;
-    if (item->kind == kCruiserGroup)
-        made = new GroupItem(static_cast<cruiser_group*>(item));
+    if (item->kind == Picture::kCruiserGroup)
+        made = new GroupItem(static_cast<Picture::cruiser_group*>(item));
     else
         made = new LayerItem(item);
     LayerListItem*& slot = mWrappers[item];
@@ -64,13 +64,13 @@ void LayerPanel::AttachResponders() {
     if (!mResponders) mResponders = std::make_unique<PanelResponders>(*mSource);
 }
 
-LayerListItem* LayerPanel::WrapperForExistingCruiser(cruiser* item) const {
+LayerListItem* LayerPanel::WrapperForExistingCruiser(Picture::cruiser* item) const {
     if (item == nullptr) return nullptr;
     const auto found = mWrappers.find(item);
     return found == mWrappers.end() ? nullptr : found->second;
 }
 
-void LayerPanel::DisposeWrapperForCruiser(cruiser* item) {
+void LayerPanel::DisposeWrapperForCruiser(Picture::cruiser* item) {
     const auto found = mWrappers.find(item);
     if (found == mWrappers.end()) return;
     LayerListItem* held = found->second;
@@ -84,7 +84,7 @@ void LayerPanel::Reset() {
     for (auto& entry : held) DisposeListItem(entry.second);
 }
 
-void LayerPanel::removeFromLayerView(cruiser* item) {
+void LayerPanel::removeFromLayerView(Picture::cruiser* item) {
     LayerListItem* wrapped = WrapperForExistingCruiser(item);
     if (wrapped == nullptr) return;
     Private::ShellOperation shell(
@@ -92,29 +92,29 @@ void LayerPanel::removeFromLayerView(cruiser* item) {
     mSource->PerformOperation(shell);
 }
 
-void LayerPanel::layers_changed(canvas*) {
+void LayerPanel::layers_changed(Picture::canvas*) {
     Private::ShellOperation shell(OperationChangeDescription(Layers::kOperationDone, Layers::kChangeAll));
     mSource->PerformOperation(shell);
 }
 
-void LayerPanel::RunClear(canvas* c) {
-    if (c != nullptr && c != canvas::GetCanvasMainBuffer()) return;
+void LayerPanel::RunClear(Picture::canvas* c) {
+    if (c != nullptr && c != Picture::canvas::GetCanvasMainBuffer()) return;
     Reset();
     Private::ShellOperation shell(OperationChangeDescription(Layers::kOperationDone, Layers::kChangeCleared));
     mSource->PerformOperation(shell);
 }
 
-void LayerPanel::RunPrivateChanged(layer* l) {
-    cruiser* item = l;
+void LayerPanel::RunPrivateChanged(Picture::layer* l) {
+    Picture::cruiser* item = l;
     removeFromLayerView(item);
     DisposeWrapperForCruiser(item);
 }
 
-void LayerPanel::RunCreateRawLayer(canvas* c, cruiser* item) {
-    if (item == nullptr || c != canvas::GetCanvasMainBuffer()) return;
+void LayerPanel::RunCreateRawLayer(Picture::canvas* c, Picture::cruiser* item) {
+    if (item == nullptr || c != Picture::canvas::GetCanvasMainBuffer()) return;
     LayerListItem* wrapped = WrapperForCruiser(item);
     wrapped->SetDataSource(mSource.get());
-    cruiser_group* container = Layers::containing_group_of(item);
+    Picture::cruiser_group* container = Layers::containing_group_of(item);
     if (container && container != c) wrapped->SetParent(GroupItemFor(container));
     const unsigned long index = IndexOfQueueItem(container ? &container->children : nullptr, item);
     Private::ShellOperation shell(OperationChangeDescription(Layers::kOperationDone, Layers::kChangeInserted,
@@ -127,7 +127,7 @@ void LayerPanel::flo_reset(bool) { Controls().reset(); }
 void LayerPanel::set_floater_opacity(int value) { Controls().show_opacity(value); }
 void LayerPanel::set_floater_feather(int value) { Controls().show_feather(value); }
 int LayerPanel::floater_feather() { return Controls().feather(); }
-void LayerPanel::new_feather_value(picture* p, int feather, bool undo) {
+void LayerPanel::new_feather_value(Picture::picture* p, int feather, bool undo) {
     if (undo) {
         (void)Controls().apply_feather(feather);
         return;
@@ -151,13 +151,13 @@ OperationChangeDescription Report(const OperationChangeDescription& description)
 
 // ---------------------------------------------------------------- reports
 
-void removeFromLayerView(cruiser* item) { Panel().removeFromLayerView(item); }
+void removeFromLayerView(Picture::cruiser* item) { Panel().removeFromLayerView(item); }
 
-GroupItem* GroupItemFor(cruiser* group) {
+GroupItem* GroupItemFor(Picture::cruiser* group) {
     return dynamic_cast<GroupItem*>(Panel().WrapperForExistingCruiser(group));
 }
 
-void insertIntoLayerView(cruiser* item, cruiser_group* group) {
+void insertIntoLayerView(Picture::cruiser* item, Picture::cruiser_group* group) {
     LayerListItem* wrapped = Panel().WrapperForExistingCruiser(item);
     if (wrapped == nullptr) return;
     wrapped->SetParent(group ? GroupItemFor(group) : nullptr);
@@ -165,7 +165,7 @@ void insertIntoLayerView(cruiser* item, cruiser_group* group) {
                                       static_cast<ILayerListItem*>(wrapped), ~0ul));
 }
 
-void MoveCruiser(cruiser* item, cruiser_group* group, int index) {
+void MoveCruiser(Picture::cruiser* item, Picture::cruiser_group* group, int index) {
     LayerListItem* wrapped = Panel().WrapperForExistingCruiser(item);
     if (wrapped == nullptr) return;
     DataBinding::IGroupItem* destination = group ? GroupItemFor(group) : nullptr;
@@ -176,32 +176,32 @@ void MoveCruiser(cruiser* item, cruiser_group* group, int index) {
 
 // ---------------------------------------------------------------- indices and kinds
 
-unsigned long IndexOfQueueItem(Utility::queue* children, cruiser* item) {
+unsigned long IndexOfQueueItem(Utility::queue* children, Picture::cruiser* item) {
     if (children == nullptr || item == nullptr || children->next == nullptr) return 0;
     unsigned long count = 0;
     for (Utility::queue* link = children->prev; link != children; link = link->prev) {
-        cruiser* at = cruiser::FromLink(link);
+        Picture::cruiser* at = Picture::cruiser::FromLink(link);
         if (at == item) return count;
         if (!at->isPrivateLayer()) ++count;
     }
     return 0;
 }
 
-int GetCruiserType(cruiser* item) { return Layers::cruiser_panel_kind(item); }
+int GetCruiserType(Picture::cruiser* item) { return Layers::cruiser_panel_kind(item); }
 
-bool RecordSelected::operator()(cruiser* item) {
+bool RecordSelected::operator()(Picture::cruiser* item) {
     if (item && item->selected) layers.push_back(item);
     return true;
 }
 
-bool IndexOfCruiser::operator()(cruiser* item) {
+bool IndexOfCruiser::operator()(Picture::cruiser* item) {
     const bool hit = item == target;
     if (hit) index = count;
     if (item && !item->isPrivateLayer()) ++count;
     return !hit;
 }
 
-bool CruiserAtIndex::operator()(cruiser* item) {
+bool CruiserAtIndex::operator()(Picture::cruiser* item) {
     if (item && !item->isPrivateLayer()) ++counter;
     if (counter == n) {
         found = item;

@@ -13,9 +13,11 @@
 #include "databinding/layers_data_source.h"
 #include "layers/layer_view.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class cruiser_group;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Utility {
 struct queue;
 } // namespace Zantiq::Orvella::Utility
@@ -29,7 +31,7 @@ using Layers::OperationChangeDescription;
 // LayersDataSource::PerformOperation.
 class BaseLayerOperation {
 public:
-    explicit BaseLayerOperation(canvas* c) : mCanvas(c) {}
+    explicit BaseLayerOperation(Picture::canvas* c) : mCanvas(c) {}
     virtual ~BaseLayerOperation() = default;
     virtual OperationChangeDescription operator()(LayersDataSource* source) = 0;
     // True for a null canvas; else only for the active document's canvas
@@ -37,7 +39,7 @@ public:
     virtual bool allowNotification() const;
 
 protected:
-    canvas* mCanvas;
+    Picture::canvas* mCanvas;
 };
 
 namespace Private {
@@ -74,9 +76,9 @@ public:
     // ---- the list-item map
     // A new item for the layer (a GroupItem for a group), replacing the one
     // the map held; no parent and no data source yet. Null for null.
-    DataBinding::LayerListItem* WrapperForCruiser(cruiser* item);
-    DataBinding::LayerListItem* WrapperForExistingCruiser(cruiser* item) const;
-    void DisposeWrapperForCruiser(cruiser* item) override;
+    DataBinding::LayerListItem* WrapperForCruiser(Picture::cruiser* item);
+    DataBinding::LayerListItem* WrapperForExistingCruiser(Picture::cruiser* item) const;
+    void DisposeWrapperForCruiser(Picture::cruiser* item) override;
     // Disposes of every item and empties the map.
     void Reset();
     size_t ItemCount() const { return mWrappers.size(); }
@@ -84,20 +86,20 @@ public:
     void AttachResponders();
 
     // ---- ILayerView
-    void removeFromLayerView(cruiser* item) override;
-    void layers_changed(canvas* c) override;
-    void RunClear(canvas* c) override;
-    void RunPrivateChanged(layer* l) override;
-    void RunCreateRawLayer(canvas* c, cruiser* item) override;
+    void removeFromLayerView(Picture::cruiser* item) override;
+    void layers_changed(Picture::canvas* c) override;
+    void RunClear(Picture::canvas* c) override;
+    void RunPrivateChanged(Picture::layer* l) override;
+    void RunCreateRawLayer(Picture::canvas* c, Picture::cruiser* item) override;
     void flo_reset(bool rebuild) override;
     void set_floater_opacity(int value) override;
     void set_floater_feather(int value) override;
     int floater_feather() override;
-    void new_feather_value(picture* p, int feather, bool undo) override;
+    void new_feather_value(Picture::picture* p, int feather, bool undo) override;
 
 private:
     std::unique_ptr<LayersDataSource> mSource;
-    std::map<cruiser*, DataBinding::LayerListItem*> mWrappers;
+    std::map<Picture::cruiser*, DataBinding::LayerListItem*> mWrappers;
     std::unique_ptr<PanelResponders> mResponders;
 };
 
@@ -115,33 +117,33 @@ OperationChangeDescription Report(const OperationChangeDescription& description)
 
 // ---- reports of changes made outside an operation; nothing for a null
 // layer or one without an item.
-void removeFromLayerView(cruiser* item);
-void insertIntoLayerView(cruiser* item, cruiser_group* group);
-void MoveCruiser(cruiser* item, cruiser_group* group, int index);
+void removeFromLayerView(Picture::cruiser* item);
+void insertIntoLayerView(Picture::cruiser* item, Picture::cruiser_group* group);
+void MoveCruiser(Picture::cruiser* item, Picture::cruiser_group* group, int index);
 
 // The group item of a layer, or null when it has none or is no group.
-DataBinding::GroupItem* GroupItemFor(cruiser* group);
+DataBinding::GroupItem* GroupItemFor(Picture::cruiser* group);
 
 // ---- indices and kinds
 // Non-private layers before the layer in walk order (top down); 0 when
 // either is null or the layer is not in the queue.
-unsigned long IndexOfQueueItem(Utility::queue* children, cruiser* item);
-int GetCruiserType(cruiser* item);
+unsigned long IndexOfQueueItem(Utility::queue* children, Picture::cruiser* item);
+int GetCruiserType(Picture::cruiser* item);
 
 // Collects the selected layers met by a walk.
 struct RecordSelected {
-    bool operator()(cruiser* item);
-    operator std::vector<cruiser*>&() { return layers; }
-    std::vector<cruiser*> layers;
+    bool operator()(Picture::cruiser* item);
+    operator std::vector<Picture::cruiser*>&() { return layers; }
+    std::vector<Picture::cruiser*> layers;
 };
 
 // The row index of a target among the non-private layers met.
 struct IndexOfCruiser {
     static constexpr int NotFound = 2147483647;
-    explicit IndexOfCruiser(cruiser* target) : target(target) {}
-    bool operator()(cruiser* item);
+    explicit IndexOfCruiser(Picture::cruiser* target) : target(target) {}
+    bool operator()(Picture::cruiser* item);
     operator int() const { return index; }
-    cruiser* target;
+    Picture::cruiser* target;
     int index = NotFound;
     int count = 0;
 };
@@ -149,11 +151,11 @@ struct IndexOfCruiser {
 // The n-th non-private layer met, counted from 0.
 struct CruiserAtIndex {
     explicit CruiserAtIndex(unsigned long n) : n(n) {}
-    bool operator()(cruiser* item);
-    operator cruiser*() const { return found; }
+    bool operator()(Picture::cruiser* item);
+    operator Picture::cruiser*() const { return found; }
     unsigned long n;
     unsigned long counter = ~0ul;
-    cruiser* found = nullptr;
+    Picture::cruiser* found = nullptr;
 };
 
 // Walk strategies: 2 enters every container, 3 open groups and image
@@ -167,7 +169,7 @@ namespace Private::Utility {
 // is read after the predicate ran, so a layer the predicate unlinks still
 // leads on to its old neighbour below.
 template <class Predicate>
-void IterateWithPredicate(cruiser_group* group, Predicate& predicate, IterationStrategy strategy);
+void IterateWithPredicate(Picture::cruiser_group* group, Predicate& predicate, IterationStrategy strategy);
 
 } // namespace Private::Utility
 

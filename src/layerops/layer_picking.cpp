@@ -48,7 +48,7 @@ bool Inside(const Rect& r, Point pt) {
 
 // A pixel layer is hit where its pixel is not fully transparent, or
 // anywhere in its bounds when its transparency does not mask it.
-bool PixelLayerHit(::layer* l, Point pt) {
+bool PixelLayerHit(Picture::layer* l, Point pt) {
     if (l->opacity == 0) return false;
     if (l->view_mask || !l->mask_protect) return true;
     unsigned int pixel = 0;
@@ -62,14 +62,14 @@ bool PixelLayerHit(::layer* l, Point pt) {
 }
 
 // 0 no hit, 1 a hit, 2 a text shadow hit.
-int Hit(cruiser* item, Point pt, bool in_closed) {
+int Hit(Picture::cruiser* item, Point pt, bool in_closed) {
     switch (item->kind) {
-    case kCruiserShape:
-        return VectorHits::get().shape_hit(static_cast<shape*>(item), pt) ? 1 : 0;
-    case kCruiserText:
-        return VectorHits::get().text_hit(static_cast<text_cruiser*>(item), pt, in_closed);
+    case Picture::kCruiserShape:
+        return VectorHits::get().shape_hit(static_cast<Picture::shape*>(item), pt) ? 1 : 0;
+    case Picture::kCruiserText:
+        return VectorHits::get().text_hit(static_cast<Picture::text_cruiser*>(item), pt, in_closed);
     default:
-        if (auto* l = dynamic_cast<::layer*>(item)) return PixelLayerHit(l, pt) ? 1 : 0;
+        if (auto* l = dynamic_cast<Picture::layer*>(item)) return PixelLayerHit(l, pt) ? 1 : 0;
         return 0;
     }
 }
@@ -77,13 +77,13 @@ int Hit(cruiser* item, Point pt, bool in_closed) {
 // Walks the canvas's layers from the top down (groups left out) and hands
 // each one that may be hit at the point to the callback; false stops.
 template <class F>
-void WalkCandidates(canvas* c, Point pt, F&& callback) {
+void WalkCandidates(Picture::canvas* c, Point pt, F&& callback) {
     Layers::CruiserIterator walk(&c->children, false, false);
-    while (cruiser* item = walk.prev_item()) {
-        if (item->kind == kCruiserGroup || (item->flags & kCruiserHidden) || !Inside(item->bounds, pt)) continue;
-        cruiser_group* closed = walk.find_enclosing_closed_group(nullptr);
+    while (Picture::cruiser* item = walk.prev_item()) {
+        if (item->kind == Picture::kCruiserGroup || (item->flags & Picture::kCruiserHidden) || !Inside(item->bounds, pt)) continue;
+        Picture::cruiser_group* closed = walk.find_enclosing_closed_group(nullptr);
         const uint32_t lock = closed ? closed->flags : item->flags;
-        if (lock & kCruiserLocked) continue;
+        if (lock & Picture::kCruiserLocked) continue;
         if (!callback(item, closed, walk.in_closed_group())) return;
     }
 }
@@ -164,18 +164,18 @@ PickingOptions& Picking() { return LayersPanelOfProgram().picking.get(); }
 
 // ---------------------------------------------------------------- hit tests
 
-cruiser* floater_hit_test(canvas* c, Point pt, bool* shadow, cruiser_group** closed) {
+Picture::cruiser* floater_hit_test(Picture::canvas* c, Point pt, bool* shadow, Picture::cruiser_group** closed) {
     if (shadow) *shadow = false;
     if (closed) *closed = nullptr;
     if (c == nullptr) return nullptr;
     if (c->document_canvas && c->selected_cruiser && !Picking().auto_select()) {
-        cruiser* current = c->selected_cruiser;
-        if (current->kind == kCruiserText && shadow)
-            *shadow = VectorHits::get().text_hit(static_cast<text_cruiser*>(current), pt, false) == 2;
+        Picture::cruiser* current = c->selected_cruiser;
+        if (current->kind == Picture::kCruiserText && shadow)
+            *shadow = VectorHits::get().text_hit(static_cast<Picture::text_cruiser*>(current), pt, false) == 2;
         return current;
     }
-    cruiser* found = nullptr;
-    WalkCandidates(c, pt, [&](cruiser* item, cruiser_group* group, bool in_closed) {
+    Picture::cruiser* found = nullptr;
+    WalkCandidates(c, pt, [&](Picture::cruiser* item, Picture::cruiser_group* group, bool in_closed) {
         const int hit = Hit(item, pt, in_closed);
         if (hit == 0) return true;
         found = item;
@@ -186,10 +186,10 @@ cruiser* floater_hit_test(canvas* c, Point pt, bool* shadow, cruiser_group** clo
     return found;
 }
 
-std::vector<std::string> floaters_under_location(canvas* c, Point pt) {
+std::vector<std::string> floaters_under_location(Picture::canvas* c, Point pt) {
     std::vector<std::string> names;
     if (c == nullptr) return names;
-    WalkCandidates(c, pt, [&](cruiser* item, cruiser_group*, bool in_closed) {
+    WalkCandidates(c, pt, [&](Picture::cruiser* item, Picture::cruiser_group*, bool in_closed) {
         if (Hit(item, pt, in_closed) != 0) names.emplace_back(item->name.GetUTF8());
         return true;
     });
@@ -197,20 +197,20 @@ std::vector<std::string> floaters_under_location(canvas* c, Point pt) {
     return names;
 }
 
-cruiser* find_floater_with_name(const std::string& name) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+Picture::cruiser* find_floater_with_name(const std::string& name) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return nullptr;
     Layers::CruiserIterator walk(&c->children, false, false);
-    while (cruiser* item = walk.prev_item()) {
-        if (item->kind == kCruiserGroup || (item->flags & kCruiserHidden)) continue;
-        cruiser_group* closed = walk.find_enclosing_closed_group(nullptr);
-        if ((closed ? closed->flags : item->flags) & kCruiserLocked) continue;
+    while (Picture::cruiser* item = walk.prev_item()) {
+        if (item->kind == Picture::kCruiserGroup || (item->flags & Picture::kCruiserHidden)) continue;
+        Picture::cruiser_group* closed = walk.find_enclosing_closed_group(nullptr);
+        if ((closed ? closed->flags : item->flags) & Picture::kCruiserLocked) continue;
         if (name == item->name.GetUTF8()) return item;
     }
     return nullptr;
 }
 
-bool in_a_selection(canvas* c, Point pt, bool* rectangle) {
+bool in_a_selection(Picture::canvas* c, Point pt, bool* rectangle) {
     bool is_rect = false;
     if (rectangle) *rectangle = false;
     if (!Selection::is_selection(c, &is_rect)) return false;
@@ -221,9 +221,9 @@ bool in_a_selection(canvas* c, Point pt, bool* rectangle) {
     return Selection::get_mask_row(c, pt.v, pt.h, 1, &mask) && mask < 128;
 }
 
-void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
+void select_floater(Picture::canvas* c, Picture::cruiser* item, bool toggle, bool record) {
     if (c == nullptr) return;
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     if (item == nullptr) {
         model.deselect_floater(c, false);
         Layers::deselect_all_floating_selections(c);
@@ -231,13 +231,13 @@ void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
         if (record) rec_token_and_flags(30, 0); // deselect
     } else if (toggle && item->selected) {
         item->selected = false;
-        cruiser* next = nullptr;
-        Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* other) {
+        Picture::cruiser* next = nullptr;
+        Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* other) {
             if (next == nullptr) next = other;
         });
         model.set_floating_picture(c, next, false, true);
     } else {
-        if (auto* l = dynamic_cast<::layer*>(item)) {
+        if (auto* l = dynamic_cast<Picture::layer*>(item)) {
             c->floating_flag2 = l->mask_protect;
             c->floating_flag1 = l->mask_inverted;
         }
@@ -246,13 +246,13 @@ void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
         item->selected = true;
     }
     if (record && item) LayerSelectionRecorder::get().record_layer_selection(c, false);
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
 }
 
 // ---------------------------------------------------------------- layer transparency as the selection
 
-mask_entry* get_floater_layer_mask(canvas* c) {
+mask_entry* get_floater_layer_mask(Picture::canvas* c) {
     return c ? LayerMaskMaker::get().layer_mask_channel(c) : nullptr;
 }
 
@@ -261,37 +261,37 @@ namespace {
 // Whether a layer's layer mask is the canvas's current channel: the display
 // may say so, or the canvas's current channel is its layer-mask channel and
 // the layer is the current one.
-bool LayerMaskSelected(canvas* c, cruiser* item) {
+bool LayerMaskSelected(Picture::canvas* c, Picture::cruiser* item) {
     if (item == nullptr || item->mask == nullptr) return false;
-    if (Registered<ICanvasDisplay>::get().layer_mask_is_current(c, item)) return true;
+    if (Registered<Picture::ICanvasDisplay>::get().layer_mask_is_current(c, item)) return true;
     return item == c->selected_cruiser && c->current_mask != nullptr && c->current_mask == get_floater_layer_mask(c);
 }
 
 } // namespace
 
-bool select_layer_or_group_transparency(canvas* c, cruiser* item, short mode) {
+bool select_layer_or_group_transparency(Picture::canvas* c, Picture::cruiser* item, short mode) {
     if (c == nullptr || mode < 0 || mode >= 4) return false;
-    const std::vector<cruiser*> selected = c->GetSelectedLayers();
-    std::vector<cruiser*> list;
-    if (selected.size() >= 2 || (item && item->kind == kCruiserGroup)) {
+    const std::vector<Picture::cruiser*> selected = c->GetSelectedLayers();
+    std::vector<Picture::cruiser*> list;
+    if (selected.size() >= 2 || (item && item->kind == Picture::kCruiserGroup)) {
         list = selected;
     } else if (LayerMaskSelected(c, item)) {
         return LayerMaskMaker::get().load_mask_to_selection(c, item, mode);
     } else if (item == c) {
         // The canvas itself: nothing to merge.
-    } else if (auto* l = dynamic_cast<::layer*>(item); l && item->kind != kCruiserShape && item->kind != kCruiserText) {
+    } else if (auto* l = dynamic_cast<Picture::layer*>(item); l && item->kind != Picture::kCruiserShape && item->kind != Picture::kCruiserText) {
         return Selection::select_layer_transparency(c, l, mode, true);
     } else if (item) {
         list.push_back(item);
     }
-    std::vector<picture*> pictures, temporaries;
+    std::vector<Picture::picture*> pictures, temporaries;
     bool made = false;
     if (Layers::rasterize_layers_list(list, pictures, temporaries))
-        if (layer* merged = Layers::merge_alpha_channels(c, pictures)) {
+        if (Picture::layer* merged = Layers::merge_alpha_channels(c, pictures)) {
             made = Selection::select_layer_transparency(c, merged, mode, true);
             dispose_picture(merged);
         }
-    for (picture* p : temporaries) dispose_picture(p);
+    for (Picture::picture* p : temporaries) dispose_picture(p);
     return made;
 }
 
@@ -306,9 +306,9 @@ Rect UniteBounds(const Rect& a, const Rect& b) {
                 std::max(a.right, b.right)};
 }
 
-Rect SelectedBounds(canvas* c) {
+Rect SelectedBounds(Picture::canvas* c) {
     Rect all{0, 0, 0, 0};
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { all = UniteBounds(all, item->bounds); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { all = UniteBounds(all, item->bounds); });
     return all;
 }
 
@@ -319,16 +319,16 @@ Rect Moved(const Rect& r, int dh, int dv) {
 } // namespace
 
 LayerDrag::~LayerDrag() {
-    if (&LayerDragView::get() == this) LayerDragView::set(nullptr);
+    if (&Picture::LayerDragView::get() == this) Picture::LayerDragView::set(nullptr);
 }
 
-void LayerDrag::close_open_groups(canvas* c) {
+void LayerDrag::close_open_groups(Picture::canvas* c) {
     restore_group_states();
     mSelectedAtPress = c->GetSelectedLayers();
-    for (cruiser* item : mSelectedAtPress) {
-        for (cruiser* at = item;;) {
-            cruiser_group* group = Layers::find_tightest_enclosing_group(c, at);
-            if (group == nullptr || group == static_cast<cruiser_group*>(c)) break;
+    for (Picture::cruiser* item : mSelectedAtPress) {
+        for (Picture::cruiser* at = item;;) {
+            Picture::cruiser_group* group = Layers::find_tightest_enclosing_group(c, at);
+            if (group == nullptr || group == static_cast<Picture::cruiser_group*>(c)) break;
             if (group->selected && group->is_open &&
                 std::find(mClosedGroups.begin(), mClosedGroups.end(), group) == mClosedGroups.end()) {
                 mClosedGroups.push_back(group);
@@ -341,12 +341,12 @@ void LayerDrag::close_open_groups(canvas* c) {
 }
 
 void LayerDrag::restore_group_states() {
-    for (cruiser_group* group : mClosedGroups) group->is_open = true;
+    for (Picture::cruiser_group* group : mClosedGroups) group->is_open = true;
     if (mCanvas != nullptr && !mClosedGroups.empty())
-        for (cruiser* item : mSelectedAtPress)
-            for (cruiser* at = item;;) {
-                cruiser_group* group = Layers::find_tightest_enclosing_group(mCanvas, at);
-                if (group == nullptr || group == static_cast<cruiser_group*>(mCanvas)) break;
+        for (Picture::cruiser* item : mSelectedAtPress)
+            for (Picture::cruiser* at = item;;) {
+                Picture::cruiser_group* group = Layers::find_tightest_enclosing_group(mCanvas, at);
+                if (group == nullptr || group == static_cast<Picture::cruiser_group*>(mCanvas)) break;
                 Layers::compute_group_rect(group);
                 at = group;
             }
@@ -355,7 +355,7 @@ void LayerDrag::restore_group_states() {
 }
 
 void LayerDrag::end() {
-    Registered<IPluginHost>::get().set_drag_delta(0, 0);
+    Registered<Picture::IPluginHost>::get().set_drag_delta(0, 0);
     if (mCanvas != nullptr && mBrokeAway) mCanvas->Invalidate(UniteBounds(mShown, mOriginal));
     restore_group_states();
     mActive = false;
@@ -365,7 +365,7 @@ void LayerDrag::end() {
     mDeltaH = mDeltaV = 0;
 }
 
-bool LayerDrag::press(canvas* c, Point pt, bool option) {
+bool LayerDrag::press(Picture::canvas* c, Point pt, bool option) {
     end();
     mCanvas = c;
     mAnchor = mPrevious = pt;
@@ -374,26 +374,26 @@ bool LayerDrag::press(canvas* c, Point pt, bool option) {
     close_open_groups(c);
     bool rectangle = false;
     const bool floated = in_a_selection(c, pt, &rectangle) && Selection::float_selection(c, option, true) != nullptr;
-    cruiser_group* closed = nullptr;
+    Picture::cruiser_group* closed = nullptr;
     bool shadow = false;
-    cruiser* hit = floated ? c->selected_cruiser : floater_hit_test(c, pt, &shadow, &closed);
-    cruiser* dragging = closed ? closed : hit;
+    Picture::cruiser* hit = floated ? c->selected_cruiser : floater_hit_test(c, pt, &shadow, &closed);
+    Picture::cruiser* dragging = closed ? closed : hit;
     if (dragging == nullptr) {
         select_floater(c, nullptr, false, true);
         restore_group_states();
         return false;
     }
     // A locked layer ends the drag; its groups open again at the release.
-    if (dragging->flags & kCruiserLocked) return false;
+    if (dragging->flags & Picture::kCruiserLocked) return false;
     if (!floated) select_floater(c, dragging, false, true);
-    if (!floated && hit->kind == kCruiserText) {
-        auto* text = static_cast<text_cruiser*>(hit);
+    if (!floated && hit->kind == Picture::kCruiserText) {
+        auto* text = static_cast<Picture::text_cruiser*>(hit);
         if (shadow) {
             // The shadow's offset is the text's setting: it is kept for undo
             // now, in a step of its own.
             if (init_operations_undo(kTextShadowUndo, c)) {
                 TextShadows::get().add_undo_text_parameters(text);
-                done_with_undo();
+                Picture::done_with_undo();
             }
             mShadow = text;
         }
@@ -401,11 +401,11 @@ bool LayerDrag::press(canvas* c, Point pt, bool option) {
     }
     if (option && !floated) duplicate_selected_floater();
     mOriginal = mShown = SelectedBounds(c);
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) {
         mMoving.push_back(item);
         if (Layers::is_container(item))
-            Layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item),
-                                                     [&](cruiser* member) { mMoving.push_back(member); });
+            Layers::for_all_floaters_including_group(static_cast<Picture::cruiser_group*>(item),
+                                                     [&](Picture::cruiser* member) { mMoving.push_back(member); });
     });
     mActive = true;
     return true;
@@ -436,7 +436,7 @@ void LayerDrag::move(Point pt) {
     mDeltaH = int16_t(h - mAnchor.h);
     mDeltaV = int16_t(v - mAnchor.v);
     // Lenses among the dragged layers show what lies beneath their new place.
-    Registered<IPluginHost>::get().set_drag_delta(mDeltaH, mDeltaV);
+    Registered<Picture::IPluginHost>::get().set_drag_delta(mDeltaH, mDeltaV);
     // The display draws the dragged layers at the new offset: the places
     // they were and now are are drawn again.
     const Rect now = Moved(mOriginal, mDeltaH, mDeltaV);
@@ -449,7 +449,7 @@ bool LayerDrag::release() {
     const bool was_active = mActive;
     // The layers are drawn where they stand again before they move.
     mDeltaH = mDeltaV = 0;
-    Registered<IPluginHost>::get().set_drag_delta(0, 0);
+    Registered<Picture::IPluginHost>::get().set_drag_delta(0, 0);
     mMoving.clear();
     const bool moved = was_active && (dh != 0 || dv != 0) && Selection::move_selected_layers(mCanvas, dh, dv);
     if (moved) Selection::rec_float_delta_move(dh, dv);
@@ -457,13 +457,13 @@ bool LayerDrag::release() {
     return moved;
 }
 
-bool LayerDrag::release_onto(canvas* target) {
+bool LayerDrag::release_onto(Picture::canvas* target) {
     const bool copied = mActive && target != mCanvas && copy_all_selected_floaters(mCanvas, target) > 0;
     end();
     return copied;
 }
 
-bool LayerDrag::is_dragging(canvas* c, cruiser* item) {
+bool LayerDrag::is_dragging(Picture::canvas* c, Picture::cruiser* item) {
     return mActive && mBrokeAway && c == mCanvas && item != nullptr &&
            std::find(mMoving.begin(), mMoving.end(), item) != mMoving.end();
 }

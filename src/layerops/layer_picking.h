@@ -15,7 +15,9 @@
 #include "picture/picture.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 struct session_channel;
 
@@ -58,9 +60,9 @@ PickingOptions& Picking();
 class IVectorHits {
 public:
     virtual ~IVectorHits() = default;
-    virtual bool shape_hit(shape*, Point) { return false; }
+    virtual bool shape_hit(Picture::shape*, Point) { return false; }
     // 0 no hit, 1 the text, 2 its shadow.
-    virtual int text_hit(text_cruiser*, Point, bool /*in_closed_group*/) { return 0; }
+    virtual int text_hit(Picture::text_cruiser*, Point, bool /*in_closed_group*/) { return 0; }
 };
 using VectorHits = Registered<IVectorHits>;
 
@@ -70,8 +72,8 @@ class ChainedVectorHits : public IVectorHits {
 public:
     IVectorHits* behind = nullptr;
 
-    bool shape_hit(shape* s, Point pt) override { return behind != nullptr && behind->shape_hit(s, pt); }
-    int text_hit(text_cruiser* t, Point pt, bool in_closed_group) override {
+    bool shape_hit(Picture::shape* s, Point pt) override { return behind != nullptr && behind->shape_hit(s, pt); }
+    int text_hit(Picture::text_cruiser* t, Point pt, bool in_closed_group) override {
         return behind != nullptr ? behind->text_hit(t, pt, in_closed_group) : 0;
     }
 };
@@ -84,9 +86,9 @@ public:
 class ITextShadows {
 public:
     virtual ~ITextShadows() = default;
-    virtual void show_settings_for(text_cruiser*, bool /*shadow*/) {}
-    virtual void add_undo_text_parameters(text_cruiser*) {}
-    virtual Rect move_shadow_offset(text_cruiser* text, int16_t /*dh*/, int16_t /*dv*/) { return text->bounds; }
+    virtual void show_settings_for(Picture::text_cruiser*, bool /*shadow*/) {}
+    virtual void add_undo_text_parameters(Picture::text_cruiser*) {}
+    virtual Rect move_shadow_offset(Picture::text_cruiser* text, int16_t /*dh*/, int16_t /*dv*/) { return text->bounds; }
 };
 using TextShadows = Registered<ITextShadows>;
 
@@ -94,22 +96,22 @@ using TextShadows = Registered<ITextShadows>;
 // whatever lies there); the outermost closed group holding it comes back in
 // `closed` (null when none). Hidden and locked layers, transparent pixels of
 // masked layers and layers of opacity 0 are passed over.
-cruiser* floater_hit_test(canvas* c, Point pt, bool* shadow, cruiser_group** closed);
+Picture::cruiser* floater_hit_test(Picture::canvas* c, Point pt, bool* shadow, Picture::cruiser_group** closed);
 // The names of every layer under the point, top-most first, then the
 // canvas's own name.
-std::vector<std::string> floaters_under_location(canvas* c, Point pt);
+std::vector<std::string> floaters_under_location(Picture::canvas* c, Point pt);
 // The top-most visible, unlocked layer of the main canvas with that name.
-cruiser* find_floater_with_name(const std::string& name);
+Picture::cruiser* find_floater_with_name(const std::string& name);
 // Whether the point lies in the canvas's selection; `rectangle` tells
 // whether the selection is a rectangle.
-bool in_a_selection(canvas* c, Point pt, bool* rectangle);
+bool in_a_selection(Picture::canvas* c, Point pt, bool* rectangle);
 // Makes a layer current and selected, the others deselected unless toggle;
 // toggling a selected layer deselects it. Records the selection when asked.
-void select_floater(canvas* c, cruiser* item, bool toggle, bool record);
+void select_floater(Picture::canvas* c, Picture::cruiser* item, bool toggle, bool record);
 
 // The canvas's layer-mask channel entry (through the masks area); null
 // without a canvas or when it has none.
-mask_entry* get_floater_layer_mask(canvas* c);
+mask_entry* get_floater_layer_mask(Picture::canvas* c);
 
 // The transparency of a layer, or the merged transparency of the selected
 // layers (two or more) or of a group, as the canvas selection combined by
@@ -117,14 +119,14 @@ mask_entry* get_floater_layer_mask(canvas* c);
 // layer mask is the current channel gives its mask instead (through the
 // masks area). False, nothing changed, without a canvas, for another mode, or
 // when nothing could be merged.
-bool select_layer_or_group_transparency(canvas* c, cruiser* item, short mode);
+bool select_layer_or_group_transparency(Picture::canvas* c, Picture::cruiser* item, short mode);
 
 // The drag of the layer adjuster, from press to release. While it runs, the
 // selected open groups that hold selected layers are closed, so each moves
 // whole; every end of the drag opens them again. Between the press and the
 // release no layer moves: the display draws the dragged layers at the drag's
 // offset (the drag answers the display as its ILayerDragView).
-class LayerDrag : public ILayerDragView {
+class LayerDrag : public Picture::ILayerDragView {
 public:
     LayerDrag() = default;
     ~LayerDrag() override;
@@ -136,7 +138,7 @@ public:
     // when nothing is dragged (a press on no layer deselects). A press on a
     // text layer's shadow drags the shadow alone: the text's settings go
     // into one undo step at the press, and the layer itself never moves.
-    bool press(canvas* c, Point pt, bool option);
+    bool press(Picture::canvas* c, Point pt, bool option);
     // The pointer moved to a canvas point; nothing moves before it leaves
     // the five-pixel start zone.
     void move(Point pt);
@@ -145,38 +147,38 @@ public:
     bool release();
     // The release over another document's window: the selected layers are
     // copied into it where they stood; false when nothing was copied.
-    bool release_onto(canvas* target);
+    bool release_onto(Picture::canvas* target);
     int16_t delta_h() const { return mDeltaH; }
     int16_t delta_v() const { return mDeltaV; }
     bool active() const { return mActive; }
     bool dragging_shadow() const { return mShadow != nullptr; }
-    canvas* source() const { return mCanvas; }
+    Picture::canvas* source() const { return mCanvas; }
     // Where the press was, and the union of the dragged layers' bounds then
     // (what snapping to guides places).
     Point anchor() const { return mAnchor; }
     Rect original_rect() const { return mOriginal; }
 
     // The display's questions: is this layer of that canvas drawn moved, and by how much.
-    bool is_dragging(canvas* c, cruiser* item) override;
+    bool is_dragging(Picture::canvas* c, Picture::cruiser* item) override;
     Point drag_delta() override;
 
 private:
-    void close_open_groups(canvas* c);
+    void close_open_groups(Picture::canvas* c);
     void restore_group_states();
     void end();
 
-    canvas* mCanvas = nullptr;
+    Picture::canvas* mCanvas = nullptr;
     Point mAnchor{0, 0};
     Point mPrevious{0, 0};            // where the pointer was last taken
-    text_cruiser* mShadow = nullptr;  // the text whose shadow is dragged
+    Picture::text_cruiser* mShadow = nullptr;  // the text whose shadow is dragged
     Rect mOriginal{0, 0, 0, 0};
     Rect mShown{0, 0, 0, 0}; // where the dragged layers were last drawn
     int16_t mDeltaH = 0, mDeltaV = 0;
     bool mActive = false;
     bool mBrokeAway = false;
-    std::vector<cruiser*> mMoving;             // the dragged layers and their members
-    std::vector<cruiser*> mSelectedAtPress;    // the selected layers the groups were closed for
-    std::vector<cruiser_group*> mClosedGroups; // each listed once
+    std::vector<Picture::cruiser*> mMoving;             // the dragged layers and their members
+    std::vector<Picture::cruiser*> mSelectedAtPress;    // the selected layers the groups were closed for
+    std::vector<Picture::cruiser_group*> mClosedGroups; // each listed once
 };
 
 } // namespace Zantiq::Orvella::LayerOps

@@ -4,7 +4,9 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
@@ -17,8 +19,8 @@ public:
     virtual ~ILayerPreviews() = default;
     // The image of the layer, or of its layer mask, at that size (pixels of
     // the longer side); owned by the cache, or null.
-    virtual Utility::ImageBuffer* layerPreview(cruiser*, int /*size*/) { return nullptr; }
-    virtual Utility::ImageBuffer* maskPreview(cruiser*, int /*size*/) { return nullptr; }
+    virtual Utility::ImageBuffer* layerPreview(Picture::cruiser*, int /*size*/) { return nullptr; }
+    virtual Utility::ImageBuffer* maskPreview(Picture::cruiser*, int /*size*/) { return nullptr; }
 };
 using LayerPreviews = Registered<ILayerPreviews>;
 

@@ -43,19 +43,19 @@ constexpr short kUndoNotOpenedAlert = 249;
 
 // Only image layers: watercolour and liquid-ink layers keep wet data that
 // does not follow a change of the planes' size.
-::layer* ResizableCurrent(canvas* c) {
-    cruiser* current = c ? c->selected_cruiser : nullptr;
-    if (current == nullptr || current->kind != kCruiserImage) return nullptr;
-    return dynamic_cast<::layer*>(current);
+Picture::layer* ResizableCurrent(Picture::canvas* c) {
+    Picture::cruiser* current = c ? c->selected_cruiser : nullptr;
+    if (current == nullptr || current->kind != Picture::kCruiserImage) return nullptr;
+    return dynamic_cast<Picture::layer*>(current);
 }
 
 // After the layer changed size: what it covered (`before`) and covers is
 // redrawn, the group around it takes its new bounds, the document is changed.
-void AfterLayerResize(canvas* c, ::layer* l, Rect before) {
-    ILayersModel& layers = Registered<ILayersModel>::get();
-    if (cruiser* g = layers.outermost_enclosing_group(c, l); g && g->kind == kCruiserGroup)
-        layers.compute_group_rect(static_cast<cruiser_group*>(g));
-    ISelections& selections = Registered<ISelections>::get();
+void AfterLayerResize(Picture::canvas* c, Picture::layer* l, Rect before) {
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
+    if (Picture::cruiser* g = layers.outermost_enclosing_group(c, l); g && g->kind == Picture::kCruiserGroup)
+        layers.compute_group_rect(static_cast<Picture::cruiser_group*>(g));
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
     selections.inval_floating_selection(c, l, nullptr);
     selections.inval_floating_selection(c, l, &before);
     c->changes = true;
@@ -64,21 +64,21 @@ void AfterLayerResize(canvas* c, ::layer* l, Rect before) {
 // Closes the open step and takes it back again when the change failed, so
 // that the layer is as it was and no empty step is left.
 bool CloseResizeStep(bool changed) {
-    done_with_undo();
-    if (!changed) undo(true);
+    Picture::done_with_undo();
+    if (!changed) Picture::undo(true);
     return changed;
 }
 
 // The planes a resize makes anew, with the record field that keeps each.
 struct ResizedPlane {
-    picture_database picture::*live;
-    picture_database picture_data_swap::*kept;
+    Picture::picture_database Picture::picture::*live;
+    Picture::picture_database Picture::picture_data_swap::*kept;
 };
 constexpr ResizedPlane kResizedPlanes[] = {
-    {&picture::pixel_db, &picture_data_swap::pixels_db},
-    {&picture::depth_db, &picture_data_swap::depth_db},
-    {&picture::water_db, &picture_data_swap::plane2_db},
-    {&picture::wet_db, &picture_data_swap::wet_db},
+    {&Picture::picture::pixel_db, &Picture::picture_data_swap::pixels_db},
+    {&Picture::picture::depth_db, &Picture::picture_data_swap::depth_db},
+    {&Picture::picture::water_db, &Picture::picture_data_swap::plane2_db},
+    {&Picture::picture::wet_db, &Picture::picture_data_swap::wet_db},
 };
 
 // Where the rows and columns both sizes share lie in the old and the new
@@ -119,20 +119,20 @@ bool CopyOverlap(RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, const O
     return true;
 }
 
-picture_data_swap* NewRecord(picture* p) {
-    auto* record = new (std::nothrow) picture_data_swap();
+Picture::picture_data_swap* NewRecord(Picture::picture* p) {
+    auto* record = new (std::nothrow) Picture::picture_data_swap();
     if (record == nullptr) return nullptr;
     initqueue(&record->friskets);
     initqueue(&record->mosaic_tiles);
     initqueue(&record->mosaic_attributes);
-    record->is_canvas = dynamic_cast<canvas*>(p) != nullptr;
+    record->is_canvas = dynamic_cast<Picture::canvas*>(p) != nullptr;
     record->picture_ = p;
     return record;
 }
 
 // A record that failed half way: only what it made is freed (the picture's
 // own planes were never handed to it).
-void DropPrepared(picture_data_swap* record) {
+void DropPrepared(Picture::picture_data_swap* record) {
     for (const ResizedPlane& plane : kResizedPlanes) (record->*plane.kept).dispose();
     record->picture_ = nullptr;
     dispose_picture_data_swaps(record);
@@ -140,25 +140,25 @@ void DropPrepared(picture_data_swap* record) {
 
 } // namespace
 
-bool can_trim(const cruiser* item) {
+bool can_trim(const Picture::cruiser* item) {
     if (item == nullptr) return false;
-    if (item->kind == kCruiserImage) {
-        const auto* l = dynamic_cast<const ::layer*>(item);
+    if (item->kind == Picture::kCruiserImage) {
+        const auto* l = dynamic_cast<const Picture::layer*>(item);
         return l != nullptr && !l->is_floating;
     }
-    const auto* group = item->kind == kCruiserGroup ? dynamic_cast<const cruiser_group*>(item) : nullptr;
+    const auto* group = item->kind == Picture::kCruiserGroup ? dynamic_cast<const Picture::cruiser_group*>(item) : nullptr;
     if (group == nullptr) return false;
     for (const Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
          q = q->next)
-        if (can_trim(cruiser::FromLink(const_cast<Utility::queue*>(q)))) return true;
+        if (can_trim(Picture::cruiser::FromLink(const_cast<Utility::queue*>(q)))) return true;
     return false;
 }
 
 bool trim_btn_proc() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    cruiser* current = c ? c->selected_cruiser : nullptr;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::cruiser* current = c ? c->selected_cruiser : nullptr;
     if (!can_trim(current)) return false;
-    if (!init_other_undo(c, undo_op::canvas_size, kTrimToken, false)) {
+    if (!init_other_undo(c, Picture::undo_op::canvas_size, kTrimToken, false)) {
         (void)stop_alert(kUndoNotOpenedAlert);
         return false;
     }
@@ -183,25 +183,25 @@ bool resized_size(int width, int height, const LayerMargins& m, int& newWidth, i
     return newWidth >= 1 && newHeight >= 1 && newWidth <= 32767 && newHeight <= 32767;
 }
 
-picture_data_swap* prepare_resized_picture(picture* p, const LayerMargins& m, const uint32_t* pixel_fill,
-                                           undo_stack_entry* entry) {
+Picture::picture_data_swap* prepare_resized_picture(Picture::picture* p, const LayerMargins& m, const uint32_t* pixel_fill,
+                                           Picture::undo_stack_entry* entry) {
     int width = 0, height = 0;
     if (p == nullptr || !resized_size(p->width, p->height, m, width, height)) return nullptr;
-    picture_data_swap* record = NewRecord(p);
+    Picture::picture_data_swap* record = NewRecord(p);
     if (record == nullptr) return nullptr;
     const Overlap overlap = OverlapOf(p->width, p->height, m);
     bool made = true;
     if (entry) entry->creating = true;
     for (const ResizedPlane& plane : kResizedPlanes) {
-        picture_database& live = p->*plane.live;
+        Picture::picture_database& live = p->*plane.live;
         if (!live.valid()) continue;
-        picture_database& fresh = record->*plane.kept;
+        Picture::picture_database& fresh = record->*plane.kept;
         RIP::IPictureDatabase* model = live.get();
-        if (pixel_fill != nullptr && plane.live == &picture::pixel_db)
-            picture_database::new_database(fresh, p, short(width), short(height), *pixel_fill, model->DataType(),
+        if (pixel_fill != nullptr && plane.live == &Picture::picture::pixel_db)
+            Picture::picture_database::new_database(fresh, p, short(width), short(height), *pixel_fill, model->DataType(),
                                            live.enabled, model->ValueMin(), model->ValueMax());
         else
-            picture_database::new_database(fresh, p, short(width), short(height), live);
+            Picture::picture_database::new_database(fresh, p, short(width), short(height), live);
         made = fresh.valid() && CopyOverlap(model, fresh.get(), overlap, false);
         if (!made) break;
     }
@@ -211,23 +211,23 @@ picture_data_swap* prepare_resized_picture(picture* p, const LayerMargins& m, co
         return nullptr;
     }
     if (p->digital_wet != nullptr && p->wet_db.valid())
-        record->wet = Registered<IMediaState>::get().copy_digital_wet(p->digital_wet);
+        record->wet = Registered<Picture::IMediaState>::get().copy_digital_wet(p->digital_wet);
     return record;
 }
 
-picture_data_swap* prepare_resized_mask(picture* owner, void* mask, const LayerMargins& m,
-                                        undo_stack_entry* entry) {
+Picture::picture_data_swap* prepare_resized_mask(Picture::picture* owner, void* mask, const LayerMargins& m,
+                                        Picture::undo_stack_entry* entry) {
     int width = 0, height = 0;
     if (owner == nullptr || !resized_size(owner->width, owner->height, m, width, height)) return nullptr;
-    picture_database* db = Registered<IChannels>::get().mask_database(mask);
+    Picture::picture_database* db = Registered<Picture::IChannels>::get().mask_database(mask);
     if (db == nullptr || !db->valid()) return nullptr;
-    picture_data_swap* record = NewRecord(owner);
+    Picture::picture_data_swap* record = NewRecord(owner);
     if (record == nullptr) return nullptr;
     record->is_canvas = false;
     record->mask = mask;
     if (entry) entry->creating = true;
     // Four 8-bit values a word.
-    picture_database::new_database(record->pixels_db, owner, short((width + 3) / 4), short(height),
+    Picture::picture_database::new_database(record->pixels_db, owner, short((width + 3) / 4), short(height),
                                    tile_store::fill_value(db->get()), RIP::tile_data_pixels, false, 0.0, 0.0);
     if (entry) entry->creating = false;
     if (!record->pixels_db.valid() ||
@@ -239,8 +239,8 @@ picture_data_swap* prepare_resized_mask(picture* owner, void* mask, const LayerM
     return record;
 }
 
-void commit_resized_picture(picture_data_swap* record, const LayerMargins& m) {
-    picture* p = record->picture_;
+void commit_resized_picture(Picture::picture_data_swap* record, const LayerMargins& m) {
+    Picture::picture* p = record->picture_;
     record->dh = m.left;
     record->dv = m.top;
     record->saved_bounds = p->bounds;
@@ -262,38 +262,38 @@ void commit_resized_picture(picture_data_swap* record, const LayerMargins& m) {
     p->width = int16_t(p->width + m.left + m.right);
 }
 
-bool resize_fits_memory(const picture* p, int width, int height) {
+bool resize_fits_memory(const Picture::picture* p, int width, int height) {
     const RIP::ITileManager* store = RIP::ITileManager::existing();
     if (p == nullptr || store == nullptr) return true;
     const unsigned long long pixels = (unsigned long long)width * (unsigned long long)height;
     unsigned long long needed = 0;
     for (const ResizedPlane& plane : kResizedPlanes)
         if ((p->*plane.live).valid()) needed += pixels * 4;
-    IChannels& channels = Registered<IChannels>::get();
+    Picture::IChannels& channels = Registered<Picture::IChannels>::get();
     for (Utility::queue* q = p->user_masks.next; q != nullptr && q != &p->user_masks; q = q->next) {
-        picture_database* db = channels.mask_database(channels.user_mask_from_link(q));
+        Picture::picture_database* db = channels.mask_database(channels.user_mask_from_link(q));
         if (db != nullptr && db->valid()) needed += (unsigned long long)((width + 3) / 4) * 4 * height;
     }
     return needed <= store->GetTotalMemForApp();
 }
 
-bool prepare_resized_with_channels(picture* p, const LayerMargins& m, const uint32_t* pixel_fill,
-                                   undo_stack_entry* entry, std::vector<picture_data_swap*>& out,
+bool prepare_resized_with_channels(Picture::picture* p, const LayerMargins& m, const uint32_t* pixel_fill,
+                                   Picture::undo_stack_entry* entry, std::vector<Picture::picture_data_swap*>& out,
                                    const std::function<bool()>& allowed) {
     out.clear();
     int width = 0, height = 0;
     if (p == nullptr || !resized_size(p->width, p->height, m, width, height)) return false;
     if (!resize_fits_memory(p, width, height)) return false;
     const auto mayMake = [&allowed] { return !allowed || allowed(); };
-    picture_data_swap* own = mayMake() ? prepare_resized_picture(p, m, pixel_fill, entry) : nullptr;
+    Picture::picture_data_swap* own = mayMake() ? prepare_resized_picture(p, m, pixel_fill, entry) : nullptr;
     if (own == nullptr) return false;
     out.push_back(own);
-    IChannels& channels = Registered<IChannels>::get();
+    Picture::IChannels& channels = Registered<Picture::IChannels>::get();
     for (Utility::queue* q = p->user_masks.next; q != nullptr && q != &p->user_masks; q = q->next) {
         user_mask* channel = channels.user_mask_from_link(q);
-        picture_database* db = channel ? channels.mask_database(channel) : nullptr;
+        Picture::picture_database* db = channel ? channels.mask_database(channel) : nullptr;
         if (db == nullptr || !db->valid()) continue;
-        picture_data_swap* r = mayMake() ? prepare_resized_mask(p, channel, m, entry) : nullptr;
+        Picture::picture_data_swap* r = mayMake() ? prepare_resized_mask(p, channel, m, entry) : nullptr;
         if (r == nullptr) {
             drop_prepared_records(out);
             return false;
@@ -303,8 +303,8 @@ bool prepare_resized_with_channels(picture* p, const LayerMargins& m, const uint
     return true;
 }
 
-void drop_prepared_records(std::vector<picture_data_swap*>& records) {
-    for (picture_data_swap* r : records) {
+void drop_prepared_records(std::vector<Picture::picture_data_swap*>& records) {
+    for (Picture::picture_data_swap* r : records) {
         // Prepared records hold only what they made.
         if (r->mask == nullptr) r->picture_ = nullptr;
         dispose_picture_data_swaps(r);
@@ -312,12 +312,12 @@ void drop_prepared_records(std::vector<picture_data_swap*>& records) {
     records.clear();
 }
 
-void commit_prepared_records(const std::vector<picture_data_swap*>& records, const LayerMargins& m) {
+void commit_prepared_records(const std::vector<Picture::picture_data_swap*>& records, const LayerMargins& m) {
     for (auto it = records.rbegin(); it != records.rend(); ++it) commit_resized_picture(*it, m);
 }
 
-void file_resize_records(std::vector<picture_data_swap*>& records, undo_stack_entry* entry) {
-    for (picture_data_swap* r : records) {
+void file_resize_records(std::vector<Picture::picture_data_swap*>& records, Picture::undo_stack_entry* entry) {
+    for (Picture::picture_data_swap* r : records) {
         if (entry != nullptr)
             insqueue(entry->data_swaps.prev, &r->link);
         else
@@ -326,9 +326,9 @@ void file_resize_records(std::vector<picture_data_swap*>& records, undo_stack_en
     records.clear();
 }
 
-bool trim_item(canvas* c, layer* l, undo_stack_entry* entry) {
+bool trim_item(Picture::canvas* c, Picture::layer* l, Picture::undo_stack_entry* entry) {
     // A self-extending layer's tile border follows its content already.
-    if (l == nullptr || l->kind != kCruiserImage || l->is_floating || !l->pixel_db.valid()) return false;
+    if (l == nullptr || l->kind != Picture::kCruiserImage || l->is_floating || !l->pixel_db.valid()) return false;
     // The content's rectangle on the canvas; the layer keeps its bounds
     // until it is resized.
     const Rect kept = l->bounds;
@@ -344,28 +344,28 @@ bool trim_item(canvas* c, layer* l, undo_stack_entry* entry) {
     return resize_layer_by_margins(c, l, m, entry);
 }
 
-bool trim_proc(canvas* c, cruiser* item, undo_stack_entry* entry) {
+bool trim_proc(Picture::canvas* c, Picture::cruiser* item, Picture::undo_stack_entry* entry) {
     if (item == nullptr) return false;
-    if (item->kind != kCruiserGroup) return trim_item(c, dynamic_cast<::layer*>(item), entry);
-    auto* group = dynamic_cast<cruiser_group*>(item);
+    if (item->kind != Picture::kCruiserGroup) return trim_item(c, dynamic_cast<Picture::layer*>(item), entry);
+    auto* group = dynamic_cast<Picture::cruiser_group*>(item);
     if (group == nullptr) return false;
     bool changed = false;
     for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
          q = q->next)
-        changed = trim_proc(c, cruiser::FromLink(q), entry) || changed;
+        changed = trim_proc(c, Picture::cruiser::FromLink(q), entry) || changed;
     if (changed) {
-        Registered<ILayersModel>::get().compute_group_rect(group);
-        Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
+        Registered<Picture::ILayersModel>::get().compute_group_rect(group);
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, item, nullptr);
     }
     return changed;
 }
 
-bool resize_layer_by_margins(canvas* c, layer* l, const LayerMargins& m, undo_stack_entry* entry) {
+bool resize_layer_by_margins(Picture::canvas* c, Picture::layer* l, const LayerMargins& m, Picture::undo_stack_entry* entry) {
     int width = 0, height = 0;
     if (l == nullptr || !resized_size(l->width, l->height, m, width, height)) return false;
     if (l->v - m.top < -32768 || l->v - m.top > 32767 || l->h - m.left < -32768 || l->h - m.left > 32767)
         return false;
-    std::vector<picture_data_swap*> records;
+    std::vector<Picture::picture_data_swap*> records;
     if (!prepare_resized_with_channels(l, m, nullptr, entry, records)) {
         (void)stop_alert(11);
         return false;
@@ -378,22 +378,22 @@ bool resize_layer_by_margins(canvas* c, layer* l, const LayerMargins& m, undo_st
     recompute_mask_bounds(l, false);
     // A plug-in layer's bounds are its whole rectangle (its plug-in draws
     // all of it); the step keeps the old ones.
-    if (l->kind == kCruiserPlugin)
+    if (l->kind == Picture::kCruiserPlugin)
         l->bounds = Rect{l->v, l->h, int16_t(l->v + l->height), int16_t(l->h + l->width)};
     file_resize_records(records, entry);
     AfterLayerResize(c, l, before);
     return true;
 }
 
-bool expand_layer(canvas* c, const LayerMargins& m) {
-    ::layer* l = ResizableCurrent(c);
+bool expand_layer(Picture::canvas* c, const LayerMargins& m) {
+    Picture::layer* l = ResizableCurrent(c);
     if (l == nullptr || !l->pixel_db.valid()) return false;
     if (m.top < 0 || m.left < 0 || m.bottom < 0 || m.right < 0) return false;
     if (m.top == 0 && m.left == 0 && m.bottom == 0 && m.right == 0) return false;
     int width = 0, height = 0;
     if (!resized_size(l->width, l->height, m, width, height) || l->v - m.top < -32768 || l->h - m.left < -32768)
         return false;
-    if (!init_other_undo(c, undo_op::canvas_size, kExpandOperation, false)) {
+    if (!init_other_undo(c, Picture::undo_op::canvas_size, kExpandOperation, false)) {
         (void)stop_alert(kUndoNotOpenedAlert);
         return false;
     }
@@ -401,7 +401,7 @@ bool expand_layer(canvas* c, const LayerMargins& m) {
 }
 
 bool expand_btn_proc() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (ResizableCurrent(c) == nullptr) return false;
     LayerMargins margins;
     if (!LayerMarginsDialog::get().ask(c, margins)) return false;

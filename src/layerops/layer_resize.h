@@ -12,12 +12,14 @@
 
 struct session_channel;
 struct token_header;
+namespace Zantiq::Orvella::Picture {
 struct picture_data_swap;
 class canvas;
 class picture;
 class layer;
 class cruiser;
 class undo_stack_entry;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::LayerOps {
 
@@ -30,7 +32,7 @@ namespace Zantiq::Orvella::LayerOps {
 bool trim_btn_proc();
 // Whether trim has a layer to act on: a fixed-size image layer, or a group
 // holding one at any depth (the layers panel's Trim button).
-bool can_trim(const cruiser* item);
+bool can_trim(const Picture::cruiser* item);
 // Token 134: "trim".
 bool proc_trim(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
@@ -50,36 +52,36 @@ bool resized_size(int width, int height, const LayerMargins& m, int& newWidth, i
 // planes beside the picture, which is not touched; commit_resized_picture
 // puts them in place. Null, nothing made, for a size resized_size refuses or
 // when a plane or the record cannot be made.
-picture_data_swap* prepare_resized_picture(picture* p, const LayerMargins& m, const uint32_t* pixel_fill,
-                                           undo_stack_entry* entry);
+Picture::picture_data_swap* prepare_resized_picture(Picture::picture* p, const LayerMargins& m, const uint32_t* pixel_fill,
+                                           Picture::undo_stack_entry* entry);
 // The same for a mask of `owner` (a channel or a layer mask: four 8-bit
 // values a word) when the owner takes the margins; null without a database.
-picture_data_swap* prepare_resized_mask(picture* owner, void* mask, const LayerMargins& m,
-                                        undo_stack_entry* entry);
+Picture::picture_data_swap* prepare_resized_mask(Picture::picture* owner, void* mask, const LayerMargins& m,
+                                        Picture::undo_stack_entry* entry);
 // Puts prepared planes (or a mask's database) in place and sets the
 // picture's size; the record keeps the old ones, the old size, origin and
 // bounds for undo and the margins' left and top as its offset. Cannot fail.
-void commit_resized_picture(picture_data_swap* record, const LayerMargins& m);
+void commit_resized_picture(Picture::picture_data_swap* record, const LayerMargins& m);
 
 // Whether new planes of `width` x `height` for `p` and for each of its
 // channels fit in the memory the raster store may use (always, before the
 // store has started).
-bool resize_fits_memory(const picture* p, int width, int height);
+bool resize_fits_memory(const Picture::picture* p, int width, int height);
 // The new planes of `p` and of every channel it holds (its user_masks), all
 // made before any is put in place: true with one record each in `out` (the
 // picture's first); false with nothing made and `out` empty when a size
 // does not apply, memory runs short or a record is refused by `allowed`
 // (asked before each record when given).
-bool prepare_resized_with_channels(picture* p, const LayerMargins& m, const uint32_t* pixel_fill,
-                                   undo_stack_entry* entry, std::vector<picture_data_swap*>& out,
+bool prepare_resized_with_channels(Picture::picture* p, const LayerMargins& m, const uint32_t* pixel_fill,
+                                   Picture::undo_stack_entry* entry, std::vector<Picture::picture_data_swap*>& out,
                                    const std::function<bool()>& allowed = {});
 // Frees prepared records that were never put in place.
-void drop_prepared_records(std::vector<picture_data_swap*>& records);
+void drop_prepared_records(std::vector<Picture::picture_data_swap*>& records);
 // Puts every prepared record in place (the channels' before the picture's,
 // as they read the owner's old size). Cannot fail.
-void commit_prepared_records(const std::vector<picture_data_swap*>& records, const LayerMargins& m);
+void commit_prepared_records(const std::vector<Picture::picture_data_swap*>& records, const LayerMargins& m);
 // Hands the records to the undo entry, or frees them without one.
-void file_resize_records(std::vector<picture_data_swap*>& records, undo_stack_entry* entry);
+void file_resize_records(std::vector<Picture::picture_data_swap*>& records, Picture::undo_stack_entry* entry);
 
 // The layer form: a pixel, watercolour or liquid-ink layer and its channels
 // take the margins, its pixels stay where they are on the canvas and its
@@ -87,21 +89,21 @@ void file_resize_records(std::vector<picture_data_swap*>& records, undo_stack_en
 // `entry` (or are freed without one). False, nothing changed, for a size
 // below 1 pixel or past 32767, a place past the 16-bit range, or when memory
 // runs out (alert 11).
-bool resize_layer_by_margins(canvas* c, layer* l, const LayerMargins& m, undo_stack_entry* entry);
+bool resize_layer_by_margins(Picture::canvas* c, Picture::layer* l, const LayerMargins& m, Picture::undo_stack_entry* entry);
 
 // Trims an image layer to its content by the layer form (the margins minus
 // its empty rows and columns on each side), or every image layer inside a
 // group, the group's bounds following. True when a layer changed; a layer
 // without content, or already trimmed, is left alone.
-bool trim_proc(canvas* c, cruiser* item, undo_stack_entry* entry);
-bool trim_item(canvas* c, layer* l, undo_stack_entry* entry);
+bool trim_proc(Picture::canvas* c, Picture::cruiser* item, Picture::undo_stack_entry* entry);
+bool trim_item(Picture::canvas* c, Picture::layer* l, Picture::undo_stack_entry* entry);
 
 // The canvas-size dialog of the document windows, asked for the margins of
 // the current layer; headless nothing is asked and nothing answered.
 class ILayerMarginsDialog {
 public:
     virtual ~ILayerMarginsDialog() = default;
-    virtual bool ask(canvas*, LayerMargins&) { return false; }
+    virtual bool ask(Picture::canvas*, LayerMargins&) { return false; }
 };
 using LayerMarginsDialog = Registered<ILayerMarginsDialog>;
 
@@ -110,7 +112,7 @@ using LayerMarginsDialog = Registered<ILayerMarginsDialog>;
 // canvas, and the bounds follow the content as always. False (nothing
 // changes) without a current pixel, watercolour or liquid-ink layer, for a
 // negative margin, for margins that are all zero, or for a size past 32767.
-bool expand_layer(canvas* c, const LayerMargins& margins);
+bool expand_layer(Picture::canvas* c, const LayerMargins& margins);
 // The menu form: asks for the margins, then expand_layer on the main canvas.
 bool expand_btn_proc();
 

@@ -38,18 +38,18 @@ constexpr short kErrBadPathCharacter = 22;
 
 // ---------------------------------------------------------------- paths
 
-std::vector<cruiser*> ListOf(cruiser_group* group) {
-    std::vector<cruiser*> items;
+std::vector<Picture::cruiser*> ListOf(Picture::cruiser_group* group) {
+    std::vector<Picture::cruiser*> items;
     if (group == nullptr || group->children.next == nullptr) return items;
     for (Utility::queue* link = group->children.next; link != &group->children; link = link->next) {
-        cruiser* item = cruiser::FromLink(link);
+        Picture::cruiser* item = Picture::cruiser::FromLink(link);
         if (!item->isPrivateLayer()) items.push_back(item);
     }
     return items;
 }
 
-bool PathTo(cruiser_group* group, cruiser* item, std::string& path) {
-    const std::vector<cruiser*> items = ListOf(group);
+bool PathTo(Picture::cruiser_group* group, Picture::cruiser* item, std::string& path) {
+    const std::vector<Picture::cruiser*> items = ListOf(group);
     for (size_t i = 0; i < items.size(); ++i) {
         const long position = i == 0 ? 0 : long(items.size() - i);
         const std::string here = '/' + std::to_string(position);
@@ -58,7 +58,7 @@ bool PathTo(cruiser_group* group, cruiser* item, std::string& path) {
             return true;
         }
         std::string rest;
-        if (Layers::is_container(items[i]) && PathTo(static_cast<cruiser_group*>(items[i]), item, rest)) {
+        if (Layers::is_container(items[i]) && PathTo(static_cast<Picture::cruiser_group*>(items[i]), item, rest)) {
             path = here + rest;
             return true;
         }
@@ -169,34 +169,34 @@ const Script::TokenDescriptor<MoveLine> kMoveLine = [] {
 
 // ---------------------------------------------------------------- playback helpers
 
-canvas* MainCanvas() { return canvas::GetCanvasMainBuffer(); }
+Picture::canvas* MainCanvas() { return Picture::canvas::GetCanvasMainBuffer(); }
 
 // Moves a layer directly above another, in the other's list, with undo.
-void MoveAbove(canvas* c, cruiser* item, cruiser* target) {
-    ILayersModel& model = Registered<ILayersModel>::get();
-    if (!init_other_undo(c, undo_op::layer_order, kMoveToken, false)) return;
-    if (undo_stack_entry* entry = newest_undo_entry(c)) {
+void MoveAbove(Picture::canvas* c, Picture::cruiser* item, Picture::cruiser* target) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    if (!init_other_undo(c, Picture::undo_op::layer_order, kMoveToken, false)) return;
+    if (Picture::undo_stack_entry* entry = newest_undo_entry(c)) {
         entry->layer_ = item;
         entry->place = item->link.prev;
     }
-    cruiser* before = model.outermost_enclosing_group(c, item);
+    Picture::cruiser* before = model.outermost_enclosing_group(c, item);
     Utility::remqueue(&item->link);
     Utility::insqueue(&target->link, &item->link);
-    cruiser* after = model.outermost_enclosing_group(c, item);
-    if (before && before->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(before));
-    if (after && after != before && after->kind == kCruiserGroup)
-        Layers::compute_group_rect(static_cast<cruiser_group*>(after));
+    Picture::cruiser* after = model.outermost_enclosing_group(c, item);
+    if (before && before->kind == Picture::kCruiserGroup) Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(before));
+    if (after && after != before && after->kind == Picture::kCruiserGroup)
+        Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(after));
     c->changes = true;
     c->Invalidate();
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     Report({Layers::kOperationDone, Layers::kChangeAll});
 }
 
 // A layer cannot move into itself or one of its own members.
-bool Holds(cruiser* outer, cruiser* inner) {
+bool Holds(Picture::cruiser* outer, Picture::cruiser* inner) {
     if (!Layers::is_container(outer)) return false;
     bool found = false;
-    Layers::for_all_floaters_including_group(static_cast<cruiser_group*>(outer), [&](cruiser* item) {
+    Layers::for_all_floaters_including_group(static_cast<Picture::cruiser_group*>(outer), [&](Picture::cruiser* item) {
         if (item == inner) found = true;
     });
     return found;
@@ -206,21 +206,21 @@ bool Holds(cruiser* outer, cruiser* inner) {
 
 // ---------------------------------------------------------------- paths and recorders
 
-std::string layer_path_of(canvas* c, cruiser* item) {
+std::string layer_path_of(Picture::canvas* c, Picture::cruiser* item) {
     std::string path;
     if (c && item && item != c) PathTo(c, item, path);
     return path;
 }
 
-cruiser* layer_at_path(canvas* c, const std::string& path) {
+Picture::cruiser* layer_at_path(Picture::canvas* c, const std::string& path) {
     if (c == nullptr || path.empty() || path[0] != '/') return nullptr;
-    cruiser_group* group = c;
-    cruiser* found = nullptr;
+    Picture::cruiser_group* group = c;
+    Picture::cruiser* found = nullptr;
     size_t at = 0;
     while (at < path.size()) {
         if (path[at] != '/' || found != nullptr) {
             if (found == nullptr || !Layers::is_container(found) || path[at] != '/') return nullptr;
-            group = static_cast<cruiser_group*>(found);
+            group = static_cast<Picture::cruiser_group*>(found);
         }
         ++at;
         const size_t start = at;
@@ -230,7 +230,7 @@ cruiser* layer_at_path(canvas* c, const std::string& path) {
             ++at;
         }
         if (at == start) return nullptr;
-        const std::vector<cruiser*> items = ListOf(group);
+        const std::vector<Picture::cruiser*> items = ListOf(group);
         const int index = Script::layer_position_index(int(items.size()), position);
         if (index < 0) return nullptr;
         found = items[size_t(index)];
@@ -238,19 +238,19 @@ cruiser* layer_at_path(canvas* c, const std::string& path) {
     return found;
 }
 
-void rec_floater_list_attributes(canvas* c, cruiser* item) {
+void rec_floater_list_attributes(Picture::canvas* c, Picture::cruiser* item) {
     const std::string path = layer_path_of(c, item);
     if (path.empty()) return;
-    const uint8_t open = item->kind == kCruiserGroup && item->is_open ? 1 : 0;
-    const uint8_t visible = (item->flags & kCruiserHidden) == 0 ? 1 : 0;
+    const uint8_t open = item->kind == Picture::kCruiserGroup && item->is_open ? 1 : 0;
+    const uint8_t visible = (item->flags & Picture::kCruiserHidden) == 0 ? 1 : 0;
     Script::PutToken(kAttributesLine, nullptr, Attributes(open, visible, path));
 }
 
-void rec_floating_select(canvas* c) {
+void rec_floating_select(Picture::canvas* c) {
     if (c == nullptr) return;
     std::string paths;
     Layers::ListWalk walk;
-    walk.traverse(c, [&](cruiser_group*, cruiser* item, int, int) {
+    walk.traverse(c, [&](Picture::cruiser_group*, Picture::cruiser* item, int, int) {
         if (item->selected && item->depth == 1) {
             const std::string path = layer_path_of(c, item);
             // The first path whole, each later one without its leading '/'.
@@ -267,9 +267,9 @@ void rec_floating_select(canvas* c) {
     Script::PutToken(kSelectLine, nullptr, SelectLine{paths});
 }
 
-void rec_float_name(cruiser* item, short dv, short dh) {
+void rec_float_name(Picture::cruiser* item, short dv, short dh) {
     if (item == nullptr) return;
-    const auto* l = dynamic_cast<const layer*>(item);
+    const auto* l = dynamic_cast<const Picture::layer*>(item);
     Script::PutToken(kNameLine, nullptr,
                      NameLine{dv, dh, int16_t(l ? l->composite_method : 0), std::string(item->name.GetUTF8())});
 }
@@ -297,8 +297,8 @@ bool proc_float_select(short request, session_channel* channel, token_header* he
 namespace {
 
 bool PlayName(const NameLine& line) {
-    canvas* c = MainCanvas();
-    cruiser* current = c ? c->selected_cruiser : nullptr;
+    Picture::canvas* c = MainCanvas();
+    Picture::cruiser* current = c ? c->selected_cruiser : nullptr;
     if (current == nullptr) return false;
     NameLine played = line;
     played.method = std::clamp<int16_t>(line.method, 0, 25);
@@ -335,7 +335,7 @@ const Script::TokenDescriptor<OpenGroupLine> kOpenGroupLine = [] {
 // Opens or closes the selected group; without one nothing changes and the
 // playback goes on.
 bool PlayOpenGroup(const OpenGroupLine& l) {
-    canvas* c = MainCanvas();
+    Picture::canvas* c = MainCanvas();
     if (c && c->selected_cruiser) {
         c->selected_cruiser->is_open = l.open;
         if (auto* item = Panel().WrapperForExistingCruiser(c->selected_cruiser))
@@ -390,9 +390,9 @@ bool proc_float_group(short request, session_channel* channel, token_header* hea
 namespace {
 
 bool PlayMove(const MoveLine& l) {
-    canvas* c = MainCanvas();
-    cruiser* moved = layer_at_path(c, l.item);
-    cruiser* above = layer_at_path(c, l.target);
+    Picture::canvas* c = MainCanvas();
+    Picture::cruiser* moved = layer_at_path(c, l.item);
+    Picture::cruiser* above = layer_at_path(c, l.target);
     // Paths that name no layer are refused and not recorded again.
     if (moved == nullptr || above == nullptr || moved == above || Holds(moved, above)) return false;
     MoveAbove(c, moved, above);
@@ -411,23 +411,23 @@ bool proc_floater_move(short request, session_channel* channel, token_header* he
 namespace {
 
 bool PlayAttributes(const AttributesLine& l) {
-    canvas* c = MainCanvas();
-    cruiser* item = layer_at_path(c, l.path);
+    Picture::canvas* c = MainCanvas();
+    Picture::cruiser* item = layer_at_path(c, l.path);
     // A path that names no layer is refused and not recorded again.
     if (item == nullptr) return false;
     const bool open = l.open != 0, visible = l.visible != 0;
-    if (item->kind == kCruiserGroup && item->is_open != open) {
+    if (item->kind == Picture::kCruiserGroup && item->is_open != open) {
         item->is_open = open;
         refresh_layer_panels(true);
     }
     const bool suspended = temp_suspend_broadcasting();
-    if (((item->flags & kCruiserHidden) == 0) != visible) {
+    if (((item->flags & Picture::kCruiserHidden) == 0) != visible) {
         SetVisibility operation(c, item, visible);
         OrvellaLayersDataSource()->PerformOperation(operation);
     }
     temp_resume_broadcasting(suspended);
     c->changes = true;
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     Script::PutToken(kAttributesLine, nullptr, l);
     return true;
 }

@@ -10,8 +10,10 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -21,9 +23,9 @@ namespace Zantiq::Orvella::LayerOps {
 // the top-level list, then "/" and a position for each level further in.
 // Positions count a list from its last (top) element down, 1, 2, ..., except
 // that its first (bottom) element is 0. Empty for a layer not in the canvas.
-std::string layer_path_of(canvas* c, cruiser* item);
+std::string layer_path_of(Picture::canvas* c, Picture::cruiser* item);
 // The layer a path names, or null (an empty, malformed or dangling path).
-cruiser* layer_at_path(canvas* c, const std::string& path);
+Picture::cruiser* layer_at_path(Picture::canvas* c, const std::string& path);
 
 // Writes a token: its header (length 8 + the payload's) and the payload
 // with the byte-order kind of its values (1 16-bit, 2 32-bit), into the
@@ -33,9 +35,9 @@ void put_token(session_channel* channel, short token, uint16_t flags, const void
 
 
 // Recorders used by the operations.
-void rec_floater_list_attributes(canvas* c, cruiser* item);
-void rec_floating_select(canvas* c);
-void rec_float_name(cruiser* item, short dv, short dh);
+void rec_floater_list_attributes(Picture::canvas* c, Picture::cruiser* item);
+void rec_floating_select(Picture::canvas* c);
+void rec_float_name(Picture::cruiser* item, short dv, short dh);
 
 // How a layer selection the user makes is recorded. The vector shapes
 // register their item selection path at start-up; until then the selection
@@ -45,7 +47,7 @@ public:
     virtual ~ILayerSelectionRecorder() = default;
     // `all_points`: playing it back selects every control point of the
     // selected shapes too.
-    virtual void record_layer_selection(canvas* c, bool /*all_points*/) { rec_floating_select(c); }
+    virtual void record_layer_selection(Picture::canvas* c, bool /*all_points*/) { rec_floating_select(c); }
 };
 using LayerSelectionRecorder = Registered<ILayerSelectionRecorder>;
 

@@ -44,15 +44,15 @@ namespace {
 // What the panel's rows read of a live layer.
 class LayerFieldsReader final : public DataBinding::ILayerFields {
 public:
-    DataBinding::LayerFields readLayer(const cruiser& item) const override {
+    DataBinding::LayerFields readLayer(const Picture::cruiser& item) const override {
         DataBinding::LayerFields fields;
         fields.name = item.name.GetUTF8();
         fields.wholePicture = item.document_canvas;
         fields.depth = item.depth;
         fields.selected = item.selected;
         fields.open = item.is_open;
-        fields.hidden = (item.flags & kCruiserHidden) != 0;
-        fields.locked = (item.flags & kCruiserLocked) != 0;
+        fields.hidden = (item.flags & Picture::kCruiserHidden) != 0;
+        fields.locked = (item.flags & Picture::kCruiserLocked) != 0;
         fields.hasMask = item.mask != nullptr;
         return fields;
     }
@@ -62,20 +62,20 @@ public:
 // thumbnail cache, at the panel's thumbnail size.
 class RowServices final : public DataBinding::ILayerItemServices {
 public:
-    int getCruiserType(cruiser* item) override { return GetCruiserType(item); }
-    Utility::ImageBuffer* getCruiserPreview(cruiser* item) override {
+    int getCruiserType(Picture::cruiser* item) override { return GetCruiserType(item); }
+    Utility::ImageBuffer* getCruiserPreview(Picture::cruiser* item) override {
         const int size = thumbnailSize();
         return item != nullptr && size > 0 ? LayerPreviews::get().layerPreview(item, size) : nullptr;
     }
-    Utility::ImageBuffer* getLayerMaskPreview(cruiser* item) override {
+    Utility::ImageBuffer* getLayerMaskPreview(Picture::cruiser* item) override {
         const int size = thumbnailSize();
         return item != nullptr && item->mask != nullptr && size > 0 ? LayerPreviews::get().maskPreview(item, size)
                                                                     : nullptr;
     }
-    bool isLayerMaskFocused(cruiser*) override { return false; }
-    void setFocusedItem(cruiser*, bool) override {}
-    bool isLayerMaskDisabled(cruiser* item) override { return item == nullptr || item->mask == nullptr; }
-    bool isFloatingPicture(cruiser* item) override { return GetCruiserType(item) == 9; }
+    bool isLayerMaskFocused(Picture::cruiser*) override { return false; }
+    void setFocusedItem(Picture::cruiser*, bool) override {}
+    bool isLayerMaskDisabled(Picture::cruiser* item) override { return item == nullptr || item->mask == nullptr; }
+    bool isFloatingPicture(Picture::cruiser* item) override { return GetCruiserType(item) == 9; }
 
 private:
     static int thumbnailSize() {
@@ -92,47 +92,47 @@ public:
         if (main()) main()->Invalidate();
     }
     void DeselectAll() override {
-        canvas* c = main();
+        Picture::canvas* c = main();
         if (c == nullptr) return;
-        ILayersModel& model = Registered<ILayersModel>::get();
+        Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
         model.deselect_floater(c, false);
         model.set_floating_picture(c, nullptr, true, true);
     }
     int Count(layer group) override { return int(list(group).size()); }
     layer At(layer group, int index) override {
-        const std::vector<cruiser*> items = list(group);
+        const std::vector<Picture::cruiser*> items = list(group);
         return index >= 0 && size_t(index) < items.size() ? items[size_t(index)] : nullptr;
     }
     bool IsGroup(layer item) override { return Layers::is_container(asCruiser(item)); }
     void OpenGroup(layer item) override {
-        if (cruiser* c = asCruiser(item)) c->is_open = true;
+        if (Picture::cruiser* c = asCruiser(item)) c->is_open = true;
     }
     bool HasCurrentFloating() override { return main() && main()->selected_cruiser; }
     void MakeCurrent(layer item) override {
-        canvas* c = main();
-        cruiser* chosen = asCruiser(item);
+        Picture::canvas* c = main();
+        Picture::cruiser* chosen = asCruiser(item);
         if (c == nullptr || chosen == nullptr) return;
-        if (auto* l = dynamic_cast<::layer*>(chosen); l && l->is_floating) {
+        if (auto* l = dynamic_cast<Picture::layer*>(chosen); l && l->is_floating) {
             c->floating_flag2 = l->mask_protect;
             c->floating_flag1 = l->mask_inverted;
         }
-        Registered<ILayersModel>::get().set_floating_picture(c, chosen, false, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(c, chosen, false, true);
     }
     void Select(layer item) override {
-        if (cruiser* c = asCruiser(item)) c->selected = true;
+        if (Picture::cruiser* c = asCruiser(item)) c->selected = true;
     }
     void ResetMasksAndFloaters() override { refresh_layer_panels(true); }
 
 private:
-    static canvas* main() { return canvas::GetCanvasMainBuffer(); }
-    static cruiser* asCruiser(layer item) { return const_cast<cruiser*>(static_cast<const cruiser*>(item)); }
-    static std::vector<cruiser*> list(layer group) {
-        std::vector<cruiser*> items;
-        auto* container = group ? static_cast<cruiser_group*>(asCruiser(group)) : main();
+    static Picture::canvas* main() { return Picture::canvas::GetCanvasMainBuffer(); }
+    static Picture::cruiser* asCruiser(layer item) { return const_cast<Picture::cruiser*>(static_cast<const Picture::cruiser*>(item)); }
+    static std::vector<Picture::cruiser*> list(layer group) {
+        std::vector<Picture::cruiser*> items;
+        auto* container = group ? static_cast<Picture::cruiser_group*>(asCruiser(group)) : main();
         if (container == nullptr || container->children.next == nullptr) return items;
         for (Utility::queue* link = container->children.next; link != &container->children;
              link = link->next)
-            if (cruiser* item = cruiser::FromLink(link); !item->isPrivateLayer()) items.push_back(item);
+            if (Picture::cruiser* item = Picture::cruiser::FromLink(link); !item->isPrivateLayer()) items.push_back(item);
         return items;
     }
 };
@@ -161,7 +161,7 @@ void layerops_init() {
     DataBinding::LayerItemServices::set(&installed.services);
     Script::ScriptLayersSlot::set(&installed.tree);
     Panel().AttachResponders();
-    Panel().source().SetRowSource([] { return panel_rows(canvas::GetCanvasMainBuffer()); });
+    Panel().source().SetRowSource([] { return panel_rows(Picture::canvas::GetCanvasMainBuffer()); });
     if (!installed.buttons) installed.buttons = std::make_unique<PanelCommands>();
     if (!installed.mergeModes) installed.mergeModes = std::make_unique<MergeModeLists>();
     if (!installed.enablers) installed.enablers = std::make_unique<LayerEnablers>();

@@ -30,7 +30,7 @@ public:
     // Whether a start-up has made its own controls, options and switches.
     bool started = false;
     // The transform shapes are duplicated with (set_duplicate_transform).
-    ref_trans duplicate_transform{0, 0, 0x10000, 0, 0, 0x10000, 0x10000, 0, 0, 0x10000, 0, 0};
+    Picture::ref_trans duplicate_transform{0, 0, 0x10000, 0, 0, 0x10000, 0x10000, 0, 0, 0x10000, 0, 0};
 };
 
 // The program's layers panel state. Never destroyed, so that calls made while

@@ -23,13 +23,13 @@ namespace {
 
 using namespace Codes;
 
-cruiser_group* ContainerOf(canvas* c, cruiser* item) {
-    cruiser_group* container =
-        Registered<ILayersModel>::get().find_tightest_enclosing_group(c, item);
+Picture::cruiser_group* ContainerOf(Picture::canvas* c, Picture::cruiser* item) {
+    Picture::cruiser_group* container =
+        Registered<Picture::ILayersModel>::get().find_tightest_enclosing_group(c, item);
     return container ? container : Layers::containing_group_of(item);
 }
 
-unsigned long MemberCount(cruiser_group* group) {
+unsigned long MemberCount(Picture::cruiser_group* group) {
     unsigned long count = 0;
     for (Utility::queue* link = group->children.next; link != &group->children; link = link->next)
         ++count;
@@ -38,10 +38,10 @@ unsigned long MemberCount(cruiser_group* group) {
 
 // The deletion of one selected layer during the walk of DeleteLayer.
 struct DeleteFloater {
-    canvas* c;
-    bool operator()(cruiser* item) {
+    Picture::canvas* c;
+    bool operator()(Picture::cruiser* item) {
         if (!item->selected) return true;
-        if (item->kind == kCruiserGroup && item->is_open) return true;
+        if (item->kind == Picture::kCruiserGroup && item->is_open) return true;
         remove_layer_into_undo(c, item);
         return true;
     }
@@ -49,28 +49,28 @@ struct DeleteFloater {
 
 } // namespace
 
-void remove_layer_into_undo(canvas* c, cruiser* item) {
+void remove_layer_into_undo(Picture::canvas* c, Picture::cruiser* item) {
     if (c == nullptr || item == nullptr || item->link.next == nullptr) return;
-    cruiser* next = find_next_floater(c, item);
-    cruiser* outer = Registered<ILayersModel>::get().outermost_enclosing_group(c, item);
-    cruiser_group* container = ContainerOf(c, item);
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(container));
+    Picture::cruiser* next = find_next_floater(c, item);
+    Picture::cruiser* outer = Registered<Picture::ILayersModel>::get().outermost_enclosing_group(c, item);
+    Picture::cruiser_group* container = ContainerOf(c, item);
+    auto* parent = dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(container));
     // The entry's change record keeps the layer (and unlinks it).
     add_undo_delete(item, parent);
     if (c->selected_cruiser == item) c->set_selected_cruiser(next == c ? nullptr : next);
-    if (outer && outer->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(outer));
+    if (outer && outer->kind == Picture::kCruiserGroup) Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(outer));
     // Told once the layer is out, so that a panel reading the list again
     // no longer finds it.
     removeFromLayerView(item);
     Panel().DisposeWrapperForCruiser(item);
 }
 
-cruiser* find_next_floater(canvas* c, cruiser* item) {
+Picture::cruiser* find_next_floater(Picture::canvas* c, Picture::cruiser* item) {
     if (item == nullptr || item->link.next == nullptr) return nullptr;
-    cruiser_group* container = ContainerOf(c, item);
+    Picture::cruiser_group* container = ContainerOf(c, item);
     Utility::queue* head = container ? &container->children : nullptr;
-    if (item->link.prev != head) return cruiser::FromLink(item->link.prev);
-    if (item->link.next != head) return cruiser::FromLink(item->link.next);
+    if (item->link.prev != head) return Picture::cruiser::FromLink(item->link.prev);
+    if (item->link.next != head) return Picture::cruiser::FromLink(item->link.next);
     return container == c ? nullptr : container;
 }
 
@@ -81,20 +81,20 @@ OperationChangeDescription CreateLayer::operator()(LayersDataSource* source) {
     LayerListItem* wrapped = Panel().WrapperForCruiser(mItem);
     wrapped->SetDataSource(source);
     unsigned long index = 0;
-    cruiser* current = mCanvas->selected_cruiser;
+    Picture::cruiser* current = mCanvas->selected_cruiser;
     if (!mAboveCurrent) {
         insqueue(mCanvas->children.prev, &mItem->link);
     } else if (current == nullptr) {
         insqueue(&mCanvas->children, &mItem->link);
         index = MemberCount(mCanvas) - 1;
     } else {
-        cruiser_group* container = ContainerOf(mCanvas, current);
+        Picture::cruiser_group* container = ContainerOf(mCanvas, current);
         if (container == nullptr) container = mCanvas;
-        cruiser* anchor = current;
-        if (container != mCanvas && container->kind == kCruiserImage && current->kind == kCruiserImage)
+        Picture::cruiser* anchor = current;
+        if (container != mCanvas && container->kind == Picture::kCruiserImage && current->kind == Picture::kCruiserImage)
             anchor = container;
         Utility::insqueue(&anchor->link, &mItem->link);
-        cruiser_group* holder = anchor == container ? ContainerOf(mCanvas, anchor) : container;
+        Picture::cruiser_group* holder = anchor == container ? ContainerOf(mCanvas, anchor) : container;
         if (holder == nullptr) holder = mCanvas;
         if (auto* group = GroupItemFor(holder)) {
             wrapped->SetParent(group);
@@ -102,7 +102,7 @@ OperationChangeDescription CreateLayer::operator()(LayersDataSource* source) {
         } else {
             index = IndexOfQueueItem(&mCanvas->children, mItem);
         }
-        Registered<ILayersModel>::get().deselect_floater(mCanvas, false);
+        Registered<Picture::ILayersModel>::get().deselect_floater(mCanvas, false);
     }
     return {Layers::kOperationDone, Layers::kChangeInserted, static_cast<ILayerListItem*>(wrapped), index};
 }
@@ -125,19 +125,19 @@ OperationChangeDescription DeleteLayer::operator()(LayersDataSource* source) {
     name_undo_after_item(newest_undo_entry(mCanvas), "MenuLayers|Delete_Layer");
     DeleteFloater predicate{mCanvas};
     Private::Utility::IterateWithPredicate(mCanvas, predicate, kEnterOpen);
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main) {
-        cruiser* current = main->selected_cruiser;
-        cruiser* selected = current ? current : main;
+        Picture::cruiser* current = main->selected_cruiser;
+        Picture::cruiser* selected = current ? current : main;
         selected->selected = true;
         NotifySelectionChanged notify(main, selected, false);
         source->PerformOperation(notify);
     }
-    Registered<IUndoServices>::get().thumbnails_dirty(mCanvas);
+    Registered<Picture::IUndoServices>::get().thumbnails_dirty(mCanvas);
     mCanvas->changes = true;
     refresh_layer_panels(true);
     temp_resume_broadcasting(recording);
-    Registered<IUndoServices>::get().invalidate_navigator();
+    Registered<Picture::IUndoServices>::get().invalidate_navigator();
     rec_token_and_flags(kDeleteToken, 1);
     return {Layers::kOperationDone, Layers::kChangeAll};
 }
@@ -149,24 +149,24 @@ OperationChangeDescription MoveLayers::operator()(LayersDataSource* source) {
         mRequest->SourceItemsCount() != 1)
         return {};
     LayerListItem* moved = mRequest->SourceItems()[0];
-    cruiser* item = moved ? static_cast<cruiser*>(*moved) : nullptr;
+    Picture::cruiser* item = moved ? static_cast<Picture::cruiser*>(*moved) : nullptr;
     if (item == nullptr || item->link.next == nullptr) return {};
-    ILayersModel& model = Registered<ILayersModel>::get();
-    cruiser* outerBefore = model.outermost_enclosing_group(mCanvas, item);
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::cruiser* outerBefore = model.outermost_enclosing_group(mCanvas, item);
     DataBinding::GroupItem* destinationItem = mRequest->Destination();
-    cruiser_group* destination = destinationItem ? static_cast<cruiser_group*>(*destinationItem) : nullptr;
-    cruiser_group* container = destination ? destination : canvas::GetCanvasMainBuffer();
+    Picture::cruiser_group* destination = destinationItem ? static_cast<Picture::cruiser_group*>(*destinationItem) : nullptr;
+    Picture::cruiser_group* container = destination ? destination : Picture::canvas::GetCanvasMainBuffer();
     if (container == nullptr) return {};
     // A layer cannot go inside itself or one of its own members.
-    for (cruiser* up = container; up != nullptr; up = ContainerOf(mCanvas, up))
+    for (Picture::cruiser* up = container; up != nullptr; up = ContainerOf(mCanvas, up))
         if (up == item) return {};
         else if (up == mCanvas) break;
     if (GetCruiserType(mCanvas->selected_cruiser) == 9) {
         // A floating selection becomes an ordinary named layer before it moves.
-        if (init_other_undo(mCanvas, undo_op::layer_options, kNameToken, false))
-            if (undo_stack_entry* entry = newest_undo_entry(mCanvas)) {
+        if (init_other_undo(mCanvas, Picture::undo_op::layer_options, kNameToken, false))
+            if (Picture::undo_stack_entry* entry = newest_undo_entry(mCanvas)) {
                 entry->predecessor = item;
-                if (auto* l = dynamic_cast<layer*>(item)) {
+                if (auto* l = dynamic_cast<Picture::layer*>(item)) {
                     entry->saved_protect = l->mask_protect;
                     entry->saved_inverted = l->mask_inverted;
                 }
@@ -176,8 +176,8 @@ OperationChangeDescription MoveLayers::operator()(LayersDataSource* source) {
         Layers::name_this_layer(item, mCanvas);
         rec_float_name(item, 0, 0);
     }
-    if (!init_other_undo(mCanvas, undo_op::layer_order, kMoveToken, false)) return {};
-    if (undo_stack_entry* entry = newest_undo_entry(mCanvas)) {
+    if (!init_other_undo(mCanvas, Picture::undo_op::layer_order, kMoveToken, false)) return {};
+    if (Picture::undo_stack_entry* entry = newest_undo_entry(mCanvas)) {
         entry->layer_ = item;
         entry->place = item->link.prev;
     }
@@ -196,8 +196,8 @@ OperationChangeDescription MoveLayers::operator()(LayersDataSource* source) {
     source->PerformOperation(select);
     NotifySelectionChanged notify(mCanvas, item, false);
     source->PerformOperation(notify);
-    if (outerBefore && outerBefore->kind == kCruiserGroup)
-        Layers::compute_group_rect(static_cast<cruiser_group*>(outerBefore));
+    if (outerBefore && outerBefore->kind == Picture::kCruiserGroup)
+        Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(outerBefore));
     if (destination) Layers::compute_group_rect(destination);
     mCanvas->changes = true;
     mCanvas->Invalidate();

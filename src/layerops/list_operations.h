@@ -12,12 +12,12 @@ namespace Zantiq::Orvella::LayerOps {
 // caller opens and records them.
 class CreateLayer : public BaseLayerOperation {
 public:
-    CreateLayer(canvas* c, cruiser* item, bool aboveCurrent)
+    CreateLayer(Picture::canvas* c, Picture::cruiser* item, bool aboveCurrent)
         : BaseLayerOperation(c), mItem(item), mAboveCurrent(aboveCurrent) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
 
 private:
-    cruiser* mItem;
+    Picture::cruiser* mItem;
     bool mAboveCurrent;
 };
 
@@ -28,7 +28,7 @@ class DeleteLayer : public BaseLayerOperation {
 public:
     // wholeLayer false would delete a selected layer mask instead; masks
     // belong to the channels area, so layers are always deleted here.
-    DeleteLayer(canvas* c, bool /*wholeLayer*/) : BaseLayerOperation(c) {}
+    DeleteLayer(Picture::canvas* c, bool /*wholeLayer*/) : BaseLayerOperation(c) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
 };
 
@@ -37,7 +37,7 @@ public:
 // do nothing.
 class MoveLayers : public BaseLayerOperation {
 public:
-    MoveLayers(canvas* c, const DataBinding::MoveLayerEventArgs* request) : BaseLayerOperation(c), mRequest(request) {}
+    MoveLayers(Picture::canvas* c, const DataBinding::MoveLayerEventArgs* request) : BaseLayerOperation(c), mRequest(request) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
 
 private:
@@ -48,11 +48,11 @@ private:
 // record keeps it for Undo), as Delete Layer does for each selected layer:
 // the layer below it becomes current when it was, its group's bounds and
 // the layers panel follow.
-void remove_layer_into_undo(canvas* c, cruiser* item);
+void remove_layer_into_undo(Picture::canvas* c, Picture::cruiser* item);
 
 // The layer that becomes current when `item` leaves: the one directly below
 // it in its container, else the one directly above, else the container
 // (none for the top level of `c`).
-cruiser* find_next_floater(canvas* c, cruiser* item);
+Picture::cruiser* find_next_floater(Picture::canvas* c, Picture::cruiser* item);
 
 } // namespace Zantiq::Orvella::LayerOps

@@ -96,19 +96,19 @@ namespace {
 
 // The current layer when its methods may change: image, plug-in, watercolour
 // and liquid-ink layers.
-layer* MethodLayer(canvas* c) {
-    cruiser* current = c ? c->selected_cruiser : nullptr;
+Picture::layer* MethodLayer(Picture::canvas* c) {
+    Picture::cruiser* current = c ? c->selected_cruiser : nullptr;
     if (current == nullptr) return nullptr;
     const int16_t kind = current->kind;
-    if (kind != kCruiserImage && kind != kCruiserPlugin && kind != kCruiserWaterColor && kind != kCruiserLiquidInk)
+    if (kind != Picture::kCruiserImage && kind != Picture::kCruiserPlugin && kind != Picture::kCruiserWaterColor && kind != Picture::kCruiserLiquidInk)
         return nullptr;
-    return dynamic_cast<layer*>(current);
+    return dynamic_cast<Picture::layer*>(current);
 }
 
 // One undo entry keeps both former methods of the layer.
-bool OpenCompositeUndo(canvas* c, layer* l) {
-    if (!init_other_undo(c, undo_op::composite_methods, kCompositeUndoName, false)) return false;
-    undo_stack_entry* entry = newest_undo_entry(c);
+bool OpenCompositeUndo(Picture::canvas* c, Picture::layer* l) {
+    if (!init_other_undo(c, Picture::undo_op::composite_methods, kCompositeUndoName, false)) return false;
+    Picture::undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return false;
     entry->predecessor = l;
     // Its name code is shared with painting: the entry names itself.
@@ -118,11 +118,11 @@ bool OpenCompositeUndo(canvas* c, layer* l) {
     return true;
 }
 
-void Changed(canvas* c, layer* l, short category, short value) {
-    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
+void Changed(Picture::canvas* c, Picture::layer* l, short category, short value) {
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
     c->changes = true;
     c->Invalidate();
-    IUndoServices& services = Registered<IUndoServices>::get();
+    Picture::IUndoServices& services = Registered<Picture::IUndoServices>::get();
     services.update_short_dispatcher(category, value, false);
     services.invalidate_navigator();
     services.thumbnails_dirty(c);
@@ -130,15 +130,15 @@ void Changed(canvas* c, layer* l, short category, short value) {
 
 // Gives the current layer another composite method (or depth method) as one
 // undoable change; false when there is no such layer or nothing changes.
-bool SetMethod(canvas* c, int key) {
-    layer* l = MethodLayer(c);
+bool SetMethod(Picture::canvas* c, int key) {
+    Picture::layer* l = MethodLayer(c);
     if (l == nullptr || l->composite_method == key || !OpenCompositeUndo(c, l)) return false;
     l->composite_method = int16_t(key);
     Changed(c, l, kMethodCategory, short(key));
     return true;
 }
-bool SetDepth(canvas* c, int depth) {
-    layer* l = MethodLayer(c);
+bool SetDepth(Picture::canvas* c, int depth) {
+    Picture::layer* l = MethodLayer(c);
     if (l == nullptr || depth < 0 || depth > 3 || l->depth_method == depth || !OpenCompositeUndo(c, l)) return false;
     l->depth_method = int16_t(depth);
     Changed(c, l, kDepthCategory, short(depth));
@@ -165,7 +165,7 @@ bool MethodLine(const Script::TokenDescriptor<MethodValue>& line, short request,
     if (request != kRequestReplay) return Script::HandleToken(line, nullptr, request, channel, header, text);
     MethodValue m;
     if (!Script::ReadToken(line, channel, header, m)) return false;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     // Scripts before version 5 number the methods from 1.
     const playback_state* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
     const bool fromOne = parameter == kMethodParameter && state && state->script_version < 5;
@@ -178,7 +178,7 @@ bool MethodLine(const Script::TokenDescriptor<MethodValue>& line, short request,
     // Recorded once, with the value the layer has now, numbered as the
     // played script numbers it: a recording holds that script's version
     // line before it.
-    if (layer* l = MethodLayer(c))
+    if (Picture::layer* l = MethodLayer(c))
         rec_short_parameter_change(parameter, parameter == kMethodParameter
                                                   ? short(l->composite_method + (fromOne ? 1 : 0))
                                                   : l->depth_method);
@@ -212,9 +212,9 @@ MergeModeLists::MergeModeLists()
 // The watches leave whatever sources still list them as they go.
 MergeModeLists::~MergeModeLists() = default;
 
-void MergeModeLists::follow(canvas* c) {
+void MergeModeLists::follow(Picture::canvas* c) {
     mFollowing = true;
-    if (layer* l = MethodLayer(c)) {
+    if (Picture::layer* l = MethodLayer(c)) {
         mMethods.setSelectedKey(Umbral::MergeModes::LayerCombine(l->composite_method));
         mDepths.setSelectedKey(Umbral::DepthCombine(l->depth_method));
     } else {
@@ -225,13 +225,13 @@ void MergeModeLists::follow(canvas* c) {
 }
 
 void MergeModeLists::layersChanged() {
-    if (!mFollowing) follow(canvas::GetCanvasMainBuffer());
+    if (!mFollowing) follow(Picture::canvas::GetCanvasMainBuffer());
 }
 
 void MergeModeLists::methodChosen() {
     if (mFollowing) return;
-    canvas* c = canvas::GetCanvasMainBuffer();
-    layer* l = MethodLayer(c);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::layer* l = MethodLayer(c);
     const unsigned long index = mMethods.getSelectedIndex();
     if (l == nullptr || index == DataBinding::NoSelection) return;
     const int key = index < mMethods.count() ? int(mMethods.getKeyAtIndex(index)) : 0;
@@ -241,8 +241,8 @@ void MergeModeLists::methodChosen() {
 // The depth list's index is the method: its file lists the four in key order.
 void MergeModeLists::depthChosen() {
     if (mFollowing) return;
-    canvas* c = canvas::GetCanvasMainBuffer();
-    layer* l = MethodLayer(c);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::layer* l = MethodLayer(c);
     const unsigned long index = mDepths.getSelectedIndex();
     if (l == nullptr || index == DataBinding::NoSelection || index > 3) return;
     const int depth = int(index);

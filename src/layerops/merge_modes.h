@@ -14,7 +14,9 @@
 #include "platform/prefvalues/qzv_pref_policy.h"
 #include "rip/combine_methods.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Umbral {
 // The composite depth method of a layer (0 to 3).
@@ -81,7 +83,7 @@ public:
 
     // Selects the current layer's methods in both lists (nothing selected
     // without a current layer); changes no layer.
-    void follow(canvas* c);
+    void follow(Picture::canvas* c);
 
 private:
     void methodChosen();

@@ -11,7 +11,7 @@ using DataBinding::ILayerListItem;
 
 OperationChangeDescription CreateRawShape::operator()(LayersDataSource* source) {
     if (mCanvas == nullptr) return {};
-    shape* made = ShapeMaker::get().make_shape(mCanvas, mBounds, mKind, mPoints, mFlags);
+    Picture::shape* made = ShapeMaker::get().make_shape(mCanvas, mBounds, mKind, mPoints, mFlags);
     if (made == nullptr) return {};
     // The top of the stacking order is the end of the list.
     insqueue(mCanvas->children.prev, &made->link);
@@ -47,7 +47,7 @@ OperationChangeDescription LayerMaskOperation::operator()(LayersDataSource*) {
         mItem->mask = nullptr;
         mCanvas->Invalidate();
         mCanvas->changes = true;
-        Registered<IMasks>::get().mask_list_reset();
+        Registered<Picture::IMasks>::get().mask_list_reset();
         result = Layers::kOperationDone;
         break;
     case MaskAction::report:

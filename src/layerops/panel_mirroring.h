@@ -20,7 +20,7 @@ namespace Zantiq::Orvella::LayerOps {
 class IShapeMaker {
 public:
     virtual ~IShapeMaker() = default;
-    virtual shape* make_shape(canvas*, const Rect*, int16_t /*kind*/, uint64_t /*points*/, int16_t /*flags*/) {
+    virtual Picture::shape* make_shape(Picture::canvas*, const Rect*, int16_t /*kind*/, uint64_t /*points*/, int16_t /*flags*/) {
         return nullptr;
     }
 };
@@ -31,21 +31,21 @@ using ShapeMaker = Registered<IShapeMaker>;
 class ILayerMaskMaker {
 public:
     virtual ~ILayerMaskMaker() = default;
-    virtual bool create_layer_mask(cruiser*, const Rect&, uint8_t /*fill*/) { return false; }
-    virtual void mask_leaving(canvas*, cruiser*) {}
+    virtual bool create_layer_mask(Picture::cruiser*, const Rect&, uint8_t /*fill*/) { return false; }
+    virtual void mask_leaving(Picture::canvas*, Picture::cruiser*) {}
     // A layer's layer mask loaded into the canvas selection by a combination
     // mode; false when nothing was loaded.
-    virtual bool load_mask_to_selection(canvas*, cruiser*, short /*mode*/) { return false; }
+    virtual bool load_mask_to_selection(Picture::canvas*, Picture::cruiser*, short /*mode*/) { return false; }
     // The canvas's layer-mask channel: the first entry of its channel list
     // that is a layer mask; null when it has none (headless: never one).
-    virtual mask_entry* layer_mask_channel(canvas*) { return nullptr; }
+    virtual mask_entry* layer_mask_channel(Picture::canvas*) { return nullptr; }
     // Shows the layers panel's layer-mask context menu for the panel item
     // that asked; false when no menu was shown (headless: none).
     virtual bool show_layer_mask_menu(const DataBinding::IEventSender*) { return false; }
     // While the current layer's mask is the current channel, Delete Layer
     // deletes that mask instead (undoably): true when it did. Headless: no
     // channel is ever current, so never.
-    virtual bool delete_current_layer_mask(canvas*) { return false; }
+    virtual bool delete_current_layer_mask(Picture::canvas*) { return false; }
 };
 
 // The layer operations' named events: "onLayerMaskMenu", which the layers
@@ -67,24 +67,24 @@ using LayerMaskMaker = Registered<ILayerMaskMaker>;
 
 class CreateRawShape : public BaseLayerOperation {
 public:
-    CreateRawShape(canvas* c, const Rect* bounds, int16_t kind, uint64_t points, int16_t flags = -1)
+    CreateRawShape(Picture::canvas* c, const Rect* bounds, int16_t kind, uint64_t points, int16_t flags = -1)
         : BaseLayerOperation(c), mBounds(bounds), mKind(kind), mPoints(points), mFlags(flags) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
-    operator shape*() const { return mResult; }
+    operator Picture::shape*() const { return mResult; }
 
 private:
     const Rect* mBounds;
     int16_t mKind;
     uint64_t mPoints;
     int16_t mFlags;
-    shape* mResult = nullptr;
+    Picture::shape* mResult = nullptr;
 };
 
 enum class MaskAction : uint8_t { create = 0, remove = 1, report = 2 };
 
 class LayerMaskOperation : public BaseLayerOperation {
 public:
-    LayerMaskOperation(canvas* c, cruiser* item, const Rect& first, const Rect& second, uint8_t fill,
+    LayerMaskOperation(Picture::canvas* c, Picture::cruiser* item, const Rect& first, const Rect& second, uint8_t fill,
                        MaskAction action)
         : BaseLayerOperation(c), mItem(item), mFirst(first), mSecond(second), mFill(fill), mAction(action) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
@@ -92,7 +92,7 @@ public:
     layer_mask* detached() const { return mDetached; }
 
 private:
-    cruiser* mItem;
+    Picture::cruiser* mItem;
     Rect mFirst, mSecond;
     uint8_t mFill;
     MaskAction mAction;
@@ -101,11 +101,11 @@ private:
 
 class InvalidateThumbnail : public BaseLayerOperation {
 public:
-    InvalidateThumbnail(canvas* c, cruiser* item, bool mask) : BaseLayerOperation(c), mItem(item), mMask(mask) {}
+    InvalidateThumbnail(Picture::canvas* c, Picture::cruiser* item, bool mask) : BaseLayerOperation(c), mItem(item), mMask(mask) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
 
 private:
-    cruiser* mItem;
+    Picture::cruiser* mItem;
     bool mMask;
 };
 

@@ -28,15 +28,15 @@ namespace {
 
 using namespace Codes;
 
-cruiser* LayerOf(const DataBinding::IEventArguments* arguments) {
+Picture::cruiser* LayerOf(const DataBinding::IEventArguments* arguments) {
     const auto* request = dynamic_cast<const LayerEventArgs*>(arguments);
     LayerListItem* item = request ? request->Item() : nullptr;
-    return item ? static_cast<cruiser*>(*item) : nullptr;
+    return item ? static_cast<Picture::cruiser*>(*item) : nullptr;
 }
 
 template <class Operation, class... Arguments>
 void Run(LayersDataSource& source, Arguments&&... arguments) {
-    Operation operation(canvas::GetCanvasMainBuffer(), std::forward<Arguments>(arguments)...);
+    Operation operation(Picture::canvas::GetCanvasMainBuffer(), std::forward<Arguments>(arguments)...);
     source.PerformOperation(operation);
 }
 
@@ -96,7 +96,7 @@ void PanelResponders::onMove(const DataBinding::IEventSender*, const DataBinding
 // The attributes dialog belongs to the layers model's dialogs; without them
 // the request selects the layer, as a click on its row does.
 void PanelResponders::onAttributes(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) {
-    if (cruiser* item = LayerOf(arguments)) Run<SetSelection>(mSource, item, true, false);
+    if (Picture::cruiser* item = LayerOf(arguments)) Run<SetSelection>(mSource, item, true, false);
 }
 
 // Turning a layer's transparency into the selection belongs to the channels
@@ -106,11 +106,11 @@ void PanelResponders::onSelectContent(const DataBinding::IEventSender*, const Da
 
 // ---------------------------------------------------------------- the panel list
 
-std::vector<PanelRow> panel_rows(canvas* c) {
+std::vector<PanelRow> panel_rows(Picture::canvas* c) {
     std::vector<PanelRow> rows;
     if (c == nullptr) return rows;
     LayerPanel& panel = Panel();
-    auto itemFor = [&](cruiser* item, cruiser_group* container) {
+    auto itemFor = [&](Picture::cruiser* item, Picture::cruiser_group* container) {
         LayerListItem* wrapped = panel.WrapperForExistingCruiser(item);
         if (wrapped == nullptr) {
             wrapped = panel.WrapperForCruiser(item);
@@ -120,7 +120,7 @@ std::vector<PanelRow> panel_rows(canvas* c) {
         return wrapped;
     };
     Layers::ListWalk walk;
-    walk.traverse(c, [&](cruiser_group* container, cruiser* item, int, int depth) {
+    walk.traverse(c, [&](Picture::cruiser_group* container, Picture::cruiser* item, int, int depth) {
         if (!item->isPrivateLayer()) rows.push_back({itemFor(item, container), depth - 1});
         return true;
     }, 1);
@@ -133,12 +133,12 @@ OperationChangeDescription Initialize::operator()(LayersDataSource* source) {
     panel.RunClear(nullptr);
     if (mCanvas == nullptr) return {Layers::kOperationDone, Layers::kChangeAll};
     for (const PanelRow& row : panel_rows(mCanvas)) {
-        cruiser* item = static_cast<cruiser*>(*row.item);
-        cruiser_group* container = Layers::containing_group_of(item);
+        Picture::cruiser* item = static_cast<Picture::cruiser*>(*row.item);
+        Picture::cruiser_group* container = Layers::containing_group_of(item);
         const unsigned long index = item == mCanvas ? ~0ul : IndexOfQueueItem(container ? &container->children : nullptr, item);
         Report({Layers::kOperationDone, Layers::kChangeInserted, static_cast<ILayerListItem*>(row.item), index});
     }
-    cruiser* current = mCanvas->selected_cruiser ? mCanvas->selected_cruiser : mCanvas;
+    Picture::cruiser* current = mCanvas->selected_cruiser ? mCanvas->selected_cruiser : mCanvas;
     NotifySelectionChanged notify(nullptr, current, false);
     source->PerformOperation(notify);
     return {Layers::kOperationDone, Layers::kChangeAll};
@@ -147,10 +147,10 @@ OperationChangeDescription Initialize::operator()(LayersDataSource* source) {
 OperationChangeDescription SetNameAndAttributes::operator()(LayersDataSource*) {
     if (mAttributes) return applyAttributes();
     if (mItem == nullptr || mCanvas == nullptr || mItem == mCanvas || mItem->name == mName) return {};
-    if (!init_other_undo(mCanvas, undo_op::layer_options, kNameToken, false)) return {};
-    if (undo_stack_entry* entry = newest_undo_entry(mCanvas)) {
+    if (!init_other_undo(mCanvas, Picture::undo_op::layer_options, kNameToken, false)) return {};
+    if (Picture::undo_stack_entry* entry = newest_undo_entry(mCanvas)) {
         entry->predecessor = mItem;
-        if (auto* l = dynamic_cast<layer*>(mItem)) {
+        if (auto* l = dynamic_cast<Picture::layer*>(mItem)) {
             entry->saved_protect = l->mask_protect;
             entry->saved_inverted = l->mask_inverted;
         }
@@ -167,11 +167,11 @@ OperationChangeDescription SetNameAndAttributes::operator()(LayersDataSource*) {
 OperationChangeDescription SetNameAndAttributes::applyAttributes() {
     if (mItem == nullptr || mCanvas == nullptr || mItem == mCanvas) return {};
     const int16_t dv = int16_t(mTop - mItem->bounds.top), dh = int16_t(mLeft - mItem->bounds.left);
-    if (!init_other_undo(mCanvas, undo_op::layer_options, kNameToken, false)) return {};
-    undo_stack_entry* entry = newest_undo_entry(mCanvas);
+    if (!init_other_undo(mCanvas, Picture::undo_op::layer_options, kNameToken, false)) return {};
+    Picture::undo_stack_entry* entry = newest_undo_entry(mCanvas);
     if (entry) {
         entry->predecessor = mItem;
-        if (auto* l = dynamic_cast<layer*>(mItem)) {
+        if (auto* l = dynamic_cast<Picture::layer*>(mItem)) {
             entry->saved_protect = l->mask_protect;
             entry->saved_inverted = l->mask_inverted;
         }
@@ -179,9 +179,9 @@ OperationChangeDescription SetNameAndAttributes::applyAttributes() {
         entry->saved_height = dv;
         entry->saved_width = dh;
     }
-    const auto* picture = dynamic_cast<const layer*>(mItem);
+    const auto* picture = dynamic_cast<const Picture::layer*>(mItem);
     // The screen shows the layer where it was and where it goes.
-    ISelections& selections = Registered<ISelections>::get();
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
     const auto redraw = [&] {
         if (dv != 0 || dh != 0) selections.inval_floating_selection(mCanvas, mItem, nullptr);
     };
@@ -222,7 +222,7 @@ void new_layer() {
 }
 
 void delete_layers() {
-    DeleteLayer operation(canvas::GetCanvasMainBuffer(), false);
+    DeleteLayer operation(Picture::canvas::GetCanvasMainBuffer(), false);
     OrvellaLayersDataSource()->PerformOperation(operation);
 }
 

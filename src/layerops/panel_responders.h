@@ -44,7 +44,7 @@ private:
 // canvas row at the bottom, and tells the panel which layer is selected.
 class Initialize : public BaseLayerOperation {
 public:
-    explicit Initialize(canvas* c) : BaseLayerOperation(c) {}
+    explicit Initialize(Picture::canvas* c) : BaseLayerOperation(c) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
 };
 
@@ -54,9 +54,9 @@ public:
 // changes.
 class SetNameAndAttributes : public BaseLayerOperation {
 public:
-    SetNameAndAttributes(canvas* c, cruiser* item, const TKvoStringUTF8& name)
+    SetNameAndAttributes(Picture::canvas* c, Picture::cruiser* item, const TKvoStringUTF8& name)
         : BaseLayerOperation(c), mItem(item), mName(name) {}
-    SetNameAndAttributes(canvas* c, cruiser* item, const TKvoStringUTF8& name, int16_t top, int16_t left,
+    SetNameAndAttributes(Picture::canvas* c, Picture::cruiser* item, const TKvoStringUTF8& name, int16_t top, int16_t left,
                          std::optional<TKvoStringUTF8> note)
         : BaseLayerOperation(c), mItem(item), mName(name), mAttributes(true), mTop(top), mLeft(left),
           mNote(std::move(note)) {}
@@ -65,7 +65,7 @@ public:
 private:
     OperationChangeDescription applyAttributes();
 
-    cruiser* mItem;
+    Picture::cruiser* mItem;
     TKvoStringUTF8 mName;
     bool mAttributes = false;
     int16_t mTop = 0, mLeft = 0;
@@ -75,7 +75,7 @@ private:
 using PanelRow = DataBinding::LayerRow;
 // The rows of the main canvas from the top down, open groups entered, the
 // canvas row last; every listed layer gets its item when it had none.
-std::vector<PanelRow> panel_rows(canvas* c);
+std::vector<PanelRow> panel_rows(Picture::canvas* c);
 
 // The layer commands the panel's buttons and the Layers menu share: a new
 // layer above the current one, deleting the selected layers, grouping and

@@ -46,7 +46,7 @@ constexpr short kPlaceAdjusterTool = 2;
 // The values of a place line: the transform and, in the token before it,
 // the retain and pyramid words; the path (script-encoded) last in the token
 // and first in the text.
-struct PlaceLine : ref_trans {
+struct PlaceLine : Picture::ref_trans {
     int16_t retain_mask = 0;
     int16_t pyramid = 0;
     std::string path;
@@ -80,37 +80,37 @@ int32_t PlaceTrunc(double v) {
 }
 
 // The database of an image's first channel, or null when it has none.
-RIP::IPictureDatabase* FirstChannel(canvas* image) {
+RIP::IPictureDatabase* FirstChannel(Picture::canvas* image) {
     if (image->user_masks.next == nullptr || emptyqueue(&image->user_masks)) return nullptr;
-    IChannels& channels = Registered<IChannels>::get();
-    picture_database* db =
+    Picture::IChannels& channels = Registered<Picture::IChannels>::get();
+    Picture::picture_database* db =
         channels.mask_database(channels.user_mask_from_link(image->user_masks.next));
     return db != nullptr && db->valid() ? db->get() : nullptr;
 }
 
 // The image's one image layer, when that is all it shows over its hidden
 // own picture; it then keeps its own transparency.
-layer* LoneLayerOverHidden(canvas* image) {
-    if ((image->flags & kCruiserHidden) == 0 || emptyqueue(&image->children) ||
+Picture::layer* LoneLayerOverHidden(Picture::canvas* image) {
+    if ((image->flags & Picture::kCruiserHidden) == 0 || emptyqueue(&image->children) ||
         image->children.next->next != &image->children)
         return nullptr;
-    auto* only = dynamic_cast<layer*>(cruiser::FromLink(image->children.next));
-    return only != nullptr && only->kind == kCruiserImage && only->pixel_db.valid() ? only : nullptr;
+    auto* only = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(image->children.next));
+    return only != nullptr && only->kind == Picture::kCruiserImage && only->pixel_db.valid() ? only : nullptr;
 }
 
 // The image flattened into a layer made from it: each word the colour the
 // image shows, its mask byte the transparency a placement that retains it
 // keeps (the first channel, selected parts showing; else a lone layer's own
 // over a hidden picture; else opaque).
-layer* FlattenPlacedImage(canvas* image) {
-    layer* into = Layers::create_layer_from_canvas(image);
+Picture::layer* FlattenPlacedImage(Picture::canvas* image) {
+    Picture::layer* into = Layers::create_layer_from_canvas(image);
     if (into == nullptr) return nullptr;
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     const size_t width = size_t(std::max<int>(image->width, 1));
     std::vector<unsigned int> row(width);
     std::vector<uint8_t> channel(width);
     RIP::IPictureDatabase* first = FirstChannel(image);
-    layer* lone = first == nullptr ? LoneLayerOverHidden(image) : nullptr;
+    Picture::layer* lone = first == nullptr ? LoneLayerOverHidden(image) : nullptr;
     const bool composite = !emptyqueue(&image->children) || image->depth_db.valid();
     if (composite) model.composite_start();
     bool ok = true;
@@ -143,7 +143,7 @@ layer* FlattenPlacedImage(canvas* image) {
 
 // Every pixel of the source made opaque (a placement that keeps no
 // transparency).
-bool MakeOpaque(layer* source) {
+bool MakeOpaque(Picture::layer* source) {
     const Rect& b = source->bounds;
     const int width = b.right - b.left;
     if (width <= 0) return true;
@@ -161,7 +161,7 @@ bool MakeOpaque(layer* source) {
     return true;
 }
 
-std::string PlacedName(const layer* source) {
+std::string PlacedName(const Picture::layer* source) {
     std::string name = source->name.GetUTF8() != nullptr ? source->name.GetUTF8() : "";
     // Cut by characters, not bytes, so that no character is split.
     size_t characters = 0;
@@ -177,8 +177,8 @@ std::string PlacedName(const layer* source) {
 }
 
 // A native document flattened into a layer of its size.
-layer* SourceOfDocument(canvas* image) {
-    layer* source = FlattenPlacedImage(image);
+Picture::layer* SourceOfDocument(Picture::canvas* image) {
+    Picture::layer* source = FlattenPlacedImage(image);
     FileIO::dispose_document(image);
     return source;
 }
@@ -188,13 +188,13 @@ layer* SourceOfDocument(canvas* image) {
 // The placed picture's colours into the target document's profile, as
 // colour management decides (asking when `interactive`); false when the
 // place is to be abandoned.
-bool PlacedColour(layer* source, uint32_t width, uint32_t height, const std::vector<uint8_t>& icc,
+bool PlacedColour(Picture::layer* source, uint32_t width, uint32_t height, const std::vector<uint8_t>& icc,
                   const std::string& path, bool interactive, std::string& error) {
     const size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    ICMTransform* convert = nullptr;
-    if (!Registered<IDocumentParts>::get().placing_picture_colour(
-            canvas::GetCanvasMainBuffer(), icc.empty() ? nullptr : icc.data(),
+    Picture::ICMTransform* convert = nullptr;
+    if (!Registered<Picture::IDocumentParts>::get().placing_picture_colour(
+            Picture::canvas::GetCanvasMainBuffer(), icc.empty() ? nullptr : icc.data(),
             (unsigned long)icc.size(), std::wstring(TKvoStringUTF8(name.c_str())), interactive,
             &convert)) {
         error = "its colour profile question was cancelled";
@@ -214,16 +214,16 @@ bool PlacedColour(layer* source, uint32_t width, uint32_t height, const std::vec
     return ok;
 }
 
-layer* SourceOfPicture(const std::string& path, std::string& error, bool interactive) {
-    layer* source = nullptr;
+Picture::layer* SourceOfPicture(const std::string& path, std::string& error, bool interactive) {
+    Picture::layer* source = nullptr;
     uint32_t width = 0, height = 0;
     Formats::ReadLimits limits;
-    limits.maxSide = kMaxDocumentSide;
+    limits.maxSide = Picture::kMaxDocumentSide;
     limits.makeRoom = [&](uint64_t w, uint64_t h, uint64_t) {
-        if (source != nullptr || w < 1 || h < 1 || w > uint64_t(kMaxDocumentSide) ||
-            h > uint64_t(kMaxDocumentSide))
+        if (source != nullptr || w < 1 || h < 1 || w > uint64_t(Picture::kMaxDocumentSide) ||
+            h > uint64_t(Picture::kMaxDocumentSide))
             return false;
-        source = make_picture_scrap(short(h), short(w), 0xFF000000u, false);
+        source = Picture::make_picture_scrap(short(h), short(w), 0xFF000000u, false);
         width = uint32_t(w), height = uint32_t(h);
         return source != nullptr;
     };
@@ -255,7 +255,7 @@ layer* SourceOfPicture(const std::string& path, std::string& error, bool interac
         dispose_cruiser(source);
         return nullptr;
     }
-    source->kind = kCruiserImage;
+    source->kind = Picture::kCruiserImage;
     source->is_floating = true;
     source->bounds = Rect{0, 0, int16_t(height), int16_t(width)};
     return source;
@@ -263,10 +263,10 @@ layer* SourceOfPicture(const std::string& path, std::string& error, bool interac
 
 } // namespace
 
-layer* read_place_source(const std::string& path, std::string& error, bool interactive) {
+Picture::layer* read_place_source(const std::string& path, std::string& error, bool interactive) {
     std::string ignored;
     const FileIO::FileType* type = FileIO::file_type_of(path, ignored);
-    layer* source = nullptr;
+    Picture::layer* source = nullptr;
     if (type != nullptr && type->number == FileIO::kNativeFileType) {
         FileIO::OpenOutcome opened =
             FileIO::open_and_read_buffer(path, FileIO::OpenRequest{true, true, false, nullptr});
@@ -301,12 +301,12 @@ bool PlayPlace(const PlaceLine& line) {
     const std::string path = replayed_script_path(line.path, S::ReplayPathPolicy::Use::Read);
     if (path.empty()) return false;
     std::string why;
-    layer* source = read_place_source(path, why);
+    Picture::layer* source = read_place_source(path, why);
     if (source == nullptr) {
         tell_unplaced(path, why);
         return false;
     }
-    const ref_trans& t = line;
+    const Picture::ref_trans& t = line;
     if (do_place(t, source, line.retain_mask != 0, path, false) == nullptr) return false;
     rec_place(path, t, line.retain_mask != 0);
     return true;
@@ -314,9 +314,9 @@ bool PlayPlace(const PlaceLine& line) {
 
 } // namespace
 
-ref_trans placement_transform(int width, int height, double centre_x, double centre_y,
+Picture::ref_trans placement_transform(int width, int height, double centre_x, double centre_y,
                               double size_w, double size_h) {
-    ref_trans t{};
+    Picture::ref_trans t{};
     t.dest_x = PlaceTrunc(centre_x - size_w * 0.5) * 65536;
     t.dest_y = PlaceTrunc(centre_y - 0.5 * size_h) * 65536;
     if (width > 0)
@@ -389,7 +389,7 @@ bool PlaceOutline::release() {
     return click;
 }
 
-ref_trans PlaceOutline::transform() const {
+Picture::ref_trans PlaceOutline::transform() const {
     return placement_transform(mImageWidth, mImageHeight, mCentreX, mCentreY, mWidth, mHeight);
 }
 
@@ -404,17 +404,17 @@ void first_placement_size(int width, int height, int doc_width, int doc_height, 
     size_h = height * scale;
 }
 
-layer* do_place(const ref_trans& t, layer* source, bool retain, const std::string& path,
+Picture::layer* do_place(const Picture::ref_trans& t, Picture::layer* source, bool retain, const std::string& path,
                 bool record) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (source == nullptr) return nullptr;
     if (!retain && !MakeOpaque(source)) {
         dispose_cruiser(source);
         if (c != nullptr) stop_alert(kOutOfMemoryAlert);
         return nullptr;
     }
-    layer* ref = c != nullptr ? create_reference(source, t, retain) : nullptr;
+    Picture::layer* ref = c != nullptr ? create_reference(source, t, retain) : nullptr;
     if (ref == nullptr) {
         dispose_cruiser(source);
         if (c != nullptr) stop_alert(kOutOfMemoryAlert);
@@ -425,15 +425,15 @@ layer* do_place(const ref_trans& t, layer* source, bool retain, const std::strin
         dispose_cruiser(ref);
         return nullptr;
     }
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     if (c->selected_cruiser != nullptr && GetCruiserType(c->selected_cruiser) == 9)
-        Registered<ISelections>::get().drop_all(c, false, false);
+        Registered<Picture::ISelections>::get().drop_all(c, false, false);
     ref->name = TKvoStringUTF8(PlacedName(source).c_str());
     ref->mask_protect = true;
     insqueue(c->children.prev, &ref->link);
     ref->in_group = false;
     add_undo_insert(ref, nullptr, c);
-    done_with_undo();
+    Picture::done_with_undo();
     ref->composite_method = 0;
     ref->depth_method = 0;
     ref->opacity = 0xFFFF;
@@ -445,22 +445,22 @@ layer* do_place(const ref_trans& t, layer* source, bool retain, const std::strin
     c->floating_flag2 = true;
     c->floating_flag1 = false;
     Rect area = ref->bounds;
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &area);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &area);
     c->changes = true;
     if (record) rec_place(path, ref->reference_transform, retain);
     (void)Tools::set_tool(kPlaceAdjusterTool);
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
     return ref;
 }
 
-void rec_place(const std::string& path, const ref_trans& t, bool retain) {
+void rec_place(const std::string& path, const Picture::ref_trans& t, bool retain) {
     const std::string encoded = pathname_to_script_encoded_path(path);
     if (encoded.empty() || encoded.size() > 255) return;
     PlaceLine line;
     line.retain_mask = int16_t(retain ? 1 : 0);
-    static_cast<ref_trans&>(line) = t;
+    static_cast<Picture::ref_trans&>(line) = t;
     line.path = encoded;
     S::PutToken(kPlaceLine, nullptr, line);
 }

@@ -10,7 +10,9 @@
 
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -22,7 +24,7 @@ constexpr size_t kPlacedNameLimit = 32;
 
 // The transform that maps an image of `width` x `height` pixels onto the
 // document rectangle of `size` centred on (centre_x, centre_y).
-ref_trans placement_transform(int width, int height, double centre_x, double centre_y,
+Picture::ref_trans placement_transform(int width, int height, double centre_x, double centre_y,
                               double size_w, double size_h);
 // The size an image first takes on a document: its own, or 90 % of the
 // tighter fit when it is larger than the document either way. The scale
@@ -58,7 +60,7 @@ public:
     bool release();
     bool pressed() const { return mPressed; }
     // The transform that maps the image onto the outline.
-    ref_trans transform() const;
+    Picture::ref_trans transform() const;
 
     int imageWidth() const { return mImageWidth; }
     int imageHeight() const { return mImageHeight; }
@@ -81,7 +83,7 @@ private:
 // list, named after the file), its colours in the current document's
 // profile as colour management decides (asking only when `interactive`);
 // null with the reason when it cannot be read or the place is abandoned.
-layer* read_place_source(const std::string& path, std::string& why, bool interactive = false);
+Picture::layer* read_place_source(const std::string& path, std::string& why, bool interactive = false);
 // Tells the person that the file could not be placed and why.
 void tell_unplaced(const std::string& path, const std::string& why);
 
@@ -90,10 +92,10 @@ void tell_unplaced(const std::string& path, const std::string& why);
 // with the transform and the source's name, in one undo step; the new layer,
 // or null when it could not be made (said). `record` records the place line
 // with `path`.
-layer* do_place(const ref_trans& t, layer* source, bool retain, const std::string& path,
+Picture::layer* do_place(const Picture::ref_trans& t, Picture::layer* source, bool retain, const std::string& path,
                 bool record);
 
-void rec_place(const std::string& path, const ref_trans& t, bool retain);
+void rec_place(const std::string& path, const Picture::ref_trans& t, bool retain);
 bool proc_place(short request, session_channel* channel, token_header* header, char** text, bool);
 
 void attach_place_handlers();

@@ -38,18 +38,18 @@ int32_t HandleMiddle(int a, int b) {
 }
 
 int32_t HandleFixed(int a) {
-    return ::WrapToFixed(a);
+    return ::Zantiq::Orvella::Utility::WrapToFixed(a);
 }
 
 // The canvas's current layer when it is a reference with its source.
-layer* CurrentDraggedReference(canvas* c) {
+Picture::layer* CurrentDraggedReference(Picture::canvas* c) {
     if (c == nullptr || !is_reference_with_source(c->selected_cruiser)) return nullptr;
-    return static_cast<layer*>(c->selected_cruiser);
+    return static_cast<Picture::layer*>(c->selected_cruiser);
 }
 
 // Stores a drag's new forward part and destination `t` over the layer's
 // transform, the inverse made again from the forward part.
-void StoreDraggedForwards(ref_trans& stored, ref_trans t) {
+void StoreDraggedForwards(Picture::ref_trans& stored, Picture::ref_trans t) {
     t.backwards_xx = stored.backwards_xx;
     t.backwards_xy = stored.backwards_xy;
     t.backwards_yx = stored.backwards_yx;
@@ -58,16 +58,16 @@ void StoreDraggedForwards(ref_trans& stored, ref_trans t) {
     stored = t;
 }
 
-void InvalidateLayer(canvas* c, const Rect& area) {
+void InvalidateLayer(Picture::canvas* c, const Rect& area) {
     Rect r = area;
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
 } // namespace
 
-bool reference_handle_points(const cruiser* item, int32_t points[kReferenceHandles][2]) {
+bool reference_handle_points(const Picture::cruiser* item, int32_t points[kReferenceHandles][2]) {
     if (!is_reference_with_source(item)) return false;
-    const auto* l = static_cast<const layer*>(item);
+    const auto* l = static_cast<const Picture::layer*>(item);
     const Rect& s = l->reference_source->bounds;
     const int right = s.right - 1, bottom = s.bottom - 1;
     const int32_t at[kReferenceHandles][2] = {{HandleFixed(s.left), HandleFixed(bottom)},
@@ -86,7 +86,7 @@ bool reference_handle_points(const cruiser* item, int32_t points[kReferenceHandl
     return true;
 }
 
-Rect reference_handles_area(const canvas* c, const cruiser* item) {
+Rect reference_handles_area(const Picture::canvas* c, const Picture::cruiser* item) {
     int32_t points[kReferenceHandles][2];
     if (c == nullptr || !reference_handle_points(item, points)) return Rect{0, 0, 0, 0};
     int64_t left = points[0][0], right = left, top = points[0][1], bottom = top;
@@ -108,18 +108,18 @@ Rect reference_handles_area(const canvas* c, const cruiser* item) {
                 whole((right >> 16) + 1 + reach)};
 }
 
-void invalidate_reference_handles(canvas* c, const Rect& area) {
+void invalidate_reference_handles(Picture::canvas* c, const Rect& area) {
     if (c == nullptr || area.right <= area.left || area.bottom <= area.top) return;
     Rect r = area;
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
-bool ReferenceHandleDrag::press(canvas* c, Kind kind, short handle, const int32_t point[2],
+bool ReferenceHandleDrag::press(Picture::canvas* c, Kind kind, short handle, const int32_t point[2],
                                 bool constrain) {
     ORVELLA_ASSERT_MAIN_THREAD();
     (void)constrain;
     mLayer = nullptr;
-    layer* l = CurrentDraggedReference(c);
+    Picture::layer* l = CurrentDraggedReference(c);
     if (l == nullptr || handle < 0 || handle >= kReferenceHandles) return false;
     mCanvas = c;
     mKind = kind;
@@ -163,7 +163,7 @@ bool ReferenceHandleDrag::firstMove() {
                               mCanvas))
         return false;
     add_ref_trans_swap(mLayer);
-    done_with_undo();
+    Picture::done_with_undo();
     mMoved = true;
     return true;
 }
@@ -205,14 +205,14 @@ void ReferenceHandleDrag::scaleTo(const int32_t point[2], bool constrain) {
     }
     if ((mScaleX && fx == 0) || (mScaleY && fy == 0)) return;
     if (!firstMove()) return;
-    ref_trans t = mStartTransform;
+    Picture::ref_trans t = mStartTransform;
     int32_t p[2] = {t.source_x, t.source_y};
     if (mScaleX)
         p[0] =
-            ::WrapAdd(mAnchor[0], HandleTrunc(double(fx) * (double(p[0]) - mAnchor[0]) / 65536.0));
+            ::Zantiq::Orvella::Utility::WrapAdd(mAnchor[0], HandleTrunc(double(fx) * (double(p[0]) - mAnchor[0]) / 65536.0));
     if (mScaleY)
         p[1] =
-            ::WrapAdd(mAnchor[1], HandleTrunc(double(fy) * (double(p[1]) - mAnchor[1]) / 65536.0));
+            ::Zantiq::Orvella::Utility::WrapAdd(mAnchor[1], HandleTrunc(double(fy) * (double(p[1]) - mAnchor[1]) / 65536.0));
     reference_to_instance(mStartTransform, p);
     t.dest_x = p[0];
     t.dest_y = p[1];
@@ -230,19 +230,19 @@ void ReferenceHandleDrag::scaleTo(const int32_t point[2], bool constrain) {
 void ReferenceHandleDrag::rotateTo(const int32_t point[2]) {
     if (point[0] == mAnchor[0] && point[1] == mAnchor[1]) return;
     const int32_t angle =
-        ::WrapSub(FixATan2(::WrapSub(point[0], mAnchor[0]), ::WrapSub(point[1], mAnchor[1])),
-                  FixATan2(::WrapSub(mStart[0], mAnchor[0]), ::WrapSub(mStart[1], mAnchor[1])));
+        ::Zantiq::Orvella::Utility::WrapSub(FixATan2(::Zantiq::Orvella::Utility::WrapSub(point[0], mAnchor[0]), ::Zantiq::Orvella::Utility::WrapSub(point[1], mAnchor[1])),
+                  FixATan2(::Zantiq::Orvella::Utility::WrapSub(mStart[0], mAnchor[0]), ::Zantiq::Orvella::Utility::WrapSub(mStart[1], mAnchor[1])));
     const double c = FracCos(angle), s = FracSin(angle);
     if (!firstMove()) return;
-    const ref_trans& r = mStartTransform;
-    ref_trans t = r;
+    const Picture::ref_trans& r = mStartTransform;
+    Picture::ref_trans t = r;
     const double wx = double(r.dest_x) - mAnchor[0], wy = double(r.dest_y) - mAnchor[1];
-    t.dest_x = ::WrapAdd(::WrapAdd(mAnchor[0], HandleTrunc(c * wx / kFractOne)),
+    t.dest_x = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(mAnchor[0], HandleTrunc(c * wx / kFractOne)),
                          HandleTrunc(-s * wy / kFractOne));
-    t.dest_y = ::WrapAdd(::WrapAdd(HandleTrunc(s * wx / kFractOne), mAnchor[1]),
+    t.dest_y = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(HandleTrunc(s * wx / kFractOne), mAnchor[1]),
                          HandleTrunc(c * wy / kFractOne));
     auto turn = [&](double a, double b, double k, double m) {
-        return ::WrapAdd(HandleTrunc(k * a / kFractOne), HandleTrunc(m * b / kFractOne));
+        return ::Zantiq::Orvella::Utility::WrapAdd(HandleTrunc(k * a / kFractOne), HandleTrunc(m * b / kFractOne));
     };
     t.forwards_xx = turn(r.forwards_xx, r.forwards_yx, c, -s);
     t.forwards_yx = turn(r.forwards_xx, r.forwards_yx, s, c);
@@ -252,36 +252,36 @@ void ReferenceHandleDrag::rotateTo(const int32_t point[2]) {
 }
 
 void ReferenceHandleDrag::skewTo(const int32_t point[2]) {
-    const int32_t m[2] = {::WrapSub(point[0], mStart[0]), ::WrapSub(point[1], mStart[1])};
+    const int32_t m[2] = {::Zantiq::Orvella::Utility::WrapSub(point[0], mStart[0]), ::Zantiq::Orvella::Utility::WrapSub(point[1], mStart[1])};
     const int columns = mSource.right - mSource.left, rows = mSource.bottom - mSource.top;
     const bool across = mHandle == 1 || mHandle == 5;
     const int divisor = across ? columns : rows;
     if (divisor == 0 || (mHandle & 1) == 0) return;
     if (!firstMove()) return;
-    const ref_trans& r = mStartTransform;
-    ref_trans t = mLayer->reference_transform;
-    const ref_trans kept = t;
+    const Picture::ref_trans& r = mStartTransform;
+    Picture::ref_trans t = mLayer->reference_transform;
+    const Picture::ref_trans kept = t;
     const int32_t k[2] = {m[0] / divisor, m[1] / divisor};
     switch (mHandle) {
     case 1:
-        t.dest_x = ::WrapAdd(r.dest_x, m[0]);
-        t.dest_y = ::WrapAdd(r.dest_y, m[1]);
-        t.forwards_xx = ::WrapSub(r.forwards_xx, k[0]);
-        t.forwards_yx = ::WrapSub(r.forwards_yx, k[1]);
+        t.dest_x = ::Zantiq::Orvella::Utility::WrapAdd(r.dest_x, m[0]);
+        t.dest_y = ::Zantiq::Orvella::Utility::WrapAdd(r.dest_y, m[1]);
+        t.forwards_xx = ::Zantiq::Orvella::Utility::WrapSub(r.forwards_xx, k[0]);
+        t.forwards_yx = ::Zantiq::Orvella::Utility::WrapSub(r.forwards_yx, k[1]);
         break;
     case 3:
-        t.dest_x = ::WrapAdd(r.dest_x, m[0]);
-        t.dest_y = ::WrapAdd(r.dest_y, m[1]);
-        t.forwards_xy = ::WrapSub(r.forwards_xy, k[0]);
-        t.forwards_yy = ::WrapSub(r.forwards_yy, k[1]);
+        t.dest_x = ::Zantiq::Orvella::Utility::WrapAdd(r.dest_x, m[0]);
+        t.dest_y = ::Zantiq::Orvella::Utility::WrapAdd(r.dest_y, m[1]);
+        t.forwards_xy = ::Zantiq::Orvella::Utility::WrapSub(r.forwards_xy, k[0]);
+        t.forwards_yy = ::Zantiq::Orvella::Utility::WrapSub(r.forwards_yy, k[1]);
         break;
     case 5:
-        t.forwards_xx = ::WrapAdd(r.forwards_xx, k[0]);
-        t.forwards_yx = ::WrapAdd(r.forwards_yx, k[1]);
+        t.forwards_xx = ::Zantiq::Orvella::Utility::WrapAdd(r.forwards_xx, k[0]);
+        t.forwards_yx = ::Zantiq::Orvella::Utility::WrapAdd(r.forwards_yx, k[1]);
         break;
     default:
-        t.forwards_xy = ::WrapAdd(r.forwards_xy, k[0]);
-        t.forwards_yy = ::WrapAdd(r.forwards_yy, k[1]);
+        t.forwards_xy = ::Zantiq::Orvella::Utility::WrapAdd(r.forwards_xy, k[0]);
+        t.forwards_yy = ::Zantiq::Orvella::Utility::WrapAdd(r.forwards_yy, k[1]);
         break;
     }
     const double det = std::trunc(double(t.forwards_xx) * t.forwards_yy / 65536.0) -
@@ -296,13 +296,13 @@ void ReferenceHandleDrag::skewTo(const int32_t point[2]) {
 }
 
 bool ReferenceHandleDrag::release() {
-    layer* l = mLayer;
+    Picture::layer* l = mLayer;
     mLayer = nullptr;
     if (l == nullptr || !mMoved) return false;
     rec_set_transform(l->reference_transform, l->reference_option, l->reference_aux);
     const Rect before = l->bounds;
     // The handles where the drag started.
-    const ref_trans end = l->reference_transform;
+    const Picture::ref_trans end = l->reference_transform;
     l->reference_transform = mStartTransform;
     const Rect started = reference_handles_area(mCanvas, l);
     l->reference_transform = end;

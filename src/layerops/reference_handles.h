@@ -10,9 +10,11 @@
 
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class layer;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::LayerOps {
 
@@ -24,16 +26,16 @@ constexpr int kReferenceHandles = 8;
 // The handles of a reference layer in document 16.16 coordinates, by code:
 // the source's corners (right and bottom less one pixel) and the middles of
 // its sides, mapped through the transform. False for any other layer.
-bool reference_handle_points(const cruiser* item, int32_t points[kReferenceHandles][2]);
+bool reference_handle_points(const Picture::cruiser* item, int32_t points[kReferenceHandles][2]);
 
 // The part of the canvas the handles of a reference layer cover where its
 // transform now puts them (empty for any other layer): the handle squares and
 // their overlay reach some window pixels past the layer's bounds.
-Rect reference_handles_area(const canvas* c, const cruiser* item);
+Rect reference_handles_area(const Picture::canvas* c, const Picture::cruiser* item);
 // Redraws that part. The window repaints at once, so a change of the
 // transform takes the area before the change and redraws it after, with the
 // new one.
-void invalidate_reference_handles(canvas* c, const Rect& area);
+void invalidate_reference_handles(Picture::canvas* c, const Rect& area);
 
 // Undo codes of the three drags.
 enum : short { kScaleHandleUndo = 180, kRotateHandleUndo = 181, kSkewHandleUndo = 182 };
@@ -45,13 +47,13 @@ public:
     // Starts a drag of the canvas's current reference layer by handle
     // `handle` at the document point (16.16); false (no drag) for a layer
     // that is no reference or a code outside 0 to 7.
-    bool press(canvas* c, Kind kind, short handle, const int32_t point[2], bool constrain);
+    bool press(Picture::canvas* c, Kind kind, short handle, const int32_t point[2], bool constrain);
     // The pointer at another document point: the live transform follows.
     void move(const int32_t point[2], bool constrain);
     // Ends the drag; true when the transform changed (rendered, recorded).
     bool release();
     bool active() const { return mLayer != nullptr; }
-    layer* dragged() const { return mLayer; }
+    Picture::layer* dragged() const { return mLayer; }
 
 private:
     bool firstMove();
@@ -59,11 +61,11 @@ private:
     void rotateTo(const int32_t point[2]);
     void skewTo(const int32_t point[2]);
 
-    canvas* mCanvas = nullptr;
-    layer* mLayer = nullptr;
+    Picture::canvas* mCanvas = nullptr;
+    Picture::layer* mLayer = nullptr;
     Kind mKind = Kind::Scale;
     short mHandle = 0;
-    ref_trans mStartTransform;
+    Picture::ref_trans mStartTransform;
     int32_t mStart[2] = {0, 0};
     int32_t mLast[2] = {0, 0};
     int32_t mAnchor[2] = {0, 0};

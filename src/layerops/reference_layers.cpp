@@ -58,49 +58,49 @@ int32_t FixProduct(int32_t a, int32_t b) {
 
 void MapPoint(int32_t xx, int32_t xy, int32_t yx, int32_t yy, int32_t fromX, int32_t fromY,
               int32_t toX, int32_t toY, int32_t point[2]) {
-    const int32_t dx = ::WrapSub(point[0], fromX), dy = ::WrapSub(point[1], fromY);
-    point[0] = ::WrapAdd(::WrapAdd(FixProduct(xx, dx), toX), FixProduct(xy, dy));
-    point[1] = ::WrapAdd(::WrapAdd(FixProduct(yx, dx), toY), FixProduct(yy, dy));
+    const int32_t dx = ::Zantiq::Orvella::Utility::WrapSub(point[0], fromX), dy = ::Zantiq::Orvella::Utility::WrapSub(point[1], fromY);
+    point[0] = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(FixProduct(xx, dx), toX), FixProduct(xy, dy));
+    point[1] = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(FixProduct(yx, dx), toY), FixProduct(yy, dy));
 }
 
 int32_t ToFixed(int v) {
-    return ::WrapToFixed(v);
+    return ::Zantiq::Orvella::Utility::WrapToFixed(v);
 }
 
-layer* AsReferenceLayer(cruiser* item) {
-    return item != nullptr ? dynamic_cast<layer*>(item) : nullptr;
+Picture::layer* AsReferenceLayer(Picture::cruiser* item) {
+    return item != nullptr ? dynamic_cast<Picture::layer*>(item) : nullptr;
 }
 
 // The reference's outer picture: the document rectangle of the source's
 // bounds mapped through the transform, with the frame a floating layer keeps.
-layer* MakePictureFor(const picture* source, const ref_trans& t, Rect& r) {
+Picture::layer* MakePictureFor(const Picture::picture* source, const Picture::ref_trans& t, Rect& r) {
     int32_t box[4];
     ref_extents(source->bounds, t, box);
     if (!extent_pixels(box, r)) return nullptr;
-    return make_floating_picture(canvas::GetCanvasMainBuffer(), &r, 0xFF000000u, false,
-                                 kFloatingBorder, kFloatingBorder, true);
+    return make_floating_picture(Picture::canvas::GetCanvasMainBuffer(), &r, 0xFF000000u, false,
+                                 Picture::kFloatingBorder, Picture::kFloatingBorder, true);
 }
 
 // Whether a picture carries an impasto depth plane.
-bool HasDepth(const picture* p) {
+bool HasDepth(const Picture::picture* p) {
     return p->depth_db.valid();
 }
 
-void PlaceReferenceOn(layer* l, const Rect& r) {
+void PlaceReferenceOn(Picture::layer* l, const Rect& r) {
     l->h = int16_t(r.left - l->frame_h);
     l->v = int16_t(r.top - l->frame_v);
     l->bounds = r;
     l->selection_bounds = r;
 }
 
-void InvalidateReference(canvas* c, const Rect& area) {
+void InvalidateReference(Picture::canvas* c, const Rect& area) {
     Rect r = area;
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
 // The current layer's masking settings as the document keeps them: masking
 // on, not inverted.
-void MaskingOn(canvas* c, layer* l) {
+void MaskingOn(Picture::canvas* c, Picture::layer* l) {
     l->mask_protect = true;
     l->mask_inverted = false;
     c->floating_flag2 = true;
@@ -108,7 +108,7 @@ void MaskingOn(canvas* c, layer* l) {
 }
 
 // One plane of two pictures exchanged, each database bound to its new owner.
-void ExchangePlane(picture* a, picture* b, picture_database picture::*plane) {
+void ExchangePlane(Picture::picture* a, Picture::picture* b, Picture::picture_database Picture::picture::*plane) {
     std::swap(a->*plane, b->*plane);
     (a->*plane).owner = a;
     (b->*plane).owner = b;
@@ -119,13 +119,13 @@ void ExchangePlane(picture* a, picture* b, picture_database picture::*plane) {
 // The reference's path selections follow its transform: the source's own,
 // mapped into the layer, when it keeps them; otherwise one outline of the
 // source's whole picture.
-void RenewOutline(layer* l) {
-    picture* source = l->reference_source;
-    ISelections& selections = Registered<ISelections>::get();
-    IMasks& masks = Registered<IMasks>::get();
+void RenewOutline(Picture::layer* l) {
+    Picture::picture* source = l->reference_source;
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
+    Picture::IMasks& masks = Registered<Picture::IMasks>::get();
     if (l->frisket_queue.next == nullptr) initqueue(&l->frisket_queue);
     if (!emptyqueue(&l->frisket_queue)) selections.free_frisket_queue(&l->frisket_queue);
-    const ref_trans t = l->reference_transform;
+    const Picture::ref_trans t = l->reference_transform;
     if (l->reference_option) {
         if (source->frisket_queue.next == nullptr || emptyqueue(&source->frisket_queue)) return;
         selections.copy_frisket_queue(&source->frisket_queue, &l->frisket_queue);
@@ -133,8 +133,8 @@ void RenewOutline(layer* l) {
         masks.map_frisket_queue(&l->frisket_queue, [&](int32_t& x, int32_t& y) {
             int32_t point[2] = {x, y};
             reference_to_instance(t, point);
-            x = ::WrapSub(point[0], offsetX);
-            y = ::WrapSub(point[1], offsetY);
+            x = ::Zantiq::Orvella::Utility::WrapSub(point[0], offsetX);
+            y = ::Zantiq::Orvella::Utility::WrapSub(point[1], offsetY);
         });
         return;
     }
@@ -145,31 +145,31 @@ void RenewOutline(layer* l) {
     for (int i = 0; i < 5; ++i) {
         int32_t point[2] = {corners[i][0], corners[i][1]};
         reference_to_instance(t, point);
-        points[2 * i] = ::WrapSub(point[0], left);
-        points[2 * i + 1] = ::WrapSub(point[1], top);
+        points[2 * i] = ::Zantiq::Orvella::Utility::WrapSub(point[0], left);
+        points[2 * i + 1] = ::Zantiq::Orvella::Utility::WrapSub(point[1], top);
     }
     (void)masks.add_outline_frisket(&l->frisket_queue, points);
 }
 
 // Rebuilds a reference after undo or redo gave it another transform.
-class ReferenceLayers final : public IReferenceLayers {
+class ReferenceLayers final : public Picture::IReferenceLayers {
 public:
-    void redo_reference(layer* l) override { LayerOps::redo_reference(l); }
+    void redo_reference(Picture::layer* l) override { LayerOps::redo_reference(l); }
 };
 
 } // namespace
 
-void reference_to_instance(const ref_trans& t, int32_t point[2]) {
+void reference_to_instance(const Picture::ref_trans& t, int32_t point[2]) {
     MapPoint(t.forwards_xx, t.forwards_xy, t.forwards_yx, t.forwards_yy, t.source_x, t.source_y,
              t.dest_x, t.dest_y, point);
 }
 
-void instance_to_reference(const ref_trans& t, int32_t point[2]) {
+void instance_to_reference(const Picture::ref_trans& t, int32_t point[2]) {
     MapPoint(t.backwards_xx, t.backwards_xy, t.backwards_yx, t.backwards_yy, t.dest_x, t.dest_y,
              t.source_x, t.source_y, point);
 }
 
-void ref_extents(const Rect& r, const ref_trans& t, int32_t out[4]) {
+void ref_extents(const Rect& r, const Picture::ref_trans& t, int32_t out[4]) {
     const int32_t corners[4][2] = {{ToFixed(r.left), ToFixed(r.top)},
                                    {ToFixed(r.right), ToFixed(r.top)},
                                    {ToFixed(r.left), ToFixed(r.bottom)},
@@ -194,7 +194,7 @@ bool extent_pixels(const int32_t box[4], Rect& r) {
     const int64_t right = (int64_t(box[2]) + 0xFFFF) >> 16,
                   bottom = (int64_t(box[3]) + 0xFFFF) >> 16;
     // The floating frame grows the rectangle by its border on each side.
-    constexpr int64_t kLeast = -32768 + kFloatingBorder, kMost = 32767 - kFloatingBorder;
+    constexpr int64_t kLeast = -32768 + Picture::kFloatingBorder, kMost = 32767 - Picture::kFloatingBorder;
     if (left < kLeast || top < kLeast || right > kMost || bottom > kMost || right <= left ||
         bottom <= top)
         return false;
@@ -202,8 +202,8 @@ bool extent_pixels(const int32_t box[4], Rect& r) {
     return true;
 }
 
-void recompute_inverse(ref_trans& t) {
-    const int32_t det = ::WrapSub(FixProduct(t.forwards_xx, t.forwards_yy),
+void recompute_inverse(Picture::ref_trans& t) {
+    const int32_t det = ::Zantiq::Orvella::Utility::WrapSub(FixProduct(t.forwards_xx, t.forwards_yy),
                                   FixProduct(t.forwards_xy, t.forwards_yx));
     if (det == 0) return;
     const double d = double(det);
@@ -213,28 +213,28 @@ void recompute_inverse(ref_trans& t) {
     t.backwards_yy = RefTrunc(double(t.forwards_xx) / d * 65536.0);
 }
 
-standard_xform transform_to_standard_xform(const ref_trans& t) {
+standard_xform transform_to_standard_xform(const Picture::ref_trans& t) {
     standard_xform s;
     const int32_t theta = FixATan2(t.forwards_xx, t.forwards_yx);
-    s.angle = ::WrapNeg(theta);
-    s.h_scale = FixedVectorLength(t.forwards_xx, t.forwards_yx);
+    s.angle = ::Zantiq::Orvella::Utility::WrapNeg(theta);
+    s.h_scale = Utility::FixedVectorLength(t.forwards_xx, t.forwards_yx);
     if (s.h_scale != 0) {
-        const int32_t ux = ::WrapNeg(RefTrunc(double(t.forwards_yx) / s.h_scale * kRefFract));
+        const int32_t ux = ::Zantiq::Orvella::Utility::WrapNeg(RefTrunc(double(t.forwards_yx) / s.h_scale * kRefFract));
         const int32_t uy = RefTrunc(double(t.forwards_xx) / s.h_scale * kRefFract);
-        s.v_scale = ::WrapAdd(RefTrunc(double(ux) * t.forwards_xy / kRefFract),
+        s.v_scale = ::Zantiq::Orvella::Utility::WrapAdd(RefTrunc(double(ux) * t.forwards_xy / kRefFract),
                               RefTrunc(double(uy) * t.forwards_yy / kRefFract));
     } else {
         s.v_scale = 0;
     }
-    s.slant = ::WrapSub(::WrapSub(FixATan2(t.forwards_xy, t.forwards_yy), theta), kHalfPi);
+    s.slant = ::Zantiq::Orvella::Utility::WrapSub(::Zantiq::Orvella::Utility::WrapSub(FixATan2(t.forwards_xy, t.forwards_yy), theta), kHalfPi);
     return s;
 }
 
-void standard_xform_to_transform(const standard_xform& s, ref_trans& t) {
-    const int32_t theta = ::WrapNeg(s.angle);
+void standard_xform_to_transform(const standard_xform& s, Picture::ref_trans& t) {
+    const int32_t theta = ::Zantiq::Orvella::Utility::WrapNeg(s.angle);
     t.forwards_xx = RefTrunc(double(FracCos(theta)) * s.h_scale / kRefFract);
     t.forwards_yx = RefTrunc(double(FracSin(theta)) * s.h_scale / kRefFract);
-    const int32_t m = ::WrapAdd(::WrapSub(kHalfPi, s.angle), s.slant);
+    const int32_t m = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapSub(kHalfPi, s.angle), s.slant);
     const double c = double(FracCos(s.slant));
     if (c != 0) {
         t.forwards_xy =
@@ -245,19 +245,19 @@ void standard_xform_to_transform(const standard_xform& s, ref_trans& t) {
     recompute_inverse(t);
 }
 
-bool is_reference_with_source(const cruiser* item) {
-    const auto* l = item != nullptr ? dynamic_cast<const layer*>(item) : nullptr;
-    return l != nullptr && item->kind == kCruiserImage && l->is_reference &&
+bool is_reference_with_source(const Picture::cruiser* item) {
+    const auto* l = item != nullptr ? dynamic_cast<const Picture::layer*>(item) : nullptr;
+    return l != nullptr && item->kind == Picture::kCruiserImage && l->is_reference &&
            l->reference_source != nullptr && l->pixel_db.valid();
 }
 
-layer* create_reference(picture* source, const ref_trans& t, bool retain) {
+Picture::layer* create_reference(Picture::picture* source, const Picture::ref_trans& t, bool retain) {
     if (source == nullptr) return nullptr;
     Rect r;
-    layer* l = MakePictureFor(source, t, r);
+    Picture::layer* l = MakePictureFor(source, t, r);
     if (l == nullptr) return nullptr;
     PlaceReferenceOn(l, r);
-    l->kind = kCruiserImage;
+    l->kind = Picture::kCruiserImage;
     l->depth = 1;
     l->opacity = 0xFFFF;
     l->reference_transform = t;
@@ -267,7 +267,7 @@ layer* create_reference(picture* source, const ref_trans& t, bool retain) {
     // owning it (the layer lets go of it when it ends).
     l->mask = source->mask;
     if (HasDepth(source)) {
-        Registered<IMediaState>::get().create_impasto_db(l);
+        Registered<Picture::IMediaState>::get().create_impasto_db(l);
         if (!HasDepth(l)) {
             l->mask = nullptr;
             l->reference_source = nullptr;
@@ -286,9 +286,9 @@ layer* create_reference(picture* source, const ref_trans& t, bool retain) {
     return l;
 }
 
-void render_reference(layer* l) {
+void render_reference(Picture::layer* l) {
     if (l == nullptr || !l->is_reference || l->reference_source == nullptr) return;
-    picture* source = l->reference_source;
+    Picture::picture* source = l->reference_source;
     RIP::IPictureDatabase* into = l->pixel_db.get();
     RIP::IPictureDatabase* from = source->pixel_db.get();
     if (into == nullptr || from == nullptr) return;
@@ -296,10 +296,10 @@ void render_reference(layer* l) {
     if (interpolation != 0 && interpolation != 1) return;
     const int width = l->bounds.right - l->bounds.left;
     if (width <= 0) return;
-    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
+    Picture::IDocumentWindows& windows = Registered<Picture::IDocumentWindows>::get();
     windows.set_cursor(4);
     std::vector<unsigned int> row(size_t(width), 0u);
-    const ref_trans& t = l->reference_transform;
+    const Picture::ref_trans& t = l->reference_transform;
     int32_t start[2] = {ToFixed(l->bounds.left), ToFixed(l->bounds.top)};
     instance_to_reference(t, start);
     // The start point in the source's own pixels, kept wide so that long rows
@@ -353,20 +353,20 @@ void render_reference(layer* l) {
     windows.set_cursor(-1);
 }
 
-void redo_reference(layer* l) {
+void redo_reference(Picture::layer* l) {
     if (l == nullptr || !l->is_reference || l->reference_source == nullptr) return;
     Rect r;
-    layer* p = MakePictureFor(l->reference_source, l->reference_transform, r);
+    Picture::layer* p = MakePictureFor(l->reference_source, l->reference_transform, r);
     if (p == nullptr) return;
     if (HasDepth(l)) {
-        Registered<IMediaState>::get().create_impasto_db(p);
+        Registered<Picture::IMediaState>::get().create_impasto_db(p);
         if (!HasDepth(p)) {
             dispose_picture(p);
             return;
         }
     }
-    ExchangePlane(l, p, &picture::pixel_db);
-    if (HasDepth(p)) ExchangePlane(l, p, &picture::depth_db);
+    ExchangePlane(l, p, &Picture::picture::pixel_db);
+    if (HasDepth(p)) ExchangePlane(l, p, &Picture::picture::depth_db);
     l->width = p->width;
     l->height = p->height;
     l->frame_h = p->frame_h;
@@ -379,18 +379,18 @@ void redo_reference(layer* l) {
 
 OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = mCanvas;
-    layer* current = c != nullptr ? AsReferenceLayer(c->selected_cruiser) : nullptr;
-    if (current == nullptr || current->is_reference || current->kind == kCruiserGroup ||
-        current->kind == kCruiserShape || current->kind == kCruiserText ||
+    Picture::canvas* c = mCanvas;
+    Picture::layer* current = c != nullptr ? AsReferenceLayer(c->selected_cruiser) : nullptr;
+    if (current == nullptr || current->is_reference || current->kind == Picture::kCruiserGroup ||
+        current->kind == Picture::kCruiserShape || current->kind == Picture::kCruiserText ||
         !current->pixel_db.valid())
         return {};
     // Wet digital watercolour is dried first: the source never changes after.
     if (current->digital_wet != nullptr) {
         bool ask = false;
-        Registered<IMediaState>::get().dry_digital_wet_dialog(current, ask, false);
+        Registered<Picture::IMediaState>::get().dry_digital_wet_dialog(current, ask, false);
     }
-    const ref_trans identity{ToFixed(current->bounds.left),
+    const Picture::ref_trans identity{ToFixed(current->bounds.left),
                              ToFixed(current->bounds.top),
                              0x10000,
                              0,
@@ -404,15 +404,15 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
                              ToFixed(current->bounds.top)};
     // The reference is made before anything changes: without memory for it
     // the layer stays where it is.
-    layer* ref = create_reference(current, identity, current->mask_protect);
+    Picture::layer* ref = create_reference(current, identity, current->mask_protect);
     if (ref == nullptr) return {};
     if (!init_operations_undo(kFreeTransformUndo, c)) {
         dispose_cruiser(ref);
         return {};
     }
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     auto* parent =
-        dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(current)));
+        dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(Layers::containing_group_of(current)));
     ++current->use_count;
     Utility::queue* before = current->link.prev;
     const bool inGroup = current->in_group;
@@ -424,7 +424,7 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
     ref->in_group = inGroup;
     ref->depth = depth;
     add_undo_insert(ref, parent, c);
-    done_with_undo();
+    Picture::done_with_undo();
     ref->name = current->name;
     ref->composite_method = current->composite_method;
     ref->depth_method = current->depth_method;
@@ -439,7 +439,7 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
     InvalidateReference(c, ref->bounds);
     c->changes = true;
     rec_free_transform();
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
     return {Layers::kOperationDone, Layers::kChangeAll};
@@ -447,12 +447,12 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
 
 OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = mCanvas;
-    layer* ref = AsReferenceLayer(mItem);
-    if (c == nullptr || ref == nullptr || ref->kind == kCruiserGroup ||
-        ref->kind == kCruiserShape || !ref->is_reference || ref->link.next == nullptr)
+    Picture::canvas* c = mCanvas;
+    Picture::layer* ref = AsReferenceLayer(mItem);
+    if (c == nullptr || ref == nullptr || ref->kind == Picture::kCruiserGroup ||
+        ref->kind == Picture::kCruiserShape || !ref->is_reference || ref->link.next == nullptr)
         return {};
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     Rect area = ref->bounds;
     auto* copy = AsReferenceLayer(model.duplicate_cruiser(ref, &area));
     if (copy == nullptr) return {};
@@ -464,14 +464,14 @@ OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSour
     copy->reference_source = nullptr;
     copy->is_reference = false;
     // The plain layer keeps a mask of its own, over the whole canvas.
-    IMasks& masks = Registered<IMasks>::get();
+    Picture::IMasks& masks = Registered<Picture::IMasks>::get();
     if (ref->mask != nullptr && masks.copy_layer_mask(ref, copy))
         masks.layer_mask_cover_oversize(copy, Rect{0, 0, c->height, c->width}, true);
     if (!init_operations_undo(kCommitTransformUndo, c)) {
         dispose_cruiser(copy);
         return {};
     }
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(ref)));
+    auto* parent = dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(Layers::containing_group_of(ref)));
     Utility::insqueue(&ref->link, &copy->link);
     copy->in_group = ref->in_group;
     copy->depth = ref->depth;
@@ -479,7 +479,7 @@ OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSour
     removeFromLayerView(ref);
     add_undo_delete(ref, parent);
     ref->selected = false;
-    done_with_undo();
+    Picture::done_with_undo();
     InvalidateReference(c, area);
     model.RunCreateRawLayer(c, copy);
     copy->selected = true;
@@ -487,28 +487,28 @@ OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSour
     InvalidateReference(c, copy->bounds);
     c->changes = true;
     rec_commit_transform();
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
     return {Layers::kOperationDone, Layers::kChangeAll};
 }
 
-OperationChangeDescription floater_to_reference(canvas* c) {
+OperationChangeDescription floater_to_reference(Picture::canvas* c) {
     CreateReferenceFromFloater operation(c);
     return OrvellaLayersDataSource()->PerformOperation(operation);
 }
 
-OperationChangeDescription reference_to_floater(canvas* c, cruiser* item) {
+OperationChangeDescription reference_to_floater(Picture::canvas* c, Picture::cruiser* item) {
     CreateFloaterFromReference operation(c, item);
     return OrvellaLayersDataSource()->PerformOperation(operation);
 }
 
-bool set_reference_transform(canvas* c, layer* l, const ref_trans& t, bool retain,
+bool set_reference_transform(Picture::canvas* c, Picture::layer* l, const Picture::ref_trans& t, bool retain,
                              int16_t interpolation) {
     if (c == nullptr || !is_reference_with_source(l)) return false;
     if (!init_operations_undo(kSetTransformUndo, c)) return false;
     add_ref_trans_swap(l);
-    done_with_undo();
+    Picture::done_with_undo();
     const Rect before = l->bounds;
     const Rect handles = reference_handles_area(c, l);
     l->reference_transform = t;
@@ -524,13 +524,13 @@ bool set_reference_transform(canvas* c, layer* l, const ref_trans& t, bool retai
     return true;
 }
 
-ref_trans& duplicate_transform() {
+Picture::ref_trans& duplicate_transform() {
     return LayersPanelOfProgram().duplicate_transform;
 }
 
 void attach_reference_layers() {
     static ReferenceLayers references;
-    Registered<IReferenceLayers>::set(&references);
+    Registered<Picture::IReferenceLayers>::set(&references);
 }
 
 } // namespace Zantiq::Orvella::LayerOps

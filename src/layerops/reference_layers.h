@@ -11,10 +11,12 @@
 #include "layerops/layer_operation.h"
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class layer;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::LayerOps {
 
@@ -34,38 +36,38 @@ enum : short {
 };
 
 // Points are two 16.16 values, x then y, mapped in place.
-void reference_to_instance(const ref_trans& t, int32_t point[2]);
-void instance_to_reference(const ref_trans& t, int32_t point[2]);
+void reference_to_instance(const Picture::ref_trans& t, int32_t point[2]);
+void instance_to_reference(const Picture::ref_trans& t, int32_t point[2]);
 // The 16.16 box (min x, min y, max x, max y) of the rectangle's corners
 // mapped into document space.
-void ref_extents(const Rect& r, const ref_trans& t, int32_t out[4]);
+void ref_extents(const Rect& r, const Picture::ref_trans& t, int32_t out[4]);
 // The whole pixels a 16.16 box touches (corners rounded outward); false
 // when they do not fit a rectangle's 16 bits.
 bool extent_pixels(const int32_t box[4], Rect& r);
 // The inverse matrix worked out from the forward one by truncated
 // products; a truncated determinant of 0 leaves it as it was.
-void recompute_inverse(ref_trans& t);
-standard_xform transform_to_standard_xform(const ref_trans& t);
+void recompute_inverse(Picture::ref_trans& t);
+standard_xform transform_to_standard_xform(const Picture::ref_trans& t);
 // Writes the forward and inverse matrices; the two points stay.
-void standard_xform_to_transform(const standard_xform& s, ref_trans& t);
+void standard_xform_to_transform(const standard_xform& s, Picture::ref_trans& t);
 
 // Whether an item is a reference layer with its source.
-bool is_reference_with_source(const cruiser* item);
+bool is_reference_with_source(const Picture::cruiser* item);
 
 // A new reference layer of the main canvas rendered from `source` (in no
 // list yet), or null when its picture cannot be made.
-layer* create_reference(picture* source, const ref_trans& t, bool retain);
+Picture::layer* create_reference(Picture::picture* source, const Picture::ref_trans& t, bool retain);
 // Fills the layer's pixels from its source (nothing for a plain layer).
-void render_reference(layer* l);
+void render_reference(Picture::layer* l);
 // Rebuilds the layer's picture for its current transform and renders it;
 // without memory for the new picture the layer stays as it was.
-void redo_reference(layer* l);
+void redo_reference(Picture::layer* l);
 
 // Turns the canvas's current layer into a reference layer in its place,
 // with undo and the free-transform token.
 class CreateReferenceFromFloater : public BaseLayerOperation {
 public:
-    explicit CreateReferenceFromFloater(canvas* c) : BaseLayerOperation(c) {}
+    explicit CreateReferenceFromFloater(Picture::canvas* c) : BaseLayerOperation(c) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
 };
 
@@ -73,24 +75,24 @@ public:
 // with undo and the commit-transform token.
 class CreateFloaterFromReference : public BaseLayerOperation {
 public:
-    CreateFloaterFromReference(canvas* c, cruiser* item) : BaseLayerOperation(c), mItem(item) {}
+    CreateFloaterFromReference(Picture::canvas* c, Picture::cruiser* item) : BaseLayerOperation(c), mItem(item) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
 
 private:
-    cruiser* mItem;
+    Picture::cruiser* mItem;
 };
 
-OperationChangeDescription floater_to_reference(canvas* c);
-OperationChangeDescription reference_to_floater(canvas* c, cruiser* item);
+OperationChangeDescription floater_to_reference(Picture::canvas* c);
+OperationChangeDescription reference_to_floater(Picture::canvas* c, Picture::cruiser* item);
 
 // Gives a reference layer a new transform (its source point becomes the
 // layer's position) with undo, the retain flag and interpolation, and
 // renders it again; false (nothing done) for a layer that is no reference.
-bool set_reference_transform(canvas* c, layer* l, const ref_trans& t, bool retain,
+bool set_reference_transform(Picture::canvas* c, Picture::layer* l, const Picture::ref_trans& t, bool retain,
                              int16_t interpolation);
 
 // The transform shapes are duplicated with (set by its script line).
-ref_trans& duplicate_transform();
+Picture::ref_trans& duplicate_transform();
 
 // Registers the reference layers as the picture model's IReferenceLayers.
 void attach_reference_layers();

@@ -19,7 +19,7 @@ namespace S = Script;
 
 // The values of a set_transform line: the transform and, in the token
 // before it, the retain and interpolation words.
-struct SetTransformLine : ref_trans {
+struct SetTransformLine : Picture::ref_trans {
     int16_t retain_mask = 0;
     int16_t interpolation = 0;
 };
@@ -97,12 +97,12 @@ int32_t DegreesToFixedRadians(double degrees) {
 }
 
 bool PlayFreeTransform() {
-    (void)floater_to_reference(canvas::GetCanvasMainBuffer());
+    (void)floater_to_reference(Picture::canvas::GetCanvasMainBuffer());
     return true;
 }
 
 bool PlayCommitTransform() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c != nullptr) (void)reference_to_floater(c, c->selected_cruiser);
     return true;
 }
@@ -110,10 +110,10 @@ bool PlayCommitTransform() {
 // The line's transform on the current reference layer, whose own source
 // point is kept (the line carries none); recorded again either way.
 bool PlaySetTransform(const SetTransformLine& line) {
-    ref_trans t = line;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::ref_trans t = line;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     auto* l = c != nullptr && c->selected_cruiser != nullptr
-                  ? dynamic_cast<layer*>(c->selected_cruiser)
+                  ? dynamic_cast<Picture::layer*>(c->selected_cruiser)
                   : nullptr;
     if (l != nullptr && is_reference_with_source(l)) {
         t.source_x = l->reference_transform.source_x;
@@ -125,7 +125,7 @@ bool PlaySetTransform(const SetTransformLine& line) {
 }
 
 bool PlayDuplicateTransform(const DuplicateTransformLine& line) {
-    ref_trans& t = duplicate_transform();
+    Picture::ref_trans& t = duplicate_transform();
     t.dest_x = int32_t(std::trunc(line.h_offset * 65536.0 + 0.5));
     t.dest_y = int32_t(std::trunc(line.v_offset * 65536.0 + 0.5));
     standard_xform s;
@@ -148,11 +148,11 @@ void rec_commit_transform() {
     S::PutToken(kCommitTransformLine, nullptr, S::NoValues{});
 }
 
-void rec_set_transform(const ref_trans& t, bool retain, int16_t interpolation) {
+void rec_set_transform(const Picture::ref_trans& t, bool retain, int16_t interpolation) {
     SetTransformLine line;
     line.retain_mask = int16_t(retain ? 1 : 0);
     line.interpolation = interpolation;
-    static_cast<ref_trans&>(line) = t;
+    static_cast<Picture::ref_trans&>(line) = t;
     line.source_x = line.source_y = 0; // recorded without its source point
     S::PutToken(kSetTransformLine, nullptr, line);
 }

@@ -23,7 +23,7 @@ void rec_free_transform();
 void rec_commit_transform();
 // The transform is recorded without its source point (0, 0): playback keeps
 // the source point of the layer it is played on.
-void rec_set_transform(const ref_trans& t, bool retain, int16_t interpolation);
+void rec_set_transform(const Picture::ref_trans& t, bool retain, int16_t interpolation);
 void rec_set_duplicate_transform(double h_offset, double v_offset, int32_t h_scale, int32_t v_scale,
                                  double slant, double angle);
 

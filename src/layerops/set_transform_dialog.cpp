@@ -62,10 +62,10 @@ void SetTransformDialog::onVerticalChanged(const DataBinding::IDataSource*) {
 
 bool SetTransformDialog::run(const TransformDialogRunner& runDialog) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !runDialog || !is_reference_with_source(c->selected_cruiser)) return false;
-    auto* l = static_cast<layer*>(c->selected_cruiser);
-    Registered<IDocumentWindows>::get().set_cursor(-1);
+    auto* l = static_cast<Picture::layer*>(c->selected_cruiser);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(-1);
     const Rect s = l->reference_source->bounds;
     const standard_xform now = transform_to_standard_xform(l->reference_transform);
     bool found = false;
@@ -90,7 +90,7 @@ bool SetTransformDialog::run(const TransformDialogRunner& runDialog) {
     const double slantDegrees = slant.getValue();
     if (slantDegrees >= 80.0 && slantDegrees <= 90.0) return false;
     // The layer may have gone while the dialog showed.
-    if (canvas::GetCanvasMainBuffer() != c || c->selected_cruiser != l ||
+    if (Picture::canvas::GetCanvasMainBuffer() != c || c->selected_cruiser != l ||
         !is_reference_with_source(l))
         return false;
     standard_xform next;
@@ -99,15 +99,15 @@ bool SetTransformDialog::run(const TransformDialogRunner& runDialog) {
     next.angle = TransformFixedOfReal(angle.getValue() * kTransformDegree);
     next.slant = TransformFixedOfReal(slantDegrees * kTransformDegree);
     // The source's middle stays where it shows now.
-    ref_trans t = l->reference_transform;
+    Picture::ref_trans t = l->reference_transform;
     const int32_t middle[2] = {int32_t((int64_t(s.left + s.right) * 65536) >> 1),
                                int32_t((int64_t(s.top + s.bottom) * 65536) >> 1)};
     int32_t before[2] = {middle[0], middle[1]}, after[2] = {middle[0], middle[1]};
     reference_to_instance(t, before);
     standard_xform_to_transform(next, t);
     reference_to_instance(t, after);
-    t.dest_x = ::WrapAdd(t.dest_x, ::WrapSub(before[0], after[0]));
-    t.dest_y = ::WrapAdd(t.dest_y, ::WrapSub(before[1], after[1]));
+    t.dest_x = ::Zantiq::Orvella::Utility::WrapAdd(t.dest_x, ::Zantiq::Orvella::Utility::WrapSub(before[0], after[0]));
+    t.dest_y = ::Zantiq::Orvella::Utility::WrapAdd(t.dest_y, ::Zantiq::Orvella::Utility::WrapSub(before[1], after[1]));
     const int16_t interpolation = fast.getValue() ? 1 : 0;
     if (!set_reference_transform(c, l, t, retainAlpha.getValue(), interpolation)) return false;
     rec_set_transform(l->reference_transform, l->reference_option, l->reference_aux);

@@ -19,7 +19,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Layers {
 
-bool RowCompositor::below_span(canvas* c, cruiser* stop, int row, int column, int length,
+bool RowCompositor::below_span(Picture::canvas* c, Picture::cruiser* stop, int row, int column, int length,
                                uint32_t* out, bool vectors_need_raster, bool column_form) {
     if (c == nullptr || out == nullptr || !ready()) return false;
     if (length < 0 || length > kMaxSpan || row < 0 || row >= c->height || column < 0 ||
@@ -37,7 +37,7 @@ bool RowCompositor::below_span(canvas* c, cruiser* stop, int row, int column, in
     return composite(c, row, column, length, out, s);
 }
 
-bool RowCompositor::pb_get_composited_below_floater(canvas* c, cruiser* layer, int row, int column,
+bool RowCompositor::pb_get_composited_below_floater(Picture::canvas* c, Picture::cruiser* layer, int row, int column,
                                                     int length, uint32_t* out) {
     if (c == nullptr || out == nullptr || length < 0 || length > kMaxSpan) return false;
     const int left = std::max(column, 0), right = std::min(column + length, int(c->width));
@@ -51,9 +51,9 @@ bool RowCompositor::pb_get_composited_below_floater(canvas* c, cruiser* layer, i
     return !inside || below_span(c, layer, row, left, right - left, out + (left - column), false, false);
 }
 
-bool RowCompositor::light_column(canvas* c, cruiser* stop, int first_row, int column, int length,
+bool RowCompositor::light_column(Picture::canvas* c, Picture::cruiser* stop, int first_row, int column, int length,
                                  uint32_t* out) {
-    const CEmap* record = lighting(c);
+    const Picture::CEmap* record = lighting(c);
     if (record == nullptr) return true;
     // Each pixel is lit as the row through it is: by the heights of the pixel
     // on its left and of the pixel above (its own on the canvas's first row).
@@ -73,7 +73,7 @@ bool RowCompositor::light_column(canvas* c, cruiser* stop, int first_row, int co
     return true;
 }
 
-bool RowCompositor::pb_get_column_composited_below_floater(canvas* c, cruiser* layer, int first_row,
+bool RowCompositor::pb_get_column_composited_below_floater(Picture::canvas* c, Picture::cruiser* layer, int first_row,
                                                            int column, int length, uint32_t* out) {
     if (c == nullptr || out == nullptr || length < 0 || length > kMaxSpan || first_row < 0 ||
         first_row + length > c->height)
@@ -83,7 +83,7 @@ bool RowCompositor::pb_get_column_composited_below_floater(canvas* c, cruiser* l
     return light_column(c, layer, first_row, column, length, out);
 }
 
-bool RowCompositor::pb_get_column_composited(canvas* c, int first_row, int column, int length,
+bool RowCompositor::pb_get_column_composited(Picture::canvas* c, int first_row, int column, int length,
                                              uint32_t* out, bool vectors_need_raster) {
     if (c == nullptr || out == nullptr || length < 0 || length > kMaxSpan || first_row < 0 ||
         first_row + length > c->height)
@@ -94,7 +94,7 @@ bool RowCompositor::pb_get_column_composited(canvas* c, int first_row, int colum
     return light_column(c, nullptr, first_row, column, length, out);
 }
 
-bool RowCompositor::pb_get_composited_bitmap(canvas* c, uint32_t* bitmap, int rows, int row_width,
+bool RowCompositor::pb_get_composited_bitmap(Picture::canvas* c, uint32_t* bitmap, int rows, int row_width,
                                              const Rect& rect) {
     if (c == nullptr || bitmap == nullptr || !ready()) return false;
     const int height = rect.bottom - rect.top;
@@ -116,7 +116,7 @@ bool RowCompositor::pb_get_composited_bitmap(canvas* c, uint32_t* bitmap, int ro
     return true;
 }
 
-bool RowCompositor::pb_get_layer_rendered(canvas* c, picture* p, int row, int column, int length,
+bool RowCompositor::pb_get_layer_rendered(Picture::canvas* c, Picture::picture* p, int row, int column, int length,
                                           uint32_t* out) {
     if (c == nullptr || p == nullptr || out == nullptr || !ready() || length < 0 ||
         !p->pixel_db.valid())
@@ -128,8 +128,8 @@ bool RowCompositor::pb_get_layer_rendered(canvas* c, picture* p, int row, int co
     if (!tile_store::get_row_extended(p->pixel_db.get(), row, column, length, out)) return false;
     if (row >= 0 && row < p->height && column >= 0 && column + length <= p->width)
         apply_picture_wet_paint(p, row, column, length, out, mDepth);
-    const CEmap* record = lighting(c);
-    auto* l = dynamic_cast<layer*>(p);
+    const Picture::CEmap* record = lighting(c);
+    auto* l = dynamic_cast<Picture::layer*>(p);
     const bool whole = p == c || l == nullptr;
     const short method = l ? l->depth_method : 0;
     if (record == nullptr || !p->depth_db.valid() || (!whole && method == 0)) return true;

@@ -79,10 +79,10 @@ void collapse_scan(const uint32_t* source, uint32_t* destination, int count, boo
 
 namespace {
 
-bool HasWatercolour(cruiser_group* group) {
+bool HasWatercolour(Picture::cruiser_group* group) {
     bool found = false;
-    for_all_floaters_including_group(group, [&](cruiser* item) {
-        if (item->kind == kCruiserWaterColor) found = true;
+    for_all_floaters_including_group(group, [&](Picture::cruiser* item) {
+        if (item->kind == Picture::kCruiserWaterColor) found = true;
     });
     return found;
 }
@@ -90,7 +90,7 @@ bool HasWatercolour(cruiser_group* group) {
 // One pixel member merged row by row through its own composite set-up. False
 // when a row of the merge could not be read or written (or no room for the
 // rows): the destination then misses part of the member.
-bool MergePixels(cruiser* item, picture* p, picture* destination) {
+bool MergePixels(Picture::cruiser* item, Picture::picture* p, Picture::picture* destination) {
     const Rect& b = item->bounds;
     const int w = b.right - b.left, h = b.bottom - b.top;
     if (w <= 0 || h <= 0 || !p->pixel_db.valid()) return true; // nothing to merge
@@ -98,12 +98,12 @@ bool MergePixels(cruiser* item, picture* p, picture* destination) {
     std::unique_ptr<uint32_t[]> rows(new (std::nothrow) uint32_t[size_t(w) * 4]);
     if (!rows) return false;
     uint32_t *src = rows.get(), *dst = src + w, *wet = dst + w, *depth = wet + w;
-    auto* l = dynamic_cast<layer*>(p);
+    auto* l = dynamic_cast<Picture::layer*>(p);
     const uint16_t opacity = l ? l->opacity : 0xFFFF;
     const short method = l ? l->composite_method : 0;
     Layers::float_combine_setup(p, true, false);
     const bool depths = p->depth_db.valid() && destination->depth_db.valid() &&
-                        item->kind != kCruiserWaterColor && item->kind != kCruiserLiquidInk;
+                        item->kind != Picture::kCruiserWaterColor && item->kind != Picture::kCruiserLiquidInk;
     for (int r = 0; r < h; ++r) {
         const int sr = b.top + r - p->v, sc = b.left - p->h;
         const int dr = b.top + r - destination->v, dc = b.left - destination->h;
@@ -115,7 +115,7 @@ bool MergePixels(cruiser* item, picture* p, picture* destination) {
         if (!tile_store::put_row(destination->pixel_db.get(), dr, dc, w, dst)) return false;
         if (depths && tile_store::get_row(p->depth_db.get(), sr, sc, w, wet) &&
             tile_store::get_row(destination->depth_db.get(), dr, dc, w, depth)) {
-            Umbral::depth_composite_add(depth, wet, src, kLayerDepthCeiling, w);
+            Umbral::depth_composite_add(depth, wet, src, Picture::kLayerDepthCeiling, w);
             if (!tile_store::put_row(destination->depth_db.get(), dr, dc, w, depth)) return false;
         }
     }
@@ -124,9 +124,9 @@ bool MergePixels(cruiser* item, picture* p, picture* destination) {
 
 // Two temporary layers (either may be null) merged in order, each disposed
 // of after its merge and counted as one object.
-bool MergeParts(layer* first, layer* second, picture* destination, collapse_progress* progress) {
+bool MergeParts(Picture::layer* first, Picture::layer* second, Picture::picture* destination, collapse_progress* progress) {
     bool whole = true;
-    for (layer* part : {first, second}) {
+    for (Picture::layer* part : {first, second}) {
         if (part == nullptr) continue;
         whole = merge_temporary_layer(part, destination) && whole;
         dispose_picture(part);
@@ -137,11 +137,11 @@ bool MergeParts(layer* first, layer* second, picture* destination, collapse_prog
 
 // A shape drawn into its fill and outline layers, each merged and disposed
 // of; alert 11 when it can't be drawn.
-bool MergeShape(shape* s, picture* destination, collapse_progress* progress) {
-    const bool fills = (s->flags & kCruiserHasFill) != 0;
-    const bool strokes = (s->flags & kCruiserHasStroke) != 0 && s->stroke_width >= 1;
+bool MergeShape(Picture::shape* s, Picture::picture* destination, collapse_progress* progress) {
+    const bool fills = (s->flags & Picture::kCruiserHasFill) != 0;
+    const bool strokes = (s->flags & Picture::kCruiserHasStroke) != 0 && s->stroke_width >= 1;
     if (s->point_count < 2 || (!fills && !strokes)) return true;
-    layer *fill = nullptr, *stroke = nullptr;
+    Picture::layer *fill = nullptr, *stroke = nullptr;
     if (!VectorLayers::get().rasterize_shape(s, &fill, &stroke)) {
         stop_alert(11);
         return true;
@@ -151,22 +151,22 @@ bool MergeShape(shape* s, picture* destination, collapse_progress* progress) {
 
 // A text layer drawn into its text and shadow layers, merged in their order
 // (the shadow first when it lies behind); text that can't be drawn is left out.
-bool MergeText(text_cruiser* t, picture* destination, collapse_progress* progress) {
+bool MergeText(Picture::text_cruiser* t, Picture::picture* destination, collapse_progress* progress) {
     IVectorLayers& vectors = VectorLayers::get();
     if (vectors.text_objects(t) < 1) return true;
     text_rendering out;
     if (!vectors.rasterize_text(t, TKvoStringUTF8(), out)) return true;
-    layer* first = out.shadow_behind ? out.shadow : out.text;
-    layer* second = out.shadow_behind ? out.text : out.shadow;
+    Picture::layer* first = out.shadow_behind ? out.shadow : out.text;
+    Picture::layer* second = out.shadow_behind ? out.text : out.shadow;
     return MergeParts(first, second, destination, progress);
 }
 
 // A transparent image layer over the group's bounds on the main canvas.
-layer* MakeCollapsedLayer(cruiser_group* group) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+Picture::layer* MakeCollapsedLayer(Picture::cruiser_group* group) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || rect_is_empty(group->bounds)) return nullptr;
     Rect r = group->bounds;
-    layer* l = make_floating_picture(c, &r, 0xFF000000u, false, 50, 50, true);
+    Picture::layer* l = Picture::make_floating_picture(c, &r, 0xFF000000u, false, 50, 50, true);
     if (l == nullptr) return nullptr;
     l->h = int16_t(r.left - l->frame_h);
     l->v = int16_t(r.top - l->frame_v);
@@ -183,74 +183,74 @@ layer* MakeCollapsedLayer(cruiser_group* group) {
 }
 
 // Whether an image layer at any depth inside the group has impasto depth.
-bool GroupHasDepth(cruiser_group* group) {
+bool GroupHasDepth(Picture::cruiser_group* group) {
     bool found = false;
-    for_all_floaters_including_group(group, [&](cruiser* item) {
-        auto* p = dynamic_cast<picture*>(item);
-        if (item->kind == kCruiserImage && p && p->depth_db.valid()) found = true;
+    for_all_floaters_including_group(group, [&](Picture::cruiser* item) {
+        auto* p = dynamic_cast<Picture::picture*>(item);
+        if (item->kind == Picture::kCruiserImage && p && p->depth_db.valid()) found = true;
     });
     return found;
 }
 
 // The list index of an item within its parent, counted from the top (0 when
 // it isn't found).
-int IndexInParent(canvas* c, cruiser* item) {
-    cruiser_group* parent = find_tightest_enclosing_group(c, item);
+int IndexInParent(Picture::canvas* c, Picture::cruiser* item) {
+    Picture::cruiser_group* parent = find_tightest_enclosing_group(c, item);
     if (parent == nullptr) return 0;
     int index = 0;
     for (Utility::queue* link = parent->children.prev; link != &parent->children;
          link = link->prev, ++index)
-        if (cruiser::FromLink(link) == item) return index;
+        if (Picture::cruiser::FromLink(link) == item) return index;
     return 0;
 }
 
 } // namespace
 
-bool collapsable_group(cruiser_group* group) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+bool collapsable_group(Picture::cruiser_group* group) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
-    if (group == nullptr) group = dynamic_cast<cruiser_group*>(c->selected_cruiser);
-    return group != nullptr && group->kind == kCruiserGroup && !HasWatercolour(group);
+    if (group == nullptr) group = dynamic_cast<Picture::cruiser_group*>(c->selected_cruiser);
+    return group != nullptr && group->kind == Picture::kCruiserGroup && !HasWatercolour(group);
 }
 
-bool group_needs_commit(cruiser* item) {
+bool group_needs_commit(Picture::cruiser* item) {
     if (item == nullptr) return false;
-    if (item->kind == kCruiserGroup) {
+    if (item->kind == Picture::kCruiserGroup) {
         bool needs = false;
-        for_all_floaters_including_group(static_cast<cruiser_group*>(item), [&](cruiser* member) {
-            if (member->kind != kCruiserGroup && group_needs_commit(member)) needs = true;
+        for_all_floaters_including_group(static_cast<Picture::cruiser_group*>(item), [&](Picture::cruiser* member) {
+            if (member->kind != Picture::kCruiserGroup && group_needs_commit(member)) needs = true;
         });
         return needs;
     }
-    if (item->kind == kCruiserImage) {
-        auto* l = dynamic_cast<layer*>(item);
+    if (item->kind == Picture::kCruiserImage) {
+        auto* l = dynamic_cast<Picture::layer*>(item);
         return l != nullptr && l->is_reference;
     }
     return true;
 }
 
-int collapsed_group_rect(cruiser_group* group) {
+int collapsed_group_rect(Picture::cruiser_group* group) {
     if (group == nullptr) return 0;
     int count = 0;
     bool first = true;
     Rect joined{0, 0, 0, 0};
     for (Utility::queue* link = group->children.next; link != &group->children; link = link->next) {
-        cruiser* member = cruiser::FromLink(link);
+        Picture::cruiser* member = Picture::cruiser::FromLink(link);
         if (is_container(member)) {
-            count += collapsed_group_rect(static_cast<cruiser_group*>(member));
-        } else if (member->kind == kCruiserShape) {
-            auto* s = static_cast<shape*>(member);
-            if (s->point_count >= 2) count += ((member->flags & kCruiserHasFill) ? 1 : 0) +
-                                              ((member->flags & kCruiserHasStroke) && s->stroke_width >= 1 ? 1 : 0);
-        } else if (member->kind == kCruiserText) {
-            count += VectorLayers::get().text_objects(static_cast<text_cruiser*>(member));
+            count += collapsed_group_rect(static_cast<Picture::cruiser_group*>(member));
+        } else if (member->kind == Picture::kCruiserShape) {
+            auto* s = static_cast<Picture::shape*>(member);
+            if (s->point_count >= 2) count += ((member->flags & Picture::kCruiserHasFill) ? 1 : 0) +
+                                              ((member->flags & Picture::kCruiserHasStroke) && s->stroke_width >= 1 ? 1 : 0);
+        } else if (member->kind == Picture::kCruiserText) {
+            count += VectorLayers::get().text_objects(static_cast<Picture::text_cruiser*>(member));
         } else {
             ++count;
         }
         joined = first ? member->bounds : join_rects(joined, member->bounds);
         first = false;
     }
-    if (!first && group->kind == kCruiserGroup) {
+    if (!first && group->kind == Picture::kCruiserGroup) {
         group->bounds = joined;
         group->h = joined.left;
         group->v = joined.top;
@@ -263,7 +263,7 @@ void collapse_progress::count() {
     if (report && total >= 1) (void)wk_fraction(float(merged) / float(total), false);
 }
 
-bool merge_temporary_layer(layer* temporary, picture* destination) {
+bool merge_temporary_layer(Picture::layer* temporary, Picture::picture* destination) {
     if (temporary == nullptr || destination == nullptr) return false;
     const Rect& b = temporary->bounds;
     const int w = b.right - b.left, h = b.bottom - b.top;
@@ -284,47 +284,47 @@ bool merge_temporary_layer(layer* temporary, picture* destination) {
     return true;
 }
 
-bool collapse_proc(cruiser* item, picture* destination, bool apply_masks, collapse_progress* progress) {
+bool collapse_proc(Picture::cruiser* item, Picture::picture* destination, bool apply_masks, collapse_progress* progress) {
     if (item == nullptr || destination == nullptr) return false;
     bool whole = true;
-    if (item->kind == kCruiserGroup) {
-        auto* group = static_cast<cruiser_group*>(item);
+    if (item->kind == Picture::kCruiserGroup) {
+        auto* group = static_cast<Picture::cruiser_group*>(item);
         for (Utility::queue* link = group->children.next; link != &group->children;
              link = link->next)
-            whole = collapse_proc(cruiser::FromLink(link), destination, apply_masks, progress) && whole;
+            whole = collapse_proc(Picture::cruiser::FromLink(link), destination, apply_masks, progress) && whole;
         if (!group->document_canvas) Layers::compute_group_rect(group);
         return whole;
     }
-    if (item->kind == kCruiserShape) return MergeShape(static_cast<shape*>(item), destination, progress);
-    if (item->kind == kCruiserText) {
-        auto* text = dynamic_cast<text_cruiser*>(item);
+    if (item->kind == Picture::kCruiserShape) return MergeShape(static_cast<Picture::shape*>(item), destination, progress);
+    if (item->kind == Picture::kCruiserText) {
+        auto* text = dynamic_cast<Picture::text_cruiser*>(item);
         return text == nullptr || MergeText(text, destination, progress);
     }
-    if (auto* p = dynamic_cast<picture*>(item)) {
+    if (auto* p = dynamic_cast<Picture::picture*>(item)) {
         whole = MergePixels(item, p, destination);
         if (progress) progress->count();
         // A picture's members (a floating selection) lie over it.
         for (Utility::queue* link = p->children.next; link != &p->children; link = link->next)
-            whole = collapse_proc(cruiser::FromLink(link), destination, apply_masks, progress) && whole;
+            whole = collapse_proc(Picture::cruiser::FromLink(link), destination, apply_masks, progress) && whole;
     }
     return whole;
 }
 
-layer* collapse_group(LayersModel& model, cruiser_group* group, short method, short depth_method,
+Picture::layer* collapse_group(LayersModel& model, Picture::cruiser_group* group, short method, short depth_method,
                       bool keep_attributes, uint16_t opacity, bool full_opacity) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (!collapsable_group(group) || group->link.next == nullptr) return nullptr;
     collapse_progress progress;
     progress.total = collapsed_group_rect(group);
     progress.report = true;
-    layer* l = MakeCollapsedLayer(group);
+    Picture::layer* l = MakeCollapsedLayer(group);
     if (l == nullptr) {
         stop_alert(11);
         return nullptr;
     }
     bool depth = false;
     if (c->depth_db.valid() || GroupHasDepth(group)) {
-        depth = picture_database::new_database(l->depth_db, l, l->width, l->height, kDepthFlat, RIP::tile_data_pixels,
+        depth = Picture::picture_database::new_database(l->depth_db, l, l->width, l->height, Picture::kDepthFlat, RIP::tile_data_pixels,
                                                true, 0, 0);
     }
     // The merge reports its progress and can't be cancelled half-way.
@@ -363,22 +363,22 @@ layer* collapse_group(LayersModel& model, cruiser_group* group, short method, sh
     model.DisposeWrapperForCruiser(group);
     if (c->selected_cruiser == group) c->set_selected_cruiser(nullptr);
     model.set_floating_picture(c, l, true, true);
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.layers_changed(c);
     model.update_menus();
-    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
     return l;
 }
 
-layer* collapse_group_2(cruiser_group* group) {
-    if (group == nullptr || group->kind != kCruiserGroup) return nullptr;
+Picture::layer* collapse_group_2(Picture::cruiser_group* group) {
+    if (group == nullptr || group->kind != Picture::kCruiserGroup) return nullptr;
     collapsed_group_rect(group);
-    canvas* c = canvas::GetCanvasMainBuffer();
-    layer* l = MakeCollapsedLayer(group);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::layer* l = MakeCollapsedLayer(group);
     if (l == nullptr) return nullptr;
     if (c->depth_db.valid() &&
-        picture_database::new_database(l->depth_db, l, l->width, l->height, kDepthFlat, RIP::tile_data_pixels, true, 0,
+        Picture::picture_database::new_database(l->depth_db, l, l->width, l->height, Picture::kDepthFlat, RIP::tile_data_pixels, true, 0,
                                        0))
         l->depth_method = 1;
     if (!collapse_proc(group, l, true)) {

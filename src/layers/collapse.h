@@ -22,13 +22,13 @@ void collapse_scan(const uint32_t* source, uint32_t* destination, int count, boo
 
 // Whether a group can collapse: the main canvas has a current layer, the item
 // is a group and no watercolour layer lies inside it.
-bool collapsable_group(cruiser_group* group);
+bool collapsable_group(Picture::cruiser_group* group);
 // Whether collapsing commits a layer that is not plain pixels (shapes, text,
 // plug-in, watercolour and liquid-ink layers).
-bool group_needs_commit(cruiser* item);
+bool group_needs_commit(Picture::cruiser* item);
 // Sets the group's bounds (and its sub-groups') to the union of its members
 // and returns the number of objects a collapse merges.
-int collapsed_group_rect(cruiser_group* group);
+int collapsed_group_rect(Picture::cruiser_group* group);
 // The objects a collapse has merged and the number it will merge; with a
 // total of at least 1 each merged object reports its fraction.
 struct collapse_progress {
@@ -44,20 +44,20 @@ struct collapse_progress {
 // out (a shape after alert 11). False when a pixel member could not be merged
 // whole (a row that could not be read or written); the members that could are
 // merged all the same.
-bool collapse_proc(cruiser* item, picture* destination, bool apply_masks,
+bool collapse_proc(Picture::cruiser* item, Picture::picture* destination, bool apply_masks,
                    collapse_progress* progress = nullptr);
 // Merges one temporary layer (a shape's fill or outline, a text or its
 // shadow) into a destination by the plain rule, whatever method it carries.
-bool merge_temporary_layer(layer* temporary, picture* destination);
+bool merge_temporary_layer(Picture::layer* temporary, Picture::picture* destination);
 
 // Replaces a collapsible group of the main canvas by one image layer holding
 // its merge, in its place, current and recorded in the open undo entry (the
 // caller opens it). Null when the group can't collapse or the layer can't be
 // made or the merge is incomplete; nothing changes then.
-layer* collapse_group(LayersModel& model, cruiser_group* group, short method, short depth_method,
+Picture::layer* collapse_group(LayersModel& model, Picture::cruiser_group* group, short method, short depth_method,
                       bool keep_attributes, uint16_t opacity, bool full_opacity);
 // A new image layer holding the merge of a group, inserted nowhere; null when
 // the item is not a group, the layer can't be made or the merge is incomplete.
-layer* collapse_group_2(cruiser_group* group);
+Picture::layer* collapse_group_2(Picture::cruiser_group* group);
 
 } // namespace Zantiq::Orvella::Layers

@@ -21,20 +21,20 @@ namespace Zantiq::Orvella::Layers {
 // `stop` when it meets it, before it is visited, even inside a hidden group;
 // the answer is then true. A group is never the stop item.
 template <class F>
-bool WalkComposited(Utility::queue* head, int level, F& visit, const cruiser* stop = nullptr,
+bool WalkComposited(Utility::queue* head, int level, F& visit, const Picture::cruiser* stop = nullptr,
                     bool shown = true) {
     for (Utility::queue* link = head->next; link != head; link = link->next) {
-        cruiser* item = cruiser::FromLink(link);
-        cruiser* companion = nullptr;
-        if ((item->flags & kCruiserCompanion) && link->next != head) {
+        Picture::cruiser* item = Picture::cruiser::FromLink(link);
+        Picture::cruiser* companion = nullptr;
+        if ((item->flags & Picture::kCruiserCompanion) && link->next != head) {
             link = link->next;
-            companion = cruiser::FromLink(link);
+            companion = Picture::cruiser::FromLink(link);
         }
-        if (item->kind == kCruiserGroup) {
+        if (item->kind == Picture::kCruiserGroup) {
             item->depth = int16_t(level + 1);
-            const bool inner = shown && !(item->flags & kCruiserHidden);
+            const bool inner = shown && !(item->flags & Picture::kCruiserHidden);
             if ((inner || stop != nullptr) &&
-                WalkComposited(&static_cast<cruiser_group*>(item)->children, level + 1, visit,
+                WalkComposited(&static_cast<Picture::cruiser_group*>(item)->children, level + 1, visit,
                                stop, inner))
                 return true;
             continue;
@@ -43,7 +43,7 @@ bool WalkComposited(Utility::queue* head, int level, F& visit, const cruiser* st
             item->depth = int16_t(level + 1);
             return true;
         }
-        if (item->flags & kCruiserPrivate) continue;
+        if (item->flags & Picture::kCruiserPrivate) continue;
         item->depth = int16_t(level + 1);
         if (stop != nullptr && companion == stop) {
             // Below a stroke companion lies its layer without the stroke.
@@ -51,8 +51,8 @@ bool WalkComposited(Utility::queue* head, int level, F& visit, const cruiser* st
             return true;
         }
         if (shown) visit(item, companion);
-        if (item->kind == kCruiserImage) {
-            Utility::queue* members = &static_cast<cruiser_group*>(item)->children;
+        if (item->kind == Picture::kCruiserImage) {
+            Utility::queue* members = &static_cast<Picture::cruiser_group*>(item)->children;
             if (!emptyqueue(members) && WalkComposited(members, level + 1, visit, stop, shown))
                 return true;
         }
@@ -62,7 +62,7 @@ bool WalkComposited(Utility::queue* head, int level, F& visit, const cruiser* st
 
 // `count` words of a row of a plane; an unused plane or an empty span reads
 // nothing (true for the empty span only).
-inline bool ReadRow(picture_database& db, int row, int column, int count, uint32_t* dst) {
+inline bool ReadRow(Picture::picture_database& db, int row, int column, int count, uint32_t* dst) {
     if (!db.valid() || count <= 0) return count <= 0;
     return Zantiq::Orvella::Picture::tile_store::get_row(db.get(), row, column, count, dst);
 }
@@ -77,7 +77,7 @@ inline bool Intersects(const Rect& r, int row, int column, int length) {
 struct span_clip {
     int offset = 0, sourceRow = 0, sourceColumn = 0, count = 0;
 };
-inline span_clip ClipSpan(const Rect& bounds, const picture* p, int row, int column, int length) {
+inline span_clip ClipSpan(const Rect& bounds, const Picture::picture* p, int row, int column, int length) {
     span_clip k;
     if (!Intersects(bounds, row, column, length)) return k;
     k.sourceRow = row - p->v;

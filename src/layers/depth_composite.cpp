@@ -20,24 +20,24 @@
 
 namespace Zantiq::Orvella::Layers {
 
-bool RowCompositor::depth_span(canvas* c, const depth_request& q, int row, int column, int length,
+bool RowCompositor::depth_span(Picture::canvas* c, const depth_request& q, int row, int column, int length,
                                uint32_t* out) {
     if (c == nullptr || out == nullptr || !ready() || length < 0 || length > kMaxSpan + 1)
         return false;
     std::fill(out, out + length, kDepthRowFill);
     if (row < 0 || row >= c->height) return true;
-    if ((q.canvas_always || !(c->flags & kCruiserHidden)) && c->depth_db.valid()) {
+    if ((q.canvas_always || !(c->flags & Picture::kCruiserHidden)) && c->depth_db.valid()) {
         if (!ReadRow(c->depth_db, row, column, length, mItem)) return false;
         add_picture_depth(out, mItem, length);
     }
     bool ok = true;
-    auto visit = [&](cruiser* item, cruiser*) {
-        if (!ok || (item->flags & kCruiserHidden) || item->kind == kCruiserText) return;
-        auto* p = dynamic_cast<picture*>(item);
+    auto visit = [&](Picture::cruiser* item, Picture::cruiser*) {
+        if (!ok || (item->flags & Picture::kCruiserHidden) || item->kind == Picture::kCruiserText) return;
+        auto* p = dynamic_cast<Picture::picture*>(item);
         if (p == nullptr) return;
         const span_clip k = ClipSpan(item->bounds, p, row, column, length);
         if (k.count <= 0) return;
-        auto* l = dynamic_cast<layer*>(item);
+        auto* l = dynamic_cast<Picture::layer*>(item);
         const short method = l ? l->depth_method : 0;
         const bool heights = p->depth_db.valid();
         if (heights) {
@@ -68,7 +68,7 @@ bool RowCompositor::depth_span(canvas* c, const depth_request& q, int row, int c
     return ok;
 }
 
-bool RowCompositor::pb_get_depth_composited(canvas* c, cruiser* stop, int row, int column,
+bool RowCompositor::pb_get_depth_composited(Picture::canvas* c, Picture::cruiser* stop, int row, int column,
                                             int length, uint32_t* out) {
     if (c == nullptr || column < 0 || length < 0 || column + length > c->width) return false;
     depth_request q;
@@ -77,21 +77,21 @@ bool RowCompositor::pb_get_depth_composited(canvas* c, cruiser* stop, int row, i
     return depth_span(c, q, row, column, length, out);
 }
 
-bool RowCompositor::pb_get_composited_bitmap_preview(canvas* c, uint32_t* bitmap, int rows,
+bool RowCompositor::pb_get_composited_bitmap_preview(Picture::canvas* c, uint32_t* bitmap, int rows,
                                                      int width, const Rect& rect,
                                                      const uint32_t* preview, bool whole_layer,
-                                                     picture* previewed) {
+                                                     Picture::picture* previewed) {
     if (c == nullptr || bitmap == nullptr || !ready() || rows <= 0 || width <= 0 ||
         width > kMaxSpan || rect.bottom - rect.top != rows || rect.right - rect.left != width ||
         (previewed != nullptr && preview == nullptr))
         return false;
-    const uint32_t background = Registered<IDocumentWindows>::get().window_background_color();
+    const uint32_t background = Registered<Picture::IDocumentWindows>::get().window_background_color();
     std::fill(bitmap, bitmap + size_t(rows) * size_t(width), background);
     const Rect part{std::max<int16_t>(rect.top, 0), std::max<int16_t>(rect.left, 0),
                     std::min<int16_t>(rect.bottom, c->height), std::min<int16_t>(rect.right, c->width)};
     if (part.top >= part.bottom || part.left >= part.right) return true;
-    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ICanvasDisplay& svc = Registered<Picture::ICanvasDisplay>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     // While a layer mask is being edited the effect works on the mask, and
     // the previewed layer shows the preview as it is.
     const bool mask_edit = previewed != nullptr && svc.layer_mask_is_current(c, previewed);
@@ -109,7 +109,7 @@ bool RowCompositor::pb_get_composited_bitmap_preview(canvas* c, uint32_t* bitmap
         }
         bool ok = true;
         span_state s;
-        auto combine = [&](cruiser* item, const uint32_t* from, const span_clip& k) {
+        auto combine = [&](Picture::cruiser* item, const uint32_t* from, const span_clip& k) {
             model.float_combine_setup(item, false, false);
             RIP::IRIP::SetCombineCoordinates(part.left + k.offset, y);
             RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc();
@@ -119,13 +119,13 @@ bool RowCompositor::pb_get_composited_bitmap_preview(canvas* c, uint32_t* bitmap
             }
             proc(out + k.offset, const_cast<uint32_t*>(from), short(k.count));
         };
-        auto visit = [&](cruiser* item, cruiser*) {
-            if (!ok || (item->flags & kCruiserHidden)) return;
-            if (item->kind == kCruiserShape || item->kind == kCruiserText) {
+        auto visit = [&](Picture::cruiser* item, Picture::cruiser*) {
+            if (!ok || (item->flags & Picture::kCruiserHidden)) return;
+            if (item->kind == Picture::kCruiserShape || item->kind == Picture::kCruiserText) {
                 composite_vector(item, y, part.left, n, out, s);
                 return;
             }
-            auto* p = dynamic_cast<picture*>(item);
+            auto* p = dynamic_cast<Picture::picture*>(item);
             if (p == nullptr) return;
             if (p != previewed) {
                 const span_clip k = ClipSpan(item->bounds, p, y, part.left, n);

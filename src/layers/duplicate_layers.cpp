@@ -20,7 +20,7 @@ namespace {
 // Copies a plane in canvas coordinates: the source's pixel (x, y) lands on
 // the copy's pixel at the same canvas point moved by (dh, dv); what falls
 // outside the copy's grid is left out. False when a row cannot be moved.
-bool CopyPlane(RIP::IPictureDatabase* from, const picture& src, RIP::IPictureDatabase* to, const picture& dst, int dh,
+bool CopyPlane(RIP::IPictureDatabase* from, const Picture::picture& src, RIP::IPictureDatabase* to, const Picture::picture& dst, int dh,
                int dv) {
     if (from == nullptr || to == nullptr) return false;
     const int shift_h = src.h + dh - dst.h, shift_v = src.v + dv - dst.v;
@@ -38,8 +38,8 @@ bool CopyPlane(RIP::IPictureDatabase* from, const picture& src, RIP::IPictureDat
 }
 
 // The extra planes in copy order: wet, watercolour, marker, depth.
-picture_database* Extra(picture& p, int i) {
-    picture_database* planes[] = {&p.wet_db, &p.water_db, &p.marker_db, &p.depth_db};
+Picture::picture_database* Extra(Picture::picture& p, int i) {
+    Picture::picture_database* planes[] = {&p.wet_db, &p.water_db, &p.marker_db, &p.depth_db};
     return planes[i];
 }
 
@@ -51,13 +51,13 @@ enum class Words : bool { copied, blank };
 // Whether plane i of Extra() is one a blank copy leaves at its fill.
 bool LeftBlank(int i, Words words) { return words == Words::blank && (i == 0 || i == 3); }
 
-bool CopyExtraPlanes(picture& src, picture& dst, int dh, int dv, Words words = Words::copied) {
+bool CopyExtraPlanes(Picture::picture& src, Picture::picture& dst, int dh, int dv, Words words = Words::copied) {
     for (int i = 0; i < 4; ++i) {
-        picture_database& from = *Extra(src, i);
+        Picture::picture_database& from = *Extra(src, i);
         if (!from.valid() || !from.enabled) continue;
-        picture_database& to = *Extra(dst, i);
+        Picture::picture_database& to = *Extra(dst, i);
         if (!to.valid() || !to.enabled) {
-            picture_database::new_database(to, &dst, dst.width, dst.height, from);
+            Picture::picture_database::new_database(to, &dst, dst.width, dst.height, from);
             if (!to.valid()) return false;
             to.enabled = true;
         }
@@ -66,7 +66,7 @@ bool CopyExtraPlanes(picture& src, picture& dst, int dh, int dv, Words words = W
     return true;
 }
 
-void CopyAttributes(const layer& src, layer& dst) {
+void CopyAttributes(const Picture::layer& src, Picture::layer& dst) {
     dst.mask_protect = src.mask_protect;
     dst.mask_inverted = src.mask_inverted;
     dst.mask_visible = src.mask_visible;
@@ -89,22 +89,22 @@ Rect Moved(Rect r, int dh, int dv) {
     return Rect{int16_t(r.top + dv), int16_t(r.left + dh), int16_t(r.bottom + dv), int16_t(r.right + dh)};
 }
 
-cruiser* CopyMembers(cruiser_group* src, cruiser_group* dst, int dh, int dv);
+Picture::cruiser* CopyMembers(Picture::cruiser_group* src, Picture::cruiser_group* dst, int dh, int dv);
 
-cruiser* CopyPictureLayer(layer* target, layer* src, int dh, int dv, Words words = Words::copied) {
-    canvas* main = canvas::GetCanvasMainBuffer();
+Picture::cruiser* CopyPictureLayer(Picture::layer* target, Picture::layer* src, int dh, int dv, Words words = Words::copied) {
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     const Rect place = Moved(src->bounds, dh, dv);
-    layer* copy = nullptr;
+    Picture::layer* copy = nullptr;
     switch (src->kind) {
-    case kCruiserWaterColor:
+    case Picture::kCruiserWaterColor:
         copy = WaterColorLayers::get().make(main, place);
         break;
-    case kCruiserLiquidInk:
+    case Picture::kCruiserLiquidInk:
         copy = LiquidInkLayerMaker::get().make(main, place);
         break;
     default:
         copy = target ? make_picture_scrap(target, src->height, src->width, 0xFF000000u, false)
-                      : make_picture_scrap(src->height, src->width, 0xFF000000u, false);
+                      : Picture::make_picture_scrap(src->height, src->width, 0xFF000000u, false);
         if (copy) {
             copy->h = int16_t(src->h + dh);
             copy->v = int16_t(src->v + dv);
@@ -124,26 +124,26 @@ cruiser* CopyPictureLayer(layer* target, layer* src, int dh, int dv, Words words
     if (src->selection_bounds.right > src->selection_bounds.left)
         copy->selection_bounds = Moved(src->selection_bounds, dh, dv);
     if (src->frisket_queue.next && !emptyqueue(&src->frisket_queue))
-        Registered<ISelections>::get().copy_frisket_queue(&src->frisket_queue,
+        Registered<Picture::ISelections>::get().copy_frisket_queue(&src->frisket_queue,
                                                           &copy->frisket_queue);
     copy->has_path_selection = src->has_path_selection;
-    if (src->kind == kCruiserWaterColor) copy->composite_method = 1;
-    if (src->kind == kCruiserLiquidInk) LiquidInkLayerMaker::get().copy_settings(*src, *copy);
+    if (src->kind == Picture::kCruiserWaterColor) copy->composite_method = 1;
+    if (src->kind == Picture::kCruiserLiquidInk) LiquidInkLayerMaker::get().copy_settings(*src, *copy);
     return copy;
 }
 
 // Copies every member of a container from the bottom up onto the top of the
 // copy's list; answers the copy, or null after disposing of the copies made
 // when one fails.
-cruiser* CopyMembers(cruiser_group* src, cruiser_group* dst, int dh, int dv) {
+Picture::cruiser* CopyMembers(Picture::cruiser_group* src, Picture::cruiser_group* dst, int dh, int dv) {
     if (src->children.next == nullptr) return dst;
-    std::vector<cruiser*> made;
+    std::vector<Picture::cruiser*> made;
     for (Utility::queue* link = src->children.next; link != &src->children; link = link->next) {
-        cruiser* member = cruiser::FromLink(link);
+        Picture::cruiser* member = Picture::cruiser::FromLink(link);
         const Rect r = Moved(member->bounds, dh, dv);
-        cruiser* copy = duplicate_cruiser(nullptr, member, &r);
+        Picture::cruiser* copy = duplicate_cruiser(nullptr, member, &r);
         if (copy == nullptr) {
-            for (cruiser* m : made) {
+            for (Picture::cruiser* m : made) {
                 Utility::remqueue(&m->link);
                 m->link.next = m->link.prev = nullptr;
                 dispose_cruiser(m);
@@ -160,16 +160,16 @@ cruiser* CopyMembers(cruiser_group* src, cruiser_group* dst, int dh, int dv) {
 
 namespace {
 
-cruiser* Duplicate(layer* target, cruiser* item, const Rect* r, Words words) {
+Picture::cruiser* Duplicate(Picture::layer* target, Picture::cruiser* item, const Rect* r, Words words) {
     if (item == nullptr) return nullptr;
-    if (target && (r || (item->kind != kCruiserImage && item->kind != kCruiserWaterColor))) return nullptr;
+    if (target && (r || (item->kind != Picture::kCruiserImage && item->kind != Picture::kCruiserWaterColor))) return nullptr;
     const int dh = r ? r->left - item->bounds.left : 0, dv = r ? r->top - item->bounds.top : 0;
-    cruiser* copy = nullptr;
+    Picture::cruiser* copy = nullptr;
     switch (item->kind) {
-    case kCruiserGroup: {
-        auto* group = static_cast<cruiser_group*>(item);
+    case Picture::kCruiserGroup: {
+        auto* group = static_cast<Picture::cruiser_group*>(item);
         compute_group_rect(group);
-        cruiser_group* made = make_empty_cruiser_group();
+        Picture::cruiser_group* made = make_empty_cruiser_group();
         if (CopyMembers(group, made, dh, dv) == nullptr) {
             dispose_cruiser(made);
             return nullptr;
@@ -178,19 +178,19 @@ cruiser* Duplicate(layer* target, cruiser* item, const Rect* r, Words words) {
         copy = made;
         break;
     }
-    case kCruiserImage:
-    case kCruiserWaterColor:
-    case kCruiserLiquidInk:
-        if (auto* l = dynamic_cast<layer*>(item)) copy = CopyPictureLayer(target, l, dh, dv, words);
+    case Picture::kCruiserImage:
+    case Picture::kCruiserWaterColor:
+    case Picture::kCruiserLiquidInk:
+        if (auto* l = dynamic_cast<Picture::layer*>(item)) copy = CopyPictureLayer(target, l, dh, dv, words);
         break;
-    case kCruiserShape:
-        copy = LayerCopies::get().copy_shape(static_cast<shape*>(item));
+    case Picture::kCruiserShape:
+        copy = LayerCopies::get().copy_shape(static_cast<Picture::shape*>(item));
         break;
-    case kCruiserText:
-        copy = LayerCopies::get().copy_text(static_cast<text_cruiser*>(item));
+    case Picture::kCruiserText:
+        copy = LayerCopies::get().copy_text(static_cast<Picture::text_cruiser*>(item));
         break;
-    case kCruiserPlugin:
-        copy = LayerCopies::get().copy_plugin(static_cast<cruiser_plugin*>(item));
+    case Picture::kCruiserPlugin:
+        copy = LayerCopies::get().copy_plugin(static_cast<Picture::cruiser_plugin*>(item));
         break;
     default:
         break;
@@ -198,7 +198,7 @@ cruiser* Duplicate(layer* target, cruiser* item, const Rect* r, Words words) {
     if (copy == nullptr) return nullptr;
     if (!item->note.IsEmpty()) copy->note = item->note;
     // A text layer's bounds come from its text, which moves with them.
-    if (copy->kind == kCruiserText)
+    if (copy->kind == Picture::kCruiserText)
         translate_group(copy, short(dh), short(dv));
     else
         copy->bounds = Moved(item->bounds, dh, dv);
@@ -206,28 +206,28 @@ cruiser* Duplicate(layer* target, cruiser* item, const Rect* r, Words words) {
     // A copy made by its own area keeps the flags it was given (a shape's
     // fill, stroke and composite methods); every copy is shown and locked as
     // its source.
-    constexpr uint32_t kShownAndLocked = kCruiserHidden | kCruiserLocked;
-    const bool ownArea = item->kind == kCruiserShape || item->kind == kCruiserText || item->kind == kCruiserPlugin;
+    constexpr uint32_t kShownAndLocked = Picture::kCruiserHidden | Picture::kCruiserLocked;
+    const bool ownArea = item->kind == Picture::kCruiserShape || item->kind == Picture::kCruiserText || item->kind == Picture::kCruiserPlugin;
     copy->flags = (ownArea ? copy->flags & ~kShownAndLocked : 0u) | (item->flags & kShownAndLocked);
     return copy;
 }
 
 } // namespace
 
-cruiser* duplicate_cruiser(layer* target, cruiser* item, const Rect* r) {
+Picture::cruiser* duplicate_cruiser(Picture::layer* target, Picture::cruiser* item, const Rect* r) {
     return Duplicate(target, item, r, Words::copied);
 }
 
-cruiser* duplicate_layer_blank(cruiser* item, const Rect* r) {
-    if (item == nullptr || item->kind != kCruiserImage) return nullptr;
+Picture::cruiser* duplicate_layer_blank(Picture::cruiser* item, const Rect* r) {
+    if (item == nullptr || item->kind != Picture::kCruiserImage) return nullptr;
     return Duplicate(nullptr, item, r, Words::blank);
 }
 
-layer* create_layer_from_canvas(canvas* c) {
+Picture::layer* create_layer_from_canvas(Picture::canvas* c) {
     if (c == nullptr) return nullptr;
-    layer* copy = make_picture_scrap(c->height, c->width, 0xFF000000u, false);
+    Picture::layer* copy = Picture::make_picture_scrap(c->height, c->width, 0xFF000000u, false);
     if (copy == nullptr) return nullptr;
-    copy->kind = kCruiserImage;
+    copy->kind = Picture::kCruiserImage;
     copy->is_floating = true;
     if (!CopyPlane(c->pixel_db.get(), *c, copy->pixel_db.get(), *copy, 0, 0) || !CopyExtraPlanes(*c, *copy, 0, 0)) {
         dispose_cruiser(copy);
@@ -245,7 +245,7 @@ layer* create_layer_from_canvas(canvas* c) {
     copy->opacity = 0;
     if (c->selection_bounds.right > c->selection_bounds.left) copy->selection_bounds = c->selection_bounds;
     if (c->frisket_queue.next && !emptyqueue(&c->frisket_queue))
-        Registered<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &copy->frisket_queue);
+        Registered<Picture::ISelections>::get().copy_frisket_queue(&c->frisket_queue, &copy->frisket_queue);
     if (!c->note.IsEmpty()) copy->note = c->note;
     copy->bounds = c->bounds;
     copy->name = c->name;

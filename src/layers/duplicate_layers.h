@@ -8,7 +8,9 @@
 #include "picture/picture.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Layers {
 
@@ -18,9 +20,9 @@ namespace Zantiq::Orvella::Layers {
 class ILayerCopies {
 public:
     virtual ~ILayerCopies() = default;
-    virtual cruiser* copy_shape(shape*) { return nullptr; }
-    virtual cruiser* copy_text(text_cruiser*) { return nullptr; }
-    virtual cruiser* copy_plugin(cruiser_plugin*) { return nullptr; }
+    virtual Picture::cruiser* copy_shape(Picture::shape*) { return nullptr; }
+    virtual Picture::cruiser* copy_text(Picture::text_cruiser*) { return nullptr; }
+    virtual Picture::cruiser* copy_plugin(Picture::cruiser_plugin*) { return nullptr; }
 };
 using LayerCopies = Registered<ILayerCopies>;
 
@@ -30,24 +32,24 @@ class ChainedLayerCopies : public ILayerCopies {
 public:
     ILayerCopies* behind = nullptr;
 
-    cruiser* copy_shape(shape* s) override { return behind != nullptr ? behind->copy_shape(s) : nullptr; }
-    cruiser* copy_text(text_cruiser* t) override { return behind != nullptr ? behind->copy_text(t) : nullptr; }
-    cruiser* copy_plugin(cruiser_plugin* p) override { return behind != nullptr ? behind->copy_plugin(p) : nullptr; }
+    Picture::cruiser* copy_shape(Picture::shape* s) override { return behind != nullptr ? behind->copy_shape(s) : nullptr; }
+    Picture::cruiser* copy_text(Picture::text_cruiser* t) override { return behind != nullptr ? behind->copy_text(t) : nullptr; }
+    Picture::cruiser* copy_plugin(Picture::cruiser_plugin* p) override { return behind != nullptr ? behind->copy_plugin(p) : nullptr; }
 };
 
 // A copy of `item` placed over `r` (its own bounds when null), or null when
 // it cannot be made (nothing is left over then; the source is unchanged).
 // With a target layer the item must be an image or watercolour layer and r
 // null, else the answer is null.
-cruiser* duplicate_cruiser(layer* target, cruiser* item, const Rect* r);
+Picture::cruiser* duplicate_cruiser(Picture::layer* target, Picture::cruiser* item, const Rect* r);
 // A copy of an image layer as duplicate_cruiser makes it, except that its
 // pixel, impasto and wet-paint planes are made but left at their fill, for a
 // caller that writes every word of them itself; null for other kinds or when
 // it cannot be made.
-cruiser* duplicate_layer_blank(cruiser* item, const Rect* r);
+Picture::cruiser* duplicate_layer_blank(Picture::cruiser* item, const Rect* r);
 // A floating image layer holding a copy of the canvas's pixels, planes and
 // path selections, with full opacity left to the caller; null when it cannot
 // be made.
-layer* create_layer_from_canvas(canvas* c);
+Picture::layer* create_layer_from_canvas(Picture::canvas* c);
 
 } // namespace Zantiq::Orvella::Layers

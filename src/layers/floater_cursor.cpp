@@ -12,7 +12,7 @@ constexpr int kNoCursor = -1, kArrowCursor = 2, kTextCursor = 98, kDirectSelectC
 
 } // namespace
 
-int floater_tool_cursor(int tool, canvas* c, Point where, bool command_key) {
+int floater_tool_cursor(int tool, Picture::canvas* c, Point where, bool command_key) {
     IFloaterTools& tools = FloaterTools::get();
     if (tool == 11 || (tool == 12 && !command_key)) return tools.shapes_cursor();
     switch (tool) {
@@ -20,8 +20,8 @@ int floater_tool_cursor(int tool, canvas* c, Point where, bool command_key) {
     case 11:
     case 12: return kShapeToolsCursor;
     case 15: {
-        auto* text = c ? dynamic_cast<text_cruiser*>(c->selected_cruiser) : nullptr;
-        return text && text->kind == kCruiserText && tools.point_inside_text_box(text, where) ? kTextCursor
+        auto* text = c ? dynamic_cast<Picture::text_cruiser*>(c->selected_cruiser) : nullptr;
+        return text && text->kind == Picture::kCruiserText && tools.point_inside_text_box(text, where) ? kTextCursor
                                                                                               : kArrowCursor;
     }
     case 13:
@@ -34,7 +34,7 @@ int floater_tool_cursor(int tool, canvas* c, Point where, bool command_key) {
     }
 }
 
-void FloaterCursor::update(canvas* c, Point where, bool command_key) {
+void FloaterCursor::update(Picture::canvas* c, Point where, bool command_key) {
     IFloaterTools& tools = FloaterTools::get();
     const int tool = tools.current_tool();
     if (command_key && mCommandWasDown && tool != 17 && tool != 18 && tool != 19) return;
@@ -46,11 +46,11 @@ void FloaterCursor::update(canvas* c, Point where, bool command_key) {
     }
     cursor = tools.direct_selection_subtool() == 0 ? kDirectSelectCursor : kNoCursor;
     tools.set_cursor(cursor);
-    cruiser* first = nullptr;
-    for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+    Picture::cruiser* first = nullptr;
+    for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) {
         if (first == nullptr) first = item;
     });
-    if (first && first->kind == kCruiserShape) tools.load_shape_palette(static_cast<shape*>(first));
+    if (first && first->kind == Picture::kCruiserShape) tools.load_shape_palette(static_cast<Picture::shape*>(first));
     mCommandWasDown = true;
     tools.set_cursor(cursor);
 }

@@ -29,40 +29,40 @@ constexpr short kCreateToken = 288, kConvertToken = 195;
 constexpr short kConvertFailedAlert = 568;
 
 // The undo code a layer's conversion opens its step with; 0 for none.
-short ConversionUndoCode(const cruiser* item) {
+short ConversionUndoCode(const Picture::cruiser* item) {
     switch (item->kind) {
-    case kCruiserGroup: return 136;
-    case kCruiserShape: return 195;
-    case kCruiserPlugin:
-    case kCruiserWaterColor:
-    case kCruiserLiquidInk: return 284;
-    case kCruiserText: return 312;
+    case Picture::kCruiserGroup: return 136;
+    case Picture::kCruiserShape: return 195;
+    case Picture::kCruiserPlugin:
+    case Picture::kCruiserWaterColor:
+    case Picture::kCruiserLiquidInk: return 284;
+    case Picture::kCruiserText: return 312;
     default: return 0;
     }
 }
 
-bool ShapeHasPixels(const shape* s) {
-    return s->point_count >= 2 && ((s->flags & kCruiserHasFill) != 0 ||
-                                   ((s->flags & kCruiserHasStroke) != 0 && s->stroke_width >= 1));
+bool ShapeHasPixels(const Picture::shape* s) {
+    return s->point_count >= 2 && ((s->flags & Picture::kCruiserHasFill) != 0 ||
+                                   ((s->flags & Picture::kCruiserHasStroke) != 0 && s->stroke_width >= 1));
 }
 
-void AllOf(cruiser_group* holder, std::vector<cruiser*>& out);
+void AllOf(Picture::cruiser_group* holder, std::vector<Picture::cruiser*>& out);
 
 // The items a conversion run converts, bottom up: selected items; an open
 // group's selected members instead of the group; a selected image layer with
 // all its members.
-void SelectedOf(cruiser_group* holder, std::vector<cruiser*>& out) {
+void SelectedOf(Picture::cruiser_group* holder, std::vector<Picture::cruiser*>& out) {
     for (Utility::queue* link = holder->children.next; link != &holder->children;
          link = link->next) {
-        cruiser* item = cruiser::FromLink(link);
-        if (item->kind == kCruiserGroup && item->is_open) {
-            SelectedOf(static_cast<cruiser_group*>(item), out);
-        } else if (item->kind == kCruiserImage && is_container(item)) {
+        Picture::cruiser* item = Picture::cruiser::FromLink(link);
+        if (item->kind == Picture::kCruiserGroup && item->is_open) {
+            SelectedOf(static_cast<Picture::cruiser_group*>(item), out);
+        } else if (item->kind == Picture::kCruiserImage && is_container(item)) {
             if (item->selected) {
                 out.push_back(item);
-                AllOf(static_cast<cruiser_group*>(item), out);
+                AllOf(static_cast<Picture::cruiser_group*>(item), out);
             } else {
-                SelectedOf(static_cast<cruiser_group*>(item), out);
+                SelectedOf(static_cast<Picture::cruiser_group*>(item), out);
             }
         } else if (item->selected) {
             out.push_back(item);
@@ -70,12 +70,12 @@ void SelectedOf(cruiser_group* holder, std::vector<cruiser*>& out) {
     }
 }
 
-void AllOf(cruiser_group* holder, std::vector<cruiser*>& out) {
+void AllOf(Picture::cruiser_group* holder, std::vector<Picture::cruiser*>& out) {
     for (Utility::queue* link = holder->children.next; link != &holder->children;
          link = link->next) {
-        cruiser* item = cruiser::FromLink(link);
+        Picture::cruiser* item = Picture::cruiser::FromLink(link);
         out.push_back(item);
-        if (item->kind == kCruiserImage && is_container(item)) AllOf(static_cast<cruiser_group*>(item), out);
+        if (item->kind == Picture::kCruiserImage && is_container(item)) AllOf(static_cast<Picture::cruiser_group*>(item), out);
     }
 }
 
@@ -110,12 +110,12 @@ Zantiq::Orvella::Script::TokenDescriptor<CreateLine> CreateDescriptor() {
 }
 const Zantiq::Orvella::Script::TokenDescriptor<CreateLine> kCreateLine = CreateDescriptor();
 
-void ConvertSelected(LayersModel& model, canvas* c) {
-    std::vector<cruiser*> items;
+void ConvertSelected(LayersModel& model, Picture::canvas* c) {
+    std::vector<Picture::cruiser*> items;
     SelectedOf(c, items);
     convert_run run;
-    for (cruiser* item : items) convert_to_floater_proc(model, item, run);
-    if (run.undo_going) done_with_undo();
+    for (Picture::cruiser* item : items) convert_to_floater_proc(model, item, run);
+    if (run.undo_going) Picture::done_with_undo();
     c->changes = true;
     rec_token_and_flags(kConvertToken, 0);
     model.redo_floating_picture();
@@ -123,12 +123,12 @@ void ConvertSelected(LayersModel& model, canvas* c) {
 
 } // namespace
 
-void convert_to_floater_proc(LayersModel& model, cruiser* item, convert_run& run) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+void convert_to_floater_proc(LayersModel& model, Picture::cruiser* item, convert_run& run) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (item == nullptr || c == nullptr) return;
     const short code = ConversionUndoCode(item);
     if (code == 0) return;
-    if (item->kind == kCruiserShape && !ShapeHasPixels(static_cast<shape*>(item))) return;
+    if (item->kind == Picture::kCruiserShape && !ShapeHasPixels(static_cast<Picture::shape*>(item))) return;
     if (!run.undo_going) {
         if (!init_operations_undo(code, c)) return;
         run.undo_going = true;
@@ -136,23 +136,23 @@ void convert_to_floater_proc(LayersModel& model, cruiser* item, convert_run& run
     IVectorLayers& vectors = VectorLayers::get();
     bool done = true;
     switch (item->kind) {
-    case kCruiserGroup:
-        (void)collapse_group(model, static_cast<cruiser_group*>(item), 0, 0, true, 0xFFFF, true);
+    case Picture::kCruiserGroup:
+        (void)collapse_group(model, static_cast<Picture::cruiser_group*>(item), 0, 0, true, 0xFFFF, true);
         return;
-    case kCruiserShape: done = vectors.shape_to_floater(static_cast<shape*>(item)); break;
-    case kCruiserPlugin: {
-        auto* plugin = dynamic_cast<cruiser_plugin*>(item);
+    case Picture::kCruiserShape: done = vectors.shape_to_floater(static_cast<Picture::shape*>(item)); break;
+    case Picture::kCruiserPlugin: {
+        auto* plugin = dynamic_cast<Picture::cruiser_plugin*>(item);
         done = plugin != nullptr && vectors.plugin_to_floater(plugin);
         break;
     }
-    case kCruiserWaterColor:
-    case kCruiserLiquidInk: {
-        auto* l = dynamic_cast<layer*>(item);
+    case Picture::kCruiserWaterColor:
+    case Picture::kCruiserLiquidInk: {
+        auto* l = dynamic_cast<Picture::layer*>(item);
         done = l != nullptr && l->Commit();
         break;
     }
-    case kCruiserText:
-        if (auto* text = dynamic_cast<text_cruiser*>(item)) (void)vectors.text_to_layers(text);
+    case Picture::kCruiserText:
+        if (auto* text = dynamic_cast<Picture::text_cruiser*>(item)) (void)vectors.text_to_layers(text);
         return;
     default: return;
     }
@@ -160,7 +160,7 @@ void convert_to_floater_proc(LayersModel& model, cruiser* item, convert_run& run
 }
 
 void convert_to_floater(LayersModel& model) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr) return;
     ConvertSelected(model, c);
 }
@@ -174,7 +174,7 @@ void rec_create_floater(bool watercolor, const Rect& r) {
 // recorded one is read and not used.
 bool PlayCreate(const CreateLine& line) {
     LayersModel* model = installed_model();
-    if (model != nullptr && canvas::GetCanvasMainBuffer() != nullptr)
+    if (model != nullptr && Picture::canvas::GetCanvasMainBuffer() != nullptr)
         (void)do_new_floater(*model, false, line.watercolor);
     return true;
 }

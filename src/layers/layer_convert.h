@@ -22,7 +22,7 @@ struct convert_run {
 // Converts one layer into an image layer: a group collapses, a shape, plug-in,
 // watercolour or liquid-ink layer is committed by its owner (alert 568 when it
 // can't be; the layer stays), text becomes layers. Image layers are left.
-void convert_to_floater_proc(LayersModel& model, cruiser* item, convert_run& run);
+void convert_to_floater_proc(LayersModel& model, Picture::cruiser* item, convert_run& run);
 // Converts every selected layer of the main canvas (the members of open groups
 // that are selected; a selected image layer with all its members) as one undo
 // step and records the convert_to_floater token. Nothing without a current

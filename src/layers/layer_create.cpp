@@ -50,13 +50,13 @@ std::string ReplaceEveryPercentD(const std::string& text, long long number) {
 
 } // namespace
 
-std::string next_numbered_name(cruiser_group* scope, const std::string& name_template) {
+std::string next_numbered_name(Picture::cruiser_group* scope, const std::string& name_template) {
     const size_t at = name_template.find("%d");
     if (at == std::string::npos) return name_template;
     const std::string before = name_template.substr(0, at), after = name_template.substr(at + 2);
     long long largest = 0;
     if (scope != nullptr)
-        for_all_floaters_including_group(scope, [&](cruiser* item) {
+        for_all_floaters_including_group(scope, [&](Picture::cruiser* item) {
             const std::string name = item->name;
             if (name.size() < before.size() + after.size()) return;
             if (name.compare(0, before.size(), before) != 0) return;
@@ -66,20 +66,20 @@ std::string next_numbered_name(cruiser_group* scope, const std::string& name_tem
     return ReplaceEveryPercentD(name_template, largest + 1);
 }
 
-void set_cruiser_name_to_highest_number(cruiser_group* scope, const TKvoStringUTF8& base,
+void set_cruiser_name_to_highest_number(Picture::cruiser_group* scope, const TKvoStringUTF8& base,
                                         TKvoStringUTF8& out) {
     const std::string text = base;
     if (text.find("%d") == std::string::npos) return;
     out = TKvoStringUTF8(next_numbered_name(scope, text));
 }
 
-void name_this_layer(cruiser* item, canvas* c) {
+void name_this_layer(Picture::cruiser* item, Picture::canvas* c) {
     if (item == nullptr || c == nullptr) return;
     short entry = 0;
     switch (item->kind) {
-    case kCruiserImage: entry = 239; break;
-    case kCruiserWaterColor: entry = 631; break;
-    case kCruiserLiquidInk: entry = 624; break;
+    case Picture::kCruiserImage: entry = 239; break;
+    case Picture::kCruiserWaterColor: entry = 631; break;
+    case Picture::kCruiserLiquidInk: entry = 624; break;
     default: return;
     }
     TKvoStringUTF8 name_template;
@@ -89,63 +89,63 @@ void name_this_layer(cruiser* item, canvas* c) {
 
 // ---------------------------------------------------------------- bounds
 
-void compute_group_rect(cruiser_group* group) {
+void compute_group_rect(Picture::cruiser_group* group) {
     if (group == nullptr || group->document_canvas || emptyqueue(&group->children)) return;
     bool first = true;
     Rect joined{0, 0, 0, 0};
     for (Utility::queue* link = group->children.next; link != &group->children; link = link->next) {
-        cruiser* member = cruiser::FromLink(link);
-        if (is_container(member)) compute_group_rect(static_cast<cruiser_group*>(member));
+        Picture::cruiser* member = Picture::cruiser::FromLink(link);
+        if (is_container(member)) compute_group_rect(static_cast<Picture::cruiser_group*>(member));
         joined = first ? member->bounds : join_rects(joined, member->bounds);
         first = false;
     }
-    group->bounds = group->kind == kCruiserGroup || rect_is_empty(group->bounds) ? joined : join_rects(group->bounds, joined);
+    group->bounds = group->kind == Picture::kCruiserGroup || rect_is_empty(group->bounds) ? joined : join_rects(group->bounds, joined);
 }
 
-void translate_group(cruiser* item, short dh, short dv) {
+void translate_group(Picture::cruiser* item, short dh, short dv) {
     if (item == nullptr) return;
-    if (item->kind == kCruiserText &&
-        TextLayerMoves::get().translate_text(static_cast<text_cruiser*>(item), dh, dv))
+    if (item->kind == Picture::kCruiserText &&
+        TextLayerMoves::get().translate_text(static_cast<Picture::text_cruiser*>(item), dh, dv))
         return;
     item->h = int16_t(item->h + dh);
     item->v = int16_t(item->v + dv);
     item->bounds = Rect{int16_t(item->bounds.top + dv), int16_t(item->bounds.left + dh),
                         int16_t(item->bounds.bottom + dv), int16_t(item->bounds.right + dh)};
-    if (item->kind == kCruiserImage)
-        if (auto* l = dynamic_cast<layer*>(item); l && l->is_floating) normalize_layer_border(l);
+    if (item->kind == Picture::kCruiserImage)
+        if (auto* l = dynamic_cast<Picture::layer*>(item); l && l->is_floating) normalize_layer_border(l);
     if (Utility::queue* members = members_of(item))
         for (Utility::queue* link = members->next; link != members; link = link->next)
-            translate_group(cruiser::FromLink(link), dh, dv);
+            translate_group(Picture::cruiser::FromLink(link), dh, dv);
 }
 
-bool cruiser_has_transparency(cruiser* item) {
+bool cruiser_has_transparency(Picture::cruiser* item) {
     if (item == nullptr) return false;
-    if (item->flags & kCruiserHidden) return true;
-    if (item->kind == kCruiserGroup) return false;
-    if (item->kind == kCruiserShape) {
-        auto* s = static_cast<shape*>(item);
+    if (item->flags & Picture::kCruiserHidden) return true;
+    if (item->kind == Picture::kCruiserGroup) return false;
+    if (item->kind == Picture::kCruiserShape) {
+        auto* s = static_cast<Picture::shape*>(item);
         const int fill_method = int((item->flags >> 20) & 0x3F);
-        return ((item->flags & kCruiserHasFill) && s->fill_opacity != -1) ||
-               ((item->flags & kCruiserHasStroke) && s->stroke_opacity != -1) ||
+        return ((item->flags & Picture::kCruiserHasFill) && s->fill_opacity != -1) ||
+               ((item->flags & Picture::kCruiserHasStroke) && s->stroke_opacity != -1) ||
                (fill_method != 0 && fill_method != 8);
     }
-    if (item->kind == kCruiserText) return true; // the text's opacities belong to the text layer
-    auto* l = dynamic_cast<layer*>(item);
+    if (item->kind == Picture::kCruiserText) return true; // the text's opacities belong to the text layer
+    auto* l = dynamic_cast<Picture::layer*>(item);
     if (l == nullptr) return item->view_mask;
     return l->opacity != 0xFFFF || l->composite_method != 0 || item->view_mask;
 }
 
 bool group_legal() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     return c != nullptr && count_selected_floaters(c) > 1;
 }
 
 bool ungroup_legal() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || count_selected_floaters(c) == 0) return false;
     for (Utility::queue* link = c->children.next; link != &c->children; link = link->next) {
-        cruiser* item = cruiser::FromLink(link);
-        if (item->kind == kCruiserGroup && item->selected) return true;
+        Picture::cruiser* item = Picture::cruiser::FromLink(link);
+        if (item->kind == Picture::kCruiserGroup && item->selected) return true;
     }
     return false;
 }
@@ -157,8 +157,8 @@ namespace {
 // Puts a new layer in the tree: on top, or above the current layer (above the
 // image layer that holds it when it floats inside one), or at the bottom when
 // there is no current layer.
-void PlaceLayer(canvas* c, cruiser* item, bool respect_order) {
-    cruiser* current = c->selected_cruiser;
+void PlaceLayer(Picture::canvas* c, Picture::cruiser* item, bool respect_order) {
+    Picture::cruiser* current = c->selected_cruiser;
     if (!respect_order) {
         append_cruiser(&c->children, item);
         return;
@@ -167,29 +167,29 @@ void PlaceLayer(canvas* c, cruiser* item, bool respect_order) {
         insqueue(&c->children, &item->link);
         return;
     }
-    cruiser* below = current;
-    cruiser_group* holder = find_tightest_enclosing_group(c, current);
-    if (holder && holder != c && holder->kind == kCruiserImage && current->kind == kCruiserImage) below = holder;
+    Picture::cruiser* below = current;
+    Picture::cruiser_group* holder = find_tightest_enclosing_group(c, current);
+    if (holder && holder != c && holder->kind == Picture::kCruiserImage && current->kind == Picture::kCruiserImage) below = holder;
     Utility::insqueue(&below->link, &item->link);
     current->selected = false;
 }
 
 } // namespace
 
-cruiser* create_floater(LayersModel& model, canvas* c, int x, int y, int width, int height,
+Picture::cruiser* create_floater(LayersModel& model, Picture::canvas* c, int x, int y, int width, int height,
                         const new_layer_options& options) {
     if (c == nullptr || width < 1 || height < 1) return nullptr;
     Rect r{int16_t(y), int16_t(x), int16_t(y + height), int16_t(x + width)};
     if (options.watercolor) {
-        layer* l = WaterColorLayers::get().make(c, r);
+        Picture::layer* l = WaterColorLayers::get().make(c, r);
         if (l == nullptr || !insert_floater(model, c, l, options)) return nullptr;
         return l;
     }
-    layer* l = make_floating_picture(c, &r, options.fill, options.exact_bounds, options.offset_h,
+    Picture::layer* l = Picture::make_floating_picture(c, &r, options.fill, options.exact_bounds, options.offset_h,
                                      options.offset_v, false);
     if (l == nullptr) return nullptr;
     l->bounds = r;
-    l->kind = kCruiserImage;
+    l->kind = Picture::kCruiserImage;
     l->depth = 1;
     l->h = int16_t(x - l->frame_h);
     l->v = int16_t(y - l->frame_v);
@@ -198,7 +198,7 @@ cruiser* create_floater(LayersModel& model, canvas* c, int x, int y, int width, 
     return l;
 }
 
-bool insert_floater(LayersModel& model, canvas* c, layer* l, const new_layer_options& options) {
+bool insert_floater(LayersModel& model, Picture::canvas* c, Picture::layer* l, const new_layer_options& options) {
     if (c == nullptr || l == nullptr) return false;
     if (options.name_it) name_this_layer(l, c);
     // The undo step opens before the tree changes; without it nothing is inserted.
@@ -209,7 +209,7 @@ bool insert_floater(LayersModel& model, canvas* c, layer* l, const new_layer_opt
     PlaceLayer(c, l, options.respect_order);
     if (options.undoable) {
         add_undo_insert(l, nullptr, c);
-        done_with_undo();
+        Picture::done_with_undo();
         if (options.record) rec_create_floater(options.watercolor, l->bounds);
     }
     model.layers_changed(c);
@@ -218,8 +218,8 @@ bool insert_floater(LayersModel& model, canvas* c, layer* l, const new_layer_opt
     return true;
 }
 
-cruiser* do_new_floater(LayersModel& model, bool respect_order, bool watercolor) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+Picture::cruiser* do_new_floater(LayersModel& model, bool respect_order, bool watercolor) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return nullptr;
     // The selection rectangle when a plain rectangle selection is shown or a
     // layer is current; otherwise the whole canvas.
@@ -231,7 +231,7 @@ cruiser* do_new_floater(LayersModel& model, bool respect_order, bool watercolor)
     options.respect_order = respect_order;
     options.watercolor = watercolor;
     options.record = true;
-    cruiser* made = create_floater(model, c, r.left, r.top, r.right - r.left, r.bottom - r.top, options);
+    Picture::cruiser* made = create_floater(model, c, r.left, r.top, r.right - r.left, r.bottom - r.top, options);
     if (made == nullptr) stop_alert(590);
     return made;
 }

@@ -7,7 +7,9 @@
 #include "picture/picture.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Layers {
 
@@ -19,7 +21,7 @@ class IWaterColorLayers {
 public:
     virtual ~IWaterColorLayers() = default;
     // A new dry watercolour layer over `r` (canvas pixels), in no list.
-    virtual layer* make(canvas*, const Rect&) { return nullptr; }
+    virtual Picture::layer* make(Picture::canvas*, const Rect&) { return nullptr; }
 };
 using WaterColorLayers = Registered<IWaterColorLayers>;
 
@@ -29,9 +31,9 @@ class ILiquidInkLayerMaker {
 public:
     virtual ~ILiquidInkLayerMaker() = default;
     // A new liquid-ink layer without ink over `r` (canvas pixels), in no list.
-    virtual layer* make(canvas*, const Rect&) { return nullptr; }
+    virtual Picture::layer* make(Picture::canvas*, const Rect&) { return nullptr; }
     // A copy takes the source layer's own settings (threshold, relief, light).
-    virtual void copy_settings(const layer& /*from*/, layer& /*to*/) {}
+    virtual void copy_settings(const Picture::layer& /*from*/, Picture::layer& /*to*/) {}
 };
 using LiquidInkLayerMaker = Registered<ILiquidInkLayerMaker>;
 
@@ -42,7 +44,7 @@ public:
     virtual ~ITextLayerMoves() = default;
     // Moves the text by whole pixels and bounds the layer again; false when
     // the layer has no text to move.
-    virtual bool translate_text(text_cruiser*, short /*dh*/, short /*dv*/) { return false; }
+    virtual bool translate_text(Picture::text_cruiser*, short /*dh*/, short /*dv*/) { return false; }
 };
 using TextLayerMoves = Registered<ITextLayerMoves>;
 
@@ -51,23 +53,23 @@ using TextLayerMoves = Registered<ITextLayerMoves>;
 // that the names of the items inside `scope` (at any depth) carry between the
 // template's text before and after its first "%d"; with a null scope the
 // number is 1. A template without "%d" is returned as it is.
-std::string next_numbered_name(cruiser_group* scope, const std::string& name_template);
+std::string next_numbered_name(Picture::cruiser_group* scope, const std::string& name_template);
 // The same into `out`; `out` is left alone for a template without "%d".
-void set_cruiser_name_to_highest_number(cruiser_group* scope, const TKvoStringUTF8& base,
+void set_cruiser_name_to_highest_number(Picture::cruiser_group* scope, const TKvoStringUTF8& base,
                                         TKvoStringUTF8& out);
 // A new image, watercolour or liquid-ink layer takes its default numbered name
 // from the program's string list (entries 239, 631, 624 of list 1).
-void name_this_layer(cruiser* item, canvas* c);
+void name_this_layer(Picture::cruiser* item, Picture::canvas* c);
 
 // ---- bounds
 // A group's bounds become the union of its members' (recomputed first for
 // nested containers); an image layer holding members only grows to include
 // them; a whole picture and an empty group keep theirs.
-void compute_group_rect(cruiser_group* group);
+void compute_group_rect(Picture::cruiser_group* group);
 // Moves an item and everything inside it; image layers keep their border,
 // a text layer's text moves with it.
-void translate_group(cruiser* item, short dh, short dv);
-bool cruiser_has_transparency(cruiser* item);
+void translate_group(Picture::cruiser* item, short dh, short dv);
+bool cruiser_has_transparency(Picture::cruiser* item);
 // More than one listed item selected; a selected group at the top level.
 bool group_legal();
 bool ungroup_legal();
@@ -88,16 +90,16 @@ struct new_layer_options {
 // named, selected and recorded for undo as asked; null when it can't be made
 // (nothing is inserted then and no undo step is opened). A watercolour layer
 // is made by the wet-media area that registers IWaterColorLayers.
-cruiser* create_floater(LayersModel& model, canvas* c, int x, int y, int width, int height,
+Picture::cruiser* create_floater(LayersModel& model, Picture::canvas* c, int x, int y, int width, int height,
                         const new_layer_options& options);
 // Places a layer made elsewhere in the tree as create_floater places its own:
 // named, recorded for undo and selected as the options ask. False, with the
 // layer disposed of, when the undo step can't be opened.
-bool insert_floater(LayersModel& model, canvas* c, layer* l, const new_layer_options& options);
+bool insert_floater(LayersModel& model, Picture::canvas* c, Picture::layer* l, const new_layer_options& options);
 // An empty image layer over the whole canvas (or the current layer's
 // selection rectangle) on the main canvas, as the New Layer command makes it,
 // recorded as a create_floater token; alert 590 and null when it can't be
 // made.
-cruiser* do_new_floater(LayersModel& model, bool respect_order, bool watercolor = false);
+Picture::cruiser* do_new_floater(LayersModel& model, bool respect_order, bool watercolor = false);
 
 } // namespace Zantiq::Orvella::Layers

@@ -8,37 +8,37 @@
 
 namespace Zantiq::Orvella::Layers {
 
-void DestroyLMCache(cruiser* item) {
+void DestroyLMCache(Picture::cruiser* item) {
     if (item == nullptr || item->lm_cache == nullptr) return;
-    picture* cache = item->lm_cache;
+    Picture::picture* cache = item->lm_cache;
     cache->mask = nullptr; // the item's own mask was only lent to it
     dispose_picture(cache);
     item->lm_cache = nullptr;
     item->cache_dirty = true;
 }
 
-picture* CreateLMCache(cruiser* item) {
+Picture::picture* CreateLMCache(Picture::cruiser* item) {
     if (item == nullptr) return nullptr;
     DestroyLMCache(item);
-    if (item->kind == kCruiserImage) return static_cast<picture*>(item);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    if (item->kind == Picture::kCruiserImage) return static_cast<Picture::picture*>(item);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return nullptr;
     Rect r = item->bounds;
-    layer* cache = make_floating_picture(c, &r, 0xFF000000u, false, 50, 50, true);
+    Picture::layer* cache = Picture::make_floating_picture(c, &r, 0xFF000000u, false, 50, 50, true);
     if (cache == nullptr) return nullptr;
     const bool view_mask = item->view_mask;
     item->view_mask = false;
     cache->h = int16_t(item->bounds.left - cache->frame_h);
     cache->v = int16_t(item->bounds.top - cache->frame_v);
     cache->bounds = item->bounds;
-    if (c->depth_db.valid()) Registered<IMediaState>::get().create_impasto_db(cache);
+    if (c->depth_db.valid()) Registered<Picture::IMediaState>::get().create_impasto_db(cache);
     if (!collapse_proc(item, cache, false)) {
         // A cache missing part of the item would show wrong pixels: none.
         item->view_mask = view_mask;
         dispose_picture(cache);
         return nullptr;
     }
-    if (item->kind == kCruiserShape) cache->composite_method = int16_t((item->flags >> 26) & 0x3F);
+    if (item->kind == Picture::kCruiserShape) cache->composite_method = int16_t((item->flags >> 26) & 0x3F);
     cache->selected = item->selected;
     cache->name = item->name;
     cache->depth = item->depth;

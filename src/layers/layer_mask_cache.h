@@ -11,9 +11,9 @@ namespace Zantiq::Orvella::Layers {
 // stays in lm_cache); otherwise a new picture over the item's bounds on the
 // main canvas. Null when the picture can't be made or the item could not be
 // merged into it whole.
-picture* CreateLMCache(cruiser* item);
+Picture::picture* CreateLMCache(Picture::cruiser* item);
 // Releases the cache (not the item's layer mask, which the window lends it)
 // and marks it to be rebuilt.
-void DestroyLMCache(cruiser* item);
+void DestroyLMCache(Picture::cruiser* item);
 
 } // namespace Zantiq::Orvella::Layers

@@ -25,7 +25,7 @@ bool Overlap(const Rect& a, const Rect& b) {
 }
 
 // The link after which the layer goes, or null when it stays where it is.
-Utility::queue* Destination(Utility::queue* head, cruiser* item, StackMove move) {
+Utility::queue* Destination(Utility::queue* head, Picture::cruiser* item, StackMove move) {
     Utility::queue* self = &item->link;
     switch (move) {
     case StackMove::front:
@@ -34,11 +34,11 @@ Utility::queue* Destination(Utility::queue* head, cruiser* item, StackMove move)
         return head->next == self ? nullptr : head;
     case StackMove::forward:
         for (Utility::queue* q = self->next; q != head; q = q->next)
-            if (Overlap(item->bounds, cruiser::FromLink(q)->bounds)) return q;
+            if (Overlap(item->bounds, Picture::cruiser::FromLink(q)->bounds)) return q;
         return head->prev == self ? nullptr : head->prev;
     case StackMove::backward:
         for (Utility::queue* q = self->prev; q != head; q = q->prev)
-            if (Overlap(item->bounds, cruiser::FromLink(q)->bounds)) return q->prev;
+            if (Overlap(item->bounds, Picture::cruiser::FromLink(q)->bounds)) return q->prev;
         return head->next == self ? nullptr : head;
     }
     return nullptr;
@@ -63,7 +63,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<OrderLine> kForwardBackwardLine =
     OrderDescriptor(kForwardBackwardToken, "floating_forward_one", "floating_backward_one");
 
 bool Replay(bool first, bool two_ends) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
     const StackMove move = two_ends ? (first ? StackMove::front : StackMove::back)
                                     : (first ? StackMove::forward : StackMove::backward);
@@ -74,11 +74,11 @@ bool Replay(bool first, bool two_ends) {
 
 } // namespace
 
-bool move_in_stack(canvas* c, StackMove move) {
+bool move_in_stack(Picture::canvas* c, StackMove move) {
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
-    cruiser* item = c->selected_cruiser;
+    Picture::cruiser* item = c->selected_cruiser;
     if (item->link.next == nullptr) return false;
-    cruiser_group* group = containing_group_of(item);
+    Picture::cruiser_group* group = containing_group_of(item);
     if (group == nullptr) return false;
     Utility::queue* head = &group->children;
     Utility::queue* after = Destination(head, item, move);
@@ -87,8 +87,8 @@ bool move_in_stack(canvas* c, StackMove move) {
     if (after == nullptr || after == item->link.prev) return false;
     const bool two_ends = move == StackMove::front || move == StackMove::back;
     const short token = two_ends ? kFrontBackToken : kForwardBackwardToken;
-    if (!init_other_undo(c, undo_op::layer_order, token, false)) return false;
-    if (undo_stack_entry* e = newest_undo_entry(c)) {
+    if (!init_other_undo(c, Picture::undo_op::layer_order, token, false)) return false;
+    if (Picture::undo_stack_entry* e = newest_undo_entry(c)) {
         e->layer_ = item;
         e->place = item->link.prev;
         // The four moves share two codes: the entry reads as the command (in
@@ -99,10 +99,10 @@ bool move_in_stack(canvas* c, StackMove move) {
     }
     Utility::remqueue(&item->link);
     insqueue(after, &item->link);
-    done_with_undo();
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::done_with_undo();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     model.set_floating_picture(c, item, true, true);
-    Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, item, nullptr);
     model.redo_flo_list();
     c->changes = true;
     rec_token_and_flags(token, move == StackMove::front || move == StackMove::forward ? 1 : 0);

@@ -7,14 +7,16 @@
 
 struct session_channel;
 struct token_header;
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Layers {
 
 enum class StackMove { front, back, forward, backward };
 
 // Moves the canvas's current layer; true when the order changed.
-bool move_in_stack(canvas* c, StackMove move);
+bool move_in_stack(Picture::canvas* c, StackMove move);
 
 // Script tokens 94 (floating_bring_to_front / floating_send_to_back) and 95
 // (floating_forward_one / floating_backward_one).

@@ -4,10 +4,12 @@
 // then nothing is reported.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class layer;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Layers {
 
@@ -16,7 +18,7 @@ namespace Zantiq::Orvella::Layers {
 // picture, 8 for a reference layer, 9 for an item held inside a non-group
 // layer below the top level of the main canvas (a floating selection). A null
 // layer is 0.
-int cruiser_panel_kind(cruiser* item);
+int cruiser_panel_kind(Picture::cruiser* item);
 
 // The text property bar, which follows the current layer.
 class ITextBar {
@@ -30,25 +32,25 @@ public:
     virtual ~ILayerView() = default;
     // An item (or the canvas itself) became or stopped being the current,
     // selected layer.
-    virtual void selection_changed(canvas*, cruiser*) {}
+    virtual void selection_changed(Picture::canvas*, Picture::cruiser*) {}
     // A layer entered a list at an index counted from the top of its parent's
     // list; a layer left the document's tree.
-    virtual void item_inserted(canvas*, cruiser*, int /*index*/) {}
-    virtual void item_removed(canvas*, cruiser*) {}
+    virtual void item_inserted(Picture::canvas*, Picture::cruiser*, int /*index*/) {}
+    virtual void item_removed(Picture::canvas*, Picture::cruiser*) {}
     // The list's height in pixels and its thumbnails' size (no list: 0), and
     // the first row the list shows for a canvas.
     virtual int list_height() { return 0; }
     virtual int thumbnail_size() { return 0; }
-    virtual int first_visible_row(canvas*) { return 0; }
-    virtual void set_first_visible_row(canvas*, int) {}
+    virtual int first_visible_row(Picture::canvas*) { return 0; }
+    virtual void set_first_visible_row(Picture::canvas*, int) {}
 
-    virtual void removeFromLayerView(cruiser*) {}
-    virtual void DisposeWrapperForCruiser(cruiser*) {}
+    virtual void removeFromLayerView(Picture::cruiser*) {}
+    virtual void DisposeWrapperForCruiser(Picture::cruiser*) {}
     // The current layer or the structure of a canvas's list changed.
-    virtual void layers_changed(canvas*) {}
-    virtual void RunClear(canvas*) {}
-    virtual void RunPrivateChanged(layer*) {}
-    virtual void RunCreateRawLayer(canvas*, cruiser*) {}
+    virtual void layers_changed(Picture::canvas*) {}
+    virtual void RunClear(Picture::canvas*) {}
+    virtual void RunPrivateChanged(Picture::layer*) {}
+    virtual void RunCreateRawLayer(Picture::canvas*, Picture::cruiser*) {}
     // The layer controls follow the current layer; an opacity is shown.
     virtual void flo_reset(bool) {}
     virtual void set_floater_opacity(int) {}
@@ -56,7 +58,7 @@ public:
     // to a layer's path selections again (undo puts the value back first).
     virtual void set_floater_feather(int) {}
     virtual int floater_feather() { return 0; }
-    virtual void new_feather_value(picture*, int, bool) {}
+    virtual void new_feather_value(Picture::picture*, int, bool) {}
 };
 
 } // namespace Zantiq::Orvella::Layers

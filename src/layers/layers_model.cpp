@@ -41,19 +41,19 @@ std::unique_ptr<LayersModel>& InstalledSlot() {
 
 // ---------------------------------------------------------------- the current layer
 
-void LayersModel::set_floating_picture(canvas* c, cruiser* item, bool deselect_previous, bool finalize_wet) {
+void LayersModel::set_floating_picture(Picture::canvas* c, Picture::cruiser* item, bool deselect_previous, bool finalize_wet) {
     if (c == nullptr) return;
-    if (!Registered<IUndoServices>::get().AcceptStateChange(842)) return;
-    cruiser* old = c->selected_cruiser;
+    if (!Registered<Picture::IUndoServices>::get().AcceptStateChange(842)) return;
+    Picture::cruiser* old = c->selected_cruiser;
     if (item != old && finalize_wet) {
         // The running watercolour settles into its layer before another is current.
-        Registered<ILatticeWatercolor>::get().Finalize(true, false);
+        Registered<Picture::ILatticeWatercolor>::get().Finalize(true, false);
         old = c->selected_cruiser;
     }
     if (c->undo_in_progress == 0 && !script_playback().playback_suspend_broadcasting && old != nullptr &&
         item != old && GetCruiserType(old) == 9) {
         // A floating selection inside a layer goes down onto it first.
-        if (Registered<ISelections>::get().drop_floater_on_layer(c, old, false)) {
+        if (Registered<Picture::ISelections>::get().drop_floater_on_layer(c, old, false)) {
             removeFromLayerView(old);
             DisposeWrapperForCruiser(old);
         }
@@ -84,14 +84,14 @@ void LayersModel::set_floating_picture(canvas* c, cruiser* item, bool deselect_p
         }
         layers_changed(c);
     }
-    if (c == canvas::GetCanvasMainBuffer()) mActive = item;
+    if (c == Picture::canvas::GetCanvasMainBuffer()) mActive = item;
     Registered<ITextBar>::get().Update();
 }
 
-void LayersModel::set_active_cruiser(cruiser* item) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+void LayersModel::set_active_cruiser(Picture::cruiser* item) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    cruiser* before = c->selected_cruiser;
+    Picture::cruiser* before = c->selected_cruiser;
     c->set_selected_cruiser(item == c ? nullptr : item);
     mActive = item;
     ILayerView& view = Registered<ILayerView>::get();
@@ -101,97 +101,97 @@ void LayersModel::set_active_cruiser(cruiser* item) {
 }
 
 void LayersModel::reset_active_cruiser() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     mActive = c->selected_cruiser ? c->selected_cruiser : c;
 }
 
 // ---------------------------------------------------------------- groups
 
-cruiser* LayersModel::outermost_enclosing_group(canvas* c, cruiser* item) {
+Picture::cruiser* LayersModel::outermost_enclosing_group(Picture::canvas* c, Picture::cruiser* item) {
     return outermost_enclosing_group_in(c, item);
 }
 
-cruiser_group* LayersModel::find_tightest_enclosing_group(cruiser_group* root, cruiser* item) {
+Picture::cruiser_group* LayersModel::find_tightest_enclosing_group(Picture::cruiser_group* root, Picture::cruiser* item) {
     return Layers::find_tightest_enclosing_group(root, item);
 }
 
-void LayersModel::compute_group_rect(cruiser_group* group) { Layers::compute_group_rect(group); }
+void LayersModel::compute_group_rect(Picture::cruiser_group* group) { Layers::compute_group_rect(group); }
 
-void LayersModel::add_delta_group(cruiser* item, short dh, short dv) { translate_group(item, dh, dv); }
+void LayersModel::add_delta_group(Picture::cruiser* item, short dh, short dv) { translate_group(item, dh, dv); }
 
-void LayersModel::translate_floater(cruiser* item, short dh, short dv, const Rect&) {
+void LayersModel::translate_floater(Picture::cruiser* item, short dh, short dv, const Rect&) {
     add_delta_group(item, dh, dv);
 }
 
 void LayersModel::deselect_all_items() {
-    deselect_all_floating_selections(canvas::GetCanvasMainBuffer());
+    deselect_all_floating_selections(Picture::canvas::GetCanvasMainBuffer());
 }
 
 // With `report`, the panel shows the layers no longer selected.
-void LayersModel::deselect_floater(canvas* c, bool report) {
+void LayersModel::deselect_floater(Picture::canvas* c, bool report) {
     deselect_all_floating_selections(c);
     if (report) layers_changed(c);
 }
 
 // ---------------------------------------------------------------- the layers panel
 
-int LayersModel::GetCruiserType(cruiser* item) { return cruiser_panel_kind(item); }
-void LayersModel::removeFromLayerView(cruiser* item) { Registered<ILayerView>::get().removeFromLayerView(item); }
-void LayersModel::DisposeWrapperForCruiser(cruiser* item) {
+int LayersModel::GetCruiserType(Picture::cruiser* item) { return cruiser_panel_kind(item); }
+void LayersModel::removeFromLayerView(Picture::cruiser* item) { Registered<ILayerView>::get().removeFromLayerView(item); }
+void LayersModel::DisposeWrapperForCruiser(Picture::cruiser* item) {
     Registered<ILayerView>::get().DisposeWrapperForCruiser(item);
 }
 // Every change of a document's layer list or of a layer's attributes ends
 // here: a current layer that is no longer in the document (an undone
 // insertion, a redone drop) gives way to the canvas, the layers panel reads
 // the list again and the whole view is recomposited.
-void LayersModel::layers_changed(canvas* c) {
+void LayersModel::layers_changed(Picture::canvas* c) {
     if (c != nullptr && c->selected_cruiser != nullptr &&
         find_tightest_enclosing_group(c, c->selected_cruiser) == nullptr) {
         c->selected_cruiser->selected = false;
         c->set_selected_cruiser(nullptr);
         c->selected = true;
         c->floating_flag1 = c->floating_flag2 = false;
-        if (c == canvas::GetCanvasMainBuffer()) mActive = nullptr;
+        if (c == Picture::canvas::GetCanvasMainBuffer()) mActive = nullptr;
         flo_reset(true);
     }
     Registered<ILayerView>::get().layers_changed(c);
     if (c != nullptr) c->Invalidate();
 }
 
-void LayersModel::redo_flo_list() { layers_changed(canvas::GetCanvasMainBuffer()); }
-cruiser* LayersModel::duplicate_cruiser(cruiser* item, Rect* r) { return Layers::duplicate_cruiser(nullptr, item, r); }
-cruiser* LayersModel::duplicate_layer_blank(cruiser* item, Rect* r) { return Layers::duplicate_layer_blank(item, r); }
+void LayersModel::redo_flo_list() { layers_changed(Picture::canvas::GetCanvasMainBuffer()); }
+Picture::cruiser* LayersModel::duplicate_cruiser(Picture::cruiser* item, Rect* r) { return Layers::duplicate_cruiser(nullptr, item, r); }
+Picture::cruiser* LayersModel::duplicate_layer_blank(Picture::cruiser* item, Rect* r) { return Layers::duplicate_layer_blank(item, r); }
 void LayersModel::flo_reset(bool rebuild) { Registered<ILayerView>::get().flo_reset(rebuild); }
 void LayersModel::set_floater_opacity(int value) { Registered<ILayerView>::get().set_floater_opacity(value); }
 void LayersModel::set_floater_feather(int value) { Registered<ILayerView>::get().set_floater_feather(value); }
 int LayersModel::floater_feather() { return Registered<ILayerView>::get().floater_feather(); }
-void LayersModel::new_feather_value(picture* p, int feather, bool undo) {
+void LayersModel::new_feather_value(Picture::picture* p, int feather, bool undo) {
     Registered<ILayerView>::get().new_feather_value(p, feather, undo);
 }
-void LayersModel::RunClear(canvas* c) { Registered<ILayerView>::get().RunClear(c); }
-void LayersModel::RunPrivateChanged(layer* l) { Registered<ILayerView>::get().RunPrivateChanged(l); }
-void LayersModel::RunCreateRawLayer(canvas* c, cruiser* item) {
+void LayersModel::RunClear(Picture::canvas* c) { Registered<ILayerView>::get().RunClear(c); }
+void LayersModel::RunPrivateChanged(Picture::layer* l) { Registered<ILayerView>::get().RunPrivateChanged(l); }
+void LayersModel::RunCreateRawLayer(Picture::canvas* c, Picture::cruiser* item) {
     Registered<ILayerView>::get().RunCreateRawLayer(c, item);
 }
 
 // ---------------------------------------------------------------- composited rows
 
-bool LayersModel::pb_get_composited(canvas* c, int row, int column, int count, unsigned int* dst) {
+bool LayersModel::pb_get_composited(Picture::canvas* c, int row, int column, int count, unsigned int* dst) {
     return mRows.pb_get_composited(c, row, column, count, dst, false, false, false);
 }
 
-bool LayersModel::pb_get_composited_below_floater(canvas* c, cruiser* layer, int row, int column,
+bool LayersModel::pb_get_composited_below_floater(Picture::canvas* c, Picture::cruiser* layer, int row, int column,
                                                   int count, unsigned int* dst) {
     return mRows.pb_get_composited_below_floater(c, layer, row, column, count, dst);
 }
 
-bool LayersModel::pb_get_layer_rendered(canvas* c, picture* p, int row, int column, int count,
+bool LayersModel::pb_get_layer_rendered(Picture::canvas* c, Picture::picture* p, int row, int column, int count,
                                         unsigned int* dst) {
     return mRows.pb_get_layer_rendered(c, p, row, column, count, dst);
 }
 
-void LayersModel::float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask) {
+void LayersModel::float_combine_setup(Picture::cruiser* item, bool keep_alpha, bool no_view_mask) {
     Layers::float_combine_setup(item, keep_alpha, no_view_mask);
 }
 
@@ -202,8 +202,8 @@ bool composite_init() {
         if (!made->rows().init()) return false;
         slot = std::move(made);
     }
-    Registered<ILayersModel>::set(slot.get());
-    register_layer_undo_kinds(undo_kinds(), undo_record_kinds());
+    Registered<Picture::ILayersModel>::set(slot.get());
+    register_layer_undo_kinds(Picture::undo_kinds(), Picture::undo_record_kinds());
     attach_layer_order_script_handlers();
     attach_layer_create_tokens();
     return true;
@@ -213,29 +213,29 @@ LayersModel* installed_model() { return InstalledSlot().get(); }
 
 // ---------------------------------------------------------------- layer objects and selection
 
-cruiser_group* make_empty_cruiser_group() {
-    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
+Picture::cruiser_group* make_empty_cruiser_group() {
+    Picture::IDocumentWindows& windows = Registered<Picture::IDocumentWindows>::get();
     windows.set_cursor(4);
-    auto* group = new cruiser_group;
-    group->kind = kCruiserGroup;
+    auto* group = new Picture::cruiser_group;
+    group->kind = Picture::kCruiserGroup;
     windows.set_cursor(-1);
     return group;
 }
 
-void deselect_all_floating_selections(canvas* c) {
+void deselect_all_floating_selections(Picture::canvas* c) {
     if (c == nullptr) return;
-    for_all_floaters_including_group(c, [](cruiser* item) { item->selected = false; });
+    for_all_floaters_including_group(c, [](Picture::cruiser* item) { item->selected = false; });
 }
 
 void select_all_floating_selections(LayersModel& model) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    model.set_floating_picture(c, emptyqueue(&c->children) ? nullptr : cruiser::FromLink(c->children.prev),
+    model.set_floating_picture(c, emptyqueue(&c->children) ? nullptr : Picture::cruiser::FromLink(c->children.prev),
                                true, true);
     ListWalk walk;
     walk.traverse(
         c,
-        [](cruiser_group*, cruiser* item, int, int) {
+        [](Picture::cruiser_group*, Picture::cruiser* item, int, int) {
             item->selected = true;
             return true;
         },
@@ -243,39 +243,39 @@ void select_all_floating_selections(LayersModel& model) {
     model.layers_changed(c);
 }
 
-Rect cruiser_inval_rect(cruiser* item) {
+Rect cruiser_inval_rect(Picture::cruiser* item) {
     if (item == nullptr) return Rect{0, 0, 0, 0};
     Rect r = item->bounds;
-    if (item->kind == kCruiserShape)
+    if (item->kind == Picture::kCruiserShape)
         r = Rect{int16_t(r.top - 5), int16_t(r.left - 5), int16_t(r.bottom + 5), int16_t(r.right + 5)};
     return r;
 }
 
-Utility::queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect) {
-    return group_selected_floating_pictures(group, rect, [] { return new (std::nothrow) undo_moved_layer; });
+Utility::queue* group_selected_floating_pictures(Picture::cruiser_group* group, Rect* rect) {
+    return group_selected_floating_pictures(group, rect, [] { return new (std::nothrow) Picture::undo_moved_layer; });
 }
 
 Utility::queue*
-group_selected_floating_pictures(cruiser_group* group, Rect* rect,
-                                 const std::function<undo_moved_layer*()>& allocate) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+group_selected_floating_pictures(Picture::cruiser_group* group, Rect* rect,
+                                 const std::function<Picture::undo_moved_layer*()>& allocate) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || group == nullptr) return nullptr;
-    undo_stack_entry* entry = c->get_latest_active_undo();
+    Picture::undo_stack_entry* entry = c->get_latest_active_undo();
     // The selected items in list order (top-down), each with its undo block.
-    std::vector<cruiser*> chosen;
+    std::vector<Picture::cruiser*> chosen;
     ListWalk walk;
     walk.traverse(
         c,
-        [&](cruiser_group*, cruiser* item, int, int) {
+        [&](Picture::cruiser_group*, Picture::cruiser* item, int, int) {
             if (item->selected && item != group) chosen.push_back(item);
             return true;
         },
         1);
     if (chosen.empty()) return nullptr;
-    std::vector<std::unique_ptr<undo_moved_layer>> blocks;
+    std::vector<std::unique_ptr<Picture::undo_moved_layer>> blocks;
     if (entry != nullptr) {
         for (size_t i = 0; i < chosen.size(); ++i) {
-            std::unique_ptr<undo_moved_layer> block(allocate());
+            std::unique_ptr<Picture::undo_moved_layer> block(allocate());
             // Without every record the move could not be undone: nothing moves.
             if (!block) return nullptr;
             blocks.push_back(std::move(block));
@@ -285,10 +285,10 @@ group_selected_floating_pictures(cruiser_group* group, Rect* rect,
     Utility::queue* above = chosen.front()->link.next;
     Rect joined{0, 0, 0, 0};
     for (size_t i = 0; i < chosen.size(); ++i) {
-        cruiser* item = chosen[i];
+        Picture::cruiser* item = chosen[i];
         joined = unite_rects(joined, cruiser_inval_rect(item));
         if (entry != nullptr) {
-            undo_moved_layer* block = blocks[i].release();
+            Picture::undo_moved_layer* block = blocks[i].release();
             block->node_layer = item;
             block->node_place = item->link.prev;
             // Newest first: undo puts the lowest item back first, and each

@@ -21,32 +21,32 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Layers {
 
-bool commit_all_dialog(cruiser* item) {
+bool commit_all_dialog(Picture::cruiser* item) {
     return item == nullptr || CommitConfirmation::get().confirm_commit(item);
 }
 
-bool rasterize_layers_list(const std::vector<cruiser*>& items, std::vector<picture*>& pictures,
-                           std::vector<picture*>& temporaries) {
+bool rasterize_layers_list(const std::vector<Picture::cruiser*>& items, std::vector<Picture::picture*>& pictures,
+                           std::vector<Picture::picture*>& temporaries) {
     if (items.empty()) return false;
     const size_t before = pictures.size();
-    auto keep = [&](layer* made) {
+    auto keep = [&](Picture::layer* made) {
         if (made == nullptr) return;
         pictures.push_back(made);
         temporaries.push_back(made);
     };
     IVectorLayers& vectors = VectorLayers::get();
-    for (cruiser* item : items) {
+    for (Picture::cruiser* item : items) {
         if (item == nullptr) continue;
-        if (auto* l = dynamic_cast<layer*>(item)) {
+        if (auto* l = dynamic_cast<Picture::layer*>(item)) {
             pictures.push_back(l);
-        } else if (auto* t = dynamic_cast<text_cruiser*>(item)) {
+        } else if (auto* t = dynamic_cast<Picture::text_cruiser*>(item)) {
             text_rendering out;
             if (vectors.rasterize_text(t, TKvoStringUTF8("tmp-raster"), out)) {
                 keep(out.text);
                 keep(out.shadow);
             }
-        } else if (auto* s = dynamic_cast<shape*>(item)) {
-            layer *fill = nullptr, *stroke = nullptr;
+        } else if (auto* s = dynamic_cast<Picture::shape*>(item)) {
+            Picture::layer *fill = nullptr, *stroke = nullptr;
             if (vectors.rasterize_shape(s, &fill, &stroke)) {
                 keep(fill);
                 keep(stroke);
@@ -56,13 +56,13 @@ bool rasterize_layers_list(const std::vector<cruiser*>& items, std::vector<pictu
     return pictures.size() > before;
 }
 
-layer* merge_alpha_channels(canvas*, const std::vector<picture*>& pictures) {
+Picture::layer* merge_alpha_channels(Picture::canvas*, const std::vector<Picture::picture*>& pictures) {
     if (pictures.empty() || pictures.front() == nullptr) return nullptr;
     Rect all = pictures.front()->bounds;
-    for (picture* p : pictures)
+    for (Picture::picture* p : pictures)
         if (p) all = join_rects(all, p->bounds);
     if (rect_is_empty(all)) return nullptr;
-    layer* scrap = make_picture_scrap(int16_t(all.bottom - all.top), int16_t(all.right - all.left), 0xFF000000u, true);
+    Picture::layer* scrap = Picture::make_picture_scrap(int16_t(all.bottom - all.top), int16_t(all.right - all.left), 0xFF000000u, true);
     if (scrap == nullptr) return nullptr;
     scrap->h = all.left;
     scrap->v = all.top;
@@ -72,8 +72,8 @@ layer* merge_alpha_channels(canvas*, const std::vector<picture*>& pictures) {
         dispose_picture(scrap);
         return nullptr;
     }
-    for (picture* p : pictures) {
-        auto* l = dynamic_cast<layer*>(p);
+    for (Picture::picture* p : pictures) {
+        auto* l = dynamic_cast<Picture::layer*>(p);
         if (l == nullptr || !l->pixel_db.valid()) continue;
         const Rect& b = l->bounds;
         const int w = b.right - b.left;
@@ -123,7 +123,7 @@ int TilesFor(int pixels) { return (pixels + RIP::kTileSize - 1) / RIP::kTileSize
 
 } // namespace
 
-bool convert_layer_to_floater(layer* l) {
+bool convert_layer_to_floater(Picture::layer* l) {
     if (l == nullptr || !l->pixel_db.valid()) return false;
     recompute_mask_bounds(l, false);
     Rect b = l->bounds;
@@ -135,8 +135,8 @@ bool convert_layer_to_floater(layer* l) {
     std::unique_ptr<uint32_t[]> buffer(new (std::nothrow) uint32_t[size_t(std::max<int>(width, l->height))]);
     if (!buffer) return false;
     if (pv > 0 || ph > 0) {
-        for (int i = 0; i < picture::kPlanes; ++i) {
-            picture_database* plane = l->plane(i);
+        for (int i = 0; i < Picture::picture::kPlanes; ++i) {
+            Picture::picture_database* plane = l->plane(i);
             if (plane->valid() && !ShiftPlane(plane->get(), width, pv, ph, rows, columns, buffer.get()))
                 return false;
         }
@@ -147,8 +147,8 @@ bool convert_layer_to_floater(layer* l) {
     l->v = b.top;
     l->frame_h = l->frame_v = 0;
     // Whole tiles beyond the content are dropped from every plane.
-    for (int i = 0; i < picture::kPlanes; ++i) {
-        picture_database* plane = l->plane(i);
+    for (int i = 0; i < Picture::picture::kPlanes; ++i) {
+        Picture::picture_database* plane = l->plane(i);
         if (!plane->valid()) continue;
         RIP::IPictureDatabase* db = plane->get();
         const int down = std::max(tile_store::tiles_down(db) - TilesFor(rows), 0);

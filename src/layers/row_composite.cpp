@@ -32,8 +32,8 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Layers {
 
-void float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask) {
-    auto* l = dynamic_cast<layer*>(item);
+void float_combine_setup(Picture::cruiser* item, bool keep_alpha, bool no_view_mask) {
+    auto* l = dynamic_cast<Picture::layer*>(item);
     const unsigned short opacity = l ? l->opacity : 0xFFFF;
     const short method = l ? l->composite_method : 0;
     // A layer is masked by its own transparency. The masking-mode and
@@ -49,15 +49,15 @@ int set_buffer_alpha(uint32_t* span, uint8_t value, int length) {
 }
 
 // Wet paint, then marker paint, over a picture's row (the window's order).
-void apply_picture_wet_paint(picture* p, int row, int column, int count, uint32_t* pixels,
+void apply_picture_wet_paint(Picture::picture* p, int row, int column, int count, uint32_t* pixels,
                              uint32_t* scratch) {
     if (p->digital_wet == nullptr) return;
-    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
+    Picture::ICanvasDisplay& svc = Registered<Picture::ICanvasDisplay>::get();
     Rect wet;
     if (!svc.wet_rect(p, wet)) return;
     const bool layerRule = !p->document_canvas;
     const struct {
-        picture_database* db;
+        Picture::picture_database* db;
         int fringe;
     } kinds[2] = {{&p->wet_db, svc.global_wet_fringe()}, {&p->marker_db, 0}};
     for (const auto& kind : kinds) {
@@ -67,9 +67,9 @@ void apply_picture_wet_paint(picture* p, int row, int column, int count, uint32_
 }
 
 // The layer mask: the window's tiles of mask bytes, 240 rows of 960.
-void apply_layer_mask(cruiser* item, picture* p, int row, int column, int count, uint32_t* pixels,
-                      picture* companion) {
-    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
+void apply_layer_mask(Picture::cruiser* item, Picture::picture* p, int row, int column, int count, uint32_t* pixels,
+                      Picture::picture* companion) {
+    Picture::ICanvasDisplay& svc = Registered<Picture::ICanvasDisplay>::get();
     if (item == nullptr || p == nullptr || !svc.layer_mask_in_use(item)) return;
     // One row of mask values when the masks area serves rows; else the tiles.
     thread_local std::vector<uint8_t> values;
@@ -128,14 +128,14 @@ bool RowCompositor::init() {
     return true;
 }
 
-bool RowCompositor::get_wet_combined(picture* p, int row, int column, int length, uint32_t* out) {
+bool RowCompositor::get_wet_combined(Picture::picture* p, int row, int column, int length, uint32_t* out) {
     if (p == nullptr || !ready() || length < 0 || length > kMaxSpan) return false;
     if (!ReadRow(p->pixel_db, row, column, length, out)) return false;
     apply_picture_wet_paint(p, row, column, length, out, mDepth);
     return true;
 }
 
-bool RowCompositor::pb_get_composited(canvas* c, int row, int column, int length, uint32_t* out,
+bool RowCompositor::pb_get_composited(Picture::canvas* c, int row, int column, int length, uint32_t* out,
                                       bool vectors_need_raster, bool keep_alpha,
                                       bool canvas_unmasked) {
     if (c == nullptr || out == nullptr || !ready()) return false;
@@ -146,7 +146,7 @@ bool RowCompositor::pb_get_composited(canvas* c, int row, int column, int length
     s.vectors_need_raster = vectors_need_raster;
     s.keep_alpha = keep_alpha;
     std::fill(out, out + length, 0xFFFFFFFFu);
-    if (!(c->flags & kCruiserHidden)) {
+    if (!(c->flags & Picture::kCruiserHidden)) {
         if (!get_wet_combined(c, row, column, length, out)) return false;
         if (canvas_unmasked)
             for (int i = 0; i < length; ++i) out[i] |= 0xFF000000u;
@@ -158,10 +158,10 @@ bool RowCompositor::pb_get_composited(canvas* c, int row, int column, int length
     return composite(c, row, column, length, out, s);
 }
 
-bool RowCompositor::pb_get_composited_extended(canvas* c, int row, int column, int length,
+bool RowCompositor::pb_get_composited_extended(Picture::canvas* c, int row, int column, int length,
                                                uint32_t* out) {
     if (c == nullptr || out == nullptr || !ready() || length < 0 || length > kMaxSpan) return false;
-    const uint32_t background = Registered<IDocumentWindows>::get().window_background_color();
+    const uint32_t background = Registered<Picture::IDocumentWindows>::get().window_background_color();
     if (row < 0 || row >= c->height || column >= c->width || column + length <= 0) {
         std::fill(out, out + length, background);
         return true;
@@ -179,7 +179,7 @@ bool RowCompositor::pb_get_composited_extended(canvas* c, int row, int column, i
     span_state s;
     s.extended = true;
     std::fill(out, out + length, 0xFFFFFFFFu);
-    if (!(c->flags & kCruiserHidden)) {
+    if (!(c->flags & Picture::kCruiserHidden)) {
         if (!get_wet_combined(c, row, column, length, out)) return false;
     } else {
         s.hidden_canvas = true;
@@ -187,21 +187,21 @@ bool RowCompositor::pb_get_composited_extended(canvas* c, int row, int column, i
     return composite(c, row, column, length, out, s);
 }
 
-bool RowCompositor::composite(canvas* c, int row, int column, int length, uint32_t* out,
+bool RowCompositor::composite(Picture::canvas* c, int row, int column, int length, uint32_t* out,
                               span_state& s) {
     Utility::queue* head = &c->children;
     Utility::queue* first = head->next;
     // The canvas's own stroke companion lies at the bottom of its list.
-    if ((c->flags & kCruiserCompanion) && first != head) {
-        auto* companion = dynamic_cast<picture*>(cruiser::FromLink(first));
-        if (companion && !(c->flags & kCruiserHidden) &&
+    if ((c->flags & Picture::kCruiserCompanion) && first != head) {
+        auto* companion = dynamic_cast<Picture::picture*>(Picture::cruiser::FromLink(first));
+        if (companion && !(c->flags & Picture::kCruiserHidden) &&
             ReadRow(companion->pixel_db, row - companion->v, column - companion->h, length, mItem2)) {
-            Registered<ICanvasDisplay>::get().float_combine_setup(companion, false, false);
+            Registered<Picture::ICanvasDisplay>::get().float_combine_setup(companion, false, false);
             RIP::IRIP::SetCombineCoordinates(column, row);
             if (RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc()) proc(out, mItem2, short(length));
         }
     }
-    auto visit = [&](cruiser* item, cruiser* companion) {
+    auto visit = [&](Picture::cruiser* item, Picture::cruiser* companion) {
         if (s.failed) return;
         if (!composite_item(item, companion, row, column, length, out, s)) s.failed = true;
     };
@@ -221,36 +221,36 @@ bool RowCompositor::composite(canvas* c, int row, int column, int length, uint32
     return true;
 }
 
-bool RowCompositor::composite_item(cruiser* item, cruiser* companion, int row,
+bool RowCompositor::composite_item(Picture::cruiser* item, Picture::cruiser* companion, int row,
                                    int column, int length, uint32_t* out, span_state& s) {
-    if (item->flags & kCruiserHidden) return true;
-    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
-    cruiser* shown = item;
+    if (item->flags & Picture::kCruiserHidden) return true;
+    Picture::ICanvasDisplay& svc = Registered<Picture::ICanvasDisplay>::get();
+    Picture::cruiser* shown = item;
     // A vector or plug-in layer with a layer mask in use is drawn through its
     // layer-mask cache, as the window draws it.
     if (s.masks && svc.layer_mask_in_use(item) &&
-        (item->kind == kCruiserPlugin ||
-         (item->kind != kCruiserImage && item->kind != kCruiserWaterColor)))
-        if (picture* cache = svc.layer_mask_cache(item)) shown = cache;
-    if (shown->kind == kCruiserShape || shown->kind == kCruiserText) {
-        if (s.vectors_need_raster && !s.extended && !(shown->flags & kCruiserTempRaster) &&
-            !(s.text_always && shown->kind == kCruiserText))
+        (item->kind == Picture::kCruiserPlugin ||
+         (item->kind != Picture::kCruiserImage && item->kind != Picture::kCruiserWaterColor)))
+        if (Picture::picture* cache = svc.layer_mask_cache(item)) shown = cache;
+    if (shown->kind == Picture::kCruiserShape || shown->kind == Picture::kCruiserText) {
+        if (s.vectors_need_raster && !s.extended && !(shown->flags & Picture::kCruiserTempRaster) &&
+            !(s.text_always && shown->kind == Picture::kCruiserText))
             return true;
         composite_vector(shown, row, column, length, out, s);
         return true;
     }
-    auto* p = dynamic_cast<picture*>(shown);
+    auto* p = dynamic_cast<Picture::picture*>(shown);
     if (p == nullptr) return true;
     const span_clip k = ClipSpan(shown->bounds, p, row, column, length);
     if (k.count <= 0) return true;
-    return composite_pixels(item, p, dynamic_cast<picture*>(companion), row, column, k.offset,
+    return composite_pixels(item, p, dynamic_cast<Picture::picture*>(companion), row, column, k.offset,
                             k.count, out, s);
 }
 
-bool RowCompositor::composite_pixels(cruiser* item, picture* p, picture* companion, int row,
+bool RowCompositor::composite_pixels(Picture::cruiser* item, Picture::picture* p, Picture::picture* companion, int row,
                                      int column, int offset, int count, uint32_t* out,
                                      span_state& s) {
-    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
+    Picture::ICanvasDisplay& svc = Registered<Picture::ICanvasDisplay>::get();
     const int sourceRow = row - p->v, sourceColumn = column + offset - p->h;
     if (!ReadRow(p->pixel_db, sourceRow, sourceColumn, count, mItem)) return false;
     // The stroke companion is merged into the layer's row first.
@@ -265,9 +265,9 @@ bool RowCompositor::composite_pixels(cruiser* item, picture* p, picture* compani
         std::memcpy(out + offset, mItem, size_t(count) * 4);
         s.copy_first = false;
     }
-    if (item->kind == kCruiserLiquidInk) s.liquid_ink = true;
+    if (item->kind == Picture::kCruiserLiquidInk) s.liquid_ink = true;
     if (s.masks) apply_layer_mask(item, p, sourceRow, sourceColumn, count, mItem, companion);
-    Registered<ILayersModel>::get().float_combine_setup(p, s.keep_alpha, s.no_view_mask);
+    Registered<Picture::ILayersModel>::get().float_combine_setup(p, s.keep_alpha, s.no_view_mask);
     RIP::IRIP::SetCombineCoordinates(column + offset, row);
     RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc();
     if (proc == nullptr) return false;
@@ -276,34 +276,34 @@ bool RowCompositor::composite_pixels(cruiser* item, picture* p, picture* compani
     return true;
 }
 
-void RowCompositor::composite_vector(cruiser* item, int row, int column, int length, uint32_t* out,
+void RowCompositor::composite_vector(Picture::cruiser* item, int row, int column, int length, uint32_t* out,
                                      span_state&) {
     if (!Intersects(item->bounds, row, column, length)) return;
-    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
+    Picture::ICanvasDisplay& svc = Registered<Picture::ICanvasDisplay>::get();
     // A one-row buffer whose pixel (0, 0) is canvas (column, row).
     Utility::COffsetAffine2D map;
-    map.Translate(CFixedVector2(-column * 65536, -row * 65536));
+    map.Translate(Utility::CFixedVector2(-column * 65536, -row * 65536));
     const Rect all{0, 0, 1, int16_t(length)};
-    if (item->kind == kCruiserShape) {
-        auto* s = static_cast<shape*>(item);
-        if (item->flags & kCruiserHasFill) svc.screen_render_shape(s, map, out, 1, length, all, false);
-        if (item->flags & kCruiserHasStroke) svc.screen_render_shape(s, map, out, 1, length, all, true);
-    } else if (auto* t = static_cast<text_cruiser*>(item); t->text) {
+    if (item->kind == Picture::kCruiserShape) {
+        auto* s = static_cast<Picture::shape*>(item);
+        if (item->flags & Picture::kCruiserHasFill) svc.screen_render_shape(s, map, out, 1, length, all, false);
+        if (item->flags & Picture::kCruiserHasStroke) svc.screen_render_shape(s, map, out, 1, length, all, true);
+    } else if (auto* t = static_cast<Picture::text_cruiser*>(item); t->text) {
         svc.render_text(t->text, map, out, 1, length, all);
     }
 }
 
-bool RowCompositor::depth_row(canvas* c, int row, int column, int length, uint32_t* out) {
+bool RowCompositor::depth_row(Picture::canvas* c, int row, int column, int length, uint32_t* out) {
     return depth_span(c, depth_request{}, row, column, length, out);
 }
 
-const CEmap* RowCompositor::lighting(canvas* c) const {
+const Picture::CEmap* RowCompositor::lighting(Picture::canvas* c) const {
     if (c == nullptr || !c->impasto_enabled || !c->depth_db.valid()) return nullptr;
-    const CEmap* record = Registered<ICanvasDisplay>::get().impasto_lighting(c);
-    return record ? record : &default_emap();
+    const Picture::CEmap* record = Registered<Picture::ICanvasDisplay>::get().impasto_lighting(c);
+    return record ? record : &Picture::default_emap();
 }
 
-bool RowCompositor::light_row(canvas* c, int row, int column, int length, uint32_t* out,
+bool RowCompositor::light_row(Picture::canvas* c, int row, int column, int length, uint32_t* out,
                               const depth_request& q) {
     // The row's heights from one pixel on the left, and those of the row
     // above, which the cache keeps while rows are read in order. The cache

@@ -16,9 +16,9 @@ namespace {
 
 // Whether a group holds an item for which the test answers true, at any depth.
 template <class Test>
-bool GroupHolds(cruiser* group, Test test) {
+bool GroupHolds(Picture::cruiser* group, Test test) {
     bool found = false;
-    for_all_floaters_including_group(static_cast<cruiser_group*>(group), [&](cruiser* item) {
+    for_all_floaters_including_group(static_cast<Picture::cruiser_group*>(group), [&](Picture::cruiser* item) {
         if (test(item)) found = true;
     });
     return found;
@@ -26,56 +26,56 @@ bool GroupHolds(cruiser* group, Test test) {
 
 // Whether every non-group item of a group answers true (false for an empty group).
 template <class Test>
-bool GroupOnly(cruiser* group, Test test) {
+bool GroupOnly(Picture::cruiser* group, Test test) {
     bool any = false, all = true;
-    for_all_floaters_in_group(static_cast<cruiser_group*>(group), [&](cruiser* item) {
+    for_all_floaters_in_group(static_cast<Picture::cruiser_group*>(group), [&](Picture::cruiser* item) {
         any = true;
         if (!test(item)) all = false;
     });
     return any && all;
 }
 
-bool IsPictureKind(const cruiser* item) {
-    return item->kind == kCruiserImage || item->kind == kCruiserWaterColor || item->kind == kCruiserLiquidInk;
+bool IsPictureKind(const Picture::cruiser* item) {
+    return item->kind == Picture::kCruiserImage || item->kind == Picture::kCruiserWaterColor || item->kind == Picture::kCruiserLiquidInk;
 }
-bool IsShape(const cruiser* item) { return item->kind == kCruiserShape; }
-bool IsPlugin(const cruiser* item) { return item->kind == kCruiserPlugin; }
-bool IsLocked(const cruiser* item) { return (item->flags & kCruiserLocked) != 0; }
+bool IsShape(const Picture::cruiser* item) { return item->kind == Picture::kCruiserShape; }
+bool IsPlugin(const Picture::cruiser* item) { return item->kind == Picture::kCruiserPlugin; }
+bool IsLocked(const Picture::cruiser* item) { return (item->flags & Picture::kCruiserLocked) != 0; }
 
 } // namespace
 
 bool floating_selection_stats(selection_stats& s) {
     s = selection_stats{};
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     ListWalk walk;
     walk.traverse_deep(
         c,
-        [&](cruiser_group*, cruiser* item, int, int) {
+        [&](Picture::cruiser_group*, Picture::cruiser* item, int, int) {
             if (!item->selected) return true;
             ++s.selected;
             switch (item->kind) {
-            case kCruiserImage:
-            case kCruiserWaterColor:
-            case kCruiserLiquidInk:
+            case Picture::kCruiserImage:
+            case Picture::kCruiserWaterColor:
+            case Picture::kCruiserLiquidInk:
                 ++s.pictures;
                 s.shapes_only = s.pfloaters_only = false;
                 s.has_pictures = true;
                 break;
-            case kCruiserShape:
+            case Picture::kCruiserShape:
                 ++s.shapes;
                 s.pictures_only = s.pfloaters_only = false;
                 s.has_shapes = true;
-                if (!emptyqueue(&static_cast<shape*>(item)->children)) ++s.compounds;
+                if (!emptyqueue(&static_cast<Picture::shape*>(item)->children)) ++s.compounds;
                 break;
-            case kCruiserPlugin:
+            case Picture::kCruiserPlugin:
                 s.pictures_only = s.shapes_only = false;
                 s.has_pfloaters = true;
                 break;
-            case kCruiserText:
+            case Picture::kCruiserText:
                 ++s.texts;
                 break;
-            case kCruiserGroup:
+            case Picture::kCruiserGroup:
                 ++s.groups;
                 if (GroupHolds(item, IsShape)) s.has_shapes = true;
                 if (GroupHolds(item, IsPictureKind)) s.has_pictures = true;
@@ -98,29 +98,29 @@ bool floating_selection_stats(selection_stats& s) {
 }
 
 bool GetAllLayersUnlocked() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     return c == nullptr || !GroupHolds(c, IsLocked);
 }
 
-cruiser* get_lowest_selected_floater(picture* p, cruiser* fallback) {
+Picture::cruiser* get_lowest_selected_floater(Picture::picture* p, Picture::cruiser* fallback) {
     selection_stats s;
     floating_selection_stats(s);
     if (s.pictures == 1 && s.groups == 0 && s.shapes == 0 && !s.has_pfloaters) return fallback;
     if (p == nullptr) return fallback;
     int highest = -1;
-    for_all_floaters_including_group(p, [&](cruiser* item) {
+    for_all_floaters_including_group(p, [&](Picture::cruiser* item) {
         if (item->selected) highest = std::max<int>(highest, get_floating_picture_index(item));
     });
     return get_indexed_floating_picture(int16_t(highest));
 }
 
-int number_of_private_floating_pictures(canvas* c) {
+int number_of_private_floating_pictures(Picture::canvas* c) {
     if (c == nullptr) return 0;
     int count = 0;
     ListWalk walk;
     walk.traverse(
-        canvas::GetCanvasMainBuffer() ? canvas::GetCanvasMainBuffer() : c,
-        [&](cruiser_group*, cruiser* item, int, int) {
+        Picture::canvas::GetCanvasMainBuffer() ? Picture::canvas::GetCanvasMainBuffer() : c,
+        [&](Picture::cruiser_group*, Picture::cruiser* item, int, int) {
             if (item->isPrivateLayer()) ++count;
             return true;
         },
@@ -138,19 +138,19 @@ int VisibleListRows() {
     return height > 0 && row > 0 ? height / row : 0;
 }
 
-int ListRows(canvas* c) {
+int ListRows(Picture::canvas* c) {
     if (c == nullptr) return 0;
     return count_listed_items(c) - number_of_private_floating_pictures(c) + 1;
 }
 
 // The list row of a list index: private layers at or above it take no row;
 // -1 when more of them lie above it than the index allows.
-int RowOfIndex(canvas* c, int index) {
+int RowOfIndex(Picture::canvas* c, int index) {
     int hidden = 0;
     ListWalk walk;
     walk.traverse(
         c,
-        [&](cruiser_group*, cruiser* item, int at, int) {
+        [&](Picture::cruiser_group*, Picture::cruiser* item, int at, int) {
             if (at > index) return false;
             if (item->isPrivateLayer()) ++hidden;
             return true;
@@ -161,10 +161,10 @@ int RowOfIndex(canvas* c, int index) {
 
 } // namespace
 
-bool accomodate_floating_selection(canvas* c) {
+bool accomodate_floating_selection(Picture::canvas* c) {
     const int visible = VisibleListRows();
     if (c == nullptr || visible < 1) return false;
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main == nullptr) return false;
     const int rows = ListRows(c);
     const int index = c->selected_cruiser ? get_floating_picture_index(c->selected_cruiser) : count_listed_items(main);
@@ -183,7 +183,7 @@ bool accomodate_floating_selection(canvas* c) {
 
 list_scroll_metrics flo_scroll_metrics() {
     list_scroll_metrics m;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     m.page = uint64_t(VisibleListRows());
     if (c == nullptr) return m;
     m.maximum = uint64_t(std::max(ListRows(c), 0));

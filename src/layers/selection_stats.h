@@ -7,7 +7,9 @@
 
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Layers {
 
@@ -25,14 +27,14 @@ bool floating_selection_stats(selection_stats& stats);
 bool GetAllLayersUnlocked();
 // The selected item lowest in the stacking order among `p`'s (the fallback
 // when exactly one image layer and nothing else is selected).
-cruiser* get_lowest_selected_floater(picture* p, cruiser* fallback);
+Picture::cruiser* get_lowest_selected_floater(Picture::picture* p, Picture::cruiser* fallback);
 // Private layers listed in the main canvas (0 for a null canvas).
-int number_of_private_floating_pictures(canvas* c);
+int number_of_private_floating_pictures(Picture::canvas* c);
 
 // Scrolls the layers list so that the canvas's current layer (the canvas's
 // own row without one) is among the rows it shows; true when the first shown
 // row changed. Nothing without a list.
-bool accomodate_floating_selection(canvas* c);
+bool accomodate_floating_selection(Picture::canvas* c);
 // The scroll range of the layers list: rows (listed items less private
 // layers, plus the canvas's row), the first shown row and the rows shown.
 struct list_scroll_metrics {

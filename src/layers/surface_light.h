@@ -25,7 +25,7 @@
 namespace Zantiq::Orvella::Layers {
 
 // The fill of a height row: the flat level, mask byte 255.
-constexpr uint32_t kDepthRowFill = 0xFF000000u | kDepthBase;
+constexpr uint32_t kDepthRowFill = 0xFF000000u | Picture::kDepthBase;
 // The depth method that weighs heights by the layer's paint.
 constexpr short kDepthWithPaint = 3;
 
@@ -38,7 +38,7 @@ void merge_layer_depth(short method, uint32_t* row, const uint32_t* heights,
 // Lights `count` composited pixels: `depth` is this row's heights (with the
 // pixel on the left at depth[-1] when has_left), `above` the row above's
 // (the same row on the canvas's first row).
-void light_span(const CEmap& lighting, uint32_t* pixels, const uint32_t* depth,
+void light_span(const Picture::CEmap& lighting, uint32_t* pixels, const uint32_t* depth,
                 const uint32_t* above, bool has_left, int count);
 
 } // namespace Zantiq::Orvella::Layers

@@ -135,7 +135,7 @@ void common_press(EditArea* area, const int32_t origin[2]) {
                              int16_t(std::clamp((u[2] + 0xFFFF) >> 16, -32000, 32000))};
 }
 
-void common_end(EditArea* area, canvas* c) {
+void common_end(EditArea* area, Picture::canvas* c) {
     Selection::update_rt_corner_info(false);
     menu_update();
     if (c != nullptr && c->frisket_shown && Zantiq::Orvella::Tools::g_Tool().number() == kAdjusterTool)
@@ -144,14 +144,14 @@ void common_end(EditArea* area, canvas* c) {
 }
 
 // What move and rotate do after the points changed; scale and skew share it.
-void finish_paths(canvas* c, bool undo_open) {
+void finish_paths(Picture::canvas* c, bool undo_open) {
     frisket_bounds_queue(&c->frisket_queue, true);
     invalidate_friskets();
     if (any_selected_rendered()) change_friskets(c);
     c->changes = true;
-    if (undo_open) done_with_undo();
+    if (undo_open) Picture::done_with_undo();
     rec_frisket_selection(true);
-    Registered<IMasks>::get().fri_reset(true);
+    Registered<Picture::IMasks>::get().fri_reset(true);
 }
 
 // Recomputes the bounds of the selected closed groups.
@@ -175,7 +175,7 @@ void apply_to_selected(const frisket_point_proc& rule) {
 }
 
 // Applies a prepared scale or skew and re-renders.
-void std_terminate(canvas* c, const frisket_point_proc& rule, bool orient, bool undo_open) {
+void std_terminate(Picture::canvas* c, const frisket_point_proc& rule, bool orient, bool undo_open) {
     apply_to_selected(rule);
     each_selected([](frisket* f) { frisket_bounds(f); }, true);
     if (orient) each_selected([](frisket* f) { (void)orient_frisket(f, 0); }, false);
@@ -281,7 +281,7 @@ void re_point(int32_t& x, int32_t& y, const int32_t a[2], const int32_t m[4]) {
 
 namespace {
 
-void frisket_trans_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c) {
+void frisket_trans_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, Picture::canvas* c) {
     const int32_t at[2] = {event.picturePoint.h * kDragOne, event.picturePoint.v * kDragOne};
     if (phase == 0) {
         drag.down[0] = at[0], drag.down[1] = at[1];
@@ -310,7 +310,7 @@ void frisket_trans_drag(const DocEvent& event, int phase, adjuster_drag& drag, E
     common_end(area, c);
 }
 
-void frisket_adjust_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c) {
+void frisket_adjust_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, Picture::canvas* c) {
     const bool shift = (event.modifiers & kDragShift) != 0, command = (event.modifiers & kDragCommand) != 0;
     int32_t cur[2];
     window_to_picture_fixed(area, snapped_window_point(event), cur);
@@ -357,7 +357,7 @@ void frisket_adjust_drag(const DocEvent& event, int phase, adjuster_drag& drag, 
     common_end(area, c);
 }
 
-void frisket_skew_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c) {
+void frisket_skew_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, Picture::canvas* c) {
     if (phase == 0) {
         window_to_picture_fixed(area, event.windowPoint.toPoint(), drag.down);
         int which = 1;
@@ -389,7 +389,7 @@ void frisket_skew_drag(const DocEvent& event, int phase, adjuster_drag& drag, Ed
     common_end(area, c);
 }
 
-void frisket_rot_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c) {
+void frisket_rot_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, Picture::canvas* c) {
     int32_t cur[2];
     window_to_picture_fixed(area, event.windowPoint.toPoint(), cur);
     if (phase == 0) {
@@ -414,7 +414,7 @@ void frisket_rot_drag(const DocEvent& event, int phase, adjuster_drag& drag, Edi
     common_end(area, c);
 }
 
-void sel_trans_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c) {
+void sel_trans_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, Picture::canvas* c) {
     const int32_t at[2] = {event.picturePoint.h * kDragOne, event.picturePoint.v * kDragOne};
     if (phase == 0) {
         drag.doc_bounds = c->selection_bounds;
@@ -431,14 +431,14 @@ void sel_trans_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditA
 
 // A drag's body: the event and its phase, the drag record, the edit area
 // under the event and the main canvas.
-using drag_body = void (*)(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c);
+using drag_body = void (*)(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, Picture::canvas* c);
 
 // Runs a drag's body; a drag with no edit area under it or no main canvas
 // is ignored.
 template <drag_body Body> void run_drag(const DocEvent& event, int phase) {
     adjuster_drag& drag = adjuster_state().drag;
     EditArea* area = adjuster_area_of(event);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (area == nullptr || c == nullptr) return;
     Body(event, phase, drag, area, c);
 }
@@ -461,7 +461,7 @@ void sel_trans_entry(const DocEvent& event, int phase, CTool&) {
     run_drag<sel_trans_drag>(event, phase);
 }
 
-void sel_trans(canvas* c, short dx, short dy) {
+void sel_trans(Picture::canvas* c, short dx, short dy) {
     if (c == nullptr || (dx == 0 && dy == 0)) return;
     Rect r = c->selection_bounds;
     OffsetRect(&r, dx, dy);
@@ -471,10 +471,10 @@ void sel_trans(canvas* c, short dx, short dy) {
     r.bottom = std::min<int16_t>(r.bottom, c->height);
     r.right = std::min<int16_t>(r.right, c->width);
     Selection::set_marquee_state(c, false);
-    Registered<IMasks>::get().invalidate_marquee(c, nullptr);
+    Registered<Picture::IMasks>::get().invalidate_marquee(c, nullptr);
     const bool open = save_selection_undo(c, nullptr, kUndoScalePaths);
     if (!Selection::translate_selection(c, dx, dy)) {
-        if (open) done_with_undo();
+        if (open) Picture::done_with_undo();
         Selection::set_marquee_state(c, true);
         return;
     }
@@ -482,7 +482,7 @@ void sel_trans(canvas* c, short dx, short dy) {
     Selection::dirty_selection(c, &r);
     c->changes = true;
     Selection::set_marquee_state(c, true);
-    if (open) done_with_undo();
+    if (open) Picture::done_with_undo();
     rec_translate_selection(dx, dy);
 }
 

@@ -9,7 +9,9 @@
 #include "document/doc_event.h"
 #include "masks/frisket.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Tools {
 class CTool;
@@ -38,7 +40,7 @@ void frisket_rot_entry(const DocEvent& event, int phase, CTool& tool);
 void sel_trans_entry(const DocEvent& event, int phase, CTool& tool);
 // Moves the pixel selection by whole pixels with an undo entry and a script
 // line; nothing when it would land wholly off the canvas.
-void sel_trans(canvas* c, short dx, short dy);
+void sel_trans(Picture::canvas* c, short dx, short dy);
 
 // The union bounds (16.16) of the main canvas's selected path selections;
 // empty (xmin > xmax) without any.

@@ -37,10 +37,10 @@ int32_t midpoint(int32_t a, int32_t b) { return int32_t((int64_t(a) + int64_t(b)
 
 int32_t round_half_up(double v) { return int32_t(std::trunc(v + 0.5)); }
 
-bool has_friskets(canvas* c) { return c != nullptr && !emptyqueue(&c->frisket_queue); }
+bool has_friskets(Picture::canvas* c) { return c != nullptr && !emptyqueue(&c->frisket_queue); }
 
 // Whether a whole-pixel point lies in the canvas's pixel selection.
-bool in_pixel_selection(canvas* c, DocPoint p) {
+bool in_pixel_selection(Picture::canvas* c, DocPoint p) {
     if (c == nullptr || !Selection::is_selection(c)) return false;
     if (p.h < 0 || p.v < 0 || p.h >= c->width || p.v >= c->height) return false;
     uint8_t value = 255;
@@ -102,7 +102,7 @@ short contains_proc(frisket* f, short, short) {
     return 0;
 }
 
-void invalidate_hotspots(EditArea* area, canvas* c) {
+void invalidate_hotspots(EditArea* area, Picture::canvas* c) {
     if (area == nullptr || c == nullptr) return;
     int32_t u[4] = {INT32_MAX, INT32_MAX, -INT32_MAX, -INT32_MAX};
     bool any = false;
@@ -201,7 +201,7 @@ bool rt_frisket_hotspots_queue(int32_t one_pixel, const int32_t point[2], Utilit
 }
 
 bool rt_frisket_hotspots(const EditArea& area, DocPoint pp, int* which_out) {
-    canvas* c = area.GetCanvas();
+    Picture::canvas* c = area.GetCanvas();
     if (!has_friskets(c)) return false;
     const int32_t point[2] = {int32_t(pp.h * 65536), int32_t(pp.v * 65536)};
     return rt_frisket_hotspots_queue(area.one_pixel(), point, &c->frisket_queue, which_out, false);
@@ -216,7 +216,7 @@ void pick_a_frisket(outline_pick& pick, frisket* top) {
     measure_record(pick, top, top);
 }
 
-frisket* pick_outline(canvas* c, const int32_t point[2], int32_t tolerance) {
+frisket* pick_outline(Picture::canvas* c, const int32_t point[2], int32_t tolerance) {
     if (!has_friskets(c)) return nullptr;
     outline_pick pick;
     pick.point[0] = point[0];
@@ -227,7 +227,7 @@ frisket* pick_outline(canvas* c, const int32_t point[2], int32_t tolerance) {
     return pick.top;
 }
 
-frisket* rt_pick_frisket(canvas* c, DocPoint pp, bool* selected_out) {
+frisket* rt_pick_frisket(Picture::canvas* c, DocPoint pp, bool* selected_out) {
     if (selected_out) *selected_out = false;
     if (!has_friskets(c)) return nullptr;
     AdjusterState& state = adjuster_state();
@@ -245,7 +245,7 @@ frisket* rt_pick_frisket(canvas* c, DocPoint pp, bool* selected_out) {
 
 Point snapped_window_point(const DocEvent& event) {
     Point w = event.windowPoint.toPoint();
-    canvas* c = event.GetCanvas();
+    Picture::canvas* c = event.GetCanvas();
     if (c != nullptr && c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &w);
     return w;
 }
@@ -253,7 +253,7 @@ Point snapped_window_point(const DocEvent& event) {
 int frisket_pointer_down_selecttool(const DocEvent& event, bool hot_spots, int* cursor_out) {
     int cursor = -1;
     int operation = kAdjustNone;
-    canvas* c = event.GetCanvas();
+    Picture::canvas* c = event.GetCanvas();
     EditArea* area = adjuster_area_of(event);
     const uint32_t mods = event.modifiers;
     const bool shift = (mods & kPickShift) != 0, option = (mods & kPickOption) != 0, command = (mods & kPickCommand) != 0;
@@ -317,7 +317,7 @@ void set_frisket_hotspot_display(EditArea* area, bool show) {
 }
 
 void draw_frisket_hotspots(EditArea& area, Zantiq::Orvella::Document::IOverlayContext& context) {
-    canvas* c = area.GetCanvas();
+    Picture::canvas* c = area.GetCanvas();
     if (!adjuster_state().hotspots_shown || !has_friskets(c)) return;
     std::vector<Point> spots;
     for_selected_records(&c->frisket_queue, [&](frisket* f) {
@@ -355,12 +355,12 @@ void pickstart(EditArea* area, bool shift) {
     set_frisket_hotspot_display(area, false);
     fri_deselect_all_friskets();
     menu_update();
-    Registered<IMasks>::get().fri_reset(true);
+    Registered<Picture::IMasks>::get().fri_reset(true);
 }
 
 void frisket_dragsel_entry(const DocEvent& event, int phase, CTool&) {
     EditArea* area = adjuster_area_of(event);
-    canvas* c = event.GetCanvas();
+    Picture::canvas* c = event.GetCanvas();
     if (area == nullptr || c == nullptr) return;
     adjuster_select_rect& drag_rect = adjuster_state().select;
     auto picture_point = [&] {
@@ -421,17 +421,17 @@ void frisket_dragsel_entry(const DocEvent& event, int phase, CTool&) {
                     f->flags |= FRI_SELECTED;
             });
         };
-        canvas* main = canvas::GetCanvasMainBuffer();
+        Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
         if (main != nullptr) pick(&main->frisket_queue);
         set_frisket_hotspot_display(area, true);
-        Registered<IMasks>::get().fri_reset(true);
+        Registered<Picture::IMasks>::get().fri_reset(true);
     }
     menu_update();
 }
 
 void frisket_pick_thenTrans(const DocEvent& event, CTool& tool) {
     EditArea* area = adjuster_area_of(event);
-    canvas* c = event.GetCanvas();
+    Picture::canvas* c = event.GetCanvas();
     const bool shift = (event.modifiers & kPickShift) != 0;
     pickstart(area, shift);
     set_frisket_hotspot_display(area, false);
@@ -448,12 +448,12 @@ void frisket_pick_thenTrans(const DocEvent& event, CTool& tool) {
     }
     set_frisket_hotspot_display(area, true);
     menu_update();
-    Registered<IMasks>::get().fri_reset(true);
+    Registered<Picture::IMasks>::get().fri_reset(true);
     if (!shift) tool.ReplaceToolDuringMouseDown(event, kAdjustMovePaths);
 }
 
 void frisket_sel_to_path(const DocEvent& event, CTool& tool) {
-    canvas* c = event.GetCanvas();
+    Picture::canvas* c = event.GetCanvas();
     if (c == nullptr) return;
     (void)Selection::selection_to_path(c);
     Selection::update_rt_corner_info(false);

@@ -10,7 +10,9 @@
 #include "document/overlay.h"
 #include "masks/frisket.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Tools {
 class CTool;
@@ -91,10 +93,10 @@ struct outline_pick {
 void pick_a_frisket(outline_pick& pick, frisket* top);
 // Runs pick_a_frisket over every top-level record of the canvas with a
 // tolerance of `tolerance` (16.16); the top-level record hit, or null.
-frisket* pick_outline(canvas* c, const int32_t point[2], int32_t tolerance);
+frisket* pick_outline(Picture::canvas* c, const int32_t point[2], int32_t tolerance);
 // The first path selection in path-list order whose outline contains the
 // whole-pixel point (holes left out); open groups are not candidates.
-frisket* rt_pick_frisket(canvas* c, DocPoint picture_point, bool* selected_out);
+frisket* rt_pick_frisket(Picture::canvas* c, DocPoint picture_point, bool* selected_out);
 
 // The operation a press starts; the cursor goes to `cursor_out` (-1 for
 // none; may be null). `hot_spots`: the hot spots of the selected path

@@ -28,7 +28,7 @@ bool AdjusterReplacements::FrisketHotSpotAt(const DocEvent& event, int* which) {
 }
 
 void AdjusterReplacements::SelectionToPathForAdjuster(EditArea* area) {
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr || !Selection::selection_to_path(c)) return;
     area->invalidateOverlay(true);
 }
@@ -51,7 +51,7 @@ void AdjusterReplacements::FrisketPickThenTransform(const DocEvent& event, CTool
     frisket_pick_thenTrans(event, tool);
 }
 
-void AdjusterReplacements::CopySelectedFriskets(canvas* c) {
+void AdjusterReplacements::CopySelectedFriskets(Picture::canvas* c) {
     if (c == nullptr) return;
     (void)copy_selected_friskets(&c->frisket_queue);
     menu_update();

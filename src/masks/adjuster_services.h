@@ -21,7 +21,7 @@ public:
     void FrisketOperation(ReplacementTool code, int phase, const DocEvent& event, CTool& tool) override;
     void FrisketSelToPath(const DocEvent& event, CTool& tool) override;
     void FrisketPickThenTransform(const DocEvent& event, CTool& tool) override;
-    void CopySelectedFriskets(canvas* c) override;
+    void CopySelectedFriskets(Picture::canvas* c) override;
 };
 
 // Registers the adjuster's operations with the tool framework.

@@ -32,6 +32,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -47,8 +49,8 @@ constexpr short kEntryKindLabel = 428, kEntryIndexLabel = 429, kColorLabel = 65,
 constexpr uint32_t kAttributeFieldBytes = 16;
 constexpr uint32_t kNoColor = 0xFFFF0000u;
 
-canvas* ListCanvas() {
-    return canvas::GetCanvasMainBuffer();
+Picture::canvas* ListCanvas() {
+    return Picture::canvas::GetCanvasMainBuffer();
 }
 
 // The values "mask_attributes" carries.
@@ -128,22 +130,22 @@ Attributes AttributesOf(mask_entry* e) {
         a.color = e->mask->color;
         a.opacity = int16_t(e->mask->opacity);
         a.enabled =
-            Registered<IChannels>::get().layer_mask_flag(static_cast<layer_mask*>(e->mask)) ? 1 : 0;
+            Registered<Picture::IChannels>::get().layer_mask_flag(static_cast<layer_mask*>(e->mask)) ? 1 : 0;
     }
     return a;
 }
 
 // Opens a "channel attributes" undo entry holding what the mask has now;
 // false (after alert 249) when none can be had, and nothing may change.
-bool OpenAttributesUndo(canvas* c, user_mask* mask, bool layer_mask_entry,
+bool OpenAttributesUndo(Picture::canvas* c, user_mask* mask, bool layer_mask_entry,
                         const TKvoStringUTF8* name) {
-    if (!init_other_undo(c, undo_op::channel_attributes, kMaskAttributesToken, false)) {
+    if (!init_other_undo(c, Picture::undo_op::channel_attributes, kMaskAttributesToken, false)) {
         stop_alert(kAttributesUndoAlert);
         return false;
     }
-    undo_stack_entry* e = newest_undo_entry(c);
+    Picture::undo_stack_entry* e = newest_undo_entry(c);
     if (e == nullptr) return false;
-    IChannels& channels = Registered<IChannels>::get();
+    Picture::IChannels& channels = Registered<Picture::IChannels>::get();
     e->canvas_ = c;
     e->saved_mask_parameters = channels.mask_parameters(mask);
     if (name != nullptr) e->saved_mask_parameters.name = *name;
@@ -157,21 +159,21 @@ bool OpenAttributesUndo(canvas* c, user_mask* mask, bool layer_mask_entry,
 }
 
 // Turns every value of a canvas-sized channel over (255 - v).
-void InvertValues(canvas* c, user_mask* m) {
+void InvertValues(Picture::canvas* c, user_mask* m) {
     if (m->database.valid() && !tile_store::invert_mask(m->database.get(), c->height, c->width))
         stop_alert(11);
 }
 
-void RefreshList(canvas* c) {
+void RefreshList(Picture::canvas* c) {
     IChannelListViews& views = ChannelListViews::get();
     views.mask_list_changed();
     views.reload_panel(c);
 }
 
-void InvalidateCanvas(canvas* c) {
+void InvalidateCanvas(Picture::canvas* c) {
     c->Invalidate();
     Rect whole{0, 0, c->height, c->width};
-    inval_picture_rect(c, &whole);
+    Picture::inval_picture_rect(c, &whole);
 }
 
 } // namespace
@@ -179,7 +181,7 @@ void InvalidateCanvas(canvas* c) {
 // ---------------------------------------------------------------- clicks
 
 void handle_item_click(mask_entry* entry, bool eye) {
-    canvas* c = ListCanvas();
+    Picture::canvas* c = ListCanvas();
     if (c == nullptr || entry == nullptr) return;
     if (eye) {
         Masks::set_mask_visibility(c, entry, !Masks::mask_is_visible(entry));
@@ -206,7 +208,7 @@ void handle_item_click(mask_entry* entry, bool eye) {
 
 // ---------------------------------------------------------------- recording
 
-void rec_select_mask(picture* p, mask_entry* entry) {
+void rec_select_mask(Picture::picture* p, mask_entry* entry) {
     if (p == nullptr || p != ListCanvas() || entry == nullptr) return;
     const short index = get_mask_script_index(entry);
     if (index == -1) return;
@@ -237,7 +239,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<SelectMaskLine> kSelectMaskLine{
     Zantiq::Orvella::Script::LengthCheck::kAtLeast};
 
 bool PlaySelectMask(const SelectMaskLine& l) {
-    canvas* c = ListCanvas();
+    Picture::canvas* c = ListCanvas();
     mask_entry* e = get_scripted_mask(l.mask_type, l.index);
     if (c == nullptr || e == nullptr) return true;
     handle_item_click(e, false);
@@ -256,7 +258,7 @@ bool proc_select_mask(short request, session_channel* channel, token_header* hea
 namespace {
 
 bool PlayAttributes(const Attributes& a) {
-    canvas* c = ListCanvas();
+    Picture::canvas* c = ListCanvas();
     mask_entry* e = get_scripted_mask(a.kind, a.index);
     if (c == nullptr || e == nullptr) return true;
     if ((a.visibility != 0) != Masks::mask_is_visible(e)) handle_item_click(e, true);
@@ -274,7 +276,7 @@ bool PlayAttributes(const Attributes& a) {
         const bool represents = a.view_masked != 0;
         if (represents != m->represents) InvertValues(c, m);
         m->represents = represents;
-        done_with_undo();
+        Picture::done_with_undo();
     } else if (e->type == mask_layer_mask && e->mask != nullptr) {
         if (!OpenAttributesUndo(c, e->mask, true, nullptr)) {
             aborted = true; // the script stops: nothing may change without undo
@@ -282,13 +284,13 @@ bool PlayAttributes(const Attributes& a) {
         }
         e->mask->color = a.color;
         e->mask->opacity = uint16_t(a.opacity);
-        done_with_undo();
+        Picture::done_with_undo();
     }
     e->name = name;
     rec_mask_attributes(e);
     if (e->type == mask_layer_channel) {
         Rect r{0, 0, c->height, c->width};
-        inval_picture_rect(c, &r);
+        Picture::inval_picture_rect(c, &r);
     } else {
         InvalidateCanvas(c);
     }
@@ -307,7 +309,7 @@ bool proc_mask_attributes(short request, session_channel* channel, token_header*
 // ---------------------------------------------------------------- the command and its dialog
 
 bool do_mask_attr_dialog(TKvoStringUTF8& name, user_mask* channel) {
-    canvas* c = ListCanvas();
+    Picture::canvas* c = ListCanvas();
     if (c == nullptr || channel == nullptr) return false;
     using DataBinding = Zantiq::Orvella::DataBinding::DataSource<std::wstring>;
     Zantiq::Orvella::DataBinding::DataSource<std::wstring> nameSource(kChannelNameSource,
@@ -331,12 +333,12 @@ bool do_mask_attr_dialog(TKvoStringUTF8& name, user_mask* channel) {
     if (represents != channel->represents) InvertValues(c, channel);
     channel->represents = represents;
     c->changes = true;
-    done_with_undo();
+    Picture::done_with_undo();
     return true;
 }
 
 void do_mask_options() {
-    canvas* c = ListCanvas();
+    Picture::canvas* c = ListCanvas();
     mask_entry* e = c != nullptr ? c->current_mask : nullptr;
     if (e == nullptr || (e->type != mask_channel && e->type != mask_layer_channel) ||
         e->mask == nullptr)
@@ -368,7 +370,7 @@ int mask_list_rows(int entries) {
 
 void mask_scroll_metrics(scroll_bar_object*, unsigned long* minimum, unsigned long* entries,
                          unsigned long* top, unsigned long* rows) {
-    canvas* c = ListCanvas();
+    Picture::canvas* c = ListCanvas();
     const int n = c != nullptr ? num_masks(c) : 0;
     if (minimum != nullptr) *minimum = 0;
     if (entries != nullptr) *entries = (unsigned long)n;

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 class TKvoStringUTF8;
 struct mask_entry;
 struct scroll_bar_object;
@@ -19,7 +21,7 @@ struct user_mask;
 void handle_item_click(mask_entry* entry, bool eye);
 
 // Record "select_mask" (on the main canvas only) and "mask_attributes".
-void rec_select_mask(picture* p, mask_entry* entry);
+void rec_select_mask(Zantiq::Orvella::Picture::picture* p, mask_entry* entry);
 void rec_mask_attributes(mask_entry* entry);
 bool proc_select_mask(short request, session_channel* channel, token_header* header, char** text,
                       bool alternate);

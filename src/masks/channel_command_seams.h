@@ -7,8 +7,10 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 
 // The layer-mask side of Delete Channel. Headless: layers carry no layer
@@ -18,7 +20,7 @@ public:
     virtual ~IChannelLayerMasks() = default;
     // Deletes the layer's layer mask with an undo entry and records it;
     // false when nothing was deleted.
-    virtual bool delete_layer_mask(canvas*, cruiser* /*layer*/) { return false; }
+    virtual bool delete_layer_mask(Zantiq::Orvella::Picture::canvas*, Zantiq::Orvella::Picture::cruiser* /*layer*/) { return false; }
 };
 using ChannelLayerMasks = Registered<IChannelLayerMasks>;
 

@@ -32,6 +32,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -43,18 +45,18 @@ constexpr short kKindLabel = 428;
 constexpr short kIndexLabel = 429;
 constexpr int kMostScriptIndex = 32;
 
-canvas* MainCanvas() {
-    return canvas::GetCanvasMainBuffer();
+Picture::canvas* MainCanvas() {
+    return Picture::canvas::GetCanvasMainBuffer();
 }
 
-void WholeCanvasChanged(canvas* c) {
+void WholeCanvasChanged(Picture::canvas* c) {
     c->Invalidate();
     Rect whole{0, 0, c->height, c->width};
-    inval_picture_rect(c, &whole);
+    Picture::inval_picture_rect(c, &whole);
 }
 
 // Takes a channel made for a command out again: its entry, then the channel.
-void RemoveMadeChannel(canvas* c, user_mask* made, mask_entry* entry) {
+void RemoveMadeChannel(Picture::canvas* c, user_mask* made, mask_entry* entry) {
     delete_mask(c, entry);
     delete_user_mask(c, made);
 }
@@ -64,7 +66,7 @@ void RemoveMadeChannel(canvas* c, user_mask* made, mask_entry* entry) {
 // The rectangle of a channel's own values: the canvas for a canvas channel,
 // the layer for a layer channel, the layer mask's full rectangle (at 0, 0)
 // for a layer mask.
-Rect ExtentOf(const mask_entry* e, const canvas* c) {
+Rect ExtentOf(const mask_entry* e, const Picture::canvas* c) {
     if (e->type == mask_layer_channel && e->owner != nullptr)
         return Rect{0, 0, e->owner->height, e->owner->width};
     if (e->type == mask_layer_mask && e->mask != nullptr) {
@@ -78,12 +80,12 @@ Rect ExtentOf(const mask_entry* e, const canvas* c) {
 
 // Opens the "channel added" entry of a channel just made; false (after
 // alert 249) when it cannot be had.
-bool OpenChannelAdded(canvas* c, user_mask* made, short token) {
-    if (!init_other_undo(c, undo_op::channel_added, token, false)) {
+bool OpenChannelAdded(Picture::canvas* c, user_mask* made, short token) {
+    if (!init_other_undo(c, Picture::undo_op::channel_added, token, false)) {
         stop_alert(kNoUndoAlert);
         return false;
     }
-    undo_stack_entry* e = newest_undo_entry(c);
+    Picture::undo_stack_entry* e = newest_undo_entry(c);
     if (e == nullptr) return false;
     e->canvas_ = c;
     e->target = c;
@@ -145,7 +147,7 @@ bool StopScript() {
 }
 
 // Makes an entry current, as a click on its row does without showing it.
-void MakeCurrent(canvas* c, mask_entry* e) {
+void MakeCurrent(Picture::canvas* c, mask_entry* e) {
     if (!e->selected) select_mask(c, e, false);
 }
 
@@ -162,7 +164,7 @@ void record_short_token(short token, const int16_t* values, int count) {
 // ---------------------------------------------------------------- script names
 
 short get_mask_script_index(mask_entry* entry) {
-    canvas* c = MainCanvas();
+    Picture::canvas* c = MainCanvas();
     if (c == nullptr || entry == nullptr) return -1;
     short count = 0;
     for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next) {
@@ -174,7 +176,7 @@ short get_mask_script_index(mask_entry* entry) {
 }
 
 mask_entry* get_scripted_mask(short kind, short index) {
-    canvas* c = MainCanvas();
+    Picture::canvas* c = MainCanvas();
     if (c == nullptr) return nullptr;
     int left = index;
     for (Utility::queue* q = c->channels.next; q != &c->channels && left > 0; q = q->next) {
@@ -187,7 +189,7 @@ mask_entry* get_scripted_mask(short kind, short index) {
 // ---------------------------------------------------------------- commands
 
 void do_new_mask() {
-    canvas* c = MainCanvas();
+    Picture::canvas* c = MainCanvas();
     if (c == nullptr) return;
     user_mask* made = new_user_mask(c, c, TKvoStringUTF8());
     if (made == nullptr) return; // the 32-channel alert was shown
@@ -207,34 +209,34 @@ void do_new_mask() {
     Masks::set_mask_visibility(c, e, true);
     mask_list_reset();
     c->changes = true;
-    done_with_undo();
+    Picture::done_with_undo();
     menu_update();
 }
 
 void do_delete_mask() {
-    canvas* c = MainCanvas();
+    Picture::canvas* c = MainCanvas();
     if (c != nullptr) do_delete_this_mask(c->current_mask);
 }
 
 void do_delete_this_mask(mask_entry* entry) {
-    canvas* c = MainCanvas();
+    Picture::canvas* c = MainCanvas();
     if (c == nullptr || entry == nullptr) return;
     if (entry->type == mask_layer_mask) {
-        cruiser* l = c->selected_cruiser;
+        Picture::cruiser* l = c->selected_cruiser;
         if (l != nullptr && l->mask != nullptr && ChannelLayerMasks::get().delete_layer_mask(c, l))
             menu_update();
         return;
     }
     if (entry->type != mask_channel && entry->type != mask_layer_channel) return;
-    picture* owner = entry->type == mask_layer_channel ? entry->owner : c;
+    Picture::picture* owner = entry->type == mask_layer_channel ? entry->owner : c;
     user_mask* channel = entry->mask;
     // Only a channel that its owner holds can be taken out of it.
     if (owner == nullptr || channel == nullptr || channel->link.next == nullptr) return;
-    if (!init_other_undo(c, undo_op::channel_deleted, kDeleteMaskToken, false)) {
+    if (!init_other_undo(c, Picture::undo_op::channel_deleted, kDeleteMaskToken, false)) {
         stop_alert(kNoUndoAlert);
         return;
     }
-    undo_stack_entry* e = newest_undo_entry(c);
+    Picture::undo_stack_entry* e = newest_undo_entry(c);
     if (e == nullptr) return;
     Utility::queue* before = channel->link.prev;
     e->canvas_ = c;
@@ -253,17 +255,17 @@ void do_delete_this_mask(mask_entry* entry) {
         WholeCanvasChanged(c);
     } else {
         Rect r{0, 0, c->height, c->width};
-        inval_picture_rect(c, &r);
+        Picture::inval_picture_rect(c, &r);
     }
     Masks::update_canvas_view_mask();
     mask_list_reset();
     c->changes = true;
-    done_with_undo();
+    Picture::done_with_undo();
     menu_update();
 }
 
 void do_duplicate_mask(bool new_channel, mask_entry* destination) {
-    canvas* c = MainCanvas();
+    Picture::canvas* c = MainCanvas();
     if (c == nullptr) return;
     mask_entry* source = c->current_mask;
     if (source == nullptr || source->type == mask_composite || source->mask == nullptr) return;
@@ -304,7 +306,7 @@ void do_duplicate_mask(bool new_channel, mask_entry* destination) {
         c->startMetaUndo(kCopyMaskToken, 0);
         grouped = true;
         bool saved = false;
-        auto* owner = dynamic_cast<layer*>(destination->owner);
+        auto* owner = dynamic_cast<Picture::layer*>(destination->owner);
         if (destination->type == mask_layer_channel && owner != nullptr) {
             saved = init_floating_undo(c, owner, true, kCopyMaskToken, destination, false) &&
                     save_pixels_for_undo(c, owner, nullptr, true);
@@ -313,22 +315,22 @@ void do_duplicate_mask(bool new_channel, mask_entry* destination) {
             saved = init_undo(c, true, kCopyMaskToken, destination) &&
                     background_undo_save(c, &all, true);
         }
-        if (saved) saved = init_other_undo(c, undo_op::channel_attributes, kCopyMaskToken, false);
+        if (saved) saved = init_other_undo(c, Picture::undo_op::channel_attributes, kCopyMaskToken, false);
         if (!saved) {
             // Nothing was changed: the group and what it holds go.
             c->finalizeMetaUndo(false);
             return;
         }
-        undo_stack_entry* e = newest_undo_entry(c);
+        Picture::undo_stack_entry* e = newest_undo_entry(c);
         e->canvas_ = c;
         if (destination->type == mask_layer_mask) {
             e->layer_mask_target = to;
             e->saved_mask_flag =
-                Registered<IChannels>::get().layer_mask_flag(static_cast<layer_mask*>(to));
+                Registered<Picture::IChannels>::get().layer_mask_flag(static_cast<layer_mask*>(to));
         } else {
             e->mask_target = to;
         }
-        e->saved_mask_parameters = Registered<IChannels>::get().mask_parameters(to);
+        e->saved_mask_parameters = Registered<Picture::IChannels>::get().mask_parameters(to);
     }
 
     // Where the values come from and go to: equal rectangles, the
@@ -338,7 +340,7 @@ void do_duplicate_mask(bool new_channel, mask_entry* destination) {
     int dx = 0, dy = 0; // source = destination + (dx, dy)
     bool inside = true;
     if (source->type != mask_channel) {
-        const picture* l = source->owner;
+        const Picture::picture* l = source->owner;
         const Rect b = l->bounds;
         inside = !(b.left >= W || b.right <= 0 || b.top >= H || b.bottom <= 0);
         if (!inside && grouped) {
@@ -390,7 +392,7 @@ void do_duplicate_mask(bool new_channel, mask_entry* destination) {
         Masks::record_short_token(kCopyMaskToken, fields, 4);
     }
     if (grouped) c->finalizeMetaUndo(true);
-    done_with_undo();
+    Picture::done_with_undo();
     WholeCanvasChanged(c);
     mask_list_reset();
     c->changes = true;
@@ -405,7 +407,7 @@ bool proc_new_mask(short request, session_channel* channel, token_header* header
         kNewMaskLine,
         [](const MaskLine& l) {
             do_new_mask();
-            canvas* c = MainCanvas();
+            Picture::canvas* c = MainCanvas();
             mask_entry* now = c != nullptr ? c->current_mask : nullptr;
             // The new channel must be the one the script made when it was recorded.
             if (now == nullptr || now->type != l.mask_type || get_mask_script_index(now) != l.index)
@@ -420,7 +422,7 @@ bool proc_delete_mask(short request, session_channel* channel, token_header* hea
     return Script::HandleToken(
         kDeleteMaskLine,
         [](const MaskLine& l) {
-            canvas* c = MainCanvas();
+            Picture::canvas* c = MainCanvas();
             mask_entry* e = get_scripted_mask(l.mask_type, l.index);
             if (c == nullptr || e == nullptr) return true;
             MakeCurrent(c, e);
@@ -435,7 +437,7 @@ bool proc_copy_mask(short request, session_channel* channel, token_header* heade
     return Script::HandleToken(
         kCopyMaskLine,
         [](const CopyMaskLine& l) {
-            canvas* c = MainCanvas();
+            Picture::canvas* c = MainCanvas();
             mask_entry* from = get_scripted_mask(l.src_mask_type, l.src_index);
             // A token naming a channel the document does not have fails its line.
             if (c == nullptr || from == nullptr) return StopScript();

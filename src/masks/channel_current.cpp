@@ -6,11 +6,13 @@
 
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
-bool IsLayerMaskOf(const mask_entry* e, const cruiser* l) {
+bool IsLayerMaskOf(const mask_entry* e, const Picture::cruiser* l) {
     return e != nullptr && e->type == mask_layer_mask && l != nullptr && l->mask == e->mask;
 }
 
@@ -28,7 +30,7 @@ bool Matches(const mask_entry* e, const mask_entry* remembered) {
 
 } // namespace
 
-void select_mask(canvas* c, mask_entry* entry, bool quiet) {
+void select_mask(Picture::canvas* c, mask_entry* entry, bool quiet) {
     if (c == nullptr) return;
     IChannelListViews& views = ChannelListViews::get();
     for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
@@ -39,8 +41,8 @@ void select_mask(canvas* c, mask_entry* entry, bool quiet) {
         views.reload_panel(c);
     }
     views.color_squares_update();
-    canvas* main = canvas::GetCanvasMainBuffer();
-    cruiser* l = main != nullptr ? main->selected_cruiser : nullptr;
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
+    Picture::cruiser* l = main != nullptr ? main->selected_cruiser : nullptr;
     const mask_entry* previous = c->current_mask;
     const bool leaving = IsLayerMaskOf(previous, l) && (entry == nullptr || entry->type != mask_layer_mask);
     const bool entering = IsLayerMaskOf(entry, l);
@@ -54,7 +56,7 @@ void select_mask(canvas* c, mask_entry* entry, bool quiet) {
     }
 }
 
-void reselect_mask(canvas* c, const mask_entry* remembered) {
+void reselect_mask(Picture::canvas* c, const mask_entry* remembered) {
     if (c == nullptr) return;
     mask_entry* found = nullptr;
     if (remembered != nullptr)

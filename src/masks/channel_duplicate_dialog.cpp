@@ -46,7 +46,7 @@ void ChannelDuplicateDlg::initialize(const std::wstring& name) {
 
 void ChannelDuplicateDlg::InitControlsDataSet() {
     mChannelList.clear();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c != nullptr && !emptyqueue(&c->channels)) {
         short k = 1;
         for (Utility::queue* q = c->channels.next->next; q != &c->channels; q = q->next, ++k)

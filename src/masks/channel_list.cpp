@@ -15,6 +15,8 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -32,19 +34,19 @@ TKvoStringUTF8 ChannelListString(short index) {
 }
 
 // `base`, a blank and the canvas's channel counter, which moves on.
-TKvoStringUTF8 NumberedName(canvas* c, TKvoStringUTF8 base) {
+TKvoStringUTF8 NumberedName(Picture::canvas* c, TKvoStringUTF8 base) {
     base += ' ';
     base += TKvoStringUTF8(std::to_string(c != nullptr ? c->channel_counter : 0));
     if (c != nullptr) ++c->channel_counter;
     return base;
 }
 
-bool IsCanvas(const picture* p) { return dynamic_cast<const canvas*>(p) != nullptr; }
+bool IsCanvas(const Picture::picture* p) { return dynamic_cast<const Picture::canvas*>(p) != nullptr; }
 
 // The entries of a list, front to back, while `visit` answers true; the
 // next entry is read before the visit, which may delete the one it gets.
 template <class Visit>
-void ForEachEntry(canvas* c, Visit visit) {
+void ForEachEntry(Picture::canvas* c, Visit visit) {
     Utility::queue* head = &c->channels;
     for (Utility::queue* q = head->next; q != head;) {
         Utility::queue* next = q->next;
@@ -53,7 +55,7 @@ void ForEachEntry(canvas* c, Visit visit) {
     }
 }
 
-void DeleteEntriesOfKinds(canvas* c, bool (*wanted)(mask_type)) {
+void DeleteEntriesOfKinds(Picture::canvas* c, bool (*wanted)(mask_type)) {
     ForEachEntry(c, [&](mask_entry* e) {
         if (wanted(e->type)) delete_mask(c, e);
         return true;
@@ -66,11 +68,11 @@ bool IsLayerEntry(mask_type t) {
 bool IsCanvasChannelEntry(mask_type t) { return t == mask_channel; }
 
 // Only image and watercolour layers carry channels.
-bool CarriesChannels(const cruiser* l) {
-    return l != nullptr && (l->kind == kCruiserImage || l->kind == kCruiserWaterColor);
+bool CarriesChannels(const Picture::cruiser* l) {
+    return l != nullptr && (l->kind == Picture::kCruiserImage || l->kind == Picture::kCruiserWaterColor);
 }
 
-void AddLayerEntries(canvas* c, picture* l) {
+void AddLayerEntries(Picture::canvas* c, Picture::picture* l) {
     if (l == nullptr) return;
     TKvoStringUTF8 none;
     if (l->mask != nullptr) new_mask(c, l, mask_layer_mask, none, nullptr);
@@ -82,7 +84,7 @@ void AddLayerEntries(canvas* c, picture* l) {
     }
 }
 
-void AddCanvasEntries(canvas* c) {
+void AddCanvasEntries(Picture::canvas* c) {
     for (Utility::queue* q = c->user_masks.next; q != &c->user_masks; q = q->next) {
         user_mask* channel = user_mask::FromLink(q);
         TKvoStringUTF8 name = channel->name;
@@ -102,11 +104,11 @@ struct KeptEntry {
     }
 };
 
-picture* CurrentLayer(canvas* c) { return dynamic_cast<picture*>(c->selected_cruiser); }
+Picture::picture* CurrentLayer(Picture::canvas* c) { return dynamic_cast<Picture::picture*>(c->selected_cruiser); }
 
 // Walks entries of one kind beside a list of channels from `first`; true
 // when both end together with each entry standing for the channel beside it.
-bool EntriesMatch(canvas* c, Utility::queue* first, mask_type kind, Utility::queue* channels) {
+bool EntriesMatch(Picture::canvas* c, Utility::queue* first, mask_type kind, Utility::queue* channels) {
     Utility::queue* e = first;
     Utility::queue* m = channels->next;
     for (;;) {
@@ -134,7 +136,7 @@ channel_list_settings& channel_list_state() {
 
 // ---------------------------------------------------------------- creation
 
-user_mask* new_user_mask(canvas* c, picture* owner, const TKvoStringUTF8& name) {
+user_mask* new_user_mask(Picture::canvas* c, Picture::picture* owner, const TKvoStringUTF8& name) {
     if (owner == nullptr) return nullptr;
     if (countqueue(&owner->user_masks) >= kMaxUserMasks) {
         note_alert(1, kTooManyChannelsAlert, TKvoStringUTF8(), 0);
@@ -142,7 +144,7 @@ user_mask* new_user_mask(canvas* c, picture* owner, const TKvoStringUTF8& name) 
     }
     auto* channel = new user_mask;
     const short columns = short((owner->width + 3) / 4);
-    picture_database::new_database(channel->database, owner, std::max<short>(columns, 1),
+    Picture::picture_database::new_database(channel->database, owner, std::max<short>(columns, 1),
                                    std::max<short>(owner->height, 1), 0u, RIP::tile_data_pixels, false, 0.0, 0.0);
     if (!channel->database.valid()) {
         delete channel;
@@ -162,7 +164,7 @@ user_mask* new_user_mask(canvas* c, picture* owner, const TKvoStringUTF8& name) 
     return channel;
 }
 
-mask_entry* new_mask(canvas* c, picture* owner, mask_type kind, TKvoStringUTF8& name, void* mask) {
+mask_entry* new_mask(Picture::canvas* c, Picture::picture* owner, mask_type kind, TKvoStringUTF8& name, void* mask) {
     if (c == nullptr) return nullptr;
     if (kind == mask_transparency || kind < mask_composite || kind > mask_layer_mask) return nullptr;
     auto* entry = new mask_entry;
@@ -204,7 +206,7 @@ mask_entry* new_mask(canvas* c, picture* owner, mask_type kind, TKvoStringUTF8& 
     return entry;
 }
 
-void delete_mask(canvas* c, mask_entry* entry) {
+void delete_mask(Picture::canvas* c, mask_entry* entry) {
     if (c == nullptr || entry == nullptr) return;
     if (c->current_mask == entry) {
         Utility::queue* other =
@@ -223,11 +225,11 @@ void mask_list_reset() {
     channel_list_settings& state = channel_list_state();
     if (state.dont_reset) return;
     IChannelListViews& views = ChannelListViews::get();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c != nullptr) {
         KeptEntry kept(c->current_mask);
         DeleteEntriesOfKinds(c, &IsLayerEntry);
-        picture* l = CurrentLayer(c);
+        Picture::picture* l = CurrentLayer(c);
         AddLayerEntries(c, l);
         DeleteEntriesOfKinds(c, &IsCanvasChannelEntry);
         AddCanvasEntries(c);
@@ -244,9 +246,9 @@ void mask_list_reset() {
 }
 
 void synchronize_mask_list_items() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || countqueue(&c->channels) <= 1) return;
-    picture* l = CurrentLayer(c);
+    Picture::picture* l = CurrentLayer(c);
     if (l != nullptr && CarriesChannels(l)) {
         Utility::queue* third = c->channels.next->next->next;
         if (c->channels.next->next == &c->channels) third = &c->channels;
@@ -274,13 +276,13 @@ void synchronize_mask_list_items() {
 
 // ---------------------------------------------------------------- lookups
 
-short num_masks(canvas* c) {
-    if (c == nullptr) c = canvas::GetCanvasMainBuffer();
+short num_masks(Picture::canvas* c) {
+    if (c == nullptr) c = Picture::canvas::GetCanvasMainBuffer();
     return c != nullptr ? short(countqueue(&c->channels)) : 0;
 }
 
-mask_entry* get_nth_mask(canvas* c, int n) {
-    if (c == nullptr) c = canvas::GetCanvasMainBuffer();
+mask_entry* get_nth_mask(Picture::canvas* c, int n) {
+    if (c == nullptr) c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || n < 0) return nullptr;
     mask_entry* found = nullptr;
     int at = 0;
@@ -293,7 +295,7 @@ mask_entry* get_nth_mask(canvas* c, int n) {
 }
 
 mask_entry* get_indexed_mask(int index, bool skip_layer_entries) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || index <= 0 || emptyqueue(&c->channels)) return nullptr;
     Utility::queue* q = c->channels.next->next;
     if (skip_layer_entries) {
@@ -306,7 +308,7 @@ mask_entry* get_indexed_mask(int index, bool skip_layer_entries) {
 }
 
 mask_entry* find_mask_entry_from_user_mask(user_mask* channel) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || channel == nullptr) return nullptr;
     mask_entry* found = nullptr;
     ForEachEntry(c, [&](mask_entry* e) {
@@ -324,9 +326,9 @@ bool clear_user_mask_rect(user_mask* channel, const Rect* r) {
     RIP::IPictureDatabase* db = channel->database.get();
     if (db == nullptr || !channel->database.valid()) return false;
     Rect area = *r;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c != nullptr && c->selected_cruiser != nullptr && c->selected_cruiser->mask == channel) {
-        const cruiser* l = c->selected_cruiser;
+        const Picture::cruiser* l = c->selected_cruiser;
         const Rect full = static_cast<layer_mask*>(channel)->GetFullRect();
         OffsetRect(&area, int16_t(l->h - full.left), int16_t(l->v - full.top));
     }
@@ -386,7 +388,7 @@ void dispose_user_mask(user_mask* channel) {
     delete channel;
 }
 
-void delete_user_mask(picture* owner, user_mask* channel) {
+void delete_user_mask(Picture::picture* owner, user_mask* channel) {
     if (channel == nullptr) return;
     // The magic wand keeps no block that refers to a channel yet; the owner
     // is where the channel is unlinked from.
@@ -395,9 +397,9 @@ void delete_user_mask(picture* owner, user_mask* channel) {
     dispose_user_mask(channel);
 }
 
-void dispose_mask_params(picture* p) {
+void dispose_mask_params(Picture::picture* p) {
     if (p == nullptr) return;
-    if (auto* c = dynamic_cast<canvas*>(p)) {
+    if (auto* c = dynamic_cast<Picture::canvas*>(p)) {
         while (!emptyqueue(&c->channels)) {
             mask_entry* last = mask_entry::FromLink(c->channels.prev);
             Utility::remqueue(&last->link);

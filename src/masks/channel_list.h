@@ -13,8 +13,10 @@
 #include "platform/strings/kvo_string.h"
 #include "utility/queues.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -30,13 +32,13 @@ enum mask_type : int8_t {
 
 // A channel: one 8-bit value per pixel of its owner, kept in a packed mask
 // database (four values a store pixel, 960 values by 240 rows a tile).
-struct user_mask : base_cruiser {
+struct user_mask : Zantiq::Orvella::Picture::base_cruiser {
     user_mask() = default;
     // Drops the handle's reference to the database.
     ~user_mask() override = default;
 
     static user_mask* FromLink(Zantiq::Orvella::Utility::queue* q) {
-        return static_cast<user_mask*>(base_cruiser::FromLink(q));
+        return static_cast<user_mask*>(Zantiq::Orvella::Picture::base_cruiser::FromLink(q));
     }
 
     // Clear: values are selection amounts (255 fully selected). Set: masking
@@ -46,7 +48,7 @@ struct user_mask : base_cruiser {
     uint16_t opacity = 0x8000;
     TKvoStringUTF8 name;
     uint32_t color = 0xFFFF0000u; // overlay colour, RGB in the low 24 bits
-    picture_database database;
+    Zantiq::Orvella::Picture::picture_database database;
 };
 
 // A layer's mask: a channel placed on the canvas (layer_mask.h has its
@@ -72,15 +74,15 @@ struct layer_mask : user_mask {
     // The calling thread's apply tile filled for the window whose top-left
     // canvas corner is (top, left): 240 rows of 960 values. The values come
     // from `source`'s mask when it has one. Null when no buffer can be had.
-    uint8_t* GetApplyTile(short top, short left, cruiser* source);
+    uint8_t* GetApplyTile(short top, short left, Zantiq::Orvella::Picture::cruiser* source);
     // The calling thread's buffer, unfilled; null when it has none.
     uint8_t* get_apxApplyCache();
     // One buffer per thread the program may run; false when memory is short.
     bool initialize_apxApplyCache();
     void dispose_apxApplyCache();
-    picture* getOwnerPicture() const { return database.owner; }
+    Zantiq::Orvella::Picture::picture* getOwnerPicture() const { return database.owner; }
     // Whether the canvas's current channel entry is this layer's mask.
-    static bool IsLayerMaskSelected(cruiser* layer, canvas* c);
+    static bool IsLayerMaskSelected(Zantiq::Orvella::Picture::cruiser* layer, Zantiq::Orvella::Picture::canvas* c);
     static void layer_mask_trans_rect(Rect& r, short dv, short dh, bool add);
 
     // Mirrors about canvas column `axis` (column c goes to 2 axis - 1 - c);
@@ -98,15 +100,15 @@ struct layer_mask : user_mask {
 
 // An entry of a canvas's channel list. It owns neither its layer nor its
 // mask: deleting the entry leaves the channel where it is.
-struct mask_entry : base_cruiser {
+struct mask_entry : Zantiq::Orvella::Picture::base_cruiser {
     static mask_entry* FromLink(Zantiq::Orvella::Utility::queue* q) {
-        return static_cast<mask_entry*>(base_cruiser::FromLink(q));
+        return static_cast<mask_entry*>(Zantiq::Orvella::Picture::base_cruiser::FromLink(q));
     }
 
     mask_type type = mask_composite;
     bool selected = false; // set on the canvas's current entry only
     TKvoStringUTF8 name;
-    picture* owner = nullptr;  // the layer of a kind 3 or 4 entry
+    Zantiq::Orvella::Picture::picture* owner = nullptr;  // the layer of a kind 3 or 4 entry
     user_mask* mask = nullptr; // the channel or layer mask; null for the composite
 };
 
@@ -118,7 +120,7 @@ class IChannelsPanel {
 public:
     virtual ~IChannelsPanel() = default;
     // The panel rebuilds its rows from the canvas's list (null: none).
-    virtual void reload(canvas*) {}
+    virtual void reload(Zantiq::Orvella::Picture::canvas*) {}
     // The panel recomputes which row is selected.
     virtual void reset_selection() {}
     // The entry is about to be destroyed: nothing may reach it afterwards.
@@ -139,7 +141,7 @@ public:
     virtual void mask_list_changed() {}
     // The channels panel reloads from the canvas (null: none), or forgets its
     // list selection.
-    virtual void reload_panel(canvas* c) { ChannelsPanel::get().reload(c); }
+    virtual void reload_panel(Zantiq::Orvella::Picture::canvas* c) { ChannelsPanel::get().reload(c); }
     virtual void reset_panel_selection() { ChannelsPanel::get().reset_selection(); }
     virtual short mask_thumbnail_size() { return ChannelsPanel::get().thumbnail_size(); }
     // The colour squares, and the current colour's grayscale mode (on while
@@ -148,9 +150,9 @@ public:
     virtual void validate_grayscale_color_mode(bool /*on*/) {}
     // The layers panel redraws the layer's mask indicator (a layer-mask
     // operation that only reports).
-    virtual void layer_mask_editing_changed(canvas*, cruiser*) {}
+    virtual void layer_mask_editing_changed(Zantiq::Orvella::Picture::canvas*, Zantiq::Orvella::Picture::cruiser*) {}
     // The view flags of the layer and then of the canvas follow the rebuilt list.
-    virtual void apply_layer_view_flags(canvas*, cruiser*) {}
+    virtual void apply_layer_view_flags(Zantiq::Orvella::Picture::canvas*, Zantiq::Orvella::Picture::cruiser*) {}
     virtual void update_canvas_view_mask() {}
 };
 using ChannelListViews = Registered<IChannelListViews>;
@@ -168,14 +170,14 @@ channel_list_settings& channel_list_state();
 // A new, all-0 channel of the owner's size appended to its channels; null
 // after note alert 569 when the owner already has 32. An empty name gives
 // the default name with the canvas's channel counter.
-user_mask* new_user_mask(canvas* c, picture* owner, const TKvoStringUTF8& name);
+user_mask* new_user_mask(Zantiq::Orvella::Picture::canvas* c, Zantiq::Orvella::Picture::picture* owner, const TKvoStringUTF8& name);
 // A list entry of the kind, inserted at the kind's place; null for kinds 1
 // and above 4. Kind 4 takes the owner's layer mask and names itself after
 // the owner (overwriting `name`).
-mask_entry* new_mask(canvas* c, picture* owner, mask_type kind, TKvoStringUTF8& name, void* mask);
+mask_entry* new_mask(Zantiq::Orvella::Picture::canvas* c, Zantiq::Orvella::Picture::picture* owner, mask_type kind, TKvoStringUTF8& name, void* mask);
 // Unlinks and destroys an entry (not its channel); a current entry hands
 // that role to its neighbour first.
-void delete_mask(canvas* c, mask_entry* entry);
+void delete_mask(Zantiq::Orvella::Picture::canvas* c, mask_entry* entry);
 // Rebuilds the main canvas's list from its current layer and its channels
 // and refreshes the panel.
 void mask_list_reset();
@@ -183,8 +185,8 @@ void mask_list_reset();
 void synchronize_mask_list_items();
 
 // ---- lookups
-short num_masks(canvas* c);
-mask_entry* get_nth_mask(canvas* c, int n);
+short num_masks(Zantiq::Orvella::Picture::canvas* c);
+mask_entry* get_nth_mask(Zantiq::Orvella::Picture::canvas* c, int n);
 // On the main canvas: the index-th entry (1-based) after the composite.
 mask_entry* get_indexed_mask(int index, bool skip_layer_entries);
 mask_entry* find_mask_entry_from_user_mask(user_mask* channel);
@@ -204,14 +206,14 @@ bool put_mask_span(user_mask* channel, short row, short column, short count, con
 
 // ---- disposal
 void dispose_user_mask(user_mask* channel);
-void delete_user_mask(picture* owner, user_mask* channel);
+void delete_user_mask(Zantiq::Orvella::Picture::picture* owner, user_mask* channel);
 // Every entry of a canvas's list, then every channel of the picture.
-void dispose_mask_params(picture* p);
+void dispose_mask_params(Zantiq::Orvella::Picture::picture* p);
 
 // ---- the current entry
 // Makes an entry of the canvas's list (or none) current; `quiet` keeps the
 // layers panel from being told that layer-mask editing started or ended.
-void select_mask(canvas* c, mask_entry* entry, bool quiet);
+void select_mask(Zantiq::Orvella::Picture::canvas* c, mask_entry* entry, bool quiet);
 // Makes current the first entry that stands for what `remembered` stood for
 // (by kind, layer and mask), else the composite.
-void reselect_mask(canvas* c, const mask_entry* remembered);
+void reselect_mask(Zantiq::Orvella::Picture::canvas* c, const mask_entry* remembered);

@@ -8,6 +8,8 @@
 #include "picture/picture.h"
 #include "rip/picture_database.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -25,7 +27,7 @@ int FloorDivide(int value, int size) {
 
 } // namespace
 
-uint32_t load_pixel_mask(picture* pic, RIP::IPictureDatabase* db, const mask_type& type, short h, short v) {
+uint32_t load_pixel_mask(Picture::picture* pic, RIP::IPictureDatabase* db, const mask_type& type, short h, short v) {
     if (db == nullptr || pic == nullptr) return 0;
     int x = h, y = v;
     const int width = pic->width, height = pic->height;
@@ -58,11 +60,11 @@ uint32_t load_pixel_mask(picture* pic, RIP::IPictureDatabase* db, const mask_typ
     return db->GetMaskPixel(short(y), short(x)) & 0xFF000000u;
 }
 
-uint32_t load_pixel_mask(picture* pic, user_mask* channel, const mask_type& type, short h, short v) {
+uint32_t load_pixel_mask(Picture::picture* pic, user_mask* channel, const mask_type& type, short h, short v) {
     return channel != nullptr ? load_pixel_mask(pic, channel->database.get(), type, h, v) : 0;
 }
 
-uint32_t pb_get_tmap_mask(picture* pic, RIP::IPictureDatabase* db, int x, int y) {
+uint32_t pb_get_tmap_mask(Picture::picture* pic, RIP::IPictureDatabase* db, int x, int y) {
     if (pic == nullptr || db == nullptr || pic->width <= 0 || pic->height <= 0) return 0;
     const int width = pic->width, height = pic->height;
     // Half a pixel back to the centres; a picture one pixel wide (or high)
@@ -90,6 +92,6 @@ uint32_t pb_get_tmap_mask(picture* pic, RIP::IPictureDatabase* db, int x, int y)
     return uint32_t(r) << 24;
 }
 
-uint32_t pb_get_tmap_mask(picture* pic, user_mask* channel, int x, int y) {
+uint32_t pb_get_tmap_mask(Picture::picture* pic, user_mask* channel, int x, int y) {
     return channel != nullptr ? pb_get_tmap_mask(pic, channel->database.get(), x, y) : 0;
 }

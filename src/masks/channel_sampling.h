@@ -8,7 +8,9 @@
 
 #include "masks/channel_list.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -16,10 +18,10 @@ class IPictureDatabase;
 // The channel's value at column h, row v of `pic`, the position brought into
 // range first: a layer mask clamps to its database's tiled extent, a pattern
 // wraps by its pattern type, anything else clamps to the picture.
-uint32_t load_pixel_mask(picture* pic, user_mask* channel, const mask_type& type, short h, short v);
+uint32_t load_pixel_mask(Zantiq::Orvella::Picture::picture* pic, user_mask* channel, const mask_type& type, short h, short v);
 // The same on a channel's database (what the brush engine holds).
-uint32_t load_pixel_mask(picture* pic, Zantiq::Orvella::RIP::IPictureDatabase* db, const mask_type& type, short h, short v);
+uint32_t load_pixel_mask(Zantiq::Orvella::Picture::picture* pic, Zantiq::Orvella::RIP::IPictureDatabase* db, const mask_type& type, short h, short v);
 // The channel sampled bilinearly at the 16.16 position (x, y) in pixels of
 // `pic`; positions beyond the edges read the edge values.
-uint32_t pb_get_tmap_mask(picture* pic, user_mask* channel, int x, int y);
-uint32_t pb_get_tmap_mask(picture* pic, Zantiq::Orvella::RIP::IPictureDatabase* db, int x, int y);
+uint32_t pb_get_tmap_mask(Zantiq::Orvella::Picture::picture* pic, user_mask* channel, int x, int y);
+uint32_t pb_get_tmap_mask(Zantiq::Orvella::Picture::picture* pic, Zantiq::Orvella::RIP::IPictureDatabase* db, int x, int y);

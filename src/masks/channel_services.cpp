@@ -25,38 +25,38 @@ namespace {
 
 // The channel and marquee side of the masks neighbour; the path-selection
 // operations keep their defaults here.
-class ChannelMasks : public IMasks {
+class ChannelMasks : public Picture::IMasks {
 public:
     // A picture going away takes its channels and its layer mask with it.
-    void dispose_mask_params(picture* p) override {
+    void dispose_mask_params(Picture::picture* p) override {
         ::dispose_mask_params(p);
-        ::dispose_layer_mask(static_cast<cruiser*>(p));
+        ::dispose_layer_mask(static_cast<Picture::cruiser*>(p));
     }
-    void init_edges(canvas* c) override { Masks::init_edges(c); }
-    void cleanup_edges(canvas* c) override { Masks::cleanup_edges(c); }
-    mask_entry* new_mask(canvas* c, picture* owner, int kind, const TKvoStringUTF8& name) override {
+    void init_edges(Picture::canvas* c) override { Masks::init_edges(c); }
+    void cleanup_edges(Picture::canvas* c) override { Masks::cleanup_edges(c); }
+    mask_entry* new_mask(Picture::canvas* c, Picture::picture* owner, int kind, const TKvoStringUTF8& name) override {
         TKvoStringUTF8 given = name;
         return ::new_mask(c, owner, mask_type(kind), given, nullptr);
     }
-    void select_mask(canvas* c, mask_entry* entry, bool quiet) override { ::select_mask(c, entry, quiet); }
+    void select_mask(Picture::canvas* c, mask_entry* entry, bool quiet) override { ::select_mask(c, entry, quiet); }
     void mask_list_reset() override { ::mask_list_reset(); }
     void dispose_layer_mask(layer_mask* mask) override { ::dispose_layer_mask(mask); }
-    bool copy_layer_mask(cruiser* from, cruiser* to) override {
-        return to != nullptr && ::copy_layer_mask(canvas::GetCanvasMainBuffer(), from, to, to->bounds);
+    bool copy_layer_mask(Picture::cruiser* from, Picture::cruiser* to) override {
+        return to != nullptr && ::copy_layer_mask(Picture::canvas::GetCanvasMainBuffer(), from, to, to->bounds);
     }
     // A layer's mask follows the layer's new bounds and keeps covering `cover`.
-    void layer_mask_cover_oversize(cruiser* l, const Rect& cover, bool force) override {
+    void layer_mask_cover_oversize(Picture::cruiser* l, const Rect& cover, bool force) override {
         if (l != nullptr && l->mask != nullptr) (void)::layer_mask_cover_oversize(l, cover, force);
     }
     // The window redraws where the dropped marquee was.
-    void invalidate_marquee(canvas* c, Rect*) override {
+    void invalidate_marquee(Picture::canvas* c, Rect*) override {
         RedrawMarqueeArea(c);
         Masks::invalidate_marquee(c);
     }
     // The main canvas's marquee follows its own mask and is redrawn where it
     // now runs; a layer's mask (the undo of a layer's path selections) is
     // traced when next drawn.
-    void trace_marquee(canvas* c, picture* at) override {
+    void trace_marquee(Picture::canvas* c, Picture::picture* at) override {
         if (c == nullptr) return;
         if (at == c)
             (void)retrace_marquee(c, &c->selection_bounds);
@@ -66,7 +66,7 @@ public:
     }
 
 private:
-    static void RedrawMarqueeArea(canvas* c) {
+    static void RedrawMarqueeArea(Picture::canvas* c) {
         if (c == nullptr || c->marquee_state_ptr == nullptr) return;
         Zantiq::Orvella::Document::EditArea* area = c->GetEditArea();
         if (area == nullptr) return;
@@ -79,12 +79,12 @@ private:
     }
 };
 
-class ChannelsForUndo : public IChannels {
+class ChannelsForUndo : public Picture::IChannels {
 public:
     int mask_entry_kind(mask_entry* e) override { return e != nullptr ? e->type : 0; }
     void* mask_entry_mask(mask_entry* e) override { return e != nullptr ? e->mask : nullptr; }
-    cruiser* mask_entry_layer(mask_entry* e) override { return e != nullptr ? e->owner : nullptr; }
-    picture_database* mask_database(void* mask) override {
+    Picture::cruiser* mask_entry_layer(mask_entry* e) override { return e != nullptr ? e->owner : nullptr; }
+    Picture::picture_database* mask_database(void* mask) override {
         return mask != nullptr ? &static_cast<user_mask*>(mask)->database : nullptr;
     }
     Rect GetFullRect(layer_mask* m) override { return m != nullptr ? m->GetFullRect() : Rect{0, 0, 0, 0}; }
@@ -102,27 +102,27 @@ public:
         if (m != nullptr) m->enabled = on;
     }
     // The layer's opacity moves into a new mask over the layer and the canvas.
-    void new_layer_mask_from_trans(cruiser* item) override {
-        auto* p = dynamic_cast<picture*>(item);
-        canvas* c = canvas::GetCanvasMainBuffer();
+    void new_layer_mask_from_trans(Picture::cruiser* item) override {
+        auto* p = dynamic_cast<Picture::picture*>(item);
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         const Rect all = c != nullptr ? Rect{0, 0, c->height, c->width} : Rect{0, 0, 0, 0};
         if (p != nullptr) (void)copy_transparency_to_layer_mask(p, p, all, true);
     }
-    void apply_layer_mask(cruiser* item) override { (void)::apply_layer_mask(item); }
+    void apply_layer_mask(Picture::cruiser* item) override { (void)::apply_layer_mask(item); }
     // The layers panel hears of a layer-mask change that undo made: the
     // layer's view flags follow and the panel redraws the layer's mask.
-    void LayerMaskOperation(canvas* c, cruiser* item, int) override {
+    void LayerMaskOperation(Picture::canvas* c, Picture::cruiser* item, int) override {
         if (item == nullptr) return;
         set_floater_mask_visibility(item);
         item->cache_dirty = true;
         ChannelListViews::get().layer_mask_editing_changed(c, item);
         if (c != nullptr) c->Invalidate();
     }
-    void SetCacheDirty(cruiser* item, bool dirty) override {
+    void SetCacheDirty(Picture::cruiser* item, bool dirty) override {
         if (item != nullptr) item->cache_dirty = dirty;
     }
-    mask_parameters_to_save mask_parameters(void* mask) override {
-        mask_parameters_to_save saved;
+    Picture::mask_parameters_to_save mask_parameters(void* mask) override {
+        Picture::mask_parameters_to_save saved;
         if (auto* m = static_cast<user_mask*>(mask)) {
             saved.mode = m->represents;
             saved.opacity = int16_t(m->opacity);
@@ -131,7 +131,7 @@ public:
         }
         return saved;
     }
-    void set_mask_parameters(void* mask, const mask_parameters_to_save& saved) override {
+    void set_mask_parameters(void* mask, const Picture::mask_parameters_to_save& saved) override {
         if (auto* m = static_cast<user_mask*>(mask)) {
             m->represents = saved.mode;
             m->opacity = uint16_t(saved.opacity);
@@ -146,8 +146,8 @@ public:
 void install_channels() {
     static ChannelMasks masks;
     static ChannelsForUndo channels;
-    Registered<IMasks>::set(&masks);
-    Registered<IChannels>::set(&channels);
+    Registered<Picture::IMasks>::set(&masks);
+    Registered<Picture::IChannels>::set(&channels);
     Registered<FileIO::INativeMasks>::set(&NativeChannels::instance());
     attach_channel_scripts(true);
     install_channel_display();

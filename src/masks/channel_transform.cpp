@@ -36,9 +36,9 @@ template <class T> bool transform_reserve(std::vector<T>& line, size_t n) {
 
 // Puts a new database in place of the channel's, keeping the handle's flag
 // and owner.
-void replace_channel_database(user_mask* channel, picture_database& result) {
+void replace_channel_database(user_mask* channel, Picture::picture_database& result) {
     const bool enabled = channel->database.enabled;
-    picture* owner = channel->database.owner;
+    Picture::picture* owner = channel->database.owner;
     if (channel->database.valid()) channel->database.dispose();
     channel->database.release();
     channel->database = result;
@@ -49,7 +49,7 @@ void replace_channel_database(user_mask* channel, picture_database& result) {
 
 // The flipped values of a channel in a new database (`result`).
 bool build_flip(user_mask* channel, bool horizontal, int width, int height, ChannelDatabaseMaker& maker,
-                picture_database& result) {
+                Picture::picture_database& result) {
     if (channel == nullptr || !channel->database.valid() || width < 1 || height < 1 || width > 32767 ||
         height > 32767)
         return false;
@@ -117,9 +117,9 @@ bool plan_channel_shears(double angle, int W, int H, ChannelShears& plan) {
 
 } // namespace
 
-bool ChannelDatabaseMaker::make(picture_database& db, picture* owner, short columns, short rows,
-                                picture_database& model) {
-    return picture_database::new_database(db, owner, columns, rows, model) && db.valid();
+bool ChannelDatabaseMaker::make(Picture::picture_database& db, Picture::picture* owner, short columns, short rows,
+                                Picture::picture_database& model) {
+    return Picture::picture_database::new_database(db, owner, columns, rows, model) && db.valid();
 }
 
 ChannelDatabaseMaker& ChannelDatabaseMaker::standard() {
@@ -155,7 +155,7 @@ namespace {
 
 // The rotated content in a new database (`result`); `area` is left alone.
 bool build_rotation(user_mask* channel, const ChannelShears& plan, uint8_t fill, ChannelDatabaseMaker& maker,
-                    picture_database& result) {
+                    Picture::picture_database& result) {
     if (channel == nullptr || !channel->database.valid()) return false;
     const int W = plan.W, H = plan.H, W1 = plan.W1, H2 = plan.H2, W3 = plan.W3;
     const size_t in_length = size_t(std::max({H, W, W1}));
@@ -165,11 +165,11 @@ bool build_rotation(user_mask* channel, const ChannelShears& plan, uint8_t fill,
     if (!transform_reserve(line, in_length) || !transform_reserve(reversed, in_length) ||
         !transform_reserve(shifted, out_length) || !transform_reserve(words, std::max(in_length, out_length)))
         return false;
-    picture* owner = channel->database.owner;
+    Picture::picture* owner = channel->database.owner;
     RIP::IPictureDatabase* source = channel->database.get();
 
     // First shear, by rows.
-    picture_database first;
+    Picture::picture_database first;
     if (!maker.make(first, owner, transform_store_columns(W1), short(H), channel->database)) return false;
     double u = plan.negative ? (H - 1) * plan.T : 0.0;
     for (int y = 0; y < H; ++y) {
@@ -188,7 +188,7 @@ bool build_rotation(user_mask* channel, const ChannelShears& plan, uint8_t fill,
     }
 
     // Second shear, by columns (the values in byte 3 of words).
-    picture_database second;
+    Picture::picture_database second;
     if (!maker.make(second, owner, transform_store_columns(W1), short(H2), channel->database)) return false;
     double v = plan.negative ? (H - 1) * plan.s * plan.T : (W - 1) * plan.s;
     for (int x = 0; x < W1; ++x) {
@@ -221,12 +221,12 @@ Rect rotated_area(const Rect& area, const ChannelShears& plan) {
 }
 
 // Disposes of what a failed build made, so no half-made database stays.
-void drop_transform_result(picture_database& db) {
+void drop_transform_result(Picture::picture_database& db) {
     if (db.valid()) db.dispose();
     db.release();
 }
 
-std::vector<user_mask*> transformed_channels_of(picture* holder) {
+std::vector<user_mask*> transformed_channels_of(Picture::picture* holder) {
     std::vector<user_mask*> all;
     if (holder == nullptr) return all;
     for (Utility::queue* q = holder->user_masks.next; q != &holder->user_masks; q = q->next)
@@ -236,12 +236,12 @@ std::vector<user_mask*> transformed_channels_of(picture* holder) {
 
 // Builds one result per channel; on the first failure every result made is
 // dropped and the alert shown. Otherwise every channel takes its result.
-template <class Build> bool transform_every_channel(picture* holder, Build build) {
+template <class Build> bool transform_every_channel(Picture::picture* holder, Build build) {
     const std::vector<user_mask*> all = transformed_channels_of(holder);
-    std::vector<picture_database> results(all.size());
+    std::vector<Picture::picture_database> results(all.size());
     for (size_t k = 0; k < all.size(); ++k) {
         if (!build(all[k], results[k])) {
-            for (picture_database& db : results) drop_transform_result(db);
+            for (Picture::picture_database& db : results) drop_transform_result(db);
             (void)stop_alert(kOutOfMemoryAlert);
             return false;
         }
@@ -253,7 +253,7 @@ template <class Build> bool transform_every_channel(picture* holder, Build build
 } // namespace
 
 bool flip_channel(user_mask* channel, bool horizontal, int width, int height, ChannelDatabaseMaker& maker) {
-    picture_database result;
+    Picture::picture_database result;
     if (!build_flip(channel, horizontal, width, height, maker, result)) {
         drop_transform_result(result);
         return false;
@@ -265,7 +265,7 @@ bool flip_channel(user_mask* channel, bool horizontal, int width, int height, Ch
 bool rotate_channel(user_mask* channel, double angle, Rect& area, uint8_t fill, ChannelDatabaseMaker& maker) {
     ChannelShears plan;
     if (!plan_channel_shears(angle, area.right - area.left, area.bottom - area.top, plan)) return false;
-    picture_database result;
+    Picture::picture_database result;
     if (!build_rotation(channel, plan, fill, maker, result)) {
         drop_transform_result(result);
         return false;
@@ -275,24 +275,24 @@ bool rotate_channel(user_mask* channel, double angle, Rect& area, uint8_t fill, 
     return true;
 }
 
-bool flip_picture_channels(picture* holder, bool horizontal, ChannelDatabaseMaker& maker) {
-    const canvas* main = canvas::GetCanvasMainBuffer();
+bool flip_picture_channels(Picture::picture* holder, bool horizontal, ChannelDatabaseMaker& maker) {
+    const Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main == nullptr) return false;
     const int width = main->width, height = main->height;
-    return transform_every_channel(holder, [&](user_mask* channel, picture_database& result) {
+    return transform_every_channel(holder, [&](user_mask* channel, Picture::picture_database& result) {
         return build_flip(channel, horizontal, width, height, maker, result);
     });
 }
 
-bool rotate_picture_channels(picture* holder, double angle, ChannelDatabaseMaker& maker) {
-    const canvas* main = canvas::GetCanvasMainBuffer();
+bool rotate_picture_channels(Picture::picture* holder, double angle, ChannelDatabaseMaker& maker) {
+    const Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main == nullptr || holder == nullptr) return false;
     ChannelShears plan;
     if (!plan_channel_shears(angle, main->width, main->height, plan)) {
         if (!emptyqueue(&holder->user_masks)) (void)stop_alert(kOutOfMemoryAlert);
         return emptyqueue(&holder->user_masks);
     }
-    return transform_every_channel(holder, [&](user_mask* channel, picture_database& result) {
+    return transform_every_channel(holder, [&](user_mask* channel, Picture::picture_database& result) {
         return build_rotation(channel, plan, 0, maker, result);
     });
 }

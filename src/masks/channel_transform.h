@@ -8,9 +8,11 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
 class picture_database;
+} // namespace Zantiq::Orvella::Picture
 struct user_mask;
 
 namespace Zantiq::Orvella::Masks {
@@ -21,7 +23,7 @@ namespace Zantiq::Orvella::Masks {
 class ChannelDatabaseMaker {
 public:
     virtual ~ChannelDatabaseMaker() = default;
-    virtual bool make(picture_database& db, picture* owner, short columns, short rows, picture_database& model);
+    virtual bool make(Picture::picture_database& db, Picture::picture* owner, short columns, short rows, Picture::picture_database& model);
     static ChannelDatabaseMaker& standard();
 };
 
@@ -46,11 +48,11 @@ void shift_channel_line(const uint8_t* in, int count, double shift, uint8_t* out
 
 // Every channel of a picture's list flipped over the main canvas's size, all
 // or none: on a failure no channel changes and stop alert 11 is shown.
-bool flip_picture_channels(picture* holder, bool horizontal,
+bool flip_picture_channels(Picture::picture* holder, bool horizontal,
                            ChannelDatabaseMaker& maker = ChannelDatabaseMaker::standard());
 // Every channel of a picture's list rotated over the canvas's bounds with
 // fill 0, all or none, the failure shown as for the flips.
-bool rotate_picture_channels(picture* holder, double angle,
+bool rotate_picture_channels(Picture::picture* holder, double angle,
                              ChannelDatabaseMaker& maker = ChannelDatabaseMaker::standard());
 
 } // namespace Zantiq::Orvella::Masks

@@ -26,12 +26,12 @@ bool save_view_mask_only = false;
 
 bool Shown(const user_mask* m) { return m != nullptr && m->visible; }
 
-bool LayerMaskShown(const cruiser* l) { return l != nullptr && Shown(l->mask); }
+bool LayerMaskShown(const Picture::cruiser* l) { return l != nullptr && Shown(l->mask); }
 
 bool IsLayerOwnMask(mask_type t) { return t == mask_layer_channel || t == mask_layer_mask; }
 
 // The view rule's n on a canvas.
-int ShownCount(canvas* c) {
+int ShownCount(Picture::canvas* c) {
     if (c == nullptr) return 0;
     int n = 0;
     for (Utility::queue* q = c->user_masks.next; q != &c->user_masks; q = q->next)
@@ -40,7 +40,7 @@ int ShownCount(canvas* c) {
     return n;
 }
 
-void ApplyViewRule(canvas* main, int n) {
+void ApplyViewRule(Picture::canvas* main, int n) {
     if (main == nullptr) return;
     if (n == 0) {
         main->view_mask = main->view_mask_only = main->view_mask_overlay = false;
@@ -60,7 +60,7 @@ bool mask_is_visible(const mask_entry* entry) {
     if (entry == nullptr) return false;
     switch (entry->type) {
     case mask_composite: {
-        canvas* main = canvas::GetCanvasMainBuffer();
+        Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
         return main != nullptr && !main->view_mask_only;
     }
     case mask_channel:
@@ -71,26 +71,26 @@ bool mask_is_visible(const mask_entry* entry) {
 }
 
 int update_canvas_view_mask() {
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     const int n = ShownCount(main);
     ApplyViewRule(main, n);
     return n;
 }
 
-void set_floater_mask_visibility(cruiser* l) {
+void set_floater_mask_visibility(Picture::cruiser* l) {
     if (l == nullptr) return;
     l->view_mask = l->view_mask_only = l->view_mask_overlay = false;
     bool shows = LayerMaskShown(l);
-    if (!shows && l->kind == kCruiserImage) {
-        if (auto* p = dynamic_cast<picture*>(l))
+    if (!shows && l->kind == Picture::kCruiserImage) {
+        if (auto* p = dynamic_cast<Picture::picture*>(l))
             for (Utility::queue* q = p->user_masks.next; q != &p->user_masks && !shows; q = q->next)
                 shows = Shown(user_mask::FromLink(q));
     }
     if (shows) l->view_mask = l->view_mask_only = true;
 }
 
-int set_mask_visibility(canvas* c, mask_entry* entry, bool show) {
-    canvas* main = canvas::GetCanvasMainBuffer();
+int set_mask_visibility(Picture::canvas* c, mask_entry* entry, bool show) {
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (entry == nullptr) return update_canvas_view_mask();
     if (entry->type == mask_composite) {
         const bool changed = show != mask_is_visible(entry);
@@ -117,7 +117,7 @@ int set_mask_visibility(canvas* c, mask_entry* entry, bool show) {
     if (changed && c != nullptr) {
         if (IsLayerOwnMask(entry->type)) {
             Rect whole{0, 0, c->height, c->width};
-            inval_picture_rect(c, &whole);
+            Picture::inval_picture_rect(c, &whole);
         } else {
             c->Invalidate();
         }
@@ -126,7 +126,7 @@ int set_mask_visibility(canvas* c, mask_entry* entry, bool show) {
 }
 
 void temp_view_mask(bool on) {
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main == nullptr) return;
     if (on) {
         save_view_mask_only = main->view_mask_only;
@@ -138,25 +138,25 @@ void temp_view_mask(bool on) {
     }
 }
 
-bool is_layer_mask_visible(picture* p) {
+bool is_layer_mask_visible(Picture::picture* p) {
     if (p == nullptr) return false;
     if (LayerMaskShown(p)) return true;
-    auto* c = dynamic_cast<canvas*>(p);
+    auto* c = dynamic_cast<Picture::canvas*>(p);
     return c != nullptr && LayerMaskShown(c->selected_cruiser);
 }
 
-user_mask* get_visible_user_mask(picture* p) {
+user_mask* get_visible_user_mask(Picture::picture* p) {
     if (p == nullptr) return nullptr;
     if (LayerMaskShown(p)) return p->mask;
-    if (auto* c = dynamic_cast<canvas*>(p); c != nullptr && LayerMaskShown(c->selected_cruiser))
+    if (auto* c = dynamic_cast<Picture::canvas*>(p); c != nullptr && LayerMaskShown(c->selected_cruiser))
         return c->selected_cruiser->mask;
-    if (p->kind == kCruiserImage)
+    if (p->kind == Picture::kCruiserImage)
         for (Utility::queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
             if (Shown(user_mask::FromLink(q))) return user_mask::FromLink(q);
     return nullptr;
 }
 
-int edited_mask_kind(const canvas* c) {
+int edited_mask_kind(const Picture::canvas* c) {
     if (c == nullptr || c->current_mask == nullptr) return 0;
     const mask_type t = c->current_mask->type;
     return t >= mask_channel && t <= mask_layer_mask ? int(t) : 0;
@@ -166,8 +166,8 @@ int edited_mask_kind(const canvas* c) {
 
 namespace {
 
-display_channel AsDisplayed(const user_mask* m) {
-    display_channel d;
+Picture::display_channel AsDisplayed(const user_mask* m) {
+    Picture::display_channel d;
     d.tiles = m->database.valid() ? m->database.get() : nullptr;
     d.colour = m->color & 0x00FFFFFFu;
     d.opacity = m->opacity;
@@ -175,13 +175,13 @@ display_channel AsDisplayed(const user_mask* m) {
     return d;
 }
 
-class ChannelDisplay final : public ForwardingCanvasDisplay {
+class ChannelDisplay final : public Picture::ForwardingCanvasDisplay {
 public:
-    channel_view_flags view_flags(canvas* c) override {
+    Picture::channel_view_flags view_flags(Picture::canvas* c) override {
         if (c == nullptr) return {};
         return {c->view_mask, c->view_mask_only, c->view_mask_overlay};
     }
-    const display_channel* visible_user_mask(picture* p) override {
+    const Picture::display_channel* visible_user_mask(Picture::picture* p) override {
         user_mask* m = get_visible_user_mask(p);
         if (m == nullptr || !m->database.valid()) {
             mShown.erase(p);
@@ -190,39 +190,39 @@ public:
         // Pictures that no longer show a channel leave the map; an answer
         // stays valid while the display draws (it may hold the canvas's and a
         // layer's at once).
-        display_channel& d = mShown[p];
+        Picture::display_channel& d = mShown[p];
         d = AsDisplayed(m);
         return &d;
     }
-    std::vector<display_channel> channels(canvas* c) override {
-        std::vector<display_channel> list;
+    std::vector<Picture::display_channel> channels(Picture::canvas* c) override {
+        std::vector<Picture::display_channel> list;
         if (c == nullptr) return list;
         for (Utility::queue* q = c->user_masks.next; q != &c->user_masks; q = q->next)
             list.push_back(AsDisplayed(user_mask::FromLink(q)));
         return list;
     }
-    bool is_layer_mask_visible(canvas* c) override { return Masks::is_layer_mask_visible(c); }
-    bool layer_mask_in_use(cruiser* item) override {
+    bool is_layer_mask_visible(Picture::canvas* c) override { return Masks::is_layer_mask_visible(c); }
+    bool layer_mask_in_use(Picture::cruiser* item) override {
         return item != nullptr && item->mask != nullptr && item->mask->enabled;
     }
-    bool layer_mask_visible(cruiser* item) override { return item != nullptr && Shown(item->mask); }
-    bool layer_mask_is_current(canvas* c, cruiser* item) override {
+    bool layer_mask_visible(Picture::cruiser* item) override { return item != nullptr && Shown(item->mask); }
+    bool layer_mask_is_current(Picture::canvas* c, Picture::cruiser* item) override {
         return layer_mask::IsLayerMaskSelected(item, c);
     }
-    uint8_t* layer_mask_apply_tile(cruiser* item, int top, int left, picture* source) override {
+    uint8_t* layer_mask_apply_tile(Picture::cruiser* item, int top, int left, Picture::picture* source) override {
         if (item == nullptr || item->mask == nullptr) return nullptr;
         return item->mask->GetApplyTile(short(top), short(left), source);
     }
-    bool layer_mask_row(cruiser* item, int row, int left, int count, uint8_t* out, picture* source) override {
+    bool layer_mask_row(Picture::cruiser* item, int row, int left, int count, uint8_t* out, Picture::picture* source) override {
         if (item == nullptr || item->mask == nullptr) return false;
         const layer_mask* m = source != nullptr && source->mask != nullptr ? source->mask : item->mask;
         (void)layer_mask_row_values(m, item->mask, row, left, count, out);
         return true;
     }
-    picture* layer_mask_cache(cruiser* item) override {
+    Picture::picture* layer_mask_cache(Picture::cruiser* item) override {
         if (item == nullptr || item->mask == nullptr) return nullptr;
         if (item->lm_cache == nullptr || item->cache_dirty) {
-            picture* cache = Layers::CreateLMCache(item);
+            Picture::picture* cache = Layers::CreateLMCache(item);
             if (cache == nullptr || cache == item) return nullptr;
         }
         // The cache is drawn through the item's own mask, lent to it.
@@ -249,7 +249,7 @@ private:
                                       out + (cs - left), false) == RIP::PixelStatus::done;
     }
 
-    std::map<const picture*, display_channel> mShown;
+    std::map<const Picture::picture*, Picture::display_channel> mShown;
 };
 
 // Made at the first installation and kept for the process.
@@ -262,7 +262,7 @@ ChannelDisplay& channel_display() {
 
 void install_channel_display() {
     // A chain built again without it takes it in front again.
-    join_chain(channel_display(), &ForwardingCanvasDisplay::behind);
+    join_chain(channel_display(), &Picture::ForwardingCanvasDisplay::behind);
 }
 
 } // namespace Zantiq::Orvella::Masks

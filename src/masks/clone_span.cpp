@@ -27,11 +27,11 @@ int64_t span_floor_div(int64_t value, int divisor) {
     return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
-void span_read_run(picture* source, SpanFetch how, int row, int column, int n, uint32_t* dst) {
+void span_read_run(Picture::picture* source, SpanFetch how, int row, int column, int n, uint32_t* dst) {
     if (n <= 0) return;
-    auto* doc = dynamic_cast<canvas*>(source);
+    auto* doc = dynamic_cast<Picture::canvas*>(source);
     if (how == SpanFetch::composited && doc != nullptr) {
-        if (BrushHost::get().clone_get_composited(source, row, column, n, dst)) return;
+        if (Brush::BrushHost::get().clone_get_composited(source, row, column, n, dst)) return;
     } else if (tile_store::get_row(source->pixel_db.get(), row, column, n, dst)) {
         return;
     }
@@ -40,7 +40,7 @@ void span_read_run(picture* source, SpanFetch how, int row, int column, int n, u
     std::fill(dst, dst + n, 0xFFFFFFFFu);
 }
 
-void span_tiled(picture* source, SpanFetch how, int v, int h, int count, uint32_t* dst) {
+void span_tiled(Picture::picture* source, SpanFetch how, int v, int h, int count, uint32_t* dst) {
     const int H = source->height, W = source->width;
     const int64_t S = uint16_t(source->pattern_shift);
     const int kind = source->pattern_type;
@@ -78,7 +78,7 @@ void span_tiled(picture* source, SpanFetch how, int v, int h, int count, uint32_
 void span_fetch(short v, short h, short count, uint32_t* dst, SpanFetch how) {
     if (dst == nullptr || count <= 0) return;
     const clone_span_state state = CloneSpanSource::get().state();
-    picture* source = state.source;
+    Picture::picture* source = state.source;
     if (source == nullptr) return;
     if (state.method >= 2) {
         const uint32_t fill = state.fill_picture != nullptr && state.fill_picture->pixel_db.get() != nullptr
@@ -86,18 +86,18 @@ void span_fetch(short v, short h, short count, uint32_t* dst, SpanFetch how) {
                                   : 0xFFFFFFFFu;
         std::fill(dst, dst + count, fill);
         if (state.method <= 3)
-            get_affine_clone_span(h, v, count, dst);
+            Brush::get_affine_clone_span(h, v, count, dst);
         else if (state.method == 4 && state.clone_mode == 8)
-            get_perspective_clone_span(h, v, count, dst);
+            Brush::get_perspective_clone_span(h, v, count, dst);
         else if (state.method == 4)
-            get_bilinear_clone_span(h, v, count, dst);
+            Brush::get_bilinear_clone_span(h, v, count, dst);
         return;
     }
     if (source->width <= 0 || source->height <= 0 || source->pixel_db.get() == nullptr) return;
     int sv = v, sh = h;
     if (how != SpanFetch::composited) {
         short mh = h, mv = v;
-        map_clone_short_short(h, v, &mh, &mv);
+        Brush::map_clone_short_short(h, v, &mh, &mv);
         sh = mh;
         sv = mv;
     }
@@ -109,7 +109,7 @@ void span_fetch(short v, short h, short count, uint32_t* dst, SpanFetch how) {
     const bool fills = how != SpanFetch::composited;
     uint32_t outside = 0;
     if (how == SpanFetch::mapped)
-        outside = dynamic_cast<canvas*>(source) != nullptr ? source->pixel_db->FillValue() : 0xFFFFFFFFu;
+        outside = dynamic_cast<Picture::canvas*>(source) != nullptr ? source->pixel_db->FillValue() : 0xFFFFFFFFu;
     const int end = sh + count;
     if (sv < 0 || sv >= H || end <= 0 || sh >= W) {
         if (fills) std::fill(dst, dst + count, outside);
@@ -127,11 +127,11 @@ void span_fetch(short v, short h, short count, uint32_t* dst, SpanFetch how) {
 
 clone_span_state ICloneSpanSource::state() {
     clone_span_state s;
-    s.source = BrushHost::get().get_clone_info().source;
-    const int type = g_clone_control() != nullptr ? g_clone_control()->clone_type : 0;
-    if (type <= kCloneNormal) {
+    s.source = Brush::BrushHost::get().get_clone_info().source;
+    const int type = Brush::g_clone_control() != nullptr ? Brush::g_clone_control()->clone_type : 0;
+    if (type <= Brush::kCloneNormal) {
         s.method = int16_t(std::max(type, 0));
-    } else if (type <= kCloneRotateScaleShear) {
+    } else if (type <= Brush::kCloneRotateScaleShear) {
         s.method = 2;
     } else {
         s.method = 4;

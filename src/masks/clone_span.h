@@ -8,7 +8,9 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 
@@ -17,9 +19,9 @@ namespace Zantiq::Orvella::Masks {
 // `fill_picture`: whose background fill value a transformed span starts
 // from (0xFFFFFFFF without one).
 struct clone_span_state {
-    picture* source = nullptr;
+    Picture::picture* source = nullptr;
     int16_t method = 0;
-    picture* fill_picture = nullptr;
+    Picture::picture* fill_picture = nullptr;
     uint8_t clone_mode = 0;
 };
 

@@ -136,7 +136,7 @@ void ColourRangeTables::calc_scc_tables(unsigned colour, short hue_extent, short
                                         short sat_half_band, short val_extent, short val_half_band) {
     if (!has_tables()) return;
     short hsv[3] = {0, 0, 0};
-    rgb2hsv2(colour & 0x00FFFFFFu, hsv);
+    Utility::rgb2hsv2(colour & 0x00FFFFFFu, hsv);
     fill_membership_table(hue_table_.get(), hsv[0], ComponentWidths{hue_extent, hue_half_band}, true);
     fill_membership_table(sat_table_.get(), hsv[1], ComponentWidths{sat_extent, sat_half_band}, false);
     fill_membership_table(val_table_.get(), hsv[2], ComponentWidths{val_extent, val_half_band}, false);
@@ -164,7 +164,7 @@ bool ColourRangeTables::recompute_if_valid() {
 
 uint8_t ColourRangeTables::mask_value(uint32_t pixel, bool on_layer) const {
     short hsv[3] = {0, 0, 0};
-    rgb2hsv2(pixel, hsv);
+    Utility::rgb2hsv2(pixel, hsv);
     const int64_t a = int64_t(double(hue_table_[size_t(hsv[0] & 0xFFF)]) * sat_table_[size_t(hsv[1] & 0xFFF)] / 65536.0);
     const int64_t b = int64_t(double(a) * val_table_[size_t(hsv[2] & 0xFFF)] / 65536.0);
     const int64_t x = tables_inverted ? b : kFullMembership - b;
@@ -183,18 +183,18 @@ namespace {
 
 enum class Destination { selection_at_layer, channel, own_mask };
 
-bool ChannelIsCurrent(canvas* c) {
+bool ChannelIsCurrent(Picture::canvas* c) {
     const mask_entry* e = c != nullptr ? c->current_mask : nullptr;
     return e != nullptr && e->mask != nullptr && e->mask->database.valid() &&
            (e->type == mask_channel || e->type == mask_layer_channel || e->type == mask_layer_mask);
 }
 
-bool ReadRow(picture* p, int row, int column, int count, uint32_t* dst) {
-    return bool(PaintSurface::get().read_row(p->pixel_db.get(), row, column, count, dst));
+bool ReadRow(Picture::picture* p, int row, int column, int count, uint32_t* dst) {
+    return bool(Picture::PaintSurface::get().read_row(p->pixel_db.get(), row, column, count, dst));
 }
 
-bool WriteRow(picture* p, int row, int column, int count, const uint32_t* src) {
-    return bool(PaintSurface::get().write_row(p->pixel_db.get(), row, column, count, src));
+bool WriteRow(Picture::picture* p, int row, int column, int count, const uint32_t* src) {
+    return bool(Picture::PaintSurface::get().write_row(p->pixel_db.get(), row, column, count, src));
 }
 
 void ReplaceMaskBytes(uint32_t* row, const uint8_t* values, int count) {
@@ -203,7 +203,7 @@ void ReplaceMaskBytes(uint32_t* row, const uint8_t* values, int count) {
 
 } // namespace
 
-bool selcm_rect(const ColourRangeTables& tables, canvas* c, picture* target, const Rect& area, bool to_selection) {
+bool selcm_rect(const ColourRangeTables& tables, Picture::canvas* c, Picture::picture* target, const Rect& area, bool to_selection) {
     if (c == nullptr || target == nullptr || !tables.has_tables()) return false;
     const int width = area.right - area.left;
     if (width <= 0 || area.bottom <= area.top) return true;
@@ -222,7 +222,7 @@ bool selcm_rect(const ColourRangeTables& tables, canvas* c, picture* target, con
     RIP::IPictureDatabase* channel_db = where == Destination::channel ? c->current_mask->mask->database.get() : nullptr;
     const int dv = on_layer ? target->v : 0, dh = on_layer ? target->h : 0;
 
-    Registered<IDocumentWindows>::get().set_cursor(4);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(4);
     wk_start(std::string("Colour Select Dialog|Progress"));
     float progress = 0.0f;
     const float step = 1.0f / float(area.bottom - area.top);
@@ -258,7 +258,7 @@ bool selcm_rect(const ColourRangeTables& tables, canvas* c, picture* target, con
             aborted = true;
             // Without undo (suspended) there is no entry of ours to take
             // back, and undoing would take an older, unrelated step.
-            if (!c->undo_suspended) undo(true, true);
+            if (!c->undo_suspended) Picture::undo(true, true);
             break;
         }
     }
@@ -268,7 +268,7 @@ bool selcm_rect(const ColourRangeTables& tables, canvas* c, picture* target, con
 
 // ---------------------------------------------------------------- preview
 
-bool draw_colour_range_preview(const ColourRangeTables& tables, picture* source, const Rect& area, bool on_layer,
+bool draw_colour_range_preview(const ColourRangeTables& tables, Picture::picture* source, const Rect& area, bool on_layer,
                                uint32_t mask_colour, bool plain, int box, Zantiq::Orvella::Utility::ImageBuffer& out) {
     if (source == nullptr || !tables.has_tables() || box <= 0) return false;
     const int aw = area.right - area.left, ah = area.bottom - area.top;

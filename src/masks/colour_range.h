@@ -9,8 +9,10 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
@@ -104,12 +106,12 @@ private:
 // a cancel undoes the newest undo entry and leaves `aborted` set. False when
 // the row buffers could not be had (alert shown, nothing written) or a row
 // could not be read or written.
-bool selcm_rect(const ColourRangeTables& tables, canvas* c, picture* target, const Rect& area, bool to_selection);
+bool selcm_rect(const ColourRangeTables& tables, Picture::canvas* c, Picture::picture* target, const Rect& area, bool to_selection);
 
 // The preview: `area` of `source` fitted into a box of `box` pixels a side,
 // each pixel tinted towards `mask_colour` by how selected it is (untinted
 // when `plain`), in the image buffer's layout. False without pixels.
-bool draw_colour_range_preview(const ColourRangeTables& tables, picture* source, const Rect& area, bool on_layer,
+bool draw_colour_range_preview(const ColourRangeTables& tables, Picture::picture* source, const Rect& area, bool on_layer,
                                uint32_t mask_colour, bool plain, int box, Zantiq::Orvella::Utility::ImageBuffer& out);
 
 } // namespace Zantiq::Orvella::Masks

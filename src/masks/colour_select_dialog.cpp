@@ -48,7 +48,7 @@ constexpr int kDrawInsideSelection = 2;
 constexpr int kPickCursor = 204;
 
 void ArrowCursor() {
-    Registered<IDocumentWindows>::get().set_cursor(kArrowCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kArrowCursor);
 }
 
 std::wstring TitleOf(bool select) {
@@ -116,15 +116,15 @@ bool ColourSelectDialog::set_up() {
 }
 
 bool ColourSelectDialog::init_data() {
-    mCanvas = canvas::GetCanvasMainBuffer();
+    mCanvas = Picture::canvas::GetCanvasMainBuffer();
     if (mCanvas == nullptr) return false;
     Selection::deselect_step(mCanvas);
-    auto* layer = dynamic_cast<picture*>(mCanvas->selected_cruiser);
+    auto* layer = dynamic_cast<Picture::picture*>(mCanvas->selected_cruiser);
     const Rect whole{0, 0, mCanvas->height, mCanvas->width};
     if (layer != nullptr && layer != mCanvas) {
         // Groups hold no pixels; other kinds would need turning into image
         // layers first, which is not offered here.
-        if (layer->kind != kCruiserImage) return false;
+        if (layer->kind != Picture::kCruiserImage) return false;
         Rect planes{layer->v, layer->h, int16_t(layer->v + layer->height), int16_t(layer->h + layer->width)};
         Rect on_canvas{0, 0, 0, 0};
         if (!SectRect(&planes, &whole, &on_canvas)) return false;
@@ -279,7 +279,7 @@ void ColourSelectDialog::redrawPreview(bool plain) {
 // ---------------------------------------------------------------- applying
 
 void ColourSelectDialog::exit() {
-    done_with_undo();
+    Picture::done_with_undo();
     tables.dispose_scc_tables();
 }
 
@@ -297,7 +297,7 @@ void ColourSelectDialog::do_change() {
         }
         Selection::set_marquee_state(mCanvas, false);
         (void)Selection::clear_selection(mCanvas);
-        Registered<IMasks>::get().external_set_pencil(kDrawInsideSelection);
+        Registered<Picture::IMasks>::get().external_set_pencil(kDrawInsideSelection);
     }
     if (tables.has_tables()) {
         (void)selcm_rect(tables, mCanvas, mTarget, mTargetArea, mSelectMode);
@@ -305,7 +305,7 @@ void ColourSelectDialog::do_change() {
         stop_alert(kOutOfMemoryAlert); // nothing to apply with
     }
     if (mNewChannelMode && !mCanvas->undo_suspended) {
-        if (!init_other_undo(mCanvas, undo_op::channel_added, kNewChannelUndoName, false)) {
+        if (!init_other_undo(mCanvas, Picture::undo_op::channel_added, kNewChannelUndoName, false)) {
             stop_alert(kNoUndoAlert);
             delete_mask(mCanvas, mNewEntry);
             delete_user_mask(mCanvas, mNewChannel);
@@ -314,7 +314,7 @@ void ColourSelectDialog::do_change() {
             exit();
             return;
         }
-        if (undo_stack_entry* e = newest_undo_entry(mCanvas)) {
+        if (Picture::undo_stack_entry* e = newest_undo_entry(mCanvas)) {
             e->canvas_ = mCanvas;
             e->channel_predecessor = mNewChannel; // undoing takes this channel out
         }
@@ -331,7 +331,7 @@ void ColourSelectDialog::do_change() {
         Selection::activate(mCanvas);
         Selection::set_marquee_state(mCanvas, true);
     } else {
-        inval_picture_rect(mCanvas, &area);
+        Picture::inval_picture_rect(mCanvas, &area);
         ChannelListViews::get().reload_panel(mCanvas);
     }
     mCanvas->changes = true;
@@ -388,12 +388,12 @@ public:
     }
 
     bool mouseDown(const Zantiq::Orvella::Document::DocEvent& event) override {
-        Registered<IDocumentWindows>::get().set_cursor(kPickCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kPickCursor);
         if (event.GetCanvas() == mDialog.document()) (void)mDialog.pick_at(event.picturePoint.h, event.picturePoint.v);
         return true;
     }
     bool mouseMove(const Zantiq::Orvella::Document::DocEvent&) override {
-        Registered<IDocumentWindows>::get().set_cursor(kPickCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kPickCursor);
         return true;
     }
     bool mouseUp(const Zantiq::Orvella::Document::DocEvent&) override { return true; }

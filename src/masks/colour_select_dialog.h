@@ -23,8 +23,10 @@
 #include "platform/core/registered.h"
 #include "platform/image/image_buffer.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 struct user_mask;
 
@@ -48,7 +50,7 @@ public:
     // The colour the selection is shown in (Select > Mask Colour).
     virtual uint32_t mask_colour();
     // The colour of the canvas and its visible layers at a canvas point.
-    virtual bool composite_colour(canvas* /*c*/, int /*h*/, int /*v*/, uint32_t& /*rgb*/) { return false; }
+    virtual bool composite_colour(Picture::canvas* /*c*/, int /*h*/, int /*v*/, uint32_t& /*rgb*/) { return false; }
 };
 using ColourSelectHost = Registered<IColourSelectHost>;
 
@@ -101,7 +103,7 @@ public:
     // For the program's tests and the window.
     ColourRangeTables tables;
     const Zantiq::Orvella::Utility::ImageBuffer& preview_image() const { return mPreviewImage; }
-    canvas* document() const { return mCanvas; }
+    Picture::canvas* document() const { return mCanvas; }
     user_mask* new_channel() const { return mNewChannel; }
     int preview_draws() const { return mPreviewDraws; }
     void set_colour(uint32_t rgb);
@@ -124,8 +126,8 @@ private:
     Zantiq::Orvella::DataBinding::ReflectBinding<ColourSelectDialog> mListeners[8];
     bool mAttached = false;
 
-    canvas* mCanvas = nullptr;
-    picture* mTarget = nullptr;
+    Picture::canvas* mCanvas = nullptr;
+    Picture::picture* mTarget = nullptr;
     mask_entry* mNewEntry = nullptr;
     user_mask* mNewChannel = nullptr;
     Rect mArea = {0, 0, 0, 0};

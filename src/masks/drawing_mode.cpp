@@ -44,7 +44,7 @@ constexpr short kFeatherRefusedAlert = 355;
 
 uint32_t g_frisket_color = 0x00FF0000u;
 
-canvas* current_canvas() {
+Picture::canvas* current_canvas() {
     EditArea* area = EditArea::GetCurrent();
     return area != nullptr ? area->GetCanvas() : nullptr;
 }
@@ -77,14 +77,14 @@ short feather_proc(frisket* f, short, short) {
 
 FrisketMode Frisket(short value) { return FrisketMode(std::clamp<short>(value, 0, 3)); }
 
-short drawing_mode_of(const canvas* c) {
+short drawing_mode_of(const Picture::canvas* c) {
     if (c == nullptr || !c->frisket_draw_mode) return kDrawAnywhere;
     return c->frisket_draw_inside ? kDrawInside : kDrawOutside;
 }
 
-short get_pencil_value() { return drawing_mode_of(canvas::GetCanvasMainBuffer()); }
+short get_pencil_value() { return drawing_mode_of(Picture::canvas::GetCanvasMainBuffer()); }
 
-void apply_drawing_mode(canvas* c, short mode) {
+void apply_drawing_mode(Picture::canvas* c, short mode) {
     if (c == nullptr || mode < kDrawAnywhere || mode > kDrawInside) return;
     if (mode == kDrawAnywhere) {
         c->frisket_draw_mode = false;
@@ -107,7 +107,7 @@ void frisket_draw_select(short mode) {
 }
 
 void assure_frisket_display(EditArea* area) {
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c != nullptr) {
         Selection::set_marquee_state(c, true);
         c->frisket_shown = true;
@@ -119,7 +119,7 @@ void assure_frisket_display(EditArea* area) {
 }
 
 void clear_out_frisket() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     if (c->has_mask_selection) {
         Rect whole = Selection::whole_canvas(c);
@@ -129,17 +129,17 @@ void clear_out_frisket() {
             c->has_mask_selection = false;
             rec_token(kClearToken);
         }
-        if (open) done_with_undo();
+        if (open) Picture::done_with_undo();
     } else {
         const bool open = save_frisket_only_undo(c, kUndoClearPaths);
         kill_set(c);
-        if (open) done_with_undo();
+        if (open) Picture::done_with_undo();
     }
     c->changes = true;
 }
 
 void frisket_clear_btn_proc() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     clear_out_frisket();
     if (!Selection::PathSelections::get().are_rendered_friskets(c)) {
@@ -147,18 +147,18 @@ void frisket_clear_btn_proc() {
         show_mode();
         put_draw_mode(nullptr, kDrawAnywhere);
     }
-    Registered<IMasks>::get().fri_reset(true);
+    Registered<Picture::IMasks>::get().fri_reset(true);
     menu_update();
 }
 
 void frisket_smoothen_btn_proc() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     // A pixel selection is traced into path selections first.
     const bool smoothed = change_selection_paths(c, kUndoSmoothPaths, [c] {
         const bool open = save_frisket_only_undo(c, kUndoSmoothPaths);
         relax_set(c);
         c->selection_visible = false; // the outline is no longer the plain rectangle
-        if (open) done_with_undo();
+        if (open) Picture::done_with_undo();
     });
     if (smoothed) menu_update();
 }
@@ -166,7 +166,7 @@ void frisket_smoothen_btn_proc() {
 bool feather_sel_respond_proc() {
     int32_t& feather = fri_list().feather_radius;
     update_fixed_dispatcher(kPathFeatherControl, feather, false);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     if (c->has_mask_selection) {
         stop_alert(kFeatherRefusedAlert);
@@ -186,7 +186,7 @@ uint32_t& frisket_color() { return g_frisket_color; }
 void set_mask_color(uint32_t rgb, bool record) {
     g_frisket_color = rgb & 0x00FFFFFFu;
     update_pixel_dispatcher(kMaskColorCategory, g_frisket_color, false);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c != nullptr && !c->view_mask) c->Invalidate(Selection::whole_canvas(c));
     if (record) rec_long_parameter_change(kMaskColorParameter, int(g_frisket_color));
 }

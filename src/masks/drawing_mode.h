@@ -8,7 +8,9 @@
 
 #include "script/session_channel.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct token_header;
 
 namespace Zantiq::Orvella::Document {
@@ -31,10 +33,10 @@ FrisketMode Frisket(short value);
 // The mode of the main canvas (0 without one).
 short get_pencil_value();
 // The mode of a canvas from its flags.
-short drawing_mode_of(const canvas* c);
+short drawing_mode_of(const Picture::canvas* c);
 // Sets a canvas's flags for modes 0 to 2; modes 1 and 2 also activate the
 // selection and show the marquee. Other values change nothing.
-void apply_drawing_mode(canvas* c, short mode);
+void apply_drawing_mode(Picture::canvas* c, short mode);
 // Applies the mode to the current edit area's canvas and shows the main
 // canvas's mode; frisket_draw_select also records it.
 void external_set_pencil(short mode);

@@ -313,22 +313,22 @@ FeatherResult feather_mask_plane(MaskPlane& plane, Rect& rect, int32_t radius) {
     return FeatherResult::store_failed;
 }
 
-FeatherResult feather_frisket_rendering(Rect& rect, int32_t radius, picture* pic, RIP::IPictureDatabase* store,
+FeatherResult feather_frisket_rendering(Rect& rect, int32_t radius, Picture::picture* pic, RIP::IPictureDatabase* store,
                                         bool recompute_bounds) {
     if (pic == nullptr) return FeatherResult::done;
     PixelMaskPlane plane(store ? store : pic->pixel_db.get(), pic->width, pic->height);
     const FeatherResult result = feather_mask_plane(plane, rect, radius);
     if (recompute_bounds && result == FeatherResult::done)
-        if (auto* l = dynamic_cast<layer*>(pic)) recompute_mask_bounds(l, false);
+        if (auto* l = dynamic_cast<Picture::layer*>(pic)) recompute_mask_bounds(l, false);
     return result;
 }
 
-FeatherResult feather_user_mask(canvas* c, Rect& rect, int32_t radius) {
+FeatherResult feather_user_mask(Picture::canvas* c, Rect& rect, int32_t radius) {
     if (c == nullptr || c->current_mask == nullptr) return FeatherResult::done;
-    IChannels& channels = Registered<IChannels>::get();
+    Picture::IChannels& channels = Registered<Picture::IChannels>::get();
     const int kind = channels.mask_entry_kind(c->current_mask);
     if (kind != 2 && kind != 3 && kind != 4) return FeatherResult::done;
-    picture_database* db = channels.mask_database(channels.mask_entry_mask(c->current_mask));
+    Picture::picture_database* db = channels.mask_database(channels.mask_entry_mask(c->current_mask));
     if (db == nullptr || !db->valid()) return FeatherResult::done;
     PackedMaskPlane plane(db->get(), c->width, c->height);
     return feather_mask_plane(plane, rect, radius);

@@ -8,8 +8,10 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -82,12 +84,12 @@ FeatherResult feather_mask_plane(MaskPlane& plane, Rect& rect, int32_t radius);
 // The selection mask of a picture (`store` null: its main pixels; else the
 // scratch rendering store of the same size); with `recompute_bounds` the
 // picture, as a layer, has its mask bounds recomputed afterwards.
-FeatherResult feather_frisket_rendering(Rect& rect, int32_t radius, picture* pic, RIP::IPictureDatabase* store,
+FeatherResult feather_frisket_rendering(Rect& rect, int32_t radius, Picture::picture* pic, RIP::IPictureDatabase* store,
                                         bool recompute_bounds);
 
 // The canvas's current channel when it is a user channel, a layer's channel
 // or the current layer's mask (kinds 2, 3, 4); anything else is left alone
 // (done, `rect` unchanged).
-FeatherResult feather_user_mask(canvas* c, Rect& rect, int32_t radius);
+FeatherResult feather_user_mask(Picture::canvas* c, Rect& rect, int32_t radius);
 
 } // namespace Zantiq::Orvella::Masks

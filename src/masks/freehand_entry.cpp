@@ -121,13 +121,13 @@ void inval_bounds(EditArea* area, const int32_t bounds[4]) {
     area->picture_fixed_to_window_point(high, &b);
     const Rect window{clamp16(std::min(a.v, b.v) - 1), clamp16(std::min(a.h, b.h) - 1),
                       clamp16(std::max(a.v, b.v) + 1), clamp16(std::max(a.h, b.h) + 1)};
-    Registered<IDocumentWindows>::get().invalidate(
+    Registered<Picture::IDocumentWindows>::get().invalidate(
         area, window.left, window.top, window.right - window.left, window.bottom - window.top);
     // The picture pixels the rectangle touches.
     const auto floor16 = [](int32_t v) { return clamp16(int(int64_t(v) >> 16)); };
     const auto ceil16 = [](int32_t v) { return clamp16(int((int64_t(v) + 0xFFFF) >> 16)); };
     Rect r{floor16(bounds[1]), floor16(bounds[0]), ceil16(bounds[3]), ceil16(bounds[2])};
-    Registered<IDocumentWindows>::get().inval_back(area->GetCanvas(), nullptr, &r);
+    Registered<Picture::IDocumentWindows>::get().inval_back(area->GetCanvas(), nullptr, &r);
 }
 
 } // namespace Zantiq::Orvella::Masks

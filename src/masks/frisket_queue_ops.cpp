@@ -76,20 +76,20 @@ void trav_q(Utility::queue* q, const frisket_visit& fn, bool all, bool closed_gr
 }
 
 void trav_ss(const frisket_visit& fn, bool closed_groups_whole) {
-    if (canvas* main = canvas::GetCanvasMainBuffer()) trav_q(&main->frisket_queue, fn, false, closed_groups_whole);
+    if (Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer()) trav_q(&main->frisket_queue, fn, false, closed_groups_whole);
 }
 
-void select_all_friskets(picture* p) {
-    canvas* main = canvas::GetCanvasMainBuffer();
+void select_all_friskets(Picture::picture* p) {
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (p == nullptr) p = main;
     if (p == nullptr) return;
-    const bool on_main = p == static_cast<picture*>(main);
+    const bool on_main = p == static_cast<Picture::picture*>(main);
     const bool hot_spots = on_main && path_adjuster_current();
     if (hot_spots) Selection::PathSelections::get().set_frisket_hotspot_display(main, false);
     for_each_frisket(&p->frisket_queue, [](frisket* f) { f->flags |= FRI_SELECTED; });
     if (hot_spots) Selection::PathSelections::get().set_frisket_hotspot_display(main, true);
     if (on_main) {
-        Registered<IMasks>::get().fri_reset(true);
+        Registered<Picture::IMasks>::get().fri_reset(true);
         menu_update();
     }
 }
@@ -279,7 +279,7 @@ void frisket_union_rects(frisket* f, double* r) {
 // ---------------------------------------------------------------- window areas
 
 void inval_frisket(frisket* f) {
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (f == nullptr || main == nullptr || main->GetEditArea() == nullptr) return;
     if (frisket_bounds(f) || f->bounds[0] > f->bounds[2] || f->bounds[1] > f->bounds[3]) return;
     // Whole pixels round the outline, grown for the marquee's and the hot
@@ -302,15 +302,15 @@ void invalidate_friskets() {
         false);
 }
 
-void inval_unrendered_friskets(picture* p) {
+void inval_unrendered_friskets(Picture::picture* p) {
     if (p == nullptr) return;
     for_each_frisket(&p->frisket_queue, [](frisket* f) {
         if (!(f->flags & FRI_RENDERED)) inval_frisket(f);
     });
 }
 
-void derender_all_friskets(picture* p) {
-    const bool convert = p == nullptr || dynamic_cast<canvas*>(p) == nullptr;
+void derender_all_friskets(Picture::picture* p) {
+    const bool convert = p == nullptr || dynamic_cast<Picture::canvas*>(p) == nullptr;
     if (p != nullptr) {
         for_every_depth(&p->frisket_queue, [convert](frisket* f) {
             if (!convert) {
@@ -325,7 +325,7 @@ void derender_all_friskets(picture* p) {
     menu_update();
 }
 
-void rerender_all_friskets(picture* p) {
+void rerender_all_friskets(Picture::picture* p) {
     if (p != nullptr)
         for_every_depth(&p->frisket_queue, [](frisket* f) {
             if (!(f->flags & FRI_SELECTED)) return;
@@ -337,7 +337,7 @@ void rerender_all_friskets(picture* p) {
 
 // ---------------------------------------------------------------- deleting
 
-void delete_all_friskets(picture* p) {
+void delete_all_friskets(Picture::picture* p) {
     if (p != nullptr && p->frisket_queue.next != nullptr) free_frisket_queue(&p->frisket_queue);
     menu_update();
 }
@@ -353,7 +353,7 @@ void delete_null_groups(Utility::queue* q) {
     });
 }
 
-void kill_set(canvas* c) {
+void kill_set(Picture::canvas* c) {
     if (c == nullptr) return;
     const bool hot_spots = path_adjuster_current() && c->GetEditArea() != nullptr;
     if (hot_spots) Selection::PathSelections::get().set_frisket_hotspot_display(c, false);
@@ -381,14 +381,14 @@ void kill_set(canvas* c) {
     menu_update();
     rec_frisket_selection(true);
     if (rendered) change_friskets(c);
-    Registered<IMasks>::get().fri_reset(true);
+    Registered<Picture::IMasks>::get().fri_reset(true);
     menu_update();
 }
 
 // ---------------------------------------------------------------- making
 
-bool force_floating_frisket(canvas* c, cruiser* item) {
-    auto* l = dynamic_cast<layer*>(item);
+bool force_floating_frisket(Picture::canvas* c, Picture::cruiser* item) {
+    auto* l = dynamic_cast<Picture::layer*>(item);
     if (c == nullptr || l == nullptr || (l->kind != 0 && l->kind != 4)) return false;
     if (l->frisket_queue.next == nullptr) initqueue(&l->frisket_queue);
     if (!emptyqueue(&l->frisket_queue)) return false;
@@ -411,7 +411,7 @@ bool force_floating_frisket(canvas* c, cruiser* item) {
     f->point_count = 4;
     frisket_bounds(f);
     f->name = next_frisket_name();
-    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
+    Picture::IDocumentWindows& windows = Registered<Picture::IDocumentWindows>::get();
     windows.set_cursor(4);
     Rect out;
     (void)render_frisket(l, f, nullptr, false, out);

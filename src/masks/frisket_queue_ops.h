@@ -11,9 +11,11 @@
 #include "masks/frisket.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 
@@ -35,7 +37,7 @@ void trav_ss(const frisket_visit& fn, bool closed_groups_whole);
 
 // Selects every top-level path selection of the picture (the main canvas when
 // null); on the main canvas the hot spots and the path list follow.
-void select_all_friskets(picture* p);
+void select_all_friskets(Picture::picture* p);
 void deselect_all_friskets();
 void addfrisket(frisket* f);
 // Duplicates every selected path selection (open groups entered): the copy,
@@ -92,27 +94,27 @@ void frisket_union_rects(frisket* f, double* r);
 // The window area of one outline in the main canvas's edit area, redrawn.
 void inval_frisket(frisket* f);
 void invalidate_friskets();
-void inval_unrendered_friskets(picture* p);
+void inval_unrendered_friskets(Picture::picture* p);
 // Render bookkeeping: for a layer (or null) every rendered record becomes
 // selected and unrendered, for a canvas every record unrendered; rerender
 // makes every selected record rendered and unselected. The mask is not
 // touched (change_friskets renders it).
-void derender_all_friskets(picture* p);
-void rerender_all_friskets(picture* p);
+void derender_all_friskets(Picture::picture* p);
+void rerender_all_friskets(Picture::picture* p);
 
 // ---- deleting and making
 
 // Frees every top-level record of the picture.
-void delete_all_friskets(picture* p);
+void delete_all_friskets(Picture::picture* p);
 // Deletes the selected path selections of the canvas, removes emptied
 // groups, records the remaining selection and renders again when a deleted
 // one was rendered.
-void kill_set(canvas* c);
+void kill_set(Picture::canvas* c);
 // Removes, depth first, groups left without members.
 void delete_null_groups(Utility::queue* q);
 // Gives a plain pixel layer without path selections one rendered, selected
 // rectangle over its whole area; false when nothing was made.
-bool force_floating_frisket(canvas* c, cruiser* item);
+bool force_floating_frisket(Picture::canvas* c, Picture::cruiser* item);
 
 // The entry path selection into which freehand outlines are collected, with
 // room for 5,000 points, their pressures and line flags.

@@ -36,7 +36,7 @@ int32_t saturate(int64_t v) {
 // Length of b - a in the units of the points; the differences saturate, so
 // outlines far beyond any canvas give a long length, never a wrapped one.
 int64_t distance(const frisket_point& a, const frisket_point& b) {
-    return FixedVectorLength(saturate(int64_t(b.x) - a.x), saturate(int64_t(b.y) - a.y));
+    return Utility::FixedVectorLength(saturate(int64_t(b.x) - a.x), saturate(int64_t(b.y) - a.y));
 }
 
 // The point at j / k of the way from a to b, as the integer division
@@ -184,9 +184,9 @@ int relax_frisket(frisket* f) {
     return 0;
 }
 
-void relax_set(canvas* c) {
-    if (c == nullptr || c != canvas::GetCanvasMainBuffer() || !Selection::are_selected_friskets(c)) return;
-    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
+void relax_set(Picture::canvas* c) {
+    if (c == nullptr || c != Picture::canvas::GetCanvasMainBuffer() || !Selection::are_selected_friskets(c)) return;
+    Picture::IDocumentWindows& windows = Registered<Picture::IDocumentWindows>::get();
     windows.set_cursor(4);
     // The path adjuster's hot spots would stand at the old outlines.
     const bool hot_spots = Selection::SelectionViews::get().current_tool() == Selection::kToolPathAdjuster;
@@ -203,7 +203,7 @@ void relax_set(canvas* c) {
     change_friskets(c);
     windows.set_cursor(-1);
     rec_frisket_selection(true);
-    Registered<IMasks>::get().fri_reset(true);
+    Registered<Picture::IMasks>::get().fri_reset(true);
     menu_update();
 }
 

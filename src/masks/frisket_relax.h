@@ -8,7 +8,9 @@
 
 #include "masks/frisket.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 
@@ -29,6 +31,6 @@ int relax_frisket(frisket* f);
 // entered), renders the selection again and records it. Nothing without a
 // selected path selection; no undo entry (the command that calls it opens
 // one).
-void relax_set(canvas* c);
+void relax_set(Picture::canvas* c);
 
 } // namespace Zantiq::Orvella::Masks

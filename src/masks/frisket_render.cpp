@@ -79,7 +79,7 @@ ScanShape frisket_scan_shape(const frisket* f) {
     return shape;
 }
 
-ScanResult render_frisket(picture* pic, frisket* f, RIP::IPictureDatabase* target, bool inverted, Rect& out) {
+ScanResult render_frisket(Picture::picture* pic, frisket* f, RIP::IPictureDatabase* target, bool inverted, Rect& out) {
     out = Rect{0, 0, 0, 0};
     if (pic == nullptr || f == nullptr) return ScanResult::nothing;
     RIP::IPictureDatabase* db = target ? target : pic->pixel_db.get();
@@ -92,16 +92,16 @@ ScanResult render_frisket(picture* pic, frisket* f, RIP::IPictureDatabase* targe
     return result;
 }
 
-ScanResult render_frisket_and_feather(picture* pic, frisket* f, Rect& out) {
+ScanResult render_frisket_and_feather(Picture::picture* pic, frisket* f, Rect& out) {
     out = Rect{0, 0, 0, 0};
     if (pic == nullptr || f == nullptr) return ScanResult::nothing;
     const bool inverted = (f->flags & FRI_INVERTED) != 0;
-    const bool is_canvas = dynamic_cast<canvas*>(pic) != nullptr;
+    const bool is_canvas = dynamic_cast<Picture::canvas*>(pic) != nullptr;
     if (f->feather_radius != 0 && is_canvas) {
         // Rendered alone into a scratch store (not selected, black), feathered
         // there, and merged into the mask.
-        picture_database scratch;
-        (void)picture_database::new_database(scratch, nullptr, pic->width, pic->height, 0xFF000000u, RIP::tile_data_pixels,
+        Picture::picture_database scratch;
+        (void)Picture::picture_database::new_database(scratch, nullptr, pic->width, pic->height, 0xFF000000u, RIP::tile_data_pixels,
                                              true, 0.0, 0.0);
         if (scratch.valid()) {
             Rect r;
@@ -124,16 +124,16 @@ ScanResult render_frisket_and_feather(picture* pic, frisket* f, Rect& out) {
     return result;
 }
 
-void render_frisket_queue(picture* pic, Utility::queue* q, Rect& out) {
+void render_frisket_queue(Picture::picture* pic, Utility::queue* q, Rect& out) {
     Rect all{0, 0, 0, 0};
     bool first = true;
     RenderFailures failures;
     if (pic != nullptr && q != nullptr) {
-        Registered<IDocumentWindows>::get().set_cursor(4);
-        canvas* c = dynamic_cast<canvas*>(pic);
-        const bool main = c != nullptr && c == canvas::GetCanvasMainBuffer();
+        Registered<Picture::IDocumentWindows>::get().set_cursor(4);
+        Picture::canvas* c = dynamic_cast<Picture::canvas*>(pic);
+        const bool main = c != nullptr && c == Picture::canvas::GetCanvasMainBuffer();
         if (c != nullptr) {
-            if (main) Registered<IMasks>::get().invalidate_marquee(c, nullptr);
+            if (main) Registered<Picture::IMasks>::get().invalidate_marquee(c, nullptr);
             for_each_rendered(q, [&](frisket* f) {
                 Rect r;
                 failures.note(render_frisket_and_feather(pic, f, r));
@@ -148,8 +148,8 @@ void render_frisket_queue(picture* pic, Utility::queue* q, Rect& out) {
                 c->selection_bounds = bounds;
                 c->has_path_selection = true;
                 c->has_mask_selection = false;
-                Registered<IMasks>::get().invalidate_marquee(c, nullptr);
-                Registered<IMasks>::get().trace_marquee(c, c);
+                Registered<Picture::IMasks>::get().invalidate_marquee(c, nullptr);
+                Registered<Picture::IMasks>::get().trace_marquee(c, c);
             }
         } else {
             int32_t radius = 0;
@@ -190,14 +190,14 @@ bool merge_friskets(RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* main,
     return true;
 }
 
-bool clear_friskets(picture* pic, Rect& r, bool with_progress) {
+bool clear_friskets(Picture::picture* pic, Rect& r, bool with_progress) {
     if (pic == nullptr) return true;
     r.top = std::max<short>(r.top, 0);
     r.left = std::max<short>(r.left, 0);
     r.bottom = std::min<short>(r.bottom, pic->height);
     r.right = std::min<short>(r.right, pic->width);
     if (r.left >= r.right || r.top >= r.bottom) return true;
-    Registered<IDocumentWindows>::get().set_cursor(4);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(4);
     const int n = r.right - r.left;
     const std::vector<unsigned int> unselected(static_cast<size_t>(n), 0xFF000000u);
     if (with_progress) {
@@ -214,7 +214,7 @@ bool clear_friskets(picture* pic, Rect& r, bool with_progress) {
     return ok;
 }
 
-void change_friskets(canvas* c) {
+void change_friskets(Picture::canvas* c) {
     if (c == nullptr) return;
     bool cleared = true;
     if (c->has_path_selection) {
@@ -236,7 +236,7 @@ void change_friskets(canvas* c) {
     c->has_mask_selection = false;
     c->changes = true;
     c->Invalidate(c->selection_bounds);
-    Registered<IDocumentWindows>::get().set_cursor(-1);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(-1);
 }
 
 } // namespace Zantiq::Orvella::Masks

@@ -9,8 +9,10 @@
 #include "masks/scan_convert.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -26,14 +28,14 @@ ScanShape frisket_scan_shape(const frisket* f);
 
 // Renders one path selection into the picture's mask (`target` null) or into
 // a scratch store of the picture's size; `out` is the rectangle written.
-ScanResult render_frisket(picture* pic, frisket* f, RIP::IPictureDatabase* target, bool inverted, Rect& out);
+ScanResult render_frisket(Picture::picture* pic, frisket* f, RIP::IPictureDatabase* target, bool inverted, Rect& out);
 // Renders one path selection and applies its feather.
-ScanResult render_frisket_and_feather(picture* pic, frisket* f, Rect& out);
+ScanResult render_frisket_and_feather(Picture::picture* pic, frisket* f, Rect& out);
 // Renders every qualifying path selection of a queue (groups at every depth,
 // in queue order); `out` is the union of what was written. On the main
 // canvas the selection rectangle and flags follow and the marquee is traced
 // again. A store that refused its pixels is reported (alert 11).
-void render_frisket_queue(picture* pic, Utility::queue* q, Rect& out);
+void render_frisket_queue(Picture::picture* pic, Utility::queue* q, Rect& out);
 
 // The mask over `area` with a scratch rendering merged in: an added
 // rendering selects where it covers, an inverted one deselects.
@@ -41,10 +43,10 @@ bool merge_friskets(RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* main,
 
 // Sets the mask to 255 (not selected) inside the rectangle, clipped in place
 // to the picture; false when the store refused a row.
-bool clear_friskets(picture* pic, Rect& r, bool with_progress);
+bool clear_friskets(Picture::picture* pic, Rect& r, bool with_progress);
 
 // After a canvas's path selections changed: the old selection cleared, the
 // queue rendered again, the canvas marked as holding rendered paths.
-void change_friskets(canvas* c);
+void change_friskets(Picture::canvas* c);
 
 } // namespace Zantiq::Orvella::Masks

@@ -401,7 +401,7 @@ bool play_selection(session_channel* channel, token_header* first) {
         if (run == TokenRun::kEnded) break;
         current = next;
     }
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     // The bytes are read before the canvas changes: a damaged token leaves it.
     Utility::queue q;
@@ -445,16 +445,16 @@ bool play_selection(session_channel* channel, token_header* first) {
     c->selection_rect = c->selection_bounds;
     Selection::activate(c);
     c->Invalidate(c->selection_bounds);
-    if (undo_open) done_with_undo();
+    if (undo_open) Picture::done_with_undo();
     rec_frisket_selection((header->flags & kCreateUndo) != 0);
-    Registered<IMasks>::get().fri_reset(true);
+    Registered<Picture::IMasks>::get().fri_reset(true);
     return true;
 }
 
 } // namespace
 
 void rec_frisket_selection(bool create_undo) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     std::vector<uint8_t> data;
     std::string error;

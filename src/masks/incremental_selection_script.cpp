@@ -145,7 +145,7 @@ const Script::TokenDescriptor<IncrementalLine> kIncrementalLine = [] {
 }();
 
 // Renders a lone outline over the pixel selection already in the mask.
-void merge_into_pixel_selection(canvas* c, frisket* f) {
+void merge_into_pixel_selection(Picture::canvas* c, frisket* f) {
     Rect r{0, 0, 0, 0};
     lock_frisket(f);
     (void)render_frisket_and_feather(c, f, r);
@@ -156,7 +156,7 @@ void merge_into_pixel_selection(canvas* c, frisket* f) {
     c->Invalidate(r);
 }
 
-void replace_selection(canvas* c, frisket* f) {
+void replace_selection(Picture::canvas* c, frisket* f) {
     (void)Selection::clear_selection(c);
     // Rendering only marks the pixels the outline covers: every other pixel
     // must read unselected first, also where the mask was never cleared (a
@@ -180,7 +180,7 @@ void replace_selection(canvas* c, frisket* f) {
 
 // Makes one outline the selection as `op` says: replacing it, or added to
 // or taken from the path selections or the pixel selection there. Takes `f`.
-void apply_outline(canvas* c, frisket* f, short op) {
+void apply_outline(Picture::canvas* c, frisket* f, short op) {
     f->flags |= FRI_SELECTED | FRI_RENDERED;
     if (op == kIncrementalSubtract) f->flags |= FRI_INVERTED;
     if (op != kIncrementalReplace && c->has_mask_selection) {
@@ -197,7 +197,7 @@ void apply_outline(canvas* c, frisket* f, short op) {
 }
 
 bool play_incremental(const IncrementalLine& l) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     // The bytes are read before the canvas changes: a damaged token leaves it.
     frisket* f = unpack_one(l.bytes);
@@ -214,8 +214,8 @@ bool play_incremental(const IncrementalLine& l) {
         frisket_bounds(f);
     }
     apply_outline(c, f, l.op);
-    if (undo_open) done_with_undo();
-    Registered<IMasks>::get().fri_reset(true);
+    if (undo_open) Picture::done_with_undo();
+    Registered<Picture::IMasks>::get().fri_reset(true);
     menu_update();
     return true;
 }
@@ -243,7 +243,7 @@ const Script::TokenDescriptor<TranslateLine> kTranslateLine = [] {
 
 // Without a document the line plays and changes nothing.
 bool play_translate(const TranslateLine& l) {
-    if (canvas* c = canvas::GetCanvasMainBuffer(); c != nullptr) sel_trans(c, l.dx, l.dy);
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer(); c != nullptr) sel_trans(c, l.dx, l.dy);
     return true;
 }
 
@@ -256,7 +256,7 @@ void handle_rec_incremental_frisket_selection(const std::string& bytes, session_
                      IncrementalLine{op, int16_t(create_undo ? 1 : 0), antialias, bytes});
 }
 
-bool select_outline(canvas* c, frisket* f, short op, bool antialias, short undo_code) {
+bool select_outline(Picture::canvas* c, frisket* f, short op, bool antialias, short undo_code) {
     std::string bytes;
     if (c == nullptr || f == nullptr || !handle_bytes(pack_a_frisket(f, true), bytes) ||
         bytes.size() > kIncLargestData || !save_frisket_only_undo(c, undo_code)) {
@@ -265,8 +265,8 @@ bool select_outline(canvas* c, frisket* f, short op, bool antialias, short undo_
     }
     handle_rec_incremental_frisket_selection(bytes, nullptr, op, antialias ? 1 : 0, true);
     apply_outline(c, f, op);
-    done_with_undo();
-    Registered<IMasks>::get().fri_reset(true);
+    Picture::done_with_undo();
+    Registered<Picture::IMasks>::get().fri_reset(true);
     menu_update();
     return true;
 }

@@ -10,7 +10,9 @@
 
 #include "masks/frisket.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -26,7 +28,7 @@ enum IncrementalOp : short {
 // away) under one undo entry of `undo_code`, and records it as token 293 with
 // undo, so that playback makes the same selection. Takes `f`; false, nothing
 // changed, when it cannot be packed or the undo entry cannot be opened.
-bool select_outline(canvas* c, frisket* f, short op, bool antialias, short undo_code);
+bool select_outline(Picture::canvas* c, frisket* f, short op, bool antialias, short undo_code);
 
 // Records token 293 with one path selection into the current recording.
 void rec_incremental_frisket_selection(frisket* f, short op, bool antialias, bool create_undo);

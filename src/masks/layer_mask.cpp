@@ -16,6 +16,8 @@
 #include "platform/classic/quickdraw.h"
 #include "utility/rects.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -36,12 +38,12 @@ uint8_t* SpareApplyTile() {
 
 } // namespace
 
-bool create_layer_mask(cruiser* layer, const Rect& full, uint8_t fill) {
+bool create_layer_mask(Picture::cruiser* layer, const Rect& full, uint8_t fill) {
     if (layer == nullptr || layer->mask != nullptr || EmptyRect(full)) return false;
     const int width = full.right - full.left, height = full.bottom - full.top;
     auto* m = new (std::nothrow) layer_mask;
     if (m == nullptr) return false;
-    picture_database::new_database(m->database, dynamic_cast<picture*>(layer), short((width + 3) / 4),
+    Picture::picture_database::new_database(m->database, dynamic_cast<Picture::picture*>(layer), short((width + 3) / 4),
                                    short(height), uint32_t(fill) * 0x01010101u, RIP::tile_data_pixels, false,
                                    0.0, 0.0);
     if (!m->database.valid() || !m->initialize_apxApplyCache()) {
@@ -50,7 +52,7 @@ bool create_layer_mask(cruiser* layer, const Rect& full, uint8_t fill) {
         delete m;
         return false;
     }
-    m->database.owner = dynamic_cast<picture*>(layer);
+    m->database.owner = dynamic_cast<Picture::picture*>(layer);
     m->represents = true;
     m->visible = false;
     m->opacity = 0x8000;
@@ -66,8 +68,8 @@ bool create_layer_mask(cruiser* layer, const Rect& full, uint8_t fill) {
     return true;
 }
 
-bool ILayerMaskCreation::create(canvas*, cruiser* layer, const Rect& a, const Rect& b, uint8_t fill) {
-    return create_layer_mask(layer, united_rect(a, b), fill);
+bool ILayerMaskCreation::create(Picture::canvas*, Picture::cruiser* layer, const Rect& a, const Rect& b, uint8_t fill) {
+    return create_layer_mask(layer, Utility::united_rect(a, b), fill);
 }
 
 } // namespace Zantiq::Orvella::Masks
@@ -113,7 +115,7 @@ uint8_t* layer_mask::get_apxApplyCache() {
     return Masks::SpareApplyTile();
 }
 
-uint8_t* layer_mask::GetApplyTile(short top, short left, cruiser* source) {
+uint8_t* layer_mask::GetApplyTile(short top, short left, Picture::cruiser* source) {
     uint8_t* buffer = get_apxApplyCache();
     if (buffer == nullptr) return nullptr;
     std::memset(buffer, outside_value, Masks::kApplyTileBytes);
@@ -135,7 +137,7 @@ uint8_t* layer_mask::GetApplyTile(short top, short left, cruiser* source) {
     return buffer;
 }
 
-bool layer_mask::IsLayerMaskSelected(cruiser* layer, canvas* c) {
+bool layer_mask::IsLayerMaskSelected(Picture::cruiser* layer, Picture::canvas* c) {
     if (layer == nullptr || layer->mask == nullptr || c == nullptr || c->current_mask == nullptr) return false;
     return c->current_mask->mask == layer->mask;
 }
@@ -150,17 +152,17 @@ void layer_mask::layer_mask_trans_rect(Rect& r, short dv, short dh, bool add) {
 
 // ---------------------------------------------------------------- free functions
 
-bool new_layer_mask(cruiser* layer, Rect r, unsigned char fill) {
+bool new_layer_mask(Picture::cruiser* layer, Rect r, unsigned char fill) {
     if (layer == nullptr) return false;
-    return initialize_layer_mask(canvas::GetCanvasMainBuffer(), layer, layer->bounds, r, fill);
+    return initialize_layer_mask(Picture::canvas::GetCanvasMainBuffer(), layer, layer->bounds, r, fill);
 }
 
-bool initialize_layer_mask(canvas* c, cruiser* layer, Rect a, Rect b, unsigned char fill) {
+bool initialize_layer_mask(Picture::canvas* c, Picture::cruiser* layer, Rect a, Rect b, unsigned char fill) {
     if (layer == nullptr || layer->mask != nullptr) return false;
     return Masks::LayerMaskCreation::get().create(c, layer, a, b, fill) && layer->mask != nullptr;
 }
 
-bool copy_layer_mask(canvas* c, cruiser* from, cruiser* to, Rect r) {
+bool copy_layer_mask(Picture::canvas* c, Picture::cruiser* from, Picture::cruiser* to, Rect r) {
     if (from == nullptr || to == nullptr || from->mask == nullptr) return false;
     if (from->mask == to->mask) return true;
     layer_mask* source = from->mask;
@@ -199,10 +201,10 @@ void dispose_layer_mask(layer_mask* m) {
     delete m;
 }
 
-void dispose_layer_mask(cruiser* layer) {
+void dispose_layer_mask(Picture::cruiser* layer) {
     if (layer == nullptr) return;
     // A reference layer only lets go of the mask its source keeps.
-    auto* l = dynamic_cast<::layer*>(layer);
+    auto* l = dynamic_cast<Picture::layer*>(layer);
     const bool borrowed = l != nullptr && l->borrows_source_mask();
     layer_mask* m = layer->mask;
     layer->mask = nullptr;
@@ -216,21 +218,21 @@ void dispose_layer_mask(cruiser* layer) {
 
 namespace {
 
-cruiser* DrawingLayer(cruiser* layer) { return layer != nullptr ? layer : main_drawing_picture; }
+Picture::cruiser* DrawingLayer(Picture::cruiser* layer) { return layer != nullptr ? layer : Picture::main_drawing_picture; }
 
-bool PaintsMask(cruiser* layer, const mask_entry* drawing_mask) {
+bool PaintsMask(Picture::cruiser* layer, const mask_entry* drawing_mask) {
     return drawing_mask != nullptr && drawing_mask->type == mask_layer_mask && layer->mask != nullptr;
 }
 
 } // namespace
 
-short GetOrgX(cruiser* layer, const mask_entry* drawing_mask) {
+short GetOrgX(Picture::cruiser* layer, const mask_entry* drawing_mask) {
     layer = DrawingLayer(layer);
     if (layer == nullptr) return 0;
     return PaintsMask(layer, drawing_mask) ? layer->mask->GetFullRect().left : layer->h;
 }
 
-short GetOrgY(cruiser* layer, const mask_entry* drawing_mask) {
+short GetOrgY(Picture::cruiser* layer, const mask_entry* drawing_mask) {
     layer = DrawingLayer(layer);
     if (layer == nullptr) return 0;
     return PaintsMask(layer, drawing_mask) ? layer->mask->GetFullRect().top : layer->v;

@@ -31,6 +31,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -45,35 +47,35 @@ constexpr short kNewLayerMaskToken = 329;
 constexpr short kApplyLayerMaskToken = 331;
 constexpr short kFromTransparencyToken = 332;
 
-canvas* MaskCommandCanvas() { return canvas::GetCanvasMainBuffer(); }
+Picture::canvas* MaskCommandCanvas() { return Picture::canvas::GetCanvasMainBuffer(); }
 
 // The current layer of the main canvas, when it has one.
-cruiser* MaskCommandLayer(canvas* c) { return c != nullptr ? c->selected_cruiser : nullptr; }
+Picture::cruiser* MaskCommandLayer(Picture::canvas* c) { return c != nullptr ? c->selected_cruiser : nullptr; }
 
-Rect CanvasRectOf(const canvas* c) { return Rect{0, 0, c->height, c->width}; }
+Rect CanvasRectOf(const Picture::canvas* c) { return Rect{0, 0, c->height, c->width}; }
 
 // The layer's pixels are its own: an image layer that is not a reference
 // layer, or a watercolour layer. Applying a mask writes there, and undo
 // restores there.
-bool PlainPixels(const cruiser* l) {
-    const auto* p = dynamic_cast<const layer*>(l);
+bool PlainPixels(const Picture::cruiser* l) {
+    const auto* p = dynamic_cast<const Picture::layer*>(l);
     if (p == nullptr) return false;
-    return l->kind == kCruiserWaterColor || (l->kind == kCruiserImage && !p->is_reference);
+    return l->kind == Picture::kCruiserWaterColor || (l->kind == Picture::kCruiserImage && !p->is_reference);
 }
 
-mask_entry* LayerMaskChannelEntry(canvas* c) {
+mask_entry* LayerMaskChannelEntry(Picture::canvas* c) {
     for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
         if (mask_entry::FromLink(q)->type == mask_layer_mask) return mask_entry::FromLink(q);
     return nullptr;
 }
 
 // Opens an undo entry of `kind` for the layer; false after alert 249.
-bool OpenLayerMaskChannelEntry(canvas* c, cruiser* l, undo_op kind, short token, layer_mask* kept) {
+bool OpenLayerMaskChannelEntry(Picture::canvas* c, Picture::cruiser* l, Picture::undo_op kind, short token, layer_mask* kept) {
     if (!init_other_undo(c, kind, token, false)) {
         stop_alert(kLayerMaskUndoAlert);
         return false;
     }
-    undo_stack_entry* e = newest_undo_entry(c);
+    Picture::undo_stack_entry* e = newest_undo_entry(c);
     if (e == nullptr) return false;
     e->canvas_ = c;
     e->target = c;
@@ -85,10 +87,10 @@ bool OpenLayerMaskChannelEntry(canvas* c, cruiser* l, undo_op kind, short token,
 // What every command ends with: the canvas shows the layer again through its
 // mask, the view flags and the channel list follow, the document is changed;
 // a new mask becomes the current channel, hidden, and that choice is recorded.
-void LayerMaskCommandTail(canvas* c, cruiser* l, bool select) {
+void LayerMaskCommandTail(Picture::canvas* c, Picture::cruiser* l, bool select) {
     c->Invalidate();
     Rect whole = CanvasRectOf(c);
-    inval_picture_rect(c, &whole);
+    Picture::inval_picture_rect(c, &whole);
     l->cache_dirty = true;
     Masks::set_floater_mask_visibility(l);
     mask_list_reset();
@@ -105,20 +107,20 @@ void LayerMaskCommandTail(canvas* c, cruiser* l, bool select) {
 }
 
 // Removes the layer's mask with an entry of its own and records it.
-bool DeleteLayerMask(canvas* c, cruiser* l) {
+bool DeleteLayerMask(Picture::canvas* c, Picture::cruiser* l) {
     if (c == nullptr || l == nullptr || l->mask == nullptr) return false;
-    if (!OpenLayerMaskChannelEntry(c, l, undo_op::layer_mask_deleted, kDeleteLayerMaskToken, nullptr)) return false;
+    if (!OpenLayerMaskChannelEntry(c, l, Picture::undo_op::layer_mask_deleted, kDeleteLayerMaskToken, nullptr)) return false;
     rec_token(kDeleteLayerMaskToken);
     layer_mask* gone = Masks::LayerMaskRemoval::get().remove(c, l);
-    if (undo_stack_entry* e = newest_undo_entry(c)) e->detached_layer_mask = gone;
+    if (Picture::undo_stack_entry* e = newest_undo_entry(c)) e->detached_layer_mask = gone;
     LayerMaskCommandTail(c, l, false);
-    done_with_undo();
+    Picture::done_with_undo();
     return gone != nullptr;
 }
 
 class LayerMaskDeletion : public IChannelLayerMasks {
 public:
-    bool delete_layer_mask(canvas* c, cruiser* l) override { return DeleteLayerMask(c, l); }
+    bool delete_layer_mask(Picture::canvas* c, Picture::cruiser* l) override { return DeleteLayerMask(c, l); }
 };
 
 // The five lines are the keyword alone; playback goes on whatever the
@@ -142,7 +144,7 @@ namespace Zantiq::Orvella::Masks {
 
 // Headless: the mask leaves the channel list (the composite becomes current
 // when the mask was) and then the layer.
-layer_mask* ILayerMaskRemoval::remove(canvas* c, cruiser* l) {
+layer_mask* ILayerMaskRemoval::remove(Picture::canvas* c, Picture::cruiser* l) {
     if (c == nullptr || l == nullptr || l->mask == nullptr) return nullptr;
     layer_mask* m = l->mask;
     m->visible = false;
@@ -169,68 +171,68 @@ void attach_layer_mask_commands(bool attach) {
 // ---------------------------------------------------------------- commands
 
 void new_layer_mask() {
-    canvas* c = MaskCommandCanvas();
-    cruiser* l = MaskCommandLayer(c);
+    Picture::canvas* c = MaskCommandCanvas();
+    Picture::cruiser* l = MaskCommandLayer(c);
     if (l == nullptr || l->mask != nullptr) return;
     // The whole layer shows: every value 255 over the layer and the canvas.
     if (!Masks::LayerMaskCreation::get().create(c, l, l->bounds, CanvasRectOf(c), 255) || l->mask == nullptr) return;
-    if (!OpenLayerMaskChannelEntry(c, l, undo_op::layer_mask_added, kNewLayerMaskToken, nullptr)) {
+    if (!OpenLayerMaskChannelEntry(c, l, Picture::undo_op::layer_mask_added, kNewLayerMaskToken, nullptr)) {
         dispose_layer_mask(l);
         LayerMaskCommandTail(c, l, false);
         return;
     }
     rec_token(kNewLayerMaskToken);
     LayerMaskCommandTail(c, l, true);
-    done_with_undo();
+    Picture::done_with_undo();
     menu_update();
 }
 
-void new_layer_mask_from_trans(cruiser* given) {
-    canvas* c = MaskCommandCanvas();
-    cruiser* l = given != nullptr ? given : MaskCommandLayer(c);
-    if (c == nullptr || l == nullptr || l->kind != kCruiserImage) return;
-    auto* p = dynamic_cast<layer*>(l);
+void new_layer_mask_from_trans(Picture::cruiser* given) {
+    Picture::canvas* c = MaskCommandCanvas();
+    Picture::cruiser* l = given != nullptr ? given : MaskCommandLayer(c);
+    if (c == nullptr || l == nullptr || l->kind != Picture::kCruiserImage) return;
+    auto* p = dynamic_cast<Picture::layer*>(l);
     if (p == nullptr) return;
     // The entry keeps the layer's pixels and its mask as they were, so undo
     // gives both back exactly (moving the opacity back out of the mask would
     // round: an opaque pixel would come back at transparency 1).
     if (!init_layer_mask_undo(c, p, kFromTransparencyToken)) return;
-    if (undo_stack_entry* e = newest_undo_entry(c)) e->canvas_ = c;
+    if (Picture::undo_stack_entry* e = newest_undo_entry(c)) e->canvas_ = c;
     rec_token(kFromTransparencyToken);
     // A mask the layer had is the entry's now; the new one is made afresh.
     if (l->mask != nullptr) (void)Masks::LayerMaskRemoval::get().remove(c, l);
     if (!copy_transparency_to_layer_mask(p, p, CanvasRectOf(c), true)) stop_alert(kLayerMaskMemoryAlert);
     LayerMaskCommandTail(c, l, true);
-    done_with_undo();
+    Picture::done_with_undo();
     menu_update();
 }
 
 void layer_mask_apply() {
-    canvas* c = MaskCommandCanvas();
-    cruiser* l = MaskCommandLayer(c);
+    Picture::canvas* c = MaskCommandCanvas();
+    Picture::cruiser* l = MaskCommandLayer(c);
     if (l == nullptr || l->mask == nullptr) return;
     // A layer whose pixels are not its own (text, shapes, references) keeps
     // its mask: its mask-cache picture would change with no way back.
     if (!PlainPixels(l)) return;
-    if (!init_layer_mask_undo(c, dynamic_cast<layer*>(l), kApplyLayerMaskToken)) return;
-    if (undo_stack_entry* e = newest_undo_entry(c)) e->canvas_ = c;
+    if (!init_layer_mask_undo(c, dynamic_cast<Picture::layer*>(l), kApplyLayerMaskToken)) return;
+    if (Picture::undo_stack_entry* e = newest_undo_entry(c)) e->canvas_ = c;
     rec_token(kApplyLayerMaskToken);
     (void)apply_layer_mask(l);
     // The entry already holds the mask; the removal hands back the same one.
     (void)Masks::LayerMaskRemoval::get().remove(c, l);
     LayerMaskCommandTail(c, l, false);
-    done_with_undo();
+    Picture::done_with_undo();
     menu_update();
 }
 
 void layer_mask_delete() {
-    canvas* c = MaskCommandCanvas();
+    Picture::canvas* c = MaskCommandCanvas();
     if (DeleteLayerMask(c, MaskCommandLayer(c))) menu_update();
 }
 
 void layer_mask_enable() {
-    canvas* c = MaskCommandCanvas();
-    cruiser* l = MaskCommandLayer(c);
+    Picture::canvas* c = MaskCommandCanvas();
+    Picture::cruiser* l = MaskCommandLayer(c);
     if (l == nullptr || l->mask == nullptr) return;
     l->mask->enabled = !l->mask->enabled;
     LayerMaskCommandTail(c, l, false);
@@ -238,13 +240,13 @@ void layer_mask_enable() {
 }
 
 void do_copy_to_floater_mask() {
-    canvas* c = MaskCommandCanvas();
-    cruiser* l = MaskCommandLayer(c);
+    Picture::canvas* c = MaskCommandCanvas();
+    Picture::cruiser* l = MaskCommandLayer(c);
     mask_entry* from = c != nullptr ? c->current_mask : nullptr;
     if (l == nullptr || from == nullptr) return;
     if (from->type != mask_channel && from->type != mask_layer_channel && from->type != mask_layer_mask) return;
-    if (l->kind != kCruiserImage && l->kind != kCruiserWaterColor) return;
-    auto* p = dynamic_cast<picture*>(l);
+    if (l->kind != Picture::kCruiserImage && l->kind != Picture::kCruiserWaterColor) return;
+    auto* p = dynamic_cast<Picture::picture*>(l);
     user_mask* channel = from->type == mask_layer_mask ? static_cast<user_mask*>(l->mask) : from->mask;
     if (p == nullptr || channel == nullptr || !p->pixel_db.valid()) return;
     // The layer's planes in canvas coordinates, cut to what a canvas channel
@@ -285,12 +287,12 @@ void do_copy_to_floater_mask() {
         whole = tile_store::put_row(db, y - p->v, left - p->h, w, pixels.data());
     }
     if (!whole) stop_alert(kLayerMaskMemoryAlert);
-    done_with_undo();
+    Picture::done_with_undo();
     rec_token(kCopyToLayerToken);
     l->cache_dirty = true;
     c->Invalidate();
     Rect r = CanvasRectOf(c);
-    inval_picture_rect(c, &r);
+    Picture::inval_picture_rect(c, &r);
     c->changes = true;
     menu_update();
 }

@@ -6,8 +6,10 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 struct layer_mask;
 struct session_channel;
 struct token_header;
@@ -20,7 +22,7 @@ namespace Zantiq::Orvella::Masks {
 class ILayerMaskRemoval {
 public:
     virtual ~ILayerMaskRemoval() = default;
-    virtual layer_mask* remove(canvas*, cruiser* layer);
+    virtual layer_mask* remove(Picture::canvas*, Picture::cruiser* layer);
 };
 using LayerMaskRemoval = Registered<ILayerMaskRemoval>;
 
@@ -34,7 +36,7 @@ void attach_layer_mask_commands(bool attach);
 // Nothing happens without a canvas, a current layer or (where needed) a mask.
 void new_layer_mask();
 // A null layer means the current layer; only image layers qualify.
-void new_layer_mask_from_trans(cruiser* layer);
+void new_layer_mask_from_trans(Zantiq::Orvella::Picture::cruiser* layer);
 // Image and watercolour layers only: other kinds keep their mask.
 void layer_mask_apply();
 void layer_mask_delete();

@@ -17,6 +17,9 @@
 #include "rip/picture_database.h"
 #include "utility/rects.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -37,17 +40,17 @@ bool Live(const layer_mask* m) { return m != nullptr && m->database.valid(); }
 
 // A database shaped like the mask's own (kind and fill) of `width` values by
 // `height` rows; false when the size is out of range or it cannot be made.
-bool MakeLike(const layer_mask* m, picture_database& made, int width, int height) {
+bool MakeLike(const layer_mask* m, Picture::picture_database& made, int width, int height) {
     if (width < 1 || height < 1 || width > 32767 || height > 32767) return false;
-    picture_database::new_database(made, m->database.owner, short((width + 3) / 4), short(height),
-                                   const_cast<picture_database&>(m->database));
+    Picture::picture_database::new_database(made, m->database.owner, short((width + 3) / 4), short(height),
+                                   const_cast<Picture::picture_database&>(m->database));
     return made.valid();
 }
 
 // Puts the new database in the mask's place (owner and flag kept) and frees
 // the old one.
-void Install(layer_mask* m, picture_database& made) {
-    picture* owner = m->database.owner;
+void Install(layer_mask* m, Picture::picture_database& made) {
+    Picture::picture* owner = m->database.owner;
     const bool enabled = m->database.enabled;
     if (m->database.valid())
         m->database.dispose();
@@ -59,7 +62,7 @@ void Install(layer_mask* m, picture_database& made) {
     m->database.enabled = enabled;
 }
 
-void Drop(picture_database& made) {
+void Drop(Picture::picture_database& made) {
     if (made.valid())
         made.dispose();
     else
@@ -89,7 +92,7 @@ bool CopyOverlap(RIP::IPictureDatabase* old, const Rect& from, RIP::IPictureData
 // Replaces the mask's database by one covering canvas rectangle `to` with
 // the values of the old one (covering `from`) at their places.
 bool Recover(layer_mask* m, const Rect& from, const Rect& to) {
-    picture_database made;
+    Picture::picture_database made;
     if (!MakeLike(m, made, Width(to), Height(to))) {
         Drop(made);
         return false;
@@ -109,7 +112,7 @@ int RoundUp(int value, int unit) { return (value + unit - 1) / unit * unit; }
 
 bool layer_mask_update_pixel_database_size_to_the_left(layer_mask* mask, Rect& grown, const Rect& full) {
     if (!Live(mask)) return false;
-    Rect u = united_rect(grown, full);
+    Rect u = Utility::united_rect(grown, full);
     grown = Rect{u.top, u.left, int16_t(std::min(32767, u.top + RoundUp(Height(u), kMaskTileRows))),
                  int16_t(std::min(32767, u.left + RoundUp(Width(u), kMaskTileColumns)))};
     if (!Recover(mask, full, grown)) {
@@ -119,7 +122,7 @@ bool layer_mask_update_pixel_database_size_to_the_left(layer_mask* mask, Rect& g
     return true;
 }
 
-bool layer_mask_cover_oversize(cruiser* layer, const Rect& cover, bool force) {
+bool layer_mask_cover_oversize(Picture::cruiser* layer, const Rect& cover, bool force) {
     if (layer == nullptr || !Live(layer->mask)) return false;
     layer_mask* m = layer->mask;
     const Rect was = m->layer_rect, now = layer->bounds;
@@ -129,13 +132,13 @@ bool layer_mask_cover_oversize(cruiser* layer, const Rect& cover, bool force) {
     if (Width(was) == Width(now) && Height(was) == Height(now)) {
         // Moved: the mask goes along, and grows to cover `cover`.
         const Rect moved = Shifted(full, now.top - was.top, now.left - was.left);
-        const Rect wanted = united_rect(moved, cover);
+        const Rect wanted = Utility::united_rect(moved, cover);
         if (!Equal(wanted, moved) && !Recover(m, moved, wanted)) return false;
         final = wanted;
         layer->cache_dirty = true;
     } else {
         // Resized: the mask grows to cover the layer.
-        Rect wanted = united_rect(now, full);
+        Rect wanted = Utility::united_rect(now, full);
         if (Equal(wanted, full)) {
             final = full;
         } else if (wanted.left < full.left || wanted.top < full.top) {
@@ -157,7 +160,7 @@ bool layer_mask_cover_oversize(cruiser* layer, const Rect& cover, bool force) {
     return true;
 }
 
-bool undo_layer_mask_cover_oversize(cruiser* layer, bool force, const Rect* previous) {
+bool undo_layer_mask_cover_oversize(Picture::cruiser* layer, bool force, const Rect* previous) {
     if (layer == nullptr || previous == nullptr || !Live(layer->mask)) return false;
     layer_mask* m = layer->mask;
     const Rect now = layer->bounds;
@@ -181,7 +184,7 @@ bool layer_mask::FlipHorizontal(short axis) {
     const int w = Width(full), h = Height(full), a = axis - full.left;
     const bool farRight = a > w - a;
     const int nw = farRight ? 2 * a : 2 * (w - a);
-    picture_database made;
+    Picture::picture_database made;
     std::vector<uint8_t> in, out;
     if (!MakeLike(this, made, nw, h) || !Masks::sized_row(in, w) || !Masks::sized_row(out, nw)) {
         Drop(made);
@@ -215,7 +218,7 @@ bool layer_mask::FlipVertical(short axis) {
     const int w = Width(full), h = Height(full), b = axis - full.top;
     const bool farDown = b > h - b;
     const int nh = farDown ? 2 * b : 2 * (h - b);
-    picture_database made;
+    Picture::picture_database made;
     std::vector<uint8_t> row;
     if (!MakeLike(this, made, w, nh) || !Masks::sized_row(row, w)) {
         Drop(made);
@@ -285,14 +288,14 @@ bool layer_mask::Resample(float sx, float sy) {
     const Rect full = GetFullRect();
     const int w = Width(full), h = Height(full);
     const int nw = int(std::trunc(double(float(w) * sx) + 0.5)), nh = int(std::trunc(double(float(h) * sy) + 0.5));
-    picture_database made;
+    Picture::picture_database made;
     if (!MakeLike(this, made, nw, nh)) {
         Drop(made);
         return false;
     }
     resize_vars from{database.get(), 0, int16_t(w), 0, 0, false};
     resize_vars to{made.get(), 0, int16_t(nw), 0, 0, false};
-    if (!Registered<IResampling>::get().resizepic(h, w, nh, nw, &getmaskscan, &from, &putmaskscan,
+    if (!Registered<Picture::IResampling>::get().resizepic(h, w, nh, nw, &getmaskscan, &from, &putmaskscan,
                                                   &to) ||
         from.failed || to.failed) {
         Drop(made);

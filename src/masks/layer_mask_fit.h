@@ -8,7 +8,9 @@
 #include "masks/channel_list.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 // Replaces the mask's database by one covering `grown` and `full` (in the
 // mask's coordinates), rounded up to whole mask tiles from its top-left
@@ -21,8 +23,8 @@ bool layer_mask_update_pixel_database_size_to_the_left(layer_mask* mask, Rect& g
 // mask along (grown to cover `cover` too), a resized one has its mask grown to
 // cover it. `force` refits even when the bounds did not change. False when the
 // layer has no live mask or the mask cannot grow (the mask is then unchanged).
-bool layer_mask_cover_oversize(cruiser* layer, const Rect& cover, bool force);
+bool layer_mask_cover_oversize(Zantiq::Orvella::Picture::cruiser* layer, const Rect& cover, bool force);
 // Brings the mask back to the extent it had before a refit (`previous`,
 // relative to the layer's corner); false when the layer has no live mask or
 // the database cannot be made.
-bool undo_layer_mask_cover_oversize(cruiser* layer, bool force, const Rect* previous);
+bool undo_layer_mask_cover_oversize(Zantiq::Orvella::Picture::cruiser* layer, bool force, const Rect* previous);

@@ -12,6 +12,8 @@
 #include "picture/tile_store.h"
 #include "rip/picture_database.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -20,7 +22,7 @@ namespace Masks = Zantiq::Orvella::Masks;
 namespace {
 
 // The columns of a layer's bounds that its planes hold, in canvas coordinates.
-bool PlaneSpan(const picture* p, int& left, int& right, int& top, int& bottom) {
+bool PlaneSpan(const Picture::picture* p, int& left, int& right, int& top, int& bottom) {
     left = std::max<int>(p->bounds.left, p->h);
     right = std::min<int>(p->bounds.right, p->h + p->width);
     top = std::max<int>(p->bounds.top, p->v);
@@ -30,11 +32,11 @@ bool PlaneSpan(const picture* p, int& left, int& right, int& top, int& bottom) {
 
 } // namespace
 
-bool apply_layer_mask(cruiser* layer) {
+bool apply_layer_mask(Picture::cruiser* layer) {
     if (layer == nullptr || layer->mask == nullptr) return false;
-    auto* l = dynamic_cast<::layer*>(layer);
-    picture* target = nullptr;
-    if (l != nullptr && (layer->kind == kCruiserWaterColor || (layer->kind == kCruiserImage && !l->is_reference)))
+    auto* l = dynamic_cast<Picture::layer*>(layer);
+    Picture::picture* target = nullptr;
+    if (l != nullptr && (layer->kind == Picture::kCruiserWaterColor || (layer->kind == Picture::kCruiserImage && !l->is_reference)))
         target = l;
     else
         target = layer->lm_cache;
@@ -58,11 +60,11 @@ bool apply_layer_mask(cruiser* layer) {
     return true;
 }
 
-bool copy_transparency_to_layer_mask(picture* from, picture* to, Rect cover, bool clear) {
+bool copy_transparency_to_layer_mask(Picture::picture* from, Picture::picture* to, Rect cover, bool clear) {
     if (from == nullptr || to == nullptr || !from->pixel_db.valid()) return false;
     if (!(from == to && to->mask != nullptr)) {
-        if (to->mask != nullptr) dispose_layer_mask(static_cast<cruiser*>(to));
-        if (!initialize_layer_mask(canvas::GetCanvasMainBuffer(), to, from->bounds, cover, 0)) return false;
+        if (to->mask != nullptr) dispose_layer_mask(static_cast<Picture::cruiser*>(to));
+        if (!initialize_layer_mask(Picture::canvas::GetCanvasMainBuffer(), to, from->bounds, cover, 0)) return false;
     }
     layer_mask* m = to->mask;
     const Rect full = m->GetFullRect();

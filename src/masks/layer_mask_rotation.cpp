@@ -28,12 +28,12 @@ constexpr short kRotatedMaskMemoryAlert = 11;
 
 // The mask's values over the layer's bounds as a picture placed like the
 // layer: transparency byte = mask value. Null when memory is short.
-picture* MaskStandIn(picture* source, std::vector<uint32_t>& pixels, std::vector<uint8_t>& values) {
+Picture::picture* MaskStandIn(Picture::picture* source, std::vector<uint32_t>& pixels, std::vector<uint8_t>& values) {
     const Rect b = source->bounds;
     const int w = b.right - b.left, h = b.bottom - b.top;
-    layer* stand_in = make_picture_scrap(short(h), short(w), 0xFF000000u, false);
+    Picture::layer* stand_in = Picture::make_picture_scrap(short(h), short(w), 0xFF000000u, false);
     if (stand_in == nullptr) return nullptr;
-    stand_in->kind = kCruiserImage;
+    stand_in->kind = Picture::kCruiserImage;
     stand_in->h = b.left, stand_in->v = b.top, stand_in->bounds = b;
     for (int y = 0; y < h; ++y) {
         if (!layer_mask_row(source->mask, b.top + y, b.left, w, values.data())) {
@@ -51,7 +51,7 @@ picture* MaskStandIn(picture* source, std::vector<uint32_t>& pixels, std::vector
 
 } // namespace
 
-bool rotate_layer_mask(picture* source, picture* result, double angle, PictureTurn turn) {
+bool rotate_layer_mask(Picture::picture* source, Picture::picture* result, double angle, PictureTurn turn) {
     if (source == nullptr || result == nullptr || source == result || source->mask == nullptr || turn == nullptr)
         return false;
     const Rect b = source->bounds;
@@ -64,18 +64,18 @@ bool rotate_layer_mask(picture* source, picture* result, double angle, PictureTu
         stop_alert(kRotatedMaskMemoryAlert);
         return false;
     }
-    picture* stand_in = MaskStandIn(source, pixels, values);
-    picture* turned = stand_in != nullptr ? turn(stand_in, angle) : nullptr;
+    Picture::picture* stand_in = MaskStandIn(source, pixels, values);
+    Picture::picture* turned = stand_in != nullptr ? turn(stand_in, angle) : nullptr;
     if (stand_in != nullptr) dispose_picture(stand_in);
     const layer_mask* from = source->mask;
     bool ok = turned != nullptr && turned->selection_rect.bottom - turned->selection_rect.top == h &&
               turned->selection_rect.right - turned->selection_rect.left == w;
     if (ok) {
-        if (result->mask != nullptr) dispose_layer_mask(static_cast<cruiser*>(result));
+        if (result->mask != nullptr) dispose_layer_mask(static_cast<Picture::cruiser*>(result));
         Rect placed = area;
         placed.top = int16_t(placed.top + result->v), placed.bottom = int16_t(placed.bottom + result->v);
         placed.left = int16_t(placed.left + result->h), placed.right = int16_t(placed.right + result->h);
-        ok = initialize_layer_mask(canvas::GetCanvasMainBuffer(), result, placed, placed, 255);
+        ok = initialize_layer_mask(Picture::canvas::GetCanvasMainBuffer(), result, placed, placed, 255);
         layer_mask* m = ok ? result->mask : nullptr;
         const Rect full = m != nullptr ? m->GetFullRect() : Rect{0, 0, 0, 0};
         const Rect t = turned->selection_rect;
@@ -91,7 +91,7 @@ bool rotate_layer_mask(picture* source, picture* result, double angle, PictureTu
             m->outside_value = from->outside_value;
             m->visible = from->visible;
         }
-        if (!ok && result->mask != nullptr) dispose_layer_mask(static_cast<cruiser*>(result));
+        if (!ok && result->mask != nullptr) dispose_layer_mask(static_cast<Picture::cruiser*>(result));
     }
     if (turned != nullptr) dispose_picture(turned);
     if (!ok) {

@@ -2,13 +2,15 @@
 // and showed.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 
 // Turns a picture the way the layer was turned (the picture rotation, which
 // stands above this area); null when it could not.
-using PictureTurn = picture* (*)(picture* source, double angle);
+using PictureTurn = Picture::picture* (*)(Picture::picture* source, double angle);
 
 // Gives `result` (the rotated copy of `source`) `source`'s mask turned by the
 // same rotation: the mask's values over the layer's bounds ride in the
@@ -18,6 +20,6 @@ using PictureTurn = picture* (*)(picture* source, double angle);
 // places no value reaches hold 255, outside the area the outside value.
 // False (alert 11 when memory ran out) when there is no mask to turn or it
 // could not be made; the result is then left without a mask.
-bool rotate_layer_mask(picture* source, picture* result, double angle, PictureTurn turn);
+bool rotate_layer_mask(Picture::picture* source, Picture::picture* result, double angle, PictureTurn turn);
 
 } // namespace Zantiq::Orvella::Masks

@@ -49,7 +49,7 @@ template <class T> bool wand_sized(std::vector<T>& v, size_t count, T value = T{
     return true;
 }
 
-bool wand_on_layer(const canvas* c, const picture* pic) { return pic != static_cast<const picture*>(c); }
+bool wand_on_layer(const Picture::canvas* c, const Picture::picture* pic) { return pic != static_cast<const Picture::picture*>(c); }
 
 // The colour the wand tests: a layer's pixels over white, the canvas's as
 // they are (its top byte is the selection).
@@ -57,11 +57,11 @@ inline uint32_t test_colour(uint32_t pixel, bool layer) {
     return layer ? composite_over_white(pixel) : (pixel & 0x00FFFFFFu);
 }
 
-bool wand_read_row(picture* pic, int row, int column, int count, uint32_t* dst) {
+bool wand_read_row(Picture::picture* pic, int row, int column, int count, uint32_t* dst) {
     return tile_store::get_row(pic->pixel_db.get(), row, column, count, dst);
 }
 
-void sample_pixel(picture* pic, bool layer, int h, int v) {
+void sample_pixel(Picture::picture* pic, bool layer, int h, int v) {
     uint32_t px = 0;
     h = std::clamp(h, 0, std::max(0, pic->width - 1));
     v = std::clamp(v, 0, std::max(0, pic->height - 1));
@@ -69,8 +69,8 @@ void sample_pixel(picture* pic, bool layer, int h, int v) {
     add_to_set(test_colour(px, layer));
 }
 
-void sample_cross(picture* pic, int h, int v) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+void sample_cross(Picture::picture* pic, int h, int v) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const bool layer = c == nullptr || wand_on_layer(c, pic);
     sample_pixel(pic, layer, h, v);
     const int d[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
@@ -129,7 +129,7 @@ inline uint8_t wand_mask_value(const uint8_t* cells, uint32_t colour, bool feath
 // colour test", bit 1 "marked", bit 2 "tested"; rows tested lazily.
 class SearchSet {
 public:
-    bool allocate(picture* pic, bool layer, const Rect& limit) {
+    bool allocate(Picture::picture* pic, bool layer, const Rect& limit) {
         pic_ = pic;
         layer_ = layer;
         limit_ = limit;
@@ -214,7 +214,7 @@ public:
     // Writes the new mask values of the marked pixels into the canvas's
     // selection (a layer's at its position), combined with what is there:
     // add keeps the more selected value, subtract the less selected.
-    bool write_mask(canvas* c, const Rect& found) {
+    bool write_mask(Picture::canvas* c, const Rect& found) {
         const magic_wand_state& w = wand_state();
         const bool feather = wand_feathered();
         const int dh = layer_ ? pic_->h : 0, dv = layer_ ? pic_->v : 0;
@@ -249,7 +249,7 @@ public:
     }
 
 private:
-    picture* pic_ = nullptr;
+    Picture::picture* pic_ = nullptr;
     bool layer_ = false;
     Rect limit_{};
     int width_ = 0;
@@ -288,7 +288,7 @@ void blur_map_cube(uint8_t* cells) {
 }
 
 void wand_cursor(int number) {
-    Registered<IDocumentWindows>::get().set_cursor(number);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(number);
 }
 
 } // namespace
@@ -306,7 +306,7 @@ void add_to_set(uint32_t pixel) {
     w.map_cube_valid = 0;
 }
 
-bool wand_new_sample(picture* pic, int h, int v) {
+bool wand_new_sample(Picture::picture* pic, int h, int v) {
     magic_wand_state& w = wand_state();
     if (w.sample_cube == nullptr || pic == nullptr || h < 0 || v < 0 || h >= pic->width || v >= pic->height)
         return false;
@@ -323,7 +323,7 @@ bool wand_new_sample(picture* pic, int h, int v) {
     return true;
 }
 
-void wand_sample_more(picture* pic, int h, int v) {
+void wand_sample_more(Picture::picture* pic, int h, int v) {
     if (pic == nullptr || wand_state().sample_cube == nullptr || pic->width <= 0 || pic->height <= 0) return;
     sample_cross(pic, h, v);
 }
@@ -390,26 +390,26 @@ void map_cube_to_mask(uint32_t* pixel) {
     *pixel = (*pixel & 0x00FFFFFFu) | uint32_t(m) << 24;
 }
 
-picture* get_picture(canvas* c) {
-    if (c == nullptr) c = canvas::GetCanvasMainBuffer();
+Picture::picture* get_picture(Picture::canvas* c) {
+    if (c == nullptr) c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return nullptr;
     if (!Selection::is_floating(c)) return c;
-    cruiser* item = c->selected_cruiser;
-    if (item->kind == kCruiserImage) {
+    Picture::cruiser* item = c->selected_cruiser;
+    if (item->kind == Picture::kCruiserImage) {
         // A floating selection goes into the layer that holds it first; a
         // plain layer is left as it is.
         (void)Selection::drop_floater_on_layer(c, item, false);
         item = c->selected_cruiser;
         if (item == nullptr) return c;
-    } else if (item->kind != kCruiserWaterColor && item->kind != kCruiserLiquidInk) {
+    } else if (item->kind != Picture::kCruiserWaterColor && item->kind != Picture::kCruiserLiquidInk) {
         return nullptr;
     }
-    auto* l = dynamic_cast<layer*>(item);
+    auto* l = dynamic_cast<Picture::layer*>(item);
     if (l == nullptr || l->pixel_db.get() == nullptr || l->width <= 0 || l->height <= 0) return nullptr;
     return l;
 }
 
-void antialias_mask_edge(canvas* c, Rect r) {
+void antialias_mask_edge(Picture::canvas* c, Rect r) {
     magic_wand_state& w = wand_state();
     if (c == nullptr || w.map_cube == nullptr) return;
     wand_cursor(kBusyCursor);
@@ -470,7 +470,7 @@ void antialias_mask_edge(canvas* c, Rect r) {
     wand_cursor(kWandArrowCursor);
 }
 
-wand_outcome wand_search_and_select(canvas* c, picture* pic, bool contiguous) {
+wand_outcome wand_search_and_select(Picture::canvas* c, Picture::picture* pic, bool contiguous) {
     magic_wand_state& w = wand_state();
     w.seed_fill_done = true;
     w.fill_incomplete = false;
@@ -520,24 +520,24 @@ wand_outcome wand_search_and_select(canvas* c, picture* pic, bool contiguous) {
     wand_cursor(kWandArrowCursor);
     c->Invalidate(found);
     Selection::dirty_selection(c, nullptr);
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     Selection::set_marquee_state(c, true);
     Selection::activate(c);
     Selection::delete_all_path_selections(c);
     c->selection_visible = false;
-    if (undo_open) done_with_undo();
+    if (undo_open) Picture::done_with_undo();
     c->changes = true;
     // The window follows at once: the new selection and its marquee.
     if (Zantiq::Orvella::Document::EditArea* area = c->GetEditArea())
-        Registered<IDocumentWindows>::get().invalidate(area);
-    Registered<IUndoServices>::get().menu_update();
+        Registered<Picture::IDocumentWindows>::get().invalidate(area);
+    Registered<Picture::IUndoServices>::get().menu_update();
     return wand_outcome::selected;
 }
 
 wand_outcome wand_select_at(int h, int v, short style) {
     magic_wand_state& w = wand_state();
-    canvas* c = canvas::GetCanvasMainBuffer();
-    picture* pic = get_picture(c);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::picture* pic = get_picture(c);
     if (pic == nullptr || h < 0 || v < 0 || h >= pic->width || v >= pic->height) return wand_outcome::nothing;
     if (w.sample_cube == nullptr || w.map_cube == nullptr) reset_wand_internals();
     w.wand_sel_style = int16_t(std::clamp<int>(style, 0, 2));
@@ -552,8 +552,8 @@ void magic_wand_mouse_process(const Zantiq::Orvella::Document::DocEvent& event, 
                               int phase) {
     namespace Doc = Zantiq::Orvella::Document;
     magic_wand_state& w = wand_state();
-    canvas* c = canvas::GetCanvasMainBuffer();
-    picture* pic = get_picture(c);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::picture* pic = get_picture(c);
     if (pic == nullptr) {
         w.press_taken = false;
         return;

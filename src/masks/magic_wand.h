@@ -11,8 +11,10 @@
 #include "masks/wand_cube.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 class DocEvent;
@@ -63,10 +65,10 @@ void add_to_set(uint32_t pixel);
 // Starts a new sample at (h, v) of `pic`: the seed, the bleeds and the cells
 // of the pixel and its four neighbours inside the picture. False without a
 // sample cube or outside the picture.
-bool wand_new_sample(picture* pic, int h, int v);
+bool wand_new_sample(Picture::picture* pic, int h, int v);
 // Adds the pixel at (h, v) (clamped to the picture) and its four in-picture
 // neighbours to the sample.
-void wand_sample_more(picture* pic, int h, int v);
+void wand_sample_more(Picture::picture* pic, int h, int v);
 
 // Rebuilds the map cube from the sample and the settings; false (the map
 // cleared and not valid) when a cube is missing or memory is short.
@@ -90,7 +92,7 @@ enum class wand_outcome {
 // mask values in the canvas's selection with the style, the edge smoothed
 // when anti-aliasing is on, the marquee shown and the drawing mode set to
 // inside. Uses the current sample and `wand_sel_style`.
-wand_outcome wand_search_and_select(canvas* c, picture* pic, bool contiguous);
+wand_outcome wand_search_and_select(Picture::canvas* c, Picture::picture* pic, bool contiguous);
 // A whole wand selection at (h, v) of the main canvas's current picture with
 // the current settings and `style`: a new sample there, then the search.
 // Missing cubes are made first (reset_wand_internals).
@@ -101,11 +103,11 @@ wand_outcome wand_select_at(int h, int v, short style);
 // or liquid-ink layer that holds pixels (a floating selection held by an
 // image layer is dropped onto it first, and the layer it went into is
 // answered); null for any other kind of layer, where the wand does nothing.
-picture* get_picture(canvas* c);
+Picture::picture* get_picture(Picture::canvas* c);
 
 // Smooths the selection edge inside `r` (canvas coordinates) with the map
 // cube blurred.
-void antialias_mask_edge(canvas* c, Rect r);
+void antialias_mask_edge(Picture::canvas* c, Rect r);
 
 // The wand tool's gesture: phase 1 press, 2 drag, 3 release. A press
 // beside the picture starts nothing, and its release selects nothing. With

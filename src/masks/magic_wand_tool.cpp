@@ -25,7 +25,7 @@ void set_cursor(int number) { ToolEnvironment::get().SetCursor(number); }
 
 // Whether a picture point of the canvas lies inside its selection (a mask
 // value under 128, or inside a rectangular selection's rectangle).
-bool in_a_selection(canvas* c, Point pt) {
+bool in_a_selection(Picture::canvas* c, Point pt) {
     bool rectangle = false;
     if (c == nullptr || !Selection::is_selection(c, &rectangle)) return false;
     if (rectangle) return PtInRect(pt, &c->selection_rect);
@@ -34,14 +34,14 @@ bool in_a_selection(canvas* c, Point pt) {
     return Selection::get_mask_row(c, pt.v, pt.h, 1, &mask) && mask < 128;
 }
 
-canvas* canvas_of(const DocEvent& event) {
-    canvas* c = event.window != nullptr ? event.GetCanvas() : nullptr;
-    return c != nullptr ? c : canvas::GetCanvasMainBuffer();
+Picture::canvas* canvas_of(const DocEvent& event) {
+    Picture::canvas* c = event.window != nullptr ? event.GetCanvas() : nullptr;
+    return c != nullptr ? c : Picture::canvas::GetCanvasMainBuffer();
 }
 
 uint32_t modifiers_of(const DocEvent& event) { return event.modifiers & kModifierMask; }
 
-bool is_layer_of(canvas* c, picture* pic) { return pic != nullptr && pic != static_cast<picture*>(c); }
+bool is_layer_of(Picture::canvas* c, Picture::picture* pic) { return pic != nullptr && pic != static_cast<Picture::picture*>(c); }
 
 Rect grown(Rect r, int by) {
     InsetRect(&r, int16_t(-by), int16_t(-by));
@@ -76,21 +76,21 @@ void CMagicWandTool::OnMouseDown(const DocEvent& event) {
         limitDrag_ = wand_down(event);
         busy = limitDrag_;
         limitRect = Rect{0, 0, 0, 0};
-        Registered<IUndoServices>::get().update_cut_copy_paste_state();
+        Registered<Picture::IUndoServices>::get().update_cut_copy_paste_state();
         return;
     default:
         selectionStyle = action;
         busy = true;
         wandClick = true;
         Masks::magic_wand_mouse_process(event, selectionStyle, true, 1);
-        Registered<IUndoServices>::get().update_cut_copy_paste_state();
+        Registered<Picture::IUndoServices>::get().update_cut_copy_paste_state();
         return;
     }
 }
 
 bool CMagicWandTool::limitPoint(const DocEvent& event, Point& out) const {
-    canvas* c = canvas_of(event);
-    picture* pic = Masks::get_picture(c);
+    Picture::canvas* c = canvas_of(event);
+    Picture::picture* pic = Masks::get_picture(c);
     if (pic == nullptr) return false;
     out = event.picturePoint.toPoint();
     if (is_layer_of(c, pic)) {
@@ -118,7 +118,7 @@ bool CMagicWandTool::wand_down(const DocEvent& event) {
 
 void CMagicWandTool::wand_move(const DocEvent& event) {
     if (!busy) return;
-    canvas* c = canvas_of(event);
+    Picture::canvas* c = canvas_of(event);
     Point at{0, 0};
     if (!limitPoint(event, at)) return;
     Masks::magic_wand_state& w = Masks::wand_state();
@@ -127,7 +127,7 @@ void CMagicWandTool::wand_move(const DocEvent& event) {
     if (r.top >= r.bottom || r.left >= r.right) return;
     // The window rectangle, corner by corner from the canvas's picture points.
     Rect onCanvas = r;
-    if (picture* pic = Masks::get_picture(c); is_layer_of(c, pic)) OffsetRect(&onCanvas, pic->h, pic->v);
+    if (Picture::picture* pic = Masks::get_picture(c); is_layer_of(c, pic)) OffsetRect(&onCanvas, pic->h, pic->v);
     Rect window = onCanvas;
     if (Document::EditArea* area = event.window != nullptr ? event.GetArea() : nullptr) {
         Point topLeft{onCanvas.top, onCanvas.left}, bottomRight{onCanvas.bottom, onCanvas.right};
@@ -146,7 +146,7 @@ void CMagicWandTool::wand_up(const DocEvent& event) {
     busy = false;
     Masks::magic_wand_state& w = Masks::wand_state();
     w.wand_rt_limit_onscreen = 0;
-    picture* pic = Masks::get_picture(canvas_of(event));
+    Picture::picture* pic = Masks::get_picture(canvas_of(event));
     if (pic == nullptr) return;
     const Rect& window = w.wand_rt_limit_rect;
     if (window.right - window.left <= 15 && window.bottom - window.top <= 15) {
@@ -273,8 +273,8 @@ void CMagicWandTool::DrawOverlay(Document::IOverlayContext& context, EditArea& a
 
 bool CMagicWandTool::ChangePaletteState() {
     if (!CBaseAdjusterTool::ChangePaletteState()) return false;
-    if (canvas* c = canvas::GetCanvasMainBuffer()) {
-        Registered<ISelections>::get().do_selection_none(c);
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) {
+        Registered<Picture::ISelections>::get().do_selection_none(c);
         c->selection_visible = false;
     }
     Masks::reset_wand_internals();

@@ -106,7 +106,7 @@ private:
     int mViewWidth;
 };
 
-bool Shown(const canvas* c) { return c != nullptr && c->frisket_shown && c->marquee_state != 0; }
+bool Shown(const Picture::canvas* c) { return c != nullptr && c->frisket_shown && c->marquee_state != 0; }
 
 bool BuildBits(EditArea& area, marquee_state& m, const Rect& v) {
     int32_t key[8];
@@ -154,7 +154,7 @@ uint32_t IMarqueeClock::ticks() { return uint32_t(TickCount()); }
 Rect marquee_view_rect(EditArea& area) { return ViewRect(area); }
 
 bool render_marquee_bits(EditArea& area) {
-    canvas* c = area.GetCanvas();
+    Picture::canvas* c = area.GetCanvas();
     marquee_state* m = marquee_of(c);
     const Rect v = ViewRect(area);
     if (m == nullptr || !Shown(c) || v.right <= v.left || v.bottom <= v.top) return false;
@@ -163,7 +163,7 @@ bool render_marquee_bits(EditArea& area) {
 }
 
 void put_marquee(EditArea& area, bool animate, IOverlayContext& context) {
-    canvas* c = area.GetCanvas();
+    Picture::canvas* c = area.GetCanvas();
     marquee_state* m = marquee_of(c);
     if (m == nullptr) return;
     const uint32_t now = Now();
@@ -205,7 +205,7 @@ void put_marquee(EditArea& area, bool animate, IOverlayContext& context) {
 }
 
 Rect frisket_fetchWindowBounds(EditArea& area) {
-    canvas* c = area.GetCanvas();
+    Picture::canvas* c = area.GetCanvas();
     marquee_state* m = marquee_of(c);
     Rect r{0, 0, 0, 0};
     if (m == nullptr || m->edges.empty()) return r;
@@ -238,7 +238,7 @@ Rect frisket_fetchWindowBounds(EditArea& area) {
 
 void marquee_checkAnim(EditArea* area) {
     if (area == nullptr) return;
-    canvas* c = area->GetCanvas();
+    Picture::canvas* c = area->GetCanvas();
     marquee_state* m = marquee_of(c);
     if (m == nullptr) return;
     if (m->last_ticks != 0 && Now() - m->last_ticks <= kMarqueeStepTicks) return;
@@ -247,14 +247,14 @@ void marquee_checkAnim(EditArea* area) {
     if (r.right > r.left && r.bottom > r.top) area->invalidateOverlayRect(r);
 }
 
-bool marquee_bit(canvas* c, int x, int y) {
+bool marquee_bit(Picture::canvas* c, int x, int y) {
     if (c == nullptr || c->marquee_state_ptr == nullptr) return false;
     const marquee_state& m = *static_cast<marquee_state*>(c->marquee_state_ptr);
     if (!m.bits_current || x < 0 || y < 0 || x >= m.bits_width || y >= m.bits_height) return false;
     return (m.bits[size_t(y) * size_t(m.bits_row_bytes) + size_t(x >> 3)] & (0x80u >> (x & 7))) != 0;
 }
 
-int marquee_phase(canvas* c) {
+int marquee_phase(Picture::canvas* c) {
     if (c == nullptr || c->marquee_state_ptr == nullptr) return 0;
     return static_cast<marquee_state*>(c->marquee_state_ptr)->tick_org;
 }

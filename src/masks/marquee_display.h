@@ -14,7 +14,9 @@ class EditArea;
 class IOverlayContext;
 } // namespace Zantiq::Orvella::Document
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 
@@ -45,9 +47,9 @@ Rect frisket_fetchWindowBounds(Zantiq::Orvella::Document::EditArea& area);
 // The view rectangle the marquee's bits cover, and whether the bit of window
 // pixel (x, y) is set (as drawn last; false before the first drawing).
 Rect marquee_view_rect(Zantiq::Orvella::Document::EditArea& area);
-bool marquee_bit(canvas* c, int x, int y);
+bool marquee_bit(Picture::canvas* c, int x, int y);
 // The animation phase (0 to 7) the marquee was last drawn with.
-int marquee_phase(canvas* c);
+int marquee_phase(Picture::canvas* c);
 // Builds the marquee's bits for the area's current view without drawing;
 // false when there is nothing to draw.
 bool render_marquee_bits(Zantiq::Orvella::Document::EditArea& area);

@@ -59,7 +59,7 @@ void PointOf(CornerPoint p, int32_t cx, int32_t cy, int32_t& x, int32_t& y) {
     }
 }
 
-Rect WholeCanvas(const canvas* c) { return Rect{0, 0, c->height, c->width}; }
+Rect WholeCanvas(const Picture::canvas* c) { return Rect{0, 0, c->height, c->width}; }
 
 } // namespace
 
@@ -174,25 +174,25 @@ Rect trace_marquee(RIP::IPictureDatabase* db, const Rect& area, marquee_edge_lis
     return Rect{int16_t(top), int16_t(area.left + left), int16_t(bottom + 1), int16_t(area.left + right + 1)};
 }
 
-marquee_state* marquee_of(canvas* c) {
+marquee_state* marquee_of(Picture::canvas* c) {
     if (c == nullptr) return nullptr;
     if (c->marquee_state_ptr == nullptr) c->marquee_state_ptr = new marquee_state;
     return static_cast<marquee_state*>(c->marquee_state_ptr);
 }
 
-void init_edges(canvas* c) {
+void init_edges(Picture::canvas* c) {
     if (c == nullptr) return;
     if (c->marquee_state_ptr != nullptr) cleanup_edges(c);
     (void)marquee_of(c);
 }
 
-void cleanup_edges(canvas* c) {
+void cleanup_edges(Picture::canvas* c) {
     if (c == nullptr || c->marquee_state_ptr == nullptr) return;
     delete static_cast<marquee_state*>(c->marquee_state_ptr);
     c->marquee_state_ptr = nullptr;
 }
 
-void invalidate_marquee(canvas* c) {
+void invalidate_marquee(Picture::canvas* c) {
     if (marquee_state* m = marquee_of(c)) {
         m->edges.clear();
         m->stale = true;
@@ -200,7 +200,7 @@ void invalidate_marquee(canvas* c) {
     }
 }
 
-Rect retrace_marquee(canvas* c, const Rect* area, bool* ok) {
+Rect retrace_marquee(Picture::canvas* c, const Rect* area, bool* ok) {
     marquee_state* m = marquee_of(c);
     if (m == nullptr) return Rect{0, 0, 0, 0};
     const Rect whole = WholeCanvas(c);
@@ -217,7 +217,7 @@ Rect retrace_marquee(canvas* c, const Rect* area, bool* ok) {
     return bounds;
 }
 
-void ensure_marquee_traced(canvas* c) {
+void ensure_marquee_traced(Picture::canvas* c) {
     marquee_state* m = marquee_of(c);
     if (m == nullptr) return;
     const bool same = !m->stale && EqualRect(&m->traced_bounds, &c->selection_bounds) &&
@@ -225,7 +225,7 @@ void ensure_marquee_traced(canvas* c) {
     if (!same) (void)retrace_marquee(c, nullptr);
 }
 
-void offset_mask_outline(canvas* c, int16_t dh, int16_t dv) {
+void offset_mask_outline(Picture::canvas* c, int16_t dh, int16_t dv) {
     marquee_state* m = marquee_of(c);
     if (m == nullptr || m->edges.empty()) return;
     for (marquee_edge& e : m->edges.edges()) {
@@ -237,7 +237,7 @@ void offset_mask_outline(canvas* c, int16_t dh, int16_t dv) {
     m->bits_current = false;
 }
 
-void inval_marquee_bits(canvas* c) {
+void inval_marquee_bits(Picture::canvas* c) {
     if (c == nullptr || c->marquee_state_ptr == nullptr) return;
     static_cast<marquee_state*>(c->marquee_state_ptr)->bits_current = false;
 }

@@ -9,7 +9,9 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -73,20 +75,20 @@ struct marquee_state {
 };
 
 // The canvas's marquee state, made on first use (null for a null canvas).
-marquee_state* marquee_of(canvas* c);
-void init_edges(canvas* c);
-void cleanup_edges(canvas* c);
+marquee_state* marquee_of(Picture::canvas* c);
+void init_edges(Picture::canvas* c);
+void cleanup_edges(Picture::canvas* c);
 // Drops the canvas's edges (they must be traced again).
-void invalidate_marquee(canvas* c);
+void invalidate_marquee(Picture::canvas* c);
 // Traces the canvas's mask inside `area` (the whole canvas for null) into
 // fresh edges, notes the selection state they were traced for, and answers
 // the bounds of the values that are not 255.
-Rect retrace_marquee(canvas* c, const Rect* area, bool* ok = nullptr);
+Rect retrace_marquee(Picture::canvas* c, const Rect* area, bool* ok = nullptr);
 // Retraces when the edges no longer stand for the canvas's selection.
-void ensure_marquee_traced(canvas* c);
+void ensure_marquee_traced(Picture::canvas* c);
 // Moves every edge by whole pixels; the drawn bits must be made again.
-void offset_mask_outline(canvas* c, int16_t dh, int16_t dv);
+void offset_mask_outline(Picture::canvas* c, int16_t dh, int16_t dv);
 // The drawn bits no longer match the view or the edges.
-void inval_marquee_bits(canvas* c);
+void inval_marquee_bits(Picture::canvas* c);
 
 } // namespace Zantiq::Orvella::Masks

@@ -542,7 +542,7 @@ bool drp_it(frisket* f) {
     return true;
 }
 
-void delete_all_representatives(picture* pic) {
+void delete_all_representatives(Picture::picture* pic) {
     if (pic == nullptr) return;
     for_each_frisket(&pic->frisket_queue, [](frisket* f) {
         if (f->group) {
@@ -558,7 +558,7 @@ void delete_all_representatives(picture* pic) {
     });
 }
 
-frisket* MaskTracer::generate_frisket_from_mask(picture* pic, Rect r) {
+frisket* MaskTracer::generate_frisket_from_mask(Picture::picture* pic, Rect r) {
     if (pic == nullptr) return nullptr;
     delete_all_representatives(pic);
     const int requested_height = std::max(1, r.bottom - r.top);

@@ -9,7 +9,9 @@
 #include "masks/frisket.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 
@@ -18,7 +20,7 @@ public:
     // A new group (in no queue) holding the outlines traced from the mask
     // inside `r`; null when nothing was traced. Earlier tracing results are
     // removed from the picture's queue first.
-    frisket* generate_frisket_from_mask(picture* pic, Rect r);
+    frisket* generate_frisket_from_mask(Picture::picture* pic, Rect r);
 
     // The number the next traced group or outline is named with.
     int32_t mask_index() const { return mIndex; }
@@ -39,7 +41,7 @@ void nest_outlines(frisket* g);
 
 // Removes the path selections traced from a mask (FRI_FROM_MASK) from the
 // picture's queue, emptying groups; top-level groups left empty go too.
-void delete_all_representatives(picture* pic);
+void delete_all_representatives(Picture::picture* pic);
 // For a group, applies itself to each member; otherwise unlinks and frees a
 // record traced from a mask. True when it freed the record.
 bool drp_it(frisket* f);

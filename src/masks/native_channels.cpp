@@ -21,9 +21,9 @@ struct ChannelCover {
     int row = 0, column = 0;
 };
 
-ChannelCover channel_cover(const picture& holder) {
+ChannelCover channel_cover(const Picture::picture& holder) {
     ChannelCover cover;
-    if (dynamic_cast<const canvas*>(&holder) != nullptr) {
+    if (dynamic_cast<const Picture::canvas*>(&holder) != nullptr) {
         cover.rows = holder.height;
         cover.columns = holder.width;
         return cover;
@@ -50,7 +50,7 @@ NativeChannels& NativeChannels::instance() {
     return installed;
 }
 
-bool NativeChannels::channels(picture& holder, std::vector<FileIO::ChannelData>& channels, std::string& error) {
+bool NativeChannels::channels(Picture::picture& holder, std::vector<FileIO::ChannelData>& channels, std::string& error) {
     channels.clear();
     const ChannelCover cover = channel_cover(holder);
     for (Utility::queue* q = holder.user_masks.next; q != &holder.user_masks; q = q->next) {
@@ -78,7 +78,7 @@ bool NativeChannels::channels(picture& holder, std::vector<FileIO::ChannelData>&
     return true;
 }
 
-bool NativeChannels::add_channels(canvas& document, picture& holder, std::vector<FileIO::ChannelData>&& channels,
+bool NativeChannels::add_channels(Picture::canvas& document, Picture::picture& holder, std::vector<FileIO::ChannelData>&& channels,
                                   std::string& error) {
     if (channels.empty()) return true;
     if (countqueue(&holder.user_masks) + int(channels.size()) > kMaxUserMasks) {

@@ -15,14 +15,14 @@ namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-std::string item_name(const cruiser& item) {
+std::string item_name(const Picture::cruiser& item) {
     const char* text = item.name.GetUTF8();
     return "\"" + std::string(text != nullptr ? text : "") + "\"";
 }
 
 } // namespace
 
-bool NativeChannels::get_layer_mask(cruiser& item, FileIO::LayerMaskData& data, std::string& error) {
+bool NativeChannels::get_layer_mask(Picture::cruiser& item, FileIO::LayerMaskData& data, std::string& error) {
     const layer_mask* m = item.mask;
     if (m == nullptr) {
         error = "the layer " + item_name(item) + " has no layer mask";
@@ -49,7 +49,7 @@ bool NativeChannels::get_layer_mask(cruiser& item, FileIO::LayerMaskData& data, 
     return true;
 }
 
-bool NativeChannels::attach_layer_mask(canvas& document, cruiser& item, FileIO::LayerMaskData&& data,
+bool NativeChannels::attach_layer_mask(Picture::canvas& document, Picture::cruiser& item, FileIO::LayerMaskData&& data,
                                        std::string& error) {
     if (item.mask != nullptr) {
         error = "the layer " + item_name(item) + " has two layer masks";

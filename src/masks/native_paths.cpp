@@ -17,7 +17,7 @@ NativePaths& NativePaths::instance() {
     return installed;
 }
 
-bool NativePaths::pack_paths(picture& holder, std::vector<uint8_t>& record, std::string& error) {
+bool NativePaths::pack_paths(Picture::picture& holder, std::vector<uint8_t>& record, std::string& error) {
     record.clear();
     if (emptyqueue(&holder.frisket_queue)) return true;
     if (!pack_frisket_queue(&holder.frisket_queue, 0, true, record, error)) return false;
@@ -30,7 +30,7 @@ bool NativePaths::pack_paths(picture& holder, std::vector<uint8_t>& record, std:
     return true;
 }
 
-bool NativePaths::unpack_paths(canvas&, picture& holder, const std::vector<uint8_t>& record,
+bool NativePaths::unpack_paths(Picture::canvas&, Picture::picture& holder, const std::vector<uint8_t>& record,
                                std::string& error) {
     std::vector<uint8_t> bytes = record;
     if (!swap_packed_frisket_words(bytes.data(), bytes.size())) {
@@ -64,17 +64,17 @@ bool any_restorable(Utility::queue* q) {
 
 } // namespace
 
-void feather_layer_paths(picture* p, int32_t feather) {
+void feather_layer_paths(Picture::picture* p, int32_t feather) {
     if (p == nullptr) return;
     set_feather(&p->frisket_queue, feather);
-    Registered<IMasks>::get().render_frisket_queue(p, &p->frisket_queue, nullptr);
+    Registered<Picture::IMasks>::get().render_frisket_queue(p, &p->frisket_queue, nullptr);
 }
 
-bool layer_paths_restorable(picture* p) {
+bool layer_paths_restorable(Picture::picture* p) {
     return p != nullptr && any_restorable(&p->frisket_queue);
 }
 
-void restore_layer_paths(picture* p) {
+void restore_layer_paths(Picture::picture* p) {
     if (p == nullptr) return;
     // The outlines traced from the mask go; the mask is cleared over the
     // layer and every remaining path selection is rendered into it again, so
@@ -84,7 +84,7 @@ void restore_layer_paths(picture* p) {
     // The whole layer, in the layer's own coordinates.
     Rect whole{0, 0, short(p->height), short(p->width)};
     if (!clear_friskets(p, whole, false)) stop_alert(kOutOfMemoryAlert);
-    Registered<IMasks>::get().render_frisket_queue(p, &p->frisket_queue, nullptr);
+    Registered<Picture::IMasks>::get().render_frisket_queue(p, &p->frisket_queue, nullptr);
 }
 
 } // namespace Zantiq::Orvella::Masks

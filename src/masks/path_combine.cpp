@@ -19,7 +19,7 @@ constexpr short kCombineUndoNames[2] = {26, 26}; // named as the selection line
 bool combine_usable(const frisket* f) { return !f->group && f->point_count >= 3 && f->has_points(); }
 
 // The path selection that is combined: the first selected plain one.
-frisket* combine_incoming(const canvas* c) {
+frisket* combine_incoming(const Picture::canvas* c) {
     frisket* found = nullptr;
     for_each_frisket(const_cast<Utility::queue*>(&c->frisket_queue), [&](frisket* f) {
         if (found == nullptr && (f->flags & FRI_SELECTED) != 0 && combine_usable(f)) found = f;
@@ -34,7 +34,7 @@ bool combine_operand(const frisket* e, const frisket* f) {
 
 } // namespace
 
-bool can_combine_paths(const canvas* c) {
+bool can_combine_paths(const Picture::canvas* c) {
     if (c == nullptr) return false;
     const frisket* f = combine_incoming(c);
     if (f == nullptr) return false;
@@ -45,7 +45,7 @@ bool can_combine_paths(const canvas* c) {
 }
 
 bool combine_selected_paths(int16_t mode) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if ((mode != kSetMerge && mode != kSetSubtract) || !can_combine_paths(c)) return false;
     frisket* f = combine_incoming(c);
     // f takes no part as an element of the queue while it is combined.
@@ -72,7 +72,7 @@ bool combine_selected_paths(int16_t mode) {
     });
     redraw_changed_paths(c, undo_open);
     rec_frisket_selection(true);
-    Registered<IMasks>::get().fri_reset(true);
+    Registered<Picture::IMasks>::get().fri_reset(true);
     return true;
 }
 

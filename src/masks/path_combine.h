@@ -7,13 +7,15 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 
 // Whether the canvas has a selected path selection to combine and at least
 // one other rendered one.
-bool can_combine_paths(const canvas* c);
+bool can_combine_paths(const Picture::canvas* c);
 // Mode kSetMerge or kSetSubtract (outline_set_ops.h); false, the canvas
 // unchanged, when there is nothing to combine or memory ran out.
 bool combine_selected_paths(int16_t mode);

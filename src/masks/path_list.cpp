@@ -7,6 +7,8 @@
 #include "picture/masks_neighbour.h"
 #include "selection/selection_marquee.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -42,7 +44,7 @@ bool walk_queue(Utility::queue* head, fri_list_proc proc, short level, int16_t& 
 // The open-group walk. `top` is the top-level group above this queue (null
 // at the top level), `holder` the group that holds it directly; a stop
 // records the row and where it lies.
-bool walk_rows(picture* pic, Utility::queue* head, fri_list_proc proc, short level, frisket* top,
+bool walk_rows(Picture::picture* pic, Utility::queue* head, fri_list_proc proc, short level, frisket* top,
                frisket* holder) {
     fri_list_state& s = fri_list();
     return walk_queue(
@@ -108,7 +110,7 @@ void fri_list_traverse_init() {
     s.fri_stop_row = nullptr;
 }
 
-void fri_list_traverse(picture* pic, fri_list_proc proc, short level) {
+void fri_list_traverse(Picture::picture* pic, fri_list_proc proc, short level) {
     if (pic == nullptr) return;
     walk_rows(pic, &pic->frisket_queue, proc, level, nullptr, nullptr);
 }
@@ -127,7 +129,7 @@ void fri_list_traverse_all(Utility::queue* q, fri_list_proc proc, short level) {
 void reset_feather() {
     fri_list_state& s = fri_list();
     s.feather_radius = 0;
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main == nullptr) return;
     fri_list_traverse_init();
     fri_list_traverse(main, first_selected_plain_proc, 1);
@@ -137,14 +139,14 @@ void reset_feather() {
 }
 
 void fri_deselect_all_friskets() {
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main == nullptr) return;
     fri_list_traverse_init();
     fri_list_traverse(main, clear_selected_proc, 1);
     fri_list_traverse_all(&main->frisket_queue, clear_selected_proc, 1);
 }
 
-void fri_derender_all_friskets(picture* pic) {
+void fri_derender_all_friskets(Picture::picture* pic) {
     if (pic == nullptr) return;
     fri_list_traverse_init();
     fri_list_traverse(pic, clear_rendered_proc, 1);
@@ -155,14 +157,14 @@ frisket* fri_outermost_enclosing_group(frisket* f) {
     fri_list_state& s = fri_list();
     s.ocg_fri = f;
     fri_list_traverse_init();
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main == nullptr || f == nullptr) return nullptr;
     fri_list_traverse(main, is_sought_proc, 1);
     return s.fri_outermost_fri;
 }
 
-void redo_fri_list(canvas& document) {
+void redo_fri_list(Picture::canvas& document) {
     if (!emptyqueue(&document.frisket_queue) || document.has_mask_selection) return;
-    Registered<IMasks>::get().external_set_pencil(0);
+    Registered<Picture::IMasks>::get().external_set_pencil(0);
     Zantiq::Orvella::Selection::set_marquee_state(&document, false);
 }

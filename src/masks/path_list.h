@@ -9,8 +9,10 @@
 
 #include "masks/frisket.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 // The procedure a walk calls for each record: its row index and level; 0
 // stops the walk.
@@ -21,7 +23,7 @@ using fri_list_proc = short (*)(frisket* f, short index, short level);
 struct fri_list_state {
     int16_t fri_index = 0;
     bool fri_aborted = false;
-    picture* fri_containing_pic = nullptr; // after a stop at a top-level row
+    Zantiq::Orvella::Picture::picture* fri_containing_pic = nullptr; // after a stop at a top-level row
     frisket* fri_containing_fri = nullptr; // after a stop below: the row's own group
     frisket* fri_outermost_fri = nullptr;  // after a stop below: the top-level group
     frisket* fri_stop_row = nullptr;       // after a stop: the row the procedure stopped at
@@ -40,7 +42,7 @@ void fri_list_traverse_init();
 // queue to the first, members of open groups after their group at level + 1.
 // Each visited record's grouplevel is set. The procedure may be null; it may
 // unlink the record it is given (an unlinked row's members are not visited).
-void fri_list_traverse(picture* pic, fri_list_proc proc, short level);
+void fri_list_traverse(Zantiq::Orvella::Picture::picture* pic, fri_list_proc proc, short level);
 // The index reached: the stopping row's index after a stop, otherwise the
 // number of rows visited.
 short fri_list_traverse_term();
@@ -57,7 +59,7 @@ void reset_feather();
 void fri_deselect_all_friskets();
 // Clears FRI_RENDERED on every path selection of the picture at every depth;
 // the mask is not touched.
-void fri_derender_all_friskets(picture* pic);
+void fri_derender_all_friskets(Zantiq::Orvella::Picture::picture* pic);
 // The top-level open group of the main canvas's path list whose shown rows
 // hold the record; null for a top-level row, a record in a collapsed group or
 // one not in the list.
@@ -65,4 +67,4 @@ frisket* fri_outermost_enclosing_group(frisket* f);
 // After the path list changed: a canvas without path selections whose mask
 // holds no pixel selection leaves the path-selection drawing mode and hides
 // its marquee.
-void redo_fri_list(canvas& document);
+void redo_fri_list(Zantiq::Orvella::Picture::canvas& document);

@@ -20,24 +20,24 @@
 
 namespace Zantiq::Orvella::Masks {
 
-IMasks& PathRenderingMasks::rest() {
-    static IMasks headless;
+Picture::IMasks& PathRenderingMasks::rest() {
+    static Picture::IMasks headless;
     return mRest ? *mRest : headless;
 }
 
-void PathRenderingMasks::render_frisket_queue(picture* p, Utility::queue* q, Rect* out) {
+void PathRenderingMasks::render_frisket_queue(Picture::picture* p, Utility::queue* q, Rect* out) {
     Rect r;
     Masks::render_frisket_queue(p, q, r);
     if (out) *out = r;
 }
 
-void PathRenderingMasks::clear_friskets(picture* p, Rect* r, bool with_progress) {
+void PathRenderingMasks::clear_friskets(Picture::picture* p, Rect* r, bool with_progress) {
     Rect area = r ? *r : Rect{0, 0, p ? p->height : short(0), p ? p->width : short(0)};
     if (!Masks::clear_friskets(p, area, with_progress)) stop_alert(11);
     if (r) *r = area;
 }
 
-void PathRenderingMasks::change_friskets(picture* p) { Masks::change_friskets(dynamic_cast<canvas*>(p)); }
+void PathRenderingMasks::change_friskets(Picture::picture* p) { Masks::change_friskets(dynamic_cast<Picture::canvas*>(p)); }
 
 void PathRenderingMasks::translate_frisket_queue(Utility::queue* q, int* offset) {
     Masks::translate_frisket_queue(q, offset);
@@ -56,7 +56,7 @@ void PathRenderingMasks::assure_frisket_display() {
 }
 
 void PathRenderingMasks::fri_reset(bool refresh) {
-    if (canvas* main = canvas::GetCanvasMainBuffer(); refresh && main != nullptr) ::redo_fri_list(*main);
+    if (Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer(); refresh && main != nullptr) ::redo_fri_list(*main);
     rest().fri_reset(refresh);
 }
 
@@ -94,7 +94,7 @@ bool PathRenderingMasks::add_outline_frisket(Utility::queue* q, const int32_t (&
     return true;
 }
 
-bool MaskSelectionTracer::trace_selection(canvas* c) {
+bool MaskSelectionTracer::trace_selection(Picture::canvas* c) {
     if (c == nullptr) return false;
     // Traced first: nothing is opened for undo when nothing comes of it.
     frisket* g = mTracer.generate_frisket_from_mask(c, c->selection_bounds);
@@ -104,7 +104,7 @@ bool MaskSelectionTracer::trace_selection(canvas* c) {
     append_frisket(&c->frisket_queue, g);
     Masks::select_all_friskets(c);
     Masks::change_friskets(c);
-    if (undo_open) done_with_undo();
+    if (undo_open) Picture::done_with_undo();
     Selection::SelectionViews::get().set_tool(Selection::kToolPathAdjuster);
     Selection::PathSelections::get().set_frisket_hotspot_display(c, true);
     return true;
@@ -117,7 +117,7 @@ MaskSelectionTracer& selection_tracer() {
 
 void install_path_rendering() {
     static PathRenderingMasks masks(nullptr);
-    if (&Registered<IMasks>::get() != &masks) masks.set_rest(Registered<IMasks>::set(&masks));
+    if (&Registered<Picture::IMasks>::get() != &masks) masks.set_rest(Registered<Picture::IMasks>::set(&masks));
     Selection::SelectionTracer::set(&selection_tracer());
 }
 

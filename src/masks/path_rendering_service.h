@@ -9,49 +9,51 @@
 #include "picture/masks_neighbour.h"
 #include "selection/selection_to_path.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 
 // The masks neighbour with the path-selection operations of this area; the
 // rest goes to the implementation registered before it (the channels).
-class PathRenderingMasks : public IMasks {
+class PathRenderingMasks : public Picture::IMasks {
 public:
-    explicit PathRenderingMasks(IMasks* rest) : mRest(rest) {}
-    IMasks& rest();
-    void set_rest(IMasks* rest) { mRest = rest; }
+    explicit PathRenderingMasks(Picture::IMasks* rest) : mRest(rest) {}
+    Picture::IMasks& rest();
+    void set_rest(Picture::IMasks* rest) { mRest = rest; }
 
-    void render_frisket_queue(picture* p, Utility::queue* q, Rect* out) override;
-    void clear_friskets(picture* p, Rect* r, bool with_progress) override;
-    void change_friskets(picture* p) override;
+    void render_frisket_queue(Picture::picture* p, Utility::queue* q, Rect* out) override;
+    void clear_friskets(Picture::picture* p, Rect* r, bool with_progress) override;
+    void change_friskets(Picture::picture* p) override;
     void scale_frisket_queue(Utility::queue* q, int32_t factor) override;
     void map_frisket_queue(Utility::queue* q,
                            const std::function<void(int32_t&, int32_t&)>& map) override;
     bool add_outline_frisket(Utility::queue* q, const int32_t (&points)[10]) override;
 
-    void dispose_mask_params(picture* p) override { rest().dispose_mask_params(p); }
-    void init_edges(canvas* c) override { rest().init_edges(c); }
-    void cleanup_edges(canvas* c) override { rest().cleanup_edges(c); }
-    mask_entry* new_mask(canvas* c, picture* p, int kind, const TKvoStringUTF8& name) override {
+    void dispose_mask_params(Picture::picture* p) override { rest().dispose_mask_params(p); }
+    void init_edges(Picture::canvas* c) override { rest().init_edges(c); }
+    void cleanup_edges(Picture::canvas* c) override { rest().cleanup_edges(c); }
+    mask_entry* new_mask(Picture::canvas* c, Picture::picture* p, int kind, const TKvoStringUTF8& name) override {
         return rest().new_mask(c, p, kind, name);
     }
-    void select_mask(canvas* c, mask_entry* e, bool refresh) override { rest().select_mask(c, e, refresh); }
+    void select_mask(Picture::canvas* c, mask_entry* e, bool refresh) override { rest().select_mask(c, e, refresh); }
     void mask_list_reset() override { rest().mask_list_reset(); }
-    void layer_mask_cover_oversize(cruiser* l, const Rect& r, bool b) override {
+    void layer_mask_cover_oversize(Picture::cruiser* l, const Rect& r, bool b) override {
         rest().layer_mask_cover_oversize(l, r, b);
     }
     void dispose_layer_mask(layer_mask* m) override { rest().dispose_layer_mask(m); }
-    bool copy_layer_mask(cruiser* from, cruiser* to) override { return rest().copy_layer_mask(from, to); }
+    bool copy_layer_mask(Picture::cruiser* from, Picture::cruiser* to) override { return rest().copy_layer_mask(from, to); }
     void translate_frisket_queue(Utility::queue* q, int* offset) override;
     void external_set_pencil(int mode) override;
-    void invalidate_marquee(canvas* c, Rect* r) override { rest().invalidate_marquee(c, r); }
-    void trace_marquee(canvas* c, picture* p) override { rest().trace_marquee(c, p); }
+    void invalidate_marquee(Picture::canvas* c, Rect* r) override { rest().invalidate_marquee(c, r); }
+    void trace_marquee(Picture::canvas* c, Picture::picture* p) override { rest().trace_marquee(c, p); }
     void fri_reset(bool refresh) override;
     void assure_frisket_display() override;
     void redo_fri_list() override { rest().redo_fri_list(); }
 
 private:
-    IMasks* mRest;
+    Picture::IMasks* mRest;
 };
 
 // Convert Selection to Path: the canvas's pixel selection traced into one
@@ -59,7 +61,7 @@ private:
 // path adjuster tool becomes current with the hot spots shown.
 class MaskSelectionTracer : public Selection::ISelectionTracer {
 public:
-    bool trace_selection(canvas* c) override;
+    bool trace_selection(Picture::canvas* c) override;
     MaskTracer& tracer() { return mTracer; }
 
 private:

@@ -36,7 +36,7 @@ PathSelections& PathSelections::instance() {
     return installed;
 }
 
-bool PathSelections::are_selected_friskets(const picture* p) {
+bool PathSelections::are_selected_friskets(const Picture::picture* p) {
     return p != nullptr && any_selected(&p->frisket_queue);
 }
 
@@ -63,7 +63,7 @@ int PathSelections::remove_friskets_outside(Utility::queue* q, const Rect& r) {
     return removed;
 }
 
-void PathSelections::set_frisket_hotspot_display(canvas* c, bool show) {
+void PathSelections::set_frisket_hotspot_display(Picture::canvas* c, bool show) {
     Masks::set_frisket_hotspot_display(c != nullptr ? c->GetEditArea() : nullptr, show);
 }
 

@@ -5,8 +5,10 @@
 
 #include "selection/selection_marquee.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 
@@ -14,11 +16,11 @@ class PathSelections : public Selection::IPathSelections {
 public:
     static PathSelections& instance();
 
-    bool are_selected_friskets(const picture* p) override;
+    bool are_selected_friskets(const Picture::picture* p) override;
     void free_frisket_queue(Utility::queue* q) override;
     void copy_frisket_queue(Utility::queue* from, Utility::queue* to) override;
     int remove_friskets_outside(Utility::queue* q, const Rect& r) override;
-    void set_frisket_hotspot_display(canvas* c, bool show) override;
+    void set_frisket_hotspot_display(Picture::canvas* c, bool show) override;
 };
 
 // Registers the path selections with the areas below and makes the entry

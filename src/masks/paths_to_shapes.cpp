@@ -48,23 +48,23 @@ constexpr short kNoMemoryAlert = 11;
 
 // The seven words of each Bezier record into the shape's control points,
 // the closing record a copy of the first.
-void CopyBezierRecords(shape* s, const frisket* f) {
+void CopyBezierRecords(Picture::shape* s, const frisket* f) {
     auto* p = reinterpret_cast<Shapes::control_point*>(*s->points);
     const frisket_control_point* c = f->control_array();
     for (int i = 0; i < f->control_count; ++i) {
         Shapes::control_point& q = p[i];
         q = Shapes::control_point{};
         q.flags = uint32_t(c[i].fl);
-        q.point = CFixedPoint2(c[i].x, c[i].y);
-        q.wing = CFixedPoint2(c[i].c1x, c[i].c1y);
-        q.handle = CFixedPoint2(c[i].c2x, c[i].c2y);
+        q.point = Utility::CFixedPoint2(c[i].x, c[i].y);
+        q.wing = Utility::CFixedPoint2(c[i].c1x, c[i].c1y);
+        q.handle = Utility::CFixedPoint2(c[i].c2x, c[i].c2y);
     }
     p[f->control_count] = p[0];
 }
 
-shape* ShapeOfRecord(frisket* f, canvas* c, bool hole) {
+Picture::shape* ShapeOfRecord(frisket* f, Picture::canvas* c, bool hole) {
     if (!f->has_controls()) return nullptr;
-    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, f->control_count, -1);
+    Picture::shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, f->control_count, -1);
     if (s == nullptr) return nullptr;
     // A hole is part of its shape: it takes no name number of its own.
     if (hole && c != nullptr && c->shape_counter > 0) --c->shape_counter;
@@ -77,7 +77,7 @@ shape* ShapeOfRecord(frisket* f, canvas* c, bool hole) {
 
 // The hole joins the most recently made shape that holds one of its
 // anchors; in none, it is dropped.
-void AttachHoleShape(shape* hole, std::vector<shape*>& made) {
+void AttachHoleShape(Picture::shape* hole, std::vector<Picture::shape*>& made) {
     const auto* p = reinterpret_cast<const Shapes::control_point*>(*hole->points);
     for (auto it = made.rbegin(); it != made.rend(); ++it) {
         for (int k = 0; k <= hole->point_count; ++k) {
@@ -95,22 +95,22 @@ void FitRecordIfNeeded(frisket* f) {
 }
 
 // A record made a hole, its flags as they were afterwards.
-void HoleShapeFrom(frisket* sub, canvas* c, std::vector<shape*>& made) {
+void HoleShapeFrom(frisket* sub, Picture::canvas* c, std::vector<Picture::shape*>& made) {
     const uint16_t flags = sub->flags;
     sub->flags |= FRI_INVERTED;
     FitRecordIfNeeded(sub);
-    if (shape* hole = ShapeOfRecord(sub, c, true)) AttachHoleShape(hole, made);
+    if (Picture::shape* hole = ShapeOfRecord(sub, c, true)) AttachHoleShape(hole, made);
     sub->flags = uint16_t(sub->flags & ~FRI_INVERTED) | (flags & FRI_INVERTED);
 }
 
-void ConvertRecord(frisket* f, canvas* c, std::vector<shape*>& made) {
+void ConvertRecord(frisket* f, Picture::canvas* c, std::vector<Picture::shape*>& made) {
     if (f->group) {
         for_each_frisket(&f->subpaths, [&](frisket* m) { ConvertRecord(m, c, made); });
         return;
     }
     if ((f->flags & FRI_INVERTED) != 0) return;
     FitRecordIfNeeded(f);
-    shape* s = ShapeOfRecord(f, c, false);
+    Picture::shape* s = ShapeOfRecord(f, c, false);
     if (s == nullptr) return;
     made.push_back(s);
     std::vector<frisket*> subs;
@@ -119,7 +119,7 @@ void ConvertRecord(frisket* f, canvas* c, std::vector<shape*>& made) {
     Shapes::shape_bounds(s);
 }
 
-void ConvertInvertedRecord(frisket* f, canvas* c, std::vector<shape*>& made) {
+void ConvertInvertedRecord(frisket* f, Picture::canvas* c, std::vector<Picture::shape*>& made) {
     if (f->group) {
         for_each_frisket(&f->subpaths, [&](frisket* m) { ConvertInvertedRecord(m, c, made); });
         return;
@@ -131,9 +131,9 @@ void ConvertInvertedRecord(frisket* f, canvas* c, std::vector<shape*>& made) {
 // source so the panel hears of it.
 class InsertConverted : public Ops::BaseLayerOperation {
 public:
-    InsertConverted(canvas* c, shape* s) : BaseLayerOperation(c), mShape(s) {}
+    InsertConverted(Picture::canvas* c, Picture::shape* s) : BaseLayerOperation(c), mShape(s) {}
     Ops::OperationChangeDescription operator()(Ops::LayersDataSource* source) override {
-        canvas* c = mCanvas;
+        Picture::canvas* c = mCanvas;
         add_undo_insert(mShape, nullptr, c);
         insqueue(c->children.prev, &mShape->link);
         Zantiq::Orvella::DataBinding::LayerListItem* item = Ops::Panel().WrapperForCruiser(mShape);
@@ -145,7 +145,7 @@ public:
     }
 
 private:
-    shape* mShape;
+    Picture::shape* mShape;
 };
 
 std::vector<frisket*> SelectedPathRecords() {
@@ -161,18 +161,18 @@ std::vector<frisket*> SelectedPathRecords() {
 
 } // namespace
 
-shape* frisket_to_shape(frisket* f, canvas* c) {
+Picture::shape* frisket_to_shape(frisket* f, Picture::canvas* c) {
     if (f == nullptr) return nullptr;
-    std::vector<shape*> made;
+    std::vector<Picture::shape*> made;
     ConvertRecord(f, c, made);
     for (size_t i = 1; i < made.size(); ++i) dispose_cruiser(made[i]);
     return made.empty() ? nullptr : made.front();
 }
 
-bool convert_friskets_to_shapes_legal() { return canvas::GetCanvasMainBuffer() != nullptr; }
+bool convert_friskets_to_shapes_legal() { return Picture::canvas::GetCanvasMainBuffer() != nullptr; }
 
 bool convert_friskets_to_shapes() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     const bool recording = temp_suspend_broadcasting();
     if (!init_operations_undo(kConvertToShapeToken, c) || newest_undo_entry(c) == nullptr) {
@@ -202,11 +202,11 @@ bool convert_friskets_to_shapes() {
         }
     }
     fbez_data_loss() = false;
-    std::vector<shape*> made;
+    std::vector<Picture::shape*> made;
     const std::vector<frisket*> chosen = SelectedPathRecords();
     for (frisket* f : chosen) ConvertRecord(f, c, made);
     for (frisket* f : chosen) ConvertInvertedRecord(f, c, made);
-    for (shape* s : made) {
+    for (Picture::shape* s : made) {
         InsertConverted operation(c, s);
         Ops::OrvellaLayersDataSource()->PerformOperation(operation);
     }
@@ -215,12 +215,12 @@ bool convert_friskets_to_shapes() {
         freefrisket(traced);
     }
     if (!made.empty()) c->changes = true;
-    done_with_undo();
+    Picture::done_with_undo();
     if (fbez_data_loss()) stop_alert(kNoMemoryAlert);
     if (!made.empty()) {
-        Registered<IMasks>::get().fri_reset(true);
-        Registered<IMasks>::get().mask_list_reset();
-        Registered<ILayersModel>::get().flo_reset(true);
+        Registered<Picture::IMasks>::get().fri_reset(true);
+        Registered<Picture::IMasks>::get().mask_list_reset();
+        Registered<Picture::ILayersModel>::get().flo_reset(true);
     }
     menu_update();
     temp_resume_broadcasting(recording);
@@ -228,9 +228,9 @@ bool convert_friskets_to_shapes() {
     return !made.empty();
 }
 
-void convert_frisket_q_to_shapes(Utility::queue* q, canvas* c) {
+void convert_frisket_q_to_shapes(Utility::queue* q, Picture::canvas* c) {
     if (q == nullptr || c == nullptr || q->next == nullptr) return;
-    std::vector<shape*> made;
+    std::vector<Picture::shape*> made;
     std::vector<frisket*> records;
     for_each_frisket(q, [&](frisket* f) { records.push_back(f); });
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
@@ -240,21 +240,21 @@ void convert_frisket_q_to_shapes(Utility::queue* q, canvas* c) {
             continue;
         }
         FitRecordIfNeeded(f);
-        shape* s = ShapeOfRecord(f, c, false);
+        Picture::shape* s = ShapeOfRecord(f, c, false);
         if (s == nullptr) continue;
         made.push_back(s);
         Utility::remqueue(f);
         freefrisket(f);
     }
-    for (shape* s : made) {
-        s->flags &= ~(kCruiserHasFill | Shapes::kShapePathStroked);
+    for (Picture::shape* s : made) {
+        s->flags &= ~(Picture::kCruiserHasFill | Shapes::kShapePathStroked);
         append_cruiser(&c->children, s);
     }
 }
 
-bool document_has_paths(canvas* c) { return c != nullptr && c->frisket_queue.next != nullptr && !emptyqueue(&c->frisket_queue); }
+bool document_has_paths(Picture::canvas* c) { return c != nullptr && c->frisket_queue.next != nullptr && !emptyqueue(&c->frisket_queue); }
 
-bool convert_read_paths_to_shapes(canvas* c) {
+bool convert_read_paths_to_shapes(Picture::canvas* c) {
     if (!document_has_paths(c)) return true;
     fbez_data_loss() = false;
     convert_frisket_q_to_shapes(&c->frisket_queue, c);

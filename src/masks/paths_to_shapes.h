@@ -9,7 +9,9 @@
 
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct frisket;
 struct session_channel;
 struct token_header;
@@ -23,7 +25,7 @@ constexpr short kConvertToShapeToken = 229;
 // none), its sub-paths turned into holes of the made shape that holds them;
 // null when it has no Bezier path or memory runs out. Holes that lie in no
 // shape are dropped. The shape is in no list.
-shape* frisket_to_shape(frisket* f, canvas* c);
+Picture::shape* frisket_to_shape(frisket* f, Picture::canvas* c);
 
 // Whether a main canvas with a document is there to convert in.
 bool convert_friskets_to_shapes_legal();
@@ -33,15 +35,15 @@ bool convert_friskets_to_shapes();
 // The path selections of a queue being read become shapes on `c` (in no
 // undo, without fill or stroke, appended to its layers in the reverse order
 // of the queue); the converted records leave the queue.
-void convert_frisket_q_to_shapes(Utility::queue* q, canvas* c);
+void convert_frisket_q_to_shapes(Utility::queue* q, Picture::canvas* c);
 
 // Whether a document holds any path selection.
-bool document_has_paths(canvas* c);
+bool document_has_paths(Picture::canvas* c);
 // The paths of a document just read become bare-outline shape layers (no
 // undo, no panel notices: the document is not shown yet); a path that could
 // not be converted stays a path. Stop alert 11 when memory ran out while
 // fitting; false then.
-bool convert_read_paths_to_shapes(canvas* c);
+bool convert_read_paths_to_shapes(Picture::canvas* c);
 
 bool proc_convert_to_shape(short request, session_channel* channel, token_header* header, char** text, bool);
 void attach_paths_to_shapes_script(bool attach);

@@ -25,7 +25,7 @@ constexpr short kLayerTransparencyString = 196;
 
 bool Listed(mask_type t) { return t == mask_channel || t == mask_layer_channel || t == mask_layer_mask; }
 
-template <class Visit> void ForEachEntry(canvas* c, Visit visit) {
+template <class Visit> void ForEachEntry(Picture::canvas* c, Visit visit) {
     if (c == nullptr || c->channels.next == nullptr) return;
     for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
         visit(mask_entry::FromLink(q));
@@ -33,7 +33,7 @@ template <class Visit> void ForEachEntry(canvas* c, Visit visit) {
 
 // The entry at a place of the main canvas's list (the first is place 0).
 mask_entry* EntryAt(int place) {
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     return place >= 0 ? get_nth_mask(main, place) : nullptr;
 }
 
@@ -45,7 +45,7 @@ TKvoStringUTF8 NewChannelLabel() {
 }
 
 // The layer item of the load dialog: the string with the layer's name.
-TKvoStringUTF8 LayerItemText(const picture* l) {
+TKvoStringUTF8 LayerItemText(const Picture::picture* l) {
     std::wstring text;
     if (!GetIndexString(text, kChannelStrings, kLayerTransparencyString)) text = L"%s Transparency";
     const std::wstring name = l->name;
@@ -121,7 +121,7 @@ void SaveLoadChannelDialog::onSaveChnlChanged(const IDataSource*) {
     }
 }
 
-void do_save_selection(canvas* c) {
+void do_save_selection(Picture::canvas* c) {
     if (c == nullptr) return;
     SaveLoadChannelDialog dialog;
     dialog.addChannelLists(NewChannelLabel());
@@ -139,12 +139,12 @@ void do_save_selection(canvas* c) {
     (void)save_mask_from_selection(c, target, short(operation), name);
 }
 
-void do_load_selection(canvas* c) {
+void do_load_selection(Picture::canvas* c) {
     if (c == nullptr) return;
     SaveLoadChannelDialog dialog;
-    picture* layer = dynamic_cast<picture*>(c->selected_cruiser);
-    const bool layer_item = layer != nullptr && (layer->kind == kCruiserImage || layer->kind == kCruiserWaterColor ||
-                                                 layer->kind == kCruiserLiquidInk);
+    Picture::picture* layer = dynamic_cast<Picture::picture*>(c->selected_cruiser);
+    const bool layer_item = layer != nullptr && (layer->kind == Picture::kCruiserImage || layer->kind == Picture::kCruiserWaterColor ||
+                                                 layer->kind == Picture::kCruiserLiquidInk);
     if (layer_item) dialog.addChannelLists(LayerItemText(layer));
     ForEachEntry(c, [&](mask_entry* e) {
         if (Listed(e->type)) dialog.addChannelLists(e->name);

@@ -18,7 +18,9 @@
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 
@@ -77,10 +79,10 @@ private:
 
 // Select > Save Selection: the new-channel item, then the canvas's channels,
 // layer channels and layer mask; the choice saves the selection.
-void do_save_selection(canvas* c);
+void do_save_selection(Picture::canvas* c);
 // Select > Load Selection: the current layer's transparency (for image,
 // watercolour and liquid-ink layers), then the entries; the choice loads,
 // and the document is marked changed. Cancelling changes nothing.
-void do_load_selection(canvas* c);
+void do_load_selection(Picture::canvas* c);
 
 } // namespace Zantiq::Orvella::Masks

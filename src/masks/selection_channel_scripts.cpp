@@ -50,7 +50,7 @@ std::string PrintableName(const TKvoStringUTF8& name) {
 // The entry a played line names: walking the main canvas's list, the
 // counter starts at the index, drops at each entry of the kind and is
 // looked at after every entry, so index 0 names the first entry.
-mask_entry* FindPlayedEntry(canvas* main, short kind, short index) {
+mask_entry* FindPlayedEntry(Picture::canvas* main, short kind, short index) {
     if (main == nullptr || main->channels.next == nullptr) return nullptr;
     int counter = index;
     for (Utility::queue* q = main->channels.next; q != &main->channels; q = q->next) {
@@ -130,7 +130,7 @@ const auto kSaveSelectionLine = SaveSelectionDescriptor();
 // An index that names no entry saves nowhere: the step fails.
 bool PlaySaveSelection(const Fields& f) {
     if (!ValidPlayed(f)) return false;
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     mask_entry* entry = FindPlayedEntry(main, f.kind, f.index);
     if (entry == nullptr) return false;
     if (entry->type == mask_composite) entry = nullptr; // a new channel
@@ -140,7 +140,7 @@ bool PlaySaveSelection(const Fields& f) {
 
 bool PlayLoadSelection(const Fields& f) {
     if (!ValidPlayed(f)) return false;
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     mask_entry* entry = FindPlayedEntry(main, f.kind, f.index);
     if (entry == nullptr) return false;
     // The first entry (index 0) is the composite image: nothing to load.
@@ -206,8 +206,8 @@ const Zantiq::Orvella::Script::TokenDescriptor<FromLayerLine> kFromLayerLine{
 
 bool PlayFromLayer(const FromLayerLine& l) {
     if (l.op < 0 || l.op > 3) return false;
-    canvas* main = canvas::GetCanvasMainBuffer();
-    picture* layer = main != nullptr ? dynamic_cast<picture*>(main->selected_cruiser) : nullptr;
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
+    Picture::picture* layer = main != nullptr ? dynamic_cast<Picture::picture*>(main->selected_cruiser) : nullptr;
     // Without a current layer there is nothing to load.
     if (main == nullptr || layer == nullptr) return true;
     (void)load_layer_to_selection(main, layer, l.op);

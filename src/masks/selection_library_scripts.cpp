@@ -117,7 +117,7 @@ Zantiq::Orvella::Content::LibraryItem* find_selection_item(const std::wstring& n
 }
 
 // Shows a placed selection and records the placing again.
-void show_placed(canvas* c, const int32_t point[2], const std::wstring& name) {
+void show_placed(Picture::canvas* c, const int32_t point[2], const std::wstring& name) {
     Selection::activate(c);
     Selection::set_marquee_state(c, true);
     frisket_draw_select(2);
@@ -148,7 +148,7 @@ bool play_library_change(const LibraryChangeLine& line) {
 }
 
 bool play_place(const PlaceLine& line) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     // Without a window (a script played headless) the canvas alone takes it.
     if (c == nullptr) return false;
     int32_t point[2] = {line.x, line.y};
@@ -201,7 +201,7 @@ void rec_frisket_place(const int32_t point[2], const TKvoStringUTF8& name) {
 void set_path(const std::wstring& name) { placed_name() = name; }
 const std::wstring& cur_res_name() { return placed_name(); }
 
-bool place_packed_selection(canvas* c, const uint8_t* bytes, size_t length, const int32_t offset[2]) {
+bool place_packed_selection(Picture::canvas* c, const uint8_t* bytes, size_t length, const int32_t offset[2]) {
     if (c == nullptr) return false;
     // Read first: bytes that are not path selections change nothing.
     Utility::queue read;
@@ -232,8 +232,8 @@ bool place_packed_selection(canvas* c, const uint8_t* bytes, size_t length, cons
     c->changes = true;
     c->Invalidate(old_area);
     c->Invalidate(Rect{short(area.top - 4), short(area.left - 4), short(area.bottom + 4), short(area.right + 4)});
-    if (undo_open) done_with_undo();
-    Registered<IMasks>::get().fri_reset(true);
+    if (undo_open) Picture::done_with_undo();
+    Registered<Picture::IMasks>::get().fri_reset(true);
     return true;
 }
 

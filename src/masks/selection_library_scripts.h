@@ -12,7 +12,9 @@
 
 #include "platform/strings/kvo_string.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -37,7 +39,7 @@ const std::wstring& cur_res_name();
 // 16.16 offset (x, y): the old selection goes (its path selections stay,
 // no longer rendered), the new ones are rendered, in one undo step. Bytes
 // that are not readable path selections change nothing and answer false.
-bool place_packed_selection(canvas* c, const uint8_t* bytes, size_t length, const int32_t offset[2]);
+bool place_packed_selection(Picture::canvas* c, const uint8_t* bytes, size_t length, const int32_t offset[2]);
 
 bool proc_frisket_library_change(short request, session_channel* channel, token_header* header, char** text,
                                  bool alternate);

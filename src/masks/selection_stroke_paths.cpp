@@ -30,7 +30,7 @@ void MoveQueue(Utility::queue* from, Utility::queue* to) {
 // The canvas's path selections, set aside for as long as it lives.
 class SetAsidePaths {
 public:
-    explicit SetAsidePaths(canvas* c) : mCanvas(c) { MoveQueue(&c->frisket_queue, &mHeld); }
+    explicit SetAsidePaths(Picture::canvas* c) : mCanvas(c) { MoveQueue(&c->frisket_queue, &mHeld); }
     ~SetAsidePaths() {
         free_frisket_queue(&mCanvas->frisket_queue);
         MoveQueue(&mHeld, &mCanvas->frisket_queue);
@@ -39,7 +39,7 @@ public:
     SetAsidePaths& operator=(const SetAsidePaths&) = delete;
 
 private:
-    canvas* mCanvas;
+    Picture::canvas* mCanvas;
     Utility::queue mHeld{};
 };
 
@@ -58,9 +58,9 @@ selection_path selection_path_of(const frisket& f) {
     return p;
 }
 
-bool SelectionStrokePaths::HasPathSelection(canvas* c) { return Selection::is_selection(c); }
+bool SelectionStrokePaths::HasPathSelection(Picture::canvas* c) { return Selection::is_selection(c); }
 
-std::vector<selection_path> SelectionStrokePaths::TraceSelection(canvas* c) {
+std::vector<selection_path> SelectionStrokePaths::TraceSelection(Picture::canvas* c) {
     std::vector<selection_path> out;
     if (c == nullptr) return out;
     const SetAsidePaths held(c);
@@ -74,7 +74,7 @@ std::vector<selection_path> SelectionStrokePaths::TraceSelection(canvas* c) {
 }
 
 // The path selections were never changed: only the marquee is drawn again.
-void SelectionStrokePaths::SelectionRestored(canvas* c) {
+void SelectionStrokePaths::SelectionRestored(Picture::canvas* c) {
     if (c == nullptr || !Selection::is_selection(c)) return;
     Rect bounds{0, 0, c->height, c->width};
     Selection::dirty_selection(c, &bounds);

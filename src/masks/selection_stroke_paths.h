@@ -7,7 +7,9 @@
 
 #include "script/stroke_selection.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct frisket;
 
 namespace Zantiq::Orvella::Masks {
@@ -17,11 +19,11 @@ selection_path selection_path_of(const frisket& f);
 
 class SelectionStrokePaths : public ISelectionPaths {
 public:
-    bool HasPathSelection(canvas* c) override;
+    bool HasPathSelection(Picture::canvas* c) override;
     // Traced with the canvas's path selections set aside, so that tracing
     // neither sees nor removes them; they are back when this returns.
-    std::vector<selection_path> TraceSelection(canvas* c) override;
-    void SelectionRestored(canvas* c) override;
+    std::vector<selection_path> TraceSelection(Picture::canvas* c) override;
+    void SelectionRestored(Picture::canvas* c) override;
 };
 
 // Registers it for the strokes.

@@ -87,16 +87,16 @@ public:
         return oval ? Selection::sel_oval_down(event, style, phase, preview)
                     : Selection::sel_down(event, style, phase, preview);
     }
-    bool IsSelection(canvas* c) override { return c != nullptr && Selection::is_selection(c); }
+    bool IsSelection(Picture::canvas* c) override { return c != nullptr && Selection::is_selection(c); }
     bool InASelection(const DocEvent& event) override {
-        canvas* c = event.IsValid() ? event.GetCanvas() : nullptr;
+        Picture::canvas* c = event.IsValid() ? event.GetCanvas() : nullptr;
         if (c == nullptr || !Selection::is_selection(c)) return false;
         const DocPoint p = event.picturePoint;
         if (p.h < 0 || p.v < 0 || p.h >= c->width || p.v >= c->height) return false;
         uint8_t value = 255;
         return Selection::get_mask_row(c, int(p.v), int(p.h), 1, &value) && value < 128;
     }
-    void SetHotspotDisplay(canvas* c, bool shown) override {
+    void SetHotspotDisplay(Picture::canvas* c, bool shown) override {
         if (c) Selection::PathSelections::get().set_frisket_hotspot_display(c, shown);
     }
     int OvalOutline(EditArea* area, const Rect& r, int count, float* xy) override {
@@ -123,7 +123,7 @@ public:
 
 class OvalPathSelections : public Selection::IOvalSelections {
 public:
-    bool make_oval(canvas* c, const Rect& r, int16_t mode, bool antialias) override {
+    bool make_oval(Picture::canvas* c, const Rect& r, int16_t mode, bool antialias) override {
         return make_oval_path_selection(c, r, mode, antialias);
     }
 };
@@ -169,7 +169,7 @@ void quick_curve_down_finalize(const DocEvent& event, bool) {
     ORVELLA_ASSERT_MAIN_THREAD();
     EditArea* area = seltool_lasso().area;
     frisket* entry = entry_friskets().entry;
-    canvas* c = event.IsValid() ? event.GetCanvas() : nullptr;
+    Picture::canvas* c = event.IsValid() ? event.GetCanvas() : nullptr;
     if (area != nullptr && entry != nullptr && c != nullptr && event.GetArea() == area) {
         const short style = Selection::combination_with_selection(c, seltool_lasso().style);
         if (style >= 0)
@@ -186,7 +186,7 @@ void quick_curve_down_cancel() {
     seltool_lasso().area = nullptr;
 }
 
-bool make_oval_path_selection(canvas* c, const Rect& r, short mode, bool antialias) {
+bool make_oval_path_selection(Picture::canvas* c, const Rect& r, short mode, bool antialias) {
     if (c == nullptr || r.right <= r.left || r.bottom <= r.top) return false;
     mode = Selection::combination_with_selection(c, mode);
     if (mode < 0) return false;

@@ -9,7 +9,9 @@
 #include "document/doc_event.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 
@@ -33,7 +35,7 @@ void quick_curve_down_cancel();
 
 // The oval inscribed in a picture rectangle as a path selection made the
 // selection (new, add, subtract), with undo and its script line.
-bool make_oval_path_selection(canvas* c, const Rect& r, short mode, bool antialias);
+bool make_oval_path_selection(Picture::canvas* c, const Rect& r, short mode, bool antialias);
 
 // Shows a selection tool's settings on its property bar: the tool, the
 // selection mode and anti-aliasing.

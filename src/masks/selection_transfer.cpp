@@ -174,7 +174,7 @@ enum class Direction { load, save };
 // Pairs the picture's pixel tiles with the channel's mask tiles over the
 // region (clipped to the picture and the channel) and runs the procedure on
 // each piece; false at the first tile that cannot be had.
-bool TileWalk(picture* pic, user_mask* channel, Rect region, Direction direction, transfer_proc proc) {
+bool TileWalk(Picture::picture* pic, user_mask* channel, Rect region, Direction direction, transfer_proc proc) {
     if (pic == nullptr || channel == nullptr || proc == nullptr) return false;
     RIP::IPictureDatabase* pixels = pic->pixel_db.get();
     RIP::IPictureDatabase* values = channel->database.get();
@@ -209,15 +209,15 @@ bool TileWalk(picture* pic, user_mask* channel, Rect region, Direction direction
 
 // ---------------------------------------------------------------- helpers
 
-IUndoServices& UndoServices() {
-    return Registered<IUndoServices>::get();
+Picture::IUndoServices& UndoServices() {
+    return Registered<Picture::IUndoServices>::get();
 }
 
-bool IsMainCanvas(const canvas* c) { return c != nullptr && c == canvas::GetCanvasMainBuffer(); }
+bool IsMainCanvas(const Picture::canvas* c) { return c != nullptr && c == Picture::canvas::GetCanvasMainBuffer(); }
 
-picture* CurrentLayer(canvas* c) { return c != nullptr ? dynamic_cast<picture*>(c->selected_cruiser) : nullptr; }
+Picture::picture* CurrentLayer(Picture::canvas* c) { return c != nullptr ? dynamic_cast<Picture::picture*>(c->selected_cruiser) : nullptr; }
 
-bool InList(canvas* c, const mask_entry* entry) {
+bool InList(Picture::canvas* c, const mask_entry* entry) {
     if (c == nullptr || entry == nullptr || c->channels.next == nullptr) return false;
     for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
         if (mask_entry::FromLink(q) == entry) return true;
@@ -226,19 +226,19 @@ bool InList(canvas* c, const mask_entry* entry) {
 
 // The selection's undo entry: false when one was needed and could not be
 // opened. While the canvas's undo is suspended the change goes ahead alone.
-bool OpenSelectionUndo(canvas* c) {
+bool OpenSelectionUndo(Picture::canvas* c) {
     if (c->undo_suspended) return true;
     return Selection::open_selection_undo(c, kLoadSelectionCode);
 }
 
-void CloseUndo(canvas* c) {
-    if (!c->undo_suspended) done_with_undo();
+void CloseUndo(Picture::canvas* c) {
+    if (!c->undo_suspended) Picture::done_with_undo();
 }
 
 // Steps before the selection bytes change: the marquee goes, the selection
 // is no longer the tools' rectangle, and either the selection is cleared
 // (replace) or only its path selections go.
-bool PrepareSelection(canvas* c, short op) {
+bool PrepareSelection(Picture::canvas* c, short op) {
     Selection::set_marquee_state(c, false);
     c->selection_visible = false;
     if (op == op_replace) return Selection::clear_selection(c);
@@ -248,7 +248,7 @@ bool PrepareSelection(canvas* c, short op) {
 
 // Steps after: the selection is the mask's, the marquee traced and shown,
 // the drawing mode inside the selection.
-void FinishSelection(canvas* c) {
+void FinishSelection(Picture::canvas* c) {
     c->has_path_selection = false;
     c->has_mask_selection = false;
     Selection::dirty_selection(c, nullptr);
@@ -258,7 +258,7 @@ void FinishSelection(canvas* c) {
 }
 
 // The first entry of the canvas's list, or none.
-mask_entry* FirstEntry(canvas* c) {
+mask_entry* FirstEntry(Picture::canvas* c) {
     if (c->channels.next == nullptr || emptyqueue(&c->channels)) return nullptr;
     return mask_entry::FromLink(c->channels.next);
 }
@@ -270,7 +270,7 @@ struct CoveredRun {
     int mask_row = 0, mask_column = 0;
     bool empty() const { return last <= first; }
 };
-CoveredRun CoveredPart(const canvas* c, const user_mask* mask, const Rect& placement, int row) {
+CoveredRun CoveredPart(const Picture::canvas* c, const user_mask* mask, const Rect& placement, int row) {
     CoveredRun run;
     RIP::IPictureDatabase* db = mask->database.get();
     if (db == nullptr) return run;
@@ -287,7 +287,7 @@ CoveredRun CoveredPart(const canvas* c, const user_mask* mask, const Rect& place
 
 // The layer mask as the selection, row by row at its placement; what it
 // does not cover ends outside the selection.
-bool CopyLayerMask(canvas* c, user_mask* mask) {
+bool CopyLayerMask(Picture::canvas* c, user_mask* mask) {
     std::vector<uint32_t> row;
     if (!Masks::sized_row(row, c->width)) return false;
     const Rect placement = layer_mask_placement(c, mask);
@@ -305,13 +305,13 @@ bool CopyLayerMask(canvas* c, user_mask* mask) {
                             values.data() + run.first, 3, false) != RIP::PixelStatus::done)
             ok = false;
         for (size_t x = 0; x < row.size(); ++x) row[x] = (row[x] & 0x00FFFFFFu) | (values[x] & 0xFF000000u);
-        if (!PaintSurface::get().write_row(c->pixel_db.get(), y, 0, c->width, row.data())) ok = false;
+        if (!Picture::PaintSurface::get().write_row(c->pixel_db.get(), y, 0, c->width, row.data())) ok = false;
     }
     return ok;
 }
 
 // The selection into a layer mask at its placement, with the chosen rule.
-bool SaveIntoLayerMask(canvas* c, user_mask* mask, short op) {
+bool SaveIntoLayerMask(Picture::canvas* c, user_mask* mask, short op) {
     std::vector<uint32_t> pixels, values;
     if (!Masks::sized_row(pixels, c->width) || !Masks::sized_row(values, c->width)) return false;
     const Rect placement = layer_mask_placement(c, mask);
@@ -340,10 +340,10 @@ bool SaveIntoLayerMask(canvas* c, user_mask* mask, short op) {
 }
 
 // Takes a channel that was just made out of its owner again.
-void DiscardChannel(picture* owner, user_mask* channel) { delete_user_mask(owner, channel); }
+void DiscardChannel(Picture::picture* owner, user_mask* channel) { delete_user_mask(owner, channel); }
 
 // A new canvas channel with its list entry, or null (reported).
-mask_entry* NewCanvasChannel(canvas* c, const TKvoStringUTF8& name) {
+mask_entry* NewCanvasChannel(Picture::canvas* c, const TKvoStringUTF8& name) {
     user_mask* channel = new_user_mask(c, c, name);
     if (channel == nullptr) return nullptr;
     TKvoStringUTF8 entry_name = channel->name;
@@ -409,23 +409,23 @@ bool choose_load_proc(short op) {
     return true;
 }
 
-bool store_user_mask(picture* pic, user_mask* channel, const Rect* region) {
+bool store_user_mask(Picture::picture* pic, user_mask* channel, const Rect* region) {
     if (region == nullptr) return false;
     return TileWalk(pic, channel, *region, Direction::save, transfer_state().save);
 }
 
-bool load_user_mask(picture* pic, user_mask* channel, const Rect* region) {
+bool load_user_mask(Picture::picture* pic, user_mask* channel, const Rect* region) {
     if (region == nullptr) return false;
     return TileWalk(pic, channel, *region, Direction::load, transfer_state().load);
 }
 
-Rect layer_mask_placement(const canvas*, const user_mask* mask) {
+Rect layer_mask_placement(const Picture::canvas*, const user_mask* mask) {
     if (mask == nullptr) return Rect{0, 0, 0, 0};
     return static_cast<const layer_mask*>(mask)->GetFullRect();
 }
 
 int script_index_of(const mask_entry* entry) {
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main == nullptr || entry == nullptr || main->channels.next == nullptr) return 0;
     int index = 0;
     for (Utility::queue* q = main->channels.next; q != &main->channels; q = q->next) {
@@ -438,7 +438,7 @@ int script_index_of(const mask_entry* entry) {
 
 // ---------------------------------------------------------------- loading
 
-bool load_mask_to_selection(canvas* c, mask_entry* entry, short op) {
+bool load_mask_to_selection(Picture::canvas* c, mask_entry* entry, short op) {
     if (c == nullptr || entry == nullptr || !ValidOperation(op)) return false;
     bool loaded = false;
     switch (entry->type) {
@@ -465,8 +465,8 @@ bool load_mask_to_selection(canvas* c, mask_entry* entry, short op) {
         break;
     }
     case mask_layer_channel: {
-        picture* l = CurrentLayer(c);
-        if (l == nullptr || (l->kind != kCruiserImage && l->kind != kCruiserWaterColor) || entry->mask == nullptr)
+        Picture::picture* l = CurrentLayer(c);
+        if (l == nullptr || (l->kind != Picture::kCruiserImage && l->kind != Picture::kCruiserWaterColor) || entry->mask == nullptr)
             return false;
         Rect region = l->bounds;
         OffsetRect(&region, int16_t(-l->h), int16_t(-l->v));
@@ -474,7 +474,7 @@ bool load_mask_to_selection(canvas* c, mask_entry* entry, short op) {
         choose_load_proc(op);
         // The channel becomes the layer's transparency; the selection stays.
         if (!TileWalk(l, entry->mask, region, Direction::load, transfer_state().load)) stop_alert(kOutOfMemoryAlert);
-        inval_picture_rect(c, nullptr);
+        Picture::inval_picture_rect(c, nullptr);
         c->changes = true;
         loaded = true;
         break;
@@ -483,7 +483,7 @@ bool load_mask_to_selection(canvas* c, mask_entry* entry, short op) {
         return false;
     }
     // Only entries of the main canvas's list are recorded.
-    if (InList(canvas::GetCanvasMainBuffer(), entry)) {
+    if (InList(Picture::canvas::GetCanvasMainBuffer(), entry)) {
         const int index = script_index_of(entry);
         if (index > 0) rec_load_selection(entry->type, short(index), op);
     }
@@ -492,7 +492,7 @@ bool load_mask_to_selection(canvas* c, mask_entry* entry, short op) {
 }
 
 bool layer_mask_to_selection() {
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main == nullptr || main->selected_cruiser == nullptr || main->selected_cruiser->mask == nullptr ||
         main->channels.next == nullptr)
         return false;
@@ -505,7 +505,7 @@ bool layer_mask_to_selection() {
 
 // ---------------------------------------------------------------- saving
 
-bool save_mask_from_selection(canvas* c, mask_entry* entry, short op, const TKvoStringUTF8& name) {
+bool save_mask_from_selection(Picture::canvas* c, mask_entry* entry, short op, const TKvoStringUTF8& name) {
     if (!IsMainCanvas(c) || !ValidOperation(op)) return false;
     const Rect whole{0, 0, c->height, c->width};
     bool opened = false;
@@ -517,7 +517,7 @@ bool save_mask_from_selection(canvas* c, mask_entry* entry, short op, const TKvo
         if (!c->undo_suspended) {
             // A layer's channel is saved with its layer's entry, in the
             // layer's own coordinates.
-            auto* owner = entry->type == mask_layer_channel ? dynamic_cast<layer*>(entry->owner) : nullptr;
+            auto* owner = entry->type == mask_layer_channel ? dynamic_cast<Picture::layer*>(entry->owner) : nullptr;
             if (entry->type == mask_layer_channel && owner == nullptr) return false;
             const bool made = owner != nullptr ? init_floating_undo(c, owner, true, kSaveSelectionCode, entry, false)
                                                : init_undo(c, true, kSaveSelectionCode, entry);
@@ -528,12 +528,12 @@ bool save_mask_from_selection(canvas* c, mask_entry* entry, short op, const TKvo
                                                 : background_undo_save(c, &area, true);
             if (!saved || aborted) {
                 // The channel is not changed without its undo.
-                if (undo_stack_entry* e = newest_undo_entry(c)) {
+                if (Picture::undo_stack_entry* e = newest_undo_entry(c)) {
                     e->done_with_undo();
                     dispose_undo_stack_entry(e);
                 }
                 aborted = false;
-                update_save_undo_redo_state();
+                Picture::update_save_undo_redo_state();
                 if (!saved) stop_alert(kOutOfMemoryAlert);
                 return false;
             }
@@ -542,7 +542,7 @@ bool save_mask_from_selection(canvas* c, mask_entry* entry, short op, const TKvo
         entry = NewCanvasChannel(c, name);
         if (entry == nullptr) return false;
         if (!c->undo_suspended) {
-            if (!init_other_undo(c, undo_op::channel_added, kNewChannelCode, false)) {
+            if (!init_other_undo(c, Picture::undo_op::channel_added, kNewChannelCode, false)) {
                 stop_alert(kTransferNoUndoAlert);
                 user_mask* channel = entry->mask;
                 delete_mask(c, entry);
@@ -550,7 +550,7 @@ bool save_mask_from_selection(canvas* c, mask_entry* entry, short op, const TKvo
                 return false;
             }
             opened = true;
-            if (undo_stack_entry* e = newest_undo_entry(c)) {
+            if (Picture::undo_stack_entry* e = newest_undo_entry(c)) {
                 e->canvas_ = c;
                 e->channel_predecessor = entry->mask; // undoing takes this channel out
             }
@@ -564,7 +564,7 @@ bool save_mask_from_selection(canvas* c, mask_entry* entry, short op, const TKvo
         if (entry->type == mask_channel) {
             ok = store_user_mask(c, entry->mask, &whole);
         } else {
-            picture* owner = dynamic_cast<picture*>(entry->owner);
+            Picture::picture* owner = dynamic_cast<Picture::picture*>(entry->owner);
             Rect region = owner != nullptr ? owner->bounds : Rect{0, 0, 0, 0};
             if (owner != nullptr) OffsetRect(&region, int16_t(-owner->h), int16_t(-owner->v));
             ok = owner != nullptr && store_user_mask(owner, entry->mask, &region);
@@ -582,12 +582,12 @@ bool save_mask_from_selection(canvas* c, mask_entry* entry, short op, const TKvo
         index = short(found > 0 ? found : -1);
     }
     rec_save_selection(entry->type, index, op, !name.IsEmpty(), entry->name);
-    if (opened) done_with_undo();
+    if (opened) Picture::done_with_undo();
     UndoServices().menu_update();
     return ok;
 }
 
-user_mask* create_alpha_from_selection(canvas* c) {
+user_mask* create_alpha_from_selection(Picture::canvas* c) {
     if (c == nullptr) return nullptr;
     mask_entry* entry = NewCanvasChannel(c, TKvoStringUTF8());
     if (entry == nullptr) return nullptr;
@@ -599,7 +599,7 @@ user_mask* create_alpha_from_selection(canvas* c) {
 
 // ---------------------------------------------------------------- transparency
 
-bool load_layer_to_selection(canvas* c, picture* l, short op) {
+bool load_layer_to_selection(Picture::canvas* c, Picture::picture* l, short op) {
     if (c == nullptr || l == nullptr || !ValidOperation(op)) return false;
     std::vector<uint32_t> row, layer_row;
     if (!Masks::sized_row(row, c->width) || !Masks::sized_row(layer_row, c->width)) {
@@ -637,9 +637,9 @@ bool load_layer_to_selection(canvas* c, picture* l, short op) {
             const uint8_t s = rule(uint8_t(row[x] >> 24), uint8_t(layer_row[x] >> 24), true);
             row[x] = (row[x] & 0x00FFFFFFu) | uint32_t(s) << 24;
         }
-        if (!PaintSurface::get().write_row(c->pixel_db.get(), y, 0, c->width, row.data())) ok = false;
+        if (!Picture::PaintSurface::get().write_row(c->pixel_db.get(), y, 0, c->width, row.data())) ok = false;
     }
-    inval_picture_rect(c, nullptr);
+    Picture::inval_picture_rect(c, nullptr);
     FinishSelection(c);
     rec_load_selection_from_layer(op);
     CloseUndo(c);
@@ -647,7 +647,7 @@ bool load_layer_to_selection(canvas* c, picture* l, short op) {
     return true;
 }
 
-bool select_layer_transparency(canvas* c, picture* l, short op) {
+bool select_layer_transparency(Picture::canvas* c, Picture::picture* l, short op) {
     const bool loaded = load_layer_to_selection(c, l, op);
     UndoServices().menu_update();
     return loaded;

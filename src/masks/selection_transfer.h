@@ -10,8 +10,10 @@
 #include "platform/classic/mac_types.h"
 #include "platform/strings/kvo_string.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 struct user_mask;
 
@@ -58,17 +60,17 @@ bool choose_load_proc(short op);
 // Runs the chosen save procedure over a region of the picture's pixels into
 // the channel, tile by tile; false when a tile could not be had (the walk
 // stops there; the pieces after it keep their values).
-bool store_user_mask(picture* pic, user_mask* channel, const Rect* region);
+bool store_user_mask(Picture::picture* pic, user_mask* channel, const Rect* region);
 // The other way: the chosen load procedure over a region of the channel into
 // the picture's pixels (their selection or transparency byte).
-bool load_user_mask(picture* pic, user_mask* channel, const Rect* region);
+bool load_user_mask(Picture::picture* pic, user_mask* channel, const Rect* region);
 
 // Loads what the entry stands for (a canvas channel, the current layer's
 // layer mask or a channel of the current layer) into the selection, with
 // undo, and records it when the entry is in the main canvas's channel list.
 // False when nothing was loaded (a null entry, another kind, an operation
 // outside 0 to 3, no suitable layer, undo that could not be opened).
-bool load_mask_to_selection(canvas* c, mask_entry* entry, short op);
+bool load_mask_to_selection(Picture::canvas* c, mask_entry* entry, short op);
 // The main canvas's current layer's layer mask as the selection, replacing
 // it; false when there is none.
 bool layer_mask_to_selection();
@@ -77,23 +79,23 @@ bool layer_mask_to_selection();
 // the layer's transparency), or into a new canvas channel named `name`
 // (empty: the default name) when the entry is null; with undo, recorded.
 // False when nothing was saved.
-bool save_mask_from_selection(canvas* c, mask_entry* entry, short op, const TKvoStringUTF8& name);
+bool save_mask_from_selection(Picture::canvas* c, mask_entry* entry, short op, const TKvoStringUTF8& name);
 
 // A new default-named canvas channel holding the selection; no undo, panel
 // refresh or record. Null when it could not be made.
-user_mask* create_alpha_from_selection(canvas* c);
+user_mask* create_alpha_from_selection(Picture::canvas* c);
 
 // A layer's transparency as the selection (outside the layer nothing is
 // covered), with undo, recorded; false, nothing changed, for a null canvas or
 // layer, a layer wholly outside the canvas or an operation outside 0 to 3.
 // select_layer_transparency refreshes the menus afterwards.
-bool select_layer_transparency(canvas* c, picture* layer, short op);
-bool load_layer_to_selection(canvas* c, picture* layer, short op);
+bool select_layer_transparency(Picture::canvas* c, Picture::picture* layer, short op);
+bool load_layer_to_selection(Picture::canvas* c, Picture::picture* layer, short op);
 
 // Where a layer mask's database lies on the canvas: its full rectangle,
 // whose corner holds the mask's value (0, 0). Saving and loading both use
 // this placement, so a round trip lines up wherever the mask starts.
-Rect layer_mask_placement(const canvas* c, const user_mask* mask);
+Rect layer_mask_placement(const Picture::canvas* c, const user_mask* mask);
 
 // The entry's position among the entries of its kind in the main canvas's
 // channel list, counted from 1; 0 when it is not in that list.

@@ -55,43 +55,43 @@ constexpr uint32_t kBareTokenLength = 8;
 // An outline holds at most this many segments (its count is 16-bit).
 constexpr size_t kMostOutlineSegments = 32767;
 
-bool IsClosedShape(const cruiser* item) {
-    return item != nullptr && item->kind == kCruiserShape &&
-           (static_cast<const shape*>(item)->flags & Shapes::kShapePathOpen) == 0;
+bool IsClosedShape(const Picture::cruiser* item) {
+    return item != nullptr && item->kind == Picture::kCruiserShape &&
+           (static_cast<const Picture::shape*>(item)->flags & Shapes::kShapePathOpen) == 0;
 }
 
 // ---- the selected shapes
 
-void CollectShapes(cruiser* item, std::vector<shape*>& out) {
+void CollectShapes(Picture::cruiser* item, std::vector<Picture::shape*>& out) {
     if (item == nullptr) return;
-    if (item->kind == kCruiserShape) {
-        out.push_back(static_cast<shape*>(item));
-    } else if (item->kind == kCruiserGroup) {
-        Utility::queue* head = &static_cast<cruiser_group*>(item)->children;
+    if (item->kind == Picture::kCruiserShape) {
+        out.push_back(static_cast<Picture::shape*>(item));
+    } else if (item->kind == Picture::kCruiserGroup) {
+        Utility::queue* head = &static_cast<Picture::cruiser_group*>(item)->children;
         if (head->next == nullptr) return;
         for (Utility::queue* link = head->next; link != head; link = link->next)
-            CollectShapes(cruiser::FromLink(link), out);
+            CollectShapes(Picture::cruiser::FromLink(link), out);
     }
 }
 
-std::vector<shape*> SelectedShapes(canvas* c) {
-    std::vector<shape*> found;
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { CollectShapes(item, found); });
+std::vector<Picture::shape*> SelectedShapes(Picture::canvas* c) {
+    std::vector<Picture::shape*> found;
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { CollectShapes(item, found); });
     return found;
 }
 
 } // namespace
 
 bool convert_shapes_to_selections_legal() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
-    for (shape* s : SelectedShapes(c))
+    for (Picture::shape* s : SelectedShapes(c))
         if (IsClosedShape(s)) return true;
     return false;
 }
 
 void convert_shapes_to_selections() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     if (Zantiq::Orvella::Document::EditArea::GetCurrent() != nullptr) {
         const bool recording = temp_suspend_broadcasting();
@@ -111,17 +111,17 @@ void convert_shapes_to_selections() {
         }
         (void)Selection::clear_selection(c);
         bool incomplete = false;
-        for (shape* s : SelectedShapes(c))
+        for (Picture::shape* s : SelectedShapes(c))
             if (!IsClosedShape(s) || !shape_to_selection(c, s, kShapeAdds, true, false)) incomplete = true;
         Layers::deselect_all_floating_selections(c);
-        Registered<ILayersModel>::get().set_floating_picture(c, nullptr, false, false);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(c, nullptr, false, false);
         c->set_selected_cruiser(nullptr);
         Selection::set_marquee_state(c, true);
         frisket_draw_select(kConvertedDrawMode);
-        Registered<IMasks>::get().mask_list_reset();
-        Registered<ILayersModel>::get().flo_reset(true);
+        Registered<Picture::IMasks>::get().mask_list_reset();
+        Registered<Picture::ILayersModel>::get().flo_reset(true);
         change_friskets(c);
-        done_with_undo();
+        Picture::done_with_undo();
         menu_update();
         temp_resume_broadcasting(recording);
         if (incomplete) stop_alert(kNotAllConvertedAlert);

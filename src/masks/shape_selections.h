@@ -3,7 +3,9 @@
 // step, with its script line "convert_to_selection".
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class shape;
+} // namespace Zantiq::Orvella::Picture
 struct frisket;
 struct session_channel;
 struct token_header;

@@ -12,6 +12,6 @@ namespace Zantiq::Orvella::Masks {
 // A new group of path selections covering the stroke of the shape and of
 // each of its sub-shapes; null when none has an outline or memory runs out.
 // The caller owns it.
-frisket* shape_stroke_to_frisket(shape* s);
+frisket* shape_stroke_to_frisket(Picture::shape* s);
 
 } // namespace Zantiq::Orvella::Masks

@@ -35,11 +35,11 @@ namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-bool HasFill(const shape* s) { return (s->flags & kCruiserHasFill) != 0; }
-bool HasStroke(const shape* s) { return (s->flags & kCruiserHasStroke) != 0 && s->stroke_width > 0; }
+bool HasFill(const Picture::shape* s) { return (s->flags & Picture::kCruiserHasFill) != 0; }
+bool HasStroke(const Picture::shape* s) { return (s->flags & Picture::kCruiserHasStroke) != 0 && s->stroke_width > 0; }
 
 // The fill's path selection of one contour and, below it, of its members.
-frisket* FillSelection(shape* s) {
+frisket* FillSelection(Picture::shape* s) {
     if (s == nullptr || s->points == nullptr || *s->points == nullptr || s->point_count < 1) return nullptr;
     auto* f = new (std::nothrow) frisket;
     if (f == nullptr) return nullptr;
@@ -73,7 +73,7 @@ frisket* FillSelection(shape* s) {
     bool members = false;
     if (s->children.next != nullptr)
         for (Utility::queue* link = s->children.next; link != &s->children; link = link->next) {
-            auto* member = dynamic_cast<shape*>(cruiser::FromLink(link));
+            auto* member = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(link));
             if (member == nullptr) continue;
             frisket* sub = FillSelection(member);
             if (sub == nullptr) {
@@ -90,14 +90,14 @@ frisket* FillSelection(shape* s) {
 // Takes a shape out of the document: into the open undo step (the layers
 // panel told, the enclosing group's rectangle kept and recomputed), or
 // disposed of.
-void RemoveShape(canvas* c, shape* s, bool keep_for_undo) {
-    ILayersModel& model = Registered<ILayersModel>::get();
-    cruiser_group* container = Layers::containing_group_of(s);
-    cruiser* outer = model.outermost_enclosing_group(c, s);
-    auto* group = outer != nullptr && outer->kind == kCruiserGroup ? static_cast<cruiser_group*>(outer) : nullptr;
+void RemoveShape(Picture::canvas* c, Picture::shape* s, bool keep_for_undo) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::cruiser_group* container = Layers::containing_group_of(s);
+    Picture::cruiser* outer = model.outermost_enclosing_group(c, s);
+    auto* group = outer != nullptr && outer->kind == Picture::kCruiserGroup ? static_cast<Picture::cruiser_group*>(outer) : nullptr;
     if (keep_for_undo) {
         if (group != nullptr) add_undo_group_bounds(group);
-        add_undo_delete(s, dynamic_cast<picture*>(static_cast<cruiser*>(container)));
+        add_undo_delete(s, dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(container)));
     } else if (s->link.next != nullptr) {
         Utility::remqueue(&s->link);
         s->link.next = s->link.prev = nullptr;
@@ -113,14 +113,14 @@ void RemoveShape(canvas* c, shape* s, bool keep_for_undo) {
 // selections' side can add: the layer mask and the parts' path selections.
 class ShapeLayerSelections final : public Layers::ChainedVectorLayers {
 public:
-    bool shape_to_floater(shape* s) override {
+    bool shape_to_floater(Picture::shape* s) override {
         if (s == nullptr || s->link.next == nullptr) return next().shape_to_floater(s);
         // Made first: the shape leaves the document with the conversion.
         frisket* fill = HasFill(s) ? shape_path_selection(s, false) : nullptr;
         frisket* stroke = HasStroke(s) ? shape_path_selection(s, true) : nullptr;
         Utility::queue* before = s->link.prev;
         const bool done = next().shape_to_floater(s);
-        layer* made = done && before->next != nullptr ? dynamic_cast<layer*>(cruiser::FromLink(before->next)) : nullptr;
+        Picture::layer* made = done && before->next != nullptr ? dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(before->next)) : nullptr;
         if (made == nullptr) {
             if (fill != nullptr) freefrisket(fill);
             if (stroke != nullptr) freefrisket(stroke);
@@ -132,21 +132,21 @@ public:
             append_frisket(&made->frisket_queue, f);
         }
         // The shape keeps its own mask for the undo step that brings it back.
-        if (s->mask != nullptr) (void)copy_layer_mask(canvas::GetCanvasMainBuffer(), s, made, made->bounds);
+        if (s->mask != nullptr) (void)copy_layer_mask(Picture::canvas::GetCanvasMainBuffer(), s, made, made->bounds);
         return true;
     }
 };
 
 } // namespace
 
-frisket* shape_path_selection(shape* s, bool stroke) {
+frisket* shape_path_selection(Picture::shape* s, bool stroke) {
     if (s == nullptr) return nullptr;
     frisket* f = stroke ? shape_stroke_to_frisket(s) : FillSelection(s);
     if (f != nullptr) (void)frisket_bounds(f);
     return f;
 }
 
-bool shape_to_selection(canvas* c, shape* s, shape_selection_mode mode, bool keep_for_undo, bool record) {
+bool shape_to_selection(Picture::canvas* c, Picture::shape* s, shape_selection_mode mode, bool keep_for_undo, bool record) {
     if (c == nullptr || s == nullptr) return false;
     frisket* f = shape_path_selection(s, false);
     if (f == nullptr) return false;

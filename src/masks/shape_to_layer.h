@@ -5,8 +5,10 @@
 // the path selections of its parts.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class shape;
+} // namespace Zantiq::Orvella::Picture
 struct frisket;
 
 namespace Zantiq::Orvella::Masks {
@@ -18,7 +20,7 @@ namespace Zantiq::Orvella::Masks {
 // rebuilt from it, the fill rule, the name and the shape kind, and one
 // sub-path per compound member turned against the outer path. The caller
 // owns it.
-frisket* shape_path_selection(shape* s, bool stroke);
+frisket* shape_path_selection(Picture::shape* s, bool stroke);
 
 // How shape_to_selection combines the shape with the canvas's selection.
 enum shape_selection_mode : short { kShapeReplaces = 0, kShapeAdds = 1, kShapeSubtracts = 2 };
@@ -29,7 +31,7 @@ enum shape_selection_mode : short { kShapeReplaces = 0, kShapeAdds = 1, kShapeSu
 // deleted layer with `keep_for_undo`, else disposed of. With `record` the new
 // path selection is recorded as an "incremental_frisket_selection" line.
 // False, nothing changed, when the path selection cannot be made.
-bool shape_to_selection(canvas* c, shape* s, shape_selection_mode mode, bool keep_for_undo, bool record);
+bool shape_to_selection(Picture::canvas* c, Picture::shape* s, shape_selection_mode mode, bool keep_for_undo, bool record);
 
 // Registers, in front of the shapes' own side of the vector layers, the
 // conversion that also gives the new image layer the shape's layer mask and

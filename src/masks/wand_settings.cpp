@@ -100,11 +100,11 @@ void reset_magic_wand() {
     set_wand_tolerance(32 << 16);
     set_wand_antialias(true);
     set_wand_contiguous(true);
-    if (canvas* c = canvas::GetCanvasMainBuffer()) {
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) {
         (void)Selection::do_selection_remove(c);
         // The window follows at once: the marquee and the selection go.
         if (Zantiq::Orvella::Document::EditArea* area = c->GetEditArea())
-            Registered<IDocumentWindows>::get().invalidate(area);
+            Registered<Picture::IDocumentWindows>::get().invalidate(area);
     }
     reset_wand_internals();
 }

@@ -34,7 +34,7 @@ std::wstring table_text(const wchar_t* category, const std::wstring& key) {
 
 // Asks for the distance until it is in range (stored in the mode's amount)
 // or the user cancels (false).
-bool ask_amount(canvas* c, short mode) {
+bool ask_amount(Picture::canvas* c, short mode) {
     namespace DB = Zantiq::Orvella::DataBinding;
     widen_settings& settings = widen_state();
     const std::wstring suffix = std::to_wstring(mode + 1);
@@ -55,18 +55,18 @@ bool ask_amount(canvas* c, short mode) {
     }
 }
 
-bool has_selected_paths(const canvas* c) { return Selection::PathSelections::get().are_selected_friskets(c); }
+bool has_selected_paths(const Picture::canvas* c) { return Selection::PathSelections::get().are_selected_friskets(c); }
 
 // A pixel selection the commands trace before they change it (a removed
 // one keeps its mask for Reselect, but is not offered).
-bool traceable_pixel_selection(const canvas* c) {
+bool traceable_pixel_selection(const Picture::canvas* c) {
     const bool no_paths = c->frisket_queue.next == nullptr || c->frisket_queue.next == &c->frisket_queue;
     return c->has_mask_selection && no_paths && Selection::is_selection(c);
 }
 
 // Changes the selected path selections: opens the undo entry (left open
 // for the caller), widens and warns when some outline could not be.
-void widen_selected(canvas* c, short mode, bool warn, bool* undo_open) {
+void widen_selected(Picture::canvas* c, short mode, bool warn, bool* undo_open) {
     // Without an entry the command still runs; it can't be undone then.
     const bool opened = save_frisket_only_undo(c, kUndoNames[mode]);
     if (undo_open) *undo_open = opened;
@@ -79,15 +79,15 @@ void widen_selected(canvas* c, short mode, bool warn, bool* undo_open) {
 
 // Draws the mask again from the changed path selections as one undo step
 // (`undo_open`: the entry to close) and records the new selection.
-void rerender(canvas* c, bool undo_open) {
+void rerender(Picture::canvas* c, bool undo_open) {
     redraw_changed_paths(c, undo_open);
     rec_frisket_selection(true);
-    Registered<IMasks>::get().fri_reset(true);
+    Registered<Picture::IMasks>::get().fri_reset(true);
 }
 
 } // namespace
 
-void redraw_changed_paths(canvas* c, bool undo_open) {
+void redraw_changed_paths(Picture::canvas* c, bool undo_open) {
     Rect old_area = c->selection_bounds;
     if (!clear_friskets(c, old_area, false)) stop_alert(11);
     c->has_path_selection = false;
@@ -100,15 +100,15 @@ void redraw_changed_paths(canvas* c, bool undo_open) {
     c->has_mask_selection = false;
     c->changes = true;
     c->Invalidate(c->selection_bounds);
-    Registered<IDocumentWindows>::get().set_cursor(-1);
-    if (undo_open) done_with_undo();
+    Registered<Picture::IDocumentWindows>::get().set_cursor(-1);
+    if (undo_open) Picture::done_with_undo();
 }
 
-bool selection_can_be_modified(const canvas* c) {
+bool selection_can_be_modified(const Picture::canvas* c) {
     return c != nullptr && (has_selected_paths(c) || traceable_pixel_selection(c));
 }
 
-bool change_selection_paths(canvas* c, short undo_name, const std::function<void()>& change) {
+bool change_selection_paths(Picture::canvas* c, short undo_name, const std::function<void()>& change) {
     if (c == nullptr) return false;
     if (has_selected_paths(c)) {
         change();
@@ -127,7 +127,7 @@ bool change_selection_paths(canvas* c, short undo_name, const std::function<void
 bool do_widen(short mode, bool show_dialog, bool* undo_open) {
     if (undo_open) *undo_open = false;
     if (mode < kWidenModeWiden || mode > kWidenModeBorder) return false;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !has_selected_paths(c)) return false;
     if (show_dialog && !ask_amount(c, mode)) return false;
     widen_selected(c, mode, show_dialog, undo_open);
@@ -135,7 +135,7 @@ bool do_widen(short mode, bool show_dialog, bool* undo_open) {
 }
 
 bool frisket_widen_btn_proc(short mode, bool show_dialog) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || mode < kWidenModeWiden || mode > kWidenModeBorder || !selection_can_be_modified(c))
         return false;
     // Asked first: a cancel leaves a pixel selection as it is.

@@ -8,7 +8,9 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 
@@ -29,16 +31,16 @@ using WidenDialogs = Registered<IWidenDialogs>;
 // canvas: selected path selections, or a pixel selection (a rectangle, the
 // magic wand's, a colour range, Select All) with no path selections beside
 // it, which they trace into path selections first.
-bool selection_can_be_modified(const canvas* c);
+bool selection_can_be_modified(const Picture::canvas* c);
 // Draws the canvas's mask again from its changed path selections and closes
 // the undo entry when `undo_open`; the caller records the change.
-void redraw_changed_paths(canvas* c, bool undo_open);
+void redraw_changed_paths(Picture::canvas* c, bool undo_open);
 
 // Runs `change` on the canvas's selected path selections, a pixel selection
 // traced into them first (recorded as its transform_selection line); the
 // tracing and the change make one undo step, named after the undo name code
 // `undo_name`. False when there was nothing to change.
-bool change_selection_paths(canvas* c, short undo_name, const std::function<void()>& change);
+bool change_selection_paths(Picture::canvas* c, short undo_name, const std::function<void()>& change);
 
 // Widens (0), contracts (1) or borders (2) the selected path selections of
 // the main canvas, asking for the distance when `show_dialog`, else with the

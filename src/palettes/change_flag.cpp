@@ -32,20 +32,20 @@ constexpr short kDocumentInfoCategory = 360;
 constexpr double kIdleRetrySeconds = 0.1;
 
 // Forwards everything but the thumbnails to what was registered before.
-class ThumbnailDocumentParts final : public ForwardingDocumentParts {
+class ThumbnailDocumentParts final : public Picture::ForwardingDocumentParts {
 public:
     CThumbnails* CreateThumbnailContainer() override { return CThumbnails::CreateThumbnailContainer(); }
     void delete_thumbnails(CThumbnails* cache) override { delete cache; }
-    void thumbnails_changed(canvas* c) override { RaiseChangeFlag(c); }
-    canvas* GetCanvasPreview(short size, canvas* c) override { return CDocumentThumbnail::GetCanvasPreview(size, c); }
+    void thumbnails_changed(Picture::canvas* c) override { RaiseChangeFlag(c); }
+    Picture::canvas* GetCanvasPreview(short size, Picture::canvas* c) override { return CDocumentThumbnail::GetCanvasPreview(size, c); }
     // Undo, redo and flips: every image goes, and the layers panel hears of
     // every row of the active document in the passes that follow.
     void empty_thumbnails(CThumbnails* cache) override {
         if (cache == nullptr) return;
         cache->Empty();
-        if (canvas* main = canvas::GetCanvasMainBuffer(); main != nullptr && main->thumbnails == cache) {
+        if (Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer(); main != nullptr && main->thumbnails == cache) {
             cache->Dirty(main);
-            Layers::for_all_floaters_including_group(main, [cache](cruiser* item) { cache->Dirty(item); });
+            Layers::for_all_floaters_including_group(main, [cache](Picture::cruiser* item) { cache->Dirty(item); });
         }
         CThumbnails::UpdateThumbnailUI();
     }
@@ -70,28 +70,28 @@ public:
 // The rows' images from the active document's cache.
 class CachedLayerPreviews final : public LayerOps::ILayerPreviews {
 public:
-    Utility::ImageBuffer* layerPreview(cruiser* layer, int size) override {
+    Utility::ImageBuffer* layerPreview(Picture::cruiser* layer, int size) override {
         CThumbnails* cache = activeCache();
         return cache && size <= 0x7FFF ? cache->Get(layer, short(size)) : nullptr;
     }
-    Utility::ImageBuffer* maskPreview(cruiser* layer, int size) override {
+    Utility::ImageBuffer* maskPreview(Picture::cruiser* layer, int size) override {
         CThumbnails* cache = activeCache();
         return cache && layer && layer->mask && size <= 0x7FFF ? cache->Get(layer->mask, short(size)) : nullptr;
     }
 
 private:
     static CThumbnails* activeCache() {
-        canvas* main = canvas::GetCanvasMainBuffer();
+        Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
         return main ? main->thumbnails : nullptr;
     }
 };
 
 // A destroyed owner leaves nothing behind in any cache; then whatever was
 // told before hears of it too.
-class ForgetDestroyedOwners final : public ICruiserLifetime {
+class ForgetDestroyedOwners final : public Picture::ICruiserLifetime {
 public:
-    ICruiserLifetime* before = nullptr;
-    void destroyed(const base_cruiser* owner) override {
+    Picture::ICruiserLifetime* before = nullptr;
+    void destroyed(const Picture::base_cruiser* owner) override {
         ForgetThumbnailOwner(owner);
         if (before) before->destroyed(owner);
     }
@@ -129,7 +129,7 @@ void ScheduleIdleStep(double delay) {
 
 } // namespace
 
-void RaiseChangeFlag(canvas* c) {
+void RaiseChangeFlag(Picture::canvas* c) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr) return;
     if (Installed* state = installed()) {
@@ -146,15 +146,15 @@ void RaiseChangeFlag(canvas* c) {
         return;
     }
     // Each touched layer once, however it is reached.
-    std::set<cruiser*> collected;
+    std::set<Picture::cruiser*> collected;
     if (c->selected_cruiser == nullptr)
         cache->Dirty(c);
     else
         collected.insert(c->selected_cruiser);
-    Layers::for_all_selected_floaters_on_canvas(c, [&collected](cruiser* item) {
+    Layers::for_all_selected_floaters_on_canvas(c, [&collected](Picture::cruiser* item) {
         if (item) collected.insert(item);
     });
-    for (cruiser* item : collected) {
+    for (Picture::cruiser* item : collected) {
         item->cache_dirty = true;
         cache->Dirty(item);
     }
@@ -196,10 +196,10 @@ void InstallThumbnails() {
     if (installed()) return;
     auto* state = new Installed;
     installed() = state;
-    state->parts.before = Registered<IDocumentParts>::set(&state->parts);
+    state->parts.before = Registered<Picture::IDocumentParts>::set(&state->parts);
     state->toolsBefore = Tools::ToolThumbnails::set(&state->tools);
     state->previewsBefore = LayerOps::LayerPreviews::set(&state->previews);
-    state->lifetime.before = Registered<ICruiserLifetime>::set(&state->lifetime);
+    state->lifetime.before = Registered<Picture::ICruiserLifetime>::set(&state->lifetime);
 }
 
 void FinalizeThumbnails() {

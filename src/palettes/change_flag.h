@@ -4,14 +4,16 @@
 // with the picture model, the tools and the layers panel's rows.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Palettes {
 
 // A raised flag of the document: its combined thumbnail and the thumbnails
 // (and layer caches) of exactly the layers, or the mask, that the change can
 // have touched go dirty; the main loop hears of a change.
-void RaiseChangeFlag(canvas* document);
+void RaiseChangeFlag(Picture::canvas* document);
 
 // Some document's flag was raised since the idle step last ran.
 bool MainLoopChange();

@@ -20,12 +20,12 @@ constexpr const char* kVisibility = "visibility";
 constexpr const char* kIcon = "icon";
 
 // The canvas of the current edit area; null when there is none.
-canvas* ActiveCanvas() {
+Picture::canvas* ActiveCanvas() {
     Document::EditArea* area = Document::EditArea::GetCurrent();
     return area != nullptr ? area->GetCanvas() : nullptr;
 }
 
-bool InList(const canvas* c, const mask_entry* entry) {
+bool InList(const Picture::canvas* c, const mask_entry* entry) {
     if (c == nullptr || entry == nullptr) return false;
     for (const Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
         if (mask_entry::FromLink(const_cast<Utility::queue*>(q)) == entry) return true;
@@ -40,7 +40,7 @@ template <class Change> void ChangeFromItem(const ChannelItem& item, Change&& ch
     ORVELLA_ASSERT_MAIN_THREAD();
     ChannelsPalette& palette = *ChannelsPalette::instance();
     const ChannelsPalette::Busy busy(palette);
-    canvas* c = ActiveCanvas();
+    Picture::canvas* c = ActiveCanvas();
     mask_entry* e = item.entry();
     if (c == nullptr || e == nullptr) return;
     change(palette, c, e);
@@ -49,7 +49,7 @@ template <class Change> void ChangeFromItem(const ChannelItem& item, Change&& ch
 // What the channel code tells the panel.
 class PanelForChannelList : public IChannelsPanel {
 public:
-    void reload(canvas* c) override { ChannelsPalette::instance()->reload(c); }
+    void reload(Picture::canvas* c) override { ChannelsPalette::instance()->reload(c); }
     void reset_selection() override { ChannelsPalette::instance()->resetSelection(); }
     void entry_removed(const mask_entry* entry) override { ChannelsPalette::instance()->entryRemoved(entry); }
     short thumbnail_size() override { return CThumbListSettings::GetThumbListSettings().GetMaskThumbnailSize(); }
@@ -77,7 +77,7 @@ bool ChannelItem::isSelected() const {
 }
 
 void ChannelItem::setVisible(bool) {
-    ChangeFromItem(*this, [](ChannelsPalette& palette, canvas* c, mask_entry* e) {
+    ChangeFromItem(*this, [](ChannelsPalette& palette, Picture::canvas* c, mask_entry* e) {
         Masks::set_mask_visibility(c, e, !Masks::mask_is_visible(e));
         rec_mask_attributes(e);
         c->Invalidate();
@@ -87,7 +87,7 @@ void ChannelItem::setVisible(bool) {
 
 void ChannelItem::setSelected(bool) {
     // Selecting reloads the panel, which retires this item.
-    ChangeFromItem(*this, [](ChannelsPalette& palette, canvas* c, mask_entry* e) {
+    ChangeFromItem(*this, [](ChannelsPalette& palette, Picture::canvas* c, mask_entry* e) {
         if (!e->selected) {
             if (!Masks::mask_is_visible(e)) {
                 if (e->type == mask_composite || e->type == mask_channel)
@@ -112,7 +112,7 @@ void ChannelItem::setSelected(bool) {
 }
 
 Utility::ImageBuffer* ChannelItem::getIcon(unsigned long size) {
-    canvas* c = ActiveCanvas();
+    Picture::canvas* c = ActiveCanvas();
     if (c == nullptr || c->thumbnails == nullptr) return nullptr;
     const short side = short(std::min<unsigned long>(size, std::numeric_limits<short>::max()));
     mask_entry* e = entry();
@@ -139,7 +139,7 @@ ChannelsPalette::Busy::~Busy() {
     if (--mPalette.mBusy == 0) mPalette.mRetired.clear();
 }
 
-void ChannelsPalette::reload(const canvas* document) {
+void ChannelsPalette::reload(const Picture::canvas* document) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (document != ActiveCanvas()) return;
     batchChange(true);

@@ -8,7 +8,9 @@
 #include "databinding/list_data_source.h"
 #include "databinding/palette_item_interfaces.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 
 namespace Zantiq::Orvella::Palettes {
@@ -45,7 +47,7 @@ public:
 
     // Rebuilds the items from the document's channel list when it is the
     // current edit area's canvas; otherwise does nothing.
-    void reload(const canvas* document);
+    void reload(const Picture::canvas* document);
     // Recomputes the selected index from the items' selected flags.
     void resetSelection();
     // Tells the list that some channel's visibility may have changed.

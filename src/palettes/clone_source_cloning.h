@@ -7,7 +7,9 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Palettes {
 
@@ -20,10 +22,10 @@ public:
     // Whether the document (null: the current one) can show tracing paper:
     // there is a clone source and it is the document's embedded picture or
     // not the current pattern.
-    virtual bool can_use_tracing_paper(canvas* c);
+    virtual bool can_use_tracing_paper(Picture::canvas* c);
     // Another document becomes the clone source of a clone of it; the
     // default embeds it into the current document.
-    virtual void CloneUsingCanvas(canvas* source);
+    virtual void CloneUsingCanvas(Picture::canvas* source);
     // A frame stack keeps its current frame for the tracing-paper display.
     virtual void update_frames_for_tracing_paper() {}
     // Asks for an image file under the title and embeds what it reads as a

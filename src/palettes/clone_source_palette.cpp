@@ -43,7 +43,7 @@ using Utility::ImageBuffer;
 
 namespace {
 
-canvas* CurrentDocument() { return canvas::GetCanvasMainBuffer(); }
+Picture::canvas* CurrentDocument() { return Picture::canvas::GetCanvasMainBuffer(); }
 
 std::wstring Wide(const TKvoStringUTF8& s) { return std::wstring(s); }
 
@@ -69,7 +69,7 @@ std::wstring LocalText(const wchar_t* key, const wchar_t* fallback) {
 
 void CloneSourceItem::setName(const std::wstring& name) {
     const TKvoStringUTF8 wanted(name);
-    if (canvas* c = CurrentDocument()) (void)RenameCurrentCloneSource(*c, wanted);
+    if (Picture::canvas* c = CurrentDocument()) (void)RenameCurrentCloneSource(*c, wanted);
     mName = wanted;
 }
 
@@ -77,15 +77,15 @@ std::wstring CloneSourceItem::getName() const { return Wide(mName); }
 
 void CloneSourceItem::setSelected(bool selected) {
     mSelected = selected;
-    canvas* c = CurrentDocument();
+    Picture::canvas* c = CurrentDocument();
     if (!selected || c == nullptr || SameName(c->clone_prefs.current_name, mName)) return;
     c->clone_prefs.current_name = mName;
     (void)SetCurrentCloneSource(*c);
 }
 
 const unsigned char* CloneSourceItem::getIcon(unsigned long) {
-    canvas* c = CurrentDocument();
-    CloneSourceImage* image = c ? CloneSourceImageFind(*c, mName) : nullptr;
+    Picture::canvas* c = CurrentDocument();
+    Picture::CloneSourceImage* image = c ? CloneSourceImageFind(*c, mName) : nullptr;
     return image ? reinterpret_cast<const unsigned char*>(image->icon) : nullptr;
 }
 
@@ -120,10 +120,10 @@ void SourceImagePalette::Finalize() {
     delete this;
 }
 
-static bool SourceIsAnotherOpenDocument(const canvas& document) {
-    if (clone_source == nullptr || clone_source == &document) return false;
+static bool SourceIsAnotherOpenDocument(const Picture::canvas& document) {
+    if (Picture::clone_source == nullptr || Picture::clone_source == &document) return false;
     for (Document::EditArea* area : Document::windows_on_menu())
-        if (area != nullptr && area->GetCanvas() == clone_source) return true;
+        if (area != nullptr && area->GetCanvas() == Picture::clone_source) return true;
     return false;
 }
 
@@ -134,20 +134,20 @@ std::wstring CloneSourceLabel(std::wstring text, const std::wstring& fileName) {
     return text;
 }
 
-void SourceImagePalette::writeLabel(const canvas& document) {
+void SourceImagePalette::writeLabel(const Picture::canvas& document) {
     m_currentDocument.setValue(CloneSourceLabel(LocalText(L"FileName", L"{filename}"), Wide(document.file_name)), nullptr);
 }
 
-void SourceImagePalette::updateToBuffer(canvas& document) {
+void SourceImagePalette::updateToBuffer(Picture::canvas& document) {
     writeLabel(document);
-    m_enableOpenSource.setValue(!IsCloneReferenceCanvas(document), nullptr);
+    m_enableOpenSource.setValue(!Picture::IsCloneReferenceCanvas(document), nullptr);
     if (document.clone_picture != nullptr) {
         enableImageSourceUI(true);
         m_enableDeleteSource.setValue(true, nullptr);
         if (document.clone_prefs.image_source) {
             setSourceType(kCloneSourceImage);
             (void)Document::toggle_tracing_paper(true, document.clone_prefs.tracing_paper);
-            clone_source = document.clone_picture;
+            Picture::clone_source = document.clone_picture;
             if (_AppServices()->FeatureEnabled("OrvellaSpriggCommonLogic")) set_use_clone_color(true);
         } else {
             setSourceType(kCloneSourcePattern);
@@ -155,17 +155,17 @@ void SourceImagePalette::updateToBuffer(canvas& document) {
     } else {
         // A source picked in another open document (Alt and a click there)
         // stays the source of a document that has no image of its own.
-        picture* picked = SourceIsAnotherOpenDocument(document) ? clone_source : nullptr;
+        Picture::picture* picked = SourceIsAnotherOpenDocument(document) ? Picture::clone_source : nullptr;
         SwitchCloneSource(document, false);
-        if (picked != nullptr && clone_source != picked) {
-            clone_source = picked;
-            Registered<IMediaState>::get().clone_source_changed();
+        if (picked != nullptr && Picture::clone_source != picked) {
+            Picture::clone_source = picked;
+            Registered<Picture::IMediaState>::get().clone_source_changed();
         }
     }
     updatePalette(&document, true);
 }
 
-void SourceImagePalette::updatePalette(canvas* document, bool reloadList) {
+void SourceImagePalette::updatePalette(Picture::canvas* document, bool reloadList) {
     if (document == nullptr) return;
     if (document->clone_images.empty()) {
         setSourceType(kCloneSourcePattern);
@@ -184,12 +184,12 @@ void SourceImagePalette::dropItems() {
     m_cloneSourceList.clear();
 }
 
-void SourceImagePalette::reload(canvas* document, bool select) {
+void SourceImagePalette::reload(Picture::canvas* document, bool select) {
     (void)redoMenu();
     m_cloneSourceList.batchChange(true);
     dropItems();
     if (document != nullptr)
-        for (CloneSourceImage* image : document->clone_images) {
+        for (Picture::CloneSourceImage* image : document->clone_images) {
             auto* item = new CloneSourceItem(image->name);
             m_cloneSourceList.addBack(item, item->getName(), true);
         }
@@ -205,7 +205,7 @@ bool SourceImagePalette::redoMenu() {
     m_openFlyout.clear();
     short key = 0;
     for (Document::EditArea* area : Document::windows_on_menu()) {
-        canvas* c = area ? area->GetCanvas() : nullptr;
+        Picture::canvas* c = area ? area->GetCanvas() : nullptr;
         m_openFlyout.addBack(key, c ? Wide(c->file_name) : std::wstring(), true);
         // Every open document can be chosen: the current one embeds a copy
         // of itself, another becomes a source through a clone copy.
@@ -219,11 +219,11 @@ bool SourceImagePalette::redoMenu() {
 
 void SourceImagePalette::namesChanged() {
     (void)redoMenu();
-    if (const canvas* c = CurrentDocument()) writeLabel(*c);
+    if (const Picture::canvas* c = CurrentDocument()) writeLabel(*c);
 }
 
 void SourceImagePalette::setSelection() {
-    canvas* c = CurrentDocument();
+    Picture::canvas* c = CurrentDocument();
     if (c == nullptr) return;
     for (unsigned long i = 0; i < m_cloneSourceList.count(); ++i) {
         auto* item = static_cast<CloneSourceItem*>(m_cloneSourceList.getKeyAtIndex(i));
@@ -249,8 +249,8 @@ void SourceImagePalette::enableImageSourceUI(bool on) {
     if (on) {
         m_enableImageSource.setValue(true, nullptr);
         m_cloneReferenceEnabled.setValue(true, nullptr);
-        canvas* c = CurrentDocument();
-        m_cloneReference.setValue(c != nullptr && CloneReferenceIsOpen(*c), nullptr);
+        Picture::canvas* c = CurrentDocument();
+        m_cloneReference.setValue(c != nullptr && Picture::CloneReferenceIsOpen(*c), nullptr);
         return;
     }
     setSourceType(kCloneSourcePattern);
@@ -269,7 +269,7 @@ void SourceImagePalette::enablePointToPointCloning() {
     m_enableOpenSource.setValue(false, nullptr);
     m_enableDeleteSource.setValue(false, nullptr);
     const Document::EditArea* area = Document::EditArea::GetCurrent();
-    const canvas* c = area ? area->GetCanvas() : nullptr;
+    const Picture::canvas* c = area ? area->GetCanvas() : nullptr;
     if (c != nullptr && c->clone_picture != nullptr) enableImageSourceUI(true);
     else m_enableTracingPaper.setValue(false, nullptr);
     reload(false);
@@ -282,7 +282,7 @@ void SourceImagePalette::leavePointToPoint() {
     m_enableOffsetSampling.setValue(false, nullptr);
     mPointToPoint = false;
     if (Document::EditArea* area = Document::EditArea::GetCurrent())
-        if (canvas* c = area->GetCanvas()) updateToBuffer(*c);
+        if (Picture::canvas* c = area->GetCanvas()) updateToBuffer(*c);
 }
 
 void SourceImagePalette::disablePointToPointCloning() {
@@ -299,7 +299,7 @@ void SourceImagePalette::onSourceTypeChanged(const IDataSource* source) {
     if (auto* typed = dynamic_cast<const TypedDataSource<std::wstring>*>(source))
         if (typed != &m_sourceType && typed->getValue() != m_sourceType.getValue())
             m_sourceType.setValue(typed->getValue(), nullptr);
-    canvas* c = CurrentDocument();
+    Picture::canvas* c = CurrentDocument();
     const std::wstring type = m_sourceType.getValue();
     if (c != nullptr && type == kCloneSourceImage) {
         if (mPointToPoint) leavePointToPoint();
@@ -308,23 +308,23 @@ void SourceImagePalette::onSourceTypeChanged(const IDataSource* source) {
     }
     if (type != kCloneSourcePattern && c != nullptr) return;
     if (mPointToPoint) leavePointToPoint();
-    IMediaState& media = Registered<IMediaState>::get();
-    picture* pattern = media.InstallCurrentPattern();
+    Picture::IMediaState& media = Registered<Picture::IMediaState>::get();
+    Picture::picture* pattern = media.InstallCurrentPattern();
     if (pattern == nullptr) return;
     if (c != nullptr && c->clone_prefs.image_source) SwitchCloneSource(*c, false);
     else media.set_clone_to_pattern(pattern);
 }
 
 void SourceImagePalette::onCloneSourceReferenceEvent(const IDataSource*) {
-    canvas* c = CurrentDocument();
+    Picture::canvas* c = CurrentDocument();
     if (c == nullptr || !m_cloneReferenceEnabled.getValue()) return;
     if (m_cloneReference.getValue()) {
-        CloneReferenceOpen(*c);
+        Picture::CloneReferenceOpen(*c);
     } else {
-        (void)CloneReferenceCanUserClose(*c, nullptr);
-        CloneReferenceClose(*c);
+        (void)Picture::CloneReferenceCanUserClose(*c, nullptr);
+        Picture::CloneReferenceClose(*c);
     }
-    m_enableOpenSource.setValue(!IsCloneReferenceCanvas(*c), nullptr);
+    m_enableOpenSource.setValue(!Picture::IsCloneReferenceCanvas(*c), nullptr);
 }
 
 void SourceImagePalette::onToggleTracingPaper(const IEventSender*, const IEventArguments*) {
@@ -333,7 +333,7 @@ void SourceImagePalette::onToggleTracingPaper(const IEventSender*, const IEventA
 }
 
 void SourceImagePalette::onTracingOpacityAmountChanged(const IDataSource* source) {
-    canvas* c = CurrentDocument();
+    Picture::canvas* c = CurrentDocument();
     if (c == nullptr || !Palettes::CloneSourceCloning::get().can_use_tracing_paper(c)) return;
     if (auto* typed = dynamic_cast<const TypedDataSource<float>*>(source))
         if (typed != &m_opacity && typed->getValue() != m_opacity.getValue())
@@ -341,7 +341,7 @@ void SourceImagePalette::onTracingOpacityAmountChanged(const IDataSource* source
     c->clone_prefs.tracing_weight = Clamp01(1.0f - m_opacity.getValue());
     // The edit area traces with the new weight.
     if (Document::EditArea* area = Document::EditArea::GetFromWindow(c->getWindow())) area->tracingOpacity = c->clone_prefs.tracing_weight;
-    Registered<ICloneSourceServices>::get().inval_all_buffers();
+    Registered<Picture::ICloneSourceServices>::get().inval_all_buffers();
     Palettes::CloneSourceCloning::get().update_frames_for_tracing_paper();
     c->Invalidate();
 }
@@ -363,10 +363,10 @@ void SourceImagePalette::onContextMenuEvent(const IEventSender*, const IEventArg
         CMDSourceImageSelectImage(CMDParams());
     } else if (key >= 0 && size_t(key) < windows.size() && windows[size_t(key)] != nullptr) {
         Document::EditArea* area = windows[size_t(key)];
-        canvas* c = CurrentDocument();
+        Picture::canvas* c = CurrentDocument();
         if (area == Document::EditArea::GetCurrent()) {
             if (c != nullptr) EmbedCloneSourceFromSelf(*c, false, false);
-        } else if (canvas* source = area->GetCanvas()) {
+        } else if (Picture::canvas* source = area->GetCanvas()) {
             Palettes::CloneSourceCloning::get().CloneUsingCanvas(source);
         }
     }
@@ -379,7 +379,7 @@ void SourceImagePalette::onContextMenuEvent(const IEventSender*, const IEventArg
 // Removes the current document's current embedded image, after the user's
 // confirmation.
 void CMDSourceImageDeleteImage(const CMDParams&) {
-    if (canvas* c = CurrentDocument()) RemoveCurrentCloneSource(*c, true);
+    if (Picture::canvas* c = CurrentDocument()) RemoveCurrentCloneSource(*c, true);
 }
 
 // Embeds an image file chosen by the user as a new clone source.
@@ -400,15 +400,15 @@ bool toggleTracingPAperEnabled() {
 
 // ---- the default cloning services
 
-bool Palettes::ICloneSourceCloning::can_use_tracing_paper(canvas* c) {
+bool Palettes::ICloneSourceCloning::can_use_tracing_paper(Picture::canvas* c) {
     if (c == nullptr) c = CurrentDocument();
-    if (c == nullptr || clone_source == nullptr) return false;
-    if (c->clone_picture != nullptr && clone_source == c->clone_picture) return true;
-    return clone_source != Registered<IMediaState>::get().GetCurrentPatternFromLibrary();
+    if (c == nullptr || Picture::clone_source == nullptr) return false;
+    if (c->clone_picture != nullptr && Picture::clone_source == c->clone_picture) return true;
+    return Picture::clone_source != Registered<Picture::IMediaState>::get().GetCurrentPatternFromLibrary();
 }
 
-void Palettes::ICloneSourceCloning::CloneUsingCanvas(canvas* source) {
-    Registered<ICloneReferenceWindows>::get().CloneUsingCanvas(source, nullptr);
+void Palettes::ICloneSourceCloning::CloneUsingCanvas(Picture::canvas* source) {
+    Registered<Picture::ICloneReferenceWindows>::get().CloneUsingCanvas(source, nullptr);
 }
 
 namespace {
@@ -416,7 +416,7 @@ namespace {
 // The picture model's clone-source services: the panel's list, its switches
 // and the thumbnails answered here, everything else by what was registered
 // before.
-class PanelCloneSourceServices final : public ForwardingCloneSourceServices {
+class PanelCloneSourceServices final : public Picture::ForwardingCloneSourceServices {
 public:
 
     void reload(bool select) override {
@@ -436,7 +436,7 @@ public:
         else if (name == "tracing-paper-on") panel->m_tracingPaperOn.setValue(on, nullptr);
     }
     // A copy of the document's image from its thumbnail cache.
-    ImageBuffer* thumbnail(canvas* c, int size) override {
+    ImageBuffer* thumbnail(Picture::canvas* c, int size) override {
         if (c != nullptr && c->thumbnails != nullptr && size > 0 && size <= 4096)
             if (ImageBuffer* cached = c->thumbnails->Get(c, short(size))) return cached->clone();
         return next().thumbnail(c, size);
@@ -448,7 +448,7 @@ public:
         if (SourceImagePalette* panel = SourceImagePalette::Existing()) panel->namesChanged();
     }
     void inval_all_buffers() override {
-        for (canvas* c : Document::open_documents())
+        for (Picture::canvas* c : Document::open_documents())
             if (c != nullptr) c->Invalidate();
     }
     TKvoStringUTF8 get_untitled_name() override {
@@ -458,9 +458,9 @@ public:
 
 // The panel as the document window, the edit area and the brush options
 // reach it.
-class PanelForNeighbours final : public ICloneSourcePanel {
+class PanelForNeighbours final : public Picture::ICloneSourcePanel {
 public:
-    void updateToBuffer(canvas& c) override {
+    void updateToBuffer(Picture::canvas& c) override {
         if (SourceImagePalette* panel = SourceImagePalette::Existing()) panel->updateToBuffer(c);
     }
     void noDocument() override {
@@ -498,7 +498,7 @@ public:
         if (SourceImagePalette* panel = SourceImagePalette::Existing()) panel->m_enableTracingPaper.setValue(on, nullptr);
     }
     bool tracingPaperToggled() override { return toggleTracingPAperEnabled(); }
-    bool canUseTracingPaper(canvas* c) override { return CloneSourceCloning::get().can_use_tracing_paper(c); }
+    bool canUseTracingPaper(Picture::canvas* c) override { return CloneSourceCloning::get().can_use_tracing_paper(c); }
     bool tracingPaperOn() override { return Document::is_tracing_paper_on(); }
 };
 
@@ -568,8 +568,8 @@ void InitializeCloneSourcePanel() {
     ORVELLA_ASSERT_MAIN_THREAD();
     SourceImagePalette::Instance()->Initialize();
     PanelCloneSourceServices& services = Services();
-    join_chain(services, &ForwardingCloneSourceServices::before);
-    CloneSourcePanel::set(&Neighbours());
+    join_chain(services, &Picture::ForwardingCloneSourceServices::before);
+    Picture::CloneSourcePanel::set(&Neighbours());
     for (const OpacityRow& row : kOpacityRows) (void)attach_command(row.key, row.handler, row.update);
     (void)attach_command("CloneSourceOptions|DeleteSourceImage", &CMDSourceImageDeleteImage,
                          &CMDNotACloneReferenceUpdate);
@@ -583,10 +583,10 @@ void InitializeCloneSourcePanel() {
 
 void FinalizeCloneSourcePanel() {
     PanelCloneSourceServices& services = Services();
-    if (&Registered<ICloneSourceServices>::get() == &services)
-        Registered<ICloneSourceServices>::set(services.before);
+    if (&Registered<Picture::ICloneSourceServices>::get() == &services)
+        Registered<Picture::ICloneSourceServices>::set(services.before);
     services.before = nullptr;
-    if (CloneSourcePanel::isRegistered() && &CloneSourcePanel::get() == &Neighbours()) CloneSourcePanel::set(nullptr);
+    if (Picture::CloneSourcePanel::isRegistered() && &Picture::CloneSourcePanel::get() == &Neighbours()) Picture::CloneSourcePanel::set(nullptr);
     if (SourceImagePalette* panel = SourceImagePalette::Existing()) panel->Finalize();
 }
 

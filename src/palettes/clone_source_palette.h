@@ -14,7 +14,9 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/strings/kvo_string.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Palettes {
 
@@ -55,9 +57,9 @@ public:
     // Destroys the singleton.
     void Finalize();
 
-    void updateToBuffer(canvas& document);
-    void updatePalette(canvas* document, bool reload);
-    void reload(canvas* document, bool select);
+    void updateToBuffer(Picture::canvas& document);
+    void updatePalette(Picture::canvas* document, bool reload);
+    void reload(Picture::canvas* document, bool select);
     void reload(bool select);
     bool redoMenu();
     // The title and the list of open documents after a document was
@@ -111,7 +113,7 @@ private:
     SourceImagePalette& operator=(const SourceImagePalette&) = delete;
 
     void setSourceType(const wchar_t* type) { m_sourceType.setValue(type, nullptr); }
-    void writeLabel(const canvas& document);
+    void writeLabel(const Picture::canvas& document);
     // Deletes the items the list holds and empties it.
     void dropItems();
     // Steps 2 to 5 of leaving point-to-point cloning.

@@ -44,18 +44,18 @@ int32_t GridWhole(double v) {
 
 // The document whose grids the setters change: the current view's, else the
 // current document (a program without windows has documents but no views).
-canvas* GridCanvas() {
+Picture::canvas* GridCanvas() {
     Document::EditArea* area = Document::EditArea::GetCurrent();
     if (area != nullptr && area->GetCanvas() != nullptr) return area->GetCanvas();
-    return canvas::GetCanvasMainBuffer();
+    return Picture::canvas::GetCanvasMainBuffer();
 }
 
 void InvalidateGridView() {
-    if (canvas* c = GridCanvas()) c->Invalidate();
+    if (Picture::canvas* c = GridCanvas()) c->Invalidate();
 }
 
 struct GoldenDefault {
-    GoldenGridSettings settings;
+    Picture::GoldenGridSettings settings;
     bool enabled = false;
 };
 GoldenDefault& GoldenDefaultRecord() {
@@ -63,7 +63,7 @@ GoldenDefault& GoldenDefaultRecord() {
     return record;
 }
 struct LayoutDefault {
-    LayoutGridSettings settings;
+    Picture::LayoutGridSettings settings;
     bool enabled = false;
 };
 LayoutDefault& LayoutDefaultRecord() {
@@ -71,13 +71,13 @@ LayoutDefault& LayoutDefaultRecord() {
     return record;
 }
 
-bool SameGolden(const GoldenGridSettings& a, const GoldenGridSettings& b) {
+bool SameGolden(const Picture::GoldenGridSettings& a, const Picture::GoldenGridSettings& b) {
     return a.orientation == b.orientation && a.size == b.size && a.angle == b.angle && a.grid_on == b.grid_on &&
            a.grid_color == b.grid_color && a.spiral_on == b.spiral_on && a.spiral_color == b.spiral_color &&
            a.axis_on == b.axis_on && a.axis_color == b.axis_color && a.location_h == b.location_h &&
            a.location_v == b.location_v && a.opacity == b.opacity && a.levels == b.levels;
 }
-bool SameLayout(const LayoutGridSettings& a, const LayoutGridSettings& b) {
+bool SameLayout(const Picture::LayoutGridSettings& a, const Picture::LayoutGridSettings& b) {
     return a.divisions_linked == b.divisions_linked && a.vertical_divisions == b.vertical_divisions &&
            a.horizontal_divisions == b.horizontal_divisions && a.size_linked == b.size_linked &&
            a.vertical_size == b.vertical_size && a.horizontal_size == b.horizontal_size &&
@@ -92,15 +92,15 @@ class GoldenChangeGuard {
 public:
     GoldenChangeGuard() : mBefore(active_golden_grid()), mEnabled(active_golden_grid_enabled()) {}
     ~GoldenChangeGuard() {
-        canvas* c = GridCanvas();
-        if (c == nullptr || canvas::GetCanvasMainBuffer() == nullptr) return;
+        Picture::canvas* c = GridCanvas();
+        if (c == nullptr || Picture::canvas::GetCanvasMainBuffer() == nullptr) return;
         if (!SameGolden(mBefore, c->golden_grid) || mEnabled != c->golden_grid_enabled) c->changes = true;
     }
     GoldenChangeGuard(const GoldenChangeGuard&) = delete;
     GoldenChangeGuard& operator=(const GoldenChangeGuard&) = delete;
 
 private:
-    GoldenGridSettings mBefore;
+    Picture::GoldenGridSettings mBefore;
     bool mEnabled;
 };
 
@@ -108,15 +108,15 @@ class LayoutChangeGuard {
 public:
     LayoutChangeGuard() : mBefore(active_layout_grid()), mEnabled(active_layout_grid_enabled()) {}
     ~LayoutChangeGuard() {
-        canvas* c = GridCanvas();
-        if (c == nullptr || canvas::GetCanvasMainBuffer() == nullptr) return;
+        Picture::canvas* c = GridCanvas();
+        if (c == nullptr || Picture::canvas::GetCanvasMainBuffer() == nullptr) return;
         if (!SameLayout(mBefore, c->layout_grid) || mEnabled != c->layout_grid_enabled) c->changes = true;
     }
     LayoutChangeGuard(const LayoutChangeGuard&) = delete;
     LayoutChangeGuard& operator=(const LayoutChangeGuard&) = delete;
 
 private:
-    LayoutGridSettings mBefore;
+    Picture::LayoutGridSettings mBefore;
     bool mEnabled;
 };
 
@@ -134,15 +134,15 @@ double PercentFromFixed(int v) { return double(int32_t(uint32_t(v) * 100u)) / 65
 int16_t RoundedFromFixed(uint32_t v) { return int16_t(uint16_t((v + 0x8000u) >> 16)); }
 int16_t OpacityFromFixed(int v) { return RoundedFromFixed(uint32_t(v) * 100u); }
 int16_t CountFromFixed(int v) { return RoundedFromFixed(uint32_t(v)); }
-double AngleFromFixed(int v) { return normalize_guide_angle(double(v) * kGridPi / kAnglePiFixed); }
+double AngleFromFixed(int v) { return Picture::normalize_guide_angle(double(v) * kGridPi / kAnglePiFixed); }
 int32_t FixedFromAngle(double a) { return GridWhole(kAnglePiFixed * a / kGridPi); }
 int32_t FixedFromOpacity(int opacity) { return int32_t(opacity * 65536 / 100); }
 
 // Write a segment through `line` after rotating it about the centre.
 struct GridSegments {
     Utility::CRotateHelper rotate;
-    guide_draw_context* context;
-    guide_line_proc line;
+    Picture::guide_draw_context* context;
+    Picture::guide_line_proc line;
     int32_t opacity;
     void draw(double x0, double y0, double x1, double y1, uint32_t colour) const {
         rotate.Rotate(x0, y0);
@@ -170,7 +170,7 @@ short GoldenColourCategory(GoldenColour which) {
     return which == GoldenColour::grid ? 447 : which == GoldenColour::spiral ? 449 : 451;
 }
 uint32_t& GoldenColourField(GoldenColour which) {
-    GoldenGridSettings& g = active_golden_grid();
+    Picture::GoldenGridSettings& g = active_golden_grid();
     return which == GoldenColour::grid ? g.grid_color : which == GoldenColour::spiral ? g.spiral_color : g.axis_color;
 }
 
@@ -189,9 +189,9 @@ void SetGoldenColour(GoldenColour which, uint32_t colour) {
     update_void_dispatcher(GoldenColourCategory(which), false);
 }
 
-void SetGoldenColourFlag(bool GoldenGridSettings::*flag, bool on, short colourCategory, short flagCategory) {
+void SetGoldenColourFlag(bool Picture::GoldenGridSettings::*flag, bool on, short colourCategory, short flagCategory) {
     GoldenChangeGuard guard;
-    GoldenGridSettings& g = active_golden_grid();
+    Picture::GoldenGridSettings& g = active_golden_grid();
     g.*flag = on;
     enable_disable_objects_in_updt_cat(g.*flag, colourCategory, false);
     update_bool_dispatcher(flagCategory, g.*flag, false);
@@ -204,18 +204,18 @@ bool DocumentOpen() { return get_update_cat_value(2) != 0; }
 
 // ---------------------------------------------------------------- golden-ratio grid
 
-GoldenGridSettings& active_golden_grid() {
-    if (canvas* c = GridCanvas()) return c->golden_grid;
+Picture::GoldenGridSettings& active_golden_grid() {
+    if (Picture::canvas* c = GridCanvas()) return c->golden_grid;
     return GoldenDefaultRecord().settings;
 }
 bool& active_golden_grid_enabled() {
-    if (canvas* c = GridCanvas()) return c->golden_grid_enabled;
+    if (Picture::canvas* c = GridCanvas()) return c->golden_grid_enabled;
     return GoldenDefaultRecord().enabled;
 }
 
 bool is_golden_grid_active() { return active_golden_grid_enabled(); }
 std::pair<double, double> get_golden_grid_location() {
-    const GoldenGridSettings& g = active_golden_grid();
+    const Picture::GoldenGridSettings& g = active_golden_grid();
     return {g.location_h, g.location_v};
 }
 
@@ -266,15 +266,15 @@ void set_golden_grid_levels(int fixed) {
     InvalidateGridView();
 }
 
-void set_enable_golden_grid_color(bool on) { SetGoldenColourFlag(&GoldenGridSettings::grid_on, on, 447, 448); }
-void set_enable_golden_spiral_color(bool on) { SetGoldenColourFlag(&GoldenGridSettings::spiral_on, on, 449, 450); }
-void set_enable_golden_axis_color(bool on) { SetGoldenColourFlag(&GoldenGridSettings::axis_on, on, 451, 452); }
+void set_enable_golden_grid_color(bool on) { SetGoldenColourFlag(&Picture::GoldenGridSettings::grid_on, on, 447, 448); }
+void set_enable_golden_spiral_color(bool on) { SetGoldenColourFlag(&Picture::GoldenGridSettings::spiral_on, on, 449, 450); }
+void set_enable_golden_axis_color(bool on) { SetGoldenColourFlag(&Picture::GoldenGridSettings::axis_on, on, 451, 452); }
 void set_golden_grid_color(uint32_t colour) { SetGoldenColour(GoldenColour::grid, colour); }
 void set_golden_spiral_color(uint32_t colour) { SetGoldenColour(GoldenColour::spiral, colour); }
 void set_golden_axis_color(uint32_t colour) { SetGoldenColour(GoldenColour::axis, colour); }
 
 bool set_golden_grid_location(std::pair<double, double> location) {
-    GoldenGridSettings& g = active_golden_grid();
+    Picture::GoldenGridSettings& g = active_golden_grid();
     if (location.first == g.location_h && location.second == g.location_v) return false;
     g.location_h = location.first;
     g.location_v = location.second;
@@ -288,13 +288,13 @@ bool set_golden_grid_location_fixed(int32_t x, int32_t y) {
 }
 
 void update_golden_grid_location() {
-    const GoldenGridSettings& g = active_golden_grid();
+    const Picture::GoldenGridSettings& g = active_golden_grid();
     DivineProportionBar::Instance().location.setValue({g.location_h, g.location_v}, nullptr);
 }
 
 void update_golden_grid_controls(bool) {
     const bool open = DocumentOpen();
-    const GoldenGridSettings& g = active_golden_grid();
+    const Picture::GoldenGridSettings& g = active_golden_grid();
     const bool shown = open && active_golden_grid_enabled();
     enable_disable_objects_in_updt_cat(open, 443, false);
     for (short category : {444, 448, 450, 452, 453, 454, 445, 446})
@@ -321,13 +321,13 @@ void update_golden_grid_controls(bool) {
     InvalidateGridView();
 }
 
-void draw_golden_grid(const canvas& c, guide_draw_context& context, guide_line_proc line) {
+void draw_golden_grid(const Picture::canvas& c, Picture::guide_draw_context& context, Picture::guide_line_proc line) {
     if (!c.golden_grid_enabled) return;
     draw_golden_grid(c.golden_grid, c.width, c.height, context, line);
 }
 
-void draw_golden_grid(const GoldenGridSettings& g, int width, int height, guide_draw_context& context,
-                      guide_line_proc line) {
+void draw_golden_grid(const Picture::GoldenGridSettings& g, int width, int height, Picture::guide_draw_context& context,
+                      Picture::guide_line_proc line) {
     // An orientation outside 0 to 7 names no layout: nothing is drawn.
     if (g.orientation < 0 || g.orientation > 7 || width <= 0 || height <= 0) return;
     const int W = width, H = height;
@@ -425,18 +425,18 @@ void draw_golden_grid(const GoldenGridSettings& g, int width, int height, guide_
 
 // ---------------------------------------------------------------- layout grid
 
-LayoutGridSettings& active_layout_grid() {
-    if (canvas* c = GridCanvas()) return c->layout_grid;
+Picture::LayoutGridSettings& active_layout_grid() {
+    if (Picture::canvas* c = GridCanvas()) return c->layout_grid;
     return LayoutDefaultRecord().settings;
 }
 bool& active_layout_grid_enabled() {
-    if (canvas* c = GridCanvas()) return c->layout_grid_enabled;
+    if (Picture::canvas* c = GridCanvas()) return c->layout_grid_enabled;
     return LayoutDefaultRecord().enabled;
 }
 
 bool is_layout_grid_active() { return active_layout_grid_enabled(); }
 std::pair<double, double> get_layout_grid_location() {
-    const LayoutGridSettings& l = active_layout_grid();
+    const Picture::LayoutGridSettings& l = active_layout_grid();
     return {l.location_h, l.location_v};
 }
 
@@ -472,10 +472,10 @@ void SetLinkedLayoutValue(int fixed, int32_t& value, Field& field, int32_t& othe
 
 // Turning a link on copies the vertical value onto the horizontal one.
 template <class Field>
-void SetLayoutLink(bool LayoutGridSettings::*link, bool on, int32_t vertValue, int32_t& horzValue,
+void SetLayoutLink(bool Picture::LayoutGridSettings::*link, bool on, int32_t vertValue, int32_t& horzValue,
                    const Field& vertField, Field& horzField, short horzCategory, short linkCategory) {
     LayoutChangeGuard guard;
-    LayoutGridSettings& l = active_layout_grid();
+    Picture::LayoutGridSettings& l = active_layout_grid();
     l.*link = on;
     if (on) {
         horzValue = vertValue;
@@ -489,44 +489,44 @@ void SetLayoutLink(bool LayoutGridSettings::*link, bool on, int32_t vertValue, i
 } // namespace
 
 void set_layout_grid_vertdiv(int fixed) {
-    LayoutGridSettings& l = active_layout_grid();
+    Picture::LayoutGridSettings& l = active_layout_grid();
     GridSliderValues& v = gridSliders();
     SetLinkedLayoutValue(fixed, v.layoutVertical, l.vertical_divisions, v.layoutHorizontal,
                          l.horizontal_divisions, l.divisions_linked, 459, CountFromFixed);
 }
 
 void set_layout_grid_horzdiv(int fixed) {
-    LayoutGridSettings& l = active_layout_grid();
+    Picture::LayoutGridSettings& l = active_layout_grid();
     GridSliderValues& v = gridSliders();
     SetLinkedLayoutValue(fixed, v.layoutHorizontal, l.horizontal_divisions, v.layoutVertical,
                          l.vertical_divisions, l.divisions_linked, 458, CountFromFixed);
 }
 
 void set_enable_layout_div_sync(bool on) {
-    LayoutGridSettings& l = active_layout_grid();
+    Picture::LayoutGridSettings& l = active_layout_grid();
     GridSliderValues& v = gridSliders();
-    SetLayoutLink(&LayoutGridSettings::divisions_linked, on, v.layoutVertical, v.layoutHorizontal,
+    SetLayoutLink(&Picture::LayoutGridSettings::divisions_linked, on, v.layoutVertical, v.layoutHorizontal,
                   l.vertical_divisions, l.horizontal_divisions, 459, 463);
 }
 
 void set_layout_grid_vert_size(int fixed) {
-    LayoutGridSettings& l = active_layout_grid();
+    Picture::LayoutGridSettings& l = active_layout_grid();
     GridSliderValues& v = gridSliders();
     SetLinkedLayoutValue(fixed, v.layoutVerticalSize, l.vertical_size, v.layoutHorizontalSize,
                          l.horizontal_size, l.size_linked, 466, PercentFromFixed);
 }
 
 void set_layout_grid_horz_size(int fixed) {
-    LayoutGridSettings& l = active_layout_grid();
+    Picture::LayoutGridSettings& l = active_layout_grid();
     GridSliderValues& v = gridSliders();
     SetLinkedLayoutValue(fixed, v.layoutHorizontalSize, l.horizontal_size, v.layoutVerticalSize,
                          l.vertical_size, l.size_linked, 465, PercentFromFixed);
 }
 
 void set_enable_layout_size_sync(bool on) {
-    LayoutGridSettings& l = active_layout_grid();
+    Picture::LayoutGridSettings& l = active_layout_grid();
     GridSliderValues& v = gridSliders();
-    SetLayoutLink(&LayoutGridSettings::size_linked, on, v.layoutVerticalSize, v.layoutHorizontalSize,
+    SetLayoutLink(&Picture::LayoutGridSettings::size_linked, on, v.layoutVerticalSize, v.layoutHorizontalSize,
                   l.vertical_size, l.horizontal_size, 466, 464);
 }
 
@@ -547,7 +547,7 @@ void set_layout_grid_angle(int fixed) {
 
 void set_enable_layout_vert_color(bool on) {
     LayoutChangeGuard guard;
-    LayoutGridSettings& l = active_layout_grid();
+    Picture::LayoutGridSettings& l = active_layout_grid();
     l.vertical_on = on;
     enable_disable_objects_in_updt_cat(on, 455, false);
     update_bool_dispatcher(461, on, false);
@@ -556,7 +556,7 @@ void set_enable_layout_vert_color(bool on) {
 
 void set_enable_layout_horz_color(bool on) {
     LayoutChangeGuard guard;
-    LayoutGridSettings& l = active_layout_grid();
+    Picture::LayoutGridSettings& l = active_layout_grid();
     l.horizontal_on = on;
     enable_disable_objects_in_updt_cat(on, 456, false);
     update_bool_dispatcher(462, on, false);
@@ -578,7 +578,7 @@ void set_horizontal_layout_grid_color(uint32_t colour) {
 }
 
 bool set_layout_grid_location(std::pair<double, double> location) {
-    LayoutGridSettings& l = active_layout_grid();
+    Picture::LayoutGridSettings& l = active_layout_grid();
     if (location.first == l.location_h && location.second == l.location_v) return false;
     l.location_h = location.first;
     l.location_v = location.second;
@@ -592,13 +592,13 @@ bool set_layout_grid_location_fixed(int32_t x, int32_t y) {
 }
 
 void update_layout_grid_location() {
-    const LayoutGridSettings& l = active_layout_grid();
+    const Picture::LayoutGridSettings& l = active_layout_grid();
     GridBar::Instance().location.setValue({l.location_h, l.location_v}, nullptr);
 }
 
 void update_layout_grid_controls(bool) {
     const bool open = DocumentOpen();
-    const LayoutGridSettings& l = active_layout_grid();
+    const Picture::LayoutGridSettings& l = active_layout_grid();
     const bool shown = open && active_layout_grid_enabled();
     enable_disable_objects_in_updt_cat(open, 460, false);
     for (short category : {461, 462, 463, 464, 457, 458, 459, 465, 466, 467})
@@ -635,13 +635,13 @@ void update_layout_grid_controls(bool) {
     InvalidateGridView();
 }
 
-void draw_layout_grid(const canvas& c, guide_draw_context& context, guide_line_proc line) {
+void draw_layout_grid(const Picture::canvas& c, Picture::guide_draw_context& context, Picture::guide_line_proc line) {
     if (!c.layout_grid_enabled) return;
     draw_layout_grid(c.layout_grid, c.width, c.height, context, line);
 }
 
-void draw_layout_grid(const LayoutGridSettings& l, int width, int height, guide_draw_context& context,
-                      guide_line_proc line) {
+void draw_layout_grid(const Picture::LayoutGridSettings& l, int width, int height, Picture::guide_draw_context& context,
+                      Picture::guide_line_proc line) {
     const double W = width, H = height;
     const double gw = l.horizontal_size * W / 100.0, gh = l.vertical_size * H / 100.0;
     const double x0 = (l.location_h + 0.5) * W - 0.5 * gw, y0 = (l.location_v + 0.5) * H - 0.5 * gh;
@@ -713,7 +713,7 @@ GridBar& GridBar::Instance() {
 void GridBar::Initialize() {
     if (mInitialized) return;
     mInitialized = true;
-    const LayoutGridSettings& l = active_layout_grid();
+    const Picture::LayoutGridSettings& l = active_layout_grid();
     horizontalColor.setValue(l.horizontal_color, nullptr);
     update_void_dispatcher(456, false);
     verticalColor.setValue(l.vertical_color, nullptr);
@@ -740,16 +740,16 @@ void GridBar::onLocationChanged(const DataBinding::IDataSource*) {
 namespace {
 
 // The module the picture model reaches, and the sliders' values it keeps.
-class CompositionGridsModule final : public ICompositionGrids {
+class CompositionGridsModule final : public Picture::ICompositionGrids {
 public:
     void update_golden_grid_controls(bool b) override { Palettes::update_golden_grid_controls(b); }
     void update_layout_grid_controls(bool b) override { Palettes::update_layout_grid_controls(b); }
     void update_golden_grid_location() override { Palettes::update_golden_grid_location(); }
     void update_layout_grid_location() override { Palettes::update_layout_grid_location(); }
-    void draw_golden_grid(const canvas& c, guide_draw_context& context, guide_line_proc line) override {
+    void draw_golden_grid(const Picture::canvas& c, Picture::guide_draw_context& context, Picture::guide_line_proc line) override {
         Palettes::draw_golden_grid(c, context, line);
     }
-    void draw_layout_grid(const canvas& c, guide_draw_context& context, guide_line_proc line) override {
+    void draw_layout_grid(const Picture::canvas& c, Picture::guide_draw_context& context, Picture::guide_line_proc line) override {
         Palettes::draw_layout_grid(c, context, line);
     }
     GridSliderValues sliders;
@@ -789,7 +789,7 @@ constexpr short kGridActionLast = 800;
 
 void AttachCompositionGrids() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    Registered<ICompositionGrids>::set(&compositionGridsModule());
+    Registered<Picture::ICompositionGrids>::set(&compositionGridsModule());
     using Commands::PaletteCall;
     Commands::PaletteActions& a = Commands::PaletteActions::instance();
     a.attach(776, [](const PaletteCall& call) {

@@ -16,14 +16,16 @@
 #include "picture/guide_settings.h"
 #include "platform/binding/data_binding_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Palettes {
 
 // ---------------------------------------------------------------- golden-ratio grid
 
 // The active record: the current view's document's, else the default one.
-GoldenGridSettings& active_golden_grid();
+Picture::GoldenGridSettings& active_golden_grid();
 bool& active_golden_grid_enabled();
 
 bool is_golden_grid_active();
@@ -52,13 +54,13 @@ void update_golden_grid_location();
 // Draws the grid of the document through `line`, once per straight segment
 // (16.16 picture points). Nothing while hidden or for an orientation outside
 // 0 to 7.
-void draw_golden_grid(const canvas& c, guide_draw_context& context, guide_line_proc line);
-void draw_golden_grid(const GoldenGridSettings& g, int width, int height, guide_draw_context& context,
-                      guide_line_proc line);
+void draw_golden_grid(const Picture::canvas& c, Picture::guide_draw_context& context, Picture::guide_line_proc line);
+void draw_golden_grid(const Picture::GoldenGridSettings& g, int width, int height, Picture::guide_draw_context& context,
+                      Picture::guide_line_proc line);
 
 // ---------------------------------------------------------------- layout grid
 
-LayoutGridSettings& active_layout_grid();
+Picture::LayoutGridSettings& active_layout_grid();
 bool& active_layout_grid_enabled();
 
 bool is_layout_grid_active();
@@ -86,9 +88,9 @@ void update_layout_grid_location();
 
 // Draws the layout grid: a division count of 0 draws only the two border
 // lines of that direction, a negative count none.
-void draw_layout_grid(const canvas& c, guide_draw_context& context, guide_line_proc line);
-void draw_layout_grid(const LayoutGridSettings& l, int width, int height, guide_draw_context& context,
-                      guide_line_proc line);
+void draw_layout_grid(const Picture::canvas& c, Picture::guide_draw_context& context, Picture::guide_line_proc line);
+void draw_layout_grid(const Picture::LayoutGridSettings& l, int width, int height, Picture::guide_draw_context& context,
+                      Picture::guide_line_proc line);
 
 // ---------------------------------------------------------------- bars
 

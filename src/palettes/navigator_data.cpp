@@ -55,7 +55,7 @@ struct NavigatorScale {
 NavigatorScale ScaleFor(unsigned long wn, unsigned long hn, EditArea* area) {
     NavigatorScale s;
     if (area == nullptr || area->GetCanvas() == nullptr) return s;
-    const canvas& c = *area->GetCanvas();
+    const Picture::canvas& c = *area->GetCanvas();
     const double nw = double(uint64_t(wn)), nh = double(uint64_t(hn));
     const double dw = double(c.width), dh = double(c.height);
     const int64_t Dn = int64_t(std::sqrt(nw * nw + nh * nh) * 65536.0 + 0.5);
@@ -295,7 +295,7 @@ void NavigatorData::UpdateXY() {
     const int tool = CurrentToolNumber();
     if (tool == -1 || tool == 25) return;
     if (Tools::g_Tool().GetCurrentTool()->IsBrushingTool()) return;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     const short units = InterfaceUnits();
     Publish(mX, SizeNumberText(mCursorPoint.h, units, c->resolution));
@@ -309,7 +309,7 @@ void NavigatorData::UpdateWH() {
     default:
         return;
     }
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     const short units = InterfaceUnits();
     Publish(mW, SizeNumberText(int16_t(mExtentRect.right - mExtentRect.left), units, c->resolution));
@@ -317,7 +317,7 @@ void NavigatorData::UpdateWH() {
 }
 
 void NavigatorData::UpdateDimensions() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) {
         mDocumentOpened.setValue(false, nullptr);
         return;
@@ -405,7 +405,7 @@ void NavigatorData::onNavigatorViewVisibleChanged(const IDataSource*) {
 }
 
 void NavigatorData::onDocumentOpenChanged(const IDataSource*) {
-    if (!mDocumentOpened.getValue() && canvas::GetCanvasMainBuffer() == nullptr) doRefreshPreviewFrame();
+    if (!mDocumentOpened.getValue() && Picture::canvas::GetCanvasMainBuffer() == nullptr) doRefreshPreviewFrame();
 }
 
 void NavigatorData::onNavigatorFramePositionChanged() {

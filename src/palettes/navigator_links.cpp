@@ -56,18 +56,18 @@ public:
         next().updateNavigatorRotation(angle);
         Navigator().updateRotation(angle);
     }
-    void currentDocumentChanged(canvas* c) override {
+    void currentDocumentChanged(Picture::canvas* c) override {
         next().currentDocumentChanged(c);
         Navigator().UpdateNavigatorData();
     }
 
-    void invalidateMarquee(canvas* c) override { next().invalidateMarquee(c); }
-    bool hasFloatingSelection(canvas* c) override { return next().hasFloatingSelection(c); }
-    bool gridTracingVisible(canvas* c) override { return next().gridTracingVisible(c); }
+    void invalidateMarquee(Picture::canvas* c) override { next().invalidateMarquee(c); }
+    bool hasFloatingSelection(Picture::canvas* c) override { return next().hasFloatingSelection(c); }
+    bool gridTracingVisible(Picture::canvas* c) override { return next().gridTracingVisible(c); }
     int currentToolNumber() override { return next().currentToolNumber(); }
-    bool perspectiveGuidesVisible(canvas* c) override { return next().perspectiveGuidesVisible(c); }
+    bool perspectiveGuidesVisible(Picture::canvas* c) override { return next().perspectiveGuidesVisible(c); }
     bool autoPaintingPlaying() override { return next().autoPaintingPlaying(); }
-    bool layerMaskDisplayed(canvas* c) override { return next().layerMaskDisplayed(c); }
+    bool layerMaskDisplayed(Picture::canvas* c) override { return next().layerMaskDisplayed(c); }
     void menusChanged() override { next().menusChanged(); }
     void dispatcherValue(int item, int value) override { next().dispatcherValue(item, value); }
     void eraseGhost(EditArea* area) override { next().eraseGhost(area); }
@@ -75,22 +75,22 @@ public:
     void toolResetAction() override { next().toolResetAction(); }
     void recordDocumentSwitch(const std::string& name) override { next().recordDocumentSwitch(name); }
     int askSaveChanges(const std::wstring& name) override { return next().askSaveChanges(name); }
-    bool saveDocument(canvas* c) override { return next().saveDocument(c); }
+    bool saveDocument(Picture::canvas* c) override { return next().saveDocument(c); }
     Rect maxEditWindowRect() override { return next().maxEditWindowRect(); }
     void stopAlert(int number) override { next().stopAlert(number); }
     void applyUnderpainting() override { next().applyUnderpainting(); }
-    void saveCurrentFrame(canvas* c) override { next().saveCurrentFrame(c); }
-    void endFrameAccess(canvas* c) override { next().endFrameAccess(c); }
-    void addToRecentDocuments(canvas* c) override { next().addToRecentDocuments(c); }
+    void saveCurrentFrame(Picture::canvas* c) override { next().saveCurrentFrame(c); }
+    void endFrameAccess(Picture::canvas* c) override { next().endFrameAccess(c); }
+    void addToRecentDocuments(Picture::canvas* c) override { next().addToRecentDocuments(c); }
     void storeFrameInRecentDocuments(const std::string& path, const std::string& frame) override {
         next().storeFrameInRecentDocuments(path, frame);
     }
     void disablePointToPointCloning() override { next().disablePointToPointCloning(); }
     void noDocumentLeft() override { next().noDocumentLeft(); }
     void recordClose(bool wasNotCurrent, const std::string& name) override { next().recordClose(wasNotCurrent, name); }
-    void documentDisposed(canvas* c) override { next().documentDisposed(c); }
+    void documentDisposed(Picture::canvas* c) override { next().documentDisposed(c); }
     uint32_t doubleClickTime() override { return next().doubleClickTime(); }
-    void showRulerOptionsDialog(canvas* c) override { next().showRulerOptionsDialog(c); }
+    void showRulerOptionsDialog(Picture::canvas* c) override { next().showRulerOptionsDialog(c); }
     bool featureEnabled(const char* name) override { return next().featureEnabled(name); }
     bool brushTracking() override { return next().brushTracking(); }
     void hideBrushGhost(EditArea* area) override { next().hideBrushGhost(area); }
@@ -103,14 +103,14 @@ public:
 };
 
 // Undo and redo of size changes and view moves, and canvas size and crop.
-class NavigatorUndoServices final : public ForwardingUndoServices {
+class NavigatorUndoServices final : public Picture::ForwardingUndoServices {
 public:
     // As a Forwarder's: in front, and following the services registered before.
     bool inFront() const {
-        return Registered<IUndoServices>::isRegistered() &&
-               &Registered<IUndoServices>::get() == this;
+        return Registered<Picture::IUndoServices>::isRegistered() &&
+               &Registered<Picture::IUndoServices>::get() == this;
     }
-    void follow(IUndoServices* previous) { before = previous == this ? before : previous; }
+    void follow(Picture::IUndoServices* previous) { before = previous == this ? before : previous; }
 
     void navigator_update_dimensions() override {
         next().navigator_update_dimensions();
@@ -212,7 +212,7 @@ void InitializeNavigator() {
     static NavigatorLinks* const links = new NavigatorLinks;
     // Again after someone else registered in front: in front once more.
     if (!links->host.inFront()) links->host.follow(Document::DocumentHost::set(&links->host));
-    if (!links->undo.inFront()) links->undo.follow(Registered<IUndoServices>::set(&links->undo));
+    if (!links->undo.inFront()) links->undo.follow(Registered<Picture::IUndoServices>::set(&links->undo));
     if (!links->rects.inFront())
         links->rects.follow(Registered<Commands::IControlGroupNeighbours>::set(&links->rects));
     if (!links->points.inFront()) links->points.follow(Shapes::ShapePointReadout::set(&links->points));

@@ -15,7 +15,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Palettes {
 
-canvas* ReadPictureCanvas(const std::string& path, std::string& why) {
+Picture::canvas* ReadPictureCanvas(const std::string& path, std::string& why) {
     std::string error;
     const FileIO::FileType* type = FileIO::file_type_of(path, error);
     if (type != nullptr && type->number == FileIO::kNativeFileType) {
@@ -23,16 +23,16 @@ canvas* ReadPictureCanvas(const std::string& path, std::string& why) {
         if (opened.document == nullptr) why = opened.error;
         return opened.document;
     }
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
     uint32_t width = 0, height = 0;
     Formats::ReadLimits limits;
-    limits.maxSide = kMaxDocumentSide;
+    limits.maxSide = Picture::kMaxDocumentSide;
     limits.makeRoom = [&](uint64_t w, uint64_t h, uint64_t) {
-        if (document != nullptr || w < 1 || h < 1 || w > uint64_t(kMaxDocumentSide) || h > uint64_t(kMaxDocumentSide))
+        if (document != nullptr || w < 1 || h < 1 || w > uint64_t(Picture::kMaxDocumentSide) || h > uint64_t(Picture::kMaxDocumentSide))
             return false;
         TKvoStringUTF8 name;
         name.FromUTF8(path.c_str());
-        document = make_picture(short(h), short(w), name, 0x00FFFFFFu, false, false);
+        document = Picture::make_picture(short(h), short(w), name, 0x00FFFFFFu, false, false);
         width = uint32_t(w), height = uint32_t(h);
         return document != nullptr;
     };

@@ -7,12 +7,14 @@
 
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Palettes {
 
 // The canvas (owned by the caller, who disposes of it with
 // FileIO::dispose_document), or null with the reason in `why`.
-canvas* ReadPictureCanvas(const std::string& path, std::string& why);
+Picture::canvas* ReadPictureCanvas(const std::string& path, std::string& why);
 
 } // namespace Zantiq::Orvella::Palettes

@@ -66,7 +66,7 @@ namespace {
 class DocumentPictures : public Content::IScriptPictureHost {
 public:
     bool documentThumbnail(Utility::ImageBuffer& image, int size) override {
-        canvas* document = canvas::GetCanvasMainBuffer();
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         if (!document || !document->thumbnails || size <= 0) return false;
         const Utility::ImageBuffer* thumbnail = document->thumbnails->Get(document, short(size));
         if (!thumbnail || !thumbnail->pixels) return false;

@@ -56,7 +56,7 @@ void ITextBarNeighbours::setForeColour(uint32_t colour) {
 }
 
 bool ITextBarNeighbours::activeTextColour(uint32_t& colour) {
-    const text_cruiser* layer = Text::current_text_layer();
+    const Picture::text_cruiser* layer = Text::current_text_layer();
     if (layer == nullptr || layer->text == nullptr) return false;
     colour = layer->text->color.value;
     return true;

@@ -20,6 +20,8 @@
 #include "resources/alerts.h"
 #include "utility/fixed.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -95,7 +97,7 @@ CThumbnail::CThumbnail() : mImage(std::make_shared<ImageBuffer>()) {}
 
 CThumbnail::~CThumbnail() = default;
 
-ImageBuffer* CThumbnail::Get(short size, canvas* document) {
+ImageBuffer* CThumbnail::Get(short size, Picture::canvas* document) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (mImage->pixels != nullptr && mRenderedSize == size) return mImage.get();
     mImage->releaseMemory();
@@ -104,7 +106,7 @@ ImageBuffer* CThumbnail::Get(short size, canvas* document) {
     if (size <= 0 || W <= 0 || H <= 0) return nullptr;
     const double m = std::min(double(size) / double(H), double(size) / double(W));
     if (m <= 0) return nullptr;
-    const int rows = trueround(double(H) * m), columns = trueround(double(W) * m);
+    const int rows = Utility::trueround(double(H) * m), columns = Utility::trueround(double(W) * m);
     const double step = 1.0 / m;
     const unsigned long bytes = (unsigned long)(W + rows * columns) * 4ul;
     std::vector<uint32_t> output, line;
@@ -152,7 +154,7 @@ ImageBuffer* CThumbnail::Get(short size, canvas* document) {
     mImage->fromRawPixels((unsigned long)columns, (unsigned long)rows, output.data(), 0u);
     mRenderedSize = size;
     if (mImage->pixels != nullptr && document->cm_document != nullptr && document->cm_document->enabled())
-        if (ICMTransform* transform = document->cm_document->getCurrentTransform(kAnyMonitor))
+        if (Picture::ICMTransform* transform = document->cm_document->getCurrentTransform(Picture::kAnyMonitor))
             transform->applyRows(mImage->pixels, size_t(mImage->width) * 4u, size_t(mImage->width),
                                  size_t(mImage->height));
     return mImage.get();
@@ -167,7 +169,7 @@ void CThumbnail::SetCheckerPixels(int row, const Cells& cells, uint32_t* line) {
 
 void CDocumentThumbnail::CompositeLine(int row, int x0, int count, uint32_t* line) {
     if (mCanvas == nullptr) return;
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     model.composite_start();
     for (int done = 0; done < count;) {
         const int n = std::min(count - done, Layers::kMaxSpan);
@@ -223,7 +225,7 @@ void CLayerThumbnailBase::CompositeLine(int row, int x0, int count, uint32_t* li
 
 void CLayerThumbnail::CombineLayerData(int, int, int, int layerRow, int layerColumn, int length, int offset,
                                        uint32_t* line) {
-    auto* p = dynamic_cast<picture*>(mLayer);
+    auto* p = dynamic_cast<Picture::picture*>(mLayer);
     Layers::RowCompositor* rows = Rows();
     if (p == nullptr || rows == nullptr || !p->pixel_db.valid()) return;
     std::vector<uint32_t> span(size_t(length), 0xFF000000u);
@@ -237,7 +239,7 @@ void CLayerThumbnail::CombineLayerData(int, int, int, int layerRow, int layerCol
 
 void CTextThumbnail::CombineLayerData(int row, int x0, int count, int, int, int length, int offset,
                                       uint32_t* line) {
-    auto* t = dynamic_cast<text_cruiser*>(mLayer);
+    auto* t = dynamic_cast<Picture::text_cruiser*>(mLayer);
     if (t == nullptr || t->text == nullptr) return;
     (void)x0;
     (void)count;
@@ -245,21 +247,21 @@ void CTextThumbnail::CombineLayerData(int row, int x0, int count, int, int, int 
     // document column.
     const int first = x0 + offset;
     Utility::COffsetAffine2D map;
-    map.Translate(CFixedVector2(-first * 65536, -row * 65536));
+    map.Translate(Utility::CFixedVector2(-first * 65536, -row * 65536));
     const Rect all{0, 0, 1, int16_t(length)};
-    Registered<ICanvasDisplay>::get().render_text(t->text, map, line + offset, 1, length, all);
+    Registered<Picture::ICanvasDisplay>::get().render_text(t->text, map, line + offset, 1, length, all);
 }
 
 void CShapeThumbnail::CombineLayerData(int row, int x0, int, int, int, int length, int offset, uint32_t* line) {
-    auto* s = dynamic_cast<shape*>(mLayer);
+    auto* s = dynamic_cast<Picture::shape*>(mLayer);
     if (s == nullptr) return;
     const int first = x0 + offset;
-    ICanvasDisplay& display = Registered<ICanvasDisplay>::get();
+    Picture::ICanvasDisplay& display = Registered<Picture::ICanvasDisplay>::get();
     Layers::RowCompositor* rows = Rows();
     // A rendered fill or stroke layer is laid over as it is; otherwise the
     // vector is drawn, at full opacity for the duration.
     for (const bool stroke : {false, true}) {
-        layer* rendered = stroke ? s->stroke_layer : s->fill_layer;
+        Picture::layer* rendered = stroke ? s->stroke_layer : s->fill_layer;
         if (rendered != nullptr && rows != nullptr && rendered->pixel_db.valid()) {
             std::vector<uint32_t> span(size_t(length), 0xFF000000u);
             const int r = row - rendered->v, c = first - rendered->h;
@@ -272,9 +274,9 @@ void CShapeThumbnail::CombineLayerData(int row, int x0, int, int, int, int lengt
             }
             continue;
         }
-        if (!(s->flags & (stroke ? kCruiserHasStroke : kCruiserHasFill))) continue;
+        if (!(s->flags & (stroke ? Picture::kCruiserHasStroke : Picture::kCruiserHasFill))) continue;
         Utility::COffsetAffine2D map;
-        map.Translate(CFixedVector2(-first * 65536, -row * 65536));
+        map.Translate(Utility::CFixedVector2(-first * 65536, -row * 65536));
         const Rect all{0, 0, 1, int16_t(length)};
         const int16_t opacity = s->fill_opacity;
         s->fill_opacity = -1;
@@ -283,15 +285,15 @@ void CShapeThumbnail::CombineLayerData(int row, int x0, int, int, int, int lengt
     }
 }
 
-canvas* CDocumentThumbnail::GetCanvasPreview(short size, canvas* document) {
+Picture::canvas* CDocumentThumbnail::GetCanvasPreview(short size, Picture::canvas* document) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (document == nullptr || size < 1) return nullptr;
     const int W = document->width, H = document->height;
     if (W < 1 || H < 1) return nullptr;
     const double m = std::min(double(size) / double(H), double(size) / double(W));
     // A side that rounds to nothing keeps one pixel.
-    const int rows = std::max(1, int(trueround(double(H) * m)));
-    const int columns = std::max(1, int(trueround(double(W) * m)));
+    const int rows = std::max(1, int(Utility::trueround(double(H) * m)));
+    const int columns = std::max(1, int(Utility::trueround(double(W) * m)));
     const double step = 1.0 / m;
     std::vector<uint32_t> line, out;
     try {
@@ -300,18 +302,18 @@ canvas* CDocumentThumbnail::GetCanvasPreview(short size, canvas* document) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    canvas* preview = Zantiq::Orvella::Document::new_canvas(short(columns), short(rows), 72.0, 1, 1, 0xFFFFFFu,
+    Picture::canvas* preview = Zantiq::Orvella::Document::new_canvas(short(columns), short(rows), 72.0, 1, 1, 0xFFFFFFu,
                                                             "Thumbnail", false, true);
     if (preview == nullptr) return nullptr;
     CDocumentThumbnail source(document);
     double y = 0.0;
     for (int i = 0; i < rows; ++i, y += step) {
-        source.CompositeLine(std::min(H - 1, int(trueround(y))), 0, W, line.data());
+        source.CompositeLine(std::min(H - 1, int(Utility::trueround(y))), 0, W, line.data());
         double position = 0.0;
         for (int x = 0; x < columns; ++x, position += step)
-            out[size_t(x)] = line[size_t(std::min(W - 1, int(trueround(position))))];
+            out[size_t(x)] = line[size_t(std::min(W - 1, int(Utility::trueround(position))))];
         if (preview->pixel_db->pb_put(short(i), 0, short(columns), out.data()) != RIP::PixelStatus::done) {
-            dispose_picture(preview);
+            Picture::dispose_picture(preview);
             return nullptr;
         }
     }

@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 struct user_mask;
 struct layer_mask;
 
@@ -32,7 +34,7 @@ public:
     // The image at that size (pixels of the longer side) rendered against the
     // document (which gives the width, height and colour management); the
     // same image object on every call. Null when it cannot be rendered.
-    Zantiq::Orvella::Utility::ImageBuffer* Get(short size, canvas* document);
+    Zantiq::Orvella::Utility::ImageBuffer* Get(short size, Zantiq::Orvella::Picture::canvas* document);
     // The image with shared ownership: whoever keeps it keeps it alive after
     // this thumbnail is deleted.
     std::shared_ptr<Zantiq::Orvella::Utility::ImageBuffer> SharedImage() const { return mImage; }
@@ -56,28 +58,28 @@ protected:
 // own method, opacity and layer mask.
 class CDocumentThumbnail : public CThumbnail {
 public:
-    explicit CDocumentThumbnail(canvas* document) : mCanvas(document) {}
+    explicit CDocumentThumbnail(Zantiq::Orvella::Picture::canvas* document) : mCanvas(document) {}
     void SetCheckerPixels(int, const Cells&, uint32_t*) override {}
     void CompositeLine(int row, int x0, int count, uint32_t* line) override;
     // A reduced copy of the document (owned by the caller) whose longer side
     // is `size`, carrying the document's colour profile; null when it cannot
     // be made.
-    static canvas* GetCanvasPreview(short size, canvas* document);
-    canvas* Owner() const { return mCanvas; }
+    static Zantiq::Orvella::Picture::canvas* GetCanvasPreview(short size, Zantiq::Orvella::Picture::canvas* document);
+    Zantiq::Orvella::Picture::canvas* Owner() const { return mCanvas; }
 
 private:
-    canvas* mCanvas;
+    Zantiq::Orvella::Picture::canvas* mCanvas;
 };
 
 // A canvas shown as a layer: its own pixels with wet paint.
 class CCanvasThumbnail : public CThumbnail {
 public:
-    explicit CCanvasThumbnail(canvas* owner) : mCanvas(owner) {}
+    explicit CCanvasThumbnail(Zantiq::Orvella::Picture::canvas* owner) : mCanvas(owner) {}
     void SetCheckerPixels(int, const Cells&, uint32_t*) override {}
     void CompositeLine(int row, int x0, int count, uint32_t* line) override;
 
 private:
-    canvas* mCanvas;
+    Zantiq::Orvella::Picture::canvas* mCanvas;
 };
 
 // Mask values shown as grey (0 black, 255 white), no checkerboard.
@@ -109,13 +111,13 @@ private:
 // and the kind composites the span at full opacity with the normal method.
 class CLayerThumbnailBase : public CThumbnail {
 public:
-    explicit CLayerThumbnailBase(cruiser* layer) : mLayer(layer) {}
+    explicit CLayerThumbnailBase(Zantiq::Orvella::Picture::cruiser* layer) : mLayer(layer) {}
     void CompositeLine(int row, int x0, int count, uint32_t* line) override;
     virtual void CombineLayerData(int row, int x0, int count, int layerRow, int layerColumn, int length,
                                   int offset, uint32_t* line) = 0;
 
 protected:
-    cruiser* mLayer;
+    Zantiq::Orvella::Picture::cruiser* mLayer;
 };
 
 class CLayerThumbnail : public CLayerThumbnailBase {

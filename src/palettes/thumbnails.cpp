@@ -15,6 +15,8 @@
 #include "platform/image/image_buffer.h"
 #include "platform/timer/run_loop.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using Zantiq::Orvella::DataBinding::DataSource;
 using Zantiq::Orvella::DataBinding::IDataSource;
 using Zantiq::Orvella::Utility::ImageBuffer;
@@ -52,7 +54,7 @@ ThumbnailState& State() {
     return *state;
 }
 
-canvas* MainCanvas() { return canvas::GetCanvasMainBuffer(); }
+Picture::canvas* MainCanvas() { return Picture::canvas::GetCanvasMainBuffer(); }
 
 bool NavigatorPanelShowing() {
     Palettes::INavigatorPanelState& panel = Palettes::NavigatorPanelState::get();
@@ -60,7 +62,7 @@ bool NavigatorPanelShowing() {
 }
 
 // The navigator's size for a document and a preview area.
-int NavigatorSize(const canvas& c, const Zantiq::Orvella::Utility::Rect& area) {
+int NavigatorSize(const Picture::canvas& c, const Zantiq::Orvella::Utility::Rect& area) {
     const float W = float(c.width), H = float(c.height);
     if (W <= 0 || H <= 0) return 0;
     const float s = std::min(std::min(float(area.width) / W, float(area.height) / H), 1.0f);
@@ -83,7 +85,7 @@ void Publish(const std::shared_ptr<ImageBuffer>& image, bool again) {
 
 // The main canvas's navigator image at the current preview area's size, or
 // null (no cache, no size, failed rendering).
-std::shared_ptr<ImageBuffer> RenderNavigator(canvas* main) {
+std::shared_ptr<ImageBuffer> RenderNavigator(Picture::canvas* main) {
     if (main == nullptr || main->thumbnails == nullptr) return nullptr;
     const int size = NavigatorSize(*main, Palettes::NavigatorPreviewRectSource().getValue());
     if (size < 1 || size > 0x7FFF) return nullptr;
@@ -94,7 +96,7 @@ std::shared_ptr<ImageBuffer> RenderNavigator(canvas* main) {
 
 void NavigatorPreviewRectListener::onSourceChanged(const IDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* main = MainCanvas();
+    Picture::canvas* main = MainCanvas();
     if (main == nullptr || !NavigatorPanelShowing()) return;
     std::shared_ptr<ImageBuffer> image = RenderNavigator(main);
     if (image && image.get() != Palettes::NavigatorPreviewSource().getValue()) Publish(image, true);
@@ -111,23 +113,23 @@ CThumbnails::~CThumbnails() {
     State().live.erase(this);
 }
 
-ImageBuffer* CThumbnails::Get(cruiser* layer, short size) {
+ImageBuffer* CThumbnails::Get(Picture::cruiser* layer, short size) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (layer == nullptr) return nullptr;
-    canvas* main = MainCanvas();
-    canvas* against = layer->document_canvas ? static_cast<canvas*>(layer) : main;
+    Picture::canvas* main = MainCanvas();
+    Picture::canvas* against = layer->document_canvas ? static_cast<Picture::canvas*>(layer) : main;
     if (CThumbnail* cached = Retrieve(layer, size)) return cached->Get(size, against);
     std::unique_ptr<CThumbnail> made;
     if (layer->document_canvas) {
-        made = std::make_unique<CCanvasThumbnail>(static_cast<canvas*>(layer));
+        made = std::make_unique<CCanvasThumbnail>(static_cast<Picture::canvas*>(layer));
     } else {
         switch (layer->kind) {
-        case kCruiserGroup:
+        case Picture::kCruiserGroup:
             return nullptr;
-        case kCruiserShape:
+        case Picture::kCruiserShape:
             made = std::make_unique<CShapeThumbnail>(layer);
             break;
-        case kCruiserText:
+        case Picture::kCruiserText:
             made = std::make_unique<CTextThumbnail>(layer);
             break;
         default:
@@ -160,14 +162,14 @@ ImageBuffer* CThumbnails::Get(layer_mask* mask, short size) {
     return thumbnail->Get(size, MainCanvas());
 }
 
-ImageBuffer* CThumbnails::Get(canvas* document, short size) {
+ImageBuffer* CThumbnails::Get(Picture::canvas* document, short size) {
     ORVELLA_ASSERT_MAIN_THREAD();
     CDocumentThumbnail* thumbnail = combinedAt(document, size);
     if (thumbnail == nullptr) return nullptr;
     return thumbnail->Get(size, document ? document : thumbnail->Owner());
 }
 
-CDocumentThumbnail* CThumbnails::combinedAt(canvas* document, short size) {
+CDocumentThumbnail* CThumbnails::combinedAt(Picture::canvas* document, short size) {
     const auto found = mCombined.find(size);
     if (found != mCombined.end()) return found->second.get();
     if (document == nullptr) return nullptr;
@@ -181,7 +183,7 @@ CDocumentThumbnail* CThumbnails::RetrieveCombined(short size) const {
     return found != mCombined.end() ? found->second.get() : nullptr;
 }
 
-CThumbnail* CThumbnails::Retrieve(base_cruiser* owner, short size) const {
+CThumbnail* CThumbnails::Retrieve(Picture::base_cruiser* owner, short size) const {
     if (owner == nullptr) return nullptr;
     const auto found = mOwners.find(owner);
     if (found == mOwners.end()) return nullptr;
@@ -189,12 +191,12 @@ CThumbnail* CThumbnails::Retrieve(base_cruiser* owner, short size) const {
     return at != found->second.end() ? at->second.get() : nullptr;
 }
 
-bool CThumbnails::IsDirty(base_cruiser* owner, short size) const {
+bool CThumbnails::IsDirty(Picture::base_cruiser* owner, short size) const {
     if (owner == nullptr) return false;
     return Retrieve(owner, size) == nullptr;
 }
 
-bool CThumbnails::Cache(std::unique_ptr<CThumbnail> thumbnail, base_cruiser* owner, short size) {
+bool CThumbnails::Cache(std::unique_ptr<CThumbnail> thumbnail, Picture::base_cruiser* owner, short size) {
     if (thumbnail == nullptr || owner == nullptr) return false;
     auto& sizes = mOwners[owner];
     if (sizes.count(size) != 0) return false;
@@ -202,13 +204,13 @@ bool CThumbnails::Cache(std::unique_ptr<CThumbnail> thumbnail, base_cruiser* own
     return true;
 }
 
-void CThumbnails::Dirty(base_cruiser* owner) {
+void CThumbnails::Dirty(Picture::base_cruiser* owner) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (owner == nullptr) return;
     if (const auto found = mOwners.find(owner); found != mOwners.end()) found->second.clear();
     // A queued notice is work for the next pass, whether or not a navigator
     // image exists: without it the layers panel would never hear.
-    if (auto* layer = dynamic_cast<cruiser*>(owner)) {
+    if (auto* layer = dynamic_cast<Picture::cruiser*>(owner)) {
         mPendingLayers.insert(layer);
         State().needUpdates = true;
     } else if (auto* mask = dynamic_cast<layer_mask*>(owner)) {
@@ -231,14 +233,14 @@ void CThumbnails::Empty() {
     DirtyCombined();
 }
 
-void CThumbnails::Forget(const base_cruiser* owner) {
+void CThumbnails::Forget(const Picture::base_cruiser* owner) {
     if (owner == nullptr) return;
-    auto* key = const_cast<base_cruiser*>(owner);
+    auto* key = const_cast<Picture::base_cruiser*>(owner);
     mOwners.erase(key);
     // Only addresses are compared: the object is being destroyed and is no
     // longer of its derived type.
-    std::erase_if(mPendingLayers, [owner](cruiser* p) { return static_cast<const base_cruiser*>(p) == owner; });
-    std::erase_if(mPendingMasks, [owner](layer_mask* p) { return static_cast<const base_cruiser*>(p) == owner; });
+    std::erase_if(mPendingLayers, [owner](Picture::cruiser* p) { return static_cast<const Picture::base_cruiser*>(p) == owner; });
+    std::erase_if(mPendingMasks, [owner](layer_mask* p) { return static_cast<const Picture::base_cruiser*>(p) == owner; });
 }
 
 // ---------------------------------------------------------------- the pass
@@ -256,7 +258,7 @@ bool CThumbnails::NeedUpdates() { return State().needUpdates; }
 bool CThumbnails::ForceRedraw() { return State().forceRedraw; }
 
 int CThumbnails::ScaleCanvasToNavigator() {
-    canvas* main = MainCanvas();
+    Picture::canvas* main = MainCanvas();
     return main ? NavigatorSize(*main, Palettes::NavigatorPreviewRectSource().getValue()) : 0;
 }
 
@@ -264,7 +266,7 @@ bool CThumbnails::UpdateThumbnailUINow() {
     ORVELLA_ASSERT_MAIN_THREAD();
     ThumbnailState& state = State();
     if (!state.needUpdates) return false;
-    canvas* main = MainCanvas();
+    Picture::canvas* main = MainCanvas();
     if (main == nullptr) {
         Publish(nullptr, true);
         state.needUpdates = false;
@@ -281,7 +283,7 @@ bool CThumbnails::UpdateThumbnailUINow() {
     CThumbnails* cache = main->thumbnails;
     DataBinding::LayersDataSource* layers = LayerOps::OrvellaLayersDataSource();
     if (cache != nullptr && !cache->mPendingLayers.empty()) {
-        cruiser* layer = *cache->mPendingLayers.begin();
+        Picture::cruiser* layer = *cache->mPendingLayers.begin();
         cache->mPendingLayers.erase(cache->mPendingLayers.begin());
         if (layers != nullptr) {
             LayerOps::InvalidateThumbnail notice(main, layer, false);
@@ -388,7 +390,7 @@ DataBinding::DataSource<Utility::Rect>& NavigatorPreviewRectSource() {
     return *State().rect;
 }
 
-void ForgetThumbnailOwner(const base_cruiser* owner) {
+void ForgetThumbnailOwner(const Picture::base_cruiser* owner) {
     for (CThumbnails* cache : State().live) cache->Forget(owner);
 }
 

@@ -12,9 +12,11 @@
 #include "platform/core/registered.h"
 #include "platform/ui/ui_geometry.h"
 
+namespace Zantiq::Orvella::Picture {
 class base_cruiser;
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 struct user_mask;
 struct layer_mask;
 class CThumbnail;
@@ -41,23 +43,23 @@ public:
 
     // The owner's image at that size (pixels of the longer side), rendered on
     // first request; null for a null owner, a group, or a failed rendering.
-    Zantiq::Orvella::Utility::ImageBuffer* Get(cruiser* layer, short size);
+    Zantiq::Orvella::Utility::ImageBuffer* Get(Zantiq::Orvella::Picture::cruiser* layer, short size);
     Zantiq::Orvella::Utility::ImageBuffer* Get(user_mask* channel, short size);
     Zantiq::Orvella::Utility::ImageBuffer* Get(layer_mask* mask, short size);
     // The whole composited document.
-    Zantiq::Orvella::Utility::ImageBuffer* Get(canvas* document, short size);
+    Zantiq::Orvella::Utility::ImageBuffer* Get(Zantiq::Orvella::Picture::canvas* document, short size);
 
-    CThumbnail* Retrieve(base_cruiser* owner, short size) const;
+    CThumbnail* Retrieve(Zantiq::Orvella::Picture::base_cruiser* owner, short size) const;
     // The combined thumbnail at that size, or null; never creates.
     CDocumentThumbnail* RetrieveCombined(short size) const;
-    bool IsDirty(base_cruiser* owner, short size) const;
+    bool IsDirty(Zantiq::Orvella::Picture::base_cruiser* owner, short size) const;
     // Stores the object under owner and size unless one is there already
     // (then the new one is deleted); answers whether it was stored.
-    bool Cache(std::unique_ptr<CThumbnail> thumbnail, base_cruiser* owner, short size);
+    bool Cache(std::unique_ptr<CThumbnail> thumbnail, Zantiq::Orvella::Picture::base_cruiser* owner, short size);
 
     // The owner's pixels changed: its images go, and a layer or layer mask
     // is queued for the layers panel.
-    void Dirty(base_cruiser* owner);
+    void Dirty(Zantiq::Orvella::Picture::base_cruiser* owner);
     // The composited document changed.
     void DirtyCombined();
     // Everything of the document may have changed.
@@ -65,9 +67,9 @@ public:
     // The owner is being destroyed: every entry and notice keyed by it goes,
     // so that nothing reaches it afterwards. Done for every live cache by the
     // owner's destruction.
-    void Forget(const base_cruiser* owner);
+    void Forget(const Zantiq::Orvella::Picture::base_cruiser* owner);
 
-    const std::set<cruiser*>& PendingLayers() const { return mPendingLayers; }
+    const std::set<Zantiq::Orvella::Picture::cruiser*>& PendingLayers() const { return mPendingLayers; }
     const std::set<layer_mask*>& PendingMasks() const { return mPendingMasks; }
     bool HasCombined() const { return !mCombined.empty(); }
 
@@ -84,11 +86,11 @@ public:
     static bool ForceRedraw();
 
 private:
-    CDocumentThumbnail* combinedAt(canvas* document, short size);
+    CDocumentThumbnail* combinedAt(Zantiq::Orvella::Picture::canvas* document, short size);
 
-    std::map<base_cruiser*, std::map<short, std::unique_ptr<CThumbnail>>> mOwners;
+    std::map<Zantiq::Orvella::Picture::base_cruiser*, std::map<short, std::unique_ptr<CThumbnail>>> mOwners;
     std::map<short, std::unique_ptr<CDocumentThumbnail>> mCombined;
-    std::set<cruiser*> mPendingLayers;
+    std::set<Zantiq::Orvella::Picture::cruiser*> mPendingLayers;
     std::set<layer_mask*> mPendingMasks;
 };
 
@@ -135,7 +137,7 @@ void InitializeThumbnailSources();
 // Stops the timer and lets both sources and the published image go.
 void FinalizeThumbnailSources();
 // An owner is being destroyed: every live cache drops what it keeps of it.
-void ForgetThumbnailOwner(const base_cruiser* owner);
+void ForgetThumbnailOwner(const Picture::base_cruiser* owner);
 
 // Whether the navigator panel is open, shown and not collapsed; the image
 // is rendered only then. The default (no framework) answers open and shown.

@@ -23,6 +23,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Picture {
+
 canvas* canvas::main_buffer = nullptr;
 canvas* main_drawing_buffer = nullptr;
 
@@ -333,3 +335,5 @@ void canvas::AddToLayerList(cruiser* c) {
     }
     selected_layers.push_back(c);
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -16,30 +16,38 @@
 #include "picture/picture.h"
 #include "picture/undo_entry.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 // Colour management is reached through its interfaces (picture/color_engine.h).
 class ICMDocument;
 class ICMProfile;
 class ICMTransform;
+} // namespace Zantiq::Orvella::Picture
+
 namespace Zantiq::Orvella::Utility {
 class NativePicture;
-}
+} // namespace Zantiq::Orvella::Utility
 // Objects a document holds but a neighbour makes and deletes.
 class CThumbnails;
 class OrvlFileType;
 class frisket_backup;
 struct autopaint_settings;
+struct multiframe_file;
+namespace Zantiq::Orvella::Picture {
 class CEmap;
 class display_pyramid;
-struct multiframe_file;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Content {
 class Paper;
 class FlowMap;
-}
+} // namespace Zantiq::Orvella::Content
 namespace Zantiq::Orvella::Document {
 class DocWindow;
 class EditArea;
-}
+} // namespace Zantiq::Orvella::Document
+
+namespace Zantiq::Orvella::Picture {
 
 // The document's modified flag. Raising it (true) marks the document's
 // layer caches and thumbnails out of date and warns once when the document
@@ -377,3 +385,5 @@ void convertPicture(picture* p, ICMTransform* transform);
 Zantiq::Orvella::RIP::IPictureDatabase* qt_get_main_pd();
 // Attaches a frame stack to the current document.
 void qt_set_frame_stack(multiframe_file* file);
+
+} // namespace Zantiq::Orvella::Picture

@@ -21,7 +21,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 using Zantiq::Orvella::Utility::NativePicture;
 
@@ -213,3 +213,5 @@ void qt_set_frame_stack(multiframe_file* file) {
     c->is_frame_stack = true;
     Registered<IDocumentParts>::get().attach_frame_stack(file, c);
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -26,10 +26,10 @@
 #include "utility/rects.h"
 #include "utility/word_fill.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
-namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+namespace Zantiq::Orvella::Picture {
 
 // The layers model owns the set-up, so that the window composites a layer as
 // the composited rows do.
@@ -974,9 +974,9 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
             bounds = canvasBounds;
         } else if (item->kind == kCruiserImage && asPicture && asPicture->digital_wet) {
             Rect wet;
-            if (svc.wet_rect(asPicture, wet)) bounds = united_rect(bounds, wet);
+            if (svc.wet_rect(asPicture, wet)) bounds = Utility::united_rect(bounds, wet);
         } else if (entry.companion) {
-            bounds = united_rect(bounds, entry.companion->bounds);
+            bounds = Utility::united_rect(bounds, entry.companion->bounds);
         }
         const bool dragging = svc.is_dragging(this, item);
         Point delta{0, 0};
@@ -1222,3 +1222,5 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
     return ShadeFromBand(c, buffer, window, view.window_to_picture, start, band.get(), picRect,
                          c->zoom > 0 ? c->zoom : 65536, high_quality);
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -7,6 +7,8 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class CanvasTransforms;
 class picture;
@@ -36,3 +38,5 @@ int display_team_size(int wanted);
 // the impasto rasteriser over it. False when the band cannot be made.
 bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTransforms& view,
                           picture* pic, bool high_quality);
+
+} // namespace Zantiq::Orvella::Picture

@@ -10,6 +10,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Picture {
+
 int32_t trunc_to_int32(double value) {
     if (std::isnan(value)) return 0;
     if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
@@ -206,3 +208,5 @@ void longrect4Bounds(int* corners, long_rect* r) {
     const auto [minX, maxX, minY, maxY] = ExtentOf(corners);
     *r = long_rect{minY, minX, maxY, maxX};
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -9,6 +9,8 @@
 #include "platform/classic/mac_types.h"
 #include "utility/offset_affine.h"
 
+namespace Zantiq::Orvella::Picture {
+
 // 32-bit point (v, h) and rectangle of raster coordinates.
 struct long_point {
     int32_t v;
@@ -62,3 +64,5 @@ public:
 void OrientRect4(int* source, int* dest);
 void Rect4Bounds(int* corners, Rect* r);
 void longrect4Bounds(int* corners, long_rect* r);
+
+} // namespace Zantiq::Orvella::Picture

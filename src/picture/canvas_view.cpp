@@ -6,6 +6,8 @@
 #include "picture/canvas.h"
 #include "platform/classic/quickdraw.h"
 
+namespace Zantiq::Orvella::Picture {
+
 void canvas::update_transforms() {
     int P[2] = {picture_centre[0] + picture_offset[0], picture_centre[1] + picture_offset[1]};
     int W[2] = {window_centre[0] + window_offset[0], window_centre[1] + window_offset[1]};
@@ -162,3 +164,5 @@ bool canvas::_screen_bounding_rect(Rect* r, Rect* out) const {
     _screen_bounding_rect_noclip(r, &bounded);
     return SectRect(&bounded, &window_rect, out) != 0;
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -5,6 +5,8 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class picture;
 
 // The brush engine's clone mapping, as the embedded clone sources steer it.
@@ -14,3 +16,5 @@ public:
     // The mapping's source control points go to the corners of the picture.
     virtual void set_source_points_to_corners(picture*) {}
 };
+
+} // namespace Zantiq::Orvella::Picture

@@ -19,7 +19,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 Rect CloneReferenceStoredBounds = {0, 0, 0, 0};
 bool CloneReferenceInitialOpen = true;
@@ -219,3 +219,5 @@ int16_t CloneSourceReferenceModifiedWarningDialog(canvas& c) {
     c.clone_reference_warned = true;
     return 1;
 }
+
+} // namespace Zantiq::Orvella::Picture

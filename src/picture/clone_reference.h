@@ -9,6 +9,8 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 
 // Where the reference window opens next (global coordinates), and whether
@@ -41,3 +43,5 @@ int16_t CloneReferenceCanUserClose(canvas& c, int* choice);
 bool CloneReferenceSync(canvas& c);
 int CloneSourceReferenceHandleModifiedDialog(canvas& c);
 int16_t CloneSourceReferenceModifiedWarningDialog(canvas& c);
+
+} // namespace Zantiq::Orvella::Picture

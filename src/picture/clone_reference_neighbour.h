@@ -9,6 +9,8 @@
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 
 // The document windows, dialogs and preferences the clone reference document
@@ -46,3 +48,5 @@ public:
         return -1;
     }
 };
+
+} // namespace Zantiq::Orvella::Picture

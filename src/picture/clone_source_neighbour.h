@@ -10,10 +10,16 @@
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
+} // namespace Zantiq::Orvella::Picture
+
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
-}
+} // namespace Zantiq::Orvella::Utility
+
+namespace Zantiq::Orvella::Picture {
 
 // What the embedded clone sources and the clone reference document ask of
 // the panels, the thumbnails and the document services around them.
@@ -73,3 +79,5 @@ public:
     void redo_windows_menu() override { next().redo_windows_menu(); }
     void inval_all_buffers() override { next().inval_all_buffers(); }
 };
+
+} // namespace Zantiq::Orvella::Picture

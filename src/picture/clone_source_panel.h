@@ -6,6 +6,8 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 
 class ICloneSourcePanel {
@@ -45,3 +47,5 @@ inline void CloneSourcePanelFollow(canvas* c) {
     if (panel.pointToPointCloning()) panel.enablePointToPointCloning();
     else if (c != nullptr) panel.updateToBuffer(*c);
 }
+
+} // namespace Zantiq::Orvella::Picture

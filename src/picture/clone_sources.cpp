@@ -26,7 +26,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 using Zantiq::Orvella::Utility::ImageBuffer;
 
@@ -543,3 +543,5 @@ clone_record_status read_clone_source_image(canvas& c, const uint8_t* name, size
     c.clone_images.push_back(image);
     return clone_record_status::ok;
 }
+
+} // namespace Zantiq::Orvella::Picture

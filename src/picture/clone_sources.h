@@ -13,11 +13,17 @@
 #include "picture/database_handle.h"
 #include "platform/strings/kvo_string.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
-}
+} // namespace Zantiq::Orvella::Utility
+
+namespace Zantiq::Orvella::Picture {
 
 // One embedded image.
 class CloneSourceImage {
@@ -138,3 +144,5 @@ Zantiq::Orvella::Utility::ImageBuffer* MakeEmbeddedCloneSourcePreview(canvas& c)
 Zantiq::Orvella::Utility::ImageBuffer* MakeEmbeddedCloneSourcePreview(canvas& c, canvas* of);
 void SaveCloneSourcePrefs(canvas& c, RIFF_Clone_Source_Prefs* record);
 void RestoreCloneSourcePrefs(canvas& c, const RIFF_Clone_Source_Prefs* record);
+
+} // namespace Zantiq::Orvella::Picture

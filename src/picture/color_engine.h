@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 
 // An ICC profile, opened from a file or from ICC data in memory.
@@ -98,3 +100,5 @@ public:
 
 // No particular monitor.
 inline constexpr unsigned long kAnyMonitor = ~0ul;
+
+} // namespace Zantiq::Orvella::Picture

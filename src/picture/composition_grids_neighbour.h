@@ -7,6 +7,8 @@
 #include "picture/guide_overlay.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 
 class ICompositionGrids {
@@ -21,3 +23,5 @@ public:
     virtual void draw_golden_grid(const canvas&, guide_draw_context&, guide_line_proc) {}
     virtual void draw_layout_grid(const canvas&, guide_draw_context&, guide_line_proc) {}
 };
+
+} // namespace Zantiq::Orvella::Picture

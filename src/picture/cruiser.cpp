@@ -6,6 +6,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Picture {
+
 base_cruiser::base_cruiser() {
     link.next = link.prev = nullptr;
     link.item = this;
@@ -24,3 +26,5 @@ void append_cruiser(Utility::queue* list, cruiser* item) {
 void dispose_cruiser(cruiser* item) {
     if (item) item->Dispose();
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -11,9 +11,15 @@
 #include "platform/strings/kvo_string.h"
 #include "utility/queues.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class base_cruiser;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
+
 struct layer_mask;
+
+namespace Zantiq::Orvella::Picture {
 
 // Kinds of cruiser.
 enum : int16_t {
@@ -120,3 +126,5 @@ public:
 void append_cruiser(Zantiq::Orvella::Utility::queue* list, cruiser* item);
 // Disposes of a cruiser through its Dispose; null is ignored.
 void dispose_cruiser(cruiser* item);
+
+} // namespace Zantiq::Orvella::Picture

@@ -7,7 +7,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 picture_database::picture_database(const picture_database& other)
     : share(other.share), enabled(other.enabled), owner(other.owner) {
@@ -71,3 +71,5 @@ void picture_database::release() {
     }
     share = nullptr;
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -8,6 +8,8 @@
 
 #include "rip/picture_database.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class picture;
 
 // The record every copy of one handle points to.
@@ -61,3 +63,5 @@ public:
 private:
     static void fill(picture_database& db, picture* owner, Zantiq::Orvella::RIP::IPictureDatabase* database);
 };
+
+} // namespace Zantiq::Orvella::Picture

@@ -12,7 +12,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 namespace {
 
@@ -199,3 +199,5 @@ void display_pyramid::clear() {
     width = height = across = down = 0;
     band_level = -1;
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
+
 class picture;
 
 class display_pyramid {
@@ -88,3 +90,5 @@ private:
     size_t made_count = 0;
     std::vector<tile> tiles[2];
 };
+
+} // namespace Zantiq::Orvella::Picture

@@ -12,10 +12,9 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
-namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+namespace Zantiq::Orvella::Picture {
 
-namespace Zantiq::Orvella::Picture::display_scratch {
+namespace display_scratch {
 namespace {
 
 buffer_guard* gGuards = nullptr;
@@ -150,7 +149,7 @@ bool reallocate(int pixels) {
     return true;
 }
 
-} // namespace Zantiq::Orvella::Picture::display_scratch
+} // namespace display_scratch
 
 unsigned int* get_ppof_buf() { return display_scratch::run_buffer(0); }
 unsigned int* get_ppof_buf2() { return display_scratch::run_buffer(1); }
@@ -158,3 +157,5 @@ unsigned int* get_ppof_buf3() { return display_scratch::run_buffer(2); }
 unsigned int* get_ppof_buf4() { return display_scratch::run_buffer(3); }
 int get_ppof_pixel_cnt() { return display_scratch::pixel_count(); }
 bool reallocate_ppof_buffer(int pixels) { return display_scratch::reallocate(pixels); }
+
+} // namespace Zantiq::Orvella::Picture

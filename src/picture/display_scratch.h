@@ -8,7 +8,9 @@ namespace Zantiq::Orvella::RIP {
 class ITile;
 } // namespace Zantiq::Orvella::RIP
 
-namespace Zantiq::Orvella::Picture::display_scratch {
+namespace Zantiq::Orvella::Picture {
+
+namespace display_scratch {
 
 // Five scratch buffers of one thread, each the pixels of a grabbed tile.
 struct buffer_guard {
@@ -35,7 +37,7 @@ RIP::ITile** wet_tiles();
 RIP::ITile** marker_tiles();
 RIP::ITile** combine_tiles();
 
-} // namespace Zantiq::Orvella::Picture::display_scratch
+} // namespace display_scratch
 
 // The calling thread's run buffers (null until reallocate_ppof_buffer
 // succeeded) and their length in pixels.
@@ -48,3 +50,5 @@ int get_ppof_pixel_cnt();
 // buffers; false, with every buffer cleared and the count 0, when an
 // allocation fails or the scratch does not exist.
 bool reallocate_ppof_buffer(int pixels);
+
+} // namespace Zantiq::Orvella::Picture

@@ -10,23 +10,41 @@
 
 #include "picture/layers_neighbour.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
+} // namespace Zantiq::Orvella::Picture
+
 namespace Zantiq::Orvella::Utility {
 class COffsetAffine2D;
 } // namespace Zantiq::Orvella::Utility
+
+namespace Zantiq::Orvella::Picture {
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
+
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
+
+namespace Zantiq::Orvella::Picture {
 class picture;
 class shape;
+
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 class CText;
 } // namespace Zantiq::Orvella::Text
 
+namespace Zantiq::Orvella::Picture {
+
 class CEmap;
+} // namespace Zantiq::Orvella::Picture
+
 struct multiframe_file;
+
+namespace Zantiq::Orvella::Picture {
 class CanvasTransforms;
 
 // A channel (selection mask or layer mask) as the display shows it: its
@@ -189,3 +207,5 @@ protected:
     }
 
 };
+
+} // namespace Zantiq::Orvella::Picture

@@ -11,18 +11,29 @@
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
+} // namespace Zantiq::Orvella::Picture
+
 class CThumbnails;
 class OrvlFileType;
+
+namespace Zantiq::Orvella::Picture {
 class ICMDocument;
 class ICMProfile;
 class ICMTransform;
+} // namespace Zantiq::Orvella::Picture
+
 struct autopaint_settings;
 struct multiframe_file;
+
 namespace Zantiq::Orvella::Content {
 class Paper;
 class FlowMap;
-}
+} // namespace Zantiq::Orvella::Content
+
+namespace Zantiq::Orvella::Picture {
 
 // Document-wide objects of other subsystems: files, colour management,
 // thumbnails, auto-painting, papers, crop, mosaics.
@@ -138,3 +149,5 @@ void JoinDocumentParts(ForwardingDocumentParts& parts);
 // Takes the parts out of the chain wherever they stand in it; the parts
 // behind them move up. Nothing when they are not in it.
 void LeaveDocumentParts(ForwardingDocumentParts& parts);
+
+} // namespace Zantiq::Orvella::Picture

@@ -8,13 +8,19 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class cruiser;
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
 namespace Zantiq::Orvella::Document {
 class DocWindow;
 class EditArea;
-}
+} // namespace Zantiq::Orvella::Document
+
+namespace Zantiq::Orvella::Picture {
 
 // Document window, edit area, cursors and tools.
 class IDocumentWindows {
@@ -58,3 +64,5 @@ public:
     virtual void set_view_transform(Zantiq::Orvella::Document::EditArea*) {}
     virtual void update_scroll_bars(Zantiq::Orvella::Document::EditArea*) {}
 };
+
+} // namespace Zantiq::Orvella::Picture

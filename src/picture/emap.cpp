@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+namespace Zantiq::Orvella::Picture {
+
 namespace {
 
 inline int16_t Fixed412(double v) {
@@ -332,3 +334,5 @@ const CEmap& default_emap() {
     static const CEmap lighting;
     return lighting;
 }
+
+} // namespace Zantiq::Orvella::Picture

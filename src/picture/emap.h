@@ -50,6 +50,8 @@
 
 #include "picture/emap_types.h"
 
+namespace Zantiq::Orvella::Picture {
+
 // One entry of the map: e0 the highlight, e1..e3 red, green, blue; 4.12.
 struct emap_entry {
     int16_t e[4];
@@ -158,3 +160,5 @@ private:
 
 // The lighting a canvas without its own shades with.
 const CEmap& default_emap();
+
+} // namespace Zantiq::Orvella::Picture

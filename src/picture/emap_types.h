@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
+
 // The surface a liquid-ink layer is lit as: how much of the light it takes
 // as ambient, diffuse and specular, as floats and in 1/4096 units, and
 // whether the record is lit at all. A new layer sets 0.3, 0.7 and 0 (1229,
@@ -17,3 +19,5 @@ struct photvecent {
     int16_t specular_4096 = 0;
     uint8_t lit = 0;
 };
+
+} // namespace Zantiq::Orvella::Picture

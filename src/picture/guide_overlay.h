@@ -17,6 +17,8 @@
 #include "platform/classic/mac_types.h"
 #include "utility/aa_line.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 
 // The application-wide grid (one for all documents). Spacings and origins
@@ -95,3 +97,5 @@ struct perspective_pick {
     int point = -1;  // picked vanishing point
     int control = -1; // picked control point of it
 };
+
+} // namespace Zantiq::Orvella::Picture

@@ -16,6 +16,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Picture {
+
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -606,3 +608,5 @@ bool write_guide_record(canvas& c, FourCharCode type, std::vector<uint8_t>& out)
         return false;
     }
 }
+
+} // namespace Zantiq::Orvella::Picture

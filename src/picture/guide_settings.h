@@ -12,6 +12,8 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
+
 struct GoldenGridSettings {
     int8_t orientation = 2;
     double size = 100.0;
@@ -172,3 +174,5 @@ guide_record_status read_guide_record(canvas& c, FourCharCode type, const uint8_
 // The stored form of a guide record; false (nothing written) when the guide
 // is not stored with the document.
 bool write_guide_record(canvas& c, FourCharCode type, std::vector<uint8_t>& out);
+
+} // namespace Zantiq::Orvella::Picture

@@ -8,6 +8,8 @@
 #include "picture/guide_overlay.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 
 // The perspective guides' drawing state. (The symmetry record derives its
@@ -28,3 +30,5 @@ public:
         return false;
     }
 };
+
+} // namespace Zantiq::Orvella::Picture

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Zantiq::Orvella::Picture {
+
 namespace {
 
 thread_local short tMethod = 0;
@@ -22,32 +26,34 @@ inline int64_t LayerHeight(uint32_t word, int ceiling) {
 
 } // namespace
 
+} // namespace Zantiq::Orvella::Picture
+
 namespace Umbral {
 
-void depth_combine_setup(short method) { tMethod = method; }
+void depth_combine_setup(short method) { Picture::tMethod = method; }
 
-short depth_combine_method() { return tMethod; }
+short depth_combine_method() { return Picture::tMethod; }
 
 void call_depth_combine_proc(uint32_t* dst, const uint32_t* heights, const uint32_t* colour,
                              int ceiling, int count) {
-    const short method = tMethod;
+    const short method = Picture::tMethod;
     for (int i = 0; i < count; ++i) {
-        const int64_t h = LayerHeight(heights[i], ceiling);
-        const int64_t field = Height(dst[i]);
+        const int64_t h = Picture::LayerHeight(heights[i], ceiling);
+        const int64_t field = Picture::Height(dst[i]);
         switch (method) {
         case 1:
-            dst[i] = WithHeight(dst[i], field - h);
+            dst[i] = Picture::WithHeight(dst[i], field - h);
             break;
         case 2:
-            dst[i] = WithHeight(dst[i], std::max<int64_t>(field, int64_t(kDepthBase) + h));
+            dst[i] = Picture::WithHeight(dst[i], std::max<int64_t>(field, int64_t(Picture::kDepthBase) + h));
             break;
         case 3: {
             const int64_t cover = colour ? 255 - int64_t(colour[i] >> 24) : 255;
-            dst[i] = WithHeight(dst[i], field + h * cover / 255);
+            dst[i] = Picture::WithHeight(dst[i], field + h * cover / 255);
             break;
         }
         default:
-            dst[i] = WithHeight(dst[i], field + h);
+            dst[i] = Picture::WithHeight(dst[i], field + h);
             break;
         }
     }
@@ -57,12 +63,12 @@ void depth_composite_add(uint32_t* dst, const uint32_t* heights, const uint32_t*
                          int count) {
     // Two 24-bit heights sum within a word, never below 0: the clamp is a minimum, and the loop
     // runs in vector registers.
-    const uint32_t limit = ceiling > 0 ? uint32_t(std::min<int64_t>(ceiling, kDepthMax)) : kDepthMax;
-    const uint32_t base = ceiling > 0 ? kDepthFlat : 0u;
+    const uint32_t limit = ceiling > 0 ? uint32_t(std::min<int64_t>(ceiling, Picture::kDepthMax)) : Picture::kDepthMax;
+    const uint32_t base = ceiling > 0 ? Picture::kDepthFlat : 0u;
     for (int i = 0; i < count; ++i) {
         const uint32_t word = heights[i] & 0x00FFFFFFu;
         const uint32_t h = std::min(word > base ? word - base : 0u, limit);
-        dst[i] = (dst[i] & 0xFF000000u) | std::min((dst[i] & 0x00FFFFFFu) + h, kDepthMax);
+        dst[i] = (dst[i] & 0xFF000000u) | std::min((dst[i] & 0x00FFFFFFu) + h, Picture::kDepthMax);
     }
 }
 

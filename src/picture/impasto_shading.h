@@ -35,6 +35,8 @@
 
 #include "picture/emap.h"
 
+namespace Zantiq::Orvella::Picture {
+
 // The level of a flat surface in a depth plane (0x8000, the middle of 0..65535).
 constexpr uint32_t kDepthFlat = 0x8000;
 // Heights of the view start from this level.
@@ -67,6 +69,8 @@ inline void impasto_gradient_normal(int gx, int gy, float depth_scale, int16_t* 
     normal[0] = int16_t(std::clamp(int(double(sx) * k) * 16, -2047, 2047));
     normal[1] = int16_t(std::clamp(int(double(sy) * k) * 16, -2047, 2047));
 }
+
+} // namespace Zantiq::Orvella::Picture
 
 namespace Umbral {
 

@@ -11,7 +11,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 namespace {
 
@@ -239,3 +239,5 @@ void normalize_layer_border(layer* l) {
 void normalize_orphan_layer_border(layer* l, int canvas_height, int canvas_width) {
     NormalizeBorder(l, canvas_height, canvas_width);
 }
+
+} // namespace Zantiq::Orvella::Picture

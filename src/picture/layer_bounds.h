@@ -4,6 +4,8 @@
 
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Picture {
+
 // What counts as content in a bounds search: a differing mask byte, or any
 // differing bit.
 enum database_bounds_kind : int {
@@ -26,3 +28,5 @@ bool find_database_bounds(picture_database db, Rect& r, int kind);
 void recompute_mask_bounds(layer* l, bool mask_cover_done);
 void normalize_layer_border(layer* l);
 void normalize_orphan_layer_border(layer* l, int canvas_height, int canvas_width);
+
+} // namespace Zantiq::Orvella::Picture

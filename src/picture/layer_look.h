@@ -5,6 +5,8 @@
 
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Picture {
+
 inline void take_layer_look(layer& made, const layer& old) {
     made.name = old.name;
     made.opacity = old.opacity;
@@ -15,3 +17,5 @@ inline void take_layer_look(layer& made, const layer& old) {
     made.mask_protect = old.mask_protect;
     made.mask_inverted = old.mask_inverted;
 }
+
+} // namespace Zantiq::Orvella::Picture

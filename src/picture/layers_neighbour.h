@@ -7,6 +7,8 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class cruiser;
 class cruiser_group;
@@ -94,3 +96,5 @@ public:
     }
     virtual void deselect_all_items() {}
 };
+
+} // namespace Zantiq::Orvella::Picture

@@ -10,14 +10,21 @@
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class cruiser;
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
 struct layer_mask;
 struct mask_entry;
+
 namespace Zantiq::Orvella::Utility {
 struct queue;
 } // namespace Zantiq::Orvella::Utility
+
+namespace Zantiq::Orvella::Picture {
 
 // Channels, masks and path selections.
 class IMasks {
@@ -72,3 +79,5 @@ public:
     virtual void redo_fri_list() {}
     virtual void change_friskets(picture*) {}
 };
+
+} // namespace Zantiq::Orvella::Picture

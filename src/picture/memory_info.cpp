@@ -14,6 +14,8 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
+namespace Zantiq::Orvella::Picture {
+
 using Zantiq::Orvella::DataBinding::DataSource;
 using Zantiq::Orvella::DataBinding::IDataListener;
 using Zantiq::Orvella::DataBinding::IDataSource;
@@ -123,3 +125,5 @@ void SelectDisplayOptions(bool use_simd) {
     bilinearproc = use_simd ? gSamplers.bilinear_sse : gSamplers.bilinear;
     bilinearalphaproc = use_simd ? gSamplers.bilinear_alpha_sse : gSamplers.bilinear_alpha;
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -9,6 +9,8 @@
 
 #include "databinding/data_source.h"
 
+namespace Zantiq::Orvella::Picture {
+
 extern Zantiq::Orvella::DataBinding::DataSource<bool> sHighQualityDisplay;
 extern Zantiq::Orvella::DataBinding::DataSource<float> sCacheLevels;
 // The smallest area-averaging factor whose reduced tiles are cached:
@@ -59,3 +61,5 @@ void SelectDisplayOptions(bool use_simd);
 extern display_sampler bilinearproc;
 extern display_sampler bilinearalphaproc;
 extern bool g_useSSE;
+
+} // namespace Zantiq::Orvella::Picture

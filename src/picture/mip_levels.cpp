@@ -2,6 +2,8 @@
 
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Picture {
+
 namespace {
 
 // The picture's pyramid, made on first use.
@@ -28,3 +30,5 @@ bool update_picture_mip(picture* p, const Rect* changed) {
     if (p == nullptr || p->mip == nullptr) return true;
     return MipBuilder::get().update(p->mip, changed);
 }
+
+} // namespace Zantiq::Orvella::Picture

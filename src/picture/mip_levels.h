@@ -8,8 +8,14 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
 struct Rect;
+
+namespace Zantiq::Orvella::Picture {
 
 // A picture's mip levels.
 class IMip {
@@ -53,3 +59,5 @@ bool build_nozzle_mip(picture* p, int cells_across, int cells_down);
 // After the pixels of `p` inside `changed` (null: anywhere) changed: its
 // pyramid, when it has one, follows. True when there is none or it followed.
 bool update_picture_mip(picture* p, const Rect* changed);
+
+} // namespace Zantiq::Orvella::Picture

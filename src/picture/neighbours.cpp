@@ -15,7 +15,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 void IDocumentParts::destroy_crop_info(canvas* c) {
     if (c == nullptr) return;
@@ -111,3 +111,5 @@ void ICloneReferenceWindows::CloneUsingCanvas(canvas* source, canvas* into) {
     if (into == nullptr) into = canvas::GetCanvasMainBuffer();
     if (into != nullptr) EmbedCloneSourceFromCanvas(*into, source);
 }
+
+} // namespace Zantiq::Orvella::Picture

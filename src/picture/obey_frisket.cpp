@@ -14,8 +14,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
-namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+namespace Zantiq::Orvella::Picture {
 
 namespace {
 
@@ -272,3 +271,5 @@ bool pb_get_xundo(canvas* c, short row, short column, short count, unsigned int*
     return tile_store::get_row_before(entry->undo_db.get(), plane.get(), row, column, count,
                                       pixels);
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -8,6 +8,8 @@
 
 #include "picture/canvas.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class picture;
 
@@ -64,3 +66,5 @@ void restore_frisket_mask(short origin_h, short origin_v, bool target_is_canvas,
 // A run of the newest entry's target as it was before that entry; false when
 // it could not be read.
 [[nodiscard]] bool pb_get_xundo(canvas* c, short row, short column, short count, unsigned int* pixels);
+
+} // namespace Zantiq::Orvella::Picture

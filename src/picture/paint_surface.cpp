@@ -14,7 +14,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 static_assert(kPaintCellSize == RIP::kTileSize, "a paint cell is one tile");
 
@@ -186,3 +186,5 @@ void IPaintSurface::begin_stroke() {
 paint_losses IPaintSurface::stroke_losses() const {
     return paint_losses{mFailedReads.load(), mFailedWrites.load(), mLostDabs};
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -19,6 +19,8 @@ namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
 
+namespace Zantiq::Orvella::Picture {
+
 // A cell's side in words (32-bit planes; packed 8-bit masks hold four
 // values a word).
 constexpr int kPaintCellSize = 240;
@@ -139,3 +141,5 @@ private:
 };
 
 using PaintSurface = Registered<IPaintSurface>;
+
+} // namespace Zantiq::Orvella::Picture

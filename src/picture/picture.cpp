@@ -21,8 +21,7 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
-namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+namespace Zantiq::Orvella::Picture {
 
 picture* main_drawing_picture = nullptr;
 picture* clone_source = nullptr;
@@ -178,3 +177,5 @@ int picture_init() {
 }
 
 void deinitializeDisplayCode() { display_scratch::release_all(); }
+
+} // namespace Zantiq::Orvella::Picture

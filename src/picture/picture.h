@@ -10,8 +10,12 @@
 #include "picture/cruiser.h"
 #include "picture/database_handle.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class IMip;
+} // namespace Zantiq::Orvella::Picture
+
 namespace Zantiq::Orvella::Brush {
 class DigitalWet;
 } // namespace Zantiq::Orvella::Brush
@@ -19,6 +23,8 @@ class DigitalWet;
 namespace Zantiq::Orvella::Text {
 class CText;
 } // namespace Zantiq::Orvella::Text
+
+namespace Zantiq::Orvella::Picture {
 
 // A reference layer's transform, kept by value: the source point (reference
 // space) maps to the destination point (document space), through the forward
@@ -83,7 +89,7 @@ public:
     Zantiq::Orvella::Utility::queue user_masks;
     // The mip levels of a pattern or nozzle picture; owned.
     IMip* mip = nullptr;
-    Zantiq::Orvella::Brush::DigitalWet* digital_wet = nullptr;
+    Brush::DigitalWet* digital_wet = nullptr;
 };
 
 class layer : public picture {
@@ -199,3 +205,5 @@ extern picture* clone_source;
 int picture_init();
 // Shut-down hook: frees the display code's per-thread scratch.
 void deinitializeDisplayCode();
+
+} // namespace Zantiq::Orvella::Picture

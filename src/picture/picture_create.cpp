@@ -18,8 +18,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
-namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+namespace Zantiq::Orvella::Picture {
 
 namespace {
 
@@ -271,3 +270,5 @@ void dispose_picture(picture* p) {
 void dispose_picture_scrap(picture* p) { dispose_picture(p); }
 
 void database_new_picture(picture_database db, picture*) { tile_store::repoint_tiles(db.get()); }
+
+} // namespace Zantiq::Orvella::Picture

@@ -6,6 +6,8 @@
 
 #include "picture/canvas.h"
 
+namespace Zantiq::Orvella::Picture {
+
 // Largest height or width of a document.
 constexpr int kMaxDocumentSide = 16382;
 // Border a floating layer's frame keeps around its content by default.
@@ -27,3 +29,5 @@ void dispose_picture(picture* p);
 void dispose_picture_scrap(picture* p);
 // After two pictures exchanged databases: every resident tile points back at it.
 void database_new_picture(picture_database db, picture* holder);
+
+} // namespace Zantiq::Orvella::Picture

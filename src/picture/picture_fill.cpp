@@ -17,7 +17,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 namespace {
 
@@ -211,3 +211,5 @@ void draw_ghosts(canvas* c) {
     if (ghost_switch(c) == 0) return;
     if (auto* area = c->GetEditArea()) Registered<IDocumentWindows>::get().DrawOverlay(area);
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -5,6 +5,8 @@
 
 #include "picture/canvas.h"
 
+namespace Zantiq::Orvella::Picture {
+
 // Fills a rectangle (clipped to the picture): whole pixels, or the colour
 // only with each pixel's mask byte kept; the data planes are cleared to
 // their empty value by kind of layer. False when a row could not be written
@@ -29,3 +31,5 @@ void destroy_ghost_info(canvas* c);
 int ghost_switch(canvas* c);
 void set_ghost_switch(canvas* c, int on);
 void draw_ghosts(canvas* c);
+
+} // namespace Zantiq::Orvella::Picture

@@ -26,12 +26,10 @@
 #include "utility/parallel_rows.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace RIP = Zantiq::Orvella::RIP;
-
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
-namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
+
+namespace Zantiq::Orvella::Picture {
 
 namespace {
 
@@ -1106,3 +1104,5 @@ void RasterizeMaskTile(const display_frame& frame, short mode,
         }
     }
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -14,6 +14,8 @@
 namespace Zantiq::Orvella::RIP {
 class ITileControl;
 } // namespace Zantiq::Orvella::RIP
+
+namespace Zantiq::Orvella::Picture {
 class CEmap;
 
 // What RasterizeTile and RasterizeMaskTile do with a span.
@@ -115,3 +117,5 @@ void RasterizeMaskTile(const display_frame& frame, short mode,
 const uint8_t* display_transfer_table(int which);
 // Reads the store's current preview tables; true when all four are the identity.
 bool refresh_transfer_tables();
+
+} // namespace Zantiq::Orvella::Picture

@@ -7,6 +7,8 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class picture;
 
 // Picture sampling and resampling.
@@ -29,3 +31,5 @@ public:
         return false;
     }
 };
+
+} // namespace Zantiq::Orvella::Picture

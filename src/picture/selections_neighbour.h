@@ -6,12 +6,19 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
+
 class frisket_backup;
+
 namespace Zantiq::Orvella::Utility {
 struct queue;
 } // namespace Zantiq::Orvella::Utility
+
+namespace Zantiq::Orvella::Picture {
 
 // Selections, seed fill and magic wand.
 class ISelections {
@@ -41,3 +48,5 @@ public:
     // (over the whole canvas for null).
     virtual void dirty_selection(Rect*) {}
 };
+
+} // namespace Zantiq::Orvella::Picture

@@ -17,7 +17,9 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace Zantiq::Orvella::Picture::tile_store {
+namespace Zantiq::Orvella::Picture {
+
+namespace tile_store {
 
 namespace {
 
@@ -408,4 +410,6 @@ bool read_transfer_tables(unsigned char* tables) {
     return true;
 }
 
-} // namespace Zantiq::Orvella::Picture::tile_store
+} // namespace tile_store
+
+} // namespace Zantiq::Orvella::Picture

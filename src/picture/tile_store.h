@@ -16,7 +16,9 @@ class ITile;
 class ITileControl;
 } // namespace Zantiq::Orvella::RIP
 
-namespace Zantiq::Orvella::Picture::tile_store {
+namespace Zantiq::Orvella::Picture {
+
+namespace tile_store {
 
 // A new database of width by height pixels, every pixel `fill`; or with the
 // format of `model` (null: an empty default-format database). Never null
@@ -223,4 +225,6 @@ bool for_each_tile(RIP::IPictureDatabase* db, Visit visit) {
         &visit);
 }
 
-} // namespace Zantiq::Orvella::Picture::tile_store
+} // namespace tile_store
+
+} // namespace Zantiq::Orvella::Picture

@@ -8,6 +8,8 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 // The user-interface framework: its dialogs and its background colour.
 class IUserInterface {
 public:
@@ -21,3 +23,5 @@ public:
     // can't make it.
     virtual int run_modal(const std::string& /*name*/) { return -1; }
 };
+
+} // namespace Zantiq::Orvella::Picture

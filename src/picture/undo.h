@@ -14,16 +14,22 @@
 #include "picture/undo_entry.h"
 #include "rip/picture_database.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class cruiser;
 class layer;
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
 struct mask_entry;
 
 namespace Zantiq::Orvella::DataBinding {
 template <class T>
 class DataSource;
-}
+} // namespace Zantiq::Orvella::DataBinding
+
+namespace Zantiq::Orvella::Picture {
 
 // ---- opening entries and saving pixels
 // Each opener closes the previous operation, empties the redo queue and makes
@@ -160,3 +166,5 @@ void install_undo_memory_callback();
 // It is held only while links change, never across a call into the tile
 // store, so a thread inside the store may wait for it.
 std::recursive_mutex& undo_queue_mutex();
+
+} // namespace Zantiq::Orvella::Picture

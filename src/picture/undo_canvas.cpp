@@ -17,6 +17,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Picture {
+
 namespace {
 
 Rect OffsetClipped(Rect r, int dx, int dy, int height, int width) {
@@ -202,3 +204,5 @@ void register_canvas_undo_kinds(undo_kind_table& kinds) {
     kinds.set(undo_op::rotation, {"rotation", layers, ExchangeCanvasRecords});
     kinds.set(undo_op::flip, {"flip", layers, ExchangeCanvasRecords});
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -10,6 +10,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Picture {
+
 namespace {
 
 void UnlinkRecordedLayer(cruiser* item) {
@@ -92,3 +94,4 @@ void add_ref_trans_swap(cruiser* layer_item) {
     }
 }
 
+} // namespace Zantiq::Orvella::Picture

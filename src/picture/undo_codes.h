@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
+
 // What an entry's operation did (its `op`). An entry opens with one code
 // and, where it has a pair, takes the other when undone; redo turns it back.
 // Codes 11, 14, 15, 23, 29, 43, 44 and 46 and above name no operation.
@@ -79,3 +81,5 @@ enum class undo_change_type : int16_t {
 constexpr int undo_change_code(undo_change_type type) {
     return static_cast<int>(type);
 }
+
+} // namespace Zantiq::Orvella::Picture

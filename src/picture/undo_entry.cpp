@@ -16,6 +16,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Picture {
+
 int undo_errors_in_operation = 0;
 Rect undo_redraw = {0, 0, 0, 0};
 bool do_pf_rerender = false;
@@ -248,3 +250,5 @@ void dispose_picture_data_swaps(picture_data_swap* record) {
     if (record->wet) Registered<IMediaState>::get().delete_digital_wet(record->wet);
     delete record;
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -17,17 +17,27 @@
 #include "platform/strings/kvo_string.h"
 #include "utility/queues.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class base_undo_stack_entry;
+} // namespace Zantiq::Orvella::Picture
+
 namespace Zantiq::Orvella::Brush {
 class DigitalWet;
 } // namespace Zantiq::Orvella::Brush
+
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class cruiser_group;
 class picture;
 class layer;
+} // namespace Zantiq::Orvella::Picture
+
 struct layer_mask;
 struct mask_entry;
+
+namespace Zantiq::Orvella::Picture {
 
 // A queue link that knows its entry.
 struct undo_link : Zantiq::Orvella::Utility::queue {
@@ -111,7 +121,7 @@ struct picture_data_swap {
     int16_t dh = 0, dv = 0;
     int16_t saved_origin_h = 0, saved_origin_v = 0;
     Rect saved_bounds = {0, 0, 0, 0};
-    Zantiq::Orvella::Brush::DigitalWet* wet = nullptr;
+    Brush::DigitalWet* wet = nullptr;
     GoldenGridSettings golden_grid{};
     bool has_golden_grid = false;
     LayoutGridSettings layout_grid{};
@@ -352,3 +362,5 @@ inline bool undo_list_ready(const Zantiq::Orvella::Utility::queue& q) {
     return q.next != nullptr && q.prev != nullptr;
 }
 extern bool do_pf_rerender;
+
+} // namespace Zantiq::Orvella::Picture

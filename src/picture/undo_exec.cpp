@@ -18,6 +18,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Picture {
+
 using Zantiq::Orvella::DataBinding::DataSource;
 
 // Whether Undo, Redo and Save are available, published to the interface.
@@ -410,3 +412,5 @@ bool proc_undo(short phase, const char* rest, undo_script_io* io) {
 bool proc_redo(short phase, const char* rest, undo_script_io* io) {
     return ScriptFace(phase, rest, io, "redo", 154, 2, false);
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -2,6 +2,8 @@
 // own kinds and the stand-ins of the areas not built yet.
 #include "picture/undo_kinds.h"
 
+namespace Zantiq::Orvella::Picture {
+
 namespace {
 
 struct UndoTables {
@@ -40,3 +42,5 @@ undo_refresh undo_kind_refresh(undo_op op) {
     const undo_kind_handler* h = undo_kinds().find(op);
     return h ? h->area : undo_refresh::none;
 }
+
+} // namespace Zantiq::Orvella::Picture

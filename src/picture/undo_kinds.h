@@ -10,6 +10,8 @@
 
 #include "picture/undo_entry.h"
 
+namespace Zantiq::Orvella::Picture {
+
 // What a step of an entry refreshes besides the view: the canvas's
 // thumbnail, the layer list, or neither.
 enum class undo_refresh : uint8_t { none, canvas_pixels, layers };
@@ -141,3 +143,5 @@ void register_mosaic_undo_kinds(undo_kind_table& kinds);     // undo_mosaic.cpp
 void register_shape_undo_kinds(undo_kind_table& kinds, undo_record_table& records); // undo_shapes.cpp
 void register_plugin_undo_records(undo_record_table& records); // undo_plugins.cpp
 void register_text_undo_records(undo_record_table& records);   // undo_text.cpp
+
+} // namespace Zantiq::Orvella::Picture

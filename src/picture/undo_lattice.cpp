@@ -13,7 +13,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 namespace {
 
@@ -203,3 +203,5 @@ bool undo_stack_entry::UndoRedoSwapFloatingDatabases(Utility::queue* swap_queue)
         if (*saved_plane_flag(i)) Exchange(planes[i], *saved_plane(i));
     return false;
 }
+
+} // namespace Zantiq::Orvella::Picture

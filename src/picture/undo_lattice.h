@@ -11,6 +11,8 @@
 
 #include "picture/database_handle.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class layer;
 class picture;
@@ -88,3 +90,5 @@ bool save_lattice_pixels(undo_stack_entry* entry, picture* target, int top, int 
 // `deferred_finalize`, by the caller (a group, once after its members).
 void lattice_after_exchange(const undo_stack_entry* entry, bool undoing, bool finalize,
                             bool* deferred_finalize);
+
+} // namespace Zantiq::Orvella::Picture

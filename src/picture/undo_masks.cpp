@@ -22,7 +22,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 layer_mask* IChannels::detach_layer_mask(cruiser* item) {
     if (item == nullptr) return nullptr;
@@ -386,3 +386,5 @@ void register_mask_undo_kinds(undo_kind_table& kinds) {
     kinds.set(undo_op::layer_mask_applied,
               {"layer mask applied", layers, ExchangeAppliedLayerMask, DisposeLayerPixelsCopy});
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -10,12 +10,18 @@
 #include "platform/classic/mac_types.h"
 #include "utility/queues.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class cruiser;
 class picture_database;
+} // namespace Zantiq::Orvella::Picture
+
 struct layer_mask;
 struct mask_entry;
 struct user_mask;
+
+namespace Zantiq::Orvella::Picture {
 
 // Kinds of mask entry that undo tells apart.
 enum : int {
@@ -93,3 +99,5 @@ bool swap_mask_record(picture_data_swap* record);
 // Resize: the same, and when the record's picture has a layer mask, that
 // mask's two rectangles change places with the record's.
 bool resize_mask_record(picture_data_swap* record);
+
+} // namespace Zantiq::Orvella::Picture

@@ -15,6 +15,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Picture {
+
 namespace {
 
 // A laid or erased tile: `position` is the link after which the tile stands
@@ -212,3 +214,5 @@ void register_mosaic_undo_kinds(undo_kind_table& kinds) {
     kinds.set(undo_op::mosaic_initialised, {"mosaic initialised", pixels, undo_pixel_exchange});
     kinds.set(undo_op::mosaic_grout_colour, {"mosaic grout colour", pixels, ExchangeGroutColour});
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -10,17 +10,23 @@
 #include "platform/core/registered.h"
 #include "utility/queues.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class undo_stack_entry;
+} // namespace Zantiq::Orvella::Picture
+
 namespace Zantiq::Orvella::Imaging {
 struct TileOutline;
-}
+} // namespace Zantiq::Orvella::Imaging
 // Made by the mosaic effect. A tile is an element of the canvas's
 // `mosaic_tiles` list and an attribute record one of its `mosaic_attributes`
 // list; as with every list element of the document, the list link is the
 // object's first member, so undo reaches it as the object's own address.
 struct mosaic_tile;
 struct mosaic_attributes;
+
+namespace Zantiq::Orvella::Picture {
 
 inline Zantiq::Orvella::Utility::queue* mosaic_tile_link(mosaic_tile* tile) {
     return reinterpret_cast<Zantiq::Orvella::Utility::queue*>(tile);
@@ -101,3 +107,5 @@ void add_undo_mosaic_colour(mosaic_tile* tile);
 // empty. Lists never initialised are ignored.
 void free_mosaic_lists(Zantiq::Orvella::Utility::queue* tiles,
                        Zantiq::Orvella::Utility::queue* attributes);
+
+} // namespace Zantiq::Orvella::Picture

@@ -8,6 +8,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Picture {
+
 namespace {
 
 std::wstring ItemCaption(const std::string& key) {
@@ -65,3 +67,5 @@ bool undo_menu_text(canvas* c, bool redo, std::wstring& text) {
     text = ItemCaption(redo ? "UndoPaste|Redo_" : "UndoPaste|Undo_") + L" " + undo_entry_name(entry);
     return true;
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -7,6 +7,8 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class base_undo_stack_entry;
 class canvas;
 class undo_stack_entry;
@@ -45,3 +47,5 @@ void name_undo_after_item(undo_stack_entry* entry, const std::string& key);
 // entry; true. Without a document or entry the "UndoPaste|Cannot_Undo"
 // ("UndoPaste|Cannot_Redo") caption; false.
 bool undo_menu_text(canvas* c, bool redo, std::wstring& text);
+
+} // namespace Zantiq::Orvella::Picture

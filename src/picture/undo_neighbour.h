@@ -7,6 +7,8 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 
 // What undo and redo ask of the tools, the recorder, the underpainting
@@ -71,3 +73,5 @@ public:
 private:
     IUndoServices mDefaults;
 };
+
+} // namespace Zantiq::Orvella::Picture

@@ -15,7 +15,7 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 namespace {
 
@@ -209,3 +209,5 @@ void undo_stack_entry::undo_friskets(bool trace, bool store) {
 void register_pixel_undo_kinds(undo_kind_table& kinds) {
     kinds.set(undo_op::pixels, {"pixels", undo_refresh::canvas_pixels, ExchangePixels});
 }
+
+} // namespace Zantiq::Orvella::Picture

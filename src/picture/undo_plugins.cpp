@@ -13,7 +13,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 namespace {
 
@@ -195,3 +195,5 @@ void register_plugin_undo_records(undo_record_table& records) {
     records.set(undo_change_type::plugin_state,
                 {"plug-in state", ReplayPluginState, FreePluginState});
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -15,6 +15,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Picture {
+
 namespace {
 
 bool HoldsAtDepth(cruiser* element, cruiser* object);
@@ -160,3 +162,5 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
     layers.flo_reset(true);
     if (undo_list_ready(friskets)) undo_friskets(mask_mode, true);
 }
+
+} // namespace Zantiq::Orvella::Picture

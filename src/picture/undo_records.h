@@ -10,6 +10,8 @@
 #include "picture/picture.h"
 #include "picture/undo_entry.h"
 
+namespace Zantiq::Orvella::Picture {
+
 // shape_translated: a shape moved by a 16.16 offset.
 struct undo_change_fixed : undo_change {
     int32_t fixed_dh = 0, fixed_dv = 0;
@@ -222,3 +224,5 @@ T* append_new_undo_change(undo_change_type type, cruiser* object, canvas* c = nu
 // The top-level element of `root`'s list that holds `object` at any depth;
 // null when `object` is itself in that list or is not found.
 cruiser* undo_outermost_enclosing_group(cruiser_group* root, cruiser* object);
+
+} // namespace Zantiq::Orvella::Picture

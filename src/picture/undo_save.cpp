@@ -21,7 +21,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 namespace {
 
@@ -646,3 +646,5 @@ bool save_flip_undo(canvas* c) {
     // Each channel keeps its database in a record of its own.
     return save_user_masks_for_undo(c);
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -16,6 +16,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Picture {
+
 namespace {
 
 // A shape's outline changes places with a shape data record.
@@ -184,3 +186,5 @@ void register_shape_undo_kinds(undo_kind_table& kinds, undo_record_table& record
     records.set(undo_change_type::shape_translated,
                 {"shape moved", ReplayShapeTranslated, FreeShapeTranslated});
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -17,6 +17,8 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
+namespace Zantiq::Orvella::Picture {
+
 int16_t max_undo_vector[1] = {5};
 
 bool undo_on_main_thread();
@@ -339,3 +341,5 @@ void install_undo_memory_callback() {
     static UndoMemoryHost host;
     RIP::RipMemoryHost::set(&host);
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -5,6 +5,8 @@
 #include "picture/undo_records.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 namespace {
 
 void AddTextRecord(undo_change_type type, cruiser* text_layer, short position, short end,
@@ -130,3 +132,5 @@ void register_text_undo_records(undo_record_table& records) {
     records.set(undo_change_type::text_curve_parameters,
                 {"text curve parameters", ReplayTextParameters, FreeTextParameters});
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -11,6 +11,8 @@
 #include "resample/resizepic.h"
 #include "rip/picture_database.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Resample = Zantiq::Orvella::Resample;
@@ -59,7 +61,7 @@ void weighted_columns(const Neighbourhood4x4& n, Read read, double* c) {
     }
 }
 
-void fetch_taps(picture* p, int kind, int x, int y, Neighbourhood4x4& n, bool wide_copy) {
+void fetch_taps(Picture::picture* p, int kind, int x, int y, Neighbourhood4x4& n, bool wide_copy) {
     RIP::IPictureDatabase* db = plane_database(p, kind);
     const int k = kind & 0xFF;
     if (p == nullptr || (k != kPlaneImage && k != kPlaneWater && k != kPlaneWet && k != kPlaneDepth))
@@ -107,7 +109,7 @@ void fetch_taps(picture* p, int kind, int x, int y, Neighbourhood4x4& n, bool wi
     }
 }
 
-uint32_t sample_plane(picture* p, int kind, int x, int y) {
+uint32_t sample_plane(Picture::picture* p, int kind, int x, int y) {
     RIP::IPictureDatabase* db = plane_database(p, kind);
     if (db == nullptr) return 0;
     Neighbourhood4x4 n;
@@ -124,11 +126,11 @@ uint32_t sample_plane(picture* p, int kind, int x, int y) {
 
 } // namespace
 
-void fetch_4x4(picture* p, int kind, int x, int y, Neighbourhood4x4& n) {
+void fetch_4x4(Picture::picture* p, int kind, int x, int y, Neighbourhood4x4& n) {
     fetch_taps(p, kind, x, y, n, false);
 }
 
-void fetch_4x4_sse2(picture* p, int kind, int x, int y, Neighbourhood4x4& n) {
+void fetch_4x4_sse2(Picture::picture* p, int kind, int x, int y, Neighbourhood4x4& n) {
     fetch_taps(p, kind, x, y, n, true);
 }
 
@@ -206,7 +208,7 @@ void select_texture_map_procs(bool sse2) {
 
 } // namespace Zantiq::Orvella::Resample
 
-uint32_t pb_get_cubic_tmap_alpha(picture* p, int x, int y) {
+uint32_t pb_get_cubic_tmap_alpha(Picture::picture* p, int x, int y) {
     if (Resample::plane_database(p, kPlaneImage) == nullptr) return 0;
     Resample::Neighbourhood4x4 n;
     const Resample::TextureMapProcs& procs = Resample::TextureMapProcs::get();
@@ -214,14 +216,14 @@ uint32_t pb_get_cubic_tmap_alpha(picture* p, int x, int y) {
     return procs.interpolate(n);
 }
 
-uint32_t pb_get_tmap_dd(picture* p, int x, int y) {
+uint32_t pb_get_tmap_dd(Picture::picture* p, int x, int y) {
     return Resample::sample_plane(p, kPlaneDepth, x, y);
 }
 
-uint32_t pb_get_tmap_fd(picture* p, int x, int y) {
+uint32_t pb_get_tmap_fd(Picture::picture* p, int x, int y) {
     return Resample::sample_plane(p, kPlaneWet, x, y);
 }
 
-uint32_t pb_get_tmap_wd(picture* p, int x, int y) {
+uint32_t pb_get_tmap_wd(Picture::picture* p, int x, int y) {
     return Resample::sample_plane(p, kPlaneWater, x, y);
 }

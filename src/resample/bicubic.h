@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -20,13 +22,13 @@ struct Neighbourhood4x4 {
     uint16_t fx = 0, fy = 0;
 };
 
-using fetch_4x4_proc = void (*)(picture*, int kind, int x, int y, Neighbourhood4x4&);
+using fetch_4x4_proc = void (*)(Picture::picture*, int kind, int x, int y, Neighbourhood4x4&);
 using interpolate_4x4_proc = uint32_t (*)(const Neighbourhood4x4&);
 
 // The 4 x 4 fetch of one plane (0, 1, 3, 4); a plane it can't read leaves
 // the words as they were (the samplers pass them zeroed).
-void fetch_4x4(picture* p, int kind, int x, int y, Neighbourhood4x4& n);
-void fetch_4x4_sse2(picture* p, int kind, int x, int y, Neighbourhood4x4& n);
+void fetch_4x4(Picture::picture* p, int kind, int x, int y, Neighbourhood4x4& n);
+void fetch_4x4_sse2(Picture::picture* p, int kind, int x, int y, Neighbourhood4x4& n);
 // All four bytes, single precision, rounded by adding one half.
 uint32_t interpolate_4x4(const Neighbourhood4x4& n);
 // The same sums in 4-lane vectors, rounded to nearest even: may differ by one.
@@ -49,8 +51,8 @@ void select_texture_map_procs(bool sse2);
 } // namespace Zantiq::Orvella::Resample
 
 // The image's colour word, all four bytes, bicubic.
-uint32_t pb_get_cubic_tmap_alpha(picture* p, int x, int y);
+uint32_t pb_get_cubic_tmap_alpha(Zantiq::Orvella::Picture::picture* p, int x, int y);
 // Bicubic samples of the depth (plane 4), wet (3) and second (1) planes.
-uint32_t pb_get_tmap_dd(picture* p, int x, int y);
-uint32_t pb_get_tmap_fd(picture* p, int x, int y);
-uint32_t pb_get_tmap_wd(picture* p, int x, int y);
+uint32_t pb_get_tmap_dd(Zantiq::Orvella::Picture::picture* p, int x, int y);
+uint32_t pb_get_tmap_fd(Zantiq::Orvella::Picture::picture* p, int x, int y);
+uint32_t pb_get_tmap_wd(Zantiq::Orvella::Picture::picture* p, int x, int y);

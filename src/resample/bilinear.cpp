@@ -7,6 +7,8 @@
 #include "resample/pixel_loads.h"
 #include "rip/picture_database.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Resample = Zantiq::Orvella::Resample;
@@ -85,7 +87,7 @@ uint32_t interpolate_bytes(const Neighbourhood& n) {
     return interpolate_fields(n, kByteShifts, 4, 0xFF);
 }
 
-bool fetch_neighbourhood(picture* p, RIP::IPictureDatabase* db, int x, int y, Neighbourhood& n,
+bool fetch_neighbourhood(Picture::picture* p, RIP::IPictureDatabase* db, int x, int y, Neighbourhood& n,
                          const FixRect* bounds, int offset) {
     if (db == nullptr) return false;
     const FixRect r = bounds ? *bounds : FixRect{0, 0, int32_t(p->width) << 16, int32_t(p->height) << 16};
@@ -186,7 +188,7 @@ using Resample::Neighbourhood;
 namespace {
 
 // One plane's word at a 16.16 position, interpolated by the plane's kind of data.
-uint32_t SampleByDataType(picture* p, RIP::IPictureDatabase* db, int x, int y) {
+uint32_t SampleByDataType(Picture::picture* p, RIP::IPictureDatabase* db, int x, int y) {
     Neighbourhood n;
     if (!Resample::fetch_neighbourhood(p, db, x, y, n)) return 0;
     return Resample::interpolate_by_data_type(db, n);
@@ -194,15 +196,15 @@ uint32_t SampleByDataType(picture* p, RIP::IPictureDatabase* db, int x, int y) {
 
 } // namespace
 
-uint32_t pb_get_tmap(picture* p, int x, int y) {
+uint32_t pb_get_tmap(Picture::picture* p, int x, int y) {
     return SampleByDataType(p, Resample::plane_database(p, kPlaneImage), x, y);
 }
 
-uint32_t pb_get_tmap_depth(picture* p, int x, int y) {
+uint32_t pb_get_tmap_depth(Picture::picture* p, int x, int y) {
     return SampleByDataType(p, Resample::plane_database(p, kPlaneDepth), x, y);
 }
 
-uint32_t pb_get_tmap_alpha(picture* p, int x, int y) {
+uint32_t pb_get_tmap_alpha(Picture::picture* p, int x, int y) {
     Neighbourhood n;
     if (!Resample::fetch_neighbourhood(p, Resample::plane_database(p, kPlaneImage), x, y, n)) {
         return 0;
@@ -210,7 +212,7 @@ uint32_t pb_get_tmap_alpha(picture* p, int x, int y) {
     return Resample::interpolate_bytes(n);
 }
 
-void pb_get_tmap_color(picture* p, int x, int y, short* out) {
+void pb_get_tmap_color(Picture::picture* p, int x, int y, short* out) {
     Neighbourhood n;
     if (!Resample::fetch_neighbourhood(p, Resample::plane_database(p, kPlaneImage), x, y, n)) {
         return;
@@ -220,7 +222,7 @@ void pb_get_tmap_color(picture* p, int x, int y, short* out) {
     out[2] = Resample::channel16(n, 0, false);
 }
 
-void pb_get_tmap_color_alpha(picture* p, int x, int y, short* out) {
+void pb_get_tmap_color_alpha(Picture::picture* p, int x, int y, short* out) {
     Neighbourhood n;
     if (!Resample::fetch_neighbourhood(p, Resample::plane_database(p, kPlaneImage), x, y, n)) {
         return;
@@ -252,7 +254,7 @@ uint32_t pb_get_tmap_pdb(RIP::IPictureDatabase* db, int x, int y, short height, 
     return Resample::interpolate_bytes(n);
 }
 
-void clip_pixel_coords(picture* p, int& x, int& y, const FixRect* bounds, int offset) {
+void clip_pixel_coords(Picture::picture* p, int& x, int& y, const FixRect* bounds, int offset) {
     FixRect r{0, 0, int32_t(p->width) << 16, int32_t(p->height) << 16};
     int64_t shift = int64_t(p->pattern_shift) << 16;
     if (bounds != nullptr) {

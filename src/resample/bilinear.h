@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -31,7 +33,7 @@ struct Neighbourhood {
 // picture, clamped or wrapped within the bounds (the picture's own when
 // null; `offset` is then the wrap offset in 16.16); false when the plane
 // can't be read.
-bool fetch_neighbourhood(picture* p, RIP::IPictureDatabase* db, int x, int y, Neighbourhood& n,
+bool fetch_neighbourhood(Picture::picture* p, RIP::IPictureDatabase* db, int x, int y, Neighbourhood& n,
                          const FixRect* bounds = nullptr, int offset = 0);
 
 // One channel interpolated: a + floor((b - a) * f / 32768).
@@ -51,18 +53,18 @@ uint32_t interpolate_by_data_type(RIP::IPictureDatabase* db, const Neighbourhood
 // The three colour channels interpolated, top byte 0; other word formats
 // (signed integers, floats, two 16-bit halves, three 10-bit fields) by the
 // plane's kind of data.
-uint32_t pb_get_tmap(picture* p, int x, int y);
+uint32_t pb_get_tmap(Zantiq::Orvella::Picture::picture* p, int x, int y);
 // The impasto depth plane's word, interpolated as pb_get_tmap interpolates
 // by the plane's kind of data (0 without the plane).
-uint32_t pb_get_tmap_depth(picture* p, int x, int y);
+uint32_t pb_get_tmap_depth(Zantiq::Orvella::Picture::picture* p, int x, int y);
 // All four bytes interpolated.
-uint32_t pb_get_tmap_alpha(picture* p, int x, int y);
+uint32_t pb_get_tmap_alpha(Zantiq::Orvella::Picture::picture* p, int x, int y);
 // Red, green, blue times 16 (truncated) in out[0..2].
-void pb_get_tmap_color(picture* p, int x, int y, short* out);
+void pb_get_tmap_color(Zantiq::Orvella::Picture::picture* p, int x, int y, short* out);
 // Red, green, blue and top byte times 16 (rounded half up) in out[0..3].
-void pb_get_tmap_color_alpha(picture* p, int x, int y, short* out);
+void pb_get_tmap_color_alpha(Zantiq::Orvella::Picture::picture* p, int x, int y, short* out);
 // A bare database of the given size, clamped, all four bytes.
 uint32_t pb_get_tmap_pdb(Zantiq::Orvella::RIP::IPictureDatabase* db, int x, int y, short height, short width);
 // Brings a 16.16 position into the bounds (the picture's own when null),
 // clamping or wrapping; `offset` is the wrap offset (16.16) for given bounds.
-void clip_pixel_coords(picture* p, int& x, int& y, const FixRect* bounds, int offset);
+void clip_pixel_coords(Zantiq::Orvella::Picture::picture* p, int& x, int& y, const FixRect* bounds, int offset);

@@ -410,7 +410,7 @@ void CanvasResizeDlg::updateLabelsDueToDimensionComboBoxState() {
     dimensionUnit.setValue(unit, nullptr);
 }
 
-void CanvasResizeDlg::execute(canvas* target, const float& w, const float& h) {
+void CanvasResizeDlg::execute(Picture::canvas* target, const float& w, const float& h) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (target == nullptr) return;
     targetCanvas = target;
@@ -445,7 +445,7 @@ void CanvasResizeDlg::execute(canvas* target, const float& w, const float& h) {
         // resize_the_image records the resize for scripts itself.
         if (resize_the_image(s)) {
             // Undoing the resize gives the resolution of before the dialog back.
-            if (undo_stack_entry* entry = newest_undo_entry(target)) entry->saved_resolution = oldResolution;
+            if (Picture::undo_stack_entry* entry = newest_undo_entry(target)) entry->saved_resolution = oldResolution;
         } else {
             // A refused resample changes nothing, the resolution included.
             target->resolution = oldResolution;
@@ -455,7 +455,7 @@ void CanvasResizeDlg::execute(canvas* target, const float& w, const float& h) {
 }
 
 void canvas_resize(const ResizeDialogRunner& run) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr || document->width <= 0 || document->height <= 0) return;
     const float w = float(document->width), h = float(document->height);
     CanvasResizeDlg dialog(w, h, run);

@@ -12,7 +12,9 @@
 #include <functional>
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Resample {
 
@@ -64,7 +66,7 @@ public:
     CanvasResizeDlg& operator=(const CanvasResizeDlg&) = delete;
 
     // Runs the dialog over the canvas and applies what OK confirms.
-    void execute(canvas* target, const float& width, const float& height);
+    void execute(Picture::canvas* target, const float& width, const float& height);
 
     void onConstrainCheckBox(const bool& on);
     void onResolutionUnitComboBox(const short& unit);
@@ -141,7 +143,7 @@ private:
     float pixelsPerPercentWidth, pixelsPerPercentHeight;
     float lastEnteredResolution = 0.0f;
     float baseWidth, baseHeight, newWidth, newHeight, typedWidth, typedHeight;
-    canvas* targetCanvas = nullptr;
+    Picture::canvas* targetCanvas = nullptr;
 };
 
 // The command: the dialog over the document in front; nothing without one.

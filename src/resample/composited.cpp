@@ -8,6 +8,8 @@
 #include "resample/pixel_loads.h"
 #include "rip/orvella_rip.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace Zantiq::Orvella::Resample {
@@ -17,28 +19,28 @@ namespace {
 // first, into groups; stops (and answers true) at `floater`. A hidden group
 // hides its members (`shown` false), though the floater is still looked for
 // among them.
-bool composite_list(Utility::queue* list, cruiser* floater, int x, int y, unsigned int* top,
+bool composite_list(Utility::queue* list, Picture::cruiser* floater, int x, int y, unsigned int* top,
                     unsigned int* bottom, bool shown = true) {
     for (Utility::queue* q = list->next; q != nullptr && q != list; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         if (item == floater) return true;
-        if (item->kind == kCruiserGroup) {
-            const bool inner = shown && (item->flags & kCruiserHidden) == 0;
+        if (item->kind == Picture::kCruiserGroup) {
+            const bool inner = shown && (item->flags & Picture::kCruiserHidden) == 0;
             if ((inner || floater != nullptr) &&
-                composite_list(&static_cast<cruiser_group*>(item)->children, floater, x, y, top,
+                composite_list(&static_cast<Picture::cruiser_group*>(item)->children, floater, x, y, top,
                                bottom, inner))
                 return true;
             continue;
         }
-        if (!shown || (item->flags & kCruiserHidden) != 0) continue;
+        if (!shown || (item->flags & Picture::kCruiserHidden) != 0) continue;
         const Rect& b = item->bounds;
         if (int64_t(y) < int64_t(b.top) << 16 || int64_t(y) >= int64_t(b.bottom) << 16 ||
             int64_t(x) < int64_t(b.left) << 16 || int64_t(x) >= int64_t(b.right) << 16)
             continue;
         // Text and shapes are rendered by their own neighbours; only pixel
         // layers take part here.
-        if (item->kind == kCruiserText || item->kind == kCruiserShape) continue;
-        auto* layer_picture = static_cast<picture*>(item);
+        if (item->kind == Picture::kCruiserText || item->kind == Picture::kCruiserShape) continue;
+        auto* layer_picture = static_cast<Picture::picture*>(item);
         const int lx = std::max(0, x - (int(item->h) << 16));
         const int ly = y - (int(item->v) << 16);
         Neighbourhood n;
@@ -46,7 +48,7 @@ bool composite_list(Utility::queue* list, cruiser* floater, int x, int y, unsign
             continue;
         unsigned int layer_top[2] = {n.t0, n.t1};
         unsigned int layer_bottom[2] = {n.b0, n.b1};
-        Registered<ILayersModel>::get().float_combine_setup(item, false, false);
+        Registered<Picture::ILayersModel>::get().float_combine_setup(item, false, false);
         if (RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc()) {
             proc(top, layer_top, 2);
             proc(bottom, layer_bottom, 2);
@@ -55,7 +57,7 @@ bool composite_list(Utility::queue* list, cruiser* floater, int x, int y, unsign
     return false;
 }
 
-void composited_neighbourhood(canvas* c, cruiser* floater, int x, int y, unsigned int* top,
+void composited_neighbourhood(Picture::canvas* c, Picture::cruiser* floater, int x, int y, unsigned int* top,
                               unsigned int* bottom, unsigned short* fx, unsigned short* fy,
                               FixRect* bounds, int offset) {
     Neighbourhood n;
@@ -69,7 +71,7 @@ void composited_neighbourhood(canvas* c, cruiser* floater, int x, int y, unsigne
     if (!emptyqueue(&c->children)) composite_list(&c->children, floater, x, y, top, bottom);
 }
 
-uint32_t composite_sample(canvas* c, cruiser* floater, int x, int y) {
+uint32_t composite_sample(Picture::canvas* c, Picture::cruiser* floater, int x, int y) {
     unsigned int top[2] = {0, 0}, bottom[2] = {0, 0};
     unsigned short fx = 0, fy = 0;
     composited_neighbourhood(c, floater, x, y, top, bottom, &fx, &fy, nullptr, 0);
@@ -79,7 +81,7 @@ uint32_t composite_sample(canvas* c, cruiser* floater, int x, int y) {
 } // namespace
 } // namespace Zantiq::Orvella::Resample
 
-void pb_get_tmap_neighborhood(picture* p, int kind, int x, int y, unsigned int* top,
+void pb_get_tmap_neighborhood(Picture::picture* p, int kind, int x, int y, unsigned int* top,
                               unsigned int* bottom, unsigned short* fx, unsigned short* fy,
                               FixRect* bounds, int offset) {
     Resample::Neighbourhood n;
@@ -116,14 +118,14 @@ void interpolate_neighborhood_frac(unsigned int* top, unsigned int* bottom, unsi
     *blue = channel(0);
 }
 
-void pb_get_tmap_composited_neighborhood(canvas* c, int x, int y, unsigned int* top,
+void pb_get_tmap_composited_neighborhood(Picture::canvas* c, int x, int y, unsigned int* top,
                                          unsigned int* bottom, unsigned short* fx,
                                          unsigned short* fy, FixRect* bounds, int offset) {
     if (c != nullptr)
         Resample::composited_neighbourhood(c, nullptr, x, y, top, bottom, fx, fy, bounds, offset);
 }
 
-void pb_get_tmap_composited_neighborhood_below_floater(canvas* c, cruiser* floater, int x, int y,
+void pb_get_tmap_composited_neighborhood_below_floater(Picture::canvas* c, Picture::cruiser* floater, int x, int y,
                                                        unsigned int* top, unsigned int* bottom,
                                                        unsigned short* fx, unsigned short* fy,
                                                        FixRect* bounds, int offset) {
@@ -131,15 +133,15 @@ void pb_get_tmap_composited_neighborhood_below_floater(canvas* c, cruiser* float
         Resample::composited_neighbourhood(c, floater, x, y, top, bottom, fx, fy, bounds, offset);
 }
 
-uint32_t pb_get_tmap_composited(canvas* c, int x, int y) {
+uint32_t pb_get_tmap_composited(Picture::canvas* c, int x, int y) {
     return c ? Resample::composite_sample(c, nullptr, x, y) : 0;
 }
 
-uint32_t pb_get_tmap_composited_below_floater(canvas* c, cruiser* floater, int x, int y) {
+uint32_t pb_get_tmap_composited_below_floater(Picture::canvas* c, Picture::cruiser* floater, int x, int y) {
     return c ? Resample::composite_sample(c, floater, x, y) : 0;
 }
 
-void pb_get_tmap_color_composited(canvas* c, int x, int y, short* out) {
+void pb_get_tmap_color_composited(Picture::canvas* c, int x, int y, short* out) {
     if (c == nullptr) return;
     unsigned int top[2] = {0, 0}, bottom[2] = {0, 0};
     unsigned short fx = 0, fy = 0;

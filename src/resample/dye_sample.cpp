@@ -41,7 +41,7 @@ uint32_t over_white(uint32_t w) {
 
 class DyeSampler {
 public:
-    DyeSampler(picture* p, int kind, const DyeSampleStroke& stroke)
+    DyeSampler(Picture::picture* p, int kind, const DyeSampleStroke& stroke)
         : p_(p), kind_(kind), stroke_(stroke), target_(p != nullptr && p == stroke.target),
           white_(target_ && stroke.over_white) {}
 
@@ -51,7 +51,7 @@ public:
         unsigned int below = load_pixel_composited_below_floater(stroke_.document, p_,
                                                                  short(h + p_->h), short(v + p_->v));
         unsigned int over = w;
-        Registered<ILayersModel>::get().float_combine_setup(p_, false, false);
+        Registered<Picture::ILayersModel>::get().float_combine_setup(p_, false, false);
         if (RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc()) proc(&below, &over, 1);
         return below;
     }
@@ -75,7 +75,7 @@ public:
         const int offsets[5][2] = {{-d, 0}, {d, 0}, {0, -d}, {0, d}, {0, 0}};
         const bool restricted = target_ && (stroke_.selection_mode == 1 || stroke_.selection_mode == 2);
         const uint32_t excluded = stroke_.selection_mode == 2 ? 255u : 0u;
-        const bool on_canvas = p_ == static_cast<picture*>(stroke_.document);
+        const bool on_canvas = p_ == static_cast<Picture::picture*>(stroke_.document);
         const DensityTables tables;
         int sums[3] = {0, 0, 0};
         int counted = 0;
@@ -106,7 +106,7 @@ public:
     }
 
 private:
-    picture* p_;
+    Picture::picture* p_;
     int kind_;
     const DyeSampleStroke& stroke_;
     bool target_;
@@ -115,7 +115,7 @@ private:
 
 } // namespace
 
-uint32_t load_median_dye_pixel(picture* p, int kind, short h, short v, int radius,
+uint32_t load_median_dye_pixel(Picture::picture* p, int kind, short h, short v, int radius,
                                const DyeSampleStroke& stroke) {
     if (p == nullptr) return 0;
     DyeSampler sampler(p, kind & 0xFF, stroke);

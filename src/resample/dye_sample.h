@@ -7,27 +7,29 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Resample {
 
 // What the dye sample reads of the running stroke.
 struct DyeSampleStroke {
-    picture* target = nullptr;  // the picture the stroke paints into
-    canvas* document = nullptr; // the canvas the stroke belongs to
+    Picture::picture* target = nullptr;  // the picture the stroke paints into
+    Picture::canvas* document = nullptr; // the canvas the stroke belongs to
     bool over_white = false;    // a layer whose transparency is not kept
     bool under = false;         // picking up the colour beneath the layer
     int selection_mode = 0;     // 0 anywhere; 1 and 2 restricted by the selection
     // Painting into a mask: the mask byte at (h, v) in the top byte. Null
     // when the stroke paints pixels.
-    uint32_t (*mask_word)(void* context, picture* p, short h, short v) = nullptr;
+    uint32_t (*mask_word)(void* context, Picture::picture* p, short h, short v) = nullptr;
     void* mask_context = nullptr;
 };
 
 // The dye-space average (top byte 0) of plane `kind` of `p` at (h, v) with a
 // 16.16 radius; below 1.5 pixels the single point as the stroke sees it.
-uint32_t load_median_dye_pixel(picture* p, int kind, short h, short v, int radius,
+uint32_t load_median_dye_pixel(Picture::picture* p, int kind, short h, short v, int radius,
                                const DyeSampleStroke& stroke);
 
 } // namespace Zantiq::Orvella::Resample

@@ -19,24 +19,24 @@ namespace Zantiq::Orvella::Resample {
 
 namespace {
 
-template <class Test> bool GroupOnlyOf(const cruiser* item, Test test) {
+template <class Test> bool GroupOnlyOf(const Picture::cruiser* item, Test test) {
     if (item == nullptr) return false;
-    if (item->kind != kCruiserGroup) return test(item);
-    const auto* group = static_cast<const cruiser_group*>(item);
+    if (item->kind != Picture::kCruiserGroup) return test(item);
+    const auto* group = static_cast<const Picture::cruiser_group*>(item);
     bool any = false;
     for (const Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
          q = q->next) {
-        if (!GroupOnlyOf(cruiser::FromLink(const_cast<Utility::queue*>(q)), test)) return false;
+        if (!GroupOnlyOf(Picture::cruiser::FromLink(const_cast<Utility::queue*>(q)), test)) return false;
         any = true;
     }
     return any;
 }
 
-void CollectItems(cruiser_group* group, bool selected_only, bool inherited, std::vector<cruiser*>& out) {
+void CollectItems(Picture::cruiser_group* group, bool selected_only, bool inherited, std::vector<Picture::cruiser*>& out) {
     for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
          q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
-        auto* inner = item->kind == kCruiserGroup ? dynamic_cast<cruiser_group*>(item) : nullptr;
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
+        auto* inner = item->kind == Picture::kCruiserGroup ? dynamic_cast<Picture::cruiser_group*>(item) : nullptr;
         if (!selected_only) {
             out.push_back(item);
             if (inner != nullptr) CollectItems(inner, false, false, out);
@@ -49,48 +49,48 @@ void CollectItems(cruiser_group* group, bool selected_only, bool inherited, std:
 }
 
 // The group whose list holds the item (the canvas for a top-level one).
-cruiser_group* ParentOf(cruiser_group* group, const cruiser* item) {
+Picture::cruiser_group* ParentOf(Picture::cruiser_group* group, const Picture::cruiser* item) {
     for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
          q = q->next) {
-        cruiser* child = cruiser::FromLink(q);
+        Picture::cruiser* child = Picture::cruiser::FromLink(q);
         if (child == item) return group;
-        if (auto* inner = child->kind == kCruiserGroup ? dynamic_cast<cruiser_group*>(child) : nullptr)
-            if (cruiser_group* found = ParentOf(inner, item)) return found;
+        if (auto* inner = child->kind == Picture::kCruiserGroup ? dynamic_cast<Picture::cruiser_group*>(child) : nullptr)
+            if (Picture::cruiser_group* found = ParentOf(inner, item)) return found;
     }
     return nullptr;
 }
 
 } // namespace
 
-std::vector<cruiser*> all_items(canvas* c) {
-    std::vector<cruiser*> out;
+std::vector<Picture::cruiser*> all_items(Picture::canvas* c) {
+    std::vector<Picture::cruiser*> out;
     if (c != nullptr) CollectItems(c, false, false, out);
     return out;
 }
 
-std::vector<cruiser*> selected_items(canvas* c) {
-    std::vector<cruiser*> out;
+std::vector<Picture::cruiser*> selected_items(Picture::canvas* c) {
+    std::vector<Picture::cruiser*> out;
     if (c != nullptr) CollectItems(c, true, false, out);
     return out;
 }
 
-bool shapes_only(const cruiser* item) {
-    return GroupOnlyOf(item, [](const cruiser* i) { return i->kind == kCruiserShape; });
+bool shapes_only(const Picture::cruiser* item) {
+    return GroupOnlyOf(item, [](const Picture::cruiser* i) { return i->kind == Picture::kCruiserShape; });
 }
 
-bool images_only(const cruiser* item) {
-    return GroupOnlyOf(item, [](const cruiser* i) { return i->kind == kCruiserImage; });
+bool images_only(const Picture::cruiser* item) {
+    return GroupOnlyOf(item, [](const Picture::cruiser* i) { return i->kind == Picture::kCruiserImage; });
 }
 
-FixedCentre mean_selected_centre(canvas* c, bool every_item) {
+FixedCentre mean_selected_centre(Picture::canvas* c, bool every_item) {
     double sum_x = 0, sum_y = 0;
     int count = 0;
-    for (cruiser* item : selected_items(c)) {
-        if (item->kind == kCruiserShape) {
-            const auto* s = static_cast<const shape*>(item);
+    for (Picture::cruiser* item : selected_items(c)) {
+        if (item->kind == Picture::kCruiserShape) {
+            const auto* s = static_cast<const Picture::shape*>(item);
             sum_x += (double(s->shape_param1) + s->shape_param3) / 2.0 / 65536.0;
             sum_y += (double(s->shape_param2) + s->shape_param4) / 2.0 / 65536.0;
-        } else if (item->kind == kCruiserGroup || every_item) {
+        } else if (item->kind == Picture::kCruiserGroup || every_item) {
             sum_x += (double(item->bounds.left) + item->bounds.right) / 2.0;
             sum_y += (double(item->bounds.top) + item->bounds.bottom) / 2.0;
         } else {
@@ -109,13 +109,13 @@ FixedCentre mean_selected_centre(canvas* c, bool every_item) {
     return centre;
 }
 
-void move_selected_shape_points(canvas* c, IRotationCompanions::PointMove move, void* context) {
-    std::vector<cruiser*> chosen;
-    for (cruiser* item : selected_items(c))
-        if (item->kind == kCruiserShape) chosen.push_back(item);
-    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
+void move_selected_shape_points(Picture::canvas* c, IRotationCompanions::PointMove move, void* context) {
+    std::vector<Picture::cruiser*> chosen;
+    for (Picture::cruiser* item : selected_items(c))
+        if (item->kind == Picture::kCruiserShape) chosen.push_back(item);
+    Picture::IDocumentWindows& windows = Registered<Picture::IDocumentWindows>::get();
     IRotationCompanions& companions = Registered<IRotationCompanions>::get();
-    for (cruiser* item : chosen) {
+    for (Picture::cruiser* item : chosen) {
         Rect before = item->bounds;
         windows.inval_back(c, nullptr, &before);
         companions.move_shape_points(item, move, context);
@@ -124,9 +124,9 @@ void move_selected_shape_points(canvas* c, IRotationCompanions::PointMove move, 
     }
 }
 
-void replace_with_transformed(canvas* c, layer* old, layer* made) {
-    ILayersModel& model = Registered<ILayersModel>::get();
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(ParentOf(c, old)));
+void replace_with_transformed(Picture::canvas* c, Picture::layer* old, Picture::layer* made) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    auto* parent = dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(ParentOf(c, old)));
     Utility::insqueue(&old->link, &made->link);
     made->in_group = old->in_group;
     made->depth = old->depth;
@@ -136,7 +136,7 @@ void replace_with_transformed(canvas* c, layer* old, layer* made) {
     add_undo_delete(old, parent);
     old->selected = false;
     normalize_layer_border(made);
-    made->kind = kCruiserImage;
+    made->kind = Picture::kCruiserImage;
     take_layer_look(*made, *old);
     const bool old_paths = old->frisket_queue.next != nullptr && !emptyqueue(&old->frisket_queue);
     if (!old->has_mask_selection && !old_paths) {
@@ -150,17 +150,17 @@ void replace_with_transformed(canvas* c, layer* old, layer* made) {
     model.RunCreateRawLayer(c, made);
     made->selected = true;
     model.set_floating_picture(c, made, true, false);
-    Registered<IMasks>::get().layer_mask_cover_oversize(made, c->bounds, false);
+    Registered<Picture::IMasks>::get().layer_mask_cover_oversize(made, c->bounds, false);
     Rect r = made->bounds;
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
-void finish_layer_transform(canvas* c) {
+void finish_layer_transform(Picture::canvas* c) {
     if (c == nullptr) return;
     c->changes = true;
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     model.layers_changed(c);
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.update_menus();
     model.flo_reset(true);
 }

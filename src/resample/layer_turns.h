@@ -8,23 +8,25 @@
 
 #include "resample/rotate_picture.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class layer;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Resample {
 
 // Every item of the document's layer list, groups' members after their
 // group; and the selected ones (open groups walked through, a closed group
 // handed over whole). Collected before anything changes the list.
-std::vector<cruiser*> all_items(canvas* c);
-std::vector<cruiser*> selected_items(canvas* c);
+std::vector<Picture::cruiser*> all_items(Picture::canvas* c);
+std::vector<Picture::cruiser*> selected_items(Picture::canvas* c);
 
 // A shape, or a group made only of shapes (groups inside counted by their
 // members).
-bool shapes_only(const cruiser* item);
+bool shapes_only(const Picture::cruiser* item);
 // An image layer, or a group made only of image layers.
-bool images_only(const cruiser* item);
+bool images_only(const Picture::cruiser* item);
 
 // The mean of the centres of the selected items, 16.16: a shape counts the
 // centre of its 16.16 bounds, a group the centre of its pixel bounds and,
@@ -32,19 +34,19 @@ bool images_only(const cruiser* item);
 struct FixedCentre {
     int32_t x = 0, y = 0;
 };
-FixedCentre mean_selected_centre(canvas* c, bool every_item);
+FixedCentre mean_selected_centre(Picture::canvas* c, bool every_item);
 
 // Every selected shape (and the shapes of selected groups) has its points
 // passed through `move`, with undo.
-void move_selected_shape_points(canvas* c, IRotationCompanions::PointMove move, void* context);
+void move_selected_shape_points(Picture::canvas* c, IRotationCompanions::PointMove move, void* context);
 
 // `made` takes `old`'s place in its list, name, opacity, composite methods
 // and selection flags; the undo entry open keeps `old`. The new layer is
 // made current and its mask trimmed to the canvas.
-void replace_with_transformed(canvas* c, layer* old, layer* made);
+void replace_with_transformed(Picture::canvas* c, Picture::layer* old, Picture::layer* made);
 
 // The refresh after a Rotate or Scale of the selection: the document marked
 // changed, the channel and layer lists and the menus brought up to date.
-void finish_layer_transform(canvas* c);
+void finish_layer_transform(Picture::canvas* c);
 
 } // namespace Zantiq::Orvella::Resample

@@ -9,6 +9,8 @@
 #include "resample/bilinear.h"
 #include "resample/composited.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -53,17 +55,17 @@ int mip_fold_index(int block, int step, int extent, bool wraps) {
     return wraps ? (2 * block + step) % extent : std::min(2 * block, extent - 2) + step;
 }
 
-class MipLevelsBuilder final : public IMipBuilder {
+class MipLevelsBuilder final : public Picture::IMipBuilder {
 public:
-    IMip* make() override { return new Mip; }
-    bool build(IMip* mip, picture* source, bool weighted, int cells_across, int cells_down) override {
+    Picture::IMip* make() override { return new Mip; }
+    bool build(Picture::IMip* mip, Picture::picture* source, bool weighted, int cells_across, int cells_down) override {
         auto* pyramid = dynamic_cast<Mip*>(mip);
         if (pyramid == nullptr) return false;
         pyramid->Create(source, weighted, cells_across, cells_down);
         if (pyramid->LevelCount() > 1 && pyramid->levels_picture() == nullptr) return false;
         return pyramid->UpdateAll(nullptr);
     }
-    bool update(IMip* mip, const Rect* changed) override {
+    bool update(Picture::IMip* mip, const Rect* changed) override {
         auto* pyramid = dynamic_cast<Mip*>(mip);
         return pyramid != nullptr && pyramid->UpdateAll(changed);
     }
@@ -73,7 +75,7 @@ public:
 
 void install_mip_builder() {
     static MipLevelsBuilder builder;
-    MipBuilder::set(&builder);
+    Picture::MipBuilder::set(&builder);
 }
 
 } // namespace Zantiq::Orvella::Resample
@@ -89,7 +91,7 @@ void Mip::Destroy() {
     level_count_ = 0;
 }
 
-void Mip::Create(picture* source, bool weighted, int cells_across, int cells_down) {
+void Mip::Create(Picture::picture* source, bool weighted, int cells_across, int cells_down) {
     Destroy();
     source_ = source;
     weighted_ = weighted;
@@ -134,7 +136,7 @@ void Mip::Create(picture* source, bool weighted, int cells_across, int cells_dow
     // A levels picture wider than a picture can be is treated as one that
     // couldn't be made.
     if (rows > SHRT_MAX || columns > SHRT_MAX) return;
-    levels_ = make_picture_scrap(short(rows), short(columns), 0xFFFFFFFFu, false);
+    levels_ = Picture::make_picture_scrap(short(rows), short(columns), 0xFFFFFFFFu, false);
     if (levels_ == nullptr) return;
     levels_->is_pattern = source->is_pattern;
     levels_->pattern_type = source->pattern_type;
@@ -151,7 +153,7 @@ Point Mip::level_origin(int level, int cell) const {
     return Point{int16_t(row_offset_[level]), int16_t(cell_width_[level] * cell)};
 }
 
-bool Mip::compute_mip_level(picture* source, picture* destination, Point source_origin,
+bool Mip::compute_mip_level(Picture::picture* source, Picture::picture* destination, Point source_origin,
                             const Rect& destination_rect, int source_level, int /*cell*/) {
     if (source == nullptr || destination == nullptr || source_level < 0 || source_level >= kMipMaxLevels)
         return false;
@@ -165,8 +167,8 @@ bool Mip::compute_mip_level(picture* source, picture* destination, Point source_
     FixRect bounds{source_origin.h * 65536, source_origin.v * 65536, source_origin.h * 65536 + extent.width,
                    source_origin.v * 65536 + extent.height};
     const int offset = int((int64_t(source->pattern_shift) * 65536) >> source_level);
-    picture* polarity = source_ ? source_ : source;
-    const auto* as_layer = dynamic_cast<const layer*>(polarity);
+    Picture::picture* polarity = source_ ? source_ : source;
+    const auto* as_layer = dynamic_cast<const Picture::layer*>(polarity);
     const bool top_is_weight = as_layer != nullptr && as_layer->mask_inverted;
     const auto combine = [&](const uint32_t* four) {
         return weighted_ ? Resample::weighted_average4(four, top_is_weight)

@@ -10,12 +10,14 @@
 #include "picture/mip_levels.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 // The most levels a pyramid holds, the full-size picture (level 0) included.
 constexpr int kMipMaxLevels = 13;
 
-class Mip final : public IMip {
+class Mip final : public Zantiq::Orvella::Picture::IMip {
 public:
     // A 16.16 width and height.
     struct FixSize {
@@ -35,7 +37,7 @@ public:
     // cells) without computing pixels; the old pyramid goes first. When the
     // levels picture can't be made the pyramid keeps its layout but no
     // levels, and samples read the source.
-    void Create(picture* source, bool weighted, int cells_across, int cells_down);
+    void Create(Zantiq::Orvella::Picture::picture* source, bool weighted, int cells_across, int cells_down);
     // Computes every level of `cell` when `rect` (source coordinates; null:
     // the whole cell) touches it; false when a read or write failed.
     bool Update(const Rect* rect, int cell);
@@ -49,13 +51,13 @@ public:
     // the 2 x 2 average of the cell of level `source_level` whose top-left
     // is `source_origin` in `source` (read wrapped or clamped within that
     // level's nominal size); false when a read or write failed.
-    bool compute_mip_level(picture* source, picture* destination, Point source_origin,
+    bool compute_mip_level(Zantiq::Orvella::Picture::picture* source, Zantiq::Orvella::Picture::picture* destination, Point source_origin,
                            const Rect& destination_rect, int source_level, int cell);
     // Releases the levels picture and the cell origins; no levels remain.
     void Destroy();
 
     // The layout, as Create made it.
-    picture* levels_picture() const { return levels_; }
+    Zantiq::Orvella::Picture::picture* levels_picture() const { return levels_; }
     int row_offset(int level) const { return row_offset_[level]; }
     int cell_width(int level) const { return cell_width_[level]; }
     int cell_height(int level) const { return cell_height_[level]; }
@@ -67,8 +69,8 @@ private:
     // The top-left of `cell` at `level` in the picture that holds that level.
     Point level_origin(int level, int cell) const;
 
-    picture* source_ = nullptr;
-    picture* levels_ = nullptr;
+    Zantiq::Orvella::Picture::picture* source_ = nullptr;
+    Zantiq::Orvella::Picture::picture* levels_ = nullptr;
     int32_t row_offset_[kMipMaxLevels] = {};
     int32_t cell_width_[kMipMaxLevels] = {};
     int32_t cell_height_[kMipMaxLevels] = {};

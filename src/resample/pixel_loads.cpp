@@ -11,6 +11,8 @@
 #include "rip/picture_database.h"
 #include "rip/tile.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -57,7 +59,7 @@ int cross_reach(int radius) {
     return (radius / 2 + 0x8000) >> 16;
 }
 
-void wrap_coord(const picture& p, int& h, int& v) {
+void wrap_coord(const Picture::picture& p, int& h, int& v) {
     wrap_coord(p.width, p.height, p.is_pattern, p.pattern_type, p.pattern_shift, h, v);
 }
 
@@ -75,9 +77,9 @@ void wrap_coord(int width, int height, bool pattern, int type, int shift, int& h
     wrap_into_pattern(type, width, height, shift, h, v);
 }
 
-RIP::IPictureDatabase* plane_database(picture* p, int kind) {
+RIP::IPictureDatabase* plane_database(Picture::picture* p, int kind) {
     if (p == nullptr) return nullptr;
-    picture_database* db = nullptr;
+    Picture::picture_database* db = nullptr;
     switch (kind & 0xFF) {
     case kPlaneImage: db = &p->pixel_db; break;
     case kPlaneWater: db = &p->water_db; break;
@@ -95,7 +97,7 @@ using Resample::CrossPoint;
 
 namespace {
 
-uint32_t read_plane(picture* p, int kind, short h, short v) {
+uint32_t read_plane(Picture::picture* p, int kind, short h, short v) {
     RIP::IPictureDatabase* db = Resample::plane_database(p, kind);
     if (db == nullptr) return 0;
     int x = h, y = v;
@@ -103,7 +105,7 @@ uint32_t read_plane(picture* p, int kind, short h, short v) {
     return db->GetPixel(short(y), short(x));
 }
 
-void write_plane(picture* p, int kind, short h, short v, uint32_t word) {
+void write_plane(Picture::picture* p, int kind, short h, short v, uint32_t word) {
     RIP::IPictureDatabase* db = Resample::plane_database(p, kind);
     if (db == nullptr) return;
     int x = h, y = v;
@@ -111,22 +113,22 @@ void write_plane(picture* p, int kind, short h, short v, uint32_t word) {
     // One word through the paint surface's row write: a word that cannot be
     // written is counted as the running stroke's loss, so the stroke is
     // known to have lost paint.
-    if (!PaintSurface::get().write_row(db, y, x, 1, &word)) return;
+    if (!Picture::PaintSurface::get().write_row(db, y, x, 1, &word)) return;
 }
 
 // The opacity of a sample: whole on the canvas a stroke paints into,
 // 255 minus the top byte on a layer.
 bool painting_on_canvas() {
-    return dynamic_cast<canvas*>(main_drawing_picture) != nullptr;
+    return dynamic_cast<Picture::canvas*>(Picture::main_drawing_picture) != nullptr;
 }
 
 } // namespace
 
-uint32_t load_pixel(picture* p, short h, short v) {
+uint32_t load_pixel(Picture::picture* p, short h, short v) {
     return read_plane(p, kPlaneImage, h, v);
 }
 
-uint32_t load_pixel_layer(picture* p, int kind, short h, short v) {
+uint32_t load_pixel_layer(Picture::picture* p, int kind, short h, short v) {
     const uint32_t word = read_plane(p, kind, h, v);
     // No wet paint where a wet plane exists reads as clear white; a picture
     // without the plane reads 0 like any missing plane.
@@ -135,25 +137,25 @@ uint32_t load_pixel_layer(picture* p, int kind, short h, short v) {
     return word;
 }
 
-uint32_t load_pixel_layer_plugin(picture* p, int kind, short h, short v) {
+uint32_t load_pixel_layer_plugin(Picture::picture* p, int kind, short h, short v) {
     return read_plane(p, kind, h, v);
 }
 
-void save_pixel(picture* p, short h, short v, uint32_t word) {
+void save_pixel(Picture::picture* p, short h, short v, uint32_t word) {
     write_plane(p, kPlaneImage, h, v, word);
 }
 
-void save_pixel_layer(picture* p, int kind, short h, short v, uint32_t word) {
+void save_pixel_layer(Picture::picture* p, int kind, short h, short v, uint32_t word) {
     write_plane(p, kind, h, v, word);
 }
 
-uint32_t load_pixel_composited(canvas* c, short h, short v) {
+uint32_t load_pixel_composited(Picture::canvas* c, short h, short v) {
     if (c == nullptr) return 0;
     if (emptyqueue(&c->children)) return load_pixel(c, h, v);
     int x = h, y = v;
     Resample::wrap_coord(*c, x, y);
     unsigned int word = 0;
-    if (!Registered<ILayersModel>::get().pb_get_composited(c, y, x, 1, &word)) {
+    if (!Registered<Picture::ILayersModel>::get().pb_get_composited(c, y, x, 1, &word)) {
         word = load_pixel(c, h, v);
     }
     return word & 0x00FFFFFFu;
@@ -162,8 +164,8 @@ uint32_t load_pixel_composited(canvas* c, short h, short v) {
 namespace {
 
 // One item's word laid over `word` with the item's settings, neither flag on.
-void composite_over(cruiser* item, unsigned int& word, unsigned int over) {
-    Registered<ILayersModel>::get().float_combine_setup(item, false, false);
+void composite_over(Picture::cruiser* item, unsigned int& word, unsigned int over) {
+    Registered<Picture::ILayersModel>::get().float_combine_setup(item, false, false);
     if (RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc()) proc(&word, &over, 1);
 }
 
@@ -171,23 +173,23 @@ void composite_over(cruiser* item, unsigned int& word, unsigned int over) {
 // bottom of the stack first, into nested groups; hidden and non-containing
 // items, text and (without the shape rasteriser) shapes take no part; no wet
 // paint, no layer masks. True once `floater` is met (null: the whole list).
-bool composite_point_below(Utility::queue* list, cruiser* floater, int h, int v,
+bool composite_point_below(Utility::queue* list, Picture::cruiser* floater, int h, int v,
                            unsigned int& word) {
     for (Utility::queue* q = list->next; q != nullptr && q != list; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         if (item == floater) return true;
-        if (item->kind == kCruiserGroup) {
-            if (composite_point_below(&static_cast<cruiser_group*>(item)->children, floater, h, v, word))
+        if (item->kind == Picture::kCruiserGroup) {
+            if (composite_point_below(&static_cast<Picture::cruiser_group*>(item)->children, floater, h, v, word))
                 return true;
             continue;
         }
-        if ((item->flags & kCruiserHidden) != 0 || item->kind == kCruiserText ||
-            item->kind == kCruiserShape)
+        if ((item->flags & Picture::kCruiserHidden) != 0 || item->kind == Picture::kCruiserText ||
+            item->kind == Picture::kCruiserShape)
             continue;
         const Rect& b = item->bounds;
         if (v < b.top || v >= b.bottom || h < b.left || h >= b.right) continue;
         composite_over(item, word,
-                       load_pixel(static_cast<picture*>(item), short(std::max(0, h - item->h)),
+                       load_pixel(static_cast<Picture::picture*>(item), short(std::max(0, h - item->h)),
                                   short(v - item->v)));
     }
     return false;
@@ -200,27 +202,27 @@ void composite_group_members(Utility::queue* list, int h, int v, unsigned int& w
 
 } // namespace
 
-uint32_t load_pixel_composited_group(cruiser_group* group, short h, short v) {
+uint32_t load_pixel_composited_group(Picture::cruiser_group* group, short h, short v) {
     unsigned int word = 0xFFFFFFFFu;
     if (group == nullptr || emptyqueue(&group->children)) return word;
     composite_group_members(&group->children, h + group->h, v + group->v, word);
     return word & 0x00FFFFFFu;
 }
 
-uint32_t load_pixel_with_paper(canvas* c, cruiser* item, short h, short v) {
+uint32_t load_pixel_with_paper(Picture::canvas* c, Picture::cruiser* item, short h, short v) {
     unsigned int word = c ? c->paper_color : 0u;
-    if (item != nullptr) composite_over(item, word, load_pixel(static_cast<picture*>(item), h, v));
+    if (item != nullptr) composite_over(item, word, load_pixel(static_cast<Picture::picture*>(item), h, v));
     return word & 0x00FFFFFFu;
 }
 
-uint32_t load_pixel_composited_below_floater(canvas* c, cruiser* floater, short h, short v) {
+uint32_t load_pixel_composited_below_floater(Picture::canvas* c, Picture::cruiser* floater, short h, short v) {
     if (c == nullptr) return 0;
     int x = h, y = v;
     Resample::wrap_coord(*c, x, y);
     // The layers model's composite below the layer (wet paint and the
     // surface light included); without it, the plain layers here.
     unsigned int word = 0;
-    if (Registered<ILayersModel>::get().pb_get_composited_below_floater(c, floater, y, x, 1, &word))
+    if (Registered<Picture::ILayersModel>::get().pb_get_composited_below_floater(c, floater, y, x, 1, &word))
         return word & 0x00FFFFFFu;
     word = load_pixel(c, short(x), short(y));
     composite_point_below(&c->children, floater, x, y, word);
@@ -246,16 +248,16 @@ uint32_t average_loads_over_cross(short h, short v, int radius, Load&& load) {
 
 } // namespace
 
-uint32_t load_averaged_pixel(picture* p, short h, short v, int radius) {
+uint32_t load_averaged_pixel(Picture::picture* p, short h, short v, int radius) {
     return average_loads_over_cross(h, v, radius, [p](short x, short y) { return load_pixel(p, x, y); });
 }
 
-uint32_t load_averaged_pixel_composited(canvas* c, short h, short v, int radius) {
+uint32_t load_averaged_pixel_composited(Picture::canvas* c, short h, short v, int radius) {
     return average_loads_over_cross(h, v, radius,
                                     [c](short x, short y) { return load_pixel_composited(c, x, y); });
 }
 
-int32_t load_averaged_pixel_depth(picture* p, short h, short v, int radius) {
+int32_t load_averaged_pixel_depth(Picture::picture* p, short h, short v, int radius) {
     const int d = Resample::cross_reach(radius);
     if (d == 0) return int32_t(read_plane(p, kPlaneDepth, h, v));
     CrossPoint points[5];
@@ -267,7 +269,7 @@ int32_t load_averaged_pixel_depth(picture* p, short h, short v, int radius) {
     return sum / 5;
 }
 
-uint32_t load_averaged_pixel_alpha_pickup_min_alpha(picture* p, short h, short v, int radius,
+uint32_t load_averaged_pixel_alpha_pickup_min_alpha(Picture::picture* p, short h, short v, int radius,
                                                     float& min_alpha) {
     CrossPoint points[5];
     Resample::cross_points(Resample::alpha_cross_reach(radius), points);
@@ -296,7 +298,7 @@ uint32_t load_averaged_pixel_alpha_pickup_min_alpha(picture* p, short h, short v
     return top << 24 | channel(red) << 16 | channel(green) << 8 | channel(blue);
 }
 
-uint32_t load_averaged_pixel_alpha(picture* p, short h, short v, int radius) {
+uint32_t load_averaged_pixel_alpha(Picture::picture* p, short h, short v, int radius) {
     float ignored = 0.0f;
     return load_averaged_pixel_alpha_pickup_min_alpha(p, h, v, radius, ignored);
 }

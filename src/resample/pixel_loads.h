@@ -8,10 +8,12 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class cruiser_group;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -30,7 +32,7 @@ namespace Zantiq::Orvella::Resample {
 
 // Brings (h, v) into a picture of the given size: clamped to the edges, or
 // wrapped by the pattern's type (1 plain, 2 rows shifted, 3 columns shifted).
-void wrap_coord(const picture& p, int& h, int& v);
+void wrap_coord(const Picture::picture& p, int& h, int& v);
 // The same rule for a picture described by its size and pattern settings
 // (the shift of the shifted kinds as `shift`); positions are 16-bit, so the
 // arithmetic cannot overflow for them.
@@ -72,41 +74,41 @@ template <class T> void wrap_into_pattern(int type, T width, T height, T shift, 
 // radius rounded to whole pixels; 0 (no cross) below 1.5 pixels.
 int cross_reach(int radius);
 // The database of a plane that the point loads read, or null.
-RIP::IPictureDatabase* plane_database(picture* p, int kind);
+RIP::IPictureDatabase* plane_database(Picture::picture* p, int kind);
 
 } // namespace Zantiq::Orvella::Resample
 
-uint32_t load_pixel(picture* p, short h, short v);
+uint32_t load_pixel(Zantiq::Orvella::Picture::picture* p, short h, short v);
 // Wet paint: a stored 0 (none) reads as 0xFFFFFFFF.
-uint32_t load_pixel_layer(picture* p, int kind, short h, short v);
+uint32_t load_pixel_layer(Zantiq::Orvella::Picture::picture* p, int kind, short h, short v);
 // As load_pixel_layer with wet words returned as stored.
-uint32_t load_pixel_layer_plugin(picture* p, int kind, short h, short v);
-void save_pixel(picture* p, short h, short v, uint32_t word);
-void save_pixel_layer(picture* p, int kind, short h, short v, uint32_t word);
+uint32_t load_pixel_layer_plugin(Zantiq::Orvella::Picture::picture* p, int kind, short h, short v);
+void save_pixel(Zantiq::Orvella::Picture::picture* p, short h, short v, uint32_t word);
+void save_pixel_layer(Zantiq::Orvella::Picture::picture* p, int kind, short h, short v, uint32_t word);
 
 // The document's colour at a point (24 bits); with no layers the canvas word
 // as stored, top byte included.
-uint32_t load_pixel_composited(canvas* c, short h, short v);
+uint32_t load_pixel_composited(Zantiq::Orvella::Picture::canvas* c, short h, short v);
 
 // The colour (24 bits) of everything below `floater` at a canvas point: the
 // canvas word with the visible pixel layers under the floater composited
 // over it (a floater not in the list leaves nothing out).
-uint32_t load_pixel_composited_below_floater(canvas* c, cruiser* floater, short h, short v);
+uint32_t load_pixel_composited_below_floater(Zantiq::Orvella::Picture::canvas* c, Zantiq::Orvella::Picture::cruiser* floater, short h, short v);
 
 // The colour (24 bits) of a group's members alone at a point in the group's
 // coordinates, over clear white; an empty group gives 0xFFFFFFFF.
-uint32_t load_pixel_composited_group(cruiser_group* group, short h, short v);
+uint32_t load_pixel_composited_group(Zantiq::Orvella::Picture::cruiser_group* group, short h, short v);
 // The colour (24 bits) of one layer at a point of its own over the
 // document's paper colour.
-uint32_t load_pixel_with_paper(canvas* c, cruiser* layer, short h, short v);
+uint32_t load_pixel_with_paper(Zantiq::Orvella::Picture::canvas* c, Zantiq::Orvella::Picture::cruiser* layer, short h, short v);
 
 // Five-point averages: below 1.5 pixels the single pixel; otherwise the mean
 // of the point and the points half the radius away left, right, up, down.
-uint32_t load_averaged_pixel(picture* p, short h, short v, int radius);
-uint32_t load_averaged_pixel_composited(canvas* c, short h, short v, int radius);
-int32_t load_averaged_pixel_depth(picture* p, short h, short v, int radius);
+uint32_t load_averaged_pixel(Zantiq::Orvella::Picture::picture* p, short h, short v, int radius);
+uint32_t load_averaged_pixel_composited(Zantiq::Orvella::Picture::canvas* c, short h, short v, int radius);
+int32_t load_averaged_pixel_depth(Zantiq::Orvella::Picture::picture* p, short h, short v, int radius);
 // Opacity-weighted averages; the top byte carries the least opacity of the
 // five as transparency, and the pickup form also gives it as a fraction.
-uint32_t load_averaged_pixel_alpha(picture* p, short h, short v, int radius);
-uint32_t load_averaged_pixel_alpha_pickup_min_alpha(picture* p, short h, short v, int radius,
+uint32_t load_averaged_pixel_alpha(Zantiq::Orvella::Picture::picture* p, short h, short v, int radius);
+uint32_t load_averaged_pixel_alpha_pickup_min_alpha(Zantiq::Orvella::Picture::picture* p, short h, short v, int radius,
                                                     float& min_alpha);

@@ -8,7 +8,9 @@
 
 #include "picture/database_handle.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct OpaqueDialogPtr;
 
 namespace Zantiq::Orvella::Utility {
@@ -21,7 +23,7 @@ namespace Zantiq::Orvella::Resample {
 // keeps the database alive while the record lives. A row that cannot be read
 // or written sets `failed`; a failed write also stops the run.
 struct resize_vars {
-    picture_database database;
+    Picture::picture_database database;
     int16_t row_count = 0; // rows read or written so far
     int16_t height = 0;
     int16_t width = 0;
@@ -34,7 +36,7 @@ struct resize_vars {
 
 // A whole picture's colour plane, row by row from row 0.
 struct resize_rec {
-    picture* pic = nullptr;
+    Picture::picture* pic = nullptr;
     int16_t row_count = 0;
     bool failed = false;
 };

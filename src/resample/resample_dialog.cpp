@@ -179,7 +179,7 @@ void ResampleDialogData::onConstrainChanged(const DataBinding::IDataSource*) {
 
 int DoResampleDialog(short& w, short& h, double& r, short& du, short& ru, bool& c, const ResampleDialogHost& host) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr || document->width <= 0 || document->height <= 0 || !host.run) return 0;
     ResampleDialogData data(double(document->width), double(document->height), double(document->resolution));
     int code = host.unitsPreference;
@@ -215,7 +215,7 @@ double uniform_scale(int oldW, int oldH, int newW, int newH) {
 
 bool apply_resample(short w, short h, double r) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->width <= 0 || c->height <= 0) return false;
     const bool resize = w != c->width || h != c->height;
     double scale = 1.0;
@@ -238,7 +238,7 @@ bool apply_resample(short w, short h, double r) {
         c->changes = oldChanged;
         return false;
     }
-    if (undo_stack_entry* entry = newest_undo_entry(c)) entry->saved_resolution = oldResolution;
+    if (Picture::undo_stack_entry* entry = newest_undo_entry(c)) entry->saved_resolution = oldResolution;
     return true;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // A picture-model row procedure seen as a resampler callback.
 struct RowAdapter {
-    IResampling::row_proc proc;
+    Picture::IResampling::row_proc proc;
     void* context;
 
     static short call(void* adapter, void* row) {
@@ -37,7 +37,7 @@ bool ResampleService::resizepic(int source_height, int source_width, int dest_he
                                RIP::tile_data_pixels, 0.0, 0.0) == kResizeDone;
 }
 
-bool ResampleService::load_averaged_pixel(picture* p, short column, short row, int radius,
+bool ResampleService::load_averaged_pixel(Picture::picture* p, short column, short row, int radius,
                                           uint32_t& pixel) {
     if (plane_database(p, kPlaneImage) == nullptr) return false;
     pixel = ::load_averaged_pixel(p, column, row, radius);
@@ -46,7 +46,7 @@ bool ResampleService::load_averaged_pixel(picture* p, short column, short row, i
 
 void install(bool sse2) {
     static ResampleService service;
-    Registered<IResampling>::set(&service);
+    Registered<Picture::IResampling>::set(&service);
     (void)cubic_tables(); // built before the first sample
     select_texture_map_procs(sse2);
     // Pattern and nozzle pictures get their pyramids through the picture model.

@@ -7,12 +7,12 @@
 
 namespace Zantiq::Orvella::Resample {
 
-class ResampleService final : public IResampling {
+class ResampleService final : public Picture::IResampling {
 public:
     bool resizepic(int source_height, int source_width, int dest_height, int dest_width,
                    row_proc read_row, void* read_context, row_proc write_row,
                    void* write_context) override;
-    bool load_averaged_pixel(picture* p, short column, short row, int radius,
+    bool load_averaged_pixel(Picture::picture* p, short column, short row, int radius,
                              uint32_t& pixel) override;
 };
 

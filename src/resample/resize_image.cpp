@@ -22,6 +22,8 @@
 #include "rip/picture_database.h"
 #include "rip/tile_manager.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -56,7 +58,7 @@ struct DatabaseRows {
     }
 };
 
-bool resample_database(picture_database& from, picture_database& to, int old_h, int old_w,
+bool resample_database(Picture::picture_database& from, Picture::picture_database& to, int old_h, int old_w,
                        int new_h, int new_w, bool bicubic) {
     RIP::IPictureDatabase* source = from.get();
     RIP::IPictureDatabase* dest = to.get();
@@ -70,82 +72,82 @@ bool resample_database(picture_database& from, picture_database& to, int old_h, 
 }
 
 bool is_layer_kind(int kind) {
-    return kind == kCruiserImage || kind == kCruiserWaterColor || kind == kCruiserLiquidInk ||
-           kind == kCruiserPlugin;
+    return kind == Picture::kCruiserImage || kind == Picture::kCruiserWaterColor || kind == Picture::kCruiserLiquidInk ||
+           kind == Picture::kCruiserPlugin;
 }
 
-void count_bytes(picture* p, double scale, unsigned long long& bytes, bool& fits);
+void count_bytes(Picture::picture* p, double scale, unsigned long long& bytes, bool& fits);
 
 // The layers of a list, groups walked through.
 void count_list_bytes(Utility::queue* list, double scale, unsigned long long& bytes, bool& fits) {
     for (Utility::queue* q = list->next; q != nullptr && q != list; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
-        if (item->kind == kCruiserGroup)
-            count_list_bytes(&static_cast<cruiser_group*>(item)->children, scale, bytes, fits);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
+        if (item->kind == Picture::kCruiserGroup)
+            count_list_bytes(&static_cast<Picture::cruiser_group*>(item)->children, scale, bytes, fits);
         else if (is_layer_kind(item->kind))
-            count_bytes(static_cast<picture*>(item), scale, bytes, fits);
+            count_bytes(static_cast<Picture::picture*>(item), scale, bytes, fits);
     }
 }
 
 // Bytes the resized planes of a picture and its layers would take.
-void count_bytes(picture* p, double scale, unsigned long long& bytes, bool& fits) {
+void count_bytes(Picture::picture* p, double scale, unsigned long long& bytes, bool& fits) {
     const int h = scaled_side(p->height, scale), w = scaled_side(p->width, scale);
     if (h == 0 || w == 0) {
         fits = false;
         return;
     }
-    for (int i = 0; i < picture::kPlanes; ++i)
+    for (int i = 0; i < Picture::picture::kPlanes; ++i)
         if (p->plane(i)->valid()) bytes += 4ull * unsigned(h) * unsigned(w);
     count_list_bytes(&p->children, scale, bytes, fits);
 }
 
 // The planes resized, in order, with whether they take the bicubic filter.
 struct PlanePair {
-    picture_database picture::*live;
-    picture_database picture_data_swap::*kept;
+    Picture::picture_database Picture::picture::*live;
+    Picture::picture_database Picture::picture_data_swap::*kept;
 };
 constexpr PlanePair kPlanePairs[] = {
-    {&picture::pixel_db, &picture_data_swap::pixels_db},
-    {&picture::depth_db, &picture_data_swap::depth_db},
-    {&picture::water_db, &picture_data_swap::plane2_db},
-    {&picture::wet_db, &picture_data_swap::wet_db},
+    {&Picture::picture::pixel_db, &Picture::picture_data_swap::pixels_db},
+    {&Picture::picture::depth_db, &Picture::picture_data_swap::depth_db},
+    {&Picture::picture::water_db, &Picture::picture_data_swap::plane2_db},
+    {&Picture::picture::wet_db, &Picture::picture_data_swap::wet_db},
 };
 
 // Steps 5 to 9 for one picture's own planes: the record gets new databases,
 // the passes fill them, and on success they change places with the
 // picture's. The record keeps the old planes and size.
-picture_data_swap* resize_planes(picture* p, double scale, undo_stack_entry* entry) {
+Picture::picture_data_swap* resize_planes(Picture::picture* p, double scale, Picture::undo_stack_entry* entry) {
     const int old_h = p->height, old_w = p->width;
     const int new_h = scaled_side(old_h, scale), new_w = scaled_side(old_w, scale);
     if (new_h == 0 || new_w == 0) return nullptr;
-    auto* record = new (std::nothrow) picture_data_swap();
+    auto* record = new (std::nothrow) Picture::picture_data_swap();
     if (record == nullptr) {
         stop_alert(11);
         return nullptr;
     }
     initqueue(&record->friskets);
-    record->is_canvas = dynamic_cast<canvas*>(p) != nullptr;
+    record->is_canvas = dynamic_cast<Picture::canvas*>(p) != nullptr;
     record->picture_ = p;
     record->selection_rect = p->selection_rect;
     record->saved_bounds = p->bounds;
     record->saved_origin_h = p->h;
     record->saved_origin_v = p->v;
     // Undo puts the view back where it was before the resize.
-    if (auto* document = dynamic_cast<canvas*>(p); document && document->GetEditArea()) {
+    if (auto* document = dynamic_cast<Picture::canvas*>(p); document && document->GetEditArea()) {
         int32_t centre[2] = {0, 0};
-        Registered<IDocumentWindows>::get().view_position(document->GetEditArea(), centre);
+        Registered<Picture::IDocumentWindows>::get().view_position(document->GetEditArea(), centre);
         record->view_h = centre[0];
         record->view_v = centre[1];
     }
     bool ok = true;
     if (entry) entry->creating = true;
     for (const PlanePair& pair : kPlanePairs) {
-        picture_database& live = p->*pair.live;
+        Picture::picture_database& live = p->*pair.live;
         if (!live.valid()) continue;
-        picture_database& fresh = record->*pair.kept;
-        picture_database::new_database(fresh, p, short(new_w), short(new_h), live);
+        Picture::picture_database& fresh = record->*pair.kept;
+        Picture::picture_database::new_database(fresh, p, short(new_w), short(new_h), live);
         // Watercolour layers keep their auxiliary planes bilinear.
-        const bool bicubic = pair.live == &picture::pixel_db || p->kind != kCruiserWaterColor;
+        const bool bicubic = pair.live == &Picture::picture::pixel_db || p->kind != Picture::kCruiserWaterColor;
         ok = fresh.valid() && resample_database(live, fresh, old_h, old_w, new_h, new_w, bicubic);
         if (!ok) break;
     }
@@ -165,13 +167,13 @@ picture_data_swap* resize_planes(picture* p, double scale, undo_stack_entry* ent
     // The path selections scale with the pixels; the record keeps them as
     // they were for undo, which exchanges the two lists.
     if (p->frisket_queue.next != nullptr && !emptyqueue(&p->frisket_queue)) {
-        Registered<ISelections>::get().copy_frisket_queue(&p->frisket_queue, &record->friskets);
-        Registered<IMasks>::get().scale_frisket_queue(&p->frisket_queue,
+        Registered<Picture::ISelections>::get().copy_frisket_queue(&p->frisket_queue, &record->friskets);
+        Registered<Picture::IMasks>::get().scale_frisket_queue(&p->frisket_queue,
                                                       int32_t(std::trunc(scale * 65536 + 0.5)));
     }
     // The mosaic follows the canvas; the record keeps it as it was.
-    if (auto* document = dynamic_cast<canvas*>(p); document && !emptyqueue(&document->mosaic_tiles)) {
-        IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
+    if (auto* document = dynamic_cast<Picture::canvas*>(p); document && !emptyqueue(&document->mosaic_tiles)) {
+        Picture::IMosaicEffect& mosaic = Registered<Picture::IMosaicEffect>::get();
         (void)mosaic.copy_mosaic_lists(document, &record->mosaic_tiles, &record->mosaic_attributes);
         mosaic.resize_mosaic_tiles(document, old_h, old_w, new_h, new_w);
     }
@@ -183,11 +185,11 @@ picture_data_swap* resize_planes(picture* p, double scale, undo_stack_entry* ent
 int scaled_side(int old_side, double scale) {
     if (!std::isfinite(scale) || scale <= 0.0) return 0;
     const double side = std::trunc(double(float(old_side)) * scale + 0.5);
-    if (side < 1.0 || side > double(kMaxDocumentSide)) return 0;
+    if (side < 1.0 || side > double(Picture::kMaxDocumentSide)) return 0;
     return int(side);
 }
 
-bool resize_fits(canvas* c, double scale, const char** reason) {
+bool resize_fits(Picture::canvas* c, double scale, const char** reason) {
     bool fits = true;
     unsigned long long bytes = 0;
     count_bytes(c, scale, bytes, fits);
@@ -204,7 +206,7 @@ bool resize_fits(canvas* c, double scale, const char** reason) {
 
 } // namespace Zantiq::Orvella::Resample
 
-void resize_shape(shape* s, int factor) {
+void resize_shape(Picture::shape* s, int factor) {
     if (s == nullptr || s->points == nullptr || *s->points == nullptr || s->point_count <= 0) return;
     auto* words = reinterpret_cast<int32_t*>(*s->points);
     const double f = factor / 65536.0;
@@ -220,40 +222,40 @@ namespace {
 // layers; a layer that can't be resized stops the walk.
 void resize_list(Utility::queue* list, double scale) {
     for (Utility::queue* q = list->next; q != nullptr && q != list; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
-        if (item->kind == kCruiserShape) {
-            resize_shape(static_cast<shape*>(item), int(std::trunc(scale * 65536 + 0.5)));
-        } else if (item->kind == kCruiserGroup) {
-            auto* group = static_cast<cruiser_group*>(item);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
+        if (item->kind == Picture::kCruiserShape) {
+            resize_shape(static_cast<Picture::shape*>(item), int(std::trunc(scale * 65536 + 0.5)));
+        } else if (item->kind == Picture::kCruiserGroup) {
+            auto* group = static_cast<Picture::cruiser_group*>(item);
             resize_list(&group->children, scale);
-            Registered<ILayersModel>::get().compute_group_rect(group);
-        } else if (item->kind == kCruiserPlugin) {
+            Registered<Picture::ILayersModel>::get().compute_group_rect(group);
+        } else if (item->kind == Picture::kCruiserPlugin) {
             // A plug-in layer's base picture takes the new size with it, and
             // its plug-in is told afterwards.
-            auto* layer = static_cast<cruiser_plugin*>(item);
-            if (auto* base = dynamic_cast<picture*>(layer->plugin_object); base && !resize_image(base, scale, false))
+            auto* layer = static_cast<Picture::cruiser_plugin*>(item);
+            if (auto* base = dynamic_cast<Picture::picture*>(layer->plugin_object); base && !resize_image(base, scale, false))
                 break;
             if (!resize_image(layer, scale, false)) break;
-            Registered<IPluginHost>::get().pf_resize(layer, 0, 0, 0, 0);
+            Registered<Picture::IPluginHost>::get().pf_resize(layer, 0, 0, 0, 0);
         } else if (Resample::is_layer_kind(item->kind)) {
-            if (!resize_image(static_cast<picture*>(item), scale, false)) break;
+            if (!resize_image(static_cast<Picture::picture*>(item), scale, false)) break;
         }
     }
 }
 
 } // namespace
 
-bool resize_image(picture* p, double scale, bool no_undo) {
+bool resize_image(Picture::picture* p, double scale, bool no_undo) {
     if (p == nullptr) return false;
-    canvas* main = canvas::GetCanvasMainBuffer();
-    undo_stack_entry* entry = !no_undo && main ? newest_undo_entry(main) : nullptr;
-    Registered<IDocumentWindows>::get().set_cursor(4);
-    picture_data_swap* record = Resample::resize_planes(p, scale, entry);
-    Registered<IDocumentWindows>::get().set_cursor(-1);
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
+    Picture::undo_stack_entry* entry = !no_undo && main ? newest_undo_entry(main) : nullptr;
+    Registered<Picture::IDocumentWindows>::get().set_cursor(4);
+    Picture::picture_data_swap* record = Resample::resize_planes(p, scale, entry);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(-1);
     if (record == nullptr) return false;
     // A canvas takes its new bounds first: the plug-ins of its layers render
     // from it as they are told their new size.
-    const bool is_canvas = dynamic_cast<canvas*>(p) != nullptr;
+    const bool is_canvas = dynamic_cast<Picture::canvas*>(p) != nullptr;
     if (is_canvas) p->bounds = Rect{0, 0, p->height, p->width};
     resize_list(&p->children, scale);
     if (!is_canvas) {
@@ -273,10 +275,10 @@ namespace {
 // The window shows the resized document at once, as an undo of the resize
 // does: its frame, view transform and scroll bars follow the new size, and
 // the picture point at the centre of the view stays there.
-void windowFollowsResize(canvas* c, double scale) {
+void windowFollowsResize(Picture::canvas* c, double scale) {
     Zantiq::Orvella::Document::EditArea* area = c->GetEditArea();
     if (area == nullptr) return;
-    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
+    Picture::IDocumentWindows& windows = Registered<Picture::IDocumentWindows>::get();
     int32_t centre[2] = {0, 0};
     windows.view_position(area, centre);
     windows.set_view_position(area, int32_t(std::lround(centre[0] * scale)), int32_t(std::lround(centre[1] * scale)));
@@ -293,7 +295,7 @@ namespace {
 // The rectangle of rendered (or to be rendered) path selections follows the
 // scale, grown by 2 pixels and kept on the canvas; rendered ones are drawn
 // again at the new size.
-void scale_path_selection_bounds(canvas* c, double scale) {
+void scale_path_selection_bounds(Picture::canvas* c, double scale) {
     if (!c->has_path_selection && !c->has_mask_selection) return;
     Rect& r = c->selection_bounds;
     const auto down = [scale](int v) { return int(std::trunc(v * scale)); };
@@ -301,13 +303,13 @@ void scale_path_selection_bounds(canvas* c, double scale) {
     const int top = std::max(down(r.top) - 2, 0), left = std::max(down(r.left) - 2, 0);
     const int bottom = std::min(up(r.bottom) + 2, int(c->height)), right = std::min(up(r.right) + 2, int(c->width));
     r = Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
-    if (c->has_path_selection) Registered<IMasks>::get().change_friskets(c);
+    if (c->has_path_selection) Registered<Picture::IMasks>::get().change_friskets(c);
 }
 
 } // namespace
 
 bool resize_the_image(double scale) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     const char* reason = nullptr;
     if (!Resample::resize_fits(c, scale, &reason)) {
@@ -316,11 +318,11 @@ bool resize_the_image(double scale) {
     }
     const float resolution = c->resolution;
     const bool changed = c->changes;
-    if (!init_other_undo(c, undo_op::resample, 79, false)) {
+    if (!init_other_undo(c, Picture::undo_op::resample, 79, false)) {
         stop_alert(11);
         return false;
     }
-    if (undo_stack_entry* entry = newest_undo_entry(c)) entry->saved_resolution = resolution;
+    if (Picture::undo_stack_entry* entry = newest_undo_entry(c)) entry->saved_resolution = resolution;
     const bool resized = resize_image(c, scale, false);
     if (resized) {
         c->changes = true;
@@ -331,6 +333,6 @@ bool resize_the_image(double scale) {
         c->resolution = resolution;
         c->changes = changed;
     }
-    done_with_undo();
+    Picture::done_with_undo();
     return resized;
 }

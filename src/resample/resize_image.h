@@ -4,9 +4,11 @@
 // side, or planes beyond the tile store's memory, are refused with a message.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
 class shape;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Resample {
 
@@ -14,7 +16,7 @@ namespace Zantiq::Orvella::Resample {
 // a document (not finite, below 1 or beyond the largest document side).
 int scaled_side(int old_side, double scale);
 // Whether the whole document can be resized by the scale; the reason when not.
-bool resize_fits(canvas* c, double scale, const char** reason);
+bool resize_fits(Picture::canvas* c, double scale, const char** reason);
 
 // What records the command for script playback; the default records nothing.
 class IResizeRecording {
@@ -30,6 +32,6 @@ public:
 bool resize_the_image(double scale);
 // Resizes a picture and the layers it holds; `no_undo` frees the change
 // records instead of attaching them to the main canvas's newest undo entry.
-bool resize_image(picture* p, double scale, bool no_undo);
+bool resize_image(Zantiq::Orvella::Picture::picture* p, double scale, bool no_undo);
 // Scales a shape's control points by a 16.16 factor.
-void resize_shape(shape* s, int factor);
+void resize_shape(Zantiq::Orvella::Picture::shape* s, int factor);

@@ -39,34 +39,34 @@ constexpr double kTurnPi = std::numbers::pi;
 // The operation in hand: its angle, its centre (16.16) and, while the layers
 // of a canvas rotation turn, the half growth of the canvas.
 struct TurnInHand {
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
     double degrees = 0;
     int64_t centre_x = 0, centre_y = 0;
     int grow_x = 0, grow_y = 0;
 };
 
-void InvalidateTurned(canvas* c, cruiser* item) {
+void InvalidateTurned(Picture::canvas* c, Picture::cruiser* item) {
     Rect r = item->bounds;
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
-bool TurnItem(TurnInHand& s, cruiser* item);
+bool TurnItem(TurnInHand& s, Picture::cruiser* item);
 
 // A layer replaced by its turned copy in the same place of the list; the old
 // one is kept by the undo entry. False (the old layer kept) when the turn
 // failed or the copy would land beyond the coordinates a layer can take.
-bool TurnLayer(TurnInHand& s, layer* old) {
-    canvas* c = s.c;
+bool TurnLayer(TurnInHand& s, Picture::layer* old) {
+    Picture::canvas* c = s.c;
     InvalidateTurned(c, old);
     const Rect was = old->bounds;
     RotationGeometry g;
-    picture* turned_picture = rotate_picture(old, s.degrees * kTurnPi / 180.0, true, &g);
-    auto* made = dynamic_cast<layer*>(turned_picture);
+    Picture::picture* turned_picture = rotate_picture(old, s.degrees * kTurnPi / 180.0, true, &g);
+    auto* made = dynamic_cast<Picture::layer*>(turned_picture);
     if (made == nullptr) {
         if (turned_picture) dispose_picture(turned_picture);
         return false;
     }
-    made->flags |= old->flags & (kCruiserHidden | kCruiserCloneSourceImage);
+    made->flags |= old->flags & (Picture::kCruiserHidden | Picture::kCruiserCloneSourceImage);
     // The old centre, where a canvas rotation has already moved the image.
     const int64_t cx = ((int64_t(was.left) + was.right) << 16) / 2 + (int64_t(s.grow_x) << 16);
     const int64_t cy = ((int64_t(was.top) + was.bottom) << 16) / 2 + (int64_t(s.grow_y) << 16);
@@ -85,26 +85,26 @@ bool TurnLayer(TurnInHand& s, layer* old) {
 }
 
 // A group's members turn one by one; its rectangle follows.
-void TurnGroup(TurnInHand& s, cruiser_group* group) {
+void TurnGroup(TurnInHand& s, Picture::cruiser_group* group) {
     add_undo_group_bounds(group);
-    std::vector<cruiser*> members;
+    std::vector<Picture::cruiser*> members;
     for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
          q = q->next)
-        members.push_back(cruiser::FromLink(q));
-    for (cruiser* item : members) (void)TurnItem(s, item);
-    ILayersModel& model = Registered<ILayersModel>::get();
+        members.push_back(Picture::cruiser::FromLink(q));
+    for (Picture::cruiser* item : members) (void)TurnItem(s, item);
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     model.compute_group_rect(group);
     model.set_floating_picture(s.c, group, true, true);
     InvalidateTurned(s.c, group);
 }
 
-bool TurnItem(TurnInHand& s, cruiser* item) {
-    if (item->kind == kCruiserGroup) {
-        TurnGroup(s, static_cast<cruiser_group*>(item));
+bool TurnItem(TurnInHand& s, Picture::cruiser* item) {
+    if (item->kind == Picture::kCruiserGroup) {
+        TurnGroup(s, static_cast<Picture::cruiser_group*>(item));
         return true;
     }
-    auto* l = dynamic_cast<layer*>(item);
-    if (l == nullptr || item->kind != kCruiserImage) return false;
+    auto* l = dynamic_cast<Picture::layer*>(item);
+    if (l == nullptr || item->kind != Picture::kCruiserImage) return false;
     return TurnLayer(s, l);
 }
 
@@ -112,13 +112,13 @@ bool TurnItem(TurnInHand& s, cruiser* item) {
 // copy; the undo entry keeps the old ones in a whole-picture record, with
 // the half growth the view moves by. False (nothing changed) when the turn
 // failed.
-bool TurnCanvas(TurnInHand& s, undo_stack_entry* entry) {
-    canvas* c = s.c;
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, nullptr);
+bool TurnCanvas(TurnInHand& s, Picture::undo_stack_entry* entry) {
+    Picture::canvas* c = s.c;
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, nullptr);
     RotationGeometry g;
-    picture* turned = rotate_picture(c, s.degrees * kTurnPi / 180.0, true, &g);
+    Picture::picture* turned = rotate_picture(c, s.degrees * kTurnPi / 180.0, true, &g);
     if (turned == nullptr) return false;
-    auto* record = new (std::nothrow) picture_data_swap();
+    auto* record = new (std::nothrow) Picture::picture_data_swap();
     if (record == nullptr || entry == nullptr) {
         delete record;
         dispose_picture(turned);
@@ -139,7 +139,7 @@ bool TurnCanvas(TurnInHand& s, undo_stack_entry* entry) {
     record->wet_db = turned->wet_db;
     record->wet = turned->digital_wet;
     turned->digital_wet = nullptr;
-    if (turned->frisket_queue.next != nullptr) undo_swap_queue_contents(&record->friskets, &turned->frisket_queue);
+    if (turned->frisket_queue.next != nullptr) Picture::undo_swap_queue_contents(&record->friskets, &turned->frisket_queue);
     const int old_w = c->width, old_h = c->height;
     record->dh = int16_t((turned->width - old_w) / 2);
     record->dv = int16_t((turned->height - old_h) / 2);
@@ -162,37 +162,37 @@ bool TurnCanvas(TurnInHand& s, undo_stack_entry* entry) {
     std::swap(c->digital_wet, record->wet);
     if (record->keeps_friskets) {
         if (c->frisket_queue.next == nullptr) initqueue(&c->frisket_queue);
-        undo_swap_queue_contents(&record->friskets, &c->frisket_queue);
+        Picture::undo_swap_queue_contents(&record->friskets, &c->frisket_queue);
     }
     c->selection_rect = Rect{0, 0, c->height, c->width};
     // The canvas holds the turned planes now; the free picture lets go.
-    for (picture_database picture::*plane : {&picture::pixel_db, &picture::depth_db, &picture::water_db, &picture::wet_db}) {
+    for (Picture::picture_database Picture::picture::*plane : {&Picture::picture::pixel_db, &Picture::picture::depth_db, &Picture::picture::water_db, &Picture::picture::wet_db}) {
         (turned->*plane).release();
         (c->*plane).owner = c;
     }
     dispose_picture(turned);
     insqueue(entry->data_swaps.prev, &record->link);
     c->changes = true;
-    if (record->keeps_friskets) Registered<IMasks>::get().change_friskets(c);
+    if (record->keeps_friskets) Registered<Picture::IMasks>::get().change_friskets(c);
     const double radians = s.degrees * kTurnPi / 180.0;
     c->RotateGoldenGrid(radians, short(old_w), short(old_h));
     c->RotateLayoutGrid(radians, short(old_w), short(old_h));
     if (auto* area = c->GetEditArea())
-        Registered<IDocumentWindows>::get().canvas_size_picture_translate(
+        Registered<Picture::IDocumentWindows>::get().canvas_size_picture_translate(
             area, c, record->dh, record->dv, true, false, true);
     s.grow_x = record->dh;
     s.grow_y = record->dv;
-    Registered<IUndoServices>::get().menu_update();
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, nullptr);
+    Registered<Picture::IUndoServices>::get().menu_update();
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, nullptr);
     return true;
 }
 
 // The kinds that are committed to image layers before the document turns.
-bool NeedsCommit(const cruiser* item) {
+bool NeedsCommit(const Picture::cruiser* item) {
     if (item == nullptr) return false;
-    if (item->kind >= kCruiserShape && item->kind <= kCruiserText) return true;
-    const auto* l = dynamic_cast<const layer*>(item);
-    return item->kind == kCruiserImage && l != nullptr && l->is_reference;
+    if (item->kind >= Picture::kCruiserShape && item->kind <= Picture::kCruiserText) return true;
+    const auto* l = dynamic_cast<const Picture::layer*>(item);
+    return item->kind == Picture::kCruiserImage && l != nullptr && l->is_reference;
 }
 
 // The turn of the selected shapes' points about their mean centre, by the
@@ -233,10 +233,10 @@ void turn_about(int64_t x, int64_t y, int64_t centre_x, int64_t centre_y, double
     out_y = centre_y + int64_t(std::trunc(-dx * sine + dy * cosine + 0.5));
 }
 
-bool place_layer_centre(layer* l, int64_t centre_x, int64_t centre_y, int64_t target_x, int64_t target_y) {
+bool place_layer_centre(Picture::layer* l, int64_t centre_x, int64_t centre_y, int64_t target_x, int64_t target_y) {
     if (l == nullptr) return false;
     const int64_t dx = (target_x - centre_x + 0x8000) >> 16, dy = (target_y - centre_y + 0x8000) >> 16;
-    constexpr int64_t kLeast = -32768 + kFloatingBorder, kMost = 32767 - kFloatingBorder;
+    constexpr int64_t kLeast = -32768 + Picture::kFloatingBorder, kMost = 32767 - Picture::kFloatingBorder;
     const auto fits = [](int64_t v) { return v >= kLeast && v <= kMost; };
     if (!fits(l->bounds.left + dx) || !fits(l->bounds.right + dx) || !fits(l->bounds.top + dy) ||
         !fits(l->bounds.bottom + dy) || !fits(l->h + dx) || !fits(l->v + dy))
@@ -251,56 +251,56 @@ bool place_layer_centre(layer* l, int64_t centre_x, int64_t centre_y, int64_t ta
 }
 
 bool do_rotate_document(double degrees, bool interactive) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !std::isfinite(degrees)) return false;
     IRotationCompanions& companions = Registered<IRotationCompanions>::get();
     // A turned canvas is never larger than a new document may be.
     double angle = degrees * kTurnPi / 180.0;
     ShearPlan plan;
     if (!normalize_angle(angle) || !plan_shears(c->width, c->height, angle, plan) ||
-        plan.width > kMaxDocumentSide || plan.height > kMaxDocumentSide) {
+        plan.width > Picture::kMaxDocumentSide || plan.height > Picture::kMaxDocumentSide) {
         error("The turned canvas would be larger than a document may be.");
         return false;
     }
-    std::vector<cruiser*> to_commit;
-    for (cruiser* item : all_items(c))
+    std::vector<Picture::cruiser*> to_commit;
+    for (Picture::cruiser* item : all_items(c))
         if (NeedsCommit(item)) to_commit.push_back(item);
     if (!to_commit.empty()) {
         // The last one found is the one the question names.
         if (interactive && !companions.confirm_commit(to_commit.back())) return false;
-        for (cruiser* item : to_commit) (void)companions.commit_layer(item);
+        for (Picture::cruiser* item : to_commit) (void)companions.commit_layer(item);
     }
     TurnInHand s;
     s.c = c;
     s.degrees = degrees;
     s.centre_x = int64_t(c->width / 2) << 16;
     s.centre_y = int64_t(c->height / 2) << 16;
-    if (!init_other_undo(c, undo_op::rotation, kRotateCanvasLineToken, false)) {
+    if (!init_other_undo(c, Picture::undo_op::rotation, kRotateCanvasLineToken, false)) {
         stop_alert(kOutOfMemoryAlert);
         return false;
     }
-    (void)save_user_masks_for_undo(c);
-    undo_stack_entry* entry = newest_undo_entry(c);
+    (void)Picture::save_user_masks_for_undo(c);
+    Picture::undo_stack_entry* entry = newest_undo_entry(c);
     // Undo makes the current layer (or the one it was replaced by) current again.
     if (entry != nullptr) entry->predecessor = c->selected_cruiser;
     if (!TurnCanvas(s, entry)) {
         // Without the canvas nothing turned: no step is left behind.
-        done_with_undo();
-        undo(true, true);
+        Picture::done_with_undo();
+        Picture::undo(true, true);
         return false;
     }
     s.centre_x = int64_t(c->width / 2) << 16;
     s.centre_y = int64_t(c->height / 2) << 16;
-    std::vector<cruiser*> top;
+    std::vector<Picture::cruiser*> top;
     for (Utility::queue* q = c->children.next; q != nullptr && q != &c->children; q = q->next)
-        top.push_back(cruiser::FromLink(q));
-    for (cruiser* item : top) (void)TurnItem(s, item);
-    done_with_undo();
-    if (c->thumbnails) Registered<IDocumentParts>::get().empty_thumbnails(c->thumbnails);
+        top.push_back(Picture::cruiser::FromLink(q));
+    for (Picture::cruiser* item : top) (void)TurnItem(s, item);
+    Picture::done_with_undo();
+    if (c->thumbnails) Registered<Picture::IDocumentParts>::get().empty_thumbnails(c->thumbnails);
     if (c->GetEditArea() != nullptr) c->clone_update_pending = true;
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     model.layers_changed(c);
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
     record_rotation_line(kRotateCanvasLineToken, degrees);
@@ -318,7 +318,7 @@ bool dialog_degrees(float radians, float& degrees) {
 }
 
 void rotate_document(const RotateDialogRunner& run) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || run == nullptr) return;
     Zantiq::Orvella::DataBinding::DataSource<float> angle{"Dialog-Rotate-Angle-Percent",
                                                           float(c->rotation / 65536.0), false};
@@ -338,19 +338,19 @@ void rotate_document(const RotateDialogRunner& run) {
 }
 
 void rotate_selection(double degrees) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !std::isfinite(degrees)) return;
-    cruiser* current = c->selected_cruiser;
+    Picture::cruiser* current = c->selected_cruiser;
     if (current != nullptr && shapes_only(current)) {
         TurnPoints turn(degrees, mean_selected_centre(c, true));
         if (init_operations_undo(kRotateSelectionToken, c)) {
             move_selected_shape_points(c, &TurnPoints::move, &turn);
-            done_with_undo();
+            Picture::done_with_undo();
         }
     } else if (current != nullptr && images_only(current)) {
         // Reference layers become plain image layers before they turn.
         IRotationCompanions& companions = Registered<IRotationCompanions>::get();
-        for (cruiser* item : selected_items(c))
+        for (Picture::cruiser* item : selected_items(c))
             if (NeedsCommit(item)) (void)companions.commit_layer(item);
         current = c->selected_cruiser;
         if (current != nullptr && images_only(current)) {
@@ -359,10 +359,10 @@ void rotate_selection(double degrees) {
             s.degrees = degrees;
             s.centre_x = ((int64_t(current->bounds.left) + current->bounds.right) << 16) / 2;
             s.centre_y = ((int64_t(current->bounds.top) + current->bounds.bottom) << 16) / 2;
-            const std::vector<cruiser*> chosen = selected_items(c);
+            const std::vector<Picture::cruiser*> chosen = selected_items(c);
             if (init_operations_undo(kRotateSelectionToken, c)) {
-                for (cruiser* item : chosen) (void)TurnItem(s, item);
-                done_with_undo();
+                for (Picture::cruiser* item : chosen) (void)TurnItem(s, item);
+                Picture::done_with_undo();
             }
         }
     }

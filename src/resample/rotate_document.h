@@ -8,9 +8,11 @@
 #include <functional>
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class layer;
+} // namespace Zantiq::Orvella::Picture
 struct Rect;
 
 namespace Zantiq::Orvella::Resample {
@@ -23,7 +25,7 @@ inline constexpr double kMostTurnDegrees = 360.0;
 // Where a turned or scaled layer goes: its pixel rectangle moved so that its
 // centre lands at the target, both 16.16. False when the moved rectangle
 // would leave the coordinates a layer can take; nothing is moved then.
-bool place_layer_centre(layer* l, int64_t centre_x, int64_t centre_y, int64_t target_x, int64_t target_y);
+bool place_layer_centre(Picture::layer* l, int64_t centre_x, int64_t centre_y, int64_t target_x, int64_t target_y);
 
 // The target of a point turned counter-clockwise on screen by `degrees`
 // about a centre, all 16.16, with the turn's cosine and sine taken to 16.16

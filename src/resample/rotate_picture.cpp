@@ -32,14 +32,14 @@ constexpr short kRotateFailedAlert = 249;
 
 // One plane turned with the pixels: its handle and how its lines shear.
 struct RotatedPlane {
-    picture_database picture::*db;
+    Picture::picture_database Picture::picture::*db;
     bool depth;
     bool wet;
 };
 constexpr RotatedPlane kRotatedPlanes[] = {
-    {&picture::pixel_db, false, false},
-    {&picture::depth_db, true, false},
-    {&picture::wet_db, false, true},
+    {&Picture::picture::pixel_db, false, false},
+    {&Picture::picture::depth_db, true, false},
+    {&Picture::picture::wet_db, false, true},
 };
 
 int32_t fixed_round(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
@@ -96,33 +96,33 @@ RIP::PixelStatus put_fresh_line(RIP::IPictureDatabase* to, bool along_row, int r
 
 // Gives `to` an empty plane shaped like the source's wherever the source has
 // one beyond its colour.
-bool add_aux_planes(picture* source, picture* to, int width, int height) {
+bool add_aux_planes(Picture::picture* source, Picture::picture* to, int width, int height) {
     for (const RotatedPlane& plane : kRotatedPlanes) {
-        if (plane.db == &picture::pixel_db || !(source->*plane.db).valid()) continue;
-        if (plane.depth) Registered<IMediaState>::get().create_impasto_db(to);
-        picture_database& fresh = to->*plane.db;
+        if (plane.db == &Picture::picture::pixel_db || !(source->*plane.db).valid()) continue;
+        if (plane.depth) Registered<Picture::IMediaState>::get().create_impasto_db(to);
+        Picture::picture_database& fresh = to->*plane.db;
         if (!fresh.valid())
-            picture_database::new_database(fresh, to, short(width), short(height), source->*plane.db);
+            Picture::picture_database::new_database(fresh, to, short(width), short(height), source->*plane.db);
         if (!fresh.valid()) return false;
     }
     return true;
 }
 
 // The fill word of a plane: the colour plane's is the caller's.
-unsigned int plane_fill(const RotatedPlane& plane, picture* source, unsigned int colour_fill) {
-    return plane.db == &picture::pixel_db ? colour_fill : (source->*plane.db)->FillValue();
+unsigned int plane_fill(const RotatedPlane& plane, Picture::picture* source, unsigned int colour_fill) {
+    return plane.db == &Picture::picture::pixel_db ? colour_fill : (source->*plane.db)->FillValue();
 }
 
 // Gives the tiles of a block of a scratch picture's cells back to the pool,
 // in every plane.
-void release_cells(layer* scratch, int firstRow, int lastRow, int firstColumn, int lastColumn) {
+void release_cells(Picture::layer* scratch, int firstRow, int lastRow, int firstColumn, int lastColumn) {
     for (const RotatedPlane& plane : kRotatedPlanes)
         if ((scratch->*plane.db).valid()) (scratch->*plane.db)->ClearTiles(firstRow, lastRow, firstColumn, lastColumn);
 }
 
 struct Scratch {
-    layer* first = nullptr;
-    layer* second = nullptr;
+    Picture::layer* first = nullptr;
+    Picture::layer* second = nullptr;
     ~Scratch() {
         if (first) dispose_picture_scrap(first);
         if (second) dispose_picture_scrap(second);
@@ -165,10 +165,10 @@ bool plan_shears(int width, int height, double angle, ShearPlan& plan) {
     return true;
 }
 
-picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* geometry) {
+Picture::picture* rotate_picture(Picture::picture* source, double angle, bool, RotationGeometry* geometry) {
     if (source == nullptr) return nullptr;
     const double passed_angle = angle;
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     const bool document = source->document_canvas;
     source->frame_h = int16_t(source->bounds.left - source->h);
     source->frame_v = int16_t(source->bounds.top - source->v);
@@ -180,8 +180,8 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
     if (W <= 0 || H <= 0) {
         if (main == nullptr) return nullptr;
         Rect whole = main->bounds;
-        return make_floating_picture(main, &whole, pixels->FillValue(), false, kFloatingBorder,
-                                     kFloatingBorder, true);
+        return make_floating_picture(main, &whole, pixels->FillValue(), false, Picture::kFloatingBorder,
+                                     Picture::kFloatingBorder, true);
     }
     ShearPlan plan;
     if (!normalize_angle(angle) || !plan_shears(W, H, angle, plan)) {
@@ -197,7 +197,7 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
 
     const int M = plan.sheared_width, H2 = plan.height, W2 = plan.width;
     const unsigned int colour_fill =
-        document ? (GetBackgroundColor() | 0xFF000000u) : pixels->FillValue();
+        document ? (Picture::GetBackgroundColor() | 0xFF000000u) : pixels->FillValue();
     Scratch scratch;
     Lines lines;
     const auto failed = [] {
@@ -212,7 +212,7 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
     }
     // The scratch planes' never-written value is the fill, so that the fill
     // the shears leave around the image needs no tiles.
-    scratch.first = make_picture_scrap(short(H), short(M), colour_fill, true);
+    scratch.first = Picture::make_picture_scrap(short(H), short(M), colour_fill, true);
     if (scratch.first == nullptr || !add_aux_planes(source, scratch.first, M, H)) return failed();
 
     std::wstring title;
@@ -241,7 +241,7 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
             return nullptr;
         }
     }
-    scratch.second = ok ? make_picture_scrap(short(H2), short(M), colour_fill, true) : nullptr;
+    scratch.second = ok ? Picture::make_picture_scrap(short(H2), short(M), colour_fill, true) : nullptr;
     if (scratch.second == nullptr || !add_aux_planes(source, scratch.second, M, H2)) {
         wk_done();
         return failed();
@@ -272,8 +272,8 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
     const int ch = (source->bounds.left + source->bounds.right) / 2;
     Rect r{int16_t(cv - H2 / 2), int16_t(ch - W2 / 2), int16_t(cv - H2 / 2 + H2),
            int16_t(ch - W2 / 2 + W2)};
-    layer* result = ok ? make_floating_picture(document ? nullptr : main, &r, colour_fill, false,
-                                               kFloatingBorder, kFloatingBorder, true)
+    Picture::layer* result = ok ? make_floating_picture(document ? nullptr : main, &r, colour_fill, false,
+                                               Picture::kFloatingBorder, Picture::kFloatingBorder, true)
                        : nullptr;
     if (result != nullptr) {
         if (document) result->frame_h = result->frame_v = 0;
@@ -315,14 +315,14 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
         return failed();
     }
     if (source->digital_wet != nullptr)
-        result->digital_wet = Registered<IMediaState>::get().copy_digital_wet(source->digital_wet);
+        result->digital_wet = Registered<Picture::IMediaState>::get().copy_digital_wet(source->digital_wet);
 
     // Finishing: centres, path selections, selection rectangle, bounds,
     // layer mask and channels.
     g.center_x = result->frame_h * 65536 + W2 * 32768;
     g.center_y = result->frame_v * 65536 + H2 * 32768;
     if (!emptyqueue(&source->frisket_queue)) {
-        Registered<ISelections>::get().copy_frisket_queue(&source->frisket_queue,
+        Registered<Picture::ISelections>::get().copy_frisket_queue(&source->frisket_queue,
                                                           &result->frisket_queue);
         Registered<IRotationCompanions>::get().rotate_friskets(&result->frisket_queue, g);
         result->has_path_selection = source->has_path_selection;

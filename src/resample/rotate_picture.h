@@ -8,8 +8,10 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class cruiser;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Utility {
 struct queue;
 } // namespace Zantiq::Orvella::Utility
@@ -51,23 +53,23 @@ public:
     virtual void rotate_friskets(Utility::queue* /*list*/, const RotationGeometry&) {}
     // Copies the source's layer mask to the result and turns it (uncovered
     // mask bytes 255).
-    virtual void rotate_layer_mask(picture* /*source*/, picture* /*result*/, double /*angle*/) {}
+    virtual void rotate_layer_mask(Picture::picture* /*source*/, Picture::picture* /*result*/, double /*angle*/) {}
     // Turns every channel of the source's channel list over the canvas.
-    virtual void rotate_channels(picture* /*source*/, double /*angle*/) {}
+    virtual void rotate_channels(Picture::picture* /*source*/, double /*angle*/) {}
 
     // Rotate Canvas and Rotate or Scale of the selected layers. Asks whether
     // the layers that cannot turn as pixels (shapes, plug-in, watercolour,
     // liquid-ink, text and reference layers; `item` the last one found) may
     // be committed; headless: yes.
-    virtual bool confirm_commit(cruiser* /*item*/) { return true; }
+    virtual bool confirm_commit(Picture::cruiser* /*item*/) { return true; }
     // Commits such a layer into an image layer; false when it stays as it
     // was.
-    virtual bool commit_layer(cruiser* /*item*/) { return false; }
+    virtual bool commit_layer(Picture::cruiser* /*item*/) { return false; }
     // Moves a layer's mask with the layer.
-    virtual void move_layer_mask(picture* /*l*/, int /*dh*/, int /*dv*/) {}
+    virtual void move_layer_mask(Picture::picture* /*l*/, int /*dh*/, int /*dv*/) {}
     // Copies the source's layer mask to the scaled result and resamples it
     // by the factors (fractions).
-    virtual void scale_layer_mask(picture* /*source*/, picture* /*result*/, double /*xf*/, double /*yf*/) {}
+    virtual void scale_layer_mask(Picture::picture* /*source*/, Picture::picture* /*result*/, double /*xf*/, double /*yf*/) {}
     // Scales a copied path-selection list about `old_centre` by the 16.16
     // factors and places it at `new_centre` (16.16 pairs).
     virtual void scale_friskets(Utility::queue* /*list*/, const int32_t* /*old_centre*/,
@@ -75,7 +77,7 @@ public:
     // Passes every outline point of a shape (or of each shape of a group) through
     // `move` (16.16 coordinates) with undo, its bounds recomputed.
     using PointMove = void (*)(void* context, int32_t& x, int32_t& y);
-    virtual void move_shape_points(cruiser* /*item*/, PointMove /*move*/, void* /*context*/) {}
+    virtual void move_shape_points(Picture::cruiser* /*item*/, PointMove /*move*/, void* /*context*/) {}
     // Passes every point of a copied path-selection list (anchors, handles,
     // holes and groups' members, 16.16) through `move` and recomputes its
     // bounds.
@@ -88,6 +90,6 @@ public:
 // 249 when memory ran out or the result would be too large. The source's
 // data offset is set from its bounds and origin; nothing else of it changes.
 // `geometry` (optional) receives the centres and matrix.
-picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* geometry = nullptr);
+Picture::picture* rotate_picture(Picture::picture* source, double angle, bool, RotationGeometry* geometry = nullptr);
 
 } // namespace Zantiq::Orvella::Resample

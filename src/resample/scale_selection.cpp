@@ -37,23 +37,23 @@ constexpr unsigned int kClearWord = 0xFF000000u;
 // would pass the largest side a document may have.
 int ScaledSide(int side, double factor) {
     const double v = std::trunc(double(side) * factor + 0.5);
-    if (!(v <= double(kMaxDocumentSide))) return 0;
+    if (!(v <= double(Picture::kMaxDocumentSide))) return 0;
     return v < 1.0 ? 1 : int(v);
 }
 
 // One plane resampled from the source's region into the new layer's.
 struct PlanePass {
-    picture_database picture::*db;
+    Picture::picture_database Picture::picture::*db;
     bool bicubic;
 };
 constexpr PlanePass kScalePasses[] = {
-    {&picture::pixel_db, true},
-    {&picture::depth_db, true},
-    {&picture::water_db, true},
-    {&picture::wet_db, false},
+    {&Picture::picture::pixel_db, true},
+    {&Picture::picture::depth_db, true},
+    {&Picture::picture::water_db, true},
+    {&Picture::picture::wet_db, false},
 };
 
-bool ResamplePlane(const picture_database& from, const picture_database& to, const PlanePass& pass,
+bool ResamplePlane(const Picture::picture_database& from, const Picture::picture_database& to, const PlanePass& pass,
                    const resize_vars& source_shape, const resize_vars& dest_shape) {
     resize_vars in = source_shape, out = dest_shape;
     in.database = from;
@@ -89,18 +89,18 @@ struct ScalePoints {
 };
 
 struct ScaleInHand {
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
     double xf = 1, yf = 1;
     int64_t centre_x = 0, centre_y = 0;
 };
 
-bool ScaleItem(ScaleInHand& s, cruiser* item);
+bool ScaleItem(ScaleInHand& s, Picture::cruiser* item);
 
-bool ScaleLayer(ScaleInHand& s, layer* old) {
-    canvas* c = s.c;
+bool ScaleLayer(ScaleInHand& s, Picture::layer* old) {
+    Picture::canvas* c = s.c;
     Rect was = old->bounds;
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &was);
-    layer* made = scale_picture(old, s.xf, s.yf);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &was);
+    Picture::layer* made = scale_picture(old, s.xf, s.yf);
     if (made == nullptr) return false;
     const auto centre = [](int a, int b) { return ((int64_t(a) + b) << 16) / 2; };
     const int64_t cx = centre(was.left, was.right), cy = centre(was.top, was.bottom);
@@ -120,34 +120,34 @@ bool ScaleLayer(ScaleInHand& s, layer* old) {
     return true;
 }
 
-void ScaleGroup(ScaleInHand& s, cruiser_group* group) {
+void ScaleGroup(ScaleInHand& s, Picture::cruiser_group* group) {
     add_undo_group_bounds(group);
-    std::vector<cruiser*> members;
+    std::vector<Picture::cruiser*> members;
     for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
          q = q->next)
-        members.push_back(cruiser::FromLink(q));
-    for (cruiser* item : members) (void)ScaleItem(s, item);
-    ILayersModel& model = Registered<ILayersModel>::get();
+        members.push_back(Picture::cruiser::FromLink(q));
+    for (Picture::cruiser* item : members) (void)ScaleItem(s, item);
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     model.compute_group_rect(group);
     model.set_floating_picture(s.c, group, true, true);
     Rect r = group->bounds;
-    Registered<IDocumentWindows>::get().inval_back(s.c, nullptr, &r);
+    Registered<Picture::IDocumentWindows>::get().inval_back(s.c, nullptr, &r);
 }
 
-bool ScaleItem(ScaleInHand& s, cruiser* item) {
-    if (item->kind == kCruiserGroup) {
-        ScaleGroup(s, static_cast<cruiser_group*>(item));
+bool ScaleItem(ScaleInHand& s, Picture::cruiser* item) {
+    if (item->kind == Picture::kCruiserGroup) {
+        ScaleGroup(s, static_cast<Picture::cruiser_group*>(item));
         return true;
     }
-    auto* l = dynamic_cast<layer*>(item);
-    if (l == nullptr || item->kind != kCruiserImage) return false;
+    auto* l = dynamic_cast<Picture::layer*>(item);
+    if (l == nullptr || item->kind != Picture::kCruiserImage) return false;
     return ScaleLayer(s, l);
 }
 
 } // namespace
 
-layer* scale_picture(layer* source, double xf, double yf) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+Picture::layer* scale_picture(Picture::layer* source, double xf, double yf) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (source == nullptr || c == nullptr || !source->pixel_db.valid()) return nullptr;
     if (!std::isfinite(xf) || !std::isfinite(yf) || xf <= 0 || yf <= 0) return nullptr;
     const int col0 = source->bounds.left - source->h, row0 = source->bounds.top - source->v;
@@ -156,14 +156,14 @@ layer* scale_picture(layer* source, double xf, double yf) {
     const int W2 = ScaledSide(W, xf), H2 = ScaledSide(H, yf);
     // The new rectangle grows by half the change on each side.
     const int top = source->bounds.top - (H2 - H) / 2, left = source->bounds.left - (W2 - W) / 2;
-    constexpr int kLeast = -32768 + kFloatingBorder, kMost = 32767 - kFloatingBorder;
+    constexpr int kLeast = -32768 + Picture::kFloatingBorder, kMost = 32767 - Picture::kFloatingBorder;
     if (W2 == 0 || H2 == 0 || top < kLeast || left < kLeast || top + H2 > kMost || left + W2 > kMost) {
         stop_alert(kScaleNoMemoryAlert);
         return nullptr;
     }
     Rect r{int16_t(top), int16_t(left), int16_t(top + H2), int16_t(left + W2)};
-    layer* made = make_floating_picture(c, &r, kClearWord, false, kFloatingBorder, kFloatingBorder, true);
-    const auto fail = [&made](short alert) -> layer* {
+    Picture::layer* made = make_floating_picture(c, &r, kClearWord, false, Picture::kFloatingBorder, Picture::kFloatingBorder, true);
+    const auto fail = [&made](short alert) -> Picture::layer* {
         if (made != nullptr) dispose_cruiser(made);
         stop_alert(alert);
         return nullptr;
@@ -172,14 +172,14 @@ layer* scale_picture(layer* source, double xf, double yf) {
     made->h = int16_t(r.left - made->frame_h);
     made->v = int16_t(r.top - made->frame_v);
     if (source->depth_db.valid()) {
-        Registered<IMediaState>::get().create_impasto_db(made);
+        Registered<Picture::IMediaState>::get().create_impasto_db(made);
         if (!made->depth_db.valid())
-            picture_database::new_database(made->depth_db, made, made->width, made->height, source->depth_db);
+            Picture::picture_database::new_database(made->depth_db, made, made->width, made->height, source->depth_db);
         if (!made->depth_db.valid()) return fail(kScaleNoMemoryAlert);
     }
-    for (picture_database picture::*plane : {&picture::water_db, &picture::wet_db}) {
+    for (Picture::picture_database Picture::picture::*plane : {&Picture::picture::water_db, &Picture::picture::wet_db}) {
         if (!(source->*plane).valid()) continue;
-        picture_database::new_database(made->*plane, made, made->width, made->height, source->*plane);
+        Picture::picture_database::new_database(made->*plane, made, made->width, made->height, source->*plane);
         if (!(made->*plane).valid()) return fail(kScaleNoMemoryAlert);
     }
     int passes = 0;
@@ -208,12 +208,12 @@ layer* scale_picture(layer* source, double xf, double yf) {
     wk_done();
     if (!ok) return fail(kScaleFailedAlert);
     if (source->digital_wet != nullptr)
-        made->digital_wet = Registered<IMediaState>::get().copy_digital_wet(source->digital_wet);
+        made->digital_wet = Registered<Picture::IMediaState>::get().copy_digital_wet(source->digital_wet);
     made->bounds = r;
     made->selection_rect = Rect{to.top, to.left, int16_t(to.top + H2), int16_t(to.left + W2)};
     made->selection_bounds = r;
     if (source->frisket_queue.next != nullptr && !emptyqueue(&source->frisket_queue)) {
-        Registered<ISelections>::get().copy_frisket_queue(&source->frisket_queue,
+        Registered<Picture::ISelections>::get().copy_frisket_queue(&source->frisket_queue,
                                                           &made->frisket_queue);
         const int32_t old_centre[2] = {col0 * 65536 + W * 32768, row0 * 65536 + H * 32768};
         const int32_t new_centre[2] = {to.left * 65536 + W2 * 32768, to.top * 65536 + H2 * 32768};
@@ -229,10 +229,10 @@ layer* scale_picture(layer* source, double xf, double yf) {
 }
 
 void scale_selection(double x_percent, double y_percent) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !std::isfinite(x_percent) || !std::isfinite(y_percent)) return;
     const double xf = x_percent / 100.0, yf = y_percent / 100.0;
-    cruiser* current = c->selected_cruiser;
+    Picture::cruiser* current = c->selected_cruiser;
     if (current != nullptr && shapes_only(current)) {
         const FixedCentre centre = mean_selected_centre(c, false);
         ScalePoints scale;
@@ -242,7 +242,7 @@ void scale_selection(double x_percent, double y_percent) {
         scale.fy = std::trunc(yf * 65536.0 + 0.5);
         if (init_operations_undo(kScaleSelectionToken, c)) {
             move_selected_shape_points(c, &ScalePoints::move, &scale);
-            done_with_undo();
+            Picture::done_with_undo();
         }
     } else if (current != nullptr && images_only(current)) {
         ScaleInHand s;
@@ -251,10 +251,10 @@ void scale_selection(double x_percent, double y_percent) {
         s.yf = yf;
         s.centre_x = ((int64_t(current->bounds.left) + current->bounds.right) << 16) / 2;
         s.centre_y = ((int64_t(current->bounds.top) + current->bounds.bottom) << 16) / 2;
-        const std::vector<cruiser*> chosen = selected_items(c);
+        const std::vector<Picture::cruiser*> chosen = selected_items(c);
         if (init_operations_undo(kScaleSelectionToken, c)) {
-            for (cruiser* item : chosen) (void)ScaleItem(s, item);
-            done_with_undo();
+            for (Picture::cruiser* item : chosen) (void)ScaleItem(s, item);
+            Picture::done_with_undo();
         }
     }
     finish_layer_transform(c);

@@ -4,7 +4,9 @@
 // one undo step, and the resampled copy of a layer.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class layer;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Resample {
 
@@ -18,7 +20,7 @@ inline constexpr double kMostScalePercent = 1000.0;
 // and the wet paint. Null, after an alert, when the new size does not fit a
 // layer, the new layer or one of its planes cannot be had, or a pass fails;
 // the source is untouched.
-layer* scale_picture(layer* source, double xf, double yf);
+Picture::layer* scale_picture(Picture::layer* source, double xf, double yf);
 
 // Scales the selected layers by the factors in percent; records the
 // "scale_selection" line whatever scaled.

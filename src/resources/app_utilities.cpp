@@ -17,6 +17,8 @@
 #include <cstring>
 #include <locale.h>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Zantiq::Orvella::Framework {
@@ -121,7 +123,7 @@ bool GetDoubleFromString(unsigned char* text, double* out, double min, double ma
     return true;
 }
 
-OSErr getCanvasFSRef(const canvas* document, FSRef* ref) {
+OSErr getCanvasFSRef(const Picture::canvas* document, FSRef* ref) {
     if (document == nullptr || ref == nullptr)
         return paramErr;
     fw::ICanvasFiles* files = fw::canvasFilesService();
@@ -130,7 +132,7 @@ OSErr getCanvasFSRef(const canvas* document, FSRef* ref) {
     return refFromPath(files->fullPath(*document), ref);
 }
 
-OSErr getCanvasParentFSRef(const canvas* document, FSRef* ref) {
+OSErr getCanvasParentFSRef(const Picture::canvas* document, FSRef* ref) {
     if (document == nullptr || ref == nullptr)
         return paramErr;
     fw::ICanvasFiles* files = fw::canvasFilesService();
@@ -143,7 +145,7 @@ OSErr setParentFromFSRef(TKvoStringUTF8& path, const FSRef* ref) {
     return static_cast<OSErr>(Utility::FSRefMakePath(ref, path));
 }
 
-void delete_canvas_file(canvas& document) {
+void delete_canvas_file(Picture::canvas& document) {
     FSRef ref;
     if (getCanvasFSRef(&document, &ref) != noErr)
         return;

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 class CBrushStateHelper;
 
 namespace Zantiq::Orvella::Framework {
@@ -26,9 +28,9 @@ class ICanvasFiles {
 public:
     virtual ~ICanvasFiles() = default;
     // The full path of the file behind the document.
-    virtual TKvoStringUTF8 fullPath(const canvas&) { return TKvoStringUTF8(); }
+    virtual TKvoStringUTF8 fullPath(const Picture::canvas&) { return TKvoStringUTF8(); }
     // The path of the folder holding that file.
-    virtual TKvoStringUTF8 folderPath(const canvas&) { return TKvoStringUTF8(); }
+    virtual TKvoStringUTF8 folderPath(const Picture::canvas&) { return TKvoStringUTF8(); }
 };
 using CanvasFilesSlot = Registered<ICanvasFiles>;
 
@@ -69,10 +71,10 @@ bool GetDoubleFromString(unsigned char* text, double* out, double min, double ma
 
 // ---- files, system and brushes ----
 
-OSErr getCanvasFSRef(const canvas* document, FSRef* ref);
-OSErr getCanvasParentFSRef(const canvas* document, FSRef* ref);
+OSErr getCanvasFSRef(const Zantiq::Orvella::Picture::canvas* document, FSRef* ref);
+OSErr getCanvasParentFSRef(const Zantiq::Orvella::Picture::canvas* document, FSRef* ref);
 OSErr setParentFromFSRef(TKvoStringUTF8& path, const FSRef* ref);
-void delete_canvas_file(canvas& document);
+void delete_canvas_file(Zantiq::Orvella::Picture::canvas& document);
 
 // The size of rectangle `index` of "nrct" resource `id`; 100 by 100 when the resource
 // or the rectangle is missing.

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Zantiq::Orvella::Script {
@@ -74,7 +76,7 @@ void ReportRunNotPutBack() { LogAlertMessage(L"An auto playback could not put ba
 
 bool runAutoPlayback(bool replay, int count) {
     IAutoPlaybackHost& host = AutoPlaybackHost();
-    canvas* doc = host.ActiveDocument();
+    Picture::canvas* doc = host.ActiveDocument();
     if (!doc) return false;
     host.SetPenType();
     const BrushFamily family = Zantiq::Orvella::Script::classify_brush(host.CurrentBrush());
@@ -209,7 +211,7 @@ bool do_auto_playback() { return runAutoPlayback(false, 0); }
 
 void rec_stroke_auto_playback(int count) { Script::PutToken(kAutoPlaybackLine, nullptr, AutoPlaybackCount{count}); }
 
-int auto_stroker(canvas* document, IAutoPlaybackHost::target target, const Rect& area, Rect& dirty, bool replay,
+int auto_stroker(Picture::canvas* document, IAutoPlaybackHost::target target, const Rect& area, Rect& dirty, bool replay,
                  int count) {
     IAutoPlaybackHost& host = AutoPlaybackHost();
     if (!document) return 0;

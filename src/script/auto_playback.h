@@ -12,7 +12,9 @@
 #include "script/recorded_stroke.h"
 #include "script/vocabulary.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Script {
 
@@ -38,7 +40,7 @@ public:
     using target = const void*; // a layer; null paints into the document itself
 
     virtual ~IAutoPlaybackHost() = default;
-    virtual canvas* ActiveDocument() { return nullptr; }
+    virtual Picture::canvas* ActiveDocument() { return nullptr; }
     virtual void ClearSelectedPlaybackStroke() {}
     virtual void MenuUpdate() {}
     virtual void SetMenuCheck(short /*category*/, bool /*checked*/) {}
@@ -118,7 +120,7 @@ void rec_stroke_auto_playback(int count);
 // Paints `count` strokes (replay) or as many as auto-painting asks, at
 // random points of `area`, as one undo entry; answers how many were painted
 // and the area they may have touched.
-int auto_stroker(canvas* document, Zantiq::Orvella::Script::IAutoPlaybackHost::target target, const Rect& area,
+int auto_stroker(Zantiq::Orvella::Picture::canvas* document, Zantiq::Orvella::Script::IAutoPlaybackHost::target target, const Rect& area,
                  Rect& dirty, bool replay, int count);
 
 bool proc_stroke_record(short, session_channel*, token_header*, char**, bool);

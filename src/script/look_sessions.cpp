@@ -97,8 +97,8 @@ bool StoredLookBytes(LibraryItem& look, std::vector<unsigned char>& bytes, std::
 
 // The icon made from the document's selection, when it has one that does not
 // cover the whole canvas.
-void TakeSelectionIcon(LibraryItem& look, canvas* document) {
-    if (!document || !Registered<ISelections>::get().is_selection_effect(document)) return;
+void TakeSelectionIcon(LibraryItem& look, Picture::canvas* document) {
+    if (!document || !Registered<Picture::ISelections>::get().is_selection_effect(document)) return;
     std::unique_ptr<Utility::NativePicture> picture(document->makeIconFromSelection(64, 64));
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
@@ -177,7 +177,7 @@ public:
         return true;
     }
 
-    bool importFromTextFile(LibraryItem& look, const std::wstring& path, canvas* document,
+    bool importFromTextFile(LibraryItem& look, const std::wstring& path, Picture::canvas* document,
                             std::string& error) override {
         ORVELLA_ASSERT_MAIN_THREAD();
         DBLibraryItem* stored = StoredLook(look, error);

@@ -20,7 +20,7 @@
 namespace Zantiq::Orvella::Script {
 UInt32 IPlaybackHost::Ticks() { return TickCount(); }
 bool IPlaybackHost::UndoQueueNotEmpty() {
-    canvas* document = ActiveDocument();
+    Picture::canvas* document = ActiveDocument();
     return document != nullptr && !emptyqueue(document->get_undo_stack());
 }
 IPlaybackHost& PlaybackHost() { return Registered<IPlaybackHost>::get(); }

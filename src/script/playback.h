@@ -11,7 +11,9 @@
 
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Script {
 
@@ -21,7 +23,7 @@ namespace Zantiq::Orvella::Script {
 class IPlaybackHost {
 public:
     virtual ~IPlaybackHost() = default;
-    virtual canvas* ActiveDocument() { return nullptr; }
+    virtual Picture::canvas* ActiveDocument() { return nullptr; }
     virtual bool HasFloatingSelection() { return false; }
     virtual bool HasSelection() { return false; }
     virtual bool HasMarqueeSelection() { return false; }
@@ -65,7 +67,7 @@ struct playback_state {
     Fixed dest_origin_h = 0;
     Fixed dest_origin_v = 0;
     UInt32 last_frame_ticks = 0;
-    canvas* doc = nullptr;
+    Zantiq::Orvella::Picture::canvas* doc = nullptr;
     session_channel* channel = nullptr;
     short mode = 1;
     bool versioned = false;

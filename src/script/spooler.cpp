@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <new>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using Zantiq::Orvella::Script::ISpoolerHost;
 using Zantiq::Orvella::Script::SpoolerHost;
 using Zantiq::Orvella::Utility::Kvo::TKvoScaledTabletPacket;
@@ -20,8 +22,12 @@ using Zantiq::Orvella::Utility::Kvo::TKvoTablet;
 namespace Zantiq::Orvella::Script {
 ISpoolerHost& SpoolerHost() { return Registered<ISpoolerHost>::get(); }
 
-int32_t ISpoolerHost::PressureScale() { return glbDynamics.pscale; }
-int32_t ISpoolerHost::PressurePower() { return glbDynamics.ppower; }
+int32_t ISpoolerHost::PressureScale() {
+    return Brush::glbDynamics.pscale;
+}
+int32_t ISpoolerHost::PressurePower() {
+    return Brush::glbDynamics.ppower;
+}
 } // namespace Zantiq::Orvella::Script
 
 CSpooler* CSpooler::mpInstance = nullptr;
@@ -73,7 +79,7 @@ void CSpooler::ensureTable(bool rebuild, int32_t scale, int32_t power) {
         double q = scale > 0 ? double(f) / double(scale) * 65536.0 : 65536.0;
         int32_t v = q >= 2147483647.0 ? 0x7FFFFFFF : int32_t(q);
         v = std::min(v, 0x10000);
-        m_table[i] = FixedPower(v, power);
+        m_table[i] = Utility::FixedPower(v, power);
     }
 }
 

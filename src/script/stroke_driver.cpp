@@ -27,6 +27,8 @@
 #include "script/stroke_tokens.h"
 #include "script/temporal_buddy.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -48,9 +50,9 @@ Rect strokeUnion(const Rect& a, const Rect& b) {
 // The painted picture's origin on the canvas (0 for the canvas itself).
 void strokeOrigin(int& h, int& v) {
     h = v = 0;
-    if (main_drawing_picture != nullptr && main_drawing_picture != main_drawing_buffer) {
-        h = main_drawing_picture->h;
-        v = main_drawing_picture->v;
+    if (Picture::main_drawing_picture != nullptr && Picture::main_drawing_picture != Picture::main_drawing_buffer) {
+        h = Picture::main_drawing_picture->h;
+        v = Picture::main_drawing_picture->v;
     }
 }
 
@@ -82,10 +84,10 @@ void strokeRedrawPending(stroke_driver_state& stroke) {
     r.right = int16_t(r.right + h);
     r.top = int16_t(r.top + v);
     r.bottom = int16_t(r.bottom + v);
-    if (main_drawing_picture != nullptr && main_drawing_picture != main_drawing_buffer) {
+    if (Picture::main_drawing_picture != nullptr && Picture::main_drawing_picture != Picture::main_drawing_buffer) {
         // The layer's bounds (canvas coordinates) grow by what was painted,
         // kept within the layer's own pixels.
-        picture* l = main_drawing_picture;
+        Picture::picture* l = Picture::main_drawing_picture;
         Rect grown = r;
         grown.top = std::max<int16_t>(grown.top, l->v);
         grown.left = std::max<int16_t>(grown.left, l->h);
@@ -95,7 +97,7 @@ void strokeRedrawPending(stroke_driver_state& stroke) {
         if (grown.bottom > grown.top && grown.right > grown.left)
             l->bounds = empty ? grown : strokeUnion(l->bounds, grown);
     }
-    StrokeDisplay::get().redraw(main_drawing_buffer, r);
+    StrokeDisplay::get().redraw(Picture::main_drawing_buffer, r);
     stroke.global_extents =
         stroke.global_extents_virgin ? stroke.draw_extents : strokeUnion(stroke.global_extents, stroke.draw_extents);
     stroke.global_extents_virgin = false;
@@ -104,7 +106,9 @@ void strokeRedrawPending(stroke_driver_state& stroke) {
 }
 
 // The stroke's clone source is the current one for the duration of a call.
-bool strokeHasCloneSource(const stroke_context& stroke) { return *stroke.host.clone_source != nullptr; }
+bool strokeHasCloneSource(const Brush::stroke_context& stroke) {
+    return *stroke.host.clone_source != nullptr;
+}
 
 // The cloning methods' pen types.
 bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18; }
@@ -114,19 +118,19 @@ bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18
 // it only for the rubber stamp; a replayed recorded stroke leaves it alone.
 void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const Brush::BrushDefinition& b,
                              const Utility::BrushSavePnt& p) {
-    canvas* c = main_drawing_buffer;
+    Picture::canvas* c = Picture::main_drawing_buffer;
     if (c == nullptr || stroke.replaying_stroke) return;
     const bool clones = strokeCloningMethod(b.pen_type) && b.takes_pen_types();
     if (clones && (b.behavior_flags & 0x10) != 0) return;
-    IEngineCloneHost& host = EngineCloneHost::get();
+    Brush::IEngineCloneHost& host = Brush::EngineCloneHost::get();
     if (!b.clone_sample && !clones && !host.rubber_stamp_current()) return;
     int h = 0, v = 0;
     strokeOrigin(h, v);
     Point at{int16_t(((p.y + 0x8000) >> 16) + v), int16_t(((p.x + 0x8000) >> 16) + h)};
     // Image cloning shown in the clone reference document: the reference
     // shows the embedded image at its own size, centred in the document.
-    if (!c->clone_images.empty() && CloneSourcePanel::get().isImageCloningOn() && CloneReferenceIsOpen(*c)) {
-        if (const CloneSourceImage* image = CloneSourceImageFind(*c)) {
+    if (!c->clone_images.empty() && Picture::CloneSourcePanel::get().isImageCloningOn() && CloneReferenceIsOpen(*c)) {
+        if (const Picture::CloneSourceImage* image = CloneSourceImageFind(*c)) {
             at.h = int16_t(at.h - (c->width - image->width) / 2);
             at.v = int16_t(at.v - (c->height - image->height) / 2);
             host.update_clone_marker(at.h, at.v, false);
@@ -134,7 +138,7 @@ void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const Brush::Bru
         }
     }
     Point source = at;
-    map_clone_point(&at, &source);
+    Brush::map_clone_point(&at, &source);
     host.update_clone_marker(source.h, source.v, source.h == at.h && source.v == at.v);
 }
 
@@ -142,9 +146,9 @@ void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const Brush::Bru
 // extents and is redrawn when due, or at once when `force`.
 void strokeOutputPointUpdate(stroke_driver_state& stroke, const Rect* r, bool force) {
     if (r == nullptr) return;
-    if (main_drawing_picture != nullptr &&
-        (main_drawing_picture->kind == kCruiserWaterColor || main_drawing_picture->kind == kCruiserLiquidInk))
-        WetStrokeOutput::get().painted(main_drawing_picture, *r);
+    if (Picture::main_drawing_picture != nullptr &&
+        (Picture::main_drawing_picture->kind == Picture::kCruiserWaterColor || Picture::main_drawing_picture->kind == Picture::kCruiserLiquidInk))
+        WetStrokeOutput::get().painted(Picture::main_drawing_picture, *r);
     stroke.stroke_extents = stroke.stroke_extents_virgin ? *r : strokeUnion(stroke.stroke_extents, *r);
     stroke.stroke_extents_virgin = false;
     stroke.draw_extents = stroke.draw_extents_virgin ? *r : strokeUnion(stroke.draw_extents, *r);
@@ -160,9 +164,9 @@ void strokeOutputPointUpdate(stroke_driver_state& stroke, const Rect* r, bool fo
 
 } // namespace
 
-StrokeParams stroke_params_from_state() {
+Brush::StrokeParams stroke_params_from_state() {
     stroke_driver_state& stroke = script_state().driver.state;
-    StrokeParams s;
+    Brush::StrokeParams s;
     s.ox = stroke.stroke_ox;
     s.oy = stroke.stroke_oy;
     s.px = stroke.stroke_px;
@@ -175,7 +179,7 @@ StrokeParams stroke_params_from_state() {
     return s;
 }
 
-void IStrokeDisplay::redraw(canvas* document, const Rect& area) {
+void IStrokeDisplay::redraw(Picture::canvas* document, const Rect& area) {
     if (document != nullptr) document->Invalidate(area);
 }
 
@@ -185,7 +189,7 @@ namespace {
 
 // The driver's answers to the engine: a stroke's undo, its redraw, alerts.
 // It answers for the driver of the state that registered it.
-class StrokeDriverEngineHost : public IEngineStrokeHost {
+class StrokeDriverEngineHost : public Brush::IEngineStrokeHost {
 public:
     void start_undo_stroke_start() override { ::start_undo_stroke_start(); }
     void output_point_update(const Rect* area, int16_t, bool now) override {
@@ -199,31 +203,31 @@ public:
 
 // The origin of a layer the engine paints (of the stroke's own target for
 // null): where its pixel (0, 0) lies on the canvas. The canvas's own is 0.
-class StrokeTargetLayerHost : public IEngineLayerHost {
+class StrokeTargetLayerHost : public Brush::IEngineLayerHost {
 public:
-    int origin_x(picture* layer) override {
-        const picture* p = layerOf(layer);
+    int origin_x(Picture::picture* layer) override {
+        const Picture::picture* p = layerOf(layer);
         return p ? p->h : 0;
     }
-    int origin_y(picture* layer) override {
-        const picture* p = layerOf(layer);
+    int origin_y(Picture::picture* layer) override {
+        const Picture::picture* p = layerOf(layer);
         return p ? p->v : 0;
     }
 
 private:
-    static const picture* layerOf(picture* layer) {
-        picture* p = layer ? layer : main_drawing_picture;
-        return p != nullptr && p != static_cast<picture*>(main_drawing_buffer) ? p : nullptr;
+    static const Picture::picture* layerOf(Picture::picture* layer) {
+        Picture::picture* p = layer ? layer : Picture::main_drawing_picture;
+        return p != nullptr && p != static_cast<Picture::picture*>(Picture::main_drawing_buffer) ? p : nullptr;
     }
 };
 
 } // namespace
 
-void fill_stroke_host(EngineContext& context) {
+void fill_stroke_host(Brush::EngineContext& context) {
     script_library_state& state = script_state();
     stroke_driver_state& stroke = state.driver.state;
-    context.main_drawing_picture = &main_drawing_picture;
-    context.main_drawing_buffer = &main_drawing_buffer;
+    context.main_drawing_picture = &Picture::main_drawing_picture;
+    context.main_drawing_buffer = &Picture::main_drawing_buffer;
     context.stroke_direc = &stroke.stroke_direc;
     context.last_dab_color = &stroke.last_dab_color;
     context.cur_radius = &stroke.cur_radius;
@@ -232,26 +236,26 @@ void fill_stroke_host(EngineContext& context) {
     context.main_drawing_undo = &main_drawing_undo;
     StrokeDriverEngineHost& host = state.services.held<StrokeDriverEngineHost>();
     host.driver = &state.driver;
-    register_service<IEngineStrokeHost>(state, host);
-    register_service<IEngineLayerHost>(state, state.services.held<StrokeTargetLayerHost>());
+    register_service<Brush::IEngineStrokeHost>(state, host);
+    register_service<Brush::IEngineLayerHost>(state, state.services.held<StrokeTargetLayerHost>());
 }
 
 namespace {
 
 // The plug-in layer a stroke in progress paints on is locked for it.
 void unlock_plugin_layer_after_stroke(stroke_driver& driver) {
-    cruiser_plugin* layer = std::exchange(driver.locked_layer, nullptr);
-    if (layer != nullptr) Registered<IPluginHost>::get().pf_unlock(layer);
+    Picture::cruiser_plugin* layer = std::exchange(driver.locked_layer, nullptr);
+    if (layer != nullptr) Registered<Picture::IPluginHost>::get().pf_unlock(layer);
 }
 
 // A stroke on a plug-in layer keeps the layer's plug-in locked until it ends.
-void lock_plugin_layer_for_stroke(stroke_driver& driver, picture* target) {
+void lock_plugin_layer_for_stroke(stroke_driver& driver, Picture::picture* target) {
     unlock_plugin_layer_after_stroke(driver);
-    if (target == nullptr || target->kind != kCruiserPlugin) return;
-    auto* layer = dynamic_cast<cruiser_plugin*>(target);
+    if (target == nullptr || target->kind != Picture::kCruiserPlugin) return;
+    auto* layer = dynamic_cast<Picture::cruiser_plugin*>(target);
     if (layer == nullptr) return;
     driver.locked_layer = layer;
-    Registered<IPluginHost>::get().pf_lock(layer);
+    Registered<Picture::IPluginHost>::get().pf_lock(layer);
 }
 
 } // namespace
@@ -261,12 +265,12 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
     stroke_driver_state& state = driver.state;
     recorded_stroke_state& recorded = recorded_stroke();
     // The stroke takes the owner's current brush and paints with it to its end.
-    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
     driver.stroke = &stroke;
-    ActiveBrush& painting = *stroke.painting;
+    Brush::ActiveBrush& painting = *stroke.painting;
     // What the stroke loses is collected from its first point on.
-    PaintSurface::get().begin_stroke();
-    state.last_losses = paint_losses{};
+    Picture::PaintSurface::get().begin_stroke();
+    state.last_losses = Picture::paint_losses{};
     state.stroke_running = false;
     state.stroke_aborted = true; // until the engine has the first point
     main_drawing_undo = false;
@@ -277,8 +281,8 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
     driver.buddy.InitBuddy(stroke);
     if (!set_drawing_buffer(stroke)) return false;
     // A brush that draws depth raises it in a depth plane made for it.
-    if ((brush.z_drawing_mask & kZDrawDepth) != 0)
-        WetStrokeOutput::get().prepare_depth(main_drawing_buffer, main_drawing_picture);
+    if ((brush.z_drawing_mask & Brush::kZDrawDepth) != 0)
+        WetStrokeOutput::get().prepare_depth(Picture::main_drawing_buffer, Picture::main_drawing_picture);
     // The script keeps document points, which its replay hands back here.
     rec_stroke_start();
     rec_point(p);
@@ -292,8 +296,8 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
         driver.buddy.ResetBuddy(stroke);
         return false;
     }
-    EngineCloneHost::get().init_clone_marker();
-    lock_plugin_layer_for_stroke(driver, main_drawing_picture);
+    Brush::EngineCloneHost::get().init_clone_marker();
+    lock_plugin_layer_for_stroke(driver, Picture::main_drawing_picture);
     if (multi) {
         // A multi stroke records its path and draws its copies at the end.
         state.recording_stroke = true;
@@ -317,8 +321,8 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
     reset_stroke_extents(false);
     state.stroke_running = true;
 
-    StrokeParams params = stroke_params_from_state();
-    StructuredCloneParams clone = image_hose().params();
+    Brush::StrokeParams params = stroke_params_from_state();
+    Brush::StructuredCloneParams clone = Brush::image_hose().params();
     Utility::BrushSavePnt point = *p;
     if (recorded.nstroke > 0 && recorded.use_stroke_data && !state.recording_stroke) {
         strokeTakePen(point, recorded.stroke_array[0]);
@@ -333,7 +337,7 @@ void draw_next_point(Utility::BrushSavePnt* p) {
     stroke_driver& driver = script_state().driver;
     stroke_driver_state& state = driver.state;
     recorded_stroke_state& recorded = recorded_stroke();
-    if (main_drawing_buffer == nullptr) return;
+    if (Picture::main_drawing_buffer == nullptr) return;
     rec_point(p);
     strokeToPicture(p);
     if (state.recording_stroke && recorded.nstroke < kRecordedStrokeMax)
@@ -346,8 +350,8 @@ void draw_next_point(Utility::BrushSavePnt* p) {
         state.stroke_aborted = true;
         return;
     }
-    StrokeParams params = stroke_params_from_state();
-    StructuredCloneParams clone = image_hose().params();
+    Brush::StrokeParams params = stroke_params_from_state();
+    Brush::StructuredCloneParams clone = Brush::image_hose().params();
     Utility::BrushSavePnt point = *p;
     if (recorded.nstroke >= 1 && recorded.use_stroke_data && !state.recording_stroke &&
         !state.replaying_stroke) {
@@ -375,13 +379,13 @@ void draw_end() {
             driver.stroke = nullptr;
         }
     } unlock_at_end{driver};
-    if (main_drawing_picture == nullptr) return;
+    if (Picture::main_drawing_picture == nullptr) return;
     rec_stroke_end();
     const bool recorded = state.recording_stroke;
     const bool for_multi = state.recording_for_multi;
     state.recording_stroke = false;
     state.recording_for_multi = false;
-    EngineCloneHost::get().remove_clone_marker();
+    Brush::EngineCloneHost::get().remove_clone_marker();
     if (for_multi) {
         replay_multi(0, 0, true);
     } else if (state.stroke_running && driver.stroke != nullptr) {
@@ -391,10 +395,10 @@ void draw_end() {
         // picture's wet rectangle takes the stroke in, so that everything
         // that composites the picture (export, the clipboard, the brush's
         // own reads) shows the wet paint the window shows.
-        Brush::DigitalWet* wet = main_drawing_picture->digital_wet;
-        if (wet != nullptr && wet->diffuse_pending && main_drawing_buffer != nullptr &&
+        Brush::DigitalWet* wet = Picture::main_drawing_picture->digital_wet;
+        if (wet != nullptr && wet->diffuse_pending && Picture::main_drawing_buffer != nullptr &&
             !state.global_extents_virgin)
-            wet->ApplyEffects(driver.stroke->brush(), main_drawing_picture, main_drawing_buffer,
+            wet->ApplyEffects(driver.stroke->brush(), Picture::main_drawing_picture, Picture::main_drawing_buffer,
                               state.global_extents, true, true);
     }
     if (driver.stroke != nullptr) driver.buddy.FinalizeBuddy(*driver.stroke, state);
@@ -410,15 +414,15 @@ void draw_end() {
     // A stroke that lost paint says so once. Its failed saves are among the
     // losses: the tiles they were for were left unpainted, so undo still
     // restores the picture, and the undo alert is for other failures.
-    state.last_losses = PaintSurface::get().stroke_losses();
+    state.last_losses = Picture::PaintSurface::get().stroke_losses();
     const bool lost = state.last_losses.any();
     if (lost) ++state.strokes_with_losses;
-    if (main_drawing_picture != nullptr && main_drawing_picture->kind == kCruiserWaterColor)
-        WetStrokeOutput::get().stroke_ended(main_drawing_picture);
-    canvas* c = main_drawing_buffer;
+    if (Picture::main_drawing_picture != nullptr && Picture::main_drawing_picture->kind == Picture::kCruiserWaterColor)
+        WetStrokeOutput::get().stroke_ended(Picture::main_drawing_picture);
+    Picture::canvas* c = Picture::main_drawing_buffer;
     if (main_drawing_undo && c != nullptr) {
-        if (undo_errors_in_operation > 0 && !lost) stop_alert(kDriverUndoErrorsAlert);
-        done_with_undo();
+        if (Picture::undo_errors_in_operation > 0 && !lost) stop_alert(kDriverUndoErrorsAlert);
+        Picture::done_with_undo();
     }
     if (lost) stop_alert(kDriverLostPaintAlert);
     main_drawing_undo = false;

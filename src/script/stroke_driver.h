@@ -17,11 +17,15 @@
 #include "script/temporal_buddy.h"
 #include "utility/stroke_point.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser_plugin;
 class picture;
+} // namespace Zantiq::Orvella::Picture
+namespace Zantiq::Orvella::Brush {
 struct EngineContext;
 struct stroke_context;
+} // namespace Zantiq::Orvella::Brush
 
 // Points arrive in canvas coordinates (16.16) and are moved in place into
 // the painted picture's coordinates. False when no stroke was started: no
@@ -44,9 +48,9 @@ class IWetStrokeOutput {
 public:
     virtual ~IWetStrokeOutput() = default;
     virtual short prepare_stroke() { return 0; }
-    virtual void prepare_depth(canvas* /*document*/, picture* /*target*/) {}
-    virtual void painted(picture*, const Rect&) {}
-    virtual void stroke_ended(picture*) {}
+    virtual void prepare_depth(Zantiq::Orvella::Picture::canvas* /*document*/, Zantiq::Orvella::Picture::picture* /*target*/) {}
+    virtual void painted(Zantiq::Orvella::Picture::picture*, const Rect&) {}
+    virtual void stroke_ended(Zantiq::Orvella::Picture::picture*) {}
 };
 using WetStrokeOutput = Registered<IWetStrokeOutput>;
 
@@ -60,7 +64,7 @@ void finish_batch_draw();
 // program does before BEInit, and registers the driver as the engine's
 // stroke host (undo, redraw, alerts) and as its layer host (the origin of
 // the layer a stroke paints).
-void fill_stroke_host(EngineContext& context);
+void fill_stroke_host(Zantiq::Orvella::Brush::EngineContext& context);
 
 // Screen redraws of the driver: `redraw` gets the canvas and a rectangle in
 // canvas coordinates; `ticks` is the 1/60 s clock the redraw rate is held to;
@@ -70,7 +74,7 @@ void fill_stroke_host(EngineContext& context);
 class IStrokeDisplay {
 public:
     virtual ~IStrokeDisplay() = default;
-    virtual void redraw(canvas* document, const Rect& area);
+    virtual void redraw(Zantiq::Orvella::Picture::canvas* document, const Rect& area);
     virtual uint32_t ticks();
     virtual bool cancelled() { return false; }
 };
@@ -111,7 +115,7 @@ struct stroke_driver_state {
     uint32_t stroke_color = 0;
     // What the last stroke lost (reads, writes and dabs the paint surface
     // could not serve), and the strokes since start-up that lost any.
-    paint_losses last_losses;
+    Zantiq::Orvella::Picture::paint_losses last_losses;
     uint32_t strokes_with_losses = 0;
 };
 
@@ -123,12 +127,14 @@ struct stroke_driver_state {
 struct stroke_driver {
     stroke_driver_state state;
     CTemporalBuddy buddy;
-    stroke_context* stroke = nullptr;
-    cruiser_plugin* locked_layer = nullptr;
+    Zantiq::Orvella::Brush::stroke_context* stroke = nullptr;
+    Zantiq::Orvella::Picture::cruiser_plugin* locked_layer = nullptr;
 };
 
 // The engine's stroke parameters as the stroke state holds them (offsets,
 // colour, direction and the replay flags); live and recorded strokes both
 // hand the engine these.
+namespace Zantiq::Orvella::Brush {
 struct StrokeParams;
-StrokeParams stroke_params_from_state();
+} // namespace Zantiq::Orvella::Brush
+Zantiq::Orvella::Brush::StrokeParams stroke_params_from_state();

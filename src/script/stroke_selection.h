@@ -12,7 +12,9 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 // One path of the selection as the strokes read it.
 struct selection_path {
@@ -28,11 +30,11 @@ class ISelectionPaths {
 public:
     virtual ~ISelectionPaths() = default;
     // The document has a selection of paths to stroke.
-    virtual bool HasPathSelection(canvas*) { return false; }
+    virtual bool HasPathSelection(Zantiq::Orvella::Picture::canvas*) { return false; }
     // The selection mask traced into paths, without changing the document.
-    virtual std::vector<selection_path> TraceSelection(canvas*) { return {}; }
+    virtual std::vector<selection_path> TraceSelection(Zantiq::Orvella::Picture::canvas*) { return {}; }
     // The strokes are done (or refused): the selection shows as before.
-    virtual void SelectionRestored(canvas*) {}
+    virtual void SelectionRestored(Zantiq::Orvella::Picture::canvas*) {}
 };
 using SelectionPaths = Registered<ISelectionPaths>;
 

@@ -5,9 +5,13 @@
 // brush engine reads.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
+namespace Zantiq::Orvella::Brush {
 struct stroke_context;
+} // namespace Zantiq::Orvella::Brush
 
 // Chooses the target of `stroke` on the current document: its current layer
 // when one is selected, else the document itself; the stroke's brush state
@@ -15,15 +19,15 @@ struct stroke_context;
 // main_drawing_buffer cleared, when there is no document; false, with the
 // target chosen, when the layer is locked (IsLayerLocked): nothing is to be
 // painted.
-bool set_drawing_buffer(stroke_context& stroke);
+bool set_drawing_buffer(Zantiq::Orvella::Brush::stroke_context& stroke);
 // The picture set_drawing_buffer would choose, without changing anything;
 // null without a document.
-picture* get_drawing_buffer();
+Zantiq::Orvella::Picture::picture* get_drawing_buffer();
 // Forgets the target (its document is going away): later stroke calls do nothing.
 void clear_drawing_buffer();
 // True when the document's current layer is locked against painting; a
 // channel or a layer mask being edited takes paint whatever the lock.
-bool layer_locked(const canvas* c);
+bool layer_locked(const Zantiq::Orvella::Picture::canvas* c);
 // True when nothing can be painted: no document, or its current layer is
 // locked.
 bool IsLayerLocked();

@@ -14,6 +14,9 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -26,7 +29,7 @@ constexpr unsigned int kBuddyClear = 0xFF000000u;
 // Composites the buddy's rows onto the target over the pixel rectangle
 // (target coordinates) tile by tile, saving each target tile for undo first
 // when asked. False when a row could not be read or written.
-bool buddyMergeRect(picture* target, layer* buddy, Rect r, bool save) {
+bool buddyMergeRect(Picture::picture* target, Picture::layer* buddy, Rect r, bool save) {
     RIP::IPictureDatabase* tdb = target->pixel_db.get();
     RIP::IPictureDatabase* bdb = buddy->pixel_db.get();
     RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc();
@@ -40,7 +43,7 @@ bool buddyMergeRect(picture* target, layer* buddy, Rect r, bool save) {
     std::vector<unsigned int> trow(RIP::kTileSize), brow(RIP::kTileSize);
     for (int row = r.top / RIP::kTileSize; row <= (r.bottom - 1) / RIP::kTileSize; ++row) {
         for (int col = r.left / RIP::kTileSize; col <= (r.right - 1) / RIP::kTileSize; ++col) {
-            if (save && touch_tile(tdb, short(col), short(row), true, nullptr) != 0) ok = false;
+            if (save && Picture::touch_tile(tdb, short(col), short(row), true, nullptr) != 0) ok = false;
             const int x0 = std::max<int>(col * RIP::kTileSize, r.left);
             const int x1 = std::min<int>((col + 1) * RIP::kTileSize, r.right);
             const int y0 = std::max<int>(row * RIP::kTileSize, r.top);
@@ -61,11 +64,11 @@ bool buddyMergeRect(picture* target, layer* buddy, Rect r, bool save) {
 
 } // namespace
 
-void CTemporalBuddy::remove(stroke_context& stroke) {
+void CTemporalBuddy::remove(Brush::stroke_context& stroke) {
     if (buddy_ != nullptr && buddy_->link.next != nullptr) {
         Utility::remqueue(&buddy_->link);
         buddy_->link.next = buddy_->link.prev = nullptr;
-        if (target_ != nullptr) target_->flags &= ~uint32_t(kCruiserCompanion);
+        if (target_ != nullptr) target_->flags &= ~uint32_t(Picture::kCruiserCompanion);
     }
     if (canvas_ != nullptr && target_ != nullptr) {
         canvas_->selected_cruiser = target_ == canvas_ ? nullptr : target_;
@@ -77,20 +80,22 @@ void CTemporalBuddy::remove(stroke_context& stroke) {
     canvas_ = nullptr;
 }
 
-void CTemporalBuddy::ResetBuddy(stroke_context& stroke) { remove(stroke); }
-
-void CTemporalBuddy::InitBuddy(stroke_context& stroke) {
+void CTemporalBuddy::ResetBuddy(Brush::stroke_context& stroke) {
     remove(stroke);
-    canvas* c = canvas::GetCanvasMainBuffer();
+}
+
+void CTemporalBuddy::InitBuddy(Brush::stroke_context& stroke) {
+    remove(stroke);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (!attributes.use || c == nullptr) return;
-    picture* target = get_drawing_buffer();
+    Picture::picture* target = get_drawing_buffer();
     if (target == nullptr) return;
-    layer* b = make_picture_scrap(target->height, target->width, kBuddyClear, false);
+    Picture::layer* b = Picture::make_picture_scrap(target->height, target->width, kBuddyClear, false);
     if (b == nullptr) return;
     // Its pixels and tiles coincide with the target's.
     b->h = target == c ? 0 : target->h;
     b->v = target == c ? 0 : target->v;
-    b->flags |= kCruiserPrivate;
+    b->flags |= Picture::kCruiserPrivate;
     b->composite_method = attributes.merge_mode;
     b->depth_method = 0;
     b->opacity = uint16_t(std::clamp(attributes.opacity, 0.0f, 1.0f) * 65535.0f);
@@ -101,7 +106,7 @@ void CTemporalBuddy::InitBuddy(stroke_context& stroke) {
     // target in the layer list (at the bottom of the canvas's own list for the
     // canvas), so the window and the composited rows show the stroke merged
     // into the target while it is painted.
-    target->flags |= kCruiserCompanion;
+    target->flags |= Picture::kCruiserCompanion;
     insqueue(target == c ? &c->children : &target->link, &b->link);
     c->selected_cruiser = b;
 }
@@ -126,9 +131,10 @@ bool CTemporalBuddy::merge(const stroke_driver_state& state, bool with_undo) {
     return ok;
 }
 
-void CTemporalBuddy::FinalizeBuddy(stroke_context& stroke, const stroke_driver_state& state) {
+void CTemporalBuddy::FinalizeBuddy(Brush::stroke_context& stroke,
+                                   const stroke_driver_state& state) {
     if (buddy_ == nullptr) return;
-    canvas* c = canvas_;
+    Picture::canvas* c = canvas_;
     if (c == nullptr || target_ == nullptr) {
         remove(stroke);
         return;
@@ -137,25 +143,26 @@ void CTemporalBuddy::FinalizeBuddy(stroke_context& stroke, const stroke_driver_s
     // it is closed, taken out and replaced by one for the target. A
     // multi-stroke run's entry is the run's own and stays.
     if (main_drawing_undo && !recorded_stroke().multi_stroke_run) {
-        done_with_undo();
+        Picture::done_with_undo();
         main_drawing_undo = false;
-        if (undo_stack_entry* old = c->get_latest_active_undo()) {
+        if (Picture::undo_stack_entry* old = c->get_latest_active_undo()) {
             Utility::remqueue(&old->link);
             dispose_undo_stack_entry(old);
         }
     }
-    layer* b = buddy_;
-    picture* target = target_;
+    Picture::layer* b = buddy_;
+    Picture::picture* target = target_;
     c->selected_cruiser = target == c ? nullptr : target;
     set_drawing_buffer(stroke);
     start_undo_for_painting(1);
     buddy_ = b;
     target_ = target;
-    if (!merge(state, main_drawing_undo)) undo_errors_in_operation += 1;
+    if (!merge(state, main_drawing_undo)) Picture::undo_errors_in_operation += 1;
     remove(stroke);
 }
 
-void CTemporalBuddy::FinalizeBuddyNoUndo(stroke_context& stroke, const stroke_driver_state& state) {
+void CTemporalBuddy::FinalizeBuddyNoUndo(Brush::stroke_context& stroke,
+                                         const stroke_driver_state& state) {
     if (buddy_ == nullptr) return;
     if (canvas_ != nullptr && target_ != nullptr) {
         canvas_->selected_cruiser = target_ == canvas_ ? nullptr : target_;

@@ -8,10 +8,14 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class layer;
 class picture;
+} // namespace Zantiq::Orvella::Picture
+namespace Zantiq::Orvella::Brush {
 struct stroke_context;
+} // namespace Zantiq::Orvella::Brush
 struct stroke_driver_state;
 
 // The variant's stroke attributes, taken from the current variant at each stroke's start.
@@ -27,26 +31,28 @@ class CTemporalBuddy {
 public:
     // Removes a buddy left from before, then makes one when the variant
     // uses stroke attributes and there is a document.
-    void InitBuddy(stroke_context& stroke);
+    void InitBuddy(Zantiq::Orvella::Brush::stroke_context& stroke);
     // Merges the buddy into the target over the extents in `state` as one
     // undoable step and removes it.
-    void FinalizeBuddy(stroke_context& stroke, const stroke_driver_state& state);
+    void FinalizeBuddy(Zantiq::Orvella::Brush::stroke_context& stroke,
+                       const stroke_driver_state& state);
     // Merges without undo over the stroke's extents and removes the buddy.
-    void FinalizeBuddyNoUndo(stroke_context& stroke, const stroke_driver_state& state);
+    void FinalizeBuddyNoUndo(Zantiq::Orvella::Brush::stroke_context& stroke,
+                             const stroke_driver_state& state);
     // Removes the buddy without merging.
-    void ResetBuddy(stroke_context& stroke);
+    void ResetBuddy(Zantiq::Orvella::Brush::stroke_context& stroke);
     bool IsBuddyActive() const { return buddy_ != nullptr; }
-    layer* Buddy() const { return buddy_; }
-    picture* Target() const { return target_; }
+    Zantiq::Orvella::Picture::layer* Buddy() const { return buddy_; }
+    Zantiq::Orvella::Picture::picture* Target() const { return target_; }
 
     // The stroke attributes the next buddy follows.
     stroke_attributes attributes;
 
 private:
-    void remove(stroke_context& stroke);
+    void remove(Zantiq::Orvella::Brush::stroke_context& stroke);
     bool merge(const stroke_driver_state& state, bool with_undo);
 
-    layer* buddy_ = nullptr;
-    picture* target_ = nullptr;
-    canvas* canvas_ = nullptr;
+    Zantiq::Orvella::Picture::layer* buddy_ = nullptr;
+    Zantiq::Orvella::Picture::picture* target_ = nullptr;
+    Zantiq::Orvella::Picture::canvas* canvas_ = nullptr;
 };

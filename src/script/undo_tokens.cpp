@@ -12,13 +12,15 @@
 #include "script/vocabulary.h"
 #include "script/script_state.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
-using undo_face = bool (*)(short, const char*, undo_script_io*);
+using undo_face = bool (*)(short, const char*, Picture::undo_script_io*);
 
 bool undoRedoToken(undo_face face, script_handler self, short request, session_channel* channel,
                    token_header* header, char** text) {
-    undo_script_io io;
+    Picture::undo_script_io io;
     face(0, nullptr, &io);
     if (request == kRequestRegister) {
         register_keyword(io.keyword, self);
@@ -33,7 +35,7 @@ bool undoRedoToken(undo_face face, script_handler self, short request, session_c
 }
 
 // The undo services whose recorder is the script session.
-class ScriptUndoRecorder : public IUndoServices {
+class ScriptUndoRecorder : public Picture::IUndoServices {
 public:
     void rec_token(int token) override { ::rec_token(short(token)); }
 };
@@ -43,14 +45,14 @@ public:
 void attach_undo_recorder() {
     script_library_state& state = script_state();
     ScriptUndoRecorder& recorder = state.services.held<ScriptUndoRecorder>();
-    IUndoServices* before = register_service<IUndoServices>(state, recorder);
-    if (before && before != &recorder) Registered<IUndoServices>::set(before);
+    Picture::IUndoServices* before = register_service<Picture::IUndoServices>(state, recorder);
+    if (before && before != &recorder) Registered<Picture::IUndoServices>::set(before);
 }
 
 bool proc_undo(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return undoRedoToken(&proc_undo, &proc_undo, request, channel, header, text);
+    return undoRedoToken(&Picture::proc_undo, &proc_undo, request, channel, header, text);
 }
 
 bool proc_redo(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return undoRedoToken(&proc_redo, &proc_redo, request, channel, header, text);
+    return undoRedoToken(&Picture::proc_redo, &proc_redo, request, channel, header, text);
 }

@@ -7,7 +7,7 @@
 
 namespace Zantiq::Orvella::Selection {
 
-BucketResult bucket_region_fill(canvas* c, picture* target, int x, int y, const BucketSettings& settings,
+BucketResult bucket_region_fill(Picture::canvas* c, Picture::picture* target, int x, int y, const BucketSettings& settings,
                                 FillSource& source, SearchControl& control, const Rect* limit, Rect* painted) {
     if (c == nullptr || target == nullptr || target->width <= 0 || target->height <= 0)
         return BucketResult::not_started;
@@ -52,7 +52,7 @@ BucketResult bucket_region_fill(canvas* c, picture* target, int x, int y, const 
     return found == SearchResult::stopped ? BucketResult::stopped_filled : BucketResult::filled;
 }
 
-BucketResult bucket_channel_fill(canvas* c, const ChannelTarget& channel, int x, int y,
+BucketResult bucket_channel_fill(Picture::canvas* c, const ChannelTarget& channel, int x, int y,
                                  const BucketSettings& settings, FillSource& source, SearchControl& control,
                                  const Rect* limit, Rect* painted) {
     if (c == nullptr || channel.store == nullptr || c->width <= 0 || c->height <= 0) return BucketResult::not_started;

@@ -11,8 +11,10 @@
 #include "selection/region_paint.h"
 #include "selection/seed_fill.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 
@@ -39,7 +41,7 @@ enum class BucketResult {
 // and paints the region with `source`. `limit` bounds the search (null: the
 // whole target). A search that could not finish for want of memory paints
 // nothing. `painted` (when given) gets the bounds of the filled region.
-BucketResult bucket_region_fill(canvas* c, picture* target, int x, int y, const BucketSettings& settings,
+BucketResult bucket_region_fill(Picture::canvas* c, Picture::picture* target, int x, int y, const BucketSettings& settings,
                                 FillSource& source, SearchControl& control, const Rect* limit = nullptr,
                                 Rect* painted = nullptr);
 
@@ -49,7 +51,7 @@ BucketResult bucket_region_fill(canvas* c, picture* target, int x, int y, const 
 // Tolerance, feather and anti-aliasing choose the exact or the tolerance
 // match of the values; nothing is feathered or widened. The search stays in
 // the channel's area: a seed outside it fills nothing.
-BucketResult bucket_channel_fill(canvas* c, const ChannelTarget& channel, int x, int y,
+BucketResult bucket_channel_fill(Picture::canvas* c, const ChannelTarget& channel, int x, int y,
                                  const BucketSettings& settings, FillSource& source, SearchControl& control,
                                  const Rect* limit = nullptr, Rect* painted = nullptr);
 

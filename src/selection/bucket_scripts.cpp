@@ -71,7 +71,7 @@ void replay_click(Point at) {
     if (!event.IsValid()) {
         // Played without a document window (headless): the click goes to
         // the main canvas at its picture point, as a press that fills at once.
-        (void)bucket_press(canvas::GetCanvasMainBuffer(), at, at, true, nullptr);
+        (void)bucket_press(Picture::canvas::GetCanvasMainBuffer(), at, at, true, nullptr);
         return;
     }
     event.picturePoint = Zantiq::Orvella::Document::DocPoint{at.h, at.v};
@@ -210,13 +210,13 @@ template <void (*Replay)(Point)> bool play_click(const Click& c) {
 
 // The oldest click: the fill in force at the point, with exact matching.
 void replay_old_click(Point at) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     PaintBucketState& s = paint_bucket();
     s.pb_buffer = c;
     s.pb_picture = c;
-    if (auto* l = dynamic_cast<layer*>(c->selected_cruiser);
-        l != nullptr && l->kind == kCruiserImage && l->pixel_db.get() != nullptr)
+    if (auto* l = dynamic_cast<Picture::layer*>(c->selected_cruiser);
+        l != nullptr && l->kind == Picture::kCruiserImage && l->pixel_db.get() != nullptr)
         s.pb_picture = l;
     if (!s.rt_limit_yet) s.rt_limit = Rect{0, 0, s.pb_picture->height, s.pb_picture->width};
     s.fill_tolerance = 0;
@@ -344,13 +344,13 @@ bool proc_rectangle_fill(short request, session_channel* channel, token_header* 
         if (!read(channel, &v, 2, 1)) return false;
     Rect r{f[0], f[1], f[2], f[3]};
     if (playback_state* m = mapping()) xform_Rect(*m, r);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     const Rect whole{0, 0, c->height, c->width};
     if (!SectRect(&r, &whole, &r)) return true;
     const bool done = header != nullptr && header->flags != 0 ? fill_picture_rect_mask(c, c, r, value, false)
-                                                              : fill_picture_rect(c, &r, value, false, true);
-    inval_picture_rect(c, &r);
+                                                              : Picture::fill_picture_rect(c, &r, value, false, true);
+    Picture::inval_picture_rect(c, &r);
     return done;
 }
 

@@ -30,7 +30,7 @@ namespace {
 constexpr short kKillToken = 33, kDropSelectionToken = 34;
 
 // The canvas area a layer covers, in canvas coordinates; false when none.
-bool CoveredArea(const canvas* c, const cruiser* item, Rect& out) {
+bool CoveredArea(const Picture::canvas* c, const Picture::cruiser* item, Rect& out) {
     const Rect whole{0, 0, c->height, c->width};
     return SectRect(&item->bounds, &whole, &out);
 }
@@ -38,7 +38,7 @@ bool CoveredArea(const canvas* c, const cruiser* item, Rect& out) {
 // Row by row over the covered area: `combine(canvas row, layer row, count)`.
 // With `masked`, the layer's mask in use hides it as it does in the composite.
 template <class Combine>
-bool OverCoveredRows(canvas* c, picture* p, bool masked, Combine combine) {
+bool OverCoveredRows(Picture::canvas* c, Picture::picture* p, bool masked, Combine combine) {
     Rect area;
     if (!CoveredArea(c, p, area)) return true; // nothing of it lies on the canvas
     if (!p->pixel_db.valid()) return false;
@@ -58,7 +58,7 @@ bool OverCoveredRows(canvas* c, picture* p, bool masked, Combine combine) {
     return true;
 }
 
-bool CompositeLayer(canvas* c, picture* p) {
+bool CompositeLayer(Picture::canvas* c, Picture::picture* p) {
     const bool view_mask = p->view_mask;
     p->view_mask = false;
     Layers::float_combine_setup(p, false, false);
@@ -70,11 +70,11 @@ bool CompositeLayer(canvas* c, picture* p) {
 
 // Takes a layer out of the tree; with an entry, the entry keeps it with the
 // place it goes back after.
-void RemoveLayer(canvas* c, cruiser* item, undo_stack_entry* entry) {
-    ILayersModel& model = Registered<ILayersModel>::get();
+void RemoveLayer(Picture::canvas* c, Picture::cruiser* item, Picture::undo_stack_entry* entry) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     if (c->selected_cruiser == item) model.set_floating_picture(c, nullptr, true, true);
     if (entry) {
-        auto* node = new undo_moved_layer{{nullptr, nullptr}, item, item->link.prev};
+        auto* node = new Picture::undo_moved_layer{{nullptr, nullptr}, item, item->link.prev};
         insqueue(entry->moved_layers.prev, &node->link);
         Utility::remqueue(&item->link);
         insqueue(entry->saved_layers.prev, &item->link);
@@ -86,19 +86,19 @@ void RemoveLayer(canvas* c, cruiser* item, undo_stack_entry* entry) {
 }
 
 // The selected layers bottom-most first (a selected group with its members).
-std::vector<cruiser*> SelectedBottomFirst(canvas* c, bool all) {
-    std::vector<cruiser*> out;
+std::vector<Picture::cruiser*> SelectedBottomFirst(Picture::canvas* c, bool all) {
+    std::vector<Picture::cruiser*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         if (all || item->selected) out.push_back(item);
     }
     return out;
 }
 
-Rect UnionOfBounds(canvas* c, const std::vector<cruiser*>& items) {
+Rect UnionOfBounds(Picture::canvas* c, const std::vector<Picture::cruiser*>& items) {
     Rect r{0, 0, 0, 0};
     bool first = true;
-    for (cruiser* item : items) {
+    for (Picture::cruiser* item : items) {
         if (first) r = item->bounds;
         else UnionRect(&r, &item->bounds, &r);
         first = false;
@@ -108,11 +108,11 @@ Rect UnionOfBounds(canvas* c, const std::vector<cruiser*>& items) {
     return r;
 }
 
-bool DropItems(canvas* c, const std::vector<cruiser*>& items, bool undo, short code, bool skip_hidden) {
-    undo_stack_entry* entry = nullptr;
+bool DropItems(Picture::canvas* c, const std::vector<Picture::cruiser*>& items, bool undo, short code, bool skip_hidden) {
+    Picture::undo_stack_entry* entry = nullptr;
     const bool suspended = temp_suspend_broadcasting();
     if (undo) {
-        if (!init_other_undo(c, undo_op::layers_dropped, code, false)) {
+        if (!init_other_undo(c, Picture::undo_op::layers_dropped, code, false)) {
             stop_alert(249);
             temp_resume_broadcasting(suspended);
             return false;
@@ -124,10 +124,10 @@ bool DropItems(canvas* c, const std::vector<cruiser*>& items, bool undo, short c
             if (area.bottom > area.top) background_undo_save(c, &area, false);
         }
     }
-    Registered<ILayersModel>::get().deselect_floater(c, false);
+    Registered<Picture::ILayersModel>::get().deselect_floater(c, false);
     bool all_dropped = true;
-    for (cruiser* item : items) {
-        const bool hidden = (item->flags & kCruiserHidden) != 0;
+    for (Picture::cruiser* item : items) {
+        const bool hidden = (item->flags & Picture::kCruiserHidden) != 0;
         if (!(skip_hidden && hidden) && !imprint_item(c, item)) {
             // The layer stays in the document: nothing of it is lost.
             all_dropped = false;
@@ -136,20 +136,20 @@ bool DropItems(canvas* c, const std::vector<cruiser*>& items, bool undo, short c
         c->changes = true;
         RemoveLayer(c, item, entry);
     }
-    if (undo) done_with_undo();
+    if (undo) Picture::done_with_undo();
     // The panel and the view show the canvas without the dropped layers.
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     model.layers_changed(c);
     model.flo_reset(true);
     temp_resume_broadcasting(suspended);
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     if (!all_dropped) stop_alert(11);
     return all_dropped;
 }
 
-bool Imprint(canvas* c, bool composite) {
+bool Imprint(Picture::canvas* c, bool composite) {
     if (c == nullptr) return false;
-    auto* p = dynamic_cast<picture*>(c->selected_cruiser);
+    auto* p = dynamic_cast<Picture::picture*>(c->selected_cruiser);
     Rect area;
     if (p == nullptr || !CoveredArea(c, p, area)) return false;
     if (composite) return CompositeLayer(c, p);
@@ -160,52 +160,52 @@ bool Imprint(canvas* c, bool composite) {
 
 } // namespace
 
-bool imprint_item(canvas* c, cruiser* item) {
+bool imprint_item(Picture::canvas* c, Picture::cruiser* item) {
     if (c == nullptr || item == nullptr) return false;
-    if (item->kind == kCruiserGroup) {
+    if (item->kind == Picture::kCruiserGroup) {
         bool all = true;
-        auto* group = static_cast<cruiser_group*>(item);
+        auto* group = static_cast<Picture::cruiser_group*>(item);
         for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
-            all = imprint_item(c, cruiser::FromLink(q)) && all;
+            all = imprint_item(c, Picture::cruiser::FromLink(q)) && all;
         return all;
     }
     // Shapes and text are rasterised by their own areas, not built here.
-    auto* p = dynamic_cast<picture*>(item);
+    auto* p = dynamic_cast<Picture::picture*>(item);
     if (p == nullptr) return false;
     if (!CompositeLayer(c, p)) return false;
     // A floating selection inside an image layer lies over it.
     bool all = true;
     for (Utility::queue* q = p->children.next; q != &p->children; q = q->next)
-        all = imprint_item(c, cruiser::FromLink(q)) && all;
+        all = imprint_item(c, Picture::cruiser::FromLink(q)) && all;
     return all;
 }
 
-bool drop_layers(canvas* c, bool undo) {
+bool drop_layers(Picture::canvas* c, bool undo) {
     if (c == nullptr) return false;
-    const std::vector<cruiser*> items = SelectedBottomFirst(c, false);
+    const std::vector<Picture::cruiser*> items = SelectedBottomFirst(c, false);
     if (items.empty()) return true;
     return DropItems(c, items, undo, 89, false);
 }
 
-bool drop_all(canvas* c, bool undo) {
+bool drop_all(Picture::canvas* c, bool undo) {
     if (c == nullptr) return false;
-    const std::vector<cruiser*> items = SelectedBottomFirst(c, true);
+    const std::vector<Picture::cruiser*> items = SelectedBottomFirst(c, true);
     if (items.empty()) return true;
     return DropItems(c, items, undo, 100, true);
 }
 
-bool imprint_floating_selection(canvas* c) { return Imprint(c, false); }
+bool imprint_floating_selection(Picture::canvas* c) { return Imprint(c, false); }
 
-bool imprint_floating_selection_mask(canvas* c) { return Imprint(c, true); }
+bool imprint_floating_selection_mask(Picture::canvas* c) { return Imprint(c, true); }
 
-bool kill_floating_selection(canvas* c, cruiser* item, bool undo) {
+bool kill_floating_selection(Picture::canvas* c, Picture::cruiser* item, bool undo) {
     if (c == nullptr || item == nullptr || item->link.next == nullptr) return false;
-    if (item->kind == kCruiserGroup && item->is_open) return false;
-    ILayersModel& model = Registered<ILayersModel>::get();
-    cruiser* outermost = model.outermost_enclosing_group(c, item);
+    if (item->kind == Picture::kCruiserGroup && item->is_open) return false;
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::cruiser* outermost = model.outermost_enclosing_group(c, item);
     if (undo) {
-        if (!init_other_undo(c, undo_op::layer_removed, kKillToken, false)) return false;
-        undo_stack_entry* e = newest_undo_entry(c);
+        if (!init_other_undo(c, Picture::undo_op::layer_removed, kKillToken, false)) return false;
+        Picture::undo_stack_entry* e = newest_undo_entry(c);
         if (e == nullptr) return false;
         e->place = item->link.prev;
         e->layer_ = item;
@@ -213,14 +213,14 @@ bool kill_floating_selection(canvas* c, cruiser* item, bool undo) {
     if (c->selected_cruiser == item) model.set_floating_picture(c, nullptr, true, true);
     Utility::remqueue(&item->link);
     item->link.next = item->link.prev = nullptr;
-    if (auto* group = dynamic_cast<cruiser_group*>(outermost); group && group->kind == kCruiserGroup)
+    if (auto* group = dynamic_cast<Picture::cruiser_group*>(outermost); group && group->kind == Picture::kCruiserGroup)
         model.compute_group_rect(group);
     c->floating_flag1 = c->floating_flag2 = false;
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &item->bounds);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &item->bounds);
     model.redo_flo_list();
     c->changes = true;
     if (undo) {
-        done_with_undo();
+        Picture::done_with_undo();
         rec_token(kKillToken);
     } else {
         dispose_cruiser(item);
@@ -233,7 +233,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues
 
 bool proc_float_kill(short request, session_channel* channel, token_header* header, char** text, bool) {
     return Zantiq::Orvella::Script::HandleToken(kKillLine, [](const Zantiq::Orvella::Script::NoValues&) {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         return c != nullptr && kill_floating_selection(c, c->selected_cruiser, true);
     }, request, channel, header, text);
 }
@@ -258,7 +258,7 @@ const auto kDropSelectionLine = drop_selection_line();
 
 // A failed imprint is reported to the player, not passed over.
 bool ReplayDropSelection(const DropSelectionLine& line) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     return line.masked ? imprint_floating_selection_mask(c) : imprint_floating_selection(c);
 }
 

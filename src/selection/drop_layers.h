@@ -8,31 +8,33 @@
 
 struct session_channel;
 struct token_header;
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 
 // Composites an item onto the canvas: an image layer through its composite
 // method and opacity, a group member by member from the bottom. False when
 // some part of it could not be composited.
-bool imprint_item(canvas* c, cruiser* item);
+bool imprint_item(Picture::canvas* c, Picture::cruiser* item);
 // Drops the selected layers, bottom-most first; with undo one entry keeps the
 // canvas pixels and the dropped layers. False when a layer was kept because
 // it could not be composited, or nothing could be opened.
-bool drop_layers(canvas* c, bool undo);
+bool drop_layers(Picture::canvas* c, bool undo);
 // Drops every layer; hidden layers are removed without compositing.
-bool drop_all(canvas* c, bool undo);
+bool drop_all(Picture::canvas* c, bool undo);
 // The current layer's colours copied into the canvas (the canvas mask kept),
 // or composited onto it; the layer stays. False without a current layer over
 // the canvas, or when rows could not be read.
-bool imprint_floating_selection(canvas* c);
-bool imprint_floating_selection_mask(canvas* c);
+bool imprint_floating_selection(Picture::canvas* c);
+bool imprint_floating_selection_mask(Picture::canvas* c);
 
 // Removes a layer without compositing it; with undo one entry keeps it and
 // the token delete_floating_selection is recorded. An open group is left
 // alone. False when nothing was removed.
-bool kill_floating_selection(canvas* c, cruiser* item, bool undo);
+bool kill_floating_selection(Picture::canvas* c, Picture::cruiser* item, bool undo);
 
 // Token 33 (delete_floating_selection): the current layer is removed.
 bool proc_float_kill(short request, session_channel* channel, token_header* header, char** text, bool alternate);

@@ -81,7 +81,7 @@ void CFillTool::bucket_move(const DocEvent& event) {
     const Rect old = outline;
     if (!Selection::bucket_move(event) || adjustMode != kIdle) return;
     const Selection::PaintBucketState& s = Selection::paint_bucket();
-    canvas* c = event.GetCanvas();
+    Picture::canvas* c = event.GetCanvas();
     int dh = 0, dv = 0;
     if (s.pb_picture != nullptr && s.pb_picture != c) {
         dh = s.pb_picture->h;

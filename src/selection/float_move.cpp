@@ -57,49 +57,49 @@ const auto kMoveToLine = MoveDescriptor<MoveToLine>("float_move", 0,
                                                      {"right", &MoveToLine::right, {-32767, 32767}}});
 
 bool PlayMoveBy(int16_t dh, int16_t dv) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !move_selected_layers(c, dh, dv)) return false;
     rec_float_delta_move(dh, dv);
     return true;
 }
 bool PlayMoveDelta(const MoveDeltaLine& line) { return PlayMoveBy(line.dh, line.dv); }
 bool PlayMoveTo(const MoveToLine& line) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     return PlayMoveBy(int16_t(line.left - c->selection_rect.left), int16_t(line.top - c->selection_rect.top));
 }
 
 } // namespace
 
-bool move_selected_layers(canvas* c, int16_t dh, int16_t dv, bool join) {
+bool move_selected_layers(Picture::canvas* c, int16_t dh, int16_t dv, bool join) {
     if (c == nullptr) return false;
-    std::vector<cruiser*> moved;
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { moved.push_back(item); });
+    std::vector<Picture::cruiser*> moved;
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { moved.push_back(item); });
     if (moved.empty()) return false;
-    const undo_stack_entry* newest = newest_undo_entry(c);
-    const bool joining = join && newest != nullptr && newest->op == undo_op::layer_structure &&
+    const Picture::undo_stack_entry* newest = newest_undo_entry(c);
+    const bool joining = join && newest != nullptr && newest->op == Picture::undo_op::layer_structure &&
                          newest->name_code == kMoveUndo;
     if (!joining && (!init_operations_undo(kMoveUndo, c) || newest_undo_entry(c) == nullptr)) return false;
-    ILayersModel& model = Registered<ILayersModel>::get();
-    ISelections& selections = Registered<ISelections>::get();
-    for (cruiser* item : moved) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
+    for (Picture::cruiser* item : moved) {
         selections.inval_floating_selection(c, item, nullptr);
         add_undo_trans(item, dh, dv);
         model.translate_floater(item, dh, dv, Rect{0, 0, 0, 0});
-        if (cruiser* outer = model.outermost_enclosing_group(c, item); outer && outer->kind == kCruiserGroup)
-            Layers::compute_group_rect(static_cast<cruiser_group*>(outer));
+        if (Picture::cruiser* outer = model.outermost_enclosing_group(c, item); outer && outer->kind == Picture::kCruiserGroup)
+            Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(outer));
         selections.inval_floating_selection(c, item, nullptr);
     }
-    done_with_undo();
+    Picture::done_with_undo();
     c->changes = true;
     c->Invalidate();
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     return true;
 }
 
-bool nudge_selected_layers(canvas* c, int16_t dh, int16_t dv, bool repeat) {
+bool nudge_selected_layers(Picture::canvas* c, int16_t dh, int16_t dv, bool repeat) {
     if ((dh == 0 && dv == 0) || !move_selected_layers(c, dh, dv, repeat)) return false;
     rec_float_delta_move(dh, dv);
     return true;

@@ -8,7 +8,9 @@
 
 struct session_channel;
 struct token_header;
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 
@@ -17,11 +19,11 @@ namespace Zantiq::Orvella::Selection {
 // moves then).
 // With `join`, the move joins the canvas's newest entry when that is a layer
 // move (the steps of a held arrow key are one undo step).
-bool move_selected_layers(canvas* c, int16_t dh, int16_t dv, bool join = false);
+bool move_selected_layers(Picture::canvas* c, int16_t dh, int16_t dv, bool join = false);
 // The arrow-key nudge of the selected layers: the first step of a key press
 // opens its own undo entry, the repeats of a held key join it; each step is
 // recorded as float_move_delta. False when nothing is selected.
-bool nudge_selected_layers(canvas* c, int16_t dh, int16_t dv, bool repeat);
+bool nudge_selected_layers(Picture::canvas* c, int16_t dh, int16_t dv, bool repeat);
 // Records float_move_delta.
 void rec_float_delta_move(int16_t dh, int16_t dv);
 

@@ -67,7 +67,7 @@ const auto kFloatLine = float_line();
 
 // The lifted rows: masked, the canvas mask becomes the transparency;
 // rectangular, every pixel is opaque.
-bool LiftRows(canvas* c, layer* l, const Rect& r, bool masked) {
+bool LiftRows(Picture::canvas* c, Picture::layer* l, const Rect& r, bool masked) {
     const int width = r.right - r.left;
     std::vector<unsigned int> row(static_cast<size_t>(width));
     for (int y = r.top; y < r.bottom; ++y) {
@@ -79,9 +79,9 @@ bool LiftRows(canvas* c, layer* l, const Rect& r, bool masked) {
     return true;
 }
 
-void DisposeNewLayer(canvas* c, layer* l) {
+void DisposeNewLayer(Picture::canvas* c, Picture::layer* l) {
     if (c->selected_cruiser == l)
-        Registered<ILayersModel>::get().set_floating_picture(c, nullptr, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(c, nullptr, true, true);
     if (l->link.next) {
         Utility::remqueue(&l->link);
         l->link.next = l->link.prev = nullptr;
@@ -91,7 +91,7 @@ void DisposeNewLayer(canvas* c, layer* l) {
 
 } // namespace
 
-layer* float_selection(canvas* c, bool copy, bool undo) {
+Picture::layer* float_selection(Picture::canvas* c, bool copy, bool undo) {
     bool rectangular = false;
     if (!is_selection(c, &rectangular)) return nullptr;
     const bool masked = !rectangular || c->frisket_draw_mode;
@@ -99,7 +99,7 @@ layer* float_selection(canvas* c, bool copy, bool undo) {
     const Rect whole = whole_canvas(c);
     if (!SectRect(&r, &whole, &r)) return nullptr;
     const bool suspended = temp_suspend_broadcasting();
-    layer* l = make_floating_picture(c, &r, 0xFF000000u, false, 50, 50, true);
+    Picture::layer* l = Picture::make_floating_picture(c, &r, 0xFF000000u, false, 50, 50, true);
     if (l == nullptr) {
         stop_alert(249);
         temp_resume_broadcasting(suspended);
@@ -108,7 +108,7 @@ layer* float_selection(canvas* c, bool copy, bool undo) {
     l->h = int16_t(r.left - l->frame_h);
     l->v = int16_t(r.top - l->frame_v);
     l->bounds = r;
-    l->kind = kCruiserImage;
+    l->kind = Picture::kCruiserImage;
     l->opacity = 0xFFFF;
     l->mask_protect = true;
     l->mask_inverted = false;
@@ -122,10 +122,10 @@ layer* float_selection(canvas* c, bool copy, bool undo) {
     }
     if (undo) {
         const bool opened =
-            copy ? init_other_undo(c, undo_op::layer_added, kFloatToken, false)
-                 : init_other_undo(c, undo_op::selection_floated, kFloatToken, true) &&
+            copy ? init_other_undo(c, Picture::undo_op::layer_added, kFloatToken, false)
+                 : init_other_undo(c, Picture::undo_op::selection_floated, kFloatToken, true) &&
                        save_pixels_for_undo(c, c, &r, false);
-        undo_stack_entry* e = opened ? newest_undo_entry(c) : nullptr;
+        Picture::undo_stack_entry* e = opened ? newest_undo_entry(c) : nullptr;
         if (e == nullptr) {
             stop_alert(249);
             DisposeNewLayer(c, l);
@@ -139,16 +139,16 @@ layer* float_selection(canvas* c, bool copy, bool undo) {
         if (masked)
             fill_picture_rect_mask(c, c, r, c->paper_color, false);
         else
-            fill_picture_rect(c, &r, c->paper_color, false, false);
+            Picture::fill_picture_rect(c, &r, c->paper_color, false, false);
         c->changes = true;
     }
     Layers::name_this_layer(l, c);
     append_cruiser(&c->children, l);
     c->floating_flag2 = true;
     c->floating_flag1 = false;
-    Registered<ILayersModel>::get().set_floating_picture(c, l, true, true);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(c, l, true, true);
     temp_resume_broadcasting(suspended);
-    if (undo) done_with_undo();
+    if (undo) Picture::done_with_undo();
     FloatPayload p;
     p.rectangular = rectangular ? 1 : 0;
     p.option = copy ? 1 : 0;
@@ -158,17 +158,17 @@ layer* float_selection(canvas* c, bool copy, bool undo) {
     p.bottom = recorded.bottom;
     p.right = recorded.right;
     Zantiq::Orvella::Script::PutToken(kFloatLine, nullptr, p);
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     model.redo_flo_list();
     model.flo_reset(true);
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     return l;
 }
 
 namespace {
 
 bool ReplayFloat(const FloatPayload& p) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     // The selection state as it was, given back when nothing floats.
     const Rect oldRect = c->selection_rect;
@@ -186,7 +186,7 @@ bool ReplayFloat(const FloatPayload& p) {
         activate(c);
         c->frisket_draw_mode = false;
     }
-    Registered<ILayersModel>::get().deselect_floater(c, false);
+    Registered<Picture::ILayersModel>::get().deselect_floater(c, false);
     if (float_selection(c, p.option != 0, true) != nullptr) return true;
     if (standIn) {
         c->selection_rect = oldRect;

@@ -6,15 +6,17 @@
 
 struct session_channel;
 struct token_header;
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class layer;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 
 // The new layer, current and on top of the canvas's list; null without a
 // selection or when the layer or the undo entry could not be made (nothing
 // changes then).
-layer* float_selection(canvas* c, bool copy, bool undo);
+Picture::layer* float_selection(Picture::canvas* c, bool copy, bool undo);
 
 // Token 31: float_selection top T left L bottom B right R [rectangular] [option].
 bool proc_float(short request, session_channel* channel, token_header* header, char** text, bool alternate);

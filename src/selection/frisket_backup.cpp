@@ -6,11 +6,13 @@
 #include "platform/classic/quickdraw.h"
 #include "selection/selection_state.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
 
-Rect ClippedToCanvas(const canvas* c, Rect r) {
+Rect ClippedToCanvas(const Picture::canvas* c, Rect r) {
     const Rect whole = Selection::whole_canvas(c);
     if (!SectRect(&r, &whole, &r)) return Rect{0, 0, 0, 0};
     return r;
@@ -18,7 +20,7 @@ Rect ClippedToCanvas(const canvas* c, Rect r) {
 
 } // namespace
 
-frisket_backup::frisket_backup(canvas* owner, bool whole) : owner_(owner) {
+frisket_backup::frisket_backup(Picture::canvas* owner, bool whole) : owner_(owner) {
     if (owner == nullptr) return;
     had_mask_from_paths = owner->has_path_selection;
     had_mask_selection = owner->has_mask_selection;
@@ -38,7 +40,7 @@ frisket_backup::frisket_backup(canvas* owner, bool whole) : owner_(owner) {
 }
 
 bool frisket_backup::restore() {
-    canvas* c = owner_;
+    Picture::canvas* c = owner_;
     if (c == nullptr) return false;
     const Rect kept = copied_;
     const Rect target = ClippedToCanvas(c, area);
@@ -67,7 +69,7 @@ bool frisket_backup::restore() {
 
 bool frisket_backup::RestoreAndActivate() {
     if (!restore()) return false;
-    canvas* c = owner_;
+    Picture::canvas* c = owner_;
     if (c == nullptr || c->frisket_draw_mode) return c != nullptr;
     if ((c->has_path_selection || c->has_mask_selection) && c->selection_visible)
         c->selection_rect = c->selection_bounds;

@@ -8,13 +8,15 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 class frisket_backup {
 public:
     // Copies the state of `owner`; the mask inside its bounds clipped to the
     // canvas, or all of it when `whole`.
-    frisket_backup(canvas* owner, bool whole);
+    frisket_backup(Zantiq::Orvella::Picture::canvas* owner, bool whole);
 
     // Puts flags, bounds and mask values back onto the owner (colours stay).
     // False when the mask could not be written: the owner stays as it was.
@@ -32,7 +34,7 @@ public:
     bool had_rect_selection = false;
 
 private:
-    canvas* owner_ = nullptr;
+    Zantiq::Orvella::Picture::canvas* owner_ = nullptr;
     Rect copied_{0, 0, 0, 0};   // the area the values were copied from
     std::vector<uint8_t> mask_; // rows of `copied_`, empty when nothing was copied
 };

@@ -59,34 +59,34 @@ unsigned int merge_pixel(unsigned int l, unsigned int f, unsigned int opacity, b
     return unsigned(t) << 24 | unsigned(ch[0]) << 16 | unsigned(ch[1]) << 8 | unsigned(ch[2]);
 }
 
-bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
+bool drop_floater_on_layer(Picture::canvas* c, Picture::cruiser* floater, bool keep) {
     if (c == nullptr) return false;
-    cruiser* item = floater ? floater : c->selected_cruiser;
-    auto* f = dynamic_cast<layer*>(item);
-    if (f == nullptr || f->kind != kCruiserImage || f->link.next == nullptr) return false;
-    auto* l = dynamic_cast<layer*>(Layers::find_tightest_enclosing_group(c, f));
-    if (l == nullptr || l->kind != kCruiserImage) return false;
+    Picture::cruiser* item = floater ? floater : c->selected_cruiser;
+    auto* f = dynamic_cast<Picture::layer*>(item);
+    if (f == nullptr || f->kind != Picture::kCruiserImage || f->link.next == nullptr) return false;
+    auto* l = dynamic_cast<Picture::layer*>(Layers::find_tightest_enclosing_group(c, f));
+    if (l == nullptr || l->kind != Picture::kCruiserImage) return false;
 
     // The floating selection's area in the layer's pixels.
     Rect area = f->bounds;
     OffsetRect(&area, short(-l->h), short(-l->v));
     const Rect own{0, 0, l->height, l->width};
     if (!SectRect(&area, &own, &area)) area = Rect{0, 0, 0, 0};
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &f->bounds);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &f->bounds);
     if (!init_floating_undo(c, l, false, 89, nullptr, false)) {
         stop_alert(249);
         return false;
     }
-    undo_stack_entry* e = newest_undo_entry(c);
+    Picture::undo_stack_entry* e = newest_undo_entry(c);
     const int width = area.right - area.left;
     if (width > 0 && !save_pixels_for_undo(c, l, &area, false)) {
-        done_with_undo();
-        undo(true);
+        Picture::done_with_undo();
+        Picture::undo(true);
         return false;
     }
     std::vector<unsigned int> lrow(static_cast<size_t>(std::max(width, 0))), frow(lrow.size());
     const bool subtractive = f->composite_method == 1;
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     for (int y = area.top; y < area.bottom; ++y) {
         const int cy = y + l->v, cx = area.left + l->h;
         bool merged = tile_store::get_row(l->pixel_db.get(), y, area.left, width, lrow.data()) &&
@@ -99,26 +99,26 @@ bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
         if (!merged) {
             // A row that cannot be merged would lose the floater's paint when
             // it goes: the layer gets its pixels back and the floater stays.
-            done_with_undo();
-            undo(true);
+            Picture::done_with_undo();
+            Picture::undo(true);
             return false;
         }
     }
     if (!keep && e) {
-        e->op = undo_op::layers_dropped;
+        e->op = Picture::undo_op::layers_dropped;
         e->predecessor = f;
-        auto* node = new undo_moved_layer{{nullptr, nullptr}, f, f->link.prev};
+        auto* node = new Picture::undo_moved_layer{{nullptr, nullptr}, f, f->link.prev};
         insqueue(e->moved_layers.prev, &node->link);
         Utility::remqueue(&f->link);
         insqueue(e->saved_layers.prev, &f->link);
-        ILayersModel& model = Registered<ILayersModel>::get();
+        Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
         c->set_selected_cruiser(nullptr);
         model.set_floating_picture(c, l, true, true);
         model.flo_reset(true);
     }
-    done_with_undo();
+    Picture::done_with_undo();
     c->changes = true;
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     return true;
 }
 

@@ -3,8 +3,10 @@
 // kept) it leaves the tree, with undo.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 
@@ -16,6 +18,6 @@ unsigned int merge_pixel(unsigned int l, unsigned int f, unsigned int opacity, b
 // Merges `floater` (null: the canvas's current layer) into its image layer;
 // false, nothing changed, when it is not a floating selection held by an image
 // layer or the undo entry cannot be made.
-bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep);
+bool drop_floater_on_layer(Picture::canvas* c, Picture::cruiser* floater, bool keep);
 
 } // namespace Zantiq::Orvella::Selection

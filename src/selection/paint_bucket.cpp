@@ -52,27 +52,27 @@ constexpr int32_t kSettingMax = 255 << 16;
 constexpr int kLimitSlack = 15; // a drag at most this wide and high fills without a limit
 
 void set_cursor(int number) {
-    Registered<IDocumentWindows>::get().set_cursor(number);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(number);
 }
 
 int16_t rounded(int32_t fixed) { return int16_t((int64_t(fixed) + 0x8000) >> 16); }
 
 // The preference byte the current brush's engine was handed.
 bool preserve_transparency() {
-    const EngineContext& context = ActiveBrushOwner::get().engine().context;
+    const Brush::EngineContext& context = Brush::ActiveBrushOwner::get().engine().context;
     return context.preserve_transparency != nullptr && *context.preserve_transparency != 0;
 }
 
 // The kind (2, 3 or 4) of the canvas's selected channel, or 0 when the image
 // itself is edited.
-int current_channel_kind(canvas* c) {
+int current_channel_kind(Picture::canvas* c) {
     if (c == nullptr || c->current_mask == nullptr) return 0;
-    const int kind = Registered<IChannels>::get().mask_entry_kind(c->current_mask);
+    const int kind = Registered<Picture::IChannels>::get().mask_entry_kind(c->current_mask);
     return kind >= 2 && kind <= 4 ? kind : 0;
 }
 
 // The target's place in the canvas: a layer's position, (0, 0) for the canvas.
-Point origin_of(canvas* c, picture* target) {
+Point origin_of(Picture::canvas* c, Picture::picture* target) {
     if (target == nullptr || target == c) return Point{0, 0};
     return Point{target->v, target->h};
 }
@@ -82,7 +82,7 @@ Rect moved(Rect r, int dh, int dv) {
     return r;
 }
 
-Rect whole(const picture* p) { return Rect{0, 0, p->height, p->width}; }
+Rect whole(const Picture::picture* p) { return Rect{0, 0, p->height, p->width}; }
 
 // The user's stop request (command-period) ends a long search; the region
 // found so far is filled.
@@ -167,7 +167,7 @@ void show_on_bar() {
 
 // What a click on `c` fills, from the cel choice, the current channel and
 // the selection.
-int16_t choose_what_to_fill(canvas* c, bool channel) {
+int16_t choose_what_to_fill(Picture::canvas* c, bool channel) {
     const PaintBucketState& s = paint_bucket();
     bool rectangle = false;
     const bool selected = is_selection(c, &rectangle);
@@ -182,7 +182,7 @@ int16_t choose_what_to_fill(canvas* c, bool channel) {
 
 // The selection byte's high bit at a canvas point: the point lies outside
 // the selection.
-bool outside_selection(canvas* c, int h, int v) {
+bool outside_selection(Picture::canvas* c, int h, int v) {
     if (h < 0 || v < 0 || h >= c->width || v >= c->height) return true;
     uint8_t m = 255;
     if (!get_mask_row(c, v, h, 1, &m)) return true;
@@ -203,7 +203,7 @@ BucketSettings settings_for_search(bool cel) {
 }
 
 // Runs a colour or cel region fill; `painted` gets the filled rectangle.
-bool region_fill(canvas* c, picture* target, int x, int y, FillSource& source, bool cel, Rect& painted) {
+bool region_fill(Picture::canvas* c, Picture::picture* target, int x, int y, FillSource& source, bool cel, Rect& painted) {
     const PaintBucketState& s = paint_bucket();
     const BucketSettings settings = settings_for_search(cel);
     BucketSearch control;
@@ -219,7 +219,7 @@ bool region_fill(canvas* c, picture* target, int x, int y, FillSource& source, b
 
 // The same searches in the current channel's values; `nothing` is set when
 // the seed lies outside them (the click counts as done).
-bool channel_region_fill(canvas* c, const ChannelTarget& channel, int x, int y, FillSource& source, bool cel,
+bool channel_region_fill(Picture::canvas* c, const ChannelTarget& channel, int x, int y, FillSource& source, bool cel,
                          Rect& painted, bool& nothing) {
     BucketSettings settings = settings_for_search(cel);
     BucketSearch control;
@@ -234,7 +234,7 @@ bool channel_region_fill(canvas* c, const ChannelTarget& channel, int x, int y, 
     return true;
 }
 
-std::unique_ptr<FillSource> fill_source_for(canvas* c, picture* target) {
+std::unique_ptr<FillSource> fill_source_for(Picture::canvas* c, Picture::picture* target) {
     const PaintBucketState& s = paint_bucket();
     if (s.fill_with == kFillWithColour)
         return std::make_unique<ColourSource>(PaintBucketHost::get().fill_colour() & 0x00FFFFFFu);
@@ -248,7 +248,7 @@ struct PressPoint {
     Point picture{0, 0};
 };
 
-PressPoint press_point(canvas* c, picture* target, Point window, Point picture_point, EditArea* area) {
+PressPoint press_point(Picture::canvas* c, Picture::picture* target, Point window, Point picture_point, EditArea* area) {
     PressPoint p{window, picture_point};
     if (area != nullptr) {
         if (c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &p.window);
@@ -360,8 +360,8 @@ bool paint_bucket_options() {
 
 bool fillmain(int x, int y) {
     PaintBucketState& s = paint_bucket();
-    canvas* c = s.pb_buffer;
-    picture* target = s.pb_picture;
+    Picture::canvas* c = s.pb_buffer;
+    Picture::picture* target = s.pb_picture;
     if (c == nullptr || target == nullptr || target->width <= 0 || target->height <= 0) return false;
     const bool channel = current_channel_kind(c) != 0;
     set_cursor(kFillCursor);
@@ -375,7 +375,7 @@ bool fillmain(int x, int y) {
         ~SeedEnd() { s.fill_seed_set = false; }
     } seedEnd{s};
 
-    if (s.fill_with == kFillWithClone && clone_source == nullptr) {
+    if (s.fill_with == kFillWithClone && Picture::clone_source == nullptr) {
         set_cursor(kPlainCursor);
         stop_alert(kBucketAlertList, kNoCloneSourceIndex, TKvoStringUTF8(), 0);
         return false;
@@ -489,14 +489,14 @@ bool fillmain(int x, int y) {
         return false;
     }
     if (!nothing) {
-        done_with_undo();
+        Picture::done_with_undo();
         name_undo_after_item(newest_undo_entry(c), "MenuEffects|Fill");
         Rect shown = moved(totrect, o.h, o.v);
-        inval_picture_rect(c, &shown);
+        Picture::inval_picture_rect(c, &shown);
         c->changes = true;
         if (target != c && !preserve)
-            if (auto* l = dynamic_cast<layer*>(target)) recompute_mask_bounds(l, false);
-        Registered<IUndoServices>::get().menu_update();
+            if (auto* l = dynamic_cast<Picture::layer*>(target)) recompute_mask_bounds(l, false);
+        Registered<Picture::IUndoServices>::get().menu_update();
     }
     set_cursor(kPlainCursor);
     return true;
@@ -504,7 +504,7 @@ bool fillmain(int x, int y) {
 
 // ---------------------------------------------------------------- clicks
 
-bool bucket_press(canvas* c, Point window_point, Point picture_point, bool immediate, EditArea* area) {
+bool bucket_press(Picture::canvas* c, Point window_point, Point picture_point, bool immediate, EditArea* area) {
     PaintBucketState& s = paint_bucket();
     if (c == nullptr) return false;
     s.pb_buffer = c;
@@ -512,18 +512,18 @@ bool bucket_press(canvas* c, Point window_point, Point picture_point, bool immed
     s.just_committed = false;
     const bool channel = current_channel_kind(c) != 0;
     if (!channel && c->selected_cruiser != nullptr && c->selected_cruiser != c) {
-        cruiser* current = c->selected_cruiser;
-        if (current->kind == kCruiserGroup) return false;
-        if (current->kind != kCruiserImage) {
-            picture* committed = PaintBucketHost::get().commit_layer(c, current, !immediate);
+        Picture::cruiser* current = c->selected_cruiser;
+        if (current->kind == Picture::kCruiserGroup) return false;
+        if (current->kind != Picture::kCruiserImage) {
+            Picture::picture* committed = PaintBucketHost::get().commit_layer(c, current, !immediate);
             if (committed == nullptr) return false;
             s.pb_picture = committed;
             s.just_committed = true;
-        } else if (auto* l = dynamic_cast<layer*>(current); l != nullptr && l->pixel_db.get() != nullptr) {
+        } else if (auto* l = dynamic_cast<Picture::layer*>(current); l != nullptr && l->pixel_db.get() != nullptr) {
             s.pb_picture = l;
         }
     }
-    picture* target = s.pb_picture;
+    Picture::picture* target = s.pb_picture;
     if (target->width <= 0 || target->height <= 0) return false;
     s.what_to_fill = choose_what_to_fill(c, channel);
 
@@ -582,7 +582,7 @@ bool bucket_drag_to(Point p, const Rect& window_rect) {
 void bucket_release() {
     PaintBucketState& s = paint_bucket();
     if (s.pb_buffer == nullptr || s.pb_picture == nullptr) return;
-    picture* target = s.pb_picture;
+    Picture::picture* target = s.pb_picture;
     const int w = s.rt_limit_rect.right - s.rt_limit_rect.left, h = s.rt_limit_rect.bottom - s.rt_limit_rect.top;
     if (w > kLimitSlack || h > kLimitSlack) {
         s.rt_limit.top = short(std::max<int>(s.rt_limit.top, 0));
@@ -606,7 +606,7 @@ bool bucket_down(const DocEvent& event, bool immediate) {
 bool bucket_move(const DocEvent& event) {
     PaintBucketState& s = paint_bucket();
     if (!event.IsValid() || s.pb_buffer == nullptr || s.pb_picture == nullptr) return false;
-    canvas* c = s.pb_buffer;
+    Picture::canvas* c = s.pb_buffer;
     EditArea* area = event.GetArea();
     const PressPoint p = press_point(c, s.pb_picture, event.windowPoint.toPoint(), event.picturePoint.toPoint(), area);
     // The mirrored rectangle in window coordinates, clipped to the image.

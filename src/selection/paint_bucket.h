@@ -13,9 +13,11 @@
 #include "platform/core/registered.h"
 #include "selection/region_paint.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 class DocEvent;
@@ -63,8 +65,8 @@ struct PaintBucketState {
     bool rt_limit_yet = false;      // a script set rt_limit for the next click
     Rect rt_limit_rect{0, 0, 0, 0}; // window coordinates
     Point bucketloc{0, 0};          // the tracked click, target picture coordinates
-    canvas* pb_buffer = nullptr;
-    picture* pb_picture = nullptr;
+    Picture::canvas* pb_buffer = nullptr;
+    Picture::picture* pb_picture = nullptr;
     bool search_visibility_mask = false;
     bool just_committed = false; // the click's layer was just turned into pixels
     Point fill_seed{0, 0};       // the point of the fill being made (target coordinates)
@@ -99,12 +101,12 @@ public:
     virtual void show_fill_colour(uint32_t /*rgb*/) {}
     // A fill source other than the current colour (gradient, clone source,
     // weave) for a fill into `target`; null when the program has none.
-    virtual std::unique_ptr<FillSource> make_fill_source(int16_t /*fill_with*/, canvas*, picture* /*target*/) {
+    virtual std::unique_ptr<FillSource> make_fill_source(int16_t /*fill_with*/, Picture::canvas*, Picture::picture* /*target*/) {
         return nullptr;
     }
     // Turns a layer of another kind than pixels into a pixel layer (asking
     // the user first when `ask`); the pixel layer, or null when refused.
-    virtual picture* commit_layer(canvas*, cruiser*, bool /*ask*/) { return nullptr; }
+    virtual Picture::picture* commit_layer(Picture::canvas*, Picture::cruiser*, bool /*ask*/) { return nullptr; }
 };
 using PaintBucketHost = Registered<IPaintBucketHost>;
 
@@ -140,7 +142,7 @@ bool fillmain(int x, int y);
 // point (canvas coordinates) and its window point; `area` for snapping and
 // conversions (may be null: the picture point is taken as is). True when a
 // drag is to be tracked (the fill comes at the release).
-bool bucket_press(canvas* c, Point window_point, Point picture_point, bool immediate,
+bool bucket_press(Picture::canvas* c, Point window_point, Point picture_point, bool immediate,
                   Zantiq::Orvella::Document::EditArea* area);
 // The limit rectangle through a drag to a picture point (target coordinates)
 // and its window rectangle; true when it is not empty.

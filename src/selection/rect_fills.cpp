@@ -144,7 +144,7 @@ public:
     }
     void finish() {
         if (!mPreviewing && !on_canvas() && !mF.preserve_transparency)
-            if (auto* l = dynamic_cast<layer*>(mF.target)) recompute_mask_bounds(l, false);
+            if (auto* l = dynamic_cast<Picture::layer*>(mF.target)) recompute_mask_bounds(l, false);
         mF.c->changes = mF.c->changes || !mPreviewing;
     }
     bool previewing() const { return mPreviewing; }
@@ -186,7 +186,7 @@ bool fill_channel(const RectFill& f, const ChannelTarget& channel, Rect r, bool 
         }
         if (obey_selection) {
             if (!tile_store::get_row(f.c->pixel_db.get(), y, r.left, width, frame.sel.data())) return false;
-            mask_restore(frame.row.data(), frame.old.data(), frame.sel.data(), width);
+            Picture::mask_restore(frame.row.data(), frame.old.data(), frame.sel.data(), width);
         }
         if (frame.previewing()) {
             for (int i = 0; i < width; ++i) frame.row[size_t(i)] = (frame.row[size_t(i)] & 0xFFu) * 0x010101u;
@@ -559,7 +559,7 @@ bool fillmask(const RectFill& f, Rect r, bool obey_selection, const LayerMaskMod
         }
         if (obey_selection)
             restore_frisket_mask(f.target, short(y), short(r.left), short(width), frame.row.data(), frame.old.data(),
-                                 kFrisketColourBlend);
+                                 Picture::kFrisketColourBlend);
         if (frame.previewing())
             for (int i = 0; i < width; ++i) frame.row[size_t(i)] = (frame.row[size_t(i)] >> 24) * 0x010101u;
         if (!frame.write(y, r.left, width, true)) return false;

@@ -10,8 +10,10 @@
 #include "platform/classic/mac_types.h"
 #include "selection/region_paint.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 
@@ -25,8 +27,8 @@ public:
 };
 
 struct RectFill {
-    canvas* c = nullptr;      // the document
-    picture* target = nullptr; // that canvas or one of its layers
+    Picture::canvas* c = nullptr;      // the document
+    Picture::picture* target = nullptr; // that canvas or one of its layers
     FillSource* source = nullptr;
     double opacity = 1.0;
     FillPreview* preview = nullptr; // set: nothing is written, no undo

@@ -48,7 +48,7 @@ uint8_t OvalCoverage(const Rect& r, int x, int y, bool antialias) {
 
 // Combines a shape into the mask: mode 0 replaces the whole mask, add takes
 // the more selected value, subtract the less selected.
-bool RenderShape(canvas* c, const Rect& shape, int16_t mode, Coverage coverage, bool antialias) {
+bool RenderShape(Picture::canvas* c, const Rect& shape, int16_t mode, Coverage coverage, bool antialias) {
     const Rect whole = whole_canvas(c);
     Rect area = whole;
     if (mode != kNew && !SectRect(&shape, &whole, &area)) return true;
@@ -70,14 +70,14 @@ bool RenderShape(canvas* c, const Rect& shape, int16_t mode, Coverage coverage, 
     return true;
 }
 
-bool UsableRect(const canvas* c, const Rect& r) {
+bool UsableRect(const Picture::canvas* c, const Rect& r) {
     if (c == nullptr || r.bottom <= r.top || r.right <= r.left) return false;
     const Rect whole = whole_canvas(c);
     Rect inside;
     return SectRect(&r, &whole, &inside);
 }
 
-bool MakeShapeSelection(canvas* c, const Rect& r, int16_t mode, Coverage coverage, bool antialias,
+bool MakeShapeSelection(Picture::canvas* c, const Rect& r, int16_t mode, Coverage coverage, bool antialias,
                         bool save_undo, short code) {
     if (!UsableRect(c, r) || mode < kNew || mode > kSubtract) return false;
     if (save_undo && !open_selection_undo(c, code)) return false;
@@ -87,12 +87,12 @@ bool MakeShapeSelection(canvas* c, const Rect& r, int16_t mode, Coverage coverag
     const bool ok = RenderShape(c, r, mode, coverage, antialias);
     dirty_selection(c, nullptr);
     activate(c);
-    if (save_undo) done_with_undo();
+    if (save_undo) Picture::done_with_undo();
     c->changes = true;
     return ok;
 }
 
-Rect Clamped(const canvas* c, Point p) {
+Rect Clamped(const Picture::canvas* c, Point p) {
     const int16_t h = int16_t(std::clamp<int>(p.h, 0, std::max(c->width - 1, 0)));
     const int16_t v = int16_t(std::clamp<int>(p.v, 0, std::max(c->height - 1, 0)));
     return Rect{v, h, int16_t(v + 1), int16_t(h + 1)};
@@ -100,12 +100,12 @@ Rect Clamped(const canvas* c, Point p) {
 
 } // namespace
 
-int16_t combination_with_selection(const canvas* c, int16_t mode) {
+int16_t combination_with_selection(const Picture::canvas* c, int16_t mode) {
     if (mode == kNew || is_selection(c)) return mode;
     return mode == kAdd ? int16_t(kNew) : int16_t(-1);
 }
 
-bool make_rect_selection(canvas* c, const Rect& r, int16_t mode, bool save_undo) {
+bool make_rect_selection(Picture::canvas* c, const Rect& r, int16_t mode, bool save_undo) {
     if (!MakeShapeSelection(c, r, mode, RectCoverage, false, save_undo, 25)) return false;
     if (mode == kNew) {
         Rect whole = whole_canvas(c), inside;
@@ -116,11 +116,11 @@ bool make_rect_selection(canvas* c, const Rect& r, int16_t mode, bool save_undo)
         c->selection_visible = false;
     }
     rec_rect_selection(r, mode, Selections::instance().antialias());
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     return true;
 }
 
-bool select_layer_transparency(canvas* c, picture* l, int16_t mode, bool save_undo) {
+bool select_layer_transparency(Picture::canvas* c, Picture::picture* l, int16_t mode, bool save_undo) {
     constexpr int16_t kIntersect = 3;
     if (c == nullptr || l == nullptr || mode < kNew || mode > kIntersect) return false;
     // The layer's coverage of a canvas pixel; none outside the layer.
@@ -153,24 +153,24 @@ bool select_layer_transparency(canvas* c, picture* l, int16_t mode, bool save_un
     dirty_selection(c, nullptr);
     activate(c);
     c->selection_visible = false;
-    if (save_undo) done_with_undo();
+    if (save_undo) Picture::done_with_undo();
     c->changes = true;
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     return ok;
 }
 
-bool make_new_rect_selection(canvas* c, const Rect& r, bool save_undo) {
+bool make_new_rect_selection(Picture::canvas* c, const Rect& r, bool save_undo) {
     return make_rect_selection(c, r, kNew, save_undo);
 }
 
-bool make_oval_selection(canvas* c, const Rect& r, int16_t mode, bool antialias, bool save_undo) {
+bool make_oval_selection(Picture::canvas* c, const Rect& r, int16_t mode, bool antialias, bool save_undo) {
     if (!MakeShapeSelection(c, r, mode, OvalCoverage, antialias, save_undo, 239)) return false;
     c->selection_visible = false;
     if (mode == kNew) c->selection_rect = r;
     return true;
 }
 
-bool make_new_oval_selection(canvas* c, const Rect& r) {
+bool make_new_oval_selection(Picture::canvas* c, const Rect& r) {
     return make_oval_selection(c, r, kNew, Selections::instance().antialias(), false);
 }
 
@@ -211,7 +211,7 @@ int screen_pixel_picture_width(int32_t zoom) {
     return 1;
 }
 
-void scissor(const canvas* c, Point* p, short size) {
+void scissor(const Picture::canvas* c, Point* p, short size) {
     p->h = int16_t(std::min<int>(std::max<int>(p->h, 0), c->width - size));
     p->v = int16_t(std::min<int>(std::max<int>(p->v, 0), c->height - size));
 }
@@ -220,7 +220,7 @@ int click_threshold(int32_t zoom) { return std::max(4, (zoom + 0x8000) >> 16); }
 
 // ---------------------------------------------------------------- the drag
 
-void SelectionDrag::down(const canvas* c, Point p, uint16_t modifiers, int16_t mode) {
+void SelectionDrag::down(const Picture::canvas* c, Point p, uint16_t modifiers, int16_t mode) {
     mHadSelection = is_selection(c);
     mRect = Clamped(c, p);
     mAnchor = Point{mRect.top, mRect.left};
@@ -237,7 +237,7 @@ void SelectionDrag::down(const canvas* c, Point p, uint16_t modifiers, int16_t m
     }
 }
 
-Rect SelectionDrag::move(const canvas* c, Point p, uint16_t modifiers) {
+Rect SelectionDrag::move(const Picture::canvas* c, Point p, uint16_t modifiers) {
     auto track = [](bool down, bool& up, bool& after) {
         if (!down) {
             up = true;
@@ -264,7 +264,7 @@ Rect SelectionDrag::move(const canvas* c, Point p, uint16_t modifiers) {
     return mRect;
 }
 
-void SelectionDrag::up(canvas* c, Point p, uint16_t modifiers, int32_t zoom, bool oval, short window_width,
+void SelectionDrag::up(Picture::canvas* c, Point p, uint16_t modifiers, int32_t zoom, bool oval, short window_width,
                        short window_height, bool antialias) {
     const Rect r = move(c, p, modifiers);
     const int t = click_threshold(zoom);
@@ -284,7 +284,7 @@ void SelectionDrag::up(canvas* c, Point p, uint16_t modifiers, int32_t zoom, boo
     if (!is_selection(c)) return;
     if (mHadSelection && open_selection_undo(c, 30)) {
         deselect_step(c);
-        done_with_undo();
+        Picture::done_with_undo();
     } else {
         deselect_step(c);
     }

@@ -18,7 +18,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Selection {
 
-PictureRegionSource::PictureRegionSource(picture* p, LayerReading reading)
+PictureRegionSource::PictureRegionSource(Picture::picture* p, LayerReading reading)
     : mPicture(p), mReading(reading), mWidth(p ? p->width : 0), mHeight(p ? p->height : 0) {}
 
 bool PictureRegionSource::load(int y) {
@@ -41,19 +41,19 @@ uint32_t PictureRegionSource::picture_pixel(int x, int y) {
     return mRow[size_t(x)];
 }
 
-ChannelTarget current_channel(canvas* c) {
+ChannelTarget current_channel(Picture::canvas* c) {
     ChannelTarget t;
     if (c == nullptr || c->current_mask == nullptr) return t;
-    IChannels& channels = Registered<IChannels>::get();
+    Picture::IChannels& channels = Registered<Picture::IChannels>::get();
     const int kind = channels.mask_entry_kind(c->current_mask);
-    if (kind != kMaskEntryChannel && kind != kMaskEntryLayerChannel && kind != kMaskEntryLayerMask) return t;
+    if (kind != Picture::kMaskEntryChannel && kind != Picture::kMaskEntryLayerChannel && kind != Picture::kMaskEntryLayerMask) return t;
     t.kind = kind;
     void* mask = channels.mask_entry_mask(c->current_mask);
-    picture_database* db = mask != nullptr ? channels.mask_database(mask) : nullptr;
+    Picture::picture_database* db = mask != nullptr ? channels.mask_database(mask) : nullptr;
     if (db == nullptr || !db->valid()) return t;
     const Rect canvasRect{0, 0, c->height, c->width};
     t.area = canvasRect;
-    if (kind == kMaskEntryLayerMask) {
+    if (kind == Picture::kMaskEntryLayerMask) {
         // A layer mask's store starts at the corner of its full rectangle
         // and reaches the canvas's far edges.
         const Rect full = channels.GetFullRect(static_cast<layer_mask*>(mask));
@@ -61,10 +61,10 @@ ChannelTarget current_channel(canvas* c) {
         t.area.left = std::max<short>(full.left, 0);
         t.dh = full.left;
         t.dv = full.top;
-    } else if (kind == kMaskEntryLayerChannel) {
+    } else if (kind == Picture::kMaskEntryLayerChannel) {
         // A layer's own channel has the layer's size and lies where the
         // layer lies.
-        t.owner = dynamic_cast<layer*>(channels.mask_entry_layer(c->current_mask));
+        t.owner = dynamic_cast<Picture::layer*>(channels.mask_entry_layer(c->current_mask));
         if (t.owner == nullptr) return t;
         t.dh = t.owner->h;
         t.dv = t.owner->v;
@@ -75,15 +75,15 @@ ChannelTarget current_channel(canvas* c) {
     return t;
 }
 
-bool save_channel_for_undo(canvas* c, const ChannelTarget& channel, const Rect& r, short kind) {
+bool save_channel_for_undo(Picture::canvas* c, const ChannelTarget& channel, const Rect& r, short kind) {
     Rect u = r;
-    if (channel.kind != kMaskEntryLayerChannel) return save_for_undo_inner(c, &u, true, kind);
+    if (channel.kind != Picture::kMaskEntryLayerChannel) return save_for_undo_inner(c, &u, true, kind);
     if (channel.owner == nullptr) return false;
     OffsetRect(&u, short(-channel.dh), short(-channel.dv));
     return save_floating_for_undo_inner(c, channel.owner, &u, true, kind);
 }
 
-ChannelRegionSource::ChannelRegionSource(canvas* c, const ChannelTarget& channel)
+ChannelRegionSource::ChannelRegionSource(Picture::canvas* c, const ChannelTarget& channel)
     : mChannel(channel), mPixels(c, LayerReading::as_stored) {}
 
 int ChannelRegionSource::width() const { return mPixels.width(); }

@@ -14,9 +14,11 @@
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class layer;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 
@@ -57,8 +59,8 @@ struct FillRegion {
     int bitrowbytes = 0, bit_width = 0, bit_height = 0;
     // Kind::selection: the canvas whose pixels hold the selection and the
     // picture filled (that canvas or one of its layers).
-    canvas* c = nullptr;
-    picture* target = nullptr;
+    Picture::canvas* c = nullptr;
+    Picture::picture* target = nullptr;
     // The target's position on the canvas (0 for the canvas itself).
     short dh = 0, dv = 0;
 };
@@ -81,7 +83,7 @@ private:
 // A row that cannot be read counts as failed (and reads as 0).
 class PictureRegionSource : public RegionSource {
 public:
-    PictureRegionSource(picture* p, LayerReading reading);
+    PictureRegionSource(Picture::picture* p, LayerReading reading);
     int width() const override { return mWidth; }
     int height() const override { return mHeight; }
     uint32_t value(int x, int y) override;
@@ -90,7 +92,7 @@ public:
 
 private:
     bool load(int y);
-    picture* mPicture;
+    Picture::picture* mPicture;
     LayerReading mReading;
     int mWidth, mHeight;
     int mRowY = -1;
@@ -106,19 +108,19 @@ struct ChannelTarget {
     RIP::IPictureDatabase* store = nullptr; // null: the channel has no values
     Rect area{0, 0, 0, 0};           // the canvas rectangle the store covers
     short dh = 0, dv = 0;            // canvas point minus store point
-    layer* owner = nullptr;          // a layer's own channel: that layer
+    Picture::layer* owner = nullptr;          // a layer's own channel: that layer
 };
-ChannelTarget current_channel(canvas* c);
+ChannelTarget current_channel(Picture::canvas* c);
 // Opens the undo entry of a change to the channel's values in canvas
 // rectangle `r`: a mask entry of the canvas, or for a layer's own channel an
 // entry of its layer, which keeps the channel in the layer's coordinates.
-bool save_channel_for_undo(canvas* c, const ChannelTarget& channel, const Rect& r, short kind);
+bool save_channel_for_undo(Picture::canvas* c, const ChannelTarget& channel, const Rect& r, short kind);
 
 // A channel's values for the match, in canvas coordinates: each value in the
 // top byte, 0 outside the channel's area. The cel test reads the canvas.
 class ChannelRegionSource : public RegionSource {
 public:
-    ChannelRegionSource(canvas* c, const ChannelTarget& channel);
+    ChannelRegionSource(Picture::canvas* c, const ChannelTarget& channel);
     int width() const override;
     int height() const override;
     uint32_t value(int x, int y) override;
@@ -136,8 +138,8 @@ private:
 };
 
 struct RegionFill {
-    canvas* pb_buffer = nullptr;   // the canvas the click happened in
-    picture* pb_picture = nullptr; // the target: that canvas or one of its layers
+    Picture::canvas* pb_buffer = nullptr;   // the canvas the click happened in
+    Picture::picture* pb_picture = nullptr; // the target: that canvas or one of its layers
     FillSource* source = nullptr;
     bool fill_antialias = false;
     bool preserve_transparency = false;

@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::Selection {
 
 namespace {
 
-bool ClipToPicture(const picture* p, const Rect& r, Rect& out) {
+bool ClipToPicture(const Picture::picture* p, const Rect& r, Rect& out) {
     const Rect own{0, 0, p->height, p->width};
     return SectRect(&r, &own, &out);
 }
@@ -40,9 +40,9 @@ unsigned int CanvasPixel(unsigned int pixel, unsigned int colour) {
 // Applies `change` to every row of the current layer inside `r` (canvas
 // coordinates, null: the layer's bounds).
 template <class Change>
-bool ChangeCurrentLayer(canvas* c, const Rect* r, Change change) {
+bool ChangeCurrentLayer(Picture::canvas* c, const Rect* r, Change change) {
     if (c == nullptr) return false;
-    auto* target = dynamic_cast<picture*>(c->selected_cruiser);
+    auto* target = dynamic_cast<Picture::picture*>(c->selected_cruiser);
     if (target == nullptr) return false;
     Rect area = r ? *r : target->bounds;
     OffsetRect(&area, short(-target->h), short(-target->v));
@@ -60,14 +60,14 @@ bool ChangeCurrentLayer(canvas* c, const Rect* r, Change change) {
 
 } // namespace
 
-bool fill_picture_rect_mask(canvas* c, picture* target, const Rect& r, uint32_t colour, bool layer_mode) {
+bool fill_picture_rect_mask(Picture::canvas* c, Picture::picture* target, const Rect& r, uint32_t colour, bool layer_mode) {
     if (c == nullptr || target == nullptr) return false;
     Rect area;
     if (!ClipToPicture(target, r, area)) return false;
     const int width = area.right - area.left;
     std::vector<unsigned int> row(static_cast<size_t>(width)), old(static_cast<size_t>(width)),
         selected(static_cast<size_t>(width));
-    Registered<IDocumentWindows>::get().set_cursor(4);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(4);
     const bool on_canvas = target == c;
     for (int y = area.top; y < area.bottom; ++y) {
         if (!tile_store::get_row(target->pixel_db.get(), y, area.left, width, row.data())) return false;
@@ -75,7 +75,7 @@ bool fill_picture_rect_mask(canvas* c, picture* target, const Rect& r, uint32_t 
             old = row;
             std::fill(row.begin(), row.end(), colour);
             restore_frisket_mask(target, short(y), area.left, short(width), row.data(), old.data(),
-                                 kFrisketColourBlend);
+                                 Picture::kFrisketColourBlend);
         } else if (on_canvas) {
             for (unsigned int& p : row) p = CanvasPixel(p, colour);
         } else {
@@ -88,20 +88,20 @@ bool fill_picture_rect_mask(canvas* c, picture* target, const Rect& r, uint32_t 
         }
         if (!tile_store::put_row(target->pixel_db.get(), y, area.left, width, row.data())) return false;
     }
-    Registered<IDocumentWindows>::get().set_cursor(-1);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(-1);
     c->changes = true;
     return true;
 }
 
-bool fill_floating_selection(canvas* c, const Rect* r, uint32_t colour) {
+bool fill_floating_selection(Picture::canvas* c, const Rect* r, uint32_t colour) {
     return ChangeCurrentLayer(c, r, [colour](unsigned int p) { return (p & 0xFF000000u) | (colour & 0x00FFFFFFu); });
 }
 
-bool clear_floating_selection_mask(canvas* c, const Rect* r) {
+bool clear_floating_selection_mask(Picture::canvas* c, const Rect* r) {
     return ChangeCurrentLayer(c, r, [](unsigned int p) { return p & 0x00FFFFFFu; });
 }
 
-bool under_mask(canvas* c, picture* target, const Rect& r) {
+bool under_mask(Picture::canvas* c, Picture::picture* target, const Rect& r) {
     if (c == nullptr || target == nullptr) return false;
     Rect area;
     if (!ClipToPicture(target, r, area)) return false;
@@ -110,8 +110,8 @@ bool under_mask(canvas* c, picture* target, const Rect& r) {
     for (int y = area.top; y < area.bottom; ++y) {
         if (!tile_store::get_row(target->pixel_db.get(), y, area.left, width, row.data())) return false;
         // Without the copy of the undo entry nothing can be put back.
-        if (!pb_get_xundo(c, short(y), area.left, short(width), old.data())) return false;
-        restore_frisket_mask(target, short(y), area.left, short(width), row.data(), old.data(), kFrisketFullBlend);
+        if (!Picture::pb_get_xundo(c, short(y), area.left, short(width), old.data())) return false;
+        restore_frisket_mask(target, short(y), area.left, short(width), row.data(), old.data(), Picture::kFrisketFullBlend);
         if (!tile_store::put_row(target->pixel_db.get(), y, area.left, width, row.data())) return false;
     }
     return true;

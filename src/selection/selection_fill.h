@@ -9,8 +9,10 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 
@@ -20,13 +22,13 @@ namespace Zantiq::Orvella::Selection {
 // byte take the colour; on a layer, the canvas mask at the layer's place
 // decides (a partly selected pixel moves its transparency toward the
 // colour's). False when nothing was written.
-bool fill_picture_rect_mask(canvas* c, picture* target, const Rect& r, uint32_t colour, bool layer_mode);
+bool fill_picture_rect_mask(Picture::canvas* c, Picture::picture* target, const Rect& r, uint32_t colour, bool layer_mode);
 // The current layer inside `r` (canvas coordinates; null: its bounds): the
 // colour replaced, the transparency kept; or the transparency made 0.
-bool fill_floating_selection(canvas* c, const Rect* r, uint32_t colour);
-bool clear_floating_selection_mask(canvas* c, const Rect* r);
+bool fill_floating_selection(Picture::canvas* c, const Rect* r, uint32_t colour);
+bool clear_floating_selection_mask(Picture::canvas* c, const Rect* r);
 // The pixels of `target` inside `r` that the selection does not let through
 // go back to the copy kept by the newest undo entry.
-bool under_mask(canvas* c, picture* target, const Rect& r);
+bool under_mask(Picture::canvas* c, Picture::picture* target, const Rect& r);
 
 } // namespace Zantiq::Orvella::Selection

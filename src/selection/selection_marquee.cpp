@@ -25,7 +25,7 @@ namespace {
 constexpr short kMarqueeMenuCategory = 18;
 constexpr short kShowHideMarqueeToken = 29;
 
-bool IsDocument(const canvas* c) { return c != nullptr && c->kind == kCruiserImage && c->document_canvas; }
+bool IsDocument(const Picture::canvas* c) { return c != nullptr && c->kind == Picture::kCruiserImage && c->document_canvas; }
 
 Rect Grown(Rect r, int by) {
     InsetRect(&r, int16_t(-by), int16_t(-by));
@@ -35,22 +35,22 @@ Rect Grown(Rect r, int by) {
 // Redraws a picture rectangle of the document's window grown by `by` window
 // pixels (as many picture pixels at actual size or closer, more when zoomed
 // out): the windows' invalidation takes picture coordinates.
-void InvalidateScreen(canvas* c, const Rect& r, int by) {
+void InvalidateScreen(Picture::canvas* c, const Rect& r, int by) {
     Zantiq::Orvella::Document::EditArea* area = c->GetEditArea();
     if (area == nullptr || r.right <= r.left || r.bottom <= r.top) return;
     const int64_t zoom = c->zoom > 0 ? c->zoom : 0x10000;
     const int grow = zoom >= 0x10000 ? by : int(std::min<int64_t>((int64_t(by) * 0x10000 + zoom - 1) / zoom, 4096));
     const Rect picture_rect = Grown(r, grow);
-    Registered<IDocumentWindows>::get().invalidate(area, picture_rect.left, picture_rect.top,
+    Registered<Picture::IDocumentWindows>::get().invalidate(area, picture_rect.left, picture_rect.top,
                                                    picture_rect.right - picture_rect.left,
                                                    picture_rect.bottom - picture_rect.top);
 }
 
-void RefreshScreenRect(canvas* c) {
+void RefreshScreenRect(Picture::canvas* c) {
     if (c->GetEditArea()) c->_screen_bounding_rect(&c->selection_rect, &c->marquee_rect);
 }
 
-Rect Relative(const Rect& r, const cruiser* item) {
+Rect Relative(const Rect& r, const Picture::cruiser* item) {
     Rect out = r;
     OffsetRect(&out, int16_t(-item->h), int16_t(-item->v));
     return out;
@@ -58,30 +58,30 @@ Rect Relative(const Rect& r, const cruiser* item) {
 
 } // namespace
 
-bool are_rendered_friskets(const picture* p) { return PathSelections::get().are_rendered_friskets(p); }
+bool are_rendered_friskets(const Picture::picture* p) { return PathSelections::get().are_rendered_friskets(p); }
 
-bool are_selected_friskets(const picture* p) { return PathSelections::get().are_selected_friskets(p); }
+bool are_selected_friskets(const Picture::picture* p) { return PathSelections::get().are_selected_friskets(p); }
 
-bool is_floating(const canvas* c) { return IsDocument(c) && c->selected_cruiser != nullptr; }
+bool is_floating(const Picture::canvas* c) { return IsDocument(c) && c->selected_cruiser != nullptr; }
 
-selection_effect_target selection_effect(canvas* c, bool keep_floating) {
+selection_effect_target selection_effect(Picture::canvas* c, bool keep_floating) {
     selection_effect_target out;
     if (!IsDocument(c)) return out;
-    Registered<ILatticeWatercolor>::get().Finalize(true, false);
+    Registered<Picture::ILatticeWatercolor>::get().Finalize(true, false);
     // The kind of the current channel entry: 0 the composite, 2 or 3 a
     // channel, 4 a layer mask; -1 for none.
     const int channel = c->current_mask != nullptr
-                            ? Registered<IChannels>::get().mask_entry_kind(c->current_mask)
+                            ? Registered<Picture::IChannels>::get().mask_entry_kind(c->current_mask)
                             : -1;
     const bool active = c->frisket_shown;
     const bool masked = c->has_mask_selection || are_rendered_friskets(c);
-    cruiser* current = channel == 2 ? nullptr : c->selected_cruiser;
+    Picture::cruiser* current = channel == 2 ? nullptr : c->selected_cruiser;
     if (channel == 2) out.on_channel = true;
     if (current != nullptr) {
-        if (!keep_floating && current->kind == kCruiserImage) {
-            auto* holder = static_cast<cruiser_group*>(current);
-            cruiser* item = emptyqueue(&holder->children) ? current : cruiser::FromLink(holder->children.prev);
-            if (Registered<ISelections>::get().drop_floater_on_layer(c, item, false) &&
+        if (!keep_floating && current->kind == Picture::kCruiserImage) {
+            auto* holder = static_cast<Picture::cruiser_group*>(current);
+            Picture::cruiser* item = emptyqueue(&holder->children) ? current : Picture::cruiser::FromLink(holder->children.prev);
+            if (Registered<Picture::ISelections>::get().drop_floater_on_layer(c, item, false) &&
                 item == current)
                 current = c->selected_cruiser;
         }
@@ -93,9 +93,9 @@ selection_effect_target selection_effect(canvas* c, bool keep_floating) {
         const Rect r = rectangle ? c->selection_rect : mask ? c->selection_bounds : current->bounds;
         c->selection_rect = r;
         c->effect_rect = Relative(r, current);
-        if (auto* p = dynamic_cast<picture*>(current);
-            p && (current->kind == kCruiserImage || current->kind == kCruiserWaterColor ||
-                  current->kind == kCruiserLiquidInk))
+        if (auto* p = dynamic_cast<Picture::picture*>(current);
+            p && (current->kind == Picture::kCruiserImage || current->kind == Picture::kCruiserWaterColor ||
+                  current->kind == Picture::kCruiserLiquidInk))
             p->effect_rect = c->effect_rect;
         if (rectangle) {
             out.rectangular = true;
@@ -104,7 +104,7 @@ selection_effect_target selection_effect(canvas* c, bool keep_floating) {
         RefreshScreenRect(c);
         if (mask) return out;
         out.rectangular = true;
-        out.whole = current->kind == kCruiserImage && Layers::cruiser_panel_kind(current) != 8;
+        out.whole = current->kind == Picture::kCruiserImage && Layers::cruiser_panel_kind(current) != 8;
         return out;
     }
     if (active && c->selection_visible) {
@@ -124,7 +124,7 @@ selection_effect_target selection_effect(canvas* c, bool keep_floating) {
     return out;
 }
 
-Rect selection_info_rect(const canvas* c) {
+Rect selection_info_rect(const Picture::canvas* c) {
     if (c == nullptr) return Rect{0, 0, 0, 0};
     if (c->selection_visible) return c->selection_rect;
     if (are_rendered_friskets(c) && c->frisket_shown) return c->selection_bounds;
@@ -132,15 +132,15 @@ Rect selection_info_rect(const canvas* c) {
 }
 
 void update_rt_corner_info(bool dragging) {
-    SelectionViews::get().update_selection_rect_info(selection_info_rect(canvas::GetCanvasMainBuffer()), dragging);
+    SelectionViews::get().update_selection_rect_info(selection_info_rect(Picture::canvas::GetCanvasMainBuffer()), dragging);
 }
 
 void update_layer_corner_info(bool dragging) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     Rect joined{0, 0, 0, 0};
     bool any = false;
     if (c != nullptr && c->selected_cruiser != nullptr) {
-        Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+        Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) {
             joined = any ? Layers::join_rects(joined, item->bounds) : item->bounds;
             any = true;
         });
@@ -148,7 +148,7 @@ void update_layer_corner_info(bool dragging) {
     SelectionViews::get().update_floater_rect_info(any ? joined : Rect{0, 0, 0, 0}, dragging);
 }
 
-void set_marquee_state(canvas* c, bool show) {
+void set_marquee_state(Picture::canvas* c, bool show) {
     if (c == nullptr) return;
     const bool was_shown = c->marquee_state != 0;
     c->marquee_state = show ? 1 : 0;
@@ -158,7 +158,7 @@ void set_marquee_state(canvas* c, bool show) {
         // No traced edges yet (the canvas starts with an empty list): trace
         // the whole mask.
         if (c->edges.next == nullptr || emptyqueue(&c->edges)) {
-            if (c->edges.next == nullptr) Registered<IMasks>::get().init_edges(c);
+            if (c->edges.next == nullptr) Registered<Picture::IMasks>::get().init_edges(c);
             if (c->edges.next == nullptr) initqueue(&c->edges);
             dirty_selection(c, nullptr);
         }
@@ -170,26 +170,26 @@ void set_marquee_state(canvas* c, bool show) {
     InvalidateScreen(c, c->selection_bounds, 6);
 }
 
-void do_set_marquee_state(canvas* c, bool show) {
+void do_set_marquee_state(Picture::canvas* c, bool show) {
     if (c == nullptr) return;
     set_marquee_state(c, show);
     rec_token_and_flags(kShowHideMarqueeToken, show ? 0 : 1);
 }
 
-void erase_marquee(canvas* c) {
+void erase_marquee(Picture::canvas* c) {
     if (c == nullptr) return;
     InvalidateScreen(c, c->selection_bounds, 6);
     InvalidateScreen(c, c->selection_rect, 6);
 }
 
 void remove_marquee() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     InvalidateScreen(c, c->selection_rect, 2);
 }
 
 std::wstring reset_show_hide_sel_marquee() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const bool shown = c == nullptr || c->marquee_state != 0;
     return Zantiq::Orvella::Utility::String::Table::instance()->getString(L"General",
                                                                          shown ? L"Hide Marquee" : L"Show Marquee");

@@ -10,7 +10,9 @@
 #include "picture/picture.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 
@@ -22,10 +24,10 @@ public:
     virtual ~IPathSelections() = default;
     // A path selection, or a member of a path-selection group at any depth, is
     // rendered into the mask (selected for editing).
-    virtual bool are_rendered_friskets(const picture* p) { return p != nullptr && p->has_path_selection; }
-    virtual bool are_selected_friskets(const picture*) { return false; }
+    virtual bool are_rendered_friskets(const Picture::picture* p) { return p != nullptr && p->has_path_selection; }
+    virtual bool are_selected_friskets(const Picture::picture*) { return false; }
     // Shows or hides the path selections' hot spots in the document's window.
-    virtual void set_frisket_hotspot_display(canvas*, bool) {}
+    virtual void set_frisket_hotspot_display(Picture::canvas*, bool) {}
     // Frees every path selection of a queue, leaving it empty; and makes `to`
     // a deep copy of `from`. Headless no path selection exists, so there is
     // nothing to free or copy.
@@ -64,10 +66,10 @@ enum : int {
     kToolPathAdjuster = 10,
 };
 
-bool are_rendered_friskets(const picture* p);
-bool are_selected_friskets(const picture* p);
+bool are_rendered_friskets(const Picture::picture* p);
+bool are_selected_friskets(const Picture::picture* p);
 // A document canvas with a current layer.
-bool is_floating(const canvas* c);
+bool is_floating(const Picture::canvas* c);
 
 // How an effect applies: through the selection mask (rectangular false), to
 // the current layer, to the current channel, with nothing restricting it.
@@ -83,26 +85,26 @@ struct selection_effect_target {
 // selection inside the current image layer is dropped first unless
 // `keep_floating`. All false, nothing changed, for a null canvas or one that
 // is not a document.
-selection_effect_target selection_effect(canvas* c, bool keep_floating);
+selection_effect_target selection_effect(Picture::canvas* c, bool keep_floating);
 
 // The rectangle the selection readout shows: the rectangle of a rectangle
 // selection, the bounds of rendered paths while the selection is active;
 // empty otherwise (a pixel selection alone shows nothing).
-Rect selection_info_rect(const canvas* c);
+Rect selection_info_rect(const Picture::canvas* c);
 void update_rt_corner_info(bool dragging);
 // The readout of the union of the selected layers' rectangles.
 void update_layer_corner_info(bool dragging);
 
 // Shows or hides the marquee of a document; the first show traces the whole
 // mask, hiding redraws where the marquee was.
-void set_marquee_state(canvas* c, bool show);
+void set_marquee_state(Picture::canvas* c, bool show);
 // The same, recorded as show_marquee / hide_marquee.
-void do_set_marquee_state(canvas* c, bool show);
+void do_set_marquee_state(Picture::canvas* c, bool show);
 // Redraws the window area of the main canvas's selection.
 void remove_marquee();
 // Redraws the window area of a document's selection, its rectangle and its
 // mask's bounds, so that a marquee drawn there goes with the selection.
-void erase_marquee(canvas* c);
+void erase_marquee(Picture::canvas* c);
 // The menu text of the marquee toggle ("Hide Marquee" while it is shown).
 std::wstring reset_show_hide_sel_marquee();
 

@@ -69,7 +69,7 @@ const Script::TokenDescriptor<RectLine> kRectLine = [] {
 }();
 
 bool ReplayRect(const RectLine& line) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     if (line.style < kNew || line.style > kSubtract) return false;
     Rect r{line.top, line.left, line.bottom, line.right};
@@ -100,7 +100,7 @@ const Script::TokenDescriptor<Script::NoValues> kInvertLine = Script::BareLine(k
 // Shows or hides ("hide_marquee") the marquee of the current document; the
 // step is recorded again either way.
 bool ReplayMarquee(const TwoKeywords& line) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return true;
     const bool hide = line.second;
     const uint8_t state = hide ? 0 : 1;
@@ -115,27 +115,27 @@ bool ReplayMarquee(const TwoKeywords& line) {
 // "deselect" drops the floating layers' selection, "sel_none" the pixel
 // selection; scripts before the split did both.
 bool ReplayDeselect(const TwoKeywords& line) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     const playback_state* played = script_playback().global_pbs;
     const bool old = played && played->script_version < kSplitDeselectVersion;
     const bool sel_none = line.second;
     if (old || sel_none) deselect_step(c);
-    if (old || !sel_none) Registered<ILayersModel>::get().deselect_floater(c, true);
+    if (old || !sel_none) Registered<Picture::ILayersModel>::get().deselect_floater(c, true);
     return true;
 }
 
-bool ReplayInvert() { return invert_selection(canvas::GetCanvasMainBuffer(), true); }
+bool ReplayInvert() { return invert_selection(Picture::canvas::GetCanvasMainBuffer(), true); }
 
 bool ReplayRemove() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     do_selection_remove(c);
     return true;
 }
 
 bool ReplayReselect() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     // Nothing to bring back is no failure of the script: the state stays.
     do_selection_reselect(c);

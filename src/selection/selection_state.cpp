@@ -22,18 +22,18 @@ namespace {
 bool EmptyArea(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
 
 void MenuUpdate() {
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
 }
 
 } // namespace
 
-Rect whole_canvas(const canvas* c) { return Rect{0, 0, c->height, c->width}; }
+Rect whole_canvas(const Picture::canvas* c) { return Rect{0, 0, c->height, c->width}; }
 
-bool rect_selection(const canvas* c) { return c != nullptr && c->selection_visible; }
+bool rect_selection(const Picture::canvas* c) { return c != nullptr && c->selection_visible; }
 
-bool is_selection(const canvas* c, bool* is_rectangle) {
+bool is_selection(const Picture::canvas* c, bool* is_rectangle) {
     if (is_rectangle) *is_rectangle = false;
-    if (c == nullptr || c->kind != kCruiserImage || !c->document_canvas || !c->frisket_shown) return false;
+    if (c == nullptr || c->kind != Picture::kCruiserImage || !c->document_canvas || !c->frisket_shown) return false;
     if (c->selection_visible) {
         if (is_rectangle) *is_rectangle = true;
         return true;
@@ -41,7 +41,7 @@ bool is_selection(const canvas* c, bool* is_rectangle) {
     return c->has_mask_selection || are_rendered_friskets(c);
 }
 
-void deselect_step(canvas* c) {
+void deselect_step(Picture::canvas* c) {
     if (!is_selection(c)) return;
     c->frisket_shown = false;
     c->frisket_draw_mode = false;
@@ -52,22 +52,22 @@ void deselect_step(canvas* c) {
     rec_token_and_flags(30, 1);
 }
 
-bool get_mask_row(canvas* c, int row, int column, int count, uint8_t* out) {
+bool get_mask_row(Picture::canvas* c, int row, int column, int count, uint8_t* out) {
     std::vector<unsigned int> words(size_t(std::max(count, 0)));
     if (count <= 0 || !tile_store::get_row(c->pixel_db.get(), row, column, count, words.data())) return false;
     for (int i = 0; i < count; ++i) out[i] = uint8_t(words[size_t(i)] >> 24);
     return true;
 }
 
-bool put_mask_row(canvas* c, int row, int column, int count, const uint8_t* values) {
+bool put_mask_row(Picture::canvas* c, int row, int column, int count, const uint8_t* values) {
     std::vector<unsigned int> words(size_t(std::max(count, 0)));
     if (count <= 0 || !tile_store::get_row(c->pixel_db.get(), row, column, count, words.data())) return false;
     for (int i = 0; i < count; ++i)
         words[size_t(i)] = (words[size_t(i)] & 0x00FFFFFFu) | unsigned(values[i]) << 24;
-    return bool(PaintSurface::get().write_row(c->pixel_db.get(), row, column, count, words.data()));
+    return bool(Picture::PaintSurface::get().write_row(c->pixel_db.get(), row, column, count, words.data()));
 }
 
-bool get_mask_area(canvas* c, const Rect& area, std::vector<uint8_t>& out) {
+bool get_mask_area(Picture::canvas* c, const Rect& area, std::vector<uint8_t>& out) {
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (c == nullptr || width <= 0 || height <= 0) {
         out.clear();
@@ -79,7 +79,7 @@ bool get_mask_area(canvas* c, const Rect& area, std::vector<uint8_t>& out) {
     return true;
 }
 
-bool put_mask_area(canvas* c, const Rect& area, const uint8_t* values, const uint8_t* before) {
+bool put_mask_area(Picture::canvas* c, const Rect& area, const uint8_t* values, const uint8_t* before) {
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (c == nullptr) return false;
     if (width <= 0 || height <= 0) return true;
@@ -96,7 +96,7 @@ bool put_mask_area(canvas* c, const Rect& area, const uint8_t* values, const uin
     return true;
 }
 
-void dirty_selection(canvas* c, const Rect* r) {
+void dirty_selection(Picture::canvas* c, const Rect* r) {
     if (c == nullptr) return;
     const Rect whole = whole_canvas(c);
     Rect area = whole;
@@ -133,18 +133,18 @@ void dirty_selection(canvas* c, const Rect* r) {
         c->has_mask_selection = false;
     }
     // The marquee follows the mask: its edges are traced again.
-    IMasks& masks = Registered<IMasks>::get();
+    Picture::IMasks& masks = Registered<Picture::IMasks>::get();
     masks.invalidate_marquee(c, nullptr);
     masks.trace_marquee(c, c);
 }
 
-void delete_all_path_selections(canvas* c) {
+void delete_all_path_selections(Picture::canvas* c) {
     if (c == nullptr || c->frisket_queue.next == nullptr || emptyqueue(&c->frisket_queue)) return;
     PathSelections::get().free_frisket_queue(&c->frisket_queue);
     MenuUpdate();
 }
 
-bool clear_selection(canvas* c) {
+bool clear_selection(Picture::canvas* c) {
     if (c == nullptr) return false;
     Rect area = c->selection_bounds;
     const Rect whole = whole_canvas(c);
@@ -163,7 +163,7 @@ bool clear_selection(canvas* c) {
     return true;
 }
 
-void activate(canvas* c) {
+void activate(Picture::canvas* c) {
     if (c == nullptr) return;
     c->frisket_draw_mode = true;
     c->frisket_draw_inside = true;

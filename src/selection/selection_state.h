@@ -15,7 +15,9 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 
@@ -24,39 +26,39 @@ enum Combine : int16_t { kNew = 0, kAdd = 1, kSubtract = 2 };
 
 // True for a document canvas whose selection is active and present (a
 // rectangle, a mask selection or rendered paths).
-bool is_selection(const canvas* c, bool* is_rectangle = nullptr);
+bool is_selection(const Picture::canvas* c, bool* is_rectangle = nullptr);
 // Whether a canvas's mask selection is the rectangle `selection_rect`.
-bool rect_selection(const canvas* c);
+bool rect_selection(const Picture::canvas* c);
 
 // Deactivates the selection (select none), keeping mask and flags; records
 // `sel_none`. Nothing without a selection.
-void deselect_step(canvas* c);
+void deselect_step(Picture::canvas* c);
 // Deletes every path selection of the canvas (the mask keeps what they
 // rendered); nothing when it has none.
-void delete_all_path_selections(canvas* c);
+void delete_all_path_selections(Picture::canvas* c);
 // Erases the selection completely (mask, path selections, flags, bounds); no
 // undo, no record.
 // False when the mask could not be cleared: mask and flags stay as they were.
-bool clear_selection(canvas* c);
+bool clear_selection(Picture::canvas* c);
 // The mask changed inside `r` (everywhere for null): `mask_bounds` becomes
 // the bounds of the selected values and `mask_selection` follows them.
-void dirty_selection(canvas* c, const Rect* r);
+void dirty_selection(Picture::canvas* c, const Rect* r);
 // Activates the selection in drawing mode 2 and shows the marquee (what the
 // path-selection drawing mode does to the selection state).
-void activate(canvas* c);
+void activate(Picture::canvas* c);
 
 // The mask bytes of a row span (top byte of each word), and writing them
 // back with the colours kept; false when the store could not do it.
-bool get_mask_row(canvas* c, int row, int column, int count, uint8_t* out);
-bool put_mask_row(canvas* c, int row, int column, int count, const uint8_t* values);
+bool get_mask_row(Picture::canvas* c, int row, int column, int count, uint8_t* out);
+bool put_mask_row(Picture::canvas* c, int row, int column, int count, const uint8_t* values);
 // The mask values of the rows of `area` (row-major), read and written whole:
 // a write that fails part way writes the rows it had written back with
 // `before` (the values there before, same layout) and answers false, so the
 // mask is never left half written.
-bool get_mask_area(canvas* c, const Rect& area, std::vector<uint8_t>& out);
-bool put_mask_area(canvas* c, const Rect& area, const uint8_t* values, const uint8_t* before);
+bool get_mask_area(Picture::canvas* c, const Rect& area, std::vector<uint8_t>& out);
+bool put_mask_area(Picture::canvas* c, const Rect& area, const uint8_t* values, const uint8_t* before);
 
 // The whole canvas as a rectangle.
-Rect whole_canvas(const canvas* c);
+Rect whole_canvas(const Picture::canvas* c);
 
 } // namespace Zantiq::Orvella::Selection

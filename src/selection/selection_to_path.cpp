@@ -18,7 +18,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues
 
 } // namespace
 
-bool selection_to_path(canvas* c) {
+bool selection_to_path(Picture::canvas* c) {
     if (c == nullptr || !c->has_mask_selection || (c->frisket_queue.next && !emptyqueue(&c->frisket_queue)))
         return false;
     if (!SelectionTracer::get().trace_selection(c)) return false;
@@ -29,7 +29,7 @@ bool selection_to_path(canvas* c) {
 bool proc_transform_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
     // Nothing traced is not a failure of the script.
     return Zantiq::Orvella::Script::HandleBareToken(kTransformLine, [] {
-        selection_to_path(canvas::GetCanvasMainBuffer());
+        selection_to_path(Picture::canvas::GetCanvasMainBuffer());
         return true;
     }, request, channel, header, text);
 }

@@ -8,7 +8,9 @@
 
 struct session_channel;
 struct token_header;
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 
@@ -17,13 +19,13 @@ public:
     virtual ~ISelectionTracer() = default;
     // Traces the canvas's mask selection into path selections; true when a
     // path selection was made.
-    virtual bool trace_selection(canvas*) { return false; }
+    virtual bool trace_selection(Picture::canvas*) { return false; }
 };
 using SelectionTracer = Registered<ISelectionTracer>;
 
 // Traces the selection when the canvas holds a pixel selection and no path
 // selections; true (and the token recorded) when a path came of it.
-bool selection_to_path(canvas* c);
+bool selection_to_path(Picture::canvas* c);
 
 bool proc_transform_selection(short request, session_channel* channel, token_header* header, char** text,
                               bool alternate);

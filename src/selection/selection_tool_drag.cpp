@@ -15,12 +15,12 @@ namespace {
 
 struct ToolDrag {
     SelectionDrag drag;
-    canvas* target = nullptr; // the canvas pressed on; other canvases' events are ignored
+    Picture::canvas* target = nullptr; // the canvas pressed on; other canvases' events are ignored
 };
 
 int16_t handle_selection(ToolDrag& state, bool oval, const DocEvent& event, short style, int phase,
                          Rect* preview) {
-    canvas* c = event.IsValid() ? event.GetCanvas() : nullptr;
+    Picture::canvas* c = event.IsValid() ? event.GetCanvas() : nullptr;
     Zantiq::Orvella::Document::EditArea* area = event.IsValid() ? event.GetArea() : nullptr;
     if (c == nullptr || area == nullptr) return 0;
     const Point p = event.picturePoint.toPoint();

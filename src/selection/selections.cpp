@@ -26,7 +26,7 @@ Selections& Selections::instance() {
 
 void Selections::set_antialias(bool on) {
     mAntialias = on;
-    Registered<IUndoServices>::get().update_short_dispatcher(295, on ? 1 : 0, false);
+    Registered<Picture::IUndoServices>::get().update_short_dispatcher(295, on ? 1 : 0, false);
 }
 
 void Selections::delete_frisket_backup(frisket_backup* backup) { delete backup; }
@@ -39,12 +39,12 @@ void Selections::copy_frisket_queue(Utility::queue* from, Utility::queue* to) {
     PathSelections::get().copy_frisket_queue(from, to);
 }
 
-void Selections::do_selection_none(canvas* c) { deselect_step(c); }
+void Selections::do_selection_none(Picture::canvas* c) { deselect_step(c); }
 
-bool Selections::is_selection(canvas* c) { return Selection::is_selection(c); }
+bool Selections::is_selection(Picture::canvas* c) { return Selection::is_selection(c); }
 
-bool Selections::is_selection_effect(canvas* c) {
-    if (c == nullptr || c->kind != kCruiserImage || !c->document_canvas) return false;
+bool Selections::is_selection_effect(Picture::canvas* c) {
+    if (c == nullptr || c->kind != Picture::kCruiserImage || !c->document_canvas) return false;
     bool rectangle = false;
     if (!Selection::is_selection(c, &rectangle)) {
         c->effect_rect = whole_canvas(c);
@@ -54,17 +54,17 @@ bool Selections::is_selection_effect(canvas* c) {
     return true;
 }
 
-void Selections::do_selection_remove(canvas* c) { Selection::do_selection_remove(c); }
+void Selections::do_selection_remove(Picture::canvas* c) { Selection::do_selection_remove(c); }
 
-void Selections::dirty_selection(Rect* r) { Selection::dirty_selection(canvas::GetCanvasMainBuffer(), r); }
+void Selections::dirty_selection(Rect* r) { Selection::dirty_selection(Picture::canvas::GetCanvasMainBuffer(), r); }
 
-void Selections::drop_all(canvas* c, bool undo, bool) { Selection::drop_all(c, undo); }
+void Selections::drop_all(Picture::canvas* c, bool undo, bool) { Selection::drop_all(c, undo); }
 
-bool Selections::drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
+bool Selections::drop_floater_on_layer(Picture::canvas* c, Picture::cruiser* floater, bool keep) {
     return Selection::drop_floater_on_layer(c, floater, keep);
 }
 
-void Selections::inval_floating_selection(canvas* c, cruiser* item, Rect* r) {
+void Selections::inval_floating_selection(Picture::canvas* c, Picture::cruiser* item, Rect* r) {
     if (c == nullptr) return;
     if (item == nullptr || item == c) {
         c->Invalidate();
@@ -72,7 +72,7 @@ void Selections::inval_floating_selection(canvas* c, cruiser* item, Rect* r) {
     }
     Rect area = r != nullptr ? *r : Layers::cruiser_inval_rect(item);
     if (r == nullptr && Layers::is_container(item))
-        Layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item), [&](cruiser* member) {
+        Layers::for_all_floaters_including_group(static_cast<Picture::cruiser_group*>(item), [&](Picture::cruiser* member) {
             const Rect more = Layers::cruiser_inval_rect(member);
             UnionRect(&area, &more, &area);
         });
@@ -81,7 +81,7 @@ void Selections::inval_floating_selection(canvas* c, cruiser* item, Rect* r) {
 }
 
 bool selection_init() {
-    Registered<ISelections>::set(&Selections::instance());
+    Registered<Picture::ISelections>::set(&Selections::instance());
     register_selection_undo_kind();
     attach_selection_script_handlers();
     return true;

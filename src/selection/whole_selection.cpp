@@ -20,7 +20,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Selection {
 
-bool invert_selection(canvas* c, bool undo_and_record) {
+bool invert_selection(Picture::canvas* c, bool undo_and_record) {
     if (c == nullptr) return false;
     const Rect whole = whole_canvas(c);
     std::vector<uint8_t> before;
@@ -39,27 +39,27 @@ bool invert_selection(canvas* c, bool undo_and_record) {
     // The inverted mask no longer shows the path selections: they go.
     delete_all_path_selections(c);
     if (undo_and_record) {
-        done_with_undo();
+        Picture::done_with_undo();
         rec_token(279);
     }
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     return true;
 }
 
-bool do_selection_all(canvas* c) {
+bool do_selection_all(Picture::canvas* c) {
     if (c == nullptr) return false;
     // The rectangle deselects the old selection inside its own undo entry.
     const bool made = make_rect_selection(c, whole_canvas(c), kNew, true);
-    Registered<IUndoServices>::get().update_cut_copy_paste_state();
+    Registered<Picture::IUndoServices>::get().update_cut_copy_paste_state();
     return made;
 }
 
-bool do_selection_remove(canvas* c) {
+bool do_selection_remove(Picture::canvas* c) {
     if (c == nullptr) return false;
     const bool had = is_selection(c);
     bool removed = false;
     if (had && open_selection_undo(c, 327)) {
-        Registered<IUndoServices>::get().ApplyUnderpainting();
+        Registered<Picture::IUndoServices>::get().ApplyUnderpainting();
         frisket_backup* const old_backup = c->selection_backup;
         const bool draw_mode = c->frisket_draw_mode, shown = c->frisket_shown;
         const uint8_t marquee = c->marquee_state;
@@ -68,14 +68,14 @@ bool do_selection_remove(canvas* c) {
         c->frisket_shown = false;
         c->marquee_state = 0;
         if (clear_selection(c)) {
-            Registered<ISelections>::get().delete_frisket_backup(old_backup);
-            done_with_undo();
+            Registered<Picture::ISelections>::get().delete_frisket_backup(old_backup);
+            Picture::done_with_undo();
             rec_token(327);
             removed = true;
         } else {
             // The mask could not be cleared: the selection, its backup and
             // the history stay as they were.
-            Registered<ISelections>::get().delete_frisket_backup(c->selection_backup);
+            Registered<Picture::ISelections>::get().delete_frisket_backup(c->selection_backup);
             c->selection_backup = old_backup;
             c->frisket_draw_mode = draw_mode;
             c->frisket_shown = shown;
@@ -83,30 +83,30 @@ bool do_selection_remove(canvas* c) {
             cancel_selection_undo(c);
         }
     }
-    Registered<IUndoServices>::get().update_cut_copy_paste_state();
+    Registered<Picture::IUndoServices>::get().update_cut_copy_paste_state();
     return removed;
 }
 
-bool do_selection_reselect(canvas* c) {
+bool do_selection_reselect(Picture::canvas* c) {
     if (c == nullptr || c->selection_backup == nullptr) return false;
     if (!open_selection_undo(c, 328)) return false;
-    Registered<IUndoServices>::get().ApplyUnderpainting();
+    Registered<Picture::IUndoServices>::get().ApplyUnderpainting();
     if (!c->selection_backup->restore()) {
         // The mask could not be written back: nothing changed.
         cancel_selection_undo(c);
         return false;
     }
-    done_with_undo();
+    Picture::done_with_undo();
     if (!c->frisket_draw_mode && (c->has_path_selection || c->has_mask_selection)) {
         if (c->selection_visible) c->selection_rect = c->selection_bounds;
         activate(c);
         rec_token(328);
     }
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     return true;
 }
 
-bool translate_selection(canvas* c, short dh, short dv) {
+bool translate_selection(Picture::canvas* c, short dh, short dv) {
     if (c == nullptr) return false;
     if (dh == 0 && dv == 0) return true;
     const int width = c->width, height = c->height;
@@ -128,7 +128,7 @@ bool translate_selection(canvas* c, short dh, short dv) {
     return put_mask_area(c, whole, moved.data(), before.data());
 }
 
-bool clear_floater_mask_frisket(canvas* c, picture* target, const Rect& r) {
+bool clear_floater_mask_frisket(Picture::canvas* c, Picture::picture* target, const Rect& r) {
     if (c == nullptr || target == nullptr) return false;
     const Rect own{0, 0, target->height, target->width};
     Rect area;
@@ -139,7 +139,7 @@ bool clear_floater_mask_frisket(canvas* c, picture* target, const Rect& r) {
     std::vector<unsigned int> before(size_t(width) * size_t(height));
     std::vector<unsigned int> pixels(static_cast<size_t>(width));
     std::vector<unsigned int> selected(static_cast<size_t>(width));
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     for (int i = 0; i < height; ++i) {
         const int y = area.top + i;
         unsigned int* const kept = &before[size_t(i) * size_t(width)];

@@ -12,19 +12,19 @@ namespace {
 
 class NativeShapes : public FileIO::INativeShapes {
 public:
-    bool shape_record(cruiser& item, FileIO::ShapeRecord& record, std::string& error) override {
+    bool shape_record(Picture::cruiser& item, FileIO::ShapeRecord& record, std::string& error) override {
         if (auto* kept = dynamic_cast<FileIO::kept_shape*>(&item)) {
             record = kept->record;
             return true;
         }
-        auto* s = dynamic_cast<shape*>(&item);
+        auto* s = dynamic_cast<Picture::shape*>(&item);
         if (s == nullptr) return INativeShapes::shape_record(item, record, error);
         record_from_shape(*s, record);
         return true;
     }
 
-    cruiser* make_shape(canvas&, FileIO::ShapeRecord&& record, std::string& error) override {
-        auto* s = new shape;
+    Picture::cruiser* make_shape(Picture::canvas&, FileIO::ShapeRecord&& record, std::string& error) override {
+        auto* s = new Picture::shape;
         if (!shape_from_record(record, *s, error)) {
             delete s;
             return nullptr;
@@ -35,7 +35,7 @@ public:
 
 } // namespace
 
-bool shape_from_record(const FileIO::ShapeRecord& record, shape& s, std::string& error) {
+bool shape_from_record(const FileIO::ShapeRecord& record, Picture::shape& s, std::string& error) {
     if (record.form.size() != kShapeRecordSize) {
         error = "a shape's stored form is not a shape record";
         return false;
@@ -46,7 +46,7 @@ bool shape_from_record(const FileIO::ShapeRecord& record, shape& s, std::string&
         error = "a shape's stored form is of another version";
         return false;
     }
-    const size_t points = (size_t(std::max<int>(s.point_count, 0)) + 1) * shape::kControlPointBytes;
+    const size_t points = (size_t(std::max<int>(s.point_count, 0)) + 1) * Picture::shape::kControlPointBytes;
     if (s.point_count < 0 || record.points.size() * 4 != points || members < 0 ||
         size_t(members) != record.members.size()) {
         error = "a shape's point data or sub-shapes do not match its counts";
@@ -63,7 +63,7 @@ bool shape_from_record(const FileIO::ShapeRecord& record, shape& s, std::string&
     std::memcpy(pascal + 1, record.note.data(), pascal[0]);
     s.note.FromPPtr(pascal);
     for (const FileIO::ShapeRecord& m : record.members) {
-        auto* child = new shape;
+        auto* child = new Picture::shape;
         if (!shape_from_record(m, *child, error)) {
             delete child;
             return false;
@@ -73,11 +73,11 @@ bool shape_from_record(const FileIO::ShapeRecord& record, shape& s, std::string&
     return true;
 }
 
-void record_from_shape(const shape& s, FileIO::ShapeRecord& record) {
+void record_from_shape(const Picture::shape& s, FileIO::ShapeRecord& record) {
     record.form.assign(kShapeRecordSize, 0);
     int16_t length = 0;
     externalize_shape(record.form.data(), s, length);
-    const size_t points = (size_t(std::max<int>(s.point_count, 0)) + 1) * shape::kControlPointBytes;
+    const size_t points = (size_t(std::max<int>(s.point_count, 0)) + 1) * Picture::shape::kControlPointBytes;
     record.points.assign(points / 4, 0);
     if (s.points != nullptr)
         std::memcpy(record.points.data(), *s.points, std::min<size_t>(points, size_t(GetHandleSize(s.points))));
@@ -89,7 +89,7 @@ void record_from_shape(const shape& s, FileIO::ShapeRecord& record) {
     if (emptyqueue(head)) return;
     for (Utility::queue* q = head->next; q != head; q = q->next) {
         record.members.emplace_back();
-        record_from_shape(*static_cast<shape*>(cruiser::FromLink(q)), record.members.back());
+        record_from_shape(*static_cast<Picture::shape*>(Picture::cruiser::FromLink(q)), record.members.back());
     }
 }
 

@@ -33,60 +33,60 @@ int16_t get16(const uint8_t* p) { return int16_t(uint16_t(p[0] << 8 | p[1])); }
 uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 // The shapes of a sub-shape queue, in order.
-std::vector<shape*> subShapes(const shape& s) {
-    std::vector<shape*> out;
+std::vector<Picture::shape*> subShapes(const Picture::shape& s) {
+    std::vector<Picture::shape*> out;
     auto* head = const_cast<Utility::queue*>(&s.children);
     if (emptyqueue(head)) return out;
     for (Utility::queue* q = head->next; q != head; q = q->next)
-        out.push_back(static_cast<shape*>(cruiser::FromLink(q)));
+        out.push_back(static_cast<Picture::shape*>(Picture::cruiser::FromLink(q)));
     return out;
 }
 
 // The run of `count` shapes from `first` along their list; the caller
 // names no more shapes than the list holds after `first`.
-std::vector<shape*> run(shape* first, int count) {
-    std::vector<shape*> out;
-    shape* s = first;
+std::vector<Picture::shape*> run(Picture::shape* first, int count) {
+    std::vector<Picture::shape*> out;
+    Picture::shape* s = first;
     for (int i = 0; i < count && s != nullptr; ++i) {
         out.push_back(s);
-        if (i + 1 < count) s = dynamic_cast<shape*>(cruiser::FromLink(s->link.next));
+        if (i + 1 < count) s = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(s->link.next));
     }
     return out;
 }
 
 // A note in its length-prefixed form (empty: no note).
-std::vector<uint8_t> noteBytes(const shape& s) {
+std::vector<uint8_t> noteBytes(const Picture::shape& s) {
     unsigned char pascal[256] = {0};
     if (!s.note.ToPPtr(pascal) || pascal[0] == 0) return {};
     return std::vector<uint8_t>(pascal, pascal + 1 + pascal[0]);
 }
 
-size_t pointBytes(int count) { return (size_t(count) + 1) * shape::kControlPointBytes; }
+size_t pointBytes(int count) { return (size_t(count) + 1) * Picture::shape::kControlPointBytes; }
 
-size_t entrySize(const shape& s);
+size_t entrySize(const Picture::shape& s);
 
-size_t listSize(const std::vector<shape*>& shapes) {
+size_t listSize(const std::vector<Picture::shape*>& shapes) {
     size_t n = 2;
-    for (const shape* s : shapes) n += entrySize(*s);
+    for (const Picture::shape* s : shapes) n += entrySize(*s);
     return n;
 }
 
-size_t entrySize(const shape& s) {
+size_t entrySize(const Picture::shape& s) {
     const size_t note = noteBytes(s).size();
-    return kShapeEntryFixed + size_t(std::max<int>(s.point_count, 0)) * shape::kControlPointBytes +
+    return kShapeEntryFixed + size_t(std::max<int>(s.point_count, 0)) * Picture::shape::kControlPointBytes +
            ((note + 1) & ~size_t(1)) + listSize(subShapes(s));
 }
 
-void writeEntry(const shape& s, std::vector<uint8_t>& out);
+void writeEntry(const Picture::shape& s, std::vector<uint8_t>& out);
 
-void writeList(const std::vector<shape*>& shapes, std::vector<uint8_t>& out) {
+void writeList(const std::vector<Picture::shape*>& shapes, std::vector<uint8_t>& out) {
     const size_t at = out.size();
     out.resize(at + 2);
     put16(&out[at], int(shapes.size()));
-    for (const shape* s : shapes) writeEntry(*s, out);
+    for (const Picture::shape* s : shapes) writeEntry(*s, out);
 }
 
-void writeEntry(const shape& s, std::vector<uint8_t>& out) {
+void writeEntry(const Picture::shape& s, std::vector<uint8_t>& out) {
     size_t at = out.size();
     out.resize(at + kShapeRecordSize);
     int16_t length = 0;
@@ -112,10 +112,10 @@ void writeEntry(const shape& s, std::vector<uint8_t>& out) {
     writeList(subShapes(s), out);
 }
 
-void disposeShape(shape* s) { delete s; }
+void disposeShape(Picture::shape* s) { delete s; }
 
 // Reads one shape entry at `p`; `left` counts down what it consumes.
-bool readEntry(const uint8_t*& p, size_t& left, shape& s, int nesting, std::string& error);
+bool readEntry(const uint8_t*& p, size_t& left, Picture::shape& s, int nesting, std::string& error);
 
 bool readList(const uint8_t*& p, size_t& left, Utility::queue* destination, int nesting,
               std::string& error) {
@@ -135,7 +135,7 @@ bool readList(const uint8_t*& p, size_t& left, Utility::queue* destination, int 
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        auto* s = new shape;
+        auto* s = new Picture::shape;
         if (!readEntry(p, left, *s, nesting, error)) {
             disposeShape(s);
             return false;
@@ -145,7 +145,7 @@ bool readList(const uint8_t*& p, size_t& left, Utility::queue* destination, int 
     return true;
 }
 
-bool readEntry(const uint8_t*& p, size_t& left, shape& s, int nesting, std::string& error) {
+bool readEntry(const uint8_t*& p, size_t& left, Picture::shape& s, int nesting, std::string& error) {
     if (left < kShapeRecordSize) {
         error = "a shape record is cut short";
         return false;
@@ -212,7 +212,7 @@ bool readEntry(const uint8_t*& p, size_t& left, shape& s, int nesting, std::stri
 
 } // namespace
 
-void externalize_shape(uint8_t* b, const shape& s, int16_t& length) {
+void externalize_shape(uint8_t* b, const Picture::shape& s, int16_t& length) {
     std::memset(b, 0, kShapeRecordSize);
     put16(b + kHeaderSize, int(kShapeRecordSize));
     put16(b + kVersion, kShapeRecordVersion);
@@ -249,7 +249,7 @@ void externalize_shape(uint8_t* b, const shape& s, int16_t& length) {
     length = int16_t(kShapeRecordSize);
 }
 
-bool input_shape(shape& s, const uint8_t* b, int16_t& header_size, int32_t* sub_shape_count) {
+bool input_shape(Picture::shape& s, const uint8_t* b, int16_t& header_size, int32_t* sub_shape_count) {
     header_size = get16(b + kHeaderSize);
     if (sub_shape_count != nullptr) *sub_shape_count = int32_t(get32(b + kSubShapeCount));
     if (header_size != int16_t(kShapeRecordSize) || get16(b + kVersion) != kShapeRecordVersion) return false;
@@ -282,17 +282,17 @@ bool input_shape(shape& s, const uint8_t* b, int16_t& header_size, int32_t* sub_
     return true;
 }
 
-size_t s_pack_estimate(shape* first, int count) { return listSize(run(first, count)); }
+size_t s_pack_estimate(Picture::shape* first, int count) { return listSize(run(first, count)); }
 
-std::vector<uint8_t> pack_shapes_bytes(shape* first, int16_t count) {
-    const std::vector<shape*> shapes = run(first, count);
+std::vector<uint8_t> pack_shapes_bytes(Picture::shape* first, int16_t count) {
+    const std::vector<Picture::shape*> shapes = run(first, count);
     std::vector<uint8_t> out;
     out.reserve(listSize(shapes));
     writeList(shapes, out);
     return out;
 }
 
-Handle pack_shapes(shape* first, int16_t count) {
+Handle pack_shapes(Picture::shape* first, int16_t count) {
     const std::vector<uint8_t> bytes = pack_shapes_bytes(first, count);
     Handle h = NewHandle(Size(bytes.size()));
     if (h == nullptr) return nullptr;
@@ -312,7 +312,7 @@ bool unpack_shapes_bytes(const uint8_t* data, size_t size, Utility::queue* desti
     p += 2;
     left -= 2;
     for (int i = 0; i < count; ++i) {
-        auto* s = new shape;
+        auto* s = new Picture::shape;
         if (!readEntry(p, left, *s, 0, error)) {
             disposeShape(s);
             return false;

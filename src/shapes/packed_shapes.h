@@ -19,7 +19,7 @@ constexpr size_t kShapeRecordSize = 108;
 constexpr int16_t kShapeRecordVersion = 2;
 // Bytes of a shape entry besides its points, note and sub-shapes: the
 // record, the closing control point and the note count.
-constexpr size_t kShapeEntryFixed = kShapeRecordSize + shape::kControlPointBytes + 2;
+constexpr size_t kShapeEntryFixed = kShapeRecordSize + Picture::shape::kControlPointBytes + 2;
 // The longest name a record holds.
 constexpr size_t kShapeNameMost = 32;
 // A note count holds the length byte and at most 255 bytes of text.
@@ -28,22 +28,22 @@ constexpr int kNoteCountMost = 256;
 constexpr int kShapeNestingMost = 64;
 
 // Fills the 108-byte record of `s` into `buffer` and sets `length` to 108.
-void externalize_shape(uint8_t* buffer, const shape& s, int16_t& length);
+void externalize_shape(uint8_t* buffer, const Picture::shape& s, int16_t& length);
 // Copies a record into `s`: false (the shape untouched) when its header size
 // is not 108 or its version not 2. Sets `header_size` always and
 // `sub_shape_count`, when given, to the stored count.
-bool input_shape(shape& s, const uint8_t* buffer, int16_t& header_size, int32_t* sub_shape_count = nullptr);
+bool input_shape(Picture::shape& s, const uint8_t* buffer, int16_t& header_size, int32_t* sub_shape_count = nullptr);
 
 // The byte size of the blob of `count` shapes from `first` along its list.
-size_t s_pack_estimate(shape* first, int count);
+size_t s_pack_estimate(Picture::shape* first, int count);
 // The blob of `count` shapes from `first` along its list; null when it cannot
 // be allocated (the caller disposes of it).
-Handle pack_shapes(shape* first, int16_t count);
+Handle pack_shapes(Picture::shape* first, int16_t count);
 // The blob as bytes, for callers that keep bytes rather than handles.
-std::vector<uint8_t> pack_shapes_bytes(shape* first, int16_t count);
+std::vector<uint8_t> pack_shapes_bytes(Picture::shape* first, int16_t count);
 
 // Called on each top-level shape a blob gives, after it joins its queue.
-using UnpackCallback = void (*)(void* context, cruiser* item);
+using UnpackCallback = void (*)(void* context, Picture::cruiser* item);
 
 // Reads a blob, appending each top-level shape to `destination` and calling
 // `callback` on it. False with the reason on bad data: shapes read before

@@ -39,16 +39,16 @@ OverlaySettings& overlay_settings() {
     return settings;
 }
 
-control_point* Records(shape* s, int& count) { return shape_points(s, count); }
+control_point* Records(Picture::shape* s, int& count) { return shape_points(s, count); }
 
 // The containing list's shape of a point array: a top-level shape of the
 // canvas or the member of one, found with its owner.
-shape* OwnerOf(cruiser_group* root, shape* member) {
-    shape* owner = nullptr;
-    walk_layers_deep(root, [&](cruiser* item) {
-        if (item->kind != kCruiserShape) return true;
-        for_shape_and_members(static_cast<shape*>(item), [&](shape* each) {
-            if (each == member) owner = static_cast<shape*>(item);
+Picture::shape* OwnerOf(Picture::cruiser_group* root, Picture::shape* member) {
+    Picture::shape* owner = nullptr;
+    walk_layers_deep(root, [&](Picture::cruiser* item) {
+        if (item->kind != Picture::kCruiserShape) return true;
+        for_shape_and_members(static_cast<Picture::shape*>(item), [&](Picture::shape* each) {
+            if (each == member) owner = static_cast<Picture::shape*>(item);
         });
         return owner == nullptr;
     });
@@ -58,17 +58,17 @@ shape* OwnerOf(cruiser_group* root, shape* member) {
 // ---- path picks
 
 struct PathPickContext {
-    CFixedPoint2 pick;
+    Utility::CFixedPoint2 pick;
     path_point last;
     const control_point* last_record = nullptr;
     bool got_segment = false;
-    shape* pp_shape = nullptr;
+    Picture::shape* pp_shape = nullptr;
     EditArea* area = nullptr;
     int32_t hit_t = 0;
     const control_point* hit_record = nullptr;
 };
 
-void pp_start(void* context, shape* s, shape_procs*) {
+void pp_start(void* context, Picture::shape* s, shape_procs*) {
     auto* c = static_cast<PathPickContext*>(context);
     c->pp_shape = s;
     c->got_segment = false;
@@ -111,7 +111,7 @@ int16_t pp_np(void* context, const path_point& n, control_point* record) {
         }
     }
     if (c->area == nullptr) return 0;
-    if (shape_pt_in_hotspot(c->area, CFixedPoint2(n.x, n.y), c->pick)) {
+    if (shape_pt_in_hotspot(c->area, Utility::CFixedPoint2(n.x, n.y), c->pick)) {
         c->hit_t = n.t;
         c->hit_record = record;
         return 1;
@@ -128,14 +128,14 @@ void PickProcs(shape_procs* procs, PathPickContext* context, int32_t tolerance) 
     procs->context = context;
 }
 
-bool PickIn(cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out, bool select) {
+bool PickIn(Picture::cruiser_group* group, const Utility::CFixedPoint2& point, int32_t tolerance, path_pick* out, bool select) {
     PathPickContext context;
     context.pick = point;
     context.area = EditArea::GetCurrent();
     bool hit = false;
-    walk_layers_deep(group, [&](cruiser* item) {
+    walk_layers_deep(group, [&](Picture::cruiser* item) {
         if (!shape_is_pickable(item)) return true;
-        auto* s = static_cast<shape*>(item);
+        auto* s = static_cast<Picture::shape*>(item);
         fixed_bounds b = stored_bounds(*s);
         if (b.Empty()) return true;
         if (int64_t(point.x) < int64_t(b.min_x) - kOne || int64_t(point.x) > int64_t(b.max_x) + kOne ||
@@ -171,7 +171,7 @@ void UsePathPen(IOverlayContext& context) {
 
 void draw_a_curve(IOverlayContext& context, EditArea& area, const control_point& r, const control_point& next) {
     bez_segment segment;
-    const CFixedPoint2 points[4] = {r.point, r.wing, r.handle, next.point};
+    const Utility::CFixedPoint2 points[4] = {r.point, r.wing, r.handle, next.point};
     for (int k = 0; k < 4; ++k) {
         int in[2] = {points[k].x, points[k].y}, out[2];
         area.picture_fixed_to_window_fixed(in, out);
@@ -190,12 +190,12 @@ void draw_a_curve(IOverlayContext& context, EditArea& area, const control_point&
     context.DrawPoly(xy, n, false);
 }
 
-void draw_hotspot(IOverlayContext& context, EditArea& area, const CFixedPoint2& point, int kind) {
+void draw_hotspot(IOverlayContext& context, EditArea& area, const Utility::CFixedPoint2& point, int kind) {
     const bool large = overlay_settings().large_handles;
-    CFixedPoint2 p = point;
+    Utility::CFixedPoint2 p = point;
     if (!large) {
         const int half = area.one_pixel() / 2;
-        p = CFixedPoint2(p.x + half, p.y + half);
+        p = Utility::CFixedPoint2(p.x + half, p.y + half);
     }
     const Point at = picture_fixed_to_window(area, p);
     const int size = large ? (kind == 1 ? 5 : 6) : 3;
@@ -227,7 +227,7 @@ void draw_hotspot(IOverlayContext& context, EditArea& area, const CFixedPoint2& 
     context.DrawPoly(xy, 4, true);
 }
 
-void DrawLine(IOverlayContext& context, EditArea& area, const CFixedPoint2& a, const CFixedPoint2& b) {
+void DrawLine(IOverlayContext& context, EditArea& area, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     const Point pa = picture_fixed_to_window(area, a), pb = picture_fixed_to_window(area, b);
     UsePathPen(context);
     context.DrawLine(pa.h, pa.v, pb.h, pb.v);
@@ -249,7 +249,7 @@ void draw_slope(IOverlayContext& context, EditArea& area, const control_point& r
 
 // One contour of a shape: its own anchors and open flag, the owner's fill,
 // stroke and selection.
-void DrawContour(IOverlayContext& context, EditArea& area, shape* sub, bool path_line, bool selected) {
+void DrawContour(IOverlayContext& context, EditArea& area, Picture::shape* sub, bool path_line, bool selected) {
     int n = 0;
     control_point* r = Records(sub, n);
     if (r == nullptr || n == 0) return;
@@ -262,23 +262,23 @@ void DrawContour(IOverlayContext& context, EditArea& area, shape* sub, bool path
     if (selected) draw_slope(context, area, r[n - 1], n >= 2 ? &r[n - 2] : nullptr);
 }
 
-void bezier_shapes_update_proc(IOverlayContext& context, EditArea& area, shape* s) {
+void bezier_shapes_update_proc(IOverlayContext& context, EditArea& area, Picture::shape* s) {
     const bool selected = s->selected;
-    const bool has_fill = (s->flags & kCruiserHasFill) != 0;
-    const bool stroked = (s->flags & kCruiserHasStroke) != 0 && s->stroke_width != 0;
+    const bool has_fill = (s->flags & Picture::kCruiserHasFill) != 0;
+    const bool stroked = (s->flags & Picture::kCruiserHasStroke) != 0 && s->stroke_width != 0;
     const bool path_line = selected || (!has_fill && !stroked);
-    for_shape_and_members(s, [&](shape* each) { DrawContour(context, area, each, path_line, selected); });
+    for_shape_and_members(s, [&](Picture::shape* each) { DrawContour(context, area, each, path_line, selected); });
 }
 
 // ---- curve move helpers
 
 int64_t Mul(int64_t a, int64_t b) { return (a * b) / kOne; }
 
-void MovePoint(CFixedPoint2& p, const CFixedVector2& d) { p = CFixedPoint2(p.x + d.x, p.y + d.y); }
+void MovePoint(Utility::CFixedPoint2& p, const Utility::CFixedVector2& d) { p = Utility::CFixedPoint2(p.x + d.x, p.y + d.y); }
 
 } // namespace
 
-bool shape_pt_in_hotspot(EditArea* area, const CFixedPoint2& a, const CFixedPoint2& b) {
+bool shape_pt_in_hotspot(EditArea* area, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     if (area == nullptr) return false;
     const int64_t limit = 5 * int64_t(area->one_pixel());
     return std::llabs(int64_t(a.x) - b.x) < limit && std::llabs(int64_t(a.y) - b.y) < limit;
@@ -292,7 +292,7 @@ point_hit_state& point_hit() {
 
 namespace {
 
-bool VpiShape(EditArea* area, shape* s) {
+bool VpiShape(EditArea* area, Picture::shape* s) {
     point_hit_state& st = point_hit();
     int n = 0;
     control_point* r = Records(s, n);
@@ -315,54 +315,54 @@ bool VpiShape(EditArea* area, shape* s) {
         }
     }
     for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
-        cruiser* c = cruiser::FromLink(q);
-        if (c != nullptr && c->kind == kCruiserShape && VpiShape(area, static_cast<shape*>(c))) return true;
+        Picture::cruiser* c = Picture::cruiser::FromLink(q);
+        if (c != nullptr && c->kind == Picture::kCruiserShape && VpiShape(area, static_cast<Picture::shape*>(c))) return true;
     }
     return false;
 }
 
 } // namespace
 
-int vpi_proc(cruiser* layer) {
+int vpi_proc(Picture::cruiser* layer) {
     EditArea* area = EditArea::GetCurrent();
     if (area == nullptr || !shape_is_pickable(layer)) return 1;
-    auto* s = static_cast<shape*>(layer);
+    auto* s = static_cast<Picture::shape*>(layer);
     int n = 0;
     if (Records(s, n) == nullptr || n == 0) return 1;
     return VpiShape(area, s) ? 0 : 1;
 }
 
-bool vpi_search(cruiser_group* group, const CFixedPoint2& point, bool deep) {
+bool vpi_search(Picture::cruiser_group* group, const Utility::CFixedPoint2& point, bool deep) {
     point_hit_state& st = point_hit();
     st.vpi_pt = point;
     st.vpi_found = false;
     if (group == nullptr || group->children.next == nullptr) return false;
     if (deep) {
-        walk_layers_deep(group, [](cruiser* item) { return vpi_proc(item) != 0; });
+        walk_layers_deep(group, [](Picture::cruiser* item) { return vpi_proc(item) != 0; });
     } else {
         for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
-            if (vpi_proc(cruiser::FromLink(q)) == 0) break;
+            if (vpi_proc(Picture::cruiser::FromLink(q)) == 0) break;
     }
     return st.vpi_found;
 }
 
-void put_dig_point(const CFixedPoint2& point) {
+void put_dig_point(const Utility::CFixedPoint2& point) {
     if (point.x == 0 && point.y == 0) return;
     ShapePointReadout::get().digitised_point(int16_t((int64_t(point.x) + 0x8000) >> 16),
                                              int16_t((int64_t(point.y) + 0x8000) >> 16));
 }
 
-int set_shapes_cursor(const CFixedPoint2& point, int16_t subtool) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+int set_shapes_cursor(const Utility::CFixedPoint2& point, int16_t subtool) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const bool sub1 = subtool == 1;
     if (c == nullptr) return sub1 ? kPenNewPathCursor : kPenCursor;
     point_selection_state& sel = point_selection();
     sel.cps_count = 0;
     (void)control_point_scan(c);
-    shape* end_shape = nullptr;
+    Picture::shape* end_shape = nullptr;
     int current_end = -1, other_end = -1;
     if (sel.cps_count == 1 && (sel.cps_shape[0]->flags & kShapePathOpen) != 0) {
-        shape* s = sel.cps_shape[0];
+        Picture::shape* s = sel.cps_shape[0];
         if (sel.cps_index[0] == 0) {
             end_shape = s, current_end = 0, other_end = s->point_count - 1;
         } else if (sel.cps_index[0] == s->point_count - 1) {
@@ -371,7 +371,7 @@ int set_shapes_cursor(const CFixedPoint2& point, int16_t subtool) {
     }
     if (!vpi_search(c, point, false)) return sub1 ? kPenNewPathCursor : kPenCursor;
     const point_hit_state& hit = point_hit();
-    shape* s = hit.vpi_shape;
+    Picture::shape* s = hit.vpi_shape;
     const bool end_anchor = hit.vpi_point_code == 1 && (s->flags & kShapePathOpen) != 0 &&
                             (hit.vpi_cp_index == 0 || hit.vpi_cp_index == s->point_count - 1);
     if (!end_anchor) return sub1 ? kPenNewPathCursor : kPenCursor;
@@ -384,10 +384,10 @@ int set_shapes_cursor(const CFixedPoint2& point, int16_t subtool) {
 }
 
 void shapes_update(IOverlayContext& context, EditArea& area) {
-    canvas* c = area.GetCanvas();
+    Picture::canvas* c = area.GetCanvas();
     if (c == nullptr) return;
-    walk_layers_deep(c, [&](cruiser* item) {
-        if (item->kind == kCruiserShape) bezier_shapes_update_proc(context, area, static_cast<shape*>(item));
+    walk_layers_deep(c, [&](Picture::cruiser* item) {
+        if (item->kind == Picture::kCruiserShape) bezier_shapes_update_proc(context, area, static_cast<Picture::shape*>(item));
         return true;
     });
 }
@@ -395,7 +395,7 @@ void shapes_update(IOverlayContext& context, EditArea& area) {
 void set_large_shape_handles(bool large) { overlay_settings().large_handles = large; }
 bool large_shape_handles() { return overlay_settings().large_handles; }
 
-Point picture_fixed_to_window(EditArea& area, const CFixedPoint2& p) {
+Point picture_fixed_to_window(EditArea& area, const Utility::CFixedPoint2& p) {
     int in[2] = {p.x, p.y};
     Point out{0, 0};
     area.picture_fixed_to_window_point(in, &out);
@@ -410,7 +410,7 @@ void draw_overlay_slope(IOverlayContext& context, EditArea& area, const control_
     draw_slope(context, area, r, previous);
 }
 
-bool bezier_shape_rect(EditArea* area, shape* s, Rect* out) {
+bool bezier_shape_rect(EditArea* area, Picture::shape* s, Rect* out) {
     int n = 0;
     if (area == nullptr || s == nullptr || Records(s, n) == nullptr || n == 0) return true;
     shape_bounds(s);
@@ -418,9 +418,9 @@ bool bezier_shape_rect(EditArea* area, shape* s, Rect* out) {
     const fixed_bounds outline = stored_bounds(*s);
     if (!outline.Empty()) b.Add(outline);
     if (b.Empty()) return true;
-    const CFixedPoint2 corners[4] = {{b.min_x, b.min_y}, {b.min_x, b.max_y}, {b.max_x, b.max_y}, {b.max_x, b.min_y}};
+    const Utility::CFixedPoint2 corners[4] = {{b.min_x, b.min_y}, {b.min_x, b.max_y}, {b.max_x, b.max_y}, {b.max_x, b.min_y}};
     int left = INT16_MAX, top = INT16_MAX, right = INT16_MIN, bottom = INT16_MIN;
-    for (const CFixedPoint2& corner : corners) {
+    for (const Utility::CFixedPoint2& corner : corners) {
         const Point p = picture_fixed_to_window(*area, corner);
         left = std::min<int>(left, p.h), right = std::max<int>(right, p.h);
         top = std::min<int>(top, p.v), bottom = std::max<int>(bottom, p.v);
@@ -429,22 +429,22 @@ bool bezier_shape_rect(EditArea* area, shape* s, Rect* out) {
     return false;
 }
 
-shape* points_owner(cruiser_group* root, shape* member) { return OwnerOf(root, member); }
+Picture::shape* points_owner(Picture::cruiser_group* root, Picture::shape* member) { return OwnerOf(root, member); }
 
 bool delete_last_shapes_point(EditArea*) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     point_selection_state& sel = point_selection();
     sel.cps_count = 0;
     if (!control_point_scan(c) || sel.cps_count != 1) return false;
-    shape* s = sel.cps_shape[0];
+    Picture::shape* s = sel.cps_shape[0];
     const int index = sel.cps_index[0];
     int n = 0;
     if ((s->flags & kShapePathOpen) == 0 || Records(s, n) == nullptr) return false;
     const bool last = index == n - 1 && index != 0;
     const bool first = index == 0;
     if (!last && !first) return false;
-    shape* owner = OwnerOf(c, s);
+    Picture::shape* owner = OwnerOf(c, s);
     if (owner == nullptr) return false;
     // A member's only anchor would leave an empty contour inside its owner.
     if (n == 1 && owner != s) return false;
@@ -452,11 +452,11 @@ bool delete_last_shapes_point(EditArea*) {
     inval_shape_with_wings(owner);
     if (!init_operations_undo(kDeleteBackToken, c)) return false;
     if (n == 1) {
-        ILayersModel& model = Registered<ILayersModel>::get();
+        Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
         model.removeFromLayerView(s);
         add_undo_delete(s, nullptr);
         model.DisposeWrapperForCruiser(s);
-        done_with_undo();
+        Picture::done_with_undo();
         redo_floating_picture_after_delete();
         rec_delete_back();
         return true;
@@ -478,7 +478,7 @@ bool delete_last_shapes_point(EditArea*) {
     }
     SetHandleSize(s->points, Size((s->point_count + 1) * sizeof(control_point)));
     shape_bounds(owner);
-    done_with_undo();
+    Picture::done_with_undo();
     inval_shape_with_wings(owner);
     c->changes = true;
     rec_delete_back();
@@ -486,38 +486,38 @@ bool delete_last_shapes_point(EditArea*) {
 }
 
 void redo_floating_picture_after_delete() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    ILayersModel& model = Registered<ILayersModel>::get();
-    cruiser* next = nullptr;
-    walk_layers_deep(c, [&](cruiser* item) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::cruiser* next = nullptr;
+    walk_layers_deep(c, [&](Picture::cruiser* item) {
         if (item->selected) next = item;
         return next == nullptr;
     });
     model.set_floating_picture(c, next, true, true);
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
 }
 
-void inval_shapes(cruiser_group* group) {
+void inval_shapes(Picture::cruiser_group* group) {
     if (group == nullptr || group->children.next == nullptr) return;
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
-        if (item->kind == kCruiserShape) {
-            inval_shape_with_wings(static_cast<shape*>(item));
-        } else if (item->kind == kCruiserGroup) {
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
+        if (item->kind == Picture::kCruiserShape) {
+            inval_shape_with_wings(static_cast<Picture::shape*>(item));
+        } else if (item->kind == Picture::kCruiserGroup) {
             if (item->selected) {
-                if (canvas* c = canvas::GetCanvasMainBuffer()) c->Invalidate(item->bounds);
+                if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) c->Invalidate(item->bounds);
             } else {
-                inval_shapes(static_cast<cruiser_group*>(item));
+                inval_shapes(static_cast<Picture::cruiser_group*>(item));
             }
         }
     }
 }
 
-void casb_shape(shape* s) {
-    for_shape_and_members(s, [](shape* each) {
+void casb_shape(Picture::shape* s) {
+    for_shape_and_members(s, [](Picture::shape* each) {
         int n = 0;
         control_point* r = Records(each, n);
         if (r == nullptr) return;
@@ -525,22 +525,22 @@ void casb_shape(shape* s) {
     });
 }
 
-void clear_all_selected_bits(cruiser_group* group) {
-    walk_layers_deep(group, [](cruiser* item) {
-        if (item->kind == kCruiserShape) casb_shape(static_cast<shape*>(item));
+void clear_all_selected_bits(Picture::cruiser_group* group) {
+    walk_layers_deep(group, [](Picture::cruiser* item) {
+        if (item->kind == Picture::kCruiserShape) casb_shape(static_cast<Picture::shape*>(item));
         return true;
     });
 }
 
-bool rt_pick_path(cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out) {
+bool rt_pick_path(Picture::cruiser_group* group, const Utility::CFixedPoint2& point, int32_t tolerance, path_pick* out) {
     return PickIn(group, point, tolerance, out, false);
 }
 
-bool rt_pick_path_select(cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out) {
+bool rt_pick_path_select(Picture::cruiser_group* group, const Utility::CFixedPoint2& point, int32_t tolerance, path_pick* out) {
     return PickIn(group, point, tolerance, out, true);
 }
 
-bool rt_pick_p_shape_select(shape* s, const CFixedPoint2& point, int32_t tolerance) {
+bool rt_pick_p_shape_select(Picture::shape* s, const Utility::CFixedPoint2& point, int32_t tolerance) {
     PathPickContext context;
     context.pick = point;
     context.area = EditArea::GetCurrent();
@@ -549,8 +549,8 @@ bool rt_pick_p_shape_select(shape* s, const CFixedPoint2& point, int32_t toleran
     return process_shape_select(s, &procs) != 0;
 }
 
-bool move_curve_fixed_wing(const CFixedPoint2& a, const CFixedPoint2& c, const CFixedPoint2& b, int32_t t,
-                           const CFixedVector2& delta, CFixedPoint2* c_out) {
+bool move_curve_fixed_wing(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& c, const Utility::CFixedPoint2& b, int32_t t,
+                           const Utility::CFixedVector2& delta, Utility::CFixedPoint2* c_out) {
     const int64_t hx = int64_t(b.x) - c.x, hy = int64_t(b.y) - c.y;
     const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
     const int64_t dyhx = Mul(dy, hx), dxhy = Mul(dx, hy);
@@ -577,12 +577,12 @@ bool move_curve_fixed_wing(const CFixedPoint2& a, const CFixedPoint2& c, const C
     const double cross_d = double(Mul(dx, delta.y) - Mul(dy, delta.x));
     const double cross_h = double(dxhy - dyhx);
     const double s = (cross_d / cross_h + 3.0 * double(Mul(Mul(tt - kOne, tt), tt)) / kOne) / (3.0 * double(w) / kOne);
-    *c_out = CFixedPoint2(int32_t(b.x - std::trunc(s * double(hx))), int32_t(b.y - std::trunc(s * double(hy))));
+    *c_out = Utility::CFixedPoint2(int32_t(b.x - std::trunc(s * double(hx))), int32_t(b.y - std::trunc(s * double(hy))));
     return true;
 }
 
-bool move_curve(const CFixedPoint2& p0, const CFixedPoint2& c1, const CFixedPoint2& c2, const CFixedPoint2& p3,
-                int32_t t, const CFixedVector2& delta, CFixedPoint2* c1_out, CFixedPoint2* c2_out) {
+bool move_curve(const Utility::CFixedPoint2& p0, const Utility::CFixedPoint2& c1, const Utility::CFixedPoint2& c2, const Utility::CFixedPoint2& p3,
+                int32_t t, const Utility::CFixedVector2& delta, Utility::CFixedPoint2* c1_out, Utility::CFixedPoint2* c2_out) {
     if (c1 == p0) {
         *c1_out = p0;
         return move_curve_fixed_wing(p0, c2, p3, t, delta, c2_out);
@@ -606,9 +606,9 @@ bool move_curve(const CFixedPoint2& p0, const CFixedPoint2& c1, const CFixedPoin
         const double dot2 = (delta.x * double(u2x) + delta.y * double(u2y)) / double(1 << 30);
         const double len1 = dot1 < kOne ? l1 - d : l1 + d;
         const double len2 = dot2 < kOne ? l2 + d : l2 - d;
-        *c1_out = CFixedPoint2(int32_t(p0.x + std::trunc(double(u1x) / (1 << 30) * len1)),
+        *c1_out = Utility::CFixedPoint2(int32_t(p0.x + std::trunc(double(u1x) / (1 << 30) * len1)),
                                int32_t(p0.y + std::trunc(double(u1y) / (1 << 30) * len1)));
-        *c2_out = CFixedPoint2(int32_t(p3.x - std::trunc(double(u2x) / (1 << 30) * len2)),
+        *c2_out = Utility::CFixedPoint2(int32_t(p3.x - std::trunc(double(u2x) / (1 << 30) * len2)),
                                int32_t(p3.y - std::trunc(double(u2y) / (1 << 30) * len2)));
         return true;
     }
@@ -623,19 +623,19 @@ bool move_curve(const CFixedPoint2& p0, const CFixedPoint2& c1, const CFixedPoin
     if (det == 0) return false;
     const double s1 = double(Mul(rx, by) - Mul(ry, bx)) / double(det);
     const double s2 = double(Mul(ax, ry) - Mul(ay, rx)) / double(det);
-    *c1_out = CFixedPoint2(int32_t(p0.x + std::trunc(s1 * h1x)), int32_t(p0.y + std::trunc(s1 * h1y)));
-    *c2_out = CFixedPoint2(int32_t(p3.x - std::trunc(s2 * h2x)), int32_t(p3.y - std::trunc(s2 * h2y)));
+    *c1_out = Utility::CFixedPoint2(int32_t(p0.x + std::trunc(s1 * h1x)), int32_t(p0.y + std::trunc(s1 * h1y)));
+    *c2_out = Utility::CFixedPoint2(int32_t(p3.x - std::trunc(s2 * h2x)), int32_t(p3.y - std::trunc(s2 * h2y)));
     return true;
 }
 
-curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint2& to) {
+curve_move_result curve_move_between(const Utility::CFixedPoint2& from, const Utility::CFixedPoint2& to) {
     EditArea* area = EditArea::GetCurrent();
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr) return curve_move_result::kNoEditArea;
     path_pick pick;
     if (!rt_pick_path(c, from, 2 * area->one_pixel(), &pick) || pick.t <= 0 || pick.t >= kOne || pick.index < 0)
         return curve_move_result::kNothingHit;
-    shape* sub = pick.subpath;
+    Picture::shape* sub = pick.subpath;
     int n = 0;
     control_point* r = Records(sub, n);
     if (r == nullptr || pick.index >= n) return curve_move_result::kNothingHit;
@@ -649,7 +649,7 @@ curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint
     add_shape_data_swap(sub);
     clear_all_selected_bits(c);
     const bool locked = lock_shape(sub);
-    const CFixedVector2 delta(to.x - from.x, to.y - from.y);
+    const Utility::CFixedVector2 delta(to.x - from.x, to.y - from.y);
     control_point& R = r[i];
     control_point& N = r[next];
     if (R.wing == R.point && R.handle == N.point) {
@@ -663,7 +663,7 @@ curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint
         MovePoint(R.handle, delta);
     } else {
         R.flags |= kPointWingsShown;
-        CFixedPoint2 c1, c2;
+        Utility::CFixedPoint2 c1, c2;
         if (move_curve(R.point, R.wing, R.handle, N.point, pick.t, delta, &c1, &c2)) {
             R.wing = c1;
             R.handle = c2;
@@ -672,11 +672,11 @@ curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint
     r[n] = r[0];
     unlock_shape(sub, locked);
     shape_bounds(pick.layer);
-    done_with_undo();
+    Picture::done_with_undo();
     inval_shape_with_wings(pick.layer);
     rec_curve_move(from, to);
     c->changes = true;
-    Registered<ILayersModel>::get().update_menus();
+    Registered<Picture::ILayersModel>::get().update_menus();
     return curve_move_result::kMoved;
 }
 
@@ -689,19 +689,19 @@ namespace {
 // The pen's services as the tools reach them.
 class ShapePenServices final : public Zantiq::Orvella::Tools::IPenServices {
 public:
-    void put_dig_point(const CFixedPoint2& p) override { Shapes::put_dig_point(p); }
-    bool shape_pt_in_hotspot(EditArea* area, const CFixedPoint2& a, const CFixedPoint2& b) override {
+    void put_dig_point(const Utility::CFixedPoint2& p) override { Shapes::put_dig_point(p); }
+    bool shape_pt_in_hotspot(EditArea* area, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) override {
         return Shapes::shape_pt_in_hotspot(area, a, b);
     }
-    Zantiq::Orvella::Tools::PenPointHit point_under(const CFixedPoint2& p, bool deep) override {
-        if (!vpi_search(canvas::GetCanvasMainBuffer(), p, deep)) return {};
+    Zantiq::Orvella::Tools::PenPointHit point_under(const Utility::CFixedPoint2& p, bool deep) override {
+        if (!vpi_search(Picture::canvas::GetCanvasMainBuffer(), p, deep)) return {};
         const point_hit_state& hit = point_hit();
         return {hit.vpi_shape, hit.vpi_cp_index, hit.vpi_point_code};
     }
-    void clear_all_selected_bits() override { Shapes::clear_all_selected_bits(canvas::GetCanvasMainBuffer()); }
+    void clear_all_selected_bits() override { Shapes::clear_all_selected_bits(Picture::canvas::GetCanvasMainBuffer()); }
     bool delete_last_shapes_point(EditArea* area) override { return Shapes::delete_last_shapes_point(area); }
-    int pen_cursor(const CFixedPoint2& p, int16_t subtool) override { return set_shapes_cursor(p, subtool); }
-    void rec_shape_dig(const CFixedPoint2& a, const CFixedPoint2& b) override { Shapes::rec_shape_dig(a, b); }
+    int pen_cursor(const Utility::CFixedPoint2& p, int16_t subtool) override { return set_shapes_cursor(p, subtool); }
+    void rec_shape_dig(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) override { Shapes::rec_shape_dig(a, b); }
 };
 
 } // namespace

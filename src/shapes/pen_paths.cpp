@@ -61,45 +61,45 @@ constexpr uint32_t kPenCubic = 0x00010000;
 constexpr uint32_t kPenCornerBit = 0x00100000;
 constexpr short kPenPointLabels[4] = {345, 346, 347, 348};
 
-CFixedPoint2 PenMirror(const CFixedPoint2& about, const CFixedPoint2& p) {
-    return CFixedPoint2(int32_t(2 * int64_t(about.x) - p.x), int32_t(2 * int64_t(about.y) - p.y));
+Utility::CFixedPoint2 PenMirror(const Utility::CFixedPoint2& about, const Utility::CFixedPoint2& p) {
+    return Utility::CFixedPoint2(int32_t(2 * int64_t(about.x) - p.x), int32_t(2 * int64_t(about.y) - p.y));
 }
 
-control_point* PenPoints(shape* s, int& n) { return shape_points(s, n); }
+control_point* PenPoints(Picture::shape* s, int& n) { return shape_points(s, n); }
 
-bool PenPathOpen(const shape* s) { return (s->flags & kShapePathOpen) != 0; }
+bool PenPathOpen(const Picture::shape* s) { return (s->flags & kShapePathOpen) != 0; }
 
 // The picture point of a window point, snapped to the grid or the guides.
-CFixedPoint2 PenSnapWindowPoint(EditArea* area, Point window) {
-    if (area == nullptr || area->GetCanvas() == nullptr) return CFixedPoint2(0, 0);
-    canvas* c = area->GetCanvas();
+Utility::CFixedPoint2 PenSnapWindowPoint(EditArea* area, Point window) {
+    if (area == nullptr || area->GetCanvas() == nullptr) return Utility::CFixedPoint2(0, 0);
+    Picture::canvas* c = area->GetCanvas();
     int out[2] = {0, 0};
     if (is_grid_enabled() && grid_snapping) {
         c->SnapToGrid(&window, out, nullptr);
-        return CFixedPoint2(out[0], out[1]);
+        return Utility::CFixedPoint2(out[0], out[1]);
     }
     if (c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &window);
     area->window_point_to_picture_fixed(&window, out);
-    return CFixedPoint2(out[0], out[1]);
+    return Utility::CFixedPoint2(out[0], out[1]);
 }
 
-CFixedPoint2 PenUnsnapped(EditArea* area, Point window) {
+Utility::CFixedPoint2 PenUnsnapped(EditArea* area, Point window) {
     int out[2] = {0, 0};
     if (area != nullptr) area->window_point_to_picture_fixed(&window, out);
-    return CFixedPoint2(out[0], out[1]);
+    return Utility::CFixedPoint2(out[0], out[1]);
 }
 
 } // namespace
 
 // Fill and stroke of a path from two bits of the shape preferences.
-void PenApplyFillAndStroke(shape* s, uint32_t fill_bit, uint32_t stroke_bit) {
+void PenApplyFillAndStroke(Picture::shape* s, uint32_t fill_bit, uint32_t stroke_bit) {
     const uint32_t prefs = ShapeToolPreferences::get().shape_flags();
-    const shape& defaults = shape_defaults();
+    const Picture::shape& defaults = shape_defaults();
     if (prefs & fill_bit) {
         s->fill_color = defaults.fill_color;
-        s->flags |= kCruiserHasFill;
+        s->flags |= Picture::kCruiserHasFill;
     } else {
-        s->flags &= ~uint32_t(kCruiserHasFill);
+        s->flags &= ~uint32_t(Picture::kCruiserHasFill);
     }
     if (prefs & stroke_bit) {
         s->stroke_color = defaults.stroke_color;
@@ -113,7 +113,7 @@ namespace {
 
 // Grows the point array by one record; the new anchor is written by the
 // caller. False (nothing changed) when memory runs out.
-control_point* PenGrowByOne(shape* s, int& n) {
+control_point* PenGrowByOne(Picture::shape* s, int& n) {
     n = s->point_count;
     const Size wanted = Size((n + 2) * sizeof(control_point));
     if (s->points == nullptr) {
@@ -127,7 +127,7 @@ control_point* PenGrowByOne(shape* s, int& n) {
 }
 
 // Appends an anchor with both handles at `handles`.
-bool PenAppendAnchor(shape* s, const CFixedPoint2& anchor, const CFixedPoint2& handles) {
+bool PenAppendAnchor(Picture::shape* s, const Utility::CFixedPoint2& anchor, const Utility::CFixedPoint2& handles) {
     int n = 0;
     control_point* r = PenGrowByOne(s, n);
     if (r == nullptr) return false;
@@ -143,7 +143,7 @@ bool PenAppendAnchor(shape* s, const CFixedPoint2& anchor, const CFixedPoint2& h
 }
 
 // The first handle of the first anchor turned toward `toward`, keeping its length.
-void PenTurnFirstWing(control_point& first, const CFixedPoint2& toward) {
+void PenTurnFirstWing(control_point& first, const Utility::CFixedPoint2& toward) {
     const double hx = double(first.wing.x) - first.point.x, hy = double(first.wing.y) - first.point.y;
     const double dx = double(toward.x) - first.point.x, dy = double(toward.y) - first.point.y;
     const double d = std::hypot(dx, dy);
@@ -152,13 +152,13 @@ void PenTurnFirstWing(control_point& first, const CFixedPoint2& toward) {
         return;
     }
     const double ratio = double(int64_t(std::hypot(hx, hy) / d * 65536.0)) / 65536.0;
-    first.wing = CFixedPoint2(int32_t(first.point.x + std::trunc(dx * ratio)),
+    first.wing = Utility::CFixedPoint2(int32_t(first.point.x + std::trunc(dx * ratio)),
                               int32_t(first.point.y + std::trunc(dy * ratio)));
 }
 
-void PenUnion(PenGesture& g, const CFixedPoint2* points, int count) {
+void PenUnion(PenGesture& g, const Utility::CFixedPoint2* points, int count) {
     for (int i = 0; i < count; ++i) {
-        const CFixedPoint2& p = points[i];
+        const Utility::CFixedPoint2& p = points[i];
         if (!g.hasCurrent) {
             g.current[0] = g.current[2] = p.x;
             g.current[1] = g.current[3] = p.y;
@@ -172,14 +172,14 @@ void PenUnion(PenGesture& g, const CFixedPoint2* points, int count) {
     }
 }
 
-void PenStartBounds(PenGesture& g, const CFixedPoint2* points, int count) {
+void PenStartBounds(PenGesture& g, const Utility::CFixedPoint2* points, int count) {
     g.hasCurrent = false;
     PenUnion(g, points, count);
 }
 
-void PenSelectAndCommit(canvas* c, shape* s) {
+void PenSelectAndCommit(Picture::canvas* c, Picture::shape* s) {
     shape_bounds(s);
-    Registered<ISelections>::get().inval_floating_selection(c, s, nullptr);
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, s, nullptr);
     c->changes = true;
     Ops::select_floater(c, s, false, false);
 }
@@ -187,12 +187,12 @@ void PenSelectAndCommit(canvas* c, shape* s) {
 // The shape a press at `point` extends: the open path whose single selected
 // end anchor it is, or an open path whose end anchor is pressed (reversed so
 // that the pressed end is its last anchor). Null: start a new path.
-shape* PenChooseShape(canvas* c, const CFixedPoint2& point) {
+Picture::shape* PenChooseShape(Picture::canvas* c, const Utility::CFixedPoint2& point) {
     point_selection_state& sel = point_selection();
     sel.cps_count = 0;
-    shape* chosen = nullptr;
+    Picture::shape* chosen = nullptr;
     if (control_point_scan(c) && sel.cps_count == 1 && PenPathOpen(sel.cps_shape[0])) {
-        shape* s = sel.cps_shape[0];
+        Picture::shape* s = sel.cps_shape[0];
         if (sel.cps_index[0] == s->point_count - 1) {
             chosen = s;
         } else if (sel.cps_index[0] == 0) {
@@ -202,7 +202,7 @@ shape* PenChooseShape(canvas* c, const CFixedPoint2& point) {
     }
     if (vpi_search(c, point, true)) {
         const point_hit_state& hit = point_hit();
-        shape* s = hit.vpi_shape;
+        Picture::shape* s = hit.vpi_shape;
         if (hit.vpi_point_code == 1 && s != nullptr && PenPathOpen(s)) {
             if (hit.vpi_cp_index == s->point_count - 1) {
                 chosen = s;
@@ -215,22 +215,22 @@ shape* PenChooseShape(canvas* c, const CFixedPoint2& point) {
     return chosen;
 }
 
-void PenRemoveSelection(canvas* c, bool force_deselect) {
-    Registered<ISelections>::get().do_selection_none(c);
+void PenRemoveSelection(Picture::canvas* c, bool force_deselect) {
+    Registered<Picture::ISelections>::get().do_selection_none(c);
     if (force_deselect || c->selected_cruiser != nullptr)
-        Registered<ILayersModel>::get().deselect_floater(c, force_deselect);
+        Registered<Picture::ILayersModel>::get().deselect_floater(c, force_deselect);
 }
 
-void PenClearForPress(canvas* c, shape* s) {
-    Registered<ISelections>::get().do_selection_none(c);
-    Registered<ILayersModel>::get().deselect_floater(c, false);
+void PenClearForPress(Picture::canvas* c, Picture::shape* s) {
+    Registered<Picture::ISelections>::get().do_selection_none(c);
+    Registered<Picture::ILayersModel>::get().deselect_floater(c, false);
     clear_all_selected_bits(c);
-    Registered<ISelections>::get().inval_floating_selection(c, s, nullptr);
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, s, nullptr);
 }
 
 // ---- the overlay
 
-void PenDrawCurve(IOverlayContext& ctx, EditArea& area, const CFixedPoint2 (&curve)[4]) {
+void PenDrawCurve(IOverlayContext& ctx, EditArea& area, const Utility::CFixedPoint2 (&curve)[4]) {
     bez_segment segment;
     for (int k = 0; k < 4; ++k) {
         int in[2] = {curve[k].x, curve[k].y}, out[2];
@@ -249,7 +249,7 @@ void PenDrawCurve(IOverlayContext& ctx, EditArea& area, const CFixedPoint2 (&cur
     ctx.DrawPoly(xy, n, false);
 }
 
-void PenDrawWing(IOverlayContext& ctx, EditArea& area, uint32_t colour, const CFixedPoint2& a, const CFixedPoint2& b) {
+void PenDrawWing(IOverlayContext& ctx, EditArea& area, uint32_t colour, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     ctx.SetPen(colour, 1);
     const Point pa = picture_fixed_to_window(area, a), pb = picture_fixed_to_window(area, b);
     ctx.DrawLine(pa.h, pa.v, pb.h, pb.v);
@@ -261,13 +261,13 @@ class PenPathServices final : public Tools::IPenPaths {
 public:
     void Press(PenGesture& g, const DocEvent& event) override {
         EditArea* area = event.GetArea();
-        canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+        Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
         if (c == nullptr) return;
         g.recording = temp_suspend_broadcasting();
         g.target = c;
         g.previousLayer = c->selected_cruiser;
         const Point window = event.windowPoint.toPoint();
-        shape* s = PenChooseShape(c, PenUnsnapped(area, window));
+        Picture::shape* s = PenChooseShape(c, PenUnsnapped(area, window));
         const bool fresh = s == nullptr;
         if (fresh) {
             PenRemoveSelection(c, true);
@@ -307,7 +307,7 @@ public:
         control_point* r = PenPoints(g.path, n);
         switch (g.state) {
         case PenGesture::kNewShape: {
-            const CFixedPoint2 line[2] = {g.down, g.drag};
+            const Utility::CFixedPoint2 line[2] = {g.down, g.drag};
             PenStartBounds(g, line, 2);
             break;
         }
@@ -333,7 +333,7 @@ public:
             if (r == nullptr || n < 2) break;
             r[n - 1].flags = (r[n - 1].flags & 0xFF40FFFFu) | 0x00B10000u;
             r[n - 1].wing = g.drag;
-            const CFixedPoint2 line[2] = {g.down, g.drag};
+            const Utility::CFixedPoint2 line[2] = {g.down, g.drag};
             PenStartBounds(g, line, 2);
             break;
         }
@@ -343,7 +343,7 @@ public:
             if (n == 1) r[n] = r[0];
             g.curves[0][1] = r[n - 1].wing;
             g.curves[0][2] = r[n - 1].handle;
-            const CFixedPoint2 box[4] = {r[n - 1].point, r[n - 1].wing, r[n - 1].handle, g.drag};
+            const Utility::CFixedPoint2 box[4] = {r[n - 1].point, r[n - 1].wing, r[n - 1].handle, g.drag};
             PenStartBounds(g, box, 4);
             break;
         }
@@ -356,9 +356,9 @@ public:
         EditArea* area = event.GetArea();
         g.up = PenSnapWindowPoint(area, event.windowPoint.toPoint());
         put_dig_point(g.up);
-        canvas* c = g.target;
-        shape* s = g.path;
-        ILayersModel& model = Registered<ILayersModel>::get();
+        Picture::canvas* c = g.target;
+        Picture::shape* s = g.path;
+        Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
         int n = 0;
         control_point* r = PenPoints(s, n);
         bool recorded = true;
@@ -366,7 +366,7 @@ public:
         case PenGesture::kNewShape:
             s->flags |= kShapePathOpen;
             recorded = PenAppendAnchor(s, g.down, g.up);
-            Registered<IMasks>::get().mask_list_reset();
+            Registered<Picture::IMasks>::get().mask_list_reset();
             model.flo_reset(true);
             PenSelectAndCommit(c, s);
             break;
@@ -404,7 +404,7 @@ public:
         default: break;
         }
         unlock_shape(s, g.wasLocked);
-        done_with_undo();
+        Picture::done_with_undo();
         temp_resume_broadcasting(g.recording);
         if (recorded) rec_shape_dig(g.down, g.up);
         else (void)stop_alert(11);
@@ -454,7 +454,7 @@ public:
             int n = 0;
             control_point* r = PenPoints(g.path, n);
             if (r == nullptr || n == 0) break;
-            const CFixedPoint2 curve[4] = {r[n - 1].point, r[n - 1].wing, r[n - 1].handle, g.down};
+            const Utility::CFixedPoint2 curve[4] = {r[n - 1].point, r[n - 1].wing, r[n - 1].handle, g.down};
             PenDrawCurve(ctx, area, curve);
             PenDrawWing(ctx, area, colour, curve[2], g.drag);
             break;
@@ -463,12 +463,12 @@ public:
         }
     }
 
-    bool Replay(const CFixedPoint2& press, const CFixedPoint2& release) override {
+    bool Replay(const Utility::CFixedPoint2& press, const Utility::CFixedPoint2& release) override {
         return script_pen_tool(press, release);
     }
-    void AddPoint(EditArea* area, const CFixedPoint2& p) override { (void)control_point_add(area, p); }
-    void RemovePoint(EditArea* area, const CFixedPoint2& p) override { (void)control_point_sub(area, p); }
-    int PenCursor(const CFixedPoint2& p) override { return set_shapes_cursor(p, 0); }
+    void AddPoint(EditArea* area, const Utility::CFixedPoint2& p) override { (void)control_point_add(area, p); }
+    void RemovePoint(EditArea* area, const Utility::CFixedPoint2& p) override { (void)control_point_sub(area, p); }
+    int PenCursor(const Utility::CFixedPoint2& p) override { return set_shapes_cursor(p, 0); }
 
 private:
     static bool CloseShape(PenGesture& g, EditArea* area) {
@@ -479,8 +479,8 @@ private:
         r[n - 1].flags |= 0x00800000u;
         r[n - 1].handle = PenMirror(r[0].point, r[0].wing);
         r[n] = r[0];
-        const CFixedPoint2 one[4] = {r[n - 1].point, r[n - 1].wing, r[n - 1].handle, r[0].point};
-        const CFixedPoint2 two[4] = {r[0].point, r[0].wing, r[0].handle, r[1].point};
+        const Utility::CFixedPoint2 one[4] = {r[n - 1].point, r[n - 1].wing, r[n - 1].handle, r[0].point};
+        const Utility::CFixedPoint2 two[4] = {r[0].point, r[0].wing, r[0].handle, r[1].point};
         std::copy(one, one + 4, g.curves[0]);
         std::copy(two, two + 4, g.curves[1]);
         PenUnion(g, one, 4);
@@ -500,7 +500,7 @@ private:
         if (g.target == nullptr || r == nullptr || n == 0) return false;
         r[n - 1].handle = g.down;
         if (n == 1) r[n] = r[0];
-        const CFixedPoint2 curve[4] = {r[n - 1].point, r[n - 1].wing, g.down, g.down};
+        const Utility::CFixedPoint2 curve[4] = {r[n - 1].point, r[n - 1].wing, g.down, g.down};
         std::copy(curve, curve + 4, g.curves[0]);
         return true;
     }
@@ -508,18 +508,18 @@ private:
 
 } // namespace
 
-shape* pen_new_shape(canvas* c) {
+Picture::shape* pen_new_shape(Picture::canvas* c) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr) return nullptr;
-    cruiser* previous = c->selected_cruiser;
+    Picture::cruiser* previous = c->selected_cruiser;
     Ops::CreateRawShape operation(c, nullptr, kShapePath, 0, kShapePathOpen);
     Ops::OrvellaLayersDataSource()->PerformOperation(operation);
-    shape* s = operation;
+    Picture::shape* s = operation;
     if (s == nullptr) {
         (void)stop_alert(249);
         return nullptr;
     }
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     if (!init_operations_undo(kPenNewShapeUndo, c)) {
         // Without its undo step the new layer does not stay.
         model.removeFromLayerView(s);
@@ -534,18 +534,18 @@ shape* pen_new_shape(canvas* c) {
     PenApplyFillAndStroke(s, 0x1, 0x2);
     shape_bounds(s);
     add_undo_insert(s, nullptr, c);
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     return s;
 }
 
-bool script_pen_tool(const CFixedPoint2& press, const CFixedPoint2& release) {
+bool script_pen_tool(const Utility::CFixedPoint2& press, const Utility::CFixedPoint2& release) {
     const playback_view view;
     EditArea* area = view.area();
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr) return fail_without_document("pen_point");
     const bool recording = temp_suspend_broadcasting();
-    shape* s = PenChooseShape(c, press);
+    Picture::shape* s = PenChooseShape(c, press);
     if (s != nullptr) {
         put_dig_point(press);
         if (init_operations_undo(kPenPointUndo, c)) add_shape_data_swap(s);
@@ -561,10 +561,10 @@ bool script_pen_tool(const CFixedPoint2& press, const CFixedPoint2& release) {
     PenClearForPress(c, s);
     auto finish = [&]() {
         PenSelectAndCommit(c, s);
-        done_with_undo();
+        Picture::done_with_undo();
         temp_resume_broadcasting(recording);
         rec_shape_dig(press, release);
-        Registered<ILayersModel>::get().update_menus();
+        Registered<Picture::ILayersModel>::get().update_menus();
         return true;
     };
     int n = 0;
@@ -603,7 +603,7 @@ bool script_pen_tool(const CFixedPoint2& press, const CFixedPoint2& release) {
     }
     s->flags |= kShapePathOpen;
     if (!PenAppendAnchor(s, press, press)) {
-        done_with_undo();
+        Picture::done_with_undo();
         temp_resume_broadcasting(recording);
         (void)stop_alert(11);
         return false;
@@ -617,8 +617,8 @@ bool script_pen_tool(const CFixedPoint2& press, const CFixedPoint2& release) {
     }
     r[n] = r[0];
     if (n == 1) {
-        Registered<IMasks>::get().mask_list_reset();
-        Registered<ILayersModel>::get().flo_reset(true);
+        Registered<Picture::IMasks>::get().mask_list_reset();
+        Registered<Picture::ILayersModel>::get().flo_reset(true);
     }
     return finish();
 }
@@ -650,7 +650,7 @@ bool proc_shape_dig(short request, session_channel* channel, token_header* heade
     return Script::HandleToken(
         kPenPointLine,
         [](const PenPointLine& l) {
-            return Tools::CShapesPenTool::ScriptPenTool(CFixedPoint2(l.p1x, l.p1y), CFixedPoint2(l.p2x, l.p2y));
+            return Tools::CShapesPenTool::ScriptPenTool(Utility::CFixedPoint2(l.p1x, l.p1y), Utility::CFixedPoint2(l.p2x, l.p2y));
         },
         request, channel, header, text);
 }

@@ -9,8 +9,10 @@
 #include "platform/core/registered.h"
 #include "utility/fixed_vector.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class shape;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -37,15 +39,15 @@ constexpr short kPenNewShapeUndo = 189;
 
 // A new empty open path as the top layer, with undo step 189; null (and
 // nothing changed) when it cannot be made.
-shape* pen_new_shape(canvas* c);
+Picture::shape* pen_new_shape(Picture::canvas* c);
 
 // Fill and stroke of a path from two bits of the shape preferences (the
 // default colours when a bit is set, off when it is not).
-void PenApplyFillAndStroke(shape* s, uint32_t fill_bit, uint32_t stroke_bit);
+void PenApplyFillAndStroke(Picture::shape* s, uint32_t fill_bit, uint32_t stroke_bit);
 
 // One recorded press replayed on the current edit area's canvas; false (and
 // a message) without one, or when no shape could be made.
-bool script_pen_tool(const CFixedPoint2& press, const CFixedPoint2& release);
+bool script_pen_tool(const Utility::CFixedPoint2& press, const Utility::CFixedPoint2& release);
 
 // "pen_point p1x .. p1y .. p2x .. p2y .." (token 189).
 bool proc_shape_dig(short request, session_channel* channel, token_header* header, char** text, bool);

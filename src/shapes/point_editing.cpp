@@ -41,34 +41,34 @@ constexpr short kEditOutOfMemoryAlert = 11;
 constexpr short kEditDeltaLabels[2] = {106, 107};
 constexpr short kEditPointLabels[2] = {347, 348};
 
-CFixedPoint2 EditMoved(const CFixedPoint2& p, const CFixedVector2& d) { return CFixedPoint2(p.x + d.x, p.y + d.y); }
+Utility::CFixedPoint2 EditMoved(const Utility::CFixedPoint2& p, const Utility::CFixedVector2& d) { return Utility::CFixedPoint2(p.x + d.x, p.y + d.y); }
 
-CFixedPoint2 EditLerp(const CFixedPoint2& a, const CFixedPoint2& b, int32_t t) {
-    return CFixedPoint2(int32_t(a.x + ((int64_t(b.x) - a.x) * t >> 16)), int32_t(a.y + ((int64_t(b.y) - a.y) * t >> 16)));
+Utility::CFixedPoint2 EditLerp(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b, int32_t t) {
+    return Utility::CFixedPoint2(int32_t(a.x + ((int64_t(b.x) - a.x) * t >> 16)), int32_t(a.y + ((int64_t(b.y) - a.y) * t >> 16)));
 }
 
-bool EditPathOpen(const shape* s) { return (s->flags & kShapePathOpen) != 0; }
+bool EditPathOpen(const Picture::shape* s) { return (s->flags & kShapePathOpen) != 0; }
 bool EditSelected(const control_point& r) { return (r.flags & kPointSelected) != 0; }
 
 // Every shape of the tree with the group that lists it, in list order.
 struct placed_shape {
-    shape* s;
-    cruiser_group* parent;
+    Picture::shape* s;
+    Picture::cruiser_group* parent;
 };
-void EditCollectShapes(cruiser_group* group, std::vector<placed_shape>& out, std::vector<cruiser_group*>* groups) {
+void EditCollectShapes(Picture::cruiser_group* group, std::vector<placed_shape>& out, std::vector<Picture::cruiser_group*>* groups) {
     if (group == nullptr || group->children.next == nullptr) return;
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
-        if (item->kind == kCruiserShape) {
-            out.push_back({static_cast<shape*>(item), group});
-        } else if (item->kind == kCruiserGroup) {
-            if (groups != nullptr) groups->push_back(static_cast<cruiser_group*>(item));
-            EditCollectShapes(static_cast<cruiser_group*>(item), out, groups);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
+        if (item->kind == Picture::kCruiserShape) {
+            out.push_back({static_cast<Picture::shape*>(item), group});
+        } else if (item->kind == Picture::kCruiserGroup) {
+            if (groups != nullptr) groups->push_back(static_cast<Picture::cruiser_group*>(item));
+            EditCollectShapes(static_cast<Picture::cruiser_group*>(item), out, groups);
         }
     }
 }
 
-int EditSelectedOwnAnchors(shape* s) {
+int EditSelectedOwnAnchors(Picture::shape* s) {
     int n = 0;
     control_point* r = shape_points(s, n);
     if (r == nullptr) return 0;
@@ -77,14 +77,14 @@ int EditSelectedOwnAnchors(shape* s) {
     return count;
 }
 
-bool EditAnySelectedIn(shape* s) {
+bool EditAnySelectedIn(Picture::shape* s) {
     bool any = false;
-    for_shape_and_members(s, [&](shape* each) { any = any || EditSelectedOwnAnchors(each) > 0; });
+    for_shape_and_members(s, [&](Picture::shape* each) { any = any || EditSelectedOwnAnchors(each) > 0; });
     return any;
 }
 
-void EditDeleteLayer(canvas* c, cruiser* item) {
-    ILayersModel& model = Registered<ILayersModel>::get();
+void EditDeleteLayer(Picture::canvas* c, Picture::cruiser* item) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     if (c != nullptr) c->Invalidate(item->bounds);
     model.removeFromLayerView(item);
     add_undo_delete(item, nullptr);
@@ -92,13 +92,13 @@ void EditDeleteLayer(canvas* c, cruiser* item) {
 }
 
 // A member's record goes into the undo step as deleted (it stays owned there).
-void EditDeleteMember(shape* member) { add_undo_delete(member, nullptr); }
+void EditDeleteMember(Picture::shape* member) { add_undo_delete(member, nullptr); }
 
-std::vector<shape*> EditMembers(shape* s) {
-    std::vector<shape*> out;
+std::vector<Picture::shape*> EditMembers(Picture::shape* s) {
+    std::vector<Picture::shape*> out;
     for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
-        cruiser* c = cruiser::FromLink(q);
-        if (c != nullptr && c->kind == kCruiserShape) out.push_back(static_cast<shape*>(c));
+        Picture::cruiser* c = Picture::cruiser::FromLink(q);
+        if (c != nullptr && c->kind == Picture::kCruiserShape) out.push_back(static_cast<Picture::shape*>(c));
     }
     return out;
 }
@@ -107,7 +107,7 @@ std::vector<shape*> EditMembers(shape* s) {
 
 // Deletes the selected anchors of one contour in place; true when it changed.
 // `emptied` says the contour has no anchors left.
-bool EditDeleteConnected(shape* s, bool* emptied) {
+bool EditDeleteConnected(Picture::shape* s, bool* emptied) {
     *emptied = false;
     int n = 0;
     control_point* r = shape_points(s, n);
@@ -135,7 +135,7 @@ bool EditDeleteConnected(shape* s, bool* emptied) {
             previous = n - 1;
         }
         if (!EditSelected(r[previous])) continue;
-        const CFixedPoint2 incoming = r[previous].handle;
+        const Utility::CFixedPoint2 incoming = r[previous].handle;
         int j = previous;
         bool found = false;
         for (int steps = 0; steps < n; ++steps) {
@@ -166,33 +166,33 @@ bool EditDeleteConnected(shape* s, bool* emptied) {
 // ---- deleting with cutting: everything is planned and allocated first
 
 struct cut_plan {
-    shape* target = nullptr;   // the contour being cut
-    shape* owner = nullptr;    // its top-level shape
+    Picture::shape* target = nullptr;   // the contour being cut
+    Picture::shape* owner = nullptr;    // its top-level shape
     bool top_level = false;
     bool emptied = false;      // every anchor goes
-    std::vector<shape*> pieces; // the runs before the last, as new shapes
+    std::vector<Picture::shape*> pieces; // the runs before the last, as new shapes
     Handle kept = nullptr;      // the last run, for the target
     int kept_count = 0;
-    std::vector<shape*> dropped_members; // members of a cut outer path
+    std::vector<Picture::shape*> dropped_members; // members of a cut outer path
 };
 
 void EditFreePlans(std::vector<cut_plan>& plans) {
     for (cut_plan& p : plans) {
-        for (shape* piece : p.pieces) dispose_cruiser(piece);
+        for (Picture::shape* piece : p.pieces) dispose_cruiser(piece);
         p.pieces.clear();
         if (p.kept != nullptr) DisposeHandle(p.kept);
         p.kept = nullptr;
     }
 }
 
-void EditCopyAttributes(const shape* from, shape* to) {
+void EditCopyAttributes(const Picture::shape* from, Picture::shape* to) {
     copy_shape_place_and_look(*from, *to);
     to->flags = (from->flags & ~kShapePointsLocked) | kShapePathOpen;
 }
 
 // The runs of surviving anchors in path order, as index lists; false when the
 // path has no run start (a broken selection).
-bool EditFindRuns(shape* s, std::vector<std::vector<int>>& runs) {
+bool EditFindRuns(Picture::shape* s, std::vector<std::vector<int>>& runs) {
     int n = 0;
     control_point* r = shape_points(s, n);
     if (r == nullptr || n == 0) return false;
@@ -239,11 +239,11 @@ Handle EditRunArray(control_point* r, const std::vector<int>& run) {
 }
 
 // Plans the cut of one contour; false when something could not be made.
-bool EditPlanCut(shape* s, shape* owner, bool top_level, shape_allocator allocate, std::vector<cut_plan>& plans) {
+bool EditPlanCut(Picture::shape* s, Picture::shape* owner, bool top_level, shape_allocator allocate, std::vector<cut_plan>& plans) {
     const int selected = EditSelectedOwnAnchors(s);
     if (selected == 0) {
         // EditMembers of a shape whose own anchors all stay are cut alike.
-        for (shape* member : EditMembers(s))
+        for (Picture::shape* member : EditMembers(s))
             if (!EditPlanCut(member, owner, false, allocate, plans)) return false;
         return true;
     }
@@ -264,7 +264,7 @@ bool EditPlanCut(shape* s, shape* owner, bool top_level, shape_allocator allocat
     plans.push_back(std::move(plan));
     cut_plan& p = plans.back();
     for (size_t k = 0; k + 1 < runs.size(); ++k) {
-        shape* piece = allocate(kShapePath);
+        Picture::shape* piece = allocate(kShapePath);
         if (piece == nullptr) return false;
         p.pieces.push_back(piece);
         EditCopyAttributes(s, piece);
@@ -280,8 +280,8 @@ bool EditPlanCut(shape* s, shape* owner, bool top_level, shape_allocator allocat
     return true;
 }
 
-void EditApplyCut(canvas* c, cut_plan& p) {
-    ILayersModel& model = Registered<ILayersModel>::get();
+void EditApplyCut(Picture::canvas* c, cut_plan& p) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     inval_shape_with_wings(p.owner);
     add_shape_data_swap(p.target);
     if (p.emptied) {
@@ -289,7 +289,7 @@ void EditApplyCut(canvas* c, cut_plan& p) {
         return;
     }
     Utility::queue* after = &p.target->link;
-    for (shape* piece : p.pieces) {
+    for (Picture::shape* piece : p.pieces) {
         insqueue(after, &piece->link);
         after = &piece->link;
         add_undo_insert(piece, nullptr, c);
@@ -297,7 +297,7 @@ void EditApplyCut(canvas* c, cut_plan& p) {
         shape_bounds(piece);
     }
     p.pieces.clear();
-    for (shape* member : p.dropped_members) EditDeleteMember(member);
+    for (Picture::shape* member : p.dropped_members) EditDeleteMember(member);
     // The outline record saved above keeps the old array for undo.
     Handle old = p.target->points;
     p.target->points = p.kept;
@@ -311,11 +311,11 @@ void EditApplyCut(canvas* c, cut_plan& p) {
 
 // ---------------------------------------------------------------- moves
 
-void move_selected_control_points(cruiser_group* group, const CFixedVector2& delta) {
+void move_selected_control_points(Picture::cruiser_group* group, const Utility::CFixedVector2& delta) {
     std::vector<placed_shape> shapes_found;
     EditCollectShapes(group, shapes_found, nullptr);
     for (const placed_shape& placed : shapes_found) {
-        for_shape_and_members(placed.s, [&](shape* each) {
+        for_shape_and_members(placed.s, [&](Picture::shape* each) {
             int n = 0;
             control_point* r = shape_points(each, n);
             if (r == nullptr || n == 0) return;
@@ -336,41 +336,41 @@ void move_selected_control_points(cruiser_group* group, const CFixedVector2& del
     }
 }
 
-bool update_cp_bounds(cruiser_group* group, int depth) {
+bool update_cp_bounds(Picture::cruiser_group* group, int depth) {
     if (group == nullptr || group->children.next == nullptr) return false;
     bool changed = false;
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
-        if (item->kind == kCruiserShape) {
-            auto* s = static_cast<shape*>(item);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
+        if (item->kind == Picture::kCruiserShape) {
+            auto* s = static_cast<Picture::shape*>(item);
             bool affected = false;
-            for_shape_and_members(s, [&](shape* each) { affected = affected || shape_contains_affected_curves(each); });
+            for_shape_and_members(s, [&](Picture::shape* each) { affected = affected || shape_contains_affected_curves(each); });
             if (affected) {
                 shape_bounds(s);
                 changed = true;
             }
-        } else if (item->kind == kCruiserGroup) {
-            auto* g = static_cast<cruiser_group*>(item);
+        } else if (item->kind == Picture::kCruiserGroup) {
+            auto* g = static_cast<Picture::cruiser_group*>(item);
             if (update_cp_bounds(g, depth + 1)) {
                 changed = true;
-                if (depth == 0) Registered<ILayersModel>::get().compute_group_rect(g);
+                if (depth == 0) Registered<Picture::ILayersModel>::get().compute_group_rect(g);
             }
         }
     }
     return changed;
 }
 
-void add_affected_shape_data_swaps(cruiser_group* group) {
+void add_affected_shape_data_swaps(Picture::cruiser_group* group) {
     std::vector<placed_shape> found;
     EditCollectShapes(group, found, nullptr);
     for (const placed_shape& placed : found)
-        for_shape_and_members(placed.s, [](shape* each) {
+        for_shape_and_members(placed.s, [](Picture::shape* each) {
             if (shape_contains_affected_curves(each)) add_shape_data_swap(each);
         });
 }
 
-void move_control_points(EditArea* area, const CFixedVector2& delta) {
-    canvas* c = area != nullptr ? area->GetCanvas() : canvas::GetCanvasMainBuffer();
+void move_control_points(EditArea* area, const Utility::CFixedVector2& delta) {
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     set_affected_curves(c);
     pick_inval();
@@ -379,17 +379,17 @@ void move_control_points(EditArea* area, const CFixedVector2& delta) {
     (void)update_cp_bounds(c, 0);
     pick_inval();
     c->changes = true;
-    Registered<ILayersModel>::get().update_menus();
+    Registered<Picture::ILayersModel>::get().update_menus();
 }
 
-bool nudge_control_points(EditArea* area, const CFixedVector2& delta) {
-    canvas* c = area != nullptr ? area->GetCanvas() : canvas::GetCanvasMainBuffer();
+bool nudge_control_points(EditArea* area, const Utility::CFixedVector2& delta) {
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !any_selected_cpts_in_group(c)) return false;
     if (!init_operations_undo(kControlPointMoveToken, c)) return false;
     set_affected_curves(c);
     add_affected_shape_data_swaps(c);
     move_control_points(area, delta);
-    done_with_undo();
+    Picture::done_with_undo();
     return true;
 }
 
@@ -403,10 +403,10 @@ namespace {
 // undo step, else the caller has opened one.
 bool EditKillSelected(bool sever, shape_allocator allocate, bool own_step) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     std::vector<placed_shape> found;
-    std::vector<cruiser_group*> groups;
+    std::vector<Picture::cruiser_group*> groups;
     EditCollectShapes(c, found, &groups);
     bool any = false;
     for (const placed_shape& p : found) any = any || EditAnySelectedIn(p.s);
@@ -428,8 +428,8 @@ bool EditKillSelected(bool sever, shape_allocator allocate, bool own_step) {
         EditFreePlans(plans);
         return false;
     }
-    ILayersModel& model = Registered<ILayersModel>::get();
-    std::vector<cruiser_group*> changed_groups;
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    std::vector<Picture::cruiser_group*> changed_groups;
     auto note_change = [&](const placed_shape& p) {
         if (p.parent != c) changed_groups.push_back(p.parent);
     };
@@ -455,7 +455,7 @@ bool EditKillSelected(bool sever, shape_allocator allocate, bool own_step) {
             inval_shape_with_wings(p.s);
             bool emptied = false;
             bool changed = EditDeleteConnected(p.s, &emptied);
-            for (shape* member : EditMembers(p.s)) {
+            for (Picture::shape* member : EditMembers(p.s)) {
                 bool member_emptied = false;
                 if (EditDeleteConnected(member, &member_emptied)) changed = true;
                 if (member_emptied) EditDeleteMember(member);
@@ -473,7 +473,7 @@ bool EditKillSelected(bool sever, shape_allocator allocate, bool own_step) {
     EditFreePlans(plans);
     // Groups left empty go too; the others get their rectangles again.
     for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
-        cruiser_group* g = *it;
+        Picture::cruiser_group* g = *it;
         if (std::find(changed_groups.begin(), changed_groups.end(), g) == changed_groups.end()) continue;
         if (emptyqueue(&g->children))
             EditDeleteLayer(c, g);
@@ -482,7 +482,7 @@ bool EditKillSelected(bool sever, shape_allocator allocate, bool own_step) {
     }
     c->changes = true;
     if (!own_step) return true;
-    done_with_undo();
+    Picture::done_with_undo();
     redo_floating_picture_after_delete();
     rec_delete_control_points(sever);
     return true;
@@ -499,7 +499,7 @@ bool clear_shape_points(EditArea* area) {
 
 // ---------------------------------------------------------------- adding and removing
 
-bool add_point(shape* s, int index, int32_t t) {
+bool add_point(Picture::shape* s, int index, int32_t t) {
     int n = 0;
     control_point* r = shape_points(s, n);
     if (r == nullptr || index < 0 || index >= n) return false;
@@ -509,10 +509,10 @@ bool add_point(shape* s, int index, int32_t t) {
     if (MemError() != noErr || GetHandleSize(s->points) < Size((n + 2) * sizeof(control_point))) return false;
     const bool locked = lock_shape(s);
     r = reinterpret_cast<control_point*>(*s->points);
-    const CFixedPoint2 p0 = r[index].point, p1 = r[index].wing, p2 = r[index].handle, p3 = r[next].point;
-    const CFixedPoint2 q0 = EditLerp(p0, p1, t), q1 = EditLerp(p1, p2, t), q2 = EditLerp(p2, p3, t);
-    const CFixedPoint2 r0 = EditLerp(q0, q1, t), r1 = EditLerp(q1, q2, t);
-    const CFixedPoint2 m = EditLerp(r0, r1, t);
+    const Utility::CFixedPoint2 p0 = r[index].point, p1 = r[index].wing, p2 = r[index].handle, p3 = r[next].point;
+    const Utility::CFixedPoint2 q0 = EditLerp(p0, p1, t), q1 = EditLerp(p1, p2, t), q2 = EditLerp(p2, p3, t);
+    const Utility::CFixedPoint2 r0 = EditLerp(q0, q1, t), r1 = EditLerp(q1, q2, t);
+    const Utility::CFixedPoint2 m = EditLerp(r0, r1, t);
     control_point added = r[index];
     added.flags = (r[index].flags & ~(kPointSelected | kPointAffected | kPointWingsShown | kPointCorner));
     added.point = m;
@@ -528,8 +528,8 @@ bool add_point(shape* s, int index, int32_t t) {
     return true;
 }
 
-int control_point_add(EditArea* area, const CFixedPoint2& point) {
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+int control_point_add(EditArea* area, const Utility::CFixedPoint2& point) {
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr) return 0;
     point_selection_state& st = point_selection();
     st.scp_point = point;
@@ -548,20 +548,20 @@ int control_point_add(EditArea* area, const CFixedPoint2& point) {
         r[n] = r[0];
     }
     shape_bounds(pick.layer);
-    done_with_undo();
+    Picture::done_with_undo();
     rec_control_point_add(point);
     inval_shape_with_wings(pick.layer);
     c->changes = true;
     return 0;
 }
 
-int control_point_sub(EditArea* area, const CFixedPoint2& point) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+int control_point_sub(EditArea* area, const Utility::CFixedPoint2& point) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || area == nullptr) return 0;
     point_selection_state& st = point_selection();
     st.scp_point = point;
     if (!search_control_points(area, c) || st.scp_a == nullptr) return 0;
-    shape* hit = st.scp_a;
+    Picture::shape* hit = st.scp_a;
     const int index = st.scp_index;
     // Only the clicked anchor is selected while the non-cutting delete runs;
     // the delete makes its own step, recorded as this removal.
@@ -573,28 +573,28 @@ int control_point_sub(EditArea* area, const CFixedPoint2& point) {
     clear_all_selected_bits(c);
     r[index].flags |= kPointSelected;
     (void)EditKillSelected(false, allocate_shape, false);
-    done_with_undo();
+    Picture::done_with_undo();
     rec_control_point_sub(point);
     redo_floating_picture_after_delete();
-    Registered<IMasks>::get().mask_list_reset();
-    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<Picture::IMasks>::get().mask_list_reset();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
     return 0;
 }
 
-void reverse_edges(shape* s) {
+void reverse_edges(Picture::shape* s) {
     int n = 0;
     control_point* r = shape_points(s, n);
     if (r == nullptr || n < 2) return;
     const bool locked = lock_shape(s);
     std::reverse(r, r + n);
     for (int i = 1; i < n; ++i) {
-        const CFixedPoint2 out = r[i].handle, in = r[i].wing;
+        const Utility::CFixedPoint2 out = r[i].handle, in = r[i].wing;
         r[i - 1].wing = out;
         r[i - 1].handle = in;
     }
     for (int i = 0; i + 1 < n; ++i) r[i].flags = (r[i].flags & ~kPointSegmentMask) | kPointSegmentCubic;
     r[n - 1].flags &= ~kPointSegmentMask;
-    r[n - 1].wing = CFixedPoint2(2 * r[n - 1].point.x - r[n - 2].handle.x, 2 * r[n - 1].point.y - r[n - 2].handle.y);
+    r[n - 1].wing = Utility::CFixedPoint2(2 * r[n - 1].point.x - r[n - 2].handle.x, 2 * r[n - 1].point.y - r[n - 2].handle.y);
     r[n] = r[0];
     unlock_shape(s, locked);
 }
@@ -680,7 +680,7 @@ bool point_token_line(short request, session_channel* channel, token_header* hea
 
 playback_view::playback_view() {
     if (EditArea::GetCurrent() != nullptr) return;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     // A document shown in a window has its own view; only one without stands in.
     if (c == nullptr || c->GetEditArea() != nullptr) return;
     canvas_ = c;
@@ -722,21 +722,21 @@ bool fail_without_document(const char* line) {
 bool proc_control_point_move(short request, session_channel* channel, token_header* header, char** text, bool) {
     return EditPairRequest(
         kControlPointMoveLine,
-        [](EditArea* area, const PointPairLine& r) { (void)nudge_control_points(area, CFixedVector2(r.x, r.y)); },
+        [](EditArea* area, const PointPairLine& r) { (void)nudge_control_points(area, Utility::CFixedVector2(r.x, r.y)); },
         request, channel, header, text);
 }
 
 bool proc_control_point_add(short request, session_channel* channel, token_header* header, char** text, bool) {
     return EditPairRequest(
         kControlPointAddLine,
-        [](EditArea* area, const PointPairLine& r) { (void)control_point_add(area, CFixedPoint2(r.x, r.y)); }, request,
+        [](EditArea* area, const PointPairLine& r) { (void)control_point_add(area, Utility::CFixedPoint2(r.x, r.y)); }, request,
         channel, header, text);
 }
 
 bool proc_control_point_sub(short request, session_channel* channel, token_header* header, char** text, bool) {
     return EditPairRequest(
         kControlPointSubLine,
-        [](EditArea* area, const PointPairLine& r) { (void)control_point_sub(area, CFixedPoint2(r.x, r.y)); }, request,
+        [](EditArea* area, const PointPairLine& r) { (void)control_point_sub(area, Utility::CFixedPoint2(r.x, r.y)); }, request,
         channel, header, text);
 }
 

@@ -17,23 +17,23 @@ namespace Zantiq::Orvella::Shapes {
 
 // Moves every selected anchor (with both of its wings) of the group's shapes
 // by delta; nothing is redrawn or recorded.
-void move_selected_control_points(cruiser_group* group, const CFixedVector2& delta);
+void move_selected_control_points(Picture::cruiser_group* group, const Utility::CFixedVector2& delta);
 // Moves the selected points of the area's canvas, records the move and
 // redraws what it touched. The caller has opened the undo step and saved the
 // affected shapes (add_affected_shape_data_swaps).
-void move_control_points(EditArea* area, const CFixedVector2& delta);
+void move_control_points(EditArea* area, const Utility::CFixedVector2& delta);
 // The arrow keys' move: one undo step (code 196) around move_control_points.
 // False when no point is selected or no step could be opened.
-bool nudge_control_points(EditArea* area, const CFixedVector2& delta);
+bool nudge_control_points(EditArea* area, const Utility::CFixedVector2& delta);
 // Recomputes the bounds of the shapes with affected points (and of the groups
 // holding them at depth 0); whether anything was recomputed.
-bool update_cp_bounds(cruiser_group* group, int depth);
+bool update_cp_bounds(Picture::cruiser_group* group, int depth);
 // Saves for undo every shape and member whose own points are affected.
-void add_affected_shape_data_swaps(cruiser_group* group);
+void add_affected_shape_data_swaps(Picture::cruiser_group* group);
 
 // A new empty shape record for the pieces a severing delete cuts off; tests
 // hand in one that fails.
-using shape_allocator = shape* (*)(int16_t kind);
+using shape_allocator = Picture::shape* (*)(int16_t kind);
 // Deletes every selected anchor of the main canvas in one undo step (197),
 // keeping each path connected or, with `sever`, cutting it into open pieces;
 // a shape (and a group) left without anchors is deleted. Everything the
@@ -48,14 +48,14 @@ bool clear_shape_points(EditArea* area);
 
 // Splits segment `index` of the shape's path at t (16.16) with a new anchor
 // at index + 1; false when the segment does not exist or memory runs out.
-bool add_point(shape* s, int index, int32_t t);
+bool add_point(Picture::shape* s, int index, int32_t t);
 // Adds an anchor on the path under the point (undo step 198, recorded);
 // nothing when an anchor already lies there or no path is hit.
-int control_point_add(EditArea* area, const CFixedPoint2& point);
+int control_point_add(EditArea* area, const Utility::CFixedPoint2& point);
 // Removes the anchor under the point (undo step 199, recorded).
-int control_point_sub(EditArea* area, const CFixedPoint2& point);
+int control_point_sub(EditArea* area, const Utility::CFixedPoint2& point);
 // Reverses the direction of an open path in place.
-void reverse_edges(shape* s);
+void reverse_edges(Picture::shape* s);
 
 // The lines of a token that holds one 16.16 point (16 bytes), "NAME x %8.5f
 // y %8.5f": read from text into the channel, written and listed here; on
@@ -80,7 +80,7 @@ public:
 
 private:
     EditArea* made_ = nullptr;
-    canvas* canvas_ = nullptr;
+    Picture::canvas* canvas_ = nullptr;
     Rect window_rect_{0, 0, 0, 0};
     int32_t window_centre_[2] = {0, 0};
     int32_t picture_centre_[2] = {0, 0};

@@ -24,7 +24,7 @@ namespace {
 // A shape's point records for the length of a walk, its lock held.
 class LockedPoints {
 public:
-    explicit LockedPoints(shape* s) : s_(s), locked_(lock_shape(s)) { records_ = shape_points(s, count_); }
+    explicit LockedPoints(Picture::shape* s) : s_(s), locked_(lock_shape(s)) { records_ = shape_points(s, count_); }
     ~LockedPoints() { unlock_shape(s_, locked_); }
     LockedPoints(const LockedPoints&) = delete;
     LockedPoints& operator=(const LockedPoints&) = delete;
@@ -36,13 +36,13 @@ public:
     }
 
 private:
-    shape* s_;
+    Picture::shape* s_;
     bool locked_;
     control_point* records_ = nullptr;
     int count_ = 0;
 };
 
-bool InBounds(const CFixedPoint2& p, const fixed_bounds& r) {
+bool InBounds(const Utility::CFixedPoint2& p, const fixed_bounds& r) {
     return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y;
 }
 bool WhollyInside(const fixed_bounds& b, const fixed_bounds& r) {
@@ -70,7 +70,7 @@ bool SegmentTouches(const control_point& from, const control_point& to, const fi
     path_xy flat[kBezPointsMost];
     const int n = bezeval(segment, 0x4000, flat);
     for (int k = 0; k + 1 < n; ++k) {
-        const CFixedPoint2 e0(flat[k].x, flat[k].y), e1(flat[k + 1].x, flat[k + 1].y);
+        const Utility::CFixedPoint2 e0(flat[k].x, flat[k].y), e1(flat[k + 1].x, flat[k + 1].y);
         fixed_bounds piece;
         piece.Add(e0);
         piece.Add(e1);
@@ -78,10 +78,10 @@ bool SegmentTouches(const control_point& from, const control_point& to, const fi
         if (InBounds(e0, r) || InBounds(e1, r)) return true;
         const bool right = r.min_x < piece.min_x;
         const bool bottom = r.min_y < piece.min_y;
-        const CFixedPoint2 corner(right ? r.max_x : r.min_x, bottom ? r.max_y : r.min_y);
+        const Utility::CFixedPoint2 corner(right ? r.max_x : r.min_x, bottom ? r.max_y : r.min_y);
         // A is the end with the smaller x; with equal x the later one.
-        const CFixedPoint2 a = e0.x < e1.x ? e0 : e1;
-        const CFixedPoint2 b = e0.x < e1.x ? e1 : e0;
+        const Utility::CFixedPoint2 a = e0.x < e1.x ? e0 : e1;
+        const Utility::CFixedPoint2 b = e0.x < e1.x ? e1 : e0;
         const int64_t cross =
             int64_t(FixedProduct(b.x - a.x, corner.y - a.y)) - FixedProduct(b.y - a.y, corner.x - a.x);
         return bottom ? cross >= 0 : cross < 0;
@@ -99,24 +99,24 @@ void PickFlag(control_point& record, uint32_t flag, bool toggle) {
 }
 
 // Whether some anchor of the shape alone carries one of the flags.
-bool OwnAnchorHas(shape* s, uint32_t flags) {
+bool OwnAnchorHas(Picture::shape* s, uint32_t flags) {
     LockedPoints points(s);
     for (int i = 0; i < points.count(); ++i)
         if ((points.records()[i].flags & flags) != 0) return true;
     return false;
 }
 
-bool AnyInShapeOrMembers(shape* s, uint32_t flags) {
+bool AnyInShapeOrMembers(Picture::shape* s, uint32_t flags) {
     bool found = false;
-    for_shape_and_members(s, [&](shape* each) { found = found || OwnAnchorHas(each, flags); });
+    for_shape_and_members(s, [&](Picture::shape* each) { found = found || OwnAnchorHas(each, flags); });
     return found;
 }
 
 // Every shape of the tree, groups descended.
 template <class F>
-void ForEachShape(cruiser_group* group, F&& f) {
-    walk_layers_deep(group, [&](cruiser* item) {
-        if (item->kind == kCruiserShape) f(static_cast<shape*>(item));
+void ForEachShape(Picture::cruiser_group* group, F&& f) {
+    walk_layers_deep(group, [&](Picture::cruiser* item) {
+        if (item->kind == Picture::kCruiserShape) f(static_cast<Picture::shape*>(item));
         return true;
     });
 }
@@ -138,7 +138,7 @@ void AddTo(bool& first, fixed_bounds& into, const fixed_bounds& b) {
 }
 
 void InvalidateCanvasBounds(bool first, const fixed_bounds& b) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (first || c == nullptr || b.Empty()) return;
     c->Invalidate(WholePixels(b, 4));
 }
@@ -146,17 +146,17 @@ void InvalidateCanvasBounds(bool first, const fixed_bounds& b) {
 // The rectangle of every shape of the main canvas that holds a selected anchor.
 void InvalidateSelectedShapes() {
     point_selection_state& st = point_selection();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     st.cssi_first = true;
-    ForEachShape(c, [&](shape* s) {
+    ForEachShape(c, [&](Picture::shape* s) {
         if (shape_contains_selected_curves(s)) AddTo(st.cssi_first, st.cssi_bounds, shape_screen_extent(s));
     });
     InvalidateCanvasBounds(st.cssi_first, st.cssi_bounds);
 }
 
-void SetPointFlags(shape* s, uint32_t set, uint32_t clear, bool closing_too) {
-    for_shape_and_members(s, [&](shape* each) {
+void SetPointFlags(Picture::shape* s, uint32_t set, uint32_t clear, bool closing_too) {
+    for_shape_and_members(s, [&](Picture::shape* each) {
         LockedPoints points(each);
         const int n = points.count() + (closing_too && points.count() > 0 ? 1 : 0);
         for (int i = 0; i < n; ++i) points.records()[i].flags = (points.records()[i].flags & ~clear) | set;
@@ -172,14 +172,14 @@ point_selection_state& point_selection() {
     return state;
 }
 
-bool shape_is_pickable(const cruiser* item) {
-    return item != nullptr && item->kind == kCruiserShape && (item->flags & (kCruiserHidden | kCruiserLocked)) == 0;
+bool shape_is_pickable(const Picture::cruiser* item) {
+    return item != nullptr && item->kind == Picture::kCruiserShape && (item->flags & (Picture::kCruiserHidden | Picture::kCruiserLocked)) == 0;
 }
 
-bool scp_shape(EditArea* area, shape* s) {
+bool scp_shape(EditArea* area, Picture::shape* s) {
     point_selection_state& st = point_selection();
     bool found = false;
-    for_shape_and_members(s, [&](shape* each) {
+    for_shape_and_members(s, [&](Picture::shape* each) {
         if (found) return;
         LockedPoints points(each);
         for (int i = 0; i < points.count(); ++i) {
@@ -194,16 +194,16 @@ bool scp_shape(EditArea* area, shape* s) {
     return found;
 }
 
-bool search_control_points(EditArea* area, cruiser_group* group) {
+bool search_control_points(EditArea* area, Picture::cruiser_group* group) {
     bool found = false;
-    walk_layers_deep(group, [&](cruiser* item) {
-        if (shape_is_pickable(item) && scp_shape(area, static_cast<shape*>(item))) found = true;
+    walk_layers_deep(group, [&](Picture::cruiser* item) {
+        if (shape_is_pickable(item) && scp_shape(area, static_cast<Picture::shape*>(item))) found = true;
         return !found;
     });
     return found;
 }
 
-bool pt_hit_shape(const CFixedPoint2& point, shape* s, EditArea* area) {
+bool pt_hit_shape(const Utility::CFixedPoint2& point, Picture::shape* s, EditArea* area) {
     if (s == nullptr || area == nullptr || !shape_is_pickable(s)) return false;
     point_selection().scp_point = point;
     if (scp_shape(area, s)) return true;
@@ -214,16 +214,16 @@ bool pt_hit_shape(const CFixedPoint2& point, shape* s, EditArea* area) {
     return rt_pick_p_shape_select(s, point, 2 * area->one_pixel());
 }
 
-shape* rt_pick_inside_shape(cruiser_group* group, const CFixedPoint2& point) {
+Picture::shape* rt_pick_inside_shape(Picture::cruiser_group* group, const Utility::CFixedPoint2& point) {
     if (group == nullptr || group->children.next == nullptr) return nullptr;
     Utility::queue* head = &group->children;
     for (Utility::queue* link = head->prev; link != head; link = link->prev) {
-        cruiser* item = cruiser::FromLink(link);
-        if (item->kind == kCruiserGroup) {
-            if (shape* s = rt_pick_inside_shape(static_cast<cruiser_group*>(item), point)) return s;
-        } else if (shape_is_pickable(item) && (item->flags & kCruiserHasFill) != 0 &&
-                   shape_contains_point(static_cast<shape*>(item), point)) {
-            return static_cast<shape*>(item);
+        Picture::cruiser* item = Picture::cruiser::FromLink(link);
+        if (item->kind == Picture::kCruiserGroup) {
+            if (Picture::shape* s = rt_pick_inside_shape(static_cast<Picture::cruiser_group*>(item), point)) return s;
+        } else if (shape_is_pickable(item) && (item->flags & Picture::kCruiserHasFill) != 0 &&
+                   shape_contains_point(static_cast<Picture::shape*>(item), point)) {
+            return static_cast<Picture::shape*>(item);
         }
     }
     return nullptr;
@@ -238,9 +238,9 @@ bool using_direct_select_tool(uint32_t modifiers) {
 }
 
 void select_all_control_points() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    ForEachShape(c, [](shape* s) {
+    ForEachShape(c, [](Picture::shape* s) {
         s->selected = true;
         SetPointFlags(s, kPointSelected, kPointWingsShown, true);
     });
@@ -248,48 +248,48 @@ void select_all_control_points() {
 }
 
 void deselect_all_control_points() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     InvalidateSelectedShapes();
     clear_all_selected_bits(c);
 }
 
-void select_all_control_points_in(cruiser* item) {
+void select_all_control_points_in(Picture::cruiser* item) {
     if (item == nullptr) return;
-    if (item->kind == kCruiserGroup) {
-        walk_layers_deep(static_cast<cruiser_group*>(item), [](cruiser* member) {
-            if (member->kind == kCruiserShape) select_all_control_points_in(member);
+    if (item->kind == Picture::kCruiserGroup) {
+        walk_layers_deep(static_cast<Picture::cruiser_group*>(item), [](Picture::cruiser* member) {
+            if (member->kind == Picture::kCruiserShape) select_all_control_points_in(member);
             return true;
         });
-    } else if (item->kind == kCruiserShape) {
-        SetPointFlags(static_cast<shape*>(item), kPointSelected, kPointWingsShown, false);
-        inval_shape_with_wings(static_cast<shape*>(item));
+    } else if (item->kind == Picture::kCruiserShape) {
+        SetPointFlags(static_cast<Picture::shape*>(item), kPointSelected, kPointWingsShown, false);
+        inval_shape_with_wings(static_cast<Picture::shape*>(item));
     }
 }
 
-void deselect_all_control_points_in(cruiser* item) {
+void deselect_all_control_points_in(Picture::cruiser* item) {
     if (item == nullptr) return;
-    if (item->kind == kCruiserGroup) {
-        walk_layers_deep(static_cast<cruiser_group*>(item), [](cruiser* member) {
-            if (member->kind == kCruiserShape) deselect_all_control_points_in(member);
+    if (item->kind == Picture::kCruiserGroup) {
+        walk_layers_deep(static_cast<Picture::cruiser_group*>(item), [](Picture::cruiser* member) {
+            if (member->kind == Picture::kCruiserShape) deselect_all_control_points_in(member);
             return true;
         });
-    } else if (item->kind == kCruiserShape) {
-        SetPointFlags(static_cast<shape*>(item), 0, kPointSelected | kPointWingsShown, false);
-        inval_shape_with_wings(static_cast<shape*>(item));
+    } else if (item->kind == Picture::kCruiserShape) {
+        SetPointFlags(static_cast<Picture::shape*>(item), 0, kPointSelected | kPointWingsShown, false);
+        inval_shape_with_wings(static_cast<Picture::shape*>(item));
     }
 }
 
-void compute_affected_shape_inval(cruiser_group* group) {
+void compute_affected_shape_inval(Picture::cruiser_group* group) {
     point_selection_state& st = point_selection();
-    ForEachShape(group, [&](shape* s) {
+    ForEachShape(group, [&](Picture::shape* s) {
         if (shape_contains_affected_curves(s)) AddTo(st.casi_first, st.casi_bounds, shape_screen_extent(s));
     });
 }
 
 void pick_inval() {
     point_selection_state& st = point_selection();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     st.casi_first = true;
     compute_affected_shape_inval(c);
@@ -299,7 +299,7 @@ void pick_inval() {
 affected_extent affected_shape_extent() {
     point_selection_state& st = point_selection();
     affected_extent out;
-    if (canvas* c = canvas::GetCanvasMainBuffer()) {
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) {
         st.casi_first = true;
         compute_affected_shape_inval(c);
         out.first = st.casi_first;
@@ -310,7 +310,7 @@ affected_extent affected_shape_extent() {
 
 void pick_inval_with(const affected_extent& before) {
     point_selection_state& st = point_selection();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     st.casi_first = before.first;
     st.casi_bounds = before.bounds;
@@ -321,15 +321,15 @@ void pick_inval_with(const affected_extent& before) {
 void control_point_shape_selection_scan() {
     point_selection_state& st = point_selection();
     st.cpss_change = false;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c != nullptr) {
-        cruiser* first_selected = nullptr;
-        walk_layers_deep(c, [&](cruiser* item) {
+        Picture::cruiser* first_selected = nullptr;
+        walk_layers_deep(c, [&](Picture::cruiser* item) {
             bool wanted = false;
-            if (item->kind == kCruiserGroup)
-                wanted = any_selected_cpts_in_group(static_cast<cruiser_group*>(item));
-            else if (item->kind == kCruiserShape)
-                wanted = any_selected_cpts_in(static_cast<shape*>(item));
+            if (item->kind == Picture::kCruiserGroup)
+                wanted = any_selected_cpts_in_group(static_cast<Picture::cruiser_group*>(item));
+            else if (item->kind == Picture::kCruiserShape)
+                wanted = any_selected_cpts_in(static_cast<Picture::shape*>(item));
             if (wanted != item->selected) {
                 item->selected = wanted;
                 st.cpss_change = true;
@@ -338,22 +338,22 @@ void control_point_shape_selection_scan() {
             return true;
         });
         if (st.cpss_change) {
-            ILayersModel& model = Registered<ILayersModel>::get();
+            Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
             // The current layer stays when it is still selected; otherwise
             // the first selected layer (or none) becomes current.
-            cruiser* current = c->selected_cruiser;
+            Picture::cruiser* current = c->selected_cruiser;
             if (current == nullptr || !current->selected) model.set_floating_picture(c, first_selected, true, true);
             model.update_menus();
-            Registered<IMasks>::get().mask_list_reset();
+            Registered<Picture::IMasks>::get().mask_list_reset();
             model.flo_reset(true);
         }
     }
     rec_control_point_scan();
 }
 
-void pick_control_points_within_shape(shape* s, const fixed_bounds& rect) {
+void pick_control_points_within_shape(Picture::shape* s, const fixed_bounds& rect) {
     const bool toggle = point_selection().pick_shift;
-    for_shape_and_members(s, [&](shape* each) {
+    for_shape_and_members(s, [&](Picture::shape* each) {
         LockedPoints points(each);
         control_point* r = points.records();
         for (int i = 0; i < points.count(); ++i) {
@@ -365,15 +365,15 @@ void pick_control_points_within_shape(shape* s, const fixed_bounds& rect) {
     });
 }
 
-void pick_control_points_within(cruiser_group* group, const fixed_bounds& rect) {
-    ForEachShape(group, [&](shape* s) {
+void pick_control_points_within(Picture::cruiser_group* group, const fixed_bounds& rect) {
+    ForEachShape(group, [&](Picture::shape* s) {
         if (shape_is_pickable(s) && !WhollyOutside(stored_bounds(*s), rect)) pick_control_points_within_shape(s, rect);
     });
 }
 
-bool are_picked_cps_within_shape(shape* s, const fixed_bounds& rect) {
+bool are_picked_cps_within_shape(Picture::shape* s, const fixed_bounds& rect) {
     bool touched = false;
-    for_shape_and_members(s, [&](shape* each) {
+    for_shape_and_members(s, [&](Picture::shape* each) {
         if (touched) return;
         LockedPoints points(each);
         const control_point* r = points.records();
@@ -383,43 +383,43 @@ bool are_picked_cps_within_shape(shape* s, const fixed_bounds& rect) {
     return touched;
 }
 
-void pick_shapes_within(cruiser_group* group, const fixed_bounds& rect) {
-    ForEachShape(group, [&](shape* s) {
+void pick_shapes_within(Picture::cruiser_group* group, const fixed_bounds& rect) {
+    ForEachShape(group, [&](Picture::shape* s) {
         if (shape_is_pickable(s) && !WhollyOutside(stored_bounds(*s), rect) && are_picked_cps_within_shape(s, rect))
             selshape(s);
     });
 }
 
-void selshape(shape* s) {
+void selshape(Picture::shape* s) {
     const bool toggle = point_selection().pick_shift;
-    for_shape_and_members(s, [&](shape* each) {
+    for_shape_and_members(s, [&](Picture::shape* each) {
         LockedPoints points(each);
         for (int i = 0; i < points.count(); ++i) PickFlag(points.records()[i], kPointSelected, toggle);
         points.renew();
     });
 }
 
-bool all_points_selected(shape* s) {
+bool all_points_selected(Picture::shape* s) {
     bool all = true;
-    for_shape_and_members(s, [&](shape* each) {
+    for_shape_and_members(s, [&](Picture::shape* each) {
         LockedPoints points(each);
         for (int i = 0; i < points.count() && all; ++i) all = (points.records()[i].flags & kPointSelected) != 0;
     });
     return all;
 }
 
-bool control_point_scan(cruiser_group* group) {
-    if (canvas::GetCanvasMainBuffer() == nullptr || group == nullptr) {
+bool control_point_scan(Picture::cruiser_group* group) {
+    if (Picture::canvas::GetCanvasMainBuffer() == nullptr || group == nullptr) {
         error("ShapeSel: Big Problem!");
         return false;
     }
-    ForEachShape(group, [](shape* s) { control_point_shape_scan(s); });
+    ForEachShape(group, [](Picture::shape* s) { control_point_shape_scan(s); });
     return true;
 }
 
-void control_point_shape_scan(shape* s) {
+void control_point_shape_scan(Picture::shape* s) {
     point_selection_state& st = point_selection();
-    for_shape_and_members(s, [&](shape* each) {
+    for_shape_and_members(s, [&](Picture::shape* each) {
         LockedPoints points(each);
         for (int i = 0; i < points.count() && st.cps_count <= 4; ++i) {
             if ((points.records()[i].flags & kPointSelected) == 0) continue;
@@ -432,8 +432,8 @@ void control_point_shape_scan(shape* s) {
     });
 }
 
-void set_affected_curves_shape(shape* s) {
-    for_shape_and_members(s, [&](shape* each) {
+void set_affected_curves_shape(Picture::shape* s) {
+    for_shape_and_members(s, [&](Picture::shape* each) {
         LockedPoints points(each);
         control_point* r = points.records();
         const int n = points.count();
@@ -449,31 +449,31 @@ void set_affected_curves_shape(shape* s) {
     });
 }
 
-void set_affected_curves(cruiser_group* group) { ForEachShape(group, [](shape* s) { set_affected_curves_shape(s); }); }
+void set_affected_curves(Picture::cruiser_group* group) { ForEachShape(group, [](Picture::shape* s) { set_affected_curves_shape(s); }); }
 
-void clear_all_affected_bits(cruiser_group* group) {
-    ForEachShape(group, [](shape* s) { SetPointFlags(s, 0, kPointAffected, true); });
+void clear_all_affected_bits(Picture::cruiser_group* group) {
+    ForEachShape(group, [](Picture::shape* s) { SetPointFlags(s, 0, kPointAffected, true); });
 }
 
-bool any_selected_cpts_in(shape* s) { return AnyInShapeOrMembers(s, kPointSelected | kPointWingsShown); }
+bool any_selected_cpts_in(Picture::shape* s) { return AnyInShapeOrMembers(s, kPointSelected | kPointWingsShown); }
 
-bool any_selected_cpts_in_group(cruiser_group* group) {
+bool any_selected_cpts_in_group(Picture::cruiser_group* group) {
     bool found = false;
-    walk_layers_deep(group, [&](cruiser* item) {
-        if (item->kind == kCruiserShape && any_selected_cpts_in(static_cast<shape*>(item))) found = true;
+    walk_layers_deep(group, [&](Picture::cruiser* item) {
+        if (item->kind == Picture::kCruiserShape && any_selected_cpts_in(static_cast<Picture::shape*>(item))) found = true;
         return !found;
     });
     return found;
 }
 
-bool shape_contains_selected_curves(shape* s) { return AnyInShapeOrMembers(s, kPointSelected); }
+bool shape_contains_selected_curves(Picture::shape* s) { return AnyInShapeOrMembers(s, kPointSelected); }
 
-bool shape_contains_affected_curves(shape* s) { return OwnAnchorHas(s, kPointAffected); }
+bool shape_contains_affected_curves(Picture::shape* s) { return OwnAnchorHas(s, kPointAffected); }
 
-void for_all_selected_cpts(cruiser_group* group, per_selected_point per_point, per_selected_shape per_shape,
+void for_all_selected_cpts(Picture::cruiser_group* group, per_selected_point per_point, per_selected_shape per_shape,
                            void* context) {
-    ForEachShape(group, [&](shape* top) {
-        for_shape_and_members(top, [&](shape* each) {
+    ForEachShape(group, [&](Picture::shape* top) {
+        for_shape_and_members(top, [&](Picture::shape* each) {
             if (!OwnAnchorHas(each, kPointSelected)) return;
             if (per_shape != nullptr) per_shape(context, each, true);
             int count = 0;
@@ -486,7 +486,7 @@ void for_all_selected_cpts(cruiser_group* group, per_selected_point per_point, p
     });
 }
 
-void put_sel_point(const CFixedPoint2& point) {
+void put_sel_point(const Utility::CFixedPoint2& point) {
     point_selection_state& st = point_selection();
     if (point == st.sel_dig_point) return;
     st.sel_dig_point = point;

@@ -81,9 +81,9 @@ struct qc_state {
     std::vector<int32_t> pressures;
     std::vector<uint8_t> marks;
     // The open path the drag continues, from its single selected end anchor.
-    shape* cont = nullptr;
+    Picture::shape* cont = nullptr;
     bool reverse = false;
-    CFixedPoint2 loc;
+    Utility::CFixedPoint2 loc;
 };
 
 qc_state& qc() {
@@ -91,11 +91,11 @@ qc_state& qc() {
     return s;
 }
 
-control_point* QcRecords(shape* s) { return reinterpret_cast<control_point*>(*s->points); }
-bool QcIsOpen(const shape* s) { return (s->flags & kShapePathOpen) != 0; }
+control_point* QcRecords(Picture::shape* s) { return reinterpret_cast<control_point*>(*s->points); }
+bool QcIsOpen(const Picture::shape* s) { return (s->flags & kShapePathOpen) != 0; }
 
 int32_t ToFixed(double v) { return int32_t(v * 65536.0 + 0.5); }
-CFixedPoint2 FixedPoint(double x, double y) { return CFixedPoint2(ToFixed(x), ToFixed(y)); }
+Utility::CFixedPoint2 FixedPoint(double x, double y) { return Utility::CFixedPoint2(ToFixed(x), ToFixed(y)); }
 
 void AddEntry(qc_state& st, const qc_sample& s, uint8_t mark) {
     if (int(st.pressures.size()) >= kQuickCurveMostPoints || st.area == nullptr) return;
@@ -105,17 +105,17 @@ void AddEntry(qc_state& st, const qc_sample& s, uint8_t mark) {
     st.xy.push_back(out[1]);
     st.pressures.push_back(s.pressure);
     st.marks.push_back(mark);
-    put_sel_point(CFixedPoint2(out[0], out[1]));
+    put_sel_point(Utility::CFixedPoint2(out[0], out[1]));
 }
 
 // The open path whose single selected point is its first or last anchor.
-void FindContinuation(qc_state& st, canvas* c) {
+void FindContinuation(qc_state& st, Picture::canvas* c) {
     st.cont = nullptr;
     st.reverse = false;
     point_selection_state& ps = point_selection();
     ps.cps_count = 0;
     if (c == nullptr || !control_point_scan(c) || ps.cps_count != 1) return;
-    shape* s = ps.cps_shape[0];
+    Picture::shape* s = ps.cps_shape[0];
     const int index = ps.cps_index[0];
     if (s == nullptr || !QcIsOpen(s) || s->points == nullptr) return;
     if (index != 0 && index != s->point_count - 1) return;
@@ -125,8 +125,8 @@ void FindContinuation(qc_state& st, canvas* c) {
 }
 
 // A shape layer made and not yet kept: out of the layer list again.
-void DiscardShape(shape* s) {
-    ILayersModel& model = Registered<ILayersModel>::get();
+void DiscardShape(Picture::shape* s) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     model.removeFromLayerView(s);
     if (s->link.next != nullptr) Utility::remqueue(&s->link);
     s->link.next = s->link.prev = nullptr;
@@ -135,12 +135,12 @@ void DiscardShape(shape* s) {
 }
 
 // The fitted records as a new shape layer; null when it cannot be made.
-shape* MakePathShape(canvas* c, const std::vector<control_point>& records, bool closed) {
+Picture::shape* MakePathShape(Picture::canvas* c, const std::vector<control_point>& records, bool closed) {
     const int n = int(records.size()) - 1;
     if (n < 1 || n >= INT16_MAX) return nullptr;
     Ops::CreateRawShape operation(c, nullptr, kShapePath, uint64_t(n), closed ? int16_t(0) : int16_t(kShapePathOpen));
     Ops::OrvellaLayersDataSource()->PerformOperation(operation);
-    shape* s = operation;
+    Picture::shape* s = operation;
     if (s == nullptr) return nullptr;
     if (s->points == nullptr || GetHandleSize(s->points) < Size(records.size() * sizeof(control_point))) {
         DiscardShape(s);
@@ -157,31 +157,31 @@ shape* MakePathShape(canvas* c, const std::vector<control_point>& records, bool 
     QcRecords(s)[n] = QcRecords(s)[0];
     shape_bounds(s);
     inval_shape_with_wings(s);
-    Registered<IMasks>::get().mask_list_reset();
-    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<Picture::IMasks>::get().mask_list_reset();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
     return s;
 }
 
-void RemoveSelectionQuietly(canvas* c) {
+void RemoveSelectionQuietly(Picture::canvas* c) {
     const bool recording = temp_suspend_broadcasting();
-    Registered<ILayersModel>::get().deselect_floater(c, false);
-    Registered<ISelections>::get().do_selection_none(c);
+    Registered<Picture::ILayersModel>::get().deselect_floater(c, false);
+    Registered<Picture::ISelections>::get().do_selection_none(c);
     temp_resume_broadcasting(recording);
     clear_all_selected_bits(c);
 }
 
 // The new shape joined to the continued path or kept as a layer of its own,
 // as one undo step; the result.
-shape* AttachQuickCurve(EditArea* area, shape* made, shape* cont, bool reverse, const CFixedPoint2& loc) {
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+Picture::shape* AttachQuickCurve(EditArea* area, Picture::shape* made, Picture::shape* cont, bool reverse, const Utility::CFixedPoint2& loc) {
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr) return nullptr;
     const int64_t op = area->one_pixel();
-    const auto near = [](const CFixedPoint2& a, const CFixedPoint2& b, int64_t limit) {
+    const auto near = [](const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b, int64_t limit) {
         return std::llabs(int64_t(a.x) - b.x) < limit && std::llabs(int64_t(a.y) - b.y) < limit;
     };
     const bool join = QcIsOpen(made) && cont != nullptr && cont != made && made->point_count > 0 &&
                       near(QcRecords(made)[0].point, loc, 5 * op);
-    shape* result = made;
+    Picture::shape* result = made;
     if (join) {
         (void)init_operations_undo(kQuickCurveJoinUndo, c);
         add_shape_data_swap(cont);
@@ -230,7 +230,7 @@ shape* AttachQuickCurve(EditArea* area, shape* made, shape* cont, bool reverse, 
         PenApplyFillAndStroke(result, 0x4, 0x8);
         shape_bounds(result);
     }
-    done_with_undo();
+    Picture::done_with_undo();
     inval_shape_with_wings(result);
     return result;
 }
@@ -253,14 +253,14 @@ void EndGesture(qc_state& st) {
 
 // A click or a gesture too short for a path deselects: the floating layer,
 // the selection (one undo step) and the selected control points.
-void TooFewPoints(canvas* c) {
+void TooFewPoints(Picture::canvas* c) {
     if (c == nullptr) return;
-    if (c->selected_cruiser != nullptr) Registered<ILayersModel>::get().deselect_floater(c, true);
-    ISelections& selections = Registered<ISelections>::get();
+    if (c->selected_cruiser != nullptr) Registered<Picture::ILayersModel>::get().deselect_floater(c, true);
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
     if (selections.is_selection(c)) {
         const bool saved = !c->undo_suspended && save_selection_undo(c, nullptr, kQuickCurveDeselectUndo);
         selections.do_selection_none(c);
-        if (saved) done_with_undo();
+        if (saved) Picture::done_with_undo();
     }
     clear_all_selected_bits(c);
 }
@@ -366,10 +366,10 @@ void quick_curve_down_start(const DocEvent& event) {
     st.curve_points = 0;
     st.cont = nullptr;
     if (st.area == nullptr) return;
-    canvas* c = st.area->GetCanvas();
+    Picture::canvas* c = st.area->GetCanvas();
     // A floating selection over an image layer goes into that layer first.
-    if (c != nullptr && c->selected_cruiser != nullptr && c->selected_cruiser->kind == kCruiserImage)
-        (void)Registered<ISelections>::get().drop_floater_on_layer(c, c->selected_cruiser, false);
+    if (c != nullptr && c->selected_cruiser != nullptr && c->selected_cruiser->kind == Picture::kCruiserImage)
+        (void)Registered<Picture::ISelections>::get().drop_floater_on_layer(c, c->selected_cruiser, false);
     qc_sample first;
     first.x = int32_t(uint32_t(event.windowPoint.h) << 16);
     first.y = int32_t(uint32_t(event.windowPoint.v) << 16);
@@ -411,7 +411,7 @@ void quick_curve_collect(const DocEvent& event, bool mixed) {
     const qc_sample& mid = st.fifo[(st.fifoptr + 2) & 3];
     const qc_sample& old = st.fifo[(st.fifoptr + 1) & 3];
     const int64_t vx = int64_t(newest.x) - old.x, vy = int64_t(newest.y) - old.y;
-    const int L = FixedVectorLength(int(std::clamp<int64_t>(vx, INT32_MIN, INT32_MAX)),
+    const int L = Utility::FixedVectorLength(int(std::clamp<int64_t>(vx, INT32_MIN, INT32_MAX)),
                                     int(std::clamp<int64_t>(vy, INT32_MIN, INT32_MAX)));
     const double ux = L != 0 ? std::trunc(double(vx) / L * 65536.0) : 0.0;
     const double uy = L != 0 ? std::trunc(double(vy) / L * 65536.0) : 0.0;
@@ -438,11 +438,11 @@ void quick_curve_down_cancel() {
     DropCollected(qc());
 }
 
-shape* quick_curve_down_finalize(const DocEvent&, bool mixed) {
+Picture::shape* quick_curve_down_finalize(const DocEvent&, bool mixed) {
     ORVELLA_ASSERT_MAIN_THREAD();
     qc_state& st = qc();
     EditArea* area = st.area;
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr) {
         quick_curve_down_cancel();
         return nullptr;
@@ -476,8 +476,8 @@ shape* quick_curve_down_finalize(const DocEvent&, bool mixed) {
         closed = true;
     }
     const std::vector<control_point> fitted = fit_quick_curve(records, n, closed);
-    shape* made = fitted.size() >= 2 ? MakePathShape(c, fitted, closed) : nullptr;
-    shape* result = nullptr;
+    Picture::shape* made = fitted.size() >= 2 ? MakePathShape(c, fitted, closed) : nullptr;
+    Picture::shape* result = nullptr;
     if (made != nullptr) {
         // What cannot be recorded is not made: a script would lose it.
         const std::vector<uint8_t> packed = pack_shapes_bytes(made, 1);
@@ -608,9 +608,9 @@ std::vector<control_point> fit_quick_curve(std::vector<save_point>& p, int n, bo
 
 namespace {
 
-void CloseCurve(cruiser* item) {
-    auto* s = dynamic_cast<shape*>(item);
-    canvas* c = canvas::GetCanvasMainBuffer();
+void CloseCurve(Picture::cruiser* item) {
+    auto* s = dynamic_cast<Picture::shape*>(item);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (s == nullptr || c == nullptr || !QcIsOpen(s) || s->points == nullptr || s->point_count < 2) return;
     (void)init_operations_undo(kQuickCurveCloseUndo, c);
     add_shape_data_swap(s);
@@ -623,7 +623,7 @@ void CloseCurve(cruiser* item) {
     r[n] = r[0];
     PenApplyFillAndStroke(s, 0x4, 0x8);
     shape_bounds(s);
-    done_with_undo();
+    Picture::done_with_undo();
     c->changes = true;
     token_put_header(nullptr, kQuickCurveCloseToken, kTokenHeaderBytes);
     inval_shape_with_wings(s);
@@ -631,11 +631,11 @@ void CloseCurve(cruiser* item) {
 
 // The single selected anchor moved to the index `choose` gives.
 template <int (*Choose)(int index, int count)> void MovePointSelection() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     point_selection_state& ps = point_selection();
     ps.cps_count = 0;
     if (c == nullptr || !control_point_scan(c) || ps.cps_count != 1) return;
-    shape* s = ps.cps_shape[0];
+    Picture::shape* s = ps.cps_shape[0];
     const int index = ps.cps_index[0];
     if (s == nullptr || s->points == nullptr || index < 0 || index >= s->point_count) return;
     control_point* r = QcRecords(s);
@@ -716,7 +716,7 @@ bool ParseData(session_channel* channel, char** text) {
 
 void QcDisposeQueue(Utility::queue* list) {
     while (!emptyqueue(list)) {
-        cruiser* item = cruiser::FromLink(list->next);
+        Picture::cruiser* item = Picture::cruiser::FromLink(list->next);
         Utility::remqueue(&item->link);
         item->link.next = item->link.prev = nullptr;
         dispose_cruiser(item);
@@ -727,14 +727,14 @@ bool PlayData(const std::string& bytes) {
     rec_quick_curve_data(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     const playback_view view;
     EditArea* area = view.area();
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr) return fail_without_document("quick_curve_data");
     Utility::queue made;
     initqueue(&made);
     std::string reason;
     const bool read = unpack_shapes_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &made,
                                           nullptr, nullptr, reason);
-    shape* first = read && !emptyqueue(&made) ? dynamic_cast<shape*>(cruiser::FromLink(made.next)) : nullptr;
+    Picture::shape* first = read && !emptyqueue(&made) ? dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(made.next)) : nullptr;
     if (first == nullptr || first->points == nullptr || first->point_count < 1) {
         QcDisposeQueue(&made);
         (void)stop_alert(kUnpackAlert);
@@ -747,18 +747,18 @@ bool PlayData(const std::string& bytes) {
     first->in_group = false;
     first->selected = false;
     insqueue(c->children.prev, &first->link);
-    Registered<ILayersModel>::get().RunCreateRawLayer(c, first);
-    shape* result = AttachQuickCurve(area, first, st.cont, st.reverse, st.loc);
+    Registered<Picture::ILayersModel>::get().RunCreateRawLayer(c, first);
+    Picture::shape* result = AttachQuickCurve(area, first, st.cont, st.reverse, st.loc);
     if (result != nullptr) inval_shape_with_wings(result);
     control_point_shape_selection_scan();
-    Registered<IMasks>::get().mask_list_reset();
-    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<Picture::IMasks>::get().mask_list_reset();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
     menu_update();
     return true;
 }
 
 bool PlayClose() {
-    if (canvas::GetCanvasMainBuffer() != nullptr) quick_curve_close();
+    if (Picture::canvas::GetCanvasMainBuffer() != nullptr) quick_curve_close();
     return true;
 }
 
@@ -770,14 +770,14 @@ public:
     void Finish(const DocEvent& event) override { (void)quick_curve_down_finalize(event, false); }
     void Cancel() override { quick_curve_down_cancel(); }
     int EntryPoints(const int32_t** xy) override { return quick_curve_entry(xy); }
-    bool ScissorsDown(EditArea* area, const CFixedPoint2& point) override { return scissors_down(area, point); }
+    bool ScissorsDown(EditArea* area, const Utility::CFixedPoint2& point) override { return scissors_down(area, point); }
     bool ScissorsUp() override { return scissors_up(); }
 };
 
 } // namespace
 
 void quick_curve_close() {
-    if (canvas::GetCanvasMainBuffer() == nullptr) return;
+    if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return;
     for_all_selected_shapes(&CloseCurve);
     menu_update();
 }

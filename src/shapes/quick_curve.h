@@ -11,8 +11,10 @@
 
 #include "shapes/shape_walk.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class shape;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -55,7 +57,7 @@ void quick_curve_down_start(const DocEvent& event);
 void quick_curve_collect(const DocEvent& event, bool mixed);
 // Ends the drag: too few points deselect and make nothing; otherwise the
 // fitted shape, recorded. Null when nothing was made.
-shape* quick_curve_down_finalize(const DocEvent& event, bool mixed);
+Picture::shape* quick_curve_down_finalize(const DocEvent& event, bool mixed);
 void quick_curve_down_cancel();
 // The collected points, picture 16.16 (x, y) pairs.
 int quick_curve_entry(const int32_t** xy);

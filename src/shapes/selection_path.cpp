@@ -24,28 +24,28 @@ namespace path_text {
 constexpr uint32_t kPointSelectionBits = kPointSelected | kPointWingsShown;
 
 // The items of a list, first to last.
-std::vector<cruiser*> list_items(Utility::queue* head) {
-    std::vector<cruiser*> items;
+std::vector<Picture::cruiser*> list_items(Utility::queue* head) {
+    std::vector<Picture::cruiser*> items;
     if (head == nullptr || head->next == nullptr) return items;
     for (Utility::queue* link = head->next; link != head; link = link->next)
-        items.push_back(cruiser::FromLink(link));
+        items.push_back(Picture::cruiser::FromLink(link));
     return items;
 }
 
-std::vector<cruiser*> members(cruiser* container) {
-    return list_items(&static_cast<cruiser_group*>(container)->children);
+std::vector<Picture::cruiser*> members(Picture::cruiser* container) {
+    return list_items(&static_cast<Picture::cruiser_group*>(container)->children);
 }
 
-std::vector<cruiser*> sub_shapes(shape* s) { return list_items(&s->children); }
+std::vector<Picture::cruiser*> sub_shapes(Picture::shape* s) { return list_items(&s->children); }
 
-bool is_shape(const cruiser* item) { return item != nullptr && item->kind == kCruiserShape; }
+bool is_shape(const Picture::cruiser* item) { return item != nullptr && item->kind == Picture::kCruiserShape; }
 
 // A container whose members the item path looks into: an expanded group, or
 // an image layer with members.
-bool is_open_container(const cruiser* item) {
+bool is_open_container(const Picture::cruiser* item) {
     if (item == nullptr) return false;
-    if (item->kind == kCruiserGroup) return item->is_open;
-    return item->kind == kCruiserImage && Layers::is_container(item);
+    if (item->kind == Picture::kCruiserGroup) return item->is_open;
+    return item->kind == Picture::kCruiserImage && Layers::is_container(item);
 }
 
 void append_terminator(std::string& text) { text += text.size() % 2 ? "~" : "~~"; }
@@ -54,12 +54,12 @@ void append_terminator(std::string& text) { text += text.size() % 2 ? "~" : "~~"
 // `listed` answers for, comma-separated, with "*" when the item is only
 // reached (not selected itself), then what `rest` writes after it.
 template <class Listed, class Rest>
-void write_list(std::string& text, char open, char close, const std::vector<cruiser*>& items, Listed&& listed,
+void write_list(std::string& text, char open, char close, const std::vector<Picture::cruiser*>& items, Listed&& listed,
                 Rest&& rest) {
     text += open;
     bool first = true;
     for (size_t i = 0; i < items.size(); ++i) {
-        cruiser* item = items[i];
+        Picture::cruiser* item = items[i];
         if (!listed(item)) continue;
         if (!first) text += ',';
         first = false;
@@ -72,7 +72,7 @@ void write_list(std::string& text, char open, char close, const std::vector<crui
 
 // Whether any of the shape's points 0 to count - 1 carries a selection bit,
 // and whether all of them carry both.
-bool any_point_marked(shape* s) {
+bool any_point_marked(Picture::shape* s) {
     int count = 0;
     const control_point* points = shape_points(s, count);
     for (int i = 0; points != nullptr && i < count; ++i)
@@ -90,7 +90,7 @@ bool all_points_marked(int count, const control_point* points) {
 
 class FullWriter {
 public:
-    std::string write(canvas* c) {
+    std::string write(Picture::canvas* c) {
         std::string text;
         if (mark_container(c)) group_list(c, text);
         append_terminator(text);
@@ -98,23 +98,23 @@ public:
     }
 
 private:
-    bool marked(const cruiser* item) const { return mMarked.count(item) != 0; }
+    bool marked(const Picture::cruiser* item) const { return mMarked.count(item) != 0; }
 
     // A shape holds something when a point of its own is marked or a
     // sub-shape holds something; a selected sub-shape alone does not count.
-    bool mark_shape(shape* s) {
+    bool mark_shape(Picture::shape* s) {
         bool m = any_point_marked(s);
-        for (cruiser* sub : sub_shapes(s))
-            if (mark_shape(static_cast<shape*>(sub))) m = true;
+        for (Picture::cruiser* sub : sub_shapes(s))
+            if (mark_shape(static_cast<Picture::shape*>(sub))) m = true;
         if (m) mMarked.insert(s);
         return m;
     }
 
-    bool mark_container(cruiser* container) {
+    bool mark_container(Picture::cruiser* container) {
         bool m = false;
-        for (cruiser* item : members(container)) {
+        for (Picture::cruiser* item : members(container)) {
             const bool inner = Layers::is_container(item) ? mark_container(item)
-                               : is_shape(item)           ? mark_shape(static_cast<shape*>(item))
+                               : is_shape(item)           ? mark_shape(static_cast<Picture::shape*>(item))
                                                           : false;
             if (item->selected || inner) m = true;
         }
@@ -122,21 +122,21 @@ private:
         return m;
     }
 
-    bool listed(const cruiser* item) const { return item->selected || marked(item); }
+    bool listed(const Picture::cruiser* item) const { return item->selected || marked(item); }
 
-    void group_list(cruiser* container, std::string& text) {
+    void group_list(Picture::cruiser* container, std::string& text) {
         write_list(
-            text, '(', ')', members(container), [this](const cruiser* item) { return listed(item); },
-            [this, &text](cruiser* item) {
+            text, '(', ')', members(container), [this](const Picture::cruiser* item) { return listed(item); },
+            [this, &text](Picture::cruiser* item) {
                 if (!marked(item)) return;
                 if (Layers::is_container(item))
                     group_list(item, text);
                 else if (is_shape(item))
-                    shape_part(static_cast<shape*>(item), text);
+                    shape_part(static_cast<Picture::shape*>(item), text);
             });
     }
 
-    void shape_part(shape* s, std::string& text) {
+    void shape_part(Picture::shape* s, std::string& text) {
         int count = 0;
         const bool locked = lock_shape(s);
         const control_point* points = shape_points(s, count);
@@ -152,25 +152,25 @@ private:
             text += '}';
         }
         unlock_shape(s, locked);
-        const std::vector<cruiser*> subs = sub_shapes(s);
+        const std::vector<Picture::cruiser*> subs = sub_shapes(s);
         bool any = false;
-        for (cruiser* sub : subs) any = any || listed(sub);
+        for (Picture::cruiser* sub : subs) any = any || listed(sub);
         if (!any) return;
         write_list(
-            text, '[', ']', subs, [this](const cruiser* sub) { return listed(sub); },
-            [this, &text](cruiser* sub) {
-                if (marked(sub)) shape_part(static_cast<shape*>(sub), text);
+            text, '[', ']', subs, [this](const Picture::cruiser* sub) { return listed(sub); },
+            [this, &text](Picture::cruiser* sub) {
+                if (marked(sub)) shape_part(static_cast<Picture::shape*>(sub), text);
             });
     }
 
-    std::unordered_set<const cruiser*> mMarked;
+    std::unordered_set<const Picture::cruiser*> mMarked;
 };
 
 // ---------------------------------------------------------------- item path
 
 class ItemWriter {
 public:
-    std::string write(canvas* c) {
+    std::string write(Picture::canvas* c) {
         mCurrent = c->selected_cruiser;
         std::string text;
         if (mark(c)) group_list(c, text);
@@ -179,41 +179,41 @@ public:
     }
 
 private:
-    bool marked(const cruiser* item) const { return mMarked.count(item) != 0; }
+    bool marked(const Picture::cruiser* item) const { return mMarked.count(item) != 0; }
 
     // Marks the open containers below `container` and answers whether it
     // holds a selected member or a marked one (dynamic plug-in layers never
     // hold anything).
-    bool mark(cruiser* container) {
+    bool mark(Picture::cruiser* container) {
         bool m = false;
-        for (cruiser* item : members(container)) {
+        for (Picture::cruiser* item : members(container)) {
             const bool inner = is_open_container(item) && mark(item);
-            if (item->selected || (inner && item->kind != kCruiserPlugin)) m = true;
+            if (item->selected || (inner && item->kind != Picture::kCruiserPlugin)) m = true;
         }
         if (m) mMarked.insert(container);
         return m;
     }
 
-    void group_list(cruiser* container, std::string& text) {
+    void group_list(Picture::cruiser* container, std::string& text) {
         write_list(
             text, '(', ')', members(container),
-            [this](const cruiser* item) { return item->kind != kCruiserPlugin && (item->selected || marked(item)); },
-            [this, &text](cruiser* item) {
+            [this](const Picture::cruiser* item) { return item->kind != Picture::kCruiserPlugin && (item->selected || marked(item)); },
+            [this, &text](Picture::cruiser* item) {
                 if (item == mCurrent) text += '#';
                 if (is_open_container(item)) group_list(item, text);
             });
     }
 
-    cruiser* mCurrent = nullptr;
-    std::unordered_set<const cruiser*> mMarked;
+    Picture::cruiser* mCurrent = nullptr;
+    std::unordered_set<const Picture::cruiser*> mMarked;
 };
 
 // ---------------------------------------------------------------- specific path
 
 // The indices on the way from the document's list down to the target,
 // containers only.
-bool path_to_item(cruiser* container, const cruiser* target, std::vector<size_t>& way) {
-    const std::vector<cruiser*> items = members(container);
+bool path_to_item(Picture::cruiser* container, const Picture::cruiser* target, std::vector<size_t>& way) {
+    const std::vector<Picture::cruiser*> items = members(container);
     for (size_t i = 0; i < items.size(); ++i) {
         way.push_back(i);
         if (items[i] == target) return true;
@@ -227,27 +227,27 @@ bool path_to_item(cruiser* container, const cruiser* target, std::vector<size_t>
 
 class ControlPointSearch {
 public:
-    explicit ControlPointSearch(shape* target) : mTarget(target) {}
+    explicit ControlPointSearch(Picture::shape* target) : mTarget(target) {}
 
     // Searches the document depth first; false when the target was not met.
-    bool search(cruiser* container) { return in_list(members(container), false); }
+    bool search(Picture::cruiser* container) { return in_list(members(container), false); }
 
     // The search passed a level or a list position the form cannot carry.
     bool skipped() const { return mSkipped; }
     const std::vector<uint16_t>& stack() const { return mStack; }
 
 private:
-    bool in_list(const std::vector<cruiser*>& items, bool sub_shapes_list) {
+    bool in_list(const std::vector<Picture::cruiser*>& items, bool sub_shapes_list) {
         for (size_t i = 0; i < items.size(); ++i)
             if (visit(items[i], i, sub_shapes_list)) return true;
         return false;
     }
 
-    bool visit(cruiser* item, size_t index, bool sub_shape) {
+    bool visit(Picture::cruiser* item, size_t index, bool sub_shape) {
         const bool container = Layers::is_container(item);
         if (!container && !is_shape(item)) return false;
-        const bool below = item != mTarget && !emptyqueue(container ? &static_cast<cruiser_group*>(item)->children
-                                                                    : &static_cast<shape*>(item)->children);
+        const bool below = item != mTarget && !emptyqueue(container ? &static_cast<Picture::cruiser_group*>(item)->children
+                                                                    : &static_cast<Picture::shape*>(item)->children);
         if (item != mTarget && !below) return false;
         if (mStack.size() >= size_t(kControlPointPathLevels) || index > 0x7FFF) {
             // No room in the form for this level or position: the branch is
@@ -258,12 +258,12 @@ private:
         }
         mStack.push_back(uint16_t(index | (sub_shape ? 0x8000u : 0u)));
         if (item == mTarget) return true;
-        if (in_list(container ? members(item) : sub_shapes(static_cast<shape*>(item)), !container)) return true;
+        if (in_list(container ? members(item) : sub_shapes(static_cast<Picture::shape*>(item)), !container)) return true;
         mStack.pop_back();
         return false;
     }
 
-    shape* mTarget;
+    Picture::shape* mTarget;
     std::vector<uint16_t> mStack;
     bool mSkipped = false;
 };
@@ -313,9 +313,9 @@ public:
     ReadError error() const { return mError; }
 
     // The item at a position of a list, each item taken once per text.
-    cruiser* item_at(const std::vector<cruiser*>& items, int position) {
+    Picture::cruiser* item_at(const std::vector<Picture::cruiser*>& items, int position) {
         if (position < 0 || size_t(position) >= items.size()) return structure(), nullptr;
-        cruiser* item = items[size_t(position)];
+        Picture::cruiser* item = items[size_t(position)];
         if (!mNamed.insert(item).second) return structure(), nullptr;
         return item;
     }
@@ -324,12 +324,12 @@ public:
     // ("(0,2*,5)"): `entry` reads what follows each position's item, its
     // separator included. False at the first fault.
     template <class Entry>
-    bool each_listed(char open, char close, const std::vector<cruiser*>& items, Entry&& entry) {
+    bool each_listed(char open, char close, const std::vector<Picture::cruiser*>& items, Entry&& entry) {
         if (!expect(open)) return false;
         while (at_digit()) {
             int position = 0;
             if (!index(position)) return false;
-            cruiser* item = item_at(items, position);
+            Picture::cruiser* item = item_at(items, position);
             if (item == nullptr || !entry(item)) return false;
         }
         return expect(close);
@@ -346,35 +346,35 @@ private:
     const char* mAt;
     const char* mEnd;
     ReadError mError = ReadError::kNone;
-    std::unordered_set<const cruiser*> mNamed;
+    std::unordered_set<const Picture::cruiser*> mNamed;
 };
 
 // Clears the point selection of every shape of the document (their sub-shapes
 // too), and the sub-shapes' selection.
-void clear_point_selection(shape* s) {
+void clear_point_selection(Picture::shape* s) {
     int count = 0;
     const bool locked = lock_shape(s);
     if (control_point* points = shape_points(s, count))
         for (int i = 0; i <= count; ++i) points[i].flags &= ~kPointSelectionBits;
     unlock_shape(s, locked);
-    for (cruiser* sub : sub_shapes(s)) {
+    for (Picture::cruiser* sub : sub_shapes(s)) {
         sub->selected = false;
-        clear_point_selection(static_cast<shape*>(sub));
+        clear_point_selection(static_cast<Picture::shape*>(sub));
     }
 }
 
-void clear_point_selection_of_document(canvas* c) {
-    Layers::for_all_floaters_including_group(c, [](cruiser* item) {
+void clear_point_selection_of_document(Picture::canvas* c) {
+    Layers::for_all_floaters_including_group(c, [](Picture::cruiser* item) {
         if (!is_shape(item)) return;
-        bool any = any_point_marked(static_cast<shape*>(item));
-        clear_point_selection(static_cast<shape*>(item));
-        if (any) inval_shape_with_wings(static_cast<shape*>(item));
+        bool any = any_point_marked(static_cast<Picture::shape*>(item));
+        clear_point_selection(static_cast<Picture::shape*>(item));
+        if (any) inval_shape_with_wings(static_cast<Picture::shape*>(item));
     });
 }
 
 // Selects control points 0 to count - 1 of a shape and its sub-shapes, wings
 // hidden, the closing record following the first.
-void select_all_points(shape* s) {
+void select_all_points(Picture::shape* s) {
     int count = 0;
     const bool locked = lock_shape(s);
     if (control_point* points = shape_points(s, count)) {
@@ -382,14 +382,14 @@ void select_all_points(shape* s) {
         if (count > 0) points[count] = points[0];
     }
     unlock_shape(s, locked);
-    for (cruiser* sub : sub_shapes(s)) select_all_points(static_cast<shape*>(sub));
+    for (Picture::cruiser* sub : sub_shapes(s)) select_all_points(static_cast<Picture::shape*>(sub));
 }
 
 // Reads a full path; without `apply` it only checks the text against the
 // document and changes nothing.
 class FullReader {
 public:
-    FullReader(canvas* c, std::string_view text, bool apply) : mDocument(c), mIn(text), mApply(apply) {}
+    FullReader(Picture::canvas* c, std::string_view text, bool apply) : mDocument(c), mIn(text), mApply(apply) {}
 
     bool read() {
         if (mIn.peek() == '~') return true;
@@ -399,22 +399,22 @@ public:
     Reader& in() { return mIn; }
 
 private:
-    bool group_list(cruiser* container) {
-        return mIn.each_listed('(', ')', members(container), [this](cruiser* item) {
+    bool group_list(Picture::cruiser* container) {
+        return mIn.each_listed('(', ')', members(container), [this](Picture::cruiser* item) {
             if (mApply)
-                Registered<ISelections>::get().inval_floating_selection(mDocument, item, nullptr);
+                Registered<Picture::ISelections>::get().inval_floating_selection(mDocument, item, nullptr);
             if (!mIn.eat('*') && mApply) item->selected = true;
             if (Layers::is_container(item)) {
                 if (mIn.peek() == '(' && !group_list(item)) return false;
             } else if (is_shape(item)) {
-                if (!shape_part(static_cast<shape*>(item))) return false;
+                if (!shape_part(static_cast<Picture::shape*>(item))) return false;
             }
             mIn.eat(',');
             return true;
         });
     }
 
-    bool shape_part(shape* s) {
+    bool shape_part(Picture::shape* s) {
         if (mIn.eat('{')) {
             const bool locked = lock_shape(s);
             const bool ok = point_part(s);
@@ -423,16 +423,16 @@ private:
             if (mApply) inval_shape_with_wings(s);
         }
         if (mIn.peek() != '[') return true;
-        return mIn.each_listed('[', ']', sub_shapes(s), [this](cruiser* sub) {
+        return mIn.each_listed('[', ']', sub_shapes(s), [this](Picture::cruiser* sub) {
             if (!mIn.eat('*') && mApply) sub->selected = true;
-            if (!shape_part(static_cast<shape*>(sub))) return false;
+            if (!shape_part(static_cast<Picture::shape*>(sub))) return false;
             mIn.eat(',');
             return true;
         });
     }
 
     // The characters after "{" up to and including "}"; the points are locked.
-    bool point_part(shape* s) {
+    bool point_part(Picture::shape* s) {
         int count = 0;
         control_point* points = shape_points(s, count);
         if (points == nullptr) count = 0;
@@ -457,7 +457,7 @@ private:
         return true;
     }
 
-    canvas* mDocument;
+    Picture::canvas* mDocument;
     Reader mIn;
     bool mApply;
 };
@@ -466,7 +466,7 @@ class SingleReader {
 public:
     explicit SingleReader(std::string_view text) : mIn(text) {}
 
-    SelectionPathTarget read(canvas* c) {
+    SelectionPathTarget read(Picture::canvas* c) {
         if (mIn.eat('^')) return {SelectionPathTarget::kDocument, c};
         if (mIn.eat('@')) return {SelectionPathTarget::kListHead, nullptr};
         if (mIn.peek() == '~') return mIn.structure(), SelectionPathTarget{};
@@ -477,8 +477,8 @@ public:
     Reader& in() { return mIn; }
 
 private:
-    bool group_list(cruiser* container) {
-        return mIn.each_listed('(', ')', members(container), [this](cruiser* item) {
+    bool group_list(Picture::cruiser* container) {
+        return mIn.each_listed('(', ')', members(container), [this](Picture::cruiser* item) {
             if (!mIn.eat('*')) {
                 if (mFound != nullptr) return mIn.parse();
                 mFound = item;
@@ -491,13 +491,13 @@ private:
     }
 
     Reader mIn;
-    cruiser* mFound = nullptr;
+    Picture::cruiser* mFound = nullptr;
 };
 
 // Reads an item path; without `apply` it only checks the text.
 class ItemReader {
 public:
-    ItemReader(canvas* c, std::string_view text, bool all_cpts, bool apply)
+    ItemReader(Picture::canvas* c, std::string_view text, bool all_cpts, bool apply)
         : mDocument(c), mIn(text), mAllPoints(all_cpts), mApply(apply) {}
 
     bool read() {
@@ -507,9 +507,9 @@ public:
     Reader& in() { return mIn; }
 
 private:
-    bool group_list(cruiser* container) {
-        ILayersModel& model = Registered<ILayersModel>::get();
-        return mIn.each_listed('(', ')', members(container), [this, &model](cruiser* item) {
+    bool group_list(Picture::cruiser* container) {
+        Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+        return mIn.each_listed('(', ')', members(container), [this, &model](Picture::cruiser* item) {
             if (!mIn.eat('*') && mApply) {
                 item->selected = true;
                 if (!mAnySelected) {
@@ -517,8 +517,8 @@ private:
                     model.set_floating_picture(mDocument, item, false, true);
                 }
                 if (mAllPoints && is_shape(item)) {
-                    select_all_points(static_cast<shape*>(item));
-                    inval_shape_with_wings(static_cast<shape*>(item));
+                    select_all_points(static_cast<Picture::shape*>(item));
+                    inval_shape_with_wings(static_cast<Picture::shape*>(item));
                 }
             }
             if (mIn.eat('#') && mApply) make_current(item);
@@ -530,20 +530,20 @@ private:
 
     // The current layer, with its two current-layer option bytes copied to
     // the document's pair (image and watercolour layers; cleared otherwise).
-    void make_current(cruiser* item) {
+    void make_current(Picture::cruiser* item) {
         // The model keeps a selected current layer unless told to let it go;
         // that one stays selected all the same.
-        cruiser* before = mDocument->selected_cruiser;
+        Picture::cruiser* before = mDocument->selected_cruiser;
         const bool kept = before != nullptr && before != item && before->selected;
-        Registered<ILayersModel>::get().set_floating_picture(mDocument, item, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(mDocument, item, true, true);
         if (kept) before->selected = true;
-        auto* l = dynamic_cast<layer*>(item);
-        const bool carries = l != nullptr && (item->kind == kCruiserImage || item->kind == kCruiserWaterColor);
+        auto* l = dynamic_cast<Picture::layer*>(item);
+        const bool carries = l != nullptr && (item->kind == Picture::kCruiserImage || item->kind == Picture::kCruiserWaterColor);
         mDocument->floating_flag2 = carries && l->mask_protect;
         mDocument->floating_flag1 = carries && l->mask_inverted;
     }
 
-    canvas* mDocument;
+    Picture::canvas* mDocument;
     Reader mIn;
     bool mAllPoints;
     bool mApply;
@@ -551,9 +551,9 @@ private:
 };
 
 // Reads the control point path after its first "/".
-bool read_control_point_path(Reader& in, canvas* c, shape** out, int16_t* index, int16_t* code) {
-    cruiser* item = nullptr;
-    std::vector<cruiser*> items = members(c);
+bool read_control_point_path(Reader& in, Picture::canvas* c, Picture::shape** out, int16_t* index, int16_t* code) {
+    Picture::cruiser* item = nullptr;
+    std::vector<Picture::cruiser*> items = members(c);
     for (;;) {
         int position = 0;
         if (!in.index(position)) return false;
@@ -566,14 +566,14 @@ bool read_control_point_path(Reader& in, canvas* c, shape** out, int16_t* index,
         }
         if (!is_shape(item)) return in.structure();
         if (in.eat(':')) {
-            items = sub_shapes(static_cast<shape*>(item));
+            items = sub_shapes(static_cast<Picture::shape*>(item));
             continue;
         }
         break;
     }
     int point = 0, digit = 0;
     if (!in.expect(';') || !in.index(point) || !in.expect('.') || !in.index(digit) || !in.expect('~')) return false;
-    *out = static_cast<shape*>(item);
+    *out = static_cast<Picture::shape*>(item);
     *index = int16_t(point);
     *code = int16_t(digit);
     return true;
@@ -583,17 +583,17 @@ bool read_control_point_path(Reader& in, canvas* c, shape** out, int16_t* index,
 
 using namespace path_text;
 
-std::string create_full_selection_path(canvas* document) {
+std::string create_full_selection_path(Picture::canvas* document) {
     if (document == nullptr) return "~~";
     return FullWriter().write(document);
 }
 
-std::optional<std::string> create_item_selection_path(canvas* document) {
+std::optional<std::string> create_item_selection_path(Picture::canvas* document) {
     if (document == nullptr) return std::nullopt;
     return ItemWriter().write(document);
 }
 
-std::string create_specific_selection_path(canvas* document, const SelectionPathTarget& target) {
+std::string create_specific_selection_path(Picture::canvas* document, const SelectionPathTarget& target) {
     std::string text;
     if (target.kind == SelectionPathTarget::kDocument) {
         text = "^";
@@ -613,7 +613,7 @@ std::string create_specific_selection_path(canvas* document, const SelectionPath
     return text;
 }
 
-std::optional<std::string> control_point_path(canvas* document, shape* s, int16_t index, int16_t code,
+std::optional<std::string> control_point_path(Picture::canvas* document, Picture::shape* s, int16_t index, int16_t code,
                                               ControlPointPathRefusal* why) {
     if (why != nullptr) *why = ControlPointPathRefusal::kNotInDocument;
     if (document == nullptr || s == nullptr) return std::nullopt;
@@ -633,7 +633,7 @@ std::optional<std::string> control_point_path(canvas* document, shape* s, int16_
     return text;
 }
 
-bool interpret_full_selection_path(canvas* document, std::string_view text) {
+bool interpret_full_selection_path(Picture::canvas* document, std::string_view text) {
     if (document == nullptr) return stop_alert(kPathStructureAlert), false;
     // A text that does not fit the document is refused before anything
     // changes, so a bad script line leaves the user's selection as it was.
@@ -646,26 +646,26 @@ bool interpret_full_selection_path(canvas* document, std::string_view text) {
     return true;
 }
 
-bool interpret_item_selection_path(canvas* document, std::string_view text, bool all_cpts) {
+bool interpret_item_selection_path(Picture::canvas* document, std::string_view text, bool all_cpts) {
     if (document == nullptr) return stop_alert(kPathStructureAlert), false;
     ItemReader check(document, text, all_cpts, false);
     check.read();
     if (!check.in().report()) return false;
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     // No layer stays current unless the path names it: a path that selects
     // none leaves the canvas current, as choosing its row does.
     Layers::deselect_all_floating_selections(document);
     model.set_floating_picture(document, nullptr, false, true);
     if (all_cpts) clear_point_selection_of_document(document);
     ItemReader(document, text, all_cpts, true).read();
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.layers_changed(document);
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     return true;
 }
 
-SelectionPathTarget interpret_single_selection_path(canvas* document, std::string_view text) {
+SelectionPathTarget interpret_single_selection_path(Picture::canvas* document, std::string_view text) {
     if (document == nullptr) return stop_alert(kPathStructureAlert), SelectionPathTarget{};
     SingleReader reader(text);
     const SelectionPathTarget target = reader.read(document);
@@ -673,9 +673,9 @@ SelectionPathTarget interpret_single_selection_path(canvas* document, std::strin
     return target;
 }
 
-bool interpret_control_point_path(canvas* document, std::string_view text, shape** s, int16_t* index,
+bool interpret_control_point_path(Picture::canvas* document, std::string_view text, Picture::shape** s, int16_t* index,
                                   int16_t* code) {
-    shape* found = nullptr;
+    Picture::shape* found = nullptr;
     int16_t point = -1, digit = -1;
     if (s != nullptr) *s = nullptr;
     if (index != nullptr) *index = -1;

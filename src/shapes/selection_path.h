@@ -12,9 +12,11 @@
 
 #include "shapes/point_selection.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class shape;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 
@@ -39,10 +41,10 @@ constexpr int kControlPointPathLevels = 256;
 // The whole selection: selected layers at any depth and, inside shapes,
 // selected control points and selected sub-shapes. "~~" when nothing is
 // selected.
-std::string create_full_selection_path(canvas* document);
+std::string create_full_selection_path(Picture::canvas* document);
 // The selected layers, looking only into expanded groups and image layers
 // with members, with the current layer marked "#"; null without a document.
-std::optional<std::string> create_item_selection_path(canvas* document);
+std::optional<std::string> create_item_selection_path(Picture::canvas* document);
 
 // What a specific selection path names: one layer item, the document itself
 // ("^"), or the head of the document's layer list ("@"), the place before its
@@ -50,10 +52,10 @@ std::optional<std::string> create_item_selection_path(canvas* document);
 struct SelectionPathTarget {
     enum Kind { kNothing, kDocument, kListHead, kItem };
     Kind kind = kNothing;
-    cruiser* item = nullptr;
+    Picture::cruiser* item = nullptr;
 };
 // "~~" for an item that is nowhere in the document's tree.
-std::string create_specific_selection_path(canvas* document, const SelectionPathTarget& target);
+std::string create_specific_selection_path(Picture::canvas* document, const SelectionPathTarget& target);
 
 // Why a control point path was not written.
 enum class ControlPointPathRefusal { kNone, kNotInDocument, kTooDeep };
@@ -62,7 +64,7 @@ enum class ControlPointPathRefusal { kNone, kNotInDocument, kTooDeep };
 // Null when the shape is not in the document, or when it lies deeper than
 // kControlPointPathLevels levels or at a list position the form cannot carry
 // (above 32767); `why` tells which.
-std::optional<std::string> control_point_path(canvas* document, shape* s, int16_t index, int16_t code,
+std::optional<std::string> control_point_path(Picture::canvas* document, Picture::shape* s, int16_t index, int16_t code,
                                               ControlPointPathRefusal* why = nullptr);
 
 // The readers. Each reads the text only within its length, stops at the
@@ -74,18 +76,18 @@ std::optional<std::string> control_point_path(canvas* document, shape* s, int16_
 // and refusing it keeps every read linear in the text and the tree.
 
 // Deselects every control point and layer, then selects what the text names.
-bool interpret_full_selection_path(canvas* document, std::string_view text);
+bool interpret_full_selection_path(Picture::canvas* document, std::string_view text);
 // Makes no layer current, deselects every layer (and every control point with
 // `all_cpts`), then selects the layers named, making the first one (or the one
 // marked "#") current; with `all_cpts` every control point of a selected shape
 // is selected too. On success the channel list, the layer panels and the
 // menus are refreshed.
-bool interpret_item_selection_path(canvas* document, std::string_view text, bool all_cpts);
+bool interpret_item_selection_path(Picture::canvas* document, std::string_view text, bool all_cpts);
 // The one item the text names (kind kNothing after an alert).
-SelectionPathTarget interpret_single_selection_path(canvas* document, std::string_view text);
+SelectionPathTarget interpret_single_selection_path(Picture::canvas* document, std::string_view text);
 // The shape, control point index and point code the text names; null, -1 and
 // -1 with false after an alert.
-bool interpret_control_point_path(canvas* document, std::string_view text, shape** s, int16_t* index,
+bool interpret_control_point_path(Picture::canvas* document, std::string_view text, Picture::shape** s, int16_t* index,
                                   int16_t* code);
 
 } // namespace Zantiq::Orvella::Shapes

@@ -100,8 +100,8 @@ bool path_request(const Script::TokenDescriptor<PathLine>& line, Play play, shor
 }
 
 void make_no_layer_current() {
-    if (canvas* c = canvas::GetCanvasMainBuffer())
-        Registered<ILayersModel>::get().set_floating_picture(c, nullptr, false, true);
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer())
+        Registered<Picture::ILayersModel>::get().set_floating_picture(c, nullptr, false, true);
 }
 
 } // namespace path_scripts
@@ -110,7 +110,7 @@ using namespace path_scripts;
 
 // A text that cannot be built for want of memory is not recorded.
 void rec_full_selection_path() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     try {
         put_path_token(nullptr, kFullPathLine, false, create_full_selection_path(c));
@@ -120,7 +120,7 @@ void rec_full_selection_path() {
 
 namespace {
 
-void record_item_selection_path(canvas* c, bool all_cpts, session_channel* channel = nullptr) {
+void record_item_selection_path(Picture::canvas* c, bool all_cpts, session_channel* channel = nullptr) {
     try {
         const std::optional<std::string> path = create_item_selection_path(c);
         if (path) put_path_token(channel, kItemPathLine, all_cpts, *path);
@@ -131,15 +131,15 @@ void record_item_selection_path(canvas* c, bool all_cpts, session_channel* chann
 // The layer operations record the user's layer selections as item paths.
 class ItemPathRecorder : public Zantiq::Orvella::LayerOps::ILayerSelectionRecorder {
 public:
-    void record_layer_selection(canvas* c, bool all_points) override { record_item_selection_path(c, all_points); }
+    void record_layer_selection(Picture::canvas* c, bool all_points) override { record_item_selection_path(c, all_points); }
 };
 
 } // namespace
 
-void rec_item_selection_path(bool all_cpts) { record_item_selection_path(canvas::GetCanvasMainBuffer(), all_cpts); }
+void rec_item_selection_path(bool all_cpts) { record_item_selection_path(Picture::canvas::GetCanvasMainBuffer(), all_cpts); }
 
 void rec_item_selection_path_direct(session_channel* channel, bool all_cpts) {
-    record_item_selection_path(canvas::GetCanvasMainBuffer(), all_cpts, channel);
+    record_item_selection_path(Picture::canvas::GetCanvasMainBuffer(), all_cpts, channel);
 }
 
 bool proc_full_selection_path(short request, session_channel* channel, token_header* header, char** text, bool) {
@@ -147,7 +147,7 @@ bool proc_full_selection_path(short request, session_channel* channel, token_hea
         kFullPathLine,
         [](const PathLine& r) {
             put_path_token(nullptr, kFullPathLine, false, r.path);
-            return interpret_full_selection_path(canvas::GetCanvasMainBuffer(), r.path);
+            return interpret_full_selection_path(Picture::canvas::GetCanvasMainBuffer(), r.path);
         },
         request, channel, header, text);
 }
@@ -159,7 +159,7 @@ bool proc_item_selection_path(short request, session_channel* channel, token_hea
             make_no_layer_current();
             put_path_token(nullptr, kItemPathLine, r.all_cpts, r.path);
             make_no_layer_current();
-            return interpret_item_selection_path(canvas::GetCanvasMainBuffer(), r.path, r.all_cpts);
+            return interpret_item_selection_path(Picture::canvas::GetCanvasMainBuffer(), r.path, r.all_cpts);
         },
         request, channel, header, text);
 }

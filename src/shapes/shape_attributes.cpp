@@ -37,37 +37,37 @@ constexpr short kShapeAttributesUndoCode = 214;
 constexpr short kTogglePBShapeStroke = 661, kTogglePBShapeFill = 662, kTogglePBDefaultStroke = 663,
                 kTogglePBDefaultFill = 664;
 
-shape* as_shape(cruiser* item) {
-    return item != nullptr && item->kind == kCruiserShape ? static_cast<shape*>(item) : nullptr;
+Picture::shape* as_shape(Picture::cruiser* item) {
+    return item != nullptr && item->kind == Picture::kCruiserShape ? static_cast<Picture::shape*>(item) : nullptr;
 }
 
 // A group hands the procedure to each member; a shape gets the change.
 template <class Change>
-void each_shape(cruiser* item, Change&& change) {
+void each_shape(Picture::cruiser* item, Change&& change) {
     if (item == nullptr) return;
-    if (item->kind == kCruiserGroup) {
-        Layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), [&](cruiser* member) {
-            if (shape* s = as_shape(member)) change(*s);
+    if (item->kind == Picture::kCruiserGroup) {
+        Layers::for_all_floaters_in_group(static_cast<Picture::cruiser_group*>(item), [&](Picture::cruiser* member) {
+            if (Picture::shape* s = as_shape(member)) change(*s);
         });
-    } else if (shape* s = as_shape(item)) {
+    } else if (Picture::shape* s = as_shape(item)) {
         change(*s);
     }
 }
 
-void set_flag(shape& s, uint32_t bit, bool on) { s.flags = on ? (s.flags | bit) : (s.flags & ~bit); }
+void set_flag(Picture::shape& s, uint32_t bit, bool on) { s.flags = on ? (s.flags | bit) : (s.flags & ~bit); }
 
 const current_shape_attributes& sn() { return shape_attributes().sn; }
 
 IShapeAttributesHost& host() { return ShapeAttributesHost::get(); }
 
-bool have_main_canvas() { return canvas::GetCanvasMainBuffer() != nullptr; }
+bool have_main_canvas() { return Picture::canvas::GetCanvasMainBuffer() != nullptr; }
 
 // The default switch of the current tool: the default shape's flag bit for
 // the rectangle-type tools, the pen-shape pair of the record for the pen tools.
 void set_tool_default_switch(bool fill, bool on) {
     const int tool = host().current_tool();
     if (is_rect_shape_tool(tool)) {
-        set_flag(default_shape(), fill ? kCruiserHasFill : kCruiserHasStroke, on);
+        set_flag(default_shape(), fill ? Picture::kCruiserHasFill : Picture::kCruiserHasStroke, on);
     } else if (is_pen_tool(tool)) {
         const uint32_t mask = fill ? kPenFillFlags : kPenStrokeFlags;
         const uint32_t flags = shape_prefs_u32(ShapePrefs::flags);
@@ -116,7 +116,7 @@ void set_shape_prefs_u16(std::size_t offset, uint16_t value) {
     PrefsDialog::setField<uint16_t>(shapes_preferences(), offset, value);
 }
 
-shape& default_shape() { return shape_defaults(); }
+Picture::shape& default_shape() { return shape_defaults(); }
 
 // ---------------------------------------------------------------- conversions
 
@@ -132,85 +132,85 @@ uint16_t opacity_from_fixed(int32_t fixed) { return uint16_t(std::clamp(fixed, 0
 
 // ---------------------------------------------------------------- per-layer procedures
 
-void set_has_stroke_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { set_flag(s, kCruiserHasStroke, sn().has_stroke); });
+void set_has_stroke_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { set_flag(s, Picture::kCruiserHasStroke, sn().has_stroke); });
 }
-void set_has_fill_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { set_flag(s, kCruiserHasFill, sn().has_fill); });
+void set_has_fill_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { set_flag(s, Picture::kCruiserHasFill, sn().has_fill); });
 }
-void set_even_odd_fill_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { set_flag(s, kShapePathEvenOdd, sn().even_odd_fill); });
+void set_even_odd_fill_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { set_flag(s, kShapePathEvenOdd, sn().even_odd_fill); });
 }
-void set_cap_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { s.cap_join = uint8_t((s.cap_join & 0xF0) | (sn().cap & 0x0F)); });
+void set_cap_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { s.cap_join = uint8_t((s.cap_join & 0xF0) | (sn().cap & 0x0F)); });
 }
-void set_join_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { s.cap_join = uint8_t((s.cap_join & 0x0F) | ((sn().join & 0x0F) << 4)); });
+void set_join_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { s.cap_join = uint8_t((s.cap_join & 0x0F) | ((sn().join & 0x0F) << 4)); });
 }
-void set_stroke_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { s.stroke_color = sn().stroke; });
+void set_stroke_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { s.stroke_color = sn().stroke; });
 }
-void set_fill_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { s.fill_color = sn().fill; });
+void set_fill_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { s.fill_color = sn().fill; });
 }
-void set_stroke_opacity_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { s.stroke_opacity = int16_t(sn().stroke_opacity); });
+void set_stroke_opacity_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { s.stroke_opacity = int16_t(sn().stroke_opacity); });
 }
-void set_fill_opacity_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { s.fill_opacity = int16_t(sn().fill_opacity); });
+void set_fill_opacity_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { s.fill_opacity = int16_t(sn().fill_opacity); });
 }
-void set_stroke_width_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { s.stroke_width = sn().stroke_width; });
+void set_stroke_width_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { s.stroke_width = sn().stroke_width; });
 }
-void set_miter_limit_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { s.shape_value = sn().miter_limit; });
+void set_miter_limit_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { s.shape_value = sn().miter_limit; });
 }
-void set_flatness_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { s.shape_short = flatness_pixels(sn().flatness); });
+void set_flatness_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { s.shape_short = flatness_pixels(sn().flatness); });
 }
-void set_name_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { s.name.FromPPtr(sn().name); });
+void set_name_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { s.name.FromPPtr(sn().name); });
 }
-void shape_attr_undo_proc(cruiser* item) {
-    each_shape(item, [](shape& s) { add_shape_attr_swap(&s); });
+void shape_attr_undo_proc(Picture::cruiser* item) {
+    each_shape(item, [](Picture::shape& s) { add_shape_attr_swap(&s); });
 }
 
 void for_all_selected_shapes(layer_proc proc) {
-    Layers::for_all_selected_floaters_on_canvas(canvas::GetCanvasMainBuffer(), [proc](cruiser* item) { proc(item); });
+    Layers::for_all_selected_floaters_on_canvas(Picture::canvas::GetCanvasMainBuffer(), [proc](Picture::cruiser* item) { proc(item); });
 }
 
 void apply_to_selected_shapes(std::initializer_list<layer_proc> procs) {
     for (layer_proc proc : procs) for_all_selected_shapes(proc);
 }
 
-bool holds_shapes(cruiser* item) {
+bool holds_shapes(Picture::cruiser* item) {
     if (item == nullptr) return false;
-    if (item->kind == kCruiserShape) return true;
-    if (item->kind != kCruiserGroup) return false;
+    if (item->kind == Picture::kCruiserShape) return true;
+    if (item->kind != Picture::kCruiserGroup) return false;
     bool any = false;
-    Layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), [&](cruiser* m) {
-        any = any || m->kind == kCruiserShape;
+    Layers::for_all_floaters_in_group(static_cast<Picture::cruiser_group*>(item), [&](Picture::cruiser* m) {
+        any = any || m->kind == Picture::kCruiserShape;
     });
     return any;
 }
 
-bool only_shapes(cruiser* item) {
+bool only_shapes(Picture::cruiser* item) {
     if (item == nullptr) return false;
-    if (item->kind == kCruiserShape) return true;
-    if (item->kind != kCruiserGroup) return false;
+    if (item->kind == Picture::kCruiserShape) return true;
+    if (item->kind != Picture::kCruiserGroup) return false;
     bool all = true, any = false;
-    Layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), [&](cruiser* m) {
-        if (m->kind == kCruiserShape) any = true;
-        else if (m->kind != kCruiserGroup) all = false;
+    Layers::for_all_floaters_in_group(static_cast<Picture::cruiser_group*>(item), [&](Picture::cruiser* m) {
+        if (m->kind == Picture::kCruiserShape) any = true;
+        else if (m->kind != Picture::kCruiserGroup) all = false;
     });
     return all && any;
 }
 
 bool open_shape_attribute_undo() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || !init_other_undo(c, undo_op::shape_attributes, kShapeAttributesUndoCode, false))
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    if (c == nullptr || !init_other_undo(c, Picture::undo_op::shape_attributes, kShapeAttributesUndoCode, false))
         return false;
-    if (undo_stack_entry* e = newest_undo_entry(c)) {
+    if (Picture::undo_stack_entry* e = newest_undo_entry(c)) {
         e->canvas_ = c;
         e->layer_ = c->selected_cruiser;
     }
@@ -226,8 +226,8 @@ uint32_t GetCurrentShapeStrokeColor() { return sn().stroke; }
 uint32_t GetCurrentShapeFillColor() { return sn().fill; }
 bool GetDefaultPenShapeFill() { return (shape_prefs_u32(ShapePrefs::flags) & kPenFillFlags) != 0; }
 bool GetDefaultPenShapeStroke() { return (shape_prefs_u32(ShapePrefs::flags) & kPenStrokeFlags) != 0; }
-bool GetDefaultRectShapeFill() { return (default_shape().flags & kCruiserHasFill) != 0; }
-bool GetDefaultRectShapeStroke() { return (default_shape().flags & kCruiserHasStroke) != 0; }
+bool GetDefaultRectShapeFill() { return (default_shape().flags & Picture::kCruiserHasFill) != 0; }
+bool GetDefaultRectShapeStroke() { return (default_shape().flags & Picture::kCruiserHasStroke) != 0; }
 uint32_t GetDefaultShapeFillColor() { return default_shape().fill_color; }
 uint32_t GetDefaultShapeStrokeColor() { return default_shape().stroke_color; }
 
@@ -241,8 +241,8 @@ void write_shapes_settings(const unsigned char* in) {
     if (in == nullptr) return;
     std::memmove(shapes_preferences(), in, kShapePrefsBytes);
     (void)save_shape_prefs();
-    Registered<IMasks>::get().mask_list_reset();
-    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<Picture::IMasks>::get().mask_list_reset();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
     host().menu_update();
 }
 
@@ -301,12 +301,12 @@ void ShapesPB_OnColorPalBgChange(uint32_t rgb) {
     else if (is_shape_edit_tool(tool)) set_pb_shape_fill_color(rgb);
 }
 
-void UpdateShapePB(cruiser* item) {
+void UpdateShapePB(Picture::cruiser* item) {
     bool shapes_there = false;
     if (item != nullptr) {
         shapes_there = holds_shapes(item);
-    } else if (canvas* c = canvas::GetCanvasMainBuffer()) {
-        Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* l) { shapes_there = shapes_there || holds_shapes(l); });
+    } else if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) {
+        Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* l) { shapes_there = shapes_there || holds_shapes(l); });
     }
     for (short category : {kPBShapeStrokeCategory, kPBShapeFillCategory, kPBFillColourCategory, kPBStrokeColourCategory})
         enable_disable_objects_in_updt_cat(shapes_there, category, false);
@@ -385,7 +385,7 @@ void UpdateDefaultShapePB() {
 
 void set_shape_defaults() {
     const current_shape_attributes& v = sn();
-    shape& d = default_shape();
+    Picture::shape& d = default_shape();
     set_tool_default_switch(true, v.has_fill);
     update_bool_dispatcher(kPBDefaultFillCategory, v.has_fill, false);
     set_tool_default_switch(false, v.has_stroke);

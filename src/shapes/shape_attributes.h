@@ -12,9 +12,11 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class shape;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 
@@ -103,35 +105,35 @@ uint16_t shape_prefs_u16(std::size_t offset);
 void set_shape_prefs_u16(std::size_t offset, uint16_t value);
 
 // The record of default attributes new shapes get.
-shape& default_shape();
+Picture::shape& default_shape();
 
 // ---- per-layer procedures: a group hands itself to every member, a shape
 // takes the current value, null and other kinds are left alone.
-void set_has_stroke_proc(cruiser* item);
-void set_has_fill_proc(cruiser* item);
-void set_even_odd_fill_proc(cruiser* item);
-void set_cap_proc(cruiser* item);
-void set_join_proc(cruiser* item);
-void set_stroke_proc(cruiser* item);
-void set_fill_proc(cruiser* item);
-void set_stroke_opacity_proc(cruiser* item);
-void set_fill_opacity_proc(cruiser* item);
-void set_stroke_width_proc(cruiser* item);
-void set_miter_limit_proc(cruiser* item);
-void set_flatness_proc(cruiser* item);
-void set_name_proc(cruiser* item);
+void set_has_stroke_proc(Picture::cruiser* item);
+void set_has_fill_proc(Picture::cruiser* item);
+void set_even_odd_fill_proc(Picture::cruiser* item);
+void set_cap_proc(Picture::cruiser* item);
+void set_join_proc(Picture::cruiser* item);
+void set_stroke_proc(Picture::cruiser* item);
+void set_fill_proc(Picture::cruiser* item);
+void set_stroke_opacity_proc(Picture::cruiser* item);
+void set_fill_opacity_proc(Picture::cruiser* item);
+void set_stroke_width_proc(Picture::cruiser* item);
+void set_miter_limit_proc(Picture::cruiser* item);
+void set_flatness_proc(Picture::cruiser* item);
+void set_name_proc(Picture::cruiser* item);
 // Records each shape's attributes in the current undo entry.
-void shape_attr_undo_proc(cruiser* item);
+void shape_attr_undo_proc(Picture::cruiser* item);
 
-using layer_proc = void (*)(cruiser*);
+using layer_proc = void (*)(Picture::cruiser*);
 // Applies the procedure to every selected layer of the main canvas.
 void for_all_selected_shapes(layer_proc proc);
 // Applies the procedures in order, each to every selected layer.
 void apply_to_selected_shapes(std::initializer_list<layer_proc> procs);
 // Whether the item is a shape, or a group holding a shape at any depth.
-bool holds_shapes(cruiser* item);
+bool holds_shapes(Picture::cruiser* item);
 // Whether the item is a shape, or a group made only of shapes (and groups of them).
-bool only_shapes(cruiser* item);
+bool only_shapes(Picture::cruiser* item);
 
 // Opens undo entry 214 on the main canvas, keeps the canvas and its current
 // layer in it and records the attributes of every selected shape. False
@@ -174,7 +176,7 @@ void set_pb_shape_stroke_color(uint32_t rgb);
 void set_pb_shape_fill_color(uint32_t rgb);
 void ShapesPB_OnColorPalFgChange(uint32_t rgb);
 void ShapesPB_OnColorPalBgChange(uint32_t rgb);
-void UpdateShapePB(cruiser* item);
+void UpdateShapePB(Picture::cruiser* item);
 void ResetShapePB();
 void UpdateDefaultShapePB();
 void UpdateShapeDefaultStrokeColor();

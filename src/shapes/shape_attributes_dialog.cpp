@@ -35,10 +35,10 @@ ShapeAttributesDialog*& current_slot() {
 }
 
 // The values one shape holds, as current attribute values.
-current_shape_attributes values_of(const shape& s) {
+current_shape_attributes values_of(const Picture::shape& s) {
     current_shape_attributes v;
-    v.has_fill = (s.flags & kCruiserHasFill) != 0;
-    v.has_stroke = (s.flags & kCruiserHasStroke) != 0;
+    v.has_fill = (s.flags & Picture::kCruiserHasFill) != 0;
+    v.has_stroke = (s.flags & Picture::kCruiserHasStroke) != 0;
     v.even_odd_fill = (s.flags & kShapePathEvenOdd) != 0;
     v.cap = int16_t(s.cap_join & 0x0F);
     v.join = int16_t(s.cap_join >> 4);
@@ -55,7 +55,7 @@ current_shape_attributes values_of(const shape& s) {
 
 // One shape of the scan: the first loads every value, each later one clears
 // the agreement of the values it differs in.
-void scan_shape(const shape& s) {
+void scan_shape(const Picture::shape& s) {
     ShapeAttributeState& state = shape_attributes();
     const current_shape_attributes v = values_of(s);
     if (state.scan_first) {
@@ -80,18 +80,18 @@ void scan_shape(const shape& s) {
     a.flatness = a.flatness && v.flatness == c.flatness;
 }
 
-void scan_proc(cruiser* item) {
+void scan_proc(Picture::cruiser* item) {
     if (item == nullptr) return;
-    if (item->kind == kCruiserShape) {
-        scan_shape(*static_cast<shape*>(item));
-    } else if (item->kind == kCruiserGroup) {
-        Layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), [](cruiser* m) { scan_proc(m); });
+    if (item->kind == Picture::kCruiserShape) {
+        scan_shape(*static_cast<Picture::shape*>(item));
+    } else if (item->kind == Picture::kCruiserGroup) {
+        Layers::for_all_floaters_in_group(static_cast<Picture::cruiser_group*>(item), [](Picture::cruiser* m) { scan_proc(m); });
     }
 }
 
 void load_defaults() {
     ShapeAttributeState& state = shape_attributes();
-    const shape& d = default_shape();
+    const Picture::shape& d = default_shape();
     const unsigned char keep_name[256] = {};
     state.sn = values_of(d);
     std::memcpy(state.sn.name, keep_name, sizeof keep_name);
@@ -205,7 +205,7 @@ bool ShapeAttributesDialog::open() {
     current_slot() = nullptr;
     mOpen = false;
     // Nothing changed yet: the empty entry goes rather than stay in the Edit menu.
-    if (entry && canvas::GetCanvasMainBuffer() != nullptr) undo(true, true);
+    if (entry && Picture::canvas::GetCanvasMainBuffer() != nullptr) Picture::undo(true, true);
     return false;
 }
 
@@ -222,10 +222,10 @@ void ShapeAttributesDialog::onOK() {
         set_shape_defaults();
         rec_set_default_shape_attributes();
     } else {
-        if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
+        if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) c->changes = true;
         rec_set_shape_attributes(mChanged);
-        Registered<IMasks>::get().mask_list_reset();
-        Registered<ILayersModel>::get().flo_reset(true);
+        Registered<Picture::IMasks>::get().mask_list_reset();
+        Registered<Picture::ILayersModel>::get().flo_reset(true);
         ShapeAttributesHost::get().menu_update();
     }
     delete this;
@@ -233,8 +233,8 @@ void ShapeAttributesDialog::onOK() {
 
 void ShapeAttributesDialog::onCancel() {
     Finish();
-    if (canvas* c = canvas::GetCanvasMainBuffer()) {
-        if (!mDefaults) undo(true, true);
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) {
+        if (!mDefaults) Picture::undo(true, true);
         c->Invalidate();
     }
     delete this;
@@ -409,7 +409,7 @@ void ShapeAttributesDialog::onFillGotFocus(const DataBinding::IEventSender*, con
 }
 
 void show_shape_attributes() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const bool selection = c != nullptr && only_shapes(c->selected_cruiser);
     (void)ShapeAttributesDialog::Show(!selection);
 }

@@ -30,7 +30,7 @@ struct AverageSum {
     int n = 0;
 };
 
-void AddAnchor(void* context, shape* s, int16_t index) {
+void AddAnchor(void* context, Picture::shape* s, int16_t index) {
     auto* sum = static_cast<AverageSum*>(context);
     int count = 0;
     const control_point* p = shape_points(s, count);
@@ -45,7 +45,7 @@ struct AverageMove {
     average_axes axes;
 };
 
-void MoveAnchor(void* context, shape* s, int16_t index) {
+void MoveAnchor(void* context, Picture::shape* s, int16_t index) {
     const auto* m = static_cast<AverageMove*>(context);
     int count = 0;
     control_point* p = shape_points(s, count);
@@ -55,7 +55,7 @@ void MoveAnchor(void* context, shape* s, int16_t index) {
     if (index == 0) p[count] = p[0];
 }
 
-void AroundShape(void*, shape* s, bool starting) {
+void AroundShape(void*, Picture::shape* s, bool starting) {
     inval_shape_with_wings(s);
     if (starting) {
         add_shape_data_swap(s);
@@ -77,7 +77,7 @@ const Script::TokenDescriptor<AverageValues> kAverageLine{
 
 bool PlayAverage(const AverageValues& v) {
     averaging_axes() = {v.x != 0, v.y != 0};
-    if (do_average(canvas::GetCanvasMainBuffer())) rec_average(v.x != 0, v.y != 0);
+    if (do_average(Picture::canvas::GetCanvasMainBuffer())) rec_average(v.x != 0, v.y != 0);
     return true;
 }
 
@@ -88,14 +88,14 @@ average_axes& averaging_axes() {
     return axes;
 }
 
-bool average_legal(canvas* c) {
+bool average_legal(Picture::canvas* c) {
     if (c == nullptr) return false;
     point_selection_state& st = point_selection();
     st.cps_count = 0;
     return control_point_scan(c) && st.cps_count >= 2;
 }
 
-bool do_average(canvas* c) {
+bool do_average(Picture::canvas* c) {
     if (!average_legal(c)) return false;
     AverageSum sum;
     for_all_selected_cpts(c, &AddAnchor, nullptr, &sum);
@@ -106,13 +106,13 @@ bool do_average(canvas* c) {
     move.y = int32_t(std::trunc(sum.y / sum.n * 65536.0 + 0.5));
     if (!init_operations_undo(kAveragePointsToken, c) || newest_undo_entry(c) == nullptr) return false;
     for_all_selected_cpts(c, &MoveAnchor, &AroundShape, &move);
-    done_with_undo();
+    Picture::done_with_undo();
     c->changes = true;
     menu_update();
     return true;
 }
 
-bool average_cpts(canvas* c) {
+bool average_cpts(Picture::canvas* c) {
     if (!do_average(c)) return false;
     rec_average(averaging_axes().x, averaging_axes().y);
     return true;
@@ -133,7 +133,7 @@ bool ask_average_axes(const dialog_runner& run) {
     return true;
 }
 
-bool average_points_command(canvas* c, const dialog_runner& run) {
+bool average_points_command(Picture::canvas* c, const dialog_runner& run) {
     if (!average_legal(c) || !ask_average_axes(run)) return false;
     return average_cpts(c);
 }

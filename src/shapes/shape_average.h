@@ -8,7 +8,9 @@
 
 #include "shapes/shape_blend_dialog.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -21,12 +23,12 @@ struct average_axes {
 average_axes& averaging_axes();
 
 // At least two selected anchors.
-bool average_legal(canvas* c);
+bool average_legal(Picture::canvas* c);
 // Moves them on the stored axes; false when not legal. Recorded by the
 // command, not by this step.
-bool do_average(canvas* c);
+bool do_average(Picture::canvas* c);
 // The menu command: averages and records the axes used.
-bool average_cpts(canvas* c);
+bool average_cpts(Picture::canvas* c);
 
 inline constexpr const wchar_t* kAveragePointsLayout = L"Average Points";
 // Shows the dialog at the stored axes; on OK stores the chosen ones (a text
@@ -34,7 +36,7 @@ inline constexpr const wchar_t* kAveragePointsLayout = L"Average Points";
 bool ask_average_axes(const dialog_runner& run);
 // The menu command: when at least two anchors are selected, the dialog, then
 // the average on the chosen axes, recorded.
-bool average_points_command(canvas* c, const dialog_runner& run);
+bool average_points_command(Picture::canvas* c, const dialog_runner& run);
 
 bool proc_average(short request, session_channel* channel, token_header* header, char** text, bool);
 // The script line (the menu command needs the program's dialogs).

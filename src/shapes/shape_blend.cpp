@@ -36,21 +36,21 @@ constexpr int32_t kTolerance = 4096; // 1/16 pixel
 constexpr short kNoMemory = 11;
 constexpr short kShapeNames = 25, kBlendGroupName = 7;
 
-Utility::queue* children_of(cruiser* item) {
-    if (item->kind == kCruiserGroup) return &static_cast<cruiser_group*>(item)->children;
-    if (item->kind == kCruiserShape) return &static_cast<shape*>(item)->children;
+Utility::queue* children_of(Picture::cruiser* item) {
+    if (item->kind == Picture::kCruiserGroup) return &static_cast<Picture::cruiser_group*>(item)->children;
+    if (item->kind == Picture::kCruiserShape) return &static_cast<Picture::shape*>(item)->children;
     return nullptr;
 }
 
-std::vector<cruiser*> members(Utility::queue* head) {
-    std::vector<cruiser*> out;
+std::vector<Picture::cruiser*> members(Utility::queue* head) {
+    std::vector<Picture::cruiser*> out;
     if (head == nullptr || head->next == nullptr) return out;
     for (Utility::queue* q = head->next; q != head; q = q->next)
-        out.push_back(cruiser::FromLink(q));
+        out.push_back(Picture::cruiser::FromLink(q));
     return out;
 }
 
-bool is_open_path(const shape* s) { return (s->flags & kShapePathOpen) != 0; }
+bool is_open_path(const Picture::shape* s) { return (s->flags & kShapePathOpen) != 0; }
 
 // ---- point insertion
 
@@ -74,7 +74,7 @@ split_axis split_curve(int64_t p0, int64_t p1, int64_t p2, int64_t p3, int64_t t
     return out;
 }
 
-bool same(const CFixedPoint2& a, const CFixedPoint2& b) { return a.x == b.x && a.y == b.y; }
+bool same(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) { return a.x == b.x && a.y == b.y; }
 
 // ---- start alignment
 
@@ -86,7 +86,7 @@ struct align_state {
 };
 // One contour's winner, applied once the walk is over.
 struct align_target {
-    shape* contour;
+    Picture::shape* contour;
     int16_t index;
     int32_t t;
 };
@@ -115,7 +115,7 @@ bool flat_edge(const control_point* r, int n, int i) {
     return same(r[i].point, r[i].wing) && same(r[i].handle, next.point) && r[i].point.y == next.point.y;
 }
 
-void rotate_start(shape* s, int16_t index, int32_t t) {
+void rotate_start(Picture::shape* s, int16_t index, int32_t t) {
     int n = 0;
     control_point* r = shape_points(s, n);
     if (r == nullptr || n < 2) return;
@@ -145,7 +145,7 @@ void rotate_start(shape* s, int16_t index, int32_t t) {
     r[n] = r[0];
 }
 
-void orient_shape_top(shape* s) {
+void orient_shape_top(Picture::shape* s) {
     if (is_open_path(s)) return;
     align_walk w;
     shape_procs table;
@@ -160,7 +160,7 @@ void orient_shape_top(shape* s) {
         ot_np(*static_cast<align_walk*>(c), p, r);
         return 0;
     };
-    table.last = [](void* c, shape* contour) -> int16_t {
+    table.last = [](void* c, Picture::shape* contour) -> int16_t {
         auto& walk = *static_cast<align_walk*>(c);
         if (!is_open_path(contour)) walk.targets.push_back({contour, walk.now.win_index, walk.now.win_t});
         walk.now = align_state{};
@@ -192,7 +192,7 @@ double segment_length(const control_point& from, const control_point& to) {
     return length;
 }
 
-outline_walk walk_outline(shape* s) {
+outline_walk walk_outline(Picture::shape* s) {
     outline_walk w;
     int n = 0;
     control_point* r = shape_points(s, n);
@@ -218,7 +218,7 @@ outline_walk walk_outline(shape* s) {
 
 // One outline's place in the merge.
 struct merge_side {
-    shape* s;
+    Picture::shape* s;
     outline_walk w;
     size_t current = 0;
     int inserted = 0;
@@ -245,7 +245,7 @@ struct merge_side {
     }
 };
 
-bool equalize_shapes(shape* a, shape* b) {
+bool equalize_shapes(Picture::shape* a, Picture::shape* b) {
     merge_side A{a, walk_outline(a)}, B{b, walk_outline(b)};
     if (A.w.records.empty() || B.w.records.empty()) return false;
     while (!A.done() || !B.done()) {
@@ -267,33 +267,33 @@ bool equalize_shapes(shape* a, shape* b) {
 // ---- visiting the selection
 
 struct visited {
-    cruiser* item;
+    Picture::cruiser* item;
     int depth;
 };
 
 void visit(Utility::queue* head, int depth, std::vector<visited>& out) {
     if (head == nullptr || head->next == nullptr) return;
     for (Utility::queue* q = head->prev; q != head; q = q->prev) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         if (item->selected)
             out.push_back({item, depth});
-        else if (item->kind == kCruiserGroup && item->is_open)
-            visit(&static_cast<cruiser_group*>(item)->children, depth + 1, out);
+        else if (item->kind == Picture::kCruiserGroup && item->is_open)
+            visit(&static_cast<Picture::cruiser_group*>(item)->children, depth + 1, out);
     }
 }
 
-std::vector<visited> visit_selection(canvas* c) {
+std::vector<visited> visit_selection(Picture::canvas* c) {
     std::vector<visited> out;
     if (c != nullptr) visit(&c->children, 0, out);
     return out;
 }
 
-bool topologically_similar(cruiser* a, cruiser* b) {
+bool topologically_similar(Picture::cruiser* a, Picture::cruiser* b) {
     if (a->kind != b->kind) return false;
-    if (a->kind == kCruiserShape && is_open_path(static_cast<shape*>(a)) != is_open_path(static_cast<shape*>(b)))
+    if (a->kind == Picture::kCruiserShape && is_open_path(static_cast<Picture::shape*>(a)) != is_open_path(static_cast<Picture::shape*>(b)))
         return false;
-    if (a->kind != kCruiserShape && a->kind != kCruiserGroup) return false;
-    const std::vector<cruiser*> ma = members(children_of(a)), mb = members(children_of(b));
+    if (a->kind != Picture::kCruiserShape && a->kind != Picture::kCruiserGroup) return false;
+    const std::vector<Picture::cruiser*> ma = members(children_of(a)), mb = members(children_of(b));
     if (ma.size() != mb.size()) return false;
     for (size_t i = 0; i < ma.size(); ++i)
         if (!topologically_similar(ma[i], mb[i])) return false;
@@ -333,12 +333,12 @@ double ramp(const blend_settings& set, int k, double& last) {
     return last;
 }
 
-void orient_group(cruiser* item) {
-    for (cruiser* m : members(children_of(item))) {
-        if (m->kind == kCruiserGroup)
+void orient_group(Picture::cruiser* item) {
+    for (Picture::cruiser* m : members(children_of(item))) {
+        if (m->kind == Picture::kCruiserGroup)
             orient_group(m);
-        else if (m->kind == kCruiserShape)
-            (void)orient_shape(static_cast<shape*>(m), 1);
+        else if (m->kind == Picture::kCruiserShape)
+            (void)orient_shape(static_cast<Picture::shape*>(m), 1);
     }
 }
 
@@ -346,7 +346,7 @@ void orient_group(cruiser* item) {
 // colour and its width or opacity), kept so that all of it goes back: the
 // user's shapes end the blend as they began.
 struct lent {
-    shape* to = nullptr;
+    Picture::shape* to = nullptr;
     uint32_t flag = 0;
     uint32_t colour = 0;
     int32_t zeroed = 0;
@@ -357,11 +357,11 @@ struct harmony {
 
 // When only one of the two has the attribute, the other gets it with the
 // one's colour and a zero width or opacity.
-template <class T> lent lend(shape* a, shape* b, uint32_t flag, uint32_t shape::*colour, T shape::*zeroed) {
+template <class T> lent lend(Picture::shape* a, Picture::shape* b, uint32_t flag, uint32_t Picture::shape::*colour, T Picture::shape::*zeroed) {
     const bool ha = (a->flags & flag) != 0, hb = (b->flags & flag) != 0;
     if (ha == hb) return {};
-    shape* to = ha ? b : a;
-    const shape* from = ha ? a : b;
+    Picture::shape* to = ha ? b : a;
+    const Picture::shape* from = ha ? a : b;
     const lent was{to, flag, to->*colour, int32_t(to->*zeroed)};
     to->flags |= flag;
     to->*colour = from->*colour;
@@ -369,27 +369,27 @@ template <class T> lent lend(shape* a, shape* b, uint32_t flag, uint32_t shape::
     return was;
 }
 
-harmony harmonise(shape* a, shape* b) {
+harmony harmonise(Picture::shape* a, Picture::shape* b) {
     harmony h;
-    h.stroke = lend(a, b, kCruiserHasStroke, &shape::stroke_color, &shape::stroke_width);
-    h.fill = lend(a, b, kCruiserHasFill, &shape::fill_color, &shape::fill_opacity);
+    h.stroke = lend(a, b, Picture::kCruiserHasStroke, &Picture::shape::stroke_color, &Picture::shape::stroke_width);
+    h.fill = lend(a, b, Picture::kCruiserHasFill, &Picture::shape::fill_color, &Picture::shape::fill_opacity);
     return h;
 }
 
 void take_back(const harmony& h) {
-    if (shape* s = h.stroke.to) {
+    if (Picture::shape* s = h.stroke.to) {
         s->flags &= ~h.stroke.flag;
         s->stroke_color = h.stroke.colour;
         s->stroke_width = h.stroke.zeroed;
     }
-    if (shape* s = h.fill.to) {
+    if (Picture::shape* s = h.fill.to) {
         s->flags &= ~h.fill.flag;
         s->fill_color = h.fill.colour;
         s->fill_opacity = int16_t(h.fill.zeroed);
     }
 }
 
-void name_group(cruiser_group* group, canvas* c) {
+void name_group(Picture::cruiser_group* group, Picture::canvas* c) {
     if (c->shape_counter < INT16_MAX) ++c->shape_counter;
     TKvoStringUTF8 pattern;
     const bool found = GetIndexString(pattern, kShapeNames, kBlendGroupName);
@@ -412,7 +412,7 @@ blend_settings& current_blend_settings() {
     return settings;
 }
 
-bool add_blend_point(shape* s, int index, int32_t t) {
+bool add_blend_point(Picture::shape* s, int index, int32_t t) {
     int n = 0;
     control_point* r = shape_points(s, n);
     if (r == nullptr || index < 0 || index >= n || t <= 0 || t >= kBlendOne) return false;
@@ -430,23 +430,23 @@ bool add_blend_point(shape* s, int index, int32_t t) {
     }
     r = reinterpret_cast<control_point*>(*s->points);
     const int next = index + 1 < n ? index + 1 : 0;
-    const CFixedPoint2 p0 = r[index].point, p1 = r[index].wing, p2 = r[index].handle, p3 = r[next].point;
+    const Utility::CFixedPoint2 p0 = r[index].point, p1 = r[index].wing, p2 = r[index].handle, p3 = r[next].point;
     std::memmove(&r[index + 1], &r[index], size_t(n - index) * sizeof(control_point));
     control_point& split = r[index];
     control_point& added = r[index + 1];
     if (same(p0, p1) && same(p2, p3)) {
-        const CFixedPoint2 nn(p0.x + trunc16(int64_t(p3.x) - p0.x, t), p0.y + trunc16(int64_t(p3.y) - p0.y, t));
-        split.handle = CFixedPoint2(int32_t((int64_t(p0.x) + nn.x) / 2), int32_t((int64_t(p0.y) + nn.y) / 2));
+        const Utility::CFixedPoint2 nn(p0.x + trunc16(int64_t(p3.x) - p0.x, t), p0.y + trunc16(int64_t(p3.y) - p0.y, t));
+        split.handle = Utility::CFixedPoint2(int32_t((int64_t(p0.x) + nn.x) / 2), int32_t((int64_t(p0.y) + nn.y) / 2));
         added.point = nn;
-        added.wing = CFixedPoint2(int32_t((int64_t(nn.x) + p3.x) / 2), int32_t((int64_t(nn.y) + p3.y) / 2));
+        added.wing = Utility::CFixedPoint2(int32_t((int64_t(nn.x) + p3.x) / 2), int32_t((int64_t(nn.y) + p3.y) / 2));
         added.handle = p3;
     } else {
         const split_axis x = split_curve(p0.x, p1.x, p2.x, p3.x, t), y = split_curve(p0.y, p1.y, p2.y, p3.y, t);
-        split.wing = CFixedPoint2(clamp_to_plane(x.wing0), clamp_to_plane(y.wing0));
-        split.handle = CFixedPoint2(clamp_to_plane(x.handle0), clamp_to_plane(y.handle0));
-        added.point = CFixedPoint2(clamp_to_plane(x.n), clamp_to_plane(y.n));
-        added.wing = CFixedPoint2(clamp_to_plane(x.wing1), clamp_to_plane(y.wing1));
-        added.handle = CFixedPoint2(clamp_to_plane(x.handle1), clamp_to_plane(y.handle1));
+        split.wing = Utility::CFixedPoint2(clamp_to_plane(x.wing0), clamp_to_plane(y.wing0));
+        split.handle = Utility::CFixedPoint2(clamp_to_plane(x.handle0), clamp_to_plane(y.handle0));
+        added.point = Utility::CFixedPoint2(clamp_to_plane(x.n), clamp_to_plane(y.n));
+        added.wing = Utility::CFixedPoint2(clamp_to_plane(x.wing1), clamp_to_plane(y.wing1));
+        added.handle = Utility::CFixedPoint2(clamp_to_plane(x.handle1), clamp_to_plane(y.handle1));
     }
     added.flags = kPointSegmentCubic;
     s->point_count = int16_t(n + 1);
@@ -455,28 +455,28 @@ bool add_blend_point(shape* s, int index, int32_t t) {
     return true;
 }
 
-void orient_top(cruiser* item) {
+void orient_top(Picture::cruiser* item) {
     if (item == nullptr) return;
-    if (item->kind == kCruiserGroup)
-        for (cruiser* m : members(children_of(item))) orient_top(m);
-    else if (item->kind == kCruiserShape)
-        orient_shape_top(static_cast<shape*>(item));
+    if (item->kind == Picture::kCruiserGroup)
+        for (Picture::cruiser* m : members(children_of(item))) orient_top(m);
+    else if (item->kind == Picture::kCruiserShape)
+        orient_shape_top(static_cast<Picture::shape*>(item));
 }
 
-bool equalize(cruiser* a, cruiser* b) {
+bool equalize(Picture::cruiser* a, Picture::cruiser* b) {
     if (a == nullptr || b == nullptr || a->kind != b->kind) return false;
     bool whole = true;
-    if (a->kind == kCruiserShape) whole = equalize_shapes(static_cast<shape*>(a), static_cast<shape*>(b));
-    else if (a->kind != kCruiserGroup) return false;
-    const std::vector<cruiser*> ma = members(children_of(a)), mb = members(children_of(b));
+    if (a->kind == Picture::kCruiserShape) whole = equalize_shapes(static_cast<Picture::shape*>(a), static_cast<Picture::shape*>(b));
+    else if (a->kind != Picture::kCruiserGroup) return false;
+    const std::vector<Picture::cruiser*> ma = members(children_of(a)), mb = members(children_of(b));
     for (size_t i = 0; i < std::min(ma.size(), mb.size()); ++i) whole = equalize(ma[i], mb[i]) && whole;
     return whole;
 }
 
-int16_t tween_legal(canvas* c) {
+int16_t tween_legal(Picture::canvas* c) {
     const std::vector<visited> items = visit_selection(c);
     if (items.size() < 2) return 1;
-    if (items[0].item->kind != kCruiserShape && items[0].item->kind != kCruiserGroup) return 2;
+    if (items[0].item->kind != Picture::kCruiserShape && items[0].item->kind != Picture::kCruiserGroup) return 2;
     for (size_t i = 1; i < items.size(); ++i)
         if (items[i].depth != items[i - 1].depth || !topologically_similar(items[i - 1].item, items[i].item))
             return 2;
@@ -491,7 +491,7 @@ uint32_t tween_color(uint32_t a, uint32_t b, int32_t w, int16_t color_space) {
         return out;
     }
     if (color_space != 2 && color_space != 3) return 0;
-    const uint32_t ha = rgb2hsv(a), hb = rgb2hsv(b);
+    const uint32_t ha = Utility::rgb2hsv(a), hb = Utility::rgb2hsv(b);
     const int32_t hueA = int32_t(ha >> 24);
     int32_t hueB = int32_t(hb >> 24);
     if (color_space == 2 && hueB < hueA) hueB += 256;
@@ -499,20 +499,20 @@ uint32_t tween_color(uint32_t a, uint32_t b, int32_t w, int16_t color_space) {
     const int32_t hue = step(hueA, hueB, w) & 0xFF;
     const int32_t sat = step(int32_t((ha >> 16) & 0xFF), int32_t((hb >> 16) & 0xFF), w);
     const int32_t val = step(int32_t((ha >> 8) & 0xFF), int32_t((hb >> 8) & 0xFF), w);
-    return hsv2rgb(uint32_t(hue) << 24 | uint32_t(sat & 0xFF) << 16 | uint32_t(val & 0xFF) << 8);
+    return Utility::hsv2rgb(uint32_t(hue) << 24 | uint32_t(sat & 0xFF) << 16 | uint32_t(val & 0xFF) << 8);
 }
 
-void tween_cruisers(cruiser* s, cruiser* e, int32_t w1, int32_t w2, int16_t color_space) {
+void tween_cruisers(Picture::cruiser* s, Picture::cruiser* e, int32_t w1, int32_t w2, int16_t color_space) {
     if (s == nullptr || e == nullptr || s->kind != e->kind) return;
-    const std::vector<cruiser*> ms = members(children_of(s)), me = members(children_of(e));
-    if (s->kind == kCruiserGroup) {
+    const std::vector<Picture::cruiser*> ms = members(children_of(s)), me = members(children_of(e));
+    if (s->kind == Picture::kCruiserGroup) {
         for (size_t i = 0; i < std::min(ms.size(), me.size()); ++i) tween_cruisers(ms[i], me[i], w1, w2, color_space);
-        Registered<ILayersModel>::get().compute_group_rect(static_cast<cruiser_group*>(s));
+        Registered<Picture::ILayersModel>::get().compute_group_rect(static_cast<Picture::cruiser_group*>(s));
         return;
     }
-    if (s->kind != kCruiserShape) return;
-    auto* a = static_cast<shape*>(s);
-    auto* b = static_cast<shape*>(e);
+    if (s->kind != Picture::kCruiserShape) return;
+    auto* a = static_cast<Picture::shape*>(s);
+    auto* b = static_cast<Picture::shape*>(e);
     a->fill_color = tween_color(a->fill_color, b->fill_color, w2, color_space);
     a->stroke_color = tween_color(a->stroke_color, b->stroke_color, w2, color_space);
     a->stroke_width = mix(a->stroke_width, b->stroke_width, w1);
@@ -525,9 +525,9 @@ void tween_cruisers(cruiser* s, cruiser* e, int32_t w1, int32_t w2, int16_t colo
         // Points pair by index, only as far as both outlines reach.
         for (int i = 0; i < std::min(na, nb); ++i) {
             for (auto member : {&control_point::point, &control_point::wing, &control_point::handle}) {
-                CFixedPoint2& p = ra[i].*member;
-                const CFixedPoint2& q = rb[i].*member;
-                p = CFixedPoint2(mix_point(p.x, q.x, w1), mix_point(p.y, q.y, w1));
+                Utility::CFixedPoint2& p = ra[i].*member;
+                const Utility::CFixedPoint2& q = rb[i].*member;
+                p = Utility::CFixedPoint2(mix_point(p.x, q.x, w1), mix_point(p.y, q.y, w1));
             }
         }
         ra[na] = ra[0];
@@ -536,18 +536,18 @@ void tween_cruisers(cruiser* s, cruiser* e, int32_t w1, int32_t w2, int16_t colo
     shape_bounds(a);
 }
 
-cruiser* copy_blend_item(cruiser* item) {
+Picture::cruiser* copy_blend_item(Picture::cruiser* item) {
     if (item == nullptr) return nullptr;
-    if (item->kind == kCruiserShape) return copyshape(static_cast<shape*>(item));
-    if (item->kind != kCruiserGroup) return nullptr;
-    cruiser_group* group = Layers::make_empty_cruiser_group();
+    if (item->kind == Picture::kCruiserShape) return copyshape(static_cast<Picture::shape*>(item));
+    if (item->kind != Picture::kCruiserGroup) return nullptr;
+    Picture::cruiser_group* group = Layers::make_empty_cruiser_group();
     if (group == nullptr) return nullptr;
     group->name = item->name;
     group->flags = item->flags;
     group->bounds = item->bounds;
     group->is_open = item->is_open;
-    for (cruiser* m : members(children_of(item))) {
-        cruiser* copy = copy_blend_item(m);
+    for (Picture::cruiser* m : members(children_of(item))) {
+        Picture::cruiser* copy = copy_blend_item(m);
         if (copy == nullptr) {
             dispose_cruiser(group);
             return nullptr;
@@ -558,13 +558,13 @@ cruiser* copy_blend_item(cruiser* item) {
     return group;
 }
 
-cruiser_group* tween(cruiser* a, cruiser* b, canvas* c) {
+Picture::cruiser_group* tween(Picture::cruiser* a, Picture::cruiser* b, Picture::canvas* c) {
     if (a == nullptr || b == nullptr || c == nullptr) return nullptr;
     const blend_settings set = current_blend_settings();
-    cruiser* start = a;
-    cruiser* end = b;
-    cruiser* copyA = nullptr;
-    cruiser* copyB = nullptr;
+    Picture::cruiser* start = a;
+    Picture::cruiser* end = b;
+    Picture::cruiser* copyA = nullptr;
+    Picture::cruiser* copyB = nullptr;
     auto dispose_copies = [&] {
         dispose_cruiser(copyA);
         dispose_cruiser(copyB);
@@ -587,7 +587,7 @@ cruiser_group* tween(cruiser* a, cruiser* b, canvas* c) {
         start = copyA;
         end = copyB;
     }
-    cruiser_group* group = Layers::make_empty_cruiser_group();
+    Picture::cruiser_group* group = Layers::make_empty_cruiser_group();
     if (group == nullptr) {
         dispose_copies();
         stop_alert(kNoMemory);
@@ -595,13 +595,13 @@ cruiser_group* tween(cruiser* a, cruiser* b, canvas* c) {
     }
     name_group(group, c);
     harmony added;
-    if (start->kind == kCruiserShape && end->kind == kCruiserShape)
-        added = harmonise(static_cast<shape*>(start), static_cast<shape*>(end));
+    if (start->kind == Picture::kCruiserShape && end->kind == Picture::kCruiserShape)
+        added = harmonise(static_cast<Picture::shape*>(start), static_cast<Picture::shape*>(end));
     double r = 0;
     for (int k = 1; k <= set.count; ++k) {
         const double t = double(k) / double(set.count + 1);
         ramp(set, k, r);
-        cruiser* step_item = copy_blend_item(start);
+        Picture::cruiser* step_item = copy_blend_item(start);
         if (step_item == nullptr) {
             dispose_cruiser(group);
             take_back(added);
@@ -625,28 +625,28 @@ cruiser_group* tween(cruiser* a, cruiser* b, canvas* c) {
         group->in_group = b->in_group;
         insqueue(b->link.prev, &group->link);
     }
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     model.RunCreateRawLayer(c, group);
-    for (cruiser* m : members(&group->children)) model.RunCreateRawLayer(c, m);
+    for (Picture::cruiser* m : members(&group->children)) model.RunCreateRawLayer(c, m);
     return group;
 }
 
-bool tweenproc(canvas* c) {
+bool tweenproc(Picture::canvas* c) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr) return false;
     const std::vector<visited> items = visit_selection(c);
     if (items.size() < 2) return false;
     if (!init_operations_undo(kBlendToken, c)) return false;
-    ILayersModel& model = Registered<ILayersModel>::get();
-    ISelections& selections = Registered<ISelections>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
     size_t made = 0;
     for (size_t k = 0; k + 1 < items.size(); ++k) {
         Rect bounds = items[k].item->bounds;
-        inval_picture_rect(c, &bounds);
-        cruiser_group* group = tween(items[k + 1].item, items[k].item, c);
+        Picture::inval_picture_rect(c, &bounds);
+        Picture::cruiser_group* group = tween(items[k + 1].item, items[k].item, c);
         if (group == nullptr) break;
         orient_group(group);
-        auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(group)));
+        auto* parent = dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(Layers::containing_group_of(group)));
         add_undo_insert(group, parent, c);
         group->selected = true;
         model.compute_group_rect(group);
@@ -656,14 +656,14 @@ bool tweenproc(canvas* c) {
     }
     if (made > 0) {
         Rect last = items.back().item->bounds;
-        inval_picture_rect(c, &last);
+        Picture::inval_picture_rect(c, &last);
         // The groups were selected after they went in: the layer list is
         // read again so that the panel shows them chosen.
         model.layers_changed(c);
     }
-    done_with_undo();
+    Picture::done_with_undo();
     c->changes = true;
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     menu_update();
     return made > 0;

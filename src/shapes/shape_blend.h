@@ -9,8 +9,10 @@
 
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser_group;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 
@@ -34,25 +36,25 @@ constexpr short kBlendToken = 209;
 // inserting one smooth point after record `index`. False (the shape
 // unchanged) when the index or parameter is out of range, the segment does
 // not exist (the closing segment of an open path) or the array cannot grow.
-bool add_blend_point(shape* s, int index, int32_t t);
+bool add_blend_point(Picture::shape* s, int index, int32_t t);
 
 // Moves each closed contour's start to its lowest point on the page (the
 // middle of a flat lowest edge); every shape of a group in turn. Open paths
 // are left alone.
-void orient_top(cruiser* item);
+void orient_top(Picture::cruiser* item);
 
 // Inserts points into both items (shapes, or groups member by member and
 // sub-shapes pair by pair) so that their outlines end with the same number
 // of points at matching fractions of their lengths. When a point cannot be
 // inserted the pair's equalisation ends there: both outlines stay whole and
 // usable, only their counts may differ, and the answer is false.
-bool equalize(cruiser* a, cruiser* b);
+bool equalize(Picture::cruiser* a, Picture::cruiser* b);
 
 // ---- the blend
 
 // 0 when the selected items of the canvas can be blended, 1 without a canvas
 // or with fewer than two selected items, 2 when they are not alike.
-int16_t tween_legal(canvas* c);
+int16_t tween_legal(Picture::canvas* c);
 
 // Colour `a` moved toward `b` by weight w (0..65536) in the colour space
 // (1 RGB, 2 and 3 round the hue circle up or down); 0 for any other space.
@@ -61,19 +63,19 @@ uint32_t tween_color(uint32_t a, uint32_t b, int32_t w, int16_t color_space);
 // Moves `s` (a copy of the start item) toward `e`: geometry by w1, colours
 // and opacities by w2, both 0..65536. Points pair by index and only as many
 // as both shapes have.
-void tween_cruisers(cruiser* s, cruiser* e, int32_t w1, int32_t w2, int16_t color_space);
+void tween_cruisers(Picture::cruiser* s, Picture::cruiser* e, int32_t w1, int32_t w2, int16_t color_space);
 
 // The group of shapes between `a` and `b` with the current settings, linked
 // into the canvas's layer list, or null (nothing left behind) when memory
 // runs out.
-cruiser_group* tween(cruiser* a, cruiser* b, canvas* c);
+Picture::cruiser_group* tween(Picture::cruiser* a, Picture::cruiser* b, Picture::canvas* c);
 
 // Blends every two selected items that follow each other, under one undo
 // step; the new groups end selected. False when nothing was made.
-bool tweenproc(canvas* c);
+bool tweenproc(Picture::canvas* c);
 
 // A deep copy of a shape or of a group of shapes and groups, in no list;
 // null when memory runs out or a member is of another kind.
-cruiser* copy_blend_item(cruiser* item);
+Picture::cruiser* copy_blend_item(Picture::cruiser* item);
 
 } // namespace Zantiq::Orvella::Shapes

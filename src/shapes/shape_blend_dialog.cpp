@@ -51,7 +51,7 @@ void BlendDialog::onArcChanged(const Zantiq::Orvella::DataBinding::IDataSource*)
     if (mConfirm.getValue() != enabled) mConfirm.setValue(enabled, nullptr);
 }
 
-bool BlendDialog::execute(canvas* c, const dialog_runner& run) {
+bool BlendDialog::execute(Picture::canvas* c, const dialog_runner& run) {
     mBlendable = c != nullptr && tween_legal(c) == 0;
     mArcListener.bind(&mArcLength, this, &BlendDialog::onArcChanged, false);
     mStepsListener.bind(&mSteps, this, &BlendDialog::onStepsEditChanged, false);
@@ -73,7 +73,7 @@ bool BlendDialog::execute(canvas* c, const dialog_runner& run) {
     return true;
 }
 
-bool tweenloop(canvas* c, const dialog_runner& run) {
+bool tweenloop(Picture::canvas* c, const dialog_runner& run) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr || tween_legal(c) != 0) return false;
     {

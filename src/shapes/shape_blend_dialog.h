@@ -16,7 +16,9 @@
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 
@@ -36,7 +38,7 @@ public:
     // confirmed, after the settings have been set. The settings are only
     // taken when every value lies in its range (the dialog's texts could
     // hold anything); otherwise the answer is false and nothing changes.
-    bool execute(canvas* c, const dialog_runner& run);
+    bool execute(Picture::canvas* c, const dialog_runner& run);
 
     void onArcChanged(const Zantiq::Orvella::DataBinding::IDataSource* source);
     void onStepsEditChanged(const Zantiq::Orvella::DataBinding::IDataSource* source);
@@ -58,6 +60,6 @@ private:
 // The Blend command on the canvas: nothing without a blendable selection
 // or when the dialog is cancelled; else the blend under one undo step and
 // its script line. True when shapes were made.
-bool tweenloop(canvas* c, const dialog_runner& run);
+bool tweenloop(Picture::canvas* c, const dialog_runner& run);
 
 } // namespace Zantiq::Orvella::Shapes

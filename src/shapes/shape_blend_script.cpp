@@ -61,7 +61,7 @@ bool PlayBlendLine(const BlendLine& line) {
     set.align_start_points = line.align_starts != 0;
     // Without a document, or with nothing blendable, nothing changes and the
     // playback goes on.
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document != nullptr && tween_legal(document) == 0 && tweenproc(document)) rec_blend();
     return true;
 }

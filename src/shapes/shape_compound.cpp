@@ -34,47 +34,47 @@ namespace Script = Zantiq::Orvella::Script;
 
 namespace {
 
-std::vector<cruiser*> SelectedCompoundLayers(canvas* c) {
-    std::vector<cruiser*> found;
-    if (c != nullptr) Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { found.push_back(item); });
+std::vector<Picture::cruiser*> SelectedCompoundLayers(Picture::canvas* c) {
+    std::vector<Picture::cruiser*> found;
+    if (c != nullptr) Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { found.push_back(item); });
     return found;
 }
 
-bool IsClosedPathShape(const cruiser* item) {
-    return item != nullptr && item->kind == kCruiserShape &&
-           (static_cast<const shape*>(item)->flags & kShapePathOpen) == 0;
+bool IsClosedPathShape(const Picture::cruiser* item) {
+    return item != nullptr && item->kind == Picture::kCruiserShape &&
+           (static_cast<const Picture::shape*>(item)->flags & kShapePathOpen) == 0;
 }
 
-int64_t BoundsWidth(const shape* s) {
+int64_t BoundsWidth(const Picture::shape* s) {
     const fixed_bounds b = stored_bounds(*s);
     return int64_t(b.max_x) - b.min_x;
 }
-int64_t BoundsHeight(const shape* s) {
+int64_t BoundsHeight(const Picture::shape* s) {
     const fixed_bounds b = stored_bounds(*s);
     return int64_t(b.max_y) - b.min_y;
 }
 
-void FinishPathEdit(canvas* c) {
+void FinishPathEdit(Picture::canvas* c) {
     c->changes = true;
-    Registered<IMasks>::get().mask_list_reset();
-    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<Picture::IMasks>::get().mask_list_reset();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
     menu_update();
 }
 
 // The two selected anchors the scan found, each an end of an open path.
 struct JoinEnds {
-    shape* a = nullptr;
-    shape* b = nullptr;
+    Picture::shape* a = nullptr;
+    Picture::shape* b = nullptr;
     int16_t ia = 0, ib = 0;
 };
 
-bool FindJoinEnds(canvas* c, JoinEnds& ends) {
+bool FindJoinEnds(Picture::canvas* c, JoinEnds& ends) {
     if (c == nullptr) return false;
     point_selection_state& st = point_selection();
     st.cps_count = 0;
     if (!control_point_scan(c) || st.cps_count != 2) return false;
     for (int k = 0; k < 2; ++k) {
-        shape* s = st.cps_shape[k];
+        Picture::shape* s = st.cps_shape[k];
         if (s == nullptr || (s->flags & kShapePathOpen) == 0) return false;
         const int16_t i = st.cps_index[k];
         if (i != 0 && i != s->point_count - 1) return false;
@@ -84,9 +84,9 @@ bool FindJoinEnds(canvas* c, JoinEnds& ends) {
     return ends.a != ends.b || ends.ia != ends.ib;
 }
 
-control_point* PathPoints(shape* s) { return reinterpret_cast<control_point*>(*s->points); }
+control_point* PathPoints(Picture::shape* s) { return reinterpret_cast<control_point*>(*s->points); }
 
-void CloseOnItself(shape* s) {
+void CloseOnItself(Picture::shape* s) {
     control_point* p = PathPoints(s);
     const int n = s->point_count;
     s->flags &= ~kShapePathOpen;
@@ -104,12 +104,12 @@ void CloseOnItself(shape* s) {
 
 // A's records then B's, joined at A's last and B's first anchor; false when
 // there is no room (A is unchanged then).
-bool AppendPath(shape* a, shape* b) {
+bool AppendPath(Picture::shape* a, Picture::shape* b) {
     const int na = a->point_count, nb = b->point_count;
     const bool shared = PathPoints(a)[na - 1].point == PathPoints(b)[0].point;
     const int n = shared ? na + nb - 1 : na + nb;
     if (n > 32766) return false;
-    SetHandleSize(a->points, Size((n + 1) * shape::kControlPointBytes));
+    SetHandleSize(a->points, Size((n + 1) * Picture::shape::kControlPointBytes));
     if (MemError() != noErr) return false;
     control_point* p = PathPoints(a);
     const control_point* q = PathPoints(b);
@@ -121,52 +121,52 @@ bool AppendPath(shape* a, shape* b) {
         p[na - 1].handle = q[0].point;
         p[na - 1].flags = (p[na - 1].flags & ~kPointSegmentMask) | kPointSegmentCubic;
     }
-    std::memcpy(static_cast<void*>(p + at), q, size_t(nb) * shape::kControlPointBytes);
+    std::memcpy(static_cast<void*>(p + at), q, size_t(nb) * Picture::shape::kControlPointBytes);
     a->point_count = int16_t(n);
     p[n] = p[0];
     return true;
 }
 
-void DeleteJoinedLayer(canvas* c, shape* s) {
-    ILayersModel& model = Registered<ILayersModel>::get();
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(s)));
+void DeleteJoinedLayer(Picture::canvas* c, Picture::shape* s) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    auto* parent = dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(Layers::containing_group_of(s)));
     if (c->selected_cruiser == s) c->set_selected_cruiser(nullptr);
     model.removeFromLayerView(s);
     model.DisposeWrapperForCruiser(s);
     add_undo_delete(s, parent);
 }
 
-void MakeCompoundCommand(const CMDParams&) { (void)make_compound(canvas::GetCanvasMainBuffer()); }
-void ReleaseCompoundCommand(const CMDParams&) { (void)release_compound(canvas::GetCanvasMainBuffer()); }
-void JoinCommand(const CMDParams&) { (void)join_cpts(canvas::GetCanvasMainBuffer()); }
+void MakeCompoundCommand(const CMDParams&) { (void)make_compound(Picture::canvas::GetCanvasMainBuffer()); }
+void ReleaseCompoundCommand(const CMDParams&) { (void)release_compound(Picture::canvas::GetCanvasMainBuffer()); }
+void JoinCommand(const CMDParams&) { (void)join_cpts(Picture::canvas::GetCanvasMainBuffer()); }
 
-template <bool (*Run)(canvas*)>
+template <bool (*Run)(Picture::canvas*)>
 bool PlayBare() {
-    (void)Run(canvas::GetCanvasMainBuffer());
+    (void)Run(Picture::canvas::GetCanvasMainBuffer());
     return true;
 }
 
 } // namespace
 
-bool make_compound_legal(canvas* c) {
-    const std::vector<cruiser*> selected = SelectedCompoundLayers(c);
+bool make_compound_legal(Picture::canvas* c) {
+    const std::vector<Picture::cruiser*> selected = SelectedCompoundLayers(c);
     return selected.size() == 2 && IsClosedPathShape(selected[0]) && IsClosedPathShape(selected[1]);
 }
 
-bool make_compound(canvas* c) {
+bool make_compound(Picture::canvas* c) {
     if (!make_compound_legal(c)) return false;
-    const std::vector<cruiser*> selected = SelectedCompoundLayers(c);
+    const std::vector<Picture::cruiser*> selected = SelectedCompoundLayers(c);
     // The later layer is the outer path unless it is smaller both ways.
-    auto* first = static_cast<shape*>(selected[0]);
-    auto* second = static_cast<shape*>(selected[1]);
-    shape* outer = second;
-    shape* member = first;
+    auto* first = static_cast<Picture::shape*>(selected[0]);
+    auto* second = static_cast<Picture::shape*>(selected[1]);
+    Picture::shape* outer = second;
+    Picture::shape* member = first;
     if (BoundsWidth(second) < BoundsWidth(first) && BoundsHeight(second) < BoundsHeight(first)) std::swap(outer, member);
     if (!init_operations_undo(kMakeCompoundToken, c) || newest_undo_entry(c) == nullptr) return false;
     inval_shape_with_wings(outer);
     inval_shape_with_wings(member);
     add_undo_move(member);
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     if (c->selected_cruiser == member) c->set_selected_cruiser(nullptr);
     model.removeFromLayerView(member);
     model.DisposeWrapperForCruiser(member);
@@ -175,7 +175,7 @@ bool make_compound(canvas* c) {
     append_cruiser(&outer->children, member);
     shape_bounds(outer);
     orient_shape(outer, 1);
-    done_with_undo();
+    Picture::done_with_undo();
     inval_shape_with_wings(outer);
     model.set_floating_picture(c, outer, true, true);
     rec_make_compound();
@@ -183,20 +183,20 @@ bool make_compound(canvas* c) {
     return true;
 }
 
-bool release_compound_legal(canvas* c) {
-    const std::vector<cruiser*> selected = SelectedCompoundLayers(c);
-    return selected.size() == 1 && selected[0]->kind == kCruiserShape &&
-           !emptyqueue(&static_cast<shape*>(selected[0])->children);
+bool release_compound_legal(Picture::canvas* c) {
+    const std::vector<Picture::cruiser*> selected = SelectedCompoundLayers(c);
+    return selected.size() == 1 && selected[0]->kind == Picture::kCruiserShape &&
+           !emptyqueue(&static_cast<Picture::shape*>(selected[0])->children);
 }
 
-bool release_compound(canvas* c) {
+bool release_compound(Picture::canvas* c) {
     if (!release_compound_legal(c)) return false;
-    auto* s = static_cast<shape*>(SelectedCompoundLayers(c)[0]);
+    auto* s = static_cast<Picture::shape*>(SelectedCompoundLayers(c)[0]);
     if (!init_operations_undo(kReleaseCompoundToken, c) || newest_undo_entry(c) == nullptr) return false;
     inval_shape_with_wings(s);
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     while (!emptyqueue(&s->children)) {
-        auto* member = static_cast<shape*>(cruiser::FromLink(s->children.next));
+        auto* member = static_cast<Picture::shape*>(Picture::cruiser::FromLink(s->children.next));
         add_undo_move(member);
         Utility::remqueue(&member->link);
         Utility::insqueue(&s->link, &member->link);
@@ -206,19 +206,19 @@ bool release_compound(canvas* c) {
         inval_shape_with_wings(member);
     }
     shape_bounds(s);
-    done_with_undo();
+    Picture::done_with_undo();
     inval_shape_with_wings(s);
     rec_release_compound();
     FinishPathEdit(c);
     return true;
 }
 
-bool join_legal(canvas* c) {
+bool join_legal(Picture::canvas* c) {
     JoinEnds ends;
     return FindJoinEnds(c, ends);
 }
 
-bool join_cpts(canvas* c) {
+bool join_cpts(Picture::canvas* c) {
     JoinEnds e;
     if (!FindJoinEnds(c, e)) return false;
     if (!init_operations_undo(kJoinToken, c) || newest_undo_entry(c) == nullptr) return false;
@@ -234,14 +234,14 @@ bool join_cpts(canvas* c) {
         const bool joined = AppendPath(e.a, e.b);
         if (reversedB) reverse_edges(e.b);
         if (!joined) {
-            done_with_undo();
+            Picture::done_with_undo();
             return false;
         }
         inval_shape_with_wings(e.b);
         DeleteJoinedLayer(c, e.b);
     }
     shape_bounds(e.a);
-    done_with_undo();
+    Picture::done_with_undo();
     inval_shape_with_wings(e.a);
     rec_join();
     FinishPathEdit(c);

@@ -5,22 +5,24 @@
 // its bare script line.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
 namespace Zantiq::Orvella::Shapes {
 
-bool make_compound_legal(canvas* c);
+bool make_compound_legal(Picture::canvas* c);
 // The smaller-or-equal shape becomes a member of the other; false when not
 // legal.
-bool make_compound(canvas* c);
-bool release_compound_legal(canvas* c);
-bool release_compound(canvas* c);
+bool make_compound(Picture::canvas* c);
+bool release_compound_legal(Picture::canvas* c);
+bool release_compound(Picture::canvas* c);
 
 // Exactly two selected anchors, each an end of an open path.
-bool join_legal(canvas* c);
-bool join_cpts(canvas* c);
+bool join_legal(Picture::canvas* c);
+bool join_cpts(Picture::canvas* c);
 
 bool proc_make_compound(short request, session_channel* channel, token_header* header, char** text, bool);
 bool proc_release_compound(short request, session_channel* channel, token_header* header, char** text, bool);

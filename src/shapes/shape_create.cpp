@@ -48,7 +48,7 @@ namespace {
 constexpr short kShapeNamesList = 25;
 constexpr short kNoShapeAlert = 249;
 constexpr uint32_t kCornerSegment = kPointCorner | kPointSegmentCubic; // 0x110000
-constexpr uint32_t kAddedFlagBits = kCruiserHasFill | kShapePathStroked | kShapePathEvenOdd;
+constexpr uint32_t kAddedFlagBits = Picture::kCruiserHasFill | kShapePathStroked | kShapePathEvenOdd;
 constexpr int kMaxPoints = 32766; // point_count is 16-bit and holds n; the array n + 1
 
 // The six values of token 176, in their order in the token.
@@ -80,7 +80,7 @@ std::string NumberedName(short entry, int number) {
     return text;
 }
 
-void CopyDefaults(const shape& d, shape& s) {
+void CopyDefaults(const Picture::shape& d, Picture::shape& s) {
     s.kind = d.kind;
     s.depth = d.depth;
     s.selected = d.selected;
@@ -115,9 +115,9 @@ void CopyDefaults(const shape& d, shape& s) {
 control_point Corner(int32_t x, int32_t y, int32_t nx, int32_t ny) {
     control_point p{};
     p.flags = kCornerSegment;
-    p.point = CFixedPoint2(x, y);
+    p.point = Utility::CFixedPoint2(x, y);
     p.wing = p.point;
-    p.handle = CFixedPoint2(nx, ny);
+    p.handle = Utility::CFixedPoint2(nx, ny);
     return p;
 }
 
@@ -126,7 +126,7 @@ int32_t OvalHandle(int32_t centre, int32_t edge) {
     return int32_t(double(centre) * 29374.0 / 65536.0) + int32_t(double(edge) * 36162.0 / 65536.0);
 }
 
-control_point Smooth(CFixedPoint2 point, CFixedPoint2 wing, CFixedPoint2 handle) {
+control_point Smooth(Utility::CFixedPoint2 point, Utility::CFixedPoint2 wing, Utility::CFixedPoint2 handle) {
     control_point p{};
     p.flags = kPointSegmentCubic;
     p.point = point;
@@ -161,11 +161,11 @@ void RecordMakeShape(const MakeShapeValues& v) {
 // The shape maker the layer operations call, and the shape tools' creation.
 class ShapeCreation : public Ops::IShapeMaker, public Zantiq::Orvella::Tools::IShapeToolServices {
 public:
-    shape* make_shape(canvas* c, const Rect* r, int16_t kind, uint64_t points, int16_t flags) override {
+    Picture::shape* make_shape(Picture::canvas* c, const Rect* r, int16_t kind, uint64_t points, int16_t flags) override {
         if (points > uint64_t(kMaxPoints)) return nullptr;
         return Shapes::make_shape(c, r, kind, int(points), flags);
     }
-    bool CreateShape(canvas* c, const Rect& r, int16_t kind) override {
+    bool CreateShape(Picture::canvas* c, const Rect& r, int16_t kind) override {
         return create_shape(c, &r, kind) != nullptr;
     }
     // A square of ratio 1 from the press, held inside the bounds.
@@ -182,11 +182,11 @@ public:
 
 } // namespace
 
-shape* allocate_shape(int16_t) { return new (std::nothrow) shape; }
+Picture::shape* allocate_shape(int16_t) { return new (std::nothrow) Picture::shape; }
 
-int allocate_shape_points(shape* s, int n) {
+int allocate_shape_points(Picture::shape* s, int n) {
     if (s == nullptr) return -1;
-    Handle h = n >= 0 && n <= kMaxPoints ? NewHandle(Size((n + 1) * shape::kControlPointBytes)) : nullptr;
+    Handle h = n >= 0 && n <= kMaxPoints ? NewHandle(Size((n + 1) * Picture::shape::kControlPointBytes)) : nullptr;
     if (h == nullptr) {
         s->points = nullptr;
         s->point_count = 0;
@@ -197,7 +197,7 @@ int allocate_shape_points(shape* s, int n) {
     return 0;
 }
 
-void make_shape_name(canvas* c, shape* s, int16_t kind) {
+void make_shape_name(Picture::canvas* c, Picture::shape* s, int16_t kind) {
     if (s == nullptr) return;
     int number = 1;
     if (c != nullptr) {
@@ -208,11 +208,11 @@ void make_shape_name(canvas* c, shape* s, int16_t kind) {
     s->name.FromUTF8(NumberedName(NameEntryFor(kind), number).c_str());
 }
 
-shape* make_shape(canvas* c, const Rect* rect, int16_t kind, int n, int32_t flags) {
+Picture::shape* make_shape(Picture::canvas* c, const Rect* rect, int16_t kind, int n, int32_t flags) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    shape* s = allocate_shape(kind);
+    Picture::shape* s = allocate_shape(kind);
     if (s == nullptr) return nullptr;
-    const shape& defaults = shape_defaults();
+    const Picture::shape& defaults = shape_defaults();
     CopyDefaults(defaults, *s);
     make_shape_name(c, s, kind);
     s->shape_kind = kind;
@@ -227,7 +227,7 @@ shape* make_shape(canvas* c, const Rect* rect, int16_t kind, int n, int32_t flag
     auto* p = reinterpret_cast<control_point*>(*s->points);
     // Every record starts cleared, so no shape carries stale memory into a
     // document or a render.
-    std::memset(static_cast<void*>(p), 0, size_t(n + 1) * shape::kControlPointBytes);
+    std::memset(static_cast<void*>(p), 0, size_t(n + 1) * Picture::shape::kControlPointBytes);
     const int32_t l = rect ? rect->left * 65536 : 0, t = rect ? rect->top * 65536 : 0;
     const int32_t r = rect ? rect->right * 65536 : 0, b = rect ? rect->bottom * 65536 : 0;
     if (kind == kShapeRectangle)
@@ -242,11 +242,11 @@ shape* make_shape(canvas* c, const Rect* rect, int16_t kind, int n, int32_t flag
 Ops::OperationChangeDescription CreateShape::operator()(Ops::LayersDataSource* source) {
     ORVELLA_ASSERT_MAIN_THREAD();
     mMade = nullptr;
-    ILayersModel& model = Registered<ILayersModel>::get();
-    IUndoServices& undo = Registered<IUndoServices>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::IUndoServices& undo = Registered<Picture::IUndoServices>::get();
     if (mCanvas == nullptr) return {};
     const int n = mKind == kShapeRectangle || mKind == kShapeOval ? 4 : 0;
-    shape* s = make_shape(mCanvas, mRect, mKind, n, -1);
+    Picture::shape* s = make_shape(mCanvas, mRect, mKind, n, -1);
     // The undo step opens before the layer list changes; without it nothing
     // is made, recorded or inserted.
     if (s == nullptr || !init_operations_undo(kMakeShapeToken, mCanvas) || newest_undo_entry(mCanvas) == nullptr) {
@@ -258,8 +258,8 @@ Ops::OperationChangeDescription CreateShape::operator()(Ops::LayersDataSource* s
     // The default's colours, as every new shape takes them: the fill follows
     // the current colour, unless one was picked in the shapes bar since.
     follow_current_colour();
-    const shape& defaults = shape_defaults();
-    if (defaults.flags & kCruiserHasFill) s->fill_color = defaults.fill_color;
+    const Picture::shape& defaults = shape_defaults();
+    if (defaults.flags & Picture::kCruiserHasFill) s->fill_color = defaults.fill_color;
     if (defaults.flags & kShapePathStroked) s->stroke_color = defaults.stroke_color;
     shape_bounds(s);
     orient_shape(s, 1);
@@ -268,23 +268,23 @@ Ops::OperationChangeDescription CreateShape::operator()(Ops::LayersDataSource* s
     add_undo_insert(s, nullptr, mCanvas);
     // New layers go on top: the end of the list.
     insqueue(mCanvas->children.prev, &s->link);
-    done_with_undo();
+    Picture::done_with_undo();
     Zantiq::Orvella::DataBinding::LayerListItem* item = Ops::Panel().WrapperForCruiser(s);
     if (item != nullptr) item->SetDataSource(source);
     mMade = s;
     Ops::select_floater(mCanvas, s, false, false);
     mCanvas->changes = true;
     undo.menu_update();
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
-    Registered<ISelections>::get().inval_floating_selection(mCanvas, s, nullptr);
+    Registered<Picture::ISelections>::get().inval_floating_selection(mCanvas, s, nullptr);
     Zantiq::Orvella::Document::CCursor::set_cursor(-1);
     undo.menu_update();
     return {Layers::kOperationDone, Layers::kChangeInserted,
             static_cast<Zantiq::Orvella::DataBinding::ILayerListItem*>(item), 0ul};
 }
 
-shape* create_shape(canvas* c, const Rect* rect, int16_t kind) {
+Picture::shape* create_shape(Picture::canvas* c, const Rect* rect, int16_t kind) {
     CreateShape operation(c, rect, kind, 0);
     Ops::OrvellaLayersDataSource()->PerformOperation(operation);
     return operation.made();
@@ -313,7 +313,7 @@ const Script::TokenDescriptor<MakeShapeValues> kMakeShapeLine{
 
 bool PlayMakeShape(const MakeShapeValues& v) {
     const Rect r{v.top, v.left, v.bottom, v.right};
-    CreateShape operation(canvas::GetCanvasMainBuffer(), &r, v.kind, v.flags);
+    CreateShape operation(Picture::canvas::GetCanvasMainBuffer(), &r, v.kind, v.flags);
     Ops::OrvellaLayersDataSource()->PerformOperation(operation);
     return true;
 }

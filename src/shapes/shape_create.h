@@ -9,8 +9,10 @@
 #include "layerops/layer_operation.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class shape;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -30,43 +32,43 @@ constexpr short kMakeShapeToken = 176;
 
 // A new empty shape, or null when memory runs out. The kind is not applied:
 // the caller sets every attribute.
-shape* allocate_shape(int16_t kind);
+Picture::shape* allocate_shape(int16_t kind);
 // Gives the shape a new, uncleared array of n + 1 point records (the old one
 // is the caller's to release). 0 on success; -1 (no points, count 0) when
 // memory runs out or n is out of range.
-int allocate_shape_points(shape* s, int n);
+int allocate_shape_points(Picture::shape* s, int n);
 
 // A shape of `kind` with room for n anchors, its attributes from the default
 // shape, named on the canvas and in no layer list; rectangles and ovals
 // (n = 4) get their path from `rect` (all zero when null). `flags` replaces
 // the default's flags unless it is -1, but the fill, stroke and even-odd bits
 // the default has set stay set. Null when memory runs out.
-shape* make_shape(canvas* c, const Rect* rect, int16_t kind, int n, int32_t flags);
+Picture::shape* make_shape(Picture::canvas* c, const Rect* rect, int16_t kind, int n, int32_t flags);
 // Raises the canvas's shape counter and names the shape by its kind.
-void make_shape_name(canvas* c, shape* s, int16_t kind);
+void make_shape_name(Picture::canvas* c, Picture::shape* s, int16_t kind);
 
 // The undoable creation of a rectangle or oval shape as the new top layer,
 // made current, with its script line; it takes the default shape's colours,
 // whose fill follows the current colour. Run through the layers data source.
 class CreateShape : public Zantiq::Orvella::LayerOps::BaseLayerOperation {
 public:
-    CreateShape(canvas* c, const Rect* rect, int16_t kind, int16_t flags)
+    CreateShape(Picture::canvas* c, const Rect* rect, int16_t kind, int16_t flags)
         : BaseLayerOperation(c), mRect(rect), mKind(kind), mFlags(flags) {}
     Zantiq::Orvella::LayerOps::OperationChangeDescription operator()(
         Zantiq::Orvella::LayerOps::LayersDataSource* source) override;
     // The shape made by the last run, or null.
-    shape* made() const { return mMade; }
+    Picture::shape* made() const { return mMade; }
 
 private:
     const Rect* mRect;
     int16_t mKind;
     int16_t mFlags;
-    shape* mMade = nullptr;
+    Picture::shape* mMade = nullptr;
 };
 
 // Runs a CreateShape with flags 0 on the program's layers data source; the
 // new shape or null.
-shape* create_shape(canvas* c, const Rect* rect, int16_t kind);
+Picture::shape* create_shape(Picture::canvas* c, const Rect* rect, int16_t kind);
 
 // "make_shape type %d top %d left %d bottom %d right %d flags %d" (token 176).
 bool proc_make_shape(short request, session_channel* channel, token_header* header, char** text, bool alternate);

@@ -22,21 +22,21 @@ namespace Script = Zantiq::Orvella::Script;
 
 namespace {
 
-bool SetColour(cruiser* layer, bool stroke) {
-    if (layer == nullptr || layer->kind != kCruiserShape) return false;
-    auto* s = static_cast<shape*>(layer);
+bool SetColour(Picture::cruiser* layer, bool stroke) {
+    if (layer == nullptr || layer->kind != Picture::kCruiserShape) return false;
+    auto* s = static_cast<Picture::shape*>(layer);
     add_shape_attr_swap(s);
-    const shape& defaults = shape_defaults();
+    const Picture::shape& defaults = shape_defaults();
     (stroke ? s->stroke_color : s->fill_color) = stroke ? defaults.stroke_color : defaults.fill_color;
-    if ((s->flags & (stroke ? kCruiserHasStroke : kCruiserHasFill)) != 0)
-        Registered<ISelections>::get().inval_floating_selection(canvas::GetCanvasMainBuffer(), s,
+    if ((s->flags & (stroke ? Picture::kCruiserHasStroke : Picture::kCruiserHasFill)) != 0)
+        Registered<Picture::ISelections>::get().inval_floating_selection(Picture::canvas::GetCanvasMainBuffer(), s,
                                                                 nullptr);
     return true;
 }
 
 template <bool Stroke>
 bool PlayColour() {
-    if (apply_default_colour(canvas::GetCanvasMainBuffer(), Stroke)) {
+    if (apply_default_colour(Picture::canvas::GetCanvasMainBuffer(), Stroke)) {
         if (Stroke)
             rec_shape_stroke_color();
         else
@@ -47,21 +47,21 @@ bool PlayColour() {
 
 } // namespace
 
-bool set_fill_color_proc(cruiser* layer) { return SetColour(layer, false); }
-bool set_stroke_color_proc(cruiser* layer) { return SetColour(layer, true); }
+bool set_fill_color_proc(Picture::cruiser* layer) { return SetColour(layer, false); }
+bool set_stroke_color_proc(Picture::cruiser* layer) { return SetColour(layer, true); }
 
-bool apply_default_colour(canvas* c, bool stroke) {
+bool apply_default_colour(Picture::canvas* c, bool stroke) {
     if (c == nullptr) return false;
-    std::vector<cruiser*> shapes;
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
-        if (item->kind == kCruiserShape) shapes.push_back(item);
+    std::vector<Picture::cruiser*> shapes;
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) {
+        if (item->kind == Picture::kCruiserShape) shapes.push_back(item);
     });
     if (shapes.empty()) return false;
     if (!init_operations_undo(stroke ? kShapeStrokeColorToken : kShapeFillColorToken, c) ||
         newest_undo_entry(c) == nullptr)
         return false;
-    for (cruiser* item : shapes) (void)SetColour(item, stroke);
-    done_with_undo();
+    for (Picture::cruiser* item : shapes) (void)SetColour(item, stroke);
+    Picture::done_with_undo();
     c->changes = true;
     menu_update();
     return true;

@@ -5,20 +5,22 @@
 
 struct session_channel;
 struct token_header;
+namespace Zantiq::Orvella::Picture {
 class cruiser;
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 
 // A shape takes the default fill (or stroke) colour, its attributes saved in
 // the open undo step; other layers are left alone. Whether it was a shape.
-bool set_fill_color_proc(cruiser* layer);
-bool set_stroke_color_proc(cruiser* layer);
+bool set_fill_color_proc(Picture::cruiser* layer);
+bool set_stroke_color_proc(Picture::cruiser* layer);
 
 // Gives every selected shape of the canvas the default fill (stroke false)
 // or stroke colour under one undo step (207 or 208). False, nothing opened
 // or changed, when no shape is selected.
-bool apply_default_colour(canvas* c, bool stroke);
+bool apply_default_colour(Picture::canvas* c, bool stroke);
 
 bool proc_shape_fill_color(short request, session_channel* channel, token_header* header, char** text, bool);
 bool proc_shape_stroke_color(short request, session_channel* channel, token_header* header, char** text, bool);

@@ -10,17 +10,17 @@ namespace Zantiq::Orvella::Shapes {
 namespace {
 
 // The one owner of the default shape for the run of the program.
-std::unique_ptr<shape>& DefaultsSlot() {
-    static std::unique_ptr<shape> slot;
+std::unique_ptr<Picture::shape>& DefaultsSlot() {
+    static std::unique_ptr<Picture::shape> slot;
     return slot;
 }
 
-std::unique_ptr<shape> MakeDefaults() {
-    auto s = std::make_unique<shape>();
-    s->kind = kCruiserShape;
+std::unique_ptr<Picture::shape> MakeDefaults() {
+    auto s = std::make_unique<Picture::shape>();
+    s->kind = Picture::kCruiserShape;
     s->depth = 1;
     s->selected = false;
-    s->flags = kCruiserHasFill; // closed, filled, not stroked, non-zero winding
+    s->flags = Picture::kCruiserHasFill; // closed, filled, not stroked, non-zero winding
     s->shape_kind = 100;
     s->cap_join = kRoundCapRoundJoin;
     s->stroke_width = 3 << 16;
@@ -40,15 +40,15 @@ void init_shape_defaults() {
     DefaultsSlot() = MakeDefaults();
 }
 
-shape& shape_defaults() {
+Picture::shape& shape_defaults() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    std::unique_ptr<shape>& slot = DefaultsSlot();
+    std::unique_ptr<Picture::shape>& slot = DefaultsSlot();
     if (!slot) slot = MakeDefaults();
     return *slot;
 }
 
 void apply_shape_default_values(const shape_default_values& values) {
-    shape& s = shape_defaults();
+    Picture::shape& s = shape_defaults();
     s.flags = values.flags;
     s.fill_color = values.fill_color;
     s.stroke_color = values.stroke_color;

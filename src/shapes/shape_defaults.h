@@ -31,7 +31,7 @@ struct shape_default_values {
 // before the shape preferences are applied.
 void init_shape_defaults();
 // The default shape (made by init_shape_defaults on first use). Main thread.
-shape& shape_defaults();
+Picture::shape& shape_defaults();
 // Applies the stored shape preferences to the default shape.
 void apply_shape_default_values(const shape_default_values& values);
 

@@ -32,13 +32,13 @@ namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
-void MapThrough(const ref_trans& t, CFixedPoint2& p) {
+void MapThrough(const Picture::ref_trans& t, Utility::CFixedPoint2& p) {
     int32_t point[2] = {p.x, p.y};
     Ops::reference_to_instance(t, point);
-    p = CFixedPoint2(point[0], point[1]);
+    p = Utility::CFixedPoint2(point[0], point[1]);
 }
 
-void XformPoints(shape* s, const ref_trans& t) {
+void XformPoints(Picture::shape* s, const Picture::ref_trans& t) {
     if (s->points != nullptr && *s->points != nullptr && s->point_count > 0) {
         auto* p = reinterpret_cast<control_point*>(*s->points);
         for (int i = 0; i < s->point_count; ++i) {
@@ -49,32 +49,32 @@ void XformPoints(shape* s, const ref_trans& t) {
         if ((s->flags & kShapePathOpen) == 0) p[s->point_count] = p[0];
     }
     for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next)
-        if (auto* sub = dynamic_cast<shape*>(cruiser::FromLink(q))) XformPoints(sub, t);
+        if (auto* sub = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(q))) XformPoints(sub, t);
 }
 
 // The layers selected on the canvas, outermost first.
-std::vector<cruiser*> LayersToDuplicate(canvas* c) {
-    std::vector<cruiser*> found;
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { found.push_back(item); });
+std::vector<Picture::cruiser*> LayersToDuplicate(Picture::canvas* c) {
+    std::vector<Picture::cruiser*> found;
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { found.push_back(item); });
     return found;
 }
 
 // The copy of one selected layer, placed after it and transformed; null
 // when it is not copied (a plug-in layer, or no memory).
-cruiser* DuplicateOne(canvas* c, cruiser* item) {
-    if (item->kind == kCruiserPlugin) return nullptr;
-    ISelections& selections = Registered<ISelections>::get();
+Picture::cruiser* DuplicateOne(Picture::canvas* c, Picture::cruiser* item) {
+    if (item->kind == Picture::kCruiserPlugin) return nullptr;
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
     selections.inval_floating_selection(c, item, nullptr);
-    cruiser* copy = Layers::duplicate_cruiser(nullptr, item, nullptr);
+    Picture::cruiser* copy = Layers::duplicate_cruiser(nullptr, item, nullptr);
     if (copy == nullptr) return nullptr;
     copy->selected = false;
     Utility::insqueue(&item->link, &copy->link);
     copy->in_group = item->in_group;
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(item)));
+    auto* parent = dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(Layers::containing_group_of(item)));
     add_undo_insert(copy, parent, c);
-    Registered<ILayersModel>::get().RunCreateRawLayer(c, copy);
+    Registered<Picture::ILayersModel>::get().RunCreateRawLayer(c, copy);
     // The transform turns about the source's centre and moves by its offset.
-    ref_trans t = Ops::duplicate_transform();
+    Picture::ref_trans t = Ops::duplicate_transform();
     const int32_t cx = int32_t((int64_t(item->bounds.left) + item->bounds.right) * 32768);
     const int32_t cy = int32_t((int64_t(item->bounds.top) + item->bounds.bottom) * 32768);
     const int32_t dx = t.dest_x, dy = t.dest_y;
@@ -93,16 +93,16 @@ cruiser* DuplicateOne(canvas* c, cruiser* item) {
 
 class DuplicateShape : public Ops::BaseLayerOperation {
 public:
-    explicit DuplicateShape(canvas* c) : BaseLayerOperation(c) {}
+    explicit DuplicateShape(Picture::canvas* c) : BaseLayerOperation(c) {}
     Ops::OperationChangeDescription operator()(Ops::LayersDataSource*) override {
         mCopies = 0;
         if (mCanvas == nullptr || mCanvas->selected_cruiser == nullptr) return {};
-        const std::vector<cruiser*> selected = LayersToDuplicate(mCanvas);
+        const std::vector<Picture::cruiser*> selected = LayersToDuplicate(mCanvas);
         if (selected.empty()) return {};
         if (!init_operations_undo(kDuplicateShapesToken, mCanvas) || newest_undo_entry(mCanvas) == nullptr) return {};
-        for (cruiser* item : selected)
+        for (Picture::cruiser* item : selected)
             if (DuplicateOne(mCanvas, item) != nullptr) ++mCopies;
-        done_with_undo();
+        Picture::done_with_undo();
         if (mCopies > 0) mCanvas->changes = true;
         Ops::refresh_layer_panels(true);
         return {Layers::kOperationDone, Layers::kChangeAll};
@@ -115,7 +115,7 @@ private:
 
 class ShapeCopies final : public Layers::ChainedLayerCopies {
 public:
-    cruiser* copy_shape(shape* s) override { return copyshape(s); }
+    Picture::cruiser* copy_shape(Picture::shape* s) override { return copyshape(s); }
 };
 
 void DuplicateCommand(const CMDParams&) { (void)duplicate_shapes(); }
@@ -126,31 +126,31 @@ const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues
 
 } // namespace
 
-void xform_shape(shape* s, const ref_trans& t) {
+void xform_shape(Picture::shape* s, const Picture::ref_trans& t) {
     if (s == nullptr) return;
     XformPoints(s, t);
     shape_bounds(s);
 }
 
-void transform_cruiser(cruiser* item, const ref_trans& t) {
+void transform_cruiser(Picture::cruiser* item, const Picture::ref_trans& t) {
     if (item == nullptr) return;
-    if (item->kind == kCruiserShape) {
-        xform_shape(static_cast<shape*>(item), t);
-    } else if (item->kind == kCruiserGroup) {
-        auto* g = static_cast<cruiser_group*>(item);
+    if (item->kind == Picture::kCruiserShape) {
+        xform_shape(static_cast<Picture::shape*>(item), t);
+    } else if (item->kind == Picture::kCruiserGroup) {
+        auto* g = static_cast<Picture::cruiser_group*>(item);
         for (Utility::queue* q = g->children.next; q != nullptr && q != &g->children; q = q->next)
-            transform_cruiser(cruiser::FromLink(q), t);
-        Registered<ILayersModel>::get().compute_group_rect(g);
+            transform_cruiser(Picture::cruiser::FromLink(q), t);
+        Registered<Picture::ILayersModel>::get().compute_group_rect(g);
     }
 }
 
 int duplicate_shapes() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return 0;
     DuplicateShape operation(c);
     Ops::OrvellaLayersDataSource()->PerformOperation(operation);
-    Registered<IMasks>::get().mask_list_reset();
-    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<Picture::IMasks>::get().mask_list_reset();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
     // Nothing copied, nothing to replay.
     if (operation.copies() > 0) rec_duplicate();
     menu_update();

@@ -13,10 +13,10 @@ namespace Zantiq::Orvella::Shapes {
 
 // Maps every anchor and wing of the shape and its compound members through
 // the transform, the closing record renewed, and recomputes its bounds.
-void xform_shape(shape* s, const ref_trans& t);
+void xform_shape(Picture::shape* s, const Picture::ref_trans& t);
 // A shape as xform_shape; a group every member, then its rectangle; other
 // layers are left as they are.
-void transform_cruiser(cruiser* item, const ref_trans& t);
+void transform_cruiser(Picture::cruiser* item, const Picture::ref_trans& t);
 
 // Duplicates the selected layers of the main canvas; the number of copies
 // made. "duplicate_shapes" is recorded only when something was copied.

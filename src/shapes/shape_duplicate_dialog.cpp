@@ -113,7 +113,7 @@ bool DialogSetDuplicateTransformation::execute(const dialog_runner& run) {
     if (result != 1) return false;
     const duplicate_transform_values v = held_values();
     namespace Ops = Zantiq::Orvella::LayerOps;
-    ref_trans& t = Ops::duplicate_transform();
+    Picture::ref_trans& t = Ops::duplicate_transform();
     t.dest_x = v.h_offset;
     t.dest_y = v.v_offset;
     Ops::standard_xform s;

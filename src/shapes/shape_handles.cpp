@@ -56,24 +56,24 @@ int32_t HeldToPlane(int64_t v) { return clamp_to_plane(v); }
 
 // One selected shape and its untouched copy; `bounds` are the copy's.
 struct ref_node {
-    shape* s = nullptr;
-    shape* copy = nullptr;
+    Picture::shape* s = nullptr;
+    Picture::shape* copy = nullptr;
     fixed_bounds bounds;
 };
 
 struct handle_drag_state {
     std::vector<ref_node> refs;
-    std::vector<cruiser_group*> groups;
+    std::vector<Picture::cruiser_group*> groups;
     fixed_bounds ref_bounds;
     handle_transform t;
-    canvas* c = nullptr;
-    CFixedPoint2 start{0, 0};
+    Picture::canvas* c = nullptr;
+    Utility::CFixedPoint2 start{0, 0};
     Point last_window{0, 0};
     bool shift = false;
     bool transformed = false;
     bool active = false;
     short handle = 0;
-    shape* last = nullptr;
+    Picture::shape* last = nullptr;
 
     void clear() {
         for (ref_node& n : refs) dispose_cruiser(n.copy);
@@ -92,11 +92,11 @@ handle_drag_state& drag() {
     return state;
 }
 
-void add_ref_list(handle_drag_state& d, cruiser* layer) {
+void add_ref_list(handle_drag_state& d, Picture::cruiser* layer) {
     if (layer == nullptr) return;
-    if (layer->kind == kCruiserShape) {
-        auto* s = static_cast<shape*>(layer);
-        shape* copy = copyshape(s);
+    if (layer->kind == Picture::kCruiserShape) {
+        auto* s = static_cast<Picture::shape*>(layer);
+        Picture::shape* copy = copyshape(s);
         if (copy == nullptr) return; // out of memory: this shape stays out of the drag
         ref_node node;
         node.s = s;
@@ -111,11 +111,11 @@ void add_ref_list(handle_drag_state& d, cruiser* layer) {
         if (!node.bounds.Empty()) d.ref_bounds.Add(node.bounds);
         return;
     }
-    if (layer->kind != kCruiserGroup) return;
-    auto* group = static_cast<cruiser_group*>(layer);
+    if (layer->kind != Picture::kCruiserGroup) return;
+    auto* group = static_cast<Picture::cruiser_group*>(layer);
     for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
          q = q->next)
-        add_ref_list(d, cruiser::FromLink(q));
+        add_ref_list(d, Picture::cruiser::FromLink(q));
     add_undo_group_bounds(group);
     try {
         d.groups.push_back(group);
@@ -123,20 +123,20 @@ void add_ref_list(handle_drag_state& d, cruiser* layer) {
     }
 }
 
-void shape_data_swap_proc(cruiser* layer) {
+void shape_data_swap_proc(Picture::cruiser* layer) {
     if (layer == nullptr) return;
-    if (layer->kind == kCruiserShape) {
-        for_shape_and_members(static_cast<shape*>(layer), [](shape* each) { add_shape_data_swap(each); });
-    } else if (layer->kind == kCruiserGroup) {
-        auto* group = static_cast<cruiser_group*>(layer);
+    if (layer->kind == Picture::kCruiserShape) {
+        for_shape_and_members(static_cast<Picture::shape*>(layer), [](Picture::shape* each) { add_shape_data_swap(each); });
+    } else if (layer->kind == Picture::kCruiserGroup) {
+        auto* group = static_cast<Picture::cruiser_group*>(layer);
         for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
              q = q->next)
-            shape_data_swap_proc(cruiser::FromLink(q));
+            shape_data_swap_proc(Picture::cruiser::FromLink(q));
     }
 }
 
 // Rebuilds the shape and its members from the copy, point by point.
-void transform_shape_from_original(shape* s, shape* copy, const handle_transform& t) {
+void transform_shape_from_original(Picture::shape* s, Picture::shape* copy, const handle_transform& t) {
     int n = 0, m = 0;
     control_point* r = shape_points(s, n);
     const control_point* o = shape_points(copy, m);
@@ -154,10 +154,10 @@ void transform_shape_from_original(shape* s, shape* copy, const handle_transform
     Utility::queue* a = s->children.next;
     Utility::queue* b = copy->children.next;
     for (; a != nullptr && b != nullptr && a != &s->children && b != &copy->children; a = a->next, b = b->next) {
-        cruiser* x = cruiser::FromLink(a);
-        cruiser* y = cruiser::FromLink(b);
-        if (x->kind == kCruiserShape && y->kind == kCruiserShape)
-            transform_shape_from_original(static_cast<shape*>(x), static_cast<shape*>(y), t);
+        Picture::cruiser* x = Picture::cruiser::FromLink(a);
+        Picture::cruiser* y = Picture::cruiser::FromLink(b);
+        if (x->kind == Picture::kCruiserShape && y->kind == Picture::kCruiserShape)
+            transform_shape_from_original(static_cast<Picture::shape*>(x), static_cast<Picture::shape*>(y), t);
     }
 }
 
@@ -169,7 +169,7 @@ void transform_all(handle_drag_state& d, EditArea* area) {
         const Rect before = n.s->bounds;
         transform_shape_from_original(n.s, n.copy, d.t);
         shape_bounds(n.s);
-        changed = united_rect(changed, united_rect(before, n.s->bounds));
+        changed = Utility::united_rect(changed, Utility::united_rect(before, n.s->bounds));
         d.last = n.s;
     }
     int grow = 4;
@@ -183,16 +183,16 @@ void transform_all(handle_drag_state& d, EditArea* area) {
 
 // The picture point of a window point; without an edit area (a document
 // with no window) the event's picture point, in whole pixels.
-CFixedPoint2 HandlePictureOf(EditArea* area, Point window, const HandleEvent& event) {
+Utility::CFixedPoint2 HandlePictureOf(EditArea* area, Point window, const HandleEvent& event) {
     if (area == nullptr)
-        return CFixedPoint2(int32_t(uint32_t(event.picturePoint.h) << 16), int32_t(uint32_t(event.picturePoint.v) << 16));
+        return Utility::CFixedPoint2(int32_t(uint32_t(event.picturePoint.h) << 16), int32_t(uint32_t(event.picturePoint.v) << 16));
     int out[2] = {0, 0};
     area->window_point_to_picture_fixed(&window, out);
-    return CFixedPoint2(out[0], out[1]);
+    return Utility::CFixedPoint2(out[0], out[1]);
 }
 
 // The event's window point, snapped to the guides when they show and snap.
-Point HandleSnappedWindow(const HandleEvent& event, canvas* c) {
+Point HandleSnappedWindow(const HandleEvent& event, Picture::canvas* c) {
     Point window = event.windowPoint.toPoint();
     if (c != nullptr && c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &window);
     return window;
@@ -205,7 +205,7 @@ void SetHandleCursor(int number) { Tools::ToolEnvironment::get().SetCursor(numbe
 bool HandlePress(handle_drag_state& d, const HandleEvent& event, handle_transform::Kind kind, short undo) {
     d.clear();
     EditArea* area = event.IsValid() ? event.GetArea() : nullptr;
-    d.c = area != nullptr ? area->GetCanvas() : canvas::GetCanvasMainBuffer();
+    d.c = area != nullptr ? area->GetCanvas() : Picture::canvas::GetCanvasMainBuffer();
     if (d.c == nullptr) return false;
     d.last_window = event.windowPoint.toPoint();
     d.start = HandlePictureOf(area, d.last_window, event);
@@ -213,8 +213,8 @@ bool HandlePress(handle_drag_state& d, const HandleEvent& event, handle_transfor
     d.t = handle_transform{};
     d.t.kind = kind;
     if (!init_operations_undo(undo, d.c)) return false;
-    Layers::for_all_selected_floaters_on_canvas(d.c, [&](cruiser* item) { add_ref_list(d, item); });
-    Layers::for_all_selected_floaters_on_canvas(d.c, [&](cruiser* item) { shape_data_swap_proc(item); });
+    Layers::for_all_selected_floaters_on_canvas(d.c, [&](Picture::cruiser* item) { add_ref_list(d, item); });
+    Layers::for_all_selected_floaters_on_canvas(d.c, [&](Picture::cruiser* item) { shape_data_swap_proc(item); });
     d.active = true;
     return true;
 }
@@ -231,18 +231,18 @@ void HandleRelease(handle_drag_state& d) {
         case handle_transform::kSkew: rec_shape_skews(t.matrix, t.anchor, t.offset); break;
         }
         d.c->changes = true;
-        done_with_undo();
-    } else if (undo_stack_entry* entry = newest_undo_entry(d.c)) {
+        Picture::done_with_undo();
+    } else if (Picture::undo_stack_entry* entry = newest_undo_entry(d.c)) {
         // Nothing moved: no undo step stays behind.
-        done_with_undo();
+        Picture::done_with_undo();
         dispose_undo_stack_entry(entry);
     }
-    for (cruiser_group* g : d.groups)
-        Registered<ILayersModel>::get().compute_group_rect(g);
-    canvas* c = d.c;
+    for (Picture::cruiser_group* g : d.groups)
+        Registered<Picture::ILayersModel>::get().compute_group_rect(g);
+    Picture::canvas* c = d.c;
     d.clear();
-    Layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
-    Registered<ILayersModel>::get().update_menus();
+    Layers::for_all_selected_floaters_on_canvas(c, [](Picture::cruiser* item) { shape_inval_proc(item); });
+    Registered<Picture::ILayersModel>::get().update_menus();
 }
 
 // Whether the move goes on: an unchanged window point is ignored.
@@ -255,7 +255,7 @@ bool HandleNewWindowPoint(handle_drag_state& d, Point window) {
 // A move or the release of the running drag: the release ends it; a move to
 // a new window point (snapped to the guides with `snap`) gives its picture
 // point.
-bool HandleStep(handle_drag_state& d, const HandleEvent& event, int phase, bool snap, CFixedPoint2* p) {
+bool HandleStep(handle_drag_state& d, const HandleEvent& event, int phase, bool snap, Utility::CFixedPoint2* p) {
     if (!d.active) return false;
     if (phase == kHandleRelease) {
         HandleRelease(d);
@@ -278,20 +278,20 @@ int32_t HandleMagnitude(int32_t v) { return v == std::numeric_limits<int32_t>::m
 
 } // namespace
 
-CFixedPoint2 handle_transform::apply(const CFixedPoint2& p) const {
+Utility::CFixedPoint2 handle_transform::apply(const Utility::CFixedPoint2& p) const {
     const int64_t dx = int64_t(p.x) - anchor.x, dy = int64_t(p.y) - anchor.y;
     switch (kind) {
     case kScale: {
-        CFixedPoint2 out = p;
+        Utility::CFixedPoint2 out = p;
         if (x_apply) out.x = HeldToPlane(anchor.x + x_factor * dx / 65536);
         if (y_apply) out.y = HeldToPlane(anchor.y + y_factor * dy / 65536);
         return out;
     }
     case kRotate:
-        return CFixedPoint2(HeldToPlane(anchor.x + matrix[0] * dx / kHandleFractOne + matrix[2] * dy / kHandleFractOne),
+        return Utility::CFixedPoint2(HeldToPlane(anchor.x + matrix[0] * dx / kHandleFractOne + matrix[2] * dy / kHandleFractOne),
                             HeldToPlane(matrix[1] * dx / kHandleFractOne + anchor.y + matrix[3] * dy / kHandleFractOne));
     case kSkew:
-        return CFixedPoint2(HeldToPlane(matrix[0] * dx / 65536 + offset.x + matrix[1] * dy / 65536),
+        return Utility::CFixedPoint2(HeldToPlane(matrix[0] * dx / 65536 + offset.x + matrix[1] * dy / 65536),
                             HeldToPlane(matrix[2] * dx / 65536 + offset.y + matrix[3] * dy / 65536));
     }
     return p;
@@ -301,31 +301,31 @@ bool handle_transform::degenerate() const {
     return int64_t(matrix[3]) * matrix[0] / 65536 == int64_t(matrix[2]) * matrix[1] / 65536;
 }
 
-bool selection_is_shapes(canvas* c) {
+bool selection_is_shapes(Picture::canvas* c) {
     if (c == nullptr) return false;
     bool any = false, others = false;
-    std::function<void(cruiser*)> look = [&](cruiser* item) {
-        if (item->kind == kCruiserShape) {
+    std::function<void(Picture::cruiser*)> look = [&](Picture::cruiser* item) {
+        if (item->kind == Picture::kCruiserShape) {
             any = true;
-        } else if (item->kind == kCruiserGroup) {
-            auto* g = static_cast<cruiser_group*>(item);
+        } else if (item->kind == Picture::kCruiserGroup) {
+            auto* g = static_cast<Picture::cruiser_group*>(item);
             for (Utility::queue* q = g->children.next; q != nullptr && q != &g->children;
                  q = q->next)
-                look(cruiser::FromLink(q));
+                look(Picture::cruiser::FromLink(q));
         } else {
             others = true;
         }
     };
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { look(item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { look(item); });
     return any && !others;
 }
 
 bool shape_handle_at(EditArea* area, Point window, short* handle) {
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr || !display_shape_marquee() || !selection_is_shapes(c)) return false;
     bool found = false;
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
-        if (found || item->kind != kCruiserShape || (item->flags & kCruiserHidden) != 0) return;
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) {
+        if (found || item->kind != Picture::kCruiserShape || (item->flags & Picture::kCruiserHidden) != 0) return;
         Rect r = item->bounds;
         int corners[8];
         area->picture_rect_to_window_rect4(&r, corners);
@@ -364,13 +364,13 @@ void shapes_adjust_down(const HandleEvent& event, int phase, short handle) {
         } kAnchors[8] = {{2, 0, true, true}, {2, 1, true, false}, {2, 2, true, true}, {1, 2, false, true},
                          {0, 2, true, true}, {0, 1, true, false}, {0, 0, true, true}, {1, 0, false, true}};
         const int32_t xs[3] = {b.min_x, xm, b.max_x}, ys[3] = {b.min_y, ym, b.max_y};
-        d.t.anchor = CFixedPoint2(xs[kAnchors[handle].x], ys[kAnchors[handle].y]);
+        d.t.anchor = Utility::CFixedPoint2(xs[kAnchors[handle].x], ys[kAnchors[handle].y]);
         d.t.x_apply = kAnchors[handle].ax;
         d.t.y_apply = kAnchors[handle].ay;
         SetHandleCursor(kScaleCursors[handle]);
         return;
     }
-    CFixedPoint2 p(0, 0);
+    Utility::CFixedPoint2 p(0, 0);
     if (!HandleStep(d, event, phase, true, &p)) return;
     handle_transform& t = d.t;
     if (p == t.anchor || d.start == t.anchor) return;
@@ -395,11 +395,11 @@ void shapes_rot_down(const HandleEvent& event, int phase) {
         if (!HandlePress(d, event, handle_transform::kRotate, kHandlesRotateUndo)) return;
         const fixed_bounds& b = d.ref_bounds;
         if (!b.Empty())
-            d.t.anchor = CFixedPoint2(int32_t((int64_t(b.min_x) + b.max_x) / 2), int32_t((int64_t(b.min_y) + b.max_y) / 2));
+            d.t.anchor = Utility::CFixedPoint2(int32_t((int64_t(b.min_x) + b.max_x) / 2), int32_t((int64_t(b.min_y) + b.max_y) / 2));
         SetHandleCursor(kRotateCursor);
         return;
     }
-    CFixedPoint2 p(0, 0);
+    Utility::CFixedPoint2 p(0, 0);
     if (!HandleStep(d, event, phase, false, &p)) return;
     handle_transform& t = d.t;
     if (p == t.anchor) return;
@@ -423,19 +423,19 @@ void shapes_skew_down(const HandleEvent& event, int phase, short handle) {
         d.t.matrix[0] = d.t.matrix[3] = kHandleOne;
         d.t.matrix[1] = d.t.matrix[2] = 0;
         const fixed_bounds& b = d.ref_bounds;
-        if (!b.Empty()) d.t.anchor = d.t.offset = CFixedPoint2(b.min_x, b.min_y);
+        if (!b.Empty()) d.t.anchor = d.t.offset = Utility::CFixedPoint2(b.min_x, b.min_y);
         SetHandleCursor(handle == 1 || handle == 5 ? kSkewSideCursor : kSkewTopCursor);
         return;
     }
-    CFixedPoint2 p(0, 0);
+    Utility::CFixedPoint2 p(0, 0);
     if (!HandleStep(d, event, phase, true, &p)) return;
     const fixed_bounds& b = d.ref_bounds;
     if (b.Empty()) return;
     const int64_t dx = int64_t(p.x) - d.start.x, dy = int64_t(p.y) - d.start.y;
     const int64_t w = int64_t(b.max_x) - b.min_x, h = int64_t(b.max_y) - b.min_y;
     handle_transform t = d.t;
-    const CFixedPoint2 corner(b.min_x, b.min_y);
-    const CFixedPoint2 moved(HeldToPlane(b.min_x + dx), HeldToPlane(b.min_y + dy));
+    const Utility::CFixedPoint2 corner(b.min_x, b.min_y);
+    const Utility::CFixedPoint2 moved(HeldToPlane(b.min_x + dx), HeldToPlane(b.min_y + dy));
     switch (d.handle) {
     case 1:
         if (w == 0) return;
@@ -476,11 +476,11 @@ Neutral::CNRect transformed_handles_rect(EditArea* area) {
     bool first = true;
     for (const ref_node& n : d.refs) {
         if (n.bounds.Empty()) continue;
-        const CFixedPoint2 corners[4] = {{n.bounds.min_x, n.bounds.min_y}, {n.bounds.max_x, n.bounds.min_y},
+        const Utility::CFixedPoint2 corners[4] = {{n.bounds.min_x, n.bounds.min_y}, {n.bounds.max_x, n.bounds.min_y},
                                          {n.bounds.min_x, n.bounds.max_y}, {n.bounds.max_x, n.bounds.max_y}};
         int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-        for (const CFixedPoint2& c : corners) {
-            const CFixedPoint2 q = d.t.apply(c);
+        for (const Utility::CFixedPoint2& c : corners) {
+            const Utility::CFixedPoint2 q = d.t.apply(c);
             int in[2] = {q.x, q.y};
             Point w{0, 0};
             area->picture_fixed_to_window_point(in, &w);
@@ -503,10 +503,10 @@ void draw_transformed_handles(IOverlayContext& context, EditArea& area) {
         if (n.bounds.Empty()) continue;
         const fixed_bounds& b = n.bounds;
         const int32_t xm = int32_t((int64_t(b.min_x) + b.max_x) / 2), ym = int32_t((int64_t(b.min_y) + b.max_y) / 2);
-        const CFixedPoint2 points[8] = {{b.min_x, b.min_y}, {b.min_x, ym}, {b.min_x, b.max_y}, {xm, b.max_y},
+        const Utility::CFixedPoint2 points[8] = {{b.min_x, b.min_y}, {b.min_x, ym}, {b.min_x, b.max_y}, {xm, b.max_y},
                                         {b.max_x, b.max_y}, {b.max_x, ym}, {b.max_x, b.min_y}, {xm, b.min_y}};
-        for (const CFixedPoint2& p : points) {
-            const CFixedPoint2 q = d.t.apply(p);
+        for (const Utility::CFixedPoint2& p : points) {
+            const Utility::CFixedPoint2 q = d.t.apply(p);
             int in[2] = {q.x, q.y};
             Point w{0, 0};
             area.picture_fixed_to_window_point(in, &w);
@@ -519,41 +519,41 @@ namespace {
 
 // A played drag: the recorded transform over the selected layers.
 bool HandleReplay(const handle_transform& t, short undo) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    Layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [](Picture::cruiser* item) { shape_inval_proc(item); });
     handle_drag_state& d = drag();
     d.clear();
     d.c = c;
     d.t = t;
     if (!init_operations_undo(undo, c)) return false;
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { add_ref_list(d, item); });
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { shape_data_swap_proc(item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { add_ref_list(d, item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { shape_data_swap_proc(item); });
     const bool any = !d.refs.empty();
     for (ref_node& n : d.refs) {
         transform_shape_from_original(n.s, n.copy, t);
         shape_bounds(n.s);
     }
-    for (cruiser_group* g : d.groups)
-        Registered<ILayersModel>::get().compute_group_rect(g);
+    for (Picture::cruiser_group* g : d.groups)
+        Registered<Picture::ILayersModel>::get().compute_group_rect(g);
     d.clear();
     d.c = nullptr;
     if (any) {
-        done_with_undo();
+        Picture::done_with_undo();
         c->changes = true;
-    } else if (undo_stack_entry* entry = newest_undo_entry(c)) {
-        done_with_undo();
+    } else if (Picture::undo_stack_entry* entry = newest_undo_entry(c)) {
+        Picture::done_with_undo();
         dispose_undo_stack_entry(entry);
     }
-    Layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
-    Registered<ILayersModel>::get().update_menus();
+    Layers::for_all_selected_floaters_on_canvas(c, [](Picture::cruiser* item) { shape_inval_proc(item); });
+    Registered<Picture::ILayersModel>::get().update_menus();
     return any;
 }
 
 } // namespace
 
 bool do_adjust_handles_shapes(bool x_apply, bool y_apply, int32_t x_factor, int32_t y_factor,
-                              const CFixedPoint2& anchor) {
+                              const Utility::CFixedPoint2& anchor) {
     handle_transform t;
     t.kind = handle_transform::kScale;
     t.x_apply = x_apply;
@@ -564,7 +564,7 @@ bool do_adjust_handles_shapes(bool x_apply, bool y_apply, int32_t x_factor, int3
     return HandleReplay(t, kHandlesScaleUndo);
 }
 
-bool do_shape_rots(const int32_t matrix[4], const CFixedPoint2& anchor) {
+bool do_shape_rots(const int32_t matrix[4], const Utility::CFixedPoint2& anchor) {
     handle_transform t;
     t.kind = handle_transform::kRotate;
     std::copy(matrix, matrix + 4, t.matrix);
@@ -572,7 +572,7 @@ bool do_shape_rots(const int32_t matrix[4], const CFixedPoint2& anchor) {
     return HandleReplay(t, kHandlesRotateUndo);
 }
 
-bool do_shape_skews(const int32_t matrix[4], const CFixedPoint2& anchor, const CFixedPoint2& offset) {
+bool do_shape_skews(const int32_t matrix[4], const Utility::CFixedPoint2& anchor, const Utility::CFixedPoint2& offset) {
     handle_transform t;
     t.kind = handle_transform::kSkew;
     std::copy(matrix, matrix + 4, t.matrix);
@@ -609,7 +609,7 @@ const Script::TokenDescriptor<AdjustLine> kAdjustLine{
 
 bool PlayAdjust(const AdjustLine& l) {
     const bool x = l.x_apply != 0, y = l.y_apply != 0;
-    const CFixedPoint2 anchor(l.anchor_x, l.anchor_y);
+    const Utility::CFixedPoint2 anchor(l.anchor_x, l.anchor_y);
     if (do_adjust_handles_shapes(x, y, l.x_factor, l.y_factor, anchor))
         rec_adjust_shape_handles(x, y, l.x_factor, l.y_factor, anchor);
     return true;
@@ -645,7 +645,7 @@ const Script::TokenDescriptor<MatrixLine> kRotateLine{
 
 bool PlayRotate(const MatrixLine& l) {
     const int32_t m[4] = {l.xx, l.xy, l.yx, l.yy};
-    const CFixedPoint2 anchor(l.anchor_x, l.anchor_y);
+    const Utility::CFixedPoint2 anchor(l.anchor_x, l.anchor_y);
     if (do_shape_rots(m, anchor)) rec_shape_rots(m, anchor);
     return true;
 }
@@ -689,7 +689,7 @@ bool PlaySkew(MatrixLine l) {
         error("skew_shapes: the matrix flattens the shapes; nothing was skewed.");
         return false;
     }
-    const CFixedPoint2 anchor(l.anchor_x, l.anchor_y), offset(l.offset_x, l.offset_y);
+    const Utility::CFixedPoint2 anchor(l.anchor_x, l.anchor_y), offset(l.offset_x, l.offset_y);
     if (do_shape_skews(m, anchor, offset)) rec_shape_skews(m, anchor, offset);
     return true;
 }

@@ -37,12 +37,12 @@ Rect Grown(const Rect& r, int by) {
 }
 
 template <class Procedure>
-void ForEachMember(cruiser* group, Procedure&& procedure) {
-    Utility::queue* head = &static_cast<cruiser_group*>(group)->children;
+void ForEachMember(Picture::cruiser* group, Procedure&& procedure) {
+    Utility::queue* head = &static_cast<Picture::cruiser_group*>(group)->children;
     if (head->next == nullptr) return;
     for (Utility::queue* link = head->next; link != head;) {
         Utility::queue* following = link->next;
-        procedure(cruiser::FromLink(link));
+        procedure(Picture::cruiser::FromLink(link));
         link = following;
     }
 }
@@ -52,11 +52,11 @@ void ForEachMember(cruiser* group, Procedure&& procedure) {
 bool calculate_union_floater_rect(Rect* out) {
     Rect all{0, 0, 0, 0};
     bool any = false;
-    Layers::for_all_selected_floaters_on_canvas(canvas::GetCanvasMainBuffer(), [&](cruiser* item) {
+    Layers::for_all_selected_floaters_on_canvas(Picture::canvas::GetCanvasMainBuffer(), [&](Picture::cruiser* item) {
         Rect r = item->bounds;
-        if (item->kind == kCruiserShape) {
+        if (item->kind == Picture::kCruiserShape) {
             // A shape without points has empty bounds and covers nothing.
-            const fixed_bounds b = stored_bounds(*static_cast<shape*>(item));
+            const fixed_bounds b = stored_bounds(*static_cast<Picture::shape*>(item));
             if (b.Empty()) return;
             r = PixelRect(b);
         }
@@ -70,7 +70,7 @@ bool calculate_union_floater_rect(Rect* out) {
     return any;
 }
 
-Rect shape_wing_area(shape* s) {
+Rect shape_wing_area(Picture::shape* s) {
     if (s == nullptr) return Rect{0, 0, 0, 0};
     Rect area = s->bounds;
     const fixed_bounds wings = shape_wing_rect(s);
@@ -81,27 +81,27 @@ Rect shape_wing_area(shape* s) {
     return Grown(area, kHandleMargin);
 }
 
-void inval_shape_with_wings(shape* s) {
+void inval_shape_with_wings(Picture::shape* s) {
     if (s == nullptr) return;
     const Rect area = shape_wing_area(s);
-    if (canvas* c = canvas::GetCanvasMainBuffer()) c->Invalidate(area);
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) c->Invalidate(area);
 }
 
-void shape_inval_proc(cruiser* item) {
+void shape_inval_proc(Picture::cruiser* item) {
     if (item == nullptr) return;
-    if (item->kind == kCruiserGroup)
-        ForEachMember(item, [](cruiser* member) { shape_inval_proc(member); });
-    else if (item->kind == kCruiserShape)
-        inval_shape_with_wings(static_cast<shape*>(item));
+    if (item->kind == Picture::kCruiserGroup)
+        ForEachMember(item, [](Picture::cruiser* member) { shape_inval_proc(member); });
+    else if (item->kind == Picture::kCruiserShape)
+        inval_shape_with_wings(static_cast<Picture::shape*>(item));
 }
 
-void shape_inval_bounds_proc(cruiser* item) {
+void shape_inval_bounds_proc(Picture::cruiser* item) {
     if (item == nullptr) return;
-    if (item->kind == kCruiserGroup) {
-        ForEachMember(item, [](cruiser* member) { shape_inval_bounds_proc(member); });
-    } else if (item->kind == kCruiserShape) {
-        shape_bounds(static_cast<shape*>(item));
-        inval_shape_with_wings(static_cast<shape*>(item));
+    if (item->kind == Picture::kCruiserGroup) {
+        ForEachMember(item, [](Picture::cruiser* member) { shape_inval_bounds_proc(member); });
+    } else if (item->kind == Picture::kCruiserShape) {
+        shape_bounds(static_cast<Picture::shape*>(item));
+        inval_shape_with_wings(static_cast<Picture::shape*>(item));
     }
 }
 
@@ -109,10 +109,10 @@ bool display_shape_marquee() { return g_display_shape_marquee; }
 
 void toggle_display_shape_marquee() {
     g_display_shape_marquee = !g_display_shape_marquee;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c != nullptr && c->selected_cruiser != nullptr)
         Layers::for_all_selected_floaters_on_canvas(
-            c, [c](cruiser* item) { c->Invalidate(Layers::cruiser_inval_rect(item)); });
+            c, [c](Picture::cruiser* item) { c->Invalidate(Layers::cruiser_inval_rect(item)); });
     ShapeMarqueeViews::get().shape_marquee_switched(g_display_shape_marquee);
 }
 

@@ -7,9 +7,11 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class shape;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 
@@ -21,16 +23,16 @@ bool calculate_union_floater_rect(Rect* out);
 
 // The area a shape covers on screen with its handles: its rectangle and the
 // box of its points and wings, grown by the size of a drawn handle.
-Rect shape_wing_area(shape* s);
+Rect shape_wing_area(Picture::shape* s);
 // Redraws that area of the main canvas (the shape's cached rendering is
 // marked dirty on the way).
-void inval_shape_with_wings(shape* s);
+void inval_shape_with_wings(Picture::shape* s);
 
 // Per-layer procedures: a group hands itself to every member at any depth,
 // a shape is redrawn with its handles (shape_inval_bounds_proc recomputes
 // its bounds first), null and other kinds are ignored.
-void shape_inval_proc(cruiser* item);
-void shape_inval_bounds_proc(cruiser* item);
+void shape_inval_proc(Picture::cruiser* item);
+void shape_inval_bounds_proc(Picture::cruiser* item);
 
 // Whether the marquee of selected shapes is shown; it starts shown.
 bool display_shape_marquee();

@@ -37,7 +37,7 @@ int16_t FloorPixel(int32_t v) { return int16_t(v >> 16); }
 // Held to 16 bits: the plane's last 16.16 values round up to 32768.
 int16_t CeilPixel(int32_t v) { return int16_t(std::min<int64_t>((int64_t(v) + 0xFFFF) >> 16, INT16_MAX)); }
 
-void StoreBounds(shape* s, const fixed_bounds& b) {
+void StoreBounds(Picture::shape* s, const fixed_bounds& b) {
     s->shape_param1 = b.min_x;
     s->shape_param2 = b.min_y;
     s->shape_param3 = b.max_x;
@@ -47,11 +47,11 @@ void StoreBounds(shape* s, const fixed_bounds& b) {
 // ---- bounds
 
 struct BoundsWalk {
-    shape* current = nullptr;
+    Picture::shape* current = nullptr;
     fixed_bounds own;
 };
 
-void BoundsStart(void* context, shape* s, shape_procs*) {
+void BoundsStart(void* context, Picture::shape* s, shape_procs*) {
     auto* w = static_cast<BoundsWalk*>(context);
     w->current = s;
     StoreBounds(s, fixed_bounds{});
@@ -60,13 +60,13 @@ void BoundsStart(void* context, shape* s, shape_procs*) {
 int16_t BoundsPoint(void* context, const path_point& p, control_point*) {
     auto* w = static_cast<BoundsWalk*>(context);
     fixed_bounds b = stored_bounds(*w->current);
-    b.Add(CFixedPoint2(p.x, p.y));
+    b.Add(Utility::CFixedPoint2(p.x, p.y));
     StoreBounds(w->current, b);
     return 0;
 }
 
 // A contour of one control point is bounded by its point and outgoing wing.
-int16_t BoundsLast(void*, shape* s) {
+int16_t BoundsLast(void*, Picture::shape* s) {
     int count = 0;
     control_point* records = shape_points(s, count);
     if (records != nullptr && count == 1) {
@@ -78,19 +78,19 @@ int16_t BoundsLast(void*, shape* s) {
     return 0;
 }
 
-void BoundsUp(void*, shape* sub, shape* parent) {
+void BoundsUp(void*, Picture::shape* sub, Picture::shape* parent) {
     fixed_bounds b = stored_bounds(*parent);
     b.Add(stored_bounds(*sub));
     StoreBounds(parent, b);
 }
 
 struct MiterWalk {
-    const shape* s = nullptr;
+    const Picture::shape* s = nullptr;
     const control_point* previous = nullptr;
     fixed_bounds tips;
 };
 
-void MiterFirst(void* context, shape* s, control_point*) {
+void MiterFirst(void* context, Picture::shape* s, control_point*) {
     auto* w = static_cast<MiterWalk*>(context);
     int count = 0;
     control_point* records = shape_points(s, count);
@@ -99,14 +99,14 @@ void MiterFirst(void* context, shape* s, control_point*) {
 
 // The tip of the miter at a point whose two directions a (in) and b (out)
 // meet at an angle, when its length ratio is within the miter limit.
-int16_t MiterVertex(void* context, control_point* record, CFixedPoint2* incoming, CFixedPoint2* point,
-                    CFixedPoint2* outgoing) {
+int16_t MiterVertex(void* context, control_point* record, Utility::CFixedPoint2* incoming, Utility::CFixedPoint2* point,
+                    Utility::CFixedPoint2* outgoing) {
     auto* w = static_cast<MiterWalk*>(context);
     const control_point* previous = w->previous;
     w->previous = record;
     if (incoming == nullptr || previous == nullptr) return 0;
-    const CFixedPoint2 P = *point;
-    CFixedPoint2 from, to;
+    const Utility::CFixedPoint2 P = *point;
+    Utility::CFixedPoint2 from, to;
     if ((record->flags & kPointCorner) != 0) {
         from = *incoming == P ? previous->wing : *incoming;
         to = *outgoing == P ? record->handle : *outgoing;
@@ -126,15 +126,15 @@ int16_t MiterVertex(void* context, control_point* record, CFixedPoint2* incoming
     const int32_t dx = TruncSaturate((ax * s - ay) * h * 65536.0 + 0.5);
     const int32_t dy = TruncSaturate((ax + ay * s) * h * 65536.0 + 0.5);
     const int sign = s > 0 ? 1 : -1;
-    w->tips.Add(CFixedPoint2(clamp_to_plane(int64_t(P.x) + sign * int64_t(dx)),
+    w->tips.Add(Utility::CFixedPoint2(clamp_to_plane(int64_t(P.x) + sign * int64_t(dx)),
                              clamp_to_plane(int64_t(P.y) + sign * int64_t(dy))));
     return 0;
 }
 
 // ---- wing rectangle and translation
 
-int16_t WingVertex(void* context, control_point*, CFixedPoint2* incoming, CFixedPoint2* point,
-                   CFixedPoint2* outgoing) {
+int16_t WingVertex(void* context, control_point*, Utility::CFixedPoint2* incoming, Utility::CFixedPoint2* point,
+                   Utility::CFixedPoint2* outgoing) {
     auto* b = static_cast<fixed_bounds*>(context);
     if (incoming != nullptr) b->Add(*incoming);
     b->Add(*point);
@@ -142,14 +142,14 @@ int16_t WingVertex(void* context, control_point*, CFixedPoint2* incoming, CFixed
     return 0;
 }
 
-void Move(CFixedPoint2* p, const CFixedVector2& v) {
+void Move(Utility::CFixedPoint2* p, const Utility::CFixedVector2& v) {
     p->x = WrapAdd(p->x, v.x);
     p->y = WrapAdd(p->y, v.y);
 }
 
-int16_t TranslateVertex(void* context, control_point*, CFixedPoint2* incoming, CFixedPoint2* point,
-                        CFixedPoint2* outgoing) {
-    const auto& v = *static_cast<const CFixedVector2*>(context);
+int16_t TranslateVertex(void* context, control_point*, Utility::CFixedPoint2* incoming, Utility::CFixedPoint2* point,
+                        Utility::CFixedPoint2* outgoing) {
+    const auto& v = *static_cast<const Utility::CFixedVector2*>(context);
     if (incoming != nullptr) Move(incoming, v);
     Move(point, v);
     Move(outgoing, v);
@@ -157,7 +157,7 @@ int16_t TranslateVertex(void* context, control_point*, CFixedPoint2* incoming, C
 }
 
 // A closed contour's closing record repeats record 0.
-void RewriteClosingRecord(shape* s) {
+void RewriteClosingRecord(Picture::shape* s) {
     if ((s->flags & kShapePathOpen) != 0) return;
     int count = 0;
     control_point* records = shape_points(s, count);
@@ -167,7 +167,7 @@ void RewriteClosingRecord(shape* s) {
     unlock_shape(s, locked);
 }
 
-int16_t TranslateLast(void*, shape* s) {
+int16_t TranslateLast(void*, Picture::shape* s) {
     RewriteClosingRecord(s);
     return 0;
 }
@@ -177,12 +177,12 @@ int16_t TranslateLast(void*, shape* s) {
 struct AreaWalk {
     double area = 0;
     int32_t y0 = 0;
-    CFixedPoint2 previous;
+    Utility::CFixedPoint2 previous;
 };
 
 int16_t AreaFirst(void* context, const path_point& p, control_point*) {
     auto* w = static_cast<AreaWalk*>(context);
-    w->previous = CFixedPoint2(p.x, p.y);
+    w->previous = Utility::CFixedPoint2(p.x, p.y);
     return 0;
 }
 
@@ -190,7 +190,7 @@ int16_t AreaNext(void* context, const path_point& p, control_point*) {
     auto* w = static_cast<AreaWalk*>(context);
     const int64_t ySum = int64_t(p.y) + w->previous.y - 2 * int64_t(w->y0);
     w->area += ((double(p.x) - w->previous.x) / 65536.0) * (double(ySum) / 65536.0);
-    w->previous = CFixedPoint2(p.x, p.y);
+    w->previous = Utility::CFixedPoint2(p.x, p.y);
     return 0;
 }
 
@@ -200,12 +200,12 @@ int16_t AreaNext(void* context, const path_point& p, control_point*) {
 // inside the contour under the shape's fill rule (the walk runs inverted, so
 // an inside contour counts as a hit).
 struct InsideWalk {
-    CFixedPoint2 point;
-    CFixedPoint2 first, previous;
+    Utility::CFixedPoint2 point;
+    Utility::CFixedPoint2 first, previous;
     int winding = 0;
 };
 
-void Crossing(InsideWalk* w, const CFixedPoint2& p, const CFixedPoint2& q) {
+void Crossing(InsideWalk* w, const Utility::CFixedPoint2& p, const Utility::CFixedPoint2& q) {
     const int64_t Y = w->point.y;
     const bool up = p.y <= Y && q.y > Y, down = q.y <= Y && p.y > Y;
     if (!up && !down) return;
@@ -215,27 +215,27 @@ void Crossing(InsideWalk* w, const CFixedPoint2& p, const CFixedPoint2& q) {
     if (down && side > 0) --w->winding;
 }
 
-void InsideStart(void* context, shape*, shape_procs*) {
+void InsideStart(void* context, Picture::shape*, shape_procs*) {
     auto* w = static_cast<InsideWalk*>(context);
     w->winding = 0;
-    w->first = w->previous = CFixedPoint2(0, 0);
+    w->first = w->previous = Utility::CFixedPoint2(0, 0);
 }
 
 int16_t InsideFirst(void* context, const path_point& p, control_point*) {
     auto* w = static_cast<InsideWalk*>(context);
-    w->first = w->previous = CFixedPoint2(p.x, p.y);
+    w->first = w->previous = Utility::CFixedPoint2(p.x, p.y);
     return 0;
 }
 
 int16_t InsideNext(void* context, const path_point& p, control_point*) {
     auto* w = static_cast<InsideWalk*>(context);
-    const CFixedPoint2 q(p.x, p.y);
+    const Utility::CFixedPoint2 q(p.x, p.y);
     Crossing(w, w->previous, q);
     w->previous = q;
     return 0;
 }
 
-int16_t InsideLast(void* context, shape* s) {
+int16_t InsideLast(void* context, Picture::shape* s) {
     auto* w = static_cast<InsideWalk*>(context);
     Crossing(w, w->previous, w->first);
     w->previous = w->first;
@@ -246,11 +246,11 @@ int16_t InsideLast(void* context, shape* s) {
 
 // ---- proximity
 
-double PointDistance(const CFixedPoint2& a, double x, double y) { return std::hypot(a.x - x, a.y - y); }
+double PointDistance(const Utility::CFixedPoint2& a, double x, double y) { return std::hypot(a.x - x, a.y - y); }
 
 // The distance from (X, Y) to the piece pq, the foot found on pq's line by y
 // (or by x when pq is level) and clamped to the piece.
-double PieceDistance(const CFixedPoint2& p, const CFixedPoint2& q, double X, double Y) {
+double PieceDistance(const Utility::CFixedPoint2& p, const Utility::CFixedPoint2& q, double X, double Y) {
     const double dy = double(q.y) - p.y, dxr = double(p.x) - q.x;
     if (dy == 0 && dxr == 0) return PointDistance(p, X, Y);
     double fx, fy;
@@ -268,7 +268,7 @@ double PieceDistance(const CFixedPoint2& p, const CFixedPoint2& q, double X, dou
 
 } // namespace
 
-fixed_bounds stored_bounds(const shape& s) {
+fixed_bounds stored_bounds(const Picture::shape& s) {
     fixed_bounds b;
     b.min_x = s.shape_param1;
     b.min_y = s.shape_param2;
@@ -277,7 +277,7 @@ fixed_bounds stored_bounds(const shape& s) {
     return b;
 }
 
-void shape_bounds(shape* s) {
+void shape_bounds(Picture::shape* s) {
     if (s == nullptr) return;
     BoundsWalk walk;
     shape_procs table;
@@ -324,19 +324,19 @@ void shape_bounds(shape* s) {
     s->v = FloorPixel(b.min_y);
 }
 
-fixed_bounds shape_screen_extent(shape* s) {
+fixed_bounds shape_screen_extent(Picture::shape* s) {
     fixed_bounds b = stored_bounds(*s);
     const fixed_bounds wings = shape_wing_rect(s);
     if (!wings.Empty()) b.Add(wings);
     return b;
 }
 
-fixed_bounds shape_wing_rect(shape* s) {
+fixed_bounds shape_wing_rect(Picture::shape* s) {
     fixed_bounds b;
     if (s == nullptr) return b;
     s->cache_dirty = true;
-    if (canvas::main_buffer != nullptr && canvas::main_buffer->thumbnails != nullptr)
-        Registered<IDocumentParts>::get().thumbnails_changed(canvas::main_buffer);
+    if (Picture::canvas::main_buffer != nullptr && Picture::canvas::main_buffer->thumbnails != nullptr)
+        Registered<Picture::IDocumentParts>::get().thumbnails_changed(Picture::canvas::main_buffer);
     shape_procs table;
     std_shape_procs(&table, kWalkVertices);
     table.context = &b;
@@ -345,7 +345,7 @@ fixed_bounds shape_wing_rect(shape* s) {
     return b;
 }
 
-void copy_shape_place_and_look(const shape& from, shape& to) {
+void copy_shape_place_and_look(const Picture::shape& from, Picture::shape& to) {
     to.kind = from.kind;
     to.document_canvas = from.document_canvas;
     to.in_group = from.in_group;
@@ -370,9 +370,9 @@ void copy_shape_place_and_look(const shape& from, shape& to) {
     to.stroke_opacity = from.stroke_opacity;
 }
 
-shape* copyshape(const shape* s) {
+Picture::shape* copyshape(const Picture::shape* s) {
     if (s == nullptr || s->point_count < 0) return nullptr;
-    auto* copy = new (std::nothrow) shape;
+    auto* copy = new (std::nothrow) Picture::shape;
     if (copy == nullptr) return nullptr;
     copy_shape_place_and_look(*s, *copy);
     copy->selected = s->selected;
@@ -397,9 +397,9 @@ shape* copyshape(const shape* s) {
         std::memcpy(*copy->points, *s->points, std::min(bytes, size_t(GetHandleSize(s->points))));
 
     for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
-        const cruiser* c = cruiser::FromLink(q);
-        if (c == nullptr || c->kind != kCruiserShape) continue;
-        shape* sub = copyshape(static_cast<const shape*>(c));
+        const Picture::cruiser* c = Picture::cruiser::FromLink(q);
+        if (c == nullptr || c->kind != Picture::kCruiserShape) continue;
+        Picture::shape* sub = copyshape(static_cast<const Picture::shape*>(c));
         if (sub == nullptr) {
             copy->Dispose();
             return nullptr;
@@ -409,9 +409,9 @@ shape* copyshape(const shape* s) {
     return copy;
 }
 
-void translate_shape(shape* s, const CFixedVector2& offset) {
+void translate_shape(Picture::shape* s, const Utility::CFixedVector2& offset) {
     if (s == nullptr) return;
-    CFixedVector2 v = offset;
+    Utility::CFixedVector2 v = offset;
     shape_procs table;
     std_shape_procs(&table, kWalkVertices);
     table.context = &v;
@@ -426,7 +426,7 @@ void translate_shape(shape* s, const CFixedVector2& offset) {
 
 namespace {
 
-void TransformOneShape(shape* s, point_transform transform, void* context) {
+void TransformOneShape(Picture::shape* s, point_transform transform, void* context) {
     add_shape_data_swap(s);
     int count = 0;
     control_point* records = shape_points(s, count);
@@ -441,25 +441,25 @@ void TransformOneShape(shape* s, point_transform transform, void* context) {
         unlock_shape(s, locked);
     }
     for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
-        cruiser* c = cruiser::FromLink(q);
-        if (c != nullptr && c->kind == kCruiserShape) TransformOneShape(static_cast<shape*>(c), transform, context);
+        Picture::cruiser* c = Picture::cruiser::FromLink(q);
+        if (c != nullptr && c->kind == Picture::kCruiserShape) TransformOneShape(static_cast<Picture::shape*>(c), transform, context);
     }
     shape_bounds(s);
 }
 
 } // namespace
 
-void transform_shape(cruiser* item, point_transform transform, void* context) {
+void transform_shape(Picture::cruiser* item, point_transform transform, void* context) {
     if (item == nullptr || transform == nullptr) return;
-    if (item->kind == kCruiserGroup) {
-        auto* group = static_cast<cruiser_group*>(item);
+    if (item->kind == Picture::kCruiserGroup) {
+        auto* group = static_cast<Picture::cruiser_group*>(item);
         add_undo_group_bounds(group);
         for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
              q = q->next)
-            transform_shape(cruiser::FromLink(q), transform, context);
-        Registered<ILayersModel>::get().compute_group_rect(group);
-    } else if (item->kind == kCruiserShape) {
-        TransformOneShape(static_cast<shape*>(item), transform, context);
+            transform_shape(Picture::cruiser::FromLink(q), transform, context);
+        Registered<Picture::ILayersModel>::get().compute_group_rect(group);
+    } else if (item->kind == Picture::kCruiserShape) {
+        TransformOneShape(static_cast<Picture::shape*>(item), transform, context);
     }
 }
 
@@ -467,7 +467,7 @@ void transform_shape(cruiser* item, point_transform transform, void* context) {
 // so its two handles change places and it moves to the record it now starts
 // from, its kind with it (an open path keeps its last point without a
 // segment). Other flags stay with their point.
-void reverse_boundary(shape* s) {
+void reverse_boundary(Picture::shape* s) {
     int count = 0;
     control_point* records = shape_points(s, count);
     if (records == nullptr || count < 2) return;
@@ -489,7 +489,7 @@ void reverse_boundary(shape* s) {
     unlock_shape(s, locked);
 }
 
-int16_t orient_shape(shape* s, int16_t orientation) {
+int16_t orient_shape(Picture::shape* s, int16_t orientation) {
     if (s == nullptr || (s->flags & kShapePathOpen) != 0) return 0;
     int count = 0;
     control_point* records = shape_points(s, count);
@@ -506,18 +506,18 @@ int16_t orient_shape(shape* s, int16_t orientation) {
         if (int16_t(walk.area <= 0 ? 1 : 0) != orientation && count >= 2) reverse_boundary(s);
     }
     for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
-        cruiser* c = cruiser::FromLink(q);
-        if (c != nullptr && c->kind == kCruiserShape) orient_shape(static_cast<shape*>(c), int16_t(1 - orientation));
+        Picture::cruiser* c = Picture::cruiser::FromLink(q);
+        if (c != nullptr && c->kind == Picture::kCruiserShape) orient_shape(static_cast<Picture::shape*>(c), int16_t(1 - orientation));
     }
     return 0;
 }
 
-int32_t GetDistance(const CFixedPoint2& a, const CFixedPoint2& b) {
+int32_t GetDistance(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     return TruncSaturate(std::nearbyint(std::hypot(double(a.x) - b.x, double(a.y) - b.y)));
 }
 
-bool IsShapeInDistance(shape* s, const CFixedPoint2* point, int32_t distance, bool force) {
-    canvas* view = canvas::main_buffer;
+bool IsShapeInDistance(Picture::shape* s, const Utility::CFixedPoint2* point, int32_t distance, bool force) {
+    Picture::canvas* view = Picture::canvas::main_buffer;
     if (view == nullptr || s == nullptr || point == nullptr) return false;
     if ((s->flags & kShapeNotNear) != 0 && !force) return false;
     int count = 0;
@@ -538,12 +538,12 @@ bool IsShapeInDistance(shape* s, const CFixedPoint2* point, int32_t distance, bo
         segment.y[3] = to.point.y;
         const int n = bezeval_t(segment, 0x10000, flat);
         for (int k = 0; k + 1 < n; ++k) {
-            const CFixedPoint2 p(flat[k].x, flat[k].y), q(flat[k + 1].x, flat[k + 1].y);
+            const Utility::CFixedPoint2 p(flat[k].x, flat[k].y), q(flat[k + 1].x, flat[k + 1].y);
             const double d =
                 GetDistance(p, q) <= distance ? double(GetDistance(p, *point)) : std::nearbyint(PieceDistance(p, q, X, Y));
             best = std::min(best, d);
         }
-        best = std::min(best, double(GetDistance(CFixedPoint2(flat[n - 1].x, flat[n - 1].y), *point)));
+        best = std::min(best, double(GetDistance(Utility::CFixedPoint2(flat[n - 1].x, flat[n - 1].y), *point)));
     }
     const double zoom = view->zoom > 0 ? view->zoom : 0x10000;
     return std::trunc(zoom / 65536.0 * best) < double(distance);
@@ -553,14 +553,14 @@ namespace {
 
 // The picture model's door to shapes: a move replayed by undo, and the bounds
 // after an attribute change (the stroke width grows them).
-class ShapePaths final : public IShapes {
+class ShapePaths final : public Picture::IShapes {
 public:
-    void shape_trans_fixed(shape* s, int dh, int dv) override {
-        translate_shape(s, CFixedVector2(dh, dv));
+    void shape_trans_fixed(Picture::shape* s, int dh, int dv) override {
+        translate_shape(s, Utility::CFixedVector2(dh, dv));
         shape_bounds(s);
     }
-    void shape_bounds(shape* s) override { Shapes::shape_bounds(s); }
-    bool align_bounds(shape* s, int32_t (&box)[4]) override {
+    void shape_bounds(Picture::shape* s) override { Shapes::shape_bounds(s); }
+    bool align_bounds(Picture::shape* s, int32_t (&box)[4]) override {
         if (s == nullptr) return false;
         fixed_bounds b = stored_bounds(*s);
         b.Add(shape_wing_rect(s));
@@ -577,10 +577,10 @@ public:
 
 void install_shape_paths() {
     static ShapePaths paths;
-    Registered<IShapes>::set(&paths);
+    Registered<Picture::IShapes>::set(&paths);
 }
 
-bool shape_contains_point(shape* s, const CFixedPoint2& point) {
+bool shape_contains_point(Picture::shape* s, const Utility::CFixedPoint2& point) {
     if (s == nullptr) return false;
     InsideWalk walk;
     walk.point = point;

@@ -78,7 +78,7 @@ void rsscanproc(void* context, int y, int x, int count, int* coverage) {
     RIP::RIPCombineProc proc = ctx->method == 0 || ctx->method == 8 ? nullptr : RIP::RIPFloatCombine::GetFloatCombineProc();
     if (proc == nullptr) {
         for (int from = 0; from < count; from += kFlatPiece)
-            composite_flat_color(ctx->method == 8 ? 0 : ctx->method, ctx->opacity,
+            Utility::composite_flat_color(ctx->method == 8 ? 0 : ctx->method, ctx->opacity,
                                  reinterpret_cast<CPixel*>(row + from), CPixel(ctx->colour), coverage + from,
                                  short(std::min(kFlatPiece, count - from)));
         return;
@@ -99,29 +99,29 @@ void rsscanproc(void* context, int y, int x, int count, int* coverage) {
 // The shape's bounds record in order (the empty record becomes the whole
 // plane). The layer code skips a shape outside its rectangle, which is taken
 // from the same record, so the display and the composited rows clip alike.
-CBounds OrderedBounds(const shape& s) {
+Utility::CBounds OrderedBounds(const Picture::shape& s) {
     int32_t x0 = s.shape_param1, y0 = s.shape_param2, x1 = s.shape_param3, y1 = s.shape_param4;
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
-    return CBounds(y0, x0, y1, x1);
+    return Utility::CBounds(y0, x0, y1, x1);
 }
 
 // The core of both entry points: `clip` in block pixels.
-void RenderInto(shape* s, const Utility::COffsetAffine2D& transform, uint32_t* pixels, int rows,
-                int columns, CRect clip, bool stroke, bool opaque_colour, bool mask_only) {
+void RenderInto(Picture::shape* s, const Utility::COffsetAffine2D& transform, uint32_t* pixels, int rows,
+                int columns, Utility::CRect clip, bool stroke, bool opaque_colour, bool mask_only) {
     if (s == nullptr || pixels == nullptr || rows <= 0 || columns <= 0) return;
     const uint16_t raw = uint16_t(stroke ? s->stroke_opacity : s->fill_opacity);
     if (raw == 0) return;
-    clip.Intersect(CRect(0, 0, rows, columns));
+    clip.Intersect(Utility::CRect(0, 0, rows, columns));
     if (clip.IsEmpty() || clip.right == clip.left || clip.bottom == clip.top) return;
 
-    CBounds box = OrderedBounds(*s);
+    Utility::CBounds box = OrderedBounds(*s);
     transform.TransformBounds(&box);
     const int64_t left = int64_t(box.left) >> 16, top = int64_t(box.top) >> 16;
     const int64_t right = (int64_t(box.right) + 0xFFFF) >> 16, bottom = (int64_t(box.bottom) + 0xFFFF) >> 16;
     if (right <= left || bottom <= top) return;
     if (right <= clip.left || left >= clip.right || bottom <= clip.top || top >= clip.bottom) return;
-    CRect r(int(std::max<int64_t>(top, clip.top)), int(std::max<int64_t>(left, clip.left)),
+    Utility::CRect r(int(std::max<int64_t>(top, clip.top)), int(std::max<int64_t>(left, clip.left)),
             int(std::min<int64_t>(bottom, clip.bottom)), int(std::min<int64_t>(right, clip.right)));
 
     ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
@@ -151,7 +151,7 @@ void RenderInto(shape* s, const Utility::COffsetAffine2D& transform, uint32_t* p
 
 // Fill edges of one contour and its sub-shapes.
 void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEvaluator* evaluator,
-                     shape* s, const Utility::COffsetAffine2D& local, int bandHeight) {
+                     Picture::shape* s, const Utility::COffsetAffine2D& local, int bandHeight) {
     int count = 0;
     const bool locked = lock_shape(s);
     const control_point* records = shape_points(s, count);
@@ -161,7 +161,7 @@ void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEv
         for (int i = 0; i < segments; ++i) {
             const control_point& a = records[i];
             const control_point& b = records[i + 1];
-            CFixedPoint2 pa, pb;
+            Utility::CFixedPoint2 pa, pb;
             local.Transform(a.point, pa);
             local.Transform(b.point, pb);
             const bool straight =
@@ -170,7 +170,7 @@ void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEv
                 sc->AddEdge(pa.x, pa.y, pb.x, pb.y);
                 continue;
             }
-            CFixedPoint2 c1, c2;
+            Utility::CFixedPoint2 c1, c2;
             local.Transform(a.wing, c1);
             local.Transform(a.handle, c2);
             const int32_t minY = std::min({pa.y, pb.y, c1.y, c2.y});
@@ -179,7 +179,7 @@ void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEv
             const int64_t topRow = int64_t(minY) >> 16, bottomRow = (int64_t(maxY) + 0xFFFF) >> 16;
             if (!(topRow < bandHeight && bottomRow >= 0)) continue;
             int16_t n = 0;
-            CFixedPoint2* flat = nullptr;
+            Utility::CFixedPoint2* flat = nullptr;
             if (evaluator != nullptr) {
                 evaluator->Evaluate(pa, c1, c2, pb, 0x4000);
                 evaluator->GetBezier(&n, &flat);
@@ -191,7 +191,7 @@ void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEv
             for (int k = 1; k < n; ++k) sc->AddEdge(flat[k - 1].x, flat[k - 1].y, flat[k].x, flat[k].y);
         }
         if (open && count > 1) {
-            CFixedPoint2 last, first;
+            Utility::CFixedPoint2 last, first;
             local.Transform(records[count - 1].point, last);
             local.Transform(records[0].point, first);
             sc->AddEdge(last.x, last.y, first.x, first.y);
@@ -199,9 +199,9 @@ void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEv
     }
     unlock_shape(s, locked);
     for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
-        cruiser* c = cruiser::FromLink(q);
-        if (c != nullptr && c->kind == kCruiserShape)
-            ContourSegments(sc, evaluator, static_cast<shape*>(c), local, bandHeight);
+        Picture::cruiser* c = Picture::cruiser::FromLink(q);
+        if (c != nullptr && c->kind == Picture::kCruiserShape)
+            ContourSegments(sc, evaluator, static_cast<Picture::shape*>(c), local, bandHeight);
     }
 }
 
@@ -219,19 +219,19 @@ uint64_t TileBytes(int top, int left, int bottom, int right) {
 
 using namespace shapes_render_detail;
 
-int16_t fill_composite(const shape& s) { return int16_t((s.flags >> 20) & 0x3F); }
-int16_t stroke_composite(const shape& s) { return int16_t((s.flags >> 26) & 0x3F); }
+int16_t fill_composite(const Picture::shape& s) { return int16_t((s.flags >> 20) & 0x3F); }
+int16_t stroke_composite(const Picture::shape& s) { return int16_t((s.flags >> 26) & 0x3F); }
 
-void ShapeSegments(ShapeKernel::CScanConverterBase* sc, shape* s,
-                   const Utility::COffsetAffine2D& transform, const CRect& band) {
+void ShapeSegments(ShapeKernel::CScanConverterBase* sc, Picture::shape* s,
+                   const Utility::COffsetAffine2D& transform, const Utility::CRect& band) {
     if (sc == nullptr || s == nullptr) return;
     Utility::COffsetAffine2D local = transform;
-    local.Translate(CFixedVector2(Wrap32(-int64_t(band.left) * 65536), Wrap32(-int64_t(band.top) * 65536)));
+    local.Translate(Utility::CFixedVector2(Wrap32(-int64_t(band.left) * 65536), Wrap32(-int64_t(band.top) * 65536)));
     const int bandHeight = band.bottom > band.top ? band.bottom - band.top : 0;
     ContourSegments(sc, ShapeKernel::SharedBezierEvaluator(), s, local, bandHeight);
 }
 
-void render_shape(shape* s, const Rect& source, int16_t scale, uint32_t* pixels, int rows, int columns,
+void render_shape(Picture::shape* s, const Rect& source, int16_t scale, uint32_t* pixels, int rows, int columns,
                   const Rect& destination, bool stroke, bool opaque_colour, bool mask_only) {
     if (scale < 1) return;
     Utility::COffsetAffine2D transform;
@@ -240,19 +240,19 @@ void render_shape(shape* s, const Rect& source, int16_t scale, uint32_t* pixels,
     transform.dx = Wrap32(int64_t(destination.left) * 65536 - (int64_t(source.left) * 65536) / scale);
     transform.dy = Wrap32(int64_t(destination.top) * 65536 - (int64_t(source.top) * 65536) / scale);
     RenderInto(s, transform, pixels, rows, columns,
-               CRect(destination.top, destination.left, destination.bottom, destination.right), stroke,
+               Utility::CRect(destination.top, destination.left, destination.bottom, destination.right), stroke,
                opaque_colour, mask_only);
 }
 
-void screen_render_shape(shape* s, const Utility::COffsetAffine2D& transform, uint32_t* pixels,
+void screen_render_shape(Picture::shape* s, const Utility::COffsetAffine2D& transform, uint32_t* pixels,
                          int rows, int columns, const Rect& area, bool stroke) {
     Utility::COffsetAffine2D moved = transform;
-    moved.Translate(CFixedVector2(Wrap32(int64_t(area.left) * 65536), Wrap32(int64_t(area.top) * 65536)));
-    RenderInto(s, moved, pixels, rows, columns, CRect(area.top, area.left, area.bottom, area.right), stroke, false,
+    moved.Translate(Utility::CFixedVector2(Wrap32(int64_t(area.left) * 65536), Wrap32(int64_t(area.top) * 65536)));
+    RenderInto(s, moved, pixels, rows, columns, Utility::CRect(area.top, area.left, area.bottom, area.right), stroke, false,
                false);
 }
 
-bool tile_render_shape(shape* s, layer* l, bool stroke) {
+bool tile_render_shape(Picture::shape* s, Picture::layer* l, bool stroke) {
     if (s == nullptr || l == nullptr || !l->pixel_db.valid()) return false;
     RIP::IPictureDatabase* db = l->pixel_db.get();
     // The layer's rectangle in its own pixels.
@@ -260,8 +260,8 @@ bool tile_render_shape(shape* s, layer* l, bool stroke) {
     const int bottom = l->bounds.bottom - l->v, right = l->bounds.right - l->h;
     // Bounded before any tile is had: no side past the largest layer, no more
     // tiles than the memory the program may use.
-    if (bottom - top > kMaxDocumentSide || right - left > kMaxDocumentSide) return false;
-    if (TileBytes(top, left, bottom, right) > memory_budget()) return false;
+    if (bottom - top > Picture::kMaxDocumentSide || right - left > Picture::kMaxDocumentSide) return false;
+    if (TileBytes(top, left, bottom, right) > Picture::memory_budget()) return false;
     const uint32_t background = ((stroke ? s->stroke_color : s->fill_color) & 0x00FFFFFFu) | 0xFF000000u;
     if (bottom > top && right > left) {
         for (int row = top / RIP::kTileSize; row <= (bottom - 1) / RIP::kTileSize; ++row)
@@ -287,31 +287,31 @@ bool tile_render_shape(shape* s, layer* l, bool stroke) {
     return true;
 }
 
-bool rasterize_shape_into_layers(shape* s, layer** fill, layer** stroke) {
+bool rasterize_shape_into_layers(Picture::shape* s, Picture::layer** fill, Picture::layer** stroke) {
     if (fill == nullptr || stroke == nullptr) return false;
     *fill = *stroke = nullptr;
     if (s == nullptr) return false;
-    const bool fills = (s->flags & kCruiserHasFill) != 0;
-    const bool strokes = (s->flags & kCruiserHasStroke) != 0 && s->stroke_width > 0;
+    const bool fills = (s->flags & Picture::kCruiserHasFill) != 0;
+    const bool strokes = (s->flags & Picture::kCruiserHasStroke) != 0 && s->stroke_width > 0;
     if ((!fills && !strokes) || s->point_count == 1) return false;
     shape_bounds(s);
     // The bounds in whole pixels, a pixel wider for the anti-aliased edges,
     // clipped to the current document (without one, to the largest there can
     // be) and held to the largest layer.
-    const canvas* document = canvas::GetCanvasMainBuffer();
-    const Rect plane = document != nullptr ? document->bounds : Rect{0, 0, kMaxDocumentSide, kMaxDocumentSide};
+    const Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    const Rect plane = document != nullptr ? document->bounds : Rect{0, 0, Picture::kMaxDocumentSide, Picture::kMaxDocumentSide};
     const int top = std::max(s->bounds.top - 1, int(plane.top));
     const int left = std::max(s->bounds.left - 1, int(plane.left));
-    const int bottom = std::min({s->bounds.bottom + 1, int(plane.bottom), top + kMaxDocumentSide});
-    const int right = std::min({s->bounds.right + 1, int(plane.right), left + kMaxDocumentSide});
+    const int bottom = std::min({s->bounds.bottom + 1, int(plane.bottom), top + Picture::kMaxDocumentSide});
+    const int right = std::min({s->bounds.right + 1, int(plane.right), left + Picture::kMaxDocumentSide});
     // Nothing of the shape lies in the document.
     if (bottom <= top || right <= left) return true;
     const Rect r{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
     // Both parts' layers are held at once.
     const uint64_t layerBytes = TileBytes(0, 0, bottom - top, right - left);
-    if (layerBytes * ((fills ? 1 : 0) + (strokes ? 1 : 0)) > memory_budget()) return false;
-    const auto make = [&](bool part, layer** out) {
-        layer* l = make_picture_scrap(int16_t(r.bottom - r.top), int16_t(r.right - r.left), 0xFF000000u, false);
+    if (layerBytes * ((fills ? 1 : 0) + (strokes ? 1 : 0)) > Picture::memory_budget()) return false;
+    const auto make = [&](bool part, Picture::layer** out) {
+        Picture::layer* l = Picture::make_picture_scrap(int16_t(r.bottom - r.top), int16_t(r.right - r.left), 0xFF000000u, false);
         if (l == nullptr) return false;
         l->h = r.left;
         l->v = r.top;
@@ -338,18 +338,18 @@ namespace shapes_render_detail {
 // A shape in the document's tree replaced by one image layer of its pixels
 // (the stroke merged over the fill), in its place, both recorded in the
 // undo entry the caller opened.
-bool ShapeToImageLayer(shape* s) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+bool ShapeToImageLayer(Picture::shape* s) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (s == nullptr || c == nullptr || s->link.next == nullptr) return false;
-    layer *fill = nullptr, *stroke = nullptr;
+    Picture::layer *fill = nullptr, *stroke = nullptr;
     if (!rasterize_shape_into_layers(s, &fill, &stroke)) return false;
     // Nothing of it lies in the document: there are no pixels to convert.
     if (fill == nullptr && stroke == nullptr) return false;
-    layer* result = fill != nullptr ? fill : stroke;
+    Picture::layer* result = fill != nullptr ? fill : stroke;
     if (fill != nullptr && stroke != nullptr) {
         // Both parts merged, each with its own opacity, into one layer over
         // their rectangle: the stroke over the fill.
-        result = make_picture_scrap(int16_t(fill->bounds.bottom - fill->bounds.top),
+        result = Picture::make_picture_scrap(int16_t(fill->bounds.bottom - fill->bounds.top),
                                     int16_t(fill->bounds.right - fill->bounds.left), 0xFF000000u, false);
         bool merged = result != nullptr;
         if (merged) {
@@ -379,7 +379,7 @@ bool ShapeToImageLayer(shape* s) {
         c->set_selected_cruiser(result);
     }
     view.layers_changed(c);
-    Registered<ISelections>::get().inval_floating_selection(c, result, nullptr);
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, result, nullptr);
     return true;
 }
 
@@ -387,29 +387,29 @@ bool ShapeToImageLayer(shape* s) {
 // side registered before (or the headless default).
 class ShapeLayers final : public Layers::ChainedVectorLayers {
 public:
-    bool rasterize_shape(shape* s, layer** fill, layer** stroke) override {
+    bool rasterize_shape(Picture::shape* s, Picture::layer** fill, Picture::layer** stroke) override {
         return rasterize_shape_into_layers(s, fill, stroke);
     }
-    bool shape_to_floater(shape* s) override { return ShapeToImageLayer(s); }
+    bool shape_to_floater(Picture::shape* s) override { return ShapeToImageLayer(s); }
 };
 
 // A shape is hit at a canvas pixel whose centre lies in its fill (when it
 // has one) or in its stroke outline (when it has one).
 class ShapeHits final : public Zantiq::Orvella::LayerOps::ChainedVectorHits {
 public:
-    bool shape_hit(shape* s, Point pt) override {
+    bool shape_hit(Picture::shape* s, Point pt) override {
         if (s == nullptr) return false;
-        const CFixedPoint2 p(Wrap32(int64_t(pt.h) * 65536 + 0x8000), Wrap32(int64_t(pt.v) * 65536 + 0x8000));
-        if ((s->flags & kCruiserHasFill) != 0 && s->fill_opacity != 0 && pt_in_shape(p, s)) return true;
-        return (s->flags & kCruiserHasStroke) != 0 && s->stroke_opacity != 0 && s->stroke_width > 0 &&
+        const Utility::CFixedPoint2 p(Wrap32(int64_t(pt.h) * 65536 + 0x8000), Wrap32(int64_t(pt.v) * 65536 + 0x8000));
+        if ((s->flags & Picture::kCruiserHasFill) != 0 && s->fill_opacity != 0 && pt_in_shape(p, s)) return true;
+        return (s->flags & Picture::kCruiserHasStroke) != 0 && s->stroke_opacity != 0 && s->stroke_width > 0 &&
                pt_in_outline(p, s);
     }
 };
 
 // The display's shapes: every other question goes to the display behind.
-class ShapeDisplay final : public ForwardingCanvasDisplay {
+class ShapeDisplay final : public Picture::ForwardingCanvasDisplay {
 public:
-    void screen_render_shape(shape* s, const Utility::COffsetAffine2D& m, uint32_t* buffer,
+    void screen_render_shape(Picture::shape* s, const Utility::COffsetAffine2D& m, uint32_t* buffer,
                              int rows, int columns, const Rect& r, bool stroke) override {
         Shapes::screen_render_shape(s, m, buffer, rows, columns, r, stroke);
     }
@@ -425,7 +425,7 @@ void install_shape_render() {
     static ShapeDisplay display;
     join_chain(vectorLayers, &Layers::ChainedVectorLayers::behind);
     join_chain(hits, &Zantiq::Orvella::LayerOps::ChainedVectorHits::behind);
-    join_chain(display, &ForwardingCanvasDisplay::behind);
+    join_chain(display, &Picture::ForwardingCanvasDisplay::behind);
 }
 
 } // namespace Zantiq::Orvella::Shapes

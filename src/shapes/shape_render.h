@@ -20,8 +20,8 @@ namespace Zantiq::Orvella::Shapes {
 
 // The composite methods of a shape's fill and stroke (bits 20-25 and 26-31
 // of its flags).
-int16_t fill_composite(const shape& s);
-int16_t stroke_composite(const shape& s);
+int16_t fill_composite(const Picture::shape& s);
+int16_t stroke_composite(const Picture::shape& s);
 
 // Renders the fill (stroke false) or the stroke of the shape into `rows` x
 // `columns` pixels stored row after row. The picture rectangle `source` is
@@ -31,19 +31,19 @@ int16_t stroke_composite(const shape& s);
 // `mask_only` the coverage is united into the mask bytes; otherwise the
 // colour is composited by the part's opacity and composite method. Nothing is
 // drawn at opacity 0 or when the shape's bounds miss the clip.
-void render_shape(shape* s, const Rect& source, int16_t scale, uint32_t* pixels, int rows, int columns,
+void render_shape(Picture::shape* s, const Rect& source, int16_t scale, uint32_t* pixels, int rows, int columns,
                   const Rect& destination, bool stroke, bool opaque_colour, bool mask_only);
 // The same through the display's picture-to-block transform, moved by
 // `area`'s top-left corner; `area` is the clip. Always composites.
-void screen_render_shape(shape* s, const Utility::COffsetAffine2D& transform, uint32_t* pixels,
+void screen_render_shape(Picture::shape* s, const Utility::COffsetAffine2D& transform, uint32_t* pixels,
                          int rows, int columns, const Rect& area, bool stroke);
 
 // Adds the fill edges of the shape and its sub-shapes to a started scan
 // converter, relative to the band's top-left corner (`band` in the
 // transform's output pixels); curves that cannot reach the band's rows are
 // not flattened. An open path is closed by a straight edge.
-void ShapeSegments(ShapeKernel::CScanConverterBase* sc, shape* s,
-                   const Utility::COffsetAffine2D& transform, const CRect& band);
+void ShapeSegments(ShapeKernel::CScanConverterBase* sc, Picture::shape* s,
+                   const Utility::COffsetAffine2D& transform, const Utility::CRect& band);
 
 // Renders the fill or the stroke into every tile of an image layer that its
 // bounds touch (colour everywhere, the coverage as transparency), then gives
@@ -51,7 +51,7 @@ void ShapeSegments(ShapeKernel::CScanConverterBase* sc, shape* s,
 // not be had (the tiles already rendered stay), and with no tile touched when
 // the layer's rectangle is wider or taller than the largest layer
 // (kMaxDocumentSide) or its tiles need more than the memory budget.
-bool tile_render_shape(shape* s, layer* l, bool stroke);
+bool tile_render_shape(Picture::shape* s, Picture::layer* l, bool stroke);
 
 // The fill and the stroke as new image layers in no list, each over the
 // shape's bounds clipped to the current document (without one, to the largest
@@ -60,7 +60,7 @@ bool tile_render_shape(shape* s, layer* l, bool stroke);
 // of the shape lies in the document. False, with both null, when the shape
 // draws nothing, has one point, both layers' tiles together need more than the
 // memory budget, or a layer or tile could not be had.
-bool rasterize_shape_into_layers(shape* s, layer** fill, layer** stroke);
+bool rasterize_shape_into_layers(Picture::shape* s, Picture::layer** fill, Picture::layer** stroke);
 
 // Registers the shape side of the display (screen_render_shape), of the
 // layers model (rasterising shapes, converting a shape into an image layer)

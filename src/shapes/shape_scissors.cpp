@@ -27,34 +27,34 @@ namespace {
 
 constexpr int32_t kSegmentEnd = 0x10000;
 
-bool IsOpen(const shape* s) { return (s->flags & kShapePathOpen) != 0; }
+bool IsOpen(const Picture::shape* s) { return (s->flags & kShapePathOpen) != 0; }
 
-control_point* Records(shape* s) { return reinterpret_cast<control_point*>(*s->points); }
+control_point* Records(Picture::shape* s) { return reinterpret_cast<control_point*>(*s->points); }
 
 // Whether `sub` is `s` or one of its members at any depth.
-bool Holds(shape* s, shape* sub) {
+bool Holds(Picture::shape* s, Picture::shape* sub) {
     if (s == sub) return true;
     if (s->children.next == nullptr) return false;
     for (Utility::queue* q = s->children.next; q != &s->children; q = q->next)
-        if (auto* member = dynamic_cast<shape*>(cruiser::FromLink(q)); member != nullptr && Holds(member, sub))
+        if (auto* member = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(q)); member != nullptr && Holds(member, sub))
             return true;
     return false;
 }
 
 // The layer-tree shape (groups entered) that holds `sub`.
-shape* TopShapeOf(cruiser_group* group, shape* sub) {
+Picture::shape* TopShapeOf(Picture::cruiser_group* group, Picture::shape* sub) {
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
-        if (item->kind == kCruiserGroup) {
-            if (shape* found = TopShapeOf(static_cast<cruiser_group*>(item), sub)) return found;
-        } else if (item->kind == kCruiserShape && Holds(static_cast<shape*>(item), sub)) {
-            return static_cast<shape*>(item);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
+        if (item->kind == Picture::kCruiserGroup) {
+            if (Picture::shape* found = TopShapeOf(static_cast<Picture::cruiser_group*>(item), sub)) return found;
+        } else if (item->kind == Picture::kCruiserShape && Holds(static_cast<Picture::shape*>(item), sub)) {
+            return static_cast<Picture::shape*>(item);
         }
     }
     return nullptr;
 }
 
-void Begin(canvas* c, shape* top, shape* sub) {
+void Begin(Picture::canvas* c, Picture::shape* top, Picture::shape* sub) {
     (void)init_operations_undo(kScissorsClickToken, c);
     add_shape_data_swap(sub);
     inval_shape_with_wings(top);
@@ -63,7 +63,7 @@ void Begin(canvas* c, shape* top, shape* sub) {
 
 // Rotates a closed path so that anchor `at` comes first and ends it with a
 // copy of that anchor: an open path round the whole outline, unfilled.
-bool OpenAt(shape* s, int at) {
+bool OpenAt(Picture::shape* s, int at) {
     const int n = s->point_count;
     if (n < 1 || n > 32765) return false;
     std::vector<control_point> rotated;
@@ -77,47 +77,47 @@ bool OpenAt(shape* s, int at) {
     rotated[size_t(n)] = rotated[0];
     rotated[size_t(n)].flags &= ~kPointSegmentMask;
     rotated[size_t(n) + 1] = rotated[0];
-    SetHandleSize(s->points, Size((n + 2) * shape::kControlPointBytes));
+    SetHandleSize(s->points, Size((n + 2) * Picture::shape::kControlPointBytes));
     if (MemError() != noErr) return false;
     std::memcpy(static_cast<void*>(Records(s)), rotated.data(), rotated.size() * sizeof(control_point));
     s->point_count = int16_t(n + 1);
-    s->flags = (s->flags | kShapePathOpen) & ~uint32_t(kCruiserHasFill);
+    s->flags = (s->flags | kShapePathOpen) & ~uint32_t(Picture::kCruiserHasFill);
     shape_bounds(s);
     return true;
 }
 
 // Takes a member out of its shape and puts it right after `top` in the layer
 // list, as a layer of its own.
-void MoveOut(canvas* c, shape* top, shape* member) {
+void MoveOut(Picture::canvas* c, Picture::shape* top, Picture::shape* member) {
     add_undo_move(member);
     Utility::remqueue(&member->link);
     Utility::insqueue(&top->link, &member->link);
     member->in_group = top->in_group;
     member->selected = false;
-    Registered<ILayersModel>::get().RunCreateRawLayer(c, member);
+    Registered<Picture::ILayersModel>::get().RunCreateRawLayer(c, member);
 }
 
 // An open path split at anchor `at`: the shape keeps anchors 0 to `at`, a
 // new shape after it takes `at` to the end. False (nothing changed) when the
 // new shape cannot be made.
-bool SplitOpen(canvas* c, shape* s, int at) {
+bool SplitOpen(Picture::canvas* c, Picture::shape* s, int at) {
     const int n = s->point_count;
-    shape* tail = copyshape(s);
+    Picture::shape* tail = copyshape(s);
     if (tail == nullptr) return false;
     const int tail_count = n - at;
     std::memmove(static_cast<void*>(Records(tail)), Records(tail) + at, size_t(tail_count) * sizeof(control_point));
     Records(tail)[tail_count] = Records(tail)[0];
     tail->point_count = int16_t(tail_count);
-    SetHandleSize(tail->points, Size((tail_count + 1) * shape::kControlPointBytes));
+    SetHandleSize(tail->points, Size((tail_count + 1) * Picture::shape::kControlPointBytes));
     tail->selected = false;
     control_point* r = Records(s);
     r[at].flags &= ~kPointSegmentMask;
     r[at + 1] = r[0];
     s->point_count = int16_t(at + 1);
-    SetHandleSize(s->points, Size((at + 2) * shape::kControlPointBytes));
+    SetHandleSize(s->points, Size((at + 2) * Picture::shape::kControlPointBytes));
     Utility::insqueue(&s->link, &tail->link);
     add_undo_insert(tail, nullptr, c);
-    Registered<ILayersModel>::get().RunCreateRawLayer(c, tail);
+    Registered<Picture::ILayersModel>::get().RunCreateRawLayer(c, tail);
     shape_bounds(s);
     shape_bounds(tail);
     inval_shape_with_wings(tail);
@@ -131,18 +131,18 @@ scissors_state& scissors() {
     return state;
 }
 
-bool scissors_down(EditArea* area, const CFixedPoint2& point) {
+bool scissors_down(EditArea* area, const Utility::CFixedPoint2& point) {
     scissors_state& st = scissors();
     st = scissors_state{};
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr) return false;
     st.target = c;
     st.point = point;
     point_selection_state& ps = point_selection();
     ps.scp_point = point;
     if (search_control_points(area, c) && ps.scp_a != nullptr) {
-        shape* sub = ps.scp_a;
-        shape* top = TopShapeOf(c, sub);
+        Picture::shape* sub = ps.scp_a;
+        Picture::shape* top = TopShapeOf(c, sub);
         const int index = ps.scp_index;
         if (top == nullptr || index < 0 || index >= sub->point_count) return false;
         if (IsOpen(sub) && (index == 0 || index == sub->point_count - 1)) return false;
@@ -156,7 +156,7 @@ bool scissors_down(EditArea* area, const CFixedPoint2& point) {
     if (!rt_pick_path(c, point, 2 * area->one_pixel(), &pick) || pick.layer == nullptr || pick.subpath == nullptr ||
         pick.index < 0)
         return false;
-    shape* sub = pick.subpath;
+    Picture::shape* sub = pick.subpath;
     const int n = sub->point_count, s = pick.index;
     const bool open = IsOpen(sub);
     int index = 0;
@@ -169,7 +169,7 @@ bool scissors_down(EditArea* area, const CFixedPoint2& point) {
     } else {
         Begin(c, pick.layer, sub);
         if (!add_point(sub, s, pick.t)) {
-            done_with_undo();
+            Picture::done_with_undo();
             return false;
         }
         index = s + 1;
@@ -184,11 +184,11 @@ bool scissors_down(EditArea* area, const CFixedPoint2& point) {
 bool scissors_up() {
     scissors_state& st = scissors();
     if (st.target == nullptr || st.layer == nullptr || st.subpath == nullptr || st.index < 0) return false;
-    canvas* c = st.target;
-    shape* top = st.layer;
-    shape* sub = st.subpath;
+    Picture::canvas* c = st.target;
+    Picture::shape* top = st.layer;
+    Picture::shape* sub = st.subpath;
     const int at = st.index;
-    const CFixedPoint2 click = st.point;
+    const Utility::CFixedPoint2 click = st.point;
     st = scissors_state{};
     inval_shape_with_wings(top);
     rec_scissors_click(click);
@@ -196,12 +196,12 @@ bool scissors_up() {
     if (IsOpen(top)) {
         cut = SplitOpen(c, top, at);
     } else if (sub == top) {
-        std::vector<shape*> members;
+        std::vector<Picture::shape*> members;
         for (Utility::queue* q = top->children.next; q != &top->children; q = q->next)
-            if (auto* member = dynamic_cast<shape*>(cruiser::FromLink(q))) members.push_back(member);
-        for (shape* member : members) {
+            if (auto* member = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(q))) members.push_back(member);
+        for (Picture::shape* member : members) {
             MoveOut(c, top, member);
-            member->flags &= ~uint32_t(kCruiserHasFill);
+            member->flags &= ~uint32_t(Picture::kCruiserHasFill);
             shape_bounds(member);
             inval_shape_with_wings(member);
         }
@@ -212,16 +212,16 @@ bool scissors_up() {
         shape_bounds(top);
         inval_shape_with_wings(sub);
     }
-    done_with_undo();
+    Picture::done_with_undo();
     inval_shape_with_wings(top);
     c->changes = true;
-    Registered<IMasks>::get().mask_list_reset();
-    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<Picture::IMasks>::get().mask_list_reset();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
     menu_update();
     return cut;
 }
 
-bool scissors_click(EditArea* area, const CFixedPoint2& point) {
+bool scissors_click(EditArea* area, const Utility::CFixedPoint2& point) {
     return scissors_down(area, point) && scissors_up();
 }
 
@@ -231,7 +231,7 @@ bool proc_scissors_click(short request, session_channel* channel, token_header* 
     if (request != kRequestReplay) return true;
     const playback_view view;
     if (view.area() == nullptr) return fail_without_document("scissors_click");
-    (void)scissors_click(view.area(), CFixedPoint2(v[0], v[1]));
+    (void)scissors_click(view.area(), Utility::CFixedPoint2(v[0], v[1]));
     return true;
 }
 

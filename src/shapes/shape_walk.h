@@ -10,7 +10,9 @@
 #include "shapes/shape_flatten.h"
 #include "utility/fixed_vector.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 
@@ -34,14 +36,14 @@ constexpr uint32_t kShapeNotNear = 0x40; // left out of the proximity test unles
 // wing of the next point), then three words of editing data.
 struct control_point {
     uint32_t flags;
-    CFixedPoint2 point;
-    CFixedPoint2 wing;   // outgoing wing
-    CFixedPoint2 handle; // second handle of the segment to the next point
+    Utility::CFixedPoint2 point;
+    Utility::CFixedPoint2 wing;   // outgoing wing
+    Utility::CFixedPoint2 handle; // second handle of the segment to the next point
     int32_t edit[3];
 
     uint32_t SegmentKind() const { return (flags & kPointSegmentMask) >> 16; }
 };
-static_assert(sizeof(control_point) == shape::kControlPointBytes, "a record is 40 bytes");
+static_assert(sizeof(control_point) == Picture::shape::kControlPointBytes, "a record is 40 bytes");
 
 // Walk flags.
 constexpr uint16_t kWalkStop = 0x01;          // a non-zero procedure result ends the walk
@@ -58,17 +60,17 @@ constexpr uint16_t kWalkCloseOpen = 0x40;     // an open contour ends with its c
 // them in place.
 struct shape_procs {
     uint16_t flags = 0;
-    void (*start)(void* context, shape* s, shape_procs* table) = nullptr;
-    void (*up)(void* context, shape* sub, shape* parent) = nullptr;
-    void (*first)(void* context, shape* s, control_point* record) = nullptr;
-    int16_t (*last)(void* context, shape* s) = nullptr;
-    int16_t (*vertex)(void* context, control_point* record, CFixedPoint2* incoming, CFixedPoint2* point,
-                      CFixedPoint2* outgoing) = nullptr;
+    void (*start)(void* context, Picture::shape* s, shape_procs* table) = nullptr;
+    void (*up)(void* context, Picture::shape* sub, Picture::shape* parent) = nullptr;
+    void (*first)(void* context, Picture::shape* s, control_point* record) = nullptr;
+    int16_t (*last)(void* context, Picture::shape* s) = nullptr;
+    int16_t (*vertex)(void* context, control_point* record, Utility::CFixedPoint2* incoming, Utility::CFixedPoint2* point,
+                      Utility::CFixedPoint2* outgoing) = nullptr;
     int16_t (*fp)(void* context, const path_point& p, control_point* record) = nullptr;
     int16_t (*np)(void* context, const path_point& p, control_point* record) = nullptr;
-    void (*end)(void* context, shape* s) = nullptr;
+    void (*end)(void* context, Picture::shape* s) = nullptr;
     int32_t tolerance = 0x10000; // 16.16
-    canvas* view = nullptr;      // converts to window space when set
+    Picture::canvas* view = nullptr;      // converts to window space when set
     void* context = nullptr;
 };
 
@@ -77,7 +79,7 @@ struct shape_procs {
 // point, -1 when `vertex` or `last` stopped it or nothing did) and that
 // point's curve parameter. Reset by every contour walk.
 struct walk_stop {
-    shape* where = nullptr;
+    Picture::shape* where = nullptr;
     int16_t index = -1;
     int32_t t = 0;
 };
@@ -89,20 +91,20 @@ void std_shape_procs(shape_procs* table, uint16_t flags);
 
 // Walks the shape and its sub-shapes. Without kWalkInverted: 0 for a complete
 // walk, 1 for a stopped one; with it the other way round.
-int16_t process_shape(shape* s, shape_procs* table);
+int16_t process_shape(Picture::shape* s, shape_procs* table);
 // The same, but the contours' results are combined by the shape's fill rule
 // (the point-in-shape test).
-int16_t process_shape_select(shape* s, shape_procs* table);
+int16_t process_shape_select(Picture::shape* s, shape_procs* table);
 
 // Sets the locked flag and answers true when it was clear; false (and no
 // change) when the shape was locked already. Unlock clears it only when
 // given true, so nested locking leaves the flag as it found it.
-bool lock_shape(shape* s);
-void unlock_shape(shape* s, bool locked);
+bool lock_shape(Picture::shape* s);
+void unlock_shape(Picture::shape* s, bool locked);
 
 // The shape's point records, or null when it has none or its point array is
 // smaller than point_count + 1 records; `count` gets the usable point count.
-control_point* shape_points(shape* s, int& count);
+control_point* shape_points(Picture::shape* s, int& count);
 
 // A 16.16 coordinate computed in 64 bits, held to the plane's 32 bits: a
 // stroke's offsets and tips beyond the plane stay at its edge rather than
@@ -117,7 +119,7 @@ struct fixed_bounds {
     int32_t min_x = 0x7FFFFFFF, min_y = 0x7FFFFFFF, max_x = -0x7FFFFFFF, max_y = -0x7FFFFFFF;
 
     bool Empty() const { return min_x > max_x || min_y > max_y; }
-    void Add(const CFixedPoint2& p);
+    void Add(const Utility::CFixedPoint2& p);
     void Add(const fixed_bounds& b);
 };
 void bezier_bounds(const control_point& from, const control_point& to, fixed_bounds* out);

@@ -9,7 +9,9 @@
 #include "shapes/shape_walk.h"
 #include "utility/stroke_point.h"
 
+namespace Zantiq::Orvella::Picture {
 class shape;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 
@@ -34,10 +36,10 @@ public:
                                                         const control_point& to,
                                                         const Utility::BrushSavePnt& p);
     static int32_t GetDistance(const Utility::BrushSavePnt& a, const Utility::BrushSavePnt& b);
-    static void SetPreferredShape(shape* s);
+    static void SetPreferredShape(Picture::shape* s);
 
-    static shape* m_pShape;
-    static shape* m_pPreferredShape;
+    static Picture::shape* m_pShape;
+    static Picture::shape* m_pPreferredShape;
     static uint32_t m_nLastTimeShapeUsage;
     static int32_t m_nCurrentPoint;
     static bool m_bNeedDrawStart;
@@ -46,11 +48,11 @@ public:
 };
 
 // The closest point of the straight piece from a to b to p (16.16).
-CFixedPoint2 closest_point_on_piece(const CFixedPoint2& a, const CFixedPoint2& b, const CFixedPoint2& p);
+Utility::CFixedPoint2 closest_point_on_piece(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b, const Utility::CFixedPoint2& p);
 // The main canvas's current layer made the preferred shape when it is one.
 void set_preferred_snap_path();
 // Whether the layer is among the main canvas's layers at any depth.
-bool CheckCruiserValid(const cruiser* item);
+bool CheckCruiserValid(const Picture::cruiser* item);
 
 // Start-up: the brush tool's snapping.
 void install_snap_to_shape();

@@ -15,6 +15,8 @@
 #include <set>
 #include <sstream>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -107,7 +109,7 @@ std::string baseNameOf(const std::string& path) {
 
 // The composited document scaled (nearest pixel) so that its longer side is
 // `side`, as RGBA rows; false when it cannot be composited.
-bool scaledComposite(canvas* document, int side, Formats::PictureDescription& out) {
+bool scaledComposite(Picture::canvas* document, int side, Formats::PictureDescription& out) {
     const int w = document->width, h = document->height;
     if (w < 1 || h < 1) return false;
     const double scale = double(side) / double(std::max(w, h));
@@ -117,7 +119,7 @@ bool scaledComposite(canvas* document, int side, Formats::PictureDescription& ou
     out.rgba.assign(size_t(pw) * size_t(ph) * 4, 0);
     std::vector<unsigned int> row(static_cast<size_t>(w));
     std::vector<unsigned int> picked(static_cast<size_t>(pw));
-    ILayersModel& layers = Registered<ILayersModel>::get();
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     // Preview pixel k shows the page pixel nearest k steps from the page's
     // first, the positions summed step by step.
     const double step = 1.0 / scale;
@@ -138,7 +140,7 @@ bool scaledComposite(canvas* document, int side, Formats::PictureDescription& ou
 
 namespace Zantiq::Orvella::Sketchbook {
 
-bool PageComposite(canvas* document, int side, Formats::PictureDescription& out) {
+bool PageComposite(Picture::canvas* document, int side, Formats::PictureDescription& out) {
     return document != nullptr && scaledComposite(document, side, out);
 }
 
@@ -328,7 +330,7 @@ bool SketchbookSQLiteIO::saveBookToLocation(const std::string& path, std::string
     return true;
 }
 
-bool SketchbookSQLiteIO::savePage(canvas* document, const std::string& pageName, bool flag) {
+bool SketchbookSQLiteIO::savePage(Picture::canvas* document, const std::string& pageName, bool flag) {
     if (document == nullptr) return true;
     std::string page = currentPage;
     if (!pageName.empty()) {
@@ -371,7 +373,7 @@ bool SketchbookSQLiteIO::savePage(canvas* document, const std::string& pageName,
     return true;
 }
 
-bool SketchbookSQLiteIO::writePreview(canvas* document, const std::string& pageName, bool flag) {
+bool SketchbookSQLiteIO::writePreview(Picture::canvas* document, const std::string& pageName, bool flag) {
     bool written = false;
     Formats::PictureDescription preview;
     std::vector<uint8_t> jpeg;
@@ -400,7 +402,7 @@ bool SketchbookSQLiteIO::writePreview(canvas* document, const std::string& pageN
     return written;
 }
 
-canvas* SketchbookSQLiteIO::readPage(const std::string& pageName, std::string* error) {
+Picture::canvas* SketchbookSQLiteIO::readPage(const std::string& pageName, std::string* error) {
     if (!IsPageName(pageName) || !db.isOpen()) return nullptr;
     std::string bytes;
     try {

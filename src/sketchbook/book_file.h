@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Formats {
 struct PictureDescription;
@@ -85,13 +87,13 @@ public:
     // page name is given, which becomes the canvas's file name). The
     // canvas's changed flag is cleared only once the page is in the file.
     // False when something was to be written and could not be.
-    bool savePage(canvas* document, const std::string& pageName, bool flag);
+    bool savePage(Picture::canvas* document, const std::string& pageName, bool flag);
     // Writes the preview row of a page; false when it could not be made.
-    bool writePreview(canvas* document, const std::string& pageName, bool flag);
+    bool writePreview(Picture::canvas* document, const std::string& pageName, bool flag);
     virtual void updateCurrentThumbnail(const std::string& /*pageName*/, bool /*flag*/) {}
     // The page read into a new document the caller owns; null when the page
     // was never written or its document is refused (error says why).
-    canvas* readPage(const std::string& pageName, std::string* error = nullptr);
+    Picture::canvas* readPage(const std::string& pageName, std::string* error = nullptr);
     // The page's preview; false when there is none or it cannot be read.
     bool readPreview(const std::string& pageName, PagePreview& out);
     // A copy of the page goes to the user's Trash; then its rows leave the
@@ -141,7 +143,7 @@ private:
 // The composited page scaled (nearest pixel) so that its longer side is
 // `side` (its own longer side: every pixel), as RGBA rows; false when it
 // cannot be composited.
-bool PageComposite(canvas* document, int side, Formats::PictureDescription& out);
+bool PageComposite(Picture::canvas* document, int side, Formats::PictureDescription& out);
 
 // Whether a page name is the decimal text of a page id in range.
 bool IsPageName(const std::string& name);

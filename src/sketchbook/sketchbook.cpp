@@ -23,6 +23,8 @@
 #include <iostream>
 #include <sstream>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
@@ -56,7 +58,7 @@ Formats::FileType exportTypeOf(const std::string& path) {
     return Formats::FileType::None;
 }
 
-bool writeNativeExport(canvas* document, const std::string& path, std::string& why) {
+bool writeNativeExport(Picture::canvas* document, const std::string& path, std::string& why) {
     std::ostringstream stream(std::ios::binary);
     if (!FileIO::write_RIFF(stream, document, FileIO::RiffWriteOptions{}, why)) return false;
     const std::string temporary = path + ".saving";
@@ -81,12 +83,12 @@ bool writeNativeExport(canvas* document, const std::string& path, std::string& w
     return true;
 }
 
-bool writePictureExport(canvas* document, const std::string& path, Formats::FileType type, std::string& why) {
+bool writePictureExport(Picture::canvas* document, const std::string& path, Formats::FileType type, std::string& why) {
     Formats::PictureDescription picture;
     picture.width = uint32_t(document->width);
     picture.height = uint32_t(document->height);
     picture.resolution = document->resolution > 0 ? document->resolution : 72.0;
-    ILayersModel& layers = Registered<ILayersModel>::get();
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     std::vector<unsigned int> row(picture.width);
     bool unreadable = false;
     Formats::WriteOptions options;
@@ -433,8 +435,8 @@ bool Sketchbook::saveAsPDF(const std::string& path) {
     std::string why;
     for (const std::string& name : pages) {
         // The open page is the page shown; the others are read one at a time.
-        canvas* read = name == currentPage && currentCanvas != nullptr ? nullptr : readPage(name, &why);
-        canvas* page = read != nullptr ? read : (name == currentPage ? currentCanvas : nullptr);
+        Picture::canvas* read = name == currentPage && currentCanvas != nullptr ? nullptr : readPage(name, &why);
+        Picture::canvas* page = read != nullptr ? read : (name == currentPage ? currentCanvas : nullptr);
         Formats::PictureDescription picture;
         std::vector<uint8_t> jpeg;
         Formats::WriteOptions options;
@@ -489,13 +491,13 @@ size_t Sketchbook::positionOf(const std::string& name) const {
 
 void Sketchbook::forgetClosedPage() {
     if (currentCanvas == nullptr) return;
-    const std::vector<canvas*>& open = Document::open_documents();
+    const std::vector<Picture::canvas*>& open = Document::open_documents();
     if (std::find(open.begin(), open.end(), currentCanvas) == open.end()) currentCanvas = nullptr;
 }
 
 void Sketchbook::closeOpenPage() {
     forgetClosedPage();
-    canvas* open = currentCanvas;
+    Picture::canvas* open = currentCanvas;
     currentCanvas = nullptr;
     if (open != nullptr && open->getWindow() != nullptr) (void)open->getWindow()->CloseFile(false);
 }
@@ -508,10 +510,10 @@ void Sketchbook::reshowOpenPage() {
     (void)openPage(currentPage);
 }
 
-canvas* Sketchbook::createPage(const std::string& pageName, bool& created) {
+Picture::canvas* Sketchbook::createPage(const std::string& pageName, bool& created) {
     created = false;
     std::string why;
-    if (canvas* read = readPage(pageName, &why)) {
+    if (Picture::canvas* read = readPage(pageName, &why)) {
         created = true;
         return read;
     }
@@ -521,7 +523,7 @@ canvas* Sketchbook::createPage(const std::string& pageName, bool& created) {
         return nullptr;
     }
     const SketchbookPersistentData& f = persistentData;
-    canvas* blank = Document::new_canvas(f.width, f.height, f.resolution, f.dimUnit, f.resUnit, 0x00FFFFFFu,
+    Picture::canvas* blank = Document::new_canvas(f.width, f.height, f.resolution, f.dimUnit, f.resUnit, 0x00FFFFFFu,
                                          pageName, true, true);
     if (blank == nullptr) return nullptr;
     (void)savePage(blank, pageName, true);
@@ -529,18 +531,18 @@ canvas* Sketchbook::createPage(const std::string& pageName, bool& created) {
     return blank;
 }
 
-void Sketchbook::makePageActive(canvas* document) {
+void Sketchbook::makePageActive(Picture::canvas* document) {
     if (document == nullptr) return;
     if (document->getWindow() == nullptr) (void)Document::make_edit_window(document, nullptr, true);
     else Document::make_buffer_active(document);
 }
 
-void Sketchbook::showPageTitle(canvas* document, const std::string& pageName) {
+void Sketchbook::showPageTitle(Picture::canvas* document, const std::string& pageName) {
     document->name.FromUTF8(getReadableString(pageName).c_str());
     document->UpdateWindowTitle();
 }
 
-void Sketchbook::setCurrentPage(canvas* document) {
+void Sketchbook::setCurrentPage(Picture::canvas* document) {
     if (document == currentCanvas) return;
     closeOpenPage();
     currentCanvas = document;
@@ -552,7 +554,7 @@ bool Sketchbook::openPage(const std::string& pageName) {
     if (currentCanvas != nullptr && currentPage == pageName && positionOf(pageName) < pages.size()) return true;
     saveOpenPage();
     bool created = false;
-    canvas* document = createPage(pageName, created);
+    Picture::canvas* document = createPage(pageName, created);
     if (document == nullptr) return false;
     setCurrentPage(document);
     setCurrentPageName(pageName);
@@ -612,7 +614,7 @@ int Sketchbook::newPage(bool after, bool skipDialog) {
     persistentData.copyData(format);
     const std::string name = getFreePageName();
     bool created = false;
-    canvas* document = createPage(name, created);
+    Picture::canvas* document = createPage(name, created);
     if (document != nullptr) {
         showAddedPage(document, name, after);
         return 1;
@@ -622,7 +624,7 @@ int Sketchbook::newPage(bool after, bool skipDialog) {
     return 0;
 }
 
-void Sketchbook::showAddedPage(canvas* document, const std::string& name, bool after) {
+void Sketchbook::showAddedPage(Picture::canvas* document, const std::string& name, bool after) {
     placeNewName(name, after);
     setCurrentPage(document);
     setCurrentPageName(name);
@@ -632,7 +634,7 @@ void Sketchbook::showAddedPage(canvas* document, const std::string& name, bool a
     updatePageCount();
 }
 
-bool Sketchbook::insertPage(canvas* document) {
+bool Sketchbook::insertPage(Picture::canvas* document) {
     if (!settleCurrentPage("Page Import Error")) return false;
     saveOpenPage();
     if (document == nullptr || !isOpen()) return false;
@@ -642,15 +644,15 @@ bool Sketchbook::insertPage(canvas* document) {
     return true;
 }
 
-void Sketchbook::duplicatePage(canvas* document) {
+void Sketchbook::duplicatePage(Picture::canvas* document) {
     forgetClosedPage();
     if (document != nullptr && document != currentCanvas) {
-        const std::vector<canvas*>& open = Document::open_documents();
+        const std::vector<Picture::canvas*>& open = Document::open_documents();
         if (std::find(open.begin(), open.end(), document) == open.end()) return;
     }
     if (document == nullptr || !isOpen() || !settleCurrentPage("Duplicate Page")) return;
     (void)savePage(document, "", true);
-    canvas* copy = document->duplicate();
+    Picture::canvas* copy = document->duplicate();
     if (copy == nullptr) return;
     const std::string name = getFreePageName();
     (void)savePage(copy, name, true);
@@ -707,7 +709,7 @@ bool Sketchbook::importPage(const std::string* path) {
         return true;
     }
     std::string why;
-    canvas* document = Palettes::ReadPictureCanvas(chosen, why);
+    Picture::canvas* document = Palettes::ReadPictureCanvas(chosen, why);
     if (document == nullptr) {
         SketchbookHost::get().tell("Page Import Error", why);
         return false;
@@ -731,7 +733,7 @@ void Sketchbook::delayImportPages() {
 
 bool Sketchbook::exportPage(const std::string* path) {
     forgetClosedPage();
-    canvas* document = currentCanvas;
+    Picture::canvas* document = currentCanvas;
     if (document == nullptr) return false;
     const std::string chosen =
         path ? *path : SketchbookHost::get().chooseExportPath(getReadableString(currentPage) + ".png");

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::DataBinding {
 template <class T> class DataSource;
@@ -92,17 +94,17 @@ public:
     std::string getPageName(const std::string& pageName) const { return getReadableString(pageName); }
 
     // ---- pages ----
-    canvas* createPage(const std::string& pageName, bool& created);
-    void makePageActive(canvas* document);
-    void setCurrentPage(canvas* document);
+    Picture::canvas* createPage(const std::string& pageName, bool& created);
+    void makePageActive(Picture::canvas* document);
+    void setCurrentPage(Picture::canvas* document);
     // The page's window shows its display name.
-    void showPageTitle(canvas* document, const std::string& pageName);
+    void showPageTitle(Picture::canvas* document, const std::string& pageName);
     bool openPage(const std::string& pageName);
     // 1 when the dialog was confirmed (or skipped) and a page was added.
     int newPage(bool after, bool skipDialog);
     // False when the page could not be added (the canvas is then the caller's).
-    bool insertPage(canvas* document);
-    void duplicatePage(canvas* document);
+    bool insertPage(Picture::canvas* document);
+    void duplicatePage(Picture::canvas* document);
     bool isAllowedToRemoveCurrentPage() const { return pages.size() > 1; }
     void removeCurrentPage(bool confirm);
     void navigatePage(bool forward);
@@ -120,7 +122,7 @@ public:
     // asked); its format from the name's ending.
     bool exportPage(const std::string* path);
 
-    canvas* currentCanvas = nullptr;
+    Picture::canvas* currentCanvas = nullptr;
     std::unique_ptr<SketchbookNavigationResponder> navigationResponder;
     std::vector<std::string> pendingImports;
     SketchbookListBinding listBinding{this};
@@ -164,7 +166,7 @@ private:
     void placeNewName(const std::string& name, bool after);
     // A page just written goes beside the current one, is shown and becomes
     // current; the book is saved.
-    void showAddedPage(canvas* document, const std::string& name, bool after);
+    void showAddedPage(Picture::canvas* document, const std::string& name, bool after);
 
     std::unique_ptr<DataBinding::DataSource<std::wstring>> mCurrentPageSource;
     bool mReady = false;

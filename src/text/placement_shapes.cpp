@@ -44,25 +44,25 @@ std::string CodeUnitUTF8(uint16_t c) {
 
 // The new shape layer into the group's list, told to the layers panel on
 // the main document, its name ending in the character.
-void AddGlyphLayer(shape* made, cruiser_group* group, uint16_t code) {
+void AddGlyphLayer(Picture::shape* made, Picture::cruiser_group* group, uint16_t code) {
     if (group != nullptr) insqueue(&group->children, &made->link);
-    Registered<ILayersModel>::get().RunCreateRawLayer(canvas::GetCanvasMainBuffer(), made);
+    Registered<Picture::ILayersModel>::get().RunCreateRawLayer(Picture::canvas::GetCanvasMainBuffer(), made);
     made->name = std::string(made->name.GetUTF8()) + CodeUnitUTF8(code);
 }
 
 } // namespace
 
-void CCharacter::GenerateShapesBody(canvas* c, cruiser_group* group, int16_t method) {
+void CCharacter::GenerateShapesBody(Picture::canvas* c, Picture::cruiser_group* group, int16_t method) {
     const ShapeKernel::DTFullTransform t = Full({0.0f, 0.0f});
     ShapesChanged(); // the method goes into the contours' flags
     for (const auto& s : shapes) {
         s->flags = WithShapeMethod(s->flags, method);
-        shape* made = ConvertToShape(*s, c, t);
+        Picture::shape* made = ConvertToShape(*s, c, t);
         if (made != nullptr) AddGlyphLayer(made, group, code);
     }
 }
 
-void CCharacter::GenerateShapesShadow(canvas* c, cruiser_group* group, int16_t method, CPixel colour, float opacity) {
+void CCharacter::GenerateShapesShadow(Picture::canvas* c, Picture::cruiser_group* group, int16_t method, CPixel colour, float opacity) {
     const ShapeKernel::DTFullTransform t = Full(placement->shadowOffset);
     ShapesChanged(); // the method goes into the contours' flags
     for (const auto& s : shapes) {
@@ -71,7 +71,7 @@ void CCharacter::GenerateShapesShadow(canvas* c, cruiser_group* group, int16_t m
         s->fill_colour = colour;
         s->fill_opacity = opacity;
         s->flags = WithShapeMethod(s->flags, method);
-        shape* made = ConvertToShape(*s, c, t);
+        Picture::shape* made = ConvertToShape(*s, c, t);
         // The method bits keep the shadow's method.
         s->fill_colour = own_colour;
         s->fill_opacity = own_opacity;
@@ -79,11 +79,11 @@ void CCharacter::GenerateShapesShadow(canvas* c, cruiser_group* group, int16_t m
     }
 }
 
-void CTextPlacement::GenerateShapesBody(canvas* c, cruiser_group* group) {
+void CTextPlacement::GenerateShapesBody(Picture::canvas* c, Picture::cruiser_group* group) {
     for (const auto& ch : characters) ch->GenerateShapesBody(c, group, body.compositeMethod);
 }
 
-void CTextPlacement::GenerateShapesShadow(canvas* c, cruiser_group* group) {
+void CTextPlacement::GenerateShapesShadow(Picture::canvas* c, Picture::cruiser_group* group) {
     for (const auto& ch : characters)
         ch->GenerateShapesShadow(c, group, shadow.compositeMethod, shadowColor, shadow.opacity);
 }

@@ -25,30 +25,30 @@ constexpr int kLastCompositeMethod = 25;
 
 class ProgramTextShadows final : public Zantiq::Orvella::LayerOps::ITextShadows {
 public:
-    void show_settings_for(text_cruiser* t, bool) override {
+    void show_settings_for(Picture::text_cruiser* t, bool) override {
         if (t != nullptr) Registered<Layers::ITextBar>::get().Update();
     }
-    void add_undo_text_parameters(text_cruiser* t) override {
-        if (t != nullptr && t->text != nullptr) ::add_undo_text_parameters(t);
+    void add_undo_text_parameters(Picture::text_cruiser* t) override {
+        if (t != nullptr && t->text != nullptr) Picture::add_undo_text_parameters(t);
     }
-    Rect move_shadow_offset(text_cruiser* t, int16_t dh, int16_t dv) override {
+    Rect move_shadow_offset(Picture::text_cruiser* t, int16_t dh, int16_t dv) override {
         if (t == nullptr || t->text == nullptr) return t != nullptr ? t->bounds : Rect{};
         if (t->text->MoveShadowPosition(Point{dv, dh})) t->text->UpdateFloaterBounds();
         return t->bounds;
     }
 };
 
-text_cruiser* CurrentCompositedText() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || c->selected_cruiser == nullptr || c->selected_cruiser->kind != kCruiserText) return nullptr;
-    auto* t = static_cast<text_cruiser*>(c->selected_cruiser);
+Picture::text_cruiser* CurrentCompositedText() {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c->selected_cruiser == nullptr || c->selected_cruiser->kind != Picture::kCruiserText) return nullptr;
+    auto* t = static_cast<Picture::text_cruiser*>(c->selected_cruiser);
     return t->text != nullptr ? t : nullptr;
 }
 
 class ProgramTextCompositing final : public Zantiq::Orvella::LayerOps::ITextCompositing {
 public:
     int current_method() override {
-        text_cruiser* t = CurrentCompositedText();
+        Picture::text_cruiser* t = CurrentCompositedText();
         if (t == nullptr) return 0;
         return TextToolControls::instance().settings_for == 1 ? int(t->text->shadowCompositeMethod)
                                                               : int(t->text->compositeMethod);
@@ -63,14 +63,14 @@ public:
 
 } // namespace
 
-bool set_text_layer_composite_method(text_cruiser* layer, int method) {
+bool set_text_layer_composite_method(Picture::text_cruiser* layer, int method) {
     if (layer == nullptr || layer->text == nullptr || method < 0 || method > kLastCompositeMethod) return false;
     CText& text = *layer->text;
     if (int(text.compositeMethod) == method) return false;
-    canvas* c = text.ownerCanvas;
+    Picture::canvas* c = text.ownerCanvas;
     if (c != nullptr && init_operations_undo(kTextParameterUndo, c)) {
-        ::add_undo_text_parameters(layer);
-        done_with_undo();
+        Picture::add_undo_text_parameters(layer);
+        Picture::done_with_undo();
     }
     text.SetCompositeMethod(int16_t(method));
     text.RedrawCompletelyFloater();

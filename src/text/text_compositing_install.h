@@ -2,7 +2,9 @@
 // to the layer operations: dragging the shadow and the text merge-mode list.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class text_cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 
@@ -11,6 +13,6 @@ void install_text_compositing();
 
 // Sets the text layer's composite method with one undo step and redraws
 // it; false, nothing changed, for a method outside 0-25 or no text.
-bool set_text_layer_composite_method(text_cruiser* layer, int method);
+bool set_text_layer_composite_method(Picture::text_cruiser* layer, int method);
 
 } // namespace Zantiq::Orvella::Text

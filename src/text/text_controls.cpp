@@ -76,17 +76,17 @@ constexpr int16_t kLastCurveStyle = 3;
 int ToFixed(float v) { return PlacementFixed(v); }
 
 // The layer's parameters kept as one undo step.
-void AddParametersUndo(text_cruiser* layer) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+void AddParametersUndo(Picture::text_cruiser* layer) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !init_operations_undo(kTextParametersUndo, c)) return;
     add_undo_text_parameters(layer);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 // Draws a changed text where it lies now and where it lay before (`before`,
 // its bounds then): the window draws each part at once, so the old part is
 // drawn after the change, or the text would stay on screen there.
-void RedrawChangedText(text_cruiser* layer, const Rect& before) {
+void RedrawChangedText(Picture::text_cruiser* layer, const Rect& before) {
     layer->text->RedrawFloater();
     TextHost::get().draw_picture(layer->text->ownerCanvas, before);
 }
@@ -159,11 +159,11 @@ private:
     bool mShowing = false;
 };
 
-text_cruiser* current_text_layer() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    cruiser* current = c ? c->selected_cruiser : nullptr;
-    if (current == nullptr || current->kind != kCruiserText) return nullptr;
-    auto* t = static_cast<text_cruiser*>(current);
+Picture::text_cruiser* current_text_layer() {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::cruiser* current = c ? c->selected_cruiser : nullptr;
+    if (current == nullptr || current->kind != Picture::kCruiserText) return nullptr;
+    auto* t = static_cast<Picture::text_cruiser*>(current);
     return t->text ? t : nullptr;
 }
 
@@ -173,7 +173,7 @@ TextToolControls& TextToolControls::instance() {
 }
 
 template <class Apply> void TextToolControls::ChangeLayer(Apply&& apply) {
-    text_cruiser* layer = current_text_layer();
+    Picture::text_cruiser* layer = current_text_layer();
     if (layer == nullptr) return;
     AddParametersUndo(layer);
     const Rect before = layer->bounds;
@@ -185,7 +185,7 @@ template <class Apply> void TextToolControls::ChangeLayer(Apply&& apply) {
 
 int* TextToolControls::SliderValue(Slider slider) { return &(this->*kSliderRows[int(slider)].value); }
 
-void TextToolControls::ApplySlider(Slider slider, text_cruiser* layer) {
+void TextToolControls::ApplySlider(Slider slider, Picture::text_cruiser* layer) {
     CText& t = *layer->text;
     const float v = float(*SliderValue(slider)) / 65536.0f;
     const bool shadow = settings_for == 1, text = settings_for == 0;
@@ -212,7 +212,7 @@ void TextToolControls::ApplySlider(Slider slider, text_cruiser* layer) {
 void TextToolControls::slider_drag(Slider slider, int value) {
     *SliderValue(slider) = value;
     update_fixed_dispatcher(kSliderRows[int(slider)].category, value, true);
-    text_cruiser* layer = current_text_layer();
+    Picture::text_cruiser* layer = current_text_layer();
     if (layer == nullptr) return;
     if (!mDragged[int(slider)]) {
         AddParametersUndo(layer);
@@ -224,7 +224,7 @@ void TextToolControls::slider_drag(Slider slider, int value) {
 }
 
 void TextToolControls::slider_release(Slider slider) {
-    text_cruiser* layer = current_text_layer();
+    Picture::text_cruiser* layer = current_text_layer();
     const bool dragged = mDragged[int(slider)];
     mDragged[int(slider)] = false;
     if (layer == nullptr) return;
@@ -260,7 +260,7 @@ void TextToolControls::set_text_align(int16_t code) {
 void TextToolControls::set_text_shadow_state(int16_t code) {
     shadow_state = code;
     update_short_dispatcher(kCatShadowState, int16_t(2 - code), false);
-    text_cruiser* layer = current_text_layer();
+    Picture::text_cruiser* layer = current_text_layer();
     if (layer != nullptr) {
         // Turning the shadow on shows its settings; turning it off, the text's.
         const bool had = layer->text->shadowMethod != 0;
@@ -330,7 +330,7 @@ void TextToolControls::ShowMethodChoice() {
 }
 
 void TextToolControls::refresh_from_layer() {
-    text_cruiser* layer = current_text_layer();
+    Picture::text_cruiser* layer = current_text_layer();
     if (layer == nullptr || (settings_for != 0 && settings_for != 1)) return;
     const CText& t = *layer->text;
     const bool shadow = settings_for == 1;
@@ -349,7 +349,7 @@ void TextToolControls::refresh_from_layer() {
 }
 
 void TextToolControls::follow_layer() {
-    text_cruiser* layer = current_text_layer();
+    Picture::text_cruiser* layer = current_text_layer();
     if (layer == nullptr) return;
     const CText& t = *layer->text;
     point_size = ToFixed(t.pointSize);
@@ -415,14 +415,14 @@ void TextToolControls::choose_font(int16_t row) {
 void TextToolControls::font_respond() {
     if (font_index == previous_font_index) return;
     previous_font_index = font_index;
-    text_cruiser* layer = current_text_layer();
+    Picture::text_cruiser* layer = current_text_layer();
     const std::vector<ShapeKernel::CFont*>& list = fonts();
     // An index that addresses no listed font applies nothing.
     if (layer == nullptr || font_index < 1 || font_index > int(list.size())) return;
     apply_font(layer, list[size_t(font_index - 1)]);
 }
 
-int TextToolControls::apply_font(text_cruiser* layer, ShapeKernel::CFont* font) {
+int TextToolControls::apply_font(Picture::text_cruiser* layer, ShapeKernel::CFont* font) {
     if (layer == nullptr || layer->text == nullptr) return -1;
     CText& t = *layer->text;
     if (font == t.font) return 0;
@@ -439,14 +439,14 @@ int TextToolControls::apply_font(text_cruiser* layer, ShapeKernel::CFont* font) 
         stop_alert(kFontRefusedAlert);
         return result;
     }
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     bool kept = false;
     if (c != nullptr && init_operations_undo(kTextParametersUndo, c)) {
-        if (auto* r = append_new_undo_change<undo_change_text_parameters>(undo_change_type::text_parameters, layer)) {
+        if (auto* r = append_new_undo_change<Picture::undo_change_text_parameters>(Picture::undo_change_type::text_parameters, layer)) {
             r->saved = before;
             kept = true;
         }
-        done_with_undo();
+        Picture::done_with_undo();
     }
     if (!kept) DisposeHandle(before);
     t.RedrawFloater();
@@ -455,7 +455,7 @@ int TextToolControls::apply_font(text_cruiser* layer, ShapeKernel::CFont* font) 
 }
 
 void TextToolControls::text_color_change(uint32_t rgb) {
-    text_cruiser* layer = current_text_layer();
+    Picture::text_cruiser* layer = current_text_layer();
     if (layer == nullptr || !layer->selected || settings_for != 0) return;
     const uint32_t now = uint32_t(layer->text->color);
     if ((now & 0xFFFFFFu) == (rgb & 0xFFFFFFu)) return;
@@ -468,14 +468,14 @@ int text_angle_degrees(float radians) {
     return degrees >= 358.5 ? 359 : int(std::lround(degrees));
 }
 
-void TextToolControls::update_text_point_size(const text_cruiser* layer) {
+void TextToolControls::update_text_point_size(const Picture::text_cruiser* layer) {
     if (layer == nullptr || layer->text == nullptr) return;
     point_size = ToFixed(layer->text->pointSize);
     update_fixed_dispatcher(kCatPointSize, point_size, true);
 }
 
 void TextToolControls::text_angle_update(bool flag) {
-    const text_cruiser* layer = current_text_layer();
+    const Picture::text_cruiser* layer = current_text_layer();
     if (layer == nullptr) return;
     std::wstring format;
     // The string table's text is used only when it takes one whole number.

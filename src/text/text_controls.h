@@ -12,7 +12,9 @@ class CFont;
 class CFontList;
 } // namespace Zantiq::Orvella::ShapeKernel
 
+namespace Zantiq::Orvella::Picture {
 class text_cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 
@@ -84,12 +86,12 @@ public:
     // Sets a text layer's font with its undo entry and recorded line. A font
     // the text refuses raises the alert and leaves the layer, its undo and
     // the recording as they were. The result is that of CText::ChangeFont.
-    int apply_font(text_cruiser* layer, ShapeKernel::CFont* font);
+    int apply_font(Picture::text_cruiser* layer, ShapeKernel::CFont* font);
     float current_point_size() const { return float(point_size) / 65536.0f; }
 
     // While a text layer's handles drag it, the bar shows its point size and
     // its angle (whole degrees, 0 to 359); flag as the update dispatchers take it.
-    void update_text_point_size(const text_cruiser* layer);
+    void update_text_point_size(const Picture::text_cruiser* layer);
     void text_angle_update(bool flag);
 
     // The current colour changed: the text being edited (the current text
@@ -125,7 +127,7 @@ public:
 
 private:
     int* SliderValue(Slider slider);
-    void ApplySlider(Slider slider, text_cruiser* layer);
+    void ApplySlider(Slider slider, Picture::text_cruiser* layer);
     template <class Apply> void ChangeLayer(Apply&& apply);
 
     void ShowMethodChoice();
@@ -142,7 +144,7 @@ private:
 };
 
 // The main canvas's current layer when it is a text layer with its text.
-text_cruiser* current_text_layer();
+Picture::text_cruiser* current_text_layer();
 
 // The text of the angle indicator for an angle in radians: whole degrees,
 // rounded, negative angles 0 and at most 359.

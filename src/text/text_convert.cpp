@@ -49,7 +49,7 @@ constexpr short kTextConvertFailedAlert = 568;
 bool Visible(float opacity) { return opacity != 0.0f; }
 
 // The outlines of every character, moved by offset, as shapes appended to group.
-int AppendCharacterShapes(CTextPlacement& placement, canvas* c, cruiser_group* group, const Vector2D& offset,
+int AppendCharacterShapes(CTextPlacement& placement, Picture::canvas* c, Picture::cruiser_group* group, const Utility::Vector2D& offset,
                           bool shadow, const CText& text) {
     int made = 0;
     for (const auto& ch : placement.characters) {
@@ -58,7 +58,7 @@ int AppendCharacterShapes(CTextPlacement& placement, canvas* c, cruiser_group* g
         full.offset = offset;
         full.reference = ch->GetMiddlePoint();
         for (const auto& outline : ch->shapes) {
-            shape* s = ConvertToShape(*outline, c, full);
+            Picture::shape* s = ConvertToShape(*outline, c, full);
             if (s == nullptr) continue;
             if (shadow) s->fill_color = text.shadowColor.value;
             s->in_group = true;
@@ -70,10 +70,10 @@ int AppendCharacterShapes(CTextPlacement& placement, canvas* c, cruiser_group* g
     return made;
 }
 
-void UniteBounds(cruiser_group* group) {
+void UniteBounds(Picture::cruiser_group* group) {
     bool first = true;
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
-        const Rect& b = cruiser::FromLink(q)->bounds;
+        const Rect& b = Picture::cruiser::FromLink(q)->bounds;
         if (b.bottom <= b.top || b.right <= b.left) continue;
         if (first) {
             group->bounds = b;
@@ -89,10 +89,10 @@ void UniteBounds(cruiser_group* group) {
 
 // Puts `made` (lowest first) where `old` lies in its list, recorded for
 // undo, and tells the layer views.
-void ReplaceInList(canvas* c, cruiser* old, const std::vector<cruiser*>& made) {
+void ReplaceInList(Picture::canvas* c, Picture::cruiser* old, const std::vector<Picture::cruiser*>& made) {
     const bool selected = old->selected || c->selected_cruiser == old;
     Utility::queue* place = old->link.prev;
-    for (cruiser* item : made) {
+    for (Picture::cruiser* item : made) {
         item->in_group = old->in_group;
         item->document_canvas = false;
         add_undo_insert(item, nullptr, nullptr);
@@ -103,32 +103,32 @@ void ReplaceInList(canvas* c, cruiser* old, const std::vector<cruiser*>& made) {
         Utility::remqueue(&old->link);
         old->link.next = old->link.prev = nullptr;
     }
-    for (cruiser* item : made) {
+    for (Picture::cruiser* item : made) {
         insqueue(place, &item->link);
         place = &item->link;
     }
     Layers::ILayerView& view = Registered<Layers::ILayerView>::get();
     view.item_removed(c, old);
-    for (cruiser* item : made) view.item_inserted(c, item, 0);
+    for (Picture::cruiser* item : made) view.item_inserted(c, item, 0);
     if (selected && !made.empty()) {
         made.back()->selected = true;
         c->set_selected_cruiser(made.back());
     }
     view.layers_changed(c);
-    for (cruiser* item : made)
-        Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
+    for (Picture::cruiser* item : made)
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, item, nullptr);
 }
 
-text_cruiser* CurrentText(canvas* c) {
-    return c != nullptr ? dynamic_cast<text_cruiser*>(c->selected_cruiser) : nullptr;
+Picture::text_cruiser* CurrentText(Picture::canvas* c) {
+    return c != nullptr ? dynamic_cast<Picture::text_cruiser*>(c->selected_cruiser) : nullptr;
 }
 
 // One conversion of the current text layer as an undo step of its own; an
 // empty step goes again.
 template <class Convert>
 bool ConvertCurrent(short token, Convert&& convert) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    text_cruiser* t = CurrentText(c);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::text_cruiser* t = CurrentText(c);
     if (t == nullptr || t->text == nullptr || t->link.next == nullptr) {
         stop_alert(kTextConvertFailedAlert);
         return false;
@@ -140,9 +140,9 @@ bool ConvertCurrent(short token, Convert&& convert) {
         return false;
     }
     const bool done = convert(t, c);
-    done_with_undo();
+    Picture::done_with_undo();
     if (!done) {
-        undo(true);
+        Picture::undo(true);
         stop_alert(kTextConvertFailedAlert);
         return false;
     }
@@ -152,8 +152,8 @@ bool ConvertCurrent(short token, Convert&& convert) {
     return true;
 }
 
-bool TextToShapeGroup(text_cruiser* t, canvas* c) {
-    cruiser_group* group = Layers::make_empty_cruiser_group();
+bool TextToShapeGroup(Picture::text_cruiser* t, Picture::canvas* c) {
+    Picture::cruiser_group* group = Layers::make_empty_cruiser_group();
     if (group == nullptr) return false;
     group->name = t->name;
     group->h = t->h, group->v = t->v;
@@ -170,12 +170,12 @@ bool TextToShapeGroup(text_cruiser* t, canvas* c) {
 // the side registered before.
 class TextVectorLayers final : public Layers::ChainedVectorLayers {
 public:
-    int text_objects(text_cruiser* t) override {
+    int text_objects(Picture::text_cruiser* t) override {
         if (t == nullptr || t->text == nullptr || t->text->Empty()) return 0;
         const CText& text = *t->text;
         return (Visible(text.opacity) ? 1 : 0) + (text.shadowMethod != 0 && Visible(text.shadowOpacity) ? 1 : 0);
     }
-    bool rasterize_text(text_cruiser* t, const TKvoStringUTF8& name, Layers::text_rendering& out) override {
+    bool rasterize_text(Picture::text_cruiser* t, const TKvoStringUTF8& name, Layers::text_rendering& out) override {
         out = Layers::text_rendering();
         if (t == nullptr || t->text == nullptr) return false;
         bool separate = true;
@@ -189,8 +189,8 @@ public:
     }
     // The conversion inside another operation's step (a layer converted,
     // filled or flipped): the text and its shadow merge into one layer.
-    bool text_to_layers(text_cruiser* t) override { return Text::text_to_layers(t, false); }
-    bool generate_text_shapes(text_cruiser* t, cruiser_group* g, canvas* c) override {
+    bool text_to_layers(Picture::text_cruiser* t) override { return Text::text_to_layers(t, false); }
+    bool generate_text_shapes(Picture::text_cruiser* t, Picture::cruiser_group* g, Picture::canvas* c) override {
         return Text::generate_text_shapes(t, g, c);
     }
 };
@@ -229,62 +229,62 @@ bool ProcTextToShapes(short request, session_channel* channel, token_header* hea
 
 } // namespace
 
-bool generate_text_shapes(text_cruiser* t, cruiser_group* group, canvas* c) {
+bool generate_text_shapes(Picture::text_cruiser* t, Picture::cruiser_group* group, Picture::canvas* c) {
     if (t == nullptr || t->text == nullptr || t->text->placement == nullptr || group == nullptr) return false;
     CText& text = *t->text;
     CTextPlacement& placement = *text.placement;
     const bool empty = placement.Empty();
     const bool hasShadow = text.shadowMethod != 0 && !empty && Visible(text.shadowOpacity);
-    Vector2D shadowOffset;
+    Utility::Vector2D shadowOffset;
     placement.GetShadowOffset(shadowOffset);
     if (!Visible(text.opacity) || empty) {
         if (!hasShadow) return false;
         return AppendCharacterShapes(placement, c, group, shadowOffset, true, text) > 0;
     }
-    if (!hasShadow) return AppendCharacterShapes(placement, c, group, Vector2D{}, false, text) > 0;
-    cruiser_group* body = Layers::make_empty_cruiser_group();
+    if (!hasShadow) return AppendCharacterShapes(placement, c, group, Utility::Vector2D{}, false, text) > 0;
+    Picture::cruiser_group* body = Layers::make_empty_cruiser_group();
     if (body == nullptr) return false;
-    cruiser_group* shadow = Layers::make_empty_cruiser_group();
+    Picture::cruiser_group* shadow = Layers::make_empty_cruiser_group();
     if (shadow == nullptr) {
         dispose_cruiser(body);
         return false;
     }
     body->name = group->name;
     GetIndexString(shadow->name, 1, 259);
-    const int bodyShapes = AppendCharacterShapes(placement, c, body, Vector2D{}, false, text);
+    const int bodyShapes = AppendCharacterShapes(placement, c, body, Utility::Vector2D{}, false, text);
     const int shadowShapes = AppendCharacterShapes(placement, c, shadow, shadowOffset, true, text);
     UniteBounds(body);
     UniteBounds(shadow);
     // The outside shadow lies under the body, the inside one over it.
-    cruiser_group* lower = text.shadowMethod != 2 ? shadow : body;
-    cruiser_group* upper = lower == shadow ? body : shadow;
+    Picture::cruiser_group* lower = text.shadowMethod != 2 ? shadow : body;
+    Picture::cruiser_group* upper = lower == shadow ? body : shadow;
     // The two groups go with the group they are put in, whose own insertion
     // is what undo takes back.
-    for (cruiser_group* g : {lower, upper}) {
+    for (Picture::cruiser_group* g : {lower, upper}) {
         g->in_group = true;
         append_cruiser(&group->children, g);
     }
     return bodyShapes + shadowShapes > 0;
 }
 
-bool text_to_layers(text_cruiser* t, bool own_step) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+bool text_to_layers(Picture::text_cruiser* t, bool own_step) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (t == nullptr || t->text == nullptr || c == nullptr || t->link.next == nullptr) return false;
-    layer *body = nullptr, *shadow = nullptr;
+    Picture::layer *body = nullptr, *shadow = nullptr;
     bool separate = true;
     if (!t->text->RasterizeTextIntoLayers(body, shadow, separate, t->name)) {
         if (body != nullptr) dispose_picture(body);
         return false;
     }
     if (body == nullptr || shadow == nullptr) {
-        layer* only = body != nullptr ? body : shadow;
+        Picture::layer* only = body != nullptr ? body : shadow;
         if (only == nullptr) return false;
         ReplaceInList(c, t, {only});
         return true;
     }
     // The text and its shadow go into a group named after the text, the
     // outside shadow under the text, the inside one over it.
-    cruiser_group* group = Layers::make_empty_cruiser_group();
+    Picture::cruiser_group* group = Layers::make_empty_cruiser_group();
     if (group == nullptr) {
         dispose_picture(body);
         dispose_picture(shadow);
@@ -292,30 +292,30 @@ bool text_to_layers(text_cruiser* t, bool own_step) {
     }
     const TKvoStringUTF8 name = t->name;
     group->name = name;
-    for (layer* member : {separate ? shadow : body, separate ? body : shadow}) {
+    for (Picture::layer* member : {separate ? shadow : body, separate ? body : shadow}) {
         member->in_group = true;
         member->document_canvas = false;
         append_cruiser(&group->children, member);
     }
-    Registered<ILayersModel>::get().compute_group_rect(group);
+    Registered<Picture::ILayersModel>::get().compute_group_rect(group);
     ReplaceInList(c, t, {group});
     // Kept only as a step of its own, where the document has layer groups;
     // otherwise merged into one layer named after the text.
     if (own_step && _AppServices()->FeatureEnabled("LayerGroups")) return true;
     Layers::LayersModel* model = Layers::installed_model();
     if (model == nullptr) return true;
-    if (layer* merged = Layers::collapse_group(*model, group, 0, 0, true, 0xFFFF, true)) merged->name = name;
+    if (Picture::layer* merged = Layers::collapse_group(*model, group, 0, 0, true, 0xFFFF, true)) merged->name = name;
     return true;
 }
 
 bool convert_current_text_to_layers() {
-    return ConvertCurrent(kTextToLayersToken, [](text_cruiser* t, canvas*) { return text_to_layers(t, true); });
+    return ConvertCurrent(kTextToLayersToken, [](Picture::text_cruiser* t, Picture::canvas*) { return text_to_layers(t, true); });
 }
 
 bool convert_current_text_to_shapes() {
     // A blurred text, or a blurred shadow, has no outlines to give: refused
     // before anything is recorded or changed.
-    const text_cruiser* t = CurrentText(canvas::GetCanvasMainBuffer());
+    const Picture::text_cruiser* t = CurrentText(Picture::canvas::GetCanvasMainBuffer());
     if (t != nullptr && t->text != nullptr) {
         const CText& text = *t->text;
         if ((text.blurAmount > 0.0f && text.blurMethod != 2) ||

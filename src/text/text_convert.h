@@ -3,16 +3,18 @@
 // steps, with the script lines text_to_layers and text_to_shapes.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser_group;
 class text_cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 
 // The text's characters as shapes appended to group (the body and the
 // shadow in groups of their own when the text has both, the outside shadow
 // under the body). False when none could be made.
-bool generate_text_shapes(text_cruiser* t, cruiser_group* group, canvas* c);
+bool generate_text_shapes(Picture::text_cruiser* t, Picture::cruiser_group* group, Picture::canvas* c);
 
 // Replaces a text layer of the main document by the image layers of its text
 // and shadow, in its place, recorded in the undo step the caller opened: a
@@ -20,7 +22,7 @@ bool generate_text_shapes(text_cruiser* t, cruiser_group* group, canvas* c);
 // document has layer groups, else merged into one layer named after the
 // text. False when the layers cannot be made or there is nothing to draw
 // (the text layer stays).
-bool text_to_layers(text_cruiser* t, bool own_step);
+bool text_to_layers(Picture::text_cruiser* t, bool own_step);
 
 // The current layer of the main document, a text layer, replaced by image
 // layers or by a shape group, as one undo step recorded as a script line.

@@ -27,7 +27,7 @@ constexpr short kCurvePointUndo = 12;
 void CurveDragUndo(CText& text, short code) {
     if (!init_operations_undo(code, text.ownerCanvas)) return;
     add_undo_text_curve_parameters(text.owner);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 // The hit test runs at the view's scale, restored afterwards.

@@ -28,15 +28,15 @@ constexpr uint32_t kCurveOverlayColour = 0xFF0000FFu;
 constexpr int kCurvePointHalf = 2;
 constexpr int kCurveControlHalf = 1;
 
-canvas* CurveEventCanvas(const Doc::DocEvent& e) {
-    canvas* c = e.IsValid() ? e.GetCanvas() : nullptr;
-    return c != nullptr ? c : canvas::GetCanvasMainBuffer();
+Picture::canvas* CurveEventCanvas(const Doc::DocEvent& e) {
+    Picture::canvas* c = e.IsValid() ? e.GetCanvas() : nullptr;
+    return c != nullptr ? c : Picture::canvas::GetCanvasMainBuffer();
 }
 
-text_cruiser* CurveTextOf(canvas* c) {
-    cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
-    if (current == nullptr || current->kind != kCruiserText) return nullptr;
-    auto* t = static_cast<text_cruiser*>(current);
+Picture::text_cruiser* CurveTextOf(Picture::canvas* c) {
+    Picture::cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
+    if (current == nullptr || current->kind != Picture::kCruiserText) return nullptr;
+    auto* t = static_cast<Picture::text_cruiser*>(current);
     return t->text != nullptr && t->text->placement != nullptr ? t : nullptr;
 }
 
@@ -58,7 +58,7 @@ void CurveOverlayChanged(const Doc::DocEvent& e) {
     if (Doc::EditArea* area = e.IsValid() ? e.GetArea() : nullptr) area->invalidateOverlay(true);
 }
 
-Point CurveWindowOf(Doc::EditArea& area, const Vector2D& p) {
+Point CurveWindowOf(Doc::EditArea& area, const Utility::Vector2D& p) {
     // Points too far out to show are held at the edge of what a window holds.
     const auto fixed = [](float v) {
         const double d = std::isfinite(v) ? double(v) : 0.0;
@@ -105,7 +105,7 @@ public:
     }
 
     void DrawCurveOverlay(Doc::IOverlayContext& ctx, Doc::EditArea& area) override {
-        text_cruiser* t = CurveTextOf(area.GetCanvas());
+        Picture::text_cruiser* t = CurveTextOf(area.GetCanvas());
         if (t == nullptr || t->text->curveMode == 0) return;
         draw_text_curve(ctx, area, t->text->curve);
     }
@@ -114,7 +114,7 @@ private:
     // The current text layer's text when it follows its curve: a straight
     // text shows no curve to edit.
     static CText* Editable(const Doc::DocEvent& e) {
-        text_cruiser* t = CurveTextOf(CurveEventCanvas(e));
+        Picture::text_cruiser* t = CurveTextOf(CurveEventCanvas(e));
         return t != nullptr && t->text->curveMode != 0 ? t->text : nullptr;
     }
     static void Changed(CText& text) {
@@ -140,7 +140,7 @@ private:
 void draw_text_curve(Doc::IOverlayContext& ctx, Doc::EditArea& area,
                      const ShapeKernel::DTCurveTransformation& curve) {
     const ShapeKernel::DTCurve& shown = curve.DisplayCurve();
-    const std::vector<Vector2D>& samples = curve.Sampling().points;
+    const std::vector<Utility::Vector2D>& samples = curve.Sampling().points;
     ctx.SetPen(kCurveOverlayColour, 1);
     ctx.SetBrush(kCurveOverlayColour);
     for (size_t k = 1; k < samples.size(); ++k) {
@@ -152,7 +152,7 @@ void draw_text_curve(Doc::IOverlayContext& ctx, Doc::EditArea& area,
     const int s = curve.SelectedPoint();
     if (s >= 0 && s <= n) {
         const Point at = CurveWindowOf(area, point(s));
-        const auto control = [&](const Vector2D& c) {
+        const auto control = [&](const Utility::Vector2D& c) {
             const Point w = CurveWindowOf(area, c);
             ctx.DrawLine(at.h, at.v, w.h, w.v);
             CurveSquare(ctx, w, kCurveControlHalf);

@@ -74,7 +74,7 @@ bool TypingUnavailable(const char* keyword) {
 
 // Selects the range of the current text layer and runs `edit` on it.
 template <class Edit> bool ReplayEdit(const char* keyword, const EditRange& r, Edit&& edit) {
-    text_cruiser* layer = current_text_layer();
+    Picture::text_cruiser* layer = current_text_layer();
     if (layer == nullptr) return stop_without_text_layer(keyword);
     ITextTyping& typing = TextTyping::get();
     if (!typing.SetSelection(layer, r.start, r.end) || !edit(typing, layer)) return TypingUnavailable(keyword);
@@ -124,7 +124,7 @@ bool proc_text_char(short request, session_channel* channel, token_header* heade
     return Script::HandleToken(
         TextCharLine(),
         [](const EditRange& r) {
-            return ReplayEdit("text_char", r, [&](ITextTyping& t, text_cruiser* layer) {
+            return ReplayEdit("text_char", r, [&](ITextTyping& t, Picture::text_cruiser* layer) {
                 return t.InsertCharacter(layer, uint16_t(r.character & 0xFFFF));
             });
         },
@@ -136,7 +136,7 @@ bool proc_text_delete(short request, session_channel* channel, token_header* hea
         kTextDeleteLine,
         [](const EditRange& r) {
             return ReplayEdit("text_delete", r,
-                              [](ITextTyping& t, text_cruiser* layer) { return t.DeleteCharacter(layer); });
+                              [](ITextTyping& t, Picture::text_cruiser* layer) { return t.DeleteCharacter(layer); });
         },
         request, channel, header, text);
 }
@@ -145,7 +145,7 @@ bool proc_text_cut(short request, session_channel* channel, token_header* header
     return Script::HandleToken(
         kTextCutLine,
         [](const EditRange& r) {
-            return ReplayEdit("text_cut", r, [](ITextTyping& t, text_cruiser* layer) { return t.Cut(layer); });
+            return ReplayEdit("text_cut", r, [](ITextTyping& t, Picture::text_cruiser* layer) { return t.Cut(layer); });
         },
         request, channel, header, text);
 }
@@ -154,7 +154,7 @@ bool proc_text_clear(short request, session_channel* channel, token_header* head
     return Script::HandleToken(
         kTextClearLine,
         [](const EditRange& r) {
-            return ReplayEdit("text_clear", r, [](ITextTyping& t, text_cruiser* layer) { return t.Clear(layer); });
+            return ReplayEdit("text_clear", r, [](ITextTyping& t, Picture::text_cruiser* layer) { return t.Clear(layer); });
         },
         request, channel, header, text);
 }
@@ -200,7 +200,7 @@ bool proc_text_paste(short request, session_channel* channel, token_header* head
     TKvoStringUTF8 pasted;
     pasted.FromUTF8(bytes.c_str());
     return ReplayEdit("text_paste", r,
-                      [&](ITextTyping& t, text_cruiser* layer) { return t.PasteInner(layer, pasted); });
+                      [&](ITextTyping& t, Picture::text_cruiser* layer) { return t.PasteInner(layer, pasted); });
 }
 
 } // namespace Zantiq::Orvella::Text

@@ -17,8 +17,10 @@ class CFont;
 class CFontList;
 } // namespace Zantiq::Orvella::ShapeKernel
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 class TKvoStringUTF8;
 
 namespace Zantiq::Orvella::Text {
@@ -43,11 +45,11 @@ public:
     // Starts the caret blinking in a new placement.
     virtual void start_caret_blink(CTextPlacement*) {}
     // Marks a layer's area of the document for redrawing.
-    virtual void invalidate_layer(canvas*, cruiser*) {}
+    virtual void invalidate_layer(Picture::canvas*, Picture::cruiser*) {}
     // Redraws an area of the document at once.
-    virtual void draw_picture(canvas*, const Rect&) {}
+    virtual void draw_picture(Picture::canvas*, const Rect&) {}
     // The layer's and the document's thumbnails are out of date.
-    virtual void thumbnails_dirty(cruiser*) {}
+    virtual void thumbnails_dirty(Picture::cruiser*) {}
     // The tick count (1/60 s) the caret blink and double clicks measure.
     virtual uint32_t now_ticks() { return TickCount(); }
     // The longest pause between the clicks of a double click, in ticks.

@@ -94,7 +94,7 @@ bool StopLayerLine() {
 }
 
 bool PlayTextCreate(const TextPoint& p) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return StopLayerLine();
     const int fixed[2] = {p.x, p.y};
     // The operation records the line again and tells the user why no layer
@@ -104,15 +104,15 @@ bool PlayTextCreate(const TextPoint& p) {
 
 // After layers were added or removed: the current layer, the channel list,
 // the layer panels, the menus.
-void AfterLayersChanged(canvas* c) {
+void AfterLayersChanged(Picture::canvas* c) {
     c->changes = true;
-    Registered<IMasks>::get().mask_list_reset();
-    Registered<ILayersModel>::get().flo_reset(true);
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IMasks>::get().mask_list_reset();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
+    Registered<Picture::IUndoServices>::get().menu_update();
 }
 
 bool PlayDeleteTextCharacter(const RemovedShapes& r) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return StopLayerLine();
     // Nothing to take away leaves no empty undo step.
     if (r.n == 0 || emptyqueue(&c->children)) {
@@ -123,25 +123,25 @@ bool PlayDeleteTextCharacter(const RemovedShapes& r) {
         stop_alert(kOutOfMemoryAlert);
         return StopLayerLine();
     }
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     for (int i = 0; i < r.n && !emptyqueue(&c->children); ++i) {
-        cruiser* top = cruiser::FromLink(c->children.prev);
-        if (auto* s = dynamic_cast<shape*>(top))
+        Picture::cruiser* top = Picture::cruiser::FromLink(c->children.prev);
+        if (auto* s = dynamic_cast<Picture::shape*>(top))
             Shapes::inval_shape_with_wings(s);
         else
-            Registered<ISelections>::get().inval_floating_selection(c, top, nullptr);
+            Registered<Picture::ISelections>::get().inval_floating_selection(c, top, nullptr);
         if (c->selected_cruiser == top) c->set_selected_cruiser(nullptr);
         // The record keeps the layer (and unlinks it) for undo.
         add_undo_delete(top, nullptr);
         model.removeFromLayerView(top);
         model.DisposeWrapperForCruiser(top);
     }
-    done_with_undo();
+    Picture::done_with_undo();
     Script::PutToken(DeleteTextCharacterLine(), nullptr, r);
-    cruiser* selected = nullptr;
+    Picture::cruiser* selected = nullptr;
     for (Utility::queue* q = c->children.next; q != &c->children && selected == nullptr;
          q = q->next)
-        if (cruiser::FromLink(q)->selected) selected = cruiser::FromLink(q);
+        if (Picture::cruiser::FromLink(q)->selected) selected = Picture::cruiser::FromLink(q);
     model.set_floating_picture(c, selected, true, true);
     if (selected != nullptr) Layers::accomodate_floating_selection(c);
     Registered<Layers::ILayerView>::get().layers_changed(c);
@@ -175,7 +175,7 @@ const Script::TokenDescriptor<TypedShapes> kTypedShapesLine = [] {
 
 void DisposeQueue(Utility::queue* list) {
     while (!emptyqueue(list)) {
-        cruiser* item = cruiser::FromLink(list->next);
+        Picture::cruiser* item = Picture::cruiser::FromLink(list->next);
         Utility::remqueue(&item->link);
         item->link.next = item->link.prev = nullptr;
         dispose_cruiser(item);
@@ -185,7 +185,7 @@ void DisposeQueue(Utility::queue* list) {
 // The block's shapes appended on top of the main canvas's layers, the last
 // current, as one undo step; a block that does not read whole adds nothing.
 bool PlayTypedShapes(const std::string& bytes) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return StopLayerLine();
     (void)Zantiq::Orvella::Utility::TileMemoryPrep(uint32_t(bytes.size()));
     Utility::queue made;
@@ -205,19 +205,19 @@ bool PlayTypedShapes(const std::string& bytes) {
         return StopLayerLine();
     }
     Layers::ILayerView& view = Registered<Layers::ILayerView>::get();
-    cruiser* last = nullptr;
+    Picture::cruiser* last = nullptr;
     while (!emptyqueue(&made)) {
-        last = cruiser::FromLink(made.next);
+        last = Picture::cruiser::FromLink(made.next);
         Utility::remqueue(&last->link);
         last->in_group = false;
         last->document_canvas = false;
         insqueue(c->children.prev, &last->link);
         add_undo_insert(last, nullptr, c);
         view.item_inserted(c, last, 0);
-        Registered<ISelections>::get().inval_floating_selection(c, last, nullptr);
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, last, nullptr);
     }
-    done_with_undo();
-    Registered<ILayersModel>::get().set_floating_picture(c, last, true, true);
+    Picture::done_with_undo();
+    Registered<Picture::ILayersModel>::get().set_floating_picture(c, last, true, true);
     view.layers_changed(c);
     AfterLayersChanged(c);
     return true;

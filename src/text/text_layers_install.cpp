@@ -51,12 +51,12 @@ namespace Zantiq::Orvella::Text {
 
 namespace {
 
-std::string QuotedLayerName(const cruiser& item) { return "\"" + std::string(item.name.GetUTF8()) + "\""; }
+std::string QuotedLayerName(const Picture::cruiser& item) { return "\"" + std::string(item.name.GetUTF8()) + "\""; }
 
 class NativeText final : public FileIO::INativeText {
 public:
-    bool text_record(cruiser& item, FileIO::TextRecord& record, std::string& error) override {
-        auto* t = dynamic_cast<text_cruiser*>(&item);
+    bool text_record(Picture::cruiser& item, FileIO::TextRecord& record, std::string& error) override {
+        auto* t = dynamic_cast<Picture::text_cruiser*>(&item);
         if (t == nullptr || t->text == nullptr) return INativeText::text_record(item, record, error);
         Handle packed = t->text->PackData_v11();
         if (packed == nullptr) {
@@ -71,7 +71,7 @@ public:
     }
 
     // A text layer whose records cannot be read is left out of the document.
-    cruiser* make_text(canvas& document, FileIO::TextRecord&& record, int16_t top, int16_t left, std::string& error,
+    Picture::cruiser* make_text(Picture::canvas& document, FileIO::TextRecord&& record, int16_t top, int16_t left, std::string& error,
                        std::string& left_out) override {
         // The document's copy of the text is UTF-8; anything else is refused
         // rather than shown as other characters.
@@ -81,7 +81,7 @@ public:
             return nullptr;
         }
         const int corner[2] = {int(left) * 65536, int(top) * 65536};
-        text_cruiser* t = new_text(corner, &document, nullptr);
+        Picture::text_cruiser* t = new_text(corner, &document, nullptr);
         if (t == nullptr) {
             error = "a text layer cannot be made (no memory or no font)";
             return nullptr;
@@ -123,12 +123,12 @@ public:
 // copiers registered before this one.
 class VectorLayerCopies final : public Layers::ChainedLayerCopies {
 public:
-    cruiser* copy_text(text_cruiser* t) override { return copytext(t); }
+    Picture::cruiser* copy_text(Picture::text_cruiser* t) override { return copytext(t); }
 };
 
 class TextMoves final : public Layers::ITextLayerMoves {
 public:
-    bool translate_text(text_cruiser* t, short dh, short dv) override {
+    bool translate_text(Picture::text_cruiser* t, short dh, short dv) override {
         if (t == nullptr || t->text == nullptr) return false;
         const int delta[2] = {int(dh) * 65536, int(dv) * 65536};
         Text::translate_text(t, delta);
@@ -138,7 +138,7 @@ public:
 
 class EmptyTexts final : public Zantiq::Orvella::LayerOps::ITextLayers {
 public:
-    bool is_empty(text_cruiser* t) override { return t == nullptr || t->text == nullptr || t->text->Empty(); }
+    bool is_empty(Picture::text_cruiser* t) override { return t == nullptr || t->text == nullptr || t->text->Empty(); }
 };
 
 // The packed record of a text as an undo step keeps it: the record holds
@@ -153,15 +153,15 @@ Handle PackedForUndo(const CText& t) {
         DisposeHandle(h);
         return nullptr;
     }
-    Vector2D centre;
+    Utility::Vector2D centre;
     t.GetCenter(centre);
     std::memcpy(*h + size, &centre.x, sizeof(float));
     std::memcpy(*h + size + sizeof(float), &centre.y, sizeof(float));
     return h;
 }
 
-Vector2D ExactCentreOf(Handle h) {
-    Vector2D centre;
+Utility::Vector2D ExactCentreOf(Handle h) {
+    Utility::Vector2D centre;
     const Size size = GetHandleSize(h);
     std::memcpy(&centre.x, *h + size - Size(2 * sizeof(float)), sizeof(float));
     std::memcpy(&centre.y, *h + size - Size(sizeof(float)), sizeof(float));
@@ -173,37 +173,37 @@ Vector2D ExactCentreOf(Handle h) {
 // text, and typing taken back and done again (selection, caret, inserted
 // characters, without new undo steps); the text's curve with its centre kept
 // as the curve line's values and swapped back.
-class UndoneTexts final : public ::ITextLayers {
+class UndoneTexts final : public Picture::ITextLayers {
 public:
-    void SetSelection(text_cruiser* t, short first, short last) override {
+    void SetSelection(Picture::text_cruiser* t, short first, short last) override {
         if (t != nullptr && t->text != nullptr && first >= 0 && last >= 0)
             t->text->SetSelection(uint32_t(first), uint32_t(last));
     }
-    void DeleteSelection(text_cruiser* t) override {
+    void DeleteSelection(Picture::text_cruiser* t) override {
         if (t != nullptr && t->text != nullptr) t->text->DeleteSelection();
     }
-    void SetCaretPos(text_cruiser* t, short position) override {
+    void SetCaretPos(Picture::text_cruiser* t, short position) override {
         if (t != nullptr && t->text != nullptr && position >= 0) t->text->SetCaretPos(uint32_t(position));
     }
-    void InsertCharacter(text_cruiser* t, unsigned short character, bool record) override {
+    void InsertCharacter(Picture::text_cruiser* t, unsigned short character, bool record) override {
         if (t != nullptr && t->text != nullptr) t->text->InsertCharacter(character, record);
     }
-    void TotalUpdate(text_cruiser* t) override {
+    void TotalUpdate(Picture::text_cruiser* t) override {
         if (t != nullptr && t->text != nullptr) t->text->TotalUpdate();
     }
-    void update_text_layer_name(text_cruiser* t) override { Text::update_text_layer_name(t); }
-    void* save_text_parameters(text_cruiser* t) override {
+    void update_text_layer_name(Picture::text_cruiser* t) override { Text::update_text_layer_name(t); }
+    void* save_text_parameters(Picture::text_cruiser* t) override {
         if (t == nullptr || t->text == nullptr) return nullptr;
         return PackedForUndo(*t->text);
     }
-    void swap_text_parameters(text_cruiser* t, void* record) override {
+    void swap_text_parameters(Picture::text_cruiser* t, void* record) override {
         if (t == nullptr || t->text == nullptr || record == nullptr) return;
         auto saved = static_cast<Handle>(record);
         Handle now = PackedForUndo(*t->text);
         if (now == nullptr) return;
         // The record's text is cut at its limit: the layer keeps its own.
         const TKvoStringUTF8 kept = t->text->placedText;
-        const Vector2D centre = ExactCentreOf(saved);
+        const Utility::Vector2D centre = ExactCentreOf(saved);
         std::string why;
         if (!t->text->UnpackData_v11(saved, false, &why)) {
             DisposeHandle(now);
@@ -221,11 +221,11 @@ public:
     void free_text_parameters(void* record) override {
         if (record != nullptr) DisposeHandle(static_cast<Handle>(record));
     }
-    void* save_text_curve_parameters(text_cruiser* t) override {
+    void* save_text_curve_parameters(Picture::text_cruiser* t) override {
         if (t == nullptr || t->text == nullptr) return nullptr;
         return new Text::CurveChange(Text::read_text_curve(*t->text));
     }
-    void swap_text_curve_parameters(text_cruiser* t, void* record) override {
+    void swap_text_curve_parameters(Picture::text_cruiser* t, void* record) override {
         if (t == nullptr || t->text == nullptr || record == nullptr) return;
         auto* saved = static_cast<Text::CurveChange*>(record);
         Text::CurveChange now = Text::read_text_curve(*t->text);
@@ -242,7 +242,7 @@ public:
 // registered before.
 class TextHits final : public Zantiq::Orvella::LayerOps::ChainedVectorHits {
 public:
-    int text_hit(text_cruiser* t, Point pt, bool) override {
+    int text_hit(Picture::text_cruiser* t, Point pt, bool) override {
         if (t == nullptr || t->text == nullptr || t->text->Empty()) return 0;
         ShapeKernel::DTBounds b;
         t->text->GetTextDisplayBounds(b);
@@ -261,7 +261,7 @@ public:
 // whose pixels `map` maps document pixels to. The window draws its bands on
 // several threads: a text's cached masks and glyph shapes are used by one
 // band at a time, and each band's pixels depend only on its own rows.
-class TextDisplay final : public ForwardingCanvasDisplay {
+class TextDisplay final : public Picture::ForwardingCanvasDisplay {
 public:
     void render_text(CText* t, const Utility::COffsetAffine2D& map, uint32_t* buffer, int rows,
                      int columns, const Rect& r) override {
@@ -286,16 +286,16 @@ public:
     CPixel current_color() override {
         return CPixel(0xFF000000u | (Zantiq::Orvella::Tools::DropperColors::get().MainColorValue() & 0xFFFFFFu));
     }
-    void invalidate_layer(canvas* c, cruiser* item) override {
+    void invalidate_layer(Picture::canvas* c, Picture::cruiser* item) override {
         if (c != nullptr && item != nullptr) c->Invalidate(item->bounds);
     }
-    void draw_picture(canvas* c, const Rect& r) override {
+    void draw_picture(Picture::canvas* c, const Rect& r) override {
         if (c != nullptr) c->Invalidate(r);
     }
-    void thumbnails_dirty(cruiser* item) override {
-        auto* t = dynamic_cast<text_cruiser*>(item);
+    void thumbnails_dirty(Picture::cruiser* item) override {
+        auto* t = dynamic_cast<Picture::text_cruiser*>(item);
         if (t != nullptr && t->text != nullptr && t->text->ownerCanvas != nullptr)
-            Registered<IDocumentParts>::get().thumbnails_changed(t->text->ownerCanvas);
+            Registered<Picture::IDocumentParts>::get().thumbnails_changed(t->text->ownerCanvas);
     }
     uint32_t double_click_ticks() override { return Zantiq::Orvella::Tools::ToolEnvironment::get().DoubleClickTicks(); }
     // The system clipboard's plain text as UTF-8.
@@ -331,11 +331,11 @@ void install_text_layers() {
     Layers::TextLayerMoves::set(&moves);
     Zantiq::Orvella::LayerOps::TextLayers::set(&empties);
     TextHost::set(&host);
-    Registered<::ITextLayers>::set(&undone);
+    Registered<Picture::ITextLayers>::set(&undone);
     install_text_controls();
     attach_text_scripts(true);
     join_chain(hits, &Zantiq::Orvella::LayerOps::ChainedVectorHits::behind);
-    join_chain(display, &ForwardingCanvasDisplay::behind);
+    join_chain(display, &Picture::ForwardingCanvasDisplay::behind);
 }
 
 } // namespace Zantiq::Orvella::Text

@@ -19,10 +19,12 @@ namespace Zantiq::Orvella::ShapeKernel {
 class CFont;
 } // namespace Zantiq::Orvella::ShapeKernel
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class CanvasTransforms;
 class layer;
 class text_cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 
@@ -38,7 +40,7 @@ class CText {
 public:
     // The text object of owner, on canvas c (its resolution sizes the text).
     // On failure `failed` is set and the caller disposes of the layer.
-    CText(text_cruiser* owner_, canvas* c, CanvasTransforms* transforms_);
+    CText(Picture::text_cruiser* owner_, Picture::canvas* c, Picture::CanvasTransforms* transforms_);
     ~CText();
     CText(const CText&) = delete;
     CText& operator=(const CText&) = delete;
@@ -88,8 +90,8 @@ public:
     void Clear();
     void BlinkCaret();
     // A press of the text tool at a picture point: false outside the text box.
-    bool SelectionDown(const Vector2D& p, bool shift);
-    void SelectionDrag(const Vector2D& p);
+    bool SelectionDown(const Utility::Vector2D& p, bool shift);
+    void SelectionDrag(const Utility::Vector2D& p);
     void SelectionUp();
     void GetCaretBounds(ShapeKernel::DTBounds& out);
 
@@ -161,21 +163,21 @@ public:
     bool SetTextOffset(float offset);
     bool ToggleDrawHandle(bool show);
     // Moves the shadow by delta; the stored offset becomes the rounded result.
-    void MoveShadowOffset(const Vector2D& delta);
+    void MoveShadowOffset(const Utility::Vector2D& delta);
 
     // ---- position and shadow offset
     // The text origin in picture pixels, rounded down.
     void GetCenter(Point& out) const;
-    void GetCenter(Vector2D& out) const;
+    void GetCenter(Utility::Vector2D& out) const;
     // Within the document coordinates; a coordinate that is no number stays.
-    void SetCenter(const Vector2D& p);
+    void SetCenter(const Utility::Vector2D& p);
     void SetPosition(const Point& p);
     bool MovePosition(const Point& delta);
     void AddFloaterPosition();
     void RemoveFloaterPosition();
-    void GetShadowOffset(Vector2D& out) const;
+    void GetShadowOffset(Utility::Vector2D& out) const;
     // As SetCenter, for the placement's shadow offset.
-    void SetShadowOffset(const Vector2D& p);
+    void SetShadowOffset(const Utility::Vector2D& p);
     void SetShadowPosition(const Point& p);
     bool MoveShadowPosition(const Point& delta);
 
@@ -210,11 +212,11 @@ public:
     // the document (either null when there is nothing of it to draw);
     // separate is false when the shadow lies inside the text. False when a
     // layer cannot be made (a text layer made already is the caller's).
-    bool RasterizeTextIntoLayers(layer*& textLayer, layer*& shadowLayer, bool& separate, const TKvoStringUTF8& name);
+    bool RasterizeTextIntoLayers(Picture::layer*& textLayer, Picture::layer*& shadowLayer, bool& separate, const TKvoStringUTF8& name);
     // Fills every tile of target with colour and renders the body or the
     // shadow into it, then names it and sets its opacity. False when a tile
     // cannot be had (the tiles done stay).
-    bool TileRenderText(layer* target, float opacity, CPixel& colour, const TKvoStringUTF8& name, bool shadow);
+    bool TileRenderText(Picture::layer* target, float opacity, CPixel& colour, const TKvoStringUTF8& name, bool shadow);
 
     // ---- the owner layer and redraws
     void UpdateFloaterBounds();
@@ -280,12 +282,12 @@ public:
     CTextPlacement* placement = nullptr; // owned
     CPixel color = 0;
     CPixel shadowColor = 0;
-    text_cruiser* owner = nullptr;
+    Picture::text_cruiser* owner = nullptr;
     ShapeKernel::DTCurveTransformation curve;
     bool recordFlagA = true;
     bool recordFlagB = false;
-    canvas* ownerCanvas = nullptr;
-    CanvasTransforms* transforms = nullptr;
+    Picture::canvas* ownerCanvas = nullptr;
+    Picture::CanvasTransforms* transforms = nullptr;
     bool failed = false;
 
 private:
@@ -306,13 +308,13 @@ ShapeKernel::CFont* find_text_font(const TKvoStringUTF8& name);
 
 // A new text layer whose empty rectangle lies at point (two 16.16 numbers
 // x, y, rounded to whole pixels); null when its text cannot be made.
-text_cruiser* new_text(const int* point, canvas* c, CanvasTransforms* transforms);
+Picture::text_cruiser* new_text(const int* point, Picture::canvas* c, Picture::CanvasTransforms* transforms);
 // A copy of a text layer on the current canvas; null for anything but a
 // text layer, or when the copy cannot be made.
-text_cruiser* copytext(text_cruiser* source);
+Picture::text_cruiser* copytext(Picture::text_cruiser* source);
 // Moves a text layer by delta (two 16.16 numbers, rounded to whole pixels)
 // and updates its bounds.
-void translate_text(text_cruiser* layer, const int* delta);
+void translate_text(Picture::text_cruiser* layer, const int* delta);
 
 // Makes the picture model delete a text layer's text object with its layer
 // (once per process; later calls do nothing).

@@ -28,11 +28,11 @@ int32_t TextFixed(float v) {
 
 int16_t OpacityWord(float v) { return v == 1.0f ? int16_t(-1) : int16_t(uint16_t(uint32_t(TextFixed(v)) & 0xFFFF)); }
 
-shape* ConvertContour(const ShapeKernel::DTShape& src, canvas* c,
+Picture::shape* ConvertContour(const ShapeKernel::DTShape& src, Picture::canvas* c,
                       const ShapeKernel::DTFullTransform& full) {
-    shape* s = Shapes::allocate_shape(Shapes::kShapeFromText);
+    Picture::shape* s = Shapes::allocate_shape(Shapes::kShapeFromText);
     if (s == nullptr) return nullptr;
-    s->kind = kCruiserShape;
+    s->kind = Picture::kCruiserShape;
     s->depth = 2;
     s->shape_kind = Shapes::kShapeFromText;
     if (Shapes::allocate_shape_points(s, src.count) != 0) {
@@ -56,13 +56,13 @@ shape* ConvertContour(const ShapeKernel::DTShape& src, canvas* c,
         Shapes::control_point& r = records[i];
         r = Shapes::control_point{};
         r.flags = src.points ? src.points[i].flags : 0;
-        r.point = CFixedPoint2(TextFixed(mapped.anchor.x), TextFixed(mapped.anchor.y));
-        r.wing = CFixedPoint2(TextFixed(mapped.c1.x), TextFixed(mapped.c1.y));
-        r.handle = CFixedPoint2(TextFixed(mapped.c2.x), TextFixed(mapped.c2.y));
+        r.point = Utility::CFixedPoint2(TextFixed(mapped.anchor.x), TextFixed(mapped.anchor.y));
+        r.wing = Utility::CFixedPoint2(TextFixed(mapped.c1.x), TextFixed(mapped.c1.y));
+        r.handle = Utility::CFixedPoint2(TextFixed(mapped.c2.x), TextFixed(mapped.c2.y));
     }
     Shapes::unlock_shape(s, locked);
     for (const auto& child : src.subshapes) {
-        shape* sub = ConvertContour(*child, c, full);
+        Picture::shape* sub = ConvertContour(*child, c, full);
         if (sub != nullptr) insqueue(s->children.prev, &sub->link);
     }
     Shapes::orient_shape(s, 1);
@@ -72,7 +72,7 @@ shape* ConvertContour(const ShapeKernel::DTShape& src, canvas* c,
 
 } // namespace
 
-shape* ConvertToShape(const ShapeKernel::DTShape& outline, canvas* c,
+Picture::shape* ConvertToShape(const ShapeKernel::DTShape& outline, Picture::canvas* c,
                       const ShapeKernel::DTFullTransform& full) {
     return ConvertContour(outline, c, full);
 }

@@ -8,15 +8,17 @@ class DTShape;
 struct DTFullTransform;
 } // namespace Zantiq::Orvella::ShapeKernel
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class shape;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 
 // A new shape (kind "from text") holding the outline and its nested
 // contours as sub-shapes, oriented and measured; null when memory runs out.
 // A contour that cannot be converted is left out.
-shape* ConvertToShape(const ShapeKernel::DTShape& outline, canvas* c,
+Picture::shape* ConvertToShape(const ShapeKernel::DTShape& outline, Picture::canvas* c,
                       const ShapeKernel::DTFullTransform& full);
 
 } // namespace Zantiq::Orvella::Text

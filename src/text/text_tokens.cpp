@@ -189,11 +189,11 @@ bool read_quoted_script_text(char** cursor, std::string& out) {
     return true;
 }
 
-bool read_text_parameters(const text_cruiser* layer, TextParameters& p) {
+bool read_text_parameters(const Picture::text_cruiser* layer, TextParameters& p) {
     if (layer == nullptr || layer->text == nullptr || layer->text->placement == nullptr) return false;
     const CText& t = *layer->text;
     p = TextParameters{};
-    Vector2D centre;
+    Utility::Vector2D centre;
     t.GetCenter(centre);
     p.x = centre.x;
     p.y = centre.y;
@@ -223,14 +223,14 @@ bool read_text_parameters(const text_cruiser* layer, TextParameters& p) {
     p.shadow_blur = t.shadowBlurAmount;
     p.shadow_blur_method = t.shadowBlurMethod;
     p.shadow_motion_dir = t.shadowMotionDirection;
-    Vector2D offset;
+    Utility::Vector2D offset;
     t.GetShadowOffset(offset);
     p.shadow_x = offset.x;
     p.shadow_y = offset.y;
     return true;
 }
 
-bool apply_text_parameters(text_cruiser* layer, const TextParameters& p) {
+bool apply_text_parameters(Picture::text_cruiser* layer, const TextParameters& p) {
     if (layer == nullptr || layer->text == nullptr || layer->text->placement == nullptr) return false;
     if (!ParametersFinite(p)) return false;
     CText& t = *layer->text;
@@ -239,7 +239,7 @@ bool apply_text_parameters(text_cruiser* layer, const TextParameters& p) {
     ShapeKernel::CFont* font = find_text_font(name);
     if (font == nullptr) font = TextHost::get().default_font();
     if (t.ChangeFont(font) < 0) return false;
-    t.SetCenter(Vector2D{p.x, p.y});
+    t.SetCenter(Utility::Vector2D{p.x, p.y});
     t.SetJustification(JustToolItems(p.justification & 0xFF));
     t.SetPointSize(p.point_size);
     t.SetRatio(p.ratio);
@@ -262,7 +262,7 @@ bool apply_text_parameters(text_cruiser* layer, const TextParameters& p) {
     t.SetShadowBlurAmplitude(p.shadow_blur);
     t.SetShadowBlurMethod(BlurMethodItems(p.shadow_blur_method & 0xFF));
     t.SetShadowMotionDirection(p.shadow_motion_dir);
-    t.SetShadowOffset(Vector2D{p.shadow_x, p.shadow_y});
+    t.SetShadowOffset(Utility::Vector2D{p.shadow_x, p.shadow_y});
     t.TotalUpdate();
     t.UpdateFloaterBounds();
     return true;
@@ -281,7 +281,7 @@ bool PlayParameters(const TextParameterLine& line) {
     TextParameters p = line;
     std::memset(p.font, 0, sizeof p.font);
     std::memcpy(p.font, line.font_bytes.data(), std::min(line.font_bytes.size(), sizeof p.font));
-    text_cruiser* layer = current_text_layer();
+    Picture::text_cruiser* layer = current_text_layer();
     if (layer == nullptr) return stop_without_text_layer(kKeyword);
     if (!apply_text_parameters(layer, p)) return false;
     layer->text->RedrawFloater();
@@ -290,7 +290,7 @@ bool PlayParameters(const TextParameterLine& line) {
 
 } // namespace
 
-void rec_text_parameter_change(const text_cruiser* layer) {
+void rec_text_parameter_change(const Picture::text_cruiser* layer) {
     TextParameters p;
     if (!read_text_parameters(layer, p)) return;
     Script::PutToken(kParameterLine, nullptr, LineOf(p));

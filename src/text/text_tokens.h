@@ -11,7 +11,9 @@
 #include "platform/strings/kvo_string.h"
 #include "script/session_channel.h"
 
+namespace Zantiq::Orvella::Picture {
 class text_cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 
@@ -42,14 +44,14 @@ constexpr short kTextParameterToken = 314;
 constexpr uint32_t kTextParameterLength = 172;
 
 // The parameters of a text layer; false for a layer without its text.
-bool read_text_parameters(const text_cruiser* layer, TextParameters& out);
+bool read_text_parameters(const Picture::text_cruiser* layer, TextParameters& out);
 // Sets a layer's parameters to the record's (its font by name, the
 // interface font when no listed font has that name) and lays it out again.
 // False when the layer has no text or no font can be set.
-bool apply_text_parameters(text_cruiser* layer, const TextParameters& p);
+bool apply_text_parameters(Picture::text_cruiser* layer, const TextParameters& p);
 
 // Records a text layer's parameters into every running recording.
-void rec_text_parameter_change(const text_cruiser* layer);
+void rec_text_parameter_change(const Picture::text_cruiser* layer);
 
 // A text of a line (a font name, a pasted text) between double quotes, a double quote and a backslash
 // written with a backslash before them.
@@ -70,13 +72,13 @@ bool proc_text_parameter_change(short request, session_channel* channel, token_h
 class ITextTyping {
 public:
     virtual ~ITextTyping() = default;
-    virtual bool SetSelection(text_cruiser*, int16_t /*start*/, int16_t /*end*/) { return false; }
+    virtual bool SetSelection(Picture::text_cruiser*, int16_t /*start*/, int16_t /*end*/) { return false; }
     // Each records its own line again (its recording flag on).
-    virtual bool InsertCharacter(text_cruiser*, uint16_t /*character*/) { return false; }
-    virtual bool DeleteCharacter(text_cruiser*) { return false; }
-    virtual bool Cut(text_cruiser*) { return false; }
-    virtual bool Clear(text_cruiser*) { return false; }
-    virtual bool PasteInner(text_cruiser*, const TKvoStringUTF8&) { return false; }
+    virtual bool InsertCharacter(Picture::text_cruiser*, uint16_t /*character*/) { return false; }
+    virtual bool DeleteCharacter(Picture::text_cruiser*) { return false; }
+    virtual bool Cut(Picture::text_cruiser*) { return false; }
+    virtual bool Clear(Picture::text_cruiser*) { return false; }
+    virtual bool PasteInner(Picture::text_cruiser*, const TKvoStringUTF8&) { return false; }
 };
 using TextTyping = Registered<ITextTyping>;
 

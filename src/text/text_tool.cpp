@@ -52,12 +52,12 @@ constexpr uint8_t kHomeKey = 1, kEndKey = 4;
 
 // After an edit: the layer's name, the channel list, the layer panels, the
 // document changed, the menus.
-void AfterTextEdit(canvas* c, text_cruiser* t, bool rename) {
+void AfterTextEdit(Picture::canvas* c, Picture::text_cruiser* t, bool rename) {
     if (rename) update_text_layer_name(t);
-    Registered<IMasks>::get().mask_list_reset();
-    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<Picture::IMasks>::get().mask_list_reset();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
     c->changes = true;
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
 }
 
 // The anchor of shift-arrow selections: the caret where the first press
@@ -72,44 +72,44 @@ ShiftSelection& TextShiftSelection() {
 
 } // namespace
 
-text_cruiser* current_edited_text(canvas* c) {
+Picture::text_cruiser* current_edited_text(Picture::canvas* c) {
     if (c == nullptr || c->selected_cruiser == nullptr || !c->selected_cruiser->selected) return nullptr;
-    auto* t = dynamic_cast<text_cruiser*>(c->selected_cruiser);
+    auto* t = dynamic_cast<Picture::text_cruiser*>(c->selected_cruiser);
     return t != nullptr && t->text != nullptr ? t : nullptr;
 }
 
-void insert_text_character(canvas* c, uint16_t code) {
+void insert_text_character(Picture::canvas* c, uint16_t code) {
     const bool accepted = code > 127 || (code >= 32 && code <= 126);
     if (!accepted || code == kTab) return;
-    text_cruiser* t = current_edited_text(c);
+    Picture::text_cruiser* t = current_edited_text(c);
     if (t == nullptr) return;
     t->text->InsertCharacter(code, true);
     AfterTextEdit(c, t, true);
 }
 
-void delete_text_character(canvas* c) {
-    text_cruiser* t = current_edited_text(c);
+void delete_text_character(Picture::canvas* c) {
+    Picture::text_cruiser* t = current_edited_text(c);
     if (t == nullptr) return;
     t->text->DeleteCharacter(true);
     AfterTextEdit(c, t, true);
 }
 
-void text_tool_return(canvas* c) {
-    text_cruiser* t = current_edited_text(c);
+void text_tool_return(Picture::canvas* c) {
+    Picture::text_cruiser* t = current_edited_text(c);
     if (t == nullptr) return;
     t->text->InsertCarriageReturn(true);
     AfterTextEdit(c, t, true);
 }
 
-void text_arrow_key(canvas* c, uint8_t code) {
-    text_cruiser* t = current_edited_text(c);
+void text_arrow_key(Picture::canvas* c, uint8_t code) {
+    Picture::text_cruiser* t = current_edited_text(c);
     if (t == nullptr) return;
     t->text->MoveCaret(code);
     AfterTextEdit(c, t, false);
 }
 
-void text_arrow_key_select(canvas* c, uint8_t code) {
-    text_cruiser* t = current_edited_text(c);
+void text_arrow_key_select(Picture::canvas* c, uint8_t code) {
+    Picture::text_cruiser* t = current_edited_text(c);
     if (t == nullptr || (code != kArrowLeft && code != kArrowRight)) return;
     uint32_t start = 0, end = 0;
     t->text->GetSelection(start, end);
@@ -143,11 +143,11 @@ void text_arrow_key_select(canvas* c, uint8_t code) {
     t->text->DrawBounds(before);
 }
 
-void text_loop(canvas* c) {
-    if (text_cruiser* t = current_edited_text(c)) t->text->BlinkCaret();
+void text_loop(Picture::canvas* c) {
+    if (Picture::text_cruiser* t = current_edited_text(c)) t->text->BlinkCaret();
 }
 
-void update_text_layer_name(text_cruiser* layer) {
+void update_text_layer_name(Picture::text_cruiser* layer) {
     if (layer == nullptr || layer->text == nullptr) return;
     const TKvoStringUTF8& text = layer->text->placedText;
     TKvoStringUTF8 pattern;
@@ -185,8 +185,8 @@ bool NewTextLayerCreator::ClickPlacedCaret(int fixed[2]) {
         snap_to_guides(mCanvas, &window);
         area->window_point_to_picture_fixed(&window, fixed);
     }
-    const Vector2D point{float(fixed[0]) / 65536.0f, float(fixed[1]) / 65536.0f};
-    if (text_cruiser* current = current_edited_text(mCanvas)) {
+    const Utility::Vector2D point{float(fixed[0]) / 65536.0f, float(fixed[1]) / 65536.0f};
+    if (Picture::text_cruiser* current = current_edited_text(mCanvas)) {
         if (current->text->SelectionDown(point, (mClick->modifiers & Doc::kModShift) != 0)) {
             mPlacedCaret = true;
             return true;
@@ -201,13 +201,13 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
     if (mCanvas == nullptr || (mClick == nullptr && !mAtPoint)) return {};
     int fixed[2] = {mPoint[0], mPoint[1]};
     if (mClick != nullptr && ClickPlacedCaret(fixed)) return {};
-    ILayersModel& model = Registered<ILayersModel>::get();
-    IUndoServices& undo = Registered<IUndoServices>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::IUndoServices& undo = Registered<Picture::IUndoServices>::get();
     // The tool's font, size and justification as the new layer finds them:
     // making it may list the fonts again, which picks the default font.
     Text::TextToolControls& controls = Text::TextToolControls::instance();
     const Text::TextToolControls::Kept kept = controls.keep();
-    text_cruiser* t = new_text(fixed, mCanvas, nullptr);
+    Picture::text_cruiser* t = new_text(fixed, mCanvas, nullptr);
     // A text without a font could show nothing that is typed into it.
     if (t != nullptr && t->text->font == nullptr) {
         t->Dispose();
@@ -228,7 +228,7 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
     model.deselect_all_items();
     model.deselect_floater(mCanvas, false);
     add_undo_insert(t, nullptr, mCanvas);
-    done_with_undo();
+    Picture::done_with_undo();
     TextEditRecorder::get().rec_text_create(fixed[0], fixed[1]);
     insqueue(mCanvas->children.prev, &t->link);
     mMade = t;
@@ -237,7 +237,7 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
     controls.put_back(kept);
     mCanvas->changes = true;
     undo.menu_update();
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     t->text->RedrawFloater();
     // A new text layer is edited as text, not as its shadow.
@@ -249,7 +249,7 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
 namespace {
 
 // Runs the operation through the layers data source and selects the layer it made.
-text_cruiser* RunTextLayerCreator(canvas* c, NewTextLayerCreator& operation) {
+Picture::text_cruiser* RunTextLayerCreator(Picture::canvas* c, NewTextLayerCreator& operation) {
     const Ops::OperationChangeDescription done = Ops::OrvellaLayersDataSource()->PerformOperation(operation);
     if (done.GetResult() != Layers::kOperationDone || operation.made() == nullptr) return nullptr;
     Ops::select_floater(c, operation.made(), false, false);
@@ -260,14 +260,14 @@ text_cruiser* RunTextLayerCreator(canvas* c, NewTextLayerCreator& operation) {
 } // namespace
 
 bool create_text_layer(const Doc::DocEvent& click) {
-    canvas* c = click.window != nullptr ? click.GetCanvas() : nullptr;
-    if (c == nullptr) c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = click.window != nullptr ? click.GetCanvas() : nullptr;
+    if (c == nullptr) c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     NewTextLayerCreator operation(c, &click);
     return RunTextLayerCreator(c, operation) != nullptr || operation.placedCaret();
 }
 
-text_cruiser* create_text_layer_at(canvas* c, const int fixed[2]) {
+Picture::text_cruiser* create_text_layer_at(Picture::canvas* c, const int fixed[2]) {
     if (c == nullptr) return nullptr;
     NewTextLayerCreator operation(c, fixed);
     return RunTextLayerCreator(c, operation);
@@ -277,13 +277,13 @@ namespace {
 
 // The event's canvas and edit area; the current document's canvas for an
 // event without a window.
-canvas* EventCanvas(const Doc::DocEvent& e) {
-    canvas* c = e.window != nullptr ? e.GetCanvas() : nullptr;
-    return c != nullptr ? c : canvas::GetCanvasMainBuffer();
+Picture::canvas* EventCanvas(const Doc::DocEvent& e) {
+    Picture::canvas* c = e.window != nullptr ? e.GetCanvas() : nullptr;
+    return c != nullptr ? c : Picture::canvas::GetCanvasMainBuffer();
 }
 Doc::EditArea* EventArea(const Doc::DocEvent& e) { return e.window != nullptr ? e.GetArea() : nullptr; }
 
-Point WindowPointOf(Doc::EditArea& area, const Vector2D& p) {
+Point WindowPointOf(Doc::EditArea& area, const Utility::Vector2D& p) {
     int fixed[2] = {int(std::lround(double(p.x) * 65536.0)), int(std::lround(double(p.y) * 65536.0))};
     Point w{0, 0};
     area.picture_fixed_to_window_point(fixed, &w);
@@ -297,20 +297,20 @@ class ProgramTextTool final : public Zantiq::Orvella::Tools::ITextToolServices {
 public:
     bool TextPress(const Doc::DocEvent& e) override { return create_text_layer(e); }
     void TextDrag(const Doc::DocEvent& e) override {
-        text_cruiser* t = current_edited_text(EventCanvas(e));
+        Picture::text_cruiser* t = current_edited_text(EventCanvas(e));
         if (t == nullptr) return;
-        t->text->SelectionDrag(Vector2D{float(e.picturePoint.h), float(e.picturePoint.v)});
+        t->text->SelectionDrag(Utility::Vector2D{float(e.picturePoint.h), float(e.picturePoint.v)});
         Invalidate(EventArea(e));
     }
     void TextRelease(const Doc::DocEvent& e) override {
-        if (text_cruiser* t = current_edited_text(EventCanvas(e))) t->text->SelectionUp();
+        if (Picture::text_cruiser* t = current_edited_text(EventCanvas(e))) t->text->SelectionUp();
         Invalidate(EventArea(e));
     }
     // Keys without command or control, while the current document's
     // current layer is a selected text layer: every character from the
     // space up, Backspace, Delete, Return, Enter, Home, End and the arrows.
     bool WantsKey(const Doc::KeyEvent& key) override {
-        if (current_edited_text(canvas::GetCanvasMainBuffer()) == nullptr) return false;
+        if (current_edited_text(Picture::canvas::GetCanvasMainBuffer()) == nullptr) return false;
         if (key.modifiers & (Doc::kModCommand | Doc::kModControl)) return false;
         const auto code = uint8_t(key.character());
         return code >= 32 || code == kBackspace || code == kReturnKey || code == kEnterKey || code == kHomeKey ||
@@ -318,7 +318,7 @@ public:
     }
     bool TextKey(const Doc::KeyEvent& key) override {
         if (!WantsKey(key)) return false;
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         const auto code = uint8_t(key.character());
         if (code == kBackspace || code == kForwardDelete) {
             delete_text_character(c);
@@ -340,8 +340,8 @@ public:
         return true;
     }
     bool TextClipboard(Clipboard what) override {
-        canvas* c = canvas::GetCanvasMainBuffer();
-        text_cruiser* t = current_edited_text(c);
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+        Picture::text_cruiser* t = current_edited_text(c);
         if (t == nullptr || Zantiq::Orvella::Tools::g_Tool().number() != Zantiq::Orvella::Tools::kTextToolNumber)
             return false;
         switch (what) {
@@ -354,15 +354,15 @@ public:
         Invalidate(Doc::EditArea::GetCurrent());
         return true;
     }
-    void TextIdle(canvas* c) override {
-        text_cruiser* t = current_edited_text(c);
+    void TextIdle(Picture::canvas* c) override {
+        Picture::text_cruiser* t = current_edited_text(c);
         if (t == nullptr) return;
         const bool shown = t->text->placement->caretVisible;
         text_loop(c);
         if (shown != t->text->placement->caretVisible) Invalidate(Doc::EditArea::GetCurrent());
     }
     void DrawTextOverlay(Doc::IOverlayContext& ctx, Doc::EditArea& area) override {
-        text_cruiser* t = current_edited_text(area.GetCanvas());
+        Picture::text_cruiser* t = current_edited_text(area.GetCanvas());
         if (t == nullptr) return;
         CTextPlacement& p = *t->text->placement;
         uint32_t start = 0, end = 0;
@@ -371,7 +371,7 @@ public:
             ctx.SetPen(0xFFFFC000u, 0);
             ctx.SetBrush(0x80FFC000u);
             for (uint32_t i = start; i < end; ++i) {
-                Vector2D corners[4];
+                Utility::Vector2D corners[4];
                 if (!p.CharacterBoxCorners(i, corners)) continue;
                 int xy[8];
                 for (int k = 0; k < 4; ++k) {
@@ -381,22 +381,22 @@ public:
                 ctx.DrawPoly(xy, 4, true);
             }
         } else if (p.caretVisible) {
-            Vector2D top, bottom;
+            Utility::Vector2D top, bottom;
             p.CaretEnds(top, bottom);
             const Point a = WindowPointOf(area, top), b = WindowPointOf(area, bottom);
             ctx.SetPen(0xFF8080FFu, 1);
             ctx.DrawLine(a.h, a.v, b.h, b.v);
         }
         // The text box, following the text along its curve.
-        std::vector<std::vector<Vector2D>> outlines;
+        std::vector<std::vector<Utility::Vector2D>> outlines;
         p.TextBoxOutlines(outlines);
         ctx.SetPen(0xFF8080FFu, 1);
         ctx.SetBrush(0u);
         std::vector<int> xy;
-        for (const std::vector<Vector2D>& outline : outlines) {
+        for (const std::vector<Utility::Vector2D>& outline : outlines) {
             if (outline.size() < 2) continue;
             xy.clear();
-            for (const Vector2D& point : outline) {
+            for (const Utility::Vector2D& point : outline) {
                 const Point w = WindowPointOf(area, point);
                 xy.push_back(w.h);
                 xy.push_back(w.v);

@@ -47,52 +47,52 @@ public:
 
 // After a replayed edit, as after the user's: the layer named after its
 // text, the document changed, the layer panels and menus brought up to date.
-void AfterReplayedEdit(text_cruiser* t) {
+void AfterReplayedEdit(Picture::text_cruiser* t) {
     update_text_layer_name(t);
     if (t->text->ownerCanvas != nullptr) t->text->ownerCanvas->changes = true;
-    Registered<ILayersModel>::get().flo_reset(true);
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
+    Registered<Picture::IUndoServices>::get().menu_update();
 }
 
 // A replayed typing line typed into the layer's text, recording its own
 // line again as the user's edit would.
 class TypingOfLines final : public ITextTyping {
 public:
-    bool SetSelection(text_cruiser* t, int16_t start, int16_t end) override {
+    bool SetSelection(Picture::text_cruiser* t, int16_t start, int16_t end) override {
         CText* text = Of(t);
         if (text == nullptr || start < 0 || end < 0) return false;
         text->SetSelection(uint32_t(start), uint32_t(end));
         return true;
     }
-    bool InsertCharacter(text_cruiser* t, uint16_t character) override {
+    bool InsertCharacter(Picture::text_cruiser* t, uint16_t character) override {
         CText* text = Of(t);
         if (text == nullptr) return false;
         text->InsertCharacter(character, true);
         AfterReplayedEdit(t);
         return true;
     }
-    bool DeleteCharacter(text_cruiser* t) override {
+    bool DeleteCharacter(Picture::text_cruiser* t) override {
         CText* text = Of(t);
         if (text == nullptr) return false;
         text->DeleteCharacter(true);
         AfterReplayedEdit(t);
         return true;
     }
-    bool Cut(text_cruiser* t) override {
+    bool Cut(Picture::text_cruiser* t) override {
         CText* text = Of(t);
         if (text == nullptr) return false;
         text->Cut();
         AfterReplayedEdit(t);
         return true;
     }
-    bool Clear(text_cruiser* t) override {
+    bool Clear(Picture::text_cruiser* t) override {
         CText* text = Of(t);
         if (text == nullptr) return false;
         text->Clear();
         AfterReplayedEdit(t);
         return true;
     }
-    bool PasteInner(text_cruiser* t, const TKvoStringUTF8& pasted) override {
+    bool PasteInner(Picture::text_cruiser* t, const TKvoStringUTF8& pasted) override {
         CText* text = Of(t);
         if (text == nullptr) return false;
         text->PasteInner(pasted);
@@ -101,7 +101,7 @@ public:
     }
 
 private:
-    static CText* Of(text_cruiser* t) { return t != nullptr ? t->text : nullptr; }
+    static CText* Of(Picture::text_cruiser* t) { return t != nullptr ? t->text : nullptr; }
 };
 
 } // namespace

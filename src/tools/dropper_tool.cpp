@@ -17,20 +17,22 @@ Point windowPointOf(const DocEvent& event) { return event.windowPoint.toPoint();
 
 // Without the current colours, the brush state's main colour is the only
 // colour there is.
-void IDropperColors::SetRGB(uint32_t color, int) { set_brush_state_cur_color(ActiveBrushOwner::get().brush(), color); }
-
-uint32_t IDropperColors::ActiveColorValue() {
-    return ActiveBrushOwner::get().brush().BSR.cur_color;
+void IDropperColors::SetRGB(uint32_t color, int) {
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), color);
 }
 
-bool IDropperColors::SampleComposite(canvas& c, int h, int v, uint32_t& color) {
+uint32_t IDropperColors::ActiveColorValue() {
+    return Brush::ActiveBrushOwner::get().brush().BSR.cur_color;
+}
+
+bool IDropperColors::SampleComposite(Picture::canvas& c, int h, int v, uint32_t& color) {
     if (h < 0 || v < 0 || h >= c.width || v >= c.height || !c.pixel_db) return false;
     // The colour as seen: the canvas with its visible layers over it.
     color = load_pixel_composited(&c, short(h), short(v));
     return true;
 }
 
-uint32_t CDropperTool::get_dropper_color(canvas* c, Point p) {
+uint32_t CDropperTool::get_dropper_color(Picture::canvas* c, Point p) {
     IDropperColors& colors = DropperColors::get();
     if (!droppering_mask) {
         uint32_t sample = 0;
@@ -60,7 +62,7 @@ void CDropperTool::dropper_down(const DocEvent& event, bool multi, bool continuo
         return;
     }
     ToolEnvironment::get().SetCursor(kCursor);
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if ((event.modifiers & kModifierMask) == kShiftKey)
         droppering_mask = true;
     else

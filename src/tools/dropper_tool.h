@@ -8,7 +8,9 @@
 #include "platform/core/registered.h"
 #include "tools/adjuster_tool.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Tools {
 
@@ -29,12 +31,12 @@ public:
     // draw each call); headless, the active colour.
     virtual uint32_t VariableColorValue() { return ActiveColorValue(); }
     // The composited pixel of the canvas at (h, v), false outside it.
-    virtual bool SampleComposite(canvas& c, int h, int v, uint32_t& color);
+    virtual bool SampleComposite(Picture::canvas& c, int h, int v, uint32_t& color);
     // The selected mask's value at (h, v); false when no mask is selected.
-    virtual bool SampleMask(canvas&, int, int, uint8_t&) { return false; }
-    virtual bool ImageHidden(canvas&) { return false; }
+    virtual bool SampleMask(Picture::canvas&, int, int, uint8_t&) { return false; }
+    virtual bool ImageHidden(Picture::canvas&) { return false; }
     // A visible user channel is selected: every pick reads mask values.
-    virtual bool UserChannelShown(canvas&) { return false; }
+    virtual bool UserChannelShown(Picture::canvas&) { return false; }
     virtual bool MultiColorLoading() { return false; }
     virtual void MultiColorLoadingSetup(const DocEvent&) {}
     virtual bool OptionF1Down() { return false; }
@@ -53,7 +55,7 @@ public:
     static void dropper_move(const DocEvent& event, bool multi);
     static void dropper_up(const DocEvent& event, bool multi);
     // The sample at (p.h, p.v): 0x00RRGGBB, or a grey of the mask value.
-    static uint32_t get_dropper_color(canvas* c, Point p);
+    static uint32_t get_dropper_color(Picture::canvas* c, Point p);
     static int get_dropper_color_selector();
 
     void OnMouseDown(const DocEvent& event) override;

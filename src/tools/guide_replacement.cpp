@@ -29,7 +29,7 @@ Rect uniteGuideRects(const Rect& a, const Rect& b) {
 }
 
 // A guide beyond the canvas is removed when dropped.
-bool outsideCanvas(const canvas& c, const one_guide_rec& g, bool vertical) {
+bool outsideCanvas(const Picture::canvas& c, const one_guide_rec& g, bool vertical) {
     const int64_t extent = int64_t(vertical ? c.width : c.height) * 65536;
     return g.position < 0 || g.position > extent;
 }
@@ -76,7 +76,7 @@ void CTool::GuideReplacement_OnReplacementMouseUp(const DocEvent& event) {
     s_toolEditArea = nullptr;
     busy = false;
     if (!area) return;
-    canvas& c = *area->GetCanvas();
+    Picture::canvas& c = *area->GetCanvas();
     if (replacement == 22) {
         area->invalidateOverlay(true);
         return;

@@ -39,7 +39,7 @@ Rect marqueeRect(const NavigationDrag& s) {
 }
 
 void zoomToMarquee(Document::EditArea& area, const NavigationDrag& s) {
-    canvas& c = *area.GetCanvas();
+    Picture::canvas& c = *area.GetCanvas();
     const Rect r = marqueeRect(s);
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (std::abs(w) < kMarqueeMinimum && std::abs(h) < kMarqueeMinimum) return;
@@ -206,7 +206,7 @@ void CTool::NavReplacement_SetCursor(const DocEvent& event) {
 void CTool::NavReplacement_Zoom(const DocEvent& event, bool zoomIn) {
     Document::EditArea* area = event.GetArea();
     if (!area) return;
-    canvas& c = *area->GetCanvas();
+    Picture::canvas& c = *area->GetCanvas();
     const NavigationDrag& s = s_navigation;
     int z = c.zoom;
     if (zoomIn) {
@@ -281,7 +281,7 @@ double CRotateTool::SnapAngle(double angle, bool shift) {
 namespace {
 
 // The angle of a picture point (16.16) about the area's rotation centre.
-bool angleAboutCentre(const canvas& c, const int p[2], double* angle) {
+bool angleAboutCentre(const Picture::canvas& c, const int p[2], double* angle) {
     if (p[0] == c.picture_centre[0] && p[1] == c.picture_centre[1]) return false;
     *angle = std::atan2((p[1] - c.picture_centre[1]) / 65536.0, (p[0] - c.picture_centre[0]) / 65536.0);
     return true;
@@ -307,7 +307,7 @@ void CRotateTool::MouseMove(const DocEvent& event) {
     d.lastV = event.windowPoint.v;
     Document::EditArea* area = event.GetArea();
     if (!area) return;
-    canvas& c = *area->GetCanvas();
+    Picture::canvas& c = *area->GetCanvas();
     int p[2];
     pictureOf(*area, d.lastH, d.lastV, p);
     double e = 0;

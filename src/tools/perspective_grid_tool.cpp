@@ -19,7 +19,7 @@ bool GridToolNear(int32_t value, int32_t target) {
 
 CPerspectiveGridTool::Part CPerspectiveGridTool::HitTest(int32_t x, int32_t y) {
     if (!get_perspective_grid_on()) return kNothing;
-    const grid_record& g = global_grid_read();
+    const Picture::grid_record& g = Picture::global_grid_read();
     const Point e = g.edges, v = g.vanish;
     const bool vertical = g.vertical_visible;
     if (GridToolNear(y, e.v) && GridToolNear(x, e.h) && vertical) return kEdgePoint;
@@ -62,14 +62,14 @@ void CPerspectiveGridTool::OnMouseMove(const DocEvent& event) {
     switch (mPart) {
     case kEdgePoint: changed = set_grid_edges(picture); break;
     case kVanishingPoint: changed = set_grid_vanish(picture); break;
-    case kEdgeHorizontal: changed = set_grid_edges(Point{picture.v, global_grid_read().edges.h}); break;
-    case kEdgeVertical: changed = set_grid_edges(Point{global_grid_read().edges.v, picture.h}); break;
-    case kHorizon: changed = set_grid_vanish(Point{picture.v, global_grid_read().vanish.h}); break;
+    case kEdgeHorizontal: changed = set_grid_edges(Point{picture.v, Picture::global_grid_read().edges.h}); break;
+    case kEdgeVertical: changed = set_grid_edges(Point{Picture::global_grid_read().edges.v, picture.h}); break;
+    case kHorizon: changed = set_grid_vanish(Point{picture.v, Picture::global_grid_read().vanish.h}); break;
     case kNothing: break;
     }
     ToolEnvironment::get().SetCursor(CursorOf(mPart));
     if (changed)
-        if (canvas* c = event.GetCanvas()) c->Invalidate();
+        if (Picture::canvas* c = event.GetCanvas()) c->Invalidate();
     mLast = at;
 }
 

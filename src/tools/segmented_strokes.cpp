@@ -60,7 +60,7 @@ Point windowOf(EditArea& area, const int32_t picture[2]) {
 
 // A window point snapped to the grid or the guides, and its picture point.
 void snapped(EditArea& area, Point& p, int32_t picture[2]) {
-    canvas& c = *area.GetCanvas();
+    Picture::canvas& c = *area.GetCanvas();
     if (is_grid_enabled() && grid_snapping) {
         c.SnapToGrid(&p, picture, nullptr);
         return;
@@ -178,7 +178,7 @@ void CBrushTool::track_up_segmented(const DocEvent& event) {
         Point p = s.rubber2;
         snapped(*area, p, end);
     }
-    const int length = FixedVectorLength(end[0] - s.last[0], end[1] - s.last[1]);
+    const int length = Utility::FixedVectorLength(end[0] - s.last[0], end[1] - s.last[1]);
     if (length <= 0) return;
     Utility::BrushSavePnt first{};
     first.x = s.last[0];
@@ -301,7 +301,7 @@ bool PlayStrokePlayback(const StrokePlaybackLine& line, const playback_state* st
         point[1] = p.v;
     }
     rec_a_stroke_playback(point, line.centered != 0);
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     play_stroke(point, line.centered != 0, true, 1, 0);
     return true;
 }

@@ -36,7 +36,7 @@ bool commandCombination(uint32_t m) {
 void setCursor(int n) { ToolEnvironment::get().SetCursor(n); }
 
 void refreshMenus() {
-    IUndoServices& undo = Registered<IUndoServices>::get();
+    Picture::IUndoServices& undo = Registered<Picture::IUndoServices>::get();
     undo.menu_update();
     undo.update_cut_copy_paste_state();
 }
@@ -106,7 +106,7 @@ void CSelectionTool::OnMouseDown(const DocEvent& event) {
     CTool::OnMouseDown(event);
     mode = short(2 - Document::GetSelectionMode());
     const uint32_t m = modifierCombination(event);
-    canvas* c = event.IsValid() ? event.GetCanvas() : nullptr;
+    Picture::canvas* c = event.IsValid() ? event.GetCanvas() : nullptr;
     if (commandCombination(m) || (m != kShiftKey && m != kOptionKey && mode == 4)) {
         mode = 4;
         layerAdjust = true;
@@ -335,7 +335,7 @@ void CLassoTool::EndLasso(const DocEvent* event) {
         combineStyle = 0;
         SetMixedMode(false);
     }
-    Registered<IUndoServices>::get().update_cut_copy_paste_state();
+    Registered<Picture::IUndoServices>::get().update_cut_copy_paste_state();
     busy = false;
 }
 

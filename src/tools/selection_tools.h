@@ -12,7 +12,9 @@
 #include "platform/core/registered.h"
 #include "tools/adjuster_tool.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Tools {
 
@@ -49,10 +51,10 @@ public:
     virtual int16_t SelectionDown(bool /*oval*/, const DocEvent&, short /*style*/, int /*phase*/, Rect* /*preview*/) {
         return 0;
     }
-    virtual bool IsSelection(canvas*) { return false; }
+    virtual bool IsSelection(Picture::canvas*) { return false; }
     // The event's picture point lies inside the canvas's selection.
     virtual bool InASelection(const DocEvent&) { return false; }
-    virtual void SetHotspotDisplay(canvas*, bool /*shown*/) {}
+    virtual void SetHotspotDisplay(Picture::canvas*, bool /*shown*/) {}
     // Up to `count` window points (x, y floats) of the ellipse inscribed in
     // the picture rectangle; answers how many were written.
     virtual int OvalOutline(EditArea*, const Rect&, int /*count*/, float* /*xy*/) { return 0; }

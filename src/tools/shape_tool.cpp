@@ -31,7 +31,7 @@ bool ShiftHeld(const DocEvent& event) { return (event.modifiers & kShiftKey) != 
 bool IsZero(const Neutral::CNRect& r) { return !(r.width > 0 && r.height > 0); }
 
 // Holds a picture point where a square of `size` pixels stays in the canvas.
-void ClampIntoPicture(const canvas& c, Point& p, int size) {
+void ClampIntoPicture(const Picture::canvas& c, Point& p, int size) {
     p.h = int16_t(std::clamp<int>(p.h, 0, std::max(0, c.width - size)));
     p.v = int16_t(std::clamp<int>(p.v, 0, std::max(0, c.height - size)));
 }
@@ -124,7 +124,7 @@ void CShapeTool::OnMouseMove(const DocEvent& event) {
         return;
     }
     if (!dragging_ || area_ == nullptr) return;
-    canvas* c = area_->GetCanvas();
+    Picture::canvas* c = area_->GetCanvas();
     if (c == nullptr) return;
     Point window = event.windowPoint.toPoint();
     if (c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &window);
@@ -159,14 +159,14 @@ void CShapeTool::OnMouseUp(const DocEvent& event) {
         dragging_ = false;
         stage_ = 0;
         EditArea* area = area_ ? area_ : event.GetArea();
-        canvas* c = area ? area->GetCanvas() : event.GetCanvas();
-        ILayersModel& layers = Registered<ILayersModel>::get();
+        Picture::canvas* c = area ? area->GetCanvas() : event.GetCanvas();
+        Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
         const bool tooSmall = !rectValid_ || (rect_.right - rect_.left <= 1 && rect_.bottom - rect_.top <= 1);
         if (tooSmall) {
             if (c != nullptr) layers.deselect_floater(c, true);
             ShapeToolServices::get().ClearCornerInfo();
         } else if (c != nullptr) {
-            Registered<ISelections>::get().do_selection_none(c);
+            Registered<Picture::ISelections>::get().do_selection_none(c);
             layers.deselect_floater(c, true);
             (void)ShapeToolServices::get().CreateShape(c, rect_, kind_);
         }

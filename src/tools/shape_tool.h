@@ -14,7 +14,9 @@
 #include "tools/direct_selection_tool.h"
 #include "tools/tool.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Tools {
 
@@ -29,7 +31,7 @@ public:
     virtual ~IShapeToolServices() = default;
     // The undoable creation of a shape of `kind` (101 rectangle, 102 oval)
     // over the picture rectangle, made current, with its script line.
-    virtual bool CreateShape(canvas*, const Rect&, int16_t /*kind*/) { return false; }
+    virtual bool CreateShape(Picture::canvas*, const Rect&, int16_t /*kind*/) { return false; }
     // The square from the press towards the pointer, inside `bounds`.
     virtual Rect SquareRect(Point press, Point current, const Rect& /*bounds*/, short /*slack*/) {
         Rect r;

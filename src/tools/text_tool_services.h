@@ -8,7 +8,9 @@
 #include "document/overlay.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Tools {
 
@@ -31,7 +33,7 @@ public:
     // true when the text took it (the picture's clipboard work is skipped).
     virtual bool TextClipboard(Clipboard) { return false; }
     // Idle time: the caret of the current text layer blinks.
-    virtual void TextIdle(canvas*) {}
+    virtual void TextIdle(Picture::canvas*) {}
     // The caret or selection and the text box over the picture.
     virtual void DrawTextOverlay(Document::IOverlayContext&, Document::EditArea&) {}
 };

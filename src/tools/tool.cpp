@@ -51,7 +51,7 @@ ReplacementTool CTool::CheckSystemWideReplacement(const DocEvent& event) {
     const uint32_t m = event.modifiers;
     if (m & kCommandKey) return (m & kOptionKey) ? 26 : 25;
     if (m & kOptionKey) return 30;
-    if ((m & kShiftKey) && canvas::GetCanvasMainBuffer() && canvas::GetCanvasMainBuffer()->is_pattern) return 29;
+    if ((m & kShiftKey) && Picture::canvas::GetCanvasMainBuffer() && Picture::canvas::GetCanvasMainBuffer()->is_pattern) return 29;
     return 28;
 }
 

@@ -66,7 +66,7 @@ public:
     virtual void FrisketOperation(ReplacementTool /*code*/, int /*phase*/, const DocEvent&, CTool&) {}
     virtual void FrisketSelToPath(const DocEvent&, CTool&) {}
     virtual void FrisketPickThenTransform(const DocEvent&, CTool&) {}
-    virtual void CopySelectedFriskets(canvas*) {}
+    virtual void CopySelectedFriskets(Picture::canvas*) {}
     // The code a press on path selections starts, for the tools that pick
     // them (the path adjuster with live hot spots, the selection tools
     // without), and its cursor (-1: none). Headless: nothing starts.
@@ -84,9 +84,9 @@ public:
     // (and a second raster) moved round the pattern by each step, and at the
     // release the undo closed, the whole offset recorded once, the path
     // selections deleted and the selection clipped to the canvas.
-    virtual void PatternShiftBegin(canvas*) {}
-    virtual void PatternShiftBy(canvas*, int /*dx*/, int /*dy*/) {}
-    virtual void PatternShiftEnd(canvas*, int /*totalDx*/, int /*totalDy*/) {}
+    virtual void PatternShiftBegin(Picture::canvas*) {}
+    virtual void PatternShiftBy(Picture::canvas*, int /*dx*/, int /*dy*/) {}
+    virtual void PatternShiftEnd(Picture::canvas*, int /*totalDx*/, int /*totalDy*/) {}
 };
 using ReplacementServices = Registered<IReplacementServices>;
 

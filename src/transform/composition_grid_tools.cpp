@@ -12,14 +12,14 @@ namespace Zantiq::Orvella::Transform {
 namespace {
 
 // The current view's document, else the current document.
-canvas* GridToolCurrentCanvas() {
+Picture::canvas* GridToolCurrentCanvas() {
     Document::EditArea* area = Document::EditArea::GetCurrent();
     if (area != nullptr && area->GetCanvas() != nullptr) return area->GetCanvas();
-    return canvas::GetCanvasMainBuffer();
+    return Picture::canvas::GetCanvasMainBuffer();
 }
 
-canvas* GridToolCanvas(const Tools::DocEvent& event) {
-    if (canvas* c = event.GetCanvas()) return c;
+Picture::canvas* GridToolCanvas(const Tools::DocEvent& event) {
+    if (Picture::canvas* c = event.GetCanvas()) return c;
     return GridToolCurrentCanvas();
 }
 
@@ -31,13 +31,13 @@ void MoveGridLocation(double& location_h, double& location_v, int dx, int dy, in
     if (height > 0) location_v += double(dy) / double(height);
 }
 
-bool CCompositionGridTool::GridShown(const canvas& c) const {
+bool CCompositionGridTool::GridShown(const Picture::canvas& c) const {
     return mGrid == Grid::golden ? c.golden_grid_enabled : c.layout_grid_enabled;
 }
 
 void CCompositionGridTool::OnMouseDown(const Tools::DocEvent& event) {
     CTool::OnMouseDown(event);
-    canvas* c = GridToolCanvas(event);
+    Picture::canvas* c = GridToolCanvas(event);
     if (c == nullptr || !GridShown(*c)) return;
     mLastX = event.picturePoint.h;
     mLastY = event.picturePoint.v;
@@ -46,10 +46,10 @@ void CCompositionGridTool::OnMouseDown(const Tools::DocEvent& event) {
 
 void CCompositionGridTool::OnMouseMove(const Tools::DocEvent& event) {
     if (!mDragging) return;
-    canvas* c = GridToolCanvas(event);
+    Picture::canvas* c = GridToolCanvas(event);
     if (c == nullptr) return;
     const int x = event.picturePoint.h, y = event.picturePoint.v;
-    ICompositionGrids& grids = Registered<ICompositionGrids>::get();
+    Picture::ICompositionGrids& grids = Registered<Picture::ICompositionGrids>::get();
     if (mGrid == Grid::golden) {
         MoveGridLocation(c->golden_grid.location_h, c->golden_grid.location_v, x - mLastX, y - mLastY, c->width,
                          c->height);
@@ -68,20 +68,20 @@ void CCompositionGridTool::OnMouseMove(const Tools::DocEvent& event) {
 void CCompositionGridTool::OnMouseUp(const Tools::DocEvent&) { mDragging = false; }
 
 void CCompositionGridTool::OnTrackCursor(const Tools::DocEvent& event) {
-    canvas* c = GridToolCanvas(event);
+    Picture::canvas* c = GridToolCanvas(event);
     if (c != nullptr && GridShown(*c)) Tools::ToolEnvironment::get().SetCursor(kGridToolCursor);
 }
 
 void CCompositionGridTool::ResetTool() {
-    canvas* c = GridToolCurrentCanvas();
+    Picture::canvas* c = GridToolCurrentCanvas();
     if (c == nullptr) return;
-    ICompositionGrids& grids = Registered<ICompositionGrids>::get();
+    Picture::ICompositionGrids& grids = Registered<Picture::ICompositionGrids>::get();
     if (mGrid == Grid::golden) {
-        c->golden_grid = GoldenGridSettings{};
+        c->golden_grid = Picture::GoldenGridSettings{};
         c->golden_grid_enabled = false;
         grids.update_golden_grid_controls(true);
     } else {
-        c->layout_grid = LayoutGridSettings{};
+        c->layout_grid = Picture::LayoutGridSettings{};
         c->layout_grid_enabled = false;
         grids.update_layout_grid_controls(true);
     }

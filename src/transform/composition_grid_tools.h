@@ -7,7 +7,9 @@
 
 #include "tools/tool.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Transform {
 
@@ -28,7 +30,7 @@ public:
     bool dragging() const { return mDragging; }
 
 private:
-    bool GridShown(const canvas& c) const;
+    bool GridShown(const Picture::canvas& c) const;
     Grid mGrid;
     int32_t mLastX = 0;
     int32_t mLastY = 0;

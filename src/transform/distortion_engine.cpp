@@ -2210,7 +2210,7 @@ bool rowBuffersReady(const CPreview& preview) {
 
 } // namespace
 
-DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* c, picture* destination,
+DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, Picture::picture* c, Picture::picture* destination,
                            int16_t dx, int16_t dy, int32_t step, bool selection, DistortOrder order,
                            const ClearUnder& overClear) {
     if (!previewReady(preview, step)) return DistortResult::nothing;
@@ -2236,7 +2236,7 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
             target.canvasHeight = c->height;
         }
     } else {
-        layer* into = preview.previewLayer;
+        Picture::layer* into = preview.previewLayer;
         if (into == nullptr || preview.canvas_ == nullptr) return DistortResult::nothing;
         target.pixels = into->pixel_db.get();
         target.depth = into->depth_db.valid() ? into->depth_db.get() : nullptr;

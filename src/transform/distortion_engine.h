@@ -13,7 +13,9 @@
 
 #include "transform/double_geometry.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -84,7 +86,7 @@ struct ClearUnder {
     int top = 0, left = 0, bottom = 0, right = 0;
 };
 
-DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* selectionTarget, picture* destination,
+DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, Picture::picture* selectionTarget, Picture::picture* destination,
                            int16_t dx, int16_t dy, int32_t step, bool selection,
                            DistortOrder order = DistortOrder::targetPixels, const ClearUnder& overClear = {});
 

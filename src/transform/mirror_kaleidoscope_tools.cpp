@@ -27,10 +27,10 @@ CMirrorPaintingTool::CMirrorPaintingTool() {
 
 void CMirrorPaintingTool::InitData() {
     CSymmetryTool::InitData();
-    CSymmetryData* record = CurrentRecord();
+    Picture::CSymmetryData* record = CurrentRecord();
     if (record == nullptr) {
-        mSources.verticalPlane.setValue(CSymmetryData::defaultVerticalPlane, nullptr);
-        mSources.horizontalPlane.setValue(CSymmetryData::defaultHorizontalPlane, nullptr);
+        mSources.verticalPlane.setValue(Picture::CSymmetryData::defaultVerticalPlane, nullptr);
+        mSources.horizontalPlane.setValue(Picture::CSymmetryData::defaultHorizontalPlane, nullptr);
         return;
     }
     mSources.verticalPlane.setValue(record->verticalPlane, nullptr);
@@ -43,12 +43,12 @@ void CMirrorPaintingTool::InitData() {
 
 void CMirrorPaintingTool::ResetData() {
     CSymmetryTool::ResetData();
-    mSources.verticalPlane.setValue(CSymmetryData::defaultVerticalPlane, nullptr);
-    mSources.horizontalPlane.setValue(CSymmetryData::defaultHorizontalPlane, nullptr);
+    mSources.verticalPlane.setValue(Picture::CSymmetryData::defaultVerticalPlane, nullptr);
+    mSources.horizontalPlane.setValue(Picture::CSymmetryData::defaultHorizontalPlane, nullptr);
 }
 
 void CMirrorPaintingTool::OnVerticalPlaneButton(const DataBinding::IDataSource*) {
-    CSymmetryData* record = CurrentRecord();
+    Picture::CSymmetryData* record = CurrentRecord();
     if (record == nullptr) return;
     record->verticalPlane = mSources.verticalPlane.getValue();
     record->UpdatePlanes();
@@ -57,7 +57,7 @@ void CMirrorPaintingTool::OnVerticalPlaneButton(const DataBinding::IDataSource*)
 }
 
 void CMirrorPaintingTool::OnHorizontalPlaneButton(const DataBinding::IDataSource*) {
-    CSymmetryData* record = CurrentRecord();
+    Picture::CSymmetryData* record = CurrentRecord();
     if (record == nullptr) return;
     record->horizontalPlane = mSources.horizontalPlane.getValue();
     record->UpdatePlanes();
@@ -76,15 +76,15 @@ int32_t CKaleidoscopeTool::SegmentsOf(float value, int32_t current) {
     if (std::isnan(value)) return current;
     // Compared as floats first: a huge value has no whole-number form.
     if (value <= 0.0f) return 0;
-    if (value >= float(CSymmetryData::kMostPlanes)) return CSymmetryData::kMostPlanes;
+    if (value >= float(Picture::CSymmetryData::kMostPlanes)) return Picture::CSymmetryData::kMostPlanes;
     return int32_t(value);
 }
 
 void CKaleidoscopeTool::InitData() {
     CSymmetryTool::InitData();
-    CSymmetryData* record = CurrentRecord();
+    Picture::CSymmetryData* record = CurrentRecord();
     if (record == nullptr) {
-        mSources.segmentNumber.setValue(float(CSymmetryData::defaultSegmentNumber), nullptr);
+        mSources.segmentNumber.setValue(float(Picture::CSymmetryData::defaultSegmentNumber), nullptr);
         return;
     }
     mSources.segmentNumber.setValue(float(record->segmentNumber), nullptr);
@@ -96,17 +96,17 @@ void CKaleidoscopeTool::InitData() {
 
 void CKaleidoscopeTool::ResetData() {
     CSymmetryTool::ResetData();
-    mSources.segmentNumber.setValue(float(CSymmetryData::defaultSegmentNumber), nullptr);
+    mSources.segmentNumber.setValue(float(Picture::CSymmetryData::defaultSegmentNumber), nullptr);
 }
 
 void CKaleidoscopeTool::OnSegmentNumberSlider(const DataBinding::IDataSource*) {
-    CSymmetryData* record = CurrentRecord();
+    Picture::CSymmetryData* record = CurrentRecord();
     if (record == nullptr) return;
     const float value = mSources.segmentNumber.getValue();
     const int32_t segments = SegmentsOf(value, record->segmentNumber);
     // A value beyond the table (or no number) is put back within it; the
     // source's listeners then store that one.
-    if (std::isnan(value) || value < 0.0f || value >= float(CSymmetryData::kMostPlanes + 1)) {
+    if (std::isnan(value) || value < 0.0f || value >= float(Picture::CSymmetryData::kMostPlanes + 1)) {
         mSources.segmentNumber.setValue(float(segments), nullptr);
         return;
     }
@@ -131,7 +131,7 @@ void EnableSymmetryMode(int8_t kind) {
         sources.symmetricalPainting.setValue(!sources.symmetricalPainting.getValue(), nullptr);
         return;
     }
-    CSymmetryData* record = CSymmetryTool::CurrentRecord();
+    Picture::CSymmetryData* record = CSymmetryTool::CurrentRecord();
     // The other tool gives way to this mode's.
     if (current == other) {
         if (record != nullptr) {
@@ -163,14 +163,14 @@ void ToggleSymmetryPlanes(int8_t kind) {
         sources.planesVisibility.setValue(!sources.planesVisibility.getValue(), nullptr);
         return;
     }
-    if (CSymmetryData* record = CSymmetryTool::CurrentRecord()) {
+    if (Picture::CSymmetryData* record = CSymmetryTool::CurrentRecord()) {
         record->planesVisibility = !record->planesVisibility;
         CSymmetryTool::InvalidateView();
     }
 }
 
 bool SymmetryOnInMode(int8_t kind) {
-    const CSymmetryData* record = CSymmetryTool::CurrentRecord();
+    const Picture::CSymmetryData* record = CSymmetryTool::CurrentRecord();
     return record != nullptr && record->symmetricalPainting && record->paintingMode == kind;
 }
 
@@ -194,9 +194,9 @@ template <int8_t kind> bool SymmetryPlanesUpdate(CMDUpdateParams& params) {
 }
 
 // The symmetry tool follows the document that becomes current.
-class SymmetryDocumentParts final : public ForwardingDocumentParts {
+class SymmetryDocumentParts final : public Picture::ForwardingDocumentParts {
 public:
-    void current_document_changed(canvas* now) override {
+    void current_document_changed(Picture::canvas* now) override {
         next().current_document_changed(now);
         UpdateSymmetryTool();
     }

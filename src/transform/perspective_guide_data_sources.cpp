@@ -64,10 +64,10 @@ private:
 
 // The sources follow the document that becomes current (another window, a
 // document opened, reverted or closed).
-class PerspectiveGuideDataSources::DocumentParts final : public ForwardingDocumentParts {
+class PerspectiveGuideDataSources::DocumentParts final : public Picture::ForwardingDocumentParts {
 public:
     explicit DocumentParts(PerspectiveGuideDataSources& sources) : mSources(sources) {}
-    void current_document_changed(canvas* now) override {
+    void current_document_changed(Picture::canvas* now) override {
         next().current_document_changed(now);
         mSources.loadDocument(now);
     }
@@ -104,53 +104,53 @@ PerspectiveGuideDataSources::PerspectiveGuideDataSources()
       mDocumentParts(std::make_unique<DocumentParts>(*this)) {
     listen(enabled, [this] { onMasterSwitch(false); });
     listen(snappingEnabled, [this] { onMasterSwitch(true); });
-    listenWriting(primaryVisible, [this](canvas& c) { c.perspective_guides.primary_visible = primaryVisible.getValue(); });
+    listenWriting(primaryVisible, [this](Picture::canvas& c) { c.perspective_guides.primary_visible = primaryVisible.getValue(); });
     listenWriting(secondaryVisible,
-                  [this](canvas& c) { c.perspective_guides.secondary_visible = secondaryVisible.getValue(); });
-    listenWriting(horizonVisible, [this](canvas& c) { c.perspective_guides.horizon_visible = horizonVisible.getValue(); });
+                  [this](Picture::canvas& c) { c.perspective_guides.secondary_visible = secondaryVisible.getValue(); });
+    listenWriting(horizonVisible, [this](Picture::canvas& c) { c.perspective_guides.horizon_visible = horizonVisible.getValue(); });
     listenWriting(numPoints,
-                  [this](canvas& c) { c.perspective_guides.num_points = std::clamp(numPoints.getValue(), 0, 3); });
+                  [this](Picture::canvas& c) { c.perspective_guides.num_points = std::clamp(numPoints.getValue(), 0, 3); });
     listenWriting(primaryColour->colour(),
-                  [this](canvas& c) { c.perspective_guides.primary_line_color = primaryColour->colour().getValue(); });
+                  [this](Picture::canvas& c) { c.perspective_guides.primary_line_color = primaryColour->colour().getValue(); });
     listenWriting(primaryOpacity,
-                  [this](canvas& c) { c.perspective_guides.primary_line_opacity = primaryOpacity.getValue(); });
-    listenWriting(secondaryColour->colour(), [this](canvas& c) {
+                  [this](Picture::canvas& c) { c.perspective_guides.primary_line_opacity = primaryOpacity.getValue(); });
+    listenWriting(secondaryColour->colour(), [this](Picture::canvas& c) {
         c.perspective_guides.secondary_line_color = secondaryColour->colour().getValue();
     });
     listenWriting(secondaryOpacity,
-                  [this](canvas& c) { c.perspective_guides.secondary_line_opacity = secondaryOpacity.getValue(); });
+                  [this](Picture::canvas& c) { c.perspective_guides.secondary_line_opacity = secondaryOpacity.getValue(); });
     listenWriting(secondaryDensity,
-                  [this](canvas& c) { c.perspective_guides.secondary_line_density = secondaryDensity.getValue(); });
+                  [this](Picture::canvas& c) { c.perspective_guides.secondary_line_density = secondaryDensity.getValue(); });
     listenWriting(horizonColour->colour(),
-                  [this](canvas& c) { c.perspective_guides.horizon_line_color = horizonColour->colour().getValue(); });
+                  [this](Picture::canvas& c) { c.perspective_guides.horizon_line_color = horizonColour->colour().getValue(); });
     listenWriting(horizonOpacity,
-                  [this](canvas& c) { c.perspective_guides.horizon_line_opacity = horizonOpacity.getValue(); });
+                  [this](Picture::canvas& c) { c.perspective_guides.horizon_line_opacity = horizonOpacity.getValue(); });
     for (int i = 0; i < 3; ++i) {
         VanishingPointSources& s = points[size_t(i)];
         const std::string name = "vanishing point " + std::to_string(i + 1);
-        listenWriting(s.enable, [&s, i](canvas& c) { c.perspective_guides.points[i].enable = s.enable.getValue(); });
-        listenWriting(s.x, [this, &s, i, name](canvas& c) {
+        listenWriting(s.enable, [&s, i](Picture::canvas& c) { c.perspective_guides.points[i].enable = s.enable.getValue(); });
+        listenWriting(s.x, [this, &s, i, name](Picture::canvas& c) {
             writeFraction(s.x.getValue(), true, name + "'s position", c, c.perspective_guides.points[i].position.x);
         });
-        listenWriting(s.y, [this, &s, i, name](canvas& c) {
+        listenWriting(s.y, [this, &s, i, name](Picture::canvas& c) {
             writeFraction(s.y.getValue(), false, name + "'s position", c, c.perspective_guides.points[i].position.y);
         });
-        listenWriting(s.numControlPoints, [&s, i](canvas& c) {
+        listenWriting(s.numControlPoints, [&s, i](Picture::canvas& c) {
             c.perspective_guides.points[i].num_control_points = std::clamp(s.numControlPoints.getValue(), 0, 2);
         });
-        listenWriting(s.cp1x, [this, &s, i, name](canvas& c) {
+        listenWriting(s.cp1x, [this, &s, i, name](Picture::canvas& c) {
             writeFraction(s.cp1x.getValue(), true, name + "'s first control point", c,
                           c.perspective_guides.points[i].control_points[0].x);
         });
-        listenWriting(s.cp1y, [this, &s, i, name](canvas& c) {
+        listenWriting(s.cp1y, [this, &s, i, name](Picture::canvas& c) {
             writeFraction(s.cp1y.getValue(), false, name + "'s first control point", c,
                           c.perspective_guides.points[i].control_points[0].y);
         });
-        listenWriting(s.cp2x, [this, &s, i, name](canvas& c) {
+        listenWriting(s.cp2x, [this, &s, i, name](Picture::canvas& c) {
             writeFraction(s.cp2x.getValue(), true, name + "'s second control point", c,
                           c.perspective_guides.points[i].control_points[1].x);
         });
-        listenWriting(s.cp2y, [this, &s, i, name](canvas& c) {
+        listenWriting(s.cp2y, [this, &s, i, name](Picture::canvas& c) {
             writeFraction(s.cp2y.getValue(), false, name + "'s second control point", c,
                           c.perspective_guides.points[i].control_points[1].y);
         });
@@ -174,7 +174,7 @@ void PerspectiveGuideDataSources::listenWriting(DataBinding::IDataSource& source
 void PerspectiveGuideDataSources::initialize() {
     // At every start-up: a second one in the same process finds the parts
     // in the chain already.
-    JoinDocumentParts(*mDocumentParts);
+    Picture::JoinDocumentParts(*mDocumentParts);
     // Once per process: a second start-up in the same process finds them following.
     if (mInitialized) return;
     mInitialized = true;
@@ -184,21 +184,21 @@ void PerspectiveGuideDataSources::initialize() {
 }
 
 void PerspectiveGuideDataSources::finalize() {
-    LeaveDocumentParts(*mDocumentParts);
+    Picture::LeaveDocumentParts(*mDocumentParts);
     primaryColour->Finalize();
     secondaryColour->Finalize();
     horizonColour->Finalize();
 }
 
 void PerspectiveGuideDataSources::writeAndRedraw(const Write& write) {
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main == nullptr) return;
     write(*main);
     if (Document::EditArea* area = Document::EditArea::GetCurrent())
-        if (canvas* shown = area->GetCanvas()) shown->Invalidate();
+        if (Picture::canvas* shown = area->GetCanvas()) shown->Invalidate();
 }
 
-void PerspectiveGuideDataSources::writeFraction(float f, bool horizontal, const std::string& what, canvas& c,
+void PerspectiveGuideDataSources::writeFraction(float f, bool horizontal, const std::string& what, Picture::canvas& c,
                                                 int32_t& field) {
     const auto size = uint16_t(horizontal ? c.width : c.height);
     int32_t fixed = 0;
@@ -219,7 +219,7 @@ void PerspectiveGuideDataSources::FromDataSources() {
     for (DataBinding::IDataSource* source : mOrder) source->notify(nullptr);
 }
 
-void PerspectiveGuideDataSources::FromGuidesData(const PerspectiveGuidesData& d, short height, short width) {
+void PerspectiveGuideDataSources::FromGuidesData(const Picture::PerspectiveGuidesData& d, short height, short width) {
     // Guides never set up read as off, so that loading them sets nothing up.
     enabled.setValue(d.in_use && d.enabled, nullptr);
     snappingEnabled.setValue(d.snap, nullptr);
@@ -235,7 +235,7 @@ void PerspectiveGuideDataSources::FromGuidesData(const PerspectiveGuidesData& d,
     horizonColour->colour().setValue(d.horizon_line_color, nullptr);
     horizonOpacity.setValue(d.horizon_line_opacity, nullptr);
     for (size_t i = 0; i < 3; ++i) {
-        const VanishingPoint& v = d.points[i];
+        const Picture::VanishingPoint& v = d.points[i];
         VanishingPointSources& s = points[i];
         s.enable.setValue(v.enable, nullptr);
         s.x.setValue(GuideFixedToFraction(v.position.x, width), nullptr);
@@ -248,7 +248,7 @@ void PerspectiveGuideDataSources::FromGuidesData(const PerspectiveGuidesData& d,
     }
 }
 
-void PerspectiveGuideDataSources::loadDocument(const canvas* c) {
+void PerspectiveGuideDataSources::loadDocument(const Picture::canvas* c) {
     if (c == nullptr) return;
     mLoading = true;
     // Guides never set up only read as off: switching them on sets them up
@@ -261,7 +261,7 @@ void PerspectiveGuideDataSources::loadDocument(const canvas* c) {
 
 void PerspectiveGuideDataSources::setUpGuides() {
     Document::EditArea* area = Document::EditArea::GetCurrent();
-    canvas* shown = area != nullptr ? area->GetCanvas() : nullptr;
+    Picture::canvas* shown = area != nullptr ? area->GetCanvas() : nullptr;
     if (shown == nullptr) return;
     if (shown->perspective_guides.in_use) {
         FromGuidesData(shown->perspective_guides, shown->height, shown->width);
@@ -276,7 +276,7 @@ void PerspectiveGuideDataSources::setUpGuides() {
 }
 
 void PerspectiveGuideDataSources::onMasterSwitch(bool snapping) {
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main == nullptr) return;
     const bool on = snapping ? snappingEnabled.getValue() : enabled.getValue();
     if (on && !main->perspective_guides.in_use) {
@@ -286,7 +286,7 @@ void PerspectiveGuideDataSources::onMasterSwitch(bool snapping) {
             enabled.setValue(true, nullptr);
         }
     }
-    writeAndRedraw([this, snapping](canvas& c) {
+    writeAndRedraw([this, snapping](Picture::canvas& c) {
         if (snapping)
             c.perspective_guides.snap = snappingEnabled.getValue();
         else

@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 struct PerspectiveGuidesData;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Transform {
 
@@ -56,10 +58,10 @@ public:
     // that the record is rewritten whole from the sources.
     void FromDataSources();
     // Sets the sources from a record, positions divided by the canvas size.
-    void FromGuidesData(const PerspectiveGuidesData& data, short height, short width);
+    void FromGuidesData(const Picture::PerspectiveGuidesData& data, short height, short width);
     // Shows a document's guides in the sources (nothing without one), its
     // record left exactly as it is: guides never set up read as off.
-    void loadDocument(const canvas* c);
+    void loadDocument(const Picture::canvas* c);
     // The current edit area's canvas: a record set up already is loaded into
     // the sources; one that is not is set up, switched on, from the default
     // preset.
@@ -83,7 +85,7 @@ public:
 private:
     class Listener;
     class DocumentParts;
-    using Write = std::function<void(canvas&)>;
+    using Write = std::function<void(Picture::canvas&)>;
     // Listens to the source: each change runs `changed`.
     void listen(DataBinding::IDataSource& source, std::function<void()> changed);
     // Listens to the source: each change writes it into the record.
@@ -91,7 +93,7 @@ private:
     // Writes into the main canvas's record and redraws; nothing without one.
     void writeAndRedraw(const Write& write);
     // A fraction into a record coordinate; refused with a message.
-    void writeFraction(float f, bool horizontal, const std::string& what, canvas& c, int32_t& field);
+    void writeFraction(float f, bool horizontal, const std::string& what, Picture::canvas& c, int32_t& field);
     void onMasterSwitch(bool snapping);
     void linkBrushOptions();
 

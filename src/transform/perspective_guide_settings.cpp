@@ -52,31 +52,31 @@ void GuideClampCount(std::vector<uint8_t>& r, size_t at, int32_t low, int32_t hi
 
 class PerspectiveGuideRecords final : public FileIO::ChainedNativeDocumentRecords {
 public:
-    bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
-        if (type != kPerspectiveGridType) return next().pack(c, type, record);
+    bool pack(Picture::canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
+        if (type != Picture::kPerspectiveGridType) return next().pack(c, type, record);
         return PackPerspectiveGuides(c, record);
     }
-    bool unpack(canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
+    bool unpack(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
         std::string note;
         return unpack_noted(c, type, record, note);
     }
-    bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
-        if (type != kPerspectiveGridType) return next().unpack_noted(c, type, record, note);
+    bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
+        if (type != Picture::kPerspectiveGridType) return next().unpack_noted(c, type, record, note);
         return UnpackPerspectiveGuides(c, record, note);
     }
 };
 
 } // namespace
 
-bool PackPerspectiveGuides(canvas& c, std::vector<uint8_t>& record) {
-    return write_guide_record(c, kPerspectiveGridType, record);
+bool PackPerspectiveGuides(Picture::canvas& c, std::vector<uint8_t>& record) {
+    return write_guide_record(c, Picture::kPerspectiveGridType, record);
 }
 
-bool UnpackPerspectiveGuides(canvas& c, const std::vector<uint8_t>& record, std::string& note) {
+bool UnpackPerspectiveGuides(Picture::canvas& c, const std::vector<uint8_t>& record, std::string& note) {
     note.clear();
-    if (record.size() < kPerspectiveGridMinimum) {
+    if (record.size() < Picture::kPerspectiveGridMinimum) {
         note = "it is " + std::to_string(record.size()) + " bytes long, shorter than " +
-               std::to_string(kPerspectiveGridMinimum);
+               std::to_string(Picture::kPerspectiveGridMinimum);
         return false;
     }
     // The counts are mended in a copy of the stored form, which is then read
@@ -91,9 +91,9 @@ bool UnpackPerspectiveGuides(canvas& c, const std::vector<uint8_t>& record, std:
         GuideClampCount(mended, kGuideEntriesAt + i * kGuideEntryBytes + kGuideControlCountInEntry, 0,
                         kGuideMostControlPoints,
                         "vanishing point " + std::to_string(i + 1) + "'s number of control points", note);
-    const guide_record_status status = read_guide_record(c, kPerspectiveGridType, mended.data(), mended.size());
-    if (status == guide_record_status::ok) return true;
-    note = status == guide_record_status::out_of_range ? std::string("an opacity or the density is not a number")
+    const Picture::guide_record_status status = read_guide_record(c, Picture::kPerspectiveGridType, mended.data(), mended.size());
+    if (status == Picture::guide_record_status::ok) return true;
+    note = status == Picture::guide_record_status::out_of_range ? std::string("an opacity or the density is not a number")
                                                        : std::string(guide_record_status_text(status));
     return false;
 }

@@ -9,18 +9,20 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Transform {
 
 // The stored form of the canvas's guides; false (nothing written) while the
 // guides were never set up.
-bool PackPerspectiveGuides(canvas& c, std::vector<uint8_t>& record);
+bool PackPerspectiveGuides(Picture::canvas& c, std::vector<uint8_t>& record);
 
 // Reads a stored record into the canvas. True when it was read, with note
 // telling what was mended (empty when nothing); false, the guides as they
 // were and note saying why, when it was left out.
-bool UnpackPerspectiveGuides(canvas& c, const std::vector<uint8_t>& record, std::string& note);
+bool UnpackPerspectiveGuides(Picture::canvas& c, const std::vector<uint8_t>& record, std::string& note);
 
 // Makes this the owner of the record in the native document reader and writer.
 void AttachPerspectiveGuideRecords();

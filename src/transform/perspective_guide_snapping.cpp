@@ -99,15 +99,15 @@ void PerspectiveGuides::MouseDown(const Document::DocEvent& event) {
     Begin(event.IsValid() ? event.GetCanvas() : nullptr, start);
 }
 
-void PerspectiveGuides::Begin(canvas* on, Fixed2DVector start) {
+void PerspectiveGuides::Begin(Picture::canvas* on, Fixed2DVector start) {
     lineChosen = false;
     strokeStart = start;
     strokeCanvas = on;
 }
 
-int PerspectiveGuides::DetermineSnappingLines(const canvas* c, Fixed2DVector s, Fixed2DLine lines[kMostLines]) {
+int PerspectiveGuides::DetermineSnappingLines(const Picture::canvas* c, Fixed2DVector s, Fixed2DLine lines[kMostLines]) {
     if (c == nullptr) return 0;
-    const PerspectiveGuidesData& data = c->perspective_guides;
+    const Picture::PerspectiveGuidesData& data = c->perspective_guides;
     const int n = data.num_points < 0 ? 0 : (data.num_points > 3 ? 3 : data.num_points);
     int count = 0;
     const auto add = [&](Fixed2DVector b) {
@@ -129,7 +129,7 @@ int PerspectiveGuides::DetermineSnappingLines(const canvas* c, Fixed2DVector s, 
     return count;
 }
 
-Fixed2DLine PerspectiveGuides::DetermineSnapLine(const canvas* c, Fixed2DVector start, Fixed2DVector movement,
+Fixed2DLine PerspectiveGuides::DetermineSnapLine(const Picture::canvas* c, Fixed2DVector start, Fixed2DVector movement,
                                                  bool& found) {
     Fixed2DLine lines[kMostLines];
     const int count = DetermineSnappingLines(c, start, lines);
@@ -167,7 +167,7 @@ bool PerspectiveGuides::MouseMove(int32_t& x, int32_t& y, bool force) {
     const Fixed2DVector p{x, y};
     if (!lineChosen) {
         double px = 1.0;
-        if (canvas* main = canvas::GetCanvasMainBuffer())
+        if (Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer())
             if (Document::EditArea* area = main->GetEditArea()) px = area->one_pixel() / kSnapFixedOne;
         if (force || SnapMinus(p, strokeStart).Length() >= kHoldScreenPixels * px) {
             bool found = false;

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 class DocEvent;
@@ -54,7 +56,7 @@ public:
 
     void MouseDown(const Document::DocEvent& event);
     // Starts a stroke at a picture point (16.16) on a canvas.
-    void Begin(canvas* on, Fixed2DVector start);
+    void Begin(Picture::canvas* on, Fixed2DVector start);
     // Moves the stroke point onto the chosen line; false while the stroke is
     // still held at its start (the point is then the start).
     bool MouseMove(int32_t& x, int32_t& y, bool force);
@@ -63,16 +65,16 @@ public:
     // The candidate lines through `start` on the canvas, in `lines` (room
     // for kMostLines); their number. A vanishing point on the start gives a
     // line with no direction, which is left out.
-    static int DetermineSnappingLines(const canvas* c, Fixed2DVector start, Fixed2DLine lines[kMostLines]);
+    static int DetermineSnappingLines(const Picture::canvas* c, Fixed2DVector start, Fixed2DLine lines[kMostLines]);
     // The candidate best aligned with the movement; found false when there is none.
-    static Fixed2DLine DetermineSnapLine(const canvas* c, Fixed2DVector start, Fixed2DVector movement, bool& found);
+    static Fixed2DLine DetermineSnapLine(const Picture::canvas* c, Fixed2DVector start, Fixed2DVector movement, bool& found);
     // P projected onto the line along x or y, whichever the line is farther from.
     static void Project(const Fixed2DLine& line, int32_t& x, int32_t& y);
 
     bool lineChosen = false;
     Fixed2DVector strokeStart;
     Fixed2DLine snapLine;
-    canvas* strokeCanvas = nullptr;
+    Picture::canvas* strokeCanvas = nullptr;
 };
 
 // Registers the snapping with the brush tool, once.

@@ -15,7 +15,7 @@ namespace {
 // The visibility mode (primary 1, secondary 2) a step leads to from each mode.
 constexpr int kNextGuideLines[4] = {1, 3, 0, 2};
 
-int GuideLinesMode(const PerspectiveGuidesData& d) { return (d.primary_visible ? 1 : 0) + (d.secondary_visible ? 2 : 0); }
+int GuideLinesMode(const Picture::PerspectiveGuidesData& d) { return (d.primary_visible ? 1 : 0) + (d.secondary_visible ? 2 : 0); }
 
 // Sets up the shown canvas's guides (or loads them when set up) and lets
 // the snapping act again.
@@ -29,11 +29,11 @@ bool NoGuideLineShown(const PerspectiveGuideDataSources& s) {
 }
 
 void CMDTogglePerspectiveGuidesVis(const CMDParams&) {
-    if (canvas* doc = canvas::GetCanvasMainBuffer()) TogglePerspectiveGuideVisibility(*doc);
+    if (Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer()) TogglePerspectiveGuideVisibility(*doc);
 }
 
 void CMDTogglePerspectiveGuidesSnap(const CMDParams&) {
-    if (canvas* doc = canvas::GetCanvasMainBuffer()) TogglePerspectiveGuideSnap(*doc);
+    if (Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer()) TogglePerspectiveGuideSnap(*doc);
 }
 
 // The caption names what the next choice shows.
@@ -41,7 +41,7 @@ bool CMDTogglePerspectiveGuidesVisUpdate(CMDUpdateParams& params) {
     const bool enabled = CMDNoDocumentUpdate(params);
     static constexpr const wchar_t* kNextShown[4] = {L"ShowPG_Primary", L"ShowPG_Both", L"ShowPG_Off",
                                                      L"ShowPG_Secondary"};
-    const canvas* doc = canvas::GetCanvasMainBuffer();
+    const Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     params.caption = general_string(doc == nullptr || !doc->perspective_guides.in_use
                                         ? L"ShowPG_Initialize"
                                         : kNextShown[GuideLinesMode(doc->perspective_guides)]);
@@ -50,7 +50,7 @@ bool CMDTogglePerspectiveGuidesVisUpdate(CMDUpdateParams& params) {
 
 bool CMDTogglePerspectiveGuidesSnapUpdate(CMDUpdateParams& params) {
     const bool enabled = CMDNoDocumentUpdate(params);
-    const canvas* doc = canvas::GetCanvasMainBuffer();
+    const Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     params.caption = general_string(doc != nullptr && doc->perspective_guides.snap ? L"ShowPG_SnapOff"
                                                                                     : L"ShowPG_SnapOn");
     return enabled;
@@ -58,9 +58,9 @@ bool CMDTogglePerspectiveGuidesSnapUpdate(CMDUpdateParams& params) {
 
 } // namespace
 
-void TogglePerspectiveGuideVisibility(canvas& c) {
+void TogglePerspectiveGuideVisibility(Picture::canvas& c) {
     PerspectiveGuideDataSources& sources = PerspectiveGuideDataSources::getInstance();
-    PerspectiveGuidesData& d = c.perspective_guides;
+    Picture::PerspectiveGuidesData& d = c.perspective_guides;
     if (!d.in_use) {
         // The first toggle shows the guides, not the next mode.
         sources.enabled.setValue(true, nullptr);
@@ -73,7 +73,7 @@ void TogglePerspectiveGuideVisibility(canvas& c) {
     }
     const int next = kNextGuideLines[GuideLinesMode(d)];
     const bool primary = (next & 1) != 0, secondary = (next & 2) != 0;
-    if (&c == canvas::GetCanvasMainBuffer()) {
+    if (&c == Picture::canvas::GetCanvasMainBuffer()) {
         // The sources' listeners write the record and redraw.
         sources.primaryVisible.setValue(primary, nullptr);
         sources.secondaryVisible.setValue(secondary, nullptr);
@@ -85,9 +85,9 @@ void TogglePerspectiveGuideVisibility(canvas& c) {
     }
 }
 
-void TogglePerspectiveGuideSnap(canvas& c) {
+void TogglePerspectiveGuideSnap(Picture::canvas& c) {
     PerspectiveGuideDataSources& sources = PerspectiveGuideDataSources::getInstance();
-    PerspectiveGuidesData& d = c.perspective_guides;
+    Picture::PerspectiveGuidesData& d = c.perspective_guides;
     if (!d.in_use) {
         SwitchGuidesOn(sources);
         sources.snappingEnabled.setValue(true, nullptr);
@@ -98,7 +98,7 @@ void TogglePerspectiveGuideSnap(canvas& c) {
         }
         return;
     }
-    if (&c == canvas::GetCanvasMainBuffer()) {
+    if (&c == Picture::canvas::GetCanvasMainBuffer()) {
         if (!sources.enabled.getValue()) {
             sources.enabled.setValue(true, nullptr);
             sources.snappingEnabled.setValue(true, nullptr);

@@ -3,12 +3,14 @@
 // snapping; either sets up a canvas's guides the first time.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Transform {
 
-void TogglePerspectiveGuideVisibility(canvas& c);
-void TogglePerspectiveGuideSnap(canvas& c);
+void TogglePerspectiveGuideVisibility(Picture::canvas& c);
+void TogglePerspectiveGuideSnap(Picture::canvas& c);
 
 // The menu items "MenuPerspGuide|PGVisToggle" and "MenuPerspGuide|PGSnapToggle".
 void AttachPerspectiveGuideToggles();

@@ -27,30 +27,30 @@ constexpr double kGuidesToolTolerance = 5.0;
 // The rotation handles' distance from their control point in screen pixels.
 constexpr double kGuidesToolHandleDistance = 125.0;
 
-Fixed2DVector GuidesToolVector(const Fixed2DPoint& p) { return Fixed2DVector{p.x, p.y}; }
+Fixed2DVector GuidesToolVector(const Picture::Fixed2DPoint& p) { return Fixed2DVector{p.x, p.y}; }
 
 // A 64-bit sum held to the 16.16 range: a point dragged to the edge of what
 // the record holds stops there.
 int32_t GuidesToolClamp(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-void GuidesToolMove(Fixed2DPoint& p, Fixed2DVector by) {
+void GuidesToolMove(Picture::Fixed2DPoint& p, Fixed2DVector by) {
     p.x = GuidesToolClamp(int64_t(p.x) + by.x);
     p.y = GuidesToolClamp(int64_t(p.y) + by.y);
 }
 
-void GuidesToolMoveWithControls(VanishingPoint& v, Fixed2DVector by) {
+void GuidesToolMoveWithControls(Picture::VanishingPoint& v, Fixed2DVector by) {
     GuidesToolMove(v.position, by);
     const int controls = std::clamp(v.num_control_points, 0, 2);
     for (int j = 0; j < controls; ++j) GuidesToolMove(v.control_points[j], by);
 }
 
-canvas* GuidesToolCurrentCanvas() {
+Picture::canvas* GuidesToolCurrentCanvas() {
     Document::EditArea* area = Document::EditArea::GetCurrent();
     return area != nullptr ? area->GetCanvas() : nullptr;
 }
 
-canvas* GuidesToolEventCanvas(const Document::DocEvent& event) {
-    if (canvas* c = event.GetCanvas()) return c;
+Picture::canvas* GuidesToolEventCanvas(const Document::DocEvent& event) {
+    if (Picture::canvas* c = event.GetCanvas()) return c;
     return GuidesToolCurrentCanvas();
 }
 
@@ -60,9 +60,9 @@ const CPerspectiveGuidesTool* CurrentGuidesTool() {
 }
 
 // What the guides' drawing asks of the tool.
-class PerspectiveGuidesToolDrawing final : public IGuideTools {
+class PerspectiveGuidesToolDrawing final : public Picture::IGuideTools {
 public:
-    bool perspective_tool_current(perspective_pick& pick) override {
+    bool perspective_tool_current(Picture::perspective_pick& pick) override {
         const CPerspectiveGuidesTool* tool = CurrentGuidesTool();
         if (tool == nullptr) return false;
         pick.state = tool->dragMode();
@@ -73,11 +73,11 @@ public:
                            : -1;
         return true;
     }
-    bool GetRotationPoint(const canvas& c, int point, int control, int handle, double* centre,
+    bool GetRotationPoint(const Picture::canvas& c, int point, int control, int handle, double* centre,
                           double* direction) override {
-        const PerspectiveGuidesData& d = c.perspective_guides;
+        const Picture::PerspectiveGuidesData& d = c.perspective_guides;
         if (point < 0 || point >= std::clamp(d.num_points, 0, 3)) return false;
-        const VanishingPoint& v = d.points[point];
+        const Picture::VanishingPoint& v = d.points[point];
         if (control < 0 || control >= v.num_control_points || handle < 0 || handle > 1) return false;
         Fixed2DVector dir;
         const Fixed2DVector at = CPerspectiveGuidesTool::GetRotationPoint(c._one_pixel(), &v, control, handle, &dir);
@@ -98,7 +98,7 @@ public:
 CPerspectiveGuidesTool::CPerspectiveGuidesTool()
     : mResetHandler(std::make_unique<DataBinding::EventHandler<CPerspectiveGuidesTool>>(
           "reset-perspectiveguides", this, &CPerspectiveGuidesTool::OnResetTool)) {
-    if (canvas* c = GuidesToolCurrentCanvas()) {
+    if (Picture::canvas* c = GuidesToolCurrentCanvas()) {
         FromGuidesData(c->perspective_guides, c->height, c->width);
         c->Invalidate();
     }
@@ -116,12 +116,12 @@ int CPerspectiveGuidesTool::dragPointIndex() const {
 std::pair<int64_t, int64_t> CPerspectiveGuidesTool::HitTest(Document::DocPoint point) const {
     const std::pair<int64_t, int64_t> nothing{kNothing, kNothing};
     Document::EditArea* area = Document::EditArea::GetCurrent();
-    const canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    const Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr) return nothing;
     int fixed[2];
     point.convert2fixed(fixed);
     const Fixed2DVector p{fixed[0], fixed[1]};
-    const PerspectiveGuidesData& r = c->perspective_guides;
+    const Picture::PerspectiveGuidesData& r = c->perspective_guides;
     const double scale = area->areaGetScaleFactor();
     const double tol = scale > 0 ? kGuidesToolTolerance / scale : kGuidesToolTolerance;
     const int64_t e = int64_t(std::trunc(tol * kGuidesToolFixedOne + 0.5));
@@ -132,7 +132,7 @@ std::pair<int64_t, int64_t> CPerspectiveGuidesTool::HitTest(Document::DocPoint p
     if (r.primary_visible) {
         const int32_t one = area->one_pixel();
         for (int i = 0; i < points; ++i) {
-            const VanishingPoint& v = r.points[i];
+            const Picture::VanishingPoint& v = r.points[i];
             if (hits(GuidesToolVector(v.position))) return {i, kNothing};
             const int controls = std::clamp(v.num_control_points, 0, 2);
             for (int j = 0; j < controls; ++j) {
@@ -152,7 +152,7 @@ std::pair<int64_t, int64_t> CPerspectiveGuidesTool::HitTest(Document::DocPoint p
     return nothing;
 }
 
-Fixed2DVector CPerspectiveGuidesTool::GetRotationPoint(int32_t onePixel, const VanishingPoint* point, int control,
+Fixed2DVector CPerspectiveGuidesTool::GetRotationPoint(int32_t onePixel, const Picture::VanishingPoint* point, int control,
                                                        int side, Fixed2DVector* direction) {
     if (point == nullptr || control < 0 || control >= point->num_control_points || control > 1 || side < 0 ||
         side > 1)
@@ -168,7 +168,7 @@ Fixed2DVector CPerspectiveGuidesTool::GetRotationPoint(int32_t onePixel, const V
 
 Fixed2DVector CPerspectiveGuidesTool::GetRotationPoint(const Document::EditArea& area, int index, int control,
                                                        int side, Fixed2DVector* direction) {
-    const canvas* c = area.GetCanvas();
+    const Picture::canvas* c = area.GetCanvas();
     if (c == nullptr || index < 0 || index >= std::clamp(c->perspective_guides.num_points, 0, 3))
         return Fixed2DVector{};
     return GetRotationPoint(area.one_pixel(), &c->perspective_guides.points[index], control, side, direction);
@@ -194,9 +194,9 @@ void CPerspectiveGuidesTool::OnMouseDown(const Tools::DocEvent& event) {
 }
 
 void CPerspectiveGuidesTool::StartDrag(const Tools::DocEvent& event, std::pair<int64_t, int64_t> hit) {
-    canvas* c = GuidesToolEventCanvas(event);
+    Picture::canvas* c = GuidesToolEventCanvas(event);
     if (c == nullptr) return;
-    PerspectiveGuidesData& r = c->perspective_guides;
+    Picture::PerspectiveGuidesData& r = c->perspective_guides;
     const auto [target, part] = hit;
     if (target == kHorizonTarget) {
         mDragMode = kMoveHorizon;
@@ -231,8 +231,8 @@ void CPerspectiveGuidesTool::OnMouseMove(const Tools::DocEvent& event) {
     const Fixed2DVector delta = P - mLastPoint;
     mLastPoint = P;
     if (mDragMode == kIdle || mDragTarget == nullptr || mDragCanvas == nullptr) return;
-    PerspectiveGuidesData& r = mDragCanvas->perspective_guides;
-    VanishingPoint& v = *mDragTarget;
+    Picture::PerspectiveGuidesData& r = mDragCanvas->perspective_guides;
+    Picture::VanishingPoint& v = *mDragTarget;
     switch (mDragMode) {
     case kMovePoint: GuidesToolMove(v.position, delta); break;
     case kMoveControlPoint: GuidesToolMove(v.control_points[mControlIndex], delta); break;
@@ -247,7 +247,7 @@ void CPerspectiveGuidesTool::OnMouseMove(const Tools::DocEvent& event) {
         const Fixed2DLine kept{mTargetStart, GuidesToolVector(v.control_points[1 - mControlIndex])};
         Fixed2DVector at;
         if (!turned.IntersectWith(kept, at)) return;
-        v.position = Fixed2DPoint{at.x, at.y};
+        v.position = Picture::Fixed2DPoint{at.x, at.y};
         break;
     }
     case kMoveHorizon: {
@@ -287,15 +287,15 @@ void CPerspectiveGuidesTool::OnTrackCursor(const Tools::DocEvent& event) {
 }
 
 void CPerspectiveGuidesTool::EndTool(short) {
-    canvas* main = canvas::GetCanvasMainBuffer();
+    Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     if (main == nullptr) return;
-    const PerspectiveGuidesData& r = main->perspective_guides;
+    const Picture::PerspectiveGuidesData& r = main->perspective_guides;
     // Redrawn without the tool's handles.
     if (r.enabled && (r.primary_visible || r.secondary_visible || r.horizon_visible)) main->Invalidate();
 }
 
 void CPerspectiveGuidesTool::ResetTool() {
-    canvas* c = GuidesToolCurrentCanvas();
+    Picture::canvas* c = GuidesToolCurrentCanvas();
     if (c == nullptr) return;
     PerspectiveGuideDataSources::getInstance().enabled.setValue(false, nullptr);
     c->perspective_guides.in_use = false;
@@ -303,21 +303,21 @@ void CPerspectiveGuidesTool::ResetTool() {
 }
 
 void CPerspectiveGuidesTool::Redraw() {
-    if (canvas* c = GuidesToolCurrentCanvas()) c->Invalidate();
+    if (Picture::canvas* c = GuidesToolCurrentCanvas()) c->Invalidate();
 }
 
-void CPerspectiveGuidesTool::FromGuidesData(const PerspectiveGuidesData& data, short height, short width) {
+void CPerspectiveGuidesTool::FromGuidesData(const Picture::PerspectiveGuidesData& data, short height, short width) {
     PerspectiveGuideDataSources::getInstance().FromGuidesData(data, height, width);
 }
 
-void CPerspectiveGuidesTool::FromDocumentData(const canvas* c) {
+void CPerspectiveGuidesTool::FromDocumentData(const Picture::canvas* c) {
     if (c != nullptr) FromGuidesData(c->perspective_guides, c->height, c->width);
 }
 
 void CPerspectiveGuidesTool::FromDataSources() { PerspectiveGuideDataSources::getInstance().FromDataSources(); }
 
 void CPerspectiveGuidesTool::Initialize(bool setUp) {
-    canvas* c = GuidesToolCurrentCanvas();
+    Picture::canvas* c = GuidesToolCurrentCanvas();
     if (c != nullptr) {
         if (c->perspective_guides.in_use || !setUp) {
             FromGuidesData(c->perspective_guides, c->height, c->width);
@@ -336,7 +336,7 @@ void RegisterPerspectiveGuidesTool() {
     Tools::CToolSelector::RegisterToolFactory(kPerspectiveGuidesToolNumber,
                                               [] { return std::unique_ptr<Tools::CTool>(new CPerspectiveGuidesTool()); });
     static PerspectiveGuidesToolDrawing drawing;
-    Registered<IGuideTools>::set(&drawing);
+    Registered<Picture::IGuideTools>::set(&drawing);
 }
 
 } // namespace Zantiq::Orvella::Transform

@@ -12,9 +12,11 @@
 #include "tools/tool.h"
 #include "transform/perspective_guide_snapping.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 struct PerspectiveGuidesData;
 struct VanishingPoint;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Transform {
 
@@ -63,7 +65,7 @@ public:
     // `control`, 125 screen pixels of `onePixel` (16.16) along its guide
     // line; `direction` gets the line's unit direction away from the point.
     // (0, 0), direction untouched, for an index out of range.
-    static Fixed2DVector GetRotationPoint(int32_t onePixel, const VanishingPoint* point, int control, int side,
+    static Fixed2DVector GetRotationPoint(int32_t onePixel, const Picture::VanishingPoint* point, int control, int side,
                                           Fixed2DVector* direction = nullptr);
     // The same for vanishing point `index` of the edit area's canvas.
     static Fixed2DVector GetRotationPoint(const Document::EditArea& area, int index, int control, int side,
@@ -76,8 +78,8 @@ public:
     // Invalidates the current edit area's canvas.
     static void Redraw();
     // The record into the data sources; positions as fractions of the size.
-    static void FromGuidesData(const PerspectiveGuidesData& data, short height, short width);
-    static void FromDocumentData(const canvas* c);
+    static void FromGuidesData(const Picture::PerspectiveGuidesData& data, short height, short width);
+    static void FromDocumentData(const Picture::canvas* c);
     // The data sources into the main canvas's record.
     static void FromDataSources();
     // Loads the current edit area's guides into the data sources, or, with
@@ -93,8 +95,8 @@ private:
     void StartDrag(const Tools::DocEvent& event, std::pair<int64_t, int64_t> hit);
 
     DragMode mDragMode = kIdle;
-    VanishingPoint* mDragTarget = nullptr;
-    canvas* mDragCanvas = nullptr;
+    Picture::VanishingPoint* mDragTarget = nullptr;
+    Picture::canvas* mDragCanvas = nullptr;
     Fixed2DVector mLastPoint;
     Fixed2DVector mTargetStart;
     int32_t mControlIndex = 0;

@@ -23,12 +23,12 @@ constexpr short kSymmetryToken = 348;
 // The line's values in the token's order. The defaults are what a line
 // leaves out: the planes in kaleidoscope mode, the segments in mirror mode.
 struct SymmetryLine {
-    int16_t mode = CSymmetryData::defaultPaintingMode;
+    int16_t mode = Picture::CSymmetryData::defaultPaintingMode;
     int16_t painting = 0;
     double rotation = 0.0; // degrees
-    int16_t vertical = CSymmetryData::defaultVerticalPlane ? 1 : 0;
-    int16_t horizontal = CSymmetryData::defaultHorizontalPlane ? 1 : 0;
-    int32_t segments = CSymmetryData::defaultSegmentNumber;
+    int16_t vertical = Picture::CSymmetryData::defaultVerticalPlane ? 1 : 0;
+    int16_t horizontal = Picture::CSymmetryData::defaultHorizontalPlane ? 1 : 0;
+    int32_t segments = Picture::CSymmetryData::defaultSegmentNumber;
     double centre_x = 0.0;
     double centre_y = 0.0;
 };
@@ -68,9 +68,9 @@ const TokenDescriptor<SymmetryLine> kSymmetryLine = [] {
     d.fields.push_back(horizontal);
     // The plane table holds 12 planes: a line's and a stored token's number
     // of segments are both held to 0 to 12.
-    TokenField<SymmetryLine> segments{"number of segments", &SymmetryLine::segments, {0, CSymmetryData::kMostPlanes},
-                                      {0, CSymmetryData::kMostPlanes}, "%d",
-                                      Script::LongValue(515, 0, CSymmetryData::kMostPlanes)};
+    TokenField<SymmetryLine> segments{"number of segments", &SymmetryLine::segments, {0, Picture::CSymmetryData::kMostPlanes},
+                                      {0, Picture::CSymmetryData::kMostPlanes}, "%d",
+                                      Script::LongValue(515, 0, Picture::CSymmetryData::kMostPlanes)};
     segments.holds_stored = true;
     segments.when_field = 0;
     segments.when_value = 1;
@@ -88,9 +88,9 @@ const TokenDescriptor<SymmetryLine> kSymmetryLine = [] {
 // Sets the current document's symmetry as the line gives it; the planes are
 // hidden while the script plays. Without a document nothing changes.
 bool PlaySymmetry(const SymmetryLine& line) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return true;
-    CSymmetryData& s = c->symmetry;
+    Picture::CSymmetryData& s = c->symmetry;
     if (line.mode == 0 || line.mode == 1) s.paintingMode = int8_t(line.mode);
     s.symmetricalPainting = line.painting != 0;
     s.angleOffset = line.rotation / 360.0 * 2.0 * std::numbers::pi;
@@ -106,7 +106,7 @@ bool PlaySymmetry(const SymmetryLine& line) {
 
 } // namespace
 
-void rec_symmetry(const CSymmetryData& data) {
+void rec_symmetry(const Picture::CSymmetryData& data) {
     SymmetryLine line;
     line.mode = int16_t(data.paintingMode);
     line.painting = data.symmetricalPainting ? 1 : 0;

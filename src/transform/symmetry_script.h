@@ -4,14 +4,16 @@
 // them on the current document for the rest of the playback.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 struct CSymmetryData;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
 namespace Zantiq::Orvella::Transform {
 
 // Records the settings as a symmetry line into the current script session.
-void rec_symmetry(const CSymmetryData& data);
+void rec_symmetry(const Picture::CSymmetryData& data);
 
 // The line's handler (register, text to token, token to text, play, list).
 bool proc_symmetry(short request, session_channel* channel, token_header* header, char** text, bool flag);

@@ -31,44 +31,44 @@ void SymmetryPutSigned(std::vector<uint8_t>& r, size_t at, int32_t value) {
 
 class SymmetryRecords final : public FileIO::ChainedNativeDocumentRecords {
 public:
-    bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
-        if (type != kSymmetryType) return next().pack(c, type, record);
+    bool pack(Picture::canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
+        if (type != Picture::kSymmetryType) return next().pack(c, type, record);
         return PackSymmetrySettings(c, record);
     }
-    bool unpack(canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
+    bool unpack(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
         std::string note;
         return unpack_noted(c, type, record, note);
     }
-    bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
-        if (type != kSymmetryType) return next().unpack_noted(c, type, record, note);
+    bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
+        if (type != Picture::kSymmetryType) return next().unpack_noted(c, type, record, note);
         return UnpackSymmetrySettings(c, record, note);
     }
 };
 
 } // namespace
 
-bool PackSymmetrySettings(canvas& c, std::vector<uint8_t>& record) {
-    return write_guide_record(c, kSymmetryType, record);
+bool PackSymmetrySettings(Picture::canvas& c, std::vector<uint8_t>& record) {
+    return write_guide_record(c, Picture::kSymmetryType, record);
 }
 
-bool UnpackSymmetrySettings(canvas& c, const std::vector<uint8_t>& record, std::string& note) {
+bool UnpackSymmetrySettings(Picture::canvas& c, const std::vector<uint8_t>& record, std::string& note) {
     note.clear();
-    if (record.size() != kSymmetryBytes) {
-        note = "it is " + std::to_string(record.size()) + " bytes long, not " + std::to_string(kSymmetryBytes);
+    if (record.size() != Picture::kSymmetryBytes) {
+        note = "it is " + std::to_string(record.size()) + " bytes long, not " + std::to_string(Picture::kSymmetryBytes);
         return false;
     }
     // The plane table holds 12 planes: the segment number is mended in a copy
     // of the stored form, which is then read as it stands.
     std::vector<uint8_t> mended = record;
     const int32_t stored = SymmetrySigned(mended, kSymmetrySegmentsAt);
-    const int32_t kept = std::clamp(stored, int32_t(0), int32_t(CSymmetryData::kMostPlanes));
+    const int32_t kept = std::clamp(stored, int32_t(0), int32_t(Picture::CSymmetryData::kMostPlanes));
     if (kept != stored) {
         SymmetryPutSigned(mended, kSymmetrySegmentsAt, kept);
         note = "a number of segments " + std::to_string(stored) + " became " + std::to_string(kept);
     }
-    const guide_record_status status = read_guide_record(c, kSymmetryType, mended.data(), mended.size());
-    if (status == guide_record_status::ok) return true;
-    note = status == guide_record_status::out_of_range ? std::string("the rotation or the centre is not a number")
+    const Picture::guide_record_status status = read_guide_record(c, Picture::kSymmetryType, mended.data(), mended.size());
+    if (status == Picture::guide_record_status::ok) return true;
+    note = status == Picture::guide_record_status::out_of_range ? std::string("the rotation or the centre is not a number")
                                                        : std::string(guide_record_status_text(status));
     return false;
 }

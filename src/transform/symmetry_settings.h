@@ -9,18 +9,20 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Transform {
 
 // The stored form of the canvas's symmetry; false (nothing written) while
 // symmetrical painting is off.
-bool PackSymmetrySettings(canvas& c, std::vector<uint8_t>& record);
+bool PackSymmetrySettings(Picture::canvas& c, std::vector<uint8_t>& record);
 
 // Reads a stored record into the canvas. True when it was read, with note
 // telling what was mended (empty when nothing); false, the settings as they
 // were and note saying why, when it was left out.
-bool UnpackSymmetrySettings(canvas& c, const std::vector<uint8_t>& record, std::string& note);
+bool UnpackSymmetrySettings(Picture::canvas& c, const std::vector<uint8_t>& record, std::string& note);
 
 // Makes this the owner of the record in the native document reader and writer.
 void AttachSymmetryRecords();

@@ -22,7 +22,7 @@ namespace Zantiq::Orvella::Transform {
 namespace {
 
 // A document or window coordinate in 16.16, rounded half up, saturating.
-int32_t SymmetryFixed(double v) { return trunc_to_int32(v * 65536.0 + 0.5); }
+int32_t SymmetryFixed(double v) { return Picture::trunc_to_int32(v * 65536.0 + 0.5); }
 
 // The symmetry tools alive, oldest first.
 std::vector<CSymmetryTool*>& LiveSymmetryTools() {
@@ -43,14 +43,14 @@ SymmetryToolSources& SymmetryToolSources::instance() {
 
 SymmetryToolSources::SymmetryToolSources()
     : enableSymmetricalPainting("enable-symmetrical-painting", false, false),
-      symmetricalPainting("toggle-symmetrical-painting", CSymmetryData::defaultSymmetricalPainting, false),
-      planeAngleOffset("set-plane-angle-offset", float(CSymmetryData::defaultAngleOffset), false),
-      planesVisibility("toggle-planes-visibility", CSymmetryData::defaultPlanesVisibility, false),
+      symmetricalPainting("toggle-symmetrical-painting", Picture::CSymmetryData::defaultSymmetricalPainting, false),
+      planeAngleOffset("set-plane-angle-offset", float(Picture::CSymmetryData::defaultAngleOffset), false),
+      planesVisibility("toggle-planes-visibility", Picture::CSymmetryData::defaultPlanesVisibility, false),
       selectedColour(DataBinding::ColourSelectors::get().withColour(
-          "selected-symmetry-plane-color-id", "selected-symmetry-plane-color", CSymmetryData::defaultColor)),
-      verticalPlane("toggle-vertical-plane", CSymmetryData::defaultVerticalPlane, false),
-      horizontalPlane("toggle-horizontal-plane", CSymmetryData::defaultHorizontalPlane, false),
-      segmentNumber("set-segment-number", float(CSymmetryData::defaultSegmentNumber), false) {}
+          "selected-symmetry-plane-color-id", "selected-symmetry-plane-color", Picture::CSymmetryData::defaultColor)),
+      verticalPlane("toggle-vertical-plane", Picture::CSymmetryData::defaultVerticalPlane, false),
+      horizontalPlane("toggle-horizontal-plane", Picture::CSymmetryData::defaultHorizontalPlane, false),
+      segmentNumber("set-segment-number", float(Picture::CSymmetryData::defaultSegmentNumber), false) {}
 
 void SymmetryToolSources::initializeColour() {
     // Each start binds the selector to the id again: once is enough.
@@ -89,20 +89,20 @@ CSymmetryTool::~CSymmetryTool() {
     (void)mSources.selectedColour->colourBindings().unbind(this);
 }
 
-CSymmetryData* CSymmetryTool::CurrentRecord() {
+Picture::CSymmetryData* CSymmetryTool::CurrentRecord() {
     Document::EditArea* area = Document::EditArea::GetCurrent();
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     return c != nullptr ? &c->symmetry : nullptr;
 }
 
 void CSymmetryTool::InvalidateView() {
     Document::EditArea* area = Document::EditArea::GetCurrent();
-    if (canvas* c = area != nullptr ? area->GetCanvas() : nullptr) c->Invalidate();
+    if (Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr) c->Invalidate();
 }
 
 void CSymmetryTool::InitData() {
     SymmetryToolSources& s = mSources;
-    if (CSymmetryData* record = CurrentRecord()) {
+    if (Picture::CSymmetryData* record = CurrentRecord()) {
         record->symmetricalPainting = true;
         record->UpdatePlanes();
         // Each write tells its listeners, which may write the record again.
@@ -113,22 +113,22 @@ void CSymmetryTool::InitData() {
         s.selectedColour->colour().setValue((unsigned int)record->color, nullptr);
     } else {
         s.enableSymmetricalPainting.setValue(false, nullptr);
-        s.symmetricalPainting.setValue(CSymmetryData::defaultSymmetricalPainting, nullptr);
-        s.planeAngleOffset.setValue(float(CSymmetryData::defaultAngleOffset), nullptr);
-        s.planesVisibility.setValue(CSymmetryData::defaultPlanesVisibility, nullptr);
-        s.selectedColour->colour().setValue((unsigned int)CSymmetryData::defaultColor, nullptr);
+        s.symmetricalPainting.setValue(Picture::CSymmetryData::defaultSymmetricalPainting, nullptr);
+        s.planeAngleOffset.setValue(float(Picture::CSymmetryData::defaultAngleOffset), nullptr);
+        s.planesVisibility.setValue(Picture::CSymmetryData::defaultPlanesVisibility, nullptr);
+        s.selectedColour->colour().setValue((unsigned int)Picture::CSymmetryData::defaultColor, nullptr);
     }
     s.initializeColour();
 }
 
 void CSymmetryTool::ResetData() {
     Document::EditArea* area = Document::EditArea::GetCurrent();
-    if (canvas* c = area != nullptr ? area->GetCanvas() : nullptr) c->symmetry.ResetData(c->height, c->width);
+    if (Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr) c->symmetry.ResetData(c->height, c->width);
     SymmetryToolSources& s = mSources;
-    s.symmetricalPainting.setValue(CSymmetryData::defaultSymmetricalPainting, nullptr);
-    s.planeAngleOffset.setValue(float(CSymmetryData::defaultAngleOffset), nullptr);
-    s.planesVisibility.setValue(CSymmetryData::defaultPlanesVisibility, nullptr);
-    s.selectedColour->colour().setValue((unsigned int)CSymmetryData::defaultColor, nullptr);
+    s.symmetricalPainting.setValue(Picture::CSymmetryData::defaultSymmetricalPainting, nullptr);
+    s.planeAngleOffset.setValue(float(Picture::CSymmetryData::defaultAngleOffset), nullptr);
+    s.planesVisibility.setValue(Picture::CSymmetryData::defaultPlanesVisibility, nullptr);
+    s.selectedColour->colour().setValue((unsigned int)Picture::CSymmetryData::defaultColor, nullptr);
     InvalidateView();
 }
 
@@ -137,7 +137,7 @@ void CSymmetryTool::OnResetData(const DataBinding::IEventSender*, const DataBind
 }
 
 void CSymmetryTool::OnSymmetricalPaintingToggle(const DataBinding::IDataSource*) {
-    CSymmetryData* record = CurrentRecord();
+    Picture::CSymmetryData* record = CurrentRecord();
     if (record == nullptr) return;
     record->symmetricalPainting = mSources.symmetricalPainting.getValue();
     record->UpdatePlanes();
@@ -146,7 +146,7 @@ void CSymmetryTool::OnSymmetricalPaintingToggle(const DataBinding::IDataSource*)
 }
 
 void CSymmetryTool::OnPlaneAngleOffsetSlider(const DataBinding::IDataSource*) {
-    CSymmetryData* record = CurrentRecord();
+    Picture::CSymmetryData* record = CurrentRecord();
     if (record == nullptr) return;
     const double offset = double(mSources.planeAngleOffset.getValue());
     // A value that is no angle leaves the planes where they are.
@@ -158,14 +158,14 @@ void CSymmetryTool::OnPlaneAngleOffsetSlider(const DataBinding::IDataSource*) {
 }
 
 void CSymmetryTool::OnPlanesVisibilityToggle(const DataBinding::IDataSource*) {
-    CSymmetryData* record = CurrentRecord();
+    Picture::CSymmetryData* record = CurrentRecord();
     if (record == nullptr) return;
     record->planesVisibility = mSources.planesVisibility.getValue();
     InvalidateView();
 }
 
 void CSymmetryTool::OnPlaneColorDropDown(const DataBinding::IDataSource*) {
-    CSymmetryData* record = CurrentRecord();
+    Picture::CSymmetryData* record = CurrentRecord();
     if (record == nullptr) return;
     record->color = mSources.selectedColour->colour().getValue() & 0x00FFFFFFu;
     record->UpdatePlanes();
@@ -176,7 +176,7 @@ void CSymmetryTool::OnPlaneColorDropDown(const DataBinding::IDataSource*) {
 
 bool CSymmetryTool::CentreInWindow(double& wx, double& wy) const {
     Document::EditArea* area = Document::EditArea::GetCurrent();
-    const CSymmetryData* record = CurrentRecord();
+    const Picture::CSymmetryData* record = CurrentRecord();
     if (record == nullptr) return false;
     int in[2] = {SymmetryFixed(record->centre_h), SymmetryFixed(record->centre_v)};
     int out[2] = {0, 0};
@@ -198,29 +198,29 @@ bool CSymmetryTool::ToDocument(Document::DocPoint window, double& x, double& y) 
 }
 
 bool CSymmetryTool::OverCenter(Document::DocPoint window) const {
-    const CSymmetryData* record = CurrentRecord();
+    const Picture::CSymmetryData* record = CurrentRecord();
     if (record == nullptr || !record->symmetricalPainting || !record->planesVisibility) return false;
     double wx = 0, wy = 0;
     if (!CentreInWindow(wx, wy)) return false;
-    const double n = CSymmetryData::nodeSize;
+    const double n = Picture::CSymmetryData::nodeSize;
     return wx - n <= window.h && window.h <= wx + n && wy - n <= window.v && window.v <= wy + n;
 }
 
 bool CSymmetryTool::OverPlane(Document::DocPoint window) {
-    const CSymmetryData* record = CurrentRecord();
+    const Picture::CSymmetryData* record = CurrentRecord();
     if (record == nullptr || !record->symmetricalPainting || !record->planesVisibility) return false;
     double wx = 0, wy = 0;
     if (!CentreInWindow(wx, wy)) return false;
     const double rho = Document::EditArea::GetCurrent()->areaGetViewRotAngle();
     const double dx = wx - window.h, dy = wy - window.v;
-    const int planes = std::min(int(record->planeCount), CSymmetryData::kMostPlanes);
+    const int planes = std::min(int(record->planeCount), Picture::CSymmetryData::kMostPlanes);
     for (int i = 0; i < planes; ++i) {
         const double phi = record->planeAngles[size_t(i)] + (record->angleOffset + rho);
         const double s = std::sin(phi), c = std::cos(phi);
         const double t = dx * s + dy * c;
         const double ex = dx - t * s, ey = dy - t * c;
         // Within half the node size of the line.
-        if (ex * ex + ey * ey <= double(CSymmetryData::nodeSize)) {
+        if (ex * ex + ey * ey <= double(Picture::CSymmetryData::nodeSize)) {
             mPlaneIndex = i;
             return true;
         }
@@ -232,14 +232,14 @@ void CSymmetryTool::UpdateCenter(Document::DocPoint window) {
     Document::EditArea* area = Document::EditArea::GetCurrent();
     double x = 0, y = 0;
     if (!ToDocument(window, x, y)) return;
-    canvas& c = *area->GetCanvas();
+    Picture::canvas& c = *area->GetCanvas();
     c.symmetry.centre_h = std::min(double(c.width), std::max(0.0, x));
     c.symmetry.centre_v = std::min(double(c.height), std::max(0.0, y));
     c.Invalidate();
 }
 
 void CSymmetryTool::UpdateAngle(Document::DocPoint window) {
-    CSymmetryData* record = CurrentRecord();
+    Picture::CSymmetryData* record = CurrentRecord();
     double x = 0, y = 0;
     if (record == nullptr || !ToDocument(window, x, y)) return;
     const double dx = x - record->centre_h, dy = y - record->centre_v;
@@ -252,7 +252,7 @@ void CSymmetryTool::UpdateAngle(Document::DocPoint window) {
         e += pi;
     else if (dx >= 0)
         e += 2 * pi;
-    const int index = std::clamp(int(mPlaneIndex), 0, CSymmetryData::kMostPlanes - 1);
+    const int index = std::clamp(int(mPlaneIndex), 0, Picture::CSymmetryData::kMostPlanes - 1);
     const double p = record->planeAngles[size_t(index)];
     const double offset = e > p ? e - p : 2 * pi - p + e;
     mSources.planeAngleOffset.setValue(float(offset), nullptr);
@@ -288,7 +288,7 @@ void CSymmetryTool::OnMouseUp(const Tools::DocEvent& event) {
             UpdateAngle(event.windowPoint);
         // One line per drag, with the settings as the release left them.
         mDragMode = kIdle;
-        if (canvas* c = event.GetCanvas()) rec_symmetry(c->symmetry);
+        if (Picture::canvas* c = event.GetCanvas()) rec_symmetry(c->symmetry);
     }
     mDragMode = kIdle;
     busy = false;
@@ -311,7 +311,7 @@ void CSymmetryTool::OnTrackCursor(const Tools::DocEvent& event) {
 
 void UpdateSymmetryTool() {
     Tools::CToolSelector& selector = Tools::g_Tool();
-    const CSymmetryData* record = CSymmetryTool::CurrentRecord();
+    const Picture::CSymmetryData* record = CSymmetryTool::CurrentRecord();
     if (selector.number() == kMirrorPaintingToolNumber) {
         if (record != nullptr && record->paintingMode == 1)
             (void)Tools::set_tool(kKaleidoscopeToolNumber);

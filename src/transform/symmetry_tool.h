@@ -13,8 +13,10 @@
 #include "platform/binding/data_binding_events.h"
 #include "tools/tool.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 struct CSymmetryData;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Transform {
 
@@ -87,7 +89,7 @@ public:
     int32_t PlaneIndex() const { return mPlaneIndex; }
 
     // The current edit area's document settings; null without one.
-    static CSymmetryData* CurrentRecord();
+    static Picture::CSymmetryData* CurrentRecord();
     // The current edit area's document redrawn; nothing without one.
     static void InvalidateView();
 

@@ -49,7 +49,7 @@ bool previewClipRun(int storeWidth, int storeHeight, int row, int column, int co
 
 // Reads what of the run lies in the picture's store; the rest of `dst` is
 // left as it was.
-void readClipped(RIP::IPictureDatabase* db, const picture& p, int canvasRow, int canvasColumn, int count,
+void readClipped(RIP::IPictureDatabase* db, const Picture::picture& p, int canvasRow, int canvasColumn, int count,
                  uint32_t* dst) {
     int skip = 0, length = 0;
     const int row = canvasRow - p.v, column = canvasColumn - p.h;
@@ -58,7 +58,7 @@ void readClipped(RIP::IPictureDatabase* db, const picture& p, int canvasRow, int
 }
 
 // False when the store could not take the run.
-bool writeClipped(RIP::IPictureDatabase* db, const picture& p, int canvasRow, int canvasColumn, int count,
+bool writeClipped(RIP::IPictureDatabase* db, const Picture::picture& p, int canvasRow, int canvasColumn, int count,
                   const uint32_t* src) {
     int skip = 0, length = 0;
     const int row = canvasRow - p.v, column = canvasColumn - p.h;
@@ -130,7 +130,7 @@ CPreview::~CPreview() { Dispose(); }
 
 bool CPreview::SourceIsCanvas() const { return source != nullptr && source == canvas_; }
 
-bool CPreview::Init(const Rect& r, Document::EditArea* area, canvas* c, layer* layerSource, bool selected,
+bool CPreview::Init(const Rect& r, Document::EditArea* area, Picture::canvas* c, Picture::layer* layerSource, bool selected,
                     unsigned threads, RowMemory& memory) {
     Dispose();
     QuietLayersPanel quiet;
@@ -138,16 +138,16 @@ bool CPreview::Init(const Rect& r, Document::EditArea* area, canvas* c, layer* l
     rowMemory = &memory;
     editArea = area;
     canvas_ = c;
-    source = layerSource ? static_cast<picture*>(layerSource) : static_cast<picture*>(c);
+    source = layerSource ? static_cast<Picture::picture*>(layerSource) : static_cast<Picture::picture*>(c);
     sourceSelected = selected;
     if (c == nullptr) return false;
 
-    previewLayer = make_picture_scrap(short(c->height + kPreviewMargin), short(c->width + kPreviewMargin),
+    previewLayer = Picture::make_picture_scrap(short(c->height + kPreviewMargin), short(c->width + kPreviewMargin),
                                       kClearWord, false);
     if (previewLayer == nullptr) return false;
     previewLayer->h = previewLayer->v = 0;
     previewLayer->bounds = Rect{0, 0, c->height, c->width};
-    previewLayer->kind = kCruiserImage;
+    previewLayer->kind = Picture::kCruiserImage;
     if (layerSource) {
         previewLayer->composite_method = layerSource->composite_method;
         previewLayer->depth_method = layerSource->depth_method;
@@ -157,7 +157,7 @@ bool CPreview::Init(const Rect& r, Document::EditArea* area, canvas* c, layer* l
         previewLayer->depth_method = 3;
         previewLayer->opacity = 65535;
     }
-    previewLayer->flags &= ~uint32_t(kCruiserHidden);
+    previewLayer->flags &= ~uint32_t(Picture::kCruiserHidden);
     append_cruiser(&c->children, previewLayer);
     previewLayer->setPrivate();
 
@@ -172,9 +172,9 @@ bool CPreview::Init(const Rect& r, Document::EditArea* area, canvas* c, layer* l
     savedCanvas = tile_store::create(short(width), short(height), kClearWord, RIP::tile_data_pixels, 0, 0);
     const bool depth = source->depth_db.valid();
     if (depth) {
-        Registered<IMediaState>::get().create_impasto_db(previewLayer);
-        sourceDepth = tile_store::create(short(width), short(height), kDepthFlat, RIP::tile_data_int32, 0, 65535);
-        savedDepth = tile_store::create(short(width), short(height), kDepthFlat, RIP::tile_data_int32, 0, 65535);
+        Registered<Picture::IMediaState>::get().create_impasto_db(previewLayer);
+        sourceDepth = tile_store::create(short(width), short(height), Picture::kDepthFlat, RIP::tile_data_int32, 0, 65535);
+        savedDepth = tile_store::create(short(width), short(height), Picture::kDepthFlat, RIP::tile_data_int32, 0, 65535);
     }
     if (!tile_store::live(sourcePixels) || !tile_store::live(savedPixels) || !tile_store::live(savedCanvas) ||
         (depth && (!tile_store::live(sourceDepth) || !tile_store::live(savedDepth))))
@@ -187,7 +187,7 @@ bool CPreview::Init(const Rect& r, Document::EditArea* area, canvas* c, layer* l
     uint32_t* D = K + width;
     const bool selection = Selection::is_selection(c);
     const bool canvasSource = SourceIsCanvas();
-    const uint32_t f = kDepthFlat;
+    const uint32_t f = Picture::kDepthFlat;
     for (int i = 0; i < height; ++i) {
         const int y = r.top + i;
         std::fill(S, S + width, kClearWord);
@@ -265,8 +265,8 @@ void CPreview::Remove() {
     const bool selection = Selection::is_selection(canvas_);
     const bool canvasSource = SourceIsCanvas();
     const bool depth = source->depth_db.valid();
-    const uint32_t f = depth ? tile_store::fill_value(source->depth_db.get()) : kDepthFlat;
-    const uint32_t paper = GetBackgroundColor() & 0x00FFFFFFu;
+    const uint32_t f = depth ? tile_store::fill_value(source->depth_db.get()) : Picture::kDepthFlat;
+    const uint32_t paper = Picture::GetBackgroundColor() & 0x00FFFFFFu;
     const Rect& r = sourceRect;
     bool written = true;
     for (int i = 0; i < height; ++i) {
@@ -280,7 +280,7 @@ void CPreview::Remove() {
         for (int j = 0; j < width; ++j) {
             if (!selection) {
                 S[j] = canvasSource ? paper : kClearWord;
-                D[j] = kDepthFlat;
+                D[j] = Picture::kDepthFlat;
                 continue;
             }
             const uint32_t s = previewMaskOf(K[j]);
@@ -489,7 +489,7 @@ void CPreview::Dispose() {
         QuietLayersPanel quiet;
         if (previewLayer->link.next) Utility::remqueue(&previewLayer->link);
         previewLayer->link.next = previewLayer->link.prev = nullptr;
-        Registered<ILayersModel>::get().DisposeWrapperForCruiser(previewLayer);
+        Registered<Picture::ILayersModel>::get().DisposeWrapperForCruiser(previewLayer);
         dispose_picture_scrap(previewLayer);
         previewLayer = nullptr;
     }

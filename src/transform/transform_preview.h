@@ -12,9 +12,11 @@
 #include "platform/classic/mac_types.h"
 #include "transform/distortion_engine.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class layer;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -50,7 +52,7 @@ public:
     // layer and the row buffers for `threads` threads (0: every OpenMP
     // thread). False when the preview has no pixels (its scratch rows or
     // stores could not be had): such a preview must not be committed.
-    bool Init(const Rect& r, Document::EditArea* area, canvas* c, layer* source, bool selected,
+    bool Init(const Rect& r, Document::EditArea* area, Picture::canvas* c, Picture::layer* source, bool selected,
               unsigned threads = 0, RowMemory& memory = HeapRowMemory());
     // With `draw`: lifts the source once (unless keepSource) and clears the
     // preview layer; with `full` as well, renders the frame into it.
@@ -80,8 +82,8 @@ public:
     bool GetBuffersOf(unsigned thread, RowBuffers& out) const;
 
     Document::EditArea* editArea = nullptr;
-    canvas* canvas_ = nullptr;
-    picture* source = nullptr;
+    Picture::canvas* canvas_ = nullptr;
+    Picture::picture* source = nullptr;
     bool sourceSelected = false;
     int32_t height = 0, width = 0;
     RIP::IPictureDatabase* sourcePixels = nullptr;
@@ -89,7 +91,7 @@ public:
     RIP::IPictureDatabase* savedPixels = nullptr;
     RIP::IPictureDatabase* savedDepth = nullptr;
     RIP::IPictureDatabase* savedCanvas = nullptr;
-    layer* previewLayer = nullptr;
+    Picture::layer* previewLayer = nullptr;
     Rect sourceRect = {0, 0, 0, 0};
     Rect lastBounds = {0, 0, 0, 0};
     Rect canvasRect = {0, 0, 0, 0};

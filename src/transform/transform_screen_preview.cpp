@@ -102,7 +102,7 @@ void CopyRowInMode(int mode, uint32_t* dst, const uint32_t* src, int count, uint
     }
 }
 
-ScreenView ScreenViewOf(const canvas& c, int displayScale) {
+ScreenView ScreenViewOf(const Picture::canvas& c, int displayScale) {
     ScreenView view;
     view.scale = std::max(1, displayScale);
     const int s = view.scale;
@@ -114,7 +114,7 @@ ScreenView ScreenViewOf(const canvas& c, int displayScale) {
 }
 
 ScreenView ScreenViewOf(const Document::EditArea& area) {
-    const canvas* c = area.GetCanvas();
+    const Picture::canvas* c = area.GetCanvas();
     return c ? ScreenViewOf(*c, area.displayScale()) : ScreenView{};
 }
 

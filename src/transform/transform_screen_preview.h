@@ -13,7 +13,9 @@
 #include "transform/distortion_engine.h"
 #include "transform/transform_handles.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
@@ -49,11 +51,11 @@ void CopyRowInMode(int mode, uint32_t* dst, const uint32_t* src, int count, uint
 // window pixels per overlay pixel.
 struct ScreenView {
     Rect viewRect = {0, 0, 0, 0};
-    CanvasTransforms transforms;
+    Picture::CanvasTransforms transforms;
     int32_t zoom = 0x10000;
     int scale = 1;
 };
-ScreenView ScreenViewOf(const canvas& c, int displayScale = 1);
+ScreenView ScreenViewOf(const Picture::canvas& c, int displayScale = 1);
 ScreenView ScreenViewOf(const Document::EditArea& area);
 
 class CTransformScreenPreview {

@@ -79,7 +79,7 @@ bool PlayTransformLine(const TransformLine& line) {
 class DocumentTransform {
 public:
     TransformSession* Open() {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         if (c == nullptr) return nullptr;
         mSession = std::make_unique<TransformSession>();
         if (!mSession->Open(c, Document::EditArea::GetCurrent())) {

@@ -39,7 +39,7 @@ namespace {
 
 constexpr short kLockedLayerAlert = 606;
 constexpr int kDestinationBorder = 50;
-constexpr int kLargestSide = kMaxDocumentSide;
+constexpr int kLargestSide = Picture::kMaxDocumentSide;
 
 // The rendered pixels of `made` over what stays of the lifted layer, worked
 // in the made layer's tiles. `known` (document positions) is where the layer
@@ -47,7 +47,7 @@ constexpr int kLargestSide = kMaxDocumentSide;
 // over them already. The layer is not read there or where it holds nothing
 // but clear cells, and a tile the render left clear over clear words stays a
 // constant one.
-bool overLiftedLayer(layer* made, picture* source, const ClearUnder& known, bool laid) {
+bool overLiftedLayer(Picture::layer* made, Picture::picture* source, const ClearUnder& known, bool laid) {
     const int from = std::max<int>(made->h, source->h);
     const int to = std::min<int>(made->h + made->width, source->h + source->width);
     const int width = made->width;
@@ -106,8 +106,8 @@ bool overLiftedLayer(layer* made, picture* source, const ClearUnder& known, bool
     return true;
 }
 
-bool lockedOrSpecial(const cruiser* item, bool& locked) {
-    locked = (item->flags & kCruiserLocked) != 0;
+bool lockedOrSpecial(const Picture::cruiser* item, bool& locked) {
+    locked = (item->flags & Picture::kCruiserLocked) != 0;
     return locked || CanvasEdit::can_flip_document(item);
 }
 
@@ -159,7 +159,7 @@ Rect sessionFrameBounds(const CHandles& h) {
 } // namespace
 
 struct TransformSession::Result {
-    layer* made = nullptr; // the rendered pixels (over the lifted layer for a layer source)
+    Picture::layer* made = nullptr; // the rendered pixels (over the lifted layer for a layer source)
     ~Result() {
         if (made) dispose_picture_scrap(made);
     }
@@ -176,19 +176,19 @@ bool TransformSession::Fail(short alert) {
     return false;
 }
 
-bool TransformSession::Open(canvas* c, Document::EditArea* area) { return Open(c, area, Options{}); }
+bool TransformSession::Open(Picture::canvas* c, Document::EditArea* area) { return Open(c, area, Options{}); }
 
-bool TransformSession::Open(canvas* c, Document::EditArea* area, const Options& options) {
+bool TransformSession::Open(Picture::canvas* c, Document::EditArea* area, const Options& options) {
     if (mOpen) Cancel();
     if (c == nullptr) return false;
     mCanvas = c;
     mArea = area;
     mTargets.clear();
-    std::vector<cruiser*> selected = c->GetSelectedLayers();
+    std::vector<Picture::cruiser*> selected = c->GetSelectedLayers();
 
     // Locked layers stop the transform; layers that are not plain pixels are
     // turned into image layers first when the user agrees.
-    for (cruiser*& item : selected) {
+    for (Picture::cruiser*& item : selected) {
         bool locked = false;
         if (!lockedOrSpecial(item, locked)) continue;
         if (locked) {
@@ -200,10 +200,10 @@ bool TransformSession::Open(canvas* c, Document::EditArea* area, const Options& 
             return false;
         Utility::queue* before = item->link.prev;
         if (!CanvasEdit::commit_for_flip(item) || before == nullptr) return false;
-        item = cruiser::FromLink(before->next);
+        item = Picture::cruiser::FromLink(before->next);
     }
-    for (cruiser* item : selected)
-        if (dynamic_cast<layer*>(item)) mTargets.emplace_back(item, item->selected);
+    for (Picture::cruiser* item : selected)
+        if (dynamic_cast<Picture::layer*>(item)) mTargets.emplace_back(item, item->selected);
 
     const bool selection = Selection::is_selection(c);
     Rect frame{0, 0, c->height, c->width};
@@ -213,7 +213,7 @@ bool TransformSession::Open(canvas* c, Document::EditArea* area, const Options& 
         bool first = true;
         for (const auto& [item, unused] : mTargets) {
             (void)unused;
-            auto* l = static_cast<layer*>(item);
+            auto* l = static_cast<Picture::layer*>(item);
             recompute_mask_bounds(l, false);
             const Rect b = l->bounds;
             if (first) frame = b;
@@ -236,7 +236,7 @@ bool TransformSession::Open(canvas* c, Document::EditArea* area, const Options& 
     mUndoOpen = true;
     mFullPreview = options.fullPreview;
     RowMemory& memory = options.memory ? *options.memory : HeapRowMemory();
-    const auto addPreview = [&](const Rect& r, layer* source, bool flag) {
+    const auto addPreview = [&](const Rect& r, Picture::layer* source, bool flag) {
         auto preview = std::make_unique<CPreview>(mHandles);
         const bool made = preview->Init(r, area, c, source, flag, options.threads, memory);
         preview->keepSource = options.duplicate;
@@ -248,7 +248,7 @@ bool TransformSession::Open(canvas* c, Document::EditArea* area, const Options& 
         made = addPreview(frame, nullptr, true);
     } else {
         for (const auto& [item, flag] : mTargets) {
-            auto* l = static_cast<layer*>(item);
+            auto* l = static_cast<Picture::layer*>(item);
             Rect r = l->bounds;
             if (selection && !SectRect(&r, &c->selection_bounds, &r)) continue;
             if (!(made = addPreview(r, l, flag))) break;
@@ -354,8 +354,8 @@ void TransformSession::SetFullPreview(bool full) {
     Redraw();
 }
 
-bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* selectionScratch) {
-    canvas* c = mCanvas;
+bool TransformSession::BuildResult(CPreview& preview, Result& out, Picture::picture* selectionScratch) {
+    Picture::canvas* c = mCanvas;
     const bool canvasSource = preview.source == c;
     int left = 0, top = 0, width = c->width, height = c->height;
     if (!canvasSource) {
@@ -375,24 +375,24 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
             width = kLargestSide;
         }
     }
-    layer* made = make_picture_scrap(short(height + 2 * kDestinationBorder), short(width + 2 * kDestinationBorder),
+    Picture::layer* made = Picture::make_picture_scrap(short(height + 2 * kDestinationBorder), short(width + 2 * kDestinationBorder),
                                      0xFF000000u, false);
     if (made == nullptr) return false;
     out.made = made;
     made->h = int16_t(left - kDestinationBorder);
     made->v = int16_t(top - kDestinationBorder);
     made->bounds = Rect{sessionShort(top), sessionShort(left), sessionShort(top + height), sessionShort(left + width)};
-    made->kind = kCruiserImage;
+    made->kind = Picture::kCruiserImage;
     made->composite_method = 0;
     made->depth_method = 3;
     made->opacity = 65535;
-    if (preview.HasDepth()) Registered<IMediaState>::get().create_impasto_db(made);
+    if (preview.HasDepth()) Registered<Picture::IMediaState>::get().create_impasto_db(made);
     // Its tiles are made as the render first writes into them: those the
     // frame does not reach stay constant.
 
     // A layer without a relief lifted whole: where the lift left clear
     // words, the render lays its pixels over them as it writes them.
-    picture* source = preview.source;
+    Picture::picture* source = preview.source;
     const bool depth = !canvasSource && made->depth_db.valid() && source->depth_db.valid();
     ClearUnder known, laid;
     // Whether the layer holds nothing but clear words under the made one:
@@ -470,9 +470,9 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
     return true;
 }
 
-void TransformSession::CommitResult(CPreview& preview, Result& result, picture* selectionScratch) {
-    canvas* c = mCanvas;
-    layer* made = result.made;
+void TransformSession::CommitResult(CPreview& preview, Result& result, Picture::picture* selectionScratch) {
+    Picture::canvas* c = mCanvas;
+    Picture::layer* made = result.made;
     if (preview.source == c) {
         // The rendered pixels go onto the canvas; its top bytes are the selection.
         std::vector<uint32_t> row(size_t(c->width)), top(size_t(c->width)), sel(size_t(c->width));
@@ -491,7 +491,7 @@ void TransformSession::CommitResult(CPreview& preview, Result& result, picture* 
         return;
     }
     // A layer: the made layer takes the source's place, name and attributes.
-    auto* source = static_cast<layer*>(preview.source);
+    auto* source = static_cast<Picture::layer*>(preview.source);
     made->name = source->name;
     made->flags = source->flags;
     made->composite_method = source->composite_method;
@@ -500,18 +500,18 @@ void TransformSession::CommitResult(CPreview& preview, Result& result, picture* 
     made->in_group = source->in_group;
     made->selected = preview.sourceSelected;
     recompute_mask_bounds(made, false);
-    ILayersModel& layers = Registered<ILayersModel>::get();
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     reportBatch(false);
     if (init_operations_undo(kTransformUndoCode, c)) {
-        cruiser_group* container = layers.find_tightest_enclosing_group(c, source);
-        picture* parent = container == c ? nullptr : dynamic_cast<picture*>(static_cast<cruiser*>(container));
+        Picture::cruiser_group* container = layers.find_tightest_enclosing_group(c, source);
+        Picture::picture* parent = container == c ? nullptr : dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(container));
         const bool wasCurrent = c->selected_cruiser == source;
         Utility::insqueue(&source->link, &made->link); // just above the source
         add_undo_insert(made, parent, c);
         layers.RunCreateRawLayer(c, made);
         source->selected = false;
         LayerOps::remove_layer_into_undo(c, source);
-        done_with_undo();
+        Picture::done_with_undo();
         result.made = nullptr; // the document holds it now
         if (wasCurrent) c->set_selected_cruiser(made);
     }
@@ -520,7 +520,7 @@ void TransformSession::CommitResult(CPreview& preview, Result& result, picture* 
 
 bool TransformSession::Apply() {
     if (!mOpen) return false;
-    canvas* c = mCanvas;
+    Picture::canvas* c = mCanvas;
     if (!mDirty) {
         Cancel();
         return true;
@@ -536,13 +536,13 @@ bool TransformSession::Apply() {
     CommitFilter filter;
     ProgressReport progress;
     const bool hadSelection = Selection::is_selection(c);
-    layer* selectionScratch = nullptr;
+    Picture::layer* selectionScratch = nullptr;
     if (hadSelection) {
-        selectionScratch = make_picture_scrap(c->height, c->width, 0xFF000000u, false);
+        selectionScratch = Picture::make_picture_scrap(c->height, c->width, 0xFF000000u, false);
         if (selectionScratch == nullptr) return Fail(kOutOfMemoryAlert);
     }
     struct ScratchGone {
-        layer*& l;
+        Picture::layer*& l;
         ~ScratchGone() {
             if (l) dispose_picture_scrap(l);
         }
@@ -585,7 +585,7 @@ bool TransformSession::Apply() {
     mUndoOpen = false;
     mOpen = false;
     mDirty = false;
-    Registered<ILayersModel>::get().layers_changed(c);
+    Registered<Picture::ILayersModel>::get().layers_changed(c);
     if (mArea) mArea->invalidateWindow();
     return true;
 }
@@ -615,7 +615,7 @@ void TransformSession::Cancel() {
         KeepUnchanged();
     }
     mUndoOpen = false;
-    if (mCanvas) Registered<ILayersModel>::get().layers_changed(mCanvas);
+    if (mCanvas) Registered<Picture::ILayersModel>::get().layers_changed(mCanvas);
     if (mArea) mArea->invalidateWindow();
 }
 

@@ -14,9 +14,11 @@
 #include "transform/transform_handles.h"
 #include "transform/transform_preview.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class layer;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 class EditArea;
@@ -50,8 +52,8 @@ public:
     // False, after an alert, when nothing can be transformed (a locked or
     // special layer, nothing selected to move) or a preview cannot hold its
     // pixels: the document is then as it was.
-    bool Open(canvas* c, Document::EditArea* area);
-    bool Open(canvas* c, Document::EditArea* area, const Options& options);
+    bool Open(Picture::canvas* c, Document::EditArea* area);
+    bool Open(Picture::canvas* c, Document::EditArea* area, const Options& options);
     bool IsOpen() const { return mOpen; }
     bool IsDirty() const { return mDirty; }
 
@@ -95,18 +97,18 @@ public:
 private:
     struct Result;
     bool Fail(short alert);
-    bool BuildResult(CPreview& preview, Result& out, picture* selectionScratch);
-    void CommitResult(CPreview& preview, Result& result, picture* selectionScratch);
+    bool BuildResult(CPreview& preview, Result& out, Picture::picture* selectionScratch);
+    void CommitResult(CPreview& preview, Result& result, Picture::picture* selectionScratch);
     void Close();
     // Lowers the document's change mark again when it was down before the
     // transform opened.
     void KeepUnchanged();
 
-    canvas* mCanvas = nullptr;
+    Picture::canvas* mCanvas = nullptr;
     Document::EditArea* mArea = nullptr;
     CHandles mHandles;
     std::vector<std::unique_ptr<CPreview>> mPreviews;
-    std::vector<std::pair<cruiser*, bool>> mTargets;
+    std::vector<std::pair<Picture::cruiser*, bool>> mTargets;
     bool mOpen = false;
     bool mDirty = false;
     bool mUndoOpen = false;

@@ -118,7 +118,7 @@ void CTransformTool::SetMode(int16_t m) {
 
 bool CTransformTool::Open(bool duplicate) {
     mArea = Tools::EditArea::GetCurrent();
-    canvas* c = mArea ? mArea->GetCanvas() : nullptr;
+    Picture::canvas* c = mArea ? mArea->GetCanvas() : nullptr;
     if (c == nullptr) return false;
     TransformSession::Options options;
     options.duplicate = duplicate;
@@ -444,7 +444,7 @@ bool transformOpenUpdate(CMDUpdateParams& params) {
 bool commitUpdate(CMDUpdateParams& params) {
     if (transformOpenUpdate(params)) return true;
     if (currentTransformTool() != nullptr || !CMDNoDocumentUpdate(params)) return false;
-    const canvas* c = canvas::GetCanvasMainBuffer();
+    const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     return c != nullptr && LayerOps::is_reference_with_source(c->selected_cruiser);
 }
 
@@ -513,7 +513,7 @@ void RegisterTransformTool() {
                            (void)Tools::set_tool(2);
                            return;
                        }
-                       canvas* c = canvas::GetCanvasMainBuffer();
+                       Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
                        if (c != nullptr && LayerOps::is_reference_with_source(c->selected_cruiser))
                            (void)LayerOps::reference_to_floater(c, c->selected_cruiser);
                    },

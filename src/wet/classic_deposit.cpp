@@ -23,6 +23,8 @@
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Wet = Zantiq::Orvella::Wet;
@@ -81,7 +83,7 @@ bool touch_rect_tile_proc(water_color_layer& l, const Rect& r, std::initializer_
         if (copy == nullptr) continue;
         for (int row = top / RIP::kTileSize; row <= (bottom - 1) / RIP::kTileSize; ++row)
             for (int col = left / RIP::kTileSize; col <= (right - 1) / RIP::kTileSize; ++col)
-                all = touch_tile(live, short(col), short(row), true, copy) == 0 && all;
+                all = Picture::touch_tile(live, short(col), short(row), true, copy) == 0 && all;
     }
     return all;
 }
@@ -175,7 +177,7 @@ bool water_color_layer::deposit_step() {
     RIP::IPictureDatabase* sus_db = sus_dye();
     RIP::IPictureDatabase* water_db_ = water();
     const int gh = h, gv = v;
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     bool failed = false;
 #pragma omp parallel num_threads(threads) reduction(|| : failed)
     {

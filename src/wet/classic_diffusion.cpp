@@ -18,6 +18,8 @@
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Orvella::Wet::classic_watercolor {
 
 const direction kDirections[16] = {{2, 0},  {2, 1},   {2, 2},   {1, 2},  {0, 2},  {-1, 2}, {-2, 2}, {-2, 1},
@@ -209,7 +211,7 @@ private:
         slot.row = y;
         slot.changed_from = 0;
         slot.changed_to = -1;
-        IPaintSurface& surface = PaintSurface::get();
+        Picture::IPaintSurface& surface = Picture::PaintSurface::get();
         slot.ok = surface.read_row_extended(L.sus_dye(), y, first_column, span, slot.read_dye) &&
                   surface.read_row_extended(L.water(), y, first_column, span,
                                             reinterpret_cast<uint32_t*>(slot.read_water));
@@ -232,7 +234,7 @@ private:
         const int to = std::min(slot.changed_to, L.width - 1 - first_column);
         if (to < from) return;
         const int n = to - from + 1, column = first_column + from;
-        IPaintSurface& surface = PaintSurface::get();
+        Picture::IPaintSurface& surface = Picture::PaintSurface::get();
         if (!surface.write_row(L.sus_dye(), slot.row, column, n, slot.live_dye + from) ||
             !surface.write_row(L.water(), slot.row, column, n, reinterpret_cast<const uint32_t*>(slot.live_water + from)))
             failed = true;

@@ -53,26 +53,26 @@ void RefuseNothingWet() {
 // The pictures the commands work on: the current layer (any kind) when
 // there is one, else the canvas; the undo-recording forms take the current
 // layer only when it is an image layer.
-picture* DigitalWetTarget(canvas* c) {
+Picture::picture* DigitalWetTarget(Picture::canvas* c) {
     if (c->selected_cruiser == nullptr) return c;
-    return dynamic_cast<picture*>(c->selected_cruiser);
+    return dynamic_cast<Picture::picture*>(c->selected_cruiser);
 }
-picture* DigitalWetUndoTarget(canvas* c) {
-    cruiser* current = c->selected_cruiser;
-    if (current != nullptr && current->kind == kCruiserImage)
-        if (auto* p = dynamic_cast<picture*>(current)) return p;
+Picture::picture* DigitalWetUndoTarget(Picture::canvas* c) {
+    Picture::cruiser* current = c->selected_cruiser;
+    if (current != nullptr && current->kind == Picture::kCruiserImage)
+        if (auto* p = dynamic_cast<Picture::picture*>(current)) return p;
     return c;
 }
 
-bool HasWetPaint(const picture* p) { return p != nullptr && p->digital_wet != nullptr; }
+bool HasWetPaint(const Picture::picture* p) { return p != nullptr && p->digital_wet != nullptr; }
 
 // Shows a picture of the canvas again after its pixels changed.
-void ShowDriedPicture(canvas* c, picture* p) {
+void ShowDriedPicture(Picture::canvas* c, Picture::picture* p) {
     if (p == c) {
         Rect whole{0, 0, c->height, c->width};
-        Registered<IDocumentWindows>::get().inval_back(c, nullptr, &whole);
-    } else if (auto* item = dynamic_cast<cruiser*>(p)) {
-        Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
+        Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &whole);
+    } else if (auto* item = dynamic_cast<Picture::cruiser*>(p)) {
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, item, nullptr);
     }
 }
 
@@ -80,12 +80,12 @@ void ShowDriedPicture(canvas* c, picture* p) {
 // no wet paint is told and stops the script: a line that does nothing is not
 // passed over as done.
 bool PlayDigitalDry() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) {
         RefuseNoDocument();
         return false;
     }
-    picture* target = DigitalWetTarget(c);
+    Picture::picture* target = DigitalWetTarget(c);
     if (!HasWetPaint(target)) {
         RefuseNothingWet();
         return false;
@@ -98,17 +98,17 @@ bool PlayDigitalDry() {
 
 // One diffusion pass on the target's wet paint, as one undo step.
 bool DiffuseTarget(bool report) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) {
         if (report) RefuseNoDocument();
         return false;
     }
-    picture* target = DigitalWetTarget(c);
+    Picture::picture* target = DigitalWetTarget(c);
     if (!HasWetPaint(target)) {
         if (report) RefuseNothingWet();
         return false;
     }
-    target->digital_wet->PostDiffuse(ActiveBrushOwner::get().brush().bdef, target, c);
+    target->digital_wet->PostDiffuse(Brush::ActiveBrushOwner::get().brush().bdef, target, c);
     c->changes = true;
     return true;
 }
@@ -138,12 +138,12 @@ void rec_diffuse_wet_layer() { rec_token(kDiffuseToken); }
 
 bool DryDigitalWetWithUndo() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) {
         RefuseNoDocument();
         return false;
     }
-    picture* target = DigitalWetUndoTarget(c);
+    Picture::picture* target = DigitalWetUndoTarget(c);
     // Nothing is opened for paint that is not there: an empty step would
     // pass for a change.
     if (!HasWetPaint(target)) {
@@ -152,18 +152,18 @@ bool DryDigitalWetWithUndo() {
     }
     Rect bounds = c->bounds;
     const bool saved = target == c ? save_for_undo(c, &bounds, kDryUndoCode)
-                                   : save_floating_for_undo_inner(c, dynamic_cast<cruiser*>(target), nullptr,
+                                   : save_floating_for_undo_inner(c, dynamic_cast<Picture::cruiser*>(target), nullptr,
                                                                   false, kDryUndoCode);
     // The saver has told the user; paint that cannot be undone stays wet.
     if (!saved && !c->undo_suspended) return false;
     target->digital_wet->DryAll(target, Brush::global_wet_fringe);
-    if (saved) done_with_undo();
+    if (saved) Picture::done_with_undo();
     c->changes = true;
     ShowDriedPicture(c, target);
     return true;
 }
 
-bool dry_digital_wet_dialog(picture* p, bool& ask, bool with_undo) {
+bool dry_digital_wet_dialog(Picture::picture* p, bool& ask, bool with_undo) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (ask) {
         const std::wstring question =
@@ -179,7 +179,7 @@ bool dry_digital_wet_dialog(picture* p, bool& ask, bool with_undo) {
         return true;
     }
     p->digital_wet->DryAll(p, Brush::global_wet_fringe);
-    Registered<IMediaState>::get().delete_digital_wet(p->digital_wet);
+    Registered<Picture::IMediaState>::get().delete_digital_wet(p->digital_wet);
     p->digital_wet = nullptr;
     return true;
 }

@@ -3,7 +3,9 @@
 // asking the user), one diffusion pass, their menu items and script lines.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Wet {
 
@@ -16,7 +18,7 @@ bool DryDigitalWetWithUndo();
 // whether to dry `p` (the answer leaves `ask` true only when agreed) and
 // stops when not agreed; then dries `p`'s wet paint, without undo (the wet
 // state goes) or as DryDigitalWetWithUndo does. True: go on.
-bool dry_digital_wet_dialog(picture* p, bool& ask, bool with_undo);
+bool dry_digital_wet_dialog(Picture::picture* p, bool& ask, bool with_undo);
 
 // Records the "dry" and "diffuse" script commands.
 void rec_dry();

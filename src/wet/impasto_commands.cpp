@@ -97,17 +97,17 @@ const Zantiq::Orvella::Script::TokenDescriptor<LightingLine> kLightingLine = [] 
          surface("picture", &LightingLine::shine, kShineLabel), surface("shine", &LightingLine::picture, kPictureLabel),
          surface("refl", &LightingLine::reflection, kReflectionLabel),
          {"exposure", &LightingLine::exposure, {0.0, 2.0}, kFinite, "%6.3f"},
-         {"nlights", &LightingLine::count, {1, kEmapSlots}, {1, kEmapSlots}}}};
+         {"nlights", &LightingLine::count, {1, Picture::kEmapSlots}, {1, Picture::kEmapSlots}}}};
     d.repeated = Script::RepeatedLines(
         &LightingLine::lights, &LightingLine::count, std::move(light),
-        {.closing = "end_impasto_lighting", .counts = {1, kEmapSlots}, .streamed = true});
+        {.closing = "end_impasto_lighting", .counts = {1, Picture::kEmapSlots}, .streamed = true});
     return d;
 }();
 
 // The whole token is read before the lighting changes: a token that runs
 // short or holds a bad count leaves the lighting as it was.
 bool PlayLighting(const LightingLine& v) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     create_impasto(c);
     emap_impasto* e = impasto_lighting_of(c);
@@ -120,7 +120,7 @@ bool PlayLighting(const LightingLine& v) {
     e->exposure = v.exposure;
     e->num_illuminants = v.count;
     for (int i = 0; i < v.count; ++i) {
-        illuminant& l = e->illuminants[i];
+        Picture::illuminant& l = e->illuminants[i];
         const LightRecord& from = v.lights[size_t(i)];
         l.kind = 0;
         l.brightness = from.brightness;
@@ -137,35 +137,35 @@ bool PlayLighting(const LightingLine& v) {
         *e = before;
         return false;
     }
-    inval_picture_rect(c, nullptr);
+    Picture::inval_picture_rect(c, nullptr);
     return true;
 }
 
 bool PlayToggle(int16_t visible) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     const bool on = visible != 0;
     if (on) create_impasto(c);
     if (c->impasto_enabled == on) return true;
     c->impasto_enabled = on;
     c->Invalidate();
-    inval_picture_rect(c, nullptr);
+    Picture::inval_picture_rect(c, nullptr);
     return true;
 }
 
 } // namespace
 
-bool create_impasto_db(picture* p) {
+bool create_impasto_db(Picture::picture* p) {
     if (p == nullptr) return true;
     if (!p->depth_db.valid())
-        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, kImpastoFlat, RIP::tile_data_int32, true,
+        (void)Picture::picture_database::new_database(p->depth_db, p, p->width, p->height, kImpastoFlat, RIP::tile_data_int32, true,
                                              0.0, 65535.0);
     return p->depth_db.valid();
 }
 
-emap_impasto* impasto_lighting_of(canvas* c) { return c ? dynamic_cast<emap_impasto*>(c->impasto) : nullptr; }
+emap_impasto* impasto_lighting_of(Picture::canvas* c) { return c ? dynamic_cast<emap_impasto*>(c->impasto) : nullptr; }
 
-CEmap* assure_impasto_lighting(canvas* c) {
+Picture::CEmap* assure_impasto_lighting(Picture::canvas* c) {
     if (c == nullptr) return nullptr;
     if (c->impasto == nullptr) {
         auto* e = new emap_impasto();
@@ -176,13 +176,13 @@ CEmap* assure_impasto_lighting(canvas* c) {
     return c->impasto;
 }
 
-bool create_impasto(canvas* c) {
+bool create_impasto(Picture::canvas* c) {
     if (c == nullptr) return true;
     (void)assure_impasto_lighting(c);
     return create_impasto_db(c);
 }
 
-void prepare_depth_stroke(canvas* c, picture* target) {
+void prepare_depth_stroke(Picture::canvas* c, Picture::picture* target) {
     if (c == nullptr) return;
     const bool shown = c->impasto != nullptr;
     (void)create_impasto(c);
@@ -192,14 +192,14 @@ void prepare_depth_stroke(canvas* c, picture* target) {
     if (!shown && c->impasto != nullptr && !c->impasto_enabled) {
         c->impasto_enabled = true;
         c->Invalidate();
-        inval_picture_rect(c, nullptr);
+        Picture::inval_picture_rect(c, nullptr);
     }
 }
 
-bool clear_impasto(canvas* c, bool with_undo) {
+bool clear_impasto(Picture::canvas* c, bool with_undo) {
     if (c == nullptr) return false;
-    picture* target = c->selected_cruiser ? dynamic_cast<picture*>(c->selected_cruiser) : c;
-    if (target == nullptr || target->kind != kCruiserImage || !target->depth_db.valid()) return false;
+    Picture::picture* target = c->selected_cruiser ? dynamic_cast<Picture::picture*>(c->selected_cruiser) : c;
+    if (target == nullptr || target->kind != Picture::kCruiserImage || !target->depth_db.valid()) return false;
     const bool isLayer = target != c;
     if (with_undo) {
         Rect r = isLayer ? Rect{int16_t(target->bounds.top - target->v), int16_t(target->bounds.left - target->h),
@@ -209,24 +209,24 @@ bool clear_impasto(canvas* c, bool with_undo) {
                                    : save_for_undo(c, &r, kClearImpastoToken);
         if (!saved) return false; // the undo could not be saved: nothing changes
         target->depth_db->ClearTiles();
-        done_with_undo();
+        Picture::done_with_undo();
     } else {
         target->depth_db->ClearTiles();
     }
     if (isLayer)
-        Registered<ISelections>::get().inval_floating_selection(c, target, nullptr);
+        Registered<Picture::ISelections>::get().inval_floating_selection(c, target, nullptr);
     else
-        inval_picture_rect(c, nullptr);
+        Picture::inval_picture_rect(c, nullptr);
     c->changes = true;
-    Registered<IUndoServices>::get().menu_update();
+    Registered<Picture::IUndoServices>::get().menu_update();
     rec_token(kClearImpastoToken);
     return true;
 }
 
 void impasto_new_clone() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c != nullptr && c->impasto != nullptr && c->impasto->reflection > 0 && c->impasto_enabled)
-        inval_picture_rect(c, nullptr);
+        Picture::inval_picture_rect(c, nullptr);
 }
 
 void rec_impasto_toggle(bool visible) {
@@ -237,7 +237,7 @@ bool proc_impasto_clear(short what, session_channel* channel, token_header* head
     return Zantiq::Orvella::Script::HandleBareToken(
         Zantiq::Orvella::Script::BareLine(kClearImpastoToken, "clear_impasto"),
         [] {
-            (void)clear_impasto(canvas::GetCanvasMainBuffer(), true);
+            (void)clear_impasto(Picture::canvas::GetCanvasMainBuffer(), true);
             return true;
         },
         what, channel, header, text);

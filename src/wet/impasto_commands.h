@@ -7,10 +7,14 @@
 
 #include "picture/impasto_shading.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 class emap_impasto;
+namespace Zantiq::Orvella::Picture {
 class CEmap;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -20,28 +24,28 @@ namespace Zantiq::Orvella::Wet {
 // new tile filled with 0x8000, the flat surface the brush's depth kernels
 // raise and carve from. The display lights only height differences, and a
 // layer's heights are merged from that level, so the level itself never shows.
-constexpr uint32_t kImpastoFlat = kDepthFlat;
+constexpr uint32_t kImpastoFlat = Picture::kDepthFlat;
 constexpr short kImpastoLightingToken = 297;
 constexpr short kImpastoToggleToken = 298;
 constexpr short kClearImpastoToken = 299;
 
 // Gives the picture a depth plane when it has none (flat as above); always true.
-bool create_impasto_db(picture* p);
+bool create_impasto_db(Picture::picture* p);
 // Gives the canvas a lighting when it has none (init_lightvec, compute_map)
 // and returns it; null for no canvas.
-CEmap* assure_impasto_lighting(canvas* c);
+Picture::CEmap* assure_impasto_lighting(Picture::canvas* c);
 // The same, then a depth plane; always true.
-bool create_impasto(canvas* c);
+bool create_impasto(Picture::canvas* c);
 // Before a stroke of a brush that draws depth into `target` (the canvas or
 // one of its layers): the canvas gets its lighting and depth plane, shown
 // when they are new, and a layer its own depth plane.
-void prepare_depth_stroke(canvas* c, picture* target);
+void prepare_depth_stroke(Picture::canvas* c, Picture::picture* target);
 // The canvas's lighting, or null.
-emap_impasto* impasto_lighting_of(canvas* c);
+emap_impasto* impasto_lighting_of(Picture::canvas* c);
 // Clears the depth of the current layer (the canvas without one) back to flat,
 // saving it for undo when asked; nothing for a non-image layer or no depth.
 // True when something was cleared.
-bool clear_impasto(canvas* c, bool with_undo);
+bool clear_impasto(Picture::canvas* c, bool with_undo);
 // A clone source changed: the main canvas is redrawn when its lighting
 // reflects the clone source.
 void impasto_new_clone();

@@ -15,6 +15,8 @@
 #include "resources/alerts.h"
 #include "script/session.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 using Zantiq::Orvella::Utility::ImageBuffer;
@@ -27,7 +29,7 @@ constexpr short kLightingMemoryAlert = 11;
 bool PtIn(const Point& p, const Rect& r) { return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom; }
 
 void InvalMainCanvas() {
-    if (canvas* c = canvas::GetCanvasMainBuffer()) inval_picture_rect(c, nullptr);
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) Picture::inval_picture_rect(c, nullptr);
 }
 
 uint32_t PackColour(const float* rgb) {
@@ -92,7 +94,7 @@ bool emap_impasto::compute_map() {
 }
 
 bool emap_impasto::get_clone_color(int x, int y, short* out) const {
-    ::picture* const source = ::clone_source;
+    Picture::picture* const source = Picture::clone_source;
     if (source == nullptr || !source->pixel_db.valid() || source->width <= 0 || source->height <= 0) return false;
     // The 16.16 position (x x width x 8, y x height x 8), pixel k covering k..k+1.
     const int64_t u = int64_t(x) * source->width * 8 - 32768, v = int64_t(y) * source->height * 8 - 32768;
@@ -165,7 +167,7 @@ Point emap_impasto::position_of(const float* d) const {
 
 void emap_impasto::recompute_illum() {
     if (preview_delegate == nullptr) return;
-    for (int i = 0; i < num_illuminants && i < kEmapSlots; ++i) {
+    for (int i = 0; i < num_illuminants && i < Picture::kEmapSlots; ++i) {
         illum_preview[i].position = position_of(illuminants[i].direction);
         illum_preview[i].box = rect_around(illum_preview[i].position);
         illum_preview[i].rgb = PackColour(illuminants[i].color);
@@ -189,8 +191,8 @@ void emap_impasto::notify_current() {
 // the edit takes the edit back, so the lighting keeps shading as its map says.
 struct emap_impasto::lights_before {
     int16_t count, current;
-    illuminant lights[kEmapSlots];
-    illum_preview_record places[kEmapSlots];
+    Picture::illuminant lights[Picture::kEmapSlots];
+    illum_preview_record places[Picture::kEmapSlots];
     explicit lights_before(const emap_impasto& e) : count(e.num_illuminants), current(e.curr_illuminant) {
         std::copy(std::begin(e.illuminants), std::end(e.illuminants), std::begin(lights));
         std::copy(std::begin(e.illum_preview), std::end(e.illum_preview), std::begin(places));
@@ -214,7 +216,7 @@ void emap_impasto::notify_count() {
 }
 
 bool emap_impasto::set_num_illuminants(short n) {
-    if (n < 1 || n > max_illuminants || n > kEmapSlots || n == num_illuminants) return false;
+    if (n < 1 || n > max_illuminants || n > Picture::kEmapSlots || n == num_illuminants) return false;
     const lights_before before(*this);
     if (n < num_illuminants)
         internal_remove_illuminants(short(num_illuminants - n));
@@ -273,7 +275,7 @@ void emap_impasto::move_curr_illuminant_to(const Point& p) {
 bool emap_impasto::set_curr_illuminant_color(const unsigned& rgb) {
     if (rgb == get_curr_illuminant_color()) return false;
     const lights_before before(*this);
-    illuminant& light = illuminants[std::clamp<int>(curr_illuminant, 0, kEmapSlots - 1)];
+    Picture::illuminant& light = illuminants[std::clamp<int>(curr_illuminant, 0, Picture::kEmapSlots - 1)];
     light.color[0] = float((rgb >> 16) & 255) / 255.0f;
     light.color[1] = float((rgb >> 8) & 255) / 255.0f;
     light.color[2] = float(rgb & 255) / 255.0f;
@@ -284,7 +286,7 @@ bool emap_impasto::set_curr_illuminant_color(const unsigned& rgb) {
 }
 
 unsigned emap_impasto::get_curr_illuminant_color() const {
-    const illuminant& light = illuminants[std::clamp<int>(curr_illuminant, 0, kEmapSlots - 1)];
+    const Picture::illuminant& light = illuminants[std::clamp<int>(curr_illuminant, 0, Picture::kEmapSlots - 1)];
     unsigned out = 0;
     for (int k = 0; k < 3; ++k) {
         const float v = light.color[k] * 255.0f;
@@ -317,9 +319,9 @@ bool emap_impasto::set_simple_direction_mode(bool on, bool reset_lights) {
 }
 
 short emap_impasto::internal_add_illuminant(const Point& p) {
-    if (num_illuminants >= max_illuminants || num_illuminants >= kEmapSlots || preview_delegate == nullptr) return -1;
+    if (num_illuminants >= max_illuminants || num_illuminants >= Picture::kEmapSlots || preview_delegate == nullptr) return -1;
     const short n = num_illuminants;
-    illuminant& light = illuminants[n];
+    Picture::illuminant& light = illuminants[n];
     light.kind = 0;
     light.concentration = 4;
     light.brightness = 1.2f;
@@ -369,7 +371,7 @@ Rect emap_impasto::rect_around(const Point& p) {
 }
 
 short emap_impasto::illuminant_index_at(const Point& p) const {
-    for (short i = 0; i < num_illuminants && i < kEmapSlots; ++i)
+    for (short i = 0; i < num_illuminants && i < Picture::kEmapSlots; ++i)
         if (PtIn(p, illum_preview[i].box)) return i;
     return -1;
 }
@@ -395,7 +397,7 @@ void emap_impasto::preview_clicked(const Point& p) {
         add_illuminant(p);
 }
 
-void emap_impasto::display_emap_preview(ImageBuffer& image, const emap_entry* map, short n, short scale) {
+void emap_impasto::display_emap_preview(ImageBuffer& image, const Picture::emap_entry* map, short n, short scale) {
     if (map == nullptr || image.pixels == nullptr) return;
     const short former = emap_size;
     emap_size = n;
@@ -407,7 +409,7 @@ void emap_impasto::display_emap_preview(ImageBuffer& image, const emap_entry* ma
             const short ny = short(((cy - y) * 4096) / cy), nx = short(((x - cx) * 4096) / cx);
             uint32_t pixel = 0;
             if (int64_t(nx) * nx + int64_t(ny) * ny <= int64_t(4096) * 4096) {
-                emap_entry e;
+                Picture::emap_entry e;
                 const short normal[2] = {nx, ny};
                 get_emap(map, normal, &e);
                 int v[4];
@@ -470,7 +472,7 @@ void emap_impasto::inval_the_preview() {
         preview_dirty = false;
     }
     if (simple_direction_mode) draw_snap_locations();
-    for (int i = 0; i < num_illuminants && i < kEmapSlots; ++i) {
+    for (int i = 0; i < num_illuminants && i < Picture::kEmapSlots; ++i) {
         const Point p = illum_preview[i].position;
         draw_disc(p, illum_preview[i].rgb);
         if (i == curr_illuminant) {
@@ -483,16 +485,16 @@ void emap_impasto::inval_the_preview() {
     preview_delegate->notifyPreviewDraw(*this);
 }
 
-void emap_impasto::pack_emap_impasto(packed_emap_impasto* record) const { pack_values(record); }
+void emap_impasto::pack_emap_impasto(Picture::packed_emap_impasto* record) const { pack_values(record); }
 
-short emap_impasto::compute_emap_maximum(const emap_entry* map) const {
+short emap_impasto::compute_emap_maximum(const Picture::emap_entry* map) const {
     if (map == nullptr) return 0;
     const int n = emap_size;
     if (n <= 0) return 256;
     // The sums in int: two 4.12 values reach 65534, beyond 16 bits.
     int most = 0;
     for (size_t i = 0; i < size_t(n) * size_t(n); ++i) {
-        const emap_entry& e = map[i];
+        const Picture::emap_entry& e = map[i];
         for (int k = 1; k < 4; ++k) most = std::max(most, int(e.e[0]) + int(e.e[k]));
     }
     if (most <= 0) return 256;
@@ -509,7 +511,7 @@ void emap_impasto::impasto_init() {
 }
 
 void emap_impasto::rec() const {
-    const int n = std::clamp<int>(num_illuminants, 0, kEmapSlots);
+    const int n = std::clamp<int>(num_illuminants, 0, Picture::kEmapSlots);
     token_put_header(nullptr, kImpastoLightingToken, uint32_t(22 + 30 * n));
     const auto put16 = [](int16_t v) { token_put_to(nullptr, &v, 2, 1); };
     const auto putf = [](float v) { token_put_to(nullptr, &v, 4, 4); };
@@ -520,7 +522,7 @@ void emap_impasto::rec() const {
     putf(exposure);
     put16(int16_t(n));
     for (int i = 0; i < n; ++i) {
-        const illuminant& l = illuminants[i];
+        const Picture::illuminant& l = illuminants[i];
         putf(l.brightness);
         put16(l.concentration);
         for (float d : l.direction) putf(d);

@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
 
-class emap_impasto : public CEmap {
+class emap_impasto : public Zantiq::Orvella::Picture::CEmap {
 public:
     // The host of the preview: the image the lighting draws into (0x00RRGGBB
     // words), the rectangle preview points are mapped in, and what it hears.
@@ -69,7 +69,7 @@ public:
 
     void inval_the_preview();
     void draw_snap_locations();
-    void display_emap_preview(Zantiq::Orvella::Utility::ImageBuffer& image, const emap_entry* map, short n,
+    void display_emap_preview(Zantiq::Orvella::Utility::ImageBuffer& image, const Zantiq::Orvella::Picture::emap_entry* map, short n,
                               short scale);
     void preview_clicked(const Point& p);
     short illuminant_index_at(const Point& p) const;
@@ -77,12 +77,12 @@ public:
     static Rect rect_around(const Point& p);
 
     // The stored record in host byte order, every slot written.
-    void pack_emap_impasto(packed_emap_impasto* record) const;
+    void pack_emap_impasto(Zantiq::Orvella::Picture::packed_emap_impasto* record) const;
 
     // The preview scale of a map: 2^24 / its brightest channel sum, kept in
     // 1..32767 (see the source for dim maps); 0 for no map, 256 for an empty
     // or black one.
-    short compute_emap_maximum(const emap_entry* map) const;
+    short compute_emap_maximum(const Zantiq::Orvella::Picture::emap_entry* map) const;
     void impasto_init();
     // Records the lighting as its script token into the running recordings.
     void rec() const;
@@ -96,7 +96,7 @@ public:
 
     int16_t curr_illuminant = 0;
     int16_t preview_scale = 4096;
-    illum_preview_record illum_preview[kEmapSlots];
+    illum_preview_record illum_preview[Zantiq::Orvella::Picture::kEmapSlots];
     bool preview_dirty = true;
     bool simple_direction_mode = false;
     std::vector<snap_location> snap_locations;

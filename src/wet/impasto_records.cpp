@@ -15,23 +15,23 @@ namespace {
 
 class ImpastoRecords final : public FileIO::ChainedNativeDocumentRecords {
 public:
-    bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
+    bool pack(Picture::canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
         if (type != FileIO::kImpastoType) return next().pack(c, type, record);
         if (c.impasto == nullptr) return false;
-        packed_emap_impasto packed;
+        Picture::packed_emap_impasto packed;
         c.impasto->pack_values(&packed);
-        record.assign(packed.bytes, packed.bytes + packed_emap_impasto::kSize);
+        record.assign(packed.bytes, packed.bytes + Picture::packed_emap_impasto::kSize);
         return true;
     }
-    bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
+    bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
         if (type != FileIO::kImpastoType) return next().unpack_noted(c, type, record, note);
         return unpack(c, type, record);
     }
-    bool unpack(canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
+    bool unpack(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
         if (type != FileIO::kImpastoType) return next().unpack(c, type, record);
-        if (record.size() < packed_emap_impasto::kSize) return false;
-        packed_emap_impasto packed;
-        std::memcpy(packed.bytes, record.data(), packed_emap_impasto::kSize);
+        if (record.size() < Picture::packed_emap_impasto::kSize) return false;
+        Picture::packed_emap_impasto packed;
+        std::memcpy(packed.bytes, record.data(), Picture::packed_emap_impasto::kSize);
         // The values are checked on a fresh lighting first: a refused record
         // changes nothing of the canvas.
         emap_impasto probe;

@@ -12,6 +12,8 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -68,8 +70,8 @@ void LBM_Watercolor::DryAllDatabases() {
 static void FoldTiles(LBM_Watercolor& e, const Rect& area, FoldKind kind) {
     water_color_layer* L = e.m_Layer;
     if (L == nullptr) return;
-    canvas* c = canvas::GetCanvasMainBuffer();
-    undo_stack_entry* any_entry = c ? c->get_latest_active_undo() : nullptr;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::undo_stack_entry* any_entry = c ? c->get_latest_active_undo() : nullptr;
     if (any_entry == nullptr || any_entry->link.next == nullptr) return;
     const lattice_saved saved = lattice_saved_of(lattice_undo_entry(L));
     const bool finalize = kind == FoldKind::finalize_pigment;
@@ -186,8 +188,8 @@ void LBM_Watercolor::Finalize(bool select, bool dispose) {
 void LBM_Watercolor::DryOil(const Rect& area) {
     water_color_layer* L = m_Layer;
     if (L == nullptr || !m_DatabasesCreated) return;
-    canvas* c = canvas::GetCanvasMainBuffer();
-    undo_stack_entry* any_entry = c ? c->get_latest_active_undo() : nullptr;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::undo_stack_entry* any_entry = c ? c->get_latest_active_undo() : nullptr;
     if (any_entry == nullptr || any_entry->link.next == nullptr) return;
     const lattice_saved saved = lattice_saved_of(lattice_undo_entry(L));
     int c0, c1, r0, r1;

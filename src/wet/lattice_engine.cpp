@@ -11,6 +11,8 @@
 #include "wet/lattice_grain.h"
 #include "wet/water_color_layer.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -39,7 +41,7 @@ bool is_lattice_oil_brush(const Brush::BrushDefinition& b) {
 }
 
 const Brush::BrushDefinition& lattice_brush() {
-    return ActiveBrushOwner::get().brush().bdef;
+    return Brush::ActiveBrushOwner::get().brush().bdef;
 }
 
 // ---------------------------------------------------------------- WetData
@@ -110,12 +112,12 @@ bool LBM_Holder<N>::CreateDatabases(int width, int height, const RIP::tile_data_
 
 template <int N>
 void LBM_Holder<N>::DryDatabases() {
-    for (picture_database& db : m_Planes) LBM_Watercolor::DryDatabase(db.get());
+    for (Picture::picture_database& db : m_Planes) LBM_Watercolor::DryDatabase(db.get());
 }
 
 template <int N>
 void LBM_Holder<N>::DisposeDatabases() {
-    for (picture_database& db : m_Planes) db.release();
+    for (Picture::picture_database& db : m_Planes) db.release();
 }
 
 template class LBM_Holder<2>;
@@ -145,21 +147,21 @@ LBM_Watercolor::LBM_Watercolor()
 // Databases still held at exit are not released: the raster store they lived
 // in may be gone already (shut-down releases them before it goes).
 LBM_Watercolor::~LBM_Watercolor() {
-    auto forget = [](picture_database& db) { db.share = nullptr; };
+    auto forget = [](Picture::picture_database& db) { db.share = nullptr; };
     for (LBM_Water* h : {&m_WaterA, &m_WaterB})
-        for (picture_database& db : h->m_Planes) forget(db);
+        for (Picture::picture_database& db : h->m_Planes) forget(db);
     for (LBM_Pigment* h : {&m_PigmentA, &m_PigmentB, &m_PigmentDepositStore})
-        for (picture_database& db : h->m_Planes) forget(db);
+        for (Picture::picture_database& db : h->m_Planes) forget(db);
     for (LBM_Oil* h : {&m_OilA, &m_OilB, &m_OilColorStore})
-        for (picture_database& db : h->m_Planes) forget(db);
+        for (Picture::picture_database& db : h->m_Planes) forget(db);
     forget(m_PaperGrain);
     forget(m_FlowGrain);
 }
 
-bool LBM_Watercolor::CreateDatabase(picture_database& db, int width, int height, RIP::tile_data_type type,
+bool LBM_Watercolor::CreateDatabase(Picture::picture_database& db, int width, int height, RIP::tile_data_type type,
                                     bool preload) {
     if (db.get() != nullptr && db.valid()) return true;
-    picture_database::new_database(db, nullptr, short(width), short(height), 0u, type, false, 0.0, 0.0);
+    Picture::picture_database::new_database(db, nullptr, short(width), short(height), 0u, type, false, 0.0, 0.0);
     if (!db.valid()) {
         db.release();
         stop_alert(kLatticeNoMemoryAlert);
@@ -248,7 +250,7 @@ void LBM_Watercolor::FollowLayerOrigin(const water_color_layer* layer) {
     if (m_DatabasesCreated) UpdateGrainData();
 }
 
-void LBM_Watercolor::UpdateLayerBounds(layer* target, const Rect* rect) {
+void LBM_Watercolor::UpdateLayerBounds(Picture::layer* target, const Rect* rect) {
     if (target == nullptr || rect == nullptr) return;
     const int ox = target->h, oy = target->v;
     Rect b = target->bounds;

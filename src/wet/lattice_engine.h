@@ -12,11 +12,15 @@
 #include "picture/database_handle.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class cruiser;
 class layer;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 class water_color_layer;
+namespace Zantiq::Orvella::Picture {
 class undo_stack_entry;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class ITile;
 } // namespace Zantiq::Orvella::RIP
@@ -97,7 +101,7 @@ public:
     void DryDatabases();
     void DisposeDatabases();
     Zantiq::Orvella::RIP::IPictureDatabase* plane(int i) const { return m_Planes[i].get(); }
-    picture_database m_Planes[kPlaneCount];
+    Zantiq::Orvella::Picture::picture_database m_Planes[kPlaneCount];
 };
 using LBM_Water = LBM_Holder<3>;
 using LBM_Pigment = LBM_Holder<2>;
@@ -123,7 +127,7 @@ public:
     bool IsReady(int width, int height, bool clear);
     bool ValidateDatabases(int width, int height, bool clear) { return IsReady(width, height, clear); }
     bool CreateDatabases(int width, int height);
-    static bool CreateDatabase(picture_database& db, int width, int height, Zantiq::Orvella::RIP::tile_data_type type,
+    static bool CreateDatabase(Zantiq::Orvella::Picture::picture_database& db, int width, int height, Zantiq::Orvella::RIP::tile_data_type type,
                                bool preload);
     void DisposeDatabases();
     bool DatabasesAreCreated() const { return m_DatabasesCreated; }
@@ -132,7 +136,7 @@ public:
     }
     // Forgets the layer when it is the engine's (the layer is going away).
     void UnlinkWCLayer(water_color_layer* layer);
-    static void UpdateLayerBounds(layer* target, const Rect* rect);
+    static void UpdateLayerBounds(Zantiq::Orvella::Picture::layer* target, const Rect* rect);
     // Fills the grain planes from the document's grain under a layer whose
     // origin is m_GrainOrigin.
     void UpdateGrainData();
@@ -222,7 +226,7 @@ public:
     // ---- lifting to oil (lattice_oil_lift.cpp)
     // Binds the engine to the temporary layer and turns the owner's pixels
     // into oil colour.
-    void LiftOwnerToOil(water_color_layer* layer, picture* owner, bool ownerIsCanvas);
+    void LiftOwnerToOil(water_color_layer* layer, Zantiq::Orvella::Picture::picture* owner, bool ownerIsCanvas);
     // Removes the temporary layer (undo entries forget it) and, with
     // `select`, makes the owner current again.
     void DisposeTempWCLayer(bool select);
@@ -275,7 +279,7 @@ public:
     float m_LastWaterTotal = 0.0f;
     int m_StableCount = 0;
     water_color_layer* m_Layer = nullptr;
-    picture* m_OilOwner = nullptr;
+    Zantiq::Orvella::Picture::picture* m_OilOwner = nullptr;
     bool m_OilOwnerIsCanvas = true;
     bool m_IsOil = false;
     bool m_LayerChangeInProgress = false;
@@ -298,8 +302,8 @@ public:
     LBM_Oil* m_Oil = &m_OilA;
     LBM_Oil* m_OilNext = &m_OilB;
     LBM_Oil* m_OilColor = &m_OilColorStore;
-    picture_database m_PaperGrain;
-    picture_database m_FlowGrain;
+    Zantiq::Orvella::Picture::picture_database m_PaperGrain;
+    Zantiq::Orvella::Picture::picture_database m_FlowGrain;
     // The layer origin (h, v) in the document the grain planes were filled for.
     Point m_GrainOrigin = {0, 0};
     std::vector<uint32_t> m_EmptyTile;
@@ -343,15 +347,15 @@ private:
     // updated, their wet spans merged into the wet data and `bounds` in pass
     // order; the largest density is folded into `maxDensity`.
     void FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
-                        undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
+                        Zantiq::Orvella::Picture::undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
     // The same over the five-velocity lattice (lattice_water_d2q5.cpp): only
     // the first two water planes are read and written.
     void FlowTiles_D2Q5(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
-                        undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
+                        Zantiq::Orvella::Picture::undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
     // The batch frame both water kernels run in (lattice_water_pass.h).
     template <class Lattice>
     void FlowWaterTiles(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
-                        undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
+                        Zantiq::Orvella::Picture::undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
     // One water pass on the nine-velocity lattice (`nine`) or the five.
     bool FlowWCPass(Rect* rect, bool nine);
 };

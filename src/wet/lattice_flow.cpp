@@ -14,6 +14,8 @@
 #include "wet/water_color_layer.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -67,7 +69,7 @@ int LBM_Watercolor::TileNeed(int tileIndex, int rowStart, int columns, int rows,
     };
     if (marked(tileIndex)) return 1;
     if (!lattice_brush().delayed_diffuse) {
-        undo_stack_entry* entry = lattice_undo_entry(m_Layer);
+        Picture::undo_stack_entry* entry = lattice_undo_entry(m_Layer);
         const lattice_saved s = lattice_saved_of(entry);
         if (entry == nullptr || !s.image || !s.water || !s.paper_dye || !s.sus_dye) return 1;
         const int column = tileIndex - rowStart, row = rowStart / std::max(columns, 1);
@@ -123,7 +125,7 @@ bool LBM_Watercolor::FlowWCTiles_D2Q5(Rect* rect) { return FlowWCPass(rect, fals
 
 bool LBM_Watercolor::FlowWCPass(Rect* rect, bool nine) {
     water_color_layer* L = m_Layer;
-    undo_stack_entry* entry = lattice_undo_entry(L);
+    Picture::undo_stack_entry* entry = lattice_undo_entry(L);
     if (entry == nullptr) return true;
     // Every change a pass makes belongs to the layer's open step, also after
     // the stroke that opened it has ended; tiles are copied once.

@@ -16,6 +16,9 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -36,15 +39,15 @@ uint32_t Round16(float x) {
 // into freed memory. (Walking only from the newest entry to the first group,
 // or a group's members to the first of another layer, would leave such
 // entries behind whenever the layer's steps and others' interleave.)
-void ForgetLayerIn(Utility::queue* stack, const picture* gone) {
+void ForgetLayerIn(Utility::queue* stack, const Picture::picture* gone) {
     if (stack == nullptr || stack->next == nullptr || emptyqueue(stack)) return;
     for (Utility::queue* q = stack->next; q != nullptr && q != stack; q = q->next) {
-        base_undo_stack_entry* e = base_undo_stack_entry::FromLink(q);
+        Picture::base_undo_stack_entry* e = Picture::base_undo_stack_entry::FromLink(q);
         if (e->is_group) {
-            ForgetLayerIn(&static_cast<group_undo_stack_entry*>(e)->members, gone);
+            ForgetLayerIn(&static_cast<Picture::group_undo_stack_entry*>(e)->members, gone);
             continue;
         }
-        auto* entry = static_cast<undo_stack_entry*>(e);
+        auto* entry = static_cast<Picture::undo_stack_entry*>(e);
         if (entry->target == gone) entry->target = nullptr;
     }
 }
@@ -55,7 +58,7 @@ void LBM_Watercolor::PreCreateOilLayer() { m_LayerChangeInProgress = true; }
 
 void LBM_Watercolor::PostCreateOilLayer() { m_LayerChangeInProgress = false; }
 
-void LBM_Watercolor::LiftOwnerToOil(water_color_layer* layer, picture* owner, bool ownerIsCanvas) {
+void LBM_Watercolor::LiftOwnerToOil(water_color_layer* layer, Picture::picture* owner, bool ownerIsCanvas) {
     if (layer != m_Layer) {
         if (m_OilOwner != nullptr) DisposeTempWCLayer(true);
         if (!m_IsDry) DryAllDatabases();
@@ -107,12 +110,12 @@ void LBM_Watercolor::DisposeTempWCLayer(bool select) {
     if (m_OilOwner != nullptr) {
         m_LayerChangeInProgress = true;
         water_color_layer* gone = m_Layer;
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         if (c != nullptr && gone != nullptr) {
             ForgetLayerIn(c->get_undo_stack(), gone);
             ForgetLayerIn(c->get_redo_stack(), gone);
         }
-        ILayersModel& model = Registered<ILayersModel>::get();
+        Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
         // The current layer never outlives its picture: a temporary layer that
         // is still current hands the selection back to its owner even when
         // the caller keeps the selection.
@@ -120,7 +123,7 @@ void LBM_Watercolor::DisposeTempWCLayer(bool select) {
         if (c != nullptr && (select || current)) {
             model.set_floating_picture(c, m_OilOwnerIsCanvas ? nullptr : m_OilOwner, true, false);
             if (c->selected_cruiser == gone) c->selected_cruiser = nullptr;
-            set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
+            set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
         }
         if (gone != nullptr) {
             model.removeFromLayerView(gone);

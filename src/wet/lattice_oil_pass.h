@@ -668,7 +668,7 @@ template <class Lat>
 bool LBM_Watercolor::FlowOilTiles(Rect* rect) {
     using namespace Zantiq::Orvella::Wet::lattice_oil;
     water_color_layer* L = m_Layer;
-    undo_stack_entry* entry = lattice_undo_entry(L);
+    Zantiq::Orvella::Picture::undo_stack_entry* entry = lattice_undo_entry(L);
     if (entry == nullptr) return true;
     UpdateParameters();
     const bool first_pass = BeginPass();

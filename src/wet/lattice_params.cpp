@@ -10,6 +10,7 @@
 #include "wet/water_color_layer.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace Picture = Zantiq::Orvella::Picture;
 
 namespace {
 
@@ -102,7 +103,7 @@ void LBM_Watercolor::UpdateParameters() {
         m_Granulation = 0.025f * LatticeAmount(b.granulation);
         return;
     }
-    const canvas* c = canvas::GetCanvasMainBuffer();
+    const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const uint32_t paper = c ? c->paper_color : 0u;
     m_PaperColor[0] = float(paper >> 16 & 255) * 0.00392156839f;
     m_PaperColor[1] = float(paper >> 8 & 255) * 0.00392156839f;

@@ -10,6 +10,8 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -36,7 +38,7 @@ void LBM_Watercolor::Render(water_color_layer* layer, const Rect* rect) {
     if (m_IsOil) {
         RenderOilTiles(rect);
         if (rect != nullptr && m_OilOwner != nullptr && !m_OilOwnerIsCanvas)
-            UpdateLayerBounds(dynamic_cast<class layer*>(m_OilOwner), rect);
+            UpdateLayerBounds(dynamic_cast<Picture::layer*>(m_OilOwner), rect);
         return;
     }
     RenderWCTiles(rect);
@@ -116,10 +118,10 @@ OilColour FromHalves(uint32_t p0, uint32_t p1) {
 
 void LBM_Watercolor::RenderOilTiles(const Rect* rect) {
     water_color_layer* L = m_Layer;
-    picture* owner = m_OilOwner;
+    Picture::picture* owner = m_OilOwner;
     if (L == nullptr || owner == nullptr || !owner->pixel_db.valid() || !m_DatabasesCreated) return;
-    canvas* c = canvas::GetCanvasMainBuffer();
-    undo_stack_entry* any_entry = c ? c->get_latest_active_undo() : nullptr;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::undo_stack_entry* any_entry = c ? c->get_latest_active_undo() : nullptr;
     if (any_entry == nullptr || any_entry->link.next == nullptr) return;
     const lattice_saved saved = lattice_saved_of(lattice_undo_entry(L));
     const bool flatten = m_OilOwnerIsCanvas;
@@ -163,12 +165,12 @@ void LBM_Watercolor::RenderOilTiles(const Rect* rect) {
 void LBM_Watercolor::RenderWCTiles(const Rect* rect) {
     water_color_layer* L = m_Layer;
     if (L == nullptr || water_color_layer::dtab == nullptr) return;
-    canvas* c = canvas::GetCanvasMainBuffer();
-    undo_stack_entry* any_entry = c ? c->get_latest_active_undo() : nullptr;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::undo_stack_entry* any_entry = c ? c->get_latest_active_undo() : nullptr;
     if (any_entry == nullptr || any_entry->link.next == nullptr) return;
     // Tiles are copied only into a step of this layer: an open step of
     // another picture must not receive the layer's tiles.
-    undo_stack_entry* entry = lattice_undo_entry(L);
+    Picture::undo_stack_entry* entry = lattice_undo_entry(L);
     const lattice_saved saved = lattice_saved_of(entry);
     const uint8_t* dtab = water_color_layer::dtab;
     const bool dry = m_IsDry;

@@ -7,14 +7,16 @@
 #include "picture/undo_entry.h"
 #include "wet/water_color_layer.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-undo_stack_entry* lattice_undo_entry(const water_color_layer* layer) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+Picture::undo_stack_entry* lattice_undo_entry(const water_color_layer* layer) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || layer == nullptr) return nullptr;
-    undo_stack_entry* entry = c->get_latest_active_undo();
+    Picture::undo_stack_entry* entry = c->get_latest_active_undo();
     if (entry == nullptr || entry->link.next == nullptr) return nullptr;
     if (entry->target != layer) return nullptr;
     return entry;
@@ -25,7 +27,7 @@ HeldTile hold_tile(RIP::IPictureDatabase* db, int column, int row, RIP::IPicture
     if (db == nullptr || !tile_store::live(db)) return held;
     if (saved != nullptr && tile_store::live(saved)) {
         // A failed copy is counted by the undo code; the pass goes on.
-        (void)touch_tile(db, short(column), short(row), true, saved);
+        (void)Picture::touch_tile(db, short(column), short(row), true, saved);
     }
     if (access == Access::write && !tile_store::touch_for_write(db, nullptr, column, row)) return held;
     held.tile = tile_store::load_tile(db, column, row);
@@ -46,10 +48,10 @@ void relock_tile(HeldTile& held) {
     if (held.tile != nullptr) tile_store::lock_tile(held.tile);
 }
 
-lattice_saved lattice_saved_of(undo_stack_entry* entry) {
+lattice_saved lattice_saved_of(Picture::undo_stack_entry* entry) {
     lattice_saved s;
     if (entry == nullptr) return s;
-    auto live = [](picture_database& db) -> RIP::IPictureDatabase* {
+    auto live = [](Picture::picture_database& db) -> RIP::IPictureDatabase* {
         return db.valid() ? db.get() : nullptr;
     };
     s.image = live(entry->undo_db);

@@ -9,7 +9,7 @@ class water_color_layer;
 
 // The open undo entry of the canvas when it belongs to `layer` and holds a
 // step; null otherwise (the passes then do nothing).
-undo_stack_entry* lattice_undo_entry(const water_color_layer* layer);
+Zantiq::Orvella::Picture::undo_stack_entry* lattice_undo_entry(const water_color_layer* layer);
 
 // Loads and marks a tile, for writing when asked (a tile shared with an undo
 // copy or a constant cell is then made the cell's own); with `saved`, the
@@ -39,7 +39,7 @@ struct lattice_saved {
     Zantiq::Orvella::RIP::IPictureDatabase* oil[2] = {};
     Zantiq::Orvella::RIP::IPictureDatabase* oil_colour[2] = {};
 };
-lattice_saved lattice_saved_of(undo_stack_entry* entry);
+lattice_saved lattice_saved_of(Zantiq::Orvella::Picture::undo_stack_entry* entry);
 
 // Densities: a packed dye word's channel k (0 red, 1 green, 2 blue); a value
 // rounded into 0..1023; the scale from a 16-bit pigment half to a density

@@ -8,6 +8,8 @@
 #include "wet/lattice_water_cell.h"
 #include "wet/lattice_water_pass.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella::Wet::lattice_pass;
@@ -59,7 +61,7 @@ struct FiveVelocities {
 } // namespace
 
 void LBM_Watercolor::FlowTiles_D2Q5(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
-                                    undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds,
+                                    Picture::undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds,
                                     float& maxDensity) {
     FlowWaterTiles<FiveVelocities>(c0, c1, r0, r1, columns, rows, clip, entry, record, spanMode, bounds, maxDensity);
 }

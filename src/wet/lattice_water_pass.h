@@ -491,7 +491,7 @@ void RunLatticeBatches(int c0, int c1, int r0, int r1, int columns, WetData& wet
 // a neighbour tile's plane is read), DecodeRow, UpdateCell and UpdateCells4.
 template <class Lattice>
 void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
-                                    undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds,
+                                    Zantiq::Orvella::Picture::undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds,
                                     float& maxDensity) {
     using namespace Zantiq::Orvella::Wet::lattice_pass;
     constexpr int kWaterPlanes = Lattice::kWaterPlanes;

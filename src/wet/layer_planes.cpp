@@ -15,12 +15,12 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Wet {
 
-bool make_layer_planes(picture& layer, int width, int height, std::initializer_list<LayerPlane> planes,
+bool make_layer_planes(Picture::picture& layer, int width, int height, std::initializer_list<LayerPlane> planes,
                        bool keep_live) {
     bool made = true;
     for (const LayerPlane& p : planes) {
         if (keep_live && p.db->valid()) continue;
-        picture_database::new_database(*p.db, &layer, short(width), short(height), p.fill, p.type, true, 0.0, 0.0);
+        Picture::picture_database::new_database(*p.db, &layer, short(width), short(height), p.fill, p.type, true, 0.0, 0.0);
         made = made && p.db->valid();
     }
     if (made) {
@@ -30,7 +30,7 @@ bool make_layer_planes(picture& layer, int width, int height, std::initializer_l
     return made;
 }
 
-void place_new_layer(layer& l, const Rect& r) {
+void place_new_layer(Picture::layer& l, const Rect& r) {
     l.opacity = 0xFFFF;
     l.depth = 1;
     l.is_floating = true;
@@ -42,7 +42,7 @@ void place_new_layer(layer& l, const Rect& r) {
     l.frame_h = l.frame_v = 0;
 }
 
-std::optional<Rect> redraw_area(const picture& layer, const Rect* given) {
+std::optional<Rect> redraw_area(const Picture::picture& layer, const Rect* given) {
     Rect area = given ? *given
                       : Rect{int16_t(layer.bounds.top - layer.v), int16_t(layer.bounds.left - layer.h),
                              int16_t(layer.bounds.bottom - layer.v), int16_t(layer.bounds.right - layer.h)};
@@ -54,13 +54,13 @@ std::optional<Rect> redraw_area(const picture& layer, const Rect* given) {
     return area;
 }
 
-CommitResult commit_as_image_layer(layer& l) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+CommitResult commit_as_image_layer(Picture::layer& l) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || newest_undo_entry(c) == nullptr) return CommitResult::kNoStep;
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     l.PoseAsFloatingPictureType(true);
     Rect b = l.bounds;
-    cruiser* copy = model.duplicate_cruiser(&l, &b);
+    Picture::cruiser* copy = model.duplicate_cruiser(&l, &b);
     l.PoseAsFloatingPictureType(false);
     if (copy == nullptr) return CommitResult::kNoCopy;
     l.selected = false;

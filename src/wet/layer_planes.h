@@ -13,7 +13,7 @@
 namespace Zantiq::Orvella::Wet {
 
 struct LayerPlane {
-    picture_database* db;
+    Picture::picture_database* db;
     unsigned int fill;
     RIP::tile_data_type type;
 };
@@ -21,16 +21,16 @@ struct LayerPlane {
 // Makes the planes for a layer of that size (a plane already live is kept
 // when keep_live); true when all are live, and the layer's height and width
 // are then whole tiles of its image.
-bool make_layer_planes(picture& layer, int width, int height, std::initializer_list<LayerPlane> planes,
+bool make_layer_planes(Picture::picture& layer, int width, int height, std::initializer_list<LayerPlane> planes,
                        bool keep_live);
 
 // A new layer over `r` (canvas coordinates), opaque, floating, at depth 1,
 // its origin at r's top left; its size is r's until its planes round it.
-void place_new_layer(layer& l, const Rect& r);
+void place_new_layer(Picture::layer& l, const Rect& r);
 
 // The layer pixels a redraw covers: `given` (layer coordinates), else the
 // layer's bounds, clipped to the layer; none when nothing of it is left.
-std::optional<Rect> redraw_area(const picture& layer, const Rect* given);
+std::optional<Rect> redraw_area(const Picture::picture& layer, const Rect* given);
 
 // What a commit came to.
 enum class CommitResult {
@@ -43,6 +43,6 @@ enum class CommitResult {
 // with its pixels, recorded in the open undo step; the copy becomes current.
 // The layer poses as an image layer while it is copied (its wet planes left
 // out of the copy).
-CommitResult commit_as_image_layer(layer& l);
+CommitResult commit_as_image_layer(Picture::layer& l);
 
 } // namespace Zantiq::Orvella::Wet

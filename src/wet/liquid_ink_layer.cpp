@@ -29,6 +29,8 @@
 #include "wet/layer_planes.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -135,14 +137,14 @@ void InkReshape(float* row, int count, float t) {
 bool LoadHeights(RIP::IPictureDatabase* db, int y, int left, int count, bool at_right_edge, float* out) {
     auto* words = reinterpret_cast<uint32_t*>(out);
     const int n = at_right_edge ? count : count + 1;
-    if (!PaintSurface::get().read_row_extended(db, y, left, n, words)) return false;
+    if (!Picture::PaintSurface::get().read_row_extended(db, y, left, n, words)) return false;
     if (at_right_edge) words[count] = words[count - 1];
     return true;
 }
 
 // The ink's colour under the canvas's impasto lighting; false when the
 // canvas has no lighting, and the ink is drawn flat.
-bool ShadeLit(const canvas* c, const int16_t normal[2], const photvecent* record, const int16_t rgb[3],
+bool ShadeLit(const Picture::canvas* c, const int16_t normal[2], const Picture::photvecent* record, const int16_t rgb[3],
               uint32_t& shaded) {
     if (c == nullptr || c->impasto == nullptr) return false;
     shaded = c->impasto->xrender_shade(normal, record, rgb);
@@ -177,19 +179,19 @@ uint32_t InkGetBE32(const uint8_t* p) {
 void RecomputeLiquidInkGroup(Utility::queue* list) {
     if (list == nullptr || list->next == nullptr) return;
     for (Utility::queue* q = list->next; q != list; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         if (liquid_ink_layer* l = as_liquid_ink_layer(item)) {
             (void)l->m2d_draw_R(nullptr);
-        } else if (item != nullptr && item->kind == kCruiserGroup) {
-            if (auto* group = dynamic_cast<cruiser_group*>(item)) RecomputeLiquidInkGroup(&group->children);
+        } else if (item != nullptr && item->kind == Picture::kCruiserGroup) {
+            if (auto* group = dynamic_cast<Picture::cruiser_group*>(item)) RecomputeLiquidInkGroup(&group->children);
         }
     }
 }
 
 } // namespace
 
-photvecent default_liquid_ink_lighting() {
-    photvecent p;
+Picture::photvecent default_liquid_ink_lighting() {
+    Picture::photvecent p;
     p.ambient = 0.3f;
     p.diffuse = 0.7f;
     p.specular = 0.0f;
@@ -225,16 +227,16 @@ float liquid_ink_coverage(float A, float B, float C, float D, float t) {
     }
 }
 
-liquid_ink_layer* as_liquid_ink_layer(cruiser* item) {
-    if (item == nullptr || item->kind != kCruiserLiquidInk) return nullptr;
+liquid_ink_layer* as_liquid_ink_layer(Picture::cruiser* item) {
+    if (item == nullptr || item->kind != Picture::kCruiserLiquidInk) return nullptr;
     return dynamic_cast<liquid_ink_layer*>(item);
 }
 
-liquid_ink_layer::liquid_ink_layer() { kind = kCruiserLiquidInk; }
+liquid_ink_layer::liquid_ink_layer() { kind = Picture::kCruiserLiquidInk; }
 
 liquid_ink_layer::~liquid_ink_layer() = default;
 
-liquid_ink_layer* liquid_ink_layer::Create(canvas* c, const Rect* given) {
+liquid_ink_layer* liquid_ink_layer::Create(Picture::canvas* c, const Rect* given) {
     if (c == nullptr && given == nullptr) return nullptr;
     const Rect r = given ? *given : c->bounds;
     const int height = r.bottom - r.top, width = r.right - r.left;
@@ -251,13 +253,13 @@ liquid_ink_layer* liquid_ink_layer::Create(canvas* c, const Rect* given) {
     l->lighting = default_liquid_ink_lighting();
     l->stored_parameters.fill(0);
     if (!made || !l->assure_private_buffers()) {
-        dispose_cruiser(l);
+        Picture::dispose_cruiser(l);
         return nullptr;
     }
     return l;
 }
 
-liquid_ink_layer* liquid_ink_layer::Create(canvas* c, bool in_layer_order) {
+liquid_ink_layer* liquid_ink_layer::Create(Picture::canvas* c, bool in_layer_order) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr) return nullptr;
     Layers::LayersModel* model = Layers::installed_model();
@@ -291,7 +293,7 @@ bool liquid_ink_layer::m2d_draw_R(const Rect* given) {
     auto* row2 = reinterpret_cast<float*>(getRowVal2());
     uint32_t* scan = getScanBuf();
     const float t = threshold;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     // The ink is lit by the canvas's impasto lighting, made on first need.
     (void)Wet::assure_impasto_lighting(c);
     const bool lit = amount > 0.0f;
@@ -308,7 +310,7 @@ bool liquid_ink_layer::m2d_draw_R(const Rect* given) {
             have_row2 = have_row1;
         }
         if (have_row2) InkReshape(row2, n + 1, t);
-        const bool have_colour = bool(PaintSurface::get().read_row(ink_colour(), y, area.left, n, scan));
+        const bool have_colour = bool(Picture::PaintSurface::get().read_row(ink_colour(), y, area.left, n, scan));
         if (!have_row1 || !have_row2 || !have_colour) {
             // A row that cannot be read is drawn without ink.
             drawn = false;
@@ -325,7 +327,7 @@ bool liquid_ink_layer::m2d_draw_R(const Rect* given) {
                 // is not a number draws no ink.
                 float H = liquid_ink_coverage(A, B, C, D, t);
                 H = std::isnan(H) ? 0.0f : std::clamp(H, 0.0f, 1.0f);
-                const uint32_t alpha = uint32_t(std::clamp(myround((1.0f - H) * 255.0f), 0, 255));
+                const uint32_t alpha = uint32_t(std::clamp(Utility::myround((1.0f - H) * 255.0f), 0, 255));
                 uint32_t shown = colour;
                 if (lit) {
                     int16_t normal[2], rgb[3];
@@ -336,7 +338,7 @@ bool liquid_ink_layer::m2d_draw_R(const Rect* given) {
                 scan[x] = shown | alpha << 24;
             }
         }
-        if (!PaintSurface::get().write_row(image(), y, area.left, n, scan)) drawn = false;
+        if (!Picture::PaintSurface::get().write_row(image(), y, area.left, n, scan)) drawn = false;
         std::swap(row1, row2);
         have_row1 = have_row2;
     }
@@ -347,19 +349,19 @@ uint32_t liquid_ink_layer::texture_point(float h0, float h1, float h2, uint32_t 
     int16_t normal[2], rgb[3];
     LitInputs((h1 - h0) * amount, (h2 - h0) * amount, colour, normal, rgb);
     uint32_t shaded = 0;
-    if (!ShadeLit(canvas::GetCanvasMainBuffer(), normal, &lighting, rgb, shaded)) return colour;
+    if (!ShadeLit(Picture::canvas::GetCanvasMainBuffer(), normal, &lighting, rgb, shaded)) return colour;
     return shaded;
 }
 
 void liquid_ink_layer::recompute_all_liquid_ink_layers() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c != nullptr) RecomputeLiquidInkGroup(&c->children);
 }
 
 void liquid_ink_layer::PoseAsFloatingPictureType(bool pose) {
-    kind = pose ? kCruiserImage : kCruiserLiquidInk;
-    for (picture_database* db : {&depth_db, &wet_db})
+    kind = pose ? Picture::kCruiserImage : Picture::kCruiserLiquidInk;
+    for (Picture::picture_database* db : {&depth_db, &wet_db})
         if (db->share != nullptr) db->enabled = !pose;
 }
 
@@ -373,7 +375,7 @@ Brush::liquid_ink_fields* liquid_ink_layer::fields() {
     if (!fields_) fields_ = std::make_unique<Brush::liquid_ink_fields>(this, ink_height(), ink_colour());
     fields_->height_db = ink_height();
     fields_->color_db = ink_colour();
-    fields_->target_canvas = canvas::GetCanvasMainBuffer();
+    fields_->target_canvas = Picture::canvas::GetCanvasMainBuffer();
     return fields_.get();
 }
 

@@ -16,12 +16,14 @@
 #include "picture/emap_types.h"
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Brush {
 class liquid_ink_fields;
 } // namespace Zantiq::Orvella::Brush
 
-class liquid_ink_layer : public layer {
+class liquid_ink_layer : public Zantiq::Orvella::Picture::layer {
 public:
     liquid_ink_layer();
     ~liquid_ink_layer() override;
@@ -29,12 +31,12 @@ public:
     // A new layer over `r` (canvas pixels; null: the canvas's bounds) with
     // its three planes and no ink, linked into no list; null when its planes
     // or the row buffers can't be had (alert 11 for the buffers).
-    static liquid_ink_layer* Create(canvas* c, const Rect* r);
+    static liquid_ink_layer* Create(Zantiq::Orvella::Picture::canvas* c, const Rect* r);
     // A new layer of the canvas over its bounds, placed in its layer tree
     // (above the current layer with `in_layer_order`), named, recorded for
     // undo and made current; null when it can't be made (nothing is linked
     // or recorded then).
-    static liquid_ink_layer* Create(canvas* c, bool in_layer_order);
+    static liquid_ink_layer* Create(Zantiq::Orvella::Picture::canvas* c, bool in_layer_order);
 
     // Makes the per-thread row buffers long enough for this layer's rows;
     // false (all buffers released, alert 11) when memory is refused.
@@ -62,7 +64,7 @@ public:
     float threshold = 0.0f;
     // Relief of the lit surface; 0 or less draws the ink flat.
     float amount = 0.0f;
-    photvecent lighting{};
+    Zantiq::Orvella::Picture::photvecent lighting{};
     // The stored parameter block as last read, so that the parts of it the
     // layer does not use are written back as they came.
     std::array<uint8_t, 54> stored_parameters{};
@@ -80,11 +82,11 @@ private:
 };
 
 // The layer as a liquid-ink layer, or null.
-liquid_ink_layer* as_liquid_ink_layer(cruiser* item);
+liquid_ink_layer* as_liquid_ink_layer(Zantiq::Orvella::Picture::cruiser* item);
 
 // The lighting record a new layer starts with: 0.3 ambient, 0.7 diffuse, no
 // specular (1229, 2867, 0 in 1/4096 units).
-photvecent default_liquid_ink_lighting();
+Zantiq::Orvella::Picture::photvecent default_liquid_ink_lighting();
 
 // The ink outline's coverage of one pixel from the heights at its four
 // corners (top left, top right, bottom left, bottom right): 0 when none is

@@ -32,13 +32,13 @@ constexpr short kCreateLiquidInkLayerToken = 308;
 // saves their tiles into the step the stroke opened.
 class InkFieldsOfLayers final : public Brush::ILiquidInkLayers {
 public:
-    Brush::liquid_ink_fields* ink_layer(picture* p) override {
+    Brush::liquid_ink_fields* ink_layer(Picture::picture* p) override {
         liquid_ink_layer* l = as_liquid_ink_layer(p);
         return l != nullptr && l->ink_height() != nullptr && l->ink_colour() != nullptr ? l->fields() : nullptr;
     }
-    Brush::liquid_ink_undo_planes latest_undo(canvas* c) override {
+    Brush::liquid_ink_undo_planes latest_undo(Picture::canvas* c) override {
         Brush::liquid_ink_undo_planes planes;
-        undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
+        Picture::undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
         if (entry == nullptr || as_liquid_ink_layer(entry->target) == nullptr) return planes;
         if (entry->saved_plane3 && entry->plane3_db.valid()) planes.height = entry->plane3_db.get();
         if (entry->saved_plane4 && entry->plane4_db.valid()) planes.color = entry->plane4_db.get();
@@ -48,9 +48,9 @@ public:
 
 class InkLayerMaker final : public Layers::ILiquidInkLayerMaker {
 public:
-    layer* make(canvas* c, const Rect& r) override { return liquid_ink_layer::Create(c, &r); }
-    void copy_settings(const layer& from, layer& to) override {
-        auto* source = as_liquid_ink_layer(const_cast<layer*>(&from));
+    Picture::layer* make(Picture::canvas* c, const Rect& r) override { return liquid_ink_layer::Create(c, &r); }
+    void copy_settings(const Picture::layer& from, Picture::layer& to) override {
+        auto* source = as_liquid_ink_layer(const_cast<Picture::layer*>(&from));
         auto* copy = as_liquid_ink_layer(&to);
         if (source == nullptr || copy == nullptr) return;
         copy->threshold = source->threshold;
@@ -63,22 +63,22 @@ public:
 // Documents carry the layer's planes and its 54-byte parameter block.
 class NativeInk final : public FileIO::INativeLiquidInk {
 public:
-    layer* make_liquid_ink(canvas& document, const Rect& r) override {
+    Picture::layer* make_liquid_ink(Picture::canvas& document, const Rect& r) override {
         return liquid_ink_layer::Create(&document, &r);
     }
-    bool liquid_ink_record(layer& item, FileIO::LiquidInkRecord& record) override {
+    bool liquid_ink_record(Picture::layer& item, FileIO::LiquidInkRecord& record) override {
         auto* l = as_liquid_ink_layer(&item);
         if (l == nullptr) return false;
         pack_liquid_ink_parameters(*l, record.bytes);
         return true;
     }
-    void set_liquid_ink_record(layer& item, FileIO::LiquidInkRecord&& record) override {
+    void set_liquid_ink_record(Picture::layer& item, FileIO::LiquidInkRecord&& record) override {
         if (auto* l = as_liquid_ink_layer(&item)) unpack_liquid_ink_parameters(record.bytes, *l);
     }
 };
 
 bool PlayCreateLiquidInkLayer() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     // A layer that cannot be made is told to the user; the script goes on.
     if (do_new_liquid_ink_layer(false) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
@@ -93,8 +93,8 @@ bool proc_create_new_liquid_ink_layer(short request, session_channel* channel, t
 // The step of a liquid-ink layer's Options: what the layer options exchange
 // (name, position, note) and the ink's threshold and amount, the ink's image
 // drawn again from them.
-void ExchangeInkOptions(undo_stack_entry& e, const undo_step& step) {
-    if (const undo_kind_handler* options = undo_kinds().find(undo_op::layer_options); options && options->exchange)
+void ExchangeInkOptions(Picture::undo_stack_entry& e, const Picture::undo_step& step) {
+    if (const Picture::undo_kind_handler* options = Picture::undo_kinds().find(Picture::undo_op::layer_options); options && options->exchange)
         options->exchange(e, step);
     liquid_ink_layer* ink = as_liquid_ink_layer(e.predecessor);
     if (ink == nullptr) return;
@@ -113,19 +113,19 @@ void register_liquid_ink() {
     Layers::LiquidInkLayerMaker::set(&maker);
     Registered<FileIO::INativeLiquidInk>::set(&native);
     attach_script_handler("proc_create_new_liquid_ink_layer", proc_create_new_liquid_ink_layer);
-    undo_kinds().set(undo_op::liquid_ink_options,
-                     {"liquid-ink layer options", undo_refresh::layers, &ExchangeInkOptions});
+    Picture::undo_kinds().set(Picture::undo_op::liquid_ink_options,
+                     {"liquid-ink layer options", Picture::undo_refresh::layers, &ExchangeInkOptions});
 }
 
 liquid_ink_layer* do_new_liquid_ink_layer(bool in_layer_order) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     liquid_ink_layer* l = c ? liquid_ink_layer::Create(c, in_layer_order) : nullptr;
     if (l != nullptr) rec_token(kCreateLiquidInkLayerToken);
     return l;
 }
 
 bool prepare_liquid_ink_layer() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     if (as_liquid_ink_layer(c->selected_cruiser) != nullptr) return true;
     return do_new_liquid_ink_layer(true) != nullptr;
@@ -134,22 +134,22 @@ bool prepare_liquid_ink_layer() {
 short prepare_stroke_layer() {
     const Brush::BrushDefinition& brush = lattice_brush();
     if (brush.is_liquid_ink_brush()) return prepare_liquid_ink_layer() ? 0 : kNoNewLayerAlert;
-    canvas* c = canvas::GetCanvasMainBuffer();
-    const cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    const Picture::cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
     // A played watercolour stroke paints into a watercolour layer and a
     // wet-oil stroke on a temporary layer, made as the brush tool's press
     // makes them; a layer group takes no paint and gets no layer.
     if (brush.is_wet_brush() || is_lattice_oil_brush(brush)) {
-        if (current != nullptr && current->kind == kCruiserGroup) return 0;
+        if (current != nullptr && current->kind == Picture::kCruiserGroup) return 0;
         return prepare_watercolour_layer() ? 0 : kNoNewLayerAlert;
     }
     // Other brushes would paint nothing that shows on a liquid-ink layer; a
     // played stroke cannot ask to commit it, so it is refused.
-    if (current != nullptr && current->kind == kCruiserLiquidInk) return kInkLayerTakesInkBrushesAlert;
+    if (current != nullptr && current->kind == Picture::kCruiserLiquidInk) return kInkLayerTakesInkBrushesAlert;
     return 0;
 }
 
-void liquid_ink_painted(picture* p, const Rect& r) {
+void liquid_ink_painted(Picture::picture* p, const Rect& r) {
     liquid_ink_layer* l = as_liquid_ink_layer(p);
     if (l == nullptr || r.right <= r.left || r.bottom <= r.top) return;
     // The ink outline of a pixel reads the heights one row and one column

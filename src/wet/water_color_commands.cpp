@@ -60,14 +60,14 @@ bool LatticeBrushPaints() {
 // (without a step nothing is folded, and the tiles drawn again from the
 // settled pigment alone lighten); classic paint is dried. Recorded as the
 // drying's script command either way.
-bool SettleLayer(canvas* c, water_color_layer* l) {
+bool SettleLayer(Picture::canvas* c, water_color_layer* l) {
     if (!LatticeBrushPaints()) return water_color_layer::dry_water_color_layer();
     LBM_Watercolor* engine = LBM_Watercolor::instance();
     const bool wet = engine->m_Layer == l && (!engine->m_IsDry || l->lattice_unfinalized);
     if (wet && !c->undo_suspended) {
         if (!init_floating_undo(c, l, false, kDryWaterColorLayerToken, nullptr, true)) return false;
         finish_wet_paint();
-        done_with_undo();
+        Picture::done_with_undo();
     } else {
         finish_wet_paint();
     }
@@ -77,7 +77,7 @@ bool SettleLayer(canvas* c, water_color_layer* l) {
 
 // A layer that is not there, or locked, is left alone; the script goes on.
 bool PlayDryLayer() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (water_color_layer* l = water_color_layer::current_unlocked(); c != nullptr && l != nullptr)
         (void)SettleLayer(c, l);
     return true;
@@ -96,7 +96,7 @@ bool PlayLoadBackground() {
 // One tick of the current watercolour layer, whatever the idle timing; a dry
 // layer only forgets its simulation.
 bool PlayDiffuseLayer() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     water_color_layer* l = c ? as_water_color_layer(c->selected_cruiser) : nullptr;
     if (l == nullptr) return true;
     if (l->dry) {
@@ -111,7 +111,7 @@ bool PlayDiffuseLayer() {
     if (classic && lattice_undo_entry(l) == nullptr && !c->undo_suspended) {
         if (!init_floating_undo(c, l, false, kDiffuseWaterColorLayerToken, nullptr, false)) return false;
         (void)tick_and_show(l);
-        done_with_undo();
+        Picture::done_with_undo();
         return true;
     }
     (void)tick_and_show(l);
@@ -141,7 +141,7 @@ void MenuNewWatercolorLayer(const CMDParams&) {
 // dries into the canvas, both in one undo step; recorded as the drying and
 // the drop.
 void MenuDryWatercolorLayer(const CMDParams&) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     water_color_layer* l = water_color_layer::current_unlocked();
     if (c == nullptr || l == nullptr) return;
     c->startMetaUndo(L"WatercolourLayer", L"Dry", kDryWaterColorLayerToken);
@@ -183,7 +183,7 @@ bool keyword_command_request(short request, session_channel* channel, char** tex
 }
 
 water_color_layer* do_new_water_color_layer(bool in_layer_order) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     water_color_layer* l = c ? water_color_layer::Create(c, in_layer_order, false, nullptr) : nullptr;
     if (l != nullptr) rec_token(kCreateWaterColorLayerToken);
     return l;
@@ -191,7 +191,7 @@ water_color_layer* do_new_water_color_layer(bool in_layer_order) {
 
 bool load_background_into_water_color_layer(bool record) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     water_color_layer* l = water_color_layer::current_unlocked();
     if (l == nullptr) l = do_new_water_color_layer(false);
@@ -235,12 +235,12 @@ bool load_background_into_water_color_layer(bool record) {
         // The row's colours are in the layer now: the canvas row turns white,
         // keeping its transparency byte.
         for (int i = 0; i < count; ++i) colours[i] |= 0x00FFFFFFu;
-        moved = bool(PaintSurface::get().write_row(c->pixel_db.get(), y, left, count, colours)) && moved;
+        moved = bool(Picture::PaintSurface::get().write_row(c->pixel_db.get(), y, left, count, colours)) && moved;
     }
     if (record) c->finalizeMetaUndo(true);
     if (!moved) stop_alert(kOutOfMemoryAlert);
     if (!l->draw_R(nullptr, false)) stop_alert(kOutOfMemoryAlert);
-    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
     c->changes = true;
     if (record) rec_token(kLoadBackgroundToken);
     return true;

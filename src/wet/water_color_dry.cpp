@@ -24,6 +24,8 @@
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -59,19 +61,19 @@ float WaterOf(uint32_t bits) {
 // Opens the layer's step; `opened` says whether one was. False when undo is
 // on and the step could not be opened (the opener has told the user): the
 // layer must then stay as it is.
-bool OpenStep(canvas* c, water_color_layer* l, short code, bool& opened) {
+bool OpenStep(Picture::canvas* c, water_color_layer* l, short code, bool& opened) {
     opened = init_floating_undo(c, l, false, code, nullptr, false);
     return opened || c->undo_suspended;
 }
 
 // Takes a step that could not save what it needed out again and tells the
 // user; the layer has not been changed yet.
-void WithdrawStep(canvas* c) {
-    if (undo_stack_entry* entry = newest_undo_entry(c)) {
+void WithdrawStep(Picture::canvas* c) {
+    if (Picture::undo_stack_entry* entry = newest_undo_entry(c)) {
         entry->done_with_undo();
         dispose_undo_stack_entry(entry);
     }
-    update_save_undo_redo_state();
+    Picture::update_save_undo_redo_state();
     stop_alert(kOutOfMemoryAlert);
 }
 
@@ -79,7 +81,7 @@ void WithdrawStep(canvas* c) {
 // `area` (layer pixels) into the layer's open step; false when one could not
 // be saved. Without a step (undo off) there is nothing to save.
 bool SavePlaneTiles(water_color_layer* l, bool opened, const Rect& area) {
-    undo_stack_entry* entry = opened ? lattice_undo_entry(l) : nullptr;
+    Picture::undo_stack_entry* entry = opened ? lattice_undo_entry(l) : nullptr;
     if (entry == nullptr) return true;
     const lattice_saved saved = lattice_saved_of(entry);
     const int top = std::max<int>(area.top, 0), left = std::max<int>(area.left, 0);
@@ -91,7 +93,7 @@ bool SavePlaneTiles(water_color_layer* l, bool opened, const Rect& area) {
         if (db == nullptr || copy == nullptr) continue;
         for (int row = top / RIP::kTileSize; row <= (bottom - 1) / RIP::kTileSize; ++row)
             for (int col = left / RIP::kTileSize; col <= (right - 1) / RIP::kTileSize; ++col)
-                if (touch_tile(db, short(col), short(row), true, copy) != 0) return false;
+                if (Picture::touch_tile(db, short(col), short(row), true, copy) != 0) return false;
     }
     return true;
 }
@@ -108,11 +110,11 @@ RowRange LayerRows(const water_color_layer* l) {
 
 // Redraws the whole image (its tiles under the wet rectangle saved first),
 // closes the step, shows the layer and records the command.
-void FinishConversion(canvas* c, water_color_layer* l, bool opened, short token, bool rows_written) {
+void FinishConversion(Picture::canvas* c, water_color_layer* l, bool opened, short token, bool rows_written) {
     const bool drawn = l->draw_R(nullptr, true);
-    if (opened) done_with_undo();
+    if (opened) Picture::done_with_undo();
     if (!drawn || !rows_written) stop_alert(kOutOfMemoryAlert);
-    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
     c->changes = true;
     rec_token(token);
 }
@@ -161,10 +163,10 @@ void water_color_layer::TakeWetStateFromWater() {
 }
 
 water_color_layer* water_color_layer::current_unlocked() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return nullptr;
     water_color_layer* l = as_water_color_layer(c->selected_cruiser);
-    if (l == nullptr || (l->flags & kCruiserLocked) != 0) return nullptr;
+    if (l == nullptr || (l->flags & Picture::kCruiserLocked) != 0) return nullptr;
     return l;
 }
 
@@ -185,7 +187,7 @@ bool water_color_layer::dry_water_color_layer() {
     water_color_layer* l = ConvertibleLayer();
     if (l == nullptr) return false;
     water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const int width = l->width;
     const RowRange rows = LayerRows(l);
     const int16_t column = int16_t(-l->h);
@@ -251,7 +253,7 @@ bool water_color_layer::wet_entire_water_color_layer() {
     water_color_layer* l = ConvertibleLayer();
     if (l == nullptr) return false;
     water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const int width = l->width;
     std::unique_ptr<uint8_t[]> grain(new (std::nothrow) uint8_t[size_t(width)]);
     if (grain == nullptr) {

@@ -23,6 +23,8 @@
 #include "wet/lattice_tiles.h"
 #include "wet/wet_buffers.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -54,22 +56,22 @@ uint32_t DyeSum(uint32_t p, uint32_t s, int shift) { return (p >> shift & 1023u)
 
 } // namespace
 
-water_color_layer* as_water_color_layer(cruiser* item) {
-    if (item == nullptr || item->kind != kCruiserWaterColor) return nullptr;
+water_color_layer* as_water_color_layer(Picture::cruiser* item) {
+    if (item == nullptr || item->kind != Picture::kCruiserWaterColor) return nullptr;
     return dynamic_cast<water_color_layer*>(item);
 }
 
-water_color_layer::water_color_layer() { kind = kCruiserWaterColor; }
+water_color_layer::water_color_layer() { kind = Picture::kCruiserWaterColor; }
 
 water_color_layer::~water_color_layer() { LBM_Watercolor::instance()->UnlinkWCLayer(this); }
 
-water_color_layer* water_color_layer::Create(canvas* c, const Rect* given) {
+water_color_layer* water_color_layer::Create(Picture::canvas* c, const Rect* given) {
     if (c == nullptr) return nullptr;
     const Rect r = given ? *given : c->bounds;
     const int height = r.bottom - r.top, width = r.right - r.left;
     if (height < 1 || width < 1) return nullptr;
     auto* l = new water_color_layer();
-    l->kind = kCruiserWaterColor;
+    l->kind = Picture::kCruiserWaterColor;
     l->composite_method = 1;
     Wet::place_new_layer(*l, r);
     const bool made = Wet::make_layer_planes(*l, width, height,
@@ -89,33 +91,33 @@ water_color_layer* water_color_layer::Create(canvas* c, const Rect* given) {
     return l;
 }
 
-water_color_layer* water_color_layer::CreateGrown(canvas* c) {
+water_color_layer* water_color_layer::CreateGrown(Picture::canvas* c) {
     if (c == nullptr) return nullptr;
     Rect r = c->bounds;
     InsetRect(&r, -kNewLayerMargin, -kNewLayerMargin);
     return Create(c, &r);
 }
 
-picture* water_color_layer::GetOwnerForNewWetOilLayer(canvas* c, picture* owner) {
+Picture::picture* water_color_layer::GetOwnerForNewWetOilLayer(Picture::canvas* c, picture* owner) {
     if (owner != nullptr) return owner;
     if (c == nullptr || c->selected_cruiser == nullptr) return nullptr;
     cruiser* current = c->selected_cruiser;
     switch (current->kind) {
-    case kCruiserShape: {
+    case Picture::kCruiserShape: {
         // Oil is not painted on shapes: a new image layer takes it.
         Layers::LayersModel* model = Layers::installed_model();
         if (model == nullptr || Layers::do_new_floater(*model, true) == nullptr) return nullptr;
         return dynamic_cast<picture*>(c->selected_cruiser);
     }
-    case kCruiserPlugin:
-    case kCruiserText:
+    case Picture::kCruiserPlugin:
+    case Picture::kCruiserText:
         return nullptr;
     default:
         return dynamic_cast<picture*>(current);
     }
 }
 
-water_color_layer* water_color_layer::CreateWetOilLayer(canvas* c, picture* given) {
+water_color_layer* water_color_layer::CreateWetOilLayer(Picture::canvas* c, picture* given) {
     if (c == nullptr) return nullptr;
     picture* owner = nullptr;
     bool owner_is_canvas = false;
@@ -173,13 +175,13 @@ bool water_color_layer::InitLBM(int w, int h_, picture* owner, bool owner_is_can
     return true;
 }
 
-water_color_layer* water_color_layer::Create(canvas* c, bool in_layer_order, bool wet_oil, picture* owner) {
+water_color_layer* water_color_layer::Create(Picture::canvas* c, bool in_layer_order, bool wet_oil, picture* owner) {
     if (c == nullptr) return nullptr;
     if (wet_oil) {
         LBM_Watercolor* engine = LBM_Watercolor::instance();
         engine->PreCreateOilLayer();
         water_color_layer* l = CreateWetOilLayer(c, owner);
-        if (l != nullptr) Registered<ILayersModel>::get().set_floating_picture(c, l, true, true);
+        if (l != nullptr) Registered<Picture::ILayersModel>::get().set_floating_picture(c, l, true, true);
         engine->PostCreateOilLayer();
         return l;
     }
@@ -208,9 +210,9 @@ water_color_layer* water_color_layer::Create(canvas* c, bool in_layer_order, boo
 bool water_color_layer::init_layers() {
     water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
     if (width < 0 || !buffers.ready) return false;
-    ColorConverter::Initialize();
-    atab = ColorConverter::m_atab;
-    dtab = ColorConverter::m_dtab;
+    Brush::ColorConverter::Initialize();
+    atab = Brush::ColorConverter::m_atab;
+    dtab = Brush::ColorConverter::m_dtab;
     if (atab == nullptr || dtab == nullptr) return false;
     const unsigned long n = std::min<unsigned long>(static_cast<unsigned long>(width), water_color_layer_buffers::max_line_size);
     buffers.init_paper_dye_scan(n);
@@ -318,8 +320,8 @@ bool water_color_layer::CheckForWetMediaSwitch(bool after_auto_painting) {
     case kFlowLatticeOil: {
         if (lattice_oil) {
             if (!after_auto_painting) return false;
-            canvas* c = canvas::GetCanvasMainBuffer();
-            undo_stack_entry* last = c ? c->get_latest_commited_undo() : nullptr;
+            Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+            Picture::undo_stack_entry* last = c ? c->get_latest_commited_undo() : nullptr;
             if (last == nullptr || last->name_code != kAutoPaintingStrokeName) return false;
         }
         flow_type = kFlowNone;
@@ -332,8 +334,8 @@ bool water_color_layer::CheckForWetMediaSwitch(bool after_auto_painting) {
 }
 
 void water_color_layer::PoseAsFloatingPictureType(bool pose) {
-    kind = pose ? kCruiserImage : kCruiserWaterColor;
-    for (picture_database* db : {&water_db, &depth_db, &wet_db})
+    kind = pose ? Picture::kCruiserImage : Picture::kCruiserWaterColor;
+    for (Picture::picture_database* db : {&water_db, &depth_db, &wet_db})
         if (db->share != nullptr) db->enabled = !pose;
 }
 
@@ -353,5 +355,5 @@ bool water_color_layer::put_extended(RIP::IPictureDatabase* db, int16_t row, int
     }
     n = std::min(n, width - col);
     if (n <= 0) return true;
-    return bool(PaintSurface::get().write_row(db, row, col, n, from));
+    return bool(Picture::PaintSurface::get().write_row(db, row, col, n, from));
 }

@@ -14,7 +14,9 @@
 #include "picture/picture.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 // Values of water_color_layer::flow_type.
 enum : int32_t {
@@ -24,7 +26,7 @@ enum : int32_t {
     kFlowLatticeOil = 3,
 };
 
-class water_color_layer : public layer {
+class water_color_layer : public Zantiq::Orvella::Picture::layer {
 public:
     water_color_layer();
     // Unlinks the layer from the lattice engine.
@@ -33,28 +35,28 @@ public:
     // A new dry layer over `r` (canvas coordinates; null: the canvas's
     // bounds), linked into no list; null when its planes or buffers can't
     // be had.
-    static water_color_layer* Create(canvas* c, const Rect* r);
+    static water_color_layer* Create(Zantiq::Orvella::Picture::canvas* c, const Rect* r);
     // A new dry layer over the canvas grown by kNewLayerMargin on every
     // side (its origin left of and above the canvas's); as Create otherwise.
-    static water_color_layer* CreateGrown(canvas* c);
+    static water_color_layer* CreateGrown(Zantiq::Orvella::Picture::canvas* c);
     // Pixels a new layer reaches beyond each side of the canvas, so that
     // paint can flow over the canvas's edges: the least margin a floating
     // layer keeps.
-    static constexpr int kNewLayerMargin = kBorderMinimum;
+    static constexpr int kNewLayerMargin = Zantiq::Orvella::Picture::kBorderMinimum;
     // A new layer of the canvas placed in its layer tree (above the current
     // layer with `in_layer_order`), named, recorded for undo and made
     // current; null when it can't be made. Wet-oil layers are not made here.
-    static water_color_layer* Create(canvas* c, bool in_layer_order, bool wet_oil, picture* owner);
+    static water_color_layer* Create(Zantiq::Orvella::Picture::canvas* c, bool in_layer_order, bool wet_oil, Zantiq::Orvella::Picture::picture* owner);
     // A temporary layer over `owner` (null: the current layer, else the
     // canvas) into which the engine lifts the owner's pixels as wet oil;
     // null when there is no owner or the engine is not ready.
-    static water_color_layer* CreateWetOilLayer(canvas* c, picture* owner);
+    static water_color_layer* CreateWetOilLayer(Zantiq::Orvella::Picture::canvas* c, Zantiq::Orvella::Picture::picture* owner);
     // The picture wet oil is lifted from: `owner` when given, else the
     // current layer (a shape layer is replaced by a new image layer; a
     // plug-in layer gives none).
-    static picture* GetOwnerForNewWetOilLayer(canvas* c, picture* owner);
+    static Zantiq::Orvella::Picture::picture* GetOwnerForNewWetOilLayer(Zantiq::Orvella::Picture::canvas* c, Zantiq::Orvella::Picture::picture* owner);
     // The engine ready for the size, and the owner lifted when given.
-    bool InitLBM(int width, int height, picture* owner, bool owner_is_canvas);
+    bool InitLBM(int width, int height, Zantiq::Orvella::Picture::picture* owner, bool owner_is_canvas);
 
     // The current layer of the main document, when it is a watercolour layer
     // that is not locked; null otherwise.
@@ -128,5 +130,5 @@ public:
 };
 
 // The layer as a watercolour layer, or null.
-water_color_layer* as_water_color_layer(cruiser* item);
+water_color_layer* as_water_color_layer(Zantiq::Orvella::Picture::cruiser* item);
 

@@ -43,22 +43,22 @@ constexpr short kWetImageNotWrittenAlert = 11;
 constexpr short kFlowingSteps[] = {1, 72, 151, 322};
 constexpr uint32_t kDelayedDiffuseTicks = 30;
 
-class LatticeEngine final : public ILatticeWatercolor {
+class LatticeEngine final : public Picture::ILatticeWatercolor {
 public:
     bool IsNewOilLayer() override { return lattice().IsNewOilLayer(); }
     void Finalize(bool select, bool dispose) override { lattice().Finalize(select, dispose); }
     bool DatabasesAreCreated() override { return lattice().DatabasesAreCreated(); }
     bool IsReady(int width, int height, bool clear) override { return lattice().IsReady(width, height, clear); }
-    picture_database* water_database(int index) override {
+    Picture::picture_database* water_database(int index) override {
         if (!lattice().DatabasesAreCreated() || index < 0 || index > 2) return nullptr;
         return &lattice().m_Water->m_Planes[index];
     }
-    picture_database* pigment_database(int index) override {
+    Picture::picture_database* pigment_database(int index) override {
         if (!lattice().DatabasesAreCreated() || index < 0 || index > 3) return nullptr;
         LBM_Pigment* holder = index < 2 ? lattice().m_Pigment : lattice().m_PigmentDeposit;
         return &holder->m_Planes[index & 1];
     }
-    picture_database* oil_database(int index) override {
+    Picture::picture_database* oil_database(int index) override {
         if (!lattice().DatabasesAreCreated() || index < 0 || index > 3) return nullptr;
         LBM_Oil* holder = index < 2 ? lattice().m_Oil : lattice().m_OilColor;
         return &holder->m_Planes[index & 1];
@@ -66,7 +66,7 @@ public:
     void UndoWCReset() override { lattice().UndoWCReset(); }
     void UndoOilReset() override { lattice().UndoOilReset(); }
     void UndoTempWCLayer() override { lattice().UndoTempWCLayer(); }
-    void UndoWetState(layer* l) override {
+    void UndoWetState(Picture::layer* l) override {
         water_color_layer* w = as_water_color_layer(l);
         // Lattice paint lives in the engine's databases, not in the planes.
         if (w == nullptr || w->is_wet_oil || w->flow_type == kFlowLatticeWatercolor ||
@@ -74,8 +74,8 @@ public:
             return;
         w->TakeWetStateFromWater();
     }
-    picture* wet_oil_layer() override { return lattice().m_IsOil ? lattice().m_OilOwner : nullptr; }
-    layer* create_water_color_layer(canvas* c, bool in_order, bool oil, picture* model) override {
+    Picture::picture* wet_oil_layer() override { return lattice().m_IsOil ? lattice().m_OilOwner : nullptr; }
+    Picture::layer* create_water_color_layer(Picture::canvas* c, bool in_order, bool oil, Picture::picture* model) override {
         return water_color_layer::Create(c, in_order, oil, model);
     }
 
@@ -83,7 +83,7 @@ private:
     static LBM_Watercolor& lattice() { return *LBM_Watercolor::instance(); }
 };
 
-class LatticeBrush final : public ILatticeBrush {
+class LatticeBrush final : public Picture::ILatticeBrush {
 public:
     bool is_LBM_watercolor() override { return is_lattice_watercolor_brush(lattice_brush()); }
     int32_t dab_type() override { return lattice_brush().dab_type; }
@@ -92,17 +92,17 @@ public:
 
 class WaterColorLayerMaker final : public Layers::IWaterColorLayers {
 public:
-    layer* make(canvas* c, const Rect& r) override { return water_color_layer::Create(c, &r); }
+    Picture::layer* make(Picture::canvas* c, const Rect& r) override { return water_color_layer::Create(c, &r); }
 };
 
 // Watercolour layers in native documents: read into a watercolour layer's
 // own planes, whose wet state then follows the water read.
 class NativeWet final : public FileIO::INativeWet {
 public:
-    layer* make_water_color(canvas& document, const Rect& r) override {
+    Picture::layer* make_water_color(Picture::canvas& document, const Rect& r) override {
         return water_color_layer::Create(&document, &r);
     }
-    void planes_read(layer& l) override {
+    void planes_read(Picture::layer& l) override {
         if (water_color_layer* w = as_water_color_layer(&l); w != nullptr && !w->is_wet_oil)
             w->TakeWetStateFromWater();
     }
@@ -116,11 +116,11 @@ Rect Unite(const Rect& a, const Rect& b) {
 
 // Asks the windows to show a layer-local rectangle of the layer.
 void ShowChanged(water_color_layer* l, const Rect& r) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || r.right <= r.left || r.bottom <= r.top) return;
     Rect shown{int16_t(r.top + l->v), int16_t(r.left + l->h), int16_t(r.bottom + l->v + 1),
                int16_t(r.right + l->h + 1)};
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &shown);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &shown);
 }
 
 // A redraw of the layer's image that could not write its rows is told to
@@ -146,8 +146,8 @@ bool Tick(water_color_layer* l) {
 
 class WetStrokes final : public IWetStrokeOutput {
 public:
-    void painted(picture* p, const Rect& r) override {
-        if (p != nullptr && p->kind == kCruiserLiquidInk) {
+    void painted(Picture::picture* p, const Rect& r) override {
+        if (p != nullptr && p->kind == Picture::kCruiserLiquidInk) {
             liquid_ink_painted(p, r);
             return;
         }
@@ -160,10 +160,10 @@ public:
         if (l->flow_type == kFlowNone) l->SetFlowType();
     }
     short prepare_stroke() override { return prepare_stroke_layer(); }
-    void prepare_depth(canvas* c, picture* target) override { prepare_depth_stroke(c, target); }
+    void prepare_depth(Picture::canvas* c, Picture::picture* target) override { prepare_depth_stroke(c, target); }
     // The pending paint shows at once; without delayed diffusion one tick
     // runs, while the stroke's step is still open.
-    void stroke_ended(picture* p) override {
+    void stroke_ended(Picture::picture* p) override {
         water_color_layer* l = as_water_color_layer(p);
         if (l == nullptr || l->dry) return;
         NoteRedraw(l, l->draw_R(&l->wet_rect, false));
@@ -177,17 +177,17 @@ namespace {
 
 // The picture model's media state as the brush media registered it, with
 // the impasto services and the drying question answered here.
-class WetMediaState final : public ForwardingMediaState {
+class WetMediaState final : public Picture::ForwardingMediaState {
 public:
-    void clear_impasto(canvas* c, bool with_undo) override { (void)Wet::clear_impasto(c, with_undo); }
-    void create_impasto_db(picture* p) override { (void)Wet::create_impasto_db(p); }
-    bool create_impasto(canvas* c) override { return Wet::create_impasto(c); }
+    void clear_impasto(Picture::canvas* c, bool with_undo) override { (void)Wet::clear_impasto(c, with_undo); }
+    void create_impasto_db(Picture::picture* p) override { (void)Wet::create_impasto_db(p); }
+    bool create_impasto(Picture::canvas* c) override { return Wet::create_impasto(c); }
     void record_impasto_toggle(bool on) override { rec_impasto_toggle(on); }
     void clone_source_changed() override {
         next().clone_source_changed();
         impasto_new_clone();
     }
-    void dry_digital_wet_dialog(picture* p, bool& answer, bool with_undo) override {
+    void dry_digital_wet_dialog(Picture::picture* p, bool& answer, bool with_undo) override {
         (void)Wet::dry_digital_wet_dialog(p, answer, with_undo);
     }
 };
@@ -196,7 +196,7 @@ public:
 
 void install_wet_media_state() {
     static WetMediaState media;
-    ForwardingMediaState::install(media);
+    Picture::ForwardingMediaState::install(media);
 }
 
 bool wet_init() {
@@ -205,8 +205,8 @@ bool wet_init() {
     static WaterColorLayerMaker maker;
     static WetStrokes strokes;
     static NativeWet native;
-    Registered<ILatticeWatercolor>::set(&engine);
-    Registered<ILatticeBrush>::set(&brush);
+    Registered<Picture::ILatticeWatercolor>::set(&engine);
+    Registered<Picture::ILatticeBrush>::set(&brush);
     Layers::WaterColorLayers::set(&maker);
     WetStrokeOutput::set(&strokes);
     Registered<FileIO::INativeWet>::set(&native);
@@ -221,11 +221,11 @@ bool wet_init() {
 }
 
 bool watercolour_idle_step() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     water_color_layer* l = c ? as_water_color_layer(c->selected_cruiser) : nullptr;
     if (l == nullptr || l->dry) return false;
     if (l->delayed_diffusion && TickCount() - l->last_stroke_ticks < kDelayedDiffuseTicks) return false;
-    undo_stack_entry* last = c->get_latest_commited_undo();
+    Picture::undo_stack_entry* last = c->get_latest_commited_undo();
     if (last == nullptr || last->target != l ||
         std::find(std::begin(kFlowingSteps), std::end(kFlowingSteps), last->name_code) ==
             std::end(kFlowingSteps))
@@ -236,7 +236,7 @@ bool watercolour_idle_step() {
 bool tick_and_show(water_color_layer* l) { return l != nullptr && Tick(l); }
 
 bool prepare_watercolour_layer() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     water_color_layer* l = as_water_color_layer(c->selected_cruiser);
     if (is_lattice_oil_brush(lattice_brush())) {

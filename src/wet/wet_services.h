@@ -4,9 +4,13 @@
 // that flows and dries wet paint.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 class liquid_ink_layer;
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 class water_color_layer;
 struct Rect;
 
@@ -67,7 +71,7 @@ short prepare_stroke_layer();
 
 // Redraws the ink outline over a rectangle of a liquid-ink layer's fields
 // that a stroke changed (layer pixels).
-void liquid_ink_painted(picture* p, const Rect& r);
+void liquid_ink_painted(Picture::picture* p, const Rect& r);
 
 // Commits wet lattice paint into its layer (before saving, undo or another
 // operation that needs a finished layer).

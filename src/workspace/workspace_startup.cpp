@@ -45,6 +45,8 @@
 #include <optional>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 namespace BrushTracking = Zantiq::Orvella::BrushParams::BrushTracking;
@@ -257,7 +259,7 @@ bool ForceCollectionReady(LibraryCollection& collection) {
 
 void LoadUndoLevels() {
     const auto record = ReadRecord(kUndoLevelsType, 0);
-    load_undo_levels(record && !record->empty() ? record->data() : nullptr, record ? record->size() : 0);
+    Picture::load_undo_levels(record && !record->empty() ? record->data() : nullptr, record ? record->size() : 0);
 }
 
 void CopyDefaultWorkspaceDescription() {
@@ -412,7 +414,7 @@ bool CWorkspaceManager::InitWorkspacePalettes() {
 bool CWorkspaceManager::InitWorkspaceUI(bool toggleMixer) {
     ORVELLA_ASSERT_MAIN_THREAD();
     (void)CCompIntfGradSelector::getInstance(true);
-    LayerOps::Initialize start(canvas::GetCanvasMainBuffer());
+    LayerOps::Initialize start(Picture::canvas::GetCanvasMainBuffer());
     if (DataBinding::LayersDataSource* layers = LayerOps::OrvellaLayersDataSource())
         layers->PerformOperation(start);
     Host().initMenuInterface();
@@ -447,8 +449,8 @@ bool CWorkspaceManager::ReinitializeBrushLibrary() {
 
 bool CWorkspaceManager::InitWorkspacePresets() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    Registered<ICompositionGrids>::get().update_golden_grid_controls(true);
-    Registered<ICompositionGrids>::get().update_layout_grid_controls(true);
+    Registered<Picture::ICompositionGrids>::get().update_golden_grid_controls(true);
+    Registered<Picture::ICompositionGrids>::get().update_layout_grid_controls(true);
     Host().initUnderpaintingStyles();
     return true;
 }

@@ -17,13 +17,15 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace convert_selection_test {
 
 class ConvertSelection : public app_test::ShellProgramTest {
 protected:
-    static int MaskAt(canvas* c, int x, int y) {
+    static int MaskAt(Picture::canvas* c, int x, int y) {
         uint8_t value = 0;
         EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(c, y, x, 1, &value));
         return value;
@@ -44,7 +46,7 @@ protected:
     }
     // The traced selection: one group holding the outline round the picture
     // with the rectangle as its hole, rendered back into the mask.
-    void ExpectTraced(canvas* c) {
+    void ExpectTraced(Picture::canvas* c) {
         EXPECT_TRUE(c->has_path_selection);
         EXPECT_FALSE(c->has_mask_selection);
         const std::vector<frisket*> top = Members(&c->frisket_queue);
@@ -63,7 +65,7 @@ protected:
 TEST_F(ConvertSelection, MenuCommandTracesThePixelSelectionInOneUndoStep) {
     ASSERT_TRUE(shell->launch({{"play", InvertedRectangle("")}, {"command", "MenuSelect|Transform_Selection"}}));
     EXPECT_EQ(shell->launchFailures(), 0);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(c, nullptr);
     ExpectTraced(c);
 
@@ -87,7 +89,7 @@ TEST_F(ConvertSelection, TheTraceMakesThePathAdjusterCurrent) {
     ASSERT_TRUE(Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber));
     ASSERT_TRUE(execute_command("MenuSelect|Transform_Selection",
                                 CMDParams(0, 0, "MenuSelect|Transform_Selection", "", "MenuSelect|Transform_Selection")));
-    ExpectTraced(canvas::GetCanvasMainBuffer());
+    ExpectTraced(Picture::canvas::GetCanvasMainBuffer());
     EXPECT_EQ(Zantiq::Orvella::Tools::g_Tool().number(), Zantiq::Orvella::Selection::kToolPathAdjuster);
     (void)Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber);
 }
@@ -95,7 +97,7 @@ TEST_F(ConvertSelection, TheTraceMakesThePathAdjusterCurrent) {
 TEST_F(ConvertSelection, ScriptLineTracesThePixelSelection) {
     ASSERT_TRUE(shell->launch({{"play", InvertedRectangle("transform_selection\n")}}));
     EXPECT_EQ(shell->launchFailures(), 0);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(c, nullptr);
     ExpectTraced(c);
 }
@@ -108,7 +110,7 @@ TEST_F(ConvertSelection, ANewSelectionReplacesThePathSelectionsAndUndoBringsThem
                                                           "rectangle_selection top 10 left 10 bottom 50 right 50\n"
                                                           "invert_selection\n")}}));
     EXPECT_EQ(shell->launchFailures(), 0);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(emptyqueue(&c->frisket_queue)) << "the new selection left the old path selections";
     EXPECT_TRUE(c->has_mask_selection);

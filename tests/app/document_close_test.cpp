@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace app_test {
@@ -33,23 +35,23 @@ const std::string kInkDocument = orvella_test::test_data_path("documents/liquid_
 // for the files it needs).
 struct ClosePath {
     const char* name;
-    std::function<void(Shell&, canvas*, const orvella_test::ScratchFolder&)> close;
+    std::function<void(Shell&, Picture::canvas*, const orvella_test::ScratchFolder&)> close;
 };
 
 void PrintTo(const ClosePath& path, std::ostream* out) { *out << path.name; }
 
 const ClosePath kClosePaths[] = {
     {"SocketCloseAll",
-     [](Shell& shell, canvas*, const orvella_test::ScratchFolder&) {
+     [](Shell& shell, Picture::canvas*, const orvella_test::ScratchFolder&) {
          EXPECT_EQ(shell.handle({"close-all", "without-asking"}), "");
      }},
     {"FileClose",
-     [](Shell& shell, canvas* document, const orvella_test::ScratchFolder&) {
+     [](Shell& shell, Picture::canvas* document, const orvella_test::ScratchFolder&) {
          document->changes = false; // nothing to ask about
          EXPECT_EQ(shell.handle({"command", "MenuFile|Close"}), "");
      }},
     {"ScriptClose",
-     [](Shell& shell, canvas* document, const orvella_test::ScratchFolder& scratch) {
+     [](Shell& shell, Picture::canvas* document, const orvella_test::ScratchFolder& scratch) {
          document->changes = false;
          const std::string script = scratch.write("close.txt", "is_orvella_3\nscript_version_number version 1\nclose\n");
          EXPECT_EQ(shell.handle({"play", script}), "");
@@ -61,15 +63,15 @@ protected:
 
     // The ink document opened, its inner group grouped again (a group in a
     // group) and a plain and a watercolour layer added on top.
-    canvas* OpenNestedDocument() {
+    Picture::canvas* OpenNestedDocument() {
         EXPECT_TRUE(shell->launch({{"open", kInkDocument}}));
-        canvas* document = canvas::GetCanvasMainBuffer();
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         if (document == nullptr) return nullptr;
-        cruiser* group = nullptr;
+        Picture::cruiser* group = nullptr;
         for (Utility::queue* q = document->children.next; q != &document->children; q = q->next)
-            if (cruiser::FromLink(q)->kind == kCruiserGroup) group = cruiser::FromLink(q);
+            if (Picture::cruiser::FromLink(q)->kind == Picture::kCruiserGroup) group = Picture::cruiser::FromLink(q);
         EXPECT_NE(group, nullptr);
-        Registered<ILayersModel>::get().set_floating_picture(document, group, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(document, group, true, true);
         for (const char* key : {"MenuLayers|Group", "MenuLayers|New_Layer", "MenuLayers|New_Watercolor_Layer"})
             EXPECT_EQ(shell->handle({"command", key}), "") << key;
         return document;
@@ -78,25 +80,25 @@ protected:
     // Copies of the plane handles of every item at every depth, and what the
     // tree holds: liquid-ink layers, groups within groups.
     struct Held {
-        std::vector<picture_database> planes;
+        std::vector<Picture::picture_database> planes;
         int inks = 0, nestedGroups = 0, items = 0;
     };
     static void Collect(Utility::queue* members, int depth, Held& held) {
         for (Utility::queue* q = members->next; q != members; q = q->next) {
-            cruiser* item = cruiser::FromLink(q);
+            Picture::cruiser* item = Picture::cruiser::FromLink(q);
             ++held.items;
-            if (item->kind == kCruiserLiquidInk) ++held.inks;
-            if (item->kind == kCruiserGroup && depth > 0) ++held.nestedGroups;
-            if (auto* p = dynamic_cast<picture*>(item))
-                for (int i = 0; i < picture::kPlanes; ++i)
+            if (item->kind == Picture::kCruiserLiquidInk) ++held.inks;
+            if (item->kind == Picture::kCruiserGroup && depth > 0) ++held.nestedGroups;
+            if (auto* p = dynamic_cast<Picture::picture*>(item))
+                for (int i = 0; i < Picture::picture::kPlanes; ++i)
                     if (p->plane(i)->get() != nullptr) held.planes.push_back(*p->plane(i));
-            if (auto* holder = dynamic_cast<cruiser_group*>(item)) Collect(&holder->children, depth + 1, held);
+            if (auto* holder = dynamic_cast<Picture::cruiser_group*>(item)) Collect(&holder->children, depth + 1, held);
         }
     }
     // Every plane was disposed of by its layer, which let go of its handle:
     // only the test's copy is left, holding nothing.
     static void ExpectAllFreed(const Held& held) {
-        for (const picture_database& plane : held.planes) {
+        for (const Picture::picture_database& plane : held.planes) {
             EXPECT_EQ(plane.get(), nullptr);
             EXPECT_EQ(plane.reference_count(), 1);
         }
@@ -108,7 +110,7 @@ class DocumentClose : public DocumentCloseTest, public ::testing::WithParamInter
 class DocumentShutDown : public DocumentCloseTest {};
 
 TEST_P(DocumentClose, FreesEveryLayerAtAnyDepth) {
-    canvas* document = OpenNestedDocument();
+    Picture::canvas* document = OpenNestedDocument();
     ASSERT_NE(document, nullptr);
     Held held;
     Collect(&document->children, 0, held);
@@ -119,7 +121,7 @@ TEST_P(DocumentClose, FreesEveryLayerAtAnyDepth) {
 
     GetParam().close(*shell, document, scratch);
     EXPECT_TRUE(TrackedDocuments().empty());
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), nullptr);
     ExpectAllFreed(held);
 }
 
@@ -129,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, DocumentClose, ::testing::ValuesIn(kClosePaths),
 // A document still open when the program ends goes with the shut-down, all
 // of it.
 TEST_F(DocumentShutDown, FreesEveryLayerOfAnOpenDocument) {
-    canvas* document = OpenNestedDocument();
+    Picture::canvas* document = OpenNestedDocument();
     ASSERT_NE(document, nullptr);
     Held held;
     Collect(&document->children, 0, held);

@@ -15,6 +15,8 @@
 #include <iterator>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -38,18 +40,18 @@ class DocumentShapesTest : public ShellProgramTest {};
 
 TEST_F(DocumentShapesTest, OpenedShapesAreDocumentShapesAndSaveAsTheSameShapes) {
     ASSERT_TRUE(shell->launch({{"open", kShapesDocument}}));
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
-    std::vector<shape*> shapes;
+    std::vector<Picture::shape*> shapes;
     for (Utility::queue* q = document->children.next; q != &document->children; q = q->next)
-        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) shapes.push_back(s);
+        if (auto* s = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(q))) shapes.push_back(s);
     ASSERT_EQ(shapes.size(), 3u);
-    for (shape* s : shapes) EXPECT_EQ(dynamic_cast<FileIO::kept_shape*>(s), nullptr) << s->name.GetUTF8();
+    for (Picture::shape* s : shapes) EXPECT_EQ(dynamic_cast<FileIO::kept_shape*>(s), nullptr) << s->name.GetUTF8();
     EXPECT_STREQ(shapes[0]->note.GetUTF8(), "a shape with a hole");
     EXPECT_EQ(countqueue(&shapes[0]->children), 1);
     EXPECT_STREQ(shapes[2]->name.GetUTF8(), "Nested");
     ASSERT_EQ(countqueue(&shapes[2]->children), 1);
-    auto* ring = static_cast<shape*>(cruiser::FromLink(shapes[2]->children.next));
+    auto* ring = static_cast<Picture::shape*>(Picture::cruiser::FromLink(shapes[2]->children.next));
     EXPECT_EQ(countqueue(&ring->children), 1);
 
     orvella_test::ScratchFolder scratch;
@@ -60,13 +62,13 @@ TEST_F(DocumentShapesTest, OpenedShapesAreDocumentShapesAndSaveAsTheSameShapes) 
     // The picture model moves and re-bounds shapes (undo) through the shape
     // walks the program registered: a copy of the shape with a hole, moved
     // by whole pixels, has the same rectangle moved.
-    ASSERT_TRUE(Registered<IShapes>::isRegistered());
-    shape* still = Shapes::copyshape(shapes[0]);
-    shape* moved = Shapes::copyshape(shapes[0]);
+    ASSERT_TRUE(Registered<Picture::IShapes>::isRegistered());
+    Picture::shape* still = Shapes::copyshape(shapes[0]);
+    Picture::shape* moved = Shapes::copyshape(shapes[0]);
     ASSERT_NE(still, nullptr);
     ASSERT_NE(moved, nullptr);
-    Registered<IShapes>::get().shape_bounds(still);
-    Registered<IShapes>::get().shape_trans_fixed(moved, 2 * 0x10000, -3 * 0x10000);
+    Registered<Picture::IShapes>::get().shape_bounds(still);
+    Registered<Picture::IShapes>::get().shape_trans_fixed(moved, 2 * 0x10000, -3 * 0x10000);
     EXPECT_LT(still->bounds.left, still->bounds.right);
     EXPECT_EQ(moved->bounds.left, still->bounds.left + 2);
     EXPECT_EQ(moved->bounds.top, still->bounds.top - 3);

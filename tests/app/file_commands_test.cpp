@@ -29,6 +29,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -111,7 +113,7 @@ protected:
         FilePanels::set(&panels);
         shell = std::make_unique<Shell>([] {});
         ASSERT_TRUE(shell->launch({{"play", kFileStrokes}}));
-        painted = canvas::GetCanvasMainBuffer();
+        painted = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(painted, nullptr);
         Script::ReplayPaths().SetAllowedRoots({allowed});
     }
@@ -123,7 +125,7 @@ protected:
         ProgramTest::TearDown();
     }
 
-    static std::vector<uint32_t> PixelsOf(canvas* document) {
+    static std::vector<uint32_t> PixelsOf(Picture::canvas* document) {
         std::vector<uint32_t> pixels(std::size_t(document->width) * document->height);
         for (int y = 0; y < document->height; ++y)
             EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, document->width,
@@ -132,7 +134,7 @@ protected:
         return pixels;
     }
     // Paints one row of the document black, as a change would.
-    static void Scribble(canvas* document) {
+    static void Scribble(Picture::canvas* document) {
         std::vector<unsigned int> row(std::size_t(document->width), 0u);
         ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), 1, 0, document->width, row.data()));
         document->changes = true;
@@ -148,7 +150,7 @@ protected:
     RecordingAlerts alerts;
     QueuedPanels panels;
     std::unique_ptr<Shell> shell;
-    canvas* painted = nullptr;
+    Picture::canvas* painted = nullptr;
     std::string allowed = scratch.folder("allowed");
 };
 
@@ -163,7 +165,7 @@ TEST_F(FileCommandsTest, NewMakesTheAnsweredDocumentAndRemembersItsSettings) {
     const std::size_t before = TrackedDocuments().size();
     orvella_test::RecordingChannel recording;
     ASSERT_TRUE(Run("MenuFile|New"));
-    canvas* made = canvas::GetCanvasMainBuffer();
+    Picture::canvas* made = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(made, painted);
     EXPECT_EQ(TrackedDocuments().size(), before + 1);
     EXPECT_EQ(made->width, 120);
@@ -198,7 +200,7 @@ TEST_F(FileCommandsTest, SaveAsSaveAndOpenInEveryFormat) {
     const std::vector<uint32_t> original = PixelsOf(painted);
     for (const char* name : {"a.rif", "a.png", "a.tif", "a.psd", "a.bmp", "a.pcx", "a.tga"}) {
         SCOPED_TRACE(name);
-        canvas::SetCanvasMainBuffer(painted);
+        Picture::canvas::SetCanvasMainBuffer(painted);
         const std::string path = allowed + "/" + name;
         panels.savePaths = {path};
         orvella_test::RecordingChannel recording;
@@ -219,22 +221,22 @@ TEST_F(FileCommandsTest, SaveAsSaveAndOpenInEveryFormat) {
         // The file is open as `painted`: Open brings that document forward
         // and reads nothing.
         const std::size_t documents = TrackedDocuments().size();
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         panels.openPaths = {path};
         ASSERT_TRUE(Run("MenuFile|Open"));
-        EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
+        EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), painted);
         EXPECT_EQ(TrackedDocuments().size(), documents);
         // So does the native documents' read_file.
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         EXPECT_EQ(FileIO::read_file(path, FileIO::ReadFileRequest{}).result,
                   FileIO::ReadFileOutcome::Result::AlreadyOpen);
-        EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
+        EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), painted);
         // A copy of it opens as a new document with the saved pixels and its file.
         const std::string copy = allowed + "/copy_" + name;
         std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
         panels.openPaths = {copy};
         ASSERT_TRUE(Run("MenuFile|Open"));
-        canvas* opened = canvas::GetCanvasMainBuffer();
+        Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(opened, painted);
         EXPECT_EQ(DocumentFilePath(opened), copy);
         EXPECT_EQ(PixelsOf(opened), PixelsOf(painted));
@@ -245,7 +247,7 @@ TEST_F(FileCommandsTest, SaveAsSaveAndOpenInEveryFormat) {
 }
 
 TEST_F(FileCommandsTest, CancelledAndRefusedSavesAndOpensLoseNothing) {
-    canvas::SetCanvasMainBuffer(painted);
+    Picture::canvas::SetCanvasMainBuffer(painted);
     Scribble(painted);
     // Cancelled: nothing written, the document still changed.
     EXPECT_FALSE(TheFileCommands().saveAs(painted));
@@ -279,7 +281,7 @@ TEST_F(FileCommandsTest, CancelledAndRefusedSavesAndOpensLoseNothing) {
     }
     EXPECT_FALSE(TheFileCommands().open()); // cancelled
     EXPECT_EQ(TrackedDocuments().size(), before);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), painted);
 }
 
 // A layered document saved in a format that cannot hold its layers asks
@@ -288,7 +290,7 @@ TEST_F(FileCommandsTest, CancelledAndRefusedSavesAndOpensLoseNothing) {
 // offers the native document of that name. A format that holds the layers,
 // or a document without layers, is saved unasked.
 TEST_F(FileCommandsTest, APictureThatWouldLoseTheLayersAsksFirst) {
-    canvas::SetCanvasMainBuffer(painted);
+    Picture::canvas::SetCanvasMainBuffer(painted);
     ASSERT_TRUE(Run("MenuLayers|New_Layer"));
     ASSERT_NE(painted->children.next, &painted->children);
     const std::string png = allowed + "/layers.png";
@@ -304,7 +306,7 @@ TEST_F(FileCommandsTest, APictureThatWouldLoseTheLayersAsksFirst) {
     EXPECT_EQ(DocumentFilePath(painted), png);
     EXPECT_TRUE(bool(painted->changes)) << "the layers are not saved";
     EXPECT_FALSE(TheFileCommands().close(true)) << "Close still asks; nobody answers here";
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), painted);
 
     // File > Save of it asks again; cancelled, the file is as it was and no
     // panel shows.
@@ -334,11 +336,11 @@ TEST_F(FileCommandsTest, APictureThatWouldLoseTheLayersAsksFirst) {
     std::filesystem::copy_file(rif, copy);
     panels.openPaths = {copy};
     ASSERT_TRUE(Run("MenuFile|Open"));
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, painted);
     EXPECT_NE(opened->children.next, &opened->children) << "the native document holds the layer";
     CloseHeadlessDocument(opened);
-    canvas::SetCanvasMainBuffer(painted);
+    Picture::canvas::SetCanvasMainBuffer(painted);
 
     // A PSD keeps pixel layers: saved unasked, the document unchanged.
     const size_t asked = panels.layersAsked.size();
@@ -349,7 +351,7 @@ TEST_F(FileCommandsTest, APictureThatWouldLoseTheLayersAsksFirst) {
     NewDocumentSettings plain;
     plain.width = 40;
     plain.height = 30;
-    canvas* flat = TheFileCommands().makeNewDocument(plain);
+    Picture::canvas* flat = TheFileCommands().makeNewDocument(plain);
     ASSERT_NE(flat, nullptr);
     flat->changes = true;
     ASSERT_TRUE(TheFileCommands().saveTo(flat, allowed + "/flat.png"));
@@ -362,7 +364,7 @@ TEST_F(FileCommandsTest, APictureThatWouldLoseTheLayersAsksFirst) {
 // picture the name asks for is written flattened, and the layered document
 // stays changed.
 TEST_F(FileCommandsTest, UnaskedSavesFlattenAndTheDocumentStaysChanged) {
-    canvas::SetCanvasMainBuffer(painted);
+    Picture::canvas::SetCanvasMainBuffer(painted);
     ASSERT_TRUE(Run("MenuLayers|New_Layer"));
     const std::string requested = allowed + "/requested.png";
     EXPECT_EQ(shell->handle({"save", requested}), "");
@@ -407,20 +409,20 @@ TEST_F(FileCommandsTest, OpenStartsInTheDocumentsFolderThenWhereFilesWere) {
     std::filesystem::copy_file(picture, copy, std::filesystem::copy_options::overwrite_existing);
     panels.openPaths = {copy};
     ASSERT_TRUE(Run("MenuFile|Open"));
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, painted);
     EXPECT_EQ(panels.openFolders.back(), folder) << "the folder of the document in front";
     Run("MenuFile|Open");
     EXPECT_EQ(panels.openFolders.back(), allowed) << "the opened document's folder";
     CloseHeadlessDocument(opened);
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     Run("MenuFile|Open");
     EXPECT_EQ(panels.openFolders.back(), allowed) << "where the last file was opened from";
 }
 
 TEST_F(FileCommandsTest, OpenPlaysAScriptTextOntoTheDocumentInFront) {
     // A blank document as the start-up made for the script.
-    canvas* fresh = NewHeadlessDocument(painted->width, painted->height);
+    Picture::canvas* fresh = NewHeadlessDocument(painted->width, painted->height);
     ASSERT_NE(fresh, nullptr);
     ASSERT_NE(PixelsOf(fresh), PixelsOf(painted));
     const std::size_t documents = TrackedDocuments().size();
@@ -430,7 +432,7 @@ TEST_F(FileCommandsTest, OpenPlaysAScriptTextOntoTheDocumentInFront) {
     panels.openPaths = {script};
     ASSERT_TRUE(Run("MenuFile|Open")) << (panels.told.empty() ? "" : panels.told.back());
     EXPECT_TRUE(panels.told.empty()) << panels.told.front();
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), fresh);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), fresh);
     EXPECT_EQ(TrackedDocuments().size(), documents);
     EXPECT_EQ(PixelsOf(fresh), PixelsOf(painted));
     EXPECT_EQ(DocumentFilePath(fresh), "");
@@ -445,7 +447,7 @@ TEST_F(FileCommandsTest, OpenPlaysAScriptTextOntoTheDocumentInFront) {
 }
 
 TEST_F(FileCommandsTest, RevertAsksThenTakesTheSavedFileBack) {
-    canvas::SetCanvasMainBuffer(painted);
+    Picture::canvas::SetCanvasMainBuffer(painted);
     // A document without a file has nothing to go back to.
     EXPECT_FALSE(TheFileCommands().revert(painted, true));
     EXPECT_TRUE(panels.toldAbout("no saved file"));
@@ -459,15 +461,15 @@ TEST_F(FileCommandsTest, RevertAsksThenTakesTheSavedFileBack) {
 
     // Answered no: the changes stay.
     panels.revertAnswer = false;
-    EXPECT_FALSE(Run("MenuFile|Revert") && canvas::GetCanvasMainBuffer() != painted);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
+    EXPECT_FALSE(Run("MenuFile|Revert") && Picture::canvas::GetCanvasMainBuffer() != painted);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), painted);
     EXPECT_EQ(PixelsOf(painted), scribbled);
 
     // A saved file that cannot be read any more leaves the document as it is.
     const std::string bytes = orvella_test::ScratchFolder::read(path);
     scratch.write("allowed/keep.rif", "damaged");
     EXPECT_FALSE(TheFileCommands().revert(painted, true));
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), painted);
     EXPECT_EQ(PixelsOf(painted), scribbled);
     scratch.write("allowed/keep.rif", bytes);
 
@@ -476,7 +478,7 @@ TEST_F(FileCommandsTest, RevertAsksThenTakesTheSavedFileBack) {
     panels.revertAnswer = true;
     orvella_test::RecordingChannel recording;
     ASSERT_TRUE(Run("MenuFile|Revert"));
-    canvas* reverted = canvas::GetCanvasMainBuffer();
+    Picture::canvas* reverted = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(reverted, nullptr);
     EXPECT_EQ(TrackedDocuments().size(), before);
     EXPECT_EQ(PixelsOf(reverted), saved);
@@ -661,7 +663,7 @@ TEST_F(FileCommandsTest, PlayedFileLinesStayInTheChosenFolders) {
     ASSERT_TRUE(Play("new_3 \"Played\" width 40 height 30 resolution 72 width_unit 1 height_unit 1 "
                      "resolution_unit 1 paper_color red 0 green 255 blue 0 movie 0 frames 1\n"
                      "save_as \"" + Encoded(inside) + "\" type 3 flags 1\n"));
-    canvas* played = canvas::GetCanvasMainBuffer();
+    Picture::canvas* played = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(played, painted);
     EXPECT_EQ(played->width, 40);
     EXPECT_TRUE(std::filesystem::exists(inside));
@@ -682,15 +684,15 @@ TEST_F(FileCommandsTest, PlayedFileLinesStayInTheChosenFolders) {
     std::filesystem::copy_file(inside, copy);
     EXPECT_TRUE(Play("open \"" + Encoded(copy) + "\"\n"));
     EXPECT_EQ(TrackedDocuments().size(), before + 1);
-    EXPECT_EQ(DocumentFilePath(canvas::GetCanvasMainBuffer()), copy);
+    EXPECT_EQ(DocumentFilePath(Picture::canvas::GetCanvasMainBuffer()), copy);
     EXPECT_TRUE(Play("open \"" + Encoded(inside) + "\"\n"));
     EXPECT_EQ(TrackedDocuments().size(), before + 1);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), played);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), played);
 
     // Saved as EPS, the save records its own line and plays back.
     {
         orvella_test::RecordingChannel recording;
-        ASSERT_TRUE(TheFileCommands().saveTo(canvas::GetCanvasMainBuffer(), allowed + "/played.eps"));
+        ASSERT_TRUE(TheFileCommands().saveTo(Picture::canvas::GetCanvasMainBuffer(), allowed + "/played.eps"));
         EXPECT_EQ(recording.text(), "save_as_eps \"" + Encoded(allowed + "/played.eps") +
                                         "\" type 10 flags 1 flags2 1 spot_type 0\n");
     }
@@ -705,24 +707,24 @@ TEST_F(FileCommandsTest, PlayedFileLinesStayInTheChosenFolders) {
     ASSERT_EQ(panels.replaceAsked.size(), 1u);
     // Once the user named it in the save panel, a played save may replace it.
     panels.savePaths = {theirs};
-    ASSERT_TRUE(TheFileCommands().saveAs(canvas::GetCanvasMainBuffer()));
+    ASSERT_TRUE(TheFileCommands().saveAs(Picture::canvas::GetCanvasMainBuffer()));
     EXPECT_TRUE(Play("save_as \"" + Encoded(theirs) + "\" type 3 flags 1\nsave\n"));
     EXPECT_EQ(panels.replaceAsked.size(), 1u);
 
     // A played save of a document whose file lies outside is refused too.
-    canvas::SetCanvasMainBuffer(painted);
+    Picture::canvas::SetCanvasMainBuffer(painted);
     Scribble(painted);
     (void)(Play("save\n"));
     EXPECT_TRUE(bool(painted->changes));
 
     // A played revert takes the file back without asking.
-    canvas* reopened = nullptr;
+    Picture::canvas* reopened = nullptr;
     ASSERT_TRUE(TheFileCommands().openPath(inside));
-    reopened = canvas::GetCanvasMainBuffer();
+    reopened = Picture::canvas::GetCanvasMainBuffer();
     Scribble(reopened);
     EXPECT_TRUE(Play("revert\n"));
-    EXPECT_FALSE(bool(canvas::GetCanvasMainBuffer()->changes));
-    EXPECT_NE(canvas::GetCanvasMainBuffer(), reopened);
+    EXPECT_FALSE(bool(Picture::canvas::GetCanvasMainBuffer()->changes));
+    EXPECT_NE(Picture::canvas::GetCanvasMainBuffer(), reopened);
 }
 
 } // namespace
@@ -735,18 +737,18 @@ namespace {
 // the regions of the layers that carry an address; no other format does.
 TEST_F(FileCommandsTest, ImageMapsGoBesideGifAndJpegPictures) {
     // Layers of a kind without pixels of their own, which the walk needs none of.
-    cruiser* link = new cruiser();
-    link->kind = kCruiserText;
+    Picture::cruiser* link = new Picture::cruiser();
+    link->kind = Picture::kCruiserText;
     link->flags = 0x400 | 0x1000;
     link->note = TKvoStringUTF8("http://x.example/?a=1&b=\"2\"");
     link->name = TKvoStringUTF8("Sun");
     link->bounds = {10, 20, 50, 60}; // top, left, bottom, right
-    cruiser* plain = new cruiser();
-    plain->kind = kCruiserText;
+    Picture::cruiser* plain = new Picture::cruiser();
+    plain->kind = Picture::kCruiserText;
     plain->note = TKvoStringUTF8("http://x.example/unflagged");
     // An outline asked of a layer that is no shape: a polygon without points.
-    cruiser* flat = new cruiser();
-    flat->kind = kCruiserText;
+    Picture::cruiser* flat = new Picture::cruiser();
+    flat->kind = Picture::kCruiserText;
     flat->flags = 0x400 | 0x2000;
     flat->note = TKvoStringUTF8("http://x.example/flat");
     flat->name = TKvoStringUTF8("Flat");
@@ -754,7 +756,7 @@ TEST_F(FileCommandsTest, ImageMapsGoBesideGifAndJpegPictures) {
     append_cruiser(&painted->children, plain);
     append_cruiser(&painted->children, flat);
     const Formats::ImageMap map = ImageMapOf(painted, "p.gif");
-    for (cruiser* layer : {link, plain, flat}) {
+    for (Picture::cruiser* layer : {link, plain, flat}) {
         remqueue(&layer->link);
         dispose_cruiser(layer);
     }
@@ -809,10 +811,10 @@ TEST_F(FileCommandsTest, ImageMapsGoBesideGifAndJpegPictures) {
 
     // A shape layer's outline is its points, to the nearest pixel.
     ASSERT_TRUE(Play("make_shape type 101 top 10 left 20 bottom 50 right 61 flags 0\n"));
-    shape* outline = nullptr;
+    Picture::shape* outline = nullptr;
     Layers::CruiserIterator walk(&painted->children, true, true);
-    for (cruiser* layer = walk.next_item(); layer != nullptr; layer = walk.next_item())
-        if (layer->kind == kCruiserShape) outline = static_cast<shape*>(layer);
+    for (Picture::cruiser* layer = walk.next_item(); layer != nullptr; layer = walk.next_item())
+        if (layer->kind == Picture::kCruiserShape) outline = static_cast<Picture::shape*>(layer);
     ASSERT_NE(outline, nullptr);
     outline->flags |= 0x400 | 0x2000;
     outline->note = TKvoStringUTF8("http://x.example/shape");

@@ -33,7 +33,7 @@ public:
     // The semi-modal dialog sits beside an edit area of the current
     // document: one is made when there is none.
     void ShowDocument() {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
         if (Zantiq::Orvella::Document::EditArea::GetCurrent() != nullptr || c == nullptr) return;
         mArea = std::make_unique<Zantiq::Orvella::Document::EditArea>(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200},
                                                                       *c, nullptr);

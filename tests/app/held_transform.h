@@ -18,7 +18,7 @@ public:
     explicit HeldTransform(unsigned threads = 1) { mOptions.threads = threads; }
     Session* OpenTransform() override {
         mSession = std::make_unique<Session>();
-        if (!mSession->Open(canvas::GetCanvasMainBuffer(), Zantiq::Orvella::Document::EditArea::GetCurrent(),
+        if (!mSession->Open(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), Zantiq::Orvella::Document::EditArea::GetCurrent(),
                             mOptions))
             mSession.reset();
         return mSession.get();

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace app_test {
@@ -74,7 +76,7 @@ protected:
         ResetAppleEventState();
     }
     void TearDown() override {
-        if (document) canvas::SetCanvasMainBuffer(nullptr);
+        if (document) Picture::canvas::SetCanvasMainBuffer(nullptr);
         Registered<IEventTargets>::set(nullptr);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         UninstallAppleEventHandlers();
@@ -92,13 +94,13 @@ protected:
     }
     // A stand-in open document: only its presence is read.
     void OpenDocument() {
-        document = reinterpret_cast<canvas*>(&documentStandIn);
-        canvas::SetCanvasMainBuffer(document);
+        document = reinterpret_cast<Picture::canvas*>(&documentStandIn);
+        Picture::canvas::SetCanvasMainBuffer(document);
     }
 
     DispatchTargets targets;
     DispatchAlerts alerts;
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
     long documentStandIn = 0;
 };
 

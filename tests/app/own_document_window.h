@@ -14,7 +14,7 @@ namespace app_test {
 // Shows `doc` in a window of its own (400 x 400), whole at 100 %, and makes
 // its edit area current; the edit area, or null when the window has none.
 inline Zantiq::Orvella::Document::EditArea* ShowInOwnWindow(
-    canvas& doc, std::unique_ptr<Zantiq::Orvella::Document::DocWindow>& window) {
+    Zantiq::Orvella::Picture::canvas& doc, std::unique_ptr<Zantiq::Orvella::Document::DocWindow>& window) {
     namespace Doc = Zantiq::Orvella::Document;
     window = std::make_unique<Doc::DocWindow>(Zantiq::Orvella::Utility::Rect{0, 0, 400, 400});
     window->CreateControls(doc);

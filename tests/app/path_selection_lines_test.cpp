@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Selection = Zantiq::Orvella::Selection;
 
 namespace path_selection_lines_test {
@@ -25,7 +27,7 @@ protected:
     void SetUp() override {
         ShellProgramTest::SetUp();
         ASSERT_TRUE(shell->launch({}));
-        document = canvas::GetCanvasMainBuffer();
+        document = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(document, nullptr);
         // A fresh document's mask means nothing until a selection is made.
         ASSERT_EQ(Play("start.txt", "rectangle_selection top 0 left 0 bottom 2 right 2\n"), "");
@@ -41,7 +43,7 @@ protected:
     }
     int PathCount() { return countqueue(&document->frisket_queue); }
     static bool Run(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
 };
 
 // One outline line: a square with its corner at (x, y) and side `size`.

@@ -23,6 +23,8 @@
 #include <optional>
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 
@@ -174,7 +176,7 @@ TEST_F(PrefRecords, ShapeFlagsAreRepairedOnLoad) {
         EXPECT_EQ(g_shape_defaults.value32, 0x7777);
         EXPECT_EQ(g_shape_defaults.combined, 0x53);
         // The default shape that new shapes copy takes the same values.
-        const shape& d = Shapes::shape_defaults();
+        const Picture::shape& d = Shapes::shape_defaults();
         EXPECT_EQ(d.flags, c.loaded) << std::hex << c.stored;
         EXPECT_EQ(d.fill_color, 0x123456u);
         EXPECT_EQ(uint16_t(d.fill_opacity), 0x7777);
@@ -200,7 +202,7 @@ TEST_F(PrefRecords, ShapeRecordOfTheWrongSizeIsReplaced) {
 // The undo depth comes from its record alone: without one (or with 0) the
 // program starts with 32 levels, never the value the limit held before.
 TEST_F(PrefRecords, UndoLevelIsReadBackOr32) {
-    const int16_t saved = max_undo_vector[0];
+    const int16_t saved = Picture::max_undo_vector[0];
     struct Case {
         std::optional<std::vector<uint8_t>> record;
         int16_t levels;
@@ -215,46 +217,46 @@ TEST_F(PrefRecords, UndoLevelIsReadBackOr32) {
             Store(kUndoLevelType, kUndoLevelId, *k.record, kUndoLevelName);
         else
             ASSERT_TRUE(OrvellaSettings::DeleteByOstAndId(kUndoLevelType, kUndoLevelId));
-        max_undo_vector[0] = 5;
+        Picture::max_undo_vector[0] = 5;
         load_undo_level();
-        EXPECT_EQ(max_undo_vector[0], k.levels);
+        EXPECT_EQ(Picture::max_undo_vector[0], k.levels);
     }
-    max_undo_vector[0] = saved;
+    Picture::max_undo_vector[0] = saved;
 }
 
 // The preferences dialog's undo levels are the document's undo limit: a
 // lower value drops the oldest steps of the open document at once.
 TEST_F(PrefRecords, DialogUndoLevelsAreTheDocumentLimit) {
-    const int16_t saved = max_undo_vector[0];
+    const int16_t saved = Picture::max_undo_vector[0];
     orvella_test::AtScopeExit restore([saved] {
         PrefsDialog::PrefsDialogHostSlot::set(nullptr);
-        max_undo_vector[0] = saved;
+        Picture::max_undo_vector[0] = saved;
     });
     RegisterAppPrefsDialogHost();
-    max_undo_vector[0] = 8;
-    canvas* doc = make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    Picture::max_undo_vector[0] = 8;
+    Picture::canvas* doc = Picture::make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
     ASSERT_NE(doc, nullptr);
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(init_other_undo(doc, undo_op::layer_opacity, 0, false));
+        ASSERT_TRUE(init_other_undo(doc, Picture::undo_op::layer_opacity, 0, false));
     PrefsDialog::IPrefsDialogHost* host = PrefsDialog::Host();
     EXPECT_EQ(host->maxUndoVector(), 8);
     host->update_undo_levels(2);
-    EXPECT_EQ(max_undo_vector[0], 2);
+    EXPECT_EQ(Picture::max_undo_vector[0], 2);
     EXPECT_EQ(countqueue(&doc->undo_queue), 2);
     host->update_undo_levels(300);
     EXPECT_EQ(host->maxUndoVector(), 255);
     doc->dispose_undo_redo();
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
 }
 
 // The edit menu's Undo item takes its caption from the menu strings.
 TEST_F(PrefRecords, UndoItemCaptionComesFromTheMenuStrings) {
-    orvella_test::AtScopeExit unregister([] { Registered<IUIItemStrings>::set(nullptr); });
+    orvella_test::AtScopeExit unregister([] { Registered<Picture::IUIItemStrings>::set(nullptr); });
     RegisterUIItemStrings();
     std::wstring text, expected;
-    EXPECT_FALSE(undo_menu_text(nullptr, false, text));
+    EXPECT_FALSE(Picture::undo_menu_text(nullptr, false, text));
     GetUIItemString("UndoPaste|Cannot_Undo", expected);
     EXPECT_EQ(text, expected);
     EXPECT_FALSE(text.empty());

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace printing_test {
 namespace {
 
@@ -71,7 +73,7 @@ TEST(Printing, ThePrintersBestResolutionIsAtLeast300) {
 }
 
 TEST(Printing, TheJobIsNamedAfterTheDocument) {
-    canvas document(false);
+    Picture::canvas document(false);
     document.setFileName(TKvoStringUTF8(std::string("Still Life.v2.rif")));
     EXPECT_EQ(App::PrintJobTitle(&document), "Still Life.v2");
     document.setFileName(TKvoStringUTF8(std::string("Plain")));

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_adjust_color_test {
@@ -50,7 +52,7 @@ protected:
         Orvella::Effects::SemiModalHost::set(before);
         DocumentProgramTest::TearDown();
     }
-    static void Colours(canvas* c) {
+    static void Colours(Picture::canvas* c) {
         Pixels row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x)

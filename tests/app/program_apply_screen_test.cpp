@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_apply_screen_test {
@@ -158,7 +160,7 @@ TEST_F(ProgramApplyScreen, TheDialogPreviewsCancelsAppliesWhatReplaysAndKeepsIts
             EXPECT_TRUE(Shown("apply-screen-show-paper"));
             EXPECT_FALSE(Shown("apply-screen-show-pattern"));
             EXPECT_EQ(Algorithms()->count(), 3u) << "one channel entry: no separator, no channels";
-            EXPECT_EQ(Algorithms()->getIsEnabledAtIndex(2), ::clone_source != nullptr);
+            EXPECT_EQ(Algorithms()->getIsEnabledAtIndex(2), Picture::clone_source != nullptr);
             Settings();
             previewed = Read(doc);
             ASSERT_TRUE(Algorithms()->setSelectedKey(2));

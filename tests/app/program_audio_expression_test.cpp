@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_audio_expression_test {
 
 namespace AE = Zantiq::Orvella::BrushParams::AudioExpression;
@@ -110,7 +112,7 @@ TEST_F(ProgramWaterControls, AudioExpressionListensToTheChosenInputAndDrivesStro
 TEST_F(ProgramWaterControls, AStrokeWithRecordedAudioLevelsPaintsTheSameEveryTime) {
     auto paint = [&](const char* level) {
         EXPECT_NE(Zantiq::Orvella::App::NewHeadlessDocument(), nullptr);
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         std::string lines = "opacity_audio_expression_enabled checked\nstroke_start\n";
         for (int i = 0; i < 30; ++i)
             lines += "pnt x " + std::to_string(40 + 6 * i) + ".000000 y 60.000000 time " + std::to_string(100 + i) +

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_auto_playback_test {
 
 TEST_F(ProgramAutoPlayback, TheCommandPaintsTheRecordedStrokeAsOneStepThatUndoes) {
@@ -48,9 +50,9 @@ TEST_F(ProgramAutoPlayback, ReplayedRunsAreOneStepAndPaintTheSamePixelsForTheSam
     EXPECT_EQ(Read(doc), blank);
 
     for (const char* name : {"second", "third"}) {
-        canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument(doc->width, doc->height, name);
+        Picture::canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument(doc->width, doc->height, name);
         ASSERT_NE(fresh, nullptr);
-        ASSERT_EQ(canvas::GetCanvasMainBuffer(), fresh);
+        ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), fresh);
         ASSERT_EQ(Play(std::string(name) + ".txt", script), "");
         EXPECT_EQ(Read(fresh), first) << name << " run of the same script";
     }

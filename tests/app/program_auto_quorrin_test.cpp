@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace program_auto_quorrin_test {
@@ -171,10 +173,10 @@ TEST_F(ProgramAutoQuorrin, AWetBrushAMissingSourceAndExtraTextLeaveTheDocumentAl
     EXPECT_EQ(Read(clone), white);
     EXPECT_EQ(Steps(), steps);
 
-    picture* source = ::clone_source;
-    ::clone_source = nullptr;
+    Picture::picture* source = Picture::clone_source;
+    Picture::clone_source = nullptr;
     EXPECT_EQ(Play("none.txt", "auto_quorrin\n"), "");
-    ::clone_source = source;
+    Picture::clone_source = source;
     EXPECT_EQ(Read(clone), white);
     EXPECT_EQ(Steps(), steps);
 }

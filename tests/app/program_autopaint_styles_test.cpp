@@ -16,6 +16,8 @@
 #include "prefs/settings_store.h"
 #include "program_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_autopaint_styles_test {
 
 using app_test::DocumentProgramTest;
@@ -44,7 +46,7 @@ TEST_F(ProgramAutoPaintingStyles, StylesAreReadSettingsTravelAndTheChoiceIsKeptA
     const std::string path = scratch.path() + "/styles.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
     ASSERT_NE(opened->autopaint, nullptr);
     EXPECT_EQ(PackSettingsRecord(opened->autopaint->settings), record);
@@ -54,7 +56,7 @@ TEST_F(ProgramAutoPaintingStyles, StylesAreReadSettingsTravelAndTheChoiceIsKeptA
     state.isCustomStyle = false;
     state.currentStyle = 2;
     can_quit = true;
-    for (canvas* c : {doc, opened}) c->changes = false;
+    for (Picture::canvas* c : {doc, opened}) c->changes = false;
     ASSERT_TRUE(quit_check());
     Handle stored = OrvellaSettings::GetByOstAndId(kLastStyleRecordType, 1);
     ASSERT_NE(stored, nullptr);

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -82,7 +84,7 @@ TEST_F(ProgramAutopaintingClone, UseOpenImageEmbedsTheDocumentAndPlayPaintsOverI
     ASSERT_NE(clone, nullptr);
     const Pixels photo = Read(doc);
     UseOpenImage();
-    ASSERT_EQ(canvas::GetCanvasMainBuffer(), doc);
+    ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc);
     EXPECT_EQ(std::string(doc->file_name), "Harbour Painting");
     ASSERT_FALSE(doc->clone_images.empty());
     EXPECT_TRUE(AP::AutoPainting::currently_photopainting()) << "the embedded picture is the clone source";

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -70,9 +72,9 @@ protected:
     }
     // A white clone of the document with a cloner that lays the source's
     // colours unmixed.
-    canvas* MakeClone() {
+    Picture::canvas* MakeClone() {
         EXPECT_EQ(Play("clone.txt", "quick_clone clear_image 1 tracing_paper 0 switch_brush 1 clone_color 1\n"), "");
-        canvas* clone = canvas::GetCanvasMainBuffer();
+        Picture::canvas* clone = Picture::canvas::GetCanvasMainBuffer();
         EXPECT_NE(clone, doc);
         EXPECT_EQ(Play("white.txt", "edit_fill apreture_type 0 amount 1 red1 255 green1 255 blue1 255\n"
                                     "variant \"Orvella Brushes\" \"Cloners\" \"Straight Cloner\"\nclone_type 0\n"),
@@ -118,7 +120,7 @@ TEST_F(ProgramAutopaintingPalette, TheSourcesAreFoundByNameWithTheShippedStylesL
 }
 
 TEST_F(ProgramAutopaintingPalette, TheChosenStyleIsTheOneARunPaintsWithAlsoFromTheCustomStyle) {
-    canvas* clone = MakeClone();
+    Picture::canvas* clone = MakeClone();
     ASSERT_NE(clone, nullptr);
     const unsigned long copy = EntryOf(L"Source Copy");
     // The user's changed style is current when Source Copy is picked.
@@ -155,13 +157,13 @@ TEST_F(ProgramAutopaintingPalette, ThePhotoPaintingControlsFollowTheCloneAndSwit
     EXPECT_TRUE(palette->controlsEnabled.getValue());
     EXPECT_TRUE(palette->showImageControls.getValue()) << "the new document has no embedded image";
     EXPECT_FALSE(palette->tracingPaperEnabled.getValue());
-    canvas* clone = MakeClone();
+    Picture::canvas* clone = MakeClone();
     ASSERT_NE(clone, nullptr);
     ASSERT_FALSE(clone->clone_images.empty());
     EXPECT_FALSE(palette->showImageControls.getValue());
     EXPECT_TRUE(palette->showThumbnail.getValue());
     EXPECT_TRUE(palette->tracingPaperEnabled.getValue());
-    const CloneSourceImage* image = CloneSourceImageFind(*clone);
+    const Picture::CloneSourceImage* image = CloneSourceImageFind(*clone);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(palette->thumbnail.getValue(), image->icon);
     ASSERT_FALSE(clone->clone_prefs.tracing_paper);
@@ -172,12 +174,12 @@ TEST_F(ProgramAutopaintingPalette, ThePhotoPaintingControlsFollowTheCloneAndSwit
     EXPECT_FALSE(clone->clone_prefs.tracing_paper);
     // Back on the original: its image controls again.
     Zantiq::Orvella::Document::make_buffer_active(doc);
-    ASSERT_EQ(canvas::GetCanvasMainBuffer(), doc);
+    ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc);
     EXPECT_TRUE(palette->showImageControls.getValue());
     EXPECT_FALSE(palette->tracingPaperEnabled.getValue());
     // No document left: nothing to use.
     ASSERT_EQ(shell->handle({"close-all", "without-asking"}), "");
-    ASSERT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), nullptr);
     EXPECT_FALSE(palette->controlsEnabled.getValue());
     EXPECT_TRUE(palette->showImageControls.getValue());
     EXPECT_FALSE(palette->showThumbnail.getValue());

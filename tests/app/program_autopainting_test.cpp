@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -44,14 +46,14 @@ protected:
         }
         // Its clone, with the cloner brush.
         ASSERT_EQ(Play("clone.txt", "quick_clone clear_image 1 tracing_paper 0 switch_brush 1 clone_color 1\n"), "");
-        clone = canvas::GetCanvasMainBuffer();
+        clone = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(clone, doc);
         // A replayed quick clone keeps the image: painted white here; a cloner
         // that lays the source's colours unmixed.
         ASSERT_EQ(Play("white.txt", "edit_fill apreture_type 0 amount 1 red1 255 green1 255 blue1 255\n"
                                     "variant \"Orvella Brushes\" \"Cloners\" \"Straight Cloner\"\nclone_type 0\n"),
                   "");
-        ASSERT_NE(::clone_source, nullptr);
+        ASSERT_NE(Picture::clone_source, nullptr);
         AP::AutoPaintingSettings& s = AP::AutoPainting::instance()->settings();
         saved = s;
         s.sourceCopy = false;
@@ -72,7 +74,7 @@ protected:
         EXPECT_EQ(shell->handle({"command", "AP Play Script"}), "");
         return Read(clone);
     }
-    canvas* clone = nullptr;
+    Picture::canvas* clone = nullptr;
     AP::AutoPaintingSettings saved;
 };
 

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_blobs_test {
@@ -49,7 +51,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(Orvella::Document::new_file(120, 90, 72.0, 0, 0, 0xFFFFFFFFu, nullptr));
         ASSERT_NE(Orvella::Document::EditArea::GetCurrent(), nullptr);
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         before = Orvella::Effects::SemiModalHost::set(&host);
         Pixels row(size_t(doc->width));
         for (int y = 0; y < doc->height; ++y) {

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_canvas_size_test {
@@ -31,7 +33,7 @@ TEST_F(ProgramCanvasSize, PlayedLinesResizeCropAndTrimInOneStepEach) {
 
     // A layer wholly in the part a crop cuts away is deleted with the crop.
     ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-    auto* drawn = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* drawn = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(drawn, nullptr);
     const unsigned int red = 0x00FF0000u;
     ASSERT_TRUE(tile_store::put_row(drawn->pixel_db.get(), 30 - drawn->v, 40 - drawn->h, 1, &red));
@@ -44,7 +46,7 @@ TEST_F(ProgramCanvasSize, PlayedLinesResizeCropAndTrimInOneStepEach) {
     // Its pixels pasted in place make a fixed-size layer, which trim cuts.
     for (const char* command : {"MenuSelect|All", "MenuEdit|Copy", "MenuEdit|Paste_In_Place"})
         ASSERT_EQ(shell->handle({"command", command}), "") << command;
-    auto* current = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* current = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(current, nullptr);
     ASSERT_NE(current, drawn);
     const int layerWidth = current->width;

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace program_channel_commands_test {
 
-std::vector<user_mask*> Channels(picture* p) {
+std::vector<user_mask*> Channels(Picture::picture* p) {
     std::vector<user_mask*> all;
     for (Utility::queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
         all.push_back(user_mask::FromLink(q));
@@ -36,7 +38,7 @@ protected:
     void SetUp() override {
         ShellProgramTest::SetUp();
         ASSERT_TRUE(shell->launch({}));
-        ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+        ASSERT_NE(Picture::canvas::GetCanvasMainBuffer(), nullptr);
     }
     std::string Play(const std::string& name, const std::string& lines) {
         const std::string path =
@@ -46,7 +48,7 @@ protected:
 };
 
 TEST_F(ProgramChannelCommands, NewAndDeleteFromTheMenuAreUndone) {
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_EQ(shell->handle({"command", "MenuMasksPal|New"}), "");
     ASSERT_EQ(shell->handle({"command", "MenuMasksPal|New"}), "");
     ASSERT_EQ(Channels(doc).size(), 2u);
@@ -66,7 +68,7 @@ TEST_F(ProgramChannelCommands, NewAndDeleteFromTheMenuAreUndone) {
 }
 
 TEST_F(ProgramChannelCommands, ScriptLinesMakeChannelsThatSaveAndOpenAgain) {
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_EQ(
         Play("channels.txt",
              "new_mask mask_type 2 index 1\n"
@@ -95,7 +97,7 @@ TEST_F(ProgramChannelCommands, ScriptLinesMakeChannelsThatSaveAndOpenAgain) {
     const std::string path = scratch.path() + "/made.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
     const std::vector<user_mask*> again = Channels(opened);
     ASSERT_EQ(again.size(), made.size());

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -75,7 +77,7 @@ public:
         s.source = source;
         return s;
     }
-    picture* source = nullptr;
+    Picture::picture* source = nullptr;
 };
 
 class ProgramChannelEdits : public app_test::DocumentProgramTest {
@@ -106,12 +108,12 @@ protected:
         std::vector<uint32_t> words(size_t(count), value);
         ASSERT_TRUE(put_mask_span(doc->current_mask->mask, short(row), short(column), short(count), words.data(), 0));
     }
-    uint32_t Pixel(picture* p, int row, int column) {
+    uint32_t Pixel(Picture::picture* p, int row, int column) {
         unsigned int px = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), row, column, 1, &px));
         return px;
     }
-    void Paint(picture* p, int row, int column, int count, uint32_t px) {
+    void Paint(Picture::picture* p, int row, int column, int count, uint32_t px) {
         std::vector<unsigned int> run(size_t(count), px);
         ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), row, column, count, run.data()));
     }
@@ -298,7 +300,7 @@ TEST_F(ProgramChannelEdits, SourceValues) {
 
 TEST_F(ProgramChannelEdits, AutoSelectOnALayerKeepsTransparentPixelsUnselected) {
     ASSERT_EQ(Menu("MenuLayers|New_Layer"), "");
-    auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* l = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(l, nullptr);
     const int row = 10 - l->v, column = 10 - l->h; // document (10, 10)
     Paint(l, row, column, 1, kRed);                 // opaque red
@@ -359,7 +361,7 @@ TEST_F(ProgramChannelEdits, RunningOutOfRowBuffersLeavesNoStepOpenAndNothingChan
 
 TEST_F(ProgramChannelEdits, CloneSourceOfALayerIsReadAtDocumentPositions) {
     ASSERT_EQ(Menu("MenuLayers|New_Layer"), "");
-    auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* l = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(l, nullptr);
     // The clone source is a white picture with one red pixel at document
     // (row 30, column 40); the layer is white and opaque there, placed

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Resample = Zantiq::Orvella::Resample;
@@ -32,7 +34,7 @@ Values Read(user_mask* m, int rows, int columns) {
     return all;
 }
 
-std::vector<user_mask*> Channels(picture* p) {
+std::vector<user_mask*> Channels(Picture::picture* p) {
     std::vector<user_mask*> all;
     for (Utility::queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
         all.push_back(user_mask::FromLink(q));
@@ -44,10 +46,10 @@ protected:
     void SetUp() override {
         ShellProgramTest::SetUp();
         ASSERT_TRUE(shell->launch({}));
-        ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+        ASSERT_NE(Picture::canvas::GetCanvasMainBuffer(), nullptr);
     }
     // A channel of the document with values that differ per row, column and seed.
-    static user_mask* Channel(canvas* doc, const char* name, int seed) {
+    static user_mask* Channel(Picture::canvas* doc, const char* name, int seed) {
         user_mask* m = new_user_mask(doc, doc, TKvoStringUTF8(name));
         EXPECT_NE(m, nullptr);
         std::vector<uint8_t> row(size_t(doc->width));
@@ -61,7 +63,7 @@ protected:
 };
 
 TEST_F(ProgramChannels, ThreeChannelsSaveAndOpenAgain) {
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     Channel(doc, "Sky", 1);
     user_mask* shown = Channel(doc, "Shown", 2);
     shown->visible = true;
@@ -74,7 +76,7 @@ TEST_F(ProgramChannels, ThreeChannelsSaveAndOpenAgain) {
     const std::string path = scratch.path() + "/channels.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
     const std::vector<user_mask*> before = Channels(doc), after = Channels(opened);
     ASSERT_EQ(after.size(), 3u);
@@ -91,11 +93,11 @@ TEST_F(ProgramChannels, ThreeChannelsSaveAndOpenAgain) {
 }
 
 TEST_F(ProgramChannels, ADocumentTurnedHalfwayTurnsItsChannels) {
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     const int H = doc->height, W = doc->width;
     user_mask* m = Channel(doc, "Turned", 4);
     const Values before = Read(m, H, W);
-    picture* turned = Resample::rotate_picture(doc, std::numbers::pi, true);
+    Picture::picture* turned = Resample::rotate_picture(doc, std::numbers::pi, true);
     ASSERT_NE(turned, nullptr);
     dispose_picture(turned);
     const Values after = Read(m, H, W);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -199,7 +201,7 @@ TEST_F(ProgramClassicWatercolor, APlayedStrokeMakesItsOwnWatercolourLayer) {
     EXPECT_EQ(Layer(), l) << "the second stroke paints into the same layer";
     int layers = 0;
     for (Utility::queue* q = doc->children.next; q != &doc->children; q = q->next)
-        layers += as_water_color_layer(cruiser::FromLink(q)) != nullptr;
+        layers += as_water_color_layer(Picture::cruiser::FromLink(q)) != nullptr;
     EXPECT_EQ(layers, 1);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -50,15 +52,15 @@ struct FakeBoard : Edit::IPasteboardPlatform {
     Renderer render;
 };
 
-std::vector<cruiser*> Layers(canvas* c) {
-    std::vector<cruiser*> out;
+std::vector<Picture::cruiser*> Layers(Picture::canvas* c) {
+    std::vector<Picture::cruiser*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        out.push_back(cruiser::FromLink(q));
+        out.push_back(Picture::cruiser::FromLink(q));
     return out;
 }
 
 // Colours of a picture's rectangle (picture coordinates), mask bytes dropped.
-std::vector<unsigned int> Colours(picture* p, int top, int left, int h, int w) {
+std::vector<unsigned int> Colours(Picture::picture* p, int top, int left, int h, int w) {
     std::vector<unsigned int> out(static_cast<size_t>(h) * static_cast<size_t>(w));
     for (int y = 0; y < h; ++y)
         EXPECT_TRUE(tile_store::get_row_extended(p->pixel_db.get(), top + y, left, w, out.data() + size_t(y) * size_t(w)));
@@ -72,7 +74,7 @@ protected:
         ShellProgramTest::SetUp();
         Edit::PasteboardPlatform::set(&board);
         ASSERT_TRUE(shell->launch({}));
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(doc, nullptr);
         // A gradient, so that a misplaced copy shows.
         std::vector<unsigned int> row(static_cast<size_t>(doc->width));
@@ -90,7 +92,7 @@ protected:
         return shell->handle({"play", scratch.write("clip.txt", "is_orvella_3\nscript_version_number version 15\n" + lines)});
     }
     FakeBoard board;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(ProgramClipboard, CopiedSelectionPastesAsLayerWithSamePixelsAndUndoes) {
@@ -104,7 +106,7 @@ TEST_F(ProgramClipboard, CopiedSelectionPastesAsLayerWithSamePixelsAndUndoes) {
     ASSERT_EQ(Play("paste left 100 top 60\n"), "");
     auto layers = Layers(doc);
     ASSERT_EQ(layers.size(), before + 1);
-    auto* pasted = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* pasted = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->bounds.left, 100);
     EXPECT_EQ(pasted->bounds.top, 60);
@@ -131,12 +133,12 @@ TEST_F(ProgramClipboard, UndoOfPasteGivesBackTheLayerSelection) {
     const auto layers = Layers(doc);
     ASSERT_GE(layers.size(), 3u);
     // Two of three layers selected, the lower one current.
-    for (cruiser* item : layers) item->selected = false;
+    for (Picture::cruiser* item : layers) item->selected = false;
     layers[0]->selected = layers[2]->selected = true;
     doc->set_selected_cruiser(layers[0]);
     const auto flags = [&] {
         std::string out;
-        for (cruiser* item : Layers(doc)) out += item->selected ? '1' : '0';
+        for (Picture::cruiser* item : Layers(doc)) out += item->selected ? '1' : '0';
         return out;
     };
     const std::string before = flags();
@@ -144,7 +146,7 @@ TEST_F(ProgramClipboard, UndoOfPasteGivesBackTheLayerSelection) {
     for (const char* paste : {"MenuEdit|Paste", "MenuEdit|Paste_In_Place"}) {
         SCOPED_TRACE(paste);
         ASSERT_EQ(shell->handle({"command", paste}), "");
-        cruiser* pasted = doc->selected_cruiser;
+        Picture::cruiser* pasted = doc->selected_cruiser;
         ASSERT_EQ(Layers(doc).size(), layers.size() + 1);
         ASSERT_NE(pasted, layers[0]);
         ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
@@ -154,7 +156,7 @@ TEST_F(ProgramClipboard, UndoOfPasteGivesBackTheLayerSelection) {
         ASSERT_EQ(shell->handle({"command", "MenuEdit|Redo"}), "");
         EXPECT_EQ(doc->selected_cruiser, pasted);
         int selected = 0;
-        for (cruiser* item : Layers(doc)) selected += item->selected ? 1 : 0;
+        for (Picture::cruiser* item : Layers(doc)) selected += item->selected ? 1 : 0;
         EXPECT_TRUE(pasted->selected);
         EXPECT_EQ(selected, 1) << "the pasted layer alone is selected again";
         ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
@@ -172,11 +174,11 @@ TEST_F(ProgramClipboard, CutAndCopySwitchesFollowUndoAndRedo) {
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Paste"}), "");
     ASSERT_NE(doc->selected_cruiser, nullptr);
     EXPECT_TRUE(Edit::copy_enabled().getValue());
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(doc->selected_cruiser, nullptr);
     EXPECT_FALSE(Edit::copy_enabled().getValue()) << "undo leaves nothing to copy";
     EXPECT_FALSE(Edit::cut_enabled().getValue());
-    redo();
+    Picture::redo();
     EXPECT_TRUE(Edit::copy_enabled().getValue()) << "redo makes the pasted layer current again";
     EXPECT_TRUE(Edit::paste_enabled().getValue());
 }
@@ -200,7 +202,7 @@ TEST_F(ProgramClipboard, PasteIntoNewPictureMakesDocumentOfTheClip) {
     ASSERT_EQ(Play("rectangle_selection top 10 left 20 bottom 30 right 50\ncopy\n"), "");
     const auto expected = Colours(doc, 10, 20, 20, 30);
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Paste_In_New_Image"}), "");
-    canvas* made = canvas::GetCanvasMainBuffer();
+    Picture::canvas* made = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(made, doc);
     EXPECT_EQ(made->width, 30);
     EXPECT_EQ(made->height, 20);
@@ -235,7 +237,7 @@ TEST_F(ProgramClipboard, PasteLinesAreRangeCheckedAndWrittenBack) {
 
 TEST_F(ProgramClipboard, OwnClipSurvivesAnotherApplicationPastingAndIsNotRebuiltOnRefresh) {
     ASSERT_EQ(Play("rectangle_selection top 10 left 20 bottom 30 right 50\ncopy\n"), "");
-    cruiser* clip = Edit::get_scrap_holder().clip;
+    Picture::cruiser* clip = Edit::get_scrap_holder().clip;
     ASSERT_NE(clip, nullptr);
     // Another application pastes: the offer is rendered as a PNG.
     ASSERT_TRUE(board.render);

@@ -18,6 +18,8 @@
 
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_clone_source_line_test {
 namespace {
 
@@ -35,10 +37,10 @@ protected:
         second = Named("Source");
         prefix = Named(kLongPrefix);
         Zantiq::Orvella::Document::make_buffer_active(doc);
-        ::clone_source = doc;
+        Picture::clone_source = doc;
     }
-    canvas* Named(const std::string& name) {
-        canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(32, 32);
+    Picture::canvas* Named(const std::string& name) {
+        Picture::canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(32, 32);
         EXPECT_NE(c, nullptr);
         if (c != nullptr) c->setFileName(TKvoStringUTF8(name.c_str()));
         return c;
@@ -46,9 +48,9 @@ protected:
     static bool Run(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }
 
 public:
-    canvas* first = nullptr;
-    canvas* second = nullptr;
-    canvas* prefix = nullptr;
+    Picture::canvas* first = nullptr;
+    Picture::canvas* second = nullptr;
+    Picture::canvas* prefix = nullptr;
 };
 
 TEST_F(ProgramCloneSourceLine, APlayedLineChoosesTheFirstDocumentOfExactlyThatName) {
@@ -56,7 +58,7 @@ TEST_F(ProgramCloneSourceLine, APlayedLineChoosesTheFirstDocumentOfExactlyThatNa
         const char* what;
         std::string lines;
         bool plays;
-        canvas* ProgramCloneSourceLine::*source; // null: the source stays the target
+        Picture::canvas* ProgramCloneSourceLine::*source; // null: the source stays the target
     };
     const Case cases[] = {
         {"the first of two of that name", "set_clone_source \"Source\"\n", true, &ProgramCloneSourceLine::first},
@@ -67,10 +69,10 @@ TEST_F(ProgramCloneSourceLine, APlayedLineChoosesTheFirstDocumentOfExactlyThatNa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ::clone_source = doc;
+        Picture::clone_source = doc;
         const std::string played = Play(c.lines);
         EXPECT_EQ(played.empty(), c.plays) << played;
-        EXPECT_EQ(::clone_source, c.source ? this->*c.source : doc);
+        EXPECT_EQ(Picture::clone_source, c.source ? this->*c.source : doc);
     }
 }
 
@@ -83,9 +85,9 @@ TEST_F(ProgramCloneSourceLine, ARecordedLongNameIsCutOnACharacterBoundary) {
     ASSERT_TRUE(Run("MenuScriptsPal|Record_Script"));
     const short number = Zantiq::Orvella::Content::ScriptStore::Current();
     ASSERT_GE(number, 0);
-    ::clone_source = doc;
+    Picture::clone_source = doc;
     ASSERT_TRUE(Zantiq::Orvella::App::PlayLibraryScript(number));
-    EXPECT_EQ(::clone_source, prefix);
+    EXPECT_EQ(Picture::clone_source, prefix);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 

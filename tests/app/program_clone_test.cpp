@@ -18,6 +18,9 @@
 
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_clone_test {
@@ -26,7 +29,7 @@ namespace AP = Zantiq::Orvella::AutoPaint;
 
 class ProgramClone : public app_test::DocumentProgramTest {
 protected:
-    static uint32_t Pixel(canvas* c, int x, int y) {
+    static uint32_t Pixel(Picture::canvas* c, int x, int y) {
         unsigned int pixel = 0;
         EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, x, 1, &pixel));
         return pixel & 0x00FFFFFFu;
@@ -45,14 +48,14 @@ TEST_F(ProgramClone, TheCloneLineAndMenuMakeACloneThatACloningStrokePaintsBack) 
     ASSERT_EQ(Play("red.txt", "edit_fill apreture_type 0 amount 1 red1 200 green1 10 blue1 20\n"), "");
     const size_t before = Documents();
     ASSERT_EQ(Play("clone.txt", "clone\n"), "");
-    canvas* clone = canvas::GetCanvasMainBuffer();
+    Picture::canvas* clone = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(clone, doc);
     EXPECT_EQ(Documents(), before + 1);
     EXPECT_EQ(clone->width, doc->width);
     EXPECT_EQ(clone->height, doc->height);
     EXPECT_EQ(Pixel(clone, 3, 3), 0x00C80A14u) << "the flattened image";
     EXPECT_EQ(clone->clone_images.size(), 1u) << "the source embedded";
-    EXPECT_EQ(::clone_source, clone->clone_picture);
+    EXPECT_EQ(Picture::clone_source, clone->clone_picture);
     EXPECT_EQ(std::string(clone->name.GetUTF8()).rfind("Untitled", 0), 0u) << clone->name.GetUTF8();
 
     // Painted over, then a cloner's stroke brings the source back.
@@ -66,7 +69,7 @@ TEST_F(ProgramClone, TheCloneLineAndMenuMakeACloneThatACloningStrokePaintsBack) 
 
     // A one-point clone: the stroke's first dab places the awaited destination.
     ASSERT_EQ(Play("offset.txt", "clone_type 1\nclone_src_add X 2 Y 3\n" + Stroke(40)), "");
-    const clone_control_state& cs = *g_clone_control();
+    const Brush::clone_control_state& cs = *Brush::g_clone_control();
     EXPECT_EQ(cs.clone_awaiting, 0);
     EXPECT_EQ(cs.clone_dest_h[0], 20);
     EXPECT_EQ(cs.clone_dest_v[0], 40);
@@ -78,13 +81,13 @@ TEST_F(ProgramClone, TheCloneLineAndMenuMakeACloneThatACloningStrokePaintsBack) 
     EXPECT_EQ(Documents(), before + 2);
     ASSERT_EQ(Play("quick.txt", "quick_clone clear_image 1 tracing_paper 1 switch_brush 1 clone_color 1\n"), "");
     EXPECT_EQ(Documents(), before + 3);
-    canvas* quick = canvas::GetCanvasMainBuffer();
+    Picture::canvas* quick = Picture::canvas::GetCanvasMainBuffer();
     EXPECT_EQ(Pixel(quick, 60, 50), 0x00C80A14u) << "the replayed quick clone is not cleared";
     // The quick clone closes the cloned document when the preferences say so.
     const bool closes = (AP::quick_clone_options() & AP::kQuickCloneCloseSource) != 0;
     ASSERT_EQ(shell->handle({"command", "MenuFile|Quick_Clone"}), "");
     EXPECT_EQ(Documents(), before + (closes ? 3 : 4));
-    EXPECT_NE(canvas::GetCanvasMainBuffer(), quick);
+    EXPECT_NE(Picture::canvas::GetCanvasMainBuffer(), quick);
 }
 
 // Each shipped cloner brings the source back along a stroke's middle line,
@@ -92,7 +95,7 @@ TEST_F(ProgramClone, TheCloneLineAndMenuMakeACloneThatACloningStrokePaintsBack) 
 TEST_F(ProgramClone, EveryShippedClonerPaintsTheSourceBackAlongTheStroke) {
     ASSERT_EQ(Play("red.txt", "edit_fill apreture_type 0 amount 1 red1 200 green1 10 blue1 20\n"), "");
     ASSERT_EQ(Play("clone.txt", "clone\n"), "");
-    canvas* clone = canvas::GetCanvasMainBuffer();
+    Picture::canvas* clone = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(clone, doc);
     const struct {
         const char* variant;
@@ -120,13 +123,13 @@ TEST_F(ProgramClone, EveryShippedClonerPaintsTheSourceBackAlongTheStroke) {
 
 TEST_F(ProgramClone, ClonesInWindowsOfTheirOwnCloseWithTheProgram) {
     ASSERT_EQ(Play("quick.txt", "quick_clone clear_image 1 tracing_paper 0 switch_brush 1 clone_color 1\n"), "");
-    ASSERT_NE(canvas::GetCanvasMainBuffer(), doc);
+    ASSERT_NE(Picture::canvas::GetCanvasMainBuffer(), doc);
     ASSERT_NE(Zantiq::Orvella::Document::EditArea::GetCurrent(), nullptr);
     shell.reset();
     EXPECT_EQ(Documents(), 0u);
     EXPECT_EQ(Zantiq::Orvella::Document::EditArea::GetCurrent(), nullptr)
         << "no view of a closed document stays current for the next start";
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), nullptr);
 }
 
 TEST_F(ProgramClone, ACloneOpenLineOpensOnlyInsideTheScriptFolders) {
@@ -141,14 +144,14 @@ TEST_F(ProgramClone, ACloneOpenLineOpensOnlyInsideTheScriptFolders) {
     const size_t before = Documents();
     (void)Play("outside.txt", line(outside));
     EXPECT_EQ(Documents(), before) << "a file outside the chosen folders is not opened";
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc);
     (void)Play("inside.txt", line(inside));
     Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, nullptr);
     EXPECT_NE(opened, doc) << "the file opened as the current document";
     EXPECT_EQ(std::string(opened->name.GetUTF8()).find("source"), 0u) << opened->name.GetUTF8();
-    EXPECT_EQ(::clone_source, doc) << "the document that was current is the clone source";
+    EXPECT_EQ(Picture::clone_source, doc) << "the document that was current is the clone source";
 }
 
 } // namespace program_clone_test

@@ -48,6 +48,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -78,7 +80,7 @@ protected:
     }
     // The profile data the current document would embed.
     static std::vector<uint8_t> Embedded() {
-        ICMDocument* state = canvas::GetCanvasMainBuffer()->cm_document;
+        Picture::ICMDocument* state = Picture::canvas::GetCanvasMainBuffer()->cm_document;
         std::vector<uint8_t> data(state->getProfileContent(nullptr, 0));
         state->getProfileContent(data.data(), data.size());
         return data;
@@ -236,7 +238,7 @@ TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterPr
 
     // The flag is the document's colour state's: turning its colour
     // management off ends the proof, and proofing turns it on again.
-    ICMDocument* state = doc->cm_document;
+    Picture::ICMDocument* state = doc->cm_document;
     ASSERT_NE(state, nullptr);
     EXPECT_TRUE(state->proofing());
     state->enabled(false);
@@ -249,7 +251,7 @@ TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterPr
     EXPECT_TRUE(Proofed());
     // The state's own transform proofs as the display does.
     std::vector<uint32_t> own = original;
-    ICMTransform* transform = state->getCurrentTransform(kAnyMonitor);
+    Picture::ICMTransform* transform = state->getCurrentTransform(Picture::kAnyMonitor);
     ASSERT_TRUE(transform != nullptr && transform->isBuilt());
     transform->applyRows(own.data(), own.size() * 4, own.size(), 1);
     EXPECT_EQ(own, expected);
@@ -324,7 +326,7 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
         const std::string path = scratch.path() + "/" + file.name;
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
-        canvas* before = canvas::GetCanvasMainBuffer();
+        Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
         std::wstring info;
         dialogs.work = [&info] {
             auto* text = app_test::RegisteredSource<std::wstring>("Dialog-CMConvertFromCMYK-Info");
@@ -335,7 +337,7 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
         EXPECT_NE(shell->handle({"open", path}), "") << "cancelled: not opened";
         EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorMgmt::kConvertFromCMYKLayout});
         EXPECT_NE(info.find(utf8_to_w(file.name)), std::wstring::npos);
-        EXPECT_EQ(canvas::GetCanvasMainBuffer(), before);
+        EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), before);
 
         // OK with the press chosen in the CMYK list (the default or not) and
         // the wide RGB profile for the document.
@@ -354,7 +356,7 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
         dialogs.asked.clear();
         ASSERT_EQ(shell->handle({"open", path}), "");
         EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorMgmt::kConvertFromCMYKLayout}) << "asked once";
-        canvas* opened = canvas::GetCanvasMainBuffer();
+        Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(opened, before);
         ASSERT_EQ(opened->width, 3);
         // The document is in the RGB profile chosen, and embeds it.
@@ -442,7 +444,7 @@ TEST_F(ProgramColorManagementSettings, ACmykJpegOpensAsTheCmykSettingsSay) {
         };
         dialogs.asked.clear();
         reporter.lines.clear();
-        canvas* before = canvas::GetCanvasMainBuffer();
+        Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
         const std::string reply = shell->handle({"open", path});
         if (c.asked) {
             EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorMgmt::kConvertFromCMYKLayout});
@@ -461,11 +463,11 @@ TEST_F(ProgramColorManagementSettings, ACmykJpegOpensAsTheCmykSettingsSay) {
             EXPECT_EQ(reporter.lines,
                       std::vector<std::string>{"the colour-management settings say not to open CMYK pictures such as "
                                                "sample.jpg"});
-            EXPECT_EQ(canvas::GetCanvasMainBuffer(), before);
+            EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), before);
             continue;
         }
         ASSERT_EQ(reply, "");
-        canvas* opened = canvas::GetCanvasMainBuffer();
+        Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(opened, before);
         ASSERT_EQ(opened->width, 4);
         uint32_t want = plain;
@@ -520,7 +522,7 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureOpensThroughItsOwnProfile) {
         dialogs.asked.clear();
         ASSERT_EQ(shell->handle({"open", path}), "");
         EXPECT_TRUE(dialogs.asked.empty()) << "nothing to ask";
-        canvas* opened = canvas::GetCanvasMainBuffer();
+        Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_EQ(opened->width, 9);
         ASSERT_NE(opened->cm_document, nullptr);
         const std::vector<uint8_t> document = Embedded();
@@ -557,15 +559,15 @@ TEST_F(ProgramColorManagementSettings, ProfilesTravelThroughEveryFormatThatCarri
     ASSERT_EQ(shell->handle({"open", Picture("wide.png", wide)}), "");
     ASSERT_TRUE(Embedded() == wide);
     // File > Clone makes a copy in the same profile.
-    canvas* source = canvas::GetCanvasMainBuffer();
+    Picture::canvas* source = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_EQ(shell->handle({"command", "MenuFile|Clone"}), "");
-    ASSERT_NE(canvas::GetCanvasMainBuffer(), source);
+    ASSERT_NE(Picture::canvas::GetCanvasMainBuffer(), source);
     EXPECT_TRUE(Embedded() == wide);
     // A picture pasted into a new image keeps the colours it was copied in.
-    canvas* clone = canvas::GetCanvasMainBuffer();
+    Picture::canvas* clone = Picture::canvas::GetCanvasMainBuffer();
     for (const char* item : {"MenuSelect|All", "MenuEdit|Copy", "MenuEdit|Paste_In_New_Image"})
         ASSERT_EQ(shell->handle({"command", item}), "") << item;
-    ASSERT_NE(canvas::GetCanvasMainBuffer(), clone);
+    ASSERT_NE(Picture::canvas::GetCanvasMainBuffer(), clone);
     EXPECT_TRUE(Embedded() == wide);
     const std::string folder = scratch.folder("saved");
     for (const char* name : {"a.tif", "a.psd", "a.jpg", "a.png", "a.rif"}) {
@@ -610,15 +612,15 @@ TEST_F(ProgramColorManagementSettings, TheOpenQuestionsAreAskedOfAPersonInTheWin
             Choose(c.selector, c.choice);
             return c.answer;
         };
-        canvas* front = canvas::GetCanvasMainBuffer();
+        Picture::canvas* front = Picture::canvas::GetCanvasMainBuffer();
         const std::string answer = shell->handle({"open", *c.path});
         EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{c.layout});
         EXPECT_EQ(answer.empty(), c.opens) << answer;
         if (!c.opens) {
-            EXPECT_EQ(canvas::GetCanvasMainBuffer(), front) << "no document was made";
+            EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), front) << "no document was made";
             continue;
         }
-        ICMDocument* state = canvas::GetCanvasMainBuffer()->cm_document;
+        Picture::ICMDocument* state = Picture::canvas::GetCanvasMainBuffer()->cm_document;
         EXPECT_EQ(state->doNotColorManage(), !c.managed);
         if (c.managed) EXPECT_TRUE(Embedded() == cm_test::wideRgbProfile());
     }
@@ -644,8 +646,8 @@ TEST_F(ProgramColorManagementSettings, AssignAndConvertActOnTheDocumentFromTheMe
     const std::string unmanaged = scratch.folder("saved") + "/unmanaged.rif";
     ASSERT_EQ(shell->handle({"save", unmanaged}), "");
     ASSERT_EQ(shell->handle({"open", unmanaged}), "");
-    EXPECT_TRUE(canvas::GetCanvasMainBuffer()->cm_document->doNotColorManage());
-    doc = canvas::GetCanvasMainBuffer();
+    EXPECT_TRUE(Picture::canvas::GetCanvasMainBuffer()->cm_document->doNotColorManage());
+    doc = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_TRUE(doc && doc->cm_document);
     dialogs.asked.clear();
     dialogs.work = [] {
@@ -749,7 +751,7 @@ TEST_F(ProgramColorManagementSettings, PlacingAPictureInAnotherProfileAsksInTheW
         }
         ASSERT_EQ(countqueue(&doc->children), layers + (c.placed ? 1 : 0));
         if (c.placed) {
-            auto* placed = dynamic_cast<layer*>(cruiser::FromLink(doc->children.prev));
+            auto* placed = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.prev));
             ASSERT_NE(placed, nullptr);
             unsigned int pixel = 0;
             ASSERT_TRUE(tile_store::get_row_extended(placed->pixel_db.get(), placed->bounds.top + 3 - placed->v,
@@ -786,12 +788,12 @@ TEST_F(ProgramColorManagementSettings, TheOld3144ByteSrgbProfileSavesAsPngFromEv
         ASSERT_EQ(shell->handle({"save", folder + "/" + name}), "");
         ASSERT_EQ(shell->handle({"open", folder + "/" + name}), "");
         ASSERT_TRUE(Embedded() == old);
-        const std::vector<uint32_t> pixels = Read(canvas::GetCanvasMainBuffer());
+        const std::vector<uint32_t> pixels = Read(Picture::canvas::GetCanvasMainBuffer());
         const std::string png = folder + "/from_" + name + ".png";
         ASSERT_EQ(shell->handle({"save", png}), "");
         ASSERT_EQ(shell->handle({"open", png}), "");
         EXPECT_TRUE(Embedded() == old);
-        EXPECT_EQ(Read(canvas::GetCanvasMainBuffer()), pixels);
+        EXPECT_EQ(Read(Picture::canvas::GetCanvasMainBuffer()), pixels);
     }
 }
 
@@ -806,7 +808,7 @@ TEST_F(ProgramColorManagementSettings, ADocumentRefusesACmykProfileAndANativeFil
     ASSERT_EQ(shell->handle({"open", Picture("wide.png", wide)}), "");
     ASSERT_TRUE(Embedded() == wide);
     alerts.texts.clear();
-    canvas::GetCanvasMainBuffer()->cm_document->setProfile(press);
+    Picture::canvas::GetCanvasMainBuffer()->cm_document->setProfile(press);
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_EQ(alerts.texts[0], "The colour profile \"" + press +
                                    "\" is a CMYK profile, and a document takes only an RGB profile: it keeps its "
@@ -820,12 +822,12 @@ TEST_F(ProgramColorManagementSettings, ADocumentRefusesACmykProfileAndANativeFil
     // A native file written with a CMYK profile record.
     namespace FileIO = Zantiq::Orvella::FileIO;
     struct CmykRecord : FileIO::ChainedNativeDocumentRecords {
-        bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
+        bool pack(Picture::canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
             if (type != FileIO::kProfileType) return next().pack(c, type, record);
             record = cm_test::cmykProfile();
             return true;
         }
-        bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
+        bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
             return next().unpack_noted(c, type, record, note);
         }
     } cmykRecord;
@@ -840,7 +842,7 @@ TEST_F(ProgramColorManagementSettings, ADocumentRefusesACmykProfileAndANativeFil
     EXPECT_EQ(reporter.lines, std::vector<std::string>{older + ": the document's colour profile was left out: it is a "
                                                                "CMYK profile, and the document is RGB; the document "
                                                                "takes the default RGB profile"});
-    const ICMProfile* profile = canvas::GetCanvasMainBuffer()->cm_document->getCurrentProfile();
+    const Picture::ICMProfile* profile = Picture::canvas::GetCanvasMainBuffer()->cm_document->getCurrentProfile();
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(profile->isRGB());
     EXPECT_EQ(profile->name(), ColorMgmt::CMSManager::getDefaultRGBProfile());

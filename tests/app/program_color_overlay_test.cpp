@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_color_overlay_test {
@@ -37,9 +39,9 @@ using Pixels = std::vector<uint32_t>;
 
 // The program without a clone source while it lives.
 struct NoCloneSource {
-    NoCloneSource() : kept(::clone_source) { ::clone_source = nullptr; }
-    ~NoCloneSource() { ::clone_source = kept; }
-    picture* kept;
+    NoCloneSource() : kept(Picture::clone_source) { Picture::clone_source = nullptr; }
+    ~NoCloneSource() { Picture::clone_source = kept; }
+    Picture::picture* kept;
 };
 
 class ProgramColorOverlay : public app_test::DocumentProgramTest {
@@ -200,7 +202,7 @@ TEST_F(ProgramColorOverlay, TheDialogFollowsTheColourPreviewsCancelsAndAppliesWh
     recorded = Open(
         [&] {
             EXPECT_EQ(Using()->getSelectedIndex(), 2u) << "the entry of the last opening";
-            EXPECT_EQ(Using()->getIsEnabledAtIndex(3), ::clone_source != nullptr);
+            EXPECT_EQ(Using()->getIsEnabledAtIndex(3), Picture::clone_source != nullptr);
             EXPECT_EQ(Opacity()->getValue(), 0.5f);
             EXPECT_EQ(Model()->getValue(), L"1");
             EXPECT_EQ(Read(doc), blueImage);

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -39,7 +41,7 @@ namespace {
 
 namespace Pal = Zantiq::Orvella::Palettes;
 
-std::vector<uint8_t> GridBytes(canvas& c, FourCharCode type) {
+std::vector<uint8_t> GridBytes(Picture::canvas& c, FourCharCode type) {
     std::vector<uint8_t> out;
     (void)write_guide_record(c, type, out);
     return out;
@@ -82,10 +84,10 @@ TEST_F(ProgramCompositionGrids, BothGridsSaveAndOpenAgainExactly) {
     Pal::set_layout_grid_horz_size(3 * 65536 / 4);
     Pal::set_enable_layout_size_sync(true);
     Pal::set_layout_grid_angle(-65536);
-    const std::vector<uint8_t> golden = GridBytes(*doc, kGoldenGridType);
-    const std::vector<uint8_t> layout = GridBytes(*doc, kLayoutGridType);
-    ASSERT_EQ(golden.size(), kGoldenGridBytes);
-    ASSERT_EQ(layout.size(), kLayoutGridBytes);
+    const std::vector<uint8_t> golden = GridBytes(*doc, Picture::kGoldenGridType);
+    const std::vector<uint8_t> layout = GridBytes(*doc, Picture::kLayoutGridType);
+    ASSERT_EQ(golden.size(), Picture::kGoldenGridBytes);
+    ASSERT_EQ(layout.size(), Picture::kLayoutGridBytes);
 
     const std::string path = scratch / "grids.rif";
     ASSERT_EQ(shell->handle({"save", path}), "");
@@ -93,10 +95,10 @@ TEST_F(ProgramCompositionGrids, BothGridsSaveAndOpenAgainExactly) {
     update_bool_dispatcher(443, false, false);
     update_bool_dispatcher(464, false, false);
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(GridBytes(*opened, kGoldenGridType), golden);
-    EXPECT_EQ(GridBytes(*opened, kLayoutGridType), layout);
+    EXPECT_EQ(GridBytes(*opened, Picture::kGoldenGridType), golden);
+    EXPECT_EQ(GridBytes(*opened, Picture::kLayoutGridType), layout);
     EXPECT_EQ(opened->golden_grid.spiral_color, 0x123456u);
     EXPECT_EQ(opened->layout_grid.vertical_divisions, 7);
     // The controls follow the document made current.
@@ -110,11 +112,11 @@ TEST_F(ProgramCompositionGrids, BothGridsSaveAndOpenAgainExactly) {
     ASSERT_EQ(shell->handle({"save", hidden}), "");
     ASSERT_EQ(shell->handle({"close-all", "without-asking"}), "");
     ASSERT_EQ(shell->handle({"open", hidden}), "");
-    canvas* again = canvas::GetCanvasMainBuffer();
+    Picture::canvas* again = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->golden_grid_enabled);
     EXPECT_EQ(again->golden_grid.orientation, 2);
-    EXPECT_EQ(GridBytes(*again, kLayoutGridType), layout);
+    EXPECT_EQ(GridBytes(*again, Picture::kLayoutGridType), layout);
 }
 
 // A toolbox button's report: the tool's toolbox index.

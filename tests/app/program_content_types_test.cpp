@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_content_types_test {
 
 namespace Orvella = Zantiq::Orvella;
@@ -79,7 +81,7 @@ public:
         std::ofstream(w_to_utf8(path)) << Data(look);
         return true;
     }
-    bool importFromTextFile(Content::LibraryItem& look, const std::wstring& path, canvas*, std::string&) override {
+    bool importFromTextFile(Content::LibraryItem& look, const std::wstring& path, Picture::canvas*, std::string&) override {
         std::ifstream in(w_to_utf8(path));
         SetData(look, std::string(std::istreambuf_iterator<char>(in), {}));
         return true;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_deformable_bristles_test {
 
 class ProgramDeformableBristles : public app_test::DocumentProgramTest {
@@ -27,7 +29,7 @@ protected:
                                   "height_unit 1 resolution_unit 1 paper_color red 255 green 255 blue 255 "
                                   "movie 0 frames 1\n"),
                   "");
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(doc, nullptr);
     }
     // The pixels after `variant` (then `settings`) paints one curved stroke

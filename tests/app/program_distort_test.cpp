@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -33,9 +35,9 @@ namespace Ops = Zantiq::Orvella::LayerOps;
 class ProgramDistort : public app_test::DocumentProgramTest {
 protected:
     // A new layer of a few coloured squares; null when it can't be made.
-    layer* Painted() {
+    Picture::layer* Painted() {
         if (shell->handle({"command", "MenuLayers|New_Layer"}) != "") return nullptr;
-        auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+        auto* l = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
         if (l == nullptr) return nullptr;
         const int w = l->bounds.right - l->bounds.left;
         std::vector<unsigned int> row(static_cast<size_t>(w), 0u);
@@ -50,19 +52,19 @@ protected:
         return l;
     }
     // The same with an impasto depth plane (still flat) beside the colour.
-    layer* PaintedWithDepth() {
-        layer* l = Painted();
+    Picture::layer* PaintedWithDepth() {
+        Picture::layer* l = Painted();
         if (l == nullptr) return nullptr;
-        Registered<IMediaState>::get().create_impasto_db(l);
+        Registered<Picture::IMediaState>::get().create_impasto_db(l);
         return l->depth_db.valid() ? l : nullptr;
     }
-    static uint32_t At(layer* l, int x, int y) {
+    static uint32_t At(Picture::layer* l, int x, int y) {
         unsigned int word = 0;
         EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &word));
         return word;
     }
     // The line for corners (document pixels) on the layer's own rectangle.
-    static std::string Line(const cruiser* l, const double c[8], bool oversampled) {
+    static std::string Line(const Picture::cruiser* l, const double c[8], bool oversampled) {
         const Rect& b = l->bounds;
         char text[512];
         std::snprintf(text, sizeof text,
@@ -77,7 +79,7 @@ protected:
 };
 
 TEST_F(ProgramDistort, TheLayersOwnRectangleKeepsEveryPixelInOneUndoStep) {
-    layer* old = Painted();
+    Picture::layer* old = Painted();
     ASSERT_NE(old, nullptr);
     const Rect b = old->bounds;
     const double corners[8] = {double(b.left),  double(b.top),    double(b.right), double(b.top),
@@ -85,7 +87,7 @@ TEST_F(ProgramDistort, TheLayersOwnRectangleKeepsEveryPixelInOneUndoStep) {
     const int steps = Steps();
     old->mask_protect = false;
     ASSERT_EQ(Play(Line(old, corners, false)), "");
-    auto* made = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* made = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(made, nullptr);
     ASSERT_NE(made, old) << "the layer is replaced";
     EXPECT_TRUE(made->mask_protect) << "a layer shown whole is outlined by its transparency";
@@ -141,13 +143,13 @@ TEST_F(ProgramDistort, APerspectiveReplaysToTheSamePixelsAtAnyThreadCount) {
     for (int round = 0; round < 2; ++round) {
         omp_set_num_threads(round == 0 ? 1 : 4);
         for (int over = 0; over < 2; ++over) {
-            layer* old = Painted();
+            Picture::layer* old = Painted();
             ASSERT_NE(old, nullptr);
             const Rect b = old->bounds;
             const double corners[8] = {b.left + 10.5, b.top + 4.0,  b.right - 30.0, b.top + 20.0,
                                        b.right - 5.0, b.bottom - 3.0, b.left + 2.25,  b.bottom - 40.0};
             ASSERT_EQ(Play(Line(old, corners, over != 0)), "");
-            auto* made = dynamic_cast<layer*>(doc->selected_cruiser);
+            auto* made = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
             ASSERT_NE(made, old);
             std::vector<uint32_t> seen;
             for (int y = made->bounds.top; y < made->bounds.bottom; y += 9)
@@ -162,7 +164,7 @@ TEST_F(ProgramDistort, APerspectiveReplaysToTheSamePixelsAtAnyThreadCount) {
 }
 
 TEST_F(ProgramDistort, CornersOutOfReachOrDegenerateChangeNothing) {
-    layer* old = Painted();
+    Picture::layer* old = Painted();
     ASSERT_NE(old, nullptr);
     const Rect b = old->bounds;
     const struct {
@@ -199,7 +201,7 @@ TEST_F(ProgramDistort, AShapesPointsMoveThroughTheCornersInOneUndoStep) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 30 left 20 bottom 70 right 90 flags -1\n"), "");
-        auto* box = dynamic_cast<shape*>(doc->selected_cruiser);
+        auto* box = dynamic_cast<Picture::shape*>(doc->selected_cruiser);
         ASSERT_NE(box, nullptr);
         const Rect b = box->bounds;
         const double W = b.right - b.left, H = b.bottom - b.top;
@@ -230,19 +232,19 @@ TEST_F(ProgramDistort, AShapesPointsMoveThroughTheCornersInOneUndoStep) {
             << "Undo puts every point back";
     }
     // A closed group of shapes moves as a whole: every member's points.
-    std::vector<shape*> members;
+    std::vector<Picture::shape*> members;
     for (const char* line : {"make_shape type 101 top 10 left 10 bottom 30 right 40 flags -1\n",
                              "make_shape type 102 top 50 left 60 bottom 90 right 100 flags -1\n"}) {
         ASSERT_EQ(Play("shape.txt", line), "");
-        members.push_back(dynamic_cast<shape*>(doc->selected_cruiser));
+        members.push_back(dynamic_cast<Picture::shape*>(doc->selected_cruiser));
         ASSERT_NE(members.back(), nullptr);
     }
-    for (shape* m : members) m->selected = true;
+    for (Picture::shape* m : members) m->selected = true;
     ASSERT_EQ(shell->handle({"command", "MenuLayers|Group"}), "");
-    cruiser* group = doc->selected_cruiser;
-    ASSERT_NE(dynamic_cast<cruiser_group*>(group), nullptr);
+    Picture::cruiser* group = doc->selected_cruiser;
+    ASSERT_NE(dynamic_cast<Picture::cruiser_group*>(group), nullptr);
     std::vector<int32_t> xs;
-    for (shape* m : members) xs.push_back(reinterpret_cast<const Shapes::control_point*>(*m->points)[0].point.x);
+    for (Picture::shape* m : members) xs.push_back(reinterpret_cast<const Shapes::control_point*>(*m->points)[0].point.x);
     const Rect g = group->bounds;
     const double moved[8] = {g.left + 7.0,  double(g.top),    g.right + 7.0, double(g.top),
                              g.right + 7.0, double(g.bottom), g.left + 7.0,  double(g.bottom)};
@@ -257,10 +259,10 @@ TEST_F(ProgramDistort, AShapesPointsMoveThroughTheCornersInOneUndoStep) {
 // rectangle every depth comes back where it was, plain or oversampled.
 TEST_F(ProgramDistort, TheImpastoDepthIsDistortedWithTheColour) {
     ASSERT_NE(Zantiq::Orvella::App::NewHeadlessDocument(160, 120), nullptr);
-    doc = canvas::GetCanvasMainBuffer();
+    doc = Picture::canvas::GetCanvasMainBuffer();
     for (const bool oversampled : {false, true}) {
         SCOPED_TRACE(oversampled ? "oversampled" : "one sample");
-        layer* old = PaintedWithDepth();
+        Picture::layer* old = PaintedWithDepth();
         ASSERT_NE(old, nullptr);
         const Rect b = old->bounds;
         const int w = b.right - b.left;
@@ -275,7 +277,7 @@ TEST_F(ProgramDistort, TheImpastoDepthIsDistortedWithTheColour) {
         const double corners[8] = {double(b.left),  double(b.top),    double(b.right), double(b.top),
                                    double(b.right), double(b.bottom), double(b.left),  double(b.bottom)};
         ASSERT_EQ(Play(Line(old, corners, oversampled)), "");
-        auto* made = dynamic_cast<layer*>(doc->selected_cruiser);
+        auto* made = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
         ASSERT_NE(made, nullptr);
         ASSERT_NE(made, old);
         ASSERT_TRUE(made->depth_db.valid()) << "the new layer has a depth plane";
@@ -299,13 +301,13 @@ TEST_F(ProgramDistort, TheImpastoDepthIsDistortedWithTheColour) {
 // hashed over its rectangle, are those the pass has always given.
 TEST_F(ProgramDistort, APerspectiveGivesTheSameColourAndDepthWords) {
     ASSERT_NE(Zantiq::Orvella::App::NewHeadlessDocument(520, 300), nullptr);
-    doc = canvas::GetCanvasMainBuffer();
+    doc = Picture::canvas::GetCanvasMainBuffer();
     // Colour and depth, one sample and oversampled.
     const uint64_t expected[2][2] = {{2521366819934287093ull, 14254734642005898053ull},
                                      {7749360796732798298ull, 8670233156703731887ull}};
     for (const bool oversampled : {false, true}) {
         SCOPED_TRACE(oversampled ? "oversampled" : "one sample");
-        layer* old = PaintedWithDepth();
+        Picture::layer* old = PaintedWithDepth();
         ASSERT_NE(old, nullptr);
         const Rect b = old->bounds;
         const int w = b.right - b.left;
@@ -319,7 +321,7 @@ TEST_F(ProgramDistort, APerspectiveGivesTheSameColourAndDepthWords) {
         const double corners[8] = {b.left + 60.5, b.top + 12.0, b.right - 20.0, b.top - 30.25,
                                    b.right + 40.0, b.bottom + 5.0, b.left - 10.75, b.bottom - 70.0};
         ASSERT_EQ(Play(Line(old, corners, oversampled)), "");
-        auto* made = dynamic_cast<layer*>(doc->selected_cruiser);
+        auto* made = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
         ASSERT_NE(made, nullptr);
         ASSERT_NE(made, old);
         ASSERT_TRUE(made->depth_db.valid());
@@ -345,8 +347,8 @@ TEST_F(ProgramDistort, APerspectiveGivesTheSameColourAndDepthWords) {
 // a moved layer's path is moved by as much, in the new layer's place.
 TEST_F(ProgramDistort, ThePathSelectionsOfTheLayerAreDistortedWithIt) {
     ASSERT_NE(Zantiq::Orvella::App::NewHeadlessDocument(120, 90), nullptr);
-    doc = canvas::GetCanvasMainBuffer();
-    layer* old = Painted();
+    doc = Picture::canvas::GetCanvasMainBuffer();
+    Picture::layer* old = Painted();
     ASSERT_NE(old, nullptr);
     const Rect b = old->bounds;
     // A square path from (10, 20) to (30, 40) in document pixels, held in
@@ -363,7 +365,7 @@ TEST_F(ProgramDistort, ThePathSelectionsOfTheLayerAreDistortedWithIt) {
     const double moved[8] = {b.left + 12.0,  b.top - 5.0,    b.right + 12.0, b.top - 5.0,
                              b.right + 12.0, b.bottom - 5.0, b.left + 12.0,  b.bottom - 5.0};
     ASSERT_EQ(Play(Line(old, moved, false)), "");
-    auto* made = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* made = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(made, nullptr);
     ASSERT_NE(made, old);
     ASSERT_TRUE(made->frisket_queue.next != nullptr && !emptyqueue(&made->frisket_queue));
@@ -385,7 +387,7 @@ uint32_t* NoRowBuffer(size_t) {
 }
 
 TEST_F(ProgramDistort, WithoutARowBufferTheOldLayerStays) {
-    layer* old = Painted();
+    Picture::layer* old = Painted();
     ASSERT_NE(old, nullptr);
     const Rect b = old->bounds;
     const uint32_t before = At(old, b.left + 20, b.top + 20);

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -37,8 +39,8 @@ public:
         asked.push_back(layout);
         return work();
     }
-    bool confirm_commit(cruiser* item) override { return program->confirm_commit(item); }
-    bool confirm_group_commit(cruiser* group) override { return program->confirm_group_commit(group); }
+    bool confirm_commit(Picture::cruiser* item) override { return program->confirm_commit(item); }
+    bool confirm_group_commit(Picture::cruiser* group) override { return program->confirm_group_commit(group); }
     std::function<int()> work = [] { return 0; };
     std::vector<std::wstring> asked;
     Ops::IDropShadowHost* program = nullptr;
@@ -65,7 +67,7 @@ protected:
     }
     // A layer of the document's own pixels: a dark square on white, copied
     // and pasted in place.
-    layer* PaintedLayer() {
+    Picture::layer* PaintedLayer() {
         std::vector<uint32_t> row(size_t(doc->width));
         for (int y = 0; y < doc->height; ++y) {
             for (int x = 0; x < doc->width; ++x)
@@ -74,16 +76,16 @@ protected:
         }
         for (const char* command : {"MenuSelect|All", "MenuEdit|Copy", "MenuEdit|Paste_In_Place"})
             EXPECT_EQ(Menu(command), "") << command;
-        return dynamic_cast<layer*>(doc->selected_cruiser);
+        return dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     }
     // The shadow group's members from the bottom up, or nothing.
-    std::vector<cruiser*> ShadowGroup() {
-        cruiser* top = doc->selected_cruiser;
-        if (top == nullptr || top->kind != kCruiserGroup) return {};
-        std::vector<cruiser*> members;
-        auto* g = static_cast<cruiser_group*>(top);
+    std::vector<Picture::cruiser*> ShadowGroup() {
+        Picture::cruiser* top = doc->selected_cruiser;
+        if (top == nullptr || top->kind != Picture::kCruiserGroup) return {};
+        std::vector<Picture::cruiser*> members;
+        auto* g = static_cast<Picture::cruiser_group*>(top);
         for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
-            members.push_back(cruiser::FromLink(q));
+            members.push_back(Picture::cruiser::FromLink(q));
         return members;
     }
     std::string Open() {
@@ -96,7 +98,7 @@ protected:
 };
 
 TEST_F(ProgramDropShadow, TheMenuItemsDialogCancelsOrMakesOneUndoStepThatPlaysBack) {
-    layer* l = PaintedLayer();
+    Picture::layer* l = PaintedLayer();
     ASSERT_NE(l, nullptr);
     const int layers = countqueue(&doc->children);
     const int steps = Steps();
@@ -118,10 +120,10 @@ TEST_F(ProgramDropShadow, TheMenuItemsDialogCancelsOrMakesOneUndoStepThatPlaysBa
     const std::string recorded = Open();
     EXPECT_EQ(Steps(), steps + 1) << "one undo step";
     EXPECT_EQ(countqueue(&doc->children), layers);
-    std::vector<cruiser*> members = ShadowGroup();
+    std::vector<Picture::cruiser*> members = ShadowGroup();
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(members[1], l) << "the layer above its shadow";
-    auto* shadow = static_cast<layer*>(members[0]);
+    auto* shadow = static_cast<Picture::layer*>(members[0]);
     EXPECT_EQ(shadow->opacity, 40960);
     Ops::ShadowKernel k;
     ASSERT_TRUE(Ops::build_shadow_kernel(4.0f, 2.0f, 0.45f, k));
@@ -151,7 +153,7 @@ TEST_F(ProgramDropShadow, TheMenuItemsDialogCancelsOrMakesOneUndoStepThatPlaysBa
     ASSERT_EQ(Play("recorded.txt", recorded), "");
     members = ShadowGroup();
     ASSERT_EQ(members.size(), 2u);
-    EXPECT_EQ(Read(members[0] == l ? static_cast<picture*>(members[1]) : static_cast<picture*>(members[0])), made);
+    EXPECT_EQ(Read(members[0] == l ? static_cast<Picture::picture*>(members[1]) : static_cast<Picture::picture*>(members[0])), made);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
@@ -169,18 +171,18 @@ TEST_F(ProgramDropShadow, AShapeIsCommittedToPixelsInTheShadowsOneUndoStep) {
         const bool grouped = k.grouped;
         SCOPED_TRACE(testing::Message() << (grouped ? "in a group" : "the current layer") << (k.line ? ", played" : ""));
         ASSERT_NE(Zantiq::Orvella::App::NewHeadlessDocument(), nullptr);
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         alerts.texts.clear();
-        layer* paint = grouped ? PaintedLayer() : nullptr;
+        Picture::layer* paint = grouped ? PaintedLayer() : nullptr;
         ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 30 left 20 bottom 70 right 90 flags -1\n"), "");
-        cruiser* box = doc->selected_cruiser;
+        Picture::cruiser* box = doc->selected_cruiser;
         ASSERT_NE(box, nullptr);
-        ASSERT_EQ(box->kind, kCruiserShape);
+        ASSERT_EQ(box->kind, Picture::kCruiserShape);
         if (grouped) {
             paint->selected = box->selected = true;
             ASSERT_EQ(Menu("MenuLayers|Group"), "");
         }
-        cruiser* target = doc->selected_cruiser;
+        Picture::cruiser* target = doc->selected_cruiser;
         const int steps = Steps();
         std::string recorded;
         if (k.line) {
@@ -197,14 +199,14 @@ TEST_F(ProgramDropShadow, AShapeIsCommittedToPixelsInTheShadowsOneUndoStep) {
         EXPECT_NE(recorded.find("create_drop_shadow"), std::string::npos);
         // Every layer that now stands where the shape and the paint stood is
         // a group of a shadow and an image layer.
-        cruiser_group* holder = grouped ? static_cast<cruiser_group*>(target) : doc;
+        Picture::cruiser_group* holder = grouped ? static_cast<Picture::cruiser_group*>(target) : doc;
         int groups = 0;
         for (Utility::queue* q = holder->children.next; q != &holder->children; q = q->next) {
-            auto* g = dynamic_cast<cruiser_group*>(cruiser::FromLink(q));
+            auto* g = dynamic_cast<Picture::cruiser_group*>(Picture::cruiser::FromLink(q));
             ASSERT_NE(g, nullptr);
             ASSERT_EQ(countqueue(&g->children), 2);
             for (Utility::queue* m = g->children.next; m != &g->children; m = m->next)
-                EXPECT_EQ(cruiser::FromLink(m)->kind, kCruiserImage);
+                EXPECT_EQ(Picture::cruiser::FromLink(m)->kind, Picture::kCruiserImage);
             ++groups;
         }
         EXPECT_EQ(groups, grouped ? 2 : 1);
@@ -212,7 +214,7 @@ TEST_F(ProgramDropShadow, AShapeIsCommittedToPixelsInTheShadowsOneUndoStep) {
         EXPECT_EQ(Steps(), steps);
         bool shapeBack = false;
         for (Utility::queue* q = holder->children.next; q != &holder->children; q = q->next)
-            shapeBack = shapeBack || cruiser::FromLink(q) == box;
+            shapeBack = shapeBack || Picture::cruiser::FromLink(q) == box;
         EXPECT_TRUE(shapeBack) << "Undo brings the shape back";
     }
 }

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -49,19 +51,19 @@ namespace program_edit_commands_test {
 constexpr uint32_t kInk = 0x00123456u;
 constexpr uint32_t kLayerInk = 0x00C02010u; // opaque: top byte 0
 
-std::vector<cruiser*> TopLayers(canvas* c) {
-    std::vector<cruiser*> out;
+std::vector<Picture::cruiser*> TopLayers(Picture::canvas* c) {
+    std::vector<Picture::cruiser*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        out.push_back(cruiser::FromLink(q));
+        out.push_back(Picture::cruiser::FromLink(q));
     return out;
 }
 
-void FillPicture(picture* p, uint32_t value) {
+void FillPicture(Picture::picture* p, uint32_t value) {
     std::vector<uint32_t> row(size_t(p->width), value);
     for (int y = 0; y < p->height; ++y) ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, 0, p->width, row.data()));
 }
 
-uint32_t PixelOf(picture* p, int x, int y) {
+uint32_t PixelOf(Picture::picture* p, int x, int y) {
     uint32_t v = 0;
     EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
     return v;
@@ -74,11 +76,11 @@ protected:
         DocumentProgramTest::TearDown();
     }
     // A new layer, current, covered with opaque ink.
-    layer* InkedLayer() {
+    Picture::layer* InkedLayer() {
         const size_t before = TopLayers(doc).size();
         EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
         EXPECT_EQ(TopLayers(doc).size(), before + 1);
-        auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+        auto* l = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
         if (l != nullptr) FillPicture(l, kLayerInk);
         return l;
     }
@@ -115,7 +117,7 @@ TEST_F(ProgramEditCommands, DeleteLineClearsTheSelectedPixelsOfTheCurrentLayer) 
     for (const Case& k : cases) {
         SCOPED_TRACE(k.preserve);
         FillPicture(doc, kInk);
-        layer* l = InkedLayer();
+        Picture::layer* l = InkedLayer();
         ASSERT_NE(l, nullptr);
         const uint32_t paper = doc->paper_color & 0xFFFFFFu;
         ASSERT_EQ(Play(std::string("preserve_transparency ") + k.preserve +
@@ -141,16 +143,16 @@ TEST_F(ProgramEditCommands, DeleteLineWithoutSelectionRemovesTheSelectedLayer) {
     EXPECT_FALSE(doc->changes) << "nothing selected: nothing to delete";
 
     const size_t before = TopLayers(doc).size();
-    layer* l = InkedLayer();
+    Picture::layer* l = InkedLayer();
     ASSERT_NE(l, nullptr);
     ASSERT_TRUE(l->selected);
     ASSERT_EQ(Play("delete\n"), "");
     EXPECT_EQ(TopLayers(doc).size(), before) << "the layer goes";
-    EXPECT_NE(doc->selected_cruiser, static_cast<cruiser*>(l));
+    EXPECT_NE(doc->selected_cruiser, static_cast<Picture::cruiser*>(l));
 
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     ASSERT_EQ(TopLayers(doc).size(), before + 1) << "Undo brings it back";
-    EXPECT_EQ(PixelOf(static_cast<layer*>(TopLayers(doc).front()), 5, 5), kLayerInk);
+    EXPECT_EQ(PixelOf(static_cast<Picture::layer*>(TopLayers(doc).front()), 5, 5), kLayerInk);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
@@ -184,7 +186,7 @@ TEST_F(ProgramEditCommands, DeleteAndClearWithAChannelCurrentClearTheChannel) {
 TEST_F(ProgramEditCommands, ClearAndCutOfALayerPreserveItsTransparency) {
     for (const char* command : {"MenuEdit|Clear", "MenuEdit|Cut"}) {
         SCOPED_TRACE(command);
-        layer* l = InkedLayer();
+        Picture::layer* l = InkedLayer();
         ASSERT_NE(l, nullptr);
         ASSERT_EQ(Play("preserve_transparency checked\nrectangle_selection top 10 left 20 bottom 30 right 50\n"), "");
         ASSERT_TRUE(Selection::is_selection(doc));
@@ -216,11 +218,11 @@ std::string FileBytes(const std::string& path) {
 
 // A current plug-in layer of `kind` in `doc`, built on a layer, with pack
 // data.
-cruiser_plugin* PluginLayer(canvas* doc, PluginHost::AI_plugin_instance* kind) {
-    auto* p = new cruiser_plugin;
+Picture::cruiser_plugin* PluginLayer(Picture::canvas* doc, PluginHost::AI_plugin_instance* kind) {
+    auto* p = new Picture::cruiser_plugin;
     EXPECT_NE(make_picture_scrap(p, 10, 12, 0xFF000000u, false), nullptr);
     program_edit_commands_test::FillPicture(p, 0x00336699u);
-    p->kind = kCruiserPlugin;
+    p->kind = Picture::kCruiserPlugin;
     p->opacity = 0xFFFF;
     p->bounds = Rect{4, 5, 14, 17};
     p->h = 5;
@@ -229,9 +231,9 @@ cruiser_plugin* PluginLayer(canvas* doc, PluginHost::AI_plugin_instance* kind) {
     p->plugin_instance = kind;
     p->plugin_data = NewHandle(3);
     std::memcpy(*p->plugin_data, "\x01\x00\x02", 3);
-    layer* base = make_picture_scrap(10, 12, 0xFF000000u, false);
+    Picture::layer* base = Picture::make_picture_scrap(10, 12, 0xFF000000u, false);
     program_edit_commands_test::FillPicture(base, program_edit_commands_test::kLayerInk);
-    base->kind = kCruiserImage;
+    base->kind = Picture::kCruiserImage;
     p->plugin_object = base;
     append_cruiser(&doc->children, p);
     return p;
@@ -269,9 +271,9 @@ TEST_F(ProgramEditCommands, APluginLayerReadFromADocumentCommitsAndRevertsFromMe
     const std::string path = scratch.path() + "/glow.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
-    auto* p = dynamic_cast<cruiser_plugin*>(TopLayers(opened).empty() ? nullptr : TopLayers(opened)[0]);
+    auto* p = dynamic_cast<Picture::cruiser_plugin*>(TopLayers(opened).empty() ? nullptr : TopLayers(opened)[0]);
     ASSERT_NE(p, nullptr) << "read as a plug-in layer";
     EXPECT_EQ(p->plugin_instance, glow.kind);
     ASSERT_NE(p->plugin_data, nullptr);
@@ -290,15 +292,15 @@ TEST_F(ProgramEditCommands, APluginLayerReadFromADocumentCommitsAndRevertsFromMe
             ASSERT_EQ(Command(k.revert ? "MenuLayers|Revert_to_Original" : "MenuUnknown|CommitPluginFloater"), "");
         else
             ASSERT_EQ(Play(k.revert ? "revert_to_original\n" : "commit_to_floater\n"), "");
-        std::vector<cruiser*> now = TopLayers(opened);
+        std::vector<Picture::cruiser*> now = TopLayers(opened);
         ASSERT_EQ(now.size(), 1u);
         ASSERT_NE(now[0], p);
-        EXPECT_EQ(now[0]->kind, kCruiserImage);
-        EXPECT_EQ(PixelOf(static_cast<picture*>(now[0]), 3, 3) & 0xFFFFFFu, k.shown);
+        EXPECT_EQ(now[0]->kind, Picture::kCruiserImage);
+        EXPECT_EQ(PixelOf(static_cast<Picture::picture*>(now[0]), 3, 3) & 0xFFFFFFu, k.shown);
         EXPECT_EQ(now[0]->bounds.top, 4);
         EXPECT_EQ(now[0]->bounds.left, 5);
         ASSERT_EQ(Command("MenuEdit|Undo"), "");
-        EXPECT_EQ(TopLayers(opened), std::vector<cruiser*>{p});
+        EXPECT_EQ(TopLayers(opened), std::vector<Picture::cruiser*>{p});
     }
 
     const std::string saved = FileBytes(path);
@@ -359,9 +361,9 @@ TEST_F(ProgramEditCommands, ImagePluginsRunFromTheirMenuItems) {
     alerts.texts.clear();
 
     (void)pick(App::kImageAcquireCommand, 2);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc) << "past the end of the list";
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc) << "past the end of the list";
     (void)pick(App::kImageAcquireCommand, 1);
-    canvas* acquired = canvas::GetCanvasMainBuffer();
+    Picture::canvas* acquired = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(acquired, doc);
     EXPECT_EQ(acquired->width, 96);
     EXPECT_EQ(acquired->height, 64);

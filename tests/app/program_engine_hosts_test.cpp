@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_engine_hosts_test {
@@ -57,13 +59,13 @@ protected:
                        "height_unit 1 resolution_unit 1 paper_color red 255 green 255 blue 255 "
                        "movie 0 frames 1\n"),
                   "");
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(doc, nullptr);
     }
     // A new layer, its corner moved to (dh, dv) of the canvas.
-    layer* NewOffsetLayer(short dh, short dv) {
+    Picture::layer* NewOffsetLayer(short dh, short dv) {
         EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-        auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+        auto* l = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
         if (l == nullptr) return nullptr;
         l->h = dh;
         l->v = dv;
@@ -106,7 +108,7 @@ protected:
     std::vector<uint32_t> Composite() {
         std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
         for (int y = 0; y < doc->height; ++y)
-            EXPECT_TRUE(Registered<ILayersModel>::get().pb_get_composited(
+            EXPECT_TRUE(Registered<Picture::ILayersModel>::get().pb_get_composited(
                 doc, y, 0, doc->width, out.data() + size_t(y) * doc->width));
         return out;
     }
@@ -249,7 +251,7 @@ TEST_F(ProgramEngineHosts, APluginModuleEditsTheDocumentsShapesInOneUndoStep) {
     namespace Host = Zantiq::Orvella::Plugins::Host;
     NewDocument();
     ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 100 left 100 bottom 140 right 200 flags 0\n"), "");
-    auto* rectangle = dynamic_cast<shape*>(cruiser::FromLink(doc->children.prev));
+    auto* rectangle = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(doc->children.prev));
     ASSERT_NE(rectangle, nullptr);
     const uint32_t colour = rectangle->fill_color;
     Host::before_install_plugins();
@@ -260,13 +262,13 @@ TEST_F(ProgramEngineHosts, APluginModuleEditsTheDocumentsShapesInOneUndoStep) {
     Host::before_install_plugins();
 
     EXPECT_EQ(rectangle->fill_color & 0xFFFFFFu, 0xFF0000u);
-    auto* triangle = dynamic_cast<shape*>(cruiser::FromLink(doc->children.prev));
+    auto* triangle = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(doc->children.prev));
     ASSERT_NE(triangle, rectangle);
     ASSERT_NE(triangle, nullptr);
     EXPECT_STREQ(triangle->name.GetUTF8(), "Triangle");
     EXPECT_TRUE(bool(doc->changes));
     // Inside the triangle the document shows its blue; outside, the paper.
-    ILayersModel& layers = Registered<ILayersModel>::get();
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     layers.composite_start();
     uint32_t inside = 0, outside = 0;
     ASSERT_TRUE(layers.pb_get_composited(doc, 35, 50, 1, &inside));
@@ -275,7 +277,7 @@ TEST_F(ProgramEngineHosts, APluginModuleEditsTheDocumentsShapesInOneUndoStep) {
     EXPECT_EQ(outside & 0xFFFFFFu, 0xFFFFFFu);
 
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
-    EXPECT_EQ(cruiser::FromLink(doc->children.prev), rectangle) << "the triangle went";
+    EXPECT_EQ(Picture::cruiser::FromLink(doc->children.prev), rectangle) << "the triangle went";
     EXPECT_EQ(rectangle->fill_color, colour);
     layers.composite_start();
     ASSERT_TRUE(layers.pb_get_composited(doc, 35, 50, 1, &inside));

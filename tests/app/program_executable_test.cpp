@@ -477,7 +477,7 @@ TEST_F(ProgramExecutable, AJobThatSavesNeverTouchesTheRunningProgram) {
     MakeShell();
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
     ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("script/strokes/three_strokes.png")}), "");
-    canvas* open = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* open = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     std::string error;
     ASSERT_TRUE(shell->listen(scratch.path() + "/runtime/orvella", error)) << error;
     const std::string script = scratch.write("one_stroke.txt", OneStroke(200, 400, 300));
@@ -487,7 +487,7 @@ TEST_F(ProgramExecutable, AJobThatSavesNeverTouchesTheRunningProgram) {
     });
     while (job.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell->server().poll();
     EXPECT_EQ(job.get(), 0);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), open);
+    EXPECT_EQ(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), open);
     EXPECT_EQ(HistoryLength(open), 0);
     EXPECT_FALSE(open->changes);
     EXPECT_EQ(TrackedDocuments().size(), 2u);
@@ -535,7 +535,7 @@ TEST_F(ProgramExecutable, SecondStartHandsItsFileToTheFirst) {
     auto second = std::async(std::launch::async, [&] { return RunProgram("--play '" + kStrokes + "'"); });
     while (second.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell->server().poll();
     EXPECT_EQ(second.get(), 0);
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(countqueue(document->get_undo_stack()), 3);
 

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_fade_test {
@@ -209,9 +211,9 @@ TEST_F(ProgramFade, LinesTakeOnlyAPercentageAndTheTokenItsForm) {
 
 TEST_F(ProgramFade, OnALayerTheMaskByteFadesToo) {
     ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-    picture* l = dynamic_cast<picture*>(doc->selected_cruiser);
+    Picture::picture* l = dynamic_cast<Picture::picture*>(doc->selected_cruiser);
     ASSERT_NE(l, nullptr);
-    ASSERT_NE(static_cast<canvas*>(l), doc);
+    ASSERT_NE(static_cast<Picture::canvas*>(l), doc);
     const Pixels empty = Read(l);
     // A painted step: opaque colours over part of the layer.
     Rect area{0, 0, l->height, int16_t(l->width / 2)};
@@ -219,7 +221,7 @@ TEST_F(ProgramFade, OnALayerTheMaskByteFadesToo) {
     Pixels row(size_t(area.right), 0xFF204080u);
     for (int y = area.top; y < area.bottom; ++y)
         ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, area.right, row.data()));
-    done_with_undo();
+    Picture::done_with_undo();
     const Pixels painted = Read(l);
     ASSERT_NE(painted, empty);
     ASSERT_EQ(Play("fade 50\n"), "");
@@ -229,20 +231,20 @@ TEST_F(ProgramFade, OnALayerTheMaskByteFadesToo) {
 
     // With the canvas current, the dialog makes the painted layer current
     // while it shows and puts the canvas back when it closes.
-    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
     ASSERT_EQ(doc->selected_cruiser, nullptr);
-    cruiser* during = nullptr;
+    Picture::cruiser* during = nullptr;
     host.work = [&] {
         during = doc->selected_cruiser;
         if (auto* amount = Amount()) amount->setValue(0.5f, nullptr);
         return 1;
     };
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Fade"}), "");
-    EXPECT_EQ(during, static_cast<cruiser*>(dynamic_cast<layer*>(l)));
+    EXPECT_EQ(during, static_cast<Picture::cruiser*>(dynamic_cast<Picture::layer*>(l)));
     EXPECT_EQ(doc->selected_cruiser, nullptr);
     // The effect works over the part of the layer over the document.
     const Pixels faded = Read(l), expected = Faded(painted, empty, 50, true);
-    const auto* item = dynamic_cast<layer*>(l);
+    const auto* item = dynamic_cast<Picture::layer*>(l);
     ASSERT_NE(item, nullptr);
     int inside = 0;
     for (int y = 0; y < l->height; ++y)

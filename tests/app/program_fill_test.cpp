@@ -16,6 +16,8 @@
 
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -74,7 +76,7 @@ TEST_F(ProgramFill, TheMenuAndTheLinesFillInOneStepEach) {
 // and a played line filling from it says what is missing (not that memory
 // ran out) and fills nothing.
 TEST_F(ProgramFill, WithoutACloneSourceTheFillSaysSo) {
-    ::clone_source = nullptr;
+    Picture::clone_source = nullptr;
     const uint32_t paper = Pixel(3, 3);
     const int steps = Steps();
     Selection::external_set_fill_with(Selection::kFillWithClone);
@@ -98,11 +100,11 @@ TEST_F(ProgramFill, WithoutACloneSourceTheFillSaysSo) {
 
     // Said before anything changes: a current shape is not committed first.
     ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 4 left 6 bottom 40 right 50 flags 0\n"), "");
-    ASSERT_NE(dynamic_cast<shape*>(doc->selected_cruiser), nullptr);
+    ASSERT_NE(dynamic_cast<Picture::shape*>(doc->selected_cruiser), nullptr);
     const int withShape = Steps();
     (void)Play("effect.txt", "edit_fill apreture_type 2 amount 1 red1 0 green1 0 blue1 0\n");
     EXPECT_EQ(alerts.texts.size(), 3u);
-    EXPECT_NE(dynamic_cast<shape*>(doc->selected_cruiser), nullptr) << "the shape stays a shape";
+    EXPECT_NE(dynamic_cast<Picture::shape*>(doc->selected_cruiser), nullptr) << "the shape stays a shape";
     EXPECT_EQ(Steps(), withShape);
 }
 

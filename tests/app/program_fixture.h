@@ -32,16 +32,16 @@
 namespace app_test {
 
 // What a document shows, layers and lighting included, row after row.
-inline std::vector<uint32_t> CompositeOf(canvas* c) {
+inline std::vector<uint32_t> CompositeOf(Zantiq::Orvella::Picture::canvas* c) {
     std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
     for (int y = 0; y < c->height; ++y)
-        EXPECT_TRUE(Registered<ILayersModel>::get().pb_get_composited(
+        EXPECT_TRUE(Registered<Zantiq::Orvella::Picture::ILayersModel>::get().pb_get_composited(
             c, y, 0, c->width, out.data() + size_t(y) * c->width));
     return out;
 }
 
 // Every pixel of a picture's colour plane, row by row.
-inline std::vector<uint32_t> PicturePixels(picture* c) {
+inline std::vector<uint32_t> PicturePixels(Zantiq::Orvella::Picture::picture* c) {
     std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
     for (int y = 0; y < c->height; ++y)
         EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
@@ -208,7 +208,7 @@ protected:
             ShellProgramTest::SetUp();
             ASSERT_TRUE(shell->launch({}));
         }
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(doc, nullptr);
     }
     void TearDown() override {
@@ -233,8 +233,8 @@ protected:
     }
     std::string Play(const std::string& lines) { return Play("lines.txt", lines); }
     // Every pixel of a picture's colour plane, row by row.
-    static std::vector<uint32_t> Read(picture* c) { return PicturePixels(c); }
-    canvas* doc = nullptr;
+    static std::vector<uint32_t> Read(Zantiq::Orvella::Picture::picture* c) { return PicturePixels(c); }
+    Zantiq::Orvella::Picture::canvas* doc = nullptr;
 };
 
 // A document program test that starts the program for each of its tests, for

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_flip_test {
@@ -47,7 +49,7 @@ TEST_F(ProgramFlip, MenuFlipsMirrorAndUndoInOneStepEach) {
 
     // The document flip takes a layer along to its mirrored place.
     ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
-    auto* drawn = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* drawn = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(drawn, nullptr);
     const unsigned int red = 0x00FF0000u;
     ASSERT_TRUE(tile_store::put_row(drawn->pixel_db.get(), 3 - drawn->v, 5 - drawn->h, 1, &red));
@@ -55,7 +57,7 @@ TEST_F(ProgramFlip, MenuFlipsMirrorAndUndoInOneStepEach) {
     ASSERT_EQ(Command("MenuCanvas|Flip_Vertical"), "");
     EXPECT_EQ(Steps(), beforeDocument + 1);
     EXPECT_EQ(At(0, h - 1), unsigned(w - 1)) << "the canvas is mirrored top to bottom";
-    auto* mirrored = dynamic_cast<layer*>(cruiser::FromLink(doc->children.prev));
+    auto* mirrored = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.prev));
     ASSERT_NE(mirrored, nullptr);
     unsigned int seen = 0;
     ASSERT_TRUE(tile_store::get_row(mirrored->pixel_db.get(), h - 1 - 3 - mirrored->v, 5 - mirrored->h, 1, &seen));
@@ -64,7 +66,7 @@ TEST_F(ProgramFlip, MenuFlipsMirrorAndUndoInOneStepEach) {
     const int beforeTurn = Steps();
     ASSERT_EQ(Command("MenuCanvas|Rotate_180"), "");
     EXPECT_EQ(Steps(), beforeTurn + 1) << "the turn is one step";
-    undo_stack_entry* turn = newest_undo_entry(doc);
+    Picture::undo_stack_entry* turn = newest_undo_entry(doc);
     ASSERT_NE(turn, nullptr);
     EXPECT_EQ(turn->name_code, 339);
     EXPECT_EQ(At(w - 1, 0), unsigned(w - 1)) << "turned: the flipped corner moved to the opposite one";

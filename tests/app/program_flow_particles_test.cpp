@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_flow_particles_test {
 
 class ProgramFlowParticles : public app_test::DocumentProgramTest {
@@ -42,7 +44,7 @@ protected:
                        "new_3 \"Flow\" width 400 height 240 resolution   72.00000 width_unit 1 height_unit 1 "
                        "resolution_unit 1 paper_color red 255 green 255 blue 255 movie 0 frames 1\n"),
                   "");
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         EXPECT_NE(c, nullptr);
         if (c == nullptr) return {};
         EXPECT_EQ(Play(name + ".txt", script), "");
@@ -54,7 +56,7 @@ protected:
     }
     // Pixels that are no longer the white of a new document, inside and
     // outside a box.
-    static void Count(canvas* c, const std::vector<uint32_t>& p, int left, int top, int right, int bottom,
+    static void Count(Picture::canvas* c, const std::vector<uint32_t>& p, int left, int top, int right, int bottom,
                       int& inside, int& outside) {
         inside = outside = 0;
         for (int y = 0; y < c->height; ++y)
@@ -71,7 +73,7 @@ TEST_F(ProgramFlowParticles, StrokesPaintAlongThePathTheSameOnEveryRun) {
     std::vector<uint32_t> pixels;
     const std::string first = PaintAndSave(Strokes("Flow Particles"), "first", pixels);
     ASSERT_FALSE(first.empty()) << "the picture was saved";
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(c, nullptr);
     // Paint along the horizontal stroke (x 60 … 256, y 120) and around it.
     int along = 0, away = 0;
@@ -96,7 +98,7 @@ TEST_F(ProgramFlowParticles, StrokesPaintAlongThePathTheSameOnEveryRun) {
     std::vector<uint32_t> more;
     EXPECT_TRUE(PaintAndSave(Strokes("Flow Particles", "ds_speckle_count 0.9\n"), "more", more) != first);
     int moreAlong = 0, moreAway = 0;
-    Count(canvas::GetCanvasMainBuffer(), more, 60, 100, 256, 140, moreAlong, moreAway);
+    Count(Picture::canvas::GetCanvasMainBuffer(), more, 60, 100, 256, 140, moreAlong, moreAway);
     EXPECT_GT(moreAlong + moreAway, along + away);
 }
 
@@ -104,7 +106,7 @@ TEST_F(ProgramFlowParticles, TheThickVariantStampsAlongThePath) {
     std::vector<uint32_t> pixels;
     ASSERT_FALSE(PaintAndSave(Strokes("Thick Flow Particles"), "thick", pixels).empty());
     int along = 0, away = 0;
-    Count(canvas::GetCanvasMainBuffer(), pixels, 40, 80, 280, 160, along, away);
+    Count(Picture::canvas::GetCanvasMainBuffer(), pixels, 40, 80, 280, 160, along, away);
     EXPECT_GT(along, 500);
 }
 

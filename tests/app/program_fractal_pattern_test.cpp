@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_fractal_pattern_test {
 
 namespace Orvella = Zantiq::Orvella;
@@ -98,7 +100,7 @@ TEST_F(ProgramFractalPattern, CancelMakesNothingAndOkMakesTheDocumentAndItsLine)
         << "the menu item answers";
     ASSERT_EQ(opened.size(), 128u * 128u) << "the preview shows when the dialog opens";
     EXPECT_NE(moved, opened) << "the controls change the preview";
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc) << "Cancel: no document";
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc) << "Cancel: no document";
     EXPECT_EQ(recorded.find("make_fractal_texture"), std::string::npos) << recorded;
     EXPECT_EQ(Orvella::Document::untitled_index, untitled);
 
@@ -116,7 +118,7 @@ TEST_F(ProgramFractalPattern, CancelMakesNothingAndOkMakesTheDocumentAndItsLine)
     const Pixels original = Read(doc);
     ASSERT_EQ(Menu(&recorded), "");
     EXPECT_EQ(entryOpened, 0) << "the dialog opens on the height pattern";
-    canvas* made = canvas::GetCanvasMainBuffer();
+    Picture::canvas* made = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(made, doc);
     EXPECT_EQ(made->width, 256);
     EXPECT_EQ(made->height, 256);
@@ -150,7 +152,7 @@ TEST_F(ProgramFractalPattern, CancelMakesNothingAndOkMakesTheDocumentAndItsLine)
     ASSERT_EQ(Menu(), "");
     ::Zantiq::Orvella::Utility::seed = stream;
     ASSERT_EQ(Play(line + "\n"), "");
-    canvas* played = canvas::GetCanvasMainBuffer();
+    Picture::canvas* played = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(played, made);
     ASSERT_EQ(played->width, 256);
     EXPECT_EQ(host.asked.size(), 3u) << "playback shows no dialog";
@@ -173,7 +175,7 @@ TEST_F(ProgramFractalPattern, APatternThatCannotBeMadeIsToldAndNotRecorded) {
     const std::string answer = Menu(&recorded);
     Orvella::Utility::TileMemoryPreparer::set(was);
     ASSERT_EQ(answer, "");
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc) << "no document";
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc) << "no document";
     EXPECT_EQ(recorded.find("make_fractal_texture"), std::string::npos) << recorded;
     EXPECT_FALSE(alerts.texts.empty()) << "the user is told";
 }
@@ -225,7 +227,7 @@ TEST_F(ProgramFractalPattern, TheLargerSizesAreOfferedAsFarAsMemoryAllows) {
         // A size not offered makes nothing and says why; too little memory
         // for any size says so without the dialog.
         if (!c.fifth) {
-            EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc) << c.room;
+            EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc) << c.room;
             EXPECT_EQ(recorded.find("make_fractal_texture"), std::string::npos) << recorded;
             EXPECT_FALSE(alerts.texts.empty()) << c.room;
         }

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_glass_distortion_dialog_test {
@@ -169,7 +171,7 @@ TEST_F(ProgramGlassDialog, TheLayerOptionsDialogOpensFromItsEntryAndCancelGoesBa
     EXPECT_EQ(entry->command, nullptr) << "no menu item: its layer opens it";
 
     // The checkpoint the layer's making left, then a step standing for it.
-    layers.layer.checkpoint = get_undo_checkpoint();
+    layers.layer.checkpoint = Picture::get_undo_checkpoint();
     layers.layer.amount = 4.0f;
     layers.layer.softness = 5 * 65536;
     layers.layer.pluginFlag = true; // the layer shows its renders

@@ -29,6 +29,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -43,7 +45,7 @@ namespace DB = Zantiq::Orvella::DataBinding;
 namespace PluginHost = Zantiq::Orvella::Plugins::Host;
 using Bytes = std::vector<uint8_t>;
 
-Bytes BlockOf(const cruiser_plugin* p) {
+Bytes BlockOf(const Picture::cruiser_plugin* p) {
     return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
 }
 
@@ -53,7 +55,7 @@ Bytes Packed(const Glass::Settings& s) {
     return b;
 }
 
-std::vector<uint32_t> PixelsOf(picture* p) {
+std::vector<uint32_t> PixelsOf(Picture::picture* p) {
     std::vector<uint32_t> out(size_t(p->width) * p->height);
     for (int y = 0; y < p->height; ++y)
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * p->width));
@@ -68,7 +70,7 @@ int LuminanceRow(void* width, int32_t, int32_t count, const uint32_t* row, int16
 
 // The lens over the canvas as the displacement makes it from the composite
 // beneath (opaque) with the image's luminance as its heights.
-std::vector<uint32_t> Distorted(cruiser_plugin* lens, const Glass::Settings& s) {
+std::vector<uint32_t> Distorted(Picture::cruiser_plugin* lens, const Glass::Settings& s) {
     const int w = lens->width, h = lens->height;
     std::vector<uint32_t> image(size_t(w) * h), line(w + 1);
     for (int y = 0; y < h; ++y) {
@@ -128,7 +130,7 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
     // beside the document.
     ASSERT_EQ(Command("Plugins|Glass_Distortion"), "");
     ASSERT_EQ(answers.asked, std::vector<std::wstring>{Fx::kGlassDistortionOptionsLayout});
-    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    auto* lens = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(lens, nullptr);
     EXPECT_EQ(std::string(lens->name.GetUTF8()).rfind("Glass Distortion", 0), 0u) << lens->name.GetUTF8();
     EXPECT_EQ(lens->width, doc->width);
@@ -226,10 +228,10 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
     // Saved and reopened, byte for byte.
     FileIO::RiffReadResult read = SavedAndReopened(doc);
     ASSERT_NE(read.document, nullptr);
-    cruiser_plugin* reopened = nullptr;
+    Picture::cruiser_plugin* reopened = nullptr;
     for (Utility::queue* q = read.document->children.next; q != &read.document->children;
          q = q->next)
-        if (auto* p = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q))) reopened = p;
+        if (auto* p = dynamic_cast<Picture::cruiser_plugin*>(Picture::cruiser::FromLink(q))) reopened = p;
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(BlockOf(reopened), imageBytes);
     EXPECT_EQ(PixelsOf(reopened), shown);
@@ -237,9 +239,9 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
 
     // Committed: an image layer with the lens's pixels.
     ASSERT_EQ(Play("commit.txt", "commit_to_floater\n"), "");
-    layer* plain = Current();
+    Picture::layer* plain = Current();
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->kind, kCruiserImage);
+    EXPECT_EQ(plain->kind, Picture::kCruiserImage);
     EXPECT_EQ(PixelsOf(plain), shown);
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
 
@@ -253,11 +255,11 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
 
     // Made from the current layer: its name and its shape (mask bytes), the
     // block saying so.
-    layer* painted = PaintedLayer();
+    Picture::layer* painted = PaintedLayer();
     ASSERT_NE(painted, nullptr);
     const std::string name = painted->name.GetUTF8();
     ASSERT_EQ(Command("Plugins|Glass_Distortion"), "");
-    auto* shaped = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    auto* shaped = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(shaped, nullptr);
     EXPECT_EQ(shaped->name.GetUTF8(), name);
     EXPECT_EQ(BlockOf(shaped), Packed(Glass::Settings{}));
@@ -272,7 +274,7 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
     // and the new layer keeps its defaults.
     ASSERT_FALSE(Fx::SemiModalHost::isRegistered());
     ASSERT_EQ(Command("Plugins|Glass_Distortion"), "");
-    auto* kept = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    auto* kept = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(BlockOf(kept), Packed(Glass::Settings{}));
     EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -42,13 +44,13 @@ protected:
         ShellProgramTest::TearDown();
     }
     std::string Menu(const std::string& key) { return shell->handle({"command", key}); }
-    static uint32_t Pixel(picture* p, int x, int y) {
+    static uint32_t Pixel(Picture::picture* p, int x, int y) {
         unsigned int pixel = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &pixel));
         return pixel;
     }
     // Paints the picture's colours: `colour(x, y)`, the top bytes kept.
-    static void Paint(picture* p, const std::function<uint32_t(int, int)>& colour) {
+    static void Paint(Picture::picture* p, const std::function<uint32_t(int, int)>& colour) {
         std::vector<unsigned int> row(size_t(p->width));
         for (int y = 0; y < p->height; ++y) {
             ASSERT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data()));
@@ -96,7 +98,7 @@ protected:
     // The linear entry every pixel of the region `in` (within `w` x `h`)
     // takes: 0 at the lowest projection of its runs' ends on the direction,
     // 4096 at the highest. Counts the pixels that do not show their entry.
-    static int LinearMisses(picture* p, const Inside& in, int w, int h, double degrees, double* lowest_entry = nullptr,
+    static int LinearMisses(Picture::picture* p, const Inside& in, int w, int h, double degrees, double* lowest_entry = nullptr,
                             double* highest_entry = nullptr) {
         const double a = degrees * std::acos(-1.0) / 180.0, k1 = std::cos(a), k2 = -std::sin(a);
         double lo = 1e300, hi = -1e300;
@@ -128,9 +130,9 @@ protected:
         return misses;
     }
     // A layer over the whole canvas placed at (h, v), its colours white.
-    layer* OffsetLayer(short h, short v) {
+    Picture::layer* OffsetLayer(short h, short v) {
         EXPECT_EQ(Menu("MenuLayers|New_Layer"), "");
-        auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+        auto* l = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
         EXPECT_NE(l, nullptr);
         if (l == nullptr) return nullptr;
         l->h = h;
@@ -209,8 +211,8 @@ TEST_F(GradientRegions, AFillThroughAPixelSelectionSpreadsOverTheSelectedPixels)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Paint(doc, [](int, int) { return kWhite; });
-        layer* l = k.on_layer ? OffsetLayer(7, 4) : nullptr;
-        picture* target = l ? static_cast<picture*>(l) : doc;
+        Picture::layer* l = k.on_layer ? OffsetLayer(7, 4) : nullptr;
+        Picture::picture* target = l ? static_cast<Picture::picture*>(l) : doc;
         ASSERT_TRUE(Selection::make_oval_selection(doc, oval, Selection::kNew, false, false));
         const short dh = l ? l->h : 0, dv = l ? l->v : 0;
         const Inside selected = [&](int x, int y) {
@@ -233,7 +235,7 @@ TEST_F(GradientRegions, AFillOfAnOffsetLayerRunsTheRampOverTheLayerItself) {
     // No selection: the Fill command fills the part of the layer on the
     // canvas; at angle 0 its first column takes entry 0 and its last the
     // entry just short of 4096, whatever the layer's position.
-    layer* l = OffsetLayer(10, 5);
+    Picture::layer* l = OffsetLayer(10, 5);
     ASSERT_NE(l, nullptr);
     Linear(0.0f);
     ASSERT_EQ(Play("fill.txt", "fill with 1\n"), "");

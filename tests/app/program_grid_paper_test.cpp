@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_grid_paper_test {
 
 using Pixels = std::vector<uint32_t>;
@@ -27,19 +29,19 @@ class ProgramGridPaper : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        savedGrid = global_grid_data();
+        savedGrid = Picture::global_grid_data();
         savedExtras = grid_extras();
-        savedShown = grid_tracing;
-        global_grid_data().h_spacing = 7.0f;
-        global_grid_data().v_spacing = 9.0f;
-        global_grid_data().grid_color = 0x000000C0u;
+        savedShown = Picture::grid_tracing;
+        Picture::global_grid_data().h_spacing = 7.0f;
+        Picture::global_grid_data().v_spacing = 9.0f;
+        Picture::global_grid_data().grid_color = 0x000000C0u;
         dialogs.install();
     }
     void TearDown() override {
         dialogs.uninstall();
-        global_grid_data() = savedGrid;
+        Picture::global_grid_data() = savedGrid;
         grid_extras() = savedExtras;
-        grid_tracing = savedShown;
+        Picture::grid_tracing = savedShown;
         DocumentProgramTest::TearDown();
     }
     static auto* Horizontal() { return app_test::RegisteredSource<float>("GridPaper-Dialog-HorizontalSpacing"); }
@@ -47,7 +49,7 @@ protected:
     int Steps() { return countqueue(&doc->undo_queue); }
 
     app_test::AnsweringDialogHost dialogs;
-    grid_record savedGrid;
+    Picture::grid_record savedGrid;
     grid_extra_settings savedExtras;
     bool savedShown = false;
 };
@@ -69,7 +71,7 @@ TEST_F(ProgramGridPaper, TheDrawingDialogPreviewsCancelsAndAppliesWhatItsLinePla
     EXPECT_NE(opening, before) << "the grid paper previews at once";
     EXPECT_EQ(Read(doc), before) << "Cancel changes nothing";
     EXPECT_EQ(Steps(), steps);
-    EXPECT_EQ(global_grid_read().h_spacing, 7.0f);
+    EXPECT_EQ(Picture::global_grid_read().h_spacing, 7.0f);
 
     std::string recorded;
     dialogs.work = [&] {
@@ -101,13 +103,13 @@ TEST_F(ProgramGridPaper, GridOptionsEditsTheDocumentGridAndCancelPutsItBack) {
     dialogs.work = [&] {
         if (Horizontal()) Horizontal()->setValue(13.0f, nullptr);
         if (Colour()) Colour()->setValue(0x00FF8000u, nullptr);
-        EXPECT_EQ(global_grid_read().h_spacing, 13.0f) << "the grid follows live";
+        EXPECT_EQ(Picture::global_grid_read().h_spacing, 13.0f) << "the grid follows live";
         return 0;
     };
     ASSERT_EQ(shell->handle({"command", "MenuGrid|Grid_Options"}), "");
     ASSERT_EQ(dialogs.asked.size(), 1u) << "the menu item answers";
-    EXPECT_EQ(global_grid_read().h_spacing, 7.0f) << "Cancel puts the grid back";
-    EXPECT_EQ(global_grid_read().grid_color, 0x000000C0u);
+    EXPECT_EQ(Picture::global_grid_read().h_spacing, 7.0f) << "Cancel puts the grid back";
+    EXPECT_EQ(Picture::global_grid_read().grid_color, 0x000000C0u);
 
     dialogs.work = [&] {
         if (Horizontal()) Horizontal()->setValue(15.0f, nullptr);
@@ -120,8 +122,8 @@ TEST_F(ProgramGridPaper, GridOptionsEditsTheDocumentGridAndCancelPutsItBack) {
         ASSERT_EQ(shell->handle({"command", "MenuGrid|Grid_Options"}), "");
         recorded = channel.text();
     }
-    EXPECT_EQ(global_grid_read().h_spacing, 15.0f) << "OK keeps the new spacing";
-    EXPECT_EQ(global_grid_read().grid_color, 0x00FF8001u);
+    EXPECT_EQ(Picture::global_grid_read().h_spacing, 15.0f) << "OK keeps the new spacing";
+    EXPECT_EQ(Picture::global_grid_read().grid_color, 0x00FF8001u);
     EXPECT_EQ(Read(doc), before) << "no pixel changes";
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(recorded.find("grid_paper"), std::string::npos) << recorded;

@@ -24,6 +24,8 @@
 #include "prefs/settings_store.h"
 #include "program_run.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_grid_settings_test {
 
 using app_test::Program;
@@ -40,13 +42,13 @@ protected:
     }
     // The grid as a new process starts with it.
     void ForgetGrid() {
-        ASSERT_EQ(unpack_grid_settings(builtIn.data(), builtIn.size()), guide_record_status::ok);
+        ASSERT_EQ(unpack_grid_settings(builtIn.data(), builtIn.size()), Picture::guide_record_status::ok);
     }
     // Changes what the grid options set: spacing, colour and line thickness.
     static void ChangeGrid() {
-        global_grid_data().h_spacing = 48.0f;
-        global_grid_data().v_spacing = 24.0f;
-        global_grid_data().grid_color = 0x00FF0000;
+        Picture::global_grid_data().h_spacing = 48.0f;
+        Picture::global_grid_data().v_spacing = 24.0f;
+        Picture::global_grid_data().grid_color = 0x00FF0000;
         grid_extras().thickness = 3.0f;
     }
     void StartAndQuit() {
@@ -89,7 +91,7 @@ TEST_F(ProgramGridSettings, TheQuitSavesThemAndTheNextStartReadsThemBack) {
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     EXPECT_EQ(pack_grid_settings(), changed);
-    EXPECT_EQ(global_grid_read().h_spacing, 48.0f);
+    EXPECT_EQ(Picture::global_grid_read().h_spacing, 48.0f);
     EXPECT_EQ(grid_extras().thickness, 3.0f);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
     // Kept in the workspace's presets file, under the private data folder.

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_guide_documents_test {
 
 namespace Orvella = Zantiq::Orvella;
@@ -25,8 +27,8 @@ using Orvella::Transform::PerspectiveGuideDataSources;
 
 // Guides set up with values of their own: `a` tells one document's apart
 // from the other's.
-void GiveGuides(canvas& c, bool a) {
-    PerspectiveGuidesData& g = c.perspective_guides;
+void GiveGuides(Picture::canvas& c, bool a) {
+    Picture::PerspectiveGuidesData& g = c.perspective_guides;
     g.in_use = true;
     g.enabled = true;
     g.snap = false;
@@ -44,12 +46,12 @@ void GiveGuides(canvas& c, bool a) {
 
 // Whether the chain of document parts ends without coming back to a link.
 bool ChainEndsWithoutLoop() {
-    std::vector<const IDocumentParts*> seen;
-    for (IDocumentParts* p = &Registered<IDocumentParts>::get(); p != nullptr;) {
-        for (const IDocumentParts* s : seen)
+    std::vector<const Picture::IDocumentParts*> seen;
+    for (Picture::IDocumentParts* p = &Registered<Picture::IDocumentParts>::get(); p != nullptr;) {
+        for (const Picture::IDocumentParts* s : seen)
             if (s == p) return false;
         seen.push_back(p);
-        auto* forwarding = dynamic_cast<ForwardingDocumentParts*>(p);
+        auto* forwarding = dynamic_cast<Picture::ForwardingDocumentParts*>(p);
         p = forwarding != nullptr ? forwarding->before : nullptr;
     }
     return true;
@@ -69,13 +71,13 @@ protected:
     }
     // Two documents of different sizes with different guides; the second current.
     void TwoDocuments() {
-        first = canvas::GetCanvasMainBuffer();
+        first = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(first, nullptr);
         GiveGuides(*first, true);
         ASSERT_EQ(Play("new.txt", "new width 300 height 200 resolution 72.00000 width_unit 1 height_unit 1 "
                                   "resolution_unit 1 paper_color red 255 green 255 blue 255\n"),
                   "");
-        second = canvas::GetCanvasMainBuffer();
+        second = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(second, first);
         GiveGuides(*second, false);
         firstRecord = first->perspective_guides;
@@ -85,11 +87,11 @@ protected:
     // neither record changes.
     void SwitchBetweenThem() {
         PerspectiveGuideDataSources& sources = PerspectiveGuideDataSources::getInstance();
-        for (canvas* now : {first, second, first}) {
+        for (Picture::canvas* now : {first, second, first}) {
             SCOPED_TRACE(now == first ? "the first document" : "the second document");
             Registered<Orvella::App::IOpenDocuments>::get().makeCurrent(now);
-            ASSERT_EQ(canvas::GetCanvasMainBuffer(), now);
-            const PerspectiveGuidesData& g = now->perspective_guides;
+            ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), now);
+            const Picture::PerspectiveGuidesData& g = now->perspective_guides;
             EXPECT_TRUE(sources.enabled.getValue());
             EXPECT_EQ(sources.numPoints.getValue(), g.num_points);
             EXPECT_EQ(sources.primaryVisible.getValue(), g.primary_visible);
@@ -99,7 +101,7 @@ protected:
             EXPECT_NEAR(sources.points[0].x.getValue(), 1.0 / 3, 1e-4);
             EXPECT_NEAR(sources.points[0].y.getValue(), 1.0 / 7, 1e-4);
             for (const auto& [document, record] : {std::pair{first, &firstRecord}, std::pair{second, &secondRecord}}) {
-                const PerspectiveGuidesData& kept = document->perspective_guides;
+                const Picture::PerspectiveGuidesData& kept = document->perspective_guides;
                 EXPECT_EQ(kept.points[0].position.x, record->points[0].position.x) << "the record keeps its point";
                 EXPECT_EQ(kept.points[0].position.y, record->points[0].position.y);
                 EXPECT_EQ(kept.num_points, record->num_points);
@@ -108,15 +110,15 @@ protected:
             }
         }
         // A document without guides set up reads as off.
-        second->perspective_guides = PerspectiveGuidesData{};
+        second->perspective_guides = Picture::PerspectiveGuidesData{};
         Registered<Orvella::App::IOpenDocuments>::get().makeCurrent(second);
         EXPECT_FALSE(sources.enabled.getValue());
         EXPECT_FALSE(second->perspective_guides.in_use) << "showing it sets nothing up";
     }
 
-    canvas* first = nullptr;
-    canvas* second = nullptr;
-    PerspectiveGuidesData firstRecord, secondRecord;
+    Picture::canvas* first = nullptr;
+    Picture::canvas* second = nullptr;
+    Picture::PerspectiveGuidesData firstRecord, secondRecord;
 };
 
 TEST_F(ProgramGuideDocuments, EachDocumentMadeCurrentShowsItsOwnGuides) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_highpass_test {
@@ -35,7 +37,7 @@ protected:
     static auto* Aperture() { return app_test::RegisteredSource<std::wstring>("highpass-aperture"); }
     static auto* Switch() { return app_test::RegisteredSource<bool>("highpass-preview"); }
     // Blocks of colour, the same in every run.
-    static void Blocks(canvas* c) {
+    static void Blocks(Picture::canvas* c) {
         Pixels row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x)

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_image_effects_test {
@@ -27,7 +29,7 @@ class ProgramImageEffects : public app_test::DocumentProgramTest {
 protected:
     // Stripes of two lightnesses, which the lightness-only disc Sharpen and
     // Highpass change too.
-    static void Stripes(canvas* c) {
+    static void Stripes(Picture::canvas* c) {
         Pixels row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x) row[size_t(x)] = ((x / 7 + y / 5) % 2) ? 0x00FF2000u : 0x00204080u;

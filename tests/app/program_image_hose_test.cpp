@@ -44,6 +44,9 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -66,8 +69,8 @@ protected:
     // colour, with `note`, saved as `path`; the document painted on again
     // stays in front.
     void SaveNozzle(const std::string& path, const std::string& note) {
-        canvas* painting = canvas::GetCanvasMainBuffer();
-        canvas* nozzle = NewHeadlessDocument(16, 16, "nozzle", 0x00FFFFFFu);
+        Picture::canvas* painting = Picture::canvas::GetCanvasMainBuffer();
+        Picture::canvas* nozzle = NewHeadlessDocument(16, 16, "nozzle", 0x00FFFFFFu);
         ASSERT_NE(nozzle, nullptr);
         const uint32_t colours[4] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00808080u};
         for (int k = 0; k < 4; ++k) {
@@ -77,7 +80,7 @@ protected:
         }
         nozzle->note.FromUTF8(note.c_str());
         ASSERT_TRUE(SaveDocumentPicture(nozzle, path));
-        canvas::SetCanvasMainBuffer(painting);
+        Picture::canvas::SetCanvasMainBuffer(painting);
     }
     bool AlertShown(const std::string& part) const {
         return std::any_of(alerts.texts.begin(), alerts.texts.end(),
@@ -89,8 +92,8 @@ protected:
 TEST_F(ProgramImageHose, ALoadNozzleLineReadsTheNamedNozzleOfTheHoseFolder) {
     SaveNozzle(folder + "/tiles.rif", "image hose 2 by 2 items (height 8, width 8)");
     ASSERT_EQ(Play("load_nozzle \"tiles.rif\"\n"), "");
-    ASSERT_TRUE(image_hose().loaded());
-    const NozzleGrid& grid = image_hose().grid();
+    ASSERT_TRUE(Brush::image_hose().loaded());
+    const Brush::NozzleGrid& grid = Brush::image_hose().grid();
     EXPECT_EQ(grid.columns, 2);
     EXPECT_EQ(grid.rows, 2);
     EXPECT_EQ(grid.index_rank, 2);
@@ -102,9 +105,9 @@ TEST_F(ProgramImageHose, ALoadNozzleLineReadsTheNamedNozzleOfTheHoseFolder) {
 
     // The grid option follows its line.
     ASSERT_EQ(Play("use_brush_grid checked\nadd_to_mask checked\n"), "");
-    EXPECT_TRUE(image_hose().use_brush_grid());
+    EXPECT_TRUE(Brush::image_hose().use_brush_grid());
     ASSERT_EQ(Play("use_brush_grid unchecked\n"), "");
-    EXPECT_FALSE(image_hose().use_brush_grid());
+    EXPECT_FALSE(Brush::image_hose().use_brush_grid());
 }
 
 // The script's name is joined to the folder: one with a separator or ".."
@@ -114,7 +117,7 @@ TEST_F(ProgramImageHose, ANameThatCouldLeaveTheHoseFolderIsRefused) {
     SaveNozzle(folder + "/../outside.rif", "image hose 4 items (height 8, width 8)");
     SaveNozzle(folder + "/inside.rif", "image hose 4 items (height 8, width 8)");
     ASSERT_EQ(Play("load_nozzle \"inside.rif\"\n"), "");
-    ASSERT_TRUE(image_hose().loaded());
+    ASSERT_TRUE(Brush::image_hose().loaded());
     for (const char* name : {"../outside.rif", "sub/../../outside.rif", "..", "/tmp/outside.rif"}) {
         SCOPED_TRACE(name);
         alerts.texts.clear();
@@ -128,14 +131,14 @@ TEST_F(ProgramImageHose, ANameThatCouldLeaveTheHoseFolderIsRefused) {
 TEST_F(ProgramImageHose, AMissingNozzleOrANoteOfNoGridFailsTheLineWithItsMessage) {
     // No file, and the open dialog cancelled: alert 333.
     (void)Play("load_nozzle \"absent.rif\"\n");
-    EXPECT_FALSE(image_hose().loaded());
+    EXPECT_FALSE(Brush::image_hose().loaded());
     EXPECT_TRUE(AlertShown("no nozzle file was chosen")) << "alert 333";
 
     // 9 cells for 12 items: alert 334, nothing current.
     SaveNozzle(folder + "/short.rif", "IMAGE HOSE 4 BY 3 ITEMS (HEIGHT 5, WIDTH 5)");
     alerts.texts.clear();
     (void)Play("load_nozzle \"short.rif\"\n");
-    EXPECT_FALSE(image_hose().loaded());
+    EXPECT_FALSE(Brush::image_hose().loaded());
     EXPECT_TRUE(AlertShown("does not describe a grid")) << "alert 334";
 }
 
@@ -230,7 +233,7 @@ TEST_F(ProgramImageHose, OnAWrapAroundPatternTheItemsCrossTheEdges) {
 TEST_F(ProgramImageHose, OnALayerTheSelectionBoundsTheStamps) {
     SaveNozzle(folder + "/tiles.rif", "image hose 4 items (height 8, width 8)");
     ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-    auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* l = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(l, nullptr);
     // Every other column of the layer opaque ink, the others clear.
     std::vector<uint32_t> row(size_t(l->width));
@@ -293,13 +296,13 @@ TEST_F(ProgramImageHose, WithAChannelOrLayerMaskCurrentTheStampsGoIntoTheMask) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        canvas* painting = NewHeadlessDocument(400, 200, "masked", 0x00FFFFFFu);
+        Picture::canvas* painting = NewHeadlessDocument(400, 200, "masked", 0x00FFFFFFu);
         ASSERT_NE(painting, nullptr);
         doc = painting;
-        picture* target = painting;
+        Picture::picture* target = painting;
         if (c.layer) {
             ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-            target = dynamic_cast<layer*>(painting->selected_cruiser);
+            target = dynamic_cast<Picture::layer*>(painting->selected_cruiser);
             ASSERT_NE(target, nullptr);
             ASSERT_EQ(shell->handle({"command", c.make}), "");
         } else {
@@ -348,9 +351,9 @@ TEST_F(ProgramImageHose, ALibraryNozzlePaintsItsItems) {
     ASSERT_EQ(Play("nozzle_change \"Nozzles\" \"Pebbles\"\nstroke_type 3\nrank_1 11\n"
                    "max_size_slider 16.0\nadvance_slider 2.0\n"), "");
     EXPECT_NEAR(active_brush().bdef.radius, 16.0f, 0.01f);
-    ASSERT_TRUE(image_hose().loaded());
-    EXPECT_EQ(image_hose().grid().columns, 4);
-    EXPECT_EQ(image_hose().grid().rows, 2);
+    ASSERT_TRUE(Brush::image_hose().loaded());
+    EXPECT_EQ(Brush::image_hose().grid().columns, 4);
+    EXPECT_EQ(Brush::image_hose().grid().rows, 2);
     ASSERT_EQ(Play(HoseStroke()), "");
     const std::vector<uint32_t> painted = Read(doc);
     int changed = 0;
@@ -464,8 +467,8 @@ TEST_F(ProgramNozzleCommands, LoadNozzleAsksForTheGridOfANoteOfNoneAndKeepsItInT
     EXPECT_EQ(shown, typed.size()) << "the dialog came back until the values fit";
     EXPECT_EQ(firstWidth, 16u);
     EXPECT_EQ(firstHeight, 16u);
-    ASSERT_TRUE(image_hose().loaded());
-    const NozzleGrid& grid = image_hose().grid();
+    ASSERT_TRUE(Brush::image_hose().loaded());
+    const Brush::NozzleGrid& grid = Brush::image_hose().grid();
     EXPECT_EQ(grid.index_rank, 2);
     EXPECT_EQ(grid.rank_items[0], 2);
     EXPECT_EQ(grid.rank_items[1], 2);
@@ -479,12 +482,12 @@ TEST_F(ProgramNozzleCommands, LoadNozzleAsksForTheGridOfANoteOfNoneAndKeepsItInT
     answers.asked.clear();
     ASSERT_EQ(Run("MenuNozzlesPal|Load_Nozzle"), "");
     EXPECT_TRUE(answers.asked.empty());
-    EXPECT_TRUE(image_hose().loaded());
+    EXPECT_TRUE(Brush::image_hose().loaded());
     SaveNozzle(folder + "/other.rif", "");
     answers.fileName = L"other.rif";
     answers.dialogs[L"Load Nozzle"] = [] { return 0; };
     ASSERT_EQ(Run("MenuNozzlesPal|Load_Nozzle"), "");
-    EXPECT_FALSE(image_hose().loaded());
+    EXPECT_FALSE(Brush::image_hose().loaded());
     EXPECT_EQ(Content::NozzleHose().current(), nullptr);
     EXPECT_EQ(NoteOf(folder + "/other.rif"), "");
 }
@@ -521,7 +524,7 @@ TEST_F(ProgramNozzleCommands, TheGridCheckBoxSetsAndRecordsTheOption) {
             Zantiq::Orvella::Commands::PaletteActions::instance().find(556);
         ASSERT_NE(action, nullptr) << "the program attaches the check box's function";
         (*action)(call);
-        EXPECT_EQ(image_hose().use_brush_grid(), on);
+        EXPECT_EQ(Brush::image_hose().use_brush_grid(), on);
         EXPECT_NE(channel.text().find(on ? "use_brush_grid checked" : "use_brush_grid unchecked"), std::string::npos);
     }
 }
@@ -537,24 +540,24 @@ TEST_F(ProgramNozzleCommands, MakeNozzleFromGroupLaysTheGroupsLayersOutInCells) 
     } cases[] = {{1, 1, 1}, {2, 2, 1}, {3, 2, 2}, {5, 2, 3}, {7, 2, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.members);
-        canvas* painting = NewHeadlessDocument(120, 90, "painting", 0x00FFFFFFu);
+        Picture::canvas* painting = NewHeadlessDocument(120, 90, "painting", 0x00FFFFFFu);
         ASSERT_NE(painting, nullptr);
         // Member k is a rectangle of 4 + 2k by 3 + k pixels of colour k + 1.
-        std::vector<layer*> made;
+        std::vector<Picture::layer*> made;
         for (int k = 0; k < c.members; ++k) {
             ASSERT_EQ(Run("MenuLayers|New_Layer"), "");
-            auto* l = dynamic_cast<layer*>(painting->selected_cruiser);
+            auto* l = dynamic_cast<Picture::layer*>(painting->selected_cruiser);
             ASSERT_NE(l, nullptr);
             Rect r{int16_t(10 + k), int16_t(5 + 3 * k), int16_t(10 + k + 3 + k), int16_t(5 + 3 * k + 4 + 2 * k)};
             ASSERT_TRUE(fill_picture_rect(l, &r, uint32_t(k + 1), true, false));
             made.push_back(l);
         }
-        for (layer* l : made) l->selected = true;
+        for (Picture::layer* l : made) l->selected = true;
         ASSERT_EQ(Run("MenuLayers|Group"), "");
-        ASSERT_NE(dynamic_cast<cruiser_group*>(painting->selected_cruiser), nullptr);
+        ASSERT_NE(dynamic_cast<Picture::cruiser_group*>(painting->selected_cruiser), nullptr);
         const int w = 4 + 2 * (c.members - 1), h = 3 + (c.members - 1);
         ASSERT_EQ(Run("MenuNozzlesPal|MakeNozzleFromGroup"), "");
-        canvas* nozzle = canvas::GetCanvasMainBuffer();
+        Picture::canvas* nozzle = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(nozzle, painting) << "a new document";
         EXPECT_EQ(nozzle->width, c.columns * w);
         EXPECT_EQ(nozzle->height, c.rows * h);
@@ -562,9 +565,9 @@ TEST_F(ProgramNozzleCommands, MakeNozzleFromGroupLaysTheGroupsLayersOutInCells) 
                                                            std::to_string(h) + ", width " + std::to_string(w) + ")");
         // The members' order in the group, last first, gives the cells.
         std::vector<int> order;
-        cruiser_group* group = static_cast<cruiser_group*>(painting->selected_cruiser);
+        Picture::cruiser_group* group = static_cast<Picture::cruiser_group*>(painting->selected_cruiser);
         for (Utility::queue* q = group->children.prev; q != &group->children; q = q->prev)
-            order.push_back(int(std::find(made.begin(), made.end(), cruiser::FromLink(q)) - made.begin()));
+            order.push_back(int(std::find(made.begin(), made.end(), Picture::cruiser::FromLink(q)) - made.begin()));
         ASSERT_EQ(int(order.size()), c.members);
         const std::vector<uint32_t> pixels = Read(nozzle);
         for (int cell = 0; cell < c.rows * c.columns; ++cell) {
@@ -583,17 +586,17 @@ TEST_F(ProgramNozzleCommands, MakeNozzleFromGroupLaysTheGroupsLayersOutInCells) 
     }
 
     // A group inside the group: refused with its alert, nothing made.
-    canvas* painting = NewHeadlessDocument(120, 90, "nested", 0x00FFFFFFu);
+    Picture::canvas* painting = NewHeadlessDocument(120, 90, "nested", 0x00FFFFFFu);
     ASSERT_NE(painting, nullptr);
     ASSERT_EQ(Run("MenuLayers|New_Layer"), "");
     ASSERT_EQ(Run("MenuLayers|Group"), "");
     ASSERT_EQ(Run("MenuLayers|New_Layer"), "");
     for (Utility::queue* q = painting->children.next; q != &painting->children; q = q->next)
-        cruiser::FromLink(q)->selected = true;
+        Picture::cruiser::FromLink(q)->selected = true;
     ASSERT_EQ(Run("MenuLayers|Group"), "");
     alerts.texts.clear();
     ASSERT_EQ(Run("MenuNozzlesPal|MakeNozzleFromGroup"), "");
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), painting);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), painting);
     EXPECT_TRUE(AlertShown("holds another group"));
 }
 

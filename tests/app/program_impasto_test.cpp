@@ -20,6 +20,8 @@
 #include "program_fixture.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -35,15 +37,15 @@ const char* const kLighting =
 
 class ProgramImpasto : public DocumentProgramTest {
 protected:
-    std::vector<uint32_t> Composite(canvas* c) {
+    std::vector<uint32_t> Composite(Picture::canvas* c) {
         std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
         for (int y = 0; y < c->height; ++y)
-            EXPECT_TRUE(Registered<ILayersModel>::get().pb_get_composited(
+            EXPECT_TRUE(Registered<Picture::ILayersModel>::get().pb_get_composited(
                 c, y, 0, c->width, out.data() + size_t(y) * c->width));
         return out;
     }
     // Raised paint: ridges across the canvas's depth plane.
-    void Ridges(canvas* c) {
+    void Ridges(Picture::canvas* c) {
         ASSERT_TRUE(c->depth_db.valid());
         std::vector<uint32_t> row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
@@ -51,10 +53,10 @@ protected:
             ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, c->width, row.data()));
         }
     }
-    static std::vector<uint8_t> Record(const canvas* c) {
-        packed_emap_impasto record;
+    static std::vector<uint8_t> Record(const Picture::canvas* c) {
+        Picture::packed_emap_impasto record;
         c->impasto->pack_values(&record);
-        return std::vector<uint8_t>(record.bytes, record.bytes + packed_emap_impasto::kSize);
+        return std::vector<uint8_t>(record.bytes, record.bytes + Picture::packed_emap_impasto::kSize);
     }
 };
 
@@ -87,7 +89,7 @@ TEST_F(ProgramImpasto, LightingShowsInTheCompositeClearsFlatAndTravelsInTheDocum
     const std::string path = scratch.path() + "/impasto.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
     ASSERT_NE(opened->impasto, nullptr);
     EXPECT_TRUE(opened->impasto_enabled);
@@ -105,7 +107,7 @@ TEST_F(ProgramImpasto, LightingShowsInTheCompositeClearsFlatAndTravelsInTheDocum
     EXPECT_EQ(Composite(opened), unlit);
 
     // The display switch from the menu turns the light off and on again.
-    canvas* shown = canvas::GetCanvasMainBuffer();
+    Picture::canvas* shown = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(shown, nullptr);
     const bool before = shown->impasto_enabled;
     ASSERT_TRUE(execute_command("MenuOther|Toggle_Impasto",
@@ -124,7 +126,7 @@ TEST_F(ProgramImpasto, APlowingDepthBrushResaturatesItsWellAlongTheStroke) {
     b.z_drawing_type = 1; // the pen's depth
     b.depth = 1.0f;
     b.plow = 0.5f;
-    set_pen_type(ActiveBrushOwner::get()); // as the panel's change does
+    set_pen_type(Brush::ActiveBrushOwner::get()); // as the panel's change does
     std::ostringstream lines;
     lines << "stroke_start\n";
     for (int i = 0; i <= 50; ++i) lines << "pnt x " << 40 + 6 * i << ".0 y 100.0 time " << 100 + i << " prs 1.0\n";

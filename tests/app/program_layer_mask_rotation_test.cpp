@@ -17,6 +17,8 @@
 #include <numbers>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Resample = Zantiq::Orvella::Resample;
 
@@ -25,19 +27,19 @@ namespace program_layer_mask_rotation_test {
 class RotatedLayerMask : public app_test::DocumentProgramTest {
 protected:
     void TearDown() override {
-        for (picture* p : made) dispose_picture(p);
+        for (Picture::picture* p : made) dispose_picture(p);
         ShellProgramTest::TearDown();
     }
     // A free layer at canvas rectangle r whose transparency is a pattern
     // that tells its corners apart: opaque where x < y or x is past 3/4 of
     // the width, fully transparent elsewhere.
-    layer* Patterned(Rect r) {
+    Picture::layer* Patterned(Rect r) {
         const int h = r.bottom - r.top, w = r.right - r.left;
-        layer* l = make_picture_scrap(short(h), short(w), 0x00336699u, false);
+        Picture::layer* l = Picture::make_picture_scrap(short(h), short(w), 0x00336699u, false);
         EXPECT_NE(l, nullptr);
         if (l == nullptr) return nullptr;
         made.push_back(l);
-        l->kind = kCruiserImage;
+        l->kind = Picture::kCruiserImage;
         l->h = r.left, l->v = r.top, l->bounds = r;
         std::vector<uint32_t> row(static_cast<size_t>(w));
         for (int y = 0; y < h; ++y) {
@@ -46,7 +48,7 @@ protected:
         }
         return l;
     }
-    std::vector<picture*> made;
+    std::vector<Picture::picture*> made;
 };
 
 TEST_F(RotatedLayerMask, TheMaskTurnsWithItsLayer) {
@@ -61,14 +63,14 @@ TEST_F(RotatedLayerMask, TheMaskTurnsWithItsLayer) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.angle);
-        layer* l = Patterned(k.layer);
+        Picture::layer* l = Patterned(k.layer);
         ASSERT_NE(l, nullptr);
         // The mask holds the layer's opacity; it covers the whole canvas, so
         // its centre is not the layer's.
         ASSERT_TRUE(copy_transparency_to_layer_mask(l, l, Rect{0, 0, doc->height, doc->width}, false));
         ASSERT_NE(l->mask, nullptr);
         l->mask->enabled = true;
-        picture* turned = Resample::rotate_picture(l, k.angle, true);
+        Picture::picture* turned = Resample::rotate_picture(l, k.angle, true);
         ASSERT_NE(turned, nullptr);
         made.push_back(turned);
         ASSERT_NE(turned->mask, nullptr) << "the rotated layer keeps a mask";

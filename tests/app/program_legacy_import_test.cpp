@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace program_legacy_import_test {
@@ -121,7 +123,7 @@ TEST_F(ProgramLegacyImport, WeaveAndGradientLibrariesOfOlderReleasesBecomeCurren
     ASSERT_EQ(shell->handle({"open", w_to_utf8(answers.folder + answers.fileName)}), "");
     ASSERT_NE(Content::WeaveLibrary::Current(), nullptr);
     EXPECT_EQ(Content::WeaveLibrary::Current()->GetKey(), L"Opened");
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc);
 }
 
 TEST_F(ProgramLegacyImport, APaperLibraryOfOlderReleasesBecomesTheCurrentPaperLibrary) {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -34,7 +36,7 @@ protected:
     std::vector<liquid_ink_layer*> InkLayers() {
         std::vector<liquid_ink_layer*> found;
         for (Utility::queue* q = doc->children.next; q != &doc->children; q = q->next)
-            if (liquid_ink_layer* l = as_liquid_ink_layer(cruiser::FromLink(q))) found.push_back(l);
+            if (liquid_ink_layer* l = as_liquid_ink_layer(Picture::cruiser::FromLink(q))) found.push_back(l);
         return found;
     }
 };
@@ -63,9 +65,9 @@ TEST_F(ProgramLiquidInk, ConvertToDefaultLayerCommitsTheInkAsAnImageLayer) {
     ASSERT_TRUE(l->m2d_draw_R(nullptr));
     ASSERT_EQ(Command("MenuLayers|Convert_To_Default_Layer"), "");
     EXPECT_TRUE(InkLayers().empty());
-    auto* plain = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* plain = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->kind, kCruiserImage);
+    EXPECT_EQ(plain->kind, Picture::kCruiserImage);
     uint32_t p = 0;
     ASSERT_TRUE(tile_store::get_row(plain->pixel_db.get(), 11 - plain->v, 11 - plain->h, 1, &p));
     EXPECT_EQ(p, red) << "opaque ink";
@@ -234,7 +236,7 @@ TEST_F(ProgramLiquidInk, InkStrokesRepeatBitForBitOnOneAndFourThreads) {
                                       "height_unit 1 resolution_unit 1 paper_color red 255 green 255 blue 255 "
                                       "movie 0 frames 1\n");
         ASSERT_EQ(made, "");
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_EQ(Play("strokes.txt", strokes), "");
         ASSERT_EQ(InkLayers().size(), 1u);
         liquid_ink_layer* l = InkLayers()[0];

@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -174,10 +176,10 @@ TEST_F(ProgramMakeMosaic, StrokesLayTilesOnTheCanvasEachOneStepAndOneLine) {
     // Each tile is drawn in its colour over the grout at its centre.
     int drawn = 0;
     for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next) {
-        const Orvella::Imaging::TileOutline* o = mosaic_tile_of(q)->outline;
+        const Orvella::Imaging::TileOutline* o = Picture::mosaic_tile_of(q)->outline;
         const int cx = ((o->left >> 16) + (o->right >> 16)) / 2,
                   cy = ((o->top >> 16) + (o->bottom >> 16)) / 2;
-        if (Pixel(cx, cy) == (mosaic_tile_of(q)->colour & 0x00FFFFFFu) && Pixel(cx, cy) != grout)
+        if (Pixel(cx, cy) == (Picture::mosaic_tile_of(q)->colour & 0x00FFFFFFu) && Pixel(cx, cy) != grout)
             ++drawn;
     }
     EXPECT_EQ(drawn, laid) << "the tiles show on the canvas";
@@ -196,7 +198,7 @@ TEST_F(ProgramMakeMosaic, StrokesLayTilesOnTheCanvasEachOneStepAndOneLine) {
     mode->setValue(short(Fx::MakeMosaicMode::select_tiles), nullptr);
     dialog->onSemiModalKeyDownOnDialog(0); // A
     for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
-        EXPECT_TRUE(mosaic_tile_of(q)->flags & Fx::kMosaicTileSelected);
+        EXPECT_TRUE(Picture::mosaic_tile_of(q)->flags & Fx::kMosaicTileSelected);
     const int beforeColour = Steps();
     dialog->onSemiModalKeyDownOnDialog(8); // C
     EXPECT_EQ(Steps(), beforeColour + 1);
@@ -393,7 +395,7 @@ TEST_F(ProgramMakeMosaic, TheColourSwatchesSetTheTileColourAndTheGroutColourAsAS
     EXPECT_EQ(grout->getValue(), oldGrout & 0x00FFFFFFu) << "the grout swatch the canvas's";
     Stroke(20, 30, 80);
     ASSERT_GT(Tiles(), 3);
-    const auto firstTile = [this] { return mosaic_tile_of(doc->mosaic_tiles.next); };
+    const auto firstTile = [this] { return Picture::mosaic_tile_of(doc->mosaic_tiles.next); };
     const Orvella::Imaging::TileOutline* o = firstTile()->outline;
     const int cx = ((o->left >> 16) + (o->right >> 16)) / 2,
               cy = ((o->top >> 16) + (o->bottom >> 16)) / 2;
@@ -414,7 +416,7 @@ TEST_F(ProgramMakeMosaic, TheColourSwatchesSetTheTileColourAndTheGroutColourAsAS
     tile->setValue(0x0010C020u, nullptr);
     EXPECT_EQ(colours.ActiveColorValue() & 0x00FFFFFFu, 0x0010C020u);
     Stroke(20, 90, 40);
-    EXPECT_EQ(mosaic_tile_of(doc->mosaic_tiles.prev)->colour & 0x00FFFFFFu, 0x0010C020u);
+    EXPECT_EQ(Picture::mosaic_tile_of(doc->mosaic_tiles.prev)->colour & 0x00FFFFFFu, 0x0010C020u);
     // A colour chosen elsewhere shows in the tile swatch.
     colours.SetRGB(0x000000FFu, 0);
     Orvella::Effects::SemiModalDialog::current()->onColorSelectChanged();
@@ -472,7 +474,7 @@ TEST_F(ProgramMakeMosaic, TheBoxesSetTheCloneColourTracingPaperTrianglesAndTheFr
     ASSERT_GT(laid, 3);
     std::vector<int> corners;
     for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
-        corners.push_back(mosaic_tile_of(q)->outline->count);
+        corners.push_back(Picture::mosaic_tile_of(q)->outline->count);
     EXPECT_LT(corners[4], corners[5]) << "the first tile of the stroke is a wedge";
     triangles->setValue(false, nullptr);
     EXPECT_FALSE(Fx::mosaic_laying().start_with_triangles);
@@ -581,7 +583,7 @@ TEST_F(ProgramMakeMosaic, CommandClickingATileTakesTheSettingsItWasLaidWith) {
     const int tiles = Tiles(), steps = Steps();
     Stroke(20, 150, 0, Orvella::Document::kModCommand);
     EXPECT_EQ(settings.base_tile_width, 4 << 16);
-    const Orvella::Imaging::TileOutline* o = mosaic_tile_of(doc->mosaic_tiles.next)->outline;
+    const Orvella::Imaging::TileOutline* o = Picture::mosaic_tile_of(doc->mosaic_tiles.next)->outline;
     Stroke(((o->left >> 16) + (o->right >> 16)) / 2, ((o->top >> 16) + (o->bottom >> 16)) / 2, 0,
            Orvella::Document::kModCommand);
     int32_t taken[8];

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_match_palette_test {
@@ -38,10 +40,10 @@ protected:
                               "match-palette-brightness-variance", "match-palette-amount"};
         // Two documents in windows: the first warm stripes, the second (in front) cool noise.
         ASSERT_TRUE(Orvella::Document::new_file(30, 40, 72.0, 0, 0, 0xFFFFFFFFu, nullptr));
-        warm = canvas::GetCanvasMainBuffer();
+        warm = Picture::canvas::GetCanvasMainBuffer();
         Paint(warm, [](int x, int y) { return ((x / 5 + y / 3) % 2) ? 0x00E06020u : 0x00F0C080u; });
         ASSERT_TRUE(Orvella::Document::new_file(30, 40, 72.0, 0, 0, 0xFFFFFFFFu, nullptr));
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(doc, warm);
         Paint(doc, [](int x, int y) { return uint32_t(0x00204060u + ((x * 7 + y * 13) % 40) * 0x010102u); });
     }
@@ -49,7 +51,7 @@ protected:
         dialogs.uninstall();
         DocumentProgramTest::TearDown();
     }
-    template <class F> static void Paint(canvas* c, F colour) {
+    template <class F> static void Paint(Picture::canvas* c, F colour) {
         Pixels row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x) row[size_t(x)] = colour(x, y);
@@ -62,7 +64,7 @@ protected:
             Orvella::DataBinding::DataSourceRegistry::instance()->find("match-palette-source", false));
     }
     // The place of a document in the Window menu's list.
-    static unsigned long PlaceOf(canvas* c) {
+    static unsigned long PlaceOf(Picture::canvas* c) {
         const auto& windows = Orvella::Document::windows_on_menu();
         for (size_t i = 0; i < windows.size(); ++i)
             if (windows[i] != nullptr && windows[i]->GetCanvas() == c) return (unsigned long)i;
@@ -71,7 +73,7 @@ protected:
     std::string Open() { return shell->handle({"command", "MenuTonalControl|Match_Palette"}); }
     int Steps() { return countqueue(&doc->undo_queue); }
     app_test::AnsweringDialogHost dialogs;
-    canvas* warm = nullptr;
+    Picture::canvas* warm = nullptr;
 };
 
 TEST_F(ProgramMatchPalette, TheMenuItemsDialogPreviewsCancelsAndAppliesAgainstTheChosenDocument) {

@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Selection = Zantiq::Orvella::Selection;
 
 namespace program_menu_families_test {
@@ -64,7 +66,7 @@ protected:
     }
     void CloseDocument() {
         ASSERT_EQ(Command("MenuFile|Close"), "");
-        ASSERT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+        ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), nullptr);
     }
 };
 
@@ -384,13 +386,13 @@ TEST_F(ProgramMenuFamilies, AlignmentLinesUpTheSelectedLayers) {
     ASSERT_EQ(Play("box1.txt", "rectangle_selection top 10 left 10 bottom 30 right 30\n"), "");
     ASSERT_EQ(Play("fill1.txt", "edit_fill apreture_type 0 amount 1 red1 0 green1 0 blue1 0\n"), "");
     ASSERT_EQ(Command("MenuSelect|Float"), "");
-    cruiser* first = doc->selected_cruiser;
+    Picture::cruiser* first = doc->selected_cruiser;
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(Enabled("AlignSubMenu|LeftEdges")) << "one layer";
     ASSERT_EQ(Play("box2.txt", "rectangle_selection top 40 left 50 bottom 70 right 90\n"), "");
     ASSERT_EQ(Play("fill2.txt", "edit_fill apreture_type 0 amount 1 red1 0 green1 0 blue1 0\n"), "");
     ASSERT_EQ(Command("MenuSelect|Float"), "");
-    cruiser* second = doc->selected_cruiser;
+    Picture::cruiser* second = doc->selected_cruiser;
     ASSERT_NE(second, first);
     ASSERT_EQ(Command("MenuLayers|Select_All_Layers"), "");
     ASSERT_TRUE(Enabled("AlignSubMenu|LeftEdges"));

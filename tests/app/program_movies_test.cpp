@@ -23,6 +23,8 @@
 #include <deque>
 #include <fstream>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -90,7 +92,7 @@ TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
     panels.saveAs = folder + "/walk.frm";
 
     ASSERT_EQ(Play(movieLine(2)), "");
-    canvas* movie = canvas::GetCanvasMainBuffer();
+    Picture::canvas* movie = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(movie, nullptr);
     ASSERT_NE(movie->frame_stack, nullptr);
     EXPECT_EQ(movie->width, 40);
@@ -109,7 +111,7 @@ TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
     EXPECT_EQ(At(movie->frame_stack->sheets[0], 5, 5), red);
     EXPECT_EQ(Command("MenuMovie|Toggle_Onion_Skin"), "");
     EXPECT_TRUE(
-        Registered<ICanvasDisplay>::get().is_movie_onion_skinning_enabled(movie->frame_stack));
+        Registered<Picture::ICanvasDisplay>::get().is_movie_onion_skinning_enabled(movie->frame_stack));
     EXPECT_EQ(Command("MenuMovie|Toggle_Onion_Skin"), "");
     // Past the last frame: a new frame, cleared to the paper colour.
     EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
@@ -126,7 +128,7 @@ TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
     EXPECT_EQ(FileIO::movies().size(), 0u);
     panels.open = {panels.saveAs};
     EXPECT_EQ(Command("MenuFile|Open"), "");
-    canvas* reopened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* reopened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(reopened, nullptr);
     ASSERT_NE(reopened->frame_stack, nullptr);
     EXPECT_EQ(reopened->frame_stack->header.frame_count, 4);
@@ -135,7 +137,7 @@ TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
     // Another movie's two frames go in after the current frame.
     panels.saveAs = folder + "/other.frm";
     ASSERT_EQ(Play(movieLine(2)), "");
-    canvas* other = canvas::GetCanvasMainBuffer();
+    Picture::canvas* other = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(other, reopened);
     Zantiq::Orvella::App::CloseHeadlessDocument(other);
     Registered<Zantiq::Orvella::App::IOpenDocuments>::get().makeCurrent(reopened);
@@ -149,7 +151,7 @@ TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
     panels.open = {folder + "/bad.frm"};
     const size_t told = panels.told.size();
     (void)Command("MenuFile|Open");
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), reopened);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), reopened);
     ASSERT_GT(panels.told.size(), told);
     EXPECT_NE(panels.told.back().find("not a frame stack"), std::string::npos) << panels.told.back();
 }
@@ -175,7 +177,7 @@ TEST_F(ProgramReferenceLayers, PlayMovieStepsRoundTheFramesUntilStopped) {
 
     movies.panels.saveAs = movies.folder + "/walk.frm";
     ASSERT_EQ(Play(movieLine(3)), "");
-    canvas* movie = canvas::GetCanvasMainBuffer();
+    Picture::canvas* movie = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(movie, nullptr);
     ASSERT_NE(movie->frame_stack, nullptr);
     auto* rate = dynamic_cast<Zantiq::Orvella::DataBinding::TypedDataSource<short>*>(
@@ -221,7 +223,7 @@ TEST_F(ProgramReferenceLayers, AScriptAppliedToAMoviePaintsEveryFrame) {
     ASSERT_EQ(Command("MenuScriptsPal|Record_Script"), "");
 
     ASSERT_EQ(Play(movieLine(3)), "");
-    canvas* movie = canvas::GetCanvasMainBuffer();
+    Picture::canvas* movie = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(movie->frame_stack, nullptr);
     EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
     const uint32_t paper = At(movie, 20, 15) & 0x00FFFFFFu;
@@ -241,13 +243,13 @@ TEST_F(ProgramReferenceLayers, AScriptAppliedToAMoviePaintsEveryFrame) {
                    "resolution_unit 1 paper_color red 255 green 255 blue 255 movie 0 frames 1\n"),
               "");
     ASSERT_EQ(Command("MenuScriptsPal|Record_Script"), "");
-    canvas* other = canvas::GetCanvasMainBuffer();
+    Picture::canvas* other = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(other, movie);
     Zantiq::Orvella::App::CloseHeadlessDocument(other);
     Registered<Zantiq::Orvella::App::IOpenDocuments>::get().makeCurrent(movie);
     const size_t alerted = alerts.texts.size(), told = panels.told.size();
     EXPECT_EQ(Command("MenuMovie|Apply_Script_To_Movie"), "");
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), movie);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), movie);
     ASSERT_EQ(alerts.texts.size(), alerted + 1);
     EXPECT_NE(alerts.texts.back().find("cannot be applied to the frames"), std::string::npos) << alerts.texts.back();
     ASSERT_GT(panels.told.size(), told);
@@ -265,7 +267,7 @@ TEST_F(ProgramReferenceLayers, AScriptAppliedWithASelectionFindsTheCanvasChosenO
               "");
     ASSERT_EQ(Command("MenuScriptsPal|Record_Script"), "");
     ASSERT_EQ(Play(movieLine(2)), "");
-    canvas* movie = canvas::GetCanvasMainBuffer();
+    Picture::canvas* movie = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(movie->frame_stack, nullptr);
     ASSERT_EQ(Command("MenuSelect|All"), "");
     const uint32_t paper = At(movie, 20, 15) & 0x00FFFFFFu;
@@ -289,7 +291,7 @@ TEST_F(ProgramReferenceLayers, NumberedFilesCarryAMovieOutAndBackIn) {
     const std::string& folder = movies.folder;
     panels.saveAs = folder + "/walk.frm";
     ASSERT_EQ(Play(movieLine(3)), "");
-    canvas* movie = canvas::GetCanvasMainBuffer();
+    Picture::canvas* movie = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(movie->frame_stack, nullptr);
     const uint32_t colours[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
     for (int k = 0; k < 3; ++k) {
@@ -311,7 +313,7 @@ TEST_F(ProgramReferenceLayers, NumberedFilesCarryAMovieOutAndBackIn) {
 
     // The three frames as a nozzle of a 2 x 2 grid; the movie stays.
     EXPECT_EQ(Command("MenuNozzlesPal|MakeNozzleFromMovie"), "");
-    canvas* nozzle = canvas::GetCanvasMainBuffer();
+    Picture::canvas* nozzle = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(nozzle, movie);
     EXPECT_EQ(nozzle->width, 80);
     EXPECT_EQ(nozzle->height, 60);
@@ -325,7 +327,7 @@ TEST_F(ProgramReferenceLayers, NumberedFilesCarryAMovieOutAndBackIn) {
     panels.open = {folder + "/walk_08.png", folder + "/walk_10.png"};
     panels.saveAs = folder + "/back.frm";
     EXPECT_EQ(Command("MenuMovie|Import_Numbered_Files"), "");
-    canvas* back = canvas::GetCanvasMainBuffer();
+    Picture::canvas* back = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(back, movie);
     ASSERT_NE(back->frame_stack, nullptr);
     EXPECT_EQ(back->frame_stack->header.frame_count, 3);
@@ -369,7 +371,7 @@ TEST_F(ProgramReferenceLayers, ARecordedStrokeIsSpreadOverTheFrames) {
     const std::string& folder = movies.folder;
     panels.saveAs = folder + "/stroked.frm";
     ASSERT_EQ(Play(movieLine(3, 120)), "");
-    canvas* movie = canvas::GetCanvasMainBuffer();
+    Picture::canvas* movie = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(movie->frame_stack, nullptr);
     EXPECT_FALSE(is_command_enabled("MenuMovie|Apply_Stroke_To_Movie", "")) << "no stroke is recorded";
     std::string stroke = "stroke_record\nstroke_start\n";
@@ -408,7 +410,7 @@ TEST_F(ProgramReferenceLayers, ARecordedStrokeIsSpreadOverTheFrames) {
     // A new movie, the stroke applied and stopped at the first report.
     panels.saveAs = folder + "/stopped.frm";
     ASSERT_EQ(Play(movieLine(3, 120)), "");
-    movie = canvas::GetCanvasMainBuffer();
+    movie = Picture::canvas::GetCanvasMainBuffer();
     const size_t told = panels.told.size();
     {
         StopAtOnce stop;
@@ -429,15 +431,15 @@ TEST_F(ProgramReferenceLayers, AMovieCloneSourceFollowsTheFrames) {
     const std::string& folder = movies.folder;
     panels.saveAs = folder + "/source.frm";
     ASSERT_EQ(Play(movieLine(4)), "");
-    canvas* source = canvas::GetCanvasMainBuffer();
+    Picture::canvas* source = Picture::canvas::GetCanvasMainBuffer();
     EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
     EXPECT_EQ(Command("MenuMovie|Set_Movie_Clone_Source"), "");
-    EXPECT_EQ(::clone_source, source);
+    EXPECT_EQ(Picture::clone_source, source);
     EXPECT_TRUE(FileIO::movie_clone().clone_movie);
 
     panels.saveAs = folder + "/painted.frm";
     ASSERT_EQ(Play(movieLine(3)), "");
-    canvas* painted = canvas::GetCanvasMainBuffer();
+    Picture::canvas* painted = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(painted, source);
     struct Move {
         const char* key;
@@ -482,7 +484,7 @@ TEST_F(ProgramReferenceLayers, AStoppedExportWritesTheFramesBeforeIt) {
     const std::string& folder = movies.folder;
     panels.saveAs = folder + "/walk.frm";
     ASSERT_EQ(Play(movieLine(3)), "");
-    canvas* movie = canvas::GetCanvasMainBuffer();
+    Picture::canvas* movie = Picture::canvas::GetCanvasMainBuffer();
     EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
     panels.saveAs = folder + "/walk_01.png";
     {

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_papers_nozzles_test {
 
 namespace Content = Zantiq::Orvella::Content;
@@ -303,13 +305,13 @@ TEST_F(ProgramPapersNozzles, NozzleCommandsAddCheckOutAndRefuse) {
         return 1;
     };
     ASSERT_NE(nozzles->SelectByKey(L"Leafy"), nullptr);
-    canvas* before = canvas::GetCanvasMainBuffer();
+    Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
     const int nozzleWidth = 64;
     reporter.lines.clear();
     ASSERT_EQ(Run("MenuNozzlesPal|Check_Out_Nozzle"), "");
     EXPECT_EQ(reporter.lines.size(), 1u);
     EXPECT_EQ(Content::NozzleHose().checkOutScale(), 98304);
-    canvas* checkedOut = canvas::GetCanvasMainBuffer();
+    Picture::canvas* checkedOut = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(checkedOut, before) << "the nozzle opened as a new document";
     EXPECT_EQ(checkedOut->width, nozzleWidth * 3 / 2) << "at 150 per cent";
 
@@ -369,9 +371,9 @@ TEST_F(ProgramPapersNozzles, TheShippedNozzlesAreCurrentAndCheckOutAsTheirPictur
         return 1;
     };
     ASSERT_NE(shipped->SelectByKey(L"Stars"), nullptr);
-    canvas* before = canvas::GetCanvasMainBuffer();
+    Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_EQ(Run("MenuNozzlesPal|Check_Out_Nozzle"), "");
-    canvas* stars = canvas::GetCanvasMainBuffer();
+    Picture::canvas* stars = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(stars, before) << "the nozzle opened as a new document";
     EXPECT_EQ(stars->width, 144);
     EXPECT_EQ(stars->height, 36);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_particle_inks_test {
 
 // The saved picture decoded to RGB.
@@ -43,7 +45,7 @@ protected:
                        "new_3 \"Ink\" width 400 height 240 resolution   72.00000 width_unit 1 height_unit 1 "
                        "resolution_unit 1 paper_color red 255 green 255 blue 255 movie 0 frames 1\n"),
                   "");
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         EXPECT_NE(doc, nullptr);
         if (doc == nullptr) return {};
         EXPECT_EQ(Play(name + ".txt", Stroke(variant)), "");

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace program_paths_test {
@@ -58,7 +60,7 @@ protected:
     void SetUp() override {
         ShellProgramTest::SetUp();
         ASSERT_TRUE(shell->launch({}));
-        ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+        ASSERT_NE(Picture::canvas::GetCanvasMainBuffer(), nullptr);
     }
     std::string Play(const std::string& name, const std::string& lines) {
         return shell->handle(
@@ -68,7 +70,7 @@ protected:
 };
 
 TEST_F(ProgramPathSelections, DocumentAndLayerPathSelectionsSaveAndOpenAgain) {
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     frisket* window = Square(4, 4, 30, FRI_WINDING);
     window->name = TKvoStringUTF8("Window");
     window->feather_radius = fx(2);
@@ -77,7 +79,7 @@ TEST_F(ProgramPathSelections, DocumentAndLayerPathSelectionsSaveAndOpenAgain) {
     append_frisket(&doc->frisket_queue, window);
     append_frisket(&doc->frisket_queue, Square(50, 50, 8, FRI_INVERTED));
     ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-    auto* current = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* current = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(current, nullptr);
     current->mask_protect = true;
     append_frisket(&current->frisket_queue, Square(1, 1, 6, 0));
@@ -85,14 +87,14 @@ TEST_F(ProgramPathSelections, DocumentAndLayerPathSelectionsSaveAndOpenAgain) {
     const std::string path = scratch.path() + "/paths.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
     // Read with the document they are its selection: rendered and selected.
     MarkSelection(&doc->frisket_queue);
     MarkSelection(&current->frisket_queue);
     EXPECT_EQ(Packed(&opened->frisket_queue), Packed(&doc->frisket_queue));
     ASSERT_FALSE(emptyqueue(&opened->children));
-    auto* opened_layer = dynamic_cast<layer*>(cruiser::FromLink(opened->children.next));
+    auto* opened_layer = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(opened->children.next));
     ASSERT_NE(opened_layer, nullptr);
     EXPECT_EQ(Packed(&opened_layer->frisket_queue), Packed(&current->frisket_queue));
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();

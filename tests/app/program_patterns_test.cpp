@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -77,19 +79,19 @@ protected:
     }
     void TearDown() override {
         Registered<Content::ILibraryDialogs>::set(before);
-        ::clone_source = nullptr;
+        Picture::clone_source = nullptr;
         DocumentProgramTest::TearDown();
     }
     // A picture no two rows or columns of which are alike.
-    static void Paint(canvas* c) {
+    static void Paint(Picture::canvas* c) {
         Pixels row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x) row[size_t(x)] = uint32_t((x * 7 + y * 13) & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | uint32_t(x & 0xFF);
             ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data()));
         }
     }
-    static Pixels Colours(picture* p) {
-        Pixels out = Read(static_cast<canvas*>(p));
+    static Pixels Colours(Picture::picture* p) {
+        Pixels out = Read(static_cast<Picture::canvas*>(p));
         for (uint32_t& pixel : out) pixel &= 0x00FFFFFFu;
         return out;
     }
@@ -150,7 +152,7 @@ TEST_F(ProgramPatterns, CaptureStoresTheDocumentAndCheckOutOpensItAgain) {
 
     // The stored picture is the document's pixels.
     std::string error;
-    canvas* picture = Orvella::App::PatternPictureOf(mine, error);
+    Picture::canvas* picture = Orvella::App::PatternPictureOf(mine, error);
     ASSERT_NE(picture, nullptr) << error;
     EXPECT_EQ(picture->width, doc->width);
     EXPECT_EQ(picture->height, doc->height);
@@ -159,23 +161,23 @@ TEST_F(ProgramPatterns, CaptureStoresTheDocumentAndCheckOutOpensItAgain) {
     FileIO::dispose_document(picture);
 
     // Check Out Pattern: a new document of the pattern, the clone source.
-    canvas* first = doc;
+    Picture::canvas* first = doc;
     {
         orvella_test::RecordingChannel channel;
         ASSERT_EQ(shell->handle({"command", "MenuPatternPal|Check_Out_Pattern"}), "");
         EXPECT_NE(channel.text().find("check_out_pattern"), std::string::npos) << "the check-out is recorded";
     }
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, first);
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->is_pattern);
     EXPECT_EQ(opened->pattern_type, 2);
     EXPECT_EQ(Colours(opened), painted);
-    EXPECT_EQ(::clone_source, opened);
+    EXPECT_EQ(Picture::clone_source, opened);
     EXPECT_TRUE(Orvella::Document::close_document(opened, false));
     // Its line checks the selected pattern out again.
     ASSERT_EQ(Play("checkout.txt", "check_out_pattern\n"), "");
-    canvas* again = canvas::GetCanvasMainBuffer();
+    Picture::canvas* again = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->is_pattern);
     EXPECT_EQ(Colours(again), painted);
@@ -183,7 +185,7 @@ TEST_F(ProgramPatterns, CaptureStoresTheDocumentAndCheckOutOpensItAgain) {
 
     // The shipped patterns hold pictures too.
     for (const wchar_t* key : {L"Checker", L"Bricks", L"Dots", L"Stripes"}) {
-        canvas* shippedPicture = Orvella::App::PatternPictureOf(library->GetItem(key), error);
+        Picture::canvas* shippedPicture = Orvella::App::PatternPictureOf(library->GetItem(key), error);
         ASSERT_NE(shippedPicture, nullptr) << error;
         EXPECT_GT(shippedPicture->width, 0);
         FileIO::dispose_document(shippedPicture);
@@ -215,12 +217,12 @@ TEST_F(ProgramPatterns, CancelledAndRefusedCapturesKeepTheLibrary) {
     // Without a document there is nothing to capture: the command does not run.
     dialogs.asked.clear();
     AnswerCapture(L"Late", L"1", 0.0f);
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     EXPECT_NE(shell->handle({"command", "MenuPatternPal|Capture_Pattern"}), "");
     std::string error;
     EXPECT_FALSE(Orvella::App::do_capture_pattern(false, nullptr, error));
     EXPECT_FALSE(error.empty());
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     EXPECT_TRUE(dialogs.asked.empty());
     EXPECT_EQ(library->ItemCount(), count);
 }
@@ -273,7 +275,7 @@ TEST_F(ProgramPatterns, AddImageToLibraryKeepsThePatternDocument) {
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(library->GetSelected(true), kept);
     std::string error;
-    canvas* stored = Orvella::App::PatternPictureOf(kept, error);
+    Picture::canvas* stored = Orvella::App::PatternPictureOf(kept, error);
     ASSERT_NE(stored, nullptr) << error;
     EXPECT_EQ(Colours(stored), painted);
     FileIO::dispose_document(stored);
@@ -316,7 +318,7 @@ TEST_F(ProgramPatterns, TheLinesCaptureDefineToggleAndSetThePattern) {
     ASSERT_EQ(Play("define.txt", "define_pattern\n"), "");
     EXPECT_TRUE(doc->is_pattern);
     EXPECT_EQ(doc->pattern_type, 1);
-    EXPECT_EQ(::clone_source, doc);
+    EXPECT_EQ(Picture::clone_source, doc);
     ASSERT_EQ(Play("options.txt", "pattern_options pattern_type 1 offset 0.5\n"), "");
     EXPECT_EQ(doc->pattern_type, 2);
     EXPECT_EQ(doc->pattern_shift, (doc->width * 32768 + 0x8000) >> 16);
@@ -369,14 +371,14 @@ TEST_F(ProgramPatterns, TheScaleRebuildsTheInstalledPatternAndItsLinesPlayBack) 
         recorded = channel.text();
     }
     EXPECT_NE(recorded.find("pattern_change \"Orvella Patterns\" \"Bricks\""), std::string::npos) << recorded;
-    picture* installed = ::clone_source;
+    Picture::picture* installed = Picture::clone_source;
     ASSERT_NE(installed, nullptr);
     ASSERT_TRUE(installed->is_pattern);
     const int w = installed->width, h = installed->height;
     EXPECT_EQ(bricks->scaledWidth, w << 16);
     EXPECT_EQ(bricks->scaledHeight, h << 16);
     bricks->Select();
-    EXPECT_EQ(::clone_source, installed) << "the same pattern at the same scale is not rebuilt";
+    EXPECT_EQ(Picture::clone_source, installed) << "the same pattern at the same scale is not rebuilt";
 
     // Half the scale: the picture is rebuilt at half the size and recorded.
     {
@@ -386,11 +388,11 @@ TEST_F(ProgramPatterns, TheScaleRebuildsTheInstalledPatternAndItsLinesPlayBack) 
     }
     EXPECT_NE(recorded.find("pattern_scale_slider"), std::string::npos) << recorded;
     EXPECT_EQ(Content::GetPatternScale(), 0x8000);
-    ASSERT_NE(::clone_source, nullptr);
-    EXPECT_NE(::clone_source, installed);
-    EXPECT_TRUE(::clone_source->is_pattern);
-    EXPECT_EQ(::clone_source->width, (w + 1) / 2);
-    EXPECT_EQ(::clone_source->height, (h + 1) / 2);
+    ASSERT_NE(Picture::clone_source, nullptr);
+    EXPECT_NE(Picture::clone_source, installed);
+    EXPECT_TRUE(Picture::clone_source->is_pattern);
+    EXPECT_EQ(Picture::clone_source->width, (w + 1) / 2);
+    EXPECT_EQ(Picture::clone_source->height, (h + 1) / 2);
     EXPECT_EQ(bricks->scaledWidth, w << 15);
     EXPECT_EQ(Orvella::Palettes::PatternPalette::Instance()->mWidth.getValue(), unsigned((w + 1) / 2));
 
@@ -398,21 +400,21 @@ TEST_F(ProgramPatterns, TheScaleRebuildsTheInstalledPatternAndItsLinesPlayBack) 
     ASSERT_EQ(Play("options.txt", "pattern_options pattern_type 1 offset 0.25\n"), "");
     ASSERT_EQ(Play("scale.txt", "pattern_scale_slider 2.0\n"), "");
     EXPECT_EQ(Content::GetPatternScale(), 0x20000);
-    ASSERT_NE(::clone_source, nullptr);
-    EXPECT_EQ(::clone_source->width, std::min(2 * w, 8191));
-    EXPECT_EQ(::clone_source->pattern_type, 2);
-    EXPECT_NEAR(::clone_source->pattern_shift, ::clone_source->width / 4, 1);
+    ASSERT_NE(Picture::clone_source, nullptr);
+    EXPECT_EQ(Picture::clone_source->width, std::min(2 * w, 8191));
+    EXPECT_EQ(Picture::clone_source->pattern_type, 2);
+    EXPECT_NEAR(Picture::clone_source->pattern_shift, Picture::clone_source->width / 4, 1);
     // Checked out at that scale, the document is the scaled pattern.
-    canvas* first = canvas::GetCanvasMainBuffer();
+    Picture::canvas* first = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_EQ(shell->handle({"command", "MenuPatternPal|Check_Out_Pattern"}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, nullptr);
     ASSERT_NE(opened, first);
     EXPECT_EQ(opened->width, std::min(2 * w, 8191));
     EXPECT_EQ(opened->height, std::min(2 * h, 8191));
     EXPECT_TRUE(opened->is_pattern);
     EXPECT_TRUE(Orvella::Document::close_document(opened, false));
-    canvas::SetCanvasMainBuffer(first);
+    Picture::canvas::SetCanvasMainBuffer(first);
     for (const char* line : {"pattern_scale_slider 9\n", "pattern_scale_slider 0.1\n"})
         EXPECT_NE(Play("bad.txt", line), "") << line;
     EXPECT_EQ(Content::GetPatternScale(), 0x20000);
@@ -425,8 +427,8 @@ TEST_F(ProgramPatterns, TheScaleRebuildsTheInstalledPatternAndItsLinesPlayBack) 
     auto* dots = dynamic_cast<Content::Pattern*>(library->GetItem(L"Dots"));
     ASSERT_NE(dots, nullptr);
     EXPECT_EQ(library->GetSelected(true), dots);
-    ASSERT_NE(::clone_source, nullptr);
-    EXPECT_EQ(dots->scaledWidth, ::clone_source->width << 16);
+    ASSERT_NE(Picture::clone_source, nullptr);
+    EXPECT_EQ(dots->scaledWidth, Picture::clone_source->width << 16);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -21,14 +23,14 @@ namespace program_pen_test {
 
 using Points = std::vector<std::pair<int, int>>;
 
-std::vector<shape*> Shapes(canvas* c) {
-    std::vector<shape*> out;
+std::vector<Picture::shape*> Shapes(Picture::canvas* c) {
+    std::vector<Picture::shape*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
+        if (auto* s = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(q))) out.push_back(s);
     return out;
 }
 
-Points Anchors(shape* s) {
+Points Anchors(Picture::shape* s) {
     Points out;
     int n = 0;
     Shapes::control_point* r = Shapes::shape_points(s, n);
@@ -53,11 +55,11 @@ TEST_F(ProgramPen, PenPointLinesDrawAShapeThatTheControlPointLinesEdit) {
                                                      "pen_point p1x 60 p1y 60 p2x 60 p2y 60\n"
                                                      "pen_point p1x 10 p1y 10 p2x 10 p2y 10\n");
     ASSERT_TRUE(shell->launch({{"play", pen}}));
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(doc, nullptr);
-    std::vector<shape*> all = Shapes(doc);
+    std::vector<Picture::shape*> all = Shapes(doc);
     ASSERT_EQ(all.size(), 1u);
-    shape* s = all[0];
+    Picture::shape* s = all[0];
     EXPECT_EQ(Anchors(s), (Points{{10, 10}, {60, 10}, {60, 60}}));
     EXPECT_EQ(s->flags & Shapes::kShapePathOpen, 0u) << "closed on its first point";
 

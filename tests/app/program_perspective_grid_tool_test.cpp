@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_perspective_grid_tool_test {
 
 namespace Orvella = Zantiq::Orvella;
@@ -35,19 +37,19 @@ protected:
         // The document in a window of its own, shown whole at 100 %.
         area = app_test::ShowInOwnWindow(*doc, window);
         ASSERT_NE(area, nullptr);
-        saved = global_grid_read();
-        savedTracing = grid_tracing;
+        saved = Picture::global_grid_read();
+        savedTracing = Picture::grid_tracing;
         set_perspective_grid_on(true);
         ASSERT_TRUE(get_perspective_grid_on());
         // The vanishing point at (150, 100), the edge point at (250, 200).
         (void)set_grid_vanish(Point{100, 150});
         (void)set_grid_edges(Point{200, 250});
-        global_grid_data().vertical_visible = true;
+        Picture::global_grid_data().vertical_visible = true;
     }
     void TearDown() override {
         set_perspective_grid_on(false);
-        global_grid_data() = saved;
-        grid_tracing = savedTracing;
+        Picture::global_grid_data() = saved;
+        Picture::grid_tracing = savedTracing;
         (void)Tools::set_tool(Tools::kBrushToolNumber);
         Doc::EditArea::SetCurrent(nullptr);
         window.reset();
@@ -65,14 +67,14 @@ protected:
         Tools::g_Tool().OnMouseUp(At(x1, y1));
     }
     static std::string Points() {
-        const grid_record& g = global_grid_read();
+        const Picture::grid_record& g = Picture::global_grid_read();
         return "V " + std::to_string(g.vanish.h) + "," + std::to_string(g.vanish.v) + " E " +
                std::to_string(g.edges.h) + "," + std::to_string(g.edges.v);
     }
 
     std::unique_ptr<Doc::DocWindow> window;
     Doc::EditArea* area = nullptr;
-    grid_record saved;
+    Picture::grid_record saved;
     bool savedTracing = false;
 };
 
@@ -106,11 +108,11 @@ TEST_F(ProgramPerspectiveGridTool, TheHitTestFindsEachPartWithinTenPixels) {
     (void)set_grid_edges(Point{108, 250});
     EXPECT_EQ(Grid::HitTest(40, 104), Grid::kEdgeHorizontal);
     // Vertical lines hidden: the edge point is its horizontal line.
-    global_grid_data().vertical_visible = false;
+    Picture::global_grid_data().vertical_visible = false;
     EXPECT_EQ(Grid::HitTest(250, 108), Grid::kEdgeHorizontal);
     EXPECT_EQ(Grid::HitTest(250, 40), Grid::kNothing);
     // The grid off: nothing.
-    grid_tracing = false;
+    Picture::grid_tracing = false;
     EXPECT_EQ(Grid::HitTest(150, 100), Grid::kNothing);
 }
 
@@ -138,7 +140,7 @@ TEST_F(ProgramPerspectiveGridTool, DragsMoveThePointOrTheOneCoordinateOfTheLine)
         EXPECT_EQ(dynamic_cast<Grid*>(Tools::g_Tool().GetCurrentTool())->part(), Grid::kNothing);
     }
     // With the grid hidden a press starts nothing.
-    grid_tracing = false;
+    Picture::grid_tracing = false;
     Tools::g_Tool().OnMouseDown(At(150, 100));
     EXPECT_FALSE(Tools::g_Tool().GetCurrentTool()->busy);
     Tools::g_Tool().OnMouseMove(At(100, 30));

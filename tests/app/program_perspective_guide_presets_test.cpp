@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_perspective_guide_presets_test {
 
 namespace Orvella = Zantiq::Orvella;
@@ -92,7 +94,7 @@ TEST_F(ProgramPerspectiveGuidePresets, TheFirstSwitchOnSetsTheGuidesUpFromTheDef
     ASSERT_FALSE(doc->perspective_guides.in_use);
     auto& sources = Orvella::Transform::PerspectiveGuideDataSources::getInstance();
     sources.enabled.setValue(true, nullptr);
-    const PerspectiveGuidesData& g = doc->perspective_guides;
+    const Picture::PerspectiveGuidesData& g = doc->perspective_guides;
     ASSERT_TRUE(g.in_use);
     EXPECT_TRUE(g.enabled);
     EXPECT_EQ(g.num_points, 2);

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_perspective_guides_test {
 
 namespace Orvella = Zantiq::Orvella;
@@ -107,7 +109,7 @@ protected:
     std::string Menu(const char* key) { return shell->handle({"command", key}); }
     // The guide lines shown: primary, secondary, horizon.
     std::string Lines() const {
-        const PerspectiveGuidesData& g = doc->perspective_guides;
+        const Picture::PerspectiveGuidesData& g = doc->perspective_guides;
         return std::string(g.primary_visible ? "P" : "-") + (g.secondary_visible ? "S" : "-") +
                (g.horizon_visible ? "H" : "-");
     }
@@ -211,7 +213,7 @@ TEST_F(ProgramPerspectiveGuides, TheSnapToggleSwitchesTheGuidesOnWithIt) {
     // On guides never set up: set up, snapping, and lines to see.
     EXPECT_EQ(get_command_caption("MenuPerspGuide|PGSnapToggle", ""), L"Snap to Perspective Guides");
     ASSERT_EQ(Menu("MenuPerspGuide|PGSnapToggle"), "");
-    const PerspectiveGuidesData& g = doc->perspective_guides;
+    const Picture::PerspectiveGuidesData& g = doc->perspective_guides;
     EXPECT_TRUE(g.in_use);
     EXPECT_TRUE(g.enabled);
     EXPECT_TRUE(g.snap);

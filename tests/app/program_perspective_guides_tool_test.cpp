@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_perspective_guides_tool_test {
 
 namespace Orvella = Zantiq::Orvella;
@@ -60,13 +62,13 @@ protected:
     // Three vanishing points (the third switched off), each with two control
     // points, the primary lines and the horizon shown; then the tool.
     CPerspectiveGuidesTool& ThreePointsAndTheTool() {
-        PerspectiveGuidesData& g = doc->perspective_guides;
+        Picture::PerspectiveGuidesData& g = doc->perspective_guides;
         g.in_use = g.enabled = true;
         g.primary_visible = g.horizon_visible = true;
         g.num_points = 3;
         const int at[3][6] = {{40, 60, 80, 90, 70, 120}, {250, 60, 200, 100, 210, 150}, {150, 190, 140, 150, 170, 150}};
         for (int i = 0; i < 3; ++i) {
-            VanishingPoint& v = g.points[i];
+            Picture::VanishingPoint& v = g.points[i];
             v.enable = i < 2;
             v.num_control_points = 2;
             v.position = {at[i][0] * kOne, at[i][1] * kOne};
@@ -95,10 +97,10 @@ protected:
     }
     // To the nearest pixel: the release hands the guides to the sources as
     // fractions of the canvas, and their listeners write them back.
-    static std::pair<int, int> Pixels(const Fixed2DPoint& p) {
+    static std::pair<int, int> Pixels(const Picture::Fixed2DPoint& p) {
         return {int(std::lround(p.x / 65536.0)), int(std::lround(p.y / 65536.0))};
     }
-    static std::pair<int, int> Pixels(const Fixed2DVector& p) { return Pixels(Fixed2DPoint{p.x, p.y}); }
+    static std::pair<int, int> Pixels(const Fixed2DVector& p) { return Pixels(Picture::Fixed2DPoint{p.x, p.y}); }
 
     std::unique_ptr<Doc::DocWindow> window;
     Doc::EditArea* area = nullptr;
@@ -153,7 +155,7 @@ TEST_F(ProgramPerspectiveGuidesTool, TheHitTestFindsEachPartWithinFiveScreenPixe
     doc->perspective_guides.primary_visible = false;
     EXPECT_EQ(tool.HitTest(Doc::DocPoint{250, 60}), Hit(CPerspectiveGuidesTool::kHorizonTarget, -1));
     EXPECT_EQ(tool.HitTest(Doc::DocPoint{200, 100}), Hit(-1, -1));
-    const PerspectiveGuidesData before = doc->perspective_guides;
+    const Picture::PerspectiveGuidesData before = doc->perspective_guides;
     Drag({{200, 100}, {220, 130}});
     EXPECT_EQ(doc->perspective_guides.points[1].control_points[0].x, before.points[1].control_points[0].x);
 
@@ -183,7 +185,7 @@ TEST_F(ProgramPerspectiveGuidesTool, DragsMoveWhatTheModifiersSay) {
         SCOPED_TRACE(c.what);
         ThreePointsAndTheTool();
         Drag({{40, 60}, {45, 70}, {52, 64}}, c.modifiers);
-        const PerspectiveGuidesData& g = doc->perspective_guides;
+        const Picture::PerspectiveGuidesData& g = doc->perspective_guides;
         EXPECT_EQ(Pixels(g.points[0].position), std::make_pair(52, 64));
         const int dx = c.controlsFollow ? 12 : 0, dy = c.controlsFollow ? 4 : 0;
         EXPECT_EQ(Pixels(g.points[0].control_points[1]), std::make_pair(70 + dx, 120 + dy));
@@ -205,7 +207,7 @@ TEST_F(ProgramPerspectiveGuidesTool, TheHorizonFollowsThePointer) {
     // point's stored place moves with it.
     CPerspectiveGuidesTool& tool = ThreePointsAndTheTool();
     (void)tool;
-    PerspectiveGuidesData& g = doc->perspective_guides;
+    Picture::PerspectiveGuidesData& g = doc->perspective_guides;
     g.num_points = 1;
     Drag({{120, 60}, {130, 75}, {135, 90}});
     EXPECT_EQ(Pixels(g.points[0].position), std::make_pair(40, 90));
@@ -239,7 +241,7 @@ TEST_F(ProgramPerspectiveGuidesTool, TheHorizonFollowsThePointer) {
 
 TEST_F(ProgramPerspectiveGuidesTool, ARotationHandleTurnsTheLineAboutItsControlPoint) {
     ThreePointsAndTheTool();
-    PerspectiveGuidesData& g = doc->perspective_guides;
+    Picture::PerspectiveGuidesData& g = doc->perspective_guides;
     // Point 0 at (40, 60), control points (80, 90) and (70, 120). The far
     // handle of the first, at (180, 165), dragged down to (180, 190): the
     // line through (80, 90) and the pointer meets the other guide line
@@ -301,8 +303,8 @@ TEST_F(ProgramPerspectiveGuidesTool, CursorsFollowWhatLiesUnderThePointer) {
 
 // The guides' drawing asks the current tool for its drag and handles.
 TEST_F(ProgramPerspectiveGuidesTool, TheDrawingSeesTheToolAndItsDrag) {
-    IGuideTools& drawing = Registered<IGuideTools>::get();
-    perspective_pick pick;
+    Picture::IGuideTools& drawing = Registered<Picture::IGuideTools>::get();
+    Picture::perspective_pick pick;
     ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
     EXPECT_FALSE(drawing.perspective_tool_current(pick));
     ThreePointsAndTheTool();

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_place_elements_test {
 
 namespace Orvella = Zantiq::Orvella;
@@ -228,7 +230,7 @@ TEST_F(ProgramPlaceElements, ElementsOfOneDepthArePaintedWhole) {
 // painted there, the canvas not at all, and Undo takes the layer back.
 TEST_F(ProgramPlaceElements, OnALayerTheLayerIsPaintedAtTheElementsCanvasPlaces) {
     ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-    auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* l = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(l, nullptr);
     std::vector<Im::SphereElement> elements(2);
     elements[0].x = 70;

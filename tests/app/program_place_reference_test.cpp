@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -80,9 +82,9 @@ protected:
     // colour x + 256 y, given what `dress` adds, written as `folder`/`name`;
     // its path.
     std::string ImageFile(const std::string& folder, const std::string& name, short width,
-                          short height, const std::function<void(canvas*)>& dress = {}) {
-        canvas* image =
-            make_picture(height, width, TKvoStringUTF8(name.c_str()), 0x00FFFFFFu, false, false);
+                          short height, const std::function<void(Picture::canvas*)>& dress = {}) {
+        Picture::canvas* image =
+            Picture::make_picture(height, width, TKvoStringUTF8(name.c_str()), 0x00FFFFFFu, false, false);
         EXPECT_NE(image, nullptr);
         if (image == nullptr) return {};
         std::vector<unsigned int> row(static_cast<size_t>(width));
@@ -100,12 +102,12 @@ protected:
         std::ofstream(path, std::ios::binary) << out.str();
         return path;
     }
-    layer* Top() {
+    Picture::layer* Top() {
         return emptyqueue(&doc->children)
                    ? nullptr
-                   : dynamic_cast<layer*>(cruiser::FromLink(doc->children.prev));
+                   : dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.prev));
     }
-    static uint32_t At(picture* p, int x, int y) {
+    static uint32_t At(Picture::picture* p, int x, int y) {
         unsigned int v = 0;
         EXPECT_TRUE(tile_store::get_row_extended(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
         return v;
@@ -130,7 +132,7 @@ TEST_F(ProgramPlaceReference, FilePlaceCentresTheImageAsAReferenceLayerInOneStep
     orvella_test::RecordingChannel channel;
     ASSERT_EQ(shell->handle({"command", "MenuFile|Place"}), "");
     const std::string recorded = channel.text();
-    layer* ref = Top();
+    Picture::layer* ref = Top();
     ASSERT_NE(ref, nullptr);
     EXPECT_TRUE(Ops::is_reference_with_source(ref));
     EXPECT_EQ(doc->selected_cruiser, ref) << "the placed layer is current";
@@ -158,7 +160,7 @@ TEST_F(ProgramPlaceReference, AnImageLargerThanTheDocumentOpensAtNinetyPercentOf
     const short width = short(doc->width * 2), height = short(doc->height);
     panels.paths = {ImageFile(allowed, "wide.rif", width, height)};
     ASSERT_EQ(shell->handle({"command", "MenuFile|Place"}), "");
-    layer* ref = Top();
+    Picture::layer* ref = Top();
     ASSERT_NE(ref, nullptr);
     // Twice as wide: a scale of 0.9 / 2.
     EXPECT_EQ(ref->bounds.right - ref->bounds.left, int(std::trunc(width * 0.45)));
@@ -170,7 +172,7 @@ TEST_F(ProgramPlaceReference, APlayedPlaceLinePlacesWithItsTransform) {
     const std::string path = ImageFile(allowed, "played.rif", 12, 6);
     const int steps = Steps();
     ASSERT_EQ(Play(PlaceLine(path)), "");
-    layer* ref = Top();
+    Picture::layer* ref = Top();
     ASSERT_NE(ref, nullptr);
     EXPECT_TRUE(Ops::is_reference_with_source(ref));
     EXPECT_EQ(Steps(), steps + 1);
@@ -215,7 +217,7 @@ TEST_F(ProgramPlaceReference, APlayedPlaceLineOutsideTheAllowedFoldersOrOfNoFile
 // nothing to keep, the placed image is opaque over its whole rectangle.
 TEST_F(ProgramPlaceReference, RetainKeepsTheFirstChannelALoneLayerOrTheFilesAlpha) {
     // A channel selecting the left half.
-    auto channel = [](canvas* image) {
+    auto channel = [](Picture::canvas* image) {
         user_mask* m = new_user_mask(image, image, TKvoStringUTF8("Left"));
         ASSERT_NE(m, nullptr);
         std::vector<uint8_t> row(size_t(image->width));
@@ -225,8 +227,8 @@ TEST_F(ProgramPlaceReference, RetainKeepsTheFirstChannelALoneLayerOrTheFilesAlph
                       RIP::PixelStatus::done);
     };
     // One layer over the hidden picture, opaque over its right half only.
-    auto lone = [](canvas* image) {
-        layer* l = Layers::create_layer_from_canvas(image);
+    auto lone = [](Picture::canvas* image) {
+        Picture::layer* l = Layers::create_layer_from_canvas(image);
         ASSERT_NE(l, nullptr);
         std::vector<unsigned int> row(size_t(image->width));
         for (int y = 0; y < image->height; ++y) {
@@ -235,7 +237,7 @@ TEST_F(ProgramPlaceReference, RetainKeepsTheFirstChannelALoneLayerOrTheFilesAlph
             ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y - l->v, -l->h, image->width, row.data()));
         }
         append_cruiser(&image->children, l);
-        image->flags |= kCruiserHidden;
+        image->flags |= Picture::kCruiserHidden;
     };
     // A picture file, its left half clear and its right half opaque red.
     const std::string png = allowed + "/half.png";
@@ -268,7 +270,7 @@ TEST_F(ProgramPlaceReference, RetainKeepsTheFirstChannelALoneLayerOrTheFilesAlph
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Play(PlaceLine(c.path, c.retain)), "");
-        layer* ref = Top();
+        Picture::layer* ref = Top();
         ASSERT_NE(ref, nullptr);
         ASSERT_TRUE(Ops::is_reference_with_source(ref));
         EXPECT_EQ(ref->reference_option, c.retain != 0);
@@ -388,7 +390,7 @@ TEST_F(ProgramPlaceDialog, TheOutlineFollowsThePointerAndAClickPlacesItThere) {
     EXPECT_TRUE(Pointer().mouseMove(At(66, 58)));
     EXPECT_TRUE(Pointer().mouseUp(At(66, 58)));
     EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr) << "the click closes the dialog";
-    layer* ref = Top();
+    Picture::layer* ref = Top();
     ASSERT_NE(ref, nullptr);
     EXPECT_TRUE(Ops::is_reference_with_source(ref));
     EXPECT_EQ(ref->bounds.left, 40);
@@ -429,7 +431,7 @@ TEST_F(ProgramPlaceDialog, ADragSizesTheOutlineAndOkPlacesIt) {
         EXPECT_NEAR(dialog->horizontal.getValue(), c.width / 40.0 * 65536, 2) << c.name;
         EXPECT_NEAR(dialog->vertical.getValue(), c.height / 20.0 * 65536, 2000) << c.name;
         app_test::PressAnswer(host.last->ok);
-        layer* ref = Top();
+        Picture::layer* ref = Top();
         ASSERT_NE(ref, nullptr) << c.name;
         EXPECT_EQ(ref->bounds.right - ref->bounds.left, c.width) << c.name;
         EXPECT_NEAR(ref->bounds.bottom - ref->bounds.top, c.height, 1) << c.name;

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_pop_art_fill_test {
@@ -45,7 +47,7 @@ protected:
         // A document in a window: a semi-modal dialog opens beside one.
         ASSERT_TRUE(Orvella::Document::new_file(120, 90, 72.0, 0, 0, 0xFFFFFFFFu, nullptr));
         ASSERT_NE(Orvella::Document::EditArea::GetCurrent(), nullptr);
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         before = Orvella::Effects::SemiModalHost::set(&host);
         Pixels row(size_t(doc->width));
         for (int y = 0; y < doc->height; ++y) {

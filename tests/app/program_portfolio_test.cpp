@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -112,7 +114,7 @@ TEST_F(ProgramReferenceLayers, ALayerKeptInTheImagePortfolioIsPlacedBackWhereASc
     PortfolioPanels panels;
     PortfolioImageLibrary* library = PortfolioImageLibrary::Current();
     ASSERT_NE(library, nullptr);
-    layer* painted = PaintedLayer();
+    Picture::layer* painted = PaintedLayer();
     ASSERT_NE(painted, nullptr);
     const Rect bounds = painted->bounds;
     // The item keeps the layer's pixel block and its border around the bounds.
@@ -134,7 +136,7 @@ TEST_F(ProgramReferenceLayers, ALayerKeptInTheImagePortfolioIsPlacedBackWhereASc
 
     const int steps = Steps();
     ASSERT_EQ(Play("portfolio_place \"" + w_to_utf8(name) + "\" x 30 y 40\n"), "");
-    layer* placed = Current();
+    Picture::layer* placed = Current();
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->bounds.left, 30);
     EXPECT_EQ(placed->bounds.top, 40);
@@ -170,8 +172,8 @@ TEST_F(ProgramReferenceLayers, AnItemThatCannotBeFilledOrPlacedKeepsWhatItHad) {
     item.width = 3;
     item.height = 4;
     // An empty group has no size to keep.
-    cruiser_group empty;
-    empty.kind = kCruiserGroup;
+    Picture::cruiser_group empty;
+    empty.kind = Picture::kCruiserGroup;
     initqueue(&empty.children);
     std::string error;
     EXPECT_FALSE(App::StoreLayerInPortfolio(item, &empty, error));

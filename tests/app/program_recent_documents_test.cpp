@@ -48,7 +48,7 @@ protected:
         return execute_command("MenuFile|OpenRecent",
                                CMDParams(1, short(n), "MenuFile|OpenRecent", std::string(), "MenuFile|OpenRecent"));
     }
-    static std::string PathOf(const canvas* c) { return DocumentFilePath(c); }
+    static std::string PathOf(const Zantiq::Orvella::Picture::canvas* c) { return DocumentFilePath(c); }
 };
 
 TEST_F(ProgramRecentDocuments, SavedAndOpenedDocumentsShowInTheMenuAndTheWelcomeList) {
@@ -91,14 +91,14 @@ TEST_F(ProgramRecentDocuments, PickingAnItemOpensItAndAGoneFileLeavesTheList) {
     {
         orvella_test::RecordingChannel recording;
         ASSERT_TRUE(Pick(2));
-        EXPECT_EQ(PathOf(canvas::GetCanvasMainBuffer()), kept);
+        EXPECT_EQ(PathOf(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer()), kept);
         EXPECT_NE(recording.text().find("open "), std::string::npos) << "[" << recording.text() << "]";
     }
     EXPECT_EQ(TheRecentDocuments().paths()[1], kept);
     EXPECT_TRUE(TheRecentDocuments().list().entries()[1].is_open);
     // The welcome page's entry 2 is the same document (already open: brought forward).
     EXPECT_TRUE(WelcomeActionTargets::get().openRecent(2));
-    EXPECT_EQ(PathOf(canvas::GetCanvasMainBuffer()), kept);
+    EXPECT_EQ(PathOf(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer()), kept);
 
     // A listed file that went: its entry leaves the list, menu and file.
     std::filesystem::remove(gone);

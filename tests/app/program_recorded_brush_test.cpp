@@ -21,6 +21,8 @@
 #include <chrono>
 #include <filesystem>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_recorded_brush_test {
 namespace {
 
@@ -57,10 +59,10 @@ protected:
     }
     // Plays the script on a new blank document; its pixels.
     std::vector<uint32_t> PlayedOnANewDocument(short number) {
-        canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument(doc->width, doc->height);
+        Picture::canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument(doc->width, doc->height);
         EXPECT_NE(fresh, nullptr);
         EXPECT_TRUE(Zantiq::Orvella::App::PlayLibraryScript(number));
-        return Read(canvas::GetCanvasMainBuffer());
+        return Read(Picture::canvas::GetCanvasMainBuffer());
     }
 };
 

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_reference_handles_test {
@@ -32,9 +34,9 @@ constexpr int32_t kOne = 0x10000;
 class ProgramReferenceHandles : public app_test::DocumentProgramTest {
 protected:
     // A 100 x 50 layer at (20, 30) made a reference.
-    layer* Reference() {
+    Picture::layer* Reference() {
         if (shell->handle({"command", "MenuLayers|New_Layer"}) != "") return nullptr;
-        auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+        auto* l = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
         if (l == nullptr) return nullptr;
         // A layer over the document is cut to the rectangle, so that the
         // source's bounds are known.
@@ -46,7 +48,7 @@ protected:
                 EXPECT_TRUE(tile_store::put_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &red));
         if (Play("free_transform\n") != "") return nullptr;
         return Ops::is_reference_with_source(doc->selected_cruiser)
-                   ? static_cast<layer*>(doc->selected_cruiser)
+                   ? static_cast<Picture::layer*>(doc->selected_cruiser)
                    : nullptr;
     }
     // Drags handle `handle` from its own point by (dx, dy) document pixels.
@@ -65,7 +67,7 @@ protected:
 };
 
 TEST_F(ProgramReferenceHandles, ACornerScalesAgainstTheOppositeCornerInOneStep) {
-    layer* ref = Reference();
+    Picture::layer* ref = Reference();
     ASSERT_NE(ref, nullptr);
     const int steps = Steps();
     orvella_test::RecordingChannel channel;
@@ -88,7 +90,7 @@ TEST_F(ProgramReferenceHandles, ACornerScalesAgainstTheOppositeCornerInOneStep) 
 }
 
 TEST_F(ProgramReferenceHandles, ShiftKeepsTheProportionsAndPastTheAnchorMirrors) {
-    layer* ref = Reference();
+    Picture::layer* ref = Reference();
     ASSERT_NE(ref, nullptr);
     // Wider than tall: both factors take the horizontal one's size.
     ASSERT_TRUE(Drag(Kind::Scale, 6, 99, 0, true));
@@ -103,10 +105,10 @@ TEST_F(ProgramReferenceHandles, ShiftKeepsTheProportionsAndPastTheAnchorMirrors)
 }
 
 TEST_F(ProgramReferenceHandles, ADragThatChangesNothingLeavesNoStep) {
-    layer* ref = Reference();
+    Picture::layer* ref = Reference();
     ASSERT_NE(ref, nullptr);
     const int steps = Steps();
-    const ref_trans before = ref->reference_transform;
+    const Picture::ref_trans before = ref->reference_transform;
     // The bottom side dragged onto its anchor's row: a zero factor.
     int32_t points[Ops::kReferenceHandles][2];
     ASSERT_TRUE(Ops::reference_handle_points(ref, points));
@@ -119,7 +121,7 @@ TEST_F(ProgramReferenceHandles, ADragThatChangesNothingLeavesNoStep) {
 }
 
 TEST_F(ProgramReferenceHandles, RotateTurnsAboutTheLayersMiddle) {
-    layer* ref = Reference();
+    Picture::layer* ref = Reference();
     ASSERT_NE(ref, nullptr);
     // The top-right corner turned a quarter about the middle (70, 55).
     int32_t points[Ops::kReferenceHandles][2];
@@ -136,7 +138,7 @@ TEST_F(ProgramReferenceHandles, RotateTurnsAboutTheLayersMiddle) {
 }
 
 TEST_F(ProgramReferenceHandles, ASkewThatWouldBeSingularKeepsTheLastGoodState) {
-    layer* ref = Reference();
+    Picture::layer* ref = Reference();
     ASSERT_NE(ref, nullptr);
     int32_t points[Ops::kReferenceHandles][2];
     ASSERT_TRUE(Ops::reference_handle_points(ref, points));
@@ -145,7 +147,7 @@ TEST_F(ProgramReferenceHandles, ASkewThatWouldBeSingularKeepsTheLastGoodState) {
     // The right side down by 50 pixels: forwards_yx = 0.5.
     int32_t to[2] = {points[5][0], points[5][1] + 50 * kOne};
     drag.move(to, false);
-    const ref_trans good = ref->reference_transform;
+    const Picture::ref_trans good = ref->reference_transform;
     EXPECT_EQ(good.forwards_yx, kOne / 2);
     // Back left by the whole width: forwards_xx = 0, the determinant 0.
     to[0] = points[5][0] - 100 * kOne;

@@ -26,7 +26,7 @@ inline constexpr uint32_t kClear = 0xFF000000u;
 
 // The document written in the native format (into `written` when given) and
 // read back.
-inline Zantiq::Orvella::FileIO::RiffReadResult SavedAndReopened(canvas* doc, std::string* written = nullptr) {
+inline Zantiq::Orvella::FileIO::RiffReadResult SavedAndReopened(Zantiq::Orvella::Picture::canvas* doc, std::string* written = nullptr) {
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
     std::string error;
     EXPECT_TRUE(Zantiq::Orvella::FileIO::write_RIFF(out, doc, {}, error)) << error;
@@ -42,9 +42,9 @@ class ProgramReferenceLayers : public app_test::DocumentProgramTest {
 protected:
     // A new layer with an opaque 8 x 4 block at (10, 20) whose column x and
     // row y hold colour 10 x + 1000 y.
-    layer* PaintedLayer() {
+    Zantiq::Orvella::Picture::layer* PaintedLayer() {
         EXPECT_EQ(Command("MenuLayers|New_Layer"), "");
-        auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+        auto* l = dynamic_cast<Zantiq::Orvella::Picture::layer*>(doc->selected_cruiser);
         if (l == nullptr) return nullptr;
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 8; ++x) {
@@ -54,20 +54,20 @@ protected:
             }
         return l;
     }
-    static uint32_t At(picture* p, int x, int y) {
+    static uint32_t At(Zantiq::Orvella::Picture::picture* p, int x, int y) {
         unsigned int v = 0;
         EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row_extended(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
         return v;
     }
     // The pixels of (10, 10) to (100, 80), row after row.
-    static std::vector<uint32_t> Area(picture* p) {
+    static std::vector<uint32_t> Area(Zantiq::Orvella::Picture::picture* p) {
         std::vector<uint32_t> out;
         for (int y = 10; y < 80; ++y)
             for (int x = 10; x < 100; ++x) out.push_back(At(p, x, y));
         return out;
     }
     // The Layers menu's "Sample Lens" entry picked; the new lens, or null.
-    cruiser_plugin* SampleLensFromTheLayersMenu() {
+    Zantiq::Orvella::Picture::cruiser_plugin* SampleLensFromTheLayersMenu() {
         auto* kinds = dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
             Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(
                 Zantiq::Orvella::App::kPluginLayerKindsList, false));
@@ -78,9 +78,9 @@ protected:
         // As the menu runs a pick: the list's item command with the entry's number.
         const std::string command = kinds->getItemCommand();
         EXPECT_TRUE(execute_command(command, CMDParams(7, short(row + 1), command, std::string(), command)));
-        return dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        return dynamic_cast<Zantiq::Orvella::Picture::cruiser_plugin*>(doc->selected_cruiser);
     }
-    layer* Current() { return dynamic_cast<layer*>(doc->selected_cruiser); }
+    Zantiq::Orvella::Picture::layer* Current() { return dynamic_cast<Zantiq::Orvella::Picture::layer*>(doc->selected_cruiser); }
     std::string Command(const char* key) { return shell->handle({"command", key}); }
     int Steps() { return countqueue(&doc->undo_queue); }
     // A set_transform line scaling by two about the document point (10, 20).

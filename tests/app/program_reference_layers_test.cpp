@@ -77,6 +77,8 @@
 #include <vector>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -85,14 +87,14 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 namespace program_reference_layers_test {
 
 TEST_F(ProgramReferenceLayers, FreeTransformShowsTheSamePixelsAndUndoesInOneStep) {
-    layer* painted = PaintedLayer();
+    Picture::layer* painted = PaintedLayer();
     ASSERT_NE(painted, nullptr);
     const Rect bounds = painted->bounds;
     const int steps = Steps();
     orvella_test::RecordingChannel channel;
     ASSERT_EQ(Command("MenuOther|CreateReference"), "");
     EXPECT_NE(channel.text().find("free_transform\n"), std::string::npos) << "the step is recorded";
-    layer* ref = Current();
+    Picture::layer* ref = Current();
     ASSERT_NE(ref, nullptr);
     ASSERT_NE(ref, painted);
     EXPECT_TRUE(Ops::is_reference_with_source(ref));
@@ -108,19 +110,19 @@ TEST_F(ProgramReferenceLayers, FreeTransformShowsTheSamePixelsAndUndoesInOneStep
     EXPECT_EQ(countqueue(&doc->children), 1) << "the reference stands in the layer's place";
 
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
-    EXPECT_EQ(cruiser::FromLink(doc->children.next), painted) << "the layer is back";
+    EXPECT_EQ(Picture::cruiser::FromLink(doc->children.next), painted) << "the layer is back";
     EXPECT_EQ(countqueue(&doc->children), 1);
     ASSERT_EQ(Command("MenuEdit|Redo"), "");
-    EXPECT_TRUE(Ops::is_reference_with_source(cruiser::FromLink(doc->children.next)));
+    EXPECT_TRUE(Ops::is_reference_with_source(Picture::cruiser::FromLink(doc->children.next)));
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
 TEST_F(ProgramReferenceLayers, SetTransformRendersFromTheSourceAndUndoesToTheOldTransform) {
     ASSERT_NE(PaintedLayer(), nullptr);
     ASSERT_EQ(Play("free_transform\n"), "");
-    layer* ref = Current();
+    Picture::layer* ref = Current();
     ASSERT_TRUE(Ops::is_reference_with_source(ref));
-    const ref_trans identity = ref->reference_transform;
+    const Picture::ref_trans identity = ref->reference_transform;
     const int steps = Steps();
     // Twice, so that the second scales the untouched source again rather
     // than the first's pixels.
@@ -154,14 +156,14 @@ TEST_F(ProgramReferenceLayers, SetTransformRendersFromTheSourceAndUndoesToTheOld
 TEST_F(ProgramReferenceLayers, CommitGivesAPlainLayerRenderedBilinearly) {
     ASSERT_NE(PaintedLayer(), nullptr);
     ASSERT_EQ(Play("free_transform\n" + DoubleSize()), "");
-    layer* ref = Current();
+    Picture::layer* ref = Current();
     ASSERT_TRUE(Ops::is_reference_with_source(ref));
     ASSERT_EQ(ref->reference_aux, 0) << "the reference shows nearest pixels";
     const int steps = Steps();
     orvella_test::RecordingChannel channel;
     ASSERT_EQ(Command("MenuOrientation|Commit"), "");
     EXPECT_NE(channel.text().find("commit_transform\n"), std::string::npos);
-    layer* plain = Current();
+    Picture::layer* plain = Current();
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(plain, ref);
     EXPECT_FALSE(plain->is_reference);
@@ -174,7 +176,7 @@ TEST_F(ProgramReferenceLayers, CommitGivesAPlainLayerRenderedBilinearly) {
     EXPECT_EQ(At(plain, 33, 60) & 0xFFu, 15u);
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     EXPECT_EQ(Current(), ref);
-    EXPECT_TRUE(Ops::is_reference_with_source(cruiser::FromLink(doc->children.next)));
+    EXPECT_TRUE(Ops::is_reference_with_source(Picture::cruiser::FromLink(doc->children.next)));
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
@@ -186,24 +188,24 @@ TEST_F(ProgramReferenceLayers, CommitGivesAPlainLayerRenderedBilinearly) {
 TEST_F(ProgramReferenceLayers, ATransformRenewsTheOutlineOrMapsTheSourcesPathSelections) {
     for (const bool retain : {false, true}) {
         SCOPED_TRACE(retain ? "retained" : "an outline");
-        layer* painted = PaintedLayer();
+        Picture::layer* painted = PaintedLayer();
         ASSERT_NE(painted, nullptr);
         // The masking flag decides whether free transform retains paths.
         painted->mask_protect = retain;
         const int32_t square[10] = {11 << 16, 21 << 16, 15 << 16, 21 << 16, 15 << 16,
                                     23 << 16, 11 << 16, 23 << 16, 11 << 16, 21 << 16};
-        ASSERT_TRUE(Registered<IMasks>::get().add_outline_frisket(&painted->frisket_queue, square));
+        ASSERT_TRUE(Registered<Picture::IMasks>::get().add_outline_frisket(&painted->frisket_queue, square));
         std::string line = DoubleSize();
         if (retain) line.replace(line.find("retain_mask 0"), 13, "retain_mask 1");
         ASSERT_EQ(Play("free_transform\n" + line + line), "") << "renewed, not added to";
-        layer* ref = Current();
+        Picture::layer* ref = Current();
         ASSERT_TRUE(Ops::is_reference_with_source(ref));
         EXPECT_EQ(ref->reference_option, retain);
         ASSERT_EQ(countqueue(&ref->frisket_queue), 1);
         const frisket* path = frisket::of(ref->frisket_queue.next);
         ASSERT_EQ(path->point_count, 4);
         EXPECT_EQ(path->flags, FRI_SELECTED | FRI_RENDERED);
-        const ref_trans& t = ref->reference_transform;
+        const Picture::ref_trans& t = ref->reference_transform;
         for (int i = 0; i < 5; ++i) {
             int32_t expected[2];
             if (retain) {
@@ -211,7 +213,7 @@ TEST_F(ProgramReferenceLayers, ATransformRenewsTheOutlineOrMapsTheSourcesPathSel
                 Ops::reference_to_instance(t, expected);
                 expected[0] -= ref->h << 16, expected[1] -= ref->v << 16;
             } else {
-                const picture* source = ref->reference_source;
+                const Picture::picture* source = ref->reference_source;
                 const int32_t corner[5][2] = {{0, 0}, {source->width, 0}, {source->width, source->height},
                                               {0, source->height}, {0, 0}};
                 expected[0] = corner[i][0] << 16, expected[1] = corner[i][1] << 16;
@@ -232,17 +234,17 @@ TEST_F(ProgramReferenceLayers, ATransformRenewsTheOutlineOrMapsTheSourcesPathSel
 // the source); Commit gives the plain layer a copy of its own over the whole
 // canvas. Undo, redo and the layers' ends leave each mask freed once.
 TEST_F(ProgramReferenceLayers, TheSourcesLayerMaskIsSharedAndCommitGivesACopyOverTheCanvas) {
-    layer* painted = PaintedLayer();
+    Picture::layer* painted = PaintedLayer();
     ASSERT_NE(painted, nullptr);
     ASSERT_TRUE(new_layer_mask(painted, painted->bounds, 0));
     ASSERT_EQ(Play("free_transform\n" + DoubleSize()), "");
-    layer* ref = Current();
+    Picture::layer* ref = Current();
     ASSERT_TRUE(Ops::is_reference_with_source(ref));
     EXPECT_EQ(ref->mask, painted->mask) << "shared, not copied";
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     ASSERT_EQ(Command("MenuEdit|Redo"), "");
     ASSERT_EQ(Play("commit_transform\n"), "");
-    layer* plain = Current();
+    Picture::layer* plain = Current();
     ASSERT_NE(plain, nullptr);
     ASSERT_FALSE(plain->is_reference);
     ASSERT_NE(plain->mask, nullptr);
@@ -261,10 +263,10 @@ TEST_F(ProgramReferenceLayers, TheSourcesLayerMaskIsSharedAndCommitGivesACopyOve
 // source's impasto depth is rendered through the transform beside its
 // colour.
 TEST_F(ProgramReferenceLayers, WetPaintIsDriedFirstAndDepthFollowsTheTransform) {
-    layer* painted = PaintedLayer();
+    Picture::layer* painted = PaintedLayer();
     ASSERT_NE(painted, nullptr);
     painted->digital_wet = new Brush::DigitalWet(painted, 65, true, active_brush().bdef.pen_type);
-    Registered<IMediaState>::get().create_impasto_db(painted);
+    Registered<Picture::IMediaState>::get().create_impasto_db(painted);
     ASSERT_TRUE(painted->depth_db.valid());
     for (int x = 0; x < 8; ++x) {
         const unsigned int depth = unsigned(100 + x);
@@ -274,7 +276,7 @@ TEST_F(ProgramReferenceLayers, WetPaintIsDriedFirstAndDepthFollowsTheTransform) 
     }
     ASSERT_EQ(Play("free_transform\n" + DoubleSize()), "");
     EXPECT_EQ(painted->digital_wet, nullptr) << "dried";
-    layer* ref = Current();
+    Picture::layer* ref = Current();
     ASSERT_TRUE(Ops::is_reference_with_source(ref));
     ASSERT_TRUE(ref->depth_db.valid());
     for (int x = 0; x < 8; ++x) {
@@ -293,10 +295,10 @@ TEST_F(ProgramReferenceLayers, ADuplicateKeepsTheReferencesTransformAndInterpola
     std::string smooth = DoubleSize();
     smooth.replace(smooth.find("interpolation 0"), 15, "interpolation 1");
     ASSERT_EQ(Play("free_transform\n" + smooth), "");
-    layer* ref = Current();
+    Picture::layer* ref = Current();
     ASSERT_TRUE(Ops::is_reference_with_source(ref));
     ASSERT_EQ(Command("MenuLayers|Duplicate_Layer"), "");
-    layer* copy = Current();
+    Picture::layer* copy = Current();
     ASSERT_NE(copy, ref);
     ASSERT_TRUE(Ops::is_reference_with_source(copy));
     EXPECT_EQ(copy->reference_source, ref->reference_source);
@@ -355,7 +357,7 @@ TEST_F(ProgramReferenceLayers, DuplicateTransformLineSetsTheShapesTransform) {
         Play(
             "set_duplicate_transform h_offset 3 v_offset -2 h_scale 2 v_scale 2 slant 0 angle 0\n"),
         "");
-    const ref_trans& t = Ops::duplicate_transform();
+    const Picture::ref_trans& t = Ops::duplicate_transform();
     EXPECT_EQ(t.dest_x, 3 << 16);
     EXPECT_EQ(t.dest_y, -(2 << 16) + 1) << "a half added, then truncated toward zero";
     EXPECT_NEAR(t.forwards_xx, 0x20000, 2);
@@ -367,21 +369,21 @@ TEST_F(ProgramReferenceLayers, DuplicateTransformLineSetsTheShapesTransform) {
 // of its transform come back, and the reopened document shows the same
 // pixels, depth and outline path.
 TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
-    layer* painted = PaintedLayer();
+    Picture::layer* painted = PaintedLayer();
     ASSERT_NE(painted, nullptr);
-    Registered<IMediaState>::get().create_impasto_db(painted);
+    Registered<Picture::IMediaState>::get().create_impasto_db(painted);
     for (int x = 0; x < 8; ++x) {
         const unsigned int depth = unsigned(300 + 7 * x);
         ASSERT_TRUE(tile_store::put_row(painted->depth_db.get(), 21 - painted->v, 10 + x - painted->h, 1, &depth));
     }
     ASSERT_TRUE(new_layer_mask(painted, painted->bounds, 0));
     ASSERT_EQ(Play("free_transform\n" + DoubleSize()), "");
-    layer* ref = Current();
+    Picture::layer* ref = Current();
     ASSERT_TRUE(Ops::is_reference_with_source(ref));
     ref->reference_option = true;
     FileIO::RiffReadResult read = SavedAndReopened(doc);
     ASSERT_NE(read.document, nullptr);
-    auto* back = dynamic_cast<layer*>(cruiser::FromLink(read.document->children.next));
+    auto* back = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(read.document->children.next));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(Ops::is_reference_with_source(back));
     EXPECT_TRUE(back->reference_transform == ref->reference_transform);
@@ -408,16 +410,16 @@ TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
 // showing the document inverted, and a stroke played on the canvas beneath
 // shows through it inverted at once.
 TEST_F(ProgramReferenceLayers, TheSampleLensFromTheLayersMenuFollowsAStrokeBeneathIt) {
-    cruiser_plugin* lens = nullptr;
+    Picture::cruiser_plugin* lens = nullptr;
     ASSERT_NO_FATAL_FAILURE(lens = SampleLensFromTheLayersMenu());
     ASSERT_NE(lens, nullptr);
-    EXPECT_EQ(lens->kind, kCruiserPlugin);
+    EXPECT_EQ(lens->kind, Picture::kCruiserPlugin);
     const uint32_t paper = At(doc, 40, 40) & 0x00FFFFFFu;
     EXPECT_EQ(At(lens, 40, 40) & 0x00FFFFFFu, paper ^ 0x00FFFFFFu);
 
     // The canvas made current, as a click on its row of the layers panel
     // does, and a stroke across it.
-    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     ASSERT_EQ(doc->selected_cruiser, nullptr);
     ASSERT_EQ(Play("stroke.txt",
                    "stroke_start\npnt x 10 y 30 time 100 prs 1\npnt x 60 y 30 time 101 prs 1\n"
@@ -438,7 +440,7 @@ TEST_F(ProgramReferenceLayers, TheSampleLensFollowsItsDragKeepsAStrokeLaidOnItAn
     const uint32_t painted = At(doc, 60, 30) & 0x00FFFFFFu;
     ASSERT_NE(painted, paper);
 
-    cruiser_plugin* lens = nullptr;
+    Picture::cruiser_plugin* lens = nullptr;
     ASSERT_NO_FATAL_FAILURE(lens = SampleLensFromTheLayersMenu());
     ASSERT_NE(lens, nullptr);
     ASSERT_EQ(At(lens, 60, 50) & 0x00FFFFFFu, paper ^ 0x00FFFFFFu);
@@ -448,14 +450,14 @@ TEST_F(ProgramReferenceLayers, TheSampleLensFollowsItsDragKeepsAStrokeLaidOnItAn
     Ops::LayerDrag drag;
     ASSERT_TRUE(drag.press(doc, Point{40, 60}, false));
     drag.move(Point{20, 60});
-    Registered<IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
+    Registered<Picture::IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
     EXPECT_EQ(lens->v, 0) << "no layer moves before the release";
     EXPECT_EQ(At(lens, 60, 50) & 0x00FFFFFFu, painted ^ 0x00FFFFFFu);
     ASSERT_TRUE(drag.release());
     EXPECT_EQ(lens->v, -20);
     EXPECT_EQ(At(lens, 60, 30) & 0x00FFFFFFu, painted ^ 0x00FFFFFFu) << "rendered where it stands";
     // A drawing after the drag no longer takes the lens as moved.
-    Registered<IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
+    Registered<Picture::IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
     EXPECT_EQ(At(lens, 60, 30) & 0x00FFFFFFu, painted ^ 0x00FFFFFFu);
 
     // The same stroke laid on the lens, over the canvas's stroke, stays: the
@@ -480,7 +482,7 @@ TEST_F(ProgramReferenceLayers, TheSampleLensFollowsItsDragKeepsAStrokeLaidOnItAn
 TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowPaintUndoAndCommit) {
     namespace Builtin = Zantiq::Orvella::Plugins::Builtin;
     using Bytes = std::vector<uint8_t>;
-    auto block = [](const cruiser_plugin* p) {
+    auto block = [](const Picture::cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
     };
     auto posterized = [](int levels, uint32_t p) {
@@ -509,14 +511,14 @@ TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowP
         SCOPED_TRACE(k.item);
         const int layers = countqueue(&doc->children), steps = Steps();
         ASSERT_EQ(Command(k.item), "");
-        auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        auto* lens = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
         ASSERT_NE(lens, nullptr);
         EXPECT_EQ(block(lens), k.block);
         EXPECT_EQ(Steps(), steps + 1);
         EXPECT_EQ(At(lens, 40, 40) & 0x00FFFFFFu, k.shown(paper));
         EXPECT_EQ(undo_entry_name(newest_undo_entry(doc)), L"New Plug-in Layer");
         // Paint beneath, on the canvas made current as a click on its row does.
-        Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
         ASSERT_EQ(Play("stroke.txt", stroke), "");
         const uint32_t painted = At(doc, 60, 30) & 0x00FFFFFFu;
         ASSERT_NE(painted, paper);
@@ -529,11 +531,11 @@ TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowP
 
     // Commit: an image layer with the lens's pixels.
     ASSERT_EQ(Command("Plugins|Equalize"), "");
-    ASSERT_NE(dynamic_cast<cruiser_plugin*>(doc->selected_cruiser), nullptr);
+    ASSERT_NE(dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser), nullptr);
     ASSERT_EQ(Play("commit.txt", "commit_to_floater\n"), "");
-    auto* committed = dynamic_cast<layer*>(cruiser::FromLink(doc->children.prev));
+    auto* committed = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.prev));
     ASSERT_NE(committed, nullptr);
-    EXPECT_EQ(committed->kind, kCruiserImage);
+    EXPECT_EQ(committed->kind, Picture::kCruiserImage);
     EXPECT_EQ(At(committed, 40, 40) & 0x00FFFFFFu, equalized(paper));
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
@@ -548,7 +550,7 @@ TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowP
     ASSERT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr) << "it stays open beside the document";
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_EQ(answers.asked[0], Zantiq::Orvella::Effects::kPosterizeLayout);
-    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    auto* lens = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(lens, nullptr);
     auto* levels = app_test::RegisteredSource<float>(Zantiq::Orvella::Effects::kPosterizeLevelsName);
     ASSERT_NE(levels, nullptr);
@@ -598,7 +600,7 @@ struct Typing : Zantiq::Orvella::Document::IDocumentDialogs {
 };
 
 // One pixel of a picture at a document point.
-uint32_t PixelAt(picture* p, int x, int y) {
+uint32_t PixelAt(Picture::picture* p, int x, int y) {
     unsigned int v = 0;
     EXPECT_TRUE(tile_store::get_row_extended(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
     return v;
@@ -607,7 +609,7 @@ uint32_t PixelAt(picture* p, int x, int y) {
 // Every pixel of the layer against the fold of the document beneath it:
 // row j (mirrored about height / 2) and column x (mirrored left to right)
 // show the pixel at row min(x, j), column max(x, j).
-void ExpectFolded(canvas* doc, cruiser_plugin* lens) {
+void ExpectFolded(Picture::canvas* doc, Picture::cruiser_plugin* lens) {
     const int w = lens->width, h = lens->height, half = w / 2;
     for (int r = 0; r < h; ++r) {
         const int j = r <= h / 2 ? r : h - r;
@@ -621,21 +623,21 @@ void ExpectFolded(canvas* doc, cruiser_plugin* lens) {
 }
 
 // The canvas made current, as a click on its row of the layers panel does.
-void CanvasCurrent(canvas* doc) {
-    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+void CanvasCurrent(Picture::canvas* doc) {
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     ASSERT_EQ(doc->selected_cruiser, nullptr);
 }
 
-int PluginLayers(canvas* c) {
+int PluginLayers(Picture::canvas* c) {
     int n = 0;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        n += cruiser::FromLink(q)->kind == kCruiserPlugin ? 1 : 0;
+        n += Picture::cruiser::FromLink(q)->kind == Picture::kCruiserPlugin ? 1 : 0;
     return n;
 }
 
-cruiser_plugin* FirstPluginLayer(canvas* c) {
+Picture::cruiser_plugin* FirstPluginLayer(Picture::canvas* c) {
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* p = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q))) return p;
+        if (auto* p = dynamic_cast<Picture::cruiser_plugin*>(Picture::cruiser::FromLink(q))) return p;
     return nullptr;
 }
 
@@ -650,7 +652,7 @@ TEST_F(ProgramReferenceLayers, TheKaleidoscopeFoldsWhatLiesBeneathFollowsAStroke
         auto* was = Zantiq::Orvella::Document::DocumentDialogs::set(&typing);
         ASSERT_EQ(Command("Plugins|Kaleidoscope"), "");
         Zantiq::Orvella::Document::DocumentDialogs::set(was);
-        auto* wide = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        auto* wide = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
         ASSERT_NE(wide, nullptr);
         EXPECT_EQ(wide->width, 150);
         EXPECT_EQ(wide->height, 150);
@@ -666,7 +668,7 @@ TEST_F(ProgramReferenceLayers, TheKaleidoscopeFoldsWhatLiesBeneathFollowsAStroke
     }
     const int steps = Steps();
     ASSERT_EQ(Command("Plugins|Kaleidoscope"), "");
-    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    auto* lens = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(lens, nullptr);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(lens->width, 100);
@@ -708,16 +710,16 @@ TEST_F(ProgramReferenceLayers, TheKaleidoscopeFoldsWhatLiesBeneathFollowsAStroke
     ASSERT_EQ(PluginLayers(doc), 1);
     lens = FirstPluginLayer(doc);
     ASSERT_NE(lens, nullptr);
-    Registered<ILayersModel>::get().set_floating_picture(doc, lens, true, false);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, lens, true, false);
     ASSERT_EQ(doc->selected_cruiser, lens);
     std::vector<uint32_t> shown;
     for (int y = 0; y < lens->height; ++y)
         for (int x = 0; x < lens->width; ++x) shown.push_back(At(lens, lens->h + x, lens->v + y));
     const int16_t left = lens->h, top = lens->v;
     ASSERT_EQ(Play("commit.txt", "commit_to_floater\n"), "");
-    layer* plain = Current();
+    Picture::layer* plain = Current();
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->kind, kCruiserImage);
+    EXPECT_EQ(plain->kind, Picture::kCruiserImage);
     EXPECT_EQ(PluginLayers(doc), 0);
     std::vector<uint32_t> committed;
     for (int y = 0; y < 100; ++y)
@@ -730,7 +732,7 @@ TEST_F(ProgramReferenceLayers, TheKaleidoscopeFoldsWhatLiesBeneathFollowsAStroke
 // where one gathering of columns ends and the next begins, folds as a
 // narrow one does.
 TEST_F(ProgramReferenceLayers, AKaleidoscopeOfAThousandPixelsFoldsEveryRowAlike) {
-    canvas* big = Zantiq::Orvella::App::NewHeadlessDocument(1200, 1100);
+    Picture::canvas* big = Zantiq::Orvella::App::NewHeadlessDocument(1200, 1100);
     ASSERT_NE(big, nullptr);
     std::vector<unsigned int> row(1200);
     for (int y = 0; y < 1100; ++y) {
@@ -743,7 +745,7 @@ TEST_F(ProgramReferenceLayers, AKaleidoscopeOfAThousandPixelsFoldsEveryRowAlike)
     const std::string made = Command("Plugins|Kaleidoscope");
     Zantiq::Orvella::Document::DocumentDialogs::set(was);
     ASSERT_EQ(made, "");
-    auto* lens = dynamic_cast<cruiser_plugin*>(big->selected_cruiser);
+    auto* lens = dynamic_cast<Picture::cruiser_plugin*>(big->selected_cruiser);
     ASSERT_NE(lens, nullptr);
     EXPECT_EQ(lens->width, 1100);
     EXPECT_EQ(lens->height, 1100);
@@ -759,7 +761,7 @@ TEST_F(ProgramReferenceLayers, AKaleidoscopeOfAThousandPixelsFoldsEveryRowAlike)
 TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCommits) {
     const int steps = Steps();
     ASSERT_EQ(Command("Plugins|Liquid_Lens"), "");
-    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    auto* lens = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(lens, nullptr);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(lens->width, doc->width);
@@ -775,7 +777,7 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCo
 
     // The field: 30 pixels to the right over rows 100 to 119, columns 100 to
     // 199, and 0.5 down in dy.
-    picture* base = Zantiq::Orvella::Plugins::Host::floater_base_picture(lens);
+    Picture::picture* base = Zantiq::Orvella::Plugins::Host::floater_base_picture(lens);
     ASSERT_NE(base, nullptr);
     ASSERT_TRUE(base->wet_db.valid()) << "dy lives in the base picture's temporary plane";
     const float dx = 30.0f, dy = 0.5f;
@@ -806,12 +808,12 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCo
 
     FileIO::RiffReadResult read = SavedAndReopened(doc);
     ASSERT_NE(read.document, nullptr);
-    cruiser_plugin* back = FirstPluginLayer(read.document);
+    Picture::cruiser_plugin* back = FirstPluginLayer(read.document);
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->plugin_data, nullptr);
     ASSERT_EQ(GetHandleSize(back->plugin_data), kLiquidSettingsSize);
     EXPECT_EQ(std::memcmp(*back->plugin_data, want, sizeof want), 0);
-    picture* back_base = Zantiq::Orvella::Plugins::Host::floater_base_picture(back);
+    Picture::picture* back_base = Zantiq::Orvella::Plugins::Host::floater_base_picture(back);
     ASSERT_NE(back_base, nullptr);
     ASSERT_TRUE(back_base->wet_db.valid());
     std::vector<uint32_t> row(size_t(lens->width)), back_row(row.size());
@@ -843,13 +845,13 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCo
     std::memcpy(*lens->plugin_data, want, sizeof want);
     alerts.texts.clear();
 
-    Registered<ILayersModel>::get().set_floating_picture(doc, lens, true, false);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, lens, true, false);
     ASSERT_EQ(doc->selected_cruiser, lens);
     const uint32_t shown = At(lens, 185, 110);
     ASSERT_EQ(Play("commit.txt", "commit_to_floater\n"), "");
-    layer* plain = Current();
+    Picture::layer* plain = Current();
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->kind, kCruiserImage);
+    EXPECT_EQ(plain->kind, Picture::kCruiserImage);
     EXPECT_EQ(At(plain, 185, 110) & 0x00FFFFFFu, shown);
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     ASSERT_EQ(PluginLayers(doc), 1);
@@ -910,7 +912,7 @@ TEST_F(ProgramReferenceLayers, TheEqualizeLayerDialogPreviewsStoresOnOkAndKeepsT
     namespace Fx = Zantiq::Orvella::Effects;
     namespace App = Zantiq::Orvella::App;
     using Bytes = std::vector<uint8_t>;
-    auto block = [](const cruiser_plugin* p) {
+    auto block = [](const Picture::cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
     };
     auto stored = [](int black, int white, int gamma) {
@@ -928,7 +930,7 @@ TEST_F(ProgramReferenceLayers, TheEqualizeLayerDialogPreviewsStoresOnOkAndKeepsT
         return uint32_t(t[(p >> 16) & 0xFF]) << 16 | uint32_t(t[(p >> 8) & 0xFF]) << 8 | t[p & 0xFF];
     };
     // A painted layer beneath gives the lens mid tones a curve changes.
-    layer* painted = PaintedLayer();
+    Picture::layer* painted = PaintedLayer();
     ASSERT_NE(painted, nullptr);
     const uint32_t paper = At(painted, 17, 20) & 0x00FFFFFFu;
     ASSERT_EQ(paper, 70u);
@@ -937,9 +939,9 @@ TEST_F(ProgramReferenceLayers, TheEqualizeLayerDialogPreviewsStoresOnOkAndKeepsT
     Zantiq::Orvella::Document::EditArea area(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
     Zantiq::Orvella::Document::EditArea::SetCurrent(&area);
     const int steps = Steps();
-    cruiser_plugin* lens = nullptr;
+    Picture::cruiser_plugin* lens = nullptr;
     answers.during = [&] {
-        lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        lens = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
         ASSERT_NE(lens, nullptr);
         auto* black = app_test::RegisteredSource<float>(Fx::kEqualizeBlackName);
         auto* white = app_test::RegisteredSource<float>(Fx::kEqualizeWhiteName);
@@ -998,7 +1000,7 @@ TEST_F(ProgramReferenceLayers, TheEqualizeLayerDialogPreviewsStoresOnOkAndKeepsT
     Zantiq::Orvella::Effects::SemiModalDialog* open = Zantiq::Orvella::Effects::SemiModalDialog::current();
     ASSERT_NE(open, nullptr);
     ModalAnswer* posterizeWindow = answers.last;
-    auto* posterize = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    auto* posterize = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     const int layers = countqueue(&doc->children);
     EXPECT_NE(Command("Plugins|Equalize"), "");
     EXPECT_EQ(countqueue(&doc->children), layers);
@@ -1021,7 +1023,7 @@ TEST_F(ProgramReferenceLayers, TheBrightnessAndContrastItemMakesALensItsDialogRe
     namespace Fx = Zantiq::Orvella::Effects;
     namespace App = Zantiq::Orvella::App;
     using Bytes = std::vector<uint8_t>;
-    auto block = [](const cruiser_plugin* p) {
+    auto block = [](const Picture::cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
     };
     auto shown = [](float b, float c, uint32_t p) {
@@ -1030,15 +1032,15 @@ TEST_F(ProgramReferenceLayers, TheBrightnessAndContrastItemMakesALensItsDialogRe
         return uint32_t(t[(p >> 16) & 0xFF]) << 16 | uint32_t(t[(p >> 8) & 0xFF]) << 8 | t[p & 0xFF];
     };
     auto value = [](const char* name) { return app_test::RegisteredSource<float>(name); };
-    layer* painted = PaintedLayer();
+    Picture::layer* painted = PaintedLayer();
     ASSERT_NE(painted, nullptr);
     const uint32_t beneath = At(painted, 17, 21) & 0x00FFFFFFu; // 1070: green 4, blue 46
     ModalAnswers answers;
     auto* before = Fx::SemiModalHost::set(&answers);
     const int layers = countqueue(&doc->children), steps = Steps();
-    cruiser_plugin* lens = nullptr;
+    Picture::cruiser_plugin* lens = nullptr;
     answers.during = [&] {
-        lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        lens = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
         ASSERT_NE(lens, nullptr);
         EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, beneath) << "0 and 0 show the picture beneath";
         ASSERT_NE(value(App::kBrightnessLayerName), nullptr);
@@ -1102,7 +1104,7 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensDialogRainsStoresOnOkAndPutsBackOnCa
     namespace Fx = Zantiq::Orvella::Effects;
     namespace App = Zantiq::Orvella::App;
     using Bytes = std::vector<uint8_t>;
-    auto block = [](const cruiser_plugin* p) {
+    auto block = [](const Picture::cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
     };
     auto value = [](const char* name) { return app_test::RegisteredSource<float>(name); };
@@ -1120,7 +1122,7 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensDialogRainsStoresOnOkAndPutsBackOnCa
     const int layers = countqueue(&doc->children), steps = Steps();
     ASSERT_EQ(Command("Plugins|Liquid_Lens"), "");
     ASSERT_EQ(answers.asked, std::vector<std::wstring>{App::kLiquidLensLayout});
-    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    auto* lens = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(lens, nullptr);
     const Bytes opened = block(lens);
     ASSERT_EQ(opened.size(), size_t(kLiquidSettingsSize));
@@ -1193,15 +1195,15 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
     namespace Edges = Zantiq::Orvella::Plugins::Builtin::Edges;
     namespace PH = Zantiq::Orvella::Plugins::Host;
     using Bytes = std::vector<uint8_t>;
-    auto block = [](const cruiser_plugin* p) {
+    auto block = [](const Picture::cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
     };
-    auto pixels = [](picture* p) { return Area(p); };
+    auto pixels = [](Picture::picture* p) { return Area(p); };
     constexpr uint32_t kBody = 0x00806040u;
     // A new layer with an opaque 60 x 40 block at (20, 20).
-    auto block_layer = [&]() -> layer* {
+    auto block_layer = [&]() -> Picture::layer* {
         EXPECT_EQ(Command("MenuLayers|New_Layer"), "");
-        layer* l = Current();
+        Picture::layer* l = Current();
         if (l == nullptr) return nullptr;
         std::vector<unsigned int> row(60, kBody);
         for (int y = 20; y < 60; ++y) EXPECT_TRUE(tile_store::put_row(l->pixel_db.get(), y - l->v, 20 - l->h, 60, row.data()));
@@ -1211,13 +1213,13 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
         const char* item;
         int64_t kind;
     } kinds[] = {{"Plugins|Burn", Edges::kBurn}, {"Plugins|Tear", Edges::kTear}, {"Plugins|Bevel_World", Edges::kBevel}};
-    std::vector<cruiser_plugin*> made;
+    std::vector<Picture::cruiser_plugin*> made;
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.item);
         ASSERT_NE(block_layer(), nullptr);
         const int layers = countqueue(&doc->children), steps = Steps();
         ASSERT_EQ(Command(k.item), "");
-        auto* edge = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        auto* edge = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
         ASSERT_NE(edge, nullptr) << "the item made a layer";
         const Bytes stored = block(edge);
         ASSERT_EQ(stored.size(), Edges::kRecordSize);
@@ -1239,7 +1241,7 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
         ASSERT_EQ(Command("MenuEdit|Undo"), "");
         EXPECT_EQ(countqueue(&doc->children), layers) << "the layer undone";
         ASSERT_EQ(Command("MenuEdit|Redo"), "");
-        auto* again = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        auto* again = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
         ASSERT_NE(again, nullptr);
         made.push_back(again);
     }
@@ -1274,11 +1276,11 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
     EXPECT_EQ(dialog.shown, 1);
     EXPECT_EQ(countqueue(&doc->children), layers);
     EXPECT_EQ(Steps(), steps);
-    EXPECT_EQ(dynamic_cast<cruiser_plugin*>(doc->selected_cruiser), nullptr);
+    EXPECT_EQ(dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser), nullptr);
 
     // Options on the tear layer: one undo step, undone and redone with renders.
-    cruiser_plugin* tear = made[1];
-    Registered<ILayersModel>::get().set_floating_picture(doc, tear, true, false);
+    Picture::cruiser_plugin* tear = made[1];
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, tear, true, false);
     ASSERT_EQ(doc->selected_cruiser, tear);
     const Bytes before = block(tear);
     const std::vector<uint32_t> before_pixels = pixels(tear);
@@ -1307,7 +1309,7 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
     std::vector<Bytes> reopened;
     for (Utility::queue* q = read.document->children.next; q != &read.document->children;
          q = q->next)
-        if (auto* p = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q)))
+        if (auto* p = dynamic_cast<Picture::cruiser_plugin*>(Picture::cruiser::FromLink(q)))
             if (GetHandleSize(p->plugin_data) == long(Edges::kRecordSize)) reopened.push_back(block(p));
     ASSERT_EQ(reopened.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(reopened[i], block(made[i])) << i;
@@ -1338,17 +1340,17 @@ TEST_F(ProgramReferenceLayers, TheTearAndBurnDialogsRenderEachChangeStoreOnOkAnd
     namespace Fx = Zantiq::Orvella::Effects;
     namespace App = Zantiq::Orvella::App;
     using Bytes = std::vector<uint8_t>;
-    auto block = [](const cruiser_plugin* p) {
+    auto block = [](const Picture::cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
     };
-    auto pixels = [](picture* p) { return Area(p); };
+    auto pixels = [](Picture::picture* p) { return Area(p); };
     auto number = [](const char* name) { return app_test::RegisteredSource<float>(name); };
     auto colour = [](const char* name) { return app_test::RegisteredSource<uint32_t>(name); };
     auto onOff = [](const char* name) { return app_test::RegisteredSource<bool>(name); };
     // A new layer with an opaque 60 x 40 block at (20, 20).
     auto body = [&] {
         ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
-        layer* l = Current();
+        Picture::layer* l = Current();
         ASSERT_NE(l, nullptr);
         std::vector<unsigned int> row(60, 0x00806040u);
         for (int y = 20; y < 60; ++y)
@@ -1360,10 +1362,10 @@ TEST_F(ProgramReferenceLayers, TheTearAndBurnDialogsRenderEachChangeStoreOnOkAnd
     ModalAnswers answers;
     auto* before = Fx::SemiModalHost::set(&answers);
     const int steps = Steps();
-    cruiser_plugin* tear = nullptr;
+    Picture::cruiser_plugin* tear = nullptr;
     answers.answer = 1;
     answers.during = [&] {
-        tear = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        tear = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
         ASSERT_NE(tear, nullptr);
         const Bytes stored = block(tear);
         ASSERT_NE(number("tear-margin"), nullptr);
@@ -1421,9 +1423,9 @@ TEST_F(ProgramReferenceLayers, TheTearAndBurnDialogsRenderEachChangeStoreOnOkAnd
     EXPECT_EQ(block(tear), chosen);
 
     // The burn dialog: the wind direction in radians, stored as whole degrees.
-    cruiser_plugin* burn = nullptr;
+    Picture::cruiser_plugin* burn = nullptr;
     answers.during = [&] {
-        burn = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        burn = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
         ASSERT_NE(number("burn-options-wind-direction"), nullptr);
         EXPECT_EQ(number("burn-options-burn-margin")->getValue(), 0.049987793f);
         EXPECT_EQ(colour("burn-options-color")->getValue(), 0xC09040u);
@@ -1484,14 +1486,14 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensToolsShapeTheLensOnTheDocumentAndUnd
     };
     const int steps = Steps();
     ASSERT_EQ(Command("Plugins|Liquid_Lens"), "");
-    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    auto* lens = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(lens, nullptr);
     const int width = lens->width;
     app_test::RegisteredSource<float>(App::kLiquidLensSizeName)->setValue(12.0f, nullptr);
     app_test::RegisteredSource<float>(App::kLiquidLensAmountName)->setValue(0.5f, nullptr);
     app_test::RegisteredSource<float>(App::kLiquidLensSpacingName)->setValue(0.25f, nullptr);
     ASSERT_NO_FATAL_FAILURE(press(true));
-    picture* base = Zantiq::Orvella::Plugins::Host::floater_base_picture(lens);
+    Picture::picture* base = Zantiq::Orvella::Plugins::Host::floater_base_picture(lens);
     ASSERT_NE(base, nullptr);
     // The field's dx and dy planes, one after the other.
     auto field = [&] {
@@ -1647,7 +1649,7 @@ TEST_F(ProgramReferenceLayers, TheBevelDialogLightsAndShapesTheLayerLiveStoresOn
     namespace App = Zantiq::Orvella::App;
     namespace PH = Zantiq::Orvella::Plugins::Host;
     using Bytes = std::vector<uint8_t>;
-    auto block = [](const cruiser_plugin* p) {
+    auto block = [](const Picture::cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
     };
     auto field = [](const Bytes& b, int at) { return Bytes(b.begin() + at, b.begin() + at + 4); };
@@ -1656,7 +1658,7 @@ TEST_F(ProgramReferenceLayers, TheBevelDialogLightsAndShapesTheLayerLiveStoresOn
     auto colour = [](const char* name) { return app_test::RegisteredSource<uint32_t>(name); };
     auto onOff = [](const char* name) { return app_test::RegisteredSource<bool>(name); };
     ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
-    layer* body = Current();
+    Picture::layer* body = Current();
     ASSERT_NE(body, nullptr);
     std::vector<unsigned int> row(60, 0x00806040u);
     for (int y = 20; y < 60; ++y)
@@ -1666,12 +1668,12 @@ TEST_F(ProgramReferenceLayers, TheBevelDialogLightsAndShapesTheLayerLiveStoresOn
     ModalAnswers answers;
     auto* before = Fx::SemiModalHost::set(&answers);
     const int steps = Steps();
-    cruiser_plugin* bevel = nullptr;
+    Picture::cruiser_plugin* bevel = nullptr;
     Bytes opened_profile;
     uint32_t painting = 0;
     answers.answer = 1;
     answers.during = [&] {
-        bevel = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        bevel = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
         ASSERT_NE(bevel, nullptr);
         const Bytes stored = block(bevel);
         ASSERT_NE(number("dovud-ivode-light-direction"), nullptr);

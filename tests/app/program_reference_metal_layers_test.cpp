@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -38,13 +40,13 @@ namespace metal {
 namespace Metal = Zantiq::Orvella::Plugins::Builtin::DodoviVarud;
 namespace Host = Zantiq::Orvella::Plugins::Host;
 
-cruiser_plugin* FirstMetalLayer(canvas* c) {
+Picture::cruiser_plugin* FirstMetalLayer(Picture::canvas* c) {
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* p = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q))) return p;
+        if (auto* p = dynamic_cast<Picture::cruiser_plugin*>(Picture::cruiser::FromLink(q))) return p;
     return nullptr;
 }
 
-std::vector<uint8_t> Block(cruiser_plugin* l) {
+std::vector<uint8_t> Block(Picture::cruiser_plugin* l) {
     if (l == nullptr || l->plugin_data == nullptr) return {};
     const auto* bytes = reinterpret_cast<const uint8_t*>(*l->plugin_data);
     return {bytes, bytes + GetHandleSize(l->plugin_data)};
@@ -102,10 +104,10 @@ std::vector<uint8_t> StartingBlock(int16_t rows, int16_t columns) {
 
 TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItCommitsAndUndoes) {
     using namespace metal;
-    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     const int steps = Steps();
     ASSERT_EQ(Command("Plugins|Rorora_Revaz"), "");
-    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    auto* lens = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(lens, nullptr);
     EXPECT_EQ(Steps(), steps + 1) << "the layer's making is one undo step";
     ASSERT_EQ(lens->width, doc->width);
@@ -119,7 +121,7 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
     EXPECT_EQ(block[7], 6);
 
     // The field and the metal, exactly as the drawing over memory makes them.
-    picture* base = Host::floater_base_picture(lens);
+    Picture::picture* base = Host::floater_base_picture(lens);
     ASSERT_NE(base, nullptr);
     std::vector<uint32_t> field;
     const std::vector<uint32_t> drawn = DrawnInMemory(rows, columns, field);
@@ -132,7 +134,7 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
     // Metal that only reflects its map shows nothing of what lies beneath:
     // paint there renders nothing again (a mark laid on the layer stays);
     // drawn whole, at any thread count, it is the same metal.
-    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     ASSERT_EQ(doc->selected_cruiser, nullptr) << "strokes go on the canvas beneath";
     const uint32_t mark = 0x00123456u;
     ASSERT_TRUE(tile_store::put_row(lens->pixel_db.get(), 2, 2, 1, &mark));
@@ -157,10 +159,10 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
     // Saved and reopened: the block, the field and the pixels, byte for byte.
     FileIO::RiffReadResult read = SavedAndReopened(doc);
     ASSERT_NE(read.document, nullptr);
-    cruiser_plugin* back = FirstMetalLayer(read.document);
+    Picture::cruiser_plugin* back = FirstMetalLayer(read.document);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Block(back), block);
-    picture* back_base = Host::floater_base_picture(back);
+    Picture::picture* back_base = Host::floater_base_picture(back);
     ASSERT_NE(back_base, nullptr);
     EXPECT_EQ(Plane(back_base->pixel_db.get(), rows, columns), field);
     EXPECT_EQ(Plane(back->pixel_db.get(), rows, columns), drawn);
@@ -202,11 +204,11 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
     EXPECT_NE(At(lens, columns / 2, rows / 2), 0x00FFFFFFu) << "the stroke shows through the drop";
     // The map after the host's (metal type 5): the clone source, or map 1
     // without one.
-    picture* source = ::clone_source;
-    ::clone_source = nullptr;
+    Picture::picture* source = Picture::clone_source;
+    Picture::clone_source = nullptr;
     set_block(8, {0, 5});
     EXPECT_EQ(Plane(lens->pixel_db.get(), rows, columns), drawn);
-    ::clone_source = doc;
+    Picture::clone_source = doc;
     set_block(8, {0, 5});
     const std::vector<uint32_t> beneath = Plane(doc->pixel_db.get(), doc->height, doc->width);
     const MetaballMap cloned{doc->height, doc->width, beneath.data()};
@@ -214,20 +216,20 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
     const std::vector<uint32_t> cloned_shown = Plane(lens->pixel_db.get(), rows, columns);
     EXPECT_EQ(cloned_shown, DrawnInMemory(rows, columns, unused, &cloned));
     EXPECT_NE(cloned_shown, drawn);
-    ::clone_source = source;
+    Picture::clone_source = source;
     EXPECT_TRUE(alerts.texts.empty());
     set_block(0, {});
     ASSERT_EQ(Plane(lens->pixel_db.get(), rows, columns), drawn);
 
     // Committed: an image layer with the metal's pixels; undone, the metal
     // layer again; the strokes and the making undone, no metal layer.
-    Registered<ILayersModel>::get().set_floating_picture(doc, lens, true, false);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, lens, true, false);
     ASSERT_EQ(doc->selected_cruiser, lens);
     const uint32_t shown = At(lens, columns / 2, rows / 2);
     ASSERT_EQ(Play("commit.txt", "commit_to_floater\n"), "");
-    layer* plain = Current();
+    Picture::layer* plain = Current();
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->kind, kCruiserImage);
+    EXPECT_EQ(plain->kind, Picture::kCruiserImage);
     EXPECT_EQ(At(plain, columns / 2, rows / 2) & 0x00FFFFFFu, shown & 0x00FFFFFFu);
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     ASSERT_NE(FirstMetalLayer(doc), nullptr);
@@ -255,10 +257,10 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerIsListedAndNamedLiquidMetal) {
     EXPECT_EQ(std::count(listed.begin(), listed.end(), L"Dodovi Varud"), 0);
     const unsigned long row = kinds->getIndexOfValue(L"Liquid Metal");
     ASSERT_LT(row, kinds->count());
-    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     const std::string command = kinds->getItemCommand();
     ASSERT_TRUE(execute_command(command, CMDParams(7, short(row + 1), command, std::string(), command)));
-    auto* made = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    auto* made = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(std::string(made->name.GetUTF8()).rfind("Liquid Metal", 0), 0u) << made->name.GetUTF8();
     EXPECT_EQ(metal::Block(made), metal::StartingBlock(made->height, made->width)) << "a metal layer";
@@ -268,7 +270,7 @@ TEST_F(ProgramReferenceLayers, DISABLED_WriteMetalFuzzSeeds) {
     const char* folder = std::getenv("ORVELLA_METAL_SEEDS");
     ASSERT_NE(folder, nullptr);
     ASSERT_EQ(Command("Plugins|Rorora_Revaz"), "");
-    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    auto* lens = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(lens, nullptr);
     const std::vector<uint8_t> made = metal::Block(lens);
     struct Seed {

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_reference_layers_test {
 namespace metal_tools {
 
@@ -29,7 +31,7 @@ namespace App = Zantiq::Orvella::App;
 namespace Doc = Zantiq::Orvella::Document;
 namespace Fx = Zantiq::Orvella::Effects;
 
-std::vector<uint8_t> BlockOf(cruiser_plugin* l) {
+std::vector<uint8_t> BlockOf(Picture::cruiser_plugin* l) {
     if (l == nullptr || l->plugin_data == nullptr) return {};
     const auto* bytes = reinterpret_cast<const uint8_t*>(*l->plugin_data);
     return {bytes, bytes + GetHandleSize(l->plugin_data)};
@@ -85,7 +87,7 @@ App::MetalLayerDialog* OpenDialog() {
 
 TEST_F(ProgramReferenceLayers, TheMetalLayerToolsDrawMetaballsOnTheDocumentAndOkIsOneUndoStep) {
     using namespace metal_tools;
-    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     app_test::SemiModalAnswers answers;
     auto* before = Fx::SemiModalHost::set(&answers);
     auto press = [&](bool ok) {
@@ -98,7 +100,7 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerToolsDrawMetaballsOnTheDocumentAndOk
 
     // A new layer opens its dialog; Clear leaves no metal.
     ASSERT_EQ(Command("Plugins|Rorora_Revaz"), "");
-    auto* metal = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    auto* metal = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(metal, nullptr);
     ASSERT_NE(OpenDialog(), nullptr);
     ASSERT_GE(metal->width, 240);
@@ -141,7 +143,7 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerToolsDrawMetaballsOnTheDocumentAndOk
     EXPECT_FLOAT_EQ(balls[0].radius, 20.0f);
     const std::vector<uint8_t> one = BlockOf(metal);
     const std::vector<uint32_t> circle = Read(metal);
-    picture* base = Zantiq::Orvella::Plugins::Host::floater_base_picture(metal);
+    Picture::picture* base = Zantiq::Orvella::Plugins::Host::floater_base_picture(metal);
     ASSERT_NE(base, nullptr);
     const std::vector<uint32_t> field = Read(base);
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Resample = Zantiq::Orvella::Resample;
 
@@ -45,7 +47,7 @@ protected:
             ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, doc->width, row.data()));
         }
     }
-    static unsigned int At(picture* p, int x, int y) {
+    static unsigned int At(Picture::picture* p, int x, int y) {
         unsigned int v = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
         return v;
@@ -54,9 +56,9 @@ protected:
     std::string Command(const char* key) { return shell->handle({"command", key}); }
     int Steps() { return countqueue(&doc->undo_queue); }
     // A new layer with an opaque red block in canvas rectangle r.
-    layer* BlockLayer(const Rect& r) {
+    Picture::layer* BlockLayer(const Rect& r) {
         if (Command("MenuLayers|New_Layer") != "") return nullptr;
-        auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+        auto* l = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
         if (l == nullptr) return nullptr;
         std::vector<unsigned int> row(size_t(r.right - r.left), 0x00FF0000u);
         for (int y = r.top; y < r.bottom; ++y)
@@ -66,9 +68,9 @@ protected:
         l->selection_bounds = r;
         return l;
     }
-    layer* TopLayer() { return dynamic_cast<layer*>(cruiser::FromLink(doc->children.prev)); }
-    static int Width(const cruiser* c) { return c->bounds.right - c->bounds.left; }
-    static int Height(const cruiser* c) { return c->bounds.bottom - c->bounds.top; }
+    Picture::layer* TopLayer() { return dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.prev)); }
+    static int Width(const Picture::cruiser* c) { return c->bounds.right - c->bounds.left; }
+    static int Height(const Picture::cruiser* c) { return c->bounds.bottom - c->bounds.top; }
 };
 
 // The quarter turns of the Canvas menu, counter-clockwise positive: where the
@@ -86,7 +88,7 @@ const QuarterTurn kQuarterTurns[] = {
 TEST_F(ProgramRotateScale, QuarterTurnsTurnTheDocumentWithItsLayersInOneUndoStep) {
     for (const QuarterTurn& turn : kQuarterTurns) {
         SCOPED_TRACE(turn.item);
-        layer* block = BlockLayer(Rect{20, 40, 30, 60});
+        Picture::layer* block = BlockLayer(Rect{20, 40, 30, 60});
         ASSERT_NE(block, nullptr);
         const int steps = Steps();
         const size_t layers = size_t(countqueue(&doc->children));
@@ -100,7 +102,7 @@ TEST_F(ProgramRotateScale, QuarterTurnsTurnTheDocumentWithItsLayersInOneUndoStep
             EXPECT_EQ(CanvasAt(turn.x(x, y), turn.y(x, y)), unsigned(x + 1000 * y)) << x << "," << y;
         // The block (rows 20..29, columns 40..59) turned with the image.
         EXPECT_EQ(size_t(countqueue(&doc->children)), layers);
-        layer* turned = TopLayer();
+        Picture::layer* turned = TopLayer();
         ASSERT_NE(turned, nullptr);
         EXPECT_NE(turned, block);
         EXPECT_EQ(Width(turned), 10);
@@ -201,13 +203,13 @@ TEST_F(ProgramRotateScale, RotateLineTurnsTheCurrentLayerAboutItsCentre) {
     EXPECT_EQ(doc->width, 300);
     EXPECT_EQ(Read(doc), start);
 
-    layer* block = BlockLayer(Rect{50, 100, 60, 140}); // 40 x 10, centre (120, 55)
+    Picture::layer* block = BlockLayer(Rect{50, 100, 60, 140}); // 40 x 10, centre (120, 55)
     ASSERT_NE(block, nullptr);
     const int steps = Steps();
     ASSERT_EQ(Play("rotate 90\n"), "");
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(newest_undo_entry(doc)->name_code, 44);
-    layer* turned = TopLayer();
+    Picture::layer* turned = TopLayer();
     ASSERT_NE(turned, block);
     EXPECT_EQ(Width(turned), 10);
     EXPECT_EQ(Height(turned), 40);
@@ -220,7 +222,7 @@ TEST_F(ProgramRotateScale, RotateLineTurnsTheCurrentLayerAboutItsCentre) {
 }
 
 TEST_F(ProgramRotateScale, ScaleLineResamplesTheCurrentLayerAboutItsCentre) {
-    layer* block = BlockLayer(Rect{50, 100, 100, 200}); // 100 x 50, centre (150, 75)
+    Picture::layer* block = BlockLayer(Rect{50, 100, 100, 200}); // 100 x 50, centre (150, 75)
     ASSERT_NE(block, nullptr);
     struct Case {
         const char* line;
@@ -239,7 +241,7 @@ TEST_F(ProgramRotateScale, ScaleLineResamplesTheCurrentLayerAboutItsCentre) {
         ASSERT_EQ(Play(c.line), "");
         EXPECT_EQ(Steps(), steps + 1);
         EXPECT_EQ(newest_undo_entry(doc)->name_code, 78);
-        layer* scaled = TopLayer();
+        Picture::layer* scaled = TopLayer();
         ASSERT_NE(scaled, block);
         EXPECT_EQ(Width(scaled), c.width);
         EXPECT_EQ(Height(scaled), c.height);
@@ -257,7 +259,7 @@ TEST_F(ProgramRotateScale, ScaleLineResamplesTheCurrentLayerAboutItsCentre) {
 }
 
 TEST_F(ProgramRotateScale, ScaleLineReplaysToTheSamePixelsAtAnyThreadCount) {
-    layer* block = BlockLayer(Rect{10, 10, 190, 290});
+    Picture::layer* block = BlockLayer(Rect{10, 10, 190, 290});
     ASSERT_NE(block, nullptr);
     // A gradient, so that the filter shows.
     for (int y = 10; y < 190; ++y) {
@@ -280,7 +282,7 @@ TEST_F(ProgramRotateScale, ScaleLineReplaysToTheSamePixelsAtAnyThreadCount) {
 TEST_F(ProgramRotateScale, AScaleBeyondTheLargestLayerIsRefusedAndChangesNothing) {
     // 3300 x 4 pixels at 1000 % would be 33000 pixels wide: past 16 bits.
     ASSERT_EQ(Play("canvas_size add_top 0 add_left 0 add_bottom 0 add_right 3100\n"), "");
-    layer* thin = BlockLayer(Rect{10, 0, 14, 3300});
+    Picture::layer* thin = BlockLayer(Rect{10, 0, 14, 3300});
     ASSERT_NE(thin, nullptr);
     const int steps = Steps();
     ASSERT_EQ(Play("scale_selection xfactor 1000 yfactor 100\n"), "");
@@ -293,7 +295,7 @@ TEST_F(ProgramRotateScale, AScaleBeyondTheLargestLayerIsRefusedAndChangesNothing
 
 TEST_F(ProgramRotateScale, ShapesTurnAndScaleTheirPointsAboutTheirCentreInOneStepEach) {
     ASSERT_EQ(Play("make_shape type 101 top 20 left 40 bottom 60 right 140 flags 0\n"), "");
-    auto* s = dynamic_cast<shape*>(doc->selected_cruiser);
+    auto* s = dynamic_cast<Picture::shape*>(doc->selected_cruiser);
     ASSERT_NE(s, nullptr);
     // The shape's 16.16 bounds as whole pixels: left, top, right, bottom.
     const auto box = [&] {
@@ -328,13 +330,13 @@ TEST_F(ProgramRotateScale, ShapesTurnAndScaleTheirPointsAboutTheirCentreInOneSte
 
 TEST_F(ProgramRotateScale, AShapeIsCommittedAfterAskingBeforeTheDocumentTurns) {
     ASSERT_EQ(Play("make_shape type 101 top 20 left 40 bottom 60 right 140 flags 0\n"), "");
-    ASSERT_NE(dynamic_cast<shape*>(doc->selected_cruiser), nullptr);
+    ASSERT_NE(dynamic_cast<Picture::shape*>(doc->selected_cruiser), nullptr);
     ASSERT_EQ(Command("MenuCanvas|Rotate_90_Left"), "");
     EXPECT_EQ(alerts.texts.size(), 1u) << "the user was asked";
     ASSERT_EQ(doc->width, 200);
-    layer* turned = TopLayer();
+    Picture::layer* turned = TopLayer();
     ASSERT_NE(turned, nullptr) << "the shape became an image layer";
-    EXPECT_EQ(turned->kind, kCruiserImage);
+    EXPECT_EQ(turned->kind, Picture::kCruiserImage);
     EXPECT_FALSE(turned->is_reference);
 }
 

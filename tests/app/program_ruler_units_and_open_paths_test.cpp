@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace program_ruler_units_and_open_paths_test {
@@ -109,11 +111,11 @@ protected:
         std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
         return to;
     }
-    static int Paths(canvas* c) { return countqueue(&c->frisket_queue); }
-    static std::vector<const cruiser*> Layers(canvas* c) {
-        std::vector<const cruiser*> layers;
+    static int Paths(Picture::canvas* c) { return countqueue(&c->frisket_queue); }
+    static std::vector<const Picture::cruiser*> Layers(Picture::canvas* c) {
+        std::vector<const Picture::cruiser*> layers;
         Layers::CruiserIterator walk(&c->children, true, true);
-        for (cruiser* layer = walk.next_item(); layer != nullptr; layer = walk.next_item()) layers.push_back(layer);
+        for (Picture::cruiser* layer = walk.next_item(); layer != nullptr; layer = walk.next_item()) layers.push_back(layer);
         return layers;
     }
 
@@ -190,7 +192,7 @@ TEST_F(ProgramRulerUnitsAndOpenPaths, OpenAsksAboutPathsKeepsConvertsOrCancelsAn
         panels.paths = {path};
         panels.answer = c.answer;
         panels.asked.clear();
-        canvas* front = canvas::GetCanvasMainBuffer();
+        Picture::canvas* front = Picture::canvas::GetCanvasMainBuffer();
         std::string recorded;
         {
             orvella_test::RecordingChannel channel;
@@ -200,7 +202,7 @@ TEST_F(ProgramRulerUnitsAndOpenPaths, OpenAsksAboutPathsKeepsConvertsOrCancelsAn
         ASSERT_EQ(panels.asked.size(), 1u);
         EXPECT_EQ(panels.asked[0], "copy" + std::to_string(n - 1) + ".rif");
         EXPECT_TRUE(panels.told.empty()) << panels.told.front();
-        canvas* opened = canvas::GetCanvasMainBuffer();
+        Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
         if (!c.opened) {
             EXPECT_EQ(opened, front) << "cancelled: nothing opened";
             EXPECT_EQ(recorded, "");
@@ -208,11 +210,11 @@ TEST_F(ProgramRulerUnitsAndOpenPaths, OpenAsksAboutPathsKeepsConvertsOrCancelsAn
         }
         ASSERT_NE(opened, front);
         EXPECT_EQ(Paths(opened), c.paths);
-        const std::vector<const cruiser*> layers = Layers(opened);
+        const std::vector<const Picture::cruiser*> layers = Layers(opened);
         ASSERT_EQ(int(layers.size()), c.shapes);
-        for (const cruiser* layer : layers) {
-            EXPECT_EQ(layer->kind, kCruiserShape);
-            EXPECT_EQ(layer->flags & kCruiserHasFill, 0) << "a bare outline";
+        for (const Picture::cruiser* layer : layers) {
+            EXPECT_EQ(layer->kind, Picture::kCruiserShape);
+            EXPECT_EQ(layer->flags & Picture::kCruiserHasFill, 0) << "a bare outline";
         }
         EXPECT_EQ(countqueue(&opened->undo_queue), 0) << "no undo step while loading";
         EXPECT_EQ(recorded, "orvella5_open convert_paths " + std::to_string(c.answer) + " \"" +
@@ -224,12 +226,12 @@ TEST_F(ProgramRulerUnitsAndOpenPaths, OpenAsksAboutPathsKeepsConvertsOrCancelsAn
     const std::string played = Copy(saved, "played.rif");
     const std::string encoded = pathname_to_script_encoded_path(played);
     ASSERT_EQ(Play("orvella5_open convert_paths 1 \"" + encoded + "\"\n"), "");
-    canvas* converted = canvas::GetCanvasMainBuffer();
+    Picture::canvas* converted = Picture::canvas::GetCanvasMainBuffer();
     EXPECT_EQ(Paths(converted), 0);
     EXPECT_EQ(Layers(converted).size(), 2u);
     Orvella::App::CloseHeadlessDocument(converted);
     ASSERT_EQ(Play("open \"" + encoded + "\"\n"), "");
-    EXPECT_EQ(Paths(canvas::GetCanvasMainBuffer()), 2);
+    EXPECT_EQ(Paths(Picture::canvas::GetCanvasMainBuffer()), 2);
     EXPECT_TRUE(panels.asked.empty()) << "a played open asks nothing";
 }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_script_store_test {
 namespace {
 
@@ -81,10 +83,10 @@ protected:
     }
     // Plays the script on a new blank document; its pixels.
     std::vector<uint32_t> PlayedOnANewDocument(short number) {
-        canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument(doc->width, doc->height);
+        Picture::canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument(doc->width, doc->height);
         EXPECT_NE(fresh, nullptr);
         EXPECT_TRUE(Zantiq::Orvella::App::PlayLibraryScript(number));
-        return Read(canvas::GetCanvasMainBuffer());
+        return Read(Picture::canvas::GetCanvasMainBuffer());
     }
 };
 
@@ -112,7 +114,7 @@ TEST_F(ProgramScriptPlayback, AScriptFromItsLibraryPaintsTheRecordedPixelsEveryT
     shell.reset();
     shell = std::make_unique<Zantiq::Orvella::App::Shell>([] {});
     ASSERT_TRUE(shell->launch({}));
-    doc = canvas::GetCanvasMainBuffer();
+    doc = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(ScriptItemLibrary::Collection().GetLibraryByKey(library), nullptr);
     ASSERT_EQ(ScriptStore::GetNumberScripts(), 1);
     EXPECT_EQ(PlayedOnANewDocument(ScriptStore::GetNthItem(0)->GetScriptNo(false)), recorded);
@@ -136,11 +138,11 @@ TEST_F(ProgramScriptPlayback, AScriptButtonOfACustomPalettePaintsTheRecordedPixe
     const std::string button = palettes.palettes().back()->items.back();
     ASSERT_TRUE(dynamic_cast<Zantiq::Orvella::Commands::CCmdDoScript*>(palettes.item(button)->command()));
     for (int run = 0; run < 2; ++run) {
-        canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument(doc->width, doc->height);
+        Picture::canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument(doc->width, doc->height);
         ASSERT_NE(fresh, nullptr);
         ASSERT_NE(Read(fresh), recorded) << "the new document starts blank";
         palettes.executeCommand(button);
-        EXPECT_EQ(Read(canvas::GetCanvasMainBuffer()), recorded) << "run " << run;
+        EXPECT_EQ(Read(Picture::canvas::GetCanvasMainBuffer()), recorded) << "run " << run;
     }
     palettes.DeleteAllPalettes();
 }

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_selection_dialogs_test {
@@ -43,8 +45,8 @@ protected:
     }
     std::string Command(const char* key) { return shell->handle({"command", key}); }
     int Steps() { return countqueue(&doc->undo_queue); }
-    layer* Current() { return dynamic_cast<layer*>(doc->selected_cruiser); }
-    static uint32_t At(picture* p, int x, int y) {
+    Picture::layer* Current() { return dynamic_cast<Picture::layer*>(doc->selected_cruiser); }
+    static uint32_t At(Picture::picture* p, int x, int y) {
         uint32_t v = 0xFF000000u;
         (void)tile_store::get_row(p->pixel_db.get(), y - p->v, x - p->h, 1, &v);
         return v;
@@ -53,7 +55,7 @@ protected:
     // in every column.
     void Patch() {
         ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
-        layer* l = Current();
+        Picture::layer* l = Current();
         ASSERT_NE(l, nullptr);
         for (int y = 10; y < 30; ++y)
             for (int x = 20; x < 60; ++x) {
@@ -62,7 +64,7 @@ protected:
             }
     }
     std::vector<uint32_t> Shown() {
-        layer* l = Current();
+        Picture::layer* l = Current();
         std::vector<uint32_t> out;
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 100; ++x) out.push_back(l ? At(l, x, y) : 0u);

@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -77,12 +79,12 @@ struct PanelNotices final : DB::IDataListener {
     PanelNotices(const PanelNotices&) = delete;
     PanelNotices& operator=(const PanelNotices&) = delete;
     void onSourceChanged(const DB::IDataSource*) override { seen.push_back(source.GetLastOperationResult()); }
-    bool inserted(const cruiser* item) const {
+    bool inserted(const Picture::cruiser* item) const {
         for (const auto& d : seen)
             if (d.GetChangeDescription() == Layers::kChangeInserted && d.GetArgumentScalar() != nullptr &&
                 d.GetArgumentScalar() == static_cast<const Zantiq::Orvella::DataBinding::ILayerListItem*>(
                                              Orvella::LayerOps::Panel().WrapperForExistingCruiser(
-                                                 const_cast<cruiser*>(item))))
+                                                 const_cast<Picture::cruiser*>(item))))
                 return true;
         return false;
     }
@@ -145,7 +147,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(Orvella::Document::new_file(40, 60, 72.0, 0, 0, 0xFFFFFFFFu, nullptr));
         ASSERT_NE(Orvella::Document::EditArea::GetCurrent(), nullptr);
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         beforeHost = Orvella::Effects::SemiModalHost::set(&host);
         Orvella::Framework::AlertPresenterSlot::set(&answering);
         // The left half blue, the right half yellow.
@@ -199,7 +201,7 @@ protected:
     // The newest layer's pixels over the canvas, row by row.
     Pixels TopLayer() {
         if (emptyqueue(&doc->children)) return {};
-        auto* l = dynamic_cast<layer*>(cruiser::FromLink(doc->children.prev));
+        auto* l = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.prev));
         if (l == nullptr) return {};
         Pixels out(original.size(), 0xDEADBEEFu);
         Pixels row(size_t(doc->width));
@@ -211,11 +213,11 @@ protected:
         }
         return out;
     }
-    layer* Top() {
-        return emptyqueue(&doc->children) ? nullptr : dynamic_cast<layer*>(cruiser::FromLink(doc->children.prev));
+    Picture::layer* Top() {
+        return emptyqueue(&doc->children) ? nullptr : dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.prev));
     }
     bool NewestStepOpen() {
-        undo_stack_entry* newest = newest_undo_entry(doc);
+        Picture::undo_stack_entry* newest = newest_undo_entry(doc);
         return newest != nullptr && newest->building;
     }
 
@@ -412,7 +414,7 @@ TEST_F(ProgramSerigraphy, AMadeLayerIsNamedNotedRecordedAndShownInThePanel) {
         Fire(Dlg::kCreateLayerName);
         recorded = recording.text();
     }
-    layer* made = Top();
+    Picture::layer* made = Top();
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->name.GetUTF8(), "Blue Ink 1");
     const std::string line = Orvella::Effects::spot_color_line(dialog->arguments());
@@ -528,10 +530,10 @@ TEST_F(ProgramSerigraphy, SpotLayersKeepTheirNamesAndNotesThroughSaveAndOpen) {
         std::string name, note;
         Pixels pixels;
     };
-    const auto keptOf = [](canvas* c) {
+    const auto keptOf = [](Picture::canvas* c) {
         std::vector<Kept> out;
         for (Utility::queue* q = c->children.next; q != &c->children; q = q->next) {
-            auto* l = dynamic_cast<layer*>(cruiser::FromLink(q));
+            auto* l = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(q));
             if (l == nullptr) continue;
             // The ink and its coverage; where there is none the file keeps no colour.
             Pixels pixels = Read(l);
@@ -551,7 +553,7 @@ TEST_F(ProgramSerigraphy, SpotLayersKeepTheirNamesAndNotesThroughSaveAndOpen) {
     const std::string path = scratch.path() + "/inks.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
     const std::vector<Kept> again = keptOf(opened);
     ASSERT_EQ(again.size(), made.size());

@@ -18,18 +18,20 @@
 #include <functional>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_set_transform_test {
 
 namespace Ops = Zantiq::Orvella::LayerOps;
 
 class ProgramSetTransform : public app_test::DocumentProgramTest {
 protected:
-    layer* Reference() {
+    Picture::layer* Reference() {
         if (shell->handle({"command", "MenuLayers|New_Layer"}) != "" ||
             Play("free_transform\n") != "")
             return nullptr;
         return Ops::is_reference_with_source(doc->selected_cruiser)
-                   ? static_cast<layer*>(doc->selected_cruiser)
+                   ? static_cast<Picture::layer*>(doc->selected_cruiser)
                    : nullptr;
     }
     // Runs the dialog; each showing calls `answer` (its result: 1 OK).
@@ -43,7 +45,7 @@ protected:
         });
     }
     // Where the source's middle shows in the document (16.16).
-    static void Middle(const layer* l, int32_t out[2]) {
+    static void Middle(const Picture::layer* l, int32_t out[2]) {
         const Rect& s = l->reference_source->bounds;
         out[0] = int32_t((int64_t(s.left + s.right) * 65536) >> 1);
         out[1] = int32_t((int64_t(s.top + s.bottom) * 65536) >> 1);
@@ -54,10 +56,10 @@ protected:
 };
 
 TEST_F(ProgramSetTransform, OpensWithTheLayersValuesAndCancelChangesNothing) {
-    layer* ref = Reference();
+    Picture::layer* ref = Reference();
     ASSERT_NE(ref, nullptr);
     const int steps = Steps();
-    const ref_trans before = ref->reference_transform;
+    const Picture::ref_trans before = ref->reference_transform;
     EXPECT_FALSE(Run([this](Ops::SetTransformDialog& d) {
         EXPECT_FLOAT_EQ(d.horizontal.getValue(), 100.0f);
         EXPECT_FLOAT_EQ(d.vertical.getValue(), 100.0f);
@@ -71,7 +73,7 @@ TEST_F(ProgramSetTransform, OpensWithTheLayersValuesAndCancelChangesNothing) {
     EXPECT_EQ(Steps(), steps);
     EXPECT_TRUE(ref->reference_transform == before);
     // Half as wide: the box opens cleared.
-    ref_trans t = before;
+    Picture::ref_trans t = before;
     t.forwards_xx = 0x8000;
     Ops::recompute_inverse(t);
     ASSERT_TRUE(Ops::set_reference_transform(doc, ref, t, false, 0));
@@ -99,7 +101,7 @@ TEST_F(ProgramSetTransform, TheAspectBoxKeepsTheScalesTogetherWithinTheirRange) 
 }
 
 TEST_F(ProgramSetTransform, AppliesInOneStepKeepingTheMiddleInPlace) {
-    layer* ref = Reference();
+    Picture::layer* ref = Reference();
     ASSERT_NE(ref, nullptr);
     int32_t before[2];
     Middle(ref, before);
@@ -131,7 +133,7 @@ TEST_F(ProgramSetTransform, AppliesInOneStepKeepingTheMiddleInPlace) {
 }
 
 TEST_F(ProgramSetTransform, ScalesOutOfRangeShowItAgainAndASteepSlantIsRefused) {
-    layer* ref = Reference();
+    Picture::layer* ref = Reference();
     ASSERT_NE(ref, nullptr);
     int calls = 0;
     ASSERT_TRUE(Run([&](Ops::SetTransformDialog& d) {

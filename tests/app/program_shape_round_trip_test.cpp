@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -58,14 +60,14 @@ const char* const kScript =
     "shape_name \"Slab\"\n"
     "end_shape_attributes\n";
 
-std::vector<shape*> Shapes(canvas* c) {
-    std::vector<shape*> out;
+std::vector<Picture::shape*> Shapes(Picture::canvas* c) {
+    std::vector<Picture::shape*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
+        if (auto* s = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(q))) out.push_back(s);
     return out;
 }
 
-std::vector<uint8_t> PointBytes(shape* s) {
+std::vector<uint8_t> PointBytes(Picture::shape* s) {
     int count = 0;
     const Shapes::control_point* p = Shapes::shape_points(s, count);
     if (p == nullptr) return {};
@@ -73,7 +75,7 @@ std::vector<uint8_t> PointBytes(shape* s) {
     return std::vector<uint8_t>(bytes, bytes + size_t(count + 1) * sizeof *p);
 }
 
-std::vector<uint32_t> Composite(canvas* c) { return app_test::CompositeOf(c); }
+std::vector<uint32_t> Composite(Picture::canvas* c) { return app_test::CompositeOf(c); }
 
 // What a shape is made of, as a reader of the document sees it.
 struct ShapeRecord {
@@ -92,9 +94,9 @@ struct ShapeRecord {
     }
 };
 
-std::vector<ShapeRecord> Records(canvas* c) {
+std::vector<ShapeRecord> Records(Picture::canvas* c) {
     std::vector<ShapeRecord> out;
-    for (shape* s : Shapes(c))
+    for (Picture::shape* s : Shapes(c))
         out.push_back({s->name.GetUTF8(), s->shape_kind, s->flags & 0xFu, s->fill_color, s->stroke_color,
                        s->stroke_width, int(s->fill_opacity), int(s->stroke_opacity), int(s->cap_join),
                        PointBytes(s)});
@@ -112,10 +114,10 @@ protected:
 
 TEST_F(ProgramShapeRoundTrip, EditedShapesKeepPointsAttributesAndPixelsThroughTheNativeDocument) {
     ASSERT_EQ(Play(), "");
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->width, 120);
-    const std::vector<shape*> made = Shapes(doc);
+    const std::vector<Picture::shape*> made = Shapes(doc);
     ASSERT_EQ(made.size(), 2u);
 
     // The script's edits and attributes reached the shapes.
@@ -152,7 +154,7 @@ TEST_F(ProgramShapeRoundTrip, EditedShapesKeepPointsAttributesAndPixelsThroughTh
     const std::string path = scratch.path() + "/edited.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
     EXPECT_TRUE(Records(opened) == records) << "points and attributes, bit for bit";
     EXPECT_EQ(Composite(opened), pixels) << "the composite, bit for bit";
@@ -165,13 +167,13 @@ TEST_F(ProgramShapeRoundTrip, EditedShapesKeepPointsAttributesAndPixelsThroughTh
 
 TEST_F(ProgramShapeRoundTrip, TheSameScriptPlayedTwicePaintsTheSamePixels) {
     ASSERT_EQ(Play(), "");
-    canvas* first = canvas::GetCanvasMainBuffer();
+    Picture::canvas* first = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(first, nullptr);
     const std::vector<ShapeRecord> records = Records(first);
     const std::vector<uint32_t> pixels = Composite(first);
     ASSERT_EQ(records.size(), 2u);
     ASSERT_EQ(Play(), "");
-    canvas* second = canvas::GetCanvasMainBuffer();
+    Picture::canvas* second = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(second, first) << "the script's new document";
     EXPECT_TRUE(Records(second) == records);
     EXPECT_EQ(Composite(second), pixels);

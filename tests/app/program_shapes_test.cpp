@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -28,14 +30,14 @@ namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace program_shapes_test {
 
-std::vector<shape*> Shapes(canvas* c) {
-    std::vector<shape*> out;
+std::vector<Picture::shape*> Shapes(Picture::canvas* c) {
+    std::vector<Picture::shape*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
+        if (auto* s = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(q))) out.push_back(s);
     return out;
 }
 
-std::vector<uint8_t> PointBytes(shape* s) {
+std::vector<uint8_t> PointBytes(Picture::shape* s) {
     int count = 0;
     const Shapes::control_point* p = Shapes::shape_points(s, count);
     if (p == nullptr) return {};
@@ -48,7 +50,7 @@ protected:
     void SetUp() override {
         ShellProgramTest::SetUp();
         ASSERT_TRUE(shell->launch({}));
-        ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+        ASSERT_NE(Picture::canvas::GetCanvasMainBuffer(), nullptr);
     }
     std::string Play(const std::string& name, const std::string& lines) {
         return shell->handle(
@@ -89,7 +91,7 @@ TEST_F(ProgramShapes, QuickCurveDataOfEveryByteCountWritesBackWithTheLinesAfterI
 // Packed shapes followed by bytes of no use play whatever their count: the
 // curve is made and the line after it plays too.
 TEST_F(ProgramShapes, QuickCurveDataOfEveryByteCountPlaysWithTheLinesAfterIt) {
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_EQ(Play("source.txt", "make_shape type 101 top 4 left 6 bottom 40 right 50 flags 0\n"), "");
     ASSERT_EQ(Shapes(doc).size(), 1u);
     const std::vector<uint8_t> packed = Shapes::pack_shapes_bytes(Shapes(doc)[0], 1);
@@ -103,7 +105,7 @@ TEST_F(ProgramShapes, QuickCurveDataOfEveryByteCountPlaysWithTheLinesAfterIt) {
         EXPECT_EQ(Play("curve.txt", QuickCurveLine(bytes) +
                                         "make_shape type 102 top 10 left 12 bottom 30 right 44 flags 0\n"),
                   "");
-        const std::vector<shape*> now = Shapes(doc);
+        const std::vector<Picture::shape*> now = Shapes(doc);
         ASSERT_EQ(now.size(), before + 2) << "the curve and the oval after it";
         EXPECT_EQ(now[before]->shape_kind, 101) << "the curve holds the packed shape's points";
         EXPECT_EQ(now[before + 1]->shape_kind, 102);
@@ -112,14 +114,14 @@ TEST_F(ProgramShapes, QuickCurveDataOfEveryByteCountPlaysWithTheLinesAfterIt) {
 }
 
 TEST_F(ProgramShapes, PlayedShapesAreUndoneSavedAndOpenedAgain) {
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_EQ(Play("shapes.txt", "make_shape type 101 top 4 left 6 bottom 40 right 50 flags 0\n"
                                  "make_shape type 102 top 10 left 12 bottom 30 right 44 flags 0\n"
                                  "make_shape type 102 top 1 left 1 bottom 9 right 9 flags 0\n"),
               "");
-    std::vector<shape*> made = Shapes(doc);
+    std::vector<Picture::shape*> made = Shapes(doc);
     ASSERT_EQ(made.size(), 3u);
-    EXPECT_EQ(cruiser::FromLink(doc->children.prev), made[2]) << "each new shape on top";
+    EXPECT_EQ(Picture::cruiser::FromLink(doc->children.prev), made[2]) << "each new shape on top";
     EXPECT_EQ(doc->selected_cruiser, made[2]) << "and current";
     EXPECT_STREQ(made[0]->name.GetUTF8(), "Rectangle 1");
     EXPECT_STREQ(made[1]->name.GetUTF8(), "Oval 2");
@@ -136,9 +138,9 @@ TEST_F(ProgramShapes, PlayedShapesAreUndoneSavedAndOpenedAgain) {
     const std::string path = scratch.path() + "/shapes.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
-    const std::vector<shape*> read = Shapes(opened);
+    const std::vector<Picture::shape*> read = Shapes(opened);
     ASSERT_EQ(read.size(), 2u);
     for (size_t i = 0; i < read.size(); ++i) {
         SCOPED_TRACE(i);
@@ -169,23 +171,23 @@ TEST_F(ProgramShapes, NewShapesFillWithTheCurrentColour) {
     ASSERT_EQ(Play("rectangle.txt", "make_shape type 101 top 4 left 6 bottom 40 right 50 flags 0\n"), "");
     Zantiq::Orvella::Tools::DropperColors::get().SetRGB(0xDC5A0A, 0);
     ASSERT_EQ(Play("oval.txt", "make_shape type 102 top 10 left 60 bottom 30 right 90 flags 0\n"), "");
-    const std::vector<shape*> made = Shapes(canvas::GetCanvasMainBuffer());
+    const std::vector<Picture::shape*> made = Shapes(Picture::canvas::GetCanvasMainBuffer());
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0]->fill_color & 0x00FFFFFFu, 0x001E8CC8u);
     EXPECT_EQ(made[1]->fill_color & 0x00FFFFFFu, 0x00DC5A0Au);
 }
 
-std::vector<cruiser_group*> Groups(canvas* c) {
-    std::vector<cruiser_group*> out;
+std::vector<Picture::cruiser_group*> Groups(Picture::canvas* c) {
+    std::vector<Picture::cruiser_group*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (cruiser::FromLink(q)->kind == kCruiserGroup) out.push_back(static_cast<cruiser_group*>(cruiser::FromLink(q)));
+        if (Picture::cruiser::FromLink(q)->kind == Picture::kCruiserGroup) out.push_back(static_cast<Picture::cruiser_group*>(Picture::cruiser::FromLink(q)));
     return out;
 }
 
-std::vector<std::vector<uint8_t>> MemberPoints(cruiser_group* g) {
+std::vector<std::vector<uint8_t>> MemberPoints(Picture::cruiser_group* g) {
     std::vector<std::vector<uint8_t>> out;
     for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
-        out.push_back(PointBytes(static_cast<shape*>(cruiser::FromLink(q))));
+        out.push_back(PointBytes(static_cast<Picture::shape*>(Picture::cruiser::FromLink(q))));
     return out;
 }
 
@@ -194,19 +196,19 @@ std::vector<std::vector<uint8_t>> MemberPoints(cruiser_group* g) {
 // counted shapes, taken back by one Undo, saved and opened with the same
 // points, and the line recorded again when played.
 TEST_F(ProgramShapes, BlendMakesAGroupOfStepsThatUndoesSavesAndOpens) {
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_EQ(Play("two.txt", "make_shape type 101 top 10 left 10 bottom 30 right 40 flags 0\n"
                               "make_shape type 102 top 50 left 80 bottom 90 right 120 flags 0\n"),
               "");
-    std::vector<shape*> made = Shapes(doc);
+    std::vector<Picture::shape*> made = Shapes(doc);
     ASSERT_EQ(made.size(), 2u);
-    for (shape* s : made) s->selected = true;
+    for (Picture::shape* s : made) s->selected = true;
     EXPECT_EQ(shell->handle({"command", "MenuShapes|Blend"}), "");
     EXPECT_TRUE(Groups(doc).empty()) << "a cancelled dialog makes nothing";
 
     const std::string line = "blend perspective  1.00000 count 4 ramp_kind 1 color_space 1 arc_length 1 align_starts 1\n";
     ASSERT_EQ(Play("blend.txt", line), "");
-    std::vector<cruiser_group*> groups = Groups(doc);
+    std::vector<Picture::cruiser_group*> groups = Groups(doc);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_TRUE(groups[0]->selected);
     EXPECT_EQ(std::string(groups[0]->name.GetUTF8()).rfind("Blend ", 0), 0u) << groups[0]->name.GetUTF8();
@@ -217,7 +219,7 @@ TEST_F(ProgramShapes, BlendMakesAGroupOfStepsThatUndoesSavesAndOpens) {
     EXPECT_EQ(Shapes(doc).size(), 2u);
 
     // Played again on the same shapes: the same points, bit for bit.
-    for (shape* s : Shapes(doc)) s->selected = true;
+    for (Picture::shape* s : Shapes(doc)) s->selected = true;
     ASSERT_EQ(Play("again.txt", line), "");
     groups = Groups(doc);
     ASSERT_EQ(groups.size(), 1u);
@@ -226,9 +228,9 @@ TEST_F(ProgramShapes, BlendMakesAGroupOfStepsThatUndoesSavesAndOpens) {
     const std::string path = scratch.path() + "/blend.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
-    const std::vector<cruiser_group*> read = Groups(opened);
+    const std::vector<Picture::cruiser_group*> read = Groups(opened);
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(MemberPoints(read[0]), points);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_sharpen_soften_test {
@@ -38,7 +40,7 @@ protected:
     }
     template <class T> static auto* Source(const char* name) { return app_test::RegisteredSource<T>(name); }
     // Colours changing from pixel to pixel, which either aperture changes.
-    static void Stripes(canvas* c) {
+    static void Stripes(Picture::canvas* c) {
         Pixels row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x) {

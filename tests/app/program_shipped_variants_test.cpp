@@ -34,6 +34,10 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_shipped_variants_test {
@@ -64,7 +68,7 @@ protected:
                        "height_unit 1 resolution_unit 1 paper_color red 255 green 255 blue 255 "
                        "movie 0 frames 1\n"),
                   "");
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(doc, nullptr);
     }
     // A stroke of `key` ("category/variant") along a path, a point every
@@ -89,15 +93,15 @@ protected:
     // program has no colour panel without its window).
     static void ChooseColour(uint32_t rgb) {
         *engine_context().current_rgb = rgb;
-        *engine_context().current_hsv = rgb2hsv(rgb);
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), rgb);
-        brush_color_change(ActiveBrushOwner::get());
+        *engine_context().current_hsv = Utility::rgb2hsv(rgb);
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), rgb);
+        brush_color_change(Brush::ActiveBrushOwner::get());
     }
     // What shows: the document's composite, layers and lighting included.
     std::vector<uint32_t> Composite() {
         std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
         for (int y = 0; y < doc->height; ++y)
-            EXPECT_TRUE(Registered<ILayersModel>::get().pb_get_composited(
+            EXPECT_TRUE(Registered<Picture::ILayersModel>::get().pb_get_composited(
                 doc, y, 0, doc->width, out.data() + size_t(y) * doc->width));
         return out;
     }

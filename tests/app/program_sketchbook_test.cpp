@@ -26,6 +26,8 @@
 #include <functional>
 #include <sstream>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_sketchbook_test {
 
 namespace Orvella = Zantiq::Orvella;
@@ -137,7 +139,7 @@ TEST_F(ProgramSketchbook, ScriptedPagesAreTheBooksPagesAfterReopening) {
     EXPECT_EQ(book.pages, (std::vector<std::string>{"1", "2", "4", "5"}));
     EXPECT_EQ(book.currentPage, "5");
     ASSERT_NE(book.currentCanvas, nullptr);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), book.currentCanvas) << "the page shown is the current document";
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), book.currentCanvas) << "the page shown is the current document";
     EXPECT_EQ(StoredOrder(path), book.pages);
     const Orvella::Formats::ReadResult exported = Orvella::Formats::ReadPictureFile(books + "/out.png");
     ASSERT_TRUE(exported.ok) << exported.error;
@@ -343,7 +345,7 @@ TEST_F(ProgramSketchbook, SketchbookModeTakesThePlaceOfTheUntitledDocumentAsTheL
     book.finalize();
     book.finalizeIO();
     Orvella::Document::make_buffer_active(doc);
-    ASSERT_EQ(canvas::GetCanvasMainBuffer(), doc);
+    ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc);
     {
         // At launch: the last book and a new page.
         Orvella::DataBinding::DataSource<short> atLaunch("Dialog-Prefs-AtLaunch", 1, true);
@@ -352,9 +354,9 @@ TEST_F(ProgramSketchbook, SketchbookModeTakesThePlaceOfTheUntitledDocumentAsTheL
     EXPECT_EQ(Orvella::App::StartSketchbookMode(), "");
     EXPECT_EQ(book.getBookURL(), path);
     EXPECT_EQ(book.pages, (std::vector<std::string>{"1", "2"}));
-    const std::vector<canvas*>& open = Orvella::Document::open_documents();
+    const std::vector<Picture::canvas*>& open = Orvella::Document::open_documents();
     EXPECT_EQ(std::count(open.begin(), open.end(), doc), 0) << "the untitled document went";
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), book.currentCanvas);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), book.currentCanvas);
     // Save is there for a changed page only.
     EXPECT_FALSE(is_command_enabled("MenuFile|Save", ""));
     book.currentCanvas->changes.setSilently(true);

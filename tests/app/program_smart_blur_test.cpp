@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_smart_blur_test {
@@ -41,7 +43,7 @@ protected:
         host.uninstall();
         DocumentProgramTest::TearDown();
     }
-    static void Stripes(canvas* c) {
+    static void Stripes(Picture::canvas* c) {
         Pixels row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x) row[size_t(x)] = ((x / 3 + y / 4) % 3) ? 0x00E02010u : 0x00103080u;

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_soften_test {
@@ -43,7 +45,7 @@ protected:
     static auto* RadiusSource() { return app_test::RegisteredSource<float>("SuperSoften-Dialog-Pixels"); }
     static auto* Wraps() { return app_test::RegisteredSource<bool>("SuperSoften-Dialog-WrapAround"); }
     // Stripes of colour, 7 pixels wide, the same in every run.
-    static void Stripes(canvas* c) {
+    static void Stripes(Picture::canvas* c) {
         Pixels row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x)
@@ -172,7 +174,7 @@ TEST_F(ProgramSoften, APatternDocumentShiftsFromTheScriptLine) {
                    "new width 100 height 40 resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
                    "paper_color red 255 green 255 blue 255\n"),
               "");
-    canvas* made = canvas::GetCanvasMainBuffer();
+    Picture::canvas* made = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_EQ(made->width, 100);
     Stripes(made);
     made->is_pattern = true;
@@ -181,7 +183,7 @@ TEST_F(ProgramSoften, APatternDocumentShiftsFromTheScriptLine) {
     const std::string path = scratch.path() + "/pattern.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* pattern = canvas::GetCanvasMainBuffer();
+    Picture::canvas* pattern = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(pattern, made);
     ASSERT_TRUE(pattern->is_pattern) << "the pattern flag is kept in the file";
     ASSERT_EQ(Read(pattern), before);

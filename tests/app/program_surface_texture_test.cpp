@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_surface_texture_test {
@@ -261,7 +263,7 @@ TEST_F(ProgramSurfaceTexture, ClicksPickOrAddLightsUpToTheMostAndForwardDeleteRe
             Click(150, 60);
             Click(60, 150);
             ASSERT_EQ(Lights().num_illuminants, 3);
-            const illuminant third = Lights().illuminants[2];
+            const Picture::illuminant third = Lights().illuminants[2];
             const Point first = Lights().illum_preview[0].position;
             Click(first.h + 4, first.v - 4);
             EXPECT_EQ(Lights().num_illuminants, 3) << "a click on a marker adds nothing";
@@ -287,7 +289,7 @@ TEST_F(ProgramSurfaceTexture, ClicksPickOrAddLightsUpToTheMostAndForwardDeleteRe
             Source<bool>(Dialog::kSimpleDirectionName)->setValue(true, nullptr);
             EXPECT_FALSE(Source<bool>(Dialog::kLightCountEnabledName)->getValue());
             EXPECT_EQ(Lights().num_illuminants, 1);
-            const illuminant one = Lights().illuminants[0];
+            const Picture::illuminant one = Lights().illuminants[0];
             Click(100, 100);
             EXPECT_EQ(Lights().num_illuminants, 1);
             EXPECT_EQ(Lights().illuminants[0].direction[0], one.direction[0]);

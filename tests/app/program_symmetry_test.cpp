@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_symmetry_test {
 
 constexpr int kSymWidth = 320, kSymHeight = 160;
@@ -34,13 +36,13 @@ protected:
                                   "height_unit 1 resolution_unit 1 paper_color red 255 green 255 blue 255 "
                                   "movie 0 frames 1\n"),
                   "");
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(doc, nullptr);
     }
     // The same in a view of its own, as the tools work on the document shown.
     void NewDocumentInView() {
         ASSERT_TRUE(Zantiq::Orvella::Document::new_file(kSymWidth, kSymHeight, 72.0, 0, 0, 0xFFFFFFFFu, nullptr));
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(Zantiq::Orvella::Document::EditArea::GetCurrent(), nullptr);
         ASSERT_EQ(Zantiq::Orvella::Document::EditArea::GetCurrent()->GetCanvas(), doc);
     }
@@ -83,7 +85,7 @@ protected:
     }
     // Symmetry as the tools set it on the document.
     void Symmetry(int8_t mode, bool vertical, bool horizontal, int32_t segments) {
-        CSymmetryData& s = doc->symmetry;
+        Picture::CSymmetryData& s = doc->symmetry;
         s.paintingMode = mode;
         s.symmetricalPainting = true;
         s.verticalPlane = vertical;
@@ -248,9 +250,9 @@ TEST_F(ProgramSymmetry, ASavedDocumentReopensWithItsSymmetry) {
     const std::string path = scratch.path() + "/symmetry.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
-    const CSymmetryData& s = opened->symmetry;
+    const Picture::CSymmetryData& s = opened->symmetry;
     EXPECT_EQ(s.paintingMode, 1);
     EXPECT_TRUE(s.symmetricalPainting);
     EXPECT_FALSE(s.verticalPlane);

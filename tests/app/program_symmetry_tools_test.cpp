@@ -28,6 +28,8 @@
 #include <numbers>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_symmetry_tools_test {
 
 namespace Orvella = Zantiq::Orvella;
@@ -49,7 +51,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(Orvella::Document::new_file(200, 120, 72.0, 0, 0, 0xFFFFFFFFu, nullptr));
         ASSERT_NE(Area(), nullptr);
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         // At actual pixels a window pixel is a document pixel.
         Orvella::Document::zoom_window(0x10000, Area(), false, nullptr, false);
     }
@@ -62,7 +64,7 @@ protected:
     static Orvella::Document::EditArea* Area() { return Orvella::Document::EditArea::GetCurrent(); }
     static T::SymmetryToolSources& Sources() { return T::SymmetryToolSources::instance(); }
     T::CSymmetryTool* Tool() { return dynamic_cast<T::CSymmetryTool*>(Orvella::Tools::g_Tool().GetCurrentTool()); }
-    CSymmetryData& Sym() { return doc->symmetry; }
+    Picture::CSymmetryData& Sym() { return doc->symmetry; }
     // The window point (whole pixels) that shows a document point.
     static DocPoint WindowOf(double x, double y) {
         int in[2] = {int(std::lround(x * 65536)), int(std::lround(y * 65536))}, out[2] = {0, 0};
@@ -267,7 +269,7 @@ TEST_F(ProgramSymmetryTools, TheResetEventRestoresTheDefaultsAndKeepsTheMode) {
     EXPECT_FALSE(Sym().horizontalPlane);
     EXPECT_EQ(Sym().angleOffset, 0.0);
     EXPECT_TRUE(Sym().planesVisibility);
-    EXPECT_EQ(Sym().color, CSymmetryData::defaultColor);
+    EXPECT_EQ(Sym().color, Picture::CSymmetryData::defaultColor);
     EXPECT_EQ(Sym().centre_h, 100.0);
     EXPECT_EQ(Sym().centre_v, 60.0);
     EXPECT_TRUE(Sources().verticalPlane.getValue());
@@ -349,10 +351,10 @@ TEST_F(ProgramSymmetryTools, TheSymmetryMenuSwitchesModesAndPlanes) {
 
 TEST_F(ProgramSymmetryTools, TheToolFollowsTheModeOfTheDocumentMadeCurrent) {
     ASSERT_EQ(Command("Toolbox|Kaleidoscope"), "");
-    canvas* kaleidoscope = doc;
+    Picture::canvas* kaleidoscope = doc;
     // A new document starts in mirror mode: the mirror painting tool takes over.
     ASSERT_TRUE(Orvella::Document::new_file(90, 70, 72.0, 0, 0, 0xFFFFFFFFu, nullptr));
-    canvas* mirror = canvas::GetCanvasMainBuffer();
+    Picture::canvas* mirror = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(mirror, kaleidoscope);
     EXPECT_EQ(Orvella::Tools::g_Tool().number(), T::kMirrorPaintingToolNumber);
     EXPECT_EQ(mirror->symmetry.paintingMode, 0);

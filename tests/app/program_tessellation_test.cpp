@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -32,7 +34,7 @@ protected:
     std::vector<mosaic_tile*> Tiles() {
         std::vector<mosaic_tile*> tiles;
         for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
-            tiles.push_back(mosaic_tile_of(q));
+            tiles.push_back(Picture::mosaic_tile_of(q));
         return tiles;
     }
     uint32_t Pixel(int x, int y) {

@@ -126,7 +126,7 @@ TEST_F(Program, PlaysACommandLineScriptRunsACommandSavesAndQuits) {
     EXPECT_TRUE(g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266);
     EXPECT_FALSE(gShowWelcome); // a file was handed over at launch
 
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(countqueue(document->get_undo_stack()), 2); // three strokes, one undone
 
@@ -149,7 +149,7 @@ TEST_F(Program, PlaysACommandLineScriptRunsACommandSavesAndQuits) {
     ASSERT_EQ(stored.size(), kPrefsRecordSize);
     EXPECT_EQ(stored[kPrefsShowGhost], 1);
     shell->terminated();
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
     EXPECT_EQ(UXBridge::sInstance, nullptr);
 }
 
@@ -160,7 +160,7 @@ TEST_F(Program, UnsavedDocumentIsNotLostHeadless) {
     EXPECT_EQ(shell->handle({"quit", ""}), "the quit was refused");
     EXPECT_EQ(terminations, 0);
     EXPECT_FALSE(can_quit);
-    EXPECT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
     EXPECT_EQ(shell->handle({"save", scratch.path() + "/kept.png"}), "");
     EXPECT_EQ(shell->handle({"quit", ""}), "");
     EXPECT_EQ(terminations, 1);
@@ -172,11 +172,11 @@ TEST_F(Program, UnsavedDocumentIsNotLostHeadless) {
 TEST_F(Program, SocketRequestsNeverCloseChangedDocumentsUnasked) {
     MakeShell();
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
-    canvas* painted = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* painted = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(painted, nullptr);
     const std::string paintedName = DocumentName(painted);
     ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("script/strokes/three_strokes.png")}), "");
-    ASSERT_EQ(DocumentName(canvas::GetCanvasMainBuffer()), "three_strokes.png");
+    ASSERT_EQ(DocumentName(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer()), "three_strokes.png");
     for (const Request& request : {Request{"quit", ""}, Request{"close-all", ""}, Request{"close-all", "ask"}}) {
         const std::string refused = shell->handleRemote(request);
         EXPECT_NE(refused.find("\u201C" + paintedName + "\u201D"), std::string::npos) << refused;
@@ -188,7 +188,7 @@ TEST_F(Program, SocketRequestsNeverCloseChangedDocumentsUnasked) {
 
     EXPECT_EQ(shell->handleRemote({"close-all", "without-asking"}), "");
     EXPECT_TRUE(TrackedDocuments().empty());
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
     EXPECT_EQ(shell->handleRemote({"save", scratch.path() + "/none.png"}), "no document to save");
     EXPECT_EQ(shell->handleRemote({"quit", ""}), "");
     EXPECT_EQ(terminations, 1);
@@ -236,7 +236,7 @@ TEST_F(Program, SocketRequestAlertsFollowTheReply) {
 TEST_F(Program, MenuItemsFollowTheStartedProgram) {
     MakeShell();
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
-    ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+    ASSERT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
     EXPECT_TRUE(is_command_enabled("MenuOther|Increase_Brush_Opacity", ""));
     const float opacity = active_brush().bdef.opacity;
     ASSERT_TRUE(execute_command("MenuOther|Set_Opacity_to_50%", CMDParams()));
@@ -255,7 +255,7 @@ TEST_F(Program, MenuItemsFollowTheStartedProgram) {
     // The last undo entry is named by its operation.
     EXPECT_EQ(get_command_caption("MenuEdit|Undo", ""), L"Undo Brush Stroke");
     EXPECT_FALSE(is_command_enabled("MenuLayers|Move_to_Top", ""));
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_TRUE(is_command_enabled("MenuLayers|New_Layer", ""));
     ASSERT_TRUE(execute_command("MenuLayers|New_Layer", CMDParams()));
     ASSERT_NE(document->selected_cruiser, nullptr);
@@ -277,7 +277,7 @@ TEST_F(Program, MenuItemsFollowTheStartedProgram) {
 TEST_F(Program, QuitAndCloseCommandsAskAboutChanges) {
     MakeShell();
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
-    canvas* painted = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* painted = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_TRUE(painted->changes);
     EXPECT_TRUE(execute_command("MenuFile|Close", CMDParams()));
     EXPECT_EQ(TrackedDocuments().size(), 1u); // nobody to ask: it stays
@@ -383,11 +383,11 @@ TEST_F(Program, SavedPictureFormatFollowsTheName) {
     }
     // The native document opens again, by its content, as a new document
     // with the same pixels.
-    canvas* painted = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* painted = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     const std::size_t before = TrackedDocuments().size();
     EXPECT_EQ(shell->handle({"open", scratch.path() + "/out.rif"}), "");
     ASSERT_EQ(TrackedDocuments().size(), before + 1);
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* opened = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, painted);
     ASSERT_EQ(opened->width, painted->width);
     ASSERT_EQ(opened->height, painted->height);
@@ -405,10 +405,10 @@ TEST_F(Program, SavedPictureFormatFollowsTheName) {
 TEST_F(Program, EveryForeignFormatSavesAndOpensAgain) {
     MakeShell();
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
-    canvas* painted = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* painted = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(painted, nullptr);
     const int width = painted->width, height = painted->height;
-    auto pixelsOf = [&](canvas* document) {
+    auto pixelsOf = [&](Zantiq::Orvella::Picture::canvas* document) {
         std::vector<uint32_t> pixels(std::size_t(width) * height);
         for (int y = 0; y < height; ++y)
             EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, width, &pixels[std::size_t(y) * width]));
@@ -430,13 +430,13 @@ TEST_F(Program, EveryForeignFormatSavesAndOpensAgain) {
         std::filesystem::copy_file(saved, unnamed, std::filesystem::copy_options::overwrite_existing);
         ASSERT_EQ(KindOfFile(unnamed), FileKind::Picture);
         ASSERT_EQ(shell->handle({"open", unnamed}), "");
-        canvas* opened = canvas::GetCanvasMainBuffer();
+        Zantiq::Orvella::Picture::canvas* opened = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(opened, painted);
         ASSERT_EQ(opened->width, width);
         ASSERT_EQ(opened->height, height);
         if (c.exact) EXPECT_EQ(pixelsOf(opened), original);
         CloseHeadlessDocument(opened);
-        canvas::SetCanvasMainBuffer(painted);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(painted);
     }
 }
 
@@ -487,7 +487,7 @@ TEST_F(Program, RequestsOfTheRunningProgram) {
     ASSERT_TRUE(shell->launch({}));
     EXPECT_TRUE(gShowWelcome);
     // Started without files: a new, unchanged document.
-    canvas* fresh = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* fresh = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->width, kNewDocumentWidth);
     EXPECT_FALSE(fresh->changes);
@@ -513,7 +513,7 @@ TEST_F(Program, RequestsOfTheRunningProgram) {
     ASSERT_EQ(shell->handle({"play", kStrokes}), "");
     ASSERT_EQ(shell->handle({"save", picture}), "");
     ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("script/strokes/three_strokes.png")}), "");
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->width, 128);
     EXPECT_EQ(TrackedDocuments().size(), 2u);
@@ -553,7 +553,7 @@ TEST_F(Program, TransparentPicturesOpenOverThePaperColour) {
             SCOPED_TRACE(std::string(paper.what) + ", " + picture.name);
             const std::string path = scratch.write(picture.name, orvella_test::EncodePng(picture.png));
             ASSERT_EQ(shell->handle({"open", path}), "");
-            canvas* document = canvas::GetCanvasMainBuffer();
+            Zantiq::Orvella::Picture::canvas* document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
             ASSERT_NE(document, nullptr);
             ASSERT_EQ(document->width, 3);
             EXPECT_EQ(document->paper_color, 0x00FFFFFFu);
@@ -583,7 +583,7 @@ TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
     EXPECT_EQ(g_processor_options().sse, 1);
     EXPECT_EQ(g_processor_options().avx, avx_usable(processor) ? 1 : 0);
     EXPECT_EQ(g_processor_options().avx2, avx2_usable(processor) ? 1 : 0);
-    ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+    ASSERT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
     const char* form = avx2_usable(processor) ? "pen_opacity_AVX2" : "pen_opacity_SSE";
     ASSERT_NE(find_span_proc(ActiveBrushOwner::get().engine(), form), nullptr);
     EXPECT_EQ(vectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), form))
@@ -647,28 +647,28 @@ struct InputSteps : IStartupSubsystems, Script::ISpoolerHost {
 };
 
 TEST_F(Program, StartUpSelectsTheDisplayFormsAndOpensTheTabletBeforeThePressureTable) {
-    const display_sampler plain = [](const void*) {};
-    const display_sampler vector = [](const void*) {};
-    set_display_samplers({plain, plain, vector, vector});
-    const int16_t cachedBefore = sZoomFactorCached;
+    const Zantiq::Orvella::Picture::display_sampler plain = [](const void*) {};
+    const Zantiq::Orvella::Picture::display_sampler vector = [](const void*) {};
+    Zantiq::Orvella::Picture::set_display_samplers({plain, plain, vector, vector});
+    const int16_t cachedBefore = Zantiq::Orvella::Picture::sZoomFactorCached;
     orvella_test::AtScopeExit restore([cachedBefore] {
-        SelectDisplayOptions(false);
-        set_display_samplers({nullptr, nullptr, nullptr, nullptr});
-        sZoomFactorCached = cachedBefore;
+        Zantiq::Orvella::Picture::SelectDisplayOptions(false);
+        Zantiq::Orvella::Picture::set_display_samplers({nullptr, nullptr, nullptr, nullptr});
+        Zantiq::Orvella::Picture::sZoomFactorCached = cachedBefore;
     });
-    SelectDisplayOptions(false);
-    sZoomFactorCached = 16; // as before any start-up
+    Zantiq::Orvella::Picture::SelectDisplayOptions(false);
+    Zantiq::Orvella::Picture::sZoomFactorCached = 16; // as before any start-up
     InputSteps steps;
     Registered<IStartupSubsystems>::set(&steps);
     CSpooler::dispose();
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
-    EXPECT_TRUE(g_useSSE);
-    EXPECT_EQ(bilinearproc, vector);
-    EXPECT_EQ(bilinearalphaproc, vector);
+    EXPECT_TRUE(Zantiq::Orvella::Picture::g_useSSE);
+    EXPECT_EQ(Zantiq::Orvella::Picture::bilinearproc, vector);
+    EXPECT_EQ(Zantiq::Orvella::Picture::bilinearalphaproc, vector);
     // The cache-levels setting (4 by default) applies from the start: views
     // at 50 % and below keep their reduced tiles between passes.
-    EXPECT_EQ(sZoomFactorCached, 2);
+    EXPECT_EQ(Zantiq::Orvella::Picture::sZoomFactorCached, 2);
     EXPECT_EQ(steps.textureMapSSE2, std::vector<bool>{true});
     EXPECT_EQ(steps.tablets, (std::vector<std::pair<int, int>>{{250, 10000}}));
     // The pressure table is built after the tablet opened, one entry per level.
@@ -703,7 +703,7 @@ TEST_F(Program, DamagedPreferenceFolderStillStarts) {
         std::vector<uint8_t> expected = DefaultPrefsRecord();
         SetRecordU16(expected.data(), 706, 1);
         EXPECT_EQ(std::vector<uint8_t>(prefs, prefs + kPrefsRecordSize), expected) << damage.what;
-        EXPECT_NE(canvas::GetCanvasMainBuffer(), nullptr) << damage.what;
+        EXPECT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr) << damage.what;
         EXPECT_EQ(shell->handle({"save", scratch.path() + "/p.png"}), "") << damage.what;
         shell.reset();
     }
@@ -732,7 +732,7 @@ TEST_F(Program, FailedStepEndsStartUpWithItsAlert) {
     EXPECT_EQ(alerts.texts.size(), 1u);
     EXPECT_TRUE(steps.later.empty());
     EXPECT_FALSE(g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr); // the queued script was not played
+    EXPECT_EQ(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr); // the queued script was not played
     // Quitting a program that did not start skips the quit check.
     EXPECT_TRUE(shell->requestQuit());
     EXPECT_FALSE(were_done);
@@ -923,7 +923,7 @@ TEST_F(Program, MissingFrameworkEndsStartUpWithoutAnAlert) {
     EXPECT_TRUE(alerts.texts.empty());
     EXPECT_FALSE(reporter.lines.empty());
     EXPECT_EQ(UXBridge::sInstance, nullptr);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
 }
 
 // The colour sets ask a new set's name and colour limit in the loaded
@@ -974,7 +974,7 @@ TEST_F(Program, SelectionStepsPlayOnceTheDocumentHasASelection) {
                                              "rectangle_selection top 10 left 10 bottom 20 right 30\n"
                                              "invert_selection\n");
     ASSERT_TRUE(shell->launch({{"play", script}}));
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(c, nullptr);
     uint8_t inside = 0, outside = 0;
     ASSERT_TRUE(Selection::get_mask_row(c, 15, 15, 1, &inside));
@@ -988,13 +988,13 @@ TEST_F(Program, SelectionStepsPlayOnceTheDocumentHasASelection) {
 TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
     MakeShell();
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(c, nullptr);
     const auto members = [c] { return countqueue(&c->children); };
     EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
     ASSERT_EQ(members(), 1);
     // New layers are numbered from the shipped name template.
-    EXPECT_EQ(std::string(cruiser::FromLink(c->children.next)->name), "Layer 1");
+    EXPECT_EQ(std::string(Zantiq::Orvella::Picture::cruiser::FromLink(c->children.next)->name), "Layer 1");
     EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
     ASSERT_EQ(members(), 2);
     EXPECT_EQ(std::string(c->selected_cruiser->name), "Layer 2");
@@ -1002,7 +1002,7 @@ TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
     ASSERT_EQ(members(), 1);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Group"}), "");
     ASSERT_EQ(members(), 1);
-    EXPECT_EQ(cruiser::FromLink(c->children.next)->kind, kCruiserGroup);
+    EXPECT_EQ(Zantiq::Orvella::Picture::cruiser::FromLink(c->children.next)->kind, Zantiq::Orvella::Picture::kCruiserGroup);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Delete_Layer"}), "");
     EXPECT_EQ(members(), 0);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Medium_Thumbnail_Layer"}), "");
@@ -1023,17 +1023,17 @@ TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
 TEST_F(Program, TrimAndExpandFloaterActOnTheCurrentLayer) {
     MakeShell();
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-    auto* l = dynamic_cast<layer*>(c->selected_cruiser);
+    auto* l = dynamic_cast<Zantiq::Orvella::Picture::layer*>(c->selected_cruiser);
     ASSERT_NE(l, nullptr);
     const std::vector<unsigned int> red(20, 0x00FF0000u);
     for (int y = 10; y < 15; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y - l->v, 30 - l->h, 20, red.data()));
     // Trim cuts a fixed-size layer: the new layer's pixels pasted in place.
     for (const char* command : {"MenuSelect|All", "MenuEdit|Copy", "MenuEdit|Paste_In_Place"})
         ASSERT_EQ(shell->handle({"command", command}), "") << command;
-    l = dynamic_cast<layer*>(c->selected_cruiser);
+    l = dynamic_cast<Zantiq::Orvella::Picture::layer*>(c->selected_cruiser);
     ASSERT_NE(l, nullptr);
     ASSERT_FALSE(l->is_floating);
     function_dispatcher("Expand Floater", nullptr, 0, 0);
@@ -1050,10 +1050,10 @@ TEST_F(Program, TrimAndExpandFloaterActOnTheCurrentLayer) {
 TEST_F(Program, TheAdjustersDragMovesTheLayerUnderThePointer) {
     MakeShell();
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-    cruiser* made = c->selected_cruiser;
+    Zantiq::Orvella::Picture::cruiser* made = c->selected_cruiser;
     ASSERT_NE(made, nullptr);
     const Rect before = made->bounds;
     Tools::ILayerHandles& handles = Tools::LayerHandles::get();
@@ -1066,7 +1066,7 @@ TEST_F(Program, TheAdjustersDragMovesTheLayerUnderThePointer) {
     EXPECT_EQ(made->bounds.left, before.left + 20);
     EXPECT_EQ(made->bounds.top, before.top + 10);
     EXPECT_EQ(get_command_caption("MenuEdit|Undo", "").empty(), false);
-    undo(false);
+    Zantiq::Orvella::Picture::undo(false);
     EXPECT_EQ(made->bounds.left, before.left);
 }
 
@@ -1090,15 +1090,15 @@ TEST_F(Program, ReplayedBrushSettingsReachTheirControls) {
 TEST_F(Program, AnUndoDuringALiveRecordingIsRecorded) {
     MakeShell();
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
-    ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+    ASSERT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
     const short storage = script_sessions().session_storage_type;
     script_sessions().session_storage_type = 1; // a recording in memory
     session_channel* channel = start_recording_session(false);
     script_sessions().session_storage_type = storage;
     ASSERT_NE(channel, nullptr);
     ASSERT_FALSE(get_command_caption("MenuEdit|Undo", "").empty());
-    undo(false);
-    redo();
+    Zantiq::Orvella::Picture::undo(false);
+    Zantiq::Orvella::Picture::redo();
     token_end(channel);
     const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);
     const std::vector<unsigned char> bytes(start, start + channel_bytes_written(channel));
@@ -1109,12 +1109,12 @@ TEST_F(Program, AnUndoDuringALiveRecordingIsRecorded) {
 }
 
 // A paint surface whose tiles can never be had: every dab is lost.
-class UnloadableTiles : public IPaintSurface {
+class UnloadableTiles : public Zantiq::Orvella::Picture::IPaintSurface {
 public:
-    pixel_status hold_cell(RIP::IPictureDatabase*, int, int, uint32_t*& words, bool*) override {
+    Zantiq::Orvella::Picture::pixel_status hold_cell(RIP::IPictureDatabase*, int, int, uint32_t*& words, bool*) override {
         words = nullptr;
-        note_failure(pixel_status::unreadable);
-        return pixel_status::unreadable;
+        note_failure(Zantiq::Orvella::Picture::pixel_status::unreadable);
+        return Zantiq::Orvella::Picture::pixel_status::unreadable;
     }
 };
 
@@ -1124,7 +1124,7 @@ public:
 TEST_F(Program, ScriptWhoseStrokesLoseDabsFailsAndSavesNothing) {
     MakeShell();
     UnloadableTiles unloadable;
-    orvella_test::ScopedSlot<PaintSurface> failing(&unloadable);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Picture::PaintSurface> failing(&unloadable);
     const std::string picture = scratch.path() + "/lossy.png";
     shell->launch({{"play", kStrokes}, {"save", picture}});
     EXPECT_EQ(shell->launchFailures(), 1);
@@ -1132,7 +1132,7 @@ TEST_F(Program, ScriptWhoseStrokesLoseDabsFailsAndSavesNothing) {
     EXPECT_NE(reporter.lines.back().find("3 strokes could not be painted fully"), std::string::npos)
         << reporter.lines.back();
     EXPECT_FALSE(std::filesystem::exists(picture));
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     std::vector<unsigned int> row(size_t(document->width));
     for (int y = 0; y < document->height; ++y) {
@@ -1171,8 +1171,8 @@ TEST_F(Program, NamesWithAccentsCJKAndSpacesSaveAndOpenAsThemselves) {
         ASSERT_TRUE(saved.read(path)) << name;
         EXPECT_TRUE(StrokePainted(saved, kStrokePoints[0])) << name;
         ASSERT_EQ(shell->handle({"open", path}), "") << name;
-        ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
-        EXPECT_EQ(canvas::GetCanvasMainBuffer()->width, kNewDocumentWidth) << name;
+        ASSERT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
+        EXPECT_EQ(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer()->width, kNewDocumentWidth) << name;
     }
     // Only those files were made: none under a name read in another encoding.
     size_t files = 0;
@@ -1261,7 +1261,7 @@ TEST_F(Program, OversizedPicturesAreRefusedBeforeDecoding) {
     // A real picture at the limits of a small one still opens.
     ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("script/strokes/three_strokes.png")}),
               "");
-    EXPECT_EQ(canvas::GetCanvasMainBuffer()->width, 128);
+    EXPECT_EQ(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer()->width, 128);
 }
 
 // The process's resident memory in kilobytes, now or at its peak
@@ -1297,7 +1297,7 @@ TEST_F(Program, LargePicturesOpenExactlyIntoTheirTiles) {
                                                    uint16_t((x + 3 * y) % 5 == 0 ? 0 : (x * 13 + y) & 0xFF)});
     const std::string path = scratch.write("large.png", orvella_test::EncodePng(png));
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     ASSERT_EQ(document->width, int(width));
     ASSERT_EQ(document->height, int(height));
@@ -1383,7 +1383,7 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
         orvella_test::test_data_path("script/strokes/three_strokes.png");
     ASSERT_TRUE(shell->launch(
         {{"play", script}, {"open", strokesPicture}, {"play", kStrokes}, {"save", picture}}));
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(isFullPlayback());
     EXPECT_TRUE(in_modal_menu_state);
@@ -1648,7 +1648,7 @@ TEST_F(Program, ARecordingStartsWithTheInstalledPaperAndItsReplayInstallsIt) {
 TEST_F(Program, TheSelectionIsCapturedAsAPaper) {
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
-    canvas* document = NewHeadlessDocument(200, 160, "capture");
+    Zantiq::Orvella::Picture::canvas* document = NewHeadlessDocument(200, 160, "capture");
     ASSERT_NE(document, nullptr);
     // Columns in bands of red, green and blue.
     for (int y = 0; y < 160; ++y) {
@@ -1773,7 +1773,7 @@ TEST_F(Program, StartUpOpensTheShippedBrushLibrary) {
 TEST_F(Program, ACategoryIconIsTheSelectedAreaOfTheDocumentInFront) {
     MakeShell();
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(c, nullptr);
     namespace Brushes = Zantiq::Orvella::BrushLib;
     c->frisket_shown = true;

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -93,7 +95,7 @@ protected:
         layer->text->ChangeText(typed);
         layer->text->UpdateFloaterBounds();
         insqueue(doc->children.prev, &layer->link);
-        Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(doc, layer, true, true);
         ASSERT_EQ(Text::current_text_layer(), layer);
     }
     static Text::TextToolControls& controls() { return Text::TextToolControls::instance(); }
@@ -115,7 +117,7 @@ protected:
         return n;
     }
     bool Undo() { return shell->handle({"command", "MenuEdit|Undo"}).empty(); }
-    text_cruiser* layer = nullptr;
+    Picture::text_cruiser* layer = nullptr;
 };
 
 TEST_F(ProgramTextBar, TheFontMenuListsTheFontsAndAChoiceSetsTheTextsFontAsOneStep) {
@@ -137,7 +139,7 @@ TEST_F(ProgramTextBar, TheFontMenuListsTheFontsAndAChoiceSetsTheTextsFontAsOneSt
     }
     ASSERT_LT(other, fonts.size());
     ShapeKernel::CFont* const before = layer->text->font;
-    const bool could_undo = undo_state();
+    const bool could_undo = Picture::undo_state();
 
     const std::string recorded = Recorded([&] { menu->setSelectedIndex(other); });
     EXPECT_EQ(layer->text->font, fonts[other]) << "the chosen font is the text's";
@@ -146,13 +148,13 @@ TEST_F(ProgramTextBar, TheFontMenuListsTheFontsAndAChoiceSetsTheTextsFontAsOneSt
     EXPECT_NE(recorded.find(std::string(fonts[other]->PlatformFont()->Name().GetUTF8())), std::string::npos) << recorded;
     ASSERT_TRUE(Undo());
     EXPECT_EQ(layer->text->font, before) << "one undo step takes the font back";
-    EXPECT_EQ(undo_state(), could_undo) << "and it was the only one";
+    EXPECT_EQ(Picture::undo_state(), could_undo) << "and it was the only one";
 
     // A row beyond the list applies nothing and records nothing.
     const std::string beyond = Recorded([&] { Report("Set Text Font", 0, short(fonts.size() + 5)); });
     EXPECT_EQ(layer->text->font, before);
     EXPECT_EQ(Lines(beyond, kLine), 0u) << beyond;
-    EXPECT_EQ(undo_state(), could_undo);
+    EXPECT_EQ(Picture::undo_state(), could_undo);
     EXPECT_EQ(menu->getSelectedIndex(), DB::NoSelection) << "the menu shows no font for it";
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
@@ -221,11 +223,11 @@ TEST_F(ProgramTextBar, TheCompositeListActsOnWhatTheControlsActOn) {
         EXPECT_EQ(Lines(recorded, kLine), 1u) << recorded;
     }
     // Switching the controls shows the other's method in the list, choosing nothing.
-    const bool could_undo = undo_state();
+    const bool could_undo = Picture::undo_state();
     Report("Set Text Settings For", 0, 0);
     EXPECT_EQ(int(list->getKeyAtIndex(list->getSelectedIndex())), 9);
     EXPECT_EQ(layer->text->compositeMethod, 5);
-    EXPECT_EQ(undo_state(), could_undo);
+    EXPECT_EQ(Picture::undo_state(), could_undo);
     ASSERT_TRUE(Undo());
     EXPECT_EQ(layer->text->compositeMethod, 0) << "Undo puts the text's method back";
     EXPECT_EQ(layer->text->shadowCompositeMethod, 9);
@@ -243,24 +245,24 @@ TEST(TextAngleIndicator, ShowsWholeDegreesFromZeroTo359) {
 TEST_F(ProgramTextBar, TheBarShowsTheCurrentTextsAngle) {
     Shown angle(313);
     layer->text->SetAngle(-1.5708f);
-    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
     layer->text->SetAngle(1.5708f);
-    Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, layer, true, true);
     EXPECT_EQ(angle.text.substr(0, 2), "90") << angle.text;
 }
 
 // A click of the text tool makes the layer.
 class ProgramTextBarNewLayer : public ProgramTextBar {
 protected:
-    text_cruiser* Click(int x, int y) {
+    Picture::text_cruiser* Click(int x, int y) {
         if (!Tools::set_tool(Tools::kTextToolNumber)) return nullptr;
         Doc::DocEvent e;
         e.picturePoint = {x, y};
         e.windowPoint = {x, y};
         Tools::g_Tool().OnMouseDown(e);
         Tools::g_Tool().OnMouseUp(e);
-        cruiser* made = doc->selected_cruiser;
-        return made != layer && made != nullptr && made->kind == kCruiserText ? static_cast<text_cruiser*>(made) : nullptr;
+        Picture::cruiser* made = doc->selected_cruiser;
+        return made != layer && made != nullptr && made->kind == Picture::kCruiserText ? static_cast<Picture::text_cruiser*>(made) : nullptr;
     }
 };
 
@@ -269,7 +271,7 @@ TEST_F(ProgramTextBarNewLayer, ANewTextLayerPutsTheControlsBackOnTheText) {
     Report("Set Text Settings For", 0, 0); // the shadow
     ASSERT_EQ(controls().settings_for, 1);
     Shown opacity(322), target(324);
-    text_cruiser* made = Click(300, 200);
+    Picture::text_cruiser* made = Click(300, 200);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(controls().settings_for, 0);
     EXPECT_EQ(target.value, 1) << "the list shows the text";
@@ -284,7 +286,7 @@ TEST_F(ProgramTextBarNewLayer, ANewTextLayerKeepsTheToolsFontSizeAndJustificatio
     ASSERT_EQ(controls().font_index, 3);
     ASSERT_EQ(controls().justification, 1);
     const int size = controls().point_size;
-    text_cruiser* made = Click(300, 200);
+    Picture::text_cruiser* made = Click(300, 200);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(controls().font_index, 3);
     EXPECT_EQ(controls().point_size, size);

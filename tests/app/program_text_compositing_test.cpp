@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -36,9 +39,9 @@ constexpr uint32_t kShadowRed = 0x00E00000u;
 
 class ProgramTextCompositing : public app_test::DocumentProgramTest {
 protected:
-    text_cruiser* Add(const std::string& utf8, float points, int x, int y) {
+    Picture::text_cruiser* Add(const std::string& utf8, float points, int x, int y) {
         const int at[2] = {x * 65536, y * 65536};
-        text_cruiser* t = Text::new_text(at, doc, nullptr);
+        Picture::text_cruiser* t = Text::new_text(at, doc, nullptr);
         EXPECT_NE(t, nullptr);
         if (t == nullptr) return nullptr;
         Text::CText& text = *t->text;
@@ -53,11 +56,11 @@ protected:
         text.ChangeText(typed);
         text.UpdateFloaterBounds();
         insqueue(doc->children.prev, &t->link);
-        Registered<ILayersModel>::get().set_floating_picture(doc, t, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(doc, t, true, true);
         return t;
     }
     // An outer shadow in red, moved by (dx, dy), with the blurs given in pixels.
-    static void Shadow(text_cruiser* t, int dx, int dy, float body_blur, float shadow_blur) {
+    static void Shadow(Picture::text_cruiser* t, int dx, int dy, float body_blur, float shadow_blur) {
         Text::CText& text = *t->text;
         text.SetShadowMethod(1);
         text.ShadowColorChange(CPixel(kShadowRed));
@@ -69,7 +72,7 @@ protected:
     std::vector<uint32_t> Composite() {
         std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
         for (int y = 0; y < doc->height; ++y)
-            EXPECT_TRUE(Registered<ILayersModel>::get().pb_get_composited(
+            EXPECT_TRUE(Registered<Picture::ILayersModel>::get().pb_get_composited(
                 doc, y, 0, doc->width, out.data() + size_t(y) * doc->width));
         return out;
     }
@@ -95,7 +98,7 @@ protected:
 };
 
 TEST_F(ProgramTextCompositing, ABlurredTextAndItsShadowAreInTheDocumentAndTheSavedPicture) {
-    text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
+    Picture::text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
     ASSERT_NE(t, nullptr);
     const std::vector<uint32_t> plain = Composite();
     EXPECT_EQ(Reddish(plain), 0u);
@@ -133,7 +136,7 @@ TEST_F(ProgramTextCompositing, ABlurredTextAndItsShadowAreInTheDocumentAndTheSav
 }
 
 TEST_F(ProgramTextCompositing, TheLayerAdjusterDragsATextsShadowAloneInOneUndoStep) {
-    text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
+    Picture::text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
     ASSERT_NE(t, nullptr);
     Shadow(t, 30, 30, 0.0f, 0.0f);
     ShapeKernel::DTBounds text_box, shadow_box;
@@ -143,7 +146,7 @@ TEST_F(ProgramTextCompositing, TheLayerAdjusterDragsATextsShadowAloneInOneUndoSt
     const Point on_shadow{int16_t(text_box.bottom + 5.0f), int16_t((shadow_box.left + shadow_box.right) / 2.0f)};
     ASSERT_LT(float(on_shadow.v), shadow_box.bottom);
     bool shadow = false;
-    cruiser_group* closed = nullptr;
+    Picture::cruiser_group* closed = nullptr;
     EXPECT_EQ(Ops::floater_hit_test(doc, on_shadow, &shadow, &closed), t);
     EXPECT_TRUE(shadow) << "the shadow is hit";
 
@@ -153,7 +156,7 @@ TEST_F(ProgramTextCompositing, TheLayerAdjusterDragsATextsShadowAloneInOneUndoSt
     EXPECT_TRUE(drag.dragging_shadow());
     drag.move(Point{int16_t(on_shadow.v + 12), int16_t(on_shadow.h + 20)});
     drag.release();
-    Vector2D offset;
+    Utility::Vector2D offset;
     t->text->GetShadowOffset(offset);
     EXPECT_EQ(offset.x, 50.0f);
     EXPECT_EQ(offset.y, 42.0f);
@@ -167,7 +170,7 @@ TEST_F(ProgramTextCompositing, TheLayerAdjusterDragsATextsShadowAloneInOneUndoSt
 }
 
 TEST_F(ProgramTextCompositing, TheTextMergeModeListSetsTheCurrentTextsMethodWithUndo) {
-    text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
+    Picture::text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(doc->selected_cruiser, t);
     using Umbral::MergeModes::LayerCombine;

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace program_text_controls_test {
@@ -57,7 +59,7 @@ protected:
         layer->text->ChangeText(typed);
         layer->text->UpdateFloaterBounds();
         insqueue(doc->children.prev, &layer->link);
-        Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(doc, layer, true, true);
         ASSERT_EQ(Text::current_text_layer(), layer);
     }
     static void Report(const char* function, int fixed, short value = 0) {
@@ -66,7 +68,7 @@ protected:
         control.value = value;
         function_dispatcher(function, &control, 0, 0);
     }
-    text_cruiser* layer = nullptr;
+    Picture::text_cruiser* layer = nullptr;
 };
 
 TEST_F(ProgramTextControls, BarChangesUndoRedoAndRecordTheirLine) {
@@ -112,7 +114,7 @@ TEST_F(ProgramTextControls, OpacityGoesToTheShadowWhenTheControlsActOnIt) {
 }
 
 TEST_F(ProgramTextControls, ARefusedFontChangesNothingAndLeavesNoUndoNorLine) {
-    const bool could_undo = undo_state();
+    const bool could_undo = Picture::undo_state();
     TKvoStringUTF8 before;
     layer->text->GetFontName(before);
     std::string recorded;
@@ -122,7 +124,7 @@ TEST_F(ProgramTextControls, ARefusedFontChangesNothingAndLeavesNoUndoNorLine) {
         recorded = recording.text();
     }
     EXPECT_EQ(alerts.texts.size(), 1u) << "the refusal is shown";
-    EXPECT_EQ(undo_state(), could_undo) << "no undo step for a change that did not happen";
+    EXPECT_EQ(Picture::undo_state(), could_undo) << "no undo step for a change that did not happen";
     EXPECT_EQ(recorded.find("text_parameter_change"), std::string::npos) << recorded;
     TKvoStringUTF8 after;
     layer->text->GetFontName(after);
@@ -138,7 +140,7 @@ TEST_F(ProgramTextControls, TheParameterLineWithNoCurrentTextLayerStopsTheScript
     }
     ASSERT_NE(line.find("text_parameter_change"), std::string::npos);
     line = line.substr(line.find("text_parameter_change"));
-    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
     ASSERT_EQ(Text::current_text_layer(), nullptr);
     EXPECT_NE(Play("nolayer.txt", line + line), "")
         << "the playback fails";
@@ -219,8 +221,8 @@ private:
 TEST_F(ProgramTextControls, TheBarShowsTheCurrentLayersValues) {
     ShownValue opacity(322), size(323);
     layer->text->SetOpacity(0.5f);
-    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
-    Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, layer, true, true);
     EXPECT_EQ(opacity.shown, 1 << 15) << "the text's opacity";
     EXPECT_EQ(size.shown, Text::TextToolControls::instance().point_size) << "the tool's size";
 }
@@ -241,7 +243,7 @@ TEST_F(ProgramTextControls, BarValuesStayWithinTheTextsRangesAndShowAsFixed) {
     Handle record = t.PackData_v11();
     ASSERT_NE(record, nullptr);
     const int at[2] = {0, 0};
-    text_cruiser* again = Text::new_text(at, doc, nullptr);
+    Picture::text_cruiser* again = Text::new_text(at, doc, nullptr);
     ASSERT_NE(again, nullptr);
     std::string error;
     EXPECT_TRUE(again->text->UnpackData_v11(record, false, &error)) << error;
@@ -267,14 +269,14 @@ public:
     ~WatchedTyping() override { Text::TextTyping::set(previous_); }
     WatchedTyping(const WatchedTyping&) = delete;
     WatchedTyping& operator=(const WatchedTyping&) = delete;
-    bool SetSelection(text_cruiser*, int16_t start, int16_t end) override {
+    bool SetSelection(Picture::text_cruiser*, int16_t start, int16_t end) override {
         return Note("select " + std::to_string(start) + " " + std::to_string(end));
     }
-    bool InsertCharacter(text_cruiser*, uint16_t c) override { return Note("char " + std::to_string(c)); }
-    bool DeleteCharacter(text_cruiser*) override { return Note("delete"); }
-    bool Cut(text_cruiser*) override { return Note("cut"); }
-    bool Clear(text_cruiser*) override { return Note("clear"); }
-    bool PasteInner(text_cruiser*, const TKvoStringUTF8& t) override {
+    bool InsertCharacter(Picture::text_cruiser*, uint16_t c) override { return Note("char " + std::to_string(c)); }
+    bool DeleteCharacter(Picture::text_cruiser*) override { return Note("delete"); }
+    bool Cut(Picture::text_cruiser*) override { return Note("cut"); }
+    bool Clear(Picture::text_cruiser*) override { return Note("clear"); }
+    bool PasteInner(Picture::text_cruiser*, const TKvoStringUTF8& t) override {
         return Note(std::string("paste ") + t.GetUTF8());
     }
     std::vector<std::string> calls;
@@ -327,7 +329,7 @@ TEST_F(ProgramTextControls, TypingLinesReadPrintAndReplayThroughTheTyping) {
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 
     // Without a current text layer the lines stop the script with a message.
-    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
     WatchedTyping typing;
     EXPECT_NE(Play("text_delete start 0 end 1\n"), "");
     EXPECT_TRUE(typing.calls.empty());

@@ -26,29 +26,31 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
 
 namespace program_text_convert_test {
 
-std::vector<cruiser*> Items(canvas* c) {
-    std::vector<cruiser*> out;
+std::vector<Picture::cruiser*> Items(Picture::canvas* c) {
+    std::vector<Picture::cruiser*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        out.push_back(cruiser::FromLink(q));
+        out.push_back(Picture::cruiser::FromLink(q));
     return out;
 }
 
-std::vector<cruiser*> Members(cruiser* item) {
-    std::vector<cruiser*> out;
-    auto* group = dynamic_cast<cruiser_group*>(item);
+std::vector<Picture::cruiser*> Members(Picture::cruiser* item) {
+    std::vector<Picture::cruiser*> out;
+    auto* group = dynamic_cast<Picture::cruiser_group*>(item);
     if (group == nullptr) return out;
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
-        out.push_back(cruiser::FromLink(q));
+        out.push_back(Picture::cruiser::FromLink(q));
     return out;
 }
 
-std::vector<uint32_t> Composite(canvas* c) { return app_test::CompositeOf(c); }
+std::vector<uint32_t> Composite(Picture::canvas* c) { return app_test::CompositeOf(c); }
 
 // The program's features without layer groups while it lives.
 class WithoutLayerGroups {
@@ -98,9 +100,9 @@ constexpr uint32_t kRed = 0x00C01010u, kBlue = 0x001010C0u, kWhite = 0x00FFFFFFu
 
 class ProgramTextConvert : public app_test::DocumentProgramTest {
 protected:
-    text_cruiser* Add(const char* utf8, float points, int x, int y) {
+    Picture::text_cruiser* Add(const char* utf8, float points, int x, int y) {
         const int at[2] = {x * 65536, y * 65536};
-        text_cruiser* t = Text::new_text(at, doc, nullptr);
+        Picture::text_cruiser* t = Text::new_text(at, doc, nullptr);
         EXPECT_NE(t, nullptr);
         if (t == nullptr) return nullptr;
         Text::CText& text = *t->text;
@@ -116,21 +118,21 @@ protected:
         text.UpdateFloaterBounds();
         t->name = typed;
         insqueue(doc->children.prev, &t->link);
-        Registered<ILayersModel>::get().set_floating_picture(doc, t, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(doc, t, true, true);
         return t;
     }
     // An outside shadow in blue, 12 pixels right and down.
     static void GiveShadow(Text::CText& text) {
         text.SetShadowMethod(1);
         text.ShadowColorChange(CPixel(kBlue));
-        text.SetShadowOffset(Vector2D{12.0f, 12.0f});
+        text.SetShadowOffset(Utility::Vector2D{12.0f, 12.0f});
         text.UpdateFloaterBounds();
     }
     std::string Menu(const char* key) { return shell->handle({"command", key}); }
 };
 
 TEST_F(ProgramTextConvert, TheCompositeShowsTheOutsideShadowAndNothingOfAnInvisibleText) {
-    text_cruiser* t = Add("Shadow", 40.0f, 30, 80);
+    Picture::text_cruiser* t = Add("Shadow", 40.0f, 30, 80);
     ASSERT_NE(t, nullptr);
     GiveShadow(*t->text);
     const std::vector<uint32_t> shown = Composite(doc);
@@ -168,7 +170,7 @@ TEST_F(ProgramTextConvert, ATextWithAShadowBecomesAGroupOfItsLayersOrOneLayerTha
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
+        Picture::text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
         ASSERT_NE(t, nullptr);
         GiveShadow(*t->text);
         t->text->SetShadowMethod(Text::ShadowToolItems(c.shadowMethod));
@@ -183,21 +185,21 @@ TEST_F(ProgramTextConvert, ATextWithAShadowBecomesAGroupOfItsLayersOrOneLayerTha
             case How::inside: Zantiq::Orvella::Layers::convert_to_floater(*Zantiq::Orvella::Layers::installed_model()); break;
             }
         }
-        std::vector<cruiser*> items = Items(doc);
+        std::vector<Picture::cruiser*> items = Items(doc);
         ASSERT_EQ(items.size(), count) << "one item in the text's place";
-        cruiser* made = items.back();
+        Picture::cruiser* made = items.back();
         EXPECT_EQ(doc->selected_cruiser, made);
         EXPECT_STREQ(made->name.GetUTF8(), "Orvella");
         if (c.kept) {
-            ASSERT_EQ(made->kind, kCruiserGroup);
-            const std::vector<cruiser*> members = Members(made);
+            ASSERT_EQ(made->kind, Picture::kCruiserGroup);
+            const std::vector<Picture::cruiser*> members = Members(made);
             ASSERT_EQ(members.size(), 2u) << "the shadow and the text";
             const bool under = c.shadowMethod != 2;
             EXPECT_STREQ(members[under ? 0 : 1]->name.GetUTF8(), "Shadow") << "the outside shadow lies under the text";
             EXPECT_STREQ(members[under ? 1 : 0]->name.GetUTF8(), "Orvella");
-            for (cruiser* m : members) EXPECT_EQ(m->kind, kCruiserImage);
+            for (Picture::cruiser* m : members) EXPECT_EQ(m->kind, Picture::kCruiserImage);
         } else {
-            EXPECT_EQ(made->kind, kCruiserImage) << "merged";
+            EXPECT_EQ(made->kind, Picture::kCruiserImage) << "merged";
         }
         // An inside shadow is left out of the look: its layers have never
         // shown quite what the text shows.
@@ -216,14 +218,14 @@ TEST_F(ProgramTextConvert, ATextWithAShadowBecomesAGroupOfItsLayersOrOneLayerTha
 TEST_F(ProgramTextConvert, AnInvisibleTextStillGivesItsShadowLayerAndAnInsideShadowLiesOverTheText) {
     // Below the visible opacity nothing is drawn into either layer, but the
     // shadow's layer is still made: its colour under a fully transparent mask.
-    text_cruiser* faint = Add("Faint", 40.0f, 30, 80);
+    Picture::text_cruiser* faint = Add("Faint", 40.0f, 30, 80);
     ASSERT_NE(faint, nullptr);
     GiveShadow(*faint->text);
     faint->text->SetOpacity(0.0005f);
     ASSERT_EQ(Menu("MenuLayers|Convert_To_Default_Layer"), "");
-    std::vector<cruiser*> items = Members(Items(doc).back());
+    std::vector<Picture::cruiser*> items = Members(Items(doc).back());
     ASSERT_EQ(items.size(), 2u);
-    auto* shadow = dynamic_cast<layer*>(items[0]);
+    auto* shadow = dynamic_cast<Picture::layer*>(items[0]);
     ASSERT_NE(shadow, nullptr);
     EXPECT_STREQ(shadow->name.GetUTF8(), "Shadow");
     EXPECT_EQ(shadow->opacity, 0xFFFF);
@@ -231,10 +233,10 @@ TEST_F(ProgramTextConvert, AnInvisibleTextStillGivesItsShadowLayerAndAnInsideSha
         EXPECT_EQ(p, 0xFF000000u | kBlue) << "nothing rendered into the shadow layer";
         if (p != (0xFF000000u | kBlue)) break;
     }
-    EXPECT_EQ(static_cast<layer*>(items[1])->opacity, uint16_t(std::trunc(0.0005 * 65536 + 0.5)));
+    EXPECT_EQ(static_cast<Picture::layer*>(items[1])->opacity, uint16_t(std::trunc(0.0005 * 65536 + 0.5)));
 
     // The inside shadow: its layer covers the text's and lies over it.
-    text_cruiser* inside = Add("Inside", 40.0f, 30, 200);
+    Picture::text_cruiser* inside = Add("Inside", 40.0f, 30, 200);
     ASSERT_NE(inside, nullptr);
     inside->text->SetShadowMethod(2);
     inside->text->UpdateFloaterBounds();
@@ -251,18 +253,18 @@ TEST_F(ProgramTextConvert, AnInvisibleTextStillGivesItsShadowLayerAndAnInsideSha
 }
 
 TEST_F(ProgramTextConvert, ConvertTextToShapesMakesAGroupOfItsLetters) {
-    text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
+    Picture::text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
     ASSERT_NE(t, nullptr);
     const std::vector<uint32_t> before = Composite(doc);
     ASSERT_EQ(Menu("MenuLayers|Convert_Text_to_Shapes"), "");
-    std::vector<cruiser*> items = Items(doc);
+    std::vector<Picture::cruiser*> items = Items(doc);
     ASSERT_EQ(items.size(), 1u);
-    ASSERT_EQ(items[0]->kind, kCruiserGroup);
-    auto* group = static_cast<cruiser_group*>(items[0]);
+    ASSERT_EQ(items[0]->kind, Picture::kCruiserGroup);
+    auto* group = static_cast<Picture::cruiser_group*>(items[0]);
     EXPECT_STREQ(group->name.GetUTF8(), "Orvella");
     size_t shapes = 0;
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
-        shapes += cruiser::FromLink(q)->kind == kCruiserShape ? 1 : 0;
+        shapes += Picture::cruiser::FromLink(q)->kind == Picture::kCruiserShape ? 1 : 0;
     EXPECT_GE(shapes, 7u) << "one shape at least for each letter";
     const std::vector<uint32_t> after = Composite(doc);
     // The shapes are filled by the document's own renderer: the same letters,
@@ -298,7 +300,7 @@ TEST_F(ProgramTextConvert, ABlurredTextIsNotConvertedToShapes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
+        Picture::text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
         ASSERT_NE(t, nullptr);
         Text::CText& text = *t->text;
         text.SetBlurMethod(Text::BlurMethodItems(c.method));
@@ -310,10 +312,10 @@ TEST_F(ProgramTextConvert, ABlurredTextIsNotConvertedToShapes) {
         const size_t count = Items(doc).size();
         const int steps = countqueue(&doc->undo_queue);
         ASSERT_EQ(Menu("MenuLayers|Convert_Text_to_Shapes"), "");
-        const std::vector<cruiser*> items = Items(doc);
+        const std::vector<Picture::cruiser*> items = Items(doc);
         ASSERT_EQ(items.size(), count);
         if (c.converted) {
-            EXPECT_EQ(items.back()->kind, kCruiserGroup);
+            EXPECT_EQ(items.back()->kind, Picture::kCruiserGroup);
             EXPECT_EQ(countqueue(&doc->undo_queue), steps + 1);
         } else {
             EXPECT_EQ(items.back(), t) << "the text stays";
@@ -327,15 +329,15 @@ TEST_F(ProgramTextConvert, ABlurredTextIsNotConvertedToShapes) {
 TEST_F(ProgramTextConvert, TheScriptLinesConvertTheCurrentTextAndFailWithoutOne) {
     ASSERT_NE(Add("Orvella", 30.0f, 30, 80), nullptr);
     ASSERT_EQ(Play("layers.txt", "text_to_layers\n"), "");
-    std::vector<cruiser*> items = Items(doc);
+    std::vector<Picture::cruiser*> items = Items(doc);
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0]->kind, kCruiserImage);
+    EXPECT_EQ(items[0]->kind, Picture::kCruiserImage);
 
     ASSERT_NE(Add("Orvella", 30.0f, 30, 150), nullptr);
     ASSERT_EQ(Play("shapes.txt", "text_to_shapes\n"), "");
     items = Items(doc);
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[1]->kind, kCruiserGroup);
+    EXPECT_EQ(items[1]->kind, Picture::kCruiserGroup);
 
     // The current layer is the group now: no text to convert. The message
     // names the line, as the other text lines' do.
@@ -348,7 +350,7 @@ TEST_F(ProgramTextConvert, TheScriptLinesConvertTheCurrentTextAndFailWithoutOne)
 // A conversion that cannot open its undo step leaves the text as it was and
 // says so, from the menu as from the script line.
 TEST_F(ProgramTextConvert, AConversionWithoutItsUndoStepLeavesTheTextAndSaysSo) {
-    text_cruiser* t = Add("Orvella", 30.0f, 30, 80);
+    Picture::text_cruiser* t = Add("Orvella", 30.0f, 30, 80);
     ASSERT_NE(t, nullptr);
     doc->undo_suspended = true;
     for (const char* item : {"MenuLayers|Convert_To_Default_Layer", "MenuLayers|Convert_Text_to_Shapes"}) {
@@ -356,7 +358,7 @@ TEST_F(ProgramTextConvert, AConversionWithoutItsUndoStepLeavesTheTextAndSaysSo) 
         alerts.texts.clear();
         Menu(item);
         EXPECT_EQ(alerts.texts.size(), 1u) << "the refusal is shown";
-        const std::vector<cruiser*> items = Items(doc);
+        const std::vector<Picture::cruiser*> items = Items(doc);
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0], t) << "the text layer stays";
     }

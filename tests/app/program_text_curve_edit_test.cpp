@@ -30,6 +30,9 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -85,7 +88,7 @@ protected:
         ASSERT_TRUE(t.SetCurveMode(3));
         t.UpdateFloaterBounds();
         insqueue(doc->children.prev, &layer->link);
-        Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(doc, layer, true, true);
         ASSERT_EQ(Text::current_text_layer(), layer);
     }
     // A pointer event over the picture point (x, y) of the document's view.
@@ -116,7 +119,7 @@ protected:
     }
     const ShapeKernel::DTCurve& Shown() const { return layer->text->curve.DisplayCurve(); }
     std::string Menu(const char* key) { return shell->handle({"command", key}); }
-    text_cruiser* layer = nullptr;
+    Picture::text_cruiser* layer = nullptr;
 };
 
 // Each tool's edit as the window makes it: what the curve then holds, one
@@ -149,22 +152,22 @@ TEST_F(ProgramTextCurveEdit, ThePointToolsEditTheTextsCurveUndoAndRecordIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string before = PackedCurveOf(*layer->text);
-        Vector2D centre_before;
+        Utility::Vector2D centre_before;
         layer->text->GetCenter(centre_before);
         const std::string recorded = Drag(c.tool, c.from, c.to, c.modifiers);
         ASSERT_EQ(Shown().pieces.size(), c.pieces);
-        const Vector2D last = c.pieces ? Shown().pieces.back().end : Shown().start;
+        const Utility::Vector2D last = c.pieces ? Shown().pieces.back().end : Shown().start;
         EXPECT_FLOAT_EQ(last.x, c.end_x);
         EXPECT_FLOAT_EQ(last.y, c.end_y);
         const std::string after = PackedCurveOf(*layer->text);
-        Vector2D centre_after;
+        Utility::Vector2D centre_after;
         layer->text->GetCenter(centre_after);
         const size_t line = recorded.find("text_curve_change origin x");
         ASSERT_NE(line, std::string::npos) << recorded;
 
         ASSERT_EQ(Menu("MenuEdit|Undo"), "");
         EXPECT_EQ(PackedCurveOf(*layer->text), before) << "one undo step takes the edit back";
-        Vector2D centre;
+        Utility::Vector2D centre;
         layer->text->GetCenter(centre);
         EXPECT_FLOAT_EQ(centre.x, centre_before.x);
         EXPECT_FLOAT_EQ(centre.y, centre_before.y);
@@ -198,7 +201,7 @@ TEST_F(ProgramTextCurveEdit, APressThatEditsNothingRecordsNothingAndLeavesNoUndo
         {"the add-point tool on the arch's end", Tools::kAddPointToolNumber, {120, 240}, {120, 240}},
     };
     for (const auto& p : presses) {
-        undo_stack_entry* newest = newest_undo_entry(doc);
+        Picture::undo_stack_entry* newest = newest_undo_entry(doc);
         EXPECT_EQ(Drag(p.tool, p.from, p.to).find("text_curve_change"), std::string::npos) << p.what;
         EXPECT_EQ(newest_undo_entry(doc), newest) << p.what;
         EXPECT_EQ(PackedCurveOf(*layer->text), before) << p.what;
@@ -305,7 +308,7 @@ TEST_F(ProgramTextCurveEdit, TheCurveLineWithNoCurrentTextLayerStopsTheScript) {
     }
     ASSERT_NE(line.find("text_curve_change"), std::string::npos);
     line = line.substr(line.find("text_curve_change"));
-    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
     ASSERT_EQ(Text::current_text_layer(), nullptr);
     EXPECT_NE(Play("nolayer.txt", line + line), "");
     ASSERT_EQ(alerts.texts.size(), 1u) << "once: the script stops at the first line";

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -26,13 +28,13 @@ namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace program_text_curve_test {
 
-text_cruiser* FirstText(canvas* c) {
+Picture::text_cruiser* FirstText(Picture::canvas* c) {
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* t = dynamic_cast<text_cruiser*>(cruiser::FromLink(q))) return t;
+        if (auto* t = dynamic_cast<Picture::text_cruiser*>(Picture::cruiser::FromLink(q))) return t;
     return nullptr;
 }
 
-std::vector<uint32_t> Composite(canvas* c) { return app_test::CompositeOf(c); }
+std::vector<uint32_t> Composite(Picture::canvas* c) { return app_test::CompositeOf(c); }
 
 std::string PackedCurve(const ShapeKernel::DTCurveTransformation& curve) {
     std::string b(curve.GetPackedSize(), '\0');
@@ -45,9 +47,9 @@ class ProgramTextCurve : public app_test::DocumentProgramTest {
 protected:
     // A text layer on the default arch, bent along it, added as the
     // program's list holds one.
-    text_cruiser* AddOnCurve(const char* utf8, int x, int y) {
+    Picture::text_cruiser* AddOnCurve(const char* utf8, int x, int y) {
         const int at[2] = {x * 65536, y * 65536};
-        text_cruiser* t = Text::new_text(at, doc, nullptr);
+        Picture::text_cruiser* t = Text::new_text(at, doc, nullptr);
         EXPECT_NE(t, nullptr);
         if (t == nullptr) return nullptr;
         Text::CText& text = *t->text;
@@ -60,7 +62,7 @@ protected:
         EXPECT_TRUE(text.SetCurveMode(3));
         text.UpdateFloaterBounds();
         insqueue(doc->children.prev, &t->link);
-        Registered<ILayersModel>::get().set_floating_picture(doc, t, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(doc, t, true, true);
         return t;
     }
     std::string Save(const std::string& name) {
@@ -71,7 +73,7 @@ protected:
 };
 
 TEST_F(ProgramTextCurve, ATextOnAnEditedCurveSavesAndOpensAgainExactly) {
-    text_cruiser* t = AddOnCurve("Along the arch", 40, 120);
+    Picture::text_cruiser* t = AddOnCurve("Along the arch", 40, 120);
     ASSERT_NE(t, nullptr);
     Text::CText& text = *t->text;
     ASSERT_EQ(text.AddBezierPoint(Point{int16_t(120 - 52), int16_t(140)}), 1);
@@ -83,9 +85,9 @@ TEST_F(ProgramTextCurve, ATextOnAnEditedCurveSavesAndOpensAgainExactly) {
     const std::vector<uint32_t> pixels = Composite(doc);
     const std::string path = Save("curve.rif");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* again = canvas::GetCanvasMainBuffer();
+    Picture::canvas* again = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(again, doc);
-    text_cruiser* read = FirstText(again);
+    Picture::text_cruiser* read = FirstText(again);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->text->curveMode, 3);
     EXPECT_EQ(read->text->curve.curve_mode, 3);
@@ -95,7 +97,7 @@ TEST_F(ProgramTextCurve, ATextOnAnEditedCurveSavesAndOpensAgainExactly) {
 }
 
 TEST_F(ProgramTextCurve, ACurveWithANumberThatIsNotFiniteLeavesOutItsLayerWithTheReasonAndTheFileIsKept) {
-    text_cruiser* t = AddOnCurve("Arch", 40, 120);
+    Picture::text_cruiser* t = AddOnCurve("Arch", 40, 120);
     ASSERT_NE(t, nullptr);
     const std::string arch = PackedCurve(t->text->curve);
     const std::string path = Save("arch.rif");
@@ -108,7 +110,7 @@ TEST_F(ProgramTextCurve, ACurveWithANumberThatIsNotFiniteLeavesOutItsLayerWithTh
     std::memcpy(&w, &nan, 4);
     for (int k = 0; k < 4; ++k) bytes[at + 12 + size_t(k)] = char(w >> (24 - 8 * k));
     const std::string damaged = scratch.write("damaged.rif", bytes);
-    canvas* before = canvas::GetCanvasMainBuffer();
+    Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
     reporter.lines.clear();
     EXPECT_EQ(shell->handle({"open", damaged}), "");
     std::string said;
@@ -118,7 +120,7 @@ TEST_F(ProgramTextCurve, ACurveWithANumberThatIsNotFiniteLeavesOutItsLayerWithTh
                         "The text layer record's curve"),
               std::string::npos)
         << said;
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, before) << "the rest of the document opens";
     EXPECT_EQ(FirstText(opened), nullptr);
     EXPECT_EQ(opened->width, doc->width);

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -43,14 +45,14 @@ namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace program_text_layers_test {
 
-std::vector<text_cruiser*> Texts(canvas* c) {
-    std::vector<text_cruiser*> out;
+std::vector<Picture::text_cruiser*> Texts(Picture::canvas* c) {
+    std::vector<Picture::text_cruiser*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* t = dynamic_cast<text_cruiser*>(cruiser::FromLink(q))) out.push_back(t);
+        if (auto* t = dynamic_cast<Picture::text_cruiser*>(Picture::cruiser::FromLink(q))) out.push_back(t);
     return out;
 }
 
-std::vector<uint32_t> Composite(canvas* c) { return app_test::CompositeOf(c); }
+std::vector<uint32_t> Composite(Picture::canvas* c) { return app_test::CompositeOf(c); }
 
 // What a reader of the document sees of a text layer.
 struct TextSeen {
@@ -69,16 +71,16 @@ std::ostream& operator<<(std::ostream& s, const TextSeen& t) {
              << ", " << t.bounds.left << ")-(" << t.bounds.bottom << ", " << t.bounds.right << ")";
 }
 
-TextSeen Seen(text_cruiser* t) {
+TextSeen Seen(Picture::text_cruiser* t) {
     TKvoStringUTF8 font;
     t->text->GetFontName(font);
     return {t->text->placedText.GetUTF8(), font.GetUTF8(), t->text->pointSize, t->text->angle, t->text->color.value,
             t->bounds};
 }
 
-std::vector<TextSeen> SeenAll(canvas* c) {
+std::vector<TextSeen> SeenAll(Picture::canvas* c) {
     std::vector<TextSeen> out;
-    for (text_cruiser* t : Texts(c)) out.push_back(Seen(t));
+    for (Picture::text_cruiser* t : Texts(c)) out.push_back(Seen(t));
     return out;
 }
 
@@ -98,10 +100,10 @@ std::string LongText() {
 class ProgramTextLayers : public app_test::DocumentProgramTest {
 protected:
     // A text layer added to the document as the program's list holds one.
-    text_cruiser* Add(const std::string& utf8, const char* font, float points, int x, int y, uint32_t colour,
+    Picture::text_cruiser* Add(const std::string& utf8, const char* font, float points, int x, int y, uint32_t colour,
                       float angle = 0.0f) {
         const int at[2] = {x * 65536, y * 65536};
-        text_cruiser* t = Text::new_text(at, doc, nullptr);
+        Picture::text_cruiser* t = Text::new_text(at, doc, nullptr);
         EXPECT_NE(t, nullptr);
         if (t == nullptr) return nullptr;
         Text::CText& text = *t->text;
@@ -117,7 +119,7 @@ protected:
         text.ChangeText(typed);
         text.UpdateFloaterBounds();
         insqueue(doc->children.prev, &t->link);
-        Registered<ILayersModel>::get().set_floating_picture(doc, t, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(doc, t, true, true);
         return t;
     }
     void AddSeveral() {
@@ -131,9 +133,9 @@ protected:
         EXPECT_EQ(answer, "") << name;
         return path;
     }
-    canvas* Open(const std::string& path) {
+    Picture::canvas* Open(const std::string& path) {
         EXPECT_EQ(shell->handle({"open", path}), "");
-        return canvas::GetCanvasMainBuffer();
+        return Picture::canvas::GetCanvasMainBuffer();
     }
     std::string Menu(const char* key) { return shell->handle({"command", key}); }
 };
@@ -151,7 +153,7 @@ TEST_F(ProgramTextLayers, SeveralTextLayersSaveAndOpenAgainExactly) {
     }
 
     const std::string first = Save("texts.rif");
-    canvas* opened = Open(first);
+    Picture::canvas* opened = Open(first);
     ASSERT_NE(opened, doc);
     const std::vector<TextSeen> read = SeenAll(opened);
     ASSERT_EQ(read.size(), made.size());
@@ -163,7 +165,7 @@ TEST_F(ProgramTextLayers, SeveralTextLayersSaveAndOpenAgainExactly) {
 
 TEST_F(ProgramTextLayers, DuplicateFromTheMenuAndTheScriptLineAndMoveSurviveASave) {
     AddSeveral();
-    canvas* opened = Open(Save("texts.rif"));
+    Picture::canvas* opened = Open(Save("texts.rif"));
     ASSERT_NE(opened, nullptr);
     doc = opened;
     ASSERT_EQ(Texts(doc).size(), 3u);
@@ -174,19 +176,19 @@ TEST_F(ProgramTextLayers, DuplicateFromTheMenuAndTheScriptLineAndMoveSurviveASav
     ASSERT_EQ(doc->selected_cruiser, Texts(doc)[1]);
     ASSERT_EQ(Menu("MenuLayers|Duplicate_Layer"), "");
     ASSERT_EQ(Texts(doc).size(), 4u);
-    auto* copy = dynamic_cast<text_cruiser*>(doc->selected_cruiser);
+    auto* copy = dynamic_cast<Picture::text_cruiser*>(doc->selected_cruiser);
     ASSERT_NE(copy, nullptr) << "the copy is a text layer and current";
     ASSERT_NE(copy, Texts(doc)[1]);
     EXPECT_EQ(Seen(copy), second) << "the copy has the source's text, font, size and bounds";
 
     ASSERT_EQ(Play("again.txt", "floating_duplicate_selection\n"), "");
     ASSERT_EQ(Texts(doc).size(), 5u);
-    auto* copy2 = dynamic_cast<text_cruiser*>(doc->selected_cruiser);
+    auto* copy2 = dynamic_cast<Picture::text_cruiser*>(doc->selected_cruiser);
     ASSERT_NE(copy2, nullptr);
     EXPECT_EQ(Seen(copy2), second);
 
     // The move line moves the current text and its bounds by whole pixels.
-    Vector2D centre;
+    Utility::Vector2D centre;
     copy2->text->GetCenter(centre);
     ASSERT_EQ(Play("move.txt", "float_move_delta x 15 y 7\n"), "");
     TextSeen moved = Seen(copy2);
@@ -194,7 +196,7 @@ TEST_F(ProgramTextLayers, DuplicateFromTheMenuAndTheScriptLineAndMoveSurviveASav
     EXPECT_EQ(moved.bounds.top, second.bounds.top + 7);
     EXPECT_EQ(moved.bounds.right, second.bounds.right + 15);
     EXPECT_EQ(moved.bounds.bottom, second.bounds.bottom + 7);
-    Vector2D now;
+    Utility::Vector2D now;
     copy2->text->GetCenter(now);
     EXPECT_FLOAT_EQ(now.x, centre.x + 15.0f);
     EXPECT_FLOAT_EQ(now.y, centre.y + 7.0f);
@@ -208,7 +210,7 @@ TEST_F(ProgramTextLayers, DuplicateFromTheMenuAndTheScriptLineAndMoveSurviveASav
     EXPECT_EQ(Seen(copy2), moved);
 
     const std::vector<TextSeen> before = SeenAll(doc);
-    canvas* reopened = Open(Save("moved.rif"));
+    Picture::canvas* reopened = Open(Save("moved.rif"));
     ASSERT_NE(reopened, doc);
     EXPECT_EQ(SeenAll(reopened).size(), before.size());
     if (SeenAll(reopened).size() == before.size())
@@ -219,7 +221,7 @@ TEST_F(ProgramTextLayers, DuplicateFromTheMenuAndTheScriptLineAndMoveSurviveASav
 
 TEST_F(ProgramTextLayers, TheLayerAdjusterPicksATextLayerAtItsTextAndDragsIt) {
     AddSeveral();
-    text_cruiser* orvella = Texts(doc)[0];
+    Picture::text_cruiser* orvella = Texts(doc)[0];
     const TextSeen before = Seen(orvella);
     using Zantiq::Orvella::LayerOps::LayerDrag;
     using Zantiq::Orvella::LayerOps::floater_hit_test;
@@ -243,11 +245,11 @@ TEST_F(ProgramTextLayers, TheLayerAdjusterPicksATextLayerAtItsTextAndDragsIt) {
 
 TEST_F(ProgramTextLayers, AShapeLayerDuplicatesWithItsPointsAndAttributes) {
     ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 30 left 50 bottom 80 right 110 flags 0\n"), "");
-    auto* source = dynamic_cast<shape*>(doc->selected_cruiser);
+    auto* source = dynamic_cast<Picture::shape*>(doc->selected_cruiser);
     ASSERT_NE(source, nullptr);
     const std::vector<uint32_t> pixels = Composite(doc);
     ASSERT_EQ(Menu("MenuLayers|Duplicate_Layer"), "");
-    auto* copy = dynamic_cast<shape*>(doc->selected_cruiser);
+    auto* copy = dynamic_cast<Picture::shape*>(doc->selected_cruiser);
     ASSERT_NE(copy, nullptr) << "the copy is a shape and current";
     ASSERT_NE(copy, source);
     int n = 0, m = 0;
@@ -279,19 +281,19 @@ TEST_F(ProgramTextLayers, LayersOfEveryAreaStillDuplicateWhenTheirCopiersInstall
     EXPECT_EQ(&Zantiq::Orvella::Layers::LayerCopies::get(), front);
 
     ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 30 left 50 bottom 80 right 110 flags 0\n"), "");
-    auto* source = dynamic_cast<shape*>(doc->selected_cruiser);
+    auto* source = dynamic_cast<Picture::shape*>(doc->selected_cruiser);
     ASSERT_NE(source, nullptr);
     ASSERT_EQ(Menu("MenuLayers|Duplicate_Layer"), "");
-    auto* copy = dynamic_cast<shape*>(doc->selected_cruiser);
+    auto* copy = dynamic_cast<Picture::shape*>(doc->selected_cruiser);
     EXPECT_NE(copy, nullptr) << "the shape layer is copied";
     EXPECT_NE(copy, source);
 
-    text_cruiser* text = Add("Orvella", "DejaVu Serif", 30.0f, 20, 60, 0x00B01010u);
+    Picture::text_cruiser* text = Add("Orvella", "DejaVu Serif", 30.0f, 20, 60, 0x00B01010u);
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(doc->selected_cruiser, text) << "the new text layer is current";
     ASSERT_EQ(Menu("MenuLayers|Duplicate_Layer"), "");
     EXPECT_EQ(Texts(doc).size(), 2u) << "the text layer is copied";
-    auto* textCopy = dynamic_cast<text_cruiser*>(doc->selected_cruiser);
+    auto* textCopy = dynamic_cast<Picture::text_cruiser*>(doc->selected_cruiser);
     ASSERT_NE(textCopy, nullptr);
     EXPECT_EQ(Seen(textCopy), Seen(text));
 }
@@ -316,9 +318,9 @@ TEST_F(ProgramTextLayers, ShapesAndTextAreStillHitWhenTheirHitTestsInstallAgain)
     }
 
     ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 30 left 50 bottom 80 right 110 flags 0\n"), "");
-    auto* rectangle = dynamic_cast<shape*>(doc->selected_cruiser);
+    auto* rectangle = dynamic_cast<Picture::shape*>(doc->selected_cruiser);
     ASSERT_NE(rectangle, nullptr);
-    text_cruiser* text = Add("Orvella", "DejaVu Serif", 30.0f, 20, 140, 0x00B01010u);
+    Picture::text_cruiser* text = Add("Orvella", "DejaVu Serif", 30.0f, 20, 140, 0x00B01010u);
     ASSERT_NE(text, nullptr);
     ShapeKernel::DTBounds box;
     text->text->GetTextDisplayBounds(box);
@@ -357,7 +359,7 @@ TEST_F(ProgramTextLayers, TheSavedPictureIsTheCompositeOnAnyThreadCount) {
 
 TEST_F(ProgramTextLayers, UndoPutsBackATextsParametersAndRedoChangesThemAgain) {
     AddSeveral();
-    text_cruiser* t = Texts(doc)[2];
+    Picture::text_cruiser* t = Texts(doc)[2];
     const TextSeen before = Seen(t);
     ASSERT_GT(before.text.size(), size_t(Text::CText::kMaxTextBytes));
     ASSERT_TRUE(init_operations_undo(7, doc));
@@ -366,7 +368,7 @@ TEST_F(ProgramTextLayers, UndoPutsBackATextsParametersAndRedoChangesThemAgain) {
     t->text->SetAngle(0.4f);
     t->text->ColorChange(CPixel(0x00C08000u));
     t->text->UpdateFloaterBounds();
-    done_with_undo();
+    Picture::done_with_undo();
     const TextSeen changed = Seen(t);
     ASSERT_NE(changed.points, before.points);
 
@@ -405,9 +407,9 @@ TEST_F(ProgramTextLayers, ADamagedTextRecordLeavesOutItsLayerWithTheReasonAndOpe
         if (d.at == 4) bytes[record + 6] = saved[record + 6], bytes[record + 7] = saved[record + 7];
         const std::string damaged = scratch.write("damaged.rif", bytes);
         reporter.lines.clear();
-        canvas* before = canvas::GetCanvasMainBuffer();
+        Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
         EXPECT_EQ(shell->handle({"open", damaged}), "") << d.said;
-        canvas* opened = canvas::GetCanvasMainBuffer();
+        Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(opened, before) << d.said;
         EXPECT_EQ(SeenAll(opened), std::vector<TextSeen>(made.begin() + 1, made.end())) << d.said;
         std::string said;

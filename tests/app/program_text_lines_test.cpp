@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -34,17 +36,17 @@ namespace program_text_lines_test {
 namespace Doc = Zantiq::Orvella::Document;
 namespace Tools = Zantiq::Orvella::Tools;
 
-std::vector<cruiser*> Layers(canvas* c) {
-    std::vector<cruiser*> out;
+std::vector<Picture::cruiser*> Layers(Picture::canvas* c) {
+    std::vector<Picture::cruiser*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        out.push_back(cruiser::FromLink(q));
+        out.push_back(Picture::cruiser::FromLink(q));
     return out;
 }
 
-std::vector<text_cruiser*> TextLayers(canvas* c) {
-    std::vector<text_cruiser*> out;
-    for (cruiser* item : Layers(c))
-        if (auto* t = dynamic_cast<text_cruiser*>(item)) out.push_back(t);
+std::vector<Picture::text_cruiser*> TextLayers(Picture::canvas* c) {
+    std::vector<Picture::text_cruiser*> out;
+    for (Picture::cruiser* item : Layers(c))
+        if (auto* t = dynamic_cast<Picture::text_cruiser*>(item)) out.push_back(t);
     return out;
 }
 
@@ -102,8 +104,8 @@ TEST_F(ProgramTextLines, AClickIsRecordedAndItsLineMakesTheSameLayerAgain) {
         recorded = recording.text();
     }
     ASSERT_EQ(TextLayers(doc).size(), 1u);
-    const text_cruiser* clicked = TextLayers(doc)[0];
-    Vector2D centre;
+    const Picture::text_cruiser* clicked = TextLayers(doc)[0];
+    Utility::Vector2D centre;
     clicked->text->GetCenter(centre);
     const Rect bounds = clicked->bounds;
     const float size = clicked->text->pointSize;
@@ -114,10 +116,10 @@ TEST_F(ProgramTextLines, AClickIsRecordedAndItsLineMakesTheSameLayerAgain) {
     ASSERT_TRUE(TextLayers(doc).empty()) << "undo takes the click's layer away";
     ASSERT_EQ(Play(line), "");
     ASSERT_EQ(TextLayers(doc).size(), 1u);
-    text_cruiser* played = TextLayers(doc)[0];
+    Picture::text_cruiser* played = TextLayers(doc)[0];
     EXPECT_EQ(doc->selected_cruiser, played);
     EXPECT_TRUE(played->selected);
-    Vector2D playedCentre;
+    Utility::Vector2D playedCentre;
     played->text->GetCenter(playedCentre);
     EXPECT_EQ(playedCentre.x, centre.x);
     EXPECT_EQ(playedCentre.y, centre.y);
@@ -170,7 +172,7 @@ TEST_F(ProgramTextLines, LinesReadPrintAndHoldTheirValuesToTheirRanges) {
 
 TEST_F(ProgramTextLines, TypedShapesLinesAddAndTakeAwayTheTopLayerAsUndoSteps) {
     Rect r{10, 20, 60, 90};
-    shape* made = Shapes::create_shape(doc, &r, Shapes::kShapeRectangle);
+    Picture::shape* made = Shapes::create_shape(doc, &r, Shapes::kShapeRectangle);
     ASSERT_NE(made, nullptr);
     const std::vector<uint8_t> packed = Shapes::pack_shapes_bytes(made, 1);
     ASSERT_FALSE(packed.empty());
@@ -184,7 +186,7 @@ TEST_F(ProgramTextLines, TypedShapesLinesAddAndTakeAwayTheTopLayerAsUndoSteps) {
 
     ASSERT_EQ(Play(TypedShapesLine(packed)), "");
     ASSERT_EQ(Layers(doc).size(), 2u);
-    auto* typed = dynamic_cast<shape*>(Layers(doc).back());
+    auto* typed = dynamic_cast<Picture::shape*>(Layers(doc).back());
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(doc->selected_cruiser, typed) << "the added shape is current";
     EXPECT_EQ(Shapes::pack_shapes_bytes(typed, 1), packed) << "the block's shape, whole";

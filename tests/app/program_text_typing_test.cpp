@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -39,10 +41,10 @@ namespace program_text_typing_test {
 namespace Doc = Zantiq::Orvella::Document;
 namespace Tools = Zantiq::Orvella::Tools;
 
-std::vector<text_cruiser*> TextLayers(canvas* c) {
-    std::vector<text_cruiser*> out;
+std::vector<Picture::text_cruiser*> TextLayers(Picture::canvas* c) {
+    std::vector<Picture::text_cruiser*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* t = dynamic_cast<text_cruiser*>(cruiser::FromLink(q))) out.push_back(t);
+        if (auto* t = dynamic_cast<Picture::text_cruiser*>(Picture::cruiser::FromLink(q))) out.push_back(t);
     return out;
 }
 
@@ -70,7 +72,7 @@ protected:
     static void Type(const std::string& latin1) {
         for (char c : latin1) Key(uint8_t(c));
     }
-    std::string Typed(text_cruiser* t) { return t->text->placedText.GetUTF8(); }
+    std::string Typed(Picture::text_cruiser* t) { return t->text->placedText.GetUTF8(); }
     std::string Menu(const char* key) { return shell->handle({"command", key}); }
 };
 
@@ -83,9 +85,9 @@ TEST_F(ProgramTextTyping, AClickMakesATextLayerThatKeysTypeInto) {
     EXPECT_TRUE(Doc::key_is_typing(e)) << "typing into a text the window's shortcuts do not take the letter";
     e.modifiers = uint16_t(Tools::kCommandKey);
     EXPECT_FALSE(Doc::key_is_typing(e)) << "a command key is still a command";
-    std::vector<text_cruiser*> texts = TextLayers(doc);
+    std::vector<Picture::text_cruiser*> texts = TextLayers(doc);
     ASSERT_EQ(texts.size(), 1u);
-    text_cruiser* t = texts[0];
+    Picture::text_cruiser* t = texts[0];
     EXPECT_EQ(doc->selected_cruiser, t);
     EXPECT_TRUE(t->selected);
 
@@ -121,9 +123,9 @@ TEST_F(ProgramTextTyping, AClickMakesATextLayerThatKeysTypeInto) {
 // played again type the same text into the current text layer.
 TEST_F(ProgramTextTyping, TypingIsRecordedAndItsLinesTypeTheTextAgain) {
     Click(40, 80);
-    std::vector<text_cruiser*> texts = TextLayers(doc);
+    std::vector<Picture::text_cruiser*> texts = TextLayers(doc);
     ASSERT_EQ(texts.size(), 1u);
-    text_cruiser* t = texts[0];
+    Picture::text_cruiser* t = texts[0];
     std::string recorded;
     {
         orvella_test::RecordingChannel recording;
@@ -151,7 +153,7 @@ TEST_F(ProgramTextTyping, TypingIsRecordedAndItsLinesTypeTheTextAgain) {
 TEST_F(ProgramTextTyping, AClickInTheCurrentTextPlacesTheCaretAndOneOutsideMakesALayer) {
     Click(40, 80);
     ASSERT_EQ(TextLayers(doc).size(), 1u);
-    text_cruiser* first = TextLayers(doc)[0];
+    Picture::text_cruiser* first = TextLayers(doc)[0];
     Type("abcdef");
     const ShapeKernel::DTBounds before = first->text->placement->textBounds;
     const int inside_x = int(before.left + (before.right - before.left) * 0.2f);
@@ -189,7 +191,7 @@ TEST_F(ProgramTextTyping, TheEditMenusClipboardCommandsWorkOnTheTypedText) {
     } restore{before};
     Click(40, 80);
     ASSERT_EQ(TextLayers(doc).size(), 1u);
-    text_cruiser* t = TextLayers(doc)[0];
+    Picture::text_cruiser* t = TextLayers(doc)[0];
     Type("one two");
     t->text->SetSelection(0, 4);
     ASSERT_EQ(Menu("MenuEdit|Copy"), "");

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -59,7 +61,7 @@ std::ostream& operator<<(std::ostream& s, const TextState& t) {
              << t.bounds.top << ", " << t.bounds.left << ")-(" << t.bounds.bottom << ", " << t.bounds.right << ")";
 }
 
-TextState StateOf(const text_cruiser* t) {
+TextState StateOf(const Picture::text_cruiser* t) {
     TextState s;
     Text::TextParameters p;
     EXPECT_TRUE(Text::read_text_parameters(t, p));
@@ -82,10 +84,10 @@ TextState StateOf(const text_cruiser* t) {
     return s;
 }
 
-std::vector<text_cruiser*> Texts(canvas* c) {
-    std::vector<text_cruiser*> out;
+std::vector<Picture::text_cruiser*> Texts(Picture::canvas* c) {
+    std::vector<Picture::text_cruiser*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* t = dynamic_cast<text_cruiser*>(cruiser::FromLink(q))) out.push_back(t);
+        if (auto* t = dynamic_cast<Picture::text_cruiser*>(Picture::cruiser::FromLink(q))) out.push_back(t);
     return out;
 }
 
@@ -97,22 +99,22 @@ protected:
         layer = MakeText();
         ASSERT_NE(layer, nullptr);
         Text::CText& t = *layer->text;
-        t.SetCenter(Vector2D{60.3f, 50.7f});
+        t.SetCenter(Utility::Vector2D{60.3f, 50.7f});
         ASSERT_TRUE(t.SetCurveMode(1));
         ASSERT_TRUE(t.SetTextOffset(0.25f));
         t.SetShadowMethod(1);
         t.SetShadowOpacity(0.5f);
-        t.SetShadowOffset(Vector2D{3.5f, -2.25f});
+        t.SetShadowOffset(Utility::Vector2D{3.5f, -2.25f});
         t.SetAngle(0.2f);
         t.TotalUpdate();
         t.UpdateFloaterBounds();
         insqueue(doc->children.prev, &layer->link);
-        Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(doc, layer, true, true);
         ASSERT_EQ(Text::current_text_layer(), layer);
     }
-    text_cruiser* MakeText() {
+    Picture::text_cruiser* MakeText() {
         const int at[2] = {40 * 65536, 50 * 65536};
-        text_cruiser* t = Text::new_text(at, doc, nullptr);
+        Picture::text_cruiser* t = Text::new_text(at, doc, nullptr);
         if (t == nullptr) return nullptr;
         TKvoStringUTF8 face, typed;
         face.FromUTF8("DejaVu Sans");
@@ -123,19 +125,19 @@ protected:
         return t;
     }
     std::string Menu(const char* key) { return shell->handle({"command", key}); }
-    text_cruiser* layer = nullptr;
+    Picture::text_cruiser* layer = nullptr;
 };
 
 // The record that documents store keeps whole pixels of the centre; its
 // shadow offset between pixels comes back as it was.
 TEST_F(ProgramTextUndo, TheRecordReadsBackIntoTheSameTextAndPacksToTheSameBytes) {
-    layer->text->SetCenter(Vector2D{60.0f, 50.0f});
+    layer->text->SetCenter(Utility::Vector2D{60.0f, 50.0f});
     layer->text->UpdateFloaterBounds();
     const TextState dressed = StateOf(layer);
     Handle packed = layer->text->PackData_v11();
     ASSERT_NE(packed, nullptr);
     const std::vector<char> bytes(*packed, *packed + GetHandleSize(packed));
-    text_cruiser* other = MakeText();
+    Picture::text_cruiser* other = MakeText();
     ASSERT_NE(other, nullptr);
     std::string why;
     ASSERT_TRUE(other->text->UnpackData_v11(packed, false, &why)) << why;
@@ -153,14 +155,14 @@ TEST_F(ProgramTextUndo, TheRecordReadsBackIntoTheSameTextAndPacksToTheSameBytes)
 // the saved state comes back, then the changed one, centre between pixels
 // included.
 TEST_F(ProgramTextUndo, TheUndoRecordExchangesTheWholeStateBothWays) {
-    ::ITextLayers& texts = Registered<::ITextLayers>::get();
+    Picture::ITextLayers& texts = Registered<Picture::ITextLayers>::get();
     const TextState dressed = StateOf(layer);
     void* record = texts.save_text_parameters(layer);
     ASSERT_NE(record, nullptr);
     Text::CText& t = *layer->text;
-    t.SetCenter(Vector2D{80.6f, 30.2f});
+    t.SetCenter(Utility::Vector2D{80.6f, 30.2f});
     t.SetPointSize(40.0f);
-    t.SetShadowOffset(Vector2D{-1.75f, 6.5f});
+    t.SetShadowOffset(Utility::Vector2D{-1.75f, 6.5f});
     ASSERT_TRUE(t.SetTextOffset(0.5f));
     t.UpdateFloaterBounds();
     const TextState changed = StateOf(layer);
@@ -233,7 +235,7 @@ TEST_F(ProgramTextUndo, ConversionsComeBackWithUndoAndGoAgainWithRedo) {
         EXPECT_TRUE(app_test::CompositeOf(doc) == shownAfter) << line << ": the converted pixels go again";
         ASSERT_EQ(Menu("MenuEdit|Undo"), "") << line;
         ASSERT_EQ(Texts(doc).size(), 1u) << line;
-        Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(doc, layer, true, true);
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }

@@ -16,6 +16,8 @@
 #include "palettes/thumbnails.h"
 #include "platform/image/image_buffer.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 namespace DataBinding = Zantiq::Orvella::DataBinding;
@@ -24,12 +26,12 @@ using Zantiq::Orvella::Utility::ImageBuffer;
 class ProgramThumbnails : public app_test::DocumentProgramTest {
 protected:
     // The layers whose rows the next refresh tells the layers panel of.
-    std::vector<cruiser*> Queued() const {
-        const std::set<cruiser*>& pending = doc->thumbnails->PendingLayers();
+    std::vector<Picture::cruiser*> Queued() const {
+        const std::set<Picture::cruiser*>& pending = doc->thumbnails->PendingLayers();
         return {pending.begin(), pending.end()};
     }
-    bool IsQueued(cruiser* layer) const { return doc->thumbnails->PendingLayers().count(layer) != 0; }
-    static std::vector<cruiser*> Sorted(std::vector<cruiser*> layers) {
+    bool IsQueued(Picture::cruiser* layer) const { return doc->thumbnails->PendingLayers().count(layer) != 0; }
+    static std::vector<Picture::cruiser*> Sorted(std::vector<Picture::cruiser*> layers) {
         std::sort(layers.begin(), layers.end());
         return layers;
     }
@@ -53,7 +55,7 @@ protected:
         return short(Zantiq::Orvella::LayerOps::OrvellaLayersDataSource()->GetThumbnailSize());
     }
     // The row's image as the layers panel reads it, copied.
-    static std::vector<unsigned int> RowImage(cruiser* layer) {
+    static std::vector<unsigned int> RowImage(Picture::cruiser* layer) {
         const ImageBuffer* image = DataBinding::LayerServices().getCruiserPreview(layer);
         if (image == nullptr || image->pixels == nullptr) return {};
         return std::vector<unsigned int>(image->pixels, image->pixels + image->width * image->height);
@@ -71,9 +73,9 @@ TEST_F(ProgramThumbnails, AStrokeAnUndoAndALayerChangeRefreshTheirLayersThumbnai
     ASSERT_GT(Size(), 0);
     // A new layer: its row and the canvas's are told of.
     ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-    cruiser* made = doc->selected_cruiser;
+    Picture::cruiser* made = doc->selected_cruiser;
     ASSERT_NE(made, nullptr);
-    ASSERT_NE(made, static_cast<cruiser*>(doc));
+    ASSERT_NE(made, static_cast<Picture::cruiser*>(doc));
     EXPECT_EQ(Queued(), Sorted({made, doc}));
     Refresh();
     const std::vector<unsigned int> empty = RowImage(made), paper = RowImage(doc);
@@ -86,7 +88,7 @@ TEST_F(ProgramThumbnails, AStrokeAnUndoAndALayerChangeRefreshTheirLayersThumbnai
     // row then shows the paint.
     const int y = doc->height / 2;
     ASSERT_EQ(Play("stroke.txt", Stroke(doc->width / 8, doc->width * 7 / 8, y)), "");
-    EXPECT_EQ(Queued(), std::vector<cruiser*>{made});
+    EXPECT_EQ(Queued(), std::vector<Picture::cruiser*>{made});
     EXPECT_TRUE(doc->thumbnails->IsDirty(made, Size()));
     EXPECT_EQ(doc->thumbnails->Retrieve(doc, Size()), canvasImage) << "the canvas's image stays";
     Refresh();

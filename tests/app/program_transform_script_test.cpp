@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_transform_script_test {
@@ -35,11 +37,11 @@ protected:
     }
     std::string Command(const char* key) { return shell->handle({"command", key}); }
     int Steps() { return countqueue(&doc->undo_queue); }
-    layer* Current() { return dynamic_cast<layer*>(doc->selected_cruiser); }
+    Picture::layer* Current() { return dynamic_cast<Picture::layer*>(doc->selected_cruiser); }
     // A new layer with an opaque patch of colours over [left, right) x [top, bottom).
-    layer* PatchedLayer(int left, int top, int right, int bottom) {
+    Picture::layer* PatchedLayer(int left, int top, int right, int bottom) {
         EXPECT_EQ(Command("MenuLayers|New_Layer"), "");
-        layer* l = Current();
+        Picture::layer* l = Current();
         if (l == nullptr) return nullptr;
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x) {
@@ -50,7 +52,7 @@ protected:
     }
     // The current layer's pixels over the whole document.
     std::vector<uint32_t> Shown() {
-        layer* l = Current();
+        Picture::layer* l = Current();
         std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height), 0xFF000000u);
         if (l == nullptr) return out;
         for (int y = 0; y < doc->height; ++y)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -27,17 +29,17 @@ class ProgramTransform : public app_test::DocumentProgramTest {
 protected:
     std::string Command(const char* key) { return shell->handle({"command", key}); }
     int Steps() { return countqueue(&doc->undo_queue); }
-    static uint32_t At(picture* p, int x, int y) {
+    static uint32_t At(Picture::picture* p, int x, int y) {
         uint32_t v = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
         return v;
     }
-    layer* Current() { return dynamic_cast<layer*>(doc->selected_cruiser); }
+    Picture::layer* Current() { return dynamic_cast<Picture::layer*>(doc->selected_cruiser); }
 };
 
 TEST_F(ProgramTransform, AMovedAndTurnedLayerIsOneStepThatUndoTakesBack) {
     ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
-    layer* drawn = Current();
+    Picture::layer* drawn = Current();
     ASSERT_NE(drawn, nullptr);
     const uint32_t red = 0x00FF0000u;
     for (int y = 10; y < 30; ++y)
@@ -59,14 +61,14 @@ TEST_F(ProgramTransform, AMovedAndTurnedLayerIsOneStepThatUndoTakesBack) {
     ASSERT_TRUE(session.Apply());
     EXPECT_EQ(Steps(), steps + 1) << "the whole transform is one step";
 
-    layer* turned = Current();
+    Picture::layer* turned = Current();
     ASSERT_NE(turned, nullptr);
     EXPECT_EQ(At(turned, 45, 25), red) << "the centre of the moved patch";
     EXPECT_EQ(At(turned, 45, 37), red) << "turned by 105 degrees, it reaches below where it was";
     EXPECT_EQ(At(turned, 21, 11) >> 24, 255u) << "the old corner is clear";
 
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
-    layer* back = Current();
+    Picture::layer* back = Current();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(At(back, 25, 15), red) << "undo puts the patch back";
     EXPECT_EQ(At(back, 45, 37) >> 24, 255u);
@@ -111,7 +113,7 @@ TEST_F(ProgramTransform, TheSelectedPartOfTheCanvasMovesWithItsSelectionAndUndoP
 
 TEST_F(ProgramTransform, ACancelledTransformLeavesTheDocumentAndTheUndoListAsTheyWere) {
     ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
-    layer* drawn = Current();
+    Picture::layer* drawn = Current();
     ASSERT_NE(drawn, nullptr);
     const uint32_t blue = 0x000000FFu;
     ASSERT_TRUE(tile_store::put_row(drawn->pixel_db.get(), 5 - drawn->v, 5 - drawn->h, 1, &blue));

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_transform_tool_test {
@@ -55,9 +57,9 @@ protected:
         // A document in an edit area, as the tool works on one.
         ASSERT_TRUE(Orvella::Document::new_file(80, 70, 72.0, 0, 0, 0xFFFFFFFFu, nullptr));
         ASSERT_NE(Area(), nullptr);
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
-        auto* drawn = dynamic_cast<layer*>(doc->selected_cruiser);
+        auto* drawn = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
         ASSERT_NE(drawn, nullptr);
         for (int y = 10; y < 40; ++y)
             for (int x = 20; x < 60; ++x)
@@ -72,7 +74,7 @@ protected:
     int Steps() { return countqueue(&doc->undo_queue); }
     Tool* Current() { return dynamic_cast<Tool*>(Orvella::Tools::g_Tool().GetCurrentTool()); }
     uint32_t LayerAt(int x, int y) {
-        auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+        auto* l = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
         uint32_t v = 0xFF000000u;
         if (l == nullptr || !tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &v)) return 0xFF000000u;
         return v;
@@ -331,7 +333,7 @@ TEST_F(ProgramTransformTool, APlayedLineCommitsTheToolsOwnOpenTransform) {
 TEST_F(ProgramTransformTool, AFlipFromTheMenuMirrorsTheToolsFrameAndLeavesItForEnter) {
     // The left half of the patch green, so the mirror shows.
     constexpr uint32_t kGreen = 0x0000FF00u;
-    auto* drawn = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* drawn = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(drawn, nullptr);
     for (int y = 10; y < 40; ++y)
         for (int x = 20; x < 40; ++x)
@@ -384,7 +386,7 @@ TEST_F(ProgramTransformTool, AFlipOrTurnCommitsEveryPixelExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* drawn = dynamic_cast<layer*>(doc->selected_cruiser);
+        auto* drawn = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
         ASSERT_NE(drawn, nullptr);
         for (int y = 10; y < 40; ++y)
             for (int x = 20; x < 60; ++x) {

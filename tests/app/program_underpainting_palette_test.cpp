@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_underpainting_palette_test {
@@ -83,7 +85,7 @@ protected:
         DocumentProgramTest::TearDown();
     }
     bool Pending() { return Fx::UnderpaintingBehavior::instance()->prepared(); }
-    int Steps(canvas* c) { return countqueue(&c->undo_queue); }
+    int Steps(Picture::canvas* c) { return countqueue(&c->undo_queue); }
     static unsigned long EntryOf(const DB::ListDataSource<short>& list, const std::wstring& text) {
         for (unsigned long i = 0; i < list.count(); ++i)
             if (list.getValueAtIndex(i) == text) return i;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_underpainting_test {
@@ -133,7 +135,7 @@ TEST_F(ProgramUnderpainting, AnEdgeTypeGivesTheRunItsBorderTheSameTearEveryRunAn
 
 // Asks, from inside a run, whether the program counts an underpainting as playing.
 struct AskingStep final : Fx::IBrightnessContrast {
-    void apply(picture*, const Rect&, bool, int, int) override {
+    void apply(Picture::picture*, const Rect&, bool, int, int) override {
         playing = Registered<Zantiq::Orvella::App::IPlaybackState>::get()
                       .autopaintingOrUnderpaintingPlaying();
     }

@@ -174,7 +174,7 @@ TEST_F(ProgramVariantPictures, EveryShippedVariantPaintsTheSavedPicture) {
             // A cloner paints with the colours of its clone source: a red
             // document is the source, the script paints into a white one.
             ASSERT_EQ(shell->handle({"open", source}), "");
-            clone_source = canvas::GetCanvasMainBuffer();
+            Zantiq::Orvella::Picture::clone_source = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
             ASSERT_EQ(shell->handle({"open", target}), "");
         } else {
             ASSERT_NE(NewHeadlessDocument(), nullptr);
@@ -210,7 +210,7 @@ TEST_F(ProgramVariantPictures, EveryShippedVariantPaintsTheSavedPicture) {
             }
         }
         if (clones) EXPECT_EQ(notFromTheSource, 0) << "the cloner paints the source's red, not the brush colour";
-        clone_source = nullptr;
+        Zantiq::Orvella::Picture::clone_source = nullptr;
     }
 }
 

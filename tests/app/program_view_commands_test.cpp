@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 // The saved palette layout's file, read and written on its own: what it
 // writes reads back as the same arrangement, and a file that breaks the
 // format is refused whole with a reason, whatever part of it is wrong.
@@ -155,7 +157,7 @@ TEST_F(ProgramViewCommands, CaptionTogglesNameTheActionAndTurnBack) {
 // caption of their first action, and a request for one changes nothing.
 TEST_F(ProgramViewCommands, WithoutADocumentTheDocumentItemsAreDisabled) {
     ASSERT_EQ(Command("MenuFile|Close"), "");
-    ASSERT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), nullptr);
     for (const char* key : {"MenuRulers|Show_Rulers", "MenuRulers|Snap_to_Ruler_Ticks", "MenuGrid|Show_Grid",
                             "MenuGrid|Snap_to_Grid", "MenuGuides|Show_Guides", "MenuGuides|Snap_to_Guides",
                             "MenuOther|Toggle_Impasto", "MenuWindow|Zoom_In", "MenuWindow|Zoom_Out",
@@ -166,7 +168,7 @@ TEST_F(ProgramViewCommands, WithoutADocumentTheDocumentItemsAreDisabled) {
         EXPECT_FALSE(state.enabled);
         EXPECT_FALSE(state.checked);
         (void)Command(key);
-        EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+        EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), nullptr);
     }
     EXPECT_EQ(StateOf("MenuRulers|Show_Rulers").caption, "Show Rulers");
     EXPECT_EQ(StateOf("MenuOther|Toggle_Impasto").caption, "") << "no caption without a document";
@@ -242,7 +244,7 @@ TEST_F(ProgramViewCommands, UnknownItemsAreRefusedByName) {
     for (const std::string& key : {std::string("MenuWindow|No_Such_Item"), std::string(5000, 'x'), std::string()}) {
         EXPECT_NE(Command(key), "") << key.substr(0, 40);
     }
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc);
 }
 
 // The Window menu's palette layouts in the started program without its

@@ -26,6 +26,8 @@
 #include <vector>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -98,7 +100,7 @@ protected:
     // The document as its layers composite, row by row.
     std::vector<uint32_t> Composite() {
         std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
-        ILayersModel& layers = Registered<ILayersModel>::get();
+        Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
         layers.composite_start();
         for (int y = 0; y < doc->height; ++y)
             EXPECT_TRUE(layers.pb_get_composited(doc, y, 0, doc->width, out.data() + size_t(y) * size_t(doc->width)));
@@ -313,7 +315,7 @@ TEST_F(ProgramWatercolour, OperationsNeedingDryPaintAskFirst) {
     ASSERT_NE(doc->digital_wet, nullptr);
     alerts.texts.clear();
     bool ask = true;
-    Registered<IMediaState>::get().dry_digital_wet_dialog(doc, ask, false);
+    Registered<Picture::IMediaState>::get().dry_digital_wet_dialog(doc, ask, false);
     EXPECT_TRUE(ask) << "the first button agrees";
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts[0].find("must be dried first"), std::string::npos) << alerts.texts[0];

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -106,7 +108,7 @@ TEST_F(ProgramWeaves, AFillOfAnOffsetLayerIsAnchoredAtTheLayersCorner) {
     ASSERT_EQ(fills.Fill(*shell, 3), "");
     const std::vector<uint32_t> cloth = Read(doc);
     ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-    auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+    auto* l = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(l, nullptr);
     const short dh = 7, dv = 5;
     l->h = dh;

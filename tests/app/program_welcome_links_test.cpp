@@ -79,10 +79,10 @@ TEST_F(ProgramWelcomeLinks, PageLinksChangeSettingsAndRunQueuedActions) {
     for (const char c : path) encoded += c == ' ' ? std::string("%20") : std::string(1, c);
     follow(page, encoded);
     EXPECT_EQ(App::WelcomeScreen(), nullptr);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
+    EXPECT_EQ(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), doc);
     settle();
-    ASSERT_NE(canvas::GetCanvasMainBuffer(), doc);
-    EXPECT_EQ(App::DocumentFilePath(canvas::GetCanvasMainBuffer()), path);
+    ASSERT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), doc);
+    EXPECT_EQ(App::DocumentFilePath(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer()), path);
 
     // A workspace link closes the screen, which comes back afterwards; a
     // number past the list changes nothing but closes it all the same.

@@ -25,6 +25,8 @@
 #include "wet/liquid_ink_layer.h"
 #include "wet/water_color_layer.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -86,22 +88,22 @@ struct DocumentState {
     bool operator==(const DocumentState&) const = default;
 };
 
-DocumentState Snapshot(canvas* c) {
+DocumentState Snapshot(Picture::canvas* c) {
     DocumentState s;
     s.pixels = Plane(c->pixel_db.get(), c->width, c->height);
     if (c->depth_db.valid()) s.depth = Plane(c->depth_db.get(), c->width, c->height);
     s.composite.resize(size_t(c->width) * size_t(c->height));
     for (int y = 0; y < c->height; ++y)
-        EXPECT_TRUE(Registered<ILayersModel>::get().pb_get_composited(
+        EXPECT_TRUE(Registered<Picture::ILayersModel>::get().pb_get_composited(
             c, y, 0, c->width, s.composite.data() + size_t(y) * c->width));
     if (c->impasto != nullptr) {
-        packed_emap_impasto record;
+        Picture::packed_emap_impasto record;
         c->impasto->pack_values(&record);
-        s.lighting.assign(record.bytes, record.bytes + packed_emap_impasto::kSize);
+        s.lighting.assign(record.bytes, record.bytes + Picture::packed_emap_impasto::kSize);
     }
     s.impasto_enabled = c->impasto_enabled;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next) {
-        auto* l = dynamic_cast<layer*>(cruiser::FromLink(q));
+        auto* l = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(q));
         if (l == nullptr) continue;
         LayerState ls;
         ls.kind = l->kind;
@@ -113,7 +115,7 @@ DocumentState Snapshot(canvas* c) {
         ls.opacity = l->opacity;
         ls.composite_method = l->composite_method;
         ls.name = l->name.GetUTF8() ? l->name.GetUTF8() : "";
-        for (const picture_database* db : {&l->pixel_db, &l->water_db, &l->depth_db, &l->wet_db})
+        for (const Picture::picture_database* db : {&l->pixel_db, &l->water_db, &l->depth_db, &l->wet_db})
             ls.planes.push_back(db->valid() ? Plane(db->get(), l->width, l->height) : Words{});
         if (water_color_layer* w = as_water_color_layer(l)) {
             ls.wet_rect = Edges(w->wet_rect);
@@ -134,7 +136,7 @@ std::string FileBytes(const std::string& path) {
 class ProgramWetDocument : public app_test::DocumentProgramTest {
 protected:
     // Raised paint: ridges across the canvas's depth plane.
-    void Ridges(canvas* c) {
+    void Ridges(Picture::canvas* c) {
         ASSERT_TRUE(c->depth_db.valid());
         std::vector<uint32_t> row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
@@ -142,9 +144,9 @@ protected:
             ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, c->width, row.data()));
         }
     }
-    template <class T> T* Find(canvas* c, T* (*as)(cruiser*)) {
+    template <class T> T* Find(Picture::canvas* c, T* (*as)(Picture::cruiser*)) {
         for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-            if (T* found = as(cruiser::FromLink(q))) return found;
+            if (T* found = as(Picture::cruiser::FromLink(q))) return found;
         return nullptr;
     }
 };
@@ -187,7 +189,7 @@ TEST_F(ProgramWetDocument, EveryWetMediumSavesAndReopensExactly) {
     const std::string first = scratch.path() + "/wet.rif", second = scratch.path() + "/wet-again.rif";
     ASSERT_EQ(shell->handleRemote({"save", first}), "");
     ASSERT_EQ(shell->handle({"open", first}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
     const DocumentState after = Snapshot(opened);
 
@@ -206,7 +208,7 @@ TEST_F(ProgramWetDocument, EveryWetMediumSavesAndReopensExactly) {
         EXPECT_EQ(b.name, a.name);
         ASSERT_EQ(b.planes.size(), a.planes.size());
         for (size_t k = 0; k < a.planes.size(); ++k) EXPECT_TRUE(b.planes[k] == a.planes[k]) << "plane " << k;
-        if (a.kind == kCruiserWaterColor) {
+        if (a.kind == Picture::kCruiserWaterColor) {
             // The file carries no wet rectangle: the reopened one is the
             // rectangle around every pixel holding water, inside the one the
             // layer kept (which its last diffusion may have left wider).
@@ -245,10 +247,10 @@ TEST_F(ProgramWetDocument, EveryWetMediumSavesAndReopensExactly) {
     EXPECT_TRUE(FileBytes(second) == bytes) << "the second save differs";
     // The file holds the lighting record in its own (big-endian) order and
     // the ink layer's parameter block as they are stored.
-    packed_emap_impasto stored;
+    Picture::packed_emap_impasto stored;
     opened->impasto->pack_values(&stored);
     swap_packed_emap_impasto(stored);
-    const std::string eimp(reinterpret_cast<const char*>(stored.bytes), packed_emap_impasto::kSize);
+    const std::string eimp(reinterpret_cast<const char*>(stored.bytes), Picture::packed_emap_impasto::kSize);
     EXPECT_NE(bytes.find(eimp), std::string::npos) << "the lighting record is in the file";
     std::array<uint8_t, 54> block{};
     pack_liquid_ink_parameters(*inkAgain, block);
@@ -268,7 +270,7 @@ TEST_F(ProgramWetDocument, EveryWetMediumSavesAndReopensExactly) {
     EXPECT_EQ(washAgain->dry, 0);
     EXPECT_EQ(washAgain->flow_type, kFlowClassic);
     const LayerState& read = *std::find_if(after.layers.begin(), after.layers.end(),
-                                           [](const LayerState& ls) { return ls.kind == kCruiserWaterColor; });
+                                           [](const LayerState& ls) { return ls.kind == Picture::kCruiserWaterColor; });
     EXPECT_EQ(Edges(washAgain->wet_rect), read.wet_rect);
     EXPECT_TRUE(Plane(washAgain->water(), washAgain->width, washAgain->height) == read.planes[1]);
 

@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -65,7 +67,7 @@ TEST_F(ProgramWetOil, AStrokeLiftsTheCanvasFlowsAndEndsInIt) {
     EXPECT_FALSE(e->m_IsOil) << "the oil came to rest and was finished";
     EXPECT_EQ(as_water_color_layer(doc->selected_cruiser), nullptr);
     for (Utility::queue* q = doc->children.next; q != &doc->children; q = q->next)
-        EXPECT_EQ(as_water_color_layer(cruiser::FromLink(q)), nullptr) << "the temporary layer is gone";
+        EXPECT_EQ(as_water_color_layer(Picture::cruiser::FromLink(q)), nullptr) << "the temporary layer is gone";
     // The current colour's oil lies in the canvas on the stroke's line.
     const uint32_t painted = Pixel(100, 60), paper = before[size_t(60) * doc->width + 100] & 0x00FFFFFFu;
     auto lightness = [](uint32_t p) { return int(p >> 16 & 255) + int(p >> 8 & 255) + int(p & 255); };

@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override {
         // A quit that went through has closed the document already.
-        const std::vector<canvas*> open = TrackedDocuments();
+        const std::vector<Zantiq::Orvella::Picture::canvas*> open = TrackedDocuments();
         if (doc && std::find(open.begin(), open.end(), doc) != open.end()) {
             UntrackDocument(doc);
             dispose_picture(doc);
@@ -80,19 +80,19 @@ protected:
     void OpenDocument(bool changed) {
         RIP::ITileManager::finalize();
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        doc = make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFF, false, false);
+        doc = Zantiq::Orvella::Picture::make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFF, false, false);
         ASSERT_NE(doc, nullptr);
         doc->changes = changed;
         TrackDocument(doc);
     }
 
     Calls calls;
-    canvas* doc = nullptr;
+    Zantiq::Orvella::Picture::canvas* doc = nullptr;
 };
 
 TEST_F(QuitCheck, SavesTheStateOnceAndEndsTheSubsystems) {
-    const int16_t savedUndo = max_undo_vector[0];
-    max_undo_vector[0] = 17;
+    const int16_t savedUndo = Zantiq::Orvella::Picture::max_undo_vector[0];
+    Zantiq::Orvella::Picture::max_undo_vector[0] = 17;
     prefs[kPrefsPreserveTransparency] = 1;
     OpenDocument(false);
 
@@ -120,7 +120,7 @@ TEST_F(QuitCheck, SavesTheStateOnceAndEndsTheSubsystems) {
     EXPECT_TRUE(quit_check());
     EXPECT_EQ(calls.saves, 1);
     EXPECT_EQ(calls.ends, 1);
-    max_undo_vector[0] = savedUndo;
+    Zantiq::Orvella::Picture::max_undo_vector[0] = savedUndo;
 }
 
 TEST_F(QuitCheck, UnsavedDocumentRefusesHeadless) {

@@ -24,7 +24,7 @@ class ResizeScript : public app_test::ShellFolder {
 protected:
     void TearDown() override {
         if (document != nullptr) dispose_picture(document);
-        canvas::SetCanvasMainBuffer(nullptr);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
         RIP::ITileManager::finalize();
         ShellFolder::TearDown();
     }
@@ -39,7 +39,7 @@ protected:
         return ok;
     }
 
-    canvas* document = nullptr;
+    Zantiq::Orvella::Picture::canvas* document = nullptr;
 };
 
 TEST_F(ResizeScript, LineReadsWritesAndPlaysBack) {
@@ -48,9 +48,9 @@ TEST_F(ResizeScript, LineReadsWritesAndPlaysBack) {
     InstallResizeImageScript();
     RIP::ITileManager::finalize();
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    document = make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFF, false, false);
+    document = Zantiq::Orvella::Picture::make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFF, false, false);
     ASSERT_NE(document, nullptr);
-    canvas::SetCanvasMainBuffer(document);
+    Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(document);
 
     bool ok = false;
     const auto bytes = orvella_test::session_from_text("resize_image scale 1.5\n", &ok);

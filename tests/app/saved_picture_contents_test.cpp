@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -127,13 +128,13 @@ bool ReadPsdLayerBytes(const std::vector<uint8_t>& file, std::vector<PsdLayerByt
 // its own.
 TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
     ASSERT_TRUE(shell->launch({{"play", orvella_test::test_data_path("script/strokes/three_strokes.txt")}}));
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     // A new layer, put in a group of its own when asked, then painted with
     // one stroke from (x0, y) to (x1, y).
-    auto paintedLayer = [&](const std::string& name, bool grouped, int y, int x0, int x1) -> layer* {
+    auto paintedLayer = [&](const std::string& name, bool grouped, int y, int x0, int x1) -> Zantiq::Orvella::Picture::layer* {
         EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-        auto* made = dynamic_cast<layer*>(document->selected_cruiser);
+        auto* made = dynamic_cast<Zantiq::Orvella::Picture::layer*>(document->selected_cruiser);
         if (made == nullptr) return nullptr;
         if (grouped) {
             EXPECT_EQ(shell->handle({"command", "MenuLayers|Group"}), "");
@@ -147,22 +148,22 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
         made->name = TKvoStringUTF8(name.c_str());
         return made;
     };
-    layer* lower = paintedLayer("Ink wash", false, 100, 10, 50);
+    Zantiq::Orvella::Picture::layer* lower = paintedLayer("Ink wash", false, 100, 10, 50);
     ASSERT_NE(lower, nullptr);
     lower->opacity = 0x8000;
-    lower->composite_method = kCompositeMultiply;
+    lower->composite_method = Utility::kCompositeMultiply;
     // Moved 7 right and 5 down, as the adjuster moves a layer.
-    Registered<ILayersModel>::get().translate_floater(lower, 7, 5, lower->bounds);
+    Registered<Zantiq::Orvella::Picture::ILayersModel>::get().translate_floater(lower, 7, 5, lower->bounds);
     ASSERT_EQ(lower->bounds.left, 7);
     ASSERT_EQ(lower->bounds.top, 5);
-    layer* upper = paintedLayer("Top marks", true, 30, 60, 100);
+    Zantiq::Orvella::Picture::layer* upper = paintedLayer("Top marks", true, 30, 60, 100);
     ASSERT_NE(upper, nullptr);
-    upper->composite_method = kCompositeDarken;
+    upper->composite_method = Utility::kCompositeDarken;
     ASSERT_EQ(countqueue(&document->children), 2);
-    cruiser* group = cruiser::FromLink(document->children.prev);
-    ASSERT_EQ(group->kind, kCruiserGroup);
-    ASSERT_EQ(cruiser::FromLink(Layers::members_of(group)->next), upper);
-    group->flags |= kCruiserHidden;
+    Zantiq::Orvella::Picture::cruiser* group = Zantiq::Orvella::Picture::cruiser::FromLink(document->children.prev);
+    ASSERT_EQ(group->kind, Zantiq::Orvella::Picture::kCruiserGroup);
+    ASSERT_EQ(Zantiq::Orvella::Picture::cruiser::FromLink(Layers::members_of(group)->next), upper);
+    group->flags |= Zantiq::Orvella::Picture::kCruiserHidden;
 
     struct Expected {
         std::string name;
@@ -174,9 +175,9 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
     };
     const int width = document->width, height = document->height;
     const Expected expected[] = {
-        {"Canvas", Rect{0, 0, int16_t(height), int16_t(width)}, 255, true, kCompositeNormal, "norm"},
-        {"Ink wash", lower->bounds, 128, true, kCompositeMultiply, "mul "},
-        {"Top marks", upper->bounds, 255, false, kCompositeDarken, "dark"},
+        {"Canvas", Rect{0, 0, int16_t(height), int16_t(width)}, 255, true, Utility::kCompositeNormal, "norm"},
+        {"Ink wash", lower->bounds, 128, true, Utility::kCompositeMultiply, "mul "},
+        {"Top marks", upper->bounds, 255, false, Utility::kCompositeDarken, "dark"},
     };
 
     const std::string saved = scratch.path() + "/layers.psd";
@@ -260,15 +261,15 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
 
     // With the document's impasto shown, a layer with heights of its own is
     // written lit by them (as it looks alone); its place and opacity stay.
-    ASSERT_TRUE(picture_database::new_database(document->depth_db, document, int16_t(width), int16_t(height), 0,
+    ASSERT_TRUE(Zantiq::Orvella::Picture::picture_database::new_database(document->depth_db, document, int16_t(width), int16_t(height), 0,
                                                RIP::tile_data_pixels, true, 0, 0));
     const int washWidth = lower->width, washHeight = lower->height;
     // The layer's ridges stand on the flat level its plane is filled with.
-    ASSERT_TRUE(picture_database::new_database(lower->depth_db, lower, int16_t(washWidth), int16_t(washHeight),
-                                               kDepthFlat, RIP::tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(Zantiq::Orvella::Picture::picture_database::new_database(lower->depth_db, lower, int16_t(washWidth), int16_t(washHeight),
+                                               Zantiq::Orvella::Picture::kDepthFlat, RIP::tile_data_pixels, true, 0, 0));
     std::vector<unsigned int> ridges(static_cast<size_t>(washWidth));
     for (int y = 0; y < washHeight; ++y) {
-        for (int x = 0; x < washWidth; ++x) ridges[size_t(x)] = kDepthFlat + uint32_t((x % 5) * 900);
+        for (int x = 0; x < washWidth; ++x) ridges[size_t(x)] = Zantiq::Orvella::Picture::kDepthFlat + uint32_t((x % 5) * 900);
         ASSERT_TRUE(tile_store::put_row(lower->depth_db.get(), y, 0, washWidth, ridges.data()));
     }
     // A grey row painted on the layer (two rows below the top of its bounds)
@@ -314,7 +315,7 @@ TEST_F(SavedPictureContents, ResolutionSurvivesOpeningAndSaving) {
     const std::string opened = scratch.path() + "/source.png";
     ASSERT_TRUE(Formats::WritePictureFile(source, opened, Formats::FileType::PNG).ok);
     ASSERT_TRUE(shell->launch({{"open", opened}}));
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     EXPECT_NEAR(document->resolution, 300.0, 0.01) << "the opened document takes the picture's resolution";
 
@@ -329,7 +330,7 @@ TEST_F(SavedPictureContents, ResolutionSurvivesOpeningAndSaving) {
             const std::string native = scratch.path() + "/kept.riff";
             ASSERT_EQ(shell->handle({"save", native}), "");
             ASSERT_EQ(shell->handle({"open", native}), "");
-            document = canvas::GetCanvasMainBuffer();
+            document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
             EXPECT_NEAR(document->resolution, 300.0, 0.01) << "the native document keeps the resolution";
         }
         for (const Case& c : cases) {

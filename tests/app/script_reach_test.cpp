@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         ShellProgramTest::SetUp();
         ASSERT_TRUE(shell->launch({}));
-        ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+        ASSERT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
     }
     // Plays a script of these lines (after the header and version line);
     // the program's answer, empty when it played.
@@ -65,8 +65,8 @@ TEST_F(ScriptReach, LayerMethodLinesSetTheCurrentLayersMethods) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-        canvas* doc = canvas::GetCanvasMainBuffer();
-        auto* current = dynamic_cast<layer*>(doc->selected_cruiser);
+        Zantiq::Orvella::Picture::canvas* doc = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
+        auto* current = dynamic_cast<Zantiq::Orvella::Picture::layer*>(doc->selected_cruiser);
         ASSERT_NE(current, nullptr);
         EXPECT_EQ(Play("methods" + std::to_string(n++) + ".txt", c.version, c.lines), "");
         EXPECT_EQ(current->composite_method, c.method);
@@ -82,7 +82,7 @@ TEST_F(ScriptReach, LayerMethodLinesSetTheCurrentLayersMethods) {
 // played script's version line and the method numbered as that script does.
 TEST_F(ScriptReach, APlayedCompositeMethodIsNumberedByItsScriptsVersionAndReplaysAsSet) {
     ASSERT_TRUE(App::InstallHeadlessPlayback());
-    const auto current = [] { return dynamic_cast<layer*>(canvas::GetCanvasMainBuffer()->selected_cruiser); };
+    const auto current = [] { return dynamic_cast<Zantiq::Orvella::Picture::layer*>(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer()->selected_cruiser); };
     const struct Case {
         int version;
         int method;
@@ -138,7 +138,7 @@ TEST_F(ScriptReach, RecordingsCarryTheProgramsVersionAndReplayAsMade) {
     for (const auto& [script, method] : {std::pair<std::string, int>{text, 3},
                                          {"is_orvella_3\nscript_version_number version 4\ncompositing_method 3\n", 2}}) {
         ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-        auto* current = dynamic_cast<layer*>(canvas::GetCanvasMainBuffer()->selected_cruiser);
+        auto* current = dynamic_cast<Zantiq::Orvella::Picture::layer*>(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer()->selected_cruiser);
         ASSERT_NE(current, nullptr);
         EXPECT_EQ(shell->handle({"play", scratch.write("again.txt", script)}), "");
         EXPECT_EQ(current->composite_method, method) << script;
@@ -149,7 +149,7 @@ TEST_F(ScriptReach, RecordingsCarryTheProgramsVersionAndReplayAsMade) {
 // Played without a window, a selection tool's line selects and the paint
 // bucket's click fills through it, with the current colour.
 TEST_F(ScriptReach, SelectionAndBucketLinesPaintWithoutAWindow) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     Tools::DropperColors::get().SetRGB(0x00C81E1Eu, 0);
     EXPECT_EQ(Play("bucket.txt", 15,
                    "new_tool 4\n"
@@ -183,7 +183,7 @@ TEST_F(ScriptReach, NewDocumentLineMakesItsDocumentOnItsPaper) {
                    "new_3 \"Tinted\" width 40 height 30 resolution 72.00000 width_unit 1 height_unit 1 "
                    "resolution_unit 1 paper_color red 250 green 240 blue 220 movie 0 frames 1\n"),
               "");
-    canvas* made = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* made = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->width, 40);
     EXPECT_EQ(made->paper_color & 0x00FFFFFFu, 0x00FAF0DCu);
@@ -222,7 +222,7 @@ TEST_F(ScriptReach, SizeLinesSetTheirSettings) {
 // played: collapse of a single layer that is not a group.
 TEST_F(ScriptReach, RefusedLayerCommandFailsItsLine) {
     ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* doc = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(doc->selected_cruiser, nullptr);
     doc->selected_cruiser->selected = false; // nothing selected to collapse
     EXPECT_NE(Play("collapse.txt", 6, "collapse\n"), "");
@@ -235,12 +235,12 @@ TEST_F(ScriptReach, QuitCommandRefusedIsAnsweredAsRefused) {
                    "stroke_start\npnt x 10.0 y 10.0 time 100 prs 1.0\npnt x 30.0 y 10.0 time 101 prs 1.0\n"
                    "stroke_end\n"),
               "");
-    ASSERT_TRUE(canvas::GetCanvasMainBuffer()->changes);
+    ASSERT_TRUE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer()->changes);
     for (const char* name : {"MenuFile|Quit", "MenuFile|Exit"}) {
         EXPECT_NE(shell->handle({"command", name}), "") << name;
         EXPECT_NE(shell->handleRemote({"command", name}), "") << name;
         EXPECT_FALSE(were_done);
-        EXPECT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+        EXPECT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
     }
 }
 

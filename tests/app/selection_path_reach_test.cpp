@@ -23,19 +23,19 @@ protected:
     void SetUp() override {
         ShellProgramTest::SetUp();
         ASSERT_TRUE(shell->launch({}));
-        ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+        ASSERT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
         for (int i = 0; i < 3; ++i) ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-        canvas* doc = canvas::GetCanvasMainBuffer();
+        Zantiq::Orvella::Picture::canvas* doc = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
         for (Utility::queue* q = doc->children.next; q != &doc->children; q = q->next)
-            layers.push_back(dynamic_cast<layer*>(cruiser::FromLink(q)));
+            layers.push_back(dynamic_cast<Zantiq::Orvella::Picture::layer*>(Zantiq::Orvella::Picture::cruiser::FromLink(q)));
         ASSERT_EQ(layers.size(), 3u);
-        for (layer* l : layers) ASSERT_NE(l, nullptr);
+        for (Zantiq::Orvella::Picture::layer* l : layers) ASSERT_NE(l, nullptr);
     }
     std::string Play(const std::string& name, const std::string& lines) {
         const std::string path = scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines);
         return shell->handle({"play", path});
     }
-    std::vector<layer*> layers;
+    std::vector<Zantiq::Orvella::Picture::layer*> layers;
 };
 
 TEST_F(SelectionPathReach, ItemSelectionPathSelectsTheLayersALayerLineActsOn) {
@@ -43,7 +43,7 @@ TEST_F(SelectionPathReach, ItemSelectionPathSelectsTheLayersALayerLineActsOn) {
     ASSERT_EQ(Play("opacity.txt",
                    "item_selection_path size 6\n  string_data  (0,2)~\nfloating_opacity 0.5\n"),
               "");
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Zantiq::Orvella::Picture::canvas* doc = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
     EXPECT_TRUE(layers[0]->selected);
     EXPECT_FALSE(layers[1]->selected);
     EXPECT_TRUE(layers[2]->selected);

@@ -54,7 +54,7 @@ TEST(SendEmail, AttachmentNamesAreOneFileName) {
 }
 
 TEST(SendEmail, DialogSourcesStartFromTheDocumentAndLiveWithTheData) {
-    canvas document(false);
+    Zantiq::Orvella::Picture::canvas document(false);
     document.setFileName(TKvoStringUTF8(std::string("Still Life.rif")));
     {
         App::SendEmailDialogData data(&document);
@@ -88,7 +88,7 @@ TEST(SendEmail, TheOutboxIsPrivateAndGoesWithItsFiles) {
     }
     EXPECT_FALSE(std::filesystem::exists(folder));
     // Without an outbox nothing is written or sent.
-    canvas document(false);
+    Zantiq::Orvella::Picture::canvas document(false);
     EXPECT_FALSE(App::send_via_email(&document, TKvoStringUTF8(std::string("x.png")), 3));
 }
 

@@ -22,7 +22,7 @@ class ShapeAttributesProgram : public ShellProgramTest {};
 TEST_F(ShapeAttributesProgram, PlayedDefaultAttributesReachTheDefaultsAndTheStore) {
     ASSERT_TRUE(shell->launch({{"play", orvella_test::test_data_path("script/text/shape_attributes.txt")}}));
     EXPECT_EQ(shell->launchFailures(), 0);
-    const shape& d = Shapes::shape_defaults();
+    const Zantiq::Orvella::Picture::shape& d = Shapes::shape_defaults();
     EXPECT_EQ(d.stroke_color, 0x0080FFu);
     EXPECT_EQ(d.fill_color, 0x0A141Eu);
     EXPECT_EQ(d.stroke_width, 5 << 15);

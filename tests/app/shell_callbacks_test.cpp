@@ -22,6 +22,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -32,21 +34,21 @@ using namespace Zantiq::Orvella::App;
 class ShellCallbacks : public app_test::ShellFolder {
 protected:
     void TearDown() override {
-        for (canvas* document : documents) {
+        for (Picture::canvas* document : documents) {
             UntrackDocument(document);
             dispose_picture(document);
         }
         if (!documents.empty()) RIP::ITileManager::finalize();
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         ShellFolder::TearDown();
     }
 
-    canvas* OpenDocument(const char* fileName) {
+    Picture::canvas* OpenDocument(const char* fileName) {
         if (documents.empty()) {
             RIP::ITileManager::finalize();
             RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         }
-        canvas* document = make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFF, false, false);
+        Picture::canvas* document = Picture::make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFF, false, false);
         if (document == nullptr) return nullptr;
         document->setFileName(TKvoStringUTF8(fileName));
         TrackDocument(document);
@@ -65,7 +67,7 @@ protected:
         return ok;
     }
 
-    std::vector<canvas*> documents;
+    std::vector<Picture::canvas*> documents;
 };
 
 TEST_F(ShellCallbacks, RasterStoreErrorsShowTheirKeyedMessage) {
@@ -111,21 +113,21 @@ TEST_F(ShellCallbacks, ChangeFileMakesTheNamedDocumentCurrent) {
     ASSERT_TRUE(InstallHeadlessPlayback());
     orvella_test::AtScopeExit playback([] { RemoveHeadlessPlayback(); });
     InstallShellCallbacks();
-    canvas* first = OpenDocument("Sky.rif");
-    canvas* second = OpenDocument("Sea.rif");
+    Picture::canvas* first = OpenDocument("Sky.rif");
+    Picture::canvas* second = OpenDocument("Sea.rif");
     ASSERT_TRUE(first && second);
-    canvas::SetCanvasMainBuffer(first);
+    Picture::canvas::SetCanvasMainBuffer(first);
 
     bool ok = false;
     const std::vector<unsigned char> bytes = orvella_test::session_from_text("change_file \"Sea.rif\"\n", &ok);
     ASSERT_TRUE(ok);
     EXPECT_NE(orvella_test::session_to_text(bytes).find("change_file \"Sea.rif\""), std::string::npos);
     EXPECT_TRUE(Replay(bytes));
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), second);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), second);
 
     // A name no open document has changes nothing.
     EXPECT_TRUE(Replay(orvella_test::session_from_text("change_file \"Moon.rif\"\n")));
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), second);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), second);
 
     // Lines that do not parse.
     for (const char* line : {"change_file Sea.rif\n", "change_file \"Sea.rif\" more\n", "change_file \"Sea\n"}) {
@@ -176,9 +178,9 @@ TEST_F(ShellCallbacks, ADamagedRecordedNameIsRefused) {
 
 TEST_F(ShellCallbacks, ReselectNeedsADocumentWithASelection) {
     EXPECT_FALSE(can_reselect());
-    canvas* document = OpenDocument("Sky.rif");
+    Picture::canvas* document = OpenDocument("Sky.rif");
     ASSERT_NE(document, nullptr);
-    canvas::SetCanvasMainBuffer(document);
+    Picture::canvas::SetCanvasMainBuffer(document);
     EXPECT_FALSE(can_reselect());
     document->selection_visible = true;
     EXPECT_TRUE(can_reselect());
@@ -188,9 +190,9 @@ TEST_F(ShellCallbacks, ReselectNeedsADocumentWithASelection) {
 
 // A selection put aside answers for itself whether it can come back.
 TEST_F(ShellCallbacks, ReselectAsksTheSelectionPutAside) {
-    canvas* document = OpenDocument("Sky.rif");
+    Picture::canvas* document = OpenDocument("Sky.rif");
     ASSERT_NE(document, nullptr);
-    canvas::SetCanvasMainBuffer(document);
+    Picture::canvas::SetCanvasMainBuffer(document);
     for (bool had_selection : {false, true}) {
         document->has_mask_selection = had_selection;
         document->selection_backup = new frisket_backup(document, true);

@@ -34,12 +34,12 @@ protected:
             ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(doc->pixel_db.get(), y, 0, doc->width, row.data()));
         }
         ASSERT_EQ(Play("clone.txt", "quick_clone clear_image 1 tracing_paper 0 switch_brush 1 clone_color 1\n"), "");
-        clone = canvas::GetCanvasMainBuffer();
+        clone = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(clone, doc);
         ASSERT_EQ(Play("white.txt", "edit_fill apreture_type 0 amount 1 red1 255 green1 255 blue1 255\n"
                                     "variant \"Orvella Brushes\" \"Cloners\" \"Straight Cloner\"\nclone_type 0\n"),
                   "");
-        ASSERT_NE(::clone_source, nullptr);
+        ASSERT_NE(::Zantiq::Orvella::Picture::clone_source, nullptr);
         white = Read(clone);
     }
     void TearDown() override {
@@ -49,7 +49,7 @@ protected:
     int Steps() { return countqueue(&clone->undo_queue); }
     static bool Run(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }
 
-    canvas* clone = nullptr;
+    Zantiq::Orvella::Picture::canvas* clone = nullptr;
     std::vector<uint32_t> white;
     CancelAfterAsks stopper;
 };

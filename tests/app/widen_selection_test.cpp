@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace widen_selection_test {
@@ -55,7 +57,7 @@ protected:
         ShellProgramTest::SetUp();
         mSaved = Masks::widen_state();
         ASSERT_TRUE(shell->launch({}));
-        document = canvas::GetCanvasMainBuffer();
+        document = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(document, nullptr);
         mProgramDialogs = Masks::WidenDialogs::set(&dialogs);
     }
@@ -89,7 +91,7 @@ protected:
     }
     static bool Run(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }
 
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
     AnsweringDialogs dialogs;
     Masks::IWidenDialogs* mProgramDialogs = nullptr;
     Masks::widen_settings mSaved;

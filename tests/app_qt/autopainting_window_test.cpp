@@ -18,6 +18,8 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -37,7 +39,7 @@ protected:
     }
     template <class W> W* Child(const QString& text) { return window_test::ChildWithText<W>(dock, text); }
     QSlider* SliderOf(const QString& tip) { return window_test::SliderWithTip(dock, tip); }
-    static Pixels Read(picture* c) { return app_test::PicturePixels(c); }
+    static Pixels Read(Picture::picture* c) { return app_test::PicturePixels(c); }
     std::string Play(const std::string& name, const std::string& lines) {
         const std::string path = scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines);
         return shell->handle({"play", path});
@@ -65,7 +67,7 @@ TEST_F(AutopaintingWindow, ThePaletteChoosesTheStyleAndTheStrokesAndPlayPaintsTh
                                 "edit_fill apreture_type 0 amount 1 red1 255 green1 255 blue1 255\n"
                                 "variant \"Orvella Brushes\" \"Cloners\" \"Straight Cloner\"\nclone_type 0\n"),
               "");
-    canvas* clone = canvas::GetCanvasMainBuffer();
+    Picture::canvas* clone = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(clone, document);
     screen_check::Settle();
 

@@ -30,6 +30,8 @@
 #include <fstream>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -51,7 +53,7 @@ protected:
                        "new width 64 height 48 resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
                        "paper_color red 255 green 255 blue 255\n");
         ASSERT_EQ(shell->handle({"play", script}), "");
-        document = canvas::GetCanvasMainBuffer();
+        document = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(document, nullptr);
         ASSERT_EQ(document->width, 64);
         // A red pixel at (10, 8).
@@ -205,7 +207,7 @@ protected:
         return nullptr;
     }
     // The rectangle on the canvas of a layer's pixels that are not clear.
-    static Rect Painted(layer* l) {
+    static Rect Painted(Picture::layer* l) {
         Rect r{32767, 32767, -32768, -32768};
         std::vector<unsigned int> row(size_t(l->width));
         for (int y = 0; y < l->height; ++y) {
@@ -225,7 +227,7 @@ protected:
 TEST_F(TrimWindow, TheTrimButtonCutsAPastedLayerToItsPaintInOneStep) {
     NewDocumentInView(200, 160);
     Menu("MenuLayers|New_Layer");
-    auto* drawn = dynamic_cast<layer*>(document->selected_cruiser);
+    auto* drawn = dynamic_cast<Picture::layer*>(document->selected_cruiser);
     ASSERT_NE(drawn, nullptr);
     Stroke({-30, -5}, {30, 5});
     screen_check::Settle();
@@ -239,7 +241,7 @@ TEST_F(TrimWindow, TheTrimButtonCutsAPastedLayerToItsPaintInOneStep) {
     Menu("MenuEdit|Copy");
     Menu("MenuEdit|Paste_In_Place");
     screen_check::Settle();
-    auto* pasted = dynamic_cast<layer*>(document->selected_cruiser);
+    auto* pasted = dynamic_cast<Picture::layer*>(document->selected_cruiser);
     ASSERT_NE(pasted, nullptr);
     ASSERT_NE(pasted, drawn);
     ASSERT_FALSE(pasted->is_floating);

@@ -15,13 +15,15 @@
 #include <functional>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
 using namespace Zantiq::Orvella;
 
-std::vector<user_mask*> Channels(picture* p) {
+std::vector<user_mask*> Channels(Picture::picture* p) {
     std::vector<user_mask*> all;
     for (Utility::queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
         all.push_back(user_mask::FromLink(q));

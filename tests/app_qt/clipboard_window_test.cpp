@@ -13,6 +13,8 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -43,7 +45,7 @@ protected:
         WindowTest::TearDown();
     }
     // Colours of a picture's rectangle (its own coordinates).
-    static std::vector<uint32_t> Colours(picture* p, int left, int top, int w, int h) {
+    static std::vector<uint32_t> Colours(Picture::picture* p, int left, int top, int w, int h) {
         std::vector<uint32_t> out(size_t(w) * size_t(h));
         for (int y = 0; y < h; ++y)
             EXPECT_TRUE(tile_store::get_row_extended(p->pixel_db.get(), top + y, left, w, out.data() + size_t(y) * size_t(w)));
@@ -82,7 +84,7 @@ TEST_F(ClipboardWindow, CopyPasteAndPasteInNewImageFromTheMenuAndUndo) {
     Menu("MenuEdit|Paste");
     screen_check::Settle();
     ASSERT_EQ(LayerCount(), layers + 1);
-    auto* pasted = dynamic_cast<layer*>(document->selected_cruiser);
+    auto* pasted = dynamic_cast<Picture::layer*>(document->selected_cruiser);
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->bounds.right - pasted->bounds.left, w);
     EXPECT_EQ(pasted->bounds.bottom - pasted->bounds.top, h);
@@ -95,7 +97,7 @@ TEST_F(ClipboardWindow, CopyPasteAndPasteInNewImageFromTheMenuAndUndo) {
 
     Menu("MenuEdit|Paste_In_New_Image");
     screen_check::Settle();
-    canvas* made = canvas::GetCanvasMainBuffer();
+    Picture::canvas* made = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(made, document);
     EXPECT_EQ(made->width, w);
     EXPECT_EQ(made->height, h);

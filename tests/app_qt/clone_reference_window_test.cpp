@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace clone_reference_window_test {
@@ -26,7 +28,7 @@ namespace {
 using window_test::WindowTest;
 namespace Doc = Zantiq::Orvella::Document;
 
-bool IsOpen(canvas* c) {
+bool IsOpen(Picture::canvas* c) {
     const auto& open = Doc::open_documents();
     return std::find(open.begin(), open.end(), c) != open.end();
 }
@@ -35,7 +37,7 @@ class CloneReferenceWindow : public WindowTest {
 protected:
     // A painted document embedded as its own clone source from the panel's
     // menu, then the panel's reference box clicked on.
-    canvas* ShowReference() {
+    Picture::canvas* ShowReference() {
         QDockWidget* dock = window().palette("CloneSource");
         EXPECT_NE(dock, nullptr);
         if (dock == nullptr) return nullptr;
@@ -68,14 +70,14 @@ TEST_F(CloneReferenceWindow, TheReferenceOpensInAWindowOfItsOwnWithTheImage) {
     NewDocumentInView(120, 90);
     if (HasFatalFailure()) return;
     Paint();
-    canvas* owner = document;
-    canvas* ref = ShowReference();
+    Picture::canvas* owner = document;
+    Picture::canvas* ref = ShowReference();
     ASSERT_NE(ref, nullptr) << "the reference document opened";
     EXPECT_EQ(ref->clone_reference_owner, owner);
     EXPECT_TRUE(IsOpen(ref));
     EXPECT_NE(screen_check::AreaOf(ref), nullptr) << "in an edit area of its own";
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), ref) << "made current";
-    CloneSourceImage* image = CloneSourceImageFind(*owner);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), ref) << "made current";
+    Picture::CloneSourceImage* image = CloneSourceImageFind(*owner);
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(ref->width, image->width);
     ASSERT_EQ(ref->height, image->height);
@@ -92,8 +94,8 @@ TEST_F(CloneReferenceWindow, TheReferenceClosesAloneAndWithItsOwner) {
     NewDocumentInView(120, 90);
     if (HasFatalFailure()) return;
     Paint();
-    canvas* owner = document;
-    canvas* ref = ShowReference();
+    Picture::canvas* owner = document;
+    Picture::canvas* ref = ShowReference();
     ASSERT_NE(ref, nullptr);
     // File > Close on the current reference: the owner stays, without it.
     Menu("MenuFile|Close");
@@ -104,7 +106,7 @@ TEST_F(CloneReferenceWindow, TheReferenceClosesAloneAndWithItsOwner) {
 
     Doc::make_buffer_active(owner);
     document = owner;
-    canvas* again = ShowReference();
+    Picture::canvas* again = ShowReference();
     ASSERT_NE(again, nullptr) << "the reference opens again";
     ASSERT_TRUE(Doc::close_document(owner, false));
     screen_check::Settle();
@@ -118,8 +120,8 @@ TEST_F(CloneReferenceWindow, EditsOfTheReferenceBecomeAnotherCloneSource) {
     NewDocumentInView(120, 90);
     if (HasFatalFailure()) return;
     Paint();
-    canvas* owner = document;
-    canvas* ref = ShowReference();
+    Picture::canvas* owner = document;
+    Picture::canvas* ref = ShowReference();
     ASSERT_NE(ref, nullptr);
     const size_t images = owner->clone_images.size();
     std::vector<uint32_t> row(size_t(ref->width), 0x000000FFu);
@@ -129,7 +131,7 @@ TEST_F(CloneReferenceWindow, EditsOfTheReferenceBecomeAnotherCloneSource) {
     screen_check::Settle();
     EXPECT_FALSE(IsOpen(ref));
     ASSERT_EQ(owner->clone_images.size(), images + 1) << "the edits are kept";
-    CloneSourceImage* kept = owner->clone_images[owner->clone_images.size() - 1];
+    Picture::CloneSourceImage* kept = owner->clone_images[owner->clone_images.size() - 1];
     ASSERT_NE(kept, nullptr);
     uint32_t v = 0;
     ASSERT_TRUE(tile_store::get_row(kept->pixels.get(), 10, 5, 1, &v));

@@ -16,6 +16,9 @@
 
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace clone_source_choice_window_test {
@@ -33,8 +36,8 @@ public:
 class CloneSourceChoiceWindow : public window_test::WindowTest {
 protected:
     void TearDown() override {
-        *g_clone_control() = clone_control_state{};
-        clone_source = nullptr;
+        *Brush::g_clone_control() = Brush::clone_control_state{};
+        Picture::clone_source = nullptr;
         Orvella::Tools::BrushSubstitution::finalize();
         WindowTest::TearDown();
     }
@@ -42,7 +45,7 @@ protected:
         return shell->handle(
             {"play", scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines)});
     }
-    static uint32_t Pixel(picture* c, int x, int y) {
+    static uint32_t Pixel(Picture::picture* c, int x, int y) {
         unsigned int pixel = 0;
         EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, x, 1, &pixel));
         return pixel & 0x00FFFFFFu;
@@ -66,7 +69,7 @@ protected:
         return reddish > 30;
     }
     static Orvella::Palettes::SourceImagePalette* Panel() { return Orvella::Palettes::SourceImagePalette::Existing(); }
-    canvas* red = nullptr;
+    Picture::canvas* red = nullptr;
 };
 
 TEST_F(CloneSourceChoiceWindow, AnAltClickedDocumentStaysTheSourceOfAnother) {
@@ -76,10 +79,10 @@ TEST_F(CloneSourceChoiceWindow, AnAltClickedDocumentStaysTheSourceOfAnother) {
     ASSERT_TRUE(Orvella::BrushLib::goto_brush_by_key(L"Cloners", L"Straight Cloner"));
     view->setFocus();
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, At(20, 45));
-    ASSERT_EQ(clone_source, red);
+    ASSERT_EQ(Picture::clone_source, red);
     NewDocumentInView(120, 90);
     ASSERT_NE(document, red);
-    EXPECT_EQ(clone_source, red) << "the other document stays the clone source";
+    EXPECT_EQ(Picture::clone_source, red) << "the other document stays the clone source";
     EXPECT_TRUE(StrokeClonesRed());
 }
 
@@ -99,7 +102,7 @@ TEST_F(CloneSourceChoiceWindow, EveryOpenDocumentIsOfferedAndAnotherOneBecomesAn
     ASSERT_FALSE(redName.isEmpty());
     PaletteMenu("CloneSource", redName);
     ASSERT_EQ(document->clone_images.size(), 1u) << "the red document embedded into the current one";
-    EXPECT_EQ(clone_source, document->clone_picture);
+    EXPECT_EQ(Picture::clone_source, document->clone_picture);
     EXPECT_EQ(Pixel(document->clone_picture, 60, 45), 0x00C80A14u);
     ASSERT_TRUE(Orvella::BrushLib::goto_brush_by_key(L"Cloners", L"Soft Cloner"));
     ASSERT_EQ(Play("normal.txt", "clone_type 0\n"), "");
@@ -108,12 +111,12 @@ TEST_F(CloneSourceChoiceWindow, EveryOpenDocumentIsOfferedAndAnotherOneBecomesAn
 
 TEST_F(CloneSourceChoiceWindow, OpenSourceImageEmbedsAPictureFile) {
     RedThenWhite();
-    canvas* white = document;
+    Picture::canvas* white = document;
     Orvella::Document::goto_buffer(red);
     const std::string picture = scratch / "red.png";
     ASSERT_EQ(shell->handle({"save", picture}), "");
     Orvella::Document::goto_buffer(white);
-    ASSERT_EQ(canvas::GetCanvasMainBuffer(), white);
+    ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), white);
     ChosenFile chosen;
     chosen.path = picture;
     Orvella::App::IFilePanels* before = Orvella::App::FilePanels::set(&chosen);
@@ -121,7 +124,7 @@ TEST_F(CloneSourceChoiceWindow, OpenSourceImageEmbedsAPictureFile) {
                                 CMDParams(0, 0, "CloneSourceOptions|OpenSourceImage", "", "")));
     Orvella::App::FilePanels::set(before);
     ASSERT_EQ(white->clone_images.size(), 1u);
-    EXPECT_EQ(clone_source, white->clone_picture);
+    EXPECT_EQ(Picture::clone_source, white->clone_picture);
     EXPECT_EQ(Pixel(white->clone_picture, 60, 45), 0x00C80A14u);
     // A file that holds no picture embeds nothing.
     chosen.path = scratch.write("not-a-picture.png", "text");
@@ -137,11 +140,11 @@ TEST_F(CloneSourceChoiceWindow, TheCurrentPatternBecomesTheSource) {
     Menu("Panel|CloneSource");
     Orvella::Palettes::SourceImagePalette* panel = Panel();
     ASSERT_NE(panel, nullptr);
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
     panel->m_sourceType.setValue(L"Image", nullptr);
     panel->m_sourceType.setValue(Orvella::Palettes::kCloneSourcePattern, nullptr);
-    ASSERT_NE(clone_source, nullptr) << "the current pattern is the clone source";
-    EXPECT_TRUE(clone_source->is_pattern);
+    ASSERT_NE(Picture::clone_source, nullptr) << "the current pattern is the clone source";
+    EXPECT_TRUE(Picture::clone_source->is_pattern);
     ASSERT_TRUE(Orvella::BrushLib::goto_brush_by_key(L"Cloners", L"Straight Cloner"));
     const uint32_t paper = Pixel(document, 60, 45);
     DragOn(view, At(20, 45), At(100, 45));

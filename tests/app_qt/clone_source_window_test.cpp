@@ -17,6 +17,8 @@
 #include <QDockWidget>
 #include <QListWidget>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace clone_source_window_test {
 namespace {
 
@@ -59,7 +61,7 @@ TEST_F(CloneSourceWindow, AnOpenDocumentBecomesAListedSourceThatCanBeChosen) {
     EXPECT_EQ(rows->currentRow(), 1) << "the newest is the current source";
     rows->setCurrentRow(0);
     EXPECT_EQ(std::wstring(document->clone_prefs.current_name), std::wstring(document->clone_images[0]->name));
-    EXPECT_EQ(clone_source, document->clone_picture);
+    EXPECT_EQ(Picture::clone_source, document->clone_picture);
 }
 
 // Rename asks the new name in the rename dialog: OK renames the current

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace close_then_open_window_test {
@@ -59,10 +61,10 @@ protected:
         };
     }
     // Each item of the document's layer list, from the bottom: its kind and name.
-    static std::vector<std::string> LayerList(canvas* c) {
+    static std::vector<std::string> LayerList(Picture::canvas* c) {
         std::vector<std::string> out;
         for (Utility::queue* q = c->children.next; q != &c->children; q = q->next) {
-            const cruiser* item = cruiser::FromLink(q);
+            const Picture::cruiser* item = Picture::cruiser::FromLink(q);
             out.push_back(std::to_string(item->kind) + " " + (item->name.GetUTF8() ? item->name.GetUTF8() : ""));
         }
         return out;
@@ -132,21 +134,21 @@ TEST_F(CloseThenOpenWindow, APluginLayerDocumentClosedWithItsChangesDiscardedOpe
     ASSERT_TRUE(bool(document->changes));
 
     // Ctrl+W asks about the changes; Discard closes the document.
-    canvas* closing = document;
+    Picture::canvas* closing = document;
     const size_t asked = shownDialogs.size();
     WhenDialogsShow({ClickButton(QStringLiteral("Discard"))});
     QTest::keyClick(&window(), Qt::Key_W, Qt::ControlModifier);
     screen_check::Settle();
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
     ASSERT_EQ(shownDialogs.size(), asked + 1) << "Close asked about the changes";
-    for (canvas* open : Orvella::Document::open_documents()) ASSERT_NE(open, closing) << "closed";
+    for (Picture::canvas* open : Orvella::Document::open_documents()) ASSERT_NE(open, closing) << "closed";
 
     // Ctrl+O of the saved file: the document as it was saved, on screen.
     WhenDialogsShow({FileAt(path)});
     QTest::keyClick(&window(), Qt::Key_O, Qt::ControlModifier);
     screen_check::Settle();
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
-    document = canvas::GetCanvasMainBuffer();
+    document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     ASSERT_EQ(Orvella::App::DocumentFilePath(document), path);
     EXPECT_EQ(LayerList(document), saved);
@@ -175,7 +177,7 @@ TEST_F(CloseThenOpenWindow, APluginLayerDocumentClosedWithItsChangesDiscardedOpe
     Menu("MenuFile|Close");
     screen_check::Settle();
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
-    for (canvas* open : Orvella::Document::open_documents()) EXPECT_NE(open, closing) << "closed again";
+    for (Picture::canvas* open : Orvella::Document::open_documents()) EXPECT_NE(open, closing) << "closed again";
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace commit_question_window_test {
 namespace {
 
@@ -51,7 +53,7 @@ TEST_P(CommitQuestionWindow, FillOnAShapeLayerAsksFirst) {
     NewDocumentInView(200, 150);
     ASSERT_EQ(PlayLines("shape.txt", "make_shape type 101 top 4 left 6 bottom 40 right 50 flags 0\n"), "");
     ASSERT_NE(document->selected_cruiser, nullptr);
-    ASSERT_EQ(document->selected_cruiser->kind, kCruiserShape);
+    ASSERT_EQ(document->selected_cruiser->kind, Picture::kCruiserShape);
     Zantiq::Orvella::Selection::external_set_fill_with(0);
     QString asked;
     WhenDialogsShow({Answering(asked, agreed)});
@@ -60,7 +62,7 @@ TEST_P(CommitQuestionWindow, FillOnAShapeLayerAsksFirst) {
     EXPECT_TRUE(asked.contains(QStringLiteral("shape layer"))) << asked.toStdString();
     EXPECT_FALSE(asked.contains(QLatin1Char('?') + QStringLiteral("CommitQuestion"))) << "the question in words";
     ASSERT_NE(document->selected_cruiser, nullptr);
-    EXPECT_EQ(document->selected_cruiser->kind, agreed ? kCruiserImage : kCruiserShape);
+    EXPECT_EQ(document->selected_cruiser->kind, agreed ? Picture::kCruiserImage : Picture::kCruiserShape);
     Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current();
     EXPECT_EQ(open != nullptr, agreed) << "the dialog opens only on a committed layer";
     if (open != nullptr) open->onCancel();
@@ -84,9 +86,9 @@ TEST_P(CommitQuestionWindow, APlugInLayerKindOnAPlugInLayerAsksInItsOwnName) {
     kaleidoscope->trigger();
     screen_check::Settle();
     ASSERT_EQ(dialogsShown, 1) << "the kaleidoscope's side";
-    cruiser* lens = document->selected_cruiser;
+    Picture::cruiser* lens = document->selected_cruiser;
     ASSERT_NE(lens, nullptr);
-    ASSERT_EQ(lens->kind, kCruiserPlugin);
+    ASSERT_EQ(lens->kind, Picture::kCruiserPlugin);
 
     QString asked;
     // Agreed, the bevel's own dialog follows: OK.
@@ -99,7 +101,7 @@ TEST_P(CommitQuestionWindow, APlugInLayerKindOnAPlugInLayerAsksInItsOwnName) {
     EXPECT_FALSE(asked.contains(QStringLiteral("flipped"))) << asked.toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("dynamic layer"))) << "the layer's kind: " << asked.toStdString();
     ASSERT_NE(document->selected_cruiser, nullptr);
-    EXPECT_EQ(document->selected_cruiser->kind, kCruiserPlugin);
+    EXPECT_EQ(document->selected_cruiser->kind, Picture::kCruiserPlugin);
     EXPECT_EQ(document->selected_cruiser == lens, !agreed) << "declined, the kaleidoscope stays current";
     if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
     // The document closes with the bevel's steps and layers (the committed

@@ -20,6 +20,8 @@
 #include <functional>
 #include <numbers>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace edge_dialogs_window_test {
 namespace {
 
@@ -79,7 +81,7 @@ protected:
 
 TEST_F(EdgeDialogWindow, ADocumentClosesAfterAnEdgeLayerWasMadeWithOk) {
     ASSERT_TRUE(MakeEdgeLayer("Plugins|Tear", QStringLiteral("FX Tear Plugins Dialog"), [](QDialog&) {}));
-    EXPECT_NE(dynamic_cast<cruiser_plugin*>(document->selected_cruiser), nullptr);
+    EXPECT_NE(dynamic_cast<Picture::cruiser_plugin*>(document->selected_cruiser), nullptr);
     ClosesAfterwards();
 }
 
@@ -115,7 +117,7 @@ TEST_F(EdgeDialogWindow, TheBevelDialogFitsTheScreenAndTakesDegrees) {
         EXPECT_NEAR(Radians("dovud-ivode-light-direction"), 170.0 * std::numbers::pi / 180.0, 1e-5);
     };
     ASSERT_TRUE(MakeEdgeLayer("Plugins|Bevel_World", QStringLiteral("FX Dovud Ivode Plugins Dialog"), check));
-    auto* bevel = dynamic_cast<cruiser_plugin*>(document->selected_cruiser);
+    auto* bevel = dynamic_cast<Picture::cruiser_plugin*>(document->selected_cruiser);
     ASSERT_NE(bevel, nullptr);
     ASSERT_NE(bevel->plugin_data, nullptr);
     const auto* record = reinterpret_cast<const uint8_t*>(*bevel->plugin_data);

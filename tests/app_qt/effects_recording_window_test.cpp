@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_recording_window_test {
 namespace {
 
@@ -108,7 +110,7 @@ void TypeInto(QDialog& dialog, const char* text) {
 class EffectsRecordingWindow : public WindowTest {
 protected:
     // The canvas painted with two ramps and bands of blue.
-    static void Paint(canvas* c) {
+    static void Paint(Picture::canvas* c) {
         std::vector<unsigned int> row(kSide);
         for (int y = 0; y < kSide; ++y) {
             for (int x = 0; x < kSide; ++x) {

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace feather_window_test {
@@ -24,7 +26,7 @@ protected:
     // or the selected layer's colour with its transparency byte (255 clear).
     uint32_t Pixel(int x, int y) {
         unsigned int px = 0;
-        auto* layer = dynamic_cast<::picture*>(document->selected_cruiser);
+        auto* layer = dynamic_cast<Picture::picture*>(document->selected_cruiser);
         if (GetParam() && layer != nullptr) {
             EXPECT_TRUE(tile_store::get_row(layer->pixel_db.get(), y - layer->v, x - layer->h, 1, &px));
             return px;

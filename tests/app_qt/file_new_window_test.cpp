@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace file_new_window_test {
 namespace {
 
@@ -30,7 +32,7 @@ protected:
 };
 
 TEST_F(FileNewWindow, TheDialogMakesTheDocumentTypedIntoIt) {
-    const canvas* before = document;
+    const Picture::canvas* before = document;
     QString resolutionShown;
     WhenDialogsShow({[&resolutionShown](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), QStringLiteral("File New Dialog"));
@@ -52,7 +54,7 @@ TEST_F(FileNewWindow, TheDialogMakesTheDocumentTypedIntoIt) {
     ASSERT_EQ(dialogsShown, 1) << "the New dialog did not open";
     // The shipped application default resolution is 300 per inch.
     EXPECT_TRUE(resolutionShown.startsWith(QStringLiteral("300"))) << resolutionShown.toStdString();
-    canvas* made = canvas::GetCanvasMainBuffer();
+    Picture::canvas* made = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(made, before);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->width, 320);
@@ -67,7 +69,7 @@ TEST_F(FileNewWindow, CancelledMakesNoDocument) {
     Menu("MenuFile|New");
     ASSERT_EQ(dialogsShown, 1);
     EXPECT_EQ(Orvella::Document::open_documents().size(), open);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), document);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), document);
 }
 
 // File > Close takes the document's tab away at once (before the event loop
@@ -92,7 +94,7 @@ TEST_F(FileNewWindow, AClosedDocumentLeavesNoTabAndTheNextNewViewIsAsLarge) {
     WhenDialogsShow({[](QDialog& dialog) { dialog.accept(); }});
     Menu("MenuFile|New");
     screen_check::Settle();
-    canvas* made = canvas::GetCanvasMainBuffer();
+    Picture::canvas* made = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(area->subWindowList().size(), 1);
     EXPECT_EQ(screen_check::AreaOf(made)->view()->size(), launched);

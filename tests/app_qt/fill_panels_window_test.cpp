@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QSlider>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace fill_panels_window_test {
 namespace {
 
@@ -86,10 +88,10 @@ TEST_F(FillPanelsWindow, APickedPatternShowsInThePatternPanel) {
     C::LibraryItem* selected = C::PatternLibrary::Current()->GetSelected(true);
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(QString::fromStdWString(selected->GetDisplayName()), name);
-    ASSERT_NE(::clone_source, nullptr);
-    EXPECT_TRUE(::clone_source->is_pattern) << "the pattern is the wrapping clone source";
-    EXPECT_TRUE(Shows(panel, QString::number(::clone_source->width)));
-    EXPECT_TRUE(Shows(panel, QString::number(::clone_source->height)));
+    ASSERT_NE(Picture::clone_source, nullptr);
+    EXPECT_TRUE(Picture::clone_source->is_pattern) << "the pattern is the wrapping clone source";
+    EXPECT_TRUE(Shows(panel, QString::number(Picture::clone_source->width)));
+    EXPECT_TRUE(Shows(panel, QString::number(Picture::clone_source->height)));
     const QImage after = Picture(panel);
     ASSERT_FALSE(after.isNull());
     EXPECT_NE(after, before) << "the picture follows the pick";
@@ -98,7 +100,7 @@ TEST_F(FillPanelsWindow, APickedPatternShowsInThePatternPanel) {
     ASSERT_NE(type, nullptr);
     type->setCurrentIndex(type->findData(QVariant(1)));
     screen_check::Settle();
-    EXPECT_EQ(::clone_source->pattern_type, 2);
+    EXPECT_EQ(Picture::clone_source->pattern_type, 2);
 }
 
 TEST_F(FillPanelsWindow, APickedWeaveShowsInTheWeavesPanelAndTheFibreChoiceShadesIt) {

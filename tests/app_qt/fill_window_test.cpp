@@ -20,6 +20,8 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace fill_window_test {
@@ -94,7 +96,7 @@ TEST_F(FillWindow, TheScreenShowsTheFilledDocument) {
 // The list shows the four sources; without a clone source its entry cannot
 // be chosen, and the played line filling from it fills nothing.
 TEST_F(FillWindow, TheListShowsTheSourcesAndAMissingCloneSourceIsSaid) {
-    ::clone_source = nullptr;
+    Picture::clone_source = nullptr;
     const int steps = Steps();
     QDialog* dialog = Open();
     ASSERT_NE(dialog, nullptr);

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace flip_window_test {
@@ -34,7 +36,7 @@ TEST_F(FlipWindow, TheScreenShowsTheDocumentAfterEachFlip) {
     for (int y = 4; y < 12; ++y) ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 6, 10, row.data()));
     document->Invalidate();
     Menu("MenuLayers|New_Layer");
-    auto* l = dynamic_cast<layer*>(document->selected_cruiser);
+    auto* l = dynamic_cast<Picture::layer*>(document->selected_cruiser);
     ASSERT_NE(l, nullptr);
     ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), 30 - l->v, 20 - l->h, 1, &blue));
     document->Invalidate();
@@ -54,7 +56,7 @@ TEST_F(FlipWindow, TheScreenShowsTheDocumentAfterEachFlip) {
     EXPECT_EQ(Pixel(120 - 7, 5), red);
     EXPECT_EQ(Mismatch(), "") << "after undoing the turn";
     // With no layer current, Flip Vertical mirrors the canvas.
-    Registered<ILayersModel>::get().set_floating_picture(document, nullptr, true, false);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(document, nullptr, true, false);
     ASSERT_EQ(document->selected_cruiser, nullptr);
     Menu("MenuOrientation|Flip_Vertical");
     EXPECT_EQ(Pixel(120 - 7, 90 - 5), red);

@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -32,7 +34,7 @@ protected:
         Selection::external_set_fill_with(Selection::kFillWithColour);
         WindowTest::TearDown();
     }
-    uint32_t At(canvas* c, int x, int y) {
+    uint32_t At(Picture::canvas* c, int x, int y) {
         unsigned int v = 0;
         EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, x, 1, &v));
         return v & 0x00FFFFFFu;
@@ -40,7 +42,7 @@ protected:
 };
 
 TEST_F(GradientsWindow, ThePaletteChoosesAGradientAndTheBucketLaysIt) {
-    canvas* doc = Orvella::App::NewHeadlessDocument(64, 48);
+    Picture::canvas* doc = Orvella::App::NewHeadlessDocument(64, 48);
     ASSERT_NE(doc, nullptr);
     window().runMenuItem("MenuWindow|Zoom_to_Actual_Pixels");
     screen_check::Settle();

@@ -6,6 +6,8 @@
 #include "document/grid.h"
 #include "picture/guide_overlay.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace grid_window_test {
 namespace {
 
@@ -34,15 +36,15 @@ protected:
 
 TEST_F(GridWindow, ShowGridShowsTheGridAndHidesItAgain) {
     NewDocumentInView(300, 200);
-    ASSERT_FALSE(grid_tracing);
+    ASSERT_FALSE(Picture::grid_tracing);
     EXPECT_EQ(MarkedPixels(), 0);
     EXPECT_TRUE(Caption().startsWith(QStringLiteral("Show"))) << Caption().toStdString();
     Menu("MenuGrid|Show_Grid");
-    EXPECT_TRUE(grid_tracing) << "the grid is shown";
+    EXPECT_TRUE(Picture::grid_tracing) << "the grid is shown";
     EXPECT_GT(MarkedPixels(), 0) << "its lines are on the canvas";
     EXPECT_TRUE(Caption().startsWith(QStringLiteral("Hide"))) << Caption().toStdString();
     Menu("MenuGrid|Show_Grid");
-    EXPECT_FALSE(grid_tracing);
+    EXPECT_FALSE(Picture::grid_tracing);
     EXPECT_EQ(MarkedPixels(), 0);
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace kaleidoscope_layer_window_test {
@@ -57,7 +59,7 @@ protected:
     // row j (mirrored about height / 2) and column x (mirrored left to
     // right) show the document at row min(x, j), column max(x, j) of the
     // layer's square.
-    void ExpectFolded(cruiser_plugin* lens) {
+    void ExpectFolded(Picture::cruiser_plugin* lens) {
         const int w = lens->width, h = lens->height, half = w / 2;
         std::vector<uint32_t> row(static_cast<size_t>(w));
         int mismatched = 0;
@@ -86,7 +88,7 @@ TEST_F(KaleidoscopeLayerWindow, TheLayerFoldsWhatLiesBeneathItWhereverItIsMoved)
     item->trigger();
     screen_check::Settle();
     ASSERT_EQ(dialogsShown, 1) << "the side dialog";
-    auto* lens = dynamic_cast<cruiser_plugin*>(document->selected_cruiser);
+    auto* lens = dynamic_cast<Picture::cruiser_plugin*>(document->selected_cruiser);
     ASSERT_NE(lens, nullptr) << "no kaleidoscope layer";
     EXPECT_EQ(lens->width, 64);
     EXPECT_EQ(lens->height, 64);

@@ -25,6 +25,8 @@
 #include <cmath>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace layer_attribute_window_test {
 namespace {
 
@@ -70,7 +72,7 @@ protected:
         return answer;
     }
 
-    cruiser* sky = nullptr;
+    Picture::cruiser* sky = nullptr;
 };
 
 TEST_F(LayerAttributesWindow, RenamesMovesAndNotesInOneStepThatUndoTakesBack) {
@@ -105,7 +107,7 @@ TEST_F(LayerAttributesWindow, RenamesMovesAndNotesInOneStepThatUndoTakesBack) {
     ASSERT_GT(shownTop, 0) << "the paint's edge, not the canvas's";
     EXPECT_EQ(sky->bounds.top, shownTop + 7);
     EXPECT_EQ(sky->bounds.left, shownLeft - 5);
-    EXPECT_EQ(sky->flags & (kCruiserImageMap | O::App::kImageMapCircle), kCruiserImageMap | O::App::kImageMapCircle);
+    EXPECT_EQ(sky->flags & (Picture::kCruiserImageMap | O::App::kImageMapCircle), Picture::kCruiserImageMap | O::App::kImageMapCircle);
     EXPECT_EQ(Shown(), "");
 
     Menu("MenuEdit|Undo");
@@ -113,7 +115,7 @@ TEST_F(LayerAttributesWindow, RenamesMovesAndNotesInOneStepThatUndoTakesBack) {
     EXPECT_TRUE(sky->note.IsEmpty()) << "a note given to a layer without one is taken back";
     EXPECT_EQ(sky->bounds.top, shownTop);
     EXPECT_EQ(sky->bounds.left, shownLeft);
-    EXPECT_NE(sky->flags & kCruiserImageMap, 0u) << "the image map is not part of the step";
+    EXPECT_NE(sky->flags & Picture::kCruiserImageMap, 0u) << "the image map is not part of the step";
     EXPECT_EQ(Shown(), "");
 
     // Cancel changes nothing and makes no step.
@@ -168,7 +170,7 @@ TEST_F(LayerAttributesWindow, TheLiquidInkLayersOptionsSetItsInkAndTheLineReplay
 
 TEST_F(LayerAttributesWindow, TheWatercolourLayersOptionsAndGetInfo) {
     Menu("MenuLayers|New_Watercolor_Layer");
-    cruiser* water = document->selected_cruiser;
+    Picture::cruiser* water = document->selected_cruiser;
     ASSERT_NE(dynamic_cast<water_color_layer*>(water), nullptr);
     WhenDialogShows([](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), QStringLiteral("Watercolor Layer"));

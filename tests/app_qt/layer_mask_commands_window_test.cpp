@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -54,7 +56,7 @@ protected:
     }
     // The window and the layers panel show the document.
     std::string Shown() {
-        Registered<IDocumentWindows>::get().invalidate(document->GetEditArea());
+        Registered<Picture::IDocumentWindows>::get().invalidate(document->GetEditArea());
         screen_check::Settle();
         return Mismatch();
     }
@@ -76,7 +78,7 @@ protected:
             EXPECT_TRUE(layer_mask_row(sky->mask, y, 0, document->width, all.data() + size_t(y) * document->width));
         return all;
     }
-    static std::vector<uint32_t> Pixels(cruiser* l) { return screen_check::PixelsOf(dynamic_cast<picture*>(l)); }
+    static std::vector<uint32_t> Pixels(Picture::cruiser* l) { return screen_check::PixelsOf(dynamic_cast<Picture::picture*>(l)); }
     std::string Play(const std::string& lines) {
         return shell->handle(
             {"play", scratch.write("masks.txt", "is_orvella_3\nscript_version_number version 15\n" + lines)});
@@ -92,7 +94,7 @@ protected:
         return n;
     }
 
-    cruiser* sky = nullptr;
+    Picture::cruiser* sky = nullptr;
 };
 
 TEST_F(LayerMaskMenus, AddSwitchApplyAndDeleteFromTheLayersMenuWithUndo) {
@@ -177,7 +179,7 @@ TEST_F(LayerMaskMenus, AddSwitchApplyAndDeleteFromTheLayersMenuWithUndo) {
 // the mask rule's rounding); a half-transparent pixel gives mask 127; undo
 // and redo are exact.
 TEST_F(LayerMaskMenus, AMaskFromTheLayersTransparencyKeepsItsLook) {
-    auto* p = dynamic_cast<picture*>(sky);
+    auto* p = dynamic_cast<Picture::picture*>(sky);
     ASSERT_NE(p, nullptr);
     std::vector<uint32_t> before = Pixels(sky);
     ASSERT_FALSE(before.empty());
@@ -312,9 +314,9 @@ TEST_F(LayerMaskMenus, DeleteLayerTakesTheMaskWhileTheMaskIsBeingWorkedOn) {
     ASSERT_NE(sky->mask, nullptr);
     select_mask(document, get_nth_mask(document, 0), false);
     int before = 0, after = 0;
-    Layers::for_all_floaters_in_group(document, [&](cruiser*) { ++before; });
+    Layers::for_all_floaters_in_group(document, [&](Picture::cruiser*) { ++before; });
     Menu("MenuLayers|Delete_Layer");
-    Layers::for_all_floaters_in_group(document, [&](cruiser*) { ++after; });
+    Layers::for_all_floaters_in_group(document, [&](Picture::cruiser*) { ++after; });
     EXPECT_EQ(after, before - 1);
     EXPECT_EQ(Shown(), "");
 }
@@ -335,7 +337,7 @@ TEST_F(LayerMaskMenus, AChannelLinePlaysIntoTheLayersTransparency) {
     FinishWindowScript();
     const std::vector<uint32_t> after = Pixels(sky);
     ASSERT_EQ(after.size(), before.size());
-    auto* p = dynamic_cast<picture*>(sky);
+    auto* p = dynamic_cast<Picture::picture*>(sky);
     for (int y = 0; y < p->height; ++y)
         for (int x = 0; x < p->width; ++x) {
             const size_t i = size_t(y) * size_t(p->width) + size_t(x);
@@ -365,15 +367,15 @@ TEST_F(LayerMaskMenus, TheDocumentFileKeepsTheEnableFlag) {
     Menu("MenuFile|Save_As");
     files.path = scratch.path() + "/copy.rif";
     std::filesystem::copy_file(scratch.path() + "/switched.rif", files.path);
-    canvas* original = document;
+    Picture::canvas* original = document;
     Menu("MenuFile|Open");
     screen_check::Settle();
     FilePanels::set(nullptr);
     EXPECT_TRUE(files.told.empty()) << files.told.front();
-    document = canvas::GetCanvasMainBuffer();
+    document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, original);
-    cruiser* back = nullptr;
-    Layers::for_all_floaters_in_group(document, [&](cruiser* item) {
+    Picture::cruiser* back = nullptr;
+    Layers::for_all_floaters_in_group(document, [&](Picture::cruiser* item) {
         if (std::string(item->name.GetUTF8()) == "Sky") back = item;
     });
     ASSERT_NE(back, nullptr);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -29,8 +31,8 @@ using Zantiq::Orvella::App::FilePanels;
 
 class MaskedProgram : public WindowTest {
 protected:
-    void Redraw(canvas* c) {
-        Registered<IDocumentWindows>::get().invalidate(c->GetEditArea());
+    void Redraw(Picture::canvas* c) {
+        Registered<Picture::IDocumentWindows>::get().invalidate(c->GetEditArea());
         screen_check::Settle();
     }
     // The mask's values: 0 over the left third, 128 over the middle third,
@@ -48,9 +50,9 @@ protected:
         for (int y = 0; y < height; ++y) EXPECT_TRUE(layer_mask_row(m, y, 0, width, all.data() + size_t(y) * width));
         return all;
     }
-    static cruiser* Named(canvas* c, const char* name) {
-        cruiser* found = nullptr;
-        Layers::for_all_floaters_in_group(c, [&](cruiser* item) {
+    static Picture::cruiser* Named(Picture::canvas* c, const char* name) {
+        Picture::cruiser* found = nullptr;
+        Layers::for_all_floaters_in_group(c, [&](Picture::cruiser* item) {
             if (item->name.GetUTF8() && std::string(item->name.GetUTF8()) == name) found = item;
         });
         return found;
@@ -59,7 +61,7 @@ protected:
 
 TEST_F(MaskedProgram, ALayerShowsThroughItsMaskAndKeepsItInTheDocumentFile) {
     MakeTwoLayers();
-    cruiser* sky = Named(document, "Sky");
+    Picture::cruiser* sky = Named(document, "Sky");
     ASSERT_NE(sky, nullptr);
     const std::vector<uint32_t> unmasked = screen_check::Composite(document);
     // The mask is made through the layers panel's operation, over the canvas.
@@ -93,7 +95,7 @@ TEST_F(MaskedProgram, ALayerShowsThroughItsMaskAndKeepsItInTheDocumentFile) {
     FilePanels::set(&chosen);
     Menu("MenuFile|Save_As");
     const std::vector<uint8_t> values = MaskValues(sky->mask, document->width, document->height);
-    canvas* original = document;
+    Picture::canvas* original = document;
     // A copy opens as a new document (the file itself is open already).
     chosen.path = scratch.path() + "/copy.rif";
     std::filesystem::copy_file(scratch.path() + "/masked.rif", chosen.path);
@@ -101,10 +103,10 @@ TEST_F(MaskedProgram, ALayerShowsThroughItsMaskAndKeepsItInTheDocumentFile) {
     screen_check::Settle();
     FilePanels::set(nullptr);
     EXPECT_TRUE(chosen.told.empty()) << chosen.told.front();
-    document = canvas::GetCanvasMainBuffer();
+    document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     ASSERT_NE(document, original);
-    cruiser* back = Named(document, "Sky");
+    Picture::cruiser* back = Named(document, "Sky");
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->mask, nullptr);
     EXPECT_EQ(MaskValues(back->mask, document->width, document->height), values);

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace layered_save_window_test {
 namespace {
 
@@ -81,7 +83,7 @@ TEST_F(LayeredSaveWindow, SavingLayersAsAPictureAsksAndKeepsThemWhenAsked) {
     Menu("MenuFile|Close");
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
     ASSERT_EQ(shownDialogs.size(), 3u) << "Close asked about the changes";
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), document) << "cancelled: the document stays open";
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), document) << "cancelled: the document stays open";
 
     // Keeping the layers: the save panel offers the native document.
     const std::string rif = scratch.path() + "/view.rif";

@@ -43,6 +43,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -62,19 +64,19 @@ protected:
     UI::ListChoiceBox* choiceBox(const char* source) {
         return palette()->findChild<UI::ListChoiceBox*>(QString::fromLatin1(source));
     }
-    layer* newLayer() {
+    Picture::layer* newLayer() {
         window().runMenuItem("MenuLayers|New_Layer");
-        return dynamic_cast<layer*>(document->selected_cruiser);
+        return dynamic_cast<Picture::layer*>(document->selected_cruiser);
     }
     // The panel's row of a layer, or null.
-    QTreeWidgetItem* rowOf(cruiser* item) {
+    QTreeWidgetItem* rowOf(Picture::cruiser* item) {
         for (int i = 0; i < panel->topLevelItemCount(); ++i)
-            if (auto* listed = panel->itemOf(panel->topLevelItem(i)); listed && static_cast<cruiser*>(*listed) == item)
+            if (auto* listed = panel->itemOf(panel->topLevelItem(i)); listed && static_cast<Picture::cruiser*>(*listed) == item)
                 return panel->topLevelItem(i);
         return nullptr;
     }
     // A click on a layer's name, as the user selects it.
-    void clickRow(cruiser* item) {
+    void clickRow(Picture::cruiser* item) {
         QTreeWidgetItem* row = rowOf(item);
         ASSERT_NE(row, nullptr);
         panel->scrollToItem(row);
@@ -117,12 +119,12 @@ protected:
 TEST_F(LayersPanelShell, TheOpacitySliderShowsTheCurrentLayersOpacity) {
     QSlider* opacity = opacitySlider();
     ASSERT_NE(opacity, nullptr);
-    layer* first = newLayer();
+    Picture::layer* first = newLayer();
     ASSERT_NE(first, nullptr);
     opacity->setValue(32768);
     ASSERT_EQ(first->opacity, 32768);
 
-    layer* second = newLayer();
+    Picture::layer* second = newLayer();
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second, first);
     EXPECT_EQ(second->opacity, 65535);
@@ -145,12 +147,12 @@ TEST_F(LayersPanelShell, TheOpacityShowsItsPercentageAndName) {
     bool named = false;
     for (QLabel* label : palette()->findChildren<QLabel*>()) named = named || label->text() == QStringLiteral("Opacity");
     EXPECT_TRUE(named);
-    layer* first = newLayer();
+    Picture::layer* first = newLayer();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(number->text(), QStringLiteral("100%"));
     opacity->setValue(32768);
     EXPECT_EQ(number->text(), QStringLiteral("50%"));
-    layer* second = newLayer();
+    Picture::layer* second = newLayer();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(number->text(), QStringLiteral("100%")) << "the new layer's";
     clickRow(first);
@@ -167,7 +169,7 @@ TEST_F(LayersPanelShell, TheCompositeMethodListsFollowTheCurrentLayerAndAPickCha
     EXPECT_FALSE(methods->isEnabled()) << "the canvas alone has no composite method";
     EXPECT_FALSE(depths->isEnabled());
 
-    layer* made = newLayer();
+    Picture::layer* made = newLayer();
     ASSERT_NE(made, nullptr);
     ASSERT_EQ(methods->count(), 22);
     ASSERT_EQ(depths->count(), 4);
@@ -179,10 +181,10 @@ TEST_F(LayersPanelShell, TheCompositeMethodListsFollowTheCurrentLayerAndAPickCha
     const struct {
         UI::ListChoiceBox* box;
         const char* entry;
-        int16_t layer::*field;
+        int16_t Picture::layer::*field;
         int16_t value;
-    } picks[] = {{methods, "Multiply", &layer::composite_method, Umbral::MergeModes::alg_multiply},
-                 {depths, "Subtract", &layer::depth_method, 2}};
+    } picks[] = {{methods, "Multiply", &Picture::layer::composite_method, Umbral::MergeModes::alg_multiply},
+                 {depths, "Subtract", &Picture::layer::depth_method, 2}};
     for (const auto& pick : picks) {
         SCOPED_TRACE(pick.entry);
         const int index = pick.box->findText(QString::fromLatin1(pick.entry));
@@ -197,7 +199,7 @@ TEST_F(LayersPanelShell, TheCompositeMethodListsFollowTheCurrentLayerAndAPickCha
 
     // Another layer shows its own method.
     made->composite_method = Umbral::MergeModes::alg_screen;
-    layer* other = newLayer();
+    Picture::layer* other = newLayer();
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(methods->currentText(), QStringLiteral("Default"));
     clickRow(made);
@@ -209,14 +211,14 @@ TEST_F(LayersPanelShell, TheCompositeMethodListsFollowTheCurrentLayerAndAPickCha
 // from before any click.
 TEST_F(LayersPanelShell, AnOpenedDocumentsCurrentLayerShowsItsMethods) {
     MakeTwoLayers();
-    auto* sky = dynamic_cast<layer*>(document->selected_cruiser);
+    auto* sky = dynamic_cast<Picture::layer*>(document->selected_cruiser);
     ASSERT_NE(sky, nullptr);
     sky->composite_method = Umbral::MergeModes::alg_multiply;
     sky->depth_method = 2;
     const std::string path = scratch.path() + "/two_layers.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, document);
     screen_check::Settle();
     ASSERT_NE(opened->selected_cruiser, nullptr) << "the saved current layer is current again";
@@ -224,7 +226,7 @@ TEST_F(LayersPanelShell, AnOpenedDocumentsCurrentLayerShowsItsMethods) {
     for (QTreeWidgetItemIterator it(panel); *it; ++it)
         if ((*it)->isSelected()) highlighted = *it;
     ASSERT_NE(highlighted, nullptr);
-    ASSERT_EQ(static_cast<cruiser*>(*panel->itemOf(highlighted)), opened->selected_cruiser);
+    ASSERT_EQ(static_cast<Picture::cruiser*>(*panel->itemOf(highlighted)), opened->selected_cruiser);
     UI::ListChoiceBox* methods = choiceBox("layer-merge-modes");
     UI::ListChoiceBox* depths = choiceBox("layer-depth-merge-modes");
     ASSERT_TRUE(methods && depths);
@@ -241,14 +243,14 @@ TEST_F(LayersPanelShell, ChoosingALayerLeavesTheDocumentUnchanged) {
     const std::string path = scratch.path() + "/chosen.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, document);
     document = opened;
     screen_check::Settle();
     ASSERT_FALSE(opened->changes);
-    cruiser* before = opened->selected_cruiser;
+    Picture::cruiser* before = opened->selected_cruiser;
     for (QTreeWidgetItemIterator it(panel); *it; ++it) {
-        cruiser* item = static_cast<cruiser*>(*panel->itemOf(*it));
+        Picture::cruiser* item = static_cast<Picture::cruiser*>(*panel->itemOf(*it));
         if (item == before || item == opened) continue;
         clickRow(item);
         ASSERT_EQ(opened->selected_cruiser, item);
@@ -263,7 +265,7 @@ TEST_F(LayersPanelShell, ChoosingALayerLeavesTheDocumentUnchanged) {
     Menu("MenuFile|Close");
     screen_check::Settle();
     EXPECT_EQ(dialogsShown, 0);
-    EXPECT_NE(canvas::GetCanvasMainBuffer(), opened);
+    EXPECT_NE(Picture::canvas::GetCanvasMainBuffer(), opened);
 }
 
 // Undo and Redo of the layer commands leave a layer chosen, in the document
@@ -272,11 +274,11 @@ TEST_F(LayersPanelShell, ChoosingALayerLeavesTheDocumentUnchanged) {
 // Layer, Duplicate Layer) stay enabled.
 TEST_F(LayersPanelShell, ALayerStaysChosenThroughUndoAndRedoOfLayerCommands) {
     MakeTwoLayers();
-    cruiser* sky = document->selected_cruiser;
+    Picture::cruiser* sky = document->selected_cruiser;
     ASSERT_NE(sky, nullptr);
-    cruiser* ground = cruiser::FromLink(sky->link.prev);
+    Picture::cruiser* ground = Picture::cruiser::FromLink(sky->link.prev);
     ASSERT_EQ(ground->name, "Ground");
-    auto chosen = [&](cruiser* expected, const char* after) {
+    auto chosen = [&](Picture::cruiser* expected, const char* after) {
         SCOPED_TRACE(after);
         screen_check::Settle();
         ASSERT_NE(expected, nullptr);
@@ -303,7 +305,7 @@ TEST_F(LayersPanelShell, ALayerStaysChosenThroughUndoAndRedoOfLayerCommands) {
     chosen(sky, "redo of New Layer and the stroke");
 
     Menu("MenuLayers|New_Layer");
-    cruiser* added = document->selected_cruiser;
+    Picture::cruiser* added = document->selected_cruiser;
     Menu("MenuEdit|Undo");
     chosen(sky, "undo of New Layer");
     Menu("MenuEdit|Redo");
@@ -324,7 +326,7 @@ TEST_F(LayersPanelShell, ALayerStaysChosenThroughUndoAndRedoOfLayerCommands) {
     clickRow(sky);
 
     Menu("MenuLayers|Group");
-    cruiser* group = document->selected_cruiser;
+    Picture::cruiser* group = document->selected_cruiser;
     ASSERT_NE(group, sky);
     Menu("MenuEdit|Undo");
     chosen(sky, "undo of Group");
@@ -351,14 +353,14 @@ TEST_F(LayersPanelShell, ALayerStaysChosenThroughUndoAndRedoOfLayerCommands) {
 // row shows it; choosing it again unlocks.
 TEST_F(LayersPanelShell, LayersLockLocksTheChosenLayerAndItsRowShowsIt) {
     MakeTwoLayers();
-    cruiser* sky = document->selected_cruiser;
+    Picture::cruiser* sky = document->selected_cruiser;
     ASSERT_NE(sky, nullptr);
     screen_check::Settle();
     ASSERT_TRUE(enabled("MenuLayers|Lock"));
     for (const bool locked : {true, false}) {
         Menu("MenuLayers|Lock");
         screen_check::Settle();
-        EXPECT_EQ((sky->flags & kCruiserLocked) != 0, locked);
+        EXPECT_EQ((sky->flags & Picture::kCruiserLocked) != 0, locked);
         QTreeWidgetItem* row = rowOf(sky);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->checkState(UI::LayersPanel::kLocked) == Qt::Checked, locked);
@@ -491,7 +493,7 @@ TEST_F(LayersPanelShell, TheWindowFitsASmallScreenWhateverThePanelsShow) {
 // A layer's thumbnail shows its pixels as they are after a stroke, its undo
 // and its redo, without the list being read again.
 TEST_F(LayersPanelShell, AThumbnailFollowsTheLayersPixels) {
-    layer* painted = newLayer();
+    Picture::layer* painted = newLayer();
     ASSERT_NE(painted, nullptr);
     screen_check::Settle();
     ASSERT_NE(rowOf(painted), nullptr);
@@ -512,7 +514,7 @@ TEST_F(LayersPanelShell, AThumbnailFollowsTheLayersPixels) {
     EXPECT_EQ(screen_check::ShownThumbnail(rowOf(painted)), stroked) << "redo gives it back";
 
     // A stroke on another layer leaves this one's thumbnail as it was.
-    layer* other = newLayer();
+    Picture::layer* other = newLayer();
     ASSERT_NE(other, nullptr);
     Stroke({-90, 40}, {90, -40});
     EXPECT_EQ(thumbnailsBehind(), "") << "after a stroke on another layer";
@@ -523,7 +525,7 @@ TEST_F(LayersPanelShell, AThumbnailFollowsTheLayersPixels) {
 // An effect's preview shows in the thumbnail while its dialog is open, and
 // Cancel gives the thumbnail back the layer's own pixels.
 TEST_F(LayersPanelShell, AThumbnailFollowsAnEffectsPreviewAndItsCancel) {
-    layer* painted = newLayer();
+    Picture::layer* painted = newLayer();
     ASSERT_NE(painted, nullptr);
     Stroke({-90, -40}, {90, 40});
     ASSERT_EQ(thumbnailsBehind(), "") << "after a stroke";
@@ -634,7 +636,7 @@ static bool IsChecker(QRgb seen) { return seen == qRgb(0xCC, 0xCC, 0xCC) || seen
 // checkerboard (never black), its paint in its own colours; the canvas, which
 // is opaque whatever its mask byte, in its colours.
 TEST_F(LayersPanelShell, ThumbnailsShowClearPixelsOverTheCheckerboardAndPaintInItsColours) {
-    layer* made = newLayer();
+    Picture::layer* made = newLayer();
     ASSERT_NE(made, nullptr);
     ASSERT_NE(rowOf(made), nullptr);
     const QImage emptyThumbnail = rowOf(made)->icon(UI::LayersPanel::kName).pixmap(QSize(64, 64)).toImage();
@@ -646,7 +648,7 @@ TEST_F(LayersPanelShell, ThumbnailsShowClearPixelsOverTheCheckerboardAndPaintInI
     // layer) or the mask (the canvas): the left half of the layer is red,
     // its right half clear; the canvas's top half blue (mask byte 0), its
     // bottom half green (mask byte 255).
-    const auto fill = [](picture* p, int top, int bottom, int left, int right, uint32_t word) {
+    const auto fill = [](Picture::picture* p, int top, int bottom, int left, int right, uint32_t word) {
         std::vector<unsigned int> row(size_t(right - left), word);
         for (int y = top; y < bottom; ++y) ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, left, right - left, row.data()));
     };
@@ -658,7 +660,7 @@ TEST_F(LayersPanelShell, ThumbnailsShowClearPixelsOverTheCheckerboardAndPaintInI
     panel->rebuild();
     const struct {
         const char* what;
-        cruiser* item;
+        Picture::cruiser* item;
         double x, y; // where in the thumbnail, as parts of its size
         QRgb shown;  // 0: the checkerboard
     } cases[] = {{"painted layer pixels", made, 0.25, 0.5, qRgb(255, 0, 0)},
@@ -685,7 +687,7 @@ TEST_F(LayersPanelShell, ThumbnailsShowClearPixelsOverTheCheckerboardAndPaintInI
 // sample need fall), in its colour over the checkerboard; the clear pixels
 // away from it keep the checkerboard.
 TEST_F(LayersPanelShell, AThinLineShowsInItsThumbnailWhereverItLies) {
-    layer* made = newLayer();
+    Picture::layer* made = newLayer();
     ASSERT_NE(made, nullptr);
     const int w = made->width, h = made->height;
     const QImage before = screen_check::FreshThumbnail(panel->itemOf(rowOf(made)));
@@ -718,7 +720,7 @@ TEST_F(LayersPanelShell, AThinLineShowsInItsThumbnailWhereverItLies) {
 // A short stroke along the canvas, between the rows a thumbnail would pick
 // had it sampled them, changes its layer's thumbnail.
 TEST_F(LayersPanelShell, AThumbnailShowsAThinLevelStroke) {
-    layer* painted = newLayer();
+    Picture::layer* painted = newLayer();
     ASSERT_NE(painted, nullptr);
     area = screen_check::AreaOf(document);
     ViewAtActualPixelsInFocus();
@@ -768,9 +770,9 @@ TEST_F(LayersPanelShell, ABlendsNewGroupShowsChosenInTheList) {
                                    "make_shape type 102 top 50 left 80 bottom 90 right 120 flags 0\n"),
               "");
     screen_check::Settle();
-    std::vector<cruiser*> shapes;
+    std::vector<Picture::cruiser*> shapes;
     for (Utility::queue* q = document->children.next; q != &document->children; q = q->next)
-        shapes.push_back(cruiser::FromLink(q));
+        shapes.push_back(Picture::cruiser::FromLink(q));
     ASSERT_EQ(shapes.size(), 2u);
     clickRow(shapes[0]);
     QTreeWidgetItem* second = rowOf(shapes[1]);
@@ -785,7 +787,7 @@ TEST_F(LayersPanelShell, ABlendsNewGroupShowsChosenInTheList) {
     screen_check::Settle();
     std::vector<std::string> differing;
     for (Utility::queue* q = document->children.next; q != &document->children; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         QTreeWidgetItem* row = rowOf(item);
         if (row == nullptr || row->isSelected() != bool(item->selected))
             differing.push_back(row ? row->text(UI::LayersPanel::kName).toStdString() : "an item with no row");

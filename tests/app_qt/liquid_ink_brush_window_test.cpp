@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace liquid_ink_brush_window_test {
@@ -92,9 +94,9 @@ protected:
         } else {
             EXPECT_EQ(texts.size(), 1u);
             EXPECT_EQ(InkLayer(), nullptr) << "the ink layer was committed";
-            auto* image = dynamic_cast<layer*>(document->selected_cruiser);
+            auto* image = dynamic_cast<Picture::layer*>(document->selected_cruiser);
             ASSERT_NE(image, nullptr);
-            EXPECT_EQ(image->kind, kCruiserImage);
+            EXPECT_EQ(image->kind, Picture::kCruiserImage);
             std::vector<uint32_t> row(size_t(image->width));
             int painted = 0;
             for (int y = 0; y < image->height; ++y) {

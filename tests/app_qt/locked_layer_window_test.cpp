@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace locked_layer_window_test {
 namespace {
 
@@ -46,20 +48,20 @@ protected:
         if (at != std::string::npos) text.replace(at, 2, name);
         return text;
     }
-    picture* CurrentLayer() { return dynamic_cast<picture*>(document->selected_cruiser); }
+    Picture::picture* CurrentLayer() { return dynamic_cast<Picture::picture*>(document->selected_cruiser); }
     orvella_test::RecordingAlertPresenter alerts;
     Orvella::Framework::IAlertPresenter* presenterBefore = nullptr;
 };
 
 TEST_F(LockedLayerWindow, StrokesEffectsAndFillsOnALockedLayerAreRefusedWithItsMessage) {
     Menu("MenuLayers|New_Layer");
-    picture* layer = CurrentLayer();
+    Picture::picture* layer = CurrentLayer();
     ASSERT_NE(layer, nullptr);
     DragOn(view, At(20, 30), At(180, 30));
     screen_check::Settle();
     const std::string name = document->selected_cruiser->name.GetUTF8();
     Menu("MenuLayers|Lock");
-    ASSERT_NE(document->selected_cruiser->flags & kCruiserLocked, 0u);
+    ASSERT_NE(document->selected_cruiser->flags & Picture::kCruiserLocked, 0u);
     window().refreshCommandStates();
     EXPECT_EQ(window().action("MenuLayers|Lock")->text(), QStringLiteral("Unlock"));
     for (const char* item : {"MenuTonalControl|Negative", "MenuFocus|Soften", "MenuEffects|Fill"})
@@ -104,7 +106,7 @@ TEST_F(LockedLayerWindow, StrokesEffectsAndFillsOnALockedLayerAreRefusedWithItsM
 
     // Unlocked, the layer takes the stroke.
     Menu("MenuLayers|Lock");
-    ASSERT_EQ(document->selected_cruiser->flags & kCruiserLocked, 0u);
+    ASSERT_EQ(document->selected_cruiser->flags & Picture::kCruiserLocked, 0u);
     alerts.shown.clear();
     DragOn(view, At(20, 70), At(180, 70), {}, 24);
     screen_check::Settle();

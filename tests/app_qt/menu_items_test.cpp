@@ -56,6 +56,8 @@
 #include <memory>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 namespace Selection = Zantiq::Orvella::Selection;
@@ -67,19 +69,19 @@ using namespace Zantiq::Orvella::App;
 
 class MenuItemsOnScreen : public window_test::WindowTest {
 protected:
-    static Document::QtUi::EditArea* areaOf(canvas* document) {
+    static Document::QtUi::EditArea* areaOf(Picture::canvas* document) {
         auto* doc = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
         return doc == nullptr ? nullptr : static_cast<Document::QtUi::EditArea*>(doc->GetEditArea());
     }
     // The picture point at the centre of the document's view.
-    static Point ViewCentre(canvas* document) {
+    static Point ViewCentre(Picture::canvas* document) {
         Document::QtUi::EditArea* area = areaOf(document);
         QWidget* view = area->view();
         Point in{int16_t(view->height() / 2), int16_t(view->width() / 2)}, out{};
         area->window_point_to_picture_point(&in, &out);
         return out;
     }
-    static uint8_t MaskAt(canvas* document, int x, int y) {
+    static uint8_t MaskAt(Picture::canvas* document, int x, int y) {
         uint8_t value = 0;
         EXPECT_TRUE(Selection::get_mask_row(document, y, x, 1, &value));
         return value;
@@ -93,13 +95,13 @@ protected:
         Q_EMIT field->editingFinished();
     }
 
-    static QWidget* viewOf(canvas* document) {
+    static QWidget* viewOf(Picture::canvas* document) {
         Document::QtUi::EditArea* area = areaOf(document);
         return area == nullptr ? nullptr : area->view();
     }
     static void Drag(QWidget* w, QPoint from, QPoint to) { DragOn(w, from, to); }
     // The document's colours, without their alpha.
-    static std::vector<uint32_t> PixelsOf(canvas* document) {
+    static std::vector<uint32_t> PixelsOf(Picture::canvas* document) {
         std::vector<uint32_t> pixels = screen_check::PixelsOf(document);
         EXPECT_FALSE(pixels.empty());
         for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
@@ -164,7 +166,7 @@ std::set<std::pair<int, int>> WindowOutline(Document::EditArea& area, Rect r) {
 // enabled when it has something to work on, changes the document's
 // selection with an undo step, and the marquee shows what is selected.
 TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     Document::QtUi::EditArea* area = areaOf(document);
     ASSERT_NE(area, nullptr);
@@ -228,7 +230,7 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
 // A Select item that cannot keep its undo entry changes nothing and says so,
 // instead of answering with silence.
 TEST_F(MenuItemsOnScreen, ASelectItemThatCannotKeepItsUndoSaysSo) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     Menu("MenuSelect|All");
     ASSERT_TRUE(Selection::is_selection(document));
@@ -256,7 +258,7 @@ TEST_F(MenuItemsOnScreen, ASelectItemThatCannotKeepItsUndoSaysSo) {
 }
 
 TEST_F(MenuItemsOnScreen, InvertSelectsWhatWasNotSelected) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(Selection::make_rect_selection(document, Rect{10, 10, 30, 40}, Selection::kNew, true));
     const int before = HistoryLength(document);
@@ -274,7 +276,7 @@ TEST_F(MenuItemsOnScreen, InvertSelectsWhatWasNotSelected) {
 // canvas keeps its paper there, the picture looks the same, the selection
 // goes, and one undo puts everything back.
 TEST_F(MenuItemsOnScreen, FloatLiftsTheSelectionIntoANewLayer) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     const auto canvasPixel = [&](int x, int y) {
         unsigned int pixel = 0;
@@ -291,13 +293,13 @@ TEST_F(MenuItemsOnScreen, FloatLiftsTheSelectionIntoANewLayer) {
     const int before = HistoryLength(document);
 
     Menu("MenuSelect|Float");
-    cruiser* lifted = document->selected_cruiser;
+    Picture::cruiser* lifted = document->selected_cruiser;
     ASSERT_NE(lifted, nullptr);
-    EXPECT_EQ(lifted->kind, kCruiserImage);
+    EXPECT_EQ(lifted->kind, Picture::kCruiserImage);
     EXPECT_FALSE(Selection::is_selection(document));
     EXPECT_EQ(canvasPixel(20, 20), paper);
     unsigned int layerPixel = 0;
-    auto* picture = dynamic_cast<::picture*>(lifted);
+    auto* picture = dynamic_cast<Picture::picture*>(lifted);
     ASSERT_NE(picture, nullptr);
     ASSERT_TRUE(tile_store::get_row(picture->pixel_db.get(), 20 - picture->v, 20 - picture->h, 1, &layerPixel));
     EXPECT_EQ(layerPixel & 0x00FFFFFFu, kRed);
@@ -312,7 +314,7 @@ TEST_F(MenuItemsOnScreen, FloatLiftsTheSelectionIntoANewLayer) {
 // follows a new width, OK resamples the document in one undo step and sets
 // the resolution, Cancel changes nothing, and Constrain keeps the pixels.
 TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     // At actual pixels (a window on a small screen starts with the whole
     // picture in view, where the centre moves only by the view's margin).
@@ -431,7 +433,7 @@ TEST_F(MenuItemsOnScreen, GeneralOpensThePreferencesAndOKKeepsThem) {
     // What the brush size keys step by.
     const auto increment = [] { return Commands::BrushKeyHost::get().SizeIncrement(); };
     const float savedIncrement = increment();
-    const int16_t savedLevels = max_undo_vector[0];
+    const int16_t savedLevels = Picture::max_undo_vector[0];
     struct Case {
         const char* what;
         bool ok;
@@ -466,11 +468,11 @@ TEST_F(MenuItemsOnScreen, GeneralOpensThePreferencesAndOKKeepsThem) {
         ASSERT_EQ(dialogsShown, shown + 1);
         EXPECT_EQ(shownIncrement, QString::number(before, 'f', 1));
         EXPECT_FLOAT_EQ(increment(), c.expectedIncrement);
-        EXPECT_EQ(max_undo_vector[0], c.expectedLevels);
+        EXPECT_EQ(Picture::max_undo_vector[0], c.expectedLevels);
     }
     // The settings are the process's: later tests start from the usual ones.
     std::memcpy(prefs + PrefsDialog::PrefsField::brush_size_increment, &savedIncrement, sizeof savedIncrement);
-    max_undo_vector[0] = savedLevels;
+    Picture::max_undo_vector[0] = savedLevels;
 }
 
 // Edit > Customize Keys: a key typed into a command's shortcut cell is
@@ -607,7 +609,7 @@ TEST_F(MenuItemsOnScreen, CustomizeKeysWritesShortcutsAsTheMenusDo) {
 // document with the same pixels, Export Script writes it as a text, and
 // File > Open of that text plays it.
 TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
-    canvas* recorded = canvas::GetCanvasMainBuffer();
+    Picture::canvas* recorded = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(recorded, nullptr);
     const std::vector<uint32_t> blank = PixelsOf(recorded);
     ASSERT_NE(window().action("MenuScriptsPal|Record_Script"), nullptr);
@@ -630,13 +632,13 @@ TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
     EXPECT_FALSE(script_recording().full_recording);
 
     const auto blankDocument = [&] {
-        canvas* document = NewHeadlessDocument(recorded->width, recorded->height);
+        Picture::canvas* document = NewHeadlessDocument(recorded->width, recorded->height);
         EXPECT_NE(document, nullptr);
-        EXPECT_EQ(canvas::GetCanvasMainBuffer(), document);
+        EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), document);
         EXPECT_EQ(PixelsOf(document), blank);
         return document;
     };
-    canvas* replayed = blankDocument();
+    Picture::canvas* replayed = blankDocument();
     Menu("MenuScriptsPal|Playback_Script");
     FinishWindowScript();
     EXPECT_EQ(PixelsOf(replayed), painted);
@@ -647,13 +649,13 @@ TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
     Script::ScriptCommandHostSlot::set(&chosen);
     FilePanels::set(&chosen);
     Menu("MenuScriptsPal|ExportScript");
-    canvas* opened = blankDocument();
+    Picture::canvas* opened = blankDocument();
     Menu("MenuFile|Open");
     FinishWindowScript();
     Script::ScriptCommandHostSlot::set(nullptr);
     FilePanels::set(nullptr);
     EXPECT_TRUE(chosen.told.empty()) << (chosen.told.empty() ? "" : chosen.told.front());
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), opened);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), opened);
     // The text keeps the points to a hundredth of a pixel, so its strokes
     // fall a little beside the recorded ones: both strokes are there, and
     // they paint.

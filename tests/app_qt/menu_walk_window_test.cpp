@@ -40,6 +40,8 @@
 #include <map>
 #include <set>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Selection = Zantiq::Orvella::Selection;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -60,7 +62,7 @@ public:
     int told = 0;
 };
 
-int UndoCount(canvas* document) { return countqueue(document->get_undo_stack()); }
+int UndoCount(Picture::canvas* document) { return countqueue(document->get_undo_stack()); }
 
 struct WalkItem {
     std::string menu; // the title of the menu bar's menu it is under
@@ -105,7 +107,7 @@ private:
 // What a user could see change besides the document's layers: the view,
 // the menus' check marks, the panels shown and every value the panels' and
 // property bars' controls show.
-std::string Fingerprint(canvas* document, QMainWindow& window) {
+std::string Fingerprint(Picture::canvas* document, QMainWindow& window) {
     std::string out = std::to_string(document->zoom) + "," + std::to_string(document->rotation) + "," +
                       std::to_string(document->visible_raster_rect.left) + "," +
                       std::to_string(document->visible_raster_rect.top) + "," +
@@ -152,7 +154,7 @@ protected:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && !windowsBefore.count(top) && top != &window() && !qobject_cast<QMenu*>(top))
                 top->close();
-        for (canvas* other : std::vector<canvas*>(Document::open_documents())) {
+        for (Picture::canvas* other : std::vector<Picture::canvas*>(Document::open_documents())) {
             if (other == document) continue;
             auto* doc = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(other));
             if (doc != nullptr && doc->contentWidget() != nullptr)
@@ -160,7 +162,7 @@ protected:
             Document::close_document(other, false);
         }
         screen_check::Settle();
-        if (canvas::GetCanvasMainBuffer() != document) Document::make_buffer_active(document);
+        if (Picture::canvas::GetCanvasMainBuffer() != document) Document::make_buffer_active(document);
         screen_check::Settle();
     }
 
@@ -324,8 +326,8 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         // And with a layer chosen, as the user chooses one (Layers > Deselect
         // leaves none).
         if (document->selected_cruiser == nullptr || !document->selected_cruiser->selected) {
-            cruiser* first = nullptr;
-            Layers::for_all_floaters_in_group(document, [&](cruiser* c) {
+            Picture::cruiser* first = nullptr;
+            Layers::for_all_floaters_in_group(document, [&](Picture::cruiser* c) {
                 if (first == nullptr) first = c;
             });
             if (first != nullptr) {
@@ -340,7 +342,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
             disabled[item.menu].push_back(name);
             continue;
         }
-        ASSERT_EQ(canvas::GetCanvasMainBuffer(), document);
+        ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), document);
         screen_check::SnapshotInto(document, before);
         const int history = UndoCount(document);
         const std::string seenBefore = Fingerprint(document, window());
@@ -349,7 +351,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         const size_t reportsBefore = reporter.lines.size();
         // A new clip is made before the one it replaces goes, so a copy
         // always leaves another clip in the holder.
-        const cruiser* clipBefore = CanvasEdit::get_scrap_holder().clip;
+        const Picture::cruiser* clipBefore = CanvasEdit::get_scrap_holder().clip;
         std::set<QWidget*> windowsBefore;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible()) windowsBefore.insert(top);
@@ -377,7 +379,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
             opened |= top->isVisible() && !windowsBefore.count(top) && top != &window() && !qobject_cast<QMenu*>(top);
         // Whether anything the user can see came of the item.
         const bool acted = asked || opened || UndoCount(document) != history ||
-                           canvas::GetCanvasMainBuffer() != document || Document::open_documents().size() != 1 ||
+                           Picture::canvas::GetCanvasMainBuffer() != document || Document::open_documents().size() != 1 ||
                            links.opened.size() + size_t(links.told) != linksBefore ||
                            reporter.lines.size() != reportsBefore ||
                            CanvasEdit::get_scrap_holder().clip != clipBefore || Fingerprint(document, window()) != seenBefore ||
@@ -391,7 +393,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         ASSERT_EQ(terminations, 0) << "the item ended the program";
         ASSERT_TRUE(std::count(Document::open_documents().begin(), Document::open_documents().end(), document))
             << "the item closed the document";
-        if (canvas* front = canvas::GetCanvasMainBuffer(); front != nullptr && front != document)
+        if (Picture::canvas* front = Picture::canvas::GetCanvasMainBuffer(); front != nullptr && front != document)
             EXPECT_EQ(screen_check::ScreenMismatch(front, *panel), "") << "the document the item opened";
         CloseWhatTheItemOpened(windowsBefore);
         EXPECT_EQ(Mismatch(), "") << "after the item";

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace movie_export_window_test {
@@ -66,7 +68,7 @@ TEST_F(MovieExportWindow, EveryFrameIsWrittenAsANumberedPicture) {
                                "resolution_unit 1 paper_color red 255 green 255 blue 255 movie 1 frames 5\n");
     Zantiq::Orvella::App::FilePanels::set(panels);
     ASSERT_EQ(made, "");
-    document = canvas::GetCanvasMainBuffer();
+    document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     ASSERT_NE(document->frame_stack, nullptr);
     const uint32_t colours[kFrames] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00FFFF00u, 0x0000FFFFu};

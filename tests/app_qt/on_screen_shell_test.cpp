@@ -76,6 +76,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -107,13 +110,13 @@ protected:
 
     UI::MainWindow& window() { return UI::CurrentFramework()->mainWindow(); }
     QMdiArea* area() { return window().documentArea(); }
-    static QWidget* viewOf(canvas* document) {
+    static QWidget* viewOf(Picture::canvas* document) {
         auto* doc = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
         if (doc == nullptr) return nullptr;
         return static_cast<Document::QtUi::EditArea*>(doc->GetEditArea())->view();
     }
     // The document's pixel under a point of its view.
-    static uint32_t PixelAt(canvas* document, QPoint at) {
+    static uint32_t PixelAt(Picture::canvas* document, QPoint at) {
         auto* area = static_cast<Document::QtUi::EditArea*>(
             dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document))->GetEditArea());
         Point in{int16_t(at.y()), int16_t(at.x())}, out{};
@@ -195,17 +198,17 @@ TEST_F(OnScreenShell, TheAreasPaletteActionRowsMakeTheWholeTable) {
 }
 
 TEST_F(OnScreenShell, TheTabInFrontIsWhatPaintingUndoAndSavingFollow) {
-    canvas* first = canvas::GetCanvasMainBuffer();
+    Picture::canvas* first = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(shell->handle({"open", kPicture}), "");
-    canvas* second = canvas::GetCanvasMainBuffer();
+    Picture::canvas* second = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(second, first);
     ASSERT_EQ(area()->subWindowList().size(), 2);
     EXPECT_TRUE(window().windowTitle().startsWith(QStringLiteral("three_strokes.png"))) << window().windowTitle().toStdString();
 
     // The user chooses the first tab.
     area()->setActiveSubWindow(area()->subWindowList().first());
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), first);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), first);
     const QString firstName = QString::fromUtf8(first->name.GetUTF8());
     EXPECT_TRUE(window().windowTitle().startsWith(firstName)) << window().windowTitle().toStdString();
 
@@ -238,7 +241,7 @@ TEST_F(OnScreenShell, TheTabInFrontIsWhatPaintingUndoAndSavingFollow) {
     EXPECT_EQ(image.height, unsigned(first->height));
 
     area()->setActiveSubWindow(area()->subWindowList().last());
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), second);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), second);
     EXPECT_TRUE(window().windowTitle().startsWith(QStringLiteral("three_strokes.png")));
 }
 
@@ -248,7 +251,7 @@ TEST_F(OnScreenShell, TheTabInFrontIsWhatPaintingUndoAndSavingFollow) {
 TEST_F(OnScreenShell, TheLayersPanelFollowsTheDocumentInFrontAndChangesItsLayers) {
     auto* panel = window().findChild<UI::LayersPanel*>(QStringLiteral("layers-panel"));
     ASSERT_NE(panel, nullptr);
-    canvas* first = canvas::GetCanvasMainBuffer();
+    Picture::canvas* first = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(panel->topLevelItemCount(), 1); // the canvas row
     QPushButton* newLayer = nullptr;
@@ -258,11 +261,11 @@ TEST_F(OnScreenShell, TheLayersPanelFollowsTheDocumentInFrontAndChangesItsLayers
     newLayer->click();
     ASSERT_EQ(panel->topLevelItemCount(), 2);
     ASSERT_NE(first->selected_cruiser, nullptr);
-    cruiser* made = first->selected_cruiser;
+    Picture::cruiser* made = first->selected_cruiser;
     QTreeWidgetItem* row = panel->topLevelItem(0);
-    EXPECT_EQ(static_cast<cruiser*>(*panel->itemOf(row)), made);
+    EXPECT_EQ(static_cast<Picture::cruiser*>(*panel->itemOf(row)), made);
     row->setCheckState(UI::LayersPanel::kVisible, Qt::Unchecked);
-    EXPECT_TRUE(made->flags & kCruiserHidden);
+    EXPECT_TRUE(made->flags & Picture::kCruiserHidden);
     ASSERT_EQ(panel->topLevelItemCount(), 2);
     EXPECT_EQ(panel->topLevelItem(0)->checkState(UI::LayersPanel::kVisible), Qt::Unchecked);
 
@@ -271,7 +274,7 @@ TEST_F(OnScreenShell, TheLayersPanelFollowsTheDocumentInFrontAndChangesItsLayers
     for (QSlider* slider : panel->parentWidget()->findChildren<QSlider*>())
         if (slider->maximum() == 65535) opacity = slider;
     ASSERT_NE(opacity, nullptr);
-    auto* madeLayer = dynamic_cast<layer*>(made);
+    auto* madeLayer = dynamic_cast<Picture::layer*>(made);
     ASSERT_NE(madeLayer, nullptr);
     EXPECT_EQ(opacity->value(), madeLayer->opacity);
     opacity->setValue(20000);
@@ -280,7 +283,7 @@ TEST_F(OnScreenShell, TheLayersPanelFollowsTheDocumentInFrontAndChangesItsLayers
     ASSERT_EQ(shell->handle({"open", kPicture}), "");
     EXPECT_EQ(panel->topLevelItemCount(), 1); // the new document has no layers
     area()->setActiveSubWindow(area()->subWindowList().first());
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), first);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), first);
     EXPECT_EQ(panel->topLevelItemCount(), 2);
 }
 
@@ -305,7 +308,7 @@ TEST_F(OnScreenShell, AVariantPickedInTheBrushSelectorPaintsTheNextStroke) {
     ASSERT_EQ(variants->count(), 2);
     EXPECT_FALSE(variants->item(0)->icon().isNull()) << "the variants show their pictures";
 
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     QWidget* view = viewOf(document);
     ASSERT_NE(view, nullptr);
     const QPoint middle(view->width() / 2, view->height() / 2);
@@ -351,7 +354,7 @@ TEST_F(OnScreenShell, TheDeformableRoundPickedInTheSelectorPaints) {
     ASSERT_GE(deformable, 0);
     lists[1]->setCurrentRow(deformable);
     EXPECT_NE(active_brush().bdef.behavior_flags & 0x400000, 0) << "the variant asks for the head";
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     QWidget* view = viewOf(document);
     ASSERT_NE(view, nullptr);
     const QPoint at(view->width() / 2, view->height() / 2);
@@ -376,7 +379,7 @@ TEST_F(OnScreenShell, ARightClickShowsTheToolsMenuAndItsPicksAct) {
     ASSERT_EQ(lists[1]->count(), 2);
     for (int row = 0; row < lists[1]->count(); ++row)
         if (lists[1]->item(row)->text() == QStringLiteral("Round")) lists[1]->setCurrentRow(row);
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     QWidget* view = viewOf(document);
     ASSERT_NE(view, nullptr);
     const QPoint middle(view->width() / 2, view->height() / 2);
@@ -419,13 +422,13 @@ TEST_F(OnScreenShell, ARightClickShowsTheToolsMenuAndItsPicksAct) {
 // The layer adjuster's menu lists the layers under the click; picking one
 // selects it.
 TEST_F(OnScreenShell, TheLayerAdjustersMenuListsTheLayersUnderTheClick) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     QWidget* view = viewOf(document);
     ASSERT_NE(view, nullptr);
     window().runMenuItem("MenuLayers|New_Layer");
     window().runMenuItem("MenuLayers|New_Layer");
     int made = 0;
-    Layers::for_all_floaters_in_group(document, [&](cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
+    Layers::for_all_floaters_in_group(document, [&](Picture::cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
     ASSERT_EQ(made, 2);
     ASSERT_TRUE(Tools::set_tool(2));
     orvella_test::AtScopeExit brush([] { Tools::set_tool(Tools::kBrushToolNumber); });
@@ -443,7 +446,7 @@ TEST_F(OnScreenShell, TheLayerAdjustersMenuListsTheLayersUnderTheClick) {
     EXPECT_EQ(layers.front()->text(), QStringLiteral("Sky")) << "the topmost first";
     EXPECT_EQ(layers.back()->text(), QStringLiteral("Ground"));
     layers.back()->trigger();
-    const std::vector<cruiser*>& selected = document->GetSelectedLayers();
+    const std::vector<Picture::cruiser*>& selected = document->GetSelectedLayers();
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(QString::fromUtf8(selected[0]->name.GetUTF8()), layers.back()->text());
 }
@@ -451,7 +454,7 @@ TEST_F(OnScreenShell, TheLayerAdjustersMenuListsTheLayersUnderTheClick) {
 // Keys typed in the view reach the current tool: Return ends a chain of
 // straight segments.
 TEST_F(OnScreenShell, ReturnInTheViewEndsAChainOfStraightSegments) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     QWidget* view = viewOf(document);
     ASSERT_NE(view, nullptr);
     Tools::external_set_draw_style_brush(true);
@@ -466,7 +469,7 @@ TEST_F(OnScreenShell, ReturnInTheViewEndsAChainOfStraightSegments) {
 // The brush ghost follows the pointer over the picture and goes when the
 // pointer leaves it.
 TEST_F(OnScreenShell, TheBrushGhostFollowsThePointer) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     QWidget* view = viewOf(document);
     ASSERT_NE(view, nullptr);
     view->activateWindow();
@@ -514,7 +517,7 @@ TEST_F(OnScreenShell, TheBrushGhostFollowsThePointer) {
 // With a cloning brush an option-click makes the document the clone source
 // at that point, and the next stroke paints what lies there.
 TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromIt) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     QWidget* view = viewOf(document);
     ASSERT_NE(view, nullptr);
     const QPoint middle(view->width() / 2, view->height() / 2);
@@ -523,11 +526,11 @@ TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromI
     const uint32_t blank = PixelAt(document, target);
     ASSERT_NE(PixelAt(document, source + QPoint(20, 0)), blank) << "something to clone";
 
-    clone_control_state saved = *g_clone_control();
-    *g_clone_control() = clone_control_state{};
+    Brush::clone_control_state saved = *Brush::g_clone_control();
+    *Brush::g_clone_control() = Brush::clone_control_state{};
     orvella_test::AtScopeExit restore([&] {
-        *g_clone_control() = saved;
-        clone_source = nullptr;
+        *Brush::g_clone_control() = saved;
+        Picture::clone_source = nullptr;
         active_brush().bdef.clone_sample = 0;
         active_brush().bdef.clone_type = 0;
     });
@@ -535,17 +538,20 @@ TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromI
     active_brush().bdef.clone_sample = 1;
     active_brush().bdef.clone_type = 0;
     active_brush().bdef.opacity = 1.0f;
-    set_pen_type(ActiveBrushOwner::get());
-    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
+    set_pen_type(Brush::ActiveBrushOwner::get());
+    ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
+                          Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
+              Brush::kBuildDone);
 
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, source);
-    EXPECT_EQ(clone_source, document);
-    EXPECT_EQ(g_clone_control()->clone_cnt, 1);
-    EXPECT_EQ(g_clone_control()->clone_awaiting, 1) << "the destination comes with the next press";
+    EXPECT_EQ(Picture::clone_source, document);
+    EXPECT_EQ(Brush::g_clone_control()->clone_cnt, 1);
+    EXPECT_EQ(Brush::g_clone_control()->clone_awaiting, 1)
+        << "the destination comes with the next press";
     // The stroke starts 40 pixels left of the target row's middle: it copies
     // the source row from its middle on.
     Drag(view, target - QPoint(40, 0), target + QPoint(40, 0));
-    EXPECT_EQ(g_clone_control()->clone_awaiting, 0);
+    EXPECT_EQ(Brush::g_clone_control()->clone_awaiting, 0);
     EXPECT_EQ(PixelAt(document, target - QPoint(20, 0)), PixelAt(document, source + QPoint(20, 0)));
     EXPECT_NE(PixelAt(document, target - QPoint(20, 0)), blank);
 }
@@ -576,7 +582,7 @@ TEST_F(OnScreenShell, EachPenEndBringsBackItsOwnTool) {
 }
 
 TEST_F(OnScreenShell, QuittingAsksAboutChangedDocumentsAndTheSocketNeverCloses) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     QWidget* view = viewOf(document);
     ASSERT_NE(view, nullptr);
     const QPoint middle(view->width() / 2, view->height() / 2);
@@ -603,7 +609,7 @@ TEST_F(OnScreenShell, QuittingAsksAboutChangedDocumentsAndTheSocketNeverCloses) 
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(meanwhile, "the program waits for an answer in its window; nothing was done");
     EXPECT_EQ(terminations, 0);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), document);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), document);
 
     // The window's close button quits the same way; Discard lets it go.
     AnswerNextQuestion(QMessageBox::Discard);
@@ -611,14 +617,14 @@ TEST_F(OnScreenShell, QuittingAsksAboutChangedDocumentsAndTheSocketNeverCloses) 
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(terminations, 1);
     SettleWindows();
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), nullptr);
     EXPECT_TRUE(area()->subWindowList().isEmpty());
 }
 
 // The Window menu's view items and their keys zoom, fit and turn the view of
 // the document in front.
 TEST_F(OnScreenShell, ViewItemsAndTheirKeysZoomAndTurnTheView) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     QWidget* view = viewOf(document);
     ASSERT_NE(view, nullptr);
@@ -665,19 +671,19 @@ TEST_F(OnScreenShell, ViewItemsAndTheirKeysZoomAndTurnTheView) {
 
 // Next and Previous Document bring the other tab to the front.
 TEST_F(OnScreenShell, NextAndPreviousDocumentSwitchTabs) {
-    canvas* first = canvas::GetCanvasMainBuffer();
+    Picture::canvas* first = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_EQ(shell->handle({"open", kPicture}), "");
-    canvas* second = canvas::GetCanvasMainBuffer();
+    Picture::canvas* second = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(first, second);
     const auto run = [&](const char* key) {
         window().refreshCommandStates();
         window().action(key)->trigger();
     };
     run("MenuOther|Next_Document");
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), first);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), first);
     EXPECT_EQ(area()->activeSubWindow(), area()->subWindowList().first());
     run("MenuOther|Previous_Document");
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), second);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), second);
     EXPECT_EQ(area()->activeSubWindow(), area()->subWindowList().last());
 }
 
@@ -712,13 +718,13 @@ TEST_F(OnScreenShell, DocumentsClosedWithoutAskingLeaveNoEmptyTab) {
     // Ctrl+W closes the document in front and its tab.
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-    QWidget* view = viewOf(canvas::GetCanvasMainBuffer());
+    QWidget* view = viewOf(Picture::canvas::GetCanvasMainBuffer());
     ASSERT_NE(view, nullptr);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
     SettleWindows();
     EXPECT_TRUE(area()->subWindowList().isEmpty());
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), nullptr);
 }
 
 // The event loop polls the request socket only while a connection is open
@@ -763,7 +769,7 @@ TEST_F(OnScreenShell, TheLoopPollsRequestsOnlyWhileAConnectionIsOpen) {
 // the cursor comes back afterwards.
 TEST_F(OnScreenShell, ASaveShowsTheBusyCursorAndTheWindowsPaintMeanwhile) {
     ASSERT_EQ(shell->handle({"open", kPicture}), "");
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     auto* progress = dynamic_cast<ProgressWindow*>(&Framework::ProgressHost::get());
     ASSERT_NE(progress, nullptr) << "the on-screen parts show progress";

@@ -51,6 +51,9 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 namespace Layers = Zantiq::Orvella::Layers;
@@ -90,7 +93,7 @@ protected:
     // first of them.
     int ShownOffTheComposite(const QRect& around, std::string& first) const {
         const QImage shown = view->grab().toImage();
-        ILayersModel& layers = Registered<ILayersModel>::get();
+        Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
         int off = 0;
         for (int y = around.top(); y <= around.bottom(); ++y)
             for (int x = around.left(); x <= around.right(); ++x) {
@@ -154,9 +157,9 @@ protected:
     bool picked = false;
     std::pair<int, int> launchRows; // the brush selector's category and variant rows before the first pick
     // The layers of the document of a kind.
-    std::vector<cruiser*> LayersOfKind(int kind) {
-        std::vector<cruiser*> found;
-        Layers::for_all_floaters_in_group(document, [&](cruiser* item) {
+    std::vector<Picture::cruiser*> LayersOfKind(int kind) {
+        std::vector<Picture::cruiser*> found;
+        Layers::for_all_floaters_in_group(document, [&](Picture::cruiser* item) {
             if (item->kind == kind) found.push_back(item);
         });
         return found;
@@ -194,7 +197,7 @@ struct LayerState {
     int16_t h = 0, v = 0;
     std::vector<unsigned int> pixels;
 
-    static LayerState Of(layer* l) {
+    static LayerState Of(Picture::layer* l) {
         LayerState s;
         s.h = l->h;
         s.v = l->v;
@@ -214,7 +217,7 @@ struct LayerState {
 // takes it back exactly.
 TEST_F(OnScreenTools, TheLayerAdjusterMovesTheSelectedLayerInOneUndoStep) {
     window().runMenuItem("MenuLayers|New_Layer");
-    auto* made = dynamic_cast<layer*>(document->selected_cruiser);
+    auto* made = dynamic_cast<Picture::layer*>(document->selected_cruiser);
     ASSERT_NE(made, nullptr);
     const QPoint stroke = middle - QPoint(0, 40);
     const QPoint blank = middle + QPoint(0, 60);
@@ -318,12 +321,14 @@ TEST_F(OnScreenTools, ThePathAdjusterMovesThePathSelectionInOneUndoStep) {
 
 // The clone state a test sets up is put back afterwards.
 struct KeptCloneState {
-    KeptCloneState() : saved(*g_clone_control()) { *g_clone_control() = clone_control_state{}; }
-    ~KeptCloneState() {
-        *g_clone_control() = saved;
-        clone_source = nullptr;
+    KeptCloneState() : saved(*Brush::g_clone_control()) {
+        *Brush::g_clone_control() = Brush::clone_control_state{};
     }
-    clone_control_state saved;
+    ~KeptCloneState() {
+        *Brush::g_clone_control() = saved;
+        Picture::clone_source = nullptr;
+    }
+    Brush::clone_control_state saved;
 };
 
 // The cloning tools with no clone source paint nothing and say why in words.
@@ -331,7 +336,7 @@ TEST_F(OnScreenTools, CloningToolsWithoutASourceSayWhyInWords) {
     for (const short tool : {Tools::kClonerToolNumber, Tools::kRubberStampToolNumber}) {
         SCOPED_TRACE(tool);
         KeptCloneState kept;
-        clone_source = nullptr;
+        Picture::clone_source = nullptr;
         ChooseTool(tool);
         const uint32_t before = PixelAt(middle);
         ShownMessages shown;
@@ -356,7 +361,7 @@ TEST_F(OnScreenTools, TheRubberStampClonesFromWhereOptionClicked) {
     ChooseTool(Tools::kRubberStampToolNumber);
     ShownMessages shown;
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, source);
-    EXPECT_EQ(clone_source, document);
+    EXPECT_EQ(Picture::clone_source, document);
     // Starting 40 pixels left of the target's middle, the stroke copies the
     // source row from its middle on.
     Drag(target - QPoint(40, 0), target + QPoint(40, 0));
@@ -381,11 +386,11 @@ TEST_F(OnScreenTools, DryWatercolourLayerSettlesAFlowingWashIntoTheCanvas) {
     flow(60);
     Drag(middle + QPoint(-70, 25), middle + QPoint(70, 20));
     flow(4);
-    ASSERT_EQ(LayersOfKind(kCruiserWaterColor).size(), 1u);
+    ASSERT_EQ(LayersOfKind(Picture::kCruiserWaterColor).size(), 1u);
     const auto composite = [this] {
         const int width = document->width, height = document->height;
         std::vector<unsigned int> rows(size_t(width) * size_t(height));
-        ILayersModel& layers = Registered<ILayersModel>::get();
+        Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
         layers.composite_start();
         for (int y = 0; y < height; ++y)
             EXPECT_TRUE(layers.pb_get_composited(document, y, 0, width, rows.data() + size_t(y) * size_t(width)));
@@ -398,7 +403,7 @@ TEST_F(OnScreenTools, DryWatercolourLayerSettlesAFlowingWashIntoTheCanvas) {
     Menu("MenuLayers|Dry_Watercolor_Layer");
     screen_check::Settle();
     EXPECT_EQ(countqueue(document->get_undo_stack()), steps + 1) << "one undo step";
-    EXPECT_TRUE(LayersOfKind(kCruiserWaterColor).empty()) << "the layer dried into the canvas";
+    EXPECT_TRUE(LayersOfKind(Picture::kCruiserWaterColor).empty()) << "the layer dried into the canvas";
     const std::vector<unsigned int> dried = composite();
     int painted = 0, lighter = 0;
     for (size_t i = 0; i < wet.size(); ++i) {
@@ -410,7 +415,7 @@ TEST_F(OnScreenTools, DryWatercolourLayerSettlesAFlowingWashIntoTheCanvas) {
     EXPECT_EQ(Mismatch(), "");
 
     Menu("MenuEdit|Undo");
-    EXPECT_EQ(LayersOfKind(kCruiserWaterColor).size(), 1u) << "undo gives the wet layer back";
+    EXPECT_EQ(LayersOfKind(Picture::kCruiserWaterColor).size(), 1u) << "undo gives the wet layer back";
     EXPECT_EQ(countqueue(document->get_undo_stack()), steps);
 }
 
@@ -424,7 +429,7 @@ TEST_F(OnScreenTools, LatticeWashPaintsVisibleWatercolourInTheWindow) {
     const QRgb paper = ShownAt(at);
     const int history = HistoryLength(document);
     Drag(at - QPoint(60, 0), at + QPoint(60, 0));
-    const std::vector<cruiser*> wet = LayersOfKind(kCruiserWaterColor);
+    const std::vector<Picture::cruiser*> wet = LayersOfKind(Picture::kCruiserWaterColor);
     ASSERT_EQ(wet.size(), 1u) << "the stroke made a watercolour layer";
     EXPECT_EQ(document->selected_cruiser, wet[0]);
     EXPECT_GT(HistoryLength(document), history);
@@ -433,7 +438,7 @@ TEST_F(OnScreenTools, LatticeWashPaintsVisibleWatercolourInTheWindow) {
     // While it is wet the paint flows in the idle time of the program's run
     // loop (driven here as the program's main loop drives it), and the canvas
     // follows.
-    auto* wash = static_cast<layer*>(wet[0]);
+    auto* wash = static_cast<Picture::layer*>(wet[0]);
     const QRect around(at - QPoint(80, 40), QSize(160, 80));
     const auto layerRows = [&] {
         std::vector<unsigned int> rows(size_t(around.width()) * size_t(around.height()));
@@ -498,8 +503,8 @@ TEST_F(OnScreenTools, AtActualSizeTheCanvasShowsTheDocumentsCompositeExactly) {
             EXPECT_EQ(ShownOffTheComposite(around, first), 0) << first;
         }
     }
-    EXPECT_EQ(LayersOfKind(kCruiserWaterColor).size(), 1u) << "the watercolour layer was painted";
-    EXPECT_EQ(LayersOfKind(kCruiserLiquidInk).size(), 1u) << "the ink stroke made its liquid-ink layer";
+    EXPECT_EQ(LayersOfKind(Picture::kCruiserWaterColor).size(), 1u) << "the watercolour layer was painted";
+    EXPECT_EQ(LayersOfKind(Picture::kCruiserLiquidInk).size(), 1u) << "the ink stroke made its liquid-ink layer";
 }
 
 // Smooth Ink, picked in the brush selector, shows one unbroken stroke of ink
@@ -510,7 +515,7 @@ TEST_F(OnScreenTools, SmoothInkDragShowsOneUnbrokenStroke) {
     Document::zoom_window(0x10000, area, false, nullptr, false);
     const QPoint at(view->width() / 2, view->height() / 2);
     Drag(at - QPoint(160, 0), at + QPoint(160, 0));
-    ASSERT_EQ(LayersOfKind(kCruiserLiquidInk).size(), 1u) << "the ink stroke made its liquid-ink layer";
+    ASSERT_EQ(LayersOfKind(Picture::kCruiserLiquidInk).size(), 1u) << "the ink stroke made its liquid-ink layer";
     const QImage shown = view->grab().toImage();
     const auto dark = [&](int x, int y) { return qGray(shown.pixel(x, y)) < 128; };
     for (int x = at.x() - 156; x < at.x() + 156; ++x) {
@@ -534,11 +539,11 @@ TEST_F(OnScreenTools, NewWatercolourLayerMakesALayerThatUndoTakesBack) {
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
-    const std::vector<cruiser*> wet = LayersOfKind(kCruiserWaterColor);
+    const std::vector<Picture::cruiser*> wet = LayersOfKind(Picture::kCruiserWaterColor);
     ASSERT_EQ(wet.size(), 1u);
     EXPECT_EQ(document->selected_cruiser, wet[0]);
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(LayersOfKind(kCruiserWaterColor).empty());
+    EXPECT_TRUE(LayersOfKind(Picture::kCruiserWaterColor).empty());
 }
 
 } // namespace

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -50,14 +52,14 @@ protected:
     // of this process starts from the program as it was.
     void SetUp() override {
         WindowTest::SetUp();
-        undoServices = Registered<IUndoServices>::set(nullptr);
-        Registered<IUndoServices>::set(undoServices);
+        undoServices = Registered<Picture::IUndoServices>::set(nullptr);
+        Registered<Picture::IUndoServices>::set(undoServices);
     }
     void TearDown() override {
-        Registered<IUndoServices>::set(undoServices);
+        Registered<Picture::IUndoServices>::set(undoServices);
         WindowTest::TearDown();
     }
-    IUndoServices* undoServices = nullptr;
+    Picture::IUndoServices* undoServices = nullptr;
     template <class W> W* BarControl(const QString& text) {
         QDockWidget* bar = window().palette("PaintBucket");
         if (bar == nullptr) {
@@ -81,7 +83,7 @@ protected:
     }
     // Red left of column 32, blue right of it with a stripe of a blue two
     // levels away at columns 44 to 51.
-    void PaintRegions(canvas* c) {
+    void PaintRegions(Picture::canvas* c) {
         std::vector<uint32_t> row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x)
@@ -90,21 +92,21 @@ protected:
         }
         c->Invalidate();
     }
-    uint32_t At(canvas* c, int x, int y) {
+    uint32_t At(Picture::canvas* c, int x, int y) {
         unsigned int v = 0;
         EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, x, 1, &v));
         return v & 0x00FFFFFFu;
     }
-    static QWidget* View(canvas* c) { return screen_check::AreaOf(c)->view(); }
+    static QWidget* View(Picture::canvas* c) { return screen_check::AreaOf(c)->view(); }
     // Where picture point (x, y) shows in the view.
-    static QPoint WindowPoint(canvas* c, int x, int y) {
+    static QPoint WindowPoint(Picture::canvas* c, int x, int y) {
         Point in{short(y), short(x)}, out{};
         screen_check::AreaOf(c)->picture_point_to_window_point(&in, &out);
         return QPoint(out.h, out.v);
     }
     // The pointer moved, no button held, over picture point (x, y) of the
     // active window's view; gives the cursor the view shows then.
-    QCursor MoveOver(canvas* c, int x, int y) {
+    QCursor MoveOver(Picture::canvas* c, int x, int y) {
         window().activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
         const QPoint p = WindowPoint(c, x, y);
@@ -113,10 +115,10 @@ protected:
         return View(c)->cursor();
     }
     static QImage PictureOf(const QCursor& cursor) { return cursor.pixmap().toImage(); }
-    void ClickAt(canvas* c, int x, int y, Qt::KeyboardModifiers modifiers = {}) {
+    void ClickAt(Picture::canvas* c, int x, int y, Qt::KeyboardModifiers modifiers = {}) {
         QTest::mouseClick(View(c), Qt::LeftButton, modifiers, WindowPoint(c, x, y));
     }
-    std::string UndoText(canvas* c) {
+    std::string UndoText(Picture::canvas* c) {
         std::wstring text;
         (void)undo_menu_text(c, false, text);
         return QString::fromStdWString(text).toStdString();
@@ -124,7 +126,7 @@ protected:
 };
 
 TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
-    canvas* doc = Orvella::App::NewHeadlessDocument(64, 64);
+    Picture::canvas* doc = Orvella::App::NewHeadlessDocument(64, 64);
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(screen_check::AreaOf(doc), nullptr);
     PaintRegions(doc);
@@ -235,7 +237,7 @@ TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
     // A locked layer refuses the click with its alert.
     Menu("MenuLayers|New_Layer");
     ASSERT_NE(doc->selected_cruiser, nullptr);
-    doc->selected_cruiser->flags |= kCruiserLocked;
+    doc->selected_cruiser->flags |= Picture::kCruiserLocked;
     EXPECT_EQ(MoveOver(doc, 30, 30).shape(), Qt::ForbiddenCursor);
     orvella_test::RecordingAlertPresenter alerts;
     Orvella::Framework::IAlertPresenter* before = Orvella::Framework::AlertPresenterSlot::set(&alerts);
@@ -244,7 +246,7 @@ TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
     Orvella::Framework::AlertPresenterSlot::set(before);
     EXPECT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(Orvella::App::HistoryLength(doc), lockedHistory);
-    doc->selected_cruiser->flags &= ~kCruiserLocked;
+    doc->selected_cruiser->flags &= ~Picture::kCruiserLocked;
     screen_check::Settle();
     EXPECT_EQ(screen_check::ScreenMismatch(doc, *panel), "");
 
@@ -260,7 +262,7 @@ TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
 }
 
 TEST_F(PaintBucketWindow, AClickWithANewChannelCurrentFillsTheChannelsRegion) {
-    canvas* doc = Orvella::App::NewHeadlessDocument(64, 64);
+    Picture::canvas* doc = Orvella::App::NewHeadlessDocument(64, 64);
     ASSERT_NE(doc, nullptr);
     PaintRegions(doc);
     window().runMenuItem("MenuWindow|Zoom_to_Actual_Pixels");

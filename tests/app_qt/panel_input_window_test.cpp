@@ -19,6 +19,8 @@
 #include <QSlider>
 #include <QWheelEvent>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 namespace Tools = Zantiq::Orvella::Tools;
@@ -123,7 +125,7 @@ TEST_F(PanelInput, TypingIntoATextGoesOnAfterAClickInAPanel) {
     screen_check::Settle();
     QTest::keyClicks(view, QStringLiteral("Wa"));
     screen_check::Settle();
-    auto* text = dynamic_cast<text_cruiser*>(document->selected_cruiser);
+    auto* text = dynamic_cast<Picture::text_cruiser*>(document->selected_cruiser);
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(std::string(text->text->placedText.GetUTF8()), "Wa");
 
@@ -138,7 +140,7 @@ TEST_F(PanelInput, TypingIntoATextGoesOnAfterAClickInAPanel) {
         QTest::keyClick(QApplication::focusWidget(), letter.toLatin1());
     screen_check::Settle();
     EXPECT_EQ(Tools::g_Tool().number(), Tools::kTextToolNumber) << "no tool's key was taken";
-    text = dynamic_cast<text_cruiser*>(document->selected_cruiser);
+    text = dynamic_cast<Picture::text_cruiser*>(document->selected_cruiser);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text->text->placedText.GetUTF8()), "Wave Tx");
 

@@ -25,6 +25,8 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -86,7 +88,7 @@ TEST_F(PatternsWindow, CapturePatternStoresTheSelectionWithItsWrap) {
     EXPECT_EQ(library->GetSelected(true), item);
     // The pattern is the selected rectangle of the document.
     std::string error;
-    canvas* stored = Zantiq::Orvella::App::PatternPictureOf(item, error);
+    Picture::canvas* stored = Zantiq::Orvella::App::PatternPictureOf(item, error);
     ASSERT_NE(stored, nullptr) << error;
     EXPECT_EQ(stored->width, 40);
     EXPECT_EQ(stored->height, 30);
@@ -143,8 +145,8 @@ TEST_F(PatternsWindow, ThePalettesScaleSliderRebuildsTheInstalledPattern) {
     Content::LibraryItem* checker = library->GetItem(L"Checker");
     ASSERT_NE(checker, nullptr);
     checker->Select();
-    ASSERT_NE(::clone_source, nullptr);
-    const int width = ::clone_source->width;
+    ASSERT_NE(Picture::clone_source, nullptr);
+    const int width = Picture::clone_source->width;
     Menu("Panel|Patterns");
     screen_check::Settle();
     QDockWidget* dock = window().palette("Patterns");
@@ -157,12 +159,12 @@ TEST_F(PatternsWindow, ThePalettesScaleSliderRebuildsTheInstalledPattern) {
     scale->setValue(0x8000);
     screen_check::Settle();
     EXPECT_EQ(Content::GetPatternScale(), 0x8000);
-    ASSERT_NE(::clone_source, nullptr);
-    EXPECT_EQ(::clone_source->width, (width + 1) / 2);
+    ASSERT_NE(Picture::clone_source, nullptr);
+    EXPECT_EQ(Picture::clone_source->width, (width + 1) / 2);
     scale->setValue(0x10000);
     screen_check::Settle();
     EXPECT_EQ(Content::GetPatternScale(), 0x10000);
-    EXPECT_EQ(::clone_source->width, width);
+    EXPECT_EQ(Picture::clone_source->width, width);
 }
 
 } // namespace

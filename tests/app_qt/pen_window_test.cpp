@@ -16,6 +16,8 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -42,13 +44,13 @@ protected:
         QTest::mouseClick(view, Qt::LeftButton, {}, p);
         screen_check::Settle();
     }
-    std::vector<shape*> Shapes() const {
-        std::vector<shape*> out;
+    std::vector<Picture::shape*> Shapes() const {
+        std::vector<Picture::shape*> out;
         for (Utility::queue* q = document->children.next; q != &document->children; q = q->next)
-            if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
+            if (auto* s = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(q))) out.push_back(s);
         return out;
     }
-    static std::vector<std::pair<int, int>> Anchors(shape* s) {
+    static std::vector<std::pair<int, int>> Anchors(Picture::shape* s) {
         std::vector<std::pair<int, int>> out;
         int n = 0;
         Shapes::control_point* r = Shapes::shape_points(s, n);
@@ -78,7 +80,7 @@ TEST_F(PenWindow, ThreeClicksAndACloseMakeAShapeThatTheDirectSelectionToolEdits)
     Click(At(80, 20));
     Click(At(80, 70));
     ASSERT_EQ(Shapes().size(), 1u) << "one shape layer for the whole path";
-    shape* s = Shapes()[0];
+    Picture::shape* s = Shapes()[0];
     EXPECT_NE(s->flags & Shapes::kShapePathOpen, 0u);
     Click(At(20, 20));
     EXPECT_EQ(s->flags & Shapes::kShapePathOpen, 0u) << "a click on the first point closes the path";
@@ -135,7 +137,7 @@ TEST_F(PenWindow, DraggedPressesPullHandlesAndShiftClicksToggleTheSelection) {
     DragOn(view, At(60, 50), At(70, 40));
     screen_check::Settle();
     ASSERT_EQ(Shapes().size(), 1u);
-    shape* s = Shapes()[0];
+    Picture::shape* s = Shapes()[0];
     int n = 0;
     Shapes::control_point* r = Shapes::shape_points(s, n);
     ASSERT_EQ(n, 2);

@@ -9,6 +9,8 @@
 
 #include <QToolButton>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace perspective_grid_tool_window_test {
 namespace {
 
@@ -21,16 +23,16 @@ protected:
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
         NewDocumentInView(200, 150);
-        saved = global_grid_read();
-        savedTracing = grid_tracing;
+        saved = Picture::global_grid_read();
+        savedTracing = Picture::grid_tracing;
     }
     void TearDown() override {
         set_perspective_grid_on(false);
-        global_grid_data() = saved;
-        grid_tracing = savedTracing;
+        Picture::global_grid_data() = saved;
+        Picture::grid_tracing = savedTracing;
         WindowTest::TearDown();
     }
-    grid_record saved;
+    Picture::grid_record saved;
     bool savedTracing = false;
 };
 
@@ -48,13 +50,13 @@ TEST_F(PerspectiveGridToolWindow, TheVanishingPointIsDraggedInTheView) {
 
     DragOn(view, At(60, 40), At(100, 30));
     screen_check::Settle();
-    EXPECT_EQ(global_grid_read().vanish.h, 100);
-    EXPECT_EQ(global_grid_read().vanish.v, 30);
-    EXPECT_EQ(global_grid_read().edges.h, 150) << "the edge point stays";
+    EXPECT_EQ(Picture::global_grid_read().vanish.h, 100);
+    EXPECT_EQ(Picture::global_grid_read().vanish.v, 30);
+    EXPECT_EQ(Picture::global_grid_read().edges.h, 150) << "the edge point stays";
     // The horizon dragged down to the pointer's height.
     DragOn(view, At(20, 30), At(20, 70));
-    EXPECT_EQ(global_grid_read().vanish.v, 70);
-    EXPECT_EQ(global_grid_read().vanish.h, 100);
+    EXPECT_EQ(Picture::global_grid_read().vanish.v, 70);
+    EXPECT_EQ(Picture::global_grid_read().vanish.h, 100);
     EXPECT_EQ(Mismatch(), "");
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace perspective_guides_tool_window_test {
 namespace {
 
@@ -109,7 +111,7 @@ protected:
 
 TEST_F(PerspectiveGuidesToolWindow, AVanishingPointDraggedInTheViewMovesAndTheBarShowsIt) {
     TwoPoints();
-    const PerspectiveGuidesData& g = document->perspective_guides;
+    const Picture::PerspectiveGuidesData& g = document->perspective_guides;
     ASSERT_TRUE(g.in_use);
     ASSERT_EQ(g.num_points, 2);
     ASSERT_EQ(std::lround(g.points[0].position.x / 65536.0), 20);

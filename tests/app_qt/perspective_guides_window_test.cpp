@@ -21,6 +21,8 @@
 
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace perspective_guides_window_test {
 namespace {
 
@@ -99,7 +101,7 @@ TEST_F(PerspectiveGuidesWindow, SourcesSetTheShownDocumentUpAndItsFileKeepsThem)
     on->setValue(true, nullptr);
     x->setValue(0.25f, nullptr);
     y->setValue(0.5f, nullptr);
-    const PerspectiveGuidesData& p = document->perspective_guides;
+    const Picture::PerspectiveGuidesData& p = document->perspective_guides;
     EXPECT_TRUE(p.in_use);
     EXPECT_TRUE(p.enabled);
     EXPECT_EQ(p.num_points, 1);
@@ -122,7 +124,7 @@ TEST_F(PerspectiveGuidesWindow, SourcesSetTheShownDocumentUpAndItsFileKeepsThem)
     const std::string saved = scratch.path() + "/guides.rif";
     ASSERT_EQ(shell->handle({"save", saved}), "");
     ASSERT_EQ(shell->handle({"open", saved}), "");
-    const canvas* opened = canvas::GetCanvasMainBuffer();
+    const Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, nullptr);
     ASSERT_NE(opened, document);
     EXPECT_TRUE(opened->perspective_guides.in_use);

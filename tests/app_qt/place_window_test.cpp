@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace place_window_test {
 namespace {
 
@@ -72,9 +74,9 @@ protected:
         QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view, &move);
     }
-    layer* Top() {
+    Picture::layer* Top() {
         return emptyqueue(&document->children) ? nullptr
-                                               : dynamic_cast<layer*>(cruiser::FromLink(document->children.prev));
+                                               : dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(document->children.prev));
     }
 
     PlaceFiles files;
@@ -110,7 +112,7 @@ TEST_F(PlaceWindow, TheOutlineFollowsThePointerADragSizesItAndOkPlacesIt) {
     QTest::mouseClick(ok, Qt::LeftButton);
     for (int turn = 0; turn < 10000 && Placing() != nullptr; ++turn) QCoreApplication::processEvents();
     ASSERT_EQ(Placing(), nullptr);
-    layer* ref = Top();
+    Picture::layer* ref = Top();
     ASSERT_NE(ref, nullptr);
     EXPECT_TRUE(Zantiq::Orvella::LayerOps::is_reference_with_source(ref));
     EXPECT_EQ(ref->bounds.left, 29) << "60 less half of 61, cut";

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace portfolio_drop_window_test {
 namespace {
 
@@ -86,7 +88,7 @@ TEST_F(PortfolioDropWindow, AnImageDraggedOutOfThePortfolioIsPlacedWhereItIsLetG
     // A painted layer kept in the portfolio under the name typed.
     Menu("MenuLayers|New_Layer");
     Stroke(QPoint(-30, -10), QPoint(30, 10));
-    const cruiser* painted = document->selected_cruiser;
+    const Picture::cruiser* painted = document->selected_cruiser;
     ASSERT_TRUE(painted != nullptr && painted != document);
     const int width = painted->bounds.right - painted->bounds.left;
     const int height = painted->bounds.bottom - painted->bounds.top;
@@ -115,7 +117,7 @@ TEST_F(PortfolioDropWindow, AnImageDraggedOutOfThePortfolioIsPlacedWhereItIsLetG
     }
     EXPECT_TRUE(taken.first) << "the canvas takes the drag";
     EXPECT_TRUE(taken.second) << "and the drop";
-    const cruiser* placed = document->selected_cruiser;
+    const Picture::cruiser* placed = document->selected_cruiser;
     ASSERT_TRUE(placed != nullptr && placed != document);
     EXPECT_EQ(std::wstring(placed->name.GetWide()), L"Dropped Stroke");
     EXPECT_EQ(placed->bounds.left, 70);
@@ -147,7 +149,7 @@ TEST_F(PortfolioDropWindow, AShapeDraggedOutOfThePortfolioIsDrawnWhereItIsLetGo)
     ASSERT_TRUE(Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kRectangleShapeToolNumber));
     DragOn(view, At(10, 10), At(40, 30));
     screen_check::Settle();
-    ASSERT_TRUE(document->selected_cruiser != nullptr && document->selected_cruiser->kind == kCruiserShape);
+    ASSERT_TRUE(document->selected_cruiser != nullptr && document->selected_cruiser->kind == Picture::kCruiserShape);
     UI::LibraryItemList* list = ListOf("ImagePortfolio", "Panel|ImagePortfolio");
     ASSERT_NE(list, nullptr);
     auto* item = KeepInPortfolio(QStringLiteral("Dropped Rectangle"));
@@ -157,8 +159,8 @@ TEST_F(PortfolioDropWindow, AShapeDraggedOutOfThePortfolioIsDrawnWhereItIsLetGo)
     std::unique_ptr<QMimeData> data(list->dragData(row));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(DropOnCanvas(*data, At(150, 100)), std::make_pair(true, true));
-    const cruiser* placed = document->selected_cruiser;
-    ASSERT_TRUE(placed != nullptr && placed != document && placed->kind == kCruiserShape);
+    const Picture::cruiser* placed = document->selected_cruiser;
+    ASSERT_TRUE(placed != nullptr && placed != document && placed->kind == Picture::kCruiserShape);
     EXPECT_EQ(placed->bounds.left, 150);
     EXPECT_EQ(placed->bounds.top, 100);
     // Deselected, so that no outline marks stand over the pixels looked at.

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace quick_clone_window_test {
@@ -24,7 +26,7 @@ using window_test::WindowTest;
 
 class QuickCloneWindow : public WindowTest {
 protected:
-    std::vector<uint32_t> Pixels(canvas* c) {
+    std::vector<uint32_t> Pixels(Picture::canvas* c) {
         std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
         for (int y = 0; y < c->height; ++y)
             EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
@@ -38,7 +40,7 @@ TEST_F(QuickCloneWindow, TheChangedSourceStaysOpenAndNobodyIsAsked) {
     const std::string fill = scratch.write("red.txt", "is_orvella_3\nscript_version_number version 15\n"
                                                       "edit_fill apreture_type 0 amount 1 red1 200 green1 10 blue1 20\n");
     ASSERT_EQ(shell->handle({"play", fill}), "");
-    canvas* source = document;
+    Picture::canvas* source = document;
     ASSERT_TRUE(bool(source->changes));
     const std::vector<uint32_t> before = Pixels(source);
     const int steps = countqueue(&source->undo_queue);
@@ -61,15 +63,15 @@ TEST_F(QuickCloneWindow, TheChangedSourceStaysOpenAndNobodyIsAsked) {
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
 
     EXPECT_EQ(asked, 0) << "nobody is asked about the source";
-    canvas* clone = canvas::GetCanvasMainBuffer();
+    Picture::canvas* clone = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(clone, source);
-    const std::vector<canvas*> open = Zantiq::Orvella::Document::open_documents();
+    const std::vector<Picture::canvas*> open = Zantiq::Orvella::Document::open_documents();
     EXPECT_EQ(open.size(), documents + 1) << "the clone opens beside its source";
     ASSERT_NE(std::find(open.begin(), open.end(), source), open.end()) << "the source stays open";
     EXPECT_TRUE(bool(source->changes)) << "its changes stay unsaved, not thrown away";
     EXPECT_EQ(Pixels(source), before);
     EXPECT_EQ(countqueue(&source->undo_queue), steps);
-    EXPECT_EQ(clone_source, clone->clone_picture) << "the clone clones from its embedded copy";
+    EXPECT_EQ(Picture::clone_source, clone->clone_picture) << "the clone clones from its embedded copy";
 }
 
 } // namespace

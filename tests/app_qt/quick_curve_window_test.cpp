@@ -19,13 +19,15 @@
 
 #include <cstring>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace quick_curve_window_test {
 
 using shapes_on_screen::ShapesOnScreen;
 
-std::vector<Shapes::control_point> PathOf(shape* s) {
+std::vector<Shapes::control_point> PathOf(Picture::shape* s) {
     int n = 0;
     const Shapes::control_point* r = Shapes::shape_points(s, n);
     return r == nullptr ? std::vector<Shapes::control_point>{} : std::vector<Shapes::control_point>(r, r + n + 1);
@@ -76,9 +78,9 @@ TEST_F(ShapesOnScreen, QuickCurveDrawsClosesAndScissorsCut) {
         screen_check::Settle();
     }
     const std::string recorded = channel.text();
-    std::vector<cruiser*> layers = Layers(document);
+    std::vector<Picture::cruiser*> layers = Layers(document);
     ASSERT_EQ(layers.size(), 1u) << recorded;
-    auto* curve = dynamic_cast<shape*>(layers[0]);
+    auto* curve = dynamic_cast<Picture::shape*>(layers[0]);
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(undoDepth(), depth + 1);
     EXPECT_NE(curve->flags & Shapes::kShapePathOpen, 0u) << "an open arc";
@@ -96,7 +98,7 @@ TEST_F(ShapesOnScreen, QuickCurveDrawsClosesAndScissorsCut) {
     ASSERT_EQ(shell->handle({"play", scratch.write("curve.txt", head + recorded)}), "");
     layers = Layers(document);
     ASSERT_EQ(layers.size(), 1u);
-    curve = dynamic_cast<shape*>(layers[0]);
+    curve = dynamic_cast<Picture::shape*>(layers[0]);
     ASSERT_NE(curve, nullptr);
     EXPECT_TRUE(SamePath(PathOf(curve), drawn)) << "played back";
 
@@ -144,8 +146,8 @@ TEST_F(ShapesOnScreen, QuickCurveDrawsClosesAndScissorsCut) {
     ASSERT_EQ(shell->handle({"play", scratch.write("box.txt", head + "make_shape type 101 top 190 left 60 bottom 230 "
                                                                      "right 260 flags 2\n")}),
               "");
-    for (cruiser* item : Layers(document)) item->selected = false;
-    Registered<ILayersModel>::get().set_floating_picture(document, nullptr, false, false);
+    for (Picture::cruiser* item : Layers(document)) item->selected = false;
+    Registered<Picture::ILayersModel>::get().set_floating_picture(document, nullptr, false, false);
     ASSERT_TRUE(execute_command("MenuOther|Toggle_Snap_To_Path",
                                 CMDParams(0, 0, "MenuOther|Toggle_Snap_To_Path", "", "MenuOther|Toggle_Snap_To_Path")));
     tool(1);
@@ -161,7 +163,7 @@ TEST_F(ShapesOnScreen, QuickCurveDrawsClosesAndScissorsCut) {
 
 TEST_F(ShapesOnScreen, QuickCurveClickTakesTheSelectionAwayAsOneUndoStep) {
     NewDocumentInView(200, 160);
-    ISelections& selections = Registered<ISelections>::get();
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
     QToolButton* button = window().toolButton(12);
     ASSERT_NE(button, nullptr);
 

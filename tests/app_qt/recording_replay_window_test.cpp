@@ -24,6 +24,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace recording_replay_window_test {
 namespace {
 
@@ -75,7 +77,7 @@ TEST_F(RecordingReplayWindow, ASessionRecordedInTheWindowReplaysToTheSameDocumen
     ASSERT_EQ(shell->handle({"play", scratch.write("layer.txt", kLayer)}), "");
     FinishWindowScript();
     ASSERT_NE(document->selected_cruiser, nullptr) << "the layer is current";
-    layer* painted = dynamic_cast<layer*>(document->selected_cruiser);
+    Picture::layer* painted = dynamic_cast<Picture::layer*>(document->selected_cruiser);
     ASSERT_NE(painted, nullptr);
     // Before the recording starts: the canvas is chosen and the brush made
     // smaller (the brush is built again a moment after the last key). The

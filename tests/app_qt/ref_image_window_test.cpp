@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace ref_image_window_test {
 namespace {
 
@@ -148,7 +150,7 @@ TEST_F(RefImageWindow, OpenPanZoomFitAndPickAColourFromThePicture) {
     // A damaged file is refused; the picture shown stays.
     (void)scratch.write("cut.png", "\x89PNG\r\n\x1a\n");
     answer.fileName = L"cut.png";
-    canvas* kept = panel->refPicture;
+    Picture::canvas* kept = panel->refPicture;
     Press(*dock, QStringLiteral("Open…"));
     screen_check::Settle();
     EXPECT_EQ(panel->refPicture, kept);

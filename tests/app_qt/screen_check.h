@@ -63,7 +63,7 @@ namespace screen_check {
 namespace UI = Zantiq::Orvella::UI;
 using Zantiq::Orvella::Document::QtUi::EditArea;
 
-inline EditArea* AreaOf(canvas* document) {
+inline EditArea* AreaOf(Zantiq::Orvella::Picture::canvas* document) {
     auto* window = dynamic_cast<Zantiq::Orvella::Document::QtUi::DocWindow*>(Zantiq::Orvella::Document::window_of(document));
     return window ? static_cast<EditArea*>(window->GetEditArea()) : nullptr;
 }
@@ -105,10 +105,10 @@ inline std::string Hex(uint32_t word) {
 }
 
 // The document's composite, row by row, as export reads it.
-inline std::vector<uint32_t> Composite(canvas* document) {
+inline std::vector<uint32_t> Composite(Zantiq::Orvella::Picture::canvas* document) {
     const int width = document->width, height = document->height;
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    ILayersModel& layers = Registered<ILayersModel>::get();
+    Zantiq::Orvella::Picture::ILayersModel& layers = Registered<Zantiq::Orvella::Picture::ILayersModel>::get();
     layers.composite_start();
     for (int y = 0; y < height; ++y)
         if (!layers.pb_get_composited(document, y, 0, width, pixels.data() + size_t(y) * size_t(width)))
@@ -119,13 +119,13 @@ inline std::vector<uint32_t> Composite(canvas* document) {
 // The view's picture drawn by a display cache made now (no earlier state), from display levels
 // made now too: the window's kept levels are put back afterwards.
 inline QImage FreshDisplay(EditArea& area, QSize size) {
-    canvas* document = area.GetCanvas();
-    std::unique_ptr<display_pyramid> kept;
+    Zantiq::Orvella::Picture::canvas* document = area.GetCanvas();
+    std::unique_ptr<Zantiq::Orvella::Picture::display_pyramid> kept;
     const bool levels = document && document->display_levels();
-    if (levels) kept = document->exchange_display_levels(std::make_unique<display_pyramid>());
+    if (levels) kept = document->exchange_display_levels(std::make_unique<Zantiq::Orvella::Picture::display_pyramid>());
     struct GiveBack {
-        canvas* document;
-        std::unique_ptr<display_pyramid>& kept;
+        Zantiq::Orvella::Picture::canvas* document;
+        std::unique_ptr<Zantiq::Orvella::Picture::display_pyramid>& kept;
         bool levels;
         ~GiveBack() {
             if (levels) (void)document->exchange_display_levels(std::move(kept));
@@ -167,7 +167,7 @@ public:
     }
 
 private:
-    canvas* mCanvas;
+    Zantiq::Orvella::Picture::canvas* mCanvas;
     bool mShown = false;
     Rect mView{0, 0, 0, 0};
 };
@@ -177,7 +177,7 @@ private:
 class ReferenceHandleBand {
 public:
     explicit ReferenceHandleBand(EditArea& area) {
-        canvas* c = area.GetCanvas();
+        Zantiq::Orvella::Picture::canvas* c = area.GetCanvas();
         int32_t points[Zantiq::Orvella::LayerOps::kReferenceHandles][2];
         if (c == nullptr || !Zantiq::Orvella::LayerOps::reference_handle_points(c->selected_cruiser, points))
             return;
@@ -203,7 +203,7 @@ private:
 class RulerBand {
 public:
     explicit RulerBand(EditArea& area) {
-        canvas* c = area.GetCanvas();
+        Zantiq::Orvella::Picture::canvas* c = area.GetCanvas();
         if (c == nullptr) return;
         if (area.rulersVisible()) {
             const ruler_rects r = get_ruler_rects(area);
@@ -242,7 +242,7 @@ private:
 // shows; the perspective grid covers the whole view.
 class GridBand {
 public:
-    explicit GridBand(EditArea& area) : mArea(area), mGrid(global_grid_read()), mShown(grid_tracing) {
+    explicit GridBand(EditArea& area) : mArea(area), mGrid(Zantiq::Orvella::Picture::global_grid_read()), mShown(Zantiq::Orvella::Picture::grid_tracing) {
         const double zoom = area.GetCanvas() ? area.GetCanvas()->zoom / 65536.0 : 1.0;
         mReach = 1.5 / std::max(zoom, 1e-3) + 0.5;
     }
@@ -267,7 +267,7 @@ private:
         return spacing > 0.0 && std::fabs(std::remainder(at - origin, spacing)) <= mReach;
     }
     EditArea& mArea;
-    grid_record mGrid;
+    Zantiq::Orvella::Picture::grid_record mGrid;
     bool mShown;
     double mReach = 2.0;
 };
@@ -277,7 +277,7 @@ private:
 class HotSpotBand {
 public:
     explicit HotSpotBand(EditArea& area) {
-        canvas* c = area.GetCanvas();
+        Zantiq::Orvella::Picture::canvas* c = area.GetCanvas();
         if (c == nullptr || !Zantiq::Orvella::Masks::frisket_hotspots_shown()) return;
         collect(area, &c->frisket_queue);
     }
@@ -367,9 +367,9 @@ private:
 class SymmetryPlaneBand {
 public:
     explicit SymmetryPlaneBand(EditArea& area) {
-        const canvas* c = area.GetCanvas();
+        const Zantiq::Orvella::Picture::canvas* c = area.GetCanvas();
         if (c == nullptr || !c->symmetry.planesVisibility || c->symmetry.planeCount < 1) return;
-        const CSymmetryData& s = c->symmetry;
+        const Zantiq::Orvella::Picture::CSymmetryData& s = c->symmetry;
         const auto window = [&](double x, double y) {
             int in[2] = {int(std::lround(x * 65536)), int(std::lround(y * 65536))}, out[2] = {0, 0};
             area.picture_fixed_to_window_fixed(in, out);
@@ -404,7 +404,7 @@ private:
 // At 100 % without rotation every picture pixel on screen must be the
 // exported composite's; otherwise the window image must equal a fresh
 // display composition of the same view.
-inline std::string CanvasMismatch(canvas* document) {
+inline std::string CanvasMismatch(Zantiq::Orvella::Picture::canvas* document) {
     EditArea* area = AreaOf(document);
     if (area == nullptr || area->view() == nullptr) return "the document has no view";
     auto* view = area->view();
@@ -460,38 +460,38 @@ inline std::string CanvasMismatch(canvas* document) {
 
 // ---- the layers panel against the layer tree
 
-inline std::string NameOf(const cruiser* item) { return item->name.GetUTF8(); }
+inline std::string NameOf(const Zantiq::Orvella::Picture::cruiser* item) { return item->name.GetUTF8(); }
 
 // The rows under `rows` (top level when null) against a container's members
 // from the top down, nesting included.
-inline std::string RowsMismatch(UI::LayersPanel& panel, QTreeWidgetItem* parent, cruiser_group* container,
+inline std::string RowsMismatch(UI::LayersPanel& panel, QTreeWidgetItem* parent, Zantiq::Orvella::Picture::cruiser_group* container,
                                 const std::string& where) {
-    std::vector<cruiser*> members;
+    std::vector<Zantiq::Orvella::Picture::cruiser*> members;
     for (Zantiq::Orvella::Utility::queue* q = container->children.prev; q != &container->children;
          q = q->prev) {
-        cruiser* item = cruiser::FromLink(q);
+        Zantiq::Orvella::Picture::cruiser* item = Zantiq::Orvella::Picture::cruiser::FromLink(q);
         if (!item->isPrivateLayer()) members.push_back(item);
     }
     const int rows = parent ? parent->childCount() : panel.topLevelItemCount() - 1; // less the canvas row
     if (rows != int(members.size()))
         return where + " lists " + std::to_string(rows) + " rows for " + std::to_string(members.size()) + " layers";
     for (size_t i = 0; i < members.size(); ++i) {
-        cruiser* item = members[i];
+        Zantiq::Orvella::Picture::cruiser* item = members[i];
         QTreeWidgetItem* row = parent ? parent->child(int(i)) : panel.topLevelItem(int(i));
         const std::string at = where + " row " + std::to_string(i);
         if (row->text(UI::LayersPanel::kName).toStdString() != NameOf(item))
             return at + " reads \"" + row->text(UI::LayersPanel::kName).toStdString() + "\" for the layer \"" +
                    NameOf(item) + "\"";
         auto* listed = panel.itemOf(row);
-        if (listed == nullptr || static_cast<cruiser*>(*listed) != item) return at + " stands for another layer";
+        if (listed == nullptr || static_cast<Zantiq::Orvella::Picture::cruiser*>(*listed) != item) return at + " stands for another layer";
         if (row->isSelected() != item->selected)
             return at + " (\"" + NameOf(item) + "\") shows the layer " + (item->selected ? "unselected" : "selected");
-        const bool visible = (item->flags & kCruiserHidden) == 0;
+        const bool visible = (item->flags & Zantiq::Orvella::Picture::kCruiserHidden) == 0;
         if ((row->checkState(UI::LayersPanel::kVisible) == Qt::Checked) != visible)
             return at + " (\"" + NameOf(item) + "\") shows the layer " + (visible ? "hidden" : "visible");
         // An open group lists its members below it; a closed one none.
         if (Zantiq::Orvella::Layers::is_container(item) && !Zantiq::Orvella::Layers::is_closed_group(item)) {
-            const std::string inner = RowsMismatch(panel, row, static_cast<cruiser_group*>(item), at);
+            const std::string inner = RowsMismatch(panel, row, static_cast<Zantiq::Orvella::Picture::cruiser_group*>(item), at);
             if (!inner.empty()) return inner;
         } else if (row->childCount() != 0) {
             return at + " (\"" + NameOf(item) + "\") lists members of a closed group";
@@ -545,12 +545,12 @@ inline std::string ThumbnailMismatch(UI::LayersPanel& panel) {
 }
 
 // Empty when the panel lists the document's layer tree; else the first difference.
-inline std::string PanelMismatch(canvas* document, UI::LayersPanel& panel) {
+inline std::string PanelMismatch(Zantiq::Orvella::Picture::canvas* document, UI::LayersPanel& panel) {
     Settle();
     if (panel.topLevelItemCount() < 1) return "the panel lists nothing";
     QTreeWidgetItem* last = panel.topLevelItem(panel.topLevelItemCount() - 1);
     auto* canvasRow = panel.itemOf(last);
-    if (canvasRow == nullptr || static_cast<cruiser*>(*canvasRow) != document) return "the last row is not the canvas";
+    if (canvasRow == nullptr || static_cast<Zantiq::Orvella::Picture::cruiser*>(*canvasRow) != document) return "the last row is not the canvas";
     std::string found = RowsMismatch(panel, nullptr, document, "the panel");
     if (!found.empty()) return found;
     // The thumbnails follow a change of pixels shortly after it: the cache's
@@ -560,7 +560,7 @@ inline std::string PanelMismatch(canvas* document, UI::LayersPanel& panel) {
 }
 
 // Both checks; empty when the screen is the document.
-inline std::string ScreenMismatch(canvas* document, UI::LayersPanel& panel) {
+inline std::string ScreenMismatch(Zantiq::Orvella::Picture::canvas* document, UI::LayersPanel& panel) {
     std::string found = CanvasMismatch(document);
     if (!found.empty()) return "canvas: " + found;
     found = PanelMismatch(document, panel);
@@ -571,7 +571,7 @@ inline std::string ScreenMismatch(canvas* document, UI::LayersPanel& panel) {
 
 // The picture's pixels, row after row, into `out` (its storage is kept, so a
 // buffer used again takes no fresh memory); empty for a picture without any.
-inline void PixelsInto(picture* p, std::vector<uint32_t>& out) {
+inline void PixelsInto(Zantiq::Orvella::Picture::picture* p, std::vector<uint32_t>& out) {
     out.clear();
     if (p == nullptr || !p->pixel_db.valid() || p->width <= 0 || p->height <= 0) return;
     // Row by row through one buffer: the copy into the result is a memmove,
@@ -587,7 +587,7 @@ inline void PixelsInto(picture* p, std::vector<uint32_t>& out) {
     }
 }
 
-inline std::vector<uint32_t> PixelsOf(picture* p) {
+inline std::vector<uint32_t> PixelsOf(Zantiq::Orvella::Picture::picture* p) {
     std::vector<uint32_t> out;
     PixelsInto(p, out);
     return out;
@@ -595,7 +595,7 @@ inline std::vector<uint32_t> PixelsOf(picture* p) {
 
 // Whether the picture's pixels are `pixels` (as PixelsOf gives them), read
 // row by row without a copy of the whole.
-inline bool PixelsAre(picture* p, const std::vector<uint32_t>& pixels) {
+inline bool PixelsAre(Zantiq::Orvella::Picture::picture* p, const std::vector<uint32_t>& pixels) {
     if (p == nullptr || !p->pixel_db.valid() || p->width <= 0 || p->height <= 0) return pixels.empty();
     const size_t width = size_t(p->width);
     if (pixels.size() != width * size_t(p->height)) return false;
@@ -617,17 +617,17 @@ struct LayerState {
     Rect bounds{0, 0, 0, 0};
     int opacity = -1, composite = -1, depth = -1;
     std::vector<uint32_t> pixels;
-    picture* source = nullptr;
+    Zantiq::Orvella::Picture::picture* source = nullptr;
 };
 
 // Every layer under `container`, top first, into `out` from `next` on (the
 // entries there are used again, pixel storage and all); their pixels only
 // `withPixels`. Gives the count of entries filled.
-inline size_t CollectLayersInto(cruiser_group* container, const std::string& at, std::vector<LayerState>& out,
+inline size_t CollectLayersInto(Zantiq::Orvella::Picture::cruiser_group* container, const std::string& at, std::vector<LayerState>& out,
                                 size_t next, bool withPixels) {
     for (Zantiq::Orvella::Utility::queue* q = container->children.prev; q != &container->children;
          q = q->prev) {
-        cruiser* item = cruiser::FromLink(q);
+        Zantiq::Orvella::Picture::cruiser* item = Zantiq::Orvella::Picture::cruiser::FromLink(q);
         if (next == out.size()) out.emplace_back();
         LayerState& state = out[next++];
         state.path = at + "/" + NameOf(item);
@@ -637,17 +637,17 @@ inline size_t CollectLayersInto(cruiser_group* container, const std::string& at,
         state.v = item->v;
         state.bounds = item->bounds;
         state.opacity = state.composite = state.depth = -1;
-        if (auto* l = dynamic_cast<layer*>(item)) {
+        if (auto* l = dynamic_cast<Zantiq::Orvella::Picture::layer*>(item)) {
             state.opacity = l->opacity;
             state.composite = l->composite_method;
             state.depth = l->depth_method;
         }
-        state.source = item->kind != kCruiserGroup ? dynamic_cast<picture*>(item) : nullptr;
+        state.source = item->kind != Zantiq::Orvella::Picture::kCruiserGroup ? dynamic_cast<Zantiq::Orvella::Picture::picture*>(item) : nullptr;
         if (withPixels) PixelsInto(state.source, state.pixels);
         else state.pixels.clear();
-        if (item->kind == kCruiserGroup || item->kind == kCruiserImage) {
+        if (item->kind == Zantiq::Orvella::Picture::kCruiserGroup || item->kind == Zantiq::Orvella::Picture::kCruiserImage) {
             const std::string path = state.path;
-            next = CollectLayersInto(static_cast<cruiser_group*>(item), path, out, next, withPixels);
+            next = CollectLayersInto(static_cast<Zantiq::Orvella::Picture::cruiser_group*>(item), path, out, next, withPixels);
         }
     }
     return next;
@@ -660,12 +660,12 @@ struct DocumentState {
 };
 
 // The document's state into `state`, whose storage is used again.
-inline void SnapshotInto(canvas* document, DocumentState& state) {
+inline void SnapshotInto(Zantiq::Orvella::Picture::canvas* document, DocumentState& state) {
     PixelsInto(document, state.canvasPixels);
     state.layers.resize(CollectLayersInto(document, "", state.layers, 0, true));
 }
 
-inline DocumentState Snapshot(canvas* document) {
+inline DocumentState Snapshot(Zantiq::Orvella::Picture::canvas* document) {
     DocumentState state;
     SnapshotInto(document, state);
     return state;
@@ -696,7 +696,7 @@ std::string LayersDifference(const std::vector<LayerState>& before, const std::v
         if (a.flags != b.flags) return at + ": its flags differ";
         // The bounds of a pixel layer are its content's extent, which undo
         // measures again; a group's are its place.
-        if (a.h != b.h || a.v != b.v || (a.kind == kCruiserGroup && !SameRect(a.bounds, b.bounds)))
+        if (a.h != b.h || a.v != b.v || (a.kind == Zantiq::Orvella::Picture::kCruiserGroup && !SameRect(a.bounds, b.bounds)))
             return at + ": its place (" + std::to_string(a.h) + ", " + std::to_string(a.v) + ") bounds " +
                    RectText(a.bounds) + " became (" + std::to_string(b.h) + ", " + std::to_string(b.v) + ") bounds " +
                    RectText(b.bounds);
@@ -717,7 +717,7 @@ inline std::string Difference(const DocumentState& before, const DocumentState& 
 // Difference(before, Snapshot(document)), with the document's pixels
 // compared where they lie instead of copied. `scratch` holds the layers'
 // attributes (its storage is used again).
-inline std::string DifferenceFrom(const DocumentState& before, canvas* document, std::vector<LayerState>& scratch) {
+inline std::string DifferenceFrom(const DocumentState& before, Zantiq::Orvella::Picture::canvas* document, std::vector<LayerState>& scratch) {
     if (!PixelsAre(document, before.canvasPixels)) return "the canvas's pixels differ";
     scratch.resize(CollectLayersInto(document, "", scratch, 0, false));
     return LayersDifference(before.layers, scratch,

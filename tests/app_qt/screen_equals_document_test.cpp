@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
@@ -48,15 +50,15 @@ protected:
     }
     // Ticks or unticks the layer's eye in its row, as a click does.
     void Show(const std::string& name, Qt::CheckState state) {
-        cruiser* item = Named(name);
+        Picture::cruiser* item = Named(name);
         ASSERT_NE(item, nullptr) << name;
         QTreeWidgetItem* row = RowOf(item);
         ASSERT_NE(row, nullptr) << name << " has its row";
         row->setCheckState(UI::LayersPanel::kVisible, state);
     }
-    QTreeWidgetItem* RowOf(cruiser* item) {
+    QTreeWidgetItem* RowOf(Picture::cruiser* item) {
         for (QTreeWidgetItemIterator it(panel); *it; ++it)
-            if (auto* listed = panel->itemOf(*it); listed && static_cast<cruiser*>(*listed) == item) return *it;
+            if (auto* listed = panel->itemOf(*it); listed && static_cast<Picture::cruiser*>(*listed) == item) return *it;
         return nullptr;
     }
     std::wstring UndoName() {
@@ -65,9 +67,9 @@ protected:
         return text;
     }
 
-    cruiser* Named(const std::string& name) {
-        cruiser* found = nullptr;
-        Layers::for_all_floaters_including_group(document, [&](cruiser* item) {
+    Picture::cruiser* Named(const std::string& name) {
+        Picture::cruiser* found = nullptr;
+        Layers::for_all_floaters_including_group(document, [&](Picture::cruiser* item) {
             if (std::string(item->name.GetUTF8()) == name) found = item;
         });
         return found;

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Selection = Zantiq::Orvella::Selection;
@@ -79,7 +81,7 @@ protected:
         EXPECT_TRUE(Selection::get_mask_area(document, Selection::whole_canvas(document), all));
         return all;
     }
-    static std::vector<uint8_t> ChannelBytes(canvas* doc, user_mask* m) {
+    static std::vector<uint8_t> ChannelBytes(Picture::canvas* doc, user_mask* m) {
         std::vector<uint8_t> all(size_t(doc->width) * size_t(doc->height));
         for (int y = 0; y < doc->height; ++y)
             EXPECT_EQ(m->database->pb_get_mask_packed(short(y), 0, short(doc->width),
@@ -87,7 +89,7 @@ protected:
                       RIP::PixelStatus::done);
         return all;
     }
-    static user_mask* ChannelNamed(canvas* doc, const char* name) {
+    static user_mask* ChannelNamed(Picture::canvas* doc, const char* name) {
         for (Utility::queue* q = doc->user_masks.next; q != &doc->user_masks; q = q->next)
             if (std::string(user_mask::FromLink(q)->name.GetUTF8()) == name) return user_mask::FromLink(q);
         return nullptr;
@@ -172,7 +174,7 @@ TEST_F(SelectionChannels, SaveAndLoadSelectionFromTheMenuDialogsRecordedAndPlaye
                              "save_selection mask_type 2 index 1 op 2 record_name_code 0\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
 
-    canvas* replayed = Zantiq::Orvella::App::NewHeadlessDocument(document->width, document->height);
+    Picture::canvas* replayed = Zantiq::Orvella::App::NewHeadlessDocument(document->width, document->height);
     ASSERT_NE(replayed, nullptr);
     Menu("MenuScriptsPal|Playback_Script");
     FinishWindowScript();
@@ -201,7 +203,7 @@ TEST_F(SelectionChannels, ALoadSelectionLinePlaysInTheWindow) {
 // The current layer's transparency is the first item of Load Selection.
 TEST_F(SelectionChannels, LoadSelectionOffersTheCurrentLayersTransparency) {
     MakeTwoLayers();
-    auto* sky = dynamic_cast<picture*>(document->selected_cruiser);
+    auto* sky = dynamic_cast<Picture::picture*>(document->selected_cruiser);
     ASSERT_NE(sky, nullptr);
     Answer([](QDialog& dialog) {
         auto* box = dialog.findChild<QComboBox*>();
@@ -235,7 +237,7 @@ TEST_F(SelectionChannels, LoadSelectionOffersTheCurrentLayersTransparency) {
 // layer mask, it replaces the selection with the mask at its place.
 TEST_F(SelectionChannels, SelectionFromLayerMaskLoadsTheMaskAtItsPlace) {
     MakeTwoLayers();
-    cruiser* sky = document->selected_cruiser;
+    Picture::cruiser* sky = document->selected_cruiser;
     ASSERT_NE(sky, nullptr);
     window().refreshCommandStates();
     EXPECT_FALSE(window().action("MenuLayers|Selection_From_Layer_Mask")->isEnabled());
@@ -245,7 +247,7 @@ TEST_F(SelectionChannels, SelectionFromLayerMaskLoadsTheMaskAtItsPlace) {
     const Rect full{5, 8, 45, 68};
     mask->extent = full;
     OffsetRect(&mask->extent, int16_t(-sky->bounds.left), int16_t(-sky->bounds.top));
-    picture_database::new_database(mask->database, dynamic_cast<picture*>(sky), short((60 + 3) / 4), 40,
+    Picture::picture_database::new_database(mask->database, dynamic_cast<Picture::picture*>(sky), short((60 + 3) / 4), 40,
                                    0xFFFFFFFFu, RIP::tile_data_pixels, false, 0.0, 0.0);
     ASSERT_TRUE(mask->database.valid());
     std::vector<uint8_t> open(10, 0);

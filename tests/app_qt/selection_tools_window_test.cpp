@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
@@ -36,7 +38,7 @@ protected:
         ViewAtActualPixelsInFocus();
         middle = QPoint(view->width() / 2, view->height() / 2);
     }
-    std::vector<uint8_t> SelectionBytes(canvas* c) {
+    std::vector<uint8_t> SelectionBytes(Picture::canvas* c) {
         std::vector<uint8_t> all;
         EXPECT_TRUE(Selection::get_mask_area(c, Selection::whole_canvas(c), all));
         return all;
@@ -191,7 +193,7 @@ TEST_F(SelectionToolsWindow, RectangleOvalAndLassoMakeTheSelectionWithUndoAndRep
     ExpectScreenIsDocument();
 
     // The recording played on a blank document makes the same mask.
-    canvas* replayed = Zantiq::Orvella::App::NewHeadlessDocument(document->width, document->height);
+    Picture::canvas* replayed = Zantiq::Orvella::App::NewHeadlessDocument(document->width, document->height);
     ASSERT_NE(replayed, nullptr);
     Menu("MenuScriptsPal|Playback_Script");
     FinishWindowScript();

@@ -18,6 +18,8 @@
 
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
@@ -27,10 +29,10 @@ using Zantiq::Orvella::Shapes::ShapeAttributesDialog;
 
 class ShapeAttributesWindow : public WindowTest {
 protected:
-    shape* AddShape(uint32_t fill) {
-        auto* s = new shape;
-        s->kind = kCruiserShape;
-        s->flags = kCruiserHasFill;
+    Picture::shape* AddShape(uint32_t fill) {
+        auto* s = new Picture::shape;
+        s->kind = Picture::kCruiserShape;
+        s->flags = Picture::kCruiserHasFill;
         s->fill_color = fill;
         s->stroke_width = 2 << 16;
         s->fill_opacity = -1;
@@ -70,8 +72,8 @@ protected:
 };
 
 TEST_F(ShapeAttributesWindow, SelectionModeOkKeepsCancelRestoresAndDefaultsModeEditsNewShapes) {
-    shape* first = AddShape(0x112233);
-    shape* second = AddShape(0x445566);
+    Picture::shape* first = AddShape(0x112233);
+    Picture::shape* second = AddShape(0x445566);
     first->selected = second->selected = true;
     document->selected_cruiser = first;
     Menu("MenuScriptsPal|Record_Script");
@@ -92,8 +94,8 @@ TEST_F(ShapeAttributesWindow, SelectionModeOkKeepsCancelRestoresAndDefaultsModeE
     QRadioButton* roundJoin = Radio(*dialog, QStringLiteral("Round"), 1);
     ASSERT_NE(roundJoin, nullptr);
     roundJoin->click();
-    for (shape* s : {first, second}) {
-        EXPECT_NE(s->flags & kCruiserHasStroke, 0u);
+    for (Picture::shape* s : {first, second}) {
+        EXPECT_NE(s->flags & Picture::kCruiserHasStroke, 0u);
         EXPECT_EQ(s->stroke_width, 10 << 16);
         EXPECT_EQ(s->cap_join >> 4, 1);
     }
@@ -108,12 +110,12 @@ TEST_F(ShapeAttributesWindow, SelectionModeOkKeepsCancelRestoresAndDefaultsModeE
     WidthSlider(*dialog)->setValue(300);
     Box(*dialog, QStringLiteral("Fill"))->click();
     EXPECT_EQ(second->stroke_width, 3 << 16);
-    EXPECT_EQ(second->flags & kCruiserHasFill, 0u);
+    EXPECT_EQ(second->flags & Picture::kCruiserHasFill, 0u);
     dialog->reject();
     Closed();
-    for (shape* s : {first, second}) {
+    for (Picture::shape* s : {first, second}) {
         EXPECT_EQ(s->stroke_width, 10 << 16);
-        EXPECT_NE(s->flags & kCruiserHasFill, 0u);
+        EXPECT_NE(s->flags & Picture::kCruiserHasFill, 0u);
         EXPECT_EQ(s->cap_join >> 4, 1) << "the join comes back too";
     }
 

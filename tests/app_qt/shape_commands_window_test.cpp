@@ -19,6 +19,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -31,19 +33,19 @@ using shapes_on_screen::ShapesOnScreen;
 
 TEST_F(ShapesOnScreen, ConvertToSelectionAndTheMarqueeSwitch) {
     ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("documents/shapes.rif")}), "");
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(doc, nullptr);
-    const std::vector<cruiser*> before = Layers(doc);
+    const std::vector<Picture::cruiser*> before = Layers(doc);
     ASSERT_EQ(before.size(), 3u);
-    auto* framed = dynamic_cast<shape*>(before[0]); // closed, with one hole
-    auto* open = dynamic_cast<shape*>(before[1]);
+    auto* framed = dynamic_cast<Picture::shape*>(before[0]); // closed, with one hole
+    auto* open = dynamic_cast<Picture::shape*>(before[1]);
     ASSERT_NE(framed, nullptr);
     ASSERT_NE(open, nullptr);
     ASSERT_EQ(framed->flags & Shapes::kShapePathOpen, 0u);
     ASSERT_NE(open->flags & Shapes::kShapePathOpen, 0u);
     ASSERT_EQ(countqueue(&framed->children), 1);
     // A point inside the outline beside the hole, and the hole's middle.
-    auto* hole = static_cast<shape*>(cruiser::FromLink(framed->children.next));
+    auto* hole = static_cast<Picture::shape*>(Picture::cruiser::FromLink(framed->children.next));
     const Rect in_hole = hole->bounds;
     const int hx = (in_hole.left + in_hole.right) / 2, hy = (in_hole.top + in_hole.bottom) / 2;
     const int fx = framed->bounds.left + 2, fy = framed->bounds.top + 2;
@@ -69,7 +71,7 @@ TEST_F(ShapesOnScreen, ConvertToSelectionAndTheMarqueeSwitch) {
     ASSERT_EQ(countqueue(&doc->frisket_queue), 1);
     EXPECT_EQ(MaskAt(doc, fx, fy), 0) << "inside the outline";
     EXPECT_EQ(MaskAt(doc, hx, hy), 255) << "the hole stays out";
-    EXPECT_EQ(Layers(doc), (std::vector<cruiser*>{before[1], before[2]}));
+    EXPECT_EQ(Layers(doc), (std::vector<Picture::cruiser*>{before[1], before[2]}));
     EXPECT_EQ(countqueue(doc->get_undo_stack()), undos + 1);
     EXPECT_FALSE(enabled("MenuShapes|Convert_To_Selection"));
     EXPECT_EQ(screen_check::CanvasMismatch(doc), "");
@@ -88,17 +90,17 @@ TEST_F(ShapesOnScreen, ConvertToSelectionAndTheMarqueeSwitch) {
               "");
     EXPECT_EQ(countqueue(&doc->frisket_queue), 1);
     EXPECT_EQ(MaskAt(doc, fx, fy), 0);
-    EXPECT_EQ(Layers(doc), (std::vector<cruiser*>{before[1], before[2]}));
+    EXPECT_EQ(Layers(doc), (std::vector<Picture::cruiser*>{before[1], before[2]}));
 }
 
 // The records of a shape and of each member, in order, to compare shapes
 // byte for byte.
-std::vector<Shapes::control_point> Records(shape* s) {
+std::vector<Shapes::control_point> Records(Picture::shape* s) {
     std::vector<Shapes::control_point> out;
     const auto* p = reinterpret_cast<const Shapes::control_point*>(*s->points);
     out.insert(out.end(), p, p + s->point_count + 1);
     for (Utility::queue* q = s->children.next; q != &s->children; q = q->next)
-        for (const auto& r : Records(static_cast<shape*>(cruiser::FromLink(q)))) out.push_back(r);
+        for (const auto& r : Records(static_cast<Picture::shape*>(Picture::cruiser::FromLink(q)))) out.push_back(r);
     return out;
 }
 
@@ -112,9 +114,9 @@ bool SameRecords(const std::vector<Shapes::control_point>& a, const std::vector<
 // they were.
 TEST_F(ShapesOnScreen, PathsBecomeShapesThatDuplicateAndCombine) {
     ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("documents/shapes.rif")}), "");
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(doc, nullptr);
-    auto* framed = dynamic_cast<shape*>(Layers(doc)[0]);
+    auto* framed = dynamic_cast<Picture::shape*>(Layers(doc)[0]);
     ASSERT_NE(framed, nullptr);
     const Rect framedBounds = framed->bounds;
     SelectOnly(doc, framed);
@@ -126,7 +128,7 @@ TEST_F(ShapesOnScreen, PathsBecomeShapesThatDuplicateAndCombine) {
     const int undos = countqueue(doc->get_undo_stack());
     Menu("MenuSelect|Convert_To_Shape");
     ASSERT_EQ(Layers(doc).size(), layers + 1);
-    auto* made = dynamic_cast<shape*>(Layers(doc).back());
+    auto* made = dynamic_cast<Picture::shape*>(Layers(doc).back());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(doc->selected_cruiser, made);
     EXPECT_EQ(countqueue(&made->children), 1) << "the hole comes back as a member";
@@ -139,7 +141,7 @@ TEST_F(ShapesOnScreen, PathsBecomeShapesThatDuplicateAndCombine) {
     ASSERT_TRUE(enabled("MenuShapes|Duplicate"));
     Menu("MenuShapes|Duplicate");
     ASSERT_EQ(Layers(doc).size(), layers + 2);
-    auto* copy = dynamic_cast<shape*>(Layers(doc).back());
+    auto* copy = dynamic_cast<Picture::shape*>(Layers(doc).back());
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(SameRecords(Records(copy), Records(made))) << "no offset set: the copy lies on its source";
     EXPECT_TRUE(copy->selected);
@@ -151,7 +153,7 @@ TEST_F(ShapesOnScreen, PathsBecomeShapesThatDuplicateAndCombine) {
     ASSERT_TRUE(enabled("MenuShapes|Release_Compound"));
     Menu("MenuShapes|Release_Compound");
     ASSERT_EQ(Layers(doc).size(), layers + 3);
-    auto* member = dynamic_cast<shape*>(Layers(doc).back());
+    auto* member = dynamic_cast<Picture::shape*>(Layers(doc).back());
     ASSERT_NE(member, nullptr);
     EXPECT_TRUE(emptyqueue(&copy->children));
     copy->selected = member->selected = true;
@@ -172,16 +174,16 @@ TEST_F(ShapesOnScreen, PathsBecomeShapesThatDuplicateAndCombine) {
 
     // Saved and opened again, every shape's records are as they were.
     std::vector<std::vector<Shapes::control_point>> saved;
-    for (cruiser* item : Layers(doc))
-        if (auto* s = dynamic_cast<shape*>(item)) saved.push_back(Records(s));
+    for (Picture::cruiser* item : Layers(doc))
+        if (auto* s = dynamic_cast<Picture::shape*>(item)) saved.push_back(Records(s));
     const std::string path = scratch.path() + "/converted.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
     std::vector<std::vector<Shapes::control_point>> back;
-    for (cruiser* item : Layers(opened))
-        if (auto* s = dynamic_cast<shape*>(item)) back.push_back(Records(s));
+    for (Picture::cruiser* item : Layers(opened))
+        if (auto* s = dynamic_cast<Picture::shape*>(item)) back.push_back(Records(s));
     ASSERT_EQ(back.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) EXPECT_TRUE(SameRecords(back[i], saved[i])) << i;
 }

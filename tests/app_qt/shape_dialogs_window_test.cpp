@@ -15,6 +15,9 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_dialogs_window_test {
@@ -22,19 +25,19 @@ namespace shape_dialogs_window_test {
 using namespace Zantiq::Orvella;
 using shapes_on_screen::ShapesOnScreen;
 
-Shapes::control_point* Points(shape* s) { return reinterpret_cast<Shapes::control_point*>(*s->points); }
+Shapes::control_point* Points(Picture::shape* s) { return reinterpret_cast<Shapes::control_point*>(*s->points); }
 
 TEST_F(ShapesOnScreen, TheDuplicateTransformAndAverageDialogsDriveTheirCommands) {
     // The program's duplicate transform is put back when the test ends.
     struct Keep {
-        ref_trans saved = LayerOps::duplicate_transform();
+        Picture::ref_trans saved = LayerOps::duplicate_transform();
         ~Keep() { LayerOps::duplicate_transform() = saved; }
     } keep;
     NewDocumentInView(300, 240);
-    canvas* doc = document;
+    Picture::canvas* doc = document;
     ASSERT_EQ(PlayLines("rect.txt", "make_shape type 101 top 20 left 20 bottom 60 right 80 flags 0\n"), "");
     ASSERT_EQ(Layers(doc).size(), 1u);
-    auto* s = dynamic_cast<shape*>(Layers(doc)[0]);
+    auto* s = dynamic_cast<Picture::shape*>(Layers(doc)[0]);
     ASSERT_NE(s, nullptr);
     SelectOnly(doc, s);
 
@@ -67,10 +70,10 @@ TEST_F(ShapesOnScreen, TheDuplicateTransformAndAverageDialogsDriveTheirCommands)
     // The copy lies 40 right and 10 down of its source, turned half round
     // about its centre: its first anchor where the source's opposite corner
     // was, moved by the offset.
-    const CFixedPoint2 first = Points(s)[0].point, opposite = Points(s)[2].point;
+    const Utility::CFixedPoint2 first = Points(s)[0].point, opposite = Points(s)[2].point;
     Menu("MenuShapes|Duplicate");
     ASSERT_EQ(Layers(doc).size(), 2u);
-    auto* copy = dynamic_cast<shape*>(Layers(doc)[1]);
+    auto* copy = dynamic_cast<Picture::shape*>(Layers(doc)[1]);
     ASSERT_NE(copy, nullptr);
     EXPECT_NEAR(Points(copy)[0].point.x, opposite.x + 40 * 65536, 4);
     EXPECT_NEAR(Points(copy)[0].point.y, opposite.y + 10 * 65536, 4);

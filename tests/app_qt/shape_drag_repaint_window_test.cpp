@@ -18,6 +18,9 @@
 
 #include <cmath>
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
@@ -42,22 +45,22 @@ protected:
         if (HasFatalFailure()) return;
         NewDocumentInView(300, 240);
     }
-    QPoint At(const CFixedPoint2& p) const {
+    QPoint At(const Utility::CFixedPoint2& p) const {
         Point in{int16_t((p.y + 0x8000) >> 16), int16_t((p.x + 0x8000) >> 16)}, out{};
         area->picture_point_to_window_point(&in, &out);
         return QPoint(out.h, out.v);
     }
     // A closed ring of `n` straight segments round (150, 120), filled and
     // stroked, as the top layer.
-    shape* AddRing(int n) {
-        shape* s = Shapes::make_shape(document, nullptr, Shapes::kShapePath, n, 0);
+    Picture::shape* AddRing(int n) {
+        Picture::shape* s = Shapes::make_shape(document, nullptr, Shapes::kShapePath, n, 0);
         if (s == nullptr) return nullptr;
         int count = 0;
         Shapes::control_point* r = Shapes::shape_points(s, count);
         for (int i = 0; i < count; ++i) {
             const double a = 2 * M_PI * i / count;
             r[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
-            r[i].point = CFixedPoint2(int32_t(std::lround((150 + 90 * std::cos(a)) * 65536)),
+            r[i].point = Utility::CFixedPoint2(int32_t(std::lround((150 + 90 * std::cos(a)) * 65536)),
                                       int32_t(std::lround((120 + 90 * std::sin(a)) * 65536)));
         }
         for (int i = 0; i < count; ++i) {
@@ -66,7 +69,7 @@ protected:
         }
         r[count] = r[0];
         s->flags &= ~uint32_t(Shapes::kShapePathOpen);
-        s->flags |= kCruiserHasFill | kCruiserHasStroke;
+        s->flags |= Picture::kCruiserHasFill | Picture::kCruiserHasStroke;
         s->fill_color = 0x00808080u;
         s->stroke_color = 0;
         s->fill_opacity = s->stroke_opacity = -1;
@@ -84,7 +87,7 @@ protected:
 };
 
 TEST_F(ShapeDragRepaint, EachDragStepRepaintsTheSegmentsBesideTheAnchor) {
-    shape* ring = AddRing(400);
+    Picture::shape* ring = AddRing(400);
     ASSERT_NE(ring, nullptr);
     screen_check::Settle();
     QToolButton* button = window().toolButton(Orvella::Tools::kDirectSelectionTool);
@@ -95,7 +98,7 @@ TEST_F(ShapeDragRepaint, EachDragStepRepaintsTheSegmentsBesideTheAnchor) {
     int n = 0;
     Shapes::control_point* r = Shapes::shape_points(ring, n);
     const QPoint press = At(r[0].point);
-    const QRect outline = QRect(At(CFixedPoint2(60 << 16, 30 << 16)), At(CFixedPoint2(240 << 16, 210 << 16)));
+    const QRect outline = QRect(At(Utility::CFixedPoint2(60 << 16, 30 << 16)), At(Utility::CFixedPoint2(240 << 16, 210 << 16)));
     RepaintWatch watch;
     view->installEventFilter(&watch);
     QTest::mousePress(view, Qt::LeftButton, {}, press);
@@ -132,7 +135,7 @@ TEST_F(ShapeDragRepaint, EachDragStepRepaintsTheSegmentsBesideTheAnchor) {
 // outline along the new segments stays drawn twice over (darker antialiased
 // pixels than a full repaint gives), with or without the narrowed repaints.
 TEST_F(ShapeDragRepaint, DISABLED_NothingOfTheDragStaysOnScreen) {
-    shape* ring = AddRing(400);
+    Picture::shape* ring = AddRing(400);
     ASSERT_NE(ring, nullptr);
     screen_check::Settle();
     QToolButton* button = window().toolButton(Orvella::Tools::kDirectSelectionTool);

@@ -18,13 +18,15 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_point_keys_window_test {
 
 using shapes_on_screen::ShapesOnScreen;
 
-std::vector<int> SelectedAnchors(shape* s) {
+std::vector<int> SelectedAnchors(Picture::shape* s) {
     const auto* p = reinterpret_cast<const Shapes::control_point*>(*s->points);
     std::vector<int> selected;
     for (int i = 0; i < s->point_count; ++i)
@@ -34,13 +36,13 @@ std::vector<int> SelectedAnchors(shape* s) {
 
 TEST_F(ShapesOnScreen, PagingKeysWalkTheSelectedPointAlongTheShape) {
     NewDocumentInView(240, 200);
-    canvas* doc = document;
+    Picture::canvas* doc = document;
     ASSERT_EQ(shell->handle({"play", scratch.write("oval.txt", "is_orvella_3\nscript_version_number version 15\n"
                                                                "make_shape type 102 top 40 left 40 bottom 150 "
                                                                "right 190 flags 0\n")}),
               "");
     ASSERT_EQ(Layers(doc).size(), 1u);
-    auto* oval = dynamic_cast<shape*>(Layers(doc)[0]);
+    auto* oval = dynamic_cast<Picture::shape*>(Layers(doc)[0]);
     ASSERT_NE(oval, nullptr);
     const int last = oval->point_count - 1;
     ASSERT_GE(last, 3);

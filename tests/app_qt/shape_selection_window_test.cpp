@@ -20,13 +20,16 @@
 #include <cmath>
 #include <cstring>
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_selection_window_test {
 
 using shapes_on_screen::ShapesOnScreen;
 
-std::vector<Shapes::control_point> Points(shape* s) {
+std::vector<Shapes::control_point> Points(Picture::shape* s) {
     int n = 0;
     const Shapes::control_point* r = Shapes::shape_points(s, n);
     return r == nullptr ? std::vector<Shapes::control_point>{} : std::vector<Shapes::control_point>(r, r + n + 1);
@@ -36,7 +39,7 @@ bool Same(const std::vector<Shapes::control_point>& a, const std::vector<Shapes:
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
 }
 
-double Length(const CFixedPoint2& a, const CFixedPoint2& b) {
+double Length(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     return std::hypot((a.x - b.x) / 65536.0, (a.y - b.y) / 65536.0);
 }
 
@@ -46,13 +49,13 @@ TEST_F(ShapesOnScreen, PointerAndHandleDragsShowWhatTheyDo) {
                                                                  "make_shape type 102 top 30 left 40 bottom 110 right 140 flags 0\n"
                                                                  "make_shape type 101 top 140 left 150 bottom 190 right 230 flags 0\n")}),
               "");
-    std::vector<cruiser*> layers = Layers(document);
+    std::vector<Picture::cruiser*> layers = Layers(document);
     ASSERT_EQ(layers.size(), 2u);
-    auto* oval = dynamic_cast<shape*>(layers[0]);
-    auto* box = dynamic_cast<shape*>(layers[1]);
+    auto* oval = dynamic_cast<Picture::shape*>(layers[0]);
+    auto* box = dynamic_cast<Picture::shape*>(layers[1]);
     ASSERT_NE(oval, nullptr);
     ASSERT_NE(box, nullptr);
-    auto at = [&](const CFixedPoint2& p) { return At((p.x + 0x8000) >> 16, (p.y + 0x8000) >> 16); };
+    auto at = [&](const Utility::CFixedPoint2& p) { return At((p.x + 0x8000) >> 16, (p.y + 0x8000) >> 16); };
     // A drag on the view, past the press's slack, settled.
     auto drag = [&](QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
         EXPECT_TRUE(view->rect().contains(from) && view->rect().contains(to))

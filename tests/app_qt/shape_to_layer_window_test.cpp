@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -23,7 +25,7 @@ using namespace Zantiq::Orvella;
 using shapes_on_screen::ShapesOnScreen;
 
 // A layer's pixels over a rectangle of the canvas.
-std::vector<unsigned int> Pixels(layer* l, const Rect& r) {
+std::vector<unsigned int> Pixels(Picture::layer* l, const Rect& r) {
     const int width = r.right - r.left;
     std::vector<unsigned int> out(size_t(width) * size_t(r.bottom - r.top));
     for (int y = r.top; y < r.bottom; ++y)
@@ -48,24 +50,24 @@ bool Same(const std::vector<frisket_control_point>& a, const std::vector<frisket
 
 TEST_F(ShapesOnScreen, ConvertToLayerPutsAnImageLayerInTheShapesPlace) {
     ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("documents/shapes.rif")}), "");
-    canvas* doc = canvas::GetCanvasMainBuffer();
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(doc, nullptr);
-    const std::vector<cruiser*> before = Layers(doc);
+    const std::vector<Picture::cruiser*> before = Layers(doc);
     ASSERT_EQ(before.size(), 3u);
-    auto* framed = dynamic_cast<shape*>(before[0]); // closed, filled and stroked, with one hole
+    auto* framed = dynamic_cast<Picture::shape*>(before[0]); // closed, filled and stroked, with one hole
     ASSERT_NE(framed, nullptr);
     const std::string name = framed->name.GetUTF8();
-    const Rect hole = static_cast<shape*>(cruiser::FromLink(framed->children.next))->bounds;
+    const Rect hole = static_cast<Picture::shape*>(Picture::cruiser::FromLink(framed->children.next))->bounds;
 
     SelectOnly(doc, framed);
     ASSERT_TRUE(enabled("MenuShapes|Convert_To_Layer"));
     const int undos = countqueue(doc->get_undo_stack());
     Menu("MenuShapes|Convert_To_Layer");
-    std::vector<cruiser*> after = Layers(doc);
+    std::vector<Picture::cruiser*> after = Layers(doc);
     ASSERT_EQ(after.size(), 3u);
-    auto* made = dynamic_cast<layer*>(after[0]);
+    auto* made = dynamic_cast<Picture::layer*>(after[0]);
     ASSERT_NE(made, nullptr) << "an image layer in the shape's place";
-    EXPECT_EQ(made->kind, kCruiserImage);
+    EXPECT_EQ(made->kind, Picture::kCruiserImage);
     EXPECT_EQ(made->name.GetUTF8(), name);
     EXPECT_EQ(after[1], before[1]);
     EXPECT_EQ(countqueue(doc->get_undo_stack()), undos + 1);
@@ -94,7 +96,7 @@ TEST_F(ShapesOnScreen, ConvertToLayerPutsAnImageLayerInTheShapesPlace) {
     ASSERT_EQ(shell->handle({"play", scratch.write("to_layer.txt", "is_orvella_3\nscript_version_number version 15\n"
                                                                    "convert_to_floater\n")}),
               "");
-    made = dynamic_cast<layer*>(Layers(doc)[0]);
+    made = dynamic_cast<Picture::layer*>(Layers(doc)[0]);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->name.GetUTF8(), name);
 
@@ -105,9 +107,9 @@ TEST_F(ShapesOnScreen, ConvertToLayerPutsAnImageLayerInTheShapesPlace) {
     const std::string path = scratch.path() + "/to_layer.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
-    auto* back = dynamic_cast<layer*>(Layers(opened)[0]);
+    auto* back = dynamic_cast<Picture::layer*>(Layers(opened)[0]);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Pixels(back, bounds), pixels);
     EXPECT_TRUE(Same(Controls(&back->frisket_queue), controls));

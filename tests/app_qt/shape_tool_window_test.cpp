@@ -13,6 +13,8 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -20,10 +22,10 @@ namespace {
 using window_test::WindowTest;
 namespace Orvella = Zantiq::Orvella;
 
-std::vector<shape*> Shapes(canvas* c) {
-    std::vector<shape*> out;
+std::vector<Picture::shape*> Shapes(Picture::canvas* c) {
+    std::vector<Picture::shape*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
+        if (auto* s = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(q))) out.push_back(s);
     return out;
 }
 
@@ -45,9 +47,9 @@ TEST_F(ShapeToolWindow, ADragMakesOneShapeThatUndoTakesBackAndTheScriptRecords) 
     Menu("MenuScriptsPal|Record_Script");
     DragOn(view, At(6, 4), At(40, 30));
     screen_check::Settle();
-    std::vector<shape*> made = Shapes(document);
+    std::vector<Picture::shape*> made = Shapes(document);
     ASSERT_EQ(made.size(), 1u);
-    shape* rect = made[0];
+    Picture::shape* rect = made[0];
     EXPECT_EQ(rect->shape_kind, 101);
     EXPECT_EQ(document->selected_cruiser, rect) << "the new shape is current";
     EXPECT_NEAR(rect->bounds.left, 6, 1);
@@ -102,7 +104,7 @@ TEST_F(ShapeToolWindow, NewShapesFillWithTheCurrentColour) {
     ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kOvalShapeToolNumber));
     DragOn(view, At(34, 34), At(60, 60));
     screen_check::Settle();
-    const std::vector<shape*> made = Shapes(document);
+    const std::vector<Picture::shape*> made = Shapes(document);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0]->fill_color & 0x00FFFFFFu, 0x001E8CC8u);
     EXPECT_EQ(made[1]->fill_color & 0x00FFFFFFu, 0x00DC5A0Au);
@@ -138,9 +140,9 @@ TEST_F(ShapeToolWindow, AShapeKeepsItsColoursThroughASelectionAndBack) {
     DragOn(view, At(6, 4), At(40, 30));
     screen_check::Settle();
     ASSERT_EQ(Shapes(document).size(), 1u);
-    const shape* first = Shapes(document)[0];
+    const Picture::shape* first = Shapes(document)[0];
     const uint32_t drawnFill = first->fill_color, drawnStroke = first->stroke_color;
-    const uint32_t drawnSwitches = first->flags & (kCruiserHasFill | Orvella::Shapes::kShapePathStroked);
+    const uint32_t drawnSwitches = first->flags & (Picture::kCruiserHasFill | Orvella::Shapes::kShapePathStroked);
     EXPECT_EQ(drawnFill & 0x00FFFFFFu, kBlue);
     swatches("the shape drawn");
 
@@ -151,10 +153,10 @@ TEST_F(ShapeToolWindow, AShapeKeepsItsColoursThroughASelectionAndBack) {
     Menu("MenuSelect|Convert_To_Shape");
     screen_check::Settle();
     ASSERT_EQ(Shapes(document).size(), 1u);
-    shape* back = Shapes(document)[0];
+    Picture::shape* back = Shapes(document)[0];
     EXPECT_EQ(back->fill_color & 0x00FFFFFFu, drawnFill & 0x00FFFFFFu) << "filled as the drawn shape was";
     EXPECT_EQ(back->stroke_color & 0x00FFFFFFu, drawnStroke & 0x00FFFFFFu);
-    EXPECT_EQ(back->flags & (kCruiserHasFill | Orvella::Shapes::kShapePathStroked), drawnSwitches);
+    EXPECT_EQ(back->flags & (Picture::kCruiserHasFill | Orvella::Shapes::kShapePathStroked), drawnSwitches);
     swatches("a shape again");
     EXPECT_EQ(DocumentPixel(20, 15), 0x00FFFFFFu) << "the canvas beneath";
     const std::vector<uint32_t> composite = screen_check::Composite(document);

@@ -24,6 +24,9 @@
 #include <cstring>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_wing_lines_window_test {
@@ -32,7 +35,7 @@ using shapes_on_screen::ShapesOnScreen;
 
 constexpr const char* kHead = "is_orvella_3\nscript_version_number version 15\n";
 
-std::vector<Shapes::control_point> Records(shape* s) {
+std::vector<Shapes::control_point> Records(Picture::shape* s) {
     const auto* p = reinterpret_cast<const Shapes::control_point*>(*s->points);
     return {p, p + s->point_count + 1};
 }
@@ -51,13 +54,13 @@ std::string WingLine(const std::string& path, int dx, int dy) {
 
 TEST_F(ShapesOnScreen, WingChangeAndDeleteBackLinesEditThePathOnScreen) {
     NewDocumentInView(240, 200);
-    canvas* doc = document;
+    Picture::canvas* doc = document;
     ASSERT_EQ(shell->handle({"play", scratch.write("oval.txt", std::string(kHead) +
                                                                    "make_shape type 102 top 40 left 40 bottom 150 right "
                                                                    "190 flags 0\n")}),
               "");
     ASSERT_EQ(Layers(doc).size(), 1u);
-    auto* oval = dynamic_cast<shape*>(Layers(doc)[0]);
+    auto* oval = dynamic_cast<Picture::shape*>(Layers(doc)[0]);
     ASSERT_NE(oval, nullptr);
 
     // A wing dragged with the direct selection tool records its line; after
@@ -66,7 +69,7 @@ TEST_F(ShapesOnScreen, WingChangeAndDeleteBackLinesEditThePathOnScreen) {
     QToolButton* button = window().toolButton(Zantiq::Orvella::Tools::kDirectSelectionTool);
     ASSERT_NE(button, nullptr);
     button->click();
-    auto at = [&](const CFixedPoint2& p) { return At((p.x + 0x8000) >> 16, (p.y + 0x8000) >> 16); };
+    auto at = [&](const Utility::CFixedPoint2& p) { return At((p.x + 0x8000) >> 16, (p.y + 0x8000) >> 16); };
     auto drag = [&](QPoint from, QPoint to) {
         DragOn(view, from, to, {}, 8);
         EXPECT_TRUE(screen_check::SettleThrottledRedraws(view));
@@ -113,9 +116,9 @@ TEST_F(ShapesOnScreen, WingChangeAndDeleteBackLinesEditThePathOnScreen) {
     ASSERT_FALSE(wing.empty());
     ASSERT_EQ(shell->handle({"play", scratch.write("wing.txt", WingLine(wing, 12, -7))}), "");
     std::vector<Shapes::control_point> r = Records(oval);
-    const CFixedPoint2 moved(before[1].wing.x + 12 * 65536, before[1].wing.y - 7 * 65536);
+    const Utility::CFixedPoint2 moved(before[1].wing.x + 12 * 65536, before[1].wing.y - 7 * 65536);
     EXPECT_EQ(r[1].wing, moved);
-    EXPECT_EQ(r[0].handle, CFixedPoint2(2 * r[1].point.x - moved.x, 2 * r[1].point.y - moved.y));
+    EXPECT_EQ(r[0].handle, Utility::CFixedPoint2(2 * r[1].point.x - moved.x, 2 * r[1].point.y - moved.y));
     EXPECT_EQ(r[1].point, before[1].point) << "the anchor stays";
     EXPECT_EQ(countqueue(doc->get_undo_stack()), undos + 1);
     EXPECT_EQ(screen_check::CanvasMismatch(doc), "");

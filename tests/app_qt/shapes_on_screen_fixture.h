@@ -21,20 +21,20 @@ using namespace Zantiq::Orvella;
 
 class ShapesOnScreen : public window_test::WindowTest {
 protected:
-    static std::vector<cruiser*> Layers(canvas* c) {
-        std::vector<cruiser*> out;
+    static std::vector<Zantiq::Orvella::Picture::cruiser*> Layers(Zantiq::Orvella::Picture::canvas* c) {
+        std::vector<Zantiq::Orvella::Picture::cruiser*> out;
         for (Zantiq::Orvella::Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-            out.push_back(cruiser::FromLink(q));
+            out.push_back(Zantiq::Orvella::Picture::cruiser::FromLink(q));
         return out;
     }
     // Makes the layer the only selected one and the current one, as a
     // click on its row in the layers panel does.
-    static void SelectOnly(canvas* c, cruiser* layer) {
-        for (cruiser* item : Layers(c)) item->selected = item == layer;
-        Registered<ILayersModel>::get().set_floating_picture(c, layer, false, false);
+    static void SelectOnly(Zantiq::Orvella::Picture::canvas* c, Zantiq::Orvella::Picture::cruiser* layer) {
+        for (Zantiq::Orvella::Picture::cruiser* item : Layers(c)) item->selected = item == layer;
+        Registered<Zantiq::Orvella::Picture::ILayersModel>::get().set_floating_picture(c, layer, false, false);
         layer->selected = true;
     }
-    static uint8_t MaskAt(canvas* c, int x, int y) {
+    static uint8_t MaskAt(Zantiq::Orvella::Picture::canvas* c, int x, int y) {
         uint8_t value = 0;
         EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(c, y, x, 1, &value));
         return value;

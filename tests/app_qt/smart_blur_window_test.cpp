@@ -18,6 +18,8 @@
 #include <chrono>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace smart_blur_window_test {
@@ -239,7 +241,7 @@ TEST_F(SmartBlurWindow, TheDocumentNeitherClosesNorUndoesUnderTheSemiModalDialog
     window().close();
     screen_check::Settle();
     EXPECT_EQ(terminations, 0);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), document) << "the document is still open";
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), document) << "the document is still open";
     EXPECT_EQ(Steps(), steps) << "no step was taken back";
     EXPECT_EQ(Pixels(), previewed) << "the preview stands";
     EXPECT_TRUE(dialog->isVisible());

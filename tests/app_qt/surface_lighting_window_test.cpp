@@ -20,6 +20,8 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Wet = Zantiq::Orvella::Wet;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -148,7 +150,7 @@ TEST_F(SurfaceLightingWindow, CancelGoesBackToTheSavedLightingAndRecordsNothing)
     ASSERT_NE(dialog, nullptr);
     emap_impasto* lighting = Wet::impasto_lighting_of(document);
     ASSERT_NE(lighting, nullptr);
-    packed_emap_impasto saved{};
+    Picture::packed_emap_impasto saved{};
     lighting->pack_emap_impasto(&saved);
     QLabel* preview = PreviewOf(*dialog);
     ASSERT_NE(preview, nullptr);
@@ -173,7 +175,7 @@ TEST_F(SurfaceLightingWindow, CancelGoesBackToTheSavedLightingAndRecordsNothing)
     Closed();
     screen_check::Settle();
     EXPECT_EQ(recording.text(), "");
-    packed_emap_impasto after{};
+    Picture::packed_emap_impasto after{};
     lighting->pack_emap_impasto(&after);
     EXPECT_EQ(std::memcmp(&saved, &after, sizeof saved), 0);
     EXPECT_EQ(lighting->preview_delegate, nullptr);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using window_test::WindowTest;
@@ -55,7 +57,7 @@ protected:
         screen_check::Settle();
         return Mismatch();
     }
-    CSymmetryData& Sym() { return document->symmetry; }
+    Picture::CSymmetryData& Sym() { return document->symmetry; }
 };
 
 TEST_F(SymmetryToolsWindow, TheMirrorToolsBarSwitchesPlanesAndAStrokeIsMirrored) {

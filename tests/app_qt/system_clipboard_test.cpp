@@ -15,6 +15,8 @@
 #include "canvasedit/clipboard_import.h"
 #include "formats/foreign_files.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace CanvasEdit = Zantiq::Orvella::CanvasEdit;
 
 namespace system_clipboard_test {
@@ -223,7 +225,7 @@ TEST_F(SystemClipboardTest, AnotherApplicationsPictureIsReadAsItArrivesAndPastes
     ASSERT_TRUE(enabled("MenuEdit|Paste")) << "the other application's picture is the clip";
     Menu("MenuEdit|Paste");
     screen_check::Settle();
-    const cruiser* pasted = document->selected_cruiser;
+    const Picture::cruiser* pasted = document->selected_cruiser;
     ASSERT_NE(pasted, nullptr);
     ASSERT_NE(pasted, document);
     EXPECT_EQ(pasted->bounds.right - pasted->bounds.left, 30);

@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -63,14 +65,14 @@ protected:
     QDockWidget* Bar() { return window().palette("TextTool"); }
     // A text layer made as the user makes one: a click of the text tool at
     // that picture point, then the text typed.
-    text_cruiser* TypeText(int x, int y, const char* typed) {
+    Picture::text_cruiser* TypeText(int x, int y, const char* typed) {
         window().toolButton(Tools::kTextToolNumber)->click();
         view->setFocus();
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(x, y));
         screen_check::Settle();
         QTest::keyClicks(view, QString::fromLatin1(typed));
         screen_check::Settle();
-        auto* made = dynamic_cast<text_cruiser*>(document->selected_cruiser);
+        auto* made = dynamic_cast<Picture::text_cruiser*>(document->selected_cruiser);
         if (made == nullptr || std::string(made->text->placedText.GetUTF8()) != typed) return nullptr;
         return made;
     }
@@ -121,10 +123,10 @@ protected:
             if (slider->toolTip() == QStringLiteral("Position")) return slider->isEnabled();
         return false;
     }
-    std::vector<text_cruiser*> TextLayers() {
-        std::vector<text_cruiser*> texts;
+    std::vector<Picture::text_cruiser*> TextLayers() {
+        std::vector<Picture::text_cruiser*> texts;
         for (Utility::queue* q = document->children.next; q != &document->children; q = q->next)
-            if (auto* t = dynamic_cast<text_cruiser*>(cruiser::FromLink(q))) texts.push_back(t);
+            if (auto* t = dynamic_cast<Picture::text_cruiser*>(Picture::cruiser::FromLink(q))) texts.push_back(t);
         return texts;
     }
     // The bar's pop-up whose tool tip (its label) is that text.
@@ -153,7 +155,7 @@ TEST_F(TextBarWindow, TheFontMenuAndTheCurvePopupChangeTheClickedText) {
     screen_check::Settle();
     for (const char* key : {"W", "a", "v", "e"}) QTest::keyClicks(view, QString::fromLatin1(key));
     screen_check::Settle();
-    auto* text = dynamic_cast<text_cruiser*>(document->selected_cruiser);
+    auto* text = dynamic_cast<Picture::text_cruiser*>(document->selected_cruiser);
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(std::string(text->text->placedText.GetUTF8()), "Wave");
 
@@ -188,7 +190,7 @@ TEST_F(TextBarWindow, TheFontMenuAndTheCurvePopupChangeTheClickedText) {
     EXPECT_EQ(text->text->curveMode, 2) << "the text is on its curve";
     EXPECT_TRUE(centering->isEnabled());
     // Without the text tool's box over it, the screen shows the document.
-    Registered<ILayersModel>::get().set_floating_picture(document, nullptr, true, true);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(document, nullptr, true, true);
     text->selected = false;
     window().toolButton(Tools::kBrushToolNumber)->click();
     screen_check::SettleThrottledRedraws(view);
@@ -211,14 +213,14 @@ TEST_F(TextBarWindow, ASmallerTextLeavesNothingWhereItWas) {
     // bar's controls are worked with the brush current, so that no text box
     // lies over the view.
     const int at[2] = {40 * 65536, 150 * 65536};
-    text_cruiser* t = Text::new_text(at, document, nullptr);
+    Picture::text_cruiser* t = Text::new_text(at, document, nullptr);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->text->ChangeFont(listed[size_t(wide)]), 1);
     t->text->SetPointSize(40.0f);
     t->text->ChangeText(TKvoStringUTF8("Narrowing"));
     t->text->UpdateFloaterBounds();
     insqueue(document->children.prev, &t->link);
-    Registered<ILayersModel>::get().set_floating_picture(document, t, true, true);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(document, t, true, true);
     panel->rebuild();
     document->Invalidate();
     screen_check::SettleThrottledRedraws(view);
@@ -261,7 +263,7 @@ TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
     int hue = 0;
     const auto off = [](uint32_t rgb) { return int(rgb >> 8 & 0xFF) + 510 - int(rgb >> 16 & 0xFF) - int(rgb & 0xFF); };
     for (int h = 1; h < 256; ++h)
-        if (off(hsv2rgb(uint32_t(h) << 24 | 0xFF8000u)) < off(hsv2rgb(uint32_t(hue) << 24 | 0xFF8000u))) hue = h;
+        if (off(Utility::hsv2rgb(uint32_t(h) << 24 | 0xFF8000u)) < off(Utility::hsv2rgb(uint32_t(hue) << 24 | 0xFF8000u))) hue = h;
     const double radius = std::min(wheel->width(), wheel->height()) / 2.0 - 2.0 - 8.0;
     const double angle = -(hue + 64.0) * 2.0 * std::numbers::pi / 256.0;
     const QPoint centre(wheel->width() / 2, wheel->height() / 2);
@@ -279,7 +281,7 @@ TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
     QSlider* size = window_test::SliderWithTip(Bar(), QStringLiteral("Size"));
     ASSERT_NE(size, nullptr);
     size->setValue(48); // points
-    text_cruiser* t = TypeText(120, 150, "Wave");
+    Picture::text_cruiser* t = TypeText(120, 150, "Wave");
     ASSERT_NE(t, nullptr);
     ASSERT_FLOAT_EQ(t->text->pointSize, 48.0f);
     // The document alone on screen: the layer adjuster draws no text box.
@@ -357,7 +359,7 @@ TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
 
     // The native document opens with the red text.
     ASSERT_EQ(shell->handle({"open", saved}), "");
-    document = canvas::GetCanvasMainBuffer();
+    document = Picture::canvas::GetCanvasMainBuffer();
     area = screen_check::AreaOf(document);
     ASSERT_EQ(TextLayers().size(), 1u);
     EXPECT_EQ(uint32_t(TextLayers()[0]->text->color) & 0xFFFFFFu, 0xFF0000u) << "saved red";
@@ -368,7 +370,7 @@ TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
     ASSERT_EQ(shell->handle({"play", scratch.path() + "/colours.txt"}), "");
     for (int turn = 0; turn < 100000 && Zantiq::Orvella::App::WindowScriptBusy(); ++turn)
         QCoreApplication::processEvents();
-    document = canvas::GetCanvasMainBuffer();
+    document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_EQ(TextLayers().size(), 1u);
     EXPECT_EQ(std::string(TextLayers()[0]->text->placedText.GetUTF8()), "Wave");
     EXPECT_EQ(uint32_t(TextLayers()[0]->text->color) & 0xFFFFFFu, 0xFF0000u) << "replayed red";
@@ -379,9 +381,9 @@ TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
 // current; a document saved and opened again keeps the texts' layer names
 // as they were made, and the bar still follows each text's curve.
 TEST_F(TextBarWindow, TheBarShowsEachTextsCurveAndReopenedTextsKeepTheirNames) {
-    text_cruiser* straight = TypeText(110, 80, "Level");
+    Picture::text_cruiser* straight = TypeText(110, 80, "Level");
     ASSERT_NE(straight, nullptr);
-    text_cruiser* curved = TypeText(110, 220, "Bent");
+    Picture::text_cruiser* curved = TypeText(110, 220, "Bent");
     ASSERT_NE(curved, nullptr);
     ASSERT_NE(straight, curved);
     QComboBox* curve = Popup(QStringLiteral("Curve"));
@@ -396,9 +398,9 @@ TEST_F(TextBarWindow, TheBarShowsEachTextsCurveAndReopenedTextsKeepTheirNames) {
 
     // The layers panel makes each current in turn.
     const auto follow = [&](const char* when) {
-        const std::vector<text_cruiser*> texts = TextLayers();
+        const std::vector<Picture::text_cruiser*> texts = TextLayers();
         ASSERT_EQ(texts.size(), 2u) << when;
-        for (text_cruiser* t : {texts[0], texts[1], texts[0]}) {
+        for (Picture::text_cruiser* t : {texts[0], texts[1], texts[0]}) {
             ClickRow(t);
             screen_check::Settle();
             ASSERT_EQ(document->selected_cruiser, t) << when;
@@ -411,9 +413,9 @@ TEST_F(TextBarWindow, TheBarShowsEachTextsCurveAndReopenedTextsKeepTheirNames) {
     const std::string saved = scratch.path() + "/texts.rif";
     ASSERT_EQ(shell->handle({"save", saved}), "");
     ASSERT_EQ(shell->handle({"open", saved}), "");
-    document = canvas::GetCanvasMainBuffer();
+    document = Picture::canvas::GetCanvasMainBuffer();
     area = screen_check::AreaOf(document);
-    const std::vector<text_cruiser*> texts = TextLayers();
+    const std::vector<Picture::text_cruiser*> texts = TextLayers();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0]->name.GetUTF8(), names[0]) << "opened again";
     EXPECT_EQ(texts[1]->name.GetUTF8(), names[1]) << "opened again";
@@ -435,7 +437,7 @@ TEST_F(TextBarWindow, TheSizeSliderShowsItsPointsAndTakesKeysATypedSizeAndAShort
     screen_check::Settle();
     QTest::keyClicks(view, QStringLiteral("Hi"));
     screen_check::Settle();
-    auto* text = dynamic_cast<text_cruiser*>(document->selected_cruiser);
+    auto* text = dynamic_cast<Picture::text_cruiser*>(document->selected_cruiser);
     ASSERT_NE(text, nullptr);
 
     QSlider* size = window_test::SliderWithTip(Bar(), QStringLiteral("Size"));

@@ -17,6 +17,9 @@
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -36,9 +39,9 @@ protected:
         NewDocumentInView(400, 300);
     }
     // The current text layer on the default arch from (60, 150) to (260, 150).
-    text_cruiser* AddTextOnCurve() {
+    Picture::text_cruiser* AddTextOnCurve() {
         const int at[2] = {60 * 65536, 150 * 65536};
-        text_cruiser* t = Text::new_text(at, document, nullptr);
+        Picture::text_cruiser* t = Text::new_text(at, document, nullptr);
         if (t == nullptr) return nullptr;
         t->text->SetPointSize(24.0f);
         t->text->SetPosition(Point{150, 60});
@@ -46,7 +49,7 @@ protected:
         if (!t->text->SetCurveMode(3)) return nullptr;
         t->text->UpdateFloaterBounds();
         insqueue(document->children.prev, &t->link);
-        Registered<ILayersModel>::get().set_floating_picture(document, t, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(document, t, true, true);
         t->selected = true;
         screen_check::Settle();
         return t;
@@ -63,7 +66,7 @@ protected:
 };
 
 TEST_F(TextCurveWindow, ThePointerDrawsAndDragsTheTextsCurve) {
-    text_cruiser* t = AddTextOnCurve();
+    Picture::text_cruiser* t = AddTextOnCurve();
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kDirectSelectionTool));
     screen_check::Settle();
@@ -97,7 +100,7 @@ TEST_F(TextCurveWindow, ThePointerDrawsAndDragsTheTextsCurve) {
     screen_check::Settle();
     const QRect picture = area->pictureWindowRect().adjusted(4, 4, -4, -4);
     bool seen = false;
-    for (const Vector2D& p : t->text->curve.Sampling().points) {
+    for (const Utility::Vector2D& p : t->text->curve.Sampling().points) {
         int in[2] = {int(std::lround(double(p.x) * 65536.0)), int(std::lround(double(p.y) * 65536.0))};
         Point out{};
         area->picture_fixed_to_window_point(in, &out);
@@ -126,7 +129,7 @@ TEST_F(TextCurveWindow, ThePointerDrawsAndDragsTheTextsCurve) {
 // A played curve line moves and reshapes the text: where it stood is
 // redrawn too, so the screen shows the document afterwards.
 TEST_F(TextCurveWindow, APlayedCurveLineLeavesNothingBehindOnScreen) {
-    text_cruiser* t = AddTextOnCurve();
+    Picture::text_cruiser* t = AddTextOnCurve();
     ASSERT_NE(t, nullptr);
     screen_check::Settle();
     ASSERT_EQ(screen_check::CanvasMismatch(document), "");

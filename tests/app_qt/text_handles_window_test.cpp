@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Text = Zantiq::Orvella::Text;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -52,25 +54,25 @@ protected:
         NewDocumentInView(400, 300);
     }
     // A selected text layer at (60, 150), as the program's list holds one.
-    text_cruiser* AddSelectedText() {
+    Picture::text_cruiser* AddSelectedText() {
         const int at[2] = {60 * 65536, 150 * 65536};
-        text_cruiser* t = Text::new_text(at, document, nullptr);
+        Picture::text_cruiser* t = Text::new_text(at, document, nullptr);
         if (t == nullptr) return nullptr;
         t->text->SetPointSize(30.0f);
         t->text->SetPosition(Point{150, 60});
         t->text->ChangeText(TKvoStringUTF8("Handles"));
         t->text->UpdateFloaterBounds();
         insqueue(document->children.prev, &t->link);
-        Registered<ILayersModel>::get().set_floating_picture(document, t, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(document, t, true, true);
         t->selected = true;
         screen_check::Settle();
         return t;
     }
     // A reference layer of a red 60 x 40 patch at (50, 40), current and
     // selected.
-    layer* AddReference() {
+    Picture::layer* AddReference() {
         Menu("MenuLayers|New_Layer");
-        auto* l = dynamic_cast<layer*>(document->selected_cruiser);
+        auto* l = dynamic_cast<Picture::layer*>(document->selected_cruiser);
         if (l == nullptr) return nullptr;
         const unsigned int red = 0x00FF0000u;
         for (int y = 40; y < 80; ++y)
@@ -78,11 +80,11 @@ protected:
                 if (!tile_store::put_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &red)) return nullptr;
         l->bounds = Rect{40, 50, 80, 110};
         Menu("MenuOther|CreateReference");
-        auto* ref = dynamic_cast<layer*>(document->selected_cruiser);
+        auto* ref = dynamic_cast<Picture::layer*>(document->selected_cruiser);
         return Orvella::LayerOps::is_reference_with_source(ref) ? ref : nullptr;
     }
     // The window point of a reference layer's handle.
-    QPoint HandleAt(layer* ref, int code) const {
+    QPoint HandleAt(Picture::layer* ref, int code) const {
         int32_t points[Orvella::LayerOps::kReferenceHandles][2];
         if (!Orvella::LayerOps::reference_handle_points(ref, points)) return {};
         return At(int(std::lround(points[code][0] / 65536.0)), int(std::lround(points[code][1] / 65536.0)));
@@ -90,7 +92,7 @@ protected:
     // Empty when the window shows a dark frame pixel at each of the
     // reference's handles in view (at least three); else the first handle it
     // does not show.
-    std::string MissingHandle(layer* ref) const {
+    std::string MissingHandle(Picture::layer* ref) const {
         const QImage shown = area->view()->windowImage();
         int seen = 0;
         for (int code = 0; code < Orvella::LayerOps::kReferenceHandles; ++code) {
@@ -121,7 +123,7 @@ protected:
 };
 
 TEST_F(TextHandlesWindow, TheCornerHandleScalesTheTextAboutTheOppositeCorner) {
-    text_cruiser* t = AddSelectedText();
+    Picture::text_cruiser* t = AddSelectedText();
     ASSERT_NE(t, nullptr);
     window().toolButton(kLayerAdjusterToolNumber)->click();
     ASSERT_EQ(Orvella::Tools::g_Tool().number(), kLayerAdjusterToolNumber);
@@ -137,7 +139,7 @@ TEST_F(TextHandlesWindow, TheCornerHandleScalesTheTextAboutTheOppositeCorner) {
 }
 
 TEST_F(TextHandlesWindow, CommandOnACornerTurnsTheText) {
-    text_cruiser* t = AddSelectedText();
+    Picture::text_cruiser* t = AddSelectedText();
     ASSERT_NE(t, nullptr);
     window().toolButton(kLayerAdjusterToolNumber)->click();
     const Rect before = t->bounds;
@@ -151,7 +153,7 @@ TEST_F(TextHandlesWindow, CommandOnACornerTurnsTheText) {
 // A reference layer's corner handle dragged to two pixels short of a guide
 // that shows and snaps lands on the guide.
 TEST_F(TextHandlesWindow, AReferenceCornerDraggedNearAGuideSnapsToIt) {
-    layer* ref = AddReference();
+    Picture::layer* ref = AddReference();
     ASSERT_NE(ref, nullptr);
     int32_t points[Orvella::LayerOps::kReferenceHandles][2];
     ASSERT_TRUE(Orvella::LayerOps::reference_handle_points(ref, points));
@@ -177,7 +179,7 @@ TEST_F(TextHandlesWindow, AReferenceCornerDraggedNearAGuideSnapsToIt) {
 // reference's handles where its new transform puts them and nothing of them
 // where they were.
 TEST_F(TextHandlesWindow, TheReferenceHandlesShowWhereEachTransformPutsThem) {
-    layer* ref = AddReference();
+    Picture::layer* ref = AddReference();
     ASSERT_NE(ref, nullptr);
     window().toolButton(kLayerAdjusterToolNumber)->click();
     screen_check::Settle();
@@ -223,7 +225,7 @@ TEST_F(TextHandlesWindow, TheReferenceHandlesShowWhereEachTransformPutsThem) {
 // click on its glyphs places the caret in it and makes no new layer, and the
 // box drawn round it encloses the arc its glyphs follow.
 TEST_F(TextHandlesWindow, AClickOnTheGlyphsOfATextOnItsCurveEditsIt) {
-    text_cruiser* t = AddSelectedText();
+    Picture::text_cruiser* t = AddSelectedText();
     ASSERT_NE(t, nullptr);
     t->text->ChangeText(TKvoStringUTF8("Over the arch"));
     t->text->ColorChange(CPixel(0xFF000000u)); // black, beside the box's blue
@@ -330,7 +332,7 @@ private:
 };
 
 TEST_F(TextHandlesWindow, TheTextBarFollowsTheSizeAndAngleAsTheHandlesDrag) {
-    text_cruiser* t = AddSelectedText();
+    Picture::text_cruiser* t = AddSelectedText();
     ASSERT_NE(t, nullptr);
     window().toolButton(kLayerAdjusterToolNumber)->click();
     BarShown size(323), angle(313);

@@ -14,6 +14,9 @@
 
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -31,9 +34,9 @@ protected:
     }
     // A text near the middle of the document with a red shadow moved by
     // (24, 18), both blurred.
-    text_cruiser* AddShadowedText() {
+    Picture::text_cruiser* AddShadowedText() {
         const int at[2] = {(document->width / 2 - 80) * 65536, (document->height / 2) * 65536};
-        text_cruiser* t = Text::new_text(at, document, nullptr);
+        Picture::text_cruiser* t = Text::new_text(at, document, nullptr);
         EXPECT_NE(t, nullptr);
         if (t == nullptr) return nullptr;
         Text::CText& text = *t->text;
@@ -53,7 +56,7 @@ protected:
         text.UpdateFloaterBounds();
         t->name = std::string("Shadow");
         insqueue(document->children.prev, &t->link);
-        Registered<ILayersModel>::get().set_floating_picture(document, t, true, true);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(document, t, true, true);
         panel->rebuild();
         document->Invalidate();
         return t;
@@ -75,7 +78,7 @@ protected:
 };
 
 TEST_F(TextShadowWindow, TheBlurredTextAndShadowShowAndTheAdjusterDragsTheShadow) {
-    text_cruiser* t = AddShadowedText();
+    Picture::text_cruiser* t = AddShadowedText();
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(Mismatch(), "") << "the view, the panel and the thumbnail show the shadowed text";
 
@@ -88,7 +91,7 @@ TEST_F(TextShadowWindow, TheBlurredTextAndShadowShowAndTheAdjusterDragsTheShadow
     ChooseTool(2);
     const QPoint from = ViewAt(on_shadow);
     DragOn(view, from, from + QPoint(30, 20));
-    Vector2D offset;
+    Utility::Vector2D offset;
     t->text->GetShadowOffset(offset);
     EXPECT_EQ(offset.x, 54.0f) << "the shadow moved by the drag";
     EXPECT_EQ(offset.y, 38.0f);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -35,10 +37,10 @@ public:
     short value = 0;
 };
 
-int TextLayerCount(canvas* c) {
+int TextLayerCount(Picture::canvas* c) {
     int n = 0;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        n += dynamic_cast<text_cruiser*>(cruiser::FromLink(q)) != nullptr;
+        n += dynamic_cast<Picture::text_cruiser*>(Picture::cruiser::FromLink(q)) != nullptr;
     return n;
 }
 

@@ -22,6 +22,8 @@
 #include <numbers>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -40,7 +42,7 @@ protected:
         NewDocumentInView(64, 64);
         if (HasFatalFailure()) return;
         Menu("MenuLayers|New_Layer");
-        drawn = dynamic_cast<layer*>(document->selected_cruiser);
+        drawn = dynamic_cast<Picture::layer*>(document->selected_cruiser);
         ASSERT_NE(drawn, nullptr);
         // A 40 x 36 patch at (10, 8).
         for (int y = 8; y < 44; ++y)
@@ -52,7 +54,7 @@ protected:
     // The current layer's colour at a document pixel, its mask byte kept;
     // 0xFF000000 where the layer has nothing.
     uint32_t LayerAt(int x, int y) {
-        auto* l = dynamic_cast<layer*>(document->selected_cruiser);
+        auto* l = dynamic_cast<Picture::layer*>(document->selected_cruiser);
         if (l == nullptr) return 0xDEADBEEFu;
         uint32_t v = 0xFF000000u;
         if (!tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &v)) return 0xFF000000u;
@@ -69,7 +71,7 @@ protected:
         ASSERT_TRUE(Tool()->IsValidTarget()) << "the layer's patch is lifted into the frame";
     }
 
-    layer* drawn = nullptr;
+    Picture::layer* drawn = nullptr;
 };
 
 TEST_F(TransformToolWindow, ACornerDraggedInMoveModeScalesAndEnterCommitsOneStep) {
@@ -242,7 +244,7 @@ protected:
         NewDocumentInView(kWidth, kHeight);
         if (HasFatalFailure()) return;
         Menu("MenuLayers|New_Layer");
-        drawn = dynamic_cast<layer*>(document->selected_cruiser);
+        drawn = dynamic_cast<Picture::layer*>(document->selected_cruiser);
         ASSERT_NE(drawn, nullptr);
         const std::vector<uint32_t> row(600, kPatch);
         for (int y = 100; y < 500; ++y)
@@ -253,7 +255,7 @@ protected:
         ASSERT_LT(document->zoom, 0x10000) << "the canvas is larger than the view";
     }
     uint32_t LayerAt(int x, int y) {
-        auto* l = dynamic_cast<layer*>(document->selected_cruiser);
+        auto* l = dynamic_cast<Picture::layer*>(document->selected_cruiser);
         uint32_t v = 0xFF000000u;
         if (l == nullptr || !tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &v)) return 0xFF000000u;
         return v;
@@ -264,7 +266,7 @@ protected:
         return area->view()->windowImage().pixel(p);
     }
     T::CTransformTool* Tool() { return dynamic_cast<T::CTransformTool*>(Orvella::Tools::g_Tool().GetCurrentTool()); }
-    layer* drawn = nullptr;
+    Picture::layer* drawn = nullptr;
 };
 
 TEST_F(TransformScreenPreviewWindow, ADragAtFitZoomShowsTheSilhouetteAndEnterAndUndoShowTheDocument) {

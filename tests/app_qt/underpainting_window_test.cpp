@@ -20,6 +20,8 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace underpainting_window_test {
@@ -38,8 +40,8 @@ protected:
     }
     template <class W> W* Child(const QString& text) { return window_test::ChildWithText<W>(dock, text); }
     QSlider* SliderOf(const QString& tip) { return window_test::SliderWithTip(dock, tip); }
-    static Pixels Read(picture* c) { return app_test::PicturePixels(c); }
-    static void Fill(picture* c, uint32_t (*colour)(int x, int y)) {
+    static Pixels Read(Picture::picture* c) { return app_test::PicturePixels(c); }
+    static void Fill(Picture::picture* c, uint32_t (*colour)(int x, int y)) {
         Pixels row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x) row[size_t(x)] = colour(x, y);
@@ -61,7 +63,7 @@ protected:
 TEST_F(UnderpaintingWindow, AnotherDocumentsSchemeMatchesItsColoursApplyKeepsOneStepAndPresetsAreSavedAndDeleted) {
     NewDocumentInView(60, 40);
     if (HasFatalFailure()) return;
-    canvas* reference = document;
+    Picture::canvas* reference = document;
     // Dark blue-grey steps to match to.
     Fill(reference, [](int x, int y) { return 0x00182028u + 0x00080808u * uint32_t((x + y) % 5); });
     NewDocumentInView(60, 40);

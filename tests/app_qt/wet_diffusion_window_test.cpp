@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace wet_diffusion_window_test {
 namespace {
 
@@ -49,7 +51,7 @@ TEST_F(WetDiffusionWindow, TheCanvasShowsTheDiffusedPaint) {
 TEST_F(WetDiffusionWindow, AMovedLayerShowsItsDiffusedPaintWhereItLies) {
     NewDocumentInView(240, 160);
     Menu("MenuLayers|New_Layer");
-    auto* l = dynamic_cast<layer*>(document->selected_cruiser);
+    auto* l = dynamic_cast<Picture::layer*>(document->selected_cruiser);
     ASSERT_NE(l, nullptr);
     l->h = 30;
     l->v = 20;

@@ -187,10 +187,10 @@ protected:
         // steps for the rest of the process; each test starts as it found it
         // (after the launch, whose services record undo and redo: a test
         // after the launching one records them as the launch did).
-        undoServicesBefore = Registered<IUndoServices>::set(nullptr);
-        Registered<IUndoServices>::set(undoServicesBefore);
+        undoServicesBefore = Registered<Zantiq::Orvella::Picture::IUndoServices>::set(nullptr);
+        Registered<Zantiq::Orvella::Picture::IUndoServices>::set(undoServicesBefore);
         ASSERT_NE(Orvella::UI::CurrentFramework(), nullptr);
-        document = canvas::GetCanvasMainBuffer();
+        document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(document, nullptr);
         panel = window().findChild<Orvella::UI::LayersPanel*>(QStringLiteral("layers-panel"));
         ASSERT_NE(panel, nullptr);
@@ -230,14 +230,14 @@ protected:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
-        Registered<IUndoServices>::set(undoServicesBefore);
+        Registered<Zantiq::Orvella::Picture::IUndoServices>::set(undoServicesBefore);
         if (keep)
             TearDownTest();
         else
             ProgramTest::TearDown();
     }
 
-    IUndoServices* undoServicesBefore = nullptr;
+    Zantiq::Orvella::Picture::IUndoServices* undoServicesBefore = nullptr;
     // Set by a test that leaves the window as only a new launch puts it
     // back: the next test launches anew.
     bool relaunchAfter = false;
@@ -336,7 +336,7 @@ protected:
                            " resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
                            "paper_color red 255 green 255 blue 255\n");
         ASSERT_EQ(shell->handle({"play", script}), "");
-        document = canvas::GetCanvasMainBuffer();
+        document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
         ASSERT_NE(document, nullptr);
         ASSERT_EQ(document->width, width);
         area = screen_check::AreaOf(document);
@@ -507,13 +507,13 @@ protected:
     }
 
     // The row of the Layers panel that shows `item` (the canvas has one too).
-    QTreeWidgetItem* RowOf(cruiser* item) {
+    QTreeWidgetItem* RowOf(Zantiq::Orvella::Picture::cruiser* item) {
         for (QTreeWidgetItemIterator it(panel); *it; ++it)
-            if (auto* listed = panel->itemOf(*it); listed && static_cast<cruiser*>(*listed) == item) return *it;
+            if (auto* listed = panel->itemOf(*it); listed && static_cast<Zantiq::Orvella::Picture::cruiser*>(*listed) == item) return *it;
         return nullptr;
     }
     // A click on the name of that row, as the user chooses a layer.
-    void ClickRow(cruiser* item) {
+    void ClickRow(Zantiq::Orvella::Picture::cruiser* item) {
         panel->rebuild();
         QTreeWidgetItem* row = RowOf(item);
         ASSERT_NE(row, nullptr);
@@ -532,7 +532,7 @@ protected:
         Stroke({0, -50}, {0, 50});
         int made = 0;
         Zantiq::Orvella::Layers::for_all_floaters_in_group(document,
-                                          [&](cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
+                                          [&](Zantiq::Orvella::Picture::cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
         ASSERT_EQ(made, 2);
         panel->rebuild();
     }
@@ -543,7 +543,7 @@ protected:
     inline static int terminations = 0;
     int dialogsShown = 0;
     std::vector<QString> shownDialogs;
-    canvas* document = nullptr;
+    Zantiq::Orvella::Picture::canvas* document = nullptr;
     Orvella::UI::LayersPanel* panel = nullptr;
     QWidget* view = nullptr;
     screen_check::EditArea* area = nullptr;

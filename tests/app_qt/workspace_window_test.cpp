@@ -57,6 +57,8 @@
 
 #include "window_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -122,28 +124,28 @@ protected:
         ASSERT_NE(found, nullptr) << text.toStdString();
         found->trigger();
     }
-    static QString NameOf(const canvas* c) { return QString::fromStdWString(std::wstring(c->name)); }
+    static QString NameOf(const Picture::canvas* c) { return QString::fromStdWString(std::wstring(c->name)); }
 };
 
 TEST_F(WorkspaceWindow, TheWindowMenuListsTheOpenDocumentsAndAPickBringsOneToFront) {
     using Shown = std::vector<std::pair<QString, bool>>;
     const QString first = NameOf(document);
     EXPECT_EQ(DocumentEntries(), (Shown{{"-", false}, {first, true}}));
-    canvas* second = Zantiq::Orvella::App::NewHeadlessDocument(40, 30);
-    canvas* third = Zantiq::Orvella::App::NewHeadlessDocument(40, 30);
+    Picture::canvas* second = Zantiq::Orvella::App::NewHeadlessDocument(40, 30);
+    Picture::canvas* third = Zantiq::Orvella::App::NewHeadlessDocument(40, 30);
     ASSERT_TRUE(second && third);
     EXPECT_EQ(DocumentEntries(), (Shown{{"-", false}, {first, false}, {NameOf(second), false}, {NameOf(third), true}}));
 
     // A pick makes that document current; the list follows.
     Pick(NameOf(second));
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), second);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), second);
     QMdiSubWindow* front = window().documentArea()->activeSubWindow();
     ASSERT_NE(front, nullptr);
     EXPECT_TRUE(front->windowTitle().startsWith(NameOf(second))) << front->windowTitle().toStdString();
     EXPECT_EQ(DocumentEntries(), (Shown{{"-", false}, {first, false}, {NameOf(second), true}, {NameOf(third), false}}));
     // Picking the current one changes nothing.
     Pick(NameOf(second));
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), second);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), second);
 
     // A closed document leaves the list; without documents the list is empty.
     Zantiq::Orvella::App::CloseHeadlessDocument(third);
@@ -178,11 +180,11 @@ TEST_F(WorkspaceWindow, ATemplatePickOpensAnUntitledCopyAndBadTemplatesChangeNot
     for (QAction* action : menu->actions())
         if (action->text() == QStringLiteral("Broken")) action->trigger();
     EXPECT_EQ(Zantiq::Orvella::Document::open_documents().size(), before) << "a bad template opens nothing";
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), document);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), document);
 
     for (QAction* action : menu->actions())
         if (action->text().startsWith(QStringLiteral("A Template"))) action->trigger();
-    canvas* opened = canvas::GetCanvasMainBuffer();
+    Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, document);
     EXPECT_EQ(Zantiq::Orvella::Document::open_documents().size(), before + 1);
     EXPECT_TRUE(NameOf(opened).startsWith(QStringLiteral("Untitled-"))) << NameOf(opened).toStdString();

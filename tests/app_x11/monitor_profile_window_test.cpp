@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
@@ -70,10 +72,10 @@ protected:
     // A new document on paper of kPaper, in its window in front, as the
     // shell opens one.
     void NewPaperDocument() {
-        canvas* made = Zantiq::Orvella::App::NewHeadlessDocument(120, 90, "Paper", kPaper);
+        Picture::canvas* made = Zantiq::Orvella::App::NewHeadlessDocument(120, 90, "Paper", kPaper);
         ASSERT_NE(made, nullptr);
         screen_check::Settle();
-        document = canvas::GetCanvasMainBuffer();
+        document = Picture::canvas::GetCanvasMainBuffer();
         ASSERT_EQ(document, made);
         ASSERT_EQ(DocumentPixel(60, 45), kPaper);
         area = screen_check::AreaOf(document);

@@ -11,6 +11,8 @@
 #include "fileio/riff_container.h"
 #include "fileio/riff_parts.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace autopaint_test {
@@ -101,7 +103,7 @@ protected:
         FileIOTest::SetUp();
         AttachDocumentSettings();
     }
-    std::string Save(canvas* c) {
+    std::string Save(Picture::canvas* c) {
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
         EXPECT_TRUE(FileIO::write_RIFF(stream, c, {}, error)) << error;
@@ -110,7 +112,7 @@ protected:
 };
 
 TEST_F(DocumentSettingsTest, ADocumentsSettingsAreSavedAndReopenedExactly) {
-    canvas* c = Document(8, 8);
+    Picture::canvas* c = Document(8, 8);
     ASSERT_NE(c->autopaint, nullptr);
     // Settings the document never had of its own are not written.
     {
@@ -144,7 +146,7 @@ TEST_F(DocumentSettingsTest, ADocumentsSettingsAreSavedAndReopenedExactly) {
 }
 
 TEST_F(DocumentSettingsTest, ADamagedRecordIsMendedWithAWarningAndTheRestOfTheDocumentKept) {
-    canvas* c = Document(8, 8, 3);
+    Picture::canvas* c = Document(8, 8, 3);
     AutoPaintingSettings damaged = Sample();
     // Fill both brush names to the end and give a pass count beyond the room.
     std::memset(damaged.brushVariant, 'x', sizeof damaged.brushVariant);

@@ -17,6 +17,8 @@
 #include "databinding/list_data_source.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace autopainting_palette_test {
 namespace {
 
@@ -64,7 +66,7 @@ class PaletteTest : public autopaint_test::StyleTest {
 protected:
     void SetUp() override {
         StyleTest::SetUp();
-        ASSERT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+        ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), nullptr);
         for (int n = 1; n <= 5; ++n) ASSERT_TRUE(State().styles.append(Numbered(n)));
         AP::AttachAutoPaintingControls();
         palette = AutopaintingPalette::Instance();

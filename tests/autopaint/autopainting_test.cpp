@@ -26,6 +26,8 @@
 #include "utility/random.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -63,9 +65,9 @@ struct OneSavedStroke : AP::ISavedStrokes {
 // that always opens, and strokes that are kept rather than painted. Its
 // auto-painting questions go to the engine, as the program's host does.
 struct KeepingHost : Script::IAutoPlaybackHost {
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    Picture::canvas* ActiveDocument() override { return Picture::canvas::GetCanvasMainBuffer(); }
     Rect SelectionRect() override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         return Rect{0, 0, c->height, c->width};
     }
     bool OpenUndo(target, const Rect&) override { return true; }
@@ -122,13 +124,13 @@ protected:
         s.numberOfStrokes = 0x10000; // 60 strokes over 30 x 40 pixels
         active_brush().bdef.radius = 8.0f;
         recorded = recorded_stroke();
-        ::clone_source = nullptr;
+        Picture::clone_source = nullptr;
         Utility::seed = 4242;
         Utility::random_going = true;
     }
     void TearDown() override {
         recorded_stroke() = recorded;
-        ::clone_source = nullptr;
+        Picture::clone_source = nullptr;
         AP::SavedStrokes::set(nullptr);
         Script::AutoPlaybackHostSlot::set(nullptr);
         AP::DetachAutoPaintingEngine();
@@ -162,7 +164,7 @@ protected:
     // (about 60 here; a float just above 60 makes 61).
     static size_t Wanted() { return size_t(std::ceil(AP::AutoPainting::NumberOfRandomStrokes())); }
 
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     KeepingHost host;
     OneSavedStroke saved;
     recorded_stroke_state recorded;
@@ -302,20 +304,20 @@ TEST_F(AutoPaintingTest, ACancelledRunPutsBackTheBrushAndTheRecordedStroke) {
 }
 
 TEST_F(AutoPaintingTest, WithoutADocumentARunDoesNothing) {
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     engine()->play();
     EXPECT_TRUE(host.strokes.empty());
     EXPECT_FALSE(AP::AutopaintingEnabled().getValue());
     EXPECT_FALSE(AP::AutopaintingPlaying().getValue());
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas::SetCanvasMainBuffer(doc);
 }
 
 TEST_F(AutoPaintingTest, SourceCopyCopiesTheCloneSourceAsOneUndoStepAndPaintsNoStroke) {
-    canvas* source = Document(20, 50);
+    Picture::canvas* source = Document(20, 50);
     std::vector<uint32_t> row(50, 0x00336699u);
     for (int y = 0; y < 20; ++y) ASSERT_TRUE(tile_store::put_row(source->pixel_db.get(), y, 0, 50, row.data()));
-    canvas::SetCanvasMainBuffer(doc);
-    ::clone_source = source;
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::clone_source = source;
     engine()->settings().sourceCopy = true;
     const int undo = countqueue(&doc->undo_queue);
     engine()->play();
@@ -330,8 +332,8 @@ TEST_F(AutoPaintingTest, SourceCopyCopiesTheCloneSourceAsOneUndoStepAndPaintsNoS
 }
 
 TEST_F(AutoPaintingTest, TheStrokeCountFollowsTheDensityAndTheCloneSourceSize) {
-    canvas* source = Document(1000, 1000);
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas* source = Document(1000, 1000);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     struct Case {
         int32_t density;
         bool withSource;
@@ -341,14 +343,14 @@ TEST_F(AutoPaintingTest, TheStrokeCountFollowsTheDensityAndTheCloneSourceSize) {
         {0x8000, true, 25000.f},  {0x10000, false, 60.f},   // the document's 30 x 40 pixels
     };
     for (const Case& c : cases) {
-        ::clone_source = c.withSource ? source : nullptr;
+        Picture::clone_source = c.withSource ? source : nullptr;
         engine()->settings().numberOfStrokes = c.density;
         EXPECT_FLOAT_EQ(AP::AutoPainting::NumberOfRandomStrokes(), c.strokes) << c.density;
     }
-    ::clone_source = nullptr;
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::clone_source = nullptr;
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     EXPECT_EQ(AP::AutoPainting::NumberOfRandomStrokes(), 0.f) << "no document, no clone source";
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas::SetCanvasMainBuffer(doc);
 }
 
 TEST_F(AutoPaintingTest, PacingWaitsHalfASecondAtSpeedZeroNothingAtFullSpeedAndStopsOnCancel) {
@@ -428,8 +430,8 @@ TEST_F(AutoPaintingTest, EachDocumentKeepsItsSettingsAcrossASwitch) {
     AP::AttachDocumentSettings();
     // No stroke chosen: the stroke name in force is empty, as in the records.
     AP::AutopaintingStrokes().setSelectedIndex(Zantiq::Orvella::DataBinding::NoSelection);
-    canvas* a = Shown(20, 20);
-    canvas* b = Shown(20, 20);
+    Picture::canvas* a = Shown(20, 20);
+    Picture::canvas* b = Shown(20, 20);
     ASSERT_TRUE(a->autopaint && b->autopaint);
     Zantiq::Orvella::Document::goto_buffer(a);
     // b, active until now, took what was in force then; give it a record of its own making.

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace clone_marker_test {
 
 namespace AP = Zantiq::Orvella::AutoPaint;
@@ -22,7 +24,7 @@ using Zantiq::Orvella::Tools::CloneMarkers;
 using namespace Zantiq::Orvella::Document;
 
 // The clone-source panel with image cloning switched on or off.
-class ImageCloningPanel : public ICloneSourcePanel {
+class ImageCloningPanel : public Picture::ICloneSourcePanel {
 public:
     bool isImageCloningOn() override { return on; }
     bool on = false;
@@ -33,29 +35,29 @@ protected:
     void SetUp() override {
         DocumentTest::SetUp();
         InstallDocumentWindowsLink(true);
-        CloneSourcePanel::set(&panel);
+        Picture::CloneSourcePanel::set(&panel);
         AP::AttachClonePoints();
         clone_markers() = CloneMarkers{};
         source = Windowed(40, 30, sourceWindow);
         current = Windowed(50, 40, currentWindow);
-        canvas::SetCanvasMainBuffer(current);
+        Picture::canvas::SetCanvasMainBuffer(current);
     }
     void TearDown() override {
         clone_markers() = CloneMarkers{};
         AP::DetachClonePoints();
-        ::clone_source = nullptr;
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::clone_source = nullptr;
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         // The fixture disposes every canvas it made, embedded pictures too.
-        for (canvas* c : canvases) {
+        for (Picture::canvas* c : canvases) {
             c->clone_picture = nullptr;
             c->clone_reference = nullptr;
         }
-        CloneSourcePanel::set(nullptr);
+        Picture::CloneSourcePanel::set(nullptr);
         InstallDocumentWindowsLink(false);
         DocumentTest::TearDown();
     }
-    canvas* Windowed(int width, int height, doc_test::TestWindow*& window) {
-        canvas* c = MakeCanvas(width, height);
+    Picture::canvas* Windowed(int width, int height, doc_test::TestWindow*& window) {
+        Picture::canvas* c = MakeCanvas(width, height);
         window = OpenWindow(*c, width + 20, height + 20, 0, 0);
         return c;
     }
@@ -70,14 +72,14 @@ protected:
         });
     }
     ImageCloningPanel panel;
-    canvas* source = nullptr;
-    canvas* current = nullptr;
+    Picture::canvas* source = nullptr;
+    Picture::canvas* current = nullptr;
     doc_test::TestWindow* sourceWindow = nullptr;
     doc_test::TestWindow* currentWindow = nullptr;
 };
 
 TEST_F(CloneMarker, ADocumentSourceShowsItInItsOwnWindowUntilTheStrokeEnds) {
-    ::clone_source = source;
+    Picture::clone_source = source;
     AP::init_clone_marker();
     EXPECT_FALSE(clone_markers().markerOnScreen);
     AP::update_clone_marker(12, 7, true);
@@ -109,7 +111,7 @@ TEST_F(CloneMarker, ADocumentSourceShowsItInItsOwnWindowUntilTheStrokeEnds) {
 // the document's own, but not where it would sit under the brush.
 TEST_F(CloneMarker, AnEmbeddedImageShowsInTheCurrentWindowUnlessSampledUnderTheBrush) {
     current->clone_picture = MakeCanvas(50, 40);
-    ::clone_source = current->clone_picture;
+    Picture::clone_source = current->clone_picture;
     AP::init_clone_marker();
     AP::update_clone_marker(5, 6, true);
     EXPECT_FALSE(clone_markers().markerOnScreen);
@@ -124,9 +126,9 @@ TEST_F(CloneMarker, AnEmbeddedImageShowsInTheCurrentWindowUnlessSampledUnderTheB
 // image cloning is on; otherwise it follows the clone source.
 TEST_F(CloneMarker, TheCloneReferenceWindowTakesItWhileImageCloningIsOn) {
     doc_test::TestWindow* referenceWindow = nullptr;
-    canvas* reference = Windowed(30, 20, referenceWindow);
+    Picture::canvas* reference = Windowed(30, 20, referenceWindow);
     current->clone_reference = reference;
-    ::clone_source = source;
+    Picture::clone_source = source;
     AP::update_clone_marker(3, 4, false);
     EXPECT_EQ(clone_markers().markerArea, sourceWindow->GetEditArea()) << "image cloning is off";
     panel.on = true;
@@ -142,12 +144,12 @@ TEST_F(CloneMarker, TheCloneReferenceWindowTakesItWhileImageCloningIsOn) {
 // canvas (a pattern, a scratch picture), or for a document without a window
 // that is not the current document's embedded image.
 TEST_F(CloneMarker, NoDocumentSourceOrNoWindowShowsNothing) {
-    canvas* scratch = MakeCanvas(10, 10);
+    Picture::canvas* scratch = MakeCanvas(10, 10);
     scratch->document_canvas = false;
-    canvas* windowless = MakeCanvas(10, 10);
-    for (picture* p : {static_cast<picture*>(nullptr), static_cast<picture*>(scratch),
-                       static_cast<picture*>(windowless)}) {
-        ::clone_source = p;
+    Picture::canvas* windowless = MakeCanvas(10, 10);
+    for (Picture::picture* p : {static_cast<Picture::picture*>(nullptr), static_cast<Picture::picture*>(scratch),
+                       static_cast<Picture::picture*>(windowless)}) {
+        Picture::clone_source = p;
         AP::update_clone_marker(2, 2, false);
         EXPECT_FALSE(clone_markers().markerOnScreen);
         EXPECT_EQ(clone_markers().markerArea, nullptr);
@@ -159,7 +161,7 @@ TEST_F(CloneMarker, NoDocumentSourceOrNoWindowShowsNothing) {
 
 // A window closed while it showed the marker is not redrawn afterwards.
 TEST_F(CloneMarker, AClosedWindowIsNotTouchedWhenTheMarkerLeaves) {
-    ::clone_source = source;
+    Picture::clone_source = source;
     AP::update_clone_marker(8, 8, false);
     ASSERT_EQ(clone_markers().markerArea, sourceWindow->GetEditArea());
     source->window = nullptr;
@@ -170,7 +172,7 @@ TEST_F(CloneMarker, AClosedWindowIsNotTouchedWhenTheMarkerLeaves) {
     EXPECT_FALSE(clone_markers().markerOnScreen);
     EXPECT_EQ(clone_markers().markerArea, nullptr);
     current->clone_picture = MakeCanvas(50, 40);
-    ::clone_source = current->clone_picture;
+    Picture::clone_source = current->clone_picture;
     AP::update_clone_marker(8, 8, false);
     EXPECT_EQ(clone_markers().markerArea, currentWindow->GetEditArea());
 }

@@ -21,6 +21,10 @@
 #include "script/builtin_vocabulary.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace clone_points_test {
 
 namespace AP = Zantiq::Orvella::AutoPaint;
@@ -41,12 +45,12 @@ protected:
         LayerTokens::TearDown();
     }
     static void Reset() {
-        *g_clone_control() = clone_control_state{};
+        *Brush::g_clone_control() = Brush::clone_control_state{};
         active_brush().bdef.clone_type = 0;
         active_brush().bdef.clone_flags = 0;
-        ::clone_source = nullptr;
+        Picture::clone_source = nullptr;
     }
-    static clone_control_state& cs() { return *g_clone_control(); }
+    static Brush::clone_control_state& cs() { return *Brush::g_clone_control(); }
     // What the operation recorded, as script text.
     template <class F>
     static std::string Recorded(F f) {
@@ -54,7 +58,7 @@ protected:
         f();
         return channel.text();
     }
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(ClonePointsTest, ATypeChangeStartsFromCornersWithASourceAndAwaitsEveryPointWithout) {
@@ -66,7 +70,7 @@ TEST_F(ClonePointsTest, ATypeChangeStartsFromCornersWithASourceAndAwaitsEveryPoi
     EXPECT_TRUE(*engine_context().clone_awaiting);
     // With a document as the source: corners, the identity, nothing awaited.
     AP::set_clone_type(1, false, true);
-    ::clone_source = doc;
+    Picture::clone_source = doc;
     AP::set_clone_type(6, false, true);
     EXPECT_EQ(cs().clone_cnt, 3);
     EXPECT_EQ(cs().clone_awaiting, 0);
@@ -78,7 +82,7 @@ TEST_F(ClonePointsTest, ATypeChangeStartsFromCornersWithASourceAndAwaitsEveryPoi
         EXPECT_DOUBLE_EQ(cs().clone_dest[2 * i + 1], corners[i][1]) << i;
     }
     Point out{};
-    map_clone_short(12, 7, &out);
+    Brush::map_clone_short(12, 7, &out);
     EXPECT_EQ(out.h, 12);
     EXPECT_EQ(out.v, 7);
     EXPECT_EQ(active_brush().bdef.clone_type, 6);
@@ -118,7 +122,7 @@ TEST_F(ClonePointsTest, TheCloningPaletteSetsTheClonesTypeOfTheChosenEntry) {
 }
 
 TEST_F(ClonePointsTest, TheSameTypeQuietRecordsNothingAndForcedClearsTheOffsetsOnly) {
-    ::clone_source = doc;
+    Picture::clone_source = doc;
     AP::set_clone_type(1, false, true);
     AP::add_clone_src_cp(Point{5, 10});
     AP::add_clone_dest_cp(Point{8, 20});
@@ -132,7 +136,7 @@ TEST_F(ClonePointsTest, TheSameTypeQuietRecordsNothingAndForcedClearsTheOffsetsO
 }
 
 TEST_F(ClonePointsTest, SourceAndDestinationPointsWrapAtTheTypesCount) {
-    ::clone_source = doc;
+    Picture::clone_source = doc;
     // A source point with type 0 makes a one-point clone first.
     EXPECT_EQ(Recorded([] { AP::add_clone_src_cp(Point{2, 3}); }), "clone_type 1\n");
     EXPECT_EQ(cs().clone_type, 1);
@@ -142,7 +146,7 @@ TEST_F(ClonePointsTest, SourceAndDestinationPointsWrapAtTheTypesCount) {
     EXPECT_EQ(cs().clone_org_h[0], 7);
     EXPECT_EQ(cs().clone_awaiting, 1);
     // The engine's first dab places it.
-    EngineCloneHost::get().add_clone_dest_cp(Point{1, 2});
+    Brush::EngineCloneHost::get().add_clone_dest_cp(Point{1, 2});
     EXPECT_EQ(cs().clone_awaiting, 0);
     EXPECT_EQ(cs().clone_delta_h, 5);
     EXPECT_EQ(cs().clone_delta_v, 5);
@@ -227,7 +231,7 @@ TEST_F(ClonePointsTest, ReplayedLinesMoveAndPlacePointsAndRecordThemAgain) {
     ASSERT_TRUE(Play("clone_click X 11 Y 12\n", &recorded));
     EXPECT_EQ(recorded, "clone_type 0\nclone_type 1\nclone_src_add X 11 Y 12\n");
     EXPECT_EQ(cs().clone_type, 1);
-    EXPECT_EQ(::clone_source, doc) << "the current document is the clone source";
+    EXPECT_EQ(Picture::clone_source, doc) << "the current document is the clone source";
     EXPECT_EQ(cs().clone_org_h[0], 11);
     EXPECT_EQ(cs().clone_org_v[0], 12);
     ASSERT_TRUE(Play("clone_dest_add X 1 Y 2\n", &recorded));
@@ -248,9 +252,9 @@ TEST_F(ClonePointsTest, ReplayedLinesMoveAndPlacePointsAndRecordThemAgain) {
 }
 
 TEST_F(ClonePointsTest, AStoredMoveBeyondTheFourSlotsIsRefusedAndTouchesNothing) {
-    ::clone_source = doc;
+    Picture::clone_source = doc;
     AP::set_clone_type(7, false, true);
-    const clone_control_state was = cs();
+    const Brush::clone_control_state was = cs();
     for (const int16_t index : {int16_t(4), int16_t(7), int16_t(-1), int16_t(0x7FFF)}) {
         // The token as a recorder that is not ours might have stored it.
         session_channel* out = token_start(1, 2);
@@ -272,19 +276,19 @@ TEST_F(ClonePointsTest, AStoredMoveBeyondTheFourSlotsIsRefusedAndTouchesNothing)
 
 TEST_F(ClonePointsTest, TracingPaperNeedsASourceAndAnEmbeddedImage) {
     EXPECT_FALSE(AP::can_use_tracing_paper(nullptr));
-    ::clone_source = doc;
+    Picture::clone_source = doc;
     EXPECT_FALSE(AP::can_use_tracing_paper(doc)) << "no embedded image";
-    canvas* copy = AP::clone_copy(doc, doc, false);
+    Picture::canvas* copy = AP::clone_copy(doc, doc, false);
     ASSERT_EQ(copy, doc);
     EXPECT_TRUE(AP::can_use_tracing_paper(doc));
 }
 
 TEST_F(ClonePointsTest, AClonedCopyIsTheOpaqueCompositeEmbeddedWithItsCorners) {
     FillRect(doc, Rect{0, 0, 30, 40}, 0x00102030u);
-    layer* top = Layer(doc, 0x00C08040u);
+    Picture::layer* top = Layer(doc, 0x00C08040u);
     top->bounds = Rect{0, 0, 30, 40};
     const std::vector<unsigned int> composite = Composite(doc);
-    canvas* copy = AP::make_clone_copy(doc, 7); // blocks of 7 cut at both edges
+    Picture::canvas* copy = AP::make_clone_copy(doc, 7); // blocks of 7 cut at both edges
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->height, 30);
     EXPECT_EQ(copy->width, 40);
@@ -294,15 +298,15 @@ TEST_F(ClonePointsTest, AClonedCopyIsTheOpaqueCompositeEmbeddedWithItsCorners) {
             ASSERT_EQ(PixelAt(copy, x, y), composite[size_t(y) * 40 + x] | 0xFF000000u) << x << "," << y;
     dispose_picture(copy);
     // Embedded into another document: its clone source is that image.
-    canvas* other = Shown(30, 40);
+    Picture::canvas* other = Shown(30, 40);
     ASSERT_EQ(AP::clone_copy(doc, other, false), other);
     EXPECT_EQ(other->clone_images.size(), 1u);
-    EXPECT_EQ(::clone_source, other->clone_picture);
+    EXPECT_EQ(Picture::clone_source, other->clone_picture);
 }
 
 TEST_F(ClonePointsTest, EmbeddedImageNamesCountOnAndStayShort) {
     const auto embed = [&](const char* name) {
-        CloneSourceImage* image = new CloneSourceImage(doc, 2, 2, TKvoStringUTF8(name));
+        Picture::CloneSourceImage* image = new Picture::CloneSourceImage(doc, 2, 2, TKvoStringUTF8(name));
         doc->clone_images.push_back(image);
     };
     const auto name = [&](const char* from) {

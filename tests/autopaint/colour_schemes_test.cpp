@@ -14,6 +14,8 @@
 #include "imaging/colour_match.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -52,7 +54,7 @@ protected:
         Fx::DetachColorSchemes();
         EffectsTest::TearDown();
     }
-    bool Match(canvas* c, int scheme) {
+    bool Match(Picture::canvas* c, int scheme) {
         Fx::IEffectArguments args;
         args.init(c);
         return Fx::DoColorMatch(args, Rect{0, 0, c->height, c->width}, scheme, false);
@@ -73,7 +75,7 @@ TEST_F(ColourSchemesTest, AUniformAreaTakesEachPresetsBlendedMeansAndKeepsItsMas
         {7, 0x836C8Cu}, // 131, 108, 140
     };
     for (const auto& k : cases) {
-        canvas* c = Shown(kSchemeH, kSchemeW);
+        Picture::canvas* c = Shown(kSchemeH, kSchemeW);
         Image grey(size_t(kSchemeW) * kSchemeH, 0x00808080u);
         for (size_t i = 0; i < grey.size(); ++i) grey[i] |= uint32_t(i * 37 % 256) << 24;
         Write(c, grey);
@@ -91,7 +93,7 @@ TEST_F(ColourSchemesTest, PresetOneGivesTheOwnMeanColourAndPresetFourDoublesTheS
     const Image before = QuietNoise(5);
     const Im::YCbCrStatistics own = SchemeStatistics(before);
 
-    canvas* flat = Shown(kSchemeH, kSchemeW);
+    Picture::canvas* flat = Shown(kSchemeH, kSchemeW);
     Write(flat, before);
     ASSERT_TRUE(Match(flat, 1));
     const Image mean = Read(flat);
@@ -99,7 +101,7 @@ TEST_F(ColourSchemesTest, PresetOneGivesTheOwnMeanColourAndPresetFourDoublesTheS
     for (int c = 0; c < 3; ++c) ownMean |= uint32_t(std::trunc(own.mean[c] + 0.5)) << (16 - 8 * c);
     for (uint32_t p : mean) ASSERT_EQ(p & 0x00FFFFFFu, Im::ycbcr_to_rgb(ownMean) & 0x00FFFFFFu);
 
-    canvas* wide = Shown(kSchemeH, kSchemeW);
+    Picture::canvas* wide = Shown(kSchemeH, kSchemeW);
     Write(wide, before);
     ASSERT_TRUE(Match(wide, 4));
     const Im::YCbCrStatistics after = SchemeStatistics(Read(wide));
@@ -110,7 +112,7 @@ TEST_F(ColourSchemesTest, PresetOneGivesTheOwnMeanColourAndPresetFourDoublesTheS
 }
 
 TEST_F(ColourSchemesTest, SelectorsThatNameNoPresetOrDocumentChangeNothing) {
-    canvas* c = Shown(kSchemeH, kSchemeW);
+    Picture::canvas* c = Shown(kSchemeH, kSchemeW);
     const Image before = Noise(kSchemeW, kSchemeH, 9);
     Write(c, before);
     const int pastTheMenu = Fx::kFirstDocumentColorScheme + int(Zantiq::Orvella::Document::windows_on_menu().size());
@@ -132,7 +134,7 @@ TEST_F(ColourSchemesTest, TheUnderpaintingRunMatchesToTheChosenPresetAndResetTak
     Fx::DetachColorSchemes();
     Fx::UnderpaintingBehavior::finalize();
     Fx::AttachUnderpainting();
-    canvas* c = Shown(kSchemeH, kSchemeW);
+    Picture::canvas* c = Shown(kSchemeH, kSchemeW);
     const Image before = QuietNoise(3);
     Write(c, before);
     Fx::UnderpaintingBehavior* u = Fx::UnderpaintingBehavior::instance();

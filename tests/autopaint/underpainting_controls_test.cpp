@@ -29,6 +29,8 @@
 #include "resources/alerts.h"
 #include "resources/preset_records.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -176,7 +178,7 @@ TEST(UnderpaintingPercent, IsTheSixteenSixteenValueInWholePercentsTiesToEven) {
 }
 
 TEST_F(UnderpaintingControlsTest, SlidersWriteAllSixSettingsAndRunOnlyOnAChangeAtTheirResolution) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     Write(c, Noise(16, 16, 2));
     // After start-up the brightness and contrast sliders were read back as 0.
     EXPECT_EQ(UI().sliderValue(UnderpaintingSlider::Brightness), 0);
@@ -219,7 +221,7 @@ TEST_F(UnderpaintingControlsTest, SlidersWriteAllSixSettingsAndRunOnlyOnAChangeA
 }
 
 TEST_F(UnderpaintingControlsTest, TheEdgeAmountFollowsWholePercentagesAndRunsOnlyWithAnEdge) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     Write(c, Noise(16, 16, 4));
     UI().EdgeAmountRespond(32768);
     EXPECT_DOUBLE_EQ(U().m_EdgeSize, 0.5) << "written without an edge";
@@ -237,7 +239,7 @@ TEST_F(UnderpaintingControlsTest, TheEdgeAmountFollowsWholePercentagesAndRunsOnl
 }
 
 TEST_F(UnderpaintingControlsTest, ARepeatedSchemeRunsNothingAndTheCloneFormOnlyRecordsTheChoice) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     Write(c, Noise(16, 16, 6));
     UI().SelectColorScheme(2);
     UI().SelectColorScheme(2);
@@ -263,7 +265,7 @@ TEST_F(UnderpaintingControlsTest, ARepeatedSchemeRunsNothingAndTheCloneFormOnlyR
 }
 
 TEST_F(UnderpaintingControlsTest, ApplyAndResetPutEverySettingSliderAndListBack) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 8);
     for (bool apply : {true, false}) {
         Write(c, before);
@@ -304,7 +306,7 @@ TEST_F(UnderpaintingControlsTest, ApplyAndResetPutEverySettingSliderAndListBack)
 }
 
 TEST_F(UnderpaintingControlsTest, TheSchemeListOffersTheDocumentsAfterASeparatorThatChoosesNothing) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     Write(c, Noise(16, 16, 10));
     UnderpaintingPalette& p = Palette();
     p.listDocuments(true, {L"one.png", L"two.png"});

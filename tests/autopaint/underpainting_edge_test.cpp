@@ -14,6 +14,8 @@
 #include "selection/rect_selection.h"
 #include "selection/selection_state.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Selection = Zantiq::Orvella::Selection;
 
 namespace effects_test {
@@ -40,13 +42,13 @@ bool NearPaper(uint32_t colour, int slack) {
 class UnderpaintingEdgeTest : public EffectsTest {
 protected:
     // A canvas of one colour on a known paper.
-    canvas* Painted(int height, int width) {
-        canvas* c = Shown(height, width);
+    Picture::canvas* Painted(int height, int width) {
+        Picture::canvas* c = Shown(height, width);
         c->paper_color = kPaper;
         Write(c, Image(size_t(height) * size_t(width), kInk));
         return c;
     }
-    void Edge(picture* target, int type, double size, bool keepSelection) {
+    void Edge(Picture::picture* target, int type, double size, bool keepSelection) {
         Fx::IEffectArguments args;
         args.init(target);
         edge.apply(args, Rect{0, 0, target->height, target->width}, type, size,
@@ -149,7 +151,7 @@ TEST_F(UnderpaintingEdgeTest, EachShapeClearsTheBorderToThePaperAndLeavesTheMidd
                  {Fx::kEdgeJagged, "jagged", 80}};
     std::vector<Image> results;
     for (const auto& k : cases) {
-        canvas* c = Painted(h, w);
+        Picture::canvas* c = Painted(h, w);
         Edge(c, k.type, 0.5, false);
         const Image out = Read(c);
         EXPECT_TRUE(NearPaper(Colour(out, w, 0, 0), 8))
@@ -168,7 +170,7 @@ TEST_F(UnderpaintingEdgeTest, EachShapeClearsTheBorderToThePaperAndLeavesTheMidd
 
 TEST_F(UnderpaintingEdgeTest, AnEdgeTypeWithoutAShapeChangesNothing) {
     for (int type : {0, 4, -1}) {
-        canvas* c = Painted(24, 24);
+        Picture::canvas* c = Painted(24, 24);
         const Image before = Read(c);
         Edge(c, type, 1.0, false);
         EXPECT_EQ(Read(c), before) << "type " << type;
@@ -177,7 +179,7 @@ TEST_F(UnderpaintingEdgeTest, AnEdgeTypeWithoutAShapeChangesNothing) {
 
 TEST_F(UnderpaintingEdgeTest, AUserSelectionShapesTheBorderAndIsBackAfterwards) {
     const int h = 40, w = 80;
-    canvas* c = Painted(h, w);
+    Picture::canvas* c = Painted(h, w);
     ASSERT_TRUE(Selection::make_new_rect_selection(c, Rect{0, 0, 40, 40}, false));
     std::vector<uint8_t> mask;
     ASSERT_TRUE(Selection::get_mask_area(c, Selection::whole_canvas(c), mask));
@@ -193,9 +195,9 @@ TEST_F(UnderpaintingEdgeTest, AUserSelectionShapesTheBorderAndIsBackAfterwards) 
 }
 
 TEST_F(UnderpaintingEdgeTest, OnALayerTheBorderBecomesTransparentAndTheCanvasStays) {
-    canvas* c = Painted(64, 64);
+    Picture::canvas* c = Painted(64, 64);
     const Image canvasBefore = Read(c);
-    layer* l = Layer(c, 0x00000000u);
+    Picture::layer* l = Layer(c, 0x00000000u);
     Write(l, Image(64 * 64, 0x00405060u));
     c->set_selected_cruiser(l);
     // e = 4 (0.25 x 0.25 x 64).
@@ -212,7 +214,7 @@ TEST_F(UnderpaintingEdgeTest, OnALayerTheBorderBecomesTransparentAndTheCanvasSta
 
 TEST_F(UnderpaintingEdgeTest, TheProgressFlagIsPutBackAsItWas) {
     for (bool flag : {false, true}) {
-        canvas* c = Painted(16, 16);
+        Picture::canvas* c = Painted(16, 16);
         wk_suppress_progress = flag;
         Edge(c, Fx::kEdgeJagged, 0.5, false);
         EXPECT_EQ(wk_suppress_progress, flag);

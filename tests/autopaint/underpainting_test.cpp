@@ -18,6 +18,8 @@
 #include "picture/canvas.h"
 #include "picture/undo.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace effects_test {
@@ -28,7 +30,7 @@ using Log = std::vector<std::string>;
 // Brightness and contrast as a visible, exactly known change: adds
 // (brightness - 50) + (contrast - 50) to every colour byte of the area.
 struct FakeBrightness final : Fx::IBrightnessContrast {
-    void apply(picture* target, const Rect& area, bool, int brightness, int contrast) override {
+    void apply(Picture::picture* target, const Rect& area, bool, int brightness, int contrast) override {
         log->push_back("bc " + std::to_string(brightness) + " " + std::to_string(contrast));
         targets.push_back(target);
         const int add = (brightness - 50) + (contrast - 50);
@@ -45,14 +47,14 @@ struct FakeBrightness final : Fx::IBrightnessContrast {
         }
     }
     Log* log = nullptr;
-    std::vector<picture*> targets;
+    std::vector<Picture::picture*> targets;
 };
 
 struct FakeColorMatch final : Fx::IUnderpaintingColorMatch {
     void matchToPreset(int scheme, Fx::IEffectArguments&, const Rect&, bool) override {
         log->push_back("preset " + std::to_string(scheme));
     }
-    void matchToDocument(canvas*, Fx::IEffectArguments&, const Rect&, bool) override { log->push_back("document"); }
+    void matchToDocument(Picture::canvas*, Fx::IEffectArguments&, const Rect&, bool) override { log->push_back("document"); }
     Log* log = nullptr;
 };
 
@@ -128,7 +130,7 @@ protected:
 };
 
 TEST_F(UnderpaintingTest, StepsRunInOrderWithTheirValuesAndOnlyWhenTheirSettingsAskForThem) {
-    canvas* c = Shown(24, 24);
+    Picture::canvas* c = Shown(24, 24);
     Write(c, Noise(24, 24, 5));
     WithAdjustColor();
     struct Case {
@@ -165,7 +167,7 @@ TEST_F(UnderpaintingTest, StepsRunInOrderWithTheirValuesAndOnlyWhenTheirSettings
 }
 
 TEST_F(UnderpaintingTest, RunsStartFromTheSavedPixelsApplyLeavesOneStepAndResetNone) {
-    canvas* c = Shown(32, 32);
+    Picture::canvas* c = Shown(32, 32);
     const Image original = Noise(32, 32, 9);
     Write(c, original);
     const int steps = Steps(c);
@@ -193,7 +195,7 @@ TEST_F(UnderpaintingTest, RunsStartFromTheSavedPixelsApplyLeavesOneStepAndResetN
     EXPECT_FALSE(U().prepared());
     EXPECT_EQ(Read(c), once);
     EXPECT_EQ(Steps(c), steps + 1);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), original) << "one step takes the whole underpainting back";
 
     // All settings initial: nothing changes, yet Apply keeps a step.
@@ -206,7 +208,7 @@ TEST_F(UnderpaintingTest, RunsStartFromTheSavedPixelsApplyLeavesOneStepAndResetN
 }
 
 TEST_F(UnderpaintingTest, AnotherUndoableOperationCommitsThePreviewFirstAndUndoTakesAPreviewBack) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image original = Noise(16, 16, 4);
     Write(c, original);
     const int steps = Steps(c);
@@ -221,40 +223,40 @@ TEST_F(UnderpaintingTest, AnotherUndoableOperationCommitsThePreviewFirstAndUndoT
     Image painted = underpainted;
     painted[0] = 0x00123456u;
     Write(c, painted);
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_EQ(Steps(c), steps + 2);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), underpainted) << "the operation's step holds only the operation";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), original);
 
     // Another document made current: committed on the one it was made on.
     U().DoUnderpainting();
-    canvas* other = make_picture(8, 8, "", 0xFF000000u, false, false);
+    Picture::canvas* other = Picture::make_picture(8, 8, "", 0xFF000000u, false, false);
     ASSERT_NE(other, nullptr);
     Zantiq::Orvella::Document::goto_buffer(other);
     EXPECT_FALSE(U().prepared());
     EXPECT_EQ(Steps(c), steps + 1);
     Zantiq::Orvella::Document::goto_buffer(c);
-    dispose_picture(other);
-    undo(false);
+    Picture::dispose_picture(other);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), original);
 
     // Undo with a preview pending takes the preview back and leaves no step of it.
     U().DoUnderpainting();
     EXPECT_NE(Read(c), original);
-    undo(false);
+    Picture::undo(false);
     EXPECT_FALSE(U().prepared());
     EXPECT_EQ(Read(c), original);
     EXPECT_EQ(Steps(c), steps);
 }
 
 TEST_F(UnderpaintingTest, OnALayerOnlyTheLayerChangesAndSwitchingLayersAppliesTheOldOne) {
-    canvas* c = Shown(20, 20);
+    Picture::canvas* c = Shown(20, 20);
     const Image paper = Noise(20, 20, 1);
     Write(c, paper);
-    layer* first = Layer(c, 0x00000000u);
-    layer* second = Layer(c, 0x00000000u);
+    Picture::layer* first = Layer(c, 0x00000000u);
+    Picture::layer* second = Layer(c, 0x00000000u);
     const Image drawn = Noise(20, 20, 2);
     Write(first, drawn);
     c->set_selected_cruiser(first);
@@ -275,12 +277,12 @@ TEST_F(UnderpaintingTest, OnALayerOnlyTheLayerChangesAndSwitchingLayersAppliesTh
     EXPECT_FALSE(U().prepared());
     EXPECT_EQ(Read(first), corrected);
     EXPECT_EQ(Steps(c), steps + 1);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(first), drawn);
 }
 
 TEST_F(UnderpaintingTest, TheDefaultFormRunsOnAChangeAtTheControlsResolutionThePresetsFormNever) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     Write(c, Noise(16, 16, 3));
     WithAdjustColor();
     ASSERT_FALSE(U().presetsForm());
@@ -314,7 +316,7 @@ TEST_F(UnderpaintingTest, TheDefaultFormRunsOnAChangeAtTheControlsResolutionTheP
 
 TEST_F(UnderpaintingTest, TheSameSettingsGiveTheSamePixelsOnOneThreadAndOnFour) {
     Fx::BrightnessContrast::set(before.brightness);
-    canvas* c = Shown(48, 40);
+    Picture::canvas* c = Shown(48, 40);
     const Image original = Noise(40, 48, 11);
     Write(c, original);
     U().m_SmartBlur = 0.4;

@@ -25,6 +25,8 @@
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -43,15 +45,11 @@ int D(int v) { return std::min(1023, 4 * v); }
 class WcLineOpsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < 256; ++i) table[size_t(i)] = int16_t(D(i));
-        saved_table = Utility::pBSR->atab;
+        for (int i = 0; i < 256; ++i)
+            table[size_t(i)] = int16_t(D(i));
         saved_settings = Brush::g_wc_line_settings;
-        Utility::pBSR->atab = table.data();
     }
-    void TearDown() override {
-        Utility::pBSR->atab = saved_table;
-        Brush::g_wc_line_settings = saved_settings;
-    }
+    void TearDown() override { Brush::g_wc_line_settings = saved_settings; }
     static uint32_t Pack(int r, int g, int b) { return (uint32_t(r) << 20) | (uint32_t(g) << 10) | uint32_t(b); }
     static uint32_t Water(float f) {
         uint32_t bits;
@@ -64,7 +62,6 @@ protected:
         return f;
     }
     std::array<int16_t, 256> table{};
-    short* saved_table = nullptr;
     Brush::wc_line_settings saved_settings;
 };
 
@@ -72,7 +69,7 @@ TEST_F(WcLineOpsTest, GrainyOperationsDepositTheColoursDensities) {
     Brush::g_wc_line_settings.grainy_wetness = 2.0f;
     const uint32_t color = 0x00402010; // densities 256, 128, 64
     struct Case {
-        wc_line_proc op;
+        Brush::wc_line_proc op;
         uint32_t density;
         int coverage;
         uint32_t density_after;
@@ -88,15 +85,15 @@ TEST_F(WcLineOpsTest, GrainyOperationsDepositTheColoursDensities) {
     };
     for (const Case& c : cases) {
         uint32_t density = c.density, water = Water(0.0f);
-        c.op(color, &density, &water, c.coverage);
+        c.op(table.data(), color, &density, &water, c.coverage);
         EXPECT_EQ(density, c.density_after);
         EXPECT_FLOAT_EQ(Float(water), c.water_after);
     }
     // Repeated build-up keeps darkening up to the limit; abrasion stays put.
     uint32_t built = 0, abraded = 0, w1 = 0, w2 = 0;
     for (int i = 0; i < 10; ++i) {
-        Brush::WCGrainyWetBuildup(color, &built, &w1, 65536);
-        Brush::WCGrainyWetAbrasive(color, &abraded, &w2, 65536);
+        Brush::WCGrainyWetBuildup(table.data(), color, &built, &w1, 65536);
+        Brush::WCGrainyWetAbrasive(table.data(), color, &abraded, &w2, 65536);
     }
     EXPECT_EQ(built, Pack(1023, 1023, 640));
     EXPECT_EQ(abraded, Pack(256, 128, 64));
@@ -109,19 +106,19 @@ TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
     // Into dry paper: the density is D x C x O whatever the coverage above 6.
     for (int coverage : {7, 1000, 65536}) {
         uint32_t density = 0, water = Water(0.0f);
-        Brush::WCRealWetBuildup(color, &density, &water, coverage);
+        Brush::WCRealWetBuildup(table.data(), color, &density, &water, coverage);
         EXPECT_NEAR(double((density >> 20) & 0x3FF), 256.0, 1.0) << coverage;
         EXPECT_NEAR(double((density >> 10) & 0x3FF), 128.0, 1.0) << coverage;
         EXPECT_NEAR(double(density & 0x3FF), 64.0, 1.0) << coverage;
     }
     // The water moves toward 100 by 0.01 x amount of the gap (amount 10 here).
     uint32_t density = 0, water = Water(50.0f);
-    Brush::WCRealWetBuildup(color, &density, &water, 65536);
+    Brush::WCRealWetBuildup(table.data(), color, &density, &water, 65536);
     EXPECT_FLOAT_EQ(Float(water), 55.0f);
     // Cover raises a channel toward the colour's density and never lowers one.
     density = Pack(500, 10, 0);
     water = Water(0.0f);
-    Brush::WCRealWetCover(color, &density, &water, 65536);
+    Brush::WCRealWetCover(table.data(), color, &density, &water, 65536);
     EXPECT_EQ((density >> 20) & 0x3FF, 500u);
     EXPECT_NEAR(double((density >> 10) & 0x3FF), 128.0, 1.0);
     EXPECT_NEAR(double(density & 0x3FF), 64.0, 1.0);
@@ -133,9 +130,9 @@ TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
     } offs[] = {{{0, 1, 0.5f, 1}, 6}, {{0, 1, 0.5f, 0}, 65536}, {{0, 0, 0.5f, 1}, 65536}};
     for (const Off& o : offs) {
         Brush::g_wc_line_settings = o.s;
-        for (wc_line_proc op : {Brush::WCRealWetBuildup, Brush::WCRealWetCover}) {
+        for (Brush::wc_line_proc op : {Brush::WCRealWetBuildup, Brush::WCRealWetCover}) {
             uint32_t d = Pack(1, 2, 3), w = Water(5.0f);
-            op(color, &d, &w, o.coverage);
+            op(table.data(), color, &d, &w, o.coverage);
             EXPECT_EQ(d, Pack(1, 2, 3));
             EXPECT_FLOAT_EQ(Float(w), 5.0f);
         }
@@ -143,11 +140,15 @@ TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
 }
 
 TEST_F(WcLineOpsTest, TheMethodTableFindsTheOperationsByName) {
-    Brush::register_wc_line_ops(ActiveBrushOwner::get().engine());
-    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup"), &Brush::WCGrainyWetBuildup);
-    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetAbrasive"), &Brush::WCGrainyWetAbrasive);
-    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCRealWetBuildup"), &Brush::WCRealWetBuildup);
-    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCRealWetCover"), &Brush::WCRealWetCover);
+    register_wc_line_ops(Brush::ActiveBrushOwner::get().engine());
+    EXPECT_EQ(find_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup"),
+              &Brush::WCGrainyWetBuildup);
+    EXPECT_EQ(find_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCGrainyWetAbrasive"),
+              &Brush::WCGrainyWetAbrasive);
+    EXPECT_EQ(find_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCRealWetBuildup"),
+              &Brush::WCRealWetBuildup);
+    EXPECT_EQ(find_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCRealWetCover"),
+              &Brush::WCRealWetCover);
 }
 
 // ---- span loops on a block of the test's own
@@ -158,15 +159,16 @@ protected:
         block.assign(32 * 32, 0);
         line.mask_bytes = block.data();
         line.mask_row = 32;
-        line.clip = CRect(0, 0, 32, 32);
+        line.clip = Utility::CRect(0, 0, 32, 32);
         line.state = &active_brush().BSR;
         line.brush = &active_brush().bdef;
     }
     uint8_t At(int x, int y) const { return block[size_t(y) * 32 + size_t(x)]; }
     void Draw(float x0, float y0, float x1, float y1, float w = 1.0f) {
-        CRect drawn;
+        Utility::CRect drawn;
         drawn.Nullify();
-        line.LineTo(x0, y0, w, 0xFF, x1, y1, w, 0xFF, drawn, kBlendCover, 0, 0, nullptr, false);
+        line.LineTo(x0, y0, w, 0xFF, x1, y1, w, 0xFF, drawn, Brush::kBlendCover, 0, 0, nullptr,
+                    false);
     }
     std::vector<uint8_t> block;
     Brush::CAntiAliasedLine line;
@@ -234,7 +236,7 @@ TEST_F(SpanTest, SegmentsOutsideTheClipDrawNothingAndClippedOnesStopAtIt) {
     Draw(-20.0f, 5.5f, -5.0f, 5.5f);
     Draw(5.0f, 40.5f, 20.0f, 40.5f);
     for (uint8_t v : block) ASSERT_EQ(v, 0);
-    line.clip = CRect(0, 0, 32, 16); // top, left, bottom, right
+    line.clip = Utility::CRect(0, 0, 32, 16); // top, left, bottom, right
     Draw(2.0f, 3.5f, 30.0f, 3.5f);
     EXPECT_EQ(At(15, 3), 255);
     for (int x = 16; x < 32; ++x) ASSERT_EQ(At(x, 3), 0) << x;
@@ -242,18 +244,18 @@ TEST_F(SpanTest, SegmentsOutsideTheClipDrawNothingAndClippedOnesStopAtIt) {
 
 // ---- whole segments on pictures
 
-class LineHost : public IBrushHost {
+class LineHost : public Brush::IBrushHost {
 public:
-    drawing_mask main_drawing_mask() override { return mask; }
+    Brush::drawing_mask main_drawing_mask() override { return mask; }
     bool main_drawing_undo() override { return undo; }
-    drawing_mask mask;
+    Brush::drawing_mask mask;
     bool undo = false;
 };
 
-class TypedLayers : public ILayersModel {
+class TypedLayers : public Picture::ILayersModel {
 public:
-    int GetCruiserType(cruiser* c) override { return c == watercolour ? 4 : 0; }
-    cruiser* watercolour = nullptr;
+    int GetCruiserType(Picture::cruiser* c) override { return c == watercolour ? 4 : 0; }
+    Picture::cruiser* watercolour = nullptr;
 };
 
 class AALineTest : public UndoTest {
@@ -262,35 +264,35 @@ protected:
         UndoTest::SetUp();
         saved_state = active_brush().BSR;
         active_brush().BSR.span_mode = 1;
-        BrushHost::set(&host);
-        Registered<ILayersModel>::set(&layers);
+        Brush::BrushHost::set(&host);
+        Registered<Picture::ILayersModel>::set(&layers);
         doc = Document(300, 300, 0x00FFFFFFu);
-        main_drawing_buffer = doc;
-        wc_aalineproc() = nullptr;
+        Picture::main_drawing_buffer = doc;
+        Brush::wc_aalineproc() = nullptr;
     }
     void TearDown() override {
-        for (layer* l : scraps) dispose_picture_scrap(l);
-        wc_aalineproc() = nullptr;
-        main_drawing_buffer = nullptr;
-        main_drawing_picture = nullptr;
-        BrushHost::set(nullptr);
+        for (Picture::layer* l : scraps) dispose_picture_scrap(l);
+        Brush::wc_aalineproc() = nullptr;
+        Picture::main_drawing_buffer = nullptr;
+        Picture::main_drawing_picture = nullptr;
+        Brush::BrushHost::set(nullptr);
         active_brush().BSR = saved_state;
         UndoTest::TearDown();
     }
-    void Attach(Brush::CAntiAliasedLine& line, picture* target) {
+    void Attach(Brush::CAntiAliasedLine& line, Picture::picture* target) {
         line.target = target;
         line.target_canvas = doc;
-        line.bounds = CRect(0, 0, target->height, target->width);
+        line.bounds = Utility::CRect(0, 0, target->height, target->width);
         line.state = &active_brush().BSR;
         line.brush = &active_brush().bdef;
     }
-    layer* Layer(unsigned fill) {
-        layer* l = make_picture_scrap(100, 100, fill, false);
+    Picture::layer* Layer(unsigned fill) {
+        Picture::layer* l = Picture::make_picture_scrap(100, 100, fill, false);
         EXPECT_NE(l, nullptr);
         scraps.push_back(l);
         return l;
     }
-    static std::vector<uint32_t> Pixels(picture* p, RIP::IPictureDatabase* db = nullptr) {
+    static std::vector<uint32_t> Pixels(Picture::picture* p, RIP::IPictureDatabase* db = nullptr) {
         std::vector<uint32_t> all(size_t(p->width) * size_t(p->height));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(tile_store::get_row(db ? db : p->pixel_db.get(), y, 0, p->width,
@@ -300,16 +302,17 @@ protected:
 
     LineHost host;
     TypedLayers layers;
-    canvas* doc = nullptr;
-    std::vector<layer*> scraps;
-    brush_state_record saved_state;
+    Picture::canvas* doc = nullptr;
+    std::vector<Picture::layer*> scraps;
+    Brush::brush_state_record saved_state;
 };
 
 TEST_F(AALineTest, ASegmentReportsTheRectangleItPaintsAndPaintsNothingElse) {
     Brush::CAntiAliasedLine line;
     Attach(line, doc);
-    CRect changed;
-    ASSERT_TRUE(line.PictureLineTo(10, 10, 1, 0, 20, 10, 1, 0, changed, kBlendCover, false, false, false));
+    Utility::CRect changed;
+    ASSERT_TRUE(line.PictureLineTo(10, 10, 1, 0, 20, 10, 1, 0, changed, Brush::kBlendCover, false,
+                                   false, false));
     EXPECT_EQ(changed.left, 10);
     EXPECT_EQ(changed.right, 20);
     EXPECT_EQ(changed.top, 9);
@@ -328,7 +331,8 @@ TEST_F(AALineTest, ASegmentReportsTheRectangleItPaintsAndPaintsNothingElse) {
     EXPECT_GT(painted, 10);
     // A zero-length segment and one outside the picture report nothing.
     for (auto [x0, y0, x1, y1] : {std::array<float, 4>{5, 5, 5, 5}, {-50, -50, -10, -20}, {400, 10, 500, 10}}) {
-        line.PictureLineTo(x0, y0, 1, 0, x1, y1, 1, 0, changed, kBlendCover, false, false, false);
+        line.PictureLineTo(x0, y0, 1, 0, x1, y1, 1, 0, changed, Brush::kBlendCover, false, false,
+                           false);
         EXPECT_TRUE(changed.IsEmpty() || changed.left >= changed.right);
     }
 }
@@ -339,25 +343,29 @@ TEST_F(AALineTest, TilesAreSavedBeforeTheirFirstChangeAndUndoRestoresThem) {
     ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
     Brush::CAntiAliasedLine line;
     Attach(line, doc);
-    CRect changed;
-    line.PictureLineTo(10, 10.5f, 1, 0, 290, 250.5f, 1, 0, changed, kBlendCover, false, false, false);
+    Utility::CRect changed;
+    line.PictureLineTo(10, 10.5f, 1, 0, 290, 250.5f, 1, 0, changed, Brush::kBlendCover, false,
+                       false, false);
     const float segment[4] = {250, 20, 20, 280};
     line.PreloadTiles(Brush::TSpeckleDef{segment, 1, 4}, false);
-    line.PictureLineTo(250, 20, 1, 0x00FF0000, 20, 280, 1, 0x00FF0000, changed, kBlendCover, false, true, false);
+    line.PictureLineTo(250, 20, 1, 0x00FF0000, 20, 280, 1, 0x00FF0000, changed, Brush::kBlendCover,
+                       false, true, false);
     line.UnlockTiles();
-    done_with_undo();
+    Picture::done_with_undo();
     ASSERT_NE(Pixels(doc), before);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Pixels(doc), before);
 }
 
 TEST_F(AALineTest, SegmentsCrossTileBordersAndStopAtThePicturesEdge) {
     Brush::CAntiAliasedLine line;
     Attach(line, doc);
-    CRect changed;
-    line.PictureLineTo(200, 100.5f, 1, 0, 299.9f + 30, 100.5f, 1, 0, changed, kBlendCover, false, false, false);
+    Utility::CRect changed;
+    line.PictureLineTo(200, 100.5f, 1, 0, 299.9f + 30, 100.5f, 1, 0, changed, Brush::kBlendCover,
+                       false, false, false);
     EXPECT_EQ(changed.right, 300);
-    line.PictureLineTo(100.5f, 200, 1, 0, 100.5f, 280, 1, 0, changed, kBlendCover, false, false, false);
+    line.PictureLineTo(100.5f, 200, 1, 0, 100.5f, 280, 1, 0, changed, Brush::kBlendCover, false,
+                       false, false);
     const std::vector<uint32_t> px = Pixels(doc);
     for (int x = 201; x < 300; ++x) ASSERT_EQ(px[100 * 300 + size_t(x)] & 0xFFFFFF, 0u) << x; // across column 240
     for (int y = 201; y < 279; ++y) ASSERT_EQ(px[size_t(y) * 300 + 100] & 0xFFFFFF, 0u) << y;   // across row 240
@@ -375,11 +383,12 @@ TEST_F(AALineTest, LayersObeyTheSelectionWhereTheModeSaysSo) {
     } cases[] = {{1, true, true}, {2, true, false}};
     for (const Case& c : cases) {
         active_brush().BSR.span_mode = uint8_t(c.mode);
-        layer* l = Layer(0xFFFFFFFFu);
+        Picture::layer* l = Layer(0xFFFFFFFFu);
         Brush::CAntiAliasedLine line;
         Attach(line, l);
-        CRect changed;
-        line.PictureLineTo(10, 20.5f, 1, 0x00FF0000, 90, 20.5f, 1, 0x00FF0000, changed, kBlendCover, false, false, false);
+        Utility::CRect changed;
+        line.PictureLineTo(10, 20.5f, 1, 0x00FF0000, 90, 20.5f, 1, 0x00FF0000, changed,
+                           Brush::kBlendCover, false, false, false);
         const std::vector<uint32_t> px = Pixels(l);
         EXPECT_EQ(px[20 * 100 + 30] & 0xFFFFFF, c.left ? 0xFF0000u : 0xFFFFFFu) << c.mode;
         EXPECT_EQ(px[20 * 100 + 70] & 0xFFFFFF, c.right ? 0xFF0000u : 0xFFFFFFu) << c.mode;
@@ -387,7 +396,7 @@ TEST_F(AALineTest, LayersObeyTheSelectionWhereTheModeSaysSo) {
 }
 
 TEST_F(AALineTest, SamplingAveragesTheColourUnderTheLineAndWritesNothing) {
-    layer* l = Layer(0xFF204060u);
+    Picture::layer* l = Layer(0xFF204060u);
     std::vector<unsigned> row(50, 0xFF0000FFu);
     for (int y = 0; y < 100; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 50, 50, row.data()));
     const std::vector<uint32_t> before = Pixels(l);
@@ -395,43 +404,48 @@ TEST_F(AALineTest, SamplingAveragesTheColourUnderTheLineAndWritesNothing) {
     Attach(line, l);
     uint32_t sample = 0xDEADBEEF;
     line.sample_result = &sample;
-    CRect changed;
-    ASSERT_TRUE(line.PictureLineTo(5, 10.5f, 1, 0, 45, 10.5f, 1, 0, changed, BlendMode(0), false, false, false));
+    Utility::CRect changed;
+    ASSERT_TRUE(line.PictureLineTo(5, 10.5f, 1, 0, 45, 10.5f, 1, 0, changed, Brush::BlendMode(0),
+                                   false, false, false));
     EXPECT_EQ(sample & 0xFFFFFF, 0x204060u);
-    ASSERT_TRUE(line.PictureLineTo(30, 30.5f, 1, 0, 70, 30.5f, 1, 0, changed, BlendMode(0), false, false, false));
+    ASSERT_TRUE(line.PictureLineTo(30, 30.5f, 1, 0, 70, 30.5f, 1, 0, changed, Brush::BlendMode(0),
+                                   false, false, false));
     EXPECT_NEAR(double((sample >> 16) & 0xFF), 0x20 / 2.0, 1.5);
     EXPECT_NEAR(double(sample & 0xFF), (0x60 + 0xFF) / 2.0, 1.5);
     EXPECT_EQ(Pixels(l), before);
     // Nothing sampled: false, and the result is left alone.
     sample = 7;
-    EXPECT_FALSE(line.PictureLineTo(150, 10, 1, 0, 160, 10, 1, 0, changed, BlendMode(0), false, false, false));
+    EXPECT_FALSE(line.PictureLineTo(150, 10, 1, 0, 160, 10, 1, 0, changed, Brush::BlendMode(0),
+                                    false, false, false));
     EXPECT_EQ(sample, 7u);
 }
 
 TEST_F(AALineTest, MaskModesWriteTheMaskAndLeaveTheColour) {
-    host.mask = drawing_mask{true, 1, nullptr};
-    main_drawing_picture = doc;
+    host.mask = Brush::drawing_mask{true, 1, nullptr};
+    Picture::main_drawing_picture = doc;
     Brush::CAntiAliasedLine line;
     Attach(line, doc);
-    CRect changed;
-    line.PictureLineTo(10, 40.5f, 1, 0xFF, 60, 40.5f, 1, 0xFF, changed, kBlendCover, false, false, false);
+    Utility::CRect changed;
+    line.PictureLineTo(10, 40.5f, 1, 0xFF, 60, 40.5f, 1, 0xFF, changed, Brush::kBlendCover, false,
+                       false, false);
     const std::vector<uint32_t> px = Pixels(doc);
     EXPECT_EQ(px[40 * 300 + 30], 0xFFFFFFFFu);
     EXPECT_EQ(px[41 * 300 + 30], 0x00FFFFFFu);
 }
 
 TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
-    layer* l = Layer(0u);
-    for (picture_database* db : {&l->water_db, &l->depth_db, &l->wet_db})
-        ASSERT_TRUE(picture_database::new_database(*db, l, l->width, l->height, 0, RIP::tile_data_pixels, true, 0, 0));
+    Picture::layer* l = Layer(0u);
+    for (Picture::picture_database* db : {&l->water_db, &l->depth_db, &l->wet_db})
+        ASSERT_TRUE(Picture::picture_database::new_database(*db, l, l->width, l->height, 0, RIP::tile_data_pixels, true, 0, 0));
     layers.watercolour = l;
     Brush::wc_line_settings saved = Brush::g_wc_line_settings;
     Brush::g_wc_line_settings.grainy_wetness = 1.0f;
     Brush::CAntiAliasedLine line;
     Attach(line, l);
-    CRect changed;
-    line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed, kBlendCover, false, false, false);
-    EXPECT_EQ(wc_aalineproc(), &Brush::WCGrainyWetBuildup);
+    Utility::CRect changed;
+    line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed,
+                       Brush::kBlendCover, false, false, false);
+    EXPECT_EQ(Brush::wc_aalineproc(), &Brush::WCGrainyWetBuildup);
     const std::vector<uint32_t> density = Pixels(l, l->wet_db.get());
     const std::vector<uint32_t> water = Pixels(l, l->water_db.get());
     EXPECT_NE(density[50 * 100 + 50], 0u); // black is the densest pigment
@@ -443,16 +457,46 @@ TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
     Brush::g_wc_line_settings = saved;
 }
 
+// The wet operation takes the absorption of the brush the line draws for, not
+// a table of some other brush.
+TEST_F(AALineTest, TheWetOperationReadsTheLinesOwnBrushTables) {
+    Brush::wc_line_settings saved = Brush::g_wc_line_settings;
+    Brush::g_wc_line_settings.grainy_wetness = 1.0f;
+    for (int16_t absorption : {int16_t(400), int16_t(100)}) {
+        Picture::layer* l = Layer(0u);
+        for (Picture::picture_database* db : {&l->water_db, &l->depth_db, &l->wet_db})
+            ASSERT_TRUE(Picture::picture_database::new_database(*db, l, l->width, l->height, 0,
+                                                       RIP::tile_data_pixels, true, 0, 0));
+        layers.watercolour = l;
+        std::array<short, 256> table;
+        table.fill(absorption);
+        Brush::brush_state_record own = active_brush().BSR;
+        own.atab = table.data();
+        Brush::CAntiAliasedLine line;
+        Attach(line, l);
+        line.state = &own;
+        Utility::CRect changed;
+        line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed,
+                           Brush::kBlendCover, false, false, false);
+        const uint32_t density = Pixels(l, l->wet_db.get())[50 * 100 + 50];
+        for (int shift : {20, 10, 0})
+            EXPECT_NEAR(double((density >> shift) & 0x3FF), double(absorption), 2.0)
+                << absorption << " " << shift;
+    }
+    Brush::g_wc_line_settings = saved;
+}
+
 TEST_F(AALineTest, JitterMovesEndsByAnEighthOfAPixelAndRepeatsWithItsSeed) {
     auto draw = [&](int seed) {
-        canvas* c = Document(64, 64, 0x00FFFFFFu);
+        Picture::canvas* c = Document(64, 64, 0x00FFFFFFu);
         Brush::CAntiAliasedLine line;
         Attach(line, c);
         line.SeedJitter(seed);
-        CRect changed;
+        Utility::CRect changed;
         for (int i = 0; i < 20; ++i) {
             const float y = 3.5f + float(i) * 3;
-            line.PictureLineTo(5, y, 1, 0, 60, y, 1, 0, changed, kBlendCover, false, false, true);
+            line.PictureLineTo(5, y, 1, 0, 60, y, 1, 0, changed, Brush::kBlendCover, false, false,
+                               true);
             EXPECT_GE(changed.top, int(std::floor(y - 0.5f - 0.125f - 1)));
             EXPECT_LE(changed.bottom, int(std::ceil(y + 0.5f + 0.125f + 1)));
         }
@@ -467,7 +511,7 @@ TEST_F(AALineTest, JitterMovesEndsByAnEighthOfAPixelAndRepeatsWithItsSeed) {
 // the same pixels with one thread and with four.
 TEST_F(AALineTest, PreloadedParallelDrawingIsTheSameOnAnyThreadCount) {
     auto draw = [&](int threads) {
-        canvas* c = Document(300, 300, 0x00FFFFFFu);
+        Picture::canvas* c = Document(300, 300, 0x00FFFFFFu);
         std::vector<float> segments;
         for (int i = 0; i < 70; ++i) {
             const float y = 2.5f + float(i) * 4;
@@ -484,9 +528,9 @@ TEST_F(AALineTest, PreloadedParallelDrawingIsTheSameOnAnyThreadCount) {
             Brush::CAntiAliasedLine& l = lines[size_t(omp_get_thread_num())];
             l.SeedJitter(1000 + i);
             const float* s = &segments[size_t(i) * 4];
-            CRect changed;
-            l.PictureLineTo(s[0], s[1], 1, 0x00103050, s[2], s[3], 0.5f, 0x00F0A000, changed, kBlendCover, false,
-                            true, true);
+            Utility::CRect changed;
+            l.PictureLineTo(s[0], s[1], 1, 0x00103050, s[2], s[3], 0.5f, 0x00F0A000, changed,
+                            Brush::kBlendCover, false, true, true);
         }
         preload.UnlockTiles();
         return Pixels(c);
@@ -501,16 +545,16 @@ TEST_F(AALineTest, PreloadedParallelDrawingIsTheSameOnAnyThreadCount) {
 }
 
 TEST_F(AALineTest, AFanOfLinesMatchesItsGoldenImage) {
-    canvas* c = Document(64, 64, 0x00FFFFFFu);
+    Picture::canvas* c = Document(64, 64, 0x00FFFFFFu);
     Brush::CAntiAliasedLine line;
     Attach(line, c);
-    CRect changed;
+    Utility::CRect changed;
     for (int i = 0; i < 24; ++i) {
         const double a = i * 2 * 3.14159265358979 / 24;
         const float x1 = float(32 + 29 * std::cos(a)), y1 = float(32 + 29 * std::sin(a));
         const float w1 = 0.3f + 0.7f * float(i % 4) / 3;
-        line.PictureLineTo(32.25f, 31.75f, 1, 0x00200000, x1, y1, w1, 0x0000C0FF, changed, i % 2 ? kBlendBuildUp : kBlendCover,
-                           false, false, false);
+        line.PictureLineTo(32.25f, 31.75f, 1, 0x00200000, x1, y1, w1, 0x0000C0FF, changed,
+                           i % 2 ? Brush::kBlendBuildUp : Brush::kBlendCover, false, false, false);
     }
     EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("media/aa_line_fan"), Pixels(c), 64, 64));
 }
@@ -518,17 +562,17 @@ TEST_F(AALineTest, AFanOfLinesMatchesItsGoldenImage) {
 namespace {
 
 // What lies beneath a layer: blue left of canvas column 250, red from it.
-class BeneathHost : public IBrushDynamicsHost {
+class BeneathHost : public Brush::IBrushDynamicsHost {
 public:
-    uint32_t load_pixel_composited_below_floater(picture* whole, picture* layer, short h,
+    uint32_t load_pixel_composited_below_floater(Picture::picture* whole, Picture::picture* layer, short h,
                                                  short) override {
         ++calls;
         if (whole != expected_canvas || layer != expected_layer) ++wrong_pictures;
         return h < 250 ? 0x000000FFu : 0x00FF0000u;
     }
     int calls = 0, wrong_pictures = 0;
-    picture* expected_canvas = nullptr;
-    picture* expected_layer = nullptr;
+    Picture::picture* expected_canvas = nullptr;
+    Picture::picture* expected_layer = nullptr;
 };
 
 } // namespace
@@ -538,8 +582,8 @@ public:
 // is always read as stored.
 TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
     BeneathHost beneath;
-    BrushDynamicsHost::set(&beneath);
-    layer* l = Layer(0x80000000u); // half-clear black
+    Brush::BrushDynamicsHost::set(&beneath);
+    Picture::layer* l = Layer(0x80000000u); // half-clear black
     l->h = 200;                    // the layer's columns 0..99 are canvas columns 200..299
     std::vector<unsigned> opaque(100, 0x0000FF00u);
     ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), 60, 0, 100, opaque.data()));
@@ -569,15 +613,16 @@ TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
         Attach(line, l);
         uint32_t sample = 0;
         line.sample_result = &sample;
-        CRect changed;
-        ASSERT_TRUE(line.PictureLineTo(c.x0, c.y, 1, 0, c.x1, c.y, 1, 0, changed, BlendMode(0), false, false, false));
+        Utility::CRect changed;
+        ASSERT_TRUE(line.PictureLineTo(c.x0, c.y, 1, 0, c.x1, c.y, 1, 0, changed,
+                                       Brush::BlendMode(0), false, false, false));
         for (int shift : {0, 8, 16})
             EXPECT_NEAR(double((sample >> shift) & 0xFF), double((c.expected >> shift) & 0xFF), 1.0) << shift;
         // Only pixels that are not opaque look beneath the layer.
         EXPECT_EQ(beneath.calls > 0, c.underlying && c.y < 50);
     }
     EXPECT_EQ(beneath.wrong_pictures, 0);
-    BrushDynamicsHost::set(nullptr);
+    Brush::BrushDynamicsHost::set(nullptr);
 }
 
 
@@ -585,7 +630,7 @@ TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
 // pixels on seeded random rows, in every selection mode, weights from 0 to
 // a whole pixel included.
 TEST(AALineMix, FormsMatchTheSingleMixOnRandomRows) {
-    const brush_state_record saved = active_brush().BSR;
+    const Brush::brush_state_record saved = active_brush().BSR;
     active_brush().BSR.transparent_target = 0;
     Utility::CRandom rnd;
     rnd.Reset(20261217);
@@ -604,8 +649,9 @@ TEST(AALineMix, FormsMatchTheSingleMixOnRandomRows) {
         }
         std::vector<uint32_t> single = row, scalar = row, sse2 = row;
         for (int i = 0; i < kRow; ++i)
-            single[size_t(i)] = NewBrushMix(active_brush().BSR, int(active_brush().bdef.dab_type), colours[size_t(i)],
-                                           row[size_t(i)], weights[size_t(i)], false, kBlendCover);
+            single[size_t(i)] = NewBrushMix(active_brush().BSR, int(active_brush().bdef.dab_type),
+                                            colours[size_t(i)], row[size_t(i)], weights[size_t(i)],
+                                            false, Brush::kBlendCover);
         for (int g = 0; g < kRow; g += 4) {
             Brush::aal_mix_quad a, b;
             for (int k = 0; k < 4; ++k) {
@@ -636,7 +682,7 @@ TEST_F(AALineTest, SegmentsPaintAlikeInEveryForm) {
         for (simd::Level level : {simd::Level::scalar, simd::Level::sse2}) {
             if (int(level) > int(detected)) continue;
             simd::set_active_level(level);
-            canvas* c = Document(96, 96, 0x00FFFFFFu);
+            Picture::canvas* c = Document(96, 96, 0x00FFFFFFu);
             // Half of the picture selected, in steps across it.
             for (int y = 0; y < 96; ++y)
                 for (int x = 0; x < 96; ++x)
@@ -651,8 +697,9 @@ TEST_F(AALineTest, SegmentsPaintAlikeInEveryForm) {
                 const float x0 = coord(), y0 = coord(), x1 = coord(), y1 = coord();
                 const float w0 = float(rnd.Random() % 1000) / 800.0f, w1 = float(rnd.Random() % 1000) / 800.0f;
                 const uint32_t c0 = uint32_t(rnd.Random()) & 0xFFFFFFu, c1 = uint32_t(rnd.Random()) & 0xFFFFFFu;
-                CRect changed;
-                line.PictureLineTo(x0, y0, w0, c0, x1, y1, w1, c1, changed, kBlendCover, false, false, false);
+                Utility::CRect changed;
+                line.PictureLineTo(x0, y0, w0, c0, x1, y1, w1, c1, changed, Brush::kBlendCover,
+                                   false, false, false);
             }
             results.push_back(Pixels(c));
         }

@@ -12,6 +12,9 @@
 #include "spray_fixture.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -28,9 +31,9 @@ protected:
         tool = std::make_unique<Brush::CPureAirbrush>(4, &globals);
     }
     // Gives the picture every companion plane.
-    static void AddPlanes(picture* p) {
-        for (picture_database* db : {&p->water_db, &p->depth_db, &p->wet_db, &p->marker_db})
-            ASSERT_TRUE(picture_database::new_database(*db, p, p->width, p->height, 0, RIP::tile_data_pixels, true,
+    static void AddPlanes(Picture::picture* p) {
+        for (Picture::picture_database* db : {&p->water_db, &p->depth_db, &p->wet_db, &p->marker_db})
+            ASSERT_TRUE(Picture::picture_database::new_database(*db, p, p->width, p->height, 0, RIP::tile_data_pixels, true,
                                                        0, 0) &&
                         db->valid());
     }
@@ -85,7 +88,7 @@ TEST(AirbrushCone, SectionBoundsMatchTheConesRimOrThereIsNoEllipse) {
         float a0, b0, a1, b1;
         ASSERT_EQ(Brush::CPureAirbrush::ComputeConeIntersectionBounds(P, std::cos(k.spread), v, a0, b0, a1, b1),
                   k.ellipse);
-        CRect r;
+        Utility::CRect r;
         Brush::CPureAirbrush::RenderDabRect(P, v, k.spread, 1.0f, r);
         EXPECT_EQ(r.IsEmpty(), !k.ellipse);
         if (!k.ellipse) continue;
@@ -116,26 +119,28 @@ TEST(AirbrushCone, FlipMirrorsTheAxisAcrossTheCanvas) {
 }
 
 TEST_F(AirbrushTest, CreateServesOnlyTheAirbrushKindAndTheRegistryMakesIt) {
-    for (int k = 0; k < kBrushTypeCount; ++k) {
+    for (int k = 0; k < Brush::kBrushTypeCount; ++k) {
         SCOPED_TRACE(k);
-        std::unique_ptr<CBrush> made(Brush::CPureAirbrush::Create(CBrushType(k), &globals));
+        std::unique_ptr<Brush::CBrush> made(Brush::CPureAirbrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(made != nullptr, k == 4);
-        std::unique_ptr<CBrush> spatter(Brush::CSpatterBrush::Create(CBrushType(k), &globals));
+        std::unique_ptr<Brush::CBrush> spatter(
+            Brush::CSpatterBrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(spatter != nullptr, k == 2 || k == 3 || k == 8 || k == 13 || k == 18);
         if (spatter) {
             EXPECT_EQ(spatter->type, k);
         }
     }
-    Brush::register_airbrush(ActiveBrushOwner::get().engine());
-    Brush::register_spatter_brushes(ActiveBrushOwner::get().engine());
-    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
-    EXPECT_NE(dynamic_cast<Brush::CPureAirbrush*>(pfBrushes[0][4]), nullptr);
-    EXPECT_NE(dynamic_cast<Brush::CSpatterBrush*>(pfBrushes[kBrushThreadSlots - 1][13]), nullptr);
-    EXPECT_EQ(brush_type_for_dab_type(16), 4);
+    register_airbrush(Brush::ActiveBrushOwner::get().engine());
+    register_spatter_brushes(Brush::ActiveBrushOwner::get().engine());
+    ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
+    EXPECT_NE(dynamic_cast<Brush::CPureAirbrush*>(Brush::pfBrushes[0][4]), nullptr);
+    EXPECT_NE(dynamic_cast<Brush::CSpatterBrush*>(Brush::pfBrushes[Brush::kBrushThreadSlots - 1][13]),
+              nullptr);
+    EXPECT_EQ(Brush::brush_type_for_dab_type(16), 4);
 }
 
 TEST_F(AirbrushTest, EachLaterSamplePaintsOneDabAtThePreviousPosition) {
-    canvas* c = Document(120, 120);
+    Picture::canvas* c = Document(120, 120);
     const auto before = Pixels(c);
     Stroke(*tool, c, c, {{40, 40}});
     EXPECT_EQ(Pixels(c), before) << "the first sample paints nothing";
@@ -164,7 +169,7 @@ TEST_F(AirbrushTest, EachLaterSamplePaintsOneDabAtThePreviousPosition) {
 }
 
 TEST_F(AirbrushTest, TiltedPenSpraysALopsidedEllipseAwayFromItsBearing) {
-    canvas* c = Document(160, 160);
+    Picture::canvas* c = Document(160, 160);
     const auto before = Pixels(c);
     Stroke(*tool, c, c, {{60, 80}, {60, 80, 1.0f, 0.7f, 0.0f}});
     const auto after = Pixels(c);
@@ -189,7 +194,7 @@ TEST_F(AirbrushTest, DabsThatCannotLandPaintNothing) {
         {"spread 0", 0.0f, 0.0f, 2},
         {"profile without a weight", 0.0f, 0.5f, 9},
     };
-    canvas* c = Document(80, 80);
+    Picture::canvas* c = Document(80, 80);
     const auto before = Pixels(c);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -208,7 +213,7 @@ TEST_F(AirbrushTest, DabsThatCannotLandPaintNothing) {
 }
 
 TEST_F(AirbrushTest, PressureScalesOpacityAndRadiusWhenTheyFollowIt) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     active_brush().bdef.opacity_animator = 4;
     active_brush().bdef.radius_animator = 4;
     active_brush().bdef.min_radius_fraction = 0.5f;
@@ -222,7 +227,7 @@ TEST_F(AirbrushTest, PressureScalesOpacityAndRadiusWhenTheyFollowIt) {
 }
 
 TEST_F(AirbrushTest, SelectionKeepsPaintInsideOnTheCanvasAndOnALayer) {
-    canvas* c = Document(80, 80);
+    Picture::canvas* c = Document(80, 80);
     // Selected (mask byte 255) on the left half only.
     Fill(c, {0, 0, 80, 40}, 0xFFFFFFFFu);
     active_brush().BSR.span_mode = 2;
@@ -234,7 +239,7 @@ TEST_F(AirbrushTest, SelectionKeepsPaintInsideOnTheCanvasAndOnALayer) {
     // A layer's drops are weighed by the canvas's selection; outside mode 3.
     for (int mode : {2, 3}) {
         SCOPED_TRACE(mode);
-        canvas* layer = Document(80, 80);
+        Picture::canvas* layer = Document(80, 80);
         active_brush().BSR.transparent_target = 1;
         active_brush().BSR.span_mode = uint8_t(mode);
         Stroke(*tool, layer, c, {{40, 40}, {41, 40}});
@@ -247,16 +252,16 @@ TEST_F(AirbrushTest, SelectionKeepsPaintInsideOnTheCanvasAndOnALayer) {
 }
 
 TEST_F(AirbrushTest, MasksAndChannelsTakeMaskValuesNotColours) {
-    canvas* c = Document(64, 64);
-    main_drawing_picture = c;
+    Picture::canvas* c = Document(64, 64);
+    Picture::main_drawing_picture = c;
     host.mask = {true, 1, nullptr};
     Stroke(*tool, c, c, {{32, 32}, {33, 32}});
     auto px = Pixels(c);
     EXPECT_EQ(px[32 * 64 + 32], 0x40FFFFFFu) << "the mask byte moves to the colour's low byte";
     EXPECT_EQ(px[5 * 64 + 5], 0x00FFFFFFu);
 
-    canvas* d = Document(64, 64);
-    main_drawing_picture = d;
+    Picture::canvas* d = Document(64, 64);
+    Picture::main_drawing_picture = d;
     RIP::IPictureDatabase* ch = Channel(64, 64);
     host.mask = {true, 2, ch};
     const auto before = Pixels(d);
@@ -268,7 +273,7 @@ TEST_F(AirbrushTest, MasksAndChannelsTakeMaskValuesNotColours) {
 }
 
 TEST_F(AirbrushTest, DepthPassRaisesTheDepthPlaneAndLeavesColours) {
-    canvas* c = Document(64, 64);
+    Picture::canvas* c = Document(64, 64);
     AddPlanes(c);
     active_brush().BSR.depth_step = 2000;
     Brush::spray_def.draw_color = false;
@@ -282,7 +287,7 @@ TEST_F(AirbrushTest, DepthPassRaisesTheDepthPlaneAndLeavesColours) {
 }
 
 TEST_F(AirbrushTest, DabsRepeatAcrossTheEdgesOfAPattern) {
-    canvas* c = Document(64, 64);
+    Picture::canvas* c = Document(64, 64);
     c->is_pattern = true;
     c->pattern_type = 1;
     Stroke(*tool, c, c, {{2, 32}, {3, 32}});
@@ -293,25 +298,25 @@ TEST_F(AirbrushTest, DabsRepeatAcrossTheEdgesOfAPattern) {
 }
 
 TEST_F(AirbrushTest, UndoRestoresEveryTileADabCrossed) {
-    canvas* c = Document(480, 480);
+    Picture::canvas* c = Document(480, 480);
     Paint(c, Rect{0, 0, 480, 480}, 3);
     const auto before = Rows(c);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    main_drawing_buffer = c;
+    Picture::main_drawing_buffer = c;
     host.undo_on = true;
     // A dab on the corner where four tiles meet.
     Stroke(*tool, c, c, {{240, 240}, {241, 240}});
     EXPECT_NE(Rows(c), before);
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(Rows(c), before);
 }
 
 TEST_F(AirbrushTest, DepthWithoutASavedDepthPlaneIsLeftUnpainted) {
-    canvas* c = Document(64, 64);
+    Picture::canvas* c = Document(64, 64);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     AddPlanes(c); // planes the open entry keeps no saved databases for
-    main_drawing_buffer = c;
+    Picture::main_drawing_buffer = c;
     host.undo_on = true;
     active_brush().BSR.depth_step = 2000;
     Brush::spray_def.draw_depth = true;
@@ -320,23 +325,23 @@ TEST_F(AirbrushTest, DepthWithoutASavedDepthPlaneIsLeftUnpainted) {
     // for undo is not changed at all.
     EXPECT_NE(Pixels(c)[32 * 64 + 32], 0x00FFFFFFu);
     EXPECT_EQ(Pixels(c, c->depth_db)[32 * 64 + 32], 0u);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(AirbrushTest, CloneSamplingTakesTheDabColourFromTheSource) {
-    canvas* c = Document(64, 64);
-    canvas* source = Document(64, 64, 0x00336699u);
-    canvas::SetCanvasMainBuffer(c);
-    set_identity_mapping();
+    Picture::canvas* c = Document(64, 64);
+    Picture::canvas* source = Document(64, 64, 0x00336699u);
+    Picture::canvas::SetCanvasMainBuffer(c);
+    Brush::set_identity_mapping();
     active_brush().bdef.clone_sample = true;
-    clone_source = source;
+    Picture::clone_source = source;
     Stroke(*tool, c, c, {{32, 32}, {33, 32}});
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
     EXPECT_EQ(Pixels(c)[32 * 64 + 32] & 0xFFFFFF, 0x336699u);
 }
 
 TEST_F(AirbrushTest, TiltedStrokeKeepsItsLook) {
-    canvas* c = Document(64, 96);
+    Picture::canvas* c = Document(64, 96);
     active_brush().bdef.profile = 1;
     Stroke(*tool, c, c,
            {{20, 32, 1.0f, 0.5f, 0.3f}, {40, 30, 1.0f, 0.6f, 0.3f}, {60, 34, 1.0f, 0.4f, 1.0f},

@@ -12,6 +12,8 @@
 #include "brush/media/blend_bristle_brush.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -21,8 +23,8 @@ namespace bristle_testing {
 class CountingBlend : public Brush::CBristleBlendBrush {
 public:
     using Brush::CBristleBlendBrush::CBristleBlendBrush;
-    void PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
-                        CRect& changed, int index) override {
+    void PaintNextPoint(Brush::BrushTrackingState* prev, Brush::BrushTrackingState* cur,
+                        Brush::BlendMode mode, Utility::CRect& changed, int index) override {
         ++calls;
         Brush::CBristleBlendBrush::PaintNextPoint(prev, cur, mode, changed, index);
     }
@@ -30,18 +32,19 @@ public:
 };
 
 TEST_F(BristleTest, BlendServesOnlyItsKinds) {
-    for (int k = 0; k < kBrushTypeCount; ++k) {
-        std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(CBrushType(k), &globals));
+    for (int k = 0; k < Brush::kBrushTypeCount; ++k) {
+        std::unique_ptr<Brush::CBristleBlendBrush> b(
+            Brush::CBristleBlendBrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(b != nullptr, k == 19 || k == 20) << k;
     }
-    g_speckles().points = nullptr;
-    g_speckles().count = 0;
+    Brush::g_speckles().points = nullptr;
+    Brush::g_speckles().count = 0;
     EXPECT_EQ(Brush::CBristleBlendBrush::Create(19, &globals), nullptr);
 }
 
 TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
     active_brush().bdef.radius = 8.0f;
-    canvas* c = Document(40, 120);
+    Picture::canvas* c = Document(40, 120);
     struct Case {
         float length;
         int calls; // the call itself and the steps it painted
@@ -52,9 +55,9 @@ TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
     for (const Case& k : cases) {
         CountingBlend b(19, &globals);
         ASSERT_TRUE(b.Init());
-        b.SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         b.SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-        OwnedTrackingState p0, p1;
+        Brush::OwnedTrackingState p0, p1;
         p0.pnt.x = 20 << 16;
         p0.pnt.y = 20 << 16;
         p1.pnt = p0.pnt;
@@ -62,11 +65,11 @@ TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
         b.ComputeBristles(nullptr, &p0, false);
         b.PaintFirstPoint(nullptr, &p0, 0);
         b.ComputeBristles(&p0, &p1, false);
-        CRect changed;
+        Utility::CRect changed;
         changed.Nullify();
-        b.PaintNextPoint(&p0, &p1, kBlendCover, changed, 0);
+        b.PaintNextPoint(&p0, &p1, Brush::kBlendCover, changed, 0);
         EXPECT_EQ(b.calls, k.calls) << k.length;
-        CRect end;
+        Utility::CRect end;
         b.EndStroke(end);
     }
 }
@@ -93,10 +96,10 @@ TEST_F(BristleTest, ClumpNoiseIsSmoothAndBounded) {
 }
 
 TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
-    canvas* c = Document(40, 60, 0x00336699u);
+    Picture::canvas* c = Document(40, 60, 0x00336699u);
     Brush::bristle_bdef.oil_load = 0.0f;
     std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(19, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
     Stroke(*b, c, 20, 20, 22, 20, 2);
     // No load paints nothing ...
@@ -104,7 +107,7 @@ TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
     // ... and the bristles took the canvas colour (the stroke's end set the
     // brush up again, so stroke once more without ending it).
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-    OwnedTrackingState p0, p1;
+    Brush::OwnedTrackingState p0, p1;
     p0.pnt.x = 20 << 16;
     p0.pnt.y = 20 << 16;
     p1.pnt = p0.pnt;
@@ -112,9 +115,9 @@ TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
     b->ComputeBristles(nullptr, &p0, false);
     b->PaintFirstPoint(nullptr, &p0, 0);
     b->ComputeBristles(&p0, &p1, false);
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
-    b->PaintNextPoint(&p0, &p1, kBlendCover, changed, 0);
+    b->PaintNextPoint(&p0, &p1, Brush::kBlendCover, changed, 0);
     for (int i = 0; i < b->bristle_count(); ++i) {
         if (b->bristles()[i].opacity <= 0) continue;
         EXPECT_EQ(b->bristles()[i].carriedColour, 0xFF336699u) << i;
@@ -122,16 +125,16 @@ TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
     // The nearest bristle's colour, and the first bristle's for a point far
     // from all of them.
     EXPECT_EQ(b->GetBrushColor(50, 50).value, b->bristles()[0].carriedColour);
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
 }
 
 namespace {
 
 // Beneath every layer lies opaque blue.
-class BlueUnderLayers : public IBrushDynamicsHost {
+class BlueUnderLayers : public Brush::IBrushDynamicsHost {
 public:
-    uint32_t load_pixel_composited_below_floater(picture*, picture*, short, short) override {
+    uint32_t load_pixel_composited_below_floater(Picture::picture*, Picture::picture*, short, short) override {
         return 0x000000FFu;
     }
 };
@@ -143,13 +146,13 @@ public:
 // layer's own pixel otherwise; outside the layer there is none.
 TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
     BlueUnderLayers below;
-    BrushDynamicsHost::set(&below);
-    canvas* whole = Document(16, 16, 0x00FFFFFFu);
-    canvas* c = Document(16, 16, 0xFF00FF00u); // the layer: clear, hidden green
-    canvas* const saved = main_drawing_buffer;
-    main_drawing_buffer = whole;
+    Brush::BrushDynamicsHost::set(&below);
+    Picture::canvas* whole = Document(16, 16, 0x00FFFFFFu);
+    Picture::canvas* c = Document(16, 16, 0xFF00FF00u); // the layer: clear, hidden green
+    Picture::canvas* const saved = Picture::main_drawing_buffer;
+    Picture::main_drawing_buffer = whole;
     std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(19, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     Utility::BrushSavePnt at{};
     at.x = 4 << 16;
@@ -165,10 +168,10 @@ TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
     at.x = 40 << 16;
     EXPECT_EQ(b->SampleCanvasPaint(at), 0u);
     active_brush().BSR.pick_up_underlying = 0;
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
-    BrushDynamicsHost::set(nullptr);
-    main_drawing_buffer = saved;
+    Brush::BrushDynamicsHost::set(nullptr);
+    Picture::main_drawing_buffer = saved;
 }
 
 TEST_F(BristleTest, BlendStrokes) {
@@ -180,16 +183,16 @@ TEST_F(BristleTest, BlendStrokes) {
     Image first;
     for (int n : {1, 4}) {
         omp_set_num_threads(n);
-        canvas* c = Document(64, 96, 0x00F0F0F0u);
+        Picture::canvas* c = Document(64, 96, 0x00F0F0F0u);
         // A band of blue paint that the stroke drags along.
         for (int y = 0; y < 64; ++y)
             for (int x = 40; x < 48; ++x) SetPixel(c, x, y, 0x002040C0u);
         Seed(5);
         std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(20, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_GE(b->bristle_count(), Brush::CBristleBrush::kParallelBristles);
         const Image before = ReadAll(c);
-        const CRect r = Stroke(*b, c, 10, 30, 86, 34, 16);
+        const Utility::CRect r = Stroke(*b, c, 10, 30, 86, 34, 16);
         ExpectChangesInside(before, c, r);
         if (first.empty()) {
             first = ReadAll(c);

@@ -16,6 +16,8 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -26,14 +28,14 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace bristle_testing {
 
 TEST_F(BristleTest, CreateServesOnlyItsKinds) {
-    for (int k = 0; k < kBrushTypeCount; ++k) {
+    for (int k = 0; k < Brush::kBrushTypeCount; ++k) {
         const bool served = k == 0 || k == 1 || k == 9 || k == 10 || k == 14 || k == 15 || k == 34;
-        std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(CBrushType(k), &globals));
+        std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(b != nullptr, served) << "kind " << k;
     }
     // Without the point set there is no template to lay bristles out from.
-    g_speckles().points = nullptr;
-    g_speckles().count = 0;
+    Brush::g_speckles().points = nullptr;
+    Brush::g_speckles().count = 0;
     EXPECT_EQ(Brush::CBristleBrush::Create(0, &globals), nullptr);
 }
 
@@ -59,7 +61,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
         ASSERT_NE(b, nullptr);
         const Utility::CRandom before = *globals.random;
         const int seed_before = Utility::seed;
-        EXPECT_EQ(b->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        EXPECT_EQ(b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         EXPECT_GE(b->bristle_count(), c.min_count) << c.name;
         EXPECT_LE(b->bristle_count(), c.max_count) << c.name;
         for (int i = 0; i < b->bristle_count(); ++i) {
@@ -75,7 +77,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
     active_brush().bdef.radius = 0.001f;
     active_brush().bdef.feature_size = 50.0f;
     std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(b->bristles()[0].offsetX, 0.0f);
     EXPECT_EQ(b->bristles()[0].offsetY, 0.0f);
     EXPECT_NEAR(b->GetSpeckleRelativeRadius(), 1.0f, 1e-6f);
@@ -84,8 +86,8 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
 TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
     active_brush().bdef.radius = 6.0f;
     std::unique_ptr<Brush::CBristleBrush> round(Brush::CBristleBrush::Create(0, &globals));
-    round->SetUp(ActiveBrushOwner::get().engine(), active_brush());
-    OwnedTrackingState s;
+    round->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
+    Brush::OwnedTrackingState s;
     s.pnt.x = 50 << 16;
     s.pnt.y = 40 << 16;
     s.pnt.pressure = 0x10000;
@@ -99,10 +101,10 @@ TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
     // A flat brush keeps its width across by the smallest radius fraction
     // whatever the size expression gives.
     active_brush().bdef.min_radius_fraction = 0.5f;
-    active_brush().bdef.radius_animator = kAnimatorPressure;
+    active_brush().bdef.radius_animator = Brush::kAnimatorPressure;
     s.pnt.pressure = 0;
     std::unique_ptr<Brush::CBristleBrush> flat(Brush::CBristleBrush::Create(1, &globals));
-    flat->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    flat->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     flat->ComputeBristles(nullptr, &s, false);
     for (int i = 0; i < flat->bristle_count(); ++i) {
         const Brush::TBristlePoint& p = flat->bristles()[i];
@@ -118,18 +120,18 @@ TEST_F(BristleTest, SmallQueries) {
     EXPECT_EQ(b->GetColor().value, 0u); // no bristles yet
     // A stroke set up without bristles says so, and paints nothing.
     g_bristle_alerts.clear();
-    struct Alerts : IEngineStrokeHost {
+    struct Alerts : Brush::IEngineStrokeHost {
         void stop_alert(short n) override { g_bristle_alerts.push_back(n); }
     } alerts;
-    EngineStrokeHost::set(&alerts);
-    canvas* c = Document(16, 16);
+    Brush::EngineStrokeHost::set(&alerts);
+    Picture::canvas* c = Document(16, 16);
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     EXPECT_EQ(g_bristle_alerts, std::vector<short>{11});
-    clear_engine_hosts();
+    Brush::clear_engine_hosts();
     active_brush().bdef.feature_size = 2.0f;
     EXPECT_EQ(b->SetUpFeature(active_brush().bdef, 3.0f, 0.0f), 2.0f);
     EXPECT_EQ(b->SetUpFeature(active_brush().bdef, 3.0f, 3.5f), 2.0f);
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_LE(b->SetUpFeature(active_brush().bdef, 40.0f, 2.0f), 100.0f);
     EXPECT_GT(b->SetUpFeature(active_brush().bdef, 40.0f, 2.0f), 0.0f);
     EXPECT_EQ(b->GetColor().value, 0x00C03010u);
@@ -138,12 +140,12 @@ TEST_F(BristleTest, SmallQueries) {
 // A tool loads its bristles, and re-loads them, with the current colour of
 // the engine it was set up in, whichever engine the program registered.
 TEST_F(BristleTest, ToolsLoadTheCurrentColourOfTheEngineTheySetUpIn) {
-    auto other = std::make_unique<brush_engine>(active_brush());
+    auto other = std::make_unique<Brush::brush_engine>(active_brush());
     uint32_t other_rgb = 0x00204060u;
     other->context.current_rgb = &other_rgb;
     struct Case {
         const char* name;
-        CBrushType kind;
+        Brush::CBrushType kind;
         bool knife;
     };
     const Case cases[] = {{"bristles", 0, false}, {"knife", 6, true}};
@@ -165,19 +167,19 @@ TEST_F(BristleTest, ToolsLoadTheCurrentColourOfTheEngineTheySetUpIn) {
         tool->SetColor(CPixel(0u));
         EXPECT_EQ(colours(), std::set<uint32_t>{0x00506070u});
         // Set up again in the registered owner's engine: its colour.
-        ASSERT_EQ(tool->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        ASSERT_EQ(tool->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         EXPECT_EQ(colours(), std::set<uint32_t>{0x00C03010u});
     }
 }
 
 TEST_F(BristleTest, StrokeStaysInsideItsRectangle) {
-    canvas* c = Document(96, 128);
+    Picture::canvas* c = Document(96, 128);
     active_brush().bdef.jitter = 0.5f;
     Brush::bristle_bdef.damping = 1.0f; // used as 0.99: the bristles still move
     std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
-    const CRect r = Stroke(*b, c, 20, 20, 110, 70);
+    const Utility::CRect r = Stroke(*b, c, 20, 20, 110, 70);
     ASSERT_FALSE(r.IsEmpty());
     ExpectChangesInside(before, c, r);
 }
@@ -185,12 +187,12 @@ TEST_F(BristleTest, StrokeStaysInsideItsRectangle) {
 TEST_F(BristleTest, SelectionKeepsPaintInside) {
     // The top byte of a pixel is its selection weight: only the left half
     // of the picture is selected.
-    canvas* c = Document(64, 96, 0x00FFFFFFu);
+    Picture::canvas* c = Document(64, 96, 0x00FFFFFFu);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 48; ++x) SetPixel(c, x, y, 0xFFFFFFFFu);
     active_brush().BSR.span_mode = 2;
     std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     Stroke(*b, c, 10, 32, 90, 32);
     int inside = 0;
     for (int y = 0; y < 64; ++y)
@@ -214,10 +216,10 @@ TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
     Image first;
     for (int n : {1, 4, 1}) {
         omp_set_num_threads(n);
-        canvas* c = Document(80, 120, 0x00406080u);
+        Picture::canvas* c = Document(80, 120, 0x00406080u);
         Seed(99);
         std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_GE(b->bristle_count(), Brush::CBristleBrush::kParallelBristles);
         Stroke(*b, c, 15, 15, 100, 60, 12);
         const Image img = ReadAll(c);
@@ -232,17 +234,17 @@ TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
 TEST_F(BristleTest, GoldenStrokes) {
     struct Case {
         const char* name;
-        CBrushType kind;
+        Brush::CBrushType kind;
         float jitter;
     };
     const Case cases[] = {{"bristle_round", 0, 0.0f}, {"bristle_flat_jitter", 1, 0.6f}};
     for (const Case& k : cases) {
-        canvas* c = Document(64, 96);
+        Picture::canvas* c = Document(64, 96);
         Seed(7);
         active_brush().bdef.jitter = k.jitter;
         active_brush().bdef.min_radius_fraction = 0.4f;
         std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(k.kind, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 12, 12, 84, 50);
         ExpectGolden(c, k.name);
     }
@@ -264,29 +266,29 @@ struct InkCalls {
 InkCalls g_ink;
 
 TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
-    canvas* c = Document(48, 64);
+    Picture::canvas* c = Document(48, 64);
     g_ink = InkCalls{};
     struct RecordedInk : Brush::IBristleInk {
-        bool is_liquid_ink_layer(picture*) override { return true; }
-        void render_liquid_ink_vector(const ActiveBrush&, picture*, Brush::TVectorizationState* v,
-                                      BrushTrackingState* s, Brush::TBristlePoint* p, float, uint32_t,
-                                      CRect& changed) override {
+        bool is_liquid_ink_layer(Picture::picture*) override { return true; }
+        void render_liquid_ink_vector(const Brush::ActiveBrush&, Picture::picture*, Brush::TVectorizationState* v,
+                                      Brush::BrushTrackingState* s, Brush::TBristlePoint* p, float,
+                                      uint32_t, Utility::CRect& changed) override {
             if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
             const Utility::BrushSavePnt& at = *s->point;
             g_ink.off_pen += at.pressure != 0x10000 || at.tilt != 7 || std::abs(at.x - int32_t(p->x * 65536)) > 1 ||
                              std::abs(at.y - int32_t(p->y * 65536)) > 1;
             if (omp_get_thread_num() != 0 || omp_in_parallel()) ++g_ink.off_thread;
-            changed = CRect(5, 5, 6, 6);
+            changed = Utility::CRect(5, 5, 6, 6);
         }
     } recorded_ink;
     Brush::BristleInk::set(&recorded_ink);
     active_brush().bdef.feature_size = 0.3f; // enough bristles to work in parallel
     active_brush().bdef.advance = 0.5f;
     std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(9, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     ASSERT_GE(b->bristle_count(), Brush::CBristleBrush::kParallelBristles);
     const Image before = ReadAll(c);
-    const CRect r = Stroke(*b, c, 10, 10, 50, 30, 4, 7);
+    const Utility::CRect r = Stroke(*b, c, 10, 10, 50, 30, 4, 7);
     EXPECT_EQ(g_ink.calls, 3 * b->bristle_count());
     EXPECT_EQ(g_ink.off_thread, 0);
     EXPECT_EQ(g_ink.off_pen, 0) << "the ink meets the pen's pressure and tilt at the bristle";
@@ -313,8 +315,8 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
     const Case cases[] = {{"depth and colour", true}, {"depth only", false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document(64, 96, 0x00FFFFFFu);
-        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
+        Picture::canvas* c = Document(64, 96, 0x00FFFFFFu);
+        ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
                                                    RIP::tile_data_pixels, true, 0, 0));
         for (int y = 0; y < c->height; ++y)
             for (int x = 0; x < c->width; ++x) {
@@ -325,9 +327,9 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
         g_engine_stroke().do_depth = true;
         g_engine_stroke().do_color = k.colour;
         std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         const Image colours = ReadAll(c);
-        const CRect r = Stroke(*b, c, 12, 30, 84, 34);
+        const Utility::CRect r = Stroke(*b, c, 12, 30, 84, 34);
         g_engine_stroke().do_depth = false;
         g_engine_stroke().do_color = true;
         ASSERT_FALSE(r.IsEmpty());
@@ -348,14 +350,14 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
 }
 
 TEST_F(BristleTest, DepthWithoutADepthPlanePaintsColourOnly) {
-    canvas* c = Document(48, 64, 0x00FFFFFFu);
+    Picture::canvas* c = Document(48, 64, 0x00FFFFFFu);
     g_engine_stroke().do_depth = true;
     g_engine_stroke().do_color = false;
     active_brush().bdef.depth = 0.5f;
     std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
-    const CRect r = Stroke(*b, c, 8, 20, 56, 24);
+    const Utility::CRect r = Stroke(*b, c, 8, 20, 56, 24);
     g_engine_stroke().do_depth = false;
     g_engine_stroke().do_color = true;
     ExpectChangesInside(before, c, r);
@@ -368,7 +370,7 @@ namespace bristle_testing {
 namespace {
 
 // A clone source red on its left half and blue on its right.
-class SplitCloneHost : public IBrushDynamicsHost {
+class SplitCloneHost : public Brush::IBrushDynamicsHost {
 public:
     bool has_clone_source() override { return true; }
     uint32_t clone_pixel(short h, short, bool) override { return h < 48 ? 0x00FF0000u : 0x000000FFu; }
@@ -389,13 +391,13 @@ TEST_F(BristleTest, CloneSampleColoursFollowTheSource) {
                           {"no source", true, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        BrushDynamicsHost::set(k.source ? &host : nullptr);
-        canvas* c = Document(48, 96, 0x00FFFFFFu);
+        Brush::BrushDynamicsHost::set(k.source ? &host : nullptr);
+        Picture::canvas* c = Document(48, 96, 0x00FFFFFFu);
         active_brush().bdef.clone_sample = k.clone_sample;
         std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 32);
-        BrushDynamicsHost::set(nullptr);
+        Brush::BrushDynamicsHost::set(nullptr);
         int reddish = 0, bluish = 0, brush = 0;
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 96; ++x) {
@@ -420,13 +422,13 @@ TEST_F(BristleTest, CloneSampleColoursFollowTheSource) {
 TEST_F(BristleTest, AlphaWellsScaleTheBristlesOpacity) {
     for (bool alpha : {true, false}) {
         SCOPED_TRACE(alpha ? "alpha wells" : "plain wells");
-        canvas* c = Document(48, 64, 0x00FFFFFFu);
+        Picture::canvas* c = Document(48, 64, 0x00FFFFFFu);
         *engine_context().current_rgb = 0xFF103050u;
         active_brush().bdef.use_alpha_wells = alpha;
         active_brush().bdef.dab_type = 0;
         active_brush().bdef.pen_type = 1;
         std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         const Image before = ReadAll(c);
         Stroke(*b, c, 8, 20, 56, 26);
         EXPECT_EQ(ReadAll(c) == before, alpha);
@@ -448,9 +450,9 @@ public:
 
 // Makes `layer` a layer over another canvas for the length of a test.
 struct OnLayer {
-    explicit OnLayer(canvas* whole) : saved(main_drawing_buffer) { main_drawing_buffer = whole; }
-    ~OnLayer() { main_drawing_buffer = saved; }
-    canvas* saved;
+    explicit OnLayer(Picture::canvas* whole) : saved(Picture::main_drawing_buffer) { Picture::main_drawing_buffer = whole; }
+    ~OnLayer() { Picture::main_drawing_buffer = saved; }
+    Picture::canvas* saved;
 };
 
 } // namespace
@@ -459,8 +461,8 @@ struct OnLayer {
 // opacity and keeps the least opacity as the transparency; the canvas
 // counts as opaque and positions beyond the edge read the edge.
 TEST_F(BristleTest, AveragedAlphaPickUp) {
-    canvas* whole = Document(8, 8, 0x00FFFFFFu);
-    canvas* c = Document(8, 8, 0x00000000u);
+    Picture::canvas* whole = Document(8, 8, 0x00FFFFFFu);
+    Picture::canvas* c = Document(8, 8, 0x00000000u);
     // A red cross around (3, 3) whose right arm is half transparent; the
     // top left corner is blue; (6, 6) and its neighbours are clear.
     SetPixel(c, 3, 3, 0x00FF0000u);
@@ -502,8 +504,8 @@ TEST_F(BristleTest, AveragedAlphaPickUp) {
 TEST_F(BristleTest, AlphaWellsPickUpByOpacity) {
     for (bool alpha : {true, false}) {
         SCOPED_TRACE(alpha ? "alpha wells" : "plain wells");
-        canvas* whole = Document(48, 96, 0x00FFFFFFu);
-        canvas* c = Document(48, 96, 0xFF00FF00u);
+        Picture::canvas* whole = Document(48, 96, 0x00FFFFFFu);
+        Picture::canvas* c = Document(48, 96, 0xFF00FF00u);
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 32; ++x) SetPixel(c, x, y, 0x00FF0000u);
         OnLayer layer(whole);
@@ -513,9 +515,9 @@ TEST_F(BristleTest, AlphaWellsPickUpByOpacity) {
         active_brush().bdef.resat = 0.0f;
         active_brush().bdef.bleed = 1.0f;
         std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         const Image before = ReadAll(c);
-        const CRect r = Stroke(*b, c, 12, 24, 88, 24, 40);
+        const Utility::CRect r = Stroke(*b, c, 12, 24, 88, 24, 40);
         ExpectChangesInside(before, c, r);
         int reddest = 0;
         for (int y = 0; y < 48; ++y)
@@ -536,7 +538,7 @@ TEST_F(BristleTest, BleedPicksUpBlack) {
     };
     for (const Case& k : {Case{1.0f, false}, Case{0.0f, true}}) {
         SCOPED_TRACE(k.bleed);
-        canvas* c = Document(48, 96, 0x00000000u);
+        Picture::canvas* c = Document(48, 96, 0x00000000u);
         *engine_context().current_rgb = 0x00FFFFFFu;
         active_brush().bdef.resat = 0.5f;
         active_brush().bdef.bleed = k.bleed;
@@ -544,7 +546,7 @@ TEST_F(BristleTest, BleedPicksUpBlack) {
         active_brush().bdef.radius = 0.001f;
         active_brush().bdef.feature_size = 50.0f;
         std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_EQ(b->bristle_count(), 1);
         b->bristles()[0].opacity = 1.0f;
         Stroke(*b, c, 12, 24.5f, 88, 24.5f, 30);
@@ -565,9 +567,9 @@ namespace bristle_testing {
 namespace {
 
 // Beneath every layer lies opaque blue.
-class BlueBelowHost : public IBrushDynamicsHost {
+class BlueBelowHost : public Brush::IBrushDynamicsHost {
 public:
-    uint32_t load_pixel_composited_below_floater(picture*, picture*, short, short) override {
+    uint32_t load_pixel_composited_below_floater(Picture::picture*, Picture::picture*, short, short) override {
         ++reads;
         return 0x000000FFu;
     }
@@ -583,18 +585,18 @@ TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
     for (bool underlying : {true, false}) {
         SCOPED_TRACE(underlying ? "underlying" : "layer only");
         BlueBelowHost host;
-        BrushDynamicsHost::set(&host);
-        canvas* whole = Document(48, 96, 0x00FFFFFFu);
-        canvas* c = Document(48, 96, 0xFF00FF00u);
+        Brush::BrushDynamicsHost::set(&host);
+        Picture::canvas* whole = Document(48, 96, 0x00FFFFFFu);
+        Picture::canvas* c = Document(48, 96, 0xFF00FF00u);
         OnLayer layer(whole);
         active_brush().BSR.pick_up_underlying = underlying;
         active_brush().bdef.use_alpha_wells = false;
         active_brush().bdef.resat = 0.0f;
         active_brush().bdef.bleed = 1.0f;
         std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 40);
-        BrushDynamicsHost::set(nullptr);
+        Brush::BrushDynamicsHost::set(nullptr);
         active_brush().BSR.pick_up_underlying = false;
         int blue = 0;
         for (int y = 0; y < 48; ++y)
@@ -615,20 +617,21 @@ TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
 // does, while the current brush paints into opaque pixels.
 TEST_F(BristleTest, TheReferenceLineMixesWithItsBrushsState) {
     Brush::IBristleLines& lines = Brush::BristleLines::get();
-    auto draw = [&](const ActiveBrush& brush) {
-        canvas* c = Document(16, 32, 0xFF000000u);
-        void* line = lines.new_line(brush, c, c, nullptr, CRect(0, 0, 15, 31));
-        CRect changed;
+    auto draw = [&](const Brush::ActiveBrush& brush) {
+        Picture::canvas* c = Document(16, 32, 0xFF000000u);
+        void* line = lines.new_line(brush, c, c, nullptr, Utility::CRect(0, 0, 15, 31));
+        Utility::CRect changed;
         changed.Nullify();
-        EXPECT_TRUE(lines.picture_line_to(line, 4.0f, 8.5f, 0.5f, 0x00FF0000u, 28.0f, 8.5f, 0.5f, 0x00FF0000u,
-                                          changed, BlendMode(1), false, false, false));
+        EXPECT_TRUE(lines.picture_line_to(line, 4.0f, 8.5f, 0.5f, 0x00FF0000u, 28.0f, 8.5f, 0.5f,
+                                          0x00FF0000u, changed, Brush::BlendMode(1), false, false,
+                                          false));
         lines.delete_line(line);
         EXPECT_FALSE(changed.IsEmpty());
         return ReadAll(c);
     };
     active_brush().BSR.transparent_target = 1;
     const Image transparent = draw(active_brush());
-    const ActiveBrush handed = active_brush();
+    const Brush::ActiveBrush handed = active_brush();
     active_brush().BSR.transparent_target = 0;
     EXPECT_NE(draw(active_brush()), transparent) << "the state changes the mix";
     EXPECT_EQ(draw(handed), transparent);

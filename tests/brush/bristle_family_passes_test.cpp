@@ -13,6 +13,9 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -24,12 +27,12 @@ namespace {
 
 struct FamilyKind {
     const char* name;
-    CBrushType kind;
+    Brush::CBrushType kind;
 };
 
 const FamilyKind kFamily[] = {{"bristle", 0}, {"spray", 7}, {"knife", 6}, {"blend", 19}};
 
-std::unique_ptr<Brush::CBristleBrush> MakeFamily(CBrushType kind, CBrushGlobals* globals) {
+std::unique_ptr<Brush::CBristleBrush> MakeFamily(Brush::CBrushType kind, Brush::CBrushGlobals* globals) {
     switch (kind) {
     case 7: return std::unique_ptr<Brush::CBristleBrush>(Brush::CSprayBrush::Create(kind, globals));
     case 6: return std::unique_ptr<Brush::CBristleBrush>(Brush::CKnifeBrush::Create(kind, globals));
@@ -38,14 +41,14 @@ std::unique_ptr<Brush::CBristleBrush> MakeFamily(CBrushType kind, CBrushGlobals*
     }
 }
 
-void FlatDepthPlane(canvas* c) {
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0,
+void FlatDepthPlane(Picture::canvas* c) {
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0,
                                                0));
     const std::vector<uint32_t> flat(size_t(c->width), 32768u);
     for (int y = 0; y < c->height; ++y) ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, c->width, flat.data()));
 }
 
-std::vector<uint32_t> DepthOf(canvas* c) {
+std::vector<uint32_t> DepthOf(Picture::canvas* c) {
     std::vector<uint32_t> d(size_t(c->width) * size_t(c->height));
     for (int y = 0; y < c->height; ++y)
         EXPECT_TRUE(tile_store::get_row(c->depth_db.get(), y, 0, c->width, &d[size_t(y) * size_t(c->width)]));
@@ -53,7 +56,7 @@ std::vector<uint32_t> DepthOf(canvas* c) {
 }
 
 // A clone source red on its left half and blue on its right.
-class HalvesCloneHost : public IBrushDynamicsHost {
+class HalvesCloneHost : public Brush::IBrushDynamicsHost {
 public:
     bool has_clone_source() override { return true; }
     uint32_t clone_pixel(short h, short, bool) override { return h < 48 ? 0x00FF0000u : 0x000000FFu; }
@@ -72,7 +75,7 @@ TEST_F(BristleTest, FamilyDepthPassRaisesThePlaneInsideTheRectangle) {
             std::vector<uint32_t> first;
             for (int n : {1, 4}) {
                 omp_set_num_threads(n);
-                canvas* c = Document(64, 96, 0x00FFFFFFu);
+                Picture::canvas* c = Document(64, 96, 0x00FFFFFFu);
                 FlatDepthPlane(c);
                 Seed(5);
                 active_brush().bdef.depth = 0.5f;
@@ -82,9 +85,9 @@ TEST_F(BristleTest, FamilyDepthPassRaisesThePlaneInsideTheRectangle) {
                 g_engine_stroke().do_color = colour;
                 std::unique_ptr<Brush::CBristleBrush> b = MakeFamily(k.kind, &globals);
                 ASSERT_NE(b, nullptr);
-                b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+                b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
                 const Image colours = ReadAll(c);
-                const CRect r = Stroke(*b, c, 12, 30, 84, 34, 10);
+                const Utility::CRect r = Stroke(*b, c, 12, 30, 84, 34, 10);
                 g_engine_stroke().do_depth = false;
                 g_engine_stroke().do_color = true;
                 ASSERT_FALSE(r.IsEmpty());
@@ -124,14 +127,14 @@ TEST_F(BristleTest, FamilyCloneColoursFollowTheSource) {
     for (const FamilyKind& k : kFamily) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(k.name) + ", " + c.name);
-            BrushDynamicsHost::set(c.source ? &host : nullptr);
-            canvas* doc = Document(48, 96, 0x00FFFFFFu);
+            Brush::BrushDynamicsHost::set(c.source ? &host : nullptr);
+            Picture::canvas* doc = Document(48, 96, 0x00FFFFFFu);
             active_brush().bdef.clone_sample = c.clone_sample;
             std::unique_ptr<Brush::CBristleBrush> b = MakeFamily(k.kind, &globals);
             ASSERT_NE(b, nullptr);
-            b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+            b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
             Stroke(*b, doc, 8, 24, 88, 24, 32);
-            BrushDynamicsHost::set(nullptr);
+            Brush::BrushDynamicsHost::set(nullptr);
             int reddish = 0, bluish = 0;
             for (int y = 0; y < 48; ++y)
                 for (int x = 0; x < 96; ++x) {

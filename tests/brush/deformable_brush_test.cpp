@@ -14,22 +14,25 @@
 #include "brush/particles/deformable_brush.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 namespace deformable_brush_test {
 
 // Records each paint call with the counter and the pressure it saw.
-class RecordingMixin : public CDeformableBristleBrush {
+class RecordingMixin : public Brush::CDeformableBristleBrush {
 public:
     struct Call {
         char kind;
         int counter;
         int32_t pressure;
     };
-    void PaintFirstPoint(BrushTrackingState*, BrushTrackingState* cur, int) override {
+    void PaintFirstPoint(Brush::BrushTrackingState*, Brush::BrushTrackingState* cur, int) override {
         calls.push_back({'F', point_counter(), cur->point->pressure});
     }
-    void PaintNextPoint(BrushTrackingState*, BrushTrackingState* cur, BlendMode, CRect&, int) override {
+    void PaintNextPoint(Brush::BrushTrackingState*, Brush::BrushTrackingState* cur,
+                        Brush::BlendMode, Utility::CRect&, int) override {
         calls.push_back({'N', point_counter(), cur->point->pressure});
     }
     std::vector<Call> calls;
@@ -49,13 +52,15 @@ protected:
         }
     }
     void TearDown() override { active_brush().bdef = saved; }
-    DeformableBristleSet Set() { return {bristles.data(), int32_t(bristles.size()), &active_brush().bdef}; }
+    Brush::DeformableBristleSet Set() {
+        return {bristles.data(), int32_t(bristles.size()), &active_brush().bdef};
+    }
     void Init(RecordingMixin& m, int dabType = 8, double rigidity = 0.5, double friction = 0.6) {
         m.InitializeDeformableMedia(Set(), dabType, 1, 0.3, 0.6, 0.5, 2.0, rigidity, friction, 0.4);
     }
-    static OwnedTrackingState Sample(double x, double y, double pressure, double tilt = 0,
-                                     double bearing = 0) {
-        OwnedTrackingState s;
+    static Brush::OwnedTrackingState Sample(double x, double y, double pressure, double tilt = 0,
+                                            double bearing = 0) {
+        Brush::OwnedTrackingState s;
         s.pnt.x = int32_t(x * 65536);
         s.pnt.y = int32_t(y * 65536);
         s.pnt.pressure = int32_t(pressure * 65536);
@@ -64,21 +69,23 @@ protected:
         return s;
     }
     // The stroke's next sample: previous and current as the tool hands them.
-    void Next(RecordingMixin& m, OwnedTrackingState& prev, OwnedTrackingState& cur) {
-        CRect changed;
+    void Next(RecordingMixin& m, Brush::OwnedTrackingState& prev, Brush::OwnedTrackingState& cur) {
+        Utility::CRect changed;
         changed.Nullify();
-        m.DeformableMediaNextPoint(Set(), &prev, &cur, BlendMode(0), changed, 0);
+        m.DeformableMediaNextPoint(Set(), &prev, &cur, Brush::BlendMode(0), changed, 0);
     }
     static constexpr double kHeadMark = -1.0;
-    static void MarkHead(RecordingMixin& m) { const_cast<CDeformableMedia*>(m.media())->m_L = kHeadMark; }
-    brush_def_record saved;
+    static void MarkHead(RecordingMixin& m) {
+        const_cast<Brush::CDeformableMedia*>(m.media())->m_L = kHeadMark;
+    }
+    Brush::brush_def_record saved;
     std::vector<Brush::TBristlePoint> bristles;
 };
 
 TEST_F(DeformableBrushTest, TheHeadIsKeptUntilASettingOrTheBristleCountChanges) {
     RecordingMixin m;
     Init(m);
-    const CDeformableMedia* first = m.media();
+    const Brush::CDeformableMedia* first = m.media();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_spineCount, 5);
     EXPECT_EQ(first->InterpolatedSpineCount(), 32);
@@ -136,7 +143,7 @@ TEST_F(DeformableBrushTest, TheRampLengthFollowsBoostExceptForTheDynamicStamps) 
         active_brush().bdef.boost = c.boost;
         RecordingMixin m;
         Init(m, c.dab);
-        OwnedTrackingState first = Sample(50, 50, 0.8);
+        Brush::OwnedTrackingState first = Sample(50, 50, 0.8);
         m.DeformableMediaFirstPoint(Set(), &first);
         EXPECT_EQ(m.ramp_length(), c.ramp);
     }
@@ -145,20 +152,20 @@ TEST_F(DeformableBrushTest, TheRampLengthFollowsBoostExceptForTheDynamicStamps) 
 TEST_F(DeformableBrushTest, AStrokeTouchesDownThenRampsThePressureIn) {
     RecordingMixin m;
     Init(m);
-    OwnedTrackingState first = Sample(50, 50, 0.8);
+    Brush::OwnedTrackingState first = Sample(50, 50, 0.8);
     m.DeformableMediaFirstPoint(Set(), &first);
     EXPECT_EQ(first.pnt.pressure, 0) << "the caller's first sample reads no pressure";
     EXPECT_EQ(m.point_counter(), 0);
     EXPECT_EQ(m.lag(), 0.0);
-    const CDeformableMedia& media = *m.media();
+    const Brush::CDeformableMedia& media = *m.media();
     const double L = media.m_L, rest = m.rest_height(), range = m.height_range();
     EXPECT_DOUBLE_EQ(media.m_brush.position[2], (rest + range) * L) << "touching down";
     const int N = m.ramp_length();
     ASSERT_EQ(N, 50);
-    OwnedTrackingState prev = first;
+    Brush::OwnedTrackingState prev = first;
     for (int k = 0; k < N + 3; ++k) {
         SCOPED_TRACE(k);
-        OwnedTrackingState cur = Sample(50 + 2 * (k + 1), 50, 0.8);
+        Brush::OwnedTrackingState cur = Sample(50 + 2 * (k + 1), 50, 0.8);
         const double pressure = double(float(cur.pnt.pressure) / 65536.0f);
         Next(m, prev, cur);
         const double P = k > N ? pressure : double(k) * k / (double(N) * N) * pressure;
@@ -170,7 +177,7 @@ TEST_F(DeformableBrushTest, AStrokeTouchesDownThenRampsThePressureIn) {
     EXPECT_EQ(m.calls[0].kind, 'F');
     EXPECT_EQ(m.calls[0].counter, 1);
     for (size_t i = 1; i < m.calls.size(); ++i) EXPECT_EQ(m.calls[i].kind, 'N') << i;
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     m.DeformableMediaEndStroke(Set(), changed);
     EXPECT_EQ(m.calls.size(), size_t(N + 2)) << "a stroke with samples paints nothing more";
@@ -179,9 +186,9 @@ TEST_F(DeformableBrushTest, AStrokeTouchesDownThenRampsThePressureIn) {
 TEST_F(DeformableBrushTest, AClickPaintsOneDabAtTheFirstSampleWithItsFullPressure) {
     RecordingMixin m;
     Init(m);
-    OwnedTrackingState first = Sample(60, 40, 0.9);
+    Brush::OwnedTrackingState first = Sample(60, 40, 0.9);
     m.DeformableMediaFirstPoint(Set(), &first);
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     m.DeformableMediaEndStroke(Set(), changed);
     ASSERT_EQ(m.calls.size(), 2u);
@@ -190,7 +197,7 @@ TEST_F(DeformableBrushTest, AClickPaintsOneDabAtTheFirstSampleWithItsFullPressur
     EXPECT_EQ(m.calls[0].pressure, Sample(60, 40, 0.9).pnt.pressure);
     EXPECT_EQ(m.calls[1].pressure, Sample(60, 40, 0.9).pnt.pressure);
     EXPECT_EQ(m.calls[1].counter, m.ramp_length()) << "no ramp on the second step";
-    const CDeformableMedia& media = *m.media();
+    const Brush::CDeformableMedia& media = *m.media();
     const double P = double(float(Sample(60, 40, 0.9).pnt.pressure) / 65536.0f);
     EXPECT_NEAR(media.m_brush.position[2], (m.rest_height() + (1 - P) * m.height_range()) * media.m_L,
                 1e-9);
@@ -209,22 +216,22 @@ TEST_F(DeformableBrushTest, TheLagGrowsToItsCapAgainstTheBristlesAndShrinksAlong
     active_brush().bdef.boost = 1.0f; // a ramp of 10
     RecordingMixin m;
     Init(m, 8, 0.5, 0.6);
-    const CDeformableMedia& media = *m.media();
+    const Brush::CDeformableMedia& media = *m.media();
     const double cap = (1 - media.m_rigidity) * media.m_friction;
     ASSERT_NEAR(cap, 0.3, 1e-6);
     // Tilted along +x: moving toward -x goes against the bristles.
-    OwnedTrackingState prev = Sample(300, 100, 0.7, 0.5, 0.0);
+    Brush::OwnedTrackingState prev = Sample(300, 100, 0.7, 0.5, 0.0);
     m.DeformableMediaFirstPoint(Set(), &prev);
     double x = 300;
     for (int k = 0; k < 40; ++k) {
         x -= 12;
-        OwnedTrackingState cur = Sample(x, 100, 0.7, 0.5, 0.0);
+        Brush::OwnedTrackingState cur = Sample(x, 100, 0.7, 0.5, 0.0);
         Next(m, prev, cur);
         prev = cur;
     }
     EXPECT_DOUBLE_EQ(m.lag(), cap) << "held at the cap";
     x -= 12;
-    OwnedTrackingState more = Sample(x, 100, 0.7, 0.5, 0.0);
+    Brush::OwnedTrackingState more = Sample(x, 100, 0.7, 0.5, 0.0);
     Next(m, prev, more);
     EXPECT_DOUBLE_EQ(m.lag(), cap) << "stays at the cap";
     prev = more;
@@ -232,7 +239,7 @@ TEST_F(DeformableBrushTest, TheLagGrowsToItsCapAgainstTheBristlesAndShrinksAlong
         SCOPED_TRACE(k);
         const double before = m.lag();
         x += 12;
-        OwnedTrackingState cur = Sample(x, 100, 0.7, 0.5, 0.0);
+        Brush::OwnedTrackingState cur = Sample(x, 100, 0.7, 0.5, 0.0);
         Next(m, prev, cur);
         const double* at = media.m_brush.position;
         const double* was = media.m_brush.previous_position;
@@ -250,11 +257,11 @@ TEST_F(DeformableBrushTest, ABladeIsHeldToThePaperWhateverThePressure) {
         RecordingMixin m;
         Init(m, 10);
         ASSERT_TRUE(m.media()->IsKnife());
-        OwnedTrackingState first = Sample(80, 80, pressure, 0.3, 0.2);
+        Brush::OwnedTrackingState first = Sample(80, 80, pressure, 0.3, 0.2);
         m.DeformableMediaFirstPoint(Set(), &first);
-        OwnedTrackingState prev = first;
+        Brush::OwnedTrackingState prev = first;
         for (int k = 0; k < 5; ++k) {
-            OwnedTrackingState cur = Sample(80 + 3 * k, 80, pressure, 0.3, 0.2);
+            Brush::OwnedTrackingState cur = Sample(80 + 3 * k, 80, pressure, 0.3, 0.2);
             Next(m, prev, cur);
             prev = cur;
         }
@@ -269,13 +276,13 @@ TEST_F(DeformableBrushTest, HostileSettingsAndSamplesLeaveTheBristlesFinite) {
     RecordingMixin m;
     m.InitializeDeformableMedia(Set(), 8, 1, NAN, -5, 1e30, NAN, 1e9, -1e9, NAN);
     ASSERT_NE(m.media(), nullptr);
-    OwnedTrackingState first = Sample(10, 10, 0.5);
+    Brush::OwnedTrackingState first = Sample(10, 10, 0.5);
     first.pnt.tilt = INT32_MAX;
     first.pnt.bearing = INT32_MIN;
     m.DeformableMediaFirstPoint(Set(), &first);
-    OwnedTrackingState prev = first;
+    Brush::OwnedTrackingState prev = first;
     for (int k = 0; k < 20; ++k) {
-        OwnedTrackingState cur = Sample(10 + 40 * k, 10, 1.0);
+        Brush::OwnedTrackingState cur = Sample(10 + 40 * k, 10, 1.0);
         cur.pnt.pressure = k % 2 ? INT32_MAX : INT32_MIN;
         Next(m, prev, cur);
         prev = cur;

@@ -21,6 +21,8 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -31,7 +33,7 @@ namespace {
 constexpr uint32_t kPaper = 0x00FFFFFFu;
 constexpr uint32_t kPaint = 0x00204080u;
 
-class OilUpdates : public IBrushToolHost {
+class OilUpdates : public Brush::IBrushToolHost {
 public:
     void output_point_update(const Rect& r, short, bool) override { updates.push_back(r); }
     std::vector<Rect> updates;
@@ -55,9 +57,9 @@ protected:
         saved_bdef = active_brush().bdef;
         saved_oil = Brush::oil_bdef;
         saved_mode = active_brush().BSR.draw_mode;
-        BrushToolHost::set(&host);
+        Brush::BrushToolHost::set(&host);
         doc = Document(120, 200, kPaper);
-        main_drawing_buffer = doc;
+        Picture::main_drawing_buffer = doc;
         active_brush().bdef.radius = 8;
         active_brush().bdef.opacity = 1;
         active_brush().bdef.grain = 1;
@@ -71,40 +73,40 @@ protected:
     }
     void TearDown() override {
         tool.reset();
-        BrushToolHost::set(nullptr);
+        Brush::BrushToolHost::set(nullptr);
         active_brush().bdef = saved_bdef;
         active_brush().BSR.draw_mode = saved_mode;
         Brush::oil_bdef = saved_oil;
-        main_drawing_buffer = nullptr;
+        Picture::main_drawing_buffer = nullptr;
         UndoTest::TearDown();
     }
     Brush::CDigitalOilTool& Tool(int seed = 4242) {
         tool.reset(static_cast<Brush::CDigitalOilTool*>(Brush::CDigitalOilTool::Create(Brush::kDigitalOilBrushType, &globals)));
         tool->Reset(seed);
-        tool->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        tool->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         return *tool;
     }
     // Runs a stroke through the engine's calls; the union of everything the
     // tool reported comes back.
-    CRect Stroke(Brush::CDigitalOilTool& t, const std::vector<Sample>& samples) {
+    Utility::CRect Stroke(Brush::CDigitalOilTool& t, const std::vector<Sample>& samples) {
         t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
         std::vector<Utility::BrushSavePnt> points(samples.size());
-        std::vector<BrushTrackingState> states(samples.size());
+        std::vector<Brush::BrushTrackingState> states(samples.size());
         for (size_t i = 0; i < samples.size(); ++i) {
             points[i].x = int32_t(samples[i].x * 65536);
             points[i].y = int32_t(samples[i].y * 65536);
             points[i].pressure = 0x10000;
             states[i].point = &points[i];
         }
-        CRect reported;
+        Utility::CRect reported;
         reported.Nullify();
         host.updates.clear();
-        PaintVectorArgs args;
+        Brush::PaintVectorArgs args;
         for (size_t i = 0; i < samples.size(); ++i)
-            t.PaintVector(0, i ? &states[i - 1] : nullptr, &states[i], i == 0, BlendMode(i == 0 ? 1 : 0),
-                          false, nullptr, args);
-        for (const Rect& r : host.updates) reported.Add(CRect(r.top, r.left, r.bottom, r.right));
-        CRect end;
+            t.PaintVector(0, i ? &states[i - 1] : nullptr, &states[i], i == 0,
+                          Brush::BlendMode(i == 0 ? 1 : 0), false, nullptr, args);
+        for (const Rect& r : host.updates) reported.Add(Utility::CRect(r.top, r.left, r.bottom, r.right));
+        Utility::CRect end;
         t.EndStroke(end);
         if (!end.IsEmpty()) reported.Add(end);
         return reported;
@@ -121,18 +123,18 @@ protected:
         return px;
     }
 
-    brush_def_record saved_bdef;
+    Brush::brush_def_record saved_bdef;
     Brush::oil_def_extras saved_oil;
     uint8_t saved_mode = 1;
     OilUpdates host;
-    CBrushGlobals globals;
+    Brush::CBrushGlobals globals;
     std::unique_ptr<Brush::CDigitalOilTool> tool;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(DigitalOilStrokeTest, AStrokeLaysThePaintAlongItsPathInsideWhatItReports) {
     Brush::CDigitalOilTool& t = Tool();
-    const CRect reported = Stroke(t, Line(30, 60, 170, 60, 70));
+    const Utility::CRect reported = Stroke(t, Line(30, 60, 170, 60, 70));
     const auto px = Pixels();
     int painted = 0, strong = 0;
     for (int y = 0; y < doc->height; ++y)
@@ -201,8 +203,8 @@ TEST_F(DigitalOilStrokeTest, UndoRestoresThePicture) {
     // The stroke crosses from one tile into the next.
     Stroke(Tool(), Line(10, 50, 190, 70, 60));
     EXPECT_NE(Rows(doc), before);
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(Rows(doc), before);
 }
 
@@ -236,7 +238,7 @@ TEST_F(DigitalOilStrokeTest, TheSelectionModeDecidesWherePaintLands) {
 
 TEST_F(DigitalOilStrokeTest, AStrokeThatBarelyMovesLeavesOneRoundedDab) {
     Brush::CDigitalOilTool& t = Tool();
-    const CRect reported = Stroke(t, {{100, 60}, {101, 60}, {102, 61}});
+    const Utility::CRect reported = Stroke(t, {{100, 60}, {101, 60}, {102, 61}});
     EXPECT_EQ(t.m_dabCount, 0);
     EXPECT_EQ(t.m_dabPhase, 0);
     const auto px = Pixels();
@@ -262,21 +264,22 @@ TEST_F(DigitalOilStrokeTest, TurningBackSwapsTheWellSidesAndEmptiesTheQuadHistor
     const uint8_t flip = t.m_flipSides;
     // Run every sample but leave the end of the stroke out to see the state.
     std::vector<Utility::BrushSavePnt> points(zigzag.size());
-    std::vector<BrushTrackingState> states(zigzag.size());
-    PaintVectorArgs args;
+    std::vector<Brush::BrushTrackingState> states(zigzag.size());
+    Brush::PaintVectorArgs args;
     int turned_at = -1;
     for (size_t i = 0; i < zigzag.size(); ++i) {
         points[i].x = int32_t(zigzag[i].x * 65536);
         points[i].y = int32_t(zigzag[i].y * 65536);
         points[i].pressure = 0x10000;
         states[i].point = &points[i];
-        t.PaintVector(0, i ? &states[i - 1] : nullptr, &states[i], i == 0, BlendMode(0), false, nullptr, args);
+        t.PaintVector(0, i ? &states[i - 1] : nullptr, &states[i], i == 0, Brush::BlendMode(0),
+                      false, nullptr, args);
         if (turned_at < 0 && t.m_flipSides != flip) turned_at = int(i);
     }
     ASSERT_GE(turned_at, 40) << "the turn comes after the sample that turns";
     EXPECT_LT(turned_at, 48);
     EXPECT_LT(t.m_motion.x, 0);
-    CRect end;
+    Utility::CRect end;
     t.EndStroke(end);
     EXPECT_EQ(t.m_quads.count(), 0);
 }
@@ -284,13 +287,13 @@ TEST_F(DigitalOilStrokeTest, TurningBackSwapsTheWellSidesAndEmptiesTheQuadHistor
 TEST_F(DigitalOilStrokeTest, ASecondSampleOnTheFirstPaintsTheFirstDabComingFromTheLowerRight) {
     Brush::CDigitalOilTool& t = Tool();
     t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
-    OwnedTrackingState a, b;
+    Brush::OwnedTrackingState a, b;
     a.pnt.x = b.pnt.x = 80 << 16;
     a.pnt.y = b.pnt.y = 50 << 16;
-    PaintVectorArgs args;
-    t.PaintVector(0, nullptr, &a, true, BlendMode(1), false, nullptr, args);
+    Brush::PaintVectorArgs args;
+    t.PaintVector(0, nullptr, &a, true, Brush::BlendMode(1), false, nullptr, args);
     EXPECT_EQ(t.m_firstDabPending, 1);
-    t.PaintVector(0, &a, &b, false, BlendMode(0), false, nullptr, args);
+    t.PaintVector(0, &a, &b, false, Brush::BlendMode(0), false, nullptr, args);
     EXPECT_EQ(t.m_firstDabPending, 0);
     EXPECT_EQ(t.m_dabCount, 1);
     EXPECT_NEAR(t.m_motion.x, -std::sqrt(0.5f), 1e-4);
@@ -301,7 +304,7 @@ TEST_F(DigitalOilStrokeTest, ASecondSampleOnTheFirstPaintsTheFirstDabComingFromT
     EXPECT_LE(r.left, 80 - 6);
     EXPECT_GE(r.right, 80 + 6);
     EXPECT_TRUE(near_paint(PixelAt(doc, 80, 50)));
-    CRect end;
+    Utility::CRect end;
     t.EndStroke(end);
 }
 
@@ -354,10 +357,10 @@ TEST_F(DigitalOilQuadTest, QuadsThatCoverNoRowPaintNothingAndSaveNoTiles) {
         t.DrawQuad(q[0], q[1], q[2], q[3]);
     }
     EXPECT_EQ(Rows(doc), before);
-    undo_stack_entry* entry = doc->get_latest_active_undo();
+    Picture::undo_stack_entry* entry = doc->get_latest_active_undo();
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(tile_store::cell_saved(entry->undo_db.get(), 0, 0));
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(DigitalOilQuadTest, PixelsARecentQuadPaintedAreNotPaintedTwice) {
@@ -407,12 +410,13 @@ TEST_F(DigitalOilStrokeTest, AStreakyWetStrokeKeepsItsLook) {
 namespace {
 
 // The colour mixer's side of the brush wells, as a test sees it.
-class TestMixer : public IMixerBrushWells {
+class TestMixer : public Brush::IMixerBrushWells {
 public:
     bool get_brush_wells(uint32_t* colours, uint32_t* previous, bool& flip) override {
         ++asked;
         if (!loaded) return false;
-        for (int j = 0; j < kMixerBrushWells; ++j) colours[j] = previous[j] = 0xFF000000u | uint32_t(j);
+        for (int j = 0; j < Brush::kMixerBrushWells; ++j)
+            colours[j] = previous[j] = 0xFF000000u | uint32_t(j);
         flip = true;
         return true;
     }
@@ -428,7 +432,7 @@ public:
 };
 
 // A clone source whose colour tells where it was read.
-class PositionClone : public IBrushDynamicsHost {
+class PositionClone : public Brush::IBrushDynamicsHost {
 public:
     bool has_clone_source() override { return true; }
     uint32_t clone_averaged_pixel(short h, short v, int32_t) override {
@@ -440,7 +444,7 @@ public:
 
 TEST_F(DigitalOilStrokeTest, TheMixerLoadsTheBrushSpreadOverTheWellAndTakesDirtyPaintBack) {
     TestMixer mixer;
-    orvella_test::ScopedSlot<MixerBrushWells> registered(&mixer);
+    orvella_test::ScopedSlot<Brush::MixerBrushWells> registered(&mixer);
     Brush::CDigitalOilTool& t = Tool();
     t.m_loadLevel = 30000;
     for (int N : {80, 1650}) {
@@ -478,10 +482,10 @@ TEST_F(DigitalOilStrokeTest, TheMixerLoadsTheBrushSpreadOverTheWellAndTakesDirty
     EXPECT_EQ(mixer.hand_overs, 2);
 
     // A preview stroke neither keeps its paint nor gives it to the mixer.
-    ActiveBrushOwner::get().engine().stroke.preview = true;
+    Brush::ActiveBrushOwner::get().engine().stroke.preview = true;
     t.m_dirtySaved = 0;
     t.SaveDirtyPaint();
-    ActiveBrushOwner::get().engine().stroke.preview = false;
+    Brush::ActiveBrushOwner::get().engine().stroke.preview = false;
     EXPECT_EQ(mixer.hand_overs, 2);
     EXPECT_EQ(t.m_dirtySaved, 0);
     t.SaveDirtyPaint();
@@ -502,7 +506,7 @@ TEST_F(DigitalOilStrokeTest, TheMixerLoadsTheBrushSpreadOverTheWellAndTakesDirty
 
 TEST_F(DigitalOilStrokeTest, ACloningBrushLoadsTheSourceAlongItsWidth) {
     PositionClone clone;
-    orvella_test::ScopedSlot<BrushDynamicsHost> registered(&clone);
+    orvella_test::ScopedSlot<Brush::BrushDynamicsHost> registered(&clone);
     Brush::CDigitalOilTool& t = Tool();
     t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
     t.m_profileSize = 100;
@@ -534,9 +538,9 @@ TEST_F(DigitalOilStrokeTest, ACloningBrushLoadsTheSourceAlongItsWidth) {
 namespace {
 
 // Beneath the layer lies opaque blue.
-class BlueBeneath : public IBrushDynamicsHost {
+class BlueBeneath : public Brush::IBrushDynamicsHost {
 public:
-    uint32_t load_pixel_composited_below_floater(picture*, picture*, short, short) override {
+    uint32_t load_pixel_composited_below_floater(Picture::picture*, Picture::picture*, short, short) override {
         return 0x000000FFu;
     }
 };
@@ -548,8 +552,8 @@ public:
 // gives nothing (its pixels are clear).
 TEST_F(DigitalOilStrokeTest, PickingUpBeneathALayerTakesTheCompositeBelow) {
     BlueBeneath below;
-    orvella_test::ScopedSlot<BrushDynamicsHost> registered(&below);
-    layer* clear = make_picture_scrap(doc->height, doc->width, 0xFF00FF00u, false);
+    orvella_test::ScopedSlot<Brush::BrushDynamicsHost> registered(&below);
+    Picture::layer* clear = Picture::make_picture_scrap(doc->height, doc->width, 0xFF00FF00u, false);
     ASSERT_NE(clear, nullptr);
     for (bool underlying : {true, false}) {
         SCOPED_TRACE(underlying ? "beneath" : "layer only");

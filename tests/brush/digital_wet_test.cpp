@@ -17,6 +17,8 @@
 #include "picture/undo_fixture.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -26,7 +28,7 @@ namespace {
 
 // The picture model asks the media state to copy and free wet states (undo
 // entries keep a copy of the picture's).
-class WetMedia : public IMediaState {
+class WetMedia : public Picture::IMediaState {
 public:
     void delete_digital_wet(Brush::DigitalWet* w) override { delete w; }
     Brush::DigitalWet* copy_digital_wet(Brush::DigitalWet* w) override { return w ? new Brush::DigitalWet(*w) : nullptr; }
@@ -36,7 +38,7 @@ int g_dry_records = 0;
 void count_dry() { ++g_dry_records; }
 
 // Dryings are counted.
-class DryCounter : public IEngineWetHost {
+class DryCounter : public Brush::IEngineWetHost {
 public:
     void rec_dry() override { count_dry(); }
 };
@@ -45,47 +47,47 @@ class DigitalWetTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Registered<IMediaState>::set(&media);
+        Registered<Picture::IMediaState>::set(&media);
         saved_def = active_brush().bdef;
-        saved_wet = WetStrokes::set(nullptr);
-        WetStrokes::set(saved_wet);
+        saved_wet = Brush::WetStrokes::set(nullptr);
+        Brush::WetStrokes::set(saved_wet);
         static DryCounter dry_counter;
-        EngineWetHost::set(&dry_counter);
+        Brush::EngineWetHost::set(&dry_counter);
         g_dry_records = 0;
         active_brush().bdef.pen_type = 41;
         active_brush().bdef.post_diffuse = 1.0f;
-        ColorConverter::Initialize();
-        ASSERT_NE(ColorConverter::m_atab, nullptr);
-        A = ColorConverter::m_atab;
-        D = ColorConverter::m_dtab;
+        Brush::ColorConverter::Initialize();
+        ASSERT_NE(Brush::ColorConverter::m_atab, nullptr);
+        A = Brush::ColorConverter::m_atab;
+        D = Brush::ColorConverter::m_dtab;
     }
     void TearDown() override {
-        clear_engine_hosts();
+        Brush::clear_engine_hosts();
         active_brush().bdef = saved_def;
-        WetStrokes::set(saved_wet);
+        Brush::WetStrokes::set(saved_wet);
         Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(nullptr);
         Brush::global_wet_fringe = 65536;
         UndoTest::TearDown(); // the pictures free their wet states through `media`
-        Registered<IMediaState>::set(nullptr);
+        Registered<Picture::IMediaState>::set(nullptr);
     }
 
     // A document with a wet state and its wet plane.
-    canvas* WetDocument(int height, int width, unsigned int fill = 0x00FFFFFFu) {
-        canvas* c = Document(height, width, fill);
+    Picture::canvas* WetDocument(int height, int width, unsigned int fill = 0x00FFFFFFu) {
+        Picture::canvas* c = Document(height, width, fill);
         c->digital_wet = new Brush::DigitalWet(c, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false, active_brush().bdef.pen_type);
         EXPECT_TRUE(c->wet_db.valid());
         return c;
     }
 
-    static uint32_t Get(picture_database& db, int y, int x) {
+    static uint32_t Get(Picture::picture_database& db, int y, int x) {
         uint32_t v = 0;
         EXPECT_TRUE(tile_store::get_row(db.get(), y, x, 1, &v));
         return v;
     }
-    static void Put(picture_database& db, int y, int x, uint32_t v) {
+    static void Put(Picture::picture_database& db, int y, int x, uint32_t v) {
         ASSERT_TRUE(tile_store::put_row(db.get(), y, x, 1, &v));
     }
-    static std::vector<uint32_t> Plane(picture* p, picture_database& db) {
+    static std::vector<uint32_t> Plane(Picture::picture* p, Picture::picture_database& db) {
         std::vector<uint32_t> all(size_t(p->width) * size_t(p->height));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(tile_store::get_row(db.get(), y, 0, p->width, all.data() + size_t(y) * p->width));
@@ -95,14 +97,14 @@ protected:
     uint8_t Glaze(int under, int wet) const { return D[A[under] + A[wet]]; }
 
     WetMedia media;
-    brush_def_record saved_def;
-    IWetStrokes* saved_wet = nullptr;
+    Brush::brush_def_record saved_def;
+    Brush::IWetStrokes* saved_wet = nullptr;
     const int16_t* A = nullptr;
     const uint8_t* D = nullptr;
 };
 
 TEST_F(DigitalWetTest, WetRectangleScanAndConstructionByMethod) {
-    canvas* c = WetDocument(300, 300);
+    Picture::canvas* c = WetDocument(300, 300);
     Brush::DigitalWet* w = c->digital_wet;
     EXPECT_TRUE(w->AllDry());
     EXPECT_EQ(w->undo_code, 153);
@@ -156,7 +158,7 @@ TEST_F(DigitalWetTest, TranslateMovesTheWetRectangle) {
 }
 
 TEST_F(DigitalWetTest, SpanHelpersRepeatEdgesAndClipWrites) {
-    canvas* c = WetDocument(3, 2);
+    Picture::canvas* c = WetDocument(3, 2);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 2; ++x) Put(c->wet_db, y, x, uint32_t(0x100 * (y + 1) + x + 1));
     struct Case {
@@ -199,7 +201,7 @@ TEST_F(DigitalWetTest, SpanHelpersRepeatEdgesAndClipWrites) {
 }
 
 TEST_F(DigitalWetTest, SettledMarksCoverTouchedTilesAndKeepEmptyWords) {
-    canvas* c = WetDocument(480, 480);
+    Picture::canvas* c = WetDocument(480, 480);
     Put(c->wet_db, 10, 10, 0x00123456u | Zantiq::Orvella::Brush::wet_paint::kSettled);
     Put(c->wet_db, 300, 300, 0x00654321u | Zantiq::Orvella::Brush::wet_paint::kSettled); // tile (1, 1)
     Put(c->wet_db, 10, 300, 0x00111111u);                        // tile (1, 0)
@@ -219,7 +221,7 @@ TEST_F(DigitalWetTest, SettledMarksCoverTouchedTilesAndKeepEmptyWords) {
 }
 
 TEST_F(DigitalWetTest, ActivateTransparencyFillsOnlyEmptyWords) {
-    canvas* c = WetDocument(250, 250);
+    Picture::canvas* c = WetDocument(250, 250);
     Put(c->wet_db, 5, 5, 0x01000000u);
     Brush::DigitalWet::ActivateTransparency(c, c->wet_db);
     EXPECT_EQ(Get(c->wet_db, 5, 5), 0x01000000u);
@@ -286,7 +288,7 @@ TEST_F(DigitalWetTest, CompositingIsAGlazeOverCanvasAndLayerPixels) {
 }
 
 TEST_F(DigitalWetTest, DryAllBakesEmptiesAndUndoesExactly) {
-    canvas* c = WetDocument(300, 500, 0x00C0C0C0u);
+    Picture::canvas* c = WetDocument(300, 500, 0x00C0C0C0u);
     Brush::DigitalWet* w = c->digital_wet;
     for (int x = 100; x < 400; ++x)
         Put(c->wet_db, 250, x,
@@ -298,7 +300,7 @@ TEST_F(DigitalWetTest, DryAllBakesEmptiesAndUndoesExactly) {
 
     ASSERT_TRUE(save_for_undo(c, nullptr, 12));
     w->DryAll(c, Brush::global_wet_fringe);
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_TRUE(w->AllDry());
     EXPECT_FALSE(w->diffuse_pending);
     EXPECT_EQ(w->GetWetRect()->right, 0);
@@ -311,15 +313,15 @@ TEST_F(DigitalWetTest, DryAllBakesEmptiesAndUndoesExactly) {
     EXPECT_EQ(Get(c->pixel_db, 249, 100), 0x00C0C0C0u);
     EXPECT_EQ(Get(c->pixel_db, 250, 400), 0x00C0C0C0u);
 
-    undo(false);
-    ASSERT_EQ(last_undo_result(), 0);
+    Picture::undo(false);
+    ASSERT_EQ(Picture::last_undo_result(), 0);
     EXPECT_EQ(Rows(c), pixelsBefore);
     EXPECT_EQ(Plane(c, c->wet_db), wetBefore);
 
     // A missing plane makes drying do nothing at all.
     Brush::DigitalWet lone(nullptr, 153, false, active_brush().bdef.pen_type);
     lone.is_dry = false;
-    layer* bare = make_picture_scrap(10, 10, 0, false);
+    Picture::layer* bare = Picture::make_picture_scrap(10, 10, 0, false);
     lone.DryAll(bare, 65536);
     EXPECT_FALSE(lone.AllDry());
     EXPECT_EQ(g_dry_records, 1);
@@ -327,14 +329,14 @@ TEST_F(DigitalWetTest, DryAllBakesEmptiesAndUndoesExactly) {
 }
 
 TEST_F(DigitalWetTest, MarkerStrokeEndBakesWithoutFringe) {
-    canvas* c = WetDocument(240, 240, 0x00808080u);
+    Picture::canvas* c = WetDocument(240, 240, 0x00808080u);
     active_brush().bdef.pen_type = 45;
     Brush::prepare_digital_wet(c, 45); // the stroke's first dab makes the marker plane
     ASSERT_TRUE(c->marker_db.valid());
     Put(c->marker_db, 3, 4, 0x00406080u | Zantiq::Orvella::Brush::wet_paint::kDiffused);
     Brush::global_wet_fringe = 4 * 65536;
-    Brush::install_digital_wet_services(ActiveBrushOwner::get().engine());
-    WetStrokes::get().dry_marker(c);
+    install_digital_wet_services(Brush::ActiveBrushOwner::get().engine());
+    Brush::WetStrokes::get().dry_marker(c);
     EXPECT_EQ(Get(c->pixel_db, 3, 4),
               (uint32_t(Glaze(0x80, 0x40)) << 16) | (uint32_t(Glaze(0x80, 0x60)) << 8) | Glaze(0x80, 0x80));
     EXPECT_EQ(Get(c->marker_db, 3, 4), 0u);
@@ -344,7 +346,7 @@ TEST_F(DigitalWetTest, MarkerStrokeEndBakesWithoutFringe) {
 // ---------------------------------------------------------------- diffusion
 
 TEST_F(DigitalWetTest, LoneBlackPixelGivesThreeEighthsNorth) {
-    canvas* c = WetDocument(40, 40);
+    Picture::canvas* c = WetDocument(40, 40);
     Put(c->wet_db, 20, 20, 0x00000000u | 0x01000000u); // black paint, not settled
     Rect r = {20, 20, 21, 21};
     ASSERT_TRUE(c->digital_wet->wet_diffuse(c, c, &r, 1, true));
@@ -389,7 +391,7 @@ TEST_F(DigitalWetTest, PaintMovesOnlyFromUnsettledPixelsTowardsLighterOnes) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         raised = k.grain;
-        canvas* c = WetDocument(20, 20);
+        Picture::canvas* c = WetDocument(20, 20);
         // Only the centre is a source: the others are settled.
         if (k.around != 0)
             for (int y = 6; y <= 14; y += 2)
@@ -404,7 +406,7 @@ TEST_F(DigitalWetTest, PaintMovesOnlyFromUnsettledPixelsTowardsLighterOnes) {
     }
     raised = false;
     // A settled pixel still receives paint.
-    canvas* c = WetDocument(20, 20);
+    Picture::canvas* c = WetDocument(20, 20);
     Put(c->wet_db, 10, 10, 0x01000000u);
     Put(c->wet_db, 8, 10, 0x00FFFFFFu | Zantiq::Orvella::Brush::wet_paint::kSettled);
     Rect r = {10, 10, 11, 11};
@@ -433,7 +435,7 @@ TEST_F(DigitalWetTest, GrainSteersDiagonalDelivery) {
         SCOPED_TRACE(k.row);
         highRow = k.row;
         highColumn = k.column;
-        canvas* c = WetDocument(20, 20);
+        Picture::canvas* c = WetDocument(20, 20);
         Put(c->wet_db, 10, 10, 0x01000000u);
         Rect r = {10, 10, 11, 11};
         ASSERT_TRUE(c->digital_wet->wet_diffuse(c, c, &r, 1, true));
@@ -443,7 +445,7 @@ TEST_F(DigitalWetTest, GrainSteersDiagonalDelivery) {
 }
 
 TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
-    canvas* c = WetDocument(300, 300);
+    Picture::canvas* c = WetDocument(300, 300);
     Brush::DigitalWet* w = c->digital_wet;
     for (int y = 100; y < 200; y += 3)
         for (int x = 100; x < 260; x += 5)
@@ -462,14 +464,14 @@ TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
         if (v != 0) {
             ASSERT_TRUE(v & Zantiq::Orvella::Brush::wet_paint::kSettled);
         }
-    undo(false);
-    ASSERT_EQ(last_undo_result(), 0);
+    Picture::undo(false);
+    ASSERT_EQ(Picture::last_undo_result(), 0);
     EXPECT_EQ(Plane(c, c->wet_db), before);
-    redo();
+    Picture::redo();
     EXPECT_EQ(Plane(c, c->wet_db), after);
 
     // With no passes only the marks change; the pending flag stays.
-    undo(false);
+    Picture::undo(false);
     active_brush().bdef.post_diffuse = 0.0f;
     w = c->digital_wet;
     w->diffuse_pending = true;
@@ -485,7 +487,7 @@ TEST_F(DigitalWetTest, DiffuseCommandUndoesExactlyWhileTilesLiveInTheSwapFile) {
     TightBudget();
     // More tiles than the pool holds: the undo save aliases stored tiles, and
     // the settled marks are changed in tile memory.
-    canvas* c = WetDocument(2400, 2400);
+    Picture::canvas* c = WetDocument(2400, 2400);
     std::vector<uint32_t> row(2400);
     for (int y = 0; y < 2400; y += 7) {
         for (int x = 0; x < 2400; ++x)
@@ -501,22 +503,22 @@ TEST_F(DigitalWetTest, DiffuseCommandUndoesExactlyWhileTilesLiveInTheSwapFile) {
     c->digital_wet->PostDiffuse(active_brush().bdef, c, c);
     const auto after = Plane(c, c->wet_db);
     ASSERT_NE(after, before);
-    undo(false);
-    ASSERT_EQ(last_undo_result(), 0);
+    Picture::undo(false);
+    ASSERT_EQ(Picture::last_undo_result(), 0);
     EXPECT_TRUE(Plane(c, c->wet_db) == before);
-    redo();
+    Picture::redo();
     EXPECT_TRUE(Plane(c, c->wet_db) == after);
 }
 
 TEST_F(DigitalWetTest, StrokeEndDiffusionSettlesAndGrowsTheWetRectangle) {
-    canvas* c = WetDocument(300, 300);
+    Picture::canvas* c = WetDocument(300, 300);
     Brush::DigitalWet* w = c->digital_wet;
     static std::vector<Rect> updates;
     updates.clear();
-    struct Updates : IEngineStrokeHost {
+    struct Updates : Brush::IEngineStrokeHost {
         void output_point_update(const Rect* r, int16_t, bool) override { updates.push_back(*r); }
     } update_host;
-    EngineStrokeHost::set(&update_host);
+    Brush::EngineStrokeHost::set(&update_host);
     // A short stroke of wet paint, laid as the dabs would.
     for (int x = 50; x < 80; ++x) Put(c->wet_db, 60, x, 0x00205080u);
     w->diffuse_pending = true;
@@ -545,22 +547,22 @@ TEST_F(DigitalWetTest, StrokeEndDiffusionSettlesAndGrowsTheWetRectangle) {
 // moves by the layer's origin, the canvas's own stays as it is; the busy
 // cursor shows while it runs.
 TEST_F(DigitalWetTest, DiffusionRedrawsItsPictureWhereItLiesOnTheCanvas) {
-    canvas* c = WetDocument(120, 160);
+    Picture::canvas* c = WetDocument(120, 160);
     static std::vector<Rect> redraws;
     static int waits = 0;
     redraws.clear();
     waits = 0;
-    struct Display : IEngineDisplayHost {
-        void draw_picture(canvas*, const Rect* r) override { redraws.push_back(*r); }
+    struct Display : Brush::IEngineDisplayHost {
+        void draw_picture(Picture::canvas*, const Rect* r) override { redraws.push_back(*r); }
         void set_wait_cursor() override { ++waits; }
     } display;
-    EngineDisplayHost::set(&display);
+    Brush::EngineDisplayHost::set(&display);
     // The layer's undo is the caller's business here: none is opened.
     struct NoUndo : Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost {
-        bool save(canvas*, picture*, Rect*, int16_t) override { return false; }
+        bool save(Picture::canvas*, Picture::picture*, Rect*, int16_t) override { return false; }
     } no_undo;
     Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(&no_undo);
-    layer* l = make_picture_scrap(40, 50, 0x00FFFFFFu, false);
+    Picture::layer* l = Picture::make_picture_scrap(40, 50, 0x00FFFFFFu, false);
     ASSERT_NE(l, nullptr);
     l->h = 30;
     l->v = 20;
@@ -571,7 +573,7 @@ TEST_F(DigitalWetTest, DiffusionRedrawsItsPictureWhereItLiesOnTheCanvas) {
     active_brush().bdef.post_diffuse = 2.0f;
     struct Case {
         const char* name;
-        picture* p;
+        Picture::picture* p;
         Rect shown;
     };
     for (const Case& k : {Case{"layer", l, Rect{20, 30, 60, 80}}, Case{"canvas", c, Rect{0, 0, 120, 160}}}) {

@@ -17,6 +17,9 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace hose_placement_tests {
@@ -26,7 +29,7 @@ constexpr int F = 65536;
 // The record of a grid of `columns` items per row, with buffers and
 // counters of its own.
 struct Nozzle {
-    explicit Nozzle(picture* source, int16_t columns, int16_t width, int16_t height, int16_t ranks,
+    explicit Nozzle(Picture::picture* source, int16_t columns, int16_t width, int16_t height, int16_t ranks,
                     std::vector<int16_t> counts) {
         params.source = source;
         params.columns = columns;
@@ -40,7 +43,7 @@ struct Nozzle {
             params.last_item[i] = &counters[i];
         }
     }
-    StructuredCloneParams params;
+    Brush::StructuredCloneParams params;
     int32_t bufferWidth = 0;
     std::vector<uint32_t> buffers[3];
     int32_t counters[3] = {0, 0, 0};
@@ -49,10 +52,12 @@ struct Nozzle {
 TEST(HosePlacementTest, RankValuesChooseTheItem) {
     Nozzle three(nullptr, 3, 10, 10, 1, {3});
     std::vector<int> sequence;
-    for (int i = 0; i < 6; ++i) sequence.push_back(hose_item_index(three.params, kSequentialRank, 0, 0, true));
+    for (int i = 0; i < 6; ++i)
+        sequence.push_back(hose_item_index(three.params, Brush::kSequentialRank, 0, 0, true));
     EXPECT_EQ(sequence, (std::vector<int>{1, 2, 0, 1, 2, 0})) << "the first stamp after a load takes 1";
-    EXPECT_EQ(hose_item_index(three.params, kSequentialRank, 0, 0, false), 0) << "without a step it repeats";
-    EXPECT_EQ(hose_item_index(three.params, kSequentialRank, 0, 0, false), 0);
+    EXPECT_EQ(hose_item_index(three.params, Brush::kSequentialRank, 0, 0, false), 0)
+        << "without a step it repeats";
+    EXPECT_EQ(hose_item_index(three.params, Brush::kSequentialRank, 0, 0, false), 0);
 
     struct Case {
         const char* what;
@@ -74,23 +79,23 @@ TEST(HosePlacementTest, RankValuesChooseTheItem) {
 
 TEST(HosePlacementTest, TransparentLayerPixelsDecodeAndEncode) {
     int16_t t = -1, r = -1, g = -1, b = -1;
-    EXPECT_FALSE(trans_mask_load(0x00102030u, 0, t, r, g, b));
+    EXPECT_FALSE(Brush::trans_mask_load(0x00102030u, 0, t, r, g, b));
     EXPECT_EQ(t, -1) << "no coverage touches nothing";
-    ASSERT_TRUE(trans_mask_load(0x00102030u, 128, t, r, g, b));
+    ASSERT_TRUE(Brush::trans_mask_load(0x00102030u, 128, t, r, g, b));
     EXPECT_EQ((std::vector<int>{t, r, g, b}), (std::vector<int>{0, 0x10, 0x20, 0x30})) << "opaque: unchanged";
-    ASSERT_TRUE(trans_mask_load(0xFF102030u, 100, t, r, g, b));
+    ASSERT_TRUE(Brush::trans_mask_load(0xFF102030u, 100, t, r, g, b));
     EXPECT_EQ((std::vector<int>{t, r, g, b}), (std::vector<int>{155, 255, 255, 255})) << "clear: white, 255 - d";
-    EXPECT_EQ(trans_mask_encode(0, 1, 2, 3), 0x00010203u);
-    EXPECT_EQ(trans_mask_encode(255, 1, 2, 3), 0xFF010203u);
+    EXPECT_EQ(Brush::trans_mask_encode(0, 1, 2, 3), 0x00010203u);
+    EXPECT_EQ(Brush::trans_mask_encode(255, 1, 2, 3), 0xFF010203u);
     // Half clear over grey: the least value becomes the transparency.
-    const uint32_t half = trans_mask_encode(100, 200, 150, 120);
+    const uint32_t half = Brush::trans_mask_encode(100, 200, 150, 120);
     EXPECT_EQ(half >> 24, 100u);
-    ASSERT_TRUE(trans_mask_load(trans_mask_encode(0, 90, 80, 70), 255, t, r, g, b));
+    ASSERT_TRUE(Brush::trans_mask_load(Brush::trans_mask_encode(0, 90, 80, 70), 255, t, r, g, b));
     EXPECT_EQ((std::vector<int>{t, r, g, b}), (std::vector<int>{0, 90, 80, 70}));
 }
 
 // Strokes here open no undo entry: the cells are made resident, not saved.
-class NoUndoHost : public IBrushHost {
+class NoUndoHost : public Brush::IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
 };
@@ -99,16 +104,16 @@ class HoseStampTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        BrushHost::set(&host);
+        Brush::BrushHost::set(&host);
     }
     void TearDown() override {
-        BrushHost::set(nullptr);
+        Brush::BrushHost::set(nullptr);
         UndoTest::TearDown();
     }
     // A nozzle of 2 x 2 opaque items of 30 x 30, item k of colour
     // kColours[k]; `marked`: item k's pixel (x, y) is Marked(k, x, y) instead.
-    canvas* MakeNozzle(bool marked = false) {
-        canvas* source = Document(60, 60, 0);
+    Picture::canvas* MakeNozzle(bool marked = false) {
+        Picture::canvas* source = Document(60, 60, 0);
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 60; ++x) {
                 const int k = (y / 30) * 2 + x / 30;
@@ -123,7 +128,7 @@ protected:
 };
 
 TEST_F(HoseStampTest, AStraightItemLandsCentredAndClipped) {
-    canvas* source = MakeNozzle(true);
+    Picture::canvas* source = MakeNozzle(true);
     struct Case {
         const char* what;
         int32_t x, y; // 16.16 centre
@@ -141,7 +146,7 @@ TEST_F(HoseStampTest, AStraightItemLandsCentredAndClipped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        canvas* target = Document(200, 200, kPaper);
+        Picture::canvas* target = Document(200, 200, kPaper);
         Nozzle n(source, 2, 30, 30, 1, {4});
         n.params.grid = c.grid ? 1 : 0;
         const int32_t at[2] = {c.x, c.y};
@@ -162,8 +167,8 @@ TEST_F(HoseStampTest, AStraightItemLandsCentredAndClipped) {
 }
 
 TEST_F(HoseStampTest, ItemsOutsideTheTargetOrTheNozzleAreNotPlaced) {
-    canvas* source = MakeNozzle();
-    canvas* target = Document(100, 100, kPaper);
+    Picture::canvas* source = MakeNozzle();
+    Picture::canvas* target = Document(100, 100, kPaper);
     Rect out = {};
     // Wholly left of the target.
     Nozzle n(source, 2, 30, 30, 1, {4});
@@ -181,8 +186,8 @@ TEST_F(HoseStampTest, ItemsOutsideTheTargetOrTheNozzleAreNotPlaced) {
 }
 
 TEST_F(HoseStampTest, ATurnedOrScaledItemGoesThroughTheStepper) {
-    canvas* source = MakeNozzle();
-    canvas* target = Document(200, 200, kPaper);
+    Picture::canvas* source = MakeNozzle();
+    Picture::canvas* target = Document(200, 200, kPaper);
     Nozzle n(source, 2, 30, 30, 1, {4});
     const int32_t at[2] = {100 * F, 100 * F};
     Rect out = {};
@@ -195,7 +200,7 @@ TEST_F(HoseStampTest, ATurnedOrScaledItemGoesThroughTheStepper) {
     EXPECT_EQ(PixelAt(target, 60, 100), kPaper);
     EXPECT_GE(n.bufferWidth, out.right - out.left + 2) << "the record's buffers grew";
     // A quarter turn of item 1 lands on the same centre.
-    canvas* turned = Document(200, 200, kPaper);
+    Picture::canvas* turned = Document(200, 200, kPaper);
     ASSERT_TRUE(structured_clone_store(active_brush(), turned, at, 20000, 0, 0, 0x4000, F, &out, true, n.params));
     EXPECT_EQ(PixelAt(turned, 100, 100), kColours[1]);
     EXPECT_EQ(PixelAt(turned, 100, 130), kPaper);
@@ -204,14 +209,14 @@ TEST_F(HoseStampTest, ATurnedOrScaledItemGoesThroughTheStepper) {
 // The engine's hose samples its nozzle from the pixels it holds in memory:
 // the same pixels as samples read through the tile store.
 TEST_F(HoseStampTest, TheHeldNozzlePixelsSampleAsTheTileStoreDoes) {
-    canvas* source = MakeNozzle(true);
-    ImageHoseStore& hose = image_hose();
-    ASSERT_TRUE(hose.install(source, NozzleGrid{30, 30, 2, 2, 1, {4, 1, 1}}, {}));
+    Picture::canvas* source = MakeNozzle(true);
+    Brush::ImageHoseStore& hose = Brush::image_hose();
+    ASSERT_TRUE(hose.install(source, Brush::NozzleGrid{30, 30, 2, 2, 1, {4, 1, 1}}, {}));
     ASSERT_NE(hose.held_pixels(), nullptr);
-    StructuredCloneParams held = hose.params();
+    Brush::StructuredCloneParams held = hose.params();
     Nozzle read(source, 2, 30, 30, 1, {4});
-    canvas* a = Document(200, 200, kPaper);
-    canvas* b = Document(200, 200, kPaper);
+    Picture::canvas* a = Document(200, 200, kPaper);
+    Picture::canvas* b = Document(200, 200, kPaper);
     for (int i = 0; i < 6; ++i) {
         const int32_t at[2] = {(30 + 25 * i) * F + 12345, (60 + 17 * i) * F + 999};
         const int angle = 5000 * i + 77, scale = F * 7 / 10 + 3000 * i;
@@ -225,7 +230,7 @@ TEST_F(HoseStampTest, TheHeldNozzlePixelsSampleAsTheTileStoreDoes) {
 }
 
 TEST_F(HoseStampTest, ASpanStartingLeftOfTheTargetIsCutThere) {
-    canvas* target = Document(20, 20, kPaper);
+    Picture::canvas* target = Document(20, 20, kPaper);
     std::vector<uint32_t> span;
     for (uint32_t i = 0; i < 10; ++i) span.push_back(i);
     output_image_hose_span(active_brush().BSR, target, span.data(), -5, 3, 10, false, false, false);
@@ -238,11 +243,11 @@ TEST_F(HoseStampTest, ASpanStartingLeftOfTheTargetIsCutThere) {
 }
 
 // A surface whose undo saves fail, as when the undo store is full.
-class UnsavingSurface : public IPaintSurface {
+class UnsavingSurface : public Picture::IPaintSurface {
 public:
-    pixel_status save_cell(RIP::IPictureDatabase*, int, int, bool, RIP::IPictureDatabase*) override {
+    Picture::pixel_status save_cell(RIP::IPictureDatabase*, int, int, bool, RIP::IPictureDatabase*) override {
         ++refused;
-        return pixel_status::unsaved;
+        return Picture::pixel_status::unsaved;
     }
     int refused = 0;
 };
@@ -251,10 +256,10 @@ public:
 // undo cannot give back: it writes nothing and answers false, straight or
 // turned.
 TEST_F(HoseStampTest, AStampWhoseCellsCannotBeSavedForUndoWritesNothing) {
-    canvas* source = MakeNozzle();
-    canvas* target = Document(300, 300, kPaper);
+    Picture::canvas* source = MakeNozzle();
+    Picture::canvas* target = Document(300, 300, kPaper);
     UnsavingSurface surface;
-    orvella_test::ScopedSlot<PaintSurface> slot(&surface);
+    orvella_test::ScopedSlot<Picture::PaintSurface> slot(&surface);
     for (const int scale : {F, 3 * F / 2}) {
         SCOPED_TRACE(scale);
         Nozzle n(source, 2, 30, 30, 1, {4});
@@ -272,7 +277,7 @@ TEST_F(HoseStampTest, AStampWhoseCellsCannotBeSavedForUndoWritesNothing) {
 // (`area.left`, `area.top`).
 class ChannelHost : public NoUndoHost {
 public:
-    drawing_mask main_drawing_mask() override { return {true, 2, channel}; }
+    Brush::drawing_mask main_drawing_mask() override { return {true, 2, channel}; }
     Rect main_drawing_mask_area() override { return area; }
     RIP::IPictureDatabase* channel = nullptr;
     Rect area = {0, 0, 0, 0};
@@ -283,33 +288,45 @@ public:
 // something may vary it and toward the background's luminance by the grain;
 // the colour stays, and the values outside the item too.
 TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
-    canvas* source = MakeNozzle();
-    const brush_def_record brushBefore = active_brush().bdef;
+    Picture::canvas* source = MakeNozzle();
+    const Brush::brush_def_record brushBefore = active_brush().bdef;
     const uint16_t opacityBefore = active_brush().BSR.opacity_u16, grainBefore = active_brush().BSR.grain_u16;
     const uint32_t backgroundBefore = active_brush().BSR.bkg_color;
     constexpr int8_t kPressure = 4;
     struct Case {
         const char* what;
-        void (*set)(brush_def_record&, brush_state_record&);
+        void (*set)(Brush::brush_def_record&, Brush::brush_state_record&);
         int value; // the channel's value under red (luminance 77) from 255
     } const cases[] = {
-        {"full opacity, nothing varies it", [](brush_def_record&, brush_state_record&) {}, 77},
-        {"an opacity animator", [](brush_def_record& b, brush_state_record&) { b.opacity_animator = kPressure; }, 78},
-        {"opacity jitter", [](brush_def_record& b, brush_state_record&) { b.opacity_jitter = 0.5f; }, 78},
+        {"full opacity, nothing varies it",
+         [](Brush::brush_def_record&, Brush::brush_state_record&) {}, 77},
+        {"an opacity animator",
+         [](Brush::brush_def_record& b, Brush::brush_state_record&) {
+             b.opacity_animator = kPressure;
+         },
+         78},
+        {"opacity jitter",
+         [](Brush::brush_def_record& b, Brush::brush_state_record&) { b.opacity_jitter = 0.5f; },
+         78},
         {"an opacity expression of sound",
-         [](brush_def_record& b, brush_state_record&) {
+         [](Brush::brush_def_record& b, Brush::brush_state_record&) {
              b.audio.opacity.enabled = true;
              b.audio.opacity.multiplier = 0.0f;
          },
          78},
-        {"half opacity", [](brush_def_record&, brush_state_record& s) { s.opacity_u16 = 0x8000; }, 166},
-        {"half grain toward white", [](brush_def_record&, brush_state_record& s) { s.grain_u16 = 0x8000; }, 166},
-        {"a grain animator alone leaves full grain", [](brush_def_record& b, brush_state_record&) {
+        {"half opacity",
+         [](Brush::brush_def_record&, Brush::brush_state_record& s) { s.opacity_u16 = 0x8000; },
+         166},
+        {"half grain toward white",
+         [](Brush::brush_def_record&, Brush::brush_state_record& s) { s.grain_u16 = 0x8000; }, 166},
+        {"a grain animator alone leaves full grain",
+         [](Brush::brush_def_record& b, Brush::brush_state_record&) {
              b.grain_animator = kPressure;
-         }, 77},
+         },
+         77},
     };
     ChannelHost channelHost;
-    BrushHost::set(&channelHost);
+    Brush::BrushHost::set(&channelHost);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         active_brush().bdef = brushBefore;
@@ -319,11 +336,11 @@ TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
         c.set(active_brush().bdef, active_brush().BSR);
         // A layer 100 x 100 at (20, 10) on a canvas whose channel covers
         // 160 x 120 from (0, 0), all 255.
-        canvas* target = Document(100, 100, kPaper);
+        Picture::canvas* target = Document(100, 100, kPaper);
         target->h = 20;
         target->v = 10;
-        picture_database channel;
-        picture_database::new_database(channel, target, short(160 / 4), short(120), 0xFFFFFFFFu, RIP::tile_data_pixels,
+        Picture::picture_database channel;
+        Picture::picture_database::new_database(channel, target, short(160 / 4), short(120), 0xFFFFFFFFu, RIP::tile_data_pixels,
                                        false, 0.0, 0.0);
         ASSERT_TRUE(channel.valid());
         channelHost.channel = channel.get();
@@ -344,7 +361,7 @@ TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
             for (int x = 0; x < 100; ++x) ASSERT_EQ(PixelAt(target, x, y), kPaper) << "the colour stays";
         channel.dispose();
     }
-    BrushHost::set(&host);
+    Brush::BrushHost::set(&host);
     active_brush().bdef = brushBefore;
     active_brush().BSR.opacity_u16 = opacityBefore;
     active_brush().BSR.grain_u16 = grainBefore;

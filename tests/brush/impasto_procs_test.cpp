@@ -32,9 +32,9 @@ protected:
         active_brush().bdef = saved_bdef_;
         SpanKernelTest::TearDown();
     }
-    void run_depth(vector_proc proc, int mode, int count) {
-        VectorBrushMessage m(current_span_target());
-        m.flags = uint16_t(mode | kSpanGrain | kSpanClone);
+    void run_depth(Brush::vector_proc proc, int mode, int count) {
+        Brush::VectorBrushMessage m(Brush::current_span_target());
+        m.flags = uint16_t(mode | Brush::kSpanGrain | Brush::kSpanClone);
         m.count = count;
         m.depth = depth.data();
         m.mask = mask.data();
@@ -45,7 +45,7 @@ protected:
     }
 
 private:
-    brush_def_record saved_bdef_;
+    Brush::brush_def_record saved_bdef_;
 };
 
 constexpr uint8_t kSubtract = 8, kInvert = 4;
@@ -54,7 +54,7 @@ constexpr uint8_t kSubtract = 8, kInvert = 4;
 TEST_F(ImpastoProcs, RulesOfEachDrawToType) {
     const struct {
         const char* what;
-        vector_proc proc;
+        Brush::vector_proc proc;
         int mode;
         uint8_t m, k, grain;
         uint16_t d88;
@@ -117,7 +117,7 @@ TEST_F(ImpastoProcs, RulesOfEachDrawToType) {
 // product needs 33 bits.
 TEST_F(ImpastoProcs, PullTowardTheAverage) {
     const struct {
-        vector_proc proc;
+        Brush::vector_proc proc;
         int32_t z, d, want;
     } cases[] = {
         {Brush::vp_pen, 3000, 1000, 2999},
@@ -148,7 +148,8 @@ TEST_F(ImpastoProcs, PullTowardTheAverage) {
 
 // No count, a draw mode outside 1 to 3 or zero coverage: nothing changes.
 TEST_F(ImpastoProcs, SpansThatPaintNothing) {
-    for (vector_proc proc : {Brush::vp_vector, Brush::vp_pen, Brush::vp_pen_limit, Brush::vp_pen_grain, Brush::vp_clone, Brush::vp_weaving}) {
+    for (Brush::vector_proc proc :
+         {Brush::vp_vector, Brush::vp_pen, Brush::vp_pen_limit, Brush::vp_pen_grain, Brush::vp_clone, Brush::vp_weaving}) {
         for (const auto& [mode, count, m] : {std::tuple{0, 4, 255}, {4, 4, 255}, {15, 4, 255}, {1, 0, 255},
                                               {1, -1, 255}, {1, 4, 0}}) {
             depth = {0x11110100u, 2, 3, 0xFFFF};
@@ -185,12 +186,12 @@ TEST_F(ImpastoProcs, WellResaturation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.depth) + " " + std::to_string(c.before));
-        depth_resat_args args;
+        Brush::depth_resat_args args;
         args.depth = c.depth;
         args.z_drawing_type = int16_t(c.type);
         args.z_drawing_mask = int16_t(c.mask);
         uint32_t row[3] = {c.before, c.before, 77};
-        Brush::process_depth_well_resat(row, 5, 9, 2, args);
+        process_depth_well_resat(row, 5, 9, 2, args);
         EXPECT_EQ(row[0], c.want);
         EXPECT_EQ(row[1], c.want);
         EXPECT_EQ(row[2], 77u);
@@ -210,8 +211,8 @@ protected:
         for (uint32_t& w : well) w = uint32_t(random());
     }
     // The smear of the well from `org` (rows of the last fill's stride).
-    depth_smear_args smear(uint32_t* org, int rows, int cols, int dv, int dh) {
-        depth_smear_args a;
+    Brush::depth_smear_args smear(uint32_t* org, int rows, int cols, int dv, int dh) {
+        Brush::depth_smear_args a;
         a.org = org;
         a.stride = well_stride;
         a.rows = rows;
@@ -239,7 +240,7 @@ TEST_F(WellSmoothing, HorizontalAndDiagonalPaths) {
         const auto at = [&](int i, int j) {
             return before[size_t(std::clamp(i, 0, rows - 1) * stride + std::clamp(j, 0, cols - 1))] & 0xFFFF;
         };
-        Brush::process_depth_well_smoothing(smear(well.data(), rows, cols, dv, dh));
+        process_depth_well_smoothing(smear(well.data(), rows, cols, dv, dh));
         for (int i = 0; i < rows; ++i) {
             for (int j = 0; j < cols; ++j) {
                 uint32_t sum;
@@ -292,9 +293,9 @@ TEST_F(WellSmoothing, Avx2FormAgreesWithThePlainForm) {
             smoothing = float(random() % 101) / 100.0f;
             fill(rows, cols, cols + int(random() % 3), random);
             std::vector<uint32_t> plain = well;
-            Brush::process_depth_well_smoothing(smear(plain.data(), rows, cols, dv, dh));
+            process_depth_well_smoothing(smear(plain.data(), rows, cols, dv, dh));
             const std::vector<uint32_t> plain_avg(scratch.begin(), scratch.begin() + rows * cols);
-            Brush::process_depth_well_smoothing_AVX2(smear(well.data(), rows, cols, dv, dh));
+            process_depth_well_smoothing_AVX2(smear(well.data(), rows, cols, dv, dh));
             const int whole = cols & ~7;
             for (int i = 0; i < rows; ++i) {
                 for (int j = 0; j < cols; ++j) {

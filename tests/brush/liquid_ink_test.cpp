@@ -23,6 +23,8 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -121,7 +123,7 @@ void UseInk(const Brush::liquid_ink_settings& s) {
     b.audio.volume.multiplier = s.volume_audio ? 1.0f : -1.0f;
 }
 
-class InkHost : public IBrushHost {
+class InkHost : public Brush::IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
 };
@@ -135,21 +137,21 @@ protected:
         UseInk(Brush::liquid_ink_settings{});
         active_brush().BSR.span_mode = 1;
         active_brush().BSR.opacity = 0x10000;
-        BrushHost::set(&host);
+        Brush::BrushHost::set(&host);
         doc = Document(300, 300, 0x00FFFFFFu);
         NewInk(300, 300);
     }
     void TearDown() override {
         ink.reset();
-        for (layer* l : scraps) dispose_picture_scrap(l);
-        BrushHost::set(nullptr);
+        for (Picture::layer* l : scraps) dispose_picture_scrap(l);
+        Brush::BrushHost::set(nullptr);
         active_brush().BSR = saved_state;
         active_brush().bdef = saved_brush;
         UndoTest::TearDown();
     }
     void NewInk(int height, int width) {
         ink.reset();
-        layer* l = make_picture_scrap(short(height), short(width), 0u, false);
+        Picture::layer* l = Picture::make_picture_scrap(short(height), short(width), 0u, false);
         ASSERT_NE(l, nullptr);
         scraps.push_back(l);
         ink = std::make_unique<Brush::liquid_ink_fields>(l);
@@ -184,11 +186,11 @@ protected:
     }
 
     InkHost host;
-    canvas* doc = nullptr;
-    std::vector<layer*> scraps;
+    Picture::canvas* doc = nullptr;
+    std::vector<Picture::layer*> scraps;
     std::unique_ptr<Brush::liquid_ink_fields> ink;
-    brush_state_record saved_state;
-    brush_def_record saved_brush;
+    Brush::brush_state_record saved_state;
+    Brush::brush_def_record saved_brush;
     Brush::liquid_ink_settings settings;
 };
 
@@ -357,8 +359,8 @@ TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
     EXPECT_FLOAT_EQ(Height(50, 50), -0.5f);
 }
 
-OwnedTrackingState PenAt(float x, float y, float pressure = 1.0f) {
-    OwnedTrackingState s;
+Brush::OwnedTrackingState PenAt(float x, float y, float pressure = 1.0f) {
+    Brush::OwnedTrackingState s;
     s.pnt.x = int32_t(x * 65536);
     s.pnt.y = int32_t(y * 65536);
     s.pnt.pressure = int32_t(pressure * 65536);
@@ -373,7 +375,7 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     settings.advance = 1; // step = advance x fraction x size factor = 4
     UseInk(settings);
     Brush::TVectorizationState state{10, 40, 1, 0, 0, 0, 3};
-    OwnedTrackingState pen = PenAt(20, 40);
+    Brush::OwnedTrackingState pen = PenAt(20, 40);
     Utility::CRandom random;
     random.Reset(5);
     Rect r;
@@ -390,7 +392,7 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     EXPECT_EQ(r.right, 21);
     // A segment shorter than the carry paints nothing and shortens it.
     state.distance = 5;
-    OwnedTrackingState near = PenAt(22, 40);
+    Brush::OwnedTrackingState near = PenAt(22, 40);
     ink->RenderLiquidInkVector(active_brush(), &state, &near, 22, 40, 1, 4, 1, 0, r, &random);
     EXPECT_FLOAT_EQ(state.distance, 3.0f);
     EXPECT_EQ(r.top, 32767);
@@ -400,7 +402,7 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     settings.volume = 1.0f / 1024;
     UseInk(settings);
     Brush::TVectorizationState still{60, 60, 1, 0, 0, 0, 0};
-    OwnedTrackingState far = PenAt(65, 60);
+    Brush::OwnedTrackingState far = PenAt(65, 60);
     ink->RenderLiquidInkVector(active_brush(), &still, &far, 65, 60, 1, 1, 1, 0, r, &random);
     EXPECT_FLOAT_EQ(Height(60, 60), -0.5f + 10001.0f / 1024);
     EXPECT_GE(still.distance, 0.0f) << "no carry below zero";
@@ -419,14 +421,14 @@ TEST_F(LiquidInkTest, ASegmentCutShortByTheCountDoesNotSendTheNextOneBack) {
     random.Reset(9);
     Brush::TVectorizationState state{10, 40, 1, 0, 0, 0, 0};
     Rect r;
-    OwnedTrackingState long_way = PenAt(110, 40);
+    Brush::OwnedTrackingState long_way = PenAt(110, 40);
     ink->RenderLiquidInkVector(active_brush(), &state, &long_way, 110, 40, 1, 1, 1, 0, r, &random);
     const int reached = int(10 + 10001 * step); // 42
     EXPECT_GT(Height(reached - 1, 40), -0.5f);
     EXPECT_FLOAT_EQ(Height(reached + 2, 40), -0.5f) << "past the count the segment is bare";
     EXPECT_GE(state.distance, 0.0f);
     EXPECT_LE(state.distance, step * 1.001f);
-    OwnedTrackingState on = PenAt(120, 40);
+    Brush::OwnedTrackingState on = PenAt(120, 40);
     ink->RenderLiquidInkVector(active_brush(), &state, &on, 120, 40, 1, 1, 1, 0, r, &random);
     for (int x = 111; x <= 119; ++x) EXPECT_GT(Height(x, 40), -0.5f) << x;
     for (int x = reached + 2; x < 110; ++x) ASSERT_FLOAT_EQ(Height(x, 40), -0.5f) << x;
@@ -444,10 +446,10 @@ TEST_F(LiquidInkTest, APathLaysTheInkOfTheBrushItIsHanded) {
     settings.advance = 1;
     settings.volume_audio = true;
     UseInk(settings);
-    auto lay = [&](const ActiveBrush& brush) {
+    auto lay = [&](const Brush::ActiveBrush& brush) {
         NewInk(100, 100);
         Brush::TVectorizationState state{10, 40, 1, 0, 0, 0, 3};
-        OwnedTrackingState pen = PenAt(60, 40);
+        Brush::OwnedTrackingState pen = PenAt(60, 40);
         pen.pnt.audio_level = 0.8f;
         Utility::CRandom random;
         random.Reset(5);
@@ -457,7 +459,7 @@ TEST_F(LiquidInkTest, APathLaysTheInkOfTheBrushItIsHanded) {
     };
     active_brush().bdef.audio.volume.multiplier = 0.5f;
     const std::vector<unsigned> half = lay(active_brush());
-    const ActiveBrush handed = active_brush();
+    const Brush::ActiveBrush handed = active_brush();
     active_brush().bdef.audio.volume.multiplier = 1.0f;
     const std::vector<unsigned> whole = lay(active_brush());
     EXPECT_NE(whole, half) << "the multiplier changes the ink";
@@ -541,7 +543,8 @@ TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
             const float x0 = 2.0f + float(column) * 16, y = 3.0f + float(lane) * 7;
             Brush::TVectorizationState state{x0, y, 0.2f, 0, 0, 0, 0};
             for (int step = 1; step <= 4; ++step) {
-                OwnedTrackingState pen = PenAt(x0 + float(step) * 2.5f, y + 0.3f * float(step), 0.2f + 0.2f * float(step));
+                Brush::OwnedTrackingState pen = PenAt(
+                    x0 + float(step) * 2.5f, y + 0.3f * float(step), 0.2f + 0.2f * float(step));
                 Rect r;
                 const unsigned colour = 0x00200000u * unsigned(lane) + 0x00000040u * unsigned(column) + 0x30;
                 ink->RenderLiquidInkVector(active_brush(), &state, &pen, 0, 0, 1, 1.3f, 1, colour,
@@ -570,26 +573,26 @@ TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
 // A paint surface over the tile store that counts the cells saved in one
 // field, can refuse to hold one of its cells, and notes how many of the
 // field's cells are held whenever a selection row is read.
-class BandCountingSurface : public IPaintSurface {
+class BandCountingSurface : public Picture::IPaintSurface {
 public:
-    pixel_status hold_cell(RIP::IPictureDatabase* plane, int column, int row, uint32_t*& words,
+    Picture::pixel_status hold_cell(RIP::IPictureDatabase* plane, int column, int row, uint32_t*& words,
                            bool* was_held) override {
         if (plane == field && column == refused.first && row == refused.second) {
             words = nullptr;
-            note_failure(pixel_status::unreadable);
-            return pixel_status::unreadable;
+            note_failure(Picture::pixel_status::unreadable);
+            return Picture::pixel_status::unreadable;
         }
-        return IPaintSurface::hold_cell(plane, column, row, words, was_held);
+        return Picture::IPaintSurface::hold_cell(plane, column, row, words, was_held);
     }
-    pixel_status save_cell(RIP::IPictureDatabase* plane, int column, int row, bool save,
+    Picture::pixel_status save_cell(RIP::IPictureDatabase* plane, int column, int row, bool save,
                            RIP::IPictureDatabase* saved) override {
         if (plane == field) ++saves[{column, row}];
-        return IPaintSurface::save_cell(plane, column, row, save, saved);
+        return Picture::IPaintSurface::save_cell(plane, column, row, save, saved);
     }
-    pixel_status read_row_extended(RIP::IPictureDatabase* plane, int row, int column, int count,
+    Picture::pixel_status read_row_extended(RIP::IPictureDatabase* plane, int row, int column, int count,
                                    uint32_t* dst) override {
         if (plane != field) most_held_at_a_selection_row = std::max(most_held_at_a_selection_row, HeldCells());
-        return IPaintSurface::read_row_extended(plane, row, column, count, dst);
+        return Picture::IPaintSurface::read_row_extended(plane, row, column, count, dst);
     }
     int HeldCells() {
         int held = 0;
@@ -613,7 +616,7 @@ TEST_F(LiquidInkTest, FieldTilesAreHadOncePerBandOfTileRows) {
     std::vector<unsigned> row(300, 0xFFFFFFFFu);
     for (int y = 0; y < 300; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 300, row.data()));
     active_brush().BSR.span_mode = 2;
-    const float centre = float(kPaintCellSize) - 40.0f, radius = 60.0f;
+    const float centre = float(Picture::kPaintCellSize) - 40.0f, radius = 60.0f;
     NewInk(300, 300);
     Brush::metaball plain = Ball(centre, centre, radius, 0, 1);
     ink->AddHeightMetaball(&plain);
@@ -623,7 +626,7 @@ TEST_F(LiquidInkTest, FieldTilesAreHadOncePerBandOfTileRows) {
     BandCountingSurface surface;
     surface.field = ink->height_db;
     {
-        orvella_test::ScopedSlot<PaintSurface> slot(&surface);
+        orvella_test::ScopedSlot<Picture::PaintSurface> slot(&surface);
         surface.begin_stroke();
         Brush::metaball m = Ball(centre, centre, radius, 0, 1);
         ink->AddHeightMetaball(&m);
@@ -640,16 +643,16 @@ TEST_F(LiquidInkTest, FieldTilesAreHadOncePerBandOfTileRows) {
     refusing.field = ink->height_db;
     refusing.refused = {1, 1};
     {
-        orvella_test::ScopedSlot<PaintSurface> slot(&refusing);
+        orvella_test::ScopedSlot<Picture::PaintSurface> slot(&refusing);
         refusing.begin_stroke();
         Brush::metaball m = Ball(centre, centre, radius, 0, 1);
         ink->AddHeightMetaball(&m);
         // Rows 240 to 259 reach into the refused tile.
-        EXPECT_EQ(refusing.stroke_losses().failed_reads, uint32_t(m.bounds.bottom - kPaintCellSize));
+        EXPECT_EQ(refusing.stroke_losses().failed_reads, uint32_t(m.bounds.bottom - Picture::kPaintCellSize));
         EXPECT_EQ(refusing.HeldCells(), 0);
     }
     EXPECT_EQ(Height(int(centre) - 10, int(centre) - 10), 0.5f);
-    EXPECT_EQ(Height(kPaintCellSize + 5, kPaintCellSize + 5), -0.5f);
+    EXPECT_EQ(Height(Picture::kPaintCellSize + 5, Picture::kPaintCellSize + 5), -0.5f);
 }
 
 } // namespace liquid_ink_tests

@@ -24,6 +24,8 @@
 #include "brush/media/spatter_slots.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -35,22 +37,22 @@ namespace bristle_testing {
 namespace {
 
 // A host whose strokes keep no undo (depth that can't be saved isn't painted).
-class NoUndoHost : public IBrushHost {
+class NoUndoHost : public Brush::IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
 };
 
-class ReportingToolHost : public IBrushToolHost {
+class ReportingToolHost : public Brush::IBrushToolHost {
 public:
     void output_point_update(const Rect& r, short, bool) override { updates.push_back(r); }
     std::vector<Rect> updates;
 };
 
 // The host opens the stroke's undo entry on the document painted.
-canvas* g_road_document = nullptr;
+Picture::canvas* g_road_document = nullptr;
 void road_open_undo() { init_undo(g_road_document, false, 1, nullptr); }
 // Strokes open their undo entry on the test document.
-class RoadUndoHost : public IEngineStrokeHost {
+class RoadUndoHost : public Brush::IEngineStrokeHost {
 public:
     void start_undo_stroke_start() override { road_open_undo(); }
 };
@@ -59,60 +61,59 @@ class MediaRoadTest : public BristleTest {
 protected:
     void SetUp() override {
         BristleTest::SetUp();
-        saved_pbsr = Utility::pBSR;
         Brush::spray_def = Brush::spray_settings{};
         Brush::SpatterMedia::set(nullptr);
         for (int i = 0; i < 256; ++i) absorption[size_t(i)] = int16_t((255 - i) * 64);
         active_brush().BSR.atab = absorption.data();
-        Brush::register_airbrush(ActiveBrushOwner::get().engine());
-        Brush::register_spatter_brushes(ActiveBrushOwner::get().engine());
-        Brush::register_bristle_brushes(ActiveBrushOwner::get().engine());
+        register_airbrush(Brush::ActiveBrushOwner::get().engine());
+        register_spatter_brushes(Brush::ActiveBrushOwner::get().engine());
+        register_bristle_brushes(Brush::ActiveBrushOwner::get().engine());
         // The tools draw through the line rasteriser, as the engine wires
         // them at start-up.
-        Brush::install_media_services(ActiveBrushOwner::get().engine());
-        BrushToolHost::set(&tools);
+        install_media_services(Brush::ActiveBrushOwner::get().engine());
+        Brush::BrushToolHost::set(&tools);
     }
     void TearDown() override {
-        BrushToolHost::set(nullptr);
-        BrushHost::set(nullptr);
-        CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k)
-            register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
+        Brush::BrushToolHost::set(nullptr);
+        Brush::BrushHost::set(nullptr);
+        Brush::CBrushDispose();
+        for (int k = 0; k < Brush::kBrushTypeCount; ++k)
+            register_brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(k),
+                                   nullptr);
         Brush::spray_def = Brush::spray_settings{};
         Brush::SpatterMedia::set(nullptr);
-        clear_engine_hosts();
-        Utility::pBSR = saved_pbsr;
+        Brush::clear_engine_hosts();
         BristleTest::TearDown();
     }
 
     // Starts the engine on `c` with this test's host context, selects the
     // dab type's tools and paints a seeded stroke of 20 points through the
     // entry points.
-    void Paint(canvas* c, int dab_type, int seed, int axes = 0, double stop_x = 80) {
+    void Paint(Picture::canvas* c, int dab_type, int seed, int axes = 0, double stop_x = 80) {
         drawing_picture = c;
         drawing_buffer = c;
-        EngineContext context = engine_context();
-        ActiveBrush start = active_brush();
+        Brush::EngineContext context = engine_context();
+        Brush::ActiveBrush start = active_brush();
         context.main_drawing_picture = &drawing_picture;
         context.main_drawing_buffer = &drawing_buffer;
         start.bdef.dab_type = dab_type;
         static RoadUndoHost undo_host;
-        EngineStrokeHost::set(&undo_host);
+        Brush::EngineStrokeHost::set(&undo_host);
         g_road_document = c;
-        BEInit(ActiveBrushOwner::get(), context, start);
-        ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
+        BEInit(Brush::ActiveBrushOwner::get(), context, start);
+        ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
         Seed(seed);
-        pfBrushGlobals->random->Reset(seed);
-        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
-            ActiveBrushOwner::get().brush(), dab_type, 0x00C03010u);
-        ASSERT_NE(pfBrushGlobals->brushes[0], nullptr);
+        Brush::pfBrushGlobals->random->Reset(seed);
+        Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+            Brush::ActiveBrushOwner::get().brush(), dab_type, 0x00C03010u);
+        ASSERT_NE(Brush::pfBrushGlobals->brushes[0], nullptr);
         tools.updates.clear();
-        StrokeParams params;
-        StructuredCloneParams clone;
+        Brush::StrokeParams params;
+        Brush::StructuredCloneParams clone;
         // A vertical axis through the picture's middle.
         const double centre[2] = {c->width / 2.0, c->height / 2.0};
         const double angles[1] = {0.0};
-        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
         for (int i = 0; i < 20; ++i) {
             const double t = i / 19.0;
             Utility::BrushSavePnt p;
@@ -128,10 +129,10 @@ protected:
                 BrushEngine_brush_next_point(stroke, &p, params, clone, false, axes, angles, 0.0, centre);
         }
         BrushEngine_brush_draw_end(stroke, axes);
-        if (c->get_latest_active_undo()) done_with_undo();
+        if (c->get_latest_active_undo()) Picture::done_with_undo();
     }
 
-    static Image ReadPlane(picture* p, picture_database& db) {
+    static Image ReadPlane(Picture::picture* p, Picture::picture_database& db) {
         Image img(size_t(p->width) * size_t(p->height));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(tile_store::get_row(db.get(), y, 0, p->width, img.data() + size_t(y) * size_t(p->width)));
@@ -155,11 +156,10 @@ protected:
         EXPECT_EQ(outside, 0) << "of " << changed;
     }
 
-    picture* drawing_picture = nullptr;
-    canvas* drawing_buffer = nullptr;
+    Picture::picture* drawing_picture = nullptr;
+    Picture::canvas* drawing_buffer = nullptr;
     ReportingToolHost tools;
     std::array<short, 256> absorption{};
-    Utility::BrushStateRec* saved_pbsr = nullptr;
     int32_t stroke_tilt = 0x3000;
 };
 
@@ -183,7 +183,7 @@ TEST_F(MediaRoadTest, EachFamilyPaintsInsideItsReportsAlikeOnOneAndFourThreads) 
     const int threads = omp_get_max_threads();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.radius = k.radius;
         b.feature_size = k.feature_size;
         b.jitter = k.jitter;
@@ -197,7 +197,7 @@ TEST_F(MediaRoadTest, EachFamilyPaintsInsideItsReportsAlikeOnOneAndFourThreads) 
         Image first;
         for (int n : {1, 4}) {
             omp_set_num_threads(n);
-            canvas* c = Document(64, 96, 0x00F0F0F0u);
+            Picture::canvas* c = Document(64, 96, 0x00F0F0F0u);
             // A band of paint for the blending bristles to drag.
             for (int y = 0; y < 64; ++y)
                 for (int x = 40; x < 48; ++x) SetPixel(c, x, y, 0x002040C0u);
@@ -215,13 +215,13 @@ TEST_F(MediaRoadTest, EachFamilyPaintsInsideItsReportsAlikeOnOneAndFourThreads) 
 }
 
 TEST_F(MediaRoadTest, MirrorCopyOfAnAirbrushStrokePaintsItsMirrorImage) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.radius = 8.0f;
     b.opacity = 1.0f;
     b.profile = 2;
     Brush::spray_def.spread = 0.5f;
     stroke_tilt = 0; // an upright pen sprays round dabs
-    canvas* c = Document(64, 96, 0x00F0F0F0u);
+    Picture::canvas* c = Document(64, 96, 0x00F0F0F0u);
     Paint(c, 16, 3, 1, 40); // left of the axis at x = 48
     const Image img = ReadAll(c);
     int painted = 0, differing = 0;
@@ -250,10 +250,10 @@ TEST_F(MediaRoadTest, SprayPassesFollowWhatTheFirstPointSaysTheStrokePaints) {
         {"depth asked of a picture without depth", 2, false, true, false},
     };
     NoUndoHost host;
-    BrushHost::set(&host);
+    Brush::BrushHost::set(&host);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.radius = 8.0f;
         b.opacity = 1.0f;
         b.profile = 2;
@@ -263,9 +263,9 @@ TEST_F(MediaRoadTest, SprayPassesFollowWhatTheFirstPointSaysTheStrokePaints) {
         // The tool starts from the opposite passes.
         Brush::spray_def.draw_color = !k.colours_change;
         Brush::spray_def.draw_depth = !k.depth_changes;
-        canvas* c = Document(64, 96, 0x00F0F0F0u);
+        Picture::canvas* c = Document(64, 96, 0x00F0F0F0u);
         if (k.depth_plane) {
-            ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels,
+            ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels,
                                                        true, 0, 0));
         }
         const Image colours = ReadAll(c);

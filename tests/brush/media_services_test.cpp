@@ -9,12 +9,15 @@
 #include "picture/undo_fixture.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 namespace media_services_tests {
 
 // Strokes here save nothing for undo.
-class NoUndoHost : public IBrushHost {
+class NoUndoHost : public Brush::IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
 };
@@ -28,35 +31,35 @@ protected:
         saved_spatter = Brush::SpatterMedia::set(nullptr);
         saved_state = active_brush().BSR;
         active_brush().BSR.span_mode = 1;
-        Brush::install_media_services(ActiveBrushOwner::get().engine());
-        BrushHost::set(&host);
+        install_media_services(Brush::ActiveBrushOwner::get().engine());
+        Brush::BrushHost::set(&host);
         doc = Document(200, 200, 0x00FFFFFFu);
-        main_drawing_buffer = doc;
+        Picture::main_drawing_buffer = doc;
     }
     void TearDown() override {
         Brush::BristleLines::set(saved_lines);
         Brush::BristleInk::set(saved_ink);
         Brush::SpatterMedia::set(saved_spatter);
         active_brush().BSR = saved_state;
-        main_drawing_buffer = nullptr;
-        BrushHost::set(nullptr);
+        Picture::main_drawing_buffer = nullptr;
+        Brush::BrushHost::set(nullptr);
         UndoTest::TearDown();
     }
     Brush::IBristleLines* saved_lines = nullptr;
     Brush::IBristleInk* saved_ink = nullptr;
     Brush::ISpatterMedia* saved_spatter = nullptr;
-    brush_state_record saved_state;
-    canvas* doc = nullptr;
+    Brush::brush_state_record saved_state;
+    Picture::canvas* doc = nullptr;
     NoUndoHost host;
 };
 
 TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
     Brush::IBristleLines& b = Brush::BristleLines::get();
-    void* line = b.new_line(active_brush(), doc, doc, nullptr, CRect(0, 0, 200, 200));
-    CRect changed;
+    void* line = b.new_line(active_brush(), doc, doc, nullptr, Utility::CRect(0, 0, 200, 200));
+    Utility::CRect changed;
     changed.Nullify();
-    ASSERT_TRUE(b.picture_line_to(line, 20.0f, 50.5f, 1.0f, 0x00000000u, 120.0f, 50.5f, 1.0f, 0x00000000u, changed,
-                                  BlendMode(1), false, false, false));
+    ASSERT_TRUE(b.picture_line_to(line, 20.0f, 50.5f, 1.0f, 0x00000000u, 120.0f, 50.5f, 1.0f,
+                                  0x00000000u, changed, Brush::BlendMode(1), false, false, false));
     b.delete_line(line);
     EXPECT_FALSE(changed.IsEmpty());
     EXPECT_NE(PixelAt(doc, 70, 50) & 0xFFFFFF, 0xFFFFFFu); // darkened along the line
@@ -75,7 +78,7 @@ TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
     s.x1 = 30.5f;
     s.y1 = 90.0f;
     s.end_colour = CPixel(0x00000000u);
-    const CRect streak = Brush::SpatterMedia::get().draw_streak(s);
+    const Utility::CRect streak = Brush::SpatterMedia::get().draw_streak(s);
     EXPECT_FALSE(streak.IsEmpty());
     EXPECT_NE(PixelAt(doc, 30, 40) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_FALSE(Brush::SpatterMedia::get().is_pigment_layer(doc));

@@ -12,6 +12,9 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -21,7 +24,7 @@ namespace {
 
 // A mixer whose paint at (u, v) is `colour`, or with `by_place` a colour
 // that tells where it was read.
-class FakeMixer : public IMixerBrushWells {
+class FakeMixer : public Brush::IMixerBrushWells {
 public:
     bool charge_well_from_mixer() override { return charging; }
     uint32_t mixer_well_color(float u, float v) override {
@@ -29,7 +32,7 @@ public:
         return by_place ? PlaceColour(u, v) : colour;
     }
     void copy_to_2d_brush_wells(const uint32_t* values) override {
-        grid.assign(values, values + kMixerBrushWells * kMixerBrushWells);
+        grid.assign(values, values + Brush::kMixerBrushWells * Brush::kMixerBrushWells);
         ++hand_overs;
     }
     static uint32_t PlaceColour(float u, float v) {
@@ -42,12 +45,12 @@ public:
     std::vector<uint32_t> grid;
 };
 
-struct Preview : IEngineVariantHost {
+struct Preview : Brush::IEngineVariantHost {
     bool doing_stroke_preview() override { return previewing; }
     bool previewing = false;
 };
 
-uint32_t PixelAt(picture* p, int x, int y) {
+uint32_t PixelAt(Picture::picture* p, int x, int y) {
     uint32_t v = 0;
     EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
     return v;
@@ -59,7 +62,7 @@ uint32_t PixelAt(picture* p, int x, int y) {
 struct Tally {
     int red = 0, green = 0;
 };
-Tally TallyColours(picture* p) {
+Tally TallyColours(Picture::picture* p) {
     Tally t;
     for (int y = 0; y < p->height; ++y)
         for (int x = 0; x < p->width; ++x) {
@@ -78,12 +81,12 @@ class MixerChargeTest : public BristleTest {
 protected:
     void SetUp() override {
         BristleTest::SetUp();
-        MixerBrushWells::set(&mixer);
-        EngineVariantHost::set(&preview);
+        Brush::MixerBrushWells::set(&mixer);
+        Brush::EngineVariantHost::set(&preview);
     }
     void TearDown() override {
-        MixerBrushWells::set(nullptr);
-        EngineVariantHost::set(nullptr);
+        Brush::MixerBrushWells::set(nullptr);
+        Brush::EngineVariantHost::set(nullptr);
         BristleTest::TearDown();
     }
     FakeMixer mixer;
@@ -107,9 +110,9 @@ TEST_F(MixerChargeTest, BristleStrokeTakesTheMixersPaintWhenCharged) {
         mixer.charging = k.charging;
         mixer.colour = k.colour;
         mixer.reads = 0;
-        canvas* c = Document(48, 96, 0x00FFFFFFu);
+        Picture::canvas* c = Document(48, 96, 0x00FFFFFFu);
         std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 32);
         const Tally t = TallyColours(c);
         EXPECT_EQ(t.red > 0, k.brush_colour);
@@ -119,7 +122,7 @@ TEST_F(MixerChargeTest, BristleStrokeTakesTheMixersPaintWhenCharged) {
 }
 
 TEST_F(MixerChargeTest, BlendBristlesTakeColourAndLoadFromTheMixer) {
-    canvas* c = Document(40, 60);
+    Picture::canvas* c = Document(40, 60);
     Brush::bristle_bdef.oil_load = 1.0f;
     struct Case {
         const char* name;
@@ -131,9 +134,9 @@ TEST_F(MixerChargeTest, BlendBristlesTakeColourAndLoadFromTheMixer) {
         SCOPED_TRACE(k.name);
         mixer.colour = k.colour;
         std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(19, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-        OwnedTrackingState p0;
+        Brush::OwnedTrackingState p0;
         p0.pnt.x = 20 << 16;
         p0.pnt.y = 20 << 16;
         b->ComputeBristles(nullptr, &p0, false);
@@ -146,13 +149,13 @@ TEST_F(MixerChargeTest, BlendBristlesTakeColourAndLoadFromTheMixer) {
             if (!k.loaded) EXPECT_EQ(p.load, 0.0f) << i;
         }
         EXPECT_EQ(loaded > 0, k.loaded);
-        CRect end;
+        Utility::CRect end;
         b->EndStroke(end);
     }
 }
 
 TEST_F(MixerChargeTest, DirtyBlendBrushHandsItsCarriedColoursAsARowMajorGrid) {
-    canvas* c = Document(40, 60);
+    Picture::canvas* c = Document(40, 60);
     mixer.by_place = true;
     struct Case {
         const char* name;
@@ -168,27 +171,28 @@ TEST_F(MixerChargeTest, DirtyBlendBrushHandsItsCarriedColoursAsARowMajorGrid) {
         preview.previewing = k.previewing;
         mixer.hand_overs = 0;
         std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(19, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-        OwnedTrackingState p0;
+        Brush::OwnedTrackingState p0;
         p0.pnt.x = 20 << 16;
         p0.pnt.y = 20 << 16;
         b->ComputeBristles(nullptr, &p0, false);
         b->PaintFirstPoint(nullptr, &p0, 0);
         // Each bristle carries the colour of its own place.
-        std::vector<uint32_t> expected(size_t(kMixerBrushWells) * kMixerBrushWells);
-        for (int i = 0; i < kMixerBrushWells; ++i)
-            for (int j = 0; j < kMixerBrushWells; ++j)
-                expected[size_t(i) * kMixerBrushWells + j] = b->GetBrushColor(i / 100.0, j / 100.0);
-        CRect end;
+        std::vector<uint32_t> expected(size_t(Brush::kMixerBrushWells) * Brush::kMixerBrushWells);
+        for (int i = 0; i < Brush::kMixerBrushWells; ++i)
+            for (int j = 0; j < Brush::kMixerBrushWells; ++j)
+                expected[size_t(i) * Brush::kMixerBrushWells + j] =
+                    b->GetBrushColor(i / 100.0, j / 100.0);
+        Utility::CRect end;
         b->EndStroke(end);
         ASSERT_EQ(mixer.hand_overs, k.handed ? 1 : 0);
         if (!k.handed) continue;
         EXPECT_EQ(mixer.grid, expected);
         // The grid is not symmetric, so a transposed layout would show:
         // across the first index the colour's u part changes.
-        EXPECT_NE(mixer.grid[0], mixer.grid[99 * kMixerBrushWells]);
-        EXPECT_NE(mixer.grid[99 * kMixerBrushWells] & 0xFF00u, mixer.grid[99] & 0xFF00u);
+        EXPECT_NE(mixer.grid[0], mixer.grid[99 * Brush::kMixerBrushWells]);
+        EXPECT_NE(mixer.grid[99 * Brush::kMixerBrushWells] & 0xFF00u, mixer.grid[99] & 0xFF00u);
     }
 }
 

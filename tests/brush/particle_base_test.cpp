@@ -24,6 +24,9 @@
 #include "support/current_brush.h"
 #include "utility/pixel.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -33,7 +36,7 @@ namespace particle_base_tests {
 
 using Image = std::vector<uint32_t>;
 
-Image ReadAll(picture* p) {
+Image ReadAll(Picture::picture* p) {
     Image img(size_t(p->width) * size_t(p->height));
     for (int y = 0; y < p->height; ++y)
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, img.data() + size_t(y) * size_t(p->width)));
@@ -52,24 +55,25 @@ float Hash(unsigned i, unsigned step) {
 // The least brush a particle kind is: particles spread round the sample, each
 // step moved in parallel by a hash and the wind, then sampled, drawn and bled
 // in order, the way the real brushes use the base.
-class TestParticlesBrush : public ParticlesBrush {
+class TestParticlesBrush : public Brush::ParticlesBrush {
 public:
     using ParticlesBrush::ParticlesBrush;
 
     int SetUpTool() override {
         const int r = ParticlesBrush::SetUpTool();
-        particles.assign(particleCount, Particle{});
+        particles.assign(particleCount, Brush::Particle{});
         return r;
     }
-    void PaintVector(int, BrushTrackingState* previous, BrushTrackingState* current, bool first, BlendMode,
-                     bool, BrushTrackingState*, PaintVectorArgs&) override {
+    void PaintVector(int, Brush::BrushTrackingState* previous, Brush::BrushTrackingState* current,
+                     bool first, Brush::BlendMode, bool, Brush::BrushTrackingState*,
+                     Brush::PaintVectorArgs&) override {
         if (current == nullptr || current->point == nullptr || particleColors == nullptr) return;
         const float cx = float(current->point->x) / 65536.0f, cy = float(current->point->y) / 65536.0f;
         if (first) {
             InitColors(current, strokeColor);
             for (unsigned i = 0; i < particleCount; ++i) {
-                Particle& p = particles[i];
-                p.position = p.previous = ParticlePos(cx + 8.0f * Hash(i, 0), cy + 8.0f * Hash(i, 1));
+                Brush::Particle& p = particles[i];
+                p.position = p.previous = Brush::ParticlePos(cx + 8.0f * Hash(i, 0), cy + 8.0f * Hash(i, 1));
                 InitParticleColors(current, p.position.x, p.position.y, particleColors[i]);
             }
             return;
@@ -77,7 +81,7 @@ public:
         ++step;
         const unsigned s = step;
         ForEachParticle(particleCount, [&](unsigned i) {
-            Particle& p = particles[i];
+            Brush::Particle& p = particles[i];
             p.previous = p.position;
             p.position.x += (cx - p.position.x) * 0.3f + 6.0f * Hash(i, 2 * s) + windX;
             p.position.y += (cy - p.position.y) * 0.3f + 6.0f * Hash(i, 2 * s + 1) + windY;
@@ -85,15 +89,15 @@ public:
         PreprocessColors(previous, current, strokeLine, strokeColor, 1.0f);
         PreloadTiles();
         DrawEachParticle(particleCount, [&](unsigned i) {
-            Particle& p = particles[i];
-            ParticleColor& c = particleColors[i];
+            Brush::Particle& p = particles[i];
+            Brush::ParticleColor& c = particleColors[i];
             PreprocessParticleColors(previous, current, GetLine(), p.previous.x, p.previous.y, p.position.x,
                                      p.position.y, c, 1.0f);
-            const CRect r = RenderParticlePath(GetLine(), true, current, p.path, 1, 1, CPixel(c.base),
+            const Utility::CRect r = RenderParticlePath(GetLine(), true, current, p.path, 1, 1, CPixel(c.base),
                                                CPixel(c.depth), CPixel(c.depth), 0.8f, 1.0f, 1.0f, p.previous,
                                                CPixel(strokeColor.paint), CPixel(c.paint), 1.0f, p.position,
                                                CPixel(strokeColor.well), CPixel(c.well));
-            CRect* mine = GetUpdateRect();
+            Utility::CRect* mine = GetUpdateRect();
             if (!r.IsEmpty()) {
                 if (mine->IsEmpty()) *mine = r;
                 else mine->Add(r);
@@ -102,15 +106,15 @@ public:
         });
         UnlockTiles();
         PostprocessColors(current, strokeColor);
-        CRect changed = TakeUpdateRects();
+        Utility::CRect changed = TakeUpdateRects();
         if (!changed.IsEmpty()) painted.Add(changed);
-        ReportParticles(ParticleGhostKind::Flow, particles.data(), particleCount);
+        ReportParticles(Brush::ParticleGhostKind::Flow, particles.data(), particleCount);
     }
-    CRect GetParticlesRect() override {
-        CRect all;
+    Utility::CRect GetParticlesRect() override {
+        Utility::CRect all;
         all.Nullify();
-        for (const Particle& p : particles) {
-            CRect r;
+        for (const Brush::Particle& p : particles) {
+            Utility::CRect r;
             GetParticleRect(p.previous.x, p.previous.y, p.position.x, p.position.y, r);
             if (r.IsEmpty()) continue;
             if (all.IsEmpty()) all = r;
@@ -118,24 +122,24 @@ public:
         }
         return all;
     }
-    void EndStroke(CRect& changed) override {
+    void EndStroke(Utility::CRect& changed) override {
         ParticlesBrush::EndStroke(changed);
-        ClearParticleGhost(ParticleGhostKind::Flow);
+        ClearParticleGhost(Brush::ParticleGhostKind::Flow);
     }
     void GetDynamicStampBoundingBoxCenter(float, float& x, float& y) const override { x = y = 0; }
     void GetDynamicStampRadius(float, float& r) const override { r = 1; }
     unsigned GetSpeckleCount() const override { return particleCount; }
     void GetSpecklePosAndOpacity(unsigned, float, float& x, float& y, float& o) const override { x = y = o = 0; }
 
-    std::vector<Particle> particles;
+    std::vector<Brush::Particle> particles;
     unsigned step = 0;
-    CRect painted;
+    Utility::CRect painted;
 };
 
 // Flow map and pick-up answers the tests choose.
-class TestSampling : public IParticleSampling {
+class TestSampling : public Brush::IParticleSampling {
 public:
-    uint32_t cubic_pixel_alpha(picture*, int32_t, int32_t) override { return cubic; }
+    uint32_t cubic_pixel_alpha(Picture::picture*, int32_t, int32_t) override { return cubic; }
     bool has_flow_map() override { return !map.empty(); }
     uint8_t flow_map_value(int column, int row) override {
         const int c = ((column % side) + side) % side, r = ((row % side) + side) % side;
@@ -147,13 +151,13 @@ public:
 };
 
 // Records what the brushes report to the ghost.
-class TestGhost : public IParticleGhost {
+class TestGhost : public Brush::IParticleGhost {
 public:
-    void ShowParticles(ParticleGhostKind, unsigned count, const float* xy) override {
+    void ShowParticles(Brush::ParticleGhostKind, unsigned count, const float* xy) override {
         positions.assign(xy, xy + 2 * count);
         ++shows;
     }
-    void Clear(ParticleGhostKind) override {
+    void Clear(Brush::ParticleGhostKind) override {
         positions.clear();
         ++clears;
     }
@@ -165,28 +169,28 @@ class ParticleBaseTest : public particle_test::ParticleDrawTest {
 protected:
     void SetUp() override {
         ParticleDrawTest::SetUp();
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.dab_type = 37; // flow particles
         b.radius = 10.0f;
         b.opacity = 1.0f;
         b.resat = 1.0f;
         b.particle_count = 0.0625f; // 33 particles
         SetColour(0x00C03010u);
-        ParticleSampling::set(&sampling);
-        ParticleGhost::set(&ghost);
+        Brush::ParticleSampling::set(&sampling);
+        Brush::ParticleGhost::set(&ghost);
     }
     void TearDown() override {
-        ParticleSampling::set(nullptr);
-        ParticleGhost::set(nullptr);
+        Brush::ParticleSampling::set(nullptr);
+        Brush::ParticleGhost::set(nullptr);
         ParticleDrawTest::TearDown();
     }
-    std::unique_ptr<TestParticlesBrush> Make(CBrushType type = 23) {
+    std::unique_ptr<TestParticlesBrush> Make(Brush::CBrushType type = 23) {
         auto b = std::make_unique<TestParticlesBrush>(type, &globals);
-        EXPECT_EQ(b->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        EXPECT_EQ(b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         return b;
     }
-    static OwnedTrackingState At(float x, float y, int time = 0) {
-        OwnedTrackingState s;
+    static Brush::OwnedTrackingState At(float x, float y, int time = 0) {
+        Brush::OwnedTrackingState s;
         s.pnt.x = int32_t(x * 65536);
         s.pnt.y = int32_t(y * 65536);
         s.pnt.pressure = 0x10000;
@@ -194,10 +198,10 @@ protected:
         return s;
     }
     // A stroke of `count` samples from (x0, y0) to (x1, y1).
-    void Stroke(TestParticlesBrush& brush, picture* target, float x0, float y0, float x1, float y1, int count) {
-        main_drawing_buffer = dynamic_cast<canvas*>(target);
+    void Stroke(TestParticlesBrush& brush, Picture::picture* target, float x0, float y0, float x1, float y1, int count) {
+        Picture::main_drawing_buffer = dynamic_cast<Picture::canvas*>(target);
         brush.painted.Nullify();
-        particle_test::StrokeAlong(brush, target, main_drawing_buffer, x0, y0, x1, y1, count);
+        particle_test::StrokeAlong(brush, target, Picture::main_drawing_buffer, x0, y0, x1, y1, count);
     }
 
     TestSampling sampling;
@@ -224,7 +228,7 @@ TEST_F(ParticleBaseTest, CountRuleByDabTypeAndGeometry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dab << " " << c.q << " " << c.geometry);
-        EXPECT_EQ(particle_count_for(c.dab, c.q, c.geometry), c.count);
+        EXPECT_EQ(Brush::particle_count_for(c.dab, c.q, c.geometry), c.count);
         active_brush().bdef.dab_type = c.dab;
         active_brush().bdef.particle_count = c.q;
         active_brush().bdef.particle_spring_geometry = int16_t(c.geometry);
@@ -263,59 +267,75 @@ TEST_F(ParticleBaseTest, WellAlphaTest) {
         {40, 0, 0, false}, {41, 17, 0, false}, {11, 0, 0, true},  {12, 0, 0, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(particle_method_qualifies_for_alpha(c.dab, c.pen, c.stroke), c.qualifies)
+        EXPECT_EQ(Brush::particle_method_qualifies_for_alpha(c.dab, c.pen, c.stroke), c.qualifies)
             << c.dab << " " << c.pen << " " << c.stroke;
 }
 
 TEST_F(ParticleBaseTest, KindsAndFactoriesByBrushType) {
-    for (int t = 0; t < kBrushTypeCount; ++t) {
-        EXPECT_EQ(is_particle_brush_type(t), t >= 22 && t <= 33) << t;
-        EXPECT_EQ(is_liquid_ink_brush_type(t), (t >= 9 && t <= 12) || (t >= 25 && t <= 27)) << t;
-        EXPECT_EQ(is_thick_brush_type(t), t >= 31 && t <= 34) << t;
+    for (int t = 0; t < Brush::kBrushTypeCount; ++t) {
+        EXPECT_EQ(Brush::is_particle_brush_type(t), t >= 22 && t <= 33) << t;
+        EXPECT_EQ(Brush::is_liquid_ink_brush_type(t), (t >= 9 && t <= 12) || (t >= 25 && t <= 27)) << t;
+        EXPECT_EQ(Brush::is_thick_brush_type(t), t >= 31 && t <= 34) << t;
     }
     // Each kind's four types serve the dab types of its column.
-    const CBrushFactory saved[3] = {brush_factory(ActiveBrushOwner::get().engine(), 22),
-                                    brush_factory(ActiveBrushOwner::get().engine(), 23),
-                                    brush_factory(ActiveBrushOwner::get().engine(), 24)};
-    const CBrushFactory test = [](CBrushType k, CBrushGlobals* g) -> CBrush* { return new TestParticlesBrush(k, g); };
-    register_particle_brush(ActiveBrushOwner::get().engine(), ParticleKind::Flow, test);
+    const Brush::CBrushFactory saved[3] = {
+        brush_factory(Brush::ActiveBrushOwner::get().engine(), 22),
+        brush_factory(Brush::ActiveBrushOwner::get().engine(), 23),
+        brush_factory(Brush::ActiveBrushOwner::get().engine(), 24)};
+    const Brush::CBrushFactory test = [](Brush::CBrushType k,
+                                         Brush::CBrushGlobals* g) -> Brush::CBrush* {
+        return new TestParticlesBrush(k, g);
+    };
+    register_particle_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ParticleKind::Flow,
+                            test);
     for (int dab : {37, 41, 45, 49}) {
-        const int type = brush_type_for_dab_type(dab);
-        EXPECT_EQ(brush_factory(ActiveBrushOwner::get().engine(), CBrushType(type)), test) << dab;
+        const int type = Brush::brush_type_for_dab_type(dab);
+        EXPECT_EQ(brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(type)),
+                  test)
+            << dab;
     }
-    EXPECT_NE(brush_factory(ActiveBrushOwner::get().engine(), 22), test);
-    EXPECT_NE(brush_factory(ActiveBrushOwner::get().engine(), 24), test);
+    EXPECT_NE(brush_factory(Brush::ActiveBrushOwner::get().engine(), 22), test);
+    EXPECT_NE(brush_factory(Brush::ActiveBrushOwner::get().engine(), 24), test);
     for (int variant = 0; variant < 4; ++variant)
-        register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(23 + 3 * variant),
-                               nullptr);
-    for (int k = 0; k < 3; ++k) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(22 + k), saved[k]);
+        register_brush_factory(Brush::ActiveBrushOwner::get().engine(),
+                               Brush::CBrushType(23 + 3 * variant), nullptr);
+    for (int k = 0; k < 3; ++k)
+        register_brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(22 + k),
+                               saved[k]);
 }
 
 // A variant's particle dab type selects the brush of its kind and variant,
 // which is set up for it.
 TEST_F(ParticleBaseTest, ParticleDabTypesSelectTheirBrushes) {
-    CBrushFactory saved[12];
-    for (int k = 0; k < 12; ++k) saved[k] = brush_factory(ActiveBrushOwner::get().engine(), CBrushType(22 + k));
-    const CBrushFactory test = [](CBrushType k, CBrushGlobals* g) -> CBrush* { return new TestParticlesBrush(k, g); };
-    for (ParticleKind kind : {ParticleKind::Orbit, ParticleKind::Flow, ParticleKind::Spring})
-        register_particle_brush(ActiveBrushOwner::get().engine(), kind, test);
-    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
+    Brush::CBrushFactory saved[12];
+    for (int k = 0; k < 12; ++k)
+        saved[k] =
+            brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(22 + k));
+    const Brush::CBrushFactory test = [](Brush::CBrushType k,
+                                         Brush::CBrushGlobals* g) -> Brush::CBrush* {
+        return new TestParticlesBrush(k, g);
+    };
+    for (Brush::ParticleKind kind : {Brush::ParticleKind::Orbit, Brush::ParticleKind::Flow, Brush::ParticleKind::Spring})
+        register_particle_brush(Brush::ActiveBrushOwner::get().engine(), kind, test);
+    ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
     struct Case {
         int dab, type;
     } cases[] = {{36, 22}, {37, 23}, {38, 24}, {40, 25}, {41, 26}, {42, 27}, {44, 28}, {45, 29}, {46, 30}};
     for (const Case& c : cases) {
         active_brush().bdef.dab_type = c.dab;
         active_brush().bdef.particle_count = 1.0f;
-        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
-            ActiveBrushOwner::get().brush(), c.dab, 0x00112233u);
-        auto* b = dynamic_cast<TestParticlesBrush*>(pfBrushGlobals->brushes[0]);
+        Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+            Brush::ActiveBrushOwner::get().brush(), c.dab, 0x00112233u);
+        auto* b = dynamic_cast<TestParticlesBrush*>(Brush::pfBrushGlobals->brushes[0]);
         ASSERT_NE(b, nullptr) << c.dab;
         EXPECT_EQ(int(b->type), c.type);
-        EXPECT_EQ(b->particleCount, particle_count_for(c.dab, 1.0f, 2)) << "set up for the variant";
+        EXPECT_EQ(b->particleCount, Brush::particle_count_for(c.dab, 1.0f, 2)) << "set up for the variant";
         EXPECT_EQ(b->GetColor().value, 0x00112233u);
     }
-    CBrushDispose();
-    for (int k = 0; k < 12; ++k) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(22 + k), saved[k]);
+    Brush::CBrushDispose();
+    for (int k = 0; k < 12; ++k)
+        register_brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(22 + k),
+                               saved[k]);
 }
 
 // A thick brush builds the dynamic stamp's speckle table at set-up, for its
@@ -328,7 +348,7 @@ TEST_F(ParticleBaseTest, ThickBrushesBuildTheirStampSpecklesAtSetUp) {
     auto thick = Make(32);
     EXPECT_TRUE(thick->IsThickBrush());
     EXPECT_FALSE(dynamic_stamp_bdef_modified(active_brush())) << "built for the current variant";
-    dispose_brush(); // the table belongs to the engine's pen set
+    Brush::dispose_brush(); // the table belongs to the engine's pen set
 }
 
 // ---- wind, noise and the flow map
@@ -350,7 +370,7 @@ TEST_F(ParticleBaseTest, WindFromStrengthAndDirection) {
         EXPECT_NEAR(b->windX, c.x, 1e-6) << c.strength << " " << c.direction;
         EXPECT_NEAR(b->windY, c.y, 1e-6) << c.strength << " " << c.direction;
         // Without a live direction expression the static vector stays.
-        OwnedTrackingState s = At(10, 10);
+        Brush::OwnedTrackingState s = At(10, 10);
         b->UpdateDynamicWind(&s);
         EXPECT_NEAR(b->windX, c.x, 1e-6);
     }
@@ -358,9 +378,9 @@ TEST_F(ParticleBaseTest, WindFromStrengthAndDirection) {
     // static one at the animated angle (pressure 1 adds a full turn).
     active_brush().bdef.particle_wind_strength = 2.0f;
     active_brush().bdef.particle_wind_direction = float(M_PI / 2);
-    active_brush().bdef.particle_wind_direction_animator = kAnimatorPressure;
+    active_brush().bdef.particle_wind_direction_animator = Brush::kAnimatorPressure;
     auto b = Make();
-    OwnedTrackingState s = At(10, 10);
+    Brush::OwnedTrackingState s = At(10, 10);
     b->UpdateDynamicWind(&s);
     EXPECT_NEAR(b->windX, 0.0f, 1e-4);
     EXPECT_NEAR(b->windY, 2.0f, 1e-4);
@@ -374,17 +394,17 @@ TEST_F(ParticleBaseTest, SetUpResetsTheNoiseAndEachStrokeAdvancesIt) {
     EXPECT_EQ(b->lineMode, 2);
     EXPECT_EQ(b->globalNoiseSeed, 0);
     EXPECT_EQ(b->localNoiseOffset, 65536);
-    EXPECT_FLOAT_EQ(b->globalNoiseScale, CBrush::GetNoiseScale(0.0f));
-    EXPECT_FLOAT_EQ(b->localNoiseScale, CBrush::GetNoiseScale(0.5f));
-    canvas* c = Document(40, 40);
+    EXPECT_FLOAT_EQ(b->globalNoiseScale, Brush::CBrush::GetNoiseScale(0.0f));
+    EXPECT_FLOAT_EQ(b->localNoiseScale, Brush::CBrush::GetNoiseScale(0.5f));
+    Picture::canvas* c = Document(40, 40);
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     b->EndStroke(end);
     EXPECT_EQ(b->localNoiseOffset, 65536 + 512);
     active_brush().bdef.particle_use_glow = 0;
-    EXPECT_EQ(b->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+    EXPECT_EQ(b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
     EXPECT_EQ(b->lineMode, 1);
     EXPECT_EQ(b->localNoiseOffset, 65536);
 }
@@ -431,7 +451,7 @@ TEST_F(ParticleBaseTest, FlowMapGradientPointsDownItsSlope) {
 
 TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
     // Left half blue-grey, right half green.
-    canvas* c = Document(40, 80, 0x00406080u);
+    Picture::canvas* c = Document(40, 80, 0x00406080u);
     for (int y = 0; y < 40; ++y) {
         std::vector<uint32_t> row(40, 0x0020C040u);
         ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 40, 40, row.data()));
@@ -440,12 +460,12 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
     active_brush().bdef.color_variability_type = 1; // the RGB word, unvaried
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
-    OwnedTrackingState first = At(10, 10);
-    ParticleColor k;
+    Brush::OwnedTrackingState first = At(10, 10);
+    Brush::ParticleColor k;
     b->InitParticleColors(&first, 12, 12, k);
     // Full resaturation: every word starts as the current colour.
     for (uint32_t w : {k.paint, k.well, k.base, k.sampled, k.bled}) EXPECT_EQ(w & 0xFFFFFF, 0xC03010u);
-    OwnedTrackingState next = At(60, 20);
+    Brush::OwnedTrackingState next = At(60, 20);
     // A segment over the green half picks green up; the paint is the old well,
     // the base the current colour, and without bleed the well stays the base.
     b->PreprocessParticleColors(&first, &next, b->GetLine(), 50, 20, 70, 22, k, 1.0f);
@@ -463,22 +483,22 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
     b->PostprocessParticleColors(&next, 20, 8, k);
     EXPECT_NE(k.bled & 0xFFFFFF, 0xC03010u) << "bled toward the blue-grey";
     // The brush centre's form takes its segment from the two samples.
-    ParticleColor centre;
+    Brush::ParticleColor centre;
     b->InitColors(&first, centre);
     b->PreprocessColors(&first, &next, b->strokeLine, centre, 1.0f);
     EXPECT_NE(centre.sampled, 0u);
     // Colour variability type 0 varies the HSV word.
     active_brush().bdef.color_variability_type = 0;
     EXPECT_EQ(b->GetParticleColor(&next), GetRandomHSVColor(*engine_context().current_hsv, &next));
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
 }
 
 TEST_F(ParticleBaseTest, PickUpOffThePictureFallsBackToOnePixelRead) {
-    canvas* c = Document(30, 30, 0x00406080u);
+    Picture::canvas* c = Document(30, 30, 0x00406080u);
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-    OwnedTrackingState s = At(10, 10);
+    Brush::OwnedTrackingState s = At(10, 10);
     struct Case {
         uint32_t read;
         bool over_white;
@@ -494,11 +514,11 @@ TEST_F(ParticleBaseTest, PickUpOffThePictureFallsBackToOnePixelRead) {
     for (const Case& k : cases) {
         sampling.cubic = k.read;
         active_brush().BSR.transparent_target = k.over_white;
-        ParticleColor color;
+        Brush::ParticleColor color;
         b->PreprocessParticleColors(&s, &s, b->GetLine(), 500, 500, 520, 510, color, 1.0f);
         EXPECT_EQ(color.sampled, k.sampled) << std::hex << k.read << " " << k.over_white;
     }
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
 }
 
@@ -506,9 +526,9 @@ TEST_F(ParticleBaseTest, PickUpOffThePictureFallsBackToOnePixelRead) {
 // depth is the plane's under the point, pick-up starts from the flat level
 // for every segment, and the segment's depth pass raises the plane.
 TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
-    canvas* c = Document(40, 60, 0x00FFFFFFu);
-    main_drawing_buffer = c;
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0, 0));
+    Picture::canvas* c = Document(40, 60, 0x00FFFFFFu);
+    Picture::main_drawing_buffer = c;
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0, 0));
     for (int y = 0; y < c->height; ++y)
         for (int x = 0; x < c->width; ++x) {
             const uint32_t d = x >= 30 ? 40000u : 32768u;
@@ -521,8 +541,8 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     ASSERT_TRUE(b->PaintsDepth());
     EXPECT_FALSE(b->PaintsColor());
-    OwnedTrackingState s = At(40, 10);
-    ParticleColor k;
+    Brush::OwnedTrackingState s = At(40, 10);
+    Brush::ParticleColor k;
     b->InitParticleColors(&s, 45, 20, k);
     EXPECT_EQ(k.depth, 40000u);
     EXPECT_EQ(k.sampledDepth, 32768u);
@@ -535,11 +555,11 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
     EXPECT_EQ(k.depth, 32768u);
     // The depth pass paints depth only.
     const Image colours = ReadAll(c);
-    b->GetLine()->PreloadTiles(CRect(0, 0, 40, 60), true);
+    b->GetLine()->PreloadTiles(Utility::CRect(0, 0, 40, 60), true);
     Brush::TVectorizationState path;
-    const CRect r = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, CPixel(0u), CPixel(50000u),
-                                          CPixel(50000u), 1, 1, 1, ParticlePos(5, 10), CPixel(0u), CPixel(0u), 1,
-                                          ParticlePos(25, 12), CPixel(0u), CPixel(0u));
+    const Utility::CRect r = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, CPixel(0u), CPixel(50000u),
+                                          CPixel(50000u), 1, 1, 1, Brush::ParticlePos(5, 10), CPixel(0u), CPixel(0u), 1,
+                                          Brush::ParticlePos(25, 12), CPixel(0u), CPixel(0u));
     b->UnlockTiles();
     EXPECT_FALSE(r.IsEmpty());
     int raised = 0;
@@ -551,14 +571,14 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
         }
     EXPECT_GT(raised, 10);
     EXPECT_EQ(ReadAll(c), colours);
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
 }
 
 // ---- segments
 
 TEST_F(ParticleBaseTest, SegmentRectanglesWidenShortExtents) {
-    canvas* c = Document(200, 200);
+    Picture::canvas* c = Document(200, 200);
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     struct Case {
@@ -572,7 +592,7 @@ TEST_F(ParticleBaseTest, SegmentRectanglesWidenShortExtents) {
     };
     Brush::CAntiAliasedLine* line = b->GetLine();
     for (const Case& k : cases) {
-        CRect got, want;
+        Utility::CRect got, want;
         b->GetParticleRect(k.x0, k.y0, k.x1, k.y1, got);
         line->LineToRect(k.l, k.t, k.r, k.bottom, want);
         EXPECT_EQ(got.left, want.left);
@@ -581,26 +601,26 @@ TEST_F(ParticleBaseTest, SegmentRectanglesWidenShortExtents) {
         EXPECT_EQ(got.bottom, want.bottom);
         EXPECT_FALSE(got.IsEmpty());
     }
-    CRect none;
+    Utility::CRect none;
     b->GetParticleRect(std::nanf(""), 0, 10, 10, none);
     EXPECT_TRUE(none.IsEmpty());
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
 }
 
 TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
-    canvas* c = Document(60, 60);
-    main_drawing_buffer = c;
+    Picture::canvas* c = Document(60, 60);
+    Picture::main_drawing_buffer = c;
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
-    OwnedTrackingState s = At(30, 30);
+    Brush::OwnedTrackingState s = At(30, 30);
     Brush::TVectorizationState path;
     const Image before = ReadAll(c);
     const CPixel red(0x00FF0000u);
     // The caller preloads the tiles the segment will touch.
-    b->GetLine()->PreloadTiles(CRect(0, 0, 60, 60), false);
-    const CRect r = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1, 1,
-                                          ParticlePos(10, 12), red, red, 1, ParticlePos(40, 30), red, red);
+    b->GetLine()->PreloadTiles(Utility::CRect(0, 0, 60, 60), false);
+    const Utility::CRect r = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1, 1,
+                                          Brush::ParticlePos(10, 12), red, red, 1, Brush::ParticlePos(40, 30), red, red);
     ASSERT_FALSE(r.IsEmpty());
     const Image after = ReadAll(c);
     int changed = 0, outside = 0;
@@ -615,16 +635,16 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     b->UnlockTiles();
     // Neither colour nor depth: nothing drawn, the four sides 0.
     g_engine_stroke().do_color = false;
-    const CRect none = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1,
-                                             1, ParticlePos(10, 40), red, red, 1, ParticlePos(50, 40), red, red);
+    const Utility::CRect none = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1,
+                                             1, Brush::ParticlePos(10, 40), red, red, 1, Brush::ParticlePos(50, 40), red, red);
     EXPECT_EQ(none.left | none.top | none.right | none.bottom, 0);
     EXPECT_EQ(ReadAll(c), after);
     g_engine_stroke().do_color = true;
     // A non-finite end point draws nothing.
-    const CRect bad = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1, 1,
-                                            ParticlePos(10, 40), red, red, 1, ParticlePos(INFINITY, 40), red, red);
+    const Utility::CRect bad = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1, 1,
+                                            Brush::ParticlePos(10, 40), red, red, 1, Brush::ParticlePos(INFINITY, 40), red, red);
     EXPECT_EQ(bad.left | bad.top | bad.right | bad.bottom, 0);
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
 
     // A liquid-ink type without a liquid-ink layer draws nothing either.
@@ -632,8 +652,8 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     auto ink = Make(26);
     ink->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     EXPECT_EQ(ink->ink_layer, nullptr);
-    const CRect zero = ink->RenderParticlePath(ink->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1,
-                                               1, 1, ParticlePos(5, 5), red, red, 1, ParticlePos(50, 50), red, red);
+    const Utility::CRect zero = ink->RenderParticlePath(ink->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1,
+                                               1, 1, Brush::ParticlePos(5, 5), red, red, 1, Brush::ParticlePos(50, 50), red, red);
     EXPECT_EQ(zero.left | zero.top | zero.right | zero.bottom, 0);
     EXPECT_EQ(ReadAll(c), after);
     ink->EndStroke(end);
@@ -646,15 +666,15 @@ TEST_F(ParticleBaseTest, LiquidInkPathStateOfANewParticle) {
     active_brush().bdef.advance = 0.25f;
     active_brush().bdef.bristle_random_size = 0.0f;
     active_brush().bdef.bristle_random_volume = 0.0f;
-    OwnedTrackingState s = At(10, 20);
+    Brush::OwnedTrackingState s = At(10, 20);
     s.pnt.tilt = 0x8000;
     Brush::TVectorizationState path;
     float opacity = 0, size = 0;
     auto plain = Make(23);
-    plain->InitParticlePath(&s, path, opacity, size, ParticlePos(3, 4));
+    plain->InitParticlePath(&s, path, opacity, size, Brush::ParticlePos(3, 4));
     EXPECT_EQ(opacity, 0.0f) << "only liquid-ink brushes";
     auto ink = Make(26);
-    ink->InitParticlePath(&s, path, opacity, size, ParticlePos(3, 4));
+    ink->InitParticlePath(&s, path, opacity, size, Brush::ParticlePos(3, 4));
     EXPECT_FLOAT_EQ(opacity, 1.0f);
     EXPECT_FLOAT_EQ(size, 1.0f);
     EXPECT_FLOAT_EQ(path.x, 3.0f);
@@ -665,7 +685,7 @@ TEST_F(ParticleBaseTest, LiquidInkPathStateOfANewParticle) {
     // Random size never below a tenth.
     active_brush().bdef.bristle_random_size = 1.0f;
     for (int i = 0; i < 50; ++i) {
-        ink->InitParticlePath(&s, path, opacity, size, ParticlePos(3, 4));
+        ink->InitParticlePath(&s, path, opacity, size, Brush::ParticlePos(3, 4));
         EXPECT_GE(size, 0.1f);
         EXPECT_LE(size, 1.0f);
     }
@@ -674,7 +694,7 @@ TEST_F(ParticleBaseTest, LiquidInkPathStateOfANewParticle) {
 // ---- a stroke's objects
 
 TEST_F(ParticleBaseTest, StrokeObjectsAreMadeAtSetUpStrokeAndFreedAtEnd) {
-    canvas* c = Document(40, 40);
+    Picture::canvas* c = Document(40, 40);
     auto b = Make();
     EXPECT_EQ(b->threadCount, omp_get_max_threads());
     EXPECT_EQ(b->GetLine(), nullptr);
@@ -684,7 +704,7 @@ TEST_F(ParticleBaseTest, StrokeObjectsAreMadeAtSetUpStrokeAndFreedAtEnd) {
     ASSERT_NE(b->threadLines, nullptr);
     ASSERT_NE(b->threadRects, nullptr);
     ASSERT_NE(b->particleColors, nullptr);
-    EXPECT_EQ(b->target, static_cast<picture*>(c));
+    EXPECT_EQ(b->target, static_cast<Picture::picture*>(c));
     EXPECT_EQ(b->strokeLine->bounds.right, 40);
     EXPECT_EQ(b->strokeLine->bounds.bottom, 40);
     for (int i = 0; i < b->threadCount; ++i) {
@@ -694,7 +714,7 @@ TEST_F(ParticleBaseTest, StrokeObjectsAreMadeAtSetUpStrokeAndFreedAtEnd) {
     }
     // A second set-up without an end frees the first (the leak checker sees it).
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-    CRect changed(1, 2, 3, 4);
+    Utility::CRect changed(1, 2, 3, 4);
     b->EndStroke(changed);
     EXPECT_TRUE(changed.IsEmpty());
     EXPECT_EQ(b->strokeLine, nullptr);
@@ -714,11 +734,11 @@ TEST_F(ParticleBaseTest, MoreThreadsThanAtConstructionEachGetTheirOwnLine) {
     omp_set_num_threads(2);
     auto b = Make();
     omp_set_num_threads(6);
-    canvas* c = Document(20, 20);
+    Picture::canvas* c = Document(20, 20);
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     EXPECT_GE(b->threadCount, 6);
     std::vector<Brush::CAntiAliasedLine*> lines(6, nullptr);
-    std::vector<CRect*> rects(6, nullptr);
+    std::vector<Utility::CRect*> rects(6, nullptr);
 #pragma omp parallel num_threads(6)
     {
         const int t = omp_get_thread_num();
@@ -729,7 +749,7 @@ TEST_F(ParticleBaseTest, MoreThreadsThanAtConstructionEachGetTheirOwnLine) {
         EXPECT_EQ(lines[size_t(i)], b->threadLines[i]) << i;
         EXPECT_EQ(rects[size_t(i)], b->threadRects[i]) << i;
     }
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
     omp_set_num_threads(threads);
 }
@@ -745,26 +765,26 @@ TEST_F(ParticleBaseTest, ColourIsTheSharedRecordsAndSetColorChangesNothing) {
 // ---- whole strokes
 
 TEST_F(ParticleBaseTest, StrokeReportsItsParticlesToTheGhostAndClearsAtTheEnd) {
-    canvas* c = Document(80, 80);
+    Picture::canvas* c = Document(80, 80);
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-    OwnedTrackingState a = At(20, 20), d = At(30, 25, 1);
-    PaintVectorArgs args;
-    b->PaintVector(0, nullptr, &a, true, kBlendCover, false, nullptr, args);
-    b->PaintVector(0, &a, &d, false, kBlendCover, false, nullptr, args);
+    Brush::OwnedTrackingState a = At(20, 20), d = At(30, 25, 1);
+    Brush::PaintVectorArgs args;
+    b->PaintVector(0, nullptr, &a, true, Brush::kBlendCover, false, nullptr, args);
+    b->PaintVector(0, &a, &d, false, Brush::kBlendCover, false, nullptr, args);
     ASSERT_EQ(ghost.positions.size(), size_t(2 * b->particleCount));
     for (unsigned i = 0; i < b->particleCount; ++i) {
         EXPECT_EQ(ghost.positions[2 * i], b->particles[i].position.x);
         EXPECT_EQ(ghost.positions[2 * i + 1], b->particles[i].position.y);
     }
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
     EXPECT_TRUE(ghost.positions.empty());
     EXPECT_EQ(ghost.clears, 1);
 }
 
 TEST_F(ParticleBaseTest, StrokePaintsInsideItsReportedRectangle) {
-    canvas* c = Document(100, 120, 0x00F0F0F0u);
+    Picture::canvas* c = Document(100, 120, 0x00F0F0F0u);
     active_brush().bdef.particle_count = 0.25f; // 129 particles
     auto b = Make();
     const Image before = ReadAll(c);
@@ -776,7 +796,7 @@ TEST_F(ParticleBaseTest, StrokePaintsInsideItsReportedRectangle) {
         for (int x = 0; x < 120; ++x) {
             if (before[size_t(y) * 120 + size_t(x)] == after[size_t(y) * 120 + size_t(x)]) continue;
             ++changed;
-            const CRect& r = b->painted;
+            const Utility::CRect& r = b->painted;
             if (x < r.left || x > r.right || y < r.top || y > r.bottom) ++outside;
         }
     EXPECT_GT(changed, 100);
@@ -792,7 +812,7 @@ TEST_F(ParticleBaseTest, SamePixelsOnOneAndEightThreads) {
     Image first;
     for (int n : {1, 8, 3}) {
         omp_set_num_threads(n);
-        canvas* c = Document(90, 110, 0x00406080u);
+        Picture::canvas* c = Document(90, 110, 0x00406080u);
         globals.random->Reset(99);
         auto b = Make();
         Stroke(*b, c, 15, 15, 95, 70, 12);

@@ -17,6 +17,11 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace bristle_testing {
 
 namespace {
@@ -25,42 +30,43 @@ class FlowTest : public BristleTest {
 protected:
     void SetUp() override {
         BristleTest::SetUp();
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.dab_type = 37;
         b.radius = 10.0f;
         b.particle_count = 0.25f; // 129 particles: moved on several threads
         b.particle_global_noise_scale = 0.5f;
         b.particle_local_noise_scale = 0.5f;
-        BrushHost::set(&host);
+        Brush::BrushHost::set(&host);
         // Noise at the coarsest scale draws from the registry's generator,
         // which the program reseeds per stroke: here the fixture's.
-        saved_globals = pfBrushGlobals;
-        saved_registry = glbCBrush;
-        pfBrushGlobals = &globals;
-        glbCBrush = &pfBrushGlobals;
+        saved_globals = Brush::pfBrushGlobals;
+        saved_registry = Brush::glbCBrush;
+        Brush::pfBrushGlobals = &globals;
+        Brush::glbCBrush = &Brush::pfBrushGlobals;
     }
     void TearDown() override {
-        pfBrushGlobals = saved_globals;
-        glbCBrush = saved_registry;
-        BrushHost::set(nullptr);
-        main_drawing_buffer = nullptr;
+        Brush::pfBrushGlobals = saved_globals;
+        Brush::glbCBrush = saved_registry;
+        Brush::BrushHost::set(nullptr);
+        Picture::main_drawing_buffer = nullptr;
         BristleTest::TearDown();
     }
     // A document the lines paint into, as the program's drawing buffer.
-    canvas* Doc(int height, int width, unsigned fill = 0x00FFFFFFu) {
-        canvas* c = Document(height, width, fill);
-        main_drawing_buffer = c;
+    Picture::canvas* Doc(int height, int width, unsigned fill = 0x00FFFFFFu) {
+        Picture::canvas* c = Document(height, width, fill);
+        Picture::main_drawing_buffer = c;
         return c;
     }
-    std::unique_ptr<FlowParticlesBrush> Make(CBrushType type = 23) {
-        std::unique_ptr<FlowParticlesBrush> brush(static_cast<FlowParticlesBrush*>(
-            FlowParticlesBrush::Create(type, &globals)));
+    std::unique_ptr<Brush::FlowParticlesBrush> Make(Brush::CBrushType type = 23) {
+        std::unique_ptr<Brush::FlowParticlesBrush> brush(static_cast<Brush::FlowParticlesBrush*>(
+            Brush::FlowParticlesBrush::Create(type, &globals)));
         EXPECT_NE(brush, nullptr);
-        if (brush) EXPECT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        if (brush)
+            EXPECT_EQ(brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         return brush;
     }
     // One sample at (x, y) pixels.
-    static void At(OwnedTrackingState& s, float x, float y, int time) {
+    static void At(Brush::OwnedTrackingState& s, float x, float y, int time) {
         s.pnt.x = int32_t(x * 65536);
         s.pnt.y = int32_t(y * 65536);
         s.pnt.pressure = 0x10000;
@@ -68,35 +74,36 @@ protected:
     }
     // Plays `count` samples of a stroke at a resting pen at (x, y), without
     // ending it.
-    static void Hold(FlowParticlesBrush& brush, canvas* target, float x, float y, int count) {
+    static void Hold(Brush::FlowParticlesBrush& brush, Picture::canvas* target, float x, float y, int count) {
         brush.SetUpStroke(g_engine_stroke(), target, target, nullptr);
-        OwnedTrackingState prev, cur;
+        Brush::OwnedTrackingState prev, cur;
         for (int i = 0; i < count; ++i) {
             At(cur, x, y, i);
-            PaintVectorArgs args;
-            brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
+            Brush::PaintVectorArgs args;
+            brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, Brush::kBlendCover, false,
+                              nullptr, args);
             prev = cur;
         }
     }
     // A stroke of `count` samples from (x0, y0) to (x1, y1) on a document.
-    static void Drag(FlowParticlesBrush& brush, canvas* target, float x0, float y0, float x1, float y1, int count) {
+    static void Drag(Brush::FlowParticlesBrush& brush, Picture::canvas* target, float x0, float y0, float x1, float y1, int count) {
         particle_test::StrokeAlong(brush, target, target, x0, y0, x1, y1, count);
     }
     // Strokes here save nothing for undo.
-    struct Host : IBrushHost {
+    struct Host : Brush::IBrushHost {
         bool main_drawing_undo() override { return false; }
     } host;
-    CBrushGlobals* saved_globals = nullptr;
-    CBrushGlobals** saved_registry = nullptr;
+    Brush::CBrushGlobals* saved_globals = nullptr;
+    Brush::CBrushGlobals** saved_registry = nullptr;
 };
 
 // Records what the brush reports to the ghost.
-struct GhostProbe : IParticleGhost {
-    void ShowParticles(ParticleGhostKind kind, unsigned count, const float* xy) override {
+struct GhostProbe : Brush::IParticleGhost {
+    void ShowParticles(Brush::ParticleGhostKind kind, unsigned count, const float* xy) override {
         shown.push_back(int(kind));
         last.assign(xy, xy + 2 * count);
     }
-    void Clear(ParticleGhostKind kind) override { cleared.push_back(int(kind)); }
+    void Clear(Brush::ParticleGhostKind kind) override { cleared.push_back(int(kind)); }
     std::vector<int> shown, cleared;
     std::vector<float> last;
 };
@@ -104,7 +111,7 @@ struct GhostProbe : IParticleGhost {
 } // namespace
 
 TEST(FlowParticles, EmitUpdateAndStampBox) {
-    FlowParticles set(3);
+    Brush::FlowParticles set(3);
     EXPECT_EQ(set.count, 3u);
     EXPECT_EQ(set.emitted, 0u);
     // With nothing emitted the stamp is empty: centre (0, 0) and radius 0,
@@ -119,7 +126,7 @@ TEST(FlowParticles, EmitUpdateAndStampBox) {
     set.Emit(0, 10, 20, 1, 0, 0.5f, 0.9f);
     set.Emit(1, 30, 40, 0, 1, 1.0f, 1.0f);
     EXPECT_EQ(set.emitted, 2u);
-    FlowParticle& p = set.Get()[0];
+    Brush::FlowParticle& p = set.Get()[0];
     EXPECT_EQ(p.age.age, 0u);
     EXPECT_EQ(p.previous.x, 10.0f);
     EXPECT_EQ(p.position.y, 20.0f);
@@ -159,8 +166,9 @@ TEST(FlowParticles, EmitUpdateAndStampBox) {
 }
 
 TEST_F(FlowTest, CreateServesTheFourFlowTypes) {
-    for (int k = 0; k < kBrushTypeCount; ++k) {
-        std::unique_ptr<CBrush> b(FlowParticlesBrush::Create(CBrushType(k), &globals));
+    for (int k = 0; k < Brush::kBrushTypeCount; ++k) {
+        std::unique_ptr<Brush::CBrush> b(
+            Brush::FlowParticlesBrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(b != nullptr, k == 23 || k == 26 || k == 29 || k == 32) << "type " << k;
     }
 }
@@ -176,7 +184,7 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
     auto brush = Make();
     for (const Case& c : cases) {
         active_brush().bdef.particle_count = c.q;
-        ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        ASSERT_EQ(brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         ASSERT_NE(brush->flowParticles, nullptr);
         EXPECT_EQ(brush->flowParticles->count, c.count) << c.q;
         EXPECT_EQ(brush->emitPerStep, c.perStep) << c.q;
@@ -184,23 +192,23 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
         EXPECT_EQ(brush->stepLength, 20.0f);
     }
     // The same count keeps the set.
-    FlowParticles* kept = brush->flowParticles;
-    brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    Brush::FlowParticles* kept = brush->flowParticles;
+    brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(brush->flowParticles, kept);
     // A count changed since the set-up (a script line) reaches the next
     // stroke, with as many particles as colour records.
     active_brush().bdef.particle_count = 0.5f;
-    canvas* c = Doc(32, 32);
+    Picture::canvas* c = Doc(32, 32);
     brush->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     EXPECT_EQ(brush->flowParticles->count, 257u);
     EXPECT_EQ(brush->particleCount, 257u);
     EXPECT_EQ(brush->emitPerStep, 16u);
-    CRect end;
+    Utility::CRect end;
     brush->EndStroke(end);
 }
 
 TEST_F(FlowTest, EmissionScheduleAndReEmission) {
-    canvas* c = Doc(64, 64);
+    Picture::canvas* c = Doc(64, 64);
     {
         // 513 particles: 32 a sample, all live after 17 samples.
         active_brush().bdef.particle_count = 1.0f;
@@ -209,7 +217,7 @@ TEST_F(FlowTest, EmissionScheduleAndReEmission) {
         EXPECT_EQ(brush->flowParticles->emitted, 512u);
         Hold(*brush, c, 32, 32, 1);
         EXPECT_EQ(brush->flowParticles->emitted, 32u) << "a new stroke starts with none";
-        CRect end;
+        Utility::CRect end;
         brush->EndStroke(end);
     }
     // One particle, emitted exactly at the pen without jitter, lives 16
@@ -218,13 +226,14 @@ TEST_F(FlowTest, EmissionScheduleAndReEmission) {
     active_brush().bdef.particle_emission_jitter = 0.0f;
     auto brush = Make();
     brush->SetUpStroke(g_engine_stroke(), c, c, nullptr);
-    OwnedTrackingState prev, cur;
+    Brush::OwnedTrackingState prev, cur;
     for (int i = 0; i < 40; ++i) {
         At(cur, 20.0f + i, 30.0f, i);
-        PaintVectorArgs args;
-        brush->PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
+        Brush::PaintVectorArgs args;
+        brush->PaintVector(0, i ? &prev : nullptr, &cur, i == 0, Brush::kBlendCover, false, nullptr,
+                           args);
         prev = cur;
-        const FlowParticle& p = brush->flowParticles->Get()[0];
+        const Brush::FlowParticle& p = brush->flowParticles->Get()[0];
         ASSERT_EQ(brush->flowParticles->emitted, 1u);
         // Steps 0..16 age it 1..17; step 16 emits it again (age 0).
         const unsigned age = unsigned(i % 17 == 16 ? 0 : i % 17 + 1);
@@ -234,15 +243,15 @@ TEST_F(FlowTest, EmissionScheduleAndReEmission) {
             EXPECT_EQ(i == 0 ? p.previous.y : p.position.y, 30.0f);
         }
     }
-    CRect end;
+    Utility::CRect end;
     brush->EndStroke(end);
 }
 
 TEST_F(FlowTest, FlowFieldWithWindAndFloors) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.particle_global_noise = 0.0f;
     b.particle_local_noise = 0.0f;
-    OwnedTrackingState s;
+    Brush::OwnedTrackingState s;
     At(s, 40, 40, 0);
     {
         // Only the two noise floors: D = 0.01, and an older particle keeps
@@ -275,8 +284,8 @@ TEST_F(FlowTest, FlowFieldWithWindAndFloors) {
 
 TEST_F(FlowTest, StrokePaintsAlongItAndReportsTheParticles) {
     GhostProbe ghost;
-    ParticleGhost::set(&ghost);
-    canvas* c = Doc(80, 120, 0x00FFFFFFu);
+    Brush::ParticleGhost::set(&ghost);
+    Picture::canvas* c = Doc(80, 120, 0x00FFFFFFu);
     active_brush().bdef.particle_weight = 1.0f;
     auto brush = Make();
     const Image before = ReadAll(c);
@@ -297,14 +306,14 @@ TEST_F(FlowTest, StrokePaintsAlongItAndReportsTheParticles) {
     EXPECT_GT(band, 0.5);
     EXPECT_GT(band, 1.5 * rest);
     ASSERT_FALSE(ghost.shown.empty());
-    EXPECT_EQ(ghost.shown.back(), int(ParticleGhostKind::Flow));
+    EXPECT_EQ(ghost.shown.back(), int(Brush::ParticleGhostKind::Flow));
     EXPECT_EQ(ghost.last.size(), 2u * 129u) << "every live particle";
-    EXPECT_EQ(ghost.cleared, std::vector<int>{int(ParticleGhostKind::Flow)});
-    ParticleGhost::set(nullptr);
+    EXPECT_EQ(ghost.cleared, std::vector<int>{int(Brush::ParticleGhostKind::Flow)});
+    Brush::ParticleGhost::set(nullptr);
 }
 
 TEST_F(FlowTest, HostileSettingsKeepParticlesFinite) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     const float bad[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f};
     for (float v : bad) {
         b.particle_count = v;
@@ -325,12 +334,12 @@ TEST_F(FlowTest, HostileSettingsKeepParticlesFinite) {
         b.min_radius_fraction = v;
         b.opacity = v;
         b.grain = v;
-        canvas* c = Doc(40, 40);
+        Picture::canvas* c = Doc(40, 40);
         auto brush = Make();
         Drag(*brush, c, 5, 5, 35, 30, 20);
-        const FlowParticles& set = *brush->flowParticles;
+        const Brush::FlowParticles& set = *brush->flowParticles;
         for (unsigned i = 0; i < set.emitted; ++i) {
-            const FlowParticle& p = set.Get()[i];
+            const Brush::FlowParticle& p = set.Get()[i];
             ASSERT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y)) << v;
             ASSERT_TRUE(std::isfinite(p.velocity.x) && std::isfinite(p.velocity.y)) << v;
             ASSERT_TRUE(std::isfinite(p.opacity)) << v;
@@ -356,7 +365,7 @@ TEST_F(FlowTest, SameSeedSamePixelsForAnyThreadCount) {
         Image first;
         for (int n : {1, 4, 1}) {
             omp_set_num_threads(n);
-            canvas* c = Doc(80, 120, 0x00406080u);
+            Picture::canvas* c = Doc(80, 120, 0x00406080u);
             Seed(99);
             auto brush = Make();
             Drag(*brush, c, 15, 15, 100, 60, 40);
@@ -367,7 +376,7 @@ TEST_F(FlowTest, SameSeedSamePixelsForAnyThreadCount) {
                 EXPECT_TRUE(img == first) << n << " threads, noise scale " << scale;
         }
         // Another seed paints another picture.
-        canvas* c = Doc(80, 120, 0x00406080u);
+        Picture::canvas* c = Doc(80, 120, 0x00406080u);
         Seed(100);
         auto brush = Make();
         Drag(*brush, c, 15, 15, 100, 60, 40);

@@ -19,6 +19,8 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -26,8 +28,8 @@ namespace particle_ink_variants_test {
 
 class OneInkLayer : public Brush::ILiquidInkLayers {
 public:
-    Brush::liquid_ink_fields* ink_layer(picture* p) override { return p == layer ? fields : nullptr; }
-    picture* layer = nullptr;
+    Brush::liquid_ink_fields* ink_layer(Picture::picture* p) override { return p == layer ? fields : nullptr; }
+    Picture::picture* layer = nullptr;
     Brush::liquid_ink_fields* fields = nullptr;
 };
 
@@ -36,7 +38,7 @@ protected:
     void SetUp() override {
         SprayTest::SetUp();
         doc = Document(160, 240);
-        scrap = make_picture_scrap(160, 240, 0u, false);
+        scrap = Picture::make_picture_scrap(160, 240, 0u, false);
         ASSERT_NE(scrap, nullptr);
         fields = std::make_unique<Brush::liquid_ink_fields>(scrap);
         ASSERT_TRUE(fields->valid());
@@ -46,11 +48,11 @@ protected:
         Brush::LiquidInkLayers::set(&layers);
         active_brush().BSR.opacity = 0x10000;
         registry = &globals;
-        glbCBrush = &registry;
+        Brush::glbCBrush = &registry;
     }
     void TearDown() override {
         Brush::LiquidInkLayers::set(nullptr);
-        glbCBrush = nullptr;
+        Brush::glbCBrush = nullptr;
         fields.reset();
         if (scrap) dispose_picture_scrap(scrap);
         SprayTest::TearDown();
@@ -81,23 +83,23 @@ protected:
             }
         }
     }
-    canvas* doc = nullptr;
-    layer* scrap = nullptr;
+    Picture::canvas* doc = nullptr;
+    Picture::layer* scrap = nullptr;
     std::unique_ptr<Brush::liquid_ink_fields> fields;
     OneInkLayer layers;
-    CBrushGlobals* registry = nullptr;
+    Brush::CBrushGlobals* registry = nullptr;
 };
 
 struct InkCase {
     const char* variant;
-    CBrushFactory create;
-    CBrushType type;
+    Brush::CBrushFactory create;
+    Brush::CBrushType type;
 };
 
 const InkCase kInkCases[] = {
-    {"Ink Orbit Particles", &OrbitParticlesBrush::Create, 25},
-    {"Ink Flow Particles", &FlowParticlesBrush::Create, 26},
-    {"Ink Spring Particles", &SpringParticlesBrush::Create, 27},
+    {"Ink Orbit Particles", &Brush::OrbitParticlesBrush::Create, 25},
+    {"Ink Flow Particles", &Brush::FlowParticlesBrush::Create, 26},
+    {"Ink Spring Particles", &Brush::SpringParticlesBrush::Create, 27},
 };
 
 std::vector<SpraySample> Row80() {
@@ -112,8 +114,8 @@ TEST_F(ParticleInkVariantsTest, EachShippedInkVariantLaysInkAlongItsStroke) {
         ASSERT_TRUE(UseShipped(c.variant));
         ASSERT_TRUE(active_brush().bdef.is_liquid_ink_brush());
         EXPECT_GT(active_brush().bdef.volume, 0.0f) << "the variant carries ink";
-        std::unique_ptr<CBrush> brush(c.create(c.type, &globals));
-        brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        std::unique_ptr<Brush::CBrush> brush(c.create(c.type, &globals));
+        brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*brush, scrap, doc, Row80());
         int all = 0, nearRow = 0;
         Inked(all, nearRow, 40);
@@ -129,8 +131,8 @@ TEST_F(ParticleInkVariantsTest, TheOrbitInkComesFromTheVariantsVolume) {
     for (float volume : {0.0f, 1.0f}) {
         SCOPED_TRACE(volume);
         active_brush().bdef.volume = volume;
-        std::unique_ptr<CBrush> brush(OrbitParticlesBrush::Create(25, &globals));
-        brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        std::unique_ptr<Brush::CBrush> brush(Brush::OrbitParticlesBrush::Create(25, &globals));
+        brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*brush, scrap, doc, Row80());
         int all = 0, nearRow = 0;
         Inked(all, nearRow, 40);

@@ -17,16 +17,21 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
-struct GhostLog : IParticleGhost {
-    void ShowParticles(ParticleGhostKind kind, unsigned count, const float* xy) override {
+struct GhostLog : Brush::IParticleGhost {
+    void ShowParticles(Brush::ParticleGhostKind kind, unsigned count, const float* xy) override {
         kinds.push_back(kind);
         counts.push_back(count);
         last.assign(xy, xy + 2 * count);
     }
-    void Clear(ParticleGhostKind kind) override { cleared.push_back(kind); }
-    std::vector<ParticleGhostKind> kinds, cleared;
+    void Clear(Brush::ParticleGhostKind kind) override { cleared.push_back(kind); }
+    std::vector<Brush::ParticleGhostKind> kinds, cleared;
     std::vector<unsigned> counts;
     std::vector<float> last;
 };
@@ -35,7 +40,7 @@ class OrbitBrushTest : public SprayTest {
 protected:
     void SetUp() override {
         SprayTest::SetUp();
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.dab_type = 36;
         b.radius = 8.0f;
         b.min_radius_fraction = 1.0f;
@@ -43,21 +48,21 @@ protected:
         b.particle_count = 15.0f / 255.0f; // 16 particles
         b.particle_global_noise = 0.0f;
         b.particle_local_noise = 0.0f;
-        ParticleGhost::set(&ghost);
+        Brush::ParticleGhost::set(&ghost);
         // The noise at the finest scale draws from the registry's generator,
         // which is the tools' globals in the program.
         registry = &globals;
-        glbCBrush = &registry;
+        Brush::glbCBrush = &registry;
     }
     void TearDown() override {
-        ParticleGhost::set(nullptr);
-        glbCBrush = nullptr;
+        Brush::ParticleGhost::set(nullptr);
+        Brush::glbCBrush = nullptr;
         SprayTest::TearDown();
     }
-    std::unique_ptr<OrbitParticlesBrush> Make(CBrushType type = 22) {
-        auto* made = static_cast<OrbitParticlesBrush*>(OrbitParticlesBrush::Create(type, &globals));
-        EXPECT_EQ(made->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
-        return std::unique_ptr<OrbitParticlesBrush>(made);
+    std::unique_ptr<Brush::OrbitParticlesBrush> Make(Brush::CBrushType type = 22) {
+        auto* made = static_cast<Brush::OrbitParticlesBrush*>(Brush::OrbitParticlesBrush::Create(type, &globals));
+        EXPECT_EQ(made->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
+        return std::unique_ptr<Brush::OrbitParticlesBrush>(made);
     }
     // A stroke to the right along row 60, a sample every 3 pixels.
     static std::vector<SpraySample> Line(int samples, float y = 60.0f) {
@@ -66,7 +71,7 @@ protected:
         return s;
     }
     GhostLog ghost;
-    CBrushGlobals* registry = nullptr;
+    Brush::CBrushGlobals* registry = nullptr;
 };
 
 TEST_F(OrbitBrushTest, SetUpDerivesTheTimeStepAndAccelerationsFromTheVariant) {
@@ -83,7 +88,7 @@ TEST_F(OrbitBrushTest, SetUpDerivesTheTimeStepAndAccelerationsFromTheVariant) {
          1.01f * 1.01f * 8.0f, 256},
     };
     for (const Case& c : cases) {
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.particle_orbit_gravity = c.gravity;
         b.particle_orbit_velocity = c.velocity;
         b.particle_orbit_acceleration = c.acceleration;
@@ -94,7 +99,7 @@ TEST_F(OrbitBrushTest, SetUpDerivesTheTimeStepAndAccelerationsFromTheVariant) {
         EXPECT_FLOAT_EQ(brush->accelerationStep, c.inc);
         ASSERT_NE(brush->swarm(), nullptr);
         ASSERT_EQ(brush->swarm()->count, c.n);
-        const OrbitParticle* p = brush->swarm()->particles();
+        const Brush::OrbitParticle* p = brush->swarm()->particles();
         EXPECT_FLOAT_EQ(p[c.n - 1].acceleration.value, c.base);
         EXPECT_FLOAT_EQ(p[0].acceleration.value, c.base + float(c.n - 1) * c.inc);
         EXPECT_EQ(brush->GetSpeckleCount(), c.n);
@@ -103,36 +108,36 @@ TEST_F(OrbitBrushTest, SetUpDerivesTheTimeStepAndAccelerationsFromTheVariant) {
 
 TEST_F(OrbitBrushTest, SetUpKeepsTheSwarmWhileTheCountStays) {
     auto brush = Make();
-    const OrbitParticles* before = brush->swarm();
+    const Brush::OrbitParticles* before = brush->swarm();
     active_brush().bdef.particle_damping = 1.0f; // d = 0.01
     active_brush().bdef.particle_orbit_velocity = 1.0f;
-    ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+    ASSERT_EQ(brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
     EXPECT_EQ(brush->swarm(), before) << "re-initialised in place";
     EXPECT_FLOAT_EQ(brush->swarm()->particles()[15].acceleration.value, 17.0f);
     EXPECT_NEAR(brush->swarm()->particles()[3].damping.damping, 0.01f, 1e-7f);
     active_brush().bdef.particle_count = 0.0f;
-    ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+    ASSERT_EQ(brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
     EXPECT_EQ(brush->swarm()->count, 1u);
 }
 
 // Without noise, wind or flow map each sub-step pulls every particle toward
 // the brush: a = (P - p) k A, v' = 0.99 (v + a), p' = p + G v'.
 TEST_F(OrbitBrushTest, EachLaterSampleMovesTheSwarmTwiceTowardTheBrush) {
-    canvas* c = Document(120, 160);
+    Picture::canvas* c = Document(120, 160);
     auto brush = Make();
     const unsigned n = brush->swarm()->count;
     brush->SetUpStroke(g_engine_stroke(), c, c, nullptr);
-    OwnedTrackingState first = State({50.0f, 60.0f}), second = State({80.0f, 60.0f});
-    PaintVectorArgs args;
-    brush->PaintVector(0, nullptr, &first, true, kBlendCover, false, nullptr, args);
-    const std::vector<OrbitParticle> start(brush->swarm()->particles(), brush->swarm()->particles() + n);
+    Brush::OwnedTrackingState first = State({50.0f, 60.0f}), second = State({80.0f, 60.0f});
+    Brush::PaintVectorArgs args;
+    brush->PaintVector(0, nullptr, &first, true, Brush::kBlendCover, false, nullptr, args);
+    const std::vector<Brush::OrbitParticle> start(brush->swarm()->particles(), brush->swarm()->particles() + n);
     EXPECT_TRUE(tools.updates.empty()) << "the first point draws nothing";
-    for (const OrbitParticle& p : start) ASSERT_EQ(p.position.x, 50.0f);
-    brush->PaintVector(0, &first, &second, false, kBlendCover, false, nullptr, args);
+    for (const Brush::OrbitParticle& p : start) ASSERT_EQ(p.position.x, 50.0f);
+    brush->PaintVector(0, &first, &second, false, Brush::kBlendCover, false, nullptr, args);
     const float G = brush->stepScale;
     for (unsigned j = 0; j < n; ++j) {
-        const OrbitParticle& was = start[j];
-        const OrbitParticle& now = brush->swarm()->particles()[j];
+        const Brush::OrbitParticle& was = start[j];
+        const Brush::OrbitParticle& now = brush->swarm()->particles()[j];
         float px = was.position.x, vx = was.motion.x, py = was.position.y, vy = was.motion.y, last = px;
         for (int sub = 0; sub < 2; ++sub) {
             const float k = was.damping.damping, A = was.acceleration.value;
@@ -151,20 +156,20 @@ TEST_F(OrbitBrushTest, EachLaterSampleMovesTheSwarmTwiceTowardTheBrush) {
     EXPECT_GT(brush->swarm()->particles()[0].position.x - 50.0f,
               brush->swarm()->particles()[n - 1].position.x - 50.0f)
         << "the first particle accelerates hardest";
-    CRect end;
+    Utility::CRect end;
     brush->EndStroke(end);
 }
 
 TEST_F(OrbitBrushTest, ZeroGravityStillMovesTheSwarm) {
     active_brush().bdef.particle_orbit_gravity = 0.0f;
-    canvas* c = Document(120, 160);
+    Picture::canvas* c = Document(120, 160);
     auto brush = Make();
     Stroke(*brush, c, c, {{50, 60}, {90, 60}});
     EXPECT_NE(brush->swarm()->particles()[0].position.x, 50.0f);
 }
 
 TEST_F(OrbitBrushTest, AStrokePaintsAlongTheBrushInsideItsRedrawRequests) {
-    canvas* c = Document(120, 200);
+    Picture::canvas* c = Document(120, 200);
     auto brush = Make();
     const auto before = Pixels(c);
     Stroke(*brush, c, c, {{50, 60}});
@@ -188,24 +193,24 @@ TEST_F(OrbitBrushTest, AStrokePaintsAlongTheBrushInsideItsRedrawRequests) {
 }
 
 TEST_F(OrbitBrushTest, TheGhostSeesTheSwarmFromTheFirstPointUntilTheEnd) {
-    canvas* c = Document(120, 160);
+    Picture::canvas* c = Document(120, 160);
     auto brush = Make();
     Stroke(*brush, c, c, Line(5));
     ASSERT_FALSE(ghost.counts.empty());
-    EXPECT_EQ(ghost.kinds.front(), ParticleGhostKind::Orbit);
+    EXPECT_EQ(ghost.kinds.front(), Brush::ParticleGhostKind::Orbit);
     EXPECT_EQ(ghost.counts.front(), 16u);
     ASSERT_EQ(ghost.last.size(), 32u);
     EXPECT_EQ(ghost.last[0], brush->swarm()->particles()[0].position.x);
     EXPECT_EQ(ghost.last[31], brush->swarm()->particles()[15].position.y);
     ASSERT_EQ(ghost.cleared.size(), 1u);
-    EXPECT_EQ(ghost.cleared[0], ParticleGhostKind::Orbit);
+    EXPECT_EQ(ghost.cleared[0], Brush::ParticleGhostKind::Orbit);
 }
 
 // The noise, the jitter and the colour variability draw from the stroke's
 // seeded generators; the same stroke from the same seed paints the same
 // pixels on one thread or on four, and a second stroke sees other noise.
 TEST_F(OrbitBrushTest, TheSamePixelsAtAnyThreadCount) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.particle_count = 1.0f;
     b.particle_global_noise = 0.6f;
     b.particle_local_noise = 0.8f;
@@ -215,7 +220,7 @@ TEST_F(OrbitBrushTest, TheSamePixelsAtAnyThreadCount) {
     auto paint = [&](int thread_count, float noise_scale) {
         omp_set_num_threads(thread_count);
         b.particle_local_noise_scale = noise_scale;
-        canvas* c = Document(140, 200);
+        Picture::canvas* c = Document(140, 200);
         globals.random->Reset(777);
         auto brush = Make();
         globals.random->Reset(4321);
@@ -235,7 +240,7 @@ TEST_F(OrbitBrushTest, TheSamePixelsAtAnyThreadCount) {
 }
 
 TEST_F(OrbitBrushTest, HostileSettingsAndPositionsPaintNoNaN) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     b.radius = nan;
     b.particle_weight = 1e38f;
@@ -244,7 +249,7 @@ TEST_F(OrbitBrushTest, HostileSettingsAndPositionsPaintNoNaN) {
     b.particle_local_noise = 1e30f;
     b.particle_flowmap = nan;
     b.opacity = 1e20f;
-    canvas* c = Document(80, 80);
+    Picture::canvas* c = Document(80, 80);
     auto brush = Make();
     Stroke(*brush, c, c, {{20, 20}, {40, 30}, {30000, -30000}, {-30000, 30000}, {50, 50}});
     for (unsigned j = 0; j < brush->swarm()->count; ++j) {
@@ -262,7 +267,7 @@ namespace {
 // swarm is rebuilt to match rather than running past them. A set-up in the
 // middle of a stroke stops that stroke instead.
 TEST_F(OrbitBrushTest, ACountChangedWithoutASetUpRebuildsTheSwarmAtTheStroke) {
-    canvas* c = Document(100, 160);
+    Picture::canvas* c = Document(100, 160);
     auto brush = Make();
     ASSERT_EQ(brush->swarm()->count, 16u);
     for (float count : {0.0f, 1.0f, 0.5f}) {
@@ -272,13 +277,13 @@ TEST_F(OrbitBrushTest, ACountChangedWithoutASetUpRebuildsTheSwarmAtTheStroke) {
     }
     const auto before = Pixels(c);
     brush->SetUpStroke(g_engine_stroke(), c, c, nullptr);
-    OwnedTrackingState a = State({40, 40}), b = State({60, 40});
-    PaintVectorArgs args;
-    brush->PaintVector(0, nullptr, &a, true, kBlendCover, false, nullptr, args);
+    Brush::OwnedTrackingState a = State({40, 40}), b = State({60, 40});
+    Brush::PaintVectorArgs args;
+    brush->PaintVector(0, nullptr, &a, true, Brush::kBlendCover, false, nullptr, args);
     active_brush().bdef.particle_count = 1.0f;
-    ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
-    brush->PaintVector(0, &a, &b, false, kBlendCover, false, nullptr, args);
-    CRect end;
+    ASSERT_EQ(brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
+    brush->PaintVector(0, &a, &b, false, Brush::kBlendCover, false, nullptr, args);
+    Utility::CRect end;
     brush->EndStroke(end);
     EXPECT_EQ(Pixels(c), before);
 }
@@ -295,19 +300,19 @@ TEST_F(OrbitBrushTest, AHostileVariantFileSetsUpAndPaintsFinitely) {
     ASSERT_TRUE(in.good());
     ASSERT_TRUE(active_brush().bdef.open_from_XML(in, L"hostile_orbit_particles.xml"));
     active_brush().bdef.dab_type = 36; // the line form of the same settings
-    canvas* c = Document(100, 160);
-    for (CBrushType type : {CBrushType(22), CBrushType(31)}) {
-        std::unique_ptr<OrbitParticlesBrush> brush(
-            static_cast<OrbitParticlesBrush*>(OrbitParticlesBrush::Create(type, &globals)));
+    Picture::canvas* c = Document(100, 160);
+    for (Brush::CBrushType type : {Brush::CBrushType(22), Brush::CBrushType(31)}) {
+        std::unique_ptr<Brush::OrbitParticlesBrush> brush(
+            static_cast<Brush::OrbitParticlesBrush*>(Brush::OrbitParticlesBrush::Create(type, &globals)));
         // The thick form may refuse the stamp a negative radius asks for; its
         // swarm is built all the same.
-        const int result = brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        const int result = brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         if (type == 22) EXPECT_EQ(result, 0);
         ASSERT_EQ(brush->swarm()->count, 256u);
         EXPECT_TRUE(std::isfinite(brush->baseAcceleration));
         if (type == 22) Stroke(*brush, c, c, Line(8));
         for (unsigned j = 0; j < brush->swarm()->count; ++j) {
-            const OrbitParticle& p = brush->swarm()->particles()[j];
+            const Brush::OrbitParticle& p = brush->swarm()->particles()[j];
             ASSERT_TRUE(std::isfinite(p.weight.weight) && std::isfinite(p.damping.damping));
             ASSERT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y));
         }

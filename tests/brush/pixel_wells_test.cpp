@@ -28,6 +28,8 @@
 #include "utility/color_mix.h"
 #include "utility/memory_blocks.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -50,17 +52,16 @@ void well_copy_kernel(VectorBrushMessage* m, brush_state_record*) {
 // Strokes open their undo entry on the drawing canvas.
 class WellUndoHost : public IEngineStrokeHost {
 public:
-    void start_undo_stroke_start() override { init_undo(main_drawing_buffer, false, 1, nullptr); }
+    void start_undo_stroke_start() override { init_undo(Picture::main_drawing_buffer, false, 1, nullptr); }
 };
 
 class PixelWellTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_pbsr = Utility::pBSR;
         reset_store_report();
         doc = Document(300, 300, 0x00FFFFFFu);
-        main_drawing_buffer = doc;
+        Picture::main_drawing_buffer = doc;
         drawing_picture = doc;
         drawing_buffer = doc;
         EngineContext context;
@@ -88,7 +89,7 @@ protected:
         width = wr.right - wr.left;
     }
     void TearDown() override {
-        if (doc->get_latest_active_undo()) done_with_undo();
+        if (doc->get_latest_active_undo()) Picture::done_with_undo();
         register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", nullptr);
         // Start-up registered the variability procedures by name.
         for (const char* name :
@@ -101,13 +102,12 @@ protected:
         clear_stroke_services();
         dispose_brush();
         deallocate_brush_buffers();
-        main_drawing_buffer = nullptr;
+        Picture::main_drawing_buffer = nullptr;
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_processor_options().sse = 0;
-        Utility::pBSR = saved_pbsr;
         UndoTest::TearDown();
     }
 
@@ -131,13 +131,12 @@ protected:
     }
     pen_header* Dab() const { return dab_header(pen_set().pen_vector[0]->dab[0]); }
 
-    canvas* doc = nullptr;
-    picture* drawing_picture = nullptr;
-    canvas* drawing_buffer = nullptr;
+    Picture::canvas* doc = nullptr;
+    Picture::picture* drawing_picture = nullptr;
+    Picture::canvas* drawing_buffer = nullptr;
     bool multicore = true;
     Rect wr{};
     int width = 0;
-    Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 TEST_F(PixelWellTest, PredicatesFollowCategoryFlagsAndResaturation) {
@@ -461,7 +460,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     EXPECT_EQ(PixelAt(doc, 120, 50), 0x00FFFFFFu);
     // With bleed the well takes up the white it passes over: the far end of
     // the stroke is no longer pure blue.
-    done_with_undo();
+    Picture::done_with_undo();
     Fill(Rect{0, 0, 300, 60}, 0x000000FFu);
     Fill(Rect{0, 60, 300, 300}, 0x00FFFFFFu);
     active_brush().bdef.bleed = 0.5f;
@@ -486,7 +485,7 @@ class DepthWellTest : public PixelWellTest {
 protected:
     void SetUp() override {
         PixelWellTest::SetUp();
-        ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0,
+        ASSERT_TRUE(Picture::picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0,
                                                    RIP::tile_data_pixels, true, 0, 0));
         active_brush().bdef.plow = 0.5f;
         active_brush().bdef.z_drawing_mask = kZDrawDepth;
@@ -535,9 +534,9 @@ TEST_F(DepthWellTest, DepthWellsNeedADepthPlanePlowAndDepthPainting) {
     active_brush().bdef.z_drawing_mask = 1;
     EXPECT_FALSE(use_pixel_well_depth(ActiveBrushOwner::get().engine().context, active_brush().bdef));
     active_brush().bdef.z_drawing_mask = kZDrawDepth;
-    doc->kind = kCruiserWaterColor;
+    doc->kind = Picture::kCruiserWaterColor;
     EXPECT_FALSE(use_pixel_well_depth(ActiveBrushOwner::get().engine().context, active_brush().bdef));
-    doc->kind = kCruiserImage;
+    doc->kind = Picture::kCruiserImage;
     doc->depth_db.release();
     EXPECT_FALSE(use_pixel_well_depth(ActiveBrushOwner::get().engine().context, active_brush().bdef));
 }
@@ -622,7 +621,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     static std::vector<seen>* g_seen = nullptr;
     std::vector<seen> s;
     g_seen = &s;
-    storeproc() = [](stroke_context&, pen_header*, Point at, int*, picture*, brush_state_record*) {
+    storeproc() = [](stroke_context&, pen_header*, Point at, int*, Picture::picture*, brush_state_record*) {
         g_seen->push_back({g_clone_source().depth, at});
     };
     ASSERT_TRUE(StrokeDynamics::get().use_pixel_well_depth(ActiveBrushOwner::get().engine().context, active_brush().bdef));

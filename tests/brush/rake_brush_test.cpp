@@ -21,12 +21,14 @@
 #include "support/engine_reset.h"
 #include "utility/hls.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace rake_testing {
 
 std::vector<Rect> g_updates;
-canvas* g_document = nullptr;
+Picture::canvas* g_document = nullptr;
 
 void rake_update(const Rect* r, int16_t, bool) { g_updates.push_back(*r); }
 void rake_open_undo() { init_undo(g_document, false, 1, nullptr); }
@@ -59,7 +61,7 @@ protected:
         g_updates.clear();
         doc = Document(160, 200, 0x00FFFFFFu);
         g_document = doc;
-        main_drawing_buffer = doc;
+        Picture::main_drawing_buffer = doc;
         drawing_picture = doc;
         drawing_buffer = doc;
         EngineContext context;
@@ -86,14 +88,14 @@ protected:
         ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     }
     void TearDown() override {
-        if (doc->get_latest_active_undo()) done_with_undo();
+        if (doc->get_latest_active_undo()) Picture::done_with_undo();
         storeproc() = nullptr;
         vectorproc() = nullptr;
         tileproc() = nullptr;
         clear_stroke_services();
         dispose_brush();
         deallocate_brush_buffers();
-        main_drawing_buffer = nullptr;
+        Picture::main_drawing_buffer = nullptr;
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         rake_bdef = rake_def_extras{};
@@ -125,9 +127,9 @@ protected:
         return runs;
     }
 
-    canvas* doc = nullptr;
-    picture* drawing_picture = nullptr;
-    canvas* drawing_buffer = nullptr;
+    Picture::canvas* doc = nullptr;
+    Picture::picture* drawing_picture = nullptr;
+    Picture::canvas* drawing_buffer = nullptr;
     StrokeParams params;
     StructuredCloneParams clone;
 };
@@ -152,7 +154,7 @@ TEST_F(RakeTest, RingOfTeeth) {
             EXPECT_GE(GetBristles()[k].angle, 0.0f);
             EXPECT_LT(GetBristles()[k].angle, 411776.0f);
         }
-        done_with_undo();
+        Picture::done_with_undo();
     }
 }
 
@@ -170,7 +172,7 @@ TEST_F(RakeTest, TeethWithinTheContactAngleTouch) {
     EXPECT_EQ(t[3].cur.down, 1);
     // The touching teeth lay three separate trails across the stroke.
     EXPECT_EQ(Runs(50).size(), 3u);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(RakeTest, StrokeStaysInsideTheReportedRectangles) {
@@ -188,7 +190,7 @@ TEST_F(RakeTest, StrokeStaysInsideTheReportedRectangles) {
             ASSERT_TRUE(inside) << x << "," << y;
         }
     EXPECT_GT(painted, 0);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(RakeTest, TurnStaysWithinHalfATurnAndZeroPressureIsSafe) {
@@ -211,14 +213,14 @@ TEST_F(RakeTest, TurnStaysWithinHalfATurnAndZeroPressureIsSafe) {
         EXPECT_LE(GetCurrentDirection(), 205888);
     }
     BrushEngine_brush_draw_end(stroke, 0);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(RakeTest, TurnZeroKeepsTheRingFixed) {
     rake_bdef.teeth = 3;
     Stroke({point(40, 40), point(80, 40), point(80, 100)});
     EXPECT_EQ(GetCurrentDirection(), 0);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(RakeTest, GoldenStrokeRepeats) {
@@ -229,17 +231,17 @@ TEST_F(RakeTest, GoldenStrokeRepeats) {
     const std::vector<Utility::BrushSavePnt> points = {point(20, 40), point(60, 50), point(100, 80),
                                                        point(140, 90), point(180, 120)};
     Stroke(points);
-    done_with_undo();
+    Picture::done_with_undo();
     const bristle_testing::Image first = bristle_testing::ReadAll(doc);
     bristle_testing::ExpectGolden(doc, "rake");
     // The same stroke again on a fresh picture paints the same pixels.
-    canvas* again = Document(160, 200, 0x00FFFFFFu);
-    main_drawing_buffer = again;
+    Picture::canvas* again = Document(160, 200, 0x00FFFFFFu);
+    Picture::main_drawing_buffer = again;
     drawing_picture = again;
     drawing_buffer = again;
     g_document = again;
     Stroke(points);
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_TRUE(bristle_testing::ReadAll(again) == first);
     doc = again;
 }
@@ -253,7 +255,7 @@ TEST_F(RakeTest, TeethTakeTheColourJitterOfTheBrushTheStrokeWasHanded) {
     rake_bdef.teeth = 8;
     rake_bdef.bristle_scale = 4.0f;
     active_brush().bdef.resat = 1.0f;
-    *engine_context().current_hsv = RGBToHSV(CPixel(0x00204080u)).value;
+    *engine_context().current_hsv = Utility::RGBToHSV(CPixel(0x00204080u)).value;
     const ActiveBrush plain = active_brush();
     for (const bool handed_varies : {true, false}) {
         SCOPED_TRACE(handed_varies ? "the handed brush jitters" : "the current brush jitters");
@@ -271,7 +273,7 @@ TEST_F(RakeTest, TeethTakeTheColourJitterOfTheBrushTheStrokeWasHanded) {
         ASSERT_GT(colours.size(), 1u);
         const bool varied = std::any_of(colours.begin(), colours.end(), [&](uint32_t c) { return c != colours[0]; });
         EXPECT_EQ(varied, handed_varies);
-        if (doc->get_latest_active_undo()) done_with_undo();
+        if (doc->get_latest_active_undo()) Picture::done_with_undo();
     }
 }
 
@@ -279,7 +281,7 @@ TEST_F(RakeTest, ColourJitterGivesEachToothItsOwnColour) {
     rake_bdef.teeth = 8;
     rake_bdef.bristle_scale = 4.0f;
     active_brush().bdef.resat = 1.0f;
-    *engine_context().current_hsv = RGBToHSV(CPixel(0x00204080u)).value;
+    *engine_context().current_hsv = Utility::RGBToHSV(CPixel(0x00204080u)).value;
     struct Case {
         const char* name;
         float h, v;
@@ -307,7 +309,7 @@ TEST_F(RakeTest, ColourJitterGivesEachToothItsOwnColour) {
         } else {
             EXPECT_GT(distinct, 0u);
         }
-        if (doc->get_latest_active_undo()) done_with_undo();
+        if (doc->get_latest_active_undo()) Picture::done_with_undo();
     }
 }
 

@@ -19,6 +19,8 @@
 #include "brush/media/rendered_brush.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -43,7 +45,7 @@ public:
     std::vector<Rect> updates;
 };
 
-canvas* g_document = nullptr;
+Picture::canvas* g_document = nullptr;
 void open_undo() { init_undo(g_document, false, 1, nullptr); }
 // Strokes open their undo entry on the test document.
 class RenderedUndoHost : public IEngineStrokeHost {
@@ -82,11 +84,11 @@ protected:
 
     // Samples of the tool itself along a straight line; the union of what
     // it reported, the end of the stroke included.
-    CRect ToolStroke(CRenderedBrush& tool, canvas* c, float x0, float y0, float x1, float y1, int count) {
+    Utility::CRect ToolStroke(CRenderedBrush& tool, Picture::canvas* c, float x0, float y0, float x1, float y1, int count) {
         tool.SetUpStroke(g_engine_stroke(), c, c, nullptr);
-        CRect all;
+        Utility::CRect all;
         all.Nullify();
-        auto join = [&](const CRect& r) {
+        auto join = [&](const Utility::CRect& r) {
             if (r.IsEmpty()) return;
             if (all.IsEmpty())
                 all = r;
@@ -103,14 +105,14 @@ protected:
             if (i == 0) {
                 tool.PaintFirstPoint(nullptr, &cur);
             } else {
-                CRect r;
+                Utility::CRect r;
                 r.Nullify();
                 tool.PaintNextPoint(&prev, &cur, kBlendCover, r);
                 join(r);
             }
             prev = cur;
         }
-        CRect end;
+        Utility::CRect end;
         tool.EndStroke(end);
         join(end);
         return all;
@@ -118,7 +120,7 @@ protected:
 
     // A seeded stroke of `count` points through the engine's entry points
     // with dab type 18, in one undo step.
-    void EngineStroke(canvas* c, int seed, int count = 20) {
+    void EngineStroke(Picture::canvas* c, int seed, int count = 20) {
         drawing_picture = c;
         drawing_buffer = c;
         EngineContext context = engine_context();
@@ -155,7 +157,7 @@ protected:
                 BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, angles, 0.0, centre);
         }
         BrushEngine_brush_draw_end(stroke, 0);
-        if (c->get_latest_active_undo()) done_with_undo();
+        if (c->get_latest_active_undo()) Picture::done_with_undo();
     }
 
     bool InsideReports(int x, int y) const {
@@ -164,12 +166,12 @@ protected:
         return false;
     }
 
-    static uint32_t At(const Image& img, const picture* p, int x, int y) {
+    static uint32_t At(const Image& img, const Picture::picture* p, int x, int y) {
         return img[size_t(y) * size_t(p->width) + size_t(x)];
     }
 
-    picture* drawing_picture = nullptr;
-    canvas* drawing_buffer = nullptr;
+    Picture::picture* drawing_picture = nullptr;
+    Picture::canvas* drawing_buffer = nullptr;
     RenderedReportingToolHost tools;
 };
 
@@ -181,12 +183,12 @@ TEST_F(RenderedBrushTest, OnlyItsOwnKindMakesATool) {
 }
 
 TEST_F(RenderedBrushTest, StrokeLaysTheColourAlongTheLineInsideWhatItReports) {
-    canvas* c = Document(64, 96, kPaper);
+    Picture::canvas* c = Document(64, 96, kPaper);
     const Image before = ReadAll(c);
     CRenderedBrush tool(kRenderedBrushType, &globals);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    const CRect r = ToolStroke(tool, c, 10, 30, 85, 30, 12);
-    done_with_undo();
+    const Utility::CRect r = ToolStroke(tool, c, 10, 30, 85, 30, 12);
+    Picture::done_with_undo();
     EXPECT_EQ(tool.mapped_stroke(), nullptr);
     ExpectChangesInside(before, c, r);
     const Image after = ReadAll(c);
@@ -200,7 +202,7 @@ TEST_F(RenderedBrushTest, StrokeLaysTheColourAlongTheLineInsideWhatItReports) {
 }
 
 TEST_F(RenderedBrushTest, EdgeCasesOfTheStroke) {
-    canvas* c = Document(64, 96, kPaper);
+    Picture::canvas* c = Document(64, 96, kPaper);
     const Image paper = ReadAll(c);
     CRenderedBrush tool(kRenderedBrushType, &globals);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
@@ -227,17 +229,17 @@ TEST_F(RenderedBrushTest, EdgeCasesOfTheStroke) {
     OwnedTrackingState a, b;
     a.pnt.x = 10 << 16, a.pnt.y = 60 << 16;
     b.pnt.x = 80 << 16, b.pnt.y = 60 << 16;
-    CRect r;
+    Utility::CRect r;
     r.Nullify();
     tool.PaintNextPoint(&a, &b, kBlendCover, r);
     EXPECT_TRUE(r.IsEmpty());
     EXPECT_EQ(ReadAll(c), painted);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(RenderedBrushTest, CloneSampleTakesTheSourceColourOrKeepsTheBaseColour) {
     constexpr uint32_t kSource = 0x002080E0u;
-    canvas* source = Document(64, 96, kSource);
+    Picture::canvas* source = Document(64, 96, kSource);
     set_identity_mapping();
     struct Case {
         const char* name;
@@ -253,11 +255,11 @@ TEST_F(RenderedBrushTest, CloneSampleTakesTheSourceColourOrKeepsTheBaseColour) {
         SCOPED_TRACE(k.name);
         active_brush().bdef.clone_sample = k.clone_sample;
         *engine_context().clone_source = k.has_source ? source : nullptr;
-        canvas* c = Document(64, 96, kPaper);
+        Picture::canvas* c = Document(64, 96, kPaper);
         CRenderedBrush tool(kRenderedBrushType, &globals);
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         ToolStroke(tool, c, 10, 30, 85, 30, 12);
-        done_with_undo();
+        Picture::done_with_undo();
         EXPECT_EQ(tool.current_color().value & 0xFFFFFF, k.expected);
         const uint32_t centre = At(ReadAll(c), c, 48, 30);
         for (int sh = 0; sh < 24; sh += 8)
@@ -273,7 +275,7 @@ TEST_F(RenderedBrushTest, TheSelectionModeDecidesWherePaintLands) {
     } const cases[] = {{1, true, true}, {2, false, true}, {3, true, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.mode));
-        canvas* c = Document(64, 96, kPaper);
+        Picture::canvas* c = Document(64, 96, kPaper);
         // The canvas's mask byte marks the right half selected.
         for (int y = 0; y < 64; ++y)
             for (int x = 48; x < 96; ++x) SetPixel(c, x, y, 0xFF000000u | kPaper);
@@ -281,7 +283,7 @@ TEST_F(RenderedBrushTest, TheSelectionModeDecidesWherePaintLands) {
         CRenderedBrush tool(kRenderedBrushType, &globals);
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         ToolStroke(tool, c, 4, 30, 92, 30, 16);
-        done_with_undo();
+        Picture::done_with_undo();
         const Image img = ReadAll(c);
         EXPECT_EQ((At(img, c, 24, 30) & 0xFFFFFF) != kPaper, k.left);
         EXPECT_EQ((At(img, c, 72, 30) & 0xFFFFFF) != kPaper, k.right);
@@ -298,10 +300,10 @@ TEST_F(RenderedBrushTest, PassesFollowTheEngineFlags) {
     BrushHost::set(&host);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document(64, 96, kPaper);
-        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true,
+        Picture::canvas* c = Document(64, 96, kPaper);
+        ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true,
                                                    0, 0));
-        auto plane = [&](picture_database& db) {
+        auto plane = [&](Picture::picture_database& db) {
             Image img(size_t(c->width) * size_t(c->height));
             for (int y = 0; y < c->height; ++y)
                 EXPECT_TRUE(tile_store::get_row(db.get(), y, 0, c->width, img.data() + size_t(y) * size_t(c->width)));
@@ -311,7 +313,7 @@ TEST_F(RenderedBrushTest, PassesFollowTheEngineFlags) {
         g_engine_stroke().do_color = k.colour;
         g_engine_stroke().do_depth = k.depth;
         CRenderedBrush tool(kRenderedBrushType, &globals);
-        const CRect r = ToolStroke(tool, c, 10, 30, 85, 40, 12);
+        const Utility::CRect r = ToolStroke(tool, c, 10, 30, 85, 40, 12);
         EXPECT_EQ(ReadAll(c) != colours, k.colour);
         EXPECT_EQ(plane(c->depth_db) != depth, k.depth);
         EXPECT_EQ(r.IsEmpty(), !k.colour && !k.depth);
@@ -325,7 +327,7 @@ TEST_F(RenderedBrushTest, EngineStrokePaintsInsideItsReportsAlikeOnOneAndFourThr
     for (int n : {1, 4}) {
         SCOPED_TRACE(n);
         omp_set_num_threads(n);
-        canvas* c = Document(64, 96, kPaper);
+        Picture::canvas* c = Document(64, 96, kPaper);
         const Image before = ReadAll(c);
         EngineStroke(c, 31);
         const Image after = ReadAll(c);
@@ -347,13 +349,13 @@ TEST_F(RenderedBrushTest, EngineStrokePaintsInsideItsReportsAlikeOnOneAndFourThr
 }
 
 TEST_F(RenderedBrushTest, UndoOfAnEngineStrokeRestoresThePicture) {
-    canvas* c = Document(64, 96, kPaper);
+    Picture::canvas* c = Document(64, 96, kPaper);
     for (int y = 0; y < 64; ++y)
         for (int x = 40; x < 48; ++x) SetPixel(c, x, y, 0x002040C0u);
     const Image before = ReadAll(c);
     EngineStroke(c, 5);
     EXPECT_NE(ReadAll(c), before);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(ReadAll(c), before);
 }
 

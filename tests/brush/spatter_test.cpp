@@ -16,6 +16,9 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -57,9 +60,9 @@ protected:
     std::unique_ptr<CSpatterBrush> Make(CBrushType kind) {
         return std::unique_ptr<CSpatterBrush>(static_cast<CSpatterBrush*>(CSpatterBrush::Create(kind, &globals)));
     }
-    static void AddPlanes(picture* p) {
-        for (picture_database* db : {&p->water_db, &p->depth_db, &p->wet_db, &p->marker_db})
-            ASSERT_TRUE(picture_database::new_database(*db, p, p->width, p->height, 0, RIP::tile_data_pixels, true,
+    static void AddPlanes(Picture::picture* p) {
+        for (Picture::picture_database* db : {&p->water_db, &p->depth_db, &p->wet_db, &p->marker_db})
+            ASSERT_TRUE(Picture::picture_database::new_database(*db, p, p->width, p->height, 0, RIP::tile_data_pixels, true,
                                                        0, 0) &&
                         db->valid());
     }
@@ -69,7 +72,7 @@ protected:
 // ---- drops
 
 TEST(SpatterDrops, RectanglesOfParticlesAndPixelsAreClippedToThePicture) {
-    picture p;
+    Picture::picture p;
     p.width = 40;
     p.height = 30;
     struct Case {
@@ -91,7 +94,7 @@ TEST(SpatterDrops, RectanglesOfParticlesAndPixelsAreClippedToThePicture) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        CRect r;
+        Utility::CRect r;
         if (k.particle)
             ParticleRect(&p, k.x, k.y, k.size, r);
         else
@@ -122,7 +125,7 @@ TEST(SpatterDrops, ParticleProfilesFallFromTheCentreToTheRim) {
 
 TEST_F(SpatterTest, ParticlesPaintTheirDiscAndTinyOnesMayCoverNoPixel) {
     LocalTile t(32, 32);
-    CRect changed;
+    Utility::CRect changed;
     RenderParticle(t.tile, false, false, 10.0f, 10.0f, 0x00102030, 8.0f, 1.0f, 2, changed, false);
     EXPECT_EQ(changed.left, 6);
     EXPECT_EQ(changed.right, 14);
@@ -143,7 +146,7 @@ TEST_F(SpatterTest, PigmentChannelsGainByAbsorptionAndStopAt1023WetnessGainsWate
     LocalTile t(16, 16);
     spray_def.wetness = 0.5f;
     t.pigment[5 * 16 + 5] = (1023u << 20) | (1000u << 10) | 3u;
-    CRect changed;
+    Utility::CRect changed;
     // Colour: blue 0 (absorption 16320), green 255 (0), red 128.
     const CPixel colour = 0x0080FF00;
     RenderParticle(t.tile, true, false, 5.0f, 5.0f, colour, 4.0f, 1.0f, 2, changed, false);
@@ -158,9 +161,9 @@ TEST_F(SpatterTest, PigmentChannelsGainByAbsorptionAndStopAt1023WetnessGainsWate
 }
 
 TEST_F(SpatterTest, DropsOnALayerObeyTheCanvasSelectionUnlessTheModeIgnoresIt) {
-    canvas* c = Document(40, 40);
+    Picture::canvas* c = Document(40, 40);
     Fill(c, {0, 0, 40, 20}, 0xFFFFFFFFu); // selected on the left half
-    canvas* layer = Document(40, 40);
+    Picture::canvas* layer = Document(40, 40);
     active_brush().BSR.transparent_target = 1;
     struct Case {
         int mode;
@@ -170,7 +173,7 @@ TEST_F(SpatterTest, DropsOnALayerObeyTheCanvasSelectionUnlessTheModeIgnoresIt) {
         SCOPED_TRACE(k.mode);
         Fill(layer, {0, 0, 40, 40}, 0x00FFFFFFu);
         active_brush().BSR.span_mode = uint8_t(k.mode);
-        CRect changed;
+        Utility::CRect changed;
         changed.Nullify();
         PictureRenderParticle(active_brush(), layer, c, 10.0f, 20.0f, 0x00102030, 3.0f, 1.0f, 2,
                               changed, false);
@@ -184,16 +187,16 @@ TEST_F(SpatterTest, DropsOnALayerObeyTheCanvasSelectionUnlessTheModeIgnoresIt) {
 }
 
 TEST_F(SpatterTest, ParticlesOnAPigmentLayerFillItsBuffersNotItsColours) {
-    canvas* c = Document(48, 48);
-    canvas* layer = Document(48, 48);
+    Picture::canvas* c = Document(48, 48);
+    Picture::canvas* layer = Document(48, 48);
     AddPlanes(layer);
     struct PigmentLayers : ISpatterMedia {
-        bool is_pigment_layer(picture* p) override { return p->water_db.valid(); }
+        bool is_pigment_layer(Picture::picture* p) override { return p->water_db.valid(); }
     } pigment_layers;
     SpatterMedia::set(&pigment_layers);
     spray_def.wetness = 1.0f;
     const auto colours = Pixels(layer);
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     PictureRenderParticle(active_brush(), layer, c, 20.0f, 20.0f, 0x00000000, 4.0f, 1.0f, 2,
                           changed, false);
@@ -210,7 +213,7 @@ TEST_F(SpatterTest, ParticlesOnAPigmentLayerFillItsBuffersNotItsColours) {
 // ---- the brushes
 
 TEST_F(SpatterTest, EachSegmentSpraysItsDropsAndTheFirstSampleNone) {
-    canvas* c = Document(100, 140);
+    Picture::canvas* c = Document(100, 140);
     auto tool = Make(CSpatterBrush::kPixels);
     const auto before = Pixels(c);
     Stroke(*tool, c, c, {{30, 50}});
@@ -235,7 +238,7 @@ TEST_F(SpatterTest, EachSegmentSpraysItsDropsAndTheFirstSampleNone) {
 }
 
 TEST_F(SpatterTest, FlowThatRoundsToNothingSpraysNothing) {
-    canvas* c = Document(60, 60);
+    Picture::canvas* c = Document(60, 60);
     auto tool = Make(CSpatterBrush::kParticles);
     const auto before = Pixels(c);
     struct Case {
@@ -251,7 +254,7 @@ TEST_F(SpatterTest, FlowThatRoundsToNothingSpraysNothing) {
 }
 
 TEST_F(SpatterTest, FlatSpraysStillLandTheirDropsAndAFlatConeOfNoWidthGivesUp) {
-    canvas* c = Document(200, 200);
+    Picture::canvas* c = Document(200, 200);
     auto tool = Make(CSpatterBrush::kPixels);
     spray_def.spread = 0.4f;
     spray_def.flow = 10.0f;
@@ -278,7 +281,7 @@ TEST_F(SpatterTest, SeededStreamGivesTheSamePixelsOnEveryRunAndThreadCount) {
     const std::vector<SpraySample> stroke = {{20, 30, 1, 0.3f, 1.0f}, {50, 35, 0.8f, 0.4f, 1.2f}, {80, 30}};
     auto run = [&](int threads, int seed) {
         omp_set_num_threads(threads);
-        canvas* c = Document(64, 100);
+        Picture::canvas* c = Document(64, 100);
         globals.random->Reset(seed);
         auto tool = Make(CSpatterBrush::kParticles);
         Stroke(*tool, c, c, stroke);
@@ -293,7 +296,7 @@ TEST_F(SpatterTest, SeededStreamGivesTheSamePixelsOnEveryRunAndThreadCount) {
 }
 
 TEST_F(SpatterTest, ParticlesOnTheCanvasStayInsideTheSelection) {
-    canvas* c = Document(80, 80);
+    Picture::canvas* c = Document(80, 80);
     Fill(c, {0, 0, 80, 40}, 0xFFFFFFFFu);
     active_brush().BSR.span_mode = 2;
     auto tool = Make(CSpatterBrush::kParticles);
@@ -312,9 +315,9 @@ TEST_F(SpatterTest, ParticlesOnTheCanvasStayInsideTheSelection) {
 
 // What the streak slot was asked to draw.
 std::vector<spatter_streak> g_streaks;
-CRect record_streak(const spatter_streak& s) {
+Utility::CRect record_streak(const spatter_streak& s) {
     g_streaks.push_back(s);
-    CRect r;
+    Utility::CRect r;
     r.left = int(std::floor(std::min(s.x0, s.x1)));
     r.top = int(std::floor(std::min(s.y0, s.y1)));
     r.right = int(std::floor(std::max(s.x0, s.x1))) + 1;
@@ -323,11 +326,11 @@ CRect record_streak(const spatter_streak& s) {
 }
 
 TEST_F(SpatterTest, StreaksStartAtTheDropAndPointAwayFromTheirSegmentPoint) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     g_streaks.clear();
     struct RecordedStreaks : ISpatterMedia {
         bool draws_streaks() override { return true; }
-        CRect draw_streak(const spatter_streak& s) override { return record_streak(s); }
+        Utility::CRect draw_streak(const spatter_streak& s) override { return record_streak(s); }
     } streaks;
     SpatterMedia::set(&streaks);
     spray_def.flow = 4.0f;
@@ -383,23 +386,23 @@ TEST(SpatterStreak, ColourProcedureLaysATentOfTheDropsOpacity) {
 
 // What the liquid-ink slot was asked to lay.
 struct InkDrop {
-    picture* layer;
+    Picture::picture* layer;
     float x, y, radius;
 };
 std::vector<InkDrop> g_ink;
-picture* g_ink_layer = nullptr;
+Picture::picture* g_ink_layer = nullptr;
 
 TEST_F(SpatterTest, LiquidInkDropsGoOnlyIntoALiquidInkLayer) {
-    canvas* c = Document(60, 60);
-    canvas* ink = Document(60, 60);
+    Picture::canvas* c = Document(60, 60);
+    Picture::canvas* ink = Document(60, 60);
     g_ink.clear();
     g_ink_layer = ink;
     struct InkLayer : ISpatterMedia {
-        bool is_liquid_ink_layer(picture* p) override { return p == g_ink_layer; }
-        CRect render_liquid_ink(const ActiveBrush&, picture* layer, float x, float y, float radius, CPixel,
+        bool is_liquid_ink_layer(Picture::picture* p) override { return p == g_ink_layer; }
+        Utility::CRect render_liquid_ink(const ActiveBrush&, Picture::picture* layer, float x, float y, float radius, CPixel,
                                 float) override {
             g_ink.push_back({layer, x, y, radius});
-            return CRect{int(y), int(x), int(y) + 1, int(x) + 1};
+            return Utility::CRect{int(y), int(x), int(y) + 1, int(x) + 1};
         }
     } ink_media;
     SpatterMedia::set(&ink_media);
@@ -435,7 +438,7 @@ TEST_F(SpatterTest, ParticleKindsPaintTheDepthPassAsTheirFlagsSay) {
     active_brush().bdef.depth = 1.0f;
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.kind));
-        canvas* c = Document(60, 60);
+        Picture::canvas* c = Document(60, 60);
         AddPlanes(c);
         const auto colours = Pixels(c), depth = Pixels(c, c->depth_db);
         auto tool = Make(k.kind);
@@ -458,7 +461,7 @@ TEST_F(SpatterTest, SpatterStrokesKeepTheirLook) {
     active_brush().bdef.profile = 2;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document(64, 96);
+        Picture::canvas* c = Document(64, 96);
         globals.random->Reset(2024);
         auto tool = Make(k.kind);
         const auto before = Pixels(c);
@@ -486,7 +489,7 @@ TEST_F(SpatterTest, DropsPaintTheBrushesDepthAndDepthKind) {
     int64_t quarter_total = 0;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document(60, 80);
+        Picture::canvas* c = Document(60, 80);
         AddPlanes(c);
         const std::vector<uint32_t> flat(80, 32768u);
         for (int y = 0; y < 60; ++y) ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 80, flat.data()));

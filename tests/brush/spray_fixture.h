@@ -23,15 +23,15 @@
 #include "support/engine_reset.h"
 #include "support/golden_image.h"
 
-class SprayBrushHost : public IBrushHost {
+class SprayBrushHost : public Zantiq::Orvella::Brush::IBrushHost {
 public:
-    drawing_mask main_drawing_mask() override { return mask; }
+    Zantiq::Orvella::Brush::drawing_mask main_drawing_mask() override { return mask; }
     bool main_drawing_undo() override { return undo_on; }
-    drawing_mask mask;
+    Zantiq::Orvella::Brush::drawing_mask mask;
     bool undo_on = false;
 };
 
-class SprayToolHost : public IBrushToolHost {
+class SprayToolHost : public Zantiq::Orvella::Brush::IBrushToolHost {
 public:
     void output_point_update(const Rect& r, short, bool) override { updates.push_back(r); }
     std::vector<Rect> updates;
@@ -50,8 +50,8 @@ class SprayTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        BrushHost::set(&host);
-        BrushToolHost::set(&tools);
+        Zantiq::Orvella::Brush::BrushHost::set(&host);
+        Zantiq::Orvella::Brush::BrushToolHost::set(&tools);
         orvella_test::ResetEngineAndBrush();
         active_brush().BSR.span_mode = 1;
         Zantiq::Orvella::Brush::spray_def = Zantiq::Orvella::Brush::spray_settings{};
@@ -60,20 +60,20 @@ protected:
         globals.random->Reset(12345);
     }
     void TearDown() override {
-        BrushHost::set(nullptr);
-        BrushToolHost::set(nullptr);
-        CBrushDispose();
+        Zantiq::Orvella::Brush::BrushHost::set(nullptr);
+        Zantiq::Orvella::Brush::BrushToolHost::set(nullptr);
+        Zantiq::Orvella::Brush::CBrushDispose();
         orvella_test::ResetEngineAndBrush();
         Zantiq::Orvella::Brush::spray_def = Zantiq::Orvella::Brush::spray_settings{};
         Zantiq::Orvella::Brush::SpatterMedia::set(nullptr);
-        main_drawing_picture = nullptr;
-        main_drawing_buffer = nullptr;
+        Zantiq::Orvella::Picture::main_drawing_picture = nullptr;
+        Zantiq::Orvella::Picture::main_drawing_buffer = nullptr;
         for (Zantiq::Orvella::RIP::IPictureDatabase* db : channels) Zantiq::Orvella::Picture::tile_store::dispose(db);
         UndoTest::TearDown();
     }
 
-    static OwnedTrackingState State(const SpraySample& s) {
-        OwnedTrackingState st;
+    static Zantiq::Orvella::Brush::OwnedTrackingState State(const SpraySample& s) {
+        Zantiq::Orvella::Brush::OwnedTrackingState st;
         st.pnt.x = int32_t(std::lround(s.x * 65536.0));
         st.pnt.y = int32_t(std::lround(s.y * 65536.0));
         st.pnt.pressure = int32_t(std::lround(s.pressure * 65536.0));
@@ -84,30 +84,31 @@ protected:
 
     // Runs a whole stroke through the tool: set-up, one PaintVector per
     // sample (the first without a previous state), end.
-    void Stroke(CBrush& tool, picture* target, canvas* c, const std::vector<SpraySample>& samples,
-                bool flip = false) {
+    void Stroke(Zantiq::Orvella::Brush::CBrush& tool, Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* c,
+                const std::vector<SpraySample>& samples, bool flip = false) {
         tool.SetUpStroke(g_engine_stroke(), target, c, nullptr);
-        OwnedTrackingState prev;
-        PaintVectorArgs args;
+        Zantiq::Orvella::Brush::OwnedTrackingState prev;
+        Zantiq::Orvella::Brush::PaintVectorArgs args;
         for (size_t i = 0; i < samples.size(); ++i) {
-            OwnedTrackingState cur = State(samples[i]);
-            tool.PaintVector(0, i == 0 ? nullptr : &prev, &cur, i == 0, kBlendCover, flip, nullptr, args);
+            Zantiq::Orvella::Brush::OwnedTrackingState cur = State(samples[i]);
+            tool.PaintVector(0, i == 0 ? nullptr : &prev, &cur, i == 0,
+                             Zantiq::Orvella::Brush::kBlendCover, flip, nullptr, args);
             prev = cur;
         }
-        CRect end;
+        Zantiq::Orvella::Utility::CRect end;
         tool.EndStroke(end);
         ends.push_back(end);
     }
 
-    static std::vector<uint32_t> Pixels(picture* p, picture_database& db) {
+    static std::vector<uint32_t> Pixels(Zantiq::Orvella::Picture::picture* p, Zantiq::Orvella::Picture::picture_database& db) {
         std::vector<uint32_t> out(size_t(p->width) * size_t(p->height));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(db.get(), y, 0, p->width, out.data() + size_t(y) * p->width));
         return out;
     }
-    static std::vector<uint32_t> Pixels(picture* p) { return Pixels(p, p->pixel_db); }
+    static std::vector<uint32_t> Pixels(Zantiq::Orvella::Picture::picture* p) { return Pixels(p, p->pixel_db); }
 
-    static void Fill(picture* p, Rect r, uint32_t value) {
+    static void Fill(Zantiq::Orvella::Picture::picture* p, Rect r, uint32_t value) {
         std::vector<unsigned int> row(size_t(r.right - r.left), value);
         for (int y = r.top; y < r.bottom; ++y)
             ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(p->pixel_db.get(), y, r.left, r.right - r.left, row.data()));
@@ -154,7 +155,7 @@ protected:
 
     SprayBrushHost host;
     SprayToolHost tools;
-    CBrushGlobals globals;
-    std::vector<CRect> ends;
+    Zantiq::Orvella::Brush::CBrushGlobals globals;
+    std::vector<Zantiq::Orvella::Utility::CRect> ends;
     std::vector<Zantiq::Orvella::RIP::IPictureDatabase*> channels;
 };

@@ -11,6 +11,9 @@
 #include "brush/media/spray_brush.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace bristle_testing {
 
 TEST_F(BristleTest, SprayAndKnifeServeOnlyTheirKinds) {
@@ -102,7 +105,7 @@ TEST_F(BristleTest, SprayAndKnifeStrokes) {
         Image first;
         for (int n : {1, 4}) {
             omp_set_num_threads(n);
-            canvas* c = Document(64, 96);
+            Picture::canvas* c = Document(64, 96);
             Seed(31);
             std::unique_ptr<CBristleBrush> b(k.kind == 7
                                                  ? static_cast<CBristleBrush*>(CSprayBrush::Create(k.kind, &globals))
@@ -113,7 +116,7 @@ TEST_F(BristleTest, SprayAndKnifeStrokes) {
                 ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
             }
             const Image before = ReadAll(c);
-            const CRect r = Stroke(*b, c, 14, 14, 80, 48, 20, k.tilt, 0x4000);
+            const Utility::CRect r = Stroke(*b, c, 14, 14, 80, 48, 20, k.tilt, 0x4000);
             ExpectChangesInside(before, c, r);
             if (first.empty()) {
                 first = ReadAll(c);

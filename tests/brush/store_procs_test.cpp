@@ -30,6 +30,8 @@
 #include "support/engine_reset.h"
 #include "utility/simd_level.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -64,17 +66,17 @@ protected:
     void TearDown() override {
         storeproc() = nullptr;
         vectorproc() = nullptr;
-        main_drawing_buffer = nullptr;
+        Picture::main_drawing_buffer = nullptr;
         dispose_brush();
         deallocate_brush_buffers();
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         UndoTest::TearDown();
     }
-    canvas* Target() {
-        canvas* c = Document(720, 720, 0x00FFFFFFu);
-        main_drawing_buffer = c;
-        main_drawing_picture = c;
+    Picture::canvas* Target() {
+        Picture::canvas* c = Document(720, 720, 0x00FFFFFFu);
+        Picture::main_drawing_buffer = c;
+        Picture::main_drawing_picture = c;
         return c;
     }
     pen_header* dab = nullptr;
@@ -82,10 +84,10 @@ protected:
 };
 
 TEST_F(StoreProcsTest, DabReachesTheTilesWithThePensCoverageAndSavesEachTileOnce) {
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     const auto before = Rows(c);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     const Point at = {240, 240}; // on the corner of four tiles
     pen_store(g_engine_stroke(), dab, at, nullptr, c, &state);
     pen_store(g_engine_stroke(), dab, at, nullptr, c,
@@ -105,8 +107,8 @@ TEST_F(StoreProcsTest, DabReachesTheTilesWithThePensCoverageAndSavesEachTileOnce
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             EXPECT_EQ(tile_store::cell_saved(e->undo_db.get(), col, row), col < 2 && row < 2) << col << row;
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(Rows(c), before);
 }
 
@@ -131,9 +133,9 @@ TEST_F(StoreProcsTest, DabSavesExactlyTheTilesItsRectangleOverlaps) {
         {719, 719},                  // only its first column and row on the picture
     };
     for (const auto& k : cases) {
-        canvas* c = Target();
+        Picture::canvas* c = Target();
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-        undo_stack_entry* e = c->get_latest_active_undo();
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
         const Point at = {int16_t(k.top - pen.top), int16_t(k.left - pen.left)};
         pen_store(g_engine_stroke(), dab, at, nullptr, c, &state);
         const int left = std::max(k.left, 0), right = std::min(k.left + width, 720);
@@ -145,7 +147,7 @@ TEST_F(StoreProcsTest, DabSavesExactlyTheTilesItsRectangleOverlaps) {
                 EXPECT_EQ(tile_store::cell_saved(e->undo_db.get(), col, row), overlaps)
                     << "left " << k.left << " top " << k.top << " tile " << col << "," << row;
             }
-        done_with_undo();
+        Picture::done_with_undo();
     }
 }
 
@@ -162,14 +164,14 @@ TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
     const int threads[2] = {1, 4};
     const int saved = omp_get_max_threads();
     for (int k = 0; k < 2; ++k) {
-        canvas* c = Target();
+        Picture::canvas* c = Target();
         const auto blank = Rows(c);
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         omp_set_num_threads(threads[k]);
         pen_store(g_engine_stroke(), dab, at, nullptr, c, &state);
         pictures[k] = Rows(c);
         EXPECT_NE(pictures[k], blank);
-        done_with_undo();
+        Picture::done_with_undo();
     }
     omp_set_num_threads(saved);
     EXPECT_EQ(pictures[0], pictures[1]);
@@ -188,7 +190,7 @@ void late_kernel(VectorBrushMessage*, brush_state_record*) {
 TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
     const int saved = omp_get_max_threads();
     omp_set_num_threads(4);
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     storeproc() = pen_store;
     engine_context().batch_dabs = true;
@@ -214,13 +216,13 @@ TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
             ASSERT_EQ(PixelAt(c, x, y), cov > 0 ? (cov << 24) | 0x123456u : 0x00FFFFFFu)
                 << x << "," << y;
         }
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 // A store paints with the procedures of the stroke it is given, whatever the
 // engine's own stroke holds, and a batch is judged by that stroke's binding.
 TEST_F(StoreProcsTest, StoresPaintWithTheBindingOfTheStrokeTheyAreGiven) {
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     c->undo_suspended = true;
     auto given = std::make_unique<stroke_context>(g_engine_stroke(), active_brush());
     given->binding.store = pen_store;
@@ -253,7 +255,7 @@ TEST_F(StoreProcsTest, StoresPaintWithTheBindingOfTheStrokeTheyAreGiven) {
 }
 
 TEST_F(StoreProcsTest, DabsThatCannotBeStoredAreCounted) {
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     const auto before = Rows(c);
     pen_store(g_engine_stroke(), dab, Point{-100, -100}, nullptr, c, &state);
@@ -267,11 +269,11 @@ TEST_F(StoreProcsTest, DabsThatCannotBeStoredAreCounted) {
     EXPECT_EQ(g_store_report().no_kernel, 1u);
     EXPECT_EQ(g_store_report().stored, 0u);
     EXPECT_EQ(Rows(c), before);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(StoreProcsTest, TileWhoseSaveFailsIsLeftUnpaintedAndCounted) {
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     const auto before = Rows(c);
     // Undo is on but no entry is open: no tile can be saved.
     pen_store(g_engine_stroke(), dab, Point{240, 240}, nullptr, c, &state);
@@ -311,19 +313,19 @@ class MaskStoreHost : public IBrushHost {
 public:
     drawing_mask main_drawing_mask() override { return mask; }
     bool main_drawing_undo() override { return undo_on; }
-    bool canvas_row_beneath(picture*, int v, int h, int count, uint32_t* dst) override {
+    bool canvas_row_beneath(Picture::picture*, int v, int h, int count, uint32_t* dst) override {
         ++rows_fetched;
         for (int i = 0; i < count; ++i) dst[i] = beneath_pattern(v, h + i);
         return true;
     }
-    int32_t load_averaged_pixel_depth(picture*, int h, int v, int32_t radius) override {
+    int32_t load_averaged_pixel_depth(Picture::picture*, int h, int v, int32_t radius) override {
         depth_asked = {h, v, radius};
         return 0x1234;
     }
     bool erase_on_layers() override { return erase_layers; }
     clone_source_info get_clone_info() override { return clone; }
     void composite_start() override { ++composite_starts; }
-    bool clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst) override {
+    bool clone_get_composited(Picture::picture* source, int v, int h, int count, uint32_t* dst) override {
         source_reads.push_back({v, h, count});
         return IBrushHost::clone_get_composited(source, v, h, count, dst);
     }
@@ -381,9 +383,9 @@ protected:
 };
 
 TEST_F(MaskStoreTest, ChannelDabWritesOneBytePerPixelAcrossTileBorders) {
-    canvas* c = Document(480, 1200, 0x00FFFFFFu);
-    main_drawing_buffer = c;
-    main_drawing_picture = c;
+    Picture::canvas* c = Document(480, 1200, 0x00FFFFFFu);
+    Picture::main_drawing_buffer = c;
+    Picture::main_drawing_picture = c;
     // Four 8-bit values to a word: 1200 pixels are 300 words, two tile
     // columns of 960 values.
     channel = tile_store::create(300, 480, 0, RIP::tile_data_pixels, 0, 0);
@@ -406,12 +408,12 @@ TEST_F(MaskStoreTest, ChannelDabWritesOneBytePerPixelAcrossTileBorders) {
 }
 
 TEST_F(MaskStoreTest, LayerTransparencyDabWritesOnlyTheMaskByte) {
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     host.mask = drawing_mask{true, 0, nullptr};
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     const Point at = {100, 239};
     pen_mask_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_EQ(g_store_report().stored, 1u);
     EXPECT_EQ(state.pixel_stride, 4);
     EXPECT_EQ(state.channel_offset, 3);
@@ -423,7 +425,7 @@ TEST_F(MaskStoreTest, LayerTransparencyDabWritesOnlyTheMaskByte) {
 }
 
 TEST_F(MaskStoreTest, MaskDabsThatCannotBeStoredAreCounted) {
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     channel = tile_store::create(180, 720, 0, RIP::tile_data_pixels, 0, 0);
     host.mask = drawing_mask{true, 2, channel};
     // Undo is on but no entry is open: no tile can be saved, nothing painted.
@@ -450,7 +452,7 @@ TEST_F(MaskStoreTest, MaskDabsThatCannotBeStoredAreCounted) {
 }
 
 TEST_F(MaskStoreTest, CanvasBeneathIsFetchedPerThreadWhenTheStateAsksForIt) {
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     allocate_store_contexts();
     vectorproc() = copy_under_kernel;
     c->undo_suspended = true;
@@ -480,7 +482,7 @@ TEST_F(MaskStoreTest, CanvasBeneathIsFetchedPerThreadWhenTheStateAsksForIt) {
 // run: a tile painted later (a dab batch) or on a worker thread reads what
 // the store saw. Without rows there the destination row stands in.
 TEST_F(MaskStoreTest, SpansReadTheCanvasBeneathFromTheProceduresTheStoreTook) {
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     allocate_store_contexts();
     state.sel_row_fetched = 1;
     tileinfo info;
@@ -545,16 +547,16 @@ TEST(ColourRampTest, RunsFromTheBackgroundToTheCurrentColour) {
 }
 
 TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTiles) {
-    canvas* c = Target();
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
+    Picture::canvas* c = Target();
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
                                                RIP::tile_data_pixels, true, 0, 0));
     impastovectorproc() = depth_coverage_kernel;
     const auto before = Rows(c);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     const Point at = {240, 240};
     pen_depth_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    done_with_undo();
+    Picture::done_with_undo();
     // 20 x 0.66 in single precision, as 16.16.
     EXPECT_EQ(host.depth_asked, (std::vector<int32_t>{240, 240, 865075}));
     EXPECT_EQ(state.depth_average, 0x1234);
@@ -579,11 +581,11 @@ TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTil
 }
 
 TEST_F(MaskStoreTest, DepthTilesAreNeverSavedIntoTheColourPlanesSavedDatabase) {
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     // The entry opened before the picture had depth has no saved depth plane.
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    undo_stack_entry* e = c->get_latest_active_undo();
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
                                                RIP::tile_data_pixels, true, 0, 0));
     ASSERT_EQ(e->plane3_db.get(), nullptr);
     impastovectorproc() = depth_coverage_kernel;
@@ -595,16 +597,16 @@ TEST_F(MaskStoreTest, DepthTilesAreNeverSavedIntoTheColourPlanesSavedDatabase) {
     unsigned int d = 0;
     ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 100, 100, 1, &d));
     EXPECT_EQ(d, 0u);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(MaskStoreTest, DepthDabsWithoutKernelOrDepthPlaneAreCounted) {
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     c->undo_suspended = true;
     impastovectorproc() = depth_coverage_kernel;
     pen_depth_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().no_depth, 1u);
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
                                                RIP::tile_data_pixels, true, 0, 0));
     impastovectorproc() = nullptr;
     pen_depth_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
@@ -652,8 +654,8 @@ protected:
         Paint(target, Rect{0, 0, 720, 720}, 11);
         host.clone = clone_source_info{source, 0, 0};
     }
-    picture* source = nullptr;
-    canvas* target = nullptr;
+    Picture::picture* source = nullptr;
+    Picture::canvas* target = nullptr;
 };
 
 TEST_F(CloneStoreTest, DabTakesTheSourceUnderItsOffset) {
@@ -791,7 +793,7 @@ struct WetVisit {
     bool tiles[4];
 };
 std::vector<WetVisit> g_wet_visits;
-void record_wet_tile(pen_header*, Point, tileinfo* info, picture*, brush_state_record*,
+void record_wet_tile(pen_header*, Point, tileinfo* info, Picture::picture*, brush_state_record*,
                      const dab_procs&) {
     g_wet_visits.push_back({info->col, info->row,
                             {info->words[0] != nullptr, info->words[1] != nullptr, info->words[2] != nullptr,
@@ -809,24 +811,24 @@ protected:
     void TearDown() override {
         tileproc() = nullptr;
         if (c_) {
-            c_->kind = kCruiserImage;
+            c_->kind = Picture::kCruiserImage;
             c_->digital_wet = nullptr;
         }
         MaskStoreTest::TearDown();
     }
-    canvas* WetTarget() {
+    Picture::canvas* WetTarget() {
         c_ = Target();
-        for (picture_database* db : {&c_->water_db, &c_->depth_db, &c_->wet_db, &c_->marker_db})
-            EXPECT_TRUE(picture_database::new_database(*db, c_, c_->width, c_->height, 0, RIP::tile_data_pixels,
+        for (Picture::picture_database* db : {&c_->water_db, &c_->depth_db, &c_->wet_db, &c_->marker_db})
+            EXPECT_TRUE(Picture::picture_database::new_database(*db, c_, c_->width, c_->height, 0, RIP::tile_data_pixels,
                                                        true, 0, 0));
         return c_;
     }
-    canvas* c_ = nullptr;
+    Picture::canvas* c_ = nullptr;
 };
 
 TEST_F(WetStoreTest, WetDabSavesEachPlaneIntoItsOwnSavedPlaneBeforeThePass) {
-    canvas* c = WetTarget();
-    c->kind = kCruiserWaterColor;
+    Picture::canvas* c = WetTarget();
+    c->kind = Picture::kCruiserWaterColor;
     struct Case {
         const char* name;
         int pen, dab;
@@ -844,7 +846,7 @@ TEST_F(WetStoreTest, WetDabSavesEachPlaneIntoItsOwnSavedPlaneBeforeThePass) {
         active_brush().bdef.pen_type = int16_t(k.pen);
         active_brush().bdef.dab_type = k.dab;
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-        undo_stack_entry* e = c->get_latest_active_undo();
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
         ASSERT_NE(e->plane2_db.get(), nullptr);
         ASSERT_NE(e->plane3_db.get(), nullptr);
         ASSERT_NE(e->plane4_db.get(), nullptr);
@@ -860,12 +862,12 @@ TEST_F(WetStoreTest, WetDabSavesEachPlaneIntoItsOwnSavedPlaneBeforeThePass) {
             EXPECT_EQ(tile_store::cell_saved(e->plane4_db.get(), col, 0), k.wet_saved);
             EXPECT_TRUE(g_wet_visits[size_t(col)].tiles[1] && g_wet_visits[size_t(col)].tiles[2]);
         }
-        done_with_undo();
+        Picture::done_with_undo();
     }
 }
 
 TEST_F(WetStoreTest, WetDabsSetThePostDiffuseModeAndAreCountedWhenNotWalked) {
-    canvas* c = WetTarget();
+    Picture::canvas* c = WetTarget();
     c->undo_suspended = true;
     struct Case {
         int16_t post_diffuse;
@@ -884,7 +886,7 @@ TEST_F(WetStoreTest, WetDabsSetThePostDiffuseModeAndAreCountedWhenNotWalked) {
     EXPECT_EQ(g_store_report().not_wet_layer, 3u);
     EXPECT_EQ(g_store_report().outside, 3u);
     tileproc() = nullptr;
-    c->kind = kCruiserWaterColor;
+    c->kind = Picture::kCruiserWaterColor;
     wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().no_kernel, 1u);
     EXPECT_TRUE(g_wet_visits.empty());
@@ -892,7 +894,7 @@ TEST_F(WetStoreTest, WetDabsSetThePostDiffuseModeAndAreCountedWhenNotWalked) {
 }
 
 TEST_F(WetStoreTest, DigitalWetDabSavesTheWetPlaneOrTheColourPlaneForMarkers) {
-    canvas* c = WetTarget();
+    Picture::canvas* c = WetTarget();
     static int dw;
     c->digital_wet = reinterpret_cast<DigitalWet*>(&dw);
     struct Case {
@@ -905,7 +907,7 @@ TEST_F(WetStoreTest, DigitalWetDabSavesTheWetPlaneOrTheColourPlaneForMarkers) {
         g_wet_visits.clear();
         active_brush().bdef.pen_type = int16_t(k.pen);
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-        undo_stack_entry* e = c->get_latest_active_undo();
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
         digital_wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
         EXPECT_EQ(g_store_report().stored, 1u);
         ASSERT_EQ(g_wet_visits.size(), 1u);
@@ -915,7 +917,7 @@ TEST_F(WetStoreTest, DigitalWetDabSavesTheWetPlaneOrTheColourPlaneForMarkers) {
         if (e->plane5_db.get()) {
             EXPECT_EQ(tile_store::cell_saved(e->plane5_db.get(), 0, 0), k.marker_saved);
         }
-        done_with_undo();
+        Picture::done_with_undo();
     }
 }
 
@@ -932,9 +934,9 @@ void limit_kernel(VectorBrushMessage* m, brush_state_record* state) {
 }
 
 TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth) {
-    canvas* c = WetTarget();
-    canvas* other = Document(240, 240);
-    canvas::SetCanvasMainBuffer(c); // the document painted stays the active one
+    Picture::canvas* c = WetTarget();
+    Picture::canvas* other = Document(240, 240);
+    Picture::canvas::SetCanvasMainBuffer(c); // the document painted stays the active one
     eraser_kernels() = eraser_kernel_set{white_kernel, mask_coverage_kernel, limit_kernel, nullptr};
     tileproc() = eraser_tile;
     struct Case {
@@ -956,17 +958,17 @@ TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth
             for (int y = 0; y < 240; ++y) ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, x, 1, &black));
         }
         host.erase_layers = k.erase_layers;
-        main_drawing_picture = c;
+        Picture::main_drawing_picture = c;
         // A layer's undo is its canvas's: here strokes on the layer do not save.
         host.undo_on = !k.layer;
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-        undo_stack_entry* e = c->get_latest_active_undo();
-        main_drawing_buffer = k.layer ? other : c;
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
+        Picture::main_drawing_buffer = k.layer ? other : c;
         state.opacity = 0x8000;
         vectorproc() = coverage_kernel;
         eraser_store(g_engine_stroke(), dab, Point{100, 240}, nullptr, c, &state);
-        main_drawing_buffer = c;
-        done_with_undo();
+        Picture::main_drawing_buffer = c;
+        Picture::done_with_undo();
         EXPECT_EQ(g_store_report().stored, 1u);
         EXPECT_EQ(PixelAt(c, 240, 100), k.painted);
         EXPECT_EQ(vectorproc(), coverage_kernel);
@@ -983,14 +985,14 @@ TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth
 }
 
 TEST_F(WetStoreTest, EraserWithoutItsKernelIsCountedAndOnWatercolourLayersSwitchesToTheWetPass) {
-    canvas* c = WetTarget();
+    Picture::canvas* c = WetTarget();
     c->undo_suspended = true;
     eraser_kernels() = eraser_kernel_set{};
     tileproc() = eraser_tile;
     const auto before = Rows(c);
     eraser_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().no_kernel, 1u);
-    c->kind = kCruiserWaterColor;
+    c->kind = Picture::kCruiserWaterColor;
     eraser_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().no_kernel, 2u);
     EXPECT_EQ(tileproc(), eraser_tile);
@@ -1014,7 +1016,7 @@ void clone_into_depth_kernel(VectorBrushMessage* m, brush_state_record*) {
 
 TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothing) {
     Pictures();
-    ASSERT_TRUE(picture_database::new_database(target->depth_db, target, target->width, target->height, 0,
+    ASSERT_TRUE(Picture::picture_database::new_database(target->depth_db, target, target->width, target->height, 0,
                                                RIP::tile_data_pixels, true, 0, 0));
     target->undo_suspended = true;
     host.clone = clone_source_info{source, -100, -100};
@@ -1084,7 +1086,7 @@ void grain_kernel(VectorBrushMessage* m, brush_state_record*) {
 }
 
 TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
-    canvas* c = WetTarget();
+    Picture::canvas* c = WetTarget();
     static int dw;
     c->digital_wet = reinterpret_cast<DigitalWet*>(&dw);
     grain_testing::use_grain(pattern_grain);
@@ -1098,7 +1100,7 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     state.channel_offset = 3;
     tileinfo info;
     info.width = info.height = 240;
-    picture_database* planes[4] = {&c->pixel_db, &c->water_db, &c->depth_db, &c->wet_db};
+    Picture::picture_database* planes[4] = {&c->pixel_db, &c->water_db, &c->depth_db, &c->wet_db};
     for (int i = 0; i < 4; ++i) {
         info.database[i] = planes[i]->get();
         info.words[i] = tile_store::tile_pixels(tile_store::load_tile(info.database[i], 0, 0));
@@ -1181,8 +1183,8 @@ const unsigned char* flat_grain(int, int, int count) {
 } // namespace
 
 TEST_F(WetStoreTest, WetSpansTakeTheSelectionFromTheCanvasNeverFromThePigment) {
-    canvas* c = WetTarget();
-    c->kind = kCruiserWaterColor;
+    Picture::canvas* c = WetTarget();
+    c->kind = Picture::kCruiserWaterColor;
     // Pigment cells whose top bits would read as "not selected".
     for (int y = 0; y < 240; ++y) {
         std::vector<unsigned int> row(size_t(c->width), 0x00FFFFFFu);
@@ -1227,8 +1229,8 @@ bool same_factors(const wet_media_factors& a, const wet_media_factors& b) {
 // calling thread: a change the main thread makes afterwards (while workers
 // paint the dab's tiles) does not reach them.
 TEST_F(WetStoreTest, WetSpansCarryTheFactorsTheirStoreTook) {
-    canvas* c = WetTarget();
-    c->kind = kCruiserWaterColor;
+    Picture::canvas* c = WetTarget();
+    c->kind = Picture::kCruiserWaterColor;
     grain_testing::use_grain(flat_grain);
     vectorproc() = record_wet_media_kernel;
     const wet_media_factors taken{0.75f, 0.6f, 0.5f, 0.8f, 0.7f};
@@ -1244,7 +1246,7 @@ TEST_F(WetStoreTest, WetSpansCarryTheFactorsTheirStoreTook) {
     use(wet_media_factors{0.2f, 0.3f, 0.9f, 0.25f, 0.35f});
     tileinfo info;
     info.width = info.height = 240;
-    picture_database* planes[4] = {&c->pixel_db, &c->water_db, &c->depth_db, &c->wet_db};
+    Picture::picture_database* planes[4] = {&c->pixel_db, &c->water_db, &c->depth_db, &c->wet_db};
     for (int i = 0; i < 4; ++i) {
         info.database[i] = planes[i]->get();
         info.words[i] = tile_store::tile_pixels(tile_store::load_tile(info.database[i], 0, 0));
@@ -1275,8 +1277,8 @@ void record_target_kernel(VectorBrushMessage* m, brush_state_record*) { g_target
 // calling thread: a picture the main thread switches to while the dab's
 // tiles are painted does not reach them.
 TEST_F(StoreProcsTest, SpansCarryThePictureTheirStoreFound) {
-    canvas* c = Target();
-    static picture layer;
+    Picture::canvas* c = Target();
+    static Picture::picture layer;
     tileinfo info;
     info.width = info.height = 240;
     info.database[0] = c->pixel_db.get();
@@ -1286,16 +1288,16 @@ TEST_F(StoreProcsTest, SpansCarryThePictureTheirStoreFound) {
     state.draw_mode = 2;
     for (bool on_canvas : {true, false}) {
         SCOPED_TRACE(on_canvas ? "canvas" : "layer");
-        main_drawing_picture = on_canvas ? static_cast<picture*>(c) : &layer;
+        Picture::main_drawing_picture = on_canvas ? static_cast<Picture::picture*>(c) : &layer;
         const dab_procs procs = stroke_dab_procs(g_engine_stroke());
-        main_drawing_picture = on_canvas ? &layer : static_cast<picture*>(c);
+        Picture::main_drawing_picture = on_canvas ? &layer : static_cast<Picture::picture*>(c);
         g_targets_seen.clear();
         regular_tile(dab, Point{10, 20}, &info, c, &state, procs);
         ASSERT_EQ(int(g_targets_seen.size()), dab->height);
         for (span_target t : g_targets_seen)
             ASSERT_EQ(t, on_canvas ? span_target::canvas : span_target::other);
     }
-    main_drawing_picture = c;
+    Picture::main_drawing_picture = c;
 }
 
 namespace {
@@ -1311,9 +1313,9 @@ void row_by_row_kernel(VectorBrushMessage* m, brush_state_record* s) { g_row_by_
 // on a tile the picture's edge cuts, in every draw mode, with every form of
 // pen_opacity.
 TEST_F(StoreProcsTest, DabsPaintedAsOneBlockPaintWhatTheirRowsPaintOneByOne) {
-    canvas* c = Document(300, 300, 0x00FFFFFFu);
-    main_drawing_buffer = c;
-    main_drawing_picture = c;
+    Picture::canvas* c = Document(300, 300, 0x00FFFFFFu);
+    Picture::main_drawing_buffer = c;
+    Picture::main_drawing_picture = c;
     set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0xA000);
     brush_state_record painted = active_brush().BSR;
     painted.cur_color = 0x00305070;

@@ -43,6 +43,8 @@
 #include "utility/color_mix.h"
 #include "utility/hls.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -67,13 +69,13 @@ struct stroke_host_record {
     std::vector<Rect> updates;
     std::vector<bool> replaying; // the replaying flag as each dab was stored
     int undo_opened = 0;
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
 };
 stroke_host_record* g_stroke_host = nullptr;
 
 // The store the test installs: records the dab, then stores it for real.
 void stroke_recording_store(stroke_context& stroke, pen_header* pen, Point at, int* position,
-                            picture* target, brush_state_record* state) {
+                            Picture::picture* target, brush_state_record* state) {
     pen_header* dab = pen;
     g_stroke_host->dabs.push_back({at, position[0], position[1], dab, dab->width, dab->height, state,
                                    state ? state->opacity : 0, state ? state->cur_color : 0u});
@@ -114,12 +116,11 @@ class StrokeTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_pbsr = Utility::pBSR;
         reset_store_report();
         g_stroke_host = &host;
         doc = Document(720, 720, 0x00FFFFFFu);
         host.document = doc;
-        main_drawing_buffer = doc; // the stores save undo into its entry
+        Picture::main_drawing_buffer = doc; // the stores save undo into its entry
         drawing_picture = doc;
         drawing_buffer = doc;
 
@@ -144,7 +145,7 @@ protected:
         tileproc() = regular_tile;
     }
     void TearDown() override {
-        if (doc->get_latest_active_undo()) done_with_undo();
+        if (doc->get_latest_active_undo()) Picture::done_with_undo();
         storeproc() = nullptr;
         vectorproc() = nullptr;
         tileproc() = nullptr;
@@ -154,11 +155,10 @@ protected:
         clear_stroke_services();
         dispose_brush();
         deallocate_brush_buffers();
-        main_drawing_buffer = nullptr;
+        Picture::main_drawing_buffer = nullptr;
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         clear_engine_hosts();
-        Utility::pBSR = saved_pbsr;
         g_stroke_host = nullptr;
         UndoTest::TearDown();
     }
@@ -186,15 +186,14 @@ protected:
     }
 
     stroke_host_record host;
-    canvas* doc = nullptr;
-    picture* drawing_picture = nullptr;
-    canvas* drawing_buffer = nullptr;
+    Picture::canvas* doc = nullptr;
+    Picture::picture* drawing_picture = nullptr;
+    Picture::canvas* drawing_buffer = nullptr;
     int32_t cur_radius = 0;
     uint32_t current_rgb = 0x00123456;
     color_modify_proc colour_proc = nullptr;
     StrokeParams params;
     StructuredCloneParams clone;
-    Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 TEST_F(StrokeTest, DabsFollowTheSpacingAcrossSegmentsAndPaintThePicture) {
@@ -237,7 +236,7 @@ TEST_F(StrokeTest, DabsFollowTheSpacingAcrossSegmentsAndPaintThePicture) {
             ASSERT_EQ(PixelAt(doc, x, y), c > 0 ? (uint32_t(c) << 24) | 0x123456u : 0x00FFFFFFu)
                 << x << "," << y;
         }
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 // A media tool's dynamic dab: its stamp's radius and centre move along the
@@ -505,7 +504,7 @@ TEST_F(StrokeTest, SymmetryCopiesAccumulateReflections) {
             EXPECT_NEAR(host.dabs[i].y / 65536.0, c.dabs[i].second, 1e-4) << c.axes << " copy " << i;
         }
         BrushEngine_brush_draw_end(stroke, c.axes);
-        done_with_undo();
+        Picture::done_with_undo();
     }
 }
 
@@ -518,7 +517,7 @@ TEST_F(StrokeTest, MirrorCopyPaintsTheMirroredSegment) {
     EXPECT_EQ(copy1, (std::vector<double>{620, 617.5, 615, 612.5, 610}));
     for (int x : {100, 110, 610, 620}) EXPECT_EQ(PixelAt(doc, x, 100) >> 24, 255u) << x;
     EXPECT_EQ(PixelAt(doc, 360, 100), 0x00FFFFFFu);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(StrokeTest, SpacingFollowsAdvanceWithTheMinimumAsFloor) {
@@ -548,7 +547,7 @@ TEST_F(StrokeTest, ZeroSpacingStillEndsTheSegment) {
     Stroke({stroke_point(100, 100), stroke_point(105, 100)});
     // One dab per pixel rather than an endless walk.
     EXPECT_EQ(Xs(), (std::vector<double>{100, 101, 102, 103, 104, 105}));
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(StrokeTest, RestingPenPaintsOnlyWithContinuousDeposition) {
@@ -559,7 +558,7 @@ TEST_F(StrokeTest, RestingPenPaintsOnlyWithContinuousDeposition) {
         Stroke({stroke_point(100, 100), stroke_point(100, 100), stroke_point(100, 100)});
         EXPECT_EQ(host.dabs.size(), continuous ? 3u : 1u);
         for (const stroke_dab& d : host.dabs) EXPECT_EQ(d.x, 100 << 16);
-        done_with_undo();
+        Picture::done_with_undo();
         dispose_brush();
     }
 }
@@ -579,7 +578,7 @@ TEST_F(StrokeTest, StrokeUndoIsOpenedOncePerStrokeOnlyForPaintingStrokes) {
         Stroke({stroke_point(100, 100), stroke_point(120, 100)}, 2, {0.0, 1.0});
         doc->undo_suspended = false;
         EXPECT_EQ(host.undo_opened, c.opened) << c.stroke_type << c.stroking_selections;
-        if (c.opened) done_with_undo();
+        if (c.opened) Picture::done_with_undo();
     }
 }
 
@@ -627,7 +626,7 @@ TEST_F(StrokeTest, PenInputsAreInterpolatedBetweenInputPoints) {
         // Velocity grows by one step per dab, whatever the spacing.
         EXPECT_EQ(g_stroke_tracked[i].velocity, int32_t(i) * 0x10000);
     }
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(StrokeTest, TaperingResaturationFallsToZeroOverTheTaperDistance) {
@@ -646,7 +645,7 @@ TEST_F(StrokeTest, TaperingResaturationFallsToZeroOverTheTaperDistance) {
         EXPECT_NEAR(g_engine_stroke().copies[0].resat, resat, 1e-5) << x;
     }
     BrushEngine_brush_draw_end(stroke, 0);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 // A colour procedure that reddens every dab.
@@ -669,7 +668,7 @@ TEST_F(StrokeTest, ColourVariabilityReachesTheDabAndIsUndoneAfterIt) {
     };
     const Case cases[] = {
         {stroke_redden, 0x00FF0000},
-        {stroke_hsv_shift, hsv2rgb(CPixel(kStrokeHsv)).value},
+        {stroke_hsv_shift, Utility::hsv2rgb(CPixel(kStrokeHsv)).value},
     };
     int x = 100;
     for (const Case& c : cases) {
@@ -683,7 +682,7 @@ TEST_F(StrokeTest, ColourVariabilityReachesTheDabAndIsUndoneAfterIt) {
         EXPECT_EQ(active_brush().BSR.cur_color, 0x00123456u);
         EXPECT_EQ(current_rgb, 0x00123456u);
         EXPECT_EQ(hsv_before, 0x01020304u);
-        done_with_undo();
+        Picture::done_with_undo();
         dispose_brush();
     }
     engine_context().current_hsv = &g_host_standins.current_hsv;
@@ -695,7 +694,7 @@ TEST_F(StrokeTest, CloneSampledDabsNeedACloneSource) {
     Stroke({stroke_point(100, 100), stroke_point(110, 100)});
     EXPECT_TRUE(host.dabs.empty());
     EXPECT_EQ(PixelAt(doc, 100, 100), 0x00FFFFFFu);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(StrokeTest, ReplayedDabsMoveByTheirOffsetInRadii) {
@@ -710,7 +709,7 @@ TEST_F(StrokeTest, ReplayedDabsMoveByTheirOffsetInRadii) {
     EXPECT_EQ(host.dabs[0].x, 105 << 16);
     EXPECT_EQ(host.dabs[0].y, 90 << 16);
     EXPECT_EQ(PixelAt(doc, 105, 90), 0xFFABCDEFu);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(StrokeTest, DirectionDrivenAngleWaitsForTheStrokesDirection) {
@@ -727,11 +726,11 @@ TEST_F(StrokeTest, DirectionDrivenAngleWaitsForTheStrokesDirection) {
     // The dab's matrix is the chosen pen's.
     const aa_pen* last = pen_set().pen_vector[7 * pen_set().n_rad_steps];
     EXPECT_TRUE(std::equal(dab_backwards(), dab_backwards() + 4, last->inverse));
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 int g_stroke_plugin_calls[3];
-void stroke_plugin_first(picture*, BrushTrackingState*) { ++g_stroke_plugin_calls[0]; }
+void stroke_plugin_first(Picture::picture*, BrushTrackingState*) { ++g_stroke_plugin_calls[0]; }
 void stroke_plugin_next(BrushTrackingState*) { ++g_stroke_plugin_calls[1]; }
 void stroke_plugin_end() { ++g_stroke_plugin_calls[2]; }
 
@@ -754,11 +753,11 @@ TEST_F(StrokeTest, PluginStrokeProceduresReplaceTheDabs) {
     EXPECT_EQ(g_stroke_plugin_calls[0], 1);
     EXPECT_EQ(g_stroke_plugin_calls[1], 1);
     EXPECT_EQ(g_stroke_plugin_calls[2], 1);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 std::vector<BrushTrackingState> g_far_segments;
-void stroke_far_first(picture*, BrushTrackingState*) {}
+void stroke_far_first(Picture::picture*, BrushTrackingState*) {}
 void stroke_far_next(BrushTrackingState* state) {
     g_far_segments.push_back(*state);
 }
@@ -832,7 +831,7 @@ TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
     EXPECT_LT(host.dabs.front().x, 0);
     EXPECT_GT(host.dabs.back().x, 720 << 16);
     EXPECT_NE(PixelAt(doc, 360, 100), 0x00FFFFFFu);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST(PointSmootherTest, RawForTheFirstSamplesThenTheMovingMean) {
@@ -966,7 +965,7 @@ TEST_F(StrokeTest, SingleDabPaintsWithTheBrushOfTheStrokeItIsHanded) {
 // preferences whether the layer keeps its transparency and picks up colour.
 TEST_F(StrokeTest, SingleDabPaintsIntoALayerAndLeavesTheCanvas) {
     Build();
-    layer* sheet = make_picture_scrap(200, 300, 0x00000000u, false);
+    Picture::layer* sheet = Picture::make_picture_scrap(200, 300, 0x00000000u, false);
     ASSERT_NE(sheet, nullptr);
     drawing_picture = sheet;
     uint8_t preserve = 0, pick_up = 0;
@@ -1034,16 +1033,16 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
     };
     std::vector<std::vector<uint64_t>> pictures;
     for (const Run& r : runs) {
-        canvas* c = Document(240, 240, 0x00FFFFFFu);
+        Picture::canvas* c = Document(240, 240, 0x00FFFFFFu);
         drawing_picture = drawing_buffer = c;
-        main_drawing_buffer = c;
+        Picture::main_drawing_buffer = c;
         host.document = c;
         SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, r.sse, r.avx, r.avx2);
         set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(storeproc(), store_proc(pen_store));
         for (auto& n : g_stroke_form_calls) n = 0;
         Stroke({stroke_point(20, 20), stroke_point(200, 60), stroke_point(120, 220)}, 1, {0.5});
-        done_with_undo();
+        Picture::done_with_undo();
         for (int f = 0; f < 3; ++f)
             EXPECT_EQ(g_stroke_form_calls[f] > 0, f == r.form) << "form " << f;
         pictures.push_back(Rows(c));
@@ -1053,7 +1052,7 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
     SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
     for (const char* name : {"pen_opacity", "pen_opacity_SSE", "pen_opacity_AVX2"})
         register_span_proc(ActiveBrushOwner::get().engine(), name, nullptr);
-    main_drawing_buffer = doc;
+    Picture::main_drawing_buffer = doc;
     host.document = doc;
 }
 
@@ -1228,7 +1227,7 @@ struct stroke_depth_record {
 stroke_depth_record g_stroke_depths;
 
 void stroke_depth_recording_store(stroke_context& stroke, pen_header* pen, Point at, int* position,
-                                  picture* target, brush_state_record* state) {
+                                  Picture::picture* target, brush_state_record* state) {
     g_stroke_depths.depths.push_back(state->depth);
     g_stroke_depths.depths_88.push_back(state->depth_88);
     pen_depth_store(stroke, pen, at, position, target, state);
@@ -1242,7 +1241,7 @@ void stroke_depth_kernel(VectorBrushMessage* m, brush_state_record* state) {
 
 // Test seams of the dab output set for one test and taken away after it.
 struct DabOutputSeams {
-    DabOutputSeams(canvas* doc) : document(doc) {
+    DabOutputSeams(Picture::canvas* doc) : document(doc) {
         g_stroke_size_fraction = g_stroke_angle_fraction = g_stroke_depth_fraction = 0x10000;
         g_stroke_mapped_tilt = 0.0;
         g_stroke_depths = stroke_depth_record{};
@@ -1257,7 +1256,7 @@ struct DabOutputSeams {
         impastostoreproc() = nullptr;
         document->undo_suspended = false;
     }
-    canvas* document;
+    Picture::canvas* document;
 };
 
 // A brush of 8 size steps (half to full radius), 8 angle steps over half a
@@ -1348,7 +1347,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
 TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
     DabOutputSeams seams(doc);
     Build();
-    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0, RIP::tile_data_pixels,
+    ASSERT_TRUE(Picture::picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0, RIP::tile_data_pixels,
                                                true, 0, 0));
     active_brush().bdef.z_drawing_mask = 2; // depth only
     impastovectorproc() = stroke_depth_kernel;
@@ -1532,7 +1531,7 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
     register_color_proc("jitter_hsvcolor", jitter_hsvcolor);
     register_color_proc("gradation_color", gradation_color);
     const uint32_t hsv_before = *engine_context().current_hsv;
-    *engine_context().current_hsv = RGBToHSV(CPixel(0x00FF0000u)).value;
+    *engine_context().current_hsv = Utility::RGBToHSV(CPixel(0x00FF0000u)).value;
     const uint32_t rgb_before = current_rgb;
     current_rgb = 0x00FF0000u;
     const brush_def_record plain = active_brush().bdef;
@@ -1782,9 +1781,9 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
             for (int threads : {1, 4}) {
                 SCOPED_TRACE(testing::Message() << "batched from " << from << " pixels, " << threads
                                                 << " threads");
-                canvas* d = Document(720, 720, 0x00FFFFFFu);
+                Picture::canvas* d = Document(720, 720, 0x00FFFFFFu);
                 drawing_picture = drawing_buffer = d;
-                main_drawing_buffer = d;
+                Picture::main_drawing_buffer = d;
                 host.document = d;
                 set_pen_type(ActiveBrushOwner::get());
                 ASSERT_EQ(storeproc(), store_proc(pen_store));
@@ -1798,12 +1797,12 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
                 const std::vector<uint64_t> before = Rows(d);
                 Stroke(zigzag);
                 EXPECT_EQ(engine_context().dab_batch, nullptr);
-                done_with_undo();
+                Picture::done_with_undo();
                 const std::vector<uint64_t> after = Rows(d);
-                undo(false);
+                Picture::undo(false);
                 const std::vector<uint64_t> undone = Rows(d);
                 EXPECT_EQ(undone, before);
-                redo();
+                Picture::redo();
                 EXPECT_EQ(Rows(d), after);
                 if (painted.empty()) {
                     blank = before;
@@ -1830,7 +1829,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
         for (const char* form : {"", "_SSE", "_AVX2"})
             register_span_proc(ActiveBrushOwner::get().engine(), std::string(f.name) + form,
                                nullptr);
-    main_drawing_buffer = doc;
+    Picture::main_drawing_buffer = doc;
     host.document = doc;
     drawing_picture = drawing_buffer = doc;
 }
@@ -1860,9 +1859,9 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
         active_brush().bdef.pen_type = 2;
         std::vector<std::vector<uint64_t>> pictures;
         for (const bool vector : {false, true}) {
-            canvas* c = Document(240, 240, 0x00FFFFFFu);
+            Picture::canvas* c = Document(240, 240, 0x00FFFFFFu);
             drawing_picture = drawing_buffer = c;
-            main_drawing_buffer = c;
+            Picture::main_drawing_buffer = c;
             host.document = c;
             SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, vector,
                                               vector && support->isAVXEnabled(),
@@ -1872,12 +1871,12 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
             g_batch_colour_step = 0;
             const std::vector<uint64_t> blank = Rows(c);
             Stroke(zigzag);
-            done_with_undo();
+            Picture::done_with_undo();
             pictures.push_back(Rows(c));
             EXPECT_NE(pictures.back(), blank);
-            undo(false);
+            Picture::undo(false);
             EXPECT_EQ(Rows(c), blank);
-            redo();
+            Picture::redo();
             EXPECT_EQ(Rows(c), pictures.back());
         }
         EXPECT_EQ(pictures[0], pictures[1]);
@@ -1887,7 +1886,7 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
     for (const span_proc_forms& f : span_proc_list())
         for (const char* form : {"", "_SSE", "_AVX2"})
             register_span_proc(ActiveBrushOwner::get().engine(), std::string(f.name) + form, nullptr);
-    main_drawing_buffer = doc;
+    Picture::main_drawing_buffer = doc;
     host.document = doc;
     drawing_picture = drawing_buffer = doc;
 }
@@ -1920,9 +1919,9 @@ TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
     } cases[] = {{40, false}, {120, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "points " << c.gap << " pixels apart");
-        canvas* d = Document(720, 720, 0x00FFFFFFu);
+        Picture::canvas* d = Document(720, 720, 0x00FFFFFFu);
         drawing_picture = drawing_buffer = d;
-        main_drawing_buffer = d;
+        Picture::main_drawing_buffer = d;
         host.document = d;
         set_pen_type(ActiveBrushOwner::get());
         ASSERT_TRUE(DabBatch::brush_is_plain(g_engine_stroke(), d));
@@ -1930,14 +1929,14 @@ TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
         std::vector<Utility::BrushSavePnt> points;
         for (int i = 0; i < 4; ++i) points.push_back(stroke_point(200 + c.gap * i, 360));
         Stroke(points);
-        done_with_undo();
+        Picture::done_with_undo();
         EXPECT_GT(g_spans_alone.load(), 0); // the first point's dab
         EXPECT_EQ(g_spans_in_batch.load() > 0, c.batched);
     }
     register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     omp_set_num_threads(threads_before);
     engine_context().batch_dab_pixels = 32768;
-    main_drawing_buffer = doc;
+    Picture::main_drawing_buffer = doc;
     host.document = doc;
     drawing_picture = drawing_buffer = doc;
 }

@@ -16,6 +16,9 @@
 #include "picture/undo_fixture.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -37,15 +40,15 @@ protected:
 
     // A stroke through `points` at one radius, black and opaque, drawn as
     // one undo step; the union of what it reported changed.
-    CRect Stroke(canvas* c, const std::vector<CPoint2D>& points, float radius, bool multicore = true,
+    Utility::CRect Stroke(Picture::canvas* c, const std::vector<Utility::CPoint2D>& points, float radius, bool multicore = true,
                  int* fans = nullptr) {
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
         s->warp()->SetMulticore(multicore);
-        canvas::SetCanvasMainBuffer(c); // tiles are saved into the current document's entry
+        Picture::canvas::SetCanvasMainBuffer(c); // tiles are saved into the current document's entry
         EXPECT_TRUE(init_undo(c, false, 1, nullptr));
-        CRect all;
+        Utility::CRect all;
         all.Nullify();
-        auto join = [&](const CRect& r) {
+        auto join = [&](const Utility::CRect& r) {
             if (r.IsEmpty()) return;
             if (all.IsEmpty())
                 all = r;
@@ -53,20 +56,20 @@ protected:
                 all.Add(r);
         };
         for (size_t i = 0; i + 1 < points.size(); ++i) {
-            CRect r;
+            Utility::CRect r;
             s->RenderLine(points[i], points[i + 1], radius, radius, 1.0f, 1.0f, CPixel{0}, CPixel{0}, r,
                           false);
             join(r);
         }
-        CRect r;
+        Utility::CRect r;
         s->RenderLineEnd(r, false);
         join(r);
-        done_with_undo();
+        Picture::done_with_undo();
         if (fans) *fans = s->fans_drawn();
         return all;
     }
 
-    static unsigned Pixel(picture* p, int x, int y) {
+    static unsigned Pixel(Picture::picture* p, int x, int y) {
         unsigned v = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
         return v;
@@ -76,18 +79,18 @@ protected:
 };
 
 TEST_F(MappedStrokeTest, StraightSegmentIsDrawnAtItsEndWithTheCrossProfile) {
-    canvas* c = Document(120, 200);
+    Picture::canvas* c = Document(120, 200);
     const auto before = Rows(c);
     std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    CRect r;
+    Utility::CRect r;
     s->RenderLine({40, 60}, {40, 60}, 10, 10, 1, 1, CPixel{0}, CPixel{0}, r, false);
     EXPECT_TRUE(s->state().first); // a zero-length segment changes nothing
     s->RenderLine({40, 60}, {160, 60}, 10, 10, 1, 1, CPixel{0}, CPixel{0}, r, false);
     EXPECT_TRUE(r.IsEmpty()); // the first segment waits for the next
     EXPECT_EQ(Rows(c), before);
     s->RenderLineEnd(r, false);
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_TRUE(s->state().first);
     EXPECT_EQ(s->fans_drawn(), 0);
     ASSERT_FALSE(r.IsEmpty());
@@ -106,14 +109,14 @@ TEST_F(MappedStrokeTest, StraightSegmentIsDrawnAtItsEndWithTheCrossProfile) {
             if (Pixel(c, x, y) != 0x00FFFFFFu) {
                 ASSERT_TRUE(x >= r.left && x < r.right && y >= r.top && y < r.bottom) << x << "," << y;
             }
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Rows(c), before);
 }
 
 TEST_F(MappedStrokeTest, OuterBendsGetFansUnlessRadiusChangesFastOnAShallowBend) {
     struct Case {
         const char* name;
-        std::vector<CPoint2D> points;
+        std::vector<Utility::CPoint2D> points;
         float r0, r1;
         int fans;
     };
@@ -125,28 +128,28 @@ TEST_F(MappedStrokeTest, OuterBendsGetFansUnlessRadiusChangesFastOnAShallowBend)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document(160, 160);
+        Picture::canvas* c = Document(160, 160);
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-        CRect r;
+        Utility::CRect r;
         for (size_t i = 0; i + 1 < k.points.size(); ++i)
             s->RenderLine(k.points[i], k.points[i + 1], k.r0, i + 2 == k.points.size() ? k.r1 : k.r0,
                           1, 1, CPixel{0}, CPixel{0}, r, false);
         s->RenderLineEnd(r, false);
-        done_with_undo();
+        Picture::done_with_undo();
         EXPECT_EQ(s->fans_drawn(), k.fans);
     }
 }
 
 TEST_F(MappedStrokeTest, SharpBendKeepsTheMitreWithinBothSegments) {
-    canvas* c = Document(200, 200);
+    Picture::canvas* c = Document(200, 200);
     std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    CRect r;
-    const CPoint2D from = {100, 100};
+    Utility::CRect r;
+    const Utility::CPoint2D from = {100, 100};
     s->RenderLine({94, 100}, from, 20, 20, 1, 1, CPixel{0}, CPixel{0}, r, false);
     s->RenderLine(from, {95, 103}, 20, 20, 1, 1, CPixel{0}, CPixel{0}, r, false);
-    done_with_undo();
+    Picture::done_with_undo();
     const TMappedStrokeState& st = s->state();
     for (const TMappedCorners& corners : st.corners) {
         if (corners.count != 1) continue; // the outer side's round bend
@@ -163,9 +166,9 @@ TEST_F(MappedStrokeTest, RadiiAreClampedAndProfileSixWidens) {
     for (Case k : {Case{3, 0.1f, 0.5f}, Case{3, 2.0f, 2.0f}, Case{6, 0.1f, 0.6f}, Case{6, 2.0f, 2.5f}}) {
         SCOPED_TRACE(k.profile);
         active_brush().bdef.profile = int16_t(k.profile);
-        canvas* c = Document(40, 40);
+        Picture::canvas* c = Document(40, 40);
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
-        CRect r;
+        Utility::CRect r;
         s->RenderLine({5, 5}, {30, 5}, k.radius, k.radius, 1, 1, CPixel{0}, CPixel{0}, r, false);
         EXPECT_FLOAT_EQ(s->state().start_radius, k.expected);
         EXPECT_FLOAT_EQ(s->state().end_radius, k.expected);
@@ -173,12 +176,12 @@ TEST_F(MappedStrokeTest, RadiiAreClampedAndProfileSixWidens) {
 }
 
 TEST_F(MappedStrokeTest, WorkerThreadsPaintTheSamePixels) {
-    const std::vector<CPoint2D> path = {{30, 40}, {120, 60}, {200, 30}, {260, 150}, {140, 220}, {60, 180}};
-    canvas* a = Document(300, 300);
-    canvas* b = Document(300, 300);
+    const std::vector<Utility::CPoint2D> path = {{30, 40}, {120, 60}, {200, 30}, {260, 150}, {140, 220}, {60, 180}};
+    Picture::canvas* a = Document(300, 300);
+    Picture::canvas* b = Document(300, 300);
     int fansA = 0, fansB = 0;
-    const CRect ra = Stroke(a, path, 14, false, &fansA);
-    const CRect rb = Stroke(b, path, 14, true, &fansB);
+    const Utility::CRect ra = Stroke(a, path, 14, false, &fansA);
+    const Utility::CRect rb = Stroke(b, path, 14, true, &fansB);
     EXPECT_GT(fansA, 0);
     EXPECT_EQ(fansA, fansB);
     EXPECT_EQ(Rows(a), Rows(b));
@@ -188,19 +191,19 @@ TEST_F(MappedStrokeTest, WorkerThreadsPaintTheSamePixels) {
 }
 
 TEST_F(MappedStrokeTest, SavedStateReplaysTheSameGeometry) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    CRect r;
+    Utility::CRect r;
     s->RenderLine({10, 10}, {50, 20}, 5, 5, 1, 1, CPixel{0}, CPixel{0}, r, false);
     TMappedStrokeState saved;
     s->SaveState(saved);
-    CRect first, second;
+    Utility::CRect first, second;
     s->RenderLine({50, 20}, {60, 70}, 5, 5, 1, 1, CPixel{0}, CPixel{0}, first, false);
     const TMappedStrokeState after = s->state();
     s->RestoreState(saved);
     s->RenderLine({50, 20}, {60, 70}, 5, 5, 1, 1, CPixel{0}, CPixel{0}, second, false);
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_EQ(first.left, second.left);
     EXPECT_EQ(first.top, second.top);
     EXPECT_EQ(first.right, second.right);
@@ -265,10 +268,10 @@ protected:
         MappedStrokeTest::TearDown();
     }
     // A straight ribbon from (40, 60) to (160, 60) of radius 10, red to blue.
-    void Ribbon(canvas* c, bool depth) {
+    void Ribbon(Picture::canvas* c, bool depth) {
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
         s->warp()->SetMulticore(true);
-        CRect r;
+        Utility::CRect r;
         s->RenderLine({40, 60}, {160, 60}, 10, 10, 1, 1, CPixel{0xFF0000}, CPixel{0x0000FF}, r, depth);
         s->RenderLineEnd(r, depth);
     }
@@ -276,13 +279,13 @@ protected:
 
     brush_state_record saved_state;
     vector_proc saved_kernel = nullptr;
-    canvas* source = nullptr;
+    Picture::canvas* source = nullptr;
     KernelLog log;
     NoUndoHost host;
 };
 
 TEST_F(PatternMaskTest, ColourPassLaysTheBlendedColourThroughTheKernelUnderThePattern) {
-    canvas* c = Document(120, 200);
+    Picture::canvas* c = Document(120, 200);
     Ribbon(c, false);
     EXPECT_FALSE(log.wide);
     EXPECT_FALSE(log.bad_mode);
@@ -302,7 +305,7 @@ TEST_F(PatternMaskTest, ColourPassLaysTheBlendedColourThroughTheKernelUnderThePa
 TEST_F(PatternMaskTest, NoKernelOrNoColourFlagPaintsNothing) {
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
-        canvas* c = Document(120, 200);
+        Picture::canvas* c = Document(120, 200);
         const auto before = Rows(c);
         vectorproc() = k == 0 ? nullptr : log_kernel;
         g_engine_stroke().do_color = k == 0;
@@ -322,7 +325,7 @@ void switching_kernel(VectorBrushMessage* m, brush_state_record* state) {
 }
 
 TEST_F(PatternMaskTest, ARenderPaintsWithWhatWasCurrentWhenItBegan) {
-    canvas* plain = Document(120, 200);
+    Picture::canvas* plain = Document(120, 200);
     Ribbon(plain, false);
     const std::vector<int> want = log.coverage;
     const auto want_rows = Rows(plain);
@@ -331,10 +334,10 @@ TEST_F(PatternMaskTest, ARenderPaintsWithWhatWasCurrentWhenItBegan) {
         log.coverage.assign(200 * 120, -1);
         vectorproc() = switching_kernel;
         g_engine_stroke().do_color = true;
-        canvas* c = Document(120, 200);
+        Picture::canvas* c = Document(120, 200);
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
         s->warp()->SetMulticore(multicore);
-        CRect r;
+        Utility::CRect r;
         s->RenderLine({40, 60}, {160, 60}, 10, 10, 1, 1, CPixel{0xFF0000}, CPixel{0x0000FF}, r, false);
         s->RenderLineEnd(r, false);
         EXPECT_EQ(log.coverage, want);
@@ -359,8 +362,8 @@ TEST_F(PatternMaskTest, DepthPassRaisesOrLowersTheDepthByTheCoverage) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document(120, 200, 0xFFFFFFFFu);
-        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, k.start, RIP::tile_data_pixels,
+        Picture::canvas* c = Document(120, 200, 0xFFFFFFFFu);
+        ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, k.start, RIP::tile_data_pixels,
                                                    true, 0, 0));
         active_brush().BSR.draw_mode = k.mode;
         active_brush().BSR.draw_to_mask = uint8_t(1 | k.erase);
@@ -382,8 +385,8 @@ TEST_F(PatternMaskTest, DepthPassRaisesOrLowersTheDepthByTheCoverage) {
 // nowhere else: undoing it gives back both planes as they were.
 TEST_F(PatternMaskTest, UndoingADepthPassRestoresBothPlanes) {
     BrushHost::set(nullptr); // strokes save for undo
-    canvas* c = Document(120, 200);
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 500, RIP::tile_data_pixels, true,
+    Picture::canvas* c = Document(120, 200);
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 500, RIP::tile_data_pixels, true,
                                                0, 0));
     active_brush().BSR.depth_88 = 0x100;
     g_engine_stroke().do_depth = true;
@@ -397,9 +400,9 @@ TEST_F(PatternMaskTest, UndoingADepthPassRestoresBothPlanes) {
     const auto before = depth();
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     Ribbon(c, true);
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_NE(depth(), before);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Rows(c), colour);
     EXPECT_EQ(depth(), before);
 }

@@ -19,6 +19,8 @@
 #include "brush/kernels/span_procs.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace bristle_testing {
@@ -33,11 +35,11 @@ public:
 } // namespace
 
 // Every rectangle the engine reports as painted.
-CRect g_thick_painted;
+Utility::CRect g_thick_painted;
 void thick_painted(const Rect* r, int16_t, bool) {
-    if (r) g_thick_painted.Add(CRect(r->top, r->left, r->bottom - 1, r->right - 1));
+    if (r) g_thick_painted.Add(Utility::CRect(r->top, r->left, r->bottom - 1, r->right - 1));
 }
-canvas* g_thick_document = nullptr;
+Picture::canvas* g_thick_document = nullptr;
 void thick_open_undo() { init_undo(g_thick_document, false, 1, nullptr); }
 // Strokes open their undo entry on the test document; redraws are recorded.
 class ThickStrokeHost : public IEngineStrokeHost {
@@ -68,10 +70,10 @@ protected:
     void TearDown() override {
         pfBrushGlobals = saved_globals;
         globals.brushes[0] = nullptr;
-        if (g_thick_document && g_thick_document->get_latest_active_undo()) done_with_undo();
+        if (g_thick_document && g_thick_document->get_latest_active_undo()) Picture::done_with_undo();
         g_thick_document = nullptr;
-        main_drawing_picture = nullptr;
-        main_drawing_buffer = nullptr;
+        Picture::main_drawing_picture = nullptr;
+        Picture::main_drawing_buffer = nullptr;
         storeproc() = nullptr;
         vectorproc() = nullptr;
         tileproc() = nullptr;
@@ -86,9 +88,9 @@ protected:
     // A stroke of `count` samples from (x0, y0) to (x1, y1) through the
     // engine, the brush as copy 0's tool; the union of the rectangles the
     // engine reported painted.
-    CRect EngineStroke(CBristleBrush& b, canvas* c, float x0, float y0, float x1, float y1, int count = 20) {
-        main_drawing_picture = c;
-        main_drawing_buffer = c;
+    Utility::CRect EngineStroke(CBristleBrush& b, Picture::canvas* c, float x0, float y0, float x1, float y1, int count = 20) {
+        Picture::main_drawing_picture = c;
+        Picture::main_drawing_buffer = c;
         g_thick_document = c;
         pfBrushGlobals = &globals;
         globals.brushes[0] = &b;
@@ -109,7 +111,7 @@ protected:
                 BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0.0, nullptr);
         }
         BrushEngine_brush_draw_end(stroke, 0);
-        if (c->get_latest_active_undo()) done_with_undo();
+        if (c->get_latest_active_undo()) Picture::done_with_undo();
         globals.brushes[0] = nullptr;
         pfBrushGlobals = saved_globals;
         return g_thick_painted;
@@ -128,12 +130,12 @@ protected:
 };
 
 TEST_F(ThickBristleTest, StrokePaintsInsideItsRectangle) {
-    canvas* c = Document(80, 112);
+    Picture::canvas* c = Document(80, 112);
     active_brush().bdef.jitter = 0.4f;
     std::unique_ptr<CBristleBrush> b = Thick();
     ASSERT_NE(b, nullptr);
     const Image before = ReadAll(c);
-    const CRect r = EngineStroke(*b, c, 20, 20, 90, 60);
+    const Utility::CRect r = EngineStroke(*b, c, 20, 20, 90, 60);
     ASSERT_FALSE(r.IsEmpty());
     ExpectChangesInside(before, c, r);
     // The stroke's start is stamped too, not only the later steps.
@@ -141,7 +143,7 @@ TEST_F(ThickBristleTest, StrokePaintsInsideItsRectangle) {
 }
 
 TEST_F(ThickBristleTest, SelectionKeepsPaintInside) {
-    canvas* c = Document(64, 96, 0x00FFFFFFu);
+    Picture::canvas* c = Document(64, 96, 0x00FFFFFFu);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 48; ++x) SetPixel(c, x, y, 0xFFFFFFFFu);
     struct InsideSelection : IBrushHost {
@@ -171,7 +173,7 @@ TEST_F(ThickBristleTest, SameSeedSamePixelsForAnyThreadCount) {
     Image first;
     for (int n : {1, 4, 1}) {
         omp_set_num_threads(n);
-        canvas* c = Document(80, 120, 0x00406080u);
+        Picture::canvas* c = Document(80, 120, 0x00406080u);
         Seed(99);
         std::unique_ptr<CBristleBrush> b = Thick();
         ASSERT_NE(b, nullptr);
@@ -200,7 +202,7 @@ TEST_F(ThickBristleTest, StampsFollowTheEnginesSpacing) {
     };
     std::vector<size_t> stamps;
     for (float length : {20.0f, 60.0f}) {
-        canvas* c = Document(64, 96);
+        Picture::canvas* c = Document(64, 96);
         Counting b(34, &globals);
         ASSERT_TRUE(b.Init());
         ASSERT_EQ(b.SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
@@ -220,7 +222,7 @@ TEST_F(ThickBristleTest, StampsFollowTheEnginesSpacing) {
 }
 
 TEST_F(ThickBristleTest, GoldenStroke) {
-    canvas* c = Document(64, 96);
+    Picture::canvas* c = Document(64, 96);
     Seed(7);
     active_brush().bdef.min_radius_fraction = 0.4f;
     std::unique_ptr<CBristleBrush> b = Thick();

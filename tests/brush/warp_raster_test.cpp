@@ -15,6 +15,9 @@
 #include "picture/undo_fixture.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -30,7 +33,7 @@ struct Seen {
 };
 
 void record(void* data, unsigned int* pixel, unsigned char, float u, float v, short x, short y,
-            short, short, picture*, bool) {
+            short, short, Picture::picture*, bool) {
     auto* s = static_cast<Seen*>(data);
     ASSERT_TRUE(x >= 0 && y >= 0 && x < s->width && y < s->height) << x << "," << y;
     const size_t i = size_t(y * s->width + x);
@@ -41,8 +44,8 @@ void record(void* data, unsigned int* pixel, unsigned char, float u, float v, sh
 }
 
 struct BlockWarp {
-    CRect area;
-    CPicture block;
+    Utility::CRect area;
+    Utility::CPicture block;
     Seen seen;
     CBilinearWarpRenderer warp;
     BlockWarp(int w, int h, float threshold, bool multicore)
@@ -61,11 +64,11 @@ struct BlockWarp {
 };
 
 TEST(WarpRaster, SubdividesBentQuadsTwoLevelsAtMost) {
-    const CPoint2D square[4] = {{2, 2}, {30, 2}, {30, 30}, {2, 30}};
-    const CPoint2D bent[4] = {{2, 2}, {30, 2}, {20, 30}, {8, 20}};
+    const Utility::CPoint2D square[4] = {{2, 2}, {30, 2}, {30, 30}, {2, 30}};
+    const Utility::CPoint2D bent[4] = {{2, 2}, {30, 2}, {20, 30}, {8, 20}};
     struct Case {
         const char* name;
-        const CPoint2D* destination;
+        const Utility::CPoint2D* destination;
         float threshold;
         int triangles;
     };
@@ -78,7 +81,7 @@ TEST(WarpRaster, SubdividesBentQuadsTwoLevelsAtMost) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         BlockWarp w(32, 32, k.threshold, false);
-        CRect changed;
+        Utility::CRect changed;
         w.warp.Render(k.destination, k.destination, changed, false);
         EXPECT_EQ(w.warp.triangles_drawn(), k.triangles);
     }
@@ -86,10 +89,10 @@ TEST(WarpRaster, SubdividesBentQuadsTwoLevelsAtMost) {
 
 TEST(WarpRaster, SquareCoversEachPixelOnceWithItsSourceCoordinates) {
     BlockWarp w(16, 16, 1.0f, false);
-    const CPoint2D destination[4] = {{2, 3}, {12, 3}, {12, 13}, {2, 13}};
+    const Utility::CPoint2D destination[4] = {{2, 3}, {12, 3}, {12, 13}, {2, 13}};
     // The source is twice the size and shifted: u = 2x + 1, v = 2y - 4.
-    const CPoint2D source[4] = {{5, 2}, {25, 2}, {25, 22}, {5, 22}};
-    CRect changed;
+    const Utility::CPoint2D source[4] = {{5, 2}, {25, 2}, {25, 22}, {5, 22}};
+    Utility::CRect changed;
     w.warp.Render(destination, source, changed, false);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
@@ -106,7 +109,7 @@ TEST(WarpRaster, SquareCoversEachPixelOnceWithItsSourceCoordinates) {
 TEST(WarpRaster, DegenerateAndBoundaryTriangles) {
     struct Case {
         const char* name;
-        CPoint2D a, b, c;
+        Utility::CPoint2D a, b, c;
         int covered;
     };
     const Case cases[] = {
@@ -118,17 +121,17 @@ TEST(WarpRaster, DegenerateAndBoundaryTriangles) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         BlockWarp w(16, 16, 1.0f, false);
-        CRect changed;
+        Utility::CRect changed;
         w.warp.RenderTriangle(k.a, k.b, k.c, k.a, k.b, k.c, changed, false);
         EXPECT_EQ(w.Covered(), k.covered);
     }
 }
 
 TEST(WarpRaster, WorkerThreadsGiveTheSameRowsAndCoordinates) {
-    const CPoint2D destination[4] = {{3.3f, 1.7f}, {180.2f, 20.5f}, {150.9f, 170.1f}, {10.4f, 140.6f}};
-    const CPoint2D source[4] = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
+    const Utility::CPoint2D destination[4] = {{3.3f, 1.7f}, {180.2f, 20.5f}, {150.9f, 170.1f}, {10.4f, 140.6f}};
+    const Utility::CPoint2D source[4] = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
     BlockWarp serial(200, 200, 1.0f, false), parallel(200, 200, 1.0f, true);
-    CRect a, b;
+    Utility::CRect a, b;
     serial.warp.Render(destination, source, a, false);
     parallel.warp.Render(destination, source, b, false);
     EXPECT_GT(serial.Covered(), 15000);
@@ -148,7 +151,7 @@ struct Painter {
 };
 
 void paint(void* data, unsigned int* pixel, unsigned char, float u, float v, short, short, short,
-           short, picture* canvas, bool) {
+           short, Picture::picture* canvas, bool) {
     auto* p = static_cast<Painter*>(data);
     ++p->calls;
     if (canvas != nullptr) p->offsets_seen = true;
@@ -156,19 +159,19 @@ void paint(void* data, unsigned int* pixel, unsigned char, float u, float v, sho
 }
 
 TEST_F(WarpPictureTest, QuadAcrossTilesPaintsInsideItsRectangleAndUndoes) {
-    canvas* c = Document(480, 480);
+    Picture::canvas* c = Document(480, 480);
     const auto before = Rows(c);
     Painter painter;
     CBilinearWarpRenderer warp;
     warp.SetContext(c, c, nullptr, 1.0f);
     warp.SetBrush(&active_brush().bdef);
     warp.SetPixelProc(&painter, paint, nullptr);
-    const CPoint2D destination[4] = {{200, 210}, {290, 220}, {280, 300}, {210, 280}};
-    const CPoint2D source[4] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const Utility::CPoint2D destination[4] = {{200, 210}, {290, 220}, {280, 300}, {210, 280}};
+    const Utility::CPoint2D source[4] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    CRect changed;
+    Utility::CRect changed;
     warp.Render(destination, source, changed, false);
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_GT(painter.calls, 5000);
     EXPECT_FALSE(painter.offsets_seen); // drawing into the canvas itself
     // Every changed pixel lies inside the reported rectangle.
@@ -187,12 +190,12 @@ TEST_F(WarpPictureTest, QuadAcrossTilesPaintsInsideItsRectangleAndUndoes) {
     // its own: a pixel there may be visited twice, none is missed.
     EXPECT_LE(changedPixels, painter.calls);
     EXPECT_GT(changedPixels, painter.calls.load() * 9 / 10);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Rows(c), before);
 }
 
 TEST_F(WarpPictureTest, WrapAroundRepeatsAcrossThePatternSeam) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     c->is_pattern = true;
     c->pattern_type = 1;
     Painter painter;
@@ -200,11 +203,11 @@ TEST_F(WarpPictureTest, WrapAroundRepeatsAcrossThePatternSeam) {
     warp.SetContext(c, c, nullptr, 1.0f);
     warp.SetBrush(&active_brush().bdef);
     warp.SetPixelProc(&painter, paint, nullptr);
-    CRect changed;
+    Utility::CRect changed;
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     // Crosses the right edge: the part past it comes back on the left.
     warp.RenderTriangle({90, 40}, {110, 40}, {90, 60}, {0, 0}, {20, 0}, {0, 20}, changed, false);
-    done_with_undo();
+    Picture::done_with_undo();
     c->is_pattern = false;
     unsigned int left = 0, right = 0;
     ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), 42, 2, 1, &left));
@@ -223,8 +226,8 @@ TEST_F(WarpPictureTest, WrapAroundRepeatsAcrossThePatternSeam) {
 TEST_F(WarpPictureTest, DepthTilesAreSavedOnlyIntoTheDepthPlane) {
     for (bool has_plane : {true, false}) {
         SCOPED_TRACE(has_plane);
-        canvas* c = Document(240, 240);
-        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0x1111u,
+        Picture::canvas* c = Document(240, 240);
+        ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0x1111u,
                                                    RIP::tile_data_pixels, true, 0, 0));
         auto depth = [&] {
             std::vector<unsigned int> all(240 * 240);
@@ -241,12 +244,12 @@ TEST_F(WarpPictureTest, DepthTilesAreSavedOnlyIntoTheDepthPlane) {
         warp.SetPixelProc(&painter, paint, nullptr);
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         if (!has_plane) c->get_latest_active_undo()->plane3_db.dispose();
-        CRect changed;
+        Utility::CRect changed;
         warp.RenderTriangle({20, 20}, {200, 30}, {40, 180}, {0, 0}, {50, 0}, {0, 50}, changed, true);
-        done_with_undo();
+        Picture::done_with_undo();
         EXPECT_EQ(painter.calls > 0, has_plane);
         EXPECT_EQ(Rows(c), colour); // the depth pass leaves the colour alone
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Rows(c), colour);
         EXPECT_EQ(depth(), before);
     }
@@ -271,7 +274,7 @@ struct MaskPainter {
 };
 
 void mask_write(void* data, unsigned char* value, unsigned char, float, float, short x, short y,
-                short, short, picture* canvas, bool) {
+                short, short, Picture::picture* canvas, bool) {
     auto* m = static_cast<MaskPainter*>(data);
     if (canvas == nullptr) m->canvas_missing = true;
     ++m->hits[size_t(y * m->width + x)]; // rows are drawn on one thread each
@@ -279,7 +282,7 @@ void mask_write(void* data, unsigned char* value, unsigned char, float, float, s
 }
 
 void colour_write(void* data, unsigned int*, unsigned char, float, float, short, short, short,
-                  short, picture*, bool) {
+                  short, Picture::picture*, bool) {
     static_cast<MaskPainter*>(data)->colour_called = true;
 }
 
@@ -290,7 +293,7 @@ protected:
         BrushHost::set(&host);
     }
     void TearDown() override {
-        main_drawing_picture = nullptr;
+        Picture::main_drawing_picture = nullptr;
         BrushHost::set(nullptr);
         if (channel != nullptr) tile_store::dispose(channel);
         UndoTest::TearDown();
@@ -305,21 +308,21 @@ protected:
 TEST_F(WarpMaskTest, MaskDrawingWritesTheMaskBytesOnly) {
     for (int kind : {1, 2}) {
         SCOPED_TRACE(kind);
-        canvas* c = Document(480, 480);
+        Picture::canvas* c = Document(480, 480);
         const auto colour = Rows(c);
         // Four mask values to a word: 120 words cover the 480 columns.
         channel = tile_store::create(120, 480, 0, RIP::tile_data_pixels, 0, 0);
         ASSERT_TRUE(tile_store::live(channel));
         host.mask = drawing_mask{true, kind, kind == 2 ? channel : nullptr};
-        main_drawing_picture = c;
+        Picture::main_drawing_picture = c;
         MaskPainter painter(480, 480);
         CBilinearWarpRenderer warp;
         warp.SetContext(c, c, nullptr, 1.0f);
         warp.SetBrush(&active_brush().bdef);
         warp.SetPixelProc(&painter, colour_write, mask_write);
         // Across the picture's second tile column and second tile row.
-        const CPoint2D destination[4] = {{230, 220}, {400, 230}, {390, 300}, {220, 290}};
-        CRect changed;
+        const Utility::CPoint2D destination[4] = {{230, 220}, {400, 230}, {390, 300}, {220, 290}};
+        Utility::CRect changed;
         warp.Render(destination, destination, changed, false);
         EXPECT_FALSE(painter.colour_called);
         EXPECT_EQ(painter.canvas_missing, kind == 1); // channel tiles pass the canvas

@@ -30,6 +30,8 @@
 #include "support/current_brush.h"
 #include "support/golden_image.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -38,7 +40,7 @@ namespace bristle_testing {
 namespace {
 
 // Pictures hand their wet states back to the media state to copy and free.
-class WetMedia : public IMediaState {
+class WetMedia : public Picture::IMediaState {
 public:
     void delete_digital_wet(DigitalWet* w) override { delete w; }
     DigitalWet* copy_digital_wet(DigitalWet* w) override { return w ? new DigitalWet(*w) : nullptr; }
@@ -55,7 +57,7 @@ const unsigned char* wet_paper_grain(int h, int v, int count) {
     return row;
 }
 
-canvas* g_wet_document = nullptr;
+Picture::canvas* g_wet_document = nullptr;
 void wet_open_undo() { init_undo(g_wet_document, false, 1, nullptr); }
 // Strokes open their undo entry on the test document.
 class WetUndoHost : public IEngineStrokeHost {
@@ -67,7 +69,7 @@ class WetMediaTest : public BristleTest {
 protected:
     void SetUp() override {
         BristleTest::SetUp();
-        Registered<IMediaState>::set(&media);
+        Registered<Picture::IMediaState>::set(&media);
         ColorConverter::Initialize();
         ASSERT_TRUE(install_colormix_tables(active_brush().BSR));
         install_digital_wet_services(ActiveBrushOwner::get().engine());
@@ -80,18 +82,18 @@ protected:
         grain_testing::use_grain(nullptr);
         vectorproc() = nullptr;
         tileproc() = nullptr;
-        main_drawing_buffer = nullptr;
+        Picture::main_drawing_buffer = nullptr;
         clear_engine_hosts();
         clear_stroke_services();
         global_wet_fringe = saved_fringe;
-        Registered<ICanvasDisplay>::set(nullptr);
+        Registered<Picture::ICanvasDisplay>::set(nullptr);
         BristleTest::TearDown(); // the pictures free their wet states through `media`
-        Registered<IMediaState>::set(nullptr);
+        Registered<Picture::IMediaState>::set(nullptr);
     }
 
     // A seeded stroke of 24 points with the digital watercolour method
     // `pen`, from (x0, y0) to (x1, y1), as one undo step.
-    void Paint(canvas* c, int pen, float x0, float y0, float x1, float y1, uint32_t colour, int seed) {
+    void Paint(Picture::canvas* c, int pen, float x0, float y0, float x1, float y1, uint32_t colour, int seed) {
         drawing_picture = c;
         drawing_buffer = c;
         EngineContext context = engine_context();
@@ -107,7 +109,7 @@ protected:
         start.BSR.cur_color = colour;
         start.bdef.min_advance = 1.0f;
         BEInit(ActiveBrushOwner::get(), context, start);
-        main_drawing_buffer = c;
+        Picture::main_drawing_buffer = c;
         register_engine_procs(ActiveBrushOwner::get().engine());
         ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         set_pen_type(ActiveBrushOwner::get());
@@ -133,17 +135,17 @@ protected:
         }
         BrushEngine_brush_draw_end(stroke, 0);
         dispose_store_contexts();
-        if (c->get_latest_active_undo()) done_with_undo();
+        if (c->get_latest_active_undo()) Picture::done_with_undo();
     }
 
-    static Image Plane(picture* p, picture_database& db) {
+    static Image Plane(Picture::picture* p, Picture::picture_database& db) {
         Image img(size_t(p->width) * size_t(p->height));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(tile_store::get_row(db.get(), y, 0, p->width, img.data() + size_t(y) * size_t(p->width)));
         return img;
     }
     // What the document shows: its pixels with the wet paint laid over them.
-    static Image Shown(canvas* c) {
+    static Image Shown(Picture::canvas* c) {
         Image img = ReadAll(c);
         const Image wet = Plane(c, c->wet_db);
         for (int y = 0; y < c->height; ++y)
@@ -156,7 +158,7 @@ protected:
     // The wet plane laid over a layer whose transparency rises from left
     // (opaque) to right (clear) and whose colour changes downwards, as the
     // layer form composes it; seen over white.
-    static Image OverLayer(canvas* c) {
+    static Image OverLayer(Picture::canvas* c) {
         const Image wet = Plane(c, c->wet_db);
         Image img(wet.size());
         const int w = c->width;
@@ -182,8 +184,8 @@ protected:
     }
 
     WetMedia media;
-    picture* drawing_picture = nullptr;
-    canvas* drawing_buffer = nullptr;
+    Picture::picture* drawing_picture = nullptr;
+    Picture::canvas* drawing_buffer = nullptr;
     int saved_fringe = 65536;
 };
 
@@ -198,7 +200,7 @@ TEST_F(WetMediaTest, StrokesDiffuseAndDryToTheirGoldenImagesOnAnyThreadCount) {
     for (int n : {1, 4}) {
         SCOPED_TRACE(n);
         omp_set_num_threads(n);
-        canvas* c = Document(72, 120, 0x00F4F0E8u);
+        Picture::canvas* c = Document(72, 120, 0x00F4F0E8u);
         const Image paper = ReadAll(c);
         // Two crossing strokes of two colours: the second glazes the first.
         Paint(c, 41, 12, 24, 108, 30, 0x002060C0u, 31);
@@ -238,8 +240,8 @@ TEST_F(WetMediaTest, StrokesDiffuseAndDryToTheirGoldenImagesOnAnyThreadCount) {
 
 // What the document display composes at full size, as the edit area's
 // bands ask for it.
-Image Displayed(canvas* c) {
-    CanvasTransforms view;
+Image Displayed(Picture::canvas* c) {
+    Picture::CanvasTransforms view;
     int anchor[2] = {0, 0}, window[2] = {0, 0}, identity[4] = {0x10000, 0, 0, 0x10000};
     view.Init(anchor, window, 0x10000, identity);
     c->zoom = 0x10000;
@@ -260,7 +262,7 @@ TEST_F(WetMediaTest, TheDisplayShowsWetPaintUntilItDries) {
     b.radius = 8.0f;
     b.opacity = 0.8f;
     b.grain = 0.6f;
-    canvas* c = Document(72, 120, 0x00F4F0E8u);
+    Picture::canvas* c = Document(72, 120, 0x00F4F0E8u);
     Paint(c, 41, 12, 30, 108, 40, 0x002060C0u, 31);
     ASSERT_NE(c->digital_wet, nullptr);
     const Image paper = Colours(ReadAll(c));
@@ -268,7 +270,7 @@ TEST_F(WetMediaTest, TheDisplayShowsWetPaintUntilItDries) {
     ASSERT_NE(wet, paper);
 
     // Without the wet-paint display the document shows its pixels alone.
-    Registered<ICanvasDisplay>::set(nullptr);
+    Registered<Picture::ICanvasDisplay>::set(nullptr);
     EXPECT_EQ(Displayed(c), paper);
     // Installed, it shows the wet paint composed over them.
     install_wet_paint_display(ActiveBrushOwner::get().engine());
@@ -284,40 +286,40 @@ TEST_F(WetMediaTest, TheDisplayShowsWetPaintUntilItDries) {
 // display keeps the chain: put in front again, the wet-paint display would
 // stand behind itself and pass every call round the chain for ever.
 TEST_F(WetMediaTest, ASecondStartUpBehindAnotherDisplayKeepsTheChain) {
-    Registered<ICanvasDisplay>::set(nullptr);
+    Registered<Picture::ICanvasDisplay>::set(nullptr);
     install_wet_paint_display(ActiveBrushOwner::get().engine());
-    ICanvasDisplay* wet = &Registered<ICanvasDisplay>::get();
-    struct Front : ForwardingCanvasDisplay {
+    Picture::ICanvasDisplay* wet = &Registered<Picture::ICanvasDisplay>::get();
+    struct Front : Picture::ForwardingCanvasDisplay {
         Point drag_delta() override { return Point{1, 2}; }
     } front;
     front.behind = wet;
-    Registered<ICanvasDisplay>::set(&front);
+    Registered<Picture::ICanvasDisplay>::set(&front);
     install_wet_paint_display(ActiveBrushOwner::get().engine());
-    ASSERT_EQ(&Registered<ICanvasDisplay>::get(), &front);
+    ASSERT_EQ(&Registered<Picture::ICanvasDisplay>::get(), &front);
     EXPECT_EQ(front.behind, wet);
-    EXPECT_FALSE(Registered<ICanvasDisplay>::get().autopainting_running())
+    EXPECT_FALSE(Registered<Picture::ICanvasDisplay>::get().autopainting_running())
         << "passed on to the headless end";
-    EXPECT_EQ(Registered<ICanvasDisplay>::get().drag_delta().h, 2);
+    EXPECT_EQ(Registered<Picture::ICanvasDisplay>::get().drag_delta().h, 2);
 }
 
 // The rest of the display interface still reaches the display registered
 // before the wet-paint display.
 TEST_F(WetMediaTest, TheWetPaintDisplayPassesEverythingElseOn) {
-    struct Behind : ICanvasDisplay {
+    struct Behind : Picture::ICanvasDisplay {
         bool autopainting_running() override { return true; }
         Point drag_delta() override { return Point{3, 4}; }
         int global_wet_fringe() override { return 7; }
     } behind;
-    Registered<ICanvasDisplay>::set(&behind);
+    Registered<Picture::ICanvasDisplay>::set(&behind);
     install_wet_paint_display(ActiveBrushOwner::get().engine());
-    ICanvasDisplay& shown = Registered<ICanvasDisplay>::get();
+    Picture::ICanvasDisplay& shown = Registered<Picture::ICanvasDisplay>::get();
     EXPECT_NE(&shown, &behind);
     EXPECT_TRUE(shown.autopainting_running());
     EXPECT_EQ(shown.drag_delta().h, 4);
     global_wet_fringe = 3 * 65536;
     EXPECT_EQ(shown.global_wet_fringe(), 3 * 65536);
     // A picture without wet paint has no wet rectangle.
-    canvas* c = Document(40, 40);
+    Picture::canvas* c = Document(40, 40);
     Rect r{};
     EXPECT_FALSE(shown.wet_rect(c, r));
     c->digital_wet = new DigitalWet(c, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false, active_brush().bdef.pen_type);

@@ -16,6 +16,9 @@
 #include "selection/rect_selection.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace PenPicture = Zantiq::Orvella::BrushParams::PenPicture;
 namespace Selection = Zantiq::Orvella::Selection;
@@ -33,7 +36,7 @@ protected:
         SelectionTest::SetUp();
         Framework::AlertPresenterSlot::set(&mAlerts);
         brush_init();
-        active_brush().bdef = engine_start_brush();
+        active_brush().bdef = Brush::engine_start_brush();
         active_brush().built_bdef = active_brush().bdef;
         update_brush_globals();
         // The script tables take the procedure when they are made.
@@ -42,7 +45,7 @@ protected:
         ASSERT_TRUE(initialize_scripts());
     }
     void TearDown() override {
-        dispose_brush();
+        Brush::dispose_brush();
         PenPicture::ZapPenPicture();
         brush_terminate();
         orvella_test::ResetEngineAndBrush();
@@ -50,8 +53,8 @@ protected:
         SelectionTest::TearDown();
     }
     // A white document with a block of `colour` over `block`.
-    canvas* Painted(const Rect& block, uint32_t colour) {
-        canvas* c = Document(40, 60);
+    Picture::canvas* Painted(const Rect& block, uint32_t colour) {
+        Picture::canvas* c = Document(40, 60);
         std::vector<unsigned int> row(60);
         for (int y = 0; y < 40; ++y) {
             for (int x = 0; x < 60; ++x) {
@@ -77,7 +80,7 @@ protected:
 };
 
 TEST_F(DabCapture, ARectangleSelectionBecomesTheCapturedDab) {
-    canvas* c = Painted(Rect{10, 10, 20, 20}, 0x000000u);
+    Picture::canvas* c = Painted(Rect{10, 10, 20, 20}, 0x000000u);
     ASSERT_TRUE(Selection::make_new_rect_selection(c, Rect{10, 10, 20, 20}, false));
     Recording recording;
     EXPECT_EQ(CapturePenPicture(c), CaptureOutcome::captured);
@@ -95,7 +98,7 @@ TEST_F(DabCapture, ARectangleSelectionBecomesTheCapturedDab) {
 }
 
 TEST_F(DabCapture, AnOvalCapturesItsWholeBoundingRectangle) {
-    canvas* c = Painted(Rect{0, 0, 40, 60}, 0x808080u);
+    Picture::canvas* c = Painted(Rect{0, 0, 40, 60}, 0x808080u);
     ASSERT_TRUE(Selection::make_new_oval_selection(c, Rect{5, 5, 13, 11}));
     EXPECT_EQ(CapturePenPicture(c), CaptureOutcome::captured);
     ASSERT_EQ(PenPicture::PenPictureWidth(), 8);
@@ -106,7 +109,7 @@ TEST_F(DabCapture, AnOvalCapturesItsWholeBoundingRectangle) {
 }
 
 TEST_F(DabCapture, RefusalsChangeNothing) {
-    canvas* c = Painted(Rect{0, 0, 10, 10}, 0x000000u);
+    Picture::canvas* c = Painted(Rect{0, 0, 10, 10}, 0x000000u);
     active_brush().bdef.dab_type = 1;
     // No document, and no selection: silently nothing.
     EXPECT_EQ(CapturePenPicture(nullptr), CaptureOutcome::no_canvas);
@@ -114,9 +117,9 @@ TEST_F(DabCapture, RefusalsChangeNothing) {
     EXPECT_TRUE(mAlerts.shown.empty());
     // A layer targeted: the warning, even with a rectangle selected.
     ASSERT_TRUE(Selection::make_new_rect_selection(c, Rect{0, 0, 10, 10}, false));
-    layer* l = make_picture_scrap(4, 4, 0xFF000000u, false);
+    Picture::layer* l = Picture::make_picture_scrap(4, 4, 0xFF000000u, false);
     ASSERT_NE(l, nullptr);
-    l->kind = kCruiserImage;
+    l->kind = Picture::kCruiserImage;
     append_cruiser(&c->children, l);
     c->selected_cruiser = l;
     EXPECT_EQ(CapturePenPicture(c), CaptureOutcome::layer_targeted);
@@ -129,7 +132,7 @@ TEST_F(DabCapture, RefusalsChangeNothing) {
 }
 
 TEST_F(DabCapture, TheMenuCommandAndTheScriptLine) {
-    canvas* c = Painted(Rect{0, 0, 6, 6}, 0x000000u);
+    Picture::canvas* c = Painted(Rect{0, 0, 6, 6}, 0x000000u);
     ASSERT_TRUE(Selection::make_new_rect_selection(c, Rect{0, 0, 6, 6}, false));
     CMDParams params;
     params.guid = "MenuFile|Capture_Dab";
@@ -146,7 +149,7 @@ TEST_F(DabCapture, TheMenuCommandAndTheScriptLine) {
     // With no document the playback refuses the line (it needs a document
     // and a selection) and nothing changes.
     PenPicture::ZapPenPicture();
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     EXPECT_FALSE(playback_session(bytes.data(), bytes.size(), "capture", false));
     EXPECT_EQ(PenPicture::PenPictureBody(), nullptr);
 }

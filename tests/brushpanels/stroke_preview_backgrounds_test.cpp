@@ -37,7 +37,7 @@ struct Case {
 };
 
 Brush::BrushDefinition Plain() {
-    Brush::BrushDefinition d = engine_start_brush();
+    Brush::BrushDefinition d = Brush::engine_start_brush();
     d.dab_type = 0;
     d.stroke_type = 0;
     d.pen_type = 1;

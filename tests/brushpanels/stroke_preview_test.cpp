@@ -221,7 +221,7 @@ TEST(VariantPreviewBrush, IsAdjustedForAShortStroke) {
          [](const Brush::BrushDefinition& d) { EXPECT_EQ(d.pen_type, 30); }},
     };
     for (const Case& c : cases) {
-        Brush::BrushDefinition d = engine_start_brush();
+        Brush::BrushDefinition d = Brush::engine_start_brush();
         c.set(d);
         SetupPreviewDefinition(d, &HalfOfBoth);
         SCOPED_TRACE(c.what);

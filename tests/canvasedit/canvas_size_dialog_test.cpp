@@ -14,6 +14,8 @@
 #include "support/alert_recorder.h"
 #include "support/data_source_lookup.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace canvasedit_test {
 namespace {
 
@@ -44,7 +46,7 @@ protected:
 };
 
 TEST_F(CanvasSizeDialogTest, TheMarginsFormGivesTheTypedAmountsInWholePixels) {
-    canvas* c = Shown(48, 640);
+    Picture::canvas* c = Shown(48, 640);
     const struct {
         const char* what;
         int result;        // the dialog's result
@@ -137,7 +139,7 @@ TEST_F(CanvasSizeDialogTest, TheSimpleFormSplitsTheNewSizeAndChangesOnlyItsForma
     EXPECT_FLOAT_EQ(data.inchFormatter.getDataScaleFactor(), 300.0f);
     EXPECT_FLOAT_EQ(data.centimetreFormatter.getDataScaleFactor(), 300.0f / 2.54f);
     // The simple form through the one call: the new size typed and OK.
-    canvas* c = Shown(80, 100);
+    Picture::canvas* c = Shown(80, 100);
     Edit::Margins m;
     ASSERT_TRUE(Edit::get_canvas_size_parameters(
         c, m,
@@ -152,7 +154,7 @@ TEST_F(CanvasSizeDialogTest, TheSimpleFormSplitsTheNewSizeAndChangesOnlyItsForma
 // Installed, the dialog is what the canvas size operation asks when it is not
 // given its amounts: OK resizes the document, Cancel changes nothing.
 TEST_F(CanvasSizeDialogTest, CanvasSizeAsksTheInstalledDialog) {
-    canvas* c = Shown(20, 30);
+    Picture::canvas* c = Shown(20, 30);
     int result = 1;
     Edit::install_canvas_size_dialog(
         [&](const std::wstring& layout) {

@@ -19,6 +19,8 @@
 #include "../masks/frisket_fixture.h"
 #include "../rip/tile_store_probe.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -37,10 +39,10 @@ constexpr unsigned int kPaper = 0x00F0E0D0u, kRed = 0x00FF0000u, kBlue = 0x00000
 // One channel of the document, as the channels area would hold it: a
 // database of four 8-bit values a word, reached through the undo's view of
 // the channels.
-struct OneChannel : IChannels {
-    picture_database db;
+struct OneChannel : Picture::IChannels {
+    Picture::picture_database db;
     Utility::queue link{nullptr, nullptr};
-    picture_database* mask_database(void* mask) override { return mask == &link ? &db : nullptr; }
+    Picture::picture_database* mask_database(void* mask) override { return mask == &link ? &db : nullptr; }
     user_mask* user_mask_from_link(Utility::queue* q) override {
         return reinterpret_cast<user_mask*>(q);
     }
@@ -51,19 +53,19 @@ protected:
     void SetUp() override {
         LayerTokens::SetUp();
         Edit::attach_canvas_script_handlers();
-        Registered<IChannels>::set(&channels);
+        Registered<Picture::IChannels>::set(&channels);
     }
     void TearDown() override {
         Edit::fail_records_after(-1);
         if (channels.link.next != nullptr) remqueue(&channels.link);
         channels.db.dispose();
-        Registered<IChannels>::set(nullptr);
+        Registered<Picture::IChannels>::set(nullptr);
         LayerTokens::TearDown();
     }
     // A document with paper colour kPaper, a red block at rows 8..15,
     // columns 4..11 and a blue pixel at (row 30, column 20).
-    canvas* Painted(int height, int width) {
-        canvas* c = Shown(height, width);
+    Picture::canvas* Painted(int height, int width) {
+        Picture::canvas* c = Shown(height, width);
         c->paper_color = kPaper;
         FillRect(c, Rect{0, 0, int16_t(height), int16_t(width)}, kPaper);
         FillRect(c, Rect{8, 4, 16, 12}, kRed);
@@ -71,8 +73,8 @@ protected:
         return c;
     }
     // A channel on the document whose value at (row, column) is row + column.
-    void AddChannel(canvas* c) {
-        picture_database::new_database(channels.db, c, short((c->width + 3) / 4), c->height, 0xFFFFFFFFu,
+    void AddChannel(Picture::canvas* c) {
+        Picture::picture_database::new_database(channels.db, c, short((c->width + 3) / 4), c->height, 0xFFFFFFFFu,
                                        RIP::tile_data_pixels, false, 0.0, 0.0);
         std::vector<unsigned int> row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
@@ -87,7 +89,7 @@ protected:
         EXPECT_EQ(channels.db.get()->pb_get_mask(short(y), short(x), 1, &value, 3, false), RIP::PixelStatus::done);
         return int(value >> 24);
     }
-    static std::vector<unsigned int> Pixels(picture* p) {
+    static std::vector<unsigned int> Pixels(Picture::picture* p) {
         std::vector<unsigned int> out(size_t(p->width) * size_t(p->height));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * size_t(p->width)));
@@ -100,24 +102,24 @@ struct Size {
     int width, height;
     bool operator==(const Size&) const = default;
 };
-Size SizeOf(const picture* p) { return {p->width, p->height}; }
+Size SizeOf(const Picture::picture* p) { return {p->width, p->height}; }
 
 TEST_F(CanvasSizeTest, ACropIsOneStepThatMovesEverythingOnTheCanvasAndUndoes) {
-    canvas* c = Painted(64, 64);
+    Picture::canvas* c = Painted(64, 64);
     AddChannel(c);
-    layer* l = Layer(c, kClear);
+    Picture::layer* l = Layer(c, kClear);
     l->h = 20;
     l->v = 24;
     // Wholly right of the cropped canvas once it is cut: the crop deletes it.
-    layer* beyond = Layer(c, kClear);
+    Picture::layer* beyond = Layer(c, kClear);
     beyond->h = 60;
     beyond->v = 0;
     FillRect(beyond, Rect{0, 0, 4, 4}, kRed);
     recompute_mask_bounds(beyond, false);
-    const auto inDocument = [&](cruiser* item) {
+    const auto inDocument = [&](Picture::cruiser* item) {
         bool found = false;
         for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-            found = found || cruiser::FromLink(q) == item;
+            found = found || Picture::cruiser::FromLink(q) == item;
         return found;
     };
     c->selection_rect = Rect{10, 10, 40, 40};
@@ -147,7 +149,7 @@ TEST_F(CanvasSizeTest, ACropIsOneStepThatMovesEverythingOnTheCanvasAndUndoes) {
         EXPECT_TRUE(inDocument(l));
     };
     checkCropped();
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(SizeOf(c), (Size{64, 64}));
     EXPECT_EQ(Pixels(c), before);
     EXPECT_EQ(ChannelAt(63, 63), 126);
@@ -156,16 +158,16 @@ TEST_F(CanvasSizeTest, ACropIsOneStepThatMovesEverythingOnTheCanvasAndUndoes) {
     EXPECT_EQ(c->selection_rect.top, 10);
     EXPECT_TRUE(inDocument(beyond));
     EXPECT_EQ(beyond->h, 60) << "back where it was";
-    redo();
+    Picture::redo();
     checkCropped();
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(inDocument(beyond));
     EXPECT_EQ(beyond->h, 60) << "a second undo puts it back in the same place";
     EXPECT_EQ(PixelAt(beyond, 60, 0), kRed);
-    redo();
+    Picture::redo();
     checkCropped();
 
-    canvas* second = Painted(64, 64);
+    Picture::canvas* second = Painted(64, 64);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
     EXPECT_EQ(again, recorded);
@@ -182,24 +184,24 @@ class CropPathsTest : public CanvasSizeTest {
 protected:
     void SetUp() override {
         CanvasSizeTest::SetUp();
-        mSelectionsBefore = Registered<ISelections>::set(&Selection::Selections::instance());
-        mMasksBefore = &Registered<IMasks>::get();
+        mSelectionsBefore = Registered<Picture::ISelections>::set(&Selection::Selections::instance());
+        mMasksBefore = &Registered<Picture::IMasks>::get();
         ASSERT_TRUE(Zantiq::Orvella::Masks::paths_init());
         Zantiq::Orvella::Masks::install_path_rendering();
     }
     void TearDown() override {
         CanvasSizeTest::TearDown();
-        Registered<IMasks>::set(mMasksBefore);
+        Registered<Picture::IMasks>::set(mMasksBefore);
         Selection::SelectionTracer::set(nullptr);
         Selection::PathSelections::set(nullptr);
-        Registered<ISelections>::set(mSelectionsBefore);
+        Registered<Picture::ISelections>::set(mSelectionsBefore);
     }
-    ISelections* mSelectionsBefore = nullptr;
-    IMasks* mMasksBefore = nullptr;
+    Picture::ISelections* mSelectionsBefore = nullptr;
+    Picture::IMasks* mMasksBefore = nullptr;
 };
 
 TEST_F(CropPathsTest, ACropDeletesThePathSelectionsOutsideInTheSameStep) {
-    canvas* c = Painted(64, 64);
+    Picture::canvas* c = Painted(64, 64);
     // Rendered into the selection (those move with the image): one inside
     // the cropped canvas, one that ends up right of it.
     append_frisket(&c->frisket_queue, masks_test::square(20, 20, 10, FRI_RENDERED));
@@ -221,21 +223,21 @@ TEST_F(CropPathsTest, ACropDeletesThePathSelectionsOutsideInTheSameStep) {
     checkCropped();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(SizeOf(c), (Size{64, 64}));
         masks_test::ExpectSameQueue(&c->frisket_queue, &before);
-        redo();
+        Picture::redo();
         checkCropped();
     }
     // Every path selection outside: none is left, and both come back.
     ASSERT_TRUE(Edit::canvas_size_of(c, true, Edit::Margins{0, -30, 0, 0}, true));
     EXPECT_TRUE(emptyqueue(&c->frisket_queue));
-    undo(false);
+    Picture::undo(false);
     checkCropped();
-    redo();
+    Picture::redo();
     EXPECT_TRUE(emptyqueue(&c->frisket_queue)) << "redo deletes it again";
-    undo(false);
-    undo(false);
+    Picture::undo(false);
+    Picture::undo(false);
     masks_test::ExpectSameQueue(&c->frisket_queue, &before);
 
     ::free_frisket_queue(&before);
@@ -253,7 +255,7 @@ TEST_F(CanvasSizeTest, GrowingAddsPaperAndRecordsTheAmounts) {
     };
     for (const auto& each : cases) {
         const Edit::Margins& m = each.m;
-        canvas* c = Painted(20, 20);
+        Picture::canvas* c = Painted(20, 20);
         orvella_test::RecordingChannel channel;
         ASSERT_TRUE(Edit::canvas_size_of(c, true, m, true)) << each.line;
         EXPECT_EQ(channel.text(), each.line);
@@ -263,7 +265,7 @@ TEST_F(CanvasSizeTest, GrowingAddsPaperAndRecordsTheAmounts) {
         EXPECT_EQ(PixelAt(c, 4 + m.left, 8 + m.top), kRed) << each.line;
         if (m.top > 0) EXPECT_EQ(PixelAt(c, 0, 0), kPaper | 0xFF000000u) << each.line;
         if (m.bottom > 0) EXPECT_EQ(PixelAt(c, c->width - 1, c->height - 1), kPaper | 0xFF000000u) << each.line;
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(SizeOf(c), (Size{20, 20})) << each.line;
         EXPECT_EQ(PixelAt(c, 4, 8), kRed) << each.line;
     }
@@ -286,7 +288,7 @@ TEST_F(CanvasSizeTest, ASizeThatDoesNotApplyChangesNothingAndLeavesNoStep) {
         {"the dialog cancelled", Why::dialogCancelled, nullptr},
     };
     for (const auto& each : cases) {
-        canvas* c = Painted(64, 64);
+        Picture::canvas* c = Painted(64, 64);
         AddChannel(c);
         RIP::IPictureDatabase* channelBefore = channels.db.get();
         const std::vector<unsigned int> before = Pixels(c);
@@ -327,8 +329,8 @@ TEST_F(CanvasSizeTest, ASizeThatDoesNotApplyChangesNothingAndLeavesNoStep) {
 }
 
 TEST_F(CanvasSizeTest, TheCurrentLayerTakesTheAmountsWhenItIsNotDeselected) {
-    canvas* c = Painted(20, 20);
-    layer* l = Layer(c, kClear);
+    Picture::canvas* c = Painted(20, 20);
+    Picture::layer* l = Layer(c, kClear);
     FillRect(l, Rect{2, 2, 6, 6}, kRed);
     model->set_floating_picture(c, l, true, true);
     const int entries = countqueue(&c->undo_queue);
@@ -338,7 +340,7 @@ TEST_F(CanvasSizeTest, TheCurrentLayerTakesTheAmountsWhenItIsNotDeselected) {
     EXPECT_EQ(l->h, 2);
     EXPECT_EQ(PixelAt(l, 2, 2), kRed) << "the layer's pixels stay where they are on the canvas";
     EXPECT_EQ(c->selected_cruiser, l);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(SizeOf(l), (Size{20, 20}));
     EXPECT_EQ(l->h, 0);
 
@@ -380,7 +382,7 @@ TEST_F(CanvasSizeTest, ScriptLinesParseWithinTheirRanges) {
         EXPECT_EQ(orvella_test::session_to_text(script), each.written) << each.line;
     }
     // A crop of nothing keeps the size and records a crop with zeros.
-    canvas* c = Painted(20, 20);
+    Picture::canvas* c = Painted(20, 20);
     std::string recorded;
     ASSERT_TRUE(Play("canvas_size add_top 0 add_left 0 add_bottom 0 add_right 0\n", &recorded));
     EXPECT_EQ(recorded, "crop cut_top 0 cut_left 0 cut_bottom 0 cut_right 0\n");
@@ -411,7 +413,7 @@ TEST_F(CanvasSizeTest, PlayedTokensHoldTheirValuesToTheLineRanges) {
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
-        canvas* c = Painted(20, 20);
+        Picture::canvas* c = Painted(20, 20);
         const std::vector<unsigned char> bytes = token(each.code, each.values);
         session_channel* channel = session_init(1, bytes.data(), bytes.size());
         token_header header{};
@@ -429,11 +431,11 @@ TEST_F(CanvasSizeTest, PlayedTokensHoldTheirValuesToTheLineRanges) {
 // trims every image layer in it), the pixels stay where they are, and undo
 // gives back the whole layer.
 TEST_F(CanvasSizeTest, TrimCutsLayersAndTheirChannelsToTheContentInOneStep) {
-    canvas* c = Painted(20, 20);
-    layer* l = Layer(c, kClear);
+    Picture::canvas* c = Painted(20, 20);
+    Picture::layer* l = Layer(c, kClear);
     FillRect(l, Rect{3, 5, 7, 9}, kRed);
     // A channel of the layer whose value at (row, column) is row + column.
-    picture_database::new_database(channels.db, l, short((l->width + 3) / 4), l->height, 0xFFFFFFFFu,
+    Picture::picture_database::new_database(channels.db, l, short((l->width + 3) / 4), l->height, 0xFFFFFFFFu,
                                    RIP::tile_data_pixels, false, 0.0, 0.0);
     std::vector<unsigned int> row(size_t(l->width));
     for (int y = 0; y < l->height; ++y) {
@@ -462,17 +464,17 @@ TEST_F(CanvasSizeTest, TrimCutsLayersAndTheirChannelsToTheContentInOneStep) {
         EXPECT_EQ(ChannelAt(3, 3), 6 + 8);
     };
     checkTrimmed();
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(SizeOf(l), (Size{20, 20}));
     EXPECT_EQ(l->h, 0);
     EXPECT_EQ(ChannelAt(19, 19), 38);
-    redo();
+    Picture::redo();
     checkTrimmed();
     remqueue(&channels.link);
     channels.link = Utility::queue{nullptr, nullptr};
 
     // A single pixel trims to 1 x 1; a trimmed layer is left alone.
-    layer* dot = Layer(c, kClear);
+    Picture::layer* dot = Layer(c, kClear);
     FillRect(dot, Rect{11, 13, 12, 14}, kBlue);
     model->set_floating_picture(c, dot, true, true);
     ASSERT_TRUE(Zantiq::Orvella::LayerOps::trim_btn_proc());
@@ -484,10 +486,10 @@ TEST_F(CanvasSizeTest, TrimCutsLayersAndTheirChannelsToTheContentInOneStep) {
 
     // A group: each image layer in it is trimmed, a shape is left alone,
     // the group's bounds follow its members, all in one step.
-    cruiser_group* group = Group(c);
-    layer* first = Layer(group, kClear);
+    Picture::cruiser_group* group = Group(c);
+    Picture::layer* first = Layer(group, kClear);
     FillRect(first, Rect{0, 0, 2, 2}, kRed);
-    layer* second = Layer(group, kClear);
+    Picture::layer* second = Layer(group, kClear);
     FillRect(second, Rect{15, 10, 20, 12}, kBlue);
     (void)Shape(group);
     model->set_floating_picture(c, group, true, true);
@@ -497,7 +499,7 @@ TEST_F(CanvasSizeTest, TrimCutsLayersAndTheirChannelsToTheContentInOneStep) {
     EXPECT_EQ(SizeOf(first), (Size{2, 2}));
     EXPECT_EQ(SizeOf(second), (Size{2, 5}));
     EXPECT_EQ(PixelAt(second, 11, 19), kBlue);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(SizeOf(first), (Size{20, 20}));
     EXPECT_EQ(SizeOf(second), (Size{20, 20}));
 }
@@ -509,7 +511,7 @@ TEST_F(CanvasSizeTest, SizesPastTheLimitsOrTheMemoryBudgetChangeNothing) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-    canvas* c = Painted(64, 64);
+    Picture::canvas* c = Painted(64, 64);
     const std::vector<unsigned int> before = Pixels(c);
     const int entries = countqueue(&c->undo_queue);
     const auto unchanged = [&](const char* what) {
@@ -522,7 +524,7 @@ TEST_F(CanvasSizeTest, SizesPastTheLimitsOrTheMemoryBudgetChangeNothing) {
     unchanged("wider than a document may be");
     EXPECT_TRUE(alerts.shown.empty());
 
-    layer* l = Layer(c, kClear);
+    Picture::layer* l = Layer(c, kClear);
     l->h = 32000;
     model->set_floating_picture(c, l, true, true);
     EXPECT_FALSE(Edit::canvas_size_of(c, true, Edit::Margins{0, -1000, 0, 0}, false));

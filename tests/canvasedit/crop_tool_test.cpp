@@ -17,6 +17,8 @@
 #include "support/alert_recorder.h"
 #include "tools/dropper_tool.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace crop_tool_test {
@@ -41,13 +43,13 @@ protected:
         window = OpenWindow(*doc, 64, 64);
         area = window->GetEditArea();
         EditArea::SetCurrent(area);
-        canvas::SetCanvasMainBuffer(doc);
+        Picture::canvas::SetCanvasMainBuffer(doc);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         Edit::reset_crop_settings();
     }
     void TearDown() override {
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         DocumentTest::TearDown();
     }
     // An event at a picture point, at tick `when`.
@@ -67,12 +69,12 @@ protected:
         Edit::crop_tool_mouse_up(At(points.end()[-1].first, points.end()[-1].second, when, modifiers));
         return answer;
     }
-    static uint32_t PixelAt(picture* p, int x, int y) {
+    static uint32_t PixelAt(Picture::picture* p, int x, int y) {
         uint32_t v = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
         return v;
     }
-    static void FillRect(picture* p, Rect r, unsigned int value) {
+    static void FillRect(Picture::picture* p, Rect r, unsigned int value) {
         std::vector<unsigned int> row(size_t(r.right - r.left), value);
         for (int y = r.top; y < r.bottom; ++y)
             ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, r.left, r.right - r.left, row.data()));
@@ -83,7 +85,7 @@ protected:
         return Sides{r.top, r.left, r.bottom, r.right};
     }
 
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     doc_test::TestWindow* window = nullptr;
     EditArea* area = nullptr;
     orvella_test::RecordingAlertPresenter alerts;
@@ -160,7 +162,7 @@ TEST_F(CropToolTest, APressInsideMovesTheRectangleAndASecondOneCropsInOneStep) {
     EXPECT_EQ(CropRect(), (Sides{0, 0, 0, 0}));
     EXPECT_FALSE(Edit::crop_tool_enabled().getValue());
     EXPECT_EQ(countqueue(&doc->undo_queue), entries + 1);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(doc->width, 64);
     EXPECT_EQ(doc->height, 64);
     EXPECT_EQ(PixelAt(doc, 20, 20), kRed);

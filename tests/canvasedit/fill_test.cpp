@@ -26,6 +26,8 @@
 #include "selection/rect_selection.h"
 #include "support/alert_recorder.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -55,7 +57,7 @@ struct Weave : Selection::FillSource {
 // The program's current colour and its gradient and weave, as the tests set them.
 struct Host : Selection::IPaintBucketHost {
     uint32_t fill_colour() override { return kColour; }
-    std::unique_ptr<Selection::FillSource> make_fill_source(int16_t code, canvas*, picture*) override {
+    std::unique_ptr<Selection::FillSource> make_fill_source(int16_t code, Picture::canvas*, Picture::picture*) override {
         if (code == Selection::kFillWithGradient && gradient) return std::make_unique<Gradient>();
         if (code == Selection::kFillWithWeave) return std::make_unique<Weave>();
         return nullptr;
@@ -71,7 +73,7 @@ struct Preview : Selection::FillPreview {
 
 // The confirmation asked before a layer is committed.
 struct Confirm : Layers::ICommitConfirmation {
-    bool confirm_commit(cruiser*) override {
+    bool confirm_commit(Picture::cruiser*) override {
         ++asked;
         return answer;
     }
@@ -82,9 +84,9 @@ struct Confirm : Layers::ICommitConfirmation {
 // The plug-in area's commit of a dynamic layer: an image layer of its pixels
 // takes its place and becomes current.
 struct PluginCommit : Layers::IVectorLayers {
-    bool plugin_to_floater(cruiser_plugin* p) override {
-        canvas* c = canvas::GetCanvasMainBuffer();
-        layer* image = make_picture_scrap(p->height, p->width, kClear, false);
+    bool plugin_to_floater(Picture::cruiser_plugin* p) override {
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+        Picture::layer* image = Picture::make_picture_scrap(p->height, p->width, kClear, false);
         if (image == nullptr) return false;
         std::vector<unsigned int> row(size_t(p->width));
         for (int y = 0; y < p->height; ++y) {
@@ -92,7 +94,7 @@ struct PluginCommit : Layers::IVectorLayers {
                 !tile_store::put_row(image->pixel_db.get(), y, 0, p->width, row.data()))
                 return false;
         }
-        image->kind = kCruiserImage;
+        image->kind = Picture::kCruiserImage;
         image->opacity = p->opacity;
         image->h = p->h;
         image->v = p->v;
@@ -128,15 +130,15 @@ protected:
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         Layers::CommitConfirmation::set(nullptr);
         Selection::PaintBucketHost::set(nullptr);
-        Registered<ICloneSourceServices>::set(nullptr);
+        Registered<Picture::ICloneSourceServices>::set(nullptr);
         LayerTokens::TearDown();
     }
-    static uint32_t Colour(picture* p, int x, int y) { return PixelAt(p, x, y) & 0x00FFFFFFu; }
+    static uint32_t Colour(Picture::picture* p, int x, int y) { return PixelAt(p, x, y) & 0x00FFFFFFu; }
     int Steps() { return countqueue(&doc->undo_queue); }
     Host host;
     Confirm confirm;
     orvella_test::RecordingAlertPresenter alerts;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(FillTest, AKindIsTheSourceOfOneFillAndMinusOneKeepsTheCurrentOne) {
@@ -161,7 +163,7 @@ TEST_F(FillTest, AFillWithUndoIsOneStepOfCode48AndWithoutUndoNone) {
     ASSERT_EQ(Steps(), steps + 1);
     EXPECT_EQ(newest_undo_entry(doc)->name_code, Edit::kFillUndoCode);
     EXPECT_TRUE(doc->changes);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Colour(doc, 5, 5), kWhite) << "undo takes the fill back";
     const int before = Steps();
     ASSERT_TRUE(Edit::do_fill(-1, false, false));
@@ -180,9 +182,9 @@ TEST_F(FillTest, ASelectionLimitsTheFill) {
 }
 
 TEST_F(FillTest, ALayerPastTheCanvasEdgeIsFilledOnlyUpToIt) {
-    layer* l = make_picture_scrap(10, 20, kClear, false);
+    Picture::layer* l = Picture::make_picture_scrap(10, 20, kClear, false);
     ASSERT_NE(l, nullptr);
-    l->kind = kCruiserImage;
+    l->kind = Picture::kCruiserImage;
     l->opacity = 0xFFFF;
     l->h = 20; // columns 20..39 of a 30-column canvas
     l->v = 5;
@@ -202,10 +204,10 @@ TEST_F(FillTest, ACommittedLayerKeepsItsTransparencyAndTheSettingIsUnchanged) {
     PluginCommit plugins;
     Layers::VectorLayers::set(&plugins);
     for (const bool answer : {false, true}) {
-        auto* dynamic = new cruiser_plugin;
+        auto* dynamic = new Picture::cruiser_plugin;
         ASSERT_NE(make_picture_scrap(dynamic, 20, 30, kClear, false), nullptr);
         mCreated.push_back(dynamic);
-        dynamic->kind = kCruiserPlugin;
+        dynamic->kind = Picture::kCruiserPlugin;
         dynamic->opacity = 0xFFFF;
         dynamic->bounds = Rect{0, 0, 20, 30};
         append_cruiser(&doc->children, dynamic);
@@ -216,7 +218,7 @@ TEST_F(FillTest, ACommittedLayerKeepsItsTransparencyAndTheSettingIsUnchanged) {
         EXPECT_EQ(Edit::do_fill(-1, false, true), answer);
         EXPECT_EQ(confirm.asked, asked + 1) << "the user is asked first";
         EXPECT_FALSE(Picking().preserve_transparency()) << "the user's setting is as it was";
-        auto* filled = dynamic_cast<layer*>(doc->selected_cruiser);
+        auto* filled = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
         ASSERT_NE(filled, nullptr);
         if (!answer) {
             EXPECT_EQ(filled, dynamic) << "declined: nothing committed";
@@ -224,7 +226,7 @@ TEST_F(FillTest, ACommittedLayerKeepsItsTransparencyAndTheSettingIsUnchanged) {
             continue;
         }
         EXPECT_NE(filled, dynamic);
-        EXPECT_EQ(filled->kind, kCruiserImage);
+        EXPECT_EQ(filled->kind, Picture::kCruiserImage);
         EXPECT_EQ(PixelAt(filled, 2, 2), kColour) << "the painted part is filled";
         EXPECT_EQ(PixelAt(filled, 20, 2) >> 24, 0xFFu) << "the transparent part stays transparent";
     }
@@ -341,12 +343,12 @@ TEST_F(FillTest, TheDocumentFillsItselfWithItsPaperThroughTheProgramsFill) {
     Selection::external_set_fill_with(3);
     doc->paper_color = 0x00C0B0A0u;
     FillRect(doc, Rect{4, 4, 5, 5}, 0x00FF0000u);
-    void* checkpoint = get_undo_checkpoint();
-    Registered<ICloneSourceServices>::get().fill_document(doc, doc->paper_color);
+    void* checkpoint = Picture::get_undo_checkpoint();
+    Registered<Picture::ICloneSourceServices>::get().fill_document(doc, doc->paper_color);
     EXPECT_EQ(Colour(doc, 4, 4), 0x00C0B0A0u) << "the paper colour, whatever the fill source";
     EXPECT_EQ(Colour(doc, 29, 19), 0x00C0B0A0u);
     EXPECT_EQ(Selection::get_fill_with_value(), 3);
-    EXPECT_EQ(get_undo_checkpoint(), checkpoint) << "no undo entry of its own";
+    EXPECT_EQ(Picture::get_undo_checkpoint(), checkpoint) << "no undo entry of its own";
     // The embedded clone source keeps the pixels from before.
     FillRect(doc, Rect{4, 4, 5, 5}, 0x00FF0000u);
     EmbedCloneSourceFromSelf(*doc, false, true);
@@ -384,7 +386,7 @@ TEST_F(FillTest, AFailedFillShowsTheAlertAndChangesNothing) {
 }
 
 TEST_F(FillTest, ACheckerboardOfSquareTwoOnFourByFour) {
-    layer* l = make_picture_scrap(4, 4, kClear, false);
+    Picture::layer* l = Picture::make_picture_scrap(4, 4, kClear, false);
     ASSERT_NE(l, nullptr);
     mCreated.push_back(l);
     Edit::fill_with_checkerboard(l, kPlaneImage, 0x00111111u, 0x00222222u, 2);
@@ -406,7 +408,7 @@ TEST_F(FillTest, TheEffectFillsTakeTheirOpacityAndLeaveUndoToTheirCaller) {
     };
     struct Case {
         const char* name;
-        bool (*fill)(picture*, const Rect&, double);
+        bool (*fill)(Picture::picture*, const Rect&, double);
         bool outsideFilled; // a pixel of the rectangle outside the selection
     };
     const Case cases[] = {
@@ -442,9 +444,9 @@ TEST_F(FillTest, TheEffectFillSetsTheSourceColourAndACentreDividedTowardZero) {
 }
 
 TEST_F(FillTest, TheEffectFillOfALayerStopsAtTheCanvasEdgeAndNeedsACloneSource) {
-    layer* l = make_picture_scrap(10, 20, kClear, false);
+    Picture::layer* l = Picture::make_picture_scrap(10, 20, kClear, false);
     ASSERT_NE(l, nullptr);
-    l->kind = kCruiserImage;
+    l->kind = Picture::kCruiserImage;
     l->opacity = 0xFFFF;
     l->h = 20;
     l->v = 5;
@@ -457,15 +459,15 @@ TEST_F(FillTest, TheEffectFillOfALayerStopsAtTheCanvasEdgeAndNeedsACloneSource) 
     EXPECT_EQ(PixelAt(l, 30, 5), kClear) << "the part past the canvas edge is left";
     EXPECT_EQ(Colour(doc, 25, 10), kWhite);
 
-    picture* kept = ::clone_source;
-    ::clone_source = nullptr;
+    Picture::picture* kept = Picture::clone_source;
+    Picture::clone_source = nullptr;
     Edit::prepare_effect_fill(2, kColour, Rect{0, 0, 10, 20});
     FillRect(l, Rect{0, 0, 10, 20}, kClear);
     EXPECT_FALSE(Edit::effect_fill_selection(l, Rect{0, 0, 10, 20}, 1.0));
     EXPECT_FALSE(Edit::effect_fill_frisket(l, Rect{0, 0, 10, 20}, 1.0));
     EXPECT_EQ(PixelAt(l, 25, 10), kClear) << "no clone source: nothing filled";
     EXPECT_TRUE(alerts.shown.empty()) << "the effect says so itself";
-    ::clone_source = kept;
+    Picture::clone_source = kept;
 }
 
 } // namespace

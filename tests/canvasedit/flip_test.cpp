@@ -26,6 +26,8 @@
 #include "picture/masks_neighbour.h"
 #include "picture/undo_masks.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -49,23 +51,23 @@ class FlipTest : public LayerTokens {
 protected:
     void SetUp() override {
         LayerTokens::SetUp();
-        mMasks = &Registered<IMasks>::get();
-        mChannels = &Registered<IChannels>::get();
+        mMasks = &Registered<Picture::IMasks>::get();
+        mChannels = &Registered<Picture::IChannels>::get();
         Zantiq::Orvella::Masks::install_channels();
         Edit::attach_flip_script_handlers();
     }
     void TearDown() override {
         EventClock::set(nullptr);
         aborted = false;
-        for (canvas* c : mCanvases) dispose_mask_params(c);
+        for (Picture::canvas* c : mCanvases) dispose_mask_params(c);
         LayerTokens::TearDown();
-        Registered<IMasks>::set(mMasks);
-        Registered<IChannels>::set(mChannels);
+        Registered<Picture::IMasks>::set(mMasks);
+        Registered<Picture::IChannels>::set(mChannels);
     }
     // Pixel (x, y) of a w-wide document: colour x + 100 y, top byte x.
     static unsigned int Start(int x, int y) { return unsigned(x) << 24 | unsigned(x + 100 * y); }
-    canvas* Numbered(int height, int width) {
-        canvas* c = Shown(height, width);
+    Picture::canvas* Numbered(int height, int width) {
+        Picture::canvas* c = Shown(height, width);
         std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) row[size_t(x)] = Start(x, y);
@@ -73,14 +75,14 @@ protected:
         }
         return c;
     }
-    static std::vector<unsigned int> Pixels(picture* p) {
+    static std::vector<unsigned int> Pixels(Picture::picture* p) {
         std::vector<unsigned int> out(size_t(p->width) * size_t(p->height));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * size_t(p->width)));
         return out;
     }
     // A channel of the canvas, current, whose value at (x, y) is x + 10 y.
-    user_mask* Channel(canvas* c) {
+    user_mask* Channel(Picture::canvas* c) {
         user_mask* m = new_user_mask(c, c, TKvoStringUTF8());
         EXPECT_NE(m, nullptr);
         std::vector<unsigned int> row(size_t(c->width));
@@ -95,7 +97,7 @@ protected:
         EXPECT_TRUE(get_mask_span(m, short(y), short(x), 1, &v, 3));
         return int(v >> 24);
     }
-    void MakeCurrent(canvas* c, user_mask* m) {
+    void MakeCurrent(Picture::canvas* c, user_mask* m) {
         TKvoStringUTF8 name;
         mask_entry* e = new_mask(c, c, mask_channel, name, m);
         ASSERT_NE(e, nullptr);
@@ -108,8 +110,8 @@ protected:
         f();
         return channel.text();
     }
-    IMasks* mMasks = nullptr;
-    IChannels* mChannels = nullptr;
+    Picture::IMasks* mMasks = nullptr;
+    Picture::IChannels* mChannels = nullptr;
 };
 
 TEST(FlipRows, ColoursMirrorWhileEveryPositionKeepsItsTopByte) {
@@ -130,7 +132,7 @@ TEST_F(FlipTest, CanvasFlipsAreOneStepThatUndoesRedoesAndRecords) {
     };
     for (const Case& k : {Case{true, "flip_horizontal\n"}, Case{false, "flip_vertical\n"}}) {
         SCOPED_TRACE(k.line);
-        canvas* c = Numbered(5, 7);
+        Picture::canvas* c = Numbered(5, 7);
         const auto before = Pixels(c);
         const int entries = countqueue(&c->undo_queue);
         const std::string line = Recorded([&] { EXPECT_TRUE(k.horizontal ? Edit::do_flip_horizontal() : Edit::do_flip_vertical()); });
@@ -145,32 +147,32 @@ TEST_F(FlipTest, CanvasFlipsAreOneStepThatUndoesRedoesAndRecords) {
                 EXPECT_EQ(got & 0xFFFFFFu, from & 0xFFFFFFu) << x << "," << y;
             }
         if (k.horizontal) EXPECT_EQ(after[3] & 0xFFFFFFu, 3u) << "the odd width's middle keeps its colour";
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Pixels(c), before);
-        redo();
+        Picture::redo();
         EXPECT_EQ(Pixels(c), after);
         // The line plays back to the same picture.
-        canvas* again = Numbered(5, 7);
+        Picture::canvas* again = Numbered(5, 7);
         ASSERT_TRUE(Play(k.line));
         EXPECT_EQ(Pixels(again), after);
     }
 }
 
 TEST_F(FlipTest, ACanvasFlipMirrorsEveryChannelAndUndoBringsThemBack) {
-    canvas* c = Numbered(6, 8);
+    Picture::canvas* c = Numbered(6, 8);
     user_mask* m = Channel(c);
     ASSERT_TRUE(Edit::do_flip_horizontal());
     EXPECT_EQ(ValueAt(m, 0, 2), 7 + 20);
     EXPECT_EQ(ValueAt(m, 7, 5), 0 + 50);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(ValueAt(m, 0, 2), 20);
     EXPECT_EQ(ValueAt(m, 7, 5), 57);
-    redo();
+    Picture::redo();
     EXPECT_EQ(ValueAt(m, 0, 2), 27);
 }
 
 TEST_F(FlipTest, ChannelFlipsMirrorOnlyTheChannelInsideTheRectangle) {
-    canvas* c = Numbered(9, 10);
+    Picture::canvas* c = Numbered(9, 10);
     user_mask* m = Channel(c);
     MakeCurrent(c, m);
     const auto pixels = Pixels(c);
@@ -178,13 +180,13 @@ TEST_F(FlipTest, ChannelFlipsMirrorOnlyTheChannelInsideTheRectangle) {
     aborted = false;
     ASSERT_TRUE(save_for_undo_inner(c, nullptr, true, 45));
     EXPECT_EQ(Edit::vt_flip_mask_rect(c, Rect{2, 1, 7, 5}), Edit::FlipResult::done);
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_EQ(ValueAt(m, 1, 2), 1 + 60);
     EXPECT_EQ(ValueAt(m, 1, 6), 1 + 20);
     EXPECT_EQ(ValueAt(m, 3, 4), 3 + 40) << "the middle row stays";
     EXPECT_EQ(ValueAt(m, 5, 2), 5 + 20) << "outside the rectangle";
     EXPECT_EQ(Pixels(c), pixels) << "the pixels are not the target";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(ValueAt(m, 1, 2), 21);
 
     // A rectangle above and left of the canvas is clipped at 0; one that
@@ -200,21 +202,21 @@ TEST_F(FlipTest, ChannelFlipsMirrorOnlyTheChannelInsideTheRectangle) {
     EXPECT_EQ(line, "flip_horizontal\n");
     EXPECT_EQ(ValueAt(m, 9, 5), 0 + 50);
     EXPECT_EQ(Pixels(c), pixels);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(ValueAt(m, 9, 5), 59);
 }
 
 TEST_F(FlipTest, ALayerIsReplacedInItsPlaceByItsMirrorWithMaskAndDepth) {
-    canvas* c = Numbered(20, 40);
-    layer* below = Layer(c, 0xFF000000u);
-    layer* l = Layer(c, 0xFF000000u);
-    layer* above = Layer(c, 0xFF000000u);
+    Picture::canvas* c = Numbered(20, 40);
+    Picture::layer* below = Layer(c, 0xFF000000u);
+    Picture::layer* l = Layer(c, 0xFF000000u);
+    Picture::layer* above = Layer(c, 0xFF000000u);
     FillRect(l, Rect{4, 10, 8, 30}, 0x00000001u);
     FillRect(l, Rect{4, 10, 8, 11}, 0x00FF0000u); // red at the left edge
     recompute_mask_bounds(l, false);
     ASSERT_EQ(l->bounds.left, 10);
     ASSERT_EQ(l->bounds.right, 30);
-    picture_database::new_database(l->depth_db, l, l->width, l->height, l->pixel_db);
+    Picture::picture_database::new_database(l->depth_db, l, l->width, l->height, l->pixel_db);
     l->depth_db.enabled = true;
     FillRect(l, Rect{0, 0, 0, 0}, 0);
     {
@@ -223,7 +225,7 @@ TEST_F(FlipTest, ALayerIsReplacedInItsPlaceByItsMirrorWithMaskAndDepth) {
         ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 5, 10, 20, row.data()));
     }
     ASSERT_TRUE(new_layer_mask(l, l->bounds, 255));
-    l->flags = kCruiserLocked;
+    l->flags = Picture::kCruiserLocked;
     l->selected = true;
     c->set_selected_cruiser(l);
     const std::string line = Recorded([&] { EXPECT_TRUE(Edit::do_flip_horizontal()); });
@@ -231,11 +233,11 @@ TEST_F(FlipTest, ALayerIsReplacedInItsPlaceByItsMirrorWithMaskAndDepth) {
     // The duplicate stands between the same neighbours, selected, current,
     // with the same flags; the red edge is at the right now.
     ASSERT_EQ(below->link.next->next, &above->link);
-    auto* d = static_cast<layer*>(cruiser::FromLink(below->link.next));
+    auto* d = static_cast<Picture::layer*>(Picture::cruiser::FromLink(below->link.next));
     EXPECT_NE(d, l);
     EXPECT_TRUE(d->selected);
     EXPECT_EQ(c->selected_cruiser, d);
-    EXPECT_EQ(d->flags, uint32_t(kCruiserLocked));
+    EXPECT_EQ(d->flags, uint32_t(Picture::kCruiserLocked));
     EXPECT_EQ(PixelAt(d, 29, 5), 0x00FF0000u);
     EXPECT_EQ(PixelAt(d, 10, 5), 0x00000001u);
     unsigned int depth = 0;
@@ -243,11 +245,11 @@ TEST_F(FlipTest, ALayerIsReplacedInItsPlaceByItsMirrorWithMaskAndDepth) {
     ASSERT_TRUE(tile_store::get_row(d->depth_db.get(), 5, 29, 1, &depth));
     EXPECT_EQ(depth, 99u) << "the impasto is mirrored with the pixels";
     EXPECT_NE(d->mask, nullptr) << "the layer mask goes with the duplicate";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(below->link.next, &l->link) << "the layer itself comes back";
     EXPECT_EQ(PixelAt(l, 10, 5), 0x00FF0000u);
-    redo();
-    EXPECT_EQ(PixelAt(cruiser::FromLink(below->link.next) == l ? l : static_cast<layer*>(cruiser::FromLink(below->link.next)), 29, 5),
+    Picture::redo();
+    EXPECT_EQ(PixelAt(Picture::cruiser::FromLink(below->link.next) == l ? l : static_cast<Picture::layer*>(Picture::cruiser::FromLink(below->link.next)), 29, 5),
               0x00FF0000u);
 }
 
@@ -276,14 +278,14 @@ TEST_F(FlipTest, ALayerOfManyTilesMirrorsEveryWordOfItsBoundsAndKeepsTheRest) {
     for (const Case& k : {Case{"horizontal", &Edit::do_flip_horizontal, true},
                           Case{"vertical", &Edit::do_flip_vertical, false}}) {
         SCOPED_TRACE(k.name);
-        canvas* c = Numbered(H, W);
-        layer* l = Layer(c, 0xFF000000u);
-        picture_database::new_database(l->depth_db, l, l->width, l->height, l->pixel_db);
-        picture_database::new_database(l->wet_db, l, l->width, l->height, l->pixel_db);
+        Picture::canvas* c = Numbered(H, W);
+        Picture::layer* l = Layer(c, 0xFF000000u);
+        Picture::picture_database::new_database(l->depth_db, l, l->width, l->height, l->pixel_db);
+        Picture::picture_database::new_database(l->wet_db, l, l->width, l->height, l->pixel_db);
         l->depth_db.enabled = l->wet_db.enabled = true;
         ASSERT_TRUE(l->depth_db.valid() && l->wet_db.valid());
         std::vector<unsigned int> row(static_cast<size_t>(W));
-        const auto fill = [&](picture_database& db, auto value) {
+        const auto fill = [&](Picture::picture_database& db, auto value) {
             for (int y = 0; y < H; ++y) {
                 for (int x = 0; x < W; ++x) row[size_t(x)] = value(x, y);
                 ASSERT_TRUE(tile_store::put_row(db.get(), y, 0, W, row.data()));
@@ -297,7 +299,7 @@ TEST_F(FlipTest, ALayerOfManyTilesMirrorsEveryWordOfItsBoundsAndKeepsTheRest) {
         l->selected = true;
         c->set_selected_cruiser(l);
         ASSERT_TRUE(k.run());
-        auto* d = static_cast<layer*>(c->selected_cruiser);
+        auto* d = static_cast<Picture::layer*>(c->selected_cruiser);
         ASSERT_NE(d, l);
         ASSERT_TRUE(d->depth_db.valid() && d->wet_db.valid());
         // Where each position of the duplicate takes its word from.
@@ -308,7 +310,7 @@ TEST_F(FlipTest, ALayerOfManyTilesMirrorsEveryWordOfItsBoundsAndKeepsTheRest) {
         };
         struct Plane {
             const char* name;
-            picture_database& db;
+            Picture::picture_database& db;
             std::function<unsigned int(int, int)> value;
         };
         for (const Plane& plane : {Plane{"pixels", d->pixel_db, word}, Plane{"impasto", d->depth_db, height},
@@ -325,72 +327,72 @@ TEST_F(FlipTest, ALayerOfManyTilesMirrorsEveryWordOfItsBoundsAndKeepsTheRest) {
             }
             EXPECT_EQ(wrong, 0) << plane.name;
         }
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(c->selected_cruiser, l) << "the layer itself comes back";
         for (int y = 0; y < H; y += 41) EXPECT_EQ(PixelAt(l, 511, y), word(511, y));
     }
 }
 
 TEST_F(FlipTest, SelectedLayersEachMirrorAndAGroupMirrorsAsAWhole) {
-    canvas* c = Numbered(10, 60);
+    Picture::canvas* c = Numbered(10, 60);
     // Two selected layers, the second current: each is mirrored about its
     // own bounds and both stay selected.
-    layer* a = Layer(c, 0xFF000000u);
-    layer* b = Layer(c, 0xFF000000u);
+    Picture::layer* a = Layer(c, 0xFF000000u);
+    Picture::layer* b = Layer(c, 0xFF000000u);
     FillRect(a, Rect{0, 0, 2, 10}, 0x00000001u);
     FillRect(a, Rect{0, 0, 2, 1}, 0x00FF0000u);
     FillRect(b, Rect{0, 40, 2, 60}, 0x00000002u);
     FillRect(b, Rect{0, 40, 2, 41}, 0x000000FFu);
-    for (layer* l : {a, b}) {
+    for (Picture::layer* l : {a, b}) {
         recompute_mask_bounds(l, false);
         l->selected = true;
     }
     c->set_selected_cruiser(b);
     ASSERT_TRUE(Edit::do_flip_horizontal());
-    auto* a2 = static_cast<layer*>(cruiser::FromLink(c->children.next));
-    auto* b2 = static_cast<layer*>(cruiser::FromLink(c->children.next->next));
+    auto* a2 = static_cast<Picture::layer*>(Picture::cruiser::FromLink(c->children.next));
+    auto* b2 = static_cast<Picture::layer*>(Picture::cruiser::FromLink(c->children.next->next));
     EXPECT_EQ(PixelAt(a2, 9, 1), 0x00FF0000u);
     EXPECT_EQ(PixelAt(b2, 59, 1), 0x000000FFu);
     EXPECT_TRUE(a2->selected);
     EXPECT_TRUE(b2->selected);
     EXPECT_EQ(c->selected_cruiser, b2);
-    undo(false);
-    EXPECT_EQ(cruiser::FromLink(c->children.next), a);
+    Picture::undo(false);
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.next), a);
     EXPECT_EQ(c->selected_cruiser, b);
     EXPECT_TRUE(a->selected) << "the selection of layers comes back";
     EXPECT_TRUE(b->selected);
-    redo();
-    EXPECT_EQ(cruiser::FromLink(c->children.next), a2);
+    Picture::redo();
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.next), a2);
     EXPECT_TRUE(a2->selected);
     EXPECT_EQ(c->selected_cruiser, b2);
-    undo(false);
+    Picture::undo(false);
 
     // A closed group of both: the members trade places about the group's middle.
-    for (layer* l : {a, b}) {
+    for (Picture::layer* l : {a, b}) {
         Utility::remqueue(&l->link);
         l->selected = false;
     }
-    cruiser_group* g = Group(c);
+    Picture::cruiser_group* g = Group(c);
     append_cruiser(&g->children, a);
     append_cruiser(&g->children, b);
     a->in_group = b->in_group = true;
     g->selected = true;
     c->set_selected_cruiser(g);
     ASSERT_TRUE(Edit::do_flip_horizontal());
-    auto* m1 = cruiser::FromLink(g->children.next);
-    auto* m2 = cruiser::FromLink(g->children.next->next);
+    auto* m1 = Picture::cruiser::FromLink(g->children.next);
+    auto* m2 = Picture::cruiser::FromLink(g->children.next->next);
     EXPECT_EQ(m1->bounds.left, 50);
     EXPECT_EQ(m2->bounds.left, 0);
     EXPECT_EQ(m2->bounds.right, 20);
-    EXPECT_EQ(PixelAt(static_cast<layer*>(m2), 19, 1), 0x000000FFu) << "mirrored in its new place";
-    undo(false);
-    EXPECT_EQ(cruiser::FromLink(g->children.next), a);
+    EXPECT_EQ(PixelAt(static_cast<Picture::layer*>(m2), 19, 1), 0x000000FFu) << "mirrored in its new place";
+    Picture::undo(false);
+    EXPECT_EQ(Picture::cruiser::FromLink(g->children.next), a);
     EXPECT_EQ(a->bounds.left, 0);
 }
 
 TEST_F(FlipTest, TheDocumentFlipMovesALayerToItsMirroredPlace) {
-    canvas* c = Numbered(10, 100);
-    layer* l = Layer(c, 0xFF000000u);
+    Picture::canvas* c = Numbered(10, 100);
+    Picture::layer* l = Layer(c, 0xFF000000u);
     FillRect(l, Rect{2, 10, 6, 30}, 0x00000005u);
     FillRect(l, Rect{2, 10, 6, 11}, 0x00FF0000u);
     recompute_mask_bounds(l, false);
@@ -399,27 +401,27 @@ TEST_F(FlipTest, TheDocumentFlipMovesALayerToItsMirroredPlace) {
     const std::string line = Recorded([&] { EXPECT_TRUE(Edit::do_flip_canvas_horizontal(false)); });
     EXPECT_EQ(line, "flip_canvas_horizontal\n");
     ASSERT_FALSE(emptyqueue(&c->children));
-    auto* d = static_cast<layer*>(cruiser::FromLink(c->children.next));
+    auto* d = static_cast<Picture::layer*>(Picture::cruiser::FromLink(c->children.next));
     EXPECT_EQ(d->bounds.left, 70);
     EXPECT_EQ(d->bounds.right, 90);
     EXPECT_EQ(PixelAt(d, 89, 3), 0x00FF0000u) << "the content is mirrored";
     EXPECT_EQ(PixelAt(d, 70, 3), 0x00000005u);
     EXPECT_EQ(PixelAt(c, 0, 0) & 0xFFFFFFu, 99u) << "the canvas is mirrored";
-    undo(false);
-    EXPECT_EQ(cruiser::FromLink(c->children.next), l);
+    Picture::undo(false);
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.next), l);
     EXPECT_EQ(l->bounds.left, 10);
     EXPECT_EQ(Pixels(c), before);
-    redo();
-    EXPECT_EQ(cruiser::FromLink(c->children.next)->bounds.left, 70);
+    Picture::redo();
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.next)->bounds.left, 70);
 }
 
 TEST_F(FlipTest, SelectedShapesMirrorAboutTheirUnion) {
-    canvas* c = Shown(50, 300);
+    Picture::canvas* c = Shown(50, 300);
     auto none = [](Shapes::control_point&, int) {};
-    shape* a = shape_tests::StraightPolygon({{0, 0}, {50, 0}, {50, 10}}, true, none);
-    shape* b = shape_tests::StraightPolygon({{100, 0}, {200, 0}, {200, 10}}, true, none);
-    for (shape* s : {a, b}) {
-        s->kind = kCruiserShape;
+    Picture::shape* a = shape_tests::StraightPolygon({{0, 0}, {50, 0}, {50, 10}}, true, none);
+    Picture::shape* b = shape_tests::StraightPolygon({{100, 0}, {200, 0}, {200, 10}}, true, none);
+    for (Picture::shape* s : {a, b}) {
+        s->kind = Picture::kCruiserShape;
         s->selected = true;
         append_cruiser(&c->children, s);
         Shapes::shape_bounds(s);
@@ -433,7 +435,7 @@ TEST_F(FlipTest, SelectedShapesMirrorAboutTheirUnion) {
 }
 
 TEST_F(FlipTest, RotateCanvas180IsOneStepRecordedAsTheRotation) {
-    canvas* c = Numbered(4, 6);
+    Picture::canvas* c = Numbered(4, 6);
     const auto before = Pixels(c);
     const int entries = countqueue(&c->undo_queue);
     std::vector<unsigned char> bytes;
@@ -443,7 +445,7 @@ TEST_F(FlipTest, RotateCanvas180IsOneStepRecordedAsTheRotation) {
         bytes = channel.bytes();
     }
     EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
-    undo_stack_entry* e = newest_undo_entry(c);
+    Picture::undo_stack_entry* e = newest_undo_entry(c);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->name_code, Edit::kRotateCanvasToken);
     const auto after = Pixels(c);
@@ -457,9 +459,9 @@ TEST_F(FlipTest, RotateCanvas180IsOneStepRecordedAsTheRotation) {
     EXPECT_TRUE(has(339));
     EXPECT_FALSE(has(337));
     EXPECT_FALSE(has(338));
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Pixels(c), before);
-    redo();
+    Picture::redo();
     EXPECT_EQ(Pixels(c), after);
 }
 
@@ -480,8 +482,8 @@ TEST_F(FlipTest, ACancelLeavesTheDocumentAsItWasAndRecordsNothing) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Numbered(12, 16);
-        layer* l = Layer(c, 0xFF000000u);
+        Picture::canvas* c = Numbered(12, 16);
+        Picture::layer* l = Layer(c, 0xFF000000u);
         FillRect(l, Rect{0, 0, 12, 16}, 0x00000001u);
         recompute_mask_bounds(l, false);
         const auto before = Pixels(c);
@@ -495,7 +497,7 @@ TEST_F(FlipTest, ACancelLeavesTheDocumentAsItWasAndRecordsNothing) {
         EXPECT_FALSE(aborted);
         EXPECT_EQ(Pixels(c), before);
         EXPECT_EQ(countqueue(&c->undo_queue), entries);
-        EXPECT_EQ(cruiser::FromLink(c->children.next), l) << "the layer is back unmirrored";
+        EXPECT_EQ(Picture::cruiser::FromLink(c->children.next), l) << "the layer is back unmirrored";
         EXPECT_EQ(l->bounds.left, 0);
     }
 }
@@ -527,9 +529,9 @@ TEST_F(FlipTest, DecliningTheCommitLeavesEverythingAsItWas) {
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
     const bool quiet = NoAlerts();
     SetNoAlerts(false);
-    canvas* c = Numbered(8, 8);
-    auto* plugin = new cruiser_plugin;
-    plugin->kind = kCruiserPlugin;
+    Picture::canvas* c = Numbered(8, 8);
+    auto* plugin = new Picture::cruiser_plugin;
+    plugin->kind = Picture::kCruiserPlugin;
     append_cruiser(&c->children, plugin);
     plugin->selected = true;
     c->set_selected_cruiser(plugin);

@@ -12,6 +12,8 @@
 #include "script/builtin_vocabulary.h"
 #include "tools/tool.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace canvasedit_test {
@@ -21,14 +23,14 @@ namespace Edit = Zantiq::Orvella::CanvasEdit;
 using layerops_test::LayerTokens;
 using Image = std::vector<uint32_t>;
 
-Image ReadPlane(picture* p) {
+Image ReadPlane(Picture::picture* p) {
     Image out(size_t(p->width) * size_t(p->height));
     for (int y = 0; y < p->height; ++y)
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * p->width));
     return out;
 }
 
-void WritePlane(picture* p, const Image& image) {
+void WritePlane(Picture::picture* p, const Image& image) {
     for (int y = 0; y < p->height; ++y)
         ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, 0, p->width, image.data() + size_t(y) * p->width));
 }
@@ -57,8 +59,8 @@ protected:
         LayerTokens::SetUp();
         attach_script_handler("proc_shift_pattern", Edit::proc_shift_pattern);
     }
-    canvas* Pattern(int height, int width, int type, int offset) {
-        canvas* c = Shown(height, width);
+    Picture::canvas* Pattern(int height, int width, int type, int offset) {
+        Picture::canvas* c = Shown(height, width);
         c->is_pattern = true;
         c->pattern_type = int16_t(type);
         c->pattern_shift = int16_t(offset);
@@ -92,7 +94,7 @@ TEST_F(ShiftPatternTest, RectangularTilesWrapBothWaysInEitherForm) {
         for (bool compat : {false, true}) {
             SCOPED_TRACE(::testing::Message() << k.width << "x" << k.height << " by " << k.dx << "," << k.dy
                                               << (compat ? " compat" : " fast"));
-            canvas* c = Pattern(k.height, k.width, 1, 0);
+            Picture::canvas* c = Pattern(k.height, k.width, 1, 0);
             const Image before = ReadPlane(c);
             ASSERT_TRUE(compat ? Edit::shiftPatternCompat(c, Edit::kShiftPixelPlane, k.dx, k.dy)
                                : Edit::shift_pattern(c, Edit::kShiftPixelPlane, k.dx, k.dy));
@@ -111,7 +113,7 @@ TEST_F(ShiftPatternTest, LayoutsWithoutAnOffsetMoveOnlyAlongTheirAxis) {
     } cases[] = {{2, 3, 4, /*moves*/}, {3, 3, 4}, {0, 3, 4}, {7, 3, 4}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.type);
-        canvas* c = Pattern(10, 12, k.type, 0);
+        Picture::canvas* c = Pattern(10, 12, k.type, 0);
         const Image before = ReadPlane(c);
         ASSERT_TRUE(Edit::shift_pattern(c, Edit::kShiftPixelPlane, k.dx, k.dy));
         const int dx = k.type == 2 ? k.dx : 0, dy = k.type == 3 ? k.dy : 0;
@@ -122,7 +124,7 @@ TEST_F(ShiftPatternTest, LayoutsWithoutAnOffsetMoveOnlyAlongTheirAxis) {
 TEST_F(ShiftPatternTest, BrickRowsCarryTheirOffsetAcrossTheSeam) {
     // Rows offset horizontally by 4: a shift down by 3 moves every column
     // down, and the 3 rows that wrap from the bottom to the top move left by 4.
-    canvas* c = Pattern(10, 12, 2, 4);
+    Picture::canvas* c = Pattern(10, 12, 2, 4);
     const Image before = ReadPlane(c);
     ASSERT_TRUE(Edit::shift_pattern(c, Edit::kShiftPixelPlane, 0, 3));
     const Image after = ReadPlane(c);
@@ -134,7 +136,7 @@ TEST_F(ShiftPatternTest, BrickRowsCarryTheirOffsetAcrossTheSeam) {
         }
     // Columns offset vertically by 2: a shift right by 3 gives the columns
     // that wrapped to the left a vertical shift of -2.
-    canvas* d = Pattern(10, 12, 3, 2);
+    Picture::canvas* d = Pattern(10, 12, 3, 2);
     const Image start = ReadPlane(d);
     ASSERT_TRUE(Edit::shift_pattern(d, Edit::kShiftPixelPlane, 3, 0));
     const Image moved = ReadPlane(d);
@@ -166,7 +168,7 @@ TEST_F(ShiftPatternTest, BrickLinesWrappingEitherWayCarryTheirOffset) {
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "layout " << k.type << ", offset " << k.offset << ", by " << k.dx << ","
                                         << k.dy);
-        canvas* c = Pattern(kHeight, kWidth, k.type, k.offset);
+        Picture::canvas* c = Pattern(kHeight, kWidth, k.type, k.offset);
         const Image before = ReadPlane(c);
         ASSERT_TRUE(Edit::shift_pattern(c, Edit::kShiftPixelPlane, k.dx, k.dy));
         const Image after = ReadPlane(c);
@@ -187,7 +189,7 @@ TEST_F(ShiftPatternTest, BrickLinesWrappingEitherWayCarryTheirOffset) {
 }
 
 TEST_F(ShiftPatternTest, TheScriptLineShiftsInOneStepAndRecordsTheAmountBroughtInRange) {
-    canvas* c = Pattern(20, 100, 1, 0);
+    Picture::canvas* c = Pattern(20, 100, 1, 0);
     const Image before = ReadPlane(c);
     const int steps = countqueue(&c->undo_queue);
     std::string recorded;
@@ -196,7 +198,7 @@ TEST_F(ShiftPatternTest, TheScriptLineShiftsInOneStepAndRecordsTheAmountBroughtI
     EXPECT_EQ(ReadPlane(c), Wrapped(before, 100, 20, -5, 0)) << "moved left by 5";
     EXPECT_EQ(countqueue(&c->undo_queue), steps + 1);
     EXPECT_TRUE(c->changes);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(ReadPlane(c), before);
 
     // Numbers are held to the line's range; broken lines are refused.
@@ -210,7 +212,7 @@ TEST_F(ShiftPatternTest, TheScriptLineShiftsInOneStepAndRecordsTheAmountBroughtI
 }
 
 TEST_F(ShiftPatternTest, TheNavigationDragIsOneStepWithOneTokenOfItsTotal) {
-    canvas* c = Pattern(16, 24, 1, 0);
+    Picture::canvas* c = Pattern(16, 24, 1, 0);
     const Image before = ReadPlane(c);
     Edit::attach_shift_pattern();
     Zantiq::Orvella::Tools::IReplacementServices& services = Zantiq::Orvella::Tools::ReplacementServices::get();
@@ -228,7 +230,7 @@ TEST_F(ShiftPatternTest, TheNavigationDragIsOneStepWithOneTokenOfItsTotal) {
     EXPECT_EQ(recorded, "shift_pattern dx 19 dy 4\n");
     EXPECT_EQ(ReadPlane(c), Wrapped(before, 24, 16, -5, 4));
     EXPECT_EQ(countqueue(&c->undo_queue), steps + 1);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(ReadPlane(c), before);
 
     // Drags along one axis only: a step and a token of their own, the other
@@ -252,7 +254,7 @@ TEST_F(ShiftPatternTest, TheNavigationDragIsOneStepWithOneTokenOfItsTotal) {
         EXPECT_EQ(channel.text(), d.token);
         EXPECT_EQ(ReadPlane(c), Wrapped(before, 24, 16, d.dx, d.dy));
         EXPECT_EQ(countqueue(&c->undo_queue), steps + 1);
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(ReadPlane(c), before);
     }
 

@@ -15,6 +15,8 @@
 #include "resources/event_clock.h"
 #include "resources/progress.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace canvasedit_test {
@@ -27,14 +29,14 @@ constexpr int32_t Fixed(double pixels) { return int32_t(pixels * 65536.0 + 0.5);
 
 using Image = std::vector<uint32_t>;
 
-Image Read(picture* p) {
+Image Read(Picture::picture* p) {
     Image out(size_t(p->width) * size_t(p->height));
     for (int y = 0; y < p->height; ++y)
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * p->width));
     return out;
 }
 
-void Write(picture* p, const Image& image) {
+void Write(Picture::picture* p, const Image& image) {
     for (int y = 0; y < p->height; ++y)
         ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, 0, p->width, image.data() + size_t(y) * p->width));
 }
@@ -104,7 +106,7 @@ protected:
         aborted = false;
         LayerTokens::TearDown();
     }
-    Edit::SoftenResult Soften(picture* p, Rect& rect, double radius, bool wraps) {
+    Edit::SoftenResult Soften(Picture::picture* p, Rect& rect, double radius, bool wraps) {
         const Edit::SuperSoftenArguments arguments{Fixed(radius), wraps, p};
         return Edit::soften(rect, arguments.radius, wraps, arguments);
     }
@@ -183,7 +185,7 @@ TEST_F(SuperSoftenTest, PassesMatchThePlainReference) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << k.radius << (k.wraps ? " wraps" : ""));
-        canvas* c = Shown(48, 64);
+        Picture::canvas* c = Shown(48, 64);
         const Image before = Noise(64, 48, 7, true);
         Write(c, before);
         Rect rect = k.rect;
@@ -207,7 +209,7 @@ TEST_F(SuperSoftenTest, WrapMixesOppositeEdgesAndRepeatKeepsAUniformEdgeUniform)
     for (int y = 0; y < 32; ++y) image[size_t(y) * 32 + 31] = 0x00FFFFFFu;
     for (bool wraps : {false, true}) {
         SCOPED_TRACE(wraps);
-        canvas* c = Shown(32, 32);
+        Picture::canvas* c = Shown(32, 32);
         Write(c, image);
         Rect rect{0, 0, 32, 8};
         ASSERT_EQ(Soften(c, rect, 2.0, wraps), Edit::SoftenResult::done);
@@ -220,7 +222,7 @@ TEST_F(SuperSoftenTest, WrapMixesOppositeEdgesAndRepeatKeepsAUniformEdgeUniform)
 }
 
 TEST_F(SuperSoftenTest, TheSelectionLimitsTheResultAndTopBytesStay) {
-    canvas* c = Shown(32, 32);
+    Picture::canvas* c = Shown(32, 32);
     // The right half unselected (mask byte 255), the left half selected.
     Image image = Noise(32, 32, 11, false);
     for (int y = 0; y < 32; ++y)

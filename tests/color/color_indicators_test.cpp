@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 using namespace color_test;
@@ -92,7 +93,7 @@ TEST_F(ColorIndicators, GreyModeAndCloneColour) {
     EXPECT_EQ(flat.at(0, 0, 3), 0x123456u) << "the flat swatch ignores the clone colour";
     bool redraw = true;
     compute_cur_color(square.handle, nullptr, kFillCompute, &redraw);
-    EXPECT_EQ(square.at(3, 3, 6), rgb2gray(0x123456u));
+    EXPECT_EQ(square.at(3, 3, 6), Utility::rgb2gray(0x123456u));
     EXPECT_FALSE(redraw);
 }
 
@@ -125,10 +126,11 @@ TEST_F(ColorIndicators, ActiveSquareHasTheWiderFrame) {
 }
 
 TEST_F(ColorIndicators, VariableSwatchLeavesPaintingsRandomSequence) {
-    color_modify_proc saved = *engine_context().standard_colormodifyproc;
-    *engine_context().standard_colormodifyproc = [](BrushCMPMessage m, BrushTrackingState*, uint32_t* c) {
-        if (m == kCMPIsActive) return true;
-        if (m == kCMPWorksInHSV) return false;
+    Brush::color_modify_proc saved = *engine_context().standard_colormodifyproc;
+    *engine_context().standard_colormodifyproc = [](Brush::BrushCMPMessage m,
+                                                    Brush::BrushTrackingState*, uint32_t* c) {
+        if (m == Brush::kCMPIsActive) return true;
+        if (m == Brush::kCMPWorksInHSV) return false;
         Utility::rnd();
         *c = uint32_t(Utility::seed) & 0xFFFFFFu;
         return true;
@@ -191,7 +193,7 @@ TEST_F(ColorIndicators, TrianglePictureShowsTheActiveHue) {
     EXPECT_EQ(pixels[0], 0xFFFFFFu) << "top row: full value, no saturation";
     EXPECT_EQ(pixels[1], 0xEEEEEEu) << "outside the triangle is untouched";
     EXPECT_EQ(pixels[2 * 9 + 8],
-              hsv2rgb(CurrentColor::instance().foreHSV & 0xFF000000u | 0xFF0000u | 127u << 8) &
+              Utility::hsv2rgb(CurrentColor::instance().foreHSV & 0xFF000000u | 0xFF0000u | 127u << 8) &
                   0xFFFFFFu);
     // Pictures too small for a triangle are drawn without dividing by zero.
     for (int height : {1, 2}) {

@@ -11,6 +11,8 @@
 #include "support/current_brush.h"
 #include <set>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -238,7 +240,7 @@ protected:
         ResetSets();
     }
     void TearDown() override {
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         ResetSets();
         DocumentTest::TearDown();
     }
@@ -250,7 +252,7 @@ protected:
 // In the program the selection source is the canvas's selection: its
 // rectangle while the selection is a rectangle, nothing without one.
 TEST_F(ColorSetsFromPicture, TheProgramsSelectionSourceIsTheCanvasSelection) {
-    canvas* doc = MakeCanvas(64, 48, 0xFFFFFFFFu);
+    Picture::canvas* doc = MakeCanvas(64, 48, 0xFFFFFFFFu);
     ASSERT_NE(doc, nullptr);
     IColorSetSources* before = ColorSetSources::set(nullptr);
     RegisterProgramColorSetSources();
@@ -270,9 +272,9 @@ TEST_F(ColorSetsFromPicture, TheProgramsSelectionSourceIsTheCanvasSelection) {
 }
 
 TEST_F(ColorSetsFromPicture, SetHoldsThePicturesColours) {
-    canvas* doc = MakeCanvas(64, 48, 0xFFFFFFFFu);
+    Picture::canvas* doc = MakeCanvas(64, 48, 0xFFFFFFFFu);
     ASSERT_NE(doc, nullptr);
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     std::vector<unsigned int> row(64);
     for (int y = 0; y < 48; ++y) {
         for (int x = 0; x < 64; ++x) row[size_t(x)] = x < 20 ? 0xFFFF0000u : x < 40 ? 0xFF0000FFu : 0xFFFFFFFFu;
@@ -286,7 +288,7 @@ TEST_F(ColorSetsFromPicture, SetHoldsThePicturesColours) {
     EXPECT_EQ(colours[3], 0u) << "the rest of the array is cleared";
 
     struct Selection : IColorSetSources {
-        bool selectionBounds(canvas&, Rect& r) override {
+        bool selectionBounds(Picture::canvas&, Rect& r) override {
             r = Rect{0, 0, 48, 20};
             return true;
         }
@@ -301,7 +303,7 @@ TEST_F(ColorSetsFromPicture, SetHoldsThePicturesColours) {
     EXPECT_NE(colours[0], 0u);
 
     // Without a document nothing is read and the array is cleared.
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     create_color_set_from_image(1, colours.data(), 16);
     EXPECT_EQ(colours[0], 0u);
 }

@@ -7,6 +7,10 @@
 #include "support/test_support.h"
 #include "utility/pixel.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace color_test;
 using Zantiq::Orvella::Color::kActiveColor;
 using Zantiq::Orvella::Color::kNoColor;
@@ -44,7 +48,7 @@ TEST_F(CurrentColors, SettersReachAsFarAsTheyShould) {
     CurrentColor& c = CurrentColor::instance();
     c.setForeRGB(0x123456u);
     EXPECT_EQ(c.foreRGB, 0x123456u);
-    EXPECT_EQ(c.foreHSV, rgb2hsv(0x123456u));
+    EXPECT_EQ(c.foreHSV, Utility::rgb2hsv(0x123456u));
     EXPECT_EQ(Source<unsigned int>("primary-color-rgb")->getValue(), 0x123456u);
     EXPECT_EQ(Source<unsigned int>("current-color-rgb")->getValue(), 0x123456u);
     EXPECT_EQ(active_brush().BSR.cur_color, 0u) << "the one-argument form tells the brush nothing";
@@ -75,7 +79,7 @@ TEST_F(CurrentColors, PanelSourcesSteerTheBrush) {
     const uint32_t grey = 0x40008000u;
     Source<unsigned int>("current-color")->setValue(grey, nullptr);
     EXPECT_EQ(c.foreHSV, grey);
-    EXPECT_EQ(c.foreRGB, hsv2rgb(grey) & 0xFFFFFFu);
+    EXPECT_EQ(c.foreRGB, Utility::hsv2rgb(grey) & 0xFFFFFFu);
     EXPECT_EQ(active_brush().BSR.cur_color, c.foreRGB);
 
     // With the background active, the main colour's source sets the main
@@ -281,14 +285,15 @@ TEST_F(CurrentColors, ServicesForTheFramework) {
     EXPECT_EQ(ColorServices::rgb2gray(0x000012u, true), 0x121212u);
 
     uint32_t words[3] = {0xFF112233u, 0x445566u, 0x778899u};
-    color_modify_proc saved = *engine_context().standard_colormodifyproc;
+    Brush::color_modify_proc saved = *engine_context().standard_colormodifyproc;
     *engine_context().standard_colormodifyproc = nullptr;
     ColorServices::process_by_standard_modifying_proc(words, 3);
     EXPECT_EQ(words[0], 0xFF112233u);
     static bool active = false;
-    *engine_context().standard_colormodifyproc = [](BrushCMPMessage m, BrushTrackingState*, uint32_t* c) {
-        if (m == kCMPIsActive) return active;
-        if (m == kCMPWorksInHSV) return false;
+    *engine_context().standard_colormodifyproc = [](Brush::BrushCMPMessage m,
+                                                    Brush::BrushTrackingState*, uint32_t* c) {
+        if (m == Brush::kCMPIsActive) return active;
+        if (m == Brush::kCMPWorksInHSV) return false;
         if ((*c & 0xFF) == 0x33) return false; // leaves this one alone
         *c ^= 0x000001u;
         return true;

@@ -22,6 +22,8 @@
 #include "resources/alerts.h"
 #include "test_profiles.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -30,8 +32,8 @@ namespace DB = Zantiq::Orvella::DataBinding;
 using namespace Zantiq::Orvella::ColorMgmt;
 
 // The transforms a conversion builds, as the program registers them.
-struct Parts : IDocumentParts {
-    ICMTransform* createICMTransform() override { return new Transform(); }
+struct Parts : Picture::IDocumentParts {
+    Picture::ICMTransform* createICMTransform() override { return new Transform(); }
 };
 
 struct Alerts : Zantiq::Orvella::Framework::IAlertPresenter {
@@ -57,12 +59,12 @@ protected:
         DB::DataSourceRegistry::instance()->initialize();
         mSettings = std::make_unique<SettingsDialogData>(*mManager);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-        Registered<IDocumentParts>::set(&parts);
+        Registered<Picture::IDocumentParts>::set(&parts);
         setProfileFailureTeller([this](const std::string& m) { alerts.texts.push_back(m); });
     }
     void TearDown() override {
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        Registered<IDocumentParts>::set(nullptr);
+        Registered<Picture::IDocumentParts>::set(nullptr);
         setProfileFailureTeller([](const std::string&) {});
         mSettings.reset();
         mManager.reset();
@@ -79,15 +81,15 @@ protected:
             return answer;
         };
     }
-    canvas* document() {
-        canvas* c = make_picture(4, 4, "", 0x00804020u, false, false);
+    Picture::canvas* document() {
+        Picture::canvas* c = Picture::make_picture(4, 4, "", 0x00804020u, false, false);
         c->cm_document = new CMDocument(mSettings.get());
         return c;
     }
-    static void discard(canvas* c) {
+    static void discard(Picture::canvas* c) {
         delete c->cm_document;
         c->cm_document = nullptr;
-        dispose_picture(c);
+        Picture::dispose_picture(c);
     }
 
     std::unique_ptr<CMSManager> mManager;
@@ -176,7 +178,7 @@ TEST_F(CmDialogs, ThePlaceQuestionAnswersItsCodes) {
 }
 
 TEST_F(CmDialogs, AssignOffersTheDocumentsOwnProfileAndSwitchesManagement) {
-    canvas* c = document();
+    Picture::canvas* c = document();
     const std::vector<uint8_t> own = cm_test::wideRgbProfile("Own RGB");
     c->cm_document->setProfile(own.data(), (unsigned long)own.size());
     {
@@ -208,7 +210,7 @@ TEST_F(CmDialogs, AssignOffersTheDocumentsOwnProfileAndSwitchesManagement) {
 }
 
 TEST_F(CmDialogs, ConvertRefusesWhatItCannotOpenOrBuildAndSaysSo) {
-    canvas* c = document();
+    Picture::canvas* c = document();
     const std::string target = "Dialog-CMConvertToProfile-RGBProfiles-Selected";
     // A name no listed profile has.
     EXPECT_FALSE(showConvertToProfileDialog(c, answering({{target, L"Nowhere RGB"}}, 1), mSettings.get()));

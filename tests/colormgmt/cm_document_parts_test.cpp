@@ -18,13 +18,15 @@
 #include "platform/core/registered.h"
 #include "test_profiles.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 // A document colour state that abandons every open-time decision.
-class AbandoningColour : public ICMDocument {
+class AbandoningColour : public Picture::ICMDocument {
 public:
     bool changed() const override { return false; }
     bool enabled() const override { return false; }
@@ -35,18 +37,18 @@ public:
     void doNotColorManage(bool) override {}
     bool embedProfile() const override { return false; }
     void embedProfile(bool) override {}
-    ICMProfile* getCurrentProfile() override { return nullptr; }
-    const ICMProfile* getCurrentProfile() const override { return nullptr; }
-    ICMTransform* getCurrentTransform(unsigned long) override { return nullptr; }
-    unsigned long getMonitorIndex() override { return kAnyMonitor; }
-    bool loadingRGBProfile(canvas*, const unsigned char*, unsigned long length, const std::wstring&, bool&, bool,
+    Picture::ICMProfile* getCurrentProfile() override { return nullptr; }
+    const Picture::ICMProfile* getCurrentProfile() const override { return nullptr; }
+    Picture::ICMTransform* getCurrentTransform(unsigned long) override { return nullptr; }
+    unsigned long getMonitorIndex() override { return Picture::kAnyMonitor; }
+    bool loadingRGBProfile(Picture::canvas*, const unsigned char*, unsigned long length, const std::wstring&, bool&, bool,
                            bool) override {
         loaded.push_back(length);
         return false;
     }
-    ICMProfile* setProfile(const std::string&) override { return nullptr; }
-    ICMProfile* setProfile(const unsigned char*, unsigned long) override { return nullptr; }
-    ICMProfile* setProfile(const ICMProfile&) override { return nullptr; }
+    Picture::ICMProfile* setProfile(const std::string&) override { return nullptr; }
+    Picture::ICMProfile* setProfile(const unsigned char*, unsigned long) override { return nullptr; }
+    Picture::ICMProfile* setProfile(const Picture::ICMProfile&) override { return nullptr; }
     size_t getProfileContent(unsigned char*, size_t) override { return 0; }
     bool rebuildTransform(unsigned long) override { return false; }
     std::vector<unsigned long> loaded;
@@ -61,14 +63,14 @@ protected:
     }
     void TearDown() override {
         // What install_document_colour registered leaves again.
-        Registered<IDocumentParts>::set(partsBefore);
+        Registered<Picture::IDocumentParts>::set(partsBefore);
         Registered<FileIO::INativeDocumentRecords>::set(recordsBefore);
         Zantiq::Neutral::DisplayCache::DisplayColour::set(displayBefore);
         ColorMgmt::setProfileFailureTeller([](const std::string&) {});
         BindingTest::TearDown();
     }
-    IDocumentParts* partsBefore =
-        Registered<IDocumentParts>::isRegistered() ? &Registered<IDocumentParts>::get() : nullptr;
+    Picture::IDocumentParts* partsBefore =
+        Registered<Picture::IDocumentParts>::isRegistered() ? &Registered<Picture::IDocumentParts>::get() : nullptr;
     FileIO::INativeDocumentRecords* recordsBefore =
         Registered<FileIO::INativeDocumentRecords>::isRegistered()
             ? &Registered<FileIO::INativeDocumentRecords>::get()
@@ -91,7 +93,7 @@ TEST_F(CmDocumentParts, AProfileRecordTheDocumentDoesNotTakeIsTold) {
     } cases[] = {{&rgb, (unsigned long)rgb.size(), false}, {&cmyk, 0, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.given);
-        canvas* c = make_picture(4, 4, "", 0x00804020u, false, false);
+        Picture::canvas* c = Picture::make_picture(4, 4, "", 0x00804020u, false, false);
         auto* colour = new AbandoningColour;
         c->cm_document = colour;
         told.clear();
@@ -104,7 +106,7 @@ TEST_F(CmDocumentParts, AProfileRecordTheDocumentDoesNotTakeIsTold) {
         EXPECT_EQ(!note.empty(), k.noted) << note;
         delete colour;
         c->cm_document = nullptr;
-        dispose_picture(c);
+        Picture::dispose_picture(c);
     }
 }
 

@@ -18,6 +18,8 @@
 #include "databinding/binding_fixture.h"
 #include "test_profiles.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 namespace {
@@ -90,7 +92,7 @@ TEST_F(CmDocument, ANewDocumentIsInTheDefaultProfileShownOnTheDisplay) {
     EXPECT_TRUE(document.transform().isBuilt());
     EXPECT_EQ(content(document), mDefaultData);
     // Asking for any monitor, or the one served, never rebuilds.
-    ICMTransform* shown = document.getCurrentTransform(kAnyMonitor);
+    Picture::ICMTransform* shown = document.getCurrentTransform(Picture::kAnyMonitor);
     EXPECT_EQ(document.getCurrentTransform(document.getMonitorIndex()), shown);
 }
 
@@ -285,7 +287,7 @@ TEST_F(CmDocument, ADocumentTakesOnlyAnRGBProfile) {
         SCOPED_TRACE(c.told);
         told.clear();
         CMDocument document(mSettings.get());
-        const ICMTransform* shown = document.getCurrentTransform(kAnyMonitor);
+        const Picture::ICMTransform* shown = document.getCurrentTransform(Picture::kAnyMonitor);
         if (c.data)
             document.setProfile(c.data->data(), (unsigned long)c.data->size());
         else
@@ -293,7 +295,7 @@ TEST_F(CmDocument, ADocumentTakesOnlyAnRGBProfile) {
         EXPECT_EQ(told, std::vector<std::string>{c.told});
         EXPECT_EQ(document.profile().path(), mDefaultPath);
         EXPECT_EQ(content(document), mDefaultData) << "what is saved is the profile the document kept";
-        EXPECT_EQ(document.getCurrentTransform(kAnyMonitor), shown);
+        EXPECT_EQ(document.getCurrentTransform(Picture::kAnyMonitor), shown);
         EXPECT_TRUE(document.transform().isBuilt());
     }
     // An RGB profile is taken as before.
@@ -372,7 +374,7 @@ TEST_F(CmDocument, TheProgramsOwnRGBIsShownUnchanged) {
     EXPECT_EQ(document.profile().name(), ColorMgmt::CMSManager::getDefaultRGBProfile());
     uint32_t row[3] = {0x00123456u, 0x7F808080u, 0xFFFEFDFCu};
     const std::vector<uint32_t> before(row, row + 3);
-    document.getCurrentTransform(kAnyMonitor)->applyRows(row, sizeof row, 3, 1);
+    document.getCurrentTransform(Picture::kAnyMonitor)->applyRows(row, sizeof row, 3, 1);
     EXPECT_EQ(std::vector<uint32_t>(row, row + 3), before);
     EXPECT_TRUE(told.empty());
 }

@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using orvella_test::CommandsTest;
@@ -162,7 +164,7 @@ TEST_F(CommandTable, UndoAndRedoWithoutDocument) {
     EXPECT_TRUE(host.stateQuestions.empty());
     for (unsigned int number : {596u, 262u}) {
         EXPECT_TRUE(execute_command(number, CMDParams()));
-        EXPECT_EQ(last_undo_result(), 1) << number;
+        EXPECT_EQ(Picture::last_undo_result(), 1) << number;
     }
     EXPECT_TRUE(presenter.shown.empty());
 }

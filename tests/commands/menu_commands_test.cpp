@@ -13,6 +13,8 @@
 #include "support/current_brush.h"
 #include <set>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella::Commands;
@@ -61,7 +63,7 @@ TEST_F(MenuCommands, ItemsNeedTheirStateAndTheirOperation) {
         {"MenuUnknown|InvokeCurrentPlugin", false, false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_command_enabled(c.key, ""), c.withoutDocument) << c.key;
-    canvas* doc = Document(10, 10);
+    Picture::canvas* doc = Document(10, 10);
     AddLayer(doc);
     facts.stats.allWritable = true;
     facts.stats.pictures = facts.stats.selected = 1;
@@ -87,10 +89,10 @@ TEST_F(MenuCommands, ItemsNeedTheirStateAndTheirOperation) {
 
 TEST_F(MenuCommands, CaptionsOfLockSaveAsAndUndo) {
     EXPECT_EQ(get_command_caption("MenuLayers|Lock", ""), L""); // disabled before the caption
-    canvas* doc = Document(10, 10);
-    layer* l = AddLayer(doc);
+    Picture::canvas* doc = Document(10, 10);
+    Picture::layer* l = AddLayer(doc);
     EXPECT_EQ(get_command_caption("MenuLayers|Lock", ""), L"Lock");
-    l->flags |= kCruiserLocked;
+    l->flags |= Picture::kCruiserLocked;
     EXPECT_EQ(get_command_caption("MenuLayers|Lock", ""), L"Unlock");
     EXPECT_EQ(get_command_caption("MenuLayers|Enable_Layer_Mask", ""), L"Disable Layer Mask");
     EXPECT_FALSE(is_command_enabled("MenuLayers|Enable_Layer_Mask", "")); // no mask
@@ -105,10 +107,10 @@ TEST_F(MenuCommands, CaptionsOfLockSaveAsAndUndo) {
     // A locked layer blocks Undo, whose text still names the operation.
     Rect r = {0, 0, 5, 5};
     ASSERT_TRUE(save_for_undo(doc, &r, 12));
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_FALSE(is_command_enabled("MenuEdit|Undo", ""));
     EXPECT_EQ(get_command_caption("MenuEdit|Undo", "").rfind(L"Undo ", 0), 0u);
-    l->flags &= ~kCruiserLocked;
+    l->flags &= ~Picture::kCruiserLocked;
     EXPECT_TRUE(is_command_enabled("MenuEdit|Undo", ""));
 }
 
@@ -116,20 +118,20 @@ TEST_F(MenuCommands, CaptionsOfLockSaveAsAndUndo) {
 
 TEST_F(MenuCommands, LockDropWithMaskAndPasteInPlace) {
     EXPECT_FALSE(run("MenuLayers|Lock")); // no layer: disabled
-    canvas* doc = Document(10, 10);
-    layer* l = AddLayer(doc);
+    Picture::canvas* doc = Document(10, 10);
+    Picture::layer* l = AddLayer(doc);
     facts.stats.allWritable = true;
     facts.stats.pictures = facts.stats.selected = 1;
     facts.clipboardItem = true;
 
     ASSERT_TRUE(run("MenuLayers|Lock"));
-    l->flags |= kCruiserLocked; // what the lock operation does
+    l->flags |= Picture::kCruiserLocked; // what the lock operation does
     ASSERT_TRUE(run("MenuLayers|Lock"));
     ASSERT_EQ(ops.runs.size(), 2u);
     EXPECT_TRUE(ops.runs[0].second.flag);  // lock
     EXPECT_FALSE(ops.runs[1].second.flag); // unlock
     EXPECT_EQ(ops.runs[0].second.layer, l);
-    l->flags &= ~kCruiserLocked;
+    l->flags &= ~Picture::kCruiserLocked;
 
     ops.runs.clear();
     ASSERT_TRUE(run("MenuLayers|Drop_and_Select"));
@@ -152,7 +154,7 @@ TEST_F(MenuCommands, CanvasCommandsNeedADocumentAndResizeNoMovie) {
     CMDResize(CMDParams());
     CMDRotateCanvas180(CMDParams());
     EXPECT_TRUE(ops.runs.empty());
-    canvas* doc = Document(10, 10);
+    Picture::canvas* doc = Document(10, 10);
     doc->is_frame_stack = true;
     CMDResize(CMDParams());
     EXPECT_TRUE(ops.runs.empty());

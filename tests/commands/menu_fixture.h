@@ -16,14 +16,14 @@ namespace orvella_test {
 
 class SettableFacts : public Zantiq::Orvella::Commands::IMenuFacts {
 public:
-    bool IsSelection(canvas*, bool* kind) override {
+    bool IsSelection(Zantiq::Orvella::Picture::canvas*, bool* kind) override {
         if (kind) *kind = selectionKind;
         return selection;
     }
-    Zantiq::Orvella::Commands::LayerSelectionFacts SelectionStats(canvas*) override { return stats; }
-    int CountSelectedLayers(canvas*) override { return stats.selected; }
+    Zantiq::Orvella::Commands::LayerSelectionFacts SelectionStats(Zantiq::Orvella::Picture::canvas*) override { return stats; }
+    int CountSelectedLayers(Zantiq::Orvella::Picture::canvas*) override { return stats.selected; }
     bool LayersUIEnabled() override { return layersUI; }
-    bool LayerMaskDisabled(cruiser*) override { return maskDisabled; }
+    bool LayerMaskDisabled(Zantiq::Orvella::Picture::cruiser*) override { return maskDisabled; }
     bool GridShown() override { return grid; }
     bool GridPerspective() override { return perspective; }
     bool PaletteVisible(int palette) override { return palette == visiblePalette; }
@@ -44,7 +44,7 @@ public:
 };
 
 // The item captions of the menu strings, as the program links them.
-class MenuStringCaptions : public IUIItemStrings {
+class MenuStringCaptions : public Zantiq::Orvella::Picture::IUIItemStrings {
 public:
     bool GetUIItemString(const std::string& key, std::wstring& text) override {
         return ::GetUIItemString(key, text);
@@ -72,8 +72,8 @@ protected:
     }
 
     // A layer of that kind on top of the document, made its current layer.
-    layer* AddLayer(canvas* doc, int16_t kind = kCruiserImage) {
-        auto* l = new layer();
+    Zantiq::Orvella::Picture::layer* AddLayer(Zantiq::Orvella::Picture::canvas* doc, int16_t kind = Zantiq::Orvella::Picture::kCruiserImage) {
+        auto* l = new Zantiq::Orvella::Picture::layer();
         l->kind = kind;
         l->selected = true;
         append_cruiser(&doc->children, l);
@@ -89,7 +89,7 @@ protected:
     SettableFacts facts;
     ScopedSlot<Zantiq::Orvella::Commands::MenuFacts> factsSlot{&facts};
     MenuStringCaptions captions;
-    ScopedSlot<Registered<IUIItemStrings>> captionsSlot{&captions};
+    ScopedSlot<Registered<Zantiq::Orvella::Picture::IUIItemStrings>> captionsSlot{&captions};
 };
 
 } // namespace orvella_test

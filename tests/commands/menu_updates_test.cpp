@@ -14,6 +14,8 @@
 #include <cstring>
 #include <set>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella::Commands;
@@ -38,10 +40,10 @@ TEST_F(MenuTest, CategoriesWithoutADocument) {
 }
 
 TEST_F(MenuTest, CategoriesOfLayersAndSelections) {
-    canvas* doc = Document(40, 60);
+    Picture::canvas* doc = Document(40, 60);
     expectValues({{2, 1}, {30, 0}, {31, 0}, {26, 0}, {27, 2}, {22, 0}, {3, 1}}, "document without layers");
 
-    layer* l = AddLayer(doc);
+    Picture::layer* l = AddLayer(doc);
     facts.stats.pictures = 1;
     facts.stats.selected = 1;
     facts.stats.picturesOnly = true;
@@ -57,9 +59,9 @@ TEST_F(MenuTest, CategoriesOfLayersAndSelections) {
     facts.selection = true;
     expectValues({{15, 1}, {22, 0}, {27, 0}, {26, 1}, {17, 0}, {20, 1}}, "two layers and a selection");
 
-    l->flags |= kCruiserLocked;
+    l->flags |= Picture::kCruiserLocked;
     EXPECT_EQ(get_update_cat_value(3), 0);
-    l->kind = kCruiserText;
+    l->kind = Picture::kCruiserText;
     EXPECT_EQ(get_update_cat_value(38), 1);
     EXPECT_EQ(get_update_cat_value(105), 0); // a text layer whose blur is off
     EXPECT_EQ(get_update_cat_value(39), 1);
@@ -72,11 +74,11 @@ TEST_F(MenuTest, TransformToolAndUndoCategories) {
     Zantiq::Orvella::Tools::g_Tool().SetNewTool(1);
     EXPECT_EQ(get_update_cat_value(178), 0);
 
-    canvas* doc = Document(20, 20);
+    Picture::canvas* doc = Document(20, 20);
     EXPECT_EQ(get_update_cat_value(98), 0);
     Rect r = {0, 0, 10, 10};
     ASSERT_TRUE(save_for_undo(doc, &r, 12));
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_EQ(get_update_cat_value(98), 1);
     EXPECT_EQ(get_update_cat_value(100), 0);
 }
@@ -92,11 +94,11 @@ TEST_F(MenuTest, ToggledTexts) {
     reset_enable_disable_layer_mask(text, nullptr);
     EXPECT_EQ(text, L""); // no layer: emptied
 
-    canvas* doc = Document(10, 10);
-    layer* l = AddLayer(doc);
+    Picture::canvas* doc = Document(10, 10);
+    Picture::layer* l = AddLayer(doc);
     reset_lock_unlock_floater(text);
     EXPECT_EQ(text, L"Lock");
-    l->flags |= kCruiserLocked;
+    l->flags |= Picture::kCruiserLocked;
     reset_lock_unlock_floater(text);
     EXPECT_EQ(text, L"Unlock");
     reset_enable_disable_layer_mask(text, nullptr);
@@ -208,7 +210,7 @@ TEST_F(MenuUpdateTableTest, DropButtonIsFiledAndDisabledWithoutADocument) {
     EXPECT_FALSE(drop.enabled); // category 31 reads 0
 
     // A document with a writable current layer enables it.
-    canvas* doc = Document(10, 10);
+    Picture::canvas* doc = Document(10, 10);
     AddLayer(doc);
     facts.stats.allWritable = true;
     facts.stats.pictures = facts.stats.selected = 1;
@@ -338,12 +340,12 @@ TEST_F(MenuTest, UndoTextAndPasteState) {
     EXPECT_FALSE(update_paste()); // no document
     Document(10, 10);
     EXPECT_TRUE(update_paste());
-    facts.clipboardKind = kCruiserImage;
+    facts.clipboardKind = Picture::kCruiserImage;
     EXPECT_TRUE(update_paste_in_new_image());
     facts.clipboardText = 5; // text on the clipboard: no new image from it
     EXPECT_FALSE(update_paste_in_new_image());
     facts.clipboardText = 0;
-    facts.clipboardKind = kCruiserGroup;
+    facts.clipboardKind = Picture::kCruiserGroup;
     EXPECT_FALSE(update_paste_in_new_image());
 }
 

@@ -14,15 +14,17 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using orvella_test::MenuTest;
 
 struct RuleFacts : orvella_test::SettableFacts {
-    int ActiveChannelKind(canvas*) override { return channelKind; }
-    bool GroupOfAllShapes(cruiser*) override { return groupOfShapes; }
+    int ActiveChannelKind(Picture::canvas*) override { return channelKind; }
+    bool GroupOfAllShapes(Picture::cruiser*) override { return groupOfShapes; }
     bool TransformDirty() override { return transformDirty; }
-    bool WatercolourWorksOn(canvas*) override { return watercolourWorks; }
+    bool WatercolourWorksOn(Picture::canvas*) override { return watercolourWorks; }
     int channelKind = 0;
     bool groupOfShapes = false, transformDirty = false, watercolourWorks = false;
 };
@@ -43,8 +45,8 @@ protected:
         return rule(p);
     }
     // A document with one writable image layer selected and a selection.
-    canvas* PictureWithSelection() {
-        canvas* doc = Document(20, 20);
+    Picture::canvas* PictureWithSelection() {
+        Picture::canvas* doc = Document(20, 20);
         AddLayer(doc);
         rules.stats.pictures = rules.stats.selected = 1;
         rules.stats.picturesOnly = rules.stats.allWritable = rules.stats.hasPictures = true;
@@ -101,14 +103,14 @@ TEST_F(SelectionEffectRules, TheTransformToolBlocksAllButItsOwnModes) {
 }
 
 TEST_F(SelectionEffectRules, FloatAndShapeEditingFollowTheLayerKind) {
-    canvas* doc = PictureWithSelection();
+    Picture::canvas* doc = PictureWithSelection();
     struct Case {
         int16_t kind;
         bool groupOfShapes, floatOffered, shapeEditing;
     } const cases[] = {
-        {kCruiserImage, false, true, false}, {kCruiserWaterColor, false, false, false},
-        {kCruiserLiquidInk, false, false, false}, {kCruiserShape, false, true, true},
-        {kCruiserGroup, true, true, true},    {kCruiserGroup, false, true, false},
+        {Picture::kCruiserImage, false, true, false}, {Picture::kCruiserWaterColor, false, false, false},
+        {Picture::kCruiserLiquidInk, false, false, false}, {Picture::kCruiserShape, false, true, true},
+        {Picture::kCruiserGroup, true, true, true},    {Picture::kCruiserGroup, false, true, false},
     };
     for (const Case& c : cases) {
         doc->selected_cruiser->kind = c.kind;
@@ -121,7 +123,7 @@ TEST_F(SelectionEffectRules, FloatAndShapeEditingFollowTheLayerKind) {
 }
 
 TEST_F(SelectionEffectRules, SeveralLayersAndChannelEntriesBlockTheEffects) {
-    canvas* doc = PictureWithSelection();
+    Picture::canvas* doc = PictureWithSelection();
     EXPECT_FALSE(ask(&CMDAlignUpdate)) << "one layer has nothing to align with";
     rules.stats.selected = 2;
     for (const NamedRule& r : kEffectRules) EXPECT_FALSE(ask(r.rule)) << r.name << " with two layers selected";

@@ -25,6 +25,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella::Commands;
@@ -55,10 +57,10 @@ TEST(ViewCommands, QuarterTurnsMoveToTheNextRightAngle) {
 }
 
 TEST(ViewCommands, NextAndPreviousDocumentWrapRound) {
-    canvas* a = reinterpret_cast<canvas*>(0x10);
-    canvas* b = reinterpret_cast<canvas*>(0x20);
-    canvas* c = reinterpret_cast<canvas*>(0x30);
-    const std::vector<canvas*> three{a, b, c};
+    Picture::canvas* a = reinterpret_cast<Picture::canvas*>(0x10);
+    Picture::canvas* b = reinterpret_cast<Picture::canvas*>(0x20);
+    Picture::canvas* c = reinterpret_cast<Picture::canvas*>(0x30);
+    const std::vector<Picture::canvas*> three{a, b, c};
     EXPECT_EQ(adjacent_document(three, a, true), b);
     EXPECT_EQ(adjacent_document(three, c, true), a);
     EXPECT_EQ(adjacent_document(three, a, false), c);
@@ -77,7 +79,7 @@ protected:
         MenuTest::TearDown();
     }
     EditArea& Open(int height, int width) {
-        canvas* doc = Document(height, width);
+        Picture::canvas* doc = Document(height, width);
         window = std::make_unique<DocWindow>(Zantiq::Orvella::Utility::Rect{0, 0, 415, 315});
         window->CreateControls(*doc);
         window->resize_window();
@@ -105,7 +107,7 @@ TEST_F(ViewMenuTest, ViewItemsNeedADocument) {
 
 TEST_F(ViewMenuTest, ZoomStepsFitAndActualPixels) {
     EditArea& area = Open(100, 200);
-    canvas& c = *area.GetCanvas();
+    Picture::canvas& c = *area.GetCanvas();
     const int start = c.zoom;
     const int in = area.GetNewScaleFactor(true);
     ASSERT_TRUE(run("MenuWindow|Zoom_In"));
@@ -132,7 +134,7 @@ TEST_F(ViewMenuTest, ZoomStepsFitAndActualPixels) {
 
 TEST_F(ViewMenuTest, QuarterTurnsAndTheirReset) {
     EditArea& area = Open(100, 200);
-    canvas& c = *area.GetCanvas();
+    Picture::canvas& c = *area.GetCanvas();
     ASSERT_TRUE(run("MenuWindow|Rotate_90_CW"));
     EXPECT_NEAR(c.rotation / 65536.0, -kPi / 2, 1e-4);
     ASSERT_TRUE(run("MenuWindow|Rotate_90_CCW"));
@@ -169,7 +171,7 @@ TEST_F(ViewMenuTest, CompositionGuideCaptionsFollowTheViewsDocument) {
     CMDUpdateParams none;
     EXPECT_FALSE(CMDToggleGoldenSectionUpdate(none)) << "no document";
     EXPECT_EQ(none.caption, L"Show Divine Proportion");
-    canvas* doc = Open(100, 200).GetCanvas();
+    Picture::canvas* doc = Open(100, 200).GetCanvas();
     const struct {
         bool golden, layout;
         const wchar_t *goldenCaption, *layoutCaption;
@@ -205,7 +207,7 @@ public:
 // of the full screen instead of switching the single-document view.
 TEST_F(ViewMenuTest, PresentationModeAndSingleDocumentViewShareTheFullScreen) {
     EXPECT_FALSE(is_command_enabled("MenuWindow|Presentation_Mode", "")) << "no document";
-    canvas* doc = Document(100, 200);
+    Picture::canvas* doc = Document(100, 200);
     auto own = std::make_unique<FullScreenWindow>(Zantiq::Orvella::Utility::Rect{0, 0, 415, 315});
     FullScreenWindow& w = *own;
     window = std::move(own);
@@ -626,7 +628,7 @@ TEST_F(MenuTest, DrawingAidCaptions) {
     EXPECT_FALSE(CMDToggleRenderImpastoUpdate(impasto));
     EXPECT_TRUE(impasto.caption.empty()) << "no caption without a document";
 
-    canvas* doc = Document(20, 20);
+    Picture::canvas* doc = Document(20, 20);
     facts.grid = true;
     facts.perspective = true;
     CMDUpdateParams grid;

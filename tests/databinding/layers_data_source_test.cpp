@@ -134,13 +134,13 @@ TEST_F(LayersDataSourceTest, IndentationAndDescriptionFollowTheDepth) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "depth " << c.depth << " group " << c.group);
-        cruiser* layer = c.group ? layers.addGroup("A") : layers.addLayer("A");
+        Picture::cruiser* layer = c.group ? layers.addGroup("A") : layers.addLayer("A");
         layer->depth = c.depth;
         layer->selected = c.selected;
         layer->open = c.open;
         std::unique_ptr<LayerListItem> item;
         if (c.group)
-            item = std::make_unique<GroupItem>(static_cast<cruiser_group*>(layer));
+            item = std::make_unique<GroupItem>(static_cast<Picture::cruiser_group*>(layer));
         else
             item = std::make_unique<LayerItem>(layer);
         EXPECT_EQ(item->GetItemIndentationLevel(), c.level);
@@ -149,15 +149,15 @@ TEST_F(LayersDataSourceTest, IndentationAndDescriptionFollowTheDepth) {
 }
 
 TEST_F(LayersDataSourceTest, ItemAnswersReadTheLayer) {
-    cruiser_group* group = layers.addGroup("Group \xC3\xA9");
-    cruiser* layer = layers.addLayer("Ink", group);
+    Picture::cruiser_group* group = layers.addGroup("Group \xC3\xA9");
+    Picture::cruiser* layer = layers.addLayer("Ink", group);
     GroupItem groupItem(group);
     LayerItem item(layer);
 
     EXPECT_EQ(groupItem.GetName(), L"Group \u00E9");
-    EXPECT_EQ(static_cast<cruiser_group*>(groupItem), group);
-    EXPECT_EQ(static_cast<cruiser*>(groupItem), static_cast<cruiser*>(group));
-    EXPECT_EQ(static_cast<cruiser*>(item), layer);
+    EXPECT_EQ(static_cast<Picture::cruiser_group*>(groupItem), group);
+    EXPECT_EQ(static_cast<Picture::cruiser*>(groupItem), static_cast<Picture::cruiser*>(group));
+    EXPECT_EQ(static_cast<Picture::cruiser*>(item), layer);
     EXPECT_TRUE(item.IsVisible());
     layer->hidden = true;
     EXPECT_FALSE(item.IsVisible());
@@ -232,7 +232,7 @@ TEST_F(LayersDataSourceTest, CanvasPictureIsNamedByTheStringTable) {
                             "</category></strings>";
     ASSERT_TRUE(BindingServices()->stringTable()->load(TKvoStringUTF8(table), false, false));
 
-    cruiser* canvas = layers.addLayer("stored name");
+    Picture::cruiser* canvas = layers.addLayer("stored name");
     canvas->wholePicture = true;
     LayerItem item(canvas);
     EXPECT_EQ(item.GetName(), L"Canvas");
@@ -246,7 +246,7 @@ TEST_F(LayersDataSourceTest, CanvasPictureIsNamedByTheStringTable) {
 TEST_F(LayersDataSourceTest, EveryRequestFiresItsEventWithItsArguments) {
     LayersDataSource source(false);
     RequestRecorder recorder(source);
-    cruiser_group* group = layers.addGroup("G");
+    Picture::cruiser_group* group = layers.addGroup("G");
     LayerItem item(layers.addLayer("L", group));
     GroupItem groupItem(group);
     item.SetDataSource(&source);
@@ -323,7 +323,7 @@ TEST_F(LayersDataSourceTest, SetNameFiresOnlyForAnotherName) {
 TEST_F(LayersDataSourceTest, MoveItemsPassesOnlyTheFirstItem) {
     LayersDataSource source(false);
     RequestRecorder recorder(source);
-    cruiser_group* group = layers.addGroup("G");
+    Picture::cruiser_group* group = layers.addGroup("G");
     LayerItem a(layers.addLayer("A")), b(layers.addLayer("B")), c(layers.addLayer("C"));
     GroupItem destination(group);
     ILayerListItem* items[] = {&a, &b, &c};
@@ -503,10 +503,10 @@ TEST_F(LayersDataSourceTest, FilterStackIsNeverEmpty) {
 TEST_F(LayersDataSourceTest, RequestsReachTheTreeAndChangesAreAnnounced) {
     LayersDataSource source(true);
     TestLayerOperations operations(source, layers);
-    cruiser_group* group = layers.addGroup("Group");
-    cruiser* sky = layers.addLayer("Sky");
-    cruiser* ink = layers.addLayer("Ink", group);
-    cruiser* paper = layers.addLayer("Paper");
+    Picture::cruiser_group* group = layers.addGroup("Group");
+    Picture::cruiser* sky = layers.addLayer("Sky");
+    Picture::cruiser* ink = layers.addLayer("Ink", group);
+    Picture::cruiser* paper = layers.addLayer("Paper");
     EXPECT_EQ(layers.order(), (std::vector<std::string>{"Group", "Ink", "Sky", "Paper"}));
     LayerListItem* groupItem = operations.wrapper(group);
     LayerListItem* skyItem = operations.wrapper(sky);
@@ -574,7 +574,7 @@ TEST_F(LayersDataSourceTest, RequestsReachTheTreeAndChangesAreAnnounced) {
 TEST_F(LayersDataSourceTest, DeletingALayerLeavesNoDanglingItemPointer) {
     LayersDataSource source(false);
     TestLayerOperations operations(source, layers);
-    cruiser* doomed = layers.addLayer("Doomed");
+    Picture::cruiser* doomed = layers.addLayer("Doomed");
     const ILayerListItem* item = operations.wrapper(doomed);
     PanelListener panel;
     source.registerForChangeNotifications(&panel, false);
@@ -596,12 +596,12 @@ TEST_F(LayersDataSourceTest, DeletingALayerLeavesNoDanglingItemPointer) {
 TEST_F(LayersDataSourceTest, ItemOutlivingItsLayerAnswersAsWithoutOne) {
     LayersDataSource source(false);
     RequestRecorder recorder(source);
-    cruiser* layer = layers.addLayer("Short-lived");
+    Picture::cruiser* layer = layers.addLayer("Short-lived");
     layer->selected = true;
     LayerItem item(layer);
     item.SetDataSource(&source);
     layers.remove(layer);
-    EXPECT_EQ(static_cast<cruiser*>(item), nullptr);
+    EXPECT_EQ(static_cast<Picture::cruiser*>(item), nullptr);
     EXPECT_EQ(item.GetName(), L"");
     EXPECT_FALSE(item.IsSelected());
     EXPECT_EQ(item.GetItemIndentationLevel(), 0);
@@ -611,7 +611,7 @@ TEST_F(LayersDataSourceTest, ItemOutlivingItsLayerAnswersAsWithoutOne) {
 
 TEST_F(LayersDataSourceTest, DisposedGroupAndSourceLeaveNoPointersBehind) {
     auto source = std::make_unique<LayersDataSource>(false);
-    cruiser_group* group = layers.addGroup("G");
+    Picture::cruiser_group* group = layers.addGroup("G");
     auto* groupItem = new GroupItem(group);
     LayerItem child(layers.addLayer("C", group));
     child.SetParent(groupItem);

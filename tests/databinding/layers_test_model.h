@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+// The test tree's layers stand in for the picture library's own.
+namespace Zantiq::Orvella::Picture {
+
 class cruiser_group;
 
 // A layer of the test tree.
@@ -42,6 +45,8 @@ public:
     std::vector<cruiser*> children;
 };
 
+} // namespace Zantiq::Orvella::Picture
+
 namespace Zantiq::Orvella::DataBinding::Testing {
 
 // The tree, the model and the layer services; installs itself while alive.
@@ -59,16 +64,16 @@ public:
             LayerListItem::LayerGone(layer.get());
     }
 
-    cruiser* addLayer(const std::string& name, cruiser_group* parent = nullptr) {
-        return insert(std::make_unique<cruiser>(), name, parent);
+    Picture::cruiser* addLayer(const std::string& name, Picture::cruiser_group* parent = nullptr) {
+        return insert(std::make_unique<Picture::cruiser>(), name, parent);
     }
-    cruiser_group* addGroup(const std::string& name, cruiser_group* parent = nullptr) {
-        return static_cast<cruiser_group*>(insert(std::make_unique<cruiser_group>(), name, parent));
+    Picture::cruiser_group* addGroup(const std::string& name, Picture::cruiser_group* parent = nullptr) {
+        return static_cast<Picture::cruiser_group*>(insert(std::make_unique<Picture::cruiser_group>(), name, parent));
     }
 
     // Takes the layer (and a group's children) out of the tree and destroys it.
-    void remove(cruiser* layer) {
-        if (auto* group = dynamic_cast<cruiser_group*>(layer)) {
+    void remove(Picture::cruiser* layer) {
+        if (auto* group = dynamic_cast<Picture::cruiser_group*>(layer)) {
             while (!group->children.empty())
                 remove(group->children.back());
         }
@@ -78,9 +83,9 @@ public:
     }
 
     // Moves the layer into the group (null: top level) at the index.
-    void move(cruiser* layer, cruiser_group* destination, unsigned long index) {
+    void move(Picture::cruiser* layer, Picture::cruiser_group* destination, unsigned long index) {
         std::erase(siblings(layer->parent), layer);
-        std::vector<cruiser*>& into = siblings(destination);
+        std::vector<Picture::cruiser*>& into = siblings(destination);
         into.insert(into.begin() + std::min<std::size_t>(index, into.size()), layer);
         layer->parent = destination;
         setDepth(layer, destination ? destination->depth + 1 : 1);
@@ -89,18 +94,18 @@ public:
     // Names in tree order, a group before its children.
     std::vector<std::string> order() const {
         std::vector<std::string> names;
-        std::function<void(const std::vector<cruiser*>&)> walk =
-            [&](const std::vector<cruiser*>& layers) {
-                for (cruiser* layer : layers) {
+        std::function<void(const std::vector<Picture::cruiser*>&)> walk =
+            [&](const std::vector<Picture::cruiser*>& layers) {
+                for (Picture::cruiser* layer : layers) {
                     names.push_back(layer->name);
-                    if (auto* group = dynamic_cast<cruiser_group*>(layer)) walk(group->children);
+                    if (auto* group = dynamic_cast<Picture::cruiser_group*>(layer)) walk(group->children);
                 }
             };
         walk(mTop);
         return names;
     }
 
-    LayerFields readLayer(const cruiser& layer) const override {
+    LayerFields readLayer(const Picture::cruiser& layer) const override {
         LayerFields fields;
         fields.name = layer.name;
         fields.wholePicture = layer.wholePicture;
@@ -114,34 +119,34 @@ public:
         return fields;
     }
 
-    int getCruiserType(cruiser* layer) override {
+    int getCruiserType(Picture::cruiser* layer) override {
         if (!layer) return -1;
-        return dynamic_cast<cruiser_group*>(layer) ? 2 : 1;
+        return dynamic_cast<Picture::cruiser_group*>(layer) ? 2 : 1;
     }
-    Utility::ImageBuffer* getCruiserPreview(cruiser* layer) override {
+    Utility::ImageBuffer* getCruiserPreview(Picture::cruiser* layer) override {
         return layer ? &preview : nullptr;
     }
-    Utility::ImageBuffer* getLayerMaskPreview(cruiser* layer) override {
+    Utility::ImageBuffer* getLayerMaskPreview(Picture::cruiser* layer) override {
         return layer && layer->hasMask ? &maskPreview : nullptr;
     }
-    bool isLayerMaskFocused(cruiser* layer) override {
+    bool isLayerMaskFocused(Picture::cruiser* layer) override {
         return layer && layer->hasMask && layer == focusedMask;
     }
-    void setFocusedItem(cruiser*, bool mask) override { focusCalls.push_back(mask); }
-    bool isLayerMaskDisabled(cruiser* layer) override {
+    void setFocusedItem(Picture::cruiser*, bool mask) override { focusCalls.push_back(mask); }
+    bool isLayerMaskDisabled(Picture::cruiser* layer) override {
         return !layer || !layer->hasMask || !layer->maskEnabled;
     }
-    bool isFloatingPicture(cruiser* layer) override { return layer && layer == floating; }
+    bool isFloatingPicture(Picture::cruiser* layer) override { return layer && layer == floating; }
 
     Utility::ImageBuffer preview;
     Utility::ImageBuffer maskPreview;
-    cruiser* focusedMask = nullptr;
-    cruiser* floating = nullptr;
+    Picture::cruiser* focusedMask = nullptr;
+    Picture::cruiser* floating = nullptr;
     std::vector<bool> focusCalls;
 
 private:
-    cruiser* insert(std::unique_ptr<cruiser> made, const std::string& name, cruiser_group* parent) {
-        cruiser* layer = made.get();
+    Picture::cruiser* insert(std::unique_ptr<Picture::cruiser> made, const std::string& name, Picture::cruiser_group* parent) {
+        Picture::cruiser* layer = made.get();
         layer->name = name;
         layer->parent = parent;
         layer->depth = parent ? parent->depth + 1 : 1;
@@ -149,18 +154,18 @@ private:
         mOwned.push_back(std::move(made));
         return layer;
     }
-    std::vector<cruiser*>& siblings(cruiser_group* parent) {
+    std::vector<Picture::cruiser*>& siblings(Picture::cruiser_group* parent) {
         return parent ? parent->children : mTop;
     }
-    static void setDepth(cruiser* layer, int16_t depth) {
+    static void setDepth(Picture::cruiser* layer, int16_t depth) {
         layer->depth = depth;
-        if (auto* group = dynamic_cast<cruiser_group*>(layer))
-            for (cruiser* child : group->children)
+        if (auto* group = dynamic_cast<Picture::cruiser_group*>(layer))
+            for (Picture::cruiser* child : group->children)
                 setDepth(child, int16_t(depth + 1));
     }
 
-    std::vector<std::unique_ptr<cruiser>> mOwned;
-    std::vector<cruiser*> mTop;
+    std::vector<std::unique_ptr<Picture::cruiser>> mOwned;
+    std::vector<Picture::cruiser*> mTop;
 };
 
 // A layer operation: a call that changes the tree and describes the change.
@@ -200,12 +205,12 @@ public:
     }
 
     // The item of the layer, made (with its parents) on first request.
-    LayerListItem* wrapper(cruiser* layer) {
+    LayerListItem* wrapper(Picture::cruiser* layer) {
         if (!layer) return nullptr;
         const auto found = mWrappers.find(layer);
         if (found != mWrappers.end()) return found->second;
         LayerListItem* item;
-        if (auto* group = dynamic_cast<cruiser_group*>(layer))
+        if (auto* group = dynamic_cast<Picture::cruiser_group*>(layer))
             item = new GroupItem(group);
         else
             item = new LayerItem(layer);
@@ -214,7 +219,7 @@ public:
         item->SetParent(dynamic_cast<GroupItem*>(wrapper(layer->parent)));
         return item;
     }
-    void disposeWrapper(cruiser* layer) {
+    void disposeWrapper(Picture::cruiser* layer) {
         const auto found = mWrappers.find(layer);
         if (found == mWrappers.end()) return;
         LayerListItem* item = found->second;
@@ -227,7 +232,7 @@ public:
 
     // Deletes a layer as an operation: announces the removal while the item
     // still stands, then drops the item and the layer.
-    Layers::OperationChangeDescription deleteLayer(cruiser* layer) {
+    Layers::OperationChangeDescription deleteLayer(Picture::cruiser* layer) {
         TestOperation operation{[&](LayersDataSource*) {
             return Layers::OperationChangeDescription(Layers::kOperationDone,
                                                       Layers::kChangeRemoved, wrapper(layer));
@@ -249,8 +254,8 @@ private:
         TestOperation operation{[&](LayersDataSource*) { return change(); }};
         return mSource.PerformOperation(operation);
     }
-    static cruiser* layerOf(LayerListItem* item) {
-        return item ? static_cast<cruiser*>(*item) : nullptr;
+    static Picture::cruiser* layerOf(LayerListItem* item) {
+        return item ? static_cast<Picture::cruiser*>(*item) : nullptr;
     }
 
     void onName(const IEventSender*, const IEventArguments* arguments) {
@@ -264,13 +269,13 @@ private:
                                                       Layers::kChangeAttributes, args->Item());
         });
     }
-    void onFlag(const IEventArguments* arguments, bool cruiser::*field, bool invert,
+    void onFlag(const IEventArguments* arguments, bool Picture::cruiser::*field, bool invert,
                 Layers::ChangeDescription change, const char* tag) {
         const auto* args = argumentsOf<BoolLayerEventArgs>(arguments);
         if (!args || !layerOf(args->Item())) return;
         log.push_back(tag);
         perform([&] {
-            cruiser* layer = layerOf(args->Item());
+            Picture::cruiser* layer = layerOf(args->Item());
             const bool value = invert ? !args->Argument() : args->Argument();
             if (layer->*field == value)
                 return Layers::OperationChangeDescription(); // nothing to do
@@ -280,19 +285,19 @@ private:
         });
     }
     void onVisibility(const IEventSender*, const IEventArguments* arguments) {
-        onFlag(arguments, &cruiser::hidden, true, Layers::kChangeVisibility, "visibility");
+        onFlag(arguments, &Picture::cruiser::hidden, true, Layers::kChangeVisibility, "visibility");
     }
     void onLock(const IEventSender*, const IEventArguments* arguments) {
-        onFlag(arguments, &cruiser::locked, false, Layers::kChangeLocked, "lock");
+        onFlag(arguments, &Picture::cruiser::locked, false, Layers::kChangeLocked, "lock");
     }
     void onExpanded(const IEventSender*, const IEventArguments* arguments) {
-        onFlag(arguments, &cruiser::open, false, Layers::kChangeExpanded, "expanded");
+        onFlag(arguments, &Picture::cruiser::open, false, Layers::kChangeExpanded, "expanded");
     }
     void onSelected(const IEventSender*, const IEventArguments* arguments) {
         const auto* args = argumentsOf<SelectionEventArgs>(arguments);
         if (!args || !layerOf(args->Item())) return;
         log.push_back("selected");
-        cruiser* target = layerOf(args->Item());
+        Picture::cruiser* target = layerOf(args->Item());
         // A plain selection first clears the others, announced as one change.
         if (!args->ExtendExistingSelection()) {
             mSource.PushFilter();
@@ -323,7 +328,7 @@ private:
         log.push_back("move");
         LayerListItem* item = args->SourceItems()[0];
         GroupItem* destination = args->Destination();
-        cruiser_group* group = destination ? static_cast<cruiser_group*>(*destination) : nullptr;
+        Picture::cruiser_group* group = destination ? static_cast<Picture::cruiser_group*>(*destination) : nullptr;
         perform([&] {
             mLayers.move(layerOf(item), group, args->InsertionIndex());
             item->SetParent(destination);
@@ -334,7 +339,7 @@ private:
 
     LayersDataSource& mSource;
     MemoryLayers& mLayers;
-    std::map<cruiser*, LayerListItem*> mWrappers;
+    std::map<Picture::cruiser*, LayerListItem*> mWrappers;
     std::vector<std::unique_ptr<EventHandler<TestLayerOperations>>> mHandlers;
 };
 

@@ -7,6 +7,8 @@
 #include "document/ghost_drawing.h"
 #include "ghost_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace ghost_test {
 namespace {
 
@@ -81,7 +83,7 @@ protected:
         a.setCurrentPosition({100 + dx, 100 + dy});
     }
     EditArea* openArea() {
-        canvas* c = MakeCanvas(400, 300);
+        Picture::canvas* c = MakeCanvas(400, 300);
         EXPECT_NE(c, nullptr);
         EditArea* area = OpenWindow(*c, 400, 300, 20, 30)->GetEditArea();
         EditArea::SetCurrent(area);

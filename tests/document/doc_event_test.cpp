@@ -1,6 +1,8 @@
 #include "document/doc_event.h"
 #include "document_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace doc_test {
 namespace {
 
@@ -29,7 +31,7 @@ TEST_F(DocEventTest, WithoutAWindowTheEventBelongsToTheCurrentDocument) {
     EXPECT_EQ(none.windowPoint.h, 0);
     EXPECT_EQ(none.picturePoint.v, 0);
 
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     TestWindow* w = OpenWindow(*c, 400, 300);
     EditArea::SetCurrent(w->GetEditArea());
@@ -41,7 +43,7 @@ TEST_F(DocEventTest, WithoutAWindowTheEventBelongsToTheCurrentDocument) {
 }
 
 TEST_F(DocEventTest, PointsConvertFromGlobalAndLocalWindowPositions) {
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     TestWindow* w = OpenWindow(*c, 400, 300, 1000, 500);
     // The picture's top-left pixel shows at window (150, 100) at 100 %.
@@ -58,7 +60,7 @@ TEST_F(DocEventTest, PointsConvertFromGlobalAndLocalWindowPositions) {
 }
 
 TEST_F(DocEventTest, ExportKeepsTheModifierMasksAndThePlace) {
-    canvas* c = MakeCanvas(40, 40);
+    Picture::canvas* c = MakeCanvas(40, 40);
     ASSERT_NE(c, nullptr);
     TestWindow* w = OpenWindow(*c, 100, 100, 300, 200);
     const uint32_t masks[] = {0x1000, 0x1100, 0x0900, 0x0a00, 0x1b00, 0x0100, 0x11b00};
@@ -85,7 +87,7 @@ TEST_F(DocEventTest, ExportKeepsTheModifierMasksAndThePlace) {
 }
 
 TEST_F(DocEventTest, InitializeResetsEverythingButThePoints) {
-    canvas* c = MakeCanvas(40, 40);
+    Picture::canvas* c = MakeCanvas(40, 40);
     ASSERT_NE(c, nullptr);
     TestWindow* w = OpenWindow(*c, 100, 100);
     DocEvent e(w, DocPoint{50, 60}, true, kModOption);

@@ -1,6 +1,8 @@
 #include "document/documents.h"
 #include "document_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace doc_test {
 namespace {
 
@@ -16,7 +18,7 @@ void ExpectFrame(const View* v, URect expected) {
 }
 
 TEST_F(DocWindowTest, ControlsLayOutAndFollowTheWindowsSize) {
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     TestWindow* w = OpenWindow(*c, 485, 385); // a 500 x 400 window
     const auto& children = w->getChildren();
@@ -38,7 +40,7 @@ TEST_F(DocWindowTest, ControlsLayOutAndFollowTheWindowsSize) {
 }
 
 TEST_F(DocWindowTest, ScrollBarsCountTheRasterInScrollUnits) {
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     TestWindow* w = OpenWindow(*c, 400, 300);
     auto* vertical = dynamic_cast<ScrollBar*>(w->getChildren()[1]);
@@ -51,13 +53,13 @@ TEST_F(DocWindowTest, ScrollBarsCountTheRasterInScrollUnits) {
     EXPECT_EQ(range, 740 - 570 + 170);
     EXPECT_EQ(position, 170);
     // A visible part beyond the raster gives no negative range.
-    c->visible_raster_rect = long_rect{0, 0, 300, 2000};
+    c->visible_raster_rect = Picture::long_rect{0, 0, 300, 2000};
     ASSERT_TRUE(horizontal->getNewValues(range, position));
     EXPECT_EQ(range, 0);
 }
 
 TEST_F(DocWindowTest, FullScreenGivesTheWholeWindowToTheImageArea) {
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     TestWindow* w = OpenWindow(*c, 400, 300);
     w->fullScreenMode = true;
@@ -72,7 +74,7 @@ TEST_F(DocWindowTest, FullScreenGivesTheWholeWindowToTheImageArea) {
 }
 
 TEST_F(DocWindowTest, MouseLocationAndContainment) {
-    canvas* c = MakeCanvas(10, 10);
+    Picture::canvas* c = MakeCanvas(10, 10);
     ASSERT_NE(c, nullptr);
     TestWindow* w = OpenWindow(*c, 85, 35); // a 100 x 50 window
     EXPECT_FALSE(w->LastGlobalMouseLocation(Point{5, 6}));
@@ -96,7 +98,7 @@ TEST_F(DocWindowTest, IdealSizeShowsTheWholeCanvasWithinTheWorkingArea) {
     DocumentHost::set(&sized);
     const WindowStructure saved = window_structure();
     window_structure() = WindowStructure{22, 0, 0, 0, 15, 15};
-    canvas* c = MakeCanvas(300, 200);
+    Picture::canvas* c = MakeCanvas(300, 200);
     ASSERT_NE(c, nullptr);
     TestWindow* w = OpenWindow(*c, 100, 100);
     struct Case {
@@ -124,7 +126,7 @@ TEST_F(DocWindowTest, IdealSizeShowsTheWholeCanvasWithinTheWorkingArea) {
 }
 
 TEST_F(DocWindowTest, ActivationMakesTheAreaCurrent) {
-    canvas* c = MakeCanvas(10, 10);
+    Picture::canvas* c = MakeCanvas(10, 10);
     ASSERT_NE(c, nullptr);
     TestWindow* w = OpenWindow(*c, 100, 100);
     w->OnActivate(true);

@@ -31,10 +31,10 @@ using namespace Zantiq::Orvella::Document;
 class RecordingHost : public IDocumentHost {
 public:
     void onNavigatorFramePositionChanged() override { ++navigatorMoves; }
-    void invalidateMarquee(canvas*) override { ++marqueeInvalidations; }
+    void invalidateMarquee(Zantiq::Orvella::Picture::canvas*) override { ++marqueeInvalidations; }
     void dispatcherValue(int item, int value) override { dispatched.push_back({item, value}); }
     bool autoPaintingPlaying() override { return autoPainting; }
-    bool layerMaskDisplayed(canvas*) override { return layerMask; }
+    bool layerMaskDisplayed(Zantiq::Orvella::Picture::canvas*) override { return layerMask; }
     int navigatorMoves = 0;
     int marqueeInvalidations = 0;
     bool autoPainting = false;
@@ -78,7 +78,7 @@ public:
     RecordingArea* area() const { return static_cast<RecordingArea*>(GetEditArea()); }
 
 protected:
-    EditArea* makeEditArea(const Zantiq::Orvella::Utility::Rect& f, canvas& c) override {
+    EditArea* makeEditArea(const Zantiq::Orvella::Utility::Rect& f, Zantiq::Orvella::Picture::canvas& c) override {
         return new RecordingArea(f, c, this);
     }
 
@@ -96,18 +96,18 @@ protected:
     void TearDown() override {
         EditArea::SetCurrent(nullptr);
         windows.clear();
-        for (canvas* c : canvases) dispose_picture(c);
+        for (Zantiq::Orvella::Picture::canvas* c : canvases) Zantiq::Orvella::Picture::dispose_picture(c);
         canvases.clear();
         DocumentHost::set(nullptr);
         mStore.end();
     }
-    canvas* MakeCanvas(int width, int height, unsigned int fill = 0) {
-        canvas* c = make_picture(short(height), short(width), "", fill, false, false);
+    Zantiq::Orvella::Picture::canvas* MakeCanvas(int width, int height, unsigned int fill = 0) {
+        Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::make_picture(short(height), short(width), "", fill, false, false);
         if (c) canvases.push_back(c);
         return c;
     }
     // A window whose image area is width x height (the scroll bars outside it).
-    TestWindow* OpenWindow(canvas& c, int width, int height, int left = 0, int top = 0) {
+    TestWindow* OpenWindow(Zantiq::Orvella::Picture::canvas& c, int width, int height, int left = 0, int top = 0) {
         const int s = DocWindow::kScrollBarWidth;
         auto w = std::make_unique<TestWindow>(
             Zantiq::Orvella::Utility::Rect{0, 0, width + s, height + s}, left, top);
@@ -119,7 +119,7 @@ protected:
     }
 
     RecordingHost host;
-    std::vector<canvas*> canvases;
+    std::vector<Zantiq::Orvella::Picture::canvas*> canvases;
     std::vector<std::unique_ptr<TestWindow>> windows;
     orvella_test::TileStoreScratch mStore;
     std::string mRoot;

@@ -6,6 +6,8 @@
 #include "document/zoom.h"
 #include "document_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace doc_test {
 namespace {
 
@@ -21,16 +23,16 @@ public:
         asked.push_back(name);
         return answer;
     }
-    bool saveDocument(canvas*) override {
+    bool saveDocument(Picture::canvas*) override {
         ++saves;
         return saveWorks;
     }
     Rect maxEditWindowRect() override { return working; }
     void stopAlert(int n) override { alerts.push_back(n); }
     void applyUnderpainting() override { events.push_back("underpainting"); }
-    void saveCurrentFrame(canvas*) override { events.push_back("save frame"); }
-    void endFrameAccess(canvas*) override { events.push_back("end frames"); }
-    void addToRecentDocuments(canvas*) override { events.push_back("recent"); }
+    void saveCurrentFrame(Picture::canvas*) override { events.push_back("save frame"); }
+    void endFrameAccess(Picture::canvas*) override { events.push_back("end frames"); }
+    void addToRecentDocuments(Picture::canvas*) override { events.push_back("recent"); }
     void storeFrameInRecentDocuments(const std::string&, const std::string&) override { events.push_back("frame"); }
     void noDocumentLeft() override { events.push_back("none left"); }
     void recordClose(bool notCurrent, const std::string& name) override {
@@ -100,7 +102,7 @@ TEST_F(DocumentsTest, DefaultWindowIsTheLargestTrialScaleThatFits) {
 
 TEST_F(DocumentsTest, NewFileOpensAFittedCurrentDocument) {
     ASSERT_TRUE(new_file(600, 400, 300.0, 2, 3, 0x00ffeedd, nullptr));
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->width, 600);
     EXPECT_EQ(c->height, 400);
@@ -129,7 +131,7 @@ TEST_F(DocumentsTest, TooSmallStoredFramesAreReplacedByTheDefault) {
         {"garbage", 415, 315},
     };
     for (const Case& k : cases) {
-        canvas* c = new_canvas(400, 300, 72.0, 0, 0, 0xffffff, "framed", false, false);
+        Picture::canvas* c = new_canvas(400, 300, 72.0, 0, 0, 0xffffff, "framed", false, false);
         ASSERT_NE(c, nullptr);
         ASSERT_TRUE(make_edit_window(c, &k.frame, true));
         EXPECT_EQ(window_of(c)->getFrame().width, k.width) << k.frame;
@@ -139,28 +141,28 @@ TEST_F(DocumentsTest, TooSmallStoredFramesAreReplacedByTheDefault) {
 
 TEST_F(DocumentsTest, SwitchingDocumentsRecordsOnlyRealChangesTheToolAccepts) {
     ASSERT_TRUE(new_file(100, 100, 72.0, 0, 0, 0xffffff, nullptr));
-    canvas* first = canvas::GetCanvasMainBuffer();
+    Picture::canvas* first = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_TRUE(new_file(100, 100, 72.0, 0, 0, 0xffffff, nullptr));
-    canvas* second = canvas::GetCanvasMainBuffer();
+    Picture::canvas* second = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(first, second);
     const size_t recorded = switching.recorded.size();
     make_buffer_active(second);
     EXPECT_EQ(switching.recorded.size(), recorded);
     switching.accept = false;
     make_buffer_active(first);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), second);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), second);
     switching.accept = true;
     make_buffer_active(first);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), first);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), first);
     EXPECT_EQ(EditArea::GetCurrent(), window_of(first)->GetEditArea());
     EXPECT_EQ(switching.recorded.size(), recorded + 1);
 }
 
 TEST_F(DocumentsTest, ClosingAsksForChangedDocumentsAndStopsAtCancel) {
     ASSERT_TRUE(new_file(50, 50, 72.0, 0, 0, 0xffffff, nullptr));
-    canvas* a = canvas::GetCanvasMainBuffer();
+    Picture::canvas* a = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_TRUE(new_file(50, 50, 72.0, 0, 0, 0xffffff, nullptr));
-    canvas* b = canvas::GetCanvasMainBuffer();
+    Picture::canvas* b = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_TRUE(new_file(50, 50, 72.0, 0, 0, 0xffffff, nullptr));
     a->changes = true;
     b->changes = true;
@@ -178,8 +180,8 @@ TEST_F(DocumentsTest, ClosingAsksForChangedDocumentsAndStopsAtCancel) {
     EXPECT_TRUE(close_file(true));
     EXPECT_EQ(open_documents().size(), 2u);
     // Another document became current.
-    EXPECT_NE(canvas::GetCanvasMainBuffer(), nullptr);
-    EXPECT_NE(canvas::GetCanvasMainBuffer(), a);
+    EXPECT_NE(Picture::canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_NE(Picture::canvas::GetCanvasMainBuffer(), a);
     switching.answer = 2; // don't save
     EXPECT_TRUE(close_all_documents(true));
     EXPECT_TRUE(open_documents().empty());
@@ -189,10 +191,10 @@ TEST_F(DocumentsTest, ClosingAsksForChangedDocumentsAndStopsAtCancel) {
 }
 
 TEST_F(DocumentsTest, ClosingTheCurrentDocumentActivatesTheWindowLeftMostRecently) {
-    canvas* docs[4];
-    for (canvas*& d : docs) {
+    Picture::canvas* docs[4];
+    for (Picture::canvas*& d : docs) {
         ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, nullptr));
-        d = canvas::GetCanvasMainBuffer();
+        d = Picture::canvas::GetCanvasMainBuffer();
     }
     EXPECT_EQ(DocWindow::CountOpenWindows(), 4);
     // docs[3] is current; among the others docs[1] and docs[2] were left last,
@@ -204,12 +206,12 @@ TEST_F(DocumentsTest, ClosingTheCurrentDocumentActivatesTheWindowLeftMostRecentl
     EXPECT_EQ(window_of(docs[3])->NextDocumentWindow(), window_of(docs[1]));
     EXPECT_EQ(window_of(docs[1])->NextDocumentWindow(), window_of(docs[3]));
     ASSERT_TRUE(close_file(false));
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), docs[1]);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), docs[1]);
     EXPECT_EQ(EditArea::GetCurrent(), window_of(docs[1])->GetEditArea());
     EXPECT_EQ(DocWindow::CountOpenWindows(), 3);
     // Closing a document that is not current leaves the current one alone.
     ASSERT_TRUE(close_document(docs[0], false));
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), docs[1]);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), docs[1]);
     // A busy tool keeps the document open.
     switching.accept = false;
     EXPECT_FALSE(close_file(false));
@@ -226,9 +228,9 @@ TEST_F(DocumentsTest, APictureThatCannotBeMadeRaisesTheAlert) {
 TEST_F(DocumentsTest, ClosingKeepsTheFrameAndRecordsTheClose) {
     const std::string a = "first", b = "second";
     ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, &a));
-    canvas* first = canvas::GetCanvasMainBuffer();
+    Picture::canvas* first = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, &b));
-    canvas* second = canvas::GetCanvasMainBuffer();
+    Picture::canvas* second = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(first, second);
     ASSERT_TRUE(close_document(first, true)); // not the current one
     EXPECT_EQ(switching.events, (std::vector<std::string>{"underpainting", "frame", "close other first"}));
@@ -238,7 +240,7 @@ TEST_F(DocumentsTest, ClosingKeepsTheFrameAndRecordsTheClose) {
     ASSERT_TRUE(close_file(true));
     EXPECT_EQ(switching.events,
               (std::vector<std::string>{"underpainting", "recent", "frame", "none left", "close second"}));
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), nullptr);
     EXPECT_EQ(EditArea::GetCurrent(), nullptr);
 }
 
@@ -247,7 +249,7 @@ TEST_F(DocumentsTest, AFrameStackOrAFullPlaybackClosesWithoutAsking) {
     for (const bool framestack : {true, false}) {
         SCOPED_TRACE(framestack);
         ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, nullptr));
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         c->changes = true;
         if (framestack)
             c->frame_stack = reinterpret_cast<multiframe_file*>(&frames);
@@ -271,9 +273,9 @@ TEST_F(DocumentsTest, AFrameStackOrAFullPlaybackClosesWithoutAsking) {
 
 TEST_F(DocumentsTest, AnOwnersReferenceClosesFirstAndStaysClosedWhenTheOwnerIsKept) {
     ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, nullptr));
-    canvas* owner = canvas::GetCanvasMainBuffer();
+    Picture::canvas* owner = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_TRUE(new_file(30, 30, 72.0, 0, 0, 0xffffff, nullptr));
-    canvas* reference = canvas::GetCanvasMainBuffer();
+    Picture::canvas* reference = Picture::canvas::GetCanvasMainBuffer();
     owner->clone_reference = reference;
     reference->clone_reference_owner = owner;
     owner->changes = true;
@@ -283,15 +285,15 @@ TEST_F(DocumentsTest, AnOwnersReferenceClosesFirstAndStaysClosedWhenTheOwnerIsKe
     EXPECT_EQ(window_of(reference), nullptr);
     ASSERT_NE(window_of(owner), nullptr);
     EXPECT_EQ(switching.asked.size(), 1u);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), owner);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), owner);
     EXPECT_EQ(owner->clone_reference, nullptr);
 }
 
 TEST_F(DocumentsTest, AReferenceClosedByItselfNeverAsksToSave) {
     ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, nullptr));
-    canvas* owner = canvas::GetCanvasMainBuffer();
+    Picture::canvas* owner = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_TRUE(new_file(30, 30, 72.0, 0, 0, 0xffffff, nullptr));
-    canvas* reference = canvas::GetCanvasMainBuffer();
+    Picture::canvas* reference = Picture::canvas::GetCanvasMainBuffer();
     owner->clone_reference = reference;
     reference->clone_reference_owner = owner;
     reference->changes = true;
@@ -303,7 +305,7 @@ TEST_F(DocumentsTest, AReferenceClosedByItselfNeverAsksToSave) {
     EXPECT_EQ(owner->clone_reference, nullptr);
     // Closed without asking, an owner takes its reference with it.
     ASSERT_TRUE(new_file(30, 30, 72.0, 0, 0, 0xffffff, nullptr));
-    canvas* again = canvas::GetCanvasMainBuffer();
+    Picture::canvas* again = Picture::canvas::GetCanvasMainBuffer();
     owner->clone_reference = again;
     again->clone_reference_owner = owner;
     EXPECT_TRUE(close_document(owner, false));
@@ -311,20 +313,20 @@ TEST_F(DocumentsTest, AReferenceClosedByItselfNeverAsksToSave) {
 }
 
 TEST_F(DocumentsTest, CloneSourceImagesNeverComeForwardAfterAClose) {
-    canvas* docs[3];
-    for (canvas*& d : docs) {
+    Picture::canvas* docs[3];
+    for (Picture::canvas*& d : docs) {
         ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, nullptr));
-        d = canvas::GetCanvasMainBuffer();
+        d = Picture::canvas::GetCanvasMainBuffer();
     }
     window_of(docs[0])->lastDeactivation = 10;
     window_of(docs[1])->lastDeactivation = 50; // left last, but a clone-source image
-    docs[1]->flags |= kClonePictureFlag;
+    docs[1]->flags |= Picture::kClonePictureFlag;
     ASSERT_TRUE(close_file(false));
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), docs[0]);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), docs[0]);
 }
 
 TEST_F(DocumentsTest, DisposingAWindowTheDocumentsDontHoldLeavesItsDocument) {
-    canvas* c = MakeCanvas(30, 30);
+    Picture::canvas* c = MakeCanvas(30, 30);
     ASSERT_NE(c, nullptr);
     TestWindow* w = OpenWindow(*c, 30, 30);
     EditArea::SetCurrent(w->GetEditArea());

@@ -8,13 +8,15 @@
 #include "platform/classic/fix_math.h"
 #include "document_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace doc_test {
 namespace {
 
 using EditAreaTest = DocumentTest;
 
 TEST_F(EditAreaTest, SmallPictureSitsInTheMiddleOfTheRasterAndItsEditRect) {
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     TestWindow* w = OpenWindow(*c, 400, 300);
     EditArea* area = w->GetEditArea();
@@ -28,7 +30,7 @@ TEST_F(EditAreaTest, SmallPictureSitsInTheMiddleOfTheRasterAndItsEditRect) {
     EXPECT_EQ(c->raster_rect.bottom, 100 + 2 * 240);
     EXPECT_EQ(c->raster_rect.right, 100 + 2 * 320);
     EXPECT_EQ(c->scroll_scale, 1);
-    const long_rect& vp = c->visible_raster_rect;
+    const Picture::long_rect& vp = c->visible_raster_rect;
     EXPECT_EQ(vp.top, 140);
     EXPECT_EQ(vp.left, 170);
     EXPECT_EQ(vp.bottom, 440);
@@ -41,7 +43,7 @@ TEST_F(EditAreaTest, SmallPictureSitsInTheMiddleOfTheRasterAndItsEditRect) {
 }
 
 TEST_F(EditAreaTest, ConversionsFollowScaleAndRotation) {
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     EditArea* area = OpenWindow(*c, 400, 300)->GetEditArea();
     struct Case {
@@ -94,7 +96,7 @@ TEST_F(EditAreaTest, ActualPixelsFallOnWholeWindowPixels) {
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.width << "x" << k.height << " in " << k.windowWidth << "x"
                                         << k.windowHeight << " at " << k.zoom);
-        canvas* c = MakeCanvas(k.width, k.height);
+        Picture::canvas* c = MakeCanvas(k.width, k.height);
         ASSERT_NE(c, nullptr);
         EditArea* area = OpenWindow(*c, k.windowWidth, k.windowHeight)->GetEditArea();
         c->zoom = k.zoom;
@@ -126,7 +128,7 @@ TEST_F(EditAreaTest, ActualPixelsFallOnWholeWindowPixels) {
 // A window resized to the other parity and back leaves the picture where it
 // was: the half-pixel moves do not add up.
 TEST_F(EditAreaTest, ResizingBackAndForthLeavesThePictureInPlace) {
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     EditArea* area = OpenWindow(*c, 400, 300)->GetEditArea();
     area->set_view_transform_canvas();
@@ -145,7 +147,7 @@ TEST_F(EditAreaTest, ResizingBackAndForthLeavesThePictureInPlace) {
 }
 
 TEST_F(EditAreaTest, AHugeRasterScrollsByMorePixelsPerStep) {
-    canvas* c = MakeCanvas(100, 10);
+    Picture::canvas* c = MakeCanvas(100, 10);
     ASSERT_NE(c, nullptr);
     EditArea* area = OpenWindow(*c, 400, 300)->GetEditArea();
     struct Case {
@@ -173,7 +175,7 @@ TEST_F(EditAreaTest, AHugeRasterScrollsByMorePixelsPerStep) {
 }
 
 TEST_F(EditAreaTest, ZoomStepsSkipScalesWithinATenthOfAPercent) {
-    canvas* c = MakeCanvas(64, 64);
+    Picture::canvas* c = MakeCanvas(64, 64);
     ASSERT_NE(c, nullptr);
     EditArea* area = OpenWindow(*c, 200, 200)->GetEditArea();
     struct Case {
@@ -193,7 +195,7 @@ TEST_F(EditAreaTest, ZoomStepsSkipScalesWithinATenthOfAPercent) {
 }
 
 TEST_F(EditAreaTest, ScrollingIsHeldInsideTheRaster) {
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     RecordingArea* area = OpenWindow(*c, 400, 300)->area();
     // To the right edge of the raster, then one more step right does nothing.
@@ -201,7 +203,7 @@ TEST_F(EditAreaTest, ScrollingIsHeldInsideTheRaster) {
     EXPECT_EQ(c->visible_raster_rect.right, c->raster_rect.right);
     const int marquee = host.marqueeInvalidations;
     const size_t scrolls = area->scrolls.size();
-    const long_rect before = c->visible_raster_rect;
+    const Picture::long_rect before = c->visible_raster_rect;
     area->move_window(5, 0, true);
     EXPECT_EQ(host.marqueeInvalidations, marquee);
     EXPECT_EQ(area->scrolls.size(), scrolls);
@@ -216,7 +218,7 @@ TEST_F(EditAreaTest, ScrollingIsHeldInsideTheRaster) {
 }
 
 TEST_F(EditAreaTest, OverlayLeavesTheRulerBandAlone) {
-    canvas* c = MakeCanvas(50, 50);
+    Picture::canvas* c = MakeCanvas(50, 50);
     ASSERT_NE(c, nullptr);
     RecordingArea* area = OpenWindow(*c, 200, 100)->area();
     ASSERT_NE(c->ruler, nullptr);
@@ -235,8 +237,8 @@ TEST_F(EditAreaTest, OverlayLeavesTheRulerBandAlone) {
 }
 
 TEST_F(EditAreaTest, RegistryFollowsLiveAreasAndTheCurrentOne) {
-    canvas* a = MakeCanvas(20, 20);
-    canvas* b = MakeCanvas(20, 20);
+    Picture::canvas* a = MakeCanvas(20, 20);
+    Picture::canvas* b = MakeCanvas(20, 20);
     ASSERT_TRUE(a && b);
     TestWindow* wa = OpenWindow(*a, 100, 100);
     TestWindow* wb = OpenWindow(*b, 100, 100);
@@ -257,7 +259,7 @@ TEST_F(EditAreaTest, RegistryFollowsLiveAreasAndTheCurrentOne) {
 }
 
 TEST_F(EditAreaTest, BelowFullSizeTheEditRectEndsWhereThePictureEnds) {
-    canvas* c = MakeCanvas(101, 77);
+    Picture::canvas* c = MakeCanvas(101, 77);
     ASSERT_NE(c, nullptr);
     EditArea* area = OpenWindow(*c, 400, 300)->GetEditArea();
     c->zoom = FixRatio(1, 3);
@@ -287,7 +289,7 @@ protected:
 };
 
 TEST_F(PictureLinkTest, ThePictureModelReachesItsWindowThroughTheLink) {
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     c->name = TKvoStringUTF8(std::string("a painting with a rather long name.orv"));
     TestWindow* w = OpenWindow(*c, 400, 300);
@@ -301,15 +303,15 @@ TEST_F(PictureLinkTest, ThePictureModelReachesItsWindowThroughTheLink) {
     EXPECT_NE(title.find(L"name.orv"), std::wstring::npos);
     EXPECT_EQ(title.find(L"rather long"), std::wstring::npos); // shortened to 25
     // Zoom requests of the picture model go through zoom_window.
-    Registered<IDocumentWindows>::get().zoom_window(0x10042, w->GetEditArea());
+    Registered<Picture::IDocumentWindows>::get().zoom_window(0x10042, w->GetEditArea());
     EXPECT_EQ(c->zoom, 65602);
 }
 
 TEST_F(PictureLinkTest, ScrollBarStepsMoveByScrollUnitsAndRepaintFromTheCache) {
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     RecordingArea* area = OpenWindow(*c, 400, 300)->area();
-    const long_rect before = c->visible_raster_rect;
+    const Picture::long_rect before = c->visible_raster_rect;
     area->MoveViewport(-3, 2);
     EXPECT_EQ(c->visible_raster_rect.left, before.left + 3);
     EXPECT_EQ(c->visible_raster_rect.top, before.top - 2);
@@ -333,7 +335,7 @@ namespace {
 // link hands it to the edit area as a picture redraw, not as a window
 // rectangle that nothing shows.
 TEST_F(PictureLinkTest, PictureInvalidationsReachTheAreaAsPictureRedraws) {
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     RecordingArea* area = OpenWindow(*c, 400, 300)->area();
     c->Invalidate(Rect{10, 20, 30, 40});
@@ -342,7 +344,7 @@ TEST_F(PictureLinkTest, PictureInvalidationsReachTheAreaAsPictureRedraws) {
     c->Invalidate(Rect{10, 20, 10, 40}); // empty: nothing to redraw
     EXPECT_EQ(area->draws.size(), 1u);
     Rect behind{0, 0, 5, 5};
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &behind);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &behind);
     EXPECT_EQ(area->draws.size(), 2u);
 }
 

@@ -25,6 +25,8 @@
 #include "support/session_text.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -36,43 +38,43 @@ using namespace Zantiq::Orvella::Document;
 // Records what the commands ask of the subsystems above them.
 class EditHost : public IEditCommandHost {
 public:
-    bool selection(canvas*, Rect* bounds, bool* rectangle) override {
+    bool selection(Picture::canvas*, Rect* bounds, bool* rectangle) override {
         if (!hasSelection) return false;
         *bounds = selected;
         *rectangle = rectangular;
         return true;
     }
-    void selectAll(canvas*) override { calls.push_back("select all"); }
-    void dropSelection(canvas*) override {
+    void selectAll(Picture::canvas*) override { calls.push_back("select all"); }
+    void dropSelection(Picture::canvas*) override {
         calls.push_back("drop selection");
         hasSelection = false;
     }
-    bool anythingSelected(canvas*) override { return hasSelection || !floaters.empty(); }
-    int editedMaskKind(canvas*) override { return maskKind; }
+    bool anythingSelected(Picture::canvas*) override { return hasSelection || !floaters.empty(); }
+    int editedMaskKind(Picture::canvas*) override { return maskKind; }
     bool preserveTransparency() override { return preserve; }
-    bool clearSelectedMask(canvas*, int kind, const Rect& r, short code) override {
+    bool clearSelectedMask(Picture::canvas*, int kind, const Rect& r, short code) override {
         calls.push_back("clear mask " + std::to_string(kind) + " " + std::to_string(code) + " " +
                         std::to_string(r.left));
         return true;
     }
-    bool fillThroughSelection(canvas*, picture*, const Rect&, uint32_t, bool) override {
+    bool fillThroughSelection(Picture::canvas*, Picture::picture*, const Rect&, uint32_t, bool) override {
         calls.push_back("fill through selection");
         return true;
     }
-    bool hasFloatingLayers(canvas*) override { return !floaters.empty(); }
-    std::vector<cruiser*> selectedFloatingLayers(canvas*) override { return floaters; }
-    void killFloater(canvas*, cruiser* f) override { killed.push_back(f); }
+    bool hasFloatingLayers(Picture::canvas*) override { return !floaters.empty(); }
+    std::vector<Picture::cruiser*> selectedFloatingLayers(Picture::canvas*) override { return floaters; }
+    void killFloater(Picture::canvas*, Picture::cruiser* f) override { killed.push_back(f); }
     void menuUpdate() override { ++menuUpdates; }
     void updateMenuCategory(int category) override { categories.push_back(category); }
     void boolDispatcher(int item, bool value) override { dispatched.push_back({item, value}); }
-    bool canUseTracingPaper(canvas*) override { return cloneSource; }
+    bool canUseTracingPaper(Picture::canvas*) override { return cloneSource; }
     void tracingPaperShown(bool on, float opacity) override {
         shownOn = on;
         shownOpacity = opacity;
     }
-    bool createImpasto(canvas* c) override {
+    bool createImpasto(Picture::canvas* c) override {
         if (!impastoPossible) return false;
-        if (c->impasto == nullptr) c->impasto = new CEmap();
+        if (c->impasto == nullptr) c->impasto = new Picture::CEmap();
         return true;
     }
     void recordImpastoToggle(bool on) override { recordedImpasto.push_back(on); }
@@ -83,8 +85,8 @@ public:
     Rect selected{0, 0, 0, 0};
     int maskKind = 0;
     bool preserve = false;
-    std::vector<cruiser*> floaters;
-    std::vector<cruiser*> killed;
+    std::vector<Picture::cruiser*> floaters;
+    std::vector<Picture::cruiser*> killed;
     std::vector<std::string> calls;
     int menuUpdates = 0;
     std::vector<int> categories;
@@ -104,27 +106,27 @@ protected:
         EditCommandHost::set(&edit);
     }
     void TearDown() override {
-        for (canvas* c : canvases) {
+        for (Picture::canvas* c : canvases) {
             // The layers go as the layers model lets them go before a document.
             while (!emptyqueue(&c->children)) {
                 Utility::queue* first = c->children.next;
                 remqueue(first);
-                dispose_cruiser(cruiser::FromLink(first));
+                dispose_cruiser(Picture::cruiser::FromLink(first));
             }
         }
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         EditCommandHost::set(nullptr);
         DocumentTest::TearDown();
     }
     // A document that undo works on: the current one.
-    canvas* Document(int width, int height, uint32_t fill, uint32_t paper) {
-        canvas* c = MakeCanvas(width, height, fill);
+    Picture::canvas* Document(int width, int height, uint32_t fill, uint32_t paper) {
+        Picture::canvas* c = MakeCanvas(width, height, fill);
         if (c == nullptr) return nullptr;
         c->paper_color = paper;
-        canvas::SetCanvasMainBuffer(c);
+        Picture::canvas::SetCanvasMainBuffer(c);
         return c;
     }
-    static std::vector<uint32_t> Pixels(picture* p) {
+    static std::vector<uint32_t> Pixels(Picture::picture* p) {
         std::vector<uint32_t> all(size_t(p->width) * size_t(p->height));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, &all[size_t(y) * size_t(p->width)]));
@@ -134,7 +136,7 @@ protected:
 };
 
 TEST_F(EditCommandsTest, DeletingARectangleOnTheCanvasPaintsItPaperAndUndoes) {
-    canvas* c = Document(40, 30, 0x00112233u, 0x00F0E0D0u);
+    Picture::canvas* c = Document(40, 30, 0x00112233u, 0x00F0E0D0u);
     ASSERT_NE(c, nullptr);
     const std::vector<uint32_t> before = Pixels(c);
     edit.hasSelection = true;
@@ -153,15 +155,15 @@ TEST_F(EditCommandsTest, DeletingARectangleOnTheCanvasPaintsItPaperAndUndoes) {
     EXPECT_GE(edit.menuUpdates, 1);
     EXPECT_FALSE(script_sessions().broadcasting_suspended);
 
-    undo(false);
-    EXPECT_EQ(last_undo_result(), 0);
+    Picture::undo(false);
+    EXPECT_EQ(Picture::last_undo_result(), 0);
     EXPECT_EQ(Pixels(c), before);
 }
 
 TEST_F(EditCommandsTest, DeletingOnALayerClearsItOrPaintsItPaperWithTransparencyPreserved) {
-    canvas* c = Document(40, 30, 0x00112233u, 0x00F0E0D0u);
+    Picture::canvas* c = Document(40, 30, 0x00112233u, 0x00F0E0D0u);
     ASSERT_NE(c, nullptr);
-    layer* l = make_picture_scrap(20, 20, 0x00445566u, false);
+    Picture::layer* l = Picture::make_picture_scrap(20, 20, 0x00445566u, false);
     ASSERT_NE(l, nullptr);
     append_cruiser(&c->children, l);
     l->h = 10; // the layer's pixel (0, 0) lies at canvas (10, 5)
@@ -185,13 +187,13 @@ TEST_F(EditCommandsTest, DeletingOnALayerClearsItOrPaintsItPaperWithTransparency
             for (int x = 0; x < 20; ++x)
                 ASSERT_EQ(after[size_t(y * 20 + x)], x < 10 && y < 10 ? k.deleted : 0x00445566u) << x << "," << y;
         EXPECT_EQ(Pixels(c), canvasBefore); // the canvas under the layer is untouched
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Pixels(l), layerBefore);
     }
 }
 
 TEST_F(EditCommandsTest, NothingSelectedChangesNothing) {
-    canvas* c = Document(20, 20, 0x00445566u, 0x00FFFFFFu);
+    Picture::canvas* c = Document(20, 20, 0x00445566u, 0x00FFFFFFu);
     ASSERT_NE(c, nullptr);
     const std::vector<uint32_t> before = Pixels(c);
     EXPECT_FALSE(do_pixel_delete(c, false, false));
@@ -206,10 +208,10 @@ TEST_F(EditCommandsTest, NothingSelectedChangesNothing) {
 }
 
 TEST_F(EditCommandsTest, FloatingLayersGoAloneForTheButtonAndOldScripts) {
-    canvas* c = Document(20, 20, 0x00445566u, 0x00FFFFFFu);
+    Picture::canvas* c = Document(20, 20, 0x00445566u, 0x00FFFFFFu);
     ASSERT_NE(c, nullptr);
     const std::vector<uint32_t> before = Pixels(c);
-    cruiser a, b;
+    Picture::cruiser a, b;
     a.bounds = Rect{0, 0, 5, 5};
     b.bounds = Rect{2, 2, 8, 8};
     edit.floaters = {&a, &b};
@@ -222,7 +224,7 @@ TEST_F(EditCommandsTest, FloatingLayersGoAloneForTheButtonAndOldScripts) {
     for (const Case k : {Case{true, false}, Case{false, true}}) {
         edit.killed.clear();
         EXPECT_TRUE(do_pixel_delete(c, k.floatersOnly, k.oldScript));
-        EXPECT_EQ(edit.killed, (std::vector<cruiser*>{&a, &b}));
+        EXPECT_EQ(edit.killed, (std::vector<Picture::cruiser*>{&a, &b}));
         EXPECT_EQ(Pixels(c), before); // the selected pixels stay
         EXPECT_TRUE(edit.hasSelection);
     }
@@ -235,7 +237,7 @@ TEST_F(EditCommandsTest, FloatingLayersGoAloneForTheButtonAndOldScripts) {
 }
 
 TEST_F(EditCommandsTest, AnEditedChannelHasItsSelectedPartCleared) {
-    canvas* c = Document(20, 20, 0x00445566u, 0x00FFFFFFu);
+    Picture::canvas* c = Document(20, 20, 0x00445566u, 0x00FFFFFFu);
     ASSERT_NE(c, nullptr);
     const std::vector<uint32_t> before = Pixels(c);
     edit.hasSelection = true;
@@ -247,7 +249,7 @@ TEST_F(EditCommandsTest, AnEditedChannelHasItsSelectedPartCleared) {
 }
 
 TEST_F(EditCommandsTest, AShapedSelectionIsFilledThroughTheSelection) {
-    canvas* c = Document(20, 20, 0x00445566u, 0x00FFFFFFu);
+    Picture::canvas* c = Document(20, 20, 0x00445566u, 0x00FFFFFFu);
     ASSERT_NE(c, nullptr);
     edit.hasSelection = true;
     edit.rectangular = false;
@@ -259,7 +261,7 @@ TEST_F(EditCommandsTest, AShapedSelectionIsFilledThroughTheSelection) {
 }
 
 TEST_F(EditCommandsTest, ClearingTheCanvasPaintsItPaperAndDropsTheSelection) {
-    canvas* c = Document(16, 12, 0x00445566u, 0x00ABCDEFu);
+    Picture::canvas* c = Document(16, 12, 0x00445566u, 0x00ABCDEFu);
     ASSERT_NE(c, nullptr);
     canvas_clear(c);
     for (uint32_t p : Pixels(c)) ASSERT_EQ(p & 0x00FFFFFFu, 0x00ABCDEFu);
@@ -268,7 +270,7 @@ TEST_F(EditCommandsTest, ClearingTheCanvasPaintsItPaperAndDropsTheSelection) {
 }
 
 TEST_F(EditCommandsTest, TracingPaperNeedsACloneSourceAndTurnsGridTracingOff) {
-    canvas* c = Document(100, 80, 0, 0x00FFFFFFu);
+    Picture::canvas* c = Document(100, 80, 0, 0x00FFFFFFu);
     ASSERT_NE(c, nullptr);
     doc_test::TestWindow* w = OpenWindow(*c, 100, 80);
     c->clone_prefs.tracing_weight = 0.25f;
@@ -278,10 +280,10 @@ TEST_F(EditCommandsTest, TracingPaperNeedsACloneSourceAndTurnsGridTracingOff) {
     EXPECT_TRUE(edit.categories.empty());
 
     edit.cloneSource = true;
-    const bool gridShown = grid_tracing;
-    grid_tracing = true;
+    const bool gridShown = Picture::grid_tracing;
+    Picture::grid_tracing = true;
     ASSERT_TRUE(toggle_tracing_paper(false, false));
-    EXPECT_FALSE(grid_tracing); // the grid's tracing went off
+    EXPECT_FALSE(Picture::grid_tracing); // the grid's tracing went off
     EXPECT_TRUE(is_tracing_paper_on());
     EXPECT_TRUE(w->GetEditArea()->tracingOn);
     EXPECT_EQ(w->GetEditArea()->tracingOpacity, 0.25f);
@@ -295,10 +297,10 @@ TEST_F(EditCommandsTest, TracingPaperNeedsACloneSourceAndTurnsGridTracingOff) {
     ASSERT_TRUE(toggle_tracing_paper(false, false));
     EXPECT_FALSE(is_tracing_paper_on());
     EXPECT_FALSE(w->GetEditArea()->tracingOn);
-    grid_tracing = true;
+    Picture::grid_tracing = true;
     ASSERT_TRUE(toggle_tracing_paper(true, false));
-    EXPECT_TRUE(grid_tracing); // turning it off leaves the grid alone
-    grid_tracing = gridShown;
+    EXPECT_TRUE(Picture::grid_tracing); // turning it off leaves the grid alone
+    Picture::grid_tracing = gridShown;
 
     edit.cloneSource = false;
     c->clone_prefs.tracing_paper = true;
@@ -306,7 +308,7 @@ TEST_F(EditCommandsTest, TracingPaperNeedsACloneSourceAndTurnsGridTracingOff) {
 }
 
 TEST_F(EditCommandsTest, ImpastoShowsAfterItsLightingIsMade) {
-    canvas* c = Document(20, 20, 0, 0x00FFFFFFu);
+    Picture::canvas* c = Document(20, 20, 0, 0x00FFFFFFu);
     ASSERT_NE(c, nullptr);
     edit.impastoPossible = false;
     toggle_impasto();
@@ -321,7 +323,7 @@ TEST_F(EditCommandsTest, ImpastoShowsAfterItsLightingIsMade) {
     EXPECT_EQ(edit.recordedImpasto, (std::vector<bool>{true, false}));
     EXPECT_EQ(edit.categories, (std::vector<int>{10, 10}));
 
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     toggle_impasto(); // no document: nothing
     EXPECT_EQ(edit.recordedImpasto.size(), 2u);
 }
@@ -340,7 +342,7 @@ TEST_F(EditCommandsTest, SelectionModesAreKeptAndTheToolModeIsShown) {
 }
 
 TEST_F(EditCommandsTest, SingleDocumentViewFillsTheWindowAndBack) {
-    canvas* c = MakeCanvas(100, 80);
+    Picture::canvas* c = MakeCanvas(100, 80);
     ASSERT_NE(c, nullptr);
     doc_test::TestWindow* w = OpenWindow(*c, 100, 80);
     EditArea::SetCurrent(w->GetEditArea());
@@ -375,7 +377,7 @@ using NoAlerts = orvella_test::RecordingAlertPresenter;
 
 class DocumentPlayback : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    Picture::canvas* ActiveDocument() override { return Picture::canvas::GetCanvasMainBuffer(); }
     bool HasSelection() override { return true; }
 };
 
@@ -447,7 +449,7 @@ TEST_F(EditScriptsTest, PlayingADelayPausesAndRecordsIt) {
 }
 
 TEST_F(EditScriptsTest, TheDeleteButtonNarrowsToFloatingLayersFromVersionSix) {
-    canvas* c = Document(20, 20, 0x00445566u, 0x00FFFFFFu);
+    Picture::canvas* c = Document(20, 20, 0x00445566u, 0x00FFFFFFu);
     ASSERT_NE(c, nullptr);
     const int version = GetScriptVersionNumber();
     SetScriptVersionNumber(20); // the reader takes versions up to the program's own

@@ -7,6 +7,8 @@
 #include "support/data_source_lookup.h"
 #include "ghost_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace ghost_test {
 namespace {
 
@@ -21,7 +23,7 @@ protected:
         EditArea::SetCurrent(area);
         c->zoom = 65536;
     }
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
     doc_test::TestWindow* window = nullptr;
     doc_test::RecordingArea* area = nullptr;
 };

@@ -27,6 +27,8 @@
 #include "support/test_support.h"
 #include "utility/color_mix.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -39,7 +41,7 @@ constexpr uint32_t kOld = 0x00445566u;
 
 class GridPaperTest : public doc_test::DocumentTest {
 protected:
-    picture* Paper(int side, uint32_t fill = kOld) { return MakeCanvas(side, side, fill); }
+    Picture::picture* Paper(int side, uint32_t fill = kOld) { return MakeCanvas(side, side, fill); }
     static GridPaperArguments Grid(int16_t kind, float thickness = 1.0f) {
         GridPaperArguments a;
         a.kind = kind;
@@ -48,15 +50,15 @@ protected:
         a.background_color = kBack;
         return a;
     }
-    static uint32_t At(picture* p, int x, int y) {
+    static uint32_t At(Picture::picture* p, int x, int y) {
         uint32_t v = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
         return v;
     }
-    static void Put(picture* p, int x, int y, uint32_t v) {
+    static void Put(Picture::picture* p, int x, int y, uint32_t v) {
         ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, x, 1, &v));
     }
-    static Rect Whole(picture* p) { return Rect{0, 0, p->height, p->width}; }
+    static Rect Whole(Picture::picture* p) { return Rect{0, 0, p->height, p->width}; }
 };
 
 TEST_F(GridPaperTest, EachKindPaintsItsLinesHalfAThicknessBeforeTheirPositions) {
@@ -77,7 +79,7 @@ TEST_F(GridPaperTest, EachKindPaintsItsLinesHalfAThicknessBeforeTheirPositions) 
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind);
-        picture* p = Paper(24);
+        Picture::picture* p = Paper(24);
         ASSERT_NE(p, nullptr);
         Rect r = Whole(p);
         ASSERT_TRUE(do_grid_paper(p, Grid(k.kind), &r, false));
@@ -100,7 +102,7 @@ TEST_F(GridPaperTest, ThicknessRoundsHalvesDown) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.thickness);
-        picture* p = Paper(24);
+        Picture::picture* p = Paper(24);
         ASSERT_NE(p, nullptr);
         Rect r = Whole(p);
         ASSERT_TRUE(do_grid_paper(p, Grid(2, k.thickness), &r, false));
@@ -114,7 +116,7 @@ TEST_F(GridPaperTest, ThicknessRoundsHalvesDown) {
 TEST_F(GridPaperTest, MaskBytesDecideWhatTakesThePattern) {
     for (const bool replaceAll : {false, true}) {
         SCOPED_TRACE(replaceAll);
-        picture* p = Paper(24);
+        Picture::picture* p = Paper(24);
         ASSERT_NE(p, nullptr);
         Put(p, 2, 2, 0xFF445566u); // protected
         Put(p, 3, 2, 0x80445566u); // half
@@ -136,7 +138,7 @@ TEST_F(GridPaperTest, MaskBytesDecideWhatTakesThePattern) {
 }
 
 TEST_F(GridPaperTest, TransparentPaperKeepsThePixelsBetweenTheLines) {
-    picture* p = Paper(24);
+    Picture::picture* p = Paper(24);
     ASSERT_NE(p, nullptr);
     GridPaperArguments a = Grid(1);
     a.transparent = true;
@@ -149,7 +151,7 @@ TEST_F(GridPaperTest, TransparentPaperKeepsThePixelsBetweenTheLines) {
 }
 
 TEST_F(GridPaperTest, OnlyTheRectangleIsPaintedAndLinesFollowTheCanvasPosition) {
-    picture* p = Paper(24);
+    Picture::picture* p = Paper(24);
     ASSERT_NE(p, nullptr);
     p->h = 5; // the picture's pixel 0 lies at canvas x 5
     Rect r{0, 0, 24, 12};
@@ -161,7 +163,7 @@ TEST_F(GridPaperTest, OnlyTheRectangleIsPaintedAndLinesFollowTheCanvasPosition) 
 }
 
 TEST_F(GridPaperTest, AFarOffOffsetStillPaintsEveryRowOnce) {
-    picture* p = Paper(24);
+    Picture::picture* p = Paper(24);
     ASSERT_NE(p, nullptr);
     GridPaperArguments a = Grid(1);
     a.offset_x = 1e20f; // far beyond the float's whole-pixel precision
@@ -175,7 +177,7 @@ TEST_F(GridPaperTest, AFarOffOffsetStillPaintsEveryRowOnce) {
 }
 
 TEST_F(GridPaperTest, UnsoundSettingsPaintNothing) {
-    picture* p = Paper(24);
+    Picture::picture* p = Paper(24);
     ASSERT_NE(p, nullptr);
     struct Case {
         const char* what;
@@ -218,7 +220,7 @@ public:
 
 class DocumentOpen : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return reinterpret_cast<canvas*>(this); }
+    Picture::canvas* ActiveDocument() override { return reinterpret_cast<Picture::canvas*>(this); }
 };
 
 class GridPaperScriptTest : public ::testing::Test {

@@ -14,6 +14,8 @@
 #include "resources/preset_records.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 namespace fw = Zantiq::Orvella::Framework;
@@ -22,18 +24,18 @@ namespace fw = Zantiq::Orvella::Framework;
 class GridTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedGrid = global_grid_data();
+        savedGrid = Picture::global_grid_data();
         savedExtras = grid_extras();
-        savedTracing = grid_tracing;
+        savedTracing = Picture::grid_tracing;
         savedSnapping = grid_snapping;
     }
     void TearDown() override {
-        global_grid_data() = savedGrid;
+        Picture::global_grid_data() = savedGrid;
         grid_extras() = savedExtras;
-        grid_tracing = savedTracing;
+        Picture::grid_tracing = savedTracing;
         grid_snapping = savedSnapping;
     }
-    grid_record savedGrid;
+    Picture::grid_record savedGrid;
     grid_extra_settings savedExtras;
     bool savedTracing = false, savedSnapping = true;
 };
@@ -45,7 +47,7 @@ void SetShort(std::vector<uint8_t>& b, size_t at, int16_t v) {
 }
 
 TEST_F(GridTest, SnapsOnlyWhileShownAndSnappingAndOnlyTheKindsAxes) {
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     g.h_origin = 2.0f;
     g.v_origin = 0.0f;
     g.h_spacing = 12.0f;
@@ -71,7 +73,7 @@ TEST_F(GridTest, SnapsOnlyWhileShownAndSnappingAndOnlyTheKindsAxes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.x << ", " << c.y);
         g.grid_type = c.kind;
-        grid_tracing = c.shown;
+        Picture::grid_tracing = c.shown;
         grid_snapping = c.snapping;
         int p[2] = {int(c.x * 65536), int(c.y * 65536)};
         snap_point_to_grid(p);
@@ -81,31 +83,31 @@ TEST_F(GridTest, SnapsOnlyWhileShownAndSnappingAndOnlyTheKindsAxes) {
 }
 
 TEST_F(GridTest, PerspectiveSettersReportOnlyChanges) {
-    global_grid_data().vanish = {100, 400};
+    Picture::global_grid_data().vanish = {100, 400};
     EXPECT_FALSE(set_grid_vanish({100, 400}));
     EXPECT_TRUE(set_grid_vanish({101, 400}));
-    EXPECT_EQ(global_grid_read().vanish.v, 101);
+    EXPECT_EQ(Picture::global_grid_read().vanish.v, 101);
     EXPECT_TRUE(set_grid_edges({7, 8}));
     EXPECT_FALSE(set_grid_edges({7, 8}));
 
-    global_grid_data().perspective_spacing = 100;
+    Picture::global_grid_data().perspective_spacing = 100;
     EXPECT_TRUE(grid_spacing_changeproc(0x00648000)); // 100.5 rounds to 101
-    EXPECT_EQ(global_grid_read().perspective_spacing, 101);
+    EXPECT_EQ(Picture::global_grid_read().perspective_spacing, 101);
     EXPECT_EQ(grid_spacing_value(), 101 << 16);
     EXPECT_FALSE(grid_spacing_changeproc(101 << 16));
     EXPECT_FALSE(grid_spacing_changeproc(0x7000));     // rounds to 0
     EXPECT_FALSE(grid_spacing_changeproc(-(5 << 16)));
-    EXPECT_EQ(global_grid_read().perspective_spacing, 101);
+    EXPECT_EQ(Picture::global_grid_read().perspective_spacing, 101);
 
-    global_grid_data().perspective_on = true;
-    grid_tracing = false;
+    Picture::global_grid_data().perspective_on = true;
+    Picture::grid_tracing = false;
     EXPECT_FALSE(get_perspective_grid_on());
-    grid_tracing = true;
+    Picture::grid_tracing = true;
     EXPECT_TRUE(get_perspective_grid_on());
 }
 
 TEST_F(GridTest, SettingsRecordRoundTripsEveryField) {
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     g.h_origin = 1.5f;
     g.v_origin = -2.0f;
     g.h_spacing = 12.0f;
@@ -142,11 +144,11 @@ TEST_F(GridTest, SettingsRecordRoundTripsEveryField) {
     EXPECT_EQ(bytes[50], 100);
     EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 60, bytes.begin() + 62)), (std::vector<uint8_t>{0x06, 0xFF}));
 
-    global_grid_data() = grid_record{};
+    Picture::global_grid_data() = Picture::grid_record{};
     grid_extras() = grid_extra_settings{};
-    ASSERT_EQ(unpack_grid_settings(bytes.data(), bytes.size()), guide_record_status::ok);
+    ASSERT_EQ(unpack_grid_settings(bytes.data(), bytes.size()), Picture::guide_record_status::ok);
     EXPECT_EQ(pack_grid_settings(), bytes);
-    EXPECT_EQ(global_grid_read().vanish.h, 400);
+    EXPECT_EQ(Picture::global_grid_read().vanish.h, 400);
     EXPECT_FLOAT_EQ(grid_extras().thickness, 1.6f);
 }
 
@@ -156,29 +158,29 @@ TEST_F(GridTest, UnsoundSettingsRecordsAreRefusedWhole) {
         const char* what;
         size_t length;
         void (*spoil)(std::vector<uint8_t>&);
-        guide_record_status expected;
+        Picture::guide_record_status expected;
     };
     const Case cases[] = {
-        {"one byte short", 67, [](std::vector<uint8_t>&) {}, guide_record_status::wrong_length},
-        {"one byte long", 69, [](std::vector<uint8_t>&) {}, guide_record_status::wrong_length},
-        {"spacing x 0", 68, [](std::vector<uint8_t>& b) { SetFloat(b, 8, 0.0f); }, guide_record_status::out_of_range},
+        {"one byte short", 67, [](std::vector<uint8_t>&) {}, Picture::guide_record_status::wrong_length},
+        {"one byte long", 69, [](std::vector<uint8_t>&) {}, Picture::guide_record_status::wrong_length},
+        {"spacing x 0", 68, [](std::vector<uint8_t>& b) { SetFloat(b, 8, 0.0f); }, Picture::guide_record_status::out_of_range},
         {"spacing y half a pixel", 68, [](std::vector<uint8_t>& b) { SetFloat(b, 12, 0.5f); },
-         guide_record_status::out_of_range},
+         Picture::guide_record_status::out_of_range},
         {"spacing y not a number", 68, [](std::vector<uint8_t>& b) { SetFloat(b, 12, NAN); },
-         guide_record_status::out_of_range},
+         Picture::guide_record_status::out_of_range},
         {"spacing beyond the limit", 68, [](std::vector<uint8_t>& b) { SetFloat(b, 8, 100001.0f); },
-         guide_record_status::out_of_range},
+         Picture::guide_record_status::out_of_range},
         {"offset infinite", 68, [](std::vector<uint8_t>& b) { SetFloat(b, 0, INFINITY); },
-         guide_record_status::out_of_range},
+         Picture::guide_record_status::out_of_range},
         {"negative thickness", 68, [](std::vector<uint8_t>& b) { SetFloat(b, 16, -1.0f); },
-         guide_record_status::out_of_range},
-        {"kind 11", 68, [](std::vector<uint8_t>& b) { SetShort(b, 28, 11); }, guide_record_status::out_of_range},
-        {"unit 0", 68, [](std::vector<uint8_t>& b) { SetShort(b, 32, 0); }, guide_record_status::out_of_range},
-        {"perspective on 2", 68, [](std::vector<uint8_t>& b) { b[37] = 2; }, guide_record_status::out_of_range},
+         Picture::guide_record_status::out_of_range},
+        {"kind 11", 68, [](std::vector<uint8_t>& b) { SetShort(b, 28, 11); }, Picture::guide_record_status::out_of_range},
+        {"unit 0", 68, [](std::vector<uint8_t>& b) { SetShort(b, 32, 0); }, Picture::guide_record_status::out_of_range},
+        {"perspective on 2", 68, [](std::vector<uint8_t>& b) { b[37] = 2; }, Picture::guide_record_status::out_of_range},
         {"perspective spacing 0", 68, [](std::vector<uint8_t>& b) { SetShort(b, 50, 0); },
-         guide_record_status::out_of_range},
+         Picture::guide_record_status::out_of_range},
         {"perspective spacing negative", 68, [](std::vector<uint8_t>& b) { SetShort(b, 50, -4); },
-         guide_record_status::out_of_range},
+         Picture::guide_record_status::out_of_range},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,7 +192,7 @@ TEST_F(GridTest, UnsoundSettingsRecordsAreRefusedWhole) {
     }
     std::vector<uint8_t> kindZero = good;
     SetShort(kindZero, 28, 0); // draws no lines, but a kind the grid paper command accepts
-    EXPECT_EQ(unpack_grid_settings(kindZero.data(), kindZero.size()), guide_record_status::ok);
+    EXPECT_EQ(unpack_grid_settings(kindZero.data(), kindZero.size()), Picture::guide_record_status::ok);
 }
 
 // A preset store that keeps records in memory.
@@ -220,22 +222,22 @@ public:
 TEST_F(GridTest, SettingsKeptInThePresetStoreUnderCurrentGrid) {
     MemoryStore store;
     orvella_test::ScopedSlot<fw::PresetRecordStoreSlot> restorePresetRecordStore(&store);
-    EXPECT_EQ(restore_grid_settings(), guide_record_status::unknown_type); // nothing saved yet
+    EXPECT_EQ(restore_grid_settings(), Picture::guide_record_status::unknown_type); // nothing saved yet
 
-    global_grid_data().h_spacing = 33.0f;
+    Picture::global_grid_data().h_spacing = 33.0f;
     ASSERT_TRUE(save_grid_settings());
     const std::string key = MemoryStore::Key(FourCC("GRST"), TKvoStringUTF8("CurrentGrid"));
     ASSERT_EQ(store.records.count(key), 1u);
     EXPECT_EQ(store.records[key].size(), 68u);
 
-    global_grid_data().h_spacing = 5.0f;
-    EXPECT_EQ(restore_grid_settings(), guide_record_status::ok);
-    EXPECT_EQ(global_grid_read().h_spacing, 33.0f);
+    Picture::global_grid_data().h_spacing = 5.0f;
+    EXPECT_EQ(restore_grid_settings(), Picture::guide_record_status::ok);
+    EXPECT_EQ(Picture::global_grid_read().h_spacing, 33.0f);
 
     store.records[key].resize(20); // a damaged record is refused
-    global_grid_data().h_spacing = 5.0f;
-    EXPECT_EQ(restore_grid_settings(), guide_record_status::wrong_length);
-    EXPECT_EQ(global_grid_read().h_spacing, 5.0f);
+    Picture::global_grid_data().h_spacing = 5.0f;
+    EXPECT_EQ(restore_grid_settings(), Picture::guide_record_status::wrong_length);
+    EXPECT_EQ(Picture::global_grid_read().h_spacing, 5.0f);
 }
 
 } // namespace
@@ -271,8 +273,8 @@ protected:
     void SetUp() override {
         GridTest::SetUp();
         before = GridHost::set(&host);
-        grid_tracing = false;
-        global_grid_data().perspective_on = false;
+        Picture::grid_tracing = false;
+        Picture::global_grid_data().perspective_on = false;
     }
     void TearDown() override {
         GridHost::set(before);

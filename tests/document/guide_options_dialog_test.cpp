@@ -11,6 +11,8 @@
 #include "document_fixture.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella::Document;
@@ -56,7 +58,7 @@ protected:
         DocumentTest::TearDown();
     }
     ScriptedDialogs dialogs;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     one_guide_rec* guide = nullptr;
     one_guide_rec* other = nullptr;
 };

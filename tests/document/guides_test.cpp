@@ -8,6 +8,8 @@
 #include "document/overlay.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using doc_test::DocumentTest;
@@ -24,7 +26,7 @@ protected:
         for (one_guide_rec* g : guides_of(doc, vertical)) out.push_back(g->position);
         return out;
     }
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(GuidesTest, AddedGuidesKeepAscendingOrderWithEqualPositionsAfterEarlierOnes) {
@@ -65,9 +67,9 @@ TEST_F(GuidesTest, PackedGuidesRunLargestFirstAndReadBackAscending) {
     EXPECT_EQ(bytes[36], 0); // the horizontal guide comes last
     EXPECT_EQ(bytes[46], 1);
 
-    canvas* other = MakeCanvas(64, 48);
+    Picture::canvas* other = MakeCanvas(64, 48);
     add_guide_direct(other, 50 << 16, true); // kept
-    ASSERT_EQ(unpack_guides(other, bytes.data(), bytes.size()), guide_record_status::ok);
+    ASSERT_EQ(unpack_guides(other, bytes.data(), bytes.size()), Picture::guide_record_status::ok);
     std::vector<int32_t> vertical;
     for (one_guide_rec* g : guides_of(other, true)) vertical.push_back(g->position >> 16);
     EXPECT_EQ(vertical, (std::vector<int32_t>{10, 20, 30, 50}));
@@ -82,15 +84,15 @@ TEST_F(GuidesTest, UnsoundGuideRecordsAreRefusedWhole) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        guide_record_status expected;
+        Picture::guide_record_status expected;
     };
     std::vector<Case> cases = {
-        {"empty", {}, guide_record_status::wrong_length},
-        {"shorter than an entry", {1, 0, 0, 0, 5}, guide_record_status::wrong_length},
-        {"trailing bytes", good, guide_record_status::wrong_length},
-        {"kind 2", good, guide_record_status::out_of_range},
-        {"locked 7 in the second entry", good, guide_record_status::out_of_range},
-        {"padding not zero", good, guide_record_status::out_of_range},
+        {"empty", {}, Picture::guide_record_status::wrong_length},
+        {"shorter than an entry", {1, 0, 0, 0, 5}, Picture::guide_record_status::wrong_length},
+        {"trailing bytes", good, Picture::guide_record_status::wrong_length},
+        {"kind 2", good, Picture::guide_record_status::out_of_range},
+        {"locked 7 in the second entry", good, Picture::guide_record_status::out_of_range},
+        {"padding not zero", good, Picture::guide_record_status::out_of_range},
     };
     cases[2].bytes.push_back(0);
     cases[3].bytes[0] = 2;
@@ -116,8 +118,8 @@ TEST_F(GuidesTest, RulerRecordRoundTripsAndRefusesBadLengthsAndValues) {
     const std::vector<uint8_t> bytes = pack_ruler_guide_prefs(doc);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 1, 3, 0, 0, 0, 0xFB, 0xFF, 0x78, 0x56, 0x34, 0x12, 1, 0}));
 
-    canvas* other = MakeCanvas(8, 8);
-    ASSERT_EQ(unpack_ruler_guide_prefs(other, bytes.data(), bytes.size()), guide_record_status::ok);
+    Picture::canvas* other = MakeCanvas(8, 8);
+    ASSERT_EQ(unpack_ruler_guide_prefs(other, bytes.data(), bytes.size()), Picture::guide_record_status::ok);
     EXPECT_EQ(pack_ruler_guide_prefs(other), bytes);
 
     struct Case {
@@ -125,23 +127,23 @@ TEST_F(GuidesTest, RulerRecordRoundTripsAndRefusesBadLengthsAndValues) {
         size_t at;
         uint8_t value;
         size_t length;
-        guide_record_status expected;
+        Picture::guide_record_status expected;
     };
     const Case cases[] = {
-        {"one byte short", 0, 1, 13, guide_record_status::wrong_length},
-        {"one byte long", 0, 1, 15, guide_record_status::wrong_length},
-        {"unit 0", 2, 0, 14, guide_record_status::out_of_range},
-        {"unit 8", 2, 8, 14, guide_record_status::out_of_range},
-        {"negative unit", 3, 0xFF, 14, guide_record_status::out_of_range},
-        {"rulers shown 2", 0, 2, 14, guide_record_status::out_of_range},
-        {"snap to guides 255", 13, 255, 14, guide_record_status::out_of_range},
+        {"one byte short", 0, 1, 13, Picture::guide_record_status::wrong_length},
+        {"one byte long", 0, 1, 15, Picture::guide_record_status::wrong_length},
+        {"unit 0", 2, 0, 14, Picture::guide_record_status::out_of_range},
+        {"unit 8", 2, 8, 14, Picture::guide_record_status::out_of_range},
+        {"negative unit", 3, 0xFF, 14, Picture::guide_record_status::out_of_range},
+        {"rulers shown 2", 0, 2, 14, Picture::guide_record_status::out_of_range},
+        {"snap to guides 255", 13, 255, 14, Picture::guide_record_status::out_of_range},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bad = bytes;
         bad.resize(15, 0);
         bad[c.at] = c.value;
-        canvas* target = MakeCanvas(8, 8);
+        Picture::canvas* target = MakeCanvas(8, 8);
         const std::vector<uint8_t> before = pack_ruler_guide_prefs(target);
         EXPECT_EQ(unpack_ruler_guide_prefs(target, bad.data(), c.length), c.expected);
         EXPECT_EQ(pack_ruler_guide_prefs(target), before);

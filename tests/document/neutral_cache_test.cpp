@@ -8,6 +8,8 @@
 #include "document_fixture.h"
 #include "picture/tile_store.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace doc_test {
@@ -45,7 +47,7 @@ protected:
         DocumentTest::TearDown();
     }
     // Pixel (x, y) of the picture gets a colour of its own, shifted by seed.
-    void Paint(picture* p, int left, int top, int right, int bottom, unsigned seed) {
+    void Paint(Picture::picture* p, int left, int top, int right, int bottom, unsigned seed) {
         std::vector<unsigned int> row(size_t(right - left));
         for (int y = top; y < bottom; ++y) {
             for (int x = left; x < right; ++x)
@@ -83,7 +85,7 @@ protected:
     CNDrawingContext_Cairo ctx{nullptr};
     CountingProofing counter;
     IDisplayProofing* before = nullptr;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(DisplayCacheTest, AFullUpdateShowsTheComposedCanvas) {

@@ -8,6 +8,8 @@
 #include "ghost_fixture.h"
 #include "surface_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace ghost_test {
 namespace {
 
@@ -29,7 +31,7 @@ protected:
         area->picture_point_to_window_point(&picture, &window);
         return window;
     }
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
     doc_test::RecordingArea* area = nullptr;
 };
 

@@ -4,6 +4,8 @@
 #include "document/pointer_entry.h"
 #include "document_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace doc_test {
 namespace {
 
@@ -22,7 +24,7 @@ public:
 // Each piece draws one word into the context, so the order shows.
 class WordSources : public IOverlaySources {
 public:
-    bool hasSelection(canvas*) override { return selection; }
+    bool hasSelection(Picture::canvas*) override { return selection; }
     void drawMarquee(IOverlayContext& c, EditArea&, bool animate) override {
         c.DrawText(L"", 0, 0);
         animated = animate;
@@ -53,7 +55,7 @@ protected:
 };
 
 TEST_F(OverlayTest, PiecesDrawInOrderAndOnlyWhenTheyApply) {
-    canvas* c = MakeCanvas(40, 40);
+    Picture::canvas* c = MakeCanvas(40, 40);
     ASSERT_NE(c, nullptr);
     EditArea& area = *OpenWindow(*c, 100, 100)->GetEditArea();
     struct Case {
@@ -86,7 +88,7 @@ public:
 };
 
 TEST_F(OverlayTest, TheToolOverlayIsTheCurrentToolsOwnByDefault) {
-    canvas* c = MakeCanvas(40, 40);
+    Picture::canvas* c = MakeCanvas(40, 40);
     ASSERT_NE(c, nullptr);
     EditArea& area = *OpenWindow(*c, 100, 100)->GetEditArea();
     IOverlaySources plain;
@@ -101,7 +103,7 @@ TEST_F(OverlayTest, TheToolOverlayIsTheCurrentToolsOwnByDefault) {
 }
 
 TEST_F(OverlayTest, MarqueeAnimatesUnlessSkippedAndModalDialogsDrawAfterThePicture) {
-    canvas* c = MakeCanvas(40, 40);
+    Picture::canvas* c = MakeCanvas(40, 40);
     ASSERT_NE(c, nullptr);
     EditArea& area = *OpenWindow(*c, 100, 100)->GetEditArea();
     EditArea::SetCurrent(&area);

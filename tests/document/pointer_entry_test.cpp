@@ -4,6 +4,8 @@
 #include "document/zoom.h"
 #include "document_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace doc_test {
 namespace {
 
@@ -57,7 +59,7 @@ protected:
     }
     DocEvent At(int h, int v, unsigned mods = 0) { return DocEvent(w, DocPoint{h, v}, true, mods); }
     LoggingTool tool;
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
     TestWindow* w = nullptr;
 };
 
@@ -121,7 +123,7 @@ TEST_F(PointerEntryTest, CursorFollowsThePointerInAndOutOfTheImageArea) {
     EXPECT_EQ(tool.cursors.back(), -1);
     EXPECT_GT(tool.erased, 0);
     // Over a window that is not current, the eyedropper tools show 204.
-    canvas* other = MakeCanvas(50, 50);
+    Picture::canvas* other = MakeCanvas(50, 50);
     ASSERT_NE(other, nullptr);
     TestWindow* w2 = OpenWindow(*other, 200, 200);
     struct Case {

@@ -14,6 +14,8 @@
 #include "document_fixture.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using doc_test::DocumentTest;
@@ -113,7 +115,7 @@ protected:
         doc->ruler->flag = 1;
         note_ruler_drawn(1, 72, 1.0);
     }
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     doc_test::RecordingArea* area = nullptr;
 };
 
@@ -299,7 +301,7 @@ public:
 
 class RulerOptionsHost : public doc_test::RecordingHost {
 public:
-    void showRulerOptionsDialog(canvas*) override { ++options; }
+    void showRulerOptionsDialog(Picture::canvas*) override { ++options; }
     int options = 0;
 };
 

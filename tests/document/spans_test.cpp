@@ -3,6 +3,8 @@
 #include "document_fixture.h"
 #include "picture/canvas_image.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -12,7 +14,7 @@ namespace {
 
 using SpansTest = DocumentTest;
 
-void FillPattern(picture* p) {
+void FillPattern(Picture::picture* p) {
     std::vector<unsigned int> row(size_t(p->width));
     for (int y = 0; y < p->height; ++y) {
         for (int x = 0; x < p->width; ++x)
@@ -22,7 +24,7 @@ void FillPattern(picture* p) {
 }
 
 TEST_F(SpansTest, BandsCoverTheWindowRectangleAndMatchOneWholeRender) {
-    canvas* c = MakeCanvas(300, 200);
+    Picture::canvas* c = MakeCanvas(300, 200);
     ASSERT_NE(c, nullptr);
     FillPattern(c);
     EditArea* area = OpenWindow(*c, 1200, 300)->GetEditArea();
@@ -59,7 +61,7 @@ TEST_F(SpansTest, BandsCoverTheWindowRectangleAndMatchOneWholeRender) {
 }
 
 TEST_F(SpansTest, ARectangleOutsideTheEditRectEndsAtOnceAborted) {
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     EditArea* area = OpenWindow(*c, 400, 300)->GetEditArea();
     // The picture shows at (150, 100) ... (250, 200); scrolled as far right as
@@ -78,7 +80,7 @@ TEST_F(SpansTest, ARectangleOutsideTheEditRectEndsAtOnceAborted) {
 }
 
 TEST_F(SpansTest, BufferSplitGivesTracingOrImpastoHalfTheRows) {
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     EditArea* area = OpenWindow(*c, 400, 300)->GetEditArea();
     struct Case {
@@ -100,7 +102,7 @@ TEST_F(SpansTest, BufferSplitGivesTracingOrImpastoHalfTheRows) {
         uint32_t* tracing = nullptr;
         uint32_t* impasto = nullptr;
         unsigned long rows = 0, impastoSize = 0;
-        CanvasTransforms t;
+        Picture::CanvasTransforms t;
         // The band buffer the window hands in, so that the tracing half is a
         // real position in it.
         std::vector<uint32_t> base(EditArea::kSpanBufferSize);
@@ -117,10 +119,10 @@ TEST_F(SpansTest, BufferSplitGivesTracingOrImpastoHalfTheRows) {
 }
 
 TEST_F(SpansTest, ImpastoBandsMatchOneShadedWholeRender) {
-    canvas* c = MakeCanvas(160, 120);
+    Picture::canvas* c = MakeCanvas(160, 120);
     ASSERT_NE(c, nullptr);
     FillPattern(c);
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 160, 120, 0, RIP::tile_data_pixels, true,
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, 160, 120, 0, RIP::tile_data_pixels, true,
                                                0, 0));
     std::vector<unsigned int> heights(160);
     for (int y = 0; y < 120; ++y) {
@@ -176,8 +178,8 @@ TEST(TracingBlend, HalfOpacityHalvesEveryByteAndOtherOpacitiesRound) {
 }
 
 TEST_F(SpansTest, TracingPaperBlendsTheTracedPictureIntoEachBand) {
-    canvas* c = MakeCanvas(64, 64, 0);
-    canvas* source = MakeCanvas(64, 64);
+    Picture::canvas* c = MakeCanvas(64, 64, 0);
+    Picture::canvas* source = MakeCanvas(64, 64);
     ASSERT_TRUE(c && source);
     FillPattern(source);
     EditArea* area = OpenWindow(*c, 64, 64)->GetEditArea();

@@ -9,6 +9,8 @@
 
 #include "ghost_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace ghost_test {
 namespace {
 
@@ -81,7 +83,7 @@ protected:
         }
         return r;
     }
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     doc_test::TestWindow* window = nullptr;
     doc_test::RecordingArea* area = nullptr;
 };

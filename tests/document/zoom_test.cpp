@@ -6,6 +6,8 @@
 #include "platform/classic/fix_math.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace doc_test {
 namespace {
 
@@ -48,7 +50,7 @@ protected:
         DocumentTest::TearDown();
     }
     EditArea* CurrentArea(int width, int height) {
-        canvas* c = MakeCanvas(width, height);
+        Picture::canvas* c = MakeCanvas(width, height);
         if (c == nullptr) return nullptr;
         EditArea* area = OpenWindow(*c, 400, 300)->GetEditArea();
         EditArea::SetCurrent(area);
@@ -135,7 +137,7 @@ TEST_F(ZoomTest, ZoomMenuFollowsScalesCloseToAnEntry) {
 TEST_F(ZoomTest, MenuAndSliderSetTheirScales) {
     EditArea* area = CurrentArea(100, 100);
     ASSERT_NE(area, nullptr);
-    canvas* c = area->GetCanvas();
+    Picture::canvas* c = area->GetCanvas();
     set_zoom_factor(9); // 200 %
     zoom_respond_proc();
     EXPECT_EQ(c->zoom, 0x20000);
@@ -170,10 +172,10 @@ TEST_F(ZoomTest, RotationIsStoredAndShownNormalised) {
 TEST_F(ZoomTest, WheelZoomsScrollsAndRotatesByModifier) {
     EditArea* area = CurrentArea(100, 100);
     ASSERT_NE(area, nullptr);
-    canvas* c = area->GetCanvas();
+    Picture::canvas* c = area->GetCanvas();
     HandleMouseWheel(Point{150, 200}, 0, 2);
     EXPECT_EQ(c->zoom, rounded_view_scale(80907));
-    const long_rect before = c->visible_raster_rect;
+    const Picture::long_rect before = c->visible_raster_rect;
     HandleMouseWheel(Point{150, 200}, kModOption, -3);
     EXPECT_EQ(c->visible_raster_rect.left, before.left + 3);
     HandleMouseWheel(Point{150, 200}, kModCommand, 4);
@@ -213,7 +215,7 @@ TEST_F(ZoomTest, OptimisedDisplayReturnsAQuarterSecondAfterTheLastChange) {
 }
 
 TEST_F(ZoomTest, WithHighQualityAlreadyOffTheViewRepaintsFastOnceAndSlowAtTheEnd) {
-    canvas* c = MakeCanvas(50, 50);
+    Picture::canvas* c = MakeCanvas(50, 50);
     ASSERT_NE(c, nullptr);
     RecordingArea* area = OpenWindow(*c, 100, 100)->area();
     EditArea::SetCurrent(area);
@@ -231,7 +233,7 @@ TEST_F(ZoomTest, WithHighQualityAlreadyOffTheViewRepaintsFastOnceAndSlowAtTheEnd
 TEST_F(ZoomTest, GesturesPivotOnTheFingersAndSettleWithoutMoving) {
     EditArea* area = CurrentArea(200, 160);
     ASSERT_NE(area, nullptr);
-    canvas* c = area->GetCanvas();
+    Picture::canvas* c = area->GetCanvas();
     int G[2] = {100 * 65536, 80 * 65536}, under[2];
     area->window_fixed_to_picture_fixed(G, under);
     PanZoomRotate(*area, 100, 80, 0, 0, 2.0, 0.3);
@@ -267,7 +269,7 @@ TEST_F(ZoomTest, GesturesPivotOnTheFingersAndSettleWithoutMoving) {
 TEST_F(ZoomTest, DoubleTapReturnsUprightCentredAndFitted) {
     EditArea* area = CurrentArea(800, 600);
     ASSERT_NE(area, nullptr);
-    canvas* c = area->GetCanvas();
+    Picture::canvas* c = area->GetCanvas();
     PanZoomRotate(*area, 50, 60, 20, 20, 3.0, 1.0);
     OnDoubleFingerDoubleTap(*area);
     EXPECT_EQ(c->rotation, 0);
@@ -299,7 +301,7 @@ TEST_F(ZoomTest, FittingIntoAWindowWithoutRoomKeepsAScale) {
         {1, 1, kMinViewScale},
     };
     for (const Case& c : cases) {
-        canvas* picture = MakeCanvas(4000, 3000);
+        Picture::canvas* picture = MakeCanvas(4000, 3000);
         ASSERT_NE(picture, nullptr);
         EditArea* area = OpenWindow(*picture, c.width, c.height)->GetEditArea();
         picture->zoom = 0x10000;
@@ -323,7 +325,7 @@ static std::pair<double, double> WindowPointOf(EditArea& area, int picture[2]) {
 TEST_F(ZoomTest, TwoFingersPinchAndTurnThePictureUnderThem) {
     EditArea* area = CurrentArea(800, 600);
     ASSERT_NE(area, nullptr);
-    canvas* c = area->GetCanvas();
+    Picture::canvas* c = area->GetCanvas();
     const int startZoom = c->zoom;
     // The picture point under the second finger, 50 pixels right of the centre.
     int under[2], G[2] = {250 << 16, 150 << 16};
@@ -383,7 +385,7 @@ TEST_F(ZoomTest, TwoFingersPanOnlyPastTheThresholdAndThenFollow) {
 TEST_F(ZoomTest, TwoQuickStillTouchesAreADoubleTap) {
     EditArea* area = CurrentArea(800, 600);
     ASSERT_NE(area, nullptr);
-    canvas* c = area->GetCanvas();
+    Picture::canvas* c = area->GetCanvas();
     struct Case {
         const char* what;
         double firstEnd, secondBegin, secondEnd;

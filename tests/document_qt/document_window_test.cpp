@@ -25,6 +25,8 @@
 #include "script/stroke_driver.h"
 #include "tools/brush_tool.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace qt_test {
 namespace {
 
@@ -156,8 +158,8 @@ TEST_F(DocumentWindow, AHeldStrokeIsShownUpToTheRestingPointer) {
 // between passes (as the program keeps them from its start): a stroke and
 // its undo still show as the document has them.
 TEST_F(DocumentWindow, ZoomedOutTheWindowFollowsStrokesAndUndoThroughKeptReductions) {
-    const int16_t cachedBefore = sZoomFactorCached;
-    sZoomFactorCached = 2;
+    const int16_t cachedBefore = Picture::sZoomFactorCached;
+    Picture::sZoomFactorCached = 2;
     for (const int zoom : {0x8000, 0x4000}) {
         OpenDocument(480, 320);
         Zantiq::Orvella::Document::zoom_window(zoom, area(), false, nullptr, false);
@@ -172,11 +174,11 @@ TEST_F(DocumentWindow, ZoomedOutTheWindowFollowsStrokesAndUndoThroughKeptReducti
         Drag(w, from, to, 12);
         w->repaint();
         EXPECT_NE(Shown(w, middle.x(), middle.y()), tools_test::kBlank) << zoom;
-        undo(false);
+        Picture::undo(false);
         w->repaint();
         EXPECT_EQ(Shown(w, middle.x(), middle.y()), tools_test::kBlank) << zoom;
     }
-    sZoomFactorCached = cachedBefore;
+    Picture::sZoomFactorCached = cachedBefore;
 }
 
 TEST_F(DocumentWindow, PenPressureReachesTheBrushThroughTheRingAndSpooler) {
@@ -372,7 +374,7 @@ TEST_F(DocumentWindow, OverlayRedrawsAreThrottled) {
 
 TEST_F(DocumentWindow, ClosingAskedThroughTheDocumentAndRefusedInAModalMenu) {
     OpenDocument(60, 60); // a current document for the tool fixture
-    canvas* c = new_canvas(50, 40, 72.0, 1, 1, tools_test::kBlank, "closing", false, false);
+    Picture::canvas* c = new_canvas(50, 40, 72.0, 1, 1, tools_test::kBlank, "closing", false, false);
     ASSERT_NE(c, nullptr);
     if (window_of(c) == nullptr) {
         ASSERT_TRUE(make_edit_window(c, nullptr, false));
@@ -445,7 +447,7 @@ TEST_F(DocumentWindow, LocalAndGlobalPointsRoundTrip) {
     EXPECT_EQ(p.h, 34);
     EXPECT_EQ(p.v, 12);
     void* ref = nullptr;
-    canvas* found = nullptr;
+    Picture::canvas* found = nullptr;
     DocEvent outside(qwin->GetEditArea(), DocPoint{-500, -500}, true, 0);
     EXPECT_EQ(QtUi::DocWindow::FindWindowRef(outside, ref, found), 0);
     EXPECT_EQ(ref, nullptr);
@@ -516,10 +518,10 @@ TEST(TabletSamples, QtValuesBecomeFullRangeTabletValues) {
 
 class IdleHost : public QtUi::IEditAreaIdleHost {
 public:
-    bool hasSelection(canvas*) override { return selection; }
-    void marqueeCheckAnim(canvas*) override { ++marquee; }
-    void removeCropRect(canvas*) override { ++cropRemoved; }
-    void textLoop(canvas*) override { ++caret; }
+    bool hasSelection(Picture::canvas*) override { return selection; }
+    void marqueeCheckAnim(Picture::canvas*) override { ++marquee; }
+    void removeCropRect(Picture::canvas*) override { ++cropRemoved; }
+    void textLoop(Picture::canvas*) override { ++caret; }
     int wetTimeout() override { return wet; }
     bool handleWetData() override { return redraws; }
     int animationStep() override { return step; }

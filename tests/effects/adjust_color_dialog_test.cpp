@@ -11,6 +11,8 @@
 #include "databinding/typed_data_source.h"
 #include "effects/tonal/adjust_color_dialog.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -47,7 +49,7 @@ protected:
             std::string(Fx::AdjustColorDialog::kUsingName), false));
     }
 
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Image original;
     CountingAdjustColor* effect = nullptr;
 };

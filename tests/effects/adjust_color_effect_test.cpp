@@ -15,6 +15,8 @@
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -65,7 +67,7 @@ Fx::AdjustSelectedColorsArguments Selected(double hueFeather) {
 }
 
 TEST_F(AdjustColorEffectTest, ARunChangesThePictureInOneStepAndItsLinePlaysBackToTheSamePixels) {
-    canvas* c = Shown(kH, kW);
+    Picture::canvas* c = Shown(kH, kW);
     const Image before = Noise(kW, kH, 7);
     Write(c, before);
 
@@ -97,7 +99,7 @@ TEST_F(AdjustColorEffectTest, ARunChangesThePictureInOneStepAndItsLinePlaysBackT
         EXPECT_EQ(Steps(c), steps + 1);
         const Image applied = Read(c);
         EXPECT_NE(applied, before);
-        undo(false);
+        Picture::undo(false);
         ASSERT_EQ(Read(c), before);
 
         // The line played gives the same pixels and records itself again.
@@ -105,7 +107,7 @@ TEST_F(AdjustColorEffectTest, ARunChangesThePictureInOneStepAndItsLinePlaysBackT
         ASSERT_TRUE(Play(recorded, &again));
         EXPECT_EQ(again, recorded);
         EXPECT_EQ(Read(c), applied);
-        undo(false);
+        Picture::undo(false);
     }
 
     // The image-luminance run is the imaging rule weighted by each pixel's own luminance.
@@ -174,7 +176,7 @@ TEST_F(AdjustColorEffectTest, ARunRecordsItsAmountsPlusAHalfCutTowardZero) {
     }
 
     // Played, the recorded values are recorded again as they stand.
-    canvas* c = Shown(kH, kW);
+    Picture::canvas* c = Shown(kH, kW);
     Write(c, Noise(kW, kH, 5));
     Fx::AdjustSelectedColorsArguments a = Selected(0.5);
     a.hue = -0.25;
@@ -184,7 +186,7 @@ TEST_F(AdjustColorEffectTest, ARunRecordsItsAmountsPlusAHalfCutTowardZero) {
     ASSERT_TRUE(Run(Fx::kAdjustSelectedColorsName, &a, Fx::kAdjustSelectedColorsToken, &recorded));
     EXPECT_NE(recorded.find(" h -0.24998 s -0.99998 v -1.19998 "), std::string::npos) << recorded;
     const Image applied = Read(c);
-    undo(false);
+    Picture::undo(false);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
     EXPECT_EQ(again, recorded);
@@ -197,7 +199,7 @@ TEST_F(AdjustColorEffectTest, ARunRecordsItsAmountsPlusAHalfCutTowardZero) {
 }
 
 TEST_F(AdjustColorEffectTest, RecordsOutOfRangeAreRefusedByTheRunAndTheRecorder) {
-    canvas* c = Shown(kH, kW);
+    Picture::canvas* c = Shown(kH, kW);
     const Image before = Noise(kW, kH, 9);
     Write(c, before);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -237,7 +239,7 @@ TEST_F(AdjustColorEffectTest, RecordsOutOfRangeAreRefusedByTheRunAndTheRecorder)
 }
 
 TEST_F(AdjustColorEffectTest, ALinesValuesAreHeldToTheRangesTheEffectsTake) {
-    canvas* c = Shown(kH, kW);
+    Picture::canvas* c = Shown(kH, kW);
     const Image before = Noise(kW, kH, 11);
     Write(c, before);
     // A hue feather above 1 is read as 1: the line replays as a feather of 1
@@ -246,12 +248,12 @@ TEST_F(AdjustColorEffectTest, ALinesValuesAreHeldToTheRangesTheEffectsTake) {
     ASSERT_TRUE(Play("adjust_selected_colors using 1 h 0.1 s -1.2 v 0 hf 1" + tail));
     const Image atOne = Read(c);
     ASSERT_NE(atOne, before);
-    undo(false);
+    Picture::undo(false);
     std::string recorded;
     ASSERT_TRUE(Play("adjust_selected_colors using 1 h 0.1 s -1.2 v 0 hf 1.5" + tail, &recorded));
     EXPECT_EQ(Read(c), atOne);
     EXPECT_NE(recorded.find(" hf 1.00000 "), std::string::npos) << recorded;
-    undo(false);
+    Picture::undo(false);
 
     // Saturation and value past 1.39 and a source below 1 are held to the effect's ranges.
     ASSERT_TRUE(Play("adjust_colors using 0 h 0.7 s 1.4 v -1.4\n", &recorded));
@@ -259,7 +261,7 @@ TEST_F(AdjustColorEffectTest, ALinesValuesAreHeldToTheRangesTheEffectsTake) {
 }
 
 TEST_F(AdjustColorEffectTest, SourcesWithoutTheirPicturesFallBackOrChangeNothing) {
-    canvas* c = Shown(kH, kW);
+    Picture::canvas* c = Shown(kH, kW);
     const Image before = Noise(kW, kH, 13);
     Write(c, before);
     // Without a clone source the original luminance weighs uniformly, in both effects.
@@ -268,23 +270,23 @@ TEST_F(AdjustColorEffectTest, SourcesWithoutTheirPicturesFallBackOrChangeNothing
     colour.usingSource = Fx::kCloneLuminanceSource;
     ASSERT_TRUE(Run(Fx::kAdjustColorName, &colour, Fx::kAdjustColorToken));
     EXPECT_EQ(Read(c), Uniform(before, 0.2, 0, 0));
-    undo(false);
+    Picture::undo(false);
     Fx::AdjustSelectedColorsArguments uniform = Selected(0.5);
     ASSERT_TRUE(Run(Fx::kAdjustSelectedColorsName, &uniform, Fx::kAdjustSelectedColorsToken));
     const Image wholeChange = Read(c);
     ASSERT_NE(wholeChange, before);
-    undo(false);
+    Picture::undo(false);
     Fx::AdjustSelectedColorsArguments clone = Selected(0.5);
     clone.usingSource = Fx::kCloneLuminanceSource;
     ASSERT_TRUE(Run(Fx::kAdjustSelectedColorsName, &clone, Fx::kAdjustSelectedColorsToken));
     EXPECT_EQ(Read(c), wholeChange);
-    undo(false);
+    Picture::undo(false);
 
     // The channel list's separator: uniform without a selection, nothing with one.
     colour.usingSource = Fx::kSeparatorSource;
     ASSERT_TRUE(Run(Fx::kAdjustColorName, &colour, Fx::kAdjustColorToken));
     EXPECT_EQ(Read(c), Uniform(before, 0.2, 0, 0));
-    undo(false);
+    Picture::undo(false);
     ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{4, 4, 20, 20}, false));
     const Image selected = Read(c);
     EXPECT_FALSE(Run(Fx::kAdjustColorName, &colour, Fx::kAdjustColorToken));

@@ -13,6 +13,8 @@
 #include "effects/surface/apply_lighting_effect.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -42,7 +44,7 @@ protected:
 };
 
 TEST_F(ApplyLightingEffectTest, SamplingMapsTheEndsToTheEndsAndASingleRowOrColumnToTheMiddle) {
-    canvas* c = Shown(20, 30);
+    Picture::canvas* c = Shown(20, 30);
     Write(c, Places(30, 20));
     const Rect rect{2, 4, 12, 24}; // top, left, bottom, right: 20 columns, 10 rows
     struct Case {
@@ -71,7 +73,7 @@ TEST_F(ApplyLightingEffectTest, SamplingMapsTheEndsToTheEndsAndASingleRowOrColum
 }
 
 TEST_F(ApplyLightingEffectTest, ARunLightsInOneStepRecordsItsLinesAndReplaysToTheSamePixels) {
-    canvas* c = Shown(24, 32);
+    Picture::canvas* c = Shown(24, 32);
     const Image before = Noise(32, 24, 62);
     Write(c, before);
     Fx::ApplyLightingArguments args(1.5f, 0.25f, float(0x00FF8000u));
@@ -98,7 +100,7 @@ TEST_F(ApplyLightingEffectTest, ARunLightsInOneStepRecordsItsLinesAndReplaysToTh
                             "end_lighting\n"),
               std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
 
     // The printed lines play back (to two decimals) and record the same text.
@@ -107,13 +109,13 @@ TEST_F(ApplyLightingEffectTest, ARunLightsInOneStepRecordsItsLinesAndReplaysToTh
     EXPECT_NE(Read(c), before);
     EXPECT_EQ(again, recorded);
     const Image replayed = Read(c);
-    undo(false);
+    Picture::undo(false);
     ASSERT_TRUE(Play(recorded, &again));
     EXPECT_EQ(Read(c), replayed) << "the same pixels every run";
 }
 
 TEST_F(ApplyLightingEffectTest, RecordsOutOfRangeChangeNothing) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 7);
     Write(c, before);
     const float nan = std::nanf("");

@@ -18,6 +18,8 @@
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -82,7 +84,7 @@ protected:
 };
 
 TEST_F(ApplyScreenEffectTest, ARunScreensInOneStepRecordsItsLineAndReplaysToTheSamePixels) {
-    canvas* c = Shown(24, 32);
+    Picture::canvas* c = Shown(24, 32);
     const Image before = Noise(32, 24, 21);
     Write(c, before);
     Fx::ApplyScreenArgs args;
@@ -100,14 +102,14 @@ TEST_F(ApplyScreenEffectTest, ARunScreensInOneStepRecordsItsLineAndReplaysToTheS
                             "blue1 64 red2 0 green2 128 blue2 0 red3 0 green3 0 blue3 0\n"),
               std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
 
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
     EXPECT_EQ(Read(c), screened);
     EXPECT_EQ(again, recorded);
-    undo(false);
+    Picture::undo(false);
 
     // Through a selection only the selected pixels change.
     ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
@@ -125,7 +127,7 @@ TEST_F(ApplyScreenEffectTest, ARunScreensInOneStepRecordsItsLineAndReplaysToTheS
 // A line's thresholds are doubles; the effect runs with them as floats and
 // a played line is recorded again with the floats' values.
 TEST_F(ApplyScreenEffectTest, APlayedLineIsRecordedAgainWithItsThresholdsAsFloats) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     Write(c, Noise(16, 16, 5));
     const auto line = [](const char* upper, const char* lower) {
         return std::string("is_orvella_3\nscript_version_number version 15\napply_screen using 2 threshold1 ") + upper +
@@ -169,10 +171,10 @@ public:
 // From the clone source the screen is the clone source's luminance at each
 // pixel, not the image's own; without a clone source it is black.
 TEST_F(ApplyScreenEffectTest, FromTheCloneSourceItsLuminanceScreensThePixels) {
-    canvas* c = Shown(16, 20);
+    Picture::canvas* c = Shown(16, 20);
     const Image before = Noise(20, 16, 31);
     Write(c, before);
-    layer* source = make_picture_scrap(16, 20, 0, false);
+    Picture::layer* source = Picture::make_picture_scrap(16, 20, 0, false);
     ASSERT_NE(source, nullptr);
     const Image sourcePixels = Noise(20, 16, 32);
     Write(source, sourcePixels);
@@ -201,7 +203,7 @@ TEST_F(ApplyScreenEffectTest, FromTheCloneSourceItsLuminanceScreensThePixels) {
     EXPECT_NE(Read(c), before);
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_NE(recorded.find("apply_screen using 3 "), std::string::npos) << recorded;
-    undo(false);
+    Picture::undo(false);
 
     clone.s.source = nullptr;
     ASSERT_TRUE(Run(args, &recorded));
@@ -211,7 +213,7 @@ TEST_F(ApplyScreenEffectTest, FromTheCloneSourceItsLuminanceScreensThePixels) {
 }
 
 TEST_F(ApplyScreenEffectTest, RecordsOutOfRangeAndAMissingChannelChangeNothing) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 4);
     Write(c, before);
     struct Case {

@@ -26,6 +26,8 @@
 #include "tools/dropper_tool.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -155,7 +157,7 @@ TEST(BlobSeedTest, NewRecordsDrawNewSeedsAndTheTextParsesAsANumber) {
 }
 
 TEST_F(BlobsEffectTest, EachNumberIsCheckedWithItsBoundsIncludedBeforeAnyWork) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image start = Noise(16, 16, 5);
     Write(c, start);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -186,7 +188,7 @@ TEST_F(BlobsEffectTest, EachNumberIsCheckedWithItsBoundsIncludedBeforeAnyWork) {
 
 TEST_F(BlobsEffectTest, TheSameSeedGivesTheSamePicturesInOneStepWithMaskBytesKept) {
     const int w = 40, h = 30;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     Image start = Noise(w, h, 9);
     for (size_t i = 0; i < start.size(); ++i) start[i] |= uint32_t(i % 7) << 24;
     Write(c, start);
@@ -204,13 +206,13 @@ TEST_F(BlobsEffectTest, TheSameSeedGivesTheSamePicturesInOneStepWithMaskBytesKep
     int ownPixels = 0;
     for (const uint32_t v : out) ownPixels += (v & 0xFFFFFFu) == own;
     EXPECT_GT(ownPixels, 30);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), start);
     // Whatever the stream's state, the seed text decides the picture.
     ::Zantiq::Orvella::Utility::seed = 99;
     ASSERT_TRUE(Run(a));
     EXPECT_EQ(Read(c), out);
-    undo(false);
+    Picture::undo(false);
     a.blobSeed = L"778";
     ASSERT_TRUE(Run(a));
     EXPECT_NE(Read(c), out);
@@ -221,7 +223,7 @@ TEST_F(BlobsEffectTest, TheSameSeedGivesTheSamePicturesInOneStepWithMaskBytesKep
 // their hash), rims at the batches' seams and mask bytes included.
 TEST_F(BlobsEffectTest, AnyNumberOfThreadsMakesThePixelsOfRowsMadeInTurn) {
     const int w = 45, h = 150;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     Image start = Noise(w, h, 5);
     for (size_t i = 0; i < start.size(); ++i) start[i] |= uint32_t(i % 5) << 24;
     Fx::BlobsArguments a;
@@ -245,7 +247,7 @@ TEST_F(BlobsEffectTest, AnyNumberOfThreadsMakesThePixelsOfRowsMadeInTurn) {
 // between, with one it stays hard.
 TEST_F(BlobsEffectTest, PixelsOnABlobsRimAreTheRoundedMeanOfTheirSamples) {
     const int w = 40, h = 40;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     const uint32_t was = active_brush().BSR.cur_color;
     active_brush().BSR.cur_color = 0xFFFFFFu;
     struct Case {
@@ -266,7 +268,7 @@ TEST_F(BlobsEffectTest, PixelsOnABlobsRimAreTheRoundedMeanOfTheirSamples) {
         }
         EXPECT_GT(white, 150);
         EXPECT_EQ(grey > 0, k.greys) << grey;
-        undo(false);
+        Picture::undo(false);
     }
     active_brush().BSR.cur_color = was;
 }
@@ -277,8 +279,8 @@ TEST_F(BlobsEffectTest, PixelsOnABlobsRimAreTheRoundedMeanOfTheirSamples) {
 // the nearest source pixel: at 16.16 positions 32768 and 98304, half a pixel
 // and one and a half, which round up to source pixels 1 and 2.
 TEST_F(BlobsEffectTest, ARimSampleAtAHalfSourcePixelTakesThePixelAfterIt) {
-    picture* kept = clone_source;
-    layer* source = make_picture_scrap(4, 4, 0u, false);
+    Picture::picture* kept = Picture::clone_source;
+    Picture::layer* source = Picture::make_picture_scrap(4, 4, 0u, false);
     ASSERT_NE(source, nullptr);
     source->bounds = Rect{0, 0, 4, 4};
     const auto colour = [](int x, int y) { return uint32_t(40 + 50 * x) << 16 | uint32_t(40 + 50 * y) << 8 | 0x33u; };
@@ -287,8 +289,8 @@ TEST_F(BlobsEffectTest, ARimSampleAtAHalfSourcePixelTakesThePixelAfterIt) {
         for (int x = 0; x < 4; ++x) row[x] = colour(x, y);
         ASSERT_TRUE(tile_store::put_row(source->pixel_db.get(), y, 0, 4, row));
     }
-    clone_source = source;
-    canvas* c = Shown(8, 8);
+    Picture::clone_source = source;
+    Picture::canvas* c = Shown(8, 8);
     Write(c, Image(64, 0u));
     Fx::BlobsArguments a;
     a.numberOfBlobs = 1.0f, a.minSize = a.maxSize = 8.0f, a.subsample = 1.0f, a.blobSeed = L"0";
@@ -297,13 +299,13 @@ TEST_F(BlobsEffectTest, ARimSampleAtAHalfSourcePixelTakesThePixelAfterIt) {
     const Image out = Read(c);
     EXPECT_EQ(out[7 * 8 + 5] & 0xFFFFFFu, colour(1, 2));
     EXPECT_EQ(out[5 * 8 + 7] & 0xFFFFFFu, colour(2, 1));
-    clone_source = kept;
+    Picture::clone_source = kept;
     dispose_picture_scrap(source);
 }
 
 TEST_F(BlobsEffectTest, AMissingClipboardImageFillsWithTheBlobsOwnColoursAndIsRecordedAsAsked) {
     const int w = 24, h = 24;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     const Image start = Noise(w, h, 3);
     Write(c, start);
     Zantiq::Orvella::CanvasEdit::get_scrap_holder().clear();
@@ -311,7 +313,7 @@ TEST_F(BlobsEffectTest, AMissingClipboardImageFillsWithTheBlobsOwnColoursAndIsRe
     own.numberOfBlobs = 4.0f, own.minSize = 6.0f, own.maxSize = 10.0f, own.blobSeed = L"31";
     ASSERT_TRUE(Run(own));
     const Image owned = Read(c);
-    undo(false);
+    Picture::undo(false);
     Fx::BlobsArguments clip = own;
     clip.usingCurrent = Fx::kBlobClipboard;
     std::string recorded;
@@ -329,22 +331,22 @@ TEST_F(BlobsEffectTest, AMissingClipboardImageFillsWithTheBlobsOwnColoursAndIsRe
 
 TEST_F(BlobsEffectTest, APlayedLineGivesThePixelsOfTheRunItNames) {
     const int w = 32, h = 28;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     const Image start = Noise(w, h, 17);
     Write(c, start);
     Fx::BlobsArguments a;
     a.numberOfBlobs = 5.0f, a.minSize = 10.0f, a.maxSize = 16.0f, a.subsample = 2.0f, a.blobSeed = L"4242";
     ASSERT_TRUE(Run(a));
     const Image out = Read(c);
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(Read(c), start);
     EXPECT_TRUE(Play(std::string(kBlobsHead) +
                      "blobs numberOfBlobs 5 minSize 10 maxSize 16 subsample 2 usingCurrent 0 blobSeed 4242 "
                      "randSeed 0\n"));
     EXPECT_EQ(Read(c), out);
-    undo(false);
+    Picture::undo(false);
     // Values out of range reaching the door are refused before any work.
-    Zantiq::Orvella::CanvasEdit::BlobsArguments played;
+    Fx::BlobsValues played;
     played.numberOfBlobs = 30001.0f, played.minSize = 10.0f, played.maxSize = 16.0f, played.subsample = 2.0f;
     played.blobSeed = L"4242";
     EXPECT_EQ(Fx::BlobsScript::get().play(played), Fx::ScriptedEffectRun::refused);
@@ -385,7 +387,7 @@ TEST_F(BlobsEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValues)
     }
 
     const int w = 24, h = 20;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     const Image start = Noise(w, h, 19);
     Write(c, start);
     const std::string line =
@@ -398,7 +400,7 @@ TEST_F(BlobsEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValues)
         << again;
     const Image played = Read(c);
     EXPECT_NE(played, start);
-    undo(false);
+    Picture::undo(false);
     Fx::BlobsArguments a;
     a.numberOfBlobs = 3.0f, a.minSize = 8.0f, a.maxSize = 12.0f, a.subsample = 3.0f, a.blobSeed = L"77";
     ASSERT_TRUE(Run(a));

@@ -17,6 +17,8 @@
 #include "support/session_text.h"
 #include "utility/tile_memory.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -94,7 +96,7 @@ protected:
 };
 
 TEST_F(BrightnessContrastEffectTest, ValuesOutsideTheRangeAreRefusedAndTheEndsTaken) {
-    canvas* c = Shown(12, 20);
+    Picture::canvas* c = Shown(12, 20);
     const Image before = Noise(20, 12, 7);
     Write(c, before);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -123,7 +125,7 @@ TEST_F(BrightnessContrastEffectTest, ValuesOutsideTheRangeAreRefusedAndTheEndsTa
 }
 
 TEST_F(BrightnessContrastEffectTest, AStoppedPassOrOneWithoutRoomChangesNothingAndAnswersFalse) {
-    canvas* c = Shown(40, 16);
+    Picture::canvas* c = Shown(40, 16);
     const Image before = Noise(16, 40, 3);
     Write(c, before);
     const int steps = Steps(c);
@@ -154,7 +156,7 @@ TEST_F(BrightnessContrastEffectTest, AStoppedPassOrOneWithoutRoomChangesNothingA
 TEST_F(BrightnessContrastEffectTest, ThePlayedLineRunsTheEffectAndIsRecordedAgain) {
     Fx::attach_image_effect_scripts();
     Fx::install_brightness_contrast_door();
-    canvas* c = Shown(10, 14);
+    Picture::canvas* c = Shown(10, 14);
     Image before = Noise(14, 10, 11);
     for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t(i % 250) << 24;
     Write(c, before);

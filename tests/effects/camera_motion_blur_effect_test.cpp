@@ -14,6 +14,8 @@
 #include "effects/focus/focus_filter_commands.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -43,7 +45,7 @@ protected:
 };
 
 TEST_F(CameraMotionBlurEffectTest, ARunRecordsThePathAsHexWhichReplaysToTheSamePixels) {
-    canvas* c = Shown(12, 20);
+    Picture::canvas* c = Shown(12, 20);
     const Image before = Stripes(20, 12);
     Write(c, before);
     Fx::CameraMotionBlurArguments args;
@@ -58,7 +60,7 @@ TEST_F(CameraMotionBlurEffectTest, ARunRecordsThePathAsHexWhichReplaysToTheSameP
                             "  hex_data  000000000000000000020000000000000004000000008000\n"),
               std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
@@ -110,7 +112,7 @@ TEST_F(CameraMotionBlurEffectTest, ATokenWhoseCountDisagreesWithItsLengthIsRefus
 }
 
 TEST_F(CameraMotionBlurEffectTest, RecordsTheEffectRefusesChangeNothing) {
-    canvas* c = Shown(10, 10);
+    Picture::canvas* c = Shown(10, 10);
     const Image before = Stripes(10, 10);
     Write(c, before);
     const int steps = Steps(c);

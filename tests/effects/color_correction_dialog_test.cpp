@@ -19,6 +19,8 @@
 #include "platform/ui/mouse_event_arguments.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -101,7 +103,7 @@ protected:
 
     orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     orvella_test::ScopedEnv language{"LANG", "en_US.UTF-8"};
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Image original;
     RequestKeepingCorrection* effect = nullptr;
     CorrectionKeptTransfer transfer;

@@ -22,6 +22,8 @@
 #include "resources/common_routines.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -304,7 +306,7 @@ namespace {
 // master curve of those settings, the mask byte kept, only inside the area,
 // and nothing left in the process-wide tables or the dialog's curves.
 TEST_F(ColorCorrectionTest, BrightnessAndContrastPassTheAreaThroughTheirOwnMasterCurve) {
-    canvas* doc = Shown(8, 8);
+    Picture::canvas* doc = Shown(8, 8);
     Image original = Noise(8, 8, 3);
     for (uint32_t& p : original) p |= 0x7F000000u;
     Write(doc, original);
@@ -349,14 +351,14 @@ namespace {
 // What the canvas shows while a run previews its tables.
 struct ViewTakingTransfer : Fx::ICorrectionTransfer {
     void preview(const Im::CorrectionTables&) override {
-        shownAlone.push_back(canvas::GetCanvasMainBuffer()->view_mask_only);
+        shownAlone.push_back(Picture::canvas::GetCanvasMainBuffer()->view_mask_only);
     }
     std::vector<bool> shownAlone;
 };
 
 TEST_F(ColorCorrectionTest, ARunShowsTheCanvasChannelBeingEditedAloneUntilItEnds) {
-    canvas* doc = Shown(8, 8);
-    ASSERT_EQ(canvas::GetCanvasMainBuffer(), doc);
+    Picture::canvas* doc = Shown(8, 8);
+    ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc);
     ViewTakingTransfer viewing;
     Fx::CorrectionTransfer::set(&viewing);
     Fx::ColorCorrectionEffect effect;

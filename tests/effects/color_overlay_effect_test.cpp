@@ -19,6 +19,8 @@
 #include "utility/color_mix.h"
 #include "utility/simd_level.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace effects_test {
@@ -153,18 +155,18 @@ protected:
         return applied;
     }
     // A run from `before`, its pixels afterwards, undone.
-    Image RunAndUndo(canvas* c, Fx::ColorOverlayArguments args, std::string* recorded) {
+    Image RunAndUndo(Picture::canvas* c, Fx::ColorOverlayArguments args, std::string* recorded) {
         Write(c, before);
         EXPECT_TRUE(Run(args, recorded));
         const Image out = Read(c);
-        undo(false);
+        Picture::undo(false);
         return out;
     }
     Image before = Noise(32, 24, 132);
 };
 
 TEST_F(ColorOverlayEffectTest, ARunTintsInOneStepRecordsItsLineAndReplaysToTheSamePixels) {
-    canvas* c = Shown(24, 32);
+    Picture::canvas* c = Shown(24, 32);
     Write(c, before);
     Fx::ColorOverlayArguments args;
     args.opacity = 0.75;
@@ -187,7 +189,7 @@ TEST_F(ColorOverlayEffectTest, ARunTintsInOneStepRecordsItsLineAndReplaysToTheSa
     EXPECT_NE(recorded.find("color_overlay_with_color opacity  0.75000 using 3 model 1 red1 255 green1 128 blue1 64\n"),
               std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
@@ -196,7 +198,7 @@ TEST_F(ColorOverlayEffectTest, ARunTintsInOneStepRecordsItsLineAndReplaysToTheSa
 }
 
 TEST_F(ColorOverlayEffectTest, SourcesTheDocumentLacksWeighByThePaperAndTheRecordKeepsIt) {
-    canvas* c = Shown(24, 32);
+    Picture::canvas* c = Shown(24, 32);
     Fx::ColorOverlayArguments paper;
     paper.usingSource = Fx::kWeightFromPaper;
     paper.colour = 0x00336699u;
@@ -215,7 +217,7 @@ TEST_F(ColorOverlayEffectTest, SourcesTheDocumentLacksWeighByThePaperAndTheRecor
 }
 
 TEST_F(ColorOverlayEffectTest, AChannelOfAKindWithoutValuesStopsBeforeAnyRowChanges) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     Write(c, before = Noise(16, 16, 9));
     // The list's head is the composite image; after it an entry of the
     // composite's kind, which holds no values of its own.
@@ -238,7 +240,7 @@ TEST_F(ColorOverlayEffectTest, AChannelOfAKindWithoutValuesStopsBeforeAnyRowChan
 }
 
 TEST_F(ColorOverlayEffectTest, RecordsOutOfRangeChangeNothing) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     Write(c, before = Noise(16, 16, 4));
     struct Case {
         double opacity;
@@ -295,7 +297,7 @@ TEST_F(ColorOverlayEffectTest, LinesTakeTheirRangesAndTheTokensTheirLengths) {
 }
 
 TEST_F(ColorOverlayEffectTest, TheOlderLineTintsWithTheCurrentColourAndRecordsItsColour) {
-    canvas* c = Shown(8, 8);
+    Picture::canvas* c = Shown(8, 8);
     Write(c, before = Noise(8, 8, 5));
     std::string recorded;
     ASSERT_TRUE(Play("color_overlay opacity 1 using 1 model 1\n", &recorded));

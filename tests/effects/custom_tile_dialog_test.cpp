@@ -19,6 +19,8 @@
 #include "support/session_text.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -79,7 +81,7 @@ protected:
         return flag != nullptr && flag->getValue();
     }
     // A canvas channel after the composite image.
-    static void AddChannel(canvas* c) {
+    static void AddChannel(Picture::canvas* c) {
         TKvoStringUTF8 name;
         if (get_indexed_mask(0, false) == nullptr) EXPECT_NE(new_mask(c, c, mask_composite, name, nullptr), nullptr);
         user_mask* m = new_user_mask(c, c, name);
@@ -91,7 +93,7 @@ protected:
     Fx::CustomTileMemory memory;
     Fx::CustomTileMemory* kept = nullptr;
     std::unique_ptr<orvella_test::ScopedEnv> resources, language;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(CustomTileDialogTest, ItOpensOnBricksAtItsFirstValuesWithOnePreview) {
@@ -165,7 +167,7 @@ TEST_F(CustomTileDialogTest, WholeNumberPropertiesRoundHalvesAwayFromZeroAndTheA
 TEST_F(CustomTileDialogTest, TheCombosRowsRaiseTheirFlagsAndOnlyRowsInTheListPreview) {
     AddChannel(doc);
     const struct ChannelsGone {
-        canvas* c;
+        Picture::canvas* c;
         ~ChannelsGone() { dispose_mask_params(c); }
     } gone{doc};
     TileDialog dialog;
@@ -235,7 +237,7 @@ TEST_F(CustomTileDialogTest, TheGroutColourOfTheLastOKComesBackAndResetTurnsItBl
               std::string::npos)
         << recorded;
     EXPECT_EQ(memory.lastUsedColour, 0x00FF0000u);
-    undo(false);
+    Picture::undo(false);
 
     TileDialog dialog;
     ASSERT_TRUE(dialog.initialize());

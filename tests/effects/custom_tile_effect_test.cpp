@@ -17,6 +17,8 @@
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -65,7 +67,7 @@ protected:
 };
 
 TEST_F(CustomTileEffectTest, ARunRecordsItsLineWhichReplaysToTheSamePixels) {
-    canvas* c = Shown(24, 30);
+    Picture::canvas* c = Shown(24, 30);
     const Image before = Noise(30, 24, 7);
     Write(c, before);
     Fx::CustomTileEffectArguments args = Bricks();
@@ -78,7 +80,7 @@ TEST_F(CustomTileEffectTest, ARunRecordsItsLineWhichReplaysToTheSamePixels) {
                             "thickness 1 brick_width 8 brick_height 4 angle 33.0 scale 10.0 threshold 128\n"),
               std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
@@ -126,7 +128,7 @@ TEST_F(CustomTileEffectTest, LinesHoldTheirValuesToTheirRanges) {
 }
 
 TEST_F(CustomTileEffectTest, AnglesAndScalesReplayInWholeUnits) {
-    canvas* c = Shown(40, 40);
+    Picture::canvas* c = Shown(40, 40);
     const Image before = Noise(40, 40, 8);
     Write(c, before);
     const std::string line = "custom_tile using 2 red1 0 green1 0 blue1 0 use_grout 1 blur_radius 1 blur_passes 0 "
@@ -135,7 +137,7 @@ TEST_F(CustomTileEffectTest, AnglesAndScalesReplayInWholeUnits) {
     ASSERT_TRUE(Play(std::string(kTileScriptHead) + line, &again));
     const Image played = Read(c);
     EXPECT_NE(again.find("angle 45.0 scale  7.0"), std::string::npos) << again;
-    undo(false);
+    Picture::undo(false);
     Fx::CustomTileEffectArguments args;
     args.usingSource = 2;
     args.blurRadius = 1;
@@ -147,7 +149,7 @@ TEST_F(CustomTileEffectTest, AnglesAndScalesReplayInWholeUnits) {
 }
 
 TEST_F(CustomTileEffectTest, RefusedRecordsChangeNothing) {
-    canvas* c = Shown(12, 12);
+    Picture::canvas* c = Shown(12, 12);
     const Image before = Noise(12, 12, 9);
     Write(c, before);
     const int steps = Steps(c);
@@ -167,7 +169,7 @@ TEST_F(CustomTileEffectTest, RefusedRecordsChangeNothing) {
 // The effect itself refuses what its range check refuses, whoever hands it
 // the block: nothing of the target is touched, nothing is recorded.
 TEST_F(CustomTileEffectTest, ExecuteRefusesABlockOutOfRangeBeforeAnyWork) {
-    canvas* c = Shown(12, 12);
+    Picture::canvas* c = Shown(12, 12);
     const Image before = Noise(12, 12, 12);
     Write(c, before);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -197,7 +199,7 @@ TEST_F(CustomTileEffectTest, ExecuteRefusesABlockOutOfRangeBeforeAnyWork) {
 TEST_F(CustomTileEffectTest, AChannelTheListLacksReadsTheTargetsOwnMaskBytes) {
     // Left half mask byte 0 (grout), right half 255: two regions, split where
     // the mask bytes change, each keeping its mask bytes.
-    canvas* c = Shown(10, 16);
+    Picture::canvas* c = Shown(10, 16);
     Image before = Noise(16, 10, 11);
     for (int y = 0; y < 10; ++y)
         for (int x = 8; x < 16; ++x) before[size_t(y * 16 + x)] |= 0xFF000000u;
@@ -228,7 +230,7 @@ TEST_F(CustomTileEffectTest, AChannelTheListLacksReadsTheTargetsOwnMaskBytes) {
 }
 
 TEST_F(CustomTileEffectTest, OnlyTheSelectedPixelsChangeAndEachKeepsItsMaskByte) {
-    canvas* c = Shown(20, 20);
+    Picture::canvas* c = Shown(20, 20);
     Image before = Noise(20, 20, 10);
     for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t(i % 7) << 24;
     ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{3, 5, 15, 17}, false));
@@ -285,7 +287,7 @@ TEST_F(CustomTileEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsVa
         EXPECT_EQ(orvella_test::session_hex(channel.bytes()), k.hex);
     }
 
-    canvas* c = Shown(30, 30);
+    Picture::canvas* c = Shown(30, 30);
     const Image before = Noise(30, 30, 13);
     const struct {
         const char* line;

@@ -21,6 +21,8 @@
 #include "support/session_text.h"
 #include "utility/tile_memory.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -66,7 +68,7 @@ protected:
 };
 
 TEST_F(DepthOfFieldEffectTest, ARunRecordsItsLineWhichReplaysToTheSamePixels) {
-    canvas* c = Shown(16, 20);
+    Picture::canvas* c = Shown(16, 20);
     const Image before = Checks(20, 16);
     Write(c, before);
     Fx::DepthOfFieldArguments args;
@@ -78,7 +80,7 @@ TEST_F(DepthOfFieldEffectTest, ARunRecordsItsLineWhichReplaysToTheSamePixels) {
     EXPECT_NE(recorded.find("variable_blur_concentration maximum    4.500 minimum    1.000 using 2\n"),
               std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
@@ -123,7 +125,7 @@ TEST_F(DepthOfFieldEffectTest, LinesHoldTheirValuesToTheirRanges) {
 }
 
 TEST_F(DepthOfFieldEffectTest, RecordsTheEffectRefusesChangeNothing) {
-    canvas* c = Shown(12, 12);
+    Picture::canvas* c = Shown(12, 12);
     const Image before = Checks(12, 12);
     Write(c, before);
     const int steps = Steps(c);
@@ -149,7 +151,7 @@ TEST_F(DepthOfFieldEffectTest, RecordsTheEffectRefusesChangeNothing) {
 }
 
 TEST_F(DepthOfFieldEffectTest, TheLeastRadiusKeepsThePictureAndTheSelectionBoundsTheBlur) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     Image before = Checks(16, 16);
     for (size_t i = 0; i < before.size(); ++i)
         before[i] |= uint32_t(i % 5) << 24;
@@ -192,17 +194,17 @@ TEST_F(DepthOfFieldEffectTest, AChannelSteersTheLensAtEachPixelsPlaceOnTheCanvas
     } cases[] = {{"a canvas channel", mask_channel, kEdge - kLeft}, {"the layer's own channel", mask_layer_channel, kEdge}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        canvas* c = Shown(20, 30);
-        layer* l = make_picture_scrap(short(kHeight), short(kWidth), 0xFF000000u, false);
+        Picture::canvas* c = Shown(20, 30);
+        Picture::layer* l = Picture::make_picture_scrap(short(kHeight), short(kWidth), 0xFF000000u, false);
         ASSERT_NE(l, nullptr);
-        l->kind = kCruiserImage;
+        l->kind = Picture::kCruiserImage;
         l->h = kLeft, l->v = kTop;
         l->bounds = Rect{int16_t(kTop), int16_t(kLeft), int16_t(kTop + kHeight), int16_t(kLeft + kWidth)};
         append_cruiser(&c->children, l);
         c->set_selected_cruiser(l);
         const Image before = Checks(kWidth, kHeight);
         Write(l, before);
-        picture* owner = k.kind == mask_channel ? static_cast<picture*>(c) : static_cast<picture*>(l);
+        Picture::picture* owner = k.kind == mask_channel ? static_cast<Picture::picture*>(c) : static_cast<Picture::picture*>(l);
         TKvoStringUTF8 name("Steer");
         user_mask* m = new_user_mask(c, owner, name);
         ASSERT_NE(m, nullptr);
@@ -234,7 +236,7 @@ TEST_F(DepthOfFieldEffectTest, AChannelSteersTheLensAtEachPixelsPlaceOnTheCanvas
                 else
                     EXPECT_NE(after[i], before[i]) << x << "," << y;
             }
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Read(l), before);
         c->set_selected_cruiser(nullptr);
         if (owner != c) dispose_mask_params(owner);
@@ -243,7 +245,7 @@ TEST_F(DepthOfFieldEffectTest, AChannelSteersTheLensAtEachPixelsPlaceOnTheCanvas
 }
 
 TEST_F(DepthOfFieldEffectTest, RoomTheTileManagerRefusesChangesNothing) {
-    canvas* c = Shown(12, 12);
+    Picture::canvas* c = Shown(12, 12);
     const Image before = Checks(12, 12);
     Write(c, before);
     const int steps = Steps(c);

@@ -16,6 +16,8 @@
 #include "imaging/dye_overlay_rows.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -86,7 +88,7 @@ protected:
 };
 
 TEST_F(DyeConcentrationEffectTest, ARunChangesInOneStepRecordsItsLineAndReplaysToTheSamePixels) {
-    canvas* c = Shown(24, 32);
+    Picture::canvas* c = Shown(24, 32);
     const Image before = Noise(32, 24, 17);
     Write(c, before);
     Fx::DyeConcentrationArgument args;
@@ -106,7 +108,7 @@ TEST_F(DyeConcentrationEffectTest, ARunChangesInOneStepRecordsItsLineAndReplaysT
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_NE(recorded.find("adjust_dye_concentration maximum  2.50000 minimum  0.50000 using 3\n"), std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
@@ -115,7 +117,7 @@ TEST_F(DyeConcentrationEffectTest, ARunChangesInOneStepRecordsItsLineAndReplaysT
 }
 
 TEST_F(DyeConcentrationEffectTest, SourcesWithoutWeightsAndFactorsOutOfRangeChangeNothing) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 4);
     Write(c, before);
     struct Case {

@@ -266,5 +266,28 @@ TEST(DeclaredControls, AKeptValueOutOfItsRangeIsHeldByHold) {
     controls.finalize();
 }
 
+// A slider whose row converts its value gives its field the converted value,
+// on binding, on a move and on a take; the slider keeps showing its own.
+TEST(DeclaredControls, AConvertedSliderFeedsItsFieldTheConvertedValue) {
+    struct Fixed {
+        int32_t radius = 0;
+    };
+    const Script::TokenDescriptor<Fixed> line{1, "fixed", {{"radius", &Fixed::radius, {0, 100}, {0, 100}, "%d"}}};
+    Fx::DeclaredControl pixels = Fx::DeclaredSlider("fixed-radius", "radius", 1.5f);
+    pixels.toField = [](float v) { return double(v) * 65536.0; };
+    Fx::DeclaredControls<Fixed> controls(line, {pixels});
+    Fixed f;
+    controls.bind(f, [] {});
+    EXPECT_EQ(f.radius, 0x18000);
+    Source<float>("fixed-radius")->setValue(2.25f, nullptr);
+    EXPECT_EQ(f.radius, 0x24000);
+    EXPECT_EQ(Source<float>("fixed-radius")->getValue(), 2.25f);
+    controls.disconnect();
+    Fixed taken;
+    controls.take(taken);
+    EXPECT_EQ(taken.radius, 0x24000);
+    controls.finalize();
+}
+
 } // namespace
 } // namespace effects_test

@@ -11,6 +11,8 @@
 #include "effects/effect_utils.h"
 #include "effects/preview_writer.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -46,9 +48,9 @@ TEST_F(EffectUtils, LuminanceAffinityAndMultiplyFollowTheirWeights) {
     EXPECT_NEAR(F(l[2]), 0.59f, 1e-6f);
     EXPECT_NEAR(F(l[3]), 0.11f, 1e-6f);
 
-    picture_database a, b;
-    a.share = new database_share{Db(2, 1), 1};
-    b.share = new database_share{Db(2, 1), 1};
+    Picture::picture_database a, b;
+    a.share = new Picture::database_share{Db(2, 1), 1};
+    b.share = new Picture::database_share{Db(2, 1), 1};
     const uint32_t black_white[2] = {0x00000000u, 0x00FFFFFFu};
     ASSERT_TRUE(tile_store::put_row(a.get(), 0, 0, 2, black_white));
     Rect r2{0, 0, 1, 2};
@@ -152,7 +154,7 @@ TEST_F(EffectUtils, CopySwapAndAColourSetOfTheAskedSize) {
 }
 
 TEST_F(EffectUtils, ResultRowsGoToTheTargetOrToThePreview) {
-    canvas* c = Shown(4, 4);
+    Picture::canvas* c = Shown(4, 4);
     Write(c, Image(16, 0x00101010u));
     RIP::IPictureDatabase* result = Db(4, 4);
     const uint32_t red[4] = {0x00FF0000u, 0x00FF0000u, 0x00FF0000u, 0x00FF0000u};

@@ -45,6 +45,8 @@
 #include "platform/services/user_experience_facets.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -156,7 +158,7 @@ protected:
 
     ScriptedHost host;
     Fx::ISemiModalHost* before = nullptr;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Image original;
     Doc::EditArea* area = nullptr;
     CountingBlur* blur = nullptr;
@@ -196,7 +198,7 @@ TEST_F(EffectsDialogTest, ModalPreviewShowsLiveOkIsOneStepWithoutAnExtraRunCance
     EXPECT_EQ(Read(doc), at04);
     EXPECT_EQ(Steps(doc), steps + 1);
     EXPECT_TRUE(doc->changes);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(doc), original) << "undo restores exactly";
     EXPECT_EQ(host.layouts.back(), L"EffectsManager/FX Smart Blur Dialog");
 }
@@ -229,7 +231,7 @@ TEST_F(EffectsDialogTest, ThePreviewSwitchResetAndAnOkWithThePreviewOff) {
     EXPECT_EQ(blur->passes, 5) << "OK with the preview off runs once";
     EXPECT_EQ(Read(doc), at03);
     EXPECT_EQ(Steps(doc), steps + 1);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(doc), original);
 }
 
@@ -240,11 +242,11 @@ TEST_F(EffectsDialogTest, NoLayoutOrNoDocumentShowsNothingAndTouchesNoRun) {
     EXPECT_EQ(SemiModalDialog::current(), nullptr);
     // No edit area: the current document. Neither: not shown.
     Doc::EditArea::SetCurrent(nullptr);
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     bool ran = false;
     host.work = [&] { return ran = true, 1; };
     Fx::showEffectDialog<Fx::SmartBlurDialog>(Fx::kSmartBlurLayout);
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     EXPECT_FALSE(ran) << "not shown without a document";
     EXPECT_EQ(blur->passes, 0);
     EXPECT_EQ(Steps(doc), steps);
@@ -285,7 +287,7 @@ TEST_F(EffectsDialogTest, SemiModalOkAndCancelAndASecondDialogLeavesTheOpenRunAl
     EXPECT_EQ(SemiModalDialog::current(), nullptr);
     EXPECT_EQ(Read(doc), at03);
     EXPECT_EQ(Steps(doc), steps + 1);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(doc), original);
 }
 
@@ -709,7 +711,7 @@ protected:
         EXPECT_TRUE(manager->registerEffect(c.effect, std::move(log)));
         return kept;
     }
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Doc::EditArea* area = nullptr;
 };
 

@@ -25,14 +25,14 @@ using Image = std::vector<uint32_t>;
 
 constexpr int32_t Fixed(double pixels) { return int32_t(pixels * 65536.0 + 0.5); }
 
-inline Image Read(picture* p) {
+inline Image Read(Zantiq::Orvella::Picture::picture* p) {
     Image out(size_t(p->width) * size_t(p->height));
     for (int y = 0; y < p->height; ++y)
         EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * p->width));
     return out;
 }
 
-inline void Write(picture* p, const Image& image) {
+inline void Write(Zantiq::Orvella::Picture::picture* p, const Image& image) {
     for (int y = 0; y < p->height; ++y)
         ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(p->pixel_db.get(), y, 0, p->width, image.data() + size_t(y) * p->width));
 }
@@ -68,7 +68,7 @@ protected:
     void SetUp() override {
         LayerTokens::SetUp();
         previousSelections =
-            Registered<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
+            Registered<Zantiq::Orvella::Picture::ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
         Fx::EffectsManager::finalize();
         manager = Fx::EffectsManager::getInstance();
         attach_script_handler("proc_super_soften", Fx::proc_super_soften);
@@ -76,13 +76,13 @@ protected:
     void TearDown() override {
         if (manager) manager->deleteEffect();
         Fx::EffectsManager::finalize();
-        Registered<ISelections>::set(previousSelections);
+        Registered<Zantiq::Orvella::Picture::ISelections>::set(previousSelections);
         LayerTokens::TearDown();
     }
-    int Steps(canvas* c) { return countqueue(&c->undo_queue); }
+    int Steps(Zantiq::Orvella::Picture::canvas* c) { return countqueue(&c->undo_queue); }
 
     Fx::EffectsManager* manager = nullptr;
-    ISelections* previousSelections = nullptr;
+    Zantiq::Orvella::Picture::ISelections* previousSelections = nullptr;
 };
 
 } // namespace effects_test

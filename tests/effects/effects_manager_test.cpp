@@ -12,6 +12,8 @@
 #include "effects/effect_utils.h"
 #include "selection/rect_selection.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace effects_test {
@@ -87,7 +89,7 @@ TEST_F(EffectsManagerTest, EffectsAreFoundByNameAndUnknownNamesOpenNothing) {
     EXPECT_EQ(manager->findEffect("Add"), effect);
     EXPECT_FALSE(manager->registerEffect("", std::make_unique<AddEffect>()));
     EXPECT_FALSE(manager->registerEffect("Null", nullptr));
-    canvas* c = Shown(8, 8);
+    Picture::canvas* c = Shown(8, 8);
     const int steps = Steps(c);
     AddArguments a = Args(5);
     EXPECT_FALSE(manager->createEffect("NoSuchEffect", &a, false, 23));
@@ -100,7 +102,7 @@ TEST_F(EffectsManagerTest, EffectsAreFoundByNameAndUnknownNamesOpenNothing) {
 }
 
 TEST_F(EffectsManagerTest, PreviewsNeverAccumulateAndCancelLeavesNoStep) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 3);
     Write(c, before);
     const int steps = Steps(c);
@@ -125,7 +127,7 @@ TEST_F(EffectsManagerTest, PreviewsNeverAccumulateAndCancelLeavesNoStep) {
 }
 
 TEST_F(EffectsManagerTest, AnAppliedRunIsOneStepWithTheLastArguments) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 4);
     Write(c, before);
     const int steps = Steps(c);
@@ -140,12 +142,12 @@ TEST_F(EffectsManagerTest, AnAppliedRunIsOneStepWithTheLastArguments) {
     EXPECT_EQ(Read(c), Plus(before, 30));
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_TRUE(c->changes);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
 }
 
 TEST_F(EffectsManagerTest, RefusedArgumentsLeaveNoStep) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 5);
     Write(c, before);
     const int steps = Steps(c);
@@ -175,8 +177,8 @@ TEST_F(EffectsManagerTest, RefusedArgumentsLeaveNoStep) {
 }
 
 TEST_F(EffectsManagerTest, OnALayerTheSavedAreaGrowsOnlyWithoutASelection) {
-    canvas* c = Shown(40, 40);
-    layer* l = Layer(c, 0x00000000u);
+    Picture::canvas* c = Shown(40, 40);
+    Picture::layer* l = Layer(c, 0x00000000u);
     c->set_selected_cruiser(l);
     l->h = 10;
     l->v = 10;
@@ -205,13 +207,13 @@ TEST_F(EffectsManagerTest, OnALayerTheSavedAreaGrowsOnlyWithoutASelection) {
 }
 
 TEST_F(EffectsManagerTest, TheRecordHeaderDescribesTheTarget) {
-    canvas* c = Shown(12, 20);
-    layer* l = Layer(c, 0x00000000u);
+    Picture::canvas* c = Shown(12, 20);
+    Picture::layer* l = Layer(c, 0x00000000u);
     l->h = 3;
     l->v = 4;
     l->mask_protect = true;
     Fx::IEffectArguments a;
-    a.init(static_cast<picture*>(nullptr));
+    a.init(static_cast<Picture::picture*>(nullptr));
     EXPECT_EQ(a.database, nullptr);
     a.init(c);
     EXPECT_TRUE(a.isCanvas);
@@ -228,7 +230,7 @@ TEST_F(EffectsManagerTest, TheRecordHeaderDescribesTheTarget) {
 }
 
 TEST_F(EffectsManagerTest, AParallelEffectGivesTheSamePixelsAtAnyThreadCount) {
-    canvas* c = Shown(300, 260);
+    Picture::canvas* c = Shown(300, 260);
     const Image before = Noise(260, 300, 8);
     Write(c, before);
     effect->parallel = true;
@@ -239,7 +241,7 @@ TEST_F(EffectsManagerTest, AParallelEffectGivesTheSamePixelsAtAnyThreadCount) {
         AddArguments a = Args(7);
         ASSERT_TRUE(manager->scriptEffect("Add", &a, 23));
         results.push_back(Read(c));
-        undo(false);
+        Picture::undo(false);
         ASSERT_EQ(Read(c), before);
     }
     omp_set_num_threads(was);

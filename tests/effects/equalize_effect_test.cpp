@@ -17,6 +17,8 @@
 #include "script/session.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -57,7 +59,7 @@ protected:
 };
 
 TEST_F(EqualizeEffectTest, APlayedLineEqualizesInOneStepAndRecordsItselfAgain) {
-    canvas* c = Shown(18, 26);
+    Picture::canvas* c = Shown(18, 26);
     Image before = Noise(26, 18, 5);
     for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t(i % 200) << 24;
     Write(c, before);
@@ -70,7 +72,7 @@ TEST_F(EqualizeEffectTest, APlayedLineEqualizesInOneStepAndRecordsItselfAgain) {
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_EQ(recorded, line);
     EXPECT_TRUE(Im::transfer_tables().is_unity());
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
 
     // The menu's run: the noise spans nearly every level, so its points are
@@ -90,7 +92,7 @@ TEST_F(EqualizeEffectTest, APlayedLineEqualizesInOneStepAndRecordsItselfAgain) {
 }
 
 TEST_F(EqualizeEffectTest, LinesOutOfRangeAndTokensOfAnotherLengthChangeNothing) {
-    canvas* c = Shown(8, 8);
+    Picture::canvas* c = Shown(8, 8);
     const Image before = Noise(8, 8, 9);
     Write(c, before);
     const char* refused[] = {
@@ -153,7 +155,7 @@ TEST_F(EqualizeEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValu
         EXPECT_EQ(orvella_test::session_hex(channel.bytes()), k.hex);
     }
 
-    canvas* c = Shown(12, 14);
+    Picture::canvas* c = Shown(12, 14);
     const Image before = Noise(14, 12, 4);
     const struct {
         const char* line;

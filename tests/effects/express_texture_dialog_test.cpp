@@ -19,6 +19,8 @@
 #include "support/session_text.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -67,7 +69,7 @@ protected:
     }
 
     ExpressPasses* effect = nullptr;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Image original;
 };
 

@@ -20,6 +20,8 @@
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -67,7 +69,7 @@ protected:
     }
     // A canvas channel of value (10 x column + row) % 256, the first of the
     // list after the composite image.
-    static user_mask* Channel(canvas* c) {
+    static user_mask* Channel(Picture::canvas* c) {
         TKvoStringUTF8 name;
         EXPECT_NE(new_mask(c, c, mask_composite, name, nullptr), nullptr);
         user_mask* m = new_user_mask(c, c, name);
@@ -92,7 +94,7 @@ protected:
 };
 
 TEST_F(ExpressTextureEffectTest, ARunChangesInOneStepRecordsItsLineAndReplaysToTheSamePixels) {
-    canvas* c = Shown(20, 24);
+    Picture::canvas* c = Shown(20, 24);
     Image before = Noise(24, 20, 5);
     for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t(i % 251) << 24;
     Write(c, before);
@@ -107,7 +109,7 @@ TEST_F(ExpressTextureEffectTest, ARunChangesInOneStepRecordsItsLineAndReplaysToT
                             "3.00000\n"),
               std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
@@ -116,7 +118,7 @@ TEST_F(ExpressTextureEffectTest, ARunChangesInOneStepRecordsItsLineAndReplaysToT
 }
 
 TEST_F(ExpressTextureEffectTest, TheChannelBeingEditedChangesAndTheImageStays) {
-    canvas* c = Shown(6, 20);
+    Picture::canvas* c = Shown(6, 20);
     const Image before = Noise(20, 6, 9);
     Write(c, before);
     user_mask* m = Channel(c);
@@ -134,7 +136,7 @@ TEST_F(ExpressTextureEffectTest, TheChannelBeingEditedChangesAndTheImageStays) {
 }
 
 TEST_F(ExpressTextureEffectTest, WhileTheTransparencyIsEditedOnlyTheMaskBytesChange) {
-    canvas* c = Shown(8, 8);
+    Picture::canvas* c = Shown(8, 8);
     Image before = Noise(8, 8, 3);
     for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t(i * 4) << 24;
     Write(c, before);
@@ -149,11 +151,11 @@ TEST_F(ExpressTextureEffectTest, WhileTheTransparencyIsEditedOnlyTheMaskBytesCha
 }
 
 TEST_F(ExpressTextureEffectTest, AChannelOfTheListIsTheTextureAtTheDocumentsPositions) {
-    canvas* c = Shown(10, 24);
+    Picture::canvas* c = Shown(10, 24);
     user_mask* m = Channel(c);
     ASSERT_NE(m, nullptr);
     const std::vector<uint32_t> channel = Values(m, 24, 10);
-    layer* l = Layer(c);
+    Picture::layer* l = Layer(c);
     // The layer's column x lies over the canvas's column x + 4 and row y over y + 2.
     l->h = 4;
     l->v = 2;
@@ -173,13 +175,13 @@ TEST_F(ExpressTextureEffectTest, AChannelOfTheListIsTheTextureAtTheDocumentsPosi
     for (int y = 0; y + 2 < 10; ++y)
         for (int x = 0; x + 4 < 24; ++x)
             ASSERT_EQ(after[size_t(y * 24 + x)], expected[size_t(y * 24 + x)]) << x << "," << y;
-    undo(false);
+    Picture::undo(false);
     c->set_selected_cruiser(nullptr);
     dispose_mask_params(c);
 }
 
 TEST_F(ExpressTextureEffectTest, OnlyTheSelectedPixelsChange) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
     const Image before = Noise(16, 16, 8);
     Write(c, before);
@@ -196,7 +198,7 @@ TEST_F(ExpressTextureEffectTest, OnlyTheSelectedPixelsChange) {
 }
 
 TEST_F(ExpressTextureEffectTest, SourcesWithoutTexturesAndAmountsOutOfRangeChangeNothing) {
-    canvas* c = Shown(12, 12);
+    Picture::canvas* c = Shown(12, 12);
     const Image before = Noise(12, 12, 2);
     Write(c, before);
     const double nan = std::nan("");
@@ -226,7 +228,7 @@ TEST_F(ExpressTextureEffectTest, SourcesWithoutTexturesAndAmountsOutOfRangeChang
     }
     // The ends of the ranges are taken.
     ASSERT_TRUE(Run(Settings(Fx::kExpressFromImage, 4, 0, 4)));
-    undo(false);
+    Picture::undo(false);
     ASSERT_TRUE(Run(Settings(Fx::kExpressFromImage, 0, 4, 0)));
     for (const uint32_t p : Read(c)) ASSERT_EQ(p & 0xFFFFFFu, 0x808080u);
 }
@@ -283,7 +285,7 @@ TEST_F(ExpressTextureEffectTest, LinesHoldTheirValuesAndTheTokenItsLength) {
 }
 
 TEST_F(ExpressTextureEffectTest, AReplayedLineTheEffectCannotReadChangesNothing) {
-    canvas* c = Shown(10, 10);
+    Picture::canvas* c = Shown(10, 10);
     const Image before = Noise(10, 10, 6);
     Write(c, before);
     const int steps = Steps(c);

@@ -8,6 +8,8 @@
 
 #include "effects/tonal/fade_dialog.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -22,7 +24,7 @@ TEST(FadeAmount, ASliderValueIsHeldToWholeHundredths) {
 class FadeEffectTest : public EffectsTest {};
 
 TEST_F(FadeEffectTest, OnlyAnAmountFromZeroToOneWithSavedPixelsRuns) {
-    canvas* c = Shown(8, 8);
+    Picture::canvas* c = Shown(8, 8);
     Fx::FadeEffect effect;
     Fx::FadeArguments args;
     args.amount = 0.5f;

@@ -18,6 +18,8 @@
 #include "selection/paint_bucket.h"
 #include "selection/rect_selection.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Selection = Zantiq::Orvella::Selection;
 
 namespace fill_effect_test {
@@ -68,10 +70,10 @@ TEST(FillEffect, AnotherEffectsRecordIsRefusedAndTheFlagsSuitAWholeLayer) {
 }
 
 // The channels area's answers about the channel list, as its services give them.
-struct FillTestChannels : IChannels {
+struct FillTestChannels : Picture::IChannels {
     int mask_entry_kind(mask_entry* e) override { return e != nullptr ? e->type : 0; }
     void* mask_entry_mask(mask_entry* e) override { return e != nullptr ? e->mask : nullptr; }
-    picture_database* mask_database(void* mask) override {
+    Picture::picture_database* mask_database(void* mask) override {
         return mask != nullptr ? &static_cast<user_mask*>(mask)->database : nullptr;
     }
 };
@@ -82,15 +84,15 @@ protected:
         EffectsTest::SetUp();
         (void)manager->registerEffect(Fx::kFillName, std::make_unique<Fx::FillEffect>());
         // The fills find the channel being edited through the channels' services.
-        mChannels = Registered<IChannels>::set(&channels);
+        mChannels = Registered<Picture::IChannels>::set(&channels);
     }
     void TearDown() override {
         Selection::external_set_fill_with(0);
         EffectsTest::TearDown();
-        Registered<IChannels>::set(mChannels);
+        Registered<Picture::IChannels>::set(mChannels);
     }
     FillTestChannels channels;
-    IChannels* mChannels = nullptr;
+    Picture::IChannels* mChannels = nullptr;
 };
 
 TEST_F(FillEffectRun, AChannelBeingEditedTakesTheLuminanceInsideTheAreaAndThePictureStays) {
@@ -100,7 +102,7 @@ TEST_F(FillEffectRun, AChannelBeingEditedTakesTheLuminanceInsideTheAreaAndThePic
     };
     for (const Case& k : {Case{1.0f, false}, Case{0.5f, false}, Case{1.0f, true}}) {
         SCOPED_TRACE(testing::Message() << "amount " << k.amount << (k.rectangle ? ", in a rectangle" : ""));
-        canvas* c = Shown(8, 16);
+        Picture::canvas* c = Shown(8, 16);
         const effects_test::Image before = effects_test::Noise(16, 8, 5);
         effects_test::Write(c, before);
         TKvoStringUTF8 name;

@@ -18,6 +18,8 @@
 #include "support/session_text.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -83,7 +85,7 @@ protected:
             DB::DataSourceRegistry::instance()->find(std::string(name), false));
     }
 
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Image original;
 };
 

@@ -18,6 +18,8 @@
 #include "support/session_text.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -70,7 +72,7 @@ protected:
         Source<float>(Fx::kGlassDirectionName)->setValue(direction, nullptr);
     }
 
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Image original;
 };
 

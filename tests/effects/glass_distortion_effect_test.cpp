@@ -24,6 +24,8 @@
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -79,7 +81,7 @@ protected:
 };
 
 TEST_F(GlassDistortionEffectTest, TheVectorMapShiftsByTheAmountSquaredInOneStep) {
-    canvas* c = Shown(20, 24);
+    Picture::canvas* c = Shown(20, 24);
     const Image before = OneLuminance(24, 20);
     Write(c, before);
     const struct {
@@ -101,13 +103,13 @@ TEST_F(GlassDistortionEffectTest, TheVectorMapShiftsByTheAmountSquaredInOneStep)
         ASSERT_TRUE(Run(args));
         EXPECT_EQ(Read(c), Shifted(before, 24, 20, k.dx, k.dy));
         EXPECT_EQ(Steps(c), steps + 1);
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Read(c), before);
     }
 }
 
 TEST_F(GlassDistortionEffectTest, SofteningKeepsAMapOfOneHeightAndItsShift) {
-    canvas* c = Shown(24, 30);
+    Picture::canvas* c = Shown(24, 30);
     const Image before = OneLuminance(30, 24);
     Write(c, before);
     const Image expected = Shifted(before, 30, 24, 4, 0);
@@ -117,12 +119,12 @@ TEST_F(GlassDistortionEffectTest, SofteningKeepsAMapOfOneHeightAndItsShift) {
         args.softness = Fixed(softness);
         ASSERT_TRUE(Run(args));
         EXPECT_EQ(Read(c), expected);
-        undo(false);
+        Picture::undo(false);
     }
 }
 
 TEST_F(GlassDistortionEffectTest, OnlyTheSelectedPixelsMoveAndEachKeepsItsMaskByte) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     Image before = OneLuminance(16, 16);
     for (size_t i = 0; i < before.size(); ++i)
         before[i] |= uint32_t(i % 7) << 24;
@@ -144,8 +146,8 @@ TEST_F(GlassDistortionEffectTest, OnlyTheSelectedPixelsMoveAndEachKeepsItsMaskBy
 }
 
 TEST_F(GlassDistortionEffectTest, AProtectedLayerMovesItsMaskBytesWithItsColours) {
-    canvas* c = Shown(12, 20);
-    layer* l = Layer(c);
+    Picture::canvas* c = Shown(12, 20);
+    Picture::layer* l = Layer(c);
     Image before = OneLuminance(20, 12);
     for (size_t i = 0; i < before.size(); ++i)
         before[i] |= uint32_t((i % 20) * 12) << 24;
@@ -161,14 +163,14 @@ TEST_F(GlassDistortionEffectTest, AProtectedLayerMovesItsMaskBytesWithItsColours
             ASSERT_EQ(after[i] & 0xFFFFFFu, shifted[i] & 0xFFFFFFu) << i;
             ASSERT_EQ(after[i] >> 24, (protect ? shifted[i] : before[i]) >> 24) << i;
         }
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Read(l), before);
     }
 }
 
 TEST_F(GlassDistortionEffectTest, ALayerPastTheCanvasIsDistortedOverItsWholeRectangle) {
-    canvas* c = Shown(10, 20);
-    layer* l = Layer(c);
+    Picture::canvas* c = Shown(10, 20);
+    Picture::layer* l = Layer(c);
     // Six of the layer's columns lie left of the canvas.
     l->h = -6;
     const Image before = OneLuminance(20, 10);
@@ -176,13 +178,13 @@ TEST_F(GlassDistortionEffectTest, ALayerPastTheCanvasIsDistortedOverItsWholeRect
     c->set_selected_cruiser(l);
     ASSERT_TRUE(Run(Vector(2.0f)));
     EXPECT_EQ(Read(l), Shifted(before, 20, 10, 4, 0));
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(l), before);
 }
 
 TEST_F(GlassDistortionEffectTest, InitDerivesTheMaskingFlagsFromTheTargetAndTheChannel) {
-    canvas* c = Shown(8, 8);
-    layer* l = Layer(c);
+    Picture::canvas* c = Shown(8, 8);
+    Picture::layer* l = Layer(c);
     auto& picking = Zantiq::Orvella::LayerOps::Picking();
     const bool preserved = picking.preserve_transparency();
     const struct {
@@ -212,7 +214,7 @@ TEST_F(GlassDistortionEffectTest, InitDerivesTheMaskingFlagsFromTheTargetAndTheC
         mask_entry entry;
         entry.type = mask_type(std::max(k.channelKind, 0));
         c->current_mask = k.channelKind < 0 ? nullptr : &entry;
-        picture* target = k.onLayer ? static_cast<picture*>(l) : c;
+        Picture::picture* target = k.onLayer ? static_cast<Picture::picture*>(l) : c;
         Fx::GlassDistortionArgs args;
         args.init(target);
         c->current_mask = nullptr;
@@ -248,8 +250,8 @@ TEST_F(GlassDistortionEffectTest, InitDerivesTheMaskingFlagsFromTheTargetAndTheC
 }
 
 TEST_F(GlassDistortionEffectTest, AProtectedLayerKeepsItsMaskBytesWhileTransparencyIsPreserved) {
-    canvas* c = Shown(12, 20);
-    layer* l = Layer(c);
+    Picture::canvas* c = Shown(12, 20);
+    Picture::layer* l = Layer(c);
     Image before = OneLuminance(20, 12);
     for (size_t i = 0; i < before.size(); ++i)
         before[i] |= uint32_t((i % 20) * 12) << 24;
@@ -302,7 +304,7 @@ TEST_F(GlassDistortionEffectTest, RecordsAtTheEndsOfTheirRangesAreTaken) {
 }
 
 TEST_F(GlassDistortionEffectTest, AChannelBeingEditedMovesByTheImagesMapAndTheImageStays) {
-    canvas* c = Shown(8, 24);
+    Picture::canvas* c = Shown(8, 24);
     const Image before = OneLuminance(24, 8);
     Write(c, before);
     TKvoStringUTF8 name;
@@ -330,7 +332,7 @@ TEST_F(GlassDistortionEffectTest, AChannelBeingEditedMovesByTheImagesMapAndTheIm
 }
 
 TEST_F(GlassDistortionEffectTest, RecordsOutOfRangeChangeNothing) {
-    canvas* c = Shown(12, 12);
+    Picture::canvas* c = Shown(12, 12);
     const Image before = OneLuminance(12, 12);
     Write(c, before);
     struct Case {
@@ -373,7 +375,7 @@ TEST_F(GlassDistortionEffectTest, RecordsOutOfRangeChangeNothing) {
 }
 
 TEST_F(GlassDistortionEffectTest, ARunRecordsItsLineWhichReplaysToTheSamePixels) {
-    canvas* c = Shown(16, 20);
+    Picture::canvas* c = Shown(16, 20);
     const Image before = OneLuminance(20, 16);
     Write(c, before);
     Fx::GlassDistortionArgs args = Vector(2.0f);
@@ -386,7 +388,7 @@ TEST_F(GlassDistortionEffectTest, ARunRecordsItsLineWhichReplaysToTheSamePixels)
                             "0.0000 quality 1 soften     0.00 map 2 behind 0\n"),
               std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
     EXPECT_EQ(Read(c), once);
@@ -478,7 +480,7 @@ TEST_F(GlassDistortionEffectTest, ShorterTokensPrintAndPlayWithTheirLaterValuesA
 
     // An older token of 20 samples plays as the vector map along the last
     // stroke's direction, fast and unsoftened, whatever its later values were.
-    canvas* c = Shown(12, 40);
+    Picture::canvas* c = Shown(12, 40);
     const Image before = OneLuminance(40, 12);
     Write(c, before);
     script_state().driver.state.stroke_direc = 0;
@@ -497,21 +499,21 @@ TEST_F(GlassDistortionEffectTest, ShorterTokensPrintAndPlayWithTheirLaterValuesA
     const Image after = Read(c);
     EXPECT_NE(after, before);
     // The same as the full line with those values.
-    undo(false);
+    Picture::undo(false);
     ASSERT_TRUE(Play(
         Line("scale 1 using 3 normalize 0 nsamples 20 inv 0 direc 0 quality 1 soften 0 map 2")));
     EXPECT_EQ(Read(c), after);
 }
 
 TEST_F(GlassDistortionEffectTest, ATinyNormaliserFromALineTakesEveryPixelToTheFarEdge) {
-    canvas* c = Shown(10, 16);
+    Picture::canvas* c = Shown(10, 16);
     const Image before = OneLuminance(16, 10);
     Write(c, before);
     // 16 squared over 1e-7: far past the 32-bit scale.
     ASSERT_TRUE(Play(Line(
         "scale 16 using 3 normalize 0.0000001 nsamples 1 inv 0 direc 0 quality 1 soften 0 map 2")));
     EXPECT_EQ(Read(c), Shifted(before, 16, 10, 16, 0));
-    undo(false);
+    Picture::undo(false);
     // And backwards for a tiny negative one.
     ASSERT_TRUE(Play(Line("scale 16 using 3 normalize -0.0000001 nsamples 1 inv 0 direc 0 quality "
                           "1 soften 0 map 2")));
@@ -519,14 +521,14 @@ TEST_F(GlassDistortionEffectTest, ATinyNormaliserFromALineTakesEveryPixelToTheFa
 }
 
 TEST_F(GlassDistortionEffectTest, APlayedNormaliserStaysForLaterRuns) {
-    canvas* c = Shown(12, 24);
+    Picture::canvas* c = Shown(12, 24);
     const Image before = OneLuminance(24, 12);
     Write(c, before);
     // Half the measured normaliser doubles the shift: 2 x 2 / 50 of the height 100.
     ASSERT_TRUE(Play(
         Line("scale 2 using 3 normalize 50 nsamples 1 inv 0 direc 0 quality 1 soften 0 map 2")));
     EXPECT_EQ(Read(c), Shifted(before, 24, 12, 8, 0));
-    undo(false);
+    Picture::undo(false);
     std::string recorded;
     ASSERT_TRUE(Run(Vector(2.0f), &recorded));
     EXPECT_EQ(Read(c), Shifted(before, 24, 12, 8, 0));
@@ -534,7 +536,7 @@ TEST_F(GlassDistortionEffectTest, APlayedNormaliserStaysForLaterRuns) {
 }
 
 TEST_F(GlassDistortionEffectTest, ASourceTheLineReadsButTheEffectRefusesChangesNothing) {
-    canvas* c = Shown(10, 10);
+    Picture::canvas* c = Shown(10, 10);
     const Image before = OneLuminance(10, 10);
     Write(c, before);
     const int steps = Steps(c);
@@ -578,7 +580,7 @@ TEST_F(GlassDistortionEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWith
 
     Fx::GlassDistortionEffect* effect = Fx::glass_distortion_effect();
     ASSERT_NE(effect, nullptr);
-    canvas* c = Shown(12, 24);
+    Picture::canvas* c = Shown(12, 24);
     const Image before = Noise(24, 12, 6);
     const struct {
         const char* values;

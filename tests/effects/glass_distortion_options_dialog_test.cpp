@@ -15,6 +15,8 @@
 #include "picture/undo.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -159,11 +161,11 @@ TEST_F(GlassOptionsTest, AKeyTheListLacksLeavesItUnselectedAndOkWithThePreviewOn
 }
 
 TEST_F(GlassOptionsTest, CancelRendersNothingAndGoesBackToTheCheckpoint) {
-    canvas* c = Shown(8, 8);
+    Picture::canvas* c = Shown(8, 8);
     const Image original = Noise(8, 8, 9);
     Write(c, original);
     // The checkpoint, then a step that stands for the layer's renders.
-    void* checkpoint = get_undo_checkpoint();
+    void* checkpoint = Picture::get_undo_checkpoint();
     Fx::GlassDistortionArgs change;
     change.usingSource = Fx::kGlassFromImage;
     change.amount = 8.0f;

@@ -21,6 +21,8 @@
 #include "support/session_text.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -49,13 +51,13 @@ class GridPaperTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        savedGrid = global_grid_data();
+        savedGrid = Picture::global_grid_data();
         savedExtras = grid_extras();
-        savedShown = grid_tracing;
-        grid_tracing = false;
-        global_grid_data().h_spacing = 6.0f;
-        global_grid_data().v_spacing = 5.0f;
-        global_grid_data().grid_color = 0x000000FFu;
+        savedShown = Picture::grid_tracing;
+        Picture::grid_tracing = false;
+        Picture::global_grid_data().h_spacing = 6.0f;
+        Picture::global_grid_data().v_spacing = 5.0f;
+        Picture::global_grid_data().grid_color = 0x000000FFu;
         grid_extras().thickness = 1.0f;
         previousHost = GridHost::set(&gridHost);
         attach_script_handler("proc_grid_paper", proc_grid_paper);
@@ -69,9 +71,9 @@ protected:
     }
     void TearDown() override {
         GridHost::set(previousHost);
-        global_grid_data() = savedGrid;
+        Picture::global_grid_data() = savedGrid;
         grid_extras() = savedExtras;
-        grid_tracing = savedShown;
+        Picture::grid_tracing = savedShown;
         EffectsTest::TearDown();
     }
     template <class T> static DB::TypedDataSource<T>* Source(const char* name) {
@@ -99,13 +101,13 @@ protected:
         return out;
     }
 
-    grid_record savedGrid;
+    Picture::grid_record savedGrid;
     grid_extra_settings savedExtras;
     bool savedShown = false;
     WindowGridHost gridHost;
     IGridHost* previousHost = nullptr;
     GridPaperPasses* effect = nullptr;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Image original;
 };
 
@@ -136,7 +138,7 @@ TEST_F(GridPaperTest, TheEffectPaintsWhatTheDrawerPaintsAndThePlayedLineRunsIt) 
     EXPECT_EQ(Read(doc), expected);
     EXPECT_EQ(Steps(doc), steps + 1);
     EXPECT_NE(recorded.find("grid_paper kind 1"), std::string::npos) << recorded;
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(Read(doc), original);
 
     // The played line: one run of the effect, recorded again.
@@ -153,7 +155,7 @@ TEST_F(GridPaperTest, TheEffectPaintsWhatTheDrawerPaintsAndThePlayedLineRunsIt) 
 }
 
 TEST_F(GridPaperTest, DrawingPreviewsAndHidesTheGridAndCancelPutsEverythingBack) {
-    grid_tracing = true;
+    Picture::grid_tracing = true;
     const GridPaperArguments before = Fx::document_grid_settings();
     {
         Fx::GridPaperDialog dialog(true);
@@ -166,8 +168,8 @@ TEST_F(GridPaperTest, DrawingPreviewsAndHidesTheGridAndCancelPutsEverythingBack)
         Source<float>(Fx::kGridPaperHorizontalName)->setValue(9.0f, nullptr);
         Source<unsigned int>(Fx::kGridPaperColorName)->setValue(0x00FF0000u, nullptr);
         EXPECT_EQ(effect->last.spacing_x, 9.0f);
-        EXPECT_EQ(global_grid_read().h_spacing, 9.0f) << "the document grid follows live";
-        EXPECT_EQ(global_grid_read().grid_color, 0x00FF0000u);
+        EXPECT_EQ(Picture::global_grid_read().h_spacing, 9.0f) << "the document grid follows live";
+        EXPECT_EQ(Picture::global_grid_read().grid_color, 0x00FF0000u);
         Source<float>(Fx::kGridPaperThicknessName)->setValue(3.0f, nullptr);
         EXPECT_EQ(effect->last.thickness, 3.0f);
         EXPECT_EQ(grid_extras().thickness, 1.0f) << "the thickness stays the dialog's";
@@ -191,7 +193,7 @@ TEST_F(GridPaperTest, OnTheGridItEditsTheDocumentGridLiveAndLeavesThePixels) {
         EXPECT_EQ(effect->passes, 0) << "no preview";
         const int redraws = gridHost.redraws;
         Source<float>(Fx::kGridPaperVerticalName)->setValue(11.0f, nullptr);
-        EXPECT_EQ(global_grid_read().v_spacing, 11.0f);
+        EXPECT_EQ(Picture::global_grid_read().v_spacing, 11.0f);
         EXPECT_GT(gridHost.redraws, redraws) << "the grid is redrawn";
         const int seen = gridHost.redraws;
         Source<float>(Fx::kGridPaperThicknessName)->setValue(4.0f, nullptr);
@@ -202,7 +204,7 @@ TEST_F(GridPaperTest, OnTheGridItEditsTheDocumentGridLiveAndLeavesThePixels) {
         dialog.onOK();
     }
     EXPECT_EQ(Read(doc), original) << "OK on the grid changes no pixels";
-    EXPECT_EQ(global_grid_read().v_spacing, 11.0f) << "and keeps the grid's new spacing";
+    EXPECT_EQ(Picture::global_grid_read().v_spacing, 11.0f) << "and keeps the grid's new spacing";
     EXPECT_TRUE(is_grid_enabled());
 }
 
@@ -256,7 +258,7 @@ TEST_F(GridPaperTest, AUnitStoresItsNumberAndSetsItsFormatterOnlyWhenItHasOne) {
             EXPECT_FLOAT_EQ(f->getDataScaleFactor(), k.scale);
         }
     }
-    EXPECT_EQ(global_grid_read().h_spacing, 6.0f) << "a unit changes no spacing";
+    EXPECT_EQ(Picture::global_grid_read().h_spacing, 6.0f) << "a unit changes no spacing";
     dialog.wrapUpOnCancel();
     dialog.cancelEffect();
 }
@@ -269,7 +271,7 @@ TEST_F(GridPaperTest, OnlyTheListsSelectionChangesTheKind) {
     ASSERT_TRUE(dialog.initialize());
     ASSERT_TRUE(kinds->setSelectedIndex(1));
     EXPECT_EQ(dialog.settings().kind, gk_vert_lines);
-    EXPECT_EQ(global_grid_read().grid_type, gk_vert_lines);
+    EXPECT_EQ(Picture::global_grid_read().grid_type, gk_vert_lines);
     const int passes = effect->passes;
     for (const char* other : {"list", "items-enabled", "value"}) {
         DB::PropertyChangedEventArgs ignored(other);
@@ -278,7 +280,7 @@ TEST_F(GridPaperTest, OnlyTheListsSelectionChangesTheKind) {
     EXPECT_EQ(effect->passes, passes) << "other property names change nothing";
     ASSERT_TRUE(kinds->setSelectedIndex(3));
     EXPECT_EQ(dialog.settings().kind, gk_dots);
-    EXPECT_EQ(global_grid_read().grid_type, gk_dots);
+    EXPECT_EQ(Picture::global_grid_read().grid_type, gk_dots);
     EXPECT_EQ(effect->passes, passes + 1);
     EXPECT_EQ(effect->last.kind, gk_dots);
     dialog.wrapUpOnCancel();

@@ -16,6 +16,8 @@
 #include "support/session_text.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace effects_test {
@@ -171,7 +173,7 @@ class GrowthEffectTest : public EffectsTest {};
 
 TEST_F(GrowthEffectTest, GrowthsAreDrawnInTheirColoursWithMaskBytesKeptInOneStep) {
     const int w = 64, h = 48;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     Image start(size_t(w) * h, 0x00FFFFFFu);
     for (size_t i = 0; i < start.size(); ++i) start[i] |= uint32_t(i % 5) << 24;
     Write(c, start);
@@ -205,7 +207,7 @@ TEST_F(GrowthEffectTest, GrowthsAreDrawnInTheirColoursWithMaskBytesKeptInOneStep
     }
     EXPECT_GT(red, 20);
     EXPECT_GT(blue, 20);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), start);
     // No growth: nothing to keep.
     Fx::GrowthArguments none;
@@ -218,7 +220,7 @@ TEST_F(GrowthEffectTest, GrowthsAreDrawnInTheirColoursWithMaskBytesKeptInOneStep
 // itself again.
 TEST_F(GrowthEffectTest, ARunRecordsItsGrowthsAsALineThatReplaysToTheSamePixels) {
     Fx::attach_growth_script();
-    canvas* c = Shown(40, 50);
+    Picture::canvas* c = Shown(40, 50);
     const Image start = Noise(50, 40, 4);
     Write(c, start);
     Fx::GrowthArguments a;
@@ -248,7 +250,7 @@ TEST_F(GrowthEffectTest, ARunRecordsItsGrowthsAsALineThatReplaysToTheSamePixels)
               std::string::npos)
         << recorded;
     EXPECT_NE(recorded.find("hard_edges 0 fractal 0\nend_growth\n"), std::string::npos) << recorded;
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(Read(c), start);
     const int steps = Steps(c);
     Utility::rnd();

@@ -13,6 +13,8 @@
 #include "effects/esoterica/highpass_dialog.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -51,7 +53,7 @@ protected:
     }
 
     HighpassPasses* effect = nullptr;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Image original;
 };
 

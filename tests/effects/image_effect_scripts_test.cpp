@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "canvasedit/effect_recorders.h"
+#include "effects/esoterica/blobs_effect.h"
+#include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/image_effect_scripts.h"
+#include "effects/surface/woodcut_effect.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/focus/image_processing_effects.h"
@@ -22,12 +24,13 @@
 #include "support/session_text.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace effects_test {
 namespace {
 
-namespace Edit = Zantiq::Orvella::CanvasEdit;
 constexpr const char* kScriptHead = "is_orvella_3\nscript_version_number version 15\n";
 
 // Script text without its header lines.
@@ -159,7 +162,7 @@ TEST_F(ImageEffectScriptsTest, LinesAreHeldToTheirRangesAndPrintAsWritten) {
 TEST_F(ImageEffectScriptsTest, APrintedBlobsLineReadsBackToItsToken) {
     for (const wchar_t* seed : {L"4242", L""}) {
         SCOPED_TRACE(testing::Message() << (*seed ? "with a seed" : "without"));
-        Edit::BlobsArguments a;
+        Fx::BlobsValues a;
         a.numberOfBlobs = 12.0f;
         a.minSize = 3.0f;
         a.maxSize = 40.0f;
@@ -170,7 +173,7 @@ TEST_F(ImageEffectScriptsTest, APrintedBlobsLineReadsBackToItsToken) {
         std::vector<unsigned char> recorded;
         {
             orvella_test::RecordingChannel channel;
-            Edit::rec_blobs(a);
+            Fx::rec_blobs(a);
             recorded = channel.bytes();
         }
         const std::string text = orvella_test::session_to_text(recorded);
@@ -225,8 +228,8 @@ TEST_F(ImageEffectScriptsTest, TokensTakeTheirLengthsAndStoredFormsAreCheckedWho
     big(blobs, 60, 2), big(blobs, 0, 2), big(blobs, 30, 4);
     for (int i = 0; i < 5; ++i) big(blobs, 0x41200000u, 4);
     big(blobs, 0, 2);
-    TakingDoor<Fx::IWoodcutScript, Edit::WoodcutArguments> woodcutDoor;
-    TakingDoor<Fx::IBlobsScript, Edit::BlobsArguments> blobsDoor;
+    TakingDoor<Fx::IWoodcutScript, Fx::WoodcutValues> woodcutDoor;
+    TakingDoor<Fx::IBlobsScript, Fx::BlobsValues> blobsDoor;
     TakingDoor<Fx::IMotionBlurScript, Fx::MotionBlurValues> motionDoor;
     Fx::IMotionBlurScript* wasMotion = Fx::MotionBlurScript::set(&motionDoor);
     Fx::IWoodcutScript* wasWoodcut = Fx::WoodcutScript::set(&woodcutDoor);
@@ -255,7 +258,7 @@ TEST_F(ImageEffectScriptsTest, TokensTakeTheirLengthsAndStoredFormsAreCheckedWho
 // one of 5 reaches the effect as on and is recorded again as 1.
 TEST_F(ImageEffectScriptsTest, AStoredInvertedSwitchOfFivePlaysAsOnAndIsRecordedAgainAsOne) {
     Shown(8, 8);
-    TakingDoor<Fx::IPopArtScript, Edit::PopArtArguments> popArt;
+    TakingDoor<Fx::IPopArtScript, Fx::PopArtValues> popArt;
     auto* was = Fx::PopArtScript::set(&popArt);
     const std::string line =
         "pop_art using 2 scale 0.5 red1 255 green1 128 blue1 0 red2 0 green2 0 blue2 255 inverted 1 contrast 1.5\n";
@@ -279,9 +282,9 @@ TEST_F(ImageEffectScriptsTest, PlayedTokensReachTheirEffectsAndAreRecordedAgain)
     Shown(8, 8);
     TakingDoor<Fx::IMotionBlurScript, Fx::MotionBlurValues> motion;
     TakingDoor<Fx::IBrightnessContrastScript, Fx::BrightnessContrastValues> correction;
-    TakingDoor<Fx::IPopArtScript, Edit::PopArtArguments> popArt;
-    TakingDoor<Fx::IWoodcutScript, Edit::WoodcutArguments> woodcut;
-    TakingDoor<Fx::IBlobsScript, Edit::BlobsArguments> blobs;
+    TakingDoor<Fx::IPopArtScript, Fx::PopArtValues> popArt;
+    TakingDoor<Fx::IWoodcutScript, Fx::WoodcutValues> woodcut;
+    TakingDoor<Fx::IBlobsScript, Fx::BlobsValues> blobs;
     auto* m = Fx::MotionBlurScript::set(&motion);
     auto* c = Fx::BrightnessContrastScript::set(&correction);
     auto* p = Fx::PopArtScript::set(&popArt);
@@ -341,7 +344,7 @@ TEST_F(ImageEffectScriptsTest, AShortBlobsTokenDrawsItsSeed) {
     big(token, 60, 2), big(token, 0, 2), big(token, 26, 4);
     for (uint32_t f : {0x41200000u, 0x40000000u, 0x41000000u, 0x3F800000u}) big(token, f, 4); // 10, 2, 8, 1
     big(token, 3, 2);
-    TakingDoor<Fx::IBlobsScript, Edit::BlobsArguments> blobs;
+    TakingDoor<Fx::IBlobsScript, Fx::BlobsValues> blobs;
     auto* was = Fx::BlobsScript::set(&blobs);
     const int expected = Utility::random_step(Utility::start_rnd());
     session_channel* channel = session_init(1, token.data(), token.size());
@@ -370,7 +373,7 @@ TEST_F(ImageEffectScriptsTest, AShortBlobsTokenDrawsItsSeed) {
 // Woodcut, Brightness and Contrast and Blobs are not in the program: each
 // line stops the script with the alert that names it, and nothing changes.
 TEST_F(ImageEffectScriptsTest, AnEffectNotInTheProgramStopsTheScriptAndChangesNothing) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 5);
     Write(c, before);
     const char* lines[] = {

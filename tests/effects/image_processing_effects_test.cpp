@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "effects/focus/image_processing_effects.h"
@@ -17,6 +18,8 @@
 #include "imaging/pixel_database.h"
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
+
+namespace Picture = Zantiq::Orvella::Picture;
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -67,7 +70,7 @@ protected:
 };
 
 TEST_F(ImageProcessingEffectsTest, ARunGivesTheProcessorsPixelsInOneStepAndRecordsItsLine) {
-    canvas* c = Shown(40, 48);
+    Picture::canvas* c = Shown(40, 48);
     const Image before = Noise(48, 40, 3);
     Write(c, before);
     struct Case {
@@ -105,7 +108,7 @@ TEST_F(ImageProcessingEffectsTest, ARunGivesTheProcessorsPixelsInOneStepAndRecor
         EXPECT_EQ(recorded, k.line);
         EXPECT_EQ(Steps(c), steps + 1);
         EXPECT_EQ(Read(c), Processed(k.op, before, 48, 40, sharpen.image, Rect{0, 0, 40, 48}));
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Read(c), before);
 
         // The recorded line played again gives the same pixels and records itself again.
@@ -113,12 +116,12 @@ TEST_F(ImageProcessingEffectsTest, ARunGivesTheProcessorsPixelsInOneStepAndRecor
         ASSERT_TRUE(Play(recorded, &again));
         EXPECT_EQ(again, recorded);
         EXPECT_EQ(Read(c), Processed(k.op, before, 48, 40, sharpen.image, Rect{0, 0, 40, 48}));
-        undo(false);
+        Picture::undo(false);
     }
 }
 
 TEST_F(ImageProcessingEffectsTest, PreviewsDoNotAccumulateAndACancelTakesThePassBack) {
-    canvas* c = Shown(48, 48);
+    Picture::canvas* c = Shown(48, 48);
     const Image before = Noise(48, 48, 13);
     Write(c, before);
     ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{12, 12, 30, 30}, false));
@@ -149,7 +152,7 @@ TEST_F(ImageProcessingEffectsTest, PreviewsDoNotAccumulateAndACancelTakesThePass
 }
 
 TEST_F(ImageProcessingEffectsTest, RecordsOutOfRangeAndTheUnavailableDiscChangeNothing) {
-    canvas* c = Shown(32, 32);
+    Picture::canvas* c = Shown(32, 32);
     const Image before = Noise(32, 32, 7);
     Write(c, before);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -187,7 +190,7 @@ TEST_F(ImageProcessingEffectsTest, RecordsOutOfRangeAndTheUnavailableDiscChangeN
         EXPECT_EQ(Run(k.name, args, 21, &recorded), k.applied);
         EXPECT_EQ(Steps(c), steps + (k.applied ? 1 : 0));
         EXPECT_EQ(recorded.empty(), !k.applied);
-        if (k.applied) undo(false);
+        if (k.applied) Picture::undo(false);
         EXPECT_EQ(Read(c), before);
     }
 }
@@ -227,7 +230,7 @@ TEST_F(ImageProcessingEffectsTest, EachRecordRefusesWhatItsRunRefuses) {
 }
 
 TEST_F(ImageProcessingEffectsTest, TheDiscApertureRunsTheRegisteredFilter) {
-    canvas* c = Shown(32, 32);
+    Picture::canvas* c = Shown(32, 32);
     Write(c, Noise(32, 32, 9));
     struct Painting : Im::IDiscFilter {
         Im::DiscFilterKind kind = Im::DiscFilterKind::soften;
@@ -256,17 +259,17 @@ TEST_F(ImageProcessingEffectsTest, TheDiscApertureRunsTheRegisteredFilter) {
 }
 
 TEST_F(ImageProcessingEffectsTest, OnALayerOnlyTheLayerChanges) {
-    canvas* c = Shown(40, 40);
+    Picture::canvas* c = Shown(40, 40);
     const Image paper = Noise(40, 40, 1);
     Write(c, paper);
-    layer* l = Layer(c, 0x00000000u);
+    Picture::layer* l = Layer(c, 0x00000000u);
     const Image drawn = Noise(40, 40, 2);
     Write(l, drawn);
     c->set_selected_cruiser(l);
     ASSERT_TRUE(Play("sharpen aperture_type 1 amount 3 highlight 1 shadow 1 red 1 green 1 blue 1\n"));
     EXPECT_EQ(Read(c), paper);
     EXPECT_NE(Read(l), drawn);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(l), drawn);
     c->set_selected_cruiser(nullptr);
 }
@@ -296,7 +299,7 @@ TEST_F(ImageProcessingEffectsTest, ScriptLinesAreHeldToTheirRangesAndBrokenOnesR
 }
 
 TEST_F(ImageProcessingEffectsTest, TokensOutOfRangeAreRefusedBeforeAnyWork) {
-    canvas* c = Shown(32, 32);
+    Picture::canvas* c = Shown(32, 32);
     const Image before = Noise(32, 32, 11);
     Write(c, before);
     const auto big = [](std::vector<unsigned char>& b, uint32_t v, int n) {
@@ -337,7 +340,7 @@ TEST_F(ImageProcessingEffectsTest, TokensOutOfRangeAreRefusedBeforeAnyWork) {
         EXPECT_EQ(played, k.played);
         EXPECT_EQ(Steps(c), steps + (k.played ? 1 : 0));
         EXPECT_FALSE(manager->runOpen());
-        if (k.played) undo(false);
+        if (k.played) Picture::undo(false);
         EXPECT_EQ(Read(c), before);
     }
     // A sharpen token cut short after its amount.
@@ -532,6 +535,41 @@ TEST_F(ImageProcessorLineTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRe
           0}},
     };
     ExpectLineTable(lines, tokens, shown);
+}
+
+// Each recorder writes its token's header, then each value in the order the
+// replay reads it; with no recording running it writes nothing.
+TEST(ImageProcessingRecorders, EachTokenCarriesItsValuesInOrderAndNothingWithoutARecording) {
+    Im::SharpenArguments sharpen;
+    sharpen.aperture_type = 2;
+    sharpen.amount = 0.5f;
+    sharpen.highlight = 0.75f;
+    sharpen.shadow = 0.125f;
+    sharpen.red = 1;
+    sharpen.green = 0;
+    sharpen.blue = 1;
+    Im::BaseImageProcessingArguments aperture;
+    aperture.aperture_type = 3;
+    aperture.amount = 0.5f;
+    const struct {
+        std::function<void()> record;
+        const char* hex;
+    } cases[] = {
+        {[&] { Fx::rec_sharpen(sharpen); }, "001400000000001C00023F0000003F4000003E000000000100000001"},
+        {[&] { Fx::rec_soften(aperture); }, "001500000000000E00033F000000"},
+        {[&] { Fx::rec_highpass(aperture); }, "001600000000000E00033F000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        {
+            orvella_test::RecordingChannel channel;
+            c.record();
+            EXPECT_EQ(orvella_test::session_hex(channel.bytes()), c.hex);
+        }
+        c.record();
+        orvella_test::RecordingChannel opened;
+        EXPECT_EQ(orvella_test::session_hex(opened.bytes()), "");
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "document/doc_event.h"
 #include "effects/surface/image_warp_dialog.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -29,7 +31,7 @@ protected:
     template <class T> static DB::TypedDataSource<T>* Source(const char* name) {
         return dynamic_cast<DB::TypedDataSource<T>*>(DB::DataSourceRegistry::instance()->find(std::string(name), false));
     }
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Image original;
 };
 

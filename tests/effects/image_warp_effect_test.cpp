@@ -16,6 +16,8 @@
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -73,7 +75,7 @@ TEST_F(ImageWarpEffectTest, AWarpFromADragIsNormalisedAgainstTheEffectRectangle)
 }
 
 TEST_F(ImageWarpEffectTest, ARunWarpsInOneStepRecordsItsLineAndReplaysToTheSamePixels) {
-    canvas* c = Shown(32, 32);
+    Picture::canvas* c = Shown(32, 32);
     Image before = Noise(32, 32, 4);
     for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t(i * 5 % 256) << 24;
     Write(c, before);
@@ -96,13 +98,13 @@ TEST_F(ImageWarpEffectTest, ARunWarpsInOneStepRecordsItsLineAndReplaysToTheSameP
                             "end_image_warp\n"),
               std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
     EXPECT_EQ(Read(c), warped) << "the line replays to the same pixels";
     EXPECT_EQ(again, recorded);
-    undo(false);
+    Picture::undo(false);
 
     // Through a selection only the selected pixels change.
     ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{8, 8, 24, 24}, false));
@@ -117,7 +119,7 @@ TEST_F(ImageWarpEffectTest, ARunWarpsInOneStepRecordsItsLineAndReplaysToTheSameP
 }
 
 TEST_F(ImageWarpEffectTest, ListsTheEffectRefusesChangeNothing) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 8);
     Write(c, before);
     const int steps = Steps(c);

@@ -21,6 +21,8 @@
 #include "script/vocabulary.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -64,7 +66,7 @@ protected:
 
 TEST_F(LineArtEffectsTest, SketchDrawsLinesOnlyWhereThePictureHasEdgesInOneStep) {
     const int w = 40, h = 32;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     struct Case {
         const char* name;
         Image picture;
@@ -92,11 +94,11 @@ TEST_F(LineArtEffectsTest, SketchDrawsLinesOnlyWhereThePictureHasEdgesInOneStep)
                 }
             }
         EXPECT_EQ(dark > 0, k.lines);
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Read(c), k.picture);
         ASSERT_TRUE(Fx::run_focus_filter(Fx::kSketchName, &args, Fx::kSketchToken));
         EXPECT_EQ(Read(c), first) << "the same pixels every run";
-        undo(false);
+        Picture::undo(false);
     }
 }
 
@@ -104,7 +106,7 @@ TEST_F(LineArtEffectsTest, DistressCutsAGreyAtTheWidenedThreshold) {
     // Variance 0.6 and threshold 0.5 cut at 0.8; the weakest highpass moves a
     // uniform value a hundredth of its distance from 0.5.
     const int w = 24, h = 20;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     struct Case {
         uint32_t level;
         uint32_t grey;
@@ -119,7 +121,7 @@ TEST_F(LineArtEffectsTest, DistressCutsAGreyAtTheWidenedThreshold) {
         const Image out = Read(c);
         for (int y = 0; y < h - 1; ++y)
             for (int x = 0; x < w - 1; ++x) ASSERT_EQ(Grey(out[size_t(y) * size_t(w) + size_t(x)]), k.grey);
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Read(c), Flat(w, h, k.level));
     }
 }
@@ -131,7 +133,7 @@ TEST_F(LineArtEffectsTest, DistressCutsAGreyAtTheWidenedThreshold) {
 // image, which is no channel and leaves the texture out.
 TEST_F(LineArtEffectsTest, DistressAddsTheNamedChannelAsItsTexture) {
     const int w = 24, h = 20;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     TKvoStringUTF8 composite, blank("Blank"), corner("Corner");
     ASSERT_NE(new_mask(c, c, mask_composite, composite, nullptr), nullptr);
     user_mask* none = new_user_mask(c, c, blank);
@@ -167,15 +169,15 @@ TEST_F(LineArtEffectsTest, DistressAddsTheNamedChannelAsItsTexture) {
                 const bool white = k.corner && x < w / 2 && y < h / 2;
                 ASSERT_EQ(Grey(out[size_t(y) * size_t(w) + size_t(x)]), white ? 0xFFu : 0u) << x << "," << y;
             }
-        undo(false);
+        Picture::undo(false);
     }
     dispose_mask_params(c);
 }
 
 TEST_F(LineArtEffectsTest, OnALayerEitherKeepsTheLayersTransparency) {
     const int w = 20, h = 16;
-    canvas* c = Shown(h, w);
-    layer* l = Layer(c);
+    Picture::canvas* c = Shown(h, w);
+    Picture::layer* l = Layer(c);
     Image before = HalfDark(w, h);
     for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t((i % size_t(w)) * 12) << 24;
     Write(l, before);
@@ -193,13 +195,13 @@ TEST_F(LineArtEffectsTest, OnALayerEitherKeepsTheLayersTransparency) {
         const Image after = Read(l);
         EXPECT_NE(after, before);
         for (size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i] >> 24, before[i] >> 24) << i;
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Read(l), before);
     }
 }
 
 TEST_F(LineArtEffectsTest, SketchTakesTheEndsOfEachRangeAndALowThresholdAboveTheHigh) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image start = HalfDark(16, 16);
     Write(c, start);
     auto* sketch = Fx::EffectsManager::getInstance()->findEffect("Sketch");
@@ -226,7 +228,7 @@ TEST_F(LineArtEffectsTest, SketchTakesTheEndsOfEachRangeAndALowThresholdAboveThe
         EXPECT_EQ(Fx::run_focus_filter(Fx::kSketchName, &args, Fx::kSketchToken), k.taken);
         if (k.taken) {
             EXPECT_NE(Read(c), start);
-            undo(false);
+            Picture::undo(false);
         }
         EXPECT_EQ(Read(c), start);
     }
@@ -238,7 +240,7 @@ TEST_F(LineArtEffectsTest, SketchTakesTheEndsOfEachRangeAndALowThresholdAboveThe
 }
 
 TEST_F(LineArtEffectsTest, RecordsOutsideTheirRangesChangeNothing) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 3);
     Write(c, before);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -279,7 +281,7 @@ TEST_F(LineArtEffectsTest, RecordsOutsideTheirRangesChangeNothing) {
 }
 
 TEST_F(LineArtEffectsTest, TheUsersStopTakesEitherRunBackWhole) {
-    canvas* c = Shown(40, 48);
+    Picture::canvas* c = Shown(40, 48);
     const Image before = HalfDark(48, 40);
     Fx::SketchArguments sketch;
     sketch.settings.grain = 1.0f;

@@ -23,6 +23,8 @@
 #include "support/session_text.h"
 #include "support/word_hashes.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -78,7 +80,7 @@ protected:
         return manager->scriptEffect(Fx::kApplyMarblingName, &a, Fx::kApplyMarblingUndoCode);
     }
     // The canvas marbled from `before` by `a`; the canvas is put back after.
-    Image Marbled(canvas* c, const Image& before, const Fx::EsotericaApplyMarblingArguments& a) {
+    Image Marbled(Picture::canvas* c, const Image& before, const Fx::EsotericaApplyMarblingArguments& a) {
         Write(c, before);
         EXPECT_TRUE(Run(a));
         Image out = Read(c);
@@ -240,7 +242,7 @@ TEST(MarblingStep, BatchesMapEachPointAsAloneAndRowsSampleThem) {
 }
 
 TEST_F(MarblingEffectTest, ARunAppliesTheSingleStepOrAllButThePlaceholder) {
-    canvas* c = Shown(24, 36);
+    Picture::canvas* c = Shown(24, 36);
     const Image before = Noise(36, 24, 4);
     const MarbleStep a = MarblingStep(0.25f, 3.0f, 1.0f), b = MarblingStep(0.4f, -2.0f, 0.5f, false);
     const Image onlyA = Marbled(c, before, Args({a}, 2));
@@ -255,7 +257,7 @@ TEST_F(MarblingEffectTest, ARunAppliesTheSingleStepOrAllButThePlaceholder) {
 }
 
 TEST_F(MarblingEffectTest, TheRunWritesItsEditedStepIntoTheListAndLeavesTheValuesAsGiven) {
-    canvas* c = Shown(16, 20);
+    Picture::canvas* c = Shown(16, 20);
     const Image before = Noise(20, 16, 6);
     const MarbleStep edited = MarblingStep(0.3f, 2.0f, 1.5f);
     Fx::EsotericaApplyMarblingArguments args = Args({MarbleStep{}, MarbleStep{}}, 1);
@@ -276,7 +278,7 @@ TEST_F(MarblingEffectTest, TheRunWritesItsEditedStepIntoTheListAndLeavesTheValue
 
 TEST_F(MarblingEffectTest, TheSamplingModes) {
     const int width = 40, height = 20;
-    canvas* c = Shown(height, width);
+    Picture::canvas* c = Shown(height, width);
     const Image before = MarblingStripes(width, height);
 
     // No pull and no waves: nearest samples give every column but the
@@ -312,7 +314,7 @@ TEST_F(MarblingEffectTest, TheSamplingModes) {
 // every sampling mode, on a picture taller than one batch.
 TEST_F(MarblingEffectTest, AnyNumberOfThreadsMakesThePixelsOfRowsMadeInTurn) {
     const int width = 37, height = 300;
-    canvas* c = Shown(height, width);
+    Picture::canvas* c = Shown(height, width);
     const Image before = Noise(width, height, 11);
     const int threads = omp_get_max_threads();
     const std::vector<MarbleStep> steps = {MarbleStep{}, MarblingStep(0.3f, 4.0f, 2.0f),
@@ -335,7 +337,7 @@ TEST_F(MarblingEffectTest, AnyNumberOfThreadsMakesThePixelsOfRowsMadeInTurn) {
 }
 
 TEST_F(MarblingEffectTest, RefusedRecordsChangeNothing) {
-    canvas* c = Shown(12, 12);
+    Picture::canvas* c = Shown(12, 12);
     const Image before = Noise(12, 12, 2);
     Write(c, before);
     const int steps = Steps(c);
@@ -365,7 +367,7 @@ TEST_F(MarblingEffectTest, RefusedRecordsChangeNothing) {
 }
 
 TEST_F(MarblingEffectTest, ThePlayedLineRunsOneStepAsOneUndoStep) {
-    canvas* c = Shown(20, 30);
+    Picture::canvas* c = Shown(20, 30);
     const Image before = Noise(30, 20, 8);
     Write(c, before);
     const int steps = Steps(c);
@@ -375,7 +377,7 @@ TEST_F(MarblingEffectTest, ThePlayedLineRunsOneStepAsOneUndoStep) {
     const Image played = Read(c);
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_NE(played, before);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
     MarbleStep same = MarblingStep(0.25f, -2.0f, 1.0f, false);
     same.offset = 0.5f;
@@ -389,7 +391,7 @@ TEST_F(MarblingEffectTest, ThePlayedLineRunsOneStepAsOneUndoStep) {
 // to the same pixels as one step and records itself again; a stored token
 // that holds fewer steps than it counts is refused.
 TEST_F(MarblingEffectTest, ARunRecordsItsStepsAsALineThatReplaysToTheSamePixels) {
-    canvas* c = Shown(20, 30);
+    Picture::canvas* c = Shown(20, 30);
     const Image before = Noise(30, 20, 11);
     Write(c, before);
     MarbleStep second = MarblingStep(0.333f, 2.3f, 1.75f, false);
@@ -414,7 +416,7 @@ TEST_F(MarblingEffectTest, ARunRecordsItsStepsAsALineThatReplaysToTheSamePixels)
                             "end_marbling\n"),
               std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(Read(c), before);
     const int steps = Steps(c);
     std::string again;
@@ -422,7 +424,7 @@ TEST_F(MarblingEffectTest, ARunRecordsItsStepsAsALineThatReplaysToTheSamePixels)
     EXPECT_EQ(Read(c), marbled);
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_EQ(again, recorded);
-    undo(false);
+    Picture::undo(false);
 
     // A token that counts two steps and holds one: nothing is played.
     bool read = false;

@@ -13,6 +13,8 @@
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -52,9 +54,9 @@ protected:
 };
 
 TEST_F(MatchPaletteEffectTest, WeightsOutOfRangeOrNoSourceAreRefusedWithThePictureUntouched) {
-    canvas* reference = Document(kMatchH, kMatchW);
+    Picture::canvas* reference = Document(kMatchH, kMatchW);
     Write(reference, Noise(kMatchW, kMatchH, 3));
-    canvas* c = Shown(kMatchH, kMatchW);
+    Picture::canvas* c = Shown(kMatchH, kMatchW);
     const Image before = Noise(kMatchW, kMatchH, 11);
     Write(c, before);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -88,7 +90,7 @@ TEST_F(MatchPaletteEffectTest, WeightsOutOfRangeOrNoSourceAreRefusedWithThePictu
             EXPECT_EQ(Read(c), before) << k.value;
             EXPECT_EQ(Steps(c), steps) << "a refusal leaves no step";
         } else {
-            undo(false);
+            Picture::undo(false);
             EXPECT_EQ(Read(c), before) << "undo restores exactly";
         }
     }
@@ -100,11 +102,11 @@ TEST_F(MatchPaletteEffectTest, WeightsOutOfRangeOrNoSourceAreRefusedWithThePictu
 }
 
 TEST_F(MatchPaletteEffectTest, ARunMovesTheStatisticsByItsWeightsInOneStepAndRecordsThem) {
-    canvas* reference = Document(kMatchH, kMatchW);
+    Picture::canvas* reference = Document(kMatchH, kMatchW);
     Image theirs(size_t(kMatchW) * kMatchH);
     for (size_t i = 0; i < theirs.size(); ++i) theirs[i] = (i % 3) ? 0x00C04020u : 0x00E0A060u;
     Write(reference, theirs);
-    canvas* c = Shown(kMatchH, kMatchW);
+    Picture::canvas* c = Shown(kMatchH, kMatchW);
     const Image before = Noise(kMatchW, kMatchH, 5);
     Write(c, before);
     const Im::YCbCrStatistics wanted = Statistics(theirs);
@@ -131,7 +133,7 @@ TEST_F(MatchPaletteEffectTest, ARunMovesTheStatisticsByItsWeightsInOneStepAndRec
         EXPECT_GT(std::abs(own.mean[ch] - wanted.mean[ch]) + std::abs(own.deviation[ch] - wanted.deviation[ch]), 8.0)
             << "the pictures differ to begin with";
     }
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
     // The line replays the match from the statistics it holds, whatever the
     // source holds now, and records itself again.
@@ -141,7 +143,7 @@ TEST_F(MatchPaletteEffectTest, ARunMovesTheStatisticsByItsWeightsInOneStepAndRec
     EXPECT_EQ(Read(c), fullyMatched);
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_EQ(again, recorded);
-    undo(false);
+    Picture::undo(false);
     Write(reference, theirs);
 
     // Amount 0: the pixels change only by the conversion there and back.
@@ -151,7 +153,7 @@ TEST_F(MatchPaletteEffectTest, ARunMovesTheStatisticsByItsWeightsInOneStepAndRec
     Image rounded = before;
     for (uint32_t& p : rounded) p = Im::ycbcr_to_rgb(Im::rgb_to_ycbcr(p));
     EXPECT_EQ(Read(c), rounded);
-    undo(false);
+    Picture::undo(false);
 
     // Colour variance -1 at full amount: one chroma for every pixel.
     Fx::MatchPaletteArguments grey;
@@ -164,12 +166,12 @@ TEST_F(MatchPaletteEffectTest, ARunMovesTheStatisticsByItsWeightsInOneStepAndRec
     // Converted back to colour the chroma spreads again a little by rounding only.
     EXPECT_LT(flat.deviation[1], 1.5);
     EXPECT_LT(flat.deviation[2], 1.5);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
 }
 
 TEST_F(MatchPaletteEffectTest, TheSelectionBoundsTheChangeAndAPictureMatchedToItselfKeepsItsColours) {
-    canvas* c = Shown(kMatchH, kMatchW);
+    Picture::canvas* c = Shown(kMatchH, kMatchW);
     const Image before = Noise(kMatchW, kMatchH, 9);
     Write(c, before);
     Fx::MatchPaletteArguments self;
@@ -184,11 +186,11 @@ TEST_F(MatchPaletteEffectTest, TheSelectionBoundsTheChangeAndAPictureMatchedToIt
         for (int shift : {0, 8, 16})
             if (std::abs(int((after[i] >> shift) & 0xFFu) - int((rounded[i] >> shift) & 0xFFu)) > 1) ++far;
     EXPECT_EQ(far, 0) << "matched to itself, only rounding changes";
-    undo(false);
+    Picture::undo(false);
 
-    canvas* reference = Document(kMatchH, kMatchW);
+    Picture::canvas* reference = Document(kMatchH, kMatchW);
     Write(reference, Filled(0x00204080u));
-    canvas::SetCanvasMainBuffer(c);
+    Picture::canvas::SetCanvasMainBuffer(c);
     ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{4, 6, 12, 18}, false));
     const Image unselected = Read(c);
     Fx::MatchPaletteArguments blue = self;

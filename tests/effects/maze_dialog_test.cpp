@@ -14,6 +14,8 @@
 #include "effects/esoterica/maze_dialog.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -47,7 +49,7 @@ protected:
     }
 
     MazePasses* effect = nullptr;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(MazeDialogTest, ItOpensAtItsFirstValuesAndPreviewsThem) {

@@ -20,6 +20,8 @@
 #include "support/alert_recorder.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -89,7 +91,7 @@ protected:
 
 TEST_F(MazeEffectTest, ARunDrawsTheMazeInOneStepRecordsItsLineAndReplaysToTheSamePixels) {
     // 2 x 3 x 5 - 3 = 27 pixels across fit 5 posts exactly; 3 of the 30 stay.
-    canvas* c = Shown(24, 30);
+    Picture::canvas* c = Shown(24, 30);
     const Image before = Masked(30, 24, 11);
     Write(c, before);
     const int steps = Steps(c);
@@ -103,7 +105,7 @@ TEST_F(MazeEffectTest, ARunDrawsTheMazeInOneStepRecordsItsLineAndReplaysToTheSam
                             "blue1 48 red2 224 green2 208 blue2 192\n"),
               std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
 
     std::string again;
@@ -114,7 +116,7 @@ TEST_F(MazeEffectTest, ARunDrawsTheMazeInOneStepRecordsItsLineAndReplaysToTheSam
 }
 
 TEST_F(MazeEffectTest, TheSolutionIsPaintedRedFromEntranceToExit) {
-    canvas* c = Shown(41, 41);
+    Picture::canvas* c = Shown(41, 41);
     const Image before = Masked(41, 41, 5);
     Write(c, before);
     const Fx::MazeSettings s = Settings(1, 77, true);
@@ -128,7 +130,7 @@ TEST_F(MazeEffectTest, TheSolutionIsPaintedRedFromEntranceToExit) {
 }
 
 TEST_F(MazeEffectTest, ASelectionLimitsTheWalls) {
-    canvas* c = Shown(20, 20);
+    Picture::canvas* c = Shown(20, 20);
     Write(c, Masked(20, 20, 3));
     ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{2, 2, 18, 18}, false));
     const Image selected = Read(c);
@@ -159,7 +161,7 @@ TEST_F(MazeEffectTest, ARunThatCannotDrawChangesNothingAfterItsAlert) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         alerts.shown.clear();
-        canvas* c = Shown(10, 11);
+        Picture::canvas* c = Shown(10, 11);
         const Image before = Masked(11, 10, 1);
         Write(c, before);
         auto* effect = dynamic_cast<Fx::MazeEffect*>(manager->findEffect(Fx::kMazeName));
@@ -228,7 +230,7 @@ TEST_F(MazeEffectTest, AStoredSwitchOfFiveDrawsAsOnAndIsRecordedAgainAsOne) {
     const std::string line = "is_orvella_3\nscript_version_number version 15\n"
                              "maze patterned 1 patnum 1 show_solution 1 seed 7 thickness 3 red1 16 green1 32 "
                              "blue1 48 red2 224 green2 208 blue2 192\n";
-    canvas* c = Shown(24, 30);
+    Picture::canvas* c = Shown(24, 30);
     const Image before = Masked(30, 24, 11);
     Write(c, before);
     std::string recorded;
@@ -266,7 +268,7 @@ TEST_F(MazeEffectTest, StoredTokensOutsideTheRangesAreRefused) {
 // into the arguments and the token as it is, the pixels keep their own mask
 // byte, and the recorded token plays back to the same maze.
 TEST_F(MazeEffectTest, AColoursTopByteIsCarriedButNeverDrawn) {
-    canvas* c = Shown(24, 30);
+    Picture::canvas* c = Shown(24, 30);
     const Image before = Masked(30, 24, 7);
     Write(c, before);
     Fx::MazeSettings s = Settings(3, 5);
@@ -284,7 +286,7 @@ TEST_F(MazeEffectTest, AColoursTopByteIsCarriedButNeverDrawn) {
     const unsigned char colours[] = {0xFF, 0x10, 0x20, 0x30, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(colours), std::end(colours)), bytes.end())
         << "the token carries both top bytes";
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(Read(c), before);
     ASSERT_TRUE(playback_session(bytes.data(), bytes.size(), "maze", false));
     EXPECT_EQ(Read(c), drawn) << "the stored token plays";

@@ -14,6 +14,8 @@
 #include "platform/services/app_services.h"
 #include "platform/ui/mouse_event_arguments.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -34,7 +36,7 @@ class MiniPreviewTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Registered<IDocumentWindows>::set(&cursorLog);
+        Registered<Picture::IDocumentWindows>::set(&cursorLog);
         doc = Shown(800, 1000);
         const Rect source{0, 0, 800, 1000}, frame{0, 0, 200, 300};
         ASSERT_TRUE(Fx::prev_init_pix_buf(doc, &source, &frame, false, true, false));
@@ -43,7 +45,7 @@ protected:
     void TearDown() override {
         controller.reset();
         Fx::prev_term_pix_buf();
-        Registered<IDocumentWindows>::set(&windows);
+        Registered<Picture::IDocumentWindows>::set(&windows);
         EffectsTest::TearDown();
     }
     void Send(const char* suffix, int x, int y) {
@@ -56,7 +58,7 @@ protected:
     Point Shown() const {
         return Point{Fx::preview_writer().yoff(), Fx::preview_writer().xoff()};
     }
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     RedrawLog log;
     CursorLog cursorLog;
     DB::IEventSender sender;

@@ -18,6 +18,8 @@
 #include "support/session_text.h"
 #include "utility/queues.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -35,7 +37,7 @@ class MosaicLayingTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        previousMosaic = Registered<IMosaicEffect>::set(nullptr);
+        previousMosaic = Registered<Picture::IMosaicEffect>::set(nullptr);
         Fx::attach_mosaic_effect();
         Fx::attach_mosaic_scripts();
         doc = Shown(80, 120);
@@ -56,7 +58,7 @@ protected:
         laying.forget_canvas(doc);
         Fx::free_canvas_mosaic(doc);
         EffectsTest::TearDown();
-        Registered<IMosaicEffect>::set(previousMosaic);
+        Registered<Picture::IMosaicEffect>::set(previousMosaic);
     }
     // A stroke through the points at one pressure.
     void Stroke(const std::vector<std::pair<double, double>>& points, double pressure = 1.0) {
@@ -68,7 +70,7 @@ protected:
     std::vector<mosaic_tile*> Tiles() const {
         std::vector<mosaic_tile*> out;
         for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
-            out.push_back(mosaic_tile_of(q));
+            out.push_back(Picture::mosaic_tile_of(q));
         return out;
     }
     uint32_t Rgb(int x, int y) const {
@@ -79,8 +81,8 @@ protected:
     static double Px(int32_t v) { return v / 65536.0; }
 
     Fx::MosaicLaying& laying = Fx::mosaic_laying();
-    IMosaicEffect* previousMosaic = nullptr;
-    canvas* doc = nullptr;
+    Picture::IMosaicEffect* previousMosaic = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(MosaicLayingTest, AStraightStrokeLaysTilesOfTheSettingsSizeAndGapAsOneStep) {
@@ -119,10 +121,10 @@ TEST_F(MosaicLayingTest, AStraightStrokeLaysTilesOfTheSettingsSizeAndGapAsOneSte
     const std::string recorded = channel.text();
     EXPECT_NE(recorded.find("lay_tiles tiles 5 "), std::string::npos) << recorded;
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(Tiles().empty());
     EXPECT_EQ(Rgb(16, 40), kLayingGrout) << "the area is grout again";
-    redo();
+    Picture::redo();
     EXPECT_EQ(Tiles(), tiles) << "back in their places";
     EXPECT_EQ(Rgb(16, 40), kLayingTile);
 }
@@ -210,7 +212,7 @@ TEST_F(MosaicLayingTest, TheEraserTakesTilesUnderItAsOneStepAndKeepsTheFrame) {
     EXPECT_NE(recorded.find("erase_tiles tiles 1"), std::string::npos) << recorded;
     EXPECT_EQ(Rgb(int(x >> 16), int(y >> 16)), kLayingGrout);
     for (const mosaic_tile* t : frame) EXPECT_TRUE(laying.is_edge_tile(t));
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Tiles().size(), laid);
     EXPECT_EQ(Rgb(int(x >> 16), int(y >> 16)), kLayingTile);
 

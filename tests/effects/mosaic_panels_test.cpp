@@ -21,6 +21,8 @@
 #include "support/session_text.h"
 #include "utility/queues.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -34,7 +36,7 @@ class MosaicPanelsTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        previousMosaic = Registered<IMosaicEffect>::set(nullptr);
+        previousMosaic = Registered<Picture::IMosaicEffect>::set(nullptr);
         Fx::attach_mosaic_effect();
         Fx::attach_mosaic_scripts();
         doc = Shown(60, 120);
@@ -57,7 +59,7 @@ protected:
         }
         Fx::free_canvas_mosaic(doc);
         EffectsTest::TearDown();
-        Registered<IMosaicEffect>::set(previousMosaic);
+        Registered<Picture::IMosaicEffect>::set(previousMosaic);
     }
     static TileOutline Square(double x0, double y0, double s) {
         TileOutline o;
@@ -76,10 +78,10 @@ protected:
         const std::vector<int32_t> settings(8, 65536);
         for (size_t i = 0; i < colours.size(); ++i) {
             const double x = 1 + 10.0 * double(i);
-            mosaic_tile* t = Registered<IMosaicEffect>::get().alloc_mosaic_tile(
+            mosaic_tile* t = Registered<Picture::IMosaicEffect>::get().alloc_mosaic_tile(
                 doc, colours[i], settings.data(), Square(x, 10, 8), Square(x - 1, 9, 10));
             EXPECT_NE(t, nullptr);
-            insqueue(doc->mosaic_tiles.prev, mosaic_tile_link(t));
+            insqueue(doc->mosaic_tiles.prev, Picture::mosaic_tile_link(t));
             out.push_back(t);
         }
         return out;
@@ -87,7 +89,7 @@ protected:
     std::vector<mosaic_tile*> Tiles() const {
         std::vector<mosaic_tile*> out;
         for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
-            out.push_back(mosaic_tile_of(q));
+            out.push_back(Picture::mosaic_tile_of(q));
         return out;
     }
     // Puts a rendered path selection on the document.
@@ -102,8 +104,8 @@ protected:
 
     Fx::MosaicTilePanels& panels = Fx::mosaic_tile_panels();
     uint32_t mainColour = 0x00336699u;
-    IMosaicEffect* previousMosaic = nullptr;
-    canvas* doc = nullptr;
+    Picture::IMosaicEffect* previousMosaic = nullptr;
+    Picture::canvas* doc = nullptr;
     short channelsAtStart = 0;
 };
 
@@ -128,7 +130,7 @@ TEST_F(MosaicPanelsTest, SelectAllThenColourRecoloursEveryTileAsOneStepAndOneLin
     unsigned int px = 0;
     ASSERT_TRUE(tile_store::get_row(doc->pixel_db.get(), 14, 15, 1, &px));
     EXPECT_EQ(px & 0x00FFFFFFu, mainColour) << "drawn in its new colour";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(row[0]->colour, 0x00C8C8C8u);
     EXPECT_EQ(row[1]->colour, 0x00204060u);
     EXPECT_EQ(row[3]->colour, 0x00102030u);
@@ -237,7 +239,7 @@ TEST_F(MosaicPanelsTest, SelectedPathsAreStrokedAroundAndFilledInStaggeredRings)
 TEST_F(MosaicPanelsTest, TheTilesRenderIntoANewChannelAlsoFromThePlayedLine) {
     const std::vector<mosaic_tile*> row = Row({0x00C8C8C8u, 0x00204060u});
     const short channels = num_masks(doc);
-    ASSERT_TRUE(Registered<IMosaicEffect>::get().render_tiles_into_friskets(doc));
+    ASSERT_TRUE(Registered<Picture::IMosaicEffect>::get().render_tiles_into_friskets(doc));
     ASSERT_EQ(num_masks(doc), channels + 1);
     mask_entry* made = get_nth_mask(doc, channels);
     ASSERT_NE(made, nullptr);
@@ -270,7 +272,7 @@ TEST_F(MosaicPanelsTest, TheTilesRenderIntoANewChannelAlsoFromThePlayedLine) {
 
     // Without tiles the channel is made, and empty.
     Fx::free_canvas_mosaic(doc);
-    ASSERT_TRUE(Registered<IMosaicEffect>::get().render_tiles_into_friskets(doc));
+    ASSERT_TRUE(Registered<Picture::IMosaicEffect>::get().render_tiles_into_friskets(doc));
     mask_entry* empty = get_nth_mask(doc, channels + 2);
     ASSERT_NE(empty, nullptr);
     ASSERT_TRUE(get_mask_span(empty->mask, 14, 0, 30, values, 3));

@@ -28,6 +28,8 @@
 #include "support/session_text.h"
 #include "utility/queues.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace effects_test {
@@ -59,7 +61,7 @@ MosaicRead ReadMosaic(const std::string& lines) {
 
 // A mosaic that keeps what reaches it; it refuses to make tiles once
 // `tiles_allowed` are made (negative: never).
-class RecordingMosaicEffect : public IMosaicEffect {
+class RecordingMosaicEffect : public Picture::IMosaicEffect {
 public:
     bool mosaic_available() override { return true; }
     void tile_bounds(mosaic_tile* t, int32_t* b) override {
@@ -70,7 +72,7 @@ public:
     }
     uint32_t tile_color(mosaic_tile* t) override { return t->colour; }
     void set_tile_color(mosaic_tile* t, uint32_t colour) override { t->colour = colour; }
-    void rerender_mosaic_rect(canvas*, int32_t* area, bool full) override {
+    void rerender_mosaic_rect(Picture::canvas*, int32_t* area, bool full) override {
         renders.push_back({area[0], area[1], area[2], area[3], full ? 1 : 0});
     }
     void free_mosaic_tile(mosaic_tile* t) override {
@@ -80,7 +82,7 @@ public:
         delete t->grout_outline;
         delete t;
     }
-    mosaic_tile* alloc_mosaic_tile(canvas*, uint32_t colour, const int32_t* attributes, const TileOutline& outline,
+    mosaic_tile* alloc_mosaic_tile(Picture::canvas*, uint32_t colour, const int32_t* attributes, const TileOutline& outline,
                                    const TileOutline& grout) override {
         ++asked;
         if (tiles_allowed >= 0 && int(made.size()) >= tiles_allowed) return nullptr;
@@ -91,24 +93,24 @@ public:
         made.push_back(m.id);
         return t;
     }
-    mosaic_tile* pick_tile(canvas* c, int32_t x, int32_t y) override {
+    mosaic_tile* pick_tile(Picture::canvas* c, int32_t x, int32_t y) override {
         for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
-            mosaic_tile* t = mosaic_tile_of(q);
+            mosaic_tile* t = Picture::mosaic_tile_of(q);
             if (Zantiq::Orvella::Imaging::pt_in_tile_boundary({x, y}, *t->outline)) return t;
         }
         return nullptr;
     }
     bool is_edge_tile(mosaic_tile* t) override { return made_tiles[t].edge; }
-    bool init_mosaic(canvas* c) override {
+    bool init_mosaic(Picture::canvas* c) override {
         calls.push_back("init " + std::to_string(c->paper_color));
         return true;
     }
-    bool alloc_td(canvas*) override {
+    bool alloc_td(Picture::canvas*) override {
         calls.push_back("alloc_td");
         return true;
     }
-    void set_respect_edge(canvas*, bool on) override { calls.push_back(on ? "edge on" : "edge off"); }
-    bool render_tiles_into_friskets(canvas*) override {
+    void set_respect_edge(Picture::canvas*, bool on) override { calls.push_back(on ? "edge on" : "edge off"); }
+    bool render_tiles_into_friskets(Picture::canvas*) override {
         calls.push_back("into mask");
         return true;
     }
@@ -161,17 +163,17 @@ protected:
         aborted = false;
     }
     void TearDown() override {
-        if (doc) free_mosaic_lists(&doc->mosaic_tiles, &doc->mosaic_attributes);
+        if (doc) Picture::free_mosaic_lists(&doc->mosaic_tiles, &doc->mosaic_attributes);
         EffectsTest::TearDown();
-        Registered<IMosaicEffect>::set(nullptr);
+        Registered<Picture::IMosaicEffect>::set(nullptr);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
         aborted = false;
     }
-    void UseMosaic() { Registered<IMosaicEffect>::set(&mosaic); }
+    void UseMosaic() { Registered<Picture::IMosaicEffect>::set(&mosaic); }
     std::vector<int> Tiles() const {
         std::vector<int> ids;
         for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
-            ids.push_back(mosaic.made_tiles.at(mosaic_tile_of(q)).id);
+            ids.push_back(mosaic.made_tiles.at(Picture::mosaic_tile_of(q)).id);
         return ids;
     }
     // Plays session bytes; what the playback recorded comes back as text.
@@ -191,7 +193,7 @@ protected:
     RecordingMosaicEffect mosaic;
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(MosaicScriptTest, LinesPrintInTheirFormAndReadBackToTheSameBytes) {
@@ -440,7 +442,7 @@ TEST_F(MosaicScriptTest, PlayedLinesReachTheMosaicWithTheirValues) {
     ASSERT_TRUE(PlayLines(laying, &recorded));
     EXPECT_EQ(recorded, ReadMosaic(laying).printed) << "laid tiles are recorded again as read";
     ASSERT_EQ(Tiles(), (std::vector<int>{1, 2, 3}));
-    const mosaic_tile* first = mosaic_tile_of(doc->mosaic_tiles.next);
+    const mosaic_tile* first = Picture::mosaic_tile_of(doc->mosaic_tiles.next);
     EXPECT_EQ(first->colour, 0x000A141Eu);
     const int32_t* firstAttributes = mosaic.made_tiles.at(first).attributes;
     EXPECT_EQ(std::vector<int32_t>(firstAttributes, firstAttributes + 8),
@@ -457,7 +459,7 @@ TEST_F(MosaicScriptTest, PlayedLinesReachTheMosaicWithTheirValues) {
 
     // The second tile is an edge tile: erasing keeps it; a place without a
     // tile is passed over. Erasing is not recorded again.
-    mosaic.made_tiles.at(mosaic_tile_of(doc->mosaic_tiles.next->next)).edge = true;
+    mosaic.made_tiles.at(Picture::mosaic_tile_of(doc->mosaic_tiles.next->next)).edge = true;
     mosaic.renders.clear();
     ASSERT_TRUE(PlayLines("erase_tiles tiles 3\n  tile_location x 7 y 7\n  tile_location x 25 y 7\n"
                           "  tile_location x 60 y 60\nend_erase_tiles\n",
@@ -471,13 +473,13 @@ TEST_F(MosaicScriptTest, PlayedLinesReachTheMosaicWithTheirValues) {
     ASSERT_TRUE(PlayLines("color_tiles tiles 2\n  tile_location x 25 y 7 color red 255 green 0 blue 1\n"
                           "  tile_location x 7 y 35 color red 0 green 9 blue 0\nend_color_tiles\n",
                           &recorded));
-    EXPECT_EQ(mosaic_tile_of(doc->mosaic_tiles.next)->colour, 0x00FF0001u);
-    EXPECT_EQ(mosaic_tile_of(doc->mosaic_tiles.next->next)->colour, 0x00000900u);
+    EXPECT_EQ(Picture::mosaic_tile_of(doc->mosaic_tiles.next)->colour, 0x00FF0001u);
+    EXPECT_EQ(Picture::mosaic_tile_of(doc->mosaic_tiles.next->next)->colour, 0x00000900u);
     EXPECT_EQ(mosaic.renders, (std::vector<std::vector<int32_t>>{{MosaicPx(2), MosaicPx(2), MosaicPx(30), MosaicPx(40), 0}}));
     EXPECT_EQ(Steps(doc), 3);
-    undo(false);
-    EXPECT_EQ(mosaic_tile_of(doc->mosaic_tiles.next)->colour, 0x000A141Eu) << "one step undoes both";
-    redo();
+    Picture::undo(false);
+    EXPECT_EQ(Picture::mosaic_tile_of(doc->mosaic_tiles.next)->colour, 0x000A141Eu) << "one step undoes both";
+    Picture::redo();
 
     // The grout colour is opaque whatever the line gave; the canvas is
     // redrawn whole and the line recorded with the colour.
@@ -486,9 +488,9 @@ TEST_F(MosaicScriptTest, PlayedLinesReachTheMosaicWithTheirValues) {
     EXPECT_EQ(doc->paper_color, 0xFF010203u);
     EXPECT_EQ(mosaic.renders, (std::vector<std::vector<int32_t>>{{0, 0, MosaicPx(48), MosaicPx(64), 1}}));
     EXPECT_EQ(recorded, "grout_color_change red 1 green 2 blue 3\n");
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(doc->paper_color, 0x00000000u);
-    redo();
+    Picture::redo();
 
     struct Case {
         const char* line;
@@ -516,7 +518,7 @@ TEST_F(MosaicScriptTest, PlayedLinesReachTheMosaicWithTheirValues) {
     EXPECT_TRUE(Tiles().empty());
     EXPECT_EQ(Read(doc), Image(size_t(64 * 48), doc->paper_color));
     EXPECT_EQ(recorded, "reset_mosaic\n");
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Tiles(), (std::vector<int>{2, 3}));
 }
 
@@ -681,7 +683,7 @@ std::string MosaicOutlineText(const TileOutline& o) {
 // Plays the bytes; the tiles they laid (those made after the first
 // `before`) and their recording again ("same" when it is the played bytes).
 MosaicLayingPlay MosaicPlayedLaying(const std::vector<unsigned char>& bytes, const RecordingMosaicEffect& mosaic,
-                                    canvas* doc, size_t before) {
+                                    Picture::canvas* doc, size_t before) {
     MosaicLayingPlay p;
     {
         orvella_test::RecordingChannel channel;
@@ -690,7 +692,7 @@ MosaicLayingPlay MosaicPlayedLaying(const std::vector<unsigned char>& bytes, con
         p.recorded = again == bytes ? "same" : orvella_test::session_hex(again);
     }
     for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next) {
-        const mosaic_tile* t = mosaic_tile_of(q);
+        const mosaic_tile* t = Picture::mosaic_tile_of(q);
         const RecordingMosaicEffect::Made& m = mosaic.made_tiles.at(t);
         if (size_t(m.id) <= before) continue;
         char colour[16];
@@ -779,7 +781,7 @@ TEST_F(MosaicScriptTest, LayingLinesAndTokensAreReadWrittenListedAndPlayedWhole)
     EXPECT_EQ(std::count(listed.begin(), listed.end(), ';'), 1 + 11 + 2 * 4092);
     EXPECT_EQ(listed.find("refused"), std::string::npos);
     EXPECT_EQ(MosaicPlayedLaying(bytes, mosaic, doc, mosaic.made.size()).recorded, "same");
-    const TileOutline& laid = *mosaic_tile_of(doc->mosaic_tiles.prev)->outline;
+    const TileOutline& laid = *Picture::mosaic_tile_of(doc->mosaic_tiles.prev)->outline;
     EXPECT_EQ(laid.count, 4089);
     ASSERT_EQ(laid.points.size(), 4090u);
     EXPECT_EQ(laid.points.back(), laid.points.front());

@@ -24,6 +24,8 @@
 #include "utility/tile_memory.h"
 #include "wet/impasto_commands.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -68,26 +70,26 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-        previousMosaic = Registered<IMosaicEffect>::set(nullptr);
+        previousMosaic = Registered<Picture::IMosaicEffect>::set(nullptr);
         previousRecords = Registered<FileIO::INativeDocumentRecords>::set(nullptr);
-        previousParts = Registered<IDocumentParts>::set(nullptr);
+        previousParts = Registered<Picture::IDocumentParts>::set(nullptr);
         Fx::attach_mosaic_effect();
         doc = Shown(60, 80);
     }
     void TearDown() override {
-        for (canvas* c : opened) FileIO::dispose_document(c);
+        for (Picture::canvas* c : opened) FileIO::dispose_document(c);
         if (doc) Fx::free_canvas_mosaic(doc);
         EffectsTest::TearDown();
-        Registered<IDocumentParts>::set(previousParts);
+        Registered<Picture::IDocumentParts>::set(previousParts);
         Registered<FileIO::INativeDocumentRecords>::set(previousRecords);
-        Registered<IMosaicEffect>::set(previousMosaic);
+        Registered<Picture::IMosaicEffect>::set(previousMosaic);
         Zantiq::Orvella::Utility::TileMemoryPreparer::set(nullptr);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
     }
 
     // A tile of the given colour laid with the given settings, a square of
     // `side` pixels at (x, y) inside its grout, appended to the canvas.
-    mosaic_tile* Lay(canvas* c, uint32_t colour, const std::vector<int32_t>& settings, double x, double y,
+    mosaic_tile* Lay(Picture::canvas* c, uint32_t colour, const std::vector<int32_t>& settings, double x, double y,
                      double side) {
         const auto square = [](double x0, double y0, double s) {
             TileOutline o;
@@ -97,10 +99,10 @@ protected:
             Zantiq::Orvella::Imaging::tile_boundary_bounds(o);
             return o;
         };
-        mosaic_tile* t = Registered<IMosaicEffect>::get().alloc_mosaic_tile(
+        mosaic_tile* t = Registered<Picture::IMosaicEffect>::get().alloc_mosaic_tile(
             c, colour, settings.data(), square(x, y, side), square(x - 1, y - 1, side + 2));
         EXPECT_NE(t, nullptr);
-        if (t) insqueue(c->mosaic_tiles.prev, mosaic_tile_link(t));
+        if (t) insqueue(c->mosaic_tiles.prev, Picture::mosaic_tile_link(t));
         return t;
     }
 
@@ -111,15 +113,15 @@ protected:
         std::vector<TilePoint> outline, grout;
         bool operator==(const TileView&) const = default;
     };
-    static std::vector<TileView> Tiles(canvas* c) {
+    static std::vector<TileView> Tiles(Picture::canvas* c) {
         std::vector<TileView> out;
         for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
-            const mosaic_tile* t = mosaic_tile_of(q);
+            const mosaic_tile* t = Picture::mosaic_tile_of(q);
             out.push_back({t->colour, t->attributes_index, t->outline->points, t->grout_outline->points});
         }
         return out;
     }
-    static std::vector<std::vector<int32_t>> Attributes(canvas* c) {
+    static std::vector<std::vector<int32_t>> Attributes(Picture::canvas* c) {
         std::vector<std::vector<int32_t>> out;
         for (Utility::queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes;
              q = q->next) {
@@ -138,7 +140,7 @@ protected:
         for (const std::string& s : alerts.shown) n += s == text;
         return n;
     }
-    std::string SaveDocument(canvas* c) {
+    std::string SaveDocument(Picture::canvas* c) {
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
         EXPECT_TRUE(FileIO::write_RIFF(stream, c, {}, error)) << error;
@@ -154,11 +156,11 @@ protected:
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
-    IMosaicEffect* previousMosaic = nullptr;
+    Picture::IMosaicEffect* previousMosaic = nullptr;
     FileIO::INativeDocumentRecords* previousRecords = nullptr;
-    IDocumentParts* previousParts = nullptr;
-    canvas* doc = nullptr;
-    std::vector<canvas*> opened;
+    Picture::IDocumentParts* previousParts = nullptr;
+    Picture::canvas* doc = nullptr;
+    std::vector<Picture::canvas*> opened;
 };
 
 TEST_F(MosaicStoreTest, ThePoolCutsRecordsFromHolesAndJoinsThemBackWhenFreed) {
@@ -265,12 +267,12 @@ TEST_F(MosaicStoreTest, AMosaicPacksAndUnpacksToTheSameTilesAndRecords) {
         std::vector<uint8_t> block;
         ASSERT_TRUE(Fx::pack_mosaic_tiles(doc, block));
         EXPECT_EQ(block, (std::vector<uint8_t>{0xFF, 0xFE, 0, 0, 0, 0, 0, 0}));
-        canvas* other = Document(20, 20);
+        Picture::canvas* other = Document(20, 20);
         EXPECT_TRUE(Fx::unpack_mosaic_tiles(other, block));
         EXPECT_TRUE(emptyqueue(&other->mosaic_tiles));
         EXPECT_TRUE(emptyqueue(&other->mosaic_attributes));
         EXPECT_EQ(store.existing_tile_database(other), nullptr);
-        canvas::SetCanvasMainBuffer(doc);
+        Picture::canvas::SetCanvasMainBuffer(doc);
     }
     Lay(doc, 0x00FF8040, MosaicSettingsOf(65536), 5, 5, 8);
     Lay(doc, 0x00102030, MosaicSettingsOf(-2 * 65536), 20.5, 7.25, 6);
@@ -281,17 +283,17 @@ TEST_F(MosaicStoreTest, AMosaicPacksAndUnpacksToTheSameTilesAndRecords) {
     EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 8),
               (std::vector<uint8_t>{0xFF, 0xFE, 0, 2, 0, 0, 0, 3}));
 
-    canvas* back = Document(60, 80);
+    Picture::canvas* back = Document(60, 80);
     ASSERT_TRUE(Fx::unpack_mosaic_tiles(back, block));
     EXPECT_EQ(Tiles(back), Tiles(doc));
     EXPECT_EQ(Attributes(back), Attributes(doc));
-    const mosaic_tile* first = mosaic_tile_of(back->mosaic_tiles.next);
+    const mosaic_tile* first = Picture::mosaic_tile_of(back->mosaic_tiles.next);
     EXPECT_EQ(first->outline->points.back(), first->outline->points.front()) << "closed again";
     EXPECT_EQ(first->outline->left, Fixed(5));
     EXPECT_EQ(first->grout_outline->bottom, Fixed(14));
     EXPECT_EQ(first->flags, 0);
     // A document with tiles gets its idle tile database.
-    picture_database* td = store.existing_tile_database(back);
+    Picture::picture_database* td = store.existing_tile_database(back);
     ASSERT_NE(td, nullptr);
     unsigned int px[3] = {};
     ASSERT_TRUE(tile_store::get_row(td->get(), 59, 77, 3, px));
@@ -365,7 +367,7 @@ TEST_F(MosaicStoreTest, ADamagedBlockStopsWithTheAlertAndKeepsTheTilesBeforeIt) 
         {"an older block cut in a tile's settings", olderCut, true, 0},
     };
     for (Case& c : cases) {
-        canvas* target = Document(40, 40);
+        Picture::canvas* target = Document(40, 40);
         alerts.shown.clear();
         std::string damage;
         EXPECT_EQ(Fx::unpack_mosaic_tiles(target, c.bytes.bytes, &damage), c.read) << c.what;
@@ -384,7 +386,7 @@ TEST_F(MosaicStoreTest, ADamagedBlockStopsWithTheAlertAndKeepsTheTilesBeforeIt) 
     // The full block reads without an alert.
     MosaicStoreBytes whole = good();
     whole.tile(0x33, 1, 1000, 1000);
-    canvas* target = Document(40, 40);
+    Picture::canvas* target = Document(40, 40);
     alerts.shown.clear();
     EXPECT_TRUE(Fx::unpack_mosaic_tiles(target, whole.bytes));
     EXPECT_TRUE(alerts.shown.empty());
@@ -453,7 +455,7 @@ TEST_F(MosaicStoreTest, AMosaicThatCannotBePackedIsToldAndStaysInTheDocument) {
 }
 
 TEST_F(MosaicStoreTest, AResampledCanvasScalesItsTilesAndUndoBringsThemBack) {
-    canvas* c = Shown(100, 200);
+    Picture::canvas* c = Shown(100, 200);
     Lay(c, 0x00123456, {Fixed(10), Fixed(20), Fixed(0.5), Fixed(2), 3, 4, 5, 6}, 10, 10, 8);
     const std::vector<TileView> before = Tiles(c);
     const auto attributesBefore = Attributes(c);
@@ -464,15 +466,15 @@ TEST_F(MosaicStoreTest, AResampledCanvasScalesItsTilesAndUndoBringsThemBack) {
         EXPECT_EQ(after[0].outline[i].x, before[0].outline[i].x * 2);
         EXPECT_EQ(after[0].outline[i].y, before[0].outline[i].y);
     }
-    EXPECT_EQ(mosaic_tile_of(c->mosaic_tiles.next)->outline->right, Fixed(36));
+    EXPECT_EQ(Picture::mosaic_tile_of(c->mosaic_tiles.next)->outline->right, Fixed(36));
     EXPECT_EQ(Attributes(c)[0], (std::vector<int32_t>{1, Fixed(20), Fixed(40), Fixed(0.5), Fixed(4), 3, 4, 5, 6}));
     Fx::resize_mosaic_tiles(c, 100, 400, 100, 200);
 
     // Through the program's resample: the tiles follow, undo puts them back.
     ASSERT_TRUE(resize_the_image(1.5));
-    EXPECT_EQ(mosaic_tile_of(c->mosaic_tiles.next)->outline->left, Fixed(15));
-    EXPECT_EQ(mosaic_tile_of(c->mosaic_tiles.next)->outline->top, Fixed(15));
-    undo(false);
+    EXPECT_EQ(Picture::mosaic_tile_of(c->mosaic_tiles.next)->outline->left, Fixed(15));
+    EXPECT_EQ(Picture::mosaic_tile_of(c->mosaic_tiles.next)->outline->top, Fixed(15));
+    Picture::undo(false);
     EXPECT_EQ(Tiles(c), before);
     EXPECT_EQ(Attributes(c), attributesBefore);
 }

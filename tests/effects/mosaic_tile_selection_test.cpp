@@ -18,6 +18,8 @@
 #include "support/session_text.h"
 #include "utility/queues.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace effects_test {
@@ -29,7 +31,7 @@ class MosaicTileSelectionTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        previousMosaic = Registered<IMosaicEffect>::set(nullptr);
+        previousMosaic = Registered<Picture::IMosaicEffect>::set(nullptr);
         Fx::attach_mosaic_effect();
         Fx::attach_mosaic_scripts();
         doc = Shown(40, 100);
@@ -41,7 +43,7 @@ protected:
         Fx::mosaic_laying().tile_colour = nullptr;
         Fx::free_canvas_mosaic(doc);
         EffectsTest::TearDown();
-        Registered<IMosaicEffect>::set(previousMosaic);
+        Registered<Picture::IMosaicEffect>::set(previousMosaic);
     }
     // Squares of side 8 every 10 pixels along a row, each with a grout one
     // pixel wider, so that neighbours' grout bounds touch.
@@ -58,10 +60,10 @@ protected:
                 Zantiq::Orvella::Imaging::tile_boundary_bounds(o);
                 return o;
             };
-            mosaic_tile* t = Registered<IMosaicEffect>::get().alloc_mosaic_tile(
+            mosaic_tile* t = Registered<Picture::IMosaicEffect>::get().alloc_mosaic_tile(
                 doc, colours[i], settings.data(), square(x, 10, 8), square(x - 1, 9, 10));
             EXPECT_NE(t, nullptr);
-            insqueue(doc->mosaic_tiles.prev, mosaic_tile_link(t));
+            insqueue(doc->mosaic_tiles.prev, Picture::mosaic_tile_link(t));
             out.push_back(t);
         }
         return out;
@@ -76,8 +78,8 @@ protected:
 
     Fx::MosaicTileSelection& selection = Fx::mosaic_tile_selection();
     uint32_t mainColour = 0x00336699u;
-    IMosaicEffect* previousMosaic = nullptr;
-    canvas* doc = nullptr;
+    Picture::IMosaicEffect* previousMosaic = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(MosaicTileSelectionTest, ARecolouringStrokeChangesEachTileAtEachPointAsOneStep) {
@@ -97,7 +99,7 @@ TEST_F(MosaicTileSelectionTest, ARecolouringStrokeChangesEachTileAtEachPointAsOn
     unsigned int px = 0;
     ASSERT_TRUE(tile_store::get_row(doc->pixel_db.get(), 14, 5, 1, &px));
     EXPECT_EQ(px & 0x00FFFFFFu, 0x00929292u) << "drawn in its new colour";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(row[0]->colour, 0x00C8C8C8u);
     ASSERT_TRUE(tile_store::get_row(doc->pixel_db.get(), 14, 5, 1, &px));
     EXPECT_EQ(px & 0x00FFFFFFu, 0x00C8C8C8u);

@@ -15,6 +15,8 @@
 #include "resources/event_clock.h"
 #include "resources/progress.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -57,7 +59,7 @@ protected:
 };
 
 TEST_F(MotionBlurEffectTest, RecordsAreHeldToTheirRangesAndAThinnessOfZeroIsRefused) {
-    canvas* c = Shown(32, 40);
+    Picture::canvas* c = Shown(32, 40);
     const Image before = Noise(40, 32, 5);
     Write(c, before);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -85,14 +87,14 @@ TEST_F(MotionBlurEffectTest, RecordsAreHeldToTheirRangesAndAThinnessOfZeroIsRefu
         if (k.applied) {
             EXPECT_EQ(Read(c), Filtered(Im::DiscFilterKind::motion_blur, before, 40, 32, k.radius, k.angle,
                                         k.thinness));
-            undo(false);
+            Picture::undo(false);
         }
         EXPECT_EQ(Read(c), before);
     }
 }
 
 TEST_F(MotionBlurEffectTest, TheCircularApertureRunsTheDiscFilterInOneStep) {
-    canvas* c = Shown(30, 36);
+    Picture::canvas* c = Shown(30, 36);
     const Image before = Noise(36, 30, 6);
     Write(c, before);
     Fx::SoftenArguments soften;
@@ -123,13 +125,13 @@ TEST_F(MotionBlurEffectTest, TheCircularApertureRunsTheDiscFilterInOneStep) {
         ASSERT_TRUE(Fx::run_focus_filter(k.name, k.args, k.code));
         EXPECT_EQ(Steps(c), steps + 1);
         EXPECT_EQ(Read(c), Filtered(k.kind, before, 36, 30, k.radius, k.a, k.b));
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Read(c), before);
     }
 }
 
 TEST_F(MotionBlurEffectTest, ACancelLeavesTheDocumentAsItWasWithNoStep) {
-    canvas* c = Shown(40, 48);
+    Picture::canvas* c = Shown(40, 48);
     const Image before = Noise(48, 40, 7);
     Write(c, before);
     const int steps = Steps(c);
@@ -187,7 +189,7 @@ TEST_F(MotionBlurEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsVa
         EXPECT_EQ(orvella_test::session_hex(channel.bytes()), k.hex);
     }
 
-    canvas* c = Shown(32, 40);
+    Picture::canvas* c = Shown(32, 40);
     const Image before = Noise(40, 32, 3);
     Write(c, before);
     std::string again;

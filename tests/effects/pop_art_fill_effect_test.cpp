@@ -20,6 +20,8 @@
 #include "support/test_support.h"
 #include "utility/color_mix.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace effects_test {
@@ -69,7 +71,7 @@ protected:
         return a;
     }
     // One pass of a fresh effect over the whole of `c`.
-    static bool Pass(Fx::EsotericaPopArtFillEffect& effect, canvas* c, Fx::EsotericaPopArtFillArguments& a) {
+    static bool Pass(Fx::EsotericaPopArtFillEffect& effect, Picture::canvas* c, Fx::EsotericaPopArtFillArguments& a) {
         a.init(c);
         Rect r{0, 0, c->height, c->width};
         return effect.execute(&a, &r, false, false, false);
@@ -145,7 +147,7 @@ TEST_F(PopArtFillTest, EachPixelFollowsTheContrastCurveAndKeepsItsMaskByte) {
         {230, 4.0f, mid},
         {231, 4.0f, Utility::mix_colors(kDark, kLight, 144 * 257)}, // 16 steps a level
     };
-    canvas* c = Shown(1, int(std::size(cases)));
+    Picture::canvas* c = Shown(1, int(std::size(cases)));
     Image pixels;
     for (const auto& k : cases)
         pixels.push_back(uint32_t(k.grey) * 0x010101u | (pixels.size() % 2 ? 0xFF000000u : 0x5A000000u));
@@ -167,7 +169,7 @@ TEST_F(PopArtFillTest, EachPixelFollowsTheContrastCurveAndKeepsItsMaskByte) {
 }
 
 TEST_F(PopArtFillTest, ARunWithoutASourceOrWithoutAnyGrainStopsAndChangesNothing) {
-    canvas* c = Shown(6, 9);
+    Picture::canvas* c = Shown(6, 9);
     const Image before = Noise(9, 6, 3);
     const struct {
         const char* what;
@@ -210,7 +212,7 @@ TEST_F(PopArtFillTest, ARunWithoutASourceOrWithoutAnyGrainStopsAndChangesNothing
 // luminance instead of the pixels themselves.
 TEST_F(PopArtFillTest, TheGradientAndTheCloneSourceGiveTheLuminance) {
     UseContent(EvenGrainContent(15));
-    canvas* c = Shown(20, 64);
+    Picture::canvas* c = Shown(20, 64);
     const Image grey(size_t(64) * 20, 0x00808080u);
     for (int16_t source : {Fx::kPopArtGradient, Fx::kPopArtCloneSource}) {
         SCOPED_TRACE(source);
@@ -228,7 +230,7 @@ TEST_F(PopArtFillTest, TheGradientAndTheCloneSourceGiveTheLuminance) {
 
 TEST_F(PopArtFillTest, ValuesOutOfRangeAreRefusedBeforeAnyWorkAndRecordNothing) {
     UseContent(EvenGrainContent(15));
-    canvas* c = Shown(4, 5);
+    Picture::canvas* c = Shown(4, 5);
     const Image before = Noise(5, 4, 11);
     const float nan = std::nanf("");
     const struct {
@@ -256,7 +258,7 @@ TEST_F(PopArtFillTest, ValuesOutOfRangeAreRefusedBeforeAnyWorkAndRecordNothing) 
 TEST_F(PopArtFillTest, AWholeRunIsOneUndoStepAndRecordsItsToken) {
     UseContent(orvella_test::resources_dir());
     ASSERT_NE(manager->findEffect(Fx::kPopArtFillName), nullptr) << "registered by name";
-    canvas* c = Shown(30, 40);
+    Picture::canvas* c = Shown(30, 40);
     const Image before = Noise(40, 30, 5);
     Write(c, before);
     const int steps = Steps(c);
@@ -283,7 +285,7 @@ TEST_F(PopArtFillTest, AWholeRunIsOneUndoStepAndRecordsItsToken) {
     ASSERT_GE(bytes.size(), 28u);
     EXPECT_EQ(std::vector<unsigned char>(bytes.end() - 28, bytes.end() - 20), header);
     EXPECT_EQ(std::vector<unsigned char>(bytes.end() - 10, bytes.end() - 6), (std::vector<unsigned char>{0, 0xFF, 0xFF, 0xFE}));
-    undo(true, true);
+    Picture::undo(true, true);
     EXPECT_EQ(Read(c), before);
 }
 

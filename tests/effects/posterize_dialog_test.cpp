@@ -16,6 +16,8 @@
 #include "effects/tonal/negative_effect.h"
 #include "picture/undo.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -122,11 +124,11 @@ TEST_F(PosterizePluginDialog, AnEqualCountSendsNoNoticeAndAnotherOneDoes) {
 }
 
 TEST_F(PosterizePluginDialog, CancelRendersTheOpeningCountAndTakesAMadeLayerAway) {
-    canvas* c = Shown(8, 8);
+    Picture::canvas* c = Shown(8, 8);
     const Image original = Noise(8, 8, 5);
     Write(c, original);
     // The menu action's checkpoint, then the change that stands for the new layer.
-    void* checkpoint = get_undo_checkpoint();
+    void* checkpoint = Picture::get_undo_checkpoint();
     Fx::NegativeArgs negative;
     ASSERT_TRUE(Fx::run_tonal_effect(Fx::kNegativeName, negative, Fx::kNegativeToken));
     ASSERT_NE(Read(c), original);

@@ -16,6 +16,8 @@
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -67,7 +69,7 @@ protected:
 };
 
 TEST_F(PosterizeEffectTest, ARunPosterizesInOneStepRecordsItsLineAndReplaysToTheSamePixels) {
-    canvas* c = Shown(24, 32);
+    Picture::canvas* c = Shown(24, 32);
     Image before = Noise(32, 24, 9);
     for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t(i * 7 % 256) << 24;
     Write(c, before);
@@ -78,14 +80,14 @@ TEST_F(PosterizeEffectTest, ARunPosterizesInOneStepRecordsItsLineAndReplaysToThe
     EXPECT_EQ(posterized, Posterized(before, 5)) << "the mask bytes stay";
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_NE(recorded.find("posterize levels 5\n"), std::string::npos) << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
 
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
     EXPECT_EQ(Read(c), posterized);
     EXPECT_EQ(again, recorded);
-    undo(false);
+    Picture::undo(false);
 
     // Through a selection only the selected pixels change; the canvas's mask
     // bytes hold the selection.
@@ -103,7 +105,7 @@ TEST_F(PosterizeEffectTest, ARunPosterizesInOneStepRecordsItsLineAndReplaysToThe
 }
 
 TEST_F(PosterizeEffectTest, AChannelBeingEditedHasItsValuesPosterizedAndTheImageStays) {
-    canvas* c = Shown(8, 16);
+    Picture::canvas* c = Shown(8, 16);
     const Image before = Noise(16, 8, 3);
     Write(c, before);
     TKvoStringUTF8 name;
@@ -128,7 +130,7 @@ TEST_F(PosterizeEffectTest, AChannelBeingEditedHasItsValuesPosterizedAndTheImage
 }
 
 TEST_F(PosterizeEffectTest, CountsOutOfRangeChangeNothing) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 4);
     Write(c, before);
     for (int levels : {-3, 0, 1, 129, 255}) {

@@ -6,6 +6,8 @@
 
 #include "effects/preview_writer.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -18,7 +20,7 @@ protected:
 };
 
 TEST_F(PreviewWriterTest, ALargeSourceStartsCentredAndPansUpToItsEdges) {
-    canvas* c = Shown(800, 1000);
+    Picture::canvas* c = Shown(800, 1000);
     Fx::PreviewWriter& w = Fx::preview_writer();
     const Rect source{0, 0, 800, 1000}, frame{0, 0, 200, 300};
     ASSERT_TRUE(w.initPixBuf(c, source, frame, false, false, false));
@@ -30,7 +32,7 @@ TEST_F(PreviewWriterTest, ALargeSourceStartsCentredAndPansUpToItsEdges) {
     w.mouseDown(Point{0, 0}, Point{-5000, -5000});
     EXPECT_EQ(w.xoff(), 700) << "the visible area stays inside the source";
     EXPECT_EQ(w.yoff(), 600);
-    picture* shown = nullptr;
+    Picture::picture* shown = nullptr;
     Rect r{};
     w.clipRect(&shown, &r, false);
     EXPECT_EQ(shown, c);
@@ -39,7 +41,7 @@ TEST_F(PreviewWriterTest, ALargeSourceStartsCentredAndPansUpToItsEdges) {
 }
 
 TEST_F(PreviewWriterTest, ASmallSourceSitsTopLeftWithWhiteAroundIt) {
-    canvas* c = Shown(4, 5);
+    Picture::canvas* c = Shown(4, 5);
     Write(c, Image(20, 0x00123456u));
     const Rect source{0, 0, 4, 5}, frame{0, 0, 6, 8};
     ASSERT_TRUE(Fx::prev_init_pix_buf(c, &source, &frame, false, false, false));
@@ -72,11 +74,11 @@ TEST_F(PreviewWriterTest, NullPicturesWideFramesAndTheClassicMaps) {
     EXPECT_TRUE(Fx::prev_init_pix_buf(nullptr, &source, &frame, false, false, false));
     EXPECT_FALSE(Fx::preview_writer().active());
     EXPECT_EQ(Fx::prev_write_start_pix_buf(), nullptr) << "no preview, no rows";
-    picture* shown = reinterpret_cast<picture*>(1);
+    Picture::picture* shown = reinterpret_cast<Picture::picture*>(1);
     Fx::preview_clip_rect(&shown, nullptr, false);
     EXPECT_EQ(shown, nullptr);
 
-    canvas* c = Shown(10, 10);
+    Picture::canvas* c = Shown(10, 10);
     const Rect wide{0, 0, 2, 8192};
     EXPECT_FALSE(Fx::prev_init_pix_buf(c, &source, &wide, false, false, false)) << "wider than 8191";
     EXPECT_FALSE(Fx::preview_writer().active());

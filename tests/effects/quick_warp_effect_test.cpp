@@ -19,6 +19,8 @@
 #include "resources/common_routines.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -146,7 +148,7 @@ TEST_F(QuickWarpEffectTest, TokensHoldTheirFieldsInOrderBigEndian) {
 }
 
 TEST_F(QuickWarpEffectTest, ARunWarpsInOneStepRecordsItsLineAndReplaysToTheSamePixels) {
-    canvas* c = Shown(30, 40);
+    Picture::canvas* c = Shown(30, 40);
     Image before = Noise(40, 30, 5);
     for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t(i * 3 % 256) << 24;
     Write(c, before);
@@ -164,7 +166,7 @@ TEST_F(QuickWarpEffectTest, ARunWarpsInOneStepRecordsItsLineAndReplaysToTheSameP
     EXPECT_EQ(warped[0], before[0]);
     EXPECT_NE(recorded.find("quick_warp type 3 power    2.00000 angle_factor    2.50000\n"), std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
 
     std::string again;
@@ -174,7 +176,7 @@ TEST_F(QuickWarpEffectTest, ARunWarpsInOneStepRecordsItsLineAndReplaysToTheSameP
 }
 
 TEST_F(QuickWarpEffectTest, RefusedValuesChangeNothing) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 2);
     Write(c, before);
     const int steps = Steps(c);
@@ -197,7 +199,7 @@ TEST_F(QuickWarpEffectTest, RefusedValuesChangeNothing) {
 }
 
 TEST_F(QuickWarpEffectTest, AMarblingLineGoesToItsDoorOrStopsTheScript) {
-    canvas* c = Shown(8, 8);
+    Picture::canvas* c = Shown(8, 8);
     const Image before = Noise(8, 8, 3);
     Write(c, before);
     const std::string line = std::string(kWarpScriptHead) +

@@ -13,6 +13,8 @@
 #include "effects/show_dialogs.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -47,7 +49,7 @@ protected:
         EXPECT_EQ(Read(doc), original) << "no pixel changes";
         EXPECT_EQ(Steps(doc), steps) << "no undo step";
     }
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Image original;
     int steps = 0;
 };

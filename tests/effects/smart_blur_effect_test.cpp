@@ -12,6 +12,8 @@
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -35,15 +37,15 @@ protected:
     }
     // The passes alone on a copy of `pixels`, for the pixels a run must give.
     Image Expected(const Image& pixels, int width, int height, float amount, Rect r) {
-        canvas* spare = make_picture(short(height), short(width), "", 0xFF000000u, false, false);
+        Picture::canvas* spare = Picture::make_picture(short(height), short(width), "", 0xFF000000u, false, false);
         EXPECT_NE(spare, nullptr);
         Write(spare, pixels);
-        canvas* main = canvas::GetCanvasMainBuffer();
-        canvas::SetCanvasMainBuffer(spare);
+        Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
+        Picture::canvas::SetCanvasMainBuffer(spare);
         EXPECT_EQ(Fx::smartBlur(Fx::smart_blur_target(spare), &r, false, false, amount), Fx::SmartBlurResult::done);
-        canvas::SetCanvasMainBuffer(main);
+        Picture::canvas::SetCanvasMainBuffer(main);
         Image out = Read(spare);
-        dispose_picture(spare);
+        Picture::dispose_picture(spare);
         return out;
     }
 };
@@ -51,7 +53,7 @@ protected:
 TEST_F(SmartBlurEffectTest, ARunIsThePassesResultInOneStepUndoneExactlyAndRecordsItsLine) {
     ASSERT_NE(manager->findEffect(Fx::kSmartBlurName), nullptr) << "registered by name";
     EXPECT_TRUE(manager->findEffect(Fx::kSmartBlurName)->isOpenMPEnabled());
-    canvas* c = Shown(40, 48);
+    Picture::canvas* c = Shown(40, 48);
     const Image before = Noise(48, 40, 7);
     Write(c, before);
     const Image expected = Expected(before, 48, 40, 0.3f, Rect{0, 0, 40, 48});
@@ -67,7 +69,7 @@ TEST_F(SmartBlurEffectTest, ARunIsThePassesResultInOneStepUndoneExactlyAndRecord
     EXPECT_EQ(Read(c), expected);
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_TRUE(c->changes);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
     // The line plays the same run again, as one step, and records itself.
     std::string again;
@@ -76,13 +78,13 @@ TEST_F(SmartBlurEffectTest, ARunIsThePassesResultInOneStepUndoneExactlyAndRecord
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_EQ(again, recorded);
     // A line's amount outside 0 to 1 is held to it.
-    undo(false);
+    Picture::undo(false);
     ASSERT_TRUE(Play("is_orvella_3\nscript_version_number version 15\nsmart_blur amount 7\n", &again));
     EXPECT_NE(again.find("smart_blur amount 1\n"), std::string::npos) << again;
 }
 
 TEST_F(SmartBlurEffectTest, RefusedAmountsAndAChannelTargetChangeNothingAndLeaveNoStep) {
-    canvas* c = Shown(32, 32);
+    Picture::canvas* c = Shown(32, 32);
     const Image before = Noise(32, 32, 3);
     Write(c, before);
     const int steps = Steps(c);
@@ -105,10 +107,10 @@ TEST_F(SmartBlurEffectTest, RefusedAmountsAndAChannelTargetChangeNothingAndLeave
 }
 
 TEST_F(SmartBlurEffectTest, OnALayerOnlyTheLayerChangesAndInASelectionOnlyTheSelectedPixels) {
-    canvas* c = Shown(40, 40);
+    Picture::canvas* c = Shown(40, 40);
     const Image paper = Noise(40, 40, 1);
     Write(c, paper);
-    layer* l = Layer(c, 0x00000000u);
+    Picture::layer* l = Layer(c, 0x00000000u);
     const Image drawn = Noise(40, 40, 2);
     Write(l, drawn);
     c->set_selected_cruiser(l);
@@ -116,7 +118,7 @@ TEST_F(SmartBlurEffectTest, OnALayerOnlyTheLayerChangesAndInASelectionOnlyTheSel
     EXPECT_EQ(Read(c), paper) << "the canvas is untouched";
     const Image blurred = Read(l);
     EXPECT_NE(blurred, drawn);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(l), drawn);
 
     c->set_selected_cruiser(nullptr);
@@ -134,7 +136,7 @@ TEST_F(SmartBlurEffectTest, OnALayerOnlyTheLayerChangesAndInASelectionOnlyTheSel
             else changedInside += after[i] != selected[i];
         }
     EXPECT_GT(changedInside, 100);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), selected);
 }
 

@@ -21,6 +21,8 @@
 #include "utility/tile_memory.h"
 #include "support/word_hashes.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -32,14 +34,14 @@ namespace Fx = Zantiq::Orvella::Effects;
 using Fx::SmartBlurResult;
 using Image = std::vector<uint32_t>;
 
-Image Read(picture* p) {
+Image Read(Picture::picture* p) {
     Image out(size_t(p->width) * size_t(p->height));
     for (int y = 0; y < p->height; ++y)
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * p->width));
     return out;
 }
 
-void Write(picture* p, const Image& image) {
+void Write(Picture::picture* p, const Image& image) {
     for (int y = 0; y < p->height; ++y)
         ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, 0, p->width, image.data() + size_t(y) * p->width));
 }
@@ -155,32 +157,32 @@ private:
 class SmartBlurTest : public PictureTest {
 protected:
     void TearDown() override {
-        for (picture* p : mPictures) dispose_picture(p);
+        for (Picture::picture* p : mPictures) dispose_picture(p);
         PictureTest::TearDown();
     }
-    canvas* Canvas(int width, int height, const Image& pixels) {
-        canvas* c = make_picture(short(height), short(width), "", 0xFF000000u, false, false);
+    Picture::canvas* Canvas(int width, int height, const Image& pixels) {
+        Picture::canvas* c = Picture::make_picture(short(height), short(width), "", 0xFF000000u, false, false);
         EXPECT_NE(c, nullptr);
         mPictures.push_back(c);
         Write(c, pixels);
-        canvas::SetCanvasMainBuffer(c);
+        Picture::canvas::SetCanvasMainBuffer(c);
         return c;
     }
-    layer* Layer(int width, int height, const Image& pixels) {
-        layer* l = make_picture_scrap(short(height), short(width), 0xFF000000u, false);
+    Picture::layer* Layer(int width, int height, const Image& pixels) {
+        Picture::layer* l = Picture::make_picture_scrap(short(height), short(width), 0xFF000000u, false);
         EXPECT_NE(l, nullptr);
         mPictures.push_back(l);
         Write(l, pixels);
         return l;
     }
-    static SmartBlurResult Blur(picture* p, Rect r, float amount, bool masked = false, bool shown = false) {
+    static SmartBlurResult Blur(Picture::picture* p, Rect r, float amount, bool masked = false, bool shown = false) {
         return Fx::smartBlur(Fx::smart_blur_target(p), &r, masked, shown, amount);
     }
     // The same over the float planes of the tile store.
-    static SmartBlurResult StoreBlur(picture* p, Rect r, float amount, bool masked = false, bool shown = false) {
+    static SmartBlurResult StoreBlur(Picture::picture* p, Rect r, float amount, bool masked = false, bool shown = false) {
         return Fx::smartBlur(Fx::smart_blur_target(p), &r, masked, shown, amount, 0);
     }
-    std::vector<picture*> mPictures;
+    std::vector<Picture::picture*> mPictures;
 };
 
 // ---------------------------------------------------------------- plans and rules
@@ -346,7 +348,7 @@ TEST_F(SmartBlurTest, RunsMatchThePlainReferenceAtOneAndFourThreads) {
         {{10, 150, 90, 151}, 0.5f},    // one column
         {{40, 40, 43, 90}, 1.0f},      // fewer rows than threads
     };
-    canvas* c = Canvas(width, height, start);
+    Picture::canvas* c = Canvas(width, height, start);
     for (const auto& k : cases) {
         const Image expected = Reference(start, width, k.rect, k.amount);
         for (int threads : {1, 4}) {
@@ -367,7 +369,7 @@ TEST_F(SmartBlurTest, RunsMatchThePlainReferenceAtOneAndFourThreads) {
 TEST_F(SmartBlurTest, OnlyBrightnessInsideTheRectangleChanges) {
     const int width = 120, height = 90;
     const Image start = Noise(width, height, 3);
-    canvas* c = Canvas(width, height, start);
+    Picture::canvas* c = Canvas(width, height, start);
     const Rect r{10, 20, 70, 100};
     ASSERT_EQ(Blur(c, r, 0.4f), SmartBlurResult::done);
     const Image out = Read(c);
@@ -399,7 +401,7 @@ TEST_F(SmartBlurTest, FlatAreasAmountZeroAndEmptyRectanglesLeaveEveryPixel) {
         {&noise, {5, 5, 5, 40}, 1.0f},  // no rows
         {&noise, {60, 0, 80, 64}, 1.0f}, // below the picture
     };
-    canvas* c = Canvas(width, height, flat);
+    Picture::canvas* c = Canvas(width, height, flat);
     for (const auto& k : cases) {
         Write(c, *k.pixels);
         EXPECT_EQ(Blur(c, k.rect, k.amount), SmartBlurResult::done);
@@ -410,7 +412,7 @@ TEST_F(SmartBlurTest, FlatAreasAmountZeroAndEmptyRectanglesLeaveEveryPixel) {
 TEST_F(SmartBlurTest, ARectangleReachingPastThePictureIsClippedToIt) {
     const int width = 50, height = 40;
     const Image start = Shapes(width, height);
-    canvas* c = Canvas(width, height, start);
+    Picture::canvas* c = Canvas(width, height, start);
     EXPECT_EQ(Blur(c, Rect{-10, 30, 100, 500}, 0.5f), SmartBlurResult::done);
     EXPECT_TRUE(Read(c) == Reference(start, width, Rect{0, 30, 40, 50}, 0.5f));
 }
@@ -418,7 +420,7 @@ TEST_F(SmartBlurTest, ARectangleReachingPastThePictureIsClippedToIt) {
 TEST_F(SmartBlurTest, RefusedAmountsAndMissingTargetsChangeNothing) {
     const int width = 30, height = 20;
     const Image start = Noise(width, height, 5);
-    canvas* c = Canvas(width, height, start);
+    Picture::canvas* c = Canvas(width, height, start);
     for (float amount : {1.0000001f, -0.0000001f, std::numeric_limits<float>::quiet_NaN()}) {
         EXPECT_EQ(Blur(c, Rect{0, 0, 20, 30}, amount), SmartBlurResult::refused) << amount;
         EXPECT_TRUE(Read(c) == start);
@@ -437,7 +439,7 @@ TEST_F(SmartBlurTest, TheSelectionKeepsWhatItProtects) {
     for (size_t k = 0; k < start.size(); ++k) start[k] = (start[k] & 0x00FFFFFFu) | ((k / 7) % 2 ? 0xFF000000u : 0u);
     const Rect r{5, 5, 55, 75};
     const Image blurred = Reference(start, width, r, 0.5f);
-    canvas* c = Canvas(width, height, start);
+    Picture::canvas* c = Canvas(width, height, start);
     ASSERT_EQ(Blur(c, r, 0.5f, true), SmartBlurResult::done);
     const Image out = Read(c);
     for (size_t k = 0; k < start.size(); ++k)
@@ -445,7 +447,7 @@ TEST_F(SmartBlurTest, TheSelectionKeepsWhatItProtects) {
 
     // On a layer the canvas under it weighs the blend, at the layer's position.
     const Image colours = Shapes(40, 30);
-    layer* l = Layer(40, 30, colours);
+    Picture::layer* l = Layer(40, 30, colours);
     l->h = 10;
     l->v = 20;
     c->frisket_shown = true;
@@ -467,7 +469,7 @@ TEST_F(SmartBlurTest, TheSelectionKeepsWhatItProtects) {
 
 TEST_F(SmartBlurTest, ShownProgressHasTheWaitCursorFromStartToEnd) {
     const int width = 30, height = 20;
-    canvas* c = Canvas(width, height, Noise(width, height, 9));
+    Picture::canvas* c = Canvas(width, height, Noise(width, height, 9));
     ASSERT_EQ(Blur(c, Rect{0, 0, 20, 30}, 0.2f, false, false), SmartBlurResult::done);
     EXPECT_TRUE(windows.cursors.empty());
     ASSERT_EQ(Blur(c, Rect{0, 0, 20, 30}, 0.2f, false, true), SmartBlurResult::done);
@@ -480,7 +482,7 @@ TEST_F(SmartBlurTest, ShownProgressHasTheWaitCursorFromStartToEnd) {
 TEST_F(SmartBlurTest, RowsThatCannotBeHadEndTheRunWithThePictureUnchanged) {
     const int width = 40, height = 30;
     const Image start = Shapes(width, height);
-    canvas* c = Canvas(width, height, start);
+    Picture::canvas* c = Canvas(width, height, start);
     const Rect r{2, 3, 28, 37};
     const float amount = 0.13f; // five steps
     const struct {
@@ -549,7 +551,7 @@ TEST_F(SmartBlurTest, RunsOfEveryLengthKeepTheirWords) {
         {true, {0, 0, 263, 517}, 5.0f / 32.0f, 0x8a12ba2bef670f53ull}, {true, {17, 250, 241, 500}, 1.0f, 0x5344b7242743049aull},
         {false, {100, 3, 101, 400}, 0.5f, 0x571bb6516f9d53fbull},  {true, {30, 200, 200, 201}, 0.7f, 0x4ec3bd46f75a60a2ull},
     };
-    canvas* c = Canvas(width, height, shapes);
+    Picture::canvas* c = Canvas(width, height, shapes);
     for (const auto& k : cases) {
         for (int threads : {1, 3})
             for (bool store : {false, true}) {

@@ -12,6 +12,8 @@
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -26,7 +28,7 @@ protected:
 };
 
 TEST_F(SuperSoftenEffectTest, ARunIsOneUndoStepRecordedAndAReplayGivesTheSamePixels) {
-    canvas* c = Shown(40, 40);
+    Picture::canvas* c = Shown(40, 40);
     const Image before = Noise(40, 40, 5);
     Write(c, before);
     const int steps = countqueue(&c->undo_queue);
@@ -41,7 +43,7 @@ TEST_F(SuperSoftenEffectTest, ARunIsOneUndoStepRecordedAndAReplayGivesTheSamePix
     EXPECT_TRUE(c->changes);
     const Image blurred = Read(c);
     EXPECT_NE(blurred, before);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
 
     // The recorded line played again gives the same pixels, bit for bit.
@@ -52,23 +54,23 @@ TEST_F(SuperSoftenEffectTest, ARunIsOneUndoStepRecordedAndAReplayGivesTheSamePix
 }
 
 TEST_F(SuperSoftenEffectTest, OnALayerOnlyTheLayerChanges) {
-    canvas* c = Shown(40, 40);
+    Picture::canvas* c = Shown(40, 40);
     const Image paper = Noise(40, 40, 1);
     Write(c, paper);
-    layer* l = Layer(c, 0x00000000u);
+    Picture::layer* l = Layer(c, 0x00000000u);
     const Image drawn = Noise(40, 40, 2);
     Write(l, drawn);
     c->set_selected_cruiser(l);
     ASSERT_TRUE(Fx::run_super_soften_effect(Fixed(3.0), false));
     EXPECT_EQ(Read(c), paper);
     EXPECT_NE(Read(l), drawn);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(l), drawn);
     c->set_selected_cruiser(nullptr);
 }
 
 TEST_F(SuperSoftenEffectTest, ACancelTakesTheStepBackAndRecordsNothing) {
-    canvas* c = Shown(64, 64);
+    Picture::canvas* c = Shown(64, 64);
     const Image before = Noise(64, 64, 9);
     Write(c, before);
     const int steps = countqueue(&c->undo_queue);
@@ -94,7 +96,7 @@ TEST_F(SuperSoftenEffectTest, ACancelTakesTheStepBackAndRecordsNothing) {
 }
 
 TEST_F(SuperSoftenEffectTest, ScriptLinesAreHeldToTheirRangesAndBrokenOnesRefused) {
-    canvas* c = Shown(32, 32);
+    Picture::canvas* c = Shown(32, 32);
     Write(c, Noise(32, 32, 4));
     struct Case {
         const char* line;
@@ -119,7 +121,7 @@ TEST_F(SuperSoftenEffectTest, ScriptLinesAreHeldToTheirRangesAndBrokenOnesRefuse
 }
 
 TEST_F(SuperSoftenEffectTest, TokensOutOfRangeAreRefusedBeforeAnyWork) {
-    canvas* c = Shown(32, 32);
+    Picture::canvas* c = Shown(32, 32);
     const Image before = Noise(32, 32, 7);
     Write(c, before);
     const int steps = Steps(c);
@@ -158,9 +160,9 @@ TEST_F(SuperSoftenEffectTest, TokensOutOfRangeAreRefusedBeforeAnyWork) {
         EXPECT_FALSE(manager->runOpen());
         if (k.played && k.radius > 0) {
             EXPECT_NE(Read(c), before) << "the pixels change";
-            undo(false);
+            Picture::undo(false);
         } else if (k.played) {
-            undo(false);
+            Picture::undo(false);
         }
         EXPECT_EQ(Read(c), before);
     }
@@ -177,7 +179,7 @@ TEST_F(SuperSoftenEffectTest, TokensOutOfRangeAreRefusedBeforeAnyWork) {
 }
 
 TEST_F(SuperSoftenEffectTest, ARunInsideASelectionIsUndoneExactly) {
-    canvas* c = Shown(48, 48);
+    Picture::canvas* c = Shown(48, 48);
     const Image before = Noise(48, 48, 13);
     Write(c, before);
     ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{10, 10, 30, 30}, false));
@@ -198,17 +200,17 @@ TEST_F(SuperSoftenEffectTest, ARunInsideASelectionIsUndoneExactly) {
         }
     EXPECT_EQ(changedOutside, 0);
     // All of it comes back with the one step.
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), selected);
 }
 
 TEST_F(SuperSoftenEffectTest, TheMenuAndTheScriptGiveTheSamePixels) {
-    canvas* c = Shown(40, 40);
+    Picture::canvas* c = Shown(40, 40);
     const Image before = Noise(40, 40, 21);
     Write(c, before);
     ASSERT_TRUE(Fx::run_super_soften_effect(Fixed(2.5), true));
     const Image run = Read(c);
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(Read(c), before);
     ASSERT_TRUE(Play("super_soften radius 2.500 wraps 1\n"));
     EXPECT_EQ(Read(c), run);
@@ -232,9 +234,20 @@ TEST_F(SuperSoftenEffectTest, TheRecordersTokenHoldsTheSwitchAsOneOrZeroThenTheR
         a.wraps = c.wraps;
         a.radius = c.radius;
         orvella_test::RecordingChannel channel;
-        Zantiq::Orvella::CanvasEdit::rec_super_soften(a);
+        Fx::rec_super_soften(a);
         EXPECT_EQ(orvella_test::session_hex(channel.bytes()), c.hex) << c.wraps << " " << c.radius;
     }
+}
+
+// With no recording running the recorder writes nothing (a recording opened
+// afterwards holds nothing of it).
+TEST(SuperSoftenRecorder, NothingIsWrittenWithoutARecording) {
+    Zantiq::Orvella::CanvasEdit::SuperSoftenArguments a;
+    a.wraps = 1;
+    a.radius = 0x28000;
+    Fx::rec_super_soften(a);
+    orvella_test::RecordingChannel opened;
+    EXPECT_EQ(orvella_test::session_hex(opened.bytes()), "");
 }
 
 } // namespace

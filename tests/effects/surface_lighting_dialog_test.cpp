@@ -28,6 +28,8 @@
 #include "wet/liquid_ink_layer.h"
 #include "wet/wet_services.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Wet = Zantiq::Orvella::Wet;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -95,7 +97,7 @@ public:
 
 // Counts the canvas's redraws.
 struct RedrawCountingWindows : layerops_test::OpenWindows {
-    void inval_back(canvas*, cruiser*, Rect*) override { ++redraws; }
+    void inval_back(Picture::canvas*, Picture::cruiser*, Rect*) override { ++redraws; }
     int redraws = 0;
 };
 
@@ -118,7 +120,7 @@ protected:
         Wet::install_wet_media_state();
         beforeHost = Fx::SemiModalHost::set(&host);
         beforeColours = Zantiq::Orvella::Tools::DropperColors::set(&colours);
-        Registered<IDocumentWindows>::set(&counting);
+        Registered<Picture::IDocumentWindows>::set(&counting);
         doc = Shown(24, 32);
         area = new Doc::EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
         Doc::EditArea::SetCurrent(area);
@@ -127,7 +129,7 @@ protected:
         if (SemiModalDialog* open = SemiModalDialog::current()) open->onCancel();
         Doc::EditArea::SetCurrent(nullptr);
         delete area;
-        Registered<IDocumentWindows>::set(&windows);
+        Registered<Picture::IDocumentWindows>::set(&windows);
         Zantiq::Orvella::Tools::DropperColors::set(beforeColours);
         Fx::SemiModalHost::set(beforeHost);
         EffectsTest::TearDown();
@@ -142,7 +144,7 @@ protected:
     emap_impasto* Lighting() { return Wet::impasto_lighting_of(doc); }
     // The lighting's stored record, every slot.
     std::vector<uint8_t> Record(const emap_impasto& e) {
-        packed_emap_impasto packed{};
+        Picture::packed_emap_impasto packed{};
         e.pack_emap_impasto(&packed);
         const auto* bytes = reinterpret_cast<const uint8_t*>(&packed);
         return std::vector<uint8_t>(bytes, bytes + sizeof packed);
@@ -156,7 +158,7 @@ protected:
     RedrawCountingWindows counting;
     Fx::ISemiModalHost* beforeHost = nullptr;
     Zantiq::Orvella::Tools::IDropperColors* beforeColours = nullptr;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Doc::EditArea* area = nullptr;
 };
 
@@ -251,21 +253,21 @@ TEST_F(SurfaceLightingTest, SurfaceValuesAreStoredTruncatedAndRedrawOnlyWhileImp
     struct Case {
         const char* name;
         float value;
-        int16_t CEmap::*field;
+        int16_t Picture::CEmap::*field;
         int16_t stored;
     };
     const Case cases[] = {
-        {"surface-lighting-amount", 1.57f, &CEmap::amount, 157},
-        {"surface-lighting-picture", 0.4f, &CEmap::picture, 1638},
-        {"surface-lighting-shine", 0.75f, &CEmap::shine, 3072},
-        {"surface-lighting-reflection", 0.33f, &CEmap::reflection, 1351},
+        {"surface-lighting-amount", 1.57f, &Picture::CEmap::amount, 157},
+        {"surface-lighting-picture", 0.4f, &Picture::CEmap::picture, 1638},
+        {"surface-lighting-shine", 0.75f, &Picture::CEmap::shine, 3072},
+        {"surface-lighting-reflection", 0.33f, &Picture::CEmap::reflection, 1351},
     };
     for (bool shown : {false, true}) {
         doc->impasto_enabled = shown;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (shown ? " shown" : " hidden"));
             const float value = shown ? c.value / 2.0f : c.value;
-            const auto stored = int16_t(std::trunc(value * (c.field == &CEmap::amount ? 100.0f : 4096.0f)));
+            const auto stored = int16_t(std::trunc(value * (c.field == &Picture::CEmap::amount ? 100.0f : 4096.0f)));
             if (!shown) EXPECT_EQ(stored, c.stored);
             counting.redraws = 0;
             notices.count = 0;

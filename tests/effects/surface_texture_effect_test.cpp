@@ -22,6 +22,8 @@
 #include "resources/progress.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace effects_test {
@@ -32,7 +34,7 @@ namespace Im = Zantiq::Orvella::Imaging;
 const char kSurfaceScriptHead[] = "is_orvella_3\nscript_version_number version 15\n";
 
 // The colour a pixel takes under the flat normal (0, 0).
-uint32_t FlatShade(const CEmap& lighting, uint32_t p) {
+uint32_t FlatShade(const Picture::CEmap& lighting, uint32_t p) {
     const short normal[2] = {0, 0};
     const short rgb[3] = {short(((p >> 16) & 255) * 16), short(((p >> 8) & 255) * 16), short((p & 255) * 16)};
     return (lighting.xrender_shade(normal, nullptr, rgb) & 0xFFFFFFu) | (p & 0xFF000000u);
@@ -107,7 +109,7 @@ TEST(SurfaceRelief, FlatFieldsShadeWithTheFlatNormalAndSlopesScaleByTheMean) {
 // Answers "cancelled" once the first row of the canvas has been shaded.
 class CancelOnceShaded : public IEventClock {
 public:
-    CancelOnceShaded(canvas* c, uint32_t first) : c(c), first(first) {}
+    CancelOnceShaded(Picture::canvas* c, uint32_t first) : c(c), first(first) {}
     bool user_cancelled() override {
         ++asked;
         uint32_t now = 0;
@@ -115,7 +117,7 @@ public:
         shaded = shaded || now != first;
         return shaded;
     }
-    canvas* c;
+    Picture::canvas* c;
     uint32_t first;
     bool shaded = false;
     int asked = 0;
@@ -143,7 +145,7 @@ protected:
 };
 
 TEST_F(SurfaceTextureEffectTest, RunsChangeInOneStepRecordTheirLineAndReplayToTheSamePixels) {
-    canvas* c = Shown(24, 32);
+    Picture::canvas* c = Shown(24, 32);
     const Image before = Noise(32, 24, 17);
     for (const int32_t softness : {0, Fixed(2.5), Fixed(3.0)}) {
         SCOPED_TRACE(softness);
@@ -164,18 +166,18 @@ TEST_F(SurfaceTextureEffectTest, RunsChangeInOneStepRecordTheirLineAndReplayToTh
                   std::string::npos)
             << recorded;
         EXPECT_NE(recorded.find("end_apply_surface_texture\n"), std::string::npos) << recorded;
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Read(c), before);
         std::string again;
         ASSERT_TRUE(Play(recorded, &again));
         EXPECT_EQ(Read(c), changed) << "the same pixels from the line";
         EXPECT_EQ(again, recorded);
-        undo(false);
+        Picture::undo(false);
     }
 }
 
 TEST_F(SurfaceTextureEffectTest, AFlatSourceOrNoAmountShadesEveryPixelWithTheFlatNormal) {
-    canvas* c = Shown(40, 36);
+    Picture::canvas* c = Shown(40, 36);
     const Image noise = Noise(36, 40, 3);
     const Fx::SurfaceTextureArguments reference;
     struct Case {
@@ -214,12 +216,12 @@ TEST_F(SurfaceTextureEffectTest, AFlatSourceOrNoAmountShadesEveryPixelWithTheFla
                 const size_t i = size_t(y) * size_t(c->width) + size_t(x);
                 ASSERT_EQ(after[i], FlatShade(reference.lighting, before[i])) << x << "," << y;
             }
-        undo(false);
+        Picture::undo(false);
     }
 }
 
 TEST_F(SurfaceTextureEffectTest, ACancelDuringTheShadingTakesBackTheWholeRunInBothForms) {
-    canvas* c = Shown(40, 48);
+    Picture::canvas* c = Shown(40, 48);
     const Image before = Noise(48, 40, 11);
     const bool allowed = g_abortOperationIsAllowed, suppressed = wk_suppress_progress;
     for (const int32_t softness : {0, Fixed(2)}) {
@@ -245,7 +247,7 @@ TEST_F(SurfaceTextureEffectTest, ACancelDuringTheShadingTakesBackTheWholeRunInBo
 }
 
 TEST_F(SurfaceTextureEffectTest, RecordsOutOfRangeChangeNothing) {
-    canvas* c = Shown(12, 12);
+    Picture::canvas* c = Shown(12, 12);
     const Image before = Noise(12, 12, 4);
     Write(c, before);
     const auto Case = [&](const char* what, auto change) {
@@ -281,7 +283,7 @@ uint32_t BigEndian32(const unsigned char* b) {
 }
 
 TEST_F(SurfaceTextureEffectTest, TokensOfTheLongAndShortFormsReadTheirLengthAndNoMoreThanTwentyLights) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 21);
     Fx::SurfaceTextureArguments args = FromImage(0);
     args.lighting.num_illuminants = 20;
@@ -305,7 +307,7 @@ TEST_F(SurfaceTextureEffectTest, TokensOfTheLongAndShortFormsReadTheirLengthAndN
         (void)playback_session(script.data(), script.size(), "surface", false);
         const bool changed = Read(c) != before;
         EXPECT_EQ(Steps(c), steps + (changed ? 1 : 0));
-        if (changed) undo(false);
+        if (changed) Picture::undo(false);
         return changed;
     };
     EXPECT_TRUE(Played(bytes));
@@ -388,7 +390,7 @@ TEST_F(SurfaceTextureEffectTest, TheOlderLineLightsFromItsDirectionInOneStepAndK
         SCOPED_TRACE(k.direction);
         Fx::SurfaceTextureArguments args;
         Fx::older_surface_texture_arguments(70, k.direction, 3, false, memory, args);
-        const illuminant& l = args.lighting.illuminants[0];
+        const Picture::illuminant& l = args.lighting.illuminants[0];
         EXPECT_EQ(args.lighting.num_illuminants, 1);
         EXPECT_NEAR(l.direction[0], k.x * 0.7071, 1e-3);
         EXPECT_NEAR(l.direction[1], k.y * 0.7071, 1e-3);
@@ -404,7 +406,7 @@ TEST_F(SurfaceTextureEffectTest, TheOlderLineLightsFromItsDirectionInOneStepAndK
     Fx::older_surface_texture_arguments(70, 0, 3, false, memory, after);
     EXPECT_EQ(after.lighting.shine, 0) << "the diffuse share stays as a shiny line left it";
 
-    canvas* c = Shown(20, 20);
+    Picture::canvas* c = Shown(20, 20);
     const Image before = Noise(20, 20, 8);
     Write(c, before);
     const int steps = Steps(c);
@@ -416,7 +418,7 @@ TEST_F(SurfaceTextureEffectTest, TheOlderLineLightsFromItsDirectionInOneStepAndK
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_NE(recorded.find("apply_surface_texture amount 60 light_direction 1 using 3\n"), std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
     ASSERT_TRUE(Play(line));
     EXPECT_EQ(Read(c), first);

@@ -28,6 +28,8 @@
 #include "utility/queues.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace effects_test {
@@ -50,7 +52,7 @@ TessTestTile* TessTileOf(mosaic_tile* t) {
     return reinterpret_cast<TessTestTile*>(t);
 }
 
-class TessRecordingMosaic : public IMosaicEffect {
+class TessRecordingMosaic : public Picture::IMosaicEffect {
 public:
     ~TessRecordingMosaic() override {
         for (TessTestTile* t : live)
@@ -65,7 +67,7 @@ public:
         b[3] = o.bottom;
     }
     uint32_t tile_color(mosaic_tile* t) override { return TessTileOf(t)->colour; }
-    void rerender_mosaic_rect(canvas*, int32_t* area, bool full) override {
+    void rerender_mosaic_rect(Picture::canvas*, int32_t* area, bool full) override {
         renders.push_back({area[0], area[1], area[2], area[3], full ? 1 : 0});
     }
     void free_mosaic_tile(mosaic_tile* t) override {
@@ -73,7 +75,7 @@ public:
         std::erase(live, tile);
         delete tile;
     }
-    mosaic_tile* alloc_mosaic_tile(canvas*, uint32_t colour, const int32_t* attributes,
+    mosaic_tile* alloc_mosaic_tile(Picture::canvas*, uint32_t colour, const int32_t* attributes,
                                    const TileOutline& outline, const TileOutline& grout) override {
         if (tiles_allowed >= 0 && made >= tiles_allowed) return nullptr;
         auto* t = new TessTestTile{{nullptr, nullptr}, ++made, colour, {}, outline, grout};
@@ -82,12 +84,12 @@ public:
         return reinterpret_cast<mosaic_tile*>(t);
     }
     // As the mosaic's own start, which records its line.
-    bool init_mosaic(canvas*) override {
+    bool init_mosaic(Picture::canvas*) override {
         ++inits;
         if (init_works) Fx::rec_init_mosaic();
         return init_works;
     }
-    void set_respect_edge(canvas*, bool on) override { edge_calls.push_back(on); }
+    void set_respect_edge(Picture::canvas*, bool on) override { edge_calls.push_back(on); }
 
     bool init_works = true;
     int tiles_allowed = -1;
@@ -109,15 +111,15 @@ protected:
         EffectsTest::SetUp();
         previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         Fx::attach_mosaic_scripts();
-        Registered<IMosaicEffect>::set(&mosaic);
+        Registered<Picture::IMosaicEffect>::set(&mosaic);
         doc = Shown(60, 80);
         doc->paper_color = 0xFF203040u;
         panel.init_data(80, 60);
     }
     void TearDown() override {
-        if (doc) free_mosaic_lists(&doc->mosaic_tiles, &doc->mosaic_attributes);
+        if (doc) Picture::free_mosaic_lists(&doc->mosaic_tiles, &doc->mosaic_attributes);
         EffectsTest::TearDown();
-        Registered<IMosaicEffect>::set(nullptr);
+        Registered<Picture::IMosaicEffect>::set(nullptr);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
         aborted = false;
     }
@@ -142,7 +144,7 @@ protected:
         for (int i = 0; i < 2; ++i) {
             mosaic_tile* t =
                 mosaic.alloc_mosaic_tile(doc, 0x111111, Tess::kTessTileAttributes, square, square);
-            insqueue(doc->mosaic_tiles.prev, mosaic_tile_link(t));
+            insqueue(doc->mosaic_tiles.prev, Picture::mosaic_tile_link(t));
         }
     }
     void AddSites() {
@@ -166,7 +168,7 @@ protected:
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
     Tess::TessellationPanel panel;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(TessApplyTest, WithoutPointsNothingChangesAndNothingIsRecorded) {
@@ -185,7 +187,7 @@ TEST_F(TessApplyTest, WithoutPointsNothingChangesAndNothingIsRecorded) {
 TEST_F(TessApplyTest, EachKindReplacesTheTilesWithItsShapesAndTheirColours) {
     for (short kind : {Tess::kTessTriangles, Tess::kTessCentroidCells, Tess::kTessVoronoiCells}) {
         SCOPED_TRACE(kind);
-        free_mosaic_lists(&doc->mosaic_tiles, &doc->mosaic_attributes);
+        Picture::free_mosaic_lists(&doc->mosaic_tiles, &doc->mosaic_attributes);
         LayOldTiles();
         panel.init_data(80, 60);
         AddSites();
@@ -242,7 +244,7 @@ TEST_F(TessApplyTest, ThePixelsBecomeGroutAndUndoBringsAllBack) {
         ASSERT_EQ(after[i] & 0x00FFFFFFu, 0x203040u) << i;
         ASSERT_EQ(after[i] >> 24, before[i] >> 24) << i;
     }
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Steps(doc), steps);
     EXPECT_EQ(Ids(), (std::vector<int>{1, 2}));
     EXPECT_EQ(Read(doc), before);
@@ -276,7 +278,7 @@ TEST_F(TessApplyTest, TheRecordingStartsTheMosaicResetsItAndReplaysToTheSameTile
     };
     const std::vector<Laid> applied = laid();
     ASSERT_FALSE(applied.empty());
-    free_mosaic_lists(&doc->mosaic_tiles, &doc->mosaic_attributes);
+    Picture::free_mosaic_lists(&doc->mosaic_tiles, &doc->mosaic_attributes);
     ASSERT_TRUE(playback_session(bytes.data(), bytes.size(), "tessellation", false));
     EXPECT_TRUE(laid() == applied) << "the replayed tiles differ";
 }
@@ -316,7 +318,7 @@ TEST_F(TessApplyTest, RunningOutOfTilesKeepsThoseLaidRecordedAndUndoable) {
     EXPECT_EQ(Ids(), (std::vector<int>{3, 4, 5}));
     EXPECT_NE(recorded.find("tiles 3"), std::string::npos) << recorded;
     EXPECT_EQ(Steps(doc), steps + 1);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Ids(), (std::vector<int>{1, 2}));
 }
 
@@ -327,9 +329,9 @@ struct TessDropperColours : Zantiq::Orvella::Tools::IDropperColors {
 TEST_F(TessApplyTest, TilesTakeTheCloneColourWhenTheBrushUsesItElseTheCurrentColour) {
     TessDropperColours colours;
     auto* before = Zantiq::Orvella::Tools::DropperColors::set(&colours);
-    picture* kept_source = clone_source;
+    Picture::picture* kept_source = Picture::clone_source;
     const uint8_t kept_sample = active_brush().bdef.clone_sample;
-    canvas* source = Shown(20, 30);
+    Picture::canvas* source = Shown(20, 30);
     Image pixels(30 * 20);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 30; ++x)
@@ -344,13 +346,13 @@ TEST_F(TessApplyTest, TilesTakeTheCloneColourWhenTheBrushUsesItElseTheCurrentCol
     const Case cases[] = {
         {false, 0, 0x336699}, {false, 1, 0x336699}, {true, 0, 0x336699}, {true, 1, 0x070005}};
     for (const Case& c : cases) {
-        clone_source = c.has_source ? source : nullptr;
+        Picture::clone_source = c.has_source ? source : nullptr;
         active_brush().bdef.clone_sample = c.use_clone;
         EXPECT_EQ(Tess::tess_tile_colour()({7.9, 5.2}), c.at_7_5)
             << c.has_source << int(c.use_clone);
         EXPECT_EQ(bool(Tess::tess_clone_sampler()), c.has_source);
     }
-    clone_source = source;
+    Picture::clone_source = source;
     active_brush().bdef.clone_sample = 1;
     // A centroid far outside the 16-bit range is held to it, not overflowed.
     (void)Tess::tess_tile_colour()({1e9, -1e9});
@@ -360,7 +362,7 @@ TEST_F(TessApplyTest, TilesTakeTheCloneColourWhenTheBrushUsesItElseTheCurrentCol
     EXPECT_NEAR(double((near >> 16) & 0xFF), 2.5, 0.5);
     EXPECT_NEAR(double(near & 0xFF), 1.5, 0.5);
 
-    clone_source = kept_source;
+    Picture::clone_source = kept_source;
     active_brush().bdef.clone_sample = kept_sample;
     Zantiq::Orvella::Tools::DropperColors::set(before);
 }

@@ -13,6 +13,8 @@
 #include "effects/esoterica/tess_overlay.h"
 #include "effects/esoterica/tess_panel.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -57,7 +59,7 @@ protected:
         return {(out[0] + 0x8000) >> 16, (out[1] + 0x8000) >> 16};
     }
 
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Doc::EditArea* area = nullptr;
     Tess::TessellationPanel panel;
 };

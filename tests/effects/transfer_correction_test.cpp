@@ -10,6 +10,8 @@
 #include "resources/event_clock.h"
 #include "selection/rect_selection.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -45,7 +47,7 @@ protected:
 };
 
 TEST_F(TransferCorrectionTest, TheTablesGoIntoTheTargetWithOrWithoutAnUndoStep) {
-    canvas* c = Shown(20, 30);
+    Picture::canvas* c = Shown(20, 30);
     Image before = Noise(30, 20, 7);
     for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t(i % 251) << 24;
     Write(c, before);
@@ -83,12 +85,12 @@ TEST_F(TransferCorrectionTest, TheTablesGoIntoTheTargetWithOrWithoutAnUndoStep) 
             EXPECT_EQ(inside[i], in ? selectedMapped[i] : selected[i]) << x << "," << y;
         }
     EXPECT_EQ(Steps(c), steps + 2);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), selected);
 }
 
 TEST_F(TransferCorrectionTest, ACancelHalfWayLeavesTheTargetAsItWas) {
-    canvas* c = Shown(40, 16);
+    Picture::canvas* c = Shown(40, 16);
     const Image before = Noise(16, 40, 3);
     Write(c, before);
     FillTables();

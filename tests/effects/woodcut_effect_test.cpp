@@ -17,12 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "canvasedit/effect_recorders.h"
 #include "effects/focus/focus_filter_commands.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/surface/woodcut_effect.h"
 #include "script/token_descriptor.h"
 #include "support/session_text.h"
+
+namespace Picture = Zantiq::Orvella::Picture;
 
 namespace effects_test {
 namespace {
@@ -121,7 +122,7 @@ TEST_F(WoodcutEffectTest, EachPixelTakesTheFillOfItsNearestReferenceColour) {
 
 TEST_F(WoodcutEffectTest, TheBlackCutMultipliesTheColourLayerInOneStep) {
     const int w = 32, h = 24;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     const Image start = WoodcutHalves(w, h);
     struct Run {
         bool black, colour;
@@ -139,11 +140,11 @@ TEST_F(WoodcutEffectTest, TheBlackCutMultipliesTheColourLayerInOneStep) {
         EXPECT_EQ(Steps(c), steps + 1);
         run.out = Read(c);
         EXPECT_NE(run.out, start);
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Read(c), start);
         ASSERT_TRUE(Fx::run_focus_filter(Fx::kWoodcutName, &args, Fx::kWoodcutToken));
         EXPECT_EQ(Read(c), run.out) << "the same pixels every run";
-        undo(false);
+        Picture::undo(false);
     }
     const Image& cut = runs[0].out;
     const Image& colour = runs[1].out;
@@ -164,7 +165,7 @@ TEST_F(WoodcutEffectTest, TheBlackCutMultipliesTheColourLayerInOneStep) {
 
 TEST_F(WoodcutEffectTest, TheSamePixelsAtAnyThreadCount) {
     const int w = 40, h = 30;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     const Image start = Noise(w, h, 17);
     const int threads = omp_get_max_threads();
     Image first;
@@ -176,14 +177,14 @@ TEST_F(WoodcutEffectTest, TheSamePixelsAtAnyThreadCount) {
         ASSERT_TRUE(Fx::run_focus_filter(Fx::kWoodcutName, &args, Fx::kWoodcutToken));
         if (first.empty()) first = Read(c);
         EXPECT_EQ(Read(c), first);
-        undo(false);
+        Picture::undo(false);
     }
     omp_set_num_threads(threads);
 }
 
 TEST_F(WoodcutEffectTest, TheColourCountUsedIsStoredBack) {
     const int w = 20, h = 16;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     const Image start = Noise(w, h, 11);
     struct Case {
         const char* name;
@@ -218,7 +219,7 @@ TEST_F(WoodcutEffectTest, TheColourCountUsedIsStoredBack) {
             for (uint32_t p : used)
                 EXPECT_NE(std::find(args.fillColors, args.fillColors + 16, p), args.fillColors + 16) << p;
         }
-        undo(false);
+        Picture::undo(false);
     }
     // An empty colour set over a flat picture: the softened colours are the
     // picture's own, whatever the first fill entry says.
@@ -230,12 +231,12 @@ TEST_F(WoodcutEffectTest, TheColourCountUsedIsStoredBack) {
     args.fillColors[0] = 0x112233u;
     ASSERT_TRUE(Fx::run_focus_filter(Fx::kWoodcutName, &args, Fx::kWoodcutToken));
     EXPECT_EQ(Read(c), flat);
-    undo(false);
+    Picture::undo(false);
 }
 
 TEST_F(WoodcutEffectTest, EveryPixelKeepsItsMaskByte) {
     const int w = 24, h = 16;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     Image start = WoodcutHalves(w, h);
     for (size_t i = 0; i < start.size(); ++i) start[i] |= uint32_t(i * 7 % 256) << 24;
     struct Case {
@@ -251,12 +252,12 @@ TEST_F(WoodcutEffectTest, EveryPixelKeepsItsMaskByte) {
         ASSERT_TRUE(Fx::run_focus_filter(Fx::kWoodcutName, &args, Fx::kWoodcutToken));
         const Image out = Read(c);
         for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i] >> 24, start[i] >> 24) << i;
-        undo(false);
+        Picture::undo(false);
     }
 }
 
 TEST_F(WoodcutEffectTest, RefusedRecordsChangeNothingAndRecordNothing) {
-    canvas* c = Shown(12, 12);
+    Picture::canvas* c = Shown(12, 12);
     const Image before = Noise(12, 12, 5);
     Write(c, before);
     const int steps = Steps(c);
@@ -294,7 +295,7 @@ TEST_F(WoodcutEffectTest, RefusedRecordsChangeNothingAndRecordNothing) {
 }
 
 TEST_F(WoodcutEffectTest, WorkingDatabasesThatCannotBeHadFailTheRun) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 9);
     Write(c, before);
     Fx::WoodcutEffect* effect = Effect();
@@ -311,7 +312,7 @@ TEST_F(WoodcutEffectTest, WorkingDatabasesThatCannotBeHadFailTheRun) {
 
 TEST_F(WoodcutEffectTest, APlayedLineRecordsTheColoursItUsedAndReplaysTheSame) {
     const int w = 24, h = 20;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     const Image start = Noise(w, h, 21);
     Write(c, start);
     const std::string line =
@@ -339,14 +340,14 @@ TEST_F(WoodcutEffectTest, APlayedLineRecordsTheColoursItUsedAndReplaysTheSame) {
         token_header header{};
         ASSERT_EQ(session_get_header(channel, &header), 0);
         EXPECT_EQ(header.token, Fx::kWoodcutToken);
-        Zantiq::Orvella::CanvasEdit::WoodcutHead head;
-        EXPECT_TRUE(Zantiq::Orvella::Script::ReadToken(Zantiq::Orvella::CanvasEdit::woodcut_head(), channel, &header,
+        Fx::WoodcutHead head;
+        EXPECT_TRUE(Zantiq::Orvella::Script::ReadToken(Fx::woodcut_head(), channel, &header,
                                                        head));
         EXPECT_EQ(head.color_source, Fx::kWoodcutTablesAsTheyStand);
         EXPECT_EQ(head.n_colors, 4);
         session_dispose(channel);
     }
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(Read(c), start);
     // The recorded token replays the tables it carries: the same pixels.
     {
@@ -357,7 +358,7 @@ TEST_F(WoodcutEffectTest, APlayedLineRecordsTheColoursItUsedAndReplaysTheSame) {
         session_dispose(channel);
     }
     EXPECT_EQ(Read(c), cut);
-    undo(false);
+    Picture::undo(false);
     // The written line computes its colours from the same picture: the same.
     EXPECT_TRUE(Play(kWoodcutHead + line));
     EXPECT_EQ(Read(c), cut);
@@ -402,7 +403,7 @@ TEST_F(WoodcutEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValue
     }
 
     const int w = 20, h = 16;
-    canvas* c = Shown(h, w);
+    Picture::canvas* c = Shown(h, w);
     const Image start = Noise(w, h, 22);
     Write(c, start);
     const std::string line =
@@ -422,7 +423,7 @@ TEST_F(WoodcutEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValue
         << again;
     const Image played = Read(c);
     EXPECT_NE(played, start);
-    undo(false);
+    Picture::undo(false);
     auto args = std::make_unique<Fx::WoodcutArguments>();
     WoodcutTwoTints(*args);
     args->colorOptions = L"2";

@@ -19,6 +19,8 @@
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace effects_test {
 namespace {
 
@@ -47,7 +49,7 @@ protected:
 };
 
 TEST_F(ZoomBlurEffectTest, ARunRecordsItsLineWhichReplaysToTheSamePixels) {
-    canvas* c = Shown(16, 20);
+    Picture::canvas* c = Shown(16, 20);
     const Image before = Rings(20, 16);
     Write(c, before);
     Fx::ZoomBlurArguments args;
@@ -60,7 +62,7 @@ TEST_F(ZoomBlurEffectTest, ARunRecordsItsLineWhichReplaysToTheSamePixels) {
     EXPECT_NE(once, before);
     EXPECT_NE(recorded.find("zoom_blur amount  0.50000 in 1 cen_x 9.0000 cen_y 7.5000\n"), std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Read(c), before);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
@@ -69,24 +71,24 @@ TEST_F(ZoomBlurEffectTest, ARunRecordsItsLineWhichReplaysToTheSamePixels) {
 }
 
 TEST_F(ZoomBlurEffectTest, WithoutACentreTheMiddleOfTheTargetIsTaken) {
-    canvas* c = Shown(16, 20);
+    Picture::canvas* c = Shown(16, 20);
     const Image before = Rings(20, 16);
     Write(c, before);
     Fx::ZoomBlurArguments unset;
     std::string recorded;
     ASSERT_TRUE(Run(unset, &recorded));
     const Image middle = Read(c);
-    undo(false);
+    Picture::undo(false);
     // Its line's text plays back to the middle again.
     ASSERT_TRUE(Play(recorded));
     EXPECT_EQ(Read(c), middle) << recorded;
-    undo(false);
+    Picture::undo(false);
     Fx::ZoomBlurArguments given;
     given.centreX = Fixed(10);
     given.centreY = Fixed(8);
     ASSERT_TRUE(Run(given));
     EXPECT_EQ(Read(c), middle);
-    undo(false);
+    Picture::undo(false);
     // Only one of the two unset: the value is a place like any other.
     Fx::ZoomBlurArguments half;
     half.centreY = Fixed(8);
@@ -132,7 +134,7 @@ TEST_F(ZoomBlurEffectTest, LinesHoldTheirValuesToTheirRanges) {
 }
 
 TEST_F(ZoomBlurEffectTest, AmountsOutsideZeroToOneChangeNothing) {
-    canvas* c = Shown(12, 12);
+    Picture::canvas* c = Shown(12, 12);
     const Image before = Rings(12, 12);
     Write(c, before);
     const int steps = Steps(c);
@@ -151,7 +153,7 @@ TEST_F(ZoomBlurEffectTest, AmountsOutsideZeroToOneChangeNothing) {
 // The ends of the amount run: 1 (the whole smear) from the menu and from a
 // line that asks for more, which the line holds to 1; 0 runs as well.
 TEST_F(ZoomBlurEffectTest, TheLargestAmountRunsFromTheMenuAndFromALine) {
-    canvas* c = Shown(12, 12);
+    Picture::canvas* c = Shown(12, 12);
     const Image before = Rings(12, 12);
     Write(c, before);
     const int steps = Steps(c);
@@ -166,13 +168,13 @@ TEST_F(ZoomBlurEffectTest, TheLargestAmountRunsFromTheMenuAndFromALine) {
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_NE(recorded.find("zoom_blur amount  1.00000 in 1 cen_x 6.0000 cen_y 6.0000\n"), std::string::npos)
         << recorded;
-    undo(false);
+    Picture::undo(false);
     for (const char* amount : {"1", "3"}) {
         SCOPED_TRACE(amount);
         ASSERT_TRUE(Play(std::string(kZoomScriptHead) + "zoom_blur amount " + amount + " in 1 cen_x 6 cen_y 6\n"));
         EXPECT_EQ(Read(c), smeared);
         EXPECT_EQ(Steps(c), steps + 1);
-        undo(false);
+        Picture::undo(false);
     }
     args.amount = 0.0;
     EXPECT_TRUE(Run(args, &recorded));
@@ -180,7 +182,7 @@ TEST_F(ZoomBlurEffectTest, TheLargestAmountRunsFromTheMenuAndFromALine) {
 }
 
 TEST_F(ZoomBlurEffectTest, OnlyTheSelectedPixelsChangeAndEachKeepsItsMaskByte) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     Image before = Rings(16, 16);
     for (size_t i = 0; i < before.size(); ++i)
         before[i] |= uint32_t(i % 7) << 24;
@@ -203,7 +205,7 @@ TEST_F(ZoomBlurEffectTest, OnlyTheSelectedPixelsChangeAndEachKeepsItsMaskByte) {
 }
 
 TEST_F(ZoomBlurEffectTest, ARunTheUserStopsFailsAndLeavesNeitherPixelsNorStepNorLine) {
-    canvas* c = Shown(30, 36);
+    Picture::canvas* c = Shown(30, 36);
     const Image before = Rings(36, 30);
     Write(c, before);
     const int steps = Steps(c);

@@ -26,7 +26,7 @@
 class KeptMasks : public Zantiq::Orvella::FileIO::INativeMasks {
 public:
     struct layer_mask* token() { return reinterpret_cast<struct layer_mask*>(&mToken); }
-    bool get_layer_mask(cruiser& item, Zantiq::Orvella::FileIO::LayerMaskData& mask, std::string& error) override {
+    bool get_layer_mask(Zantiq::Orvella::Picture::cruiser& item, Zantiq::Orvella::FileIO::LayerMaskData& mask, std::string& error) override {
         auto it = masks.find(&item);
         if (it == masks.end()) {
             error = "no mask kept";
@@ -35,23 +35,23 @@ public:
         mask = it->second;
         return true;
     }
-    bool attach_layer_mask(canvas&, cruiser& item, Zantiq::Orvella::FileIO::LayerMaskData&& mask, std::string&) override {
+    bool attach_layer_mask(Zantiq::Orvella::Picture::canvas&, Zantiq::Orvella::Picture::cruiser& item, Zantiq::Orvella::FileIO::LayerMaskData&& mask, std::string&) override {
         item.mask = token();
         masks[&item] = std::move(mask);
         return true;
     }
-    bool channels(picture& holder, std::vector<Zantiq::Orvella::FileIO::ChannelData>& out, std::string&) override {
+    bool channels(Zantiq::Orvella::Picture::picture& holder, std::vector<Zantiq::Orvella::FileIO::ChannelData>& out, std::string&) override {
         auto it = kept.find(&holder);
         out = it == kept.end() ? std::vector<Zantiq::Orvella::FileIO::ChannelData>{} : it->second;
         return true;
     }
-    bool add_channels(canvas&, picture& holder, std::vector<Zantiq::Orvella::FileIO::ChannelData>&& in, std::string&) override {
+    bool add_channels(Zantiq::Orvella::Picture::canvas&, Zantiq::Orvella::Picture::picture& holder, std::vector<Zantiq::Orvella::FileIO::ChannelData>&& in, std::string&) override {
         if (!in.empty()) kept[&holder] = std::move(in);
         return true;
     }
 
-    std::map<const cruiser*, Zantiq::Orvella::FileIO::LayerMaskData> masks;
-    std::map<const picture*, std::vector<Zantiq::Orvella::FileIO::ChannelData>> kept;
+    std::map<const Zantiq::Orvella::Picture::cruiser*, Zantiq::Orvella::FileIO::LayerMaskData> masks;
+    std::map<const Zantiq::Orvella::Picture::picture*, std::vector<Zantiq::Orvella::FileIO::ChannelData>> kept;
 
 private:
     char mToken = 0;
@@ -62,14 +62,14 @@ protected:
     void SetUp() override { mStore.start(); }
 
     void TearDown() override {
-        for (canvas* c : mCanvases) Dispose(c);
-        canvas::SetCanvasMainBuffer(nullptr);
+        for (Zantiq::Orvella::Picture::canvas* c : mCanvases) Dispose(c);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
         mStore.end();
     }
 
-    static void Dispose(canvas* c) { Zantiq::Orvella::FileIO::dispose_document(c); }
+    static void Dispose(Zantiq::Orvella::Picture::canvas* c) { Zantiq::Orvella::FileIO::dispose_document(c); }
     // Keeps a document read back, to be disposed of at the end.
-    canvas* Keep(canvas* c) {
+    Zantiq::Orvella::Picture::canvas* Keep(Zantiq::Orvella::Picture::canvas* c) {
         if (c) mCanvases.push_back(c);
         return c;
     }
@@ -91,19 +91,19 @@ protected:
         }
     }
 
-    canvas* Document(int height, int width, int seed = 1) {
-        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    Zantiq::Orvella::Picture::canvas* Document(int height, int width, int seed = 1) {
+        Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::make_picture(short(height), short(width), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
         EXPECT_NE(c, nullptr);
         mCanvases.push_back(c);
-        canvas::SetCanvasMainBuffer(c);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(c);
         Paint(c->pixel_db.get(), height, width, seed);
         return c;
     }
 
     // A pixel layer over a rectangle of the canvas, its planes at the
     // rectangle's corner.
-    layer* Layer(cruiser_group* parent, Rect r, int seed, int16_t kind = kCruiserImage) {
-        layer* l = make_floating_picture(canvas::GetCanvasMainBuffer(), &r, 0xFF000000u, true, 0, 0, false);
+    Zantiq::Orvella::Picture::layer* Layer(Zantiq::Orvella::Picture::cruiser_group* parent, Rect r, int seed, int16_t kind = Zantiq::Orvella::Picture::kCruiserImage) {
+        Zantiq::Orvella::Picture::layer* l = Zantiq::Orvella::Picture::make_floating_picture(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), &r, 0xFF000000u, true, 0, 0, false);
         EXPECT_NE(l, nullptr);
         l->kind = kind;
         Place(l, r, 0xFFFF, seed);
@@ -111,8 +111,8 @@ protected:
         return l;
     }
 
-    cruiser_group* Group(cruiser_group* parent) {
-        cruiser_group* g = Zantiq::Orvella::Layers::make_empty_cruiser_group();
+    Zantiq::Orvella::Picture::cruiser_group* Group(Zantiq::Orvella::Picture::cruiser_group* parent) {
+        Zantiq::Orvella::Picture::cruiser_group* g = Zantiq::Orvella::Layers::make_empty_cruiser_group();
         append_cruiser(&parent->children, g);
         return g;
     }
@@ -131,13 +131,13 @@ protected:
     // A document with a shape, a text layer, a plug-in layer carrying a
     // picture, a reference layer with its source, and wet paint on the
     // canvas and on a layer: the content kept for the areas that own it.
-    canvas* ContentDocument() {
-        canvas* c = Document(24, 30, 9);
-        ExpectNew(picture_database::new_database(c->wet_db, c, c->width, c->height, 0, Zantiq::Orvella::RIP::tile_data_pixels, true, 0, 0));
+    Zantiq::Orvella::Picture::canvas* ContentDocument() {
+        Zantiq::Orvella::Picture::canvas* c = Document(24, 30, 9);
+        ExpectNew(Zantiq::Orvella::Picture::picture_database::new_database(c->wet_db, c, c->width, c->height, 0, Zantiq::Orvella::RIP::tile_data_pixels, true, 0, 0));
         Paint(c->wet_db.get(), 24, 30, 30);
-        layer* wet = Layer(c, Rect{2, 2, 12, 14}, 31);
+        Zantiq::Orvella::Picture::layer* wet = Layer(c, Rect{2, 2, 12, 14}, 31);
         wet->name.FromUTF8("Wet");
-        ExpectNew(picture_database::new_database(wet->wet_db, wet, wet->width, wet->height, 0, Zantiq::Orvella::RIP::tile_data_pixels, true,
+        ExpectNew(Zantiq::Orvella::Picture::picture_database::new_database(wet->wet_db, wet, wet->width, wet->height, 0, Zantiq::Orvella::RIP::tile_data_pixels, true,
                                                  0, 0));
         Paint(wet->wet_db.get(), 10, 12, 32);
 
@@ -157,24 +157,24 @@ protected:
 
         Rect pr{3, 4, 13, 20};
         auto* p = new Zantiq::Orvella::FileIO::kept_plugin;
-        EXPECT_NE(make_picture_scrap(p, 10, 16, 0xFF000000u, false), nullptr);
-        p->kind = kCruiserPlugin;
+        EXPECT_NE(Zantiq::Orvella::Picture::make_picture_scrap(p, 10, 16, 0xFF000000u, false), nullptr);
+        p->kind = Zantiq::Orvella::Picture::kCruiserPlugin;
         Place(p, pr, 0xFFFF, 33);
         p->name.FromUTF8("Lens");
         // Built on a layer (flag bit 0): its base picture is stored after it.
         p->plugin_flags = 0x01;
         p->record = Zantiq::Orvella::FileIO::make_plugin_record("Glow", 0x01, Rect{0, 0, 10, 16}, {1, 2, 3, 4, 5, 6, 7}, true);
         Rect cr{5, 6, 9, 11};
-        layer* carried = make_floating_picture(c, &cr, 0xFF000000u, true, 0, 0, false);
+        Zantiq::Orvella::Picture::layer* carried = Zantiq::Orvella::Picture::make_floating_picture(c, &cr, 0xFF000000u, true, 0, 0, false);
         Place(carried, cr, 0x8000, 34);
         carried->name.FromUTF8("Carried");
         p->plugin_object = carried;
         append_cruiser(&c->children, p);
 
-        layer* ref = Layer(c, Rect{1, 1, 9, 9}, 35);
+        Zantiq::Orvella::Picture::layer* ref = Layer(c, Rect{1, 1, 9, 9}, 35);
         ref->name.FromUTF8("Reference");
         Rect sr{0, 0, 16, 16};
-        layer* source = make_floating_picture(c, &sr, 0xFF000000u, true, 0, 0, false);
+        Zantiq::Orvella::Picture::layer* source = Zantiq::Orvella::Picture::make_floating_picture(c, &sr, 0xFF000000u, true, 0, 0, false);
         source->bounds = sr;
         source->opacity = 0xFFFF;
         Paint(source->pixel_db.get(), 16, 16, 36);
@@ -192,8 +192,8 @@ protected:
 
     // A reference transform whose twelve values all differ (some negative,
     // some past 16 bits), so that a value stored in another's place shows.
-    static ref_trans KeptTransform() {
-        ref_trans t;
+    static Zantiq::Orvella::Picture::ref_trans KeptTransform() {
+        Zantiq::Orvella::Picture::ref_trans t;
         int32_t* terms[] = {&t.source_x,     &t.source_y,     &t.forwards_xx,  &t.forwards_xy,
                             &t.forwards_yx,  &t.forwards_yy,  &t.backwards_xx, &t.backwards_xy,
                             &t.backwards_yx, &t.backwards_yy, &t.dest_x,       &t.dest_y};
@@ -202,7 +202,7 @@ protected:
     }
 
     // A layer's bounds, origin and opacity over a rectangle, its pixels painted.
-    static void Place(layer* l, Rect r, uint16_t opacity, int seed) {
+    static void Place(Zantiq::Orvella::Picture::layer* l, Rect r, uint16_t opacity, int seed) {
         l->bounds = r;
         l->h = r.left;
         l->v = r.top;
@@ -210,7 +210,7 @@ protected:
         Paint(l->pixel_db.get(), r.bottom - r.top, r.right - r.left, seed, r.top, r.left);
     }
 
-    static std::string Save(canvas* c, bool raw = false) {
+    static std::string Save(Zantiq::Orvella::Picture::canvas* c, bool raw = false) {
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
         Zantiq::Orvella::FileIO::RiffWriteOptions options;
@@ -227,7 +227,7 @@ protected:
     }
 
     // Every row of a picture's pixels over a canvas rectangle.
-    static std::vector<unsigned int> Pixels(picture* p, Rect r) {
+    static std::vector<unsigned int> Pixels(Zantiq::Orvella::Picture::picture* p, Rect r) {
         const int columns = r.right - r.left;
         std::vector<unsigned int> out(size_t(columns) * size_t(r.bottom - r.top));
         for (int y = r.top; y < r.bottom; ++y)
@@ -243,18 +243,18 @@ protected:
         Zantiq::Orvella::Utility::queue* lb = b->next;
         int index = 0;
         for (; la != a && lb != b; la = la->next, lb = lb->next, ++index) {
-            cruiser* x = cruiser::FromLink(la);
-            cruiser* y = cruiser::FromLink(lb);
+            Zantiq::Orvella::Picture::cruiser* x = Zantiq::Orvella::Picture::cruiser::FromLink(la);
+            Zantiq::Orvella::Picture::cruiser* y = Zantiq::Orvella::Picture::cruiser::FromLink(lb);
             const std::string at = where + "/" + std::to_string(index) + " " + std::string(x->name);
             EXPECT_EQ(x->kind, y->kind) << at;
             EXPECT_STREQ(x->name.GetUTF8(), y->name.GetUTF8()) << at;
             EXPECT_STREQ(x->note.GetUTF8(), y->note.GetUTF8()) << at;
             EXPECT_EQ(x->flags, y->flags) << at;
             EXPECT_EQ(x->selected, y->selected) << at;
-            auto* lx = dynamic_cast<layer*>(x);
-            auto* ly = dynamic_cast<layer*>(y);
+            auto* lx = dynamic_cast<Zantiq::Orvella::Picture::layer*>(x);
+            auto* ly = dynamic_cast<Zantiq::Orvella::Picture::layer*>(y);
             EXPECT_EQ(lx == nullptr, ly == nullptr) << at;
-            if (x->kind != kCruiserGroup && lx != nullptr && ly != nullptr) {
+            if (x->kind != Zantiq::Orvella::Picture::kCruiserGroup && lx != nullptr && ly != nullptr) {
                 EXPECT_EQ(lx->bounds.top, ly->bounds.top) << at;
                 EXPECT_EQ(lx->bounds.left, ly->bounds.left) << at;
                 EXPECT_EQ(lx->bounds.bottom, ly->bounds.bottom) << at;
@@ -268,13 +268,13 @@ protected:
                 EXPECT_EQ(lx->mask_inverted, ly->mask_inverted) << at;
                 EXPECT_TRUE(Pixels(lx, lx->bounds) == Pixels(ly, lx->bounds)) << at << ": pixels differ";
             }
-            if (x->kind == kCruiserGroup || lx != nullptr)
-                ExpectSameTree(&static_cast<cruiser_group*>(x)->children, &static_cast<cruiser_group*>(y)->children,
+            if (x->kind == Zantiq::Orvella::Picture::kCruiserGroup || lx != nullptr)
+                ExpectSameTree(&static_cast<Zantiq::Orvella::Picture::cruiser_group*>(x)->children, &static_cast<Zantiq::Orvella::Picture::cruiser_group*>(y)->children,
                                at);
         }
         EXPECT_TRUE(la == a && lb == b) << where << ": the lists differ in length";
     }
 
     orvella_test::TileStoreScratch mStore;
-    std::vector<canvas*> mCanvases;
+    std::vector<Zantiq::Orvella::Picture::canvas*> mCanvases;
 };

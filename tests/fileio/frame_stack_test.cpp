@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -26,13 +28,13 @@ std::string stackBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-uint32_t stackPixel(picture* c, int y, int x) {
+uint32_t stackPixel(Picture::picture* c, int y, int x) {
     uint32_t v = 0;
     EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, x, 1, &v));
     return v;
 }
 
-void stackFill(picture* p, uint32_t value) {
+void stackFill(Picture::picture* p, uint32_t value) {
     std::vector<uint32_t> row(size_t(p->width), value);
     for (int y = 0; y < p->height; ++y) ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, 0, p->width, row.data()));
 }
@@ -59,17 +61,17 @@ protected:
 
     // A stack of `frames` frames each filled with exactColour(storage, k),
     // attached to a new document.
-    canvas* Stack(const std::string& path, int storage, int frames, int slots = 2) {
+    Picture::canvas* Stack(const std::string& path, int storage, int frames, int slots = 2) {
         std::string problem;
         EXPECT_TRUE(FileIO::make_multiframe_file(path, 6, 5, storage, 0, problem)) << problem;
         return Attach(path, storage, frames, slots);
     }
-    canvas* Attach(const std::string& path, int storage, int frames, int slots) {
+    Picture::canvas* Attach(const std::string& path, int storage, int frames, int slots) {
         std::string problem;
         multiframe_file* file = FileIO::open_multiframe_file(path, true, slots, slots - 1, problem);
         EXPECT_NE(file, nullptr) << problem;
         if (file == nullptr) return nullptr;
-        canvas* c = Document(6, 5);
+        Picture::canvas* c = Document(6, 5);
         c->paper_color = 0x00FFFFFFu;
         FileIO::attach_frame_stack(file, c, false);
         for (int k = int(file->header.frame_count); k < frames; ++k) {
@@ -87,9 +89,9 @@ protected:
         EXPECT_TRUE(file) << problem;
         std::vector<uint32_t> out;
         if (!file) return out;
-        canvas* shown = canvas::GetCanvasMainBuffer();
-        canvas* c = Document(6, 5);
-        canvas::SetCanvasMainBuffer(shown);
+        Picture::canvas* shown = Picture::canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Document(6, 5);
+        Picture::canvas::SetCanvasMainBuffer(shown);
         for (int k = 0; k < file->header.frame_count; ++k) {
             EXPECT_TRUE(FileIO::load_frame_from_file(file.get(), k, c));
             out.push_back(stackPixel(c, 5, 4));
@@ -104,7 +106,7 @@ TEST_F(FrameStackTest, FramesKeepThroughEditsInEveryStorage) {
         SCOPED_TRACE(storage);
         const std::string path = At("s" + std::to_string(storage) + ".frm");
         const std::string other = At("o" + std::to_string(storage) + ".frm");
-        canvas* c = Stack(other, storage, 2);
+        Picture::canvas* c = Stack(other, storage, 2);
         ASSERT_NE(c, nullptr);
         ASSERT_TRUE(FileIO::end_frame_access(c));
         c = Stack(path, storage, 3);
@@ -151,7 +153,7 @@ TEST_F(FrameStackTest, DeletingTheCurrentFrameShowsTheNextOrTheNewLast) {
     int made = 0;
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.first << " + " << k.count << " on " << k.current);
-        canvas* c = Stack(At("cut" + std::to_string(made++) + ".frm"), 1, 5);
+        Picture::canvas* c = Stack(At("cut" + std::to_string(made++) + ".frm"), 1, 5);
         ASSERT_NE(c, nullptr);
         for (int f = 0; f < k.current; ++f) ASSERT_TRUE(FileIO::frame_page_up(false));
         std::string problem;
@@ -179,7 +181,7 @@ TEST_F(FrameStackTest, BigEndianFilesReadAndGrowBigEndian) {
     for (int y = 0; y < 6; ++y) FileIO::encode_frame_row(2, true, row.data(), rec.data() + y * 10, 5);
     bytes.append(reinterpret_cast<const char*>(rec.data()), rec.size());
     std::ofstream(path, std::ios::binary) << bytes;
-    canvas* c = Attach(path, 2, 1, 2);
+    Picture::canvas* c = Attach(path, 2, 1, 2);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(stackPixel(c, 2, 2), colour);
     std::string problem;
@@ -196,7 +198,7 @@ TEST_F(FrameStackTest, BigEndianFilesReadAndGrowBigEndian) {
 }
 
 TEST_F(FrameStackTest, OnionSkinSheetsShowEarlierFramesDimmed) {
-    canvas* c = Stack(At("onion.frm"), 1, 3, 3);
+    Picture::canvas* c = Stack(At("onion.frm"), 1, 3, 3);
     ASSERT_NE(c, nullptr);
     multiframe_file* file = FileIO::frame_chan();
     EXPECT_EQ(stackPixel(file->sheets[0], 0, 0), 0x3F3F3F3Fu); // nothing before frame 0
@@ -234,7 +236,7 @@ TEST_F(FrameStackTest, OnionSkinsOfFourAndFiveSlotsDivideBySixAndByEight) {
         ASSERT_TRUE(FileIO::make_multiframe_file(path, 6, 5, 1, 0, problem)) << problem;
         multiframe_file* file = FileIO::open_multiframe_file(path, true, k.slots, k.slots - 1, problem);
         ASSERT_NE(file, nullptr) << problem;
-        canvas* c = Document(6, 5);
+        Picture::canvas* c = Document(6, 5);
         FileIO::attach_frame_stack(file, c, false);
         for (int f = 0; f < k.slots; ++f) {
             if (f > 0) ASSERT_TRUE(FileIO::frame_page_up(false));
@@ -271,7 +273,7 @@ TEST_F(FrameStackTest, AThumbnailRowHalfWayBetweenTwoPictureRowsShowsTheLower) {
     ASSERT_NE(file, nullptr) << problem;
     ASSERT_EQ(file->thumb_height, 44);
     ASSERT_EQ(file->thumb_width, 89);
-    canvas* c = Document(2, 4);
+    Picture::canvas* c = Document(2, 4);
     FileIO::attach_frame_stack(file, c, false);
     const uint32_t upper[4] = {0x00102030u, 0x00405060u, 0x00708090u, 0x00A0B0C0u};
     const uint32_t lower[4] = {0x00112233u, 0x00445566u, 0x00778899u, 0x00AABBCCu};
@@ -298,7 +300,7 @@ TEST_F(FrameStackTest, AThumbnailRowHalfWayBetweenTwoPictureRowsShowsTheLower) {
 
 TEST_F(FrameStackTest, FailedWritesLeaveTheFileAsItWas) {
     const std::string path = At("full.frm");
-    canvas* c = Stack(path, 1, 3);
+    Picture::canvas* c = Stack(path, 1, 3);
     ASSERT_NE(c, nullptr);
     const std::string before = stackBytes(path);
     // Writes beyond the limit fail (EFBIG) instead of stopping the process.
@@ -340,7 +342,7 @@ struct TellingFrameHost : FileIO::IFrameStackHost {
 TEST_F(FrameStackTest, AFrameThatCannotBeReadIsToldAndTheMoveFails) {
     TellingFrameHost host;
     std::string path = At("cut.frm");
-    canvas* c = Stack(path, 1, 3, 3);
+    Picture::canvas* c = Stack(path, 1, 3, 3);
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(host.told.empty());
     // Only frame 1 (of 3) is left in the file; the stream is opened again so
@@ -382,7 +384,7 @@ TEST_F(FrameStackTest, AFrameThatCannotBeReadIsToldAndTheMoveFails) {
     ASSERT_TRUE(FileIO::end_frame_access(c));
     // A stack whose first frame goes after it was opened.
     const std::string one = At("one.frm");
-    canvas* first = Stack(one, 1, 1);
+    Picture::canvas* first = Stack(one, 1, 1);
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(FileIO::end_frame_access(first));
     std::string problem;
@@ -420,13 +422,13 @@ TEST_F(FrameStackTest, AMovieCloneSourceFollowsByItsOffset) {
     int made = 0;
     for (const auto& c : kCases) {
         SCOPED_TRACE(made);
-        canvas* source = Stack(At("source" + std::to_string(made) + ".frm"), 1, 5);
-        canvas* painted = Stack(At("painted" + std::to_string(made++) + ".frm"), 1, 6);
-        canvas::SetCanvasMainBuffer(source);
+        Picture::canvas* source = Stack(At("source" + std::to_string(made) + ".frm"), 1, 5);
+        Picture::canvas* painted = Stack(At("painted" + std::to_string(made++) + ".frm"), 1, 6);
+        Picture::canvas::SetCanvasMainBuffer(source);
         for (int k = 0; k < c.sourceAt; ++k) ASSERT_TRUE(FileIO::frame_page_up(false));
-        canvas::SetCanvasMainBuffer(painted);
+        Picture::canvas::SetCanvasMainBuffer(painted);
         for (int k = 0; k < c.paintedAt; ++k) ASSERT_TRUE(FileIO::frame_page_up(false));
-        ::clone_source = source;
+        Picture::clone_source = source;
         FileIO::arm_movie_clone(source->frame_stack);
         for (const Move& m : c.moves) {
             EXPECT_TRUE(m.move());
@@ -437,7 +439,7 @@ TEST_F(FrameStackTest, AMovieCloneSourceFollowsByItsOffset) {
         std::string problem;
         ASSERT_TRUE(FileIO::delete_frames(0, 1, problem)) << problem;
         EXPECT_EQ(source->frame_stack->current_frame, c.afterDelete);
-        ::clone_source = nullptr;
+        Picture::clone_source = nullptr;
         FileIO::movie_clone() = {};
     }
 }
@@ -456,7 +458,7 @@ TEST_F(FrameStackTest, FramesTallerThanABandKeepEveryRowAndHoldOneBand) {
     };
     const int edges[] = {0, 261, 262, 523, 524, 525, 699};
     // The rows at the band edges of a picture, against frame k.
-    const auto rowsAre = [&](picture* p, int storage, int k) {
+    const auto rowsAre = [&](Picture::picture* p, int storage, int k) {
         for (int y : edges) EXPECT_EQ(stackPixel(p, y, kWidth - 1), colour(storage, k, y)) << "row " << y;
     };
     const struct {
@@ -477,11 +479,11 @@ TEST_F(FrameStackTest, FramesTallerThanABandKeepEveryRowAndHoldOneBand) {
         std::string problem;
         multiframe_file* file = FileIO::open_multiframe_file(path, true, 3, 2, problem);
         ASSERT_NE(file, nullptr) << problem;
-        canvas* c = Document(kHeight, kWidth);
+        Picture::canvas* c = Document(kHeight, kWidth);
         c->paper_color = 0x00FFFFFFu;
         FileIO::attach_frame_stack(file, c, false);
         EXPECT_LE(file->frame_buffer.size(), FileIO::kFrameBandBytes) << "one band, not a frame";
-        for (layer* sheet : {file->sheets[0], file->sheets[1]})
+        for (Picture::layer* sheet : {file->sheets[0], file->sheets[1]})
             for (int row = 0; row < tile_store::tiles_down(sheet->pixel_db.get()); ++row)
                 for (int column = 0; column < tile_store::tiles_across(sheet->pixel_db.get()); ++column)
                     ASSERT_TRUE(tile_store::tile_solid(sheet->pixel_db.get(), column, row, nullptr))

@@ -12,6 +12,8 @@
 #include "fileio/scanline_coding.h"
 #include "rip/tile.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -305,11 +307,11 @@ class ConstantDocumentTest : public FileIOTest {};
 // coded or raw.
 TEST_F(ConstantDocumentTest, VariedDocumentsReopenBitForBit) {
     const int rows = 500, columns = 530;
-    canvas* c =
-        make_picture(short(rows), short(columns), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    Picture::canvas* c =
+        Picture::make_picture(short(rows), short(columns), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
     ASSERT_NE(c, nullptr);
     Keep(c);
-    canvas::SetCanvasMainBuffer(c);
+    Picture::canvas::SetCanvasMainBuffer(c);
     // Canvas: white tiles left alone, a flat block across tile edges, a
     // gradient band and a noisy band.
     std::vector<unsigned int> row(static_cast<size_t>(columns));
@@ -330,7 +332,7 @@ TEST_F(ConstantDocumentTest, VariedDocumentsReopenBitForBit) {
                           {0, 0, 480, 240}};
     for (int i = 0; i < 5; ++i) {
         Rect r = rects[i];
-        layer* l = make_floating_picture(c, &r, 0xFF000000u, true, 0, 0, false);
+        Picture::layer* l = Picture::make_floating_picture(c, &r, 0xFF000000u, true, 0, 0, false);
         ASSERT_NE(l, nullptr);
         l->bounds = r;
         l->h = r.left;
@@ -364,10 +366,10 @@ TEST_F(ConstantDocumentTest, VariedDocumentsReopenBitForBit) {
 // is the one written when the same pixels sit in tiles of their own.
 TEST_F(ConstantDocumentTest, ConstantTilesWriteTheSameFileAsSpeltOutPixels) {
     const int rows = 300, columns = 500;
-    canvas* solid =
-        make_picture(short(rows), short(columns), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
-    canvas* spelt =
-        make_picture(short(rows), short(columns), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    Picture::canvas* solid =
+        Picture::make_picture(short(rows), short(columns), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    Picture::canvas* spelt =
+        Picture::make_picture(short(rows), short(columns), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
     ASSERT_TRUE(solid && spelt);
     Keep(solid);
     Keep(spelt);
@@ -399,11 +401,11 @@ TEST_F(ConstantDocumentTest, ConstantTilesWriteTheSameFileAsSpeltOutPixels) {
     // their first rows and columns read outside the planes (as the fill
     // value): one whose first tile row is a constant of another value, one
     // left transparent.
-    for (canvas* c : {solid, spelt})
+    for (Picture::canvas* c : {solid, spelt})
         for (int k = 0; k < 2; ++k) {
             Rect r{-20, -7, 130, 480};
-            canvas::SetCanvasMainBuffer(c);
-            layer* l = make_floating_picture(c, &r, 0xFF000000u, true, 0, 0, false);
+            Picture::canvas::SetCanvasMainBuffer(c);
+            Picture::layer* l = Picture::make_floating_picture(c, &r, 0xFF000000u, true, 0, 0, false);
             ASSERT_NE(l, nullptr);
             l->bounds = r;
             l->h = short(r.left + 10);
@@ -431,8 +433,8 @@ TEST_F(ConstantDocumentTest, ConstantTilesWriteTheSameFileAsSpeltOutPixels) {
 // file is a small fraction of its pixels and reopens white.
 TEST_F(ConstantDocumentTest, EmptyDocumentFileIsSmall) {
     const int rows = 900, columns = 1200;
-    canvas* c =
-        make_picture(short(rows), short(columns), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    Picture::canvas* c =
+        Picture::make_picture(short(rows), short(columns), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
     ASSERT_NE(c, nullptr);
     Keep(c);
     const std::string bytes = Save(c);

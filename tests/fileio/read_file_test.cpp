@@ -13,6 +13,8 @@
 #include <fstream>
 #include <memory>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
@@ -38,13 +40,13 @@ public:
 
 class OneOpenDocument : public FileIO::IOpenDocuments {
 public:
-    canvas* find_open(const std::string& f, const std::string& n) override {
+    Picture::canvas* find_open(const std::string& f, const std::string& n) override {
         return f == folder && n == name ? document : nullptr;
     }
-    void make_active(canvas* c) override { activated = c; }
+    void make_active(Picture::canvas* c) override { activated = c; }
     std::string folder, name;
-    canvas* document = nullptr;
-    canvas* activated = nullptr;
+    Picture::canvas* document = nullptr;
+    Picture::canvas* activated = nullptr;
 };
 
 std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }

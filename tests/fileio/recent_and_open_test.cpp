@@ -15,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 class OpenDispatchTest : public FileIOTest {
@@ -53,7 +55,7 @@ TEST_F(OpenDispatchTest, OtherFormatsPlugIntoTheRegistry) {
     foreign.sniff = [](const unsigned char* head, size_t size) { return size >= 4 && std::memcmp(head, "TST!", 4) == 0; };
     foreign.read = [](const std::string&, std::istream&, long, const FileIO::ReadRequest&) {
         FileIO::ReadOutcome r;
-        r.document = make_picture(3, 3, TKvoStringUTF8(), 0x00FF0000u, false, false);
+        r.document = Picture::make_picture(3, 3, TKvoStringUTF8(), 0x00FF0000u, false, false);
         r.document->paper_color = 0x123456;
         return r;
     };

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -23,7 +25,7 @@ using FileIO::ShapeRecord;
 // Plug-ins that are missing when a document opens.
 class MissingPlugins : public FileIO::INativePlugins {
 public:
-    bool load_plugin(cruiser_plugin&, FileIO::PluginRecord&&) override { return false; }
+    bool load_plugin(Picture::cruiser_plugin&, FileIO::PluginRecord&&) override { return false; }
 };
 
 void ExpectSameShape(const ShapeRecord& a, const ShapeRecord& b) {
@@ -37,7 +39,7 @@ void ExpectSameShape(const ShapeRecord& a, const ShapeRecord& b) {
 template <class T> T* Nth(Utility::queue* list, int n) {
     Utility::queue* link = list->next;
     for (int i = 0; i < n && link != list; ++i) link = link->next;
-    return link == list ? nullptr : dynamic_cast<T*>(cruiser::FromLink(link));
+    return link == list ? nullptr : dynamic_cast<T*>(Picture::cruiser::FromLink(link));
 }
 
 int Count(Utility::queue* list) {
@@ -188,11 +190,11 @@ TEST_F(RiffContentTest, PluginRecordsAreStoredByteForByteAndCheckedAgainstTheirL
 
 TEST_F(RiffContentTest, KeptContentOpensAndSavesAgainUnchanged) {
     for (bool raw : {false, true}) {
-        canvas* c = ContentDocument();
+        Picture::canvas* c = ContentDocument();
         const std::string bytes = Save(c, raw);
         FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
-        canvas* d = back.document;
+        Picture::canvas* d = back.document;
         EXPECT_TRUE(back.warnings.empty());
         ExpectSameTree(&c->children, &d->children, raw ? "raw" : "coded");
         // Canvas and layer wet planes.
@@ -203,10 +205,10 @@ TEST_F(RiffContentTest, KeptContentOpensAndSavesAgainUnchanged) {
             ASSERT_TRUE(tile_store::get_row(d->wet_db.get(), y, 0, 30, b.data()));
             EXPECT_EQ(a, b) << "canvas wet row " << y;
         }
-        auto* wet = Nth<layer>(&d->children, 0);
+        auto* wet = Nth<Picture::layer>(&d->children, 0);
         ASSERT_TRUE(wet && wet->wet_db.valid());
         for (int y = 0; y < 10; ++y) {
-            ASSERT_TRUE(tile_store::get_row(Nth<layer>(&c->children, 0)->wet_db.get(), y, 0, 12, a.data()));
+            ASSERT_TRUE(tile_store::get_row(Nth<Picture::layer>(&c->children, 0)->wet_db.get(), y, 0, 12, a.data()));
             ASSERT_TRUE(tile_store::get_row(wet->wet_db.get(), y, 0, 12, b.data()));
             EXPECT_TRUE(std::equal(a.begin(), a.begin() + 12, b.begin())) << "layer wet row " << y;
         }
@@ -226,26 +228,26 @@ TEST_F(RiffContentTest, KeptContentOpensAndSavesAgainUnchanged) {
         EXPECT_EQ(Count(&d->children), 5);
         auto* p = Nth<FileIO::kept_plugin>(&d->children, 3);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->kind, kCruiserPlugin);
+        EXPECT_EQ(p->kind, Picture::kCruiserPlugin);
         EXPECT_EQ(p->record.kind(), "Glow");
         EXPECT_EQ(p->record.pack(), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7}));
-        auto* carried = dynamic_cast<layer*>(p->plugin_object);
+        auto* carried = dynamic_cast<Picture::layer*>(p->plugin_object);
         ASSERT_NE(carried, nullptr);
         EXPECT_EQ(std::string(carried->name), "Carried");
         EXPECT_EQ(carried->opacity, 0x8000);
         EXPECT_TRUE(Pixels(carried, Rect{5, 6, 9, 11}) ==
                     Pixels(Nth<FileIO::kept_plugin>(&c->children, 3)->plugin_object == nullptr
                                ? nullptr
-                               : static_cast<layer*>(Nth<FileIO::kept_plugin>(&c->children, 3)->plugin_object),
+                               : static_cast<Picture::layer*>(Nth<FileIO::kept_plugin>(&c->children, 3)->plugin_object),
                            Rect{5, 6, 9, 11}));
         // The reference layer with its source, which is in no list.
-        auto* ref = Nth<layer>(&d->children, 4);
+        auto* ref = Nth<Picture::layer>(&d->children, 4);
         ASSERT_NE(ref, nullptr);
         EXPECT_TRUE(ref->is_reference);
         ASSERT_NE(ref->reference_source, nullptr);
         EXPECT_EQ(ref->reference_source->use_count, 1);
         EXPECT_TRUE(Pixels(ref->reference_source, Rect{0, 0, 16, 16}) ==
-                    Pixels(Nth<layer>(&c->children, 4)->reference_source, Rect{0, 0, 16, 16}));
+                    Pixels(Nth<Picture::layer>(&c->children, 4)->reference_source, Rect{0, 0, 16, 16}));
         EXPECT_TRUE(ref->reference_option);
         EXPECT_EQ(ref->reference_mode, 2);
         EXPECT_EQ(ref->reference_aux, 5);
@@ -256,8 +258,8 @@ TEST_F(RiffContentTest, KeptContentOpensAndSavesAgainUnchanged) {
 }
 
 TEST_F(RiffContentTest, ShapesAndTextInAGroupKeepTheirPlace) {
-    canvas* c = Document(8, 8);
-    cruiser_group* g = Group(c);
+    Picture::canvas* c = Document(8, 8);
+    Picture::cruiser_group* g = Group(c);
     g->name.FromUTF8("G");
     auto* s = new FileIO::kept_shape;
     s->record = Shape("moved", 1, 1, ""); // its record still says the top level
@@ -268,7 +270,7 @@ TEST_F(RiffContentTest, ShapesAndTextInAGroupKeepTheirPlace) {
     Layer(c, Rect{0, 0, 2, 2}, 4)->name.FromUTF8("after");
     FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;
-    auto* group = Nth<cruiser_group>(&back.document->children, 0);
+    auto* group = Nth<Picture::cruiser_group>(&back.document->children, 0);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(Count(&group->children), 2);
     EXPECT_NE(Nth<FileIO::kept_shape>(&group->children, 0), nullptr);
@@ -281,7 +283,7 @@ TEST_F(RiffContentTest, ShapesAndTextInAGroupKeepTheirPlace) {
 TEST_F(RiffContentTest, ATextLayerItsAreaCannotReadIsLeftOutWithItsMask) {
     class RefusingText final : public FileIO::INativeText {
     public:
-        cruiser* make_text(canvas& c, FileIO::TextRecord&& record, int16_t top, int16_t left, std::string& error,
+        Picture::cruiser* make_text(Picture::canvas& c, FileIO::TextRecord&& record, int16_t top, int16_t left, std::string& error,
                            std::string& left_out) override {
             if (record.text_record == std::vector<uint8_t>{0xEE}) {
                 left_out = "its record (TEXT) cannot be read: damaged";
@@ -293,7 +295,7 @@ TEST_F(RiffContentTest, ATextLayerItsAreaCannotReadIsLeftOutWithItsMask) {
     RefusingText text;
     orvella_test::ScopedSlot<Registered<FileIO::INativeText>> textSlot(&text);
     KeptMasks writing;
-    canvas* c = Document(8, 8);
+    Picture::canvas* c = Document(8, 8);
     Layer(c, Rect{0, 0, 4, 4}, 2)->name.FromUTF8("before");
     struct Damaged {
         std::string text, named;
@@ -324,7 +326,7 @@ TEST_F(RiffContentTest, ATextLayerItsAreaCannotReadIsLeftOutWithItsMask) {
         orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&writing);
         bytes = Save(c);
     }
-    for (auto& [item, m] : writing.masks) const_cast<cruiser*>(item)->mask = nullptr;
+    for (auto& [item, m] : writing.masks) const_cast<Picture::cruiser*>(item)->mask = nullptr;
     KeptMasks reading;
     orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&reading);
     FileIO::RiffReadResult r = Open(bytes);
@@ -334,18 +336,18 @@ TEST_F(RiffContentTest, ATextLayerItsAreaCannotReadIsLeftOutWithItsMask) {
         EXPECT_EQ(r.warnings[i],
                   "the text layer " + cases[i].named + " was left out: its record (TEXT) cannot be read: damaged");
     EXPECT_EQ(Count(&r.document->children), 3);
-    EXPECT_EQ(std::string(Nth<layer>(&r.document->children, 0)->name), "before");
+    EXPECT_EQ(std::string(Nth<Picture::layer>(&r.document->children, 0)->name), "before");
     auto* kept = Nth<FileIO::kept_text>(&r.document->children, 1);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->record.text, "Good");
-    EXPECT_EQ(std::string(Nth<layer>(&r.document->children, 2)->name), "after");
+    EXPECT_EQ(std::string(Nth<Picture::layer>(&r.document->children, 2)->name), "after");
     EXPECT_TRUE(reading.masks.empty()) << "the masks went with their layers";
 }
 
 TEST_F(RiffContentTest, PluginLayersWriteThreeBlocksAndEmptyOnesNone) {
-    canvas* c = ContentDocument();
+    Picture::canvas* c = ContentDocument();
     auto* empty = new FileIO::kept_plugin;
-    empty->kind = kCruiserPlugin;
+    empty->kind = Picture::kCruiserPlugin;
     append_cruiser(&c->children, empty); // height and width 0: not written
     const std::vector<FileIO::RiffHeader> blocks = Blocks(Save(c));
     // Document, wet layer, shape, text, plug-in record, its pixels, its
@@ -364,27 +366,27 @@ TEST_F(RiffContentTest, PluginLayersWriteThreeBlocksAndEmptyOnesNone) {
 TEST_F(RiffContentTest, MissingPluginLeavesAnImageLayerOfItsPixels) {
     MissingPlugins missing;
     orvella_test::ScopedSlot<Registered<FileIO::INativePlugins>> slot(&missing);
-    canvas* c = ContentDocument();
+    Picture::canvas* c = ContentDocument();
     FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;
     ASSERT_EQ(back.warnings.size(), 1u);
     EXPECT_NE(back.warnings[0].find("Glow"), std::string::npos) << back.warnings[0];
-    auto* p = Nth<layer>(&back.document->children, 3);
+    auto* p = Nth<Picture::layer>(&back.document->children, 3);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->kind, kCruiserImage);
-    auto* plugin = dynamic_cast<cruiser_plugin*>(p);
+    EXPECT_EQ(p->kind, Picture::kCruiserImage);
+    auto* plugin = dynamic_cast<Picture::cruiser_plugin*>(p);
     ASSERT_NE(plugin, nullptr);
     EXPECT_EQ(plugin->plugin_object, nullptr); // the carried picture is dropped
-    EXPECT_TRUE(Pixels(p, Rect{3, 4, 13, 20}) == Pixels(Nth<layer>(&c->children, 3), Rect{3, 4, 13, 20}));
+    EXPECT_TRUE(Pixels(p, Rect{3, 4, 13, 20}) == Pixels(Nth<Picture::layer>(&c->children, 3), Rect{3, 4, 13, 20}));
     EXPECT_EQ(Count(&back.document->children), 5);
 }
 
 TEST_F(RiffContentTest, LayerMasksAndChannelsTravelThroughTheMasksArea) {
     KeptMasks kept;
     orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
-    canvas* c = Document(12, 14);
-    layer* first = Layer(c, Rect{1, 2, 7, 9}, 2);
-    layer* last = Layer(c, Rect{0, 0, 12, 14}, 3);
+    Picture::canvas* c = Document(12, 14);
+    Picture::layer* first = Layer(c, Rect{1, 2, 7, 9}, 2);
+    Picture::layer* last = Layer(c, Rect{0, 0, 12, 14}, 3);
     LayerMaskData mask;
     mask.full = Rect{-1, 1, 8, 11};
     mask.fill = 200;
@@ -441,8 +443,8 @@ TEST_F(RiffContentTest, LayerMasksAndChannelsTravelThroughTheMasksArea) {
         orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> readSlot(&reading);
         FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
-        auto* a = Nth<layer>(&back.document->children, 0);
-        auto* b = Nth<layer>(&back.document->children, 1);
+        auto* a = Nth<Picture::layer>(&back.document->children, 0);
+        auto* b = Nth<Picture::layer>(&back.document->children, 1);
         ASSERT_TRUE(reading.masks.count(a) && reading.masks.count(b));
         const LayerMaskData& m = reading.masks[a];
         EXPECT_EQ(m.values, mask.values);
@@ -470,8 +472,8 @@ TEST_F(RiffContentTest, WithoutMasksAreaMasksAndChannelsAreRefusedWithTheReason)
     {
         KeptMasks kept;
         orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
-        canvas* c = Document(6, 6);
-        layer* l = Layer(c, Rect{0, 0, 6, 6}, 2);
+        Picture::canvas* c = Document(6, 6);
+        Picture::layer* l = Layer(c, Rect{0, 0, 6, 6}, 2);
         LayerMaskData mask;
         mask.full = Rect{0, 0, 6, 6};
         mask.values.assign(36, 9);
@@ -495,13 +497,13 @@ namespace {
 // Document records kept by the test in place of the areas that own them.
 class KeptRecords : public FileIO::INativeDocumentRecords {
 public:
-    bool pack(canvas&, uint32_t type, std::vector<uint8_t>& record) override {
+    bool pack(Picture::canvas&, uint32_t type, std::vector<uint8_t>& record) override {
         auto it = records.find(type);
         if (it == records.end()) return false;
         record = it->second;
         return true;
     }
-    bool unpack(canvas&, uint32_t type, const std::vector<uint8_t>& record) override {
+    bool unpack(Picture::canvas&, uint32_t type, const std::vector<uint8_t>& record) override {
         records[type] = record;
         return true;
     }
@@ -531,7 +533,7 @@ TEST_F(RiffContentTest, DocumentRecordsOfOtherAreasKeepTheirFieldsInFileOrder) {
     std::string bytes;
     {
         orvella_test::ScopedSlot<Registered<FileIO::INativeDocumentRecords>> slot(&kept);
-        canvas* c = Document(6, 6);
+        Picture::canvas* c = Document(6, 6);
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
         FileIO::RiffWriteOptions options;
         options.with_preview = true;
@@ -580,16 +582,16 @@ namespace {
 // Path selections kept by the test in place of the selections area.
 class KeptPaths : public FileIO::INativePaths {
 public:
-    bool pack_paths(picture& holder, std::vector<uint8_t>& record, std::string&) override {
+    bool pack_paths(Picture::picture& holder, std::vector<uint8_t>& record, std::string&) override {
         auto it = paths.find(&holder);
         record = it == paths.end() ? std::vector<uint8_t>{} : it->second;
         return true;
     }
-    bool unpack_paths(canvas&, picture& holder, const std::vector<uint8_t>& record, std::string&) override {
+    bool unpack_paths(Picture::canvas&, Picture::picture& holder, const std::vector<uint8_t>& record, std::string&) override {
         paths[&holder] = record;
         return true;
     }
-    std::map<const picture*, std::vector<uint8_t>> paths;
+    std::map<const Picture::picture*, std::vector<uint8_t>> paths;
 };
 
 } // namespace
@@ -600,10 +602,10 @@ TEST_F(RiffContentTest, PathSelectionsTravelThroughTheSelectionsArea) {
     std::string bytes;
     {
         orvella_test::ScopedSlot<Registered<FileIO::INativePaths>> slot(&kept);
-        canvas* c = Document(6, 6);
-        layer* obeying = Layer(c, Rect{0, 0, 3, 3}, 2);
+        Picture::canvas* c = Document(6, 6);
+        Picture::layer* obeying = Layer(c, Rect{0, 0, 3, 3}, 2);
         obeying->mask_protect = true;
-        layer* plain = Layer(c, Rect{1, 1, 4, 4}, 3);
+        Picture::layer* plain = Layer(c, Rect{1, 1, 4, 4}, 3);
         kept.paths = {{c, record}, {obeying, record}, {plain, record}};
         bytes = Save(c);
     }
@@ -613,12 +615,12 @@ TEST_F(RiffContentTest, PathSelectionsTravelThroughTheSelectionsArea) {
         FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
         EXPECT_EQ(reading.paths[back.document], record);
-        EXPECT_EQ(reading.paths[Nth<layer>(&back.document->children, 0)], record);
+        EXPECT_EQ(reading.paths[Nth<Picture::layer>(&back.document->children, 0)], record);
         // A layer's path selections come back whether or not its item mask
         // is on, and the item mask stays as it was.
-        EXPECT_EQ(reading.paths[Nth<layer>(&back.document->children, 1)], record);
-        EXPECT_TRUE(Nth<layer>(&back.document->children, 0)->mask_protect);
-        EXPECT_FALSE(Nth<layer>(&back.document->children, 1)->mask_protect);
+        EXPECT_EQ(reading.paths[Nth<Picture::layer>(&back.document->children, 1)], record);
+        EXPECT_TRUE(Nth<Picture::layer>(&back.document->children, 0)->mask_protect);
+        EXPECT_FALSE(Nth<Picture::layer>(&back.document->children, 1)->mask_protect);
     }
     const FileIO::RiffReadResult headless = Open(bytes);
     EXPECT_EQ(headless.document, nullptr);
@@ -648,7 +650,7 @@ TEST_F(RiffContentTest, ImpastoLightingRecordsOutsideTheirSlotsAreLeftOut) {
         std::string bytes;
         {
             orvella_test::ScopedSlot<Registered<FileIO::INativeDocumentRecords>> slot(&kept);
-            canvas* c = Document(6, 6);
+            Picture::canvas* c = Document(6, 6);
             std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
             std::string error;
             ASSERT_TRUE(FileIO::write_RIFF(stream, c, FileIO::RiffWriteOptions{}, error)) << error;

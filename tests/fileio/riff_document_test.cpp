@@ -8,6 +8,8 @@
 #include "picture/clone_sources.h"
 #include "fileio/riff_container.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -16,8 +18,8 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 
 class RiffDocumentTest : public FileIOTest {
 protected:
-    canvas* LayeredDocument() {
-        canvas* c = Document(37, 53);
+    Picture::canvas* LayeredDocument() {
+        Picture::canvas* c = Document(37, 53);
         c->paper_color = 0x00C0B0A0u;
         c->note.FromUTF8("a note on the whole document");
         c->resolution = 150.5f;
@@ -25,7 +27,7 @@ protected:
         c->pattern_type = 2;
         c->pattern_shift = 7;
 
-        layer* first = Layer(c, Rect{-5, -3, 20, 30}, 2);
+        Picture::layer* first = Layer(c, Rect{-5, -3, 20, 30}, 2);
         first->name.FromUTF8("Sky \xC3\xA9t\xC3\xA9");
         first->opacity = 40000;
         first->composite_method = 7;
@@ -34,25 +36,25 @@ protected:
         first->feather = 3;
         first->mask_protect = true;
         first->note.FromUTF8("sketch");
-        first->flags = kCruiserHidden | kCruiserLocked;
+        first->flags = Picture::kCruiserHidden | Picture::kCruiserLocked;
 
-        layer* wet = Layer(c, Rect{10, 10, 30, 50}, 3, kCruiserWaterColor);
+        Picture::layer* wet = Layer(c, Rect{10, 10, 30, 50}, 3, Picture::kCruiserWaterColor);
         wet->name.FromUTF8("Wash");
         wet->mask_inverted = true;
-        layer* ink = Layer(c, Rect{0, 0, 37, 53}, 4, kCruiserLiquidInk);
+        Picture::layer* ink = Layer(c, Rect{0, 0, 37, 53}, 4, Picture::kCruiserLiquidInk);
         ink->name.FromUTF8("Ink");
         ink->selected = true;
 
-        cruiser_group* group = Group(c);
+        Picture::cruiser_group* group = Group(c);
         group->name.FromUTF8("Trees");
         group->note.FromUTF8("grouped");
-        layer* inGroup = Layer(group, Rect{1, 2, 3, 4}, 5);
+        Picture::layer* inGroup = Layer(group, Rect{1, 2, 3, 4}, 5);
         inGroup->name.FromUTF8("Leaf");
-        layer* holder = Layer(group, Rect{5, 5, 25, 25}, 6);
+        Picture::layer* holder = Layer(group, Rect{5, 5, 25, 25}, 6);
         holder->name.FromUTF8("Trunk");
-        layer* member = Layer(holder, Rect{6, 6, 9, 9}, 7);
+        Picture::layer* member = Layer(holder, Rect{6, 6, 9, 9}, 7);
         member->name.FromUTF8("Knot");
-        layer* after = Layer(c, Rect{30, 40, 37, 53}, 8);
+        Picture::layer* after = Layer(c, Rect{30, 40, 37, 53}, 8);
         after->name.FromUTF8(std::string(300, 'n').c_str());
         return c;
     }
@@ -60,12 +62,12 @@ protected:
 
 TEST_F(RiffDocumentTest, SaveThenOpenGivesTheSameDocument) {
     for (bool raw : {false, true}) {
-        canvas* c = LayeredDocument();
+        Picture::canvas* c = LayeredDocument();
         const std::string bytes = Save(c, raw);
         ASSERT_FALSE(bytes.empty());
         FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
-        canvas* d = back.document;
+        Picture::canvas* d = back.document;
         EXPECT_EQ(back.raw, raw);
         EXPECT_TRUE(back.has_selection); // mask bytes in the canvas pixels
         EXPECT_EQ(d->height, c->height);
@@ -85,7 +87,7 @@ TEST_F(RiffDocumentTest, SaveThenOpenGivesTheSameDocument) {
         EXPECT_FALSE(d->selected) << "the canvas is not the current one";
     }
     // With no layer marked, the canvas stays current.
-    canvas* plain = Document(9, 9);
+    Picture::canvas* plain = Document(9, 9);
     Layer(plain, Rect{0, 0, 9, 9}, 2);
     FileIO::RiffReadResult back = Open(Save(plain));
     ASSERT_NE(back.document, nullptr) << back.error;
@@ -96,7 +98,7 @@ TEST_F(RiffDocumentTest, SaveThenOpenGivesTheSameDocument) {
 // rows and columns, with partial tiles at their right and bottom edges, come back exactly.
 TEST_F(RiffDocumentTest, PicturesAcrossTileRowsOpenExactly) {
     for (bool raw : {false, true}) {
-        canvas* c = Document(500, 490, 3);
+        Picture::canvas* c = Document(500, 490, 3);
         Layer(c, Rect{-5, -3, 245, 483}, 4);
         Layer(c, Rect{7, 11, 488, 252}, 5);
         const std::string bytes = Save(c, raw);
@@ -109,7 +111,7 @@ TEST_F(RiffDocumentTest, PicturesAcrossTileRowsOpenExactly) {
 }
 
 TEST_F(RiffDocumentTest, DocumentWithoutLayersIsOneBlock) {
-    canvas* c = Document(9, 1); // one-pixel lines: the shortest records
+    Picture::canvas* c = Document(9, 1); // one-pixel lines: the shortest records
     const std::string bytes = Save(c);
     const FileIO::RiffHeader h = FileIO::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data()));
     EXPECT_EQ(h.version, 0x22000u);
@@ -125,9 +127,9 @@ TEST_F(RiffDocumentTest, DocumentWithoutLayersIsOneBlock) {
 }
 
 TEST_F(RiffDocumentTest, LayersTheFormatCannotCarryRefuseTheSave) {
-    canvas* c = Document(8, 8);
-    auto* text = new text_cruiser;
-    text->kind = kCruiserText;
+    Picture::canvas* c = Document(8, 8);
+    auto* text = new Picture::text_cruiser;
+    text->kind = Picture::kCruiserText;
     text->name.FromUTF8("Title");
     append_cruiser(&c->children, text);
     std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
@@ -140,15 +142,15 @@ TEST_F(RiffDocumentTest, LayersTheFormatCannotCarryRefuseTheSave) {
 TEST_F(RiffDocumentTest, DocumentsCopyThroughTheNativeFormat) {
     FileIO::install_native_documents();
     orvella_test::AtScopeExit remove([] { FileIO::remove_native_documents(); });
-    canvas* c = LayeredDocument();
-    canvas* copy = Keep(c->duplicate());
+    Picture::canvas* c = LayeredDocument();
+    Picture::canvas* copy = Keep(c->duplicate());
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(Pixels(c, Rect{0, 0, 37, 53}) == Pixels(copy, Rect{0, 0, 37, 53}));
     ExpectSameTree(&c->children, &copy->children, "copy");
 }
 
 TEST_F(RiffDocumentTest, CloneSourcesTravelCentredOnTheCanvas) {
-    canvas* c = Document(10, 12);
+    Picture::canvas* c = Document(10, 12);
     const unsigned int background = tile_store::fill_value(c->pixel_db.get());
     struct Source {
         const char* name;
@@ -158,19 +160,19 @@ TEST_F(RiffDocumentTest, CloneSourcesTravelCentredOnTheCanvas) {
     for (int k = 0; k < 2; ++k) {
         TKvoStringUTF8 name;
         name.FromUTF8(sources[k].name);
-        auto* image = new CloneSourceImage(c, sources[k].height, sources[k].width, name);
+        auto* image = new Picture::CloneSourceImage(c, sources[k].height, sources[k].width, name);
         Paint(image->pixels.get(), sources[k].height, sources[k].width, 20 + k);
         c->clone_images.push_back(image);
     }
     c->clone_prefs.current_name.FromUTF8("small");
     FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;
-    canvas* d = back.document;
+    Picture::canvas* d = back.document;
     ASSERT_EQ(d->clone_images.size(), 2u);
     EXPECT_EQ(std::string(d->clone_prefs.current_name.GetUTF8()), "small");
     std::vector<unsigned int> row(12);
     for (int k = 0; k < 2; ++k) {
-        const CloneSourceImage& image = *d->clone_images[size_t(k)];
+        const Picture::CloneSourceImage& image = *d->clone_images[size_t(k)];
         EXPECT_EQ(std::string(image.name.GetUTF8()), sources[k].name);
         // Stored as a canvas-size plane: the small image centred on the
         // background, the large one cropped to its middle.
@@ -190,24 +192,24 @@ TEST_F(RiffDocumentTest, CloneSourcesTravelCentredOnTheCanvas) {
 }
 
 TEST_F(RiffDocumentTest, MediumAndDepthPlanesOfLayersTravelWithThem) {
-    canvas* c = Document(20, 24);
-    layer* wash = Layer(c, Rect{2, 3, 18, 20}, 3, kCruiserWaterColor);
-    ASSERT_TRUE(picture_database::new_database(wash->water_db, wash, wash->width, wash->height, 0xFFFFFFFFu,
+    Picture::canvas* c = Document(20, 24);
+    Picture::layer* wash = Layer(c, Rect{2, 3, 18, 20}, 3, Picture::kCruiserWaterColor);
+    ASSERT_TRUE(Picture::picture_database::new_database(wash->water_db, wash, wash->width, wash->height, 0xFFFFFFFFu,
                                                RIP::tile_data_pixels, true, 0, 0));
     Paint(wash->water_db.get(), 16, 17, 11);
-    layer* raised = Layer(c, Rect{0, 0, 20, 24}, 4);
-    ASSERT_TRUE(picture_database::new_database(raised->depth_db, raised, raised->width, raised->height, kDepthFlat,
+    Picture::layer* raised = Layer(c, Rect{0, 0, 20, 24}, 4);
+    ASSERT_TRUE(Picture::picture_database::new_database(raised->depth_db, raised, raised->width, raised->height, Picture::kDepthFlat,
                                                RIP::tile_data_pixels, true, 0, 0));
     Paint(raised->depth_db.get(), 20, 24, 12);
     // Flat, raised, carved below the flat level, and at the ends of the range.
-    const uint32_t heights[5] = {kDepthFlat, kDepthFlat + 7, kDepthFlat - 3, 0u, 0x00FFFFFFu};
+    const uint32_t heights[5] = {Picture::kDepthFlat, Picture::kDepthFlat + 7, Picture::kDepthFlat - 3, 0u, 0x00FFFFFFu};
     ASSERT_TRUE(tile_store::put_row(raised->depth_db.get(), 3, 2, 5, heights));
     for (bool raw : {false, true}) {
         FileIO::RiffReadResult back = Open(Save(c, raw));
         ASSERT_NE(back.document, nullptr) << back.error;
         ExpectSameTree(&c->children, &back.document->children, "planes");
-        auto* readWash = static_cast<layer*>(cruiser::FromLink(back.document->children.next));
-        auto* readRaised = static_cast<layer*>(cruiser::FromLink(back.document->children.next->next));
+        auto* readWash = static_cast<Picture::layer*>(Picture::cruiser::FromLink(back.document->children.next));
+        auto* readRaised = static_cast<Picture::layer*>(Picture::cruiser::FromLink(back.document->children.next->next));
         std::vector<unsigned int> a(24), b(24);
         for (int y = 0; y < 16; ++y) {
             ASSERT_TRUE(tile_store::get_row(wash->water_db.get(), y, 0, 17, a.data()));
@@ -222,7 +224,7 @@ TEST_F(RiffDocumentTest, MediumAndDepthPlanesOfLayersTravelWithThem) {
         EXPECT_FALSE(readRaised->water_db.valid());
     }
     // The canvas's impasto depth travels too.
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0, 0));
     Paint(c->depth_db.get(), 20, 24, 14);
     FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;

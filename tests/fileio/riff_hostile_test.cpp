@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -37,11 +39,11 @@ class RiffHostileTest : public FileIOTest {
 protected:
     // A small document with a perspective grid, a group and an image layer.
     std::string Sample() {
-        canvas* c = Document(12, 20);
+        Picture::canvas* c = Document(12, 20);
         c->perspective_guides.enabled = true;
         c->perspective_guides.in_use = true;
         c->perspective_guides.num_points = 1;
-        cruiser_group* g = Group(c);
+        Picture::cruiser_group* g = Group(c);
         g->name.FromUTF8("G");
         Layer(g, Rect{2, 3, 10, 15}, 2)->name.FromUTF8("L");
         return Save(c);
@@ -163,12 +165,12 @@ TEST_F(RiffHostileTest, EveryCutShortFileIsRefused) {
 TEST_F(RiffHostileTest, SpoiltContentIsRefusedOrOpenedWhole) {
     KeptMasks kept;
     orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
-    canvas* c = ContentDocument();
+    Picture::canvas* c = ContentDocument();
     FileIO::LayerMaskData mask;
     mask.full = Rect{0, 0, 4, 5};
     mask.values.assign(20, 77);
     std::string error;
-    ASSERT_TRUE(kept.attach_layer_mask(*c, *cruiser::FromLink(c->children.next), std::move(mask), error));
+    ASSERT_TRUE(kept.attach_layer_mask(*c, *Picture::cruiser::FromLink(c->children.next), std::move(mask), error));
     const std::string good = Save(c);
     for (size_t cut = 0; cut < good.size(); cut += 13) {
         const FileIO::RiffReadResult r = Open(good.substr(0, cut));
@@ -184,7 +186,7 @@ TEST_F(RiffHostileTest, SpoiltContentIsRefusedOrOpenedWhole) {
         const FileIO::RiffReadResult r = Open(bytes);
         if (r.document == nullptr) EXPECT_FALSE(r.error.empty()) << "byte " << at;
     }
-    cruiser::FromLink(c->children.next)->mask = nullptr;
+    Picture::cruiser::FromLink(c->children.next)->mask = nullptr;
 }
 
 // Writes real saved documents as the seeds of the reader's fuzz target
@@ -197,25 +199,25 @@ TEST_F(RiffHostileTest, DISABLED_WriteFuzzSeeds) {
         std::ofstream(std::string(folder) + "/" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     };
     write("layered_group", Sample());
-    canvas* one = Document(9, 1);
+    Picture::canvas* one = Document(9, 1);
     write("one_pixel_lines", Save(one));
-    canvas* raw = Document(6, 7, 3);
-    Layer(raw, Rect{1, 1, 4, 5}, 4, kCruiserWaterColor)->name.FromUTF8("wash");
+    Picture::canvas* raw = Document(6, 7, 3);
+    Layer(raw, Rect{1, 1, 4, 5}, 4, Picture::kCruiserWaterColor)->name.FromUTF8("wash");
     write("raw_with_watercolour", Save(raw, true));
-    canvas* nested = Document(16, 16, 5);
-    layer* holder = Layer(nested, Rect{0, 0, 16, 16}, 6);
-    Layer(holder, Rect{2, 2, 6, 6}, 7, kCruiserLiquidInk)->note.FromUTF8("ink note");
+    Picture::canvas* nested = Document(16, 16, 5);
+    Picture::layer* holder = Layer(nested, Rect{0, 0, 16, 16}, 6);
+    Layer(holder, Rect{2, 2, 6, 6}, 7, Picture::kCruiserLiquidInk)->note.FromUTF8("ink note");
     write("layer_inside_layer", Save(nested));
-    canvas* cloning = Document(8, 10, 8);
-    auto* image = new CloneSourceImage(cloning, 5, 13, TKvoStringUTF8("source"));
+    Picture::canvas* cloning = Document(8, 10, 8);
+    auto* image = new Picture::CloneSourceImage(cloning, 5, 13, TKvoStringUTF8("source"));
     Paint(image->pixels.get(), 5, 13, 9);
     cloning->clone_images.push_back(image);
     write("clone_source", Save(cloning));
-    canvas* planes = Document(9, 9, 10);
-    layer* wash = Layer(planes, Rect{1, 1, 8, 8}, 11, kCruiserWaterColor);
-    ASSERT_TRUE(picture_database::new_database(wash->water_db, wash, wash->width, wash->height, 0xFFFFFFFFu,
+    Picture::canvas* planes = Document(9, 9, 10);
+    Picture::layer* wash = Layer(planes, Rect{1, 1, 8, 8}, 11, Picture::kCruiserWaterColor);
+    ASSERT_TRUE(Picture::picture_database::new_database(wash->water_db, wash, wash->width, wash->height, 0xFFFFFFFFu,
                                                RIP::tile_data_pixels, true, 0, 0));
-    ASSERT_TRUE(picture_database::new_database(wash->depth_db, wash, wash->width, wash->height, 0,
+    ASSERT_TRUE(Picture::picture_database::new_database(wash->depth_db, wash, wash->width, wash->height, 0,
                                                RIP::tile_data_pixels, true, 0, 0));
     Paint(wash->water_db.get(), 7, 7, 12);
     Paint(wash->depth_db.get(), 7, 7, 13);
@@ -223,8 +225,8 @@ TEST_F(RiffHostileTest, DISABLED_WriteFuzzSeeds) {
     write("kept_content", Save(ContentDocument()));
     KeptMasks kept;
     orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
-    canvas* masked = Document(8, 9, 14);
-    layer* l = Layer(masked, Rect{1, 1, 6, 7}, 15);
+    Picture::canvas* masked = Document(8, 9, 14);
+    Picture::layer* l = Layer(masked, Rect{1, 1, 6, 7}, 15);
     FileIO::LayerMaskData mask;
     mask.full = Rect{0, 0, 7, 8};
     for (int i = 0; i < 56; ++i) mask.values.push_back(uint8_t(i * 5));

@@ -14,6 +14,8 @@
 #include <functional>
 #include <set>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -37,11 +39,11 @@ protected:
 
     // A liquid-ink layer as the headless default keeps one, with or without
     // its parameter block.
-    FileIO::kept_liquid_ink* Ink(cruiser_group* parent, Rect r, int seed, const FileIO::LiquidInkRecord* record) {
+    FileIO::kept_liquid_ink* Ink(Picture::cruiser_group* parent, Rect r, int seed, const FileIO::LiquidInkRecord* record) {
         auto* l = new FileIO::kept_liquid_ink;
-        EXPECT_NE(make_picture_scrap(l, short(r.bottom - r.top), short(r.right - r.left), 0xFF000000u, false),
+        EXPECT_NE(Picture::make_picture_scrap(l, short(r.bottom - r.top), short(r.right - r.left), 0xFF000000u, false),
                   nullptr);
-        l->kind = kCruiserLiquidInk;
+        l->kind = Picture::kCruiserLiquidInk;
         Place(l, r, 0xFFFF, seed);
         if (record != nullptr) {
             l->record = *record;
@@ -126,10 +128,10 @@ protected:
     static std::string Names(Utility::queue* list) {
         std::string out;
         for (Utility::queue* link = list->next; link != list; link = link->next) {
-            cruiser* item = cruiser::FromLink(link);
+            Picture::cruiser* item = Picture::cruiser::FromLink(link);
             if (!out.empty()) out += " ";
             out += item->name.GetUTF8() ? item->name.GetUTF8() : "";
-            auto* g = dynamic_cast<cruiser_group*>(item);
+            auto* g = dynamic_cast<Picture::cruiser_group*>(item);
             if (g != nullptr && !emptyqueue(&g->children)) out += "[" + Names(&g->children) + "]";
         }
         return out;
@@ -149,17 +151,17 @@ public:
 // The liquid-ink area, standing in: its own layers, taking the blocks read.
 class TakingInk final : public FileIO::INativeLiquidInk {
 public:
-    void set_liquid_ink_record(layer&, FileIO::LiquidInkRecord&& record) override { taken.push_back(record); }
+    void set_liquid_ink_record(Picture::layer&, FileIO::LiquidInkRecord&& record) override { taken.push_back(record); }
     std::vector<FileIO::LiquidInkRecord> taken;
 };
 
 TEST_F(RiffLayerRecordsTest, LiquidInkLayersKeepTheirParameterBlock) {
     const FileIO::LiquidInkRecord record = InkRecord();
     for (bool raw : {false, true}) {
-        canvas* c = Document(20, 24);
+        Picture::canvas* c = Document(20, 24);
         Ink(c, Rect{2, 3, 12, 15}, 3, &record)->name.FromUTF8("Ink");
         // A liquid-ink layer made without the area has no block to write.
-        Layer(c, Rect{1, 1, 5, 5}, 4, kCruiserLiquidInk)->name.FromUTF8("Bare");
+        Layer(c, Rect{1, 1, 5, 5}, 4, Picture::kCruiserLiquidInk)->name.FromUTF8("Bare");
         const std::string bytes = Save(c, raw);
         EXPECT_EQ(Occurrences(bytes, "LIPR"), 1u);
         size_t sizeField = 0;
@@ -171,18 +173,18 @@ TEST_F(RiffLayerRecordsTest, LiquidInkLayersKeepTheirParameterBlock) {
         ASSERT_NE(back.document, nullptr) << back.error;
         EXPECT_TRUE(back.warnings.empty());
         ExpectSameTree(&c->children, &back.document->children, raw ? "raw" : "coded");
-        auto* ink = dynamic_cast<FileIO::kept_liquid_ink*>(cruiser::FromLink(back.document->children.next));
+        auto* ink = dynamic_cast<FileIO::kept_liquid_ink*>(Picture::cruiser::FromLink(back.document->children.next));
         ASSERT_NE(ink, nullptr);
         EXPECT_TRUE(ink->has_record);
         EXPECT_EQ(ink->record.bytes, record.bytes);
         for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(ink->record.real(i), 0.5f + float(i) * 1.25f);
-        auto* bare = dynamic_cast<FileIO::kept_liquid_ink*>(cruiser::FromLink(back.document->children.next->next));
+        auto* bare = dynamic_cast<FileIO::kept_liquid_ink*>(Picture::cruiser::FromLink(back.document->children.next->next));
         ASSERT_NE(bare, nullptr);
         EXPECT_FALSE(bare->has_record);
         EXPECT_EQ(Save(back.document, raw), bytes) << "saved again";
     }
     // The liquid-ink area, when it registers, is given the block.
-    canvas* c = Document(8, 8);
+    Picture::canvas* c = Document(8, 8);
     Ink(c, Rect{0, 0, 4, 4}, 5, &record);
     TakingInk area;
     orvella_test::ScopedSlot<Registered<FileIO::INativeLiquidInk>> slot(&area);
@@ -193,7 +195,7 @@ TEST_F(RiffLayerRecordsTest, LiquidInkLayersKeepTheirParameterBlock) {
 
 TEST_F(RiffLayerRecordsTest, OlderLiquidInkRecordLoadsWithTheSameValues) {
     const FileIO::LiquidInkRecord record = InkRecord();
-    canvas* c = Document(10, 10);
+    Picture::canvas* c = Document(10, 10);
     Ink(c, Rect{1, 1, 9, 9}, 6, &record);
     const std::string current = Save(c);
     size_t sizeField = 0;
@@ -215,7 +217,7 @@ TEST_F(RiffLayerRecordsTest, OlderLiquidInkRecordLoadsWithTheSameValues) {
 
     FileIO::RiffReadResult back = Open(older);
     ASSERT_NE(back.document, nullptr) << back.error;
-    auto* ink = dynamic_cast<FileIO::kept_liquid_ink*>(cruiser::FromLink(back.document->children.next));
+    auto* ink = dynamic_cast<FileIO::kept_liquid_ink*>(Picture::cruiser::FromLink(back.document->children.next));
     ASSERT_NE(ink, nullptr);
     EXPECT_EQ(ink->record.bytes, record.bytes);
     EXPECT_EQ(Save(back.document), current) << "written in the current form";
@@ -231,11 +233,11 @@ TEST_F(RiffLayerRecordsTest, OlderLiquidInkRecordLoadsWithTheSameValues) {
 TEST_F(RiffLayerRecordsTest, WithoutLayerGroupsEveryLayerStandsAtTheTopLevel) {
     KeptMasks kept;
     orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
-    canvas* c = Document(16, 16);
-    cruiser_group* g = Group(c);
+    Picture::canvas* c = Document(16, 16);
+    Picture::cruiser_group* g = Group(c);
     g->name.FromUTF8("G");
     Layer(g, Rect{1, 1, 5, 5}, 2)->name.FromUTF8("A");
-    layer* b = Layer(g, Rect{2, 2, 12, 12}, 3);
+    Picture::layer* b = Layer(g, Rect{2, 2, 12, 12}, 3);
     b->name.FromUTF8("B");
     Layer(b, Rect{3, 3, 6, 6}, 4)->name.FromUTF8("Inner");
     auto* t = new FileIO::kept_text;
@@ -245,7 +247,7 @@ TEST_F(RiffLayerRecordsTest, WithoutLayerGroupsEveryLayerStandsAtTheTopLevel) {
     t->bounds = Rect{4, 4, 4, 4};
     append_cruiser(&g->children, t);
     Layer(c, Rect{0, 0, 8, 8}, 5)->name.FromUTF8("After");
-    cruiser_group* masked = Group(c);
+    Picture::cruiser_group* masked = Group(c);
     masked->name.FromUTF8("M");
     Layer(masked, Rect{6, 6, 10, 10}, 6)->name.FromUTF8("C");
     FileIO::LayerMaskData mask;
@@ -261,7 +263,7 @@ TEST_F(RiffLayerRecordsTest, WithoutLayerGroupsEveryLayerStandsAtTheTopLevel) {
     ASSERT_NE(whole.document, nullptr) << whole.error;
     EXPECT_TRUE(whole.warnings.empty());
     EXPECT_EQ(Names(&whole.document->children), "G[A B[Inner] T] After M[C]");
-    for (auto& [item, m] : kept.masks) const_cast<cruiser*>(item)->mask = nullptr;
+    for (auto& [item, m] : kept.masks) const_cast<Picture::cruiser*>(item)->mask = nullptr;
     kept.masks.clear();
 
     // Without: said once, groups and their mask left out, everything at the top.
@@ -275,13 +277,13 @@ TEST_F(RiffLayerRecordsTest, WithoutLayerGroupsEveryLayerStandsAtTheTopLevel) {
     EXPECT_TRUE(kept.masks.empty()) << "the group's mask went to another layer";
     for (Utility::queue* link = flat.document->children.next; link != &flat.document->children;
          link = link->next)
-        EXPECT_FALSE(cruiser::FromLink(link)->in_group);
+        EXPECT_FALSE(Picture::cruiser::FromLink(link)->in_group);
 }
 
 TEST_F(RiffLayerRecordsTest, SpecialLayersAreSaidOnceAndKept) {
     const FileIO::LiquidInkRecord record = InkRecord();
-    canvas* c = ContentDocument();
-    Layer(c, Rect{0, 0, 6, 6}, 40, kCruiserWaterColor)->name.FromUTF8("Wash");
+    Picture::canvas* c = ContentDocument();
+    Layer(c, Rect{0, 0, 6, 6}, 40, Picture::kCruiserWaterColor)->name.FromUTF8("Wash");
     Ink(c, Rect{1, 1, 7, 7}, 41, &record)->name.FromUTF8("Ink");
     const std::string bytes = Save(c);
     FileIO::RiffReadOptions options;
@@ -294,7 +296,7 @@ TEST_F(RiffLayerRecordsTest, SpecialLayersAreSaidOnceAndKept) {
     EXPECT_EQ(Save(told.document), bytes);
 
     // A document of image layers and groups only says nothing.
-    canvas* plain = Document(8, 8);
+    Picture::canvas* plain = Document(8, 8);
     Layer(Group(plain), Rect{0, 0, 4, 4}, 42);
     FileIO::RiffReadResult quiet = OpenWith(Save(plain), options);
     ASSERT_NE(quiet.document, nullptr) << quiet.error;
@@ -303,11 +305,11 @@ TEST_F(RiffLayerRecordsTest, SpecialLayersAreSaidOnceAndKept) {
 
 // Opening a file asks the edition whether it has layer groups and special layers.
 TEST_F(RiffLayerRecordsTest, OpeningAFileFollowsTheEditionsFeatures) {
-    canvas* c = Document(8, 8);
-    cruiser_group* g = Group(c);
+    Picture::canvas* c = Document(8, 8);
+    Picture::cruiser_group* g = Group(c);
     g->name.FromUTF8("G");
     Layer(g, Rect{0, 0, 4, 4}, 2)->name.FromUTF8("A");
-    Layer(c, Rect{0, 0, 4, 4}, 3, kCruiserWaterColor)->name.FromUTF8("W");
+    Layer(c, Rect{0, 0, 4, 4}, 3, Picture::kCruiserWaterColor)->name.FromUTF8("W");
     const std::string path = mStore.root() + "/grouped.rif";
     {
         const std::string bytes = Save(c);
@@ -392,7 +394,7 @@ TEST_F(RiffLayerRecordsTest, DISABLED_WriteFuzzSeeds) {
         std::ofstream(std::string(folder) + "/" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     };
     const FileIO::LiquidInkRecord record = InkRecord();
-    canvas* inks = Document(10, 12, 20);
+    Picture::canvas* inks = Document(10, 12, 20);
     Ink(inks, Rect{1, 1, 9, 9}, 21, &record)->note.FromUTF8("ink");
     Ink(Group(inks), Rect{2, 3, 6, 11}, 22, nullptr);
     write("liquid_ink_records", Save(inks));

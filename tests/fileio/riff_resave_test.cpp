@@ -5,6 +5,8 @@
 
 #include "fileio/riff_container.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -16,9 +18,9 @@ namespace {
 // offset 8), as the program's own does.
 class KindedShapes final : public FileIO::INativeShapes {
 public:
-    cruiser* make_shape(canvas& c, FileIO::ShapeRecord&& record, std::string& error) override {
+    Picture::cruiser* make_shape(Picture::canvas& c, FileIO::ShapeRecord&& record, std::string& error) override {
         const int16_t kind = int16_t(FileIO::get_be16(record.form.data() + 8));
-        cruiser* s = INativeShapes::make_shape(c, std::move(record), error);
+        Picture::cruiser* s = INativeShapes::make_shape(c, std::move(record), error);
         s->kind = kind;
         return s;
     }
@@ -27,10 +29,10 @@ public:
 // A text area that gives a text layer the kind its text record's first byte names.
 class KindedText final : public FileIO::INativeText {
 public:
-    cruiser* make_text(canvas& c, FileIO::TextRecord&& record, int16_t top, int16_t left, std::string& error,
+    Picture::cruiser* make_text(Picture::canvas& c, FileIO::TextRecord&& record, int16_t top, int16_t left, std::string& error,
                        std::string& left_out) override {
-        const int16_t kind = record.text_record.empty() ? int16_t(kCruiserText) : int16_t(record.text_record[0]);
-        cruiser* t = INativeText::make_text(c, std::move(record), top, left, error, left_out);
+        const int16_t kind = record.text_record.empty() ? int16_t(Picture::kCruiserText) : int16_t(record.text_record[0]);
+        Picture::cruiser* t = INativeText::make_text(c, std::move(record), top, left, error, left_out);
         t->kind = kind;
         return t;
     }
@@ -85,12 +87,12 @@ protected:
     template <class T> static T* Nth(Utility::queue* list, int n) {
         Utility::queue* link = list->next;
         for (int i = 0; i < n && link != list; ++i) link = link->next;
-        return link == list ? nullptr : dynamic_cast<T*>(cruiser::FromLink(link));
+        return link == list ? nullptr : dynamic_cast<T*>(Picture::cruiser::FromLink(link));
     }
 
     // The document saved, read back and saved again: both saves succeed
     // and are the same bytes. Returns the first save.
-    std::string ExpectSavesTheSame(canvas* c, const std::string& what) {
+    std::string ExpectSavesTheSame(Picture::canvas* c, const std::string& what) {
         std::string first, second, error;
         EXPECT_TRUE(SaveInto(c, first, error)) << what << ": " << error;
         FileIO::RiffReadResult back = Open(first);
@@ -103,7 +105,7 @@ protected:
         return first;
     }
 
-    static bool SaveInto(canvas* c, std::string& bytes, std::string& error) {
+    static bool SaveInto(Picture::canvas* c, std::string& bytes, std::string& error) {
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
         const bool saved = FileIO::write_RIFF(stream, c, {}, error);
         bytes = stream.str();
@@ -141,7 +143,7 @@ protected:
     // `layer`; a block written after `head` follows the document block,
     // one written after `tail` follows the layer.
     void DocumentWithLayer(std::string& head, std::string& tail) {
-        canvas* c = Document(6, 8);
+        Picture::canvas* c = Document(6, 8);
         Layer(c, Rect{0, 0, 2, 2}, 2)->name.FromUTF8("Named");
         tail = Save(c);
         const size_t layer = BlockAt(tail, 1);
@@ -151,9 +153,9 @@ protected:
 
     // A document with a plug-in layer "Lens" carrying the picture "Carried"
     // (ContentDocument's), a mask on each and on the canvas a layer after it.
-    canvas* PluginDocument(KeptMasks& kept) {
-        canvas* c = ContentDocument();
-        auto* p = Nth<cruiser_plugin>(&c->children, 3);
+    Picture::canvas* PluginDocument(KeptMasks& kept) {
+        Picture::canvas* c = ContentDocument();
+        auto* p = Nth<Picture::cruiser_plugin>(&c->children, 3);
         EXPECT_NE(p, nullptr);
         FileIO::LayerMaskData mask;
         mask.full = Rect{3, 4, 5, 7};
@@ -167,7 +169,7 @@ protected:
 
     // Drops the masks the test kept, before the layers holding them go.
     static void Forget(KeptMasks& kept) {
-        for (auto& [item, m] : kept.masks) const_cast<cruiser*>(item)->mask = nullptr;
+        for (auto& [item, m] : kept.masks) const_cast<Picture::cruiser*>(item)->mask = nullptr;
         kept.masks.clear();
     }
 };
@@ -176,8 +178,8 @@ protected:
 // ends at its first NUL, as the UTF-8 forms do: written with it, the 8-bit
 // field of the first save kept the bytes after the NUL and the second lost them.
 TEST_F(RiffResaveTest, EightBitNamesAndNotesEndAtTheirFirstNul) {
-    canvas* c = Document(6, 8);
-    layer* l = Layer(c, Rect{1, 1, 4, 5}, 2);
+    Picture::canvas* c = Document(6, 8);
+    Picture::layer* l = Layer(c, Rect{1, 1, 4, 5}, 2);
     l->name.FromUTF8("Layer name");
     l->note.FromUTF8("Layer note");
     const std::string saved = Save(c);
@@ -203,7 +205,7 @@ TEST_F(RiffResaveTest, EightBitNamesAndNotesEndAtTheirFirstNul) {
         Hide(bytes, k.utf8, layerBlock);
         FileIO::RiffReadResult r = Open(bytes);
         ASSERT_NE(r.document, nullptr) << k.what << ": " << r.error;
-        const cruiser* read = cruiser::FromLink(r.document->children.next);
+        const Picture::cruiser* read = Picture::cruiser::FromLink(r.document->children.next);
         const char* text = std::string(k.type) == "IPAR" ? read->name.GetUTF8() : read->note.GetUTF8();
         EXPECT_STREQ(text != nullptr ? text : "", k.read) << k.what;
         ExpectSavesTheSame(r.document, k.what);
@@ -252,23 +254,23 @@ TEST_F(RiffResaveTest, ShapesAndTextOfAnotherKindAreReadAsTheirBlocksKind) {
     KindedText text;
     orvella_test::ScopedSlot<Registered<FileIO::INativeShapes>> shapeSlot(&shapes);
     orvella_test::ScopedSlot<Registered<FileIO::INativeText>> textSlot(&text);
-    canvas* c = Document(8, 8);
+    Picture::canvas* c = Document(8, 8);
     auto* s = new FileIO::kept_shape;
     s->record = Shape("Nested", 1, 2, "note!", {Shape("ring", 2, 1, "")});
     s->name.FromUTF8("Nested");
     append_cruiser(&c->children, s);
     auto* t = new FileIO::kept_text;
-    t->record.text_record = {kCruiserText, 1, 2};
+    t->record.text_record = {Picture::kCruiserText, 1, 2};
     t->record.text = "";
     append_cruiser(&c->children, t);
     const std::string saved = Save(c);
     const size_t shapeForm = BlockAt(saved, 1) + 64;
     const size_t textRecord = DataOf(saved, "TEXT", BlockAt(saved, 2));
-    for (int kind : {int(kCruiserImage), int(kCruiserGroup), int(kCruiserPlugin), int(kCruiserWaterColor),
-                     int(kCruiserLiquidInk), int(kCruiserText), 7, -1}) {
+    for (int kind : {int(Picture::kCruiserImage), int(Picture::kCruiserGroup), int(Picture::kCruiserPlugin), int(Picture::kCruiserWaterColor),
+                     int(Picture::kCruiserLiquidInk), int(Picture::kCruiserText), 7, -1}) {
         std::string bytes = saved;
         Put16(bytes, shapeForm + 8, uint16_t(kind));
-        bytes[textRecord] = char(kind == kCruiserText ? kCruiserShape : kind);
+        bytes[textRecord] = char(kind == Picture::kCruiserText ? Picture::kCruiserShape : kind);
         FileIO::RiffReadResult r = Open(bytes);
         ASSERT_NE(r.document, nullptr) << kind << ": " << r.error;
         ASSERT_EQ(r.warnings.size(), 2u) << kind;
@@ -278,11 +280,11 @@ TEST_F(RiffResaveTest, ShapesAndTextOfAnotherKindAreReadAsTheirBlocksKind) {
         EXPECT_NE(r.warnings[1].find("the text layer \"\" names the layer kind"), std::string::npos) << r.warnings[1];
         auto* shapeRead = Nth<FileIO::kept_shape>(&r.document->children, 0);
         ASSERT_NE(shapeRead, nullptr) << kind;
-        EXPECT_EQ(shapeRead->kind, kCruiserShape);
+        EXPECT_EQ(shapeRead->kind, Picture::kCruiserShape);
         EXPECT_EQ(shapeRead->record.members.size(), 1u);
         auto* textRead = Nth<FileIO::kept_text>(&r.document->children, 1);
         ASSERT_NE(textRead, nullptr) << kind;
-        EXPECT_EQ(textRead->kind, kCruiserText);
+        EXPECT_EQ(textRead->kind, Picture::kCruiserText);
         const std::string resaved = ExpectSavesTheSame(r.document, "kind " + std::to_string(kind));
         EXPECT_EQ(HeaderAt(resaved, BlockAt(resaved, 1)).flags & 0x4000, 0x4000) << "stored as a shape";
     }
@@ -294,9 +296,9 @@ TEST_F(RiffResaveTest, ShapesAndTextOfAnotherKindAreReadAsTheirBlocksKind) {
 TEST_F(RiffResaveTest, ALayerHoldingLayersInAGroupKeepsItsRectangle) {
     KeptMasks kept;
     orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
-    canvas* c = Document(16, 16);
-    cruiser_group* g = Group(c);
-    layer* holder = Layer(g, Rect{0, 0, 8, 8}, 2);
+    Picture::canvas* c = Document(16, 16);
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* holder = Layer(g, Rect{0, 0, 8, 8}, 2);
     holder->name.FromUTF8("Holder");
     Layer(holder, Rect{4, 4, 12, 14}, 3)->name.FromUTF8("Inner");
     FileIO::ChannelData channel;
@@ -307,9 +309,9 @@ TEST_F(RiffResaveTest, ALayerHoldingLayersInAGroupKeepsItsRectangle) {
     kept.kept[holder] = {channel};
     FileIO::RiffReadResult r = Open(Save(c));
     ASSERT_NE(r.document, nullptr) << r.error;
-    auto* group = Nth<cruiser_group>(&r.document->children, 0);
+    auto* group = Nth<Picture::cruiser_group>(&r.document->children, 0);
     ASSERT_NE(group, nullptr);
-    auto* read = Nth<layer>(&group->children, 0);
+    auto* read = Nth<Picture::layer>(&group->children, 0);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(Edges(read->bounds), "0,0,8,8");
     EXPECT_EQ(Edges(group->bounds), "0,0,8,8") << "the group covers its members";
@@ -321,7 +323,7 @@ TEST_F(RiffResaveTest, ALayerHoldingLayersInAGroupKeepsItsRectangle) {
 // its pixels is the next layer. A record announcing a base picture that does
 // not follow is refused.
 TEST_F(RiffResaveTest, APluginLayersBasePictureTravelsOnlyWhenItsFlagsSaySo) {
-    canvas* c = ContentDocument();
+    Picture::canvas* c = ContentDocument();
     auto* lens = Nth<FileIO::kept_plugin>(&c->children, 3);
     ASSERT_NE(lens, nullptr);
     lens->plugin_flags = 0x04;
@@ -342,10 +344,10 @@ TEST_F(RiffResaveTest, APluginLayersBasePictureTravelsOnlyWhenItsFlagsSaySo) {
     ExpectSavesTheSame(r.document, "lens without its base picture");
 
     // The record says a base picture follows; the file's end comes instead.
-    canvas* last = Document(8, 8);
+    Picture::canvas* last = Document(8, 8);
     auto* alone = new FileIO::kept_plugin;
     ASSERT_NE(make_picture_scrap(alone, 2, 2, 0xFF000000u, false), nullptr);
-    alone->kind = kCruiserPlugin;
+    alone->kind = Picture::kCruiserPlugin;
     Place(alone, Rect{0, 0, 2, 2}, 0xFFFF, 3);
     alone->record = FileIO::make_plugin_record("Glow", 0, Rect{}, {}, false);
     append_cruiser(&last->children, alone);
@@ -361,12 +363,12 @@ TEST_F(RiffResaveTest, APluginLayersBasePictureTravelsOnlyWhenItsFlagsSaySo) {
 TEST_F(RiffResaveTest, APluginLayerKeepsItsMaskBesideItsCarriedPicturesMask) {
     KeptMasks kept;
     orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
-    canvas* c = PluginDocument(kept);
+    Picture::canvas* c = PluginDocument(kept);
     const std::string bytes = Save(c);
     Forget(kept);
     FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
-    auto* p = Nth<cruiser_plugin>(&r.document->children, 3);
+    auto* p = Nth<Picture::cruiser_plugin>(&r.document->children, 3);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(kept.masks.count(p), 1u) << "the plug-in layer's mask";
     EXPECT_EQ(kept.masks[p].values, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
@@ -380,10 +382,10 @@ TEST_F(RiffResaveTest, APluginLayerKeepsItsMaskBesideItsCarriedPicturesMask) {
 // anywhere a block may stand): its 16.16 offset wraps in the record's 32
 // bits instead of overflowing while it is worked out.
 TEST_F(RiffResaveTest, AReferenceLayerFarFromItsSourceSaves) {
-    canvas* c = Document(8, 8);
-    layer* ref = Layer(c, Rect{1, 20000, 9, 20008}, 2);
+    Picture::canvas* c = Document(8, 8);
+    Picture::layer* ref = Layer(c, Rect{1, 20000, 9, 20008}, 2);
     Rect sr{0, -20000, 4, -19996};
-    layer* source = make_floating_picture(c, &sr, 0xFF000000u, true, 0, 0, false);
+    Picture::layer* source = Picture::make_floating_picture(c, &sr, 0xFF000000u, true, 0, 0, false);
     Place(source, sr, 0xFFFF, 3);
     ref->is_reference = true;
     ref->reference_source = source;
@@ -424,14 +426,14 @@ TEST_F(RiffResaveTest, DISABLED_WriteFuzzSeeds) {
     std::string shapes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(shapes.empty());
     const size_t nested = shapes.find("Nested") - 27, open = shapes.find("Open curve") - 27;
-    Put16(shapes, nested + 8, kCruiserImage);
+    Put16(shapes, nested + 8, Picture::kCruiserImage);
     write("shape_of_image_kind", shapes);
-    Put16(shapes, open + 8, kCruiserPlugin);
+    Put16(shapes, open + 8, Picture::kCruiserPlugin);
     shapes[open + 26] = 0;
     write("shapes_of_other_kinds", shapes);
 
-    canvas* c = Document(16, 16);
-    layer* holder = Layer(Group(c), Rect{0, 0, 8, 8}, 2);
+    Picture::canvas* c = Document(16, 16);
+    Picture::layer* holder = Layer(Group(c), Rect{0, 0, 8, 8}, 2);
     Layer(holder, Rect{4, 4, 12, 14}, 3);
     FileIO::ChannelData channel;
     channel.rows = 8;
@@ -447,16 +449,16 @@ TEST_F(RiffResaveTest, DISABLED_WriteFuzzSeeds) {
     plugin[DataOf(plugin, "PGFL", BlockAt(plugin, 4)) + 1] = 0;
     write("plugin_base_not_announced", plugin);
     // One plug-in layer built on a picture, its base picture after it.
-    canvas* lone = Document(60, 80);
+    Picture::canvas* lone = Document(60, 80);
     auto* glow = new FileIO::kept_plugin;
     ASSERT_NE(make_picture_scrap(glow, 30, 40, 0xFF000000u, false), nullptr);
-    glow->kind = kCruiserPlugin;
+    glow->kind = Picture::kCruiserPlugin;
     Place(glow, Rect{10, 20, 40, 60}, 0xFFFF, 36);
     glow->name.FromUTF8("Glow");
     glow->plugin_flags = 0x01;
     glow->record = FileIO::make_plugin_record("glow", 0x01, Rect{0, 0, 30, 40}, {1, 2, 3}, true);
     Rect gr{10, 20, 40, 60};
-    layer* base = make_floating_picture(lone, &gr, 0xFF000000u, true, 0, 0, false);
+    Picture::layer* base = Picture::make_floating_picture(lone, &gr, 0xFF000000u, true, 0, 0, false);
     Place(base, gr, 0xFFFF, 37);
     glow->plugin_object = base;
     append_cruiser(&lone->children, glow);

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
@@ -74,7 +76,7 @@ protected:
 };
 
 TEST_F(SavePipelineTest, SaveWritesTheFileAndLeavesNoTemporary) {
-    canvas* c = Document(20, 30);
+    Picture::canvas* c = Document(20, 30);
     Layer(c, Rect{2, 2, 12, 12}, 4)->name.FromUTF8("one");
     const FileIO::SaveOutcome out = FileIO::write_out_file(c, at("x.rif"), {});
     ASSERT_EQ(out.status, FileIO::kSaved) << out.error;
@@ -91,7 +93,7 @@ TEST_F(SavePipelineTest, SaveWritesTheFileAndLeavesNoTemporary) {
 
 TEST_F(SavePipelineTest, ReplacingKeepsTheOldFileAsBackupWhenAsked) {
     std::ofstream(at("x.rif")) << "old content";
-    canvas* c = Document(8, 8);
+    Picture::canvas* c = Document(8, 8);
     FileIO::SaveRequest request;
     request.keep_backup = true;
     const FileIO::SaveOutcome out = FileIO::write_out_file(c, at("x.rif"), request);
@@ -117,7 +119,7 @@ TEST_F(SavePipelineTest, ReplacingKeepsTheOldFileAsBackupWhenAsked) {
 TEST_F(SavePipelineTest, FailedSavesLeaveTheOldFileWhole) {
     const std::string old(5000, 'o');
     std::ofstream(at("x.rif"), std::ios::binary) << old;
-    canvas* c = Document(200, 300, 9); // its file needs more than the limit below
+    Picture::canvas* c = Document(200, 300, 9); // its file needs more than the limit below
     {
         orvella_test::ScopedFileSizeLimit limit(4096);
         ASSERT_TRUE(limit.active());
@@ -129,8 +131,8 @@ TEST_F(SavePipelineTest, FailedSavesLeaveTheOldFileWhole) {
     EXPECT_EQ(folderNames(folder()), (std::vector<std::string>{"cache", "data", "x.rif"}));
 
     // A document the writer refuses.
-    auto* text = new text_cruiser;
-    text->kind = kCruiserText;
+    auto* text = new Picture::text_cruiser;
+    text->kind = Picture::kCruiserText;
     append_cruiser(&c->children, text);
     const FileIO::SaveOutcome refused = FileIO::write_out_file(c, at("x.rif"), {});
     EXPECT_EQ(refused.status, FileIO::kSaveFailed);
@@ -142,7 +144,7 @@ TEST_F(SavePipelineTest, FailedSavesLeaveTheOldFileWhole) {
 TEST_F(SavePipelineTest, EveryTemporaryNameTakenFailsWithoutTouchingAnything) {
     std::ofstream(at("x.rif")) << "old";
     for (int n = 1; n <= 999; ++n) std::ofstream(at(FileIO::temporary_file_name("x.rif", n))) << "t";
-    canvas* c = Document(4, 4);
+    Picture::canvas* c = Document(4, 4);
     const FileIO::SaveOutcome out = FileIO::write_out_file(c, at("x.rif"), {});
     EXPECT_EQ(out.status, FileIO::kSaveFailed);
     EXPECT_NE(out.error.find("temporary"), std::string::npos) << out.error;
@@ -175,7 +177,7 @@ TEST(SaveNames, ShortenAndNumberedNames) {
 // shows at once, the panel (on a clock where the work takes long) shows the
 // fraction growing to the end, and the report closes with the work.
 TEST_F(SavePipelineTest, SavingAndOpeningReportTheirProgress) {
-    canvas* c = Document(300, 200);
+    Picture::canvas* c = Document(300, 200);
     Layer(c, Rect{10, 10, 190, 290}, 4)->name.FromUTF8("one");
     Layer(c, Rect{0, 0, 200, 300}, 7)->name.FromUTF8("two");
     SeenProgress seen;

@@ -22,6 +22,8 @@
 #include <vector>
 #include <numbers>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace imaging_test {
@@ -196,7 +198,7 @@ TEST_F(FractalPattern, TheBandCutsCoefficientsWithoutDrawingForThem) {
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             const int fy = j <= n - j ? j : j - n, fx = i <= n - i ? i : i - n;
-            const float r = float(quick_length(short(fy), short(fx))) / 65536.0f;
+            const float r = float(Utility::quick_length(short(fy), short(fx))) / 65536.0f;
             if (r >= 1.75f && r <= 72.0f) ++inBand;
         }
     struct Case {
@@ -256,7 +258,7 @@ TEST_F(FractalPattern, ThePictureGetsThePreviewedPatternAndTheSameEveryRun) {
     EXPECT_EQ(FractalPreview(s, n), preview) << "the same random state makes the same pattern";
     EXPECT_NE(FractalPreview(s, n, kFractalTestSeed + 1), preview)
         << "the phases come from the stream";
-    canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
+    Picture::canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
     ASSERT_NE(c, nullptr);
     Im::FractalSynthesis synthesis;
     ::Zantiq::Orvella::Utility::seed = kFractalTestSeed;
@@ -289,7 +291,7 @@ TEST_F(FractalPattern, AFeatureSizeOrThinnessOfZeroMakesThePatternOfTheLeastFrac
 
 TEST_F(FractalPattern, RefusalsWriteNothing) {
     const int n = 128;
-    canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
+    Picture::canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
     ASSERT_NE(c, nullptr);
     const Image before = Read(c->pixel_db.get(), n, n);
     Im::FractalSynthesis synthesis;
@@ -320,7 +322,7 @@ TEST_F(FractalPattern, RefusalsWriteNothing) {
 
 TEST_F(FractalPattern, ACancelStopsAFinalRunButNeverAPreview) {
     const int n = 64;
-    canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
+    Picture::canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
     ASSERT_NE(c, nullptr);
     const Image before = Read(c->pixel_db.get(), n, n);
     const bool allowed = g_abortOperationIsAllowed, suppressed = wk_suppress_progress;

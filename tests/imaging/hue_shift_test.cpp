@@ -7,6 +7,9 @@
 #include "imaging/hue_shift.h"
 #include "utility/pixel.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace imaging_test {
 namespace {
 
@@ -17,8 +20,8 @@ constexpr int32_t kOneFixed = 65536;
 // The pixel after the 12-bit round trip alone.
 uint32_t RoundTrip(uint32_t p) {
     short hsv[3];
-    rgb2hsv2(p, hsv);
-    return (hsv2rgb2(hsv) & 0x00FFFFFFu) | (p & 0xFF000000u);
+    Utility::rgb2hsv2(p, hsv);
+    return (Utility::hsv2rgb2(hsv) & 0x00FFFFFFu) | (p & 0xFF000000u);
 }
 
 TEST(HueShiftTables, TurningPointsOfTheSaturationAndValueTables) {
@@ -187,9 +190,9 @@ class HueShiftRunTest : public ImagingTest {
 protected:
     static constexpr int W = 16, H = 12;
 
-    Im::HueShiftRun RunOn(canvas* c) {
+    Im::HueShiftRun RunOn(Picture::canvas* c) {
         Im::HueShiftRun run;
-        run.target = effect_target{c->pixel_db.get(), 0, 0, true};
+        run.target = Picture::effect_target{c->pixel_db.get(), 0, 0, true};
         return run;
     }
 };
@@ -198,7 +201,7 @@ TEST_F(HueShiftRunTest, RowsChangeInsideTheRectangleByTheirWeights) {
     Image before(size_t(W) * H);
     for (size_t i = 0; i < before.size(); ++i)
         before[i] = 0xFF000000u | uint32_t(i * 0x0B1F37u) % 0xFFFFFFu;
-    canvas* c = Document(W, H, before);
+    Picture::canvas* c = Document(W, H, before);
     Im::HueShiftRule rule;
     rule.set(0.3, 0.4, -0.2);
     const Rect rect{2, 3, 10, 14};
@@ -242,7 +245,7 @@ TEST_F(HueShiftRunTest, ACancelKeepsTheRowsDoneAndLuminanceWeighsByTheOwnPixels)
     // Black pixels weigh nothing under the image's own luminance.
     for (int x = 0; x < W; ++x)
         before[size_t(5) * W + x] = 0xFF000000u;
-    canvas* c = Document(W, H, before);
+    Picture::canvas* c = Document(W, H, before);
     Im::HueShiftRule rule;
     rule.set(0.25, 0, 0);
     Im::ImageLuminanceRow luminance;

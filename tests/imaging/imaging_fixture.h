@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         omp_set_num_threads(mThreads);
-        for (canvas* c : mDocuments) dispose_picture(c);
+        for (Zantiq::Orvella::Picture::canvas* c : mDocuments) Zantiq::Orvella::Picture::dispose_picture(c);
         mDocuments.clear();
         for (Zantiq::Orvella::RIP::IPictureDatabase* db : mDatabases) Zantiq::Orvella::Picture::tile_store::dispose(db);
         mDatabases.clear();
@@ -39,8 +39,8 @@ protected:
     }
 
     // A document of the picture model holding `pixels` (width x height).
-    canvas* Document(int width, int height, const Image& pixels) {
-        canvas* c = make_picture(short(height), short(width), "", 0xFFFFFFFFu, false, false);
+    Zantiq::Orvella::Picture::canvas* Document(int width, int height, const Image& pixels) {
+        Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::make_picture(short(height), short(width), "", 0xFFFFFFFFu, false, false);
         EXPECT_NE(c, nullptr);
         if (c == nullptr) return nullptr;
         mDocuments.push_back(c);
@@ -102,7 +102,7 @@ protected:
 
 private:
     orvella_test::TileStoreScratch mStore;
-    std::vector<canvas*> mDocuments;
+    std::vector<Zantiq::Orvella::Picture::canvas*> mDocuments;
     std::vector<Zantiq::Orvella::RIP::IPictureDatabase*> mDatabases;
     int mThreads = 1;
 };

@@ -11,6 +11,8 @@
 #include "imaging/pixel_database.h"
 #include "imaging/soften_kernels.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace imaging_test {
@@ -195,7 +197,7 @@ protected:
             const std::vector<uint8_t> values = ReadMask(source, kW, kH);
             return Image(values.begin(), values.end());
         }
-        canvas* doc = Document(kW, kH, Pixels(c.form));
+        Picture::canvas* doc = Document(kW, kH, Pixels(c.form));
         RIP::IPictureDatabase* scratch = Database(kW, kH, Noise(kW, kH, 99, true));
         status = engine.SoftenAs(c.form, pic, doc->pixel_db.get(), scratch, c.rect, c.radius, report, c.mask);
         EXPECT_EQ(status, FilterStatus::done);
@@ -294,13 +296,13 @@ TEST_F(PixelCascadeTest, RadiusTwoIsOneWholePassAndRadiusThreeBlendsTheSecond) {
     EXPECT_EQ(SoftenKernels::blend_weight(three.fraction), 38336);
 
     // On a document: radius 2 equals one whole pass at spacing 1.
-    canvas* doc = Document(kW, kH, Pixels(SoftenForm::plain));
-    canvas* other = Document(kW, kH, Pixels(SoftenForm::plain));
+    Picture::canvas* doc = Document(kW, kH, Pixels(SoftenForm::plain));
+    Picture::canvas* other = Document(kW, kH, Pixels(SoftenForm::plain));
     RIP::IPictureDatabase* scratch = Database(kW, kH, Image(size_t(kW) * kH, 0xFF000000u));
     const FilterPicture pic{kW, kH, false};
     CPixelDatabase a, b;
     EXPECT_EQ(a.Soften(pic, doc->pixel_db.get(), scratch, Rect{0, 0, kH, kW}, 2.0f, {}, true), FilterStatus::done);
-    ASSERT_TRUE(b.Init(*other, other->pixel_db, picture_database{}, Rect{0, 0, kH, kW}));
+    ASSERT_TRUE(b.Init(*other, other->pixel_db, Picture::picture_database{}, Rect{0, 0, kH, kW}));
     ASSERT_TRUE(b.Init(pic, other->pixel_db.get(), scratch, Rect{0, 0, kH, kW}));
     EXPECT_EQ(b.SoftenConvolution(1, {}, true), FilterStatus::done);
     EXPECT_EQ(Read(doc->pixel_db.get(), kW, kH), Read(other->pixel_db.get(), kW, kH));
@@ -324,7 +326,7 @@ TEST_F(PixelCascadeTest, AWideRadiusHoldsThePartialPassAtOne) {
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) px[size_t(y) * kSide + x] = x < 50 ? 0x00000000u : 0x00FFFFFFu;
     const auto run = [&](float radius) {
-        canvas* doc = Document(kSide, kSide, px);
+        Picture::canvas* doc = Document(kSide, kSide, px);
         RIP::IPictureDatabase* scratch = Database(kSide, kSide, Image(px.size(), 0xFF000000u));
         CPixelDatabase engine;
         EXPECT_EQ(engine.Soften(FilterPicture{kSide, kSide, false}, doc->pixel_db.get(), scratch,
@@ -346,7 +348,7 @@ TEST_F(PixelCascadeTest, AWideRadiusHoldsThePartialPassAtOne) {
 
 TEST_F(PixelCascadeTest, AConstantColourStaysConstantAndAPatternMixesItsEdges) {
     Image flat(size_t(kW) * kH, 0x00336699u);
-    canvas* doc = Document(kW, kH, flat);
+    Picture::canvas* doc = Document(kW, kH, flat);
     RIP::IPictureDatabase* scratch = Database(kW, kH, Image(flat.size(), 0xFF000000u));
     CPixelDatabase engine;
     EXPECT_EQ(engine.Soften(FilterPicture{kW, kH, false}, doc->pixel_db.get(), scratch, Rect{0, 0, kH, kW}, 20.0f,
@@ -360,7 +362,7 @@ TEST_F(PixelCascadeTest, AConstantColourStaysConstantAndAPatternMixesItsEdges) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) halves[size_t(y) * kW + x] = x < kW / 2 ? 0u : 0x00FFFFFFu;
     for (const bool pattern : {false, true}) {
-        canvas* d = Document(kW, kH, halves);
+        Picture::canvas* d = Document(kW, kH, halves);
         CPixelDatabase e;
         EXPECT_EQ(e.Soften(FilterPicture{kW, kH, pattern}, d->pixel_db.get(), scratch, Rect{0, 0, kH, kW}, 4.0f, {},
                            false),
@@ -405,7 +407,7 @@ TEST_F(PixelCascadeTest, RunsFollowTheEdgeRule) {
     Image px(size_t(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = uint32_t(10 * y + x);
-    canvas* doc = Document(w, h, px);
+    Picture::canvas* doc = Document(w, h, px);
     RIP::IPictureDatabase* db = doc->pixel_db.get();
     struct Case {
         bool pattern, column;
@@ -444,7 +446,7 @@ TEST_F(PixelCascadeTest, RunsFollowTheEdgeRule) {
 TEST_F(PixelCascadeTest, AStoreThatCannotBeReadIsReported) {
     // The picture claims more rows than the database holds: the runs past the
     // database fail, and the cascade says so.
-    canvas* doc = Document(kW, kH, Pixels(SoftenForm::plain));
+    Picture::canvas* doc = Document(kW, kH, Pixels(SoftenForm::plain));
     RIP::IPictureDatabase* scratch = Database(kW, kH, Image(size_t(kW) * kH, 0xFF000000u));
     CPixelDatabase engine;
     const FilterPicture tall{kW, 2000, false};

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace layerops_test {
@@ -24,18 +26,18 @@ namespace {
 class AlignTest : public LayerTokens {
 protected:
     // A transparent layer whose visible pixels span the columns given.
-    layer* Span(canvas* c, int from, int to) {
-        layer* l = Layer(c, 0xFF000000u);
+    Picture::layer* Span(Picture::canvas* c, int from, int to) {
+        Picture::layer* l = Layer(c, 0xFF000000u);
         FillRect(l, Rect{2, int16_t(from), 6, int16_t(to)}, 0x00102030u);
         l->selected = true;
         return l;
     }
-    static int Left(cruiser* item) {
+    static int Left(Picture::cruiser* item) {
         Rect r;
         EXPECT_TRUE(Ops::align_rect_of(item, &r));
         return r.left;
     }
-    static int UndoCount(canvas* c) { return countqueue(&c->undo_queue); }
+    static int UndoCount(Picture::canvas* c) { return countqueue(&c->undo_queue); }
 };
 
 TEST_F(AlignTest, LayersLineUpByTheirVisiblePixels) {
@@ -46,9 +48,9 @@ TEST_F(AlignTest, LayersLineUpByTheirVisiblePixels) {
     const Case cases[] = {{Ops::kAlignStart, 10, 10}, {Ops::kAlignCentre, 30, 25}, {Ops::kAlignEnd, 50, 40}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.just);
-        canvas* c = Shown(8, 80);
-        layer* a = Span(c, 10, 20);
-        layer* b = Span(c, 40, 60);
+        Picture::canvas* c = Shown(8, 80);
+        Picture::layer* a = Span(c, 10, 20);
+        Picture::layer* b = Span(c, 40, 60);
         model->set_floating_picture(c, b, false, true);
         a->selected = true;
         ASSERT_TRUE(Ops::align_horizontal(k.just));
@@ -58,9 +60,9 @@ TEST_F(AlignTest, LayersLineUpByTheirVisiblePixels) {
 }
 
 TEST_F(AlignTest, AlignUndoesAndRedoesToTheSamePicture) {
-    canvas* c = Shown(8, 80);
-    layer* a = Span(c, 10, 20);
-    layer* b = Span(c, 40, 60);
+    Picture::canvas* c = Shown(8, 80);
+    Picture::layer* a = Span(c, 10, 20);
+    Picture::layer* b = Span(c, 40, 60);
     model->set_floating_picture(c, b, false, true);
     a->selected = true;
     const std::vector<unsigned int> before = Composite(c);
@@ -73,15 +75,15 @@ TEST_F(AlignTest, AlignUndoesAndRedoesToTheSamePicture) {
     EXPECT_EQ(recorded, "align h_just 2 v_just 3\n");
     const std::vector<unsigned int> after = Composite(c);
     EXPECT_NE(after, before);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Composite(c), before);
-    redo();
+    Picture::redo();
     EXPECT_EQ(Composite(c), after);
 
     // The token plays into a second document of the same layers.
-    canvas* second = Shown(8, 80);
-    layer* a2 = Span(second, 10, 20);
-    layer* b2 = Span(second, 40, 60);
+    Picture::canvas* second = Shown(8, 80);
+    Picture::layer* a2 = Span(second, 10, 20);
+    Picture::layer* b2 = Span(second, 40, 60);
     model->set_floating_picture(second, b2, false, true);
     a2->selected = true;
     std::string again;
@@ -91,12 +93,12 @@ TEST_F(AlignTest, AlignUndoesAndRedoesToTheSamePicture) {
 }
 
 TEST_F(AlignTest, AGroupMovesAsOneBlockAndTransparentLayersUseTheirBounds) {
-    canvas* c = Shown(8, 80);
-    cruiser_group* g = Group(c);
-    layer* inside = Layer(g, 0xFF000000u);
+    Picture::canvas* c = Shown(8, 80);
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* inside = Layer(g, 0xFF000000u);
     inside->bounds = Rect{0, 30, 8, 50};
     Layers::compute_group_rect(g);
-    layer* clear = Layer(c, 0xFF000000u); // nothing visible: its bounds, 0..80
+    Picture::layer* clear = Layer(c, 0xFF000000u); // nothing visible: its bounds, 0..80
     g->selected = clear->selected = true;
     model->set_floating_picture(c, clear, false, true);
     g->selected = true;
@@ -106,29 +108,29 @@ TEST_F(AlignTest, AGroupMovesAsOneBlockAndTransparentLayersUseTheirBounds) {
 }
 
 // Shapes as the shapes area reports them: a box each, and the moves asked.
-struct BoxShapes : IShapes {
-    bool align_bounds(shape* s, int32_t (&box)[4]) override {
+struct BoxShapes : Picture::IShapes {
+    bool align_bounds(Picture::shape* s, int32_t (&box)[4]) override {
         const auto found = boxes.find(s);
         if (found == boxes.end()) return false;
         for (int k = 0; k < 4; ++k) box[k] = found->second[size_t(k)];
         return true;
     }
-    void shape_trans_fixed(shape* s, int dh, int dv) override {
+    void shape_trans_fixed(Picture::shape* s, int dh, int dv) override {
         moves.push_back({dh, dv});
         auto& b = boxes[s];
         b[0] += dh, b[2] += dh, b[1] += dv, b[3] += dv;
     }
-    std::map<shape*, std::array<int32_t, 4>> boxes;
+    std::map<Picture::shape*, std::array<int32_t, 4>> boxes;
     std::vector<std::pair<int, int>> moves;
 };
 
 TEST_F(AlignTest, AShapeMovesExactlyAgainstTheBoxSnappedToWholePixels) {
     BoxShapes shapes;
-    orvella_test::ScopedSlot<Registered<IShapes>> shapesSlot{&shapes};
-    canvas* c = Shown(8, 80);
-    layer* l = Span(c, 3, 20);
-    auto* s = new shape;
-    s->kind = kCruiserShape;
+    orvella_test::ScopedSlot<Registered<Picture::IShapes>> shapesSlot{&shapes};
+    Picture::canvas* c = Shown(8, 80);
+    Picture::layer* l = Span(c, 3, 20);
+    auto* s = new Picture::shape;
+    s->kind = Picture::kCruiserShape;
     s->selected = true;
     append_cruiser(&c->children, s);
     // Left edge 10.5, right edge 30.25.
@@ -148,14 +150,14 @@ TEST_F(AlignTest, AShapeMovesExactlyAgainstTheBoxSnappedToWholePixels) {
     EXPECT_EQ(Left(l), 6);
     // Undo takes the shape's exact move back through the same door.
     shapes.moves.clear();
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(shapes.moves.size(), 1u);
     EXPECT_EQ(shapes.moves[0].first, -16384);
     EXPECT_EQ(Left(l), 3);
 }
 
 TEST_F(AlignTest, NothingSelectedOpensNoUndoStepAndRecordsNothing) {
-    canvas* c = Shown(8, 80);
+    Picture::canvas* c = Shown(8, 80);
     Span(c, 10, 20)->selected = false;
     const int entries = UndoCount(c);
     std::string recorded;

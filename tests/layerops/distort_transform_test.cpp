@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace distort_transform_test {
@@ -97,15 +99,15 @@ protected:
     }
     // A picture whose store holds `margin` pixels more on every side than
     // its rectangle (of `height` x `width`, at `left`, `top` in the document).
-    static picture* Stored(int top, int left, int height, int width, int margin) {
-        picture* p = make_picture_scrap(short(height + 2 * margin), short(width + 2 * margin), 0x00808080u, false);
+    static Picture::picture* Stored(int top, int left, int height, int width, int margin) {
+        Picture::picture* p = Picture::make_picture_scrap(short(height + 2 * margin), short(width + 2 * margin), 0x00808080u, false);
         if (p == nullptr) return nullptr;
         p->h = int16_t(left - margin);
         p->v = int16_t(top - margin);
         p->bounds = Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
         return p;
     }
-    static uint32_t At(picture* p, int x, int y) {
+    static uint32_t At(Picture::picture* p, int x, int y) {
         unsigned int word = 0;
         EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y - p->v, x - p->h, 1, &word));
         return word;
@@ -131,8 +133,8 @@ TEST_F(DistortPass, TheLayersOwnRectangleKeepsEveryPixelWhateverTheStoreAroundIt
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.height << " x " << c.width << " with margin " << c.margin
                                             << (sse2 ? ", SSE2" : ", plain"));
-            picture* source = Stored(top, left, c.height, c.width, c.margin);
-            picture* dest = Stored(top - 1, left - 1, c.height + 2, c.width + 2, 0);
+            Picture::picture* source = Stored(top, left, c.height, c.width, c.margin);
+            Picture::picture* dest = Stored(top - 1, left - 1, c.height + 2, c.width + 2, 0);
             ASSERT_NE(source, nullptr);
             ASSERT_NE(dest, nullptr);
             for (int y = 0; y < c.height; ++y)
@@ -203,7 +205,7 @@ protected:
     // and expects its hashes: one sample, and oversampled when `oversampled`.
     static void ExpectHashes(const HashedPass& c, bool sse2, bool oversampled) {
         const int top = -13, left = 29;
-        picture* source = Stored(top, left, c.height, c.width, c.margin);
+        Picture::picture* source = Stored(top, left, c.height, c.width, c.margin);
         ASSERT_NE(source, nullptr);
         std::vector<unsigned int> row(size_t(c.width));
         for (int y = 0; y < c.height; ++y) {
@@ -218,7 +220,7 @@ protected:
             bottom = std::max(bottom, c.corners[2 * i + 1]);
         }
         const int dh = int(bottom) + 2, dw = int(right) + 2;
-        picture* dest = Stored(40, -17, dh, dw, 0);
+        Picture::picture* dest = Stored(40, -17, dh, dw, 0);
         ASSERT_NE(dest, nullptr);
         Ops::DistortQuad q = QuadOf(c.corners);
         ASSERT_TRUE(Ops::compute_distort_coefficients(q, c.width, c.height));

@@ -22,6 +22,8 @@
 #include "picture/undo_lattice.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace layerops_test {
@@ -153,9 +155,9 @@ protected:
         LayerOpsTest::SetUp();
     }
     // A 100 x 100 document with one image layer as its current layer.
-    layer* OneLayer(unsigned int fill = 0x00000000u) {
+    Picture::layer* OneLayer(unsigned int fill = 0x00000000u) {
         c = Shown(100, 100);
-        layer* l = Layer(c, fill);
+        Picture::layer* l = Layer(c, fill);
         Name(l, "paint");
         Item(l);
         l->selected = true;
@@ -163,28 +165,28 @@ protected:
         c->set_selected_cruiser(l);
         return l;
     }
-    static int Records(canvas* c) {
-        undo_stack_entry* e = newest_undo_entry(c);
-        if (e == nullptr || !undo_list_ready(e->changes)) return 0;
+    static int Records(Picture::canvas* c) {
+        Picture::undo_stack_entry* e = newest_undo_entry(c);
+        if (e == nullptr || !Picture::undo_list_ready(e->changes)) return 0;
         int n = 0;
         for (Utility::queue* q = e->changes.next; q != &e->changes; q = q->next)
             ++n;
         return n;
     }
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
 };
 
 TEST_F(DropShadowLayers, TheDefaultShadowStandsUnderTheLayerInANewGroupUndoneInOneStep) {
-    layer* l = OneLayer();
+    Picture::layer* l = OneLayer();
     Ops::DropShadowMaker maker(c, Ops::DropShadowSettings{});
     ASSERT_TRUE(maker.run(l));
     ASSERT_EQ(Names(c).size(), 1u);
-    auto* group = dynamic_cast<cruiser_group*>(cruiser::FromLink(c->children.next));
+    auto* group = dynamic_cast<Picture::cruiser_group*>(Picture::cruiser::FromLink(c->children.next));
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->kind, kCruiserGroup);
+    EXPECT_EQ(group->kind, Picture::kCruiserGroup);
     EXPECT_EQ(std::string(group->name.GetUTF8()), "paint and Shadow");
     EXPECT_EQ(Names(group), (std::vector<std::string>{"paint", "Shadow"}));
-    auto* shadow = static_cast<layer*>(cruiser::FromLink(group->children.next));
+    auto* shadow = static_cast<Picture::layer*>(Picture::cruiser::FromLink(group->children.next));
     EXPECT_EQ(shadow->height, 119);
     EXPECT_EQ(shadow->width, 112);
     EXPECT_EQ(shadow->bounds.top, -2);
@@ -199,35 +201,35 @@ TEST_F(DropShadowLayers, TheDefaultShadowStandsUnderTheLayerInANewGroupUndoneInO
     EXPECT_EQ(PixelAt(shadow, -1, -2) >> 24, 255u);
     EXPECT_EQ(group->bounds.top, -2);
     EXPECT_EQ(group->bounds.bottom, 117);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Names(c), std::vector<std::string>{"paint"});
-    EXPECT_EQ(cruiser::FromLink(c->children.next), l);
-    redo();
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.next), l);
+    Picture::redo();
     EXPECT_EQ(Names(group), (std::vector<std::string>{"paint", "Shadow"}));
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Names(c), std::vector<std::string>{"paint"});
 }
 
 TEST_F(DropShadowLayers, TransparencyShapesTheShadowUnlessTheLayerIsUnmasked) {
     for (const bool masked : {true, false}) {
-        layer* l = OneLayer(0xFF000000u);  // clear paint
+        Picture::layer* l = OneLayer(0xFF000000u);  // clear paint
         l->mask_protect = masked;
         Ops::DropShadowSettings s;
         s.radius = 2.0f;
         s.thinness = 1.0f;
         Ops::DropShadowMaker maker(c, s);
         ASSERT_TRUE(maker.run(l));
-        auto* group = static_cast<cruiser_group*>(cruiser::FromLink(c->children.next));
-        auto* shadow = static_cast<layer*>(cruiser::FromLink(group->children.next));
+        auto* group = static_cast<Picture::cruiser_group*>(Picture::cruiser::FromLink(c->children.next));
+        auto* shadow = static_cast<Picture::layer*>(Picture::cruiser::FromLink(group->children.next));
         EXPECT_EQ(PixelAt(shadow, 50, 50) >> 24, masked ? 255u : 0u) << masked;
     }
 }
 
 TEST_F(DropShadowLayers, EveryImageLayerOfAGroupGetsItsOwnShadowGroup) {
     c = Shown(40, 40);
-    cruiser_group* g = Group(c);
-    layer* a = Layer(g, 0);
-    layer* b = Layer(g, 0);
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* a = Layer(g, 0);
+    Picture::layer* b = Layer(g, 0);
     Name(a, "a");
     Name(b, "b");
     Name(g, "g");
@@ -238,44 +240,44 @@ TEST_F(DropShadowLayers, EveryImageLayerOfAGroupGetsItsOwnShadowGroup) {
     ASSERT_TRUE(maker.run(g));
     EXPECT_EQ(Names(g), (std::vector<std::string>{"b and Shadow", "a and Shadow"}));
     for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
-        EXPECT_EQ(Names(static_cast<cruiser_group*>(cruiser::FromLink(q))).size(), 2u);
-    undo(false);
+        EXPECT_EQ(Names(static_cast<Picture::cruiser_group*>(Picture::cruiser::FromLink(q))).size(), 2u);
+    Picture::undo(false);
     EXPECT_EQ(Names(g), (std::vector<std::string>{"b", "a"}));
 }
 
 TEST_F(DropShadowLayers, CollapsingMergesLayerAndShadowIntoOneLayerAndUndoGivesTheLayerBack) {
-    layer* l = OneLayer();
+    Picture::layer* l = OneLayer();
     Ops::DropShadowSettings s;
     s.collapse = true;
     Ops::DropShadowMaker maker(c, s);
     ASSERT_TRUE(maker.run(l));
     ASSERT_EQ(Names(c).size(), 1u);
-    cruiser* merged = cruiser::FromLink(c->children.next);
-    EXPECT_EQ(merged->kind, kCruiserImage);
+    Picture::cruiser* merged = Picture::cruiser::FromLink(c->children.next);
+    EXPECT_EQ(merged->kind, Picture::kCruiserImage);
     EXPECT_NE(merged, l);
     EXPECT_EQ(c->selected_cruiser, merged);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Names(c), std::vector<std::string>{"paint"});
-    EXPECT_EQ(cruiser::FromLink(c->children.next), l);
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.next), l);
 }
 
 // A merge that fails leaves the layer where it was and an entry that holds
 // nothing of the discarded group and shadow, so Undo and Redo touch nothing
 // freed.
 TEST_F(DropShadowLayers, AFailedMergeLeavesTheLayerAndAnEntryWithoutTheDiscardedGroup) {
-    layer* l = OneLayer();
+    Picture::layer* l = OneLayer();
     Ops::DropShadowSettings s;
     s.collapse = true;
-    Ops::DropShadowMaker maker(c, s, [](cruiser_group*) { return static_cast<layer*>(nullptr); });
+    Ops::DropShadowMaker maker(c, s, [](Picture::cruiser_group*) { return static_cast<Picture::layer*>(nullptr); });
     EXPECT_FALSE(maker.run(l));
     EXPECT_EQ(Names(c), std::vector<std::string>{"paint"});
-    EXPECT_EQ(cruiser::FromLink(c->children.next), l);
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.next), l);
     EXPECT_EQ(c->selected_cruiser, l);
     EXPECT_FALSE(l->in_group);
     EXPECT_EQ(Records(c), 0);
-    undo(false);
-    redo();
-    undo(false);
+    Picture::undo(false);
+    Picture::redo();
+    Picture::undo(false);
     EXPECT_EQ(Names(c), std::vector<std::string>{"paint"});
 }
 
@@ -286,11 +288,11 @@ struct AnsweringHost : Ops::IDropShadowHost {
         events.push_back("dialog");
         return dialog;
     }
-    bool confirm_commit(cruiser*) override {
+    bool confirm_commit(Picture::cruiser*) override {
         events.push_back("commit?");
         return agree;
     }
-    bool confirm_group_commit(cruiser*) override {
+    bool confirm_group_commit(Picture::cruiser*) override {
         events.push_back("group?");
         return agree;
     }
@@ -299,7 +301,7 @@ struct AnsweringHost : Ops::IDropShadowHost {
     std::vector<std::string> events;
 };
 
-struct FinishingWet : ILatticeWatercolor {
+struct FinishingWet : Picture::ILatticeWatercolor {
     explicit FinishingWet(std::vector<std::string>& events) : events(events) {}
     void Finalize(bool, bool) override { events.push_back("dry"); }
     std::vector<std::string>& events;
@@ -317,18 +319,18 @@ TEST_F(DropShadowLayers, LayersNotOfPlainPixelsAreCommittedInTheShadowsUndoStep)
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "grouped " << k.grouped << " agree " << k.agree);
         c = Shown(40, 40);
-        cruiser_group* holder = c;
+        Picture::cruiser_group* holder = c;
         if (k.grouped) {
-            cruiser_group* g = Group(c);
+            Picture::cruiser_group* g = Group(c);
             Name(g, "g");
             holder = g;
             Name(Layer(g, 0), "paint");
         }
-        layer* ref = Layer(holder, 0);
+        Picture::layer* ref = Layer(holder, 0);
         Name(ref, "ref");
         ref->is_reference = true;
         ref->mask_protect = true;
-        cruiser* target = k.grouped ? cruiser::FromLink(c->children.next) : ref;
+        Picture::cruiser* target = k.grouped ? Picture::cruiser::FromLink(c->children.next) : ref;
         c->set_selected_cruiser(target);
         AnsweringHost host;
         host.agree = k.agree;
@@ -341,7 +343,7 @@ TEST_F(DropShadowLayers, LayersNotOfPlainPixelsAreCommittedInTheShadowsUndoStep)
         EXPECT_EQ(host.events, std::vector<std::string>{k.asked});
         if (!k.agree) {
             EXPECT_EQ(countqueue(&c->undo_queue), steps) << "declined: no step";
-            EXPECT_EQ(cruiser::FromLink(holder->children.prev), ref);
+            EXPECT_EQ(Picture::cruiser::FromLink(holder->children.prev), ref);
             continue;
         }
         EXPECT_EQ(countqueue(&c->undo_queue), steps + 1) << "one step";
@@ -349,14 +351,14 @@ TEST_F(DropShadowLayers, LayersNotOfPlainPixelsAreCommittedInTheShadowsUndoStep)
             k.grouped ? std::vector<std::string>{"ref and Shadow", "paint and Shadow"}
                       : std::vector<std::string>{"ref and Shadow"};
         EXPECT_EQ(Names(holder), shadowed);
-        auto* made = static_cast<cruiser_group*>(cruiser::FromLink(holder->children.prev));
-        auto* committed = dynamic_cast<layer*>(cruiser::FromLink(made->children.prev));
+        auto* made = static_cast<Picture::cruiser_group*>(Picture::cruiser::FromLink(holder->children.prev));
+        auto* committed = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(made->children.prev));
         ASSERT_NE(committed, nullptr);
         EXPECT_NE(committed, ref);
         EXPECT_FALSE(committed->is_reference) << "a plain image layer now";
         EXPECT_EQ(c->selected_cruiser, k.grouped ? target : made) << "the shadow's group follows the current layer";
-        undo(false);
-        EXPECT_EQ(cruiser::FromLink(holder->children.prev), ref) << "one Undo brings the layer back";
+        Picture::undo(false);
+        EXPECT_EQ(Picture::cruiser::FromLink(holder->children.prev), ref) << "one Undo brings the layer back";
         EXPECT_TRUE(ref->is_reference);
     }
 }
@@ -364,11 +366,11 @@ TEST_F(DropShadowLayers, LayersNotOfPlainPixelsAreCommittedInTheShadowsUndoStep)
 // The command dries wet watercolour before anything else, even when the
 // dialog is then cancelled.
 TEST_F(DropShadowLayers, TheCommandDriesWetPaintBeforeItsDialog) {
-    layer* l = OneLayer();
+    Picture::layer* l = OneLayer();
     AnsweringHost host;
     FinishingWet wet(host.events);
     orvella_test::ScopedSlot<Ops::DropShadowHost> hostSlot{&host};
-    orvella_test::ScopedSlot<Registered<ILatticeWatercolor>> wetSlot{&wet};
+    orvella_test::ScopedSlot<Registered<Picture::ILatticeWatercolor>> wetSlot{&wet};
     EXPECT_FALSE(Ops::do_create_drop_shadow());
     EXPECT_EQ(host.events, (std::vector<std::string>{"dry", "dialog"}));
     EXPECT_EQ(c->selected_cruiser, l);
@@ -428,8 +430,8 @@ protected:
         l->mask_protect = true;
         c->set_selected_cruiser(l);
     }
-    canvas* c = nullptr;
-    layer* l = nullptr;
+    Picture::canvas* c = nullptr;
+    Picture::layer* l = nullptr;
 };
 
 TEST_F(DropShadowLine, ALinePlaysTheShadowAndIsRecordedAgainHeldToItsRanges) {

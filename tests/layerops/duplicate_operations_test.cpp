@@ -7,6 +7,8 @@
 #include "picture/undo.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace layerops_test {
@@ -15,8 +17,8 @@ namespace {
 class DuplicateTest : public LayerTokens {
 protected:
     // A half-transparent layer, current and selected.
-    layer* Tinted(canvas* c) {
-        layer* l = Layer(c);
+    Picture::layer* Tinted(Picture::canvas* c) {
+        Picture::layer* l = Layer(c);
         FillRect(l, Rect{1, 1, 6, 6}, 0x80FF0000u);
         model->set_floating_picture(c, l, true, true);
         Item(l);
@@ -25,9 +27,9 @@ protected:
 };
 
 TEST_F(DuplicateTest, TheCopyStandsAboveItsLayerAndTakesItsSelection) {
-    canvas* c = Shown(8, 8);
-    layer* below = Layer(c);
-    layer* l = Tinted(c);
+    Picture::canvas* c = Shown(8, 8);
+    Picture::layer* below = Layer(c);
+    Picture::layer* l = Tinted(c);
     Layer(c); // on top
     Name(l, "Tint");
     const std::vector<unsigned int> before = Composite(c);
@@ -39,7 +41,7 @@ TEST_F(DuplicateTest, TheCopyStandsAboveItsLayerAndTakesItsSelection) {
     }
     EXPECT_EQ(recorded, "floating_duplicate_selection\n");
     ASSERT_EQ(Names(c).size(), 4u);
-    cruiser* copy = cruiser::FromLink(l->link.next);
+    Picture::cruiser* copy = Picture::cruiser::FromLink(l->link.next);
     EXPECT_EQ(std::string(copy->name.GetUTF8()), "Tint");
     EXPECT_EQ(c->selected_cruiser, copy);
     EXPECT_TRUE(copy->selected);
@@ -47,15 +49,15 @@ TEST_F(DuplicateTest, TheCopyStandsAboveItsLayerAndTakesItsSelection) {
     EXPECT_FALSE(below->selected);
     const std::vector<unsigned int> after = Composite(c);
     EXPECT_NE(after, before) << "two half-transparent layers cover more";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Names(c).size(), 3u);
     EXPECT_EQ(Composite(c), before);
-    redo();
+    Picture::redo();
     EXPECT_EQ(Names(c).size(), 4u);
     EXPECT_EQ(Composite(c), after);
 
     // The token replays into a second document of the same layers.
-    canvas* second = Shown(8, 8);
+    Picture::canvas* second = Shown(8, 8);
     Layer(second);
     Tinted(second);
     Layer(second);
@@ -66,7 +68,7 @@ TEST_F(DuplicateTest, TheCopyStandsAboveItsLayerAndTakesItsSelection) {
 }
 
 TEST_F(DuplicateTest, NothingSelectedMakesNoCopyOpensNoStepAndRecordsNothing) {
-    canvas* c = Shown(8, 8);
+    Picture::canvas* c = Shown(8, 8);
     Layer(c);
     const int entries = countqueue(&c->undo_queue);
     orvella_test::RecordingChannel channel;
@@ -75,7 +77,7 @@ TEST_F(DuplicateTest, NothingSelectedMakesNoCopyOpensNoStepAndRecordsNothing) {
     EXPECT_EQ(countqueue(&c->undo_queue), entries);
     // A shape cannot be copied without the shapes area: the step is taken
     // back and nothing changes.
-    shape* s = Shape(c);
+    Picture::shape* s = Shape(c);
     model->set_floating_picture(c, s, true, true);
     EXPECT_FALSE(Ops::duplicate_selected_floater());
     EXPECT_EQ(Names(c).size(), 2u);
@@ -94,7 +96,7 @@ struct TestPortfolio : Ops::IImagePortfolio {
     void WarnNameTooLong() override { ++warnings; }
     bool Contains(const std::string& name) override { return name == existing; }
     bool ConfirmReplace(const std::string&) override { return replace; }
-    bool Store(const std::string& name, cruiser* item) override {
+    bool Store(const std::string& name, Picture::cruiser* item) override {
         stored.emplace_back(name);
         return item != nullptr && storable;
     }
@@ -107,8 +109,8 @@ struct TestPortfolio : Ops::IImagePortfolio {
 TEST_F(DuplicateTest, ALayerSavedToThePortfolioLeavesTheDocumentWithUndo) {
     TestPortfolio portfolio;
     orvella_test::ScopedSlot<Ops::ImagePortfolio> installed(&portfolio);
-    canvas* c = Shown(8, 8);
-    layer* l = Tinted(c);
+    Picture::canvas* c = Shown(8, 8);
+    Picture::layer* l = Tinted(c);
     Name(l, "Tint");
     struct Case {
         std::vector<std::string> answers;
@@ -136,7 +138,7 @@ TEST_F(DuplicateTest, ALayerSavedToThePortfolioLeavesTheDocumentWithUndo) {
         EXPECT_EQ(Names(c).size(), k.stays ? 1u : 0u);
     }
     EXPECT_EQ(portfolio.proposed, "Tint");
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Names(c).size(), 1u) << "the deletion undoes";
 }
 

@@ -31,8 +31,8 @@ TEST_F(LayerOpsTest, AResultOfNothingIsKeptButTellsNobodyAndStillValidatesTheSel
 }
 
 TEST_F(LayerOpsTest, AFilterThatHoldsEverythingBackKeepsTheReportUntilItIsPopped) {
-    canvas* c = Document(8, 8);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(8, 8);
+    Picture::layer* l = Layer(c);
     Item(l);
     panel.source().PushFilter();
     panel.source().Filter().DisallowAll();
@@ -45,16 +45,16 @@ TEST_F(LayerOpsTest, AFilterThatHoldsEverythingBackKeepsTheReportUntilItIsPopped
 }
 
 TEST_F(LayerOpsTest, OnlyTheActiveDocumentInAnOpenWindowNotifies) {
-    canvas* background = Shown(8, 8);
-    canvas* active = Shown(8, 8);
-    canvas::SetCanvasMainBuffer(active);
+    Picture::canvas* background = Shown(8, 8);
+    Picture::canvas* active = Shown(8, 8);
+    Picture::canvas::SetCanvasMainBuffer(active);
     struct Case {
-        canvas* target;
+        Picture::canvas* target;
         bool windowOpen;
         bool notified;
     } cases[] = {{background, true, false}, {active, false, false}, {active, true, true}, {nullptr, false, true}};
     for (const Case& test : cases) {
-        Registered<IDocumentWindows>::set(test.windowOpen ? &windows : nullptr);
+        Registered<Picture::IDocumentWindows>::set(test.windowOpen ? &windows : nullptr);
         watch.seen.clear();
         Removal op(test.target);
         panel.source().PerformOperation(op);
@@ -63,9 +63,9 @@ TEST_F(LayerOpsTest, OnlyTheActiveDocumentInAnOpenWindowNotifies) {
 }
 
 TEST_F(LayerOpsTest, WrappingALayerAgainReplacesItsItem) {
-    canvas* c = Document(8, 8);
-    layer* l = Layer(c);
-    cruiser_group* g = Group(c);
+    Picture::canvas* c = Document(8, 8);
+    Picture::layer* l = Layer(c);
+    Picture::cruiser_group* g = Group(c);
     auto* first = panel.WrapperForCruiser(l);
     auto* second = panel.WrapperForCruiser(l);
     EXPECT_NE(second, nullptr);
@@ -79,39 +79,39 @@ TEST_F(LayerOpsTest, WrappingALayerAgainReplacesItsItem) {
 }
 
 TEST_F(LayerOpsTest, RowIndicesCountFromTheTopAndSkipPrivateLayers) {
-    canvas* c = Document(8, 8);
-    layer* bottom = Layer(c);
-    layer* middle = Layer(c);
-    layer* hidden = Layer(c);
-    layer* top = Layer(c);
+    Picture::canvas* c = Document(8, 8);
+    Picture::layer* bottom = Layer(c);
+    Picture::layer* middle = Layer(c);
+    Picture::layer* hidden = Layer(c);
+    Picture::layer* top = Layer(c);
     hidden->is_private = true;
     EXPECT_EQ(Ops::IndexOfQueueItem(&c->children, top), 0u);
     EXPECT_EQ(Ops::IndexOfQueueItem(&c->children, middle), 1u); // the private layer above is not counted
     EXPECT_EQ(Ops::IndexOfQueueItem(&c->children, bottom), 2u);
-    layer* outside = Layer(Group(c));
+    Picture::layer* outside = Layer(Group(c));
     EXPECT_EQ(Ops::IndexOfQueueItem(&c->children, outside), 0u);
     EXPECT_EQ(Ops::IndexOfQueueItem(nullptr, top), 0u);
 
     Ops::IndexOfCruiser missing(outside);
     for (Utility::queue* q = c->children.prev; q != &c->children; q = q->prev)
-        missing(cruiser::FromLink(q));
+        missing(Picture::cruiser::FromLink(q));
     EXPECT_EQ(int(missing), Ops::IndexOfCruiser::NotFound);
     Ops::CruiserAtIndex second(1);
     Ops::Private::Utility::IterateWithPredicate(c, second, Ops::kDirectChildren);
-    EXPECT_EQ(static_cast<cruiser*>(second), static_cast<cruiser*>(top)); // the group is row 0
+    EXPECT_EQ(static_cast<Picture::cruiser*>(second), static_cast<Picture::cruiser*>(top)); // the group is row 0
 }
 
 TEST_F(LayerOpsTest, KindCodesOfTheCanvasReferenceFloatingAndNestedLayers) {
-    canvas* c = Document(8, 8);
+    Picture::canvas* c = Document(8, 8);
     c->document_canvas = true;
-    layer* reference = Layer(c);
+    Picture::layer* reference = Layer(c);
     reference->is_floating = true;
     reference->is_reference = true;
-    layer* holder = Layer(c);
-    layer* floating = Layer(holder);
-    cruiser_group* group = Group(c, true);
-    layer* text = Layer(group);
-    text->kind = kCruiserText;
+    Picture::layer* holder = Layer(c);
+    Picture::layer* floating = Layer(holder);
+    Picture::cruiser_group* group = Group(c, true);
+    Picture::layer* text = Layer(group);
+    text->kind = Picture::kCruiserText;
     EXPECT_EQ(Ops::GetCruiserType(c), 7);
     EXPECT_EQ(Ops::GetCruiserType(reference), 8);
     EXPECT_EQ(Ops::GetCruiserType(floating), 9);
@@ -120,19 +120,19 @@ TEST_F(LayerOpsTest, KindCodesOfTheCanvasReferenceFloatingAndNestedLayers) {
     EXPECT_EQ(Ops::GetCruiserType(group), 1);
     EXPECT_EQ(Ops::GetCruiserType(nullptr), 0);
     // The layers model answers the picture model with the same codes.
-    EXPECT_EQ(Registered<ILayersModel>::get().GetCruiserType(floating), 9);
+    EXPECT_EQ(Registered<Picture::ILayersModel>::get().GetCruiserType(floating), 9);
 }
 
 TEST_F(LayerOpsTest, ReportsOfLayersWithoutItemsTellNothing) {
-    canvas* c = Document(8, 8);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(8, 8);
+    Picture::layer* l = Layer(c);
     Ops::removeFromLayerView(l);
     Ops::insertIntoLayerView(l, nullptr);
     Ops::MoveCruiser(l, nullptr, 0);
     Ops::removeFromLayerView(nullptr);
     EXPECT_TRUE(watch.seen.empty());
 
-    cruiser_group* g = Group(c);
+    Picture::cruiser_group* g = Group(c);
     Item(g);
     ILayerListItem* item = Item(l);
     Ops::MoveCruiser(l, g, -1);
@@ -150,6 +150,8 @@ TEST_F(LayerOpsTest, ReportsOfLayersWithoutItemsTellNothing) {
 #include "picture/document_windows_neighbour.h"
 #include "picture/layers_neighbour.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -161,9 +163,9 @@ TEST_F(LayerOpsTest, TheLayerSwitchesFollowTheCurrentLayerAtEveryNotification) {
     Ops::LayerEnablers enablers; // reads the state at once
     EXPECT_FALSE(enablers.layersUI());
     EXPECT_FALSE(enablers.deleteLayer());
-    canvas* c = Shown(16, 16);
-    layer* holder = Layer(c);
-    layer* floating = Layer(holder);
+    Picture::canvas* c = Shown(16, 16);
+    Picture::layer* holder = Layer(c);
+    Picture::layer* floating = Layer(holder);
     Ops::Report({Layers::kOperationDone, Layers::kChangeAll});
     EXPECT_TRUE(enablers.layersUI()); // no current layer: the canvas row
     EXPECT_FALSE(enablers.deleteLayer());
@@ -171,11 +173,11 @@ TEST_F(LayerOpsTest, TheLayerSwitchesFollowTheCurrentLayerAtEveryNotification) {
     Ops::Report({Layers::kOperationDone, Layers::kChangeAll});
     EXPECT_FALSE(enablers.layersUI());
     c->set_selected_cruiser(holder);
-    holder->flags |= kCruiserLocked;
+    holder->flags |= Picture::kCruiserLocked;
     Ops::Report({Layers::kOperationDone, Layers::kChangeAll});
     EXPECT_TRUE(enablers.layersUI());
     EXPECT_FALSE(enablers.deleteLayer());
-    holder->flags &= ~kCruiserLocked;
+    holder->flags &= ~Picture::kCruiserLocked;
     Ops::Report({Layers::kOperationDone, Layers::kChangeAll});
     EXPECT_TRUE(enablers.deleteLayer());
 }
@@ -188,16 +190,16 @@ namespace {
 
 TEST_F(LayerOpsTest, AClosedDocumentTakesItsLayersAndTheirRowsWithIt) {
     Document(8, 8);
-    canvas* closing = make_picture(8, 8, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    Picture::canvas* closing = Picture::make_picture(8, 8, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
     ASSERT_NE(closing, nullptr);
-    cruiser_group* g = Layers::make_empty_cruiser_group();
+    Picture::cruiser_group* g = Layers::make_empty_cruiser_group();
     append_cruiser(&closing->children, g);
-    layer* inner = make_picture_scrap(8, 8, 0xFF000000u, false);
+    Picture::layer* inner = Picture::make_picture_scrap(8, 8, 0xFF000000u, false);
     append_cruiser(&g->children, inner);
     Item(g);
     Item(inner, g);
     ASSERT_EQ(panel.ItemCount(), 2u);
-    dispose_picture(closing); // ASan reports the layers if they stay behind
+    Picture::dispose_picture(closing); // ASan reports the layers if they stay behind
     EXPECT_EQ(panel.ItemCount(), 0u);
 }
 

@@ -9,6 +9,8 @@
 #include "picture/undo.h"
 #include "support/alert_recorder.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -18,15 +20,15 @@ namespace {
 class LayerCommandsTest : public LayerTokens {
 protected:
     // A canvas with one current layer: transparent except a red square.
-    canvas* WithPatch(layer** out) {
-        canvas* c = Shown(10, 10);
-        layer* l = Layer(c, 0xFF0000FFu);
+    Picture::canvas* WithPatch(Picture::layer** out) {
+        Picture::canvas* c = Shown(10, 10);
+        Picture::layer* l = Layer(c, 0xFF0000FFu);
         FillRect(l, Rect{2, 2, 6, 6}, 0x00FF0000u);
         model->set_floating_picture(c, l, true, true);
         if (out) *out = l;
         return c;
     }
-    static std::vector<unsigned int> CanvasPixels(canvas* c) {
+    static std::vector<unsigned int> CanvasPixels(Picture::canvas* c) {
         std::vector<unsigned int> out(size_t(c->width) * size_t(c->height));
         for (int y = 0; y < c->height; ++y)
             EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * size_t(c->width)));
@@ -35,8 +37,8 @@ protected:
 };
 
 TEST_F(LayerCommandsTest, TheMaskingModeIsOneUndoStepAndReplays) {
-    layer* l = nullptr;
-    canvas* c = WithPatch(&l);
+    Picture::layer* l = nullptr;
+    Picture::canvas* c = WithPatch(&l);
     EXPECT_EQ(Ops::get_item_mask_value(c), 0);
     const std::vector<unsigned int> unmasked = Composite(c);
     std::string recorded;
@@ -50,15 +52,15 @@ TEST_F(LayerCommandsTest, TheMaskingModeIsOneUndoStepAndReplays) {
     EXPECT_TRUE(l->mask_protect);
     EXPECT_FALSE(l->mask_inverted);
     const std::vector<unsigned int> masked = Composite(c);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Ops::get_item_mask_value(c), 0);
     EXPECT_EQ(Composite(c), unmasked);
-    redo();
+    Picture::redo();
     EXPECT_EQ(Ops::get_item_mask_value(c), 2);
     EXPECT_EQ(Composite(c), masked);
 
-    layer* other = nullptr;
-    canvas* second = WithPatch(&other);
+    Picture::layer* other = nullptr;
+    Picture::canvas* second = WithPatch(&other);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
     EXPECT_EQ(again, recorded);
@@ -67,13 +69,13 @@ TEST_F(LayerCommandsTest, TheMaskingModeIsOneUndoStepAndReplays) {
 }
 
 TEST_F(LayerCommandsTest, AMaskingModeThatCannotApplyChangesAndRecordsNothing) {
-    canvas* c = Shown(10, 10);
-    cruiser_group* g = Group(c);
+    Picture::canvas* c = Shown(10, 10);
+    Picture::cruiser_group* g = Group(c);
     model->set_floating_picture(c, g, true, true);
     const int entries = countqueue(&c->undo_queue);
     orvella_test::RecordingChannel channel;
     EXPECT_FALSE(Ops::external_set_item_mask(c, 2)) << "a group has no masking mode";
-    layer* l = Layer(c);
+    Picture::layer* l = Layer(c);
     model->set_floating_picture(c, l, true, true);
     EXPECT_FALSE(Ops::external_set_item_mask(c, 3));
     EXPECT_FALSE(Ops::external_set_item_mask(c, 0)) << "the mode it already has";
@@ -87,8 +89,8 @@ TEST_F(LayerCommandsTest, AMaskingModeThatCannotApplyChangesAndRecordsNothing) {
 }
 
 TEST_F(LayerCommandsTest, DroppingTheCurrentLayerUndoesAndReplays) {
-    layer* l = nullptr;
-    canvas* c = WithPatch(&l);
+    Picture::layer* l = nullptr;
+    Picture::canvas* c = WithPatch(&l);
     const std::vector<unsigned int> paper = CanvasPixels(c);
     std::string recorded;
     {
@@ -100,26 +102,26 @@ TEST_F(LayerCommandsTest, DroppingTheCurrentLayerUndoesAndReplays) {
     EXPECT_EQ(Names(c).size(), 0u);
     const std::vector<unsigned int> dropped = CanvasPixels(c);
     EXPECT_NE(dropped, paper);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Names(c).size(), 1u);
     EXPECT_EQ(CanvasPixels(c), paper);
-    redo();
+    Picture::redo();
     EXPECT_EQ(CanvasPixels(c), dropped);
 
-    canvas* second = WithPatch(nullptr);
+    Picture::canvas* second = WithPatch(nullptr);
     ASSERT_TRUE(Play(recorded));
     EXPECT_EQ(CanvasPixels(second), dropped);
 }
 
 TEST_F(LayerCommandsTest, ALockedLayerKeepsDropAllFromDroppingButTheStepIsRecorded) {
-    layer* l = nullptr;
-    canvas* c = WithPatch(&l);
-    l->flags |= kCruiserLocked;
+    Picture::layer* l = nullptr;
+    Picture::canvas* c = WithPatch(&l);
+    l->flags |= Picture::kCruiserLocked;
     orvella_test::RecordingChannel channel;
     EXPECT_FALSE(Ops::drop_all_btn_proc());
     EXPECT_EQ(Names(c).size(), 1u);
     EXPECT_EQ(channel.text(), "drop_all\n");
-    l->flags &= ~kCruiserLocked;
+    l->flags &= ~Picture::kCruiserLocked;
     EXPECT_TRUE(Ops::drop_all_btn_proc());
     EXPECT_EQ(Names(c).size(), 0u);
 }
@@ -176,12 +178,12 @@ TEST_F(LayerCommandsTest, CollapsingKeepsThePictureAndUndoesToTheLayers) {
     };
     for (const Case k : {Case{"a group", true}, Case{"selected layers", false}}) {
         SCOPED_TRACE(k.name);
-        canvas* c = Shown(10, 10);
-        cruiser_group* g = k.asGroup ? Group(c) : nullptr;
-        cruiser_group* parent = g ? g : c;
-        layer* a = Layer(parent, 0xFF000000u);
+        Picture::canvas* c = Shown(10, 10);
+        Picture::cruiser_group* g = k.asGroup ? Group(c) : nullptr;
+        Picture::cruiser_group* parent = g ? g : c;
+        Picture::layer* a = Layer(parent, 0xFF000000u);
         FillRect(a, Rect{1, 1, 5, 5}, 0x00FF0000u);
-        layer* b = Layer(parent, 0xFF000000u);
+        Picture::layer* b = Layer(parent, 0xFF000000u);
         FillRect(b, Rect{3, 3, 8, 8}, 0x000000FFu);
         Name(b, "Top");
         if (g) Layers::compute_group_rect(g);
@@ -200,15 +202,15 @@ TEST_F(LayerCommandsTest, CollapsingKeepsThePictureAndUndoesToTheLayers) {
         }
         EXPECT_EQ(recorded, "collapse\n");
         ASSERT_EQ(Names(c).size(), 1u);
-        EXPECT_EQ(cruiser::FromLink(c->children.prev)->kind, kCruiserImage);
+        EXPECT_EQ(Picture::cruiser::FromLink(c->children.prev)->kind, Picture::kCruiserImage);
         if (!g) EXPECT_EQ(Names(c)[0], "Top") << "the top-most selected layer's name";
         EXPECT_EQ(Composite(c), before);
-        undo(false);
-        if (!g) undo(false); // the grouping before the collapse
+        Picture::undo(false);
+        if (!g) Picture::undo(false); // the grouping before the collapse
         EXPECT_EQ(Composite(c), before);
         EXPECT_EQ(Names(c).size(), g ? 1u : 2u);
-        redo();
-        if (!g) redo();
+        Picture::redo();
+        if (!g) Picture::redo();
         EXPECT_EQ(Names(c).size(), 1u);
         EXPECT_EQ(Composite(c), before);
     }
@@ -226,12 +228,12 @@ TEST_F(LayerCommandsTest, ACommitThatCannotBeMadeKeepsTheLayerAndLeavesNoStep) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-    layer* l = nullptr;
-    canvas* c = WithPatch(&l);
+    Picture::layer* l = nullptr;
+    Picture::canvas* c = WithPatch(&l);
     const int entries = countqueue(&c->undo_queue);
     EXPECT_FALSE(Ops::general_commit()) << "an image layer has nothing to commit";
     EXPECT_TRUE(alerts.shown.empty());
-    l->kind = kCruiserWaterColor;
+    l->kind = Picture::kCruiserWaterColor;
     EXPECT_FALSE(Ops::general_commit());
     ASSERT_FALSE(alerts.shown.empty());
     EXPECT_EQ(alerts.shown.back(), alerts.textOf("1_568")) << "the commit's own alert comes last";
@@ -252,8 +254,8 @@ namespace {
 struct RestorablePaths : Ops::ILayerPaths {
     bool has = true;
     int restored = 0;
-    bool restorable(picture*) override { return has; }
-    void restore(picture*) override { ++restored; }
+    bool restorable(Picture::picture*) override { return has; }
+    void restore(Picture::picture*) override { ++restored; }
 };
 
 TEST_F(LayerCommandsTest, RestoringPathSelectionsIsOneUndoStepAndNeedsARestorablePath) {
@@ -262,8 +264,8 @@ TEST_F(LayerCommandsTest, RestoringPathSelectionsIsOneUndoStepAndNeedsARestorabl
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-    layer* l = nullptr;
-    canvas* c = WithPatch(&l);
+    Picture::layer* l = nullptr;
+    Picture::canvas* c = WithPatch(&l);
     l->has_mask_selection = true;
     const std::vector<unsigned int> before = Composite(c);
     const int entries = countqueue(&c->undo_queue);
@@ -274,9 +276,9 @@ TEST_F(LayerCommandsTest, RestoringPathSelectionsIsOneUndoStepAndNeedsARestorabl
     EXPECT_TRUE(l->has_path_selection);
     EXPECT_FALSE(l->has_mask_selection) << "the mask holds the rendered paths";
     EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Composite(c), before);
-    redo();
+    Picture::redo();
     EXPECT_EQ(Composite(c), before) << "the layer's pixels stay";
 
     // Nothing to restore: the alert, no step, nothing recorded, the playback told.
@@ -300,16 +302,16 @@ namespace {
 
 struct EmptyTexts : Ops::ITextLayers {
     bool empty = true;
-    bool is_empty(text_cruiser*) override { return empty; }
+    bool is_empty(Picture::text_cruiser*) override { return empty; }
 };
 
 TEST_F(LayerCommandsTest, AnEmptyTextLayerIsDeletedInOneUndoStep) {
     EmptyTexts texts;
     Ops::TextLayers::set(&texts);
-    layer* l = nullptr;
-    canvas* c = WithPatch(&l);
-    auto* t = new text_cruiser;
-    t->kind = kCruiserText;
+    Picture::layer* l = nullptr;
+    Picture::canvas* c = WithPatch(&l);
+    auto* t = new Picture::text_cruiser;
+    t->kind = Picture::kCruiserText;
     insqueue(c->children.prev, &t->link);
     model->set_floating_picture(c, t, true, true);
     const int entries = countqueue(&c->undo_queue);
@@ -323,10 +325,10 @@ TEST_F(LayerCommandsTest, AnEmptyTextLayerIsDeletedInOneUndoStep) {
     EXPECT_EQ(countqueue(&c->children), 1);
     EXPECT_EQ(c->selected_cruiser, l) << "the top-most layer becomes current";
     EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(countqueue(&c->children), 2);
-    EXPECT_EQ(cruiser::FromLink(c->children.prev), t);
-    redo();
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.prev), t);
+    Picture::redo();
     EXPECT_EQ(countqueue(&c->children), 1);
     EXPECT_FALSE(Ops::delete_empty_text_floater(c)) << "an image layer is current";
     Ops::TextLayers::set(nullptr);

@@ -10,6 +10,8 @@
 #include "resources/alerts.h"
 #include "support/alert_recorder.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace layerops_test {
@@ -19,8 +21,8 @@ class LayerControlsTest : public LayerTokens {
 protected:
     // Two half-covering layers over a white canvas; the top one current and
     // both selected.
-    canvas* TwoLayers(layer** lower, layer** upper) {
-        canvas* c = Shown(8, 8);
+    Picture::canvas* TwoLayers(Picture::layer** lower, Picture::layer** upper) {
+        Picture::canvas* c = Shown(8, 8);
         *lower = Layer(c, 0x00FF0000u);
         *upper = Layer(c, 0xFF000000u);
         FillRect(*upper, Rect{0, 0, 8, 4}, 0x000000FFu);
@@ -33,9 +35,9 @@ protected:
 };
 
 TEST_F(LayerControlsTest, TheControlFollowsTheCurrentLayer) {
-    canvas* c = Shown(8, 8);
-    layer* l = Layer(c);
-    cruiser_group* g = Group(c);
+    Picture::canvas* c = Shown(8, 8);
+    Picture::layer* l = Layer(c);
+    Picture::cruiser_group* g = Group(c);
     l->opacity = 1000;
     model->set_floating_picture(c, l, true, true);
     model->flo_reset(true);
@@ -57,13 +59,13 @@ TEST_F(LayerControlsTest, TheControlFollowsTheCurrentLayer) {
 // Another current layer is a change of the layer list: the control follows
 // it without being told separately.
 TEST_F(LayerControlsTest, TheControlFollowsEveryNewCurrentLayerOfTheList) {
-    canvas* c = Shown(8, 8);
-    layer* half = Layer(c);
-    layer* quarter = Layer(c);
+    Picture::canvas* c = Shown(8, 8);
+    Picture::layer* half = Layer(c);
+    Picture::layer* quarter = Layer(c);
     half->opacity = 32768;
     quarter->opacity = 16384;
     const struct {
-        layer* current;
+        Picture::layer* current;
         int shown;
     } steps[] = {{half, 32768}, {quarter, 16384}, {nullptr, 65535}, {half, 32768}};
     for (const auto& step : steps) {
@@ -74,8 +76,8 @@ TEST_F(LayerControlsTest, TheControlFollowsEveryNewCurrentLayerOfTheList) {
 }
 
 TEST_F(LayerControlsTest, AValueFromThePanelChangesTheSelectedLayersInOneUndoStep) {
-    layer *lower = nullptr, *upper = nullptr;
-    canvas* c = TwoLayers(&lower, &upper);
+    Picture::layer *lower = nullptr, *upper = nullptr;
+    Picture::canvas* c = TwoLayers(&lower, &upper);
     const std::vector<unsigned int> before = Composite(c);
     std::string recorded;
     {
@@ -88,21 +90,21 @@ TEST_F(LayerControlsTest, AValueFromThePanelChangesTheSelectedLayersInOneUndoSte
     EXPECT_EQ(recorded, "floating_opacity    0.50000\n");
     const std::vector<unsigned int> after = Composite(c);
     EXPECT_NE(after, before);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(lower->opacity, 65535);
     EXPECT_EQ(upper->opacity, 65535);
     EXPECT_EQ(Composite(c), before);
     EXPECT_EQ(Opacity(), 65535) << "the control follows the undone layer";
-    redo();
+    Picture::redo();
     EXPECT_EQ(Composite(c), after);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Composite(c), before);
 }
 
 TEST_F(LayerControlsTest, AGroupPassesTheOpacityToItsMembers) {
-    canvas* c = Shown(8, 8);
-    cruiser_group* g = Group(c);
-    layer* inside = Layer(g);
+    Picture::canvas* c = Shown(8, 8);
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* inside = Layer(g);
     g->selected = true;
     model->set_floating_picture(c, g, false, true);
     ASSERT_TRUE(Ops::Controls().apply_opacity(65536));
@@ -112,8 +114,8 @@ TEST_F(LayerControlsTest, AGroupPassesTheOpacityToItsMembers) {
 }
 
 TEST_F(LayerControlsTest, TheTokenReplaysIntoAnotherDocumentAndIsRecordedAgain) {
-    layer *lower = nullptr, *upper = nullptr;
-    canvas* first = TwoLayers(&lower, &upper);
+    Picture::layer *lower = nullptr, *upper = nullptr;
+    Picture::canvas* first = TwoLayers(&lower, &upper);
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
@@ -121,8 +123,8 @@ TEST_F(LayerControlsTest, TheTokenReplaysIntoAnotherDocumentAndIsRecordedAgain) 
         recorded = channel.text();
     }
     const std::vector<unsigned int> expected = Composite(first);
-    layer *lower2 = nullptr, *upper2 = nullptr;
-    canvas* second = TwoLayers(&lower2, &upper2);
+    Picture::layer *lower2 = nullptr, *upper2 = nullptr;
+    Picture::canvas* second = TwoLayers(&lower2, &upper2);
     model->flo_reset(true);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
@@ -160,15 +162,15 @@ struct ToolNumber : Layers::IFloaterTools {
 TEST_F(LayerControlsTest, TheLayerControlsAreEnabledForACurrentLayerThatIsNotTextOutsideTheTransformTool) {
     ToolNumber tools;
     Layers::FloaterTools::set(&tools);
-    canvas* c = Shown(8, 8);
-    layer* image = Layer(c);
-    layer* wet = Layer(c);
-    wet->kind = kCruiserWaterColor;
-    cruiser_group* g = Group(c);
+    Picture::canvas* c = Shown(8, 8);
+    Picture::layer* image = Layer(c);
+    Picture::layer* wet = Layer(c);
+    wet->kind = Picture::kCruiserWaterColor;
+    Picture::cruiser_group* g = Group(c);
     constexpr short kPreserve = 282, kPickUp = 277, kDepth = 186, kMethod = 187, kOpacity = 196;
     struct Case {
         const char* what;
-        cruiser* current;
+        Picture::cruiser* current;
         int tool;
         bool preserve, others;
     };
@@ -189,7 +191,7 @@ TEST_F(LayerControlsTest, TheLayerControlsAreEnabledForACurrentLayerThatIsNotTex
         for (short category : {kPickUp, kDepth, kMethod, kOpacity}) EXPECT_EQ(controls.control_enabled(category), k.others);
     }
     EXPECT_FALSE(Ops::Controls().control_enabled(999));
-    wet->kind = kCruiserImage;
+    wet->kind = Picture::kCruiserImage;
     Layers::FloaterTools::set(nullptr);
 }
 
@@ -201,15 +203,15 @@ namespace {
 
 // The path-selection area as a test sees it: what each render was given.
 struct FeatherLog : Ops::ILayerPaths {
-    std::vector<std::pair<picture*, int32_t>> calls;
-    void feather_path_selections(picture* p, int32_t feather) override { calls.emplace_back(p, feather); }
+    std::vector<std::pair<Picture::picture*, int32_t>> calls;
+    void feather_path_selections(Picture::picture* p, int32_t feather) override { calls.emplace_back(p, feather); }
 };
 
 TEST_F(LayerControlsTest, AFeatherReachesTheCurrentLayersPathSelectionsInOneUndoStepAndReplays) {
     FeatherLog paths;
     Ops::LayerPaths::set(&paths);
-    canvas* c = Shown(8, 8);
-    layer* l = Layer(c);
+    Picture::canvas* c = Shown(8, 8);
+    Picture::layer* l = Layer(c);
     l->has_path_selection = true;
     model->set_floating_picture(c, l, true, true);
     model->flo_reset(true);
@@ -219,14 +221,14 @@ TEST_F(LayerControlsTest, AFeatherReachesTheCurrentLayersPathSelectionsInOneUndo
     EXPECT_EQ(l->feather, 0x28000);
     EXPECT_EQ(Ops::Controls().feather(), 0x28000);
     ASSERT_EQ(paths.calls.size(), 1u);
-    EXPECT_EQ(paths.calls[0], (std::pair<picture*, int32_t>{l, 0x28000}));
-    undo(false);
+    EXPECT_EQ(paths.calls[0], (std::pair<Picture::picture*, int32_t>{l, 0x28000}));
+    Picture::undo(false);
     EXPECT_EQ(l->feather, 0);
     EXPECT_EQ(Ops::Controls().feather(), 0) << "the control follows the undone layer";
-    EXPECT_EQ(paths.calls.back(), (std::pair<picture*, int32_t>{l, 0})) << "rendered again without the feather";
-    redo();
+    EXPECT_EQ(paths.calls.back(), (std::pair<Picture::picture*, int32_t>{l, 0})) << "rendered again without the feather";
+    Picture::redo();
     EXPECT_EQ(l->feather, 0x28000);
-    EXPECT_EQ(paths.calls.back(), (std::pair<picture*, int32_t>{l, 0x28000}));
+    EXPECT_EQ(paths.calls.back(), (std::pair<Picture::picture*, int32_t>{l, 0x28000}));
 
     // The panel's slider applies its value the same way.
     {
@@ -242,8 +244,8 @@ TEST_F(LayerControlsTest, AFeatherNeedsPathSelectionsAndNoPixelSelection) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-    canvas* c = Shown(8, 8);
-    layer* l = Layer(c);
+    Picture::canvas* c = Shown(8, 8);
+    Picture::layer* l = Layer(c);
     l->feather = 0x8000;
     model->set_floating_picture(c, l, true, true);
     model->flo_reset(true);
@@ -270,11 +272,11 @@ TEST_F(LayerControlsTest, AFeatherNeedsPathSelectionsAndNoPixelSelection) {
 }
 
 TEST_F(LayerControlsTest, ALineWidthReachesTheSelectedShapesInOneUndoStepAndReplays) {
-    canvas* c = Shown(8, 8);
-    auto* s = new shape;
-    s->kind = kCruiserShape;
+    Picture::canvas* c = Shown(8, 8);
+    auto* s = new Picture::shape;
+    s->kind = Picture::kCruiserShape;
     s->stroke_width = 0x10000;
-    s->flags |= kCruiserHasStroke;
+    s->flags |= Picture::kCruiserHasStroke;
     insqueue(c->children.prev, &s->link);
     s->selected = true;
     model->set_floating_picture(c, s, false, true);
@@ -284,13 +286,13 @@ TEST_F(LayerControlsTest, ALineWidthReachesTheSelectedShapesInOneUndoStepAndRepl
     ASSERT_TRUE(Play("shape_linewidth 0\n", &recorded));
     EXPECT_EQ(recorded, "shape_linewidth    0.00000\n");
     EXPECT_EQ(s->stroke_width, 0);
-    EXPECT_EQ(s->flags & kCruiserHasStroke, 0u) << "no width, no outline";
-    undo(false);
+    EXPECT_EQ(s->flags & Picture::kCruiserHasStroke, 0u) << "no width, no outline";
+    Picture::undo(false);
     EXPECT_EQ(s->stroke_width, 0x10000);
-    EXPECT_NE(s->flags & kCruiserHasStroke, 0u);
-    redo();
+    EXPECT_NE(s->flags & Picture::kCruiserHasStroke, 0u);
+    Picture::redo();
     EXPECT_EQ(s->stroke_width, 0);
-    undo(false);
+    Picture::undo(false);
     ASSERT_TRUE(Play("shape_linewidth 12.25\n", &recorded));
     EXPECT_EQ(s->stroke_width, 0xC4000);
 
@@ -331,30 +333,30 @@ namespace layerops_test {
 namespace {
 
 TEST_F(LayerControlsTest, TheFillSwitchFillsTheSelectedShapesInOneUndoStepAndReplays) {
-    canvas* c = Shown(8, 8);
-    std::vector<shape*> shapes;
+    Picture::canvas* c = Shown(8, 8);
+    std::vector<Picture::shape*> shapes;
     for (int i = 0; i < 2; ++i) {
-        auto* s = new shape;
-        s->kind = kCruiserShape;
+        auto* s = new Picture::shape;
+        s->kind = Picture::kCruiserShape;
         s->selected = true;
         insqueue(c->children.prev, &s->link);
         shapes.push_back(s);
     }
-    shapes[1]->flags |= kCruiserHasFill;
+    shapes[1]->flags |= Picture::kCruiserHasFill;
     model->set_floating_picture(c, shapes[0], false, true);
     const int entries = countqueue(&c->undo_queue);
     std::string recorded;
     ASSERT_TRUE(Play("shape_fill is_on 1\n", &recorded));
     EXPECT_EQ(recorded, "shape_fill is_on 1\n");
     EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
-    for (shape* s : shapes) EXPECT_NE(s->flags & kCruiserHasFill, 0u);
-    undo(false);
-    EXPECT_EQ(shapes[0]->flags & kCruiserHasFill, 0u);
-    EXPECT_NE(shapes[1]->flags & kCruiserHasFill, 0u) << "the shape that was filled stays filled";
-    redo();
-    EXPECT_NE(shapes[0]->flags & kCruiserHasFill, 0u);
+    for (Picture::shape* s : shapes) EXPECT_NE(s->flags & Picture::kCruiserHasFill, 0u);
+    Picture::undo(false);
+    EXPECT_EQ(shapes[0]->flags & Picture::kCruiserHasFill, 0u);
+    EXPECT_NE(shapes[1]->flags & Picture::kCruiserHasFill, 0u) << "the shape that was filled stays filled";
+    Picture::redo();
+    EXPECT_NE(shapes[0]->flags & Picture::kCruiserHasFill, 0u);
     ASSERT_TRUE(Play("shape_fill is_on 0\n", &recorded));
-    for (shape* s : shapes) EXPECT_EQ(s->flags & kCruiserHasFill, 0u);
+    for (Picture::shape* s : shapes) EXPECT_EQ(s->flags & Picture::kCruiserHasFill, 0u);
 
     for (const char* line : {"shape_fill is_on 2\n", "shape_fill is_on -1\n", "shape_fill 1\n"}) {
         bool ok = true;

@@ -9,6 +9,8 @@
 #include "layerops/panel_mirroring.h"
 #include "selection/rect_selection.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -19,22 +21,22 @@ namespace {
 class PickingTest : public LayerTokens {
 protected:
     // A masked layer whose only visible pixels are the rectangle.
-    layer* Patch(cruiser_group* parent, Rect r, unsigned int colour, const char* name) {
-        layer* l = Layer(parent, 0xFF000000u);
+    Picture::layer* Patch(Picture::cruiser_group* parent, Rect r, unsigned int colour, const char* name) {
+        Picture::layer* l = Layer(parent, 0xFF000000u);
         FillRect(l, r, colour);
         l->mask_protect = true;
         Name(l, name);
         return l;
     }
-    static std::string NameOf(cruiser* item) { return item ? item->name.GetUTF8() : std::string("none"); }
+    static std::string NameOf(Picture::cruiser* item) { return item ? item->name.GetUTF8() : std::string("none"); }
 };
 
 TEST_F(PickingTest, TheHitTestFindsTheTopMostLayerThatShowsAtThePoint) {
-    canvas* c = Shown(20, 20);
+    Picture::canvas* c = Shown(20, 20);
     Name(c, "Canvas");
     Patch(c, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
-    layer* middle = Patch(c, Rect{0, 0, 10, 10}, 0x0000FF00u, "middle");
-    layer* top = Patch(c, Rect{0, 0, 5, 5}, 0x000000FFu, "top");
+    Picture::layer* middle = Patch(c, Rect{0, 0, 10, 10}, 0x0000FF00u, "middle");
+    Picture::layer* top = Patch(c, Rect{0, 0, 5, 5}, 0x000000FFu, "top");
     struct Case {
         Point pt;
         const char* expected;
@@ -44,11 +46,11 @@ TEST_F(PickingTest, TheHitTestFindsTheTopMostLayerThatShowsAtThePoint) {
     EXPECT_EQ(Ops::floaters_under_location(c, Point{2, 2}),
               (std::vector<std::string>{"top", "middle", "bottom", "Canvas"}));
 
-    top->flags |= kCruiserHidden;
+    top->flags |= Picture::kCruiserHidden;
     middle->opacity = 0;
     EXPECT_EQ(NameOf(Ops::floater_hit_test(c, Point{2, 2}, nullptr, nullptr)), "bottom");
-    top->flags &= ~kCruiserHidden;
-    top->flags |= kCruiserLocked;
+    top->flags &= ~Picture::kCruiserHidden;
+    top->flags |= Picture::kCruiserLocked;
     EXPECT_EQ(NameOf(Ops::floater_hit_test(c, Point{2, 2}, nullptr, nullptr)), "bottom");
     EXPECT_EQ(NameOf(Ops::find_floater_with_name("top")), "none") << "locked layers are not found";
     EXPECT_EQ(Ops::find_floater_with_name("middle"), middle);
@@ -61,23 +63,23 @@ TEST_F(PickingTest, TheHitTestFindsTheTopMostLayerThatShowsAtThePoint) {
 }
 
 TEST_F(PickingTest, ALockedClosedGroupKeepsItsMembersAndAnOpenOneIsLookedInto) {
-    canvas* c = Shown(20, 20);
+    Picture::canvas* c = Shown(20, 20);
     Patch(c, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
-    cruiser_group* g = Group(c);
-    layer* inside = Patch(g, Rect{0, 0, 10, 10}, 0x0000FF00u, "inside");
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* inside = Patch(g, Rect{0, 0, 10, 10}, 0x0000FF00u, "inside");
     Layers::compute_group_rect(g);
-    cruiser_group* closed = nullptr;
+    Picture::cruiser_group* closed = nullptr;
     EXPECT_EQ(Ops::floater_hit_test(c, Point{2, 2}, nullptr, &closed), inside);
     EXPECT_EQ(closed, g) << "the closed group is what the drag takes";
-    g->flags |= kCruiserLocked;
+    g->flags |= Picture::kCruiserLocked;
     EXPECT_EQ(NameOf(Ops::floater_hit_test(c, Point{2, 2}, nullptr, &closed)), "bottom");
     EXPECT_EQ(closed, nullptr);
 }
 
 TEST_F(PickingTest, ADragMovesThePickedLayerInOneUndoStepAndReplays) {
-    canvas* c = Shown(20, 20);
+    Picture::canvas* c = Shown(20, 20);
     Patch(c, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
-    layer* top = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
+    Picture::layer* top = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
     Item(top);
     const std::vector<unsigned int> before = Composite(c);
     std::string recorded;
@@ -99,12 +101,12 @@ TEST_F(PickingTest, ADragMovesThePickedLayerInOneUndoStepAndReplays) {
     EXPECT_EQ(recorded, "item_selection_path size 6\n  string_data  (1#)~~\nfloat_move_delta x 6 y 7\n");
     const std::vector<unsigned int> after = Composite(c);
     EXPECT_NE(after, before);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Composite(c), before);
-    redo();
+    Picture::redo();
     EXPECT_EQ(Composite(c), after);
 
-    canvas* second = Shown(20, 20);
+    Picture::canvas* second = Shown(20, 20);
     Patch(second, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
     Patch(second, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
     ASSERT_TRUE(Play(recorded));
@@ -112,8 +114,8 @@ TEST_F(PickingTest, ADragMovesThePickedLayerInOneUndoStepAndReplays) {
 }
 
 TEST_F(PickingTest, AShortDragMovesNothingAndAPressOnNothingDeselects) {
-    canvas* c = Shown(20, 20);
-    layer* top = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
+    Picture::canvas* c = Shown(20, 20);
+    Picture::layer* top = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
     const int entries = countqueue(&c->undo_queue);
     Ops::LayerDrag drag;
     ASSERT_TRUE(drag.press(c, Point{3, 3}, false));
@@ -126,8 +128,8 @@ TEST_F(PickingTest, AShortDragMovesNothingAndAPressOnNothingDeselects) {
 }
 
 TEST_F(PickingTest, OptionDragsACopyAndAPressInTheSelectionFloatsIt) {
-    canvas* c = Shown(20, 20);
-    layer* top = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
+    Picture::canvas* c = Shown(20, 20);
+    Picture::layer* top = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
     Ops::LayerDrag drag;
     ASSERT_TRUE(drag.press(c, Point{3, 3}, true));
     drag.move(Point{3, 13});
@@ -136,7 +138,7 @@ TEST_F(PickingTest, OptionDragsACopyAndAPressInTheSelectionFloatsIt) {
     EXPECT_EQ(top->bounds.left, 0) << "the original stays";
     EXPECT_EQ(c->selected_cruiser->bounds.left, 10);
 
-    canvas* second = Shown(20, 20);
+    Picture::canvas* second = Shown(20, 20);
     ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(second, Rect{4, 4, 8, 8}, false));
     ASSERT_TRUE(drag.press(second, Point{5, 5}, false));
     EXPECT_EQ(Names(second).size(), 1u) << "the selection became a layer";
@@ -167,22 +169,22 @@ namespace layerops_test {
 namespace {
 
 TEST_F(PickingTest, ADragReleasedOverAnotherDocumentCopiesTheLayersThere) {
-    canvas* source = Shown(20, 20);
-    layer* top = Patch(source, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
+    Picture::canvas* source = Shown(20, 20);
+    Picture::layer* top = Patch(source, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
     const std::vector<unsigned int> look = Composite(source);
-    canvas* target = Shown(20, 20);
+    Picture::canvas* target = Shown(20, 20);
     target->selection_rect = Rect{0, 0, 20, 20};
-    canvas::SetCanvasMainBuffer(source);
+    Picture::canvas::SetCanvasMainBuffer(source);
     Ops::LayerDrag drag;
     ASSERT_TRUE(drag.press(source, Point{3, 3}, false));
     ASSERT_TRUE(drag.release_onto(target));
-    canvas::SetCanvasMainBuffer(target);
+    Picture::canvas::SetCanvasMainBuffer(target);
     ASSERT_EQ(Names(target), (std::vector<std::string>{"top"}));
-    EXPECT_EQ(target->selected_cruiser, cruiser::FromLink(target->children.prev));
+    EXPECT_EQ(target->selected_cruiser, Picture::cruiser::FromLink(target->children.prev));
     EXPECT_EQ(Composite(target), look) << "the copy stands where its layer stood";
     EXPECT_EQ(Names(source).size(), 1u);
     EXPECT_EQ(top->link.next != nullptr, true);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Names(target).size(), 0u);
     EXPECT_FALSE(drag.release_onto(target)) << "no drag under way";
 }
@@ -194,10 +196,10 @@ namespace layerops_test {
 namespace {
 
 TEST_F(PickingTest, ASelectedOpenGroupMovesWholeDuringADragAndOpensAgainAfterIt) {
-    canvas* c = Shown(20, 20);
-    cruiser_group* g = Group(c);
-    layer* a = Patch(g, Rect{2, 2, 6, 6}, 0x000000FFu, "a");
-    layer* b = Patch(g, Rect{10, 10, 14, 14}, 0x0000FF00u, "b");
+    Picture::canvas* c = Shown(20, 20);
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* a = Patch(g, Rect{2, 2, 6, 6}, 0x000000FFu, "a");
+    Picture::layer* b = Patch(g, Rect{10, 10, 14, 14}, 0x0000FF00u, "b");
     Layers::compute_group_rect(g);
     g->is_open = true;
     g->selected = true;
@@ -216,10 +218,10 @@ TEST_F(PickingTest, ASelectedOpenGroupMovesWholeDuringADragAndOpensAgainAfterIt)
     EXPECT_EQ(b->bounds.top, 6);
     EXPECT_EQ(g->bounds.right, 25);
     const std::vector<unsigned int> after = Composite(c);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Composite(c), before);
     EXPECT_EQ(b->bounds.left, 0);
-    redo();
+    Picture::redo();
     EXPECT_EQ(Composite(c), after);
 
     // A press on nothing and a short drag open the groups again too.
@@ -234,12 +236,12 @@ TEST_F(PickingTest, ASelectedOpenGroupMovesWholeDuringADragAndOpensAgainAfterIt)
 }
 
 TEST_F(PickingTest, TheDisplayDrawsTheDraggedLayersAtTheDragOffsetUntilTheRelease) {
-    canvas* c = Shown(20, 20);
-    layer* bottom = Patch(c, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
-    layer* top = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
+    Picture::canvas* c = Shown(20, 20);
+    Picture::layer* bottom = Patch(c, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
+    Picture::layer* top = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
     Ops::LayerDrag drag;
-    LayerDragView::set(&drag);
-    ICanvasDisplay& display = Registered<ICanvasDisplay>::get();
+    Picture::LayerDragView::set(&drag);
+    Picture::ICanvasDisplay& display = Registered<Picture::ICanvasDisplay>::get();
     ASSERT_TRUE(drag.press(c, Point{3, 3}, false));
     drag.move(Point{4, 4});
     EXPECT_FALSE(display.is_dragging(c, top)) << "still in the start zone";
@@ -253,7 +255,7 @@ TEST_F(PickingTest, TheDisplayDrawsTheDraggedLayersAtTheDragOffsetUntilTheReleas
     EXPECT_FALSE(display.is_dragging(c, top));
     EXPECT_EQ(display.drag_delta().h, 0);
     EXPECT_EQ(top->bounds.left, 7);
-    LayerDragView::set(nullptr);
+    Picture::LayerDragView::set(nullptr);
 }
 
 } // namespace
@@ -263,9 +265,9 @@ namespace layerops_test {
 namespace {
 
 TEST_F(PickingTest, ALayersOrTheSelectedLayersTransparencyBecomesTheSelection) {
-    canvas* c = Shown(20, 20);
-    layer* a = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "a");
-    layer* b = Patch(c, Rect{10, 10, 14, 14}, 0x0000FF00u, "b");
+    Picture::canvas* c = Shown(20, 20);
+    Picture::layer* a = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "a");
+    Picture::layer* b = Patch(c, Rect{10, 10, 14, 14}, 0x0000FF00u, "b");
     const auto selected = [c](int16_t v, int16_t h) { return Ops::in_a_selection(c, Point{v, h}, nullptr); };
     model->set_floating_picture(c, a, true, true);
     ASSERT_TRUE(Ops::select_layer_or_group_transparency(c, a, 0));
@@ -294,13 +296,13 @@ TEST_F(PickingTest, ALayersOrTheSelectedLayersTransparencyBecomesTheSelection) {
 // at the bottom-right pixel of them; it keeps what the drag asked of it.
 class ShadowedText : public Ops::IVectorHits, public Ops::ITextShadows {
 public:
-    int text_hit(text_cruiser* t, Point pt, bool) override {
+    int text_hit(Picture::text_cruiser* t, Point pt, bool) override {
         if (pt.v == t->bounds.bottom - 1 && pt.h == t->bounds.right - 1) return 2;
         return 1;
     }
-    void show_settings_for(text_cruiser*, bool shadow) override { settings.push_back(shadow); }
-    void add_undo_text_parameters(text_cruiser*) override { ++kept_for_undo; }
-    Rect move_shadow_offset(text_cruiser* t, int16_t dh, int16_t dv) override {
+    void show_settings_for(Picture::text_cruiser*, bool shadow) override { settings.push_back(shadow); }
+    void add_undo_text_parameters(Picture::text_cruiser*) override { ++kept_for_undo; }
+    Rect move_shadow_offset(Picture::text_cruiser* t, int16_t dh, int16_t dv) override {
         offset_h += dh;
         offset_v += dv;
         return Rect{t->bounds.top, t->bounds.left, int16_t(t->bounds.bottom + offset_v),
@@ -311,9 +313,9 @@ public:
 };
 
 TEST_F(PickingTest, DraggingATextsShadowMovesOnlyItsOffsetWithTheUndoStepTakenAtThePress) {
-    canvas* c = Shown(20, 20);
+    Picture::canvas* c = Shown(20, 20);
     Patch(c, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
-    auto* text = new text_cruiser;
+    auto* text = new Picture::text_cruiser;
     text->bounds = Rect{2, 2, 6, 6};
     Name(text, "words");
     append_cruiser(&c->children, text);
@@ -371,20 +373,20 @@ TEST_F(PickingTest, DraggingATextsShadowMovesOnlyItsOffsetWithTheUndoStepTakenAt
 // loaded into the selection.
 class OneMaskChannel : public Ops::ILayerMaskMaker {
 public:
-    mask_entry* layer_mask_channel(canvas*) override { return entry; }
-    bool load_mask_to_selection(canvas*, cruiser* item, short mode) override {
+    mask_entry* layer_mask_channel(Picture::canvas*) override { return entry; }
+    bool load_mask_to_selection(Picture::canvas*, Picture::cruiser* item, short mode) override {
         loaded = item;
         loaded_mode = mode;
         return true;
     }
     mask_entry* entry = nullptr;
-    cruiser* loaded = nullptr;
+    Picture::cruiser* loaded = nullptr;
     short loaded_mode = -1;
 };
 
 TEST_F(PickingTest, TheLayerMaskChannelDecidesWhetherTheMaskOrTheTransparencyIsSelected) {
-    canvas* c = Shown(20, 20);
-    layer* a = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "a");
+    Picture::canvas* c = Shown(20, 20);
+    Picture::layer* a = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "a");
     EXPECT_EQ(Ops::get_floater_layer_mask(c), nullptr) << "headless: no layer-mask channel";
     EXPECT_EQ(Ops::get_floater_layer_mask(nullptr), nullptr);
 

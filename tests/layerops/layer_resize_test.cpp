@@ -9,6 +9,8 @@
 #include "picture/undo.h"
 #include "support/alert_recorder.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace layerops_test {
@@ -25,15 +27,15 @@ struct LayerShape {
                bounds.left == o.bounds.left && bounds.bottom == o.bounds.bottom && bounds.right == o.bounds.right;
     }
 };
-LayerShape ShapeOf(const layer* l) { return {l->width, l->height, l->h, l->v, l->bounds}; }
+LayerShape ShapeOf(const Picture::layer* l) { return {l->width, l->height, l->h, l->v, l->bounds}; }
 
 class LayerResizeTest : public LayerTokens {
 protected:
     // A 10 by 10 document with one current layer: transparent except a red
     // square from (2, 2) to (6, 6).
-    canvas* WithSquare(layer** out) {
-        canvas* c = Shown(10, 10);
-        layer* l = Layer(c, kClear);
+    Picture::canvas* WithSquare(Picture::layer** out) {
+        Picture::canvas* c = Shown(10, 10);
+        Picture::layer* l = Layer(c, kClear);
         FillRect(l, Rect{2, 2, 6, 6}, kRed);
         recompute_mask_bounds(l, false);
         model->set_floating_picture(c, l, true, true);
@@ -41,7 +43,7 @@ protected:
         return c;
     }
     // Every pixel the layer holds, row after row.
-    static std::vector<unsigned int> LayerPixels(layer* l) {
+    static std::vector<unsigned int> LayerPixels(Picture::layer* l) {
         std::vector<unsigned int> out(size_t(l->width) * size_t(l->height));
         for (int y = 0; y < l->height; ++y)
             EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y, 0, l->width, out.data() + size_t(y) * size_t(l->width)));
@@ -50,8 +52,8 @@ protected:
 };
 
 TEST_F(LayerResizeTest, TrimmingIsOneUndoStepThatKeepsThePictureAndReplays) {
-    layer* l = nullptr;
-    canvas* c = WithSquare(&l);
+    Picture::layer* l = nullptr;
+    Picture::canvas* c = WithSquare(&l);
     const LayerShape before = ShapeOf(l);
     const std::vector<unsigned int> pixels = LayerPixels(l), picture = Composite(c);
     const int entries = countqueue(&c->undo_queue);
@@ -68,17 +70,17 @@ TEST_F(LayerResizeTest, TrimmingIsOneUndoStepThatKeepsThePictureAndReplays) {
     EXPECT_EQ(LayerPixels(l), std::vector<unsigned int>(16, kRed));
     EXPECT_EQ(Composite(c), picture) << "the layer's pixels stay where they were";
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(ShapeOf(l), before);
     EXPECT_EQ(LayerPixels(l), pixels);
     EXPECT_EQ(Composite(c), picture);
-    redo();
+    Picture::redo();
     EXPECT_EQ(ShapeOf(l), trimmed);
     EXPECT_EQ(LayerPixels(l), std::vector<unsigned int>(16, kRed));
     EXPECT_EQ(Composite(c), picture);
 
-    layer* other = nullptr;
-    canvas* second = WithSquare(&other);
+    Picture::layer* other = nullptr;
+    Picture::canvas* second = WithSquare(&other);
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
     EXPECT_EQ(again, recorded);
@@ -96,8 +98,8 @@ TEST_F(LayerResizeTest, ATrimThatDoesNotApplyLeavesNoStepAndRecordsNothing) {
         {"a layer without content", Current::empty}, {"a layer that is all content", Current::full},
     };
     for (const auto& each : cases) {
-        layer* l = nullptr;
-        canvas* c = WithSquare(&l);
+        Picture::layer* l = nullptr;
+        Picture::canvas* c = WithSquare(&l);
         switch (each.current) {
         case Current::none: model->set_floating_picture(c, nullptr, true, true); break;
         case Current::group: model->set_floating_picture(c, Group(c), true, true); break;
@@ -125,8 +127,8 @@ TEST_F(LayerResizeTest, ATrimWithoutAnUndoStepShowsTheAlertAndChangesNothing) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-    layer* l = nullptr;
-    canvas* c = WithSquare(&l);
+    Picture::layer* l = nullptr;
+    Picture::canvas* c = WithSquare(&l);
     const LayerShape before = ShapeOf(l);
     c->undo_suspended = true;
     orvella_test::RecordingChannel channel;
@@ -145,8 +147,8 @@ TEST_F(LayerResizeTest, ExpandingGrowsTheLayerInOneUndoStep) {
     } cases[] = {{{1, 2, 3, 4}}, {{0, 0, 0, 300}}, {{250, 0, 0, 0}}};
     for (const auto& each : cases) {
         const Ops::LayerMargins& m = each.margins;
-        layer* l = nullptr;
-        canvas* c = WithSquare(&l);
+        Picture::layer* l = nullptr;
+        Picture::canvas* c = WithSquare(&l);
         const LayerShape before = ShapeOf(l);
         const std::vector<unsigned int> pixels = LayerPixels(l), picture = Composite(c);
         const int entries = countqueue(&c->undo_queue);
@@ -166,10 +168,10 @@ TEST_F(LayerResizeTest, ExpandingGrowsTheLayerInOneUndoStep) {
         };
         check_grown();
         const std::vector<unsigned int> grownPixels = LayerPixels(l);
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(ShapeOf(l), before);
         EXPECT_EQ(LayerPixels(l), pixels);
-        redo();
+        Picture::redo();
         EXPECT_EQ(ShapeOf(l), grown);
         EXPECT_EQ(LayerPixels(l), grownPixels);
         check_grown();
@@ -179,7 +181,7 @@ TEST_F(LayerResizeTest, ExpandingGrowsTheLayerInOneUndoStep) {
 struct AnsweringMargins : Ops::ILayerMarginsDialog {
     Ops::LayerMargins answer;
     int asked = 0;
-    bool ask(canvas*, Ops::LayerMargins& out) override {
+    bool ask(Picture::canvas*, Ops::LayerMargins& out) override {
         ++asked;
         out = answer;
         return true;
@@ -187,8 +189,8 @@ struct AnsweringMargins : Ops::ILayerMarginsDialog {
 };
 
 TEST_F(LayerResizeTest, AnExpandThatDoesNotApplyLeavesNoStep) {
-    layer* l = nullptr;
-    canvas* c = WithSquare(&l);
+    Picture::layer* l = nullptr;
+    Picture::canvas* c = WithSquare(&l);
     const LayerShape before = ShapeOf(l);
     const int entries = countqueue(&c->undo_queue);
     EXPECT_FALSE(Ops::expand_btn_proc()) << "headless no margins are given";

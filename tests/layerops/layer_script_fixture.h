@@ -20,9 +20,9 @@
 namespace layerops_test {
 
 struct TokenHost : Zantiq::Orvella::Script::IPlaybackHost {
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    Zantiq::Orvella::Picture::canvas* ActiveDocument() override { return Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(); }
     bool HasFloatingSelection() override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
         return c && c->selected_cruiser;
     }
 };
@@ -67,7 +67,7 @@ protected:
         return played;
     }
     // The composited picture of a document, row after row.
-    std::vector<unsigned int> Composite(canvas* c) {
+    std::vector<unsigned int> Composite(Zantiq::Orvella::Picture::canvas* c) {
         std::vector<unsigned int> out(size_t(c->height) * size_t(c->width));
         model->composite_start();
         for (int y = 0; y < c->height; ++y)

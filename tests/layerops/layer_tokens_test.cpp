@@ -6,6 +6,8 @@
 #include "layerops/layer_tokens.h"
 #include "layerops/attribute_operations.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace layerops_test {
 namespace {
 
@@ -113,13 +115,13 @@ TEST_F(LayerTokens, OddPathsArePaddedAndTheLinesAfterThemKept) {
 }
 
 TEST_F(LayerTokens, PathsNameLayersAtEveryDepthAndNothingElse) {
-    canvas* c = Document(16, 16);
-    layer* bottom = Layer(c);
-    cruiser_group* g = Group(c);
-    layer* inner = Layer(g);
-    layer* top = Layer(c);
-    for (cruiser* item : {static_cast<cruiser*>(bottom), static_cast<cruiser*>(g), static_cast<cruiser*>(inner),
-                          static_cast<cruiser*>(top)}) {
+    Picture::canvas* c = Document(16, 16);
+    Picture::layer* bottom = Layer(c);
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* inner = Layer(g);
+    Picture::layer* top = Layer(c);
+    for (Picture::cruiser* item : {static_cast<Picture::cruiser*>(bottom), static_cast<Picture::cruiser*>(g), static_cast<Picture::cruiser*>(inner),
+                          static_cast<Picture::cruiser*>(top)}) {
         const std::string path = Ops::layer_path_of(c, item);
         EXPECT_EQ(Ops::layer_at_path(c, path), item) << path;
     }
@@ -131,20 +133,20 @@ TEST_F(LayerTokens, PathsNameLayersAtEveryDepthAndNothingElse) {
 }
 
 TEST_F(LayerTokens, AttributesPlayBackThroughTheOperationAndRecordAgain) {
-    canvas* c = Document(16, 16);
+    Picture::canvas* c = Document(16, 16);
     Layer(c);
-    layer* l = Layer(c);
+    Picture::layer* l = Layer(c);
     Item(l);
     std::string recorded;
     ASSERT_TRUE(Play("floater_list_attributes open 0 visible 0 item_size 2\n  string_data  /1\n", &recorded));
-    EXPECT_TRUE(l->flags & kCruiserHidden);
+    EXPECT_TRUE(l->flags & Picture::kCruiserHidden);
     EXPECT_EQ(recorded, "floater_list_attributes open 0 visible 0 item_size 2\n  string_data  /1\n");
     EXPECT_NE(std::find(watch.kinds().begin(), watch.kinds().end(), Layers::kChangeVisibility), watch.kinds().end());
 }
 
 TEST_F(LayerTokens, APathThatNamesNoLayerIsRefusedAndNotRecordedAgain) {
-    canvas* c = Document(16, 16);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(16, 16);
+    Picture::layer* l = Layer(c);
     const std::string scripts[] = {
         "floater_list_attributes open 0 visible 0 item_size 2\n  string_data  /5\n",
         "floater_move item_size 2\n  string_data  /9\n  floater_move2 to_size 2\n  string_data  /0\n",
@@ -155,7 +157,7 @@ TEST_F(LayerTokens, APathThatNamesNoLayerIsRefusedAndNotRecordedAgain) {
         Play(script, &recorded);
         EXPECT_EQ(recorded, "") << script;
     }
-    EXPECT_FALSE(l->flags & kCruiserHidden);
+    EXPECT_FALSE(l->flags & Picture::kCruiserHidden);
     EXPECT_EQ(Names(c).size(), 1u);
     // The handlers themselves answer false, which ends a playback.
     EXPECT_FALSE(Replay(scripts[0], Ops::proc_floater_list_attributes));
@@ -166,10 +168,10 @@ TEST_F(LayerTokens, APathThatNamesNoLayerIsRefusedAndNotRecordedAgain) {
 }
 
 TEST_F(LayerTokens, SelectMoveRenameAndGroupPlayBack) {
-    canvas* c = Document(16, 16);
-    layer* a = Layer(c);
-    layer* b = Layer(c);
-    layer* top = Layer(c);
+    Picture::canvas* c = Document(16, 16);
+    Picture::layer* a = Layer(c);
+    Picture::layer* b = Layer(c);
+    Picture::layer* top = Layer(c);
     Name(a, "a");
     Name(b, "b");
     Name(top, "top");
@@ -184,9 +186,9 @@ TEST_F(LayerTokens, SelectMoveRenameAndGroupPlayBack) {
     EXPECT_EQ(Names(c), (std::vector<std::string>{"a", "top", "Sky"}));
     ASSERT_TRUE(Play("floating_select \"/1,2\"\nfloating_group_items\n"));
     ASSERT_EQ(Names(c).size(), 2u);
-    cruiser* group = cruiser::FromLink(c->children.prev);
-    EXPECT_EQ(group->kind, kCruiserGroup);
-    EXPECT_EQ(Names(static_cast<cruiser_group*>(group)), (std::vector<std::string>{"a", "top"}));
+    Picture::cruiser* group = Picture::cruiser::FromLink(c->children.prev);
+    EXPECT_EQ(group->kind, Picture::kCruiserGroup);
+    EXPECT_EQ(Names(static_cast<Picture::cruiser_group*>(group)), (std::vector<std::string>{"a", "top"}));
     ASSERT_TRUE(Play("floating_ungroup_items\n"));
     EXPECT_EQ(Names(c), (std::vector<std::string>{"a", "top", "Sky"}));
 }
@@ -194,11 +196,11 @@ TEST_F(LayerTokens, SelectMoveRenameAndGroupPlayBack) {
 // Selecting in the layers panel records the selection as its item
 // selection path, which replays the same selection in another document.
 TEST_F(LayerTokens, PanelSelectionIsRecordedAsItsItemSelectionPathAndReplays) {
-    canvas* c = Shown(16, 16);
-    layer* a = Layer(c);
-    layer* b = Layer(c);
-    layer* d = Layer(c);
-    for (layer* l : {a, b, d}) Item(l);
+    Picture::canvas* c = Shown(16, 16);
+    Picture::layer* a = Layer(c);
+    Picture::layer* b = Layer(c);
+    Picture::layer* d = Layer(c);
+    for (Picture::layer* l : {a, b, d}) Item(l);
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
@@ -211,10 +213,10 @@ TEST_F(LayerTokens, PanelSelectionIsRecordedAsItsItemSelectionPathAndReplays) {
     EXPECT_EQ(recorded,
               "item_selection_path all_cpts size 6\n  string_data  (0#)~~\n"
               "item_selection_path all_cpts size 8\n  string_data  (0#,2)~~\n");
-    canvas* other = Shown(16, 16);
-    layer* a2 = Layer(other);
-    layer* b2 = Layer(other);
-    layer* d2 = Layer(other);
+    Picture::canvas* other = Shown(16, 16);
+    Picture::layer* a2 = Layer(other);
+    Picture::layer* b2 = Layer(other);
+    Picture::layer* d2 = Layer(other);
     ASSERT_TRUE(Play(recorded));
     EXPECT_TRUE(a2->selected);
     EXPECT_FALSE(b2->selected);

@@ -20,7 +20,7 @@ namespace Ops = Zantiq::Orvella::LayerOps;
 namespace Layers = Zantiq::Orvella::Layers;
 
 // Every document counts as shown in a window.
-struct OpenWindows : IDocumentWindows {
+struct OpenWindows : Zantiq::Orvella::Picture::IDocumentWindows {
     Zantiq::Orvella::Document::EditArea* GetEditArea(Zantiq::Orvella::Document::DocWindow*) override {
         return reinterpret_cast<Zantiq::Orvella::Document::EditArea*>(&marker);
     }
@@ -46,46 +46,46 @@ class LayerOpsTest : public LayersTest {
 protected:
     void SetUp() override {
         LayersTest::SetUp();
-        register_layer_undo_kinds(undo_kinds(), undo_record_kinds());
+        register_layer_undo_kinds(Zantiq::Orvella::Picture::undo_kinds(), Zantiq::Orvella::Picture::undo_record_kinds());
         Ops::InstallPanel(&panel);
-        Registered<IDocumentWindows>::set(&windows);
+        Registered<Zantiq::Orvella::Picture::IDocumentWindows>::set(&windows);
         panel.source().registerForChangeNotifications(&watch, false);
     }
     void TearDown() override {
         panel.source().unregisterForChangeNotifications(&watch);
-        Registered<IDocumentWindows>::set(nullptr);
+        Registered<Zantiq::Orvella::Picture::IDocumentWindows>::set(nullptr);
         Ops::InstallPanel(nullptr);
         panel.Reset();
-        for (layer* l : mCreated)
+        for (Zantiq::Orvella::Picture::layer* l : mCreated)
             if (l->link.next == nullptr) dispose_cruiser(l);
         LayersTest::TearDown();
     }
 
     // A document of the given size shown in a window, made the main canvas.
-    canvas* Shown(int height, int width) {
-        canvas* c = Document(height, width);
+    Zantiq::Orvella::Picture::canvas* Shown(int height, int width) {
+        Zantiq::Orvella::Picture::canvas* c = Document(height, width);
         c->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&windows.marker);
         return c;
     }
     // Wraps a layer as the panel would show it.
-    Zantiq::Orvella::DataBinding::LayerListItem* Item(cruiser* item, cruiser_group* parent = nullptr) {
+    Zantiq::Orvella::DataBinding::LayerListItem* Item(Zantiq::Orvella::Picture::cruiser* item, Zantiq::Orvella::Picture::cruiser_group* parent = nullptr) {
         auto* wrapped = panel.WrapperForCruiser(item);
         wrapped->SetDataSource(&panel.source());
         if (parent) wrapped->SetParent(Ops::GroupItemFor(parent));
         return wrapped;
     }
     // The names of a list's members from the top down.
-    static std::vector<std::string> Names(cruiser_group* group) {
+    static std::vector<std::string> Names(Zantiq::Orvella::Picture::cruiser_group* group) {
         std::vector<std::string> names;
         for (Zantiq::Orvella::Utility::queue* q = group->children.prev; q != &group->children;
              q = q->prev)
-            names.emplace_back(cruiser::FromLink(q)->name.GetUTF8());
+            names.emplace_back(Zantiq::Orvella::Picture::cruiser::FromLink(q)->name.GetUTF8());
         return names;
     }
-    static void Name(cruiser* item, const char* name) { item->name.FromUTF8(name); }
+    static void Name(Zantiq::Orvella::Picture::cruiser* item, const char* name) { item->name.FromUTF8(name); }
 
     // Layers a test made outside any list; disposed when still outside one.
-    std::vector<layer*> mCreated;
+    std::vector<Zantiq::Orvella::Picture::layer*> mCreated;
     Ops::LayerPanel panel{false};
     OpenWindows windows;
     PanelWatch watch{panel.source()};

@@ -8,6 +8,8 @@
 #include "layerops/list_operations.h"
 #include "picture/undo.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -20,7 +22,7 @@ using Zantiq::Orvella::DataBinding::LayerListItem;
 using Zantiq::Orvella::DataBinding::MoveLayerEventArgs;
 using Kinds = std::vector<Layers::ChangeDescription>;
 
-void Unlink(cruiser* item) {
+void Unlink(Picture::cruiser* item) {
     Utility::remqueue(&item->link);
     item->link.next = item->link.prev = nullptr;
 }
@@ -31,18 +33,18 @@ Layers::OperationChangeDescription Perform(Ops::LayerPanel& panel, Operation&& o
 }
 
 TEST_F(LayerOpsTest, HidingAGroupHidesEveryMemberAndTellsEachRow) {
-    canvas* c = Shown(16, 16);
-    cruiser_group* g = Group(c);
-    layer* a = Layer(g);
-    layer* b = Layer(g);
+    Picture::canvas* c = Shown(16, 16);
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* a = Layer(g);
+    Picture::layer* b = Layer(g);
     Item(g);
     Item(a, g);
     Item(b, g);
     const auto result = Perform(panel, Ops::SetVisibility(c, g, false));
     EXPECT_EQ(result.GetChangeDescription(), Layers::kChangeVisibility);
     EXPECT_FALSE(result.GetArgumentBool().flag);
-    for (cruiser* item : {static_cast<cruiser*>(g), static_cast<cruiser*>(a), static_cast<cruiser*>(b)})
-        EXPECT_TRUE(item->flags & kCruiserHidden);
+    for (Picture::cruiser* item : {static_cast<Picture::cruiser*>(g), static_cast<Picture::cruiser*>(a), static_cast<Picture::cruiser*>(b)})
+        EXPECT_TRUE(item->flags & Picture::kCruiserHidden);
     // One report per member and the group, then the operation's own.
     EXPECT_EQ(watch.kinds(), (Kinds{Layers::kChangeVisibility, Layers::kChangeVisibility, Layers::kChangeVisibility,
                                     Layers::kChangeVisibility}));
@@ -55,21 +57,21 @@ TEST_F(LayerOpsTest, HidingAGroupHidesEveryMemberAndTellsEachRow) {
 }
 
 TEST_F(LayerOpsTest, TheCanvasCannotBeLockedAndALockedLayerLocksOnce) {
-    canvas* c = Shown(16, 16);
-    layer* l = Layer(c);
+    Picture::canvas* c = Shown(16, 16);
+    Picture::layer* l = Layer(c);
     Item(l);
     EXPECT_EQ(Perform(panel, Ops::SetLocked(c, c, true)).GetResult(), Layers::kOperationNothingDone);
-    EXPECT_FALSE(c->flags & kCruiserLocked);
+    EXPECT_FALSE(c->flags & Picture::kCruiserLocked);
     const auto locked = Perform(panel, Ops::SetLocked(c, l, true));
     EXPECT_EQ(locked.GetChangeDescription(), Layers::kChangeLocked);
-    EXPECT_TRUE(l->flags & kCruiserLocked);
+    EXPECT_TRUE(l->flags & Picture::kCruiserLocked);
     EXPECT_EQ(Perform(panel, Ops::SetLocked(c, l, true)).GetResult(), Layers::kOperationNothingDone);
 }
 
 TEST_F(LayerOpsTest, SelectingALayerMakesItCurrentAndHoldsTheModelsSelectionReportsBack) {
-    canvas* c = Shown(16, 16);
-    layer* a = Layer(c);
-    layer* b = Layer(c);
+    Picture::canvas* c = Shown(16, 16);
+    Picture::layer* a = Layer(c);
+    Picture::layer* b = Layer(c);
     Item(a);
     Item(b);
     const auto result = Perform(panel, Ops::SetSelection(c, a, true, false));
@@ -95,16 +97,16 @@ TEST_F(LayerOpsTest, SelectingALayerMakesItCurrentAndHoldsTheModelsSelectionRepo
     Perform(panel, Ops::NotifySelectionChanged(c, b, true));
     EXPECT_EQ(watch.kinds(), (Kinds{Layers::kChangeSelectionExtended, Layers::kChangeAll}));
     watch.seen.clear();
-    layer* unwrapped = Layer(c);
+    Picture::layer* unwrapped = Layer(c);
     Perform(panel, Ops::NotifySelectionChanged(c, unwrapped, false));
     EXPECT_EQ(watch.kinds(), Kinds{Layers::kChangeAll});
 }
 
 TEST_F(LayerOpsTest, ClosingAGroupThatIsNotSelectedSelectsIt) {
-    canvas* c = Shown(16, 16);
-    cruiser_group* g = Group(c, true);
+    Picture::canvas* c = Shown(16, 16);
+    Picture::cruiser_group* g = Group(c, true);
     Layer(g);
-    layer* other = Layer(c);
+    Picture::layer* other = Layer(c);
     other->selected = true;
     c->set_selected_cruiser(other);
     const auto result = Perform(panel, Ops::SetExpanded(c, g, false));
@@ -117,24 +119,24 @@ TEST_F(LayerOpsTest, ClosingAGroupThatIsNotSelectedSelectsIt) {
 }
 
 TEST_F(LayerOpsTest, ANewLayerGoesOnTopBelowEverythingOrAboveTheCurrentLayer) {
-    canvas* c = Shown(16, 16);
-    layer* bottom = Layer(c);
+    Picture::canvas* c = Shown(16, 16);
+    Picture::layer* bottom = Layer(c);
     Layer(c);
-    layer* made = make_picture_scrap(c->height, c->width, 0xFF000000u, false);
+    Picture::layer* made = Picture::make_picture_scrap(c->height, c->width, 0xFF000000u, false);
     mCreated.push_back(made);
     auto top = Perform(panel, Ops::CreateLayer(c, made, false));
     EXPECT_EQ(top.GetChangeDescription(), Layers::kChangeInserted);
     EXPECT_EQ(top.GetArgumentInserted().index, 0u);
-    EXPECT_EQ(cruiser::FromLink(c->children.prev), made);
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.prev), made);
     Unlink(made);
 
     auto below = Perform(panel, Ops::CreateLayer(c, made, true)); // no current layer: at the bottom
     EXPECT_EQ(below.GetArgumentInserted().index, 2u);
-    EXPECT_EQ(cruiser::FromLink(c->children.next), made);
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.next), made);
     Unlink(made);
 
-    cruiser_group* g = Group(c, true);
-    layer* inside = Layer(g);
+    Picture::cruiser_group* g = Group(c, true);
+    Picture::layer* inside = Layer(g);
     Layer(g);
     Item(g);
     c->set_selected_cruiser(inside);
@@ -150,10 +152,10 @@ TEST_F(LayerOpsTest, ANewLayerGoesOnTopBelowEverythingOrAboveTheCurrentLayer) {
 }
 
 TEST_F(LayerOpsTest, DeletingTheSelectedLayersIsOneUndoStepAndTheLayerBelowBecomesCurrent) {
-    canvas* c = Shown(16, 16);
-    layer* a = Layer(c);
-    layer* b = Layer(c);
-    layer* top = Layer(c);
+    Picture::canvas* c = Shown(16, 16);
+    Picture::layer* a = Layer(c);
+    Picture::layer* b = Layer(c);
+    Picture::layer* top = Layer(c);
     Name(a, "a");
     Name(b, "b");
     Name(top, "top");
@@ -172,18 +174,18 @@ TEST_F(LayerOpsTest, DeletingTheSelectedLayersIsOneUndoStepAndTheLayerBelowBecom
     // then the operation's own general change.
     EXPECT_EQ(watch.kinds(), (Kinds{Layers::kChangeRemoved, Layers::kChangeRemoved, Layers::kChangeSelected,
                                     Layers::kChangeAll, Layers::kChangeAll}));
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Names(c), (std::vector<std::string>{"top", "b", "a"}));
-    canvas* none = Shown(8, 8);
+    Picture::canvas* none = Shown(8, 8);
     EXPECT_EQ(Perform(panel, Ops::DeleteLayer(none, false)).GetResult(), Layers::kOperationNothingDone);
 }
 
 TEST_F(LayerOpsTest, DeletingInsideAnOpenGroupRemovesOnlyItsSelectedMembers) {
-    canvas* c = Shown(16, 16);
-    cruiser_group* open = Group(c, true);
-    layer* keep = Layer(open);
-    layer* gone = Layer(open);
-    cruiser_group* closed = Group(c);
+    Picture::canvas* c = Shown(16, 16);
+    Picture::cruiser_group* open = Group(c, true);
+    Picture::layer* keep = Layer(open);
+    Picture::layer* gone = Layer(open);
+    Picture::cruiser_group* closed = Group(c);
     Layer(closed);
     Name(keep, "keep");
     Name(open, "open");
@@ -195,11 +197,11 @@ TEST_F(LayerOpsTest, DeletingInsideAnOpenGroupRemovesOnlyItsSelectedMembers) {
 }
 
 TEST_F(LayerOpsTest, ADraggedRowMovesItsLayerIntoAGroupWithUndo) {
-    canvas* c = Shown(16, 16);
-    layer* l = Layer(c);
-    cruiser_group* g = Group(c, true);
-    layer* m1 = Layer(g);
-    layer* m2 = Layer(g);
+    Picture::canvas* c = Shown(16, 16);
+    Picture::layer* l = Layer(c);
+    Picture::cruiser_group* g = Group(c, true);
+    Picture::layer* m1 = Layer(g);
+    Picture::layer* m2 = Layer(g);
     Name(l, "l");
     Name(m1, "m1");
     Name(m2, "m2");
@@ -216,7 +218,7 @@ TEST_F(LayerOpsTest, ADraggedRowMovesItsLayerIntoAGroupWithUndo) {
     ASSERT_NE(moved, watch.seen.end());
     EXPECT_EQ(moved->GetArgumentMoved().group, static_cast<Zantiq::Orvella::DataBinding::IGroupItem*>(group));
     EXPECT_EQ(moved->GetArgumentMoved().index, 0u);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Names(c), (std::vector<std::string>{"g", "l"}));
 
     MoveLayerEventArgs bottom(rows, group, 7); // past the end: the bottom row
@@ -230,10 +232,10 @@ TEST_F(LayerOpsTest, ADraggedRowMovesItsLayerIntoAGroupWithUndo) {
 }
 
 TEST_F(LayerOpsTest, GroupingTheSelectedLayersMakesANumberedClosedGroupInTheirPlace) {
-    canvas* c = Shown(16, 16);
-    layer* a = Layer(c);
-    layer* b = Layer(c);
-    layer* top = Layer(c);
+    Picture::canvas* c = Shown(16, 16);
+    Picture::layer* a = Layer(c);
+    Picture::layer* b = Layer(c);
+    Picture::layer* top = Layer(c);
     Name(a, "a");
     Name(b, "b");
     Name(top, "top");
@@ -243,10 +245,10 @@ TEST_F(LayerOpsTest, GroupingTheSelectedLayersMakesANumberedClosedGroupInTheirPl
     a->selected = b->selected = true;
     c->set_selected_cruiser(b);
     ASSERT_TRUE(Ops::group_items(false, TKvoStringUTF8()));
-    cruiser* made = cruiser::FromLink(top->link.prev);
-    ASSERT_EQ(made->kind, kCruiserGroup);
+    Picture::cruiser* made = Picture::cruiser::FromLink(top->link.prev);
+    ASSERT_EQ(made->kind, Picture::kCruiserGroup);
     EXPECT_FALSE(made->is_open);
-    EXPECT_EQ(Names(static_cast<cruiser_group*>(made)), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(Names(static_cast<Picture::cruiser_group*>(made)), (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(c->selected_cruiser, made);
     // The group's row at the current layer's index, then each member moved into it.
     const auto inserted = std::find_if(watch.seen.begin(), watch.seen.end(), [](const auto& d) {
@@ -263,13 +265,13 @@ TEST_F(LayerOpsTest, GroupingTheSelectedLayersMakesANumberedClosedGroupInTheirPl
     made->selected = false;
     top->selected = true;
     ASSERT_TRUE(Ops::group_items(false, TKvoStringUTF8()));
-    cruiser* next = cruiser::FromLink(c->children.prev);
+    Picture::cruiser* next = Picture::cruiser::FromLink(c->children.prev);
     const std::string first(made->name.GetUTF8()), second(next->name.GetUTF8());
     EXPECT_NE(first, second);
     EXPECT_EQ(first.substr(0, first.size() - 1), second.substr(0, second.size() - 1));
 
-    undo(false);
-    undo(false);
+    Picture::undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Names(c), (std::vector<std::string>{"top", "b", "a"}));
     // The undone entries hold the groups out of the document and free them.
     EXPECT_EQ(made->link.next, nullptr);
@@ -279,18 +281,18 @@ TEST_F(LayerOpsTest, GroupingTheSelectedLayersMakesANumberedClosedGroupInTheirPl
 }
 
 TEST_F(LayerOpsTest, UngroupingPutsTheMembersInTheGroupsPlaceAtItsRow) {
-    canvas* c = Shown(16, 16);
-    layer* below = Layer(c);
-    cruiser_group* g = Group(c);
-    layer* m1 = Layer(g);
-    layer* m2 = Layer(g);
-    layer* m3 = Layer(g);
-    layer* above = Layer(c);
-    for (auto [item, name] : {std::pair<cruiser*, const char*>{below, "below"}, {m1, "m1"}, {m2, "m2"}, {m3, "m3"},
+    Picture::canvas* c = Shown(16, 16);
+    Picture::layer* below = Layer(c);
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* m1 = Layer(g);
+    Picture::layer* m2 = Layer(g);
+    Picture::layer* m3 = Layer(g);
+    Picture::layer* above = Layer(c);
+    for (auto [item, name] : {std::pair<Picture::cruiser*, const char*>{below, "below"}, {m1, "m1"}, {m2, "m2"}, {m3, "m3"},
                               {above, "above"}, {g, "g"}})
         Name(item, name);
     Item(g);
-    for (cruiser* m : {m1, m2, m3}) Item(m, g);
+    for (Picture::cruiser* m : {m1, m2, m3}) Item(m, g);
     g->selected = true;
     c->set_selected_cruiser(g);
     const auto result = Perform(panel, Ops::Ungroup(c));
@@ -301,15 +303,15 @@ TEST_F(LayerOpsTest, UngroupingPutsTheMembersInTheGroupsPlaceAtItsRow) {
         if (d.GetChangeDescription() == Layers::kChangeMoved) rows.push_back(d.GetArgumentMoved().index);
     EXPECT_EQ(rows, (std::vector<unsigned long>{1, 1, 1}));
     EXPECT_EQ(panel.WrapperForExistingCruiser(g), nullptr);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Names(c), (std::vector<std::string>{"above", "g", "below"}));
     EXPECT_EQ(Names(g), (std::vector<std::string>{"m3", "m2", "m1"}));
     // Redone and undone again, the members land where the ungrouping put them.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        redo();
+        Picture::redo();
         EXPECT_EQ(Names(c), (std::vector<std::string>{"above", "m3", "m2", "m1", "below"}));
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Names(c), (std::vector<std::string>{"above", "g", "below"}));
         EXPECT_EQ(Names(g), (std::vector<std::string>{"m3", "m2", "m1"}));
     }
@@ -318,19 +320,19 @@ TEST_F(LayerOpsTest, UngroupingPutsTheMembersInTheGroupsPlaceAtItsRow) {
 // A group inside an open group, holding a group of its own: ungrouped,
 // undone and redone, every layer keeps its place and its group.
 TEST_F(LayerOpsTest, RedoingAnUndoneUngroupInsideAGroupKeepsTheOrder) {
-    canvas* c = Shown(16, 16);
-    cruiser_group* outer = Group(c, true);
-    layer* x = Layer(outer);
-    cruiser_group* g = Group(outer, true);
-    cruiser_group* inner = Group(g);
-    layer* i1 = Layer(inner);
-    layer* m = Layer(g);
-    layer* y = Layer(outer);
-    for (auto [item, name] : {std::pair<cruiser*, const char*>{x, "x"}, {g, "g"}, {inner, "inner"}, {i1, "i1"},
+    Picture::canvas* c = Shown(16, 16);
+    Picture::cruiser_group* outer = Group(c, true);
+    Picture::layer* x = Layer(outer);
+    Picture::cruiser_group* g = Group(outer, true);
+    Picture::cruiser_group* inner = Group(g);
+    Picture::layer* i1 = Layer(inner);
+    Picture::layer* m = Layer(g);
+    Picture::layer* y = Layer(outer);
+    for (auto [item, name] : {std::pair<Picture::cruiser*, const char*>{x, "x"}, {g, "g"}, {inner, "inner"}, {i1, "i1"},
                               {m, "m"}, {y, "y"}, {outer, "outer"}})
         Name(item, name);
     Item(outer);
-    for (cruiser* item : {static_cast<cruiser*>(x), static_cast<cruiser*>(g), static_cast<cruiser*>(y)})
+    for (Picture::cruiser* item : {static_cast<Picture::cruiser*>(x), static_cast<Picture::cruiser*>(g), static_cast<Picture::cruiser*>(y)})
         Item(item, outer);
     Item(inner, g);
     Item(m, g);
@@ -342,11 +344,11 @@ TEST_F(LayerOpsTest, RedoingAnUndoneUngroupInsideAGroupKeepsTheOrder) {
     EXPECT_EQ(Names(outer), ungrouped);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Names(outer), (std::vector<std::string>{"y", "g", "x"}));
         EXPECT_EQ(Names(g), (std::vector<std::string>{"m", "inner"}));
         EXPECT_EQ(Names(inner), (std::vector<std::string>{"i1"}));
-        redo();
+        Picture::redo();
         EXPECT_EQ(Names(outer), ungrouped);
         EXPECT_EQ(Names(inner), (std::vector<std::string>{"i1"}));
         EXPECT_TRUE(m->in_group);
@@ -357,22 +359,22 @@ TEST_F(LayerOpsTest, RedoingAnUndoneUngroupInsideAGroupKeepsTheOrder) {
 // Two neighbouring groups ungrouped in one command: undo, redo and undo
 // again keep every layer in its place.
 TEST_F(LayerOpsTest, RedoingAnUndoneUngroupOfNeighbouringGroupsKeepsTheOrder) {
-    canvas* c = Shown(16, 16);
-    layer* below = Layer(c);
-    cruiser_group* g = Group(c);
-    layer* a1 = Layer(g);
-    layer* a2 = Layer(g);
-    cruiser_group* h = Group(c);
-    layer* b1 = Layer(h);
-    layer* b2 = Layer(h);
-    layer* above = Layer(c);
-    for (auto [item, name] : {std::pair<cruiser*, const char*>{below, "below"}, {a1, "a1"}, {a2, "a2"}, {b1, "b1"},
+    Picture::canvas* c = Shown(16, 16);
+    Picture::layer* below = Layer(c);
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* a1 = Layer(g);
+    Picture::layer* a2 = Layer(g);
+    Picture::cruiser_group* h = Group(c);
+    Picture::layer* b1 = Layer(h);
+    Picture::layer* b2 = Layer(h);
+    Picture::layer* above = Layer(c);
+    for (auto [item, name] : {std::pair<Picture::cruiser*, const char*>{below, "below"}, {a1, "a1"}, {a2, "a2"}, {b1, "b1"},
                               {b2, "b2"}, {above, "above"}, {g, "g"}, {h, "h"}})
         Name(item, name);
     Item(g);
     Item(h);
-    for (cruiser* m : {a1, a2}) Item(m, g);
-    for (cruiser* m : {b1, b2}) Item(m, h);
+    for (Picture::cruiser* m : {a1, a2}) Item(m, g);
+    for (Picture::cruiser* m : {b1, b2}) Item(m, h);
     g->selected = h->selected = true;
     c->set_selected_cruiser(h);
     Perform(panel, Ops::Ungroup(c));
@@ -380,13 +382,13 @@ TEST_F(LayerOpsTest, RedoingAnUndoneUngroupOfNeighbouringGroupsKeepsTheOrder) {
     EXPECT_EQ(Names(c), ungrouped);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        undo(false);
-        undo(false);
+        Picture::undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Names(c), (std::vector<std::string>{"above", "h", "g", "below"}));
         EXPECT_EQ(Names(g), (std::vector<std::string>{"a2", "a1"}));
         EXPECT_EQ(Names(h), (std::vector<std::string>{"b2", "b1"}));
-        redo();
-        redo();
+        Picture::redo();
+        Picture::redo();
         EXPECT_EQ(Names(c), ungrouped);
     }
 }

@@ -13,6 +13,8 @@
 #include "support/session_text.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace layerops_test {
 namespace {
 
@@ -53,8 +55,8 @@ protected:
 };
 
 TEST_F(MergeModeListsTest, ThePickedMethodChangesTheCurrentLayerWithUndoAndTheListsFollowIt) {
-    canvas* c = Shown(16, 16);
-    layer* l = Layer(c);
+    Picture::canvas* c = Shown(16, 16);
+    Picture::layer* l = Layer(c);
     l->composite_method = 11;
     c->set_selected_cruiser(l);
     lists->follow(c);
@@ -65,13 +67,13 @@ TEST_F(MergeModeListsTest, ThePickedMethodChangesTheCurrentLayerWithUndoAndTheLi
     EXPECT_EQ(l->composite_method, 12);
     lists->depths().setSelectedIndex(2);
     EXPECT_EQ(l->depth_method, 2);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(l->depth_method, 0);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(l->composite_method, 11);
 
     // Following a layer changes nothing; without a current layer nothing is selected.
-    layer* other = Layer(c);
+    Picture::layer* other = Layer(c);
     other->composite_method = 8;
     c->set_selected_cruiser(other);
     lists->follow(c);

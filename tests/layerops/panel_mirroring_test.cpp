@@ -6,13 +6,15 @@
 #include "platform/services/app_services.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace layerops_test {
 namespace {
 
 struct TestShapes : Ops::IShapeMaker {
-    shape* make_shape(canvas*, const Rect* r, int16_t kind, uint64_t, int16_t) override {
-        auto* s = new shape;
-        s->kind = kCruiserShape;
+    Picture::shape* make_shape(Picture::canvas*, const Rect* r, int16_t kind, uint64_t, int16_t) override {
+        auto* s = new Picture::shape;
+        s->kind = Picture::kCruiserShape;
         s->shape_kind = kind;
         if (r) s->bounds = *r;
         return s;
@@ -20,7 +22,7 @@ struct TestShapes : Ops::IShapeMaker {
 };
 
 TEST_F(LayerOpsTest, ANewShapeGoesOnTopOnlyWhenTheShapesAreaMakesIt) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     Layer(c);
     const Rect r{1, 2, 5, 6};
     Ops::CreateRawShape absent(c, &r, 3, 4);
@@ -31,17 +33,17 @@ TEST_F(LayerOpsTest, ANewShapeGoesOnTopOnlyWhenTheShapesAreaMakesIt) {
     orvella_test::ScopedSlot<Ops::ShapeMaker> installed(&shapes);
     Ops::CreateRawShape make(c, &r, 3, 4);
     const auto done = panel.source().PerformOperation(make);
-    shape* s = make;
+    Picture::shape* s = make;
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(done.GetChangeDescription(), Layers::kChangeInserted);
     EXPECT_EQ(done.GetArgumentInserted().index, 0u);
-    EXPECT_EQ(cruiser::FromLink(c->children.prev), s) << "the top of the stack";
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.prev), s) << "the top of the stack";
     EXPECT_EQ(s->bounds.right, 6);
 }
 
 TEST_F(LayerOpsTest, LayerMaskReportsAndRemoval) {
-    canvas* c = Shown(16, 16);
-    layer* l = Layer(c);
+    Picture::canvas* c = Shown(16, 16);
+    Picture::layer* l = Layer(c);
     Item(l);
     const Rect r{0, 0, 8, 8};
     // Without the masks area no mask is made.

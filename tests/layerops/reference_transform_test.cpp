@@ -9,15 +9,17 @@
 #include <cmath>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace reference_transform_test {
 
 namespace Ops = Zantiq::Orvella::LayerOps;
 
 constexpr int32_t kOne = 0x10000;
 
-ref_trans Transform(int32_t xx, int32_t xy, int32_t yx, int32_t yy, int32_t sx, int32_t sy,
+Picture::ref_trans Transform(int32_t xx, int32_t xy, int32_t yx, int32_t yy, int32_t sx, int32_t sy,
                     int32_t dx, int32_t dy) {
-    ref_trans t{sx, sy, xx, xy, yx, yy, 0, 0, 0, 0, dx, dy};
+    Picture::ref_trans t{sx, sy, xx, xy, yx, yy, 0, 0, 0, 0, dx, dy};
     Ops::recompute_inverse(t);
     return t;
 }
@@ -25,7 +27,7 @@ ref_trans Transform(int32_t xx, int32_t xy, int32_t yx, int32_t yy, int32_t sx, 
 TEST(ReferenceTransform, PointsMapThereAndBack) {
     const struct {
         const char* name;
-        ref_trans t;
+        Picture::ref_trans t;
         int32_t in[2], out[2];
     } cases[] = {
         {"identity about a point",
@@ -60,7 +62,7 @@ TEST(ReferenceTransform, PointsMapThereAndBack) {
 TEST(ReferenceTransform, ExtentsRoundOutwardToWholePixels) {
     // Half size about the origin: the rectangle (-3, -3) to (5, 3) maps to
     // (-1.5, -1.5) .. (2.5, 1.5), whose pixels run from -2 to 3 and -2 to 2.
-    const ref_trans t = Transform(kOne / 2, 0, 0, kOne / 2, 0, 0, 0, 0);
+    const Picture::ref_trans t = Transform(kOne / 2, 0, 0, kOne / 2, 0, 0, 0, 0);
     int32_t box[4];
     Ops::ref_extents(Rect{-3, -3, 3, 5}, t, box);
     EXPECT_EQ(box[0], -3 * kOne / 2);
@@ -77,7 +79,7 @@ TEST(ReferenceTransform, ExtentsRoundOutwardToWholePixels) {
 }
 
 TEST(ReferenceTransform, ASingularMatrixKeepsItsInverse) {
-    ref_trans t = Transform(2 * kOne, 0, 0, 2 * kOne, 0, 0, 0, 0);
+    Picture::ref_trans t = Transform(2 * kOne, 0, 0, 2 * kOne, 0, 0, 0, 0);
     ASSERT_EQ(t.backwards_xx, kOne / 2);
     t.forwards_yy = 0;
     Ops::recompute_inverse(t);
@@ -97,11 +99,11 @@ TEST(ReferenceTransform, UserFormRoundTripsARotationAndScale) {
     for (const auto& c : cases) {
         const double a = c.angle * M_PI / 180;
         // A turn of the first column by -angle, as the user form reads it.
-        ref_trans t = Transform(int32_t(std::lround(std::cos(-a) * c.h * kOne)),
+        Picture::ref_trans t = Transform(int32_t(std::lround(std::cos(-a) * c.h * kOne)),
                                 int32_t(std::lround(-std::sin(-a) * c.v * kOne)),
                                 int32_t(std::lround(std::sin(-a) * c.h * kOne)),
                                 int32_t(std::lround(std::cos(-a) * c.v * kOne)), 0, 0, 0, 0);
-        const ref_trans before = t;
+        const Picture::ref_trans before = t;
         const Ops::standard_xform s = Ops::transform_to_standard_xform(t);
         EXPECT_NEAR(s.h_scale, c.h * kOne, 4) << c.angle;
         EXPECT_NEAR(s.v_scale, c.v * kOne, 8) << c.angle;

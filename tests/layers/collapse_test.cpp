@@ -7,6 +7,8 @@
 #include "layers_fixture.h"
 #include "picture/undo.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -39,14 +41,14 @@ TEST_F(CollapseTest, ThePlainRuleMergesColourAndCoverage) {
 }
 
 TEST_F(CollapseTest, AGroupCollapsesIntoOneLayerInItsPlaceAndUndoBringsItBack) {
-    canvas* c = Document(30, 40);
-    layer* below = Layer(c);
-    cruiser_group* g = Group(c, true);
+    Picture::canvas* c = Document(30, 40);
+    Picture::layer* below = Layer(c);
+    Picture::cruiser_group* g = Group(c, true);
     g->name = TKvoStringUTF8("Group");
-    layer* member = Layer(g);
+    Picture::layer* member = Layer(g);
     member->bounds = Rect{4, 5, 14, 25};
     FillRect(member, Rect{4, 5, 14, 25}, 0x00336699u);
-    layer* top = Layer(c);
+    Picture::layer* top = Layer(c);
     EXPECT_FALSE(collapsable_group(g)); // no current layer yet
     model->set_floating_picture(c, g, true, true);
     ASSERT_TRUE(collapsable_group(g));
@@ -54,37 +56,37 @@ TEST_F(CollapseTest, AGroupCollapsesIntoOneLayerInItsPlaceAndUndoBringsItBack) {
     std::vector<uint32_t> before(40), after(40);
     ASSERT_TRUE(model->pb_get_composited(c, 9, 0, 40, before.data()));
     ASSERT_TRUE(init_operations_undo(136, c));
-    layer* made = collapse_group(*model, g, 0, 0, true, 0, true);
+    Picture::layer* made = collapse_group(*model, g, 0, 0, true, 0, true);
     ASSERT_NE(made, nullptr);
-    done_with_undo();
-    EXPECT_EQ(cruiser::FromLink(below->link.next), made);
-    EXPECT_EQ(cruiser::FromLink(made->link.next), top);
+    Picture::done_with_undo();
+    EXPECT_EQ(Picture::cruiser::FromLink(below->link.next), made);
+    EXPECT_EQ(Picture::cruiser::FromLink(made->link.next), top);
     EXPECT_EQ(std::string(made->name), "Group");
     EXPECT_EQ(c->selected_cruiser, made);
     EXPECT_EQ(PixelAt(made, 10, 8), 0x00336699u);
     EXPECT_EQ(PixelAt(made, 4, 8) >> 24, 255u);
     ASSERT_TRUE(model->pb_get_composited(c, 9, 0, 40, after.data()));
     EXPECT_EQ(before, after);
-    undo(false);
-    EXPECT_EQ(cruiser::FromLink(below->link.next), g);
-    EXPECT_EQ(cruiser::FromLink(g->children.next), member);
+    Picture::undo(false);
+    EXPECT_EQ(Picture::cruiser::FromLink(below->link.next), g);
+    EXPECT_EQ(Picture::cruiser::FromLink(g->children.next), member);
 }
 
 TEST_F(CollapseTest, WatercolourStopsACollapseAndOtherKindsNeedACommit) {
-    canvas* c = Document(10, 10);
-    cruiser_group* g = Group(c);
-    layer* plain = Layer(g);
+    Picture::canvas* c = Document(10, 10);
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* plain = Layer(g);
     model->set_floating_picture(c, plain, true, true);
     EXPECT_TRUE(collapsable_group(g));
     EXPECT_FALSE(group_needs_commit(g));
     Shape(g);
     EXPECT_TRUE(group_needs_commit(g));
-    cruiser_group* inner = Group(g);
-    Layer(inner)->kind = kCruiserWaterColor;
+    Picture::cruiser_group* inner = Group(g);
+    Layer(inner)->kind = Picture::kCruiserWaterColor;
     EXPECT_FALSE(collapsable_group(g));
     EXPECT_FALSE(collapsable_group(nullptr)); // the current layer is no group
     EXPECT_EQ(collapse_group_2(nullptr), nullptr);
-    layer* copy = collapse_group_2(inner);
+    Picture::layer* copy = collapse_group_2(inner);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->link.next, nullptr); // inserted nowhere
     dispose_cruiser(copy);
@@ -93,19 +95,19 @@ TEST_F(CollapseTest, WatercolourStopsACollapseAndOtherKindsNeedACommit) {
 // A merge that cannot write its rows is reported, never taken for a whole one:
 // the group stays as it was.
 TEST_F(CollapseTest, AMergeThatCannotWriteIsRefusedAndTheGroupStays) {
-    canvas* c = Document(20, 20);
-    cruiser_group* g = Group(c, true);
-    layer* member = Layer(g);
+    Picture::canvas* c = Document(20, 20);
+    Picture::cruiser_group* g = Group(c, true);
+    Picture::layer* member = Layer(g);
     member->bounds = Rect{2, 2, 12, 12};
     FillRect(member, Rect{2, 2, 12, 12}, 0x00336699u);
-    layer* destination = Layer(c);
+    Picture::layer* destination = Layer(c);
     destination->pixel_db.dispose();
     EXPECT_FALSE(collapse_proc(g, destination, true));
     EXPECT_FALSE(collapse_proc(nullptr, destination, true));
-    layer* whole = Layer(c);
+    Picture::layer* whole = Layer(c);
     EXPECT_TRUE(collapse_proc(g, whole, true));
     EXPECT_EQ(PixelAt(whole, 5, 5), 0x00336699u);
-    EXPECT_EQ(cruiser::FromLink(g->children.next), member);
+    EXPECT_EQ(Picture::cruiser::FromLink(g->children.next), member);
 }
 
 } // namespace
@@ -117,19 +119,19 @@ using namespace Zantiq::Orvella::Layers;
 class LayerMaskCacheTest : public LayersTest {};
 
 TEST_F(LayerMaskCacheTest, AGroupIsRenderedIntoItsCacheAndAnImageLayerIsItsOwn) {
-    canvas* c = Document(20, 30);
-    layer* image = Layer(c);
+    Picture::canvas* c = Document(20, 30);
+    Picture::layer* image = Layer(c);
     EXPECT_EQ(CreateLMCache(image), image);
     EXPECT_EQ(image->lm_cache, nullptr);
-    cruiser_group* g = Group(c);
+    Picture::cruiser_group* g = Group(c);
     g->name = TKvoStringUTF8("G");
-    layer* member = Layer(g);
+    Picture::layer* member = Layer(g);
     member->bounds = Rect{2, 3, 8, 12};
     FillRect(member, Rect{2, 3, 8, 12}, 0x00102030u);
     g->bounds = member->bounds;
     g->cache_dirty = true;
     g->view_mask = true;
-    picture* cache = CreateLMCache(g);
+    Picture::picture* cache = CreateLMCache(g);
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(g->lm_cache, cache);
     EXPECT_FALSE(g->cache_dirty);

@@ -19,10 +19,10 @@ namespace composite_fixture {
 using namespace Zantiq::Orvella::Layers;
 
 // The window's display with a lighting record of its own.
-class LitDisplay : public ICanvasDisplay {
+class LitDisplay : public Zantiq::Orvella::Picture::ICanvasDisplay {
 public:
-    const CEmap* impasto_lighting(canvas*) override { return &lighting; }
-    CEmap lighting;
+    const Zantiq::Orvella::Picture::CEmap* impasto_lighting(Zantiq::Orvella::Picture::canvas*) override { return &lighting; }
+    Zantiq::Orvella::Picture::CEmap lighting;
 };
 
 class RowCompositeTest : public LayersTest {
@@ -30,16 +30,16 @@ protected:
     void SetUp() override {
         LayersTest::SetUp();
         ASSERT_TRUE(Zantiq::Orvella::RIP::IRIP::init());
-        Registered<ICanvasDisplay>::set(&display);
+        Registered<Zantiq::Orvella::Picture::ICanvasDisplay>::set(&display);
     }
     void TearDown() override {
-        Registered<ICanvasDisplay>::set(nullptr);
+        Registered<Zantiq::Orvella::Picture::ICanvasDisplay>::set(nullptr);
         LayersTest::TearDown();
     }
 
     // A canvas graded in colour, so that every method shows.
-    canvas* GradedDocument(int height, int width) {
-        canvas* c = Document(height, width);
+    Zantiq::Orvella::Picture::canvas* GradedDocument(int height, int width) {
+        Zantiq::Orvella::Picture::canvas* c = Document(height, width);
         std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x)
@@ -51,10 +51,10 @@ protected:
 
     // A layer over a rectangle of the canvas, painted with a pattern whose
     // transparency varies.
-    layer* Painted(cruiser_group* parent, Rect r, uint16_t opacity, short method, unsigned seed) {
-        layer* l = make_picture_scrap(int16_t(r.bottom - r.top), int16_t(r.right - r.left), 0xFF000000u, false);
+    Zantiq::Orvella::Picture::layer* Painted(Zantiq::Orvella::Picture::cruiser_group* parent, Rect r, uint16_t opacity, short method, unsigned seed) {
+        Zantiq::Orvella::Picture::layer* l = Zantiq::Orvella::Picture::make_picture_scrap(int16_t(r.bottom - r.top), int16_t(r.right - r.left), 0xFF000000u, false);
         EXPECT_NE(l, nullptr);
-        l->kind = kCruiserImage;
+        l->kind = Zantiq::Orvella::Picture::kCruiserImage;
         l->h = r.left;
         l->v = r.top;
         l->bounds = r;
@@ -71,8 +71,8 @@ protected:
     }
 
     // The window at 1:1 with the canvas at its top-left.
-    std::vector<uint32_t> Window(canvas* c, bool lit = false) {
-        CanvasTransforms view;
+    std::vector<uint32_t> Window(Zantiq::Orvella::Picture::canvas* c, bool lit = false) {
+        Zantiq::Orvella::Picture::CanvasTransforms view;
         int anchor[2] = {0, 0}, origin[2] = {0, 0}, identity[4] = {65536, 0, 0, 65536};
         view.Init(anchor, origin, 65536, identity);
         c->zoom = 65536;
@@ -85,7 +85,7 @@ protected:
         return out;
     }
 
-    std::vector<uint32_t> Rows(canvas* c) {
+    std::vector<uint32_t> Rows(Zantiq::Orvella::Picture::canvas* c) {
         std::vector<uint32_t> out(size_t(c->height) * c->width);
         model->composite_start();
         for (int y = 0; y < c->height; ++y)

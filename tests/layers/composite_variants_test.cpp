@@ -13,6 +13,9 @@
 #include "layers/surface_light.h"
 #include "picture/document_windows_neighbour.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -26,18 +29,18 @@ using namespace composite_fixture;
 // layer is hidden left of canvas column 8 and shown from it.
 class MaskEditDisplay : public LitDisplay {
 public:
-    bool layer_mask_is_current(canvas*, cruiser*) override { return mask_edit; }
-    bool layer_mask_in_use(cruiser* item) override { return item != nullptr && item == masked; }
-    bool layer_mask_row(cruiser* item, int, int left, int count, uint8_t* out, picture*) override {
+    bool layer_mask_is_current(Picture::canvas*, Picture::cruiser*) override { return mask_edit; }
+    bool layer_mask_in_use(Picture::cruiser* item) override { return item != nullptr && item == masked; }
+    bool layer_mask_row(Picture::cruiser* item, int, int left, int count, uint8_t* out, Picture::picture*) override {
         if (item != masked) return false;
         for (int i = 0; i < count; ++i) out[i] = left + i < 8 ? 0 : 255;
         return true;
     }
     bool mask_edit = false;
-    cruiser* masked = nullptr;
+    Picture::cruiser* masked = nullptr;
 };
 
-class WindowColour : public IDocumentWindows {
+class WindowColour : public Picture::IDocumentWindows {
 public:
     uint32_t window_background_color() override { return 0x00606060u; }
 };
@@ -46,19 +49,19 @@ class CompositeVariantsTest : public RowCompositeTest {
 protected:
     void SetUp() override {
         RowCompositeTest::SetUp();
-        Registered<ICanvasDisplay>::set(&editing);
-        Registered<IDocumentWindows>::set(&windows);
+        Registered<Picture::ICanvasDisplay>::set(&editing);
+        Registered<Picture::IDocumentWindows>::set(&windows);
     }
     void TearDown() override {
-        Registered<IDocumentWindows>::set(nullptr);
+        Registered<Picture::IDocumentWindows>::set(nullptr);
         RowCompositeTest::TearDown();
     }
 
     // Heights on a picture's depth plane: a dome for the canvas, or ridges
     // for a layer (standing on the flat level its plane is filled with).
-    void Heights(picture* p, bool dome) {
-        const uint32_t base = dome ? 0u : kDepthFlat;
-        ASSERT_TRUE(picture_database::new_database(p->depth_db, p, p->width, p->height, base, RIP::tile_data_pixels,
+    void Heights(Picture::picture* p, bool dome) {
+        const uint32_t base = dome ? 0u : Picture::kDepthFlat;
+        ASSERT_TRUE(Picture::picture_database::new_database(p->depth_db, p, p->width, p->height, base, RIP::tile_data_pixels,
                                                    true, 0, 0));
         std::vector<uint32_t> row(size_t(p->width));
         for (int y = 0; y < p->height; ++y) {
@@ -73,7 +76,7 @@ protected:
 
     // Seven layers of a 32 x 32 document, bottom up: two on the canvas, two
     // in a group, one hidden, two on top; two of them with heights.
-    void SevenLayers(canvas* c) {
+    void SevenLayers(Picture::canvas* c) {
         stack.clear();
         stack.push_back(Painted(c, Rect{2, 1, 28, 30}, 0xFFFF, 8, 1));
         stack.push_back(Painted(c, Rect{-4, 12, 20, 40}, 0x9000, 11, 2));
@@ -81,7 +84,7 @@ protected:
         stack.push_back(Painted(group, Rect{6, 0, 32, 18}, 0xC000, 12, 3));
         stack.push_back(Painted(group, Rect{10, 8, 26, 26}, 0x7000, 13, 4));
         stack.push_back(Painted(c, Rect{0, 0, 32, 32}, 0xFFFF, 8, 5));
-        stack.back()->flags |= kCruiserHidden;
+        stack.back()->flags |= Picture::kCruiserHidden;
         stack.push_back(Painted(c, Rect{14, 4, 31, 22}, 0xFFFF, 0, 6));
         stack.push_back(Painted(c, Rect{3, 20, 12, 32}, 0xB000, 11, 7));
         for (size_t k : {size_t(1), size_t(3)}) {
@@ -90,13 +93,13 @@ protected:
         }
     }
 
-    void Lit(canvas* c) {
+    void Lit(Picture::canvas* c) {
         Heights(c, true);
         c->impasto_enabled = true;
         editing.lighting.amount = 60;
     }
 
-    std::vector<uint32_t> BelowRows(canvas* c, cruiser* stop) {
+    std::vector<uint32_t> BelowRows(Picture::canvas* c, Picture::cruiser* stop) {
         std::vector<uint32_t> out(size_t(c->height) * c->width);
         model->composite_start();
         for (int y = 0; y < c->height; ++y)
@@ -107,8 +110,8 @@ protected:
 
     MaskEditDisplay editing;
     WindowColour windows;
-    std::vector<layer*> stack;
-    cruiser_group* group = nullptr;
+    std::vector<Picture::layer*> stack;
+    Picture::cruiser_group* group = nullptr;
 };
 
 // The reference: below layer k the rows are the plain rows of the document
@@ -118,7 +121,7 @@ protected:
 // another).
 TEST_F(CompositeVariantsTest, BelowALayerIsThePlainCompositeOfTheLayersUnderIt) {
     for (bool lit : {false, true}) {
-        canvas* c = GradedDocument(32, 32);
+        Picture::canvas* c = GradedDocument(32, 32);
         SevenLayers(c);
         if (lit) Lit(c);
         const auto whole = Rows(c);
@@ -127,13 +130,13 @@ TEST_F(CompositeVariantsTest, BelowALayerIsThePlainCompositeOfTheLayersUnderIt) 
             std::vector<uint32_t> flags;
             for (size_t j = k; j < stack.size(); ++j) {
                 flags.push_back(stack[j]->flags);
-                stack[j]->flags |= kCruiserHidden;
+                stack[j]->flags |= Picture::kCruiserHidden;
             }
             const auto reference = Rows(c);
             for (size_t j = k; j < stack.size(); ++j) stack[j]->flags = flags[j - k];
             EXPECT_EQ(below, reference) << "below layer " << k << (lit ? " lit" : "");
         }
-        layer* stranger = make_picture_scrap(4, 4, 0xFF000000u, false);
+        Picture::layer* stranger = Picture::make_picture_scrap(4, 4, 0xFF000000u, false);
         EXPECT_EQ(BelowRows(c, stranger), whole);
         dispose_cruiser(stranger);
         // Alternating rows of the whole and the below forms.
@@ -141,7 +144,7 @@ TEST_F(CompositeVariantsTest, BelowALayerIsThePlainCompositeOfTheLayersUnderIt) 
         std::vector<uint32_t> span(32);
         model->composite_start();
         for (int y = 0; y < 32; ++y) {
-            cruiser* stop = y % 2 ? stack[2] : nullptr;
+            Picture::cruiser* stop = y % 2 ? stack[2] : nullptr;
             ASSERT_TRUE(model->rows().pb_get_composited_below_floater(c, stop, y, 0, 32, span.data()));
             EXPECT_TRUE(std::equal(span.begin(), span.end(), (stop ? belowGroup : whole).begin() + y * 32)) << y;
         }
@@ -154,22 +157,22 @@ TEST_F(CompositeVariantsTest, BelowALayerIsThePlainCompositeOfTheLayersUnderIt) 
 }
 
 TEST_F(CompositeVariantsTest, BelowALayerTheCanvasShowsHiddenOrNotAndLayerMasksDoNot) {
-    canvas* c = GradedDocument(16, 16);
-    layer* l = Painted(c, Rect{0, 0, 16, 16}, 0xFFFF, 8, 1);
+    Picture::canvas* c = GradedDocument(16, 16);
+    Picture::layer* l = Painted(c, Rect{0, 0, 16, 16}, 0xFFFF, 8, 1);
     std::vector<uint32_t> canvasRow(16), below(16);
     ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), 5, 0, 16, canvasRow.data()));
-    c->flags |= kCruiserHidden;
+    c->flags |= Picture::kCruiserHidden;
     ASSERT_TRUE(model->rows().pb_get_composited_below_floater(c, l, 5, 0, 16, below.data()));
     EXPECT_EQ(below, canvasRow);
     // A layer inside a hidden group still ends the walk there.
-    c->flags &= ~kCruiserHidden;
-    cruiser_group* hidden = Group(c, false);
-    hidden->flags |= kCruiserHidden;
-    layer* inside = Painted(hidden, Rect{0, 0, 16, 16}, 0xFFFF, 8, 2);
+    c->flags &= ~Picture::kCruiserHidden;
+    Picture::cruiser_group* hidden = Group(c, false);
+    hidden->flags |= Picture::kCruiserHidden;
+    Picture::layer* inside = Painted(hidden, Rect{0, 0, 16, 16}, 0xFFFF, 8, 2);
     Painted(c, Rect{0, 0, 16, 16}, 0xFFFF, 8, 3);
     ASSERT_TRUE(model->rows().pb_get_composited_below_floater(c, inside, 5, 0, 16, below.data()));
     std::vector<uint32_t> reference(16);
-    hidden->flags &= ~kCruiserHidden;
+    hidden->flags &= ~Picture::kCruiserHidden;
     ASSERT_TRUE(model->rows().pb_get_composited_below_floater(c, inside, 5, 0, 16, reference.data()));
     EXPECT_EQ(below, reference);
     EXPECT_NE(below, canvasRow) << "the layer under the group shows";
@@ -177,8 +180,8 @@ TEST_F(CompositeVariantsTest, BelowALayerTheCanvasShowsHiddenOrNotAndLayerMasksD
 }
 
 TEST_F(CompositeVariantsTest, BelowALayerSpansPastTheCanvasReadItsFill) {
-    canvas* c = GradedDocument(8, 8);
-    layer* top = Painted(c, Rect{0, 0, 8, 8}, 0xFFFF, 8, 1);
+    Picture::canvas* c = GradedDocument(8, 8);
+    Picture::layer* top = Painted(c, Rect{0, 0, 8, 8}, 0xFFFF, 8, 1);
     std::vector<uint32_t> row(12), inside(8);
     ASSERT_TRUE(model->rows().pb_get_composited_below_floater(c, top, 3, -2, 12, row.data()));
     ASSERT_TRUE(model->rows().pb_get_composited_below_floater(c, top, 3, 0, 8, inside.data()));
@@ -194,10 +197,10 @@ TEST_F(CompositeVariantsTest, BelowALayerSpansPastTheCanvasReadItsFill) {
 // from the first row and from inside, at the first column and inside.
 TEST_F(CompositeVariantsTest, ColumnsAreTheColumnsOfTheRows) {
     for (bool lit : {false, true}) {
-        canvas* c = GradedDocument(32, 32);
+        Picture::canvas* c = GradedDocument(32, 32);
         SevenLayers(c);
         if (lit) Lit(c);
-        for (cruiser* stop : {static_cast<cruiser*>(nullptr), static_cast<cruiser*>(stack[3])}) {
+        for (Picture::cruiser* stop : {static_cast<Picture::cruiser*>(nullptr), static_cast<Picture::cruiser*>(stack[3])}) {
             const auto rows = stop ? BelowRows(c, stop) : Rows(c);
             const struct {
                 int first, column, length;
@@ -224,13 +227,13 @@ TEST_F(CompositeVariantsTest, ColumnsAreTheColumnsOfTheRows) {
 // The rectangle composite is the rows' rectangle, lit, with a hidden canvas
 // still read; a rectangle off the canvas or larger than the bitmap is refused.
 TEST_F(CompositeVariantsTest, TheRectangleCompositeIsTheRowsRectangle) {
-    canvas* c = GradedDocument(32, 32);
+    Picture::canvas* c = GradedDocument(32, 32);
     SevenLayers(c);
     Lit(c);
     const auto rows = Rows(c);
     const Rect r{4, 6, 20, 30};
     std::vector<uint32_t> bitmap(16 * 24, 0);
-    c->flags |= kCruiserHidden;
+    c->flags |= Picture::kCruiserHidden;
     ASSERT_TRUE(model->rows().pb_get_composited_bitmap(c, bitmap.data(), 16, 24, r));
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 24; ++x)
@@ -243,11 +246,11 @@ TEST_F(CompositeVariantsTest, TheRectangleCompositeIsTheRowsRectangle) {
 // A layer mask hides its layer in the rectangle composite (as in the rows)
 // but not below a layer above it.
 TEST_F(CompositeVariantsTest, ALayerMaskShowsInTheRectangleButNotBelowALayer) {
-    canvas* c = GradedDocument(16, 16);
-    layer* l = Painted(c, Rect{0, 0, 16, 16}, 0xFFFF, 8, 1);
+    Picture::canvas* c = GradedDocument(16, 16);
+    Picture::layer* l = Painted(c, Rect{0, 0, 16, 16}, 0xFFFF, 8, 1);
     FillRect(l, Rect{0, 0, 16, 16}, 0x00204080u);
-    layer* top = Painted(c, Rect{0, 0, 16, 16}, 0xFFFF, 8, 2);
-    top->flags |= kCruiserHidden;
+    Picture::layer* top = Painted(c, Rect{0, 0, 16, 16}, 0xFFFF, 8, 2);
+    top->flags |= Picture::kCruiserHidden;
     editing.masked = l;
     const auto rows = Rows(c);
     std::vector<uint32_t> bitmap(16 * 16), canvasRow(16), below(16);
@@ -266,9 +269,9 @@ TEST_F(CompositeVariantsTest, ALayerMaskShowsInTheRectangleButNotBelowALayer) {
 // lit by its own heights only when its depth method is not 0; the canvas
 // alone lit is the lit rows of a document without layers.
 TEST_F(CompositeVariantsTest, OneLayerAloneIsItsPixelsLitByItsOwnHeights) {
-    canvas* c = GradedDocument(32, 32);
+    Picture::canvas* c = GradedDocument(32, 32);
     SevenLayers(c);
-    layer* l = stack[1];
+    Picture::layer* l = stack[1];
     std::vector<uint32_t> rendered(40), own(40);
     ASSERT_TRUE(model->rows().pb_get_layer_rendered(c, l, 5, -4, 40, rendered.data()));
     ASSERT_TRUE(tile_store::get_row_extended(l->pixel_db.get(), 5, -4, 40, own.data()));
@@ -282,7 +285,7 @@ TEST_F(CompositeVariantsTest, OneLayerAloneIsItsPixelsLitByItsOwnHeights) {
     ASSERT_TRUE(model->rows().pb_get_layer_rendered(c, l, 5, -4, 40, rendered.data()));
     EXPECT_EQ(rendered, own);
     // The canvas alone.
-    canvas* bare = GradedDocument(32, 32);
+    Picture::canvas* bare = GradedDocument(32, 32);
     Heights(bare, true);
     bare->impasto_enabled = true;
     const auto rows = Rows(bare);
@@ -300,23 +303,23 @@ TEST_F(CompositeVariantsTest, OneLayerAloneIsItsPixelsLitByItsOwnHeights) {
 // transparency, one with heights raises it to its opacity (not with method
 // 0), and layers from the stop layer up change nothing.
 TEST_F(CompositeVariantsTest, DepthCompositeCarriesTheLightingWeights) {
-    canvas* c = Document(1, 6);
+    Picture::canvas* c = Document(1, 6);
     std::vector<uint32_t> out(6);
     ASSERT_TRUE(model->rows().pb_get_depth_composited(c, nullptr, 0, 0, 6, out.data()));
     for (uint32_t w : out) EXPECT_EQ(w, 0xFF080000u);
     // A one-row layer over columns [left, right) of one pixel value, with
     // heights when `height` is not 0.
     auto single = [&](int left, int right, uint32_t pixel, short method, uint32_t height) {
-        layer* l = make_picture_scrap(1, int16_t(right - left), pixel, false);
-        l->kind = kCruiserImage;
+        Picture::layer* l = Picture::make_picture_scrap(1, int16_t(right - left), pixel, false);
+        l->kind = Picture::kCruiserImage;
         l->opacity = 0xFFFF;
         l->h = int16_t(left);
         l->bounds = Rect{0, int16_t(left), 1, int16_t(right)};
         l->depth_method = method;
         if (height != 0) {
             EXPECT_TRUE(
-                picture_database::new_database(l->depth_db, l, l->width, 1, kDepthFlat, RIP::tile_data_pixels, true, 0, 0));
-            std::vector<uint32_t> h(size_t(right - left), kDepthFlat + height);
+                Picture::picture_database::new_database(l->depth_db, l, l->width, 1, Picture::kDepthFlat, RIP::tile_data_pixels, true, 0, 0));
+            std::vector<uint32_t> h(size_t(right - left), Picture::kDepthFlat + height);
             EXPECT_TRUE(tile_store::put_row(l->depth_db.get(), 0, 0, right - left, h.data()));
         }
         append_cruiser(&c->children, l);
@@ -326,7 +329,7 @@ TEST_F(CompositeVariantsTest, DepthCompositeCarriesTheLightingWeights) {
     ASSERT_TRUE(model->rows().pb_get_depth_composited(c, nullptr, 0, 0, 6, out.data()));
     EXPECT_EQ(out[0], 0x00080000u);
     EXPECT_EQ(out[3], 0xFF080000u);
-    layer* second = single(1, 5, 0x40445566u, 2, 0x200);    // heights, method 2, 0x40 transparent
+    Picture::layer* second = single(1, 5, 0x40445566u, 2, 0x200);    // heights, method 2, 0x40 transparent
     single(4, 6, 0x80000000u, 0, 0x10);                     // heights, method 0: the min rule
     ASSERT_TRUE(model->rows().pb_get_depth_composited(c, nullptr, 0, 0, 6, out.data()));
     const uint32_t expected[6] = {0x00080000u, 0xBF080200u, 0xBF080200u, 0xFF080200u,
@@ -343,9 +346,9 @@ TEST_F(CompositeVariantsTest, DepthCompositeCarriesTheLightingWeights) {
 // background outside the canvas, the layer's own transparency kept unless
 // its layer mask is being edited, and its whole planes with `whole_layer`.
 TEST_F(CompositeVariantsTest, ThePreviewShowsThePreviewedLayerFromTheBuffer) {
-    canvas* c = GradedDocument(32, 32);
+    Picture::canvas* c = GradedDocument(32, 32);
     SevenLayers(c);
-    layer* l = stack[1];
+    Picture::layer* l = stack[1];
     const Rect r{-4, -6, 20, 26};  // 24 rows of 32, past the top and left edges
     const int rows = 24, width = 32;
     // A preview of the layer's own pixels gives the plain composite.
@@ -378,10 +381,10 @@ TEST_F(CompositeVariantsTest, ThePreviewShowsThePreviewedLayerFromTheBuffer) {
     // while the canvas is hidden.
     Lit(c);
     const auto litRows = Rows(c);
-    c->flags |= kCruiserHidden;
+    c->flags |= Picture::kCruiserHidden;
     ASSERT_TRUE(model->rows().pb_get_composited_bitmap_preview(c, whole.data(), rows, width, r, preview.data(),
                                                               false, l));
-    c->flags &= ~kCruiserHidden;
+    c->flags &= ~Picture::kCruiserHidden;
     for (int y = -r.top; y < rows; ++y)
         for (int x = -r.left; x < width; ++x)
             ASSERT_EQ(whole[size_t(y) * width + x], litRows[size_t(y + r.top) * 32 + x + r.left]) << x << "," << y;
@@ -412,18 +415,18 @@ TEST_F(CompositeVariantsTest, ThePreviewShowsThePreviewedLayerFromTheBuffer) {
 
 // The brush's row below its layer is the layers model's composite below it.
 TEST_F(CompositeVariantsTest, TheBrushReadsTheCompositeBelowItsLayer) {
-    canvas* c = GradedDocument(32, 32);
+    Picture::canvas* c = GradedDocument(32, 32);
     SevenLayers(c);
     Lit(c);
     const auto below = BelowRows(c, stack[4]);
-    canvas* before = main_drawing_buffer;
-    main_drawing_buffer = c;
+    Picture::canvas* before = Picture::main_drawing_buffer;
+    Picture::main_drawing_buffer = c;
     std::vector<uint32_t> row(32);
     for (int y : {0, 9, 31}) {
-        ASSERT_TRUE(BrushHost::get().composite_row_below(stack[4], y, 0, 32, row.data()));
+        ASSERT_TRUE(Brush::BrushHost::get().composite_row_below(stack[4], y, 0, 32, row.data()));
         EXPECT_TRUE(std::equal(row.begin(), row.end(), below.begin() + y * 32)) << y;
     }
-    main_drawing_buffer = before;
+    Picture::main_drawing_buffer = before;
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "picture/layers_neighbour.h"
 #include "platform/classic/quickdraw.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -16,29 +18,29 @@ namespace {
 
 class DuplicateLayers : public LayersTest {
 protected:
-    static std::vector<unsigned int> Pixels(picture* p, int row) {
+    static std::vector<unsigned int> Pixels(Picture::picture* p, int row) {
         std::vector<unsigned int> out(size_t(p->width));
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), row, 0, p->width, out.data()));
         return out;
     }
-    static void Dispose(cruiser* item) {
-        if (item->kind == kCruiserGroup || item->kind == kCruiserImage)
-            DisposeTree(&static_cast<cruiser_group*>(item)->children);
+    static void Dispose(Picture::cruiser* item) {
+        if (item->kind == Picture::kCruiserGroup || item->kind == Picture::kCruiserImage)
+            DisposeTree(&static_cast<Picture::cruiser_group*>(item)->children);
         dispose_cruiser(item);
     }
 };
 
 TEST_F(DuplicateLayers, AnImageLayerIsCopiedWithItsPixelsAndAttributes) {
-    canvas* c = Document(16, 16);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(16, 16);
+    Picture::layer* l = Layer(c);
     FillRect(l, Rect{2, 3, 6, 9}, 0x40112233u);
     l->opacity = 1234;
     l->composite_method = 7;
     l->name.FromUTF8("Sky");
     l->note.FromUTF8("a note");
-    cruiser* copy = Layers::duplicate_cruiser(nullptr, l, nullptr);
+    Picture::cruiser* copy = Layers::duplicate_cruiser(nullptr, l, nullptr);
     ASSERT_NE(copy, nullptr);
-    auto* cl = dynamic_cast<layer*>(copy);
+    auto* cl = dynamic_cast<Picture::layer*>(copy);
     ASSERT_NE(cl, nullptr);
     EXPECT_EQ(copy->link.next, nullptr) << "the copy is in no list";
     EXPECT_EQ(Pixels(cl, 4), Pixels(l, 4));
@@ -53,34 +55,34 @@ TEST_F(DuplicateLayers, AnImageLayerIsCopiedWithItsPixelsAndAttributes) {
 }
 
 TEST_F(DuplicateLayers, ACopyPlacedElsewhereCarriesItsPixelsThere) {
-    canvas* c = Document(16, 16);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(16, 16);
+    Picture::layer* l = Layer(c);
     FillRect(l, Rect{2, 2, 4, 4}, 0x00FF0000u);
     const Rect r{7, 5, 23, 21}; // moved 5 right and 7 down
-    cruiser* copy = Layers::duplicate_cruiser(nullptr, l, &r);
+    Picture::cruiser* copy = Layers::duplicate_cruiser(nullptr, l, &r);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->bounds.left, 5);
     EXPECT_EQ(copy->bounds.top, 7);
-    auto* cl = static_cast<layer*>(copy);
+    auto* cl = static_cast<Picture::layer*>(copy);
     // Canvas point (7, 9) = the source's (2, 2).
     EXPECT_EQ(Pixels(cl, 9 - cl->v)[size_t(7 - cl->h)], 0x00FF0000u);
     Dispose(copy);
 }
 
 TEST_F(DuplicateLayers, AGroupIsCopiedWithItsMembersInOrderOrNotAtAll) {
-    canvas* c = Document(16, 16);
-    cruiser_group* g = Group(c, true);
-    layer* a = Layer(g);
-    layer* b = Layer(g);
+    Picture::canvas* c = Document(16, 16);
+    Picture::cruiser_group* g = Group(c, true);
+    Picture::layer* a = Layer(g);
+    Picture::layer* b = Layer(g);
     a->name.FromUTF8("a");
     b->name.FromUTF8("b");
-    cruiser* copy = Layers::duplicate_cruiser(nullptr, g, nullptr);
+    Picture::cruiser* copy = Layers::duplicate_cruiser(nullptr, g, nullptr);
     ASSERT_NE(copy, nullptr);
-    auto* cg = static_cast<cruiser_group*>(copy);
+    auto* cg = static_cast<Picture::cruiser_group*>(copy);
     EXPECT_TRUE(cg->is_open);
     ASSERT_EQ(countqueue(&cg->children), 2);
-    EXPECT_EQ(std::string(cruiser::FromLink(cg->children.next)->name.GetUTF8()), "a");
-    EXPECT_EQ(std::string(cruiser::FromLink(cg->children.prev)->name.GetUTF8()), "b");
+    EXPECT_EQ(std::string(Picture::cruiser::FromLink(cg->children.next)->name.GetUTF8()), "a");
+    EXPECT_EQ(std::string(Picture::cruiser::FromLink(cg->children.prev)->name.GetUTF8()), "b");
     Dispose(copy);
     // A shape cannot be copied without the shapes area: the group copy fails
     // as a whole and the source keeps its members.
@@ -93,12 +95,12 @@ TEST_F(DuplicateLayers, AGroupIsCopiedWithItsMembersInOrderOrNotAtAll) {
 }
 
 TEST_F(DuplicateLayers, TheModelAnswersWithTheDeepCopy) {
-    canvas* c = Document(8, 8);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(8, 8);
+    Picture::layer* l = Layer(c);
     Rect b = l->bounds;
-    cruiser* copy = Registered<ILayersModel>::get().duplicate_cruiser(l, &b);
+    Picture::cruiser* copy = Registered<Picture::ILayersModel>::get().duplicate_cruiser(l, &b);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->kind, kCruiserImage);
+    EXPECT_EQ(copy->kind, Picture::kCruiserImage);
     Dispose(copy);
 }
 
@@ -106,11 +108,11 @@ TEST_F(DuplicateLayers, ABlankCopyMakesThePlanesItsCallerWritesAndCopiesTheRest)
     // A layer with pixels, impasto and marker paint: the blank copy has all
     // three planes, the pixels and impasto at their fill, the marker paint
     // and the attributes copied. Only an image layer has a blank copy.
-    canvas* c = Document(16, 300);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(16, 300);
+    Picture::layer* l = Layer(c);
     FillRect(l, Rect{2, 3, 6, 290}, 0x40112233u);
-    for (picture_database* db : {&l->depth_db, &l->marker_db}) {
-        picture_database::new_database(*db, l, l->width, l->height, l->pixel_db);
+    for (Picture::picture_database* db : {&l->depth_db, &l->marker_db}) {
+        Picture::picture_database::new_database(*db, l, l->width, l->height, l->pixel_db);
         ASSERT_TRUE(db->valid());
         db->enabled = true;
         const std::vector<unsigned int> row(300, db == &l->depth_db ? 7u : 9u);
@@ -119,14 +121,14 @@ TEST_F(DuplicateLayers, ABlankCopyMakesThePlanesItsCallerWritesAndCopiesTheRest)
     l->opacity = 1234;
     l->name.FromUTF8("Sky");
     Rect b = l->bounds;
-    cruiser* copy = Registered<ILayersModel>::get().duplicate_layer_blank(l, &b);
+    Picture::cruiser* copy = Registered<Picture::ILayersModel>::get().duplicate_layer_blank(l, &b);
     ASSERT_NE(copy, nullptr);
-    auto* cl = static_cast<layer*>(copy);
+    auto* cl = static_cast<Picture::layer*>(copy);
     EXPECT_EQ(cl->opacity, 1234);
     EXPECT_EQ(std::string(copy->name.GetUTF8()), "Sky");
     EXPECT_TRUE(EqualRect(&copy->bounds, &l->bounds));
     ASSERT_TRUE(cl->depth_db.valid() && cl->marker_db.valid());
-    const auto row = [](picture_database& db) {
+    const auto row = [](Picture::picture_database& db) {
         std::vector<unsigned int> out(300);
         EXPECT_TRUE(tile_store::get_row(db.get(), 4, 0, 300, out.data()));
         return out;
@@ -135,15 +137,15 @@ TEST_F(DuplicateLayers, ABlankCopyMakesThePlanesItsCallerWritesAndCopiesTheRest)
     EXPECT_EQ(row(cl->depth_db), std::vector<unsigned int>(300, tile_store::fill_value(cl->depth_db.get())));
     EXPECT_EQ(row(cl->marker_db), row(l->marker_db));
     Dispose(copy);
-    cruiser_group* g = Group(c, true);
+    Picture::cruiser_group* g = Group(c, true);
     EXPECT_EQ(Layers::duplicate_layer_blank(g, nullptr), nullptr);
     EXPECT_EQ(Layers::duplicate_layer_blank(nullptr, nullptr), nullptr);
 }
 
 TEST_F(DuplicateLayers, ACanvasBecomesAnOpaqueFloatingLayer) {
-    canvas* c = Document(8, 8, 0xFF102030u); // nothing selected: mask 255
+    Picture::canvas* c = Document(8, 8, 0xFF102030u); // nothing selected: mask 255
     c->name.FromUTF8("Paper");
-    layer* l = Layers::create_layer_from_canvas(c);
+    Picture::layer* l = Layers::create_layer_from_canvas(c);
     ASSERT_NE(l, nullptr);
     EXPECT_TRUE(l->is_floating);
     EXPECT_EQ(Pixels(l, 3)[3], 0x00102030u) << "the colour, opaque";

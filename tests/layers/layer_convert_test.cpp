@@ -20,6 +20,8 @@
 #include "support/alert_recorder.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -29,8 +31,8 @@ namespace {
 using namespace Zantiq::Orvella::Layers;
 
 // A scrap layer over `r` (canvas pixels) of one value.
-layer* Scrap(Rect r, uint32_t value) {
-    layer* l = make_picture_scrap(int16_t(r.bottom - r.top), int16_t(r.right - r.left), value, false);
+Picture::layer* Scrap(Rect r, uint32_t value) {
+    Picture::layer* l = Picture::make_picture_scrap(int16_t(r.bottom - r.top), int16_t(r.right - r.left), value, false);
     if (l == nullptr) return nullptr;
     l->h = r.left;
     l->v = r.top;
@@ -43,14 +45,14 @@ layer* Scrap(Rect r, uint32_t value) {
 // in its fill colour, text in red with a blue shadow one pixel lower.
 class RectangleVectors : public IVectorLayers {
 public:
-    bool rasterize_shape(shape* s, layer** fill, layer** stroke) override {
+    bool rasterize_shape(Picture::shape* s, Picture::layer** fill, Picture::layer** stroke) override {
         *fill = *stroke = nullptr;
         if (fail) return false;
         *fill = Scrap(s->bounds, s->fill_color);
         return *fill != nullptr;
     }
-    int text_objects(text_cruiser*) override { return 2; }
-    bool rasterize_text(text_cruiser* t, const TKvoStringUTF8& name, text_rendering& out) override {
+    int text_objects(Picture::text_cruiser*) override { return 2; }
+    bool rasterize_text(Picture::text_cruiser* t, const TKvoStringUTF8& name, text_rendering& out) override {
         names.push_back(std::string(name));
         out.text = Scrap(t->bounds, 0x00FF0000u);
         Rect lower = t->bounds;
@@ -66,17 +68,17 @@ public:
 
 class LayerConvertTest : public LayersTest {
 protected:
-    shape* FilledShape(cruiser_group* parent, Rect r, uint32_t colour, int points = 2) {
-        shape* s = Shape(parent);
+    Picture::shape* FilledShape(Picture::cruiser_group* parent, Rect r, uint32_t colour, int points = 2) {
+        Picture::shape* s = Shape(parent);
         s->bounds = r;
         s->fill_color = colour;
-        s->flags |= kCruiserHasFill;
+        s->flags |= Picture::kCruiserHasFill;
         s->point_count = int16_t(points);
         return s;
     }
-    text_cruiser* Text(cruiser_group* parent, Rect r) {
-        auto* t = new text_cruiser;
-        t->kind = kCruiserText;
+    Picture::text_cruiser* Text(Picture::cruiser_group* parent, Rect r) {
+        auto* t = new Picture::text_cruiser;
+        t->kind = Picture::kCruiserText;
         t->bounds = r;
         append_cruiser(&parent->children, t);
         return t;
@@ -86,8 +88,8 @@ protected:
 
 TEST_F(LayerConvertTest, ShapesAndTextMergeThroughTheirTemporaryLayersInTheirOrder) {
     orvella_test::ScopedSlot<VectorLayers> registered(&vectors);
-    canvas* c = Document(20, 20);
-    cruiser_group* g = Group(c);
+    Picture::canvas* c = Document(20, 20);
+    Picture::cruiser_group* g = Group(c);
     FilledShape(g, Rect{2, 2, 6, 6}, 0x0000FF00u);
     FilledShape(g, Rect{10, 10, 12, 12}, 0x00FFFFFFu, 1); // one point: draws nothing
     Text(g, Rect{2, 10, 4, 14});
@@ -95,7 +97,7 @@ TEST_F(LayerConvertTest, ShapesAndTextMergeThroughTheirTemporaryLayersInTheirOrd
     for (bool behind : {true, false}) {
         SCOPED_TRACE(behind);
         vectors.shadow_behind = behind;
-        layer* merged = collapse_group_2(g);
+        Picture::layer* merged = collapse_group_2(g);
         ASSERT_NE(merged, nullptr);
         EXPECT_EQ(PixelAt(merged, 3, 3), 0x0000FF00u);
         EXPECT_EQ(PixelAt(merged, 11, 11) >> 24, 255u); // the one-point shape left nothing
@@ -109,7 +111,7 @@ TEST_F(LayerConvertTest, ShapesAndTextMergeThroughTheirTemporaryLayersInTheirOrd
     orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
     vectors.fail = true;
     vectors.shadow_behind = true;
-    layer* without = collapse_group_2(g);
+    Picture::layer* without = collapse_group_2(g);
     ASSERT_NE(without, nullptr);
     EXPECT_EQ(PixelAt(without, 3, 3) >> 24, 255u);
     EXPECT_EQ(PixelAt(without, 11, 3), 0x00FF0000u);
@@ -118,12 +120,12 @@ TEST_F(LayerConvertTest, ShapesAndTextMergeThroughTheirTemporaryLayersInTheirOrd
 }
 
 TEST_F(LayerConvertTest, WithoutTheShapesAndTextAreasTheyMergeNothing) {
-    canvas* c = Document(20, 20);
-    cruiser_group* g = Group(c);
+    Picture::canvas* c = Document(20, 20);
+    Picture::cruiser_group* g = Group(c);
     FilledShape(g, Rect{2, 2, 6, 6}, 0x0000FF00u, 1);
     Text(g, Rect{2, 10, 4, 14});
     EXPECT_EQ(collapsed_group_rect(g), 0);
-    layer* merged = collapse_group_2(g);
+    Picture::layer* merged = collapse_group_2(g);
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(PixelAt(merged, 3, 3) >> 24, 255u);
     EXPECT_EQ(PixelAt(merged, 11, 3) >> 24, 255u);
@@ -132,11 +134,11 @@ TEST_F(LayerConvertTest, WithoutTheShapesAndTextAreasTheyMergeNothing) {
 
 TEST_F(LayerConvertTest, LayersListsBecomePicturesAndMergeByThePlainRule) {
     orvella_test::ScopedSlot<VectorLayers> registered(&vectors);
-    canvas* c = Document(20, 20);
-    layer* red = Scrap(Rect{0, 0, 4, 4}, 0x80FF0000u);
-    layer* blue = Scrap(Rect{2, 2, 6, 8}, 0x000000FFu);
-    shape* s = FilledShape(c, Rect{10, 10, 12, 12}, 0x0000FF00u);
-    std::vector<picture*> pictures, temporaries;
+    Picture::canvas* c = Document(20, 20);
+    Picture::layer* red = Scrap(Rect{0, 0, 4, 4}, 0x80FF0000u);
+    Picture::layer* blue = Scrap(Rect{2, 2, 6, 8}, 0x000000FFu);
+    Picture::shape* s = FilledShape(c, Rect{10, 10, 12, 12}, 0x0000FF00u);
+    std::vector<Picture::picture*> pictures, temporaries;
     EXPECT_FALSE(rasterize_layers_list({}, pictures, temporaries));
     ASSERT_TRUE(rasterize_layers_list({blue, s, red}, pictures, temporaries));
     ASSERT_EQ(pictures.size(), 3u);
@@ -147,7 +149,7 @@ TEST_F(LayerConvertTest, LayersListsBecomePicturesAndMergeByThePlainRule) {
 
     EXPECT_EQ(merge_alpha_channels(c, {}), nullptr);
     EXPECT_EQ(merge_alpha_channels(c, {nullptr, red}), nullptr);
-    layer* merged = merge_alpha_channels(c, pictures);
+    Picture::layer* merged = merge_alpha_channels(c, pictures);
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(merged->bounds.top, 0);
     EXPECT_EQ(merged->bounds.right, 12);
@@ -158,7 +160,7 @@ TEST_F(LayerConvertTest, LayersListsBecomePicturesAndMergeByThePlainRule) {
     EXPECT_EQ(PixelAt(merged, 11, 11), 0x0000FF00u);
     EXPECT_EQ(PixelAt(merged, 9, 9) >> 24, 255u);
     dispose_picture(merged);
-    for (picture* p : temporaries) dispose_picture(p);
+    for (Picture::picture* p : temporaries) dispose_picture(p);
     dispose_picture(red);
     dispose_picture(blue);
 }
@@ -166,10 +168,10 @@ TEST_F(LayerConvertTest, LayersListsBecomePicturesAndMergeByThePlainRule) {
 // Content 300 pixels right of the planes' first column moves left by 300, the
 // columns it leaves take the fill value, and the whole tiles beyond it go.
 TEST_F(LayerConvertTest, TrimmingALayerMovesItsContentToThePlanesOrigin) {
-    canvas* c = Document(100, 700);
-    layer* l = make_picture_scrap(100, 700, 0xFF000000u, false);
+    Picture::canvas* c = Document(100, 700);
+    Picture::layer* l = Picture::make_picture_scrap(100, 700, 0xFF000000u, false);
     ASSERT_NE(l, nullptr);
-    l->kind = kCruiserImage;
+    l->kind = Picture::kCruiserImage;
     l->opacity = 0xFFFF;
     l->bounds = Rect{0, 0, 100, 700};
     append_cruiser(&c->children, l);
@@ -250,14 +252,14 @@ TEST_F(LayerConvertTest, TheMaskProceduresFollowTheirRules) {
 
 TEST_F(LayerConvertTest, TheCommitIsConfirmedOnlyForALayer) {
     struct Refuses : ICommitConfirmation {
-        bool confirm_commit(cruiser*) override {
+        bool confirm_commit(Picture::cruiser*) override {
             ++asked;
             return false;
         }
         int asked = 0;
     } refuses;
     orvella_test::ScopedSlot<CommitConfirmation> registered(&refuses);
-    canvas* c = Document(10, 10);
+    Picture::canvas* c = Document(10, 10);
     EXPECT_TRUE(commit_all_dialog(nullptr));
     EXPECT_EQ(refuses.asked, 0);
     EXPECT_FALSE(commit_all_dialog(Layer(c)));
@@ -268,9 +270,9 @@ TEST_F(LayerConvertTest, TheCommitIsConfirmedOnlyForALayer) {
 
 class PlaybackLayers : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    Picture::canvas* ActiveDocument() override { return Picture::canvas::GetCanvasMainBuffer(); }
     bool HasFloatingSelection() override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         return c && c->selected_cruiser;
     }
 };
@@ -290,10 +292,10 @@ protected:
         Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         LayerConvertTest::TearDown();
     }
-    static std::vector<cruiser*> Order(cruiser_group* g) {
-        std::vector<cruiser*> out;
+    static std::vector<Picture::cruiser*> Order(Picture::cruiser_group* g) {
+        std::vector<Picture::cruiser*> out;
         for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
-            out.push_back(cruiser::FromLink(q));
+            out.push_back(Picture::cruiser::FromLink(q));
         return out;
     }
     PlaybackLayers mHost;
@@ -330,13 +332,13 @@ TEST_F(LayerTokensTest, CreateAndConvertTokensReadAndWriteTheirText) {
 // The recorded rectangle is not used: without a selection or current layer
 // the new layer covers the canvas, and the token recorded again says so.
 TEST_F(LayerTokensTest, PlayingACreateTokenMakesTheNewLayerCommandsLayer) {
-    canvas* c = Document(30, 40);
+    Picture::canvas* c = Document(30, 40);
     bool ok = false;
     const auto bytes = orvella_test::session_from_text("create_floater x 5 y 5 width 10 height 10\n", &ok);
     ASSERT_TRUE(ok);
     orvella_test::RecordingChannel recorded;
     ASSERT_TRUE(playback_session(bytes.data(), bytes.size(), "create", false));
-    const std::vector<cruiser*> order = Order(c);
+    const std::vector<Picture::cruiser*> order = Order(c);
     ASSERT_EQ(order.size(), 1u);
     EXPECT_EQ(order[0]->bounds.right, 40);
     EXPECT_EQ(order[0]->bounds.bottom, 30);
@@ -360,7 +362,7 @@ TEST_F(LayerTokensTest, ANewLayerWithoutACurrentLayerCoversAShownRectangleSelect
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document(30, 40);
+        Picture::canvas* c = Document(30, 40);
         c->document_canvas = true;
         c->selection_rect = Rect{5, 6, 15, 26};
         c->frisket_shown = k.shown;
@@ -372,7 +374,7 @@ TEST_F(LayerTokensTest, ANewLayerWithoutACurrentLayerCoversAShownRectangleSelect
         ASSERT_TRUE(ok);
         orvella_test::RecordingChannel recorded;
         ASSERT_TRUE(playback_session(bytes.data(), bytes.size(), "create", false));
-        const std::vector<cruiser*> order = Order(c);
+        const std::vector<Picture::cruiser*> order = Order(c);
         ASSERT_EQ(order.size(), 1u);
         EXPECT_EQ(order[0]->bounds.top, k.bounds.top);
         EXPECT_EQ(order[0]->bounds.left, k.bounds.left);
@@ -384,42 +386,42 @@ TEST_F(LayerTokensTest, ANewLayerWithoutACurrentLayerCoversAShownRectangleSelect
 
 TEST_F(LayerTokensTest, ConvertingTurnsTheSelectedLayersIntoImageLayersInOneUndoStep) {
     orvella_test::ScopedSlot<VectorLayers> registered(&vectors);
-    canvas* c = Document(20, 20);
+    Picture::canvas* c = Document(20, 20);
     Text(c, Rect{0, 0, 2, 2})->selected = true; // met first: its code names the step
-    cruiser_group* closed = Group(c);
-    layer* inside = Layer(closed);
+    Picture::cruiser_group* closed = Group(c);
+    Picture::layer* inside = Layer(closed);
     FillRect(inside, Rect{0, 0, 20, 20}, 0x00445566u);
     closed->selected = true;
-    cruiser_group* open = Group(c, true);
-    shape* dot = FilledShape(open, Rect{1, 1, 3, 3}, 0x00FFFFFFu, 1);
+    Picture::cruiser_group* open = Group(c, true);
+    Picture::shape* dot = FilledShape(open, Rect{1, 1, 3, 3}, 0x00FFFFFFu, 1);
     dot->selected = true;
-    layer* unselected = Layer(open);
+    Picture::layer* unselected = Layer(open);
     model->set_floating_picture(c, closed, false, false);
     orvella_test::RecordingChannel recorded;
     convert_to_floater(*model);
-    const std::vector<cruiser*> order = Order(c);
+    const std::vector<Picture::cruiser*> order = Order(c);
     ASSERT_EQ(order.size(), 3u);
     // The closed group became one layer; the open group and its members stay
     // (the one-point shape has nothing to draw).
-    EXPECT_EQ(order[1]->kind, kCruiserImage);
+    EXPECT_EQ(order[1]->kind, Picture::kCruiserImage);
     EXPECT_NE(order[1], closed);
     EXPECT_EQ(order[2], open);
-    EXPECT_EQ(Order(open), (std::vector<cruiser*>{dot, unselected}));
-    EXPECT_EQ(PixelAt(static_cast<picture*>(order[1]), 5, 5), 0x00445566u);
+    EXPECT_EQ(Order(open), (std::vector<Picture::cruiser*>{dot, unselected}));
+    EXPECT_EQ(PixelAt(static_cast<Picture::picture*>(order[1]), 5, 5), 0x00445566u);
     EXPECT_EQ(recorded.text(), "convert_to_floater\n");
-    undo_stack_entry* entry = newest_undo_entry(c);
+    Picture::undo_stack_entry* entry = newest_undo_entry(c);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->name_code, 312);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Order(c)[1], closed);
-    EXPECT_EQ(Order(closed), (std::vector<cruiser*>{inside}));
+    EXPECT_EQ(Order(closed), (std::vector<Picture::cruiser*>{inside}));
 }
 
 // A layer whose owner can't commit it stays, after alert 568, and the run
 // goes on.
 TEST_F(LayerTokensTest, ALayerThatCannotBeConvertedStays) {
-    canvas* c = Document(20, 20);
-    shape* s = FilledShape(c, Rect{1, 1, 5, 5}, 0x00FF0000u);
+    Picture::canvas* c = Document(20, 20);
+    Picture::shape* s = FilledShape(c, Rect{1, 1, 5, 5}, 0x00FF0000u);
     s->selected = true;
     model->set_floating_picture(c, s, false, false);
     orvella_test::RecordingAlertPresenter alerts;
@@ -427,9 +429,9 @@ TEST_F(LayerTokensTest, ALayerThatCannotBeConvertedStays) {
     convert_run run;
     convert_to_floater_proc(*model, s, run);
     EXPECT_TRUE(run.undo_going);
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(Order(c), (std::vector<cruiser*>{s}));
+    EXPECT_EQ(Order(c), (std::vector<Picture::cruiser*>{s}));
     EXPECT_EQ(newest_undo_entry(c)->name_code, 195);
 }
 

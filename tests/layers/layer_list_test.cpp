@@ -6,6 +6,8 @@
 #include "layers/layer_list.h"
 #include "layers_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella::Layers;
@@ -13,8 +15,8 @@ using namespace Zantiq::Orvella::Layers;
 class LayerListTest : public LayersTest {};
 
 TEST_F(LayerListTest, ChangeFloatItemRenamesMovesAndSetsTheMethodOfPixelLayersOnly) {
-    canvas* c = Document(20, 20);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(20, 20);
+    Picture::layer* l = Layer(c);
     l->composite_method = 0;
     change_float_item(c, l, TKvoStringUTF8("moved"), 3, 2, 5);
     EXPECT_TRUE(l->name == TKvoStringUTF8("moved"));
@@ -24,40 +26,40 @@ TEST_F(LayerListTest, ChangeFloatItemRenamesMovesAndSetsTheMethodOfPixelLayersOn
     EXPECT_TRUE(c->changes);
 
     // A method given for a group is ignored; the offsets still move it.
-    cruiser_group* g = Group(c);
-    layer* inside = Layer(g);
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* inside = Layer(g);
     const int16_t h = inside->h;
     change_float_item(c, g, TKvoStringUTF8("group"), 0, 4, 7);
     EXPECT_EQ(inside->h, h + 4);
 }
 
 TEST_F(LayerListTest, FindLayerAnswersTheTopMostOfAKind) {
-    canvas* c = Document(20, 20);
-    layer* lower = Layer(c);
-    lower->kind = kCruiserWaterColor;
-    layer* upper = Layer(c);
-    upper->kind = kCruiserWaterColor;
-    cruiser_group* closed = Group(c, false);
+    Picture::canvas* c = Document(20, 20);
+    Picture::layer* lower = Layer(c);
+    lower->kind = Picture::kCruiserWaterColor;
+    Picture::layer* upper = Layer(c);
+    upper->kind = Picture::kCruiserWaterColor;
+    Picture::cruiser_group* closed = Group(c, false);
     Shape(closed);
-    cruiser_group* open = Group(c, true);
-    shape* visible = Shape(open);
-    EXPECT_EQ(find_layer(c, kCruiserWaterColor), upper);
-    EXPECT_EQ(find_layer(c, kCruiserShape), visible); // the closed group is not entered
-    EXPECT_EQ(find_layer(c, kCruiserPlugin), nullptr);
-    EXPECT_EQ(find_layer(c, kCruiserLiquidInk), nullptr);
-    EXPECT_EQ(find_layer(nullptr, kCruiserImage), nullptr);
+    Picture::cruiser_group* open = Group(c, true);
+    Picture::shape* visible = Shape(open);
+    EXPECT_EQ(find_layer(c, Picture::kCruiserWaterColor), upper);
+    EXPECT_EQ(find_layer(c, Picture::kCruiserShape), visible); // the closed group is not entered
+    EXPECT_EQ(find_layer(c, Picture::kCruiserPlugin), nullptr);
+    EXPECT_EQ(find_layer(c, Picture::kCruiserLiquidInk), nullptr);
+    EXPECT_EQ(find_layer(nullptr, Picture::kCruiserImage), nullptr);
 }
 
 TEST_F(LayerListTest, ClearAllSelectedEntersEveryGroupAndCountsFollowTheList) {
-    canvas* c = Document(20, 20);
-    layer* a = Layer(c);
-    cruiser_group* g = Group(c, false);
-    layer* b = Layer(g);
-    layer* d = Layer(g);
+    Picture::canvas* c = Document(20, 20);
+    Picture::layer* a = Layer(c);
+    Picture::cruiser_group* g = Group(c, false);
+    Picture::layer* b = Layer(g);
+    Picture::layer* d = Layer(g);
     a->selected = b->selected = d->selected = g->selected = true;
     clear_all_selected(c);
-    for (cruiser* item : {static_cast<cruiser*>(a), static_cast<cruiser*>(b), static_cast<cruiser*>(d),
-                          static_cast<cruiser*>(g)})
+    for (Picture::cruiser* item : {static_cast<Picture::cruiser*>(a), static_cast<Picture::cruiser*>(b), static_cast<Picture::cruiser*>(d),
+                          static_cast<Picture::cruiser*>(g)})
         EXPECT_FALSE(item->selected);
     EXPECT_EQ(count_layers(c), 4);
     EXPECT_EQ(count_groups(g), 2);

@@ -11,6 +11,8 @@
 #include "script/vocabulary.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -20,9 +22,9 @@ using namespace Zantiq::Orvella::Layers;
 // Playback sees the main canvas and its current layer.
 class LayerHost : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    Picture::canvas* ActiveDocument() override { return Picture::canvas::GetCanvasMainBuffer(); }
     bool HasFloatingSelection() override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         return c && c->selected_cruiser;
     }
 };
@@ -43,10 +45,10 @@ protected:
         LayersTest::TearDown();
     }
     // Bottom to top.
-    static std::vector<cruiser*> Order(cruiser_group* g) {
-        std::vector<cruiser*> out;
+    static std::vector<Picture::cruiser*> Order(Picture::cruiser_group* g) {
+        std::vector<Picture::cruiser*> out;
         for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
-            out.push_back(cruiser::FromLink(q));
+            out.push_back(Picture::cruiser::FromLink(q));
         return out;
     }
     LayerHost mHost;
@@ -71,26 +73,26 @@ TEST_F(LayerOrderTest, MovesGoToTheEndOrPastTheNextOverlappingLayer) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document(40, 40);
-        std::vector<cruiser*> l;
+        Picture::canvas* c = Document(40, 40);
+        std::vector<Picture::cruiser*> l;
         for (int i = 0; i < 4; ++i) l.push_back(Layer(c));
         l[0]->bounds = Rect{0, 0, 10, 10};
         l[1]->bounds = Rect{20, 20, 30, 30};
         l[2]->bounds = Rect{0, 30, 5, 40};
         l[3]->bounds = Rect{25, 25, 35, 35};
         c->selected_cruiser = l[size_t(k.current)];
-        const std::vector<cruiser*> before = Order(c);
+        const std::vector<Picture::cruiser*> before = Order(c);
         orvella_test::RecordingChannel recording;
         ASSERT_TRUE(move_in_stack(c, k.move));
-        std::vector<cruiser*> expected;
+        std::vector<Picture::cruiser*> expected;
         for (int i : k.order) expected.push_back(l[size_t(i)]);
         EXPECT_EQ(Order(c), expected);
         EXPECT_EQ(recording.text(), k.token);
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Order(c), before);
-        redo();
+        Picture::redo();
         EXPECT_EQ(Order(c), expected);
-        undo(false);
+        Picture::undo(false);
 
         // The recorded token plays back to the same order.
         bool ok = false;
@@ -105,10 +107,10 @@ TEST_F(LayerOrderTest, MovesGoToTheEndOrPastTheNextOverlappingLayer) {
 // Bringing the top layer to the front (or the bottom one to the back, or
 // moving forward from the top) changes nothing: no undo entry, no token.
 TEST_F(LayerOrderTest, ALayerAtItsEndStaysWithoutUndoOrToken) {
-    canvas* c = Document(20, 20);
-    cruiser* bottom = Layer(c);
-    cruiser* top = Layer(c);
-    const std::pair<cruiser*, StackMove> cases[] = {
+    Picture::canvas* c = Document(20, 20);
+    Picture::cruiser* bottom = Layer(c);
+    Picture::cruiser* top = Layer(c);
+    const std::pair<Picture::cruiser*, StackMove> cases[] = {
         {top, StackMove::front}, {top, StackMove::forward}, {bottom, StackMove::back}, {bottom, StackMove::backward}};
     for (const auto& [item, move] : cases) {
         c->selected_cruiser = item;

@@ -11,6 +11,8 @@
 #include "picture/undo_kinds.h"
 #include "picture/undo_records.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -22,46 +24,46 @@ using namespace Zantiq::Orvella::Layers;
 class LayerSelectionTest : public LayersTest {
 protected:
     // Opens an undo entry for grouping on the canvas.
-    undo_stack_entry* GroupingEntry(canvas* c) {
-        EXPECT_TRUE(init_other_undo(c, undo_op::layers_grouped, 98, false));
+    Picture::undo_stack_entry* GroupingEntry(Picture::canvas* c) {
+        EXPECT_TRUE(init_other_undo(c, Picture::undo_op::layers_grouped, 98, false));
         return c->get_latest_active_undo();
     }
-    static std::vector<cruiser*> Members(cruiser_group* g) {
-        std::vector<cruiser*> out;
+    static std::vector<Picture::cruiser*> Members(Picture::cruiser_group* g) {
+        std::vector<Picture::cruiser*> out;
         for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
-            out.push_back(cruiser::FromLink(q));
+            out.push_back(Picture::cruiser::FromLink(q));
         return out;
     }
 };
 
 TEST_F(LayerSelectionTest, SelectedLayersMoveIntoAGroupInOrderAndUndoPutsThemBack) {
-    canvas* c = Document(20, 20);
-    cruiser* a = Layer(c);
-    cruiser* b = Layer(c);
-    cruiser* unselected = Layer(c);
-    cruiser* top = Layer(c);
+    Picture::canvas* c = Document(20, 20);
+    Picture::cruiser* a = Layer(c);
+    Picture::cruiser* b = Layer(c);
+    Picture::cruiser* unselected = Layer(c);
+    Picture::cruiser* top = Layer(c);
     a->selected = b->selected = top->selected = true;
     a->bounds = Rect{1, 2, 5, 6};
     top->bounds = Rect{10, 10, 12, 15};
-    undo_stack_entry* entry = GroupingEntry(c);
+    Picture::undo_stack_entry* entry = GroupingEntry(c);
     ASSERT_NE(entry, nullptr);
-    cruiser_group* g = make_empty_cruiser_group();
+    Picture::cruiser_group* g = make_empty_cruiser_group();
     Rect r{0, 0, 0, 0};
     Utility::queue* place = group_selected_floating_pictures(g, &r);
     EXPECT_EQ(place, &c->children); // above the top-most: the end of the list
-    EXPECT_EQ(Members(g), (std::vector<cruiser*>{a, b, top}));
+    EXPECT_EQ(Members(g), (std::vector<Picture::cruiser*>{a, b, top}));
     EXPECT_FALSE(a->selected || b->selected || top->selected);
-    EXPECT_EQ(Members(c), (std::vector<cruiser*>{unselected}));
+    EXPECT_EQ(Members(c), (std::vector<Picture::cruiser*>{unselected}));
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.right, 20);
     // The caller puts the group in place; undo ungroups.
     insqueue(place->prev, &g->link);
     entry->layer_ = g;
-    done_with_undo();
+    Picture::done_with_undo();
     model->compute_group_rect(g);
     EXPECT_EQ(g->bounds.bottom, 20);
-    undo(false);
-    EXPECT_EQ(Members(c), (std::vector<cruiser*>{a, b, unselected, top}));
+    Picture::undo(false);
+    EXPECT_EQ(Members(c), (std::vector<Picture::cruiser*>{a, b, unselected, top}));
     EXPECT_TRUE(emptyqueue(&g->children));
     // The undone entry holds the group out of the document and frees it
     // with itself.
@@ -71,35 +73,35 @@ TEST_F(LayerSelectionTest, SelectedLayersMoveIntoAGroupInOrderAndUndoPutsThemBac
 // When an undo record can't be had part-way, nothing moves: the tree stays as
 // it was and the entry gains no records.
 TEST_F(LayerSelectionTest, AFailedUndoAllocationWhileGroupingLeavesTheTreeAsItWas) {
-    canvas* c = Document(20, 20);
-    cruiser* a = Layer(c);
-    cruiser* b = Layer(c);
-    cruiser* top = Layer(c);
+    Picture::canvas* c = Document(20, 20);
+    Picture::cruiser* a = Layer(c);
+    Picture::cruiser* b = Layer(c);
+    Picture::cruiser* top = Layer(c);
     a->selected = b->selected = top->selected = true;
-    undo_stack_entry* entry = GroupingEntry(c);
-    cruiser_group* g = make_empty_cruiser_group();
+    Picture::undo_stack_entry* entry = GroupingEntry(c);
+    Picture::cruiser_group* g = make_empty_cruiser_group();
     int calls = 0;
     Rect r{1, 1, 1, 1};
-    Utility::queue* place = group_selected_floating_pictures(g, &r, [&]() -> undo_moved_layer* {
-        return ++calls == 2 ? nullptr : new undo_moved_layer;
+    Utility::queue* place = group_selected_floating_pictures(g, &r, [&]() -> Picture::undo_moved_layer* {
+        return ++calls == 2 ? nullptr : new Picture::undo_moved_layer;
     });
     EXPECT_EQ(place, nullptr);
-    EXPECT_EQ(Members(c), (std::vector<cruiser*>{a, b, top}));
+    EXPECT_EQ(Members(c), (std::vector<Picture::cruiser*>{a, b, top}));
     EXPECT_TRUE(emptyqueue(&g->children));
     EXPECT_TRUE(a->selected && b->selected && top->selected);
     EXPECT_TRUE(entry->moved_layers.next == nullptr || emptyqueue(&entry->moved_layers));
     EXPECT_EQ(r.top, 1);
-    done_with_undo();
+    Picture::done_with_undo();
     dispose_cruiser(g);
 }
 
 TEST_F(LayerSelectionTest, SelectAllDeselectAllAndTheCurrentLayer) {
-    canvas* c = Document(10, 10);
-    cruiser* a = Layer(c);
-    cruiser_group* closed = Group(c);
-    cruiser* inside = Layer(closed);
+    Picture::canvas* c = Document(10, 10);
+    Picture::cruiser* a = Layer(c);
+    Picture::cruiser_group* closed = Group(c);
+    Picture::cruiser* inside = Layer(closed);
     inside->selected = true;
-    cruiser* top = Layer(c);
+    Picture::cruiser* top = Layer(c);
     select_all_floating_selections(*model);
     EXPECT_EQ(c->selected_cruiser, top);
     EXPECT_EQ(model->active_cruiser(), top);
@@ -122,9 +124,9 @@ TEST_F(LayerSelectionTest, SelectAllDeselectAllAndTheCurrentLayer) {
 }
 
 TEST_F(LayerSelectionTest, GroupsMoveWithTheirMembersAndShapesGrowTheirRedrawRect) {
-    canvas* c = Document(10, 10);
-    cruiser_group* g = Group(c, true);
-    cruiser* l = Layer(g);
+    Picture::canvas* c = Document(10, 10);
+    Picture::cruiser_group* g = Group(c, true);
+    Picture::cruiser* l = Layer(g);
     l->bounds = Rect{1, 1, 4, 4};
     model->compute_group_rect(g);
     model->add_delta_group(g, 3, 2);
@@ -132,15 +134,15 @@ TEST_F(LayerSelectionTest, GroupsMoveWithTheirMembersAndShapesGrowTheirRedrawRec
     EXPECT_EQ(l->v, 2);
     EXPECT_EQ(g->bounds.top, 3);
     EXPECT_EQ(g->bounds.right, 7);
-    shape* s = Shape(c);
+    Picture::shape* s = Shape(c);
     s->bounds = Rect{10, 20, 30, 40};
     const Rect r = cruiser_inval_rect(s);
     EXPECT_EQ(r.top, 5);
     EXPECT_EQ(r.left, 15);
     EXPECT_EQ(r.bottom, 35);
     EXPECT_EQ(r.right, 45);
-    cruiser_group* made = make_empty_cruiser_group();
-    EXPECT_EQ(made->kind, kCruiserGroup);
+    Picture::cruiser_group* made = make_empty_cruiser_group();
+    EXPECT_EQ(made->kind, Picture::kCruiserGroup);
     EXPECT_FALSE(made->is_open);
     EXPECT_TRUE(made->name.IsEmpty());
     EXPECT_FALSE(made->uid.IsEmpty());
@@ -150,22 +152,22 @@ TEST_F(LayerSelectionTest, GroupsMoveWithTheirMembersAndShapesGrowTheirRedrawRec
 
 // Start-up installs the undo handlers of the layer operations with the model.
 TEST_F(LayerSelectionTest, StartUpRegistersTheUndoHandlersOfTheLayerOperations) {
-    undo_kinds().set(undo_op::layer_opacity, {});
-    undo_record_kinds().set(undo_change_type::layer_moved, {});
+    Picture::undo_kinds().set(Picture::undo_op::layer_opacity, {});
+    Picture::undo_record_kinds().set(Picture::undo_change_type::layer_moved, {});
     ASSERT_TRUE(composite_init());
     for (int code = 3; code <= 20; ++code) {
         SCOPED_TRACE(code);
-        const undo_kind_handler* h = undo_kinds().find(undo_op(code));
+        const Picture::undo_kind_handler* h = Picture::undo_kinds().find(Picture::undo_op(code));
         ASSERT_EQ(h != nullptr, code != 11 && code != 14 && code != 15);
         if (h == nullptr) continue;
-        EXPECT_EQ(h->area, code >= 17 ? undo_refresh::none : undo_refresh::layers);
+        EXPECT_EQ(h->area, code >= 17 ? Picture::undo_refresh::none : Picture::undo_refresh::layers);
         EXPECT_EQ(h->owns_objects, code == 4 || code == 7 || code == 8 || code == 12);
     }
-    for (undo_change_type type :
-         {undo_change_type::layer_inserted, undo_change_type::layer_deleted,
-          undo_change_type::layer_moved, undo_change_type::layer_translated,
-          undo_change_type::reference_transform, undo_change_type::group_bounds})
-        EXPECT_NE(undo_record_kinds().find(type), nullptr) << undo_change_code(type);
+    for (Picture::undo_change_type type :
+         {Picture::undo_change_type::layer_inserted, Picture::undo_change_type::layer_deleted,
+          Picture::undo_change_type::layer_moved, Picture::undo_change_type::layer_translated,
+          Picture::undo_change_type::reference_transform, Picture::undo_change_type::group_bounds})
+        EXPECT_NE(Picture::undo_record_kinds().find(type), nullptr) << undo_change_code(type);
 }
 
 } // namespace
@@ -176,16 +178,16 @@ using namespace Zantiq::Orvella::Layers;
 
 class LayerCreateTest : public LayersTest {
 protected:
-    static std::vector<cruiser*> Members(cruiser_group* g) {
-        std::vector<cruiser*> out;
+    static std::vector<Picture::cruiser*> Members(Picture::cruiser_group* g) {
+        std::vector<Picture::cruiser*> out;
         for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
-            out.push_back(cruiser::FromLink(q));
+            out.push_back(Picture::cruiser::FromLink(q));
         return out;
     }
 };
 
 TEST_F(LayerCreateTest, NumberedNamesTakeOneMoreThanTheHighestNumberAnywhere) {
-    canvas* c = Document(10, 10);
+    Picture::canvas* c = Document(10, 10);
     const struct {
         std::vector<const char*> names;
         const char* name_template;
@@ -202,8 +204,8 @@ TEST_F(LayerCreateTest, NumberedNamesTakeOneMoreThanTheHighestNumberAnywhere) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name_template);
         DisposeTree(&c->children);
-        cruiser_group* g = Group(c);
-        for (size_t i = 0; i < k.names.size(); ++i) (i % 2 ? static_cast<cruiser*>(Layer(g)) : Layer(c))->name = TKvoStringUTF8(k.names[i]);
+        Picture::cruiser_group* g = Group(c);
+        for (size_t i = 0; i < k.names.size(); ++i) (i % 2 ? static_cast<Picture::cruiser*>(Layer(g)) : Layer(c))->name = TKvoStringUTF8(k.names[i]);
         EXPECT_EQ(next_numbered_name(c, k.name_template), k.expected);
     }
     EXPECT_EQ(next_numbered_name(nullptr, "Layer %d of %d"), "Layer 1 of 1");
@@ -213,46 +215,46 @@ TEST_F(LayerCreateTest, NumberedNamesTakeOneMoreThanTheHighestNumberAnywhere) {
 }
 
 TEST_F(LayerCreateTest, NewLayersAreNamedPlacedSelectedAndUndone) {
-    canvas* c = Document(40, 60);
-    layer* bottom = Layer(c);
+    Picture::canvas* c = Document(40, 60);
+    Picture::layer* bottom = Layer(c);
     bottom->name = TKvoStringUTF8("Layer 3");
-    cruiser* made = create_floater(*model, c, 5, 6, 20, 10, new_layer_options{});
+    Picture::cruiser* made = create_floater(*model, c, 5, 6, 20, 10, new_layer_options{});
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(Members(c), (std::vector<cruiser*>{bottom, made})); // on top
+    EXPECT_EQ(Members(c), (std::vector<Picture::cruiser*>{bottom, made})); // on top
     EXPECT_EQ(made->bounds.left, 5);
     EXPECT_EQ(made->bounds.bottom, 16);
     EXPECT_EQ(c->selected_cruiser, made);
     EXPECT_TRUE(made->selected);
-    EXPECT_EQ(static_cast<layer*>(made)->opacity, 0xFFFF);
+    EXPECT_EQ(static_cast<Picture::layer*>(made)->opacity, 0xFFFF);
     // The new layer is transparent where the canvas shows through.
     std::vector<unsigned int> row(60), plain(60);
     ASSERT_TRUE(model->pb_get_composited(c, 8, 0, 60, row.data()));
     ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), 8, 0, 60, plain.data()));
     EXPECT_EQ(row, plain);
     // Above the current layer inside its group.
-    cruiser_group* g = Group(c, true);
-    layer* inside = Layer(g);
+    Picture::cruiser_group* g = Group(c, true);
+    Picture::layer* inside = Layer(g);
     model->set_floating_picture(c, inside, true, true);
     new_layer_options above;
     above.respect_order = true;
     above.undoable = false;
-    cruiser* second = create_floater(*model, c, 0, 0, 10, 10, above);
+    Picture::cruiser* second = create_floater(*model, c, 0, 0, 10, 10, above);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(Members(g), (std::vector<cruiser*>{inside, second}));
+    EXPECT_EQ(Members(g), (std::vector<Picture::cruiser*>{inside, second}));
     EXPECT_FALSE(inside->selected);
     // Undo takes the first new layer out again.
-    undo(false);
-    EXPECT_EQ(Members(c), (std::vector<cruiser*>{bottom, g}));
+    Picture::undo(false);
+    EXPECT_EQ(Members(c), (std::vector<Picture::cruiser*>{bottom, g}));
     // Nothing to make: nothing inserted, no undo step.
-    undo_stack_entry* newest = c->get_latest_active_undo();
+    Picture::undo_stack_entry* newest = c->get_latest_active_undo();
     EXPECT_EQ(create_floater(*model, c, 0, 0, 0, 10, new_layer_options{}), nullptr);
     EXPECT_EQ(c->get_latest_active_undo(), newest);
 }
 
 TEST_F(LayerCreateTest, GroupBoundsFollowTheirMembersAndGroupsMoveAsOne) {
-    canvas* c = Document(40, 40);
-    cruiser_group* outer = Group(c);
-    cruiser_group* inner = Group(outer);
+    Picture::canvas* c = Document(40, 40);
+    Picture::cruiser_group* outer = Group(c);
+    Picture::cruiser_group* inner = Group(outer);
     Layer(inner)->bounds = Rect{5, 5, 10, 10};
     Layer(outer)->bounds = Rect{20, 1, 22, 3};
     compute_group_rect(outer);
@@ -262,12 +264,12 @@ TEST_F(LayerCreateTest, GroupBoundsFollowTheirMembersAndGroupsMoveAsOne) {
     const Rect before = c->bounds;
     compute_group_rect(c);
     EXPECT_EQ(c->bounds.right, before.right);
-    cruiser_group* empty = Group(c);
+    Picture::cruiser_group* empty = Group(c);
     empty->bounds = Rect{1, 2, 3, 4};
     compute_group_rect(empty);
     EXPECT_EQ(empty->bounds.right, 4);
     // An image layer holding a floating selection grows to include it.
-    layer* holder = Layer(c);
+    Picture::layer* holder = Layer(c);
     holder->bounds = Rect{0, 0, 10, 10};
     Layer(holder)->bounds = Rect{5, 5, 15, 12};
     compute_group_rect(holder);
@@ -275,14 +277,14 @@ TEST_F(LayerCreateTest, GroupBoundsFollowTheirMembersAndGroupsMoveAsOne) {
     EXPECT_EQ(holder->bounds.top, 0);
     translate_group(outer, 4, -2);
     EXPECT_EQ(inner->bounds.top, 3);
-    EXPECT_EQ(cruiser::FromLink(inner->children.next)->bounds.left, 9);
-    EXPECT_EQ(cruiser::FromLink(inner->children.next)->h, 4);
+    EXPECT_EQ(Picture::cruiser::FromLink(inner->children.next)->bounds.left, 9);
+    EXPECT_EQ(Picture::cruiser::FromLink(inner->children.next)->h, 4);
     // Transparency of items.
     EXPECT_FALSE(cruiser_has_transparency(outer));
-    outer->flags |= kCruiserHidden;
+    outer->flags |= Picture::kCruiserHidden;
     EXPECT_TRUE(cruiser_has_transparency(outer));
-    shape* s = Shape(c);
-    s->flags |= kCruiserHasFill | (8u << 20);
+    Picture::shape* s = Shape(c);
+    s->flags |= Picture::kCruiserHasFill | (8u << 20);
     s->fill_opacity = -1;
     EXPECT_FALSE(cruiser_has_transparency(s));
     s->fill_opacity = 100;
@@ -301,14 +303,14 @@ using namespace Zantiq::Orvella::Layers;
 class SelectionStatsTest : public LayersTest {};
 
 TEST_F(SelectionStatsTest, StatisticsCountEveryDepthAndTellTheKinds) {
-    canvas* c = Document(20, 20);
+    Picture::canvas* c = Document(20, 20);
     selection_stats s;
     EXPECT_FALSE(floating_selection_stats(s));
-    layer* a = Layer(c);
-    layer* b = Layer(c);
+    Picture::layer* a = Layer(c);
+    Picture::layer* b = Layer(c);
     a->selected = b->selected = true;
-    cruiser_group* closed = Group(c);
-    cruiser* text = new text_cruiser;
+    Picture::cruiser_group* closed = Group(c);
+    Picture::cruiser* text = new Picture::text_cruiser;
     append_cruiser(&closed->children, text);
     text->selected = true; // inside a closed group: counted here
     ASSERT_TRUE(floating_selection_stats(s));
@@ -318,22 +320,22 @@ TEST_F(SelectionStatsTest, StatisticsCountEveryDepthAndTellTheKinds) {
     EXPECT_TRUE(s.pictures_only); // text changes no flag
     EXPECT_TRUE(s.all_writable);
     EXPECT_EQ(count_selected_floaters(c), 2); // the list does not enter the closed group
-    shape* sh = Shape(c);
+    Picture::shape* sh = Shape(c);
     sh->selected = true;
-    sh->flags |= kCruiserLocked;
+    sh->flags |= Picture::kCruiserLocked;
     ASSERT_TRUE(floating_selection_stats(s));
     EXPECT_FALSE(s.pictures_only);
     EXPECT_TRUE(s.has_shapes);
     EXPECT_FALSE(s.all_writable);
     EXPECT_FALSE(GetAllLayersUnlocked());
-    sh->flags &= ~uint32_t(kCruiserLocked);
+    sh->flags &= ~uint32_t(Picture::kCruiserLocked);
     EXPECT_TRUE(GetAllLayersUnlocked());
     // The lowest selected: the fallback for one image layer, else the lowest.
     text->selected = b->selected = sh->selected = false;
     EXPECT_EQ(get_lowest_selected_floater(c, nullptr), nullptr);
     sh->selected = true;
     EXPECT_EQ(get_lowest_selected_floater(c, nullptr), a);
-    layer* hidden_layer = Layer(c);
+    Picture::layer* hidden_layer = Layer(c);
     hidden_layer->is_private = true;
     EXPECT_EQ(number_of_private_floating_pictures(c), 1);
 }

@@ -5,6 +5,8 @@
 #include "layers/layer_tree.h"
 #include "layers_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella::Layers;
@@ -12,19 +14,19 @@ using namespace Zantiq::Orvella::Layers;
 class LayerTreeTest : public LayersTest {};
 
 TEST_F(LayerTreeTest, ListWalkGoesTopDownWithIndicesAndLooksUpItems) {
-    canvas* c = Document(10, 10);
-    cruiser* a = Layer(c);
-    cruiser* b = Layer(c);
-    cruiser* top = Layer(c);
-    std::vector<cruiser*> seen;
+    Picture::canvas* c = Document(10, 10);
+    Picture::cruiser* a = Layer(c);
+    Picture::cruiser* b = Layer(c);
+    Picture::cruiser* top = Layer(c);
+    std::vector<Picture::cruiser*> seen;
     std::vector<int> indices;
     ListWalk walk;
-    walk.traverse(c, [&](cruiser_group*, cruiser* item, int index, int) {
+    walk.traverse(c, [&](Picture::cruiser_group*, Picture::cruiser* item, int index, int) {
         seen.push_back(item);
         indices.push_back(index);
         return true;
     }, 1);
-    EXPECT_EQ(seen, (std::vector<cruiser*>{top, b, a}));
+    EXPECT_EQ(seen, (std::vector<Picture::cruiser*>{top, b, a}));
     EXPECT_EQ(indices, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(get_floating_picture_index(a), 2);
     EXPECT_EQ(get_indexed_floating_picture(1), b);
@@ -33,16 +35,16 @@ TEST_F(LayerTreeTest, ListWalkGoesTopDownWithIndicesAndLooksUpItems) {
 }
 
 TEST_F(LayerTreeTest, ClosedGroupsHideTheirMembersFromTheListButNotFromDeepWalks) {
-    canvas* c = Document(10, 10);
+    Picture::canvas* c = Document(10, 10);
     Layer(c);
-    cruiser_group* g = Group(c);
-    cruiser* x = Layer(g);
+    Picture::cruiser_group* g = Group(c);
+    Picture::cruiser* x = Layer(g);
     ListWalk shallow;
-    shallow.traverse(c, [](cruiser_group*, cruiser*, int, int) { return true; }, 1);
+    shallow.traverse(c, [](Picture::cruiser_group*, Picture::cruiser*, int, int) { return true; }, 1);
     EXPECT_EQ(shallow.index, 2);
     ListWalk deep;
     int depthOfX = 0;
-    deep.traverse_deep(c, [&](cruiser_group*, cruiser* item, int, int depth) {
+    deep.traverse_deep(c, [&](Picture::cruiser_group*, Picture::cruiser* item, int, int depth) {
         if (item == x) depthOfX = depth;
         return true;
     }, 1);
@@ -55,12 +57,12 @@ TEST_F(LayerTreeTest, ClosedGroupsHideTheirMembersFromTheListButNotFromDeepWalks
 }
 
 TEST_F(LayerTreeTest, EnclosingGroupsAndAStoppedWalk) {
-    canvas* c = Document(10, 10);
-    cruiser* top = Layer(c);
-    cruiser_group* outer = Group(c, true);
-    cruiser_group* inner = Group(outer, true);
-    cruiser* deep = Layer(inner);
-    cruiser* second = Layer(outer);
+    Picture::canvas* c = Document(10, 10);
+    Picture::cruiser* top = Layer(c);
+    Picture::cruiser_group* outer = Group(c, true);
+    Picture::cruiser_group* inner = Group(outer, true);
+    Picture::cruiser* deep = Layer(inner);
+    Picture::cruiser* second = Layer(outer);
     Layer(outer);
     EXPECT_EQ(outermost_enclosing_group(top), nullptr);
     EXPECT_EQ(outermost_enclosing_group(deep), outer);
@@ -70,16 +72,16 @@ TEST_F(LayerTreeTest, EnclosingGroupsAndAStoppedWalk) {
     EXPECT_FALSE(at_top_level(c, inner));
     // Stopping at the second item of an open top-level group.
     ListWalk walk;
-    walk.traverse(c, [&](cruiser_group*, cruiser* item, int, int) { return item != second; }, 1);
+    walk.traverse(c, [&](Picture::cruiser_group*, Picture::cruiser* item, int, int) { return item != second; }, 1);
     EXPECT_TRUE(walk.aborted);
     EXPECT_EQ(walk.containing, outer);
     EXPECT_EQ(walk.outermost, outer);
 }
 
 TEST_F(LayerTreeTest, IteratorReturnsAPictureContainerBeforeItsMembersGoingUpAndAfterGoingDown) {
-    canvas* c = Document(10, 10);
-    layer* l = Layer(c);
-    layer* floating = Layer(l);
+    Picture::canvas* c = Document(10, 10);
+    Picture::layer* l = Layer(c);
+    Picture::layer* floating = Layer(l);
     CruiserIterator up(&c->children, false, true);
     EXPECT_EQ(up.next_item(), l);
     EXPECT_EQ(up.next_item(), floating);
@@ -95,23 +97,23 @@ TEST_F(LayerTreeTest, IteratorReturnsAPictureContainerBeforeItsMembersGoingUpAnd
 // Groups nested far beyond sixteen levels are walked to the bottom in both
 // directions, and every item after them is still met.
 TEST_F(LayerTreeTest, IteratorWalksAnyDepthOfNestedGroups) {
-    canvas* c = Document(10, 10);
-    cruiser_group* g = Group(c);
-    std::vector<cruiser_group*> chain{g};
+    Picture::canvas* c = Document(10, 10);
+    Picture::cruiser_group* g = Group(c);
+    std::vector<Picture::cruiser_group*> chain{g};
     for (int i = 0; i < 40; ++i) chain.push_back(g = Group(g));
-    cruiser* bottom = Layer(g);
-    cruiser* after = Layer(c);
+    Picture::cruiser* bottom = Layer(g);
+    Picture::cruiser* after = Layer(c);
     for (bool groups : {false, true}) {
         CruiserIterator up(&c->children, groups, true);
-        std::vector<cruiser*> seen;
-        while (cruiser* item = up.next_item()) seen.push_back(item);
+        std::vector<Picture::cruiser*> seen;
+        while (Picture::cruiser* item = up.next_item()) seen.push_back(item);
         ASSERT_EQ(seen.size(), groups ? chain.size() + 2 : 2u);
         EXPECT_EQ(seen[seen.size() - 2], bottom);
         EXPECT_EQ(seen.back(), after);
         EXPECT_EQ(bottom->depth, 42);
         CruiserIterator down(&c->children, groups, false);
         seen.clear();
-        while (cruiser* item = down.prev_item()) seen.push_back(item);
+        while (Picture::cruiser* item = down.prev_item()) seen.push_back(item);
         ASSERT_EQ(seen.size(), groups ? chain.size() + 2 : 2u);
         EXPECT_EQ(seen.front(), after);
         EXPECT_EQ(seen.back(), bottom);
@@ -125,23 +127,23 @@ TEST_F(LayerTreeTest, IteratorWalksAnyDepthOfNestedGroups) {
 }
 
 TEST_F(LayerTreeTest, SelectedItemsRuleAndCounts) {
-    canvas* c = Document(10, 10);
-    cruiser_group* open = Group(c, true);
+    Picture::canvas* c = Document(10, 10);
+    Picture::cruiser_group* open = Group(c, true);
     Layer(open);
     Layer(open);
     open->selected = true;
-    std::vector<cruiser*> handed;
-    for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { handed.push_back(item); });
+    std::vector<Picture::cruiser*> handed;
+    for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { handed.push_back(item); });
     EXPECT_TRUE(handed.empty());
-    cruiser_group* closed = Group(c);
+    Picture::cruiser_group* closed = Group(c);
     closed->selected = true;
-    cruiser* shape_item = Shape(closed);
-    for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { handed.push_back(item); });
-    EXPECT_EQ(handed, (std::vector<cruiser*>{closed}));
+    Picture::cruiser* shape_item = Shape(closed);
+    for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { handed.push_back(item); });
+    EXPECT_EQ(handed, (std::vector<Picture::cruiser*>{closed}));
     EXPECT_EQ(count_selected_shapes(c), 1);
     EXPECT_TRUE(document_contains_shapes(c));
     EXPECT_EQ(count_selected_floaters(c), 2); // the open group and the closed one
-    shape_item->flags |= kCruiserHidden;
+    shape_item->flags |= Picture::kCruiserHidden;
     EXPECT_EQ(count_visible_floaters(c), 2);
 }
 

@@ -4,11 +4,13 @@
 
 #include "layers/undo_layers.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 class LayerUndoEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { register_layer_undo_kinds(undo_kinds(), undo_record_kinds()); }
+    void SetUp() override { register_layer_undo_kinds(Picture::undo_kinds(), Picture::undo_record_kinds()); }
 };
 
 ::testing::Environment* const kLayerUndoEnvironment =

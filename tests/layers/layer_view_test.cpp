@@ -10,6 +10,8 @@
 #include "picture/undo.h"
 #include "picture/undo_lattice.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -20,14 +22,14 @@ using namespace Zantiq::Orvella::Layers;
 // keeps its first shown row and what it was told.
 class ListView : public ILayerView {
 public:
-    void selection_changed(canvas*, cruiser* item) override { told.push_back(item); }
+    void selection_changed(Picture::canvas*, Picture::cruiser* item) override { told.push_back(item); }
     int list_height() override { return height; }
     int thumbnail_size() override { return 24; }
-    int first_visible_row(canvas*) override { return top; }
-    void set_first_visible_row(canvas*, int row) override { top = row; }
+    int first_visible_row(Picture::canvas*) override { return top; }
+    void set_first_visible_row(Picture::canvas*, int row) override { top = row; }
     int height = 90;
     int top = 0;
-    std::vector<cruiser*> told;
+    std::vector<Picture::cruiser*> told;
 };
 
 class TextBar : public ITextBar {
@@ -36,7 +38,7 @@ public:
     int updates = 0;
 };
 
-class Wet : public ILatticeWatercolor {
+class Wet : public Picture::ILatticeWatercolor {
 public:
     void Finalize(bool, bool) override { ++settled; }
     int settled = 0;
@@ -49,24 +51,24 @@ protected:
     Wet wet;
     orvella_test::ScopedSlot<Registered<ILayerView>> viewSlot{&view};
     orvella_test::ScopedSlot<Registered<ITextBar>> barSlot{&bar};
-    orvella_test::ScopedSlot<Registered<ILatticeWatercolor>> wetSlot{&wet};
+    orvella_test::ScopedSlot<Registered<Picture::ILatticeWatercolor>> wetSlot{&wet};
 };
 
 TEST_F(LayerViewTest, ThePanelHearsOfEveryItemWhoseSelectionChanged) {
-    canvas* c = Document(10, 10);
-    layer* a = Layer(c);
-    layer* b = Layer(c);
+    Picture::canvas* c = Document(10, 10);
+    Picture::layer* a = Layer(c);
+    Picture::layer* b = Layer(c);
     model->set_floating_picture(c, a, true, true);
-    EXPECT_EQ(view.told, (std::vector<cruiser*>{a, c}));
+    EXPECT_EQ(view.told, (std::vector<Picture::cruiser*>{a, c}));
     EXPECT_EQ(wet.settled, 1);
     view.told.clear();
     model->set_floating_picture(c, b, true, false);
-    EXPECT_EQ(view.told, (std::vector<cruiser*>{a, b, c}));
+    EXPECT_EQ(view.told, (std::vector<Picture::cruiser*>{a, b, c}));
     EXPECT_FALSE(a->selected);
     EXPECT_EQ(wet.settled, 1); // not asked to settle
     view.told.clear();
     model->set_floating_picture(c, nullptr, true, true);
-    EXPECT_EQ(view.told, (std::vector<cruiser*>{b, c}));
+    EXPECT_EQ(view.told, (std::vector<Picture::cruiser*>{b, c}));
     EXPECT_TRUE(c->selected);
     // The same layer again tells nothing, but the text bar follows each time.
     view.told.clear();
@@ -75,15 +77,15 @@ TEST_F(LayerViewTest, ThePanelHearsOfEveryItemWhoseSelectionChanged) {
     EXPECT_EQ(bar.updates, 4);
     // Made active directly: the one before, then the new one.
     model->set_active_cruiser(a);
-    EXPECT_EQ(view.told, (std::vector<cruiser*>{a}));
+    EXPECT_EQ(view.told, (std::vector<Picture::cruiser*>{a}));
     model->set_active_cruiser(b);
-    EXPECT_EQ(view.told, (std::vector<cruiser*>{a, a, b}));
+    EXPECT_EQ(view.told, (std::vector<Picture::cruiser*>{a, a, b}));
 }
 
 // Three rows show at once; ten layers and the canvas make eleven rows.
 TEST_F(LayerViewTest, TheListScrollsOnlyWhenTheCurrentLayerIsOutOfView) {
-    canvas* c = Document(10, 10);
-    std::vector<layer*> layers;
+    Picture::canvas* c = Document(10, 10);
+    std::vector<Picture::layer*> layers;
     for (int i = 0; i < 10; ++i) layers.push_back(Layer(c));
     // List index 0 is the top layer.
     const struct {
@@ -134,13 +136,13 @@ namespace {
 // collapsed layer.
 class PanelOfCollapse : public ILayerView {
 public:
-    void item_inserted(canvas*, cruiser* item, int index) override {
+    void item_inserted(Picture::canvas*, Picture::cruiser* item, int index) override {
         inserted = item;
         at = index;
     }
-    void item_removed(canvas*, cruiser* item) override { removed = item; }
-    cruiser* inserted = nullptr;
-    cruiser* removed = nullptr;
+    void item_removed(Picture::canvas*, Picture::cruiser* item) override { removed = item; }
+    Picture::cruiser* inserted = nullptr;
+    Picture::cruiser* removed = nullptr;
     int at = -1;
 };
 
@@ -149,18 +151,18 @@ class CollapseNoticeTest : public LayersTest {};
 TEST_F(CollapseNoticeTest, ThePanelHearsTheGroupReplacedAndDepthComesFromItsLayers) {
     PanelOfCollapse panel;
     orvella_test::ScopedSlot<Registered<ILayerView>> slot(&panel);
-    canvas* c = Document(10, 10);
+    Picture::canvas* c = Document(10, 10);
     Layer(c);
-    cruiser_group* g = Group(c);
-    layer* member = Layer(g);
-    ASSERT_TRUE(picture_database::new_database(member->depth_db, member, member->width, member->height, 0,
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* member = Layer(g);
+    ASSERT_TRUE(Picture::picture_database::new_database(member->depth_db, member, member->width, member->height, 0,
                                                RIP::tile_data_pixels, true, 0, 0));
     Layer(c);
     model->set_floating_picture(c, g, true, true);
     ASSERT_TRUE(init_operations_undo(136, c));
-    layer* made = collapse_group(*model, g, 3, 0, true, 0, true);
+    Picture::layer* made = collapse_group(*model, g, 3, 0, true, 0, true);
     ASSERT_NE(made, nullptr);
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_EQ(panel.inserted, made);
     EXPECT_EQ(panel.at, 1); // one layer above it
     EXPECT_EQ(panel.removed, g);

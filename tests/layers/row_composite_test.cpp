@@ -20,6 +20,9 @@
 #include "picture/rasterize_tile.h"
 #include "platform/classic/quickdraw.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -30,25 +33,26 @@ using namespace Zantiq::Orvella::Layers;
 using namespace composite_fixture;
 
 TEST_F(RowCompositeTest, ADocumentOfLayersComposesAlikeInTheWindowInExportAndUnderTheBrush) {
-    canvas* c = GradedDocument(40, 70);
+    Picture::canvas* c = GradedDocument(40, 70);
     Painted(c, Rect{5, 3, 30, 50}, 0xFFFF, 8, 1);     // normal, full opacity
     Painted(c, Rect{-6, 40, 20, 90}, 0x9000, 11, 2);  // multiply, past two edges
-    cruiser_group* g = Group(c, false);
+    Picture::cruiser_group* g = Group(c, false);
     Painted(g, Rect{10, 10, 38, 60}, 0x6000, 0, 3);    // in a closed group
-    cruiser_group* hidden = Group(c, true);
-    hidden->flags |= kCruiserHidden;
+    Picture::cruiser_group* hidden = Group(c, true);
+    hidden->flags |= Picture::kCruiserHidden;
     Painted(hidden, Rect{0, 0, 40, 70}, 0xFFFF, 8, 4); // hidden with its group
-    layer* off = Painted(c, Rect{0, 0, 40, 70}, 0xFFFF, 8, 5);
-    off->flags |= kCruiserHidden;
+    Picture::layer* off = Painted(c, Rect{0, 0, 40, 70}, 0xFFFF, 8, 5);
+    off->flags |= Picture::kCruiserHidden;
 
     const auto window = Window(c);
     const auto rows = Rows(c);
     ExpectSameColours(window, rows, "window and rows");
     // The brush reads a layered clone source through the same rows.
     std::vector<uint32_t> brush(rows.size());
-    BrushHost::get().composite_start();
+    Brush::BrushHost::get().composite_start();
     for (int y = 0; y < c->height; ++y)
-        ASSERT_TRUE(BrushHost::get().clone_get_composited(c, y, 0, c->width, brush.data() + size_t(y) * c->width));
+        ASSERT_TRUE(Brush::BrushHost::get().clone_get_composited(
+            c, y, 0, c->width, brush.data() + size_t(y) * c->width));
     EXPECT_EQ(brush, rows);
     // A span from the middle of a row is that part of the whole row.
     std::vector<uint32_t> part(23);
@@ -57,12 +61,12 @@ TEST_F(RowCompositeTest, ADocumentOfLayersComposesAlikeInTheWindowInExportAndUnd
 }
 
 TEST_F(RowCompositeTest, SpansOutsideTheCanvasAreRefusedOrTakeTheBackground) {
-    canvas* c = GradedDocument(10, 15);
+    Picture::canvas* c = GradedDocument(10, 15);
     std::vector<uint32_t> out(30);
     EXPECT_FALSE(model->pb_get_composited(c, -1, 0, 5, out.data()));
     EXPECT_FALSE(model->pb_get_composited(c, 0, 10, 6, out.data()));
     EXPECT_FALSE(model->rows().pb_get_composited(c, 0, 0, kMaxSpan + 1, out.data(), false, false, false));
-    const uint32_t background = Registered<IDocumentWindows>::get().window_background_color();
+    const uint32_t background = Registered<Picture::IDocumentWindows>::get().window_background_color();
     ASSERT_TRUE(model->rows().pb_get_composited_extended(c, -1, 0, 30, out.data()));
     EXPECT_EQ(std::count(out.begin(), out.end(), background), 30);
     ASSERT_TRUE(model->rows().pb_get_composited_extended(c, 4, -10, 30, out.data()));
@@ -73,14 +77,14 @@ TEST_F(RowCompositeTest, SpansOutsideTheCanvasAreRefusedOrTakeTheBackground) {
 }
 
 TEST_F(RowCompositeTest, HiddenCanvasAndLiquidInkSetTheMaskBytes) {
-    canvas* c = GradedDocument(4, 8);
-    c->flags |= kCruiserHidden;
+    Picture::canvas* c = GradedDocument(4, 8);
+    c->flags |= Picture::kCruiserHidden;
     std::vector<uint32_t> out(8);
     ASSERT_TRUE(model->pb_get_composited(c, 1, 0, 8, out.data()));
     EXPECT_EQ(std::count(out.begin(), out.end(), 0xFFFFFFFFu), 8);
-    c->flags &= ~uint32_t(kCruiserHidden);
-    layer* ink = Painted(c, Rect{0, 2, 4, 4}, 0xFFFF, 8, 1);
-    ink->kind = kCruiserLiquidInk;
+    c->flags &= ~uint32_t(Picture::kCruiserHidden);
+    Picture::layer* ink = Painted(c, Rect{0, 2, 4, 4}, 0xFFFF, 8, 1);
+    ink->kind = Picture::kCruiserLiquidInk;
     ASSERT_TRUE(model->rows().pb_get_composited(c, 1, 0, 8, out.data(), false, false, true));
     for (uint32_t p : out) EXPECT_EQ(p >> 24, 0u);
 }
@@ -88,11 +92,11 @@ TEST_F(RowCompositeTest, HiddenCanvasAndLiquidInkSetTheMaskBytes) {
 // Groups nested far deeper than sixteen levels composite, and so does every
 // layer above them.
 TEST_F(RowCompositeTest, GroupsNestedToAnyDepthComposite) {
-    canvas* c = GradedDocument(6, 6);
-    cruiser_group* g = Group(c, true);
+    Picture::canvas* c = GradedDocument(6, 6);
+    Picture::cruiser_group* g = Group(c, true);
     for (int i = 0; i < 30; ++i) g = Group(g, true);
     Painted(g, Rect{0, 0, 6, 3}, 0xFFFF, 8, 1);
-    layer* above = Painted(c, Rect{0, 3, 6, 6}, 0xFFFF, 8, 2);
+    Picture::layer* above = Painted(c, Rect{0, 3, 6, 6}, 0xFFFF, 8, 2);
     const auto rows = Rows(c);
     ExpectSameColours(Window(c), rows, "deep groups");
     // The deep layer and the one above both changed the canvas.
@@ -106,19 +110,19 @@ TEST_F(RowCompositeTest, GroupsNestedToAnyDepthComposite) {
 // The stroke companion lies above its target and is merged into it first,
 // in the window and in the rows alike.
 TEST_F(RowCompositeTest, AStrokeCompanionShowsMergedIntoItsTarget) {
-    canvas* c = GradedDocument(12, 16);
-    layer* target = Painted(c, Rect{0, 0, 12, 16}, 0x8000, 11, 1);
-    layer* stroke = make_picture_scrap(12, 16, 0xFF000000u, false);
+    Picture::canvas* c = GradedDocument(12, 16);
+    Picture::layer* target = Painted(c, Rect{0, 0, 12, 16}, 0x8000, 11, 1);
+    Picture::layer* stroke = Picture::make_picture_scrap(12, 16, 0xFF000000u, false);
     ASSERT_NE(stroke, nullptr);
-    stroke->flags |= kCruiserPrivate;
+    stroke->flags |= Picture::kCruiserPrivate;
     stroke->opacity = 0xFFFF;
     FillRect(stroke, Rect{3, 4, 9, 12}, 0x00103070u);
-    target->flags |= kCruiserCompanion;
+    target->flags |= Picture::kCruiserCompanion;
     Utility::insqueue(&target->link, &stroke->link);
     const auto rows = Rows(c);
     ExpectSameColours(Window(c), rows, "companion");
     Utility::remqueue(&stroke->link);
-    target->flags &= ~uint32_t(kCruiserCompanion);
+    target->flags &= ~uint32_t(Picture::kCruiserCompanion);
     const auto without = Rows(c);
     EXPECT_NE(rows[5 * 16 + 6], without[5 * 16 + 6]);
     EXPECT_EQ(rows[0], without[0]);
@@ -129,8 +133,8 @@ TEST_F(RowCompositeTest, AStrokeCompanionShowsMergedIntoItsTarget) {
 // coverage and another keeping the highest; the lit rows equal the lit
 // window, read in order and out of order.
 TEST_F(RowCompositeTest, SurfaceLightOfTheRowsIsTheWindowsOnADepthFixture) {
-    canvas* c = GradedDocument(24, 32);
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 32, 24, 0, RIP::tile_data_pixels, true, 0, 0));
+    Picture::canvas* c = GradedDocument(24, 32);
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, 32, 24, 0, RIP::tile_data_pixels, true, 0, 0));
     std::vector<uint32_t> heights(32);
     for (int y = 0; y < 24; ++y) {
         for (int x = 0; x < 32; ++x) {
@@ -140,9 +144,9 @@ TEST_F(RowCompositeTest, SurfaceLightOfTheRowsIsTheWindowsOnADepthFixture) {
         ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 32, heights.data()));
     }
     for (short method : {short(kDepthWithPaint), short(2)}) {
-        layer* l = Painted(c, Rect{short(4 + method), 14, 20, 30}, 0xFFFF, 8, unsigned(method));
+        Picture::layer* l = Painted(c, Rect{short(4 + method), 14, 20, 30}, 0xFFFF, 8, unsigned(method));
         l->depth_method = method;
-        ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 16, int16_t(16 - method), 0, RIP::tile_data_pixels,
+        ASSERT_TRUE(Picture::picture_database::new_database(l->depth_db, l, 16, int16_t(16 - method), 0, RIP::tile_data_pixels,
                                                    true, 0, 0));
         for (int y = 0; y < 16 - method; ++y) {
             for (int x = 0; x < 16; ++x) heights[size_t(x)] = uint32_t(((x + y) % 6) * 90);
@@ -161,7 +165,7 @@ TEST_F(RowCompositeTest, SurfaceLightOfTheRowsIsTheWindowsOnADepthFixture) {
     }
     // Under coloured lights, a strong highlight and part of the picture
     // replaced by grey, the rows still show what the window shows.
-    CEmap coloured;
+    Picture::CEmap coloured;
     coloured.amount = 140;
     coloured.num_illuminants = 3;
     coloured.illuminants[1] = {0, 30, 1.4f, {0.8f, -0.1f, 0.5f}, {1.0f, 0.4f, 0.1f}};
@@ -171,7 +175,7 @@ TEST_F(RowCompositeTest, SurfaceLightOfTheRowsIsTheWindowsOnADepthFixture) {
     coloured.exposure = 1.3f;
     coloured.init_lightvec();
     ASSERT_TRUE(coloured.compute_map());
-    const CEmap plain = display.lighting;
+    const Picture::CEmap plain = display.lighting;
     display.lighting = coloured;
     const auto colouredRows = Rows(c);
     ExpectSameColours(Window(c, true), colouredRows, "coloured lights");
@@ -187,8 +191,8 @@ TEST_F(RowCompositeTest, SurfaceLightOfTheRowsIsTheWindowsOnADepthFixture) {
 }
 
 TEST_F(RowCompositeTest, DepthRowMergesLayersByTheirMethods) {
-    canvas* c = Document(1, 4);
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 4, 1, 0, RIP::tile_data_pixels, true, 0, 0));
+    Picture::canvas* c = Document(1, 4);
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, 4, 1, 0, RIP::tile_data_pixels, true, 0, 0));
     const uint32_t base[4] = {100, 100, 100, 100};
     ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), 0, 0, 4, const_cast<uint32_t*>(base)));
     struct {
@@ -196,17 +200,17 @@ TEST_F(RowCompositeTest, DepthRowMergesLayersByTheirMethods) {
         uint32_t height;
         uint32_t expected;
     } cases[] = {
-        {0, 50, kDepthBase + 150},  // add
-        {1, 50, kDepthBase + 50},   // carve
-        {2, 50, kDepthBase + 100},  // highest: the field stays above
-        {2, 500, kDepthBase + 500}, // highest: the layer rises above
+        {0, 50, Picture::kDepthBase + 150},  // add
+        {1, 50, Picture::kDepthBase + 50},   // carve
+        {2, 50, Picture::kDepthBase + 100},  // highest: the field stays above
+        {2, 500, Picture::kDepthBase + 500}, // highest: the layer rises above
     };
     for (const auto& k : cases) {
-        layer* l = Painted(c, Rect{0, 0, 1, 4}, 0xFFFF, 8, 1);
+        Picture::layer* l = Painted(c, Rect{0, 0, 1, 4}, 0xFFFF, 8, 1);
         l->depth_method = k.method;
         // The layer's heights stand on the flat level its plane is filled with.
-        ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 4, 1, kDepthFlat, RIP::tile_data_pixels, true, 0, 0));
-        const uint32_t stored = kDepthFlat + k.height;
+        ASSERT_TRUE(Picture::picture_database::new_database(l->depth_db, l, 4, 1, Picture::kDepthFlat, RIP::tile_data_pixels, true, 0, 0));
+        const uint32_t stored = Picture::kDepthFlat + k.height;
         uint32_t h[4] = {stored, stored, stored, stored};
         ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 0, 0, 4, h));
         uint32_t out[4];
@@ -225,11 +229,11 @@ namespace {
 // set apart, as a floating selection or a layer moved off the canvas has
 // them. The planes are filled opaque, so that reading past their edge would
 // show, and painted with an opaque pattern of their own.
-layer* PlaneLayer(cruiser_group* parent, Rect planes, Rect bounds) {
+Picture::layer* PlaneLayer(Picture::cruiser_group* parent, Rect planes, Rect bounds) {
     const int height = planes.bottom - planes.top, width = planes.right - planes.left;
-    layer* l = make_picture_scrap(int16_t(height), int16_t(width), 0x00204060u, false);
+    Picture::layer* l = Picture::make_picture_scrap(int16_t(height), int16_t(width), 0x00204060u, false);
     EXPECT_NE(l, nullptr);
-    l->kind = kCruiserImage;
+    l->kind = Picture::kCruiserImage;
     l->h = planes.left;
     l->v = planes.top;
     l->bounds = bounds;
@@ -247,7 +251,7 @@ layer* PlaneLayer(cruiser_group* parent, Rect planes, Rect bounds) {
 bool Inside(const Rect& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }
 
 // Every span of every row equals that part of the whole row.
-void ExpectSpansAreSlices(LayersModel* model, canvas* c, const std::vector<uint32_t>& rows) {
+void ExpectSpansAreSlices(LayersModel* model, Picture::canvas* c, const std::vector<uint32_t>& rows) {
     std::vector<uint32_t> span(size_t(c->width));
     int wrong = 0;
     for (int y = 0; y < c->height; ++y)
@@ -280,8 +284,8 @@ TEST_F(RowCompositeTest, ALayerShowsWhereItsBoundsAndPlanesMeet) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        canvas* c = GradedDocument(10, 12);
-        layer* l = PlaneLayer(c, k.planes, k.bounds);
+        Picture::canvas* c = GradedDocument(10, 12);
+        Picture::layer* l = PlaneLayer(c, k.planes, k.bounds);
         Rect shown;
         ASSERT_TRUE(SectRect(&k.planes, &k.bounds, &shown));
         const auto rows = Rows(c);
@@ -310,25 +314,25 @@ TEST_F(RowCompositeTest, ALayerShowsWhereItsBoundsAndPlanesMeet) {
 // The last row is the last one read: a row at the canvas height is refused,
 // or takes the background in the extended form, and has no depth.
 TEST_F(RowCompositeTest, TheRowAtTheCanvasHeightLiesOutside) {
-    canvas* c = GradedDocument(6, 9);
+    Picture::canvas* c = GradedDocument(6, 9);
     std::vector<uint32_t> out(9), last(9);
     ASSERT_TRUE(model->pb_get_composited(c, 5, 0, 9, last.data()));
     EXPECT_FALSE(model->pb_get_composited(c, 6, 0, 9, out.data()));
     EXPECT_FALSE(model->pb_get_composited(c, 5, 1, 9, out.data()));
     ASSERT_TRUE(model->rows().pb_get_composited_extended(c, 5, 0, 9, out.data()));
     EXPECT_EQ(out, last);
-    const uint32_t background = Registered<IDocumentWindows>::get().window_background_color();
+    const uint32_t background = Registered<Picture::IDocumentWindows>::get().window_background_color();
     std::fill(out.begin(), out.end(), 0u);
     ASSERT_TRUE(model->rows().pb_get_composited_extended(c, 6, 0, 9, out.data()));
     EXPECT_EQ(std::count(out.begin(), out.end(), background), 9);
     // Heights fill the store beyond the last row too, so a row read past it
     // would show.
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 9, 6, 300, RIP::tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, 9, 6, 300, RIP::tile_data_pixels, true, 0, 0));
     const std::vector<uint32_t> heights(9, 500);
     for (int y = 0; y < 6; ++y)
         ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 9, const_cast<uint32_t*>(heights.data())));
     ASSERT_TRUE(model->rows().depth_row(c, 5, 0, 9, out.data()));
-    EXPECT_EQ(out[0] & 0xFFFFFF, kDepthBase + 500);
+    EXPECT_EQ(out[0] & 0xFFFFFF, Picture::kDepthBase + 500);
     ASSERT_TRUE(model->rows().depth_row(c, 6, 0, 9, out.data()));
     EXPECT_EQ(std::count(out.begin(), out.end(), kDepthRowFill), 9);
 }
@@ -336,8 +340,8 @@ TEST_F(RowCompositeTest, TheRowAtTheCanvasHeightLiesOutside) {
 // The cached depth of the row above serves only a span it covers: rows read
 // in order from moving columns light as each row read alone.
 TEST_F(RowCompositeTest, TheRowAboveCacheServesOnlySpansItCovers) {
-    canvas* c = GradedDocument(16, 24);
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 24, 16, 0, RIP::tile_data_pixels, true, 0, 0));
+    Picture::canvas* c = GradedDocument(16, 24);
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, 24, 16, 0, RIP::tile_data_pixels, true, 0, 0));
     std::vector<uint32_t> heights(24);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 24; ++x) heights[size_t(x)] = uint32_t(((x * 7 + y * 5) % 11) * 60);
@@ -376,15 +380,15 @@ TEST_F(RowCompositeTest, TheRowAboveCacheServesOnlySpansItCovers) {
 // own stroke companion is not shown, and with keep_alpha the first layer
 // enters as it is, transparency and all.
 TEST_F(RowCompositeTest, AHiddenCanvasUnderLayersAndStrokes) {
-    canvas* c = GradedDocument(4, 10);
-    c->flags |= kCruiserHidden;
+    Picture::canvas* c = GradedDocument(4, 10);
+    c->flags |= Picture::kCruiserHidden;
     // The canvas's own stroke, painted but hidden with it.
-    layer* stroke = make_picture_scrap(4, 10, 0xFF000000u, false);
+    Picture::layer* stroke = Picture::make_picture_scrap(4, 10, 0xFF000000u, false);
     ASSERT_NE(stroke, nullptr);
-    stroke->flags |= kCruiserPrivate;
+    stroke->flags |= Picture::kCruiserPrivate;
     stroke->opacity = 0xFFFF;
     FillRect(stroke, Rect{0, 0, 4, 10}, 0x00103070u);
-    c->flags |= kCruiserCompanion;
+    c->flags |= Picture::kCruiserCompanion;
     append_cruiser(&c->children, stroke);
     std::vector<uint32_t> out(10);
     for (bool keep : {false, true}) {
@@ -392,16 +396,16 @@ TEST_F(RowCompositeTest, AHiddenCanvasUnderLayersAndStrokes) {
         EXPECT_EQ(std::count(out.begin(), out.end(), 0xFFFFFFFFu), 10) << keep;
     }
     // A layer over columns 2 to 7: opaque, half and wholly transparent pixels.
-    layer* l = Painted(c, Rect{0, 2, 4, 8}, 0xFFFF, 8, 1);
+    Picture::layer* l = Painted(c, Rect{0, 2, 4, 8}, 0xFFFF, 8, 1);
     const uint32_t words[6] = {0x00336699u, 0x80336699u, 0xFF336699u, 0x00AA5511u, 0x40AA5511u, 0xFFAA5511u};
     for (int y = 0; y < 4; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 6, const_cast<uint32_t*>(words)));
 
     // Without keep_alpha the layer lies over white, as over a white canvas
     // that nothing selects.
     ASSERT_TRUE(model->rows().pb_get_composited(c, 2, 0, 10, out.data(), false, false, false));
-    canvas* white = GradedDocument(4, 10);
+    Picture::canvas* white = GradedDocument(4, 10);
     FillRect(white, Rect{0, 0, 4, 10}, 0xFFFFFFFFu);
-    layer* same = Painted(white, Rect{0, 2, 4, 8}, 0xFFFF, 8, 1);
+    Picture::layer* same = Painted(white, Rect{0, 2, 4, 8}, 0xFFFF, 8, 1);
     for (int y = 0; y < 4; ++y) ASSERT_TRUE(tile_store::put_row(same->pixel_db.get(), y, 0, 6, const_cast<uint32_t*>(words)));
     std::vector<uint32_t> overWhite(10);
     ASSERT_TRUE(model->rows().pb_get_composited(white, 2, 0, 10, overWhite.data(), false, false, false));
@@ -435,7 +439,7 @@ TEST_F(RowCompositeTest, AHiddenCanvasUnderLayersAndStrokes) {
 
     // A liquid-ink layer over the hidden canvas leaves every pixel opaque.
     l->opacity = 0xFFFF;
-    l->kind = kCruiserLiquidInk;
+    l->kind = Picture::kCruiserLiquidInk;
     ASSERT_TRUE(model->rows().pb_get_composited(c, 2, 0, 10, out.data(), false, false, false));
     for (uint32_t p : out) EXPECT_EQ(p >> 24, 0u);
 }
@@ -444,9 +448,9 @@ TEST_F(RowCompositeTest, AHiddenCanvasUnderLayersAndStrokes) {
 // is copied in; the layers above it composite over it as over any layer.
 TEST_F(RowCompositeTest, KeepAlphaOverAHiddenCanvasCopiesOnlyTheFirstLayerShown) {
     constexpr uint32_t kLow = 0x00336699u, kHigh = 0x00AA5511u; // opaque colours
-    canvas* c = GradedDocument(4, 12);
-    c->flags |= kCruiserHidden;
-    layer* low = Painted(c, Rect{0, 1, 4, 8}, 0xFFFF, 8, 1);
+    Picture::canvas* c = GradedDocument(4, 12);
+    c->flags |= Picture::kCruiserHidden;
+    Picture::layer* low = Painted(c, Rect{0, 1, 4, 8}, 0xFFFF, 8, 1);
     FillRect(low, Rect{0, 0, 4, 7}, kLow);
     FillRect(Painted(c, Rect{0, 5, 4, 12}, 0x8000, 8, 2), Rect{0, 0, 4, 7}, kHigh);
     std::vector<uint32_t> out(12);
@@ -466,7 +470,7 @@ TEST_F(RowCompositeTest, KeepAlphaOverAHiddenCanvasCopiesOnlyTheFirstLayerShown)
 
     // A hidden lower layer passes the copy on to the layer above it, which
     // enters as it is.
-    low->flags |= kCruiserHidden;
+    low->flags |= Picture::kCruiserHidden;
     ASSERT_TRUE(model->rows().pb_get_composited(c, 2, 0, 12, out.data(), false, true, false));
     for (int x = 0; x < 5; ++x) EXPECT_EQ(out[size_t(x)], 0xFFFFFFFFu) << x;
     for (int x = 5; x < 12; ++x) EXPECT_EQ(out[size_t(x)], kHigh) << x;
@@ -475,7 +479,7 @@ TEST_F(RowCompositeTest, KeepAlphaOverAHiddenCanvasCopiesOnlyTheFirstLayerShown)
 // canvas_unmasked: the canvas pixels enter unselected whatever the selection
 // holds; without it the canvas keeps its mask bytes.
 TEST_F(RowCompositeTest, CanvasUnmaskedEntersTheCanvasUnselected) {
-    canvas* c = GradedDocument(3, 8);
+    Picture::canvas* c = GradedDocument(3, 8);
     std::vector<uint32_t> canvasRow(8);
     ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), 1, 0, 8, canvasRow.data()));
     for (int x = 0; x < 8; ++x) canvasRow[size_t(x)] = (canvasRow[size_t(x)] & 0xFFFFFF) | uint32_t(x * 30) << 24;
@@ -496,14 +500,14 @@ namespace {
 
 // A display whose one masked layer has a layer mask given by a function of
 // canvas coordinates: clear columns, hiding columns and a ramp between.
-class MaskedDisplay : public ICanvasDisplay {
+class MaskedDisplay : public Picture::ICanvasDisplay {
 public:
     static uint8_t MaskValue(int x, int y) {
         const int band = (x / 3) % 4;
         return band == 0 ? 0 : band == 1 ? 255 : uint8_t((x * 11 + y * 29) & 0xFF);
     }
-    bool layer_mask_in_use(cruiser* item) override { return item == masked; }
-    uint8_t* layer_mask_apply_tile(cruiser* item, int top, int left, picture*) override {
+    bool layer_mask_in_use(Picture::cruiser* item) override { return item == masked; }
+    uint8_t* layer_mask_apply_tile(Picture::cruiser* item, int top, int left, Picture::picture*) override {
         if (item != masked) return nullptr;
         // Only the first kTileSize bytes of a row belong to this tile.
         std::fill(tile.begin(), tile.end(), uint8_t(0));
@@ -511,7 +515,7 @@ public:
             for (int x = 0; x < RIP::kTileSize; ++x) tile[size_t(r) * 4 * RIP::kTileSize + x] = MaskValue(left + x, top + r);
         return tile.data();
     }
-    cruiser* masked = nullptr;
+    Picture::cruiser* masked = nullptr;
     std::vector<uint8_t> tile = std::vector<uint8_t>(size_t(RIP::kTileSize) * 4 * RIP::kTileSize);
 };
 
@@ -522,9 +526,9 @@ public:
 // cross a tile edge.
 TEST_F(RowCompositeTest, ALayerMaskHidesItsLayerByCanvasPoint) {
     MaskedDisplay masks;
-    Registered<ICanvasDisplay>::set(&masks);
-    canvas* c = GradedDocument(5, 260);
-    layer* l = PlaneLayer(c, Rect{-2, -7, 4, 255}, Rect{-2, -7, 4, 255});
+    Registered<Picture::ICanvasDisplay>::set(&masks);
+    Picture::canvas* c = GradedDocument(5, 260);
+    Picture::layer* l = PlaneLayer(c, Rect{-2, -7, 4, 255}, Rect{-2, -7, 4, 255});
     masks.masked = l;
     const auto rows = Rows(c);
     ExpectSameColours(Window(c), rows, "masked layer");
@@ -550,5 +554,5 @@ TEST_F(RowCompositeTest, ALayerMaskHidesItsLayerByCanvasPoint) {
     ASSERT_TRUE(model->pb_get_composited(c, 2, 220, 40, span.data()));
     EXPECT_TRUE(std::equal(span.begin(), span.end(), rows.begin() + 2 * 260 + 220));
     masks.masked = nullptr;
-    Registered<ICanvasDisplay>::set(&display);
+    Registered<Picture::ICanvasDisplay>::set(&display);
 }

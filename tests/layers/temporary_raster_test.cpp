@@ -9,6 +9,8 @@
 #include "picture/undo.h"
 #include "support/alert_recorder.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
@@ -19,45 +21,45 @@ using namespace Zantiq::Orvella::Layers;
 // colour is 0.
 class FillOnly : public IVectorLayers {
 public:
-    bool rasterize_shape(shape* s, layer** fill, layer** stroke) override {
+    bool rasterize_shape(Picture::shape* s, Picture::layer** fill, Picture::layer** stroke) override {
         *fill = *stroke = nullptr;
         if (s->fill_color == 0) return false;
-        *fill = make_picture_scrap(4, 4, 0xFF000000u, false);
+        *fill = Picture::make_picture_scrap(4, 4, 0xFF000000u, false);
         return *fill != nullptr;
     }
 };
 
 class TemporaryRasterTest : public LayersTest {
 protected:
-    shape* Opaque(cruiser_group* parent, Rect r, uint32_t colour = 0x00FF0000u) {
-        shape* s = Shape(parent);
+    Picture::shape* Opaque(Picture::cruiser_group* parent, Rect r, uint32_t colour = 0x00FF0000u) {
+        Picture::shape* s = Shape(parent);
         s->bounds = r;
-        s->flags |= kCruiserHasFill;
+        s->flags |= Picture::kCruiserHasFill;
         s->fill_opacity = -1;
         s->stroke_opacity = -1;
         s->point_count = 3;
         s->fill_color = colour;
         return s;
     }
-    static bool Marked(const cruiser* item) { return (item->flags & kCruiserTempRaster) != 0; }
+    static bool Marked(const Picture::cruiser* item) { return (item->flags & Picture::kCruiserTempRaster) != 0; }
 };
 
 TEST_F(TemporaryRasterTest, VectorsUnderPixelsOrMarkedVectorsAndSeeThroughOnesAreMarked) {
-    canvas* c = Document(40, 40);
-    shape* under_layer = Opaque(c, Rect{0, 0, 10, 10});
-    shape* alone = Opaque(c, Rect{30, 30, 35, 35});
-    shape* under_shape = Opaque(c, Rect{20, 20, 25, 25});
-    shape* translucent = Opaque(c, Rect{22, 22, 28, 28});
+    Picture::canvas* c = Document(40, 40);
+    Picture::shape* under_layer = Opaque(c, Rect{0, 0, 10, 10});
+    Picture::shape* alone = Opaque(c, Rect{30, 30, 35, 35});
+    Picture::shape* under_shape = Opaque(c, Rect{20, 20, 25, 25});
+    Picture::shape* translucent = Opaque(c, Rect{22, 22, 28, 28});
     translucent->fill_opacity = 100;
-    shape* hidden = Opaque(c, Rect{0, 0, 10, 10});
-    hidden->flags |= kCruiserHidden;
-    layer* plain = Layer(c);
+    Picture::shape* hidden = Opaque(c, Rect{0, 0, 10, 10});
+    hidden->flags |= Picture::kCruiserHidden;
+    Picture::layer* plain = Layer(c);
     plain->bounds = Rect{5, 5, 15, 15};
     plain->has_path_selection = true; // opaque pixels as they are
-    layer* faded = Layer(c);
+    Picture::layer* faded = Layer(c);
     faded->bounds = Rect{38, 38, 40, 40};
     faded->opacity = 0x8000;
-    alone->flags |= kCruiserTempRaster; // an old mark goes
+    alone->flags |= Picture::kCruiserTempRaster; // an old mark goes
     EXPECT_EQ(mark_cruisers_needing_rasterization(c, false), 3); // alone, hidden, plain
     EXPECT_TRUE(Marked(under_layer));
     EXPECT_FALSE(Marked(alone));
@@ -73,15 +75,15 @@ TEST_F(TemporaryRasterTest, ShapesAreDrawnIntoRenderingsKeptUntilReleased) {
     orvella_test::ScopedSlot<VectorLayers> registered(&vectors);
     orvella_test::RecordingAlertPresenter alerts;
     orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
-    canvas* c = Document(40, 40);
-    cruiser_group* g = Group(c);
-    shape* drawn = Opaque(g, Rect{0, 0, 4, 4});
-    shape* one_point = Opaque(c, Rect{0, 0, 4, 4});
+    Picture::canvas* c = Document(40, 40);
+    Picture::cruiser_group* g = Group(c);
+    Picture::shape* drawn = Opaque(g, Rect{0, 0, 4, 4});
+    Picture::shape* one_point = Opaque(c, Rect{0, 0, 4, 4});
     one_point->point_count = 1;
-    shape* hidden = Opaque(c, Rect{0, 0, 4, 4});
-    hidden->flags |= kCruiserHidden;
-    shape* refused = Opaque(c, Rect{0, 0, 4, 4}, 0);
-    shape* also_refused = Opaque(c, Rect{0, 0, 4, 4}, 0);
+    Picture::shape* hidden = Opaque(c, Rect{0, 0, 4, 4});
+    hidden->flags |= Picture::kCruiserHidden;
+    Picture::shape* refused = Opaque(c, Rect{0, 0, 4, 4}, 0);
+    Picture::shape* also_refused = Opaque(c, Rect{0, 0, 4, 4}, 0);
     EXPECT_EQ(rasterize_all_shapes_temporary(c, false), 1);
     EXPECT_NE(drawn->fill_layer, nullptr);
     EXPECT_TRUE(Marked(drawn));
@@ -95,12 +97,12 @@ TEST_F(TemporaryRasterTest, ShapesAreDrawnIntoRenderingsKeptUntilReleased) {
     release_all_shapes_temporary(c);
     EXPECT_EQ(drawn->fill_layer, nullptr);
     EXPECT_NE(hidden->fill_layer, nullptr); // a hidden shape keeps its rendering
-    hidden->flags &= ~uint32_t(kCruiserHidden);
+    hidden->flags &= ~uint32_t(Picture::kCruiserHidden);
     release_all_shapes_temporary(c);
     EXPECT_EQ(hidden->fill_layer, nullptr);
     // Only the marked, visible shapes when they are needed.
-    drawn->flags |= kCruiserTempRaster;
-    hidden->flags |= kCruiserTempRaster | kCruiserHidden;
+    drawn->flags |= Picture::kCruiserTempRaster;
+    hidden->flags |= Picture::kCruiserTempRaster | Picture::kCruiserHidden;
     EXPECT_EQ(rasterize_needed_shapes_temporary(c), 1);
     EXPECT_NE(drawn->fill_layer, nullptr);
     EXPECT_EQ(hidden->fill_layer, nullptr);
@@ -118,15 +120,15 @@ class Tools : public Layers::IFloaterTools {
 public:
     int current_tool() override { return tool; }
     int shapes_cursor() override { return 77; }
-    bool point_inside_text_box(text_cruiser*, Point p) override { return p.h < 5; }
+    bool point_inside_text_box(Picture::text_cruiser*, Point p) override { return p.h < 5; }
     int direct_selection_subtool() override { return subtool; }
     void set_cursor(int n) override { cursors.push_back(n); }
-    void load_shape_palette(shape* s) override { loaded = s; }
+    void load_shape_palette(Picture::shape* s) override { loaded = s; }
     bool palette_remembered() override { return remembered; }
     int tool = -1, subtool = 0;
     bool remembered = true;
     std::vector<int> cursors;
-    shape* loaded = nullptr;
+    Picture::shape* loaded = nullptr;
 };
 
 class FloaterCursorTest : public LayersTest {};
@@ -134,7 +136,7 @@ class FloaterCursorTest : public LayersTest {};
 TEST_F(FloaterCursorTest, EachLayerToolShowsItsCursor) {
     Tools tools;
     orvella_test::ScopedSlot<Layers::FloaterTools> registered(&tools);
-    canvas* c = Document(10, 10);
+    Picture::canvas* c = Document(10, 10);
     const struct {
         int tool;
         bool command;
@@ -144,8 +146,8 @@ TEST_F(FloaterCursorTest, EachLayerToolShowsItsCursor) {
                  {20, false, 147}, {19, false, -1}, {34, false, -1}, {-1, false, -1}, {15, false, 2}};
     for (const auto& k : cases)
         EXPECT_EQ(Layers::floater_tool_cursor(k.tool, c, Point{0, 0}, k.command), k.cursor) << k.tool;
-    auto* text = new text_cruiser;
-    text->kind = kCruiserText;
+    auto* text = new Picture::text_cruiser;
+    text->kind = Picture::kCruiserText;
     append_cruiser(&c->children, text);
     c->set_selected_cruiser(text);
     EXPECT_EQ(Layers::floater_tool_cursor(15, c, Point{0, 2}, false), 98);
@@ -158,8 +160,8 @@ TEST_F(FloaterCursorTest, EachLayerToolShowsItsCursor) {
 TEST_F(FloaterCursorTest, TheCommandKeyLoadsTheSelectedShapeOnce) {
     Tools tools;
     orvella_test::ScopedSlot<Layers::FloaterTools> registered(&tools);
-    canvas* c = Document(10, 10);
-    shape* s = Shape(c);
+    Picture::canvas* c = Document(10, 10);
+    Picture::shape* s = Shape(c);
     s->selected = true;
     Layers::FloaterCursor cursor;
     tools.tool = 15;
@@ -186,9 +188,9 @@ namespace {
 
 class TextShapes : public Layers::IVectorLayers {
 public:
-    bool generate_text_shapes(text_cruiser*, cruiser_group* group, canvas*) override {
-        auto* s = new shape;
-        s->kind = kCruiserShape;
+    bool generate_text_shapes(Picture::text_cruiser*, Picture::cruiser_group* group, Picture::canvas*) override {
+        auto* s = new Picture::shape;
+        s->kind = Picture::kCruiserShape;
         append_cruiser(&group->children, s);
         return true;
     }
@@ -199,11 +201,11 @@ class TextShapesTest : public LayersTest {};
 TEST_F(TextShapesTest, TextBecomesShapesWithNothingLeftToUndo) {
     TextShapes vectors;
     orvella_test::ScopedSlot<Layers::VectorLayers> registered(&vectors);
-    canvas* c = Document(10, 10);
-    auto* text = new text_cruiser;
-    text->kind = kCruiserText;
+    Picture::canvas* c = Document(10, 10);
+    auto* text = new Picture::text_cruiser;
+    text->kind = Picture::kCruiserText;
     append_cruiser(&c->children, text);
-    cruiser_group* g = Group(c);
+    Picture::cruiser_group* g = Group(c);
     EXPECT_TRUE(Layers::convert_text_to_shapes_temporary(text, g));
     EXPECT_FALSE(emptyqueue(&g->children));
     EXPECT_EQ(newest_undo_entry(c), nullptr);

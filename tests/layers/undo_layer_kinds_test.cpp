@@ -16,6 +16,8 @@
 #include "picture/undo_fixture.h"
 #include "picture/undo_neighbour.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -33,18 +35,18 @@ class AttributeLayers : public RecordingLayers {
 public:
     explicit AttributeLayers(CallLog& log) : mLog(log) {}
 
-    cruiser* outermost_enclosing_group(canvas* c, cruiser* item) override {
+    Picture::cruiser* outermost_enclosing_group(Picture::canvas* c, Picture::cruiser* item) override {
         if (c == nullptr || item == nullptr) return nullptr;
         for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-            if (cruiser* top = cruiser::FromLink(q); top != item && Contains(top, item)) return top;
+            if (Picture::cruiser* top = Picture::cruiser::FromLink(q); top != item && Contains(top, item)) return top;
         return nullptr;
     }
-    void compute_group_rect(cruiser_group* g) override { mLog.push_back("group " + Text(g->name)); }
-    void set_floating_picture(canvas* c, cruiser* item, bool, bool) override {
+    void compute_group_rect(Picture::cruiser_group* g) override { mLog.push_back("group " + Text(g->name)); }
+    void set_floating_picture(Picture::canvas* c, Picture::cruiser* item, bool, bool) override {
         c->selected_cruiser = item;
         mLog.push_back("select " + (item ? Text(item->name) : std::string("none")));
     }
-    void add_delta_group(cruiser* item, short dh, short dv) override {
+    void add_delta_group(Picture::cruiser* item, short dh, short dv) override {
         mLog.push_back("move " + Text(item->name) + " " + std::to_string(dh) + " " +
                        std::to_string(dv));
         Move(item, dh, dv);
@@ -52,7 +54,7 @@ public:
     void set_floater_opacity(int value) override { mLog.push_back("opacity " + std::to_string(value)); }
     void set_floater_feather(int value) override { mFeather = value; }
     int floater_feather() override { return mFeather; }
-    void new_feather_value(picture*, int feather, bool) override {
+    void new_feather_value(Picture::picture*, int feather, bool) override {
         mLog.push_back("feather " + std::to_string(feather));
     }
     short get_item_mask_value() override { return 3; }
@@ -60,23 +62,23 @@ public:
     bool SetDepthAlgorithm(short method) override { return method >= 0 && method <= 3; }
 
 private:
-    static bool Contains(cruiser* group, cruiser* item) {
-        if (group->kind != kCruiserGroup) return false;
-        Utility::queue* list = &static_cast<cruiser_group*>(group)->children;
+    static bool Contains(Picture::cruiser* group, Picture::cruiser* item) {
+        if (group->kind != Picture::kCruiserGroup) return false;
+        Utility::queue* list = &static_cast<Picture::cruiser_group*>(group)->children;
         for (Utility::queue* q = list->next; q != list; q = q->next)
-            if (cruiser* c = cruiser::FromLink(q); c == item || Contains(c, item)) return true;
+            if (Picture::cruiser* c = Picture::cruiser::FromLink(q); c == item || Contains(c, item)) return true;
         return false;
     }
     // Moves a layer, and a group with its members, as the layers model does.
-    static void Move(cruiser* item, short dh, short dv) {
+    static void Move(Picture::cruiser* item, short dh, short dv) {
         item->h = short(item->h + dh);
         item->v = short(item->v + dv);
         item->bounds = Rect{short(item->bounds.top + dv), short(item->bounds.left + dh),
                             short(item->bounds.bottom + dv), short(item->bounds.right + dh)};
-        if (item->kind != kCruiserGroup) return;
-        Utility::queue* list = &static_cast<cruiser_group*>(item)->children;
+        if (item->kind != Picture::kCruiserGroup) return;
+        Utility::queue* list = &static_cast<Picture::cruiser_group*>(item)->children;
         for (Utility::queue* q = list->next; q != list; q = q->next)
-            Move(cruiser::FromLink(q), dh, dv);
+            Move(Picture::cruiser::FromLink(q), dh, dv);
     }
 
     CallLog& mLog;
@@ -97,11 +99,11 @@ private:
     CallLog& mLog;
 };
 
-class SelectionMasks : public IMasks {
+class SelectionMasks : public Picture::IMasks {
 public:
     explicit SelectionMasks(CallLog& log) : mLog(log) {}
     void external_set_pencil(int mode) override { mLog.push_back("pencil " + std::to_string(mode)); }
-    void render_frisket_queue(picture*, Utility::queue*, Rect*) override {
+    void render_frisket_queue(Picture::picture*, Utility::queue*, Rect*) override {
         mLog.push_back("render paths");
     }
 
@@ -109,7 +111,7 @@ private:
     CallLog& mLog;
 };
 
-class DirtySelections : public ISelections {
+class DirtySelections : public Picture::ISelections {
 public:
     explicit DirtySelections(CallLog& log) : mLog(log) {}
     void dirty_selection(Rect* area) override { mLog.push_back(area ? "dirty area" : "dirty all"); }
@@ -118,7 +120,7 @@ private:
     CallLog& mLog;
 };
 
-class ThumbnailParts : public IDocumentParts {
+class ThumbnailParts : public Picture::IDocumentParts {
 public:
     explicit ThumbnailParts(CallLog& log) : mLog(log) {}
     void empty_thumbnails(CThumbnails*) override { mLog.push_back("thumbnails empty"); }
@@ -135,7 +137,7 @@ public:
     EditArea* GetEditArea(Zantiq::Orvella::Document::DocWindow* w) override {
         return w ? reinterpret_cast<EditArea*>(&mAreaToken) : nullptr;
     }
-    void canvas_size_picture_translate(EditArea*, picture*, short dh, short dv, bool is_canvas,
+    void canvas_size_picture_translate(EditArea*, Picture::picture*, short dh, short dv, bool is_canvas,
                                        bool a, bool b) override {
         mLog.push_back("translate " + std::to_string(dh) + " " + std::to_string(dv) +
                        (is_canvas ? " canvas" : " layer") + (a ? " 1" : " 0") + (b ? " 1" : " 0"));
@@ -169,37 +171,37 @@ protected:
 
     void SetUp() override {
         UndoTest::SetUp();
-        Registered<ILayersModel>::set(&mLayers);
-        Registered<IUndoServices>::set(&mServices);
-        Registered<IMasks>::set(&mMasks);
-        Registered<ISelections>::set(&mSelections);
-        Registered<IDocumentParts>::set(&mParts);
-        Registered<IDocumentWindows>::set(&mWindows);
+        Registered<Picture::ILayersModel>::set(&mLayers);
+        Registered<Picture::IUndoServices>::set(&mServices);
+        Registered<Picture::IMasks>::set(&mMasks);
+        Registered<Picture::ISelections>::set(&mSelections);
+        Registered<Picture::IDocumentParts>::set(&mParts);
+        Registered<Picture::IDocumentWindows>::set(&mWindows);
     }
     void TearDown() override {
-        for (canvas* c : mCanvases) {
+        for (Picture::canvas* c : mCanvases) {
             c->window = nullptr;
             c->thumbnails = nullptr;
         }
         // Members of groups go first, inner groups before outer ones.
-        for (cruiser_group* g : mGroups) DisposeMembers(&g->children);
+        for (Picture::cruiser_group* g : mGroups) DisposeMembers(&g->children);
         UndoTest::TearDown();
-        Registered<IMasks>::set(nullptr);
-        Registered<ISelections>::set(nullptr);
-        Registered<IDocumentParts>::set(nullptr);
+        Registered<Picture::IMasks>::set(nullptr);
+        Registered<Picture::ISelections>::set(nullptr);
+        Registered<Picture::IDocumentParts>::set(nullptr);
     }
 
     // Make inner groups before the groups that hold them.
-    cruiser_group* Group(const char* name, Utility::queue* parent) {
-        auto* g = new cruiser_group();
-        g->kind = kCruiserGroup;
+    Picture::cruiser_group* Group(const char* name, Utility::queue* parent) {
+        auto* g = new Picture::cruiser_group();
+        g->kind = Picture::kCruiserGroup;
         g->name = TKvoStringUTF8(name);
         append_cruiser(parent, g);
         mGroups.push_back(g);
         return g;
     }
-    static layer* Layer(const char* name, Utility::queue* parent, short h = 0, short v = 0) {
-        layer* l = make_picture_scrap(10, 10, 0, false);
+    static Picture::layer* Layer(const char* name, Utility::queue* parent, short h = 0, short v = 0) {
+        Picture::layer* l = Picture::make_picture_scrap(10, 10, 0, false);
         l->name = TKvoStringUTF8(name);
         l->h = h;
         l->v = v;
@@ -211,9 +213,9 @@ protected:
     CallLog Step(bool undoing) {
         log.clear();
         if (undoing)
-            undo(false);
+            Picture::undo(false);
         else
-            redo();
+            Picture::redo();
         CallLog step = log;
         log.clear();
         return step;
@@ -221,7 +223,7 @@ protected:
     static std::vector<std::string> Names(Utility::queue* list) {
         std::vector<std::string> names;
         for (Utility::queue* q = list->next; q != list; q = q->next)
-            names.push_back(Text(cruiser::FromLink(q)->name));
+            names.push_back(Text(Picture::cruiser::FromLink(q)->name));
         return names;
     }
     static bool Has(const CallLog& log, const std::string& call) {
@@ -235,21 +237,21 @@ protected:
     DirtySelections mSelections;
     ThumbnailParts mParts;
     ViewWindows mWindows;
-    std::vector<cruiser_group*> mGroups;
+    std::vector<Picture::cruiser_group*> mGroups;
 };
 
 TEST_F(LayerKindsUndoTest, AttributeKindsTellTheControlsTheValuesTheyGiveBack) {
-    canvas* c = Document(100, 100);
-    layer* l = Layer("L", &c->children);
+    Picture::canvas* c = Document(100, 100);
+    Picture::layer* l = Layer("L", &c->children);
     struct Case {
-        undo_op kind;
-        std::function<void(undo_stack_entry*)> save_and_change;
+        Picture::undo_op kind;
+        std::function<void(Picture::undo_stack_entry*)> save_and_change;
         std::function<bool()> original;
         CallLog undone, redone;
     };
     const Case cases[] = {
-        {undo_op::item_mask,
-         [&](undo_stack_entry* e) {
+        {Picture::undo_op::item_mask,
+         [&](Picture::undo_stack_entry* e) {
              l->mask_protect = true;
              l->mask_inverted = false;
              e->saved_value = 1;
@@ -260,16 +262,16 @@ TEST_F(LayerKindsUndoTest, AttributeKindsTellTheControlsTheValuesTheyGiveBack) {
          [&] { return l->mask_protect && !l->mask_inverted; },
          {"short 194 3"},
          {"short 194 3"}},
-        {undo_op::layer_opacity,
-         [&](undo_stack_entry* e) {
+        {Picture::undo_op::layer_opacity,
+         [&](Picture::undo_stack_entry* e) {
              e->saved_value = 40;
              l->opacity = 90;
          },
          [&] { return l->opacity == 40; },
          {"opacity 40"},
          {"opacity 90"}},
-        {undo_op::layer_feather,
-         [&](undo_stack_entry* e) {
+        {Picture::undo_op::layer_feather,
+         [&](Picture::undo_stack_entry* e) {
              e->saved_int = 3;
              l->feather = 9;
          },
@@ -277,8 +279,8 @@ TEST_F(LayerKindsUndoTest, AttributeKindsTellTheControlsTheValuesTheyGiveBack) {
          {"feather 3"},
          {"feather 9"}},
         // Methods the current settings don't take are not shown.
-        {undo_op::composite_methods,
-         [&](undo_stack_entry* e) {
+        {Picture::undo_op::composite_methods,
+         [&](Picture::undo_stack_entry* e) {
              e->saved_value = 2;
              e->saved_value2 = 1;
              l->composite_method = 30;
@@ -291,10 +293,10 @@ TEST_F(LayerKindsUndoTest, AttributeKindsTellTheControlsTheValuesTheyGiveBack) {
     for (const Case& k : cases) {
         SCOPED_TRACE(undo_op_code(k.kind));
         ASSERT_TRUE(init_other_undo(c, k.kind, 98, false));
-        undo_stack_entry* e = c->get_latest_active_undo();
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
         e->predecessor = l;
         k.save_and_change(e);
-        done_with_undo();
+        Picture::done_with_undo();
         for (int round = 0; round < 2; ++round) {
             EXPECT_EQ(Step(true), k.undone);
             EXPECT_TRUE(k.original());
@@ -306,15 +308,15 @@ TEST_F(LayerKindsUndoTest, AttributeKindsTellTheControlsTheValuesTheyGiveBack) {
 }
 
 TEST_F(LayerKindsUndoTest, LayerOptionsMoveAGroupWithItsMembersAndRenameIt) {
-    canvas* c = Document(200, 200);
-    cruiser_group* inner = Group("Inner", &c->children);
-    layer* a = Layer("A", &inner->children, 10, 20);
-    layer* b = Layer("B", &inner->children, 30, 40);
+    Picture::canvas* c = Document(200, 200);
+    Picture::cruiser_group* inner = Group("Inner", &c->children);
+    Picture::layer* a = Layer("A", &inner->children, 10, 20);
+    Picture::layer* b = Layer("B", &inner->children, 30, 40);
     Utility::remqueue(&inner->link);
-    cruiser_group* outer = Group("Outer", &c->children);
+    Picture::cruiser_group* outer = Group("Outer", &c->children);
     append_cruiser(&outer->children, inner);
-    ASSERT_TRUE(init_other_undo(c, undo_op::layer_options, 91, false));
-    undo_stack_entry* e = c->get_latest_active_undo();
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::layer_options, 91, false));
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     // The operation renamed the group and moved it 5 right and 7 down.
     e->predecessor = inner;
     e->saved_name = TKvoStringUTF8("Inner");
@@ -322,7 +324,7 @@ TEST_F(LayerKindsUndoTest, LayerOptionsMoveAGroupWithItsMembersAndRenameIt) {
     e->saved_height = 7;
     inner->name = TKvoStringUTF8("Moved");
     mLayers.add_delta_group(inner, 5, 7);
-    done_with_undo();
+    Picture::done_with_undo();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const CallLog undone = Step(true);
@@ -360,11 +362,11 @@ TEST_F(LayerKindsUndoTest, LayerOptionsExchangeTheNoteAndTheMaskFlags) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.saved_note);
-        canvas* c = Document(100, 100);
-        layer* l = Layer("L", &c->children);
+        Picture::canvas* c = Document(100, 100);
+        Picture::layer* l = Layer("L", &c->children);
         l->is_floating = true;
-        ASSERT_TRUE(init_other_undo(c, undo_op::layer_options, 91, false));
-        undo_stack_entry* e = c->get_latest_active_undo();
+        ASSERT_TRUE(init_other_undo(c, Picture::undo_op::layer_options, 91, false));
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
         e->predecessor = l;
         e->saved_name = TKvoStringUTF8("L");
         e->saved_note = TKvoStringUTF8(k.saved_note);
@@ -373,7 +375,7 @@ TEST_F(LayerKindsUndoTest, LayerOptionsExchangeTheNoteAndTheMaskFlags) {
         l->note = TKvoStringUTF8(k.layer_note);
         l->mask_protect = false;
         l->mask_inverted = true;
-        done_with_undo();
+        Picture::done_with_undo();
         Step(true);
         EXPECT_EQ(Text(l->note), k.undone_note);
         EXPECT_EQ(Text(c->get_latest_commited_redo()->saved_note), k.undone_saved);
@@ -387,14 +389,14 @@ TEST_F(LayerKindsUndoTest, LayerOptionsExchangeTheNoteAndTheMaskFlags) {
 }
 
 TEST_F(LayerKindsUndoTest, LayerAddedLeavesAndItsGroupOrTheNearestLayerBecomesCurrent) {
-    canvas* c = Document(100, 100);
-    cruiser_group* g = Group("G", &c->children);
+    Picture::canvas* c = Document(100, 100);
+    Picture::cruiser_group* g = Group("G", &c->children);
     Layer("A", &g->children);
-    layer* b = Layer("B", &g->children);
+    Picture::layer* b = Layer("B", &g->children);
     Layer("C", &g->children);
-    ASSERT_TRUE(init_other_undo(c, undo_op::layer_added, 39, false));
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::layer_added, 39, false));
     c->get_latest_active_undo()->predecessor = b;
-    done_with_undo();
+    Picture::done_with_undo();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const CallLog undone = Step(true);
@@ -408,10 +410,10 @@ TEST_F(LayerKindsUndoTest, LayerAddedLeavesAndItsGroupOrTheNearestLayerBecomesCu
     }
     // At the top level the layer current before stays so; when that was the
     // layer taken out, the nearest one (below it, else above it) is current.
-    layer* top = Layer("Top", &c->children);
-    ASSERT_TRUE(init_other_undo(c, undo_op::layer_added, 39, false));
+    Picture::layer* top = Layer("Top", &c->children);
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::layer_added, 39, false));
     c->get_latest_active_undo()->predecessor = top;
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_EQ(Step(true), (CallLog{"select B"}));
     EXPECT_EQ(c->selected_cruiser, b);
     Step(false);
@@ -419,12 +421,12 @@ TEST_F(LayerKindsUndoTest, LayerAddedLeavesAndItsGroupOrTheNearestLayerBecomesCu
     EXPECT_EQ(Step(true), (CallLog{"select G"})) << "the one below";
     EXPECT_EQ(c->selected_cruiser, g);
     Step(false);
-    layer* first = Layer("First", &c->children);
+    Picture::layer* first = Layer("First", &c->children);
     Utility::remqueue(&first->link);
     insqueue(&c->children, &first->link);
-    ASSERT_TRUE(init_other_undo(c, undo_op::layer_added, 39, false));
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::layer_added, 39, false));
     c->get_latest_active_undo()->predecessor = first;
-    done_with_undo();
+    Picture::done_with_undo();
     c->set_selected_cruiser(first);
     EXPECT_EQ(Step(true), (CallLog{"select G"})) << "the bottom layer's: the one above";
     EXPECT_EQ(c->selected_cruiser, g);
@@ -445,11 +447,11 @@ TEST_F(LayerKindsUndoTest, UndoingAFloatedSelectionKeepsItsPathSelectionDrawable
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.drawing << k.has_path << k.has_mask << k.visible);
-        canvas* c = Document(100, 100);
-        layer* l = Layer("Floated", &c->children);
-        ASSERT_TRUE(init_other_undo(c, undo_op::selection_floated, 31, false));
+        Picture::canvas* c = Document(100, 100);
+        Picture::layer* l = Layer("Floated", &c->children);
+        ASSERT_TRUE(init_other_undo(c, Picture::undo_op::selection_floated, 31, false));
         c->get_latest_active_undo()->predecessor = l;
-        done_with_undo();
+        Picture::done_with_undo();
         c->frisket_drawing = k.drawing;
         c->has_path_selection = k.has_path;
         c->has_mask_selection = k.has_mask;
@@ -457,23 +459,23 @@ TEST_F(LayerKindsUndoTest, UndoingAFloatedSelectionKeepsItsPathSelectionDrawable
         c->selection_bounds = Rect{5, 6, 50, 60};
         c->selection_rect = Rect{0, 0, 1, 1};
         const CallLog undone = Step(true);
-        EXPECT_EQ(c->get_latest_commited_redo()->op, undo_op::floated_selection_removed);
+        EXPECT_EQ(c->get_latest_commited_redo()->op, Picture::undo_op::floated_selection_removed);
         EXPECT_EQ(Has(undone, "pencil 2"), k.pencil);
         EXPECT_EQ(c->selection_rect.bottom, k.rect_from_bounds ? 50 : 1);
         EXPECT_FALSE(Has(Step(false), "pencil 2"));
-        EXPECT_EQ(c->get_latest_commited_undo()->op, undo_op::selection_floated);
+        EXPECT_EQ(c->get_latest_commited_undo()->op, Picture::undo_op::selection_floated);
     }
 }
 
 // A whole-canvas record that keeps the canvas's planes as they are.
-picture_data_swap* CanvasRecord(canvas* c, int16_t dh, int16_t dv) {
-    auto* record = new picture_data_swap();
+Picture::picture_data_swap* CanvasRecord(Picture::canvas* c, int16_t dh, int16_t dv) {
+    auto* record = new Picture::picture_data_swap();
     record->is_canvas = true;
     record->picture_ = c;
     record->saved_height = c->height;
     record->saved_width = c->width;
     record->saved_bounds = c->bounds;
-    picture_database::new_database(record->pixels_db, c, c->width, c->height, c->pixel_db);
+    Picture::picture_database::new_database(record->pixels_db, c, c->width, c->height, c->pixel_db);
     record->dh = dh;
     record->dv = dv;
     return record;
@@ -481,29 +483,29 @@ picture_data_swap* CanvasRecord(canvas* c, int16_t dh, int16_t dv) {
 
 TEST_F(LayerKindsUndoTest, CanvasSizeStepsMoveTheViewAndRefreshTheSelection) {
     struct Case {
-        undo_op kind;
+        Picture::undo_op kind;
         bool mask_selection;
         const char* flags;
         const char* selection;
     };
     const Case cases[] = {
-        {undo_op::canvas_size, true, " 0 0", "dirty all"},
-        {undo_op::rotation, false, " 1 1", "render paths"},
-        {undo_op::flip, true, " 0 0", "dirty all"},
+        {Picture::undo_op::canvas_size, true, " 0 0", "dirty all"},
+        {Picture::undo_op::rotation, false, " 1 1", "render paths"},
+        {Picture::undo_op::flip, true, " 0 0", "dirty all"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(undo_op_code(k.kind));
-        canvas* c = Document(100, 100);
+        Picture::canvas* c = Document(100, 100);
         int thumbnails_token = 0;
         c->thumbnails = reinterpret_cast<CThumbnails*>(&thumbnails_token);
         int window_token = 0;
         c->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&window_token);
         c->has_mask_selection = k.mask_selection;
         ASSERT_TRUE(init_other_undo(c, k.kind, 135, false));
-        undo_stack_entry* e = c->get_latest_active_undo();
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
         // The canvas grew by 10 on the left and lost 4 at the top.
         insqueue(e->data_swaps.prev, &CanvasRecord(c, 10, -4)->link);
-        done_with_undo();
+        Picture::done_with_undo();
         const CallLog after = {"translate -10 4 canvas" + std::string(k.flags), k.selection,
                                "thumbnails empty", "void 361", "navigator size"};
         for (int round = 0; round < 2; ++round) {
@@ -526,20 +528,20 @@ TEST_F(LayerKindsUndoTest, ResizeStepsGiveBackTheViewPositionAndFitTheWindow) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.full_screen);
-        canvas* c = Document(100, 100);
+        Picture::canvas* c = Document(100, 100);
         int window_token = 0;
         c->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&window_token);
         c->zoom = 131072;
         mWindows.full = k.full_screen;
         mWindows.view[0] = 7;
         mWindows.view[1] = 8;
-        ASSERT_TRUE(init_other_undo(c, undo_op::resample, 79, false));
-        undo_stack_entry* e = c->get_latest_active_undo();
-        picture_data_swap* record = CanvasRecord(c, 0, 0);
+        ASSERT_TRUE(init_other_undo(c, Picture::undo_op::resample, 79, false));
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
+        Picture::picture_data_swap* record = CanvasRecord(c, 0, 0);
         record->view_h = 100;
         record->view_v = 200;
         insqueue(e->data_swaps.prev, &record->link);
-        done_with_undo();
+        Picture::done_with_undo();
         CallLog expected = k.window;
         expected.push_back("void 361");
         expected.push_back("navigator size");

@@ -3,6 +3,8 @@
 // what destroying an entry of every record type frees.
 #include "picture/undo_records_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -10,10 +12,10 @@ namespace {
 class UndoLayerRecordsTest : public UndoRecordsTest {};
 
 TEST_F(UndoLayerRecordsTest, InsertThenMoveIsUndoneInReverseAndRedoneForwards) {
-    canvas* c = Document(100, 100);
-    layer* x = make_picture_scrap(10, 10, 0, false);
-    layer* a = make_picture_scrap(10, 10, 0, false);
-    layer* b = make_picture_scrap(10, 10, 0, false);
+    Picture::canvas* c = Document(100, 100);
+    Picture::layer* x = Picture::make_picture_scrap(10, 10, 0, false);
+    Picture::layer* a = Picture::make_picture_scrap(10, 10, 0, false);
+    Picture::layer* b = Picture::make_picture_scrap(10, 10, 0, false);
     append_cruiser(&c->children, x);
     append_cruiser(&c->children, b);
     ASSERT_TRUE(init_operations_undo(7, c));
@@ -24,18 +26,18 @@ TEST_F(UndoLayerRecordsTest, InsertThenMoveIsUndoneInReverseAndRedoneForwards) {
     add_undo_move(b);
     Utility::remqueue(&b->link);
     insqueue(&c->children, &b->link);
-    done_with_undo();
-    const std::vector<cruiser*> after = {b, x, a};
+    Picture::done_with_undo();
+    const std::vector<Picture::cruiser*> after = {b, x, a};
     ASSERT_EQ(Order(c), after);
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     for (int round = 0; round < 3; ++round) {
-        undo(false);
-        EXPECT_EQ(Order(c), (std::vector<cruiser*>{x, b}));
-        EXPECT_EQ(e->op, undo_op::layer_structure_undone);
+        Picture::undo(false);
+        EXPECT_EQ(Order(c), (std::vector<Picture::cruiser*>{x, b}));
+        EXPECT_EQ(e->op, Picture::undo_op::layer_structure_undone);
         EXPECT_EQ(Types(e), (std::vector<int>{1, 2})); // order kept for this name code
-        redo();
+        Picture::redo();
         EXPECT_EQ(Order(c), after);
-        EXPECT_EQ(e->op, undo_op::layer_structure);
+        EXPECT_EQ(e->op, Picture::undo_op::layer_structure);
         EXPECT_EQ(Types(e), (std::vector<int>{0, 2}));
     }
 }
@@ -44,17 +46,17 @@ TEST_F(UndoLayerRecordsTest, RecordsOfBothWayOperationsAreReversedAfterEachRepla
     // Pixel entries of name codes 45 and 46 that also recorded changes
     // replay them backwards on undo and on redo; the reversal makes the
     // second replay walk them the other way.
-    canvas* c = Document(300, 300);
-    layer* a = make_picture_scrap(10, 10, 0, false);
-    layer* b = make_picture_scrap(10, 10, 0, false);
-    layer* x = make_picture_scrap(10, 10, 0, false);
+    Picture::canvas* c = Document(300, 300);
+    Picture::layer* a = Picture::make_picture_scrap(10, 10, 0, false);
+    Picture::layer* b = Picture::make_picture_scrap(10, 10, 0, false);
+    Picture::layer* x = Picture::make_picture_scrap(10, 10, 0, false);
     append_cruiser(&c->children, a);
     append_cruiser(&c->children, b);
     append_cruiser(&c->children, x);
-    const std::vector<cruiser*> before = {a, b, x};
+    const std::vector<Picture::cruiser*> before = {a, b, x};
     const auto pixels = Rows(c);
     ASSERT_TRUE(save_for_undo(c, nullptr, 45));
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     add_undo_move(b); // b to the front, then x to the front
     Utility::remqueue(&b->link);
     insqueue(&c->children, &b->link);
@@ -62,25 +64,25 @@ TEST_F(UndoLayerRecordsTest, RecordsOfBothWayOperationsAreReversedAfterEachRepla
     Utility::remqueue(&x->link);
     insqueue(&c->children, &x->link);
     Paint(c, Rect{0, 0, 100, 100}, 5);
-    done_with_undo();
+    Picture::done_with_undo();
     const auto painted = Rows(c);
-    const std::vector<cruiser*> after = {x, b, a};
+    const std::vector<Picture::cruiser*> after = {x, b, a};
     ASSERT_EQ(Order(c), after);
     for (int round = 0; round < 3; ++round) {
-        undo(false);
-        EXPECT_EQ(e->op, undo_op::pixels);
+        Picture::undo(false);
+        EXPECT_EQ(e->op, Picture::undo_op::pixels);
         EXPECT_EQ(Rows(c), pixels);
         EXPECT_EQ(Order(c), before);
-        redo();
+        Picture::redo();
         EXPECT_EQ(Rows(c), painted);
         EXPECT_EQ(Order(c), after);
     }
 }
 
 TEST_F(UndoLayerRecordsTest, ShapeMoveAndReferenceTransformGoBackAndForth) {
-    canvas* c = Document(100, 100);
-    shape s;
-    layer ref;
+    Picture::canvas* c = Document(100, 100);
+    Picture::shape s;
+    Picture::layer ref;
     ref.reference_transform.forwards_xx = 65536;
     ref.reference_mode = 2;
     ASSERT_TRUE(init_operations_undo(7, c));
@@ -91,19 +93,19 @@ TEST_F(UndoLayerRecordsTest, ShapeMoveAndReferenceTransformGoBackAndForth) {
     ref.reference_transform.forwards_xx = 131072;
     ref.reference_mode = 4;
     ref.reference_option = true;
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(s.shape_param1, 0);
     EXPECT_EQ(s.shape_param2, 0);
     EXPECT_EQ(ref.reference_transform.forwards_xx, 65536);
     EXPECT_EQ(ref.reference_mode, 2);
     EXPECT_FALSE(ref.reference_option);
-    redo();
+    Picture::redo();
     EXPECT_EQ(s.shape_param1, 3 << 16);
     EXPECT_EQ(s.shape_param2, -(5 << 16));
     EXPECT_EQ(ref.reference_transform.forwards_xx, 131072);
     EXPECT_TRUE(ref.reference_option);
-    EXPECT_EQ(reference.redone, (std::vector<layer*>{&ref, &ref}));
+    EXPECT_EQ(reference.redone, (std::vector<Picture::layer*>{&ref, &ref}));
     c->dispose_undo_redo();
 }
 
@@ -121,12 +123,12 @@ TEST_F(UndoLayerRecordsTest, AfterTheReplayTheSelectionAndLayerMasksFollow) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document(100, 100);
-        layer* a = make_picture_scrap(10, 10, 0, false);
-        layer* b = make_picture_scrap(10, 10, 0, false);
-        layer* d = make_picture_scrap(10, 10, 0, false);
-        auto* g = new cruiser_group;
-        g->kind = kCruiserGroup;
+        Picture::canvas* c = Document(100, 100);
+        Picture::layer* a = Picture::make_picture_scrap(10, 10, 0, false);
+        Picture::layer* b = Picture::make_picture_scrap(10, 10, 0, false);
+        Picture::layer* d = Picture::make_picture_scrap(10, 10, 0, false);
+        auto* g = new Picture::cruiser_group;
+        g->kind = Picture::kCruiserGroup;
         append_cruiser(&c->children, g);
         append_cruiser(&g->children, a);
         append_cruiser(&c->children, b);
@@ -143,17 +145,17 @@ TEST_F(UndoLayerRecordsTest, AfterTheReplayTheSelectionAndLayerMasksFollow) {
         } else {
             add_undo_trans(b, 1, 1);
         }
-        done_with_undo();
+        Picture::done_with_undo();
         c->selected_cruiser = b;
         const int deselected = grouping.deselected;
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(grouping.deselected, deselected + 1);
         // The layer selected at the start comes back as its closed group.
         EXPECT_EQ(grouping.floating, g);
         EXPECT_EQ(c->get_latest_commited_redo()->predecessor, b);
         EXPECT_EQ(b->mask, k.masks_exchanged ? mask_a : mask_b);
         EXPECT_EQ(a->mask, k.masks_exchanged ? mask_b : mask_a);
-        redo();
+        Picture::redo();
         EXPECT_EQ(grouping.deselected, deselected + 1); // forwards does not deselect
         a->mask = b->mask = g->mask = nullptr;
         grouping.parent.clear();
@@ -164,31 +166,31 @@ TEST_F(UndoLayerRecordsTest, AfterTheReplayTheSelectionAndLayerMasksFollow) {
 }
 
 TEST_F(UndoLayerRecordsTest, DestroyingAnEntryFreesEveryRecordOnce) {
-    canvas* c = Document(300, 300);
+    Picture::canvas* c = Document(300, 300);
     std::vector<int> freed;
     auto* owner = new RecordsLoggedLayer(freed, 1);
     append_cruiser(&c->children, owner);
     // A plug-in layer whose plug-in object is the picture it was put into:
     // freeing the deleted layer must leave that picture alone.
-    auto* p = new cruiser_plugin;
-    p->kind = kCruiserPlugin;
+    auto* p = new Picture::cruiser_plugin;
+    p->kind = Picture::kCruiserPlugin;
     p->plugin_object = owner;
     append_cruiser(&c->children, p);
-    text_cruiser t;
-    shape s;
+    Picture::text_cruiser t;
+    Picture::shape s;
     s.points = NewHandle(80);
     s.point_count = 1;
-    layer* l = make_picture_scrap(300, 300, 0, false);
+    Picture::layer* l = Picture::make_picture_scrap(300, 300, 0, false);
     append_cruiser(&c->children, l);
     ASSERT_TRUE(init_operations_undo(7, c));
     add_undo_trans_fixed(&s, 1, 1);
     add_ref_trans_swap(l);
-    plugin_picture_request pictures;
+    Picture::plugin_picture_request pictures;
     pictures.layer = l;
     pictures.area = Rect{0, 0, 300, 300};
     pictures.save_pixels = pictures.save_depth = pictures.copy_now = true;
     ASSERT_EQ(add_undo_plugin_floater_picture(&pictures), 1);
-    plugin_state_request state;
+    Picture::plugin_state_request state;
     state.layer = p;
     state.private_data = NewHandle(4);
     state.swap_data = NewHandle(4);
@@ -201,7 +203,7 @@ TEST_F(UndoLayerRecordsTest, DestroyingAnEntryFreesEveryRecordOnce) {
     add_shape_attr_swap(&s);
     add_undo_delete(p, owner);
     EXPECT_EQ(Types(c->get_latest_active_undo()), (std::vector<int>{4, 5, 7, 8, 9, 10, 11, 12, 1}));
-    done_with_undo();
+    Picture::done_with_undo();
     c->dispose_undo_redo();
     EXPECT_EQ(text.freed_parameters, 1);
     EXPECT_EQ(text.freed_curves, 1);

@@ -7,6 +7,8 @@
 
 #include "picture/undo_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -14,71 +16,71 @@ namespace {
 class UndoLayerStepsTest : public UndoTest {};
 
 TEST_F(UndoLayerStepsTest, AddedLayerLeavesAndReturnsToItsPlace) {
-    canvas* c = Document(100, 100);
-    layer* a = make_picture_scrap(10, 10, 0, false);
-    layer* b = make_picture_scrap(10, 10, 0, false);
+    Picture::canvas* c = Document(100, 100);
+    Picture::layer* a = Picture::make_picture_scrap(10, 10, 0, false);
+    Picture::layer* b = Picture::make_picture_scrap(10, 10, 0, false);
     append_cruiser(&c->children, a);
     append_cruiser(&c->children, b);
-    ASSERT_TRUE(init_other_undo(c, undo_op::layer_added, 39, false));
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::layer_added, 39, false));
     c->get_latest_active_undo()->predecessor = a;
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(countqueue(&c->children), 1);
-    EXPECT_EQ(c->get_latest_commited_redo()->op, undo_op::layer_removed);
-    redo();
+    EXPECT_EQ(c->get_latest_commited_redo()->op, Picture::undo_op::layer_removed);
+    Picture::redo();
     ASSERT_EQ(countqueue(&c->children), 2);
-    EXPECT_EQ(cruiser::FromLink(c->children.next), a); // first again
-    EXPECT_EQ(c->get_latest_commited_undo()->op, undo_op::layer_added);
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.next), a); // first again
+    EXPECT_EQ(c->get_latest_commited_undo()->op, Picture::undo_op::layer_added);
     // Undone and then dropped: the entry owns the layer and frees it.
-    undo(false);
+    Picture::undo(false);
     c->clean_redo_stack();
     EXPECT_EQ(countqueue(&c->children), 1);
 }
 
 TEST_F(UndoLayerStepsTest, LayerAttributeKindsExchangeBothWays) {
-    canvas* c = Document(100, 100);
-    layer* l = make_picture_scrap(10, 10, 0, false);
+    Picture::canvas* c = Document(100, 100);
+    Picture::layer* l = Picture::make_picture_scrap(10, 10, 0, false);
     append_cruiser(&c->children, l);
     l->opacity = 40;
     l->feather = 3;
     l->composite_method = 2;
     struct Case {
-        undo_op kind;
-        std::function<void(undo_stack_entry*)> save;
+        Picture::undo_op kind;
+        std::function<void(Picture::undo_stack_entry*)> save;
         std::function<void()> change;
         std::function<bool()> original;
     };
     const Case cases[] = {
-        {undo_op::layer_opacity, [&](undo_stack_entry* e) { e->saved_value = int16_t(l->opacity); },
+        {Picture::undo_op::layer_opacity, [&](Picture::undo_stack_entry* e) { e->saved_value = int16_t(l->opacity); },
          [&] { l->opacity = 90; }, [&] { return l->opacity == 40; }},
-        {undo_op::layer_feather, [&](undo_stack_entry* e) { e->saved_int = l->feather; },
+        {Picture::undo_op::layer_feather, [&](Picture::undo_stack_entry* e) { e->saved_int = l->feather; },
          [&] { l->feather = 9; }, [&] { return l->feather == 3; }},
-        {undo_op::composite_methods,
-         [&](undo_stack_entry* e) { e->saved_value = l->composite_method; },
+        {Picture::undo_op::composite_methods,
+         [&](Picture::undo_stack_entry* e) { e->saved_value = l->composite_method; },
          [&] { l->composite_method = 7; }, [&] { return l->composite_method == 2; }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(undo_op_code(k.kind));
         ASSERT_TRUE(init_other_undo(c, k.kind, 98, false));
-        undo_stack_entry* e = c->get_latest_active_undo();
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
         e->predecessor = l;
         k.save(e);
         k.change();
-        done_with_undo();
-        undo(false);
+        Picture::done_with_undo();
+        Picture::undo(false);
         EXPECT_TRUE(k.original());
-        redo();
+        Picture::redo();
         EXPECT_FALSE(k.original());
-        undo(false);
+        Picture::undo(false);
         EXPECT_TRUE(k.original());
     }
 }
 
 TEST_F(UndoLayerStepsTest, StructureRecordsReplayBackwardsAndForwards) {
-    canvas* c = Document(100, 100);
-    layer* a = make_picture_scrap(10, 10, 0, false);
-    layer* b = make_picture_scrap(10, 10, 0, false);
-    layer* d = make_picture_scrap(10, 10, 0, false);
+    Picture::canvas* c = Document(100, 100);
+    Picture::layer* a = Picture::make_picture_scrap(10, 10, 0, false);
+    Picture::layer* b = Picture::make_picture_scrap(10, 10, 0, false);
+    Picture::layer* d = Picture::make_picture_scrap(10, 10, 0, false);
     append_cruiser(&c->children, a);
     append_cruiser(&c->children, b);
     ASSERT_TRUE(init_operations_undo(7, c));
@@ -89,70 +91,70 @@ TEST_F(UndoLayerStepsTest, StructureRecordsReplayBackwardsAndForwards) {
     append_cruiser(&c->children, d);
     add_undo_insert(d, c, c);
     add_undo_delete(a, c);
-    done_with_undo();
+    Picture::done_with_undo();
     auto order = [&] {
-        std::vector<cruiser*> v;
+        std::vector<Picture::cruiser*> v;
         for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-            v.push_back(cruiser::FromLink(q));
+            v.push_back(Picture::cruiser::FromLink(q));
         return v;
     };
-    const std::vector<cruiser*> after = {b, d};
+    const std::vector<Picture::cruiser*> after = {b, d};
     ASSERT_EQ(order(), after);
-    undo(false);
-    EXPECT_EQ(order(), (std::vector<cruiser*>{a, b}));
-    redo();
+    Picture::undo(false);
+    EXPECT_EQ(order(), (std::vector<Picture::cruiser*>{a, b}));
+    Picture::redo();
     EXPECT_EQ(order(), after);
-    undo(false);
-    EXPECT_EQ(order(), (std::vector<cruiser*>{a, b}));
+    Picture::undo(false);
+    EXPECT_EQ(order(), (std::vector<Picture::cruiser*>{a, b}));
     c->clean_redo_stack(); // frees d, which is out of the document
 }
 
 TEST_F(UndoLayerStepsTest, DroppedLayersLeaveAndReturnWithTheCanvasPixels) {
-    canvas* c = Document(300, 300);
-    layer* a = make_picture_scrap(50, 50, 0, false);
-    layer* b = make_picture_scrap(50, 50, 0, false);
+    Picture::canvas* c = Document(300, 300);
+    Picture::layer* a = Picture::make_picture_scrap(50, 50, 0, false);
+    Picture::layer* b = Picture::make_picture_scrap(50, 50, 0, false);
     append_cruiser(&c->children, a);
     append_cruiser(&c->children, b);
     const auto before = Rows(c);
-    ASSERT_TRUE(init_other_undo(c, undo_op::layers_dropped_undone, 100,
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::layers_dropped_undone, 100,
                                 false)); // drop recorded as its undone form
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     ASSERT_TRUE(background_undo_save(c, nullptr, false));
-    for (layer* l : {a, b}) {
-        auto* node = new undo_moved_layer{};
+    for (Picture::layer* l : {a, b}) {
+        auto* node = new Picture::undo_moved_layer{};
         node->node_layer = l;
         insqueue(e->moved_layers.prev, &node->link);
     }
-    done_with_undo();
+    Picture::done_with_undo();
     // Redo of a layers_dropped_undone entry: the layers go out and the canvas takes them in.
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(countqueue(&c->children), 0);
     EXPECT_EQ(countqueue(&c->get_latest_commited_redo()->saved_layers), 2);
     Paint(c, Rect{0, 0, 100, 100}, 9); // after the drop
-    redo();
+    Picture::redo();
     ASSERT_EQ(countqueue(&c->children), 2);
-    EXPECT_EQ(cruiser::FromLink(c->children.next), a);
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.next), a);
     EXPECT_EQ(Rows(c), before);
 }
 
 TEST_F(UndoLayerStepsTest, ReplacedLayerSwapsWithItsCopy) {
-    canvas* c = Document(100, 100);
-    layer* original = make_picture_scrap(10, 10, 0, false);
-    layer* copy = make_picture_scrap(10, 10, 0, false);
+    Picture::canvas* c = Document(100, 100);
+    Picture::layer* original = Picture::make_picture_scrap(10, 10, 0, false);
+    Picture::layer* copy = Picture::make_picture_scrap(10, 10, 0, false);
     append_cruiser(&c->children, original);
-    ASSERT_TRUE(init_other_undo(c, undo_op::layer_replaced, 43, false));
-    undo_stack_entry* e = c->get_latest_active_undo();
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::layer_replaced, 43, false));
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     // The distort put the copy in and kept the original out.
     Utility::queue* at = original->link.prev;
     Utility::remqueue(&original->link);
     insqueue(at, &copy->link);
     e->predecessor = copy;
     e->layer_ = original;
-    done_with_undo();
-    undo(false);
-    EXPECT_EQ(cruiser::FromLink(c->children.next), original);
-    redo();
-    EXPECT_EQ(cruiser::FromLink(c->children.next), copy);
+    Picture::done_with_undo();
+    Picture::undo(false);
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.next), original);
+    Picture::redo();
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.next), copy);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "frisket_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace masks_test {
 namespace {
 
@@ -54,7 +56,7 @@ TEST(AdjusterHotSpots, HitFromThreePixelsBeforeToFourAfterExclusive) {
 class AdjusterPick : public PathsTest {};
 
 TEST_F(AdjusterPick, HotSpotsOfSelectedRecordsOnlyAndOpenGroupsSearched) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* plain = square(10, 10, 20);         // not selected
     frisket* chosen = square(50, 10, 20, FRI_SELECTED);
     frisket* member = square(10, 50, 20, FRI_SELECTED);
@@ -81,7 +83,7 @@ TEST_F(AdjusterPick, HotSpotsOfSelectedRecordsOnlyAndOpenGroupsSearched) {
 }
 
 TEST_F(AdjusterPick, NearestOutlineWinsAndTheEarlierOneOnATie) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* left = square(0, 0, 10);
     frisket* right = square(12, 0, 10);
     Add(c, {left, right});
@@ -100,7 +102,7 @@ TEST_F(AdjusterPick, NearestOutlineWinsAndTheEarlierOneOnATie) {
 }
 
 TEST_F(AdjusterPick, SegmentMeasureReportsPointNumberAndEdgeFraction) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* f = square(0, 0, 10); // points (0,0) (10,0) (10,10) (0,10)
     Add(c, {f});
     struct Case {
@@ -128,7 +130,7 @@ TEST_F(AdjusterPick, SegmentMeasureReportsPointNumberAndEdgeFraction) {
 }
 
 TEST_F(AdjusterPick, HolesAreLeftOutOfContainmentAndReportTheirTop) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* hole = square(20, 20, 20);
     frisket* ring = with_holes(square(0, 0, 60), {hole});
     Add(c, {ring});

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using channels_test::ChannelCommandsTest;
@@ -45,7 +47,7 @@ protected:
 };
 
 TEST_F(ChannelAttributesTest, ARowClickShowsAHiddenChannelAloneAndTheCompositeBringsTheImageBack) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     user_mask* a = Channel(c, "A", 1);
     user_mask* b = Channel(c, "B", 2);
     b->visible = true;
@@ -67,7 +69,7 @@ TEST_F(ChannelAttributesTest, ARowClickShowsAHiddenChannelAloneAndTheCompositeBr
 }
 
 TEST_F(ChannelAttributesTest, AnEyeClickOnTheCompositeWithTwoShownChannelsOnlyRecords) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Channel(c, "A", 1)->visible = true;
     Channel(c, "B", 2)->visible = true;
     mask_list_reset();
@@ -85,7 +87,7 @@ TEST_F(ChannelAttributesTest, AnEyeClickOnTheCompositeWithTwoShownChannelsOnlyRe
 // The dialog's opacity and polarity, OK and Cancel, and one undo step that
 // gives back name, colour, opacity and the values.
 TEST_F(ChannelAttributesTest, TheDialogChangesTheChannelInOneUndoStep) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     user_mask* a = Channel(c, "A", 6);
     mask_list_reset();
     select_mask(c, find_mask_entry_from_user_mask(a), false);
@@ -127,7 +129,7 @@ TEST_F(ChannelAttributesTest, TheDialogChangesTheChannelInOneUndoStep) {
         std::string::npos)
         << text;
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_STREQ(a->name.GetUTF8(), "A");
     EXPECT_EQ(a->color, 0x00FF0000u); // as the first OK left it: the dialog keeps no top byte
     EXPECT_FALSE(a->represents);
@@ -145,7 +147,7 @@ TEST_F(ChannelAttributesTest, TheDialogChangesTheChannelInOneUndoStep) {
 
 // Attributes change only with an undo step to take them back.
 TEST_F(ChannelAttributesTest, WithoutAnUndoStepNothingChanges) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     user_mask* a = Channel(c, "A", 6);
     mask_list_reset();
     select_mask(c, find_mask_entry_from_user_mask(a), false);
@@ -174,7 +176,7 @@ TEST_F(ChannelAttributesTest, WithoutAnUndoStepNothingChanges) {
 }
 
 TEST_F(ChannelAttributesTest, TheNameIsStoredPaddedToAnEvenSize) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     user_mask* odd = Channel(c, "Odd", 1);   // 1 + 3 bytes: even already
     user_mask* even = Channel(c, "Even", 2); // 1 + 4 bytes: one zero byte
     mask_list_reset();
@@ -196,9 +198,9 @@ TEST_F(ChannelAttributesTest, TheNameIsStoredPaddedToAnEvenSize) {
 }
 
 TEST_F(ChannelAttributesTest, PlayedLinesSetAChannelAndOnlyNameAndEyeOfALayerChannel) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     user_mask* a = Channel(c, "A", 2);
-    layer* l = Layer(c, 0, 0, 10, 10);
+    Picture::layer* l = Layer(c, 0, 0, 10, 10);
     user_mask* lc = new_user_mask(c, l, TKvoStringUTF8("L"));
     ASSERT_NE(lc, nullptr);
     mask_list_reset();
@@ -212,7 +214,7 @@ TEST_F(ChannelAttributesTest, PlayedLinesSetAChannelAndOnlyNameAndEyeOfALayerCha
     EXPECT_TRUE(a->visible);
     EXPECT_TRUE(a->represents);
     EXPECT_EQ(Values(a, c->height, c->width)[0], 255 - values[0]);
-    undo(false);
+    Picture::undo(false);
     EXPECT_STREQ(a->name.GetUTF8(), "A");
     EXPECT_FALSE(a->represents);
     EXPECT_EQ(Values(a, c->height, c->width), values);
@@ -239,7 +241,7 @@ TEST_F(ChannelAttributesTest, PlayedLinesSetAChannelAndOnlyNameAndEyeOfALayerCha
 }
 
 TEST_F(ChannelAttributesTest, TheScrollMetricsCountRowsFromTheListsHeight) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     for (int i = 0; i < 5; ++i)
         Channel(c, "C", i);
     mask_list_reset();

@@ -24,7 +24,7 @@ namespace channels_test {
 
 class ScriptHost : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    Zantiq::Orvella::Picture::canvas* ActiveDocument() override { return Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(); }
 };
 
 class ChannelCommandsTest : public ChannelsTest {
@@ -44,12 +44,12 @@ protected:
         Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         kill_all_sessions();
         terminate_script_tables();
-        for (canvas* c : mCanvases) {
+        for (Zantiq::Orvella::Picture::canvas* c : mCanvases) {
             c->set_selected_cruiser(nullptr);
             while (!emptyqueue(&c->children)) {
                 Zantiq::Orvella::Utility::queue* first = c->children.next;
                 remqueue(first);
-                dispose_cruiser(cruiser::FromLink(first));
+                dispose_cruiser(Zantiq::Orvella::Picture::cruiser::FromLink(first));
             }
         }
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
@@ -57,7 +57,7 @@ protected:
     }
 
     // A canvas channel whose values differ per row, column and seed.
-    static user_mask* Channel(canvas* c, const char* name, int seed) {
+    static user_mask* Channel(Zantiq::Orvella::Picture::canvas* c, const char* name, int seed) {
         user_mask* m = new_user_mask(c, c, TKvoStringUTF8(name));
         EXPECT_NE(m, nullptr);
         if (m != nullptr) Fill(m, c->height, c->width, seed);
@@ -79,7 +79,7 @@ protected:
                                              all.data() + size_t(y) * size_t(columns)));
         return all;
     }
-    static std::vector<user_mask*> Channels(picture* p) {
+    static std::vector<user_mask*> Channels(Zantiq::Orvella::Picture::picture* p) {
         std::vector<user_mask*> all;
         for (Zantiq::Orvella::Utility::queue* q = p->user_masks.next; q != &p->user_masks;
              q = q->next)
@@ -87,10 +87,10 @@ protected:
         return all;
     }
     // An image layer of the document at (left, top), made current.
-    layer* Layer(canvas* c, int left, int top, int height, int width) {
-        layer* l = make_picture_scrap(short(height), short(width), 0xFF000000u, false);
+    Zantiq::Orvella::Picture::layer* Layer(Zantiq::Orvella::Picture::canvas* c, int left, int top, int height, int width) {
+        Zantiq::Orvella::Picture::layer* l = Zantiq::Orvella::Picture::make_picture_scrap(short(height), short(width), 0xFF000000u, false);
         EXPECT_NE(l, nullptr);
-        l->kind = kCruiserImage;
+        l->kind = Zantiq::Orvella::Picture::kCruiserImage;
         l->name = TKvoStringUTF8("Layer");
         l->h = int16_t(left), l->v = int16_t(top);
         l->bounds = Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};

@@ -5,13 +5,15 @@
 
 #include <algorithm>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
 using channels_test::ChannelCommandsTest;
 
-std::vector<std::string> Names(picture* p) {
+std::vector<std::string> Names(Picture::picture* p) {
     std::vector<std::string> names;
     for (Utility::queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
         names.push_back(user_mask::FromLink(q)->name.GetUTF8());
@@ -19,7 +21,7 @@ std::vector<std::string> Names(picture* p) {
 }
 
 TEST_F(ChannelCommandsTest, ScriptNamesCountEntriesOfTheirKind) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Channel(c, "A", 1);
     Channel(c, "B", 2);
     mask_list_reset();
@@ -39,7 +41,7 @@ TEST_F(ChannelCommandsTest, ScriptNamesCountEntriesOfTheirKind) {
 }
 
 TEST_F(ChannelCommandsTest, NewChannelIsTheThirdCurrentShownAndUndone) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Channel(c, "A", 1);
     Channel(c, "B", 2);
     mask_list_reset();
@@ -56,17 +58,17 @@ TEST_F(ChannelCommandsTest, NewChannelIsTheThirdCurrentShownAndUndone) {
     EXPECT_TRUE(c->changes);
     EXPECT_NE(Recorded().find("new_mask mask_type 2 index 3\n"), std::string::npos);
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Channels(c).size(), 2u);
     EXPECT_EQ(find_mask_entry_from_user_mask(third), nullptr);
-    redo();
+    Picture::redo();
     EXPECT_EQ(Channels(c), made);
     EXPECT_NE(find_mask_entry_from_user_mask(third), nullptr);
     EXPECT_TRUE(alerts.shown.empty());
 }
 
 TEST_F(ChannelCommandsTest, ANewChannelThatCannotBeUndoneIsNotMade) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Channel(c, "A", 1);
     mask_list_reset();
     c->undo_suspended = true; // no undo entry can be opened
@@ -78,7 +80,7 @@ TEST_F(ChannelCommandsTest, ANewChannelThatCannotBeUndoneIsNotMade) {
 }
 
 TEST_F(ChannelCommandsTest, DeletingTheCurrentChannelSelectsTheNextAndUndoPutsItBack) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Channel(c, "A", 1);
     user_mask* b = Channel(c, "B", 2);
     Channel(c, "C", 3);
@@ -92,10 +94,10 @@ TEST_F(ChannelCommandsTest, DeletingTheCurrentChannelSelectsTheNextAndUndoPutsIt
     EXPECT_STREQ(c->current_mask->name.GetUTF8(), "C");
     EXPECT_NE(Recorded().find("delete_mask mask_type 2 index 2\n"), std::string::npos);
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Names(c), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(Values(b, c->height, c->width), values);
-    redo();
+    Picture::redo();
     EXPECT_EQ(Names(c), (std::vector<std::string>{"A", "C"}));
     // The composite is never deleted.
     select_mask(c, get_nth_mask(c, 0), false);
@@ -106,9 +108,9 @@ TEST_F(ChannelCommandsTest, DeletingTheCurrentChannelSelectsTheNextAndUndoPutsIt
 }
 
 TEST_F(ChannelCommandsTest, ADeletedLayerChannelGoesBackToItsLayer) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Channel(c, "Canvas", 1);
-    layer* l = Layer(c, 10, 5, 20, 30);
+    Picture::layer* l = Layer(c, 10, 5, 20, 30);
     user_mask* first = new_user_mask(c, l, TKvoStringUTF8("L1"));
     new_user_mask(c, l, TKvoStringUTF8("L2"));
     ASSERT_NE(first, nullptr);
@@ -118,15 +120,15 @@ TEST_F(ChannelCommandsTest, ADeletedLayerChannelGoesBackToItsLayer) {
     ASSERT_EQ(e->type, mask_layer_channel);
     do_delete_this_mask(e);
     EXPECT_EQ(Names(l), (std::vector<std::string>{"L2"}));
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Names(l), (std::vector<std::string>{"L1", "L2"}));
     EXPECT_EQ(Names(c), (std::vector<std::string>{"Canvas"}));
-    redo();
+    Picture::redo();
     EXPECT_EQ(Names(l), (std::vector<std::string>{"L2"}));
 }
 
 TEST_F(ChannelCommandsTest, DuplicatingIntoANewChannelCopiesValuesAndDisplaySettings) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     user_mask* a = Channel(c, "A", 3);
     a->represents = true;
     a->visible = true;
@@ -148,7 +150,7 @@ TEST_F(ChannelCommandsTest, DuplicatingIntoANewChannelCopiesValuesAndDisplaySett
     EXPECT_FALSE(std::string(copy->name.GetUTF8()).empty());
     EXPECT_NE(Recorded().find("copy_mask src_mask_type 2 index 1 dest_mask_type 2 index 0\n"),
               std::string::npos);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Channels(c).size(), 1u);
 }
 
@@ -156,7 +158,7 @@ TEST_F(ChannelCommandsTest, DuplicatingIntoANewChannelCopiesValuesAndDisplaySett
 // settings it gave come back together (a channel that kept the source's
 // polarity over its own values would select the opposite area).
 TEST_F(ChannelCommandsTest, CopyingOverAChannelIsTakenBackWithItsSettings) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     user_mask* a = Channel(c, "A", 3);
     user_mask* b = Channel(c, "B", 5);
     a->represents = true;
@@ -173,12 +175,12 @@ TEST_F(ChannelCommandsTest, CopyingOverAChannelIsTakenBackWithItsSettings) {
     EXPECT_STREQ(b->name.GetUTF8(), "B");
     EXPECT_NE(Recorded().find("copy_mask src_mask_type 2 index 1 dest_mask_type 2 index 2\n"),
               std::string::npos);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Values(b, c->height, c->width), b_values);
     EXPECT_FALSE(b->represents);
     EXPECT_EQ(b->color, 0xFFFF0000u);
     EXPECT_EQ(b->opacity, 0x7000);
-    redo();
+    Picture::redo();
     EXPECT_EQ(Values(b, c->height, c->width), Values(a, c->height, c->width));
     EXPECT_TRUE(b->represents);
 
@@ -190,9 +192,9 @@ TEST_F(ChannelCommandsTest, CopyingOverAChannelIsTakenBackWithItsSettings) {
 }
 
 TEST_F(ChannelCommandsTest, ALayerChannelHalfOutsideCopiesOnlyWhatIsInside) {
-    canvas* c = Document(40, 60);
+    Picture::canvas* c = Document(40, 60);
     // The layer covers columns 40..79 and rows 10..29: its right half lies outside.
-    layer* l = Layer(c, 40, 10, 20, 40);
+    Picture::layer* l = Layer(c, 40, 10, 20, 40);
     user_mask* lc = new_user_mask(c, l, TKvoStringUTF8("L"));
     ASSERT_NE(lc, nullptr);
     Fill(lc, 20, 40, 9);
@@ -214,9 +216,9 @@ TEST_F(ChannelCommandsTest, ALayerChannelHalfOutsideCopiesOnlyWhatIsInside) {
 // still made (all 0), recorded and undone; a copy over a channel changes
 // nothing and leaves no undo step.
 TEST_F(ChannelCommandsTest, ALayerWhollyOutsideCopiesNothing) {
-    canvas* c = Document(40, 60);
+    Picture::canvas* c = Document(40, 60);
     user_mask* kept = Channel(c, "Kept", 2);
-    layer* l = Layer(c, 100, 0, 10, 10);
+    Picture::layer* l = Layer(c, 100, 0, 10, 10);
     user_mask* lc = new_user_mask(c, l, TKvoStringUTF8("L"));
     ASSERT_NE(lc, nullptr);
     Fill(lc, 10, 10, 3);
@@ -235,7 +237,7 @@ TEST_F(ChannelCommandsTest, ALayerWhollyOutsideCopiesNothing) {
     EXPECT_EQ(Values(Channels(c)[1], 40, 60), std::vector<uint8_t>(40 * 60, 0));
     EXPECT_NE(Recorded().find("copy_mask src_mask_type 3 index 1 dest_mask_type 2 index 0\n"),
               std::string::npos);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Channels(c).size(), 1u);
 }
 
@@ -269,7 +271,7 @@ TEST_F(ChannelCommandsTest, LinesAreClampedIntoTheirRangesAndWrittenBack) {
 // What a recording of the commands makes, its text makes again on a fresh
 // document: the same channels with the same values.
 TEST_F(ChannelCommandsTest, ARecordingPlaysBackToTheSameChannels) {
-    canvas* first = Document();
+    Picture::canvas* first = Document();
     user_mask* a = Channel(first, "A", 4);
     mask_list_reset();
     Record();
@@ -281,7 +283,7 @@ TEST_F(ChannelCommandsTest, ARecordingPlaysBackToTheSameChannels) {
     const std::string text = Recorded();
     ASSERT_NE(text.find("delete_mask"), std::string::npos) << text;
 
-    canvas* second = Document();
+    Picture::canvas* second = Document();
     user_mask* again = Channel(second, "A", 4);
     mask_list_reset();
     ASSERT_TRUE(Play(text)) << text;

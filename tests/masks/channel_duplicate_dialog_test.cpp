@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using channels_test::ChannelCommandsTest;
@@ -56,7 +58,7 @@ protected:
 };
 
 TEST_F(DuplicateDialogTest, TheListIsEnabledForAnExistingChannelOnlyAndNotifiesOnce) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Channel(c, "A", 1);
     Channel(c, "B", 2);
     mask_list_reset();
@@ -89,7 +91,7 @@ TEST_F(DuplicateDialogTest, TheListIsEnabledForAnExistingChannelOnlyAndNotifiesO
 }
 
 TEST_F(DuplicateDialogTest, OKCopiesIntoANewChannelOrOverTheOneChosen) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     user_mask* a = Channel(c, "A", 1);
     user_mask* b = Channel(c, "B", 2);
     mask_list_reset();
@@ -127,8 +129,8 @@ TEST_F(DuplicateDialogTest, OKCopiesIntoANewChannelOrOverTheOneChosen) {
 }
 
 TEST_F(DuplicateDialogTest, WithOnlyTheCompositeAnExistingChannelFindsNothing) {
-    canvas* c = Document();
-    layer* l = Layer(c, 0, 0, 10, 10);
+    Picture::canvas* c = Document();
+    Picture::layer* l = Layer(c, 0, 0, 10, 10);
     user_mask* lc = new_user_mask(c, l, TKvoStringUTF8("L"));
     ASSERT_NE(lc, nullptr);
     c->set_selected_cruiser(nullptr);

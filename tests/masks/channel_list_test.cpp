@@ -7,6 +7,8 @@
 #include <string>
 #include <tuple>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -16,8 +18,8 @@ using channels_test::ChannelsTest;
 // Tells what the channel list asks of the panels around it.
 class Views : public IChannelListViews {
 public:
-    void reload_panel(canvas*) override { ++reloads; }
-    void layer_mask_editing_changed(canvas*, cruiser*) override { ++layer_notes; }
+    void reload_panel(Picture::canvas*) override { ++reloads; }
+    void layer_mask_editing_changed(Picture::canvas*, Picture::cruiser*) override { ++layer_notes; }
     void validate_grayscale_color_mode(bool on) override { grayscale = on; }
     int reloads = 0, layer_notes = 0;
     bool grayscale = false;
@@ -31,8 +33,8 @@ protected:
     }
     void TearDown() override {
         ChannelListViews::set(nullptr);
-        for (canvas* c : mCanvases) c->set_selected_cruiser(nullptr);
-        for (layer* l : mLayers) {
+        for (Picture::canvas* c : mCanvases) c->set_selected_cruiser(nullptr);
+        for (Picture::layer* l : mLayers) {
             if (l->mask != nullptr) dispose_user_mask(l->mask);
             l->mask = nullptr;
             Utility::remqueue(&l->link);
@@ -41,10 +43,10 @@ protected:
         ChannelsTest::TearDown();
     }
     // An image layer of the document, made current, with a layer mask when asked.
-    layer* Layer(canvas* c, const char* name, bool with_mask) {
-        layer* l = make_picture_scrap(10, 20, 0xFF000000u, false);
+    Picture::layer* Layer(Picture::canvas* c, const char* name, bool with_mask) {
+        Picture::layer* l = Picture::make_picture_scrap(10, 20, 0xFF000000u, false);
         EXPECT_NE(l, nullptr);
-        l->kind = kCruiserImage;
+        l->kind = Picture::kCruiserImage;
         l->name = TKvoStringUTF8(name);
         append_cruiser(&c->children, l);
         c->set_selected_cruiser(l);
@@ -52,19 +54,19 @@ protected:
         mLayers.push_back(l);
         return l;
     }
-    static std::vector<int> Kinds(canvas* c) {
+    static std::vector<int> Kinds(Picture::canvas* c) {
         std::vector<int> kinds;
         for (mask_entry* e : Entries(c)) kinds.push_back(e->type);
         return kinds;
     }
     Views views;
-    std::vector<layer*> mLayers;
+    std::vector<Picture::layer*> mLayers;
 };
 
 // A new document's list holds the composite alone, current; default names
 // number on, a named channel leaves the counter alone.
 TEST_F(ChannelListTest, ANewDocumentHasTheCompositeAndChannelsAreNumbered) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     ASSERT_EQ(num_masks(c), 1);
     EXPECT_EQ(c->current_mask, get_nth_mask(c, 0));
     EXPECT_EQ(c->current_mask->type, mask_composite);
@@ -94,7 +96,7 @@ TEST_F(ChannelListTest, ANewDocumentHasTheCompositeAndChannelsAreNumbered) {
 
 // The 33rd channel of a picture is refused and the counter stays.
 TEST_F(ChannelListTest, TheThirtyThirdChannelIsRefused) {
-    canvas* c = Document(8, 8);
+    Picture::canvas* c = Document(8, 8);
     for (int i = 0; i < kMaxUserMasks; ++i) ASSERT_NE(new_user_mask(c, c, TKvoStringUTF8()), nullptr);
     const int counter = c->channel_counter;
     EXPECT_EQ(new_user_mask(c, c, TKvoStringUTF8()), nullptr);
@@ -105,9 +107,9 @@ TEST_F(ChannelListTest, TheThirtyThirdChannelIsRefused) {
 // Composite, layer mask, layer channels, canvas channels: whatever the order
 // in which they were made, and kind 4 names itself after its layer.
 TEST_F(ChannelListTest, TheListKeepsItsOrderWhateverTheOrderOfCreation) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     user_mask* c1 = new_user_mask(c, c, TKvoStringUTF8("c1"));
-    layer* l = Layer(c, "Leaf", true);
+    Picture::layer* l = Layer(c, "Leaf", true);
     user_mask* l1 = new_user_mask(c, l, TKvoStringUTF8("l1"));
     user_mask* c2 = new_user_mask(c, c, TKvoStringUTF8("c2"));
     user_mask* l2 = new_user_mask(c, l, TKvoStringUTF8("l2"));
@@ -139,7 +141,7 @@ TEST_F(ChannelListTest, TheListKeepsItsOrderWhateverTheOrderOfCreation) {
 // Deleting the current entry hands the role on: the next one, or the one
 // before when it was the last; the rebuild keeps what was current.
 TEST_F(ChannelListTest, TheCurrentEntrySurvivesDeletionAndRebuilds) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     user_mask* a = new_user_mask(c, c, TKvoStringUTF8("a"));
     user_mask* b = new_user_mask(c, c, TKvoStringUTF8("b"));
     new_user_mask(c, c, TKvoStringUTF8("z"));
@@ -185,7 +187,7 @@ TEST_F(ChannelListTest, TheCurrentEntrySurvivesDeletionAndRebuilds) {
 // Deleting an entry that is alone in its list and current leaves no current
 // entry behind (rather than one pointing at the deleted entry).
 TEST_F(ChannelListTest, DeletingTheOnlyEntryLeavesNoneCurrent) {
-    canvas* c = Document(8, 8);
+    Picture::canvas* c = Document(8, 8);
     mask_entry* composite = get_nth_mask(c, 0);
     ASSERT_EQ(c->current_mask, composite);
     delete_mask(c, composite);
@@ -201,7 +203,7 @@ TEST_F(ChannelListTest, DeletingTheOnlyEntryLeavesNoneCurrent) {
 // Entering or leaving the current layer's mask tells the layers panel, once,
 // unless quiet; moving between canvas channels does not.
 TEST_F(ChannelListTest, EnteringAndLeavingTheLayerMaskTellsTheLayersPanel) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Layer(c, "Leaf", true);
     new_user_mask(c, c, TKvoStringUTF8("a"));
     new_user_mask(c, c, TKvoStringUTF8("b"));
@@ -226,7 +228,7 @@ TEST_F(ChannelListTest, EnteringAndLeavingTheLayerMaskTellsTheLayersPanel) {
 
 // Clearing sets a rectangle to 255 tile by tile and stops at the tile edge.
 TEST_F(ChannelListTest, ClearingARectangleSetsItsValuesOnly) {
-    canvas* c = Document(500, 1000);
+    Picture::canvas* c = Document(500, 1000);
     user_mask* m = new_user_mask(c, c, TKvoStringUTF8());
     ASSERT_NE(m, nullptr);
     const Rect r{230, 950, 480, 970}; // across tile rows and tile columns; bottom on a tile edge

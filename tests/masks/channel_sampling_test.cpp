@@ -5,6 +5,8 @@
 
 #include "masks/channel_sampling.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using channels_test::ChannelsTest;
@@ -12,14 +14,14 @@ using channels_test::ChannelsTest;
 class ChannelSamplingTest : public ChannelsTest {
 protected:
     // A 6 x 4 channel whose value at (h, v) is 10 v + h.
-    user_mask* Numbered(canvas* c) {
+    user_mask* Numbered(Picture::canvas* c) {
         user_mask* m = new_user_mask(c, c, TKvoStringUTF8());
         EXPECT_NE(m, nullptr);
         for (int v = 0; v < c->height; ++v)
             for (int h = 0; h < c->width; ++h) SetValue(m, h, v, uint8_t(10 * v + h));
         return m;
     }
-    static int Read(canvas* c, user_mask* m, int h, int v, mask_type type = mask_channel) {
+    static int Read(Picture::canvas* c, user_mask* m, int h, int v, mask_type type = mask_channel) {
         const uint32_t word = load_pixel_mask(c, m, type, short(h), short(v));
         EXPECT_EQ(word & 0x00FFFFFFu, 0u);
         return int(word >> 24);
@@ -27,7 +29,7 @@ protected:
 };
 
 TEST_F(ChannelSamplingTest, WholePixelReadsClampOrWrap) {
-    canvas* c = Document(4, 6);
+    Picture::canvas* c = Document(4, 6);
     user_mask* m = Numbered(c);
     struct Case {
         bool pattern;
@@ -55,7 +57,7 @@ TEST_F(ChannelSamplingTest, WholePixelReadsClampOrWrap) {
 // A layer mask is read over its database's whole tiled extent (2 tile
 // columns: 1920 values), not the picture.
 TEST_F(ChannelSamplingTest, ALayerMaskClampsToItsTiledExtent) {
-    canvas* c = Document(4, 1500);
+    Picture::canvas* c = Document(4, 1500);
     user_mask* m = new_user_mask(c, c, TKvoStringUTF8());
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->database->TilesAcross(), 2);
@@ -65,7 +67,7 @@ TEST_F(ChannelSamplingTest, ALayerMaskClampsToItsTiledExtent) {
 }
 
 TEST_F(ChannelSamplingTest, BilinearReadsFloorTheirFractions) {
-    canvas* c = Document(2, 3);
+    Picture::canvas* c = Document(2, 3);
     user_mask* m = new_user_mask(c, c, TKvoStringUTF8());
     ASSERT_NE(m, nullptr);
     // 0 255 90 / 40 200 255
@@ -93,7 +95,7 @@ TEST_F(ChannelSamplingTest, BilinearReadsFloorTheirFractions) {
         EXPECT_EQ(int(word >> 24), k.want) << k.x << ", " << k.y;
     }
     // A picture one pixel wide repeats its edge instead of reading beyond it.
-    canvas* thin = Document(1, 1);
+    Picture::canvas* thin = Document(1, 1);
     user_mask* one = new_user_mask(thin, thin, TKvoStringUTF8());
     ASSERT_NE(one, nullptr);
     SetValue(one, 0, 0, 99);

@@ -10,6 +10,8 @@
 #include "rip/picture_database.h"
 #include "support/alert_recorder.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -26,7 +28,7 @@ using Values = std::vector<std::vector<uint8_t>>;
 class RefusingMaker : public Masks::ChannelDatabaseMaker {
 public:
     explicit RefusingMaker(int refuse_from) : mRefuseFrom(refuse_from) {}
-    bool make(picture_database& db, picture* owner, short columns, short rows, picture_database& model) override {
+    bool make(Picture::picture_database& db, Picture::picture* owner, short columns, short rows, Picture::picture_database& model) override {
         if (++mCalls >= mRefuseFrom) return false;
         return ChannelDatabaseMaker::make(db, owner, columns, rows, model);
     }
@@ -41,7 +43,7 @@ class ChannelTransformTest : public ChannelsTest {
 protected:
     // A channel of the document with a value pattern that differs in every
     // row and column (no symmetry a wrong mirror could hide behind).
-    user_mask* Patterned(canvas* c, const char* name) {
+    user_mask* Patterned(Picture::canvas* c, const char* name) {
         user_mask* m = new_user_mask(c, c, TKvoStringUTF8(name));
         EXPECT_NE(m, nullptr);
         Values v = Pattern(c->height, c->width);
@@ -66,7 +68,7 @@ protected:
 };
 
 TEST_F(ChannelTransformTest, FlipsMirrorOverTheCanvasAndTwiceRestore) {
-    canvas* c = Document(21, 37);
+    Picture::canvas* c = Document(21, 37);
     const int H = c->height, W = c->width;
     for (bool horizontal : {true, false}) {
         SCOPED_TRACE(horizontal ? "left to right" : "top to bottom");
@@ -118,7 +120,7 @@ TEST_F(ChannelTransformTest, LineShiftCopiesWholeShiftsAndBlendsFractions) {
 }
 
 TEST_F(ChannelTransformTest, RotationByNoAngleAddsOneFillRowAndColumn) {
-    canvas* c = Document(20, 32);
+    Picture::canvas* c = Document(20, 32);
     user_mask* m = Patterned(c, "Still");
     const Values before = Read(m, 20, 32);
     Rect area{0, 0, 20, 32};
@@ -136,7 +138,7 @@ TEST_F(ChannelTransformTest, RotationByNoAngleAddsOneFillRowAndColumn) {
 }
 
 TEST_F(ChannelTransformTest, HalfAndQuarterTurnsMoveValuesExactly) {
-    canvas* c = Document(12, 18);
+    Picture::canvas* c = Document(12, 18);
     const int H = 12, W = 18;
     const Values before = Pattern(H, W);
     for (double angle : {kPi, -kPi}) {
@@ -163,7 +165,7 @@ TEST_F(ChannelTransformTest, HalfAndQuarterTurnsMoveValuesExactly) {
 }
 
 TEST_F(ChannelTransformTest, AnglesReduceToTheSameTurn) {
-    canvas* c = Document(16, 24);
+    Picture::canvas* c = Document(16, 24);
     struct Case {
         const char* what;
         double angle, same_as;
@@ -198,7 +200,7 @@ TEST_F(ChannelTransformTest, AnglesReduceToTheSameTurn) {
 }
 
 TEST_F(ChannelTransformTest, AFailedTransformLeavesTheChannelAndIsReported) {
-    canvas* c = Document(16, 20);
+    Picture::canvas* c = Document(16, 20);
     user_mask* m = Patterned(c, "Kept");
     const Values before = Read(m, 16, 20);
     RIP::IPictureDatabase* database = m->database.get();

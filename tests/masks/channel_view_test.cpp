@@ -8,6 +8,8 @@
 #include "picture/display_services.h"
 #include "picture/picture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -19,8 +21,8 @@ using channels_test::ChannelsTest;
 class ChannelViewTest : public ChannelsTest {
 protected:
     void TearDown() override {
-        for (canvas* c : mCanvases) c->set_selected_cruiser(nullptr);
-        for (layer* l : mLayers) {
+        for (Picture::canvas* c : mCanvases) c->set_selected_cruiser(nullptr);
+        for (Picture::layer* l : mLayers) {
             Utility::remqueue(&l->link);
             dispose_picture(l);
         }
@@ -28,10 +30,10 @@ protected:
     }
     // The current image layer with a layer mask and two channels of its own,
     // and two canvas channels; the list rebuilt.
-    canvas* Scene() {
-        canvas* c = Document(40, 60);
-        l = make_picture_scrap(20, 30, 0xFF000000u, false);
-        l->kind = kCruiserImage;
+    Picture::canvas* Scene() {
+        Picture::canvas* c = Document(40, 60);
+        l = Picture::make_picture_scrap(20, 30, 0xFF000000u, false);
+        l->kind = Picture::kCruiserImage;
         l->bounds = Rect{0, 0, 20, 30};
         append_cruiser(&c->children, l);
         c->set_selected_cruiser(l);
@@ -44,7 +46,7 @@ protected:
         mask_list_reset();
         return c;
     }
-    mask_entry* EntryOf(canvas* c, const void* mask, mask_type kind) {
+    mask_entry* EntryOf(Picture::canvas* c, const void* mask, mask_type kind) {
         for (mask_entry* e : Entries(c))
             if (e->type == kind && (kind == mask_composite || e->mask == mask)) return e;
         ADD_FAILURE() << "no entry of kind " << kind;
@@ -53,20 +55,20 @@ protected:
     struct Flags {
         bool on, alone, overlay;
     };
-    static Flags Of(cruiser* p) { return {p->view_mask, p->view_mask_only, p->view_mask_overlay}; }
-    static void Expect(cruiser* p, Flags f) {
+    static Flags Of(Picture::cruiser* p) { return {p->view_mask, p->view_mask_only, p->view_mask_overlay}; }
+    static void Expect(Picture::cruiser* p, Flags f) {
         EXPECT_EQ(p->view_mask, f.on);
         EXPECT_EQ(p->view_mask_only, f.alone);
         EXPECT_EQ(p->view_mask_overlay, f.overlay);
     }
 
-    layer* l = nullptr;
+    Picture::layer* l = nullptr;
     user_mask *a = nullptr, *b = nullptr, *la = nullptr, *lb = nullptr;
-    std::vector<layer*> mLayers;
+    std::vector<Picture::layer*> mLayers;
 };
 
 TEST_F(ChannelViewTest, ShowingALayersMaskHidesItsOtherMasksButNotTheCanvasChannels) {
-    canvas* c = Scene();
+    Picture::canvas* c = Scene();
     EXPECT_EQ(Masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true), 1);
     EXPECT_EQ(Masks::set_mask_visibility(c, EntryOf(c, b, mask_channel), true), 2);
     EXPECT_EQ(Masks::set_mask_visibility(c, EntryOf(c, l->mask, mask_layer_mask), true), 3);
@@ -95,7 +97,7 @@ TEST_F(ChannelViewTest, ShowingALayersMaskHidesItsOtherMasksButNotTheCanvasChann
 // The composite can be hidden only while one channel is shown: the channel
 // is then drawn alone; a second channel turns the view into overlays.
 TEST_F(ChannelViewTest, TheCompositeHidesOnlyBesideOneChannel) {
-    canvas* c = Scene();
+    Picture::canvas* c = Scene();
     mask_entry* composite = EntryOf(c, nullptr, mask_composite);
     EXPECT_TRUE(Masks::mask_is_visible(composite));
     Expect(c, {false, false, false});
@@ -124,7 +126,7 @@ TEST_F(ChannelViewTest, TheCompositeHidesOnlyBesideOneChannel) {
 
 // The colour-correction view shows the channel alone and gives the flags back.
 TEST_F(ChannelViewTest, TheTemporaryViewRestoresTheFlags) {
-    canvas* c = Scene();
+    Picture::canvas* c = Scene();
     Masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);
     const Flags before = Of(c);
     Masks::temp_view_mask(true);
@@ -136,41 +138,41 @@ TEST_F(ChannelViewTest, TheTemporaryViewRestoresTheFlags) {
 // A display chain built again without the channel display takes it in front
 // again, once, standing before the new chain.
 TEST_F(ChannelViewTest, AChainBuiltAgainWithoutTheChannelDisplayTakesItAgain) {
-    canvas* c = Scene();
+    Picture::canvas* c = Scene();
     Masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);
-    ASSERT_TRUE(Registered<ICanvasDisplay>::get().view_flags(c).on);
-    ICanvasDisplay other;
-    Registered<ICanvasDisplay>::set(&other);
-    EXPECT_FALSE(Registered<ICanvasDisplay>::get().view_flags(c).on);
+    ASSERT_TRUE(Registered<Picture::ICanvasDisplay>::get().view_flags(c).on);
+    Picture::ICanvasDisplay other;
+    Registered<Picture::ICanvasDisplay>::set(&other);
+    EXPECT_FALSE(Registered<Picture::ICanvasDisplay>::get().view_flags(c).on);
     for (int start = 0; start < 2; ++start) {
         Masks::install_channel_display();
-        EXPECT_TRUE(Registered<ICanvasDisplay>::get().view_flags(c).on);
-        auto* front = dynamic_cast<ForwardingCanvasDisplay*>(&Registered<ICanvasDisplay>::get());
+        EXPECT_TRUE(Registered<Picture::ICanvasDisplay>::get().view_flags(c).on);
+        auto* front = dynamic_cast<Picture::ForwardingCanvasDisplay*>(&Registered<Picture::ICanvasDisplay>::get());
         ASSERT_NE(front, nullptr);
         EXPECT_EQ(front->behind, &other);
     }
     // The chain as the other tests have it: the channel display alone.
-    Registered<ICanvasDisplay>::set(nullptr);
+    Registered<Picture::ICanvasDisplay>::set(nullptr);
     Masks::install_channel_display();
 }
 
 // What the display reads: the flags, the channel shown alone, the overlay
 // list in order, and the layer's mask in use, shown and current.
 TEST_F(ChannelViewTest, TheDisplayReadsTheFlagsAndTheChannels) {
-    canvas* c = Scene();
-    ICanvasDisplay& display = Registered<ICanvasDisplay>::get();
+    Picture::canvas* c = Scene();
+    Picture::ICanvasDisplay& display = Registered<Picture::ICanvasDisplay>::get();
     a->color = 0xFF00FF00u;
     a->opacity = 0x4000;
     Masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);
     Masks::set_mask_visibility(c, EntryOf(c, nullptr, mask_composite), false);
-    const channel_view_flags f = display.view_flags(c);
+    const Picture::channel_view_flags f = display.view_flags(c);
     EXPECT_TRUE(f.on && f.alone && !f.overlay);
-    const display_channel* alone = display.visible_user_mask(c);
+    const Picture::display_channel* alone = display.visible_user_mask(c);
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(alone->tiles, a->database.get());
     EXPECT_EQ(alone->colour, 0x00FF00u);
     EXPECT_EQ(alone->opacity, 0x4000);
-    const std::vector<display_channel> list = display.channels(c);
+    const std::vector<Picture::display_channel> list = display.channels(c);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_TRUE(list[0].visible);
     EXPECT_FALSE(list[1].visible);

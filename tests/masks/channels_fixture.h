@@ -34,26 +34,26 @@ protected:
         Zantiq::Orvella::Masks::install_channels();
     }
     void TearDown() override {
-        for (canvas* c : mCanvases) dispose_picture(c);
-        canvas::SetCanvasMainBuffer(nullptr);
-        Registered<IMasks>::set(nullptr);
-        Registered<IChannels>::set(nullptr);
+        for (Zantiq::Orvella::Picture::canvas* c : mCanvases) Zantiq::Orvella::Picture::dispose_picture(c);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
+        Registered<Zantiq::Orvella::Picture::IMasks>::set(nullptr);
+        Registered<Zantiq::Orvella::Picture::IChannels>::set(nullptr);
         Registered<Zantiq::Orvella::FileIO::INativeMasks>::set(nullptr);
-        Registered<ISelections>::set(nullptr);
-        Registered<ILayersModel>::set(nullptr);
+        Registered<Zantiq::Orvella::Picture::ISelections>::set(nullptr);
+        Registered<Zantiq::Orvella::Picture::ILayersModel>::set(nullptr);
         mStore.end();
     }
 
     // A document with nothing selected, made the main canvas.
-    canvas* Document(int height = 40, int width = 60) {
-        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), 0xFF000000u, false, false);
+    Zantiq::Orvella::Picture::canvas* Document(int height = 40, int width = 60) {
+        Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::make_picture(short(height), short(width), TKvoStringUTF8(), 0xFF000000u, false, false);
         EXPECT_NE(c, nullptr);
         mCanvases.push_back(c);
-        canvas::SetCanvasMainBuffer(c);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(c);
         return c;
     }
     // Writes the selection mask (top byte) of a rectangle.
-    static void SetMask(canvas* c, const Rect& r, uint8_t value) {
+    static void SetMask(Zantiq::Orvella::Picture::canvas* c, const Rect& r, uint8_t value) {
         std::vector<uint8_t> row(size_t(r.right - r.left), value);
         for (int y = r.top; y < r.bottom; ++y)
             ASSERT_TRUE(Zantiq::Orvella::Selection::put_mask_row(c, y, r.left, int(row.size()), row.data()));
@@ -63,7 +63,7 @@ protected:
         const uint32_t word = uint32_t(value) << 24;
         ASSERT_TRUE(put_mask_span(m, short(v), short(h), 1, &word, 3));
     }
-    static std::vector<mask_entry*> Entries(canvas* c) {
+    static std::vector<mask_entry*> Entries(Zantiq::Orvella::Picture::canvas* c) {
         std::vector<mask_entry*> all;
         for (Zantiq::Orvella::Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
             all.push_back(mask_entry::FromLink(q));
@@ -71,7 +71,7 @@ protected:
     }
 
     orvella_test::TileStoreScratch mStore;
-    std::vector<canvas*> mCanvases;
+    std::vector<Zantiq::Orvella::Picture::canvas*> mCanvases;
 };
 
 } // namespace channels_test

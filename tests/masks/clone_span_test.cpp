@@ -8,6 +8,9 @@
 #include "brush/engine/clone_mapping.h"
 #include "masks/clone_span.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -28,17 +31,17 @@ protected:
     void SetUp() override {
         ChannelsTest::SetUp();
         Masks::CloneSpanSource::set(&source);
-        saved = *g_clone_control();
-        *g_clone_control() = clone_control_state{};
+        saved = *Brush::g_clone_control();
+        *Brush::g_clone_control() = Brush::clone_control_state{};
     }
     void TearDown() override {
         Masks::CloneSpanSource::set(nullptr);
-        *g_clone_control() = saved;
-        for (layer* p : pictures) dispose_picture(p);
+        *Brush::g_clone_control() = saved;
+        for (Picture::layer* p : pictures) dispose_picture(p);
         ChannelsTest::TearDown();
     }
-    layer* Source(int height, int width, short pattern_type = 0, int shift = 0) {
-        layer* p = make_picture_scrap(short(height), short(width), 0x00000000u, false);
+    Picture::layer* Source(int height, int width, short pattern_type = 0, int shift = 0) {
+        Picture::layer* p = Picture::make_picture_scrap(short(height), short(width), 0x00000000u, false);
         EXPECT_NE(p, nullptr);
         std::vector<uint32_t> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
@@ -55,8 +58,8 @@ protected:
     static std::vector<uint32_t> Buffer(int count) { return std::vector<uint32_t>(size_t(count), 0xABABABABu); }
 
     FixedSource source;
-    clone_control_state saved;
-    std::vector<layer*> pictures;
+    Brush::clone_control_state saved;
+    std::vector<Picture::layer*> pictures;
 };
 
 TEST_F(CloneSpan, UntiledSourcesFillOrLeaveWhatLiesOutside) {
@@ -131,9 +134,9 @@ TEST_F(CloneSpan, PatternTilesWrapWithTheirShifts) {
 TEST_F(CloneSpan, OffsetMethodsMapAndTransformMethodsStartFromTheFill) {
     Source(20, 100);
     // The clone offset moves the destination onto the source.
-    g_clone_control()->clone_max = 1;
-    g_clone_control()->clone_delta_h = 10;
-    g_clone_control()->clone_delta_v = -2;
+    Brush::g_clone_control()->clone_max = 1;
+    Brush::g_clone_control()->clone_delta_h = 10;
+    Brush::g_clone_control()->clone_delta_v = -2;
     std::vector<uint32_t> span = Buffer(3);
     Masks::clone_get(5, 0, 3, span.data());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(span[size_t(i)], At(3, 10 + i));
@@ -142,7 +145,7 @@ TEST_F(CloneSpan, OffsetMethodsMapAndTransformMethodsStartFromTheFill) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(span[size_t(i)], At(5, i));
 
     // A method the fetch has no mapping for keeps only the fill value.
-    layer* fill = make_picture_scrap(4, 4, 0x11223344u, false);
+    Picture::layer* fill = Picture::make_picture_scrap(4, 4, 0x11223344u, false);
     ASSERT_NE(fill, nullptr);
     pictures.push_back(fill);
     source.s.method = 5;
@@ -172,7 +175,7 @@ TEST_F(CloneSpan, TheEngineDefaultReadsTheCloneTypeAsTheMethod) {
     };
     const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {6, 2, 0}, {7, 4, 7}, {8, 4, 8}};
     for (const Case& k : cases) {
-        g_clone_control()->clone_type = k.type;
+        Brush::g_clone_control()->clone_type = k.type;
         const Masks::clone_span_state s = Masks::CloneSpanSource::get().state();
         EXPECT_EQ(s.method, k.method) << k.type;
         EXPECT_EQ(s.clone_mode, k.mode) << k.type;

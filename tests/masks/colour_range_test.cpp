@@ -14,6 +14,8 @@
 #include <cstring>
 #include <limits>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -153,9 +155,9 @@ protected:
         TransferTest::TearDown();
     }
     // A document whose left half is red and right half blue.
-    canvas* TwoColours(int height = 8, int width = 16) {
-        canvas* c = Document(height, width);
-        canvas::SetCanvasMainBuffer(c);
+    Picture::canvas* TwoColours(int height = 8, int width = 16) {
+        Picture::canvas* c = Document(height, width);
+        Picture::canvas::SetCanvasMainBuffer(c);
         std::vector<uint32_t> row(static_cast<size_t>(width));
         for (int x = 0; x < width; ++x) row[size_t(x)] = 0xFF000000u | (x < width / 2 ? kRed : kBlue);
         for (int y = 0; y < height; ++y) EXPECT_EQ(c->pixel_db->pb_put(short(y), 0, short(width), row.data()), RIP::PixelStatus::done);
@@ -175,7 +177,7 @@ protected:
 };
 
 TEST_F(ColourRangeApply, ColourSelectWritesTheSelectionWithUndo) {
-    canvas* c = TwoColours();
+    Picture::canvas* c = TwoColours();
     struct Case {
         uint32_t colour;
         bool inverted;
@@ -189,13 +191,13 @@ TEST_F(ColourRangeApply, ColourSelectWritesTheSelectionWithUndo) {
         const MaskBytes bytes = Selection(c);
         EXPECT_EQ(Halves(bytes, c->width), std::make_pair(k.left, k.right));
         EXPECT_GT(UndoCount(c), undo_before);
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Selection(c)[0], 255) << "undo takes the selection back";
     }
 }
 
 TEST_F(ColourRangeApply, NewFromColourRangeMakesAChannel) {
-    canvas* c = TwoColours();
+    Picture::canvas* c = TwoColours();
     const size_t entries = Entries(c).size();
     Masks::show_colour_select_scripted(false, Picked(kRed));
     ASSERT_EQ(Entries(c).size(), entries + 1);
@@ -206,14 +208,14 @@ TEST_F(ColourRangeApply, NewFromColourRangeMakesAChannel) {
     EXPECT_EQ(values[size_t(c->width - 1)], 255); // out of range
     // The selection is left alone (none) and undo removes the channel.
     EXPECT_EQ(Selection(c)[0], 255);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Entries(c).size(), entries);
 }
 
 TEST_F(ColourRangeApply, LayerTargetWritesTheSelectionAtItsPlace) {
-    canvas* c = TwoColours(8, 16);
+    Picture::canvas* c = TwoColours(8, 16);
     // A 4 x 4 layer at (2, 6): its left column transparent, the rest green.
-    layer* l = Layer(c, "l", 2, 6, 4, 4, [](int x, int) { return x == 0 ? 255 : 0; });
+    Picture::layer* l = Layer(c, "l", 2, 6, 4, 4, [](int x, int) { return x == 0 ? 255 : 0; });
     std::vector<uint32_t> row(4);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) row[size_t(x)] = (x == 0 ? 0xFF000000u : 0u) | kGreen;
@@ -229,18 +231,18 @@ TEST_F(ColourRangeApply, LayerTargetWritesTheSelectionAtItsPlace) {
 }
 
 TEST_F(ColourRangeApply, GroupLayerDoesNothing) {
-    canvas* c = TwoColours();
-    layer* l = Layer(c, "g", 0, 0, 4, 4, [](int, int) { return 0; });
-    l->kind = kCruiserGroup;
+    Picture::canvas* c = TwoColours();
+    Picture::layer* l = Layer(c, "g", 0, 0, 4, 4, [](int, int) { return 0; });
+    l->kind = Picture::kCruiserGroup;
     Masks::show_colour_select_scripted(true, Picked(kRed));
     EXPECT_EQ(Selection(c)[0], 255);
-    l->kind = kCruiserImage;
+    l->kind = Picture::kCruiserImage;
 }
 
 // ---------------------------------------------------------------- the dialog
 
 TEST_F(ColourRangeApply, DialogPreviewFollowsValidValuesAndCancelTakesBackTheChannel) {
-    canvas* c = TwoColours();
+    Picture::canvas* c = TwoColours();
     const size_t entries = Entries(c).size();
     {
         Masks::ColourSelectDialog dialog(false, false);
@@ -290,7 +292,7 @@ TEST_F(ColourRangeApply, DialogPreviewFollowsValidValuesAndCancelTakesBackTheCha
 }
 
 TEST_F(ColourRangeApply, DialogOkAppliesTheColourSelect) {
-    canvas* c = TwoColours();
+    Picture::canvas* c = TwoColours();
     Masks::ColourSelectDialog dialog(false, true);
     ASSERT_TRUE(dialog.set_up());
     auto* registry = Zantiq::Orvella::DataBinding::DataSourceRegistry::instance();
@@ -374,7 +376,7 @@ size_t FirstTokenAt(const std::vector<unsigned char>& bytes) {
 }
 
 TEST_F(ColourRangeApply, PlayedTokensAreRangeChecked) {
-    canvas* c = TwoColours();
+    Picture::canvas* c = TwoColours();
     const std::string line = "colour_select hueR 1 hueF 0.1 satR 1 satF 1 valR 1 valF 1 redCol 255 greenCol 0 "
                              "blueCol 0 invert 0\n";
     const std::vector<unsigned char> good = ColourSession(line);

@@ -12,6 +12,8 @@
 #include "picture/undo_masks.h"
 #include "rip/picture_database.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -26,12 +28,12 @@ protected:
     }
     void TearDown() override {
         FileIOTest::TearDown();
-        Registered<IMasks>::set(nullptr);
-        Registered<IChannels>::set(nullptr);
+        Registered<Picture::IMasks>::set(nullptr);
+        Registered<Picture::IChannels>::set(nullptr);
         Registered<FileIO::INativeMasks>::set(nullptr);
     }
     // A channel of the picture with its values patterned by the seed.
-    static user_mask* Channel(canvas* c, picture* owner, const char* name, int seed) {
+    static user_mask* Channel(Picture::canvas* c, Picture::picture* owner, const char* name, int seed) {
         TKvoStringUTF8 text;
         text.FromUTF8(name);
         user_mask* m = new_user_mask(c, owner, text);
@@ -44,7 +46,7 @@ protected:
         }
         return m;
     }
-    static std::vector<user_mask*> Channels(picture* p) {
+    static std::vector<user_mask*> Channels(Picture::picture* p) {
         std::vector<user_mask*> all;
         for (Utility::queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
             all.push_back(user_mask::FromLink(q));
@@ -60,7 +62,7 @@ protected:
     }
     // The channels of two pictures over `rows` x `columns` from their corner
     // (a layer's channels are stored over its block, its bounds).
-    static void ExpectSameChannels(picture* original, picture* back, int rows, int columns) {
+    static void ExpectSameChannels(Picture::picture* original, Picture::picture* back, int rows, int columns) {
         const std::vector<user_mask*> a = Channels(original), b = Channels(back);
         ASSERT_EQ(a.size(), b.size());
         for (size_t k = 0; k < a.size(); ++k) {
@@ -76,8 +78,8 @@ protected:
 
     // A document with three channels of the canvas (shown and not, selecting
     // and masking, a long UTF-8 name) and one of a layer.
-    canvas* ThreeChannels(layer** with_channel = nullptr) {
-        canvas* c = Document(30, 41);
+    Picture::canvas* ThreeChannels(Picture::layer** with_channel = nullptr) {
+        Picture::canvas* c = Document(30, 41);
         Channel(c, c, "Sky", 1);
         user_mask* shown =
             Channel(c, c, "\xC3\x89tage \xE2\x80\x94 a name longer than sixty-three bytes, kept whole", 2);
@@ -88,7 +90,7 @@ protected:
         masking->represents = true;
         masking->opacity = 7;
         masking->color = 0xFF00FF00u;
-        layer* l = Layer(c, Rect{4, 6, 20, 26}, 2);
+        Picture::layer* l = Layer(c, Rect{4, 6, 20, 26}, 2);
         Channel(c, l, "On the layer", 4)->represents = true;
         if (with_channel) *with_channel = l;
         return c;
@@ -96,20 +98,20 @@ protected:
 };
 
 TEST_F(DocumentChannelsTest, ThreeCanvasChannelsAndALayersReopenExactly) {
-    layer* l = nullptr;
-    canvas* c = ThreeChannels(&l);
+    Picture::layer* l = nullptr;
+    Picture::canvas* c = ThreeChannels(&l);
     const std::string bytes = Save(c);
     FileIO::RiffReadResult back = Open(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
     ExpectSameChannels(c, back.document, 30, 41);
-    layer* l_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next));
+    Picture::layer* l_back = static_cast<Picture::layer*>(Picture::cruiser::FromLink(back.document->children.next));
     ExpectSameChannels(l, l_back, 16, 20);
     // Saved again, the document read back gives the same bytes.
     EXPECT_EQ(Save(back.document), bytes);
 }
 
 TEST_F(DocumentChannelsTest, ChannelsThatCannotBeKeptAreRefusedWithTheReason) {
-    canvas* c = Document(8, 8);
+    Picture::canvas* c = Document(8, 8);
     FileIO::ChannelData fitting;
     fitting.rows = 8;
     fitting.columns = 8;

@@ -18,6 +18,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/picture_database.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -37,10 +39,10 @@ protected:
     }
     void TearDown() override {
         FileIOTest::TearDown();
-        Registered<IMasks>::set(nullptr);
-        Registered<IChannels>::set(nullptr);
+        Registered<Picture::IMasks>::set(nullptr);
+        Registered<Picture::IChannels>::set(nullptr);
         Registered<FileIO::INativeMasks>::set(nullptr);
-        Registered<ILayersModel>::set(nullptr);
+        Registered<Picture::ILayersModel>::set(nullptr);
     }
     static void Pattern(layer_mask* m, int seed) {
         const Rect full = m->GetFullRect();
@@ -70,7 +72,7 @@ protected:
         EXPECT_EQ(a->position_flag, b->position_flag);
         EXPECT_TRUE(Values(a) == Values(b));
     }
-    static void Channel(canvas* c, const char* name, int seed) {
+    static void Channel(Picture::canvas* c, const char* name, int seed) {
         user_mask* m = new_user_mask(c, c, TKvoStringUTF8(name));
         ASSERT_NE(m, nullptr);
         std::vector<uint8_t> row(size_t(c->width));
@@ -82,18 +84,18 @@ protected:
 
     // Three channels; a group holding a layer whose mask is disabled and
     // covers the canvas; a top layer whose mask starts off the canvas.
-    canvas* MaskedDocument(layer** inGroup = nullptr, layer** top = nullptr) {
-        canvas* c = Document(30, 41);
+    Picture::canvas* MaskedDocument(Picture::layer** inGroup = nullptr, Picture::layer** top = nullptr) {
+        Picture::canvas* c = Document(30, 41);
         Channel(c, "One", 1);
         Channel(c, "Two", 2);
         Channel(c, "Three", 3);
-        cruiser_group* g = Group(c);
-        layer* member = Layer(g, Rect{4, 6, 20, 26}, 2);
+        Picture::cruiser_group* g = Group(c);
+        Picture::layer* member = Layer(g, Rect{4, 6, 20, 26}, 2);
         g->bounds = member->bounds; // a group's bounds are its members'
         EXPECT_TRUE(new_layer_mask(member, Rect{0, 0, 30, 41}, 17));
         Pattern(member->mask, 1);
         member->mask->enabled = false;
-        layer* upper = Layer(c, Rect{10, 10, 25, 35}, 3);
+        Picture::layer* upper = Layer(c, Rect{10, 10, 25, 35}, 3);
         EXPECT_TRUE(new_layer_mask(upper, Rect{-5, -3, 12, 20}, 240));
         Pattern(upper->mask, 2);
         if (inGroup) *inGroup = member;
@@ -103,15 +105,15 @@ protected:
 };
 
 TEST_F(DocumentLayerMasksTest, MasksInAGroupBesideChannelsReopenExactly) {
-    layer *member = nullptr, *upper = nullptr;
-    canvas* c = MaskedDocument(&member, &upper);
+    Picture::layer *member = nullptr, *upper = nullptr;
+    Picture::canvas* c = MaskedDocument(&member, &upper);
     const std::string bytes = Save(c);
     FileIO::RiffReadResult back = Open(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
-    auto* g = static_cast<cruiser_group*>(cruiser::FromLink(back.document->children.next));
-    ASSERT_EQ(g->kind, kCruiserGroup);
-    auto* member_back = static_cast<layer*>(cruiser::FromLink(g->children.next));
-    auto* upper_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next->next));
+    auto* g = static_cast<Picture::cruiser_group*>(Picture::cruiser::FromLink(back.document->children.next));
+    ASSERT_EQ(g->kind, Picture::kCruiserGroup);
+    auto* member_back = static_cast<Picture::layer*>(Picture::cruiser::FromLink(g->children.next));
+    auto* upper_back = static_cast<Picture::layer*>(Picture::cruiser::FromLink(back.document->children.next->next));
     ExpectSameMask(member->mask, member_back->mask);
     ExpectSameMask(upper->mask, upper_back->mask);
     EXPECT_FALSE(member_back->mask->enabled);
@@ -119,7 +121,7 @@ TEST_F(DocumentLayerMasksTest, MasksInAGroupBesideChannelsReopenExactly) {
     // The reopened masks draw the same document.
     for (int y = 0; y < c->height; y += 4) {
         std::vector<uint32_t> a(size_t(c->width)), b(size_t(c->width));
-        ILayersModel& model = Registered<ILayersModel>::get();
+        Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
         model.composite_start();
         ASSERT_TRUE(model.pb_get_composited(c, y, 0, c->width, a.data()));
         ASSERT_TRUE(model.pb_get_composited(back.document, y, 0, c->width, b.data()));
@@ -133,8 +135,8 @@ TEST_F(DocumentLayerMasksTest, MasksInAGroupBesideChannelsReopenExactly) {
 }
 
 TEST_F(DocumentLayerMasksTest, MasksThatCannotBeKeptAreRefusedWithTheReason) {
-    canvas* c = Document(8, 8);
-    layer* l = Layer(c, Rect{0, 0, 8, 8}, 1);
+    Picture::canvas* c = Document(8, 8);
+    Picture::layer* l = Layer(c, Rect{0, 0, 8, 8}, 1);
     FileIO::LayerMaskData fitting;
     fitting.full = Rect{0, 0, 4, 5};
     fitting.values.assign(20, 3);

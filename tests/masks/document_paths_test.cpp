@@ -6,6 +6,8 @@
 #include "masks/frisket_pack.h"
 #include "masks/native_paths.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Masks = Zantiq::Orvella::Masks;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -23,16 +25,16 @@ protected:
     void SetUp() override {
         FileIOTest::SetUp();
         mSelectionsBefore =
-            Registered<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
+            Registered<Picture::ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
         ASSERT_TRUE(Masks::paths_init());
     }
     void TearDown() override {
         FileIOTest::TearDown();
         Registered<FileIO::INativePaths>::set(nullptr);
         Zantiq::Orvella::Selection::PathSelections::set(nullptr);
-        Registered<ISelections>::set(mSelectionsBefore);
+        Registered<Picture::ISelections>::set(mSelectionsBefore);
     }
-    static void Add(picture* p, std::initializer_list<frisket*> list) {
+    static void Add(Picture::picture* p, std::initializer_list<frisket*> list) {
         for (frisket* f : list)
             append_frisket(&p->frisket_queue, f);
     }
@@ -41,11 +43,11 @@ protected:
         uint16_t(0xFFFF & ~(FRI_SELECTED | FRI_RENDERED | FRI_FROM_MASK | FRI_CONTROL_POINTS));
 
 private:
-    ISelections* mSelectionsBefore = nullptr;
+    Picture::ISelections* mSelectionsBefore = nullptr;
 };
 
 TEST_F(DocumentPathsTest, CanvasAndLayerPathSelectionsReopenExactly) {
-    canvas* c = Document(40, 40);
+    Picture::canvas* c = Document(40, 40);
     frisket* named =
         with_holes(square(2, 2, 20, FRI_WINDING | FRI_RENDERED), {square(6, 6, 4, FRI_INVERTED)});
     named->name = TKvoStringUTF8("Window");
@@ -55,13 +57,13 @@ TEST_F(DocumentPathsTest, CanvasAndLayerPathSelectionsReopenExactly) {
         {square(25, 25, 3), group({square(30, 30, 2, FRI_NO_AREA | FRI_STORED_0200)}, true)}, true);
     nested->name = TKvoStringUTF8("Pair");
     Add(c, {named, nested, square(1, 30, 5, FRI_INVERTED | FRI_BEZIER_CLOSED)});
-    layer* obeying = Layer(c, Rect{4, 4, 20, 24}, 2);
+    Picture::layer* obeying = Layer(c, Rect{4, 4, 20, 24}, 2);
     obeying->mask_protect = true;
     frisket* on_layer = square(1, 1, 6, FRI_RENDERED);
     on_layer->name = TKvoStringUTF8("On the layer");
     on_layer->feather_radius = fx(1);
     Add(obeying, {on_layer, group({square(2, 2, 2)}, false)});
-    layer* second = Layer(c, Rect{0, 0, 10, 10}, 3);
+    Picture::layer* second = Layer(c, Rect{0, 0, 10, 10}, 3);
     second->mask_protect = true;
     Add(second, {square(0, 0, 9)});
 
@@ -69,9 +71,9 @@ TEST_F(DocumentPathsTest, CanvasAndLayerPathSelectionsReopenExactly) {
     FileIO::RiffReadResult back = Open(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
     ExpectSameQueue(&c->frisket_queue, &back.document->frisket_queue, kStoredFlags);
-    layer* obeying_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next));
+    Picture::layer* obeying_back = static_cast<Picture::layer*>(Picture::cruiser::FromLink(back.document->children.next));
     ExpectSameQueue(&obeying->frisket_queue, &obeying_back->frisket_queue, kStoredFlags);
-    layer* second_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next->next));
+    Picture::layer* second_back = static_cast<Picture::layer*>(Picture::cruiser::FromLink(back.document->children.next->next));
     ExpectSameQueue(&second->frisket_queue, &second_back->frisket_queue, kStoredFlags);
     // Read with a document, they are its selection.
     for (frisket* f : records(&back.document->frisket_queue))
@@ -84,18 +86,18 @@ TEST_F(DocumentPathsTest, CanvasAndLayerPathSelectionsReopenExactly) {
 }
 
 TEST_F(DocumentPathsTest, LayerPathSelectionsReopenWhetherOrNotItsItemMaskIsOn) {
-    canvas* c = Document(24, 24);
-    layer* plain = Layer(c, Rect{2, 2, 18, 18}, 2);
+    Picture::canvas* c = Document(24, 24);
+    Picture::layer* plain = Layer(c, Rect{2, 2, 18, 18}, 2);
     plain->mask_protect = false;
     Add(plain, {square(1, 1, 5), square(8, 8, 3, FRI_INVERTED)});
-    layer* obeying = Layer(c, Rect{0, 0, 10, 10}, 3);
+    Picture::layer* obeying = Layer(c, Rect{0, 0, 10, 10}, 3);
     obeying->mask_protect = true;
     Add(obeying, {square(2, 2, 4)});
 
     FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;
-    layer* plain_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next));
-    layer* obeying_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next->next));
+    Picture::layer* plain_back = static_cast<Picture::layer*>(Picture::cruiser::FromLink(back.document->children.next));
+    Picture::layer* obeying_back = static_cast<Picture::layer*>(Picture::cruiser::FromLink(back.document->children.next->next));
     ExpectSameQueue(&plain->frisket_queue, &plain_back->frisket_queue, kStoredFlags);
     ExpectSameQueue(&obeying->frisket_queue, &obeying_back->frisket_queue, kStoredFlags);
     // The item mask of each layer stays as it was.
@@ -104,13 +106,13 @@ TEST_F(DocumentPathsTest, LayerPathSelectionsReopenWhetherOrNotItsItemMaskIsOn) 
 }
 
 TEST_F(DocumentPathsTest, DamagedStoredPathSelectionsAreRefusedWithTheReason) {
-    canvas* c = Document(8, 8);
+    Picture::canvas* c = Document(8, 8);
     Add(c, {square(1, 1, 2)});
     std::vector<uint8_t> stored;
     std::string error;
     ASSERT_TRUE(Masks::NativePaths::instance().pack_paths(*c, stored, error)) << error;
     ASSERT_EQ(stored[0], 0x46) << "documents hold the magic most significant byte first";
-    canvas* other = Document(8, 8);
+    Picture::canvas* other = Document(8, 8);
     Add(other, {square(5, 5, 1)});
     struct Case {
         const char* what;
@@ -131,7 +133,7 @@ TEST_F(DocumentPathsTest, DamagedStoredPathSelectionsAreRefusedWithTheReason) {
         EXPECT_EQ(records(&other->frisket_queue).size(), 1u);
     }
     // An empty queue stores nothing at all.
-    canvas* bare = Document(4, 4);
+    Picture::canvas* bare = Document(4, 4);
     ASSERT_TRUE(Masks::NativePaths::instance().pack_paths(*bare, stored, error));
     EXPECT_TRUE(stored.empty());
 }

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -24,7 +26,7 @@ TEST(DrawingMode, ControlValuesClampAndFlagsGiveTheMode) {
                         {3, Masks::FrisketMode(3)}, {400, Masks::FrisketMode(3)}};
     for (const Case& k : clamps) EXPECT_EQ(Masks::Frisket(k.value), k.mode) << k.value;
 
-    canvas c(false);
+    Picture::canvas c(false);
     struct Step {
         short mode;
         bool masked, inside, active;
@@ -103,7 +105,7 @@ TEST_F(DrawingModeScripts, TheMaskColourStartsRedAndIsStoredWithoutItsTopByte) {
 }
 
 TEST_F(DrawingModeScripts, ClearingDeletesOnlyTheSelectedPathSelections) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* kept = square(0, 0, 10);
     frisket* gone = square(20, 0, 10, FRI_SELECTED);
     Add(c, {kept, gone});
@@ -115,11 +117,11 @@ TEST_F(DrawingModeScripts, ClearingDeletesOnlyTheSelectedPathSelections) {
     Masks::clear_out_frisket();
     EXPECT_EQ(countqueue(&c->frisket_queue), 1);
     while (!emptyqueue(&c->undo_queue))
-        dispose_undo_stack_entry(base_undo_stack_entry::FromLink(c->undo_queue.next));
+        dispose_undo_stack_entry(Picture::base_undo_stack_entry::FromLink(c->undo_queue.next));
 }
 
 TEST_F(DrawingModeScripts, ThePathFeatherGoesToSelectedPlainPathSelectionsUnlessTheMaskHoldsTheSelection) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* chosen = square(0, 0, 10, FRI_SELECTED);
     frisket* other = square(20, 0, 10);
     Add(c, {chosen, other});

@@ -18,6 +18,8 @@
 #include "resources/event_clock.h"
 #include "support/tile_store_scratch.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -250,22 +252,22 @@ class FeatherStore : public ::testing::Test {
 protected:
     void SetUp() override { mStore.start(); }
     void TearDown() override {
-        for (picture* p : mPictures) dispose_picture(p);
-        canvas::SetCanvasMainBuffer(nullptr);
+        for (Picture::picture* p : mPictures) dispose_picture(p);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         mStore.end();
     }
-    canvas* Document(int height, int width) {
-        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), 0xFF000000u, false, false);
+    Picture::canvas* Document(int height, int width) {
+        Picture::canvas* c = Picture::make_picture(short(height), short(width), TKvoStringUTF8(), 0xFF000000u, false, false);
         mPictures.push_back(c);
         return c;
     }
     orvella_test::TileStoreScratch mStore;
-    std::vector<picture*> mPictures;
+    std::vector<Picture::picture*> mPictures;
 };
 
 TEST_F(FeatherStore, PictureMaskIsFeatheredWithItsColoursKept) {
     const int h = 30, w = 50;
-    canvas* c = Document(h, w);
+    Picture::canvas* c = Document(h, w);
     MemoryPlane expected(w, h);
     std::vector<unsigned int> row(w);
     for (int y = 0; y < h; ++y) {
@@ -290,20 +292,20 @@ TEST_F(FeatherStore, PictureMaskIsFeatheredWithItsColoursKept) {
 }
 
 // A channel list whose current entry is of a given kind, over one database.
-class OneChannel : public IChannels {
+class OneChannel : public Picture::IChannels {
 public:
     int mask_entry_kind(mask_entry*) override { return kind; }
     void* mask_entry_mask(mask_entry*) override { return this; }
-    picture_database* mask_database(void*) override { return &db; }
+    Picture::picture_database* mask_database(void*) override { return &db; }
     int kind = 2;
-    picture_database db;
+    Picture::picture_database db;
 };
 
 TEST_F(FeatherStore, UserMaskFeathersOnlyChannelKinds) {
     const int h = 24, w = 40;
-    canvas* c = Document(h, w);
+    Picture::canvas* c = Document(h, w);
     OneChannel channel;
-    ASSERT_TRUE(picture_database::new_database(channel.db, nullptr, short((w + 3) / 4), short(h), 0xFFFFFFFFu,
+    ASSERT_TRUE(Picture::picture_database::new_database(channel.db, nullptr, short((w + 3) / 4), short(h), 0xFFFFFFFFu,
                                                RIP::tile_data_pixels, true, 0.0, 0.0));
     MemoryPlane values(w, h);
     for (int y = 6; y < 18; ++y)
@@ -311,7 +313,7 @@ TEST_F(FeatherStore, UserMaskFeathersOnlyChannelKinds) {
     for (int y = 0; y < h; ++y)
         ASSERT_EQ(channel.db->pb_put_mask_packed(short(y), 0, short(w), &values.at(0, y)), RIP::PixelStatus::done);
     c->current_mask = reinterpret_cast<mask_entry*>(&channel);
-    Registered<IChannels>::set(&channel);
+    Registered<Picture::IChannels>::set(&channel);
     auto read = [&] {
         std::vector<uint8_t> all(size_t(w) * h);
         for (int y = 0; y < h; ++y)
@@ -331,7 +333,7 @@ TEST_F(FeatherStore, UserMaskFeathersOnlyChannelKinds) {
     Rect r{6, 8, 18, 30};
     EXPECT_EQ(Masks::feather_user_mask(c, r, 3 << 16), FeatherResult::done);
     EXPECT_EQ(read(), reference_feather(values.v, w, h, Rect{6, 8, 18, 30}, 3 << 16));
-    Registered<IChannels>::set(nullptr);
+    Registered<Picture::IChannels>::set(nullptr);
     c->current_mask = nullptr;
     channel.db.release();
 }

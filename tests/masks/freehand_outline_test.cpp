@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -21,12 +23,12 @@ using Zantiq::Orvella::Document::EditArea;
 // pixels, that keeps the overlay rectangles it is asked to redraw.
 class RecordingArea : public EditArea {
 public:
-    explicit RecordingArea(canvas& c) : EditArea(Frame(c), c, nullptr) {}
+    explicit RecordingArea(Picture::canvas& c) : EditArea(Frame(c), c, nullptr) {}
     void invalidateOverlayRect(const Rect& r) override { invalidated.push_back(r); }
     std::vector<Rect> invalidated;
 
 private:
-    static Zantiq::Orvella::Utility::Rect Frame(canvas& c) {
+    static Zantiq::Orvella::Utility::Rect Frame(Picture::canvas& c) {
         c.width = 64;
         c.height = 64;
         Zantiq::Orvella::Utility::Rect frame;

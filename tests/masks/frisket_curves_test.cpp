@@ -15,6 +15,8 @@
 #include "shapes/shape_walk.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -143,9 +145,9 @@ TEST_F(FrisketCurves, PointTestCountsParityAndHoles) {
 }
 
 TEST_F(FrisketCurves, ARingBecomesOneShapeWithOneMember) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* ring = masks_test::with_holes(masks_test::square(0, 0, 100), {masks_test::square(25, 25, 50)});
-    shape* s = Masks::frisket_to_shape(ring, c);
+    Picture::shape* s = Masks::frisket_to_shape(ring, c);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(c->shape_counter, 1) << "the hole takes no name number";
     EXPECT_EQ(s->point_count, 4);
@@ -164,7 +166,7 @@ TEST_F(FrisketCurves, ARingBecomesOneShapeWithOneMember) {
     // A hole outside its outline is dropped; a record without a polygon
     // makes nothing.
     frisket* apart = masks_test::with_holes(masks_test::square(0, 0, 10), {masks_test::square(50, 50, 10)});
-    shape* lone = Masks::frisket_to_shape(apart, c);
+    Picture::shape* lone = Masks::frisket_to_shape(apart, c);
     ASSERT_NE(lone, nullptr);
     EXPECT_TRUE(emptyqueue(&lone->children));
     lone->Dispose();
@@ -179,11 +181,11 @@ TEST_F(FrisketCurves, ARingBecomesOneShapeWithOneMember) {
 namespace {
 
 // A closed straight shape through the corners, stroked 4 pixels wide.
-shape* StrokedSquare(double left, double top, double size) {
-    shape* s = Shapes::make_shape(nullptr, nullptr, Shapes::kShapePath, 4, -1);
+Picture::shape* StrokedSquare(double left, double top, double size) {
+    Picture::shape* s = Shapes::make_shape(nullptr, nullptr, Shapes::kShapePath, 4, -1);
     const double xs[4] = {left, left + size, left + size, left}, ys[4] = {top, top, top + size, top + size};
     auto* p = reinterpret_cast<Shapes::control_point*>(*s->points);
-    for (int i = 0; i < 4; ++i) p[i].point = CFixedPoint2(fx(xs[i]), fx(ys[i]));
+    for (int i = 0; i < 4; ++i) p[i].point = Utility::CFixedPoint2(fx(xs[i]), fx(ys[i]));
     for (int i = 0; i < 4; ++i) {
         p[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
         p[i].wing = p[i].point;
@@ -197,8 +199,8 @@ shape* StrokedSquare(double left, double top, double size) {
 }
 
 TEST_F(FrisketCurves, TheStrokeSelectionOfACompoundShapeKeepsEverySubPath) {
-    shape* outer = StrokedSquare(0, 0, 100);
-    shape* member = StrokedSquare(30, 30, 40);
+    Picture::shape* outer = StrokedSquare(0, 0, 100);
+    Picture::shape* member = StrokedSquare(30, 30, 40);
     append_cruiser(&outer->children, member);
     frisket* g = Masks::shape_stroke_to_frisket(outer);
     ASSERT_NE(g, nullptr);

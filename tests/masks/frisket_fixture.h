@@ -114,29 +114,29 @@ class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mSelectionsBefore =
-            Registered<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
+            Registered<Zantiq::Orvella::Picture::ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
         ASSERT_TRUE(Zantiq::Orvella::Masks::paths_init());
     }
     void TearDown() override {
-        canvas::SetCanvasMainBuffer(nullptr);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
         mCanvases.clear();
         Zantiq::Orvella::Selection::PathSelections::set(nullptr);
-        Registered<ISelections>::set(mSelectionsBefore);
+        Registered<Zantiq::Orvella::Picture::ISelections>::set(mSelectionsBefore);
     }
     // A bare document canvas (no pixels), made the main canvas when asked.
-    canvas* Canvas(bool main = true) {
-        mCanvases.push_back(std::make_unique<canvas>(false));
-        if (main) canvas::SetCanvasMainBuffer(mCanvases.back().get());
+    Zantiq::Orvella::Picture::canvas* Canvas(bool main = true) {
+        mCanvases.push_back(std::make_unique<Zantiq::Orvella::Picture::canvas>(false));
+        if (main) Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(mCanvases.back().get());
         return mCanvases.back().get();
     }
-    static void Add(picture* p, std::initializer_list<frisket*> list) {
+    static void Add(Zantiq::Orvella::Picture::picture* p, std::initializer_list<frisket*> list) {
         for (frisket* f : list)
             append_frisket(&p->frisket_queue, f);
     }
 
 private:
-    ISelections* mSelectionsBefore = nullptr;
-    std::vector<std::unique_ptr<canvas>> mCanvases;
+    Zantiq::Orvella::Picture::ISelections* mSelectionsBefore = nullptr;
+    std::vector<std::unique_ptr<Zantiq::Orvella::Picture::canvas>> mCanvases;
 };
 
 } // namespace masks_test

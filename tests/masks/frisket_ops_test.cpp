@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -180,12 +182,12 @@ TEST_F(FrisketOpsTest, BoundsOfEmptyGroupsAndRoundedPixelUnion) {
 }
 
 TEST_F(FrisketOpsTest, PicturesFreeAndCopyTheirQueuesThroughTheSelectionsArea) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     Add(c, {square(0, 0, 2), group({square(1, 1, 1)})});
     Utility::queue copy{nullptr, nullptr};
-    Registered<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &copy);
+    Registered<Picture::ISelections>::get().copy_frisket_queue(&c->frisket_queue, &copy);
     EXPECT_EQ(records(&copy).size(), 2u);
-    Registered<ISelections>::get().free_frisket_queue(&copy);
+    Registered<Picture::ISelections>::get().free_frisket_queue(&copy);
     EXPECT_TRUE(emptyqueue(&copy));
     // A selected member of a group at any depth counts as selected.
     EXPECT_FALSE(Zantiq::Orvella::Selection::are_selected_friskets(c));

@@ -15,6 +15,8 @@
 #include "selection/selection_state.h"
 #include "support/tile_store_scratch.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -44,7 +46,7 @@ protected:
 };
 
 TEST_F(QueueOps, WalksVisitWhatTheSelectionAndTheGroupsAllow) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* a = square(0, 0, 5);
     frisket* b = square(10, 0, 5, FRI_SELECTED);
     frisket* closed = group({a, b});
@@ -64,7 +66,7 @@ TEST_F(QueueOps, WalksVisitWhatTheSelectionAndTheGroupsAllow) {
 }
 
 TEST_F(QueueOps, AWalkThatAnswersAnotherRecordMovesTheSelection) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* a = square(0, 0, 5);
     frisket* b = square(10, 0, 5, FRI_SELECTED);
     Add(c, {a, b});
@@ -185,7 +187,7 @@ TEST_F(QueueOps, EmptiedGroupsGoDepthFirstAndTheRepresentativeTestHoldsForNone) 
 }
 
 TEST_F(QueueOps, RenderBookkeepingOnACanvasAndOnALayer) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* hole = square(1, 1, 1, FRI_RENDERED);
     frisket* f = with_holes(square(0, 0, 4, FRI_RENDERED | FRI_SELECTED), {hole});
     Add(c, {f});
@@ -197,7 +199,7 @@ TEST_F(QueueOps, RenderBookkeepingOnACanvasAndOnALayer) {
     EXPECT_EQ(f->flags & (FRI_RENDERED | FRI_SELECTED), FRI_RENDERED);
 
     // A picture that is not a canvas: rendered records become selected.
-    picture layer_picture;
+    Picture::picture layer_picture;
     initqueue(&layer_picture.frisket_queue);
     frisket* on_layer = square(0, 0, 4, FRI_RENDERED);
     append_frisket(&layer_picture.frisket_queue, on_layer);
@@ -231,27 +233,27 @@ protected:
         QueueOps::SetUp();
     }
     void TearDown() override {
-        for (picture* p : mPictures) dispose_picture(p);
+        for (Picture::picture* p : mPictures) dispose_picture(p);
         QueueOps::TearDown();
         mStore.end();
     }
-    canvas* Document(int height, int width) {
-        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), 0xFF000000u, false, false);
+    Picture::canvas* Document(int height, int width) {
+        Picture::canvas* c = Picture::make_picture(short(height), short(width), TKvoStringUTF8(), 0xFF000000u, false, false);
         mPictures.push_back(c);
-        canvas::SetCanvasMainBuffer(c);
+        Picture::canvas::SetCanvasMainBuffer(c);
         return c;
     }
-    static int MaskAt(picture* p, int x, int y) {
+    static int MaskAt(Picture::picture* p, int x, int y) {
         unsigned int v = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
         return int(v >> 24);
     }
     orvella_test::TileStoreScratch mStore;
-    std::vector<picture*> mPictures;
+    std::vector<Picture::picture*> mPictures;
 };
 
 TEST_F(QueueOpsWithPixels, KillingTheSelectedPathSelectionsRendersTheRestAgain) {
-    canvas* c = Document(40, 40);
+    Picture::canvas* c = Document(40, 40);
     frisket* gone = square(2, 2, 10, FRI_SELECTED | FRI_RENDERED);
     frisket* kept = square(20, 20, 10, FRI_RENDERED);
     Add(c, {gone, kept});
@@ -266,11 +268,11 @@ TEST_F(QueueOpsWithPixels, KillingTheSelectedPathSelectionsRendersTheRestAgain) 
 
 TEST_F(QueueOpsWithPixels, ALayerGetsOneRenderedRectangleOverItsArea) {
     Document(40, 40);
-    layer* l = make_picture_scrap(20, 30, 0xFF000000u, false);
+    Picture::layer* l = Picture::make_picture_scrap(20, 30, 0xFF000000u, false);
     ASSERT_NE(l, nullptr);
     mPictures.push_back(l);
     l->kind = 0;
-    ASSERT_TRUE(Masks::force_floating_frisket(canvas::GetCanvasMainBuffer(), l));
+    ASSERT_TRUE(Masks::force_floating_frisket(Picture::canvas::GetCanvasMainBuffer(), l));
     const std::vector<frisket*> made = records(&l->frisket_queue);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0]->flags, FRI_SELECTED | FRI_RENDERED);
@@ -279,12 +281,12 @@ TEST_F(QueueOpsWithPixels, ALayerGetsOneRenderedRectangleOverItsArea) {
     EXPECT_EQ(made[0]->point_array()[2].y, fx(20));
     EXPECT_EQ(MaskAt(l, 15, 10), 0) << "rendered into the layer's mask";
     EXPECT_TRUE(l->has_path_selection);
-    EXPECT_FALSE(Masks::force_floating_frisket(canvas::GetCanvasMainBuffer(), l))
+    EXPECT_FALSE(Masks::force_floating_frisket(Picture::canvas::GetCanvasMainBuffer(), l))
         << "only a layer without path selections";
 }
 
 TEST_F(QueueOpsWithPixels, ClearingLeftOfThePictureChangesNothingAndClipsTheRectangle) {
-    canvas* c = Document(20, 20);
+    Picture::canvas* c = Document(20, 20);
     Add(c, {square(0, 0, 10, FRI_RENDERED)});
     Masks::change_friskets(c);
     ASSERT_EQ(MaskAt(c, 2, 2), 0);

@@ -16,6 +16,8 @@
 #include "support/tile_store_scratch.h"
 #include "frisket_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -26,12 +28,12 @@ using masks_test::outline;
 using masks_test::square;
 
 // The marquee calls that rendering makes on the masks neighbour.
-class MarqueeLog : public IMasks {
+class MarqueeLog : public Picture::IMasks {
 public:
-    void invalidate_marquee(canvas*, Rect*) override { ++invalidated; }
-    void trace_marquee(canvas* c, picture* p) override {
+    void invalidate_marquee(Picture::canvas*, Rect*) override { ++invalidated; }
+    void trace_marquee(Picture::canvas* c, Picture::picture* p) override {
         ++traced;
-        EXPECT_EQ(static_cast<picture*>(c), p);
+        EXPECT_EQ(static_cast<Picture::picture*>(c), p);
     }
     int invalidated = 0, traced = 0;
 };
@@ -41,27 +43,27 @@ protected:
     void SetUp() override {
         mStore.start();
         masks_test::PathsTest::SetUp();
-        mMasksBefore = Registered<IMasks>::set(&mMarquee);
+        mMasksBefore = Registered<Picture::IMasks>::set(&mMarquee);
         Zantiq::Orvella::Selection::Selections::instance().set_antialias(true);
     }
     void TearDown() override {
-        Registered<IMasks>::set(mMasksBefore);
-        for (picture* p : mPictures) dispose_picture(p);
+        Registered<Picture::IMasks>::set(mMasksBefore);
+        for (Picture::picture* p : mPictures) dispose_picture(p);
         masks_test::PathsTest::TearDown();
         mStore.end();
     }
-    canvas* Document(int height, int width, uint8_t mask = 255, bool main = true) {
-        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), unsigned(mask) << 24, false, false);
+    Picture::canvas* Document(int height, int width, uint8_t mask = 255, bool main = true) {
+        Picture::canvas* c = Picture::make_picture(short(height), short(width), TKvoStringUTF8(), unsigned(mask) << 24, false, false);
         mPictures.push_back(c);
-        if (main) canvas::SetCanvasMainBuffer(c);
+        if (main) Picture::canvas::SetCanvasMainBuffer(c);
         return c;
     }
-    layer* Layer(int height, int width) {
-        layer* l = make_picture_scrap(short(height), short(width), 0xFF000000u, false);
+    Picture::layer* Layer(int height, int width) {
+        Picture::layer* l = Picture::make_picture_scrap(short(height), short(width), 0xFF000000u, false);
         mPictures.push_back(l);
         return l;
     }
-    static std::vector<int> Mask(picture* p) {
+    static std::vector<int> Mask(Picture::picture* p) {
         std::vector<unsigned int> row(size_t(p->width));
         std::vector<int> out;
         for (int y = 0; y < p->height; ++y) {
@@ -72,7 +74,7 @@ protected:
     }
     // The mask a record renders to alone, sharp, on a fresh unselected picture.
     std::vector<int> Sharp(frisket* f, int height, int width, bool inverted = false, uint8_t start = 255) {
-        canvas* c = Document(height, width, start, false);
+        Picture::canvas* c = Document(height, width, start, false);
         Rect r;
         Masks::render_frisket(c, f, nullptr, inverted, r);
         return Mask(c);
@@ -80,8 +82,8 @@ protected:
 
     orvella_test::TileStoreScratch mStore;
     MarqueeLog mMarquee;
-    IMasks* mMasksBefore = nullptr;
-    std::vector<picture*> mPictures;
+    Picture::IMasks* mMasksBefore = nullptr;
+    std::vector<Picture::picture*> mPictures;
 };
 
 TEST_F(FrisketRender, OnlyRenderedPlainRecordsRender) {
@@ -96,7 +98,7 @@ TEST_F(FrisketRender, OnlyRenderedPlainRecordsRender) {
         {FRI_RENDERED | FRI_SELECTED | FRI_WINDING, true},
     };
     for (const Case& c : cases) {
-        canvas* doc = Document(12, 12);
+        Picture::canvas* doc = Document(12, 12);
         Add(doc, {square(2, 2, 6, c.flags)});
         Rect out;
         Masks::render_frisket_queue(doc, &doc->frisket_queue, out);
@@ -107,7 +109,7 @@ TEST_F(FrisketRender, OnlyRenderedPlainRecordsRender) {
 TEST_F(FrisketRender, GroupsRenderTheirMembersAtEveryDepthInOrder) {
     // A group holding a square and a group with an inverted square inside
     // it: the second, later in order, takes its part away from the first.
-    canvas* doc = Document(20, 20);
+    Picture::canvas* doc = Document(20, 20);
     Add(doc, {group({square(2, 2, 12, FRI_RENDERED), group({square(6, 6, 4, FRI_RENDERED | FRI_INVERTED)})})});
     Rect out;
     Masks::render_frisket_queue(doc, &doc->frisket_queue, out);
@@ -121,7 +123,7 @@ TEST_F(FrisketRender, GroupsRenderTheirMembersAtEveryDepthInOrder) {
 }
 
 TEST_F(FrisketRender, MainCanvasTakesTheRenderedSelection) {
-    canvas* doc = Document(16, 16);
+    Picture::canvas* doc = Document(16, 16);
     doc->has_mask_selection = true;
     Add(doc, {square(-3, 4, 9, FRI_RENDERED)});
     Rect out;
@@ -135,7 +137,7 @@ TEST_F(FrisketRender, MainCanvasTakesTheRenderedSelection) {
     EXPECT_EQ(mMarquee.traced, 1);
 
     // An empty queue retraces the marquee over an empty rectangle.
-    canvas* empty = Document(16, 16);
+    Picture::canvas* empty = Document(16, 16);
     empty->selection_bounds = Rect{1, 1, 5, 5};
     Masks::render_frisket_queue(empty, &empty->frisket_queue, out);
     EXPECT_EQ(empty->selection_bounds.bottom - empty->selection_bounds.top, 0);
@@ -143,7 +145,7 @@ TEST_F(FrisketRender, MainCanvasTakesTheRenderedSelection) {
     EXPECT_EQ(Mask(empty), std::vector<int>(256, 255));
 
     // Another document renders without touching the marquee.
-    canvas* other = Document(16, 16, 255, false);
+    Picture::canvas* other = Document(16, 16, 255, false);
     Add(other, {square(2, 2, 4, FRI_RENDERED)});
     Masks::render_frisket_queue(other, &other->frisket_queue, out);
     EXPECT_EQ(mMarquee.traced, 2);
@@ -156,7 +158,7 @@ TEST_F(FrisketRender, FeatheredRecordOnACanvasIsMergedFromItsScratchRendering) {
         f->feather_radius = 3 << 16;
         if (inverted) f->flags |= FRI_INVERTED;
         // The expected mask: the sharp rendering feathered over what it wrote.
-        canvas* reference = Document(26, 30, 255, false);
+        Picture::canvas* reference = Document(26, 30, 255, false);
         Rect r;
         ASSERT_EQ(Masks::render_frisket(reference, f, nullptr, false, r), Masks::ScanResult::rendered);
         ASSERT_EQ(Masks::feather_frisket_rendering(r, f->feather_radius, reference, nullptr, false),
@@ -165,7 +167,7 @@ TEST_F(FrisketRender, FeatheredRecordOnACanvasIsMergedFromItsScratchRendering) {
         if (inverted)
             for (int& v : want) v = 255 - v;
 
-        canvas* doc = Document(26, 30, start);
+        Picture::canvas* doc = Document(26, 30, start);
         Add(doc, {f});
         Rect out;
         Masks::render_frisket_queue(doc, &doc->frisket_queue, out);
@@ -181,7 +183,7 @@ TEST_F(FrisketRender, LayerFeathersTheUnionWithTheLastRadius) {
         bool feathered;
     } cases[] = {{4.0, 0.0, false}, {0.0, 4.0, true}};
     for (const Case& c : cases) {
-        layer* l = Layer(30, 40);
+        Picture::layer* l = Layer(30, 40);
         frisket* a = square(4, 4, 10, FRI_RENDERED);
         frisket* b = square(20, 12, 10, FRI_RENDERED);
         a->feather_radius = int32_t(c.first * 65536);
@@ -206,8 +208,8 @@ TEST_F(FrisketRender, MergeBlendsTheScratchIntoTheMask) {
         {255, 100, true, 100},  {0, 100, true, 255},    {128, 100, true, 177},
     };
     for (const Case& c : cases) {
-        canvas* scratch = Document(1, 1, uint8_t(c.scratch), false);
-        canvas* main = Document(1, 1, uint8_t(c.main), false);
+        Picture::canvas* scratch = Document(1, 1, uint8_t(c.scratch), false);
+        Picture::canvas* main = Document(1, 1, uint8_t(c.main), false);
         ASSERT_TRUE(Masks::merge_friskets(scratch->pixel_db.get(), main->pixel_db.get(), Rect{0, 0, 1, 1},
                                           c.inverted));
         EXPECT_EQ(Mask(main)[0], c.expected) << c.scratch << " into " << c.main;
@@ -215,7 +217,7 @@ TEST_F(FrisketRender, MergeBlendsTheScratchIntoTheMask) {
 }
 
 TEST_F(FrisketRender, ChangeFrisketsReplacesTheOldSelection) {
-    canvas* doc = Document(20, 20);
+    Picture::canvas* doc = Document(20, 20);
     // A pixel selection somewhere else, to be replaced by the paths.
     Rect old{10, 10, 18, 18};
     std::vector<unsigned int> selected(8, 0u);

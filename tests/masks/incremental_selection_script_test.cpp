@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -169,7 +171,7 @@ TEST_F(IncrementalSelectionScript, MovingPlaysWithoutADocument) {
     bool ok = false;
     const std::vector<unsigned char> bytes = orvella_test::session_from_text("translate_selection dx 5 dy -3\n", &ok);
     ASSERT_TRUE(ok);
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     EXPECT_TRUE(Replay(bytes));
 }
 
@@ -178,7 +180,7 @@ TEST_F(IncrementalSelectionScript, DamagedTokensLeaveTheCanvasAlone) {
     bool ok = false;
     const std::vector<unsigned char> good = orvella_test::session_from_text(kCurve, &ok);
     ASSERT_TRUE(ok);
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     EXPECT_TRUE(Replay(good, kRequestList));
     // The packed outlines' magic word, in whichever byte order the session keeps.
     auto magic = std::search(good.begin(), good.end(), std::begin("TKSF"), std::end("TKSF") - 1);

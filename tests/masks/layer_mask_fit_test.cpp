@@ -9,6 +9,8 @@
 #include "masks/layer_mask_fit.h"
 #include "picture/resampling_neighbour.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -24,7 +26,7 @@ std::string RectText(const Rect& r) {
 }
 
 // Nearest-value resampling of rows, in order, as the resampler hands them.
-class NearestRows : public IResampling {
+class NearestRows : public Picture::IResampling {
 public:
     bool resizepic(int sh, int sw, int dh, int dw, row_proc read, void* rc, row_proc write, void* wc) override {
         std::vector<std::vector<unsigned int>> rows(static_cast<size_t>(sh), std::vector<unsigned int>(static_cast<size_t>(sw)));
@@ -41,16 +43,16 @@ public:
 class LayerMaskFitTest : public ChannelsTest {
 protected:
     void TearDown() override {
-        Registered<IResampling>::set(nullptr);
-        for (layer* l : mLayers) dispose_picture(l);
+        Registered<Picture::IResampling>::set(nullptr);
+        for (Picture::layer* l : mLayers) dispose_picture(l);
         ChannelsTest::TearDown();
     }
     // A layer at canvas rectangle r with a mask over `full`, its values a
     // pattern of their canvas place.
-    layer* Masked(Rect r, Rect full, uint8_t fill = 7) {
-        layer* l = make_picture_scrap(short(r.bottom - r.top), short(r.right - r.left), 0xFF000000u, false);
+    Picture::layer* Masked(Rect r, Rect full, uint8_t fill = 7) {
+        Picture::layer* l = Picture::make_picture_scrap(short(r.bottom - r.top), short(r.right - r.left), 0xFF000000u, false);
         EXPECT_NE(l, nullptr);
-        l->kind = kCruiserImage;
+        l->kind = Picture::kCruiserImage;
         l->h = r.left;
         l->v = r.top;
         l->bounds = r;
@@ -81,11 +83,11 @@ protected:
         }
         return all;
     }
-    std::vector<layer*> mLayers;
+    std::vector<Picture::layer*> mLayers;
 };
 
 TEST_F(LayerMaskFitTest, GrowingToTheLeftKeepsValuesAtTheirPlaces) {
-    layer* l = Masked(Rect{0, 0, 240, 960}, Rect{0, 0, 240, 960});
+    Picture::layer* l = Masked(Rect{0, 0, 240, 960}, Rect{0, 0, 240, 960});
     layer_mask* m = l->mask;
     Rect grown{0, -10, 240, 960};
     const Rect full{0, 0, 240, 960};
@@ -100,12 +102,12 @@ TEST_F(LayerMaskFitTest, GrowingToTheLeftKeepsValuesAtTheirPlaces) {
     for (int x = 10; x < 40; ++x) EXPECT_EQ(row[size_t(x)], Pattern(x - 10, 5)) << x;
 
     // A wanted area inside the covered one still covers it, in whole tiles.
-    layer* small = Masked(Rect{0, 0, 20, 30}, Rect{0, 0, 20, 30});
+    Picture::layer* small = Masked(Rect{0, 0, 20, 30}, Rect{0, 0, 20, 30});
     Rect inside{2, 2, 5, 5};
     ASSERT_TRUE(layer_mask_update_pixel_database_size_to_the_left(small->mask, inside, Rect{0, 0, 20, 30}));
     EXPECT_TRUE(SameRect(inside, Rect{0, 0, 240, 960})) << RectText(inside);
     // 961 wide becomes 1920; 240 high stays.
-    layer* wide = Masked(Rect{0, 0, 240, 961}, Rect{0, 0, 240, 961});
+    Picture::layer* wide = Masked(Rect{0, 0, 240, 961}, Rect{0, 0, 240, 961});
     Rect u{0, 0, 240, 961};
     ASSERT_TRUE(layer_mask_update_pixel_database_size_to_the_left(wide->mask, u, Rect{0, 0, 240, 961}));
     EXPECT_TRUE(SameRect(u, Rect{0, 0, 240, 1920})) << RectText(u);
@@ -115,14 +117,14 @@ TEST_F(LayerMaskFitTest, GrowingToTheLeftKeepsValuesAtTheirPlaces) {
 // the mirror doubles the far side and the strip it misses is 255; a
 // vertical flip past the middle leaves new top rows at the fill value.
 TEST_F(LayerMaskFitTest, FlipsMirrorAboutTheAxis) {
-    layer* l = Masked(Rect{10, 20, 30, 60}, Rect{10, 20, 30, 60});
+    Picture::layer* l = Masked(Rect{10, 20, 30, 60}, Rect{10, 20, 30, 60});
     layer_mask* m = l->mask;
     ASSERT_TRUE(m->FlipHorizontal(40));
     EXPECT_TRUE(SameRect(m->GetFullRect(), Rect{10, 20, 30, 60})) << RectText(m->GetFullRect());
     for (int y = 10; y < 30; y += 3)
         for (int x = 20; x < 60; ++x) ASSERT_EQ(At(m, x, y), Pattern(79 - x, y)) << x << "," << y;
 
-    layer* q = Masked(Rect{0, 0, 10, 40}, Rect{0, 0, 10, 40});
+    Picture::layer* q = Masked(Rect{0, 0, 10, 40}, Rect{0, 0, 10, 40});
     ASSERT_TRUE(q->mask->FlipHorizontal(10)); // a quarter of the width
     const Rect f = q->mask->GetFullRect();
     EXPECT_TRUE(SameRect(f, Rect{0, -20, 10, 40})) << RectText(f);
@@ -131,7 +133,7 @@ TEST_F(LayerMaskFitTest, FlipsMirrorAboutTheAxis) {
         EXPECT_EQ(At(q->mask, x, 4), from >= 0 && from < 40 ? Pattern(from, 4) : 255) << x;
     }
 
-    layer* v = Masked(Rect{0, 0, 10, 8}, Rect{0, 0, 10, 8}, 33);
+    Picture::layer* v = Masked(Rect{0, 0, 10, 8}, Rect{0, 0, 10, 8}, 33);
     ASSERT_TRUE(v->mask->FlipVertical(8)); // past the middle
     EXPECT_TRUE(SameRect(v->mask->GetFullRect(), Rect{0, 0, 16, 8})) << RectText(v->mask->GetFullRect());
     for (int y = 0; y < 16; ++y) {
@@ -142,7 +144,7 @@ TEST_F(LayerMaskFitTest, FlipsMirrorAboutTheAxis) {
 
 TEST_F(LayerMaskFitTest, MovesTakeTheMaskAlongAndUndoBringsItBack) {
     const Rect canvasBounds{0, 0, 100, 120};
-    layer* l = Masked(Rect{20, 30, 50, 70}, canvasBounds);
+    Picture::layer* l = Masked(Rect{20, 30, 50, 70}, canvasBounds);
     layer_mask* m = l->mask;
     // Nothing moved: done at once; forced, a mask that misses `cover` grows.
     EXPECT_TRUE(layer_mask_cover_oversize(l, Rect{0, 0, 200, 200}, false));
@@ -174,7 +176,7 @@ TEST_F(LayerMaskFitTest, MovesTakeTheMaskAlongAndUndoBringsItBack) {
 // A layer grown to the right: a tile column joins the database once its
 // width passes the last column's capacity, none while it fits.
 TEST_F(LayerMaskFitTest, GrowingRightAddsWholeTileColumnsOnlyWhenNeeded) {
-    layer* l = Masked(Rect{0, 0, 100, 900}, Rect{0, 0, 100, 900});
+    Picture::layer* l = Masked(Rect{0, 0, 100, 900}, Rect{0, 0, 100, 900});
     layer_mask* m = l->mask;
     ASSERT_EQ(m->database->TilesAcross(), 1);
     l->bounds = Rect{0, 0, 100, 950};
@@ -190,12 +192,12 @@ TEST_F(LayerMaskFitTest, GrowingRightAddsWholeTileColumnsOnlyWhenNeeded) {
 
 TEST_F(LayerMaskFitTest, ResamplingAndScaling) {
     NearestRows nearest;
-    layer* l = Masked(Rect{0, 0, 10, 16}, Rect{0, 0, 10, 16});
+    Picture::layer* l = Masked(Rect{0, 0, 10, 16}, Rect{0, 0, 10, 16});
     layer_mask* m = l->mask;
     // Without a resampler nothing changes.
     EXPECT_FALSE(m->Resample(2.0f, 1.0f));
     EXPECT_TRUE(SameRect(m->GetFullRect(), Rect{0, 0, 10, 16}));
-    Registered<IResampling>::set(&nearest);
+    Registered<Picture::IResampling>::set(&nearest);
     const std::vector<uint8_t> values = Values(m, Rect{0, 0, 10, 16});
     ASSERT_TRUE(m->Resample(1.0f, 1.0f));
     EXPECT_TRUE(Values(m, Rect{0, 0, 10, 16}) == values);
@@ -210,7 +212,7 @@ TEST_F(LayerMaskFitTest, ResamplingAndScaling) {
 // A transform whose database cannot be made (here: wider or taller than the
 // store allows) answers false and leaves the mask as it was.
 TEST_F(LayerMaskFitTest, TransformsThatCannotBeMadeChangeNothing) {
-    layer* l = Masked(Rect{0, 0, 10, 40}, Rect{0, 0, 10, 40});
+    Picture::layer* l = Masked(Rect{0, 0, 10, 40}, Rect{0, 0, 10, 40});
     layer_mask* m = l->mask;
     const std::vector<uint8_t> values = Values(m, Rect{0, 0, 10, 40});
     const Rect extent = m->extent;
@@ -224,7 +226,7 @@ TEST_F(LayerMaskFitTest, TransformsThatCannotBeMadeChangeNothing) {
         {"resample past the largest size", [](layer_mask* k) { return k->Resample(2000.0f, 1.0f); }},
     };
     NearestRows nearest;
-    Registered<IResampling>::set(&nearest);
+    Registered<Picture::IResampling>::set(&nearest);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         EXPECT_FALSE(k.run(m));

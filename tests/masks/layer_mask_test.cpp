@@ -12,6 +12,8 @@
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -28,17 +30,17 @@ bool Same(const Rect& a, const Rect& b) {
 class LayerMaskTest : public ChannelsTest {
 protected:
     void TearDown() override {
-        for (layer* l : mLayers) {
+        for (Picture::layer* l : mLayers) {
             if (l->link.next != nullptr) Utility::remqueue(&l->link);
             dispose_picture(l); // takes its layer mask with it
         }
         ChannelsTest::TearDown();
     }
     // An opaque layer of one colour at canvas rectangle r, in the document.
-    layer* Layer(canvas* c, Rect r, uint32_t colour = 0x00FF0000u) {
-        layer* l = make_picture_scrap(short(r.bottom - r.top), short(r.right - r.left), colour, false);
+    Picture::layer* Layer(Picture::canvas* c, Rect r, uint32_t colour = 0x00FF0000u) {
+        Picture::layer* l = Picture::make_picture_scrap(short(r.bottom - r.top), short(r.right - r.left), colour, false);
         EXPECT_NE(l, nullptr);
-        l->kind = kCruiserImage;
+        l->kind = Picture::kCruiserImage;
         l->h = r.left;
         l->v = r.top;
         l->bounds = r;
@@ -61,14 +63,14 @@ protected:
         EXPECT_TRUE(layer_mask_row(m, v, h, 1, &value));
         return value;
     }
-    static std::vector<uint32_t> Row(canvas* c, int y) {
+    static std::vector<uint32_t> Row(Picture::canvas* c, int y) {
         std::vector<uint32_t> out(size_t(c->width));
-        ILayersModel& layers = Registered<ILayersModel>::get();
+        Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
         layers.composite_start();
         EXPECT_TRUE(layers.pb_get_composited(c, y, 0, c->width, out.data()));
         return out;
     }
-    std::vector<layer*> mLayers;
+    std::vector<Picture::layer*> mLayers;
 };
 
 TEST_F(LayerMaskTest, MaskValuesScaleCoverageByAShiftOfEight) {
@@ -88,8 +90,8 @@ TEST_F(LayerMaskTest, MaskValuesScaleCoverageByAShiftOfEight) {
 // A fresh mask from the canvas bounds covers canvas and layer, filled with
 // the value; a second mask for the same layer is refused and changes nothing.
 TEST_F(LayerMaskTest, ANewMaskCoversTheCanvasAndTheLayer) {
-    canvas* c = Document(40, 60);
-    layer* l = Layer(c, Rect{10, 20, 30, 50});
+    Picture::canvas* c = Document(40, 60);
+    Picture::layer* l = Layer(c, Rect{10, 20, 30, 50});
     ASSERT_TRUE(new_layer_mask(l, Rect{0, 0, 40, 60}, 200));
     layer_mask* m = l->mask;
     ASSERT_NE(m, nullptr);
@@ -121,8 +123,8 @@ TEST_F(LayerMaskTest, ANewMaskCoversTheCanvasAndTheLayer) {
 // top-left corner, the outside value before the edges and the stored values
 // after them, at the window's own positions. Rows answer the same.
 TEST_F(LayerMaskTest, ApplyTilesAndRowsHoldTheValuesAtTheirPlaces) {
-    canvas* c = Document(300, 1200);
-    layer* l = Layer(c, Rect{100, 200, 200, 400});
+    Picture::canvas* c = Document(300, 1200);
+    Picture::layer* l = Layer(c, Rect{100, 200, 200, 400});
     ASSERT_TRUE(new_layer_mask(l, Rect{100, 200, 200, 400}, 9));
     layer_mask* m = l->mask;
     // The values: 255 at the corner, then a ramp along the rows.
@@ -149,7 +151,7 @@ TEST_F(LayerMaskTest, ApplyTilesAndRowsHoldTheValuesAtTheirPlaces) {
     ASSERT_TRUE(layer_mask_row(m, 115, 150, 300, row.data()));
     for (int x = 0; x < 300; ++x) EXPECT_EQ(row[size_t(x)], at(45, x)) << x;
     // A source layer's mask is read at this mask's positions.
-    layer* other = Layer(c, Rect{0, 0, 10, 10});
+    Picture::layer* other = Layer(c, Rect{0, 0, 10, 10});
     ASSERT_TRUE(new_layer_mask(other, Rect{100, 200, 200, 400}, 77));
     tile = m->GetApplyTile(70, 150, other);
     EXPECT_EQ(at(30, 50), 77);
@@ -159,10 +161,10 @@ TEST_F(LayerMaskTest, ApplyTilesAndRowsHoldTheValuesAtTheirPlaces) {
 // The document's rows: an opaque red layer over white through its mask, with
 // the mask enabled and then disabled; the window's tiles and the rows agree.
 TEST_F(LayerMaskTest, TheRowCompositeShowsLayersThroughEnabledMasks) {
-    canvas* c = Document(20, 30);
+    Picture::canvas* c = Document(20, 30);
     std::vector<uint32_t> white(30, 0x00FFFFFFu);
     for (int y = 0; y < 20; ++y) ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 30, white.data()));
-    layer* l = Layer(c, Rect{0, 0, 20, 30}, 0x00FF0000u);
+    Picture::layer* l = Layer(c, Rect{0, 0, 20, 30}, 0x00FF0000u);
     const std::vector<uint32_t> unmasked = Row(c, 5);
     ASSERT_TRUE(new_layer_mask(l, Rect{0, 0, 20, 30}, 255));
     Fill(l->mask, Rect{0, 10, 20, 20}, 0);
@@ -184,9 +186,9 @@ TEST_F(LayerMaskTest, TheRowCompositeShowsLayersThroughEnabledMasks) {
 // Copies: onto a layer with a mask it is replaced, onto the same mask
 // nothing changes; values, flags and rectangles come along.
 TEST_F(LayerMaskTest, CopiesReplaceMasksAndKeepValuesAndFlags) {
-    canvas* c = Document(40, 60);
-    layer* from = Layer(c, Rect{5, 5, 25, 35});
-    layer* to = Layer(c, Rect{10, 10, 20, 20});
+    Picture::canvas* c = Document(40, 60);
+    Picture::layer* from = Layer(c, Rect{5, 5, 25, 35});
+    Picture::layer* to = Layer(c, Rect{10, 10, 20, 20});
     ASSERT_TRUE(new_layer_mask(from, Rect{0, 0, 40, 60}, 30));
     Fill(from->mask, Rect{8, 9, 12, 40}, 140);
     from->mask->enabled = false;
@@ -205,10 +207,10 @@ TEST_F(LayerMaskTest, CopiesReplaceMasksAndKeepValuesAndFlags) {
     EXPECT_TRUE(copy_layer_mask(c, to, to, Rect{0, 0, 1, 1}));
     EXPECT_EQ(to->mask, kept);
     EXPECT_FALSE(copy_layer_mask(c, nullptr, to, Rect{}));
-    layer* bare = Layer(c, Rect{0, 0, 2, 2});
+    Picture::layer* bare = Layer(c, Rect{0, 0, 2, 2});
     EXPECT_FALSE(copy_layer_mask(c, bare, to, Rect{}));
     EXPECT_EQ(to->mask, kept);
-    dispose_layer_mask(static_cast<cruiser*>(to));
+    dispose_layer_mask(static_cast<Picture::cruiser*>(to));
     EXPECT_EQ(to->mask, nullptr);
 }
 
@@ -216,8 +218,8 @@ TEST_F(LayerMaskTest, CopiesReplaceMasksAndKeepValuesAndFlags) {
 TEST_F(LayerMaskTest, TheDrawingOriginFollowsThePaintedEntry) {
     EXPECT_EQ(GetOrgX(nullptr, nullptr), 0);
     EXPECT_EQ(GetOrgY(nullptr, nullptr), 0);
-    canvas* c = Document(40, 60);
-    layer* l = Layer(c, Rect{10, 20, 30, 50});
+    Picture::canvas* c = Document(40, 60);
+    Picture::layer* l = Layer(c, Rect{10, 20, 30, 50});
     mask_entry painted;
     painted.type = mask_layer_mask;
     EXPECT_EQ(GetOrgX(l, &painted), 20) << "no mask: the layer's own origin";
@@ -238,8 +240,8 @@ TEST_F(LayerMaskTest, TheDrawingOriginFollowsThePaintedEntry) {
 // Opacity moves from the pixels into a new mask and the document looks the
 // same; applied back, the mask scales the pixels and stays.
 TEST_F(LayerMaskTest, TransparencyBecomesTheMaskAndTheMaskAppliesToPixels) {
-    canvas* c = Document(20, 30);
-    layer* l = Layer(c, Rect{2, 3, 12, 23}, 0x00123456u);
+    Picture::canvas* c = Document(20, 30);
+    Picture::layer* l = Layer(c, Rect{2, 3, 12, 23}, 0x00123456u);
     std::vector<uint32_t> row(20);
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 20; ++x) row[size_t(x)] = uint32_t((x * 13 + y * 7) % 256) << 24 | 0x123456u;
@@ -270,7 +272,7 @@ TEST_F(LayerMaskTest, TransparencyBecomesTheMaskAndTheMaskAppliesToPixels) {
             EXPECT_EQ(row[size_t(x)] & 0xFFFFFFu, 0x123456u);
         }
     }
-    layer* bare = Layer(c, Rect{0, 0, 2, 2});
+    Picture::layer* bare = Layer(c, Rect{0, 0, 2, 2});
     EXPECT_FALSE(apply_layer_mask(bare));
     EXPECT_FALSE(apply_layer_mask(nullptr));
     EXPECT_FALSE(copy_transparency_to_layer_mask(nullptr, l, Rect{}, false));

@@ -10,6 +10,8 @@
 #include "support/test_support.h"
 #include "support/tile_store_scratch.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -23,22 +25,22 @@ using masks_test::PathsTest;
 using masks_test::records;
 using masks_test::square;
 
-class RenderRecorder : public IMasks {
+class RenderRecorder : public Picture::IMasks {
 public:
-    void render_frisket_queue(picture* p, Utility::queue* q, Rect*) override {
+    void render_frisket_queue(Picture::picture* p, Utility::queue* q, Rect*) override {
         renders.push_back({p, q});
     }
-    std::vector<std::pair<picture*, Utility::queue*>> renders;
+    std::vector<std::pair<Picture::picture*, Utility::queue*>> renders;
 };
 
 class LayerPathsTest : public PathsTest {
 protected:
     RenderRecorder recorder;
-    orvella_test::ScopedSlot<Registered<IMasks>> slot{&recorder};
+    orvella_test::ScopedSlot<Registered<Picture::IMasks>> slot{&recorder};
 };
 
 TEST_F(LayerPathsTest, AFeatherReachesEveryPathAndIsRenderedAgain) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* member = square(1, 1, 1);
     frisket* g = group({group({member})});
     Add(c, {square(0, 0, 4), g});
@@ -51,7 +53,7 @@ TEST_F(LayerPathsTest, AFeatherReachesEveryPathAndIsRenderedAgain) {
 }
 
 TEST_F(LayerPathsTest, RestoringDropsTracedOutlinesAndKeepsTheUsersOwn) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     struct Case {
         const char* what;
         uint16_t flags;
@@ -82,7 +84,7 @@ TEST_F(LayerPathsTest, RestoringDropsTracedOutlinesAndKeepsTheUsersOwn) {
 TEST_F(LayerPathsTest, RestoringClearsTheWholeLayerMaskBeforeRenderingAgain) {
     orvella_test::TileStoreScratch store;
     store.start();
-    layer* l = make_picture_scrap(12, 16, 0x00FFFFFFu, false);
+    Picture::layer* l = Picture::make_picture_scrap(12, 16, 0x00FFFFFFu, false);
     ASSERT_NE(l, nullptr);
     l->bounds = Rect{40, 50, 52, 66};
     l->has_mask_selection = true;

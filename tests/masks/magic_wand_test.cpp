@@ -24,6 +24,8 @@
 #include "tools/tool_selector.h"
 #include "support/alert_recorder.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -70,7 +72,7 @@ protected:
         Masks::reset_wand_internals();
     }
     // Paints the canvas's colours from a function of (x, y), nothing selected.
-    static void Paint(canvas* c, const std::function<uint32_t(int, int)>& colour) {
+    static void Paint(Picture::canvas* c, const std::function<uint32_t(int, int)>& colour) {
         std::vector<uint32_t> row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x) row[size_t(x)] = 0xFF000000u | (colour(x, y) & 0x00FFFFFFu);
@@ -83,10 +85,10 @@ protected:
         Masks::set_wand_antialias(antialias);
         Masks::set_wand_contiguous(contiguous);
     }
-    static bool OpenEntry(canvas* c) {
+    static bool OpenEntry(Picture::canvas* c) {
         for (Utility::queue* q = c->undo_queue.next; q != nullptr && q != &c->undo_queue;
              q = q->next)
-            if (base_undo_stack_entry::FromLink(q)->building) return true;
+            if (Picture::base_undo_stack_entry::FromLink(q)->building) return true;
         return false;
     }
     // Cells of the map cube that are set, as (hue, sat, val) membership.
@@ -271,8 +273,8 @@ TEST_F(MagicWand, FeatherInterpolatesAlongSatAndValAndRepeatsTheTopValueCell) {
 // A canvas of two red squares on blue, one stripe of dark red between them.
 class WandPicture : public MagicWand {
 protected:
-    canvas* Picture() {
-        canvas* c = Document(64, 64);
+    Picture::canvas* Picture() {
+        Picture::canvas* c = Document(64, 64);
         Paint(c, [](int x, int y) -> uint32_t {
             const bool left = x >= 4 && x < 20 && y >= 4 && y < 20;
             const bool right = x >= 40 && x < 60 && y >= 30 && y < 50;
@@ -290,7 +292,7 @@ protected:
 };
 
 TEST_F(WandPicture, ContiguousAndGlobalSearchesWithTheThreeStyles) {
-    canvas* c = Picture();
+    Picture::canvas* c = Picture();
     Settings(32, 0, false, true);
     const int undo_before = UndoCount(c);
     ASSERT_EQ(Masks::wand_select_at(8, 8, 0), Masks::wand_outcome::selected);
@@ -316,7 +318,7 @@ TEST_F(WandPicture, ContiguousAndGlobalSearchesWithTheThreeStyles) {
     EXPECT_EQ(UndoCount(c), undo_before + 3);
 
     // Undo brings back the selection of both squares.
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Selected(Selection(c), Rect{0, 0, 64, 64}), 256 + 400);
 
     // The same steps give the same bytes every time.
@@ -331,7 +333,7 @@ TEST_F(WandPicture, ContiguousAndGlobalSearchesWithTheThreeStyles) {
 TEST_F(WandPicture, AntialiasingSoftensOnlyTheEdge) {
     // An isolated selected pixel whose colour is well inside the set:
     // (8 x 255 + 0) / 9.
-    canvas* c = Document(16, 16);
+    Picture::canvas* c = Document(16, 16);
     Paint(c, [](int x, int y) -> uint32_t { return x == 7 && y == 7 ? 0xE01010 : 0x1020C0; });
     SetMask(c, Rect{7, 7, 8, 8}, 0);
     Masks::set_wand_tolerance(32 * kOne);
@@ -358,9 +360,9 @@ TEST_F(WandPicture, AntialiasingSoftensOnlyTheEdge) {
 }
 
 TEST_F(WandPicture, ALayerIsSearchedOverWhiteAtItsPlace) {
-    canvas* c = Document(40, 40);
+    Picture::canvas* c = Document(40, 40);
     // Opaque green where x < 5, fully transparent elsewhere (reads as white).
-    layer* l = Layer(c, "Top", 10, 12, 20, 20, [](int x, int) { return x < 5 ? 0 : 255; });
+    Picture::layer* l = Layer(c, "Top", 10, 12, 20, 20, [](int x, int) { return x < 5 ? 0 : 255; });
     std::vector<uint32_t> row(20);
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20; ++x) row[size_t(x)] = x < 5 ? 0x0000FF00u : 0xFF123456u;
@@ -399,7 +401,7 @@ TEST_F(WandPicture, ALayerOffsetPastTheCanvasSelectsAndSoftensOnlyItsPartOnTheCa
     constexpr int kSide = 40, kLayer = 20;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        canvas* c = Document(kSide, kSide);
+        Picture::canvas* c = Document(kSide, kSide);
         Layer(c, "Top", k.top, k.left, kLayer, kLayer, [](int, int) { return 0; });
         Settings(0, 0, k.antialias, true);
         // (8, 3) of the layer lies on the canvas in every case.
@@ -434,7 +436,7 @@ TEST_F(WandPicture, ALayerOffsetPastTheCanvasSelectsAndSoftensOnlyItsPartOnTheCa
 }
 
 TEST_F(WandPicture, OutOfMemoryLeavesTheSelectionAndNoOpenUndoEntry) {
-    canvas* c = Document(100, 200);
+    Picture::canvas* c = Document(100, 200);
     Paint(c, [](int, int) -> uint32_t { return 0x808080; });
     ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 30, 40}, Selection::kNew, true));
     const MaskBytes before = Selection(c);
@@ -455,12 +457,12 @@ TEST_F(WandPicture, OutOfMemoryLeavesTheSelectionAndNoOpenUndoEntry) {
     Masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
     ASSERT_EQ(Masks::wand_select_at(50, 50, 0), Masks::wand_outcome::selected);
     EXPECT_EQ(UndoCount(c), undo_before + 1);
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(Selection(c) == before);
 }
 
 TEST_F(WandPicture, MissingCubesAreReportedNeverRead) {
-    canvas* c = Picture();
+    Picture::canvas* c = Picture();
     const MaskBytes before = Selection(c);
     // A reset that cannot make its cubes leaves them null.
     Masks::destroy_color_cube(wand_state().sample_cube);
@@ -496,7 +498,7 @@ TEST_F(WandPicture, MissingCubesAreReportedNeverRead) {
 }
 
 TEST_F(WandPicture, TheGestureSamplesWhileDraggingAndCommandShiftIsContiguousOnce) {
-    canvas* c = Picture();
+    Picture::canvas* c = Picture();
     Settings(0, 0, false, false);
     namespace Doc = Zantiq::Orvella::Document;
     Doc::DocEvent event;
@@ -529,7 +531,7 @@ TEST_F(WandPicture, TheGestureSamplesWhileDraggingAndCommandShiftIsContiguousOnc
 }
 
 TEST_F(WandPicture, ScriptLinesReadWriteAndRefuseDamagedTokens) {
-    canvas* c = Picture(); // playback needs a document
+    Picture::canvas* c = Picture(); // playback needs a document
     struct Case {
         const char* line;
         const char* written;
@@ -625,7 +627,7 @@ TEST_F(WandPicture, ScriptLinesReadWriteAndRefuseDamagedTokens) {
 }
 
 TEST_F(WandPicture, ARecordedSelectionPlaysBackBitForBit) {
-    canvas* c = Picture();
+    Picture::canvas* c = Picture();
     Settings(20, 6, false, false);
     std::string text;
     {
@@ -646,7 +648,7 @@ TEST_F(WandPicture, ARecordedSelectionPlaysBackBitForBit) {
 }
 
 TEST_F(WandPicture, PropertyBarFunctionsAndResetMagicWand) {
-    canvas* c = Picture();
+    Picture::canvas* c = Picture();
     using Zantiq::Orvella::Commands::PaletteCall;
     const CMDParams params(0, 0, std::string(), std::string(), std::string());
     auto run = [&](short number, const PaletteCall& call) {
@@ -788,7 +790,7 @@ TEST_F(WandTool, ModifiersAndTheSelectionModeChooseTheAction) {
 }
 
 TEST_F(WandTool, ClicksSelectAddAndSubtractEachInOneUndoStep) {
-    canvas* c = Picture();
+    Picture::canvas* c = Picture();
     Settings(32, 0, false, true);
     ASSERT_TRUE(Tools::set_tool(Tools::kMagicWandToolNumber));
     auto* tool = dynamic_cast<Tools::CMagicWandTool*>(Tools::g_Tool().GetCurrentTool());
@@ -812,7 +814,7 @@ TEST_F(WandTool, ClicksSelectAddAndSubtractEachInOneUndoStep) {
 }
 
 TEST_F(WandTool, AClickBesideThePictureChangesAndRecordsNothing) {
-    canvas* c = Picture();
+    Picture::canvas* c = Picture();
     Settings(32, 0, false, true);
     Tools::CMagicWandTool tool;
     Press(tool, {{8, 8}});
@@ -829,7 +831,7 @@ TEST_F(WandTool, AClickBesideThePictureChangesAndRecordsNothing) {
 }
 
 TEST_F(WandTool, AShiftOptionDragLimitsTheSearchUntilASmallDragRemovesIt) {
-    canvas* c = Picture();
+    Picture::canvas* c = Picture();
     Settings(32, 0, false, false); // global: both squares without a limit
     Tools::CMagicWandTool tool;
     // A limit drag before any click keeps its limit and selects nothing.
@@ -856,7 +858,7 @@ TEST_F(WandTool, AShiftOptionDragLimitsTheSearchUntilASmallDragRemovesIt) {
         SCOPED_TRACE(k.what);
         // The undo list keeps only its last few entries: it starts empty.
         while (!emptyqueue(&c->undo_queue))
-            dispose_undo_stack_entry(base_undo_stack_entry::FromLink(c->undo_queue.next));
+            dispose_undo_stack_entry(Picture::base_undo_stack_entry::FromLink(c->undo_queue.next));
         Press(tool, {k.from, k.to}, Doc::kModShift | Doc::kModOption);
         EXPECT_EQ(wand_state().wand_rt_limited, k.limited);
         EXPECT_EQ(Selected(Selection(c), kAll), k.selected);
@@ -870,7 +872,7 @@ TEST_F(WandTool, AShiftOptionDragLimitsTheSearchUntilASmallDragRemovesIt) {
 }
 
 TEST_F(WandTool, CommandMovesLayersAndAPressInsideTheSelectionMovesIt) {
-    canvas* c = Picture();
+    Picture::canvas* c = Picture();
     Settings(32, 0, false, true);
     LayerDrags layers;
     SelectionMoves moves;
@@ -907,27 +909,27 @@ TEST_F(WandTool, CommandMovesLayersAndAPressInsideTheSelectionMovesIt) {
 }
 
 TEST_F(WandTool, OnlyPicturesWithPixelsAreSampled) {
-    canvas* c = Picture();
+    Picture::canvas* c = Picture();
     Settings(32, 0, false, true);
     EXPECT_EQ(Masks::get_picture(nullptr), c) << "the main canvas, without a layer";
-    layer* l = Layer(c, "Top", 10, 12, 20, 20, [](int, int) { return 255; });
+    Picture::layer* l = Layer(c, "Top", 10, 12, 20, 20, [](int, int) { return 255; });
     struct Case {
         int16_t kind;
         bool sampled;
     } const cases[] = {
-        {kCruiserImage, true}, {kCruiserWaterColor, true}, {kCruiserLiquidInk, true},
-        {kCruiserShape, false}, {kCruiserText, false},   {kCruiserPlugin, false},
+        {Picture::kCruiserImage, true}, {Picture::kCruiserWaterColor, true}, {Picture::kCruiserLiquidInk, true},
+        {Picture::kCruiserShape, false}, {Picture::kCruiserText, false},   {Picture::kCruiserPlugin, false},
     };
     Tools::CMagicWandTool tool;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind);
         l->kind = k.kind;
-        EXPECT_EQ(Masks::get_picture(c), k.sampled ? static_cast<picture*>(l) : nullptr);
+        EXPECT_EQ(Masks::get_picture(c), k.sampled ? static_cast<Picture::picture*>(l) : nullptr);
         const int undo = UndoCount(c);
         Press(tool, {{15, 15}});
         EXPECT_EQ(UndoCount(c), undo + (k.sampled ? 1 : 0));
     }
-    l->kind = kCruiserImage;
+    l->kind = Picture::kCruiserImage;
 }
 
 } // namespace

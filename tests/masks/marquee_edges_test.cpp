@@ -5,6 +5,8 @@
 
 #include "masks/marquee_edges.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -16,7 +18,7 @@ constexpr int32_t P = 65536, H = 32768;
 
 class MarqueeEdgesTest : public ChannelsTest {
 protected:
-    static std::vector<marquee_edge> Trace(canvas* c, Rect area, Rect* bounds = nullptr) {
+    static std::vector<marquee_edge> Trace(Picture::canvas* c, Rect area, Rect* bounds = nullptr) {
         Masks::marquee_edge_list edges;
         bool ok = false;
         const Rect b = Masks::trace_marquee(c->pixel_db.get(), area, edges, &ok);
@@ -31,7 +33,7 @@ protected:
 
 // One selected pixel: eight half-pixel pieces round its square, none merged.
 TEST_F(MarqueeEdgesTest, ASinglePixelGivesEightHalfPixelPieces) {
-    canvas* c = Document(6, 6);
+    Picture::canvas* c = Document(6, 6);
     SetMask(c, Rect{2, 3, 3, 4}, 0);
     Rect bounds{};
     const std::vector<marquee_edge> edges = Trace(c, Rect{0, 0, 6, 6}, &bounds);
@@ -49,7 +51,7 @@ TEST_F(MarqueeEdgesTest, ASinglePixelGivesEightHalfPixelPieces) {
 // Four pixels in a row: along the top one half-pixel piece, then one edge of
 // three and a half pixels; along the bottom the other way round.
 TEST_F(MarqueeEdgesTest, HorizontalPiecesMergeAlongARow) {
-    canvas* c = Document(4, 8);
+    Picture::canvas* c = Document(4, 8);
     SetMask(c, Rect{1, 2, 2, 6}, 0);
     const std::vector<marquee_edge> edges = Trace(c, Rect{0, 0, 4, 8});
     std::vector<marquee_edge> top, bottom;
@@ -86,7 +88,7 @@ TEST_F(MarqueeEdgesTest, ThresholdBoundsDiagonalsAndTheAreaBorder) {
         {"nothing", {}, Rect{0, 0, 4, 4}, 0, Rect{0, 0, 0, 0}},
     };
     for (const Case& k : cases) {
-        canvas* c = Document(4, 4);
+        Picture::canvas* c = Document(4, 4);
         for (const auto& [r, v] : k.mask) SetMask(c, r, v);
         Rect bounds{};
         const std::vector<marquee_edge> edges = Trace(c, k.area, &bounds);
@@ -103,7 +105,7 @@ TEST_F(MarqueeEdgesTest, ThresholdBoundsDiagonalsAndTheAreaBorder) {
 // The document's marquee follows its mask: a selection step traces it, and
 // moving the edges shifts each by whole pixels.
 TEST_F(MarqueeEdgesTest, TheDocumentsEdgesFollowTheMaskAndMove) {
-    canvas* c = Document(20, 30);
+    Picture::canvas* c = Document(20, 30);
     SetMask(c, Rect{2, 3, 6, 9}, 0);
     Zantiq::Orvella::Selection::dirty_selection(c, nullptr);
     Masks::marquee_state* m = Masks::marquee_of(c);

@@ -21,6 +21,8 @@
 #include "support/tile_store_scratch.h"
 #include "frisket_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -41,24 +43,24 @@ protected:
     }
     void TearDown() override {
         for (frisket* f : mTraced) freefrisket(f);
-        for (picture* p : mPictures) dispose_picture(p);
+        for (Picture::picture* p : mPictures) dispose_picture(p);
         masks_test::PathsTest::TearDown();
         mStore.end();
     }
-    canvas* Document(int height, int width) {
-        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), 0xFF000000u, false, false);
+    Picture::canvas* Document(int height, int width) {
+        Picture::canvas* c = Picture::make_picture(short(height), short(width), TKvoStringUTF8(), 0xFF000000u, false, false);
         mPictures.push_back(c);
         return c;
     }
-    static void SetMask(picture* p, int x, int y, uint8_t v) {
+    static void SetMask(Picture::picture* p, int x, int y, uint8_t v) {
         const unsigned int word = unsigned(v) << 24;
         ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, x, 1, &word));
     }
-    static void Fill(picture* p, const Rect& r, uint8_t v) {
+    static void Fill(Picture::picture* p, const Rect& r, uint8_t v) {
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) SetMask(p, x, y, v);
     }
-    static std::vector<int> Mask(picture* p) {
+    static std::vector<int> Mask(Picture::picture* p) {
         std::vector<unsigned int> row(size_t(p->width));
         std::vector<int> out;
         for (int y = 0; y < p->height; ++y) {
@@ -67,7 +69,7 @@ protected:
         }
         return out;
     }
-    frisket* Trace(picture* p, Rect r) {
+    frisket* Trace(Picture::picture* p, Rect r) {
         frisket* g = mTracer.generate_frisket_from_mask(p, r);
         if (g) mTraced.push_back(g);
         return g;
@@ -80,12 +82,12 @@ protected:
 
     orvella_test::TileStoreScratch mStore;
     Masks::MaskTracer mTracer;
-    std::vector<picture*> mPictures;
+    std::vector<Picture::picture*> mPictures;
     std::vector<frisket*> mTraced;
 };
 
 TEST_F(MaskTrace, SinglePixelIsADiamondBetweenTheCentres) {
-    canvas* c = Document(10, 10);
+    Picture::canvas* c = Document(10, 10);
     SetMask(c, 4, 6, 0);
     frisket* g = Trace(c, Rect{0, 0, 10, 10});
     ASSERT_NE(g, nullptr);
@@ -105,7 +107,7 @@ TEST_F(MaskTrace, SinglePixelIsADiamondBetweenTheCentres) {
 
 TEST_F(MaskTrace, ThresholdIs128) {
     for (int value : {127, 128}) {
-        canvas* c = Document(8, 8);
+        Picture::canvas* c = Document(8, 8);
         Fill(c, Rect{2, 2, 5, 5}, uint8_t(value));
         frisket* g = Trace(c, Rect{0, 0, 8, 8});
         EXPECT_EQ(g != nullptr, value == 127) << value;
@@ -113,7 +115,7 @@ TEST_F(MaskTrace, ThresholdIs128) {
 }
 
 TEST_F(MaskTrace, SelectionTouchingTheRectangleIsClosedAlongIt) {
-    canvas* c = Document(12, 12);
+    Picture::canvas* c = Document(12, 12);
     Fill(c, Rect{0, 0, 12, 12}, 0);
     // Traced over rows 3 to 8 and columns 2 to 6: everything inside it is
     // selected, everything outside it counts as unselected.
@@ -131,7 +133,7 @@ TEST_F(MaskTrace, SelectionTouchingTheRectangleIsClosedAlongIt) {
 }
 
 TEST_F(MaskTrace, RingNestsItsHoleInvertedAndAgainstIt) {
-    canvas* c = Document(20, 20);
+    Picture::canvas* c = Document(20, 20);
     Fill(c, Rect{3, 3, 16, 16}, 0);
     Fill(c, Rect{7, 7, 12, 12}, 255);
     frisket* g = Trace(c, Rect{0, 0, 20, 20});
@@ -150,7 +152,7 @@ TEST_F(MaskTrace, TracedShapesRenderBackToTheSelection) {
     // Blocks on whole pixels, one with a hole holding an island. Away from
     // the edges (where straightening within half a pixel may shift the
     // outline) every pixel comes back exactly as it was.
-    canvas* c = Document(30, 40);
+    Picture::canvas* c = Document(30, 40);
     Fill(c, Rect{2, 3, 25, 30}, 0);
     Fill(c, Rect{6, 8, 20, 24}, 255);
     Fill(c, Rect{10, 12, 15, 18}, 0);
@@ -160,7 +162,7 @@ TEST_F(MaskTrace, TracedShapesRenderBackToTheSelection) {
     ASSERT_NE(g, nullptr);
     // The outer block holding its hole, the island, the other block.
     EXPECT_EQ(records(&g->subpaths).size(), 3u);
-    canvas* back = Document(30, 40);
+    Picture::canvas* back = Document(30, 40);
     Rect out;
     mTraced.pop_back();
     Add(back, {g});
@@ -177,7 +179,7 @@ TEST_F(MaskTrace, TracedShapesRenderBackToTheSelection) {
 }
 
 TEST_F(MaskTrace, NamesComeFromOneCounter) {
-    canvas* c = Document(12, 12);
+    Picture::canvas* c = Document(12, 12);
     Fill(c, Rect{1, 1, 4, 4}, 0);
     Fill(c, Rect{6, 6, 10, 10}, 0);
     const int first = mTracer.mask_index();
@@ -191,7 +193,7 @@ TEST_F(MaskTrace, NamesComeFromOneCounter) {
 }
 
 TEST_F(MaskTrace, DitheredMaskTracesTheSameEveryTime) {
-    canvas* c = Document(24, 24);
+    Picture::canvas* c = Document(24, 24);
     for (int y = 2; y < 22; ++y)
         for (int x = 2; x < 22; ++x) SetMask(c, x, y, ((x * 7 + y * 13) % 5 < 2) ? 0 : 255);
     auto shape = [&] {
@@ -232,7 +234,7 @@ TEST_F(MaskTrace, StraightRunsOfTheContourBecomeOneSegment) {
         {"disc", [](int x, int y) { return (x - 10) * (x - 10) + (y - 10) * (y - 10) < 49; }, 15, 418194070},
     };
     for (const Case& k : cases) {
-        canvas* c = Document(20, 20);
+        Picture::canvas* c = Document(20, 20);
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x) SetMask(c, x, y, k.selected(x, y) ? 0 : 255);
         frisket* g = Trace(c, Rect{0, 0, 20, 20});
@@ -308,7 +310,7 @@ TEST_F(MaskTrace, IndexedNestingMatchesTheStepByStepNesting) {
     };
     mTracer.set_nesting(false);
     for (const Case& c : cases) {
-        canvas* doc = Document(50, 60);
+        Picture::canvas* doc = Document(50, 60);
         for (int y = 1; y < 49; ++y)
             for (int x = 1; x < 59; ++x) SetMask(doc, x, y, uint8_t(c.value(x, y)));
         frisket* flat = Trace(doc, Rect{0, 0, 50, 60});
@@ -326,7 +328,7 @@ TEST_F(MaskTrace, IndexedNestingMatchesTheStepByStepNesting) {
 }
 
 TEST_F(MaskTrace, EarlierTracingIsRemovedFromTheQueue) {
-    canvas* c = Document(8, 8);
+    Picture::canvas* c = Document(8, 8);
     frisket* kept = square(1, 1, 2, FRI_RENDERED);
     frisket* traced = square(3, 3, 2, FRI_FROM_MASK);
     frisket* mixed = group({square(1, 1, 1, FRI_FROM_MASK), square(2, 2, 1, 0)});

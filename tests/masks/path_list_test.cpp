@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -48,7 +50,7 @@ protected:
         gStopAt = nullptr;
         gUnlinked.clear();
     }
-    static std::vector<frisket*> Walk(picture* p, short level = 1) {
+    static std::vector<frisket*> Walk(Picture::picture* p, short level = 1) {
         gVisits.clear();
         fri_list_traverse_init();
         fri_list_traverse(p, record_proc, level);
@@ -60,7 +62,7 @@ protected:
 };
 
 TEST_F(PathListTest, RowsRunFromTheQueueEndWithOpenGroupMembersOneLevelDeeper) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     EXPECT_TRUE(Walk(c).empty());
     EXPECT_EQ(fri_list_traverse_term(), 0);
 
@@ -93,7 +95,7 @@ TEST_F(PathListTest, RowsRunFromTheQueueEndWithOpenGroupMembersOneLevelDeeper) {
 }
 
 TEST_F(PathListTest, AStopRecordsWhereTheRowLies) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* deep = square(0, 0, 1);
     frisket* other = square(5, 0, 1);
     frisket* inner = group({deep, other}, true);
@@ -105,7 +107,7 @@ TEST_F(PathListTest, AStopRecordsWhereTheRowLies) {
         const char* what;
         frisket* stop;
         short index;
-        picture* pic;
+        Picture::picture* pic;
         frisket* holder;
         frisket* outermost;
     };
@@ -134,7 +136,7 @@ TEST_F(PathListTest, AStopRecordsWhereTheRowLies) {
 }
 
 TEST_F(PathListTest, AProcedureMayUnlinkTheRowItIsGiven) {
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* a = square(0, 0, 4);
     frisket* b = square(10, 0, 4);
     frisket* g = group({square(20, 0, 2)}, true);
@@ -149,8 +151,8 @@ TEST_F(PathListTest, AProcedureMayUnlinkTheRowItIsGiven) {
 }
 
 TEST_F(PathListTest, DeselectAndDerenderReachEveryDepth) {
-    canvas* c = Canvas();
-    layer* l = new layer;
+    Picture::canvas* c = Canvas();
+    Picture::layer* l = new Picture::layer;
     const uint16_t both = FRI_SELECTED | FRI_RENDERED | FRI_WINDING;
     frisket* hidden = square(0, 0, 1, both);
     frisket* collapsed = group({group({hidden}, false, both)}, false, both);
@@ -159,7 +161,7 @@ TEST_F(PathListTest, DeselectAndDerenderReachEveryDepth) {
 
     fri_deselect_all_friskets();
     fri_derender_all_friskets(l);
-    for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(l)}) {
+    for (Picture::picture* p : {static_cast<Picture::picture*>(c), static_cast<Picture::picture*>(l)}) {
         fri_list_traverse_all(
             &p->frisket_queue,
             [](frisket* f, short, short) -> short {
@@ -186,7 +188,7 @@ TEST_F(PathListTest, DeselectAndDerenderReachEveryDepth) {
 TEST_F(PathListTest, OutermostEnclosingGroupOnlyThroughShownRows) {
     frisket* stray = square(0, 0, 1);
     EXPECT_EQ(fri_outermost_enclosing_group(stray), nullptr) << "no main canvas";
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     frisket* deep = square(0, 0, 1);
     frisket* inner = group({deep}, true);
     frisket* outer = group({inner}, true);
@@ -207,7 +209,7 @@ TEST_F(PathListTest, ResetFeatherTakesTheFirstSelectedPlainRow) {
     DispatchCache::instance()->cache(short(260), int(0x12345));
     reset_feather();
     EXPECT_EQ(fri_list().feather_radius, 0);
-    canvas* c = Canvas();
+    Picture::canvas* c = Canvas();
     reset_feather();
     EXPECT_EQ(DispatchCache::instance()->getFixedValue(260), 0x12345)
         << "empty list leaves the control";
@@ -232,7 +234,7 @@ TEST_F(PathListTest, ResetFeatherTakesTheFirstSelectedPlainRow) {
     EXPECT_EQ(DispatchCache::instance()->getFixedValue(260), 0x28000);
 }
 
-class PencilRecorder : public IMasks {
+class PencilRecorder : public Picture::IMasks {
 public:
     void external_set_pencil(int mode) override { modes.push_back(mode); }
     std::vector<int> modes;
@@ -240,8 +242,8 @@ public:
 
 TEST_F(PathListTest, RedoListLeavesDrawingModeOnlyWithoutAnySelection) {
     PencilRecorder recorder;
-    orvella_test::ScopedSlot<Registered<IMasks>> slot(&recorder);
-    canvas* c = Canvas();
+    orvella_test::ScopedSlot<Registered<Picture::IMasks>> slot(&recorder);
+    Picture::canvas* c = Canvas();
     c->marquee_state = 1;
     c->has_mask_selection = true;
     redo_fri_list(*c);

@@ -12,6 +12,8 @@
 #include "support/tile_store_scratch.h"
 #include "frisket_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -20,11 +22,11 @@ namespace Selection = Zantiq::Orvella::Selection;
 
 namespace path_rendering_service_test {
 
-class ChannelSide : public IMasks {
+class ChannelSide : public Picture::IMasks {
 public:
-    void trace_marquee(canvas*, picture*) override { ++traced; }
+    void trace_marquee(Picture::canvas*, Picture::picture*) override { ++traced; }
     void mask_list_reset() override { ++resets; }
-    void render_frisket_queue(picture*, Utility::queue*, Rect*) override { ++rendered_here; }
+    void render_frisket_queue(Picture::picture*, Utility::queue*, Rect*) override { ++rendered_here; }
     int traced = 0, resets = 0, rendered_here = 0;
 };
 
@@ -33,30 +35,30 @@ protected:
     void SetUp() override {
         mStore.start();
         masks_test::PathsTest::SetUp();
-        mBefore = Registered<IMasks>::set(&mChannels);
+        mBefore = Registered<Picture::IMasks>::set(&mChannels);
         Masks::install_path_rendering();
     }
     void TearDown() override {
-        Registered<IMasks>::set(mBefore);
+        Registered<Picture::IMasks>::set(mBefore);
         Selection::SelectionTracer::set(nullptr);
-        for (picture* p : mPictures) dispose_picture(p);
+        for (Picture::picture* p : mPictures) dispose_picture(p);
         masks_test::PathsTest::TearDown();
         mStore.end();
     }
     orvella_test::TileStoreScratch mStore;
     ChannelSide mChannels;
-    IMasks* mBefore = nullptr;
-    std::vector<picture*> mPictures;
+    Picture::IMasks* mBefore = nullptr;
+    std::vector<Picture::picture*> mPictures;
 };
 
 TEST_F(PathRenderingService, PathOperationsAreItsOwnTheRestIsPassedOn) {
-    IMasks& masks = Registered<IMasks>::get();
-    EXPECT_NE(&masks, static_cast<IMasks*>(&mChannels));
+    Picture::IMasks& masks = Registered<Picture::IMasks>::get();
+    EXPECT_NE(&masks, static_cast<Picture::IMasks*>(&mChannels));
     EXPECT_EQ(&Selection::SelectionTracer::get(), static_cast<Selection::ISelectionTracer*>(&Masks::selection_tracer()));
 
-    canvas* c = make_picture(12, 12, TKvoStringUTF8(), 0xFF000000u, false, false);
+    Picture::canvas* c = Picture::make_picture(12, 12, TKvoStringUTF8(), 0xFF000000u, false, false);
     mPictures.push_back(c);
-    canvas::SetCanvasMainBuffer(c);
+    Picture::canvas::SetCanvasMainBuffer(c);
     Add(c, {masks_test::square(2, 2, 4, FRI_RENDERED)});
     masks.render_frisket_queue(c, &c->frisket_queue, nullptr);
     unsigned int word = 0;
@@ -76,7 +78,7 @@ TEST_F(PathRenderingService, PathOperationsAreItsOwnTheRestIsPassedOn) {
 
     // Installed again, it still wraps the channel side once.
     Masks::install_path_rendering();
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     EXPECT_EQ(mChannels.resets, 2);
 }
 
@@ -87,7 +89,7 @@ namespace path_rendering_service_test {
 // A layer whose border grows moves its path selections with its pixels, and
 // Resize Image scales them, through the masks neighbour.
 TEST_F(PathRenderingService, PathSelectionsMoveAndScaleThroughTheNeighbour) {
-    IMasks& masks = Registered<IMasks>::get();
+    Picture::IMasks& masks = Registered<Picture::IMasks>::get();
     Utility::queue q;
     initqueue(&q);
     frisket* f = masks_test::square(2, 3, 4, FRI_RENDERED);

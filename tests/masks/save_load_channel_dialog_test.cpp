@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -62,8 +64,8 @@ protected:
 };
 
 TEST_F(SaveLoadDialogs, SavingOffersANewChannelAndTheChannelsAndTakesTheChoice) {
-    canvas* c = Document(20, 30);
-    layer* l = Layer(c, "Leaf", 0, 0, 20, 30, [](int, int) { return 0; });
+    Picture::canvas* c = Document(20, 30);
+    Picture::layer* l = Layer(c, "Leaf", 0, 0, 20, 30, [](int, int) { return 0; });
     ASSERT_NE(new_user_mask(c, l, TKvoStringUTF8("Vein")), nullptr);
     ASSERT_NE(new_user_mask(c, c, TKvoStringUTF8("Sky")), nullptr);
     mask_list_reset();
@@ -97,7 +99,7 @@ TEST_F(SaveLoadDialogs, SavingOffersANewChannelAndTheChannelsAndTakesTheChoice) 
 }
 
 TEST_F(SaveLoadDialogs, TheNameFieldAndTheOperationsFollowTheChosenItem) {
-    canvas* c = Document(20, 30);
+    Picture::canvas* c = Document(20, 30);
     ASSERT_NE(new_user_mask(c, c, TKvoStringUTF8("Sky")), nullptr);
     // A channel named like the new-channel item counts as it for the rules.
     ASSERT_NE(new_user_mask(c, c, TKvoStringUTF8("New")), nullptr);
@@ -126,7 +128,7 @@ TEST_F(SaveLoadDialogs, TheNameFieldAndTheOperationsFollowTheChosenItem) {
 }
 
 TEST_F(SaveLoadDialogs, LoadingOffersTheLayerFirstAndLoadsTheChoice) {
-    canvas* c = Document(20, 30);
+    Picture::canvas* c = Document(20, 30);
     user_mask* sky = new_user_mask(c, c, TKvoStringUTF8("Sky"));
     ASSERT_NE(sky, nullptr);
     mask_list_reset();

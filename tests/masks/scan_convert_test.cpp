@@ -15,6 +15,8 @@
 #include "picture/tile_store.h"
 #include "support/tile_store_scratch.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -88,15 +90,15 @@ class ScanConvert : public ::testing::Test {
 protected:
     void SetUp() override { mStore.start(); }
     void TearDown() override {
-        for (picture* p : mPictures) dispose_picture(p);
+        for (Picture::picture* p : mPictures) dispose_picture(p);
         mStore.end();
     }
-    canvas* Document(int height, int width, uint8_t mask = 255) {
-        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), unsigned(mask) << 24, false, false);
+    Picture::canvas* Document(int height, int width, uint8_t mask = 255) {
+        Picture::canvas* c = Picture::make_picture(short(height), short(width), TKvoStringUTF8(), unsigned(mask) << 24, false, false);
         mPictures.push_back(c);
         return c;
     }
-    static std::vector<int> Mask(picture* p) {
+    static std::vector<int> Mask(Picture::picture* p) {
         std::vector<unsigned int> row(size_t(p->width));
         std::vector<int> out;
         for (int y = 0; y < p->height; ++y) {
@@ -105,7 +107,7 @@ protected:
         }
         return out;
     }
-    static std::vector<int> Render(picture* p, const ScanShape& s, bool antialias, Rect* written = nullptr) {
+    static std::vector<int> Render(Picture::picture* p, const ScanShape& s, bool antialias, Rect* written = nullptr) {
         Rect r;
         const ScanResult result = Masks::scan_convert(p->pixel_db.get(), p->width, p->height, s, antialias, r);
         EXPECT_NE(result, ScanResult::no_memory);
@@ -121,7 +123,7 @@ protected:
     }
 
     orvella_test::TileStoreScratch mStore;
-    std::vector<picture*> mPictures;
+    std::vector<Picture::picture*> mPictures;
 };
 
 TEST_F(ScanConvert, CoverageMatchesTheSubsampleCount) {
@@ -140,7 +142,7 @@ TEST_F(ScanConvert, CoverageMatchesTheSubsampleCount) {
     };
     for (const Case& c : cases) {
         for (bool antialias : {true, false}) {
-            picture* p = Document(15, 20);
+            Picture::picture* p = Document(15, 20);
             const ScanShape s = Shape({&c.outline}, c.winding);
             EXPECT_EQ(Render(p, s, antialias), Expected(s, 20, 15, 255, antialias))
                 << c.name << (antialias ? " anti-aliased" : "");
@@ -154,7 +156,7 @@ TEST_F(ScanConvert, CoverageMatchesTheSubsampleCount) {
             poly.push_back(int32_t(random() % (22 << 16)) - (1 << 16));
             poly.push_back(int32_t(random() % (17 << 16)) - (1 << 16));
         }
-        picture* p = Document(15, 20);
+        Picture::picture* p = Document(15, 20);
         const ScanShape s = Shape({&poly}, i % 2 == 1);
         EXPECT_EQ(Render(p, s, true), Expected(s, 20, 15, 255, true)) << "random polygon " << i;
     }
@@ -163,7 +165,7 @@ TEST_F(ScanConvert, CoverageMatchesTheSubsampleCount) {
 TEST_F(ScanConvert, WholePixelRectangleAndItsInvertedForm) {
     const Points rect = Poly({3, 2, 9, 2, 9, 7, 3, 7});
     for (bool antialias : {true, false}) {
-        picture* p = Document(10, 12);
+        Picture::picture* p = Document(10, 12);
         Rect written;
         const std::vector<int> mask = Render(p, Shape({&rect}), antialias, &written);
         for (int y = 0; y < 10; ++y)
@@ -174,7 +176,7 @@ TEST_F(ScanConvert, WholePixelRectangleAndItsInvertedForm) {
         EXPECT_EQ(written.bottom, 7);
         EXPECT_EQ(written.right, 9);
 
-        picture* selected = Document(10, 12, 0);
+        Picture::picture* selected = Document(10, 12, 0);
         const std::vector<int> inverted = Render(selected, Shape({&rect}, false, true), antialias);
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 12; ++x)
@@ -194,7 +196,7 @@ TEST_F(ScanConvert, PartlyCoveredPixelsByCount) {
         {Poly({4, 2, 4.75, 2, 4.75, 2.75, 4, 2.75}), true, 111}, // 9: a = 111
     };
     for (const Case& c : cases) {
-        picture* p = Document(6, 8);
+        Picture::picture* p = Document(6, 8);
         EXPECT_EQ(Render(p, Shape({&c.outline}), c.antialias)[2 * 8 + 4], c.expected);
     }
 }
@@ -209,7 +211,7 @@ TEST_F(ScanConvert, HolesFollowTheFillRule) {
         int centre; // mask at (8, 8)
     } cases[] = {{&same, false, 255}, {&reversed, false, 255}, {&reversed, true, 255}, {&same, true, 0}};
     for (const Case& c : cases) {
-        picture* p = Document(16, 16);
+        Picture::picture* p = Document(16, 16);
         const std::vector<int> mask = Render(p, Shape({&outer, c.hole}, c.winding), true);
         EXPECT_EQ(mask[8 * 16 + 8], c.centre) << (c.winding ? "winding" : "even-odd");
         EXPECT_EQ(mask[3 * 16 + 3], 0);
@@ -223,10 +225,10 @@ TEST_F(ScanConvert, OpenOutlineIsClosedFirst) {
     const Points open = Poly({3, 2, 11, 2, 11, 9, 3, 9});
     const Points tail = Poly({3, 2.5, 11, 2, 11, 9, 3, 9}); // ends off the start
     for (bool winding : {false, true}) {
-        picture* a = Document(12, 16);
-        picture* b = Document(12, 16);
+        Picture::picture* a = Document(12, 16);
+        Picture::picture* b = Document(12, 16);
         EXPECT_EQ(Render(b, Shape({&open}, winding), true), Render(a, Shape({&closed}, winding), true));
-        picture* t = Document(12, 16);
+        Picture::picture* t = Document(12, 16);
         const ScanShape s = Shape({&tail}, winding);
         EXPECT_EQ(Render(t, s, true), Expected(s, 16, 12, 255, true));
     }
@@ -234,7 +236,7 @@ TEST_F(ScanConvert, OpenOutlineIsClosedFirst) {
 
 TEST_F(ScanConvert, OutlinesBeyondThePictureAreClipped) {
     const Points beyond = Poly({-5, -4, 30, -3, 28, 25, -6, 22});
-    picture* p = Document(10, 12);
+    Picture::picture* p = Document(10, 12);
     Rect written;
     const ScanShape s = Shape({&beyond});
     EXPECT_EQ(Render(p, s, true, &written), Expected(s, 12, 10, 255, true));
@@ -243,7 +245,7 @@ TEST_F(ScanConvert, OutlinesBeyondThePictureAreClipped) {
     EXPECT_EQ(written.bottom, 10);
     EXPECT_EQ(written.right, 12);
     const Points outside = Poly({20, 2, 30, 2, 30, 8, 20, 8});
-    picture* q = Document(10, 12);
+    Picture::picture* q = Document(10, 12);
     Rect none;
     EXPECT_EQ(Masks::scan_convert(q->pixel_db.get(), 12, 10, Shape({&outside}), true, none), ScanResult::nothing);
     EXPECT_EQ(Mask(q), std::vector<int>(120, 255));

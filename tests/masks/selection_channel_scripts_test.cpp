@@ -3,6 +3,8 @@
 // the reader brings values into, playing them back, and damaged tokens.
 #include "transfer_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -55,8 +57,8 @@ TEST_F(SelectionChannelScripts, LinesReadAndWriteBackWithTheirTokenLengths) {
 // A recorded load of a layer mask reads back from its text as a layer
 // mask's load and plays as one.
 TEST_F(SelectionChannelScripts, ALayerMaskLoadSurvivesTheTextForm) {
-    canvas* c = Document(30, 40);
-    layer* l = Layer(c, "Masked", 0, 0, 30, 40, [](int, int) { return 0; });
+    Picture::canvas* c = Document(30, 40);
+    Picture::layer* l = Layer(c, "Masked", 0, 0, 30, 40, [](int, int) { return 0; });
     layer_mask* m = GiveLayerMask(l, Rect{0, 0, 30, 40}, 255);
     Fill(m, 30, 40, 255);
     MaskBytes row(10, 0);
@@ -77,7 +79,7 @@ TEST_F(SelectionChannelScripts, ALayerMaskLoadSurvivesTheTextForm) {
 }
 
 TEST_F(SelectionChannelScripts, PlayingLinesSavesAndLoads) {
-    canvas* c = Document(30, 40);
+    Picture::canvas* c = Document(30, 40);
     ASSERT_NE(new_user_mask(c, c, TKvoStringUTF8("Old")), nullptr);
     mask_list_reset();
     SetMask(c, Rect{2, 2, 12, 12}, 0);
@@ -113,7 +115,7 @@ TEST_F(SelectionChannelScripts, PlayingLinesSavesAndLoads) {
 }
 
 TEST_F(SelectionChannelScripts, PlayingALayerTransparencyLoad) {
-    canvas* c = Document(30, 40);
+    Picture::canvas* c = Document(30, 40);
     SetMask(c, Rect{0, 0, 30, 40}, 0);
     // Without a current layer nothing happens.
     ASSERT_TRUE(PlayText("load_selection_from_layer op 2\n", "transfer"));
@@ -128,7 +130,7 @@ TEST_F(SelectionChannelScripts, PlayingALayerTransparencyLoad) {
 // Tokens whose header says another length than their fields are refused
 // before anything is played or printed.
 TEST_F(SelectionChannelScripts, DamagedTokensAreRefused) {
-    canvas* c = Document(10, 10);
+    Picture::canvas* c = Document(10, 10);
     const MaskBytes kept = Selection(c);
     struct Case {
         const char* what;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -64,7 +66,7 @@ class SelectionTransfer : public TransferTest {};
 TEST_F(SelectionTransfer, ReplaceIntoANewChannelAndBackRestoresTheSelectionExactly) {
     for (bool represents : {false, true}) {
         SCOPED_TRACE(represents);
-        canvas* c = Document(250, 1000);
+        Picture::canvas* c = Document(250, 1000);
         Pattern(c, 3);
         const MaskBytes before = Selection(c);
         ASSERT_TRUE(Masks::save_mask_from_selection(c, nullptr, Masks::op_replace, TKvoStringUTF8("Kept")));
@@ -90,15 +92,15 @@ TEST_F(SelectionTransfer, ReplaceIntoANewChannelAndBackRestoresTheSelectionExact
 // Each step is one undo entry: undo takes the new channel out and redo puts
 // it back; a save into an existing channel and a load both come back.
 TEST_F(SelectionTransfer, EveryTransferIsUndone) {
-    canvas* c = Document(40, 60);
+    Picture::canvas* c = Document(40, 60);
     SetMask(c, Rect{5, 5, 20, 30}, 0);
     const MaskBytes selected = Selection(c);
     ASSERT_TRUE(Masks::save_mask_from_selection(c, nullptr, Masks::op_replace, TKvoStringUTF8()));
     ASSERT_EQ(countqueue(&c->user_masks), 1);
     user_mask* channel = user_mask::FromLink(c->user_masks.next);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(countqueue(&c->user_masks), 0);
-    redo();
+    Picture::redo();
     ASSERT_EQ(countqueue(&c->user_masks), 1);
     const MaskBytes first = Read(channel, c->height, c->width);
 
@@ -110,16 +112,16 @@ TEST_F(SelectionTransfer, EveryTransferIsUndone) {
     EXPECT_FALSE(added == first);
     EXPECT_EQ(added[size_t(32) * 60 + 45], 255);
     EXPECT_EQ(added[size_t(10) * 60 + 10], 255);
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(Read(channel, c->height, c->width) == first);
-    redo();
+    Picture::redo();
     EXPECT_TRUE(Read(channel, c->height, c->width) == added);
 
     ASSERT_TRUE(Masks::load_mask_to_selection(c, EntryOf(c, channel), Masks::op_subtract));
     // The channel covers all that was selected: nothing stays selected.
     const MaskBytes subtracted = Selection(c);
     EXPECT_TRUE(std::all_of(subtracted.begin(), subtracted.end(), [](uint8_t s) { return s == 255; }));
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(Selection(c) == other);
     EXPECT_TRUE(selected != other);
 }
@@ -127,8 +129,8 @@ TEST_F(SelectionTransfer, EveryTransferIsUndone) {
 // A channel of a layer takes the layer's transparency, whatever the
 // selection; loading it writes the transparency and leaves the selection.
 TEST_F(SelectionTransfer, ALayersChannelExchangesValuesWithItsTransparency) {
-    canvas* c = Document(40, 60);
-    layer* l = Layer(c, "Leaf", 4, 6, 12, 20, [](int x, int y) { return (x * 11 + y * 3) % 256; });
+    Picture::canvas* c = Document(40, 60);
+    Picture::layer* l = Layer(c, "Leaf", 4, 6, 12, 20, [](int x, int y) { return (x * 11 + y * 3) % 256; });
     user_mask* channel = new_user_mask(c, l, TKvoStringUTF8("Own"));
     ASSERT_NE(channel, nullptr);
     ResetList();
@@ -142,7 +144,7 @@ TEST_F(SelectionTransfer, ALayersChannelExchangesValuesWithItsTransparency) {
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_EQ(values[size_t(y) * 20 + x], 255 - (x * 11 + y * 3) % 256);
     EXPECT_TRUE(Selection(c) == selection);
-    undo(false);
+    Picture::undo(false);
     const MaskBytes undone = Read(channel, 12, 20);
     EXPECT_TRUE(std::all_of(undone.begin(), undone.end(), [](uint8_t v) { return v == 0; }));
 
@@ -161,8 +163,8 @@ TEST_F(SelectionTransfer, ALayerMaskRoundTripLinesUpWhereverTheMaskStarts) {
     const Rect placements[] = {{0, 0, 40, 60}, {7, 9, 40, 60}, {-5, -8, 35, 52}, {10, 20, 30, 45}};
     for (const Rect& full : placements) {
         SCOPED_TRACE(std::to_string(full.top) + "," + std::to_string(full.left));
-        canvas* c = Document(40, 60);
-        layer* l = Layer(c, "Masked", 0, 0, 40, 60, [](int, int) { return 0; });
+        Picture::canvas* c = Document(40, 60);
+        Picture::layer* l = Layer(c, "Masked", 0, 0, 40, 60, [](int, int) { return 0; });
         layer_mask* m = GiveLayerMask(l, full, 0);
         ResetList();
         mask_entry* entry = EntryOf(c, m);
@@ -179,10 +181,10 @@ TEST_F(SelectionTransfer, ALayerMaskRoundTripLinesUpWhereverTheMaskStarts) {
                           before[size_t(y) * 60 + size_t(x)])
                     << x << "," << y;
         // Undone, the mask is as it was; redone, as saved.
-        undo(false);
+        Picture::undo(false);
         const MaskBytes undone = Read(m, full.bottom - full.top, full.right - full.left);
         EXPECT_TRUE(std::all_of(undone.begin(), undone.end(), [](uint8_t v) { return v == 0; }));
-        redo();
+        Picture::redo();
         EXPECT_TRUE(Read(m, full.bottom - full.top, full.right - full.left) == values);
         Pattern(c, 2);
         // Whatever the operation, a layer mask replaces the selection.
@@ -202,8 +204,8 @@ TEST_F(SelectionTransfer, ALayerMaskRoundTripLinesUpWhereverTheMaskStarts) {
 // The layer's transparency: outside the layer nothing is covered; a layer
 // wholly outside the canvas changes and records nothing.
 TEST_F(SelectionTransfer, LoadingALayersTransparency) {
-    canvas* c = Document(40, 60);
-    layer* l = Layer(c, "Disc", 10, 10, 10, 10, [](int x, int) { return x < 5 ? 0 : 255; });
+    Picture::canvas* c = Document(40, 60);
+    Picture::layer* l = Layer(c, "Disc", 10, 10, 10, 10, [](int x, int) { return x < 5 ? 0 : 255; });
     SetMask(c, Rect{0, 0, 40, 60}, 255);
     SetMask(c, Rect{0, 0, 5, 5}, 0);
     {
@@ -221,8 +223,8 @@ TEST_F(SelectionTransfer, LoadingALayersTransparency) {
     EXPECT_EQ(s[size_t(12) * 60 + 12], 0);
     ASSERT_TRUE(Masks::load_layer_to_selection(c, l, Masks::op_intersect));
     EXPECT_TRUE(Selection(c) == s);
-    undo(false);
-    undo(false);
+    Picture::undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Selection(c)[size_t(2) * 60 + 2], 0);
 
     l->bounds = Rect{100, 100, 110, 110};
@@ -240,7 +242,7 @@ TEST_F(SelectionTransfer, LoadingALayersTransparency) {
 // What is recorded: the entry's place among its kind; not an entry outside
 // the list, nor a save from another canvas.
 TEST_F(SelectionTransfer, TransfersAreRecordedByTheEntrysPlaceAmongItsKind) {
-    canvas* c = Document(20, 30);
+    Picture::canvas* c = Document(20, 30);
     ASSERT_TRUE(Masks::save_mask_from_selection(c, nullptr, Masks::op_replace, TKvoStringUTF8()));
     ASSERT_TRUE(Masks::save_mask_from_selection(c, nullptr, Masks::op_replace, TKvoStringUTF8()));
     mask_entry* second = Entries(c).back();
@@ -260,7 +262,7 @@ TEST_F(SelectionTransfer, TransfersAreRecordedByTheEntrysPlaceAmongItsKind) {
     transient.mask = second->mask;
     orvella_test::RecordingChannel recording;
     EXPECT_TRUE(Masks::load_mask_to_selection(c, &transient, Masks::op_replace));
-    canvas* other = make_picture(20, 30, TKvoStringUTF8(), 0xFF000000u, false, false);
+    Picture::canvas* other = Picture::make_picture(20, 30, TKvoStringUTF8(), 0xFF000000u, false, false);
     ASSERT_NE(other, nullptr);
     mCanvases.push_back(other);
     EXPECT_FALSE(Masks::save_mask_from_selection(other, nullptr, Masks::op_replace, TKvoStringUTF8()));
@@ -271,7 +273,7 @@ TEST_F(SelectionTransfer, TransfersAreRecordedByTheEntrysPlaceAmongItsKind) {
 // A save whose undo was cut short (the user stopped it) leaves the channel
 // as it was, keeps no undo entry and clears the stop.
 TEST_F(SelectionTransfer, AStoppedUndoSaveLeavesTheChannel) {
-    canvas* c = Document(20, 30);
+    Picture::canvas* c = Document(20, 30);
     user_mask* channel = new_user_mask(c, c, TKvoStringUTF8("Kept"));
     ASSERT_NE(channel, nullptr);
     mask_list_reset();
@@ -290,7 +292,7 @@ TEST_F(SelectionTransfer, AStoppedUndoSaveLeavesTheChannel) {
 
 // A 33rd channel is refused by the channel maker: no undo entry is opened.
 TEST_F(SelectionTransfer, AThirtyThirdChannelIsRefused) {
-    canvas* c = Document(8, 8);
+    Picture::canvas* c = Document(8, 8);
     for (int i = 0; i < kMaxUserMasks; ++i) ASSERT_NE(new_user_mask(c, c, TKvoStringUTF8()), nullptr);
     const int entries = UndoCount(c);
     EXPECT_FALSE(Masks::save_mask_from_selection(c, nullptr, Masks::op_replace, TKvoStringUTF8()));
@@ -300,7 +302,7 @@ TEST_F(SelectionTransfer, AThirtyThirdChannelIsRefused) {
 
 // A channel made for a file's alpha holds the selection, without undo.
 TEST_F(SelectionTransfer, AnAlphaChannelFromTheSelection) {
-    canvas* c = Document(20, 30);
+    Picture::canvas* c = Document(20, 30);
     SetMask(c, Rect{2, 3, 10, 12}, 0);
     const int entries = UndoCount(c);
     user_mask* alpha = Masks::create_alpha_from_selection(c);
@@ -325,7 +327,7 @@ TEST_F(SelectionTransferTiles, ConstantTilesLoadByTheRule) {
     for (bool represents : {false, true})
         for (short op = Masks::op_replace; op <= Masks::op_intersect; ++op) {
             SCOPED_TRACE(std::to_string(op) + (represents ? " represents" : ""));
-            canvas* c = Document(kRows, kColumns);
+            Picture::canvas* c = Document(kRows, kColumns);
             // The selection patterned in the first row of tiles only.
             std::vector<uint8_t> row(static_cast<size_t>(kColumns));
             for (int y = 0; y < 240; ++y) {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -35,16 +37,16 @@ using Corners = std::initializer_list<std::pair<double, double>>;
 
 // A shape whose contour runs straight through the corners; closed unless
 // told, with the given fill rule.
-shape* StraightShape(Corners corners, bool closed = true, bool even_odd = false) {
+Picture::shape* StraightShape(Corners corners, bool closed = true, bool even_odd = false) {
     using Shapes::control_point;
-    auto* s = new shape;
+    auto* s = new Picture::shape;
     const int n = int(corners.size());
     s->point_count = int16_t(n);
     s->points = NewHandleClear(Size((n + 1) * sizeof(control_point)));
     auto* r = reinterpret_cast<control_point*>(*s->points);
     int i = 0;
     for (auto [x, y] : corners) {
-        r[i].point = CFixedPoint2(int32_t(x * 65536), int32_t(y * 65536));
+        r[i].point = Utility::CFixedPoint2(int32_t(x * 65536), int32_t(y * 65536));
         r[i++].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
     }
     for (i = 0; i < n; ++i) {
@@ -60,7 +62,7 @@ shape* StraightShape(Corners corners, bool closed = true, bool even_odd = false)
     return s;
 }
 
-shape* WithHole(shape* outer, shape* hole) {
+Picture::shape* WithHole(Picture::shape* outer, Picture::shape* hole) {
     append_cruiser(&outer->children, hole);
     return outer;
 }
@@ -92,11 +94,11 @@ struct KeptAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
 // A headless edit area over the document, current while it lives.
 class CurrentArea : public EditArea {
 public:
-    explicit CurrentArea(canvas& c) : EditArea(Frame(c), c, nullptr) { EditArea::SetCurrent(this); }
+    explicit CurrentArea(Picture::canvas& c) : EditArea(Frame(c), c, nullptr) { EditArea::SetCurrent(this); }
     ~CurrentArea() override { EditArea::SetCurrent(nullptr); }
 
 private:
-    static Zantiq::Orvella::Utility::Rect Frame(canvas& c) {
+    static Zantiq::Orvella::Utility::Rect Frame(Picture::canvas& c) {
         Zantiq::Orvella::Utility::Rect frame;
         frame.width = c.width;
         frame.height = c.height;
@@ -116,31 +118,31 @@ protected:
     void TearDown() override {
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         Masks::attach_shape_selection_script(false);
-        for (canvas* c : mCanvases) {
+        for (Picture::canvas* c : mCanvases) {
             DisposeMembers(c);
             free_frisket_queue(&c->frisket_queue);
         }
         TransferTest::TearDown();
         Zantiq::Orvella::Selection::PathSelections::set(nullptr);
     }
-    static void DisposeMembers(cruiser_group* g) {
+    static void DisposeMembers(Picture::cruiser_group* g) {
         while (!emptyqueue(&g->children)) {
-            cruiser* item = cruiser::FromLink(g->children.next);
-            if (item->kind == kCruiserGroup) DisposeMembers(static_cast<cruiser_group*>(item));
+            Picture::cruiser* item = Picture::cruiser::FromLink(g->children.next);
+            if (item->kind == Picture::kCruiserGroup) DisposeMembers(static_cast<Picture::cruiser_group*>(item));
             Utility::remqueue(&item->link);
             dispose_cruiser(item);
         }
     }
     template <class T>
-    T* Put(cruiser_group* parent, T* item, bool selected) {
+    T* Put(Picture::cruiser_group* parent, T* item, bool selected) {
         item->selected = selected;
         append_cruiser(&parent->children, item);
         return item;
     }
-    static std::vector<cruiser*> Members(cruiser_group* g) {
-        std::vector<cruiser*> out;
+    static std::vector<Picture::cruiser*> Members(Picture::cruiser_group* g) {
+        std::vector<Picture::cruiser*> out;
         for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
-            out.push_back(cruiser::FromLink(q));
+            out.push_back(Picture::cruiser::FromLink(q));
         return out;
     }
     // Runs `run` while a memory recording runs; the lines recorded.
@@ -162,7 +164,7 @@ protected:
     }
     static std::string ConvertRecorded() { return Recorded(&Masks::convert_shapes_to_selections); }
     // The selection value at a pixel (0 selected, 255 not).
-    static uint8_t At(canvas* c, int x, int y) { return Selection(c)[size_t(y) * c->width + x]; }
+    static uint8_t At(Picture::canvas* c, int x, int y) { return Selection(c)[size_t(y) * c->width + x]; }
     KeptAlerts alerts;
 };
 
@@ -177,7 +179,7 @@ TEST_F(ShapeSelections, AClosedShapeBecomesItsOutlineWithRuleAndName) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        shape* s = StraightShape({{2, 3}, {12, 3}, {12, 9.5}}, true, k.even_odd);
+        Picture::shape* s = StraightShape({{2, 3}, {12, 3}, {12, 9.5}}, true, k.even_odd);
         s->name = TKvoStringUTF8("Wedge");
         s->shape_kind = Shapes::kShapePath;
         frisket* f = Masks::shape_path_selection(s, false);
@@ -192,8 +194,8 @@ TEST_F(ShapeSelections, AClosedShapeBecomesItsOutlineWithRuleAndName) {
         s->Dispose();
     }
     // A curved segment arrives flattened, every point on the way kept.
-    shape* curved = StraightShape({{0, 0}, {20, 0}, {20, 20}});
-    reinterpret_cast<Shapes::control_point*>(*curved->points)[0].wing = CFixedPoint2(10 * 65536, -10 * 65536);
+    Picture::shape* curved = StraightShape({{0, 0}, {20, 0}, {20, 20}});
+    reinterpret_cast<Shapes::control_point*>(*curved->points)[0].wing = Utility::CFixedPoint2(10 * 65536, -10 * 65536);
     frisket* f = Masks::shape_path_selection(curved, false);
     ASSERT_NE(f, nullptr);
     EXPECT_GT(f->point_count, 6);
@@ -204,13 +206,13 @@ TEST_F(ShapeSelections, AClosedShapeBecomesItsOutlineWithRuleAndName) {
     // An open shape closes back to its first anchor (Convert To Selection
     // leaves open shapes alone); a contour without points and no shape give
     // nothing.
-    shape* open = StraightShape({{0, 0}, {5, 0}, {5, 5}}, false);
+    Picture::shape* open = StraightShape({{0, 0}, {5, 0}, {5, 5}}, false);
     f = Masks::shape_path_selection(open, false);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(CornersOf(f).back(), (std::pair<double, double>{0, 0}));
     freefrisket(f);
     open->Dispose();
-    auto* empty = new shape;
+    auto* empty = new Picture::shape;
     EXPECT_EQ(Masks::shape_path_selection(empty, false), nullptr);
     empty->Dispose();
     EXPECT_EQ(Masks::shape_path_selection(nullptr, false), nullptr);
@@ -220,12 +222,12 @@ TEST_F(ShapeSelections, AClosedShapeBecomesItsOutlineWithRuleAndName) {
 // under either rule, and an island inside the hole (the hole's own
 // sub-path) is selected again.
 TEST_F(ShapeSelections, HolesStayEmptyUnderEitherRule) {
-    canvas* c = Document(40, 40);
+    Picture::canvas* c = Document(40, 40);
     for (bool even_odd : {false, true}) {
         SCOPED_TRACE(even_odd ? "even-odd" : "non-zero");
-        shape* ring = StraightShape({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true); // same turn as the outline
+        Picture::shape* ring = StraightShape({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true); // same turn as the outline
         WithHole(ring, StraightShape({{14, 14}, {16, 14}, {16, 16}, {14, 16}}));
-        shape* s = WithHole(StraightShape({{2, 2}, {38, 2}, {38, 38}, {2, 38}}, true, even_odd), ring);
+        Picture::shape* s = WithHole(StraightShape({{2, 2}, {38, 2}, {38, 38}, {2, 38}}, true, even_odd), ring);
         frisket* f = Masks::shape_path_selection(s, false);
         ASSERT_NE(f, nullptr);
         std::vector<frisket*> holes = masks_test::records(&f->subpaths);
@@ -251,16 +253,16 @@ TEST_F(ShapeSelections, HolesStayEmptyUnderEitherRule) {
 }
 
 TEST_F(ShapeSelections, SelectedClosedShapesBecomePathSelectionsInOneUndoStep) {
-    canvas* c = Document(40, 60);
+    Picture::canvas* c = Document(40, 60);
     CurrentArea area(*c);
-    shape* square = Put(c, StraightShape({{4, 4}, {14, 4}, {14, 14}, {4, 14}}), true);
+    Picture::shape* square = Put(c, StraightShape({{4, 4}, {14, 4}, {14, 14}, {4, 14}}), true);
     square->name = TKvoStringUTF8("Square");
-    shape* open = Put(c, StraightShape({{20, 4}, {30, 4}, {30, 14}}, false), true);
-    shape* unselected = Put(c, StraightShape({{40, 4}, {50, 4}, {50, 14}}), false);
-    auto* group = new cruiser_group;
-    group->kind = kCruiserGroup;
+    Picture::shape* open = Put(c, StraightShape({{20, 4}, {30, 4}, {30, 14}}, false), true);
+    Picture::shape* unselected = Put(c, StraightShape({{40, 4}, {50, 4}, {50, 14}}), false);
+    auto* group = new Picture::cruiser_group;
+    group->kind = Picture::kCruiserGroup;
     Put(c, group, true);
-    shape* grouped = Put(group, StraightShape({{4, 20}, {14, 20}, {14, 30}}), false);
+    Picture::shape* grouped = Put(group, StraightShape({{4, 20}, {14, 20}, {14, 30}}), false);
     c->set_selected_cruiser(square);
 
     EXPECT_TRUE(Masks::convert_shapes_to_selections_legal());
@@ -274,7 +276,7 @@ TEST_F(ShapeSelections, SelectedClosedShapesBecomePathSelectionsInOneUndoStep) {
     EXPECT_EQ(At(c, 25, 6), 255) << "the open shape is not";
     EXPECT_EQ(At(c, 45, 10), 255) << "nor the unselected one";
     EXPECT_TRUE(c->has_path_selection);
-    EXPECT_EQ(Members(c), (std::vector<cruiser*>{open, unselected, group}));
+    EXPECT_EQ(Members(c), (std::vector<Picture::cruiser*>{open, unselected, group}));
     EXPECT_TRUE(Members(group).empty());
     EXPECT_EQ(c->selected_cruiser, nullptr);
     EXPECT_FALSE(open->selected) << "the layers are deselected";
@@ -284,9 +286,9 @@ TEST_F(ShapeSelections, SelectedClosedShapesBecomePathSelectionsInOneUndoStep) {
 
     // Undo brings the shapes back where they were and the path selections
     // as they were before.
-    undo(false);
-    EXPECT_EQ(Members(c), (std::vector<cruiser*>{square, open, unselected, group}));
-    EXPECT_EQ(Members(group), (std::vector<cruiser*>{grouped}));
+    Picture::undo(false);
+    EXPECT_EQ(Members(c), (std::vector<Picture::cruiser*>{square, open, unselected, group}));
+    EXPECT_EQ(Members(group), (std::vector<Picture::cruiser*>{grouped}));
     EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
     EXPECT_EQ(At(c, 8, 8), 255) << "the mask follows the path selections back";
     EXPECT_FALSE(c->has_path_selection);
@@ -296,19 +298,19 @@ TEST_F(ShapeSelections, SelectedClosedShapesBecomePathSelectionsInOneUndoStep) {
 // taken from it (selected and subtractive); the shape leaves the document
 // (into the undo step, or disposed of); recorded as an incremental line.
 TEST_F(ShapeSelections, AShapeReplacesAddsToOrIsTakenFromTheSelection) {
-    canvas* c = Document(40, 60);
+    Picture::canvas* c = Document(40, 60);
     CurrentArea area(*c);
-    shape* wide = Put(c, StraightShape({{4, 4}, {40, 4}, {40, 30}, {4, 30}}), true);
+    Picture::shape* wide = Put(c, StraightShape({{4, 4}, {40, 4}, {40, 30}, {4, 30}}), true);
     ASSERT_TRUE(init_operations_undo(175, c));
     const std::string line =
         Recorded([&] { EXPECT_TRUE(Masks::shape_to_selection(c, wide, Masks::kShapeReplaces, true, true)); });
     EXPECT_EQ(line.substr(0, line.find('\n')), "incremental_frisket_selection op 0 create_undo antialias 1");
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_TRUE(Members(c).empty()) << "kept by the undo step";
     EXPECT_EQ(At(c, 20, 20), 0);
 
     // Taken away: the middle is no longer selected; the shape is disposed of.
-    shape* middle = Put(c, StraightShape({{15, 10}, {30, 10}, {30, 25}, {15, 25}}), true);
+    Picture::shape* middle = Put(c, StraightShape({{15, 10}, {30, 10}, {30, 25}, {15, 25}}), true);
     ASSERT_TRUE(Masks::shape_to_selection(c, middle, Masks::kShapeSubtracts, false, false));
     const std::vector<frisket*> paths = masks_test::records(&c->frisket_queue);
     ASSERT_EQ(paths.size(), 2u);
@@ -317,11 +319,11 @@ TEST_F(ShapeSelections, AShapeReplacesAddsToOrIsTakenFromTheSelection) {
     EXPECT_EQ(At(c, 8, 8), 0);
 
     // Added beside it; replacing clears everything before.
-    shape* beside = Put(c, StraightShape({{45, 4}, {55, 4}, {55, 14}, {45, 14}}), true);
+    Picture::shape* beside = Put(c, StraightShape({{45, 4}, {55, 4}, {55, 14}, {45, 14}}), true);
     ASSERT_TRUE(Masks::shape_to_selection(c, beside, Masks::kShapeAdds, false, false));
     EXPECT_EQ(At(c, 50, 10), 0);
     EXPECT_EQ(At(c, 8, 8), 0);
-    shape* last = Put(c, StraightShape({{45, 20}, {55, 20}, {55, 30}, {45, 30}}), true);
+    Picture::shape* last = Put(c, StraightShape({{45, 20}, {55, 20}, {55, 30}, {45, 30}}), true);
     ASSERT_TRUE(Masks::shape_to_selection(c, last, Masks::kShapeReplaces, false, false));
     EXPECT_EQ(masks_test::records(&c->frisket_queue).size(), 1u);
     EXPECT_EQ(At(c, 8, 8), 255);
@@ -334,9 +336,9 @@ TEST_F(ShapeSelections, AShapeReplacesAddsToOrIsTakenFromTheSelection) {
 // conversion; its one undo step brings back every mask value, the flags and
 // the rectangles, and redo the converted path selection again.
 TEST_F(ShapeSelections, UndoBringsBackAPixelSelectionTheConversionReplaced) {
-    canvas* c = Document(24, 32);
+    Picture::canvas* c = Document(24, 32);
     CurrentArea area(*c);
-    shape* square = Put(c, StraightShape({{4, 4}, {14, 4}, {14, 14}, {4, 14}}), true);
+    Picture::shape* square = Put(c, StraightShape({{4, 4}, {14, 4}, {14, 14}, {4, 14}}), true);
     c->set_selected_cruiser(square);
     Pattern(c, 3);
     c->has_mask_selection = true;
@@ -354,7 +356,7 @@ TEST_F(ShapeSelections, UndoBringsBackAPixelSelectionTheConversionReplaced) {
     const Rect converted_bounds = c->selection_bounds;
     EXPECT_EQ(UndoCount(c), 1);
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Selection(c), before) << "every mask value comes back";
     EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
     EXPECT_TRUE(c->has_mask_selection);
@@ -363,9 +365,9 @@ TEST_F(ShapeSelections, UndoBringsBackAPixelSelectionTheConversionReplaced) {
     EXPECT_TRUE(c->selection_visible);
     EXPECT_EQ(Edges(c->selection_rect), Edges(Rect{1, 2, 20, 30}));
     EXPECT_EQ(Edges(c->selection_bounds), Edges(Rect{0, 0, 24, 32}));
-    EXPECT_EQ(Members(c), (std::vector<cruiser*>{square}));
+    EXPECT_EQ(Members(c), (std::vector<Picture::cruiser*>{square}));
 
-    redo();
+    Picture::redo();
     const std::vector<frisket*> again = masks_test::records(&c->frisket_queue);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(Selection(c), converted);
@@ -375,17 +377,17 @@ TEST_F(ShapeSelections, UndoBringsBackAPixelSelectionTheConversionReplaced) {
     EXPECT_TRUE(Members(c).empty()) << "the shape is deleted again";
 
     // And back once more: the entry keeps exchanging.
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Selection(c), before);
-    EXPECT_EQ(Members(c), (std::vector<cruiser*>{square}));
+    EXPECT_EQ(Members(c), (std::vector<Picture::cruiser*>{square}));
 }
 
 TEST_F(ShapeSelections, NothingIsConvertedWithoutAnEditAreaOrAClosedShape) {
-    canvas* c = Document(20, 20);
-    shape* s = Put(c, StraightShape({{2, 2}, {8, 2}, {8, 8}}), true);
+    Picture::canvas* c = Document(20, 20);
+    Picture::shape* s = Put(c, StraightShape({{2, 2}, {8, 2}, {8, 8}}), true);
     c->set_selected_cruiser(s);
     EXPECT_EQ(ConvertRecorded(), "convert_to_selection\n") << "no edit area: the line alone";
-    EXPECT_EQ(Members(c), (std::vector<cruiser*>{s}));
+    EXPECT_EQ(Members(c), (std::vector<Picture::cruiser*>{s}));
     EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
     EXPECT_EQ(UndoCount(c), 0);
     {
@@ -394,7 +396,7 @@ TEST_F(ShapeSelections, NothingIsConvertedWithoutAnEditAreaOrAClosedShape) {
         c->undo_suspended = true;
         Masks::convert_shapes_to_selections();
         c->undo_suspended = false;
-        EXPECT_EQ(Members(c), (std::vector<cruiser*>{s}));
+        EXPECT_EQ(Members(c), (std::vector<Picture::cruiser*>{s}));
         EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
     }
 
@@ -403,7 +405,7 @@ TEST_F(ShapeSelections, NothingIsConvertedWithoutAnEditAreaOrAClosedShape) {
     s->flags &= ~Shapes::kShapePathOpen;
     c->set_selected_cruiser(nullptr);
     EXPECT_FALSE(Masks::convert_shapes_to_selections_legal()) << "no current layer";
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     EXPECT_FALSE(Masks::convert_shapes_to_selections_legal());
     Masks::convert_shapes_to_selections();
 }
@@ -417,13 +419,13 @@ TEST_F(ShapeSelections, TheScriptLineIsTheKeywordAloneAndItsTokenCarriesNothing)
     EXPECT_FALSE(ok);
 
     // A token that claims a payload is refused before anything is converted.
-    canvas* c = Document(20, 20);
+    Picture::canvas* c = Document(20, 20);
     CurrentArea area(*c);
-    shape* s = Put(c, StraightShape({{2, 2}, {8, 2}, {8, 8}}), true);
+    Picture::shape* s = Put(c, StraightShape({{2, 2}, {8, 2}, {8, 8}}), true);
     c->set_selected_cruiser(s);
     std::vector<unsigned char> longer = {0, 175, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_FALSE(transfer_test::ReplayFirstToken(longer, Masks::proc_convert_sel));
-    EXPECT_EQ(Members(c), (std::vector<cruiser*>{s}));
+    EXPECT_EQ(Members(c), (std::vector<Picture::cruiser*>{s}));
     // The recorded line plays as the command.
     EXPECT_TRUE(transfer_test::PlayText("convert_to_selection\n", "convert"));
     EXPECT_TRUE(Members(c).empty());

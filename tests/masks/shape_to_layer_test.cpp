@@ -19,6 +19,8 @@
 #include "picture/picture_create.h"
 #include "shapes/shape_render.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -29,12 +31,12 @@ namespace {
 using masks_test::fx;
 using shape_tests::Records;
 
-shape* Polygon(std::initializer_list<std::pair<double, double>> corners, bool closed = true) {
+Picture::shape* Polygon(std::initializer_list<std::pair<double, double>> corners, bool closed = true) {
     return shape_tests::StraightPolygon(corners, closed, [](Shapes::control_point&, int) {});
 }
 
 // The first seven words of each record: what a path selection keeps.
-bool SameControls(shape* s, const frisket* f) {
+bool SameControls(Picture::shape* s, const frisket* f) {
     if (f->control_count != s->point_count || !f->has_controls()) return false;
     for (int i = 0; i <= s->point_count; ++i) {
         const Shapes::control_point& r = Records(s)[i == s->point_count ? 0 : i];
@@ -71,7 +73,7 @@ TEST_F(ShapeToLayer, TheFillSelectionKeepsTheShapesBezierPath) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        shape* s = Polygon({{2, 3}, {12, 3}, {12, 9.5}}, k.closed);
+        Picture::shape* s = Polygon({{2, 3}, {12, 3}, {12, 9.5}}, k.closed);
         if (k.even_odd) s->flags |= Shapes::kShapePathEvenOdd;
         s->name = TKvoStringUTF8("Wedge");
         s->shape_kind = Shapes::kShapePath;
@@ -91,15 +93,15 @@ TEST_F(ShapeToLayer, TheFillSelectionKeepsTheShapesBezierPath) {
         s->Dispose();
     }
     EXPECT_EQ(Masks::shape_path_selection(nullptr, false), nullptr);
-    auto* empty = new shape;
+    auto* empty = new Picture::shape;
     EXPECT_EQ(Masks::shape_path_selection(empty, false), nullptr);
     empty->Dispose();
 }
 
 TEST_F(ShapeToLayer, ACompoundShapesFillHasOneSubPathPerMemberTurnedAgainstIt) {
     // The member runs the same way as the outer path.
-    shape* outer = Polygon({{0, 0}, {40, 0}, {40, 40}, {0, 40}});
-    shape* member = Polygon({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
+    Picture::shape* outer = Polygon({{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+    Picture::shape* member = Polygon({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
     append_cruiser(&outer->children, member);
     frisket* f = Masks::shape_path_selection(outer, false);
     ASSERT_NE(f, nullptr);
@@ -118,20 +120,20 @@ TEST_F(ShapeToLayer, ACompoundShapesFillHasOneSubPathPerMemberTurnedAgainstIt) {
 // both path selections in its own coordinates; a layer without a shape's
 // pixels is not made.
 TEST_F(ShapeToLayer, TheConvertedLayerHoldsThePathSelectionsOfItsParts) {
-    canvas* c = make_picture(60, 60, TKvoStringUTF8("doc"), 0x00FFFFFFu, false, false);
+    Picture::canvas* c = Picture::make_picture(60, 60, TKvoStringUTF8("doc"), 0x00FFFFFFu, false, false);
     ASSERT_NE(c, nullptr);
-    canvas* before = canvas::GetCanvasMainBuffer();
-    canvas::SetCanvasMainBuffer(c);
+    Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+    Picture::canvas::SetCanvasMainBuffer(c);
     Layers::IVectorLayers* program = Layers::VectorLayers::set(nullptr);
     Shapes::install_shape_render();
     Masks::install_shape_to_layer();
-    shape* s = Polygon({{20, 20}, {40, 20}, {40, 40}, {20, 40}});
-    s->flags |= kCruiserHasFill | kCruiserHasStroke;
+    Picture::shape* s = Polygon({{20, 20}, {40, 20}, {40, 40}, {20, 40}});
+    s->flags |= Picture::kCruiserHasFill | Picture::kCruiserHasStroke;
     s->stroke_width = 4 * 65536;
     s->name = TKvoStringUTF8("Box");
     append_cruiser(&c->children, s);
     ASSERT_TRUE(Layers::VectorLayers::get().shape_to_floater(s));
-    auto* l = dynamic_cast<layer*>(cruiser::FromLink(c->children.next));
+    auto* l = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(c->children.next));
     ASSERT_NE(l, nullptr);
     const std::vector<frisket*> paths = masks_test::records(&l->frisket_queue);
     ASSERT_EQ(paths.size(), 2u) << "the fill's and the stroke's";
@@ -143,15 +145,15 @@ TEST_F(ShapeToLayer, TheConvertedLayerHoldsThePathSelectionsOfItsParts) {
     EXPECT_EQ(paths[0]->bounds[0], fx(20) - l->h * 65536);
     EXPECT_NEAR(paths[1]->bounds[0], fx(18) - l->h * 65536, 2) << "half the stroke outside";
 
-    shape* bare = Polygon({{1, 1}, {5, 1}, {5, 5}});
+    Picture::shape* bare = Polygon({{1, 1}, {5, 1}, {5, 5}});
     append_cruiser(&c->children, bare);
     EXPECT_FALSE(Layers::VectorLayers::get().shape_to_floater(bare));
-    EXPECT_EQ(cruiser::FromLink(c->children.prev), bare);
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.prev), bare);
 
     Layers::VectorLayers::set(program);
-    canvas::SetCanvasMainBuffer(before);
+    Picture::canvas::SetCanvasMainBuffer(before);
     s->Dispose(); // unlinked, no undo entry owns it
-    dispose_picture(c);
+    Picture::dispose_picture(c);
 }
 
 // Installed again, as a second start of the program in one process does,

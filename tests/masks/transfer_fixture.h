@@ -62,7 +62,7 @@ inline bool ReplayFirstToken(const std::vector<unsigned char>& bytes, TokenProce
 
 class PlaybackSeesMainCanvas : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    Zantiq::Orvella::Picture::canvas* ActiveDocument() override { return Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(); }
 };
 
 class TransferTest : public channels_test::ChannelsTest {
@@ -78,14 +78,14 @@ protected:
         kill_all_sessions();
         terminate_script_tables();
         Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
-        for (canvas* c : mCanvases) {
+        for (Zantiq::Orvella::Picture::canvas* c : mCanvases) {
             c->set_selected_cruiser(nullptr);
             while (c->undo_queue.next != nullptr && !emptyqueue(&c->undo_queue))
-                dispose_undo_stack_entry(base_undo_stack_entry::FromLink(c->undo_queue.next));
+                dispose_undo_stack_entry(Zantiq::Orvella::Picture::base_undo_stack_entry::FromLink(c->undo_queue.next));
             while (c->redo_queue.next != nullptr && !emptyqueue(&c->redo_queue))
-                dispose_undo_stack_entry(base_undo_stack_entry::FromLink(c->redo_queue.next));
+                dispose_undo_stack_entry(Zantiq::Orvella::Picture::base_undo_stack_entry::FromLink(c->redo_queue.next));
         }
-        for (layer* l : mLayers) {
+        for (Zantiq::Orvella::Picture::layer* l : mLayers) {
             if (l->mask != nullptr) dispose_user_mask(l->mask);
             l->mask = nullptr;
             Zantiq::Orvella::Utility::remqueue(&l->link);
@@ -97,10 +97,10 @@ protected:
     // An image layer at (left, top) whose transparency byte is `alpha` at
     // (x, y) as the function gives it, made current.
     template <class Alpha>
-    layer* Layer(canvas* c, const char* name, int top, int left, int height, int width, Alpha alpha) {
-        layer* l = make_picture_scrap(short(height), short(width), 0xFF000000u, false);
+    Zantiq::Orvella::Picture::layer* Layer(Zantiq::Orvella::Picture::canvas* c, const char* name, int top, int left, int height, int width, Alpha alpha) {
+        Zantiq::Orvella::Picture::layer* l = Zantiq::Orvella::Picture::make_picture_scrap(short(height), short(width), 0xFF000000u, false);
         EXPECT_NE(l, nullptr);
-        l->kind = kCruiserImage;
+        l->kind = Zantiq::Orvella::Picture::kCruiserImage;
         l->name = TKvoStringUTF8(name);
         l->h = int16_t(left);
         l->v = int16_t(top);
@@ -117,14 +117,14 @@ protected:
     }
     // Gives the layer a layer mask whose database covers `full` on the
     // canvas (its corner where the mask's value (0, 0) lies), all `fill`.
-    static layer_mask* GiveLayerMask(layer* l, const Rect& full, uint8_t fill) {
+    static layer_mask* GiveLayerMask(Zantiq::Orvella::Picture::layer* l, const Rect& full, uint8_t fill) {
         auto* m = new layer_mask;
         m->represents = true;
         m->layer_rect = l->bounds;
         m->extent = full;
         OffsetRect(&m->extent, int16_t(-l->bounds.left), int16_t(-l->bounds.top));
         const int width = full.right - full.left, height = full.bottom - full.top;
-        picture_database::new_database(m->database, l, short((width + 3) / 4), short(height),
+        Zantiq::Orvella::Picture::picture_database::new_database(m->database, l, short((width + 3) / 4), short(height),
                                        uint32_t(fill) * 0x01010101u, Zantiq::Orvella::RIP::tile_data_pixels, false, 0.0, 0.0);
         EXPECT_TRUE(m->database.valid());
         l->mask = m;
@@ -134,13 +134,13 @@ protected:
     static void ResetList() { mask_list_reset(); }
 
     // The selection bytes of the whole canvas, row by row.
-    static MaskBytes Selection(canvas* c) {
+    static MaskBytes Selection(Zantiq::Orvella::Picture::canvas* c) {
         MaskBytes all;
         EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_area(c, Zantiq::Orvella::Selection::whole_canvas(c), all));
         return all;
     }
     // A selection with values that differ from pixel to pixel.
-    static void Pattern(canvas* c, int seed) {
+    static void Pattern(Zantiq::Orvella::Picture::canvas* c, int seed) {
         std::vector<uint8_t> row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x) row[size_t(x)] = uint8_t((x * 7 + y * 13 + x * y * seed) % 256);
@@ -161,14 +161,14 @@ protected:
         for (int y = 0; y < rows; ++y)
             ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(columns), row.data()), Zantiq::Orvella::RIP::PixelStatus::done);
     }
-    static mask_entry* EntryOf(canvas* c, const user_mask* m) {
+    static mask_entry* EntryOf(Zantiq::Orvella::Picture::canvas* c, const user_mask* m) {
         for (mask_entry* e : Entries(c))
             if (e->mask == m) return e;
         return nullptr;
     }
-    static int UndoCount(canvas* c) { return countqueue(&c->undo_queue); }
+    static int UndoCount(Zantiq::Orvella::Picture::canvas* c) { return countqueue(&c->undo_queue); }
 
-    std::vector<layer*> mLayers;
+    std::vector<Zantiq::Orvella::Picture::layer*> mLayers;
     PlaybackSeesMainCanvas mHost;
 };
 

@@ -13,6 +13,8 @@
 #include "palettes/thumbnails.h"
 #include "platform/image/image_buffer.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -53,8 +55,8 @@ protected:
         areas.clear();
         panel->reload(nullptr);
         ChannelsPanel::set(nullptr);
-        for (canvas* c : mCanvases) c->set_selected_cruiser(nullptr);
-        for (layer* l : mLayers) {
+        for (Picture::canvas* c : mCanvases) c->set_selected_cruiser(nullptr);
+        for (Picture::layer* l : mLayers) {
             if (l->mask != nullptr) dispose_user_mask(l->mask);
             l->mask = nullptr;
             Utility::remqueue(&l->link);
@@ -65,8 +67,8 @@ protected:
     }
     // A document with two canvas channels, current in an edit area; the
     // panel shows it.
-    canvas* Shown() {
-        canvas* c = Document();
+    Picture::canvas* Shown() {
+        Picture::canvas* c = Document();
         EXPECT_NE(new_user_mask(c, c, TKvoStringUTF8("Sky")), nullptr);
         EXPECT_NE(new_user_mask(c, c, TKvoStringUTF8("Sea")), nullptr);
         areas.push_back(std::make_unique<Doc::EditArea>(Zantiq::Orvella::Utility::Rect{0, 0, 60, 40}, *c, nullptr));
@@ -74,10 +76,10 @@ protected:
         mask_list_reset();
         return c;
     }
-    layer* Layer(canvas* c, bool with_mask) {
-        layer* l = make_picture_scrap(10, 20, 0xFF000000u, false);
+    Picture::layer* Layer(Picture::canvas* c, bool with_mask) {
+        Picture::layer* l = Picture::make_picture_scrap(10, 20, 0xFF000000u, false);
         EXPECT_NE(l, nullptr);
-        l->kind = kCruiserImage;
+        l->kind = Picture::kCruiserImage;
         append_cruiser(&c->children, l);
         c->set_selected_cruiser(l);
         if (with_mask) l->mask = new layer_mask;
@@ -89,7 +91,7 @@ protected:
         for (unsigned long i = 0; i < panel->count(); ++i) names.push_back(panel->itemAt(i)->getName());
         return names;
     }
-    std::vector<bool> Shown(canvas* c) const {
+    std::vector<bool> Shown(Picture::canvas* c) const {
         std::vector<bool> shown;
         for (mask_entry* e : Entries(c)) shown.push_back(Masks::mask_is_visible(e));
         return shown;
@@ -97,7 +99,7 @@ protected:
     ChannelsPalette* panel = nullptr;
     Heard heard;
     std::vector<std::unique_ptr<Doc::EditArea>> areas;
-    std::vector<layer*> mLayers;
+    std::vector<Picture::layer*> mLayers;
 };
 
 // The channel code's rebuild reaches the panel: one row per entry in list
@@ -105,7 +107,7 @@ protected:
 // when the batch closes, "selection" again as the index goes from none to
 // the selected row, then "visibility".
 TEST_F(ChannelsPaletteTest, TheListFollowsTheCurrentDocumentsChannels) {
-    canvas* c = Shown();
+    Picture::canvas* c = Shown();
     ASSERT_EQ(panel->count(), 3u);
     EXPECT_EQ(Names()[1], L"Sky");
     EXPECT_EQ(Names()[2], L"Sea");
@@ -120,8 +122,8 @@ TEST_F(ChannelsPaletteTest, TheListFollowsTheCurrentDocumentsChannels) {
     EXPECT_EQ(heard.names, (std::vector<std::string>{"list", "selection", "selection", "visibility"}));
 
     // Another document than the current edit area's changes nothing.
-    canvas* other = Document();
-    canvas::SetCanvasMainBuffer(c);
+    Picture::canvas* other = Document();
+    Picture::canvas::SetCanvasMainBuffer(c);
     heard.names.clear();
     panel->reload(other);
     EXPECT_EQ(panel->count(), 3u);
@@ -139,7 +141,7 @@ TEST_F(ChannelsPaletteTest, TheListFollowsTheCurrentDocumentsChannels) {
 // The eye flips the entry's visibility whatever the argument; two flips
 // give back the start.
 TEST_F(ChannelsPaletteTest, TheEyeFlipsVisibility) {
-    canvas* c = Shown();
+    Picture::canvas* c = Shown();
     IChannel* sky = panel->itemAt(1);
     heard.names.clear();
     sky->setVisible(false);
@@ -154,7 +156,7 @@ TEST_F(ChannelsPaletteTest, TheEyeFlipsVisibility) {
 // channel and is not itself shown; the selected row again changes no
 // visibility but still tells "visibility". The argument is never consulted.
 TEST_F(ChannelsPaletteTest, SelectingARowMakesItCurrentAndShowsItAsTheRulesSay) {
-    canvas* c = Shown();
+    Picture::canvas* c = Shown();
     panel->itemAt(2)->setVisible(true); // "Sea" shown beside the composite
     ASSERT_EQ(Shown(c), (std::vector<bool>{true, false, true}));
 
@@ -183,7 +185,7 @@ TEST_F(ChannelsPaletteTest, SelectingARowMakesItCurrentAndShowsItAsTheRulesSay) 
 // A hidden layer mask is shown when selected, the canvas channels' state left
 // alone.
 TEST_F(ChannelsPaletteTest, SelectingAHiddenLayerMaskShowsIt) {
-    canvas* c = Shown();
+    Picture::canvas* c = Shown();
     Layer(c, true);
     mask_list_reset();
     panel->itemAt(2)->setVisible(true); // "Sky" comes after the layer's entries
@@ -203,7 +205,7 @@ TEST_F(ChannelsPaletteTest, SelectingAHiddenLayerMaskShowsIt) {
 // A row whose entry was removed (before the next rebuild) does nothing and
 // shows nothing; the others go on working.
 TEST_F(ChannelsPaletteTest, ARowNeverReachesARemovedEntry) {
-    canvas* c = Shown();
+    Picture::canvas* c = Shown();
     ChannelItem* sky = panel->itemAt(1);
     ChannelItem* sea = panel->itemAt(2);
     channel_list_state().dont_reset = true; // no rebuild follows the removal
@@ -230,7 +232,7 @@ TEST_F(ChannelsPaletteTest, ARowNeverReachesARemovedEntry) {
 // document's cache at the size asked: a channel's own image, the whole
 // document for the composite; none without a cache.
 TEST_F(ChannelsPaletteTest, IconsComeFromTheDocumentsCache) {
-    canvas* c = Shown();
+    Picture::canvas* c = Shown();
     heard.names.clear();
     panel->iconNeedsUpdate(7);
     EXPECT_EQ(heard.names, (std::vector<std::string>{"icon"}));

@@ -19,6 +19,8 @@
 #include "picture/media_neighbour.h"
 #include "platform/image/image_buffer.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace clone_source_palette_test {
 
 using namespace Zantiq::Orvella;
@@ -28,15 +30,15 @@ using Zantiq::Orvella::Document::windows_on_menu;
 // The cloning module as the tests watch it.
 struct Cloning : Palettes::ICloneSourceCloning {
     void set_clone_type(int type, bool, bool reset) override { types.push_back(reset ? type : -100 - type); }
-    bool can_use_tracing_paper(canvas*) override { return usable; }
-    void CloneUsingCanvas(canvas* source) override { cloned.push_back(source); }
+    bool can_use_tracing_paper(Picture::canvas*) override { return usable; }
+    void CloneUsingCanvas(Picture::canvas* source) override { cloned.push_back(source); }
     void update_frames_for_tracing_paper() override { ++frames; }
     bool open_source_image(const std::wstring& title) override {
         titles.push_back(title);
         return false;
     }
     std::vector<int> types;
-    std::vector<canvas*> cloned;
+    std::vector<Picture::canvas*> cloned;
     std::vector<std::wstring> titles;
     bool usable = false;
     int frames = 0;
@@ -44,25 +46,25 @@ struct Cloning : Palettes::ICloneSourceCloning {
 
 // What was registered before the panel: the fill of a document and the
 // thumbnails stay its own.
-struct Earlier : ICloneSourceServices {
-    void fill_document(canvas* c, uint32_t colour) override { fills.push_back({c, colour}); }
-    Utility::ImageBuffer* thumbnail(canvas*, int size) override {
+struct Earlier : Picture::ICloneSourceServices {
+    void fill_document(Picture::canvas* c, uint32_t colour) override { fills.push_back({c, colour}); }
+    Utility::ImageBuffer* thumbnail(Picture::canvas*, int size) override {
         auto* made = new Utility::ImageBuffer;
         made->makeSolidPicture(unsigned(size / 16), unsigned(size / 16), 0xFF0000FFu);
         return made;
     }
     void reload(bool) override { ++reloads; }
-    std::vector<std::pair<canvas*, uint32_t>> fills;
+    std::vector<std::pair<Picture::canvas*, uint32_t>> fills;
     int reloads = 0;
 };
 
-struct Media : IMediaState {
-    picture* GetCurrentPatternFromLibrary() override { return pattern; }
-    void set_clone_to_pattern(picture* p) override {
-        clone_source = p;
+struct Media : Picture::IMediaState {
+    Picture::picture* GetCurrentPatternFromLibrary() override { return pattern; }
+    void set_clone_to_pattern(Picture::picture* p) override {
+        Picture::clone_source = p;
         ++patterned;
     }
-    picture* pattern = nullptr;
+    Picture::picture* pattern = nullptr;
     int patterned = 0;
 };
 
@@ -71,8 +73,8 @@ protected:
     void SetUp() override {
         DocumentTest::SetUp();
         Zantiq::Orvella::Document::untitled_index = 1;
-        Registered<ICloneSourceServices>::set(&earlier);
-        Registered<IMediaState>::set(&media);
+        Registered<Picture::ICloneSourceServices>::set(&earlier);
+        Registered<Picture::IMediaState>::set(&media);
         Palettes::CloneSourceCloning::set(&cloning);
         Palettes::InitializeCloneSourcePanel();
         panel = Zantiq::Orvella::Palettes::SourceImagePalette::Existing();
@@ -81,16 +83,16 @@ protected:
     void TearDown() override {
         Zantiq::Orvella::Document::close_all_documents(false);
         Palettes::FinalizeCloneSourcePanel();
-        clone_source = nullptr;
+        Picture::clone_source = nullptr;
         Palettes::CloneSourceCloning::set(nullptr);
-        Registered<IMediaState>::set(nullptr);
-        Registered<ICloneSourceServices>::set(nullptr);
+        Registered<Picture::IMediaState>::set(nullptr);
+        Registered<Picture::ICloneSourceServices>::set(nullptr);
         DocumentTest::TearDown();
     }
     // A new current document with a window, named as given.
-    canvas* Open(const char* name) {
+    Picture::canvas* Open(const char* name) {
         EXPECT_TRUE(new_file(40, 30, 72.0, 0, 0, 0xFFFFFFFF, nullptr));
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         c->setFileName(TKvoStringUTF8(name));
         return c;
     }
@@ -130,13 +132,13 @@ TEST_F(CloneSourcePanelTest, StartsOnThePatternWithEverythingDisabled) {
     EXPECT_FALSE(panel->m_enableDeleteSource.getValue());
     EXPECT_EQ(panel->m_cloneSourceList.count(), 0u);
     // The program reaches the panel through the picture model and the document.
-    EXPECT_TRUE(CloneSourcePanel::isRegistered());
-    EXPECT_NE(&Registered<ICloneSourceServices>::get(), &earlier);
+    EXPECT_TRUE(Picture::CloneSourcePanel::isRegistered());
+    EXPECT_NE(&Registered<Picture::ICloneSourceServices>::get(), &earlier);
 }
 
 TEST_F(CloneSourcePanelTest, ForwardsWhatItDoesNotOwnAndGivesItBackAtTheEnd) {
-    canvas* c = Open("a.rif");
-    ICloneSourceServices& services = Registered<ICloneSourceServices>::get();
+    Picture::canvas* c = Open("a.rif");
+    Picture::ICloneSourceServices& services = Registered<Picture::ICloneSourceServices>::get();
     services.fill_document(c, 0xFF123456u);
     ASSERT_EQ(earlier.fills.size(), 1u);
     EXPECT_EQ(earlier.fills[0].second, 0xFF123456u);
@@ -160,7 +162,7 @@ TEST_F(CloneSourcePanelTest, ForwardsWhatItDoesNotOwnAndGivesItBackAtTheEnd) {
     EXPECT_TRUE(panel->m_enableDeleteSource.getValue());
     Zantiq::Orvella::Document::close_all_documents(false);
     Palettes::FinalizeCloneSourcePanel();
-    EXPECT_EQ(&Registered<ICloneSourceServices>::get(), &earlier);
+    EXPECT_EQ(&Registered<Picture::ICloneSourceServices>::get(), &earlier);
     EXPECT_EQ(Zantiq::Orvella::Palettes::SourceImagePalette::Existing(), nullptr);
     EXPECT_FALSE(Zantiq::Orvella::Palettes::pt_to_pt_cloning());
     Palettes::InitializeCloneSourcePanel();
@@ -168,10 +170,10 @@ TEST_F(CloneSourcePanelTest, ForwardsWhatItDoesNotOwnAndGivesItBackAtTheEnd) {
 }
 
 TEST_F(CloneSourcePanelTest, DocumentSwitchShowsTheDocumentAndItsImages) {
-    canvas* first = Open("first.rif");
+    Picture::canvas* first = Open("first.rif");
     EmbedCloneSourceFromSelf(*first, false, false);
     ASSERT_EQ(first->clone_images.size(), 1u);
-    canvas* second = Open("second.rif");
+    Picture::canvas* second = Open("second.rif");
     Zantiq::Orvella::Document::make_buffer_active(first);
     Zantiq::Orvella::Document::make_buffer_active(second);
     // The second has no image: the pattern is the source, nothing to list.
@@ -187,12 +189,12 @@ TEST_F(CloneSourcePanelTest, DocumentSwitchShowsTheDocumentAndItsImages) {
     EXPECT_EQ(panel->m_sourceType.getValue(), L"Image");
     EXPECT_EQ(ListNames(), std::vector<std::wstring>{std::wstring(first->clone_images[0]->name)});
     EXPECT_EQ(panel->m_cloneSourceList.getSelectedIndex(), 0u);
-    EXPECT_EQ(clone_source, first->clone_picture);
+    EXPECT_EQ(Picture::clone_source, first->clone_picture);
 }
 
 TEST_F(CloneSourcePanelTest, FlyoutListsEveryOpenDocumentEnabled) {
     Open("one.rif");
-    canvas* two = Open("two.rif");
+    Picture::canvas* two = Open("two.rif");
     Open("three.rif");
     Zantiq::Orvella::Document::make_buffer_active(two);
     ASSERT_EQ(windows_on_menu().size(), 3u);
@@ -211,8 +213,8 @@ TEST_F(CloneSourcePanelTest, FlyoutListsEveryOpenDocumentEnabled) {
 }
 
 TEST_F(CloneSourcePanelTest, FlyoutChoicesEmbedTheCurrentDocumentOrCloneAnother) {
-    canvas* one = Open("one.rif");
-    canvas* two = Open("two.rif");
+    Picture::canvas* one = Open("one.rif");
+    Picture::canvas* two = Open("two.rif");
     (void)panel->redoMenu();
     // The current document: a copy of it becomes a new embedded image, listed.
     panel->m_openFlyout.setSelectedKey(1);
@@ -236,7 +238,7 @@ TEST_F(CloneSourcePanelTest, FlyoutChoicesEmbedTheCurrentDocumentOrCloneAnother)
 }
 
 TEST_F(CloneSourcePanelTest, SelectionFollowsTheDocumentsCurrentName) {
-    canvas* c = Open("doc.rif");
+    Picture::canvas* c = Open("doc.rif");
     EmbedCloneSourceFromSelf(*c, false, false);
     EmbedCloneSourceFromSelf(*c, false, false);
     ASSERT_EQ(c->clone_images.size(), 2u);
@@ -262,7 +264,7 @@ TEST_F(CloneSourcePanelTest, SelectionFollowsTheDocumentsCurrentName) {
 }
 
 TEST_F(CloneSourcePanelTest, UpdatePaletteWithoutImagesOnlySetsThePattern) {
-    canvas* c = Open("doc.rif");
+    Picture::canvas* c = Open("doc.rif");
     panel->m_sourceType.setValue(L"Sampling", nullptr);
     panel->m_tracingPaperOn.setValue(true, nullptr);
     panel->m_opacity.setValue(0.3f, nullptr);
@@ -274,7 +276,7 @@ TEST_F(CloneSourcePanelTest, UpdatePaletteWithoutImagesOnlySetsThePattern) {
 }
 
 TEST_F(CloneSourcePanelTest, OpacityShowsOneMinusTheTransparencyClamped) {
-    canvas* c = Open("doc.rif");
+    Picture::canvas* c = Open("doc.rif");
     EmbedCloneSourceFromSelf(*c, false, false);
     const struct {
         float weight, opacity;
@@ -287,7 +289,7 @@ TEST_F(CloneSourcePanelTest, OpacityShowsOneMinusTheTransparencyClamped) {
 }
 
 TEST_F(CloneSourcePanelTest, WrittenOpacityReachesOnlyADocumentThatCanTrace) {
-    canvas* c = Open("doc.rif");
+    Picture::canvas* c = Open("doc.rif");
     c->clone_prefs.tracing_weight = 0.5f;
     cloning.usable = false;
     panel->m_opacity.setValue(0.25f, nullptr);
@@ -323,13 +325,13 @@ TEST_F(CloneSourcePanelTest, WrittenOpacityReachesOnlyADocumentThatCanTrace) {
 }
 
 TEST_F(CloneSourcePanelTest, PointToPointCloningOnAndOff) {
-    canvas* c = Open("doc.rif");
+    Picture::canvas* c = Open("doc.rif");
     // Off: leaving it changes nothing, not even the clone type.
     panel->disablePointToPointCloning();
     EXPECT_TRUE(cloning.types.empty());
     panel->m_enableOpenSource.setValue(true, nullptr);
     panel->m_enableDeleteSource.setValue(true, nullptr);
-    CloneSourcePanel::get().enablePointToPointCloning();
+    Picture::CloneSourcePanel::get().enablePointToPointCloning();
     EXPECT_TRUE(Zantiq::Orvella::Palettes::pt_to_pt_cloning());
     EXPECT_FALSE(panel->m_enableOpenSource.getValue());
     EXPECT_FALSE(panel->m_enableDeleteSource.getValue());
@@ -355,24 +357,24 @@ TEST_F(CloneSourcePanelTest, PointToPointCloningOnAndOff) {
 }
 
 TEST_F(CloneSourcePanelTest, SourceTypeChoicesSwitchTheCloneSource) {
-    canvas* c = Open("doc.rif");
-    canvas* pattern = MakeCanvas(8, 8);
+    Picture::canvas* c = Open("doc.rif");
+    Picture::canvas* pattern = MakeCanvas(8, 8);
     media.pattern = pattern;
     EmbedCloneSourceFromSelf(*c, false, false);
-    ASSERT_EQ(clone_source, c->clone_picture);
+    ASSERT_EQ(Picture::clone_source, c->clone_picture);
     // "Sampling" from outside only stores the value.
     panel->m_sourceType.setValue(L"Sampling", nullptr);
-    EXPECT_EQ(clone_source, c->clone_picture);
+    EXPECT_EQ(Picture::clone_source, c->clone_picture);
     EXPECT_FALSE(Zantiq::Orvella::Palettes::pt_to_pt_cloning());
     panel->m_sourceType.setValue(L"CurrentPattern", nullptr);
-    EXPECT_EQ(clone_source, pattern);
+    EXPECT_EQ(Picture::clone_source, pattern);
     EXPECT_FALSE(c->clone_prefs.image_source);
     panel->m_sourceType.setValue(L"Image", nullptr);
-    EXPECT_EQ(clone_source, c->clone_picture);
+    EXPECT_EQ(Picture::clone_source, c->clone_picture);
     EXPECT_TRUE(c->clone_prefs.image_source);
-    EXPECT_TRUE(CloneSourcePanel::get().imageIsSource());
+    EXPECT_TRUE(Picture::CloneSourcePanel::get().imageIsSource());
     media.pattern = nullptr;
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
 }
 
 TEST_F(CloneSourcePanelTest, ImageCloningNeedsTheEnabledSwitchOn) {
@@ -384,13 +386,13 @@ TEST_F(CloneSourcePanelTest, ImageCloningNeedsTheEnabledSwitchOn) {
     panel->m_cloneReferenceEnabled.setValue(true, nullptr);
     panel->m_sourceType.setValue(L"Image", nullptr);
     EXPECT_TRUE(panel->isImageCloningOn());
-    EXPECT_TRUE(CloneSourcePanel::get().isImageCloningOn());
+    EXPECT_TRUE(Picture::CloneSourcePanel::get().isImageCloningOn());
     panel->m_sourceType.setValue(L"Sampling", nullptr);
     EXPECT_FALSE(panel->isImageCloningOn());
 }
 
 TEST_F(CloneSourcePanelTest, TracingPaperEventFlipsTheFlagEvenWhenNothingTraces) {
-    canvas* c = Open("doc.rif");
+    Picture::canvas* c = Open("doc.rif");
     cloning.usable = false;
     EXPECT_FALSE(Zantiq::Orvella::Palettes::toggleTracingPAperEnabled());
     panel->onToggleTracingPaper(nullptr, nullptr);
@@ -406,7 +408,7 @@ TEST_F(CloneSourcePanelTest, TracingPaperEventFlipsTheFlagEvenWhenNothingTraces)
 }
 
 TEST_F(CloneSourcePanelTest, LastDocumentClosedLeavesThePanelEmpty) {
-    canvas* c = Open("doc.rif");
+    Picture::canvas* c = Open("doc.rif");
     EmbedCloneSourceFromSelf(*c, false, false);
     ASSERT_EQ(panel->m_cloneSourceList.count(), 1u);
     Zantiq::Orvella::Document::close_all_documents(false);

@@ -12,6 +12,8 @@
 #include "picture/composition_grids_neighbour.h"
 #include "transform/composition_grid_tools.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace doc_test;
@@ -24,11 +26,11 @@ struct GridLine {
     int32_t opacity;
 };
 
-struct LineLog : guide_draw_context {
+struct LineLog : Picture::guide_draw_context {
     std::vector<GridLine> lines;
 };
 
-void LogLine(guide_draw_context& context, const int32_t* p1, const int32_t* p2, uint32_t colour, int32_t opacity) {
+void LogLine(Picture::guide_draw_context& context, const int32_t* p1, const int32_t* p2, uint32_t colour, int32_t opacity) {
     static_cast<LineLog&>(context).lines.push_back(
         {p1[0] / 65536.0, p1[1] / 65536.0, p2[0] / 65536.0, p2[1] / 65536.0, colour, opacity});
 }
@@ -49,20 +51,20 @@ protected:
         ASSERT_NE(c, nullptr);
         w = OpenWindow(*c, 1000, 500);
         EditArea::SetCurrent(w->GetEditArea());
-        canvas::SetCanvasMainBuffer(c);
+        Picture::canvas::SetCanvasMainBuffer(c);
         c->changes.setSilently(false);
     }
     void TearDown() override {
         Pal::DetachCompositionGrids();
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         DocumentTest::TearDown();
     }
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
     TestWindow* w = nullptr;
 };
 
 TEST_F(CompositionGridsTest, GoldenSettersConvertControlValuesAndMarkOnlyRealChanges) {
-    const GoldenGridSettings& g = c->golden_grid;
+    const Picture::GoldenGridSettings& g = c->golden_grid;
     Pal::set_golden_grid_size(65536);
     EXPECT_EQ(g.size, 100.0);
     EXPECT_FALSE(bool(c->changes)) << "an unchanged size marks nothing";
@@ -105,7 +107,7 @@ TEST_F(CompositionGridsTest, GoldenSettersConvertControlValuesAndMarkOnlyRealCha
 }
 
 TEST_F(CompositionGridsTest, GoldenGridFitsTheGoldenRectangleAndDrawsItsLevels) {
-    GoldenGridSettings g;
+    Picture::GoldenGridSettings g;
     g.orientation = 0;
     LineLog log;
     Pal::draw_golden_grid(g, 1000, 500, log, &LogLine);
@@ -144,7 +146,7 @@ TEST_F(CompositionGridsTest, GoldenGridFitsTheGoldenRectangleAndDrawsItsLevels) 
 }
 
 TEST_F(CompositionGridsTest, LayoutGridDividesEvenlyAndACountOfZeroDrawsTheBorders) {
-    LayoutGridSettings l;
+    Picture::LayoutGridSettings l;
     LineLog log;
     Pal::draw_layout_grid(l, 400, 300, log, &LogLine);
     std::vector<double> xs, ys;
@@ -164,7 +166,7 @@ TEST_F(CompositionGridsTest, LayoutGridDividesEvenlyAndACountOfZeroDrawsTheBorde
 }
 
 TEST_F(CompositionGridsTest, LayoutLinksCopyTheVerticalValuesAndTheRefreshPublishesBoth) {
-    const LayoutGridSettings& l = c->layout_grid;
+    const Picture::LayoutGridSettings& l = c->layout_grid;
     Pal::set_enable_layout_div_sync(true);
     Pal::set_layout_grid_vertdiv(5 * 65536);
     EXPECT_EQ(l.vertical_divisions, 5);

@@ -25,6 +25,8 @@
 #include "prefs/user_prefs_host.h"
 #include "tools/tool_selector.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 
@@ -114,7 +116,7 @@ protected:
         Zantiq::Orvella::Tools::g_Tool().SetNewTool(kSelRectTool);
     }
     void TearDown() override {
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         nav->UpdateDimensions();
         // Each test starts with a navigator of its own, as each start does,
         // and the thumbnails' source lets go of this test's picture.
@@ -136,7 +138,7 @@ protected:
         w = OpenWindow(*c, width, height);
         area = w->GetEditArea();
         EditArea::SetCurrent(area);
-        canvas::SetCanvasMainBuffer(c);
+        Picture::canvas::SetCanvasMainBuffer(c);
         nav->UpdateDimensions();
         bare.makeSolidPicture(iw, ih, kBare);
         Pal::NavigatorPreviewSource().setValue(nullptr, nullptr);
@@ -163,7 +165,7 @@ protected:
     orvella_test::ScopedEnv mLanguage{"LANG", "en_US.UTF-8"};
     std::vector<unsigned char> record = std::vector<unsigned char>(4096, 0);
     NavigatorData* nav = nullptr;
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
     TestWindow* w = nullptr;
     EditArea* area = nullptr;
     ImageBuffer bare;
@@ -307,7 +309,7 @@ TEST_F(NavigatorTest, ThePointerTheDraggedRectangleAndSizeChangesReachTheTexts) 
     EXPECT_EQ(nav->hText().getValue(), L"20");
     // Undo of a canvas size change.
     c->width = 300;
-    Registered<IUndoServices>::get().navigator_update_dimensions();
+    Registered<Picture::IUndoServices>::get().navigator_update_dimensions();
     EXPECT_EQ(nav->widthText().getValue(), L"300 pixels");
     c->width = 200;
     // A scroll of the view redraws the frame from the view's new place.
@@ -376,7 +378,7 @@ TEST_F(NavigatorTest, WithoutADocumentAWhitePictureAndAHiddenFrameShowsTheBareIm
     Pal::NavigatorPreviewSource().setValue(nullptr, nullptr);
     EXPECT_EQ(nav->bareImage().width, 20u);
     EXPECT_EQ(nav->bareImage().getSinglePixel(3, 3), 0xFFFFFFFFu);
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     nav->UpdateDimensions();
     EXPECT_FALSE(nav->documentOpened().getValue());
     EXPECT_EQ(nav->previewImage().width, 20u);

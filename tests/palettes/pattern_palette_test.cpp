@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -109,7 +111,7 @@ protected:
     void SetUp() override {
         PatternPanel::SetUp();
         store.start();
-        source = make_picture_scrap(16, 24, 0x7FA1B2C5u, false);
+        source = Picture::make_picture_scrap(16, 24, 0x7FA1B2C5u, false);
         ASSERT_NE(source, nullptr);
         source->is_pattern = true;
         source->pattern_type = 1;
@@ -122,7 +124,7 @@ protected:
         PatternPanel::TearDown();
     }
     orvella_test::TileStoreScratch store;
-    layer* source = nullptr;
+    Picture::layer* source = nullptr;
     FixedClone clone;
     ScopedSlot<Masks::CloneSpanSource> cloneSlot{&clone};
 };

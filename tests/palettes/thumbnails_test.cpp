@@ -15,6 +15,8 @@
 #include "platform/image/image_buffer.h"
 #include "platform/timer/run_loop.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -38,12 +40,12 @@ protected:
         LayersTest::TearDown();
         RunLoop::setCurrent(before);
     }
-    canvas* Doc(int height, int width) {
-        canvas* c = Document(height, width);
+    Picture::canvas* Doc(int height, int width) {
+        Picture::canvas* c = Document(height, width);
         if (c->thumbnails == nullptr) c->thumbnails = CThumbnails::CreateThumbnailContainer();
         return c;
     }
-    static void Fill(picture* p, uint32_t word) {
+    static void Fill(Picture::picture* p, uint32_t word) {
         std::vector<uint32_t> row(size_t(p->width), word);
         for (int y = 0; y < p->height; ++y) ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, 0, p->width, row.data()));
     }
@@ -62,36 +64,36 @@ TEST_F(ThumbnailsTest, SizeFollowsTheLongerSideAndEnlargesSmallDocuments) {
         int height, width, size, rows, columns;
     } cases[] = {{50, 100, 32, 16, 32}, {50, 100, 64, 32, 64}, {10, 20, 40, 20, 40}, {100, 50, 32, 32, 16}};
     for (const Case& k : cases) {
-        canvas* c = Doc(k.height, k.width);
+        Picture::canvas* c = Doc(k.height, k.width);
         ImageBuffer* image = c->thumbnails->Get(c, short(k.size));
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(int(image->width), k.columns) << k.width << "x" << k.height << " at " << k.size;
         EXPECT_EQ(int(image->height), k.rows) << k.width << "x" << k.height << " at " << k.size;
         EXPECT_EQ(c->thumbnails->Get(c, short(k.size)), image) << "the same image object on a second request";
     }
-    canvas* c = Doc(10, 10);
+    Picture::canvas* c = Doc(10, 10);
     EXPECT_EQ(c->thumbnails->Get(c, 0), nullptr);
-    EXPECT_EQ(c->thumbnails->Get(static_cast<cruiser*>(nullptr), 32), nullptr);
-    EXPECT_EQ(c->thumbnails->Get(static_cast<cruiser*>(Group(c)), 32), nullptr) << "groups have no thumbnail";
+    EXPECT_EQ(c->thumbnails->Get(static_cast<Picture::cruiser*>(nullptr), 32), nullptr);
+    EXPECT_EQ(c->thumbnails->Get(static_cast<Picture::cruiser*>(Group(c)), 32), nullptr) << "groups have no thumbnail";
     EXPECT_FALSE(c->thumbnails->IsDirty(nullptr, 32));
 }
 
 // A document's preview is a new canvas sampled from its composite, sized as
 // its thumbnails are except that a side rounding to nothing keeps a pixel.
 TEST_F(ThumbnailsTest, ThePreviewCanvasSamplesTheComposite) {
-    canvas* c = Doc(50, 100);
+    Picture::canvas* c = Doc(50, 100);
     std::vector<uint32_t> row(100);
     for (int x = 0; x < 100; ++x) row[size_t(x)] = x < 50 ? 0x00FF0000u : 0x000000FFu;
     for (int y = 0; y < 50; ++y) ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 100, row.data()));
-    layer* top = Layer(c);
+    Picture::layer* top = Layer(c);
     std::vector<uint32_t> green(20, 0x0000FF00u);
     for (int y = 40; y < 50; ++y) ASSERT_TRUE(tile_store::put_row(top->pixel_db.get(), y, 0, 20, green.data()));
     // Reached as the program reaches it: through the document.
-    canvas* preview = c->getPreview(32);
+    Picture::canvas* preview = c->getPreview(32);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->width, 32);
     EXPECT_EQ(preview->height, 16);
-    EXPECT_NE(preview, canvas::GetCanvasMainBuffer());
+    EXPECT_NE(preview, Picture::canvas::GetCanvasMainBuffer());
     const struct {
         int x, y;
         uint32_t colour;
@@ -101,41 +103,41 @@ TEST_F(ThumbnailsTest, ThePreviewCanvasSamplesTheComposite) {
         ASSERT_TRUE(tile_store::get_row(preview->pixel_db.get(), k.y, k.x, 1, &word));
         EXPECT_EQ(word & 0xFFFFFFu, k.colour) << k.x << "," << k.y;
     }
-    dispose_picture(preview);
+    Picture::dispose_picture(preview);
 
-    canvas* thin = Doc(1, 200);
+    Picture::canvas* thin = Doc(1, 200);
     preview = thin->getPreview(32);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->width, 32);
     EXPECT_EQ(preview->height, 1) << "a side rounding to 0 keeps one pixel";
-    dispose_picture(preview);
+    Picture::dispose_picture(preview);
     EXPECT_EQ(c->getPreview(0), nullptr);
     EXPECT_EQ(CDocumentThumbnail::GetCanvasPreview(32, nullptr), nullptr);
 }
 
 TEST_F(ThumbnailsTest, LayerShowsCheckerboardBehindClearPixelsAndItsColourAtFullOpacity) {
-    canvas* c = Doc(64, 64);
-    layer* clear = Layer(c);
-    ImageBuffer* image = c->thumbnails->Get(static_cast<cruiser*>(clear), 32);
+    Picture::canvas* c = Doc(64, 64);
+    Picture::layer* clear = Layer(c);
+    ImageBuffer* image = c->thumbnails->Get(static_cast<Picture::cruiser*>(clear), 32);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(At(image, 0, 0), 0xCCCCCCu);
     EXPECT_EQ(At(image, 4, 0), 0xFFFFFFu);
     EXPECT_EQ(At(image, 4, 4), 0xCCCCCCu);
     EXPECT_EQ(image->pixels[0] >> 24, 255u) << "thumbnails are opaque";
 
-    layer* faint = Layer(c);
+    Picture::layer* faint = Layer(c);
     Fill(faint, 0x00FF0000u);
     faint->opacity = 0x1999; // 10 %: the layer's own thumbnail ignores it
-    ImageBuffer* red = c->thumbnails->Get(static_cast<cruiser*>(faint), 32);
+    ImageBuffer* red = c->thumbnails->Get(static_cast<Picture::cruiser*>(faint), 32);
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(image->pixels[0] & 0xFFFFFF, 0xCCCCCCu);
     EXPECT_EQ(red->pixels[0] & 0xFFFFFFu, 0x0000FFu) << "red, in the buffer's byte order";
 }
 
 TEST_F(ThumbnailsTest, DirtyQueuesOneNoticePerLayerAndChannelsNone) {
-    canvas* c = Doc(32, 32);
-    layer* l = Layer(c);
-    ASSERT_NE(c->thumbnails->Get(static_cast<cruiser*>(l), 16), nullptr);
+    Picture::canvas* c = Doc(32, 32);
+    Picture::layer* l = Layer(c);
+    ASSERT_NE(c->thumbnails->Get(static_cast<Picture::cruiser*>(l), 16), nullptr);
     EXPECT_FALSE(c->thumbnails->IsDirty(l, 16));
     c->thumbnails->Dirty(l);
     c->thumbnails->Dirty(l);
@@ -153,7 +155,7 @@ TEST_F(ThumbnailsTest, DirtyQueuesOneNoticePerLayerAndChannelsNone) {
 // The navigator source holds an image that the cache discards: it must stay
 // readable until the next pass replaces it.
 TEST_F(ThumbnailsTest, NavigatorImageOutlivesTheCombinedThumbnailItCameFrom) {
-    canvas* c = Doc(40, 80);
+    Picture::canvas* c = Doc(40, 80);
     Fill(c, 0x00336699u);
     Palettes::NavigatorPreviewRectSource() = Zantiq::Orvella::Utility::Rect{0, 0, 40, 40};
     CThumbnails::ForceRedrawNavigatorPaletteImage();
@@ -176,9 +178,9 @@ TEST_F(ThumbnailsTest, NavigatorImageOutlivesTheCombinedThumbnailItCameFrom) {
 // A layer destroyed with its images and a notice queued leaves nothing for a
 // later pass or request to reach.
 TEST_F(ThumbnailsTest, DestroyedOwnersLeaveNoEntriesOrNotices) {
-    canvas* c = Doc(32, 32);
-    layer* l = Layer(c);
-    ASSERT_NE(c->thumbnails->Get(static_cast<cruiser*>(l), 16), nullptr);
+    Picture::canvas* c = Doc(32, 32);
+    Picture::layer* l = Layer(c);
+    ASSERT_NE(c->thumbnails->Get(static_cast<Picture::cruiser*>(l), 16), nullptr);
     c->thumbnails->Dirty(l);
     auto* channel = new user_mask;
     ASSERT_NE(c->thumbnails->Get(channel, 16), nullptr);
@@ -193,10 +195,10 @@ TEST_F(ThumbnailsTest, DestroyedOwnersLeaveNoEntriesOrNotices) {
 // The change flag: the selected layer, reached also through its selected
 // group, is marked once; the document's own thumbnail only without one.
 TEST_F(ThumbnailsTest, RaisingTheFlagMarksExactlyTheTouchedLayers) {
-    canvas* c = Doc(32, 32);
-    cruiser_group* g = Group(c);
-    layer* inside = Layer(g);
-    layer* other = Layer(c);
+    Picture::canvas* c = Doc(32, 32);
+    Picture::cruiser_group* g = Group(c);
+    Picture::layer* inside = Layer(g);
+    Picture::layer* other = Layer(c);
     g->selected = true;
     inside->selected = true;
     c->selected_cruiser = inside;
@@ -212,7 +214,7 @@ TEST_F(ThumbnailsTest, RaisingTheFlagMarksExactlyTheTouchedLayers) {
     EXPECT_TRUE(Palettes::MainLoopChange());
     c->selected_cruiser = nullptr;
     g->selected = inside->selected = false;
-    c->thumbnails->Get(static_cast<cruiser*>(c), 16);
+    c->thumbnails->Get(static_cast<Picture::cruiser*>(c), 16);
     c->changes = true;
     EXPECT_TRUE(c->thumbnails->IsDirty(c, 16));
     c->selected_cruiser = nullptr;
@@ -221,9 +223,9 @@ TEST_F(ThumbnailsTest, RaisingTheFlagMarksExactlyTheTouchedLayers) {
 // Requests restart a 0.5 s delay; a press blocks passes until the release;
 // notices drain one a pass while the timer re-arms.
 TEST_F(ThumbnailsTest, TimerRunsOnePassHalfASecondAfterTheLastRequest) {
-    canvas* c = Doc(32, 32);
-    layer* a = Layer(c);
-    layer* b = Layer(c);
+    Picture::canvas* c = Doc(32, 32);
+    Picture::layer* a = Layer(c);
+    Picture::layer* b = Layer(c);
     c->thumbnails->Dirty(a);
     c->thumbnails->Dirty(b);
     EXPECT_TRUE(CThumbnails::NeedUpdates()) << "queued notices are sent without a navigator image";
@@ -250,8 +252,8 @@ TEST_F(ThumbnailsTest, TimerRunsOnePassHalfASecondAfterTheLastRequest) {
 // A layer mask over part of the document is read inside its rectangle only:
 // the rows above and below it and the columns beside it stay black.
 TEST_F(ThumbnailsTest, LayerMaskThumbnailReadsOnlyInsideTheMaskRectangle) {
-    canvas* c = Doc(64, 64);
-    layer* l = Layer(c);
+    Picture::canvas* c = Doc(64, 64);
+    Picture::layer* l = Layer(c);
     l->bounds = Rect{16, 16, 48, 48};
     ASSERT_TRUE(new_layer_mask(l, Rect{16, 16, 48, 48}, 255));
     ASSERT_NE(l->mask, nullptr);
@@ -267,25 +269,25 @@ TEST_F(ThumbnailsTest, LayerMaskThumbnailReadsOnlyInsideTheMaskRectangle) {
     c->thumbnails->Dirty(l->mask);
     EXPECT_EQ(c->thumbnails->PendingMasks().count(l->mask), 1u);
     EXPECT_TRUE(c->thumbnails->PendingLayers().empty());
-    dispose_layer_mask(static_cast<cruiser*>(l));
+    dispose_layer_mask(static_cast<Picture::cruiser*>(l));
     EXPECT_TRUE(c->thumbnails->PendingMasks().empty()) << "the mask's notice goes with it";
 }
 
 TEST_F(ThumbnailsTest, SameDocumentGivesTheSameImagesBitForBit) {
     auto render = [this](std::vector<unsigned int>& composite, std::vector<unsigned int>& own) {
-        canvas* c = Doc(60, 90);
+        Picture::canvas* c = Doc(60, 90);
         std::vector<uint32_t> row(90);
         for (int y = 0; y < 60; ++y) {
             for (int x = 0; x < 90; ++x) row[size_t(x)] = uint32_t(x * 2) << 16 | uint32_t(y * 3) << 8 | uint32_t(x ^ y);
             ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 90, row.data()));
         }
-        layer* l = Layer(c);
+        Picture::layer* l = Layer(c);
         for (int y = 0; y < 60; ++y) {
             for (int x = 0; x < 90; ++x) row[size_t(x)] = uint32_t((x * 7 + y) & 0xFF) << 24 | 0x00204080u;
             ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 90, row.data()));
         }
         ImageBuffer* a = c->thumbnails->Get(c, 37);
-        ImageBuffer* b = c->thumbnails->Get(static_cast<cruiser*>(l), 37);
+        ImageBuffer* b = c->thumbnails->Get(static_cast<Picture::cruiser*>(l), 37);
         ASSERT_TRUE(a && b);
         composite.assign(a->pixels, a->pixels + a->width * a->height);
         own.assign(b->pixels, b->pixels + b->width * b->height);

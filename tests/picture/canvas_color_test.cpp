@@ -13,6 +13,8 @@
 #include "picture_fixture.h"
 #include "platform/image/native_picture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 using Zantiq::Orvella::Utility::NativePicture;
@@ -41,7 +43,7 @@ std::vector<uint8_t> LinearProfile() {
 }
 
 // Profiles and transforms as colour management makes them, over LittleCMS.
-class TestProfile final : public ICMProfile {
+class TestProfile final : public Picture::ICMProfile {
 public:
     TestProfile(const std::vector<uint8_t>& icc, std::string file) : data(icc), file(std::move(file)) {
         if (!data.empty()) handle_ = cmsOpenProfileFromMem(data.data(), cmsUInt32Number(data.size()));
@@ -62,13 +64,13 @@ public:
     cmsHPROFILE handle_ = nullptr;
 };
 
-class TestTransform final : public ICMTransform {
+class TestTransform final : public Picture::ICMTransform {
 public:
     ~TestTransform() override {
         if (handle) cmsDeleteTransform(handle);
     }
     bool isBuilt() const override { return handle != nullptr; }
-    bool buildConvertTransform(const ICMProfile& from, const ICMProfile& to, uint32_t,
+    bool buildConvertTransform(const Picture::ICMProfile& from, const Picture::ICMProfile& to, uint32_t,
                                uint32_t intent) override {
         const auto* a = dynamic_cast<const TestProfile*>(&from);
         const auto* b = dynamic_cast<const TestProfile*>(&to);
@@ -87,12 +89,12 @@ public:
     cmsHTRANSFORM handle = nullptr;
 };
 
-struct TestParts : IDocumentParts {
-    ICMTransform* createICMTransform() override { return new TestTransform(); }
+struct TestParts : Picture::IDocumentParts {
+    Picture::ICMTransform* createICMTransform() override { return new TestTransform(); }
 };
 
 // A document's colour state as the colour-management code would keep it.
-class TestCMDocument : public ICMDocument {
+class TestCMDocument : public Picture::ICMDocument {
 public:
     bool changed() const override { return false; }
     bool enabled() const override { return on; }
@@ -103,20 +105,20 @@ public:
     void doNotColorManage(bool) override {}
     bool embedProfile() const override { return embed; }
     void embedProfile(bool) override {}
-    ICMProfile* getCurrentProfile() override { return &current; }
-    const ICMProfile* getCurrentProfile() const override { return &current; }
-    ICMTransform* getCurrentTransform(unsigned long) override { return display; }
+    Picture::ICMProfile* getCurrentProfile() override { return &current; }
+    const Picture::ICMProfile* getCurrentProfile() const override { return &current; }
+    Picture::ICMTransform* getCurrentTransform(unsigned long) override { return display; }
     unsigned long getMonitorIndex() override { return 0; }
-    bool loadingRGBProfile(canvas*, const unsigned char*, unsigned long, const std::wstring&, bool&,
+    bool loadingRGBProfile(Picture::canvas*, const unsigned char*, unsigned long, const std::wstring&, bool&,
                            bool, bool) override {
         return true;
     }
-    ICMProfile* setProfile(const std::string& path) override {
+    Picture::ICMProfile* setProfile(const std::string& path) override {
         recorded = path;
         return &current;
     }
-    ICMProfile* setProfile(const unsigned char*, unsigned long) override { return &current; }
-    ICMProfile* setProfile(const ICMProfile&) override { return &current; }
+    Picture::ICMProfile* setProfile(const unsigned char*, unsigned long) override { return &current; }
+    Picture::ICMProfile* setProfile(const Picture::ICMProfile&) override { return &current; }
     size_t getProfileContent(unsigned char*, size_t) override { return 0; }
     bool rebuildTransform(unsigned long monitor) override {
         rebuilt.push_back(monitor);
@@ -134,23 +136,23 @@ class CanvasColorTest : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
-        Registered<IDocumentParts>::set(&parts);
-        doc = make_picture(300, 500, "", 0x00808080u, false, false);
+        Registered<Picture::IDocumentParts>::set(&parts);
+        doc = Picture::make_picture(300, 500, "", 0x00808080u, false, false);
         doc->cm_document = &cm;
     }
     void TearDown() override {
         doc->cm_document = nullptr;
         DisposeMembers(&doc->children);
-        dispose_picture(doc);
+        Picture::dispose_picture(doc);
         delete cm.display;
-        Registered<IDocumentParts>::set(nullptr);
+        Registered<Picture::IDocumentParts>::set(nullptr);
         PictureTest::TearDown();
     }
     TestParts parts;
     TestCMDocument cm;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     TestProfile linear{LinearProfile(), "/profiles/linear.icc"};
-    ICMProfile* target = &linear;
+    Picture::ICMProfile* target = &linear;
 };
 
 // sRGB 128 is 21.6 % linear light: 55 in a linear profile.
@@ -164,18 +166,18 @@ bool NearLinearGrey(unsigned int pixel, unsigned int mask) {
 
 TEST_F(CanvasColorTest, ConvertsEveryTileShapeAndPixelKeepingMaskBytes) {
     SetPixel(doc, 499, 299, 0x7F808080u); // a half-transparent pixel in the last tile
-    auto* group = new layer();
-    group->kind = kCruiserGroup;
+    auto* group = new Picture::layer();
+    group->kind = Picture::kCruiserGroup;
     append_cruiser(&doc->children, group);
-    auto* a = new shape();
+    auto* a = new Picture::shape();
     a->fill_color = 0x00808080u;
     a->stroke_color = 0x00FFFFFFu;
     append_cruiser(&group->children, a);
-    auto* b = new shape();
+    auto* b = new Picture::shape();
     b->fill_color = 0x00000000u;
     b->stroke_color = 0x00808080u;
     append_cruiser(&group->children, b);
-    layer* paint = make_picture_scrap(10, 10, 0x00808080u, false);
+    Picture::layer* paint = Picture::make_picture_scrap(10, 10, 0x00808080u, false);
     append_cruiser(&doc->children, paint);
 
     EXPECT_EQ(doc->ConvertToProfile(target, 0, 0, false), 1);
@@ -188,7 +190,7 @@ TEST_F(CanvasColorTest, ConvertsEveryTileShapeAndPixelKeepingMaskBytes) {
     EXPECT_TRUE(NearLinearGrey(b->stroke_color, 0));
     EXPECT_EQ(cm.recorded, "/profiles/linear.icc");
     EXPECT_TRUE(doc->changes);
-    EXPECT_EQ(g_pTransform, nullptr);
+    EXPECT_EQ(Picture::g_pTransform, nullptr);
     DisposeMembers(&group->children);
 }
 
@@ -220,23 +222,23 @@ TEST_F(CanvasColorTest, ATransformThatCannotBeBuiltLeavesTheDocumentUntouched) {
 }
 
 TEST_F(CanvasColorTest, FlattenDropsTheLayersFirst) {
-    struct Dropping : ISelections {
-        void drop_all(canvas* c, bool, bool) override {
+    struct Dropping : Picture::ISelections {
+        void drop_all(Picture::canvas* c, bool, bool) override {
             drops++;
             while (!emptyqueue(&c->children)) {
                 Utility::queue* first = c->children.next;
                 remqueue(first);
-                dispose_cruiser(cruiser::FromLink(first));
+                dispose_cruiser(Picture::cruiser::FromLink(first));
             }
         }
         int drops = 0;
     } dropping;
-    Registered<ISelections>::set(&dropping);
-    append_cruiser(&doc->children, make_picture_scrap(10, 10, 0, false));
+    Registered<Picture::ISelections>::set(&dropping);
+    append_cruiser(&doc->children, Picture::make_picture_scrap(10, 10, 0, false));
     doc->ConvertToProfile(target, 0, 0, true);
     EXPECT_EQ(dropping.drops, 1);
     EXPECT_TRUE(emptyqueue(&doc->children));
-    Registered<ISelections>::set(nullptr);
+    Registered<Picture::ISelections>::set(nullptr);
 }
 
 TEST_F(CanvasColorTest, BackgroundColourGoesThroughTheDisplayTransform) {
@@ -246,11 +248,11 @@ TEST_F(CanvasColorTest, BackgroundColourGoesThroughTheDisplayTransform) {
     ASSERT_TRUE(cm.display->buildConvertTransform(cm.current, *target, 0, 0));
     EXPECT_TRUE(NearLinearGrey(doc->getBackgroundColor(), 0));
     doc->OnColorManagementChanged();
-    EXPECT_EQ(cm.rebuilt, std::vector<unsigned long>{kAnyMonitor});
+    EXPECT_EQ(cm.rebuilt, std::vector<unsigned long>{Picture::kAnyMonitor});
 }
 
 TEST_F(CanvasColorTest, NativePictureIsTheDocumentsCentre) {
-    canvas* wide = make_picture(200, 300, "", 0x00000000u, false, false);
+    Picture::canvas* wide = Picture::make_picture(200, 300, "", 0x00000000u, false, false);
     SetPixel(wide, 100, 50, 0x00FF0000u);  // the area's top-left pixel
     SetPixel(wide, 199, 149, 0x000000FFu); // its bottom-right pixel
     std::unique_ptr<NativePicture> picture(wide->CreateNativePicture(100, 100));
@@ -275,26 +277,26 @@ TEST_F(CanvasColorTest, NativePictureIsTheDocumentsCentre) {
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->getWidth(), 100);
 
-    canvas* small = make_picture(50, 80, "", 0, false, false);
+    Picture::canvas* small = Picture::make_picture(50, 80, "", 0, false, false);
     std::unique_ptr<NativePicture> whole(small->CreateNativePicture(100, 100));
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->getWidth(), 80);
     EXPECT_EQ(whole->getHeight(), 50);
     // With layers and no layers model there is no composite to show.
-    append_cruiser(&small->children, make_picture_scrap(5, 5, 0, false));
+    append_cruiser(&small->children, Picture::make_picture_scrap(5, 5, 0, false));
     EXPECT_EQ(small->CreateNativePicture(10, 10), nullptr);
     DisposeMembers(&small->children);
-    dispose_picture(small);
-    dispose_picture(wide);
+    Picture::dispose_picture(small);
+    Picture::dispose_picture(wide);
 }
 
 TEST_F(CanvasColorTest, IconSamplesTheSelectionOnItsGrid) {
     EXPECT_EQ(doc->makeIconFromSelection(64, 64), nullptr); // no selection
-    struct Selecting : ISelections {
-        bool is_selection_effect(canvas*) override { return true; }
+    struct Selecting : Picture::ISelections {
+        bool is_selection_effect(Picture::canvas*) override { return true; }
     } selecting;
-    struct Sampling : IResampling {
-        bool load_averaged_pixel(picture*, short column, short row, int radius,
+    struct Sampling : Picture::IResampling {
+        bool load_averaged_pixel(Picture::picture*, short column, short row, int radius,
                                  uint32_t& pixel) override {
             calls.push_back({column, row, radius});
             pixel = 0x00102030u;
@@ -305,8 +307,8 @@ TEST_F(CanvasColorTest, IconSamplesTheSelectionOnItsGrid) {
         };
         std::vector<Call> calls;
     } sampling;
-    Registered<ISelections>::set(&selecting);
-    Registered<IResampling>::set(&sampling);
+    Registered<Picture::ISelections>::set(&selecting);
+    Registered<Picture::IResampling>::set(&sampling);
     doc->selection_rect = Rect{10, 20, 138, 148}; // 128 x 128
     std::unique_ptr<NativePicture> icon(doc->makeIconFromSelection(64, 64));
     ASSERT_NE(icon, nullptr);
@@ -317,17 +319,17 @@ TEST_F(CanvasColorTest, IconSamplesTheSelectionOnItsGrid) {
     EXPECT_EQ(sampling.calls[0].row, 10);
     EXPECT_EQ(sampling.calls[1].column, 22); // every second pixel
     EXPECT_EQ(sampling.calls[64].row, 12);
-    Registered<ISelections>::set(nullptr);
-    Registered<IResampling>::set(nullptr);
+    Registered<Picture::ISelections>::set(nullptr);
+    Registered<Picture::IResampling>::set(nullptr);
 }
 
 TEST_F(CanvasColorTest, FrameStackEntryPointsActOnTheCurrentDocument) {
-    EXPECT_EQ(qt_get_main_pd(), nullptr);
-    qt_set_frame_stack(nullptr); // no current document: nothing
-    canvas::SetCanvasMainBuffer(doc);
-    EXPECT_EQ(qt_get_main_pd(), doc->pixel_db.get());
+    EXPECT_EQ(Picture::qt_get_main_pd(), nullptr);
+    Picture::qt_set_frame_stack(nullptr); // no current document: nothing
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    EXPECT_EQ(Picture::qt_get_main_pd(), doc->pixel_db.get());
     int file = 0;
-    qt_set_frame_stack(reinterpret_cast<multiframe_file*>(&file));
+    Picture::qt_set_frame_stack(reinterpret_cast<multiframe_file*>(&file));
     EXPECT_TRUE(doc->is_frame_stack);
     EXPECT_EQ(doc->frame_stack, reinterpret_cast<multiframe_file*>(&file));
     doc->frame_stack = nullptr;

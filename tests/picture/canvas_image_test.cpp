@@ -31,6 +31,8 @@
 #include "utility/color_mix.h"
 #include "support/golden_image.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -50,7 +52,7 @@ uint32_t Pattern(int x, int y, int seed, bool alpha) {
     return ((v >> 3) & 0x7F) << 24 | colour;
 }
 
-void FillPicture(picture* p, int seed, bool alpha) {
+void FillPicture(Picture::picture* p, int seed, bool alpha) {
     std::vector<uint32_t> row(size_t(p->width));
     for (int y = 0; y < p->height; ++y) {
         for (int x = 0; x < p->width; ++x) row[size_t(x)] = Pattern(x, y, seed, alpha);
@@ -58,7 +60,7 @@ void FillPicture(picture* p, int seed, bool alpha) {
     }
 }
 
-uint32_t Pixel(picture* p, int x, int y) {
+uint32_t Pixel(Picture::picture* p, int x, int y) {
     uint32_t v = 0;
     EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
     return v;
@@ -70,7 +72,7 @@ struct view_setup {
     int windowX, windowY;
 };
 
-void MakeView(canvas* c, CanvasTransforms& view, const view_setup& s) {
+void MakeView(Picture::canvas* c, Picture::CanvasTransforms& view, const view_setup& s) {
     const double r = s.degrees * M_PI / 180.0;
     int matrix[4] = {int(std::lround(std::cos(r) * 65536)), int(std::lround(-std::sin(r) * 65536)),
                      int(std::lround(std::sin(r) * 65536)), int(std::lround(std::cos(r) * 65536))};
@@ -95,23 +97,23 @@ void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, 
 }
 
 // The display services a test sets: the channels and the lighting record.
-class TestDisplay : public ICanvasDisplay {
+class TestDisplay : public Picture::ICanvasDisplay {
 public:
-    channel_view_flags view_flags(canvas*) override { return flags; }
-    bool is_layer_mask_visible(canvas*) override { return layerMaskView; }
-    bool layer_mask_in_use(cruiser* c) override { return c == masked; }
-    uint8_t* layer_mask_apply_tile(cruiser* c, int top, int left, picture*) override {
+    Picture::channel_view_flags view_flags(Picture::canvas*) override { return flags; }
+    bool is_layer_mask_visible(Picture::canvas*) override { return layerMaskView; }
+    bool layer_mask_in_use(Picture::cruiser* c) override { return c == masked; }
+    uint8_t* layer_mask_apply_tile(Picture::cruiser* c, int top, int left, Picture::picture*) override {
         if (c != masked) return nullptr;
         requests.emplace_back(top, left);
         return mask.data();
     }
-    std::vector<display_channel> channels(canvas*) override { return list; }
-    const CEmap* impasto_lighting(canvas*) override { return &lighting; }
+    std::vector<Picture::display_channel> channels(Picture::canvas*) override { return list; }
+    const Picture::CEmap* impasto_lighting(Picture::canvas*) override { return &lighting; }
     // Each band sets up its layers' composite: the threads that did so are noted.
-    void float_combine_setup(cruiser* item, bool companion, bool flag) override {
+    void float_combine_setup(Picture::cruiser* item, bool companion, bool flag) override {
         const int t = omp_get_thread_num();
         if (t < 64) bandThreads.fetch_or(uint64_t(1) << t);
-        ICanvasDisplay::float_combine_setup(item, companion, flag);
+        Picture::ICanvasDisplay::float_combine_setup(item, companion, flag);
     }
     std::atomic<uint64_t> bandThreads{0};
     // From its `autopaintingFrom`-th question on (counted from 0) the display answers that
@@ -119,20 +121,20 @@ public:
     bool autopainting_running() override { return autopaintingFrom >= 0 && asked++ >= autopaintingFrom; }
     int autopaintingFrom = -1;
     std::atomic<int> asked{0};
-    channel_view_flags flags;
+    Picture::channel_view_flags flags;
     bool layerMaskView = false;
-    cruiser* masked = nullptr;
+    Picture::cruiser* masked = nullptr;
     std::vector<uint8_t> mask = std::vector<uint8_t>(size_t(RIP::kTileSize) * 4 * RIP::kTileSize, 255);
     std::vector<std::pair<int, int>> requests;
-    std::vector<display_channel> list;
-    CEmap lighting;
+    std::vector<Picture::display_channel> list;
+    Picture::CEmap lighting;
 };
 
 // Records the layers whose masks were grown to cover the canvas.
-class RecordingMasks : public IMasks {
+class RecordingMasks : public Picture::IMasks {
 public:
-    void layer_mask_cover_oversize(cruiser* c, const Rect&, bool) override { grown.push_back(c); }
-    std::vector<cruiser*> grown;
+    void layer_mask_cover_oversize(Picture::cruiser* c, const Rect&, bool) override { grown.push_back(c); }
+    std::vector<Picture::cruiser*> grown;
 };
 
 } // namespace
@@ -142,30 +144,30 @@ protected:
     void SetUp() override {
         PictureTest::SetUp();
         ASSERT_TRUE(RIP::IRIP::init());
-        Registered<ICanvasDisplay>::set(&display);
+        Registered<Picture::ICanvasDisplay>::set(&display);
         sAreaAveraging.setValue(false, nullptr);
     }
     void TearDown() override {
         if (doc) {
             DisposeMembers(&doc->children);
-            dispose_picture(doc);
+            Picture::dispose_picture(doc);
         }
         sAreaAveraging.setValue(true, nullptr);
         RIP::RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
-        Registered<ICanvasDisplay>::set(nullptr);
+        Registered<Picture::ICanvasDisplay>::set(nullptr);
         RIP::RIPFloatCombine::FinalizeFloatCombine();
         PictureTest::TearDown();
     }
 
     void MakeDocument(int height, int width) {
-        doc = make_picture(short(height), short(width), "", 0, false, false);
+        doc = Picture::make_picture(short(height), short(width), "", 0, false, false);
         ASSERT_NE(doc, nullptr);
         FillPicture(doc, 1, false);
     }
 
-    layer* AddLayer(int top, int left, int height, int width, uint16_t opacity, short method,
+    Picture::layer* AddLayer(int top, int left, int height, int width, uint16_t opacity, short method,
                     int seed) {
-        layer* l = make_picture_scrap(short(height), short(width), 0xFF000000u, false);
+        Picture::layer* l = Picture::make_picture_scrap(short(height), short(width), 0xFF000000u, false);
         EXPECT_NE(l, nullptr);
         l->h = int16_t(left);
         l->v = int16_t(top);
@@ -180,7 +182,7 @@ protected:
     // A pixel of a picture as it is after the last composition: the
     // references below look at hundreds of thousands of pixels one by one,
     // so each picture is read whole once, after the display composed.
-    uint32_t Stored(picture* p, int x, int y) {
+    uint32_t Stored(Picture::picture* p, int x, int y) {
         if (x < 0 || y < 0 || x >= p->width || y >= p->height) {
             ADD_FAILURE() << "no pixel " << x << "," << y;
             return 0;
@@ -206,8 +208,8 @@ protected:
         if (x < 0 || y < 0 || x >= doc->width || y >= doc->height) return kBackground;
         uint32_t p = Stored(doc, x, y);
         for (Utility::queue* link = doc->children.next; link != &doc->children; link = link->next) {
-            auto* l = static_cast<layer*>(cruiser::FromLink(link));
-            if (l->flags & kCruiserHidden) continue;
+            auto* l = static_cast<Picture::layer*>(Picture::cruiser::FromLink(link));
+            if (l->flags & Picture::kCruiserHidden) continue;
             const int lx = x - l->h, ly = y - l->v;
             if (lx < 0 || ly < 0 || lx >= l->width || ly >= l->height) continue;
             uint32_t src = Stored(l, lx, ly);
@@ -219,7 +221,7 @@ protected:
     }
 
     std::vector<uint32_t> Compose(const view_setup& s, Rect window, bool hq) {
-        CanvasTransforms view;
+        Picture::CanvasTransforms view;
         MakeView(doc, view, s);
         const int w = window.right - window.left, h = window.bottom - window.top;
         std::vector<uint32_t> out(size_t(w) * h, 0x12345678);
@@ -238,9 +240,9 @@ protected:
     }
 
     TestDisplay display;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     struct StoredPlane {
-        const picture* p;
+        const Picture::picture* p;
         std::vector<uint32_t> words;
     };
     std::vector<StoredPlane> stored;
@@ -282,7 +284,7 @@ TEST_F(CanvasImageTest, AtFullSizeOnHalfPixelsEachPixelShowsUnblended) {
     for (const auto& at : anchors)
         for (bool hq : {false, true}) {
             SCOPED_TRACE(testing::Message() << "anchor " << at.x / 65536.0 << "," << at.y / 65536.0 << " hq " << hq);
-            CanvasTransforms view;
+            Picture::CanvasTransforms view;
             int picture[2] = {0, 0}, anchor[2] = {at.x, at.y}, matrix[4] = {65536, 0, 0, 65536};
             view.Init(picture, anchor, 65536, matrix);
             doc->zoom = 65536;
@@ -425,7 +427,7 @@ TEST_F(CanvasImageTest, AWindowRectangleDrawnAloneShowsAsInTheWholeWindow) {
                     SCOPED_TRACE(testing::Message() << "zoom " << zoom << " averaging " << averaging << " smooth " << hq
                                                     << " turned " << degrees);
                     sAreaAveraging.setValue(averaging, nullptr);
-                    CanvasTransforms view;
+                    Picture::CanvasTransforms view;
                     int anchor[2] = {310 * 65536, 150 * 65536};
                     int centre[2] = {116 * 65536 + 32768, 100 * 65536 + 32768};
                     const double turn = degrees * M_PI / 180.0;
@@ -459,7 +461,7 @@ TEST_F(CanvasImageTest, AWindowRectangleDrawnAloneShowsAsInTheWholeWindow) {
 
 TEST_F(CanvasImageTest, WindowOutsideThePictureShowsOnlyBackground) {
     MakeDocument(100, 100);
-    CanvasTransforms view;
+    Picture::CanvasTransforms view;
     MakeView(doc, view, {65536, 0.0, 500, 500});
     Rect window{0, 0, 50, 60};
     std::vector<uint32_t> out(50 * 60, 0x12345678);
@@ -472,9 +474,9 @@ TEST_F(CanvasImageTest, WindowOutsideThePictureShowsOnlyBackground) {
 
 TEST_F(CanvasImageTest, HiddenCanvasShowsTheCheckerboardUnderItsLayers) {
     MakeDocument(64, 64);
-    layer* l = AddLayer(0, 32, 64, 32, 0xFFFF, 8, 7);
+    Picture::layer* l = AddLayer(0, 32, 64, 32, 0xFFFF, 8, 7);
     FillPicture(l, 7, false); // opaque
-    doc->flags |= kCruiserHidden;
+    doc->flags |= Picture::kCruiserHidden;
     const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 64, 64}, false);
     for (int y = 0; y < 64; y += 5)
         for (int x = 0; x < 64; x += 3) {
@@ -486,14 +488,14 @@ TEST_F(CanvasImageTest, HiddenCanvasShowsTheCheckerboardUnderItsLayers) {
 TEST_F(CanvasImageTest, StrokeCompanionIsShownWithItsTarget) {
     MakeDocument(260, 260);
     // A stroke on the canvas: the companion is the first item of the list.
-    layer* stroke = AddLayer(0, 0, 260, 260, 0x8000, 8, 8);
-    stroke->flags |= kCruiserPrivate;
-    doc->flags |= kCruiserCompanion;
+    Picture::layer* stroke = AddLayer(0, 0, 260, 260, 0x8000, 8, 8);
+    stroke->flags |= Picture::kCruiserPrivate;
+    doc->flags |= Picture::kCruiserCompanion;
     // A stroke on a layer: the companion follows its target.
-    layer* target = AddLayer(50, 50, 200, 200, 0xFFFF, 8, 9);
-    target->flags |= kCruiserCompanion;
-    layer* layerStroke = AddLayer(50, 50, 200, 200, 0xFFFF, 11, 10);
-    layerStroke->flags |= kCruiserPrivate;
+    Picture::layer* target = AddLayer(50, 50, 200, 200, 0xFFFF, 8, 9);
+    target->flags |= Picture::kCruiserCompanion;
+    Picture::layer* layerStroke = AddLayer(50, 50, 200, 200, 0xFFFF, 11, 10);
+    layerStroke->flags |= Picture::kCruiserPrivate;
 
     for (bool hq : {false, true}) {
         const view_setup s{65536, 0.0, 0, 0};
@@ -523,14 +525,14 @@ TEST_F(CanvasImageTest, StrokeCompanionIsShownWithItsTarget) {
 TEST_F(CanvasImageTest, ChannelOverlayTintsWhereTheMaskIsClear) {
     MakeDocument(40, 40);
     // A channel: one word holds four mask bytes; 255 is fully selected.
-    picture_database channel;
-    ASSERT_TRUE(picture_database::new_database(channel, doc, 10, 40, 0xFFFFFFFFu,
+    Picture::picture_database channel;
+    ASSERT_TRUE(Picture::picture_database::new_database(channel, doc, 10, 40, 0xFFFFFFFFu,
                                                RIP::tile_data_pixels, true, 0, 0));
     const uint32_t clear = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 5; ++x) ASSERT_TRUE(tile_store::put_row(channel.get(), y, x, 1, &clear));
     display.flags = {true, false, true};
-    display.list = {display_channel{channel.get(), 0x00FF0000, 0xFFFF, true}};
+    display.list = {Picture::display_channel{channel.get(), 0x00FF0000, 0xFFFF, true}};
     const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 40, 40}, false);
     // Bytes 0-19 of rows 0-19 are clear (words 0-4 hold pixels 0-19).
     EXPECT_EQ(out[0], Utility::mix_colors(Pixel(doc, 0, 0), 0x00FF0000, 0xFF7F));
@@ -549,7 +551,7 @@ TEST_F(CanvasImageTest, ImpastoGoldenImages) {
             colours[size_t(x)] = uint32_t(150 + x / 3) << 16 | uint32_t(110 + y / 2) << 8 | 70;
         ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 96, colours.data()));
     }
-    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, 96, 64, 0, RIP::tile_data_pixels,
+    ASSERT_TRUE(Picture::picture_database::new_database(doc->depth_db, doc, 96, 64, 0, RIP::tile_data_pixels,
                                                true, 0, 0));
     // A dome and a diagonal ridge of paint.
     std::vector<uint32_t> row(96);
@@ -564,17 +566,17 @@ TEST_F(CanvasImageTest, ImpastoGoldenImages) {
         ASSERT_TRUE(tile_store::put_row(doc->depth_db.get(), y, 0, 96, row.data()));
     }
     // A layer with its own heights merged by coverage.
-    layer* l = AddLayer(40, 60, 20, 30, 0xFFFF, 8, 11);
+    Picture::layer* l = AddLayer(40, 60, 20, 30, 0xFFFF, 8, 11);
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 30; ++x) colours[size_t(x)] = x < 25 ? 0x003050A0u : 0xFF000000u;
         ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 30, colours.data()));
     }
     // The layer's heights stand on the flat level its plane is filled with.
-    ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 30, 20, kDepthFlat, RIP::tile_data_pixels, true,
+    ASSERT_TRUE(Picture::picture_database::new_database(l->depth_db, l, 30, 20, Picture::kDepthFlat, RIP::tile_data_pixels, true,
                                                0, 0));
     l->depth_method = 3;
     for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 30; ++x) row[size_t(x)] = kDepthFlat + uint32_t((x % 10) * 6);
+        for (int x = 0; x < 30; ++x) row[size_t(x)] = Picture::kDepthFlat + uint32_t((x % 10) * 6);
         ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), y, 0, 30, row.data()));
     }
     display.lighting.amount = 60;
@@ -591,7 +593,7 @@ TEST_F(CanvasImageTest, ImpastoGoldenImages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CanvasTransforms view;
+        Picture::CanvasTransforms view;
         MakeView(doc, view, c.view);
         Rect window{0, 0, int16_t(c.h), int16_t(c.w)};
         std::vector<uint32_t> out(size_t(c.w) * c.h);
@@ -609,7 +611,7 @@ TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
     constexpr int kWidth = 300, kHeight = 260;
     MakeDocument(kHeight, kWidth);
     FillPicture(doc, 3, false);
-    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, kWidth, kHeight, 0,
+    ASSERT_TRUE(Picture::picture_database::new_database(doc->depth_db, doc, kWidth, kHeight, 0,
                                                RIP::tile_data_pixels, true, 0, 0));
     // Plateaus, gentle slopes and sudden steps, so that gradients both repeat and vary.
     std::vector<int> heights(size_t(kWidth) * kHeight);
@@ -625,10 +627,10 @@ TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
     }
     const auto height = [&](int x, int y) { return heights[size_t(y) * kWidth + x]; };
 
-    CEmap gentle;
+    Picture::CEmap gentle;
     gentle.amount = 60;
     // Two coloured lights, a strong highlight, some of the picture replaced by grey.
-    CEmap strong;
+    Picture::CEmap strong;
     strong.amount = 225;
     strong.num_illuminants = 2;
     strong.illuminants[0].brightness = 1.5f;
@@ -658,12 +660,12 @@ TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
         {"150 %, nearest", {98304, 0.0, -40, -31}, false},
     };
     for (const bool strongLight : {false, true}) {
-        const CEmap& lighting = strongLight ? strong : gentle;
+        const Picture::CEmap& lighting = strongLight ? strong : gentle;
         display.lighting = lighting;
-        const float depthScale = impasto_depth_scale(lighting);
+        const float depthScale = Picture::impasto_depth_scale(lighting);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (strongLight ? ", strong light" : ""));
-            CanvasTransforms view;
+            Picture::CanvasTransforms view;
             MakeView(doc, view, c.view);
             constexpr int w = 250, h = 180;
             Rect window{0, 0, h, w};
@@ -689,11 +691,11 @@ TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
                         const int gx = X > 0 ? height(X - 1, Y) - height(X, Y) : 0;
                         const int gy = Y > 0 ? height(X, Y) - height(X, Y - 1) : 0;
                         int16_t normal[2];
-                        impasto_gradient_normal(gx, gy, depthScale, normal);
+                        Picture::impasto_gradient_normal(gx, gy, depthScale, normal);
                         const uint16_t colour[3] = {uint16_t(((view >> 16) & 255) * 16),
                                                     uint16_t(((view >> 8) & 255) * 16),
                                                     uint16_t((view & 255) * 16)};
-                        expected = CEmap::shade_colour(impasto_light(lighting, normal), colour);
+                        expected = Picture::CEmap::shade_colour(Picture::impasto_light(lighting, normal), colour);
                         ++shaded;
                     }
                     if (out[size_t(y) * w + x] != expected && ++wrong <= 5)
@@ -715,7 +717,7 @@ TEST_F(CanvasImageTest, ImpastoPassGivesTheSamePixelsOnAnyNumberOfThreads) {
         for (int x = 0; x < 200; ++x) colours[size_t(x)] = uint32_t(100 + x / 2) << 16 | uint32_t(y / 2) << 8 | 90;
         ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 200, colours.data()));
     }
-    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, 200, 300, 0, RIP::tile_data_pixels,
+    ASSERT_TRUE(Picture::picture_database::new_database(doc->depth_db, doc, 200, 300, 0, RIP::tile_data_pixels,
                                                true, 0, 0));
     for (int y = 0; y < 300; ++y) {
         for (int x = 0; x < 200; ++x)
@@ -743,7 +745,7 @@ TEST_F(CanvasImageTest, ImpastoPassGivesTheSamePixelsOnAnyNumberOfThreads) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CanvasTransforms view;
+        Picture::CanvasTransforms view;
         MakeView(doc, view, c.view);
         Rect window{0, 0, 290, 190};
         std::vector<uint32_t> one(size_t(190) * 290), many(one.size());
@@ -769,8 +771,8 @@ TEST_F(CanvasImageTest, CompositionGivesTheSamePixelsOnAnyNumberOfThreads) {
     AddLayer(90, -20, 500, 640, 0xFFFF, 9, 4);     // dissolve
     AddLayer(200, 100, 400, 300, 0x9000, 14, 5);   // soft light
     sAreaAveraging.setValue(true, nullptr);
-    const int16_t savedCached = sZoomFactorCached;
-    sZoomFactorCached = 2; // reductions cached per tile from 1/2 on
+    const int16_t savedCached = Picture::sZoomFactorCached;
+    Picture::sZoomFactorCached = 2; // reductions cached per tile from 1/2 on
     const int threadsBefore = omp_get_max_threads();
     const struct {
         const char* name;
@@ -795,7 +797,7 @@ TEST_F(CanvasImageTest, CompositionGivesTheSamePixelsOnAnyNumberOfThreads) {
             EXPECT_EQ(outs[2], outs[1]);
         }
     omp_set_num_threads(threadsBefore);
-    sZoomFactorCached = savedCached;
+    Picture::sZoomFactorCached = savedCached;
 }
 
 // The team of a pass follows the cores the process may run on: with one core allowed every band
@@ -819,8 +821,8 @@ TEST_F(CanvasImageTest, BandsGoToNoMoreThreadsThanTheCoresTheProcessMayUse) {
         CPU_ZERO(&set);
         for (size_t k = 0; k < allowed; ++k) CPU_SET(cores[k], &set);
         ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
-        EXPECT_EQ(display_team_size(4), int(allowed));
-        EXPECT_EQ(display_team_size(1), 1);
+        EXPECT_EQ(Picture::display_team_size(4), int(allowed));
+        EXPECT_EQ(Picture::display_team_size(1), 1);
         for (int pass = 0; pass < 5; ++pass) {
             display.bandThreads = 0;
             EXPECT_EQ(Compose({65536, 0.0, 0, 0}, window, false), one);
@@ -828,7 +830,7 @@ TEST_F(CanvasImageTest, BandsGoToNoMoreThreadsThanTheCoresTheProcessMayUse) {
         }
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
-    EXPECT_EQ(display_team_size(1 << 20), CPU_COUNT(&before));
+    EXPECT_EQ(Picture::display_team_size(1 << 20), CPU_COUNT(&before));
     omp_set_num_threads(threadsBefore);
 }
 
@@ -853,52 +855,52 @@ TEST_F(CanvasImageTest, AnAnswerThatChangesDuringAPassShowsFromTheNextPass) {
 
 TEST_F(CanvasImageTest, HeightBufferAddsLayersByTheirMethod) {
     MakeDocument(50, 50);
-    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, 50, 50, 100, RIP::tile_data_pixels,
+    ASSERT_TRUE(Picture::picture_database::new_database(doc->depth_db, doc, 50, 50, 100, RIP::tile_data_pixels,
                                                true, 0, 0));
     struct Case {
         short method;
         uint32_t layerHeight, layerPixel, expected;
     } cases[] = {
-        {0, 40, 0x00000000, kDepthBase + 140},
-        {1, 40, 0x00000000, kDepthBase + 60},
-        {2, 40, 0x00000000, kDepthBase + 100},
-        {2, 400, 0x00000000, kDepthBase + 400},
-        {3, 255, 0x80000000, kDepthBase + 100 + 127},
-        {0, 0x100000, 0x00000000, kDepthBase + 100 + 0x78000}, // limited to the ceiling
+        {0, 40, 0x00000000, Picture::kDepthBase + 140},
+        {1, 40, 0x00000000, Picture::kDepthBase + 60},
+        {2, 40, 0x00000000, Picture::kDepthBase + 100},
+        {2, 400, 0x00000000, Picture::kDepthBase + 400},
+        {3, 255, 0x80000000, Picture::kDepthBase + 100 + 127},
+        {0, 0x100000, 0x00000000, Picture::kDepthBase + 100 + 0x78000}, // limited to the ceiling
     };
     // A layer's heights are taken from the flat level its plane is filled with.
-    layer* l = AddLayer(10, 10, 20, 20, 0xFFFF, 8, 12);
-    ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 20, 20, kDepthFlat, RIP::tile_data_pixels, true,
+    Picture::layer* l = AddLayer(10, 10, 20, 20, 0xFFFF, 8, 12);
+    ASSERT_TRUE(Picture::picture_database::new_database(l->depth_db, l, 20, 20, Picture::kDepthFlat, RIP::tile_data_pixels, true,
                                                0, 0));
     for (const Case& c : cases) {
         l->depth_method = c.method;
-        const uint32_t stored = kDepthFlat + c.layerHeight;
+        const uint32_t stored = Picture::kDepthFlat + c.layerHeight;
         ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 5, 5, 1, &stored));
         ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), 5, 5, 1, &c.layerPixel));
-        CanvasTransforms view;
+        Picture::CanvasTransforms view;
         MakeView(doc, view, {65536, 0.0, 0, 0});
         Rect window{0, 0, 50, 50};
         std::vector<uint32_t> heights(50 * 50);
         doc->ImageDepth(heights.data(), window, view, false, doc, false);
         EXPECT_EQ(heights[15 * 50 + 15] & 0xFFFFFF, c.expected) << "method " << c.method;
-        EXPECT_EQ(heights[0], 0xFF000000u | (kDepthBase + 100));
+        EXPECT_EQ(heights[0], 0xFF000000u | (Picture::kDepthBase + 100));
     }
 }
 
 TEST_F(CanvasImageTest, MaskViewsDecideWhichLayersAreDrawn) {
     MakeDocument(40, 40);
-    layer* below = AddLayer(0, 0, 40, 40, 0xFFFF, 8, 13);
-    layer* current = AddLayer(0, 0, 40, 40, 0xFFFF, 8, 14);
+    Picture::layer* below = AddLayer(0, 0, 40, 40, 0xFFFF, 8, 13);
+    Picture::layer* current = AddLayer(0, 0, 40, 40, 0xFFFF, 8, 14);
     FillPicture(below, 13, false);
     FillPicture(current, 14, false);
     doc->selected_cruiser = current;
     RecordingMasks masks;
-    Registered<IMasks>::set(&masks);
+    Registered<Picture::IMasks>::set(&masks);
     struct Case {
         const char* name;
         bool alone, layerMaskView;
-        layer* shown; // the top layer drawn, null for none
-        std::vector<cruiser*> grown;
+        Picture::layer* shown; // the top layer drawn, null for none
+        std::vector<Picture::cruiser*> grown;
     } cases[] = {
         {"plain view", false, false, current, {below, current}},
         {"mask alone without a visible mask", true, false, nullptr, {below, current}},
@@ -920,12 +922,12 @@ TEST_F(CanvasImageTest, MaskViewsDecideWhichLayersAreDrawn) {
     doc->selected_cruiser = below;
     const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 40, 40}, false);
     EXPECT_EQ(out[5 * 40 + 7], Pixel(below, 7, 5));
-    Registered<IMasks>::set(nullptr);
+    Registered<Picture::IMasks>::set(nullptr);
 }
 
 TEST_F(CanvasImageTest, LayerMaskHidesLayerPixels) {
     MakeDocument(300, 300);
-    layer* l = AddLayer(20, 30, 260, 260, 0xFFFF, 8, 15);
+    Picture::layer* l = AddLayer(20, 30, 260, 260, 0xFFFF, 8, 15);
     FillPicture(l, 15, false);
     display.masked = l;
     // Mask rows are 960 bytes apart: hide the first 100 columns of rows 0-9.
@@ -945,7 +947,7 @@ TEST_F(CanvasImageTest, LayerMaskHidesLayerPixels) {
 
 TEST_F(CanvasImageTest, ColourTransferAppliesToTheCurrentTargetOnly) {
     MakeDocument(20, 20);
-    layer* a = AddLayer(0, 10, 20, 10, 0xFFFF, 8, 16);
+    Picture::layer* a = AddLayer(0, 10, 20, 10, 0xFFFF, 8, 16);
     FillPicture(a, 16, false);
     unsigned char invert[256];
     for (int i = 0; i < 256; ++i) invert[i] = (unsigned char)(255 - i);
@@ -969,18 +971,18 @@ TEST_F(CanvasImageTest, ColourTransferAppliesToTheCurrentTargetOnly) {
 TEST_F(CanvasImageTest, ZoomedOutStrokeIsNotHiddenByCachedReductions) {
     MakeDocument(240, 240);
     sAreaAveraging.setValue(true, nullptr);
-    const int16_t savedCached = sZoomFactorCached;
-    sZoomFactorCached = 2; // reductions cached per tile from 1/2 on
+    const int16_t savedCached = Picture::sZoomFactorCached;
+    Picture::sZoomFactorCached = 2; // reductions cached per tile from 1/2 on
     const view_setup half{32768, 0.0, 0, 0};
     const Rect window{0, 0, 120, 120};
     const auto plain = Compose(half, window, false); // fills the tile's 1/2 cache
     // A stroke starts on the canvas: its companion shows at once.
-    layer* stroke = AddLayer(0, 0, 240, 240, 0xFFFF, 8, 17);
+    Picture::layer* stroke = AddLayer(0, 0, 240, 240, 0xFFFF, 8, 17);
     FillPicture(stroke, 17, false);
-    stroke->flags |= kCruiserPrivate;
-    doc->flags |= kCruiserCompanion;
+    stroke->flags |= Picture::kCruiserPrivate;
+    doc->flags |= Picture::kCruiserCompanion;
     const auto painted = Compose(half, window, false);
-    sZoomFactorCached = savedCached;
+    Picture::sZoomFactorCached = savedCached;
     // The mean of the stroke's 2 x 2 block at window (10, 7).
     uint32_t sum[3] = {0, 0, 0};
     for (int i = 0; i < 2; ++i)
@@ -996,8 +998,8 @@ TEST_F(CanvasImageTest, ZoomedOutStrokeIsNotHiddenByCachedReductions) {
 
 class DisplayLevelsTest : public CanvasImageTest {
 protected:
-    void AddHeights(picture* p, int seed) {
-        ASSERT_TRUE(picture_database::new_database(p->depth_db, p, p->width, p->height, 0, RIP::tile_data_pixels, true,
+    void AddHeights(Picture::picture* p, int seed) {
+        ASSERT_TRUE(Picture::picture_database::new_database(p->depth_db, p, p->width, p->height, 0, RIP::tile_data_pixels, true,
                                                    0, 0));
         std::vector<uint32_t> row(size_t(p->width));
         for (int y = 0; y < p->height; ++y) {
@@ -1013,7 +1015,7 @@ protected:
         MakeDocument(530, 610);
         AddLayer(30, 40, 450, 300, 0xFFFF, 8, 2);      // normal
         AddLayer(-20, 350, 300, 300, 0x9000, 11, 3);   // multiply, past two edges
-        layer* top = AddLayer(100, 200, 320, 260, 0xC000, 0, 4);
+        Picture::layer* top = AddLayer(100, 200, 320, 260, 0xC000, 0, 4);
         AddLayer(250, 0, 200, 610, 0xFFFF, 14, 5);     // soft light
         ASSERT_NO_FATAL_FAILURE(AddHeights(doc, 1));
         ASSERT_NO_FATAL_FAILURE(AddHeights(top, 7));
@@ -1025,7 +1027,7 @@ protected:
     std::vector<uint32_t> Frame(bool levels, const view_setup& s, Rect window, bool hq, bool impasto) {
         if (!levels) doc->keep_display_levels(false);
         else if (doc->display_levels() == nullptr) doc->keep_display_levels(true);
-        CanvasTransforms view;
+        Picture::CanvasTransforms view;
         MakeView(doc, view, s);
         const int w = window.right - window.left, h = window.bottom - window.top;
         std::vector<uint32_t> out(size_t(w) * h, 0x12345678);
@@ -1105,9 +1107,9 @@ TEST_F(DisplayLevelsTest, ZoomedOutEachPixelShowsTheMeansOfTheComposite) {
 TEST_F(DisplayLevelsTest, EveryChangeShowsInTheNextFrame) {
     ASSERT_NO_FATAL_FAILURE(MakeLayered());
     sAreaAveraging.setValue(true, nullptr);
-    layer* first = static_cast<layer*>(cruiser::FromLink(doc->children.next));
-    layer* second = static_cast<layer*>(cruiser::FromLink(doc->children.next->next));
-    const auto patch = [](picture* p, picture_database& db, int top, int left, uint32_t value) {
+    Picture::layer* first = static_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.next));
+    Picture::layer* second = static_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.next->next));
+    const auto patch = [](Picture::picture* p, Picture::picture_database& db, int top, int left, uint32_t value) {
         std::vector<uint32_t> row(64, value);
         for (int y = top; y < top + 40; ++y) ASSERT_TRUE(tile_store::put_row(db.get(), y, left, 64, row.data()));
         (void)p;
@@ -1121,8 +1123,8 @@ TEST_F(DisplayLevelsTest, EveryChangeShowsInTheNextFrame) {
         {"heights on the canvas", [&] { patch(doc, doc->depth_db, 300, 100, 400u); }},
         {"opacity", [&] { second->opacity = 0x4000; }},
         {"composite method", [&] { second->composite_method = 12; }},
-        {"hide", [&] { first->flags |= kCruiserHidden; }},
-        {"show", [&] { first->flags &= ~kCruiserHidden; }},
+        {"hide", [&] { first->flags |= Picture::kCruiserHidden; }},
+        {"show", [&] { first->flags &= ~Picture::kCruiserHidden; }},
         {"move",
          [&] {
              second->h = int16_t(second->h - 37);
@@ -1170,10 +1172,10 @@ TEST_F(DisplayLevelsTest, AHeightChangeShowsInTheNextFrameOfTheSameView) {
     ASSERT_NO_FATAL_FAILURE(MakeLayered());
     sAreaAveraging.setValue(true, nullptr);
     // The layer with heights of its own (the third).
-    layer* top = static_cast<layer*>(cruiser::FromLink(doc->children.next->next->next));
+    Picture::layer* top = static_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.next->next->next));
     ASSERT_TRUE(top->depth_db.valid());
     int step = 0;
-    const auto patch = [&](picture_database& db, int y0, int x0) {
+    const auto patch = [&](Picture::picture_database& db, int y0, int x0) {
         std::vector<uint32_t> row(48);
         ++step;
         for (int y = y0; y < y0 + 30; ++y) {
@@ -1204,7 +1206,7 @@ TEST_F(DisplayLevelsTest, AHeightChangeShowsInTheNextFrameOfTheSameView) {
 // 100 %, and zoomed out without area averaging.
 TEST_F(DisplayLevelsTest, WhatTheLevelsDoNotHoldIsComposedFromTheLayers) {
     ASSERT_NO_FATAL_FAILURE(MakeLayered());
-    layer* first = static_cast<layer*>(cruiser::FromLink(doc->children.next));
+    Picture::layer* first = static_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.next));
     std::vector<uint8_t> table(256);
     for (int i = 0; i < 256; ++i) table[size_t(i)] = uint8_t(255 - i);
     const struct {
@@ -1215,13 +1217,13 @@ TEST_F(DisplayLevelsTest, WhatTheLevelsDoNotHoldIsComposedFromTheLayers) {
         {"layer mask", [&] { display.masked = first; }, [&] { display.masked = nullptr; }, {16384, 0.0, 0, 0}},
         {"stroke companion",
          [&] {
-             first->flags |= kCruiserCompanion;
-             cruiser* stroke = cruiser::FromLink(first->link.next);
-             stroke->flags |= kCruiserPrivate;
+             first->flags |= Picture::kCruiserCompanion;
+             Picture::cruiser* stroke = Picture::cruiser::FromLink(first->link.next);
+             stroke->flags |= Picture::kCruiserPrivate;
          },
          [&] {
-             first->flags &= ~kCruiserCompanion;
-             cruiser::FromLink(first->link.next)->flags &= ~kCruiserPrivate;
+             first->flags &= ~Picture::kCruiserCompanion;
+             Picture::cruiser::FromLink(first->link.next)->flags &= ~Picture::kCruiserPrivate;
          },
          {65536, 0.0, 0, 0}},
         {"channel overlay",
@@ -1229,7 +1231,7 @@ TEST_F(DisplayLevelsTest, WhatTheLevelsDoNotHoldIsComposedFromTheLayers) {
              display.flags.on = true;
              display.flags.overlay = true;
          },
-         [&] { display.flags = channel_view_flags{}; }, {32768, 0.0, 0, 0}},
+         [&] { display.flags = Picture::channel_view_flags{}; }, {32768, 0.0, 0, 0}},
         {"colour preview", [&] { RIP::RIP_load_transfer_tables(table.data(), table.data(), table.data(), nullptr); },
          [&] { RIP::RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr); }, {65536, 0.0, 0, 0}},
         {"turned", [] {}, [] {}, {65536, 20.0, 100, -50}},
@@ -1287,7 +1289,7 @@ TEST_F(DisplayLevelsTest, TheLevelsKeepOnlyWhatTheFramesShow) {
     doc->keep_display_levels(false);
     (void)Frame(true, {65536, 0.0, -10, -10}, Rect{0, 0, 200, 200}, false, false); // inside one tile
     EXPECT_EQ(doc->display_levels()->bytes(), full);
-    EXPECT_LE(size_t(display_pyramid::kBudgetBytes), size_t(512) << 20);
+    EXPECT_LE(size_t(Picture::display_pyramid::kBudgetBytes), size_t(512) << 20);
 }
 
 // A change costs the tiles under it: a patch inside one tile of the canvas makes that tile's
@@ -1297,21 +1299,21 @@ TEST_F(DisplayLevelsTest, TheLevelsKeepOnlyWhatTheFramesShow) {
 TEST_F(DisplayLevelsTest, AChangeRemakesOnlyTheTilesUnderIt) {
     ASSERT_NO_FATAL_FAILURE(MakeLayered());
     sAreaAveraging.setValue(true, nullptr);
-    layer* first = static_cast<layer*>(cruiser::FromLink(doc->children.next));
+    Picture::layer* first = static_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.next));
     const view_setup views[] = {{65536, 0.0, 0, 0}, {16384, 0.0, 0, 0}};
     const Rect window{0, 0, 530, 610};
     for (const view_setup& s : views) {
         SCOPED_TRACE(s.zoom);
         doc->keep_display_levels(false);
         (void)Frame(true, s, window, false, true);
-        const display_pyramid* levels = doc->display_levels();
+        const Picture::display_pyramid* levels = doc->display_levels();
         ASSERT_NE(levels, nullptr);
         size_t before = levels->tiles_made();
         (void)Frame(true, s, window, false, true);
         EXPECT_EQ(levels->tiles_made(), before) << "an unchanged document";
 
         std::vector<uint32_t> row(size_t(doc->width));
-        for (picture* p : {static_cast<picture*>(doc), static_cast<picture*>(first)})
+        for (Picture::picture* p : {static_cast<Picture::picture*>(doc), static_cast<Picture::picture*>(first)})
             for (int y = 0; y < p->height; ++y) {
                 ASSERT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data()));
                 if (p->depth_db.valid()) ASSERT_TRUE(tile_store::get_row(p->depth_db.get(), y, 0, p->width, row.data()));

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -21,7 +23,7 @@ TEST_F(CanvasTest, FolderPathGetsOneFinalSlash) {
         {"/", ""}, {"", ""}, {"a", ""}, {"/tmp", "/tmp/"}, {"/tmp/", "/tmp/"},
         {"/home/user/pictures", "/home/user/pictures/"},
     };
-    canvas c(false);
+    Picture::canvas c(false);
     for (const Case& each : cases) {
         c.setPathPOSIX(each.given);
         EXPECT_EQ(std::string(c.getPathPOSIX()), each.kept) << each.given;
@@ -40,7 +42,7 @@ TEST_F(CanvasTest, FullPathSplitsAtTheLastSlash) {
         {"sketch.rif", "", "sketch.rif"},  // nor is a bare name
         {"/home/user/", "/home/user/", ""},
     };
-    canvas c(false);
+    Picture::canvas c(false);
     for (const Case& each : cases) {
         SCOPED_TRACE(each.path);
         c.setFullPathPOSIX(each.path);
@@ -52,7 +54,7 @@ TEST_F(CanvasTest, FullPathSplitsAtTheLastSlash) {
 }
 
 TEST_F(CanvasTest, WindowFrameTextRoundTrips) {
-    canvas c(false);
+    Picture::canvas c(false);
     EXPECT_EQ(std::string(c.getWindowFrameString()), "0,0,0,0");
     const Rect none = c.decodeWindowFrameString("0,0,0,0");
     EXPECT_EQ(none.left | none.top | none.right | none.bottom, 0);
@@ -71,7 +73,7 @@ TEST_F(CanvasTest, WindowFrameTextRoundTrips) {
 }
 
 TEST_F(CanvasTest, UnreadableWindowFrameTextGivesTheEmptyRectangle) {
-    canvas c(false);
+    Picture::canvas c(false);
     for (const char* text : {"", "10 20 30", "a b c d", "10 20 30 99999", "-40000 0 0 0"}) {
         const Rect r = c.decodeWindowFrameString(text);
         EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0) << text;
@@ -81,14 +83,14 @@ TEST_F(CanvasTest, UnreadableWindowFrameTextGivesTheEmptyRectangle) {
 // A small layer list: groups hold members, everything else is a plain layer.
 class SelectedLayersTest : public CanvasTest {
 protected:
-    cruiser* Layer(Utility::queue* list, bool selected) {
-        auto* l = new layer();
+    Picture::cruiser* Layer(Utility::queue* list, bool selected) {
+        auto* l = new Picture::layer();
         l->selected = selected;
         append_cruiser(list, l);
         return l;
     }
-    cruiser_group* Group(Utility::queue* list, bool selected, int16_t kind = kCruiserGroup) {
-        auto* g = new layer();
+    Picture::cruiser_group* Group(Utility::queue* list, bool selected, int16_t kind = Picture::kCruiserGroup) {
+        auto* g = new Picture::layer();
         g->kind = kind;
         g->selected = selected;
         append_cruiser(list, g);
@@ -102,29 +104,29 @@ protected:
         while (!emptyqueue(list)) {
             Utility::queue* first = list->next;
             remqueue(first);
-            auto* c = cruiser::FromLink(first);
-            if (auto* g = dynamic_cast<cruiser_group*>(c)) DisposeTree(&g->children);
+            auto* c = Picture::cruiser::FromLink(first);
+            if (auto* g = dynamic_cast<Picture::cruiser_group*>(c)) DisposeTree(&g->children);
             dispose_cruiser(c);
         }
     }
-    canvas doc{false};
+    Picture::canvas doc{false};
 };
 
 TEST_F(SelectedLayersTest, ASelectedGroupGivesAllItsLayersAtAnyDepth) {
-    cruiser_group* g = Group(&doc.children, true);
-    cruiser* a = Layer(&g->children, false);
-    cruiser_group* inner = Group(&g->children, false);
-    cruiser* b = Layer(&inner->children, false);
-    cruiser* c = Layer(&inner->children, true);
-    EXPECT_EQ(doc.GetSelectedLayers(), (std::vector<cruiser*>{a, b, c}));
+    Picture::cruiser_group* g = Group(&doc.children, true);
+    Picture::cruiser* a = Layer(&g->children, false);
+    Picture::cruiser_group* inner = Group(&g->children, false);
+    Picture::cruiser* b = Layer(&inner->children, false);
+    Picture::cruiser* c = Layer(&inner->children, true);
+    EXPECT_EQ(doc.GetSelectedLayers(), (std::vector<Picture::cruiser*>{a, b, c}));
 }
 
 TEST_F(SelectedLayersTest, ASelectedLayerInsideAnUnselectedGroupComesAlone) {
     Layer(&doc.children, false);
-    cruiser_group* g = Group(&doc.children, false);
+    Picture::cruiser_group* g = Group(&doc.children, false);
     Layer(&g->children, false);
-    cruiser* b = Layer(&g->children, true);
-    EXPECT_EQ(doc.GetSelectedLayers(), std::vector<cruiser*>{b});
+    Picture::cruiser* b = Layer(&g->children, true);
+    EXPECT_EQ(doc.GetSelectedLayers(), std::vector<Picture::cruiser*>{b});
 }
 
 TEST_F(SelectedLayersTest, NothingSelectedGivesAnEmptyListAndImageLayersWithChildrenAreNotListed) {
@@ -133,21 +135,21 @@ TEST_F(SelectedLayersTest, NothingSelectedGivesAnEmptyListAndImageLayersWithChil
 
     // An image layer carrying objects of its own counts as a group: inside a
     // selected group it is skipped with its members.
-    cruiser_group* g = Group(&doc.children, true);
-    cruiser* a = Layer(&g->children, false);
-    cruiser_group* carrier = Group(&g->children, true, kCruiserImage);
+    Picture::cruiser_group* g = Group(&doc.children, true);
+    Picture::cruiser* a = Layer(&g->children, false);
+    Picture::cruiser_group* carrier = Group(&g->children, true, Picture::kCruiserImage);
     Layer(&carrier->children, true);
-    EXPECT_EQ(doc.GetSelectedLayers(), std::vector<cruiser*>{a});
+    EXPECT_EQ(doc.GetSelectedLayers(), std::vector<Picture::cruiser*>{a});
 
     doc.selected_layers.clear();
     doc.AddToLayerList(nullptr);
     doc.AddToLayerList(a);
-    EXPECT_EQ(doc.selected_layers, std::vector<cruiser*>{a});
+    EXPECT_EQ(doc.selected_layers, std::vector<Picture::cruiser*>{a});
 }
 
 TEST_F(CanvasTest, ACurrentLayerMeansTheCanvasIsNotTheFloatingTarget) {
-    canvas c(false);
-    layer l;
+    Picture::canvas c(false);
+    Picture::layer l;
     for (bool own : {false, true}) {
         c.selected = own;
         c.set_selected_cruiser(&l);
@@ -158,9 +160,9 @@ TEST_F(CanvasTest, ACurrentLayerMeansTheCanvasIsNotTheFloatingTarget) {
 }
 
 TEST_F(CanvasTest, LatestUndoOfAnEmptyListIsNull) {
-    canvas c(false);
+    Picture::canvas c(false);
     EXPECT_EQ(c.get_latest_undo(), nullptr);
-    auto* entry = new undo_stack_entry();
+    auto* entry = new Picture::undo_stack_entry();
     insqueue(&c.undo_queue, &entry->link);
     EXPECT_EQ(c.get_latest_undo(), entry);
     dispose_undo_stack_entry(entry);
@@ -171,10 +173,10 @@ TEST_F(CanvasTest, OnlyADocumentCanvasTearsDownItsUndoHistory) {
     for (bool document : {false, true}) {
         SCOPED_TRACE(document);
         int freed = 0;
-        auto* c = new canvas(false);
+        auto* c = new Picture::canvas(false);
         c->document_canvas = document;
-        c->ruler = reinterpret_cast<ruler_record*>(NewPtrClear(sizeof(ruler_record)));
-        c->guides = reinterpret_cast<guide_record*>(NewPtrClear(sizeof(guide_record)));
+        c->ruler = reinterpret_cast<Picture::ruler_record*>(NewPtrClear(sizeof(Picture::ruler_record)));
+        c->guides = reinterpret_cast<Picture::guide_record*>(NewPtrClear(sizeof(Picture::guide_record)));
         auto* undo = new CountedEntry(freed);
         auto* redo = new CountedEntry(freed);
         insqueue(&c->undo_queue, &undo->link);
@@ -189,12 +191,12 @@ TEST_F(CanvasTest, OnlyADocumentCanvasTearsDownItsUndoHistory) {
 }
 
 TEST_F(CanvasTest, DisposeTellsTheLayersPanelAndClearsTheGlobalPointers) {
-    auto* c = new canvas(false);
-    canvas::SetCanvasMainBuffer(c);
-    main_drawing_buffer = c;
+    auto* c = new Picture::canvas(false);
+    Picture::canvas::SetCanvasMainBuffer(c);
+    Picture::main_drawing_buffer = c;
     c->Dispose();
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
-    EXPECT_EQ(main_drawing_buffer, nullptr);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_EQ(Picture::main_drawing_buffer, nullptr);
     ASSERT_EQ(layers.cleared.size(), 1u);
     EXPECT_EQ(layers.cleared[0], c); // compared only, never touched
 }
@@ -204,26 +206,26 @@ TEST_F(CanvasTest, DisposeTellsTheLayersPanelAndClearsTheGlobalPointers) {
 // watercolour and liquid-ink layers carrying objects), each after the
 // layers panel has let go of its row.
 TEST_F(CanvasTest, DisposeFreesEveryMemberAtAnyDepthOnce) {
-    struct CountedLayer : layer {
-        CountedLayer(int16_t k, std::vector<cruiser*>& gone) : gone(gone) { kind = k; }
+    struct CountedLayer : Picture::layer {
+        CountedLayer(int16_t k, std::vector<Picture::cruiser*>& gone) : gone(gone) { kind = k; }
         ~CountedLayer() override { gone.push_back(this); }
-        std::vector<cruiser*>& gone;
+        std::vector<Picture::cruiser*>& gone;
     };
-    std::vector<cruiser*> gone, made;
-    auto add = [&](cruiser_group* parent, int16_t kind) {
+    std::vector<Picture::cruiser*> gone, made;
+    auto add = [&](Picture::cruiser_group* parent, int16_t kind) {
         auto* l = new CountedLayer(kind, gone);
         append_cruiser(&parent->children, l);
         made.push_back(l);
         return l;
     };
-    auto* c = new canvas(false);
+    auto* c = new Picture::canvas(false);
     c->use_count = 2;
-    CountedLayer* outer = add(c, kCruiserGroup);
-    CountedLayer* inner = add(outer, kCruiserGroup);
-    add(inner, kCruiserImage);
-    for (int16_t carrier : {kCruiserImage, kCruiserWaterColor, kCruiserLiquidInk, kCruiserPlugin})
-        add(add(inner, carrier), kCruiserImage);
-    add(c, kCruiserLiquidInk);
+    CountedLayer* outer = add(c, Picture::kCruiserGroup);
+    CountedLayer* inner = add(outer, Picture::kCruiserGroup);
+    add(inner, Picture::kCruiserImage);
+    for (int16_t carrier : {Picture::kCruiserImage, Picture::kCruiserWaterColor, Picture::kCruiserLiquidInk, Picture::kCruiserPlugin})
+        add(add(inner, carrier), Picture::kCruiserImage);
+    add(c, Picture::kCruiserLiquidInk);
 
     c->Dispose(); // another holder keeps the document and its layers
     EXPECT_TRUE(gone.empty());
@@ -231,14 +233,14 @@ TEST_F(CanvasTest, DisposeFreesEveryMemberAtAnyDepthOnce) {
     std::sort(gone.begin(), gone.end());
     std::sort(made.begin(), made.end());
     EXPECT_EQ(gone, made);
-    std::vector<cruiser*> unwrapped = layers.unwrapped;
+    std::vector<Picture::cruiser*> unwrapped = layers.unwrapped;
     std::sort(unwrapped.begin(), unwrapped.end());
     EXPECT_EQ(unwrapped, made);
 }
 
 TEST_F(CanvasTest, CloneReferencePairIsUnlinkedFromBothSides) {
-    auto* owner = new canvas(false);
-    auto* reference = new canvas(false);
+    auto* owner = new Picture::canvas(false);
+    auto* reference = new Picture::canvas(false);
     owner->clone_reference = reference;
     reference->clone_reference_owner = owner;
     reference->Dispose();
@@ -247,9 +249,9 @@ TEST_F(CanvasTest, CloneReferencePairIsUnlinkedFromBothSides) {
 }
 
 TEST_F(CanvasTest, DuplicateWithoutTheNativeFormatGivesNull) {
-    canvas* doc = make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
     EXPECT_EQ(doc->duplicate(), nullptr);
-    dispose_picture(doc);
+    Picture::dispose_picture(doc);
 }
 
 } // namespace

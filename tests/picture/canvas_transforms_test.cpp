@@ -7,6 +7,8 @@
 #include "picture/canvas_transforms.h"
 #include "picture_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -14,18 +16,18 @@ namespace {
 constexpr int kOne = 0x10000;
 int Fix(double value) { return int(std::lround(value * 65536.0)); }
 
-CanvasTransforms Make(double px, double py, double wx, double wy, int zoom,
+Picture::CanvasTransforms Make(double px, double py, double wx, double wy, int zoom,
                       std::initializer_list<int> matrix = {kOne, 0, 0, kOne}) {
     int P[2] = {Fix(px), Fix(py)}, W[2] = {Fix(wx), Fix(wy)};
     int M[4];
     std::copy(matrix.begin(), matrix.end(), M);
-    CanvasTransforms t;
+    Picture::CanvasTransforms t;
     t.Init(P, W, zoom, M);
     return t;
 }
 
 TEST(CanvasTransformsTest, AnchoredIdentityMapsBothWays) {
-    CanvasTransforms t = Make(50, 40, 200, 200, kOne);
+    Picture::CanvasTransforms t = Make(50, 40, 200, 200, kOne);
     Point picture0 = {0, 0}, window{}, back{};
     t.picture_point_to_window_point(&picture0, &window);
     EXPECT_EQ(window.h, 150);
@@ -50,7 +52,7 @@ TEST(CanvasTransformsTest, TermsFollowTheZoomAndTheTransposedMatrix) {
         {kOne / 4, {0, kOne, -kOne, 0}, {0, -kOne / 4, kOne / 4, 0}, {0, 4 * kOne, -4 * kOne, 0}},
     };
     for (const Case& c : cases) {
-        CanvasTransforms t = Make(0, 0, 0, 0, c.zoom, c.m);
+        Picture::CanvasTransforms t = Make(0, 0, 0, 0, c.zoom, c.m);
         const Utility::COffsetAffine2D& f = t.picture_to_window;
         const Utility::COffsetAffine2D& i = t.window_to_picture;
         EXPECT_EQ((std::array<int, 4>{f.a, f.b, f.c, f.d}),
@@ -63,7 +65,7 @@ TEST(CanvasTransformsTest, TermsFollowTheZoomAndTheTransposedMatrix) {
 }
 
 TEST(CanvasTransformsTest, WholePixelsTakeABiasOfFifteenUnits) {
-    CanvasTransforms t = Make(0, 0, 0, 0, kOne);
+    Picture::CanvasTransforms t = Make(0, 0, 0, 0, kOne);
     struct Case {
         int fixed;
         int pixel;
@@ -86,7 +88,7 @@ TEST(CanvasTransformsTest, WholePixelsTakeABiasOfFifteenUnits) {
 TEST(CanvasTransformsTest, MapsTruncateTowardZero) {
     // At zoom 3 the inverse term is 21845/65536: window pixel 3 is picture
     // 65535 units, which the bias still rounds to pixel 1.
-    CanvasTransforms t = Make(0, 0, 0, 0, 3 * kOne);
+    Picture::CanvasTransforms t = Make(0, 0, 0, 0, 3 * kOne);
     struct Case {
         int window;
         int fixed;
@@ -116,7 +118,7 @@ TEST(CanvasTransformsTest, MapsTruncateTowardZero) {
 TEST(CanvasTransformsTest, RotatedAndZoomedMapsTruncateTowardZeroInEveryQuadrant) {
     struct Case {
         const char* map;
-        CanvasTransforms t;
+        Picture::CanvasTransforms t;
         bool to_picture;
         int in[2];
         int out[2];
@@ -157,7 +159,7 @@ TEST(CanvasTransformsTest, RotatedAndZoomedMapsTruncateTowardZeroInEveryQuadrant
 }
 
 TEST(CanvasTransformsTest, QuarterTurnRoundTripIsExact) {
-    CanvasTransforms t = Make(37.25, 11.5, 400, 300, kOne, {0, kOne, -kOne, 0});
+    Picture::CanvasTransforms t = Make(37.25, 11.5, 400, 300, kOne, {0, kOne, -kOne, 0});
     int p[2] = {Fix(1.0), Fix(2.0)}, w[2], back[2];
     for (int y = -5; y <= 5; ++y)
         for (int x = -5; x <= 5; ++x) {
@@ -168,7 +170,7 @@ TEST(CanvasTransformsTest, QuarterTurnRoundTripIsExact) {
             EXPECT_EQ(back[0], p[0]);
             EXPECT_EQ(back[1], p[1]);
         }
-    CanvasTransforms plain = Make(0, 0, 0, 0, kOne, {0, kOne, -kOne, 0});
+    Picture::CanvasTransforms plain = Make(0, 0, 0, 0, kOne, {0, kOne, -kOne, 0});
     int q[2] = {Fix(1.0), Fix(2.0)};
     plain.picture_fixed_to_window_fixed(q, w);
     EXPECT_EQ(w[0], Fix(2.0));
@@ -178,7 +180,7 @@ TEST(CanvasTransformsTest, QuarterTurnRoundTripIsExact) {
 }
 
 TEST(CanvasTransformsTest, RectanglesBoundTheirMappedCorners) {
-    CanvasTransforms t = Make(0, 0, 0, 0, kOne);
+    Picture::CanvasTransforms t = Make(0, 0, 0, 0, kOne);
     Rect square = {0, 0, 10, 10}, out{};
     int corners[8];
     t.picture_rect_to_window_rect4(&square, corners);
@@ -191,7 +193,7 @@ TEST(CanvasTransformsTest, RectanglesBoundTheirMappedCorners) {
     EXPECT_EQ(out.bottom, 11);
     EXPECT_EQ(out.right, 11);
 
-    CanvasTransforms half = Make(0, 0, 0, 0, kOne / 2);
+    Picture::CanvasTransforms half = Make(0, 0, 0, 0, kOne / 2);
     Rect window = {10, 20, 30, 40}; // top, left, bottom, right
     half.window_rect_to_picture_rect(&window, &out);
     EXPECT_EQ(out.top, 20);
@@ -203,11 +205,11 @@ TEST(CanvasTransformsTest, RectanglesBoundTheirMappedCorners) {
 TEST(CanvasTransformsTest, QuadrilateralHelpers) {
     int corners[8] = {5, 9, 1, 2, 3, 2, 0, 9};
     int sorted[8];
-    OrientRect4(corners, sorted);
+    Picture::OrientRect4(corners, sorted);
     EXPECT_EQ((std::array<int, 8>{sorted[0], sorted[1], sorted[2], sorted[3], sorted[4], sorted[5],
                                   sorted[6], sorted[7]}),
               (std::array<int, 8>{1, 2, 3, 2, 0, 9, 5, 9}));
-    long_rect bounds{};
+    Picture::long_rect bounds{};
     longrect4Bounds(corners, &bounds);
     EXPECT_EQ(bounds.top, 2);
     EXPECT_EQ(bounds.left, 0);
@@ -216,13 +218,13 @@ TEST(CanvasTransformsTest, QuadrilateralHelpers) {
 }
 
 TEST(CanvasTransformsTest, ZeroZoomHasNoInverseButStaysDefined) {
-    CanvasTransforms t = Make(0, 0, 0, 0, 0);
+    Picture::CanvasTransforms t = Make(0, 0, 0, 0, 0);
     EXPECT_EQ(t.picture_to_window.a, 0);
     EXPECT_EQ(t.window_to_picture.a, std::numeric_limits<int32_t>::max());
-    CanvasTransforms none = Make(0, 0, 0, 0, 0, {0, 0, 0, 0});
+    Picture::CanvasTransforms none = Make(0, 0, 0, 0, 0, {0, 0, 0, 0});
     EXPECT_EQ(none.window_to_picture.a, 0); // 0 / 0 comes out 0
-    EXPECT_EQ(trunc_to_int32(std::nan("")), 0);
-    EXPECT_EQ(trunc_to_int32(-1e300), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(Picture::trunc_to_int32(std::nan("")), 0);
+    EXPECT_EQ(Picture::trunc_to_int32(-1e300), std::numeric_limits<int32_t>::min());
 }
 
 // The canvas forms with its view state.
@@ -235,12 +237,12 @@ protected:
         doc.picture_centre[0] = 50 * kOne;
         doc.picture_centre[1] = 40 * kOne;
         doc.window_centre[0] = doc.window_centre[1] = 200 * kOne;
-        canvas::rotation_matrix_for(0, doc.rotation_matrix);
-        doc.raster_rect = long_rect{0, 0, 400, 600};
+        Picture::canvas::rotation_matrix_for(0, doc.rotation_matrix);
+        doc.raster_rect = Picture::long_rect{0, 0, 400, 600};
         doc.window_rect = Rect{100, 100, 300, 300};
         doc.update_transforms();
     }
-    canvas doc{false};
+    Picture::canvas doc{false};
 };
 
 TEST_F(CanvasViewTest, ZoomScalings) {
@@ -286,13 +288,13 @@ TEST_F(CanvasViewTest, RasterPointsRoundToTheNearestPixel) {
     for (const Case& c : cases) {
         SetView(c.zoom);
         int p[2] = {Fix(c.x), Fix(c.y)};
-        long_point r{};
+        Picture::long_point r{};
         doc._picture_fixed_to_raster_long(p, &r);
         EXPECT_EQ(r.h, c.h) << c.x;
         EXPECT_EQ(r.v, c.v) << c.y;
     }
     SetView(kOne);
-    long_point r = {160, 250};
+    Picture::long_point r = {160, 250};
     int back[2];
     doc._raster_long_to_picture_fixed(&r, back);
     EXPECT_EQ(back[0], 0);
@@ -308,7 +310,7 @@ TEST_F(CanvasViewTest, RasterPointsRoundToTheNearestPixel) {
 
 TEST_F(CanvasViewTest, RasterRectanglesOfThePicture) {
     SetView(kOne);
-    long_rect bounds{};
+    Picture::long_rect bounds{};
     doc._raster_bounding_longrect(nullptr, &bounds);
     EXPECT_EQ(bounds.top, 160);
     EXPECT_EQ(bounds.left, 250);
@@ -353,10 +355,10 @@ TEST_F(CanvasViewTest, SnapWithoutAGridReturnsThePoint) {
 
 TEST(RotationMatrixTest, RoundsHalvesAwayFromZero) {
     int32_t m[4];
-    canvas::rotation_matrix_for(0, m);
+    Picture::canvas::rotation_matrix_for(0, m);
     EXPECT_EQ((std::array<int, 4>{m[0], m[1], m[2], m[3]}),
               (std::array<int, 4>{kOne, 0, 0, kOne}));
-    canvas::rotation_matrix_for(102944, m); // about pi / 2
+    Picture::canvas::rotation_matrix_for(102944, m); // about pi / 2
     EXPECT_EQ(m[1], kOne);
     EXPECT_EQ(m[2], -kOne);
     EXPECT_LE(std::abs(m[0]), 1);

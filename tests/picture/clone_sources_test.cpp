@@ -20,6 +20,8 @@
 #include "picture/ui_neighbour.h"
 #include "picture_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -29,7 +31,7 @@ namespace clone_sources_test {
 constexpr uint32_t kPaper = 0xFFF0E0D0;
 
 // The panels and services as the tests watch them.
-struct Services : ICloneSourceServices {
+struct Services : Picture::ICloneSourceServices {
     void reload(bool) override { ++reloads; }
     void enableImageSourceUI(bool on) override { enabled.push_back(on); }
     void setImageSourceUI(bool on) override { image_ui.push_back(on); }
@@ -38,20 +40,20 @@ struct Services : ICloneSourceServices {
     }
     // Scales as the resize command would: a new plane of the scaled size in
     // a plain colour.
-    void resize_image(canvas* c, float scale, bool) override {
+    void resize_image(Picture::canvas* c, float scale, bool) override {
         scales.push_back(scale);
         const short h = short(std::lround(c->height * scale));
         const short w = short(std::lround(c->width * scale));
-        picture_database::new_database(c->pixel_db, c, w, h, 0xFF112233u, RIP::tile_data_pixels, true,
+        Picture::picture_database::new_database(c->pixel_db, c, w, h, 0xFF112233u, RIP::tile_data_pixels, true,
                                        0.0, 0.0);
         c->height = h;
         c->width = w;
     }
     // The program's fill of the document: here the canvas pixels alone.
-    void fill_document(canvas* c, uint32_t colour) override {
+    void fill_document(Picture::canvas* c, uint32_t colour) override {
         fills.push_back(colour);
         Rect whole = {0, 0, c->height, c->width};
-        fill_picture_rect(c, &whole, colour, true, false);
+        Picture::fill_picture_rect(c, &whole, colour, true, false);
     }
     int reloads = 0;
     std::vector<uint32_t> fills;
@@ -60,18 +62,18 @@ struct Services : ICloneSourceServices {
     std::vector<float> scales;
 };
 
-struct Media : IMediaState {
-    picture* GetCurrentPatternFromLibrary() override { return pattern; }
-    void set_clone_to_pattern(picture* p) override { clone_source = p; }
-    picture* pattern = nullptr;
+struct Media : Picture::IMediaState {
+    Picture::picture* GetCurrentPatternFromLibrary() override { return pattern; }
+    void set_clone_to_pattern(Picture::picture* p) override { Picture::clone_source = p; }
+    Picture::picture* pattern = nullptr;
 };
 
-struct Mapping : ICloneMapping {
-    void set_source_points_to_corners(picture* p) override { cornered.push_back(p); }
-    std::vector<picture*> cornered;
+struct Mapping : Picture::ICloneMapping {
+    void set_source_points_to_corners(Picture::picture* p) override { cornered.push_back(p); }
+    std::vector<Picture::picture*> cornered;
 };
 
-struct Ui : IUserInterface {
+struct Ui : Picture::IUserInterface {
     bool feature_enabled(const std::string& name) override { return name == feature; }
     int run_modal(const std::string& name) override {
         dialogs.push_back(name);
@@ -82,24 +84,24 @@ struct Ui : IUserInterface {
     std::vector<std::string> dialogs;
 };
 
-struct RefWindows : ICloneReferenceWindows {
-    bool make_edit_window(canvas* c, const std::string& placement, bool) override {
+struct RefWindows : Picture::ICloneReferenceWindows {
+    bool make_edit_window(Picture::canvas* c, const std::string& placement, bool) override {
         placements.push_back(placement);
         if (!windows_made) return false;
         c->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&window_token);
         return true;
     }
-    canvas* new_canvas(short width, short height, float resolution, uint32_t paper,
+    Picture::canvas* new_canvas(short width, short height, float resolution, uint32_t paper,
                        const TKvoStringUTF8& name) override {
         ++made;
-        return ICloneReferenceWindows::new_canvas(width, height, resolution, paper, name);
+        return Picture::ICloneReferenceWindows::new_canvas(width, height, resolution, paper, name);
     }
-    bool window_bounds(canvas*, int& left, int& top, int& width, int& height) override {
+    bool window_bounds(Picture::canvas*, int& left, int& top, int& width, int& height) override {
         left = 0, top = 0, width = bounds_width, height = bounds_height;
         return true;
     }
-    void resize_window(canvas*) override { ++resized; }
-    void close_file(canvas* c) override { closed.push_back(c); }
+    void resize_window(Picture::canvas*) override { ++resized; }
+    void close_file(Picture::canvas* c) override { closed.push_back(c); }
     bool do_not_warn() override { return no_warning; }
     int commit_dialog(const std::wstring& question, const std::wstring&) override {
         questions.push_back(question);
@@ -110,7 +112,7 @@ struct RefWindows : ICloneReferenceWindows {
     int made = 0, resized = 0;
     int bounds_width = 300, bounds_height = 200;
     std::vector<std::string> placements;
-    std::vector<canvas*> closed;
+    std::vector<Picture::canvas*> closed;
     bool no_warning = false;
     int choice = -1;
     std::vector<std::wstring> questions;
@@ -128,44 +130,44 @@ class CloneSourcesTest : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
-        Registered<IDocumentWindows>::set(&frames);
-        Registered<ICloneSourceServices>::set(&services);
-        Registered<IMediaState>::set(&media);
-        Registered<ICloneMapping>::set(&mapping);
-        Registered<IUserInterface>::set(&ui);
-        Registered<ICloneReferenceWindows>::set(&ref_windows);
-        CloneReferenceInitialOpen = true;
-        CloneReferenceStoredBounds = {0, 0, 0, 0};
+        Registered<Picture::IDocumentWindows>::set(&frames);
+        Registered<Picture::ICloneSourceServices>::set(&services);
+        Registered<Picture::IMediaState>::set(&media);
+        Registered<Picture::ICloneMapping>::set(&mapping);
+        Registered<Picture::IUserInterface>::set(&ui);
+        Registered<Picture::ICloneReferenceWindows>::set(&ref_windows);
+        Picture::CloneReferenceInitialOpen = true;
+        Picture::CloneReferenceStoredBounds = {0, 0, 0, 0};
         doc = Document(60, 80, "/art/doc.rif");
         doc->paper_color = kPaper;
-        canvas::SetCanvasMainBuffer(doc);
+        Picture::canvas::SetCanvasMainBuffer(doc);
     }
     void TearDown() override {
-        for (canvas* c : others) dispose_picture(c);
-        if (doc && doc->clone_reference) dispose_picture(doc->clone_reference);
-        dispose_picture(doc);
-        clone_source = nullptr;
-        Registered<ICloneSourceServices>::set(nullptr);
-        Registered<IMediaState>::set(nullptr);
-        Registered<ICloneMapping>::set(nullptr);
-        Registered<IUserInterface>::set(nullptr);
-        Registered<ICloneReferenceWindows>::set(nullptr);
+        for (Picture::canvas* c : others) Picture::dispose_picture(c);
+        if (doc && doc->clone_reference) Picture::dispose_picture(doc->clone_reference);
+        Picture::dispose_picture(doc);
+        Picture::clone_source = nullptr;
+        Registered<Picture::ICloneSourceServices>::set(nullptr);
+        Registered<Picture::IMediaState>::set(nullptr);
+        Registered<Picture::ICloneMapping>::set(nullptr);
+        Registered<Picture::IUserInterface>::set(nullptr);
+        Registered<Picture::ICloneReferenceWindows>::set(nullptr);
         PictureTest::TearDown();
     }
 
-    canvas* Document(int height, int width, const char* path, uint32_t fill = 0xFFFFFFFF) {
-        return make_picture(short(height), short(width), path, fill, false, false);
+    Picture::canvas* Document(int height, int width, const char* path, uint32_t fill = 0xFFFFFFFF) {
+        return Picture::make_picture(short(height), short(width), path, fill, false, false);
     }
     // A document of its own (disposed at the end) filled with a colour.
-    canvas* Source(int height, int width, const char* path, uint32_t fill) {
-        canvas* c = Document(height, width, path, fill);
+    Picture::canvas* Source(int height, int width, const char* path, uint32_t fill) {
+        Picture::canvas* c = Document(height, width, path, fill);
         others.push_back(c);
         return c;
     }
     static std::string Name(const TKvoStringUTF8& s) { return s.GetUTF8(); }
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
-        for (CloneSourceImage* image : doc->clone_images) out.push_back(Name(image->name));
+        for (Picture::CloneSourceImage* image : doc->clone_images) out.push_back(Name(image->name));
         return out;
     }
 
@@ -175,8 +177,8 @@ protected:
     Mapping mapping;
     Ui ui;
     RefWindows ref_windows;
-    canvas* doc = nullptr;
-    std::vector<canvas*> others;
+    Picture::canvas* doc = nullptr;
+    std::vector<Picture::canvas*> others;
 };
 
 TEST_F(CloneSourcesTest, CentringPlacesSmallImagesAndCutsLargeOnes) {
@@ -200,7 +202,7 @@ TEST_F(CloneSourcesTest, CentringPlacesSmallImagesAndCutsLargeOnes) {
                 ASSERT_TRUE(tile_store::put_row(image, y, x, 1, &v));
             }
         RIP::IPictureDatabase* target = tile_store::create(short(c.w), short(c.h), 0, RIP::tile_data_pixels, 0, 0);
-        ASSERT_TRUE(copy_centred(image, c.H, c.W, target, c.h, c.w, kPaper));
+        ASSERT_TRUE(Picture::copy_centred(image, c.H, c.W, target, c.h, c.w, kPaper));
         auto at = [&](int x, int y) {
             unsigned int v = 0;
             EXPECT_TRUE(tile_store::get_row(target, y, x, 1, &v));
@@ -227,20 +229,20 @@ TEST_F(CloneSourcesTest, CentringPlacesSmallImagesAndCutsLargeOnes) {
 }
 
 TEST_F(CloneSourcesTest, EmbeddingScalesALargerDocumentByTheSmallerRatio) {
-    canvas* big = Document(1000, 1000, "/art/big.rif");
+    Picture::canvas* big = Document(1000, 1000, "/art/big.rif");
     big->paper_color = kPaper;
-    canvas::SetCanvasMainBuffer(big);
-    canvas* photo = Source(3000, 4000, "/photos/photo.jpg", 0xFF445566);
+    Picture::canvas::SetCanvasMainBuffer(big);
+    Picture::canvas* photo = Source(3000, 4000, "/photos/photo.jpg", 0xFF445566);
     EmbedCloneSourceFromCanvas(*big, photo);
     ASSERT_EQ(services.scales.size(), 1u);
     EXPECT_FLOAT_EQ(services.scales[0], 0.25f);
     ASSERT_EQ(big->clone_images.size(), 1u);
-    CloneSourceImage* image = big->clone_images[0];
+    Picture::CloneSourceImage* image = big->clone_images[0];
     EXPECT_EQ(image->height, 750);
     EXPECT_EQ(image->width, 1000);
     ASSERT_NE(big->clone_picture, nullptr);
-    EXPECT_EQ(clone_source, big->clone_picture);
-    EXPECT_TRUE(big->clone_picture->flags & kClonePictureFlag);
+    EXPECT_EQ(Picture::clone_source, big->clone_picture);
+    EXPECT_TRUE(big->clone_picture->flags & Picture::kClonePictureFlag);
     // 125 rows of paper above and below.
     for (int row : {0, 124, 875, 999}) EXPECT_EQ(PixelAt(big->clone_picture, 500, row), kPaper) << row;
     for (int row : {125, 874}) EXPECT_EQ(PixelAt(big->clone_picture, 500, row), 0xFF112233u) << row;
@@ -248,13 +250,13 @@ TEST_F(CloneSourcesTest, EmbeddingScalesALargerDocumentByTheSmallerRatio) {
     EXPECT_FALSE(big->clone_update_pending);
     ASSERT_FALSE(mapping.cornered.empty());
     EXPECT_EQ(mapping.cornered.back(), big->clone_picture);
-    canvas::SetCanvasMainBuffer(doc);
-    dispose_picture(big);
-    EXPECT_EQ(clone_source, nullptr);
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::dispose_picture(big);
+    EXPECT_EQ(Picture::clone_source, nullptr);
 }
 
 TEST_F(CloneSourcesTest, NamesComeFromTheFileAndStayUnique) {
-    canvas* photo = Source(20, 30, "/photos/photo.jpg", 0xFF0000FF);
+    Picture::canvas* photo = Source(20, 30, "/photos/photo.jpg", 0xFF0000FF);
     EmbedCloneSourceFromCanvas(*doc, photo);
     EmbedCloneSourceFromCanvas(*doc, photo);
     EXPECT_EQ(Names(), (std::vector<std::string>{"photo", "photo 002"}));
@@ -273,13 +275,13 @@ TEST_F(CloneSourcesTest, NamesComeFromTheFileAndStayUnique) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"photo", "Photo"}));
     EXPECT_EQ(create_clone_filename(*doc, "photo"), TKvoStringUTF8("photo 002"));
     // Nothing to embed from a document without pixels.
-    canvas empty(false);
+    Picture::canvas empty(false);
     EmbedCloneSourceFromCanvas(*doc, &empty);
     EXPECT_EQ(doc->clone_images.size(), 2u);
 }
 
 TEST_F(CloneSourcesTest, RemovingAsksUnlessTheFeatureSaysNot) {
-    canvas* photo = Source(10, 10, "/p/a.png", 0xFF00FF00);
+    Picture::canvas* photo = Source(10, 10, "/p/a.png", 0xFF00FF00);
     struct Case {
         const char* feature;
         int answer;
@@ -304,13 +306,13 @@ TEST_F(CloneSourcesTest, RemovingAsksUnlessTheFeatureSaysNot) {
 }
 
 TEST_F(CloneSourcesTest, RemovingTheLastImageHandsOverToThePattern) {
-    picture pattern;
+    Picture::picture pattern;
     media.pattern = &pattern;
     EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/a.png", 0xFF00FF00));
     EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/b.png", 0xFFFF0000));
-    CloneReferenceOpen(*doc);
+    Picture::CloneReferenceOpen(*doc);
     ASSERT_NE(doc->clone_reference, nullptr);
-    canvas* ref = doc->clone_reference;
+    Picture::canvas* ref = doc->clone_reference;
     RemoveCurrentCloneSource(*doc, false);
     // The first image left becomes current, and the reference shows it.
     EXPECT_EQ(Name(doc->clone_prefs.current_name), "a");
@@ -319,57 +321,57 @@ TEST_F(CloneSourcesTest, RemovingTheLastImageHandsOverToThePattern) {
     RemoveCurrentCloneSource(*doc, false);
     EXPECT_TRUE(doc->clone_images.empty());
     EXPECT_TRUE(doc->clone_prefs.current_name.IsEmpty());
-    EXPECT_EQ(clone_source, &pattern);
+    EXPECT_EQ(Picture::clone_source, &pattern);
     EXPECT_FALSE(doc->clone_prefs.image_source);
     EXPECT_EQ(doc->clone_reference, nullptr);
     EXPECT_EQ(ref->clone_reference_owner, nullptr);
-    EXPECT_EQ(ref_windows.closed, std::vector<canvas*>{ref});
+    EXPECT_EQ(ref_windows.closed, std::vector<Picture::canvas*>{ref});
     EXPECT_EQ(services.flags.back(), "enable-delete-source=0");
     // The clone picture shows paper only.
     EXPECT_EQ(PixelAt(doc->clone_picture, 40, 30), kPaper);
     others.push_back(ref);
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
 }
 
 TEST_F(CloneSourcesTest, SwitchingBetweenImageAndPattern) {
-    picture pattern, other;
+    Picture::picture pattern, other;
     media.pattern = &pattern;
     // No images and no clone picture, another source set: nothing changes.
-    clone_source = &other;
+    Picture::clone_source = &other;
     SwitchCloneSource(*doc, true);
-    EXPECT_EQ(clone_source, &other);
+    EXPECT_EQ(Picture::clone_source, &other);
     EXPECT_EQ(services.reloads, 0);
     // No source at all: the pattern.
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
     SwitchCloneSource(*doc, true);
-    EXPECT_EQ(clone_source, &pattern);
+    EXPECT_EQ(Picture::clone_source, &pattern);
     EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/a.png", 0xFF00FF00));
     SwitchCloneSource(*doc, false);
-    EXPECT_EQ(clone_source, &pattern);
+    EXPECT_EQ(Picture::clone_source, &pattern);
     EXPECT_FALSE(doc->clone_prefs.image_source);
     SwitchCloneSource(*doc, true);
-    EXPECT_EQ(clone_source, doc->clone_picture);
+    EXPECT_EQ(Picture::clone_source, doc->clone_picture);
     EXPECT_TRUE(doc->clone_prefs.image_source);
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
 }
 
 TEST_F(CloneSourcesTest, ClonePictureFollowsTheDocumentSize) {
     EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/a.png", 0xFF00FF00));
-    picture* before = doc->clone_picture;
-    ASSERT_EQ(clone_source, before);
+    Picture::picture* before = doc->clone_picture;
+    ASSERT_EQ(Picture::clone_source, before);
     doc->height = 30;
     doc->width = 40;
     EXPECT_EQ(SetCurrentCloneSource(*doc), 1);
     ASSERT_NE(doc->clone_picture, nullptr);
     EXPECT_EQ(doc->clone_picture->height, 30);
     EXPECT_EQ(doc->clone_picture->width, 40);
-    EXPECT_EQ(clone_source, doc->clone_picture);
+    EXPECT_EQ(Picture::clone_source, doc->clone_picture);
     EXPECT_EQ(PixelAt(doc->clone_picture, 15, 10), 0xFF00FF00u);
     EXPECT_EQ(PixelAt(doc->clone_picture, 14, 10), kPaper);
     EXPECT_EQ(doc->clone_images[0]->pixels.owner, doc->clone_picture);
     doc->height = 60;
     doc->width = 80;
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
     EXPECT_EQ(SetCurrentCloneSource(*doc), 0);
 }
 
@@ -388,7 +390,7 @@ TEST_F(CloneSourcesTest, EmbeddingItselfKeepsItsPixelsAndClearsOnRequest) {
 
 TEST_F(CloneSourcesTest, RestoringPrefsTouchesOnlyTheStoredFields) {
     doc->clone_prefs.current_name = TKvoStringUTF8("kept");
-    const RIFF_Clone_Source_Prefs record{1, 1, 0.75f};
+    const Picture::RIFF_Clone_Source_Prefs record{1, 1, 0.75f};
     RestoreCloneSourcePrefs(*doc, &record);
     EXPECT_TRUE(doc->clone_prefs.image_source);
     EXPECT_TRUE(doc->clone_prefs.tracing_paper);
@@ -399,10 +401,10 @@ TEST_F(CloneSourcesTest, RestoringPrefsTouchesOnlyTheStoredFields) {
     // The stored form reads back unchanged.
     std::vector<uint8_t> bytes;
     write_clone_source_prefs(*doc, bytes);
-    ASSERT_EQ(bytes.size(), kCloneSourcePrefsBytes);
+    ASSERT_EQ(bytes.size(), Picture::kCloneSourcePrefsBytes);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 1, 0x3F, 0x40, 0x00, 0x00}));
-    canvas fresh(false);
-    EXPECT_EQ(read_clone_source_prefs(fresh, bytes.data(), bytes.size()), clone_record_status::ok);
+    Picture::canvas fresh(false);
+    EXPECT_EQ(read_clone_source_prefs(fresh, bytes.data(), bytes.size()), Picture::clone_record_status::ok);
     EXPECT_TRUE(fresh.clone_prefs.tracing_paper);
     EXPECT_FLOAT_EQ(fresh.clone_prefs.tracing_weight, 0.75f);
 }
@@ -416,25 +418,25 @@ TEST_F(CloneSourcesTest, DamagedPrefsRecordsAreRefused) {
     };
     struct Case {
         std::vector<uint8_t> bytes;
-        clone_record_status status;
+        Picture::clone_record_status status;
     };
     const Case cases[] = {
-        {{}, clone_record_status::wrong_length},
-        {{1, 1, 0x3F, 0x40, 0x00}, clone_record_status::wrong_length},
-        {{1, 1, 0x3F, 0x40, 0x00, 0x00, 0x00}, clone_record_status::wrong_length},
-        {weight(std::numeric_limits<float>::quiet_NaN()), clone_record_status::out_of_range},
-        {weight(std::numeric_limits<float>::infinity()), clone_record_status::out_of_range},
-        {weight(-0.25f), clone_record_status::out_of_range},
-        {weight(1.5f), clone_record_status::out_of_range},
+        {{}, Picture::clone_record_status::wrong_length},
+        {{1, 1, 0x3F, 0x40, 0x00}, Picture::clone_record_status::wrong_length},
+        {{1, 1, 0x3F, 0x40, 0x00, 0x00, 0x00}, Picture::clone_record_status::wrong_length},
+        {weight(std::numeric_limits<float>::quiet_NaN()), Picture::clone_record_status::out_of_range},
+        {weight(std::numeric_limits<float>::infinity()), Picture::clone_record_status::out_of_range},
+        {weight(-0.25f), Picture::clone_record_status::out_of_range},
+        {weight(1.5f), Picture::clone_record_status::out_of_range},
     };
     for (const Case& c : cases) {
-        canvas fresh(false);
+        Picture::canvas fresh(false);
         EXPECT_EQ(read_clone_source_prefs(fresh, c.bytes.data(), c.bytes.size()), c.status)
             << c.bytes.size();
         EXPECT_FALSE(fresh.clone_prefs.image_source);
         EXPECT_FLOAT_EQ(fresh.clone_prefs.tracing_weight, 0.5f);
     }
-    EXPECT_STREQ(clone_record_status_text(clone_record_status::wrong_length), "wrong length");
+    EXPECT_STREQ(clone_record_status_text(Picture::clone_record_status::wrong_length), "wrong length");
 }
 
 TEST_F(CloneSourcesTest, ImagesReadBackAreCheckedBeforeTheyAreKept) {
@@ -443,7 +445,7 @@ TEST_F(CloneSourcesTest, ImagesReadBackAreCheckedBeforeTheyAreKept) {
     const std::string good = "scan";
     ASSERT_EQ(read_clone_source_image(*doc, reinterpret_cast<const uint8_t*>(good.data()),
                                       good.size(), 2, 3, pixels2x3.data(), pixels2x3.size()),
-              clone_record_status::ok);
+              Picture::clone_record_status::ok);
     ASSERT_EQ(doc->clone_images.size(), 1u);
     EXPECT_EQ(PixelAt(doc->clone_picture, 0, 0), kPaper);
     unsigned int value = 0;
@@ -455,21 +457,21 @@ TEST_F(CloneSourcesTest, ImagesReadBackAreCheckedBeforeTheyAreKept) {
         std::string name;
         int height, width;
         size_t length;
-        clone_record_status status;
+        Picture::clone_record_status status;
     };
     const Case cases[] = {
-        {"no rows", "a", 0, 3, 0, clone_record_status::bad_size},
-        {"negative width", "a", 2, -3, 24, clone_record_status::bad_size},
-        {"beyond a document", "a", 16383, 1, 16383 * 4, clone_record_status::bad_size},
-        {"short pixels", "a", 2, 3, 23, clone_record_status::wrong_length},
-        {"long pixels", "a", 2, 3, 25, clone_record_status::wrong_length},
-        {"one row short", "a", 2, 3, 12, clone_record_status::wrong_length},
-        {"empty name", "", 2, 3, 24, clone_record_status::bad_name},
-        {"cut-off character", "caf\xC3", 2, 3, 24, clone_record_status::bad_name},
-        {"overlong form", "\xC0\xAF", 2, 3, 24, clone_record_status::bad_name},
-        {"surrogate", "\xED\xA0\x80", 2, 3, 24, clone_record_status::bad_name},
-        {"NUL inside", std::string("a\0b", 3), 2, 3, 24, clone_record_status::bad_name},
-        {"taken name", "scan", 2, 3, 24, clone_record_status::duplicate_name},
+        {"no rows", "a", 0, 3, 0, Picture::clone_record_status::bad_size},
+        {"negative width", "a", 2, -3, 24, Picture::clone_record_status::bad_size},
+        {"beyond a document", "a", 16383, 1, 16383 * 4, Picture::clone_record_status::bad_size},
+        {"short pixels", "a", 2, 3, 23, Picture::clone_record_status::wrong_length},
+        {"long pixels", "a", 2, 3, 25, Picture::clone_record_status::wrong_length},
+        {"one row short", "a", 2, 3, 12, Picture::clone_record_status::wrong_length},
+        {"empty name", "", 2, 3, 24, Picture::clone_record_status::bad_name},
+        {"cut-off character", "caf\xC3", 2, 3, 24, Picture::clone_record_status::bad_name},
+        {"overlong form", "\xC0\xAF", 2, 3, 24, Picture::clone_record_status::bad_name},
+        {"surrogate", "\xED\xA0\x80", 2, 3, 24, Picture::clone_record_status::bad_name},
+        {"NUL inside", std::string("a\0b", 3), 2, 3, 24, Picture::clone_record_status::bad_name},
+        {"taken name", "scan", 2, 3, 24, Picture::clone_record_status::duplicate_name},
     };
     for (const Case& c : cases) {
         // The pixels are given at the stated length, so a reader that read
@@ -489,21 +491,21 @@ TEST_F(CloneSourcesTest, ImagesReadBackAreCheckedBeforeTheyAreKept) {
     LoadCloneSourceList(*doc);
     EXPECT_EQ(Name(doc->clone_prefs.current_name), "scan");
     EXPECT_EQ(PixelAt(doc->clone_picture, 40, 30), 0xFF101112u);
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
 }
 
 // ---- the clone reference document
 
 TEST_F(CloneSourcesTest, ReferenceOpensOnceNextToItsOwner) {
     EmbedCloneSourceFromCanvas(*doc, Source(20, 30, "/p/a.png", 0xFF00FF00));
-    CloneReferenceOpen(*doc);
-    CloneReferenceOpen(*doc);
+    Picture::CloneReferenceOpen(*doc);
+    Picture::CloneReferenceOpen(*doc);
     EXPECT_EQ(ref_windows.made, 1);
-    canvas* ref = doc->clone_reference;
+    Picture::canvas* ref = doc->clone_reference;
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(ref->clone_reference_owner, doc);
-    EXPECT_TRUE(IsCloneSourceCanvas(*doc));
-    EXPECT_TRUE(IsCloneReferenceCanvas(*ref));
+    EXPECT_TRUE(Picture::IsCloneSourceCanvas(*doc));
+    EXPECT_TRUE(Picture::IsCloneReferenceCanvas(*ref));
     EXPECT_EQ(ref->height, 20);
     EXPECT_EQ(ref->width, 30);
     EXPECT_EQ(PixelAt(ref, 29, 19), 0xFF00FF00u);
@@ -512,34 +514,34 @@ TEST_F(CloneSourcesTest, ReferenceOpensOnceNextToItsOwner) {
     // The frame (10, 20, 110, 220) moved by 40; then the window's bounds as
     // it was made are stored.
     EXPECT_EQ(ref_windows.placements, std::vector<std::string>{"60 50 260 150"});
-    EXPECT_EQ(CloneReferenceStoredBounds.top, 50);
-    EXPECT_EQ(CloneReferenceStoredBounds.left, 500);
-    EXPECT_EQ(CloneReferenceStoredBounds.bottom, 250);
-    EXPECT_EQ(CloneReferenceStoredBounds.right, 800);
+    EXPECT_EQ(Picture::CloneReferenceStoredBounds.top, 50);
+    EXPECT_EQ(Picture::CloneReferenceStoredBounds.left, 500);
+    EXPECT_EQ(Picture::CloneReferenceStoredBounds.bottom, 250);
+    EXPECT_EQ(Picture::CloneReferenceStoredBounds.right, 800);
     // Closed and opened again: the stored bounds are used.
-    CloneReferenceClose(*doc);
+    Picture::CloneReferenceClose(*doc);
     EXPECT_EQ(doc->clone_reference, nullptr);
     others.push_back(ref);
-    CloneReferenceOpen(*doc);
+    Picture::CloneReferenceOpen(*doc);
     EXPECT_EQ(ref_windows.placements.back(), "500 50 800 250");
 }
 
 TEST_F(CloneSourcesTest, FailedWindowLinksNothing) {
     EmbedCloneSourceFromCanvas(*doc, Source(20, 30, "/p/a.png", 0xFF00FF00));
     ref_windows.windows_made = false;
-    CloneReferenceOpen(*doc);
+    Picture::CloneReferenceOpen(*doc);
     EXPECT_EQ(doc->clone_reference, nullptr);
-    EXPECT_FALSE(CloneReferenceIsOpen(*doc));
+    EXPECT_FALSE(Picture::CloneReferenceIsOpen(*doc));
 }
 
 TEST_F(CloneSourcesTest, ReferenceTakesTheSizeOfANewCurrentImage) {
-    canvas::SetCanvasMainBuffer(nullptr);
-    canvas* big = Document(1000, 1000, "/art/big.rif");
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas* big = Document(1000, 1000, "/art/big.rif");
     others.push_back(big);
-    canvas::SetCanvasMainBuffer(big);
+    Picture::canvas::SetCanvasMainBuffer(big);
     EmbedCloneSourceFromCanvas(*big, Source(600, 800, "/p/wide.png", 0xFF0000FF));
-    CloneReferenceOpen(*big);
-    canvas* ref = big->clone_reference;
+    Picture::CloneReferenceOpen(*big);
+    Picture::canvas* ref = big->clone_reference;
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(tile_store::tiles_down(ref->pixel_db.get()), 3);
     EXPECT_EQ(tile_store::tiles_across(ref->pixel_db.get()), 4);
@@ -551,10 +553,10 @@ TEST_F(CloneSourcesTest, ReferenceTakesTheSizeOfANewCurrentImage) {
     EXPECT_EQ(ref_windows.resized, 1);
     EXPECT_EQ(PixelAt(ref, 499, 299), 0xFFFF0000u);
     EXPECT_EQ(Name(ref->name), "small");
-    CloneReferenceClose(*big);
+    Picture::CloneReferenceClose(*big);
     others.push_back(ref);
-    canvas::SetCanvasMainBuffer(doc);
-    clone_source = nullptr;
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::clone_source = nullptr;
 }
 
 TEST_F(CloneSourcesTest, ClosingAnEditedReferenceCommitsByChoice) {
@@ -564,10 +566,10 @@ TEST_F(CloneSourcesTest, ClosingAnEditedReferenceCommitsByChoice) {
         bool owner_modified;
     };
     const Case cases[] = {
-        {kCloneRefReplace, {"b", "a"}, true},
-        {kCloneRefKeepAsNew, {"a", "b", "a 002"}, true},
-        {kCloneRefDiscard, {"a", "b"}, false},
-        {kCloneRefCancelled, {"a", "b"}, false},
+        {Picture::kCloneRefReplace, {"b", "a"}, true},
+        {Picture::kCloneRefKeepAsNew, {"a", "b", "a 002"}, true},
+        {Picture::kCloneRefDiscard, {"a", "b"}, false},
+        {Picture::kCloneRefCancelled, {"a", "b"}, false},
     };
     for (const Case& c : cases) {
         DisposeCloneSourceList(*doc);
@@ -576,78 +578,78 @@ TEST_F(CloneSourcesTest, ClosingAnEditedReferenceCommitsByChoice) {
         doc->clone_prefs.current_name = TKvoStringUTF8("a");
         SetCurrentCloneSource(*doc);
         ASSERT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
-        CloneReferenceOpen(*doc);
-        canvas* ref = doc->clone_reference;
+        Picture::CloneReferenceOpen(*doc);
+        Picture::canvas* ref = doc->clone_reference;
         ASSERT_NE(ref, nullptr);
         SetPixel(ref, 1, 1, 0xFF777777);
         ref->changes = true;
         doc->changes = false;
         ref_windows.choice = c.choice;
         int choice = 99;
-        EXPECT_EQ(CloneReferenceCanUserClose(*doc, &choice), 1);
+        EXPECT_EQ(Picture::CloneReferenceCanUserClose(*doc, &choice), 1);
         EXPECT_EQ(choice, c.choice);
         EXPECT_EQ(Names(), c.names) << c.choice;
         EXPECT_EQ(bool(doc->changes), c.owner_modified) << c.choice;
         EXPECT_EQ(ref_windows.questions.back().find(L"{file}"), std::wstring::npos);
         // A kept reference is a new image holding the edits.
-        if (c.names.size() != 2 || c.choice == kCloneRefReplace) {
-            CloneSourceImage* added = doc->clone_images[doc->clone_images.size() - 1];
+        if (c.names.size() != 2 || c.choice == Picture::kCloneRefReplace) {
+            Picture::CloneSourceImage* added = doc->clone_images[doc->clone_images.size() - 1];
             unsigned int value = 0;
             ASSERT_TRUE(tile_store::get_row(added->pixels.get(), 1, 1, 1, &value));
             EXPECT_EQ(value, 0xFF777777u) << c.choice;
         }
         if (doc->clone_reference) {
-            CloneReferenceClose(*doc);
+            Picture::CloneReferenceClose(*doc);
         }
         others.push_back(ref);
     }
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
 }
 
 TEST_F(CloneSourcesTest, SynchronisingDiscardsOrKeepsTheEdits) {
     EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/a.png", 0xFF00FF00));
-    CloneReferenceOpen(*doc);
-    canvas* ref = doc->clone_reference;
+    Picture::CloneReferenceOpen(*doc);
+    Picture::canvas* ref = doc->clone_reference;
     ASSERT_NE(ref, nullptr);
-    EXPECT_FALSE(CloneReferenceSync(*doc)); // nothing edited
+    EXPECT_FALSE(Picture::CloneReferenceSync(*doc)); // nothing edited
     SetPixel(ref, 2, 2, 0xFF777777);
     ref->changes = true;
     ref->clone_reference_warned = true;
-    ref_windows.choice = kCloneRefCancelled;
-    EXPECT_FALSE(CloneReferenceSync(*doc));
+    ref_windows.choice = Picture::kCloneRefCancelled;
+    EXPECT_FALSE(Picture::CloneReferenceSync(*doc));
     EXPECT_EQ(PixelAt(ref, 2, 2), 0xFF777777u);
-    ref_windows.choice = kCloneRefDiscard;
-    EXPECT_TRUE(CloneReferenceSync(*doc));
+    ref_windows.choice = Picture::kCloneRefDiscard;
+    EXPECT_TRUE(Picture::CloneReferenceSync(*doc));
     EXPECT_EQ(PixelAt(ref, 2, 2), 0xFF00FF00u);
     EXPECT_FALSE(ref->changes);
     EXPECT_FALSE(ref->clone_reference_warned);
     EXPECT_TRUE(emptyqueue(&ref->undo_queue));
     EXPECT_EQ(doc->clone_images.size(), 1u);
-    CloneReferenceClose(*doc);
+    Picture::CloneReferenceClose(*doc);
     others.push_back(ref);
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
 }
 
 TEST_F(CloneSourcesTest, EditWarningIsShownOnceAndNeverWhenDeclined) {
     EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/a.png", 0xFF00FF00));
-    CloneReferenceOpen(*doc);
-    canvas* ref = doc->clone_reference;
+    Picture::CloneReferenceOpen(*doc);
+    Picture::canvas* ref = doc->clone_reference;
     ASSERT_NE(ref, nullptr);
-    EXPECT_EQ(CloneSourceReferenceModifiedWarningDialog(*doc), 0); // not a reference
+    EXPECT_EQ(Picture::CloneSourceReferenceModifiedWarningDialog(*doc), 0); // not a reference
     ui.answer = -1;
-    EXPECT_EQ(CloneSourceReferenceModifiedWarningDialog(*ref), 0); // no dialog
+    EXPECT_EQ(Picture::CloneSourceReferenceModifiedWarningDialog(*ref), 0); // no dialog
     ui.answer = 1;
-    EXPECT_EQ(CloneSourceReferenceModifiedWarningDialog(*ref), 1);
-    EXPECT_EQ(CloneSourceReferenceModifiedWarningDialog(*ref), 0);
+    EXPECT_EQ(Picture::CloneSourceReferenceModifiedWarningDialog(*ref), 1);
+    EXPECT_EQ(Picture::CloneSourceReferenceModifiedWarningDialog(*ref), 0);
     ref->clone_reference_warned = false;
     ref_windows.no_warning = true;
-    EXPECT_EQ(CloneSourceReferenceModifiedWarningDialog(*ref), 0);
+    EXPECT_EQ(Picture::CloneSourceReferenceModifiedWarningDialog(*ref), 0);
     ref_windows.no_warning = false;
     ui.feature = "AutoPaintingPresets";
-    EXPECT_EQ(CloneSourceReferenceModifiedWarningDialog(*ref), 0);
-    CloneReferenceClose(*doc);
+    EXPECT_EQ(Picture::CloneSourceReferenceModifiedWarningDialog(*ref), 0);
+    Picture::CloneReferenceClose(*doc);
     others.push_back(ref);
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
 }
 
 } // namespace clone_sources_test

@@ -2,6 +2,8 @@
 // liveness checks that keep a holder off a database another holder disposed of.
 #include "picture_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -10,20 +12,20 @@ namespace {
 
 class DatabaseHandleTest : public PictureTest {
 protected:
-    static void MakeDb(picture_database& db, picture* owner = nullptr, bool enabled = true) {
-        picture_database::new_database(db, owner, 300, 200, 0xFF000000u, RIP::tile_data_pixels,
+    static void MakeDb(Picture::picture_database& db, Picture::picture* owner = nullptr, bool enabled = true) {
+        Picture::picture_database::new_database(db, owner, 300, 200, 0xFF000000u, RIP::tile_data_pixels,
                                        enabled, 0.0, 0.0);
     }
 };
 
 TEST_F(DatabaseHandleTest, CopiesShareOneRecordAndTheLastReleaseDisposes) {
-    picture_database a;
+    Picture::picture_database a;
     MakeDb(a);
     ASSERT_TRUE(a.valid());
     RIP::IPictureDatabase* database = a.get();
     {
-        picture_database b(a);
-        picture_database c;
+        Picture::picture_database b(a);
+        Picture::picture_database c;
         c = b;
         EXPECT_TRUE(c.shares_with(a));
         EXPECT_EQ(a.reference_count(), 3);
@@ -40,9 +42,9 @@ TEST_F(DatabaseHandleTest, CopiesShareOneRecordAndTheLastReleaseDisposes) {
 }
 
 TEST_F(DatabaseHandleTest, DisposeThroughOneHolderLeavesTheOthersCleanlyEmpty) {
-    picture_database a;
+    Picture::picture_database a;
     MakeDb(a);
-    picture_database b(a);
+    Picture::picture_database b(a);
     a.dispose();
     EXPECT_EQ(a.share, nullptr);
     // The other holder sees no database and cannot reach the freed one.
@@ -59,7 +61,7 @@ TEST_F(DatabaseHandleTest, DisposeThroughOneHolderLeavesTheOthersCleanlyEmpty) {
 }
 
 TEST_F(DatabaseHandleTest, EmptyHandlesIgnoreDisposeAndRelease) {
-    picture_database empty;
+    Picture::picture_database empty;
     empty.dispose();
     empty.release();
     EXPECT_EQ(empty.share, nullptr);
@@ -67,11 +69,11 @@ TEST_F(DatabaseHandleTest, EmptyHandlesIgnoreDisposeAndRelease) {
 }
 
 TEST_F(DatabaseHandleTest, SelfAssignmentChangesNothing) {
-    picture picture_owner;
-    picture_database a;
+    Picture::picture picture_owner;
+    Picture::picture_database a;
     MakeDb(a, &picture_owner, true);
     RIP::IPictureDatabase* database = a.get();
-    picture_database& alias = a;
+    Picture::picture_database& alias = a;
     a = alias;
     EXPECT_EQ(a.get(), database);
     EXPECT_EQ(a.reference_count(), 1);
@@ -80,18 +82,18 @@ TEST_F(DatabaseHandleTest, SelfAssignmentChangesNothing) {
 }
 
 TEST_F(DatabaseHandleTest, CopyOfAnEmptyHandleKeepsItsFlagAndOwner) {
-    picture owner;
-    picture_database empty;
+    Picture::picture owner;
+    Picture::picture_database empty;
     empty.enabled = true;
     empty.owner = &owner;
-    picture_database copy(empty);
+    Picture::picture_database copy(empty);
     EXPECT_EQ(copy.share, nullptr);
     EXPECT_TRUE(copy.enabled);
     EXPECT_EQ(copy.owner, &owner);
 }
 
 TEST_F(DatabaseHandleTest, AssigningTheLastHolderOfAnotherRecordFreesIt) {
-    picture_database a, b;
+    Picture::picture_database a, b;
     MakeDb(a);
     MakeDb(b);
     b = a; // b held the last reference to its own database
@@ -100,13 +102,13 @@ TEST_F(DatabaseHandleTest, AssigningTheLastHolderOfAnotherRecordFreesIt) {
 }
 
 TEST_F(DatabaseHandleTest, NewDatabaseReplacesTheLastReferenceAndCopiesTheModelFormat) {
-    picture owner;
-    picture_database model;
-    picture_database::new_database(model, nullptr, 240, 240, 0x8000, RIP::tile_data_int32, true, 0,
+    Picture::picture owner;
+    Picture::picture_database model;
+    Picture::picture_database::new_database(model, nullptr, 240, 240, 0x8000, RIP::tile_data_int32, true, 0,
                                    65535);
-    picture_database target;
+    Picture::picture_database target;
     MakeDb(target, nullptr, false);
-    picture_database::new_database(target, &owner, 500, 100, model);
+    Picture::picture_database::new_database(target, &owner, 500, 100, model);
     ASSERT_TRUE(target.valid());
     EXPECT_FALSE(target.shares_with(model));
     EXPECT_TRUE(target.enabled);
@@ -117,17 +119,17 @@ TEST_F(DatabaseHandleTest, NewDatabaseReplacesTheLastReferenceAndCopiesTheModelF
 
     // An empty model hands the store a null model: whatever it makes is
     // held, tested and freed like any other database.
-    picture_database none, fresh;
-    picture_database::new_database(fresh, &owner, 10, 10, none);
+    Picture::picture_database none, fresh;
+    Picture::picture_database::new_database(fresh, &owner, 10, 10, none);
     EXPECT_NE(fresh.share, nullptr);
     EXPECT_FALSE(fresh.enabled);
     EXPECT_EQ(fresh.valid(), tile_store::live(fresh.get()));
 }
 
 TEST_F(DatabaseHandleTest, ADatabaseTheStoreCouldNotSetUpIsNotValidAndIsFreed) {
-    picture_database db;
+    Picture::picture_database db;
     // A zero size leaves the store's database without a grid.
-    picture_database::new_database(db, nullptr, 0, 0, 0, RIP::tile_data_pixels, true, 0, 0);
+    Picture::picture_database::new_database(db, nullptr, 0, 0, 0, RIP::tile_data_pixels, true, 0, 0);
     EXPECT_FALSE(db.valid());
     db.dispose(); // not live: nothing to dispose of
     EXPECT_EQ(db.reference_count(), 1);

@@ -13,19 +13,21 @@
 #include "picture/emap.h"
 #include "picture/impasto_shading.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
-uint32_t Shade(const CEmap& e, short nx, short ny, short r, short g, short b, const photvecent* rec = nullptr) {
+uint32_t Shade(const Picture::CEmap& e, short nx, short ny, short r, short g, short b, const Picture::photvecent* rec = nullptr) {
     const short normal[2] = {nx, ny};
     const short rgb[3] = {r, g, b};
     return e.xrender_shade(normal, rec, rgb);
 }
 
-void PutShort(packed_emap_impasto& p, size_t at, int16_t v) { std::memcpy(p.bytes + at, &v, 2); }
-void PutFloat(packed_emap_impasto& p, size_t at, float v) { std::memcpy(p.bytes + at, &v, 4); }
+void PutShort(Picture::packed_emap_impasto& p, size_t at, int16_t v) { std::memcpy(p.bytes + at, &v, 2); }
+void PutFloat(Picture::packed_emap_impasto& p, size_t at, float v) { std::memcpy(p.bytes + at, &v, 4); }
 
-CEmap TwoLights() {
-    CEmap e;
+Picture::CEmap TwoLights() {
+    Picture::CEmap e;
     e.num_illuminants = 2;
     e.illuminants[1] = {3, 12, 0.7f, {0.6f, -0.3f, 0.5f}, {1.0f, 0.5f, 0.25f}};
     e.exposure = 1.25f;
@@ -43,13 +45,13 @@ CEmap TwoLights() {
 } // namespace
 
 TEST(Emap, FlatSurfaceShowsItsColourUnderAnyLighting) {
-    const CEmap plain;
-    CEmap coloured = TwoLights();
+    const Picture::CEmap plain;
+    Picture::CEmap coloured = TwoLights();
     coloured.picture = 4096;
     coloured.exposure = 1.0f;
     ASSERT_TRUE(coloured.compute_map());
-    for (const CEmap* e : {&plain, static_cast<const CEmap*>(&coloured)}) {
-        emap_entry entry;
+    for (const Picture::CEmap* e : {&plain, static_cast<const Picture::CEmap*>(&coloured)}) {
+        Picture::emap_entry entry;
         const short flat[2] = {0, 0};
         e->get_emap(e->emap, flat, &entry);
         EXPECT_EQ(entry.e[0], 0);
@@ -59,7 +61,7 @@ TEST(Emap, FlatSurfaceShowsItsColourUnderAnyLighting) {
 }
 
 TEST(Emap, SlopesFacingTheLightBrightenAndTheOthersDarken) {
-    const CEmap e; // the light comes from the upper left
+    const Picture::CEmap e; // the light comes from the upper left
     const uint32_t toward = Shade(e, -1500, 1500, 2048, 2048, 2048);
     const uint32_t away = Shade(e, 1500, -1500, 2048, 2048, 2048);
     EXPECT_GT(toward & 0xFF, 0x80u);
@@ -67,7 +69,7 @@ TEST(Emap, SlopesFacingTheLightBrightenAndTheOthersDarken) {
     // The result keeps its top byte clear: the caller keeps its alpha.
     EXPECT_EQ(toward >> 24, 0u);
     // A coloured light tints the slope facing it.
-    CEmap red;
+    Picture::CEmap red;
     red.illuminants[0].color[1] = red.illuminants[0].color[2] = 0.0f;
     ASSERT_TRUE(red.compute_map());
     const uint32_t tinted = Shade(red, -1500, 1500, 2048, 2048, 2048);
@@ -75,7 +77,7 @@ TEST(Emap, SlopesFacingTheLightBrightenAndTheOthersDarken) {
 }
 
 TEST(Emap, SurfaceValuesShowWithoutANewMap) {
-    CEmap e;
+    Picture::CEmap e;
     const uint32_t before = Shade(e, -1500, 1500, 1000, 2000, 3000);
     e.shine = 4096 * 3;
     EXPECT_NE(Shade(e, -1500, 1500, 1000, 2000, 3000), before);
@@ -85,8 +87,8 @@ TEST(Emap, SurfaceValuesShowWithoutANewMap) {
 }
 
 TEST(Emap, LitRecordTakesItsOwnTerms) {
-    const CEmap e;
-    photvecent rec;
+    const Picture::CEmap e;
+    Picture::photvecent rec;
     rec.lit = 1;
     rec.ambient = 0.3f;
     rec.diffuse = 0.7f;
@@ -99,15 +101,15 @@ TEST(Emap, LitRecordTakesItsOwnTerms) {
 }
 
 TEST(Emap, RecordRoundTripsEveryValueAndAllTwentySlots) {
-    CEmap e = TwoLights();
+    Picture::CEmap e = TwoLights();
     e.illuminants[17].brightness = 0.123f; // an unused slot keeps its values
-    packed_emap_impasto record;
+    Picture::packed_emap_impasto record;
     e.pack_values(&record);
-    CEmap back;
+    Picture::CEmap back;
     ASSERT_TRUE(back.unpack_emap_impasto(&record));
-    packed_emap_impasto again;
+    Picture::packed_emap_impasto again;
     back.pack_values(&again);
-    EXPECT_EQ(std::memcmp(record.bytes, again.bytes, packed_emap_impasto::kSize), 0);
+    EXPECT_EQ(std::memcmp(record.bytes, again.bytes, Picture::packed_emap_impasto::kSize), 0);
     EXPECT_EQ(back.illuminants[17].brightness, 0.123f);
     EXPECT_EQ(back.amount, 140);
     EXPECT_EQ(back.framework_value, -2.0f);
@@ -116,11 +118,11 @@ TEST(Emap, RecordRoundTripsEveryValueAndAllTwentySlots) {
     // The reserved bytes stay zero; swapping twice gives the record back.
     for (size_t at : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(672), size_t(701)})
         EXPECT_EQ(record.bytes[at], 0) << at;
-    packed_emap_impasto swapped = record;
+    Picture::packed_emap_impasto swapped = record;
     swap_packed_emap_impasto(swapped);
-    EXPECT_NE(std::memcmp(record.bytes, swapped.bytes, packed_emap_impasto::kSize), 0);
+    EXPECT_NE(std::memcmp(record.bytes, swapped.bytes, Picture::packed_emap_impasto::kSize), 0);
     swap_packed_emap_impasto(swapped);
-    EXPECT_EQ(std::memcmp(record.bytes, swapped.bytes, packed_emap_impasto::kSize), 0);
+    EXPECT_EQ(std::memcmp(record.bytes, swapped.bytes, Picture::packed_emap_impasto::kSize), 0);
 }
 
 TEST(Emap, RecordWithBadValuesIsRefusedAndChangesNothing) {
@@ -131,44 +133,44 @@ TEST(Emap, RecordWithBadValuesIsRefusedAndChangesNothing) {
         bool isFloat;
         float value;
     } cases[] = {
-        {"no lights", packed_emap_impasto::kNumIlluminants, false, 0},
-        {"negative count", packed_emap_impasto::kNumIlluminants, false, -3},
-        {"more lights than slots", packed_emap_impasto::kNumIlluminants, false, 21},
-        {"huge count", packed_emap_impasto::kNumIlluminants, false, 32767},
-        {"concentration beyond 255", packed_emap_impasto::kIlluminants + 2, false, 300},
-        {"brightness not a number", packed_emap_impasto::kIlluminants + 4, true, nan},
-        {"direction infinite", packed_emap_impasto::kIlluminants + 32 + 12, true, INFINITY},
-        {"exposure not a number", packed_emap_impasto::kExposure, true, nan},
+        {"no lights", Picture::packed_emap_impasto::kNumIlluminants, false, 0},
+        {"negative count", Picture::packed_emap_impasto::kNumIlluminants, false, -3},
+        {"more lights than slots", Picture::packed_emap_impasto::kNumIlluminants, false, 21},
+        {"huge count", Picture::packed_emap_impasto::kNumIlluminants, false, 32767},
+        {"concentration beyond 255", Picture::packed_emap_impasto::kIlluminants + 2, false, 300},
+        {"brightness not a number", Picture::packed_emap_impasto::kIlluminants + 4, true, nan},
+        {"direction infinite", Picture::packed_emap_impasto::kIlluminants + 32 + 12, true, INFINITY},
+        {"exposure not a number", Picture::packed_emap_impasto::kExposure, true, nan},
     };
-    const CEmap source = TwoLights();
+    const Picture::CEmap source = TwoLights();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        packed_emap_impasto record;
+        Picture::packed_emap_impasto record;
         source.pack_values(&record);
         if (c.isFloat)
             PutFloat(record, c.at, c.value);
         else
             PutShort(record, c.at, int16_t(c.value));
-        CEmap target;
-        packed_emap_impasto before, after;
+        Picture::CEmap target;
+        Picture::packed_emap_impasto before, after;
         target.pack_values(&before);
         EXPECT_FALSE(target.unpack_emap_impasto(&record));
         target.pack_values(&after);
-        EXPECT_EQ(std::memcmp(before.bytes, after.bytes, packed_emap_impasto::kSize), 0);
+        EXPECT_EQ(std::memcmp(before.bytes, after.bytes, Picture::packed_emap_impasto::kSize), 0);
     }
-    CEmap target;
+    Picture::CEmap target;
     EXPECT_FALSE(target.unpack_emap_impasto(nullptr));
 }
 
 TEST(Emap, CopiesShadeAlikeAndReadersShareALighting) {
-    const CEmap e = TwoLights();
-    CEmap copy;
+    const Picture::CEmap e = TwoLights();
+    Picture::CEmap copy;
     copy = e;
-    const CEmap constructed(e);
+    const Picture::CEmap constructed(e);
     EXPECT_NE(copy.emap, e.emap);
     std::vector<uint32_t> expected;
     for (int n = -4096; n <= 4096; n += 256) expected.push_back(Shade(e, short(n), short(n / 2), 800, 1600, 3200));
-    for (const CEmap* other : {static_cast<const CEmap*>(&copy), &constructed}) {
+    for (const Picture::CEmap* other : {static_cast<const Picture::CEmap*>(&copy), &constructed}) {
         size_t i = 0;
         for (int n = -4096; n <= 4096; n += 256)
             EXPECT_EQ(Shade(*other, short(n), short(n / 2), 800, 1600, 3200), expected[i++]);
@@ -188,8 +190,8 @@ TEST(Emap, CopiesShadeAlikeAndReadersShareALighting) {
 }
 
 TEST(Emap, NormalsBeyondTheRimReadTheRim) {
-    const CEmap e;
-    emap_entry rim, beyond;
+    const Picture::CEmap e;
+    Picture::emap_entry rim, beyond;
     const short atRim[2] = {4096, 0}, past[2] = {32767, 0};
     e.get_emap(e.emap, atRim, &rim);
     e.get_emap(e.emap, past, &beyond);
@@ -200,13 +202,13 @@ TEST(Emap, NormalsBeyondTheRimReadTheRim) {
 // display of the program answers otherwise; a canvas without one shades with
 // the default lighting.
 TEST(Emap, TheCanvasLightingIsWhatTheDisplayShadesWith) {
-    canvas c(false);
-    ICanvasDisplay display;
+    Picture::canvas c(false);
+    Picture::ICanvasDisplay display;
     EXPECT_EQ(display.impasto_lighting(&c), nullptr);
     EXPECT_EQ(display.impasto_lighting(nullptr), nullptr);
-    c.impasto = new CEmap();
+    c.impasto = new Picture::CEmap();
     EXPECT_EQ(display.impasto_lighting(&c), c.impasto);
-    const CEmap& fallback = default_emap();
-    const CEmap fresh;
+    const Picture::CEmap& fallback = Picture::default_emap();
+    const Picture::CEmap fresh;
     EXPECT_EQ(Shade(fallback, -1000, 700, 500, 1500, 2500), Shade(fresh, -1000, 700, 500, 1500, 2500));
 }

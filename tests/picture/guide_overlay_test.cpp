@@ -16,6 +16,8 @@
 #include "platform/image/image_buffer.h"
 #include "support/golden_image.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace guide_overlay_test {
 
 constexpr double kPi = std::numbers::pi;
@@ -25,13 +27,13 @@ int Fix(double v) { return int(std::lround(v * 65536.0)); }
 
 // A document of height x width viewed at a zoom (percent) and rotation, with
 // picture point (0, 0) at window point (0, 0) unless an anchor is given.
-void SetView(canvas& c, int height, int width, double zoom, double angle = 0.0,
+void SetView(Picture::canvas& c, int height, int width, double zoom, double angle = 0.0,
              double window_x = 0.0, double window_y = 0.0) {
     c.height = int16_t(height);
     c.width = int16_t(width);
     c.bounds = {0, 0, int16_t(height), int16_t(width)};
     c.zoom = Fix(zoom / 100.0);
-    canvas::rotation_matrix_for(Fix(angle), c.rotation_matrix);
+    Picture::canvas::rotation_matrix_for(Fix(angle), c.rotation_matrix);
     c.window_centre[0] = Fix(window_x);
     c.window_centre[1] = Fix(window_y);
     c.update_transforms();
@@ -41,30 +43,30 @@ void SetView(canvas& c, int height, int width, double zoom, double angle = 0.0,
 class GuideOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        global_grid_data() = grid_record{};
-        grid_tracing = false;
-        Registered<IUserInterface>::set(&ui);
-        Registered<IGuideTools>::set(&tools);
+        Picture::global_grid_data() = Picture::grid_record{};
+        Picture::grid_tracing = false;
+        Registered<Picture::IUserInterface>::set(&ui);
+        Registered<Picture::IGuideTools>::set(&tools);
     }
     void TearDown() override {
-        global_grid_data() = grid_record{};
-        grid_tracing = false;
-        Registered<IUserInterface>::set(nullptr);
-        Registered<IGuideTools>::set(nullptr);
+        Picture::global_grid_data() = Picture::grid_record{};
+        Picture::grid_tracing = false;
+        Registered<Picture::IUserInterface>::set(nullptr);
+        Registered<Picture::IGuideTools>::set(nullptr);
     }
 
-    struct Features : IUserInterface {
+    struct Features : Picture::IUserInterface {
         bool feature_enabled(const std::string& name) override {
             return name == "Zezezuzi-UI" && guides_hidden;
         }
         bool guides_hidden = false;
     };
-    struct Tools : IGuideTools {
-        bool perspective_tool_current(perspective_pick& out) override {
+    struct Tools : Picture::IGuideTools {
+        bool perspective_tool_current(Picture::perspective_pick& out) override {
             out = pick;
             return current;
         }
-        bool GetRotationPoint(const canvas&, int, int control, int handle, double* centre,
+        bool GetRotationPoint(const Picture::canvas&, int, int control, int handle, double* centre,
                               double* direction) override {
             centre[0] = Fix(20 + 10 * handle + control);
             centre[1] = Fix(20);
@@ -73,7 +75,7 @@ protected:
             return true;
         }
         bool current = false;
-        perspective_pick pick;
+        Picture::perspective_pick pick;
     };
 
     // The view buffer of a w x h window at (0, 0), white.
@@ -90,17 +92,17 @@ protected:
 
     Features ui;
     Tools tools;
-    canvas doc{false};
+    Picture::canvas doc{false};
 };
 
 // One guide line through the overlay's line procedure into a w x h buffer
 // viewed at 100 %, picture point (0, 0) at the buffer's corner.
-void DrawGuide(canvas& doc, std::vector<uint32_t>& pixels, int w, int h, double x1, double y1,
+void DrawGuide(Picture::canvas& doc, std::vector<uint32_t>& pixels, int w, int h, double x1, double y1,
                double x2, double y2, int32_t width, uint32_t colour) {
     const int32_t a[2] = {Fix(x1), Fix(y1)}, b[2] = {Fix(x2), Fix(y2)};
-    draw_on_guide_span(
+    Picture::draw_on_guide_span(
         doc, pixels.data(), Rect{0, 0, int16_t(h), int16_t(w)},
-        [&](guide_draw_context& context) { render_line_proc(context, a, b, colour, width); });
+        [&](Picture::guide_draw_context& context) { render_line_proc(context, a, b, colour, width); });
 }
 
 TEST_F(GuideOverlayTest, GuideLinesCoverPixelsByPositionAndStrength) {
@@ -154,11 +156,11 @@ TEST_F(GuideOverlayTest, GuideLinesOutsideTheBufferDrawNothing) {
 
 TEST_F(GuideOverlayTest, GridKindsDrawLinesDotsOrNothing) {
     SetView(doc, 30, 40, 100.0);
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     g.h_origin = g.v_origin = 0.5f;
     g.h_spacing = g.v_spacing = 10.0f;
     g.grid_color = 0x000000;
-    grid_tracing = true;
+    Picture::grid_tracing = true;
     struct Case {
         int16_t type;
         bool rows, columns, dots;
@@ -185,15 +187,15 @@ TEST_F(GuideOverlayTest, GridKindsDrawLinesDotsOrNothing) {
         }
     }
     // Hidden, the grid draws nothing at all.
-    grid_tracing = false;
+    Picture::grid_tracing = false;
     g.grid_type = 1;
     EXPECT_EQ(Changed(Render(40, 30)), 0);
 }
 
 TEST_F(GuideOverlayTest, UnusableSpacingsDrawNoGridAndNeverHang) {
     SetView(doc, 30, 40, 100.0);
-    grid_record& g = global_grid_data();
-    grid_tracing = true;
+    Picture::grid_record& g = Picture::global_grid_data();
+    Picture::grid_tracing = true;
     for (float spacing : {0.0f, -10.0f, NAN, INFINITY, 1e-30f, 1e-4f}) {
         g.h_spacing = g.v_spacing = spacing;
         g.grid_type = 1;
@@ -206,12 +208,12 @@ TEST_F(GuideOverlayTest, ViewTransformPlacesTheGrid) {
     // At 200 %, picture row 10.5 is window line 21.0, shared by window rows
     // 20 and 21; a window rectangle away from the origin shifts the buffer.
     SetView(doc, 30, 40, 200.0);
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     g.h_origin = g.v_origin = 0.5f;
     g.h_spacing = g.v_spacing = 10.0f;
     g.grid_type = 3;
     g.grid_color = 0;
-    grid_tracing = true;
+    Picture::grid_tracing = true;
     std::vector<uint32_t> px(10 * 10, kWhite);
     render_grid(doc, px.data(), Rect{int16_t(16), int16_t(30), int16_t(26), int16_t(40)});
     for (int y = 0; y < 10; ++y)
@@ -220,11 +222,11 @@ TEST_F(GuideOverlayTest, ViewTransformPlacesTheGrid) {
 
 TEST_F(GuideOverlayTest, PerspectiveGridFillsInItsRecordOnce) {
     SetView(doc, 200, 300, 100.0);
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     g.perspective_on = true;
     g.perspective_reset = true;
     g.perspective_spacing = 0;
-    grid_tracing = true;
+    Picture::grid_tracing = true;
     EXPECT_GT(Changed(Render(300, 200)), 0);
     EXPECT_EQ(g.perspective_spacing, 10);
     EXPECT_FALSE(g.perspective_reset);
@@ -246,15 +248,15 @@ struct RecordedLine {
     int32_t width;
 };
 std::vector<RecordedLine> g_recorded;
-void RecordLine(guide_draw_context&, const int32_t* p1, const int32_t* p2, uint32_t colour,
+void RecordLine(Picture::guide_draw_context&, const int32_t* p1, const int32_t* p2, uint32_t colour,
                 int32_t width) {
     g_recorded.push_back({{p1[0], p1[1]}, {p2[0], p2[1]}, colour, width});
 }
 
 TEST_F(GuideOverlayTest, PerspectiveGridOnDegenerateCanvasesDrawsNoRows) {
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     g.perspective_on = true;
-    grid_tracing = true;
+    Picture::grid_tracing = true;
     // Lower than the spacing (no rows), one pixel wide (the floor's first
     // divisor is zero), and a negative spacing: the horizon only.
     struct Case {
@@ -264,7 +266,7 @@ TEST_F(GuideOverlayTest, PerspectiveGridOnDegenerateCanvasesDrawsNoRows) {
     for (const Case& c : {Case{5, 100, 10}, Case{100, 1, 10}, Case{100, 100, -10}}) {
         SCOPED_TRACE(testing::Message() << c.height << " x " << c.width << " spacing " << c.spacing);
         SetView(doc, c.height, c.width, 100.0);
-        guide_draw_context context{&doc, nullptr, 0, 0, int16_t(c.height), int16_t(c.width), nullptr};
+        Picture::guide_draw_context context{&doc, nullptr, 0, 0, int16_t(c.height), int16_t(c.width), nullptr};
         const Rect P{0, 0, int16_t(c.height), int16_t(c.width)};
         // Without the horizon nothing is left to draw: no floor row, no wall column.
         g.horizon_visible = false;
@@ -288,7 +290,7 @@ TEST_F(GuideOverlayTest, PerspectiveGridOnDegenerateCanvasesDrawsNoRows) {
 
 TEST_F(GuideOverlayTest, SymmetryPlanesLeaveTheCentreOpen) {
     SetView(doc, 60, 60, 100.0);
-    CSymmetryData& s = doc.symmetry;
+    Picture::CSymmetryData& s = doc.symmetry;
     s.planesVisibility = true;
     s.color = 0x0000FF;
     s.centre_h = 30.5;
@@ -318,10 +320,10 @@ TEST_F(GuideOverlayTest, SymmetryPlanesLeaveTheCentreOpen) {
 
 TEST_F(GuideOverlayTest, HiddenDocumentGuidesStillLeaveTheGrid) {
     SetView(doc, 30, 40, 100.0);
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     g.h_origin = g.v_origin = 0.5f;
     g.h_spacing = g.v_spacing = 10.0f;
-    grid_tracing = true;
+    Picture::grid_tracing = true;
     doc.symmetry.planesVisibility = true;
     doc.symmetry.planeCount = 1;
     doc.symmetry.planeAngles = {kPi / 2};
@@ -337,7 +339,7 @@ TEST_F(GuideOverlayTest, HiddenDocumentGuidesStillLeaveTheGrid) {
 
 TEST_F(GuideOverlayTest, SecondaryFanStartsAfterThePrimaryLine) {
     SetView(doc, 400, 400, 100.0);
-    PerspectiveGuidesData& p = doc.perspective_guides;
+    Picture::PerspectiveGuidesData& p = doc.perspective_guides;
     p.num_points = 1;
     p.primary_visible = true;
     p.secondary_visible = true;
@@ -351,7 +353,7 @@ TEST_F(GuideOverlayTest, SecondaryFanStartsAfterThePrimaryLine) {
     p.points[0].control_points[0] = {Fix(300), Fix(200)};
     const float q = (0.65f * 0.5f + 0.35f) * (0.65f * 0.5f + 0.35f);
     const int n = int(std::floor(double(q) * q * 360.0)) + 1;
-    guide_draw_context context{&doc, nullptr, 0, 0, 400, 400, nullptr};
+    Picture::guide_draw_context context{&doc, nullptr, 0, 0, 400, 400, nullptr};
     struct Case {
         float opacity;
         int first_index;
@@ -395,7 +397,7 @@ TEST_F(GuideOverlayTest, SecondaryFanStartsAfterThePrimaryLine) {
 
 TEST_F(GuideOverlayTest, PickedPartsAreHighlightedOnlyWithTheTool) {
     SetView(doc, 100, 100, 100.0);
-    PerspectiveGuidesData& p = doc.perspective_guides;
+    Picture::PerspectiveGuidesData& p = doc.perspective_guides;
     p.num_points = 2;
     p.primary_visible = true;
     p.horizon_visible = true;
@@ -405,7 +407,7 @@ TEST_F(GuideOverlayTest, PickedPartsAreHighlightedOnlyWithTheTool) {
         p.points[i].position = {Fix(10 + 80 * i), Fix(50)};
         p.points[i].control_points[0] = {Fix(50), Fix(80)};
     }
-    guide_draw_context context{&doc, nullptr, 0, 0, 100, 100, nullptr};
+    Picture::guide_draw_context context{&doc, nullptr, 0, 0, 100, 100, nullptr};
     auto red = [] {
         int n = 0;
         for (const RecordedLine& l : g_recorded) n += l.colour == 0xFF0000;
@@ -451,27 +453,27 @@ TEST_F(GuideOverlayTest, GoldenOverlays) {
     struct Case {
         const char* name;
         double zoom, angle;
-        void (*setup)(canvas&);
+        void (*setup)(Picture::canvas&);
     };
     const Case cases[] = {
         {"rect_grid_rotated", 150.0, kPi / 9,
-         [](canvas&) {
-             grid_record& g = global_grid_data();
+         [](Picture::canvas&) {
+             Picture::grid_record& g = Picture::global_grid_data();
              g.h_spacing = 16.0f;
              g.v_spacing = 12.0f;
              g.h_origin = 3.0f;
              g.grid_color = 0x2040C0;
-             grid_tracing = true;
+             Picture::grid_tracing = true;
          }},
         {"perspective_grid", 100.0, 0.0,
-         [](canvas&) {
-             grid_record& g = global_grid_data();
+         [](Picture::canvas&) {
+             Picture::grid_record& g = Picture::global_grid_data();
              g.perspective_on = true;
              g.perspective_spacing = 16;
-             grid_tracing = true;
+             Picture::grid_tracing = true;
          }},
         {"symmetry_and_guides", 200.0, 0.0,
-         [](canvas& c) {
+         [](Picture::canvas& c) {
              c.symmetry.planesVisibility = true;
              c.symmetry.planeCount = 3;
              c.symmetry.planeAngles = {0.0, kPi / 3, 2 * kPi / 3};
@@ -479,7 +481,7 @@ TEST_F(GuideOverlayTest, GoldenOverlays) {
              c.symmetry.centre_h = 40.0;
              c.symmetry.centre_v = 30.0;
              c.symmetry.color = 0xFFFF00;
-             PerspectiveGuidesData& p = c.perspective_guides;
+             Picture::PerspectiveGuidesData& p = c.perspective_guides;
              p.enabled = true;
              p.num_points = 2;
              p.primary_visible = true;
@@ -494,10 +496,10 @@ TEST_F(GuideOverlayTest, GoldenOverlays) {
          }},
     };
     for (const Case& c : cases) {
-        global_grid_data() = grid_record{};
-        grid_tracing = false;
-        doc.symmetry = CSymmetryData{};
-        doc.perspective_guides = PerspectiveGuidesData{};
+        Picture::global_grid_data() = Picture::grid_record{};
+        Picture::grid_tracing = false;
+        doc.symmetry = Picture::CSymmetryData{};
+        doc.perspective_guides = Picture::PerspectiveGuidesData{};
         SetView(doc, 120, 160, c.zoom, c.angle, 20.0, 10.0);
         c.setup(doc);
         const int w = 128, h = 96;

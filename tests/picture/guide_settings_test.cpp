@@ -9,6 +9,8 @@
 #include "picture/guide_tools_neighbour.h"
 #include "picture_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -29,12 +31,12 @@ protected:
     static void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes[at + size_t(3 - i)] = uint8_t(v >> (8 * i));
     }
-    canvas doc{false};
+    Picture::canvas doc{false};
 };
 
 TEST_F(GuideSettingsTest, DisabledGuidesAreNotStoredAndNewCanvasesKeepTheirDefaults) {
     std::vector<uint8_t> bytes;
-    for (FourCharCode type : {kGoldenGridType, kLayoutGridType, kPerspectiveGridType, kSymmetryType})
+    for (FourCharCode type : {Picture::kGoldenGridType, Picture::kLayoutGridType, Picture::kPerspectiveGridType, Picture::kSymmetryType})
         EXPECT_FALSE(write_guide_record(doc, type, bytes));
     EXPECT_TRUE(bytes.empty());
     EXPECT_EQ(doc.golden_grid.orientation, 2);
@@ -70,11 +72,11 @@ TEST_F(GuideSettingsTest, RecordsReadBackUnchanged) {
     doc.symmetry.segmentNumber = 8;
     doc.symmetry.centre_h = 120.5;
 
-    canvas copy(false);
-    for (FourCharCode type : {kGoldenGridType, kLayoutGridType, kPerspectiveGridType, kSymmetryType}) {
+    Picture::canvas copy(false);
+    for (FourCharCode type : {Picture::kGoldenGridType, Picture::kLayoutGridType, Picture::kPerspectiveGridType, Picture::kSymmetryType}) {
         const std::vector<uint8_t> bytes = Stored(type);
-        EXPECT_EQ(read_guide_record(copy, type, bytes.data(), bytes.size()),
-                  guide_record_status::ok);
+        EXPECT_EQ(Picture::read_guide_record(copy, type, bytes.data(), bytes.size()),
+                  Picture::guide_record_status::ok);
     }
     EXPECT_TRUE(copy.golden_grid_enabled);
     EXPECT_EQ(copy.golden_grid.orientation, 5);
@@ -95,8 +97,8 @@ TEST_F(GuideSettingsTest, RecordsReadBackUnchanged) {
 
 TEST_F(GuideSettingsTest, LayoutRecordMixesByteOrders) {
     doc.layout_grid_enabled = true;
-    const std::vector<uint8_t> bytes = Stored(kLayoutGridType);
-    ASSERT_EQ(bytes.size(), kLayoutGridBytes);
+    const std::vector<uint8_t> bytes = Stored(Picture::kLayoutGridType);
+    ASSERT_EQ(bytes.size(), Picture::kLayoutGridBytes);
     const std::vector<uint8_t> size(bytes.begin() + 16, bytes.begin() + 24);
     EXPECT_EQ(size, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0x59, 0x40}));
     EXPECT_EQ(bytes[4], 0x00);
@@ -112,15 +114,15 @@ TEST_F(GuideSettingsTest, LayoutAngleIsBroughtIntoOneTurn) {
                           {0.5, 0.5}};
     doc.layout_grid_enabled = true;
     for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = Stored(kLayoutGridType);
+        std::vector<uint8_t> bytes = Stored(Picture::kLayoutGridType);
         PutDouble(bytes, 48, c.stored, false);
-        canvas copy(false);
-        ASSERT_EQ(read_guide_record(copy, kLayoutGridType, bytes.data(), bytes.size()),
-                  guide_record_status::ok);
+        Picture::canvas copy(false);
+        ASSERT_EQ(read_guide_record(copy, Picture::kLayoutGridType, bytes.data(), bytes.size()),
+                  Picture::guide_record_status::ok);
         EXPECT_DOUBLE_EQ(copy.layout_grid.angle, c.read) << c.stored;
     }
     // Far outside one turn still ends, inside one turn.
-    const double far = normalize_guide_angle(1e300);
+    const double far = Picture::normalize_guide_angle(1e300);
     EXPECT_GE(far, 0.0);
     EXPECT_LE(far, 2 * kPi);
 }
@@ -132,17 +134,17 @@ TEST_F(GuideSettingsTest, WrongLengthsAreRefusedAndLeaveTheGuide) {
     struct Case {
         FourCharCode type;
         size_t length;
-        guide_record_status status;
+        Picture::guide_record_status status;
     };
     const Case cases[] = {
-        {kGoldenGridType, 67, guide_record_status::wrong_length},
-        {kGoldenGridType, 69, guide_record_status::wrong_length},
-        {kLayoutGridType, 73, guide_record_status::wrong_length},
-        {kSymmetryType, 41, guide_record_status::wrong_length},
-        {kSymmetryType, 0, guide_record_status::wrong_length},
-        {kPerspectiveGridType, 87, guide_record_status::wrong_length},
-        {kPerspectiveGridType, 88, guide_record_status::ok},
-        {FourCC("XXXX"), 10, guide_record_status::unknown_type},
+        {Picture::kGoldenGridType, 67, Picture::guide_record_status::wrong_length},
+        {Picture::kGoldenGridType, 69, Picture::guide_record_status::wrong_length},
+        {Picture::kLayoutGridType, 73, Picture::guide_record_status::wrong_length},
+        {Picture::kSymmetryType, 41, Picture::guide_record_status::wrong_length},
+        {Picture::kSymmetryType, 0, Picture::guide_record_status::wrong_length},
+        {Picture::kPerspectiveGridType, 87, Picture::guide_record_status::wrong_length},
+        {Picture::kPerspectiveGridType, 88, Picture::guide_record_status::ok},
+        {FourCC("XXXX"), 10, Picture::guide_record_status::unknown_type},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(200, 0);
@@ -150,29 +152,29 @@ TEST_F(GuideSettingsTest, WrongLengthsAreRefusedAndLeaveTheGuide) {
         if (write_guide_record(doc, c.type, stored)) std::copy(stored.begin(), stored.end(), bytes.begin());
         // Only `length` bytes are handed over: ASan sees any read past them.
         std::vector<uint8_t> exact(bytes.begin(), bytes.begin() + long(c.length));
-        canvas copy(false);
-        EXPECT_EQ(read_guide_record(copy, c.type, exact.data(), exact.size()), c.status)
+        Picture::canvas copy(false);
+        EXPECT_EQ(Picture::read_guide_record(copy, c.type, exact.data(), exact.size()), c.status)
             << guide_record_status_text(c.status) << " " << c.length;
-        if (c.status != guide_record_status::ok) {
+        if (c.status != Picture::guide_record_status::ok) {
             EXPECT_FALSE(copy.golden_grid_enabled);
             EXPECT_FALSE(copy.perspective_guides.in_use);
         }
     }
-    canvas copy(false);
-    EXPECT_EQ(read_guide_record(copy, kGoldenGridType, nullptr, 68),
-              guide_record_status::wrong_length);
+    Picture::canvas copy(false);
+    EXPECT_EQ(read_guide_record(copy, Picture::kGoldenGridType, nullptr, 68),
+              Picture::guide_record_status::wrong_length);
 }
 
 TEST_F(GuideSettingsTest, ShortPerspectiveRecordReadsOnlyThePointsItHolds) {
     doc.perspective_guides.in_use = true;
     doc.perspective_guides.num_points = 3;
     for (int i = 0; i < 3; ++i) doc.perspective_guides.points[i].position = {i + 1, i + 1};
-    std::vector<uint8_t> bytes = Stored(kPerspectiveGridType);
+    std::vector<uint8_t> bytes = Stored(Picture::kPerspectiveGridType);
     bytes.resize(88); // the fixed part and one point record; the count still says 3
-    canvas copy(false);
+    Picture::canvas copy(false);
     copy.perspective_guides.points[1].position = {77, 77};
-    ASSERT_EQ(read_guide_record(copy, kPerspectiveGridType, bytes.data(), bytes.size()),
-              guide_record_status::ok);
+    ASSERT_EQ(read_guide_record(copy, Picture::kPerspectiveGridType, bytes.data(), bytes.size()),
+              Picture::guide_record_status::ok);
     EXPECT_EQ(copy.perspective_guides.points[0].position.x, 1);
     EXPECT_EQ(copy.perspective_guides.points[1].position.x, 77); // kept
     EXPECT_EQ(copy.perspective_guides.num_points, 1);
@@ -188,31 +190,31 @@ TEST_F(GuideSettingsTest, UnusableValuesRefuseTheWholeRecord) {
         void (*spoil)(std::vector<uint8_t>&);
     };
     const Case cases[] = {
-        {"golden size not a number", kGoldenGridType,
+        {"golden size not a number", Picture::kGoldenGridType,
          [](std::vector<uint8_t>& b) { PutDouble(b, 8, std::nan(""), true); }},
-        {"golden orientation 8", kGoldenGridType, [](std::vector<uint8_t>& b) { PutU32(b, 4, 8); }},
-        {"golden orientation -1", kGoldenGridType, [](std::vector<uint8_t>& b) { PutU32(b, 4, 0xFFFFFFFFu); }},
-        {"layout angle infinite", kLayoutGridType,
+        {"golden orientation 8", Picture::kGoldenGridType, [](std::vector<uint8_t>& b) { PutU32(b, 4, 8); }},
+        {"golden orientation -1", Picture::kGoldenGridType, [](std::vector<uint8_t>& b) { PutU32(b, 4, 0xFFFFFFFFu); }},
+        {"layout angle infinite", Picture::kLayoutGridType,
          [](std::vector<uint8_t>& b) { PutDouble(b, 48, INFINITY, false); }},
-        {"negative point count", kPerspectiveGridType,
+        {"negative point count", Picture::kPerspectiveGridType,
          [](std::vector<uint8_t>& b) { PutU32(b, 54, 0xFFFFFFFFu); }},
-        {"negative vanishing points", kPerspectiveGridType,
+        {"negative vanishing points", Picture::kPerspectiveGridType,
          [](std::vector<uint8_t>& b) { PutU32(b, 6, 0x80000000u); }},
-        {"perspective opacity past a float's range", kPerspectiveGridType,
+        {"perspective opacity past a float's range", Picture::kPerspectiveGridType,
          [](std::vector<uint8_t>& b) { PutDouble(b, 26, -1e300, true); }},
-        {"three control points", kPerspectiveGridType,
+        {"three control points", Picture::kPerspectiveGridType,
          [](std::vector<uint8_t>& b) { PutU32(b, 58 + 2, 3); }},
-        {"negative segments", kSymmetryType,
+        {"negative segments", Picture::kSymmetryType,
          [](std::vector<uint8_t>& b) { PutU32(b, 22, 0xFFFFFFF0u); }},
-        {"symmetry centre not a number", kSymmetryType,
+        {"symmetry centre not a number", Picture::kSymmetryType,
          [](std::vector<uint8_t>& b) { PutDouble(b, 26, std::nan(""), true); }},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = Stored(c.type);
         c.spoil(bytes);
-        canvas copy(false);
-        EXPECT_EQ(read_guide_record(copy, c.type, bytes.data(), bytes.size()),
-                  guide_record_status::out_of_range)
+        Picture::canvas copy(false);
+        EXPECT_EQ(Picture::read_guide_record(copy, c.type, bytes.data(), bytes.size()),
+                  Picture::guide_record_status::out_of_range)
             << c.what;
         EXPECT_FALSE(copy.golden_grid_enabled) << c.what;
         EXPECT_FALSE(copy.layout_grid_enabled) << c.what;
@@ -224,13 +226,13 @@ TEST_F(GuideSettingsTest, UnusableValuesRefuseTheWholeRecord) {
 TEST_F(GuideSettingsTest, SymmetryModeOutsideTheTwoKeepsTheModeAndAppliesTheRest) {
     doc.symmetry.symmetricalPainting = true;
     doc.symmetry.segmentNumber = 5;
-    std::vector<uint8_t> bytes = Stored(kSymmetryType);
+    std::vector<uint8_t> bytes = Stored(Picture::kSymmetryType);
     bytes[0] = 0;
     bytes[1] = 2;
-    canvas copy(false);
+    Picture::canvas copy(false);
     copy.symmetry.paintingMode = 1;
-    ASSERT_EQ(read_guide_record(copy, kSymmetryType, bytes.data(), bytes.size()),
-              guide_record_status::ok);
+    ASSERT_EQ(read_guide_record(copy, Picture::kSymmetryType, bytes.data(), bytes.size()),
+              Picture::guide_record_status::ok);
     EXPECT_EQ(copy.symmetry.paintingMode, 1);
     EXPECT_TRUE(copy.symmetry.symmetricalPainting);
     // The planes are derived from what was read: five kaleidoscope segments.
@@ -251,7 +253,7 @@ TEST_F(GuideSettingsTest, PaddingKeepsLengthsAndPlaces) {
     EXPECT_EQ(doc.layout_grid.vertical_size, 100.0);
     EXPECT_FALSE(doc.layout_grid.size_linked);
 
-    canvas off(false);
+    Picture::canvas off(false);
     off.width = 150;
     off.height = 100;
     off.PadGoldenGrid(0, 50, 0, 0);
@@ -271,7 +273,7 @@ TEST_F(GuideSettingsTest, FlipsMapTheOrientation) {
     const Case cases[] = {{0, true, 4}, {1, true, 5}, {2, true, 6}, {7, true, 3},
                           {0, false, 6}, {2, false, 4}, {5, false, 3}, {9, true, 9}};
     for (const Case& c : cases)
-        EXPECT_EQ(flip_golden_orientation(c.before, c.horizontal), c.after) << int(c.before);
+        EXPECT_EQ(Picture::flip_golden_orientation(c.before, c.horizontal), c.after) << int(c.before);
     doc.golden_grid_enabled = true;
     doc.golden_grid.location_h = 0.2;
     doc.golden_grid.location_v = 0.1;

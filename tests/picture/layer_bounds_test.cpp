@@ -4,6 +4,8 @@
 #include "picture/picture_create.h"
 #include "picture_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -13,8 +15,8 @@ namespace {
 class LayerBoundsTest : public PictureTest {
 protected:
     // A floating layer of whole tiles placed at (h, v) on the canvas.
-    layer* Floating(int tilesAcross, int tilesDown, int h, int v) {
-        layer* l = make_picture_scrap(short(tilesDown * 240), short(tilesAcross * 240),
+    Picture::layer* Floating(int tilesAcross, int tilesDown, int h, int v) {
+        Picture::layer* l = Picture::make_picture_scrap(short(tilesDown * 240), short(tilesAcross * 240),
                                       0xFF000000u, false);
         l->is_floating = true;
         l->h = int16_t(h);
@@ -25,10 +27,10 @@ protected:
 };
 
 TEST_F(LayerBoundsTest, DefaultFloatingFrameIsAlreadyNormal) {
-    canvas* doc = make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas* doc = Picture::make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     Rect r = {10, 10, 20, 30};
-    layer* l = make_floating_picture(doc, &r, 0xFF000000u, false, 0, 0, false);
+    Picture::layer* l = Picture::make_floating_picture(doc, &r, 0xFF000000u, false, 0, 0, false);
     l->h = l->v = -50; // the frame's top-left corner
     l->bounds = Rect{10, 10, 20, 30};
     normalize_layer_border(l);
@@ -39,7 +41,7 @@ TEST_F(LayerBoundsTest, DefaultFloatingFrameIsAlreadyNormal) {
     EXPECT_EQ(l->frame_h, 60);
     EXPECT_EQ(l->frame_v, 60);
     dispose_picture(l);
-    dispose_picture(doc);
+    Picture::dispose_picture(doc);
 }
 
 TEST_F(LayerBoundsTest, BorderGrowsAndShrinksByWholeTiles) {
@@ -64,10 +66,10 @@ TEST_F(LayerBoundsTest, BorderGrowsAndShrinksByWholeTiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        layer* l = Floating(c.across, c.down, c.h, c.v);
+        Picture::layer* l = Floating(c.across, c.down, c.h, c.v);
         if (c.contentColumn >= 0) SetPixel(l, c.contentColumn * 240 + 7, 300, 0x00FF0000u);
         // a watercolour-style plane follows the colour plane
-        picture_database::new_database(l->depth_db, l, l->width, l->height, 0x8000,
+        Picture::picture_database::new_database(l->depth_db, l, l->width, l->height, 0x8000,
                                        RIP::tile_data_int32, true, 0, 65535);
         normalize_orphan_layer_border(l, 1000, 1000);
         EXPECT_EQ(tile_store::tiles_across(l->pixel_db.get()), c.acrossAfter);
@@ -90,11 +92,11 @@ TEST_F(LayerBoundsTest, BorderGrowsAndShrinksByWholeTiles) {
 }
 
 TEST_F(LayerBoundsTest, BorderLeavesOtherLayersAlone) {
-    layer* fixed = Floating(2, 2, -300, -300);
+    Picture::layer* fixed = Floating(2, 2, -300, -300);
     fixed->is_floating = false; // not a floating layer
     normalize_orphan_layer_border(fixed, 100, 100);
     EXPECT_EQ(fixed->width, 480);
-    layer* reference = Floating(2, 2, -300, -300);
+    Picture::layer* reference = Floating(2, 2, -300, -300);
     reference->is_reference = true;
     normalize_orphan_layer_border(reference, 100, 100);
     EXPECT_EQ(reference->width, 480);
@@ -106,8 +108,8 @@ TEST_F(LayerBoundsTest, BorderLeavesOtherLayersAlone) {
 }
 
 TEST_F(LayerBoundsTest, APlaneThatCannotFollowUndoesTheWholeChange) {
-    layer* l = Floating(5, 5, -100, -600); // top margin 600: two rows to give up
-    picture_database::new_database(l->water_db, l, 240, 240, 0, RIP::tile_data_pixels, true, 0, 0);
+    Picture::layer* l = Floating(5, 5, -100, -600); // top margin 600: two rows to give up
+    Picture::picture_database::new_database(l->water_db, l, 240, 240, 0, RIP::tile_data_pixels, true, 0, 0);
     SetPixel(l, 300, 1000, 0x00123456u);
     normalize_orphan_layer_border(l, 500, 1000); // every other margin in range
     // The one-row water plane can't lose two rows: nothing changes anywhere.
@@ -120,7 +122,7 @@ TEST_F(LayerBoundsTest, APlaneThatCannotFollowUndoesTheWholeChange) {
 }
 
 TEST_F(LayerBoundsTest, EmptyLayerKeepsAtLeastOneTile) {
-    layer* l = Floating(3, 3, -1000, -1000);
+    Picture::layer* l = Floating(3, 3, -1000, -1000);
     normalize_orphan_layer_border(l, 10, 10); // every side far beyond the canvas
     EXPECT_GE(tile_store::tiles_across(l->pixel_db.get()), 1);
     EXPECT_GE(tile_store::tiles_down(l->pixel_db.get()), 1);
@@ -129,37 +131,37 @@ TEST_F(LayerBoundsTest, EmptyLayerKeepsAtLeastOneTile) {
 }
 
 TEST_F(LayerBoundsTest, DatabaseContentBoundsAreExact) {
-    layer* l = make_picture_scrap(600, 700, 0xFF000000u, false);
+    Picture::layer* l = Picture::make_picture_scrap(600, 700, 0xFF000000u, false);
     Rect all = {0, 0, 600, 700};
-    EXPECT_FALSE(find_database_bounds(l->pixel_db, all, kBoundsCoverage));
+    EXPECT_FALSE(find_database_bounds(l->pixel_db, all, Picture::kBoundsCoverage));
     SetPixel(l, 250, 130, 0x00000000u);  // present black pixel
     SetPixel(l, 610, 481, 0x80000000u);  // half present
     SetPixel(l, 10, 599, 0xFF123456u);   // colour only: no coverage
     Rect r = all;
-    ASSERT_TRUE(find_database_bounds(l->pixel_db, r, kBoundsCoverage));
+    ASSERT_TRUE(find_database_bounds(l->pixel_db, r, Picture::kBoundsCoverage));
     EXPECT_EQ(r.top, 130);
     EXPECT_EQ(r.left, 250);
     EXPECT_EQ(r.bottom, 482);
     EXPECT_EQ(r.right, 611);
     r = all;
-    ASSERT_TRUE(find_database_bounds(l->pixel_db, r, kBoundsFull));
+    ASSERT_TRUE(find_database_bounds(l->pixel_db, r, Picture::kBoundsFull));
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.bottom, 600);
     // The search covers the tiles the rectangle touches, nothing else.
     Rect corner = {0, 0, 100, 100};
-    EXPECT_FALSE(find_database_bounds(l->pixel_db, corner, kBoundsCoverage));
+    EXPECT_FALSE(find_database_bounds(l->pixel_db, corner, Picture::kBoundsCoverage));
     Rect outside = {5000, 5000, 5100, 5100};
-    EXPECT_FALSE(find_database_bounds(l->pixel_db, outside, kBoundsFull));
-    picture_database none;
-    EXPECT_FALSE(find_database_bounds(none, all, kBoundsFull));
+    EXPECT_FALSE(find_database_bounds(l->pixel_db, outside, Picture::kBoundsFull));
+    Picture::picture_database none;
+    EXPECT_FALSE(find_database_bounds(none, all, Picture::kBoundsFull));
     dispose_picture(l);
 }
 
 TEST_F(LayerBoundsTest, TileBoundsUniteTheDataPlanes) {
-    layer* l = make_picture_scrap(720, 720, 0xFF000000u, false);
+    Picture::layer* l = Picture::make_picture_scrap(720, 720, 0xFF000000u, false);
     int top, left, bottom, right;
     EXPECT_FALSE(find_layer_tile_bounds(l, top, left, bottom, right));
-    picture_database::new_database(l->depth_db, l, 720, 720, 0x8000, RIP::tile_data_int32, true, 0,
+    Picture::picture_database::new_database(l->depth_db, l, 720, 720, 0x8000, RIP::tile_data_int32, true, 0,
                                    65535);
     unsigned int depth = 0x9000;
     ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 700, 700, 1, &depth));
@@ -176,9 +178,9 @@ TEST_F(LayerBoundsTest, TileBoundsUniteTheDataPlanes) {
 }
 
 TEST_F(LayerBoundsTest, MaskBoundsFollowContentOrFallBackToTheCanvas) {
-    canvas* doc = make_picture(300, 400, "", 0xFFFFFFFFu, false, false);
-    canvas::SetCanvasMainBuffer(doc);
-    layer* l = make_picture_scrap(600, 600, 0xFF000000u, false);
+    Picture::canvas* doc = Picture::make_picture(300, 400, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::layer* l = Picture::make_picture_scrap(600, 600, 0xFF000000u, false);
     l->h = -100;
     l->v = -50;
     l->bounds_dirty = true;
@@ -191,7 +193,7 @@ TEST_F(LayerBoundsTest, MaskBoundsFollowContentOrFallBackToTheCanvas) {
     EXPECT_FALSE(l->bounds_dirty);
 
     SetPixel(l, 250, 300, 0x00000000u);
-    picture_database::new_database(l->depth_db, l, 600, 600, 0x8000, RIP::tile_data_int32, true, 0,
+    Picture::picture_database::new_database(l->depth_db, l, 600, 600, 0x8000, RIP::tile_data_int32, true, 0,
                                    65535);
     unsigned int depth = 0x9000;
     ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 320, 500, 1, &depth));
@@ -206,11 +208,11 @@ TEST_F(LayerBoundsTest, MaskBoundsFollowContentOrFallBackToTheCanvas) {
 
     // Only image, watercolour and liquid-ink layers, never a document canvas.
     const Rect before = l->bounds;
-    l->kind = kCruiserText;
+    l->kind = Picture::kCruiserText;
     recompute_mask_bounds(l, true);
     EXPECT_EQ(l->bounds.top, before.top);
     dispose_picture(l);
-    dispose_picture(doc);
+    Picture::dispose_picture(doc);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "platform/strings/string_table.h"
 #include "rip/orvella_rip.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -29,17 +31,17 @@ protected:
 };
 
 TEST_F(MemoryInfoTest, CacheLevelsSetTheCachedZoomFactor) {
-    const float saved = sCacheLevels.getValue();
+    const float saved = Picture::sCacheLevels.getValue();
     struct Case {
         float levels;
         int factor;
     };
     for (const Case& c : {Case{1, 16}, Case{2, 8}, Case{3, 4}, Case{4, 2}, Case{5, 1},
                           Case{5.5f, 0}}) {
-        sCacheLevels.setValue(c.levels, nullptr);
-        EXPECT_EQ(sZoomFactorCached, c.factor) << c.levels;
+        Picture::sCacheLevels.setValue(c.levels, nullptr);
+        EXPECT_EQ(Picture::sZoomFactorCached, c.factor) << c.levels;
     }
-    sCacheLevels.setValue(saved, nullptr);
+    Picture::sCacheLevels.setValue(saved, nullptr);
 }
 
 // Counts the edit areas redrawn.
@@ -53,26 +55,26 @@ struct CountingWindows : RecordingWindows {
 
 TEST_F(MemoryInfoTest, HighQualityChangeRedrawsTheCurrentDocumentOnly) {
     CountingWindows counting;
-    Registered<IDocumentWindows>::set(&counting);
-    const bool saved = sHighQualityDisplay.getValue();
-    sHighQualityDisplay.setValue(!saved, nullptr); // no document: nothing
+    Registered<Picture::IDocumentWindows>::set(&counting);
+    const bool saved = Picture::sHighQualityDisplay.getValue();
+    Picture::sHighQualityDisplay.setValue(!saved, nullptr); // no document: nothing
     EXPECT_EQ(counting.redraws, 0);
-    canvas* doc = make_picture(10, 10, "", 0, false, false);
-    canvas::SetCanvasMainBuffer(doc);
-    sHighQualityDisplay.setValue(saved, nullptr); // no window: nothing
+    Picture::canvas* doc = Picture::make_picture(10, 10, "", 0, false, false);
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::sHighQualityDisplay.setValue(saved, nullptr); // no window: nothing
     EXPECT_EQ(counting.redraws, 0);
     int window = 0;
     doc->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&window);
-    sHighQualityDisplay.setValue(!saved, nullptr);
+    Picture::sHighQualityDisplay.setValue(!saved, nullptr);
     EXPECT_EQ(counting.redraws, 1);
-    sHighQualityDisplay.setValue(saved, nullptr);
+    Picture::sHighQualityDisplay.setValue(saved, nullptr);
     doc->window = nullptr;
-    dispose_picture(doc);
-    Registered<IDocumentWindows>::set(&windows);
+    Picture::dispose_picture(doc);
+    Registered<Picture::IDocumentWindows>::set(&windows);
 }
 
 TEST_F(MemoryInfoTest, ReportShowsTheTileBudgetInKilobytes) {
-    const memory_report report = make_memory_report();
+    const Picture::memory_report report = Picture::make_memory_report();
     // The budget in tiles of 230504 bytes, in kilobytes rounded down.
     const unsigned long long budget = RIP::IRIP::GetTotalMemForApp();
     ASSERT_EQ(budget % 230504, 0u);
@@ -84,18 +86,18 @@ TEST_F(MemoryInfoTest, ReportShowsTheTileBudgetInKilobytes) {
 }
 
 TEST_F(MemoryInfoTest, DialogRunsOnlyWhenTheFrameworkHasIt) {
-    EXPECT_FALSE(memory_info());
-    struct Dialogs : IUserInterface {
+    EXPECT_FALSE(Picture::memory_info());
+    struct Dialogs : Picture::IUserInterface {
         bool run_dialog(const std::string& name) override {
             names.push_back(name);
             return true;
         }
         std::vector<std::string> names;
     } dialogs;
-    Registered<IUserInterface>::set(&dialogs);
-    EXPECT_TRUE(memory_info());
+    Registered<Picture::IUserInterface>::set(&dialogs);
+    EXPECT_TRUE(Picture::memory_info());
     EXPECT_EQ(dialogs.names, std::vector<std::string>{"Memory Info"});
-    Registered<IUserInterface>::set(nullptr);
+    Registered<Picture::IUserInterface>::set(nullptr);
 }
 
 void SamplerA(const void*) {}
@@ -104,34 +106,34 @@ void SamplerC(const void*) {}
 void SamplerD(const void*) {}
 
 TEST_F(MemoryInfoTest, DisplayOptionsPickThePlainOrSimdSamplers) {
-    set_display_samplers({SamplerA, SamplerB, SamplerC, SamplerD});
-    SelectDisplayOptions(true);
-    EXPECT_TRUE(g_useSSE);
-    EXPECT_EQ(bilinearproc, &SamplerC);
-    EXPECT_EQ(bilinearalphaproc, &SamplerD);
-    SelectDisplayOptions(false);
-    EXPECT_FALSE(g_useSSE);
-    EXPECT_EQ(bilinearproc, &SamplerA);
-    EXPECT_EQ(bilinearalphaproc, &SamplerB);
-    set_display_samplers({nullptr, nullptr, nullptr, nullptr});
+    Picture::set_display_samplers({SamplerA, SamplerB, SamplerC, SamplerD});
+    Picture::SelectDisplayOptions(true);
+    EXPECT_TRUE(Picture::g_useSSE);
+    EXPECT_EQ(Picture::bilinearproc, &SamplerC);
+    EXPECT_EQ(Picture::bilinearalphaproc, &SamplerD);
+    Picture::SelectDisplayOptions(false);
+    EXPECT_FALSE(Picture::g_useSSE);
+    EXPECT_EQ(Picture::bilinearproc, &SamplerA);
+    EXPECT_EQ(Picture::bilinearalphaproc, &SamplerB);
+    Picture::set_display_samplers({nullptr, nullptr, nullptr, nullptr});
 }
 
 TEST_F(MemoryInfoTest, SpanArraysExistFromTheStart) {
-    EXPECT_EQ(g_alloc_span_size, 2048);
-    for (const void* array : {static_cast<const void*>(g_aWx), static_cast<const void*>(g_aWy),
-                              static_cast<const void*>(g_anLMalpha), static_cast<const void*>(g_aP1),
-                              static_cast<const void*>(g_aP2), static_cast<const void*>(g_aP3),
-                              static_cast<const void*>(g_aP4)})
+    EXPECT_EQ(Picture::g_alloc_span_size, 2048);
+    for (const void* array : {static_cast<const void*>(Picture::g_aWx), static_cast<const void*>(Picture::g_aWy),
+                              static_cast<const void*>(Picture::g_anLMalpha), static_cast<const void*>(Picture::g_aP1),
+                              static_cast<const void*>(Picture::g_aP2), static_cast<const void*>(Picture::g_aP3),
+                              static_cast<const void*>(Picture::g_aP4)})
         EXPECT_NE(array, nullptr);
-    g_aP4[g_alloc_span_size - 1] = 1; // every entry is usable (ASan checks)
-    g_aWy[g_alloc_span_size - 1] = 1;
-    EXPECT_EQ(sHighQualityDisplay.getName(), "high-quality-display");
-    EXPECT_EQ(sCacheLevels.getName(), "cache-levels");
+    Picture::g_aP4[Picture::g_alloc_span_size - 1] = 1; // every entry is usable (ASan checks)
+    Picture::g_aWy[Picture::g_alloc_span_size - 1] = 1;
+    EXPECT_EQ(Picture::sHighQualityDisplay.getName(), "high-quality-display");
+    EXPECT_EQ(Picture::sCacheLevels.getName(), "cache-levels");
 }
 
 TEST_F(MemoryInfoTest, ResumingMemoryKeepsTheStoreUsable) {
-    resume_mem_with_mainbuf();
-    layer* l = make_picture_scrap(10, 10, 0, false);
+    Picture::resume_mem_with_mainbuf();
+    Picture::layer* l = Picture::make_picture_scrap(10, 10, 0, false);
     EXPECT_TRUE(l->pixel_db.valid());
     dispose_picture(l);
 }

@@ -6,6 +6,8 @@
 #include "picture/paint_surface.h"
 #include "picture_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -27,7 +29,7 @@ protected:
         tile_store::dispose(plane);
         PictureTest::TearDown();
     }
-    IPaintSurface surface;
+    Picture::IPaintSurface surface;
     RIP::IPictureDatabase* plane = nullptr;
 };
 
@@ -45,22 +47,22 @@ TEST_F(PaintSurfaceTest, RowsAndCellsAnswerWithAStatusAndFailuresAreCounted) {
     // A plane the store never set up serves nothing.
     struct Case {
         const char* name;
-        pixel_status status;
-        pixel_status::code expected;
+        Picture::pixel_status status;
+        Picture::pixel_status::code expected;
     };
     uint32_t* words = reinterpret_cast<uint32_t*>(1);
     const Case cases[] = {
-        {"read", surface.read_row(nullptr, 0, 0, 4, back.data()), pixel_status::unreadable},
-        {"extended read", surface.read_row_extended(nullptr, 0, 0, 4, back.data()), pixel_status::unreadable},
-        {"write", surface.write_row(nullptr, 0, 0, 4, row.data()), pixel_status::unwritable},
-        {"hold", surface.hold_cell(nullptr, 0, 0, words), pixel_status::unreadable},
+        {"read", surface.read_row(nullptr, 0, 0, 4, back.data()), Picture::pixel_status::unreadable},
+        {"extended read", surface.read_row_extended(nullptr, 0, 0, 4, back.data()), Picture::pixel_status::unreadable},
+        {"write", surface.write_row(nullptr, 0, 0, 4, row.data()), Picture::pixel_status::unwritable},
+        {"hold", surface.hold_cell(nullptr, 0, 0, words), Picture::pixel_status::unreadable},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(c.status) << c.name;
         EXPECT_EQ(c.status.value(), c.expected) << c.name;
     }
     EXPECT_EQ(words, nullptr);
-    const paint_losses losses = surface.stroke_losses();
+    const Picture::paint_losses losses = surface.stroke_losses();
     EXPECT_EQ(losses.failed_reads, 3u);
     EXPECT_EQ(losses.failed_writes, 1u);
     EXPECT_EQ(losses.lost_dabs, 0u); // outside any region
@@ -82,9 +84,9 @@ TEST_F(PaintSurfaceTest, HeldCellsAreTheStoresWordsAndWrittenCellsAreDirty) {
     EXPECT_EQ(same, words);
 
     surface.begin_atomic();
-    words[5 * kPaintCellSize + 7] = 0xFF123456u;
+    words[5 * Picture::kPaintCellSize + 7] = 0xFF123456u;
     surface.cell_written(plane, 1, 0);
-    const paint_region region = surface.end_atomic();
+    const Picture::paint_region region = surface.end_atomic();
     surface.release_cell(plane, 1, 0);
     EXPECT_FALSE(region.lost);
     EXPECT_EQ(Sides(region.dirty), (std::vector<int>{0, 240, 240, 480}));
@@ -101,10 +103,10 @@ TEST_F(PaintSurfaceTest, RegionsNestAndALossyOuterRegionCountsOneLostDab) {
     surface.begin_atomic();
     EXPECT_TRUE(surface.write_row(plane, 50, 60, 1, &word));
     EXPECT_FALSE(surface.read_row(nullptr, 0, 0, 1, &back));
-    const paint_region inner = surface.end_atomic();
+    const Picture::paint_region inner = surface.end_atomic();
     EXPECT_TRUE(inner.lost);
     EXPECT_EQ(Sides(inner.dirty), (std::vector<int>{50, 60, 51, 61}));
-    const paint_region outer = surface.end_atomic();
+    const Picture::paint_region outer = surface.end_atomic();
     EXPECT_TRUE(outer.lost);
     // The outer region changed what the inner one did too.
     EXPECT_EQ(Sides(outer.dirty), (std::vector<int>{3, 4, 51, 61}));
@@ -112,7 +114,7 @@ TEST_F(PaintSurfaceTest, RegionsNestAndALossyOuterRegionCountsOneLostDab) {
 
     // A region that loses nothing and changes nothing answers so.
     surface.begin_atomic();
-    const paint_region quiet = surface.end_atomic();
+    const Picture::paint_region quiet = surface.end_atomic();
     EXPECT_FALSE(quiet.lost);
     EXPECT_EQ(quiet.dirty.bottom - quiet.dirty.top, 0);
     EXPECT_EQ(surface.stroke_losses().lost_dabs, 1u);

@@ -8,6 +8,8 @@
 #include "picture_fixture.h"
 #include "platform/strings/string_table.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -28,7 +30,7 @@ TEST_F(PictureCreateTest, DocumentSizesMustLieInTheAllowedRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.height << " x " << c.width);
         windows.cursors.clear();
-        canvas* doc = make_picture(c.height, c.width, "", 0xFFFFFFFFu, true, false);
+        Picture::canvas* doc = Picture::make_picture(c.height, c.width, "", 0xFFFFFFFFu, true, false);
         EXPECT_EQ(doc != nullptr, c.made);
         if (!doc) {
             EXPECT_TRUE(windows.cursors.empty()); // no cursor change
@@ -40,12 +42,12 @@ TEST_F(PictureCreateTest, DocumentSizesMustLieInTheAllowedRange) {
         EXPECT_EQ(doc->bounds.right, c.width);
         EXPECT_TRUE(doc->pixel_db.valid());
         EXPECT_EQ(windows.cursors, std::vector<int>{4}); // the caller ends the wait
-        dispose_picture(doc);
+        Picture::dispose_picture(doc);
     }
 }
 
 TEST_F(PictureCreateTest, NewDocumentDefaults) {
-    canvas* doc = make_picture(100, 300, "/home/user/art/new.rif", 0xFF336699u, false, false);
+    Picture::canvas* doc = Picture::make_picture(100, 300, "/home/user/art/new.rif", 0xFF336699u, false, false);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(PixelAt(doc, 299, 99), 0xFF336699u);
     EXPECT_TRUE(doc->document_canvas);
@@ -74,20 +76,20 @@ TEST_F(PictureCreateTest, NewDocumentDefaults) {
     doc->_picture_point_to_window_point(&middle, &window);
     EXPECT_EQ(window.h, 200);
     EXPECT_EQ(window.v, 200);
-    dispose_picture(doc);
+    Picture::dispose_picture(doc);
 }
 
 TEST_F(PictureCreateTest, NewDocumentGetsItsSelectionChannel) {
     SaveEnv("ORVELLA_RESOURCES", orvella_test::resources_dir());
     SaveEnv("LANG", "en_US.UTF-8");
     Zantiq::Orvella::Utility::String::Table::finalize();
-    struct Masks : IMasks {
-        mask_entry* new_mask(canvas*, picture*, int kind, const TKvoStringUTF8& name) override {
+    struct Masks : Picture::IMasks {
+        mask_entry* new_mask(Picture::canvas*, Picture::picture*, int kind, const TKvoStringUTF8& name) override {
             kinds.push_back(kind);
             names.push_back(std::string(name));
             return reinterpret_cast<mask_entry*>(&entry);
         }
-        void select_mask(canvas*, mask_entry* e, bool refresh) override {
+        void select_mask(Picture::canvas*, mask_entry* e, bool refresh) override {
             selected = e;
             refreshed = refresh;
         }
@@ -97,50 +99,50 @@ TEST_F(PictureCreateTest, NewDocumentGetsItsSelectionChannel) {
         mask_entry* selected = nullptr;
         bool refreshed = true;
     } masks;
-    Registered<IMasks>::set(&masks);
-    canvas* doc = make_picture(10, 10, "", 0, false, false);
+    Registered<Picture::IMasks>::set(&masks);
+    Picture::canvas* doc = Picture::make_picture(10, 10, "", 0, false, false);
     EXPECT_EQ(masks.kinds, std::vector<int>{0});
     EXPECT_EQ(masks.names, std::vector<std::string>{"Selection"});
     EXPECT_EQ(doc->current_mask, masks.selected);
     EXPECT_NE(doc->current_mask, nullptr);
     EXPECT_FALSE(masks.refreshed);
     doc->current_mask = nullptr;
-    dispose_picture(doc);
-    Registered<IMasks>::set(nullptr);
+    Picture::dispose_picture(doc);
+    Registered<Picture::IMasks>::set(nullptr);
     Zantiq::Orvella::Utility::String::Table::finalize();
 }
 
 TEST_F(PictureCreateTest, AGivenDatabaseIsSharedNotCopied) {
-    layer* scrap = make_picture_scrap(50, 60, 0xFF000000u, false);
-    picture_database given = scrap->pixel_db;
-    canvas* doc = make_picture_givendb(50, 60, "", given, 0, false, false);
+    Picture::layer* scrap = Picture::make_picture_scrap(50, 60, 0xFF000000u, false);
+    Picture::picture_database given = scrap->pixel_db;
+    Picture::canvas* doc = make_picture_givendb(50, 60, "", given, 0, false, false);
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->pixel_db.shares_with(scrap->pixel_db));
     EXPECT_EQ(doc->pixel_db.reference_count(), 3);
-    dispose_picture(doc);
+    Picture::dispose_picture(doc);
     dispose_picture(scrap);
 }
 
 TEST_F(PictureCreateTest, SecondDocumentKeepsTheScratchArrays) {
-    canvas* first = make_picture(10, 10, "", 0, false, false);
+    Picture::canvas* first = Picture::make_picture(10, 10, "", 0, false, false);
     display_scratch::buffer_guard* guards = display_scratch::buffer_guards();
     ASSERT_NE(guards, nullptr);
     EXPECT_EQ(display_scratch::buffer_guard_count(), omp_get_max_threads());
     EXPECT_EQ(display_scratch::max_buffers(), omp_get_max_threads());
     EXPECT_EQ(display_scratch::max_tiles(), 4 * omp_get_max_threads());
     RIP::ITile** wet = display_scratch::wet_tiles();
-    canvas* second = make_picture(10, 10, "", 0, false, false);
+    Picture::canvas* second = Picture::make_picture(10, 10, "", 0, false, false);
     EXPECT_EQ(display_scratch::buffer_guards(), guards);
     EXPECT_EQ(display_scratch::wet_tiles(), wet);
     EXPECT_NE(guards[0].buffers[0], nullptr); // a tile's pixels
-    dispose_picture(second);
-    dispose_picture(first);
+    Picture::dispose_picture(second);
+    Picture::dispose_picture(first);
 }
 
 TEST_F(PictureCreateTest, ScrapPictures) {
-    EXPECT_EQ(make_picture_scrap(0, 10, 0, false), nullptr);
-    EXPECT_EQ(make_picture_scrap(10, -1, 0, false), nullptr);
-    layer* l = make_picture_scrap(30, 20, 0x80112233u, true);
+    EXPECT_EQ(Picture::make_picture_scrap(0, 10, 0, false), nullptr);
+    EXPECT_EQ(Picture::make_picture_scrap(10, -1, 0, false), nullptr);
+    Picture::layer* l = Picture::make_picture_scrap(30, 20, 0x80112233u, true);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(windows.cursors, (std::vector<int>{4, -1}));
     EXPECT_EQ(l->height, 30);
@@ -153,19 +155,19 @@ TEST_F(PictureCreateTest, ScrapPictures) {
     EXPECT_EQ(PixelAt(l, 19, 29), 0x80112233u);
 
     // Giving the same layer a new database lets go of the old one.
-    picture_database old = l->pixel_db;
+    Picture::picture_database old = l->pixel_db;
     EXPECT_EQ(make_picture_scrap(l, 5, 500, 0xFF000000u, false), l);
     EXPECT_FALSE(l->pixel_db.shares_with(old));
     EXPECT_EQ(old.reference_count(), 1);
     EXPECT_EQ(l->width, 500);
-    EXPECT_EQ(make_picture_scrap(nullptr, 5, 5, 0, true), nullptr);
+    EXPECT_EQ(Picture::make_picture_scrap(nullptr, 5, 5, 0, true), nullptr);
     EXPECT_EQ(make_picture_scrap(l, 0, 5, 0, false), nullptr);
     EXPECT_EQ(l->width, 500);
     dispose_picture_scrap(l);
 }
 
 TEST_F(PictureCreateTest, FloatingLayerFrames) {
-    canvas* doc = make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
     struct Case {
         Rect r;
         bool given;
@@ -185,7 +187,7 @@ TEST_F(PictureCreateTest, FloatingLayerFrames) {
         SCOPED_TRACE(testing::Message() << c.r.top << "," << c.r.left << "," << c.r.bottom << ","
                                         << c.r.right);
         Rect r = c.r;
-        layer* l = make_floating_picture(doc, &r, 0xFF000000u, c.given, c.offH, c.offV, false);
+        Picture::layer* l = Picture::make_floating_picture(doc, &r, 0xFF000000u, c.given, c.offH, c.offV, false);
         ASSERT_NE(l, nullptr);
         EXPECT_TRUE(l->is_floating);
         EXPECT_EQ(tile_store::tiles_across(l->pixel_db.get()), c.tilesAcross);
@@ -198,7 +200,7 @@ TEST_F(PictureCreateTest, FloatingLayerFrames) {
     }
     // Without a canvas the frame is the rectangle itself.
     Rect r = {10, 10, 20, 30};
-    layer* bare = make_floating_picture(nullptr, &r, 0, false, 5, 5, false);
+    Picture::layer* bare = Picture::make_floating_picture(nullptr, &r, 0, false, 5, 5, false);
     ASSERT_NE(bare, nullptr);
     EXPECT_FALSE(bare->is_floating);
     EXPECT_EQ(bare->width, 20);
@@ -206,31 +208,31 @@ TEST_F(PictureCreateTest, FloatingLayerFrames) {
     EXPECT_EQ(bare->frame_h, 0);
     dispose_picture(bare);
     Rect empty = {10, 10, 10, 30};
-    EXPECT_EQ(make_floating_picture(nullptr, &empty, 0, false, 0, 0, false), nullptr);
-    EXPECT_EQ(make_floating_picture(doc, nullptr, 0, false, 0, 0, false), nullptr);
-    dispose_picture(doc);
+    EXPECT_EQ(Picture::make_floating_picture(nullptr, &empty, 0, false, 0, 0, false), nullptr);
+    EXPECT_EQ(Picture::make_floating_picture(doc, nullptr, 0, false, 0, 0, false), nullptr);
+    Picture::dispose_picture(doc);
 }
 
 TEST_F(PictureCreateTest, RevertAtTheSameSizeOnlyClearsTheHistory) {
-    canvas* doc = make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas* doc = Picture::make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     int freed = 0;
     insqueue(&doc->undo_queue, &(new CountedEntry(freed))->link);
     insqueue(&doc->redo_queue, &(new CountedEntry(freed))->link);
-    layer* l = new layer();
+    Picture::layer* l = new Picture::layer();
     append_cruiser(&doc->children, l);
-    EXPECT_EQ(revert_picture(100, 100, false), doc);
+    EXPECT_EQ(Picture::revert_picture(100, 100, false), doc);
     EXPECT_EQ(freed, 2);
     EXPECT_EQ(doc->children.next, &l->link); // layers stay
     DisposeMembers(&doc->children);
-    dispose_picture(doc);
+    Picture::dispose_picture(doc);
 }
 
 TEST_F(PictureCreateTest, RevertToAnotherSizeDropsLayersAndResizesThePlane) {
-    canvas* doc = make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
-    canvas::SetCanvasMainBuffer(doc);
-    append_cruiser(&doc->children, new layer()); // ASan checks it is disposed of
-    EXPECT_EQ(revert_picture(500, 700, false), doc);
+    Picture::canvas* doc = Picture::make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    append_cruiser(&doc->children, new Picture::layer()); // ASan checks it is disposed of
+    EXPECT_EQ(Picture::revert_picture(500, 700, false), doc);
     EXPECT_TRUE(emptyqueue(&doc->children));
     EXPECT_EQ(doc->height, 500);
     EXPECT_EQ(doc->width, 700);
@@ -241,22 +243,22 @@ TEST_F(PictureCreateTest, RevertToAnotherSizeDropsLayersAndResizesThePlane) {
     EXPECT_TRUE(alerts.styles.empty());
 
     // A size the document can't have is refused with alert 73.
-    EXPECT_EQ(revert_picture(0, 700, false), nullptr);
+    EXPECT_EQ(Picture::revert_picture(0, 700, false), nullptr);
     EXPECT_EQ(alerts.styles.size(), 1u);
     EXPECT_EQ(doc->height, 500);
-    dispose_picture(doc);
-    canvas::SetCanvasMainBuffer(nullptr);
-    EXPECT_EQ(revert_picture(10, 10, true), nullptr);
+    Picture::dispose_picture(doc);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
+    EXPECT_EQ(Picture::revert_picture(10, 10, true), nullptr);
 }
 
 TEST_F(PictureCreateTest, DisposeOfNullDoesNothing) {
-    dispose_picture(nullptr);
-    dispose_picture_scrap(nullptr);
+    Picture::dispose_picture(nullptr);
+    Picture::dispose_picture_scrap(nullptr);
 }
 
 TEST_F(PictureCreateTest, SwappedDatabasesPointTheirTilesBack) {
-    layer* a = make_picture_scrap(240, 240, 0xFF000000u, false);
-    layer* b = make_picture_scrap(240, 240, 0xFF000000u, false);
+    Picture::layer* a = Picture::make_picture_scrap(240, 240, 0xFF000000u, false);
+    Picture::layer* b = Picture::make_picture_scrap(240, 240, 0xFF000000u, false);
     SetPixel(a, 5, 5, 0x00ABCDEFu);
     SetPixel(b, 5, 5, 0x00123456u);
     std::swap(a->pixel_db, b->pixel_db);

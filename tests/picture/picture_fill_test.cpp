@@ -5,6 +5,8 @@
 #include "picture_fixture.h"
 #include "prefs/performance_prefs.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -15,8 +17,8 @@ namespace {
 class PictureFillTest : public PictureTest {
 protected:
     // A layer whose pixel (x, y) is x + 1000 y (mask byte 0).
-    layer* Numbered(int height, int width) {
-        layer* l = make_picture_scrap(short(height), short(width), 0xFF000000u, false);
+    Picture::layer* Numbered(int height, int width) {
+        Picture::layer* l = Picture::make_picture_scrap(short(height), short(width), 0xFF000000u, false);
         std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) row[size_t(x)] = unsigned(x + 1000 * y);
@@ -27,7 +29,7 @@ protected:
 };
 
 TEST_F(PictureFillTest, FillKeepsMaskBytesUnlessWholePixelsAreAsked) {
-    layer* l = make_picture_scrap(300, 300, 0xFF000000u, false);
+    Picture::layer* l = Picture::make_picture_scrap(300, 300, 0xFF000000u, false);
     SetPixel(l, 10, 10, 0x80000000u);
     Rect r = {5, 5, 20, 20};
     EXPECT_TRUE(fill_picture_rect(l, &r, 0x00ABCDEFu, false, false));
@@ -40,7 +42,7 @@ TEST_F(PictureFillTest, FillKeepsMaskBytesUnlessWholePixelsAreAsked) {
 }
 
 TEST_F(PictureFillTest, FillIsClippedToThePicture) {
-    layer* l = make_picture_scrap(100, 100, 0xFF000000u, false);
+    Picture::layer* l = Picture::make_picture_scrap(100, 100, 0xFF000000u, false);
     Rect across = {-50, 90, 120, 400}; // past every edge it touches
     EXPECT_TRUE(fill_picture_rect(l, &across, 0x00FFFFFFu, true, true));
     EXPECT_EQ(PixelAt(l, 99, 0), 0x00FFFFFFu);
@@ -48,7 +50,7 @@ TEST_F(PictureFillTest, FillIsClippedToThePicture) {
     EXPECT_EQ(PixelAt(l, 89, 50), 0xFF000000u);
     Rect outside = {200, 200, 300, 300};
     EXPECT_TRUE(fill_picture_rect(l, &outside, 0, true, false));
-    EXPECT_FALSE(fill_picture_rect(nullptr, &outside, 0, true, false));
+    EXPECT_FALSE(Picture::fill_picture_rect(nullptr, &outside, 0, true, false));
     dispose_picture(l);
 }
 
@@ -57,16 +59,16 @@ TEST_F(PictureFillTest, FillClearsTheDataPlanesByKindOfLayer) {
         int16_t kind;
         unsigned int depth, water, wet;
     };
-    for (const Case& c : {Case{kCruiserImage, 0x8000, 0x77, 0},
-                          Case{kCruiserWaterColor, 0, 0, 0},
-                          Case{kCruiserLiquidInk, 0xBF000000u, 0xFF000000u, 0x77}}) {
+    for (const Case& c : {Case{Picture::kCruiserImage, 0x8000, 0x77, 0},
+                          Case{Picture::kCruiserWaterColor, 0, 0, 0},
+                          Case{Picture::kCruiserLiquidInk, 0xBF000000u, 0xFF000000u, 0x77}}) {
         SCOPED_TRACE(c.kind);
-        layer* l = make_picture_scrap(50, 50, 0xFF000000u, false);
+        Picture::layer* l = Picture::make_picture_scrap(50, 50, 0xFF000000u, false);
         l->kind = c.kind;
-        picture_database::new_database(l->depth_db, l, 50, 50, 0x8000, RIP::tile_data_int32, true, 0,
+        Picture::picture_database::new_database(l->depth_db, l, 50, 50, 0x8000, RIP::tile_data_int32, true, 0,
                                        65535);
-        picture_database::new_database(l->water_db, l, 50, 50, 0x77, RIP::tile_data_pixels, true, 0, 0);
-        picture_database::new_database(l->wet_db, l, 50, 50, 0x77, RIP::tile_data_pixels, true, 0, 0);
+        Picture::picture_database::new_database(l->water_db, l, 50, 50, 0x77, RIP::tile_data_pixels, true, 0, 0);
+        Picture::picture_database::new_database(l->wet_db, l, 50, 50, 0x77, RIP::tile_data_pixels, true, 0, 0);
         Rect r = {0, 0, 10, 10};
         EXPECT_TRUE(fill_picture_rect(l, &r, 0x00FFFFFFu, true, false));
         unsigned int value = 1;
@@ -86,7 +88,7 @@ TEST_F(PictureFillTest, BlitWithinOnePictureCopiesOverlapsCorrectly) {
     };
     for (const Case& c : {Case{0, 10}, Case{0, -10}, Case{7, 3}, Case{-7, -3}}) {
         SCOPED_TRACE(testing::Message() << c.dh << "," << c.dv);
-        layer* l = Numbered(60, 60);
+        Picture::layer* l = Numbered(60, 60);
         Rect r = {15, 15, 45, 45};
         EXPECT_TRUE(blit_pd(&r, 15 + c.dh, 15 + c.dv, 0xFFFFFFFFu, l, l));
         for (int y = 0; y < 30; ++y)
@@ -98,8 +100,8 @@ TEST_F(PictureFillTest, BlitWithinOnePictureCopiesOverlapsCorrectly) {
 }
 
 TEST_F(PictureFillTest, BlitThroughABitMaskAndClippedToBothPictures) {
-    layer* source = Numbered(20, 20);
-    layer* dest = make_picture_scrap(10, 10, 0xFF000000u, false);
+    Picture::layer* source = Numbered(20, 20);
+    Picture::layer* dest = Picture::make_picture_scrap(10, 10, 0xFF000000u, false);
     SetPixel(dest, 0, 0, 0x80FFFFFFu);
     Rect r = {0, 0, 20, 20};
     EXPECT_TRUE(blit_pd(&r, 0, 0, 0xFF000000u, source, dest)); // mask bytes only
@@ -116,7 +118,7 @@ TEST_F(PictureFillTest, BlitThroughABitMaskAndClippedToBothPictures) {
 }
 
 TEST_F(PictureFillTest, GrayBorderFillsBeyondThePictureOnly) {
-    layer* l = make_picture_scrap(100, 100, 0x00000000u, false);
+    Picture::layer* l = Picture::make_picture_scrap(100, 100, 0x00000000u, false);
     gray_border(l);
     EXPECT_EQ(PixelAt(l, 99, 99), 0x00000000u);
     EXPECT_EQ(PixelAt(l, 100, 5), 0xFF808080u);
@@ -141,7 +143,7 @@ TEST_F(PictureFillTest, AreaAveragingSnapsToTheBlockGrid) {
     for (const Case& c : cases) {
         sAreaAveraging.setValue(c.on, nullptr);
         Rect r = c.in;
-        adjust_rect_for_areaav(r, c.zoom);
+        Picture::adjust_rect_for_areaav(r, c.zoom);
         EXPECT_EQ(r.top, c.out.top) << c.zoom;
         EXPECT_EQ(r.left, c.out.left) << c.zoom;
         EXPECT_EQ(r.bottom, c.out.bottom) << c.zoom;
@@ -151,34 +153,34 @@ TEST_F(PictureFillTest, AreaAveragingSnapsToTheBlockGrid) {
 }
 
 TEST_F(PictureFillTest, GhostSwitch) {
-    canvas c(false);
-    EXPECT_EQ(ghost_switch(&c), -1);
-    create_ghost_info(&c);
-    EXPECT_EQ(ghost_switch(&c), 1);
-    set_ghost_switch(&c, 0);
-    draw_ghosts(&c); // switched off: nothing drawn, nothing asked
-    create_ghost_info(&c); // a new record replaces the old one
-    EXPECT_EQ(ghost_switch(&c), 1);
-    destroy_ghost_info(&c);
-    EXPECT_EQ(ghost_switch(&c), -1);
+    Picture::canvas c(false);
+    EXPECT_EQ(Picture::ghost_switch(&c), -1);
+    Picture::create_ghost_info(&c);
+    EXPECT_EQ(Picture::ghost_switch(&c), 1);
+    Picture::set_ghost_switch(&c, 0);
+    Picture::draw_ghosts(&c); // switched off: nothing drawn, nothing asked
+    Picture::create_ghost_info(&c); // a new record replaces the old one
+    EXPECT_EQ(Picture::ghost_switch(&c), 1);
+    Picture::destroy_ghost_info(&c);
+    EXPECT_EQ(Picture::ghost_switch(&c), -1);
 }
 
 TEST_F(PictureFillTest, RunBuffersAreQuartersOfOneBlockPerThread) {
-    EXPECT_FALSE(reallocate_ppof_buffer(480)); // no scratch yet
-    EXPECT_EQ(get_ppof_pixel_cnt(), 0);
+    EXPECT_FALSE(Picture::reallocate_ppof_buffer(480)); // no scratch yet
+    EXPECT_EQ(Picture::get_ppof_pixel_cnt(), 0);
     display_scratch::ensure();
-    ASSERT_TRUE(reallocate_ppof_buffer(480));
-    EXPECT_EQ(get_ppof_pixel_cnt(), 480);
-    unsigned int* first = get_ppof_buf();
+    ASSERT_TRUE(Picture::reallocate_ppof_buffer(480));
+    EXPECT_EQ(Picture::get_ppof_pixel_cnt(), 480);
+    unsigned int* first = Picture::get_ppof_buf();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(get_ppof_buf2(), first + 480);
-    EXPECT_EQ(get_ppof_buf3(), first + 960);
-    EXPECT_EQ(get_ppof_buf4(), first + 1440);
+    EXPECT_EQ(Picture::get_ppof_buf2(), first + 480);
+    EXPECT_EQ(Picture::get_ppof_buf3(), first + 960);
+    EXPECT_EQ(Picture::get_ppof_buf4(), first + 1440);
     std::fill(first, first + 4 * 480, 7u); // all four are usable
-    ASSERT_TRUE(reallocate_ppof_buffer(960));
-    EXPECT_EQ(get_ppof_buf2(), get_ppof_buf() + 960);
-    EXPECT_FALSE(reallocate_ppof_buffer(0));
-    EXPECT_EQ(get_ppof_buf(), nullptr);
+    ASSERT_TRUE(Picture::reallocate_ppof_buffer(960));
+    EXPECT_EQ(Picture::get_ppof_buf2(), Picture::get_ppof_buf() + 960);
+    EXPECT_FALSE(Picture::reallocate_ppof_buffer(0));
+    EXPECT_EQ(Picture::get_ppof_buf(), nullptr);
 }
 
 } // namespace

@@ -25,7 +25,7 @@
 #include "rip/tile_manager.h"
 
 // An undo entry that counts how many of its kind were freed.
-struct CountedEntry : undo_stack_entry {
+struct CountedEntry : Zantiq::Orvella::Picture::undo_stack_entry {
     explicit CountedEntry(int& freed) : freed(freed) {}
     ~CountedEntry() override { ++freed; }
     int& freed;
@@ -47,35 +47,35 @@ public:
 };
 
 // The layers model as the tests watch it.
-class RecordingLayers : public ILayersModel {
+class RecordingLayers : public Zantiq::Orvella::Picture::ILayersModel {
 public:
-    cruiser* duplicate_cruiser(cruiser*, Rect*) override {
+    Zantiq::Orvella::Picture::cruiser* duplicate_cruiser(Zantiq::Orvella::Picture::cruiser*, Rect*) override {
         ++duplicates;
         return copy_to_return;
     }
-    void RunClear(canvas* c) override { cleared.push_back(c); }
-    void RunPrivateChanged(layer* l) override { made_private.push_back(l); }
-    void RunCreateRawLayer(canvas*, cruiser* c) override { raw_created.push_back(c); }
-    void RecordLayerDeleted(canvas*, cruiser* c) override { deleted.push_back(c); }
-    void set_floating_picture(canvas*, cruiser* c, bool, bool) override { floating = c; }
-    void DisposeWrapperForCruiser(cruiser* c) override { unwrapped.push_back(c); }
+    void RunClear(Zantiq::Orvella::Picture::canvas* c) override { cleared.push_back(c); }
+    void RunPrivateChanged(Zantiq::Orvella::Picture::layer* l) override { made_private.push_back(l); }
+    void RunCreateRawLayer(Zantiq::Orvella::Picture::canvas*, Zantiq::Orvella::Picture::cruiser* c) override { raw_created.push_back(c); }
+    void RecordLayerDeleted(Zantiq::Orvella::Picture::canvas*, Zantiq::Orvella::Picture::cruiser* c) override { deleted.push_back(c); }
+    void set_floating_picture(Zantiq::Orvella::Picture::canvas*, Zantiq::Orvella::Picture::cruiser* c, bool, bool) override { floating = c; }
+    void DisposeWrapperForCruiser(Zantiq::Orvella::Picture::cruiser* c) override { unwrapped.push_back(c); }
 
-    cruiser* copy_to_return = nullptr;
+    Zantiq::Orvella::Picture::cruiser* copy_to_return = nullptr;
     int duplicates = 0;
-    std::vector<canvas*> cleared;
-    std::vector<layer*> made_private;
-    std::vector<cruiser*> raw_created;
-    std::vector<cruiser*> deleted;
-    std::vector<cruiser*> unwrapped;
-    cruiser* floating = nullptr;
+    std::vector<Zantiq::Orvella::Picture::canvas*> cleared;
+    std::vector<Zantiq::Orvella::Picture::layer*> made_private;
+    std::vector<Zantiq::Orvella::Picture::cruiser*> raw_created;
+    std::vector<Zantiq::Orvella::Picture::cruiser*> deleted;
+    std::vector<Zantiq::Orvella::Picture::cruiser*> unwrapped;
+    Zantiq::Orvella::Picture::cruiser* floating = nullptr;
 };
 
 // The document window as the tests watch it.
-class RecordingWindows : public IDocumentWindows {
+class RecordingWindows : public Zantiq::Orvella::Picture::IDocumentWindows {
 public:
     void set_cursor(int number) override { cursors.push_back(number); }
     Rect getContentFrame(Zantiq::Orvella::Document::DocWindow*) override { return frame; }
-    void inval_back(canvas*, cruiser*, Rect* r) override {
+    void inval_back(Zantiq::Orvella::Picture::canvas*, Zantiq::Orvella::Picture::cruiser*, Rect* r) override {
         invalidated.push_back(r ? *r : Rect{0, 0, 0, 0});
     }
     std::vector<int> cursors;
@@ -89,14 +89,14 @@ protected:
         mStore.start();
         mRoot = mStore.root();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-        Registered<ILayersModel>::set(&layers);
-        Registered<IDocumentWindows>::set(&windows);
+        Registered<Zantiq::Orvella::Picture::ILayersModel>::set(&layers);
+        Registered<Zantiq::Orvella::Picture::IDocumentWindows>::set(&windows);
     }
 
     void TearDown() override {
-        canvas::SetCanvasMainBuffer(nullptr);
-        Registered<ILayersModel>::set(nullptr);
-        Registered<IDocumentWindows>::set(nullptr);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
+        Registered<Zantiq::Orvella::Picture::ILayersModel>::set(nullptr);
+        Registered<Zantiq::Orvella::Picture::IDocumentWindows>::set(nullptr);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         mStore.end();
     }
@@ -106,12 +106,12 @@ protected:
     }
 
     // Pixel (column x, row y) of a picture's colour plane.
-    static unsigned int PixelAt(picture* p, int x, int y) {
+    static unsigned int PixelAt(Zantiq::Orvella::Picture::picture* p, int x, int y) {
         unsigned int value = 0;
         EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y, x, 1, &value));
         return value;
     }
-    static void SetPixel(picture* p, int x, int y, unsigned int value) {
+    static void SetPixel(Zantiq::Orvella::Picture::picture* p, int x, int y, unsigned int value) {
         ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(p->pixel_db.get(), y, x, 1, &value));
     }
 
@@ -121,7 +121,7 @@ protected:
         while (!emptyqueue(list)) {
             Zantiq::Orvella::Utility::queue* first = list->next;
             remqueue(first);
-            dispose_cruiser(cruiser::FromLink(first));
+            dispose_cruiser(Zantiq::Orvella::Picture::cruiser::FromLink(first));
         }
     }
 

@@ -14,6 +14,8 @@
 #include "platform/classic/memory.h"
 #include "rip/workers_within.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
@@ -23,10 +25,10 @@ namespace {
 class PictureObjectsTest : public PictureTest {};
 
 // The media neighbour as the tests watch it.
-class RecordingMedia : public IMediaState {
+class RecordingMedia : public Picture::IMediaState {
 public:
-    picture* GetCurrentPatternFromLibrary() override { return pattern; }
-    void set_clone_to_pattern(picture* p) override { clone_source = p; }
+    Picture::picture* GetCurrentPatternFromLibrary() override { return pattern; }
+    void set_clone_to_pattern(Picture::picture* p) override { Picture::clone_source = p; }
     void release_plugin(void* instance, bool lens, bool holds_use) override {
         released.push_back({instance, lens, holds_use});
     }
@@ -34,7 +36,7 @@ public:
         void* instance;
         bool lens, holds_use;
     };
-    picture* pattern = nullptr;
+    Picture::picture* pattern = nullptr;
     std::vector<Release> released;
 };
 
@@ -46,24 +48,24 @@ TEST_F(PictureObjectsTest, DisposeCountsHoldersDown) {
     };
     for (const Case& c : {Case{0, true, 0}, Case{1, true, 0}, Case{3, false, 2}}) {
         SCOPED_TRACE(c.use_count);
-        picture* p = new picture();
-        main_drawing_picture = p; // cleared only when the object goes
+        Picture::picture* p = new Picture::picture();
+        Picture::main_drawing_picture = p; // cleared only when the object goes
         p->use_count = c.use_count;
         p->Dispose();
-        EXPECT_EQ(main_drawing_picture == nullptr, c.deleted);
+        EXPECT_EQ(Picture::main_drawing_picture == nullptr, c.deleted);
         if (!c.deleted) {
             EXPECT_EQ(p->use_count, c.left);
             p->use_count = 1;
             p->Dispose();
-            EXPECT_EQ(main_drawing_picture, nullptr);
+            EXPECT_EQ(Picture::main_drawing_picture, nullptr);
         }
     }
 }
 
 TEST_F(PictureObjectsTest, DestroyingAPictureDisposesPlanesThatUndoStillShares) {
-    layer* l = make_picture_scrap(100, 100, 0xFF000000u, false);
+    Picture::layer* l = Picture::make_picture_scrap(100, 100, 0xFF000000u, false);
     ASSERT_NE(l, nullptr);
-    picture_database kept = l->pixel_db; // as an undo entry keeps it
+    Picture::picture_database kept = l->pixel_db; // as an undo entry keeps it
     ASSERT_TRUE(kept.valid());
     dispose_picture(l);
     EXPECT_FALSE(kept.valid());
@@ -72,22 +74,22 @@ TEST_F(PictureObjectsTest, DestroyingAPictureDisposesPlanesThatUndoStillShares) 
 
 TEST_F(PictureObjectsTest, DestroyingTheCloneSourceFallsBackToTheCurrentPattern) {
     RecordingMedia media;
-    Registered<IMediaState>::set(&media);
-    picture pattern;
-    for (picture* current : {&pattern, static_cast<picture*>(nullptr)}) {
+    Registered<Picture::IMediaState>::set(&media);
+    Picture::picture pattern;
+    for (Picture::picture* current : {&pattern, static_cast<Picture::picture*>(nullptr)}) {
         media.pattern = current;
-        picture* p = new picture();
-        clone_source = p;
+        Picture::picture* p = new Picture::picture();
+        Picture::clone_source = p;
         p->Dispose();
         // Without a pattern the clone source stays null.
-        EXPECT_EQ(clone_source, current);
-        clone_source = nullptr;
+        EXPECT_EQ(Picture::clone_source, current);
+        Picture::clone_source = nullptr;
     }
-    Registered<IMediaState>::set(nullptr);
+    Registered<Picture::IMediaState>::set(nullptr);
 }
 
 TEST_F(PictureObjectsTest, DumpWritesTitleAndEachPlaneThatHoldsADatabase) {
-    layer* l = make_picture_scrap(10, 10, 0xFF000000u, false);
+    Picture::layer* l = Picture::make_picture_scrap(10, 10, 0xFF000000u, false);
     const std::string path = mRoot + "/dump.txt";
     l->dump_to_text_file(path, "first", false, true);
     std::ifstream in(path);
@@ -110,10 +112,10 @@ TEST_F(PictureObjectsTest, DumpWritesTitleAndEachPlaneThatHoldsADatabase) {
 }
 
 TEST_F(PictureObjectsTest, OnlyLayersCanBePrivate) {
-    picture p;
-    shape s;
-    text_cruiser t;
-    layer l;
+    Picture::picture p;
+    Picture::shape s;
+    Picture::text_cruiser t;
+    Picture::layer l;
     EXPECT_FALSE(p.isPrivateLayer());
     EXPECT_FALSE(s.isPrivateLayer());
     EXPECT_FALSE(t.isPrivateLayer());
@@ -126,47 +128,47 @@ TEST_F(PictureObjectsTest, OnlyLayersCanBePrivate) {
 
 TEST_F(PictureObjectsTest, PluginLayerGivesItsPluginBackAndFreesWhatItOwns) {
     RecordingMedia media;
-    Registered<IMediaState>::set(&media);
+    Registered<Picture::IMediaState>::set(&media);
     struct Case {
         uint32_t flags;
         bool lens, holds_use;
     };
     int instance = 0;
-    for (const Case& c : {Case{0, false, false}, Case{kPluginLens, true, true},
-                          Case{kPluginHoldsUse, false, true}}) {
+    for (const Case& c : {Case{0, false, false}, Case{Picture::kPluginLens, true, true},
+                          Case{Picture::kPluginHoldsUse, false, true}}) {
         media.released.clear();
-        auto* plugin = new cruiser_plugin();
+        auto* plugin = new Picture::cruiser_plugin();
         plugin->plugin_instance = &instance;
         plugin->plugin_flags = c.flags;
         plugin->plugin_data = NewHandle(16);
         plugin->plugin_params = NewHandle(8);
-        plugin->plugin_object = new shape();
+        plugin->plugin_object = new Picture::shape();
         plugin->Dispose(); // ASan checks the handles and the object are freed
         ASSERT_EQ(media.released.size(), 1u);
         EXPECT_EQ(media.released[0].lens, c.lens);
         EXPECT_EQ(media.released[0].holds_use, c.holds_use);
     }
-    Registered<IMediaState>::set(nullptr);
+    Registered<Picture::IMediaState>::set(nullptr);
 }
 
 TEST_F(PictureObjectsTest, ShapeFreesItsPointsAndChildren) {
-    auto* s = new shape();
-    EXPECT_EQ(s->kind, kCruiserShape);
+    auto* s = new Picture::shape();
+    EXPECT_EQ(s->kind, Picture::kCruiserShape);
     s->points = NewHandle(24);
-    append_cruiser(&s->children, new shape());
-    append_cruiser(&s->children, new text_cruiser());
+    append_cruiser(&s->children, new Picture::shape());
+    append_cruiser(&s->children, new Picture::text_cruiser());
     s->Dispose(); // ASan checks nothing is left behind
 }
 
 TEST_F(PictureObjectsTest, FloatingReferenceLayerDisposesItsSource) {
-    layer* l = new layer();
-    picture* source = new picture();
+    Picture::layer* l = new Picture::layer();
+    Picture::picture* source = new Picture::picture();
     l->is_floating = true;
     l->is_reference = true;
     l->reference_source = source;
-    main_drawing_picture = source;
+    Picture::main_drawing_picture = source;
     l->Dispose();
-    EXPECT_EQ(main_drawing_picture, nullptr); // the source went with it
+    EXPECT_EQ(Picture::main_drawing_picture, nullptr); // the source went with it
 }
 
 // Many threads, more than there are processors, read four-by-four blocks of a
@@ -176,7 +178,7 @@ TEST_F(PictureObjectsTest, FloatingReferenceLayerDisposesItsSource) {
 TEST_F(PictureObjectsTest, CrowdedBlockReadsOfALayerSeeItsPixelsAndEndInTime) {
     namespace tile_store = Zantiq::Orvella::Picture::tile_store;
     constexpr int kSide = 700;
-    layer* l = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
+    Picture::layer* l = Picture::make_picture_scrap(kSide, kSide, 0xFF000000u, false);
     ASSERT_NE(l, nullptr);
     const auto word = [](int x, int y) { return (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u); };
     std::vector<unsigned int> row(kSide);
@@ -203,9 +205,9 @@ TEST_F(PictureObjectsTest, CrowdedBlockReadsOfALayerSeeItsPixelsAndEndInTime) {
 }
 
 TEST_F(PictureObjectsTest, CommitThatCannotCopyReportsAndLeavesTheLayer) {
-    canvas* doc = make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
-    canvas::SetCanvasMainBuffer(doc);
-    layer* l = new layer();
+    Picture::canvas* doc = Picture::make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::layer* l = new Picture::layer();
     append_cruiser(&doc->children, l);
     l->selected = true;
     EXPECT_FALSE(l->Commit());
@@ -213,17 +215,17 @@ TEST_F(PictureObjectsTest, CommitThatCannotCopyReportsAndLeavesTheLayer) {
     EXPECT_TRUE(l->selected);
     EXPECT_EQ(doc->children.next, &l->link);
     DisposeMembers(&doc->children);
-    dispose_picture(doc);
+    Picture::dispose_picture(doc);
 }
 
 TEST_F(PictureObjectsTest, CommitPutsTheCopyInTheLayersPlace) {
-    canvas* doc = make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
-    canvas::SetCanvasMainBuffer(doc);
-    layer* below = new layer();
-    layer* l = new layer();
-    layer* above = new layer();
-    for (layer* each : {below, l, above}) append_cruiser(&doc->children, each);
-    layer* copy = new layer();
+    Picture::canvas* doc = Picture::make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::layer* below = new Picture::layer();
+    Picture::layer* l = new Picture::layer();
+    Picture::layer* above = new Picture::layer();
+    for (Picture::layer* each : {below, l, above}) append_cruiser(&doc->children, each);
+    Picture::layer* copy = new Picture::layer();
     layers.copy_to_return = copy;
     l->selected = true;
     EXPECT_TRUE(l->Commit());
@@ -231,24 +233,24 @@ TEST_F(PictureObjectsTest, CommitPutsTheCopyInTheLayersPlace) {
     EXPECT_EQ(doc->children.next, &below->link);
     EXPECT_EQ(below->link.next, &copy->link);
     EXPECT_EQ(copy->link.next, &above->link);
-    EXPECT_EQ(layers.deleted, std::vector<cruiser*>{l});
-    EXPECT_EQ(layers.raw_created, std::vector<cruiser*>{copy});
+    EXPECT_EQ(layers.deleted, std::vector<Picture::cruiser*>{l});
+    EXPECT_EQ(layers.raw_created, std::vector<Picture::cruiser*>{copy});
     EXPECT_EQ(layers.floating, copy);
     l->Dispose(); // kept by the undo record in the program
     DisposeMembers(&doc->children);
-    dispose_picture(doc);
+    Picture::dispose_picture(doc);
 }
 
 TEST_F(PictureObjectsTest, PictureInitSucceedsAndShutDownFreesTheScratch) {
-    EXPECT_EQ(picture_init(), 1);
-    canvas* doc = make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
+    EXPECT_EQ(Picture::picture_init(), 1);
+    Picture::canvas* doc = Picture::make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
     ASSERT_NE(display_scratch::buffer_guards(), nullptr);
-    ASSERT_TRUE(reallocate_ppof_buffer(480));
-    deinitializeDisplayCode();
+    ASSERT_TRUE(Picture::reallocate_ppof_buffer(480));
+    Picture::deinitializeDisplayCode();
     EXPECT_EQ(display_scratch::buffer_guards(), nullptr);
-    EXPECT_EQ(get_ppof_buf(), nullptr);
-    EXPECT_EQ(get_ppof_pixel_cnt(), 0);
-    dispose_picture(doc);
+    EXPECT_EQ(Picture::get_ppof_buf(), nullptr);
+    EXPECT_EQ(Picture::get_ppof_pixel_cnt(), 0);
+    Picture::dispose_picture(doc);
 }
 
 // The scratch holds tiles grabbed from the tile manager: finishing the manager
@@ -256,22 +258,22 @@ TEST_F(PictureObjectsTest, PictureInitSucceedsAndShutDownFreesTheScratch) {
 // that the display's later shut-down never reaches tiles already freed, and
 // the next document makes the scratch again from the new manager.
 TEST_F(PictureObjectsTest, FinishingTheTileManagerGivesBackTheScratchFirst) {
-    canvas* doc = make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
     ASSERT_NE(display_scratch::buffer_guards(), nullptr);
-    dispose_picture(doc);
+    Picture::dispose_picture(doc);
     RIP::ITileManager::finalize();
     EXPECT_EQ(display_scratch::buffer_guards(), nullptr);
     EXPECT_EQ(display_scratch::wet_tiles(), nullptr);
-    deinitializeDisplayCode(); // nothing left to give back
+    Picture::deinitializeDisplayCode(); // nothing left to give back
 
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    doc = make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
+    doc = Picture::make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
     display_scratch::buffer_guard* guards = display_scratch::buffer_guards();
     ASSERT_NE(guards, nullptr);
     ASSERT_NE(guards[0].buffers[0], nullptr);
     guards[0].buffers[0][0] = 0x12345678u; // a live tile of the new manager
-    dispose_picture(doc);
-    deinitializeDisplayCode();
+    Picture::dispose_picture(doc);
+    Picture::deinitializeDisplayCode();
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "picture/memory_info.h"
 #include "utility/color_mix.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -51,34 +53,34 @@ TEST(SpanExtents, Cases) {
         int skip, count;
         short walk;
     } cases[] = {
-        {"inside, one to one", 0, 0, 65536, 0, 0, 0, 240 << 16, 240 << 16, 0, 100, kWalkHorizontal},
+        {"inside, one to one", 0, 0, 65536, 0, 0, 0, 240 << 16, 240 << 16, 0, 100, Picture::kWalkHorizontal},
         {"enters from the left", -10 << 16, 0, 65536, 0, 0, 0, 240 << 16, 240 << 16, 10, 90,
-         kWalkHorizontal},
+         Picture::kWalkHorizontal},
         {"leaves at the right", 200 << 16, 0, 65536, 0, 0, 0, 240 << 16, 240 << 16, 0, 40,
-         kWalkHorizontal},
+         Picture::kWalkHorizontal},
         {"never enters", -200 << 16, 0, 65536, 0, 0, 0, 240 << 16, 240 << 16, 0, 0,
-         kWalkHorizontal},
-        {"moving away", -1 << 16, 0, -65536, 0, 0, 0, 240 << 16, 240 << 16, 0, 0, kWalkHorizontal},
+         Picture::kWalkHorizontal},
+        {"moving away", -1 << 16, 0, -65536, 0, 0, 0, 240 << 16, 240 << 16, 0, 0, Picture::kWalkHorizontal},
         {"walks left from the right", 250 << 16, 0, -65536, 0, 0, 0, 240 << 16, 240 << 16, 11, 89,
-         kWalkHorizontal},
+         Picture::kWalkHorizontal},
         {"vertical walk", 5 << 16, 230 << 16, 0, 65536, 0, 0, 240 << 16, 240 << 16, 0, 10,
-         kWalkVertical},
+         Picture::kWalkVertical},
         {"row outside vertically", 5 << 16, 250 << 16, 65536, 0, 0, 0, 240 << 16, 240 << 16, 0, 0,
-         kWalkHorizontal},
+         Picture::kWalkHorizontal},
         {"diagonal", -5 << 16, -3 << 16, 65536, 65536, 0, 0, 240 << 16, 240 << 16, 5, 95,
-         kWalkGeneral},
+         Picture::kWalkGeneral},
         {"zoomed out three times", 0, 0, 3 << 16, 0, 0, 0, 240 << 16, 240 << 16, 0, 80,
-         kWalkHorizontal},
+         Picture::kWalkHorizontal},
         {"zoomed in, half steps", 230 << 16, 0, 32768, 0, 0, 0, 240 << 16, 240 << 16, 0, 20,
-         kWalkHorizontal},
-        {"no step at all", 0, 0, 0, 0, 0, 0, 240 << 16, 240 << 16, 0, 100, kWalkGeneral},
+         Picture::kWalkHorizontal},
+        {"no step at all", 0, 0, 0, 0, 0, 0, 240 << 16, 240 << 16, 0, 100, Picture::kWalkGeneral},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         uint32_t* first;
         short count, walk;
         int sx, sy;
-        DetermineRotatedPixelExtents(row, row + 100, c.x, c.y, c.dx, c.dy, c.ymin, c.xmin, c.ymax,
+        Picture::DetermineRotatedPixelExtents(row, row + 100, c.x, c.y, c.dx, c.dy, c.ymin, c.xmin, c.ymax,
                                      c.xmax, first, count, sx, sy, walk);
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(walk, c.walk);
@@ -105,7 +107,7 @@ TEST(SpanExtents, Cases) {
 
 TEST(Bilinear, WholePositionsReturnTheTopLeftSample) {
     using Form = uint32_t (*)(int, int, uint32_t, uint32_t, uint32_t, uint32_t);
-    const Form forms[] = {bilinear, bilinear_sse, bilinear_alpha, bilinear_alpha_sse};
+    const Form forms[] = {Picture::bilinear, Picture::bilinear_sse, Picture::bilinear_alpha, Picture::bilinear_alpha_sse};
     const uint32_t samples[][4] = {{0x00123456, 0x00FFFFFF, 0x00000000, 0x00808080},
                                    {0x00FFFFFF, 0x00000000, 0x00000000, 0x00000000},
                                    {0x40FF8000, 0x00000000, 0xFF000000, 0x00FFFFFF}};
@@ -115,19 +117,19 @@ TEST(Bilinear, WholePositionsReturnTheTopLeftSample) {
 
 TEST(Bilinear, MixesByTheWeights) {
     // Midway between black and white on both axes.
-    EXPECT_EQ(bilinear(128, 0, 0x00000000, 0x00FFFFFF, 0, 0x00FFFFFF), 0x00808080u);
-    EXPECT_EQ(bilinear(128, 128, 0x00FF0000, 0x00FF0000, 0x000000FF, 0x000000FF) & 0xFF, 0x80u);
+    EXPECT_EQ(Picture::bilinear(128, 0, 0x00000000, 0x00FFFFFF, 0, 0x00FFFFFF), 0x00808080u);
+    EXPECT_EQ(Picture::bilinear(128, 128, 0x00FF0000, 0x00FF0000, 0x000000FF, 0x000000FF) & 0xFF, 0x80u);
     // The plain form keeps p00's top byte; the alpha form averages it.
-    EXPECT_EQ(bilinear(128, 0, 0x11000000, 0x99000000, 0, 0) >> 24, 0x11u);
-    EXPECT_EQ(bilinear_alpha(255, 0, 0x00000000, 0xFE000000, 0, 0) >> 24, 0xFEu * 255 * 255 / 65025);
+    EXPECT_EQ(Picture::bilinear(128, 0, 0x11000000, 0x99000000, 0, 0) >> 24, 0x11u);
+    EXPECT_EQ(Picture::bilinear_alpha(255, 0, 0x00000000, 0xFE000000, 0, 0) >> 24, 0xFEu * 255 * 255 / 65025);
     // The fast forms agree with the exact ones within one step.
     for (int f = 0; f < 256; f += 17)
         for (uint32_t a : {0x00000000u, 0x00FF7F01u, 0x80123456u})
             for (uint32_t b : {0x00FFFFFFu, 0x000080FFu, 0x20ABCDEFu}) {
-                const uint32_t exact = bilinear(f, 255 - f, a, b, b, a);
-                const uint32_t fast = bilinear_sse(f, 255 - f, a, b, b, a);
-                const uint32_t exactA = bilinear_alpha(f, 255 - f, a, b, b, a);
-                const uint32_t fastA = bilinear_alpha_sse(f, 255 - f, a, b, b, a);
+                const uint32_t exact = Picture::bilinear(f, 255 - f, a, b, b, a);
+                const uint32_t fast = Picture::bilinear_sse(f, 255 - f, a, b, b, a);
+                const uint32_t exactA = Picture::bilinear_alpha(f, 255 - f, a, b, b, a);
+                const uint32_t fastA = Picture::bilinear_alpha_sse(f, 255 - f, a, b, b, a);
                 for (int shift = 0; shift < 32; shift += 8) {
                     EXPECT_NEAR(int((exact >> shift) & 255), int((fast >> shift) & 255), 1);
                     EXPECT_NEAR(int((exactA >> shift) & 255), int((fastA >> shift) & 255), 1);
@@ -137,9 +139,9 @@ TEST(Bilinear, MixesByTheWeights) {
 
 TEST(Bilinear, TransparentSamplesGiveNoColour) {
     // Colour comes only from the samples that are not fully transparent.
-    EXPECT_EQ(bilinear_alpha(128, 0, 0xFFFF0000, 0x000000FF, 0, 0) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(Picture::bilinear_alpha(128, 0, 0xFFFF0000, 0x000000FF, 0, 0) & 0xFFFFFF, 0x0000FFu);
     // Four transparent samples: p00's colour, fully transparent.
-    for (auto form : {bilinear_alpha, bilinear_alpha_sse})
+    for (auto form : {Picture::bilinear_alpha, Picture::bilinear_alpha_sse})
         EXPECT_EQ(form(77, 200, 0xFF123456, 0xFF654321, 0xFFFFFFFF, 0xFF000000), 0xFF123456u);
 }
 
@@ -167,7 +169,7 @@ protected:
         std::vector<uint32_t> out(size_t(w) * h, fill);
         const Rect window{0, 0, int16_t(h), int16_t(w)};
         std::vector<uint32_t> scratch(size_t(2 * w) + 16);
-        RasterizeTile(take_display_frame(), mode, map, window, origin, tile, right, below, belowRight, kWholeTile, kT,
+        RasterizeTile(Picture::take_display_frame(), mode, map, window, origin, tile, right, below, belowRight, kWholeTile, kT,
                       visible, out.data(), window, run ? run->data() : scratch.data(), nullptr,
                       mask, nullptr, nullptr, nullptr, 65536, hq);
         return out;
@@ -178,7 +180,7 @@ TEST_F(RasterizeTest, OneToOneCopiesPixelsBothSamplings) {
     std::vector<uint32_t> tile = GradientTile();
     int origin[2] = {10 << 16, 20 << 16};
     for (bool hq : {false, true}) {
-        const auto out = Draw(kRasterPicture, Map(65536, 0, 0, 65536), 50, 30, tile.data(),
+        const auto out = Draw(Picture::kRasterPicture, Map(65536, 0, 0, 65536), 50, 30, tile.data(),
                               origin, hq);
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 50; ++x)
@@ -191,7 +193,7 @@ TEST_F(RasterizeTest, QuarterTurnWalksDownAColumn) {
     std::vector<uint32_t> tile = GradientTile();
     // One window pixel right is one picture row down: a = 0.
     int origin[2] = {5 << 16, 0};
-    const auto out = Draw(kRasterPicture, Map(0, 65536, -65536, 0), 40, 3, tile.data(), origin,
+    const auto out = Draw(Picture::kRasterPicture, Map(0, 65536, -65536, 0), 40, 3, tile.data(), origin,
                           false);
     for (int x = 0; x < 40; ++x) EXPECT_EQ(out[size_t(x)], tile[size_t(x) * kT + 5]);
     // Row 1 maps to column 4, row 2 to column 3.
@@ -200,7 +202,7 @@ TEST_F(RasterizeTest, QuarterTurnWalksDownAColumn) {
 
 TEST_F(RasterizeTest, CheckerboardFollowsWindowCells) {
     int origin[2] = {0, 0};
-    const auto out = Draw(kRasterChecker, Map(65536, 0, 0, 65536), 20, 20, nullptr, origin,
+    const auto out = Draw(Picture::kRasterChecker, Map(65536, 0, 0, 65536), 20, 20, nullptr, origin,
                           false);
     for (auto [x, y, expected] : {std::tuple{0, 0, 0x00CCCCCCu}, std::tuple{8, 0, 0x00FFFFFFu},
                                   std::tuple{8, 8, 0x00CCCCCCu}, std::tuple{3, 12, 0x00FFFFFFu}})
@@ -212,18 +214,18 @@ TEST_F(RasterizeTest, BilinearAtTheLastColumnReadsTheRightNeighbour) {
     // Half a pixel into the last column.
     int origin[2] = {(kT - 1) * 65536 + 32768, 10 << 16};
     const Utility::COffsetAffine2D map = Map(65536, 0, 0, 65536);
-    auto out = Draw(kRasterPicture, map, 1, 1, tile.data(), origin, true, right.data());
+    auto out = Draw(Picture::kRasterPicture, map, 1, 1, tile.data(), origin, true, right.data());
     EXPECT_EQ(out[0] & 0xFF, 0x80u);
     // Without the neighbour the last column repeats.
-    out = Draw(kRasterPicture, map, 1, 1, tile.data(), origin, true);
+    out = Draw(Picture::kRasterPicture, map, 1, 1, tile.data(), origin, true);
     EXPECT_EQ(out[0], 0x00000000u);
     // At the last row, a missing lower tile repeats the top samples.
     int bottom[2] = {10 << 16, (kT - 1) * 65536 + 32768};
     tile[size_t(kT - 1) * kT + 10] = 0x00FFFFFF;
-    out = Draw(kRasterPicture, map, 1, 1, tile.data(), bottom, true);
+    out = Draw(Picture::kRasterPicture, map, 1, 1, tile.data(), bottom, true);
     EXPECT_EQ(out[0], 0x00FFFFFFu);
     std::vector<uint32_t> below(size_t(kT) * kT, 0x00000000);
-    out = Draw(kRasterPicture, map, 1, 1, tile.data(), bottom, true, nullptr, below.data());
+    out = Draw(Picture::kRasterPicture, map, 1, 1, tile.data(), bottom, true, nullptr, below.data());
     EXPECT_EQ(out[0] & 0xFF, 0x7Fu);
 }
 
@@ -232,7 +234,7 @@ TEST_F(RasterizeTest, SampleIndexBeyondTheTileIsDropped) {
     std::vector<uint32_t> tile = GradientTile();
     int origin[2] = {0, (kT - 1) << 16};
     const Rect tooDeep{0, 0, int16_t(kT + 1), kT};
-    const auto out = Draw(kRasterPicture, Map(65536, 0, 0, 65536), 1, 2, tile.data(), origin,
+    const auto out = Draw(Picture::kRasterPicture, Map(65536, 0, 0, 65536), 1, 2, tile.data(), origin,
                           false, nullptr, nullptr, nullptr, tooDeep);
     EXPECT_EQ(out[0], tile[size_t(kT - 1) * kT]);
     EXPECT_EQ(out[1], 0xDEADBEEFu);
@@ -248,7 +250,7 @@ TEST_F(RasterizeTest, LayerMaskSetsCoverage) {
     int origin[2] = {0, 0};
     std::vector<uint32_t> run(64);
     RIP::IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
-    Draw(kRasterLayer, Map(65536, 0, 0, 65536), 4, 1, tile.data(), origin, false, nullptr,
+    Draw(Picture::kRasterLayer, Map(65536, 0, 0, 65536), 4, 1, tile.data(), origin, false, nullptr,
          nullptr, nullptr, kWholeTile, 0, mask.data(), &run);
     EXPECT_EQ(run[0], 0xFF102030u);
     EXPECT_EQ(run[1], 0x80102030u);
@@ -262,7 +264,7 @@ TEST_F(RasterizeTest, LayerSpansGoThroughTheCompositeProcedure) {
     int origin[2] = {0, 0};
     std::vector<uint32_t> run(64);
     RIP::IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
-    const auto out = Draw(kRasterLayer, Map(65536, 0, 0, 65536), 2, 1, tile.data(), origin,
+    const auto out = Draw(Picture::kRasterLayer, Map(65536, 0, 0, 65536), 2, 1, tile.data(), origin,
                           false, nullptr, nullptr, nullptr, kWholeTile, 0x00FF0000, nullptr, &run);
     uint32_t expected = 0x00FF0000;
     RIP::IRIP::GetFloatCombineProc()(&expected, &tile[0], 1);
@@ -279,18 +281,18 @@ TEST_F(RasterizeTest, OverlayWeights) {
         bool untouched;
         uint16_t weight;
     } cases[] = {
-        {255, 0x8000, kRasterMaskOverlay, true, 0},
-        {0, 0x8000, kRasterMaskOverlay, false, 0x8000},
-        {0, 0xFFFF, kRasterMaskOverlay, false, 0xFF7F},
-        {0, 0xFFFF, kRasterMaskOverlayInverted, true, 0},
-        {255, 0x8000, kRasterMaskOverlayInverted, false, 0x8000},
+        {255, 0x8000, Picture::kRasterMaskOverlay, true, 0},
+        {0, 0x8000, Picture::kRasterMaskOverlay, false, 0x8000},
+        {0, 0xFFFF, Picture::kRasterMaskOverlay, false, 0xFF7F},
+        {0, 0xFFFF, Picture::kRasterMaskOverlayInverted, true, 0},
+        {255, 0x8000, Picture::kRasterMaskOverlayInverted, false, 0x8000},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> mask(size_t(kT) * 4 * kT, c.v);
         uint32_t pixel = 0x00204060;
         const Rect window{0, 0, 1, 1};
         int origin[2] = {0, 0};
-        RasterizeMaskTile(take_display_frame(), c.mode, Map(65536, 0, 0, 65536), window, origin, mask.data(),
+        RasterizeMaskTile(Picture::take_display_frame(), c.mode, Map(65536, 0, 0, 65536), window, origin, mask.data(),
                           kWholeTile, 4 * kT, kWholeTile, &pixel, window, nullptr, 0x00FF0000,
                           c.opacity);
         EXPECT_EQ(pixel,
@@ -305,7 +307,7 @@ TEST_F(RasterizeTest, MaskAloneShowsGrey) {
     uint32_t pixels[2] = {1, 1};
     const Rect window{0, 0, 1, 2};
     int origin[2] = {0, 0};
-    RasterizeMaskTile(take_display_frame(), kRasterMaskAlone, Map(65536, 0, 0, 65536), window, origin, mask.data(),
+    RasterizeMaskTile(Picture::take_display_frame(), Picture::kRasterMaskAlone, Map(65536, 0, 0, 65536), window, origin, mask.data(),
                       kWholeTile, 4 * kT, kWholeTile, pixels, window, nullptr, 0, 0);
     EXPECT_EQ(pixels[0], 0u);
     EXPECT_EQ(pixels[1], 0x7F7F7Fu);
@@ -320,7 +322,7 @@ TEST_F(RasterizeTest, AreaAveragingAtHalfZoomTakesBlockMeans) {
     tile[kT + 2] = 0xFF000000;
     tile[kT + 3] = 0xFF000000;
     uint8_t* mask = nullptr;
-    const display_frame frame = take_display_frame();
+    const Picture::display_frame frame = Picture::take_display_frame();
     uint32_t* opaque = adjust_tb(frame, tile.data(), mask, 32768, kT, true, 0, nullptr);
     ASSERT_NE(opaque, tile.data());
     EXPECT_EQ(opaque[0], 0x007F0000u);
@@ -336,7 +338,7 @@ TEST_F(RasterizeTest, AreaAveragingAtHalfZoomTakesBlockMeans) {
                   {65536 / 9, 589887, kT / 8, 3}, {65536 / 20, 1311040, kT / 16, 4}, {40000, 107374, kT, 0}};
     for (const Params& p : params) {
         int zoom = p.zoom, stride = kT;
-        EXPECT_EQ(adjust_tb_params(zoom, stride), p.shift) << p.zoom;
+        EXPECT_EQ(Picture::adjust_tb_params(zoom, stride), p.shift) << p.zoom;
         EXPECT_EQ(zoom, p.inverse) << p.zoom;
         EXPECT_EQ(stride, p.stride) << p.zoom;
     }
@@ -355,7 +357,7 @@ TEST_F(RasterizeTest, ReducedTilesShowAPixelAlikeFromEveryStart) {
         int zoom;
     } cases[] = {{"a third", 22348}, {"a ninth", 7283}};
     sAreaAveraging.setValue(true, nullptr);
-    const display_frame frame = take_display_frame();
+    const Picture::display_frame frame = Picture::take_display_frame();
     ASSERT_TRUE(frame.area_averaging);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,7 +370,7 @@ TEST_F(RasterizeTest, ReducedTilesShowAPixelAlikeFromEveryStart) {
             std::vector<uint32_t> out(size_t(side) * side, 0xDEADBEEF);
             const Rect dst{int16_t(top), int16_t(left), int16_t(side), int16_t(side)};
             int origin[2] = {left * step, top * step};
-            RasterizeTile(frame, kRasterPicture, map, dst, origin, tile.data(), nullptr, nullptr, nullptr,
+            RasterizeTile(frame, Picture::kRasterPicture, map, dst, origin, tile.data(), nullptr, nullptr, nullptr,
                           kWholeTile, kT, kWholeTile, out.data(), window, scratch.data(), nullptr, nullptr,
                           nullptr, nullptr, nullptr, c.zoom, true);
             return out;
@@ -395,7 +397,7 @@ TEST_F(RasterizeTest, SixteenthLevelIsBuiltFromTheCachedEighth) {
     RIP::ITile* t = tile_store::load_tile_for_display(db, 0, 0);
     RIP::ITileControl* control = tile_store::tile_control(db, 0, 0);
     ASSERT_NE(t, nullptr);
-    display_frame frame = take_display_frame();
+    Picture::display_frame frame = Picture::take_display_frame();
     frame.cached_reduction = 2;
     uint8_t* mask = nullptr;
     uint32_t* eighth = adjust_tb(frame, tile_store::tile_pixels(t), mask, 65536 / 8, kT, true, 0, control);
@@ -413,14 +415,14 @@ TEST_F(RasterizeTest, SixteenthLevelIsBuiltFromTheCachedEighth) {
 
 TEST_F(RasterizeTest, FlatHeightsLeaveColoursAsTheyAre) {
     const int w = 30, h = 20;
-    std::vector<uint32_t> band(size_t(w) * h, kDepthBase), view(size_t(w) * h);
+    std::vector<uint32_t> band(size_t(w) * h, Picture::kDepthBase), view(size_t(w) * h);
     for (size_t i = 0; i < view.size(); ++i) view[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
     const std::vector<uint32_t> before = view;
     const Rect window{0, 0, int16_t(h), int16_t(w)};
     int origin[2] = {0, 0};
-    const CEmap lighting;
+    const Picture::CEmap lighting;
     for (bool hq : {false, true}) {
-        RasterizeTile(take_display_frame(), kRasterImpasto, Map(65536, 0, 0, 65536), window, origin, band.data(),
+        RasterizeTile(Picture::take_display_frame(), Picture::kRasterImpasto, Map(65536, 0, 0, 65536), window, origin, band.data(),
                       nullptr, nullptr, nullptr, window, w, window, view.data(), window, nullptr,
                       &lighting, nullptr, nullptr, nullptr, nullptr, 65536, hq);
         EXPECT_EQ(view, before);
@@ -430,7 +432,7 @@ TEST_F(RasterizeTest, FlatHeightsLeaveColoursAsTheyAre) {
     const int zw = w * 3 / 2, zh = h * 3 / 2;
     std::vector<uint32_t> zoomed(size_t(zw) * zh, 0x00336699);
     const Rect zoomWindow{0, 0, int16_t(zh), int16_t(zw)};
-    RasterizeTile(take_display_frame(), kRasterImpasto, Map(43690, 0, 0, 43690), zoomWindow, origin, band.data(),
+    RasterizeTile(Picture::take_display_frame(), Picture::kRasterImpasto, Map(43690, 0, 0, 43690), zoomWindow, origin, band.data(),
                   nullptr, nullptr, nullptr, window, w, window, zoomed.data(), zoomWindow,
                   nullptr, &lighting, nullptr, nullptr, nullptr, nullptr, 98304, true);
     for (uint32_t p : zoomed) ASSERT_EQ(p, 0x00336699u);
@@ -442,13 +444,13 @@ TEST_F(RasterizeTest, SlopesFacingTheUpperLeftAreLit) {
     const int w = 21, h = 5;
     std::vector<uint32_t> band(size_t(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) band[size_t(y) * w + x] = kDepthBase + 4 * uint32_t(10 - std::abs(x - 10));
+        for (int x = 0; x < w; ++x) band[size_t(y) * w + x] = Picture::kDepthBase + 4 * uint32_t(10 - std::abs(x - 10));
     const Rect window{0, 0, int16_t(h), int16_t(w)};
     int origin[2] = {0, 0};
-    const CEmap lighting;
+    const Picture::CEmap lighting;
     for (bool hq : {false, true}) {
         std::vector<uint32_t> view(size_t(w) * h, 0x00808080);
-        RasterizeTile(take_display_frame(), kRasterImpasto, Map(65536, 0, 0, 65536), window, origin, band.data(),
+        RasterizeTile(Picture::take_display_frame(), Picture::kRasterImpasto, Map(65536, 0, 0, 65536), window, origin, band.data(),
                       nullptr, nullptr, nullptr, window, w, window, view.data(), window, nullptr,
                       &lighting, nullptr, nullptr, nullptr, nullptr, 65536, hq);
         const uint32_t lit = view[2 * w + 5] & 0xFF, shaded = view[2 * w + 15] & 0xFF;
@@ -467,17 +469,17 @@ TEST(DepthCompositeAdd, Cases) {
         int ceiling;
         uint32_t expected;
     } cases[] = {
-        {kDepthBase, 0x40, 0, kDepthBase + 0x40},
+        {Picture::kDepthBase, 0x40, 0, Picture::kDepthBase + 0x40},
         {0xAB000010u, 0x22000005u, 0, 0xAB000015u},       // only the low 24 bits count
         {0x00FFFFF0u, 0x20, 0, 0x00FFFFFFu},              // clamped at the top
         {0x7FFFFFFFu, 0x00FFFFFFu, 0, 0x7FFFFFFFu},
         // With a ceiling the heights are a layer's, taken from the flat level.
-        {kDepthBase, kDepthFlat + 0x90000, 0x78000, kDepthBase + 0x78000}, // limited by the ceiling
-        {kDepthBase, kDepthFlat + 0x70000, 0x78000, kDepthBase + 0x70000},
-        {kDepthBase, kDepthFlat, 0x78000, kDepthBase},                    // flat
-        {kDepthBase, kDepthFlat - 1, 0x78000, kDepthBase},                // below flat counts as flat
-        {kDepthBase, 0x100, -5, kDepthBase + 0x100},      // no ceiling
-        {0x00000000u, 0x00FFFFFFu, 0x7FFFFFFF, 0x00FFFFFFu - kDepthFlat},
+        {Picture::kDepthBase, Picture::kDepthFlat + 0x90000, 0x78000, Picture::kDepthBase + 0x78000}, // limited by the ceiling
+        {Picture::kDepthBase, Picture::kDepthFlat + 0x70000, 0x78000, Picture::kDepthBase + 0x70000},
+        {Picture::kDepthBase, Picture::kDepthFlat, 0x78000, Picture::kDepthBase},                    // flat
+        {Picture::kDepthBase, Picture::kDepthFlat - 1, 0x78000, Picture::kDepthBase},                // below flat counts as flat
+        {Picture::kDepthBase, 0x100, -5, Picture::kDepthBase + 0x100},      // no ceiling
+        {0x00000000u, 0x00FFFFFFu, 0x7FFFFFFF, 0x00FFFFFFu - Picture::kDepthFlat},
     };
     for (const auto& c : cases) {
         // In a long run too, where the loop works several words at once.

@@ -2,13 +2,15 @@
 // and the kinds that keep an undo database.
 #include "undo_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
 class UndoEntryTest : public UndoTest {};
 
-struct LoggedEntry : undo_stack_entry {
+struct LoggedEntry : Picture::undo_stack_entry {
     LoggedEntry(std::vector<int>& log, int id) : log(log), id(id) {}
     ~LoggedEntry() override { log.push_back(id); }
     std::vector<int>& log;
@@ -16,9 +18,9 @@ struct LoggedEntry : undo_stack_entry {
 };
 
 TEST_F(UndoEntryTest, FreshEntryIsCleanWithEmptyRectanglesAndNoLists) {
-    undo_stack_entry e;
+    Picture::undo_stack_entry e;
     EXPECT_EQ(e.is_group, 0);
-    EXPECT_EQ(e.op, undo_op::none);
+    EXPECT_EQ(e.op, Picture::undo_op::none);
     EXPECT_EQ(e.link.next, nullptr);
     EXPECT_EQ(e.changes.next, nullptr);
     EXPECT_FALSE(e.undo_db.valid());
@@ -28,21 +30,21 @@ TEST_F(UndoEntryTest, FreshEntryIsCleanWithEmptyRectanglesAndNoLists) {
 }
 
 TEST_F(UndoEntryTest, KindsWithAnUndoDatabaseFollowTheBitMask) {
-    undo_stack_entry e;
+    Picture::undo_stack_entry e;
     for (int code = 0; code < 80; ++code) {
-        e.op = undo_op(code);
+        e.op = Picture::undo_op(code);
         const bool has = code == 1 || code == 6 || code == 7 || code == 9 || code == 10 ||
                          code == 27;
         EXPECT_EQ(undo_frame_has_ud(&e), has) << code;
         EXPECT_EQ(undo_frame_has_allocated_saved_picture(&e), code == 4 || code == 7 || code == 8)
             << code;
     }
-    e.op = undo_op::none;
+    e.op = Picture::undo_op::none;
 }
 
 TEST_F(UndoEntryTest, RecordsNeedAnEntry) {
-    canvas* c = Document(50, 50);
-    layer l;
+    Picture::canvas* c = Document(50, 50);
+    Picture::layer l;
     append_cruiser(&c->children, &l);
     add_undo_move(&l);
     add_undo_trans(&l, 3, 4);
@@ -52,7 +54,7 @@ TEST_F(UndoEntryTest, RecordsNeedAnEntry) {
 
 TEST_F(UndoEntryTest, GroupDestroysMembersNewestFirst) {
     std::vector<int> log;
-    auto* group = new group_undo_stack_entry(9);
+    auto* group = new Picture::group_undo_stack_entry(9);
     EXPECT_EQ(group->is_group, 1);
     EXPECT_EQ(group->code, 9);
     for (int id = 1; id <= 3; ++id) insqueue(&group->members, &(new LoggedEntry(log, id))->link);

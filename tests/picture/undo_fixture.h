@@ -14,14 +14,14 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_store_probe.h"
 
-class RecordingUndoServices : public IUndoServices {
+class RecordingUndoServices : public Zantiq::Orvella::Picture::IUndoServices {
 public:
     bool AcceptStateChange(int state) override {
         states.push_back(state);
         return accept;
     }
     void rec_token(int token) override { tokens.push_back(token); }
-    void thumbnails_dirty(canvas*) override { ++thumbnails; }
+    void thumbnails_dirty(Zantiq::Orvella::Picture::canvas*) override { ++thumbnails; }
     bool accept = true;
     std::vector<int> states;
     std::vector<int> tokens;
@@ -32,17 +32,17 @@ class UndoTest : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
-        Registered<IUndoServices>::set(&services);
-        mLevels = max_undo_vector[0];
+        Registered<Zantiq::Orvella::Picture::IUndoServices>::set(&services);
+        mLevels = Zantiq::Orvella::Picture::max_undo_vector[0];
     }
     void TearDown() override {
-        for (canvas* c : mCanvases) {
-            if (canvas::GetCanvasMainBuffer() == c) canvas::SetCanvasMainBuffer(nullptr);
+        for (Zantiq::Orvella::Picture::canvas* c : mCanvases) {
+            if (Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer() == c) Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
             DisposeMembers(&c->children);
-            dispose_picture(c);
+            Zantiq::Orvella::Picture::dispose_picture(c);
         }
-        max_undo_vector[0] = mLevels;
-        Registered<IUndoServices>::set(nullptr);
+        Zantiq::Orvella::Picture::max_undo_vector[0] = mLevels;
+        Registered<Zantiq::Orvella::Picture::IUndoServices>::set(nullptr);
         PictureTest::TearDown();
     }
 
@@ -58,16 +58,16 @@ protected:
     }
 
     // A document of the given size, made current.
-    canvas* Document(int height, int width, unsigned int fill = 0x00FFFFFFu) {
-        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), fill, false, false);
+    Zantiq::Orvella::Picture::canvas* Document(int height, int width, unsigned int fill = 0x00FFFFFFu) {
+        Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::make_picture(short(height), short(width), TKvoStringUTF8(), fill, false, false);
         EXPECT_NE(c, nullptr);
         mCanvases.push_back(c);
-        canvas::SetCanvasMainBuffer(c);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(c);
         return c;
     }
 
     // One hash per row of a picture's colour plane: every pixel counts.
-    static std::vector<uint64_t> Rows(picture* p) {
+    static std::vector<uint64_t> Rows(Zantiq::Orvella::Picture::picture* p) {
         std::vector<uint64_t> hashes(size_t(p->height));
         std::vector<unsigned int> row(size_t(p->width));
         for (int y = 0; y < p->height; ++y) {
@@ -85,7 +85,7 @@ protected:
     }
 
     // Writes a pattern over a rectangle, row by row.
-    static void Paint(picture* p, Rect r, unsigned int seed) {
+    static void Paint(Zantiq::Orvella::Picture::picture* p, Rect r, unsigned int seed) {
         std::vector<unsigned int> row(size_t(r.right - r.left));
         for (int y = r.top; y < r.bottom; ++y) {
             for (int x = r.left; x < r.right; ++x)
@@ -96,11 +96,11 @@ protected:
     }
 
     static int Count(Zantiq::Orvella::Utility::queue* q) {
-        std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
+        std::lock_guard<std::recursive_mutex> hold(Zantiq::Orvella::Picture::undo_queue_mutex());
         return countqueue(q);
     }
 
     RecordingUndoServices services;
-    std::vector<canvas*> mCanvases;
+    std::vector<Zantiq::Orvella::Picture::canvas*> mCanvases;
     int16_t mLevels = 5;
 };

@@ -9,6 +9,8 @@
 #include "picture/undo_lattice.h"
 #include "undo_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -18,18 +20,18 @@ namespace {
 constexpr short kSize = 500; // 3 x 3 tiles
 
 // The engine with real databases of its own, logging what undo asks of it.
-class FakeLattice : public ILatticeWatercolor {
+class FakeLattice : public Picture::ILatticeWatercolor {
 public:
-    void Make(canvas* c) {
+    void Make(Picture::canvas* c) {
         for (auto& db : water)
-            picture_database::new_database(db, c, kSize, kSize, 0, RIP::tile_data_float, true, 0, 0);
+            Picture::picture_database::new_database(db, c, kSize, kSize, 0, RIP::tile_data_float, true, 0, 0);
         const RIP::tile_data_type pigment_types[4] = {RIP::tile_data_pixels, RIP::tile_data_float,
                                                  RIP::tile_data_pixels, RIP::tile_data_float};
         for (int i = 0; i < 4; ++i)
-            picture_database::new_database(pigment[i], c, kSize, kSize, 0, pigment_types[i], true,
+            Picture::picture_database::new_database(pigment[i], c, kSize, kSize, 0, pigment_types[i], true,
                                            0, 0);
         for (auto& db : oil)
-            picture_database::new_database(db, c, kSize, kSize, 0, RIP::tile_data_pixels, true, 0, 0);
+            Picture::picture_database::new_database(db, c, kSize, kSize, 0, RIP::tile_data_pixels, true, 0, 0);
     }
     void Release() {
         for (auto& db : water) db.release();
@@ -45,32 +47,32 @@ public:
         created = created || ready;
         return ready;
     }
-    picture_database* water_database(int i) override { return &water[i]; }
-    picture_database* pigment_database(int i) override { return &pigment[i]; }
-    picture_database* oil_database(int i) override { return &oil[i]; }
-    layer* wet_oil_layer() override { return wet_oil; }
+    Picture::picture_database* water_database(int i) override { return &water[i]; }
+    Picture::picture_database* pigment_database(int i) override { return &pigment[i]; }
+    Picture::picture_database* oil_database(int i) override { return &oil[i]; }
+    Picture::layer* wet_oil_layer() override { return wet_oil; }
     void UndoTempWCLayer() override { log.push_back("temp layer"); }
     void UndoWCReset() override { log.push_back("wc reset"); }
     void UndoOilReset() override { log.push_back("oil reset"); }
-    layer* create_water_color_layer(canvas* c, bool, bool is_oil, picture* model) override {
+    Picture::layer* create_water_color_layer(Picture::canvas* c, bool, bool is_oil, Picture::picture* model) override {
         log.push_back("create");
         models.push_back(model);
-        layer* made = make_picture_scrap(kSize, kSize, 0xFF000000u, false);
+        Picture::layer* made = Picture::make_picture_scrap(kSize, kSize, 0xFF000000u, false);
         append_cruiser(&c->children, made);
         if (is_oil) wet_oil = made;
         return made;
     }
 
-    picture_database water[3], pigment[4], oil[4];
-    layer* wet_oil = nullptr;
+    Picture::picture_database water[3], pigment[4], oil[4];
+    Picture::layer* wet_oil = nullptr;
     bool new_oil_layer = false;
     bool created = true;
     bool ready = true;
     std::vector<std::string> log;
-    std::vector<picture*> models;
+    std::vector<Picture::picture*> models;
 };
 
-class FakeBrush : public ILatticeBrush {
+class FakeBrush : public Picture::ILatticeBrush {
 public:
     bool is_LBM_watercolor() override { return watercolour; }
     int32_t dab_type() override { return dab; }
@@ -86,29 +88,29 @@ class UndoLatticeTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Registered<ILatticeWatercolor>::set(&engine);
-        Registered<ILatticeBrush>::set(&brush);
+        Registered<Picture::ILatticeWatercolor>::set(&engine);
+        Registered<Picture::ILatticeBrush>::set(&brush);
     }
     void TearDown() override {
         // The documents (and the entries saved from the engine) go before
         // the engine's own databases, and both before the tile store.
-        for (canvas* c : mCanvases) {
-            if (canvas::GetCanvasMainBuffer() == c) canvas::SetCanvasMainBuffer(nullptr);
+        for (Picture::canvas* c : mCanvases) {
+            if (Picture::canvas::GetCanvasMainBuffer() == c) Picture::canvas::SetCanvasMainBuffer(nullptr);
             DisposeMembers(&c->children);
-            dispose_picture(c);
+            Picture::dispose_picture(c);
         }
         mCanvases.clear();
         engine.Release();
-        Registered<ILatticeWatercolor>::set(nullptr);
-        Registered<ILatticeBrush>::set(nullptr);
+        Registered<Picture::ILatticeWatercolor>::set(nullptr);
+        Registered<Picture::ILatticeBrush>::set(nullptr);
         UndoTest::TearDown();
     }
 
     // A document with a watercolour layer of the engine's size, whose colour
     // and water planes hold content.
-    layer* WatercolourLayer(canvas* c) {
-        layer* l = make_picture_scrap(kSize, kSize, 0xFF000000u, false);
-        picture_database::new_database(l->water_db, l, kSize, kSize, 0, RIP::tile_data_float, true, 0,
+    Picture::layer* WatercolourLayer(Picture::canvas* c) {
+        Picture::layer* l = Picture::make_picture_scrap(kSize, kSize, 0xFF000000u, false);
+        Picture::picture_database::new_database(l->water_db, l, kSize, kSize, 0, RIP::tile_data_float, true, 0,
                                        0);
         append_cruiser(&c->children, l);
         c->selected_cruiser = l;
@@ -130,7 +132,7 @@ protected:
     static void Stroke(RIP::IPictureDatabase* db, RIP::IPictureDatabase* saved, Rect r, unsigned int seed) {
         for (int row = r.top / RIP::kTileSize; row <= (r.bottom - 1) / RIP::kTileSize; ++row)
             for (int column = r.left / RIP::kTileSize; column <= (r.right - 1) / RIP::kTileSize; ++column)
-                ASSERT_EQ(touch_tile(db, short(column), short(row), true, saved), 0);
+                ASSERT_EQ(Picture::touch_tile(db, short(column), short(row), true, saved), 0);
         Write(db, r, seed);
     }
 
@@ -148,16 +150,16 @@ protected:
         return hashes;
     }
 
-    std::vector<RIP::IPictureDatabase*> WatercolourState(layer* l) {
+    std::vector<RIP::IPictureDatabase*> WatercolourState(Picture::layer* l) {
         std::vector<RIP::IPictureDatabase*> dbs = {l->pixel_db.get(), l->water_db.get()};
         for (auto& db : engine.water) dbs.push_back(db.get());
         for (auto& db : engine.pigment) dbs.push_back(db.get());
         return dbs;
     }
 
-    static undo_stack_entry* Newest(canvas* c) {
-        return static_cast<undo_stack_entry*>(
-            base_undo_stack_entry::FromLink(c->current_undo_list->next));
+    static Picture::undo_stack_entry* Newest(Picture::canvas* c) {
+        return static_cast<Picture::undo_stack_entry*>(
+            Picture::base_undo_stack_entry::FromLink(c->current_undo_list->next));
     }
 
     FakeLattice engine;
@@ -166,9 +168,9 @@ protected:
 
 TEST_F(UndoLatticeTest, WatercolourStrokeUndoesAndRedoesEngineDatabasesAndLayerPlanes) {
     TightBudget();
-    canvas* c = Document(kSize, kSize);
+    Picture::canvas* c = Document(kSize, kSize);
     engine.Make(c);
-    layer* l = WatercolourLayer(c);
+    Picture::layer* l = WatercolourLayer(c);
     const Rect whole = {0, 0, kSize, kSize};
     Write(l->pixel_db.get(), whole, 1);
     Write(l->water_db.get(), whole, 2);
@@ -178,7 +180,7 @@ TEST_F(UndoLatticeTest, WatercolourStrokeUndoesAndRedoesEngineDatabasesAndLayerP
 
     brush.Watercolour();
     ASSERT_TRUE(init_floating_undo(c, l, false, 12, nullptr, true));
-    undo_stack_entry* entry = Newest(c);
+    Picture::undo_stack_entry* entry = Newest(c);
     ASSERT_TRUE(entry->lbm_water && entry->lbm_pigment);
     ASSERT_FALSE(entry->lbm_oil);
 
@@ -197,16 +199,16 @@ TEST_F(UndoLatticeTest, WatercolourStrokeUndoesAndRedoesEngineDatabasesAndLayerP
     Rect flow = {300, 300, 500, 500}; // one tile of it already saved
     ASSERT_TRUE(save_pixels_for_undo(c, l, &flow, false));
     for (RIP::IPictureDatabase* db : WatercolourState(l)) Write(db, flow, 5);
-    done_with_undo();
+    Picture::done_with_undo();
     const auto after = Hashes(WatercolourState(l));
     ASSERT_NE(after, before);
 
     engine.log.clear();
     for (int round = 0; round < 3; ++round) {
-        undo(false);
-        ASSERT_EQ(last_undo_result(), 0);
+        Picture::undo(false);
+        ASSERT_EQ(Picture::last_undo_result(), 0);
         EXPECT_EQ(Hashes(WatercolourState(l)), before) << "undo " << round;
-        redo();
+        Picture::redo();
         EXPECT_EQ(Hashes(WatercolourState(l)), after) << "redo " << round;
     }
     // A watercolour method keeps the engine running: it is reset, never
@@ -220,9 +222,9 @@ TEST_F(UndoLatticeTest, WatercolourStrokeUndoesAndRedoesEngineDatabasesAndLayerP
 }
 
 TEST_F(UndoLatticeTest, LatticeDatabasesFollowTheBrushAndTheEntry) {
-    canvas* c = Document(kSize, kSize);
-    layer* l = WatercolourLayer(c);
-    layer* wet_oil = make_picture_scrap(kSize, kSize, 0xFF000000u, false);
+    Picture::canvas* c = Document(kSize, kSize);
+    Picture::layer* l = WatercolourLayer(c);
+    Picture::layer* wet_oil = Picture::make_picture_scrap(kSize, kSize, 0xFF000000u, false);
     append_cruiser(&c->children, wet_oil);
     struct Case {
         const char* name;
@@ -248,7 +250,7 @@ TEST_F(UndoLatticeTest, LatticeDatabasesFollowTheBrushAndTheEntry) {
         brush.pen_type = k.method;
         engine.wet_oil = k.has_wet_oil ? wet_oil : nullptr;
         ASSERT_TRUE(init_floating_undo(c, l, k.mask, 12, nullptr, k.lattice));
-        undo_stack_entry* e = Newest(c);
+        Picture::undo_stack_entry* e = Newest(c);
         EXPECT_EQ(e->lbm_water, k.water);
         EXPECT_EQ(e->lbm_pigment, k.pigment);
         EXPECT_EQ(e->lbm_oil, k.oil);
@@ -274,14 +276,14 @@ TEST_F(UndoLatticeTest, LatticeDatabasesFollowTheBrushAndTheEntry) {
                 EXPECT_EQ(db->DataType(), RIP::tile_data_pixels);
             }
         }
-        done_with_undo();
+        Picture::done_with_undo();
     }
 }
 
 TEST_F(UndoLatticeTest, AfterExchangeTheCurrentBrushChoosesResetOrFinalize) {
-    canvas* c = Document(kSize, kSize);
+    Picture::canvas* c = Document(kSize, kSize);
     engine.Make(c);
-    layer* l = WatercolourLayer(c);
+    Picture::layer* l = WatercolourLayer(c);
     struct Case {
         bool watercolour;
         int16_t method;
@@ -298,33 +300,33 @@ TEST_F(UndoLatticeTest, AfterExchangeTheCurrentBrushChoosesResetOrFinalize) {
         SCOPED_TRACE(std::to_string(k.method));
         brush.Watercolour();
         ASSERT_TRUE(init_floating_undo(c, l, false, 12, nullptr, true));
-        done_with_undo();
+        Picture::done_with_undo();
         brush.watercolour = k.watercolour;
         brush.pen_type = k.method;
         engine.log.clear();
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(engine.log, (std::vector<std::string>{"ready 500x500", k.then}));
     }
 }
 
 TEST_F(UndoLatticeTest, EngineNotReadyExchangesNothing) {
-    canvas* c = Document(kSize, kSize);
+    Picture::canvas* c = Document(kSize, kSize);
     engine.Make(c);
-    layer* l = WatercolourLayer(c);
+    Picture::layer* l = WatercolourLayer(c);
     brush.Watercolour();
     const Rect r = {0, 0, 200, 200};
     auto stroke = [&](unsigned int seed) {
         ASSERT_TRUE(init_floating_undo(c, l, false, 12, nullptr, true));
-        undo_stack_entry* entry = Newest(c);
+        Picture::undo_stack_entry* entry = Newest(c);
         Stroke(l->pixel_db.get(), nullptr, r, seed);
         Stroke(engine.water[0].get(), entry->water_db[0].get(), r, seed + 1);
-        done_with_undo();
+        Picture::done_with_undo();
     };
     stroke(7);
     const auto after = Hashes(WatercolourState(l));
     engine.ready = false;
     engine.log.clear();
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Hashes(WatercolourState(l)), after);
     EXPECT_EQ(engine.log, std::vector<std::string>{"ready 500x500"});
     EXPECT_EQ(Count(&c->redo_queue), 1);
@@ -336,25 +338,25 @@ TEST_F(UndoLatticeTest, EngineNotReadyExchangesNothing) {
     const auto before = Hashes(WatercolourState(l));
     stroke(9);
     engine.log.clear();
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(engine.log,
               (std::vector<std::string>{"ready 500x500", "finalize", "wc reset"}));
     EXPECT_EQ(Hashes(WatercolourState(l)), before);
 }
 
 TEST_F(UndoLatticeTest, LostWetOilLayerIsReplacedForEveryEntryThatLostIt) {
-    canvas* c = Document(kSize, kSize);
+    Picture::canvas* c = Document(kSize, kSize);
     engine.Make(c);
-    layer* plain = WatercolourLayer(c);
-    layer* wet_oil = make_picture_scrap(kSize, kSize, 0xFF000000u, false);
+    Picture::layer* plain = WatercolourLayer(c);
+    Picture::layer* wet_oil = Picture::make_picture_scrap(kSize, kSize, 0xFF000000u, false);
     append_cruiser(&c->children, wet_oil);
     engine.wet_oil = wet_oil;
 
     // A plain stroke, then three wet-oil strokes on the wet-oil layer.
     ASSERT_TRUE(save_floating_for_undo(c, plain, nullptr, 12));
-    undo_stack_entry* oldest = Newest(c);
+    Picture::undo_stack_entry* oldest = Newest(c);
     brush.WetOil();
-    std::vector<undo_stack_entry*> strokes;
+    std::vector<Picture::undo_stack_entry*> strokes;
     for (unsigned int seed : {1u, 2u, 3u}) {
         ASSERT_TRUE(init_floating_undo(c, wet_oil, false, 12, nullptr, true));
         strokes.push_back(Newest(c));
@@ -362,22 +364,22 @@ TEST_F(UndoLatticeTest, LostWetOilLayerIsReplacedForEveryEntryThatLostIt) {
         Stroke(wet_oil->pixel_db.get(), strokes.back()->oil_db[0].get(), Rect{0, 0, 100, 100},
                seed);
     }
-    done_with_undo();
-    undo(false); // the newest stroke waits in the redo queue
+    Picture::done_with_undo();
+    Picture::undo(false); // the newest stroke waits in the redo queue
 
     // The engine removes its wet-oil layer; the entries lose their target.
     Utility::remqueue(&wet_oil->link);
     dispose_cruiser(wet_oil);
     engine.wet_oil = nullptr;
-    for (undo_stack_entry* e : strokes) e->target = nullptr;
+    for (Picture::undo_stack_entry* e : strokes) e->target = nullptr;
 
     engine.log.clear();
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(engine.models.size(), 1u);
-    EXPECT_EQ(engine.models[0], static_cast<picture*>(strokes[1]->lbm_layer));
-    layer* made = engine.wet_oil;
+    EXPECT_EQ(engine.models[0], static_cast<Picture::picture*>(strokes[1]->lbm_layer));
+    Picture::layer* made = engine.wet_oil;
     ASSERT_NE(made, nullptr);
-    for (undo_stack_entry* e : strokes) EXPECT_EQ(e->target, made);
+    for (Picture::undo_stack_entry* e : strokes) EXPECT_EQ(e->target, made);
     EXPECT_EQ(oldest->target, plain);
     EXPECT_EQ(engine.log.front(), "create");
     // The wet oil from before the undone stroke comes back in the new layer.
@@ -386,56 +388,56 @@ TEST_F(UndoLatticeTest, LostWetOilLayerIsReplacedForEveryEntryThatLostIt) {
     EXPECT_EQ(Count(&c->redo_queue), 2);
 
     // The others find their target and create nothing more.
-    undo(false);
-    redo();
-    redo();
+    Picture::undo(false);
+    Picture::redo();
+    Picture::redo();
     EXPECT_EQ(engine.models.size(), 1u);
 }
 
 TEST_F(UndoLatticeTest, GroupFinalizesOnceAfterItsMembersOnRedo) {
-    canvas* c = Document(kSize, kSize);
+    Picture::canvas* c = Document(kSize, kSize);
     engine.Make(c);
-    layer* a = WatercolourLayer(c);
-    layer* b = WatercolourLayer(c);
-    layer* wet_oil = make_picture_scrap(kSize, kSize, 0xFF000000u, false);
+    Picture::layer* a = WatercolourLayer(c);
+    Picture::layer* b = WatercolourLayer(c);
+    Picture::layer* wet_oil = Picture::make_picture_scrap(kSize, kSize, 0xFF000000u, false);
     append_cruiser(&c->children, wet_oil);
     engine.wet_oil = wet_oil;
     brush.WetOil();
     c->startMetaUndo(0, 12);
-    for (layer* l : {a, b}) ASSERT_TRUE(init_floating_undo(c, l, false, 12, nullptr, true));
+    for (Picture::layer* l : {a, b}) ASSERT_TRUE(init_floating_undo(c, l, false, 12, nullptr, true));
     c->finalizeMetaUndo(true);
-    done_with_undo();
+    Picture::done_with_undo();
     // Another brush at the time of undo: each exchange asks to finalise.
     brush.pen_type = 1;
 
     engine.log.clear();
-    undo(false);
+    Picture::undo(false);
     // Undoing members finalise one by one.
     EXPECT_EQ(engine.log, (std::vector<std::string>{"ready 500x500", "finalize", "ready 500x500",
                                                     "finalize"}));
     engine.log.clear();
-    redo();
+    Picture::redo();
     EXPECT_EQ(engine.log,
               (std::vector<std::string>{"ready 500x500", "ready 500x500", "finalize"}));
 }
 
 TEST_F(UndoLatticeTest, UndoingTheStrokeThatMadeTheWetOilLayerRemovesIt) {
-    canvas* c = Document(kSize, kSize);
+    Picture::canvas* c = Document(kSize, kSize);
     engine.Make(c);
-    layer* l = WatercolourLayer(c);
-    layer* wet_oil = make_picture_scrap(kSize, kSize, 0xFF000000u, false);
+    Picture::layer* l = WatercolourLayer(c);
+    Picture::layer* wet_oil = Picture::make_picture_scrap(kSize, kSize, 0xFF000000u, false);
     append_cruiser(&c->children, wet_oil);
     engine.wet_oil = wet_oil;
     engine.new_oil_layer = true;
     brush.WetOil();
     ASSERT_TRUE(init_floating_undo(c, l, false, 12, nullptr, true));
-    done_with_undo();
+    Picture::done_with_undo();
     brush.pen_type = 1; // the exchange asks to finalise
     engine.log.clear();
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(engine.log, (std::vector<std::string>{"ready 500x500", "temp layer"}));
     engine.log.clear();
-    redo();
+    Picture::redo();
     // A top-level redo keeps the request to itself.
     EXPECT_EQ(engine.log, std::vector<std::string>{"ready 500x500"});
 }
@@ -444,22 +446,22 @@ TEST_F(UndoLatticeTest, UndoingTheStrokeThatMadeTheWetOilLayerRemovesIt) {
 // that first copy, copied or aliased.
 class UndoAreaSaveTest : public UndoTest {
 protected:
-    void AreaAfterFirstTouch(canvas* c, bool aliased) {
+    void AreaAfterFirstTouch(Picture::canvas* c, bool aliased) {
         Paint(c, Rect{0, 0, c->height, c->width}, 1);
         const auto before = Rows(c);
         ASSERT_TRUE(init_undo(c, false, 12, nullptr));
         ASSERT_EQ(c->get_latest_active_undo()->temp_file_open, aliased);
-        ASSERT_EQ(touch_tile(c->pixel_db.get(), 0, 0, true, nullptr), 0);
+        ASSERT_EQ(Picture::touch_tile(c->pixel_db.get(), 0, 0, true, nullptr), 0);
         Paint(c, Rect{0, 0, 240, 240}, 2);
         Rect area = {0, 0, 240, 480};
         ASSERT_TRUE(background_undo_save(c, &area, false));
         Paint(c, area, 3);
-        done_with_undo();
+        Picture::done_with_undo();
         const auto after = Rows(c);
         for (int round = 0; round < 2; ++round) {
-            undo(false);
+            Picture::undo(false);
             EXPECT_EQ(Rows(c), before);
-            redo();
+            Picture::redo();
             EXPECT_EQ(Rows(c), after);
         }
     }
@@ -471,7 +473,7 @@ TEST_F(UndoAreaSaveTest, AreaOverAFirstTouchKeepsTheFirstCopy) {
 
 TEST_F(UndoAreaSaveTest, AliasedAreaOverAFirstTouchKeepsTheFirstCopy) {
     TightBudget();
-    canvas* c = Document(2400, 2400);
+    Picture::canvas* c = Document(2400, 2400);
     Paint(c, Rect{0, 0, 2400, 2400}, 0);
     ASSERT_TRUE(tile_store::swap_file_open());
     AreaAfterFirstTouch(c, true);

@@ -9,6 +9,8 @@
 #include "picture/masks_neighbour.h"
 #include "undo_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -20,8 +22,8 @@ namespace {
 struct FakeMask {
     Utility::queue link{nullptr, nullptr};
     int id = 0;
-    picture_database db;
-    mask_parameters_to_save params;
+    Picture::picture_database db;
+    Picture::mask_parameters_to_save params;
     bool flag = false;
     Rect full{0, 0, 0, 0}, bounds{0, 0, 0, 0}, cover{0, 0, 0, 0};
 };
@@ -29,7 +31,7 @@ struct FakeMask {
 struct FakeEntry {
     int kind;
     FakeMask* mask;
-    cruiser* layer;
+    Picture::cruiser* layer;
 };
 
 FakeMask* M(void* p) { return static_cast<FakeMask*>(p); }
@@ -39,13 +41,13 @@ layer_mask* AsLayerMask(FakeMask* m) { return reinterpret_cast<layer_mask*>(m); 
 
 // The masks code as undo sees it: every mask it made is live until disposed
 // of exactly once.
-class FakeChannels : public IChannels, public IMasks {
+class FakeChannels : public Picture::IChannels, public Picture::IMasks {
 public:
     FakeMask* Make(int id, int values_across, int rows, uint8_t fill = 0) {
         auto* m = new FakeMask();
         m->id = id;
         if (values_across > 0)
-            picture_database::new_database(m->db, nullptr, short((values_across + 3) / 4),
+            Picture::picture_database::new_database(m->db, nullptr, short((values_across + 3) / 4),
                                            short(rows), 0x01010101u * fill, RIP::tile_data_pixels,
                                            false, 0.0, 0.0);
         live.insert(m);
@@ -64,12 +66,12 @@ public:
 
     int mask_entry_kind(mask_entry* e) override { return E(e)->kind; }
     void* mask_entry_mask(mask_entry* e) override { return E(e)->mask; }
-    cruiser* mask_entry_layer(mask_entry* e) override { return E(e)->layer; }
-    picture_database* mask_database(void* m) override { return m ? &M(m)->db : nullptr; }
+    Picture::cruiser* mask_entry_layer(mask_entry* e) override { return E(e)->layer; }
+    Picture::picture_database* mask_database(void* m) override { return m ? &M(m)->db : nullptr; }
     Rect GetFullRect(layer_mask* m) override { return M(m)->full; }
     Rect* layer_mask_bounds(layer_mask* m) override { return &M(m)->bounds; }
     Rect* layer_mask_cover_rect(layer_mask* m) override { return &M(m)->cover; }
-    void SetCacheDirty(cruiser* c, bool dirty) override {
+    void SetCacheDirty(Picture::cruiser* c, bool dirty) override {
         if (dirty) cache_dirty.push_back(c);
     }
     Utility::queue* user_mask_link(user_mask* m) override { return &M(m)->link; }
@@ -77,17 +79,17 @@ public:
         return reinterpret_cast<user_mask*>(q);
     }
     void dispose_user_mask(user_mask* m) override { Free(m); }
-    mask_parameters_to_save mask_parameters(void* m) override { return M(m)->params; }
-    void set_mask_parameters(void* m, const mask_parameters_to_save& p) override {
+    Picture::mask_parameters_to_save mask_parameters(void* m) override { return M(m)->params; }
+    void set_mask_parameters(void* m, const Picture::mask_parameters_to_save& p) override {
         M(m)->params = p;
     }
     bool layer_mask_flag(layer_mask* m) override { return M(m)->flag; }
     void set_layer_mask_flag(layer_mask* m, bool f) override { M(m)->flag = f; }
-    void new_layer_mask_from_trans(cruiser* item) override {
+    void new_layer_mask_from_trans(Picture::cruiser* item) override {
         item->mask = AsLayerMask(Make(100 + int(live.size()), 0, 0));
     }
-    void apply_layer_mask(cruiser* item) override { applied.push_back(item); }
-    void LayerMaskOperation(canvas*, cruiser* item, int type) override {
+    void apply_layer_mask(Picture::cruiser* item) override { applied.push_back(item); }
+    void LayerMaskOperation(Picture::canvas*, Picture::cruiser* item, int type) override {
         notified.emplace_back(item, type);
     }
 
@@ -96,9 +98,9 @@ public:
     void dispose_layer_mask(layer_mask* m) override { Free(m); }
 
     std::set<FakeMask*> live;
-    std::vector<cruiser*> cache_dirty;
-    std::vector<cruiser*> applied;
-    std::vector<std::pair<cruiser*, int>> notified;
+    std::vector<Picture::cruiser*> cache_dirty;
+    std::vector<Picture::cruiser*> applied;
+    std::vector<std::pair<Picture::cruiser*, int>> notified;
     int list_resets = 0;
 };
 
@@ -106,21 +108,21 @@ class UndoMasksTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Registered<IChannels>::set(&fake);
-        Registered<IMasks>::set(&fake);
+        Registered<Picture::IChannels>::set(&fake);
+        Registered<Picture::IMasks>::set(&fake);
     }
     void TearDown() override {
         // Entries go first: they hand what they hold back to the masks code.
-        for (canvas* c : mCanvases) {
+        for (Picture::canvas* c : mCanvases) {
             c->dispose_undo_redo();
             initqueue(&c->user_masks);
             for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-                cruiser::FromLink(q)->mask = nullptr;
+                Picture::cruiser::FromLink(q)->mask = nullptr;
         }
         for (FakeMask* m : fake.live) delete m;
         fake.live.clear();
-        Registered<IChannels>::set(nullptr);
-        Registered<IMasks>::set(nullptr);
+        Registered<Picture::IChannels>::set(nullptr);
+        Registered<Picture::IMasks>::set(nullptr);
         UndoTest::TearDown();
     }
 
@@ -149,18 +151,18 @@ protected:
         for (int row = r.top / RIP::kTileSize; row <= (r.bottom - 1) / RIP::kTileSize; ++row)
             for (int column = r.left / RIP::kMaskTileSpan; column <= (r.right - 1) / RIP::kMaskTileSpan;
                  ++column)
-                ASSERT_EQ(touch_tile(m->db.get(), short(column), short(row), true, nullptr), 0);
+                ASSERT_EQ(Picture::touch_tile(m->db.get(), short(column), short(row), true, nullptr), 0);
         PaintMask(m, r, seed);
     }
-    void Link(canvas* c, FakeMask* m) { insqueue(c->user_masks.prev, &m->link); }
-    static std::vector<int> Order(canvas* c) {
+    void Link(Picture::canvas* c, FakeMask* m) { insqueue(c->user_masks.prev, &m->link); }
+    static std::vector<int> Order(Picture::canvas* c) {
         std::vector<int> ids;
         for (Utility::queue* q = c->user_masks.next; q != &c->user_masks; q = q->next)
             ids.push_back(reinterpret_cast<FakeMask*>(q)->id);
         return ids;
     }
-    layer* Layer(canvas* c, int height, int width) {
-        layer* l = make_picture_scrap(short(height), short(width), 0xFF000000u, false);
+    Picture::layer* Layer(Picture::canvas* c, int height, int width) {
+        Picture::layer* l = Picture::make_picture_scrap(short(height), short(width), 0xFF000000u, false);
         append_cruiser(&c->children, l);
         return l;
     }
@@ -177,15 +179,15 @@ TEST_F(UndoMasksTest, PaintedMaskUndoesAndRedoesEveryValue) {
         int kind;
         bool on_layer;
     };
-    const Case cases[] = {{"canvas channel", kMaskEntryChannel, false},
-                          {"layer mask of a layer", kMaskEntryLayerMask, true},
-                          {"layer's own channel", kMaskEntryLayerChannel, true}};
+    const Case cases[] = {{"canvas channel", Picture::kMaskEntryChannel, false},
+                          {"layer mask of a layer", Picture::kMaskEntryLayerMask, true},
+                          {"layer's own channel", Picture::kMaskEntryLayerChannel, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document(1400, 2100);
+        Picture::canvas* c = Document(1400, 2100);
         Paint(c, Rect{0, 0, 1400, 2100}, 3);
-        layer* l = k.on_layer ? Layer(c, 700, 1500) : nullptr;
-        picture* target = l ? static_cast<picture*>(l) : c;
+        Picture::layer* l = k.on_layer ? Layer(c, 700, 1500) : nullptr;
+        Picture::picture* target = l ? static_cast<Picture::picture*>(l) : c;
         FakeMask* m = fake.Make(1, target->width, target->height, 0x20);
         PaintMask(m, Rect{0, 0, target->height, target->width}, 1);
         FakeEntry entry{k.kind, m, l};
@@ -195,7 +197,7 @@ TEST_F(UndoMasksTest, PaintedMaskUndoesAndRedoesEveryValue) {
 
         ASSERT_TRUE(l ? init_floating_undo(c, l, true, 1, nullptr, false)
                       : init_undo(c, true, 1, nullptr));
-        undo_stack_entry* e = c->get_latest_active_undo();
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
         ASSERT_EQ(e->mask_owner, m);
         EXPECT_FALSE(e->saved_plane2 || e->saved_plane3 || e->saved_plane4 || e->saved_plane5);
         EXPECT_EQ(tile_store::tiles_across(e->undo_db.get()), tile_store::tiles_across(m->db.get()));
@@ -203,17 +205,17 @@ TEST_F(UndoMasksTest, PaintedMaskUndoesAndRedoesEveryValue) {
         StrokeMask(m, Rect{100, 900, 600, 1200}, 2);
         // A second pass over a saved tile does not save it again.
         StrokeMask(m, Rect{200, 950, 300, 1000}, 3);
-        done_with_undo();
+        Picture::done_with_undo();
         EXPECT_TRUE(tile_store::cell_saved(e->undo_db.get(), 0, 0));
         EXPECT_TRUE(tile_store::cell_saved(e->undo_db.get(), 1, 2));
         EXPECT_FALSE(tile_store::cell_saved(e->undo_db.get(), 0, 3));
         const auto after = Values(m, target->height, target->width);
         ASSERT_NE(after, before);
         for (int round = 0; round < 3; ++round) {
-            undo(false);
-            ASSERT_EQ(last_undo_result(), 0);
+            Picture::undo(false);
+            ASSERT_EQ(Picture::last_undo_result(), 0);
             EXPECT_EQ(Values(m, target->height, target->width), before);
-            redo();
+            Picture::redo();
             EXPECT_EQ(Values(m, target->height, target->width), after);
         }
         // The target's own pixels were never part of the exchange.
@@ -224,29 +226,29 @@ TEST_F(UndoMasksTest, PaintedMaskUndoesAndRedoesEveryValue) {
 }
 
 TEST_F(UndoMasksTest, ResizedLayerExchangesItsMaskDatabaseWhole) {
-    canvas* c = Document(600, 600);
-    layer* l = Layer(c, 300, 300);
+    Picture::canvas* c = Document(600, 600);
+    Picture::layer* l = Layer(c, 300, 300);
     Paint(l, Rect{0, 0, 300, 300}, 8);
     const auto pixels = Rows(l);
     FakeMask* m = fake.Make(1, 300, 300, 0x30);
     l->mask = AsLayerMask(m);
-    FakeEntry entry{kMaskEntryLayerMask, m, l};
+    FakeEntry entry{Picture::kMaskEntryLayerMask, m, l};
     c->current_mask = AsEntry(&entry);
     PaintMask(m, Rect{0, 0, 300, 300}, 3);
     const auto values = Values(m, 300, 300);
     ASSERT_TRUE(save_floating_for_undo_inner(c, l, nullptr, true, 12));
     // The layer and its mask grew since the save.
-    picture_database::new_database(m->db, nullptr, 120, 480, 0, RIP::tile_data_pixels, false, 0, 0);
+    Picture::picture_database::new_database(m->db, nullptr, 120, 480, 0, RIP::tile_data_pixels, false, 0, 0);
     RIP::IPictureDatabase* grown = m->db.get();
     l->width = l->height = 480;
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     // The mask gets the saved database, which holds every value it had.
     EXPECT_NE(m->db.get(), grown);
     EXPECT_EQ(Values(m, 300, 300), values);
     EXPECT_EQ(l->width, 300);
     EXPECT_EQ(Rows(l), pixels); // the layer's own pixels stayed where they were
-    redo();
+    Picture::redo();
     EXPECT_EQ(m->db.get(), grown);
     EXPECT_EQ(l->height, 480);
     l->width = l->height = 300;
@@ -263,24 +265,24 @@ TEST_F(UndoMasksTest, MaskAreaSaveCoversMaskTileColumns) {
         std::vector<std::pair<int, int>> saved; // (column, row)
     };
     const Case cases[] = {
-        {"columns 0 to 1000", kMaskEntryChannel, {}, {0, 0, 100, 1000}, 3, {{0, 0}, {1, 0}}},
-        {"second column only", kMaskEntryChannel, {}, {250, 961, 300, 1919}, 3, {{1, 1}}},
-        {"outside", kMaskEntryChannel, {}, {600, 0, 700, 100}, 3, {}},
+        {"columns 0 to 1000", Picture::kMaskEntryChannel, {}, {0, 0, 100, 1000}, 3, {{0, 0}, {1, 0}}},
+        {"second column only", Picture::kMaskEntryChannel, {}, {250, 961, 300, 1919}, 3, {{1, 1}}},
+        {"outside", Picture::kMaskEntryChannel, {}, {600, 0, 700, 100}, 3, {}},
         // Far edges reduced by the full rectangle's top and left: 1000 - 500
         // values and 300 - 240 rows leave tile column 0 and row 0.
-        {"canvas layer mask", kMaskEntryLayerMask, {240, 500, 300, 2000}, {0, 0, 300, 1000}, 2,
+        {"canvas layer mask", Picture::kMaskEntryLayerMask, {240, 500, 300, 2000}, {0, 0, 300, 1000}, 2,
          {{0, 0}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document(500, 2000);
+        Picture::canvas* c = Document(500, 2000);
         FakeMask* m = fake.Make(1, 2000 - k.full.left, 500 - k.full.top);
         m->full = k.full;
         FakeEntry entry{k.kind, m, nullptr};
         Rect r = k.r;
         ASSERT_TRUE(init_undo(c, true, 12, AsEntry(&entry)));
         ASSERT_TRUE(save_pixels_for_undo(c, c, &r, true));
-        undo_stack_entry* e = c->get_latest_active_undo();
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
         ASSERT_EQ(e->mask_owner, m);
         EXPECT_EQ(tile_store::tiles_across(e->undo_db.get()), k.across);
         std::vector<std::pair<int, int>> saved;
@@ -289,51 +291,51 @@ TEST_F(UndoMasksTest, MaskAreaSaveCoversMaskTileColumns) {
                 if (tile_store::cell_saved(e->undo_db.get(), column, row))
                     saved.emplace_back(column, row);
         EXPECT_EQ(saved, k.saved);
-        done_with_undo();
+        Picture::done_with_undo();
         c->dispose_undo_redo();
     }
 }
 
 TEST_F(UndoMasksTest, AddedAndRemovedChannelsKeepListOrderAndOwnership) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     FakeMask* a = fake.Make(1, 100, 100);
     FakeMask* b = fake.Make(2, 100, 100);
     FakeMask* d = fake.Make(4, 100, 100);
     Link(c, a);
     Link(c, b);
     // Channel 4 added after channel 2.
-    ASSERT_TRUE(init_other_undo(c, undo_op::channel_added, 269, false));
-    undo_stack_entry* added = c->get_latest_active_undo();
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::channel_added, 269, false));
+    Picture::undo_stack_entry* added = c->get_latest_active_undo();
     insqueue(&b->link, &d->link);
     added->channel_predecessor = d;
-    done_with_undo();
+    Picture::done_with_undo();
     for (int round = 0; round < 2; ++round) {
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Order(c), (std::vector<int>{1, 2}));
-        EXPECT_EQ(added->op, undo_op::channel_deleted);
+        EXPECT_EQ(added->op, Picture::undo_op::channel_deleted);
         EXPECT_EQ(added->removed_channel, d);
         EXPECT_EQ(added->channel_predecessor, b);
-        redo();
+        Picture::redo();
         EXPECT_EQ(Order(c), (std::vector<int>{1, 2, 4}));
-        EXPECT_EQ(added->op, undo_op::channel_added);
+        EXPECT_EQ(added->op, Picture::undo_op::channel_added);
         EXPECT_EQ(added->removed_channel, nullptr);
     }
     // The first channel removed: it goes back at the front of the list.
-    ASSERT_TRUE(init_other_undo(c, undo_op::channel_deleted, 270, false));
-    undo_stack_entry* removed = c->get_latest_active_undo();
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::channel_deleted, 270, false));
+    Picture::undo_stack_entry* removed = c->get_latest_active_undo();
     remqueue(&a->link);
     a->link.next = a->link.prev = nullptr;
     removed->removed_channel = a;
     removed->channel_predecessor = nullptr;
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(Order(c), (std::vector<int>{1, 2, 4}));
-    EXPECT_EQ(removed->op, undo_op::channel_added);
+    EXPECT_EQ(removed->op, Picture::undo_op::channel_added);
     // Undone, the removal holds nothing: freeing it leaves channel 1 alone.
     c->clean_redo_stack();
     EXPECT_EQ(fake.live.count(a), 1u);
     // The addition undone owns channel 4 and frees it once with the entry.
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Order(c), (std::vector<int>{1, 2}));
     c->clean_redo_stack();
     EXPECT_EQ(fake.live.count(d), 0u);
@@ -341,7 +343,7 @@ TEST_F(UndoMasksTest, AddedAndRemovedChannelsKeepListOrderAndOwnership) {
 }
 
 TEST_F(UndoMasksTest, ChannelAttributesSwapAndAModeChangeInvertsTheValues) {
-    canvas* c = Document(300, 1100);
+    Picture::canvas* c = Document(300, 1100);
     struct Case {
         const char* name;
         bool layer_mask;
@@ -353,8 +355,8 @@ TEST_F(UndoMasksTest, ChannelAttributesSwapAndAModeChangeInvertsTheValues) {
         m->params = {false, 100, 0xFF0000FFu, TKvoStringUTF8("Old")};
         m->flag = true;
         const auto values = Values(m, c->height, c->width);
-        ASSERT_TRUE(init_other_undo(c, undo_op::channel_attributes, 290, false));
-        undo_stack_entry* e = c->get_latest_active_undo();
+        ASSERT_TRUE(init_other_undo(c, Picture::undo_op::channel_attributes, 290, false));
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
         e->saved_mask_parameters = m->params;
         if (k.layer_mask) {
             e->layer_mask_target = m;
@@ -369,9 +371,9 @@ TEST_F(UndoMasksTest, ChannelAttributesSwapAndAModeChangeInvertsTheValues) {
             ASSERT_TRUE(tile_store::invert_mask(m->db.get(), c->height, c->width));
         }
         const auto changed = Values(m, c->height, c->width);
-        done_with_undo();
+        Picture::done_with_undo();
         for (int round = 0; round < 2; ++round) {
-            undo(false);
+            Picture::undo(false);
             EXPECT_EQ(m->params.opacity, 100);
             EXPECT_EQ(m->params.colour, 0xFF0000FFu);
             EXPECT_EQ(std::string(m->params.name), "Old");
@@ -379,7 +381,7 @@ TEST_F(UndoMasksTest, ChannelAttributesSwapAndAModeChangeInvertsTheValues) {
             EXPECT_EQ(m->params.mode, k.layer_mask);
             EXPECT_EQ(m->flag, k.layer_mask);
             EXPECT_EQ(Values(m, c->height, c->width), k.layer_mask ? changed : values);
-            redo();
+            Picture::redo();
             EXPECT_EQ(m->params.opacity, 300);
             EXPECT_EQ(std::string(m->params.name), "New");
             EXPECT_TRUE(m->params.mode);
@@ -391,17 +393,17 @@ TEST_F(UndoMasksTest, ChannelAttributesSwapAndAModeChangeInvertsTheValues) {
 }
 
 TEST_F(UndoMasksTest, LayerMaskKindsUndoAndRedoInPairs) {
-    canvas* c = Document(200, 200);
-    layer* l = Layer(c, 100, 100);
+    Picture::canvas* c = Document(200, 200);
+    Picture::layer* l = Layer(c, 100, 100);
     struct Case {
-        undo_op kind, undone;
+        Picture::undo_op kind, undone;
         // The layer's state after the operation and what the entry holds.
         bool mask_after;
     };
-    const Case cases[] = {{undo_op::layer_mask_added, undo_op::layer_mask_deleted, true},
-                          {undo_op::layer_mask_deleted, undo_op::layer_mask_added, false},
-                          {undo_op::layer_mask_from_transparency,
-                           undo_op::layer_mask_from_transparency_undone, true}};
+    const Case cases[] = {{Picture::undo_op::layer_mask_added, Picture::undo_op::layer_mask_deleted, true},
+                          {Picture::undo_op::layer_mask_deleted, Picture::undo_op::layer_mask_added, false},
+                          {Picture::undo_op::layer_mask_from_transparency,
+                           Picture::undo_op::layer_mask_from_transparency_undone, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(undo_op_code(k.kind));
         // Each case's mask has an id of its own: a mask made later may well
@@ -409,38 +411,38 @@ TEST_F(UndoMasksTest, LayerMaskKindsUndoAndRedoInPairs) {
         const int id = 70 + int(&k - cases);
         FakeMask* m = fake.Make(id, 0, 0);
         ASSERT_TRUE(init_other_undo(c, k.kind, 329, false));
-        undo_stack_entry* e = c->get_latest_active_undo();
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
         e->layer_ = l;
         l->mask = AsLayerMask(m);
         if (!k.mask_after) std::swap(l->mask, e->detached_layer_mask);
-        done_with_undo();
+        Picture::done_with_undo();
         fake.notified.clear();
         const int resets = fake.list_resets;
 
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(e->op, k.undone);
         EXPECT_EQ(l->mask != nullptr, !k.mask_after);
-        EXPECT_EQ(fake.notified, (std::vector<std::pair<cruiser*, int>>{{l, 2}}));
+        EXPECT_EQ(fake.notified, (std::vector<std::pair<Picture::cruiser*, int>>{{l, 2}}));
         EXPECT_GT(fake.list_resets, resets);
-        if (k.kind == undo_op::layer_mask_from_transparency) {
-            EXPECT_EQ(fake.applied, std::vector<cruiser*>{l});
+        if (k.kind == Picture::undo_op::layer_mask_from_transparency) {
+            EXPECT_EQ(fake.applied, std::vector<Picture::cruiser*>{l});
         }
-        redo();
+        Picture::redo();
         EXPECT_EQ(e->op, k.kind);
         EXPECT_EQ(l->mask != nullptr, k.mask_after);
         EXPECT_EQ(fake.notified.size(), 2u);
         // Made again from transparency, the mask detached by the undo goes.
-        if (k.kind == undo_op::layer_mask_from_transparency) {
+        if (k.kind == Picture::undo_op::layer_mask_from_transparency) {
             EXPECT_FALSE(fake.HasLive(id));
         }
         // A layer mask added or deleted moves the same mask back and forth.
-        if (k.kind != undo_op::layer_mask_from_transparency) {
+        if (k.kind != Picture::undo_op::layer_mask_from_transparency) {
             EXPECT_EQ(k.mask_after ? l->mask : e->detached_layer_mask, AsLayerMask(m));
         }
 
         // Undone once more and freed: a detached mask goes with the entry,
         // once; one the layer holds stays.
-        undo(false);
+        Picture::undo(false);
         layer_mask* detached = e->detached_layer_mask;
         layer_mask* held = l->mask;
         c->clean_redo_stack();
@@ -457,7 +459,7 @@ TEST_F(UndoMasksTest, LayerMaskKindsUndoAndRedoInPairs) {
 }
 
 TEST_F(UndoMasksTest, FlipKeepsEachChannelsDatabase) {
-    canvas* c = Document(500, 1300);
+    Picture::canvas* c = Document(500, 1300);
     Paint(c, Rect{0, 0, 500, 1300}, 1);
     FakeMask* channels[] = {fake.Make(1, 1300, 500), fake.Make(2, 1300, 500, 0x80),
                             fake.Make(3, 0, 0)}; // the last has no database
@@ -467,12 +469,12 @@ TEST_F(UndoMasksTest, FlipKeepsEachChannelsDatabase) {
     const auto first = Values(channels[0], 500, 1300);
     const auto second = Values(channels[1], 500, 1300);
 
-    ASSERT_TRUE(init_other_undo(c, undo_op::flip, 45, false));
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::flip, 45, false));
     ASSERT_TRUE(save_flip_undo(c));
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     std::vector<void*> kept;
     for (Utility::queue* q = e->data_swaps.next; q != &e->data_swaps; q = q->next)
-        kept.push_back(reinterpret_cast<picture_data_swap*>(q)->mask);
+        kept.push_back(reinterpret_cast<Picture::picture_data_swap*>(q)->mask);
     EXPECT_EQ(kept, (std::vector<void*>{nullptr, channels[0], channels[1]}));
     // The channels work on copies equal to what they had.
     EXPECT_EQ(Values(channels[0], 500, 1300), first);
@@ -481,17 +483,17 @@ TEST_F(UndoMasksTest, FlipKeepsEachChannelsDatabase) {
     Paint(c, Rect{0, 0, 500, 1300}, 2);
     PaintMask(channels[0], Rect{0, 0, 500, 1300}, 5);
     PaintMask(channels[1], Rect{100, 0, 400, 1300}, 6);
-    done_with_undo();
+    Picture::done_with_undo();
     const auto flipped = Rows(c);
     const auto first_flipped = Values(channels[0], 500, 1300);
     const auto second_flipped = Values(channels[1], 500, 1300);
     for (int round = 0; round < 2; ++round) {
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Rows(c), pixels);
         EXPECT_EQ(Values(channels[0], 500, 1300), first);
         EXPECT_EQ(Values(channels[1], 500, 1300), second);
         EXPECT_FALSE(channels[2]->db.valid());
-        redo();
+        Picture::redo();
         EXPECT_EQ(Rows(c), flipped);
         EXPECT_EQ(Values(channels[0], 500, 1300), first_flipped);
         EXPECT_EQ(Values(channels[1], 500, 1300), second_flipped);
@@ -499,15 +501,15 @@ TEST_F(UndoMasksTest, FlipKeepsEachChannelsDatabase) {
 }
 
 TEST_F(UndoMasksTest, ResizeExchangesMaskDatabasesAndLayerMaskRectangles) {
-    canvas* c = Document(200, 200);
-    layer* l = Layer(c, 100, 100);
+    Picture::canvas* c = Document(200, 200);
+    Picture::layer* l = Layer(c, 100, 100);
     FakeMask* m = fake.Make(1, 100, 100, 0x40);
     m->bounds = Rect{0, 0, 100, 100};
     m->cover = Rect{0, 0, 120, 120};
     l->mask = AsLayerMask(m);
-    ASSERT_TRUE(init_other_undo(c, undo_op::resample, 79, false));
-    undo_stack_entry* e = c->get_latest_active_undo();
-    auto* record = new picture_data_swap();
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::resample, 79, false));
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
+    auto* record = new Picture::picture_data_swap();
     initqueue(&record->friskets);
     initqueue(&record->mosaic_tiles);
     initqueue(&record->mosaic_attributes);
@@ -520,21 +522,21 @@ TEST_F(UndoMasksTest, ResizeExchangesMaskDatabasesAndLayerMaskRectangles) {
     // The resize gave the mask a smaller database; the record keeps the old.
     RIP::IPictureDatabase* old_db = m->db.get();
     record->pixels_db = m->db;
-    picture_database::new_database(m->db, nullptr, 13, 50, 0, RIP::tile_data_pixels, false, 0, 0);
+    Picture::picture_database::new_database(m->db, nullptr, 13, 50, 0, RIP::tile_data_pixels, false, 0, 0);
     RIP::IPictureDatabase* new_db = m->db.get();
     std::swap(m->bounds, record->mask_rect);
     std::swap(m->cover, record->saved_bounds);
     insqueue(e->data_swaps.prev, &record->link);
-    done_with_undo();
+    Picture::done_with_undo();
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(m->db.get(), old_db);
     EXPECT_EQ(m->bounds.bottom, 100);
     EXPECT_EQ(m->cover.bottom, 120);
-    EXPECT_EQ(fake.cache_dirty, std::vector<cruiser*>{l});
+    EXPECT_EQ(fake.cache_dirty, std::vector<Picture::cruiser*>{l});
     // The record is not a picture's: the layer keeps its size.
     EXPECT_EQ(l->height, 100);
-    redo();
+    Picture::redo();
     EXPECT_EQ(m->db.get(), new_db);
     EXPECT_EQ(m->bounds.bottom, 50);
     EXPECT_EQ(m->cover.bottom, 60);
@@ -548,19 +550,19 @@ namespace {
 // A layer moved with its layer mask keeps the mask's rectangle in the record,
 // so that undo moves the mask back over the same area.
 TEST_F(UndoMasksTest, TranslationRecordKeepsTheLayerMasksRectangle) {
-    canvas* c = Document(100, 100);
-    layer* with_mask = Layer(c, 20, 20);
-    layer* without = Layer(c, 20, 20);
+    Picture::canvas* c = Document(100, 100);
+    Picture::layer* with_mask = Layer(c, 20, 20);
+    Picture::layer* without = Layer(c, 20, 20);
     FakeMask* m = fake.Make(1, 0, 0);
     m->bounds = Rect{2, 3, 12, 13};
     with_mask->mask = AsLayerMask(m);
     ASSERT_TRUE(init_operations_undo(7, c));
     add_undo_trans(with_mask, 4, 5);
     add_undo_trans(without, 4, 5);
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     ASSERT_EQ(countqueue(&e->changes), 2);
-    auto* first = reinterpret_cast<undo_change*>(e->changes.next);
-    auto* second = reinterpret_cast<undo_change*>(e->changes.next->next);
+    auto* first = reinterpret_cast<Picture::undo_change*>(e->changes.next);
+    auto* second = reinterpret_cast<Picture::undo_change*>(e->changes.next->next);
     EXPECT_EQ(first->mask_rect.top, 2);
     EXPECT_EQ(first->mask_rect.right, 13);
     EXPECT_EQ(second->mask_rect.bottom, 0);

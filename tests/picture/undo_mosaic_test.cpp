@@ -8,6 +8,8 @@
 #include "picture/undo_mosaic.h"
 #include "undo_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 // The mosaic effect's tile and attribute record as these tests make them:
@@ -26,17 +28,17 @@ struct mosaic_attributes {
 namespace {
 
 struct MosaicRender {
-    canvas* target;
+    Picture::canvas* target;
     std::vector<int32_t> area;
     bool full;
 };
 
-class RecordingMosaic : public IMosaicEffect {
+class RecordingMosaic : public Picture::IMosaicEffect {
 public:
     void tile_bounds(mosaic_tile* t, int32_t* b) override { std::copy(t->bounds, t->bounds + 4, b); }
     uint32_t tile_color(mosaic_tile* t) override { return t->colour; }
     void set_tile_color(mosaic_tile* t, uint32_t colour) override { t->colour = colour; }
-    void rerender_mosaic_rect(canvas* c, int32_t* area, bool full) override {
+    void rerender_mosaic_rect(Picture::canvas* c, int32_t* area, bool full) override {
         renders.push_back({c, std::vector<int32_t>(area, area + 4), full});
     }
     void free_mosaic_tile(mosaic_tile* t) override {
@@ -58,14 +60,14 @@ class MosaicUndoTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Registered<IMosaicEffect>::set(&mosaic);
+        Registered<Picture::IMosaicEffect>::set(&mosaic);
     }
     void TearDown() override {
         // The canvases' own tiles go first; the entries free theirs with the
         // documents.
-        for (canvas* c : mCanvases) free_mosaic_lists(&c->mosaic_tiles, &c->mosaic_attributes);
+        for (Picture::canvas* c : mCanvases) Picture::free_mosaic_lists(&c->mosaic_tiles, &c->mosaic_attributes);
         UndoTest::TearDown();
-        Registered<IMosaicEffect>::set(nullptr);
+        Registered<Picture::IMosaicEffect>::set(nullptr);
     }
 
     // A tile of the given id over pixels [left, right) x [top, bottom).
@@ -87,7 +89,7 @@ protected:
         }
     }
 
-    static std::vector<int> Order(canvas* c) {
+    static std::vector<int> Order(Picture::canvas* c) {
         std::vector<int> ids;
         for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next)
             ids.push_back(reinterpret_cast<mosaic_tile*>(q)->id);
@@ -102,31 +104,31 @@ protected:
 };
 
 TEST_F(MosaicUndoTest, LaidTilesLeaveAndComeBackInTheirPlaces) {
-    canvas* c = Document(200, 200);
+    Picture::canvas* c = Document(200, 200);
     mosaic_tile* a = Tile(1, 0, 0, 10, 10);
     mosaic_tile* b = Tile(2, 50, 40, 60, 50);
     mosaic_tile* cc = Tile(3, 20, 20, 30, 30);
     mosaic_tile* d = Tile(4, 5, 90, 15, 120);
     Append(&c->mosaic_tiles, a);
     Append(&c->mosaic_tiles, cc);
-    ASSERT_TRUE(init_other_undo(c, undo_op::mosaic_tiles_laid, 157, false));
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::mosaic_tiles_laid, 157, false));
     // The operation lays b between a and c and d at the end.
     insqueue(&a->link, &b->link);
     Append(&c->mosaic_tiles, d);
-    add_undo_mosaic_laid(b);
-    add_undo_mosaic_laid(d);
-    done_with_undo();
+    Picture::add_undo_mosaic_laid(b);
+    Picture::add_undo_mosaic_laid(d);
+    Picture::done_with_undo();
     const std::vector<int> laid = {1, 2, 3, 4}, before = {1, 3};
     ASSERT_EQ(Order(c), laid);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         mosaic.renders.clear();
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Order(c), before);
-        EXPECT_EQ(c->get_latest_commited_redo()->op, undo_op::mosaic_tiles_erased);
-        redo();
+        EXPECT_EQ(c->get_latest_commited_redo()->op, Picture::undo_op::mosaic_tiles_erased);
+        Picture::redo();
         EXPECT_EQ(Order(c), laid);
-        EXPECT_EQ(c->get_latest_commited_undo()->op, undo_op::mosaic_tiles_laid);
+        EXPECT_EQ(c->get_latest_commited_undo()->op, Picture::undo_op::mosaic_tiles_laid);
         // Both steps re-render the union of the two tiles' bounds, in part.
         ASSERT_EQ(mosaic.renders.size(), 2u);
         for (const MosaicRender& r : mosaic.renders) {
@@ -137,7 +139,7 @@ TEST_F(MosaicUndoTest, LaidTilesLeaveAndComeBackInTheirPlaces) {
     }
     // Undone and then dropped from the redo queue: the entry owns b and d
     // and frees each once; the document's tiles are left alone.
-    undo(false);
+    Picture::undo(false);
     c->clean_redo_stack();
     std::vector<int> freed = mosaic.freed;
     std::sort(freed.begin(), freed.end());
@@ -160,31 +162,31 @@ TEST_F(MosaicUndoTest, ErasedTilesBelongToTheEntryOnlyWhileOutOfTheDocument) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.steps);
-        canvas* c = Document(200, 200);
+        Picture::canvas* c = Document(200, 200);
         mosaic.freed.clear();
         for (int id = 1; id <= 4; ++id) Append(&c->mosaic_tiles, Tile(id, id * 10, 0, id * 10 + 5, 5));
-        ASSERT_TRUE(init_other_undo(c, undo_op::mosaic_tiles_erased, 158, false));
+        ASSERT_TRUE(init_other_undo(c, Picture::undo_op::mosaic_tiles_erased, 158, false));
         // Erased in an order other than the list's: b, c, then a.
         const std::vector<int> erase = {2, 3, 1};
         for (int id : erase) {
             Utility::queue* q = c->mosaic_tiles.next;
             while (reinterpret_cast<mosaic_tile*>(q)->id != id) q = q->next;
-            add_undo_mosaic_erased(reinterpret_cast<mosaic_tile*>(q));
+            Picture::add_undo_mosaic_erased(reinterpret_cast<mosaic_tile*>(q));
         }
-        done_with_undo();
+        Picture::done_with_undo();
         ASSERT_EQ(Order(c), (std::vector<int>{4}));
         for (int step = 0; step < k.steps; ++step) {
             if (step % 2 == 0)
-                undo(false);
+                Picture::undo(false);
             else
-                redo();
+                Picture::redo();
         }
         EXPECT_EQ(Order(c), k.order);
         if (k.steps % 2 == 1) {
             EXPECT_EQ(mosaic.renders.back().area, Fixed(10, 0, 35, 5));
         }
-        dispose_undo_queue(&c->undo_queue, false);
-        dispose_undo_queue(&c->redo_queue, true);
+        Picture::dispose_undo_queue(&c->undo_queue, false);
+        Picture::dispose_undo_queue(&c->redo_queue, true);
         std::vector<int> freed = mosaic.freed;
         std::sort(freed.begin(), freed.end());
         EXPECT_EQ(freed, k.freed_with_entry);
@@ -192,51 +194,51 @@ TEST_F(MosaicUndoTest, ErasedTilesBelongToTheEntryOnlyWhileOutOfTheDocument) {
 }
 
 TEST_F(MosaicUndoTest, RecolouredTilesGetTheirColoursBackEvenWhenRecordedTwice) {
-    canvas* c = Document(200, 200);
+    Picture::canvas* c = Document(200, 200);
     mosaic_tile* a = Tile(1, 0, 0, 10, 10);
     mosaic_tile* b = Tile(2, 100, 100, 150, 150);
     Append(&c->mosaic_tiles, a);
     Append(&c->mosaic_tiles, b);
     a->colour = 0xFF0000FFu;
     b->colour = 0xFF00FF00u;
-    ASSERT_TRUE(init_other_undo(c, undo_op::mosaic_tiles_coloured, 159, false));
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::mosaic_tiles_coloured, 159, false));
     // Two passes of a tint: a is recorded (and changed) twice.
-    add_undo_mosaic_colour(a);
+    Picture::add_undo_mosaic_colour(a);
     a->colour = 0xFF111111u;
-    add_undo_mosaic_colour(b);
+    Picture::add_undo_mosaic_colour(b);
     b->colour = 0xFF222222u;
-    add_undo_mosaic_colour(a);
+    Picture::add_undo_mosaic_colour(a);
     a->colour = 0xFF333333u;
-    done_with_undo();
+    Picture::done_with_undo();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         mosaic.renders.clear();
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(a->colour, 0xFF0000FFu);
         EXPECT_EQ(b->colour, 0xFF00FF00u);
-        redo();
+        Picture::redo();
         EXPECT_EQ(a->colour, 0xFF333333u);
         EXPECT_EQ(b->colour, 0xFF222222u);
         ASSERT_EQ(mosaic.renders.size(), 2u);
         EXPECT_EQ(mosaic.renders[0].area, Fixed(0, 0, 150, 150));
         EXPECT_FALSE(mosaic.renders[0].full);
-        EXPECT_EQ(c->get_latest_commited_undo()->op, undo_op::mosaic_tiles_coloured);
+        EXPECT_EQ(c->get_latest_commited_undo()->op, Picture::undo_op::mosaic_tiles_coloured);
     }
     // The colour records own no tile.
-    dispose_undo_queue(&c->undo_queue, false);
+    Picture::dispose_undo_queue(&c->undo_queue, false);
     EXPECT_TRUE(mosaic.freed.empty());
 }
 
 TEST_F(MosaicUndoTest, GroutColourChangeRerendersTheWholeCanvas) {
-    canvas* c = Document(300, 200);
+    Picture::canvas* c = Document(300, 200);
     c->paper_color = 0x00C0C0C0u;
-    ASSERT_TRUE(init_other_undo(c, undo_op::mosaic_grout_colour, 161, false));
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::mosaic_grout_colour, 161, false));
     c->get_latest_active_undo()->saved_int = int32_t(c->paper_color);
     c->paper_color = 0x00402010u;
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(c->paper_color, 0x00C0C0C0u);
-    redo();
+    Picture::redo();
     EXPECT_EQ(c->paper_color, 0x00402010u);
     ASSERT_EQ(mosaic.renders.size(), 2u);
     for (const MosaicRender& r : mosaic.renders) {
@@ -246,47 +248,47 @@ TEST_F(MosaicUndoTest, GroutColourChangeRerendersTheWholeCanvas) {
 }
 
 TEST_F(MosaicUndoTest, AnEntryWithoutTilesRerendersNothing) {
-    canvas* c = Document(100, 100);
-    ASSERT_TRUE(init_other_undo(c, undo_op::mosaic_tiles_laid, 157, false));
-    done_with_undo();
-    undo(false);
-    EXPECT_EQ(c->get_latest_commited_redo()->op, undo_op::mosaic_tiles_erased);
-    redo();
+    Picture::canvas* c = Document(100, 100);
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::mosaic_tiles_laid, 157, false));
+    Picture::done_with_undo();
+    Picture::undo(false);
+    EXPECT_EQ(c->get_latest_commited_redo()->op, Picture::undo_op::mosaic_tiles_erased);
+    Picture::redo();
     EXPECT_TRUE(mosaic.renders.empty());
 }
 
 TEST_F(MosaicUndoTest, InitialisedMosaicUndoesAsCanvasPixels) {
-    canvas* c = Document(300, 300);
+    Picture::canvas* c = Document(300, 300);
     Paint(c, Rect{0, 0, 300, 300}, 5);
     const auto before = Rows(c);
-    ASSERT_TRUE(init_other_undo(c, undo_op::mosaic_initialised, 160, false));
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::mosaic_initialised, 160, false));
     ASSERT_TRUE(save_pixels_for_undo(c, c, nullptr, false));
     Paint(c, Rect{0, 0, 300, 300}, 77); // the grout fill
-    done_with_undo();
+    Picture::done_with_undo();
     const auto after = Rows(c);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Rows(c), before);
-    redo();
+    Picture::redo();
     EXPECT_EQ(Rows(c), after);
 }
 
 TEST_F(MosaicUndoTest, ResizeSwapsTheMosaicListsAndTheRecordFreesWhatItHolds) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     Append(&c->mosaic_tiles, Tile(1, 0, 0, 10, 10));
     AppendAttributes(&c->mosaic_attributes, 10);
-    ASSERT_TRUE(init_other_undo(c, undo_op::resample, 79, false));
-    undo_stack_entry* e = c->get_latest_active_undo();
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::resample, 79, false));
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     // The resample keeps the old planes and tiles in the record and gives
     // the canvas new planes and scaled tiles.
-    auto* record = new picture_data_swap();
+    auto* record = new Picture::picture_data_swap();
     record->is_canvas = true;
     record->picture_ = c;
     record->saved_height = c->height;
     record->saved_width = c->width;
     record->saved_bounds = c->bounds;
     record->pixels_db = c->pixel_db;
-    picture_database fresh;
-    picture_database::new_database(fresh, c, 100, 100, c->pixel_db);
+    Picture::picture_database fresh;
+    Picture::picture_database::new_database(fresh, c, 100, 100, c->pixel_db);
     c->pixel_db = fresh;
     fresh.release();
     initqueue(&record->mosaic_tiles);
@@ -296,12 +298,12 @@ TEST_F(MosaicUndoTest, ResizeSwapsTheMosaicListsAndTheRecordFreesWhatItHolds) {
     Append(&c->mosaic_tiles, Tile(2, 0, 0, 20, 20));
     AppendAttributes(&c->mosaic_attributes, 20);
     insqueue(e->data_swaps.prev, &record->link);
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(Order(c), (std::vector<int>{1}));
-    redo();
+    Picture::redo();
     EXPECT_EQ(Order(c), (std::vector<int>{2}));
-    undo(false);
+    Picture::undo(false);
     // Dropping the redo entry frees the scaled tile and attribute record it
     // now holds; the document's stay.
     c->clean_redo_stack();
@@ -311,7 +313,7 @@ TEST_F(MosaicUndoTest, ResizeSwapsTheMosaicListsAndTheRecordFreesWhatItHolds) {
 }
 
 TEST_F(MosaicUndoTest, WholePictureRecordFreesEveryTileAndAttributeRecord) {
-    auto* record = new picture_data_swap();
+    auto* record = new Picture::picture_data_swap();
     initqueue(&record->mosaic_tiles);
     initqueue(&record->mosaic_attributes);
     Append(&record->mosaic_tiles, Tile(7, 0, 0, 1, 1));
@@ -321,7 +323,7 @@ TEST_F(MosaicUndoTest, WholePictureRecordFreesEveryTileAndAttributeRecord) {
     EXPECT_EQ(mosaic.freed, (std::vector<int>{7, 8}));
     EXPECT_EQ(mosaic.freed_attributes, (std::vector<int>{70}));
     // Lists never initialised are left alone.
-    dispose_picture_data_swaps(new picture_data_swap());
+    dispose_picture_data_swaps(new Picture::picture_data_swap());
     EXPECT_EQ(mosaic.freed.size(), 2u);
 }
 

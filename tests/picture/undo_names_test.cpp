@@ -8,10 +8,12 @@
 #include "platform/classic/memory.h"
 #include "undo_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 // Captions as "<key>", so that the tests see which key was asked.
-class KeyCaptions : public IUIItemStrings {
+class KeyCaptions : public Picture::IUIItemStrings {
 public:
     bool GetUIItemString(const std::string& key, std::wstring& text) override {
         text = L"<" + std::wstring(key.begin(), key.end()) + L">";
@@ -30,10 +32,10 @@ class UndoNamesTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Registered<IUIItemStrings>::set(&captions);
+        Registered<Picture::IUIItemStrings>::set(&captions);
     }
     void TearDown() override {
-        Registered<IUIItemStrings>::set(nullptr);
+        Registered<Picture::IUIItemStrings>::set(nullptr);
         UndoTest::TearDown();
     }
     KeyCaptions captions;
@@ -62,7 +64,7 @@ TEST_F(UndoNamesTest, EntryNamesFollowTheirPriority) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         // The entry owns its name handle and frees it with itself.
-        undo_stack_entry entry;
+        Picture::undo_stack_entry entry;
         entry.name_handle = k.handle ? NameHandle(k.handle) : nullptr;
         entry.custom_name = k.custom;
         entry.name_code = k.code;
@@ -70,15 +72,15 @@ TEST_F(UndoNamesTest, EntryNamesFollowTheirPriority) {
         entry.name_primary = k.primary;
         EXPECT_EQ(undo_entry_name(&entry), k.name);
     }
-    EXPECT_EQ(undo_entry_name(nullptr), L"");
+    EXPECT_EQ(Picture::undo_entry_name(nullptr), L"");
 }
 
 TEST_F(UndoNamesTest, GroupsAreNamedByTheirNewestMember) {
-    group_undo_stack_entry group(7);
+    Picture::group_undo_stack_entry group(7);
     EXPECT_EQ(undo_entry_name(&group), L"<ScriptExtName|7>");
-    auto* older = new undo_stack_entry();
+    auto* older = new Picture::undo_stack_entry();
     older->custom_name = L"Older";
-    auto* newer = new undo_stack_entry();
+    auto* newer = new Picture::undo_stack_entry();
     newer->custom_name = L"Transform";
     insqueue(&group.members, &older->link);
     insqueue(&group.members, &newer->link);
@@ -87,27 +89,27 @@ TEST_F(UndoNamesTest, GroupsAreNamedByTheirNewestMember) {
 
 TEST_F(UndoNamesTest, MenuItemsNameTheLatestEntryOrSayThereIsNone) {
     std::wstring text;
-    EXPECT_FALSE(undo_menu_text(nullptr, false, text));
+    EXPECT_FALSE(Picture::undo_menu_text(nullptr, false, text));
     EXPECT_EQ(text, L"<UndoPaste|Cannot_Undo>");
-    canvas* c = Document(100, 100);
-    EXPECT_FALSE(undo_menu_text(c, false, text));
+    Picture::canvas* c = Document(100, 100);
+    EXPECT_FALSE(Picture::undo_menu_text(c, false, text));
     EXPECT_EQ(text, L"<UndoPaste|Cannot_Undo>");
-    EXPECT_FALSE(undo_menu_text(c, true, text));
+    EXPECT_FALSE(Picture::undo_menu_text(c, true, text));
     EXPECT_EQ(text, L"<UndoPaste|Cannot_Redo>");
-    ASSERT_TRUE(init_other_undo(c, undo_op::layer_opacity, 98, false));
-    done_with_undo();
-    EXPECT_TRUE(undo_menu_text(c, false, text));
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::layer_opacity, 98, false));
+    Picture::done_with_undo();
+    EXPECT_TRUE(Picture::undo_menu_text(c, false, text));
     EXPECT_EQ(text, L"<UndoPaste|Undo_> <ScriptExtName|98>");
-    undo(false);
-    EXPECT_FALSE(undo_menu_text(c, false, text));
+    Picture::undo(false);
+    EXPECT_FALSE(Picture::undo_menu_text(c, false, text));
     EXPECT_EQ(text, L"<UndoPaste|Cannot_Undo>");
-    EXPECT_TRUE(undo_menu_text(c, true, text));
+    EXPECT_TRUE(Picture::undo_menu_text(c, true, text));
     EXPECT_EQ(text, L"<UndoPaste|Redo_> <ScriptExtName|98>");
 }
 
 TEST_F(UndoNamesTest, WithoutRegisteredCaptionsKeyedNamesAreEmpty) {
-    Registered<IUIItemStrings>::set(nullptr);
-    undo_stack_entry entry;
+    Registered<Picture::IUIItemStrings>::set(nullptr);
+    Picture::undo_stack_entry entry;
     entry.name_code = 98;
     EXPECT_EQ(undo_entry_name(&entry), L"");
     entry.custom_name = L"Own";

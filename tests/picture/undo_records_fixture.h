@@ -15,36 +15,36 @@
 namespace {
 
 // Text layers as a string per layer, edited the way the text editor does.
-class RecordsTextLayers : public ITextLayers {
+class RecordsTextLayers : public Zantiq::Orvella::Picture::ITextLayers {
 public:
     struct Params {
         int value;
     };
-    void SetSelection(text_cruiser* t, short first, short last) override {
+    void SetSelection(Zantiq::Orvella::Picture::text_cruiser* t, short first, short last) override {
         selection[t] = {first, last};
     }
-    void DeleteSelection(text_cruiser* t) override {
+    void DeleteSelection(Zantiq::Orvella::Picture::text_cruiser* t) override {
         auto [first, last] = selection[t];
         text[t].erase(size_t(first), size_t(last - first));
         caret[t] = first;
     }
-    void SetCaretPos(text_cruiser* t, short position) override { caret[t] = position; }
-    void InsertCharacter(text_cruiser* t, unsigned short ch, bool record) override {
+    void SetCaretPos(Zantiq::Orvella::Picture::text_cruiser* t, short position) override { caret[t] = position; }
+    void InsertCharacter(Zantiq::Orvella::Picture::text_cruiser* t, unsigned short ch, bool record) override {
         EXPECT_FALSE(record);
         text[t].insert(size_t(caret[t]++), 1, char16_t(ch));
     }
-    void TotalUpdate(text_cruiser*) override { ++updates; }
-    void update_text_layer_name(text_cruiser*) override { ++renames; }
-    void* save_text_parameters(text_cruiser* t) override { return new Params{size[t]}; }
-    void swap_text_parameters(text_cruiser* t, void* r) override {
+    void TotalUpdate(Zantiq::Orvella::Picture::text_cruiser*) override { ++updates; }
+    void update_text_layer_name(Zantiq::Orvella::Picture::text_cruiser*) override { ++renames; }
+    void* save_text_parameters(Zantiq::Orvella::Picture::text_cruiser* t) override { return new Params{size[t]}; }
+    void swap_text_parameters(Zantiq::Orvella::Picture::text_cruiser* t, void* r) override {
         std::swap(size[t], static_cast<Params*>(r)->value);
     }
     void free_text_parameters(void* r) override {
         ++freed_parameters;
         delete static_cast<Params*>(r);
     }
-    void* save_text_curve_parameters(text_cruiser* t) override { return new Params{curve[t]}; }
-    void swap_text_curve_parameters(text_cruiser* t, void* r) override {
+    void* save_text_curve_parameters(Zantiq::Orvella::Picture::text_cruiser* t) override { return new Params{curve[t]}; }
+    void swap_text_curve_parameters(Zantiq::Orvella::Picture::text_cruiser* t, void* r) override {
         std::swap(curve[t], static_cast<Params*>(r)->value);
     }
     void free_text_curve_parameters(void* r) override {
@@ -52,56 +52,56 @@ public:
         delete static_cast<Params*>(r);
     }
 
-    std::map<text_cruiser*, std::u16string> text;
-    std::map<text_cruiser*, std::pair<short, short>> selection;
-    std::map<text_cruiser*, short> caret;
-    std::map<text_cruiser*, int> size, curve;
+    std::map<Zantiq::Orvella::Picture::text_cruiser*, std::u16string> text;
+    std::map<Zantiq::Orvella::Picture::text_cruiser*, std::pair<short, short>> selection;
+    std::map<Zantiq::Orvella::Picture::text_cruiser*, short> caret;
+    std::map<Zantiq::Orvella::Picture::text_cruiser*, int> size, curve;
     int updates = 0, renames = 0, freed_parameters = 0, freed_curves = 0;
 };
 
 // Shapes move by their 16.16 offset; bounds recomputations are counted.
-class RecordsShapes : public IShapes {
+class RecordsShapes : public Zantiq::Orvella::Picture::IShapes {
 public:
-    void shape_trans_fixed(shape* s, int dh, int dv) override {
+    void shape_trans_fixed(Zantiq::Orvella::Picture::shape* s, int dh, int dv) override {
         s->shape_param1 += dh;
         s->shape_param2 += dv;
     }
-    void shape_bounds(shape*) override { ++bounds; }
+    void shape_bounds(Zantiq::Orvella::Picture::shape*) override { ++bounds; }
     int bounds = 0;
 };
 
-class RecordsReferenceLayers : public IReferenceLayers {
+class RecordsReferenceLayers : public Zantiq::Orvella::Picture::IReferenceLayers {
 public:
-    void redo_reference(layer* l) override { redone.push_back(l); }
-    std::vector<layer*> redone;
+    void redo_reference(Zantiq::Orvella::Picture::layer* l) override { redone.push_back(l); }
+    std::vector<Zantiq::Orvella::Picture::layer*> redone;
 };
 
-class RecordsPluginHost : public IPluginHost {
+class RecordsPluginHost : public Zantiq::Orvella::Picture::IPluginHost {
 public:
-    void pf_private_undo(plugin_undo_operation* r, bool redo) override {
+    void pf_private_undo(Zantiq::Orvella::Picture::plugin_undo_operation* r, bool redo) override {
         calls.push_back({r->object, redo});
     }
-    std::vector<std::pair<cruiser*, bool>> calls;
+    std::vector<std::pair<Zantiq::Orvella::Picture::cruiser*, bool>> calls;
 };
 
 // A layers model that knows groups and selection.
 class RecordsGroupingLayers : public RecordingLayers {
 public:
-    cruiser_group* find_tightest_enclosing_group(cruiser_group* root, cruiser* item) override {
+    Zantiq::Orvella::Picture::cruiser_group* find_tightest_enclosing_group(Zantiq::Orvella::Picture::cruiser_group* root, Zantiq::Orvella::Picture::cruiser* item) override {
         auto it = parent.find(item);
         return it == parent.end() ? root : it->second;
     }
     void deselect_all_items() override { ++deselected; }
-    void set_floating_picture(canvas* c, cruiser* item, bool, bool) override {
+    void set_floating_picture(Zantiq::Orvella::Picture::canvas* c, Zantiq::Orvella::Picture::cruiser* item, bool, bool) override {
         floating = item;
         if (c) c->selected_cruiser = item;
     }
-    std::map<cruiser*, cruiser_group*> parent;
+    std::map<Zantiq::Orvella::Picture::cruiser*, Zantiq::Orvella::Picture::cruiser_group*> parent;
     int deselected = 0;
 };
 
 // Logs its own destruction.
-struct RecordsLoggedLayer : layer {
+struct RecordsLoggedLayer : Zantiq::Orvella::Picture::layer {
     RecordsLoggedLayer(std::vector<int>& log, int id) : log(log), id(id) {}
     ~RecordsLoggedLayer() override { log.push_back(id); }
     std::vector<int>& log;
@@ -112,32 +112,32 @@ class UndoRecordsTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Registered<ITextLayers>::set(&text);
-        Registered<IShapes>::set(&shapes);
-        Registered<IReferenceLayers>::set(&reference);
-        Registered<IPluginHost>::set(&host);
-        Registered<ILayersModel>::set(&grouping);
+        Registered<Zantiq::Orvella::Picture::ITextLayers>::set(&text);
+        Registered<Zantiq::Orvella::Picture::IShapes>::set(&shapes);
+        Registered<Zantiq::Orvella::Picture::IReferenceLayers>::set(&reference);
+        Registered<Zantiq::Orvella::Picture::IPluginHost>::set(&host);
+        Registered<Zantiq::Orvella::Picture::ILayersModel>::set(&grouping);
     }
     void TearDown() override {
-        Registered<ITextLayers>::set(nullptr);
-        Registered<IShapes>::set(nullptr);
-        Registered<IReferenceLayers>::set(nullptr);
-        Registered<IPluginHost>::set(nullptr);
+        Registered<Zantiq::Orvella::Picture::ITextLayers>::set(nullptr);
+        Registered<Zantiq::Orvella::Picture::IShapes>::set(nullptr);
+        Registered<Zantiq::Orvella::Picture::IReferenceLayers>::set(nullptr);
+        Registered<Zantiq::Orvella::Picture::IPluginHost>::set(nullptr);
         UndoTest::TearDown();
     }
 
     // The change records of an entry, oldest first, as their types.
-    static std::vector<int> Types(undo_stack_entry* e) {
+    static std::vector<int> Types(Zantiq::Orvella::Picture::undo_stack_entry* e) {
         std::vector<int> types;
         for (Zantiq::Orvella::Utility::queue* q = e->changes.next; q != &e->changes; q = q->next)
-            types.push_back(undo_change_code(reinterpret_cast<undo_change*>(q)->type));
+            types.push_back(undo_change_code(reinterpret_cast<Zantiq::Orvella::Picture::undo_change*>(q)->type));
         return types;
     }
 
-    static std::vector<cruiser*> Order(picture* p) {
-        std::vector<cruiser*> v;
+    static std::vector<Zantiq::Orvella::Picture::cruiser*> Order(Zantiq::Orvella::Picture::picture* p) {
+        std::vector<Zantiq::Orvella::Picture::cruiser*> v;
         for (Zantiq::Orvella::Utility::queue* q = p->children.next; q != &p->children; q = q->next)
-            v.push_back(cruiser::FromLink(q));
+            v.push_back(Zantiq::Orvella::Picture::cruiser::FromLink(q));
         return v;
     }
 

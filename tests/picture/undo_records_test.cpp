@@ -4,6 +4,8 @@
 // entry of every record type frees, are tested with the layers model.)
 #include "undo_records_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -25,8 +27,8 @@ TEST_F(UndoRecordsTest, TextInsertAndDeleteRecordsFlipAndRestoreTheText) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document(50, 50);
-        text_cruiser t;
+        Picture::canvas* c = Document(50, 50);
+        Picture::text_cruiser t;
         text.text[&t] = k.after;
         ASSERT_TRUE(init_operations_undo(317, c));
         if (k.inserted)
@@ -34,29 +36,29 @@ TEST_F(UndoRecordsTest, TextInsertAndDeleteRecordsFlipAndRestoreTheText) {
         else
             add_undo_text_delete(&t, k.position, short(k.position + std::strlen(k.piece)),
                                  TKvoStringUTF8(k.piece));
-        undo_stack_entry* e = c->get_latest_active_undo();
-        auto* r = reinterpret_cast<undo_change_text*>(e->changes.next);
+        Picture::undo_stack_entry* e = c->get_latest_active_undo();
+        auto* r = reinterpret_cast<Picture::undo_change_text*>(e->changes.next);
         // An insertion records end -1 whatever its length.
         EXPECT_EQ(r->end, k.inserted ? -1 : short(k.position + std::strlen(k.piece)));
-        done_with_undo();
+        Picture::done_with_undo();
         const int renames = text.renames;
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(text.text[&t], k.before);
         EXPECT_EQ(r->type,
-                  k.inserted ? undo_change_type::text_deleted : undo_change_type::text_inserted);
+                  k.inserted ? Picture::undo_change_type::text_deleted : Picture::undo_change_type::text_inserted);
         EXPECT_EQ(r->end, k.inserted ? short(k.position + std::strlen(k.piece)) : -1);
-        redo();
+        Picture::redo();
         EXPECT_EQ(text.text[&t], k.after);
         EXPECT_EQ(r->type,
-                  k.inserted ? undo_change_type::text_inserted : undo_change_type::text_deleted);
+                  k.inserted ? Picture::undo_change_type::text_inserted : Picture::undo_change_type::text_deleted);
         EXPECT_EQ(text.renames, renames + 2);
         c->dispose_undo_redo();
     }
 }
 
 TEST_F(UndoRecordsTest, TextParameterRecordsExchangeAndAreFreedOnce) {
-    canvas* c = Document(50, 50);
-    text_cruiser t;
+    Picture::canvas* c = Document(50, 50);
+    Picture::text_cruiser t;
     text.size[&t] = 12;
     text.curve[&t] = 3;
     ASSERT_TRUE(init_operations_undo(318, c));
@@ -64,32 +66,32 @@ TEST_F(UndoRecordsTest, TextParameterRecordsExchangeAndAreFreedOnce) {
     add_undo_text_curve_parameters(&t);
     text.size[&t] = 24;
     text.curve[&t] = 9;
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(text.size[&t], 12);
     EXPECT_EQ(text.curve[&t], 3);
     EXPECT_EQ(text.updates, 2);
-    redo();
+    Picture::redo();
     EXPECT_EQ(text.size[&t], 24);
     EXPECT_EQ(text.curve[&t], 9);
     c->dispose_undo_redo();
     EXPECT_EQ(text.freed_parameters, 1);
     EXPECT_EQ(text.freed_curves, 1);
     // Without a record from the text code nothing is recorded.
-    Registered<ITextLayers>::set(nullptr);
+    Registered<Picture::ITextLayers>::set(nullptr);
     ASSERT_TRUE(init_operations_undo(318, c));
     add_undo_text_parameters(&t);
     add_undo_text_curve_parameters(&t);
     EXPECT_TRUE(emptyqueue(&c->get_latest_active_undo()->changes));
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(UndoRecordsTest, PluginPictureAreaOutsideTheLayerAddsNothing) {
-    canvas* c = Document(100, 100);
-    layer* l = make_picture_scrap(300, 300, 0, false);
+    Picture::canvas* c = Document(100, 100);
+    Picture::layer* l = Picture::make_picture_scrap(300, 300, 0, false);
     append_cruiser(&c->children, l);
     ASSERT_TRUE(init_operations_undo(7, c));
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     const Rect outside[] = {
         {-50, 0, 0, 100},     // above
         {0, 300, 100, 400},   // right of it
@@ -97,29 +99,29 @@ TEST_F(UndoRecordsTest, PluginPictureAreaOutsideTheLayerAddsNothing) {
         {10, 10, 10, 50},     // empty
     };
     for (const Rect& area : outside) {
-        plugin_picture_request request;
+        Picture::plugin_picture_request request;
         request.layer = l;
         request.area = area;
         request.save_pixels = request.copy_now = true;
         EXPECT_EQ(add_undo_plugin_floater_picture(&request), 1);
     }
     EXPECT_TRUE(emptyqueue(&e->changes));
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(UndoRecordsTest, PluginPictureSavesTheTileRangeOfTheClippedArea) {
-    canvas* c = Document(100, 100);
-    layer* l = make_picture_scrap(720, 720, 0, false);
+    Picture::canvas* c = Document(100, 100);
+    Picture::layer* l = Picture::make_picture_scrap(720, 720, 0, false);
     append_cruiser(&c->children, l);
     ASSERT_TRUE(init_operations_undo(7, c));
-    undo_stack_entry* e = c->get_latest_active_undo();
-    plugin_picture_request request;
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::plugin_picture_request request;
     request.layer = l;
     request.area = Rect{-30, 100, 480, 240}; // rows 0..479, columns 100..239
     request.save_pixels = request.copy_now = true;
     ASSERT_EQ(add_undo_plugin_floater_picture(&request), 1);
     ASSERT_EQ(Types(e), (std::vector<int>{7}));
-    auto* r = static_cast<undo_change_plugin_pictures*>(reinterpret_cast<undo_change*>(e->changes.next));
+    auto* r = static_cast<Picture::undo_change_plugin_pictures*>(reinterpret_cast<Picture::undo_change*>(e->changes.next));
     EXPECT_TRUE(r->has_pixels);
     EXPECT_FALSE(r->has_wet);
     EXPECT_FALSE(r->depth_db.valid());
@@ -128,44 +130,44 @@ TEST_F(UndoRecordsTest, PluginPictureSavesTheTileRangeOfTheClippedArea) {
             EXPECT_EQ(tile_store::cell_saved(r->pixels_db.get(), column, row),
                       column == 0 && row <= 1)
                 << column << "," << row;
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(UndoRecordsTest, PluginPictureSavedAtOnceRestoresTheLayerThroughTheSwapFile) {
     TightBudget();
     // 100 tiles: more than the pool holds, so they live in the swap file.
-    canvas* c = Document(300, 300);
-    layer* l = make_picture_scrap(2400, 2400, 0, false);
+    Picture::canvas* c = Document(300, 300);
+    Picture::layer* l = Picture::make_picture_scrap(2400, 2400, 0, false);
     append_cruiser(&c->children, l);
     Paint(l, Rect{0, 0, 2400, 2400}, 2);
     ASSERT_TRUE(tile_store::swap_file_open());
     const auto before = Rows(l);
     ASSERT_TRUE(init_operations_undo(7, c));
     ASSERT_TRUE(c->get_latest_active_undo()->temp_file_open); // the record aliases
-    plugin_picture_request request;
+    Picture::plugin_picture_request request;
     request.layer = l;
     request.area = Rect{100, 300, 1000, 1200};
     request.save_pixels = request.copy_now = true;
     ASSERT_EQ(add_undo_plugin_floater_picture(&request), 1);
-    undo_stack_entry* e = c->get_latest_active_undo();
-    EXPECT_TRUE(static_cast<undo_change_plugin_pictures*>(
-                    reinterpret_cast<undo_change*>(e->changes.next))->aliased);
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
+    EXPECT_TRUE(static_cast<Picture::undo_change_plugin_pictures*>(
+                    reinterpret_cast<Picture::undo_change*>(e->changes.next))->aliased);
     Paint(l, Rect{100, 300, 1000, 1200}, 3);
-    done_with_undo();
+    Picture::done_with_undo();
     const auto after = Rows(l);
     ASSERT_NE(after, before);
     for (int round = 0; round < 3; ++round) {
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Rows(l), before);
-        redo();
+        Picture::redo();
         EXPECT_EQ(Rows(l), after);
     }
 }
 
 TEST_F(UndoRecordsTest, PluginPicturesOfTwoLayersAreBothRedrawn) {
-    canvas* c = Document(1000, 1000);
-    layer* a = make_picture_scrap(240, 240, 0, false);
-    layer* b = make_picture_scrap(240, 240, 0, false);
+    Picture::canvas* c = Document(1000, 1000);
+    Picture::layer* a = Picture::make_picture_scrap(240, 240, 0, false);
+    Picture::layer* b = Picture::make_picture_scrap(240, 240, 0, false);
     a->h = 10;
     a->v = 20;
     b->h = 600;
@@ -173,26 +175,26 @@ TEST_F(UndoRecordsTest, PluginPicturesOfTwoLayersAreBothRedrawn) {
     append_cruiser(&c->children, a);
     append_cruiser(&c->children, b);
     ASSERT_TRUE(init_operations_undo(7, c));
-    for (layer* l : {a, b}) {
-        plugin_picture_request request;
+    for (Picture::layer* l : {a, b}) {
+        Picture::plugin_picture_request request;
         request.layer = l;
         request.area = Rect{0, 0, 100, 100};
         request.save_pixels = request.copy_now = true;
         ASSERT_EQ(add_undo_plugin_floater_picture(&request), 1);
         Paint(l, Rect{0, 0, 100, 100}, 6);
     }
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     // One tile of each layer, at the layers' places on the canvas.
-    EXPECT_EQ(undo_redraw.top, 20);
-    EXPECT_EQ(undo_redraw.left, 10);
-    EXPECT_EQ(undo_redraw.bottom, 700 + 240);
-    EXPECT_EQ(undo_redraw.right, 600 + 240);
+    EXPECT_EQ(Picture::undo_redraw.top, 20);
+    EXPECT_EQ(Picture::undo_redraw.left, 10);
+    EXPECT_EQ(Picture::undo_redraw.bottom, 700 + 240);
+    EXPECT_EQ(Picture::undo_redraw.right, 600 + 240);
 }
 
 TEST_F(UndoRecordsTest, ResizedPluginPictureExchangesWholePlanesAndGeometry) {
-    canvas* c = Document(400, 400);
-    layer* l = make_picture_scrap(240, 240, 0, false);
+    Picture::canvas* c = Document(400, 400);
+    Picture::layer* l = Picture::make_picture_scrap(240, 240, 0, false);
     append_cruiser(&c->children, l);
     Paint(l, Rect{0, 0, 240, 240}, 4);
     l->bounds = Rect{10, 20, 250, 260};
@@ -200,14 +202,14 @@ TEST_F(UndoRecordsTest, ResizedPluginPictureExchangesWholePlanesAndGeometry) {
     l->v = 10;
     const auto before = Rows(l);
     ASSERT_TRUE(init_operations_undo(7, c));
-    plugin_picture_request request;
+    Picture::plugin_picture_request request;
     request.layer = l;
     request.area = Rect{0, 0, 240, 240};
     request.save_pixels = request.copy_now = request.resized = true;
     ASSERT_EQ(add_undo_plugin_floater_picture(&request), 1);
     // The plug-in gives the layer new, larger planes.
-    picture_database larger;
-    picture_database::new_database(larger, l, 480, 300, l->pixel_db);
+    Picture::picture_database larger;
+    Picture::picture_database::new_database(larger, l, 480, 300, l->pixel_db);
     l->pixel_db = larger;
     larger.release();
     l->height = 300;
@@ -217,16 +219,16 @@ TEST_F(UndoRecordsTest, ResizedPluginPictureExchangesWholePlanesAndGeometry) {
     Paint(l, Rect{0, 0, 300, 480}, 5);
     RIP::IPictureDatabase* grown = l->pixel_db.get();
     const auto after = Rows(l);
-    done_with_undo();
+    Picture::done_with_undo();
     for (int round = 0; round < 2; ++round) {
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(l->height, 240);
         EXPECT_EQ(l->width, 240);
         EXPECT_EQ(l->h, 20);
         EXPECT_EQ(l->bounds.right, 260);
         EXPECT_EQ(l->pixel_db.owner, l);
         EXPECT_EQ(Rows(l), before);
-        redo();
+        Picture::redo();
         EXPECT_EQ(l->pixel_db.get(), grown);
         EXPECT_EQ(l->width, 480);
         EXPECT_EQ(Rows(l), after);
@@ -237,70 +239,70 @@ TEST_F(UndoRecordsTest, ResizedPluginPictureSurvivesTheOldPlanesGoingWhileTheSwa
     // The plug-in saves the whole layer, then gives it new planes and lets
     // the old ones go before the operation is closed.
     TightBudget();
-    canvas* c = Document(300, 300);
-    layer* l = make_picture_scrap(2400, 2400, 0, false);
+    Picture::canvas* c = Document(300, 300);
+    Picture::layer* l = Picture::make_picture_scrap(2400, 2400, 0, false);
     append_cruiser(&c->children, l);
     Paint(l, Rect{0, 0, 2400, 2400}, 8);
     ASSERT_TRUE(tile_store::swap_file_open());
     const auto before = Rows(l);
     ASSERT_TRUE(init_operations_undo(7, c));
     ASSERT_TRUE(c->get_latest_active_undo()->temp_file_open);
-    plugin_picture_request request;
+    Picture::plugin_picture_request request;
     request.layer = l;
     request.area = Rect{0, 0, 2400, 2400};
     request.save_pixels = request.copy_now = request.resized = true;
     ASSERT_EQ(add_undo_plugin_floater_picture(&request), 1);
-    undo_stack_entry* e = c->get_latest_active_undo();
-    EXPECT_FALSE(static_cast<undo_change_plugin_pictures*>(
-                     reinterpret_cast<undo_change*>(e->changes.next))->aliased); // copied
-    picture_database smaller;
-    picture_database::new_database(smaller, l, 480, 480, l->pixel_db);
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
+    EXPECT_FALSE(static_cast<Picture::undo_change_plugin_pictures*>(
+                     reinterpret_cast<Picture::undo_change*>(e->changes.next))->aliased); // copied
+    Picture::picture_database smaller;
+    Picture::picture_database::new_database(smaller, l, 480, 480, l->pixel_db);
     l->pixel_db = smaller; // the old planes are freed here
     smaller.release();
     l->height = l->width = 480;
     Paint(l, Rect{0, 0, 480, 480}, 9);
     const auto after = Rows(l);
-    done_with_undo();
-    EXPECT_EQ(undo_errors_in_operation, 0);
+    Picture::done_with_undo();
+    EXPECT_EQ(Picture::undo_errors_in_operation, 0);
     for (int round = 0; round < 2; ++round) {
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(l->height, 2400);
         EXPECT_EQ(Rows(l), before);
-        redo();
+        Picture::redo();
         EXPECT_EQ(Rows(l), after);
     }
 }
 
 TEST_F(UndoRecordsTest, PluginStateExchangesDataAndCallsThePlugin) {
-    canvas* c = Document(100, 100);
-    auto* p = new cruiser_plugin;
-    p->kind = kCruiserPlugin;
+    Picture::canvas* c = Document(100, 100);
+    auto* p = new Picture::cruiser_plugin;
+    p->kind = Picture::kCruiserPlugin;
     append_cruiser(&c->children, p);
     p->plugin_data = NewHandle(8);
     Handle now = p->plugin_data;
     Handle old = NewHandle(16);
     ASSERT_TRUE(init_operations_undo(7, c));
-    plugin_state_request request;
+    Picture::plugin_state_request request;
     request.layer = p;
     request.swap_data = old;
     request.private_data = NewHandle(4);
     request.user_value = 77;
     request.rerender = true;
     ASSERT_EQ(add_undo_plugin_floater(&request), 1);
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(p->plugin_data, old);
-    redo();
+    Picture::redo();
     EXPECT_EQ(p->plugin_data, now);
-    EXPECT_TRUE(do_pf_rerender);
-    EXPECT_EQ(host.calls, (std::vector<std::pair<cruiser*, bool>>{{p, false}, {p, true}}));
+    EXPECT_TRUE(Picture::do_pf_rerender);
+    EXPECT_EQ(host.calls, (std::vector<std::pair<Picture::cruiser*, bool>>{{p, false}, {p, true}}));
     c->dispose_undo_redo(); // frees the private data and the swapped handle
 }
 
 TEST_F(UndoRecordsTest, ShapeDataRestoresTheOutlineExactly) {
-    canvas* c = Document(100, 100);
-    shape s;
-    auto outline = [](shape& t, int16_t count, uint8_t fill, Rect b, int32_t param) {
+    Picture::canvas* c = Document(100, 100);
+    Picture::shape s;
+    auto outline = [](Picture::shape& t, int16_t count, uint8_t fill, Rect b, int32_t param) {
         if (t.points) DisposeHandle(t.points);
         t.points = NewHandle(Size(count + 1) * 40);
         std::memset(*t.points, fill, size_t(count + 1) * 40);
@@ -310,7 +312,7 @@ TEST_F(UndoRecordsTest, ShapeDataRestoresTheOutlineExactly) {
         t.shape_param1 = param;
         t.shape_param4 = -param;
     };
-    auto same = [](shape& t, int16_t count, uint8_t fill, Rect b, int32_t param) {
+    auto same = [](Picture::shape& t, int16_t count, uint8_t fill, Rect b, int32_t param) {
         EXPECT_EQ(t.point_count, count);
         ASSERT_NE(t.points, nullptr);
         for (size_t i = 0; i < size_t(count + 1) * 40; ++i) ASSERT_EQ(uint8_t((*t.points)[i]), fill);
@@ -333,20 +335,20 @@ TEST_F(UndoRecordsTest, ShapeDataRestoresTheOutlineExactly) {
     outline(s, 1, 0x33, Rect{7, 8, 70, 80}, 7);
     s.h = 8;
     s.v = 7;
-    done_with_undo();
+    Picture::done_with_undo();
     for (int round = 0; round < 2; ++round) {
-        undo(false);
+        Picture::undo(false);
         same(s, 3, 0x11, Rect{1, 2, 30, 40}, 5);
-        redo();
+        Picture::redo();
         same(s, 1, 0x33, Rect{7, 8, 70, 80}, 7);
     }
     c->dispose_undo_redo();
 }
 
 TEST_F(UndoRecordsTest, ShapeAttributesRestoreExactlyNewestFirst) {
-    canvas* c = Document(100, 100);
-    shape s;
-    auto style = [](shape& t, int n) {
+    Picture::canvas* c = Document(100, 100);
+    Picture::shape s;
+    auto style = [](Picture::shape& t, int n) {
         t.flags = uint32_t(n);
         t.name = TKvoStringUTF8(std::string("shape ") + char('0' + n));
         t.shape_flag1 = n % 2;
@@ -359,7 +361,7 @@ TEST_F(UndoRecordsTest, ShapeAttributesRestoreExactlyNewestFirst) {
         t.fill_opacity = int16_t(n * 60);
         t.stroke_opacity = int16_t(n * 70);
     };
-    auto styled = [](shape& t, int n) {
+    auto styled = [](Picture::shape& t, int n) {
         EXPECT_EQ(t.flags, uint32_t(n));
         EXPECT_EQ(std::string(t.name), std::string("shape ") + char('0' + n));
         EXPECT_EQ(t.shape_flag1, bool(n % 2));
@@ -373,16 +375,16 @@ TEST_F(UndoRecordsTest, ShapeAttributesRestoreExactlyNewestFirst) {
         EXPECT_EQ(t.stroke_opacity, n * 70);
     };
     style(s, 1);
-    ASSERT_TRUE(init_other_undo(c, undo_op::shape_attributes, 200, false));
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::shape_attributes, 200, false));
     add_shape_attr_swap(&s);
     style(s, 2);
     add_shape_attr_swap(&s);
     style(s, 3);
-    done_with_undo();
+    Picture::done_with_undo();
     for (int round = 0; round < 2; ++round) {
-        undo(false);
+        Picture::undo(false);
         styled(s, 1);
-        redo();
+        Picture::redo();
         styled(s, 3);
     }
     EXPECT_EQ(shapes.bounds, 8);
@@ -390,16 +392,16 @@ TEST_F(UndoRecordsTest, ShapeAttributesRestoreExactlyNewestFirst) {
 }
 
 TEST_F(UndoRecordsTest, OutermostEnclosingGroupSearchesIntoGroupsAndLayers) {
-    canvas* c = Document(100, 100);
-    auto* g = new cruiser_group;
-    g->kind = kCruiserGroup;
-    auto* inner = new cruiser_group;
-    inner->kind = kCruiserGroup;
-    layer* host_layer = make_picture_scrap(10, 10, 0, false);
-    layer* deep = make_picture_scrap(10, 10, 0, false);
-    layer* member = make_picture_scrap(10, 10, 0, false);
-    layer* top = make_picture_scrap(10, 10, 0, false);
-    layer* stray = make_picture_scrap(10, 10, 0, false);
+    Picture::canvas* c = Document(100, 100);
+    auto* g = new Picture::cruiser_group;
+    g->kind = Picture::kCruiserGroup;
+    auto* inner = new Picture::cruiser_group;
+    inner->kind = Picture::kCruiserGroup;
+    Picture::layer* host_layer = Picture::make_picture_scrap(10, 10, 0, false);
+    Picture::layer* deep = Picture::make_picture_scrap(10, 10, 0, false);
+    Picture::layer* member = Picture::make_picture_scrap(10, 10, 0, false);
+    Picture::layer* top = Picture::make_picture_scrap(10, 10, 0, false);
+    Picture::layer* stray = Picture::make_picture_scrap(10, 10, 0, false);
     append_cruiser(&c->children, g);
     append_cruiser(&g->children, inner);
     append_cruiser(&inner->children, deep);

@@ -15,12 +15,14 @@
 #include "platform/classic/memory.h"
 #include "undo_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
 // Path selections as plain list nodes: copied and freed node by node.
-class NodeSelections : public ISelections {
+class NodeSelections : public Picture::ISelections {
 public:
     void copy_frisket_queue(Utility::queue* from, Utility::queue* to) override {
         for (Utility::queue* q = from->next; q != from; q = q->next)
@@ -38,15 +40,15 @@ public:
     std::vector<std::string> log;
 };
 
-class MarqueeLog : public IMasks {
+class MarqueeLog : public Picture::IMasks {
 public:
     void external_set_pencil(int mode) override { log.push_back("pencil " + std::to_string(mode)); }
-    void render_frisket_queue(picture*, Utility::queue*, Rect*) override {
+    void render_frisket_queue(Picture::picture*, Utility::queue*, Rect*) override {
         log.push_back("render");
     }
-    void invalidate_marquee(canvas*, Rect*) override { log.push_back("invalidate"); }
-    void trace_marquee(canvas*, picture*) override { log.push_back("trace"); }
-    void clear_friskets(picture*, Rect*, bool) override { log.push_back("clear"); }
+    void invalidate_marquee(Picture::canvas*, Rect*) override { log.push_back("invalidate"); }
+    void trace_marquee(Picture::canvas*, Picture::picture*) override { log.push_back("trace"); }
+    void clear_friskets(Picture::picture*, Rect*, bool) override { log.push_back("clear"); }
     void fri_reset(bool) override { log.push_back("reset"); }
     std::vector<std::string> log;
 };
@@ -59,19 +61,19 @@ public:
     int autopaint_stops = 0;
 };
 
-class HookedText : public ITextLayers {
+class HookedText : public Picture::ITextLayers {
 public:
-    void text_undo_hook(undo_stack_entry*, bool redo) override { hooks.push_back(redo); }
+    void text_undo_hook(Picture::undo_stack_entry*, bool redo) override { hooks.push_back(redo); }
     std::vector<bool> hooks;
 };
 
-class RenderingHost : public IPluginHost {
+class RenderingHost : public Picture::IPluginHost {
 public:
-    void pf_render(cruiser_plugin* p, Rect* r) override {
+    void pf_render(Picture::cruiser_plugin* p, Rect* r) override {
         rendered = p;
         area = *r;
     }
-    cruiser_plugin* rendered = nullptr;
+    Picture::cruiser_plugin* rendered = nullptr;
     Rect area = {0, 0, 0, 0};
 };
 
@@ -79,22 +81,22 @@ class UndoStepsTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Registered<IUndoServices>::set(&steps);
-        Registered<ISelections>::set(&selections);
-        Registered<IMasks>::set(&masks);
-        Registered<IDocumentWindows>::set(&windows);
+        Registered<Picture::IUndoServices>::set(&steps);
+        Registered<Picture::ISelections>::set(&selections);
+        Registered<Picture::IMasks>::set(&masks);
+        Registered<Picture::IDocumentWindows>::set(&windows);
     }
     void TearDown() override {
-        for (canvas* c : mCanvases) {
+        for (Picture::canvas* c : mCanvases) {
             c->dispose_undo_redo();
             NodeSelections::FreeNodes(&c->frisket_queue);
         }
         UndoTest::TearDown();
-        Registered<ISelections>::set(nullptr);
-        Registered<IMasks>::set(nullptr);
-        Registered<IDocumentWindows>::set(nullptr);
+        Registered<Picture::ISelections>::set(nullptr);
+        Registered<Picture::IMasks>::set(nullptr);
+        Registered<Picture::IDocumentWindows>::set(nullptr);
     }
-    static void AddPaths(picture* p, int count) {
+    static void AddPaths(Picture::picture* p, int count) {
         for (int i = 0; i < count; ++i)
             insqueue(p->frisket_queue.prev, new Utility::queue{});
     }
@@ -114,7 +116,7 @@ protected:
 using Log = std::vector<std::string>;
 
 TEST_F(UndoStepsTest, PixelStepWithItsSelectionTracesTheMarqueeOrMarksTheMaskDirty) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     AddPaths(c, 1);
     c->selection_visible = true;
     ASSERT_TRUE(save_selection_undo(c, nullptr, 61));
@@ -123,16 +125,16 @@ TEST_F(UndoStepsTest, PixelStepWithItsSelectionTracesTheMarqueeOrMarksTheMaskDir
     NodeSelections::FreeNodes(&c->frisket_queue);
     c->has_path_selection = false;
     c->has_mask_selection = true;
-    done_with_undo();
+    Picture::done_with_undo();
     TakeLog();
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(countqueue(&c->frisket_queue), 1);
     EXPECT_TRUE(c->has_path_selection);
     EXPECT_FALSE(c->has_mask_selection);
     EXPECT_EQ(TakeLog(), (Log{"invalidate", "trace", "reset", "pencil 0", "pencil 0"}));
 
-    redo();
+    Picture::redo();
     EXPECT_TRUE(emptyqueue(&c->frisket_queue));
     EXPECT_TRUE(c->has_mask_selection);
     EXPECT_FALSE(c->has_path_selection);
@@ -141,36 +143,36 @@ TEST_F(UndoStepsTest, PixelStepWithItsSelectionTracesTheMarqueeOrMarksTheMaskDir
 
 TEST_F(UndoStepsTest, EveryStepTellsTheTextEditorAutoPaintingAndTheMarquee) {
     HookedText text;
-    Registered<ITextLayers>::set(&text);
-    canvas* c = Document(50, 50);
+    Registered<Picture::ITextLayers>::set(&text);
+    Picture::canvas* c = Document(50, 50);
     Rect r = {0, 0, 10, 10};
     ASSERT_TRUE(save_for_undo(c, &r, 1));
-    done_with_undo();
-    undo(false);
-    redo();
+    Picture::done_with_undo();
+    Picture::undo(false);
+    Picture::redo();
     EXPECT_EQ(text.hooks, (std::vector<bool>{false, true}));
     EXPECT_EQ(steps.autopaint_stops, 2);
     EXPECT_EQ(steps.marquee_bits, 2);
-    Registered<ITextLayers>::set(nullptr);
+    Registered<Picture::ITextLayers>::set(nullptr);
 }
 
 TEST_F(UndoStepsTest, PluginLayerWhosePictureWasExchangedRendersItselfAgain) {
     RenderingHost host;
-    Registered<IPluginHost>::set(&host);
-    canvas* c = Document(200, 200);
-    auto* plugin = new cruiser_plugin;
+    Registered<Picture::IPluginHost>::set(&host);
+    Picture::canvas* c = Document(200, 200);
+    auto* plugin = new Picture::cruiser_plugin;
     plugin->h = 30;
     plugin->v = 40;
-    layer* picture_of_plugin = make_picture_scrap(50, 50, 0, false);
+    Picture::layer* picture_of_plugin = Picture::make_picture_scrap(50, 50, 0, false);
     plugin->plugin_object = picture_of_plugin;
     append_cruiser(&c->children, plugin);
     c->set_selected_cruiser(plugin);
     Rect r = {0, 0, 20, 20};
     ASSERT_TRUE(save_floating_for_undo(c, picture_of_plugin, &r, 1));
     Paint(picture_of_plugin, r, 5);
-    done_with_undo();
+    Picture::done_with_undo();
     windows.invalidated.clear();
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(host.rendered, plugin);
     // The exchanged tile, from the layer's origin, in the plug-in layer's
     // own coordinates.
@@ -181,7 +183,7 @@ TEST_F(UndoStepsTest, PluginLayerWhosePictureWasExchangedRendersItselfAgain) {
     c->dispose_undo_redo();
     plugin->plugin_object = nullptr;
     dispose_cruiser(picture_of_plugin);
-    Registered<IPluginHost>::set(nullptr);
+    Registered<Picture::IPluginHost>::set(nullptr);
 }
 
 } // namespace
@@ -190,22 +192,22 @@ namespace {
 
 // A resized document gives its shapes their former outlines back.
 TEST_F(UndoStepsTest, ResizeStepGivesShapesTheirOutlinesBack) {
-    canvas* c = Document(60, 60);
-    shape s;
+    Picture::canvas* c = Document(60, 60);
+    Picture::shape s;
     s.points = NewHandle(40);
     s.point_count = 0;
     s.bounds = Rect{1, 2, 11, 12};
-    ASSERT_TRUE(init_other_undo(c, undo_op::resample, 0, false));
+    ASSERT_TRUE(init_other_undo(c, Picture::undo_op::resample, 0, false));
     add_shape_data_swap(&s);
     DisposeHandle(s.points);
     s.points = NewHandle(3 * 40);
     s.point_count = 2;
     s.bounds = Rect{2, 4, 22, 24};
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(s.point_count, 0);
     EXPECT_EQ(s.bounds.right, 12);
-    redo();
+    Picture::redo();
     EXPECT_EQ(s.point_count, 2);
     EXPECT_EQ(s.bounds.right, 24);
     c->dispose_undo_redo();

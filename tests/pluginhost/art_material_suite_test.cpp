@@ -13,6 +13,8 @@
 #include "picture/picture_create.h"
 #include "plugins/host/art_material_suite.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -20,10 +22,10 @@ namespace {
 
 using namespace Zantiq::Orvella::Plugins::Host;
 
-class PatternLibrary : public IMediaState {
+class PatternLibrary : public Picture::IMediaState {
 public:
-    picture* GetCurrentPatternFromLibrary() override { return pattern; }
-    picture* pattern = nullptr;
+    Picture::picture* GetCurrentPatternFromLibrary() override { return pattern; }
+    Picture::picture* pattern = nullptr;
 };
 
 // A clone state that names a source of its own.
@@ -34,23 +36,23 @@ public:
         s.source = source;
         return s;
     }
-    picture* source = nullptr;
+    Picture::picture* source = nullptr;
 };
 
 class ArtMaterialSuiteTest : public LayersTest {
 protected:
     void SetUp() override {
         LayersTest::SetUp();
-        before = Registered<IMediaState>::set(&library);
+        before = Registered<Picture::IMediaState>::set(&library);
     }
     void TearDown() override {
-        Registered<IMediaState>::set(before);
-        for (layer* l : scraps) dispose_picture(l);
+        Registered<Picture::IMediaState>::set(before);
+        for (Picture::layer* l : scraps) dispose_picture(l);
         LayersTest::TearDown();
     }
     // A 2 x 2 pattern of four colours that tiles.
-    picture* Pattern() {
-        layer* p = make_picture_scrap(2, 2, 0xFF000000u, false);
+    Picture::picture* Pattern() {
+        Picture::layer* p = Picture::make_picture_scrap(2, 2, 0xFF000000u, false);
         scraps.push_back(p);
         p->is_pattern = true;
         p->pattern_type = 1;
@@ -60,8 +62,8 @@ protected:
     }
     const XqzArtMaterialSuite& suite = art_material_suite_functions();
     PatternLibrary library;
-    IMediaState* before = nullptr;
-    std::vector<layer*> scraps;
+    Picture::IMediaState* before = nullptr;
+    std::vector<Picture::layer*> scraps;
 };
 
 TEST_F(ArtMaterialSuiteTest, BufferRecordsAreCheckedAndFillOnlyTheirRectangle) {

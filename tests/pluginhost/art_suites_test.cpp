@@ -20,6 +20,8 @@
 #include "shapes/shape_walk.h"
 #include "support/alert_recorder.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -46,7 +48,7 @@ protected:
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         reset_art_suites();
         doc = Document(100, 100);
-        update_undo_levels(8);
+        Picture::update_undo_levels(8);
     }
     void TearDown() override {
         reset_art_suites();
@@ -63,10 +65,10 @@ protected:
         EXPECT_EQ(path.SetPathClosed(p, closed), kXqzNoError);
         return p;
     }
-    std::vector<cruiser*> Members(Utility::queue* list) {
-        std::vector<cruiser*> out;
+    std::vector<Picture::cruiser*> Members(Utility::queue* list) {
+        std::vector<Picture::cruiser*> out;
         for (Utility::queue* q = list->next; q != list; q = q->next)
-            out.push_back(cruiser::FromLink(q));
+            out.push_back(Picture::cruiser::FromLink(q));
         return out;
     }
     orvella_test::ShippedStrings strings;
@@ -75,7 +77,7 @@ protected:
     const XqzPathSuite& path = path_suite_functions();
     const XqzPathStyleSuite& style = path_style_suite_functions();
     const XqzMatchingArtSuite& matching = matching_art_suite_functions();
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 // Three segments on an empty path: the count follows, the first point's
@@ -90,7 +92,7 @@ TEST_F(ArtSuitesTest, SegmentsAreWrittenAndReadBackWithTheirClosingControls) {
     in[0].in = XqzFixedPoint{-3 * kOne, kPage - 4 * kOne};
     in[1].corner = 0;
     ASSERT_EQ(path.SetPathSegments(p, 0, 3, in), kXqzNoError);
-    auto* s = static_cast<shape*>(p);
+    auto* s = static_cast<Picture::shape*>(p);
     ASSERT_EQ(s->point_count, 3);
     auto* r = reinterpret_cast<Shapes::control_point*>(*s->points);
     EXPECT_EQ(r[0].point.y, 0) << "792.0 from the plug-in is document y 0";
@@ -140,17 +142,17 @@ TEST_F(ArtSuitesTest, CountsAndIndexesAreCheckedBeforeThePathChanges) {
         {"get count -1", kXqzSegmentRange, [](const XqzPathSuite& s, XqzArt a, XqzPathSegment* b) { return s.GetPathSegments(a, 0, -1, b); }},
         {"get no buffer", kXqzBadParameter, [](const XqzPathSuite& s, XqzArt a, XqzPathSegment*) { return s.GetPathSegments(a, 0, 1, nullptr); }},
     };
-    auto* s = static_cast<shape*>(p);
-    const std::vector<uint8_t> before(*s->points, *s->points + 4 * shape::kControlPointBytes);
+    auto* s = static_cast<Picture::shape*>(p);
+    const std::vector<uint8_t> before(*s->points, *s->points + 4 * Picture::shape::kControlPointBytes);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.call(path, p, buffer), c.result);
         EXPECT_EQ(s->point_count, 3);
-        EXPECT_EQ(std::vector<uint8_t>(*s->points, *s->points + 4 * shape::kControlPointBytes), before);
+        EXPECT_EQ(std::vector<uint8_t>(*s->points, *s->points + 4 * Picture::shape::kControlPointBytes), before);
     }
     EXPECT_EQ(path.SetPathSegmentCount(p, 8190), kXqzNoError);
     EXPECT_EQ(s->point_count, 8190);
-    EXPECT_GE(GetHandleSize(s->points), Size(8191 * shape::kControlPointBytes));
+    EXPECT_GE(GetHandleSize(s->points), Size(8191 * Picture::shape::kControlPointBytes));
     EXPECT_EQ(path.SetPathSegments(p, 8189, 2, buffer), kXqzNoError) << "first + count up to 8191";
     EXPECT_EQ(s->point_count, 8191);
     EXPECT_EQ(path.SetPathSegmentCount(p, 2), kXqzNoError);
@@ -163,8 +165,8 @@ TEST_F(ArtSuitesTest, CountsAndIndexesAreCheckedBeforeThePathChanges) {
 // address's look-alike, null) is refused by every call that takes it, and
 // nothing is written.
 TEST_F(ArtSuitesTest, ArtOutsideTheDocumentIsRefused) {
-    shape stray;
-    stray.kind = kCruiserShape;
+    Picture::shape stray;
+    stray.kind = Picture::kCruiserShape;
     XqzPathSegment seg = Segment(1, 1);
     XqzPathStyle st{};
     XqzFixedRect bounds{};
@@ -188,7 +190,7 @@ TEST_F(ArtSuitesTest, ArtOutsideTheDocumentIsRefused) {
     EXPECT_EQ(art.GetArtUserAttr(&stray, kXqzArtHidden, &attributes), kXqzBadParameter);
     EXPECT_EQ(art.GetArtUserAttr(nullptr, kXqzArtHidden, &attributes), kXqzNoError) << "no art: nothing";
     EXPECT_EQ(attributes, 5);
-    EXPECT_EQ(stray.flags & kCruiserHidden, 0u);
+    EXPECT_EQ(stray.flags & Picture::kCruiserHidden, 0u);
     EXPECT_EQ(stray.point_count, 0);
     EXPECT_EQ(stray.points, nullptr);
     EXPECT_TRUE(emptyqueue(&doc->children));
@@ -200,7 +202,7 @@ TEST_F(ArtSuitesTest, ArtOutsideTheDocumentIsRefused) {
 
 TEST_F(ArtSuitesTest, ColoursConvertBetweenDocumentAndFourColour) {
     XqzArt p = Path({{0, 0}, {10, 0}, {10, 10}});
-    auto* s = static_cast<shape*>(p);
+    auto* s = static_cast<Picture::shape*>(p);
     s->fill_color = 0xFF0000;
     XqzPathStyle st{};
     ASSERT_EQ(style.GetPathStyle(p, &st), kXqzNoError);
@@ -235,7 +237,7 @@ TEST_F(ArtSuitesTest, ColoursConvertBetweenDocumentAndFourColour) {
         EXPECT_EQ(s->fill_color & 0xFFFFFF, c.rgb);
         EXPECT_EQ(s->stroke_color & 0xFFFFFF, c.rgb);
         EXPECT_EQ(s->stroke_width, 2 * kOne);
-        EXPECT_NE(s->flags & kCruiserHasStroke, 0u);
+        EXPECT_NE(s->flags & Picture::kCruiserHasStroke, 0u);
         EXPECT_EQ(alerts.shown.size(), 2 * c.alerts) << "one alert for each colour";
     }
     st.stroke_width = -kOne;
@@ -269,9 +271,9 @@ TEST_F(ArtSuitesTest, TheArtTreeIsWalkedWithCompoundPathsSubPathsLast) {
     int16_t type = 0;
     ASSERT_EQ(art.GetArtType(compound, &type), kXqzNoError);
     EXPECT_EQ(type, kXqzCompoundPathArt);
-    EXPECT_EQ(Members(&static_cast<shape*>(compound)->children), (std::vector<cruiser*>{
-                                                                      static_cast<cruiser*>(hole1),
-                                                                      static_cast<cruiser*>(hole2)}));
+    EXPECT_EQ(Members(&static_cast<Picture::shape*>(compound)->children), (std::vector<Picture::cruiser*>{
+                                                                      static_cast<Picture::cruiser*>(hole1),
+                                                                      static_cast<Picture::cruiser*>(hole2)}));
     XqzArt out = nullptr;
     ASSERT_EQ(art.GetArtFirstChild(doc, &out), kXqzNoError);
     EXPECT_EQ(out, group);
@@ -308,21 +310,21 @@ TEST_F(ArtSuitesTest, ACompoundWalkDeeperThanItsLevelsIsRefused) {
     for (int i = 0; i <= kCompoundWalkLevels; ++i) {
         XqzArt c = Path({{0, 0}, {9, 0}, {9, 9}});
         XqzArt sub = Path({{1, 1}, {2, 1}, {2, 2}});
-        remqueue(&static_cast<cruiser*>(sub)->link);
-        append_cruiser(&static_cast<shape*>(c)->children, static_cast<cruiser*>(sub));
+        remqueue(&static_cast<Picture::cruiser*>(sub)->link);
+        append_cruiser(&static_cast<Picture::shape*>(c)->children, static_cast<Picture::cruiser*>(sub));
         compounds.push_back(c);
     }
     XqzArt out = nullptr;
     for (int i = 0; i < kCompoundWalkLevels; ++i) {
         ASSERT_EQ(art.GetArtSibling(compounds[size_t(i)], &out), kXqzNoError) << i;
         ASSERT_EQ(art.GetArtSibling(compounds[size_t(i)], &out), kXqzNoError) << i;
-        EXPECT_EQ(out, cruiser::FromLink(static_cast<shape*>(compounds[size_t(i)])->children.next));
+        EXPECT_EQ(out, Picture::cruiser::FromLink(static_cast<Picture::shape*>(compounds[size_t(i)])->children.next));
     }
     out = doc;
     EXPECT_EQ(art.GetArtSibling(compounds.back(), &out), kXqzOutOfMemory);
     EXPECT_EQ(out, nullptr);
     // Finishing the innermost walk frees its level for another.
-    XqzArt last_sub = cruiser::FromLink(static_cast<shape*>(compounds[kCompoundWalkLevels - 1])->children.next);
+    XqzArt last_sub = Picture::cruiser::FromLink(static_cast<Picture::shape*>(compounds[kCompoundWalkLevels - 1])->children.next);
     ASSERT_EQ(art.GetArtSibling(last_sub, &out), kXqzNoError);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(art.GetArtSibling(compounds.back(), &out), kXqzNoError);
@@ -334,20 +336,20 @@ TEST_F(ArtSuitesTest, ArtIsPlacedByOrderAndNeverInsideItself) {
     XqzArt top = Path({{0, 0}, {6, 0}, {6, 6}});
     XqzArt group = nullptr, child = nullptr;
     ASSERT_EQ(art.NewArt(kXqzGroupArt, kXqzPlaceBelow, bottom, &group), kXqzNoError);
-    EXPECT_EQ(Members(&doc->children), (std::vector<cruiser*>{static_cast<cruiser*>(group),
-                                                              static_cast<cruiser*>(bottom),
-                                                              static_cast<cruiser*>(top)}));
+    EXPECT_EQ(Members(&doc->children), (std::vector<Picture::cruiser*>{static_cast<Picture::cruiser*>(group),
+                                                              static_cast<Picture::cruiser*>(bottom),
+                                                              static_cast<Picture::cruiser*>(top)}));
     ASSERT_EQ(art.ReorderArt(bottom, kXqzPlaceAbove, top), kXqzNoError);
-    EXPECT_EQ(cruiser::FromLink(doc->children.prev), bottom) << "order 2 above the topmost: the new topmost";
+    EXPECT_EQ(Picture::cruiser::FromLink(doc->children.prev), bottom) << "order 2 above the topmost: the new topmost";
     ASSERT_EQ(art.ReorderArt(top, kXqzPlaceInsideOnBottom, group), kXqzNoError);
     ASSERT_EQ(art.NewArt(kXqzGroupArt, kXqzPlaceInsideOnBottom, group, &child), kXqzNoError);
-    EXPECT_EQ(Members(&static_cast<cruiser_group*>(group)->children),
-              (std::vector<cruiser*>{static_cast<cruiser*>(child), static_cast<cruiser*>(top)}));
+    EXPECT_EQ(Members(&static_cast<Picture::cruiser_group*>(group)->children),
+              (std::vector<Picture::cruiser*>{static_cast<Picture::cruiser*>(child), static_cast<Picture::cruiser*>(top)}));
     EXPECT_EQ(art.ReorderArt(group, kXqzPlaceInsideOnTop, child), kXqzBadParameter);
     EXPECT_EQ(art.ReorderArt(group, kXqzPlaceBelow, group), kXqzBadParameter);
     EXPECT_EQ(art.ReorderArt(doc, kXqzPlaceBelow, top), kXqzBadParameter);
-    EXPECT_EQ(Members(&doc->children), (std::vector<cruiser*>{static_cast<cruiser*>(group),
-                                                              static_cast<cruiser*>(bottom)}));
+    EXPECT_EQ(Members(&doc->children), (std::vector<Picture::cruiser*>{static_cast<Picture::cruiser*>(group),
+                                                              static_cast<Picture::cruiser*>(bottom)}));
 }
 
 TEST_F(ArtSuitesTest, MatchingArtListsPathsAndNoneForADocumentWithout) {
@@ -381,9 +383,9 @@ TEST_F(ArtSuitesTest, MatchingArtListsPathsAndNoneForADocumentWithout) {
 TEST_F(ArtSuitesTest, ACallsEditsAreUndoneAndRedoneAsOneStep) {
     XqzArt kept = Path({{0, 0}, {10, 0}, {10, 10}});
     XqzArt removed = Path({{20, 20}, {30, 20}, {30, 30}});
-    static_cast<shape*>(kept)->fill_color = 0x00FF00;
+    static_cast<Picture::shape*>(kept)->fill_color = 0x00FF00;
     art_plugin_call_ended();
-    done_with_undo();
+    Picture::done_with_undo();
     const auto before = Members(&doc->children);
 
     XqzPathStyle st{};
@@ -396,19 +398,19 @@ TEST_F(ArtSuitesTest, ACallsEditsAreUndoneAndRedoneAsOneStep) {
     XqzArt added = Path({{60, 60}, {70, 60}, {70, 70}});
     art_plugin_call_ended();
     EXPECT_TRUE(bool(doc->changes));
-    EXPECT_EQ(static_cast<shape*>(kept)->fill_color & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_EQ(static_cast<shape*>(kept)->point_count, 5);
+    EXPECT_EQ(static_cast<Picture::shape*>(kept)->fill_color & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(static_cast<Picture::shape*>(kept)->point_count, 5);
     const auto after = Members(&doc->children);
-    EXPECT_EQ(after, (std::vector<cruiser*>{static_cast<cruiser*>(kept), static_cast<cruiser*>(added)}));
+    EXPECT_EQ(after, (std::vector<Picture::cruiser*>{static_cast<Picture::cruiser*>(kept), static_cast<Picture::cruiser*>(added)}));
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Members(&doc->children), before);
-    EXPECT_EQ(static_cast<shape*>(kept)->fill_color & 0xFFFFFF, 0x00FF00u);
-    EXPECT_EQ(static_cast<shape*>(kept)->point_count, 3);
-    redo();
+    EXPECT_EQ(static_cast<Picture::shape*>(kept)->fill_color & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(static_cast<Picture::shape*>(kept)->point_count, 3);
+    Picture::redo();
     EXPECT_EQ(Members(&doc->children), after);
-    EXPECT_EQ(static_cast<shape*>(kept)->fill_color & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_EQ(static_cast<shape*>(kept)->point_count, 5);
+    EXPECT_EQ(static_cast<Picture::shape*>(kept)->fill_color & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(static_cast<Picture::shape*>(kept)->point_count, 5);
 }
 
 // The art sample, loaded from its folder, recolours and closes the
@@ -423,10 +425,10 @@ TEST_F(ArtSuitesTest, LoadedModuleEditsTheDocumentsShapes) {
     EXPECT_EQ(invoke_AIplugin_with_PCP(registry().plugin_output_previews[0], &message), kXqzNoError);
     const auto members = Members(&doc->children);
     ASSERT_EQ(members.size(), 2u);
-    auto* first = static_cast<shape*>(open);
+    auto* first = static_cast<Picture::shape*>(open);
     EXPECT_EQ(first->fill_color & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(first->flags & Shapes::kShapePathOpen, 0u);
-    auto* triangle = dynamic_cast<shape*>(members[1]);
+    auto* triangle = dynamic_cast<Picture::shape*>(members[1]);
     ASSERT_NE(triangle, nullptr);
     EXPECT_EQ(std::string(triangle->name), "Triangle");
     EXPECT_EQ(triangle->fill_color & 0xFFFFFF, 0x0000FFu);

@@ -19,6 +19,8 @@
 #include "plugins/host/image_plugin_run.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -41,14 +43,14 @@ protected:
         LayersTest::TearDown();
     }
     // Pixel (x, y): mask 0xFF, red x, green 3 * y, blue 200.
-    static void Fill(picture* p) {
+    static void Fill(Picture::picture* p) {
         for (int y = 0; y < p->height; ++y) {
             std::vector<unsigned> row(size_t(p->width));
             for (int x = 0; x < p->width; ++x) row[size_t(x)] = 0xFF000000u | unsigned(x) << 16 | unsigned(3 * y) << 8 | 200u;
             ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, 0, p->width, row.data()));
         }
     }
-    static std::vector<unsigned> Pixels(picture* p) {
+    static std::vector<unsigned> Pixels(Picture::picture* p) {
         std::vector<unsigned> all(size_t(p->width * p->height));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, all.data() + y * p->width));
@@ -65,7 +67,7 @@ protected:
     }
     // 150 rows: the filter's bands of 64 rows end inside the image.
     static constexpr int kWidth = 40, kHeight = 150;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(ImagePluginRunTest, FilterChangesTheTargetOnlyWhenItsRunSucceeds) {
@@ -81,9 +83,9 @@ TEST_F(ImagePluginRunTest, FilterChangesTheTargetOnlyWhenItsRunSucceeds) {
         {"succeeds", {0x01}, 0},
     };
     for (const bool onLayer : {false, true}) {
-        picture* target = doc;
+        Picture::picture* target = doc;
         if (onLayer) {
-            layer* l = Layer(doc);
+            Picture::layer* l = Layer(doc);
             Fill(l);
             doc->set_selected_cruiser(l);
             target = l;
@@ -111,7 +113,7 @@ TEST_F(ImagePluginRunTest, MenuRunAsksForParametersAndKeepsThem) {
 }
 
 TEST_F(ImagePluginRunTest, AcquireOpensADocumentAndExportWritesTheCurrentOne) {
-    canvas* made = nullptr;
+    Picture::canvas* made = nullptr;
     sPluginInfo* acquire = Named("Sample Gradient", OIP_KIND_ACQUIRE);
     ASSERT_NE(acquire, nullptr);
     ASSERT_EQ(DoAcquire(acquire, made), 0);

@@ -16,6 +16,8 @@
 #include "picture/tile_store.h"
 #include "plugins/host/image_strips.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -81,7 +83,7 @@ protected:
         info.isReading = reading;
     }
     const int kWidth, kHeight;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     std::vector<unsigned> saved;
     ImageInfo info;
     StripState state;
@@ -345,7 +347,7 @@ TEST_F(ImageStripsTest, BuildingAPicture) {
     EXPECT_EQ(info.readOrWriteStrip(&info), kOrvImageNoImage);
     EXPECT_EQ(info.firstCallAfterStripLoop(&info, kOrvImageModeNotBuilt), kOrvImageModeNotBuilt);
     EXPECT_EQ(state.picture, nullptr); // disposed
-    canvas* out = doc;
+    Picture::canvas* out = doc;
     EXPECT_EQ(info.handOverImage(&info, out), 0);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(info.saveCurrentImageAndStartNewImage(&info), kOrvImageFailed);
@@ -392,7 +394,7 @@ TEST_F(ImageStripsTest, ExportReadsTheCompositedDocumentIntoTheCallersBuffer) {
     Bytes expected;
     std::vector<unsigned> composited(size_t(kWidth), 0u);
     ASSERT_TRUE(
-        Registered<ILayersModel>::get().pb_get_composited(doc, 2, 0, kWidth, composited.data()));
+        Registered<Picture::ILayersModel>::get().pb_get_composited(doc, 2, 0, kWidth, composited.data()));
     for (unsigned w : composited)
         expected.insert(expected.end(), {uint8_t(~(w >> 24)), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)});
     EXPECT_EQ(own, expected);

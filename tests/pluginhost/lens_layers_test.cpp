@@ -43,6 +43,8 @@
 #include "support/alert_recorder.h"
 #include "utility/queues.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -198,22 +200,22 @@ protected:
         PH::AI_Integrated_Plugin::AddInternalPlugins();
     }
     void TearDown() override {
-        for (canvas* d : opened) FileIO::dispose_document(d);
+        for (Picture::canvas* d : opened) FileIO::dispose_document(d);
         LayersTest::TearDown();
         PH::before_install_plugins();
         PH::EqualizeLayerDialog::set(before_equalize);
         PH::PosterizeLayerDialog::set(before_posterize);
         Framework::AlertPresenterSlot::set(nullptr);
     }
-    cruiser_plugin* Make(const char* identifier, int32_t expected = kXqzNoError) {
+    Picture::cruiser_plugin* Make(const char* identifier, int32_t expected = kXqzNoError) {
         const int index = PH::getMenuIdByIdentifier(identifier);
         EXPECT_GE(index, 0) << identifier;
         const void* before = doc->selected_cruiser;
         EXPECT_EQ(PH::invoke_AIplugin_floater(index), expected);
         if (doc->selected_cruiser == before) return nullptr;
-        return dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        return dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     }
-    static uint32_t Pixel(const layer* l, int v, int h) {
+    static uint32_t Pixel(const Picture::layer* l, int v, int h) {
         uint32_t word = 0;
         EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), v, h, 1, &word));
         return word & 0x00FFFFFFu;
@@ -223,13 +225,13 @@ protected:
         std::vector<uint32_t> row(8, colour);
         for (int v = 10; v < 14; ++v) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), v, 10, 8, row.data()));
         Rect painted{10, 10, 14, 18};
-        Registered<IDocumentWindows>::get().inval_back(doc, nullptr, &painted);
+        Registered<Picture::IDocumentWindows>::get().inval_back(doc, nullptr, &painted);
     }
-    static Bytes Block(const cruiser_plugin* p) {
+    static Bytes Block(const Picture::cruiser_plugin* p) {
         if (p->plugin_data == nullptr) return {};
         return Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data));
     }
-    static void SetBlock(cruiser_plugin* p, const Bytes& bytes) {
+    static void SetBlock(Picture::cruiser_plugin* p, const Bytes& bytes) {
         if (p->plugin_data) DisposeHandle(p->plugin_data);
         p->plugin_data = nullptr;
         if (bytes.empty()) return;
@@ -244,8 +246,8 @@ protected:
     EqualizeDialog equalize;
     PH::IPosterizeLayerDialog* before_posterize = nullptr;
     PH::IEqualizeLayerDialog* before_equalize = nullptr;
-    canvas* doc = Document(32, 32, 0x00C08040u);
-    std::vector<canvas*> opened;
+    Picture::canvas* doc = Document(32, 32, 0x00C08040u);
+    std::vector<Picture::canvas*> opened;
 };
 
 // The kinds' expectations: the identifier, the new block, the lens's pixel
@@ -275,7 +277,7 @@ TEST_F(LensLayers, EachKindMakesALensThatShowsAndFollowsThePaintBeneathIt) {
         SCOPED_TRACE(kind.identifier);
         doc = Document(32, 32, 0x00C08040u);
         const int steps = Steps();
-        cruiser_plugin* lens = Make(kind.identifier);
+        Picture::cruiser_plugin* lens = Make(kind.identifier);
         ASSERT_NE(lens, nullptr);
         EXPECT_EQ(lens->plugin_flags, uint32_t(kXqzFloaterLens));
         EXPECT_EQ(lens->height, 32);
@@ -330,7 +332,7 @@ TEST_F(LensLayers, ABlockThatCannotRenderKeepsTheLastPixelsWithOneAlert) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.identifier) + " block of " + std::to_string(c.block.size()));
         doc = Document(32, 32, 0x00C08040u);
-        cruiser_plugin* lens = Make(c.identifier);
+        Picture::cruiser_plugin* lens = Make(c.identifier);
         ASSERT_NE(lens, nullptr);
         const uint32_t shown = Pixel(lens, 11, 12);
         SetBlock(lens, c.block);
@@ -350,7 +352,7 @@ TEST_F(LensLayers, ABlockThatCannotRenderKeepsTheLastPixelsWithOneAlert) {
 TEST_F(LensLayers, ThePosterizeDialogPreviewsItsCountAndOkStoresItBigEndianWithUndo) {
     posterize.preview_at_open = 4;
     const int steps = Steps();
-    cruiser_plugin* lens = Make(Posterize::kIdentifier);
+    Picture::cruiser_plugin* lens = Make(Posterize::kIdentifier);
     ASSERT_NE(lens, nullptr);
     ASSERT_EQ(posterize.requests.size(), 1u);
     const XqzPosterizeDialogRequest made = posterize.requests[0];
@@ -381,7 +383,7 @@ TEST_F(LensLayers, ThePosterizeDialogPreviewsItsCountAndOkStoresItBigEndianWithU
     EXPECT_EQ(Block(lens), (Bytes{0x00, 0x10}));
     EXPECT_EQ(Pixel(lens, 11, 12), Posterized(16, 0x00204080u));
     EXPECT_EQ(Steps(), steps + 2) << "a change of an existing layer is a step";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Block(lens), (Bytes{0x00, 0x04})) << "the old block, big-endian";
     EXPECT_EQ(Pixel(lens, 11, 12), Posterized(4, 0x00204080u));
     Paint(0x00102030u);
@@ -402,9 +404,9 @@ TEST_F(LensLayers, ThePosterizeDialogPreviewsItsCountAndOkStoresItBigEndianWithU
 // taken away. A render while the dialog is open shows the dialog's copy.
 TEST_F(LensLayers, TheEqualizeDialogWorksOnACopyOfTheBlock) {
     const int steps = Steps(), layers = Layers();
-    cruiser_plugin* lens = nullptr;
+    Picture::cruiser_plugin* lens = nullptr;
     equalize.edit = [&](uint8_t* block) {
-        lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        lens = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
         ASSERT_NE(lens, nullptr);
         Paint(0x00204080u);
         EXPECT_EQ(Pixel(lens, 11, 12), Equalized(kNewEqualize, 0x00204080u)) << "the copy, as the dialog shows it";
@@ -437,7 +439,7 @@ TEST_F(LensLayers, TheEqualizeDialogWorksOnACopyOfTheBlock) {
     changed[1] = 0x33;
     EXPECT_EQ(Block(lens), changed);
     EXPECT_EQ(Steps(), steps + 2);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Block(lens), chosen);
 
     // A new layer whose dialog is cancelled is taken away.
@@ -453,11 +455,11 @@ TEST_F(LensLayers, TheEqualizeDialogWorksOnACopyOfTheBlock) {
 TEST_F(LensLayers, ADocumentWithOneLayerOfEachKindSavesAndOpensItsBlocksByteForByte) {
     PH::register_plugin_layer_save();
     posterize.preview_at_open = 0;
-    cruiser_plugin* p = Make(Posterize::kIdentifier);
+    Picture::cruiser_plugin* p = Make(Posterize::kIdentifier);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(posterize.requests.back().calls->ok(p, 37.0f, 1), kXqzNoError);
     equalize.edit = [](uint8_t* block) { Equalize::pack(Equalize::Settings{12, 230, 0x3000, 0, 100, 100}, block); };
-    cruiser_plugin* e = Make(Equalize::kIdentifier);
+    Picture::cruiser_plugin* e = Make(Equalize::kIdentifier);
     ASSERT_NE(e, nullptr);
     // The brightness and contrast dialog answers OK with 50 and -25.
     struct ChosenValues final : PH::ILensLayerDialogs {
@@ -467,14 +469,14 @@ TEST_F(LensLayers, ADocumentWithOneLayerOfEachKindSavesAndOpensItsBlocksByteForB
         }
     } chosen;
     PH::ILensLayerDialogs* before_dialogs = PH::LensLayerDialogs::set(&chosen);
-    cruiser_plugin* b = Make(BC::kIdentifier);
+    Picture::cruiser_plugin* b = Make(BC::kIdentifier);
     PH::LensLayerDialogs::set(before_dialogs);
     ASSERT_NE(b, nullptr);
     const Bytes bb = Block(b);
     EXPECT_EQ(bb, (Bytes{0x42, 0x48, 0x00, 0x00, 0xC1, 0xC8, 0x00, 0x00}));
     // A glass distortion lens over the canvas (none current), given chosen settings.
-    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
-    cruiser_plugin* g = Make(Glass::kIdentifier);
+    Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    Picture::cruiser_plugin* g = Make(Glass::kIdentifier);
     ASSERT_NE(g, nullptr);
     SetBlock(g, GlassBlock([](Glass::Settings& s) {
         s.from_layer = 0, s.amount = 3.0f, s.samples = 7, s.softness = 0x28000, s.using_source = 3, s.inverted = 1;
@@ -494,9 +496,9 @@ TEST_F(LensLayers, ADocumentWithOneLayerOfEachKindSavesAndOpensItsBlocksByteForB
     opened.push_back(r.document);
     ASSERT_NE(r.document, nullptr) << r.error;
     EXPECT_TRUE(r.warnings.empty());
-    std::vector<cruiser_plugin*> read;
+    std::vector<Picture::cruiser_plugin*> read;
     for (Utility::queue* q = r.document->children.next; q != &r.document->children; q = q->next)
-        if (auto* l = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q))) read.push_back(l);
+        if (auto* l = dynamic_cast<Picture::cruiser_plugin*>(Picture::cruiser::FromLink(q))) read.push_back(l);
     ASSERT_EQ(read.size(), 4u);
     EXPECT_EQ(Block(read[0]), pb);
     EXPECT_EQ(Block(read[1]), eb);
@@ -558,7 +560,7 @@ TEST_F(LensLayers, ThePixelsAreTheSameAtAnyThreadCount) {
     const Kind glass{Glass::kIdentifier, {}, nullptr};
     for (const Kind* each : {&kKinds[0], &kKinds[1], &kKinds[2], &glass}) {
         const Kind& kind = *each;
-        cruiser_plugin* lens = Make(kind.identifier);
+        Picture::cruiser_plugin* lens = Make(kind.identifier);
         ASSERT_NE(lens, nullptr);
         // Glass bends the noise along its own luminance, smoothed.
         if (&kind == &glass)
@@ -566,14 +568,14 @@ TEST_F(LensLayers, ThePixelsAreTheSameAtAnyThreadCount) {
         std::vector<uint32_t> first;
         for (int threads : {1, 3, 8}) {
             omp_set_num_threads(threads);
-            Registered<IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
+            Registered<Picture::IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
             std::vector<uint32_t> pixels(size_t(64) * 96);
             for (int v = 0; v < 64; ++v)
                 ASSERT_TRUE(tile_store::get_row(lens->pixel_db.get(), v, 0, 96, pixels.data() + size_t(v) * 96));
             if (first.empty()) first = pixels;
             EXPECT_EQ(pixels, first) << kind.identifier << " at " << threads << " threads";
         }
-        Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+        Registered<Picture::ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     }
     omp_set_num_threads(threads_before);
 }
@@ -581,7 +583,7 @@ TEST_F(LensLayers, ThePixelsAreTheSameAtAnyThreadCount) {
 // Every pixel of a glass lens may show what lies anywhere beneath it: any
 // change beneath, even one wholly outside, asks for the whole layer.
 TEST_F(LensLayers, AGlassLensAsksForItsWholeLayerWhateverChangedBeneath) {
-    cruiser_plugin* lens = Make(Glass::kIdentifier);
+    Picture::cruiser_plugin* lens = Make(Glass::kIdentifier);
     ASSERT_NE(lens, nullptr);
     for (const XqzRect& asked : {XqzRect{40, 40, 50, 50}, XqzRect{3, 4, 5, 6}, XqzRect{-9, -9, -1, -1}}) {
         XqzRect answer{-1, -1, -1, -1};
@@ -625,7 +627,7 @@ TEST_F(LensLayers, DISABLED_WriteFuzzSeeds) {
                  {"glass_short", Glass::kIdentifier, Bytes(31, 0)}};
     for (const auto& seed : seeds) {
         doc = Document(8, 8);
-        cruiser_plugin* lens = Make(seed.identifier);
+        Picture::cruiser_plugin* lens = Make(seed.identifier);
         ASSERT_NE(lens, nullptr);
         SetBlock(lens, seed.block);
         std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);

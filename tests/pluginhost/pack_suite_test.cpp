@@ -24,6 +24,8 @@
 #include "support/test_support.h"
 #include "utility/tile_memory.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -35,7 +37,7 @@ using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::Plugins::Host;
 
 // An edition in which the named formats are on.
-struct Edition : IUserInterface {
+struct Edition : Picture::IUserInterface {
     bool feature_enabled(const std::string& name) override { return name != off; }
     std::string off;
 };
@@ -44,23 +46,23 @@ class PackSuiteTest : public LayersTest {
 protected:
     void SetUp() override {
         LayersTest::SetUp();
-        Registered<IUserInterface>::set(&edition);
+        Registered<Picture::IUserInterface>::set(&edition);
         pack_state() = PackState();
         // A canvas red on the left half, blue on the right, below a plug-in layer.
-        canvas* c = Document(6, 8, 0xFFFF0000u);
+        Picture::canvas* c = Document(6, 8, 0xFFFF0000u);
         const uint32_t blue[4] = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu};
         for (int v = 0; v < 6; ++v) EXPECT_TRUE(tile_store::put_row(c->pixel_db.get(), v, 4, 4, blue));
-        layer = new cruiser_plugin;
-        layer->kind = kCruiserPlugin;
+        layer = new Picture::cruiser_plugin;
+        layer->kind = Picture::kCruiserPlugin;
         layer->opacity = 0xFFFF;
         layer->height = 6;
         layer->width = 8;
         layer->bounds = Rect{0, 0, 6, 8};
-        picture_database::new_database(layer->pixel_db, layer, 6, 8, 0xFF00FF00u, RIP::tile_data_pixels, true, 0, 0);
+        Picture::picture_database::new_database(layer->pixel_db, layer, 6, 8, 0xFF00FF00u, RIP::tile_data_pixels, true, 0, 0);
         append_cruiser(&c->children, layer);
     }
     void TearDown() override {
-        Registered<IUserInterface>::set(nullptr);
+        Registered<Picture::IUserInterface>::set(nullptr);
         pack_state() = PackState();
         LayersTest::TearDown();
     }
@@ -81,7 +83,7 @@ protected:
 
     const XqzPackSuite& pack = pack_suite_functions();
     Edition edition;
-    cruiser_plugin* layer = nullptr;
+    Picture::cruiser_plugin* layer = nullptr;
     orvella_test::ScratchFolder scratch;
 };
 
@@ -125,7 +127,7 @@ TEST_F(PackSuiteTest, BadArgumentsAreRefusedBeforeAnythingIsMadeOrWritten) {
     const std::vector<unsigned char> file = name("bad");
     const unsigned char empty[1] = {0};
     const XqzRect ok{0, 0, 1, 1}, upside{3, 0, 1, 1}, wide{0, -32768, 0, 32767};
-    class layer stray;
+    Picture::layer stray;
     struct Case {
         const char* what;
         int32_t result;
@@ -210,14 +212,14 @@ TEST_F(PackSuiteTest, ALoadedModuleWritesThePartBelowTheSelectedLayer) {
     ASSERT_EQ(load_plugin_folders({ORVELLA_TEST_PACK_PLUGIN_FOLDER}), 1);
     AI_plugin_instance* format = plugin_export_for("x.lprt");
     ASSERT_NE(format, nullptr);
-    canvas::GetCanvasMainBuffer()->selected_cruiser = layer;
+    Picture::canvas::GetCanvasMainBuffer()->selected_cruiser = layer;
     EXPECT_EQ(invoke_AIexport_to(format, scratch.path() + "/part.lprt"), kXqzNoError);
     const Formats::ReadResult got = read("part.tif");
     ASSERT_TRUE(got.ok) << got.error;
     ASSERT_EQ(got.picture.width, 8u);
     EXPECT_EQ(rgb(got.picture, 3, 5), 0xFF0000u);
     EXPECT_EQ(rgb(got.picture, 4, 0), 0x0000FFu);
-    canvas::GetCanvasMainBuffer()->selected_cruiser = nullptr;
+    Picture::canvas::GetCanvasMainBuffer()->selected_cruiser = nullptr;
     // The canvas itself is no plug-in layer: the module's call is refused.
     EXPECT_EQ(invoke_AIexport_to(format, scratch.path() + "/canvas.lprt"), kXqzBadParameter);
     before_install_plugins();

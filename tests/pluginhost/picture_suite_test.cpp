@@ -15,6 +15,8 @@
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_registry.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -29,27 +31,27 @@ constexpr uint32_t kBlack = 0xFF000000u;
 class PictureSuiteTest : public LayersTest {
 protected:
     void TearDown() override {
-        for (cruiser_plugin* p : mPlugins) set_floater_base_picture(p, nullptr);
+        for (Picture::cruiser_plugin* p : mPlugins) set_floater_base_picture(p, nullptr);
         LayersTest::TearDown();
     }
     // A plug-in layer of the main canvas at (h, v), filled with `fill`.
-    cruiser_plugin* PluginLayer(int height, int width, int h, int v, uint32_t fill) {
-        canvas* c = canvas::GetCanvasMainBuffer();
-        auto* p = new cruiser_plugin;
-        p->kind = kCruiserPlugin;
+    Picture::cruiser_plugin* PluginLayer(int height, int width, int h, int v, uint32_t fill) {
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+        auto* p = new Picture::cruiser_plugin;
+        p->kind = Picture::kCruiserPlugin;
         p->opacity = 0xFFFF;
         p->h = static_cast<int16_t>(h);
         p->v = static_cast<int16_t>(v);
         p->height = static_cast<int16_t>(height);
         p->width = static_cast<int16_t>(width);
         p->bounds = Rect{int16_t(v), int16_t(h), int16_t(v + height), int16_t(h + width)};
-        picture_database::new_database(p->pixel_db, p, p->height, p->width, fill, RIP::tile_data_pixels, true, 0, 0);
+        Picture::picture_database::new_database(p->pixel_db, p, p->height, p->width, fill, RIP::tile_data_pixels, true, 0, 0);
         append_cruiser(&c->children, p);
         mPlugins.push_back(p);
         return p;
     }
     const XqzPictureSuite& suite = picture_suite_functions();
-    std::vector<cruiser_plugin*> mPlugins;
+    std::vector<Picture::cruiser_plugin*> mPlugins;
 };
 
 TEST_F(PictureSuiteTest, RefusesPicturesOutsideTheDocumentAndBadArgumentsBeforeAnyPixelMoves) {
@@ -58,8 +60,8 @@ TEST_F(PictureSuiteTest, RefusesPicturesOutsideTheDocumentAndBadArgumentsBeforeA
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(suite.Undo(), kXqzNoDocument);
 
-    canvas* c = Document(8, 10, 0xFF112233u);
-    layer stray; // a picture of no document
+    Picture::canvas* c = Document(8, 10, 0xFF112233u);
+    Picture::layer stray; // a picture of no document
     uint32_t row[16] = {};
     PictureTile upside{5, 0, 2, 4, {}, row};
     PictureTile no_buffer{0, 0, 2, 2, {}, nullptr};
@@ -88,7 +90,7 @@ TEST_F(PictureSuiteTest, RefusesPicturesOutsideTheDocumentAndBadArgumentsBeforeA
 }
 
 TEST_F(PictureSuiteTest, RowsPixelsAndTilesKeepToThePicture) {
-    canvas* c = Document(8, 10, 0xFF000010u);
+    Picture::canvas* c = Document(8, 10, 0xFF000010u);
     int16_t height = 0, width = 0;
     ASSERT_EQ(suite.GetPictureSize(c, &height, &width), kXqzNoError);
     EXPECT_EQ(height, 8); // rows first
@@ -136,14 +138,14 @@ TEST_F(PictureSuiteTest, RowsPixelsAndTilesKeepToThePicture) {
 // the whole picture, hang off its edges or lie in a layer.
 TEST_F(PictureSuiteTest, ATileReadsAndWritesAsItsRowsDoAcrossTheStoresTiles) {
     constexpr int kHeight = 500, kWidth = 520;
-    canvas* c = Document(kHeight, kWidth);
-    cruiser_plugin* lens = PluginLayer(300, 260, 5, 9, kBlack);
+    Picture::canvas* c = Document(kHeight, kWidth);
+    Picture::cruiser_plugin* lens = PluginLayer(300, 260, 5, 9, kBlack);
     uint32_t seed = 31u;
     const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     // Each picture's pixels as the test has put them.
     std::vector<std::vector<uint32_t>> model(2);
-    const auto model_of = [&](picture* p) -> std::vector<uint32_t>& { return model[p == c ? 0 : 1]; };
-    for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(lens)}) {
+    const auto model_of = [&](Picture::picture* p) -> std::vector<uint32_t>& { return model[p == c ? 0 : 1]; };
+    for (Picture::picture* p : {static_cast<Picture::picture*>(c), static_cast<Picture::picture*>(lens)}) {
         model_of(p).resize(size_t(p->height * p->width));
         for (uint32_t& value : model_of(p)) value = next();
         for (int v = 0; v < p->height; ++v)
@@ -151,7 +153,7 @@ TEST_F(PictureSuiteTest, ATileReadsAndWritesAsItsRowsDoAcrossTheStoresTiles) {
     }
     struct Case {
         const char* what;
-        picture* p;
+        Picture::picture* p;
         int16_t top, left, bottom, right;
     };
     const Case cases[] = {{"four tiles' corners", c, 230, 235, 250, 260},
@@ -185,7 +187,7 @@ TEST_F(PictureSuiteTest, ATileReadsAndWritesAsItsRowsDoAcrossTheStoresTiles) {
 }
 
 TEST_F(PictureSuiteTest, PlanesWithoutDataAndTheMaskAnswerAsPluginsExpect) {
-    canvas* c = Document(4, 4, 0xFF445566u);
+    Picture::canvas* c = Document(4, 4, 0xFF445566u);
     uint32_t row[4] = {9, 9, 9, 9};
     EXPECT_EQ(suite.GetPictureRow(c, kPictureLayerMask, 0, 0, 4, row), kXqzNoError);
     EXPECT_EQ(row[3], 0xFF445566u); // the colour row
@@ -210,7 +212,7 @@ TEST_F(PictureSuiteTest, PlanesWithoutDataAndTheMaskAnswerAsPluginsExpect) {
     EXPECT_EQ(back, 0u);
 
     // The composite plane of a layer reads the canvas under it, black off the canvas.
-    cruiser_plugin* lens = PluginLayer(2, 2, 3, 3, kBlack);
+    Picture::cruiser_plugin* lens = PluginLayer(2, 2, 3, 3, kBlack);
     uint32_t under = 0;
     EXPECT_EQ(suite.GetPicturePixel(lens, kPictureLayerComposite, &under, 0, 0), kXqzNoError);
     EXPECT_EQ(under, 0xFF445566u);
@@ -219,10 +221,10 @@ TEST_F(PictureSuiteTest, PlanesWithoutDataAndTheMaskAnswerAsPluginsExpect) {
 }
 
 TEST_F(PictureSuiteTest, CompositesBelowALayerAreWhiteOffTheCanvas) {
-    canvas* c = Document(6, 6, 0xFF0000FFu);
+    Picture::canvas* c = Document(6, 6, 0xFF0000FFu);
     uint32_t row[8] = {};
     EXPECT_EQ(suite.GetCompositeRow(nullptr, 0, 0, 4, row), kXqzBadParameter); // no layers
-    cruiser_plugin* lens = PluginLayer(6, 6, 0, 0, 0xFF00FF00u);
+    Picture::cruiser_plugin* lens = PluginLayer(6, 6, 0, 0, 0xFF00FF00u);
 
     EXPECT_EQ(suite.GetCompositeRow(lens, -1, 0, 8, row), kXqzBadParameter);
     for (uint32_t word : row) EXPECT_EQ(word, kWhite);
@@ -252,13 +254,13 @@ TEST_F(PictureSuiteTest, CompositesBelowALayerAreWhiteOffTheCanvas) {
 
 TEST_F(PictureSuiteTest, BaseTileIsClampedAndFillsOnlyTheRectanglesOwnWords) {
     Document(12, 12);
-    cruiser_plugin* lens = PluginLayer(12, 12, 0, 0, kBlack);
+    Picture::cruiser_plugin* lens = PluginLayer(12, 12, 0, 0, kBlack);
     PictureTile tile{0, 0, 2, 2, {}, nullptr};
     std::vector<uint32_t> pixels(4);
     tile.pixels = pixels.data();
     EXPECT_EQ(suite.GetBaseTile(lens, &tile), kXqzCannot); // no base picture yet
 
-    layer* base = make_picture_scrap(8, 10, 0xFF000000u, false);
+    Picture::layer* base = Picture::make_picture_scrap(8, 10, 0xFF000000u, false);
     ASSERT_NE(base, nullptr);
     for (int v = 0; v < 8; ++v) {
         std::vector<unsigned int> values(10);
@@ -276,7 +278,7 @@ TEST_F(PictureSuiteTest, BaseTileIsClampedAndFillsOnlyTheRectanglesOwnWords) {
     EXPECT_EQ(clamped[7], 303u);     // the next row one width on
     EXPECT_EQ(clamped.back(), 709u); // the last row's last column
 
-    layer stray;
+    Picture::layer stray;
     EXPECT_EQ(suite.GetBaseTile(&stray, &wide), kXqzBadParameter);
     set_floater_base_picture(lens, nullptr);
     dispose_picture(base);
@@ -286,13 +288,13 @@ TEST_F(PictureSuiteTest, BaseTileIsClampedAndFillsOnlyTheRectanglesOwnWords) {
 // centre the pixel itself, between two centres the mean (cubic and linear
 // both keep a straight ramp), clamped at the edges.
 TEST_F(PictureSuiteTest, InterpolatedReadsFollowARampAndStayOnThePicture) {
-    canvas* c = Document(6, 10);
+    Picture::canvas* c = Document(6, 10);
     for (int v = 0; v < 6; ++v) {
         std::vector<unsigned int> values(10);
         for (int h = 0; h < 10; ++h) values[size_t(h)] = 0xFF000000u | unsigned(h * 10);
         ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), v, 0, 10, values.data()));
     }
-    cruiser_plugin* lens = PluginLayer(6, 10, 0, 0, kBlack);
+    Picture::cruiser_plugin* lens = PluginLayer(6, 10, 0, 0, kBlack);
     constexpr int32_t kOne = 65536;
     struct Case {
         int32_t x, y;
@@ -323,10 +325,10 @@ TEST_F(PictureSuiteTest, InterpolatedReadsFollowARampAndStayOnThePicture) {
 // the picture, are not held.
 TEST_F(PictureSuiteTest, ABlockOfPaintSamplesAsTheInterpolatedReadWhereItHoldsTheSample) {
     constexpr int kHeight = 30, kWidth = 40;
-    canvas* c = Document(kHeight, kWidth);
-    cruiser_plugin* lens = PluginLayer(kHeight, kWidth, 0, 0, kBlack);
+    Picture::canvas* c = Document(kHeight, kWidth);
+    Picture::cruiser_plugin* lens = PluginLayer(kHeight, kWidth, 0, 0, kBlack);
     uint32_t seed = 77u;
-    for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(lens)})
+    for (Picture::picture* p : {static_cast<Picture::picture*>(c), static_cast<Picture::picture*>(lens)})
         for (int v = 0; v < kHeight; ++v) {
             std::vector<unsigned int> values(kWidth);
             for (unsigned int& value : values) {
@@ -336,7 +338,7 @@ TEST_F(PictureSuiteTest, ABlockOfPaintSamplesAsTheInterpolatedReadWhereItHoldsTh
             ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), v, 0, kWidth, values.data()));
         }
     constexpr int32_t kOne = 65536;
-    for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(lens)}) {
+    for (Picture::picture* p : {static_cast<Picture::picture*>(c), static_cast<Picture::picture*>(lens)}) {
         PaintBlock block{};
         block.top = 5;
         block.left = 7;
@@ -375,8 +377,8 @@ TEST_F(PictureSuiteTest, ABlockOfPaintSamplesAsTheInterpolatedReadWhereItHoldsTh
 // beside the same read of the picture with the block's edges drawn outward.
 TEST_F(PictureSuiteTest, ABlockOfPaintSamplesAsTheInterpolatedReadAtRandomPoints) {
     constexpr int kHeight = 13, kWidth = 17;
-    canvas* c = Document(kHeight, kWidth);
-    cruiser_plugin* lens = PluginLayer(kHeight, kWidth, 0, 0, kBlack);
+    Picture::canvas* c = Document(kHeight, kWidth);
+    Picture::cruiser_plugin* lens = PluginLayer(kHeight, kWidth, 0, 0, kBlack);
     uint32_t seed = 2024u;
     const auto next = [&seed] {
         seed ^= seed << 13;
@@ -389,7 +391,7 @@ TEST_F(PictureSuiteTest, ABlockOfPaintSamplesAsTheInterpolatedReadAtRandomPoints
         int top, left, height, width;
     };
     const Case cases[] = {{"the whole picture", 0, 0, kHeight, kWidth}, {"a part of it", 3, 4, 6, 8}};
-    for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(lens)})
+    for (Picture::picture* p : {static_cast<Picture::picture*>(c), static_cast<Picture::picture*>(lens)})
         for (const Case& k : cases) {
             std::vector<uint32_t> paint(size_t(kHeight * kWidth));
             for (uint32_t& word : paint) {
@@ -435,7 +437,7 @@ TEST_F(PictureSuiteTest, ABlockOfPaintSamplesAsTheInterpolatedReadAtRandomPoints
 // The sample module, loaded from the test plug-in folder, inverts the canvas
 // through the suite when its preview is run.
 TEST_F(PictureSuiteTest, LoadedModuleChangesTheDocumentThroughTheSuite) {
-    canvas* c = Document(3, 300, 0xFF102030u);
+    Picture::canvas* c = Document(3, 300, 0xFF102030u);
     before_install_plugins();
     ASSERT_EQ(load_plugin_folders({ORVELLA_TEST_PLUGIN_FOLDER}), 2);
     ASSERT_EQ(registry().plugin_output_previews.size(), 1u);

@@ -23,6 +23,8 @@
 #include "support/test_support.h"
 #include "utility/queues.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -32,7 +34,7 @@ using Zantiq::Orvella::DataBinding::DataSourceRegistry;
 using Zantiq::Orvella::DataBinding::TypedDataSource;
 
 // Answers the commit question: what it asked, and the box ticked or not.
-class Answers : public IUserInterface {
+class Answers : public Picture::IUserInterface {
 public:
     int answer = 1;
     bool tick = false;
@@ -55,15 +57,15 @@ class PluginCommitTest : public LayersTest {
 protected:
     void SetUp() override {
         LayersTest::SetUp();
-        register_layer_undo_kinds(undo_kinds(), undo_record_kinds());
+        register_layer_undo_kinds(Picture::undo_kinds(), Picture::undo_record_kinds());
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         register_plugin_commit();
         set_commit_question_skipped(false);
-        before = Registered<IUserInterface>::set(&answers);
+        before = Registered<Picture::IUserInterface>::set(&answers);
     }
     void TearDown() override {
-        Registered<IUserInterface>::set(before);
+        Registered<Picture::IUserInterface>::set(before);
         set_commit_question_skipped(false);
         kill_all_sessions();
         terminate_script_tables();
@@ -71,10 +73,10 @@ protected:
     }
     // A selected, current 8 x 10 plug-in layer at (2, 3) of pixel value
     // `fill`, built on a base picture of 0xFF0000FF (without one: none).
-    cruiser_plugin* Plugin(canvas* c, unsigned fill, bool with_base = true) {
-        auto* p = new cruiser_plugin;
+    Picture::cruiser_plugin* Plugin(Picture::canvas* c, unsigned fill, bool with_base = true) {
+        auto* p = new Picture::cruiser_plugin;
         EXPECT_NE(make_picture_scrap(p, 8, 10, fill, false), nullptr);
-        p->kind = kCruiserPlugin;
+        p->kind = Picture::kCruiserPlugin;
         p->opacity = 0xFFFF;
         p->bounds = Rect{2, 3, 10, 13};
         p->h = 3;
@@ -82,8 +84,8 @@ protected:
         p->plugin_flags = 0x01;
         p->name.FromUTF8("Glow 1");
         if (with_base) {
-            layer* base = make_picture_scrap(8, 10, 0xFF0000FFu, false);
-            base->kind = kCruiserImage;
+            Picture::layer* base = Picture::make_picture_scrap(8, 10, 0xFF0000FFu, false);
+            base->kind = Picture::kCruiserImage;
             base->bounds = Rect{0, 0, 8, 10};
             p->plugin_object = base;
         }
@@ -92,69 +94,69 @@ protected:
         model->set_floating_picture(c, p, false, false);
         return p;
     }
-    static std::vector<cruiser*> Order(canvas* c) {
-        std::vector<cruiser*> out;
+    static std::vector<Picture::cruiser*> Order(Picture::canvas* c) {
+        std::vector<Picture::cruiser*> out;
         for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-            out.push_back(cruiser::FromLink(q));
+            out.push_back(Picture::cruiser::FromLink(q));
         return out;
     }
 
     Answers answers;
-    IUserInterface* before = nullptr;
+    Picture::IUserInterface* before = nullptr;
 };
 
 TEST_F(PluginCommitTest, APluginLayerCommitsToAnImageLayerOfItsPixelsInOneUndoStep) {
-    canvas* c = Document(20, 20);
-    layer* below = Layer(c);
-    cruiser_plugin* p = Plugin(c, 0xFF336699u);
+    Picture::canvas* c = Document(20, 20);
+    Picture::layer* below = Layer(c);
+    Picture::cruiser_plugin* p = Plugin(c, 0xFF336699u);
     orvella_test::RecordingChannel recorded;
     ASSERT_TRUE(commit_to_floater(p, false));
-    const std::vector<cruiser*> after = Order(c);
+    const std::vector<Picture::cruiser*> after = Order(c);
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0], below);
-    auto* image = dynamic_cast<layer*>(after[1]);
+    auto* image = dynamic_cast<Picture::layer*>(after[1]);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(dynamic_cast<cruiser_plugin*>(image), nullptr) << "a plain layer, not the plug-in layer";
-    EXPECT_EQ(image->kind, kCruiserImage);
+    EXPECT_EQ(dynamic_cast<Picture::cruiser_plugin*>(image), nullptr) << "a plain layer, not the plug-in layer";
+    EXPECT_EQ(image->kind, Picture::kCruiserImage);
     EXPECT_EQ(PixelAt(image, 5, 4), 0xFF336699u);
     EXPECT_EQ(image->bounds.top, 2);
     EXPECT_EQ(image->bounds.left, 3);
     EXPECT_STREQ(image->name.GetUTF8(), "Glow 1");
     EXPECT_EQ(c->selected_cruiser, image);
     EXPECT_EQ(recorded.text(), "commit_to_floater\n");
-    undo(false);
-    EXPECT_EQ(Order(c), (std::vector<cruiser*>{below, p}));
+    Picture::undo(false);
+    EXPECT_EQ(Order(c), (std::vector<Picture::cruiser*>{below, p}));
 }
 
 TEST_F(PluginCommitTest, RevertGivesBackTheBasePictureAtTheLayersPlace) {
-    canvas* c = Document(20, 20);
-    cruiser_plugin* p = Plugin(c, 0xFF336699u);
+    Picture::canvas* c = Document(20, 20);
+    Picture::cruiser_plugin* p = Plugin(c, 0xFF336699u);
     {
         orvella_test::RecordingChannel recorded;
         pf_revert_to_original();
         ASSERT_EQ(Order(c).size(), 1u);
-        auto* image = dynamic_cast<layer*>(Order(c)[0]);
+        auto* image = dynamic_cast<Picture::layer*>(Order(c)[0]);
         ASSERT_NE(image, nullptr);
         EXPECT_NE(image, p);
-        EXPECT_EQ(image->kind, kCruiserImage);
+        EXPECT_EQ(image->kind, Picture::kCruiserImage);
         EXPECT_EQ(PixelAt(image, 5, 4), 0xFF0000FFu) << "the base picture's pixels";
         EXPECT_EQ(image->bounds.top, 2);
         EXPECT_EQ(image->bounds.right, 13);
         EXPECT_EQ(c->selected_cruiser, image);
         EXPECT_EQ(recorded.text(), "revert_to_original\n");
     }
-    undo(false);
-    EXPECT_EQ(Order(c), (std::vector<cruiser*>{p}));
+    Picture::undo(false);
+    EXPECT_EQ(Order(c), (std::vector<Picture::cruiser*>{p}));
 
     // Nothing to revert: no base picture, or an ordinary layer.
-    canvas* d = Document(20, 20);
-    cruiser_plugin* bare = Plugin(d, 0xFF112233u, false);
+    Picture::canvas* d = Document(20, 20);
+    Picture::cruiser_plugin* bare = Plugin(d, 0xFF112233u, false);
     orvella_test::RecordingChannel recorded;
     pf_revert_to_original();
-    layer* plain = Layer(d);
+    Picture::layer* plain = Layer(d);
     model->set_floating_picture(d, plain, false, false);
     pf_revert_to_original();
-    EXPECT_EQ(Order(d), (std::vector<cruiser*>{bare, plain}));
+    EXPECT_EQ(Order(d), (std::vector<Picture::cruiser*>{bare, plain}));
     EXPECT_EQ(recorded.text(), "");
 }
 
@@ -168,8 +170,8 @@ TEST_F(PluginCommitTest, TheQuestionCommitsOnOkAndIsSkippedOnceTicked) {
         size_t asked;
     } cases[] = {{0, true, false, 1}, {1, false, true, 1}, {1, true, true, 1}, {1, false, true, 0}};
     for (const Case& k : cases) {
-        canvas* c = Document(20, 20);
-        cruiser_plugin* p = Plugin(c, 0xFF445566u);
+        Picture::canvas* c = Document(20, 20);
+        Picture::cruiser_plugin* p = Plugin(c, 0xFF445566u);
         answers.answer = k.answer;
         answers.tick = k.tick;
         answers.shown.clear();
@@ -186,9 +188,9 @@ TEST_F(PluginCommitTest, TheQuestionCommitsOnOkAndIsSkippedOnceTicked) {
     }
     // No dialog to ask with: nothing is committed.
     set_commit_question_skipped(false);
-    Registered<IUserInterface>::set(nullptr);
-    canvas* c = Document(20, 20);
-    cruiser_plugin* p = Plugin(c, 0xFF445566u);
+    Registered<Picture::IUserInterface>::set(nullptr);
+    Picture::canvas* c = Document(20, 20);
+    Picture::cruiser_plugin* p = Plugin(c, 0xFF445566u);
     EXPECT_FALSE(commit_to_floater_dialog(p));
     EXPECT_EQ(Order(c)[0], p);
 }
@@ -198,24 +200,24 @@ TEST_F(PluginCommitTest, TheQuestionCommitsOnOkAndIsSkippedOnceTicked) {
 TEST_F(PluginCommitTest, TheSelectionCommitsAndTheLineIsRecordedEvenWhenNothingChanges) {
     orvella_test::RecordingAlertPresenter alerts;
     orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
-    canvas* c = Document(20, 20);
-    layer* plain = Layer(c);
+    Picture::canvas* c = Document(20, 20);
+    Picture::layer* plain = Layer(c);
     plain->selected = true;
-    shape* empty = Shape(c);
+    Picture::shape* empty = Shape(c);
     empty->selected = true;
-    cruiser_plugin* p = Plugin(c, 0xFF445566u);
+    Picture::cruiser_plugin* p = Plugin(c, 0xFF445566u);
     {
         orvella_test::RecordingChannel recorded;
         EXPECT_TRUE(commit_to_floater(nullptr, false));
         EXPECT_EQ(recorded.text(), "commit_to_floater\n");
     }
     EXPECT_EQ(alerts.shown.size(), 1u);
-    std::vector<cruiser*> after = Order(c);
+    std::vector<Picture::cruiser*> after = Order(c);
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(after[0], plain);
     EXPECT_EQ(after[1], empty);
     EXPECT_NE(after[2], p);
-    EXPECT_EQ(after[2]->kind, kCruiserImage);
+    EXPECT_EQ(after[2]->kind, Picture::kCruiserImage);
 
     empty->selected = false;
     orvella_test::RecordingChannel recorded;
@@ -228,22 +230,22 @@ TEST_F(PluginCommitTest, TheSelectionCommitsAndTheLineIsRecordedEvenWhenNothingC
 // the commit stops there: the plug-in layer above stays
 // and nothing is recorded. Undo gives the text layer back.
 TEST_F(PluginCommitTest, AnEmptyTextLayerIsReplacedAndTheCommitStopsThere) {
-    canvas* c = Document(20, 20);
-    auto* text = new text_cruiser;
-    text->kind = kCruiserText;
+    Picture::canvas* c = Document(20, 20);
+    auto* text = new Picture::text_cruiser;
+    text->kind = Picture::kCruiserText;
     text->selected = true;
     append_cruiser(&c->children, text);
-    cruiser_plugin* p = Plugin(c, 0xFF445566u);
+    Picture::cruiser_plugin* p = Plugin(c, 0xFF445566u);
     orvella_test::RecordingChannel recorded;
     EXPECT_TRUE(commit_to_floater(nullptr, false));
-    std::vector<cruiser*> after = Order(c);
+    std::vector<Picture::cruiser*> after = Order(c);
     ASSERT_EQ(after.size(), 2u);
     EXPECT_NE(after[0], text);
-    EXPECT_EQ(after[0]->kind, kCruiserImage);
+    EXPECT_EQ(after[0]->kind, Picture::kCruiserImage);
     EXPECT_EQ(after[1], p);
     EXPECT_EQ(recorded.text(), "");
-    undo(false);
-    EXPECT_EQ(Order(c), (std::vector<cruiser*>{text, p}));
+    Picture::undo(false);
+    EXPECT_EQ(Order(c), (std::vector<Picture::cruiser*>{text, p}));
 }
 
 TEST_F(PluginCommitTest, TheScriptLinesReadAloneOnTheirLine) {

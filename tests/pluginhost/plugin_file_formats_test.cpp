@@ -15,6 +15,8 @@
 #include "plugins/host/plugin_registry.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -45,7 +47,7 @@ protected:
 };
 
 TEST_F(PluginSaveTest, TheSampleModuleSavesTheActiveCanvasInItsOwnFormat) {
-    canvas* c = Document(3, 5, 0xFF102030u);
+    Picture::canvas* c = Document(3, 5, 0xFF102030u);
     uint32_t red = 0xFFFF0000u;
     ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), 2, 4, 1, &red));
     before_install_plugins();
@@ -72,7 +74,7 @@ TEST_F(PluginSaveTest, TheSampleModuleSavesTheActiveCanvasInItsOwnFormat) {
     EXPECT_EQ(bytes.substr(bytes.size() - 3), std::string("\xFF\x00\x00", 3));
 
     // No document: the module's error comes back and no file is left.
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     const std::string none = scratch.path() + "/none.ppm";
     EXPECT_EQ(invoke_AIexport_to(types[0].format, none), kXqzNoDocument);
     EXPECT_FALSE(std::filesystem::exists(none));

@@ -26,6 +26,8 @@
 #include "plugins/host/plugin_startup.h"
 #include "utility/queues.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -39,7 +41,7 @@ int32_t glow_entry(const char* selector, void*) {
     const std::string s = selector;
     if (s == kXqzStartupSelector) {
         add_AIplugin(kPluginLayerKind, U"Other", "other", 6, 0, nullptr, 0);
-        add_AIplugin(kPluginLayerKind, U"Glow", "glow", 6, 0, nullptr, kPluginLens);
+        add_AIplugin(kPluginLayerKind, U"Glow", "glow", 6, 0, nullptr, Picture::kPluginLens);
     } else if (s == kXqzReloadSelector) {
         ++reloads;
     }
@@ -48,12 +50,12 @@ int32_t glow_entry(const char* selector, void*) {
 
 Handle no_memory(Size) { return nullptr; }
 
-unsigned Pixel(const layer* l, int y, int x) {
+unsigned Pixel(const Picture::layer* l, int y, int x) {
     unsigned v = 0;
     EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y, x, 1, &v));
     return v;
 }
-void SetPixel(layer* l, int y, int x, unsigned v) { EXPECT_TRUE(tile_store::put_row(l->pixel_db.get(), y, x, 1, &v)); }
+void SetPixel(Picture::layer* l, int y, int x, unsigned v) { EXPECT_TRUE(tile_store::put_row(l->pixel_db.get(), y, x, 1, &v)); }
 
 class PluginLayerSaveTest : public LayersTest {
 protected:
@@ -64,7 +66,7 @@ protected:
         register_plugin_layer_save();
     }
     void TearDown() override {
-        for (canvas* d : opened) FileIO::dispose_document(d);
+        for (Picture::canvas* d : opened) FileIO::dispose_document(d);
         Registered<FileIO::INativePlugins>::set(before);
         LayersTest::TearDown();
         before_install_plugins();
@@ -78,10 +80,10 @@ protected:
     }
     // A 6 x 8 lens of the glow kind at (2, 3), built on a 6 x 8 picture,
     // holding its module, with pack data.
-    cruiser_plugin* Glow(canvas* c, std::vector<uint8_t> pack) {
-        auto* p = new cruiser_plugin;
+    Picture::cruiser_plugin* Glow(Picture::canvas* c, std::vector<uint8_t> pack) {
+        auto* p = new Picture::cruiser_plugin;
         EXPECT_NE(make_picture_scrap(p, 6, 8, 0xFF000000u, false), nullptr);
-        p->kind = kCruiserPlugin;
+        p->kind = Picture::kCruiserPlugin;
         p->bounds = Rect{2, 3, 8, 11};
         p->h = 3;
         p->v = 2;
@@ -92,7 +94,7 @@ protected:
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x) SetPixel(p, y, x, 0xFF000000u | unsigned(y * 8 + x));
         Rect br{2, 3, 8, 11};
-        layer* base = make_floating_picture(c, &br, 0xFF000000u, true, 0, 0, false);
+        Picture::layer* base = make_floating_picture(c, &br, 0xFF000000u, true, 0, 0, false);
         base->bounds = br;
         base->h = 3;
         base->v = 2;
@@ -107,7 +109,7 @@ protected:
         set_lens_interest(p, Rect{-1, -2, 7, 9});
         return p;
     }
-    static std::string Save(canvas* c, bool& saved, std::string& error) {
+    static std::string Save(Picture::canvas* c, bool& saved, std::string& error) {
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
         saved = FileIO::write_RIFF(stream, c, FileIO::RiffWriteOptions{}, error);
         return stream.str();
@@ -130,13 +132,13 @@ protected:
     }
 
     FileIO::INativePlugins* before = nullptr;
-    std::vector<canvas*> opened;
+    std::vector<Picture::canvas*> opened;
 };
 
 TEST_F(PluginLayerSaveTest, TheSaveObjectHoldsItsFieldsAtTheirOffsets) {
-    canvas* c = Document(20, 20);
+    Picture::canvas* c = Document(20, 20);
     for (const std::vector<uint8_t>& pack : {std::vector<uint8_t>{}, std::vector<uint8_t>{0xDE, 0xAD, 0x00, 0x01}}) {
-        cruiser_plugin* p = Glow(c, pack);
+        Picture::cruiser_plugin* p = Glow(c, pack);
         Handle block = pf_allocate_save_obj(p);
         ASSERT_NE(block, nullptr);
         ASSERT_EQ(GetHandleSize(block), Size(51 + pack.size()));
@@ -161,9 +163,9 @@ TEST_F(PluginLayerSaveTest, TheSaveObjectHoldsItsFieldsAtTheirOffsets) {
 }
 
 TEST_F(PluginLayerSaveTest, ADocumentWithAPluginLayerOpensExactlyAndHoldsTheModule) {
-    canvas* c = Document(20, 20);
+    Picture::canvas* c = Document(20, 20);
     const std::vector<uint8_t> pack{0, 1, 2, 0xFF, 0x80, 0x7F, 0};
-    cruiser_plugin* p = Glow(c, pack);
+    Picture::cruiser_plugin* p = Glow(c, pack);
     bool saved = false;
     std::string error;
     const std::string bytes = Save(c, saved, error);
@@ -181,9 +183,9 @@ TEST_F(PluginLayerSaveTest, ADocumentWithAPluginLayerOpensExactlyAndHoldsTheModu
     FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
     EXPECT_TRUE(r.warnings.empty());
-    auto* q = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(r.document->children.next));
+    auto* q = dynamic_cast<Picture::cruiser_plugin*>(Picture::cruiser::FromLink(r.document->children.next));
     ASSERT_NE(q, nullptr);
-    EXPECT_EQ(q->kind, kCruiserPlugin);
+    EXPECT_EQ(q->kind, Picture::kCruiserPlugin);
     EXPECT_EQ(q->plugin_instance, glow);
     EXPECT_EQ(q->plugin_flags, 0x85u);
     EXPECT_EQ(Bytes(q->plugin_data), pack);
@@ -192,7 +194,7 @@ TEST_F(PluginLayerSaveTest, ADocumentWithAPluginLayerOpensExactlyAndHoldsTheModu
     EXPECT_EQ(lens_count(), lenses + 1);
     EXPECT_EQ(glow->module->layer_count, 1);
     EXPECT_EQ(reloads, 1) << "the module is loaded for the layer";
-    auto* base = dynamic_cast<layer*>(q->plugin_object);
+    auto* base = dynamic_cast<Picture::layer*>(q->plugin_object);
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(Pixel(base, 1, 1), 0xFF123456u);
     EXPECT_EQ(Pixel(q, 5, 7), Pixel(p, 5, 7));
@@ -203,8 +205,8 @@ TEST_F(PluginLayerSaveTest, ADocumentWithAPluginLayerOpensExactlyAndHoldsTheModu
 // pixels, base picture and stored settings are kept, with a warning, and it
 // saves again byte for byte.
 TEST_F(PluginLayerSaveTest, AMissingKindKeepsTheLayerWithAWarningAndLoadsNoModule) {
-    canvas* c = Document(20, 20);
-    cruiser_plugin* p = Glow(c, {7, 7});
+    Picture::canvas* c = Document(20, 20);
+    Picture::cruiser_plugin* p = Glow(c, {7, 7});
     bool saved = false;
     std::string error;
     const std::string bytes = Save(c, saved, error);
@@ -216,12 +218,12 @@ TEST_F(PluginLayerSaveTest, AMissingKindKeepsTheLayerWithAWarningAndLoadsNoModul
     ASSERT_NE(r.document, nullptr) << r.error;
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_NE(r.warnings[0].find("glow"), std::string::npos) << r.warnings[0];
-    auto* q = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(r.document->children.next));
+    auto* q = dynamic_cast<Picture::cruiser_plugin*>(Picture::cruiser::FromLink(r.document->children.next));
     ASSERT_NE(q, nullptr);
-    EXPECT_EQ(q->kind, kCruiserPlugin);
+    EXPECT_EQ(q->kind, Picture::kCruiserPlugin);
     EXPECT_EQ(q->plugin_instance, nullptr);
     EXPECT_EQ(Pixel(q, 3, 4), Pixel(p, 3, 4));
-    ASSERT_NE(dynamic_cast<layer*>(q->plugin_object), nullptr) << "the base picture";
+    ASSERT_NE(dynamic_cast<Picture::layer*>(q->plugin_object), nullptr) << "the base picture";
     EXPECT_EQ(lens_count(), lenses) << "no lens without its plug-in";
     EXPECT_EQ(reloads, 0);
     EXPECT_EQ(Save(r.document, saved, error), bytes);
@@ -257,7 +259,7 @@ TEST_F(PluginLayerSaveTest, BlocksAreCheckedBeforeTheyAreRead) {
         {"the whole name with length 24", object(legacy24, 2, 2), false, false, 0},
     };
     for (const Case& k : cases) {
-        cruiser_plugin layer;
+        Picture::cruiser_plugin layer;
         Handle block = Block(k.block);
         bool mark = false, base = true, legacy = false;
         EXPECT_EQ(pf_unpack_save_obj(block, &layer, &mark, &base, &legacy), k.usable) << k.what;
@@ -272,7 +274,7 @@ TEST_F(PluginLayerSaveTest, BlocksAreCheckedBeforeTheyAreRead) {
 // Without memory for the save object the save fails with the reason, rather
 // than writing a plug-in layer that could not be read again.
 TEST_F(PluginLayerSaveTest, ASaveThatCannotMakeTheObjectFailsWithTheReason) {
-    canvas* c = Document(20, 20);
+    Picture::canvas* c = Document(20, 20);
     Glow(c, {1});
     bool saved = false;
     std::string error;

@@ -23,6 +23,8 @@
 #include "plugins/host/plugin_startup.h"
 #include "utility/queues.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -66,15 +68,15 @@ protected:
     }
     int Layers() {
         int n = 0;
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
             ++n;
         return n;
     }
-    cruiser_plugin* Make(uint32_t flags, int16_t height, int16_t width, int32_t expected = kXqzNoError) {
+    Picture::cruiser_plugin* Make(uint32_t flags, int16_t height, int16_t width, int32_t expected = kXqzNoError) {
         void* made = reinterpret_cast<void*>(1);
         EXPECT_EQ(S().NewFloater(nullptr, &made, "Test", flags, height, width, nullptr), expected);
-        return static_cast<cruiser_plugin*>(made);
+        return static_cast<Picture::cruiser_plugin*>(made);
     }
 };
 
@@ -105,7 +107,7 @@ TEST_F(PluginLayerSuiteTest, KindsAreFiledByNameAndFoundByIdentifier) {
 }
 
 TEST_F(PluginLayerSuiteTest, NewLayersArePlacedAndRecordedOrRefusedWhole) {
-    canvas* c = Document(400, 600);
+    Picture::canvas* c = Document(400, 600);
     Kinds({U"k"});
     c->picture_centre[0] = 300 * 65536 + 32768; // x = 300.5
     c->picture_centre[1] = 200 * 65536 + 16384; // y = 200.25
@@ -126,7 +128,7 @@ TEST_F(PluginLayerSuiteTest, NewLayersArePlacedAndRecordedOrRefusedWhole) {
     int layers = 0;
     const int made_before = npfloaters(); // a count of the whole run
     for (const Case& k : cases) {
-        cruiser_plugin* made = Make(k.flags, k.height, k.width, k.result);
+        Picture::cruiser_plugin* made = Make(k.flags, k.height, k.width, k.result);
         if (k.result != kXqzNoError) {
             EXPECT_EQ(made, nullptr);
             EXPECT_EQ(Layers(), layers);
@@ -136,7 +138,7 @@ TEST_F(PluginLayerSuiteTest, NewLayersArePlacedAndRecordedOrRefusedWhole) {
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(Layers(), layers);
         EXPECT_TRUE(EqualRect(&made->bounds, &k.bounds)) << made->bounds.top << "," << made->bounds.left;
-        EXPECT_EQ(made->kind, kCruiserPlugin);
+        EXPECT_EQ(made->kind, Picture::kCruiserPlugin);
         EXPECT_EQ(kind_record_of(made), registry().floater_kinds[0]);
         EXPECT_EQ(c->selected_cruiser, made);
         XqzRect interest{};
@@ -154,7 +156,7 @@ TEST_F(PluginLayerSuiteTest, NewLayersArePlacedAndRecordedOrRefusedWhole) {
 TEST_F(PluginLayerSuiteTest, LayerReferencesAndArgumentsAreCheckedFirst) {
     Document(30, 30);
     Kinds({U"k"});
-    cruiser_plugin* made = Make(0, 10, 10);
+    Picture::cruiser_plugin* made = Make(0, 10, 10);
     ASSERT_NE(made, nullptr);
     int not_a_layer = 0;
     XqzRect rect{0, 0, 4, 4};
@@ -180,7 +182,7 @@ TEST_F(PluginLayerSuiteTest, LayerReferencesAndArgumentsAreCheckedFirst) {
         EXPECT_EQ(k.call(nullptr), kXqzBadParameter) << k.name;
         EXPECT_EQ(k.call(made), kXqzNoError) << k.name;
     }
-    EXPECT_EQ(parent, canvas::GetCanvasMainBuffer());
+    EXPECT_EQ(parent, Picture::canvas::GetCanvasMainBuffer());
     EXPECT_EQ(S().GetSize(made, nullptr), kXqzBadParameter);
     EXPECT_EQ(S().SetInterestRect(made, &upside_down), kXqzBadParameter);
     EXPECT_EQ(S().Redraw(made, &upside_down), kXqzBadParameter);
@@ -197,7 +199,7 @@ TEST_F(PluginLayerSuiteTest, LayerReferencesAndArgumentsAreCheckedFirst) {
 TEST_F(PluginLayerSuiteTest, PixelsGoInWholeAndTheBaseComesOutByRectangle) {
     Document(40, 40);
     Kinds({U"k"});
-    cruiser_plugin* made = Make(kXqzFloaterBlankBase, 30, 30);
+    Picture::cruiser_plugin* made = Make(kXqzFloaterBlankBase, 30, 30);
     ASSERT_NE(made, nullptr);
     std::vector<uint32_t> pixels(30 * 30);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i);
@@ -213,7 +215,7 @@ TEST_F(PluginLayerSuiteTest, PixelsGoInWholeAndTheBaseComesOutByRectangle) {
     EXPECT_EQ(word, 5u * 30 + 7);
 
     // The base: rows and columns 10 to 19 fill the whole 10 x 10 buffer.
-    picture* base = floater_base_picture(made);
+    Picture::picture* base = floater_base_picture(made);
     ASSERT_NE(base, nullptr);
     for (int v = 0; v < 30; ++v) {
         std::vector<uint32_t> row(30);
@@ -240,11 +242,11 @@ TEST_F(PluginLayerSuiteTest, PixelsGoInWholeAndTheBaseComesOutByRectangle) {
 }
 
 TEST_F(PluginLayerSuiteTest, UndoNamesAreBoundedAndDefaultsMissingAreSaid) {
-    canvas* c = Document(20, 20);
+    Picture::canvas* c = Document(20, 20);
     Kinds({U"k"});
-    cruiser_plugin* made = Make(0, 10, 10);
+    Picture::cruiser_plugin* made = Make(0, 10, 10);
     ASSERT_NE(made, nullptr);
-    base_undo_stack_entry* before = c->get_latest_undo();
+    Picture::base_undo_stack_entry* before = c->get_latest_undo();
     const std::string long_name(256, 'n');
     XqzFloaterControlUndo step{};
     step.layer = made;
@@ -277,16 +279,16 @@ TEST_F(PluginLayerSuiteTest, UndoNamesAreBoundedAndDefaultsMissingAreSaid) {
 // layer takes its place and look, and one undo gives the layer back. A
 // group, or nothing to build on, is refused with nothing changed.
 TEST_F(PluginLayerSuiteTest, ALayerMadeOnTheCurrentLayerTakesItAsItsBase) {
-    canvas* c = Document(40, 40);
+    Picture::canvas* c = Document(40, 40);
     Kinds({U"k"});
     EXPECT_EQ(Make(kXqzFloaterOnSelection, 0, 0, kXqzCannot), nullptr); // the canvas is current, no selection
-    layer* below = Layer(c);
-    layer* current = Layer(c);
+    Picture::layer* below = Layer(c);
+    Picture::layer* current = Layer(c);
     current->name = TKvoStringUTF8("Painted");
     current->composite_method = 3;
     model->set_floating_picture(c, current, true, false);
     current->selected = true;
-    cruiser_plugin* made = Make(kXqzFloaterOnSelection, 0, 0);
+    Picture::cruiser_plugin* made = Make(kXqzFloaterOnSelection, 0, 0);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(floater_base_picture(made), current);
     EXPECT_EQ(made->plugin_object, current);
@@ -296,11 +298,11 @@ TEST_F(PluginLayerSuiteTest, ALayerMadeOnTheCurrentLayerTakesItAsItsBase) {
     EXPECT_EQ(made->link.prev, &below->link);
     EXPECT_EQ(Layers(), 2);
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Layers(), 2);
     EXPECT_EQ(c->children.prev, &current->link);
 
-    cruiser_group* group = Group(c);
+    Picture::cruiser_group* group = Group(c);
     model->set_floating_picture(c, group, true, false);
     group->selected = true;
     EXPECT_EQ(Make(kXqzFloaterOnSelection, 0, 0, kXqzCannot), nullptr);
@@ -310,13 +312,13 @@ TEST_F(PluginLayerSuiteTest, ALayerMadeOnTheCurrentLayerTakesItAsItsBase) {
 // inverted; paint beneath, redrawn through the program's redraw, renders
 // again; the layer holds the module loaded while it lives.
 TEST_F(PluginLayerSuiteTest, SampleLensFollowsThePaintBeneathIt) {
-    canvas* c = Document(32, 32, 0x00FF0000u);
+    Picture::canvas* c = Document(32, 32, 0x00FF0000u);
     ASSERT_EQ(load_plugin_folders({ORVELLA_TEST_PLUGIN_FOLDER}), 2); // the sample and the sample format
     const int index = getMenuIdByIdentifier("sample-lens-module");
     ASSERT_GE(index, 0);
     AI_code_module* module = registry().floater_kinds[size_t(index)]->module;
     EXPECT_EQ(invoke_AIplugin_floater(index), kXqzNoError);
-    auto* lens = dynamic_cast<cruiser_plugin*>(c->selected_cruiser);
+    auto* lens = dynamic_cast<Picture::cruiser_plugin*>(c->selected_cruiser);
     ASSERT_NE(lens, nullptr);
     EXPECT_EQ(lens_count(), 1);
     EXPECT_EQ(module->layer_count, 1);
@@ -331,7 +333,7 @@ TEST_F(PluginLayerSuiteTest, SampleLensFollowsThePaintBeneathIt) {
     std::vector<uint32_t> blue(8, 0x000000FFu);
     for (int v = 10; v < 14; ++v) ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), v, 10, 8, blue.data()));
     Rect painted{10, 10, 14, 18};
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &painted);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &painted);
     EXPECT_EQ(pixel(11, 12), 0x00FFFF00u);
     EXPECT_EQ(pixel(3, 3), 0x0000FFFFu);
 

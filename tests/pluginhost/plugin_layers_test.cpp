@@ -26,6 +26,8 @@
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -50,7 +52,7 @@ bool render_fails = false;
 int32_t lens_entry(const char* selector, void* message) {
     const std::string s = selector;
     if (s == kXqzStartupSelector) {
-        add_AIplugin(kPluginLayerKind, U"Lens", "lens", 6, 0, nullptr, kPluginLens);
+        add_AIplugin(kPluginLayerKind, U"Lens", "lens", 6, 0, nullptr, Picture::kPluginLens);
     } else if (s == kXqzFloaterUpdateRectSelector) {
         auto* m = static_cast<XqzFloaterUpdateMessage*>(message);
         Rect changed = *static_cast<const Rect*>(m->changed);
@@ -62,7 +64,7 @@ int32_t lens_entry(const char* selector, void* message) {
         lens_calls.push_back({s, m->layer, *static_cast<Rect*>(m->data)});
         if (render_fails) {
             // Half done, then the plug-in gives up.
-            auto* layer = static_cast<cruiser_plugin*>(m->layer);
+            auto* layer = static_cast<Picture::cruiser_plugin*>(m->layer);
             const uint32_t scribble = 0x00ABCDEFu;
             (void)tile_store::put_row(layer->pixel_db.get(), 0, 0, 1, &scribble);
             return XQZ_CODE('F', 'A', 'I', 'L');
@@ -94,11 +96,11 @@ protected:
         LayersTest::TearDown();
         before_install_plugins();
     }
-    cruiser_plugin* Lens(int size, int h, int v, bool adopt = true) {
-        canvas* c = canvas::GetCanvasMainBuffer();
-        auto* p = new cruiser_plugin;
-        p->kind = kCruiserPlugin;
-        p->plugin_flags = kPluginLens;
+    Picture::cruiser_plugin* Lens(int size, int h, int v, bool adopt = true) {
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+        auto* p = new Picture::cruiser_plugin;
+        p->kind = Picture::kCruiserPlugin;
+        p->plugin_flags = Picture::kPluginLens;
         p->plugin_instance = find_PCP_for_floater(0);
         p->h = static_cast<int16_t>(h);
         p->v = static_cast<int16_t>(v);
@@ -111,15 +113,15 @@ protected:
 };
 
 TEST_F(PluginLayersTest, StackedLensesAreAskedBottomUpAboutTheGrowingAreaAndRenderInTheSameOrder) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const Rect change{12, 12, 14, 14};
     // No lens yet: nothing is sent and the area comes back as given.
     Lens(5, 0, 0, false);
     EXPECT_TRUE(same_rect(inval_back(c, nullptr, &change, false), change));
     EXPECT_TRUE(lens_calls.empty());
 
-    cruiser_plugin* lower = Lens(20, 10, 10);
-    cruiser_plugin* upper = Lens(40, 0, 0);
+    Picture::cruiser_plugin* lower = Lens(20, 10, 10);
+    Picture::cruiser_plugin* upper = Lens(40, 0, 0);
     grows_by_three = lower;
     EXPECT_EQ(lens_count(), 2);
     EXPECT_TRUE(same_rect(lens_interest(lower), Rect{0, 0, 20, 20}));
@@ -152,14 +154,14 @@ TEST_F(PluginLayersTest, StackedLensesAreAskedBottomUpAboutTheGrowingAreaAndRend
 }
 
 TEST_F(PluginLayersTest, OnlyVisibleLensesAboveTheLayerWhoseInterestMeetsTheAreaAreAsked) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    cruiser_plugin* below = Lens(40, 0, 0);
-    cruiser_plugin* self = Lens(40, 0, 0);
-    cruiser_plugin* hidden = Lens(40, 0, 0);
-    hidden->flags |= kCruiserHidden;
-    cruiser_plugin* elsewhere = Lens(40, 0, 0);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::cruiser_plugin* below = Lens(40, 0, 0);
+    Picture::cruiser_plugin* self = Lens(40, 0, 0);
+    Picture::cruiser_plugin* hidden = Lens(40, 0, 0);
+    hidden->flags |= Picture::kCruiserHidden;
+    Picture::cruiser_plugin* elsewhere = Lens(40, 0, 0);
     set_lens_interest(elsewhere, Rect{30, 30, 40, 40});
-    cruiser_plugin* above = Lens(40, 0, 0);
+    Picture::cruiser_plugin* above = Lens(40, 0, 0);
     grows_by_three = nullptr;
     const Rect change{1, 1, 5, 5};
 
@@ -184,8 +186,8 @@ TEST_F(PluginLayersTest, OnlyVisibleLensesAboveTheLayerWhoseInterestMeetsTheArea
 }
 
 TEST_F(PluginLayersTest, ADraggedLensRendersWholeAtItsDraggedPlace) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    cruiser_plugin* lens = Lens(10, 4, 6);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::cruiser_plugin* lens = Lens(10, 4, 6);
     lens->selected = true;
     set_drag_delta(3, -2);
     Rect area{0, 0, 0, 0};
@@ -204,28 +206,28 @@ TEST_F(PluginLayersTest, ADraggedLensRendersWholeAtItsDraggedPlace) {
 TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     register_plugin_host();
     watch_display();
-    IPluginHost* host = &Registered<IPluginHost>::get();
+    Picture::IPluginHost* host = &Registered<Picture::IPluginHost>::get();
     Layers::ILayerCopies* copies = &Layers::LayerCopies::get();
     Layers::IVectorLayers* vectors = &Layers::VectorLayers::get();
     FileIO::INativePlugins* save = &Registered<FileIO::INativePlugins>::get();
     Brush::IPluginBrushes* brushes = &Registered<Brush::IPluginBrushes>::get();
-    IDocumentWindows* windows = &Registered<IDocumentWindows>::get();
+    Picture::IDocumentWindows* windows = &Registered<Picture::IDocumentWindows>::get();
     IStrokeDisplay* strokes = &Registered<IStrokeDisplay>::get();
-    IEngineDisplayHost* engine = &Registered<IEngineDisplayHost>::get();
-    EXPECT_TRUE(Registered<IPluginHost>::isRegistered());
+    Brush::IEngineDisplayHost* engine = &Registered<Brush::IEngineDisplayHost>::get();
+    EXPECT_TRUE(Registered<Picture::IPluginHost>::isRegistered());
     EXPECT_TRUE(Registered<FileIO::INativePlugins>::isRegistered());
     EXPECT_TRUE(Registered<Brush::IPluginBrushes>::isRegistered());
 
     register_plugin_host();
     watch_display();
-    EXPECT_EQ(&Registered<IPluginHost>::get(), host);
+    EXPECT_EQ(&Registered<Picture::IPluginHost>::get(), host);
     EXPECT_EQ(&Layers::LayerCopies::get(), copies);
     EXPECT_EQ(&Layers::VectorLayers::get(), vectors);
     EXPECT_EQ(&Registered<FileIO::INativePlugins>::get(), save);
     EXPECT_EQ(&Registered<Brush::IPluginBrushes>::get(), brushes);
-    EXPECT_EQ(&Registered<IDocumentWindows>::get(), windows);
+    EXPECT_EQ(&Registered<Picture::IDocumentWindows>::get(), windows);
     EXPECT_EQ(&Registered<IStrokeDisplay>::get(), strokes);
-    EXPECT_EQ(&Registered<IEngineDisplayHost>::get(), engine);
+    EXPECT_EQ(&Registered<Brush::IEngineDisplayHost>::get(), engine);
 
     EXPECT_EQ(copies->copy_text(nullptr), nullptr);
     EXPECT_FALSE(strokes->cancelled());
@@ -239,17 +241,17 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
 // its saved record in the copy.
 TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPending) {
     register_plugin_host();
-    cruiser_plugin* lens = Lens(10, 4, 6);
-    picture_database::new_database(lens->pixel_db, lens, 10, 10, 0xFF123456u, RIP::tile_data_pixels, true, 0, 0);
-    lens->plugin_object = make_picture_scrap(10, 10, 0xFF654321u, false);
+    Picture::cruiser_plugin* lens = Lens(10, 4, 6);
+    Picture::picture_database::new_database(lens->pixel_db, lens, 10, 10, 0xFF123456u, RIP::tile_data_pixels, true, 0, 0);
+    lens->plugin_object = Picture::make_picture_scrap(10, 10, 0xFF654321u, false);
     lens->plugin_data = NewHandle(3);
     std::memcpy(*lens->plugin_data, "abc", 3);
     set_lens_interest(lens, Rect{1, 1, 5, 5});
 
-    auto* copy = dynamic_cast<cruiser_plugin*>(Layers::duplicate_cruiser(nullptr, lens, nullptr));
+    auto* copy = dynamic_cast<Picture::cruiser_plugin*>(Layers::duplicate_cruiser(nullptr, lens, nullptr));
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->kind, kCruiserPlugin);
-    EXPECT_EQ(lens->kind, kCruiserPlugin);
+    EXPECT_EQ(copy->kind, Picture::kCruiserPlugin);
+    EXPECT_EQ(lens->kind, Picture::kCruiserPlugin);
     EXPECT_EQ(copy->plugin_instance, lens->plugin_instance);
     EXPECT_EQ(lens_count(), 2);
     EXPECT_TRUE(same_rect(lens_interest(copy), Rect{1, 1, 5, 5}));
@@ -269,27 +271,27 @@ TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPe
 
     // A layer read from a document copies the record it saves with.
     auto* read = new FileIO::kept_plugin;
-    read->kind = kCruiserPlugin;
+    read->kind = Picture::kCruiserPlugin;
     read->height = read->width = 4;
     read->bounds = Rect{0, 0, 4, 4};
-    picture_database::new_database(read->pixel_db, read, 4, 4, 0xFF000000u, RIP::tile_data_pixels, true, 0, 0);
+    Picture::picture_database::new_database(read->pixel_db, read, 4, 4, 0xFF000000u, RIP::tile_data_pixels, true, 0, 0);
     read->record = FileIO::make_plugin_record("missing", 0, Rect{}, {1, 2, 3}, false);
-    append_cruiser(&canvas::GetCanvasMainBuffer()->children, read);
+    append_cruiser(&Picture::canvas::GetCanvasMainBuffer()->children, read);
     auto* kept = dynamic_cast<FileIO::kept_plugin*>(Layers::duplicate_cruiser(nullptr, read, nullptr));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->record.kind(), "missing");
     EXPECT_EQ(kept->record.save, read->record.save);
     delete kept;
     Layers::LayerCopies::set(nullptr);
-    Registered<IPluginHost>::set(nullptr);
+    Registered<Picture::IPluginHost>::set(nullptr);
 }
 
 // The host's other sends for a layer reach its plug-in with the layer and
 // their fields in place; a layer of another kind gets no options.
 TEST_F(PluginLayersTest, OptionsResizeAndLocksReachTheLayersPlugin) {
-    cruiser_plugin* lens = Lens(10, 0, 0);
-    layer* plain = make_picture_scrap(4, 4, 0xFF000000u, false);
-    append_cruiser(&canvas::GetCanvasMainBuffer()->children, plain);
+    Picture::cruiser_plugin* lens = Lens(10, 0, 0);
+    Picture::layer* plain = Picture::make_picture_scrap(4, 4, 0xFF000000u, false);
+    append_cruiser(&Picture::canvas::GetCanvasMainBuffer()->children, plain);
     AI_code_module* module = find_PCP_for_floater(0)->module;
     lens_calls.clear();
     pf_options(plain);
@@ -318,8 +320,8 @@ TEST_F(PluginLayersTest, OptionsResizeAndLocksReachTheLayersPlugin) {
 
 // A render the plug-in fails leaves the layer as it was before the call.
 TEST_F(PluginLayersTest, AFailedRenderKeepsTheLastGoodPixels) {
-    cruiser_plugin* lens = Lens(8, 0, 0);
-    picture_database::new_database(lens->pixel_db, lens, 8, 8, 0xFF112233u, RIP::tile_data_pixels, true, 0, 0);
+    Picture::cruiser_plugin* lens = Lens(8, 0, 0);
+    Picture::picture_database::new_database(lens->pixel_db, lens, 8, 8, 0xFF112233u, RIP::tile_data_pixels, true, 0, 0);
     Rect whole{0, 0, 8, 8};
     render_fails = true;
     pf_render(lens, &whole);
@@ -331,7 +333,7 @@ TEST_F(PluginLayersTest, AFailedRenderKeepsTheLastGoodPixels) {
 // The screen part of marking a change: the grown area with 4 pixels more on
 // every side, 54 for a layer with a layer mask; nothing without asking.
 TEST_F(PluginLayersTest, TheInvalidatedScreenAreaHasAMarginOfFourOrFiftyFourWithAMask) {
-    struct Windows : IDocumentWindows {
+    struct Windows : Picture::IDocumentWindows {
         int marker = 0;
         std::vector<int> got;
         Zantiq::Orvella::Document::EditArea* GetEditArea(Zantiq::Orvella::Document::DocWindow*) override {
@@ -341,9 +343,9 @@ TEST_F(PluginLayersTest, TheInvalidatedScreenAreaHasAMarginOfFourOrFiftyFourWith
             got = {l, t, w, h};
         }
     } windows;
-    canvas* c = canvas::GetCanvasMainBuffer();
-    cruiser_plugin* lens = Lens(20, 0, 0);
-    IDocumentWindows* before = Registered<IDocumentWindows>::set(&windows);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::cruiser_plugin* lens = Lens(20, 0, 0);
+    Picture::IDocumentWindows* before = Registered<Picture::IDocumentWindows>::set(&windows);
     c->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&windows.marker);
     const Rect change{10, 10, 20, 30};
     struct Case {
@@ -363,7 +365,7 @@ TEST_F(PluginLayersTest, TheInvalidatedScreenAreaHasAMarginOfFourOrFiftyFourWith
     }
     lens->mask = nullptr;
     c->window = nullptr;
-    Registered<IDocumentWindows>::set(before);
+    Registered<Picture::IDocumentWindows>::set(before);
 }
 
 } // namespace

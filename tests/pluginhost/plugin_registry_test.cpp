@@ -14,6 +14,8 @@
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/plugin_startup.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella::Plugins::Host;
@@ -253,19 +255,19 @@ TEST(PluginLayerHost, RendersReachThePluginThatMadeTheLayer) {
     auto module = std::make_unique<AI_code_module>();
     module->entry = rendering_entry;
     ASSERT_TRUE(start_module(std::move(module)));
-    cruiser_plugin lens;
+    Picture::cruiser_plugin lens;
     lens.plugin_instance = find_PCP_for_floater(0);
     Rect area{1, 2, 3, 4};
-    Registered<IPluginHost>::get().pf_render(&lens, &area);
+    Registered<Picture::IPluginHost>::get().pf_render(&lens, &area);
     EXPECT_EQ(heard_render.renders, 1);
     EXPECT_EQ(heard_render.layer, &lens);
     EXPECT_EQ(heard_render.area.right, 4);
 
-    cruiser_plugin stray;
+    Picture::cruiser_plugin stray;
     stray.plugin_instance = &area; // not a record of the registry
-    Registered<IPluginHost>::get().pf_render(&stray, &area);
+    Registered<Picture::IPluginHost>::get().pf_render(&stray, &area);
     EXPECT_EQ(heard_render.renders, 1);
-    Registered<IPluginHost>::set(nullptr);
+    Registered<Picture::IPluginHost>::set(nullptr);
     before_install_plugins();
 }
 

@@ -4,6 +4,8 @@
 
 #include "resample_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Resample = Zantiq::Orvella::Resample;
@@ -66,7 +68,7 @@ TEST_F(SamplingTest, BicubicSamplesClampNearEdgesAndHitTapsExactly) {
     std::vector<unsigned int> words;
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x) words.push_back(Shade(x * 40 + y));
-    picture* p = Picture(6, 6, words);
+    Picture::picture* p = Picture(6, 6, words);
     for (bool sse2 : {false, true}) {
         Resample::select_texture_map_procs(sse2);
         // Up to 1.5 pixels from the left edge: column 1, row 1.
@@ -81,8 +83,8 @@ TEST_F(SamplingTest, BicubicSamplesClampNearEdgesAndHitTapsExactly) {
 }
 
 TEST_F(SamplingTest, DepthSamplesClampToTheDatabaseRange) {
-    picture* p = Picture(6, 6);
-    ASSERT_TRUE(picture_database::new_database(p->depth_db, p, 6, 6, 0, RIP::tile_data_int32, true, 0, 65535));
+    Picture::picture* p = Picture(6, 6);
+    ASSERT_TRUE(Picture::picture_database::new_database(p->depth_db, p, 6, 6, 0, RIP::tile_data_int32, true, 0, 65535));
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x) save_pixel_layer(p, kPlaneDepth, short(x), short(y), x < 3 ? 65535u : 0u);
     }
@@ -96,8 +98,8 @@ TEST_F(SamplingTest, DepthSamplesClampToTheDatabaseRange) {
 }
 
 TEST_F(SamplingTest, WetTapsAcrossAPatternEdgeReadClearWhereEmpty) {
-    picture* p = Picture(6, 6);
-    ASSERT_TRUE(picture_database::new_database(p->wet_db, p, 6, 6, 0, RIP::tile_data_pixels, true, 0, 0));
+    Picture::picture* p = Picture(6, 6);
+    ASSERT_TRUE(Picture::picture_database::new_database(p->wet_db, p, 6, 6, 0, RIP::tile_data_pixels, true, 0, 0));
     p->is_pattern = true;
     p->pattern_type = 1;
     Resample::Neighbourhood4x4 n;
@@ -110,7 +112,7 @@ TEST_F(SamplingTest, WetTapsAcrossAPatternEdgeReadClearWhereEmpty) {
     std::vector<unsigned int> words;
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x) words.push_back(Shade(x * 10 + y));
-    picture* q = Picture(6, 6, words);
+    Picture::picture* q = Picture(6, 6, words);
     q->is_pattern = true;
     q->pattern_type = 1;
     Resample::fetch_4x4(q, kPlaneImage, 5 * kPixel + kPixel / 2, 2 * kPixel + kPixel / 2, n);
@@ -125,11 +127,11 @@ namespace {
 
 TEST_F(SamplingTest, PicturesTooSmallForTheirNeighbourhoodsAreReadSafely) {
     // One row: no 2 x 2 neighbourhood exists, the bilinear samplers answer 0.
-    picture* row = Picture(1, 5, {Shade(10), Shade(20), Shade(30), Shade(40), Shade(50)});
+    Picture::picture* row = Picture(1, 5, {Shade(10), Shade(20), Shade(30), Shade(40), Shade(50)});
     EXPECT_EQ(pb_get_tmap_alpha(row, 2 * kPixel, kPixel / 2), 0u);
     EXPECT_EQ(pb_get_tmap(row, -kPixel, -kPixel), 0u);
     // Two by two: the bicubic taps are read through the edge rule.
-    picture* small = Picture(2, 2, {Shade(60), Shade(60), Shade(60), Shade(60)});
+    Picture::picture* small = Picture(2, 2, {Shade(60), Shade(60), Shade(60), Shade(60)});
     EXPECT_EQ(pb_get_cubic_tmap_alpha(small, kPixel, kPixel), Shade(60));
     EXPECT_EQ(pb_get_cubic_tmap_alpha(small, -9 * kPixel, 9 * kPixel), Shade(60));
 }

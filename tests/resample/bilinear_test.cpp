@@ -3,6 +3,8 @@
 
 #include "resample_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -25,7 +27,7 @@ struct SampleCase {
 
 TEST_F(SamplingTest, BilinearWordSamplesMatchTheFixedPointFigures) {
     // Columns 0 0 255 0 in every row; row 1 has top byte 255.
-    picture* p = Picture(2, 4, {Grey(0), Grey(0), Grey(255), Grey(0),
+    Picture::picture* p = Picture(2, 4, {Grey(0), Grey(0), Grey(255), Grey(0),
                                 Grey(0, 255), Grey(0, 255), Grey(255, 255), Grey(0, 255)});
     const SampleCase cases[] = {
         {"centre of a pixel", 2 * kOne + kHalf, kHalf, Grey(255)},
@@ -39,14 +41,14 @@ TEST_F(SamplingTest, BilinearWordSamplesMatchTheFixedPointFigures) {
         EXPECT_EQ(pb_get_tmap_alpha(p, c.x, c.y), c.want) << c.what;
         EXPECT_EQ(pb_get_tmap(p, c.x, c.y), c.want & 0x00FFFFFFu) << c.what;
     }
-    picture* rising = Picture(2, 2, {Grey(0), Grey(255), Grey(0), Grey(255)});
+    Picture::picture* rising = Picture(2, 2, {Grey(0), Grey(255), Grey(0), Grey(255)});
     EXPECT_EQ(pb_get_tmap_alpha(rising, 40 * kOne, 0), Grey(254));
-    picture* step = Picture(2, 2, {Grey(0), Grey(1), Grey(0), Grey(1)});
+    Picture::picture* step = Picture(2, 2, {Grey(0), Grey(1), Grey(0), Grey(1)});
     EXPECT_EQ(pb_get_tmap_alpha(step, kHalf + 0xFFFF, kHalf), Grey(0)); // fraction 32767
 }
 
 TEST_F(SamplingTest, ColourComponentsCarryFourMoreBits) {
-    picture* p = Picture(2, 2, {Grey(0, 0), Grey(255, 255), Grey(0, 0), Grey(255, 255)});
+    Picture::picture* p = Picture(2, 2, {Grey(0, 0), Grey(255, 255), Grey(0, 0), Grey(255, 255)});
     short out[4] = {-1, -1, -1, -1};
     pb_get_tmap_color(p, kOne, kHalf, out);
     EXPECT_EQ(out[0], 2040);
@@ -77,7 +79,7 @@ TEST_F(SamplingTest, PatternsInterpolateAcrossTheirSeams) {
     std::vector<unsigned int> words;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 10; ++c) words.push_back(Grey(c * 20 + r));
-    picture* p = Picture(4, 10, words);
+    Picture::picture* p = Picture(4, 10, words);
     p->is_pattern = true;
     p->pattern_type = 1;
     // x = 9.75 pixels: column 9 (180) and column 0 (0) with weight a quarter on 0.
@@ -97,14 +99,14 @@ TEST_F(SamplingTest, PatternsInterpolateAcrossTheirSeams) {
 }
 
 TEST_F(SamplingTest, OtherWordFormatsInterpolateByTheirKind) {
-    picture* p = Picture(2, 2);
+    Picture::picture* p = Picture(2, 2);
     // Signed integers: rounded; floats: not rounded.
-    ASSERT_TRUE(picture_database::new_database(p->pixel_db, p, 2, 2, 0, RIP::tile_data_int32, true, -1e9, 1e9));
+    ASSERT_TRUE(Picture::picture_database::new_database(p->pixel_db, p, 2, 2, 0, RIP::tile_data_int32, true, -1e9, 1e9));
     unsigned int ints[2] = {unsigned(-10), 5};
     ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), 0, 0, 2, ints));
     ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), 1, 0, 2, ints));
     EXPECT_EQ(int32_t(pb_get_tmap(p, kOne, kHalf)), -2); // 0.5 + (-2.5) truncated
-    ASSERT_TRUE(picture_database::new_database(p->pixel_db, p, 2, 2, 0, RIP::tile_data_wet_oil, true, 0, 0));
+    ASSERT_TRUE(Picture::picture_database::new_database(p->pixel_db, p, 2, 2, 0, RIP::tile_data_wet_oil, true, 0, 0));
     unsigned int dyes[2] = {0xC0000000u | 1023u << 20 | 0u << 10 | 100u, 0u << 20 | 1023u << 10 | 300u};
     ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), 0, 0, 2, dyes));
     ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), 1, 0, 2, dyes));
@@ -112,14 +114,14 @@ TEST_F(SamplingTest, OtherWordFormatsInterpolateByTheirKind) {
 }
 
 TEST_F(SamplingTest, BareDatabaseSamplesClampToTheGivenSize) {
-    picture* p = Picture(2, 3, {Grey(0), Grey(100), Grey(200), Grey(0), Grey(100), Grey(200)});
+    Picture::picture* p = Picture(2, 3, {Grey(0), Grey(100), Grey(200), Grey(0), Grey(100), Grey(200)});
     EXPECT_EQ(pb_get_tmap_pdb(p->pixel_db.get(), kOne + kHalf, kHalf, 2, 3), Grey(100));
     EXPECT_EQ(pb_get_tmap_pdb(p->pixel_db.get(), -5 * kOne, 0, 2, 3), Grey(0));
     EXPECT_EQ(pb_get_tmap_pdb(p->pixel_db.get(), 50 * kOne, 0, 2, 3), Grey(199));
 }
 
 TEST_F(SamplingTest, ClipPixelCoordsKeepsPositionsInside) {
-    picture* p = Picture(4, 10);
+    Picture::picture* p = Picture(4, 10);
     int x = 10 * kOne, y = -3;
     clip_pixel_coords(p, x, y, nullptr, 0);
     EXPECT_EQ(x, 10 * kOne - 1);

@@ -3,6 +3,8 @@
 
 #include "resample_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -13,8 +15,8 @@ constexpr int kUnit = 0x10000;
 constexpr int kCentre = 0x8000;
 
 TEST_F(SamplingTest, CompositedSamplesTakeVisibleLayersUpToTheFloater) {
-    canvas* c = Document(4, 4, 0x00202020u);
-    layer* l = Layer(c, 0x00FF0000u);
+    Picture::canvas* c = Document(4, 4, 0x00202020u);
+    Picture::layer* l = Layer(c, 0x00FF0000u);
     const int x = kUnit + kCentre, y = kUnit + kCentre;
     EXPECT_EQ(pb_get_tmap_composited(c, x, y), 0x00FF0000u);
     EXPECT_EQ(pb_get_tmap_composited_below_floater(c, l, x, y), 0x00202020u);
@@ -22,9 +24,9 @@ TEST_F(SamplingTest, CompositedSamplesTakeVisibleLayersUpToTheFloater) {
     pb_get_tmap_color_composited(c, x, y, out);
     EXPECT_EQ(out[0], 255 * 16);
     EXPECT_EQ(out[1], 0);
-    l->flags |= kCruiserHidden;
+    l->flags |= Picture::kCruiserHidden;
     EXPECT_EQ(pb_get_tmap_composited(c, x, y), 0x00202020u);
-    l->flags &= ~uint32_t(kCruiserHidden);
+    l->flags &= ~uint32_t(Picture::kCruiserHidden);
     // Outside the layer's bounds only the canvas counts.
     l->bounds = Rect{0, 0, 1, 1};
     EXPECT_EQ(pb_get_tmap_composited(c, 3 * kUnit + kCentre, 3 * kUnit + kCentre), 0x00202020u);
@@ -34,20 +36,20 @@ TEST_F(SamplingTest, CompositedSamplesTakeVisibleLayersUpToTheFloater) {
 // The members of a hidden group take no part, whether the floater is above
 // the group or inside it.
 TEST_F(SamplingTest, CompositedSamplesLeaveOutHiddenGroups) {
-    canvas* c = Document(4, 4, 0x00202020u);
-    cruiser_group* group = Layers::make_empty_cruiser_group();
-    group->flags |= kCruiserHidden;
+    Picture::canvas* c = Document(4, 4, 0x00202020u);
+    Picture::cruiser_group* group = Layers::make_empty_cruiser_group();
+    group->flags |= Picture::kCruiserHidden;
     append_cruiser(&c->children, group);
-    layer* inside = make_picture_scrap(c->height, c->width, 0x00FF0000u, false);
+    Picture::layer* inside = Picture::make_picture_scrap(c->height, c->width, 0x00FF0000u, false);
     ASSERT_NE(inside, nullptr);
     inside->opacity = 0xFFFF;
     inside->bounds = Rect{0, 0, c->height, c->width};
     append_cruiser(&group->children, inside);
-    layer* above = Layer(c, 0x000000FFu);
+    Picture::layer* above = Layer(c, 0x000000FFu);
     const int x = kUnit + kCentre, y = kUnit + kCentre;
     EXPECT_EQ(pb_get_tmap_composited_below_floater(c, above, x, y), 0x00202020u);
     EXPECT_EQ(pb_get_tmap_composited(c, x, y), 0x000000FFu);
-    group->flags &= ~uint32_t(kCruiserHidden);
+    group->flags &= ~uint32_t(Picture::kCruiserHidden);
     EXPECT_EQ(pb_get_tmap_composited_below_floater(c, above, x, y), 0x00FF0000u);
     Utility::remqueue(&inside->link);
     dispose_cruiser(inside);
@@ -56,7 +58,7 @@ TEST_F(SamplingTest, CompositedSamplesLeaveOutHiddenGroups) {
 TEST_F(SamplingTest, NeighbourhoodsClampToTheBoundsGiven) {
     std::vector<unsigned int> words;
     for (int i = 0; i < 16; ++i) words.push_back(unsigned(i));
-    picture* p = Picture(4, 4, words);
+    Picture::picture* p = Picture(4, 4, words);
     unsigned int top[2] = {99, 99}, bottom[2] = {99, 99};
     unsigned short fx = 1, fy = 1;
     pb_get_tmap_neighborhood(p, kPlaneImage, 0, 0, top, bottom, &fx, &fy, nullptr, 0);

@@ -5,6 +5,8 @@
 #include "resample/pixel_loads.h"
 #include "rip/rip_color_helpers.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 namespace Resample = Zantiq::Orvella::Resample;
 
@@ -36,15 +38,15 @@ protected:
 };
 
 TEST_F(DyeSampleTest, ASinglePointIsSeenAsTheStrokeSeesIt) {
-    canvas* c = Document(8, 8, 0x00204060u);
-    layer* l = Layer(c, 0x80000000u); // half-clear black
+    Picture::canvas* c = Document(8, 8, 0x00204060u);
+    Picture::layer* l = Layer(c, 0x80000000u); // half-clear black
     Resample::DyeSampleStroke stroke;
     stroke.target = l;
     stroke.document = c;
     struct Case {
         const char* name;
         bool over_white, under;
-        picture* p;
+        Picture::picture* p;
         uint32_t expected;
     };
     const Case cases[] = {
@@ -67,13 +69,13 @@ TEST_F(DyeSampleTest, ASinglePointIsSeenAsTheStrokeSeesIt) {
         }
     }
     // Painting into a mask reads the mask byte as a grey.
-    stroke.mask_word = [](void*, picture*, short, short) { return 0x5A000000u; };
+    stroke.mask_word = [](void*, Picture::picture*, short, short) { return 0x5A000000u; };
     EXPECT_EQ(Resample::load_median_dye_pixel(l, kPlaneImage, 2, 2, kDyeRadius, stroke), 0x005A5A5Au);
     EXPECT_EQ(Resample::load_median_dye_pixel(nullptr, kPlaneImage, 2, 2, kDyeRadius, stroke), 0u);
 }
 
 TEST_F(DyeSampleTest, CrossesAverageInDensityAndTheSelectionRestrictsThem) {
-    canvas* c = Document(8, 8, 0x00000000u);
+    Picture::canvas* c = Document(8, 8, 0x00000000u);
     // The centre (3, 3) red 100; its four neighbours red 10, 20, 30, 40.
     save_pixel(c, 3, 3, 0x00640000u);
     save_pixel(c, 2, 3, 0x000A0000u);

@@ -5,6 +5,8 @@
 
 #include "resample_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Resample = Zantiq::Orvella::Resample;
 
@@ -22,13 +24,13 @@ unsigned int Speckle(int column, int row) {
     return (h ^ (h >> 13)) * 0x9E3779B1u;
 }
 
-unsigned int ReadPixel(picture* p, int column, int row) {
+unsigned int ReadPixel(Picture::picture* p, int column, int row) {
     unsigned int w = 0;
     EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), row, column, 1, &w));
     return w;
 }
 
-void WritePixel(picture* p, int column, int row, unsigned int w) {
+void WritePixel(Picture::picture* p, int column, int row, unsigned int w) {
     EXPECT_TRUE(tile_store::put_row(p->pixel_db.get(), row, column, 1, &w));
 }
 
@@ -39,11 +41,11 @@ protected:
         Resample::install_mip_builder();
     }
     void TearDown() override {
-        MipBuilder::set(nullptr);
+        Picture::MipBuilder::set(nullptr);
         SamplingTest::TearDown();
     }
     // A picture of the given words by function.
-    template <class F> picture* Filled(int height, int width, F word) {
+    template <class F> Picture::picture* Filled(int height, int width, F word) {
         std::vector<unsigned int> words(size_t(height) * size_t(width));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) words[size_t(y) * size_t(width) + size_t(x)] = word(x, y);
@@ -53,7 +55,7 @@ protected:
 
 TEST_F(MipTest, LayoutOfAHundredBySixtyCell) {
     // Two cells side by side, 100 x 60 each.
-    picture* source = Filled(60, 200, [](int, int) { return 0u; });
+    Picture::picture* source = Filled(60, 200, [](int, int) { return 0u; });
     Mip mip;
     mip.Create(source, true, 2, 1);
     ASSERT_EQ(mip.LevelCount(), 8);
@@ -87,7 +89,7 @@ TEST_F(MipTest, LevelCountsAtTheEnds) {
         {"no cells: no pyramid", 8, 8, 0, 1, 0, false},
     };
     for (const Case& c : cases) {
-        picture* source = Filled(c.height, c.width, [](int x, int) { return unsigned(x); });
+        Picture::picture* source = Filled(c.height, c.width, [](int x, int) { return unsigned(x); });
         Mip mip;
         mip.Create(source, false, c.across, c.down);
         EXPECT_EQ(mip.LevelCount(), c.levels) << c.what;
@@ -95,7 +97,7 @@ TEST_F(MipTest, LevelCountsAtTheEnds) {
         EXPECT_TRUE(mip.UpdateAll(nullptr)) << c.what;
     }
     // The long side's last half-size is 2, stored with its extra column.
-    picture* strip = Filled(1, 4097, [](int, int) { return Argb(0, 9, 9, 9); });
+    Picture::picture* strip = Filled(1, 4097, [](int, int) { return Argb(0, 9, 9, 9); });
     Mip mip;
     mip.Create(strip, false, 1, 1);
     EXPECT_EQ(mip.cell_width(12), 3);
@@ -106,7 +108,7 @@ TEST_F(MipTest, LevelCountsAtTheEnds) {
 }
 
 TEST_F(MipTest, OneByOneCellSamplesTheSourceAtEveryLevel) {
-    picture* source = Filled(1, 3, [](int x, int) { return Argb(0, 10 * x, 0, 0); });
+    Picture::picture* source = Filled(1, 3, [](int x, int) { return Argb(0, 10 * x, 0, 0); });
     Mip mip;
     mip.Create(source, false, 3, 1);
     for (int level : {0, kOne, 5 * kOne})
@@ -114,13 +116,13 @@ TEST_F(MipTest, OneByOneCellSamplesTheSourceAtEveryLevel) {
 }
 
 TEST_F(MipTest, LevelsRoundToTheNearestAndClampToTheRange) {
-    picture* source = Filled(16, 16, [](int x, int y) { return Speckle(x, y); });
+    Picture::picture* source = Filled(16, 16, [](int x, int y) { return Speckle(x, y); });
     Mip mip;
     mip.Create(source, false, 1, 1);
     ASSERT_EQ(mip.LevelCount(), 5);
     ASSERT_TRUE(mip.UpdateAll(nullptr));
     // Each band marked with its level number, so the sample names its level.
-    picture* levels = mip.levels_picture();
+    Picture::picture* levels = mip.levels_picture();
     for (int i = 1; i < mip.LevelCount(); ++i)
         for (int y = 0; y < mip.cell_height(i); ++y)
             for (int x = 0; x < mip.cell_width(i); ++x) WritePixel(levels, x, mip.row_offset(i) + y, unsigned(i) * 0x01010101u);
@@ -159,7 +161,7 @@ TEST_F(MipTest, PlainMeanIsTheFloorOfEveryByteOnWholeWords) {
         }
         EXPECT_EQ(Resample::average4(b[0], b[1], b[2], b[3]), want) << std::hex << b[0];
         // The pyramid of a 2 x 2 picture holds the same in its one level.
-        picture* source = Picture(2, 2, {b[0], b[1], b[2], b[3]});
+        Picture::picture* source = Picture(2, 2, {b[0], b[1], b[2], b[3]});
         Mip mip;
         mip.Create(source, false, 1, 1);
         ASSERT_TRUE(mip.UpdateAll(nullptr));
@@ -187,7 +189,7 @@ TEST_F(MipTest, WeightedMeanFollowsOpacityAndTheMaskPolarity) {
     for (const Case& c : cases) {
         EXPECT_EQ(Resample::weighted_average4(c.block, c.inverted), c.want) << c.what;
         // Two cells: the block in cell 1, cell 0 plain white; each cell keeps its own.
-        layer* source = static_cast<layer*>(Picture(2, 4, {0x00FFFFFFu, 0x00FFFFFFu, c.block[0], c.block[1],
+        Picture::layer* source = static_cast<Picture::layer*>(Picture(2, 4, {0x00FFFFFFu, 0x00FFFFFFu, c.block[0], c.block[1],
                                                            0x00FFFFFFu, 0x00FFFFFFu, c.block[2], c.block[3]}));
         source->mask_inverted = c.inverted;
         Mip mip;
@@ -203,13 +205,13 @@ TEST_F(MipTest, PatternTilesWrapAtEveryLevel) {
     // 16 x 16 halves to nominal sizes of 8, 4, 2 and 1: each level's extra
     // column and row must continue the tile from its first column and row.
     for (const bool pattern : {true, false}) {
-        picture* source = Filled(16, 16, [](int x, int y) { return Speckle(x, y); });
+        Picture::picture* source = Filled(16, 16, [](int x, int y) { return Speckle(x, y); });
         source->is_pattern = pattern;
         source->pattern_type = pattern ? 1 : 0;
         Mip mip;
         mip.Create(source, false, 1, 1);
         ASSERT_TRUE(mip.UpdateAll(nullptr));
-        picture* levels = mip.levels_picture();
+        Picture::picture* levels = mip.levels_picture();
         EXPECT_EQ(levels->is_pattern, pattern);
         for (int i = 1; i < mip.LevelCount(); ++i) {
             const int last = mip.cell_width(i) - 1, top = mip.row_offset(i);
@@ -236,20 +238,20 @@ TEST_F(MipTest, PatternTilesWrapAtEveryLevel) {
 TEST_F(MipTest, ShiftedPatternWrapsWithItsOffsetHalvedPerLevel) {
     // Type 2: each vertical repeat moves 4 pixels right. Level 1's extra row
     // is the first row shifted by 2.
-    picture* source = Filled(8, 8, [](int x, int y) { return Speckle(x, y); });
+    Picture::picture* source = Filled(8, 8, [](int x, int y) { return Speckle(x, y); });
     source->is_pattern = true;
     source->pattern_type = 2;
     source->pattern_shift = 4;
     Mip mip;
     mip.Create(source, false, 1, 1);
     ASSERT_TRUE(mip.UpdateAll(nullptr));
-    picture* levels = mip.levels_picture();
+    Picture::picture* levels = mip.levels_picture();
     const int extra = mip.cell_height(1) - 1;
     for (int x = 0; x < 4; ++x) EXPECT_EQ(ReadPixel(levels, x, extra), ReadPixel(levels, (x + 2) % 4, 0)) << x;
 }
 
 TEST_F(MipTest, UpdateRecomputesTheCellsAChangeTouches) {
-    picture* source = Filled(8, 16, [](int, int) { return Argb(0, 100, 100, 100); });
+    Picture::picture* source = Filled(8, 16, [](int, int) { return Argb(0, 100, 100, 100); });
     ASSERT_TRUE(build_pattern_mip(source));
     ASSERT_NE(source->mip, nullptr);
     auto* mip = dynamic_cast<Mip*>(source->mip);
@@ -275,8 +277,8 @@ TEST_F(MipTest, UpdateRecomputesTheCellsAChangeTouches) {
 }
 
 TEST_F(MipTest, WithoutTheBuilderAPictureKeepsNoLevels) {
-    MipBuilder::set(nullptr);
-    picture* source = Filled(8, 8, [](int, int) { return 0u; });
+    Picture::MipBuilder::set(nullptr);
+    Picture::picture* source = Filled(8, 8, [](int, int) { return 0u; });
     EXPECT_FALSE(build_pattern_mip(source));
     EXPECT_EQ(source->mip, nullptr);
     EXPECT_TRUE(update_picture_mip(source, nullptr));
@@ -286,7 +288,7 @@ TEST_F(MipTest, ALevelsPictureTooWideForAPictureLeavesTheSourceToAnswer) {
     // 35000 cells of 1 x 4 pixels: level 1 stores 2 columns per cell, 70000
     // in all, more than a picture's width can hold (and not to be wrapped
     // round to a small one).
-    picture* source = Filled(8, 17500, [](int x, int) { return unsigned(x & 0xFF) * 0x010101u; });
+    Picture::picture* source = Filled(8, 17500, [](int x, int) { return unsigned(x & 0xFF) * 0x010101u; });
     Mip mip;
     mip.Create(source, false, 17500, 2);
     EXPECT_EQ(mip.LevelCount(), 3);

@@ -5,6 +5,8 @@
 
 #include "resample_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Resample = Zantiq::Orvella::Resample;
@@ -47,7 +49,7 @@ TEST_F(SamplingTest, CoordinateRuleClampsPlainPicturesAndWrapsPatterns) {
         {true, 3, 5, 20, 0, 0, 5},
         {true, 7, 0, 33, -2, 33, -2}, // unknown type: left as given
     };
-    picture* p = Picture(10, 20);
+    Picture::picture* p = Picture(10, 20);
     for (const CoordCase& c : cases) {
         p->is_pattern = c.pattern;
         p->pattern_type = int16_t(c.type);
@@ -60,7 +62,7 @@ TEST_F(SamplingTest, CoordinateRuleClampsPlainPicturesAndWrapsPatterns) {
 }
 
 TEST_F(SamplingTest, PointLoadsReadTheWrappedWordAndMissingPlanesReadZero) {
-    picture* p = Picture(10, 20, PositionWords(10, 20));
+    Picture::picture* p = Picture(10, 20, PositionWords(10, 20));
     EXPECT_EQ(load_pixel(p, 3, 4), PositionWord(3, 4));
     EXPECT_EQ(load_pixel(p, -5, -5), PositionWord(0, 0));
     EXPECT_EQ(load_pixel(p, 23, 0), PositionWord(19, 0));
@@ -77,9 +79,9 @@ TEST_F(SamplingTest, PointLoadsReadTheWrappedWordAndMissingPlanesReadZero) {
 }
 
 TEST_F(SamplingTest, WetPlaneReadsClearWhereNoPaintLiesExceptForPlugins) {
-    picture* p = Picture(8, 8);
+    Picture::picture* p = Picture(8, 8);
     EXPECT_EQ(load_pixel_layer(p, kPlaneWet, 1, 1), 0u); // no wet plane at all
-    ASSERT_TRUE(picture_database::new_database(p->wet_db, p, 8, 8, 0, RIP::tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(Picture::picture_database::new_database(p->wet_db, p, 8, 8, 0, RIP::tile_data_pixels, true, 0, 0));
     EXPECT_EQ(load_pixel_layer(p, kPlaneWet, 1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(load_pixel_layer_plugin(p, kPlaneWet, 1, 1), 0u);
     save_pixel_layer(p, kPlaneWet, 2, 3, 0x12345678u);
@@ -87,7 +89,7 @@ TEST_F(SamplingTest, WetPlaneReadsClearWhereNoPaintLiesExceptForPlugins) {
 }
 
 TEST_F(SamplingTest, SavesWriteTheClampedPixelAndNothingForMasks) {
-    picture* p = Picture(6, 6);
+    Picture::picture* p = Picture(6, 6);
     save_pixel(p, 9, -3, 0x01020304u);
     EXPECT_EQ(Word(p, 5, 0), 0x01020304u);
     save_pixel_layer(p, kPlaneMask, 1, 1, 0xFFFFFFFFu);
@@ -97,20 +99,20 @@ TEST_F(SamplingTest, SavesWriteTheClampedPixelAndNothingForMasks) {
 }
 
 // A surface whose row writes fail, counting them as the stroke's losses.
-class PointSaveUnwritableSurface : public IPaintSurface {
+class PointSaveUnwritableSurface : public Picture::IPaintSurface {
 public:
-    pixel_status write_row(RIP::IPictureDatabase*, int, int, int, const uint32_t*) override {
-        note_failure(pixel_status::unwritable);
-        return pixel_status::unwritable;
+    Picture::pixel_status write_row(RIP::IPictureDatabase*, int, int, int, const uint32_t*) override {
+        note_failure(Picture::pixel_status::unwritable);
+        return Picture::pixel_status::unwritable;
     }
 };
 
 // A point save that cannot be written is counted as the stroke's loss, so
 // the stroke is known to have lost paint.
 TEST_F(SamplingTest, UnwrittenPointSavesCountAsTheStrokesLosses) {
-    picture* p = Picture(6, 6);
+    Picture::picture* p = Picture(6, 6);
     PointSaveUnwritableSurface unwritable;
-    orvella_test::ScopedSlot<PaintSurface> failing(&unwritable);
+    orvella_test::ScopedSlot<Picture::PaintSurface> failing(&unwritable);
     unwritable.begin_stroke();
     save_pixel(p, 2, 2, 0x01020304u);
     save_pixel_layer(p, kPlaneImage, 2, 3, 0x12345678u);
@@ -121,7 +123,7 @@ TEST_F(SamplingTest, AveragesTakeTheCrossFromOneAndAHalfPixels) {
     // A white pixel at (5, 5) in black; the cross reaches 1 or 2 pixels.
     std::vector<unsigned int> words(100, 0x7F000000u);
     words[5 * 10 + 5] = 0x7FFFFFFFu;
-    picture* p = Picture(10, 10, words);
+    Picture::picture* p = Picture(10, 10, words);
     struct Case {
         int radius, h, v;
         unsigned int want;
@@ -137,9 +139,9 @@ TEST_F(SamplingTest, AveragesTakeTheCrossFromOneAndAHalfPixels) {
 }
 
 TEST_F(SamplingTest, DepthAverageTruncatesTheLowHalves) {
-    picture* p = Picture(5, 5);
+    Picture::picture* p = Picture(5, 5);
     EXPECT_EQ(load_averaged_pixel_depth(p, 2, 2, 0x20000), 0); // no depth plane
-    ASSERT_TRUE(picture_database::new_database(p->depth_db, p, 5, 5, 0, RIP::tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(Picture::picture_database::new_database(p->depth_db, p, 5, 5, 0, RIP::tile_data_pixels, true, 0, 0));
     save_pixel_layer(p, kPlaneDepth, 2, 2, 0xFFFF0009u);
     save_pixel_layer(p, kPlaneDepth, 3, 2, 0x00000005u);
     EXPECT_EQ(load_averaged_pixel_depth(p, 2, 2, 0x10000), int32_t(0xFFFF0009u));
@@ -161,7 +163,7 @@ TEST_F(SamplingTest, OpacityWeightedAverageCarriesTheLeastOpacity) {
     for (const Case& c : cases) {
         std::vector<unsigned int> words(81, c.around);
         words[4 * 9 + 4] = c.centre;
-        picture* p = Picture(9, 9, words);
+        Picture::picture* p = Picture(9, 9, words);
         float min_alpha = -1.0f;
         EXPECT_EQ(load_averaged_pixel_alpha_pickup_min_alpha(p, 4, 4, c.radius, min_alpha), c.want);
         EXPECT_NEAR(min_alpha, c.min_alpha, 1e-6f);
@@ -173,13 +175,13 @@ TEST_F(SamplingTest, AlphaCrossReachesTwoPixelsFromThreeAndAHalf) {
     // Opaque red two pixels left of the centre, clear elsewhere.
     std::vector<unsigned int> words(81, 0xFF000000u);
     words[4 * 9 + 2] = 0x00FF0000u;
-    picture* p = Picture(9, 9, words);
+    Picture::picture* p = Picture(9, 9, words);
     EXPECT_EQ(load_averaged_pixel_alpha(p, 4, 4, 0x38000), 0xFFFF0000u);
     EXPECT_EQ(load_averaged_pixel_alpha(p, 4, 4, 0x20000), 0xFF000000u);
 }
 
 TEST_F(SamplingTest, CompositeKeepsTheCanvasWordOnlyWithoutLayers) {
-    canvas* c = Document(8, 8, 0x7F102030u);
+    Picture::canvas* c = Document(8, 8, 0x7F102030u);
     EXPECT_EQ(load_pixel_composited(c, 3, 3), 0x7F102030u);
     Layer(c, 0x00405060u);
     EXPECT_EQ(load_pixel_composited(c, 3, 3), 0x00405060u);
@@ -188,15 +190,15 @@ TEST_F(SamplingTest, CompositeKeepsTheCanvasWordOnlyWithoutLayers) {
 }
 
 TEST_F(SamplingTest, BelowAFloaterOnlyTheLayersUnderItCount) {
-    canvas* c = Document(8, 8, 0x7F102030u);
-    layer* bottom = Layer(c, 0x00405060u);
-    layer* top = Layer(c, 0x00A0B0C0u);
+    Picture::canvas* c = Document(8, 8, 0x7F102030u);
+    Picture::layer* bottom = Layer(c, 0x00405060u);
+    Picture::layer* top = Layer(c, 0x00A0B0C0u);
     EXPECT_EQ(load_pixel_composited_below_floater(c, bottom, 3, 3), 0x00102030u); // the canvas alone
     EXPECT_EQ(load_pixel_composited_below_floater(c, top, 3, 3), 0x00405060u);
     EXPECT_EQ(load_pixel_composited_below_floater(c, nullptr, 3, 3), 0x00A0B0C0u);
     // Positions outside the canvas are brought to its edge first.
     EXPECT_EQ(load_pixel_composited_below_floater(c, top, -4, 40), 0x00405060u);
-    bottom->flags |= kCruiserHidden;
+    bottom->flags |= Picture::kCruiserHidden;
     EXPECT_EQ(load_pixel_composited_below_floater(c, top, 3, 3), 0x00102030u);
     EXPECT_EQ(load_pixel_composited_below_floater(nullptr, top, 3, 3), 0u);
 }
@@ -208,33 +210,33 @@ namespace {
 // The pixel below a layer is the layers model's composite below it: the
 // members of a hidden group do not show.
 TEST_F(SamplingTest, BelowAFloaterAHiddenGroupHidesItsMembers) {
-    canvas* c = Document(8, 8, 0x7F102030u);
-    cruiser_group* group = Layers::make_empty_cruiser_group();
-    group->flags |= kCruiserHidden;
+    Picture::canvas* c = Document(8, 8, 0x7F102030u);
+    Picture::cruiser_group* group = Layers::make_empty_cruiser_group();
+    group->flags |= Picture::kCruiserHidden;
     append_cruiser(&c->children, group);
-    layer* inside = make_picture_scrap(c->height, c->width, 0x00405060u, false);
+    Picture::layer* inside = Picture::make_picture_scrap(c->height, c->width, 0x00405060u, false);
     ASSERT_NE(inside, nullptr);
     inside->opacity = 0xFFFF;
     inside->bounds = Rect{0, 0, c->height, c->width};
     append_cruiser(&group->children, inside);
-    layer* top = Layer(c, 0x00A0B0C0u);
+    Picture::layer* top = Layer(c, 0x00A0B0C0u);
     EXPECT_EQ(load_pixel_composited_below_floater(c, top, 3, 3), 0x00102030u);
-    group->flags &= ~kCruiserHidden;
+    group->flags &= ~Picture::kCruiserHidden;
     EXPECT_EQ(load_pixel_composited_below_floater(c, top, 3, 3), 0x00405060u);
     Utility::remqueue(&inside->link);
     dispose_cruiser(inside);
 }
 
 TEST_F(SamplingTest, GroupCompositesTakeTheMembersAloneOverClearWhite) {
-    canvas* c = Document(8, 8, 0x00102030u);
-    cruiser_group group;
-    group.kind = kCruiserGroup;
+    Picture::canvas* c = Document(8, 8, 0x00102030u);
+    Picture::cruiser_group group;
+    group.kind = Picture::kCruiserGroup;
     initqueue(&group.children);
     EXPECT_EQ(load_pixel_composited_group(&group, 1, 1), 0xFFFFFFFFu); // empty
     // One opaque member over the canvas's rows 2.. and columns 3..5.
-    layer* member = make_picture_scrap(6, 3, 0x00A0B0C0u, false);
+    Picture::layer* member = Picture::make_picture_scrap(6, 3, 0x00A0B0C0u, false);
     ASSERT_NE(member, nullptr);
-    member->kind = kCruiserImage;
+    member->kind = Picture::kCruiserImage;
     member->opacity = 0xFFFF;
     member->h = 3;
     member->v = 2;
@@ -244,7 +246,7 @@ TEST_F(SamplingTest, GroupCompositesTakeTheMembersAloneOverClearWhite) {
     group.v = 1;
     EXPECT_EQ(load_pixel_composited_group(&group, 1, 1), 0x00A0B0C0u);
     EXPECT_EQ(load_pixel_composited_group(&group, 0, 1), 0x00FFFFFFu); // left of the member
-    member->flags |= kCruiserHidden;
+    member->flags |= Picture::kCruiserHidden;
     EXPECT_EQ(load_pixel_composited_group(&group, 1, 1), 0x00FFFFFFu);
     Utility::remqueue(&member->link);
     dispose_picture_scrap(member);
@@ -253,9 +255,9 @@ TEST_F(SamplingTest, GroupCompositesTakeTheMembersAloneOverClearWhite) {
 }
 
 TEST_F(SamplingTest, OneLayerOverPaperShowsThePaperWhereItIsClear) {
-    canvas* c = Document(4, 4, 0x00FFFFFFu);
+    Picture::canvas* c = Document(4, 4, 0x00FFFFFFu);
     c->paper_color = 0x00112233u;
-    layer* l = Layer(c, 0xFF00FF00u); // clear, hidden green
+    Picture::layer* l = Layer(c, 0xFF00FF00u); // clear, hidden green
     EXPECT_EQ(load_pixel_with_paper(c, l, 1, 1), 0x00112233u);
     save_pixel(l, 1, 1, 0x00FF0000u);   // opaque red
     EXPECT_EQ(load_pixel_with_paper(c, l, 1, 1), 0x00FF0000u);

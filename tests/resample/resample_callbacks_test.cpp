@@ -5,6 +5,8 @@
 #include "platform/image/image_buffer.h"
 #include "resources/progress.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace {
@@ -67,7 +69,7 @@ TEST_F(ResampleCallbacksTest, RegionReadsRepeatTheLastRowAndWritesReportProgress
     std::vector<unsigned int> words;
     for (unsigned int y = 0; y < 4; ++y)
         for (unsigned int x = 0; x < 4; ++x) words.push_back(y * 16 + x);
-    picture* p = Picture(4, 4, words);
+    Picture::picture* p = Picture(4, 4, words);
     Resample::resize_vars in;
     in.database = p->pixel_db;
     in.height = 2;
@@ -83,7 +85,7 @@ TEST_F(ResampleCallbacksTest, RegionReadsRepeatTheLastRowAndWritesReportProgress
     }
     EXPECT_FALSE(in.failed);
 
-    picture* q = Picture(4, 4);
+    Picture::picture* q = Picture(4, 4);
     Resample::resize_vars out;
     out.database = q->pixel_db;
     out.height = 2;
@@ -113,9 +115,9 @@ TEST_F(ResampleCallbacksTest, RegionReadsRepeatTheLastRowAndWritesReportProgress
 }
 
 TEST_F(ResampleCallbacksTest, MaskRowsCarryTheByteInTheTopAndWholePicturesGoRowByRow) {
-    picture* p = Picture(2, 3, {1, 2, 3, 4, 5, 6});
+    Picture::picture* p = Picture(2, 3, {1, 2, 3, 4, 5, 6});
     Resample::resize_rec in{p, 0};
-    picture* q = Picture(2, 3);
+    Picture::picture* q = Picture(2, 3);
     Resample::resize_rec out{q, 0};
     unsigned int row[3];
     for (int y = 0; y < 2; ++y) {
@@ -125,7 +127,7 @@ TEST_F(ResampleCallbacksTest, MaskRowsCarryTheByteInTheTopAndWholePicturesGoRowB
     EXPECT_EQ(Word(q, 2, 1), 6u);
     EXPECT_FALSE(in.failed || out.failed);
 
-    picture* m = Picture(2, 2, {0x11000000u, 0x22000000u, 0x33000000u, 0x44000000u});
+    Picture::picture* m = Picture(2, 2, {0x11000000u, 0x22000000u, 0x33000000u, 0x44000000u});
     Resample::resize_vars mask;
     mask.database = m->pixel_db;
     mask.height = 1;

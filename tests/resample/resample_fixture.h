@@ -33,33 +33,33 @@ protected:
     }
 
     void TearDown() override {
-        for (picture* p : mPictures) dispose_picture_scrap(p);
-        for (canvas* c : mCanvases) {
+        for (Zantiq::Orvella::Picture::picture* p : mPictures) dispose_picture_scrap(p);
+        for (Zantiq::Orvella::Picture::canvas* c : mCanvases) {
             // Undo records point at the layers: they go first.
             c->dispose_undo_redo();
             while (!emptyqueue(&c->children)) {
                 Zantiq::Orvella::Utility::queue* first = c->children.next;
                 remqueue(first);
-                dispose_cruiser(cruiser::FromLink(first));
+                dispose_cruiser(Zantiq::Orvella::Picture::cruiser::FromLink(first));
             }
-            dispose_picture(c);
+            Zantiq::Orvella::Picture::dispose_picture(c);
         }
-        canvas::SetCanvasMainBuffer(nullptr);
-        Registered<ILayersModel>::set(nullptr);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
+        Registered<Zantiq::Orvella::Picture::ILayersModel>::set(nullptr);
         mStore.end();
     }
 
-    canvas* Document(int height, int width, unsigned int fill = 0x00FFFFFFu) {
-        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), fill, false, false);
+    Zantiq::Orvella::Picture::canvas* Document(int height, int width, unsigned int fill = 0x00FFFFFFu) {
+        Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::make_picture(short(height), short(width), TKvoStringUTF8(), fill, false, false);
         EXPECT_NE(c, nullptr);
         mCanvases.push_back(c);
-        canvas::SetCanvasMainBuffer(c);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(c);
         return c;
     }
 
     // An off-screen picture whose words are given row by row.
-    picture* Picture(int height, int width, const std::vector<unsigned int>& words = {}) {
-        layer* p = make_picture_scrap(short(height), short(width), 0, false);
+    Zantiq::Orvella::Picture::picture* Picture(int height, int width, const std::vector<unsigned int>& words = {}) {
+        Zantiq::Orvella::Picture::layer* p = Zantiq::Orvella::Picture::make_picture_scrap(short(height), short(width), 0, false);
         EXPECT_NE(p, nullptr);
         mPictures.push_back(p);
         for (int y = 0; y < height && !words.empty(); ++y) {
@@ -70,17 +70,17 @@ protected:
     }
 
     // A layer over the whole main canvas, opaque in the normal method.
-    layer* Layer(canvas* c, unsigned int fill) {
-        layer* l = make_picture_scrap(c->height, c->width, fill, false);
+    Zantiq::Orvella::Picture::layer* Layer(Zantiq::Orvella::Picture::canvas* c, unsigned int fill) {
+        Zantiq::Orvella::Picture::layer* l = Zantiq::Orvella::Picture::make_picture_scrap(c->height, c->width, fill, false);
         EXPECT_NE(l, nullptr);
-        l->kind = kCruiserImage;
+        l->kind = Zantiq::Orvella::Picture::kCruiserImage;
         l->opacity = 0xFFFF;
         l->bounds = Rect{0, 0, c->height, c->width};
         append_cruiser(&c->children, l);
         return l;
     }
 
-    static unsigned int Word(picture* p, int x, int y) {
+    static unsigned int Word(Zantiq::Orvella::Picture::picture* p, int x, int y) {
         unsigned int value = 0;
         EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y, x, 1, &value));
         return value;
@@ -88,6 +88,6 @@ protected:
 
     orvella_test::TileStoreScratch mStore;
     std::string mRoot;
-    std::vector<canvas*> mCanvases;
-    std::vector<picture*> mPictures;
+    std::vector<Zantiq::Orvella::Picture::canvas*> mCanvases;
+    std::vector<Zantiq::Orvella::Picture::picture*> mPictures;
 };

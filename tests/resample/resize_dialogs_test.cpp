@@ -13,6 +13,8 @@
 #include <cmath>
 #include <functional>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace {
@@ -42,7 +44,7 @@ protected:
     // Runs Canvas > Resize over the main canvas; `user` acts in the dialog
     // and answers 1 (OK) or 0.
     void Resize(const std::function<int(CanvasResizeDlg&)>& user) {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         const float w = float(c->width), h = float(c->height);
         CanvasResizeDlg* shown = nullptr;
         CanvasResizeDlg dialog(w, h, [&](const std::wstring& layout) {
@@ -83,7 +85,7 @@ TEST_F(ResizeDialogs, FileSizeTextsCountKilobytesFromOne) {
 }
 
 TEST_F(ResizeDialogs, OpensOnTheDocumentAndCancelChangesNothing) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     c->resolution = 72.0f;
     Resize([&](CanvasResizeDlg& d) {
         EXPECT_FLOAT_EQ(d.width.getValue(), 100.0f);
@@ -102,7 +104,7 @@ TEST_F(ResizeDialogs, OpensOnTheDocumentAndCancelChangesNothing) {
 }
 
 TEST_F(ResizeDialogs, InchesAreTypedAtTheResolutionAndOKResamplesOnce) {
-    canvas* c = Document(200, 400);
+    Picture::canvas* c = Document(200, 400);
     c->resolution = 300.0f;
     Resize([&](CanvasResizeDlg& d) {
         d.dimensionUnit.setValue(1, nullptr);
@@ -120,7 +122,7 @@ TEST_F(ResizeDialogs, InchesAreTypedAtTheResolutionAndOKResamplesOnce) {
 }
 
 TEST_F(ResizeDialogs, ConstrainKeepsThePixelsAndChangesOnlyTheResolution) {
-    canvas* c = Document(300, 600);
+    Picture::canvas* c = Document(300, 600);
     c->resolution = 300.0f;
     Resize([&](CanvasResizeDlg& d) {
         d.constrainProperty.setValue(true, nullptr);
@@ -144,7 +146,7 @@ TEST_F(ResizeDialogs, ConstrainKeepsThePixelsAndChangesOnlyTheResolution) {
 }
 
 TEST_F(ResizeDialogs, SizesAndResolutionsAreClampedKeepingTheRatio) {
-    canvas* c = Document(200, 100);
+    Picture::canvas* c = Document(200, 100);
     c->resolution = 72.0f;
     Resize([&](CanvasResizeDlg& d) {
         // A width whose height would pass 16382 yields to the height's limit.
@@ -160,7 +162,7 @@ TEST_F(ResizeDialogs, SizesAndResolutionsAreClampedKeepingTheRatio) {
 }
 
 TEST_F(ResizeDialogs, AResolutionInPixelsScalesTheLastTypedSize) {
-    canvas* c = Document(50, 100);
+    Picture::canvas* c = Document(50, 100);
     c->resolution = 72.0f;
     Resize([&](CanvasResizeDlg& d) {
         d.resolution.setValue(144.0f, nullptr);
@@ -175,13 +177,13 @@ TEST_F(ResizeDialogs, AResolutionInPixelsScalesTheLastTypedSize) {
     EXPECT_EQ(c->height, 13);
     EXPECT_FLOAT_EQ(c->resolution, 36.0f);
     // The undo of the resample gives the resolution of before back too.
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(c->width, 100);
     EXPECT_FLOAT_EQ(c->resolution, 72.0f);
 }
 
 TEST_F(ResizeDialogs, PercentShowsItsOwnLayoutAndFields) {
-    canvas* c = Document(100, 200);
+    Picture::canvas* c = Document(100, 200);
     c->resolution = 72.0f;
     Resize([&](CanvasResizeDlg& d) {
         d.dimensionUnit.setValue(6, nullptr);
@@ -198,7 +200,7 @@ TEST_F(ResizeDialogs, PercentShowsItsOwnLayoutAndFields) {
 }
 
 TEST_F(ResizeDialogs, AScaleWithinAThousandthResamplesNothing) {
-    canvas* c = Document(1000, 1000);
+    Picture::canvas* c = Document(1000, 1000);
     c->resolution = 72.0f;
     Resize([&](CanvasResizeDlg& d) {
         d.width.setValue(1000.5f, nullptr);
@@ -213,11 +215,11 @@ TEST_F(ResizeDialogs, AScaleWithinAThousandthResamplesNothing) {
 // A resample the resize refuses leaves the document as it was: its
 // resolution and its changed flag too, not only its pixels.
 TEST_F(ResizeDialogs, ARefusedResampleKeepsTheOldResolutionAndChangedFlag) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     c->resolution = 72.0f;
     c->changes = false;
     // A one-pixel layer cannot shrink to 0.4 of a pixel: the resize is refused.
-    layer* l = Layer(c, 0x00FF0000u);
+    Picture::layer* l = Layer(c, 0x00FF0000u);
     l->height = 1, l->width = 1;
     Resize([&](CanvasResizeDlg& d) {
         d.resolution.setValue(150.0f, nullptr);
@@ -232,7 +234,7 @@ TEST_F(ResizeDialogs, ARefusedResampleKeepsTheOldResolutionAndChangedFlag) {
 }
 
 TEST_F(ResizeDialogs, ResetGoesBackToTheDocument) {
-    canvas* c = Document(100, 200);
+    Picture::canvas* c = Document(100, 200);
     c->resolution = 96.0f;
     Resize([&](CanvasResizeDlg& d) {
         d.resolutionUnit.setValue(1, nullptr);
@@ -307,7 +309,7 @@ TEST_F(ResizeDialogs, ResampleConstrainChangesTheResolutionWithin50To600) {
 }
 
 TEST_F(ResizeDialogs, DoResampleDialogAnswersOnlyOnOK) {
-    canvas* c = Document(500, 1000);
+    Picture::canvas* c = Document(500, 1000);
     c->resolution = 150.0f;
     c->width_units = 2, c->height_units = 3; // they differ: the preference wins
     c->resolution_units = 2;
@@ -342,7 +344,7 @@ TEST_F(ResizeDialogs, DoResampleDialogAnswersOnlyOnOK) {
 }
 
 TEST_F(ResizeDialogs, ApplyResampleIsOneUndoStepOrRefused) {
-    canvas* c = Document(500, 1000);
+    Picture::canvas* c = Document(500, 1000);
     c->resolution = 72.0f;
     c->changes = false;
     // Sizes that need two scales are refused and change nothing.
@@ -357,7 +359,7 @@ TEST_F(ResizeDialogs, ApplyResampleIsOneUndoStepOrRefused) {
     EXPECT_EQ(c->height, 333);
     EXPECT_FLOAT_EQ(c->resolution, 144.0f);
     EXPECT_EQ(recorded.scales.size(), 1u);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(c->width, 1000);
     EXPECT_FLOAT_EQ(c->resolution, 72.0f);
     // The resolution alone is no undo step and resamples nothing.
@@ -368,10 +370,10 @@ TEST_F(ResizeDialogs, ApplyResampleIsOneUndoStepOrRefused) {
 }
 
 TEST_F(ResizeDialogs, ApplyResampleRefusedKeepsTheResolution) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     c->resolution = 72.0f;
     c->changes = false;
-    layer* l = Layer(c, 0x00FF0000u);
+    Picture::layer* l = Layer(c, 0x00FF0000u);
     l->height = 1, l->width = 1;
     EXPECT_FALSE(apply_resample(40, 40, 150.0));
     EXPECT_FLOAT_EQ(c->resolution, 72.0f);

@@ -9,6 +9,8 @@
 #include "resample_fixture.h"
 #include "resources/alerts.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace {
@@ -71,7 +73,7 @@ TEST(ResizeSides, NewSidesRoundAndStayWithinADocument) {
 }
 
 TEST_F(ResizeImageTest, PictureWithoutUndoTakesTheResampledPlanes) {
-    picture* p = Picture(4, 4, std::vector<unsigned int>(16, 0x20C8C8C8u));
+    Picture::picture* p = Picture(4, 4, std::vector<unsigned int>(16, 0x20C8C8C8u));
     ASSERT_TRUE(resize_image(p, 0.5, true));
     EXPECT_EQ(p->height, 2);
     EXPECT_EQ(p->width, 2);
@@ -80,9 +82,9 @@ TEST_F(ResizeImageTest, PictureWithoutUndoTakesTheResampledPlanes) {
 }
 
 TEST_F(ResizeImageTest, DocumentWithLayersIsResizedAsOneUndoableStep) {
-    canvas* c = Document(10, 20, 0x00102030u);
+    Picture::canvas* c = Document(10, 20, 0x00102030u);
     c->resolution = 72.0f;
-    layer* l = Layer(c, 0x00FF0000u);
+    Picture::layer* l = Layer(c, 0x00FF0000u);
     // A 4 x 6 layer placed at (h 4, v 3).
     l->height = 4;
     l->width = 6;
@@ -102,20 +104,20 @@ TEST_F(ResizeImageTest, DocumentWithLayersIsResizedAsOneUndoableStep) {
     EXPECT_EQ(load_pixel(l, 11, 7), 0x00FF0000u);
     EXPECT_TRUE(c->changes);
     EXPECT_EQ(recorded.scales, std::vector<double>{2.0});
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(c->height, 10);
     EXPECT_EQ(c->width, 20);
     EXPECT_EQ(l->height, 4);
     EXPECT_EQ(l->h, 4);
     EXPECT_EQ(l->bounds.right, 10);
     EXPECT_FLOAT_EQ(c->resolution, 72.0f);
-    redo();
+    Picture::redo();
     EXPECT_EQ(c->width, 40);
     EXPECT_EQ(l->width, 12);
 }
 
 TEST_F(ResizeImageTest, SizesBeyondADocumentAreRefusedWithAMessage) {
-    canvas* c = Document(10, 9000);
+    Picture::canvas* c = Document(10, 9000);
     for (double scale : {2.0, 0.0, -1.0, 0.01, std::numeric_limits<double>::quiet_NaN()}) {
         messages.texts.clear();
         EXPECT_FALSE(resize_the_image(scale)) << scale;
@@ -124,12 +126,12 @@ TEST_F(ResizeImageTest, SizesBeyondADocumentAreRefusedWithAMessage) {
         EXPECT_EQ(c->get_latest_undo(), nullptr);
     }
     EXPECT_TRUE(recorded.scales.empty());
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     EXPECT_FALSE(resize_the_image(1.5)); // no document to resize
 }
 
 TEST_F(ResizeImageTest, ShapePointsScaleAndTheClosingCopyFollows) {
-    shape s;
+    Picture::shape s;
     s.point_count = 2;
     s.points = NewHandleClear(Size(3 * 10 * sizeof(int32_t)));
     ASSERT_NE(s.points, nullptr);

@@ -13,6 +13,8 @@
 #include "rip/picture_database.h"
 #include "support/word_hashes.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Resample = Zantiq::Orvella::Resample;
@@ -25,14 +27,14 @@ constexpr unsigned int kClearLayer = 0xFF000000u;
 class RotatePictureTest : public SamplingTest {
 protected:
     void TearDown() override {
-        for (picture* p : mResults) dispose_picture(p);
+        for (Picture::picture* p : mResults) dispose_picture(p);
         SamplingTest::TearDown();
     }
 
     // A clear layer of distinct opaque words (row * 256 + column + 1),
     // placed at (0, 0).
-    picture* Source(int height, int width) {
-        layer* p = make_picture_scrap(short(height), short(width), kClearLayer, false);
+    Picture::picture* Source(int height, int width) {
+        Picture::layer* p = Picture::make_picture_scrap(short(height), short(width), kClearLayer, false);
         EXPECT_NE(p, nullptr);
         mPictures.push_back(p);
         for (int y = 0; y < height; ++y)
@@ -44,17 +46,17 @@ protected:
         return p;
     }
 
-    picture* Rotate(picture* source, double angle, Resample::RotationGeometry* g = nullptr) {
-        picture* r = Resample::rotate_picture(source, angle, true, g);
+    Picture::picture* Rotate(Picture::picture* source, double angle, Resample::RotationGeometry* g = nullptr) {
+        Picture::picture* r = Resample::rotate_picture(source, angle, true, g);
         if (r) mResults.push_back(r);
         return r;
     }
 
     // A word of the result's pixel area.
-    static unsigned int At(picture* r, int x, int y) { return Word(r, r->frame_h + x, r->frame_v + y); }
+    static unsigned int At(Picture::picture* r, int x, int y) { return Word(r, r->frame_h + x, r->frame_v + y); }
 
     // Every word of a plane over the result's pixel area, row by row, hashed.
-    static uint64_t PlaneHash(picture* r, RIP::IPictureDatabase* plane) {
+    static uint64_t PlaneHash(Picture::picture* r, RIP::IPictureDatabase* plane) {
         const int width = r->selection_rect.right - r->selection_rect.left;
         std::vector<uint32_t> row(static_cast<size_t>(width));
         uint64_t h = orvella_test::kFnvOffset;
@@ -79,7 +81,7 @@ protected:
         }
     }
 
-    std::vector<picture*> mResults;
+    std::vector<Picture::picture*> mResults;
 };
 
 TEST(RotatePlan, SizesAndOffsetsOfTheThreeShears) {
@@ -132,7 +134,7 @@ TEST(RotatePlan, AnglesReduceIntoOneTurnAndNonNumbersAreRefused) {
 
 TEST_F(RotatePictureTest, ZeroHalfAndQuarterTurnsArePixelExact) {
     Document(40, 40);
-    picture* source = Source(5, 7);
+    Picture::picture* source = Source(5, 7);
     struct Case {
         double angle;
         int width, height;
@@ -150,7 +152,7 @@ TEST_F(RotatePictureTest, ZeroHalfAndQuarterTurnsArePixelExact) {
     };
     for (const Case& c : cases) {
         Resample::RotationGeometry g;
-        picture* r = Rotate(source, c.angle, &g);
+        Picture::picture* r = Rotate(source, c.angle, &g);
         ASSERT_NE(r, nullptr) << c.angle;
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 7; ++x)
@@ -168,12 +170,12 @@ TEST_F(RotatePictureTest, ZeroHalfAndQuarterTurnsArePixelExact) {
 
 TEST_F(RotatePictureTest, ImpastoDepthTurnsInRegisterWithTheColour) {
     Document(40, 40);
-    picture* source = Source(3, 4);
-    picture_database::new_database(source->depth_db, source, 4, 3, 32768, RIP::tile_data_int32, true, 0, 65535);
+    Picture::picture* source = Source(3, 4);
+    Picture::picture_database::new_database(source->depth_db, source, 4, 3, 32768, RIP::tile_data_int32, true, 0, 65535);
     ASSERT_TRUE(source->depth_db.valid());
     const unsigned int depth_row[4] = {1, 2, 3, 40000};
     ASSERT_EQ(source->depth_db->pb_put(0, 0, 4, depth_row), RIP::PixelStatus::done);
-    picture* r = Rotate(source, kPi / 2);
+    Picture::picture* r = Rotate(source, kPi / 2);
     ASSERT_NE(r, nullptr);
     ASSERT_TRUE(r->depth_db.valid());
     // Source row 0 becomes the result's column 0, read upwards.
@@ -185,13 +187,13 @@ TEST_F(RotatePictureTest, ImpastoDepthTurnsInRegisterWithTheColour) {
 }
 
 TEST_F(RotatePictureTest, CornersTakeTheFillAndOddSizesStayInside) {
-    canvas* doc = Document(9, 9, 0x00102030u);
-    const unsigned int background = GetBackgroundColor() | 0xFF000000u;
+    Picture::canvas* doc = Document(9, 9, 0x00102030u);
+    const unsigned int background = Picture::GetBackgroundColor() | 0xFF000000u;
     // A document canvas: corners in the background colour, a free picture of
     // the new size with every one of its H2 x W2 pixels written.
     Resample::ShearPlan plan;
     ASSERT_TRUE(Resample::plan_shears(9, 9, kPi / 5, plan));
-    picture* turned = Rotate(doc, kPi / 5);
+    Picture::picture* turned = Rotate(doc, kPi / 5);
     ASSERT_NE(turned, nullptr);
     EXPECT_EQ(plan.height % 2, 1);
     EXPECT_EQ(turned->bounds.top, 0);
@@ -204,8 +206,8 @@ TEST_F(RotatePictureTest, CornersTakeTheFillAndOddSizesStayInside) {
     EXPECT_EQ(At(turned, plan.width - 1, plan.height - 1), background);
     EXPECT_EQ(At(turned, plan.width / 2, plan.height / 2) & 0x00FFFFFFu, 0x00102030u);
     // A layer: corners clear (its database's fill).
-    picture* source = Source(6, 6);
-    picture* r = Rotate(source, kPi / 4);
+    Picture::picture* source = Source(6, 6);
+    Picture::picture* r = Rotate(source, kPi / 4);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(At(r, 0, 0), source->pixel_db->FillValue());
 }
@@ -227,14 +229,14 @@ TEST_F(RotatePictureTest, TurnsOfManyTilesKeepTheirWords) {
     };
     constexpr int kHeight = 700, kWidth = 1000;
     for (const Case& c : cases) {
-        canvas* doc = Document(kHeight, kWidth, 0x00203040u);
-        picture* source = doc;
+        Picture::canvas* doc = Document(kHeight, kWidth, 0x00203040u);
+        Picture::picture* source = doc;
         if (!c.canvas) {
-            source = make_picture_scrap(kHeight, kWidth, kClearLayer, false);
+            source = Picture::make_picture_scrap(kHeight, kWidth, kClearLayer, false);
             ASSERT_NE(source, nullptr);
             mPictures.push_back(source);
             source->bounds = Rect{0, 0, kHeight, kWidth};
-            picture_database::new_database(source->depth_db, source, kWidth, kHeight, 32768, RIP::tile_data_int32, true,
+            Picture::picture_database::new_database(source->depth_db, source, kWidth, kHeight, 32768, RIP::tile_data_int32, true,
                                            0, 65535);
             ASSERT_TRUE(source->depth_db.valid());
             std::vector<unsigned int> depth(kWidth);
@@ -244,7 +246,7 @@ TEST_F(RotatePictureTest, TurnsOfManyTilesKeepTheirWords) {
             }
         }
         FillMany(source->pixel_db.get(), kHeight, kWidth);
-        picture* r = Rotate(source, c.degrees * kPi / 180);
+        Picture::picture* r = Rotate(source, c.degrees * kPi / 180);
         ASSERT_NE(r, nullptr) << c.degrees;
         EXPECT_EQ(PlaneHash(r, r->pixel_db.get()), c.colour) << c.canvas << " " << c.degrees;
         if (!c.canvas) {
@@ -259,10 +261,10 @@ TEST_F(RotatePictureTest, TurnsOfManyTilesKeepTheirWords) {
 TEST_F(RotatePictureTest, CellsOutsideTheTurnedImageStayConstant) {
     constexpr int kHeight = 700, kWidth = 1000;
     for (const bool isCanvas : {false, true}) {
-        canvas* doc = Document(kHeight, kWidth, 0x00203040u);
-        picture* source = doc;
+        Picture::canvas* doc = Document(kHeight, kWidth, 0x00203040u);
+        Picture::picture* source = doc;
         if (!isCanvas) {
-            source = make_picture_scrap(kHeight, kWidth, kClearLayer, false);
+            source = Picture::make_picture_scrap(kHeight, kWidth, kClearLayer, false);
             ASSERT_NE(source, nullptr);
             mPictures.push_back(source);
             source->bounds = Rect{0, 0, kHeight, kWidth};
@@ -270,7 +272,7 @@ TEST_F(RotatePictureTest, CellsOutsideTheTurnedImageStayConstant) {
         // No word of the image, nor a blend of two, equals a fill: its low
         // byte is never 0.
         FillMany(source->pixel_db.get(), kHeight, kWidth);
-        picture* r = Rotate(source, 30 * kPi / 180);
+        Picture::picture* r = Rotate(source, 30 * kPi / 180);
         ASSERT_NE(r, nullptr);
         RIP::IPictureDatabase* db = r->pixel_db.get();
         const unsigned int fill = db->FillValue();
@@ -300,10 +302,10 @@ TEST_F(RotatePictureTest, CellsOutsideTheTurnedImageStayConstant) {
 TEST_F(RotatePictureTest, FlatCellsOfATurnedPictureKeepNoTile) {
     constexpr unsigned int kColour = 0x00203040u;
     for (const bool isCanvas : {true, false}) {
-        canvas* doc = Document(1200, 1500, kColour);
-        picture* source = doc;
+        Picture::canvas* doc = Document(1200, 1500, kColour);
+        Picture::picture* source = doc;
         if (!isCanvas) {
-            source = make_picture_scrap(1200, 1500, kClearLayer, false);
+            source = Picture::make_picture_scrap(1200, 1500, kClearLayer, false);
             ASSERT_NE(source, nullptr);
             mPictures.push_back(source);
             source->bounds = Rect{0, 0, 1200, 1500};
@@ -311,7 +313,7 @@ TEST_F(RotatePictureTest, FlatCellsOfATurnedPictureKeepNoTile) {
             for (int y = 0; y < 1200; ++y)
                 ASSERT_EQ(source->pixel_db->pb_put(short(y), 0, 1500, row.data()), RIP::PixelStatus::done);
         }
-        picture* r = Rotate(source, 20 * kPi / 180);
+        Picture::picture* r = Rotate(source, 20 * kPi / 180);
         ASSERT_NE(r, nullptr);
         RIP::IPictureDatabase* db = r->pixel_db.get();
         int inside = 0, tiles = 0;
@@ -337,15 +339,15 @@ TEST_F(RotatePictureTest, FlatCellsOfATurnedPictureKeepNoTile) {
 }
 
 TEST_F(RotatePictureTest, EmptySourcesCancelsAndBadAnglesGiveNoTurnedPixels) {
-    canvas* doc = Document(20, 30);
-    picture* empty = Source(4, 4);
+    Picture::canvas* doc = Document(20, 30);
+    Picture::picture* empty = Source(4, 4);
     empty->bounds = Rect{2, 2, 2, 6};
-    picture* r = Rotate(empty, 1.0);
+    Picture::picture* r = Rotate(empty, 1.0);
     ASSERT_NE(r, nullptr); // an empty layer the size of the canvas
     EXPECT_GE(r->height, doc->height);
     EXPECT_GE(r->width, doc->width);
 
-    picture* source = Source(4, 4);
+    Picture::picture* source = Source(4, 4);
     EXPECT_EQ(Rotate(source, std::numeric_limits<double>::infinity()), nullptr);
     EXPECT_EQ(Rotate(source, std::numeric_limits<double>::quiet_NaN()), nullptr);
 

@@ -22,6 +22,8 @@
 #include <vector>
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella::Framework;
@@ -244,13 +246,13 @@ TEST(AppUtilities, CanvasFiles) {
     std::fclose(f);
 
     struct Files : ICanvasFiles {
-        TKvoStringUTF8 fullPath(const canvas&) override { return TKvoStringUTF8(path.string()); }
-        TKvoStringUTF8 folderPath(const canvas&) override { return TKvoStringUTF8(path.parent_path().string()); }
+        TKvoStringUTF8 fullPath(const Picture::canvas&) override { return TKvoStringUTF8(path.string()); }
+        TKvoStringUTF8 folderPath(const Picture::canvas&) override { return TKvoStringUTF8(path.parent_path().string()); }
         fs::path path;
     } files;
     files.path = file;
     orvella_test::ScopedSlot<CanvasFilesSlot> restoreCanvasFiles(&files);
-    const canvas& doc = *reinterpret_cast<const canvas*>(&files);  // only passed through
+    const Picture::canvas& doc = *reinterpret_cast<const Picture::canvas*>(&files);  // only passed through
 
     ASSERT_EQ(noErr, getCanvasFSRef(&doc, &ref));
     TKvoStringUTF8 path;
@@ -258,10 +260,10 @@ TEST(AppUtilities, CanvasFiles) {
     EXPECT_EQ(TKvoStringUTF8(file.string()), path);
     ASSERT_EQ(noErr, getCanvasParentFSRef(&doc, &ref));
 
-    delete_canvas_file(const_cast<canvas&>(doc));
+    delete_canvas_file(const_cast<Picture::canvas&>(doc));
     EXPECT_FALSE(fs::exists(file));
     EXPECT_NE(noErr, getCanvasFSRef(&doc, &ref));
-    delete_canvas_file(const_cast<canvas&>(doc));  // nothing left: nothing happens
+    delete_canvas_file(const_cast<Picture::canvas&>(doc));  // nothing left: nothing happens
     CanvasFilesSlot::set(nullptr);
     fs::remove_all(dir);
 }

@@ -12,6 +12,8 @@
 #include <new>
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace script_test {
@@ -31,7 +33,7 @@ struct Played {
 
 class FakeAutoHost : public IAutoPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return open ? reinterpret_cast<canvas*>(this) : nullptr; }
+    Picture::canvas* ActiveDocument() override { return open ? reinterpret_cast<Picture::canvas*>(this) : nullptr; }
     void ClearSelectedPlaybackStroke() override { log += "clear "; }
     void MenuUpdate() override { ++menuUpdates; }
     void SetMenuCheck(short category, bool checked) override { checks[category] = checked; }

@@ -16,6 +16,7 @@
 #include "support/test_support.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace Picture = Zantiq::Orvella::Picture;
 
 namespace script_test {
 namespace {
@@ -26,7 +27,7 @@ using Zantiq::Orvella::Script::PlaybackHostSlot;
 
 class OpenDocumentHost : public IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return reinterpret_cast<canvas*>(this); }
+    Picture::canvas* ActiveDocument() override { return reinterpret_cast<Picture::canvas*>(this); }
 };
 
 class BuiltinVocabulary : public ScriptText {

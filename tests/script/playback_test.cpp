@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace script_test {
 namespace {
 
@@ -17,7 +19,7 @@ using Zantiq::Orvella::Script::PlaybackHostSlot;
 // A document that is open or not, with a marquee selection when asked.
 class TestHost : public IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return open ? reinterpret_cast<canvas*>(this) : nullptr; }
+    Picture::canvas* ActiveDocument() override { return open ? reinterpret_cast<Picture::canvas*>(this) : nullptr; }
     bool HasMarqueeSelection() override { return marquee; }
     bool HasSelection() override { return marquee; }
     Rect SelectionRect() override { return Rect{10, 20, 110, 220}; }

@@ -19,6 +19,10 @@
 #include <optional>
 #include <tuple>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 using Zantiq::Orvella::Content::INozzleRecorder;
@@ -47,8 +51,9 @@ private:
 };
 
 using LibrarySlots =
-    KeptSlots<IUndoServices, IEngineStrokeHost, IEngineLayerHost, Zantiq::Orvella::Content::IPaperRecorder,
-              INozzleRecorder, Zantiq::Orvella::Content::IGradientRecorder, Zantiq::Orvella::Content::IWeaveRecorder,
+    KeptSlots<Picture::IUndoServices, Brush::IEngineStrokeHost, Brush::IEngineLayerHost,
+              Zantiq::Orvella::Content::IPaperRecorder, INozzleRecorder,
+              Zantiq::Orvella::Content::IGradientRecorder, Zantiq::Orvella::Content::IWeaveRecorder,
               Zantiq::Orvella::Content::IWeaveEditRecorder, Zantiq::Orvella::Content::ILookItems>;
 
 class ScriptLibraryOwnership : public ::testing::Test {

@@ -44,6 +44,9 @@
 #include "support/engine_reset.h"
 #include "support/golden_image.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -65,8 +68,8 @@ DriverClock g_clock;
 
 class DocumentHost : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return doc; }
-    canvas* doc = nullptr;
+    Picture::canvas* ActiveDocument() override { return doc; }
+    Picture::canvas* doc = nullptr;
 };
 
 class StrokeDriver : public ScriptText {
@@ -75,17 +78,16 @@ protected:
         ScriptText::SetUp();
         RIP::ITileManager::finalize();
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        saved_pbsr = Utility::pBSR;
         g_clock = DriverClock{};
-        orvella_test::SetStrokeDisplay({[](canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
+        orvella_test::SetStrokeDisplay({[](Picture::canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
                                   [] { return g_clock.now; }, nullptr});
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
-        EngineContext context;
+        Brush::EngineContext context;
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
-        BEInit(ActiveBrushOwner::get(), context);
-        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
+        BEInit(Brush::ActiveBrushOwner::get(), context);
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), Brush::ActiveBrushOwner::get()));
         Zantiq::Orvella::Script::StrokePlayback::set(&player);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
     }
@@ -95,16 +97,15 @@ protected:
         clear_drawing_buffer();
         if (doc) {
             doc->dispose_undo_redo();
-            canvas::SetCanvasMainBuffer(nullptr);
+            Picture::canvas::SetCanvasMainBuffer(nullptr);
             dispose_picture(doc);
         }
-        clone_source = nullptr;
-        dispose_brush();
-        deallocate_brush_buffers();
-        BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
+        Picture::clone_source = nullptr;
+        Brush::dispose_brush();
+        Brush::deallocate_brush_buffers();
+        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
-        clear_engine_hosts();
-        Utility::pBSR = saved_pbsr;
+        Brush::clear_engine_hosts();
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         RIP::ITileManager::finalize();
@@ -114,18 +115,20 @@ protected:
     // A new white document, made current, and a round brush of the given
     // radius painting kPaint with the opacity method.
     void NewDocument(short side, float radius = kRadius) {
-        doc = make_picture(side, side, TKvoStringUTF8(), kBlank, false, false);
+        doc = Picture::make_picture(side, side, TKvoStringUTF8(), kBlank, false, false);
         ASSERT_NE(doc, nullptr);
-        canvas::SetCanvasMainBuffer(doc);
+        Picture::canvas::SetCanvasMainBuffer(doc);
         host.doc = doc;
         active_brush().bdef.profile = 2;
         active_brush().bdef.radius = radius;
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().bdef.pen_type = 2;
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), kPaint);
-        set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), kPaint);
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
+                              Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
+                  Brush::kBuildDone);
     }
 
     uint32_t Pixel(int x, int y) const {
@@ -168,9 +171,8 @@ protected:
         return started;
     }
 
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     ResFileRefNum rsrc = -1;
-    Utility::BrushStateRec* saved_pbsr = nullptr;
     StrokeTokenPlayer player;
     DocumentHost host;
 };
@@ -235,7 +237,7 @@ TEST_F(StrokeDriver, ScriptOfStrokesPaintsTheDocumentWithOneUndoPerStroke) {
 
     // Each undo takes back one stroke; after three the canvas is blank.
     for (int left = 2; left >= 0; --left) {
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(UndoEntries(), left);
     }
     for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
@@ -269,7 +271,7 @@ TEST_F(StrokeDriver, UndoAndRedoLinesPlayOnTheDocument) {
 TEST_F(StrokeDriver, CloneColourBrushWithoutSourceTellsTheUser) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(64));
     active_brush().bdef.clone_sample = true;
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
     alerts.shown.clear();
     EXPECT_FALSE(Stroke({{10, 10}, {40, 40}}));
     ASSERT_EQ(alerts.shown.size(), 1u);
@@ -280,7 +282,7 @@ TEST_F(StrokeDriver, CloneColourBrushWithoutSourceTellsTheUser) {
     for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
 
     // With a source the same brush paints.
-    clone_source = doc;
+    Picture::clone_source = doc;
     alerts.shown.clear();
     EXPECT_TRUE(Stroke({{10, 10}, {40, 40}}));
     EXPECT_TRUE(alerts.shown.empty());
@@ -289,7 +291,7 @@ TEST_F(StrokeDriver, CloneColourBrushWithoutSourceTellsTheUser) {
 
 TEST_F(StrokeDriver, NoDocumentStartsNoStroke) {
     EXPECT_FALSE(Stroke({{1, 1}, {5, 5}}));
-    EXPECT_EQ(main_drawing_buffer, nullptr);
+    EXPECT_EQ(Picture::main_drawing_buffer, nullptr);
     EXPECT_TRUE(g_clock.redraws.empty());
 }
 
@@ -332,21 +334,21 @@ TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorker
     // dabs' tiles are stored by parallel workers; the result must equal the
     // one painted by a single worker.
     auto paint = [&](int threads) {
-        g_max_num_threads() = threads;
+        Brush::g_max_num_threads() = threads;
         Stroke({{200, 200}, {280, 280}});
         Stroke({{280, 200}, {200, 280}});
         return Pixels();
     };
-    const int workers = g_max_num_threads();
+    const int workers = Brush::g_max_num_threads();
     ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
     const std::vector<uint32_t> parallel = paint(workers);
     doc->dispose_undo_redo();
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
     doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
     const std::vector<uint32_t> serial = paint(1);
-    g_max_num_threads() = workers;
+    Brush::g_max_num_threads() = workers;
     // Bit for bit: a pixel's dither does not depend on the thread painting it.
     EXPECT_TRUE(parallel == serial) << Differences(serial, parallel, 480);
     EXPECT_NE(serial[size_t(240) * 480 + 240] & 0xFFFFFF, kBlank);
@@ -381,7 +383,7 @@ TEST_F(StrokeDriver, AStrokeThatLosesDabsSaysSoAndItsUndoRestoresThePicture) {
     EXPECT_NE(alerts.shown[0].find("could not be painted"), std::string::npos) << alerts.shown[0];
     EXPECT_EQ(UndoEntries(), 2);
     EXPECT_NE(Pixels(), before) << "the dabs whose tiles could be had are painted";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(UndoEntries(), 1);
     const std::vector<uint32_t> after = Pixels();
     EXPECT_TRUE(after == before) << Differences(before, after, 720);
@@ -391,15 +393,15 @@ TEST_F(StrokeDriver, AStrokeThatLosesDabsSaysSoAndItsUndoRestoresThePicture) {
 // number of threads and whatever was painted before it.
 TEST_F(StrokeDriver, PlayingAScriptAgainGivesTheSamePixels) {
     const int threads = omp_get_max_threads();
-    const int workers = g_max_num_threads();
+    const int workers = Brush::g_max_num_threads();
     std::vector<uint32_t> first;
     for (int n : {threads, 1, 3, threads}) {
         SCOPED_TRACE(n);
         omp_set_num_threads(n);
-        g_max_num_threads() = std::min(n, workers);
+        Brush::g_max_num_threads() = std::min(n, workers);
         if (doc) {
             doc->dispose_undo_redo();
-            canvas::SetCanvasMainBuffer(nullptr);
+            Picture::canvas::SetCanvasMainBuffer(nullptr);
             dispose_picture(doc);
             doc = nullptr;
         }
@@ -412,7 +414,7 @@ TEST_F(StrokeDriver, PlayingAScriptAgainGivesTheSamePixels) {
             EXPECT_TRUE(px == first) << Differences(first, px, 128);
     }
     omp_set_num_threads(threads);
-    g_max_num_threads() = workers;
+    Brush::g_max_num_threads() = workers;
 }
 
 // Strokes painted live while a recording runs, and the recording replayed on
@@ -455,7 +457,7 @@ TEST_F(StrokeDriver, RecordedStrokesReplayToTheLivePixels) {
     session_dispose(c);
 
     doc->dispose_undo_redo();
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
     doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(NewDocument(160, 6.0f));
@@ -529,7 +531,7 @@ TEST_F(StrokeDriver, StrokeLeftOpenIsClosedWhenPlaybackStops) {
 TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(128));
     // Without stroke attributes no temporary layer is made.
-    script_state().driver.buddy.InitBuddy(ActiveBrushOwner::get().start_stroke());
+    script_state().driver.buddy.InitBuddy(Brush::ActiveBrushOwner::get().start_stroke());
     EXPECT_FALSE(script_state().driver.buddy.IsBuddyActive());
 
     // The same stroke at full and at half stroke opacity.
@@ -540,12 +542,13 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
     std::vector<uint32_t> full;
     for (const Case c : {Case{1.0f, false}, Case{0.5f, true}}) {
         script_state().driver.buddy.attributes = stroke_attributes{true, 0, c.opacity};
-        script_state().driver.buddy.InitBuddy(ActiveBrushOwner::get().start_stroke());
-        script_state().driver.buddy.InitBuddy(ActiveBrushOwner::get().start_stroke()); // a second one replaces the first
+        script_state().driver.buddy.InitBuddy(Brush::ActiveBrushOwner::get().start_stroke());
+        script_state().driver.buddy.InitBuddy(
+            Brush::ActiveBrushOwner::get().start_stroke()); // a second one replaces the first
         ASSERT_TRUE(script_state().driver.buddy.IsBuddyActive());
         EXPECT_EQ(script_state().driver.buddy.Target(), doc);
         EXPECT_EQ(doc->selected_cruiser, script_state().driver.buddy.Buddy());
-        script_state().driver.buddy.ResetBuddy(ActiveBrushOwner::get().start_stroke());
+        script_state().driver.buddy.ResetBuddy(Brush::ActiveBrushOwner::get().start_stroke());
         EXPECT_EQ(doc->selected_cruiser, nullptr);
 
         // A stroke takes them from the variant it paints with.
@@ -555,7 +558,7 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
         ASSERT_TRUE(Stroke({{10, 40}, {60, 40}, {110, 40}}));
         EXPECT_FALSE(script_state().driver.buddy.IsBuddyActive());
         EXPECT_EQ(doc->selected_cruiser, nullptr);
-        EXPECT_EQ(main_drawing_picture, doc);
+        EXPECT_EQ(Picture::main_drawing_picture, doc);
         EXPECT_EQ(UndoEntries(), 1);
         const uint32_t centre = Pixel(60, 40);
         EXPECT_NE(centre & 0xFFFFFF, kBlank);
@@ -568,7 +571,7 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
             EXPECT_GT(centre & 0xFF, f & 0xFF);
             EXPECT_LT(centre & 0xFF, kBlank & 0xFF);
         }
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(UndoEntries(), 0);
         for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
     }
@@ -579,8 +582,12 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
 
 // The points the engine is handed, seen through the plug-in stroke procedures.
 std::vector<Utility::BrushSavePnt> g_handed;
-void HandFirst(picture*, BrushTrackingState* s) { g_handed.push_back(*s->point); }
-void HandNext(BrushTrackingState* s) { g_handed.push_back(*s->point); }
+void HandFirst(Picture::picture*, Brush::BrushTrackingState* s) {
+    g_handed.push_back(*s->point);
+}
+void HandNext(Brush::BrushTrackingState* s) {
+    g_handed.push_back(*s->point);
+}
 
 class RecordedStroke : public StrokeDriver {
 protected:
@@ -626,7 +633,7 @@ TEST(StrokeParamsFromState, CarriesEveryFieldOfTheStrokeState) {
     script_state().driver.state.stroke_playback = true;
     script_state().driver.state.replaying_stroke = true;
     script_state().driver.state.stroking_selections = true;
-    const StrokeParams s = stroke_params_from_state();
+    const Brush::StrokeParams s = stroke_params_from_state();
     EXPECT_EQ(std::make_tuple(s.ox, s.oy, s.px, s.py, s.color),
               std::make_tuple(11, -12, 13, -14, 0x00A0B0C0u));
     EXPECT_EQ(s.direc, &script_state().driver.state.stroke_direc);
@@ -704,13 +711,13 @@ TEST_F(RecordedStroke, ReplayHandsEveryStepthPointAndTheLast) {
     for (const Case& c : cases) {
         Record(c.points, 10);
         g_handed.clear();
-        ASSERT_TRUE(set_drawing_buffer(ActiveBrushOwner::get().start_stroke()));
+        ASSERT_TRUE(set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke()));
         EXPECT_TRUE(replay_stroke(0, 0, 0, 0, kPaint, false, c.step, 0));
         std::vector<int> handed;
         for (const Utility::BrushSavePnt& p : g_handed)
             handed.push_back(p.x / (10 << 16));
         EXPECT_EQ(handed, c.handed) << c.points << " points, step " << c.step;
-        if (doc->get_latest_active_undo()) done_with_undo();
+        if (doc->get_latest_active_undo()) Picture::done_with_undo();
     }
 }
 
@@ -749,7 +756,7 @@ TEST_F(RecordedStroke, PlayedStrokePaintsAtThePlaceAsOneUndoStep) {
     EXPECT_EQ(Pixel(64, 40), kBlank);
     // The recorded stroke is left centred as it was.
     EXPECT_EQ(recorded_stroke().stroke_array[0].x, -16 << 16);
-    undo(false);
+    Picture::undo(false);
     for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
 
     // With its first point at the click instead.
@@ -793,12 +800,12 @@ TEST_F(RecordedStroke, MultiStrokeDrawsItsCopiesAtTheEnd) {
 // strokes asked of it.
 class TestSelection : public ISelectionPaths {
 public:
-    bool HasPathSelection(canvas*) override { return has; }
-    std::vector<selection_path> TraceSelection(canvas*) override {
+    bool HasPathSelection(Picture::canvas*) override { return has; }
+    std::vector<selection_path> TraceSelection(Picture::canvas*) override {
         ++traced;
         return paths;
     }
-    void SelectionRestored(canvas*) override { ++restored; }
+    void SelectionRestored(Picture::canvas*) override { ++restored; }
     bool has = true;
     std::vector<selection_path> paths;
     int traced = 0;
@@ -853,14 +860,14 @@ TEST_F(StrokeSelection, RenderedPathsAndTheirSubPathsAreStrokedAsOneUndoStep) {
     // Painted for real: along the outlines, not inside them, one undo entry.
     g_engine_stroke().plugin.first_point = nullptr;
     g_engine_stroke().plugin.next_point = nullptr;
-    undo(false);
+    Picture::undo(false);
     stroke_all_selections();
     EXPECT_EQ(UndoEntries(), 1);
     EXPECT_NE(Pixel(40, 20) & 0xFFFFFF, kBlank);
     EXPECT_NE(Pixel(95, 80) & 0xFFFFFF, kBlank);
     EXPECT_EQ(Pixel(26, 45), kBlank);
     EXPECT_EQ(Pixel(20, 110), kBlank); // the unrendered path
-    undo(false);
+    Picture::undo(false);
     for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
 }
 

@@ -6,6 +6,8 @@
 #include "script/playback.h"
 #include "selection/drop_layers.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -20,10 +22,10 @@ using namespace selection_test;
 class DropLayers : public SelectionTest {
 protected:
     // An opaque layer of one colour over `r` of the canvas, on top.
-    layer* Layer(canvas* c, Rect r, unsigned int colour) {
-        layer* l = make_picture_scrap(short(r.bottom - r.top), short(r.right - r.left), colour, false);
+    Picture::layer* Layer(Picture::canvas* c, Rect r, unsigned int colour) {
+        Picture::layer* l = Picture::make_picture_scrap(short(r.bottom - r.top), short(r.right - r.left), colour, false);
         EXPECT_NE(l, nullptr);
-        l->kind = kCruiserImage;
+        l->kind = Picture::kCruiserImage;
         l->opacity = 0xFFFF;
         l->h = r.left;
         l->v = r.top;
@@ -31,19 +33,19 @@ protected:
         append_cruiser(&c->children, l);
         return l;
     }
-    static std::vector<cruiser*> Members(canvas* c) {
-        std::vector<cruiser*> out;
+    static std::vector<Picture::cruiser*> Members(Picture::canvas* c) {
+        std::vector<Picture::cruiser*> out;
         for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-            out.push_back(cruiser::FromLink(q));
+            out.push_back(Picture::cruiser::FromLink(q));
         return out;
     }
-    static unsigned int PixelAt(picture* p, int h, int v) {
+    static unsigned int PixelAt(Picture::picture* p, int h, int v) {
         unsigned int value = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), v, h, 1, &value));
         return value;
     }
     void TearDown() override {
-        for (canvas* c : mCanvases) DisposeLayers(c);
+        for (Picture::canvas* c : mCanvases) DisposeLayers(c);
         SelectionTest::TearDown();
     }
 };
@@ -52,46 +54,46 @@ protected:
 // undo takes the pixels back and puts the layers back in their places; redo
 // drops them again.
 TEST_F(DropLayers, SelectedLayersDropInOrderAndUndoPutsThemBack) {
-    canvas* c = Document();
-    layer* low = Layer(c, Rect{0, 0, 20, 20}, 0x00FF0000u);
-    layer* unselected = Layer(c, Rect{0, 30, 10, 40}, 0x0000FF00u);
-    layer* high = Layer(c, Rect{10, 10, 30, 30}, 0x000000FFu);
+    Picture::canvas* c = Document();
+    Picture::layer* low = Layer(c, Rect{0, 0, 20, 20}, 0x00FF0000u);
+    Picture::layer* unselected = Layer(c, Rect{0, 30, 10, 40}, 0x0000FF00u);
+    Picture::layer* high = Layer(c, Rect{10, 10, 30, 30}, 0x000000FFu);
     low->selected = high->selected = true;
     const std::vector<unsigned int> before = Pixels(c);
-    const std::vector<cruiser*> order = Members(c);
+    const std::vector<Picture::cruiser*> order = Members(c);
 
     ASSERT_TRUE(drop_layers(c, true));
-    EXPECT_EQ(Members(c), std::vector<cruiser*>{unselected});
+    EXPECT_EQ(Members(c), std::vector<Picture::cruiser*>{unselected});
     EXPECT_EQ(PixelAt(c, 5, 5) & 0xFFFFFFu, 0xFF0000u);
     EXPECT_EQ(PixelAt(c, 15, 15) & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(PixelAt(c, 35, 5), before[5 * 60 + 35]);
     const std::vector<unsigned int> dropped = Pixels(c);
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Members(c), order);
     EXPECT_EQ(Pixels(c), before);
-    redo();
-    EXPECT_EQ(Members(c), std::vector<cruiser*>{unselected});
+    Picture::redo();
+    EXPECT_EQ(Members(c), std::vector<Picture::cruiser*>{unselected});
     EXPECT_EQ(Pixels(c), dropped);
 }
 
 // Layers that lie next to each other go back in their order, after the
 // first undo and after an undo of the redone drop alike.
 TEST_F(DropLayers, UndoPutsNeighbouringLayersBackInTheirOrder) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Layer(c, Rect{0, 0, 20, 20}, 0x00FF0000u);
     Layer(c, Rect{5, 5, 25, 25}, 0x0000FF00u);
     Layer(c, Rect{10, 10, 30, 30}, 0x000000FFu);
-    const std::vector<cruiser*> order = Members(c);
+    const std::vector<Picture::cruiser*> order = Members(c);
     const std::vector<unsigned int> before = Pixels(c);
     ASSERT_TRUE(drop_all(c, true));
     ASSERT_TRUE(Members(c).empty());
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Members(c), order);
         EXPECT_EQ(Pixels(c), before);
-        redo();
+        Picture::redo();
         EXPECT_TRUE(Members(c).empty());
     }
 }
@@ -99,24 +101,24 @@ TEST_F(DropLayers, UndoPutsNeighbouringLayersBackInTheirOrder) {
 // A layer that cannot be composited (a shape: its rasterising is not here)
 // stays in the document and the drop says so; the others drop.
 TEST_F(DropLayers, ALayerThatCannotBeCompositedIsKept) {
-    canvas* c = Document();
-    layer* l = Layer(c, Rect{0, 0, 10, 10}, 0x00FF0000u);
-    auto* s = new shape;
-    s->kind = kCruiserShape;
+    Picture::canvas* c = Document();
+    Picture::layer* l = Layer(c, Rect{0, 0, 10, 10}, 0x00FF0000u);
+    auto* s = new Picture::shape;
+    s->kind = Picture::kCruiserShape;
     s->bounds = Rect{0, 0, 5, 5};
     append_cruiser(&c->children, s);
     l->selected = s->selected = true;
     EXPECT_FALSE(drop_layers(c, true));
-    EXPECT_EQ(Members(c), std::vector<cruiser*>{s});
+    EXPECT_EQ(Members(c), std::vector<Picture::cruiser*>{s});
     EXPECT_EQ(PixelAt(c, 1, 1) & 0xFFFFFFu, 0xFF0000u);
 }
 
 // Drop all removes hidden layers without compositing them.
 TEST_F(DropLayers, DropAllLeavesHiddenLayersOut) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Layer(c, Rect{0, 0, 10, 10}, 0x00FF0000u);
-    layer* hidden = Layer(c, Rect{0, 0, 10, 10}, 0x0000FF00u);
-    hidden->flags |= kCruiserHidden;
+    Picture::layer* hidden = Layer(c, Rect{0, 0, 10, 10}, 0x0000FF00u);
+    hidden->flags |= Picture::kCruiserHidden;
     ASSERT_TRUE(drop_all(c, false));
     EXPECT_TRUE(Members(c).empty());
     EXPECT_EQ(PixelAt(c, 1, 1) & 0xFFFFFFu, 0xFF0000u);
@@ -132,12 +134,12 @@ TEST_F(DropLayers, DropSelectionTokenImprintsOrFails) {
         ASSERT_TRUE(ok);
         EXPECT_EQ(orvella_test::session_to_text(script), line);
 
-        canvas* c = Document();
-        layer* l = Layer(c, Rect{0, 0, 10, 10}, 0x00FF0000u);
+        Picture::canvas* c = Document();
+        Picture::layer* l = Layer(c, Rect{0, 0, 10, 10}, 0x00FF0000u);
         c->selected_cruiser = l;
         EXPECT_TRUE(playback_session(script.data(), script.size(), "drop", false));
         EXPECT_EQ(PixelAt(c, 1, 1) & 0xFFFFFFu, 0xFF0000u);
-        EXPECT_EQ(Members(c), std::vector<cruiser*>{l});
+        EXPECT_EQ(Members(c), std::vector<Picture::cruiser*>{l});
         // The token procedure itself answers false, which ends the playback.
         l->bounds = Rect{100, 100, 110, 110}; // off the canvas
         session_channel* channel = session_init(1, script.data(), script.size());
@@ -155,9 +157,9 @@ TEST_F(DropLayers, DropSelectionTokenImprintsOrFails) {
 // Deleting the current layer keeps it in the undo entry and records the
 // token, which plays back to the same list; undo puts it back in its place.
 TEST_F(DropLayers, DeleteKeepsTheLayerForUndoAndReplays) {
-    canvas* c = Document();
-    layer* low = Layer(c, Rect{0, 0, 10, 10}, 0x00FF0000u);
-    layer* high = Layer(c, Rect{0, 0, 10, 10}, 0x0000FF00u);
+    Picture::canvas* c = Document();
+    Picture::layer* low = Layer(c, Rect{0, 0, 10, 10}, 0x00FF0000u);
+    Picture::layer* high = Layer(c, Rect{0, 0, 10, 10}, 0x0000FF00u);
     const std::vector<unsigned int> before = Pixels(c);
     c->selected_cruiser = low;
     std::vector<unsigned char> script;
@@ -167,34 +169,34 @@ TEST_F(DropLayers, DeleteKeepsTheLayerForUndoAndReplays) {
         script = recording.bytes();
     }
     EXPECT_EQ(orvella_test::session_to_text(script), "delete_floating_selection\n");
-    EXPECT_EQ(Members(c), std::vector<cruiser*>{high});
+    EXPECT_EQ(Members(c), std::vector<Picture::cruiser*>{high});
     EXPECT_EQ(Pixels(c), before);
-    undo(false);
-    EXPECT_EQ(Members(c), (std::vector<cruiser*>{low, high}));
-    redo();
-    EXPECT_EQ(Members(c), std::vector<cruiser*>{high});
+    Picture::undo(false);
+    EXPECT_EQ(Members(c), (std::vector<Picture::cruiser*>{low, high}));
+    Picture::redo();
+    EXPECT_EQ(Members(c), std::vector<Picture::cruiser*>{high});
 
     c->selected_cruiser = high;
     ASSERT_TRUE(playback_session(script.data(), script.size(), "delete", false));
     EXPECT_TRUE(Members(c).empty());
 
     // An open group stays.
-    cruiser_group* open = Layers::make_empty_cruiser_group();
+    Picture::cruiser_group* open = Layers::make_empty_cruiser_group();
     open->is_open = true;
     append_cruiser(&c->children, open);
     EXPECT_FALSE(kill_floating_selection(c, open, true));
-    EXPECT_EQ(Members(c), std::vector<cruiser*>{open});
+    EXPECT_EQ(Members(c), std::vector<Picture::cruiser*>{open});
 }
 
 // A layer mask in use on one layer: hidden (0) left of column 12 of the
 // layer's tile, shown (255) from there on.
-class DropMaskDisplay : public ICanvasDisplay {
+class DropMaskDisplay : public Picture::ICanvasDisplay {
 public:
-    bool layer_mask_in_use(cruiser* item) override { return item == masked; }
-    uint8_t* layer_mask_apply_tile(cruiser* item, int, int, picture*) override {
+    bool layer_mask_in_use(Picture::cruiser* item) override { return item == masked; }
+    uint8_t* layer_mask_apply_tile(Picture::cruiser* item, int, int, Picture::picture*) override {
         return item == masked ? mask.data() : nullptr;
     }
-    cruiser* masked = nullptr;
+    Picture::cruiser* masked = nullptr;
     std::vector<uint8_t> mask = [] {
         std::vector<uint8_t> bytes(size_t(RIP::kTileSize) * 4 * RIP::kTileSize, 255);
         for (size_t row = 0; row < size_t(RIP::kTileSize); ++row)
@@ -207,9 +209,9 @@ public:
 // composite shows it: hidden where the mask hides it.
 TEST_F(DropLayers, ADropAppliesTheLayersMaskAsTheCompositeDoes) {
     DropMaskDisplay display;
-    Registered<ICanvasDisplay>::set(&display);
-    canvas* c = Document();
-    layer* l = Layer(c, Rect{4, 4, 24, 34}, 0x000000FFu);
+    Registered<Picture::ICanvasDisplay>::set(&display);
+    Picture::canvas* c = Document();
+    Picture::layer* l = Layer(c, Rect{4, 4, 24, 34}, 0x000000FFu);
     display.masked = l;
     Layers::RowCompositor compositor;
     ASSERT_TRUE(compositor.init());
@@ -226,5 +228,5 @@ TEST_F(DropLayers, ADropAppliesTheLayersMaskAsTheCompositeDoes) {
     const std::vector<unsigned int> dropped = Pixels(c);
     for (size_t i = 0; i < dropped.size(); ++i)
         ASSERT_EQ(dropped[i] & 0xFFFFFFu, composite[i] & 0xFFFFFFu) << "pixel " << i % 60 << "," << i / 60;
-    Registered<ICanvasDisplay>::set(nullptr);
+    Registered<Picture::ICanvasDisplay>::set(nullptr);
 }

@@ -6,6 +6,8 @@
 #include "selection/float_selection.h"
 #include "selection/rect_selection.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Selection = Zantiq::Orvella::Selection;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -22,9 +24,9 @@ TEST_F(SelectionTest, FloatMoveTokensReadWriteAndMoveTheSelectedLayersWithUndo) 
     orvella_test::session_from_text("float_move_delta x 3\n", &ok);
     EXPECT_FALSE(ok);
 
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 20, 25}, Selection::kNew, false));
-    layer* l = Selection::float_selection(c, true, true);
+    Picture::layer* l = Selection::float_selection(c, true, true);
     ASSERT_NE(l, nullptr);
     const Rect before = l->bounds;
     std::string recorded;
@@ -37,7 +39,7 @@ TEST_F(SelectionTest, FloatMoveTokensReadWriteAndMoveTheSelectedLayersWithUndo) 
     EXPECT_EQ(l->bounds.left, before.left + 4);
     EXPECT_EQ(l->bounds.top, before.top - 2);
     EXPECT_EQ(recorded, "float_move_delta x 4 y -2\n");
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(l->bounds.left, before.left);
     EXPECT_EQ(l->bounds.top, before.top);
 
@@ -50,12 +52,12 @@ TEST_F(SelectionTest, FloatMoveTokensReadWriteAndMoveTheSelectedLayersWithUndo) 
 // selected layer with the canvas state it had; every layer the nudge moved
 // stays selected, the current one or not.
 TEST_F(SelectionTest, UndoingANudgeKeepsTheFloatedLayerSelected) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 20, 25}, Selection::kNew, false));
-    layer* l = Selection::float_selection(c, true, true);
+    Picture::layer* l = Selection::float_selection(c, true, true);
     ASSERT_NE(l, nullptr);
     struct State {
-        cruiser* current;
+        Picture::cruiser* current;
         bool selected, flag1, flag2, shown, visible, canvasSelected;
         Rect rect;
         bool operator==(const State& o) const {
@@ -72,7 +74,7 @@ TEST_F(SelectionTest, UndoingANudgeKeepsTheFloatedLayerSelected) {
     const State before = state();
     ASSERT_TRUE(Selection::nudge_selected_layers(c, 3, 2, false));
     const State moved = state();
-    undo(false);
+    Picture::undo(false);
     const State undone = state();
     EXPECT_EQ(undone.current, before.current);
     EXPECT_EQ(undone.selected, before.selected);
@@ -83,9 +85,9 @@ TEST_F(SelectionTest, UndoingANudgeKeepsTheFloatedLayerSelected) {
     EXPECT_EQ(undone.canvasSelected, before.canvasSelected);
     EXPECT_EQ(undone.rect.top, before.rect.top);
     EXPECT_EQ(undone.rect.left, before.rect.left);
-    redo();
+    Picture::redo();
     EXPECT_TRUE(state() == moved);
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(state() == undone);
     EXPECT_EQ(c->selected_cruiser, l);
     EXPECT_TRUE(l->selected);
@@ -93,16 +95,16 @@ TEST_F(SelectionTest, UndoingANudgeKeepsTheFloatedLayerSelected) {
     // Floated again with the first still selected: both move, and undoing
     // the move leaves both selected.
     ASSERT_TRUE(Selection::make_rect_selection(c, Rect{25, 30, 35, 50}, Selection::kNew, false));
-    layer* second = Selection::float_selection(c, true, true);
+    Picture::layer* second = Selection::float_selection(c, true, true);
     ASSERT_NE(second, nullptr);
     l->selected = true;
     ASSERT_TRUE(second->selected);
     ASSERT_TRUE(Selection::nudge_selected_layers(c, 1, 1, false));
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(l->selected);
     EXPECT_TRUE(second->selected);
     EXPECT_EQ(c->selected_cruiser, second);
-    redo();
+    Picture::redo();
     EXPECT_TRUE(l->selected);
     EXPECT_TRUE(second->selected);
     DisposeLayers(c);
@@ -120,7 +122,7 @@ TEST_F(SelectionTest, MarqueeTokensShowOrHideTheMarqueeAndRecordAgain) {
         EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(line, &ok)), line);
         EXPECT_TRUE(ok);
     }
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 20, 25}, Selection::kNew, false));
     for (const auto& [line, state] : {std::pair<const char*, int>{"hide_marquee\n", 0}, {"hide_marquee\n", 0},
                                       {"show_marquee\n", 1}}) {
@@ -141,9 +143,9 @@ namespace selection_test {
 namespace {
 
 TEST_F(SelectionTest, AHeldArrowKeyNudgesTheSelectedLayersInOneUndoStepRecordingEachStep) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 20, 25}, Selection::kNew, false));
-    layer* l = Selection::float_selection(c, true, true);
+    Picture::layer* l = Selection::float_selection(c, true, true);
     ASSERT_NE(l, nullptr);
     const Rect before = l->bounds;
     const int entries = countqueue(&c->undo_queue);
@@ -160,13 +162,13 @@ TEST_F(SelectionTest, AHeldArrowKeyNudgesTheSelectedLayersInOneUndoStepRecording
     EXPECT_EQ(countqueue(&c->undo_queue), entries + 1) << "the held key is one undo step";
     EXPECT_EQ(l->bounds.left, before.left + 2);
     EXPECT_EQ(l->bounds.top, before.top - 10);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(l->bounds.left, before.left);
     EXPECT_EQ(l->bounds.top, before.top);
-    redo();
+    Picture::redo();
     EXPECT_EQ(l->bounds.left, before.left + 2);
     EXPECT_EQ(l->bounds.top, before.top - 10);
-    undo(false);
+    Picture::undo(false);
     l->selected = true;
 
     // The recorded steps replay to the same place, one undo step each.
@@ -193,9 +195,9 @@ namespace selection_test {
 namespace {
 
 TEST_F(SelectionTest, ALayersTransparencyBecomesTheSelectionWithUndo) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 20, 25}, Selection::kNew, false));
-    layer* l = Selection::float_selection(c, true, true);
+    Picture::layer* l = Selection::float_selection(c, true, true);
     ASSERT_NE(l, nullptr);
     ASSERT_TRUE(Selection::make_rect_selection(c, Rect{30, 30, 40, 40}, Selection::kNew, false));
     const auto mask = [c](int v, int h) {
@@ -214,7 +216,7 @@ TEST_F(SelectionTest, ALayersTransparencyBecomesTheSelectionWithUndo) {
         ASSERT_TRUE(Selection::select_layer_transparency(c, l, k.mode, true));
         EXPECT_EQ(mask(10, 10), k.inLayer);
         EXPECT_EQ(mask(35, 35), k.inOld);
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(mask(10, 10), 255) << "undo gives the selection before back";
         EXPECT_EQ(mask(35, 35), 0);
     }

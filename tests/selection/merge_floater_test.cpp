@@ -4,6 +4,8 @@
 #include "picture/paint_surface.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -15,10 +17,10 @@ using namespace selection_test;
 
 class MergeFloater : public SelectionTest {
 protected:
-    layer* Layer(canvas* c, cruiser_group* parent, Rect r, unsigned int fill) {
-        layer* l = make_picture_scrap(short(r.bottom - r.top), short(r.right - r.left), fill, false);
+    Picture::layer* Layer(Picture::canvas* c, Picture::cruiser_group* parent, Rect r, unsigned int fill) {
+        Picture::layer* l = Picture::make_picture_scrap(short(r.bottom - r.top), short(r.right - r.left), fill, false);
         EXPECT_NE(l, nullptr);
-        l->kind = kCruiserImage;
+        l->kind = Picture::kCruiserImage;
         l->opacity = 0xFFFF;
         l->h = r.left;
         l->v = r.top;
@@ -27,22 +29,22 @@ protected:
         (void)c;
         return l;
     }
-    static unsigned int PixelAt(picture* p, int h, int v) {
+    static unsigned int PixelAt(Picture::picture* p, int h, int v) {
         unsigned int value = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), v - p->v, h - p->h, 1, &value));
         return value;
     }
     void TearDown() override {
-        for (canvas* c : mCanvases)
+        for (Picture::canvas* c : mCanvases)
             while (!emptyqueue(&c->children)) {
                 Utility::queue* first = c->children.next;
                 remqueue(first);
-                auto* item = cruiser::FromLink(first);
-                if (auto* g = dynamic_cast<cruiser_group*>(item))
+                auto* item = Picture::cruiser::FromLink(first);
+                if (auto* g = dynamic_cast<Picture::cruiser_group*>(item))
                     while (!emptyqueue(&g->children)) {
                         Utility::queue* inner = g->children.next;
                         remqueue(inner);
-                        dispose_cruiser(cruiser::FromLink(inner));
+                        dispose_cruiser(Picture::cruiser::FromLink(inner));
                     }
                 dispose_cruiser(item);
             }
@@ -74,9 +76,9 @@ TEST_F(MergeFloater, PixelRule) {
 // A floating selection held by an image layer merges into it and leaves the
 // tree; undo gives both back; one held by the canvas is not merged.
 TEST_F(MergeFloater, MergesIntoItsLayerWithUndo) {
-    canvas* c = Document();
-    layer* l = Layer(c, c, Rect{0, 0, 40, 60}, 0x00102030u);
-    layer* f = Layer(c, l, Rect{5, 5, 10, 10}, 0x00AABBCCu);
+    Picture::canvas* c = Document();
+    Picture::layer* l = Layer(c, c, Rect{0, 0, 40, 60}, 0x00102030u);
+    Picture::layer* f = Layer(c, l, Rect{5, 5, 10, 10}, 0x00AABBCCu);
     c->selected_cruiser = f;
     EXPECT_FALSE(drop_floater_on_layer(c, l, false)); // held by the canvas
     EXPECT_EQ(newest_undo_entry(c), nullptr);
@@ -84,34 +86,34 @@ TEST_F(MergeFloater, MergesIntoItsLayerWithUndo) {
     EXPECT_TRUE(emptyqueue(&l->children));
     EXPECT_EQ(PixelAt(l, 6, 6) & 0xFFFFFFu, 0xA9BACBu);
     EXPECT_EQ(PixelAt(l, 20, 20), 0x00102030u);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(countqueue(&l->children), 1);
     EXPECT_EQ(PixelAt(l, 6, 6), 0x00102030u);
     EXPECT_EQ(c->selected_cruiser, f);
-    redo();
+    Picture::redo();
     EXPECT_TRUE(emptyqueue(&l->children));
     EXPECT_EQ(PixelAt(l, 6, 6) & 0xFFFFFFu, 0xA9BACBu);
 }
 
 // A surface whose row writes fail, as a full tile store's do.
-class MergeFloaterUnwritableRows : public IPaintSurface {
+class MergeFloaterUnwritableRows : public Picture::IPaintSurface {
 public:
-    pixel_status write_row(RIP::IPictureDatabase*, int, int, int, const uint32_t*) override {
-        note_failure(pixel_status::unwritable);
-        return pixel_status::unwritable;
+    Picture::pixel_status write_row(RIP::IPictureDatabase*, int, int, int, const uint32_t*) override {
+        note_failure(Picture::pixel_status::unwritable);
+        return Picture::pixel_status::unwritable;
     }
 };
 
 // A merge whose rows cannot be written fails: the layer keeps its pixels
 // and the floater stays, with nothing left to undo.
 TEST_F(MergeFloater, UnwritableRowsLeaveLayerAndFloaterAsTheyWere) {
-    canvas* c = Document();
-    layer* l = Layer(c, c, Rect{0, 0, 40, 60}, 0x00102030u);
-    layer* f = Layer(c, l, Rect{5, 5, 10, 10}, 0x00AABBCCu);
+    Picture::canvas* c = Document();
+    Picture::layer* l = Layer(c, c, Rect{0, 0, 40, 60}, 0x00102030u);
+    Picture::layer* f = Layer(c, l, Rect{5, 5, 10, 10}, 0x00AABBCCu);
     c->selected_cruiser = f;
     MergeFloaterUnwritableRows unwritable;
     {
-        orvella_test::ScopedSlot<PaintSurface> failing(&unwritable);
+        orvella_test::ScopedSlot<Picture::PaintSurface> failing(&unwritable);
         EXPECT_FALSE(drop_floater_on_layer(c, nullptr, false));
     }
     EXPECT_EQ(countqueue(&l->children), 1);

@@ -27,6 +27,8 @@
 
 #include <functional>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -87,30 +89,30 @@ protected:
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         SelectionTest::TearDown();
     }
-    static uint32_t At(picture* p, int x, int y) {
+    static uint32_t At(Picture::picture* p, int x, int y) {
         uint32_t v = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
         return v;
     }
-    static void Put(picture* p, int x, int y, uint32_t v) {
+    static void Put(Picture::picture* p, int x, int y, uint32_t v) {
         EXPECT_TRUE(tile_store::put_row(p->pixel_db.get(), y, x, 1, &v));
     }
     // A 16 x 12 canvas of `ground` with a box of `box` at columns 4..9,
     // rows 3..7.
-    canvas* Boxed(uint32_t ground = kGround, uint32_t box = kBox) {
-        canvas* c = Document(12, 16);
+    Picture::canvas* Boxed(uint32_t ground = kGround, uint32_t box = kBox) {
+        Picture::canvas* c = Document(12, 16);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 16; ++x) Put(c, x, y, (x >= 4 && x < 10 && y >= 3 && y < 8) ? box : ground);
         return c;
     }
     // How many pixels of the canvas carry the paint colour.
-    static int Painted(picture* p) {
+    static int Painted(Picture::picture* p) {
         int n = 0;
         for (uint32_t v : Pixels(p)) n += (v & 0x00FFFFFFu) == kPaint;
         return n;
     }
     // A click replayed at (x, y) of the canvas (no window: the point is taken as is).
-    static bool Click(canvas* c, int x, int y) { return bucket_press(c, Point{0, 0}, Point{short(y), short(x)}, true, nullptr); }
+    static bool Click(Picture::canvas* c, int x, int y) { return bucket_press(c, Point{0, 0}, Point{short(y), short(x)}, true, nullptr); }
     std::vector<unsigned char> Script(const std::string& lines) {
         bool ok = false;
         auto bytes = orvella_test::session_from_text(lines, &ok);
@@ -129,7 +131,7 @@ protected:
 TEST_F(PaintBucket, EachSelectionStateChoosesItsFill) {
     struct Case {
         const char* name;
-        std::function<void(canvas*)> select;
+        std::function<void(Picture::canvas*)> select;
         int16_t layer_to_fill;
         Point click; // h, v order given below as {v, h}
         int16_t what;
@@ -137,19 +139,19 @@ TEST_F(PaintBucket, EachSelectionStateChoosesItsFill) {
     };
     const Rect rect{2, 2, 6, 6};
     const Case cases[] = {
-        {"no selection: the colour region", [](canvas*) {}, 0, {5, 5}, kFillColourRegion, 30},
-        {"no selection, cel: the cel region", [](canvas*) {}, 1, {0, 0}, kFillCelRegion, 16 * 12},
-        {"rectangle, inside: the rectangle", [&](canvas* c) { ASSERT_TRUE(make_new_rect_selection(c, rect, false)); },
+        {"no selection: the colour region", [](Picture::canvas*) {}, 0, {5, 5}, kFillColourRegion, 30},
+        {"no selection, cel: the cel region", [](Picture::canvas*) {}, 1, {0, 0}, kFillCelRegion, 16 * 12},
+        {"rectangle, inside: the rectangle", [&](Picture::canvas* c) { ASSERT_TRUE(make_new_rect_selection(c, rect, false)); },
          0, {3, 3}, kFillRectangleSelection, 16},
         {"rectangle, outside: all but the rectangle",
-         [&](canvas* c) { ASSERT_TRUE(make_new_rect_selection(c, rect, false)); }, 0, {10, 14},
+         [&](Picture::canvas* c) { ASSERT_TRUE(make_new_rect_selection(c, rect, false)); }, 0, {10, 14},
          kFillRectangleSelection, 16 * 12 - 16},
         {"oval, inside: through the selection",
-         [&](canvas* c) { ASSERT_TRUE(make_oval_selection(c, Rect{0, 0, 12, 16}, kNew, false, false)); }, 0,
+         [&](Picture::canvas* c) { ASSERT_TRUE(make_oval_selection(c, Rect{0, 0, 12, 16}, kNew, false, false)); }, 0,
          {6, 8}, kFillThroughSelection, -1},
     };
     for (const Case& k : cases) {
-        canvas* c = Boxed();
+        Picture::canvas* c = Boxed();
         k.select(c);
         paint_bucket().layer_to_fill = k.layer_to_fill;
         paint_bucket().fill_tolerance = 0;
@@ -175,7 +177,7 @@ TEST_F(PaintBucket, ExactMatchingOnlyWithoutToleranceFeatherAndAntialias) {
     };
     const Case cases[] = {{0, 0, 0, false}, {1, 0, 0, true}, {0, 2, 0, true}, {0, 0, 1, true}};
     for (const Case& k : cases) {
-        canvas* c = Boxed();
+        Picture::canvas* c = Boxed();
         for (int x = 8; x < 16; ++x)
             for (int y = 0; y < 12; ++y)
                 if (x >= 10 || y < 3 || y >= 8) Put(c, x, y, 0xFF000001u);
@@ -192,7 +194,7 @@ TEST_F(PaintBucket, ExactMatchingOnlyWithoutToleranceFeatherAndAntialias) {
 
 TEST_F(PaintBucket, LockOutColourGroupAndMissingCloneSourceFillNothing) {
     Recording rec;
-    canvas* c = Boxed();
+    Picture::canvas* c = Boxed();
     PaintBucketState& s = paint_bucket();
     // A seed of the lock-out colour, even with tolerance.
     s.do_lockout = true;
@@ -201,8 +203,8 @@ TEST_F(PaintBucket, LockOutColourGroupAndMissingCloneSourceFillNothing) {
     EXPECT_EQ(At(c, 5, 5), kBox);
     s.do_lockout = false;
     // A group is not filled.
-    cruiser_group* group = new cruiser_group();
-    group->kind = kCruiserGroup;
+    Picture::cruiser_group* group = new Picture::cruiser_group();
+    group->kind = Picture::kCruiserGroup;
     c->selected_cruiser = group;
     EXPECT_FALSE(Click(c, 5, 5));
     EXPECT_EQ(At(c, 5, 5), kBox);
@@ -229,7 +231,7 @@ TEST_F(PaintBucket, DragLimitsTheSearchOnlyBeyondFifteenWindowPixels) {
     const Case cases[] = {{Rect{0, 0, 15, 15}, 16 * 12 - 30}, {Rect{0, 0, 16, 4}, 9}, {Rect{0, 0, 4, 16}, 9}};
     for (const Case& k : cases) {
         Recording rec;
-        canvas* c = Boxed();
+        Picture::canvas* c = Boxed();
         paint_bucket().fill_tolerance = 0;
         paint_bucket().fill_antialias = 0;
         ASSERT_TRUE(bucket_press(c, Point{1, 1}, Point{1, 1}, false, nullptr));
@@ -245,21 +247,21 @@ TEST_F(PaintBucket, DragLimitsTheSearchOnlyBeyondFifteenWindowPixels) {
         EXPECT_NE(text.find("paint_bucket_click_3 x 1 y 1\n"), std::string::npos) << text;
     }
     // A drag that has not left the click point sets no limit.
-    canvas* c = Boxed();
+    Picture::canvas* c = Boxed();
     ASSERT_TRUE(bucket_press(c, Point{1, 1}, Point{1, 1}, false, nullptr));
     EXPECT_FALSE(bucket_drag_to(Point{1, 1}, Rect{1, 1, 1, 1}));
 }
 
 // The channel code answers that a channel of kind 2 is selected.
-class ChannelSelected : public IChannels {
+class ChannelSelected : public Picture::IChannels {
 public:
     int mask_entry_kind(mask_entry*) override { return 2; }
 };
 
 TEST_F(PaintBucket, ALayerIsFilledAtItsOwnCoordinatesAndAChannelIsNot) {
     // A layer 8 x 6 placed at (2, 3), clear but for an opaque column at x 4.
-    canvas* c = Boxed();
-    layer* l = make_picture_scrap(6, 8, 0xFF000000u, false);
+    Picture::canvas* c = Boxed();
+    Picture::layer* l = Picture::make_picture_scrap(6, 8, 0xFF000000u, false);
     ASSERT_NE(l, nullptr);
     l->h = 2;
     l->v = 3;
@@ -285,25 +287,25 @@ TEST_F(PaintBucket, ALayerIsFilledAtItsOwnCoordinatesAndAChannelIsNot) {
 
     // With a channel selected the image is not filled.
     ChannelSelected channels;
-    Registered<IChannels>::set(&channels);
+    Registered<Picture::IChannels>::set(&channels);
     c->current_mask = reinterpret_cast<mask_entry*>(&channels);
     c->selected_cruiser = nullptr;
     EXPECT_FALSE(Click(c, 0, 0));
     EXPECT_EQ(At(c, 0, 0), kGround);
     c->current_mask = nullptr;
-    Registered<IChannels>::set(nullptr);
+    Registered<Picture::IChannels>::set(nullptr);
     dispose_picture_scrap(l);
 }
 
 // A channel whose values live in a store of the test's own, all `initial` to
 // start with: of kind 2 over the canvas, or of kind 3 (a layer's own channel)
 // over `owner`, in the layer's coordinates.
-class ChannelWithValues : public IChannels {
+class ChannelWithValues : public Picture::IChannels {
 public:
-    ChannelWithValues(canvas* c, uint8_t initial, int kind = 2, layer* owner = nullptr)
+    ChannelWithValues(Picture::canvas* c, uint8_t initial, int kind = 2, Picture::layer* owner = nullptr)
         : mKind(kind), mOwner(owner), mWidth(owner ? owner->width : c->width),
           mHeight(owner ? owner->height : c->height) {
-        picture_database::new_database(store, c, short((mWidth + 3) / 4), short(mHeight), 0u, RIP::tile_data_pixels,
+        Picture::picture_database::new_database(store, c, short((mWidth + 3) / 4), short(mHeight), 0u, RIP::tile_data_pixels,
                                        false, 0.0, 0.0);
         EXPECT_TRUE(store.valid());
         std::vector<uint32_t> row(size_t(mWidth), initial);
@@ -315,8 +317,8 @@ public:
     }
     int mask_entry_kind(mask_entry*) override { return mKind; }
     void* mask_entry_mask(mask_entry*) override { return &store; }
-    cruiser* mask_entry_layer(mask_entry*) override { return mOwner; }
-    picture_database* mask_database(void* mask) override { return mask == &store ? &store : nullptr; }
+    Picture::cruiser* mask_entry_layer(mask_entry*) override { return mOwner; }
+    Picture::picture_database* mask_database(void* mask) override { return mask == &store ? &store : nullptr; }
     std::vector<uint8_t> values() {
         std::vector<uint8_t> out;
         std::vector<uint32_t> row(static_cast<size_t>(mWidth));
@@ -333,11 +335,11 @@ public:
     }
     int width() const { return mWidth; }
     int height() const { return mHeight; }
-    picture_database store;
+    Picture::picture_database store;
 
 private:
     int mKind;
-    layer* mOwner;
+    Picture::layer* mOwner;
     int mWidth, mHeight;
 };
 
@@ -347,22 +349,22 @@ TEST_F(PaintBucket, WithAChannelCurrentTheSelectionDecidesWhatTheChannelTakes) {
     const Rect rect{2, 2, 6, 6};
     struct Case {
         const char* name;
-        std::function<void(canvas*)> select;
+        std::function<void(Picture::canvas*)> select;
         int16_t what;
         Point outside, inside; // {v, h}
     };
     const Case cases[] = {
-        {"rectangle: the rectangle", [&](canvas* c) { ASSERT_TRUE(make_new_rect_selection(c, rect, false)); },
+        {"rectangle: the rectangle", [&](Picture::canvas* c) { ASSERT_TRUE(make_new_rect_selection(c, rect, false)); },
          kFillChannelRectangle, {10, 14}, {3, 3}},
         {"oval: through the selection",
-         [&](canvas* c) { ASSERT_TRUE(make_oval_selection(c, Rect{0, 0, 12, 16}, kNew, false, false)); },
+         [&](Picture::canvas* c) { ASSERT_TRUE(make_oval_selection(c, Rect{0, 0, 12, 16}, kNew, false, false)); },
          kFillChannelThroughSelection, {0, 0}, {6, 8}},
     };
     for (const Case& k : cases) {
-        canvas* c = Boxed();
+        Picture::canvas* c = Boxed();
         k.select(c);
         ChannelWithValues channel(c, 7);
-        Registered<IChannels>::set(&channel);
+        Registered<Picture::IChannels>::set(&channel);
         c->current_mask = reinterpret_cast<mask_entry*>(&channel);
         const std::vector<unsigned int> image = Pixels(c);
         const std::vector<uint8_t> before = channel.values();
@@ -392,14 +394,14 @@ TEST_F(PaintBucket, WithAChannelCurrentTheSelectionDecidesWhatTheChannelTakes) {
 
         // Undo gives the channel its values back; playing the recorded lines
         // fills it to the same bytes.
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(channel.values(), before) << k.name;
         EXPECT_TRUE(Play(recorded)) << k.name << "\n" << recorded;
         EXPECT_EQ(channel.values(), filled) << k.name;
         EXPECT_EQ(Pixels(c), image) << k.name;
 
         c->current_mask = nullptr;
-        Registered<IChannels>::set(nullptr);
+        Registered<Picture::IChannels>::set(nullptr);
     }
 }
 
@@ -414,50 +416,50 @@ TEST_F(PaintBucket, AChannelsValuesAreSearchedAndTakeTheLuminanceForEveryFillTha
         const char* name;
         int kind;
         int tolerance, feather, antialias;
-        std::function<void(canvas*)> select; // null: no selection
+        std::function<void(Picture::canvas*)> select; // null: no selection
         int16_t what;
         Point click;       // canvas {v, h}
         Point drag;        // {0, 0}: no drag; else the pointer's target point
-        std::function<int(canvas*, int, int, uint8_t)> expect; // canvas point and old value: new value, -1 any
+        std::function<int(Picture::canvas*, int, int, uint8_t)> expect; // canvas point and old value: new value, -1 any
     };
     auto inBox = [](const Rect& b, int x, int y) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; };
     const auto boxOnly = [](uint8_t old) { return old == 100 ? int(kLum) : int(old); };
     const Case cases[] = {
         {"exact: the box without its near column", 2, 0, 0, 0, nullptr, kFillColourRegion, {4, 5}, {0, 0},
-         [&](canvas*, int, int, uint8_t old) { return boxOnly(old); }},
+         [&](Picture::canvas*, int, int, uint8_t old) { return boxOnly(old); }},
         {"tolerance 2 takes the near column", 2, 2, 0, 0, nullptr, kFillColourRegion, {4, 5}, {0, 0},
-         [&](canvas*, int x, int y, uint8_t old) { return inBox(canvasBox, x, y) ? int(kLum) : int(old); }},
+         [&](Picture::canvas*, int x, int y, uint8_t old) { return inBox(canvasBox, x, y) ? int(kLum) : int(old); }},
         {"anti-aliasing alone matches within no tolerance and adds no ring", 2, 0, 0, 1, nullptr, kFillColourRegion,
-         {4, 5}, {0, 0}, [&](canvas*, int, int, uint8_t old) { return boxOnly(old); }},
+         {4, 5}, {0, 0}, [&](Picture::canvas*, int, int, uint8_t old) { return boxOnly(old); }},
         {"feather counts as tolerance and nothing is feathered", 2, 0, 2, 0, nullptr, kFillColourRegion, {4, 5},
-         {0, 0}, [&](canvas*, int x, int y, uint8_t old) { return inBox(canvasBox, x, y) ? int(kLum) : int(old); }},
+         {0, 0}, [&](Picture::canvas*, int x, int y, uint8_t old) { return inBox(canvasBox, x, y) ? int(kLum) : int(old); }},
         {"a dragged limit bounds the search", 2, 0, 0, 0, nullptr, kFillColourRegion, {0, 0}, {10, 12},
-         [&](canvas*, int x, int y, uint8_t old) { return old == kStart && x < 12 && y < 10 ? int(kLum) : int(old); }},
+         [&](Picture::canvas*, int x, int y, uint8_t old) { return old == kStart && x < 12 && y < 10 ? int(kLum) : int(old); }},
         {"a layer's own channel in its own coordinates", 3, 0, 0, 0, nullptr, kFillColourRegion, {5, 4}, {0, 0},
-         [&](canvas*, int, int, uint8_t old) { return boxOnly(old); }},
+         [&](Picture::canvas*, int, int, uint8_t old) { return boxOnly(old); }},
         {"a layer's own channel around its ground", 3, 0, 0, 0, nullptr, kFillColourRegion, {3, 2}, {0, 0},
-         [&](canvas*, int, int, uint8_t old) { return old == kStart ? int(kLum) : int(old); }},
+         [&](Picture::canvas*, int, int, uint8_t old) { return old == kStart ? int(kLum) : int(old); }},
         {"a layer's own channel: a click outside the layer fills nothing", 3, 0, 0, 0, nullptr, kFillColourRegion,
-         {0, 0}, {0, 0}, [&](canvas*, int, int, uint8_t old) { return int(old); }},
+         {0, 0}, {0, 0}, [&](Picture::canvas*, int, int, uint8_t old) { return int(old); }},
         {"a layer's own channel: the selected rectangle", 3, 32, 0, 1,
-         [](canvas* c) { ASSERT_TRUE(make_new_rect_selection(c, Rect{2, 2, 6, 6}, false)); }, kFillChannelRectangle,
+         [](Picture::canvas* c) { ASSERT_TRUE(make_new_rect_selection(c, Rect{2, 2, 6, 6}, false)); }, kFillChannelRectangle,
          {3, 3}, {0, 0},
-         [&](canvas*, int x, int y, uint8_t old) { return inBox(Rect{2, 2, 6, 6}, x, y) ? int(kLum) : int(old); }},
+         [&](Picture::canvas*, int x, int y, uint8_t old) { return inBox(Rect{2, 2, 6, 6}, x, y) ? int(kLum) : int(old); }},
         {"a layer's own channel: through an oval selection", 3, 32, 0, 1,
-         [](canvas* c) { ASSERT_TRUE(make_oval_selection(c, Rect{0, 0, 12, 16}, kNew, false, false)); },
+         [](Picture::canvas* c) { ASSERT_TRUE(make_oval_selection(c, Rect{0, 0, 12, 16}, kNew, false, false)); },
          kFillChannelThroughSelection, {6, 8}, {0, 0},
-         [&](canvas* c, int x, int y, uint8_t old) {
+         [&](Picture::canvas* c, int x, int y, uint8_t old) {
              uint8_t m = 0;
              EXPECT_TRUE(get_mask_row(c, y, x, 1, &m));
              return m == 0 ? int(kLum) : m == 255 ? int(old) : -1;
          }},
     };
     for (const Case& k : cases) {
-        canvas* c = Boxed();
+        Picture::canvas* c = Boxed();
         if (k.select) k.select(c);
-        layer* l = nullptr;
+        Picture::layer* l = nullptr;
         if (k.kind == 3) {
-            l = make_picture_scrap(6, 8, 0xFF000000u, false);
+            l = Picture::make_picture_scrap(6, 8, 0xFF000000u, false);
             ASSERT_NE(l, nullptr);
             l->h = 2;
             l->v = 3;
@@ -468,7 +470,7 @@ TEST_F(PaintBucket, AChannelsValuesAreSearchedAndTakeTheLuminanceForEveryFillTha
         const Rect& box = l ? layerBox : canvasBox;
         for (int y = box.top; y < box.bottom; ++y)
             for (int x = box.left; x < box.right; ++x) channel.set(x, y, x == box.right - 1 ? 102 : 100);
-        Registered<IChannels>::set(&channel);
+        Registered<Picture::IChannels>::set(&channel);
         c->current_mask = reinterpret_cast<mask_entry*>(&channel);
         paint_bucket().fill_tolerance = int16_t(k.tolerance);
         paint_bucket().fill_feather = int16_t(k.feather);
@@ -504,7 +506,7 @@ TEST_F(PaintBucket, AChannelsValuesAreSearchedAndTakeTheLuminanceForEveryFillTha
             // One undo step gives the channel its bytes back; the recorded
             // lines fill it again to the same bytes.
             EXPECT_NE(recorded.find("paint_bucket_click_3"), std::string::npos) << k.name << "\n" << recorded;
-            undo(false);
+            Picture::undo(false);
             EXPECT_EQ(channel.values(), before) << k.name;
             EXPECT_TRUE(Play(recorded)) << k.name << "\n" << recorded;
             EXPECT_EQ(channel.values(), filled) << k.name;
@@ -512,7 +514,7 @@ TEST_F(PaintBucket, AChannelsValuesAreSearchedAndTakeTheLuminanceForEveryFillTha
         }
         c->current_mask = nullptr;
         c->selected_cruiser = nullptr;
-        Registered<IChannels>::set(nullptr);
+        Registered<Picture::IChannels>::set(nullptr);
         paint_bucket() = PaintBucketState{};
         if (l) dispose_picture_scrap(l);
     }
@@ -529,17 +531,17 @@ TEST_F(PaintBucket, AChannelFillThatCannotStartChangesNothingAndLeavesNoUndoEntr
     // Each fill that reaches a channel, of the canvas and of a layer, with a
     // source that fails to start: false, the values as they were, no entry.
     for (int kind : {2, 3}) {
-        canvas* c = Boxed();
-        layer* l = nullptr;
+        Picture::canvas* c = Boxed();
+        Picture::layer* l = nullptr;
         if (kind == 3) {
-            l = make_picture_scrap(6, 8, 0xFF000000u, false);
+            l = Picture::make_picture_scrap(6, 8, 0xFF000000u, false);
             ASSERT_NE(l, nullptr);
             l->h = 2;
             l->v = 3;
             c->selected_cruiser = l;
         }
         ChannelWithValues channel(c, 7, kind, l);
-        Registered<IChannels>::set(&channel);
+        Registered<Picture::IChannels>::set(&channel);
         c->current_mask = reinterpret_cast<mask_entry*>(&channel);
         const std::vector<uint8_t> before = channel.values();
         NoStart failing;
@@ -557,7 +559,7 @@ TEST_F(PaintBucket, AChannelFillThatCannotStartChangesNothingAndLeavesNoUndoEntr
         EXPECT_EQ(newest_undo_entry(c), nullptr) << kind;
         c->current_mask = nullptr;
         c->selected_cruiser = nullptr;
-        Registered<IChannels>::set(nullptr);
+        Registered<Picture::IChannels>::set(nullptr);
         if (l) dispose_picture_scrap(l);
     }
 }
@@ -713,7 +715,7 @@ TEST_F(PaintBucket, ScriptLinesReadWriteAndRefuseWhatTheyCannotHold) {
 }
 
 TEST_F(PaintBucket, PlayedLinesSetTheOptionsAndTheLimitOfTheNextClicks) {
-    canvas* c = Boxed();
+    Picture::canvas* c = Boxed();
     // The third form's options: exact matching with the current colour.
     ASSERT_TRUE(Play("paint_bucket_options_3 layer 0 with 1\n"));
     EXPECT_EQ(paint_bucket().fill_with, kFillWithColour);
@@ -723,11 +725,11 @@ TEST_F(PaintBucket, PlayedLinesSetTheOptionsAndTheLimitOfTheNextClicks) {
     ASSERT_TRUE(Play("paint_bucket_limit_rect top 0 left 0 bottom 2 right 3\n"
                      "paint_bucket_click x 0 y 0\n"));
     EXPECT_EQ(Painted(c), 6);
-    canvas* again = Boxed();
+    Picture::canvas* again = Boxed();
     ASSERT_TRUE(Play("paint_bucket_click x 0 y 0\n"));
     EXPECT_EQ(Painted(again), 6);
     // The options line makes the next click search everywhere again.
-    canvas* whole = Boxed();
+    Picture::canvas* whole = Boxed();
     ASSERT_TRUE(Play("paint_bucket_options_5 layer 0 with 0 tolerance 0 feather 0 antialias 0\n"
                      "paint_bucket_click x 0 y 0\n"));
     EXPECT_EQ(Painted(whole), 16 * 12 - 30);

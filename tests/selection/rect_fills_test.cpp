@@ -9,6 +9,8 @@
 #include "picture/undo.h"
 #include "selection/rect_selection.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -34,14 +36,14 @@ public:
 
 class RectFills : public SelectionTest {
 protected:
-    static uint32_t At(picture* p, int x, int y) {
+    static uint32_t At(Picture::picture* p, int x, int y) {
         uint32_t v = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
         return v;
     }
     // A 10 x 8 canvas of black with the selection byte `mask`.
-    canvas* Black(uint32_t mask = 255) {
-        canvas* c = Document(8, 10);
+    Picture::canvas* Black(uint32_t mask = 255) {
+        Picture::canvas* c = Document(8, 10);
         std::vector<unsigned int> row(10, mask << 24);
         for (int y = 0; y < 8; ++y) EXPECT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 10, row.data()));
         return c;
@@ -68,7 +70,7 @@ TEST_F(RectFills, OpacityAndLayerBlend) {
 }
 
 TEST_F(RectFills, UniformFillOnTheCanvasWithOpacityAndUndo) {
-    canvas* c = Black();
+    Picture::canvas* c = Black();
     const std::vector<unsigned int> before = Pixels(c);
     ColourSource red(0x00FF0000u);
     RectFill fill{c, c, &red};
@@ -77,7 +79,7 @@ TEST_F(RectFills, UniformFillOnTheCanvasWithOpacityAndUndo) {
     EXPECT_EQ(At(c, 3, 1), 0xFF000000u);
     EXPECT_EQ(At(c, 2, 2), 0xFF000000u);
     ASSERT_NE(newest_undo_entry(c), nullptr);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Pixels(c), before);
     fill.opacity = 0.5;
     ASSERT_TRUE(fillselection(fill, Rect{0, 0, 1, 1}));
@@ -88,7 +90,7 @@ TEST_F(RectFills, UniformFillOnTheCanvasWithOpacityAndUndo) {
 
 TEST_F(RectFills, ThroughTheSelectionInsideAndOutside) {
     for (bool outside : {false, true}) {
-        canvas* c = Black();
+        Picture::canvas* c = Black();
         ASSERT_TRUE(make_rect_selection(c, Rect{2, 3, 5, 7}, kNew, false));
         ColourSource white(0x00FFFFFFu);
         RectFill fill{c, c, &white};
@@ -104,14 +106,14 @@ TEST_F(RectFills, ThroughTheSelectionInsideAndOutside) {
 }
 
 TEST_F(RectFills, MaskFillTakesTheLuminanceAndPreviewWritesNothing) {
-    canvas* c = Black(0);
+    Picture::canvas* c = Black(0);
     ColourSource red(0x00FF0000u);
     RectFill fill{c, c, &red};
     ASSERT_TRUE(fillmask(fill, Rect{0, 0, 2, 2}, false));
     EXPECT_EQ(At(c, 1, 1), 77u << 24);
     EXPECT_EQ(At(c, 2, 2), 0u);
     // Preview: grey rows shown, the picture and undo untouched.
-    canvas* d = Black(0);
+    Picture::canvas* d = Black(0);
     const std::vector<unsigned int> before = Pixels(d);
     Rows rows;
     RectFill preview{d, d, &red, 1.0, &rows};
@@ -123,7 +125,7 @@ TEST_F(RectFills, MaskFillTakesTheLuminanceAndPreviewWritesNothing) {
 }
 
 TEST_F(RectFills, AFillThatCannotStartLeavesNoUndoEntry) {
-    canvas* c = Black();
+    Picture::canvas* c = Black();
     ASSERT_TRUE(make_rect_selection(c, Rect{1, 1, 4, 4}, kNew, false));
     const std::vector<unsigned int> before = Pixels(c);
     ASSERT_EQ(newest_undo_entry(c), nullptr);
@@ -138,8 +140,8 @@ TEST_F(RectFills, AFillThatCannotStartLeavesNoUndoEntry) {
 }
 
 TEST_F(RectFills, LayerFillBecomesOpaqueUnlessTransparencyIsPreserved) {
-    canvas* c = Black();
-    layer* l = make_picture_scrap(c->height, c->width, 0xFF000000u, false);
+    Picture::canvas* c = Black();
+    Picture::layer* l = Picture::make_picture_scrap(c->height, c->width, 0xFF000000u, false);
     ASSERT_NE(l, nullptr);
     l->bounds = Rect{0, 0, c->height, c->width};
     ColourSource green(0x0000FF00u);
@@ -167,7 +169,7 @@ public:
 // the source by the selection byte and the opacity, inside or outside.
 TEST_F(RectFills, ThroughTheSelectionOnALayerEveryPixelByTheRule) {
     constexpr int kWidth = 600, kHeight = 5;
-    canvas* c = Document(kHeight, kWidth);
+    Picture::canvas* c = Document(kHeight, kWidth);
     const auto selection = [](int x, int y) -> uint32_t {
         const int k = (x / 37 + y) % 4;
         return k == 0 ? 255u : k == 1 ? 0u : uint32_t((x * 13 + y * 5) & 0xFF);
@@ -187,7 +189,7 @@ TEST_F(RectFills, ThroughTheSelectionOnALayerEveryPixelByTheRule) {
         for (double opacity : {1.0, 0.4})
             for (bool outside : {false, true})
                 for (bool keep : {false, true}) {
-                    layer* l = make_picture_scrap(c->height, c->width, 0xFF000000u, false);
+                    Picture::layer* l = Picture::make_picture_scrap(c->height, c->width, 0xFF000000u, false);
                     ASSERT_NE(l, nullptr);
                     l->bounds = Rect{0, 0, c->height, c->width};
                     for (int y = 0; y < kHeight; ++y) {
@@ -249,7 +251,7 @@ TEST_F(RectFills, ThroughTheSelectionOnLayersAtTileAndOtherOffsets) {
     ColourSource violet(colour);
     std::vector<unsigned int> row(kCanvasWidth);
     for (uint32_t fillByte : {0x60u, 0xFFu}) {
-        canvas* c = make_picture(short(kCanvasHeight), short(kCanvasWidth), TKvoStringUTF8(), fillByte << 24 | 0x808080u,
+        Picture::canvas* c = Picture::make_picture(short(kCanvasHeight), short(kCanvasWidth), TKvoStringUTF8(), fillByte << 24 | 0x808080u,
                                  false, false);
         ASSERT_NE(c, nullptr);
         const auto selection = [&](int x, int y) { return isWritten(x, y) ? written(x, y) : fillByte; };
@@ -264,7 +266,7 @@ TEST_F(RectFills, ThroughTheSelectionOnLayersAtTileAndOtherOffsets) {
         } places[] = {{0, 0}, {RIP::kTileSize, RIP::kTileSize}, {-RIP::kTileSize, 0}, {2 * RIP::kTileSize, -RIP::kTileSize}, {17, 9}};
         for (const auto& place : places)
             for (bool outside : {false, true}) {
-                layer* l = make_picture_scrap(kLayerHeight, kLayerWidth, 0xFF000000u, false);
+                Picture::layer* l = Picture::make_picture_scrap(kLayerHeight, kLayerWidth, 0xFF000000u, false);
                 ASSERT_NE(l, nullptr);
                 l->h = short(place.h);
                 l->v = short(place.v);
@@ -293,7 +295,7 @@ TEST_F(RectFills, ThroughTheSelectionOnLayersAtTileAndOtherOffsets) {
                 }
                 dispose_picture_scrap(l);
             }
-        dispose_picture(c);
+        Picture::dispose_picture(c);
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include "picture/undo.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace region_paint_test {
@@ -36,18 +38,18 @@ protected:
         Quiet q;
         ASSERT_EQ(s.colour_search(x, y, q), SearchResult::complete);
     }
-    static uint32_t At(picture* p, int x, int y) {
+    static uint32_t At(Picture::picture* p, int x, int y) {
         uint32_t v = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
         return v;
     }
-    static void Put(picture* p, int x, int y, uint32_t v) {
+    static void Put(Picture::picture* p, int x, int y, uint32_t v) {
         EXPECT_TRUE(tile_store::put_row(p->pixel_db.get(), y, x, 1, &v));
     }
     // A 16 x 12 canvas, every pixel `ground`, with a box of `box` at
     // columns 4..9, rows 3..7 (selection byte 255 everywhere).
-    canvas* Boxed(uint32_t ground, uint32_t box) {
-        canvas* c = Document(12, 16);
+    Picture::canvas* Boxed(uint32_t ground, uint32_t box) {
+        Picture::canvas* c = Document(12, 16);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 16; ++x) Put(c, x, y, (x >= 4 && x < 10 && y >= 3 && y < 8) ? box : ground);
         return c;
@@ -61,7 +63,7 @@ public:
 };
 
 TEST_F(RegionPaint, PlainFillPaintsTheRegionKeepsTransparencyAndUndoes) {
-    canvas* c = Boxed(0xFF000000u, 0xFF204060u);
+    Picture::canvas* c = Boxed(0xFF000000u, 0xFF204060u);
     const std::vector<unsigned int> before = Pixels(c);
     PictureRegionSource src(c, LayerReading::as_stored);
     SeedSearch s(src, MatchSettings{MatchType::exact});
@@ -75,12 +77,12 @@ TEST_F(RegionPaint, PlainFillPaintsTheRegionKeepsTransparencyAndUndoes) {
             EXPECT_EQ(At(c, x, y), in ? 0xFF112233u : 0xFF000000u) << x << "," << y;
         }
     ASSERT_NE(newest_undo_entry(c), nullptr);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Pixels(c), before);
 }
 
 TEST_F(RegionPaint, AFillThatCannotStartPaintsNothingAndLeavesNoUndo) {
-    canvas* c = Boxed(0xFF000000u, 0xFF204060u);
+    Picture::canvas* c = Boxed(0xFF000000u, 0xFF204060u);
     const std::vector<unsigned int> before = Pixels(c);
     PictureRegionSource src(c, LayerReading::as_stored);
     SeedSearch s(src, MatchSettings{MatchType::exact});
@@ -120,7 +122,7 @@ TEST_F(RegionPaint, AntialiasBlendsTheRingAndLeavesFarColours) {
     // Box 0x404040; left of it a near colour (distance 30), elsewhere black
     // (distance 64). Tolerance 20: the ring takes 256 - (10 x 256) / 236 of
     // the near colour and 256 - (44 x 256) / 236 of black.
-    canvas* c = Boxed(0xFF000000u, 0xFF404040u);
+    Picture::canvas* c = Boxed(0xFF000000u, 0xFF404040u);
     for (int y = 3; y < 8; ++y) Put(c, 3, y, 0xFF5E5E5Eu);
     PictureRegionSource src(c, LayerReading::as_stored);
     SeedSearch s(src, MatchSettings{MatchType::tolerance, 20, 0, 0});
@@ -161,7 +163,7 @@ TEST_F(RegionPaint, GrowingStaysInsideTheLimitAndThePicture) {
 }
 
 TEST_F(RegionPaint, CelFillDarkensWhereTheLineIs) {
-    canvas* c = Document(4, 8);
+    Picture::canvas* c = Document(4, 8);
     // Top bytes: paper 255, half line 128 at column 3; the boundary at 5.
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x) Put(c, x, y, x == 5 ? 0x10000000u : x == 3 ? 0x80000000u : 0xFF000000u);
@@ -181,7 +183,7 @@ TEST_F(RegionPaint, CelFillDarkensWhereTheLineIs) {
 }
 
 TEST_F(RegionPaint, OutsideARectangleKeepsTheRectangle) {
-    canvas* c = Boxed(0xFF000000u, 0xFF000000u);
+    Picture::canvas* c = Boxed(0xFF000000u, 0xFF000000u);
     PictureRegionSource src(c, LayerReading::as_stored);
     SeedSearch s(src, MatchSettings{MatchType::exact});
     ASSERT_TRUE(s.zerobitset());
@@ -227,7 +229,7 @@ TEST_F(RegionPaint, BucketClickChoosesTheSearchAndThePainter) {
         {"cel fill over paper", cel, 0xFF112233u, BucketResult::filled},
     };
     for (const Case& k : cases) {
-        canvas* c = Boxed(0x00000000u, 0xFF204060u);
+        Picture::canvas* c = Boxed(0x00000000u, 0xFF204060u);
         ColourSource colour(0x00112233u);
         Quiet q;
         EXPECT_EQ(bucket_region_fill(c, c, 5, 5, k.settings, colour, q), k.result) << k.name;
@@ -236,7 +238,7 @@ TEST_F(RegionPaint, BucketClickChoosesTheSearchAndThePainter) {
         EXPECT_EQ(newest_undo_entry(c) != nullptr, k.result == BucketResult::filled) << k.name;
     }
     // A failing source: nothing painted, no undo entry.
-    canvas* c = Boxed(0x00000000u, 0xFF204060u);
+    Picture::canvas* c = Boxed(0x00000000u, 0xFF204060u);
     FailingSource failing;
     Quiet q;
     EXPECT_EQ(bucket_region_fill(c, c, 5, 5, exact, failing, q), BucketResult::not_started);
@@ -245,8 +247,8 @@ TEST_F(RegionPaint, BucketClickChoosesTheSearchAndThePainter) {
 }
 
 TEST_F(RegionPaint, BucketOnAClearLayerPixelFillsByTransparency) {
-    canvas* c = Boxed(0xFF000000u, 0xFF000000u);
-    layer* l = make_picture_scrap(c->height, c->width, 0xFF000000u, false);
+    Picture::canvas* c = Boxed(0xFF000000u, 0xFF000000u);
+    Picture::layer* l = Picture::make_picture_scrap(c->height, c->width, 0xFF000000u, false);
     ASSERT_NE(l, nullptr);
     l->bounds = Rect{0, 0, c->height, c->width};
     for (int y = 3; y < 8; ++y)

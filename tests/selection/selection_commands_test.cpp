@@ -11,6 +11,8 @@
 #include "support/alert_recorder.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -25,27 +27,27 @@ namespace {
 struct Command {
     const char* name;
     // Makes the selection the command starts from.
-    std::function<void(canvas*)> before;
-    std::function<void(canvas*)> run;
+    std::function<void(Picture::canvas*)> before;
+    std::function<void(Picture::canvas*)> run;
 };
 
-void Square(canvas* c) { ASSERT_TRUE(make_rect_selection(c, Rect{5, 5, 20, 25}, kNew, false)); }
+void Square(Picture::canvas* c) { ASSERT_TRUE(make_rect_selection(c, Rect{5, 5, 20, 25}, kNew, false)); }
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"new rectangle", Square, [](canvas* c) { make_rect_selection(c, Rect{10, 20, 30, 50}, kNew, true); }},
-        {"added rectangle", Square, [](canvas* c) { make_rect_selection(c, Rect{10, 20, 30, 50}, kAdd, true); }},
+        {"new rectangle", Square, [](Picture::canvas* c) { make_rect_selection(c, Rect{10, 20, 30, 50}, kNew, true); }},
+        {"added rectangle", Square, [](Picture::canvas* c) { make_rect_selection(c, Rect{10, 20, 30, 50}, kAdd, true); }},
         {"subtracted rectangle", Square,
-         [](canvas* c) { make_rect_selection(c, Rect{10, 10, 15, 15}, kSubtract, true); }},
-        {"invert", Square, [](canvas* c) { invert_selection(c, true); }},
-        {"select all", Square, [](canvas* c) { do_selection_all(c); }},
-        {"remove", Square, [](canvas* c) { do_selection_remove(c); }},
+         [](Picture::canvas* c) { make_rect_selection(c, Rect{10, 10, 15, 15}, kSubtract, true); }},
+        {"invert", Square, [](Picture::canvas* c) { invert_selection(c, true); }},
+        {"select all", Square, [](Picture::canvas* c) { do_selection_all(c); }},
+        {"remove", Square, [](Picture::canvas* c) { do_selection_remove(c); }},
         {"reselect",
-         [](canvas* c) {
+         [](Picture::canvas* c) {
              Square(c);
              do_selection_remove(c);
          },
-         [](canvas* c) { do_selection_reselect(c); }},
+         [](Picture::canvas* c) { do_selection_reselect(c); }},
     };
     return commands;
 }
@@ -67,7 +69,7 @@ TEST_F(SelectionCommands, RectanglesCombineByMode) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.mode);
-        canvas* c = Document();
+        Picture::canvas* c = Document();
         const std::vector<unsigned int> before = Pixels(c);
         Square(c); // rows 5..19, columns 5..24
         ASSERT_TRUE(make_rect_selection(c, Rect{15, 20, 30, 50}, k.mode, true));
@@ -85,7 +87,7 @@ TEST_F(SelectionCommands, RectanglesCombineByMode) {
 // Empty rectangles, rectangles outside the canvas and unknown modes change
 // nothing and open no undo entry.
 TEST_F(SelectionCommands, UnusableRectanglesChangeNothing) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Square(c);
     const State before = StateOf(c);
     const Rect refused[] = {{10, 10, 10, 20}, {10, 10, 20, 5}, {100, 100, 120, 120}, {-20, -20, -5, -5}};
@@ -100,17 +102,17 @@ TEST_F(SelectionCommands, UnusableRectanglesChangeNothing) {
 TEST_F(SelectionCommands, EveryCommandUndoesAndRedoesToTheSameValues) {
     for (const Command& command : Commands()) {
         SCOPED_TRACE(command.name);
-        canvas* c = Document();
+        Picture::canvas* c = Document();
         command.before(c);
         const State start = StateOf(c);
         command.run(c);
         const State done = StateOf(c);
         ASSERT_FALSE(done == start);
-        undo(false);
+        Picture::undo(false);
         EXPECT_TRUE(StateOf(c) == start);
-        redo();
+        Picture::redo();
         EXPECT_TRUE(StateOf(c) == done);
-        undo(false);
+        Picture::undo(false);
         EXPECT_TRUE(StateOf(c) == start);
     }
 }
@@ -120,7 +122,7 @@ TEST_F(SelectionCommands, EveryCommandUndoesAndRedoesToTheSameValues) {
 TEST_F(SelectionCommands, EveryCommandRecordsAndReplays) {
     for (const Command& command : Commands()) {
         SCOPED_TRACE(command.name);
-        canvas* recorded = Document();
+        Picture::canvas* recorded = Document();
         command.before(recorded);
         std::vector<unsigned char> script;
         {
@@ -131,7 +133,7 @@ TEST_F(SelectionCommands, EveryCommandRecordsAndReplays) {
         const State made = StateOf(recorded);
         ASSERT_FALSE(orvella_test::session_to_text(script).empty());
 
-        canvas* replayed = Document();
+        Picture::canvas* replayed = Document();
         command.before(replayed);
         ASSERT_TRUE(playback_session(script.data(), script.size(), "selection", false));
         EXPECT_TRUE(StateOf(replayed) == made) << orvella_test::session_to_text(script);
@@ -141,7 +143,7 @@ TEST_F(SelectionCommands, EveryCommandRecordsAndReplays) {
 // Remove keeps the selection for reselect; reselect brings back the values
 // inside the bounds of the moment of removal, as often as asked.
 TEST_F(SelectionCommands, RemoveKeepsTheSelectionForReselect) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Square(c);
     const State selected = StateOf(c);
     ASSERT_TRUE(do_selection_remove(c));
@@ -166,7 +168,7 @@ TEST_F(SelectionCommands, RemoveKeepsTheSelectionForReselect) {
     EXPECT_EQ(c->selection_rect.top, selected.bounds.top);
 
     // Without a selection remove does nothing; without a backup reselect fails.
-    canvas* other = Document();
+    Picture::canvas* other = Document();
     EXPECT_FALSE(do_selection_remove(other));
     EXPECT_FALSE(do_selection_reselect(other));
     EXPECT_EQ(newest_undo_entry(other), nullptr);
@@ -175,7 +177,7 @@ TEST_F(SelectionCommands, RemoveKeepsTheSelectionForReselect) {
 // Reselect while the drawing mode is on restores the values but neither
 // activates the selection nor records.
 TEST_F(SelectionCommands, ReselectInDrawingModeOnlyRestores) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Square(c);
     ASSERT_TRUE(do_selection_remove(c));
     c->frisket_draw_mode = true;
@@ -188,7 +190,7 @@ TEST_F(SelectionCommands, ReselectInDrawingModeOnlyRestores) {
 
 // Deselect keeps the mask: a later added rectangle combines with it.
 TEST_F(SelectionCommands, DeselectKeepsTheMask) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Square(c);
     Recording recording;
     deselect_step(c);
@@ -203,7 +205,7 @@ TEST_F(SelectionCommands, DeselectKeepsTheMask) {
 // Inverting twice gives the mask back and leaves the selection not
 // rectangular.
 TEST_F(SelectionCommands, InvertingTwiceRestoresTheMask) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     ASSERT_TRUE(make_oval_selection(c, Rect{2, 2, 30, 40}, kNew, true, false));
     const std::vector<unsigned int> before = Pixels(c);
     ASSERT_TRUE(invert_selection(c, false));
@@ -218,7 +220,7 @@ TEST_F(SelectionCommands, InvertingTwiceRestoresTheMask) {
 TEST_F(SelectionCommands, OvalEdgesFollowTheAntialiasSetting) {
     for (bool antialias : {true, false}) {
         SCOPED_TRACE(antialias);
-        canvas* c = Document();
+        Picture::canvas* c = Document();
         ASSERT_TRUE(make_oval_selection(c, Rect{0, 0, 40, 60}, kNew, antialias, true));
         EXPECT_EQ(MaskAt(c, 30, 20), 0);
         EXPECT_EQ(MaskAt(c, 0, 0), 255);
@@ -232,7 +234,7 @@ TEST_F(SelectionCommands, OvalEdgesFollowTheAntialiasSetting) {
 
 // Moving the mask unselects what comes in from outside.
 TEST_F(SelectionCommands, TranslateMovesTheMaskOnly) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     ASSERT_TRUE(do_selection_all(c));
     const std::vector<unsigned int> before = Pixels(c);
     translate_selection(c, -3, 0);
@@ -249,10 +251,10 @@ TEST_F(SelectionCommands, TranslateMovesTheMaskOnly) {
 // opaque pixel into 127 and leaves a more transparent one alone; the layer's
 // position on the canvas is honoured.
 TEST_F(SelectionCommands, ClearingALayerFollowsTheSelectionValues) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     std::vector<uint8_t> half(10, 128);
     for (int y = 0; y < 10; ++y) ASSERT_TRUE(put_mask_row(c, y + 10, 10, 10, half.data()));
-    layer* l = make_picture_scrap(20, 20, 0x00123456u, false);
+    Picture::layer* l = Picture::make_picture_scrap(20, 20, 0x00123456u, false);
     ASSERT_NE(l, nullptr);
     l->h = 10;
     l->v = 10;
@@ -272,14 +274,14 @@ namespace {
 
 // A store that cannot write one row, as a full tile store cannot: of one
 // plane, or of every plane when none is named.
-class RefusedRowSurface : public IPaintSurface {
+class RefusedRowSurface : public Picture::IPaintSurface {
 public:
     explicit RefusedRowSurface(int row, RIP::IPictureDatabase* plane = nullptr) : mRow(row), mPlane(plane) {}
-    pixel_status write_row(RIP::IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
+    Picture::pixel_status write_row(RIP::IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
         if (row != mRow || (mPlane != nullptr && plane != mPlane))
-            return IPaintSurface::write_row(plane, row, column, count, src);
-        note_failure(pixel_status::unwritable);
-        return pixel_status::unwritable;
+            return Picture::IPaintSurface::write_row(plane, row, column, count, src);
+        note_failure(Picture::pixel_status::unwritable);
+        return Picture::pixel_status::unwritable;
     }
 
 private:
@@ -294,29 +296,29 @@ private:
 TEST_F(SelectionCommands, UnwritableMaskRowsLeaveTheSelectionAsItWas) {
     const struct {
         const char* name;
-        std::function<void(canvas*)> before;
-        std::function<bool(canvas*)> run;
+        std::function<void(Picture::canvas*)> before;
+        std::function<bool(Picture::canvas*)> run;
     } cases[] = {
-        {"remove", Square, [](canvas* c) { return do_selection_remove(c); }},
+        {"remove", Square, [](Picture::canvas* c) { return do_selection_remove(c); }},
         {"reselect",
-         [](canvas* c) {
+         [](Picture::canvas* c) {
              Square(c);
              ASSERT_TRUE(do_selection_remove(c));
          },
-         [](canvas* c) { return do_selection_reselect(c); }},
-        {"invert", Square, [](canvas* c) { return invert_selection(c, true); }},
-        {"translate", Square, [](canvas* c) { return translate_selection(c, 3, 2); }},
+         [](Picture::canvas* c) { return do_selection_reselect(c); }},
+        {"invert", Square, [](Picture::canvas* c) { return invert_selection(c, true); }},
+        {"translate", Square, [](Picture::canvas* c) { return translate_selection(c, 3, 2); }},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document();
+        Picture::canvas* c = Document();
         k.before(c);
         const State before = StateOf(c);
-        const undo_stack_entry* newest = newest_undo_entry(c);
+        const Picture::undo_stack_entry* newest = newest_undo_entry(c);
         const frisket_backup* backup = c->selection_backup;
         RefusedRowSurface refusing(12, c->pixel_db.get()); // inside the square's rows 5 to 19
         {
-            orvella_test::ScopedSlot<PaintSurface> failing(&refusing);
+            orvella_test::ScopedSlot<Picture::PaintSurface> failing(&refusing);
             EXPECT_FALSE(k.run(c));
         }
         EXPECT_TRUE(StateOf(c) == before);
@@ -333,31 +335,31 @@ TEST_F(SelectionCommands, AnExchangeThatCannotWriteKeepsSelectionAndEntry) {
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     for (const bool refuse_copy : {false, true}) {
         SCOPED_TRACE(refuse_copy ? "the entry's copy" : "the canvas");
-        canvas* c = Document();
+        Picture::canvas* c = Document();
         Square(c);
         const State start = StateOf(c);
         ASSERT_TRUE(make_rect_selection(c, Rect{10, 20, 30, 50}, kNew, true));
         const State done = StateOf(c);
-        undo_stack_entry* entry = newest_undo_entry(c);
+        Picture::undo_stack_entry* entry = newest_undo_entry(c);
         ASSERT_NE(entry, nullptr);
         RIP::IPictureDatabase* plane = refuse_copy ? entry->saved_layer_mask_db.get() : c->pixel_db.get();
         RefusedRowSurface refusing(12, plane);
         const auto step = [&](void (*how)()) {
             alerts.shown.clear();
-            orvella_test::ScopedSlot<PaintSurface> failing(&refusing);
+            orvella_test::ScopedSlot<Picture::PaintSurface> failing(&refusing);
             how();
             EXPECT_EQ(alerts.shown.size(), 1u);
         };
-        step([] { undo(false); });
+        step([] { Picture::undo(false); });
         EXPECT_TRUE(StateOf(c) == done);
         EXPECT_EQ(newest_undo_entry(c), entry);
         EXPECT_TRUE(emptyqueue(&c->redo_queue));
-        undo(false);
+        Picture::undo(false);
         EXPECT_TRUE(StateOf(c) == start);
-        step([] { redo(); });
+        step([] { Picture::redo(); });
         EXPECT_TRUE(StateOf(c) == start);
         EXPECT_FALSE(emptyqueue(&c->redo_queue));
-        redo();
+        Picture::redo();
         EXPECT_TRUE(StateOf(c) == done);
     }
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
@@ -366,14 +368,14 @@ TEST_F(SelectionCommands, AnExchangeThatCannotWriteKeepsSelectionAndEntry) {
 // Clearing a layer through the selection whose rows cannot all be written
 // leaves the layer as it was.
 TEST_F(SelectionCommands, ClearingALayerThatCannotBeWrittenLeavesIt) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     ASSERT_TRUE(do_selection_all(c));
-    layer* l = make_picture_scrap(20, 20, 0x00123456u, false);
+    Picture::layer* l = Picture::make_picture_scrap(20, 20, 0x00123456u, false);
     ASSERT_NE(l, nullptr);
     const std::vector<unsigned int> before = Pixels(l);
     RefusedRowSurface refusing(7, l->pixel_db.get());
     {
-        orvella_test::ScopedSlot<PaintSurface> failing(&refusing);
+        orvella_test::ScopedSlot<Picture::PaintSurface> failing(&refusing);
         EXPECT_FALSE(clear_floater_mask_frisket(c, l, Rect{0, 0, 20, 20}));
     }
     EXPECT_EQ(Pixels(l), before);

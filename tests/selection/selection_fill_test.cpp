@@ -3,6 +3,8 @@
 #include "selection/rect_selection.h"
 #include "selection/selection_fill.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 using namespace Zantiq::Orvella::Selection;
@@ -10,17 +12,17 @@ using namespace selection_test;
 
 class SelectionFill : public SelectionTest {
 protected:
-    static unsigned int PixelAt(picture* p, int h, int v) {
+    static unsigned int PixelAt(Picture::picture* p, int h, int v) {
         unsigned int value = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), v, h, 1, &value));
         return value;
     }
-    static void SetPixel(picture* p, int h, int v, unsigned int value) {
+    static void SetPixel(Picture::picture* p, int h, int v, unsigned int value) {
         EXPECT_TRUE(tile_store::put_row(p->pixel_db.get(), v, h, 1, &value));
     }
     // A layer the size of the canvas at (h, v), every pixel `fill`.
-    layer* Layer(canvas* c, unsigned int fill, short h = 0, short v = 0) {
-        layer* l = make_picture_scrap(c->height, c->width, fill, false);
+    Picture::layer* Layer(Picture::canvas* c, unsigned int fill, short h = 0, short v = 0) {
+        Picture::layer* l = Picture::make_picture_scrap(c->height, c->width, fill, false);
         EXPECT_NE(l, nullptr);
         l->h = h;
         l->v = v;
@@ -29,10 +31,10 @@ protected:
         return l;
     }
     void TearDown() override {
-        for (layer* l : mLayers) dispose_picture_scrap(l);
+        for (Picture::layer* l : mLayers) dispose_picture_scrap(l);
         SelectionTest::TearDown();
     }
-    std::vector<layer*> mLayers;
+    std::vector<Picture::layer*> mLayers;
 };
 
 // Through the selection the canvas takes the colour where it is selected and
@@ -40,7 +42,7 @@ protected:
 TEST_F(SelectionFill, CanvasFillObeysTheSelection) {
     for (bool layer_mode : {false, true}) {
         SCOPED_TRACE(layer_mode);
-        canvas* c = Document();
+        Picture::canvas* c = Document();
         ASSERT_TRUE(make_rect_selection(c, Rect{5, 5, 20, 25}, kNew, false));
         const unsigned int outside = PixelAt(c, 30, 30);
         ASSERT_TRUE(fill_picture_rect_mask(c, c, Rect{-10, -10, 100, 100}, 0x00ABCDEFu, layer_mode));
@@ -49,7 +51,7 @@ TEST_F(SelectionFill, CanvasFillObeysTheSelection) {
         EXPECT_EQ(MaskAt(c, 30, 30), 255);
     }
     // A rectangle outside the picture does nothing.
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     const std::vector<unsigned int> before = Pixels(c);
     EXPECT_FALSE(fill_picture_rect_mask(c, c, Rect{50, 70, 60, 80}, 0, false));
     EXPECT_EQ(Pixels(c), before);
@@ -59,10 +61,10 @@ TEST_F(SelectionFill, CanvasFillObeysTheSelection) {
 // or a fully transparent pixel takes the colour, a partial selection moves the
 // transparency toward the colour's, no selection leaves the pixel.
 TEST_F(SelectionFill, LayerFillFollowsTheCanvasMaskAtItsPlace) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     const uint8_t values[] = {0, 128, 255};
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(put_mask_row(c, 12, 10 + i, 1, &values[i]));
-    layer* l = Layer(c, 0x00102030u, 2, 2); // opaque; canvas (12, 10) is layer (10, 10)
+    Picture::layer* l = Layer(c, 0x00102030u, 2, 2); // opaque; canvas (12, 10) is layer (10, 10)
     ASSERT_TRUE(put_mask_row(c, 13, 11, 1, &values[1]));
     SetPixel(l, 9, 11, 0xFF445566u);        // fully transparent, under m = 128
     ASSERT_TRUE(fill_picture_rect_mask(c, l, Rect{0, 0, 40, 60}, 0xFF000000u, true));
@@ -75,9 +77,9 @@ TEST_F(SelectionFill, LayerFillFollowsTheCanvasMaskAtItsPlace) {
 // The current layer's colour or transparency alone changes, inside the
 // rectangle given in canvas coordinates.
 TEST_F(SelectionFill, CurrentLayerFillAndOpacity) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     EXPECT_FALSE(fill_floating_selection(c, nullptr, 0x123456u)); // no current layer
-    layer* l = Layer(c, 0x80FFFFFFu, 10, 0);
+    Picture::layer* l = Layer(c, 0x80FFFFFFu, 10, 0);
     c->selected_cruiser = l;
     const Rect r{0, 10, 5, 20};
     ASSERT_TRUE(fill_floating_selection(c, &r, 0xAA123456u));
@@ -92,7 +94,7 @@ TEST_F(SelectionFill, CurrentLayerFillAndOpacity) {
 
 // After an outside change, the unselected pixels go back to the undo copy.
 TEST_F(SelectionFill, UnderMaskPutsUnselectedPixelsBack) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     ASSERT_TRUE(make_rect_selection(c, Rect{5, 5, 20, 25}, kNew, false));
     Rect whole = whole_canvas(c);
     const unsigned int outside = PixelAt(c, 30, 30);
@@ -102,5 +104,5 @@ TEST_F(SelectionFill, UnderMaskPutsUnselectedPixelsBack) {
     ASSERT_TRUE(under_mask(c, c, whole));
     EXPECT_EQ(PixelAt(c, 30, 30), outside);
     EXPECT_EQ(PixelAt(c, 6, 6) & 0xFFFFFFu, 0x0000FFu);
-    done_with_undo();
+    Picture::done_with_undo();
 }

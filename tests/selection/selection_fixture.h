@@ -38,10 +38,10 @@ using Recording = orvella_test::RecordingChannel;
 // windows would show it.
 class DocumentHost : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
-    bool HasSelection() override { return Zantiq::Orvella::Selection::is_selection(canvas::GetCanvasMainBuffer()); }
+    Zantiq::Orvella::Picture::canvas* ActiveDocument() override { return Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(); }
+    bool HasSelection() override { return Zantiq::Orvella::Selection::is_selection(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer()); }
     bool HasFloatingSelection() override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
         return c && c->selected_cruiser;
     }
 };
@@ -61,31 +61,31 @@ protected:
     }
 
     // Frees every layer of a document, as closing it would.
-    static void DisposeLayers(canvas* c) {
+    static void DisposeLayers(Zantiq::Orvella::Picture::canvas* c) {
         while (!emptyqueue(&c->children)) {
             Zantiq::Orvella::Utility::queue* first = c->children.next;
             remqueue(first);
-            dispose_cruiser(cruiser::FromLink(first));
+            dispose_cruiser(Zantiq::Orvella::Picture::cruiser::FromLink(first));
         }
     }
     void TearDown() override {
         kill_all_sessions();
         terminate_script_tables();
         Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
-        for (canvas* c : mCanvases) dispose_picture(c);
-        canvas::SetCanvasMainBuffer(nullptr);
-        Registered<ISelections>::set(nullptr);
-        Registered<ILayersModel>::set(nullptr);
+        for (Zantiq::Orvella::Picture::canvas* c : mCanvases) Zantiq::Orvella::Picture::dispose_picture(c);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
+        Registered<Zantiq::Orvella::Picture::ISelections>::set(nullptr);
+        Registered<Zantiq::Orvella::Picture::ILayersModel>::set(nullptr);
         mStore.end();
     }
 
     // A document with nothing selected (mask 255), made the main canvas;
     // its colours vary by position so that a change of colour shows.
-    canvas* Document(int height = 40, int width = 60) {
-        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), 0xFF000000u, false, false);
+    Zantiq::Orvella::Picture::canvas* Document(int height = 40, int width = 60) {
+        Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::make_picture(short(height), short(width), TKvoStringUTF8(), 0xFF000000u, false, false);
         EXPECT_NE(c, nullptr);
         mCanvases.push_back(c);
-        canvas::SetCanvasMainBuffer(c);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(c);
         std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) row[size_t(x)] = 0xFF000000u | unsigned(y * 1000 + x);
@@ -95,7 +95,7 @@ protected:
     }
 
     // Every pixel word of a picture, row by row.
-    static std::vector<unsigned int> Pixels(picture* p) {
+    static std::vector<unsigned int> Pixels(Zantiq::Orvella::Picture::picture* p) {
         std::vector<unsigned int> all(size_t(p->height) * size_t(p->width));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y, 0, p->width, &all[size_t(y) * size_t(p->width)]));
@@ -103,7 +103,7 @@ protected:
     }
 
     // The mask value at a point.
-    static int MaskAt(canvas* c, int h, int v) {
+    static int MaskAt(Zantiq::Orvella::Picture::canvas* c, int h, int v) {
         uint8_t value = 0;
         EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(c, v, h, 1, &value));
         return value;
@@ -119,7 +119,7 @@ protected:
                    paths == o.paths && EqualRect(&rect, &o.rect) && EqualRect(&bounds, &o.bounds);
         }
     };
-    static State StateOf(canvas* c) {
+    static State StateOf(Zantiq::Orvella::Picture::canvas* c) {
         return State{Pixels(c), c->frisket_shown, c->selection_visible, c->has_mask_selection,
                      c->has_path_selection, c->selection_rect, c->selection_bounds};
     }
@@ -130,7 +130,7 @@ protected:
     DocumentHost mHost;
     orvella_test::TileStoreScratch mStore;
     std::string mRoot;
-    std::vector<canvas*> mCanvases;
+    std::vector<Zantiq::Orvella::Picture::canvas*> mCanvases;
 };
 
 } // namespace selection_test

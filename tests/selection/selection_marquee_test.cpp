@@ -8,6 +8,8 @@
 #include "platform/strings/string_table.h"
 #include "selection_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -18,19 +20,19 @@ using selection_test::SelectionTest;
 // Path selections as the masks area would report them.
 class Paths : public IPathSelections {
 public:
-    bool are_rendered_friskets(const picture*) override { return rendered; }
-    bool are_selected_friskets(const picture*) override { return selected; }
-    void set_frisket_hotspot_display(canvas*, bool on) override { hotspots.push_back(on); }
+    bool are_rendered_friskets(const Picture::picture*) override { return rendered; }
+    bool are_selected_friskets(const Picture::picture*) override { return selected; }
+    void set_frisket_hotspot_display(Picture::canvas*, bool on) override { hotspots.push_back(on); }
     bool rendered = false, selected = false;
     std::vector<bool> hotspots;
 };
 
 // The current channel entry's kind as the channel list would report it.
-class ChannelKinds : public IChannels {
+class ChannelKinds : public Picture::IChannels {
 public:
     int mask_entry_kind(mask_entry*) override { return kind; }
     // Makes an entry of the kind current on the canvas.
-    void make_current(canvas* c, int k) {
+    void make_current(Picture::canvas* c, int k) {
         kind = k;
         c->current_mask = reinterpret_cast<mask_entry*>(this);
     }
@@ -54,7 +56,7 @@ public:
 };
 
 // A window for the document: the edit area exists and redraws are counted.
-class Windows : public IDocumentWindows {
+class Windows : public Picture::IDocumentWindows {
 public:
     Zantiq::Orvella::Document::EditArea* GetEditArea(Zantiq::Orvella::Document::DocWindow*) override {
         return reinterpret_cast<Zantiq::Orvella::Document::EditArea*>(this);
@@ -74,14 +76,14 @@ protected:
     orvella_test::ScopedSlot<PathSelections> pathSlot{&paths};
     orvella_test::ScopedSlot<SelectionViews> viewSlot{&views};
     ChannelKinds channels;
-    orvella_test::ScopedSlot<Registered<IChannels>> channelSlot{&channels};
+    orvella_test::ScopedSlot<Registered<Picture::IChannels>> channelSlot{&channels};
 };
 
 // Active alone is no selection; a rendered path (even one inside a group of
 // paths, as the masks area reports it) is; the readout shows a rectangle
 // selection and rendered paths only while active, never a pixel selection.
 TEST_F(SelectionMarqueeTest, PresenceAndTheReadoutFollowTheFormOfTheSelection) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     c->frisket_shown = true;
     EXPECT_FALSE(is_selection(c));
     deselect_step(c);
@@ -110,8 +112,8 @@ TEST_F(SelectionMarqueeTest, PresenceAndTheReadoutFollowTheFormOfTheSelection) {
 
 TEST_F(SelectionMarqueeTest, HidingTwiceRedrawsOnceAndTheFirstShowTracesTheMask) {
     Windows windows;
-    orvella_test::ScopedSlot<Registered<IDocumentWindows>> windowSlot(&windows);
-    canvas* c = Document();
+    orvella_test::ScopedSlot<Registered<Picture::IDocumentWindows>> windowSlot(&windows);
+    Picture::canvas* c = Document();
     int dummy = 0;
     c->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&dummy);
     const orvella_test::AtScopeExit restore([&] { c->window = nullptr; });
@@ -141,7 +143,7 @@ TEST_F(SelectionMarqueeTest, HidingTwiceRedrawsOnceAndTheFirstShowTracesTheMask)
 }
 
 TEST_F(SelectionMarqueeTest, AnEffectAppliesToTheSelectionTheLayerOrTheWholeCanvas) {
-    canvas* c = Document(40, 60);
+    Picture::canvas* c = Document(40, 60);
     const selection_effect_target none = selection_effect(nullptr, false);
     EXPECT_FALSE(none.rectangular || none.on_layer || none.on_channel || none.whole);
     // No layer, no selection: the whole canvas.
@@ -157,9 +159,9 @@ TEST_F(SelectionMarqueeTest, AnEffectAppliesToTheSelectionTheLayerOrTheWholeCanv
     // A current image layer with no selection: its bounds, relative to its
     // origin, and nothing restricts it.
     c->frisket_shown = false;
-    layer* l = make_picture_scrap(10, 20, 0xFF000000u, false);
+    Picture::layer* l = Picture::make_picture_scrap(10, 20, 0xFF000000u, false);
     ASSERT_NE(l, nullptr);
-    l->kind = kCruiserImage;
+    l->kind = Picture::kCruiserImage;
     l->bounds = Rect{5, 6, 15, 26};
     l->h = 6;
     l->v = 5;
@@ -188,11 +190,11 @@ TEST_F(SelectionMarqueeTest, AnEffectAppliesToTheSelectionTheLayerOrTheWholeCanv
 }
 
 TEST_F(SelectionMarqueeTest, TheSelectedLayersReadoutAndTheSelectionTool) {
-    canvas* c = Document(40, 60);
+    Picture::canvas* c = Document(40, 60);
     update_layer_corner_info(false);
     EXPECT_TRUE(SameRect(views.layers_shown, Rect{0, 0, 0, 0}));
-    layer* a = make_picture_scrap(10, 10, 0xFF000000u, false);
-    layer* b = make_picture_scrap(10, 10, 0xFF000000u, false);
+    Picture::layer* a = Picture::make_picture_scrap(10, 10, 0xFF000000u, false);
+    Picture::layer* b = Picture::make_picture_scrap(10, 10, 0xFF000000u, false);
     a->bounds = Rect{0, 0, 5, 5};
     b->bounds = Rect{10, 20, 12, 30};
     append_cruiser(&c->children, a);
@@ -203,7 +205,7 @@ TEST_F(SelectionMarqueeTest, TheSelectedLayersReadoutAndTheSelectionTool) {
     update_layer_corner_info(false);
     EXPECT_TRUE(SameRect(views.layers_shown, Rect{0, 0, 12, 30}));
     c->set_selected_cruiser(nullptr);
-    for (layer* l : {a, b}) {
+    for (Picture::layer* l : {a, b}) {
         Utility::remqueue(&l->link);
         dispose_picture(l);
     }

@@ -8,19 +8,21 @@
 #include "selection/float_selection.h"
 #include "selection/rect_selection.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
 
 class SelectionState : public selection_test::SelectionTest {
 protected:
     void TearDown() override {
-        for (canvas* c : mCanvases) DisposeLayers(c);
+        for (Picture::canvas* c : mCanvases) DisposeLayers(c);
         selection_test::SelectionTest::TearDown();
     }
     // Sets one mask value.
-    static void SetMask(canvas* c, int h, int v, uint8_t value) { ASSERT_TRUE(Selection::put_mask_row(c, v, h, 1, &value)); }
+    static void SetMask(Picture::canvas* c, int h, int v, uint8_t value) { ASSERT_TRUE(Selection::put_mask_row(c, v, h, 1, &value)); }
     static bool SameRect(const Rect& a, const Rect& b) { return EqualRect(&a, &b); }
-    static unsigned int LayerPixel(picture* p, int h, int v) {
+    static unsigned int LayerPixel(Picture::picture* p, int h, int v) {
         unsigned int value = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), v - p->v, h - p->h, 1, &value));
         return value;
@@ -33,7 +35,7 @@ TEST_F(SelectionState, AnEmptyRectangleSelectsNothing) {
     const Rect empties[] = {Rect{10, 5, 10, 40}, Rect{10, 5, 10, 5}, Rect{3, 20, 30, 20}, Rect{12, 5, 11, 40}};
     for (const Rect& r : empties) {
         SCOPED_TRACE(testing::Message() << r.top << " " << r.left << " " << r.bottom << " " << r.right);
-        canvas* c = Document();
+        Picture::canvas* c = Document();
         const State before = StateOf(c);
         selection_test::Recording recording;
         EXPECT_FALSE(Selection::make_rect_selection(c, r, Selection::kNew, true));
@@ -46,7 +48,7 @@ TEST_F(SelectionState, AnEmptyRectangleSelectsNothing) {
         EXPECT_TRUE(StateOf(c) == selected);
         EXPECT_EQ(recording.text(), "rectangle_selection top 1 left 1 bottom 9 right 9 style 0 antialias 1\n");
     }
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     bool ok = false;
     const auto line = orvella_test::session_from_text("rectangle_selection top 10 left 5 bottom 10 right 40\n", &ok);
     ASSERT_TRUE(ok);
@@ -65,7 +67,7 @@ TEST_F(SelectionState, AnEmptyRectangleSelectsNothing) {
 // A retrace of part of the mask looks at the old bounds and the changed
 // rectangle; old bounds of no height count as none.
 TEST_F(SelectionState, ARetraceLooksAtTheOldBoundsAndTheChange) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     SetMask(c, 50, 5, 0);
     SetMask(c, 10, 10, 0);
     const Rect change{10, 10, 12, 12};
@@ -86,7 +88,7 @@ TEST_F(SelectionState, ARetraceFindingNothingKeepsOrClearsTheMaskFlag) {
     const Rect change{2, 2, 6, 6};
     for (bool flag : {true, false}) {
         SCOPED_TRACE(flag);
-        canvas* c = Document();
+        Picture::canvas* c = Document();
         c->has_mask_selection = flag;
         c->has_path_selection = true;
         Selection::dirty_selection(c, &change);
@@ -96,7 +98,7 @@ TEST_F(SelectionState, ARetraceFindingNothingKeepsOrClearsTheMaskFlag) {
     }
     // The selection is painted out; the retrace of the painted part finds
     // nothing left.
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     ASSERT_TRUE(Selection::make_rect_selection(c, Rect{3, 3, 5, 5}, Selection::kNew, false));
     ASSERT_TRUE(c->has_mask_selection);
     for (int v = 3; v < 5; ++v)
@@ -119,7 +121,7 @@ TEST_F(SelectionState, ARetraceFindingNothingKeepsOrClearsTheMaskFlag) {
 TEST_F(SelectionState, ClearingErasesTheSelectionToTheLastRow) {
     const Rect cases[] = {Rect{30, 40, 40, 60}, Rect{39, 0, 40, 60}, Rect{0, 59, 40, 60}};
     for (const Rect& r : cases) {
-        canvas* c = Document();
+        Picture::canvas* c = Document();
         const std::vector<unsigned int> unselected = Pixels(c);
         ASSERT_TRUE(Selection::make_rect_selection(c, r, Selection::kNew, false));
         EXPECT_EQ(MaskAt(c, 59, 39), 0);
@@ -138,14 +140,14 @@ TEST_F(SelectionState, ClearingErasesTheSelectionToTheLastRow) {
 TEST_F(SelectionState, ARectangleFloatsThroughTheMaskInDrawingMode) {
     for (bool drawing : {true, false}) {
         SCOPED_TRACE(drawing);
-        canvas* c = Document();
+        Picture::canvas* c = Document();
         ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 20, 25}, Selection::kNew, false));
         SetMask(c, 10, 10, 128);    // partly unselected inside
         SetMask(c, 30, 32, 0);      // painted in outside
         Selection::dirty_selection(c, nullptr);
         ASSERT_TRUE(c->selection_visible);
         c->frisket_draw_mode = drawing;
-        layer* l = Selection::float_selection(c, true, false);
+        Picture::layer* l = Selection::float_selection(c, true, false);
         ASSERT_NE(l, nullptr);
         const Rect expected = drawing ? Rect{5, 5, 33, 31} : Rect{5, 5, 20, 25};
         EXPECT_TRUE(SameRect(l->bounds, expected));
@@ -161,7 +163,7 @@ TEST_F(SelectionState, ARectangleFloatsThroughTheMaskInDrawingMode) {
 // A recorded float played back where nothing is selected lifts the recorded
 // rectangle, opaque, and cuts it from the canvas.
 TEST_F(SelectionState, AFloatReplayedWithoutASelectionLiftsItsRectangle) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     c->paper_color = 0x00FFFFFFu;
     const unsigned int lifted = LayerPixel(c, 10, 10);
     bool ok = false;
@@ -169,7 +171,7 @@ TEST_F(SelectionState, AFloatReplayedWithoutASelectionLiftsItsRectangle) {
     ASSERT_TRUE(ok);
     ASSERT_TRUE(playback_session(script.data(), script.size(), "float", false));
     ASSERT_EQ(countqueue(&c->children), 1);
-    auto* l = static_cast<layer*>(cruiser::FromLink(c->children.next));
+    auto* l = static_cast<Picture::layer*>(Picture::cruiser::FromLink(c->children.next));
     EXPECT_TRUE(SameRect(l->bounds, Rect{5, 5, 20, 25}));
     EXPECT_EQ(LayerPixel(l, 10, 10), lifted & 0x00FFFFFFu);
     EXPECT_EQ(LayerPixel(c, 10, 10) & 0xFFFFFFu, 0xFFFFFFu);

@@ -8,13 +8,15 @@
 #include "selection/selection_to_path.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 namespace {
 
 struct CountingTracer : ISelectionTracer {
-    bool trace_selection(canvas*) override {
+    bool trace_selection(Picture::canvas*) override {
         ++traced;
         return answer;
     }
@@ -25,7 +27,7 @@ struct CountingTracer : ISelectionTracer {
 class SelectionToPath : public SelectionTest {};
 
 TEST_F(SelectionToPath, APixelSelectionIsTracedAndTheStepRecordedAndReplayed) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     CountingTracer tracer;
     // Without the path-selection area nothing is traced or recorded.
     ASSERT_TRUE(make_rect_selection(c, Rect{5, 5, 20, 25}, kNew, false));

@@ -4,6 +4,8 @@
 #include "selection/rect_selection.h"
 #include "selection/selection_scripts.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
@@ -23,7 +25,7 @@ bool Same(const Rect& a, const Rect& b) {
 // off when it is released; the centred one likewise with option. Points
 // beyond the canvas stop at its last row and column.
 TEST_F(SelectionTools, DragConstraintsFollowTheKeysPressedDuringTheDrag) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     SelectionDrag drag;
     drag.down(c, At(10, 10), 0, kNew);
     drag.move(c, At(20, 15), 0);
@@ -43,7 +45,7 @@ TEST_F(SelectionTools, DragConstraintsFollowTheKeysPressedDuringTheDrag) {
 // Shift or option held at mouse down picks add or subtract and does not turn
 // a constraint on.
 TEST_F(SelectionTools, KeysAtMouseDownPickTheMode) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     struct Case {
         uint16_t keys;
         int16_t mode;
@@ -66,7 +68,7 @@ TEST_F(SelectionTools, AClickDeselectsAndADragSelects) {
     EXPECT_EQ(click_threshold(int32_t(4.49 * 65536)), 4);
     EXPECT_EQ(click_threshold(8 * 0x10000), 8);
 
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     SelectionDrag drag;
     drag.down(c, At(5, 5), 0, kNew);
     drag.up(c, At(20, 15), 0, 0x10000, false, 16, 11, true);
@@ -77,7 +79,7 @@ TEST_F(SelectionTools, AClickDeselectsAndADragSelects) {
     click.down(c, At(30, 30), 0, kNew);
     click.up(c, At(31, 30), 0, 8 * 0x10000, false, 8, 8, true);
     EXPECT_FALSE(is_selection(c));
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(is_selection(c));
 
     // An oval drag selects an oval.
@@ -112,7 +114,7 @@ TEST_F(SelectionTools, ConstrainedRectangles) {
     }
     EXPECT_EQ(screen_pixel_picture_width(0x10000), 1);
     EXPECT_EQ(screen_pixel_picture_width(0x4000), 4);
-    canvas* c = Document(40, 60);
+    Picture::canvas* c = Document(40, 60);
     Point p = At(70, -5);
     scissor(c, &p, 10);
     EXPECT_EQ(p.h, 50);
@@ -191,7 +193,7 @@ TEST_F(SelectionTools, RectangleTokenFormsWriteAndList) {
 // An old rectangle token plays back as a new selection with antialias on; a
 // token cut short plays nothing.
 TEST_F(SelectionTools, OldAndDamagedRectangleTokensPlayBack) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     Selections::instance().set_antialias(false);
     const std::vector<unsigned char> old = {0, 25, 0, 0, 0, 0, 0, 16, 0, 1, 0, 2, 0, 30, 0, 40};
     ASSERT_TRUE(playback_session(old.data(), old.size(), "old", false));
@@ -200,7 +202,7 @@ TEST_F(SelectionTools, OldAndDamagedRectangleTokensPlayBack) {
     EXPECT_EQ(MaskAt(c, 2, 1), 0);
     EXPECT_EQ(MaskAt(c, 40, 30), 255);
 
-    canvas* other = Document();
+    Picture::canvas* other = Document();
     const std::vector<unsigned char> cut = {0, 25, 0, 0, 0, 0, 0, 20, 0, 1, 0, 2};
     playback_session(cut.data(), cut.size(), "cut", false);
     EXPECT_FALSE(is_selection(other));
@@ -210,7 +212,7 @@ TEST_F(SelectionTools, OldAndDamagedRectangleTokensPlayBack) {
 // In scripts of version 6 and later `deselect` leaves the pixel selection
 // alone and `sel_none` deactivates it.
 TEST_F(SelectionTools, DeselectTokensByScriptVersion) {
-    canvas* c = Document();
+    Picture::canvas* c = Document();
     ASSERT_TRUE(make_rect_selection(c, Rect{1, 1, 9, 9}, kNew, false));
     playback_state state;
     state.script_version = 6;
@@ -233,7 +235,7 @@ TEST_F(SelectionTools, DeselectTokensByScriptVersion) {
 // old selection never comes back. The makers themselves (script playback)
 // combine with the mask as it stands.
 TEST_F(SelectionTools, DraggingWithoutASelectionNeverBringsTheOldMaskBack) {
-    canvas* c = Document(60, 60);
+    Picture::canvas* c = Document(60, 60);
     const struct {
         uint16_t keys;
         bool oval;

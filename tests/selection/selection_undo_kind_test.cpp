@@ -10,12 +10,14 @@
 #include "picture/undo_kinds.h"
 #include "selection/selection_undo.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
 // Path selections as plain list nodes: copied and freed node by node.
-class PathNodes : public ISelections {
+class PathNodes : public Picture::ISelections {
 public:
     void copy_frisket_queue(Utility::queue* from, Utility::queue* to) override {
         for (Utility::queue* q = from->next; q != from; q = q->next)
@@ -31,13 +33,13 @@ public:
     }
 };
 
-class MaskLog : public IMasks {
+class MaskLog : public Picture::IMasks {
 public:
     void external_set_pencil(int mode) override { log.push_back("pencil " + std::to_string(mode)); }
-    void render_frisket_queue(picture*, Utility::queue*, Rect*) override {
+    void render_frisket_queue(Picture::picture*, Utility::queue*, Rect*) override {
         log.push_back("render");
     }
-    void clear_friskets(picture*, Rect*, bool) override { log.push_back("clear"); }
+    void clear_friskets(Picture::picture*, Rect*, bool) override { log.push_back("clear"); }
     void fri_reset(bool) override { log.push_back("reset"); }
     std::vector<std::string> log;
 };
@@ -46,21 +48,21 @@ class SelectionKindTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        mBefore = undo_kinds().find(undo_op::selection) ? *undo_kinds().find(undo_op::selection)
-                                                        : undo_kind_handler{};
+        mBefore = Picture::undo_kinds().find(Picture::undo_op::selection) ? *Picture::undo_kinds().find(Picture::undo_op::selection)
+                                                        : Picture::undo_kind_handler{};
         Zantiq::Orvella::Selection::register_selection_undo_kind();
-        Registered<ISelections>::set(&paths);
-        Registered<IMasks>::set(&masks);
+        Registered<Picture::ISelections>::set(&paths);
+        Registered<Picture::IMasks>::set(&masks);
     }
     void TearDown() override {
-        for (canvas* c : mCanvases) {
+        for (Picture::canvas* c : mCanvases) {
             c->dispose_undo_redo();
             PathNodes::FreeNodes(&c->frisket_queue);
         }
         UndoTest::TearDown();
-        Registered<ISelections>::set(nullptr);
-        Registered<IMasks>::set(nullptr);
-        undo_kinds().set(undo_op::selection, mBefore);
+        Registered<Picture::ISelections>::set(nullptr);
+        Registered<Picture::IMasks>::set(nullptr);
+        Picture::undo_kinds().set(Picture::undo_op::selection, mBefore);
     }
     std::vector<std::string> TakeLog() {
         std::vector<std::string> out;
@@ -69,53 +71,53 @@ protected:
     }
     PathNodes paths;
     MaskLog masks;
-    undo_kind_handler mBefore;
+    Picture::undo_kind_handler mBefore;
 };
 
 using Log = std::vector<std::string>;
 
 TEST_F(SelectionKindTest, ThePathSelectionsComeBackAndAreRendered) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     for (int i = 0; i < 2; ++i)
         insqueue(c->frisket_queue.prev, new Utility::queue{});
     c->frisket_draw_mode = true;
     c->selection_visible = true;
     ASSERT_TRUE(save_frisket_only_undo(c, 60));
-    EXPECT_EQ(c->get_latest_active_undo()->op, undo_op::selection);
+    EXPECT_EQ(c->get_latest_active_undo()->op, Picture::undo_op::selection);
     // The operation removes the selection.
     PathNodes::FreeNodes(&c->frisket_queue);
     c->selection_visible = false;
-    done_with_undo();
+    Picture::done_with_undo();
     TakeLog();
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(countqueue(&c->frisket_queue), 2);
     EXPECT_TRUE(c->selection_visible);
     EXPECT_FALSE(c->has_mask_selection);
     EXPECT_EQ(TakeLog(), (Log{"clear", "render", "reset"}));
 
-    redo();
+    Picture::redo();
     EXPECT_TRUE(emptyqueue(&c->frisket_queue));
     EXPECT_FALSE(c->selection_visible);
     EXPECT_FALSE(c->frisket_shown);
     EXPECT_EQ(TakeLog(), (Log{"pencil 0"}));
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(countqueue(&c->frisket_queue), 2);
     EXPECT_TRUE(c->selection_visible);
 }
 
 TEST_F(SelectionKindTest, TheRectangleIsExchangedOnUndoAndRedo) {
-    canvas* c = Document(200, 200);
+    Picture::canvas* c = Document(200, 200);
     c->selection_visible = true;
     c->selection_rect = Rect{10, 10, 50, 50};
     ASSERT_TRUE(save_frisket_only_undo(c, 60));
     c->selection_rect = Rect{0, 0, 5, 5};
     c->selection_visible = false;
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(c->selection_rect.bottom, 50);
-    redo();
+    Picture::redo();
     EXPECT_EQ(c->selection_rect.bottom, 5);
 }
 

@@ -22,6 +22,8 @@
 #include "tools/pen_tool.h"
 #include "tools/shape_tool.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -33,30 +35,30 @@ using shape_tests::Records;
 using Zantiq::Orvella::Document::EditArea;
 
 constexpr int32_t kOne = 0x10000;
-CFixedPoint2 P(double x, double y) { return CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
+Utility::CFixedPoint2 P(double x, double y) { return Utility::CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
 
-std::vector<control_point> Points(shape* s) {
+std::vector<control_point> Points(Picture::shape* s) {
     int n = 0;
     control_point* r = Shapes::shape_points(s, n);
     return r == nullptr ? std::vector<control_point>{} : std::vector<control_point>(r, r + n + 1);
 }
-std::vector<CFixedPoint2> Anchors(shape* s) {
-    std::vector<CFixedPoint2> out;
+std::vector<Utility::CFixedPoint2> Anchors(Picture::shape* s) {
+    std::vector<Utility::CFixedPoint2> out;
     int n = 0;
     control_point* r = Shapes::shape_points(s, n);
     for (int i = 0; r != nullptr && i < n; ++i) out.push_back(r[i].point);
     return out;
 }
-std::vector<shape*> Shapes(cruiser_group* c) {
-    std::vector<shape*> out;
+std::vector<Picture::shape*> Shapes(Picture::cruiser_group* c) {
+    std::vector<Picture::shape*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
+        if (auto* s = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(q))) out.push_back(s);
     return out;
 }
 
-shape* FailingAllocator(int16_t) { return nullptr; }
+Picture::shape* FailingAllocator(int16_t) { return nullptr; }
 int g_allowed = 0;
-shape* AllocatorFailingAfter(int16_t kind) { return g_allowed-- > 0 ? Shapes::allocate_shape(kind) : nullptr; }
+Picture::shape* AllocatorFailingAfter(int16_t kind) { return g_allowed-- > 0 ? Shapes::allocate_shape(kind) : nullptr; }
 
 class ControlPointEdits : public layerops_test::LayerTokens {
 protected:
@@ -82,10 +84,10 @@ protected:
         Zantiq::Orvella::Tools::ShapeGestures::set(nullptr);
         LayerTokens::TearDown();
     }
-    shape* Add(std::initializer_list<std::pair<double, double>> corners, bool closed,
+    Picture::shape* Add(std::initializer_list<std::pair<double, double>> corners, bool closed,
                std::initializer_list<int> selected = {}) {
-        shape* s = shape_tests::StraightPolygon(corners, closed, [](control_point&, int) {});
-        s->kind = kCruiserShape;
+        Picture::shape* s = shape_tests::StraightPolygon(corners, closed, [](control_point&, int) {});
+        s->kind = Picture::kCruiserShape;
         for (int i : selected) Records(s)[i].flags |= Shapes::kPointSelected;
         Records(s)[s->point_count] = Records(s)[0];
         Shapes::shape_bounds(s);
@@ -102,7 +104,7 @@ protected:
     }
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
     EditArea* area = nullptr;
 };
 
@@ -113,7 +115,7 @@ TEST_F(ControlPointEdits, ConnectedDeletesKeepTheSurvivingWingsAndUndoBringsThem
         const char* what;
         bool closed;
         std::initializer_list<int> selected;
-        std::vector<CFixedPoint2> left;
+        std::vector<Utility::CFixedPoint2> left;
     };
     const Case cases[] = {
         {"the middle of three", false, {1}, {P(10, 10), P(50, 50)}},
@@ -121,7 +123,7 @@ TEST_F(ControlPointEdits, ConnectedDeletesKeepTheSurvivingWingsAndUndoBringsThem
         {"one of a closed path", true, {0}, {P(50, 10), P(50, 50)}},
     };
     for (const Case& c : cases) {
-        shape* s = Add({{10, 10}, {50, 10}, {50, 50}}, c.closed, c.selected);
+        Picture::shape* s = Add({{10, 10}, {50, 10}, {50, 50}}, c.closed, c.selected);
         Records(s)[0].wing = P(20, 5);                     // the first anchor's outgoing wing
         Records(s)[1].handle = P(45, 40);                  // the third anchor's incoming wing
         const std::vector<control_point> before = Points(s);
@@ -140,7 +142,7 @@ TEST_F(ControlPointEdits, ConnectedDeletesKeepTheSurvivingWingsAndUndoBringsThem
             EXPECT_EQ(after[0].wing, P(20, 5));
             EXPECT_EQ(after[0].handle, P(45, 40)) << "the segment keeps the third anchor's incoming wing";
         }
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Points(s).size(), before.size()) << c.what;
         EXPECT_EQ(std::memcmp(Points(s).data(), before.data(), before.size() * sizeof(control_point)), 0) << c.what;
         Utility::remqueue(&s->link);
@@ -151,36 +153,36 @@ TEST_F(ControlPointEdits, ConnectedDeletesKeepTheSurvivingWingsAndUndoBringsThem
 }
 
 TEST_F(ControlPointEdits, DeletingEveryAnchorDeletesTheLayerUndoably) {
-    shape* s = Add({{10, 10}, {50, 10}}, false, {0, 1});
+    Picture::shape* s = Add({{10, 10}, {50, 10}}, false, {0, 1});
     ASSERT_TRUE(Shapes::kill_control_points(true));
     EXPECT_TRUE(Shapes(document).empty());
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(Shapes(document).size(), 1u);
     EXPECT_EQ(Shapes(document)[0], s);
-    EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(50, 10)}));
+    EXPECT_EQ(Anchors(s), (std::vector<Utility::CFixedPoint2>{P(10, 10), P(50, 10)}));
     EXPECT_NE(Points(s)[0].flags & Shapes::kPointSelected, 0u) << "undo brings the selection back too";
 }
 
 // ---- deleting with cutting
 
 TEST_F(ControlPointEdits, SeveringCutsOpenAndClosedPathsIntoOpenPieces) {
-    shape* open = Add({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}, false, {1, 2});
+    Picture::shape* open = Add({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}, false, {1, 2});
     ASSERT_TRUE(Shapes::kill_control_points(true));
-    std::vector<shape*> all = Shapes(document);
+    std::vector<Picture::shape*> all = Shapes(document);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0], open);
-    EXPECT_EQ(Anchors(open), (std::vector<CFixedPoint2>{P(30, 0), P(40, 0)}));
-    EXPECT_EQ(Anchors(all[1]), (std::vector<CFixedPoint2>{P(0, 0)})) << "the piece right after the shape";
+    EXPECT_EQ(Anchors(open), (std::vector<Utility::CFixedPoint2>{P(30, 0), P(40, 0)}));
+    EXPECT_EQ(Anchors(all[1]), (std::vector<Utility::CFixedPoint2>{P(0, 0)})) << "the piece right after the shape";
     EXPECT_NE(all[1]->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_EQ(all[1]->fill_color, open->fill_color);
-    undo(false);
+    Picture::undo(false);
     all = Shapes(document);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(Anchors(open).size(), 5u);
 
-    shape* closed = Add({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, {1});
+    Picture::shape* closed = Add({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, {1});
     ASSERT_TRUE(Shapes::kill_control_points(true));
-    EXPECT_EQ(Anchors(closed), (std::vector<CFixedPoint2>{P(10, 10), P(0, 10), P(0, 0)}))
+    EXPECT_EQ(Anchors(closed), (std::vector<Utility::CFixedPoint2>{P(10, 10), P(0, 10), P(0, 0)}))
         << "one open path from after the deleted anchor round to the one before it";
     EXPECT_NE(closed->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_EQ(Points(closed)[2].SegmentKind(), 0u);
@@ -188,7 +190,7 @@ TEST_F(ControlPointEdits, SeveringCutsOpenAndClosedPathsIntoOpenPieces) {
 
 TEST_F(ControlPointEdits, ASeveringDeleteThatCannotMakeItsPiecesChangesNothing) {
     // Three runs need two new pieces; the second cannot be made.
-    shape* s = Add({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {60, 0}}, false, {1, 4});
+    Picture::shape* s = Add({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {60, 0}}, false, {1, 4});
     const std::vector<control_point> before = Points(s);
     const size_t depth = UndoDepth();
     for (int allowed : {0, 1}) {
@@ -205,22 +207,22 @@ TEST_F(ControlPointEdits, ASeveringDeleteThatCannotMakeItsPiecesChangesNothing) 
     g_allowed = 2;
     EXPECT_TRUE(Shapes::kill_control_points_with(true, AllocatorFailingAfter));
     EXPECT_EQ(Shapes(document).size(), 3u);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Shapes(document).size(), 1u);
     EXPECT_EQ(Points(s).size(), before.size());
 }
 
 TEST_F(ControlPointEdits, CuttingACompoundOuterPathKeepsItsMembersInTheUndoStep) {
-    shape* outer = Add({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true, {2});
-    shape* member = shape_tests::StraightPolygon({{40, 40}, {60, 40}, {60, 60}}, true, [](control_point&, int) {});
-    member->kind = kCruiserShape;
+    Picture::shape* outer = Add({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true, {2});
+    Picture::shape* member = shape_tests::StraightPolygon({{40, 40}, {60, 40}, {60, 60}}, true, [](control_point&, int) {});
+    member->kind = Picture::kCruiserShape;
     append_cruiser(&outer->children, member);
     ASSERT_TRUE(Shapes::kill_control_points(true));
     EXPECT_TRUE(emptyqueue(&outer->children)) << "the open path holds no members";
     EXPECT_EQ(Anchors(outer).size(), 3u);
-    undo(false);
+    Picture::undo(false);
     ASSERT_FALSE(emptyqueue(&outer->children)) << "undo brings the member back";
-    EXPECT_EQ(cruiser::FromLink(outer->children.next), member);
+    EXPECT_EQ(Picture::cruiser::FromLink(outer->children.next), member);
     EXPECT_EQ(Anchors(member).size(), 3u);
     EXPECT_EQ(Anchors(outer).size(), 4u);
     EXPECT_EQ(outer->flags & Shapes::kShapePathOpen, 0u);
@@ -229,12 +231,12 @@ TEST_F(ControlPointEdits, CuttingACompoundOuterPathKeepsItsMembersInTheUndoStep)
 // ---- moves, adding, removing, reversing
 
 TEST_F(ControlPointEdits, AMovedAnchorCarriesBothWingsAndNothingElse) {
-    shape* s = Add({{10, 10}, {50, 10}, {50, 50}}, false, {1});
+    Picture::shape* s = Add({{10, 10}, {50, 10}, {50, 50}}, false, {1});
     const std::vector<control_point> before = Points(s);
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
-        ASSERT_TRUE(Shapes::nudge_control_points(area, CFixedVector2(kOne, 2 * kOne)));
+        ASSERT_TRUE(Shapes::nudge_control_points(area, Utility::CFixedVector2(kOne, 2 * kOne)));
         recorded = channel.text();
     }
     const std::vector<control_point> after = Points(s);
@@ -246,18 +248,18 @@ TEST_F(ControlPointEdits, AMovedAnchorCarriesBothWingsAndNothingElse) {
     EXPECT_EQ(after[1].handle, before[1].handle) << "the next anchor is not selected";
     EXPECT_EQ(after[2].point, before[2].point);
     EXPECT_EQ(recorded, "control_point_move delta_x  1.00000 delta_y  2.00000\n");
-    undo(false);
+    Picture::undo(false);
     for (size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(Points(s)[i].point, before[i].point) << i;
         EXPECT_EQ(Points(s)[i].wing, before[i].wing) << i;
         EXPECT_EQ(Points(s)[i].handle, before[i].handle) << i;
     }
     Shapes::clear_all_selected_bits(document);
-    EXPECT_FALSE(Shapes::nudge_control_points(area, CFixedVector2(kOne, 0))) << "nothing selected";
+    EXPECT_FALSE(Shapes::nudge_control_points(area, Utility::CFixedVector2(kOne, 0))) << "nothing selected";
 }
 
 TEST_F(ControlPointEdits, AddingAndRemovingAnchorsWhereClicked) {
-    shape* s = Add({{10, 10}, {50, 10}, {50, 50}}, false, {0});
+    Picture::shape* s = Add({{10, 10}, {50, 10}, {50, 50}}, false, {0});
     Shapes::control_point_add(area, P(12, 10));
     EXPECT_EQ(Anchors(s).size(), 3u) << "an anchor lies within the hot spot";
     std::string recorded;
@@ -280,16 +282,16 @@ TEST_F(ControlPointEdits, AddingAndRemovingAnchorsWhereClicked) {
         Shapes::control_point_sub(area, P(50, 10));
         recorded = channel.text();
     }
-    EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(30, 10), P(50, 50)}));
+    EXPECT_EQ(Anchors(s), (std::vector<Utility::CFixedPoint2>{P(10, 10), P(30, 10), P(50, 50)}));
     EXPECT_EQ(recorded, "control_point_sub x 50.00000 y 10.00000\n") << "one line, not the delete it uses";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Anchors(s).size(), 4u);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Anchors(s).size(), 3u);
 }
 
 TEST_F(ControlPointEdits, ReversingATwoAnchorPathSwapsItsAnchorsAndWings) {
-    shape* s = Add({{10, 10}, {50, 10}}, false);
+    Picture::shape* s = Add({{10, 10}, {50, 10}}, false);
     Records(s)[0].wing = P(20, 0);
     Records(s)[0].handle = P(40, 0);
     Shapes::reverse_edges(s);
@@ -312,10 +314,10 @@ TEST_F(ControlPointEdits, PenPointLinesDrawAndCloseAPathWithOneUndoStepEach) {
                      "pen_point p1x 60 p1y 60 p2x 70 p2y 60\n"
                      "pen_point p1x 10 p1y 10 p2x 10 p2y 10\n",
                      &recorded));
-    const std::vector<shape*> all = Shapes(document);
+    const std::vector<Picture::shape*> all = Shapes(document);
     ASSERT_EQ(all.size(), 1u);
-    shape* s = all[0];
-    EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(60, 10), P(60, 60)}));
+    Picture::shape* s = all[0];
+    EXPECT_EQ(Anchors(s), (std::vector<Utility::CFixedPoint2>{P(10, 10), P(60, 10), P(60, 60)}));
     EXPECT_EQ(s->flags & Shapes::kShapePathOpen, 0u) << "the press on the first anchor closes it";
     EXPECT_EQ(Points(s)[2].wing, P(70, 60)) << "the drag pulls the new anchor's handle";
     EXPECT_EQ(Points(s)[1].handle, P(50, 60)) << "the previous handle mirrors it";
@@ -325,12 +327,12 @@ TEST_F(ControlPointEdits, PenPointLinesDrawAndCloseAPathWithOneUndoStepEach) {
               "pen_point p1x 60.00000 p1y 10.00000 p2x 60.00000 p2y 10.00000\n"
               "pen_point p1x 60.00000 p1y 60.00000 p2x 70.00000 p2y 60.00000\n"
               "pen_point p1x 10.00000 p1y 10.00000 p2x 10.00000 p2y 10.00000\n");
-    undo(false);
+    Picture::undo(false);
     EXPECT_NE(s->flags & Shapes::kShapePathOpen, 0u) << "undo opens it again";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Anchors(s).size(), 2u);
-    undo(false);
-    undo(false);
+    Picture::undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(Shapes(document).empty()) << "the first press made the layer";
 }
 
@@ -340,8 +342,8 @@ TEST_F(ControlPointEdits, ReplayedPressesOnEndsDoWhatTheToolDid) {
     // anchors.
     ASSERT_TRUE(Play("pen_point p1x 10 p1y 10 p2x 10 p2y 10\npen_point p1x 10 p1y 10 p2x 10 p2y 10\n"));
     ASSERT_EQ(Shapes(document).size(), 1u);
-    shape* s = Shapes(document)[0];
-    EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(10, 10)}));
+    Picture::shape* s = Shapes(document)[0];
+    EXPECT_EQ(Anchors(s), (std::vector<Utility::CFixedPoint2>{P(10, 10), P(10, 10)}));
     EXPECT_NE(s->flags & Shapes::kShapePathOpen, 0u);
 
     // A replayed press on the last anchor adjusts its wing as the tool did:
@@ -353,23 +355,23 @@ TEST_F(ControlPointEdits, ReplayedPressesOnEndsDoWhatTheToolDid) {
 
     // A press on the first anchor of an open path that is not the selected
     // one reverses it, so the new point continues from the pressed end.
-    shape* other = Add({{100, 100}, {150, 100}}, false);
+    Picture::shape* other = Add({{100, 100}, {150, 100}}, false);
     Shapes::clear_all_selected_bits(document);
     ASSERT_TRUE(Play("pen_point p1x 100 p1y 100 p2x 100 p2y 100\npen_point p1x 100 p1y 150 p2x 100 p2y 150\n"));
-    EXPECT_EQ(Anchors(other), (std::vector<CFixedPoint2>{P(150, 100), P(100, 100), P(100, 150)}));
+    EXPECT_EQ(Anchors(other), (std::vector<Utility::CFixedPoint2>{P(150, 100), P(100, 100), P(100, 150)}));
     EXPECT_EQ(Shapes(document).size(), 2u) << "no new shape for a press on an end";
 }
 
 TEST_F(ControlPointEdits, PlaybackWithoutADocumentFailsInsteadOfReportingSuccess) {
     EditArea::SetCurrent(nullptr);
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     for (const char* line : {"pen_point p1x 10 p1y 10 p2x 10 p2y 10\n", "control_point_move delta_x 1 delta_y 0\n",
                              "control_point_add x 1 y 1\n", "control_point_sub x 1 y 1\n"}) {
         std::string recorded;
         EXPECT_FALSE(Play(line, &recorded)) << line << ": the player reports the stop";
         EXPECT_EQ(recorded, "") << line;
     }
-    canvas::SetCanvasMainBuffer(document);
+    Picture::canvas::SetCanvasMainBuffer(document);
     EXPECT_TRUE(Shapes(document).empty());
 }
 
@@ -412,7 +414,7 @@ TEST_F(ControlPointEdits, LinesAreReadWithRangesAndWrittenBack) {
 }
 
 TEST_F(ControlPointEdits, ClearDeletesTheLastPenPointBeforeTheSelection) {
-    shape* s = Add({{10, 10}, {50, 10}, {50, 50}}, false, {2});
+    Picture::shape* s = Add({{10, 10}, {50, 10}, {50, 50}}, false, {2});
     ASSERT_TRUE(Shapes::clear_shape_points(area));
     EXPECT_EQ(Anchors(s).size(), 2u);
     EXPECT_NE(Points(s)[1].flags & Shapes::kPointSelected, 0u) << "the new last point is selected for the next Clear";

@@ -10,6 +10,8 @@
 #include "shapes/native_shapes.h"
 #include "shapes/packed_shapes.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -28,9 +30,9 @@ std::string ReadFile(const std::string& path) {
 // Every shape of a layer list, at any depth of groups.
 template <class T> void CollectShapes(Utility::queue* list, std::vector<T*>& out) {
     for (Utility::queue* q = list->next; q != list; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         if (auto* s = dynamic_cast<T*>(item)) out.push_back(s);
-        if (auto* g = dynamic_cast<cruiser_group*>(item)) CollectShapes(&g->children, out);
+        if (auto* g = dynamic_cast<Picture::cruiser_group*>(item)) CollectShapes(&g->children, out);
     }
 }
 
@@ -59,7 +61,7 @@ TEST_F(NativeShapesTest, EveryKeptRecordOfASavedDocumentIsReadAndWrittenBackByte
     ASSERT_GE(kept.size(), 3u);
     int subShapes = 0;
     for (FileIO::kept_shape* k : kept) {
-        shape s;
+        Picture::shape s;
         std::string error;
         ASSERT_TRUE(Shapes::shape_from_record(k->record, s, error)) << error;
         subShapes += countqueue(&s.children);
@@ -81,11 +83,11 @@ TEST_F(NativeShapesTest, ADocumentOfShapesOpensAsDocumentShapesAndSavesAsTheSame
     const std::string bytes = ReadFile(orvella_test::test_data_path(kShapesDocument));
     FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
-    std::vector<shape*> made;
+    std::vector<Picture::shape*> made;
     CollectShapes(&r.document->children, made);
     ASSERT_GE(made.size(), 3u);
-    for (shape* s : made) EXPECT_EQ(dynamic_cast<FileIO::kept_shape*>(s), nullptr) << "a document shape";
-    shape* compound = made[0];
+    for (Picture::shape* s : made) EXPECT_EQ(dynamic_cast<FileIO::kept_shape*>(s), nullptr) << "a document shape";
+    Picture::shape* compound = made[0];
     EXPECT_STREQ(compound->name.GetUTF8(), "Compound");
     EXPECT_STREQ(compound->note.GetUTF8(), "a shape with a hole");
     EXPECT_EQ(countqueue(&compound->children), 1);

@@ -10,6 +10,8 @@
 
 #include "platform/classic/memory.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -35,21 +37,21 @@ struct ShapeList {
         while (!emptyqueue(&head)) {
             Utility::queue* q = head.next;
             remqueue(q);
-            delete cruiser::FromLink(q);
+            delete Picture::cruiser::FromLink(q);
         }
     }
-    shape* Add(shape* s) {
+    Picture::shape* Add(Picture::shape* s) {
         insqueue(head.prev, &s->link);
         return s;
     }
-    shape* First() { return static_cast<shape*>(cruiser::FromLink(head.next)); }
+    Picture::shape* First() { return static_cast<Picture::shape*>(Picture::cruiser::FromLink(head.next)); }
     int Count() { return countqueue(&head); }
 };
 
 // A shape with P control points whose words are all told apart, and every
 // record field set.
-shape* MakeShape(int points, const char* name = "Outline", const char* note = "") {
-    auto* s = new shape;
+Picture::shape* MakeShape(int points, const char* name = "Outline", const char* note = "") {
+    auto* s = new Picture::shape;
     s->name.FromUTF8(name);
     s->note.FromUTF8(note);
     s->depth = 3;
@@ -73,19 +75,19 @@ shape* MakeShape(int points, const char* name = "Outline", const char* note = ""
     s->shape_param4 = 110 << 16 | 0x8000;
     s->fill_opacity = int16_t(0xFFFF);
     s->stroke_opacity = 0x4000;
-    const size_t bytes = size_t(points + 1) * shape::kControlPointBytes;
+    const size_t bytes = size_t(points + 1) * Picture::shape::kControlPointBytes;
     s->points = NewHandle(Size(bytes));
     auto* words = reinterpret_cast<uint32_t*>(*s->points);
     for (size_t i = 0; i < bytes / 4; ++i) words[i] = uint32_t(0x01000000u * (i % 200) + 0x10203u * i + unsigned(points));
     return s;
 }
 
-void AddChild(shape* parent, shape* child) { insqueue(parent->children.prev, &child->link); }
+void AddChild(Picture::shape* parent, Picture::shape* child) { insqueue(parent->children.prev, &child->link); }
 
-std::vector<shape*> Children(shape* s) {
-    std::vector<shape*> out;
+std::vector<Picture::shape*> Children(Picture::shape* s) {
+    std::vector<Picture::shape*> out;
     for (Utility::queue* q = s->children.next; q != &s->children; q = q->next)
-        out.push_back(static_cast<shape*>(cruiser::FromLink(q)));
+        out.push_back(static_cast<Picture::shape*>(Picture::cruiser::FromLink(q)));
     return out;
 }
 
@@ -95,7 +97,7 @@ bool Unpack(const Bytes& b, ShapeList& into, std::string& error) {
 
 TEST(PackedShapes, AClosedFourCornerShapeIs314BytesInTheRecordLayout) {
     ShapeList list;
-    shape* s = list.Add(MakeShape(4));
+    Picture::shape* s = list.Add(MakeShape(4));
     const Bytes b = Shapes::pack_shapes_bytes(s, 1);
     ASSERT_EQ(b.size(), 314u);
     EXPECT_EQ(Shapes::s_pack_estimate(s, 1), 314u);
@@ -104,7 +106,7 @@ TEST(PackedShapes, AClosedFourCornerShapeIs314BytesInTheRecordLayout) {
     EXPECT_EQ(Get16(b, r + 0), 108);
     EXPECT_EQ(Get16(b, r + 2), 2);
     EXPECT_EQ(Get32(b, r + 4), 0u);
-    EXPECT_EQ(Get16(b, r + 8), kCruiserShape);
+    EXPECT_EQ(Get16(b, r + 8), Picture::kCruiserShape);
     EXPECT_EQ(Get16(b, r + 10), 3);
     EXPECT_EQ(b[r + 12], 0);
     EXPECT_EQ(b[r + 13], 1);
@@ -144,7 +146,7 @@ TEST(PackedShapes, NotesAreLengthPrefixedAndPaddedToEven) {
     const Case cases[] = {{"", 0, 0}, {"abc", 4, 4}, {"abcd", 5, 6}, {"a", 2, 2}};
     for (const Case& c : cases) {
         ShapeList list;
-        shape* s = list.Add(MakeShape(0, "n", c.note));
+        Picture::shape* s = list.Add(MakeShape(0, "n", c.note));
         const Bytes b = Shapes::pack_shapes_bytes(s, 1);
         const size_t at = 2 + 108 + 40;
         EXPECT_EQ(Get16(b, at), c.count) << c.note;
@@ -161,7 +163,7 @@ TEST(PackedShapes, NotesAreLengthPrefixedAndPaddedToEven) {
 
 TEST(PackedShapes, NamesAreCutTo32Bytes) {
     ShapeList list;
-    shape* s = list.Add(MakeShape(1, "0123456789012345678901234567890123456789"));
+    Picture::shape* s = list.Add(MakeShape(1, "0123456789012345678901234567890123456789"));
     const Bytes b = Shapes::pack_shapes_bytes(s, 1);
     EXPECT_EQ(b[2 + 26], 32);
     ShapeList back;
@@ -172,13 +174,13 @@ TEST(PackedShapes, NamesAreCutTo32Bytes) {
 
 TEST(PackedShapes, EveryFieldAndNestedSubShapesComeBackInOrder) {
     ShapeList list;
-    shape* outer = list.Add(MakeShape(4, "outer", "a note"));
-    shape* first = MakeShape(2, "first");
-    shape* second = MakeShape(3, "second", "xy");
+    Picture::shape* outer = list.Add(MakeShape(4, "outer", "a note"));
+    Picture::shape* first = MakeShape(2, "first");
+    Picture::shape* second = MakeShape(3, "second", "xy");
     AddChild(outer, first);
     AddChild(outer, second);
     AddChild(second, MakeShape(1, "deep"));
-    shape* next = list.Add(MakeShape(0, "next"));
+    Picture::shape* next = list.Add(MakeShape(0, "next"));
     next->selected = false;
     const Bytes b = Shapes::pack_shapes_bytes(outer, 2);
     ASSERT_EQ(b.size(), Shapes::s_pack_estimate(outer, 2));
@@ -188,10 +190,10 @@ TEST(PackedShapes, EveryFieldAndNestedSubShapesComeBackInOrder) {
     std::string error;
     ASSERT_TRUE(Unpack(b, back, error)) << error;
     ASSERT_EQ(back.Count(), 2);
-    shape* o = back.First();
+    Picture::shape* o = back.First();
     EXPECT_STREQ(o->name.GetUTF8(), "outer");
     EXPECT_STREQ(o->note.GetUTF8(), "a note");
-    EXPECT_EQ(o->kind, kCruiserShape);
+    EXPECT_EQ(o->kind, Picture::kCruiserShape);
     EXPECT_EQ(o->depth, 3);
     EXPECT_TRUE(o->selected);
     EXPECT_EQ(o->h, 20);
@@ -202,7 +204,7 @@ TEST(PackedShapes, EveryFieldAndNestedSubShapesComeBackInOrder) {
     EXPECT_EQ(o->shape_param3, -(220 << 16));
     EXPECT_EQ(o->point_count, 4);
     EXPECT_EQ(std::memcmp(*o->points, *outer->points, 5 * 40), 0);
-    const std::vector<shape*> kids = Children(o);
+    const std::vector<Picture::shape*> kids = Children(o);
     ASSERT_EQ(kids.size(), 2u);
     EXPECT_STREQ(kids[0]->name.GetUTF8(), "first");
     EXPECT_STREQ(kids[1]->name.GetUTF8(), "second");
@@ -215,7 +217,7 @@ TEST(PackedShapes, EveryFieldAndNestedSubShapesComeBackInOrder) {
 
 TEST(PackedShapes, TheHandleFormsAgreeWithTheBytesAndCallBackOnTopLevelShapes) {
     ShapeList list;
-    shape* outer = list.Add(MakeShape(2, "a"));
+    Picture::shape* outer = list.Add(MakeShape(2, "a"));
     AddChild(outer, MakeShape(1, "child"));
     list.Add(MakeShape(1, "b"));
     Handle h = Shapes::pack_shapes(outer, 2);
@@ -226,7 +228,7 @@ TEST(PackedShapes, TheHandleFormsAgreeWithTheBytesAndCallBackOnTopLevelShapes) {
     ShapeList back;
     std::vector<std::string> seen;
     ASSERT_TRUE(Shapes::unpack_shapes(
-        h, &back.head, [](void* c, cruiser* item) { static_cast<std::vector<std::string>*>(c)->push_back(item->name.GetUTF8()); },
+        h, &back.head, [](void* c, Picture::cruiser* item) { static_cast<std::vector<std::string>*>(c)->push_back(item->name.GetUTF8()); },
         &seen));
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"})) << "sub-shapes are not passed on";
     DisposeHandle(h);
@@ -234,7 +236,7 @@ TEST(PackedShapes, TheHandleFormsAgreeWithTheBytesAndCallBackOnTopLevelShapes) {
 
 TEST(PackedShapes, ColourTopBytesAndSelectedValuesAreNormalisedOnReading) {
     ShapeList list;
-    shape* s = list.Add(MakeShape(1));
+    Picture::shape* s = list.Add(MakeShape(1));
     s->fill_color = 0xFF123456;
     s->stroke_color = 0x80ABCDEF;
     Bytes b = Shapes::pack_shapes_bytes(s, 1);
@@ -262,7 +264,7 @@ TEST(PackedShapes, EmptyAndNegativeListCountsAddNothing) {
 
 TEST(PackedShapes, DamagedBlobsAreRefusedAndKeepWhatWasReadBefore) {
     ShapeList list;
-    shape* a = list.Add(MakeShape(2, "a", "note"));
+    Picture::shape* a = list.Add(MakeShape(2, "a", "note"));
     AddChild(a, MakeShape(1, "child"));
     list.Add(MakeShape(3, "b", "xyz"));
     const Bytes good = Shapes::pack_shapes_bytes(a, 2);
@@ -311,10 +313,10 @@ TEST(PackedShapes, DamagedBlobsAreRefusedAndKeepWhatWasReadBefore) {
 
 TEST(PackedShapes, SubShapesNestedPastTheLimitAreRefused) {
     ShapeList list;
-    shape* top = list.Add(MakeShape(0, "top"));
-    shape* at = top;
+    Picture::shape* top = list.Add(MakeShape(0, "top"));
+    Picture::shape* at = top;
     for (int i = 0; i < Shapes::kShapeNestingMost + 2; ++i) {
-        shape* c = MakeShape(0, "n");
+        Picture::shape* c = MakeShape(0, "n");
         AddChild(at, c);
         at = c;
     }
@@ -334,9 +336,9 @@ namespace {
 TEST(PackedShapes, LargeBlobsReadAndWriteBackWhole) {
     for (int shapesInBlob : {1, 3, 12}) {
         ShapeList list;
-        shape* first = nullptr;
+        Picture::shape* first = nullptr;
         for (int i = 0; i < shapesInBlob; ++i) {
-            shape* s = list.Add(MakeShape(32767, "big"));
+            Picture::shape* s = list.Add(MakeShape(32767, "big"));
             if (first == nullptr) first = s;
         }
         const Bytes b = Shapes::pack_shapes_bytes(first, int16_t(shapesInBlob));

@@ -23,6 +23,9 @@
 #include "script/vocabulary.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace point_editing_cases {
@@ -33,7 +36,7 @@ using Zantiq::Orvella::Document::EditArea;
 
 constexpr int32_t kOne = 0x10000;
 
-CFixedPoint2 P(double x, double y) { return CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
+Utility::CFixedPoint2 P(double x, double y) { return Utility::CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
 
 class PointEditing : public ::testing::Test {
 protected:
@@ -42,11 +45,11 @@ protected:
         script_sessions().session_storage_type = 0;
         ASSERT_TRUE(initialize_scripts());
         Shapes::attach_shape_point_scripts(true);
-        document = new canvas(false);
+        document = new Picture::canvas(false);
         document->document_canvas = true;
         document->width = 200;
         document->height = 200;
-        canvas::SetCanvasMainBuffer(document);
+        Picture::canvas::SetCanvasMainBuffer(document);
         area = new EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *document, nullptr);
         EditArea::SetCurrent(area);
     }
@@ -54,15 +57,15 @@ protected:
         EditArea::SetCurrent(nullptr);
         delete area;
         document->dispose_undo_redo();
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         document->Dispose();
         Shapes::attach_shape_point_scripts(false);
         kill_all_sessions();
         terminate_script_tables();
     }
-    shape* AddPolygon(std::initializer_list<std::pair<double, double>> corners, bool closed) {
-        shape* s = shape_tests::StraightPolygon(corners, closed, [](control_point&, int) {});
-        s->kind = kCruiserShape;
+    Picture::shape* AddPolygon(std::initializer_list<std::pair<double, double>> corners, bool closed) {
+        Picture::shape* s = shape_tests::StraightPolygon(corners, closed, [](control_point&, int) {});
+        s->kind = Picture::kCruiserShape;
         Shapes::shape_bounds(s);
         append_cruiser(&document->children, s);
         return s;
@@ -83,7 +86,7 @@ protected:
         session_dispose(c);
         return token;
     }
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
     EditArea* area = nullptr;
 };
 
@@ -99,7 +102,7 @@ struct RecordedToken {
 TEST_F(PointEditing, EachRecorderWritesOneTokenOfItsExactLength) {
     static const int32_t kMatrix[4] = {0x40000000, 0, 0, 0x40000000};
     const RecordedToken cases[] = {
-        {"control_point_move", [] { Shapes::rec_control_point_move(CFixedVector2(kOne, -kOne)); }, 196, 16},
+        {"control_point_move", [] { Shapes::rec_control_point_move(Utility::CFixedVector2(kOne, -kOne)); }, 196, 16},
         {"join", [] { Shapes::rec_join(); }, 201, 8},
         {"make_compound_path", [] { Shapes::rec_make_compound(); }, 173, 8},
         {"release_compound_paths", [] { Shapes::rec_release_compound(); }, 174, 8},
@@ -108,7 +111,7 @@ TEST_F(PointEditing, EachRecorderWritesOneTokenOfItsExactLength) {
         {"average_points", [] { Shapes::rec_average(true, false); }, 206, 12},
         {"pen_point", [] { Shapes::rec_shape_dig(P(1, 2), P(3, 4)); }, 189, 24},
         {"control_point_wing_change",
-         [] { Shapes::rec_wing_change("0;2.3", true, false, CFixedVector2(kOne, 0)); }, 191, 22 + 6},
+         [] { Shapes::rec_wing_change("0;2.3", true, false, Utility::CFixedVector2(kOne, 0)); }, 191, 22 + 6},
         {"delete_back", [] { Shapes::rec_delete_back(); }, 192, 8},
         {"adjust_shape_handles", [] { Shapes::rec_adjust_shape_handles(true, true, 2 * kOne, kOne, P(5, 5)); }, 203, 28},
         {"rotate_shapes", [] { Shapes::rec_shape_rots(kMatrix, P(1, 1)); }, 204, 32},
@@ -145,7 +148,7 @@ TEST_F(PointEditing, NothingIsRecordedWhileRecordingIsSuspendedOrAWingHasNoPath)
     const bool previous = temp_suspend_broadcasting();
     Shapes::rec_join();
     temp_resume_broadcasting(previous);
-    Shapes::rec_wing_change("", false, false, CFixedVector2(0, 0));
+    Shapes::rec_wing_change("", false, false, Utility::CFixedVector2(0, 0));
     EXPECT_EQ(channel.text(), "");
 }
 
@@ -199,7 +202,7 @@ TEST_F(PointEditing, ScriptLinesReadWriteAndRefuse) {
 
 // Recorded, written as text, read back and played: the same token again.
 TEST_F(PointEditing, ACurveMoveRoundTripsThroughTextAndPlaysBack) {
-    shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
+    Picture::shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
     std::string text;
     {
         orvella_test::RecordingChannel channel;
@@ -224,7 +227,7 @@ TEST_F(PointEditing, ACurveMoveRoundTripsThroughTextAndPlaysBack) {
 TEST_F(PointEditing, ACurveMoveWithoutAnEditAreaPlaysInTheStandInAndWithoutADocumentFails) {
     for (const bool withDocument : {true, false}) {
         SCOPED_TRACE(withDocument);
-        shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
+        Picture::shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
         std::vector<unsigned char> bytes;
         {
             orvella_test::RecordingChannel channel;
@@ -232,20 +235,20 @@ TEST_F(PointEditing, ACurveMoveWithoutAnEditAreaPlaysInTheStandInAndWithoutADocu
             bytes = channel.bytes();
         }
         EditArea::SetCurrent(nullptr);
-        if (!withDocument) canvas::SetCanvasMainBuffer(nullptr);
+        if (!withDocument) Picture::canvas::SetCanvasMainBuffer(nullptr);
         orvella_test::RecordingChannel replayed;
         EXPECT_EQ(PlayFirst(bytes, Shapes::proc_curve_move), withDocument);
         EXPECT_EQ(Records(s)[0].point, withDocument ? P(10, 14) : P(10, 10));
         EXPECT_EQ(replayed.text(), withDocument ? "curve_move fromx 30.00000 fromy 10.00000 tox 30.00000 toy 14.00000\n" : "");
         EXPECT_EQ(EditArea::GetCurrent(), nullptr) << "the stand-in is gone";
-        canvas::SetCanvasMainBuffer(document);
+        Picture::canvas::SetCanvasMainBuffer(document);
         EditArea::SetCurrent(area);
     }
 }
 
 TEST_F(PointEditing, ACurveMoveThatMissesOrHitsAnAnchorChangesAndRecordsNothing) {
-    shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
-    for (CFixedPoint2 from : {P(100, 100), P(10, 10)}) {
+    Picture::shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
+    for (Utility::CFixedPoint2 from : {P(100, 100), P(10, 10)}) {
         orvella_test::RecordingChannel replayed;
         EXPECT_EQ(Shapes::curve_move_between(from, P(120, 120)), Shapes::curve_move_result::kNothingHit);
         EXPECT_EQ(replayed.text(), "");
@@ -254,9 +257,9 @@ TEST_F(PointEditing, ACurveMoveThatMissesOrHitsAnAnchorChangesAndRecordsNothing)
 }
 
 TEST_F(PointEditing, TheSelectionScanSelectsOnlyLayersWithSelectedPoints) {
-    shape* a = AddPolygon({{10, 10}, {20, 10}, {20, 20}}, true);
-    shape* b = AddPolygon({{60, 60}, {70, 60}, {70, 70}}, true);
-    auto* image = new layer;
+    Picture::shape* a = AddPolygon({{10, 10}, {20, 10}, {20, 20}}, true);
+    Picture::shape* b = AddPolygon({{60, 60}, {70, 60}, {70, 70}}, true);
+    auto* image = new Picture::layer;
     image->selected = true;
     append_cruiser(&document->children, image);
     b->selected = true;
@@ -285,7 +288,7 @@ TEST_F(PointEditing, HotSpotsAreStrictlyWithinFiveWindowPixels) {
 }
 
 TEST_F(PointEditing, AnchorsBeatWingsAndHiddenOrLockedShapesAreNeverHit) {
-    shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
+    Picture::shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
     // A wing of record 0 shown right on anchor 1's spot: the anchor wins.
     Records(s)[0].wing = P(49, 10);
     Records(s)[0].flags |= Shapes::kPointWingsShown;
@@ -301,9 +304,9 @@ TEST_F(PointEditing, AnchorsBeatWingsAndHiddenOrLockedShapesAreNeverHit) {
     EXPECT_EQ(Shapes::point_selection().scp_index, 1);
     EXPECT_TRUE(Shapes::pt_hit_shape(P(30, 10.5), s, area)) << "on the path";
     EXPECT_FALSE(Shapes::pt_hit_shape(P(40, 20), s, area)) << "inside, away from the path";
-    s->flags |= kCruiserHasFill;
+    s->flags |= Picture::kCruiserHasFill;
     EXPECT_EQ(Shapes::rt_pick_inside_shape(document, P(45, 20)), s);
-    for (uint32_t bit : {uint32_t(kCruiserHidden), uint32_t(kCruiserLocked)}) {
+    for (uint32_t bit : {uint32_t(Picture::kCruiserHidden), uint32_t(Picture::kCruiserLocked)}) {
         s->flags |= bit;
         EXPECT_FALSE(Shapes::vpi_search(document, P(50, 10), true));
         EXPECT_FALSE(Shapes::search_control_points(area, document));
@@ -314,7 +317,7 @@ TEST_F(PointEditing, AnchorsBeatWingsAndHiddenOrLockedShapesAreNeverHit) {
 }
 
 TEST_F(PointEditing, AMarqueeSelectsAnchorsInsideAndShowsTheWingsOfSegmentsItCrosses) {
-    shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}, {10, 50}}, true);
+    Picture::shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}, {10, 50}}, true);
     Shapes::fixed_bounds over_anchor;
     over_anchor.Add(P(45, 5));
     over_anchor.Add(P(55, 15));
@@ -344,7 +347,7 @@ TEST_F(PointEditing, AMarqueeSelectsAnchorsInsideAndShowsTheWingsOfSegmentsItCro
 }
 
 TEST_F(PointEditing, ScansCountFiveAtMostAndSelectAllHidesWings) {
-    shape* s = AddPolygon({{10, 10}, {20, 10}, {30, 10}, {30, 20}, {20, 20}, {10, 20}}, true);
+    Picture::shape* s = AddPolygon({{10, 10}, {20, 10}, {30, 10}, {30, 20}, {20, 20}, {10, 20}}, true);
     Records(s)[2].flags |= Shapes::kPointWingsShown;
     Shapes::select_all_control_points();
     EXPECT_TRUE(Shapes::all_points_selected(s));
@@ -367,36 +370,36 @@ TEST_F(PointEditing, ScansCountFiveAtMostAndSelectAllHidesWings) {
 
 // ---- curve moves
 
-CFixedPoint2 BezierAt(const CFixedPoint2 p[4], double t) {
+Utility::CFixedPoint2 BezierAt(const Utility::CFixedPoint2 p[4], double t) {
     const double u = 1 - t;
     const double w[4] = {u * u * u, 3 * t * u * u, 3 * t * t * u, t * t * t};
     double x = 0, y = 0;
     for (int k = 0; k < 4; ++k) x += w[k] * p[k].x, y += w[k] * p[k].y;
-    return CFixedPoint2(int32_t(x), int32_t(y));
+    return Utility::CFixedPoint2(int32_t(x), int32_t(y));
 }
 
 TEST(CurveMove, TheGrabbedPointFollowsTheDrag) {
     struct Case {
         const char* what;
-        CFixedPoint2 p[4];
+        Utility::CFixedPoint2 p[4];
         double t;
-        CFixedVector2 delta;
+        Utility::CFixedVector2 delta;
     };
     const Case cases[] = {
-        {"two wings", {P(0, 0), P(10, 20), P(40, 20), P(50, 0)}, 0.5, CFixedVector2(0, 5 * kOne)},
-        {"skewed grab", {P(0, 0), P(10, 30), P(30, 40), P(50, 0)}, 0.3, CFixedVector2(2 * kOne, 3 * kOne)},
+        {"two wings", {P(0, 0), P(10, 20), P(40, 20), P(50, 0)}, 0.5, Utility::CFixedVector2(0, 5 * kOne)},
+        {"skewed grab", {P(0, 0), P(10, 30), P(30, 40), P(50, 0)}, 0.3, Utility::CFixedVector2(2 * kOne, 3 * kOne)},
     };
     for (const Case& c : cases) {
-        CFixedPoint2 c1, c2;
+        Utility::CFixedPoint2 c1, c2;
         ASSERT_TRUE(Shapes::move_curve(c.p[0], c.p[1], c.p[2], c.p[3], int32_t(c.t * kOne), c.delta, &c1, &c2)) << c.what;
-        const CFixedPoint2 moved[4] = {c.p[0], c1, c2, c.p[3]};
-        const CFixedPoint2 before = BezierAt(c.p, c.t), after = BezierAt(moved, c.t);
+        const Utility::CFixedPoint2 moved[4] = {c.p[0], c1, c2, c.p[3]};
+        const Utility::CFixedPoint2 before = BezierAt(c.p, c.t), after = BezierAt(moved, c.t);
         EXPECT_NEAR((after.x - before.x) / double(kOne), c.delta.x / double(kOne), 0.05) << c.what;
         EXPECT_NEAR((after.y - before.y) / double(kOne), c.delta.y / double(kOne), 0.05) << c.what;
     }
     // Nearly parallel wings only change their lengths.
-    CFixedPoint2 c1, c2;
-    ASSERT_TRUE(Shapes::move_curve(P(0, 0), P(0, 30), P(50, 30), P(50, 0), kOne / 2, CFixedVector2(0, 4 * kOne), &c1, &c2));
+    Utility::CFixedPoint2 c1, c2;
+    ASSERT_TRUE(Shapes::move_curve(P(0, 0), P(0, 30), P(50, 30), P(50, 0), kOne / 2, Utility::CFixedVector2(0, 4 * kOne), &c1, &c2));
     EXPECT_EQ(c1.x, 0);
     EXPECT_EQ(c2.x, 50 * kOne);
     EXPECT_GT(c1.y, 30 * kOne);
@@ -404,22 +407,22 @@ TEST(CurveMove, TheGrabbedPointFollowsTheDrag) {
 }
 
 TEST(CurveMove, ACollapsedWingStaysAndTheOtherKeepsItsDirection) {
-    const CFixedPoint2 p0 = P(0, 0), c2 = P(40, 30), p3 = P(50, 0);
-    const CFixedVector2 delta(0, 3 * kOne);
-    CFixedPoint2 c1, c2_out;
+    const Utility::CFixedPoint2 p0 = P(0, 0), c2 = P(40, 30), p3 = P(50, 0);
+    const Utility::CFixedVector2 delta(0, 3 * kOne);
+    Utility::CFixedPoint2 c1, c2_out;
     ASSERT_TRUE(Shapes::move_curve(p0, p0, c2, p3, kOne / 2, delta, &c1, &c2_out));
     EXPECT_EQ(c1, p0);
     // The moved control lies on the line through the far anchor and the old control.
     const double cross = double(c2.x - p3.x) * (c2_out.y - p3.y) - double(c2.y - p3.y) * (c2_out.x - p3.x);
     EXPECT_NEAR(cross / (double(kOne) * kOne), 0, 0.5);
     // The dragged point reached the target somewhere on the new curve.
-    const CFixedPoint2 original[4] = {p0, p0, c2, p3};
-    const CFixedPoint2 grabbed = BezierAt(original, 0.5);
-    const CFixedPoint2 target(grabbed.x + delta.x, grabbed.y + delta.y);
-    const CFixedPoint2 moved[4] = {p0, p0, c2_out, p3};
+    const Utility::CFixedPoint2 original[4] = {p0, p0, c2, p3};
+    const Utility::CFixedPoint2 grabbed = BezierAt(original, 0.5);
+    const Utility::CFixedPoint2 target(grabbed.x + delta.x, grabbed.y + delta.y);
+    const Utility::CFixedPoint2 moved[4] = {p0, p0, c2_out, p3};
     double nearest = 1e9;
     for (int k = 0; k <= 1000; ++k) {
-        const CFixedPoint2 q = BezierAt(moved, k / 1000.0);
+        const Utility::CFixedPoint2 q = BezierAt(moved, k / 1000.0);
         nearest = std::min(nearest, std::hypot(double(q.x - target.x), double(q.y - target.y)) / kOne);
     }
     EXPECT_LT(nearest, 0.1);
@@ -428,25 +431,25 @@ TEST(CurveMove, ACollapsedWingStaysAndTheOtherKeepsItsDirection) {
 }
 
 TEST_F(PointEditing, ACurvedSegmentDragIsOneUndoStep) {
-    shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
+    Picture::shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
     Records(s)[0].wing = P(20, 0);
     Records(s)[0].handle = P(40, 0);
     Records(s)[3] = Records(s)[0];
     Shapes::shape_bounds(s);
     const std::vector<control_point> before(Records(s), Records(s) + 4);
-    const CFixedPoint2 segment[4] = {P(10, 10), P(20, 0), P(40, 0), P(50, 10)};
-    const CFixedPoint2 on_curve = BezierAt(segment, 0.5);
-    ASSERT_EQ(Shapes::curve_move_between(on_curve, CFixedPoint2(on_curve.x, on_curve.y - 4 * kOne)),
+    const Utility::CFixedPoint2 segment[4] = {P(10, 10), P(20, 0), P(40, 0), P(50, 10)};
+    const Utility::CFixedPoint2 on_curve = BezierAt(segment, 0.5);
+    ASSERT_EQ(Shapes::curve_move_between(on_curve, Utility::CFixedPoint2(on_curve.x, on_curve.y - 4 * kOne)),
               Shapes::curve_move_result::kMoved);
     EXPECT_NE(Records(s)[0].wing, before[0].wing);
     EXPECT_EQ(Records(s)[0].point, before[0].point) << "the anchors stay";
     EXPECT_NE(Records(s)[0].flags & Shapes::kPointWingsShown, 0u);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(std::memcmp(before.data(), Records(s), 4 * sizeof(control_point)), 0);
 }
 
 TEST_F(PointEditing, DeletingTheLastPenPointWithUndo) {
-    shape* s = AddPolygon({{10, 10}, {30, 10}, {30, 30}}, false);
+    Picture::shape* s = AddPolygon({{10, 10}, {30, 10}, {30, 30}}, false);
     EXPECT_FALSE(Shapes::delete_last_shapes_point(area)) << "nothing selected";
     Records(s)[1].flags |= Shapes::kPointSelected;
     EXPECT_FALSE(Shapes::delete_last_shapes_point(area)) << "an inner anchor";
@@ -462,7 +465,7 @@ TEST_F(PointEditing, DeletingTheLastPenPointWithUndo) {
     EXPECT_NE(Records(s)[1].flags & Shapes::kPointSelected, 0u) << "the new last anchor is selected";
     EXPECT_EQ(Records(s)[1].SegmentKind(), 0u);
     EXPECT_EQ(std::memcmp(&Records(s)[2], &Records(s)[0], sizeof(control_point)), 0);
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(s->point_count, 3);
     EXPECT_EQ(std::memcmp(before.data(), Records(s), 3 * sizeof(control_point)), 0);
 
@@ -477,7 +480,7 @@ TEST_F(PointEditing, DeletingTheLastPenPointWithUndo) {
 
 // The undo entry owns the removed layer (the layers model links it back on undo).
 TEST_F(PointEditing, DeletingTheOnlyAnchorRemovesTheShape) {
-    shape* s = AddPolygon({{10, 10}}, false);
+    Picture::shape* s = AddPolygon({{10, 10}}, false);
     Records(s)[0].flags |= Shapes::kPointSelected;
     orvella_test::RecordingChannel channel;
     ASSERT_TRUE(Shapes::delete_last_shapes_point(area));

@@ -19,16 +19,16 @@ namespace shape_tests {
 // record's handles on its chord); `closed` repeats the first point as the
 // closing record. `mark(record, index)` may add to each point's record.
 template <class Mark>
-shape* StraightPolygon(std::initializer_list<std::pair<double, double>> corners, bool closed, Mark mark) {
+Zantiq::Orvella::Picture::shape* StraightPolygon(std::initializer_list<std::pair<double, double>> corners, bool closed, Mark mark) {
     using Zantiq::Orvella::Shapes::control_point;
-    auto* s = new shape;
+    auto* s = new Zantiq::Orvella::Picture::shape;
     const int n = int(corners.size());
     s->point_count = int16_t(n);
     s->points = NewHandleClear(Size((n + 1) * sizeof(control_point)));
     auto* r = reinterpret_cast<control_point*>(*s->points);
     int i = 0;
     for (auto [x, y] : corners) {
-        r[i].point = CFixedPoint2(int32_t(x * 0x10000), int32_t(y * 0x10000));
+        r[i].point = Zantiq::Orvella::Utility::CFixedPoint2(int32_t(x * 0x10000), int32_t(y * 0x10000));
         r[i].flags = Zantiq::Orvella::Shapes::kPointSegmentCubic | Zantiq::Orvella::Shapes::kPointCorner;
         mark(r[i], i);
         ++i;
@@ -49,14 +49,14 @@ shape* StraightPolygon(std::initializer_list<std::pair<double, double>> corners,
 }
 
 // The shapes among a canvas's top-level layers, first to last.
-inline std::vector<shape*> LayerShapes(canvas* c) {
-    std::vector<shape*> out;
+inline std::vector<Zantiq::Orvella::Picture::shape*> LayerShapes(Zantiq::Orvella::Picture::canvas* c) {
+    std::vector<Zantiq::Orvella::Picture::shape*> out;
     for (Zantiq::Orvella::Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
+        if (auto* s = dynamic_cast<Zantiq::Orvella::Picture::shape*>(Zantiq::Orvella::Picture::cruiser::FromLink(q))) out.push_back(s);
     return out;
 }
 
-inline Zantiq::Orvella::Shapes::control_point* Records(shape* s) {
+inline Zantiq::Orvella::Shapes::control_point* Records(Zantiq::Orvella::Picture::shape* s) {
     return reinterpret_cast<Zantiq::Orvella::Shapes::control_point*>(*s->points);
 }
 

@@ -21,6 +21,8 @@
 #include "support/alert_recorder.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -28,11 +30,11 @@ namespace Shapes = Zantiq::Orvella::Shapes;
 namespace selection_path_scripts_cases {
 
 struct DocumentHost : Zantiq::Orvella::Script::IPlaybackHost {
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    Picture::canvas* ActiveDocument() override { return Picture::canvas::GetCanvasMainBuffer(); }
 };
 
-struct CurrentLayerModel : ILayersModel {
-    void set_floating_picture(canvas* c, cruiser* item, bool, bool) override { c->set_selected_cruiser(item); }
+struct CurrentLayerModel : Picture::ILayersModel {
+    void set_floating_picture(Picture::canvas* c, Picture::cruiser* item, bool, bool) override { c->set_selected_cruiser(item); }
 };
 
 std::string Lines(const char* first, const std::vector<std::string>& data) {
@@ -50,10 +52,10 @@ protected:
         ASSERT_TRUE(initialize_scripts());
         Shapes::attach_selection_path_scripts(true);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
-        Registered<ILayersModel>::set(&model);
+        Registered<Picture::ILayersModel>::set(&model);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-        doc = new canvas(false);
-        canvas::SetCanvasMainBuffer(doc);
+        doc = new Picture::canvas(false);
+        Picture::canvas::SetCanvasMainBuffer(doc);
         for (int i = 0; i < 3; ++i) {
             shapes[i] = shape_tests::StraightPolygon({{0, 0}, {4, 0}, {4, 4}}, true,
                                                       [](Shapes::control_point&, int) {});
@@ -61,15 +63,15 @@ protected:
         }
     }
     void TearDown() override {
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         while (!emptyqueue(&doc->children)) {
-            cruiser* item = cruiser::FromLink(doc->children.next);
+            Picture::cruiser* item = Picture::cruiser::FromLink(doc->children.next);
             Utility::remqueue(&item->link);
             dispose_cruiser(item);
         }
         doc->Dispose();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        Registered<ILayersModel>::set(nullptr);
+        Registered<Picture::ILayersModel>::set(nullptr);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         Shapes::attach_selection_path_scripts(false);
         kill_all_sessions();
@@ -98,8 +100,8 @@ protected:
     orvella_test::RecordingAlertPresenter alerts;
     DocumentHost host;
     CurrentLayerModel model;
-    canvas* doc = nullptr;
-    shape* shapes[3] = {};
+    Picture::canvas* doc = nullptr;
+    Picture::shape* shapes[3] = {};
 };
 
 TEST_F(SelectionPathLines, TextFormsReadAndWriteBack) {
@@ -186,14 +188,14 @@ TEST_F(SelectionPathLines, RecordersWriteTheCurrentSelection) {
                                       Lines("item_selection_path all_cpts size 6", {"(2#)~~"}) +
                                       Lines("item_selection_path size 6", {"(2#)~~"}));
     }
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     {
         orvella_test::RecordingChannel channel;
         Shapes::rec_full_selection_path();
         Shapes::rec_item_selection_path(false);
         EXPECT_EQ(channel.text(), "");
     }
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas::SetCanvasMainBuffer(doc);
 }
 
 TEST_F(SelectionPathLines, PlaybackSelectsAndRecordsTheLineAgain) {

@@ -16,6 +16,8 @@
 #include "polygon_fixture.h"
 #include "support/alert_recorder.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -28,11 +30,11 @@ using Shapes::kPointWingsShown;
 constexpr uint32_t kBoth = kPointSelected | kPointWingsShown;
 
 // The current layer as the layers model keeps it.
-struct CurrentLayerModel : ILayersModel {
-    void set_floating_picture(canvas* c, cruiser* item, bool, bool) override { c->set_selected_cruiser(item); }
+struct CurrentLayerModel : Picture::ILayersModel {
+    void set_floating_picture(Picture::canvas* c, Picture::cruiser* item, bool, bool) override { c->set_selected_cruiser(item); }
 };
 
-shape* Polygon(int points) {
+Picture::shape* Polygon(int points) {
     switch (points) {
     case 2: return shape_tests::StraightPolygon({{0, 0}, {4, 0}}, false, [](control_point&, int) {});
     case 3: return shape_tests::StraightPolygon({{0, 0}, {4, 0}, {4, 4}}, true, [](control_point&, int) {});
@@ -42,8 +44,8 @@ shape* Polygon(int points) {
 
 void DisposeMembers(Utility::queue* head) {
     while (!emptyqueue(head)) {
-        cruiser* item = cruiser::FromLink(head->next);
-        if (item->kind != kCruiserShape) DisposeMembers(&static_cast<cruiser_group*>(item)->children);
+        Picture::cruiser* item = Picture::cruiser::FromLink(head->next);
+        if (item->kind != Picture::kCruiserShape) DisposeMembers(&static_cast<Picture::cruiser_group*>(item)->children);
         Utility::remqueue(&item->link);
         dispose_cruiser(item);
     }
@@ -59,69 +61,69 @@ void DisposeMembers(Utility::queue* head) {
 class SelectionPaths : public ::testing::Test {
 public: // the cases' lambdas select through the fixture
     void SetUp() override {
-        doc = new canvas(false);
-        canvas::SetCanvasMainBuffer(doc);
-        Registered<ILayersModel>::set(&model);
+        doc = new Picture::canvas(false);
+        Picture::canvas::SetCanvasMainBuffer(doc);
+        Registered<Picture::ILayersModel>::set(&model);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-        image = Add(doc, new layer);
-        outer = Add(doc, new cruiser_group);
-        outer->kind = kCruiserGroup;
+        image = Add(doc, new Picture::layer);
+        outer = Add(doc, new Picture::cruiser_group);
+        outer->kind = Picture::kCruiserGroup;
         outer->is_open = true;
         a = Add(outer, Polygon(4));
-        inner = Add(outer, new cruiser_group);
-        inner->kind = kCruiserGroup;
+        inner = Add(outer, new Picture::cruiser_group);
+        inner->kind = Picture::kCruiserGroup;
         b = Add(inner, Polygon(3));
         b0 = Sub(b, Polygon(3));
         b1 = Sub(b, Polygon(3));
         b1a = Sub(b1, Polygon(2));
-        plugin = Add(outer, new cruiser_plugin);
-        plugin->kind = kCruiserPlugin;
+        plugin = Add(outer, new Picture::cruiser_plugin);
+        plugin->kind = Picture::kCruiserPlugin;
         c = Add(doc, Polygon(4));
-        holder = Add(doc, new layer);
+        holder = Add(doc, new Picture::layer);
         d = Add(holder, Polygon(3));
     }
     void TearDown() override {
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        Registered<ILayersModel>::set(nullptr);
-        canvas::SetCanvasMainBuffer(nullptr);
+        Registered<Picture::ILayersModel>::set(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         DisposeMembers(&doc->children);
         doc->Dispose();
     }
     template <class T>
-    T* Add(cruiser_group* parent, T* item) {
+    T* Add(Picture::cruiser_group* parent, T* item) {
         append_cruiser(&parent->children, item);
         return item;
     }
-    shape* Sub(shape* parent, shape* sub) {
+    Picture::shape* Sub(Picture::shape* parent, Picture::shape* sub) {
         append_cruiser(&parent->children, sub);
         return sub;
     }
-    static void Mark(shape* s, int point, uint32_t bits) { shape_tests::Records(s)[point].flags |= bits; }
+    static void Mark(Picture::shape* s, int point, uint32_t bits) { shape_tests::Records(s)[point].flags |= bits; }
 
-    std::vector<cruiser*> Items() const {
+    std::vector<Picture::cruiser*> Items() const {
         return {image, outer, a, inner, b, b0, b1, b1a, plugin, c, holder, d};
     }
-    std::vector<shape*> Shapes() const { return {a, b, b0, b1, b1a, c, d}; }
+    std::vector<Picture::shape*> Shapes() const { return {a, b, b0, b1, b1a, c, d}; }
 
     // Every item's selection, every shape's point codes and the current layer.
     std::string Snapshot() const {
         std::string s;
-        for (cruiser* item : Items()) s += item->selected ? '1' : '0';
-        for (shape* sh : Shapes()) {
+        for (Picture::cruiser* item : Items()) s += item->selected ? '1' : '0';
+        for (Picture::shape* sh : Shapes()) {
             s += ' ';
             for (int i = 0; i < sh->point_count; ++i) {
                 const uint32_t f = shape_tests::Records(sh)[i].flags;
                 s += char('0' + ((f & kPointSelected) ? 1 : 0) + ((f & kPointWingsShown) ? 2 : 0));
             }
         }
-        const std::vector<cruiser*> items = Items();
+        const std::vector<Picture::cruiser*> items = Items();
         for (size_t i = 0; i < items.size(); ++i)
             if (doc->selected_cruiser == items[i]) s += " current " + std::to_string(i);
         return s;
     }
     void ClearAll() {
-        for (cruiser* item : Items()) item->selected = false;
-        for (shape* sh : Shapes())
+        for (Picture::cruiser* item : Items()) item->selected = false;
+        for (Picture::shape* sh : Shapes())
             for (int i = 0; i <= sh->point_count; ++i) shape_tests::Records(sh)[i].flags &= ~kBoth;
         doc->set_selected_cruiser(nullptr);
     }
@@ -133,13 +135,13 @@ public: // the cases' lambdas select through the fixture
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
     CurrentLayerModel model;
-    canvas* doc = nullptr;
-    layer* image = nullptr;
-    cruiser_group* outer = nullptr;
-    cruiser_group* inner = nullptr;
-    cruiser_plugin* plugin = nullptr;
-    layer* holder = nullptr;
-    shape *a = nullptr, *b = nullptr, *b0 = nullptr, *b1 = nullptr, *b1a = nullptr, *c = nullptr, *d = nullptr;
+    Picture::canvas* doc = nullptr;
+    Picture::layer* image = nullptr;
+    Picture::cruiser_group* outer = nullptr;
+    Picture::cruiser_group* inner = nullptr;
+    Picture::cruiser_plugin* plugin = nullptr;
+    Picture::layer* holder = nullptr;
+    Picture::shape *a = nullptr, *b = nullptr, *b0 = nullptr, *b1 = nullptr, *b1a = nullptr, *c = nullptr, *d = nullptr;
 };
 
 TEST_F(SelectionPaths, FullPathIsWrittenAndReadBackToTheSameSelection) {
@@ -306,7 +308,7 @@ TEST_F(SelectionPaths, SpecificPathNamesOneItemAndReadsBackToIt) {
         {"a shape two groups down", {T::kItem, nullptr}, "(1*(1*(0)))~"},
         {"a shape inside an image layer", {T::kItem, nullptr}, "(3*(0))~"},
     };
-    cruiser* items[] = {doc, nullptr, image, outer, b, d};
+    Picture::cruiser* items[] = {doc, nullptr, image, outer, b, d};
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& k = cases[i];
         SCOPED_TRACE(k.what);
@@ -321,14 +323,14 @@ TEST_F(SelectionPaths, SpecificPathNamesOneItemAndReadsBackToIt) {
     }
     // A sub-shape cannot be named; neither can an item of another document.
     EXPECT_EQ(Shapes::create_specific_selection_path(doc, {T::kItem, b1}), "~~");
-    shape stranger;
+    Picture::shape stranger;
     EXPECT_EQ(Shapes::create_specific_selection_path(doc, {T::kItem, &stranger}), "~~");
     EXPECT_TRUE(alerts.shown.empty());
 }
 
 TEST_F(SelectionPaths, ControlPointPathNamesAShapeAtAnyDepth) {
     struct Case {
-        shape* s;
+        Picture::shape* s;
         int16_t index, code;
         const char* text;
     };
@@ -346,14 +348,14 @@ TEST_F(SelectionPaths, ControlPointPathNamesAShapeAtAnyDepth) {
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(*text, k.text);
         EXPECT_EQ(why, Shapes::ControlPointPathRefusal::kNone);
-        shape* found = nullptr;
+        Picture::shape* found = nullptr;
         int16_t index = 0, code = 0;
         ASSERT_TRUE(Shapes::interpret_control_point_path(doc, *text, &found, &index, &code));
         EXPECT_EQ(found, k.s);
         EXPECT_EQ(index, k.index);
         EXPECT_EQ(code, k.code);
     }
-    shape stranger;
+    Picture::shape stranger;
     Shapes::ControlPointPathRefusal why = Shapes::ControlPointPathRefusal::kNone;
     EXPECT_FALSE(Shapes::control_point_path(doc, &stranger, 0, 0, &why).has_value());
     EXPECT_EQ(why, Shapes::ControlPointPathRefusal::kNotInDocument);
@@ -365,16 +367,16 @@ TEST_F(SelectionPaths, ControlPointPathNamesAShapeAtAnyDepth) {
 TEST_F(SelectionPaths, ControlPointPathRefusesNestingDeeperThanItsStack) {
     for (int groups : {255, 256, 300}) {
         SCOPED_TRACE(groups);
-        cruiser_group* parent = doc;
+        Picture::cruiser_group* parent = doc;
         std::string expected;
         for (int level = 0; level < groups; ++level) {
-            auto* g = Add(parent, new cruiser_group);
-            g->kind = kCruiserGroup;
+            auto* g = Add(parent, new Picture::cruiser_group);
+            g->kind = Picture::kCruiserGroup;
             expected += "/" + std::to_string(parent == doc ? 4 : 0);
             parent = g;
         }
-        shape* deep = Add(parent, Polygon(3));
-        shape* after = Add(doc, Polygon(3));
+        Picture::shape* deep = Add(parent, Polygon(3));
+        Picture::shape* after = Add(doc, Polygon(3));
         expected += "/0;1.1";
         expected += expected.size() % 2 ? "~" : "~~";
         Shapes::ControlPointPathRefusal why = Shapes::ControlPointPathRefusal::kNone;
@@ -386,7 +388,7 @@ TEST_F(SelectionPaths, ControlPointPathRefusesNestingDeeperThanItsStack) {
             EXPECT_FALSE(text.has_value());
             EXPECT_EQ(why, Shapes::ControlPointPathRefusal::kTooDeep);
         }
-        shape* found = nullptr;
+        Picture::shape* found = nullptr;
         int16_t index = 0, code = 0;
         EXPECT_TRUE(Shapes::interpret_control_point_path(doc, expected, &found, &index, &code));
         EXPECT_EQ(found, deep);
@@ -394,9 +396,9 @@ TEST_F(SelectionPaths, ControlPointPathRefusesNestingDeeperThanItsStack) {
         EXPECT_EQ(Shapes::control_point_path(doc, after, 0, 1).value_or(""), "/5;0.1~~");
         Utility::remqueue(&after->link);
         dispose_cruiser(after);
-        cruiser* top = cruiser::FromLink(doc->children.prev);
+        Picture::cruiser* top = Picture::cruiser::FromLink(doc->children.prev);
         Utility::remqueue(&top->link);
-        DisposeMembers(&static_cast<cruiser_group*>(top)->children);
+        DisposeMembers(&static_cast<Picture::cruiser_group*>(top)->children);
         dispose_cruiser(top);
     }
 }
@@ -464,7 +466,7 @@ TEST_F(SelectionPaths, MalformedTextsAreRefusedAndChangeNothing) {
                        Shapes::SelectionPathTarget::kNothing;
             break;
         case kPoint: {
-            shape* s = c;
+            Picture::shape* s = c;
             int16_t index = 5, code = 5;
             accepted = Shapes::interpret_control_point_path(doc, k.text, &s, &index, &code);
             EXPECT_EQ(s, nullptr);
@@ -477,7 +479,7 @@ TEST_F(SelectionPaths, MalformedTextsAreRefusedAndChangeNothing) {
         ASSERT_EQ(alerts.shown.size(), 1u);
         EXPECT_EQ(alerts.shown[0], Alert(k.alert));
         EXPECT_EQ(Snapshot(), before);
-        for (shape* s : Shapes()) EXPECT_EQ(s->flags & Shapes::kShapePointsLocked, 0u);
+        for (Picture::shape* s : Shapes()) EXPECT_EQ(s->flags & Shapes::kShapePointsLocked, 0u);
     }
 }
 

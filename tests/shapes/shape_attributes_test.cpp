@@ -23,6 +23,8 @@
 #include "support/test_support.h"
 #include "polygon_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 
@@ -84,7 +86,7 @@ struct Attrs {
                cap_join == o.cap_join && name == o.name;
     }
 };
-Attrs Of(const shape* s) {
+Attrs Of(const Picture::shape* s) {
     return {s->flags,          s->fill_color,     s->stroke_color,   s->stroke_width, s->shape_value,
             s->shape_short,    s->fill_opacity,   s->stroke_opacity, s->cap_join,     s->name.GetUTF8()};
 }
@@ -111,8 +113,8 @@ protected:
         b = Add(inner, Square(5), false);
         c = Add(doc, Square(10), true);
         d = Add(doc, Square(20), false);
-        for (shape* s : {a, b, c, d}) {
-            s->flags |= kCruiserHasFill;
+        for (Picture::shape* s : {a, b, c, d}) {
+            s->flags |= Picture::kCruiserHasFill;
             s->fill_color = 0x112233;
             s->stroke_color = 0x445566;
             s->stroke_width = 2 * kOne;
@@ -135,31 +137,31 @@ protected:
         LayerTokens::TearDown();
     }
     template <class T>
-    T* Add(cruiser_group* parent, T* item, bool selected) {
+    T* Add(Picture::cruiser_group* parent, T* item, bool selected) {
         item->selected = selected;
         append_cruiser(&parent->children, item);
         return item;
     }
-    cruiser_group* Group(cruiser_group* parent, bool selected) {
-        auto* g = new cruiser_group;
-        g->kind = kCruiserGroup;
+    Picture::cruiser_group* Group(Picture::cruiser_group* parent, bool selected) {
+        auto* g = new Picture::cruiser_group;
+        g->kind = Picture::kCruiserGroup;
         return Add(parent, g, selected);
     }
-    static shape* Square(double at) {
-        shape* s = shape_tests::StraightPolygon({{at, at}, {at + 4, at}, {at + 4, at + 4}, {at, at + 4}}, true,
+    static Picture::shape* Square(double at) {
+        Picture::shape* s = shape_tests::StraightPolygon({{at, at}, {at + 4, at}, {at + 4, at + 4}, {at, at + 4}}, true,
                                                 [](Shapes::control_point&, int) {});
-        s->kind = kCruiserShape;
+        s->kind = Picture::kCruiserShape;
         Shapes::shape_bounds(s);
         return s;
     }
 
     TestHost host;
     unsigned char record[Shapes::kShapePrefsBytes] = {};
-    canvas* doc = nullptr;
-    cruiser_group* group = nullptr;
-    cruiser_group* inner = nullptr;
-    layer* pixels = nullptr;
-    shape *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+    Picture::canvas* doc = nullptr;
+    Picture::cruiser_group* group = nullptr;
+    Picture::cruiser_group* inner = nullptr;
+    Picture::layer* pixels = nullptr;
+    Picture::shape *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
 };
 
 TEST_F(ShapeAttributesTest, EachProcedureChangesTheSelectedShapesInGroupsOnly) {
@@ -167,60 +169,60 @@ TEST_F(ShapeAttributesTest, EachProcedureChangesTheSelectedShapesInGroupsOnly) {
         const char* what;
         std::function<void(Shapes::current_shape_attributes&)> set;
         Shapes::layer_proc proc;
-        std::function<bool(const shape&)> changed;
+        std::function<bool(const Picture::shape&)> changed;
     };
     const Case cases[] = {
         {"stroke on", [](auto& v) { v.has_stroke = true; }, Shapes::set_has_stroke_proc,
-         [](const shape& s) { return (s.flags & kCruiserHasStroke) != 0; }},
+         [](const Picture::shape& s) { return (s.flags & Picture::kCruiserHasStroke) != 0; }},
         {"fill off", [](auto& v) { v.has_fill = false; }, Shapes::set_has_fill_proc,
-         [](const shape& s) { return (s.flags & kCruiserHasFill) == 0; }},
+         [](const Picture::shape& s) { return (s.flags & Picture::kCruiserHasFill) == 0; }},
         {"even-odd", [](auto& v) { v.even_odd_fill = true; }, Shapes::set_even_odd_fill_proc,
-         [](const shape& s) { return (s.flags & Shapes::kShapePathEvenOdd) != 0; }},
+         [](const Picture::shape& s) { return (s.flags & Shapes::kShapePathEvenOdd) != 0; }},
         {"cap keeps the join", [](auto& v) { v.cap = 2; }, Shapes::set_cap_proc,
-         [](const shape& s) { return s.cap_join == 0x22; }},
+         [](const Picture::shape& s) { return s.cap_join == 0x22; }},
         {"join keeps the cap, low four bits", [](auto& v) { v.join = 0x13; }, Shapes::set_join_proc,
-         [](const shape& s) { return s.cap_join == 0x31; }},
+         [](const Picture::shape& s) { return s.cap_join == 0x31; }},
         {"stroke colour", [](auto& v) { v.stroke = 0xABCDEF; }, Shapes::set_stroke_proc,
-         [](const shape& s) { return s.stroke_color == 0xABCDEF; }},
+         [](const Picture::shape& s) { return s.stroke_color == 0xABCDEF; }},
         {"fill colour", [](auto& v) { v.fill = 0x010203; }, Shapes::set_fill_proc,
-         [](const shape& s) { return s.fill_color == 0x010203; }},
+         [](const Picture::shape& s) { return s.fill_color == 0x010203; }},
         {"stroke opacity", [](auto& v) { v.stroke_opacity = 0x8000; }, Shapes::set_stroke_opacity_proc,
-         [](const shape& s) { return uint16_t(s.stroke_opacity) == 0x8000; }},
+         [](const Picture::shape& s) { return uint16_t(s.stroke_opacity) == 0x8000; }},
         {"fill opacity", [](auto& v) { v.fill_opacity = 0x1234; }, Shapes::set_fill_opacity_proc,
-         [](const shape& s) { return uint16_t(s.fill_opacity) == 0x1234; }},
+         [](const Picture::shape& s) { return uint16_t(s.fill_opacity) == 0x1234; }},
         {"width", [](auto& v) { v.stroke_width = 9 * kOne; }, Shapes::set_stroke_width_proc,
-         [](const shape& s) { return s.stroke_width == 9 * kOne; }},
+         [](const Picture::shape& s) { return s.stroke_width == 9 * kOne; }},
         {"miter limit", [](auto& v) { v.miter_limit = 4 * kOne; }, Shapes::set_miter_limit_proc,
-         [](const shape& s) { return s.shape_value == 4 * kOne; }},
+         [](const Picture::shape& s) { return s.shape_value == 4 * kOne; }},
         {"flatness 1.5 rounds to 2", [](auto& v) { v.flatness = 3 * kOne / 2; }, Shapes::set_flatness_proc,
-         [](const shape& s) { return s.shape_short == 2; }},
+         [](const Picture::shape& s) { return s.shape_short == 2; }},
         {"flatness 1.25 rounds to 1", [](auto& v) { v.flatness = 5 * kOne / 4 + 1; }, Shapes::set_flatness_proc,
-         [](const shape& s) { return s.shape_short == 1; }},
+         [](const Picture::shape& s) { return s.shape_short == 1; }},
         {"name", [](auto& v) { v.name[0] = 3; std::memcpy(v.name + 1, "abc", 3); }, Shapes::set_name_proc,
-         [](const shape& s) { return std::string(s.name.GetUTF8()) == "abc"; }},
+         [](const Picture::shape& s) { return std::string(s.name.GetUTF8()) == "abc"; }},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
         std::vector<Attrs> before;
-        for (shape* s : {a, b, c, d}) before.push_back(Of(s));
+        for (Picture::shape* s : {a, b, c, d}) before.push_back(Of(s));
         const uint32_t pixel_flags = pixels->flags;
         ASSERT_TRUE(Shapes::open_shape_attribute_undo());
         each.set(Shapes::shape_attributes().sn);
         Shapes::for_all_selected_shapes(each.proc);
-        done_with_undo();
+        Picture::done_with_undo();
         EXPECT_TRUE(each.changed(*a));
         EXPECT_TRUE(each.changed(*b));
         EXPECT_TRUE(each.changed(*c));
         EXPECT_TRUE(Of(d) == before[3]) << "an unselected shape stays";
         EXPECT_EQ(pixels->flags, pixel_flags);
         // Undo gives every shape exactly what it had, the cap and join too.
-        undo(false);
+        Picture::undo(false);
         EXPECT_TRUE(Of(a) == before[0]);
         EXPECT_TRUE(Of(b) == before[1]);
         EXPECT_TRUE(Of(c) == before[2]);
-        redo();
+        Picture::redo();
         EXPECT_TRUE(each.changed(*b));
-        undo(false);
+        Picture::undo(false);
     }
     // Null and other kinds are left alone.
     Shapes::set_has_stroke_proc(nullptr);
@@ -283,13 +285,13 @@ TEST_F(ShapeAttributesTest, BarSettersTouchShapesOnlyWithACanvasAndColourPanelFo
     EXPECT_EQ(d->fill_color, 0x112233u);
     EXPECT_EQ(Shapes::GetDefaultShapeFillColor(), 0u);
     // Without a main canvas only the current value changes.
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     Shapes::set_pb_shape_stroke(true);
     EXPECT_TRUE(Shapes::GetCurrentShapeStroke());
-    canvas::SetCanvasMainBuffer(doc);
-    EXPECT_EQ(c->flags & kCruiserHasStroke, 0u);
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    EXPECT_EQ(c->flags & Picture::kCruiserHasStroke, 0u);
     Shapes::set_pb_shape_stroke(true);
-    EXPECT_NE(c->flags & kCruiserHasStroke, 0u);
+    EXPECT_NE(c->flags & Picture::kCruiserHasStroke, 0u);
     // The bar's switches are enabled for a group that holds a shape.
     Shapes::UpdateShapePB(group);
     ASSERT_TRUE(DispatchCache::instance()->hasEnableValue(Shapes::kPBShapeStrokeCategory));
@@ -318,8 +320,8 @@ TEST_F(ShapeAttributesTest, ThePreferenceRecordGoesToTheStoreAndBack) {
     v.stroke_width = 6 * kOne + kOne / 2;
     v.flatness = 3 * kOne / 2;
     Shapes::set_shape_defaults();
-    const shape& d = Shapes::default_shape();
-    EXPECT_EQ(d.flags & (kCruiserHasFill | kCruiserHasStroke | Shapes::kShapePathEvenOdd), 0xCu);
+    const Picture::shape& d = Shapes::default_shape();
+    EXPECT_EQ(d.flags & (Picture::kCruiserHasFill | Picture::kCruiserHasStroke | Shapes::kShapePathEvenOdd), 0xCu);
     EXPECT_EQ(d.cap_join, 0x12);
     EXPECT_EQ(d.shape_short, 2);
     EXPECT_EQ(host.main, 0x00FF00u);
@@ -375,11 +377,11 @@ TEST_F(ShapeAttributesTest, SetShapeAttrReadsWritesAndPlaysOnlyItsPresentFields)
     std::string recorded;
     ASSERT_TRUE(Play(line, &recorded));
     EXPECT_NE(recorded.find("stroke_width  4.0"), std::string::npos) << recorded;
-    for (shape* s : {a, b, c}) EXPECT_EQ(s->stroke_width, 4 * kOne);
+    for (Picture::shape* s : {a, b, c}) EXPECT_EQ(s->stroke_width, 4 * kOne);
     EXPECT_EQ(d->stroke_width, 2 * kOne);
     EXPECT_EQ(a->fill_color, 0x112233u) << "absent fields stay";
     // One undo entry takes it back.
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(Of(a) == before[0]);
     EXPECT_TRUE(Of(b) == before[1]);
 
@@ -401,7 +403,7 @@ TEST_F(ShapeAttributesTest, SetShapeAttrReadsWritesAndPlaysOnlyItsPresentFields)
     EXPECT_EQ(c->cap_join, 0x12);
     EXPECT_EQ(std::string(a->name.GetUTF8()), "Leaf");
     EXPECT_EQ(a->shape_short, 3);
-    EXPECT_EQ(c->flags & (kCruiserHasFill | kCruiserHasStroke | Shapes::kShapePathEvenOdd), 0xCu);
+    EXPECT_EQ(c->flags & (Picture::kCruiserHasFill | Picture::kCruiserHasStroke | Shapes::kShapePathEvenOdd), 0xCu);
 }
 
 TEST_F(ShapeAttributesTest, BrokenAttributeLinesAndTokensAreRefused) {
@@ -469,7 +471,7 @@ TEST_F(ShapeAttributesTest, SetDefShapeAttrSetsTheDefaultsAndWritesItsFiveLines)
     std::string recorded;
     ASSERT_TRUE(Play(text, &recorded));
     EXPECT_EQ(recorded, text);
-    const shape& d = Shapes::default_shape();
+    const Picture::shape& d = Shapes::default_shape();
     EXPECT_EQ(d.stroke_color, 0x0080FFu);
     EXPECT_EQ(d.fill_color, 0x0A141Eu);
     EXPECT_EQ(d.stroke_width, 5 * kOne / 2);
@@ -477,7 +479,7 @@ TEST_F(ShapeAttributesTest, SetDefShapeAttrSetsTheDefaultsAndWritesItsFiveLines)
     EXPECT_EQ(uint16_t(d.fill_opacity), 0x4000);
     EXPECT_EQ(d.cap_join, 0x21);
     EXPECT_EQ(d.shape_short, 3);
-    EXPECT_EQ(d.flags & (kCruiserHasFill | kCruiserHasStroke | Shapes::kShapePathEvenOdd), 0xCu);
+    EXPECT_EQ(d.flags & (Picture::kCruiserHasFill | Picture::kCruiserHasStroke | Shapes::kShapePathEvenOdd), 0xCu);
     EXPECT_EQ(c->stroke_color, 0x445566u) << "no shape changes";
 }
 
@@ -495,7 +497,7 @@ TEST_F(ShapeAttributesTest, DialogInSelectionModeEditsLiveAndOkRecordsOnlyTheCha
     EXPECT_EQ(orvella_test::registered_source<short>("shape-endcap")->getValue(), 1);
     EXPECT_EQ(orvella_test::registered_source<short>("shape-fill-type")->getValue(), 0);
     orvella_test::registered_source<float>("shape-stroke-width")->setValue(4.0f, nullptr);
-    for (shape* s : {a, b, c}) EXPECT_EQ(s->stroke_width, 4 * kOne);
+    for (Picture::shape* s : {a, b, c}) EXPECT_EQ(s->stroke_width, 4 * kOne);
     EXPECT_EQ(d->stroke_width, 2 * kOne);
     host.close(1);
     EXPECT_EQ(ShapeAttributesDialog::Current(), nullptr);
@@ -544,7 +546,7 @@ TEST_F(ShapeAttributesTest, DialogCancelRestoresEveryShapeAndDefaultsModeTouches
 
     // No window: the dialog does not open and leaves no undo entry.
     host.window = false;
-    undo_stack_entry* newest = newest_undo_entry(doc);
+    Picture::undo_stack_entry* newest = newest_undo_entry(doc);
     EXPECT_FALSE(ShapeAttributesDialog::Show(false));
     EXPECT_EQ(newest_undo_entry(doc), newest);
     EXPECT_EQ(ShapeAttributesDialog::Current(), nullptr);

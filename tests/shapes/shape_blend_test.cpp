@@ -19,6 +19,8 @@
 #include "support/session_text.h"
 #include "utility/pixel.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -29,11 +31,11 @@ using shape_tests::Records;
 using Shapes::control_point;
 constexpr int32_t kOne = 0x10000;
 
-shape* Polygon(std::initializer_list<std::pair<double, double>> corners, bool closed = true) {
+Picture::shape* Polygon(std::initializer_list<std::pair<double, double>> corners, bool closed = true) {
     return shape_tests::StraightPolygon(corners, closed, [](control_point&, int) {});
 }
 
-std::vector<std::pair<double, double>> Points(shape* s) {
+std::vector<std::pair<double, double>> Points(Picture::shape* s) {
     std::vector<std::pair<double, double>> out;
     for (int i = 0; i < s->point_count; ++i)
         out.push_back({Records(s)[i].point.x / 65536.0, Records(s)[i].point.y / 65536.0});
@@ -41,7 +43,7 @@ std::vector<std::pair<double, double>> Points(shape* s) {
 }
 
 // Every shape made is checked whole: its closing record copies record 0.
-void ExpectWhole(shape* s) {
+void ExpectWhole(Picture::shape* s) {
     ASSERT_GT(s->point_count, 0);
     const control_point* r = Records(s);
     EXPECT_EQ(r[s->point_count].point.x, r[0].point.x);
@@ -50,7 +52,7 @@ void ExpectWhole(shape* s) {
 }
 
 TEST(ShapeBlendPoints, StraightSplitKeepsTheLineWithHandlesAtQuarters) {
-    shape* s = Polygon({{0, 0}, {8, 0}, {8, 8}});
+    Picture::shape* s = Polygon({{0, 0}, {8, 0}, {8, 8}});
     ASSERT_TRUE(Shapes::add_blend_point(s, 0, kOne / 2));
     ASSERT_EQ(s->point_count, 4);
     const control_point* r = Records(s);
@@ -62,7 +64,7 @@ TEST(ShapeBlendPoints, StraightSplitKeepsTheLineWithHandlesAtQuarters) {
     EXPECT_EQ(r[1].flags, Shapes::kPointSegmentCubic);
     ExpectWhole(s);
     // Refused: out of range index or parameter, the missing closing segment of an open path.
-    shape* open = Polygon({{0, 0}, {8, 0}, {8, 8}}, false);
+    Picture::shape* open = Polygon({{0, 0}, {8, 0}, {8, 8}}, false);
     EXPECT_FALSE(Shapes::add_blend_point(open, 2, kOne / 2));
     EXPECT_FALSE(Shapes::add_blend_point(open, 0, 0));
     EXPECT_FALSE(Shapes::add_blend_point(open, 0, kOne));
@@ -73,10 +75,10 @@ TEST(ShapeBlendPoints, StraightSplitKeepsTheLineWithHandlesAtQuarters) {
 }
 
 TEST(ShapeBlendPoints, CurvedSplitLiesOnTheCurve) {
-    shape* s = Polygon({{0, 0}, {8, 0}, {8, 8}});
+    Picture::shape* s = Polygon({{0, 0}, {8, 0}, {8, 8}});
     control_point* r = Records(s);
-    r[0].wing = CFixedPoint2(0, -8 * kOne);
-    r[0].handle = CFixedPoint2(8 * kOne, -8 * kOne);
+    r[0].wing = Utility::CFixedPoint2(0, -8 * kOne);
+    r[0].handle = Utility::CFixedPoint2(8 * kOne, -8 * kOne);
     ASSERT_TRUE(Shapes::add_blend_point(s, 0, kOne / 2));
     r = Records(s);
     // The cubic (0,0) (0,-8) (8,-8) (8,0) at its middle is (4, -6).
@@ -103,26 +105,26 @@ TEST(ShapeBlendAlign, ClosedOutlinesStartAtTheirLowestPoint) {
         {"vertex", {{0, 0}, {4, 9}, {8, 1}}, {4, 9}, 3},
     };
     for (const Case& c : cases) {
-        shape* s = Polygon(c.corners);
+        Picture::shape* s = Polygon(c.corners);
         Shapes::orient_top(s);
         EXPECT_EQ(s->point_count, c.count) << c.what;
         EXPECT_EQ(Points(s).front(), c.start) << c.what;
         ExpectWhole(s);
         delete s;
     }
-    shape* open = Polygon({{0, 0}, {4, 9}, {8, 1}}, false);
+    Picture::shape* open = Polygon({{0, 0}, {4, 9}, {8, 1}}, false);
     Shapes::orient_top(open);
     EXPECT_EQ(Points(open).front(), std::make_pair(0.0, 0.0));
     delete open;
 }
 
 TEST(ShapeBlendEqualize, MatchesPointsByArcLength) {
-    shape* square = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    Picture::shape* square = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     // Two curves of equal length: a lens from (0,0) to (10,0) and back.
-    shape* lens = Polygon({{0, 0}, {10, 0}});
+    Picture::shape* lens = Polygon({{0, 0}, {10, 0}});
     control_point* r = Records(lens);
-    r[0].wing = CFixedPoint2(0, -5 * kOne), r[0].handle = CFixedPoint2(10 * kOne, -5 * kOne);
-    r[1].wing = CFixedPoint2(10 * kOne, 5 * kOne), r[1].handle = CFixedPoint2(0, 5 * kOne);
+    r[0].wing = Utility::CFixedPoint2(0, -5 * kOne), r[0].handle = Utility::CFixedPoint2(10 * kOne, -5 * kOne);
+    r[1].wing = Utility::CFixedPoint2(10 * kOne, 5 * kOne), r[1].handle = Utility::CFixedPoint2(0, 5 * kOne);
     r[2] = r[0];
     EXPECT_TRUE(Shapes::equalize(square, lens));
     EXPECT_EQ(square->point_count, 4);
@@ -137,8 +139,8 @@ TEST(ShapeBlendEqualize, MatchesPointsByArcLength) {
 // trunc(65536 * 0.3 + 0.5) = 19661, and the new point lies 10 pixels times
 // 19661 / 65536 along that side from (10, 10) toward (0, 10).
 TEST(ShapeBlendEqualize, TheSplitParameterIsRoundedFromAHalf) {
-    shape* square = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-    shape* notched = Polygon({{0, 0}, {10, 0}, {10, 10}, {7, 10}, {0, 10}});
+    Picture::shape* square = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    Picture::shape* notched = Polygon({{0, 0}, {10, 0}, {10, 10}, {7, 10}, {0, 10}});
     EXPECT_TRUE(Shapes::equalize(square, notched));
     ASSERT_EQ(square->point_count, 5);
     EXPECT_EQ(notched->point_count, 5);
@@ -153,13 +155,13 @@ TEST(ShapeBlendEqualize, AFailedInsertionEndsThePairWithBothUsable) {
     // A full outline (no room for one point more) whose first side is nearly
     // all its length, against a square that needs a point there.
     constexpr int kFull = INT16_MAX;
-    auto* full = new shape;
+    auto* full = new Picture::shape;
     full->point_count = kFull;
     full->points = NewHandleClear(Size((kFull + 1) * sizeof(control_point)));
     control_point* r = Records(full);
     for (int i = 0; i < kFull; ++i) {
         const double x = i == 0 ? 0 : 1000 + i * 1e-3;
-        r[i].point = CFixedPoint2(int32_t(x * kOne), i == 0 ? 0 : kOne);
+        r[i].point = Utility::CFixedPoint2(int32_t(x * kOne), i == 0 ? 0 : kOne);
         r[i].flags = Shapes::kPointSegmentCubic;
     }
     for (int i = 0; i < kFull; ++i) {
@@ -167,13 +169,13 @@ TEST(ShapeBlendEqualize, AFailedInsertionEndsThePairWithBothUsable) {
         r[i].handle = r[i + 1 < kFull ? i + 1 : 0].point;
     }
     r[kFull] = r[0];
-    shape* square = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    Picture::shape* square = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     EXPECT_FALSE(Shapes::equalize(full, square));
     EXPECT_EQ(full->point_count, kFull);
     ExpectWhole(full);
     ExpectWhole(square);
     // Blending the unequal pair pairs only the points both have.
-    shape* step = Shapes::copyshape(square);
+    Picture::shape* step = Shapes::copyshape(square);
     Shapes::tween_cruisers(step, full, kOne / 2, kOne / 2, 1);
     EXPECT_EQ(step->point_count, square->point_count);
     ExpectWhole(step);
@@ -183,8 +185,8 @@ TEST(ShapeBlendEqualize, AFailedInsertionEndsThePairWithBothUsable) {
 }
 
 TEST(ShapeBlendInterpolate, FewerStartPointsPairOnlyWhatExists) {
-    shape* start = Polygon({{0, 0}, {10, 0}, {10, 10}});
-    shape* end = Polygon({{0, 20}, {20, 20}, {20, 40}, {0, 40}, {-5, 30}});
+    Picture::shape* start = Polygon({{0, 0}, {10, 0}, {10, 10}});
+    Picture::shape* end = Polygon({{0, 20}, {20, 20}, {20, 40}, {0, 40}, {-5, 30}});
     start->stroke_width = 0;
     end->stroke_width = 4 * kOne;
     start->fill_opacity = 0;
@@ -205,11 +207,11 @@ TEST(ShapeBlendColour, StepsThroughRgbAndRoundTheHueCircle) {
     EXPECT_EQ(Shapes::tween_color(0x123456, 0x654321, kOne, 1), 0x654321u);
     EXPECT_EQ(Shapes::tween_color(0x123456, 0x654321, kOne / 2, 7), 0u);
     // Hue 200 to hue 10 rising passes 255 and 0; 10 to 200 falling passes 0.
-    const uint32_t h200 = hsv2rgb(200u << 24 | 255u << 16 | 128u << 8);
-    const uint32_t h10 = hsv2rgb(10u << 24 | 255u << 16 | 128u << 8);
-    const uint32_t hue200 = rgb2hsv(h200) >> 24, hue10 = rgb2hsv(h10) >> 24;
-    const uint32_t up = rgb2hsv(Shapes::tween_color(h200, h10, kOne / 2, 2)) >> 24;
-    const uint32_t down = rgb2hsv(Shapes::tween_color(h10, h200, kOne / 2, 3)) >> 24;
+    const uint32_t h200 = Utility::hsv2rgb(200u << 24 | 255u << 16 | 128u << 8);
+    const uint32_t h10 = Utility::hsv2rgb(10u << 24 | 255u << 16 | 128u << 8);
+    const uint32_t hue200 = Utility::rgb2hsv(h200) >> 24, hue10 = Utility::rgb2hsv(h10) >> 24;
+    const uint32_t up = Utility::rgb2hsv(Shapes::tween_color(h200, h10, kOne / 2, 2)) >> 24;
+    const uint32_t down = Utility::rgb2hsv(Shapes::tween_color(h10, h200, kOne / 2, 3)) >> 24;
     EXPECT_NEAR(double(up), double((hue200 + (hue10 + 256 - hue200) / 2) & 0xFF), 2.0);
     EXPECT_NEAR(double(down), double((hue10 + 256 - (hue10 + 256 - hue200) / 2) & 0xFF), 2.0);
     EXPECT_GT(up, hue200);
@@ -220,12 +222,12 @@ TEST(ShapeBlendColour, StepsThroughRgbAndRoundTheHueCircle) {
 TEST(ShapeBlendColour, TwoColoursOfOneHueKeepItInBothDirections) {
     const uint32_t pairs[][2] = {{0xFF0000, 0x800000}, {0x00C000, 0x40FF40}, {0x2040C0, 0x102060}};
     for (const auto& pair : pairs) {
-        const uint32_t hue = rgb2hsv(pair[0]) >> 24;
-        ASSERT_EQ(rgb2hsv(pair[1]) >> 24, hue) << std::hex << pair[1];
+        const uint32_t hue = Utility::rgb2hsv(pair[0]) >> 24;
+        ASSERT_EQ(Utility::rgb2hsv(pair[1]) >> 24, hue) << std::hex << pair[1];
         for (int16_t space : {int16_t(2), int16_t(3)})
             for (int32_t w : {kOne / 4, kOne / 2, 3 * kOne / 4}) {
                 const uint32_t mixed = Shapes::tween_color(pair[0], pair[1], w, space);
-                EXPECT_NEAR(double(rgb2hsv(mixed) >> 24), double(hue), 1.0)
+                EXPECT_NEAR(double(Utility::rgb2hsv(mixed) >> 24), double(hue), 1.0)
                     << std::hex << pair[0] << " to " << pair[1] << std::dec << " space " << space << " weight " << w;
             }
     }
@@ -234,34 +236,34 @@ TEST(ShapeBlendColour, TwoColoursOfOneHueKeepItInBothDirections) {
 class ShapeBlendDocument : public ::testing::Test {
 protected:
     void SetUp() override {
-        document = new canvas(false);
-        canvas::SetCanvasMainBuffer(document);
+        document = new Picture::canvas(false);
+        Picture::canvas::SetCanvasMainBuffer(document);
         saved = Shapes::current_blend_settings();
     }
     void TearDown() override {
         Shapes::current_blend_settings() = saved;
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         document->dispose_undo_redo();
         document->Dispose();
     }
-    template <class T> T* Add(cruiser_group* parent, T* item, bool selected) {
+    template <class T> T* Add(Picture::cruiser_group* parent, T* item, bool selected) {
         item->selected = selected;
         item->in_group = parent != document;
         append_cruiser(&parent->children, item);
         return item;
     }
-    shape* Square(double at, bool selected, cruiser_group* parent = nullptr) {
-        shape* s = Polygon({{at, at}, {at + 10, at}, {at + 10, at + 10}, {at, at + 10}});
-        s->kind = kCruiserShape;
+    Picture::shape* Square(double at, bool selected, Picture::cruiser_group* parent = nullptr) {
+        Picture::shape* s = Polygon({{at, at}, {at + 10, at}, {at + 10, at + 10}, {at, at + 10}});
+        s->kind = Picture::kCruiserShape;
         return Add(parent ? parent : document, s, selected);
     }
-    cruiser_group* Group(bool selected, bool open) {
-        auto* g = new cruiser_group;
-        g->kind = kCruiserGroup;
+    Picture::cruiser_group* Group(bool selected, bool open) {
+        auto* g = new Picture::cruiser_group;
+        g->kind = Picture::kCruiserGroup;
         g->is_open = open;
         return Add(document, g, selected);
     }
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
     Shapes::blend_settings saved;
 };
 
@@ -269,16 +271,16 @@ TEST_F(ShapeBlendDocument, LegalityNeedsTwoAlikeItemsAtOneDepth) {
     EXPECT_EQ(Shapes::tween_legal(nullptr), 1);
     Square(0, true);
     EXPECT_EQ(Shapes::tween_legal(document), 1);
-    shape* open = Square(20, true);
+    Picture::shape* open = Square(20, true);
     open->flags |= Shapes::kShapePathOpen;
     EXPECT_EQ(Shapes::tween_legal(document), 2);
     open->flags &= ~Shapes::kShapePathOpen;
     EXPECT_EQ(Shapes::tween_legal(document), 0);
-    shape* holed = Square(40, true);
+    Picture::shape* holed = Square(40, true);
     append_cruiser(&holed->children, Polygon({{42, 42}, {44, 42}, {44, 44}}));
     EXPECT_EQ(Shapes::tween_legal(document), 2);
     holed->selected = false;
-    cruiser_group* g = Group(false, true);
+    Picture::cruiser_group* g = Group(false, true);
     Square(60, true, g);
     EXPECT_EQ(Shapes::tween_legal(document), 2); // one inside an open group
     g->selected = true;
@@ -286,9 +288,9 @@ TEST_F(ShapeBlendDocument, LegalityNeedsTwoAlikeItemsAtOneDepth) {
 }
 
 TEST_F(ShapeBlendDocument, OneStepSitsHalfwayAndStepsFollowTheRamp) {
-    shape* a = Square(0, true);
-    shape* b = Square(100, true);
-    b->flags |= kCruiserHasStroke;
+    Picture::shape* a = Square(0, true);
+    Picture::shape* b = Square(100, true);
+    b->flags |= Picture::kCruiserHasStroke;
     b->stroke_width = 4 * kOne;
     b->stroke_color = 0x00FF00;
     a->stroke_color = 0x123456;
@@ -296,31 +298,31 @@ TEST_F(ShapeBlendDocument, OneStepSitsHalfwayAndStepsFollowTheRamp) {
     Shapes::blend_settings& set = Shapes::current_blend_settings();
     set = Shapes::blend_settings{};
     set.count = 1;
-    cruiser_group* g = Shapes::tween(b, a, document);
+    Picture::cruiser_group* g = Shapes::tween(b, a, document);
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(countqueue(&g->children), 1);
-    auto* mid = static_cast<shape*>(cruiser::FromLink(g->children.next));
+    auto* mid = static_cast<Picture::shape*>(Picture::cruiser::FromLink(g->children.next));
     // Both start at their bottom-right corner once aligned.
     EXPECT_EQ(Points(mid).front(), std::make_pair(60.0, 60.0));
     EXPECT_EQ(mid->stroke_width, 2 * kOne);
-    EXPECT_EQ(b->flags & kCruiserHasStroke, uint32_t(kCruiserHasStroke)); // the originals keep their attributes
-    EXPECT_EQ(a->flags & kCruiserHasStroke, 0u);
+    EXPECT_EQ(b->flags & Picture::kCruiserHasStroke, uint32_t(Picture::kCruiserHasStroke)); // the originals keep their attributes
+    EXPECT_EQ(a->flags & Picture::kCruiserHasStroke, 0u);
 
     // Perspective 2: the steps of 3 at u = log2(1 + k/4), no arc length.
     set.count = 3;
     set.slope_factor = 2.0;
     set.arc_length = false;
-    cruiser_group* p = Shapes::tween(b, a, document);
+    Picture::cruiser_group* p = Shapes::tween(b, a, document);
     ASSERT_NE(p, nullptr);
     std::vector<double> xs;
     for (Utility::queue* q = p->children.next; q != &p->children; q = q->next)
-        xs.push_back(Points(static_cast<shape*>(cruiser::FromLink(q))).front().first);
+        xs.push_back(Points(static_cast<Picture::shape*>(Picture::cruiser::FromLink(q))).front().first);
     ASSERT_EQ(xs.size(), 3u);
     const double expect[] = {0.3219, 0.5850, 0.8074};
     for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(xs[k], 100.0 - 100.0 * expect[k], 0.01) << k;
     EXPECT_EQ(p->link.next, &a->link); // ahead of the end item
     // Blended without copies, the end shape lent a stroke gets all of it back.
-    EXPECT_EQ(a->flags & kCruiserHasStroke, 0u);
+    EXPECT_EQ(a->flags & Picture::kCruiserHasStroke, 0u);
     EXPECT_EQ(a->stroke_color, 0x123456u);
     EXPECT_EQ(a->stroke_width, 3);
 }
@@ -330,10 +332,10 @@ TEST_F(ShapeBlendDocument, OneStepSitsHalfwayAndStepsFollowTheRamp) {
 // two steps 21845 and 43691. Red 255 * w / 65536 rounded gives 85 and 170;
 // the opacity, 65535 * w / 65536 truncated, 21844 and 43690.
 TEST_F(ShapeBlendDocument, StepColoursAndOpacitiesAdvanceEvenlyWithTheirIndex) {
-    shape* a = Square(0, true);
-    shape* b = Square(100, true);
-    a->flags |= kCruiserHasFill;
-    b->flags |= kCruiserHasFill;
+    Picture::shape* a = Square(0, true);
+    Picture::shape* b = Square(100, true);
+    a->flags |= Picture::kCruiserHasFill;
+    b->flags |= Picture::kCruiserHasFill;
     a->fill_color = 0x000000;
     b->fill_color = 0xFF0000;
     a->fill_opacity = 0;
@@ -342,11 +344,11 @@ TEST_F(ShapeBlendDocument, StepColoursAndOpacitiesAdvanceEvenlyWithTheirIndex) {
     set = Shapes::blend_settings{};
     set.count = 2;
     set.ramp_kind = 2; // the outlines bunch toward the start
-    cruiser_group* g = Shapes::tween(a, b, document);
+    Picture::cruiser_group* g = Shapes::tween(a, b, document);
     ASSERT_NE(g, nullptr);
-    std::vector<shape*> steps;
+    std::vector<Picture::shape*> steps;
     for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
-        steps.push_back(static_cast<shape*>(cruiser::FromLink(q)));
+        steps.push_back(static_cast<Picture::shape*>(Picture::cruiser::FromLink(q)));
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0]->fill_color, 0x550000u);
     EXPECT_EQ(steps[1]->fill_color, 0xAA0000u);
@@ -364,14 +366,14 @@ TEST_F(ShapeBlendDocument, ThreeItemsGiveTwoSelectedGroupsAndTheSameEveryRun) {
         std::vector<int32_t> coords;
         int groups = 0;
         for (Utility::queue* q = document->children.next; q != &document->children; q = q->next) {
-            cruiser* item = cruiser::FromLink(q);
-            if (item->kind != kCruiserGroup) continue;
+            Picture::cruiser* item = Picture::cruiser::FromLink(q);
+            if (item->kind != Picture::kCruiserGroup) continue;
             ++groups;
             EXPECT_TRUE(item->selected);
-            EXPECT_EQ(countqueue(&static_cast<cruiser_group*>(item)->children), 10);
-            Utility::queue* members = &static_cast<cruiser_group*>(item)->children;
+            EXPECT_EQ(countqueue(&static_cast<Picture::cruiser_group*>(item)->children), 10);
+            Utility::queue* members = &static_cast<Picture::cruiser_group*>(item)->children;
             for (Utility::queue* r = members->next; r != members; r = r->next)
-                for (auto p : Points(static_cast<shape*>(cruiser::FromLink(r))))
+                for (auto p : Points(static_cast<Picture::shape*>(Picture::cruiser::FromLink(r))))
                     coords.push_back(int32_t(p.first * 65536)), coords.push_back(int32_t(p.second * 65536));
         }
         EXPECT_EQ(groups, 2);
@@ -380,8 +382,8 @@ TEST_F(ShapeBlendDocument, ThreeItemsGiveTwoSelectedGroupsAndTheSameEveryRun) {
     const std::vector<int32_t> first = run();
     document->dispose_undo_redo();
     document->Dispose();
-    document = new canvas(false);
-    canvas::SetCanvasMainBuffer(document);
+    document = new Picture::canvas(false);
+    Picture::canvas::SetCanvasMainBuffer(document);
     EXPECT_EQ(run(), first);
 }
 

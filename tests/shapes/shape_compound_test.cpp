@@ -15,6 +15,8 @@
 #include "support/alert_recorder.h"
 #include "tools/shape_tool.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -23,21 +25,21 @@ namespace shape_compound_cases {
 
 constexpr int32_t kOne = 0x10000;
 
-std::vector<shape*> Shapes(canvas* c) {
-    std::vector<shape*> out;
+std::vector<Picture::shape*> Shapes(Picture::canvas* c) {
+    std::vector<Picture::shape*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
+        if (auto* s = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(q))) out.push_back(s);
     return out;
 }
 
-Shapes::control_point* Points(shape* s) { return reinterpret_cast<Shapes::control_point*>(*s->points); }
+Shapes::control_point* Points(Picture::shape* s) { return reinterpret_cast<Shapes::control_point*>(*s->points); }
 
 // An open straight path through the points, its layer on top of the canvas.
-shape* OpenPath(canvas* c, std::initializer_list<std::pair<int, int>> at) {
-    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, int(at.size()), -1);
+Picture::shape* OpenPath(Picture::canvas* c, std::initializer_list<std::pair<int, int>> at) {
+    Picture::shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, int(at.size()), -1);
     s->flags |= Shapes::kShapePathOpen;
     int i = 0;
-    for (auto [x, y] : at) Points(s)[i++].point = CFixedPoint2(x * kOne, y * kOne);
+    for (auto [x, y] : at) Points(s)[i++].point = Utility::CFixedPoint2(x * kOne, y * kOne);
     for (i = 0; i < s->point_count; ++i) {
         Shapes::control_point& p = Points(s)[i];
         p.wing = p.point;
@@ -68,7 +70,7 @@ protected:
             attach_script_handler(h, nullptr);
         LayerTokens::TearDown();
     }
-    std::string Recorded(bool (*run)(canvas*), canvas* c, bool expect = true) {
+    std::string Recorded(bool (*run)(Picture::canvas*), Picture::canvas* c, bool expect = true) {
         orvella_test::RecordingChannel channel;
         EXPECT_EQ(run(c), expect);
         return channel.text();
@@ -78,12 +80,12 @@ protected:
 };
 
 TEST_F(ShapeCompoundTest, TheLargerShapeTakesTheSmallerAsItsHoleAndGivesItBack) {
-    canvas* c = Shown(200, 200);
+    Picture::canvas* c = Shown(200, 200);
     const Rect small{25, 25, 75, 75}, big{0, 0, 100, 100};
     // The smaller is made second: the later layer is outer only when it is
     // not smaller both ways.
-    shape* outer = Shapes::create_shape(c, &big, Shapes::kShapeRectangle);
-    shape* inner = Shapes::create_shape(c, &small, Shapes::kShapeRectangle);
+    Picture::shape* outer = Shapes::create_shape(c, &big, Shapes::kShapeRectangle);
+    Picture::shape* inner = Shapes::create_shape(c, &small, Shapes::kShapeRectangle);
     ASSERT_NE(outer, nullptr);
     ASSERT_NE(inner, nullptr);
     EXPECT_FALSE(Shapes::make_compound_legal(c)) << "one layer selected";
@@ -93,7 +95,7 @@ TEST_F(ShapeCompoundTest, TheLargerShapeTakesTheSmallerAsItsHoleAndGivesItBack) 
     ASSERT_EQ(Shapes(c).size(), 1u);
     EXPECT_EQ(Shapes(c)[0], outer);
     ASSERT_FALSE(emptyqueue(&outer->children));
-    EXPECT_EQ(cruiser::FromLink(outer->children.next), inner);
+    EXPECT_EQ(Picture::cruiser::FromLink(outer->children.next), inner);
 
     // Release puts the member right after its shape again.
     outer->selected = true;
@@ -110,15 +112,15 @@ TEST_F(ShapeCompoundTest, TheLargerShapeTakesTheSmallerAsItsHoleAndGivesItBack) 
     ASSERT_TRUE(Play("make_compound_path\n", &replayed));
     EXPECT_EQ(replayed, "make_compound_path\n");
     EXPECT_EQ(Shapes(c).size(), 1u);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Shapes(c).size(), 2u) << "undo brings the member back as a layer";
 }
 
 TEST_F(ShapeCompoundTest, EndAnchorsJoinTwoPathsOrCloseOne) {
-    canvas* c = Shown(200, 200);
+    Picture::canvas* c = Shown(200, 200);
     // A's first anchor to B's last: both are turned round for the join.
-    shape* a = OpenPath(c, {{0, 0}, {10, 0}, {20, 0}});
-    shape* b = OpenPath(c, {{20, 30}, {20, 10}});
+    Picture::shape* a = OpenPath(c, {{0, 0}, {10, 0}, {20, 0}});
+    Picture::shape* b = OpenPath(c, {{20, 30}, {20, 10}});
     Points(a)[0].flags |= Shapes::kPointSelected;
     Points(b)[1].flags |= Shapes::kPointSelected;
     EXPECT_TRUE(Shapes::join_legal(c));
@@ -132,13 +134,13 @@ TEST_F(ShapeCompoundTest, EndAnchorsJoinTwoPathsOrCloseOne) {
     }
     EXPECT_EQ(Points(a)[2].handle, Points(a)[3].point) << "a straight joining segment";
     EXPECT_NE(a->flags & Shapes::kShapePathOpen, 0u);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Shapes(c).size(), 2u);
     EXPECT_EQ(a->point_count, 3);
 
     // One path whose ends meet closes with one anchor fewer.
-    canvas* d = Shown(50, 50);
-    shape* loop = OpenPath(d, {{0, 0}, {10, 0}, {10, 10}, {0, 0}});
+    Picture::canvas* d = Shown(50, 50);
+    Picture::shape* loop = OpenPath(d, {{0, 0}, {10, 0}, {10, 10}, {0, 0}});
     Points(loop)[0].flags |= Shapes::kPointSelected;
     Points(loop)[3].flags |= Shapes::kPointSelected;
     ASSERT_TRUE(Shapes::join_cpts(d));
@@ -146,9 +148,9 @@ TEST_F(ShapeCompoundTest, EndAnchorsJoinTwoPathsOrCloseOne) {
     EXPECT_EQ(loop->flags & Shapes::kShapePathOpen, 0u);
 
     // A middle anchor is no end: nothing joins.
-    canvas* e = Shown(50, 50);
-    shape* p = OpenPath(e, {{0, 0}, {10, 0}, {20, 0}});
-    shape* q = OpenPath(e, {{0, 5}, {10, 5}});
+    Picture::canvas* e = Shown(50, 50);
+    Picture::shape* p = OpenPath(e, {{0, 0}, {10, 0}, {20, 0}});
+    Picture::shape* q = OpenPath(e, {{0, 5}, {10, 5}});
     Points(p)[1].flags |= Shapes::kPointSelected;
     Points(q)[0].flags |= Shapes::kPointSelected;
     EXPECT_FALSE(Shapes::join_legal(e));
@@ -156,17 +158,17 @@ TEST_F(ShapeCompoundTest, EndAnchorsJoinTwoPathsOrCloseOne) {
 }
 
 TEST_F(ShapeCompoundTest, AveragingMovesSelectedAnchorsOntoTheirMean) {
-    canvas* c = Shown(100, 100);
-    shape* a = OpenPath(c, {{0, 0}, {1, 10}, {3, 20}});
+    Picture::canvas* c = Shown(100, 100);
+    Picture::shape* a = OpenPath(c, {{0, 0}, {1, 10}, {3, 20}});
     for (int i = 0; i < 3; ++i) Points(a)[i].flags |= Shapes::kPointSelected;
-    const CFixedPoint2 wing = Points(a)[1].wing;
+    const Utility::CFixedPoint2 wing = Points(a)[1].wing;
     Shapes::averaging_axes() = {true, false};
     ASSERT_TRUE(Shapes::average_legal(c));
     EXPECT_EQ(Recorded(Shapes::average_cpts, c), "average_points x 1 y 0\n");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Points(a)[i].point.x, 87381) << "4/3 pixel, rounded";
     EXPECT_EQ(Points(a)[2].point.y, 20 * kOne) << "the other axis stays";
     EXPECT_EQ(Points(a)[1].wing, wing) << "wings stay where they are";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Points(a)[2].point.x, 3 * kOne);
 
     // The line sets the axes it names; values out of range are refused.
@@ -199,8 +201,8 @@ TEST_F(ShapeCompoundTest, TheAveragedPlaceIsTheMeanRoundedUpFromAHalf) {
         {{{1, 0}, {2, 5}}, 98304},            // 1.5 pixels exactly
     };
     for (const Case& k : cases) {
-        canvas* c = Shown(100, 100);
-        shape* a = OpenPath(c, k.anchors);
+        Picture::canvas* c = Shown(100, 100);
+        Picture::shape* a = OpenPath(c, k.anchors);
         for (int i = 0; i < a->point_count; ++i) Points(a)[i].flags |= Shapes::kPointSelected;
         Shapes::averaging_axes() = {true, false};
         ASSERT_TRUE(Shapes::do_average(c));

@@ -17,6 +17,8 @@
 #include "support/alert_recorder.h"
 #include "platform/classic/memory.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -28,17 +30,17 @@ using Shapes::control_point;
 
 constexpr int32_t kOne = 0x10000;
 
-std::vector<control_point> Points(shape* s) {
+std::vector<control_point> Points(Picture::shape* s) {
     int count = 0;
     control_point* p = Shapes::shape_points(s, count);
     if (p == nullptr) return {};
     return std::vector<control_point>(p, p + count + 1);
 }
 
-std::vector<shape*> Shapes(canvas* c) {
-    std::vector<shape*> out;
+std::vector<Picture::shape*> Shapes(Picture::canvas* c) {
+    std::vector<Picture::shape*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
+        if (auto* s = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(q))) out.push_back(s);
     return out;
 }
 
@@ -62,8 +64,8 @@ protected:
 
 TEST_F(ShapeCreateTest, TheDefaultShapeStartsClosedFilledAndRound) {
     Shapes::init_shape_defaults();
-    const shape& d = Shapes::shape_defaults();
-    EXPECT_EQ(d.kind, kCruiserShape);
+    const Picture::shape& d = Shapes::shape_defaults();
+    EXPECT_EQ(d.kind, Picture::kCruiserShape);
     EXPECT_EQ(d.depth, 1);
     EXPECT_FALSE(d.selected);
     EXPECT_EQ(d.flags, 2u) << "closed, fill on, stroke off, non-zero winding";
@@ -79,9 +81,9 @@ TEST_F(ShapeCreateTest, TheDefaultShapeStartsClosedFilledAndRound) {
 
     // Stored preferences change it; a new shape copies them.
     Shapes::apply_shape_default_values({0x6, 0x112233, 0x445566, 0x7000, 0x5000, 4 * kOne, 9 * kOne, 2, 0x22});
-    canvas* c = Shown(40, 40);
+    Picture::canvas* c = Shown(40, 40);
     const Rect r{1, 1, 5, 5};
-    shape* s = Shapes::make_shape(c, &r, Shapes::kShapeRectangle, 4, -1);
+    Picture::shape* s = Shapes::make_shape(c, &r, Shapes::kShapeRectangle, 4, -1);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->flags, 0x6u);
     EXPECT_EQ(s->fill_color, 0x112233u);
@@ -106,7 +108,7 @@ TEST_F(ShapeCreateTest, PointArraysAreAllocatedOrLeftEmpty) {
         bool points;
     } cases[] = {{3, 0, 3, true}, {0, 0, 0, true}, {-1, -1, 0, false}, {40000, -1, 0, false}};
     for (const auto& each : cases) {
-        shape* s = Shapes::allocate_shape(Shapes::kShapeOval);
+        Picture::shape* s = Shapes::allocate_shape(Shapes::kShapeOval);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->shape_kind, 0) << "the kind is the caller's to set";
         EXPECT_EQ(Shapes::allocate_shape_points(s, each.n), each.result) << each.n;
@@ -118,9 +120,9 @@ TEST_F(ShapeCreateTest, PointArraysAreAllocatedOrLeftEmpty) {
 }
 
 TEST_F(ShapeCreateTest, RectanglesAndOvalsGetTheirPathsFromTheRectangle) {
-    canvas* c = Shown(64, 64);
+    Picture::canvas* c = Shown(64, 64);
     const Rect r{10, 20, 30, 50}; // top, left, bottom, right
-    shape* rect = Shapes::make_shape(c, &r, Shapes::kShapeRectangle, 4, -1);
+    Picture::shape* rect = Shapes::make_shape(c, &r, Shapes::kShapeRectangle, 4, -1);
     ASSERT_NE(rect, nullptr);
     const std::vector<control_point> p = Points(rect);
     ASSERT_EQ(p.size(), 5u);
@@ -142,7 +144,7 @@ TEST_F(ShapeCreateTest, RectanglesAndOvalsGetTheirPathsFromTheRectangle) {
     // An oval from left 1 to right 4 has its top and bottom anchors at 2.5;
     // each side handle sums two products truncated on their own.
     const Rect o{0, 1, 8, 4};
-    shape* oval = Shapes::make_shape(c, &o, Shapes::kShapeOval, 4, -1);
+    Picture::shape* oval = Shapes::make_shape(c, &o, Shapes::kShapeOval, 4, -1);
     ASSERT_NE(oval, nullptr);
     const std::vector<control_point> q = Points(oval);
     ASSERT_EQ(q.size(), 5u);
@@ -169,7 +171,7 @@ TEST_F(ShapeCreateTest, RectanglesAndOvalsGetTheirPathsFromTheRectangle) {
     oval->Dispose();
 
     // Without a rectangle every coordinate is 0.
-    shape* none = Shapes::make_shape(c, nullptr, Shapes::kShapeOval, 4, -1);
+    Picture::shape* none = Shapes::make_shape(c, nullptr, Shapes::kShapeOval, 4, -1);
     ASSERT_NE(none, nullptr);
     for (const control_point& each : Points(none)) {
         EXPECT_EQ(each.point.x | each.point.y | each.wing.x | each.wing.y | each.handle.x | each.handle.y, 0);
@@ -178,7 +180,7 @@ TEST_F(ShapeCreateTest, RectanglesAndOvalsGetTheirPathsFromTheRectangle) {
 }
 
 TEST_F(ShapeCreateTest, NamesCountEveryKindOnTheirOwnCanvas) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const struct {
         int16_t kind;
         const char* name;
@@ -186,22 +188,22 @@ TEST_F(ShapeCreateTest, NamesCountEveryKindOnTheirOwnCanvas) {
                  {Shapes::kShapePath, "Shape 3"},     {Shapes::kShapeKind103, "Shape 4"},
                  {Shapes::kShapeFromText, "Shape 5"}};
     for (const auto& each : cases) {
-        shape* s = Shapes::make_shape(c, nullptr, each.kind, each.kind == Shapes::kShapePath ? 2 : 4, -1);
+        Picture::shape* s = Shapes::make_shape(c, nullptr, each.kind, each.kind == Shapes::kShapePath ? 2 : 4, -1);
         ASSERT_NE(s, nullptr);
         EXPECT_STREQ(s->name.GetUTF8(), each.name);
         s->Dispose();
     }
     EXPECT_EQ(c->shape_counter, 5);
-    canvas* other = Shown(16, 16);
-    shape* first = Shapes::make_shape(other, nullptr, Shapes::kShapeRectangle, 4, -1);
+    Picture::canvas* other = Shown(16, 16);
+    Picture::shape* first = Shapes::make_shape(other, nullptr, Shapes::kShapeRectangle, 4, -1);
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->name.GetUTF8(), "Rectangle 1") << "each canvas counts its own";
     first->Dispose();
 }
 
 TEST_F(ShapeCreateTest, ACallersFlagsReplaceTheDefaultsButNeverClearFillStrokeOrWinding) {
-    canvas* c = Shown(16, 16);
-    shape& d = Shapes::shape_defaults();
+    Picture::canvas* c = Shown(16, 16);
+    Picture::shape& d = Shapes::shape_defaults();
     const struct {
         uint32_t defaults;
         int32_t given;
@@ -214,7 +216,7 @@ TEST_F(ShapeCreateTest, ACallersFlagsReplaceTheDefaultsButNeverClearFillStrokeOr
     };
     for (const auto& each : cases) {
         d.flags = each.defaults;
-        shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapeRectangle, 4, each.given);
+        Picture::shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapeRectangle, 4, each.given);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->flags, each.expected) << each.given;
         s->Dispose();
@@ -230,14 +232,14 @@ TEST_F(ShapeCreateTest, CreateShapePutsTheShapeOnTopInOneUndoStepWithItsLine) {
         uint32_t main_colour() override { return 0x00C08040u; }
         Shapes::IShapeAttributesHost* was;
     } colour;
-    canvas* c = Shown(64, 64);
-    layer* below = Layer(c);
+    Picture::canvas* c = Shown(64, 64);
+    Picture::layer* below = Layer(c);
     Name(below, "Below");
     Item(below);
     const int entries = countqueue(&c->undo_queue);
     const Rect r{4, 6, 20, 30};
     std::string recorded;
-    shape* s = nullptr;
+    Picture::shape* s = nullptr;
     {
         orvella_test::RecordingChannel channel;
         s = Shapes::create_shape(c, &r, Shapes::kShapeOval);
@@ -246,7 +248,7 @@ TEST_F(ShapeCreateTest, CreateShapePutsTheShapeOnTopInOneUndoStepWithItsLine) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(recorded, "make_shape type 102 top 4 left 6 bottom 20 right 30 flags 0\n");
     EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
-    EXPECT_EQ(cruiser::FromLink(c->children.prev), s) << "new layers go on top";
+    EXPECT_EQ(Picture::cruiser::FromLink(c->children.prev), s) << "new layers go on top";
     EXPECT_EQ(c->selected_cruiser, s);
     EXPECT_TRUE(s->selected);
     EXPECT_FALSE(below->selected);
@@ -265,9 +267,9 @@ TEST_F(ShapeCreateTest, CreateShapePutsTheShapeOnTopInOneUndoStepWithItsLine) {
     EXPECT_NE(panel.WrapperForExistingCruiser(s), nullptr);
 
     const std::vector<control_point> made = Points(s);
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(Shapes(c).empty()) << "undo takes the shape out";
-    redo();
+    Picture::redo();
     ASSERT_EQ(Shapes(c).size(), 1u);
     EXPECT_EQ(Shapes(c)[0], s) << "redo puts the same shape back";
     const std::vector<control_point> again = Points(s);
@@ -275,12 +277,12 @@ TEST_F(ShapeCreateTest, CreateShapePutsTheShapeOnTopInOneUndoStepWithItsLine) {
     EXPECT_EQ(std::memcmp(again.data(), made.data(), made.size() * sizeof made[0]), 0);
 
     // The line plays back into the same shape on another document.
-    canvas* second = Shown(64, 64);
+    Picture::canvas* second = Shown(64, 64);
     std::string replayed;
     ASSERT_TRUE(Play(recorded, &replayed));
     EXPECT_EQ(replayed, recorded);
     ASSERT_EQ(Shapes(second).size(), 1u);
-    shape* copy = Shapes(second)[0];
+    Picture::shape* copy = Shapes(second)[0];
     EXPECT_STREQ(copy->name.GetUTF8(), "Oval 1");
     const std::vector<control_point> played = Points(copy);
     ASSERT_EQ(played.size(), made.size());
@@ -290,11 +292,11 @@ TEST_F(ShapeCreateTest, CreateShapePutsTheShapeOnTopInOneUndoStepWithItsLine) {
 }
 
 TEST_F(ShapeCreateTest, APathShapeHasNoAnchorsAndAClearedClosingRecord) {
-    canvas* c = Shown(32, 32);
+    Picture::canvas* c = Shown(32, 32);
     const Rect r{1, 2, 3, 4};
     Shapes::CreateShape operation(c, &r, Shapes::kShapePath, 0);
     EXPECT_EQ(panel.source().PerformOperation(operation).GetResult(), Layers::kOperationDone);
-    shape* s = operation.made();
+    Picture::shape* s = operation.made();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->point_count, 0);
     ASSERT_NE(s->points, nullptr);
@@ -304,7 +306,7 @@ TEST_F(ShapeCreateTest, APathShapeHasNoAnchorsAndAClearedClosingRecord) {
 }
 
 TEST_F(ShapeCreateTest, WithoutAnUndoStepNothingIsMadeAndTheAlertSays) {
-    canvas* c = Shown(32, 32);
+    Picture::canvas* c = Shown(32, 32);
     c->undo_suspended = true;
     const Rect r{1, 2, 10, 12};
     std::string recorded;
@@ -349,7 +351,7 @@ TEST_F(ShapeCreateTest, LinesParseWithTheirKindHeldToRectangleOrOval) {
 }
 
 TEST_F(ShapeCreateTest, PlaybackTakesTheDefaultFlagsAndAShortTokenFails) {
-    canvas* c = Shown(40, 40);
+    Picture::canvas* c = Shown(40, 40);
     std::string recorded;
     ASSERT_TRUE(Play("make_shape type 101 top 2 left 3 bottom 12 right 13 flags 7\n", &recorded));
     EXPECT_EQ(recorded, "make_shape type 101 top 2 left 3 bottom 12 right 13 flags 7\n")
@@ -405,7 +407,7 @@ TEST_F(ShapeCreateTest, TheShapeToolsSquareIsHeldInsideTheCanvas) {
         EXPECT_EQ(r.bottom, each.expected.bottom);
         EXPECT_EQ(r.right, each.expected.right);
     }
-    canvas* c = Shown(64, 64);
+    Picture::canvas* c = Shown(64, 64);
     ASSERT_TRUE(tools.CreateShape(c, Rect{2, 3, 12, 13}, Shapes::kShapeRectangle)) << "the tools' creation is ours";
     EXPECT_EQ(Shapes(c).size(), 1u);
 }

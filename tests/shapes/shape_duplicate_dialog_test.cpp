@@ -12,6 +12,8 @@
 #include "shapes/shape_average.h"
 #include "shapes/shape_duplicate_dialog.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_duplicate_dialog_cases {
@@ -50,7 +52,7 @@ protected:
                   expect);
         return channel.text();
     }
-    ref_trans saved;
+    Picture::ref_trans saved;
 };
 
 TEST_F(DuplicateDialogTest, OkStoresTheHeldValuesAndRecordsThem) {
@@ -87,7 +89,7 @@ TEST_F(DuplicateDialogTest, OkStoresTheHeldValuesAndRecordsThem) {
         EXPECT_EQ(held.v_scale, k.want_v);
         EXPECT_NEAR(held.rotation_degrees, k.want_rotation, 0.01);
         EXPECT_NEAR(held.slant_degrees, k.want_slant, 0.01);
-        const ref_trans& t = Ops::duplicate_transform();
+        const Picture::ref_trans& t = Ops::duplicate_transform();
         EXPECT_EQ(t.dest_x, 100 * 65536) << "the offsets as the dialog opened";
         EXPECT_EQ(t.dest_y, 100 * 65536);
         const Ops::standard_xform s = Ops::transform_to_standard_xform(t);
@@ -101,7 +103,7 @@ TEST_F(DuplicateDialogTest, OkStoresTheHeldValuesAndRecordsThem) {
                       k.want_h / 65536.0, k.want_v / 65536.0, k.want_slant, k.want_rotation);
         EXPECT_EQ(recorded, line);
         // The recorded line plays back to the same transform.
-        const ref_trans stored = t;
+        const Picture::ref_trans stored = t;
         Ops::duplicate_transform() = saved;
         ASSERT_TRUE(Play(recorded)) << recorded;
         EXPECT_EQ(std::memcmp(&Ops::duplicate_transform(), &stored, sizeof stored), 0);
@@ -130,7 +132,7 @@ TEST_F(DuplicateDialogTest, TheScalesGoTogetherWhileTheAspectRatioIsKept) {
 }
 
 TEST_F(DuplicateDialogTest, CancelLeavesTheTransformAndRecordsNothing) {
-    const ref_trans before = Ops::duplicate_transform();
+    const Picture::ref_trans before = Ops::duplicate_transform();
     EXPECT_EQ(Run(
                   [](Shapes::DialogSetDuplicateTransformation& d) {
                       d.mHOffset.setValue(5 * 65536, nullptr);

@@ -16,6 +16,8 @@
 #include "support/alert_recorder.h"
 #include "tools/shape_tool.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -27,14 +29,14 @@ namespace shape_duplicate_cases {
 namespace Ops = Zantiq::Orvella::LayerOps;
 constexpr int32_t kOne = 0x10000;
 
-std::vector<shape*> Shapes(canvas* c) {
-    std::vector<shape*> out;
+std::vector<Picture::shape*> Shapes(Picture::canvas* c) {
+    std::vector<Picture::shape*> out;
     for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
+        if (auto* s = dynamic_cast<Picture::shape*>(Picture::cruiser::FromLink(q))) out.push_back(s);
     return out;
 }
 
-const Shapes::control_point* Points(shape* s) { return reinterpret_cast<const Shapes::control_point*>(*s->points); }
+const Shapes::control_point* Points(Picture::shape* s) { return reinterpret_cast<const Shapes::control_point*>(*s->points); }
 
 class ShapeDuplicateTest : public layerops_test::LayerTokens {
 protected:
@@ -55,17 +57,17 @@ protected:
         attach_script_handler("proc_duplicate", nullptr);
         LayerTokens::TearDown();
     }
-    ref_trans saved;
+    Picture::ref_trans saved;
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
 };
 
 TEST_F(ShapeDuplicateTest, TheCopyFollowsItsSourceMovedByTheOffset) {
-    canvas* c = Shown(300, 300);
+    Picture::canvas* c = Shown(300, 300);
     const Rect r{10, 20, 30, 60};
-    shape* s = Shapes::create_shape(c, &r, Shapes::kShapeRectangle);
+    Picture::shape* s = Shapes::create_shape(c, &r, Shapes::kShapeRectangle);
     ASSERT_NE(s, nullptr);
-    ref_trans& t = Ops::duplicate_transform();
+    Picture::ref_trans& t = Ops::duplicate_transform();
     t.dest_x = 100 * kOne;
     t.dest_y = 50 * kOne;
     const int entries = countqueue(&c->undo_queue);
@@ -78,7 +80,7 @@ TEST_F(ShapeDuplicateTest, TheCopyFollowsItsSourceMovedByTheOffset) {
     EXPECT_EQ(recorded, "duplicate_shapes\n");
     EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
     ASSERT_EQ(Shapes(c).size(), 2u);
-    shape* copy = Shapes(c)[1];
+    Picture::shape* copy = Shapes(c)[1];
     EXPECT_EQ(Shapes(c)[0], s);
     EXPECT_TRUE(copy->selected);
     EXPECT_FALSE(s->selected);
@@ -95,12 +97,12 @@ TEST_F(ShapeDuplicateTest, TheCopyFollowsItsSourceMovedByTheOffset) {
     t.forwards_xx = t.forwards_yy = 2 * kOne;
     EXPECT_EQ(Shapes::duplicate_shapes(), 1);
     ASSERT_EQ(Shapes(c).size(), 3u);
-    shape* doubled = Shapes(c)[2];
+    Picture::shape* doubled = Shapes(c)[2];
     EXPECT_EQ(Points(doubled)[2].point.x - Points(doubled)[0].point.x,
               2 * (Points(copy)[2].point.x - Points(copy)[0].point.x));
 
     // Undo takes the last copy out again.
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Shapes(c).size(), 2u);
 
     // Played back from its line, it copies the selection again.
@@ -112,9 +114,9 @@ TEST_F(ShapeDuplicateTest, TheCopyFollowsItsSourceMovedByTheOffset) {
 }
 
 TEST_F(ShapeDuplicateTest, NothingSelectedCopiesAndRecordsNothing) {
-    canvas* c = Shown(64, 64);
+    Picture::canvas* c = Shown(64, 64);
     const Rect r{1, 1, 9, 9};
-    shape* s = Shapes::create_shape(c, &r, Shapes::kShapeOval);
+    Picture::shape* s = Shapes::create_shape(c, &r, Shapes::kShapeOval);
     ASSERT_NE(s, nullptr);
     s->selected = false;
     c->set_selected_cruiser(nullptr);

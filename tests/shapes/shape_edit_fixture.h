@@ -44,9 +44,9 @@ protected:
         LayerTokens::TearDown();
     }
     // A shape of straight segments through the points, on top of the document.
-    shape* Add(std::initializer_list<std::pair<double, double>> corners, bool closed) {
-        shape* s = StraightPolygon(corners, closed, [](Zantiq::Orvella::Shapes::control_point&, int) {});
-        s->kind = kCruiserShape;
+    Zantiq::Orvella::Picture::shape* Add(std::initializer_list<std::pair<double, double>> corners, bool closed) {
+        Zantiq::Orvella::Picture::shape* s = StraightPolygon(corners, closed, [](Zantiq::Orvella::Shapes::control_point&, int) {});
+        s->kind = Zantiq::Orvella::Picture::kCruiserShape;
         Records(s)[s->point_count] = Records(s)[0];
         Zantiq::Orvella::Shapes::shape_bounds(s);
         append_cruiser(&document->children, s);
@@ -62,7 +62,7 @@ protected:
     }
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    canvas* document = nullptr;
+    Zantiq::Orvella::Picture::canvas* document = nullptr;
 };
 
 } // namespace shape_tests

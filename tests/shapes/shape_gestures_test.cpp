@@ -24,6 +24,9 @@
 #include "shapes/point_selection.h"
 #include "shapes/shape_overlay.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_gesture_cases {
@@ -36,8 +39,8 @@ using Zantiq::Orvella::Document::EditArea;
 namespace Tools = Zantiq::Orvella::Tools;
 
 constexpr int32_t kOne = 0x10000;
-CFixedPoint2 P(double x, double y) { return CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
-double Length(const CFixedPoint2& a, const CFixedPoint2& b) {
+Utility::CFixedPoint2 P(double x, double y) { return Utility::CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
+double Length(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     return std::hypot((a.x - b.x) / double(kOne), (a.y - b.y) / double(kOne));
 }
 
@@ -64,21 +67,21 @@ protected:
     }
     // A closed path through the points whose anchors are smooth, each with
     // wings a quarter of the way to its neighbours, shown.
-    shape* AddSmooth(std::initializer_list<std::pair<double, double>> corners) {
-        shape* s = Add(corners, true);
+    Picture::shape* AddSmooth(std::initializer_list<std::pair<double, double>> corners) {
+        Picture::shape* s = Add(corners, true);
         control_point* r = Records(s);
         const int n = s->point_count;
         for (int i = 0; i < n; ++i) {
             const control_point& next = r[(i + 1) % n];
             const control_point& previous = r[(i + n - 1) % n];
             r[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointWingsShown;
-            const CFixedVector2 along((next.point.x - previous.point.x) / 4, (next.point.y - previous.point.y) / 4);
-            r[i].wing = CFixedPoint2(r[i].point.x + along.x, r[i].point.y + along.y);
+            const Utility::CFixedVector2 along((next.point.x - previous.point.x) / 4, (next.point.y - previous.point.y) / 4);
+            r[i].wing = Utility::CFixedPoint2(r[i].point.x + along.x, r[i].point.y + along.y);
         }
         for (int i = 0; i < n; ++i) {
             const control_point& next = r[(i + 1) % n];
             const control_point& after = r[(i + 2) % n];
-            r[i].handle = CFixedPoint2(next.point.x - (after.point.x - r[i].point.x) / 4,
+            r[i].handle = Utility::CFixedPoint2(next.point.x - (after.point.x - r[i].point.x) / 4,
                                        next.point.y - (after.point.y - r[i].point.y) / 4);
         }
         r[n] = r[0];
@@ -86,7 +89,7 @@ protected:
         return s;
     }
     // An event at a picture point, `ticks` after the first.
-    DocEvent At(const CFixedPoint2& p, uint32_t modifiers = 0, uint32_t ticks = 100) const {
+    DocEvent At(const Utility::CFixedPoint2& p, uint32_t modifiers = 0, uint32_t ticks = 100) const {
         int in[2] = {p.x, p.y};
         Point w{0, 0};
         area->picture_fixed_to_window_point(in, &w);
@@ -101,12 +104,12 @@ protected:
         std::string text;
         std::vector<unsigned char> bytes;
     };
-    Dragged Drag(const CFixedPoint2& from, const CFixedPoint2& to, uint32_t modifiers = 0, int steps = 4) {
+    Dragged Drag(const Utility::CFixedPoint2& from, const Utility::CFixedPoint2& to, uint32_t modifiers = 0, int steps = 4) {
         Tools::IShapeGestures& g = Tools::ShapeGestures::get();
         orvella_test::RecordingChannel channel;
         const uint8_t state = g.PointerDown(At(from, modifiers, 0));
         for (int k = 1; k <= steps; ++k)
-            g.PointerMove(At(CFixedPoint2(from.x + (to.x - from.x) / steps * k, from.y + (to.y - from.y) / steps * k),
+            g.PointerMove(At(Utility::CFixedPoint2(from.x + (to.x - from.x) / steps * k, from.y + (to.y - from.y) / steps * k),
                              modifiers, 40 + uint32_t(k)),
                           state);
         g.PointerUp(At(to, modifiers, 60), state);
@@ -134,7 +137,7 @@ protected:
 };
 
 TEST_F(ShapeGestures, AnAnchorWaitsOutThePressSlackThenMovesWithItsWings) {
-    shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
+    Picture::shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
     const control_point before = Records(s)[1];
     Tools::IShapeGestures& g = Tools::ShapeGestures::get();
     const size_t depth = UndoDepth();
@@ -156,7 +159,7 @@ TEST_F(ShapeGestures, AnAnchorWaitsOutThePressSlackThenMovesWithItsWings) {
     EXPECT_EQ(Records(s)[2].point, P(120, 120));
     EXPECT_EQ(UndoDepth(), depth + 1);
     EXPECT_NE(channel.text().find("\ncontrol_point_move delta_x -10.00000 delta_y 10.00000\n"), std::string::npos);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Records(s)[1].point, before.point);
 }
 
@@ -174,11 +177,11 @@ TEST_F(ShapeGestures, ASmoothAnchorsWingsStayInLine) {
         {"control makes a corner first", Tools::kControlKey, false, Case::kStays, true},
     };
     for (const Case& c : cases) {
-        shape* s = AddSmooth({{40, 100}, {100, 40}, {160, 100}, {100, 160}});
+        Picture::shape* s = AddSmooth({{40, 100}, {100, 40}, {160, 100}, {100, 160}});
         control_point* r = Records(s);
         if (c.corner) r[1].flags |= Shapes::kPointCorner;
-        const CFixedPoint2 anchor = r[1].point, other = r[0].handle, wing = r[1].wing;
-        const CFixedPoint2 to(wing.x + 12 * kOne, wing.y + 20 * kOne);
+        const Utility::CFixedPoint2 anchor = r[1].point, other = r[0].handle, wing = r[1].wing;
+        const Utility::CFixedPoint2 to(wing.x + 12 * kOne, wing.y + 20 * kOne);
         const Dragged d = Drag(wing, to, c.modifiers);
         ASSERT_EQ(d.state, kVertex) << c.what;
         r = Records(s);
@@ -195,7 +198,7 @@ TEST_F(ShapeGestures, ASmoothAnchorsWingsStayInLine) {
             break;
         }
         case Case::kMirrors:
-            EXPECT_EQ(r[0].handle, CFixedPoint2(2 * anchor.x - to.x, 2 * anchor.y - to.y)) << c.what;
+            EXPECT_EQ(r[0].handle, Utility::CFixedPoint2(2 * anchor.x - to.x, 2 * anchor.y - to.y)) << c.what;
             break;
         case Case::kStays: EXPECT_EQ(r[0].handle, other) << c.what; break;
         }
@@ -207,13 +210,13 @@ TEST_F(ShapeGestures, ASmoothAnchorsWingsStayInLine) {
         EXPECT_EQ(body[8], c.modifiers == Tools::kControlKey ? 1 : 0) << c.what << ": corner";
         EXPECT_EQ(body[9], c.modifiers == Tools::kShiftKey ? 0 : 1) << c.what << ": preserve";
         // Out of the next case's way.
-        s->flags |= kCruiserHidden;
+        s->flags |= Picture::kCruiserHidden;
         document->dispose_undo_redo();
     }
 }
 
 TEST_F(ShapeGestures, SelectedAnchorsFollowTheSelectionRules) {
-    shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
+    Picture::shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
     control_point* r = Records(s);
     r[0].flags |= Shapes::kPointSelected;
     r[1].flags |= Shapes::kPointSelected;
@@ -238,7 +241,7 @@ TEST_F(ShapeGestures, SelectedAnchorsFollowTheSelectionRules) {
 }
 
 TEST_F(ShapeGestures, SegmentsMoveWholeWhenStraightAndByTheirWingsWhenCurved) {
-    shape* straight = Add({{20, 20}, {80, 20}, {80, 60}, {20, 60}}, true);
+    Picture::shape* straight = Add({{20, 20}, {80, 20}, {80, 60}, {20, 60}}, true);
     const std::vector<control_point> before(Records(straight), Records(straight) + 5);
     const Dragged d = Drag(P(50, 20), P(50, 10));
     ASSERT_EQ(d.state, kCurve);
@@ -250,14 +253,14 @@ TEST_F(ShapeGestures, SegmentsMoveWholeWhenStraightAndByTheirWingsWhenCurved) {
     EXPECT_EQ(r[2].point, before[2].point);
     EXPECT_NE(d.text.find("curve_move fromx 50.00000 fromy 20.00000 tox 50.00000 toy 10.00000\n"), std::string::npos) << d.text;
 
-    shape* curved = AddSmooth({{100, 120}, {150, 100}, {180, 150}, {130, 180}});
+    Picture::shape* curved = AddSmooth({{100, 120}, {150, 100}, {180, 150}, {130, 180}});
     const std::vector<control_point> was(Records(curved), Records(curved) + 5);
     // A point on the first segment, at t = 1/2.
     const control_point& a = was[0];
     const control_point& b = was[1];
-    const CFixedPoint2 mid((a.point.x + 3 * a.wing.x + 3 * a.handle.x + b.point.x) / 8,
+    const Utility::CFixedPoint2 mid((a.point.x + 3 * a.wing.x + 3 * a.handle.x + b.point.x) / 8,
                            (a.point.y + 3 * a.wing.y + 3 * a.handle.y + b.point.y) / 8);
-    ASSERT_EQ(Drag(mid, CFixedPoint2(mid.x - 6 * kOne, mid.y - 6 * kOne)).state, kCurve);
+    ASSERT_EQ(Drag(mid, Utility::CFixedPoint2(mid.x - 6 * kOne, mid.y - 6 * kOne)).state, kCurve);
     r = Records(curved);
     EXPECT_EQ(r[0].point, was[0].point);
     EXPECT_EQ(r[1].point, was[1].point);
@@ -267,13 +270,13 @@ TEST_F(ShapeGestures, SegmentsMoveWholeWhenStraightAndByTheirWingsWhenCurved) {
 }
 
 TEST_F(ShapeGestures, MarqueesPickWithinThreePixels) {
-    shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
-    s->flags |= kCruiserHasFill; // picked by its inside too
-    shape* other = Add({{150, 150}, {180, 150}, {180, 180}}, true);
+    Picture::shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
+    s->flags |= Picture::kCruiserHasFill; // picked by its inside too
+    Picture::shape* other = Add({{150, 150}, {180, 150}, {180, 180}}, true);
     Records(other)[0].flags |= Shapes::kPointSelected;
     // A press on empty canvas deselects; a marquee of two pixels picks nothing.
     EXPECT_EQ(Drag(P(10, 10), P(12, 11)).state, kMarquee);
-    for (shape* each : {s, other})
+    for (Picture::shape* each : {s, other})
         for (int i = 0; i < each->point_count; ++i) EXPECT_EQ(Records(each)[i].flags & Shapes::kPointSelected, 0u);
     // One round two anchors selects those two.
     EXPECT_EQ(Drag(P(100, 30), P(130, 130)).state, kMarquee);
@@ -315,11 +318,11 @@ TEST_F(ShapeGestures, CornerClicksConvertAndPlayBackTheSame) {
     };
     Tools::IShapeGestures& g = Tools::ShapeGestures::get();
     for (const Case& c : cases) {
-        shape* s = AddSmooth({{40, 100}, {100, 40}, {160, 100}, {100, 160}});
+        Picture::shape* s = AddSmooth({{40, 100}, {100, 40}, {160, 100}, {100, 160}});
         const std::vector<control_point> before(Records(s), Records(s) + 5);
         const control_point& hit = before[c.index];
-        const CFixedPoint2 press = c.on_wing ? hit.wing : hit.point;
-        const CFixedPoint2 to(press.x + int32_t(c.dx * kOne), press.y + int32_t(c.dy * kOne));
+        const Utility::CFixedPoint2 press = c.on_wing ? hit.wing : hit.point;
+        const Utility::CFixedPoint2 to(press.x + int32_t(c.dx * kOne), press.y + int32_t(c.dy * kOne));
         const size_t depth = UndoDepth();
         orvella_test::RecordingChannel channel;
         ASSERT_TRUE(g.CornerDown(At(press, 0, 0))) << c.what;
@@ -334,17 +337,17 @@ TEST_F(ShapeGestures, CornerClicksConvertAndPlayBackTheSame) {
             EXPECT_EQ(after[c.index - 1].handle, a.point) << c.what;
         } else if (!c.on_wing) {
             EXPECT_EQ(a.wing, to) << c.what;
-            EXPECT_EQ(after[c.index - 1].handle, CFixedPoint2(2 * a.point.x - to.x, 2 * a.point.y - to.y)) << c.what;
+            EXPECT_EQ(after[c.index - 1].handle, Utility::CFixedPoint2(2 * a.point.x - to.x, 2 * a.point.y - to.y)) << c.what;
         } else {
             EXPECT_NE(a.flags & Shapes::kPointCorner, 0u) << c.what << ": the anchor turns a corner";
             EXPECT_EQ(after[c.index - 1].handle, before[c.index - 1].handle) << c.what << ": its other wing stays";
         }
         const std::vector<unsigned char> body = TokenBody(bytes, 194);
         ASSERT_EQ(body.size(), 16u) << c.what;
-        EXPECT_EQ(CFixedPoint2(Int(body, 0), Int(body, 4)), press) << c.what;
-        EXPECT_EQ(CFixedPoint2(Int(body, 8), Int(body, 12)), to) << c.what;
+        EXPECT_EQ(Utility::CFixedPoint2(Int(body, 0), Int(body, 4)), press) << c.what;
+        EXPECT_EQ(Utility::CFixedPoint2(Int(body, 8), Int(body, 12)), to) << c.what;
         // Undone, then played from its line: the same records.
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(std::memcmp(Records(s), before.data(), 5 * sizeof(control_point)), 0) << c.what << ": undo";
         for (int i = 0; i < 4; ++i) Records(s)[i].flags = before[i].flags;
         ASSERT_TRUE(playback_session(bytes.data(), bytes.size(), "shapes", false)) << c.what;
@@ -354,7 +357,7 @@ TEST_F(ShapeGestures, CornerClicksConvertAndPlayBackTheSame) {
             EXPECT_EQ(Records(s)[i].handle, after[i].handle) << c.what << " " << i;
             EXPECT_EQ(Records(s)[i].flags & Shapes::kPointCorner, after[i].flags & Shapes::kPointCorner) << c.what;
         }
-        s->flags |= kCruiserHidden;
+        s->flags |= Picture::kCruiserHidden;
         document->dispose_undo_redo();
     }
     // Nothing under the press: no gesture and nothing recorded.

@@ -17,6 +17,8 @@
 #include "shapes/shape_handles.h"
 #include "shapes/shape_tokens.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_handle_cases {
@@ -27,7 +29,7 @@ using Zantiq::Orvella::Document::DocEvent;
 
 constexpr int32_t kOne = 0x10000;
 
-std::vector<control_point> Points(shape* s) {
+std::vector<control_point> Points(Picture::shape* s) {
     int n = 0;
     control_point* r = Shapes::shape_points(s, n);
     return r == nullptr ? std::vector<control_point>{} : std::vector<control_point>(r, r + n + 1);
@@ -57,7 +59,7 @@ protected:
     }
     // Undo leaves only the current layer selected: both shapes are selected again.
     void Undo() {
-        undo(false);
+        Picture::undo(false);
         box->selected = triangle->selected = true;
     }
     // Drags from one pixel to another in `steps` moves; what it recorded as text.
@@ -75,8 +77,8 @@ protected:
         EXPECT_TRUE(playback_session(script.data(), script.size(), "shapes", false));
         return channel.bytes();
     }
-    shape* box = nullptr;
-    shape* triangle = nullptr;
+    Picture::shape* box = nullptr;
+    Picture::shape* triangle = nullptr;
 };
 
 // The selected shapes span (50, 40) to (150, 160) with their one-pixel

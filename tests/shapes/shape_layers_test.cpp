@@ -10,13 +10,16 @@
 #include "picture/canvas.h"
 #include "polygon_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_layers_cases {
 
 constexpr int32_t kOne = 0x10000;
 
-shape* Polygon(std::initializer_list<std::pair<double, double>> corners) {
+Picture::shape* Polygon(std::initializer_list<std::pair<double, double>> corners) {
     return shape_tests::StraightPolygon(corners, true, [](Shapes::control_point&, int) {});
 }
 
@@ -32,36 +35,36 @@ std::string Text(const Rect& r) {
 class ShapeLayers : public ::testing::Test {
 protected:
     void SetUp() override {
-        document = new canvas(false);
-        canvas::SetCanvasMainBuffer(document);
+        document = new Picture::canvas(false);
+        Picture::canvas::SetCanvasMainBuffer(document);
     }
     void TearDown() override {
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         document->Dispose();
     }
     template <class T>
-    T* Add(cruiser_group* parent, T* item, bool selected) {
+    T* Add(Picture::cruiser_group* parent, T* item, bool selected) {
         item->selected = selected;
         append_cruiser(&parent->children, item);
         return item;
     }
-    cruiser_group* Group(cruiser_group* parent, bool selected) {
-        auto* g = new cruiser_group;
-        g->kind = kCruiserGroup;
+    Picture::cruiser_group* Group(Picture::cruiser_group* parent, bool selected) {
+        auto* g = new Picture::cruiser_group;
+        g->kind = Picture::kCruiserGroup;
         return Add(parent, g, selected);
     }
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
 };
 
 TEST_F(ShapeLayers, UnionOfSelectedLayersRoundsShapeBoundsOutward) {
     // A shape from (1.5, 2.25) to (10.5, 7.75), re-bounded: its rectangle
     // covers the partial pixels on every side.
-    shape* s = Add(document, Polygon({{1.5, 2.25}, {10.5, 2.25}, {10.5, 7.75}}), true);
+    Picture::shape* s = Add(document, Polygon({{1.5, 2.25}, {10.5, 2.25}, {10.5, 7.75}}), true);
     Shapes::shape_bounds(s);
     s->bounds = Rect{0, 0, 0, 0}; // only the 16.16 bounds count for a shape
-    auto* text = Add(document, new text_cruiser, false);
+    auto* text = Add(document, new Picture::text_cruiser, false);
     text->bounds = Rect{40, 40, 50, 50};
-    auto* empty = Add(document, new shape, true); // no points: covers nothing
+    auto* empty = Add(document, new Picture::shape, true); // no points: covers nothing
     Shapes::shape_bounds(empty);
 
     Rect r{1, 1, 1, 1};
@@ -71,25 +74,25 @@ TEST_F(ShapeLayers, UnionOfSelectedLayersRoundsShapeBoundsOutward) {
     // A selected layer of another kind adds its rectangle; a closed group
     // its own rectangle.
     text->selected = true;
-    cruiser_group* g = Group(document, true);
+    Picture::cruiser_group* g = Group(document, true);
     g->bounds = Rect{-3, 20, 4, 30};
     ASSERT_TRUE(Shapes::calculate_union_floater_rect(&r));
     EXPECT_TRUE(SameRect(r, Rect{-3, 1, 50, 50})) << Text(r);
 
-    for (cruiser* item : {static_cast<cruiser*>(s), static_cast<cruiser*>(text), static_cast<cruiser*>(g),
-                          static_cast<cruiser*>(empty)})
+    for (Picture::cruiser* item : {static_cast<Picture::cruiser*>(s), static_cast<Picture::cruiser*>(text), static_cast<Picture::cruiser*>(g),
+                          static_cast<Picture::cruiser*>(empty)})
         item->selected = false;
     EXPECT_FALSE(Shapes::calculate_union_floater_rect(&r));
     EXPECT_TRUE(SameRect(r, Rect{0, 0, 0, 0})) << Text(r);
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     EXPECT_FALSE(Shapes::calculate_union_floater_rect(&r));
 }
 
 TEST_F(ShapeLayers, WingAreaCoversPointsHandlesAndTheShape) {
-    shape* s = Polygon({{10, 10}, {20, 10}, {20, 20}});
+    Picture::shape* s = Polygon({{10, 10}, {20, 10}, {20, 20}});
     auto* records = shape_tests::Records(s);
-    records[0].wing = CFixedPoint2(4 * kOne + kOne / 2, 12 * kOne); // a handle left of the outline
-    records[2].handle = CFixedPoint2(15 * kOne, 27 * kOne);         // and one below it
+    records[0].wing = Utility::CFixedPoint2(4 * kOne + kOne / 2, 12 * kOne); // a handle left of the outline
+    records[2].handle = Utility::CFixedPoint2(15 * kOne, 27 * kOne);         // and one below it
     s->bounds = Rect{10, 10, 20, 20};
     const Rect area = Shapes::shape_wing_area(s);
     // Handles reach x = 4.5 and y = 27, the shape (10, 10)-(20, 20); five
@@ -100,12 +103,12 @@ TEST_F(ShapeLayers, WingAreaCoversPointsHandlesAndTheShape) {
 }
 
 TEST_F(ShapeLayers, BoundsProcedureReachesShapesInNestedGroupsOnly) {
-    cruiser_group* outer = Group(document, false);
-    cruiser_group* inner = Group(outer, false);
-    shape* deep = Add(inner, Polygon({{0, 0}, {8, 0}, {8, 4}}), false);
-    shape* near = Add(outer, Polygon({{1, 1}, {3, 1}, {3, 3}}), false);
-    shape* alone = Add(document, Polygon({{5, 5}, {6, 5}, {6, 6}}), false);
-    auto* text = Add(outer, new text_cruiser, false);
+    Picture::cruiser_group* outer = Group(document, false);
+    Picture::cruiser_group* inner = Group(outer, false);
+    Picture::shape* deep = Add(inner, Polygon({{0, 0}, {8, 0}, {8, 4}}), false);
+    Picture::shape* near = Add(outer, Polygon({{1, 1}, {3, 1}, {3, 3}}), false);
+    Picture::shape* alone = Add(document, Polygon({{5, 5}, {6, 5}, {6, 6}}), false);
+    auto* text = Add(outer, new Picture::text_cruiser, false);
     text->bounds = Rect{1, 2, 3, 4};
 
     Shapes::shape_inval_bounds_proc(outer);
@@ -138,7 +141,7 @@ TEST_F(ShapeLayers, MarqueeSwitchStartsShownAndTellsEachFlip) {
     Shapes::toggle_display_shape_marquee();
     EXPECT_FALSE(Shapes::display_shape_marquee());
     // With a current layer the selected layers are redrawn as well.
-    shape* s = Add(document, Polygon({{0, 0}, {4, 0}, {4, 4}}), true);
+    Picture::shape* s = Add(document, Polygon({{0, 0}, {4, 0}, {4, 4}}), true);
     document->selected_cruiser = s;
     Shapes::toggle_display_shape_marquee();
     EXPECT_TRUE(Shapes::display_shape_marquee());

@@ -17,6 +17,9 @@
 #include "shapes/shape_paths.h"
 #include "support/tile_store_scratch.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -33,9 +36,9 @@ constexpr uint32_t kWhite = 0x00FFFFFFu;
 constexpr uint32_t kRed = 0x00FF0000u;
 constexpr uint32_t kBlue = 0x000000FFu;
 
-shape* Rectangle(double l, double t, double r, double b) {
-    shape* s = StraightPolygon({{l, t}, {r, t}, {r, b}, {l, b}}, true, [](auto&, int) {});
-    s->flags |= kCruiserHasFill;
+Picture::shape* Rectangle(double l, double t, double r, double b) {
+    Picture::shape* s = StraightPolygon({{l, t}, {r, t}, {r, b}, {l, b}}, true, [](auto&, int) {});
+    s->flags |= Picture::kCruiserHasFill;
     s->fill_color = kRed;
     s->stroke_color = kBlue;
     s->fill_opacity = -1;
@@ -44,7 +47,7 @@ shape* Rectangle(double l, double t, double r, double b) {
     return s;
 }
 
-void SetComposites(shape* s, int fill, int stroke) {
+void SetComposites(Picture::shape* s, int fill, int stroke) {
     s->flags = (s->flags & 0x000FFFFFu) | (uint32_t(fill) << 20) | (uint32_t(stroke) << 26);
 }
 
@@ -62,7 +65,7 @@ struct Block {
     Block(int r, int c, uint32_t fill = kWhite) : rows(r), columns(c), px(size_t(r) * size_t(c), fill) {}
     uint32_t at(int x, int y) const { return px[size_t(y) * size_t(columns) + size_t(x)]; }
     Rect all() const { return Rect{0, 0, int16_t(rows), int16_t(columns)}; }
-    void render(shape* s, bool stroke, bool opaque = false, bool mask = false) {
+    void render(Picture::shape* s, bool stroke, bool opaque = false, bool mask = false) {
         render_shape(s, all(), 1, px.data(), rows, columns, all(), stroke, opaque, mask);
     }
 };
@@ -81,8 +84,8 @@ protected:
 };
 
 TEST_F(ShapeRender, FillAndStrokeCompositeWithTheirOwnOpacities) {
-    shape* s = Rectangle(2, 2, 8, 8);
-    s->flags |= kCruiserHasStroke;
+    Picture::shape* s = Rectangle(2, 2, 8, 8);
+    s->flags |= Picture::kCruiserHasStroke;
     s->stroke_width = 2 * 65536;
     shape_bounds(s);
     Block b(10, 10);
@@ -112,7 +115,7 @@ TEST_F(ShapeRender, FillAndStrokeCompositeWithTheirOwnOpacities) {
 }
 
 TEST_F(ShapeRender, OpaqueColourAndMaskOnlyModes) {
-    shape* s = Rectangle(2.5, 2, 8, 8);
+    Picture::shape* s = Rectangle(2.5, 2, 8, 8);
     Block opaque(10, 10, 0xFF123456u);
     opaque.render(s, false, true);
     EXPECT_EQ(opaque.at(5, 5), kRed) << "full coverage: the colour with its own top byte";
@@ -122,7 +125,7 @@ TEST_F(ShapeRender, OpaqueColourAndMaskOnlyModes) {
     // Mask only: coverage only ever adds, and keeps the higher of two.
     Block mask(10, 10, 0xFF00FF00u);
     mask.render(s, false, false, true);
-    shape* wider = Rectangle(2, 2, 8, 8);
+    Picture::shape* wider = Rectangle(2, 2, 8, 8);
     mask.render(wider, false, false, true);
     mask.render(s, false, false, true);
     EXPECT_EQ(mask.at(2, 5), 0x0000FF00u);
@@ -133,7 +136,7 @@ TEST_F(ShapeRender, OpaqueColourAndMaskOnlyModes) {
 }
 
 TEST_F(ShapeRender, MethodEightIsTheFlatColourPath) {
-    shape* s = Rectangle(1.3, 1.7, 8.2, 7.6);
+    Picture::shape* s = Rectangle(1.3, 1.7, 8.2, 7.6);
     s->fill_opacity = int16_t(0xA000);
     Block zero(10, 10), eight(10, 10);
     zero.render(s, false);
@@ -147,7 +150,7 @@ TEST_F(ShapeRender, MethodEightIsTheFlatColourPath) {
 // (multiply), comes out the same all along the row.
 TEST_F(ShapeRender, WideSpansCompositeInPieces) {
     constexpr int kWide = 5000;
-    shape* s = Rectangle(0, 1, kWide, 3);
+    Picture::shape* s = Rectangle(0, 1, kWide, 3);
     s->fill_color = 0x00808080u;
     SetComposites(s, 11, 0);
     Block wide(4, kWide, 0x00C0C0C0u);
@@ -166,8 +169,8 @@ TEST_F(ShapeRender, WideSpansCompositeInPieces) {
 // The stroke of a path that crosses itself is covered where it crosses,
 // whatever the shape's fill rule.
 TEST_F(ShapeRender, StrokesFillNonZeroUnderEitherFillRule) {
-    shape* s = StraightPolygon({{1, 5}, {9, 5}, {9, 1}, {5, 1}, {5, 9}}, false, [](auto&, int) {});
-    s->flags |= kCruiserHasStroke | kShapePathEvenOdd;
+    Picture::shape* s = StraightPolygon({{1, 5}, {9, 5}, {9, 1}, {5, 1}, {5, 9}}, false, [](auto&, int) {});
+    s->flags |= Picture::kCruiserHasStroke | kShapePathEvenOdd;
     s->stroke_width = 2 * 65536;
     s->stroke_color = kBlue;
     s->stroke_opacity = -1;
@@ -181,7 +184,7 @@ TEST_F(ShapeRender, StrokesFillNonZeroUnderEitherFillRule) {
 }
 
 TEST_F(ShapeRender, ScaledRenderingAndStaleBounds) {
-    shape* s = Rectangle(20, 20, 40, 40);
+    Picture::shape* s = Rectangle(20, 20, 40, 40);
     Block b(20, 20);
     const Rect source{0, 0, 40, 40};
     const Rect destination{0, 0, 20, 20};
@@ -189,7 +192,7 @@ TEST_F(ShapeRender, ScaledRenderingAndStaleBounds) {
     EXPECT_EQ(b.at(15, 15), kRed);
     EXPECT_EQ(b.at(5, 5), kWhite);
     // Bounds left from before a move clip the shape to where it was.
-    translate_shape(s, CFixedVector2(-15 * 65536, -15 * 65536));
+    translate_shape(s, Utility::CFixedVector2(-15 * 65536, -15 * 65536));
     s->shape_param1 = 19 * 65536, s->shape_param2 = 19 * 65536;
     s->shape_param3 = 41 * 65536, s->shape_param4 = 41 * 65536;
     Block stale(50, 50);
@@ -200,11 +203,11 @@ TEST_F(ShapeRender, ScaledRenderingAndStaleBounds) {
 }
 
 TEST_F(ShapeRender, SameInputSamePixels) {
-    shape* s = StraightPolygon({{1.1, 2.3}, {17.7, 3.9}, {9.4, 15.2}}, true, [](auto&, int) {});
+    Picture::shape* s = StraightPolygon({{1.1, 2.3}, {17.7, 3.9}, {9.4, 15.2}}, true, [](auto&, int) {});
     Shapes::control_point* r = shape_tests::Records(s);
-    r[0].wing = CFixedPoint2(20 * 65536, 0);
+    r[0].wing = Utility::CFixedPoint2(20 * 65536, 0);
     r[3] = r[0];
-    s->flags |= kCruiserHasFill | kCruiserHasStroke;
+    s->flags |= Picture::kCruiserHasFill | Picture::kCruiserHasStroke;
     s->stroke_width = 3 * 65536;
     s->cap_join = 0x10;
     s->fill_color = kRed;
@@ -222,21 +225,21 @@ TEST_F(ShapeRender, SameInputSamePixels) {
 }
 
 TEST_F(ShapeRender, ShapesBecomeImageLayers) {
-    shape* s = Rectangle(10, 10, 30, 20);
-    s->flags |= kCruiserHasStroke;
+    Picture::shape* s = Rectangle(10, 10, 30, 20);
+    s->flags |= Picture::kCruiserHasStroke;
     s->stroke_width = 4 * 65536;
     s->name = TKvoStringUTF8("Box");
     SetComposites(s, 11, 12);
-    layer *fill = nullptr, *stroke = nullptr;
+    Picture::layer *fill = nullptr, *stroke = nullptr;
     ASSERT_TRUE(rasterize_shape_into_layers(s, &fill, &stroke));
     ASSERT_NE(fill, nullptr);
     ASSERT_NE(stroke, nullptr);
     EXPECT_EQ(fill->composite_method, 11);
     EXPECT_EQ(stroke->composite_method, 12);
     EXPECT_STREQ(fill->name.GetUTF8(), "Box");
-    const auto pixel = [](layer* l, int x, int y) {
+    const auto pixel = [](Picture::layer* l, int x, int y) {
         unsigned int v = 0;
-        EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &v));
+        EXPECT_TRUE(Picture::tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &v));
         return v;
     };
     EXPECT_EQ(pixel(fill, 20, 15), kRed);
@@ -247,7 +250,7 @@ TEST_F(ShapeRender, ShapesBecomeImageLayers) {
     dispose_picture(stroke);
 
     // One point, or nothing to draw: no layers.
-    s->flags &= ~uint32_t(kCruiserHasFill | kCruiserHasStroke);
+    s->flags &= ~uint32_t(Picture::kCruiserHasFill | Picture::kCruiserHasStroke);
     EXPECT_FALSE(rasterize_shape_into_layers(s, &fill, &stroke));
     EXPECT_EQ(fill, nullptr);
     s->Dispose();
@@ -257,22 +260,22 @@ TEST_F(ShapeRender, ShapesBecomeImageLayers) {
 // it; with no document, no more than the largest layer from the picture's
 // origin. The pixels stay where the shape puts them.
 TEST_F(ShapeRender, LayersOfAShapeAreClippedToTheDocumentAndTheLargestLayer) {
-    canvas* document = make_picture(100, 200, TKvoStringUTF8("doc"), 0x00FFFFFFu, false, false);
+    Picture::canvas* document = Picture::make_picture(100, 200, TKvoStringUTF8("doc"), 0x00FFFFFFu, false, false);
     ASSERT_NE(document, nullptr);
     struct Case {
         const char* what;
-        canvas* document;
+        Picture::canvas* document;
         Rect expected;
     } cases[] = {
         {"in a document", document, Rect{9, 0, 21, 200}},
-        {"without a document", nullptr, Rect{9, 0, 21, int16_t(kMaxDocumentSide)}},
+        {"without a document", nullptr, Rect{9, 0, 21, int16_t(Picture::kMaxDocumentSide)}},
     };
-    canvas* before = canvas::GetCanvasMainBuffer();
+    Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        canvas::SetCanvasMainBuffer(c.document);
-        shape* s = Rectangle(-10000, 10, 20000, 20);
-        layer *fill = nullptr, *stroke = nullptr;
+        Picture::canvas::SetCanvasMainBuffer(c.document);
+        Picture::shape* s = Rectangle(-10000, 10, 20000, 20);
+        Picture::layer *fill = nullptr, *stroke = nullptr;
         ASSERT_TRUE(rasterize_shape_into_layers(s, &fill, &stroke));
         ASSERT_NE(fill, nullptr);
         EXPECT_EQ(stroke, nullptr);
@@ -282,33 +285,33 @@ TEST_F(ShapeRender, LayersOfAShapeAreClippedToTheDocumentAndTheLargestLayer) {
         EXPECT_EQ(fill->bounds.right, c.expected.right);
         EXPECT_EQ(fill->h, c.expected.left);
         EXPECT_EQ(fill->v, c.expected.top);
-        EXPECT_LE(fill->width, kMaxDocumentSide);
+        EXPECT_LE(fill->width, Picture::kMaxDocumentSide);
         for (int x : {0, int(c.expected.right) - 1}) {
             unsigned int v = 0;
-            EXPECT_TRUE(tile_store::get_row(fill->pixel_db.get(), 15 - fill->v, x - fill->h, 1, &v));
+            EXPECT_TRUE(Picture::tile_store::get_row(fill->pixel_db.get(), 15 - fill->v, x - fill->h, 1, &v));
             EXPECT_EQ(v, kRed) << x;
         }
         dispose_picture(fill);
         s->Dispose();
     }
     // A shape wholly outside the document has nothing to draw in it.
-    canvas::SetCanvasMainBuffer(document);
-    shape* outside = Rectangle(300, 10, 400, 20);
-    layer *fill = nullptr, *stroke = nullptr;
+    Picture::canvas::SetCanvasMainBuffer(document);
+    Picture::shape* outside = Rectangle(300, 10, 400, 20);
+    Picture::layer *fill = nullptr, *stroke = nullptr;
     EXPECT_TRUE(rasterize_shape_into_layers(outside, &fill, &stroke));
     EXPECT_EQ(fill, nullptr);
     EXPECT_EQ(stroke, nullptr);
     outside->Dispose();
-    canvas::SetCanvasMainBuffer(before);
-    dispose_picture(document);
+    Picture::canvas::SetCanvasMainBuffer(before);
+    Picture::dispose_picture(document);
 
     // Handed a layer wider than the largest, the tile rendering refuses it.
-    shape* s = Rectangle(0, 0, 20000, 2);
-    for (const int width : {kMaxDocumentSide, kMaxDocumentSide + 1}) {
-        layer* l = make_picture_scrap(2, int16_t(width), 0xFF000000u, false);
+    Picture::shape* s = Rectangle(0, 0, 20000, 2);
+    for (const int width : {Picture::kMaxDocumentSide, Picture::kMaxDocumentSide + 1}) {
+        Picture::layer* l = Picture::make_picture_scrap(2, int16_t(width), 0xFF000000u, false);
         ASSERT_NE(l, nullptr);
         l->bounds = Rect{0, 0, 2, int16_t(width)};
-        EXPECT_EQ(tile_render_shape(s, l, false), width <= kMaxDocumentSide) << width;
+        EXPECT_EQ(tile_render_shape(s, l, false), width <= Picture::kMaxDocumentSide) << width;
         dispose_picture(l);
     }
     s->Dispose();
@@ -318,10 +321,10 @@ TEST_F(ShapeRender, LayersOfAShapeAreClippedToTheDocumentAndTheLargestLayer) {
 // refused before any tile is filled, whole or as one part of a shape.
 TEST_F(ShapeRender, LayersPastTheMemoryBudgetAreRefusedBeforeAnyTileIsFilled) {
     RIP::TileStoreProbe(RIP::ITileManager::instance())->SetMaxTiles(16);
-    canvas* document = make_picture(2000, 2000, TKvoStringUTF8("doc"), 0x00FFFFFFu, false, false);
+    Picture::canvas* document = Picture::make_picture(2000, 2000, TKvoStringUTF8("doc"), 0x00FFFFFFu, false, false);
     ASSERT_NE(document, nullptr);
-    canvas* before = canvas::GetCanvasMainBuffer();
-    canvas::SetCanvasMainBuffer(document);
+    Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+    Picture::canvas::SetCanvasMainBuffer(document);
     struct Case {
         const char* what;
         double side;
@@ -334,12 +337,12 @@ TEST_F(ShapeRender, LayersPastTheMemoryBudgetAreRefusedBeforeAnyTileIsFilled) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        shape* s = Rectangle(0, 0, c.side, c.side);
+        Picture::shape* s = Rectangle(0, 0, c.side, c.side);
         if (c.strokes) {
-            s->flags |= kCruiserHasStroke;
+            s->flags |= Picture::kCruiserHasStroke;
             s->stroke_width = 2 * 65536;
         }
-        layer *fill = nullptr, *stroke = nullptr;
+        Picture::layer *fill = nullptr, *stroke = nullptr;
         EXPECT_EQ(rasterize_shape_into_layers(s, &fill, &stroke), c.made);
         EXPECT_EQ(fill != nullptr, c.made);
         EXPECT_EQ(stroke != nullptr, c.made && c.strokes);
@@ -348,18 +351,18 @@ TEST_F(ShapeRender, LayersPastTheMemoryBudgetAreRefusedBeforeAnyTileIsFilled) {
         s->Dispose();
     }
     // Handed a layer too large, the tile rendering fills none of it.
-    shape* s = Rectangle(0, 0, 2000, 2000);
-    layer* l = make_picture_scrap(2000, 2000, 0xFF000000u, false);
+    Picture::shape* s = Rectangle(0, 0, 2000, 2000);
+    Picture::layer* l = Picture::make_picture_scrap(2000, 2000, 0xFF000000u, false);
     ASSERT_NE(l, nullptr);
     l->bounds = Rect{0, 0, 2000, 2000};
     EXPECT_FALSE(tile_render_shape(s, l, false));
     unsigned int v = 0;
-    EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), 1000, 1000, 1, &v));
+    EXPECT_TRUE(Picture::tile_store::get_row(l->pixel_db.get(), 1000, 1000, 1, &v));
     EXPECT_EQ(v, 0xFF000000u);
     dispose_picture(l);
     s->Dispose();
-    canvas::SetCanvasMainBuffer(before);
-    dispose_picture(document);
+    Picture::canvas::SetCanvasMainBuffer(before);
+    Picture::dispose_picture(document);
 }
 
 } // namespace
@@ -370,39 +373,39 @@ namespace {
 // the shape's place in the document now holds one image layer of its fill
 // with the stroke over it.
 TEST_F(ShapeRender, ConvertingAShapeReplacesItByAnImageLayer) {
-    canvas* c = make_picture(40, 40, TKvoStringUTF8("doc"), 0x00FFFFFFu, false, false);
+    Picture::canvas* c = Picture::make_picture(40, 40, TKvoStringUTF8("doc"), 0x00FFFFFFu, false, false);
     ASSERT_NE(c, nullptr);
-    canvas* before = canvas::GetCanvasMainBuffer();
-    canvas::SetCanvasMainBuffer(c);
+    Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+    Picture::canvas::SetCanvasMainBuffer(c);
     install_shape_render();
-    shape* s = Rectangle(10, 10, 30, 20);
-    s->flags |= kCruiserHasStroke;
+    Picture::shape* s = Rectangle(10, 10, 30, 20);
+    s->flags |= Picture::kCruiserHasStroke;
     s->stroke_width = 4 * 65536;
     s->stroke_opacity = int16_t(0x8000);
     s->name = TKvoStringUTF8("Box");
     append_cruiser(&c->children, s);
     ASSERT_TRUE(Layers::VectorLayers::get().shape_to_floater(s));
     ASSERT_EQ(countqueue(&c->children), 1);
-    auto* l = dynamic_cast<layer*>(cruiser::FromLink(c->children.next));
+    auto* l = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(c->children.next));
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->kind, kCruiserImage);
+    EXPECT_EQ(l->kind, Picture::kCruiserImage);
     EXPECT_STREQ(l->name.GetUTF8(), "Box");
     const auto pixel = [&](int x, int y) {
         unsigned int v = 0;
-        EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &v));
+        EXPECT_TRUE(Picture::tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &v));
         return v;
     };
     EXPECT_EQ(pixel(20, 15), kRed);
     EXPECT_TRUE(Near(pixel(20, 10) & 0x00FFFFFFu, 0x00800080u)) << "half the stroke over the fill";
     EXPECT_EQ(pixel(20, 7) >> 24, 0xFFu) << "transparent outside";
     // Nothing to draw: nothing converted.
-    shape* empty = Rectangle(1, 1, 2, 2);
-    empty->flags &= ~uint32_t(kCruiserHasFill);
+    Picture::shape* empty = Rectangle(1, 1, 2, 2);
+    empty->flags &= ~uint32_t(Picture::kCruiserHasFill);
     append_cruiser(&c->children, empty);
     EXPECT_FALSE(Layers::VectorLayers::get().shape_to_floater(empty));
-    canvas::SetCanvasMainBuffer(before);
+    Picture::canvas::SetCanvasMainBuffer(before);
     s->Dispose(); // unlinked, no undo entry owns it
-    dispose_picture(c);
+    Picture::dispose_picture(c);
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include "shapes/shape_scissors.h"
 #include "shapes/shape_walk.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -31,20 +33,20 @@ constexpr int32_t kOne = 0x10000;
 
 using shape_tests::LayerShapes;
 
-Shapes::control_point* Points(shape* s) { return shape_tests::Records(s); }
+Shapes::control_point* Points(Picture::shape* s) { return shape_tests::Records(s); }
 
-std::vector<std::pair<int, int>> Anchors(shape* s) {
+std::vector<std::pair<int, int>> Anchors(Picture::shape* s) {
     std::vector<std::pair<int, int>> out;
     for (int i = 0; i < s->point_count; ++i) out.emplace_back(Points(s)[i].point.x / kOne, Points(s)[i].point.y / kOne);
     return out;
 }
 
 // A straight path through the points, its layer on top of the canvas.
-shape* Path(canvas* c, std::initializer_list<std::pair<int, int>> at, bool open) {
-    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, int(at.size()), -1);
+Picture::shape* Path(Picture::canvas* c, std::initializer_list<std::pair<int, int>> at, bool open) {
+    Picture::shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, int(at.size()), -1);
     if (open) s->flags |= Shapes::kShapePathOpen;
     int i = 0;
-    for (auto [x, y] : at) Points(s)[i++].point = CFixedPoint2(x * kOne, y * kOne);
+    for (auto [x, y] : at) Points(s)[i++].point = Utility::CFixedPoint2(x * kOne, y * kOne);
     const int n = s->point_count;
     for (i = 0; i < n; ++i) {
         Shapes::control_point& p = Points(s)[i];
@@ -54,13 +56,13 @@ shape* Path(canvas* c, std::initializer_list<std::pair<int, int>> at, bool open)
         p.flags = last && open ? 0 : Shapes::kPointSegmentCubic;
     }
     Points(s)[n] = Points(s)[0];
-    s->flags |= kCruiserHasFill;
+    s->flags |= Picture::kCruiserHasFill;
     Shapes::shape_bounds(s);
     append_cruiser(&c->children, s);
     return s;
 }
 
-CFixedPoint2 At(double x, double y) { return CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
+Utility::CFixedPoint2 At(double x, double y) { return Utility::CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
 
 class ShapeScissorsTest : public layerops_test::LayerTokens {
 protected:
@@ -78,7 +80,7 @@ protected:
         LayerTokens::TearDown();
     }
     // One click of the scissors on the main canvas, with what it recorded.
-    std::string Click(const CFixedPoint2& p, bool expect = true) {
+    std::string Click(const Utility::CFixedPoint2& p, bool expect = true) {
         orvella_test::RecordingChannel channel;
         const Shapes::playback_view view;
         EXPECT_EQ(Shapes::scissors_click(view.area(), p), expect);
@@ -87,31 +89,31 @@ protected:
 };
 
 TEST_F(ShapeScissorsTest, AnOpenPathCutInASegmentBecomesTwoPathsSharingTheNewAnchor) {
-    canvas* c = Document(100, 100);
-    shape* s = Path(c, {{10, 10}, {50, 10}, {50, 50}}, true);
+    Picture::canvas* c = Document(100, 100);
+    Picture::shape* s = Path(c, {{10, 10}, {50, 10}, {50, 50}}, true);
     s->name.FromUTF8("Hook");
     const int undos = countqueue(c->get_undo_stack());
     EXPECT_EQ(Click(At(30, 10)), "scissors_click x 30.00000 y 10.00000\n");
-    const std::vector<shape*> after = LayerShapes(c);
+    const std::vector<Picture::shape*> after = LayerShapes(c);
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0], s);
     EXPECT_EQ(Anchors(s), (std::vector<std::pair<int, int>>{{10, 10}, {30, 10}}));
     EXPECT_EQ(Anchors(after[1]), (std::vector<std::pair<int, int>>{{30, 10}, {50, 10}, {50, 50}}));
-    for (shape* piece : after) {
+    for (Picture::shape* piece : after) {
         EXPECT_NE(piece->flags & Shapes::kShapePathOpen, 0u);
         EXPECT_EQ(Points(piece)[piece->point_count - 1].flags & Shapes::kPointSegmentMask, 0u) << "no segment leaves the end";
         EXPECT_EQ(std::memcmp(&Points(piece)[piece->point_count], &Points(piece)[0], sizeof(Shapes::control_point)), 0);
     }
     EXPECT_STREQ(after[1]->name.GetUTF8(), "Hook");
     EXPECT_EQ(countqueue(c->get_undo_stack()), undos + 1);
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(LayerShapes(c).size(), 1u);
     EXPECT_EQ(Anchors(s), (std::vector<std::pair<int, int>>{{10, 10}, {50, 10}, {50, 50}}));
 }
 
 TEST_F(ShapeScissorsTest, TheEndsOfAnOpenPathAndEmptySpaceCutNothing) {
-    canvas* c = Document(100, 100);
-    shape* s = Path(c, {{10, 10}, {50, 10}, {50, 50}}, true);
+    Picture::canvas* c = Document(100, 100);
+    Picture::shape* s = Path(c, {{10, 10}, {50, 10}, {50, 50}}, true);
     const int undos = countqueue(c->get_undo_stack());
     const struct {
         const char* what;
@@ -127,22 +129,22 @@ TEST_F(ShapeScissorsTest, TheEndsOfAnOpenPathAndEmptySpaceCutNothing) {
 }
 
 TEST_F(ShapeScissorsTest, AClosedPathOpensAtTheCutAndLetsItsMembersGo) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     // Cut at anchor 0: no rotation, the path runs round to a copy of anchor 0.
-    shape* square = Path(c, {{10, 10}, {60, 10}, {60, 60}, {10, 60}}, false);
-    shape* hole = Path(c, {{20, 20}, {40, 20}, {40, 40}}, false);
+    Picture::shape* square = Path(c, {{10, 10}, {60, 10}, {60, 60}, {10, 60}}, false);
+    Picture::shape* hole = Path(c, {{20, 20}, {40, 20}, {40, 40}}, false);
     Utility::remqueue(&hole->link);
     append_cruiser(&square->children, hole);
     EXPECT_EQ(Click(At(10, 10)), "scissors_click x 10.00000 y 10.00000\n");
     EXPECT_EQ(Anchors(square), (std::vector<std::pair<int, int>>{{10, 10}, {60, 10}, {60, 60}, {10, 60}, {10, 10}}));
     EXPECT_NE(square->flags & Shapes::kShapePathOpen, 0u);
-    EXPECT_EQ(square->flags & kCruiserHasFill, 0u);
+    EXPECT_EQ(square->flags & Picture::kCruiserHasFill, 0u);
     ASSERT_EQ(LayerShapes(c).size(), 2u);
     EXPECT_EQ(LayerShapes(c)[1], hole) << "the member is a layer after its shape";
     EXPECT_TRUE(emptyqueue(&square->children));
-    EXPECT_EQ(hole->flags & kCruiserHasFill, 0u) << "and unfilled";
+    EXPECT_EQ(hole->flags & Picture::kCruiserHasFill, 0u) << "and unfilled";
     EXPECT_EQ(hole->flags & Shapes::kShapePathOpen, 0u) << "still closed";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(square->point_count, 4);
     EXPECT_EQ(LayerShapes(c).size(), 1u);
     EXPECT_EQ(countqueue(&square->children), 1);
@@ -156,19 +158,19 @@ TEST_F(ShapeScissorsTest, AClosedPathOpensAtTheCutAndLetsItsMembersGo) {
     EXPECT_NE(hole->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_EQ(Anchors(hole), (std::vector<std::pair<int, int>>{{40, 20}, {40, 40}, {20, 20}, {40, 20}}));
     EXPECT_EQ(square->flags & Shapes::kShapePathOpen, 0u);
-    EXPECT_NE(square->flags & kCruiserHasFill, 0u);
-    undo(false);
+    EXPECT_NE(square->flags & Picture::kCruiserHasFill, 0u);
+    Picture::undo(false);
     EXPECT_EQ(countqueue(&square->children), 1);
 
     // Cut in a segment of a closed path: the new anchor becomes the first.
-    shape* tri = Path(c, {{70, 70}, {90, 70}, {90, 90}}, false);
+    Picture::shape* tri = Path(c, {{70, 70}, {90, 70}, {90, 90}}, false);
     (void)Click(At(80, 70));
     EXPECT_EQ(Anchors(tri), (std::vector<std::pair<int, int>>{{80, 70}, {90, 70}, {90, 90}, {70, 70}, {80, 70}}));
 }
 
 TEST_F(ShapeScissorsTest, TheLineReadsBackToItsTokenAndPlaysTheCut) {
-    canvas* c = Document(100, 100);
-    shape* s = Path(c, {{10, 10}, {50, 10}, {50, 50}}, true);
+    Picture::canvas* c = Document(100, 100);
+    Picture::shape* s = Path(c, {{10, 10}, {50, 10}, {50, 50}}, true);
     std::string replayed;
     ASSERT_TRUE(Play("scissors_click x 50.00000 y 30.00000\n", &replayed));
     EXPECT_EQ(replayed, "scissors_click x 50.00000 y 30.00000\n");
@@ -191,9 +193,9 @@ TEST_F(ShapeScissorsTest, TheLineReadsBackToItsTokenAndPlaysTheCut) {
 }
 
 TEST_F(ShapeScissorsTest, TheDefaultColourLinesColourOnlyTheSelectedShapes) {
-    canvas* c = Document(100, 100);
-    shape* picked = Path(c, {{10, 10}, {50, 10}, {50, 50}}, false);
-    shape* other = Path(c, {{60, 60}, {90, 60}, {90, 90}}, false);
+    Picture::canvas* c = Document(100, 100);
+    Picture::shape* picked = Path(c, {{10, 10}, {50, 10}, {50, 50}}, false);
+    Picture::shape* other = Path(c, {{60, 60}, {90, 60}, {90, 90}}, false);
     picked->fill_color = other->fill_color = 0x00112233;
     picked->stroke_color = other->stroke_color = 0x00445566;
     const shape_tests::KeptDefaultColours kept;
@@ -211,7 +213,7 @@ TEST_F(ShapeScissorsTest, TheDefaultColourLinesColourOnlyTheSelectedShapes) {
     ASSERT_EQ(countqueue(c->get_undo_stack()), undos + 1);
     ASSERT_TRUE(Play("shape_fill_color\n", &replayed));
     EXPECT_EQ(picked->fill_color, 0x00AA0000u);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(picked->fill_color, 0x00112233u);
     EXPECT_EQ(picked->stroke_color, 0x0000BB00u);
 

@@ -9,6 +9,8 @@
 #include "polygon_fixture.h"
 #include "shapekernel/scan_converter.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -18,12 +20,12 @@ namespace {
 using shape_tests::StraightPolygon;
 using namespace Zantiq::Orvella::Shapes;
 
-CFixedPoint2 At(double x, double y) { return CFixedPoint2(int32_t(x * 65536), int32_t(y * 65536)); }
+Utility::CFixedPoint2 At(double x, double y) { return Utility::CFixedPoint2(int32_t(x * 65536), int32_t(y * 65536)); }
 
-shape* Stroked(std::initializer_list<std::pair<double, double>> corners, bool closed, double width, int cap,
+Picture::shape* Stroked(std::initializer_list<std::pair<double, double>> corners, bool closed, double width, int cap,
                int join, double miter = 7.0) {
-    shape* s = StraightPolygon(corners, closed, [](auto&, int) {});
-    s->flags |= kCruiserHasStroke;
+    Picture::shape* s = StraightPolygon(corners, closed, [](auto&, int) {});
+    s->flags |= Picture::kCruiserHasStroke;
     s->stroke_width = int32_t(width * 65536);
     s->cap_join = uint8_t(cap | (join << 4));
     s->shape_value = int32_t(miter * 65536);
@@ -45,7 +47,7 @@ TEST(StrokeOutline, JoinsAtARightAngleFollowTheJoinAndTheMiterLimit) {
         {"round", kJoinRound, 7 * 65536, true},
     };
     for (const Case& c : cases) {
-        shape* s = Stroked({{0, 0}, {10, 0}, {10, 10}}, false, 2, kCapButt, c.join);
+        Picture::shape* s = Stroked({{0, 0}, {10, 0}, {10, 10}}, false, 2, kCapButt, c.join);
         s->shape_value = c.limit;
         EXPECT_EQ(pt_in_outline(At(10.6, -0.6), s), c.corner) << c.name;
         EXPECT_EQ(pt_in_outline(At(10.9, -0.9), s), c.join == kJoinMiter && c.corner) << c.name;
@@ -63,7 +65,7 @@ TEST(StrokeOutline, CapsEndOpenPaths) {
         bool beyond_end, corner_beyond;
     } cases[] = {{kCapButt, false, false}, {kCapRound, true, false}, {kCapProjecting, true, true}};
     for (const Case& c : cases) {
-        shape* s = Stroked({{0, 0}, {10, 0}}, false, 2, c.cap, kJoinMiter);
+        Picture::shape* s = Stroked({{0, 0}, {10, 0}}, false, 2, c.cap, kJoinMiter);
         EXPECT_EQ(pt_in_outline(At(10.5, 0.1), s), c.beyond_end) << "cap " << c.cap;
         EXPECT_EQ(pt_in_outline(At(-0.5, -0.1), s), c.beyond_end) << "cap " << c.cap;
         EXPECT_EQ(pt_in_outline(At(10.9, 0.9), s), c.corner_beyond) << "cap " << c.cap;
@@ -81,7 +83,7 @@ TEST(StrokeOutline, CapsEndOpenPaths) {
 }
 
 TEST(StrokeOutline, ClosedPathsGiveTwoRings) {
-    shape* s = Stroked({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, 2, kCapButt, kJoinMiter);
+    Picture::shape* s = Stroked({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, 2, kCapButt, kJoinMiter);
     EXPECT_FALSE(pt_in_outline(At(5, 5), s));
     EXPECT_TRUE(pt_in_outline(At(5, 0.5), s));
     EXPECT_TRUE(pt_in_outline(At(5, -0.5), s));
@@ -102,21 +104,21 @@ TEST(StrokeOutline, ClosedPathsGiveTwoRings) {
 }
 
 TEST(StrokeOutline, DegenerateSubPathsHaveNoOutline) {
-    shape* s = Stroked({{3, 3}, {3, 3}}, false, 4, kCapRound, kJoinRound);
+    Picture::shape* s = Stroked({{3, 3}, {3, 3}}, false, 4, kCapRound, kJoinRound);
     EXPECT_FALSE(pt_in_outline(At(3, 3), s));
     EXPECT_TRUE(outline_polygons(s).empty());
     EXPECT_TRUE(outline_bounds(s).Empty());
     s->Dispose();
     // A zero width still walks (8 arc steps) and covers nothing.
-    shape* thin = Stroked({{0, 0}, {10, 0}}, false, 0, kCapRound, kJoinRound);
+    Picture::shape* thin = Stroked({{0, 0}, {10, 0}}, false, 0, kCapRound, kJoinRound);
     EXPECT_FALSE(pt_in_outline(At(5, 0), thin));
     thin->Dispose();
 }
 
 // A compound shape keeps the outline of every sub-path, not only the last.
 TEST(StrokeOutline, CompoundShapesKeepEverySubPath) {
-    shape* s = Stroked({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, true, 2, kCapButt, kJoinMiter);
-    shape* hole = Stroked({{5, 5}, {5, 15}, {15, 15}, {15, 5}}, true, 2, kCapButt, kJoinMiter);
+    Picture::shape* s = Stroked({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, true, 2, kCapButt, kJoinMiter);
+    Picture::shape* hole = Stroked({{5, 5}, {5, 15}, {15, 15}, {15, 5}}, true, 2, kCapButt, kJoinMiter);
     append_cruiser(&s->children, hole);
     const auto polygons = outline_polygons(s);
     ASSERT_EQ(polygons.size(), 2u);
@@ -151,7 +153,7 @@ TEST(StrokeOutline, NearlyOppositeSegmentsStillJoin) {
     for (const Case& c : cases) {
         for (const int turn : {-1, 1}) {
             SCOPED_TRACE(::testing::Message() << c.name << ", turning " << turn);
-            shape* s = Stroked({{10, 10}, {50, 10}, {10, 10}}, false, 2, kCapButt, c.join, c.miter);
+            Picture::shape* s = Stroked({{10, 10}, {50, 10}, {10, 10}}, false, 2, kCapButt, c.join, c.miter);
             shape_tests::Records(s)[2].point.y += turn;
             shape_tests::Records(s)[1].handle = shape_tests::Records(s)[2].point;
             EXPECT_TRUE(pt_in_outline(At(30, 10.5), s)) << "the stroke's body";
@@ -161,7 +163,7 @@ TEST(StrokeOutline, NearlyOppositeSegmentsStillJoin) {
             ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
             ASSERT_NE(sc, nullptr);
             ASSERT_TRUE(sc->StartRender(true, 64, 64));
-            OutlineSegments(sc, s, Utility::COffsetAffine2D(), CRect(0, 0, 64, 64));
+            OutlineSegments(sc, s, Utility::COffsetAffine2D(), Utility::CRect(0, 0, 64, 64));
             int body = 0;
             EXPECT_TRUE(sc->Render(&body, [](void* c, int y, int x, int count, int* coverage) {
                 if (y == 10 && x <= 30 && 30 < x + count) *static_cast<int*>(c) = coverage[30 - x];
@@ -178,7 +180,7 @@ TEST(StrokeOutline, NearlyOppositeSegmentsStillJoin) {
 TEST(StrokeOutline, OutlinesAtTheEdgeOfThePlaneStayThere) {
     for (const double y : {32766.0, -32767.0}) {
         SCOPED_TRACE(y);
-        shape* s = Stroked({{100, y}, {200, y}}, false, 8, kCapButt, kJoinMiter);
+        Picture::shape* s = Stroked({{100, y}, {200, y}}, false, 8, kCapButt, kJoinMiter);
         EXPECT_TRUE(pt_in_outline(At(150, y + 0.5), s));
         EXPECT_FALSE(pt_in_outline(At(150, -y), s)) << "the far side of the plane";
         const fixed_bounds b = outline_bounds(s);
@@ -192,9 +194,9 @@ TEST(StrokeOutline, OutlinesAtTheEdgeOfThePlaneStayThere) {
 
 TEST(FillTests, HolesAndFillRules) {
     for (bool evenOdd : {false, true}) {
-        shape* s = StraightPolygon({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, true, [](auto&, int) {});
-        shape* hole = StraightPolygon({{5, 5}, {15, 5}, {15, 15}, {5, 15}}, true, [](auto&, int) {});
-        shape* island = StraightPolygon({{8, 8}, {12, 8}, {12, 12}, {8, 12}}, true, [](auto&, int) {});
+        Picture::shape* s = StraightPolygon({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, true, [](auto&, int) {});
+        Picture::shape* hole = StraightPolygon({{5, 5}, {15, 5}, {15, 15}, {5, 15}}, true, [](auto&, int) {});
+        Picture::shape* island = StraightPolygon({{8, 8}, {12, 8}, {12, 12}, {8, 12}}, true, [](auto&, int) {});
         append_cruiser(&hole->children, island);
         append_cruiser(&s->children, hole);
         if (evenOdd) s->flags |= kShapePathEvenOdd;
@@ -211,7 +213,7 @@ TEST(FillTests, HolesAndFillRules) {
 TEST(FillTests, CrossingRule) {
     struct Case {
         const char* name;
-        CFixedPoint2 a, b, p;
+        Utility::CFixedPoint2 a, b, p;
         bool crosses;
     } cases[] = {
         {"vertical edge to the right", At(10, 0), At(10, 10), At(5, 5), true},
@@ -233,12 +235,12 @@ TEST(FillTests, CrossingRule) {
 // The scan-converter edges of an outline make closed loops: a thick
 // horizontal stroke covers its full rows under either rule.
 TEST(StrokeOutline, EdgesFillTheStroke) {
-    shape* s = Stroked({{1, 4}, {9, 4}}, false, 4, kCapButt, kJoinMiter);
+    Picture::shape* s = Stroked({{1, 4}, {9, 4}}, false, 4, kCapButt, kJoinMiter);
     ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
     ASSERT_NE(sc, nullptr);
     ASSERT_TRUE(sc->StartRender(true, 10, 10));
     Utility::COffsetAffine2D identity;
-    OutlineSegments(sc, s, identity, CRect(0, 0, 10, 10));
+    OutlineSegments(sc, s, identity, Utility::CRect(0, 0, 10, 10));
     int covered[10][10] = {};
     struct Ctx {
         int (*cells)[10];

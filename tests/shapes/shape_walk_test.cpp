@@ -14,6 +14,9 @@
 #include "platform/classic/memory.h"
 #include "shapes/shape_paths.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_walk_cases {
@@ -23,13 +26,13 @@ constexpr int32_t kOne = 0x10000;
 
 // A shape whose contour runs through the points (whole pixels) with straight
 // segments; `closed` repeats the first point as the closing record.
-shape* Polygon(std::initializer_list<std::pair<double, double>> corners, bool closed = true) {
+Picture::shape* Polygon(std::initializer_list<std::pair<double, double>> corners, bool closed = true) {
     return shape_tests::StraightPolygon(corners, closed, [](control_point&, int) {});
 }
 
 using shape_tests::Records;
 
-void AddSub(shape* parent, shape* sub) { append_cruiser(&parent->children, sub); }
+void AddSub(Picture::shape* parent, Picture::shape* sub) { append_cruiser(&parent->children, sub); }
 
 // Writes every call of a walk into a log.
 struct Log {
@@ -43,18 +46,18 @@ Shapes::shape_procs LoggingTable(uint16_t flags, Log* log) {
     Shapes::std_shape_procs(&t, flags);
     t.view = nullptr;
     t.context = log;
-    t.start = [](void* c, shape* s, Shapes::shape_procs*) {
+    t.start = [](void* c, Picture::shape* s, Shapes::shape_procs*) {
         static_cast<Log*>(c)->calls.push_back("start " + std::to_string(s->point_count));
     };
-    t.up = [](void* c, shape*, shape*) { static_cast<Log*>(c)->calls.push_back("up"); };
-    t.first = [](void* c, shape*, control_point* r) {
+    t.up = [](void* c, Picture::shape*, Picture::shape*) { static_cast<Log*>(c)->calls.push_back("up"); };
+    t.first = [](void* c, Picture::shape*, control_point* r) {
         static_cast<Log*>(c)->calls.push_back("first " + std::to_string(r->point.x >> 16));
     };
-    t.last = [](void* c, shape*) -> int16_t {
+    t.last = [](void* c, Picture::shape*) -> int16_t {
         static_cast<Log*>(c)->calls.push_back("last");
         return 0;
     };
-    t.vertex = [](void* c, control_point*, CFixedPoint2* in, CFixedPoint2* p, CFixedPoint2*) -> int16_t {
+    t.vertex = [](void* c, control_point*, Utility::CFixedPoint2* in, Utility::CFixedPoint2* p, Utility::CFixedPoint2*) -> int16_t {
         static_cast<Log*>(c)->calls.push_back("v " + std::to_string(p->x >> 16) + "," + std::to_string(p->y >> 16) +
                                               (in ? " in " + std::to_string(in->x >> 16) + "," +
                                                         std::to_string(in->y >> 16)
@@ -71,7 +74,7 @@ Shapes::shape_procs LoggingTable(uint16_t flags, Log* log) {
                              std::to_string(p.t));
         return log->npCalls++ == log->stopAt ? 7 : 0;
     };
-    t.end = [](void* c, shape*) { static_cast<Log*>(c)->calls.push_back("end"); };
+    t.end = [](void* c, Picture::shape*) { static_cast<Log*>(c)->calls.push_back("end"); };
     return t;
 }
 
@@ -104,8 +107,8 @@ TEST(ShapeWalk, ProceduresAreCalledInOrderForContourAndSubShapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        shape* s = Polygon({{0, 0}, {4, 0}, {4, 3}}, c.closed);
-        if (!c.closed) Records(s)[3].point = CFixedPoint2(0, 0); // the scratch record
+        Picture::shape* s = Polygon({{0, 0}, {4, 0}, {4, 3}}, c.closed);
+        if (!c.closed) Records(s)[3].point = Utility::CFixedPoint2(0, 0); // the scratch record
         if (c.withSub) AddSub(s, Polygon({{1, 1}, {2, 1}}));
         Log log;
         Shapes::shape_procs t = LoggingTable(c.flags, &log);
@@ -117,9 +120,9 @@ TEST(ShapeWalk, ProceduresAreCalledInOrderForContourAndSubShapes) {
 }
 
 TEST(ShapeWalk, AnEndMarkedLastRecordIsNotVisitedAndItsPredecessorFeedsRecordZero) {
-    shape* s = Polygon({{0, 0}, {4, 0}, {4, 3}, {9, 9}});
+    Picture::shape* s = Polygon({{0, 0}, {4, 0}, {4, 3}, {9, 9}});
     Records(s)[3].flags |= Shapes::kPointEndMarker;
-    Records(s)[2].handle = CFixedPoint2(5 * kOne, 5 * kOne);
+    Records(s)[2].handle = Utility::CFixedPoint2(5 * kOne, 5 * kOne);
     Log log;
     Shapes::shape_procs t = LoggingTable(Shapes::kWalkVertices, &log);
     Shapes::process_shape(s, &t);
@@ -130,9 +133,9 @@ TEST(ShapeWalk, AnEndMarkedLastRecordIsNotVisitedAndItsPredecessorFeedsRecordZer
 TEST(ShapeWalk, AStoppedWalkRecordsTheSegmentAndParameterOfTheStoppingPoint) {
     // Segment 2 is a curve, so it flattens to several points; the third of
     // them stops the walk.
-    shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-    Records(s)[2].wing = CFixedPoint2(12 * kOne, 14 * kOne);
-    Records(s)[2].handle = CFixedPoint2(-2 * kOne, 14 * kOne);
+    Picture::shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    Records(s)[2].wing = Utility::CFixedPoint2(12 * kOne, 14 * kOne);
+    Records(s)[2].handle = Utility::CFixedPoint2(-2 * kOne, 14 * kOne);
     for (const uint16_t extra : {uint16_t(0), Shapes::kWalkInverted}) {
         SCOPED_TRACE(extra);
         Log log;
@@ -157,7 +160,7 @@ TEST(ShapeWalk, AStoppedWalkRecordsTheSegmentAndParameterOfTheStoppingPoint) {
 }
 
 TEST(ShapeWalk, ACompleteInvertedWalkOfACompoundShapeIsNotTakenForAStop) {
-    shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}});
+    Picture::shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}});
     AddSub(s, Polygon({{1, 1}, {2, 1}, {2, 2}}));
     AddSub(s, Polygon({{3, 3}, {4, 3}, {4, 4}}));
     Log log;
@@ -173,18 +176,18 @@ TEST(ShapeWalk, AProcedureMayStartAWalkOfItsOwn) {
     // Each point of the outer walk asks whether it lies inside another shape;
     // the outer walk's own points and results are not disturbed.
     struct Nested {
-        shape* other;
+        Picture::shape* other;
         std::vector<std::pair<int, bool>> seen;
     };
-    shape* outer = Polygon({{0, 0}, {8, 0}, {8, 8}});
-    shape* other = Polygon({{4, -1}, {12, -1}, {12, 12}, {4, 12}});
+    Picture::shape* outer = Polygon({{0, 0}, {8, 0}, {8, 8}});
+    Picture::shape* other = Polygon({{4, -1}, {12, -1}, {12, 12}, {4, 12}});
     Nested nested{other, {}};
     Shapes::shape_procs t;
     Shapes::std_shape_procs(&t, Shapes::kWalkStop | Shapes::kWalkFlatten | Shapes::kWalkPictureSpace);
     t.context = &nested;
     t.np = [](void* c, const Shapes::path_point& p, control_point*) -> int16_t {
         auto* n = static_cast<Nested*>(c);
-        n->seen.push_back({p.x >> 16, Shapes::shape_contains_point(n->other, CFixedPoint2(p.x, p.y + 1))});
+        n->seen.push_back({p.x >> 16, Shapes::shape_contains_point(n->other, Utility::CFixedPoint2(p.x, p.y + 1))});
         return p.x >> 16 == 8 && p.y >> 16 == 8 ? 5 : 0;
     };
     EXPECT_EQ(Shapes::process_shape(outer, &t), 1);
@@ -196,7 +199,7 @@ TEST(ShapeWalk, AProcedureMayStartAWalkOfItsOwn) {
 }
 
 TEST(ShapeWalk, LockingNestsAndTheWalkLeavesALockedShapeLocked) {
-    shape* s = Polygon({{0, 0}, {1, 0}, {1, 1}});
+    Picture::shape* s = Polygon({{0, 0}, {1, 0}, {1, 1}});
     const bool outer = Shapes::lock_shape(s);
     EXPECT_TRUE(outer);
     EXPECT_FALSE(Shapes::lock_shape(s));
@@ -212,7 +215,7 @@ TEST(ShapeWalk, LockingNestsAndTheWalkLeavesALockedShapeLocked) {
 TEST(ShapeWalk, PointsOutsideAShortPointArrayAreNeverRead) {
     for (int16_t count : {int16_t(-1), int16_t(5)}) {
         SCOPED_TRACE(count);
-        shape* s = Polygon({{0, 0}, {1, 0}, {1, 1}});
+        Picture::shape* s = Polygon({{0, 0}, {1, 0}, {1, 1}});
         s->point_count = count; // more records than the array holds, or a negative count
         Log log;
         Shapes::shape_procs t = LoggingTable(Shapes::kWalkFlatten | Shapes::kWalkPictureSpace, &log);
@@ -226,10 +229,10 @@ TEST(ShapeWalk, PointsOutsideAShortPointArrayAreNeverRead) {
 }
 
 TEST(ShapeWalk, WithoutPictureSpaceThePointsGoThroughTheViewToWindowSpace) {
-    auto* view = new canvas(false);
+    auto* view = new Picture::canvas(false);
     int anchor[2] = {0, 0}, window[2] = {100 * kOne, 50 * kOne}, matrix[4] = {kOne, 0, 0, kOne};
     view->transforms.Init(anchor, window, 2 * kOne, matrix);
-    shape* s = Polygon({{0, 0}, {4, 0}, {4, 3}});
+    Picture::shape* s = Polygon({{0, 0}, {4, 0}, {4, 3}});
     Log log;
     Shapes::shape_procs t = LoggingTable(Shapes::kWalkFlatten, &log);
     t.view = view;
@@ -260,23 +263,23 @@ TEST(ShapeWalk, PointInShapeFollowsTheFillRuleWithHoles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-        shape* hole = c.holeReversed ? Polygon({{4, 4}, {6, 4}, {6, 6}, {4, 6}}) : Polygon({{4, 4}, {4, 6}, {6, 6}, {6, 4}});
+        Picture::shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+        Picture::shape* hole = c.holeReversed ? Polygon({{4, 4}, {6, 4}, {6, 6}, {4, 6}}) : Polygon({{4, 4}, {4, 6}, {6, 6}, {6, 4}});
         if (c.evenOdd) {
             s->flags |= Shapes::kShapePathEvenOdd;
             hole->flags |= Shapes::kShapePathEvenOdd;
         }
         AddSub(s, hole);
-        EXPECT_EQ(Shapes::shape_contains_point(s, CFixedPoint2(c.x * kOne + kOne / 2, c.y * kOne + kOne / 2)), c.inside);
+        EXPECT_EQ(Shapes::shape_contains_point(s, Utility::CFixedPoint2(c.x * kOne + kOne / 2, c.y * kOne + kOne / 2)), c.inside);
         delete s;
     }
 }
 
 TEST(ShapeWalk, AnOpenPathCountsAsClosedBackToItsFirstPointForPointInShape) {
-    shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false);
-    Records(s)[4].point = CFixedPoint2(100 * kOne, 100 * kOne); // scratch, never used
-    EXPECT_TRUE(Shapes::shape_contains_point(s, CFixedPoint2(5 * kOne, 5 * kOne)));
-    EXPECT_FALSE(Shapes::shape_contains_point(s, CFixedPoint2(50 * kOne, 50 * kOne)));
+    Picture::shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false);
+    Records(s)[4].point = Utility::CFixedPoint2(100 * kOne, 100 * kOne); // scratch, never used
+    EXPECT_TRUE(Shapes::shape_contains_point(s, Utility::CFixedPoint2(5 * kOne, 5 * kOne)));
+    EXPECT_FALSE(Shapes::shape_contains_point(s, Utility::CFixedPoint2(50 * kOne, 50 * kOne)));
     delete s;
 }
 

@@ -23,6 +23,8 @@
 #include "shapes/shape_walk.h"
 #include "shapes/shape_wing_change.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -33,28 +35,28 @@ constexpr int32_t kOne = 0x10000;
 
 using Shapes::control_point;
 
-control_point* Points(shape* s) { return shape_tests::Records(s); }
+control_point* Points(Picture::shape* s) { return shape_tests::Records(s); }
 
-CFixedPoint2 P(int x, int y) { return CFixedPoint2(x * kOne, y * kOne); }
+Utility::CFixedPoint2 P(int x, int y) { return Utility::CFixedPoint2(x * kOne, y * kOne); }
 
 // A path through the anchors with each wing a tenth of the way to its
 // neighbour, so every anchor is smooth and its wings are in line.
-shape* Curve(canvas* c, std::initializer_list<std::pair<int, int>> at, bool open) {
-    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, int(at.size()), -1);
+Picture::shape* Curve(Picture::canvas* c, std::initializer_list<std::pair<int, int>> at, bool open) {
+    Picture::shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, int(at.size()), -1);
     if (open) s->flags |= Shapes::kShapePathOpen;
     int i = 0;
     for (auto [x, y] : at) Points(s)[i++].point = P(x, y);
     const int n = s->point_count;
     for (i = 0; i < n; ++i) {
         control_point& p = Points(s)[i];
-        const CFixedPoint2 next = Points(s)[(i + 1) % n].point;
-        const CFixedPoint2 prev = Points(s)[(i + n - 1) % n].point;
-        p.wing = CFixedPoint2(p.point.x + (next.x - prev.x) / 10, p.point.y + (next.y - prev.y) / 10);
+        const Utility::CFixedPoint2 next = Points(s)[(i + 1) % n].point;
+        const Utility::CFixedPoint2 prev = Points(s)[(i + n - 1) % n].point;
+        p.wing = Utility::CFixedPoint2(p.point.x + (next.x - prev.x) / 10, p.point.y + (next.y - prev.y) / 10);
         p.flags = open && i + 1 == n ? 0 : Shapes::kPointSegmentCubic;
     }
     for (i = 0; i < n; ++i) {
         const control_point& to = Points(s)[(i + 1) % n];
-        Points(s)[i].handle = CFixedPoint2(2 * to.point.x - to.wing.x, 2 * to.point.y - to.wing.y);
+        Points(s)[i].handle = Utility::CFixedPoint2(2 * to.point.x - to.wing.x, 2 * to.point.y - to.wing.y);
     }
     Points(s)[n] = Points(s)[0];
     Shapes::shape_bounds(s);
@@ -62,7 +64,7 @@ shape* Curve(canvas* c, std::initializer_list<std::pair<int, int>> at, bool open
     return s;
 }
 
-std::vector<unsigned char> Bytes(shape* s) {
+std::vector<unsigned char> Bytes(Picture::shape* s) {
     const auto* b = reinterpret_cast<const unsigned char*>(Points(s));
     return {b, b + (s->point_count + 1) * sizeof(control_point)};
 }
@@ -75,7 +77,7 @@ std::string Line(const std::string& path, double dx, double dy, int corner, int 
     return head + ("  string_data  " + path + "\n");
 }
 
-double Length(const CFixedPoint2& a, const CFixedPoint2& b) {
+double Length(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     return std::hypot((a.x - b.x) / 65536.0, (a.y - b.y) / 65536.0);
 }
 
@@ -92,7 +94,7 @@ protected:
         for (const char* h : {"proc_make_shape", "proc_wing_change", "proc_delete_back"}) attach_script_handler(h, nullptr);
         LayerTokens::TearDown();
     }
-    std::string PathOf(canvas* c, shape* s, int index, int code) {
+    std::string PathOf(Picture::canvas* c, Picture::shape* s, int index, int code) {
         return Shapes::control_point_path(c, s, int16_t(index), int16_t(code)).value_or("");
     }
     static bool ReplayBytes(const std::vector<unsigned char>& token) {
@@ -122,16 +124,16 @@ TEST_F(ShapeWingChangeTest, APlayedWingChangeMovesTheWingAndLinesUpItsSmoothAnch
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        canvas* c = Document(120, 120);
-        shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}, {20, 90}}, k.open);
+        Picture::canvas* c = Document(120, 120);
+        Picture::shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}, {20, 90}}, k.open);
         const int n = s->point_count;
         const std::vector<unsigned char> before = Bytes(s);
         const control_point* r = Points(s);
         const int a = k.code == 2 ? k.index : (k.index + 1) % n;
         const int other = k.code == 2 ? (k.index + n - 1) % n : k.index;
-        const CFixedPoint2 anchor = r[a].point;
-        const CFixedPoint2 dragged0 = k.code == 2 ? r[k.index].wing : r[k.index].handle;
-        const CFixedPoint2 opposite0 = k.code == 2 ? r[other].handle : r[a].wing;
+        const Utility::CFixedPoint2 anchor = r[a].point;
+        const Utility::CFixedPoint2 dragged0 = k.code == 2 ? r[k.index].wing : r[k.index].handle;
+        const Utility::CFixedPoint2 opposite0 = k.code == 2 ? r[other].handle : r[a].wing;
         const int undos = countqueue(c->get_undo_stack());
 
         const std::string line = Line(PathOf(c, s, k.index, k.code), k.dx, k.dy, k.corner, k.preserve);
@@ -141,16 +143,16 @@ TEST_F(ShapeWingChangeTest, APlayedWingChangeMovesTheWingAndLinesUpItsSmoothAnch
         EXPECT_EQ(countqueue(c->get_undo_stack()), undos + 1);
 
         r = Points(s);
-        const CFixedPoint2 want(dragged0.x + int32_t(k.dx * kOne), dragged0.y + int32_t(k.dy * kOne));
-        const CFixedPoint2 dragged = k.code == 2 ? r[k.index].wing : r[k.index].handle;
+        const Utility::CFixedPoint2 want(dragged0.x + int32_t(k.dx * kOne), dragged0.y + int32_t(k.dy * kOne));
+        const Utility::CFixedPoint2 dragged = k.code == 2 ? r[k.index].wing : r[k.index].handle;
         EXPECT_EQ(dragged, want);
         EXPECT_NE(r[a].flags & Shapes::kPointSelected, 0u);
         EXPECT_EQ((r[a].flags & Shapes::kPointCorner) != 0, k.corner != 0);
-        const CFixedPoint2 opposite = k.code == 2 ? r[other].handle : r[a].wing;
+        const Utility::CFixedPoint2 opposite = k.code == 2 ? r[other].handle : r[a].wing;
         if (k.corner != 0) {
             EXPECT_EQ(opposite, opposite0) << "a corner's other wing is its own";
         } else if (k.open && k.code == 3) {
-            EXPECT_EQ(opposite, CFixedPoint2(2 * anchor.x - want.x, 2 * anchor.y - want.y)) << "the end mirrors";
+            EXPECT_EQ(opposite, Utility::CFixedPoint2(2 * anchor.x - want.x, 2 * anchor.y - want.y)) << "the end mirrors";
         } else if (k.preserve != 0) {
             EXPECT_NEAR(Length(opposite, anchor), Length(opposite0, anchor), 0.01);
             // In line: the cross product of the two wing directions is zero.
@@ -158,34 +160,34 @@ TEST_F(ShapeWingChangeTest, APlayedWingChangeMovesTheWingAndLinesUpItsSmoothAnch
                                  (opposite.y - anchor.y) / 65536.0 * ((want.x - anchor.x) / 65536.0);
             EXPECT_NEAR(cross, 0.0, 0.01);
         } else {
-            EXPECT_EQ(opposite, CFixedPoint2(2 * anchor.x - want.x, 2 * anchor.y - want.y));
+            EXPECT_EQ(opposite, Utility::CFixedPoint2(2 * anchor.x - want.x, 2 * anchor.y - want.y));
         }
         EXPECT_EQ(std::memcmp(&r[n], &r[0], sizeof(control_point)), 0) << "the closing record is renewed";
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Bytes(s), before);
     }
 }
 
 TEST_F(ShapeWingChangeTest, AWingOfACompoundMemberMovesInsideItsShape) {
-    canvas* c = Document(120, 120);
-    shape* outer = Curve(c, {{10, 10}, {110, 10}, {110, 110}, {10, 110}}, false);
-    shape* hole = Curve(c, {{40, 40}, {80, 40}, {80, 80}}, false);
+    Picture::canvas* c = Document(120, 120);
+    Picture::shape* outer = Curve(c, {{10, 10}, {110, 10}, {110, 110}, {10, 110}}, false);
+    Picture::shape* hole = Curve(c, {{40, 40}, {80, 40}, {80, 80}}, false);
     Utility::remqueue(&hole->link);
     append_cruiser(&outer->children, hole);
     const std::string path = PathOf(c, hole, 0, 2);
     ASSERT_NE(path.find(':'), std::string::npos) << path;
     const std::vector<unsigned char> before = Bytes(hole), outside = Bytes(outer);
-    const CFixedPoint2 wing = Points(hole)[0].wing;
+    const Utility::CFixedPoint2 wing = Points(hole)[0].wing;
     ASSERT_TRUE(Play(Line(path, -5, 7, 0, 0)));
-    EXPECT_EQ(Points(hole)[0].wing, CFixedPoint2(wing.x - 5 * kOne, wing.y + 7 * kOne));
+    EXPECT_EQ(Points(hole)[0].wing, Utility::CFixedPoint2(wing.x - 5 * kOne, wing.y + 7 * kOne));
     EXPECT_EQ(Bytes(outer), outside) << "the outer path is not touched";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Bytes(hole), before);
 }
 
 TEST_F(ShapeWingChangeTest, DamagedWingChangesAreRefusedAndChangeNothing) {
-    canvas* c = Document(120, 120);
-    shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}, {20, 90}}, true);
+    Picture::canvas* c = Document(120, 120);
+    Picture::shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}, {20, 90}}, true);
     const std::vector<unsigned char> before = Bytes(s);
     const int undos = countqueue(c->get_undo_stack());
     // A shape the document lacks: the path does not fit it, so the line is
@@ -214,7 +216,7 @@ TEST_F(ShapeWingChangeTest, DamagedWingChangesAreRefusedAndChangeNothing) {
         return t;
     };
     EXPECT_TRUE(ReplayBytes(token(1, 0))) << "the well-formed token plays";
-    undo(false);
+    Picture::undo(false);
     EXPECT_FALSE(ReplayBytes(token(2, 0)));
     EXPECT_FALSE(ReplayBytes(token(1, 2)));
     EXPECT_EQ(Bytes(s), before);
@@ -236,8 +238,8 @@ TEST_F(ShapeWingChangeTest, DamagedWingChangesAreRefusedAndChangeNothing) {
 }
 
 TEST_F(ShapeWingChangeTest, DeleteBackTakesTheSelectedEndAnchorAndRecordsIt) {
-    canvas* c = Document(120, 120);
-    shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}}, true);
+    Picture::canvas* c = Document(120, 120);
+    Picture::shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}}, true);
     std::string replayed;
     // Nothing selected: nothing to take back, and nothing recorded.
     ASSERT_TRUE(Play("delete_back\n", &replayed));
@@ -248,7 +250,7 @@ TEST_F(ShapeWingChangeTest, DeleteBackTakesTheSelectedEndAnchorAndRecordsIt) {
     EXPECT_EQ(replayed, "delete_back\n");
     EXPECT_EQ(s->point_count, 2);
     EXPECT_EQ(Points(s)[1].point, P(90, 20));
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(s->point_count, 3);
 }
 

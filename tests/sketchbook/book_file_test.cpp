@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 long long Count(const std::string& path, const char* sql) {
@@ -53,7 +55,7 @@ TEST_F(BookTest, PagesOrderFormatAndPreviewsReopenExactly) {
         std::string error;
         ASSERT_TRUE(book.createSketchbook(path, Format(), error)) << error;
         for (int seed = 1; seed <= 5; ++seed) {
-            canvas* page = Page(seed, 40 + seed, 30);
+            Picture::canvas* page = Page(seed, 40 + seed, 30);
             const std::string name = book.getFreePageName();
             ASSERT_TRUE(book.savePage(page, name, false));
             EXPECT_FALSE(page->changes) << "a written page counts as saved";
@@ -72,7 +74,7 @@ TEST_F(BookTest, PagesOrderFormatAndPreviewsReopenExactly) {
     EXPECT_EQ(again.persistentData.width, 77);
     EXPECT_EQ(again.persistentData.resolution, 150.25);
     for (size_t i = 0; i < again.pages.size(); ++i) {
-        canvas* read = Keep(again.readPage(again.pages[i]));
+        Picture::canvas* read = Keep(again.readPage(again.pages[i]));
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(Pixels(read), painted[i]) << "page " << again.pages[i];
         EXPECT_FALSE(read->changes);
@@ -120,7 +122,7 @@ TEST_F(BookTest, APreviewsShorterSideIsRoundedFromAHalf) {
 // each side, each rounded: a page of 1024 x 2 becomes one row of 512 that
 // shows the page's first row (0) and its even columns.
 TEST_F(BookTest, APreviewSamplesThePagePixelsAtMultiplesOfItsStep) {
-    canvas* page = Page(1, 1024, 2);
+    Picture::canvas* page = Page(1, 1024, 2);
     std::vector<unsigned int> black(1024, 0u), white(1024, 0xFFFFFFu);
     for (size_t x = 1; x < black.size(); x += 2) black[x] = 0xFFFFFFu; // odd columns white
     ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(page->pixel_db.get(), 0, 0, 1024, black.data()));
@@ -141,7 +143,7 @@ TEST_F(BookTest, AnUnchangedPageIsNotWrittenAndANamedOneAlwaysIs) {
     SketchbookSQLiteIO book(".sketchpad");
     std::string error;
     ASSERT_TRUE(book.createSketchbook(Path("b.sketchpad"), Format(), error));
-    canvas* page = Page(1);
+    Picture::canvas* page = Page(1);
     page->changes.setSilently(false);
     ASSERT_TRUE(book.savePage(page, "", false));
     EXPECT_EQ(Count(Path("b.sketchpad"), "select count(*) from image_data"), 0);
@@ -370,7 +372,7 @@ TEST_F(BookTest, AReadOnlyBookIsSaidOnceAndItsPageStaysChanged) {
     std::string error;
     ASSERT_TRUE(book.createSketchbook(path, Format(), error)) << error;
     messages.told.clear();
-    canvas* page = Page(2);
+    Picture::canvas* page = Page(2);
     EXPECT_FALSE(book.savePage(page, "1", false));
     EXPECT_TRUE(page->changes) << "a page that was not written stays changed";
     EXPECT_FALSE(book.savePage(page, "1", false));

@@ -39,8 +39,8 @@ protected:
         before = SketchbookHost::set(&messages);
     }
     void TearDown() override {
-        for (canvas* c : mCanvases) Zantiq::Orvella::FileIO::dispose_document(c);
-        canvas::SetCanvasMainBuffer(nullptr);
+        for (Zantiq::Orvella::Picture::canvas* c : mCanvases) Zantiq::Orvella::FileIO::dispose_document(c);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
         SketchbookHost::set(before);
         Zantiq::Orvella::FileIO::remove_native_documents();
         mStore.end();
@@ -58,8 +58,8 @@ protected:
     }
 
     // A page painted with a pattern that differs per seed.
-    canvas* Page(int seed, int width = 40, int height = 30) {
-        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    Zantiq::Orvella::Picture::canvas* Page(int seed, int width = 40, int height = 30) {
+        Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::make_picture(short(height), short(width), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
         EXPECT_NE(c, nullptr);
         mCanvases.push_back(c);
         std::vector<unsigned int> row(static_cast<size_t>(width));
@@ -71,11 +71,11 @@ protected:
         c->changes.setSilently(true);
         return c;
     }
-    canvas* Keep(canvas* c) {
+    Zantiq::Orvella::Picture::canvas* Keep(Zantiq::Orvella::Picture::canvas* c) {
         if (c) mCanvases.push_back(c);
         return c;
     }
-    static std::vector<unsigned int> Pixels(canvas* c) {
+    static std::vector<unsigned int> Pixels(Zantiq::Orvella::Picture::canvas* c) {
         std::vector<unsigned int> out(size_t(c->width) * size_t(c->height));
         for (int y = 0; y < c->height; ++y)
             EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row_extended(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
@@ -93,5 +93,5 @@ protected:
 
 private:
     orvella_test::TileStoreScratch mStore;
-    std::vector<canvas*> mCanvases;
+    std::vector<Zantiq::Orvella::Picture::canvas*> mCanvases;
 };

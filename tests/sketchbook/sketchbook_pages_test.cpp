@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <tuple>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 namespace Formats = Zantiq::Orvella::Formats;
@@ -103,7 +105,7 @@ TEST_F(PagesTest, APageGoesBesideAPageTheBookHoldsWhenItsCurrentPageIsNoneOfThem
         ASSERT_EQ(b.newPage(true, true), 1);
         ASSERT_EQ(b.newPage(true, true), 1);
         ASSERT_TRUE(b.openPage("2"));
-        canvas* second = b.currentCanvas;
+        Picture::canvas* second = b.currentCanvas;
         ASSERT_NE(second, nullptr);
         const std::vector<unsigned int> secondPixels = Pixels(second);
         b.currentPage = "9";
@@ -114,7 +116,7 @@ TEST_F(PagesTest, APageGoesBesideAPageTheBookHoldsWhenItsCurrentPageIsNoneOfThem
         case Op::add: (void)b.newPage(true, true); break;
         case Op::insert: {
             // A page the book takes; the caller's again when refused.
-            canvas* added = make_picture(30, 40, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+            Picture::canvas* added = Picture::make_picture(30, 40, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
             ASSERT_NE(added, nullptr);
             const bool taken = b.insertPage(added);
             EXPECT_EQ(taken, c.shown != Shown::stranger);
@@ -135,7 +137,7 @@ TEST_F(PagesTest, APageGoesBesideAPageTheBookHoldsWhenItsCurrentPageIsNoneOfThem
             EXPECT_EQ(again.currentPage, "4");
         for (const std::string& page : again.pages) EXPECT_NE(Keep(again.readPage(page)), nullptr) << page;
         if (c.op == Op::duplicate && c.shown == Shown::second) {
-            canvas* copy = Keep(again.readPage("4"));
+            Picture::canvas* copy = Keep(again.readPage("4"));
             ASSERT_NE(copy, nullptr);
             EXPECT_EQ(Pixels(copy), secondPixels);
         }
@@ -177,7 +179,7 @@ TEST_F(PagesTest, ImportedAndExportedPagesKeepTheirPixels) {
     SketchbookSQLiteIO again(".sketchpad");
     std::string error;
     ASSERT_TRUE(again.createSketchbook(Path("pictures.sketchpad"), {}, error));
-    canvas* read = Keep(again.readPage("2"));
+    Picture::canvas* read = Keep(again.readPage("2"));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(Pixels(read), pixels);
 }

@@ -10,7 +10,7 @@
 namespace orvella_test {
 
 struct StrokeDisplayAnswers {
-    std::function<void(canvas*, const Rect&)> redraw;
+    std::function<void(Zantiq::Orvella::Picture::canvas*, const Rect&)> redraw;
     std::function<uint32_t()> ticks;
     std::function<bool()> cancelled;
 };
@@ -19,7 +19,7 @@ struct StrokeDisplayAnswers {
 inline void SetStrokeDisplay(const StrokeDisplayAnswers& answers) {
     struct Display : IStrokeDisplay {
         StrokeDisplayAnswers given;
-        void redraw(canvas* document, const Rect& area) override {
+        void redraw(Zantiq::Orvella::Picture::canvas* document, const Rect& area) override {
             given.redraw ? given.redraw(document, area) : IStrokeDisplay::redraw(document, area);
         }
         uint32_t ticks() override { return given.ticks ? given.ticks() : IStrokeDisplay::ticks(); }

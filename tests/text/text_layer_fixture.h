@@ -36,7 +36,7 @@ struct Layer {
     }
     Zantiq::Orvella::Text::CText& text() { return *layer.text; }
     OwnFontList fonts;
-    text_cruiser layer;
+    Zantiq::Orvella::Picture::text_cruiser layer;
 };
 
 } // namespace text_fixture

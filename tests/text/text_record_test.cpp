@@ -23,6 +23,9 @@
 #include "support/test_support.h"
 #include "text_layer_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -184,8 +187,8 @@ TEST(TextRecord, TheStoredOriginIsTheCurveCentreTruncatedTowardZero) {
         Layer l;
         Text::CText& t = l.text();
         t.ChangeText(TKvoStringUTF8("T"));
-        t.SetCenter(Vector2D{k.x, k.y});
-        Vector2D centre;
+        t.SetCenter(Utility::Vector2D{k.x, k.y});
+        Utility::Vector2D centre;
         t.GetCenter(centre);
         ASSERT_EQ(centre.x, k.x);
         ASSERT_EQ(centre.y, k.y);
@@ -666,9 +669,9 @@ TEST(TextRecord, TheCurveBlockCarriesItsPiecesInEitherByteOrder) {
 TEST(TextLayers, NewTextRoundsItsPointToWholePixels) {
     OwnFontList fonts;
     const int point[2] = {int(10.5 * 65536), int(3.49 * 65536)};
-    text_cruiser* layer = Text::new_text(point, nullptr, nullptr);
+    Picture::text_cruiser* layer = Text::new_text(point, nullptr, nullptr);
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->kind, kCruiserText);
+    EXPECT_EQ(layer->kind, Picture::kCruiserText);
     EXPECT_EQ(layer->h, 11);
     EXPECT_EQ(layer->v, 3);
     EXPECT_EQ(layer->bounds.left, 11);
@@ -711,14 +714,14 @@ TEST(TextLayers, ACopyHoldsTheSameTextAndParameters) {
     Dress(from.text());
     from.layer.name = TKvoStringUTF8("Title");
     EXPECT_EQ(Text::copytext(nullptr), nullptr);
-    text_cruiser* copy = Text::copytext(&from.layer);
+    Picture::text_cruiser* copy = Text::copytext(&from.layer);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->name == TKvoStringUTF8("Title"));
     EXPECT_TRUE(copy->cache_dirty);
     Record a(from.text().PackData_v11());
     Record b(copy->text->PackData_v11());
     EXPECT_EQ(b.Bytes(), a.Bytes());
-    Vector2D ca, cb;
+    Utility::Vector2D ca, cb;
     from.text().GetCenter(ca);
     copy->text->GetCenter(cb);
     EXPECT_EQ(cb.x, ca.x);

@@ -14,6 +14,8 @@
 #include "shapes/shape_create.h"
 #include "shapes/shape_walk.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -29,10 +31,10 @@ using Shapes::kShapeFromText;
 using Shapes::shape_points;
 
 std::unique_ptr<ShapeKernel::DTShape> Square(float l, float t, float size) {
-    const Vector2D c[4] = {{l, t}, {l + size, t}, {l + size, t + size}, {l, t + size}};
+    const Utility::Vector2D c[4] = {{l, t}, {l + size, t}, {l + size, t + size}, {l, t + size}};
     std::vector<ShapeKernel::TShapePoint> r(4);
     for (int i = 0; i < 4; ++i) {
-        const Vector2D a = c[i], b = c[(i + 1) % 4];
+        const Utility::Vector2D a = c[i], b = c[(i + 1) % 4];
         r[i].flags = ShapeKernel::TShapePoint::kCubicSegment
                      << ShapeKernel::TShapePoint::kSegmentShift;
         r[i].anchor = a;
@@ -54,9 +56,9 @@ TEST(TextShapes, AnOutlineBecomesAShapeWithItsHolesAsSubShapes) {
     body->style = 0x12;
     ShapeKernel::DTFullTransform full;
     full.offset = {10, 20};
-    shape* s = Text::ConvertToShape(*body, nullptr, full);
+    Picture::shape* s = Text::ConvertToShape(*body, nullptr, full);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->kind, kCruiserShape);
+    EXPECT_EQ(s->kind, Picture::kCruiserShape);
     EXPECT_EQ(s->shape_kind, kShapeFromText);
     EXPECT_EQ(s->fill_color, 0x00112233u);
     EXPECT_EQ(uint16_t(s->fill_opacity), 0xFFFFu) << "exactly 1 is opaque";

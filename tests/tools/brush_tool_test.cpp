@@ -15,6 +15,9 @@
 #include "support/current_brush.h"
 #include <cmath>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tools_test {
@@ -89,7 +92,7 @@ TEST_F(BrushTool, StrokeFromEventsPaintsWithOneUndoEntryAndTheDropperPicksIt) {
     EXPECT_EQ(Pixel(before.h, before.v), kBlank);
 
     // Option with the brush tool picks the colour under the pointer.
-    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00000000u);
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00000000u);
     EDI__mouse_down_event(Event(40, 50, kOptionKey));
     EDI__mouse_up_event(Event(40, 50, kOptionKey));
     EXPECT_EQ(DropperColors::get().ActiveColorValue(), Pixel(mid.h, mid.v) & 0xFFFFFFu);
@@ -148,7 +151,7 @@ TEST_F(BrushTool, StrokeReachesThePointWhereThePenLifts) {
         ASSERT_GE(g_driver.size(), 2u);
         if (c.catchUp < 0) {
             EXPECT_NE(Pixel(x >> 16, y >> 16), kBlank);
-            undo(false);
+            Picture::undo(false);
             ASSERT_EQ(PaintedPixels(), 0);
             continue;
         }
@@ -162,7 +165,7 @@ TEST_F(BrushTool, StrokeReachesThePointWhereThePenLifts) {
         }
         EXPECT_GT(std::hypot(double(b.x - a.x), double(b.y - a.y)) / 65536.0, c.catchUp)
             << "damping held the stroke back that far";
-        undo(false);
+        Picture::undo(false);
         ASSERT_EQ(PaintedPixels(), 0);
     }
 }
@@ -418,7 +421,7 @@ TEST_F(BrushTool, EventsForAClosedDocumentAreRefused) {
     g_Tool().OnMouseUp(DocEvent());
     EXPECT_FALSE(brush_tracking);
     // The window is still there but its document is no longer current.
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     const size_t shown = alerts.shown.size();
     samples.queue.push_back(Sample(10, 10));
     EDI__mouse_down_event(Event(10, 10));
@@ -427,7 +430,7 @@ TEST_F(BrushTool, EventsForAClosedDocumentAreRefused) {
     EXPECT_EQ(alerts.shown.size(), shown + 1);
     EXPECT_TRUE(g_driver.empty());
     samples.queue.clear();
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     // The dropper has nothing to sample without a window and picks nothing.
     DropperColors::get().SetRGB(0x123456u, 0);
     CDropperTool::dropper_down(DocEvent(), false, true);

@@ -17,13 +17,16 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tools_test {
 namespace {
 
 // Every marker call of the stroke driver, in order.
-class MarkerProbe : public IEngineCloneHost {
+class MarkerProbe : public Brush::IEngineCloneHost {
 public:
     void init_clone_marker() override { calls.push_back("init"); }
     void remove_clone_marker() override { calls.push_back("remove"); }
@@ -45,18 +48,18 @@ class SamplingMarker : public ToolTest {
 protected:
     void SetUp() override {
         ToolTest::SetUp();
-        saved = *g_clone_control();
-        EngineCloneHost::set(&probe);
+        saved = *Brush::g_clone_control();
+        Brush::EngineCloneHost::set(&probe);
         clone_markers() = CloneMarkers{};
         NewDocument(100, 5.0f);
         source = MakeCanvas(100, 100, 0x00336699u);
-        clone_source = source;
+        Picture::clone_source = source;
     }
     void TearDown() override {
         clone_markers() = CloneMarkers{};
-        *g_clone_control() = saved;
-        refigure_clone_mapping();
-        EngineCloneHost::set(nullptr);
+        *Brush::g_clone_control() = saved;
+        Brush::refigure_clone_mapping();
+        Brush::EngineCloneHost::set(nullptr);
         ToolTest::TearDown();
     }
     void Brush(int16_t pen, uint8_t cloneSample, int32_t behaviour = 0) {
@@ -64,21 +67,23 @@ protected:
         active_brush().bdef.clone_sample = cloneSample;
         active_brush().bdef.behavior_flags = behaviour;
         active_brush().bdef.opacity = 1.0f;
-        set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
+                              Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
+                  Brush::kBuildDone);
     }
     // A one-point clone reading 20 pixels left and up of the brush.
     void OffsetClone() {
-        clone_control_state& cs = *g_clone_control();
-        cs = clone_control_state{};
-        cs.clone_type = kCloneNormal;
+        Brush::clone_control_state& cs = *Brush::g_clone_control();
+        cs = Brush::clone_control_state{};
+        cs.clone_type = Brush::kCloneNormal;
         cs.clone_max = 1;
         cs.clone_cnt = 1;
         cs.clone_org_h[0] = cs.clone_org_v[0] = 10;
         cs.clone_dest_h[0] = cs.clone_dest_v[0] = 30;
         cs.clone_src[0] = cs.clone_src[1] = 10;
         cs.clone_dest[0] = cs.clone_dest[1] = 30;
-        refigure_clone_mapping();
+        Brush::refigure_clone_mapping();
     }
     // A drag along row 50 from x = 40 to 80 in steps of 10.
     void Drag() {
@@ -91,8 +96,8 @@ protected:
         EDI__mouse_up_event(Event(80, 50));
     }
     MarkerProbe probe;
-    clone_control_state saved;
-    canvas* source = nullptr;
+    Brush::clone_control_state saved;
+    Picture::canvas* source = nullptr;
 };
 
 TEST_F(SamplingMarker, ACloningStrokeMovesTheMarkerToEachMappedSourcePosition) {
@@ -116,8 +121,8 @@ TEST_F(SamplingMarker, ACloningStrokeMovesTheMarkerToEachMappedSourcePosition) {
     }
     // Without an offset the source is sampled under the brush.
     probe = MarkerProbe{};
-    *g_clone_control() = clone_control_state{};
-    refigure_clone_mapping();
+    *Brush::g_clone_control() = Brush::clone_control_state{};
+    Brush::refigure_clone_mapping();
     Drag();
     ASSERT_FALSE(probe.updates.empty());
     EXPECT_TRUE(probe.updates.back().same);
@@ -153,7 +158,7 @@ TEST_F(SamplingMarker, OnlyCloningBrushesAndTheRubberStampMoveIt) {
 }
 
 // The clone-source panel with image cloning on.
-class ImageCloningOn : public ICloneSourcePanel {
+class ImageCloningOn : public Picture::ICloneSourcePanel {
 public:
     bool isImageCloningOn() override { return true; }
 };
@@ -163,13 +168,13 @@ public:
 // "under the brush". Without the reference open it gets the document's.
 TEST_F(SamplingMarker, TheReferenceDocumentGetsTheEmbeddedImagesOwnPixels) {
     ImageCloningOn panel;
-    CloneSourcePanel::set(&panel);
-    auto* image = new CloneSourceImage(doc, 60, 40, TKvoStringUTF8("image"));
+    Picture::CloneSourcePanel::set(&panel);
+    auto* image = new Picture::CloneSourceImage(doc, 60, 40, TKvoStringUTF8("image"));
     doc->clone_images.push_back(image);
     doc->clone_prefs.current_name = image->name;
-    clone_source = doc->clone_picture;
-    *g_clone_control() = clone_control_state{};
-    refigure_clone_mapping();
+    Picture::clone_source = doc->clone_picture;
+    *Brush::g_clone_control() = Brush::clone_control_state{};
+    Brush::refigure_clone_mapping();
     Brush(11, 1);
     Drag();
     ASSERT_FALSE(probe.updates.empty());
@@ -180,7 +185,7 @@ TEST_F(SamplingMarker, TheReferenceDocumentGetsTheEmbeddedImagesOwnPixels) {
     doc->clone_reference = MakeCanvas(40, 60);
     Drag();
     doc->clone_reference = nullptr;
-    CloneSourcePanel::set(nullptr);
+    Picture::CloneSourcePanel::set(nullptr);
     ASSERT_FALSE(probe.updates.empty());
     EXPECT_EQ(probe.updates.back().h, document.h - 30);
     EXPECT_EQ(probe.updates.back().v, document.v - 20);

@@ -14,6 +14,8 @@
 #include "document/zoom.h"
 #include "tools/navigation_tools.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tools_test {
 namespace {
 
@@ -231,13 +233,13 @@ public:
     void FrisketOperation(ReplacementTool code, int phase, const DocEvent&, CTool&) override {
         calls.push_back(std::to_string(code) + ":" + std::to_string(phase));
     }
-    void CopySelectedFriskets(canvas*) override { calls.push_back("copy"); }
+    void CopySelectedFriskets(Picture::canvas*) override { calls.push_back("copy"); }
     void FrisketPickThenTransform(const DocEvent&, CTool&) override { calls.push_back("pick"); }
-    void PatternShiftBegin(canvas*) override { calls.push_back("begin"); }
-    void PatternShiftBy(canvas*, int dx, int dy) override {
+    void PatternShiftBegin(Picture::canvas*) override { calls.push_back("begin"); }
+    void PatternShiftBy(Picture::canvas*, int dx, int dy) override {
         calls.push_back("by " + std::to_string(dx) + "," + std::to_string(dy));
     }
-    void PatternShiftEnd(canvas*, int dx, int dy) override {
+    void PatternShiftEnd(Picture::canvas*, int dx, int dy) override {
         calls.push_back("end " + std::to_string(dx) + "," + std::to_string(dy));
     }
     std::vector<std::string> calls;

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace tools_test;
@@ -37,7 +39,7 @@ public:
                         int16_t(std::max(anchor.h, e.picturePoint.h) + 1)};
         return pressResult;
     }
-    bool IsSelection(canvas*) override { return hasSelection; }
+    bool IsSelection(Picture::canvas*) override { return hasSelection; }
     void SetSelStyle(short s) override { style = s; }
     void QuickCurveStart(const DocEvent& e) override {
         ++starts;

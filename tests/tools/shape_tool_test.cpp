@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace tools_test;
@@ -22,7 +24,7 @@ struct Creation {
 
 class RecordingShapeServices : public IShapeToolServices {
 public:
-    bool CreateShape(canvas*, const Rect& r, int16_t kind) override {
+    bool CreateShape(Picture::canvas*, const Rect& r, int16_t kind) override {
         made.push_back({r, kind});
         return true;
     }

@@ -11,6 +11,8 @@
 #include "tools/navigation_tools.h"
 #include "tools/tool_numbers.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tools_test {
 namespace {
 
@@ -147,7 +149,7 @@ TEST_F(ToolNumbers, DoubleClicksOnTheToolbox) {
     NewDocument(100);
     EditArea* area = window->GetEditArea();
     EditArea::SetCurrent(area);
-    canvas& c = *area->GetCanvas();
+    Picture::canvas& c = *area->GetCanvas();
     zoom_window(0x20000, area, false, nullptr, false);
     c.picture_centre[0] = 10 << 16;
     area->set_view_transform();

@@ -10,6 +10,10 @@
 #include "tools/direct_selection_tool.h"
 #include "tools/pen_tool.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace tools_test {
 namespace {
 
@@ -124,7 +128,7 @@ TEST_F(StateGuard, AnAgreeingToolHandsOverBeforeTheChange) {
 
 TEST_F(StateGuard, OptionPressGoesToTheDropperReplacement) {
     NewDocument(40);
-    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0);
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0);
     using namespace Zantiq::Orvella::Document;
     EDI__mouse_down_event(Event(10, 10, kOptionKey));
     EXPECT_EQ(ProbeTool::ownPresses, 0);
@@ -420,11 +424,11 @@ public:
     }
     void Drag(PenGesture&, const DocEvent&) override { calls.push_back("drag"); }
     void Release(PenGesture&, const DocEvent&) override { calls.push_back("release"); }
-    void AddPoint(EditArea*, const CFixedPoint2& p) override { calls.push_back("add " + std::to_string(p.x >> 16)); }
-    void RemovePoint(EditArea*, const CFixedPoint2& p) override {
+    void AddPoint(EditArea*, const Utility::CFixedPoint2& p) override { calls.push_back("add " + std::to_string(p.x >> 16)); }
+    void RemovePoint(EditArea*, const Utility::CFixedPoint2& p) override {
         calls.push_back("remove " + std::to_string(p.x >> 16));
     }
-    bool Replay(const CFixedPoint2&, const CFixedPoint2&) override { return replayed; }
+    bool Replay(const Utility::CFixedPoint2&, const Utility::CFixedPoint2&) override { return replayed; }
     std::vector<std::string> calls;
     bool replayed = true;
 };
@@ -476,7 +480,7 @@ TEST_F(PenTools, CommandMakesEachToolTheShapePointer) {
         EXPECT_EQ(gestures.calls, (std::vector<std::string>{"pointer down 2", "pointer move 2", "pointer up 2"}));
     }
     pen.replayed = false;
-    EXPECT_FALSE(CShapesPenTool::ScriptPenTool(CFixedPoint2(0, 0), CFixedPoint2(0, 0)))
+    EXPECT_FALSE(CShapesPenTool::ScriptPenTool(Utility::CFixedPoint2(0, 0), Utility::CFixedPoint2(0, 0)))
         << "a replay that could not be done is not reported as done";
 }
 

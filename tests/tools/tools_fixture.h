@@ -99,16 +99,16 @@ class ToolTest : public doc_test::DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        saved_pbsr = Zantiq::Orvella::Utility::pBSR;
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
-        EngineContext context;
+        Zantiq::Orvella::Brush::EngineContext context;
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
-        BEInit(ActiveBrushOwner::get(), context);
-        ASSERT_TRUE(BrushEngine_brush_init(*Zantiq::Orvella::RIP::RIP_instance(), ActiveBrushOwner::get()));
-        orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
+        BEInit(Zantiq::Orvella::Brush::ActiveBrushOwner::get(), context);
+        ASSERT_TRUE(BrushEngine_brush_init(*Zantiq::Orvella::RIP::RIP_instance(),
+                                           Zantiq::Orvella::Brush::ActiveBrushOwner::get()));
+        orvella_test::SetStrokeDisplay({[](Zantiq::Orvella::Picture::canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         g_driver.clear();
         DrawPointProcessor::SetSink(DrawPointSink{[](Zantiq::Orvella::Utility::BrushSavePnt* p) {
                                                       g_driver.push_back({'F', *p});
@@ -141,15 +141,14 @@ protected:
         clear_drawing_buffer();
         if (doc) {
             doc->dispose_undo_redo();
-            canvas::SetCanvasMainBuffer(nullptr);
+            Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
         }
-        clone_source = nullptr;
-        dispose_brush();
-        deallocate_brush_buffers();
-        BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
+        Zantiq::Orvella::Picture::clone_source = nullptr;
+        Zantiq::Orvella::Brush::dispose_brush();
+        Zantiq::Orvella::Brush::deallocate_brush_buffers();
+        BrushEngine_brush_terminate(Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
-        clear_engine_hosts();
-        Zantiq::Orvella::Utility::pBSR = saved_pbsr;
+        Zantiq::Orvella::Brush::clear_engine_hosts();
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
@@ -162,15 +161,18 @@ protected:
         doc = MakeCanvas(side, side, kBlank);
         ASSERT_NE(doc, nullptr);
         window = OpenWindow(*doc, side, side);
-        canvas::SetCanvasMainBuffer(doc);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(doc);
         active_brush().bdef.profile = 2;
         active_brush().bdef.radius = radius;
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().bdef.pen_type = 2;
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), kPaint);
-        set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
+        set_brush_state_cur_color(Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush(), kPaint);
+        set_pen_type(Zantiq::Orvella::Brush::ActiveBrushOwner::get());
+        ASSERT_EQ(build_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine(),
+                              Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush(), nullptr,
+                              nullptr),
+                  Zantiq::Orvella::Brush::kBuildDone);
     }
 
     DocEvent Event(int h, int v, uint32_t modifiers = 0) const {
@@ -210,20 +212,19 @@ protected:
         return n;
     }
 
-    canvas* doc = nullptr;
+    Zantiq::Orvella::Picture::canvas* doc = nullptr;
     doc_test::TestWindow* window = nullptr;
     QueuedSamples samples;
     TestLayer layer;
     RecordingAlerts alerts;
     short rsrc = 0;
-    Zantiq::Orvella::Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 // A tool test with the script vocabulary, the tools' script commands and a
 // player: recorded tool actions can be written as text and replayed.
 class ScriptPlaybackHost : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    Zantiq::Orvella::Picture::canvas* ActiveDocument() override { return Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(); }
 };
 
 class ScriptedToolTest : public ToolTest {

@@ -16,6 +16,8 @@
 #include "transform/distortion_engine.h"
 #include "utility/simd_level.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -122,26 +124,26 @@ TEST(DistortionEngine, LayingARunOverChangesEachWordAsWordOverDoes) {
 class EngineTest : public transform_test::TransformTest {};
 
 TEST_F(EngineTest, APureMoveCopiesEveryWordExactlyIncludingRowAndColumnZero) {
-    layer* l = PatternedLayer(40, 60);
+    Picture::layer* l = PatternedLayer(40, 60);
     CHandles h;
     const Rect r{0, 0, 40, 60};
     h.Init(r);
     CPreview p(h);
-    ASSERT_TRUE(p.Init(r, nullptr, canvas::GetCanvasMainBuffer(), l, true, 2));
+    ASSERT_TRUE(p.Init(r, nullptr, Picture::canvas::GetCanvasMainBuffer(), l, true, 2));
     for (auto& c : h.corners) {
         c.x += 5;
         c.y += 3;
     }
-    layer* d = Destination(50, 70);
-    ASSERT_EQ(T::ApplyDistort(p, h, canvas::GetCanvasMainBuffer(), d, 0, 0, 1, false), DistortResult::done);
+    Picture::layer* d = Destination(50, 70);
+    ASSERT_EQ(T::ApplyDistort(p, h, Picture::canvas::GetCanvasMainBuffer(), d, 0, 0, 1, false), DistortResult::done);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x) ASSERT_EQ(PixelAt(d, x + 5, y + 3), Pattern(x, y)) << x << "," << y;
     EXPECT_EQ(PixelAt(d, 4, 10), 0xFF000000u) << "outside the frame stays clear";
     EXPECT_EQ(PixelAt(d, 10, 2), 0xFF000000u);
 
     // Moved to the origin of the destination, row and column 0 are filled.
-    layer* d0 = Destination(40, 60);
-    ASSERT_EQ(T::ApplyDistort(p, h, canvas::GetCanvasMainBuffer(), d0, -5, -3, 1, false), DistortResult::done);
+    Picture::layer* d0 = Destination(40, 60);
+    ASSERT_EQ(T::ApplyDistort(p, h, Picture::canvas::GetCanvasMainBuffer(), d0, -5, -3, 1, false), DistortResult::done);
     EXPECT_EQ(PixelAt(d0, 0, 0), Pattern(0, 0));
     EXPECT_EQ(PixelAt(d0, 59, 0), Pattern(59, 0));
     EXPECT_EQ(PixelAt(d0, 0, 39), Pattern(0, 39));
@@ -153,7 +155,7 @@ TEST_F(EngineTest, APureMoveCopiesEveryWordExactlyIncludingRowAndColumnZero) {
 // other pixels before.
 TEST_F(EngineTest, AMoveOrMirrorAcrossManyTilesPutsEveryWordWhereItGoes) {
     const int W = 530, H = 490, dx = 37, dy = 21, DW = 600, DH = 560;
-    layer* l = PatternedLayer(H, W);
+    Picture::layer* l = PatternedLayer(H, W);
     struct Case {
         const char* name;
         bool acrossFlipped, downFlipped;
@@ -163,7 +165,7 @@ TEST_F(EngineTest, AMoveOrMirrorAcrossManyTilesPutsEveryWordWhereItGoes) {
     for (const Case& frame : cases) {
         SCOPED_TRACE(frame.name);
         // Tiles in the pool that held other pixels.
-        layer* used = Destination(DH, DW);
+        Picture::layer* used = Destination(DH, DW);
         std::vector<uint32_t> other(size_t(DW), 0x00ABCDEFu);
         for (int y = 0; y < DH; ++y) ASSERT_TRUE(tile_store::put_row(used->pixel_db.get(), y, 0, DW, other.data()));
         tile_store::clear_to_fill(used->pixel_db.get());
@@ -171,7 +173,7 @@ TEST_F(EngineTest, AMoveOrMirrorAcrossManyTilesPutsEveryWordWhereItGoes) {
         const Rect r{0, 0, int16_t(H), int16_t(W)};
         h.Init(r);
         CPreview p(h);
-        ASSERT_TRUE(p.Init(r, nullptr, canvas::GetCanvasMainBuffer(), l, true, 1));
+        ASSERT_TRUE(p.Init(r, nullptr, Picture::canvas::GetCanvasMainBuffer(), l, true, 1));
         const double left = dx, right = dx + W, top = dy, bottom = dy + H;
         const double xs[2] = {frame.acrossFlipped ? right : left, frame.acrossFlipped ? left : right};
         const double ys[2] = {frame.downFlipped ? bottom : top, frame.downFlipped ? top : bottom};
@@ -179,7 +181,7 @@ TEST_F(EngineTest, AMoveOrMirrorAcrossManyTilesPutsEveryWordWhereItGoes) {
         h.corners[1] = {xs[1], ys[0]};
         h.corners[2] = {xs[1], ys[1]};
         h.corners[3] = {xs[0], ys[1]};
-        layer* d = Destination(DH, DW);
+        Picture::layer* d = Destination(DH, DW);
         ASSERT_EQ(T::ApplyDistort(p, h, nullptr, d, 0, 0, 1, false), DistortResult::done);
         std::vector<uint32_t> expected(size_t(DW) * size_t(DH), 0xFF000000u);
         for (int v = 0; v < H; ++v)
@@ -212,8 +214,8 @@ TEST_F(EngineTest, AMoveOrMirrorPastTheEdgesLaysItsWordsOverClearWhereTheCommitS
         default: return colour;
         }
     };
-    canvas* c = Document(H, W);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(H, W);
+    Picture::layer* l = Layer(c);
     std::vector<uint32_t> row(static_cast<size_t>(W));
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) row[size_t(x)] = word(x, y);
@@ -246,7 +248,7 @@ TEST_F(EngineTest, AMoveOrMirrorPastTheEdgesLaysItsWordsOverClearWhereTheCommitS
         h.corners[1] = {xs[1], ys[0]};
         h.corners[2] = {xs[1], ys[1]};
         h.corners[3] = {xs[0], ys[1]};
-        layer* d = Destination(DH, DW);
+        Picture::layer* d = Destination(DH, DW);
         ASSERT_EQ(T::ApplyDistort(p, h, nullptr, d, 0, 0, 1, false, T::DistortOrder::targetPixels, k.over),
                   DistortResult::done);
         std::vector<uint32_t> expected(size_t(DW) * size_t(DH), 0xFF000000u);
@@ -267,8 +269,8 @@ TEST_F(EngineTest, AMoveOrMirrorPastTheEdgesLaysItsWordsOverClearWhereTheCommitS
 }
 
 TEST_F(EngineTest, ACommitOverFullyTransparentNeighboursWritesAClearWordWithNoColour) {
-    canvas* c = Document(30, 30);
-    layer* l = Layer(c, 0xFF00FF00u); // transparent, green underneath
+    Picture::canvas* c = Document(30, 30);
+    Picture::layer* l = Layer(c, 0xFF00FF00u); // transparent, green underneath
     CHandles h;
     const Rect r{0, 0, 30, 30};
     h.Init(r);
@@ -277,7 +279,7 @@ TEST_F(EngineTest, ACommitOverFullyTransparentNeighboursWritesAClearWordWithNoCo
     p.moveOnly = false;
     h.corners[1].x = 40;
     h.corners[2].x = 40;
-    layer* d = Destination(40, 50);
+    Picture::layer* d = Destination(40, 50);
     std::vector<uint32_t> fill(50, 0x11223344u);
     for (int y = 0; y < 40; ++y) ASSERT_TRUE(tile_store::put_row(d->pixel_db.get(), y, 0, 50, fill.data()));
     ASSERT_EQ(T::ApplyDistort(p, h, c, d, 0, 0, 1, false), DistortResult::done);
@@ -290,8 +292,8 @@ TEST_F(EngineTest, ACommitOverFullyTransparentNeighboursWritesAClearWordWithNoCo
 // pixels commits the rectangle's pixels exactly where the turn puts them,
 // antialiased or not, as the Flip and Rotate commands place them.
 TEST_F(EngineTest, AFlipOrQuarterTurnCommitsEveryPixelExactlyWhereTheTurnPutsIt) {
-    layer* l = PatternedLayer(40, 60);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::layer* l = PatternedLayer(40, 60);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const int L = 5, T = 3, W = 30, H = 20, R = L + W, B = T + H;
     const Rect r{int16_t(T), int16_t(L), int16_t(B), int16_t(R)};
     // Where source pixel (u, v) of the rectangle lands; the turned frames
@@ -328,7 +330,7 @@ TEST_F(EngineTest, AFlipOrQuarterTurnCommitsEveryPixelExactlyWhereTheTurnPutsIt)
             ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 2));
             p.moveOnly = moveOnly;
             for (int i = 0; i < 4; ++i) h.corners[i] = {k.corners[i][0], k.corners[i][1]};
-            layer* d = Destination(90, 100);
+            Picture::layer* d = Destination(90, 100);
             ASSERT_EQ(T::ApplyDistort(p, h, c, d, 0, 0, 1, false), DistortResult::done);
             std::vector<uint32_t> expected(size_t(90) * 100, 0xFF000000u);
             for (int v = 0; v < H; ++v)
@@ -435,8 +437,8 @@ const uint32_t kTurned[15 * 9] = {
 TEST_F(EngineTest, AnEnlargedOrTurnedCommitResamplesEachWordFromItsFourNeighbours) {
     const uint32_t source[2][4] = {{0x00FF0000u, 0x0000FF00u, 0x800000FFu, 0xFF123456u},
                                    {0x00000000u, 0x00FFFFFFu, 0x00808080u, 0x00204060u}};
-    canvas* c = Document(2, 4);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(2, 4);
+    Picture::layer* l = Layer(c);
     for (int y = 0; y < 2; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 4, source[y]));
     struct Case {
         const char* name;
@@ -458,7 +460,7 @@ TEST_F(EngineTest, AnEnlargedOrTurnedCommitResamplesEachWordFromItsFourNeighbour
             ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
             p.moveOnly = false;
             for (int i = 0; i < 4; ++i) h.corners[i] = {k.corners[i][0], k.corners[i][1]};
-            layer* d = Destination(k.height, k.width);
+            Picture::layer* d = Destination(k.height, k.width);
             ASSERT_EQ(T::ApplyDistort(p, h, c, d, 0, 0, 1, false), DistortResult::done);
             const std::vector<uint32_t> got = Plane(d);
             for (int y = 0; y < k.height; ++y)
@@ -487,8 +489,8 @@ const Frame kFrames[] = {
 };
 
 TEST_F(EngineTest, TheSamePixelsAtAnyThreadCount) {
-    layer* l = PatternedLayer(48, 64);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::layer* l = PatternedLayer(48, 64);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const Rect r{0, 0, 48, 64};
     for (const Frame& frame : kFrames) {
         for (bool moveOnly : {false, true}) {
@@ -500,7 +502,7 @@ TEST_F(EngineTest, TheSamePixelsAtAnyThreadCount) {
                 ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
                 p.moveOnly = moveOnly;
                 for (int i = 0; i < 4; ++i) h.corners[i] = {frame.corners[i][0], frame.corners[i][1]};
-                layer* d = Destination(90, 100);
+                Picture::layer* d = Destination(90, 100);
                 ASSERT_EQ(T::ApplyDistort(p, h, c, d, 10, 10, 1, false), DistortResult::done);
                 const std::vector<uint32_t> pixels = Plane(d);
                 if (first.empty()) first = pixels;
@@ -512,8 +514,8 @@ TEST_F(EngineTest, TheSamePixelsAtAnyThreadCount) {
 }
 
 TEST_F(EngineTest, TheScreenPreviewIsTheSameAtAnyThreadCountToo) {
-    layer* l = PatternedLayer(48, 64);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::layer* l = PatternedLayer(48, 64);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const Rect r{0, 0, 48, 64};
     for (const Frame& frame : kFrames) {
         std::vector<uint32_t> first;
@@ -534,9 +536,9 @@ TEST_F(EngineTest, TheScreenPreviewIsTheSameAtAnyThreadCountToo) {
 }
 
 // Planes of depth for the layers of the output-order check.
-struct DepthPlanes : IMediaState {
-    void create_impasto_db(picture* p) override {
-        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, kDepthFlat, RIP::tile_data_int32, true,
+struct DepthPlanes : Picture::IMediaState {
+    void create_impasto_db(Picture::picture* p) override {
+        (void)Picture::picture_database::new_database(p->depth_db, p, p->width, p->height, Picture::kDepthFlat, RIP::tile_data_int32, true,
                                              0, 65535);
     }
 };
@@ -559,10 +561,10 @@ uint32_t Speckle(int x, int y, uint32_t salt) {
 // edges, moving only, at any thread count.
 TEST_F(EngineTest, DrawingOverTheTargetPixelsGivesTheWordsOfDrawingCellByCell) {
     DepthPlanes planes;
-    IMediaState* before = Registered<IMediaState>::set(&planes);
+    Picture::IMediaState* before = Registered<Picture::IMediaState>::set(&planes);
     const int W = 61, H = 47;
-    canvas* c = Document(H, W);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(H, W);
+    Picture::layer* l = Layer(c);
     planes.create_impasto_db(l);
     ASSERT_TRUE(l->depth_db.valid());
     std::vector<uint32_t> row(size_t(W) * 3);
@@ -616,9 +618,9 @@ TEST_F(EngineTest, DrawingOverTheTargetPixelsGivesTheWordsOfDrawingCellByCell) {
                     ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
                     p.moveOnly = moveOnly;
                     for (int i = 0; i < 4; ++i) h.corners[i] = {frame.corners[i][0], frame.corners[i][1]};
-                    layer* d = Destination(100, 110);
-                    if (carried) Registered<IMediaState>::get().create_impasto_db(d);
-                    layer* selection = Destination(H, W);
+                    Picture::layer* d = Destination(100, 110);
+                    if (carried) Registered<Picture::IMediaState>::get().create_impasto_db(d);
+                    Picture::layer* selection = Destination(H, W);
                     ASSERT_EQ(T::ApplyDistort(p, h, selection, d, 9, 6, 1, carried, order), DistortResult::done);
                     words[pass] = Plane(d);
                     if (carried) depths[pass] = Plane(d->depth_db.get(), d->height, d->width);
@@ -645,7 +647,7 @@ TEST_F(EngineTest, DrawingOverTheTargetPixelsGivesTheWordsOfDrawingCellByCell) {
             }
         }
     }
-    Registered<IMediaState>::set(before);
+    Registered<Picture::IMediaState>::set(before);
 }
 
 // A commit of a frame with sides along the pixel axes (a scale, a move, a
@@ -658,7 +660,7 @@ TEST_F(EngineTest, DrawingOverTheTargetPixelsGivesTheWordsOfDrawingCellByCell) {
 // top, right and bottom) from a fresh preview over `r` on `threads` threads:
 // pass 0 cell by cell over the source, pass 1 over the target's pixels.
 template <class Frame>
-void DrawThroughFrame(const Rect& r, canvas* c, layer* l, unsigned threads, const Frame& frame, layer* d, int pass) {
+void DrawThroughFrame(const Rect& r, Picture::canvas* c, Picture::layer* l, unsigned threads, const Frame& frame, Picture::layer* d, int pass) {
     CHandles h;
     h.Init(r);
     CPreview p(h);
@@ -673,8 +675,8 @@ void DrawThroughFrame(const Rect& r, canvas* c, layer* l, unsigned threads, cons
 
 TEST_F(EngineTest, AnAxisAlignedCommitGivesTheWordsOfDrawingCellByCell) {
     const int W = 37, H = 23;
-    canvas* c = Document(H, W);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(H, W);
+    Picture::layer* l = Layer(c);
     const auto fill = [&](int clearRows) {
         std::vector<uint32_t> row(static_cast<size_t>(W));
         for (int y = 0; y < H; ++y) {
@@ -709,7 +711,7 @@ TEST_F(EngineTest, AnAxisAlignedCommitGivesTheWordsOfDrawingCellByCell) {
                                             << clearRows << " rows");
             std::vector<uint32_t> words[2];
             for (int pass = 0; pass < 2; ++pass) {
-                layer* d = Destination(71, 83);
+                Picture::layer* d = Destination(71, 83);
                 ASSERT_NO_FATAL_FAILURE(DrawThroughFrame(r, c, l, threads, frame, d, pass));
                 words[pass] = Plane(d);
             }
@@ -732,8 +734,8 @@ TEST_F(EngineTest, AnAxisAlignedCommitGivesTheWordsOfDrawingCellByCell) {
 TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCellInEveryForm) {
     namespace simd = Zantiq::Orvella::Utility::simd;
     const int W = 523, H = 263;
-    canvas* c = Document(H, W);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(H, W);
+    Picture::layer* l = Layer(c);
     std::vector<uint32_t> row(static_cast<size_t>(W));
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
@@ -768,7 +770,7 @@ TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCel
                     SCOPED_TRACE(testing::Message() << frame.name << ", " << simd::level_name(form) << ", " << threads
                                                     << " threads");
                     simd::set_active_level(form);
-                    layer* d = Destination(460, 900);
+                    Picture::layer* d = Destination(460, 900);
                     ASSERT_NO_FATAL_FAILURE(DrawThroughFrame(r, c, l, threads, frame, d, pass));
                     words[pass] = Plane(d);
                     if (pass == 0) continue;
@@ -786,7 +788,7 @@ TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCel
 }
 
 // Layer l (width x height) filled with speckle of `seed`, no word wholly clear.
-void FillSpeckled(layer* l, int width, int height, uint32_t seed) {
+void FillSpeckled(Picture::layer* l, int width, int height, uint32_t seed) {
     std::vector<uint32_t> row(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) row[size_t(x)] = Speckle(x, y, seed) & 0xFEFFFFFFu;
@@ -799,8 +801,8 @@ void FillSpeckled(layer* l, int width, int height, uint32_t seed) {
 // waiting for tiles that it holds itself.
 TEST_F(EngineTest, AnAxisAlignedCommitInASmallTilePoolGivesTheSameWords) {
     const int W = 523, H = 263;
-    canvas* c = Document(H, W);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(H, W);
+    Picture::layer* l = Layer(c);
     ASSERT_NO_FATAL_FAILURE(FillSpeckled(l, W, H, 5));
     struct Frame {
         double left, top, right, bottom;
@@ -814,7 +816,7 @@ TEST_F(EngineTest, AnAxisAlignedCommitInASmallTilePoolGivesTheSameWords) {
         for (int small = 0; small < 2; ++small) {
             // Room for the layers themselves, not for three threads' pins.
             pool.SetMaxTiles(small ? 40u : budget);
-            layer* d = Destination(460, 900);
+            Picture::layer* d = Destination(460, 900);
             DrawThroughFrame(r, c, l, 3, frame, d, 1);
             pool.SetMaxTiles(budget);
             ASSERT_FALSE(HasFatalFailure());
@@ -829,14 +831,14 @@ TEST_F(EngineTest, AnAxisAlignedCommitInASmallTilePoolGivesTheSameWords) {
 // and still give the same words, rather than waiting for ever.
 TEST_F(EngineTest, AnAxisAlignedCommitWithAlmostEveryTileHeldGivesTheSameWords) {
     const int W = 523, H = 263;
-    canvas* c = Document(H, W);
-    layer* l = Layer(c);
+    Picture::canvas* c = Document(H, W);
+    Picture::layer* l = Layer(c);
     ASSERT_NO_FATAL_FAILURE(FillSpeckled(l, W, H, 9));
     const struct {
         double left, top, right, bottom;
     } frame{6, 2, 6 + W / 2.0, 2 + H / 2.0};
     const Rect r{0, 0, int16_t(H), int16_t(W)};
-    layer* expected = Destination(460, 900);
+    Picture::layer* expected = Destination(460, 900);
     DrawThroughFrame(r, c, l, 3, frame, expected, 1);
     ASSERT_FALSE(HasFatalFailure());
 
@@ -845,12 +847,12 @@ TEST_F(EngineTest, AnAxisAlignedCommitWithAlmostEveryTileHeldGivesTheSameWords) 
     // Every tile the pool has now held, and room for a few more only.
     // (enough of them that the pool looks large enough for every thread to
     // hold its rows' tiles).
-    layer* filler = Destination(240 * 10, 240 * 20);
+    Picture::layer* filler = Destination(240 * 10, 240 * 20);
     std::vector<RIP::TilePin> held;
     for (int ty = 0; ty < 10; ++ty)
         for (int tx = 0; tx < 20; ++tx) held.push_back(filler->pixel_db->RunTile(tx, ty, true));
     pool.SetMaxTiles(unsigned(pool.get_n_tiles()) + 4);
-    layer* d = Destination(460, 900);
+    Picture::layer* d = Destination(460, 900);
     DrawThroughFrame(r, c, l, 3, frame, d, 1);
     pool.SetMaxTiles(budget);
     held.clear();
@@ -859,8 +861,8 @@ TEST_F(EngineTest, AnAxisAlignedCommitWithAlmostEveryTileHeldGivesTheSameWords) 
 }
 
 TEST_F(EngineTest, ACommitWithAThreadLackingItsRowBuffersRendersNothingAndSaysSo) {
-    layer* l = PatternedLayer(48, 64);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::layer* l = PatternedLayer(48, 64);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const Rect r{0, 0, 48, 64};
     // The scratch rows of Init and the four colour rows of the first two of
     // three threads: the third thread has none.
@@ -872,7 +874,7 @@ TEST_F(EngineTest, ACommitWithAThreadLackingItsRowBuffersRendersNothingAndSaysSo
         ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 3, scarce)) << "the copies are whole";
         h.corners[1].x += 20;
         h.corners[2].x += 20;
-        layer* d = Destination(60, 100);
+        Picture::layer* d = Destination(60, 100);
         const std::vector<uint32_t> before = Plane(d);
         EXPECT_EQ(T::ApplyDistort(p, h, c, d, 0, 0, 1, false), DistortResult::noRowBuffers);
         EXPECT_TRUE(Plane(d) == before) << "no band drawn when one thread cannot draw its own";
@@ -880,8 +882,8 @@ TEST_F(EngineTest, ACommitWithAThreadLackingItsRowBuffersRendersNothingAndSaysSo
 }
 
 TEST_F(EngineTest, APreviewWithoutScratchRowsHasNoPixelsAndDrawsNothing) {
-    layer* l = PatternedLayer(20, 20);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::layer* l = PatternedLayer(20, 20);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     transform_test::ScarceRows none(0);
     CHandles h;
     const Rect r{0, 0, 20, 20};
@@ -889,7 +891,7 @@ TEST_F(EngineTest, APreviewWithoutScratchRowsHasNoPixelsAndDrawsNothing) {
     CPreview p(h);
     EXPECT_FALSE(p.Init(r, nullptr, c, l, true, 2, none));
     EXPECT_FALSE(p.HasPixels());
-    layer* d = Destination(20, 20);
+    Picture::layer* d = Destination(20, 20);
     EXPECT_EQ(T::ApplyDistort(p, h, c, d, 0, 0, 1, false), DistortResult::nothing);
     EXPECT_EQ(PixelAt(l, 5, 5), Pattern(5, 5)) << "the source is untouched";
 }

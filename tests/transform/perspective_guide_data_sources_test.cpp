@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace perspective_guide_data_sources_test {
 
 namespace Transform = Zantiq::Orvella::Transform;
@@ -45,11 +47,11 @@ protected:
         area = std::make_unique<EditArea>(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
         EditArea::SetCurrent(area.get());
     }
-    PerspectiveGuidesData& guides() { return doc->perspective_guides; }
+    Picture::PerspectiveGuidesData& guides() { return doc->perspective_guides; }
 
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     std::unique_ptr<EditArea> area;
     std::unique_ptr<Transform::PerspectiveGuideDataSources> sources;
 };
@@ -84,7 +86,7 @@ TEST_F(PerspectiveGuideSourcesTest, ListenersWriteTheMainCanvasRecordClampingCou
     struct Case {
         const char* what;
         std::function<void(Transform::PerspectiveGuideDataSources&)> set;
-        std::function<int32_t(const PerspectiveGuidesData&)> read;
+        std::function<int32_t(const Picture::PerspectiveGuidesData&)> read;
         int32_t stored;
     };
     const Case cases[] = {
@@ -112,7 +114,7 @@ TEST_F(PerspectiveGuideSourcesTest, ListenersWriteTheMainCanvasRecordClampingCou
     EXPECT_TRUE(alerts.shown.empty());
 
     // Without a document only the sources change.
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     sources->numPoints.setValue(2, nullptr);
     sources->points[0].enable.setValue(true, nullptr);
     EXPECT_EQ(guides().num_points, 0);
@@ -189,7 +191,7 @@ TEST_F(PerspectiveGuideSourcesTest, MasterSwitchesSteerTheBrushOptions) {
 }
 
 TEST_F(PerspectiveGuideSourcesTest, AStoredRecordReachesTheSourcesAsFractions) {
-    PerspectiveGuidesData d;
+    Picture::PerspectiveGuidesData d;
     d.num_points = 2;
     d.points[1].position = {250 * kSourcesFixedOne, -200 * kSourcesFixedOne};
     d.points[1].num_control_points = 1;

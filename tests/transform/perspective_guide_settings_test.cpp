@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace perspective_guide_settings_test {
@@ -39,7 +41,7 @@ protected:
     }
 
     // Guides set up with a different value in every field.
-    static void SetUpGuides(PerspectiveGuidesData& p) {
+    static void SetUpGuides(Picture::PerspectiveGuidesData& p) {
         p.in_use = true;
         p.enabled = false;
         p.snap = true;
@@ -55,7 +57,7 @@ protected:
         p.horizon_line_color = 0xC02020;
         p.horizon_line_opacity = 0.7f;
         for (int i = 0; i < 3; ++i) {
-            VanishingPoint& v = p.points[i];
+            Picture::VanishingPoint& v = p.points[i];
             v.enable = i != 1;
             v.num_control_points = i;
             v.position = {-1500 * kGuideFixedOne - kGuideFixedOne / 4 + i, 40 * kGuideFixedOne + i};
@@ -64,7 +66,7 @@ protected:
         }
     }
 
-    static void ExpectSameGuides(const PerspectiveGuidesData& a, const PerspectiveGuidesData& b) {
+    static void ExpectSameGuides(const Picture::PerspectiveGuidesData& a, const Picture::PerspectiveGuidesData& b) {
         EXPECT_EQ(a.in_use, b.in_use);
         EXPECT_EQ(a.enabled, b.enabled);
         EXPECT_EQ(a.snap, b.snap);
@@ -81,7 +83,7 @@ protected:
         EXPECT_EQ(a.horizon_line_opacity, b.horizon_line_opacity);
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
-            const VanishingPoint &u = a.points[i], &v = b.points[i];
+            const Picture::VanishingPoint &u = a.points[i], &v = b.points[i];
             EXPECT_EQ(u.enable, v.enable);
             EXPECT_EQ(u.num_control_points, v.num_control_points);
             EXPECT_EQ(u.position.x, v.position.x);
@@ -95,7 +97,7 @@ protected:
 
     // The stored record of guides set up as above.
     std::vector<uint8_t> Stored() {
-        canvas* c = Document(8, 10);
+        Picture::canvas* c = Document(8, 10);
         SetUpGuides(c->perspective_guides);
         std::vector<uint8_t> record;
         EXPECT_TRUE(Transform::PackPerspectiveGuides(*c, record));
@@ -113,7 +115,7 @@ private:
 };
 
 TEST_F(PerspectiveGuideRecordTest, SetUpGuidesReopenExactlyEvenWhenSwitchedOff) {
-    canvas* c = Document(24, 30);
+    Picture::canvas* c = Document(24, 30);
     SetUpGuides(c->perspective_guides);
     const std::string bytes = Save(c);
     ASSERT_NE(bytes.find("3PPG"), std::string::npos) << "guides set up but off are stored";
@@ -125,7 +127,7 @@ TEST_F(PerspectiveGuideRecordTest, SetUpGuidesReopenExactlyEvenWhenSwitchedOff) 
     // The stored form as the format gives it: big-endian, doubles, three entries.
     std::vector<uint8_t> record;
     ASSERT_TRUE(Transform::PackPerspectiveGuides(*c, record));
-    ASSERT_EQ(record.size(), kPerspectiveGridBytes);
+    ASSERT_EQ(record.size(), Picture::kPerspectiveGridBytes);
     EXPECT_EQ(int32_t(FileIO::get_be32(&record[54])), 3);
     EXPECT_EQ(int32_t(FileIO::get_be32(&record[58 + 6])), -1500 * kGuideFixedOne - kGuideFixedOne / 4);
     uint64_t bits = 0;
@@ -136,7 +138,7 @@ TEST_F(PerspectiveGuideRecordTest, SetUpGuidesReopenExactlyEvenWhenSwitchedOff) 
 }
 
 TEST_F(PerspectiveGuideRecordTest, GuidesNeverSetUpAreNotStored) {
-    canvas* c = Document(24, 30);
+    Picture::canvas* c = Document(24, 30);
     c->perspective_guides.enabled = true; // on, but never set up
     const std::string bytes = Save(c);
     EXPECT_EQ(bytes.find("3PPG"), std::string::npos);
@@ -186,12 +188,12 @@ TEST_F(PerspectiveGuideRecordTest, StoredCountsAreMendedOrReadAsTheFormatSays) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> record = Stored();
         c.spoil(record);
-        canvas* into = Document(8, 10);
-        for (VanishingPoint& v : into->perspective_guides.points) v.num_control_points = 99;
+        Picture::canvas* into = Document(8, 10);
+        for (Picture::VanishingPoint& v : into->perspective_guides.points) v.num_control_points = 99;
         std::string note;
         ASSERT_TRUE(Transform::UnpackPerspectiveGuides(*into, record, note));
         EXPECT_EQ(note, c.note);
-        const PerspectiveGuidesData& p = into->perspective_guides;
+        const Picture::PerspectiveGuidesData& p = into->perspective_guides;
         EXPECT_TRUE(p.in_use);
         EXPECT_EQ(p.num_points, c.numPoints);
         for (int i = 0; i < 3; ++i) {
@@ -204,7 +206,7 @@ TEST_F(PerspectiveGuideRecordTest, StoredCountsAreMendedOrReadAsTheFormatSays) {
     // The switch read as on is written back as 1.
     std::vector<uint8_t> record = Stored();
     record[0] = 2;
-    canvas* into = Document(8, 10);
+    Picture::canvas* into = Document(8, 10);
     std::string note;
     ASSERT_TRUE(Transform::UnpackPerspectiveGuides(*into, record, note));
     std::vector<uint8_t> again;
@@ -233,7 +235,7 @@ TEST_F(PerspectiveGuideRecordTest, RecordsTooShortOrWithoutNumbersAreLeftOutAndS
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> record = Stored();
         c.spoil(record);
-        canvas* into = Document(8, 10);
+        Picture::canvas* into = Document(8, 10);
         std::string note;
         EXPECT_FALSE(Transform::UnpackPerspectiveGuides(*into, record, note));
         EXPECT_EQ(note, c.note);
@@ -243,7 +245,7 @@ TEST_F(PerspectiveGuideRecordTest, RecordsTooShortOrWithoutNumbersAreLeftOutAndS
 }
 
 TEST_F(PerspectiveGuideRecordTest, ADocumentWithAnUnusableControlCountKeepsItsGuidesAndWarns) {
-    canvas* c = Document(24, 30);
+    Picture::canvas* c = Document(24, 30);
     SetUpGuides(c->perspective_guides);
     std::string bytes = Save(c);
     const size_t data = ResourceData(bytes);
@@ -253,7 +255,7 @@ TEST_F(PerspectiveGuideRecordTest, ADocumentWithAnUnusableControlCountKeepsItsGu
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_EQ(r.warnings[0], "the document's perspective guides (3PPG) were read with changes: vanishing point 2's "
                              "number of control points 7 became 2");
-    const PerspectiveGuidesData& p = r.document->perspective_guides;
+    const Picture::PerspectiveGuidesData& p = r.document->perspective_guides;
     EXPECT_TRUE(p.in_use);
     EXPECT_TRUE(p.snap);
     EXPECT_EQ(p.points[1].num_control_points, 2);

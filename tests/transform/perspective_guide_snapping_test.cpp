@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace perspective_guide_snapping_test {
 
 namespace Transform = Zantiq::Orvella::Transform;
@@ -37,12 +39,12 @@ protected:
     }
     // The canvas's guides, snapping on, with the given vanishing points.
     void Guides(const std::vector<GuidePoint>& points) {
-        PerspectiveGuidesData& g = doc->perspective_guides;
+        Picture::PerspectiveGuidesData& g = doc->perspective_guides;
         g.in_use = g.enabled = g.snap = true;
         g.num_points = int32_t(points.size());
         for (size_t i = 0; i < points.size(); ++i) {
             g.points[i].enable = points[i].enable;
-            g.points[i].position = Fixed2DPoint{At(points[i].x, points[i].y).x, At(points[i].x, points[i].y).y};
+            g.points[i].position = Picture::Fixed2DPoint{At(points[i].x, points[i].y).x, At(points[i].x, points[i].y).y};
         }
     }
     // A stroke from `start` through `moves`; each point as snapped, and whether it was drawn.
@@ -63,7 +65,7 @@ protected:
         EXPECT_EQ(guides.strokeCanvas, nullptr);
         return out;
     }
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 // The line chosen for each set of vanishing points and the way the stroke

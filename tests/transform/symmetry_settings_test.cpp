@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace symmetry_settings_test {
@@ -27,7 +29,7 @@ namespace Transform = Zantiq::Orvella::Transform;
 constexpr double kSymPi = std::numbers::pi;
 
 // Settings with a value in every field other than the defaults.
-void SetUpSymmetry(CSymmetryData& s) {
+void SetUpSymmetry(Picture::CSymmetryData& s) {
     s.paintingMode = 1;
     s.symmetricalPainting = true;
     s.angleOffset = 0.3;
@@ -54,7 +56,7 @@ protected:
         FileIOTest::TearDown();
     }
 
-    static void ExpectSame(const CSymmetryData& a, const CSymmetryData& b) {
+    static void ExpectSame(const Picture::CSymmetryData& a, const Picture::CSymmetryData& b) {
         EXPECT_EQ(a.paintingMode, b.paintingMode);
         EXPECT_EQ(a.symmetricalPainting, b.symmetricalPainting);
         EXPECT_EQ(a.angleOffset, b.angleOffset);
@@ -69,7 +71,7 @@ protected:
         EXPECT_EQ(a.centre_v, b.centre_v);
     }
     std::vector<uint8_t> Stored() {
-        canvas* c = Document(8, 10);
+        Picture::canvas* c = Document(8, 10);
         SetUpSymmetry(c->symmetry);
         std::vector<uint8_t> record;
         EXPECT_TRUE(Transform::PackSymmetrySettings(*c, record));
@@ -86,7 +88,7 @@ private:
 };
 
 TEST(SymmetryDataTest, NewRecordsHoldTheDefaultsAndPicturesAreCentred) {
-    const CSymmetryData fresh;
+    const Picture::CSymmetryData fresh;
     EXPECT_EQ(fresh.paintingMode, 0);
     EXPECT_FALSE(fresh.symmetricalPainting);
     EXPECT_TRUE(fresh.planesVisibility);
@@ -98,7 +100,7 @@ TEST(SymmetryDataTest, NewRecordsHoldTheDefaultsAndPicturesAreCentred) {
     EXPECT_EQ(fresh.centre_h, 0.0);
 
     // ResetData takes the height first and keeps the painting mode.
-    CSymmetryData s;
+    Picture::CSymmetryData s;
     SetUpSymmetry(s);
     s.ResetData(400, 600);
     EXPECT_EQ(s.paintingMode, 1);
@@ -111,7 +113,7 @@ TEST(SymmetryDataTest, NewRecordsHoldTheDefaultsAndPicturesAreCentred) {
 }
 
 TEST_F(SymmetryRecordTest, ANewPictureIsCentredWithSymmetryOff) {
-    const canvas* c = Document(400, 600);
+    const Picture::canvas* c = Document(400, 600);
     EXPECT_EQ(c->symmetry.centre_h, 300.0);
     EXPECT_EQ(c->symmetry.centre_v, 200.0);
     EXPECT_EQ(c->symmetry.paintingMode, 0);
@@ -142,7 +144,7 @@ TEST(SymmetryDataTest, PlanesFollowModePlanesAndSegments) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CSymmetryData s;
+        Picture::CSymmetryData s;
         s.planeAngles.fill(9.0); // stale angles are cleared
         s.symmetricalPainting = c.on;
         s.paintingMode = c.mode;
@@ -154,7 +156,7 @@ TEST(SymmetryDataTest, PlanesFollowModePlanesAndSegments) {
         for (size_t k = 0; k < s.planeAngles.size(); ++k)
             EXPECT_DOUBLE_EQ(s.planeAngles[k], k < c.angles.size() ? c.angles[k] : 0.0) << k;
     }
-    CSymmetryData twelve;
+    Picture::CSymmetryData twelve;
     twelve.symmetricalPainting = true;
     twelve.paintingMode = 1;
     twelve.segmentNumber = 12;
@@ -163,7 +165,7 @@ TEST(SymmetryDataTest, PlanesFollowModePlanesAndSegments) {
     EXPECT_DOUBLE_EQ(twelve.planeAngles[11], 11 * kSymPi / 12);
     // A number beyond the table that slipped past its writer derives the 12
     // planes the table holds and writes nothing past it.
-    CSymmetryData beyond = twelve;
+    Picture::CSymmetryData beyond = twelve;
     beyond.segmentNumber = 40;
     beyond.UpdatePlanes();
     EXPECT_EQ(beyond.planeCount, 12);
@@ -171,19 +173,19 @@ TEST(SymmetryDataTest, PlanesFollowModePlanesAndSegments) {
 }
 
 TEST(SymmetryDataTest, CopyingDerivesThePlanesAgain) {
-    CSymmetryData source;
+    Picture::CSymmetryData source;
     source.symmetricalPainting = true;
     source.horizontalPlane = true; // stale: planeCount still 0
-    CSymmetryData copy;
+    Picture::CSymmetryData copy;
     copy = source;
     EXPECT_EQ(copy.planeCount, 2);
     EXPECT_EQ(copy.planeAngles[1], kSymPi / 2);
-    const CSymmetryData constructed(source);
+    const Picture::CSymmetryData constructed(source);
     EXPECT_EQ(constructed.planeCount, 2);
 }
 
 TEST_F(SymmetryRecordTest, SettingsReopenExactlyAndAreStoredOnlyWhilePainting) {
-    canvas* c = Document(24, 30);
+    Picture::canvas* c = Document(24, 30);
     const std::string off = Save(c);
     EXPECT_EQ(off.find("SPIO"), std::string::npos) << "symmetry off is not stored";
 
@@ -198,7 +200,7 @@ TEST_F(SymmetryRecordTest, SettingsReopenExactlyAndAreStoredOnlyWhilePainting) {
     // The stored form: 42 bytes, big-endian.
     std::vector<uint8_t> record;
     ASSERT_TRUE(Transform::PackSymmetrySettings(*c, record));
-    ASSERT_EQ(record.size(), kSymmetryBytes);
+    ASSERT_EQ(record.size(), Picture::kSymmetryBytes);
     const std::vector<uint8_t> head(record.begin(), record.begin() + 4);
     EXPECT_EQ(head, (std::vector<uint8_t>{0, 1, 0, 1}));
     EXPECT_EQ(FileIO::get_be32(&record[14]), 0x00123456u);
@@ -225,7 +227,7 @@ TEST_F(SymmetryRecordTest, SegmentNumbersBeyondThePlaneTableAreMended) {
         SCOPED_TRACE(k.stored);
         std::vector<uint8_t> record = Stored();
         FileIO::put_be32(&record[22], uint32_t(k.stored));
-        canvas* c = Document(8, 10);
+        Picture::canvas* c = Document(8, 10);
         std::string note;
         ASSERT_TRUE(Transform::UnpackSymmetrySettings(*c, record, note));
         EXPECT_EQ(note, k.note);
@@ -252,8 +254,8 @@ TEST_F(SymmetryRecordTest, RecordsOfAnotherLengthOrWithoutNumbersAreLeftOut) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.note);
-        canvas* c = Document(8, 10);
-        const CSymmetryData before = c->symmetry;
+        Picture::canvas* c = Document(8, 10);
+        const Picture::CSymmetryData before = c->symmetry;
         std::string note;
         EXPECT_FALSE(Transform::UnpackSymmetrySettings(*c, k.record, note));
         EXPECT_EQ(note, k.note);
@@ -262,7 +264,7 @@ TEST_F(SymmetryRecordTest, RecordsOfAnotherLengthOrWithoutNumbersAreLeftOut) {
 }
 
 TEST_F(SymmetryRecordTest, ADocumentWithTooManySegmentsOpensWithTwelveAndWarns) {
-    canvas* c = Document(24, 30);
+    Picture::canvas* c = Document(24, 30);
     SetUpSymmetry(c->symmetry);
     std::string bytes = Save(c);
     FileIO::put_be32(reinterpret_cast<uint8_t*>(&bytes[ResourceData(bytes) + 22]), 40);

@@ -38,9 +38,9 @@ protected:
     static uint32_t Pattern(int x, int y) { return uint32_t((x * 7 + y * 13) & 0xFF) << 16 | uint32_t(x & 0xFF) << 8 | uint32_t(y & 0xFF); }
 
     // A height x width document with one layer covering it in the pattern.
-    layer* PatternedLayer(int height, int width) {
-        canvas* c = Document(height, width);
-        layer* l = Layer(c);
+    Zantiq::Orvella::Picture::layer* PatternedLayer(int height, int width) {
+        Zantiq::Orvella::Picture::canvas* c = Document(height, width);
+        Zantiq::Orvella::Picture::layer* l = Layer(c);
         std::vector<uint32_t> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) row[size_t(x)] = Pattern(x, y);
@@ -52,22 +52,22 @@ protected:
     static std::vector<uint32_t> Plane(Zantiq::Orvella::RIP::IPictureDatabase* db, int height, int width) {
         return PlaneWords(db, height, width);
     }
-    static std::vector<uint32_t> Plane(picture* p) { return Plane(p->pixel_db.get(), p->height, p->width); }
+    static std::vector<uint32_t> Plane(Zantiq::Orvella::Picture::picture* p) { return Plane(p->pixel_db.get(), p->height, p->width); }
 
     // A scratch destination of the given size, transparent.
-    layer* Destination(int height, int width) {
-        layer* d = make_picture_scrap(short(height), short(width), 0xFF000000u, false);
+    Zantiq::Orvella::Picture::layer* Destination(int height, int width) {
+        Zantiq::Orvella::Picture::layer* d = Zantiq::Orvella::Picture::make_picture_scrap(short(height), short(width), 0xFF000000u, false);
         EXPECT_NE(d, nullptr);
         mScrap.push_back(d);
         return d;
     }
 
     void TearDown() override {
-        for (layer* d : mScrap) dispose_picture_scrap(d);
+        for (Zantiq::Orvella::Picture::layer* d : mScrap) dispose_picture_scrap(d);
         LayersTest::TearDown();
     }
 
-    std::vector<layer*> mScrap;
+    std::vector<Zantiq::Orvella::Picture::layer*> mScrap;
 };
 
 } // namespace transform_test

@@ -9,6 +9,8 @@
 
 #include "selection/selection_state.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -22,7 +24,7 @@ using T::CPreview;
 class PreviewTest : public transform_test::TransformTest {
 protected:
     // Selects the columns left of `edge` fully and the one at it half.
-    static void SelectLeftOf(canvas* c, int edge) {
+    static void SelectLeftOf(Picture::canvas* c, int edge) {
         std::vector<uint8_t> row(size_t(c->width), 255);
         for (int x = 0; x < edge; ++x) row[size_t(x)] = 0;
         row[size_t(edge)] = 128;
@@ -31,17 +33,17 @@ protected:
         c->frisket_shown = true;
         c->has_mask_selection = true;
     }
-    static int PreviewLayers(canvas* c) {
+    static int PreviewLayers(Picture::canvas* c) {
         int n = 0;
         for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
-            n += static_cast<layer*>(cruiser::FromLink(q))->is_private ? 1 : 0;
+            n += static_cast<Picture::layer*>(Picture::cruiser::FromLink(q))->is_private ? 1 : 0;
         return n;
     }
 };
 
 TEST_F(PreviewTest, WithoutASelectionTheWholeRectangleIsLiftedAndRestoreBringsItBack) {
-    layer* l = PatternedLayer(30, 40);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::layer* l = PatternedLayer(30, 40);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const std::vector<uint32_t> before = Plane(l);
     CHandles h;
     const Rect r{5, 10, 25, 30};
@@ -69,8 +71,8 @@ TEST_F(PreviewTest, WithoutASelectionTheWholeRectangleIsLiftedAndRestoreBringsIt
 }
 
 TEST_F(PreviewTest, WithASelectionOnlyTheSelectedShareIsLifted) {
-    layer* l = PatternedLayer(20, 20);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::layer* l = PatternedLayer(20, 20);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     SelectLeftOf(c, 8);
     CHandles h;
     const Rect r{0, 0, 20, 20};
@@ -97,8 +99,8 @@ TEST_F(PreviewTest, WithASelectionOnlyTheSelectedShareIsLifted) {
 }
 
 TEST_F(PreviewTest, ADuplicateKeepsItsSourceAndRestoreChangesNothing) {
-    layer* l = PatternedLayer(16, 16);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::layer* l = PatternedLayer(16, 16);
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     CHandles h;
     const Rect r{0, 0, 16, 16};
     h.Init(r);
@@ -117,7 +119,7 @@ TEST_F(PreviewTest, ADuplicateKeepsItsSourceAndRestoreChangesNothing) {
 }
 
 TEST_F(PreviewTest, TheCanvasAsSourceIsLiftedToThePaperAndTheScreenStepFollowsTheZoom) {
-    canvas* c = Document(24, 24, 0x00102030u);
+    Picture::canvas* c = Document(24, 24, 0x00102030u);
     c->zoom = 0x4000; // 25 %
     CHandles h;
     const Rect r{0, 0, 24, 24};
@@ -125,12 +127,12 @@ TEST_F(PreviewTest, TheCanvasAsSourceIsLiftedToThePaperAndTheScreenStepFollowsTh
     CPreview p(h);
     ASSERT_TRUE(p.Init(r, nullptr, c, nullptr, false, 1));
     EXPECT_EQ(p.step, 4u);
-    EXPECT_EQ(p.source, static_cast<picture*>(c));
+    EXPECT_EQ(p.source, static_cast<Picture::picture*>(c));
     uint32_t copied = 0;
     ASSERT_TRUE(tile_store::get_row(p.sourcePixels, 2, 2, 1, &copied));
     EXPECT_EQ(copied, 0x00102030u) << "opaque: the canvas has no transparency of its own";
     p.Draw(true, false);
-    EXPECT_EQ(PixelAt(c, 5, 5) & 0x00FFFFFFu, GetBackgroundColor() & 0x00FFFFFFu);
+    EXPECT_EQ(PixelAt(c, 5, 5) & 0x00FFFFFFu, Picture::GetBackgroundColor() & 0x00FFFFFFu);
     p.Restore();
     EXPECT_EQ(PixelAt(c, 5, 5), 0x00102030u);
 }

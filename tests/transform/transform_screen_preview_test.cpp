@@ -15,6 +15,8 @@
 #include "transform/transform_screen_preview.h"
 #include "transform/transform_session.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace transform_screen_preview_test {
@@ -59,8 +61,8 @@ class ScreenPreviewTest : public layerops_test::LayerTokens {
 protected:
     // A selected layer holding `word` inside r, clear elsewhere; with
     // `varied` the transparency changes from pixel to pixel.
-    layer* FilledLayer(canvas* c, Rect r, uint32_t word, bool varied = false) {
-        layer* l = Layer(c);
+    Picture::layer* FilledLayer(Picture::canvas* c, Rect r, uint32_t word, bool varied = false) {
+        Picture::layer* l = Layer(c);
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) {
                 const uint32_t w = varied ? (Transparency(x, y) << 24) | 0x00336699u : word;
@@ -72,7 +74,7 @@ protected:
     static uint32_t Transparency(int x, int y) { return uint32_t(x * 3 + y * 5) & 0xFFu; }
     // The document shown at `zoom` (16.16), its point (0, 0) at window
     // point (ox, oy), in a view w x h.
-    static T::ScreenView View(canvas* c, int zoom, int w, int h, int ox = 0, int oy = 0) {
+    static T::ScreenView View(Picture::canvas* c, int zoom, int w, int h, int ox = 0, int oy = 0) {
         c->zoom = zoom;
         c->rotation = 0;
         const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
@@ -99,8 +101,8 @@ protected:
 };
 
 TEST_F(ScreenPreviewTest, ALayersSilhouetteFollowsTheFrameAndEndsAtItsEdgesWhileTheDocumentHoldsNoRender) {
-    canvas* c = Shown(40, 60);
-    layer* l = FilledLayer(c, Rect{5, 5, 25, 35}, 0x00FF0000u);
+    Picture::canvas* c = Shown(40, 60);
+    Picture::layer* l = FilledLayer(c, Rect{5, 5, 25, 35}, 0x00FF0000u);
     T::TransformSession s;
     ASSERT_TRUE(s.Open(c, nullptr, Screen()));
     T::CTransformScreenPreview preview;
@@ -132,13 +134,13 @@ TEST_F(ScreenPreviewTest, ALayersSilhouetteFollowsTheFrameAndEndsAtItsEdgesWhile
     // The document: the source lifted out, the private preview layer never
     // rendered into.
     EXPECT_EQ(PixelAt(l, 10, 10) >> 24, 255u);
-    const layer* privateLayer = s.Previews().front()->previewLayer;
+    const Picture::layer* privateLayer = s.Previews().front()->previewLayer;
     ASSERT_NE(privateLayer, nullptr);
-    EXPECT_EQ(PixelAt(const_cast<layer*>(privateLayer), 20, 10) >> 24, 255u);
+    EXPECT_EQ(PixelAt(const_cast<Picture::layer*>(privateLayer), 20, 10) >> 24, 255u);
 
     // The commit renders at full resolution all the same.
     ASSERT_TRUE(s.Apply());
-    layer* moved = static_cast<layer*>(cruiser::FromLink(c->children.next));
+    Picture::layer* moved = static_cast<Picture::layer*>(Picture::cruiser::FromLink(c->children.next));
     EXPECT_EQ(PixelAt(moved, 12, 8), 0x00FF0000u);
     EXPECT_EQ(PixelAt(moved, 41, 27), 0x00FF0000u);
 }
@@ -152,7 +154,7 @@ TEST_F(ScreenPreviewTest, EachWindowPixelSamplesOneCellOfTheSource) {
         int repeat;   // window pixels per source pixel
     } cases[] = {{0x4000, 4, 1}, {0x8000, 2, 1}, {0x10000, 1, 1}, {0x20000, 1, 2}};
     for (const auto& k : cases) {
-        canvas* c = Shown(64, 96);
+        Picture::canvas* c = Shown(64, 96);
         FilledLayer(c, Rect{0, 0, 64, 96}, 0, true);
         T::TransformSession s;
         ASSERT_TRUE(s.Open(c, nullptr, Screen()));
@@ -185,7 +187,7 @@ TEST_F(ScreenPreviewTest, TheSilhouetteIsTheSameAtAnyThreadCount) {
     };
     for (int zoom : {0x4000, 0xC000, 0x18000}) {
         for (const auto& frame : frames) {
-            canvas* c = Shown(170, 250);
+            Picture::canvas* c = Shown(170, 250);
             FilledLayer(c, Rect{0, 0, 170, 250}, 0, true);
             T::TransformSession s;
             ASSERT_TRUE(s.Open(c, nullptr, Screen()));
@@ -216,7 +218,7 @@ TEST_F(ScreenPreviewTest, ZoomedOutAnUpdatedPreviewShowsWhatANewOneShows) {
         return std::vector<uint32_t>(p.Pixels(), p.Pixels() + size_t(p.PixelWidth()) * size_t(p.PixelHeight()));
     };
     for (unsigned threads : {1u, 3u}) {
-        canvas* c = Shown(120, 160);
+        Picture::canvas* c = Shown(120, 160);
         FilledLayer(c, Rect{0, 0, 120, 160}, 0, true);
         T::TransformSession s;
         ASSERT_TRUE(s.Open(c, nullptr, Screen()));
@@ -227,7 +229,7 @@ TEST_F(ScreenPreviewTest, ZoomedOutAnUpdatedPreviewShowsWhatANewOneShows) {
 
         // A layer of other words over the same rectangle, for a second
         // merged source.
-        canvas* other = Shown(120, 160);
+        Picture::canvas* other = Shown(120, 160);
         FilledLayer(other, Rect{0, 0, 120, 160}, 0x40000000u);
         T::TransformSession otherSession;
         ASSERT_TRUE(otherSession.Open(other, nullptr, Screen()));
@@ -268,7 +270,7 @@ TEST_F(ScreenPreviewTest, ZoomedOutAnUpdatedPreviewShowsWhatANewOneShows) {
 }
 
 TEST_F(ScreenPreviewTest, OverlappingLayersMergeByTheLargerAlphaAndTheCanvasAloneByItsOwn) {
-    canvas* c = Shown(40, 40);
+    Picture::canvas* c = Shown(40, 40);
     FilledLayer(c, Rect{0, 0, 20, 20}, 0x80FF0000u);
     FilledLayer(c, Rect{10, 10, 30, 30}, 0x0000FF00u);
     T::TransformSession s;
@@ -284,10 +286,10 @@ TEST_F(ScreenPreviewTest, OverlappingLayersMergeByTheLargerAlphaAndTheCanvasAlon
     s.Cancel();
 
     // No layer selected: the canvas itself, opaque all over.
-    canvas* d = Shown(30, 30);
+    Picture::canvas* d = Shown(30, 30);
     T::TransformSession canvasSession;
     ASSERT_TRUE(canvasSession.Open(d, nullptr, Screen()));
-    ASSERT_EQ(canvasSession.Previews().front()->source, static_cast<picture*>(d));
+    ASSERT_EQ(canvasSession.Previews().front()->source, static_cast<Picture::picture*>(d));
     ASSERT_TRUE(preview.Build(canvasSession.Previews(), canvasSession.Handles()));
     ASSERT_TRUE(preview.UpdatePreviewPixels(View(d, 0x10000, 30, 30)));
     EXPECT_EQ(preview.PixelAt(0, 0), 0xC0000000u | kTintColour);
@@ -296,7 +298,7 @@ TEST_F(ScreenPreviewTest, OverlappingLayersMergeByTheLargerAlphaAndTheCanvasAlon
 }
 
 TEST_F(ScreenPreviewTest, ScrollingSamplesAgainInTheSameBufferAndResizingMakesANewOne) {
-    canvas* c = Shown(40, 60);
+    Picture::canvas* c = Shown(40, 60);
     FilledLayer(c, Rect{5, 5, 25, 35}, 0x00FF0000u);
     T::TransformSession s;
     ASSERT_TRUE(s.Open(c, nullptr, Screen()));

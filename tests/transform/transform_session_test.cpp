@@ -21,6 +21,8 @@
 #include "transform/transform_session.h"
 #include "transform_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -64,8 +66,8 @@ protected:
     static uint32_t MaskKind(int x, int y) { return uint32_t(x * 5 + y * 3) % 4; }
     // A shown document with one selected layer: the pattern inside `r`,
     // clear elsewhere.
-    layer* PatternedLayer(canvas* c, Rect r, const char* name) {
-        layer* l = Layer(c);
+    Picture::layer* PatternedLayer(Picture::canvas* c, Rect r, const char* name) {
+        Picture::layer* l = Layer(c);
         Name(l, name);
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) {
@@ -75,12 +77,12 @@ protected:
         l->selected = true;
         return l;
     }
-    static std::vector<uint32_t> Pixels(picture* p) {
+    static std::vector<uint32_t> Pixels(Picture::picture* p) {
         return transform_test::PlaneWords(p->pixel_db.get(), p->height, p->width);
     }
     // The layer now at the place of the first member of the canvas's list.
-    static layer* FirstLayer(canvas* c) { return static_cast<layer*>(cruiser::FromLink(c->children.next)); }
-    static layer* SecondLayer(canvas* c) { return static_cast<layer*>(cruiser::FromLink(c->children.next->next)); }
+    static Picture::layer* FirstLayer(Picture::canvas* c) { return static_cast<Picture::layer*>(Picture::cruiser::FromLink(c->children.next)); }
+    static Picture::layer* SecondLayer(Picture::canvas* c) { return static_cast<Picture::layer*>(Picture::cruiser::FromLink(c->children.next->next)); }
     static void Move(TransformSession& s, double dx, double dy) {
         s.BeginDrag();
         ASSERT_TRUE(s.DragTo(DragKind::move, DragRoles{}, 0, Node{10, 10}, Node{10 + dx, 10 + dy}, false));
@@ -91,8 +93,8 @@ protected:
 };
 
 TEST_F(SessionTest, AMovedLayerCommitsInOneUndoStepThatUndoTakesBack) {
-    canvas* c = Shown(40, 60);
-    layer* l = PatternedLayer(c, Rect{5, 5, 25, 35}, "moved");
+    Picture::canvas* c = Shown(40, 60);
+    Picture::layer* l = PatternedLayer(c, Rect{5, 5, 25, 35}, "moved");
     const std::vector<uint32_t> before = Pixels(l);
     const int entries = countqueue(&c->undo_queue);
     TransformSession s;
@@ -105,7 +107,7 @@ TEST_F(SessionTest, AMovedLayerCommitsInOneUndoStepThatUndoTakesBack) {
     EXPECT_FALSE(s.IsOpen());
     EXPECT_EQ(countqueue(&c->undo_queue), entries + 1) << "one undo step";
 
-    layer* moved = FirstLayer(c);
+    Picture::layer* moved = FirstLayer(c);
     EXPECT_NE(moved, l) << "the transformed layer takes the source's place";
     EXPECT_EQ(std::string(moved->name.GetUTF8()), "moved");
     EXPECT_TRUE(moved->selected);
@@ -119,15 +121,15 @@ TEST_F(SessionTest, AMovedLayerCommitsInOneUndoStepThatUndoTakesBack) {
         if (d.GetChangeDescription() == Layers::kChangeBatch) batches.push_back(d.GetChangeDescription());
     EXPECT_EQ(batches.size(), 2u);
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(FirstLayer(c), l);
     EXPECT_TRUE(Pixels(l) == before) << "undo brings the layer back as it was";
-    redo();
+    Picture::redo();
     EXPECT_EQ(PixelAt(FirstLayer(c), 12, 8), Pattern(5, 5));
 }
 
 TEST_F(SessionTest, AFilterRefusingBatchReportsSilencesTheReplacementButNotARefresh) {
-    canvas* c = Shown(30, 30);
+    Picture::canvas* c = Shown(30, 30);
     PatternedLayer(c, Rect{0, 0, 10, 10}, "quiet");
     TransformSession s;
     ASSERT_TRUE(s.Open(c, nullptr));
@@ -153,9 +155,9 @@ TEST_F(SessionTest, ADragDrawsADraftAtTheViewsScaleAndTheFullPreviewAtRelease) {
             corners[i] = {s.Handles().corners[i].x + dx, s.Handles().corners[i].y + dy, false};
         s.SetFrame(corners, s.Handles().GetActualCenter());
     };
-    canvas* c = Shown(80, 120);
+    Picture::canvas* c = Shown(80, 120);
     c->zoom = 0x4000; // a quarter: blocks of 4 x 4
-    layer* l = PatternedLayer(c, Rect{6, 10, 46, 70}, "dragged");
+    Picture::layer* l = PatternedLayer(c, Rect{6, 10, 46, 70}, "dragged");
     const std::vector<uint32_t> before = Pixels(l);
 
     // The full preview of the frame moved by (40, 20), drawn without a drag.
@@ -175,7 +177,7 @@ TEST_F(SessionTest, ADragDrawsADraftAtTheViewsScaleAndTheFullPreviewAtRelease) {
     s.BeginDrag();
     ASSERT_TRUE(s.DragTo(DragKind::move, DragRoles{}, 0, Node{10, 10}, Node{18, 14}, false));
     ASSERT_TRUE(s.DragTo(DragKind::move, DragRoles{}, 0, Node{10, 10}, Node{50, 30}, false));
-    layer* preview = s.Previews().front()->previewLayer;
+    Picture::layer* preview = s.Previews().front()->previewLayer;
     const std::vector<uint32_t> draft = Pixels(preview);
     const int width = preview->width;
     int drawn = 0;
@@ -203,7 +205,7 @@ TEST_F(SessionTest, ACommitDuringADragWritesTheFullResolutionPixels) {
     // The same turn with the drag ended and with it still going on.
     std::vector<uint32_t> committed[2];
     for (int dragged = 0; dragged < 2; ++dragged) {
-        canvas* c = Shown(80, 120);
+        Picture::canvas* c = Shown(80, 120);
         c->zoom = 0x4000; // a quarter: blocks of 4 x 4
         PatternedLayer(c, Rect{6, 10, 46, 70}, "turned");
         TransformSession s;
@@ -223,7 +225,7 @@ TEST_F(SessionTest, AGivenFrameCommitsAsACopyOnlyWhenItIsAWholePixelMove) {
         bool copy;
     } cases[] = {{4, 2, 0, true}, {4.5, 2, 0, false}, {4, 2, 1, false}};
     for (const auto& k : cases) {
-        canvas* c = Shown(30, 30);
+        Picture::canvas* c = Shown(30, 30);
         PatternedLayer(c, Rect{5, 5, 15, 15}, "given");
         TransformSession s;
         ASSERT_TRUE(s.Open(c, nullptr));
@@ -239,7 +241,7 @@ TEST_F(SessionTest, AGivenFrameCommitsAsACopyOnlyWhenItIsAWholePixelMove) {
 }
 
 TEST_F(SessionTest, AScaledLayerGrowsPastItsBoundsAndIsAntialiased) {
-    canvas* c = Shown(60, 60);
+    Picture::canvas* c = Shown(60, 60);
     PatternedLayer(c, Rect{10, 10, 30, 30}, "scaled");
     TransformSession s;
     ASSERT_TRUE(s.Open(c, nullptr));
@@ -247,7 +249,7 @@ TEST_F(SessionTest, AScaledLayerGrowsPastItsBoundsAndIsAntialiased) {
     ASSERT_TRUE(s.DragTo(DragKind::scale, DragRoles::ForCorner(2), T::kDragShift, Node{30, 30}, Node{50, 50}, false));
     EXPECT_EQ(s.Handles().corners[2].x, 50);
     ASSERT_TRUE(s.Apply());
-    layer* scaled = FirstLayer(c);
+    Picture::layer* scaled = FirstLayer(c);
     EXPECT_LE(scaled->bounds.left, 10);
     EXPECT_GE(scaled->bounds.right, 50);
     EXPECT_EQ(PixelAt(scaled, 48, 48) >> 24, 0u) << "the far corner is covered";
@@ -256,7 +258,7 @@ TEST_F(SessionTest, AScaledLayerGrowsPastItsBoundsAndIsAntialiased) {
 }
 
 TEST_F(SessionTest, TheCanvasWithASelectionMovesItsSelectedPixelsAndTheSelection) {
-    canvas* c = Shown(30, 30);
+    Picture::canvas* c = Shown(30, 30);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x) {
             const uint32_t w = Pattern(x, y) | 0xFF000000u; // unselected
@@ -283,18 +285,18 @@ TEST_F(SessionTest, TheCanvasWithASelectionMovesItsSelectedPixelsAndTheSelection
 }
 
 // Layers given a depth plane as the impasto code gives one.
-struct DepthPlanes : IMediaState {
-    void create_impasto_db(picture* p) override {
-        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, kDepthFlat, RIP::tile_data_int32, true,
+struct DepthPlanes : Picture::IMediaState {
+    void create_impasto_db(Picture::picture* p) override {
+        (void)Picture::picture_database::new_database(p->depth_db, p, p->width, p->height, Picture::kDepthFlat, RIP::tile_data_int32, true,
                                              0, 65535);
     }
 };
 
 TEST_F(SessionTest, AMovedSelectionOfALayerTakesItsDepthAlongAndLeavesTheRestOfTheRelief) {
     DepthPlanes planes;
-    IMediaState* before = Registered<IMediaState>::set(&planes);
-    canvas* c = Shown(30, 30);
-    layer* l = PatternedLayer(c, Rect{0, 0, 30, 30}, "relief");
+    Picture::IMediaState* before = Registered<Picture::IMediaState>::set(&planes);
+    Picture::canvas* c = Shown(30, 30);
+    Picture::layer* l = PatternedLayer(c, Rect{0, 0, 30, 30}, "relief");
     planes.create_impasto_db(l);
     ASSERT_TRUE(l->depth_db.valid());
     std::vector<uint32_t> relief(30, 0x9000u);
@@ -318,7 +320,7 @@ TEST_F(SessionTest, AMovedSelectionOfALayerTakesItsDepthAlongAndLeavesTheRestOfT
     ASSERT_TRUE(s.Open(c, nullptr));
     Move(s, 12, 0);
     ASSERT_TRUE(s.Apply());
-    layer* moved = FirstLayer(c);
+    Picture::layer* moved = FirstLayer(c);
     ASSERT_TRUE(moved->depth_db.valid());
     const auto depthAt = [&](int x, int y) {
         uint32_t v = 0;
@@ -329,7 +331,7 @@ TEST_F(SessionTest, AMovedSelectionOfALayerTakesItsDepthAlongAndLeavesTheRestOfT
     EXPECT_EQ(depthAt(17, 5), 0xA000u) << "with its relief";
     EXPECT_EQ(depthAt(25, 25), 0x9000u) << "the relief outside the selection stays";
     EXPECT_EQ(PixelAt(moved, 25, 25), Pattern(25, 25));
-    Registered<IMediaState>::set(before);
+    Registered<Picture::IMediaState>::set(before);
 }
 
 // A scaled selection of a layer lands over what stays of the layer with the
@@ -337,12 +339,12 @@ TEST_F(SessionTest, AMovedSelectionOfALayerTakesItsDepthAlongAndLeavesTheRestOfT
 // words over the pixels left behind, and over rows the layer left empty.
 TEST_F(SessionTest, AScaledSelectionOverTheRestOfItsLayerGivesTheSameWordsWithOrWithoutARelief) {
     DepthPlanes planes;
-    IMediaState* before = Registered<IMediaState>::set(&planes);
+    Picture::IMediaState* before = Registered<Picture::IMediaState>::set(&planes);
     std::vector<uint32_t> words[2];
     for (int relief = 0; relief < 2; ++relief) {
         SCOPED_TRACE(relief ? "with a relief" : "without a relief");
-        canvas* c = Shown(40, 40);
-        layer* l = Layer(c);
+        Picture::canvas* c = Shown(40, 40);
+        Picture::layer* l = Layer(c);
         Name(l, "glass");
         std::vector<uint32_t> row(40);
         for (int y = 0; y < 20; ++y) {
@@ -381,14 +383,14 @@ TEST_F(SessionTest, AScaledSelectionOverTheRestOfItsLayerGivesTheSameWordsWithOr
         EXPECT_GT(partly, 50u) << "partly clear words in the result";
     }
     EXPECT_TRUE(words[0] == words[1]);
-    Registered<IMediaState>::set(before);
+    Registered<Picture::IMediaState>::set(before);
 }
 
 // A turned layer's new layer holds tiles only where its frame reaches: the
 // corners of its bounds that the turned square leaves empty stay constant
 // clear cells, with the turned pixels beside them.
 TEST_F(SessionTest, ATurnedLayerKeepsTheTilesItsFrameDoesNotReachConstant) {
-    canvas* c = Shown(1000, 1000);
+    Picture::canvas* c = Shown(1000, 1000);
     PatternedLayer(c, Rect{200, 200, 800, 800}, "turned");
     TransformSession s;
     ASSERT_TRUE(s.Open(c, nullptr));
@@ -397,7 +399,7 @@ TEST_F(SessionTest, ATurnedLayerKeepsTheTilesItsFrameDoesNotReachConstant) {
     const Node corners[4] = {{500, 500 - d, false}, {500 + d, 500, false}, {500, 500 + d, false}, {500 - d, 500, false}};
     s.SetFrame(corners, Node{500, 500, false});
     ASSERT_TRUE(s.Apply());
-    layer* turned = FirstLayer(c);
+    Picture::layer* turned = FirstLayer(c);
     RIP::IPictureDatabase* db = turned->pixel_db.get();
     const int last = tile_store::tiles_across(db) - 1, bottom = tile_store::tiles_down(db) - 1;
     ASSERT_GE(last, 2);
@@ -420,8 +422,8 @@ TEST_F(SessionTest, WhatTheLiftLeavesOfTheLayerStaysUnderTheCommittedPixels) {
     const uint32_t tinted = 0xFF123456u;
     for (bool duplicate : {false, true}) {
         SCOPED_TRACE(duplicate ? "duplicated" : "lifted");
-        canvas* c = Shown(60, 60);
-        layer* l = PatternedLayer(c, Rect{10, 10, 30, 30}, "moved");
+        Picture::canvas* c = Shown(60, 60);
+        Picture::layer* l = PatternedLayer(c, Rect{10, 10, 30, 30}, "moved");
         ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), 45, 50, 1, &tinted));
         TransformSession s;
         TransformSession::Options options;
@@ -431,7 +433,7 @@ TEST_F(SessionTest, WhatTheLiftLeavesOfTheLayerStaysUnderTheCommittedPixels) {
         const Node corners[4] = {{30.5, 10, false}, {50.5, 10, false}, {50.5, 30, false}, {30.5, 30, false}};
         s.SetFrame(corners, Node{40.5, 20, false});
         ASSERT_TRUE(s.Apply());
-        layer* moved = FirstLayer(c);
+        Picture::layer* moved = FirstLayer(c);
         EXPECT_EQ(PixelAt(moved, 50, 45), tinted);
         EXPECT_EQ(PixelAt(moved, 40, 20) >> 24, 0u) << "the moved pixels";
         EXPECT_EQ(PixelAt(moved, 15, 15), duplicate ? Pattern(15, 15) : 0xFF000000u);
@@ -444,7 +446,7 @@ TEST_F(SessionTest, WhatTheLiftLeavesOfTheLayerStaysUnderTheCommittedPixels) {
 // clear word with a colour outside them.
 TEST_F(SessionTest, ALayerLiftedWholeGivesTheSameWordsWithOrWithoutARelief) {
     DepthPlanes planes;
-    IMediaState* before = Registered<IMediaState>::set(&planes);
+    Picture::IMediaState* before = Registered<Picture::IMediaState>::set(&planes);
     struct Case {
         const char* name;
         Node corners[4];
@@ -460,8 +462,8 @@ TEST_F(SessionTest, ALayerLiftedWholeGivesTheSameWordsWithOrWithoutARelief) {
         std::vector<uint32_t> words[2];
         for (int relief = 0; relief < 2; ++relief) {
             SCOPED_TRACE(testing::Message() << frame.name << (relief ? ", with a relief" : ", without a relief"));
-            canvas* c = Shown(48, 48);
-            layer* l = Layer(c);
+            Picture::canvas* c = Shown(48, 48);
+            Picture::layer* l = Layer(c);
             Name(l, "glass");
             std::vector<uint32_t> row(22);
             for (int y = 12; y < 30; ++y) {
@@ -481,13 +483,13 @@ TEST_F(SessionTest, ALayerLiftedWholeGivesTheSameWordsWithOrWithoutARelief) {
             ASSERT_TRUE(s.Open(c, nullptr));
             s.SetFrame(frame.corners, Node{23, 21, false});
             ASSERT_TRUE(s.Apply());
-            layer* done = FirstLayer(c);
+            Picture::layer* done = FirstLayer(c);
             words[relief] = Pixels(done);
             EXPECT_EQ(PixelAt(done, 3, 44), tinted);
         }
         EXPECT_TRUE(words[0] == words[1]) << frame.name;
     }
-    Registered<IMediaState>::set(before);
+    Registered<Picture::IMediaState>::set(before);
 }
 
 // A layer whose every cell the lift cleared lands with the same words with
@@ -495,7 +497,7 @@ TEST_F(SessionTest, ALayerLiftedWholeGivesTheSameWordsWithOrWithoutARelief) {
 // layer's own bounds: there, as over the lifted cells, they lie over clear.
 TEST_F(SessionTest, ALayerLiftedWholeToPastItsBoundsGivesTheSameWordsWithOrWithoutARelief) {
     DepthPlanes planes;
-    IMediaState* before = Registered<IMediaState>::set(&planes);
+    Picture::IMediaState* before = Registered<Picture::IMediaState>::set(&planes);
     struct Case {
         const char* name;
         Node corners[4];
@@ -510,8 +512,8 @@ TEST_F(SessionTest, ALayerLiftedWholeToPastItsBoundsGivesTheSameWordsWithOrWitho
         std::vector<uint32_t> words[2];
         for (int relief = 0; relief < 2; ++relief) {
             SCOPED_TRACE(testing::Message() << frame.name << (relief ? ", with a relief" : ", without a relief"));
-            canvas* c = Shown(side, side);
-            layer* l = Layer(c);
+            Picture::canvas* c = Shown(side, side);
+            Picture::layer* l = Layer(c);
             Name(l, "glass");
             std::vector<uint32_t> row(static_cast<size_t>(side));
             for (int y = 0; y < side; ++y) {
@@ -538,13 +540,13 @@ TEST_F(SessionTest, ALayerLiftedWholeToPastItsBoundsGivesTheSameWordsWithOrWitho
         for (uint32_t w : words[0]) blended += (w >> 24) != 0 && (w >> 24) != 255;
         EXPECT_GT(blended, 100u) << frame.name;
     }
-    Registered<IMediaState>::set(before);
+    Registered<Picture::IMediaState>::set(before);
 }
 
 TEST_F(SessionTest, ACancelPutsEverySourceBackAndLeavesNoStep) {
-    canvas* c = Shown(40, 40);
-    layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
-    layer* b = PatternedLayer(c, Rect{20, 20, 40, 40}, "b");
+    Picture::canvas* c = Shown(40, 40);
+    Picture::layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
+    Picture::layer* b = PatternedLayer(c, Rect{20, 20, 40, 40}, "b");
     const std::vector<uint32_t> beforeA = Pixels(a), beforeB = Pixels(b);
     const int entries = countqueue(&c->undo_queue);
     TransformSession s;
@@ -562,9 +564,9 @@ TEST_F(SessionTest, ACancelPutsEverySourceBackAndLeavesNoStep) {
 }
 
 TEST_F(SessionTest, ACommitCancelledPartWayChangesNoLayer) {
-    canvas* c = Shown(40, 40);
-    layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
-    layer* b = PatternedLayer(c, Rect{20, 20, 40, 40}, "b");
+    Picture::canvas* c = Shown(40, 40);
+    Picture::layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
+    Picture::layer* b = PatternedLayer(c, Rect{20, 20, 40, 40}, "b");
     const std::vector<uint32_t> beforeA = Pixels(a), beforeB = Pixels(b);
     const int entries = countqueue(&c->undo_queue);
     TransformSession s;
@@ -593,8 +595,8 @@ TEST_F(SessionTest, ACommitShortOfMemoryShowsTheMemoryAlertAndChangesNoLayer) {
     // took it for lifted would lay the moved copy over the old pixels.
     for (const unsigned threads : {2u, 1u}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
-        canvas* c = Shown(40, 40);
-        layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
+        Picture::canvas* c = Shown(40, 40);
+        Picture::layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
         const std::vector<uint32_t> before = Pixels(a);
         transform_test::ScarceRows scarce(1 + 4);
         TransformSession s;
@@ -614,8 +616,8 @@ TEST_F(SessionTest, ACommitShortOfMemoryShowsTheMemoryAlertAndChangesNoLayer) {
 }
 
 TEST_F(SessionTest, APreviewThatCannotHoldItsPixelsNeverOpensOverItsLayer) {
-    canvas* c = Shown(40, 40);
-    layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
+    Picture::canvas* c = Shown(40, 40);
+    Picture::layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
     const std::vector<uint32_t> before = Pixels(a);
     const int entries = countqueue(&c->undo_queue);
     transform_test::ScarceRows none(0);
@@ -633,9 +635,9 @@ TEST_F(SessionTest, APreviewThatCannotHoldItsPixelsNeverOpensOverItsLayer) {
 }
 
 TEST_F(SessionTest, ALockedLayerIsNotTransformed) {
-    canvas* c = Shown(20, 20);
-    layer* a = PatternedLayer(c, Rect{0, 0, 10, 10}, "fixed");
-    a->flags |= kCruiserLocked;
+    Picture::canvas* c = Shown(20, 20);
+    Picture::layer* a = PatternedLayer(c, Rect{0, 0, 10, 10}, "fixed");
+    a->flags |= Picture::kCruiserLocked;
     TransformSession s;
     alerts.shown.clear();
     EXPECT_FALSE(s.Open(c, nullptr));

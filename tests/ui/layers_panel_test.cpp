@@ -20,6 +20,8 @@
 #include "platform/image/image_buffer.h"
 #include "ui/layers_panel.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -27,11 +29,11 @@ using DataBinding::LayerFields;
 
 // Reads the names and flags straight from the layers of the test.
 struct FieldsReader : DataBinding::ILayerFields {
-    LayerFields readLayer(const cruiser& item) const override {
+    LayerFields readLayer(const Picture::cruiser& item) const override {
         LayerFields fields;
         fields.name = item.name.GetUTF8();
-        fields.hidden = (item.flags & kCruiserHidden) != 0;
-        fields.locked = (item.flags & kCruiserLocked) != 0;
+        fields.hidden = (item.flags & Picture::kCruiserHidden) != 0;
+        fields.locked = (item.flags & Picture::kCruiserLocked) != 0;
         fields.open = item.is_open;
         return fields;
     }
@@ -55,11 +57,11 @@ protected:
     void SetUp() override {
         DataBinding::LayerFieldsSlot::set(&reader);
         group.name.FromUTF8("Group 1");
-        group.kind = kCruiserGroup;
+        group.kind = Picture::kCruiserGroup;
         group.is_open = true;
         inner.name.FromUTF8("Inner");
         top.name.FromUTF8("Top");
-        top.flags = kCruiserLocked;
+        top.flags = Picture::kCruiserLocked;
         groupItem = std::make_unique<DataBinding::GroupItem>(&group);
         innerItem = std::make_unique<DataBinding::LayerItem>(&inner);
         topItem = std::make_unique<DataBinding::LayerItem>(&top);
@@ -75,8 +77,8 @@ protected:
 
     FieldsReader reader;
     DataBinding::LayersDataSource source{false};
-    cruiser_group group;
-    cruiser inner, top;
+    Picture::cruiser_group group;
+    Picture::cruiser inner, top;
     std::unique_ptr<DataBinding::GroupItem> groupItem;
     std::unique_ptr<DataBinding::LayerItem> innerItem, topItem;
 };
@@ -113,7 +115,7 @@ TEST_F(LayersPanelTest, RowsFollowTheSourceAndEditsBecomeRequests) {
     EXPECT_EQ(names.items, std::vector<DataBinding::LayerListItem*>{topItem.get()});
 
     // A change the source reports is read again.
-    inner.flags |= kCruiserHidden;
+    inner.flags |= Picture::kCruiserHidden;
     named.notify(nullptr);
     ASSERT_EQ(bound.topLevelItemCount(), 2);
     EXPECT_EQ(bound.topLevelItem(1)->child(0)->checkState(UI::LayersPanel::kVisible), Qt::Unchecked);
@@ -168,14 +170,14 @@ TEST_F(LayersPanelTest, TheNameHasRoomInANarrowPanel) {
 
 // Each layer's image in one colour the test chooses.
 struct ColourPreviews : DataBinding::ILayerItemServices {
-    Utility::ImageBuffer* getCruiserPreview(cruiser* item) override {
+    Utility::ImageBuffer* getCruiserPreview(Picture::cruiser* item) override {
         auto& image = images[item];
         const std::vector<unsigned int> words(16, colours[item]);
         image.fromRawPixels(4, 4, words.data(), 0xFF000000u);
         return &image;
     }
-    std::map<cruiser*, unsigned int> colours;
-    std::map<cruiser*, Utility::ImageBuffer> images;
+    std::map<Picture::cruiser*, unsigned int> colours;
+    std::map<Picture::cruiser*, Utility::ImageBuffer> images;
 };
 
 // A layer operation that only reports a change.

@@ -12,6 +12,8 @@
 #include "picture/undo.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -21,13 +23,13 @@ namespace {
 using ClassicDepositTest = ClassicTest;
 
 // A store that cannot write one row of one plane, as a full one cannot.
-class RefusedRowSurface : public IPaintSurface {
+class RefusedRowSurface : public Picture::IPaintSurface {
 public:
     RefusedRowSurface(RIP::IPictureDatabase* plane, int row) : mPlane(plane), mRow(row) {}
-    pixel_status write_row(RIP::IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
-        if (plane != mPlane || row != mRow) return IPaintSurface::write_row(plane, row, column, count, src);
-        note_failure(pixel_status::unwritable);
-        return pixel_status::unwritable;
+    Picture::pixel_status write_row(RIP::IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
+        if (plane != mPlane || row != mRow) return Picture::IPaintSurface::write_row(plane, row, column, count, src);
+        note_failure(Picture::pixel_status::unwritable);
+        return Picture::pixel_status::unwritable;
     }
 
 private:
@@ -174,7 +176,7 @@ TEST_F(ClassicDepositTest, ARowThatCannotBeWrittenStaysWetAndIsToldOnce) {
     RefusedRowSurface refusing(l->water(), 50);
     mAlerts.shown.clear();
     {
-        orvella_test::ScopedSlot<PaintSurface> failing(&refusing);
+        orvella_test::ScopedSlot<Picture::PaintSurface> failing(&refusing);
         EXPECT_FALSE(l->deposit_step());
         EXPECT_EQ(l->dry, 0);
         EXPECT_EQ(l->wet_rect.top, 50);

@@ -12,12 +12,14 @@
 #include "wet/digital_wet_commands.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Wet = Zantiq::Orvella::Wet;
 
 namespace {
 
 // Wet paint states are freed, as the brush media's owner frees them.
-class FreeingMedia : public IMediaState {
+class FreeingMedia : public Picture::IMediaState {
 public:
     void delete_digital_wet(Brush::DigitalWet* wet) override { delete wet; }
 };
@@ -41,7 +43,7 @@ protected:
 
     orvella_test::ShippedStrings mStrings;
     FreeingMedia mMedia;
-    orvella_test::ScopedSlot<Registered<IMediaState>> mMediaSlot{&mMedia};
+    orvella_test::ScopedSlot<Registered<Picture::IMediaState>> mMediaSlot{&mMedia};
 };
 
 TEST_F(DigitalWetCommandsTest, TheQuestionDecidesWhetherThePaintIsDried) {
@@ -97,12 +99,12 @@ TEST_F(DigitalWetCommandsTest, NothingToDryIsRefusedWithAMessage) {
     ASSERT_EQ(mAlerts.shown.size(), 1u);
     EXPECT_EQ(mAlerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("DigitalWetNothingWet"));
 
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     mAlerts.shown.clear();
     EXPECT_FALSE(Wet::DryDigitalWetWithUndo());
     ASSERT_EQ(mAlerts.shown.size(), 1u);
     EXPECT_EQ(mAlerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("DigitalWetNoDocument"));
-    canvas::SetCanvasMainBuffer(mCanvas);
+    Picture::canvas::SetCanvasMainBuffer(mCanvas);
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include "wet/wet_services.h"
 #include "wet_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Wet = Zantiq::Orvella::Wet;
@@ -63,13 +65,13 @@ protected:
         session_dispose(in);
         return played && any;
     }
-    static std::vector<uint32_t> Depth(picture* p) { return Plane(p->depth_db.get(), p->height, p->width); }
+    static std::vector<uint32_t> Depth(Picture::picture* p) { return Plane(p->depth_db.get(), p->height, p->width); }
 };
 
 } // namespace
 
 TEST_F(ImpastoCommandsTest, DepthPlaneAndLightingAreMadeOnce) {
-    canvas* c = Document(40, 300);
+    Picture::canvas* c = Document(40, 300);
     EXPECT_EQ(Wet::impasto_lighting_of(c), nullptr);
     ASSERT_TRUE(Wet::create_impasto(c));
     emap_impasto* e = Wet::impasto_lighting_of(c);
@@ -83,12 +85,12 @@ TEST_F(ImpastoCommandsTest, DepthPlaneAndLightingAreMadeOnce) {
     EXPECT_EQ(c->depth_db.get(), db);
     EXPECT_EQ(e->amount, 77);
     // The picture model's media services reach the same maker.
-    EXPECT_TRUE(Registered<IMediaState>::get().create_impasto(c));
+    EXPECT_TRUE(Registered<Picture::IMediaState>::get().create_impasto(c));
 }
 
 // A depth plane the store cannot make is reported, not taken as made.
 TEST_F(ImpastoCommandsTest, ADepthPlaneThatCannotBeMadeIsReported) {
-    canvas* c = Document(40, 30);
+    Picture::canvas* c = Document(40, 30);
     const short width = c->width;
     c->width = -5; // no store makes a plane of this shape
     EXPECT_FALSE(Wet::create_impasto(c));
@@ -99,7 +101,7 @@ TEST_F(ImpastoCommandsTest, ADepthPlaneThatCannotBeMadeIsReported) {
 }
 
 TEST_F(ImpastoCommandsTest, ClearingDepthReturnsItToFlatAndUndoBringsItBack) {
-    canvas* c = Document(300, 260);
+    Picture::canvas* c = Document(300, 260);
     ASSERT_TRUE(Wet::create_impasto(c));
     std::vector<uint32_t> raised(260, 0x9100);
     for (int y = 10; y < 270; ++y) ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 260, raised.data()));
@@ -108,11 +110,11 @@ TEST_F(ImpastoCommandsTest, ClearingDepthReturnsItToFlatAndUndoBringsItBack) {
     ASSERT_TRUE(Wet::clear_impasto(c, true));
     for (uint32_t v : Depth(c)) ASSERT_EQ(v, Wet::kImpastoFlat);
     EXPECT_NE(recording.text().find("clear_impasto"), std::string::npos);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Depth(c), before);
     // Without depth, or on a layer that is not an image layer, nothing is cleared.
     DisposeDocument();
-    canvas* plain = Document(20, 20);
+    Picture::canvas* plain = Document(20, 20);
     EXPECT_FALSE(Wet::clear_impasto(plain, true));
     EXPECT_FALSE(Wet::clear_impasto(nullptr, true));
 }
@@ -122,7 +124,7 @@ TEST_F(ImpastoCommandsTest, LightingLinesReadWriteAndPlay) {
     const std::vector<unsigned char> bytes = orvella_test::session_from_text(kTwoLights, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(orvella_test::session_to_text(bytes), kTwoLights);
-    canvas* c = Document(30, 30);
+    Picture::canvas* c = Document(30, 30);
     ASSERT_TRUE(Play(kTwoLights));
     emap_impasto* e = Wet::impasto_lighting_of(c);
     ASSERT_NE(e, nullptr);
@@ -227,10 +229,10 @@ TEST_F(ImpastoCommandsTest, BadLightingTextIsRefused) {
 // A token that runs short, or counts no lights or more than the slots, plays
 // nothing: the lighting keeps every value it had.
 TEST_F(ImpastoCommandsTest, ShortOrBadTokensLeaveTheLightingAsItWas) {
-    canvas* c = Document(30, 30);
+    Picture::canvas* c = Document(30, 30);
     ASSERT_TRUE(Wet::create_impasto(c));
     emap_impasto* e = Wet::impasto_lighting_of(c);
-    packed_emap_impasto before;
+    Picture::packed_emap_impasto before;
     e->pack_emap_impasto(&before);
     const struct {
         const char* name;
@@ -267,28 +269,28 @@ TEST_F(ImpastoCommandsTest, ShortOrBadTokensLeaveTheLightingAsItWas) {
         ASSERT_EQ(session_get_header(in, &read), 0);
         EXPECT_FALSE(Wet::proc_impasto_lighting(kRequestReplay, in, &read, nullptr, false));
         session_dispose(in);
-        packed_emap_impasto after;
+        Picture::packed_emap_impasto after;
         e->pack_emap_impasto(&after);
-        EXPECT_EQ(std::memcmp(before.bytes, after.bytes, packed_emap_impasto::kSize), 0);
+        EXPECT_EQ(std::memcmp(before.bytes, after.bytes, Picture::packed_emap_impasto::kSize), 0);
     }
 }
 
 TEST_F(ImpastoCommandsTest, CloneColourNeedsACloneSource) {
     emap_impasto e;
     short out[3] = {-1, -1, -1};
-    picture* saved = clone_source;
-    clone_source = nullptr;
+    Picture::picture* saved = Picture::clone_source;
+    Picture::clone_source = nullptr;
     EXPECT_FALSE(e.get_clone_color(4096, 4096, out));
     EXPECT_EQ(out[0], -1);
-    canvas* c = Document(10, 10);
+    Picture::canvas* c = Document(10, 10);
     std::vector<uint32_t> row(10, 0x00FF8010u);
     for (int y = 0; y < 10; ++y) ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 10, row.data()));
-    clone_source = c;
+    Picture::clone_source = c;
     ASSERT_TRUE(e.get_clone_color(4096, 4096, out));
     EXPECT_EQ(out[0], 0xFF * 16);
     EXPECT_EQ(out[1], 0x80 * 16);
     EXPECT_EQ(out[2], 0x10 * 16);
-    clone_source = saved;
+    Picture::clone_source = saved;
 }
 
 // A layer's depth plane starts at 0, the level its heights merge from; the
@@ -304,9 +306,9 @@ TEST_F(ImpastoCommandsTest, NewAndClearedDepthPlanesAreFlatAtTheMidLevel) {
     // The watercolour layer is not an image layer: clearing it does nothing.
     EXPECT_FALSE(Wet::clear_impasto(mCanvas, true));
 
-    layer* l = make_picture_scrap(8, 8, 0xFF000000u, false);
+    Picture::layer* l = Picture::make_picture_scrap(8, 8, 0xFF000000u, false);
     ASSERT_NE(l, nullptr);
-    l->kind = kCruiserImage;
+    l->kind = Picture::kCruiserImage;
     l->bounds = Rect{0, 0, 8, 8};
     ASSERT_TRUE(Wet::create_impasto_db(l));
     for (uint32_t v : Depth(l)) ASSERT_EQ(v, Wet::kImpastoFlat);
@@ -321,12 +323,12 @@ TEST_F(ImpastoCommandsTest, NewAndClearedDepthPlanesAreFlatAtTheMidLevel) {
 // A change of clone source redraws the canvas only where it shows: impasto
 // displayed with a reflection of the source.
 TEST_F(ImpastoCommandsTest, ANewCloneSourceRedrawsAReflectingSurface) {
-    struct Windows : IDocumentWindows {
+    struct Windows : Picture::IDocumentWindows {
         int redraws = 0;
-        void inval_back(canvas*, cruiser*, Rect*) override { ++redraws; }
+        void inval_back(Picture::canvas*, Picture::cruiser*, Rect*) override { ++redraws; }
     } windows;
-    orvella_test::ScopedSlot<Registered<IDocumentWindows>> slot(&windows);
-    canvas* c = Document(30, 30);
+    orvella_test::ScopedSlot<Registered<Picture::IDocumentWindows>> slot(&windows);
+    Picture::canvas* c = Document(30, 30);
     ASSERT_TRUE(Wet::create_impasto(c));
     struct Case {
         bool shown;
@@ -338,9 +340,9 @@ TEST_F(ImpastoCommandsTest, ANewCloneSourceRedrawsAReflectingSurface) {
         c->impasto->reflection = k.reflection;
         windows.redraws = 0;
         SetupCloneSourcing(*c);
-        clone_source = nullptr;
+        Picture::clone_source = nullptr;
         SetupCloneSourcing(*c);
         EXPECT_EQ(windows.redraws > 0, k.redraws) << k.shown << " " << k.reflection;
     }
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
 }

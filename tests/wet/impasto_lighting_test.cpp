@@ -10,6 +10,8 @@
 #include "platform/image/image_buffer.h"
 #include "wet/impasto_lighting.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using Zantiq::Orvella::Utility::ImageBuffer;
 
 namespace {
@@ -84,13 +86,13 @@ TEST_F(ImpastoLightingTest, ClicksSelectLightsOrAddThem) {
     EXPECT_EQ(lighting.curr_illuminant, 0);
     EXPECT_EQ(lighting.num_illuminants, 2);
     // With every slot used, a click outside every box changes nothing and tells nothing.
-    while (lighting.num_illuminants < kEmapSlots) lighting.add_illuminant(Point{int16_t(10 + lighting.num_illuminants), 100});
+    while (lighting.num_illuminants < Picture::kEmapSlots) lighting.add_illuminant(Point{int16_t(10 + lighting.num_illuminants), 100});
     const int counts = preview.counts, current = preview.current;
-    packed_emap_impasto before, after;
+    Picture::packed_emap_impasto before, after;
     lighting.pack_emap_impasto(&before);
     lighting.preview_clicked(Point{190, 5});
     lighting.pack_emap_impasto(&after);
-    EXPECT_EQ(std::memcmp(before.bytes, after.bytes, packed_emap_impasto::kSize), 0);
+    EXPECT_EQ(std::memcmp(before.bytes, after.bytes, Picture::packed_emap_impasto::kSize), 0);
     EXPECT_EQ(preview.counts, counts);
     EXPECT_EQ(preview.current, current);
 }
@@ -168,7 +170,7 @@ TEST_F(ImpastoLightingTest, SphereImageAndLightsAreDrawn) {
 
 TEST_F(ImpastoLightingTest, PreviewScaleOfAMap) {
     const int n = lighting.emap_size;
-    std::vector<emap_entry> map(size_t(n) * n, emap_entry{{0, 0, 0, 0}});
+    std::vector<Picture::emap_entry> map(size_t(n) * n, Picture::emap_entry{{0, 0, 0, 0}});
     EXPECT_EQ(lighting.compute_emap_maximum(nullptr), 0);
     EXPECT_EQ(lighting.compute_emap_maximum(map.data()), 256);
     const struct {
@@ -181,7 +183,7 @@ TEST_F(ImpastoLightingTest, PreviewScaleOfAMap) {
         {32767, 32767, short(16777216 / 65534)}, // sums beyond 16 bits count in full
     };
     for (const auto& c : cases) {
-        map[size_t(n) * 3 + 7] = emap_entry{{c.e0, c.e1, 0, 0}};
+        map[size_t(n) * 3 + 7] = Picture::emap_entry{{c.e0, c.e1, 0, 0}};
         EXPECT_EQ(lighting.compute_emap_maximum(map.data()), c.scale) << c.e0 << "+" << c.e1;
     }
 }
@@ -189,13 +191,13 @@ TEST_F(ImpastoLightingTest, PreviewScaleOfAMap) {
 TEST_F(ImpastoLightingTest, RecordKeepsAllTwentySlotsAndCopiesKeepTheLighting) {
     lighting.illuminants[12].brightness = -0.75f; // unused slot
     lighting.amount = 150;
-    packed_emap_impasto record;
+    Picture::packed_emap_impasto record;
     lighting.pack_emap_impasto(&record);
     float stored;
-    std::memcpy(&stored, record.bytes + packed_emap_impasto::kIlluminants + 12 * 32 + 4, 4);
+    std::memcpy(&stored, record.bytes + Picture::packed_emap_impasto::kIlluminants + 12 * 32 + 4, 4);
     EXPECT_EQ(stored, -0.75f);
     int16_t count;
-    std::memcpy(&count, record.bytes + packed_emap_impasto::kNumIlluminants, 2);
+    std::memcpy(&count, record.bytes + Picture::packed_emap_impasto::kNumIlluminants, 2);
     EXPECT_EQ(count, 1);
     emap_impasto copy;
     copy.set_simple_direction_mode(true, false);
@@ -225,7 +227,7 @@ TEST(ImpastoLightingFailure, EditsStopWhenTheMapCannotBeRebuilt) {
     lighting.set_preview_delegate(&preview);
     lighting.recompute_illum();
     lighting.failing = true;
-    packed_emap_impasto before;
+    Picture::packed_emap_impasto before;
     lighting.pack_emap_impasto(&before);
     const int draws = preview.draws, counts = preview.counts, current = preview.current;
     const struct {
@@ -241,9 +243,9 @@ TEST(ImpastoLightingFailure, EditsStopWhenTheMapCannotBeRebuilt) {
     for (const auto& k : edits) {
         SCOPED_TRACE(k.name);
         EXPECT_FALSE(k.edit(lighting));
-        packed_emap_impasto after;
+        Picture::packed_emap_impasto after;
         lighting.pack_emap_impasto(&after);
-        EXPECT_EQ(std::memcmp(before.bytes, after.bytes, packed_emap_impasto::kSize), 0);
+        EXPECT_EQ(std::memcmp(before.bytes, after.bytes, Picture::packed_emap_impasto::kSize), 0);
         EXPECT_FALSE(lighting.simple_direction_mode);
         EXPECT_EQ(preview.draws, draws);
         EXPECT_EQ(preview.counts, counts);

@@ -13,6 +13,9 @@
 #include "wet/lattice_settings.h"
 #include "wet_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -135,7 +138,7 @@ TEST_F(LatticeFlowTest, TheSameDropGivesTheSamePixelsOnAnyThreadCount) {
 // offsets included), registered as the engine's grain for a test's length.
 uint8_t GrainAt(int h, int v) { return uint8_t((h * 7 + v * 13) & 0xFF); }
 
-class PositionGrainRows : public IGrainRows {
+class PositionGrainRows : public Brush::IGrainRows {
 public:
     const unsigned char* row(int h, int v, int count, int32_t ox, int32_t oy) const override {
         thread_local unsigned char run[2048];
@@ -144,28 +147,30 @@ public:
     }
 };
 
-class PositionGrainSource : public IGrainSource {
+class PositionGrainSource : public Brush::IGrainSource {
 public:
-    std::shared_ptr<const IGrainRows> capture() override { return std::make_shared<const PositionGrainRows>(); }
+    std::shared_ptr<const Brush::IGrainRows> capture() override {
+        return std::make_shared<const PositionGrainRows>();
+    }
 };
 
 class OffsetLayerFlowTest : public WetTest {
 protected:
     void SetUp() override {
         WetTest::SetUp();
-        GrainSource::set(&mGrain);
-        capture_engine_grain(ActiveBrushOwner::get().engine());
+        Brush::GrainSource::set(&mGrain);
+        capture_engine_grain(Brush::ActiveBrushOwner::get().engine());
     }
     void TearDown() override {
         *engine_context().main_drawing_picture = nullptr;
-        GrainSource::set(nullptr);
-        capture_engine_grain(ActiveBrushOwner::get().engine());
+        Brush::GrainSource::set(nullptr);
+        capture_engine_grain(Brush::ActiveBrushOwner::get().engine());
         WetTest::TearDown();
     }
     // A layer reaching 50 pixels beyond each side of a document of the
     // given size: its origin at (-50, -50).
     water_color_layer* OffsetLayer(int height, int width) {
-        canvas* c = Document(height, width);
+        Picture::canvas* c = Document(height, width);
         const Rect r{-50, -50, int16_t(height + 50), int16_t(width + 50)};
         return Place(c, water_color_layer::Create(c, &r));
     }
@@ -183,8 +188,8 @@ TEST_F(OffsetLayerFlowTest, TheGrainUnderEachCellIsTheDocumentsWhateverIsDrawn) 
         ASSERT_NE(l, nullptr);
         ASSERT_EQ(l->h, -50);
         ASSERT_EQ(l->v, -50);
-        *engine_context().main_drawing_picture = drawing == kTheLayer ? static_cast<picture*>(l)
-                                           : drawing == kTheCanvas ? static_cast<picture*>(mCanvas)
+        *engine_context().main_drawing_picture = drawing == kTheLayer ? static_cast<Picture::picture*>(l)
+                                           : drawing == kTheCanvas ? static_cast<Picture::picture*>(mCanvas)
                                                                    : nullptr;
         LBM_Watercolor* e = LBM_Watercolor::instance();
         ASSERT_TRUE(e->IsReady(l->width, l->height, true));
@@ -352,10 +357,10 @@ TEST_F(LatticeUndoTest, UndoTakesFlowedAndDriedPaintBack) {
     const std::vector<uint32_t> paper_before = Plane(l->paper_dye(), 480, 480);
     const std::vector<uint32_t> image_before = Plane(l->image(), 480, 480);
     Wet(l, Rect{200, 200, 240, 250}, 2.0f, kYellow);
-    done_with_undo(); // the stroke ends; the flow goes on in idle ticks
+    Picture::done_with_undo(); // the stroke ends; the flow goes on in idle ticks
     ASSERT_LT(FlowUntilDry(l, 400), 400);
     ASSERT_NE(Plane(l->paper_dye(), 480, 480), paper_before);
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(Plane(l->paper_dye(), 480, 480) == paper_before) << "settled pigment outside the stroke's tiles";
     EXPECT_TRUE(Plane(l->image(), 480, 480) == image_before);
     EXPECT_EQ(Coloured(Plane(l->sus_dye(), 480, 480)), 0);

@@ -17,6 +17,8 @@
 #include "wet_fixture.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -48,8 +50,8 @@ protected:
     }
 
     // A document whose canvas holds a pattern of colours.
-    canvas* PatternDocument(int height, int width) {
-        canvas* c = Document(height, width);
+    Picture::canvas* PatternDocument(int height, int width) {
+        Picture::canvas* c = Document(height, width);
         std::vector<uint32_t> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x)
@@ -61,7 +63,7 @@ protected:
 
     // The temporary layer over the canvas, current, with a painting step open
     // for it (as the brush's press makes them).
-    water_color_layer* OilLayer(canvas* c) {
+    water_color_layer* OilLayer(Picture::canvas* c) {
         water_color_layer* l = water_color_layer::Create(c, true, true, nullptr);
         EXPECT_NE(l, nullptr);
         if (l == nullptr) return nullptr;
@@ -77,7 +79,7 @@ protected:
         for (int row = r.top / RIP::kTileSize; row <= (r.bottom - 1) / RIP::kTileSize; ++row)
             for (int col = r.left / RIP::kTileSize; col <= (r.right - 1) / RIP::kTileSize; ++col)
                 for (auto [db, copy] : {std::pair{l->water(), saved.water}, std::pair{l->sus_dye(), saved.sus_dye}})
-                    if (copy) ASSERT_EQ(touch_tile(db, short(col), short(row), true, copy), 0);
+                    if (copy) ASSERT_EQ(Picture::touch_tile(db, short(col), short(row), true, copy), 0);
         std::vector<uint32_t> water(size_t(r.right - r.left), std::bit_cast<uint32_t>(amount));
         std::vector<uint32_t> dye(size_t(r.right - r.left), colour);
         for (int y = r.top; y < r.bottom; ++y) {
@@ -120,7 +122,7 @@ uint32_t Round16(float x) {
 }
 
 TEST_F(LatticeOilTest, LiftingTheCanvasMakesOilColourAndRendersBackUnchanged) {
-    canvas* c = PatternDocument(240, 480);
+    Picture::canvas* c = PatternDocument(240, 480);
     const std::vector<uint32_t> before = Plane(c->pixel_db.get(), 240, 480);
     water_color_layer* l = OilLayer(c);
     ASSERT_NE(l, nullptr);
@@ -151,15 +153,15 @@ TEST_F(LatticeOilTest, LiftingTheCanvasMakesOilColourAndRendersBackUnchanged) {
     EXPECT_EQ(e->m_OilOwner, nullptr);
     EXPECT_TRUE(emptyqueue(&c->children)) << "the temporary layer is gone";
     EXPECT_EQ(c->selected_cruiser, nullptr) << "the canvas is current again";
-    undo_stack_entry* entry = c->get_latest_active_undo();
+    Picture::undo_stack_entry* entry = c->get_latest_active_undo();
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->target, nullptr) << "the step forgets the layer that went";
 }
 
 TEST_F(LatticeOilTest, LiftingALayerTakesItsCoverage) {
-    canvas* c = Document(240, 240);
+    Picture::canvas* c = Document(240, 240);
     Rect r = c->bounds;
-    layer* owner = make_floating_picture(c, &r, 0xFF000000u, false, 0, 0, false);
+    Picture::layer* owner = Picture::make_floating_picture(c, &r, 0xFF000000u, false, 0, 0, false);
     ASSERT_NE(owner, nullptr);
     append_cruiser(&c->children, owner);
     c->selected_cruiser = owner;
@@ -206,7 +208,7 @@ TEST_F(LatticeOilTest, LiftingALayerTakesItsCoverage) {
 
 TEST_F(LatticeOilTest, OnePassTakesWaitingOilAndPicksUpColourUnderIt) {
     active_brush().bdef.pickup_rate = 0.4f;
-    canvas* c = Document(240, 240);
+    Picture::canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
     ASSERT_NE(l, nullptr);
     LBM_Watercolor* e = LBM_Watercolor::instance();
@@ -259,7 +261,7 @@ TEST_F(LatticeOilTest, IntakeFixtureAndPickupFigures) {
         SCOPED_TRACE(k.what);
         active_brush().bdef.fixture_rate = k.fixture;
         active_brush().bdef.pickup_rate = k.pickup;
-        canvas* c = Document(240, 240);
+        Picture::canvas* c = Document(240, 240);
         water_color_layer* l = OilLayer(c);
         ASSERT_NE(l, nullptr);
         LBM_Watercolor* e = LBM_Watercolor::instance();
@@ -279,7 +281,7 @@ TEST_F(LatticeOilTest, IntakeFixtureAndPickupFigures) {
 }
 
 TEST_F(LatticeOilTest, WithoutPickupTheColourBelowIsNeverTouched) {
-    canvas* c = Document(240, 240);
+    Picture::canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
     ASSERT_NE(l, nullptr);
     LBM_Watercolor* e = LBM_Watercolor::instance();
@@ -290,7 +292,7 @@ TEST_F(LatticeOilTest, WithoutPickupTheColourBelowIsNeverTouched) {
 }
 
 TEST_F(LatticeOilTest, MoreWaitingOilThanRoomStaysInTheLayerWithLessCoverage) {
-    canvas* c = Document(240, 240);
+    Picture::canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
     ASSERT_NE(l, nullptr);
     LBM_Watercolor* e = LBM_Watercolor::instance();
@@ -314,7 +316,7 @@ TEST_F(LatticeOilTest, TheFiveVelocityLatticeKeepsTwoWordsACell) {
     };
     auto run = [&](bool accurate) {
         OilBrush(accurate);
-        canvas* c = Document(240, 240);
+        Picture::canvas* c = Document(240, 240);
         water_color_layer* l = OilLayer(c);
         Oil(l, Rect{100, 100, 110, 110}, 0.6f, 0xFF0000FFu);
         LBM_Watercolor* e = LBM_Watercolor::instance();
@@ -342,7 +344,7 @@ TEST_F(LatticeOilTest, OilFlowsComesToRestAndEndsInTheCanvas) {
         SCOPED_TRACE(accurate ? "nine velocities" : "five velocities");
         OilBrush(accurate);
         active_brush().bdef.blend_rate = 0.75f;
-        canvas* c = Document(480, 480);
+        Picture::canvas* c = Document(480, 480);
         water_color_layer* l = OilLayer(c);
         ASSERT_NE(l, nullptr);
         // Red oil across the tile corner, so the flow crosses tiles.
@@ -369,7 +371,7 @@ TEST_F(LatticeOilTest, TheSameOilGivesTheSamePixelsOnAnyThreadCount) {
         active_brush().bdef.pickup_rate = 0.5f;
         active_brush().bdef.blend_rate = 0.6f;
         active_brush().bdef.diffuse_direction_amount = 0.5f;
-        canvas* c = PatternDocument(480, 720);
+        Picture::canvas* c = PatternDocument(480, 720);
         water_color_layer* l = OilLayer(c);
         Oil(l, Rect{100, 200, 180, 500}, 0.9f, 0xFF2040C0u);
         Oil(l, Rect{150, 230, 300, 260}, 1.5f, 0xC0F0A000u);
@@ -453,7 +455,7 @@ protected:
         b.pickup_rate = k.pickup;
         b.blend_rate = k.blend;
         b.delayed_diffuse = k.delayed;
-        canvas* c = PatternDocument(k.height, k.width);
+        Picture::canvas* c = PatternDocument(k.height, k.width);
         water_color_layer* l = OilLayer(c);
         EXPECT_NE(l, nullptr);
         if (l == nullptr) return 0;
@@ -506,7 +508,7 @@ TEST_P(LatticeOilPinnedTest, PassesGivePinnedBytesOnAnyThreadCount) {
 INSTANTIATE_TEST_SUITE_P(Cases, LatticeOilPinnedTest, ::testing::ValuesIn(kOilPassCases));
 
 TEST_F(LatticeOilTest, AfterUndoTheEngineFindsItsWetTilesAgain) {
-    canvas* c = Document(480, 480);
+    Picture::canvas* c = Document(480, 480);
     water_color_layer* l = OilLayer(c);
     ASSERT_NE(l, nullptr);
     LBM_Watercolor* e = LBM_Watercolor::instance();
@@ -546,7 +548,7 @@ TEST_F(LatticeOilTest, AfterUndoTheEngineFindsItsWetTilesAgain) {
 // Undo of lattice watercolour rebuilds the same way, wiping the next
 // pigment instead of the next oil.
 TEST_F(LatticeOilTest, AfterUndoOfWatercolourTheNextPigmentIsWipedAndWetTilesTagged) {
-    canvas* c = Document(480, 480);
+    Picture::canvas* c = Document(480, 480);
     water_color_layer* l = OilLayer(c);
     ASSERT_NE(l, nullptr);
     LBM_Watercolor* e = LBM_Watercolor::instance();
@@ -568,7 +570,7 @@ TEST_F(LatticeOilTest, AfterUndoOfWatercolourTheNextPigmentIsWipedAndWetTilesTag
 // A cell whose flow runs east at full speed takes its west neighbour's oil
 // record whole, amount and colour.
 TEST_F(LatticeOilTest, FullSpeedFlowCarriesTheUpwindRecordWhole) {
-    canvas* c = Document(240, 240);
+    Picture::canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
     ASSERT_NE(l, nullptr);
     LBM_Watercolor* e = LBM_Watercolor::instance();
@@ -596,7 +598,7 @@ TEST_F(LatticeOilTest, FullSpeedFlowCarriesTheUpwindRecordWhole) {
 // waiting is rendered into the owner and the temporary layer goes, unless a
 // wet-oil layer is being made at the moment.
 TEST_F(LatticeOilTest, FinalizingRendersWaitingOilIntoTheOwner) {
-    canvas* c = Document(240, 240);
+    Picture::canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
     ASSERT_NE(l, nullptr);
     LBM_Watercolor* e = LBM_Watercolor::instance();
@@ -619,7 +621,7 @@ TEST_F(LatticeOilTest, FinalizingRendersWaitingOilIntoTheOwner) {
 // without re-selecting while it is current, its owner becomes current; and
 // destroyed with its document, the engine lets go of the owner too.
 TEST_F(LatticeOilTest, NothingPointsAtARemovedTemporaryLayer) {
-    canvas* c = Document(240, 240);
+    Picture::canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
     ASSERT_NE(l, nullptr);
     LBM_Watercolor* e = LBM_Watercolor::instance();
@@ -635,7 +637,7 @@ TEST_F(LatticeOilTest, NothingPointsAtARemovedTemporaryLayer) {
     Utility::remqueue(&again->link);
     again->link.next = again->link.prev = nullptr;
     c->selected_cruiser = nullptr;
-    dispose_cruiser(again);
+    Picture::dispose_cruiser(again);
     EXPECT_EQ(e->m_Layer, nullptr);
     EXPECT_FALSE(e->m_IsOil);
     EXPECT_EQ(e->m_OilOwner, nullptr);
@@ -645,7 +647,7 @@ TEST_F(LatticeOilTest, NothingPointsAtARemovedTemporaryLayer) {
 // old one; the making stays bracketed, so nothing finishes the new layer
 // before it is current.
 TEST_F(LatticeOilTest, ANewWetOilLayerReplacesTheOldOneInsideItsBracket) {
-    canvas* c = Document(240, 240);
+    Picture::canvas* c = Document(240, 240);
     water_color_layer* first = OilLayer(c);
     ASSERT_NE(first, nullptr);
     LBM_Watercolor* e = LBM_Watercolor::instance();
@@ -666,8 +668,8 @@ TEST_F(LatticeOilTest, ANewWetOilLayerReplacesTheOldOneInsideItsBracket) {
 // forget it, the members of groups too, also past entries of other layers:
 // none is left pointing at the disposed layer.
 TEST_F(LatticeOilTest, RemovingTheTemporaryLayerDetachesItFromTheUndoStack) {
-    canvas* c = Document(240, 240);
-    layer* other = make_picture_scrap(240, 240, 0xFF000000u, false);
+    Picture::canvas* c = Document(240, 240);
+    Picture::layer* other = Picture::make_picture_scrap(240, 240, 0xFF000000u, false);
     append_cruiser(&c->children, other);
     water_color_layer* l = OilLayer(c);
     ASSERT_NE(l, nullptr);
@@ -675,26 +677,26 @@ TEST_F(LatticeOilTest, RemovingTheTemporaryLayerDetachesItFromTheUndoStack) {
     ASSERT_TRUE(init_floating_undo(c, l, false, 1, nullptr, true));
     LBM_Watercolor* e = LBM_Watercolor::instance();
     auto targets = [](Utility::queue* list) {
-        std::vector<picture*> out;
+        std::vector<Picture::picture*> out;
         for (Utility::queue* q = list->next; q != list; q = q->next)
-            out.push_back(static_cast<undo_stack_entry*>(base_undo_stack_entry::FromLink(q))->target);
+            out.push_back(static_cast<Picture::undo_stack_entry*>(Picture::base_undo_stack_entry::FromLink(q))->target);
         return out;
     };
     e->DisposeTempWCLayer(true);
-    EXPECT_EQ(targets(&c->undo_queue), (std::vector<picture*>{nullptr, other, nullptr}));
+    EXPECT_EQ(targets(&c->undo_queue), (std::vector<Picture::picture*>{nullptr, other, nullptr}));
 
     // The newest entry a group whose members for the layer and another interleave.
     l = OilLayer(c);
     ASSERT_NE(l, nullptr);
     c->startMetaUndo(0, 12);
-    for (layer* t : {static_cast<layer*>(l), other, static_cast<layer*>(l)})
+    for (Picture::layer* t : {static_cast<Picture::layer*>(l), other, static_cast<Picture::layer*>(l)})
         ASSERT_TRUE(init_floating_undo(c, t, false, 12, nullptr, true));
     c->finalizeMetaUndo(true);
-    base_undo_stack_entry* newest = base_undo_stack_entry::FromLink(c->undo_queue.next);
+    Picture::base_undo_stack_entry* newest = Picture::base_undo_stack_entry::FromLink(c->undo_queue.next);
     ASSERT_TRUE(newest->is_group);
-    Utility::queue* members = &static_cast<group_undo_stack_entry*>(newest)->members;
+    Utility::queue* members = &static_cast<Picture::group_undo_stack_entry*>(newest)->members;
     e->DisposeTempWCLayer(true);
-    const std::vector<picture*> after = targets(members);
+    const std::vector<Picture::picture*> after = targets(members);
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(after[0], nullptr);
     EXPECT_EQ(after[1], other);
@@ -702,7 +704,7 @@ TEST_F(LatticeOilTest, RemovingTheTemporaryLayerDetachesItFromTheUndoStack) {
 }
 
 TEST_F(LatticeOilTest, UnlinkingAnotherLayerChangesNothing) {
-    canvas* c = Document(240, 240);
+    Picture::canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
     ASSERT_NE(l, nullptr);
     water_color_layer other;

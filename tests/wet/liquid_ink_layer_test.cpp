@@ -20,6 +20,8 @@
 #include "utility/tile_memory.h"
 #include "wet/liquid_ink_layer.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -45,12 +47,12 @@ protected:
     }
     void TearDown() override {
         WetTest::TearDown();
-        Registered<ILayersModel>::set(nullptr);
+        Registered<Picture::ILayersModel>::set(nullptr);
     }
 
     // A liquid-ink layer over a new document, linked as its current layer.
     liquid_ink_layer* InkLayer(int height, int width) {
-        canvas* c = Document(height, width);
+        Picture::canvas* c = Document(height, width);
         liquid_ink_layer* l = liquid_ink_layer::Create(c, nullptr);
         EXPECT_NE(l, nullptr);
         if (l == nullptr) return nullptr;
@@ -84,10 +86,10 @@ protected:
 };
 
 TEST_F(LiquidInkLayerTest, NewLayerHasItsPlanesAndDrawsNoInk) {
-    canvas* c = Document(300, 500);
+    Picture::canvas* c = Document(300, 500);
     liquid_ink_layer* l = liquid_ink_layer::Create(c, nullptr);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->kind, kCruiserLiquidInk);
+    EXPECT_EQ(l->kind, Picture::kCruiserLiquidInk);
     EXPECT_EQ(l->width, 720) << "whole tiles";
     EXPECT_EQ(l->height, 480);
     EXPECT_EQ(l->threshold, 0.0f);
@@ -201,7 +203,7 @@ TEST_F(LiquidInkLayerTest, InkIsDrawnWhereTheHeightRisesAboveTheThreshold) {
 TEST_F(LiquidInkLayerTest, RaisedInkIsLitByTheDocumentsLighting) {
     liquid_ink_layer* l = InkLayer(64, 64);
     ASSERT_NE(l, nullptr);
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     for (int y = 10; y < 40; ++y) {
         std::vector<float> ramp(30);
         for (int i = 0; i < 30; ++i) ramp[size_t(i)] = 1.0f + 0.2f * float(i);
@@ -252,7 +254,7 @@ TEST_F(LiquidInkLayerTest, BrushesPaintIntoTheLayersFields) {
     EXPECT_NE(saved.color, nullptr);
     EXPECT_EQ(Brush::LiquidInkLayers::get().ink_layer(mCanvas), nullptr) << "the canvas is no ink layer";
 
-    const brush_def_record kept = active_brush().bdef;
+    const Brush::brush_def_record kept = active_brush().bdef;
     active_brush().bdef.liquid_ink_type = Brush::kLiquidInkPlusColor;
     active_brush().bdef.smoothness = 0.5f;
     active_brush().bdef.volume = 1.0f;
@@ -272,7 +274,7 @@ TEST_F(LiquidInkLayerTest, RefusedBuffersLeaveTheDocumentAsItWas) {
         bool memory_prep(unsigned long long) override { return false; }
     } refusing;
     // Wider than any layer of these tests before, so that the rows must grow.
-    canvas* c = Document(8, 4000);
+    Picture::canvas* c = Document(8, 4000);
     ASSERT_NE(c, nullptr);
     const size_t layers_before = Count(&c->children), steps_before = Count(&c->undo_queue);
     auto* store = Zantiq::Orvella::Utility::TileMemoryPreparer::set(&refusing);
@@ -296,7 +298,7 @@ TEST_F(LiquidInkLayerTest, RefusedBuffersLeaveTheDocumentAsItWas) {
 }
 
 TEST_F(LiquidInkLayerTest, CommitReplacesTheLayerByAnImageLayerOfItsPixels) {
-    canvas* c = Document(240, 240);
+    Picture::canvas* c = Document(240, 240);
     liquid_ink_layer* l = Wet::do_new_liquid_ink_layer(true);
     ASSERT_NE(l, nullptr);
     for (int y = 10; y < 20; ++y) {
@@ -307,12 +309,12 @@ TEST_F(LiquidInkLayerTest, CommitReplacesTheLayerByAnImageLayerOfItsPixels) {
     const std::vector<uint32_t> pixels = Plane(l->image(), 240, 240);
     ASSERT_TRUE(init_operations_undo(41, c));
     ASSERT_TRUE(l->Commit());
-    done_with_undo();
-    cruiser* now = c->selected_cruiser;
+    Picture::done_with_undo();
+    Picture::cruiser* now = c->selected_cruiser;
     ASSERT_NE(now, nullptr);
-    EXPECT_NE(now, static_cast<cruiser*>(l));
-    EXPECT_EQ(now->kind, kCruiserImage);
-    auto* plain = dynamic_cast<layer*>(now);
+    EXPECT_NE(now, static_cast<Picture::cruiser*>(l));
+    EXPECT_EQ(now->kind, Picture::kCruiserImage);
+    auto* plain = dynamic_cast<Picture::layer*>(now);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(as_liquid_ink_layer(now), nullptr);
     EXPECT_FALSE(plain->depth_db.valid() && plain->depth_db.enabled) << "no ink planes";
@@ -324,7 +326,7 @@ TEST_F(LiquidInkLayerTest, CommitReplacesTheLayerByAnImageLayerOfItsPixels) {
 }
 
 TEST_F(LiquidInkLayerTest, DocumentsSaveAndReopenTheInkExactly) {
-    canvas* c = Document(100, 260);
+    Picture::canvas* c = Document(100, 260);
     liquid_ink_layer* l = Wet::do_new_liquid_ink_layer(true);
     ASSERT_NE(l, nullptr);
     l->threshold = 0.25f;
@@ -337,7 +339,7 @@ TEST_F(LiquidInkLayerTest, DocumentsSaveAndReopenTheInkExactly) {
         Colours(l, y, 200, 40, 0x00102030u + uint32_t(y));
     }
     ASSERT_TRUE(l->m2d_draw_R(nullptr));
-    auto save = [](canvas* doc) {
+    auto save = [](Picture::canvas* doc) {
         std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
         EXPECT_TRUE(FileIO::write_RIFF(out, doc, FileIO::RiffWriteOptions{}, error)) << error;
@@ -347,7 +349,7 @@ TEST_F(LiquidInkLayerTest, DocumentsSaveAndReopenTheInkExactly) {
     std::stringstream in(bytes, std::ios::in | std::ios::binary);
     FileIO::RiffReadResult back = FileIO::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
     ASSERT_NE(back.document, nullptr) << back.error;
-    auto* ink = as_liquid_ink_layer(cruiser::FromLink(back.document->children.next));
+    auto* ink = as_liquid_ink_layer(Picture::cruiser::FromLink(back.document->children.next));
     ASSERT_NE(ink, nullptr);
     EXPECT_EQ(ink->threshold, 0.25f);
     EXPECT_EQ(ink->amount, 0.5f);
@@ -374,7 +376,7 @@ TEST_F(LiquidInkLayerTest, DocumentsSaveAndReopenTheInkExactly) {
     EXPECT_EQ(Plane(ink->image(), 100, 260), Plane(l->image(), 100, 260));
     DisposeMembers(&back.document->children);
     dispose_picture(back.document);
-    canvas::SetCanvasMainBuffer(c);
+    Picture::canvas::SetCanvasMainBuffer(c);
 }
 
 // A copy (Duplicate Layer, copying and pasting) is a liquid-ink layer with
@@ -387,7 +389,7 @@ TEST_F(LiquidInkLayerTest, CopiesKeepTheInkAndTheSettings) {
     l->lighting.specular_4096 = 77;
     Heights(l, 4, 4, {2.0f, 2.0f});
     Colours(l, 4, 4, 2, 0x00445566u);
-    cruiser* copy = Registered<ILayersModel>::get().duplicate_cruiser(l, nullptr);
+    Picture::cruiser* copy = Registered<Picture::ILayersModel>::get().duplicate_cruiser(l, nullptr);
     liquid_ink_layer* ink = as_liquid_ink_layer(copy);
     ASSERT_NE(ink, nullptr);
     EXPECT_EQ(ink->threshold, 0.125f);
@@ -402,12 +404,12 @@ TEST_F(LiquidInkLayerTest, CopiesKeepTheInkAndTheSettings) {
 }
 
 TEST_F(LiquidInkLayerTest, EveryLiquidInkLayerIsRedrawnInsideGroupsToo) {
-    canvas* c = Document(240, 240);
+    Picture::canvas* c = Document(240, 240);
     liquid_ink_layer* top = liquid_ink_layer::Create(c, nullptr);
     liquid_ink_layer* inner = liquid_ink_layer::Create(c, nullptr);
     ASSERT_TRUE(top && inner);
-    auto* group = new cruiser_group();
-    group->kind = kCruiserGroup;
+    auto* group = new Picture::cruiser_group();
+    group->kind = Picture::kCruiserGroup;
     append_cruiser(&c->children, top);
     append_cruiser(&c->children, group);
     append_cruiser(&group->children, inner);

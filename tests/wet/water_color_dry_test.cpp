@@ -16,6 +16,8 @@
 #include "support/test_support.h"
 #include "wet/lattice_grain.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -43,7 +45,7 @@ protected:
         active_brush().bdef.pen_type = 22; // classic watercolour
         mLayer = Layer(240, 240);
         ASSERT_NE(mLayer, nullptr);
-        done_with_undo();
+        Picture::done_with_undo();
     }
     void Put(int x, int y, uint32_t paper, uint32_t sus, float water) {
         const uint32_t w = float_bits(water);
@@ -58,7 +60,7 @@ protected:
     size_t At(int x, int y) const { return size_t(y) * size_t(mLayer->width) + size_t(x); }
     int Steps() { return countqueue(&mCanvas->undo_queue); }
     short NewestCode() {
-        undo_stack_entry* e = newest_undo_entry(mCanvas);
+        Picture::undo_stack_entry* e = newest_undo_entry(mCanvas);
         return e ? e->name_code : short(-1);
     }
     water_color_layer* mLayer = nullptr;
@@ -113,7 +115,7 @@ TEST_F(WetLayerTest, DryingSettlesThePigmentOfPixelsHoldingWater) {
     const uint32_t blank = water_color_layer::dtab[0];
     EXPECT_EQ(pixel, uint32_t(water_color_layer::dtab[1023]) << 16 | blank << 8 | blank);
 
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(Read() == before) << "undo gives back the water and the suspended pigment";
 }
 
@@ -176,9 +178,9 @@ TEST_F(WetLayerTest, WettingThenDryingAreEachUndoneInOneStep) {
     ASSERT_TRUE(water_color_layer::dry_water_color_layer());
     // Dried again, the lifted pigment is back on the paper.
     EXPECT_EQ(Read().paper[At(3, 3)], Dye(200, 100, 50));
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(Read() == wet);
-    undo(false);
+    Picture::undo(false);
     EXPECT_TRUE(Read() == start);
 }
 
@@ -186,10 +188,10 @@ TEST_F(WetLayerTest, LockedOrOtherLayersAreNeitherDriedNorWetted) {
     Put(0, 0, Dye(9, 9, 9), Dye(9, 0, 0), 1.0f);
     const Planes before = Read();
     const int steps = Steps();
-    mLayer->flags |= kCruiserLocked;
+    mLayer->flags |= Picture::kCruiserLocked;
     EXPECT_FALSE(water_color_layer::dry_water_color_layer());
     EXPECT_FALSE(water_color_layer::wet_entire_water_color_layer());
-    mLayer->flags &= ~kCruiserLocked;
+    mLayer->flags &= ~Picture::kCruiserLocked;
     mCanvas->selected_cruiser = nullptr; // the canvas itself is current
     EXPECT_FALSE(water_color_layer::dry_water_color_layer());
     EXPECT_FALSE(water_color_layer::wet_entire_water_color_layer());
@@ -202,7 +204,7 @@ TEST_F(WetLayerTest, LockedOrOtherLayersAreNeitherDriedNorWetted) {
 // refused before it is placed in the tree or recorded for undo.
 TEST_F(WaterColorDryTest, ANewLayerTheEngineRefusesLeavesTreeAndUndoAlone) {
     ASSERT_TRUE(Layers::composite_init());
-    canvas* c = Document(16360, 240);
+    Picture::canvas* c = Document(16360, 240);
     ASSERT_NE(c, nullptr);
     const int steps = countqueue(&c->undo_queue);
     ASSERT_EQ(active_brush().bdef.pen_type, 25);
@@ -212,12 +214,12 @@ TEST_F(WaterColorDryTest, ANewLayerTheEngineRefusesLeavesTreeAndUndoAlone) {
     EXPECT_EQ(c->selected_cruiser, nullptr);
     // A size the engine takes makes the layer, current and undoable.
     DisposeDocument();
-    canvas* small = Document(240, 240);
+    Picture::canvas* small = Document(240, 240);
     water_color_layer* l = water_color_layer::Create(small, true, false, nullptr);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(small->selected_cruiser, l);
     EXPECT_EQ(countqueue(&small->undo_queue), 1);
-    Registered<ILayersModel>::set(nullptr);
+    Registered<Picture::ILayersModel>::set(nullptr);
 }
 
 // The wet state a layer takes from its water (after a document is read or

@@ -13,6 +13,8 @@
 #include "support/test_support.h"
 #include "wet/water_color_commands.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -25,16 +27,16 @@ namespace {
 using WaterColorLayerTest = WetTest;
 
 TEST_F(WaterColorLayerTest, IsMadeDryInWholeTiles) {
-    canvas* c = Document(500, 1000);
+    Picture::canvas* c = Document(500, 1000);
     water_color_layer* l = water_color_layer::Create(c, nullptr);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->width, 1200);
     EXPECT_EQ(l->height, 720);
-    EXPECT_EQ(l->kind, kCruiserWaterColor);
+    EXPECT_EQ(l->kind, Picture::kCruiserWaterColor);
     EXPECT_EQ(l->dry, 1);
     EXPECT_EQ(l->flow_type, kFlowNone);
     EXPECT_TRUE(l->image() && l->water() && l->paper_dye() && l->sus_dye());
-    dispose_cruiser(l);
+    Picture::dispose_cruiser(l);
 }
 
 // A new layer as the menu item, the script line and a brush's press make it
@@ -44,7 +46,7 @@ TEST_F(WaterColorLayerTest, IsMadeDryInWholeTiles) {
 // (x + 50, y + 50).
 TEST_F(WaterColorLayerTest, ANewLayerReachesFiftyPixelsBeyondTheCanvas) {
     ASSERT_TRUE(Layers::composite_init());
-    canvas* c = Document(800, 1000);
+    Picture::canvas* c = Document(800, 1000);
     water_color_layer* l = water_color_layer::Create(c, true, false, nullptr);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(c->selected_cruiser, l);
@@ -75,7 +77,7 @@ TEST_F(WaterColorLayerTest, ANewLayerReachesFiftyPixelsBeyondTheCanvas) {
     uint32_t canvas_pixel = 0;
     ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), 0, 0, 1, &canvas_pixel));
     EXPECT_EQ(canvas_pixel, 0x00FFFFFFu) << "the loaded pixel turns white";
-    Registered<ILayersModel>::set(nullptr);
+    Registered<Picture::ILayersModel>::set(nullptr);
 }
 
 TEST_F(WaterColorLayerTest, ClassicRedrawTurnsDensitiesIntoPixels) {
@@ -136,13 +138,13 @@ TEST_F(WaterColorLayerTest, RowsPastTheEdgesAreClipped) {
 }
 
 // A store that cannot write one row of one plane, as a full one cannot.
-class WetRefusedRowSurface : public IPaintSurface {
+class WetRefusedRowSurface : public Picture::IPaintSurface {
 public:
     WetRefusedRowSurface(RIP::IPictureDatabase* plane, int row) : mPlane(plane), mRow(row) {}
-    pixel_status write_row(RIP::IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
-        if (plane != mPlane || row != mRow) return IPaintSurface::write_row(plane, row, column, count, src);
-        note_failure(pixel_status::unwritable);
-        return pixel_status::unwritable;
+    Picture::pixel_status write_row(RIP::IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
+        if (plane != mPlane || row != mRow) return Picture::IPaintSurface::write_row(plane, row, column, count, src);
+        note_failure(Picture::pixel_status::unwritable);
+        return Picture::pixel_status::unwritable;
     }
 
 private:
@@ -162,7 +164,7 @@ TEST_F(WaterColorLayerTest, AnImageRowThatCannotBeWrittenIsTold) {
     WetRefusedRowSurface refusing(l->image(), 0);
     uint32_t px = 0;
     {
-        orvella_test::ScopedSlot<PaintSurface> failing(&refusing);
+        orvella_test::ScopedSlot<Picture::PaintSurface> failing(&refusing);
         EXPECT_FALSE(l->draw_R(&area, false));
     }
     ASSERT_TRUE(tile_store::get_row(l->image(), 1, 0, 1, &px));
@@ -178,7 +180,7 @@ TEST_F(WaterColorLayerTest, AnImageRowThatCannotBeWrittenIsTold) {
     } strokes[] = {{true, 1}, {true, 1}, {false, 1}, {true, 2}};
     mAlerts.shown.clear();
     for (const auto& k : strokes) {
-        std::optional<orvella_test::ScopedSlot<PaintSurface>> failing;
+        std::optional<orvella_test::ScopedSlot<Picture::PaintSurface>> failing;
         if (k.refuse) failing.emplace(&refusing);
         WetStrokeOutput::get().stroke_ended(l);
         EXPECT_EQ(mAlerts.shown.size(), k.alerts);
@@ -203,9 +205,9 @@ TEST_F(WaterColorLayerTest, ADryLayerTicksNothing) {
 TEST_F(WaterColorLayerTest, TheIdleTickRunsOnlyAfterAFlowingStep) {
     water_color_layer* l = Layer(240, 240);
     ASSERT_NE(l, nullptr);
-    done_with_undo();
+    Picture::done_with_undo();
     active_brush().bdef.pen_type = 22; // classic watercolour
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const struct {
         short name_code;
         bool ticks;
@@ -214,7 +216,7 @@ TEST_F(WaterColorLayerTest, TheIdleTickRunsOnlyAfterAFlowingStep) {
         SCOPED_TRACE(k.name_code);
         ASSERT_TRUE(init_floating_undo(c, l, false, k.name_code, nullptr, false));
         Wet(l, Rect{100, 100, 102, 102}, 2.0f, 0);
-        done_with_undo();
+        Picture::done_with_undo();
         l->flow_type = kFlowClassic;
         l->delayed_diffusion = 0;
         const std::vector<uint32_t> before = Plane(l->water(), 240, 240);
@@ -239,9 +241,9 @@ TEST_F(WaterColorLayerTest, ChangingSimulationFinishesTheOthersPaint) {
     active_brush().bdef.pen_type = 30;
     l->flow_type = kFlowLatticeOil;
     EXPECT_FALSE(l->CheckForWetMediaSwitch(false));
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_FALSE(l->CheckForWetMediaSwitch(true)) << "the last step is a painting step";
-    canvas::GetCanvasMainBuffer()->get_latest_commited_undo()->name_code = 72; // the auto-painter's
+    Picture::canvas::GetCanvasMainBuffer()->get_latest_commited_undo()->name_code = 72; // the auto-painter's
     EXPECT_TRUE(l->CheckForWetMediaSwitch(true));
 }
 

@@ -74,9 +74,9 @@ protected:
     void DisposeDocument() {
         ResetEngine();
         if (mCanvas == nullptr) return;
-        canvas::SetCanvasMainBuffer(nullptr);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
         DisposeMembers(&mCanvas->children);
-        dispose_picture(mCanvas);
+        Zantiq::Orvella::Picture::dispose_picture(mCanvas);
         mCanvas = nullptr;
     }
 
@@ -105,21 +105,21 @@ protected:
         b.animation_step = 1.0f;
     }
 
-    canvas* Document(int height, int width) {
-        mCanvas = make_picture(short(height), short(width), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    Zantiq::Orvella::Picture::canvas* Document(int height, int width) {
+        mCanvas = Zantiq::Orvella::Picture::make_picture(short(height), short(width), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
         EXPECT_NE(mCanvas, nullptr);
-        canvas::SetCanvasMainBuffer(mCanvas);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(mCanvas);
         return mCanvas;
     }
 
     // A watercolour layer over the whole document, current, with a painting
     // step open for it (as a stroke opens one).
     water_color_layer* Layer(int height, int width) {
-        canvas* c = Document(height, width);
+        Zantiq::Orvella::Picture::canvas* c = Document(height, width);
         return Place(c, water_color_layer::Create(c, nullptr));
     }
     // A made layer placed in the document as Layer places it.
-    water_color_layer* Place(canvas* c, water_color_layer* l) {
+    water_color_layer* Place(Zantiq::Orvella::Picture::canvas* c, water_color_layer* l) {
         EXPECT_NE(l, nullptr);
         if (l == nullptr) return nullptr;
         append_cruiser(&c->children, l);
@@ -141,7 +141,7 @@ protected:
             for (int col = r.left / Zantiq::Orvella::RIP::kTileSize; col <= (r.right - 1) / Zantiq::Orvella::RIP::kTileSize; ++col)
                 for (auto [db, copy] : {std::pair{l->water(), saved.water}, std::pair{l->sus_dye(), saved.sus_dye},
                                         std::pair{l->image(), saved.image}})
-                    if (copy) ASSERT_EQ(touch_tile(db, short(col), short(row), true, copy), 0);
+                    if (copy) ASSERT_EQ(Zantiq::Orvella::Picture::touch_tile(db, short(col), short(row), true, copy), 0);
         for (int y = r.top; y < r.bottom; ++y) {
             ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(l->water(), y, r.left, r.right - r.left, water.data()));
             ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(l->sus_dye(), y, r.left, r.right - r.left, dye.data()));
@@ -176,12 +176,12 @@ protected:
         while (!emptyqueue(list)) {
             Zantiq::Orvella::Utility::queue* first = list->next;
             remqueue(first);
-            dispose_cruiser(cruiser::FromLink(first));
+            dispose_cruiser(Zantiq::Orvella::Picture::cruiser::FromLink(first));
         }
     }
 
     orvella_test::TileStoreScratch mStore;
     orvella_test::RecordingAlertPresenter mAlerts;
-    canvas* mCanvas = nullptr;
+    Zantiq::Orvella::Picture::canvas* mCanvas = nullptr;
     Zantiq::Orvella::Brush::BrushDefinition mSavedBrush;
 };

@@ -23,6 +23,8 @@
 #include <sstream>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -88,7 +90,7 @@ protected:
 TEST_F(WorkspaceStartup, UndoLevelsComeFromTheirRecord) {
     settings.emplace(User() + "/");
     ScopedSlot<Prefs::WorkspaceContentSlot> settingsSlot(&*settings);
-    const int16_t saved = max_undo_vector[0];
+    const int16_t saved = Picture::max_undo_vector[0];
     struct Case {
         std::optional<std::vector<uint8_t>> record;
         int16_t levels;
@@ -98,11 +100,11 @@ TEST_F(WorkspaceStartup, UndoLevelsComeFromTheirRecord) {
         SCOPED_TRACE(k.levels);
         if (k.record) Store('UNPR', 0, *k.record);
         else ASSERT_TRUE(OrvellaSettings::DeleteByOstAndId('UNPR', 0));
-        max_undo_vector[0] = 5;
+        Picture::max_undo_vector[0] = 5;
         Workspace::LoadUndoLevels();
-        EXPECT_EQ(max_undo_vector[0], k.levels);
+        EXPECT_EQ(Picture::max_undo_vector[0], k.levels);
     }
-    max_undo_vector[0] = saved;
+    Picture::max_undo_vector[0] = saved;
 }
 
 TEST_F(WorkspaceStartup, LegacyLibraryRecordOfTheWrongSizeIsDeleted) {

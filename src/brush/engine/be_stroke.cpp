@@ -23,8 +23,7 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 void PointSmoother::Clear() {
     count_ = 0;
@@ -74,8 +73,8 @@ void bound_entering_point(Utility::BrushSavePnt* point, StrokeParams& params) {
 }
 
 // The picture and canvas the stroke paints, as the program's context names them.
-picture* drawing_picture(const stroke_context& stroke) { return *stroke.host.main_drawing_picture; }
-canvas* drawing_buffer(const stroke_context& stroke) { return *stroke.host.main_drawing_buffer; }
+Picture::picture* drawing_picture(const stroke_context& stroke) { return *stroke.host.main_drawing_picture; }
+Picture::canvas* drawing_buffer(const stroke_context& stroke) { return *stroke.host.main_drawing_buffer; }
 
 // Media dabs (dab type 8 and up) are painted by the media tools, not by the
 // dab spacing here.
@@ -133,8 +132,8 @@ void for_each_copy(const stroke_context& stroke, Utility::BrushSavePnt* point,
     if (n == 0) return;
     // The centre is in document pixels; a layer's points are in its own.
     double at[2] = {centre[0], centre[1]};
-    const picture* target = drawing_picture(stroke);
-    if (target != nullptr && target != static_cast<const picture*>(drawing_buffer(stroke))) {
+    const Picture::picture* target = drawing_picture(stroke);
+    if (target != nullptr && target != static_cast<const Picture::picture*>(drawing_buffer(stroke))) {
         at[0] -= target->h;
         at[1] -= target->v;
     }
@@ -196,12 +195,12 @@ void media_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* 
                        BrushTrackingState& tracking) {
     const brush_def_record& b = stroke.brush();
     settle_clone_destination(stroke.engine, b, point);
-    picture* target = drawing_picture(stroke);
+    Picture::picture* target = drawing_picture(stroke);
     stroke.do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
     stroke.do_color = !stroke.do_depth || (b.z_drawing_mask & 1) != 0;
     // The spray tools run their colour and depth passes by these flags.
-    Brush::spray_def.draw_color = stroke.do_color;
-    Brush::spray_def.draw_depth = stroke.do_depth;
+    spray_def.draw_color = stroke.do_color;
+    spray_def.draw_depth = stroke.do_depth;
     brush_state_record& s = stroke.state();
     const int32_t f = StrokeDynamics::get().animation_fraction(
         b, b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0, b.direction_depth, 0,
@@ -261,7 +260,7 @@ void set_stroke_state(const stroke_context& stroke) {
         s.span_mode == 1 || (drawing_picture(stroke) == drawing_buffer(stroke) && !channel) ? 0 : 1;
     s.z_drawing_mask = channel ? 1 : uint8_t(b.z_drawing_mask & 0xFF);
     s.draw_type = uint8_t(b.z_drawing_type & 0xFF);
-    const canvas* document = drawing_buffer(stroke);
+    const Picture::canvas* document = drawing_buffer(stroke);
     s.paper_color = document ? document->paper_color : 0;
     s.clone_sample = b.clone_sample ? 1 : 0;
     s.random_clone_source = (b.behavior_flags & kBehaviorRandomCloneLookup) ? 1 : 0;
@@ -333,7 +332,7 @@ int32_t per_length(double difference, int32_t len) {
 int32_t segment_length(int64_t dx, int64_t dy) {
     constexpr int64_t kClassic = int64_t(1) << 30;
     if (dx > -kClassic && dx < kClassic && dy > -kClassic && dy < kClassic)
-        return FixedVectorLength(int(dx), int(dy));
+        return Utility::FixedVectorLength(int(dx), int(dy));
     return int32_t(std::min(std::hypot(double(dx), double(dy)), double(INT32_MAX)));
 }
 
@@ -443,7 +442,7 @@ void BrushEngine_brush_first_point(stroke_context& stroke, Utility::BrushSavePnt
                                    double angle_offset, const double* centre) {
     bound_entering_point(point, params);
     capture_engine_grain(stroke.engine);
-    const picture* target = drawing_picture(stroke);
+    const Picture::picture* target = drawing_picture(stroke);
     stroke.engine.random_seeds.begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
     stroke.engine.clone_jitter_clock.begin_stroke(point->time);
     for_each_copy(stroke, point, params, mirror_count, mirror_angles, angle_offset, centre,
@@ -461,7 +460,7 @@ void BrushEngine_brush_next_point(stroke_context& stroke, Utility::BrushSavePnt*
 }
 
 void EndStroke(const stroke_context& stroke) {
-    picture* p = drawing_picture(stroke);
+    Picture::picture* p = drawing_picture(stroke);
     const int method = stroke.brush().pen_type;
     if (p && p->digital_wet && (method == 44 || method == 45)) WetStrokes::get().dry_marker(p);
 }
@@ -481,7 +480,7 @@ void BrushEngine_brush_draw_end(stroke_context& stroke, int mirror_count) {
     }
     if (!classic_dab(stroke)) {
         // One rectangle goes through every copy's tool in turn.
-        CRect changed;
+        Utility::CRect changed;
         for (int c = 0; c < copies; ++c) {
             CBrush* tool = copy_tool(c);
             if (tool == nullptr) continue;
@@ -491,3 +490,5 @@ void BrushEngine_brush_draw_end(stroke_context& stroke, int mirror_count) {
     }
     EndStroke(stroke);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -18,7 +18,12 @@
 #include "brush/engine/brush_tracking.h"
 #include "brush/engine/grain_source.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
+
 class CDeformableBitmapBrush;
 struct brush_engine;
 struct EngineContext;
@@ -103,7 +108,7 @@ struct stroke_context {
     // Stroke procedures a plug-in brush installs in place of the engine's
     // dabs (null: none).
     struct plugin_procs {
-        void (*first_point)(picture* target, BrushTrackingState* state) = nullptr;
+        void (*first_point)(Picture::picture* target, BrushTrackingState* state) = nullptr;
         void (*next_point)(BrushTrackingState* state) = nullptr;
         void (*end)() = nullptr;
     } plugin;
@@ -195,3 +200,5 @@ bool GetDoingStrokePreview();
 // along (-sin a, cos a) for `angle` a (radians; 0 is the vertical line, which
 // mirrors x and keeps y) and writes the result less (dx, dy) back into x and y.
 void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre);
+
+} // namespace Zantiq::Orvella::Brush

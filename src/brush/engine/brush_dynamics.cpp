@@ -1,8 +1,10 @@
 #include "brush/engine/brush_dynamics.h"
 
+namespace Zantiq::Orvella::Brush {
+
 BrushDynamicsContext glbDynamics;
 
-void IBrushDynamicsHost::pixel_combine(picture*, uint32_t* below, const uint32_t* over) {
+void IBrushDynamicsHost::pixel_combine(Picture::picture*, uint32_t* below, const uint32_t* over) {
     // Transparency bytes: 0 opaque, 255 clear.
     const uint32_t o = *over, b = *below;
     const uint32_t cover = 255 - (o >> 24);
@@ -13,3 +15,5 @@ void IBrushDynamicsHost::pixel_combine(picture*, uint32_t* below, const uint32_t
     }
     *below = out;
 }
+
+} // namespace Zantiq::Orvella::Brush

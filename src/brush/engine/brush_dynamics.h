@@ -12,7 +12,11 @@
 #include "brush/engine/engine_context.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
 
 // The input a property follows (stored as one signed byte per property).
 enum BrushAnimators : int {
@@ -96,8 +100,8 @@ struct BrushDynamicsContext {
     int32_t cur_radius = 0x10000;
     // The picture painted (a layer or the canvas) and the canvas; a layer's
     // origin turns its points into canvas points.
-    picture* main_drawing_picture = nullptr;
-    picture* main_drawing_buffer = nullptr;
+    Zantiq::Orvella::Picture::picture* main_drawing_picture = nullptr;
+    Zantiq::Orvella::Picture::picture* main_drawing_buffer = nullptr;
     int16_t layer_origin_h = 0;
     int16_t layer_origin_v = 0;
     // Strokes on a layer pick up the colour composited beneath it.
@@ -134,26 +138,26 @@ public:
 
     // Pixels of the drawing picture: plane 0 colour, 1 wet, 3 digital-wet
     // marker; whether a plane exists; the digital-wet state made on demand.
-    virtual uint32_t load_pixel_layer(picture*, int /*plane*/, short /*h*/, short /*v*/) {
+    virtual uint32_t load_pixel_layer(Zantiq::Orvella::Picture::picture*, int /*plane*/, short /*h*/, short /*v*/) {
         return 0;
     }
-    virtual bool layer_database_valid(picture*, int /*plane*/) { return false; }
-    virtual void ensure_digital_wet(picture*) {}
+    virtual bool layer_database_valid(Zantiq::Orvella::Picture::picture*, int /*plane*/) { return false; }
+    virtual void ensure_digital_wet(Zantiq::Orvella::Picture::picture*) {}
     // The value of the painted channel or mask at (h, v) in the top byte.
-    virtual uint32_t load_pixel_mask(picture*, const drawing_mask&, short /*h*/, short /*v*/) {
+    virtual uint32_t load_pixel_mask(Zantiq::Orvella::Picture::picture*, const drawing_mask&, short /*h*/, short /*v*/) {
         return 0;
     }
     // What lies beneath the layer at canvas point (h, v).
-    virtual uint32_t load_pixel_composited_below_floater(picture* /*canvas*/, picture* /*layer*/,
+    virtual uint32_t load_pixel_composited_below_floater(Zantiq::Orvella::Picture::picture* /*canvas*/, Zantiq::Orvella::Picture::picture* /*layer*/,
                                                          short /*h*/, short /*v*/) {
         return 0;
     }
     // Lays `over` (a pixel of the layer) onto `below` by the layer's method.
     // The default is plain coverage by the pixel's opacity.
-    virtual void pixel_combine(picture*, uint32_t* below, const uint32_t* over);
+    virtual void pixel_combine(Zantiq::Orvella::Picture::picture*, uint32_t* below, const uint32_t* over);
     // The average under a dab of radius `radius` (16.16), with the smallest
     // opacity (0..1) met stored in `min_alpha`.
-    virtual uint32_t load_averaged_pixel_alpha_pickup_min_alpha(picture*, short /*h*/,
+    virtual uint32_t load_averaged_pixel_alpha_pickup_min_alpha(Zantiq::Orvella::Picture::picture*, short /*h*/,
                                                                 short /*v*/, int32_t /*radius*/,
                                                                 float& /*min_alpha*/) {
         return 0;
@@ -161,7 +165,7 @@ public:
     // The dye-median colour of a plane under a dab of a stroke whose brush
     // state has the selection drawing mode `draw_mode` (2 inside the
     // selection, 3 outside it, else the selection is not heeded).
-    virtual uint32_t load_median_dye_pixel(picture*, int /*plane*/, short /*h*/, short /*v*/,
+    virtual uint32_t load_median_dye_pixel(Zantiq::Orvella::Picture::picture*, int /*plane*/, short /*h*/, short /*v*/,
                                            int32_t /*radius*/, int /*draw_mode*/) {
         return 0;
     }
@@ -174,3 +178,5 @@ public:
 };
 
 using BrushDynamicsHost = Registered<IBrushDynamicsHost>;
+
+} // namespace Zantiq::Orvella::Brush

@@ -25,8 +25,7 @@
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::Brush {
 
 RIP::IRIP* rip = nullptr;
 
@@ -121,7 +120,7 @@ bool BrushEngine_brush_init(RIP::IRIP& store, IActiveBrushOwner& owner) {
     register_engine_procs(e);
     // The subtractive kernels read the core library's colour-mix tables
     // (absent until they are loaded; those kernels then paint nothing).
-    Brush::install_colormix_tables(brush.BSR);
+    install_colormix_tables(brush.BSR);
     set_pen_type(e, brush);
     InitDeformableMediaWeights();
     allocate_store_contexts();
@@ -245,3 +244,5 @@ bool test_brush_buffers_allocated(const brush_engine& e, const ActiveBrush& brus
 bool test_brush_buffers_allocated(IActiveBrushOwner& owner) {
     return test_brush_buffers_allocated(owner.engine(), owner.brush());
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -12,8 +12,12 @@
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
 
 // The mask entry strokes are drawn through. `present` false: no entry is
 // current (treated as kind 0). Kinds 2 to 4 are 8-bit channels whose values
@@ -27,7 +31,7 @@ struct drawing_mask {
 // The clone source of the running stroke: the picture read and the offset
 // from the target to it. No source: `source` null.
 struct clone_source_info {
-    picture* source = nullptr;
+    Zantiq::Orvella::Picture::picture* source = nullptr;
     int dh = 0, dv = 0;
 };
 
@@ -37,7 +41,7 @@ public:
     virtual drawing_mask main_drawing_mask() { return {}; }
     // The kind of the document's current channel-list entry (as
     // drawing_mask's), 0 when none is current.
-    virtual int current_mask_kind(const canvas*) { return 0; }
+    virtual int current_mask_kind(const Zantiq::Orvella::Picture::canvas*) { return 0; }
     // The canvas area the values of main_drawing_mask's database cover, its
     // (0, 0) at the top left; empty when unknown (the values then lie as
     // the target's pixels do).
@@ -49,23 +53,23 @@ public:
     virtual bool main_drawing_undo() { return true; }
     // Sets the first flag byte of the picture's digital watercolour state
     // (0: strokes paint the marker plane, 1: the wet plane).
-    virtual void set_digital_wet_flag(picture*, uint8_t) {}
+    virtual void set_digital_wet_flag(Zantiq::Orvella::Picture::picture*, uint8_t) {}
     // Fills `dst` with `count` pixels of the picture beneath the layer
     // `target` (the composite of what lies below it) from row `v`, column
     // `h`. False when the row cannot be had. The headless default reads the
     // canvas's own colour plane.
-    virtual bool canvas_row_beneath(picture* target, int v, int h, int count, uint32_t* dst);
+    virtual bool canvas_row_beneath(Zantiq::Orvella::Picture::picture* target, int v, int h, int count, uint32_t* dst);
     // Fills `dst` with `count` pixels of the composite below the layer
     // `target` (the canvas and every visible layer under it, as the layers
     // model composites it) from canvas row `v`, column `h`: what the brushes
     // that sample the composite mix with the layer's own pixels. The default
     // asks the layers model, and reads the canvas beneath when the model
     // can't composite the document.
-    virtual bool composite_row_below(picture* target, int v, int h, int count, uint32_t* dst);
+    virtual bool composite_row_below(Zantiq::Orvella::Picture::picture* target, int v, int h, int count, uint32_t* dst);
     // The average depth of the picture's depth plane within `radius` (16.16)
     // of (h, v), the level depth dabs build on. The headless default is the
     // flat level, 0.
-    virtual int32_t load_averaged_pixel_depth(picture*, int /*h*/, int /*v*/, int32_t /*radius*/) {
+    virtual int32_t load_averaged_pixel_depth(Zantiq::Orvella::Picture::picture*, int /*h*/, int /*v*/, int32_t /*radius*/) {
         return 0;
     }
     // The preference to erase a layer's colour rather than its transparency.
@@ -79,7 +83,7 @@ public:
     // `h`; a pattern source wraps in both directions. False when the row
     // cannot be had. The default reads a document with layers through the
     // layers model's composite, anything else from its colour plane.
-    virtual bool clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst);
+    virtual bool clone_get_composited(Zantiq::Orvella::Picture::picture* source, int v, int h, int count, uint32_t* dst);
     // Lays `count` item pixels of `src` (top byte transparency) over `dst`
     // as the normal composite method does, `dst` keeping its top byte: by
     // the item's transparency alone (`mode` 1), weighed by `dst`'s mask byte
@@ -92,3 +96,5 @@ public:
 };
 
 using BrushHost = Registered<IBrushHost>;
+
+} // namespace Zantiq::Orvella::Brush

@@ -14,7 +14,7 @@
 #include "picture/memory_info.h"
 #include "utility/memory_blocks.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -191,7 +191,7 @@ int display_brush_dab(brush_engine& engine, const brush_def_record& b, Handle* c
         const double r = radius / 65536.0, H = preview ? 0.5 : b.hardness;
         int D = int(std::trunc(std::ceil(2 * (r + 0.75 * (r - H * r)) - 0.0001) + 0.0001));
         if ((D & 1) != (int(std::trunc(2 * r + 0.5)) & 1)) ++D;
-        if (D <= 0 || D > 32767 || !prepare_memory(uint64_t(D) * uint64_t(D)))
+        if (D <= 0 || D > 32767 || !Picture::prepare_memory(uint64_t(D) * uint64_t(D)))
             return 0;
         if (!dab.make(pen_header{int16_t(D), int16_t(D), int16_t(D / 2), int16_t(D / 2)})) return 0;
         compute_psstyle_dab(engine, b, dab.handle, radius, angle, preview);
@@ -358,3 +358,5 @@ void GetCurrentSqueezeAffineTransform(const brush_def_record& brush, double& m0,
     x = one_pixel_squeeze(x, R);
     y = one_pixel_squeeze(y, R);
 }
+
+} // namespace Zantiq::Orvella::Brush

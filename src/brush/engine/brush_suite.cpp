@@ -22,7 +22,7 @@
 #include "picture/picture.h"
 #include "utility/random.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -123,8 +123,8 @@ int32_t update_clone_offsets(brush_engine& e, const brush_def_record& b, Point a
     const EngineContext& host = e.context;
     if (*host.clone_awaiting) {
         Point p = at;
-        picture* dp = *host.main_drawing_picture;
-        if (dp != nullptr && dp != static_cast<picture*>(*host.main_drawing_buffer)) {
+        Picture::picture* dp = *host.main_drawing_picture;
+        if (dp != nullptr && dp != static_cast<Picture::picture*>(*host.main_drawing_buffer)) {
             p.h = int16_t(p.h + dp->h);
             p.v = int16_t(p.v + dp->v);
         }
@@ -202,11 +202,11 @@ int32_t suite_for_all_pen_spans(const brush_def_record& brush, pen_header* pen, 
 
 int wrap_around_visits(const EngineContext& host, void* target, Point offsets[9]) {
     offsets[0] = Point{0, 0};
-    picture* p = static_cast<picture*>(target);
+    Picture::picture* p = static_cast<Picture::picture*>(target);
     if (p == nullptr) return 1;
-    picture* dp = *host.main_drawing_picture;
-    canvas* cv = *host.main_drawing_buffer;
-    if (p == dp && cv != nullptr && p != static_cast<picture*>(cv)) p = cv;
+    Picture::picture* dp = *host.main_drawing_picture;
+    Picture::canvas* cv = *host.main_drawing_buffer;
+    if (p == dp && cv != nullptr && p != static_cast<Picture::picture*>(cv)) p = cv;
     if (!p->is_pattern) return 1;
     const int W = p->width, H = p->height, s = p->pattern_shift;
     // (horizontal, vertical) offsets of the nine visits by pattern kind.
@@ -384,7 +384,7 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     s.set_wet_undo_context = [](void*) -> int32_t { return 0; };
     s.get_clone_info = [](void** source, short* dh, short* dv, bool* wraps) -> int32_t {
         const EngineContext& host = suite_engine().context;
-        picture* src = *host.clone_source;
+        Picture::picture* src = *host.clone_source;
         if (source) *source = src;
         if (dh) *dh = short(*host.clone_delta_h);
         if (dv) *dv = short(*host.clone_delta_v);
@@ -470,3 +470,5 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return 0;
     };
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -18,8 +18,13 @@
 #include "brush/engine/store_procs.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
 struct method_binding;
 struct pen_header;
@@ -51,11 +56,11 @@ using suite_thread_data_proc = void* (*)(void* data);
 using pattern_symmetry_proc = void (*)(void* picture, Point at, int* position, void* data);
 using pattern_symmetry_fixed_proc = void (*)(void* picture, int* position, void* data);
 
-using suite_first_proc = void (*)(picture*, BrushTrackingState*);
+using suite_first_proc = void (*)(Picture::picture*, BrushTrackingState*);
 using suite_next_proc = void (*)(BrushTrackingState*);
 using suite_end_proc = void (*)();
 using suite_location_proc = void (*)(int32_t* position, BrushTrackingState* state);
-using suite_update_proc = void (*)(canvas* target, const Rect* r);
+using suite_update_proc = void (*)(Picture::canvas* target, const Rect* r);
 using host_suite_proc = void (*)();
 
 // The brush parameters handed to a plug-in: a packed record of 138 bytes.
@@ -232,3 +237,5 @@ int32_t xqzGetBrushParams(const ActiveBrush& brush, BrushParams* out);
 // (the canvas when it is the drawing layer of `host`): 9 when the pattern
 // picture wraps around, else 1 (the point itself).
 int wrap_around_visits(const EngineContext& host, void* picture, Point offsets[9]);
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,8 +11,12 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
 class canvas;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
 
 class IBrushToolHost {
 public:
@@ -27,13 +31,13 @@ public:
     virtual const uint32_t* sample_ramp() { return nullptr; }
     // Bilinear sample, mask byte included, of a picture at the 16.16
     // position (h, v), clamped to the picture.
-    virtual uint32_t tmap_alpha(picture* source, int32_t h, int32_t v);
+    virtual uint32_t tmap_alpha(Zantiq::Orvella::Picture::picture* source, int32_t h, int32_t v);
     // The same of the composite of a canvas and its layers; the headless
     // default samples the canvas alone.
-    virtual uint32_t tmap_composited(canvas* source, int32_t h, int32_t v);
+    virtual uint32_t tmap_composited(Zantiq::Orvella::Picture::canvas* source, int32_t h, int32_t v);
     // A sample from the picture's mip levels at a 16.16 level (the
     // picture's own pyramid by default); false when the picture has none.
-    virtual bool mip_sample(picture* source, int32_t h, int32_t v, int32_t level, uint32_t& out);
+    virtual bool mip_sample(Zantiq::Orvella::Picture::picture* source, int32_t h, int32_t v, int32_t level, uint32_t& out);
     // The largest brush radius of the application defaults, in pixels.
     virtual float max_brush_radius() { return 250.0f; }
     // The squeeze transition (0: maximum squeeze, 1: minimum) of a tilt
@@ -44,3 +48,5 @@ public:
 };
 
 using BrushToolHost = Registered<IBrushToolHost>;
+
+} // namespace Zantiq::Orvella::Brush

@@ -18,7 +18,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::Brush {
 
 const noise_table& engine_noise() {
     // Filled from the program-wide stream; the padding stays zero.
@@ -77,13 +77,13 @@ uint32_t lerp_pixel(uint32_t a, uint32_t b, int32_t f) {
 // The grid's table is static data: nothing is fitted at start-up.
 void InitDeformableMediaWeights() { glbDeformableMedia()->FastInitialize(); }
 
-bool IBrushToolHost::mip_sample(picture* source, int32_t h, int32_t v, int32_t level, uint32_t& out) {
+bool IBrushToolHost::mip_sample(Picture::picture* source, int32_t h, int32_t v, int32_t level, uint32_t& out) {
     if (source == nullptr || source->mip == nullptr || source->mip->LevelCount() < 1) return false;
     out = source->mip->MipSample(h, v, level, 0);
     return true;
 }
 
-uint32_t IBrushToolHost::tmap_alpha(picture* source, int32_t h, int32_t v) {
+uint32_t IBrushToolHost::tmap_alpha(Picture::picture* source, int32_t h, int32_t v) {
     if (source == nullptr || source->pixel_db.get() == nullptr || source->width <= 0 ||
         source->height <= 0)
         return 0;
@@ -94,20 +94,20 @@ uint32_t IBrushToolHost::tmap_alpha(picture* source, int32_t h, int32_t v) {
     const int32_t fx = (h >> 16) == x ? (h & 0xFFFF) : 0, fy = (v >> 16) == y ? (v & 0xFFFF) : 0;
     unsigned top[2] = {0, 0}, bottom[2] = {0, 0};
     RIP::IPictureDatabase* db = source->pixel_db.get();
-    if (!PaintSurface::get().read_row(db, y, x, 1, &top[0]) || !PaintSurface::get().read_row(db, y, x1, 1, &top[1]) ||
-        !PaintSurface::get().read_row(db, y1, x, 1, &bottom[0]) ||
-        !PaintSurface::get().read_row(db, y1, x1, 1, &bottom[1]))
+    if (!Picture::PaintSurface::get().read_row(db, y, x, 1, &top[0]) || !Picture::PaintSurface::get().read_row(db, y, x1, 1, &top[1]) ||
+        !Picture::PaintSurface::get().read_row(db, y1, x, 1, &bottom[0]) ||
+        !Picture::PaintSurface::get().read_row(db, y1, x1, 1, &bottom[1]))
         return 0;
     return lerp_pixel(lerp_pixel(top[0], top[1], fx), lerp_pixel(bottom[0], bottom[1], fx), fy);
 }
 
-uint32_t IBrushToolHost::tmap_composited(canvas* source, int32_t h, int32_t v) {
+uint32_t IBrushToolHost::tmap_composited(Picture::canvas* source, int32_t h, int32_t v) {
     return tmap_alpha(source, h, v);
 }
 
 CBrush::CBrush(CBrushType t, CBrushGlobals* g) : type(t), globals(g) {}
 
-void CBrush::SetUpStroke(stroke_context& stroke, picture* t, canvas* c, mask_entry* m) {
+void CBrush::SetUpStroke(stroke_context& stroke, Picture::picture* t, Picture::canvas* c, mask_entry* m) {
     tool_stroke_ = &stroke;
     tool_engine_ = &stroke.engine;
     tool_brush_ = stroke.painting;
@@ -128,7 +128,7 @@ void CBrush::ConvertTrackingState(const BrushTrackingState* state, CStrokeData* 
     out->rotation = float(p.rotation / 65536.0 * 2 * M_PI);
     out->tilt = float(p.tilt / 65536.0 * M_PI / 2);
     out->wheel = float(p.wheel / 65536.0);
-    const canvas* view = main_drawing_buffer;
+    const Picture::canvas* view = Picture::main_drawing_buffer;
     if (view && view->rotation != 0) {
         const float r = float(view->rotation / 65536.0);
         out->bearing = wrap_turn(out->bearing - r);
@@ -136,7 +136,7 @@ void CBrush::ConvertTrackingState(const BrushTrackingState* state, CStrokeData* 
     }
 }
 
-void CBrush::Update(CRect& area, bool flag) {
+void CBrush::Update(Utility::CRect& area, bool flag) {
     if (area.left > area.right || area.top > area.bottom) return;
     const Rect r = {clamp16(area.top), clamp16(area.left), clamp16(area.bottom), clamp16(area.right)};
     IBrushToolHost& host = BrushToolHost::get();
@@ -144,7 +144,7 @@ void CBrush::Update(CRect& area, bool flag) {
     host.touch_canvas();
 }
 
-bool CBrush::NextWrapAroundAlias(short& index, float& x, float& y, picture* target) {
+bool CBrush::NextWrapAroundAlias(short& index, float& x, float& y, Picture::picture* target) {
     if (target == nullptr || !target->is_pattern || index < 0 || index >= 8) return false;
     const float W = target->width, H = target->height, S = target->pattern_shift;
     float px[8], py[8];
@@ -264,7 +264,7 @@ int32_t to_fixed_even(double v) {
 }
 
 uint32_t pattern_sample(float v, float h, const float* level) {
-    picture* source = clone_source;
+    Picture::picture* source = Picture::clone_source;
     if (source == nullptr) return 0;
     const int32_t H = to_fixed_even(double(h) * source->width);
     const int32_t V = to_fixed_even(double(v) * source->height);
@@ -274,7 +274,7 @@ uint32_t pattern_sample(float v, float h, const float* level) {
         const int32_t L = int32_t(std::lround(std::clamp(double(*level), -32767.0, 32767.0) * 65536.0));
         if (host.mip_sample(source, H, V, L, out)) return out;
     }
-    if (auto* doc = dynamic_cast<canvas*>(source)) return host.tmap_composited(doc, H, V);
+    if (auto* doc = dynamic_cast<Picture::canvas*>(source)) return host.tmap_composited(doc, H, V);
     return host.tmap_alpha(source, H, V);
 }
 
@@ -313,14 +313,14 @@ uint32_t GetRandomHSVColor(unsigned hsv, BrushTrackingState* given) {
     const color_modify_proc proc = sample_variability(given);
     BrushTrackingState* const state = state_for(proc, given);
     uint32_t probe = hsv;
-    if (!proc || !proc(kCMPIsActive, state, &probe)) return hsv2rgb(hsv);
+    if (!proc || !proc(kCMPIsActive, state, &probe)) return Utility::hsv2rgb(hsv);
     probe = hsv;
     if (proc(kCMPWorksInHSV, state, &probe)) {
         uint32_t c = hsv;
         proc(kCMPModify, state, &c);
-        return hsv2rgb(c);
+        return Utility::hsv2rgb(c);
     }
-    uint32_t c = hsv2rgb(hsv);
+    uint32_t c = Utility::hsv2rgb(hsv);
     proc(kCMPModify, state, &c);
     return c;
 }
@@ -332,9 +332,9 @@ uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* given) {
     if (!proc || !proc(kCMPIsActive, state, &probe)) return rgb;
     probe = rgb;
     if (proc(kCMPWorksInHSV, state, &probe)) {
-        uint32_t c = rgb2hsv(rgb);
+        uint32_t c = Utility::rgb2hsv(rgb);
         proc(kCMPModify, state, &c);
-        return hsv2rgb(c);
+        return Utility::hsv2rgb(c);
     }
     uint32_t c = rgb;
     proc(kCMPModify, state, &c);
@@ -345,3 +345,5 @@ uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush) {
     BrushTrackingState named = brush_only_state(brush);
     return GetRandomRGBColor(rgb, &named);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -17,9 +17,15 @@
 #include "utility/random.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
+
+namespace Zantiq::Orvella::Brush {
+
+class CWeightsGrid;
 struct StructuredCloneParams;
 struct stroke_context;
 
@@ -89,14 +95,14 @@ public:
     // Starts the tool's part of `stroke`: the tool paints with the stroke's
     // brush through the stroke's engine and keeps the stroke's target
     // picture, its canvas and the canvas's mask.
-    void SetUpStroke(stroke_context& stroke, picture* target, canvas* target_canvas, mask_entry* mask);
+    void SetUpStroke(stroke_context& stroke, Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask);
     // The feature size of variant `brush`; both further arguments are not
     // used.
     virtual float SetUpFeature(const brush_def_record& brush, float, float);
     virtual void PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current,
                              bool first, BlendMode mode, bool last, BrushTrackingState* extra,
                              PaintVectorArgs& args) = 0;
-    virtual void EndStroke(CRect& changed) = 0;
+    virtual void EndStroke(Zantiq::Orvella::Utility::CRect& changed) = 0;
     virtual CPixel GetColor() = 0;
     virtual void SetColor(CPixel color) = 0;
     virtual void DoSetUp() {}
@@ -108,12 +114,12 @@ public:
     void ConvertTrackingState(const BrushTrackingState* state, CStrokeData* out) const;
     // Asks the program to redraw `area` and marks the canvas changed; an
     // empty rectangle does nothing.
-    void Update(CRect& area, bool flag);
+    void Update(Zantiq::Orvella::Utility::CRect& area, bool flag);
 
     // The next place a dab is repeated at on a pattern picture: call with
     // index 0 and the dab's position until false. False at once for a
     // picture that is not a pattern of type 1 to 3.
-    static bool NextWrapAroundAlias(short& index, float& x, float& y, picture* target);
+    static bool NextWrapAroundAlias(short& index, float& x, float& y, Zantiq::Orvella::Picture::picture* target);
     // Noise of strength `strength` at (x, y, z): random values (from the
     // registry's generator) at scale above 0.99, else gradient noise at
     // (x, y) x scale. Strength 0.001 or below gives 0 and draws nothing.
@@ -137,16 +143,16 @@ public:
 
     CBrushType type;
     CBrushGlobals* globals;
-    picture* target = nullptr;
-    canvas* target_canvas = nullptr;
+    Zantiq::Orvella::Picture::picture* target = nullptr;
+    Zantiq::Orvella::Picture::canvas* target_canvas = nullptr;
     mask_entry* mask = nullptr;
-    picture* ink_layer = nullptr;
+    Zantiq::Orvella::Picture::picture* ink_layer = nullptr;
     float noise_time = 0.0f; // advanced by the particle tools as they paint
 
 protected:
     // What SetUp and SetUpStroke do for the tool, with brush() set.
     virtual int SetUpTool() = 0;
-    virtual void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) = 0;
+    virtual void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) = 0;
 
 private:
     ActiveBrush* tool_brush_ = nullptr;
@@ -175,6 +181,7 @@ uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush);
 // The weights grid of the deformable bristle media (the engine's, made with
 // it; brush/particles/deformable/weights_grid.h), and the engine start-up's
 // call that readies it.
-class CWeightsGrid;
 CWeightsGrid* glbDeformableMedia();
 void InitDeformableMediaWeights();
+
+} // namespace Zantiq::Orvella::Brush

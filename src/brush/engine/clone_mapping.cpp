@@ -10,6 +10,8 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 namespace clone_mapping_impl {
 
@@ -96,11 +98,11 @@ bool map_whole(short h, short v, short& oh, short& ov) {
     }
 }
 
-picture* clone_source() { return BrushHost::get().get_clone_info().source; }
+Picture::picture* clone_source() { return BrushHost::get().get_clone_info().source; }
 
 // The clone pixel at a 16.16 source position, or `previous` marked as
 // lying outside the source.
-uint32_t sample_or_mark(picture* source, int32_t u, int32_t v, uint32_t previous) {
+uint32_t sample_or_mark(Picture::picture* source, int32_t u, int32_t v, uint32_t previous) {
     if (!source->is_pattern &&
         (u < 0 || v < 0 || (u >> 16) >= source->width || (v >> 16) >= source->height))
         return previous | 0xFF000000u;
@@ -108,7 +110,7 @@ uint32_t sample_or_mark(picture* source, int32_t u, int32_t v, uint32_t previous
 }
 
 void quad_span(int form, short h, short v, short count, uint32_t* out) {
-    picture* source = clone_source();
+    Picture::picture* source = clone_source();
     if (source == nullptr || out == nullptr) return;
     for (int i = 0; i < count; ++i) {
         double mapped[2];
@@ -295,7 +297,7 @@ void map_clone_point(const Point* in, Point* out) {
     if (in != nullptr) map_clone_short(in->h, in->v, out);
 }
 
-uint32_t ICloneSampler::sample(picture* source, int32_t u, int32_t v) {
+uint32_t ICloneSampler::sample(Picture::picture* source, int32_t u, int32_t v) {
     return sample_picture_bilinear(source, u, v);
 }
 
@@ -318,7 +320,7 @@ uint32_t mix_block(const uint32_t p[4], uint32_t fx, uint32_t fy) {
 } // namespace clone_mapping_impl
 } // namespace
 
-uint32_t sample_picture_bilinear(picture* source, int32_t u, int32_t v) {
+uint32_t sample_picture_bilinear(Picture::picture* source, int32_t u, int32_t v) {
     namespace impl = clone_mapping_impl;
     if (source == nullptr || source->pixel_db.get() == nullptr || source->width <= 0 || source->height <= 0)
         return 0;
@@ -331,7 +333,7 @@ uint32_t sample_picture_bilinear(picture* source, int32_t u, int32_t v) {
     for (int k = 0; k < 4; ++k) {
         const uint32_t col = impl::wrap_or_clamp(x0 + (k & 1), source->width, wrap);
         const uint32_t row = impl::wrap_or_clamp(y0 + (k >> 1), source->height, wrap);
-        if (!PaintSurface::get().read_row(source->pixel_db.get(), int(row), int(col), 1, &p[k])) return 0;
+        if (!Picture::PaintSurface::get().read_row(source->pixel_db.get(), int(row), int(col), 1, &p[k])) return 0;
     }
     return impl::mix_block(p, fx, fy);
 }
@@ -353,7 +355,7 @@ uint32_t sample_words_bilinear(const uint32_t* words, int width, int height, int
 
 void get_affine_clone_span(short h, short v, short count, uint32_t* out) {
     namespace impl = clone_mapping_impl;
-    picture* source = impl::clone_source();
+    Picture::picture* source = impl::clone_source();
     if (source == nullptr || out == nullptr) return;
     const double a = g_clone_mapping().affine[0], b = g_clone_mapping().affine[1],
                  c = g_clone_mapping().affine[2], d = g_clone_mapping().affine[3];
@@ -387,3 +389,5 @@ void perspective_warpproc(VectorBrushMessage* msg, brush_state_record*) {
 void bilinear_warpproc(VectorBrushMessage* msg, brush_state_record*) {
     clone_mapping_impl::warp(msg, get_bilinear_clone_span);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,7 +13,12 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
+
 struct VectorBrushMessage;
 struct brush_state_record;
 
@@ -83,12 +88,12 @@ void map_clone_point(const Point* in, Point* out);
 class ICloneSampler {
 public:
     virtual ~ICloneSampler() = default;
-    virtual uint32_t sample(picture* source, int32_t u, int32_t v);
+    virtual uint32_t sample(Picture::picture* source, int32_t u, int32_t v);
 };
 using CloneSampler = Registered<ICloneSampler>;
 // That blend over a picture's colour plane; a pattern wraps, any other
 // picture holds its edge pixels. 0 when the picture has no colour plane.
-uint32_t sample_picture_bilinear(picture* p, int32_t u, int32_t v);
+uint32_t sample_picture_bilinear(Picture::picture* p, int32_t u, int32_t v);
 // The same sample of a plain (not repeating) picture held in memory as
 // `width` x `height` row-major words.
 uint32_t sample_words_bilinear(const uint32_t* words, int width, int height, int32_t u, int32_t v);
@@ -106,3 +111,5 @@ void get_bilinear_clone_span(short h, short v, short count, uint32_t* out);
 void affine_warpproc(VectorBrushMessage* msg, brush_state_record* state);
 void perspective_warpproc(VectorBrushMessage* msg, brush_state_record* state);
 void bilinear_warpproc(VectorBrushMessage* msg, brush_state_record* state);
+
+} // namespace Zantiq::Orvella::Brush

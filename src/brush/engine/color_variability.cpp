@@ -13,7 +13,7 @@
 #include "platform/classic/fix_math.h"
 #include "utility/random.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -117,12 +117,14 @@ const brush_def_record& variability_variant_of(const BrushTrackingState* state) 
     return state && state->brush ? state->brush->bdef : ActiveBrushOwner::get().brush().bdef;
 }
 
-// The colour a gradation starts from: the background colour of the context
-// of the stroke that tracked the state, else of the registered owner's
-// engine.
+// The colour a gradation starts from: the program's current background
+// colour, as bound in the context of the stroke that tracked the state, else
+// of the registered owner's engine.
 uint32_t gradation_background(const BrushTrackingState* state) {
-    if (state != nullptr && state->stroke != nullptr) return state->stroke->host.background_color;
-    return ActiveBrushOwner::get().engine().context.background_color;
+    const EngineContext& context = state != nullptr && state->stroke != nullptr
+                                       ? state->stroke->host
+                                       : ActiveBrushOwner::get().engine().context;
+    return *context.current_background_rgb;
 }
 
 // The state the procedures read the point and its motion from: none for a
@@ -246,3 +248,5 @@ void jitter_location(int* position, BrushTrackingState* state) {
     position[0] = int32_t(int64_t(position[0]) + cx * dist / 65536);
     position[1] = int32_t(int64_t(position[1]) + sy * dist / 65536);
 }
+
+} // namespace Zantiq::Orvella::Brush

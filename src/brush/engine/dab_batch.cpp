@@ -16,7 +16,8 @@
 #include "picture/picture.h"
 #include "utility/parallel_rows.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace Zantiq::Orvella::Brush {
+
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
 namespace {
@@ -38,7 +39,7 @@ bool SameRect(const Rect& a, const Rect& b) {
 } // namespace
 
 DabBatch::DabBatch(const stroke_context& stroke, bool several) : mHost(stroke.host) {
-    const picture* target = mHost.main_drawing_picture ? *mHost.main_drawing_picture : nullptr;
+    const Picture::picture* target = mHost.main_drawing_picture ? *mHost.main_drawing_picture : nullptr;
     if (!several || mHost.dab_batch != nullptr || !brush_is_plain(stroke, target)) return;
     mOpen = true;
     mHost.dab_batch = this;
@@ -50,7 +51,7 @@ DabBatch::~DabBatch() {
     mHost.dab_batch = nullptr;
 }
 
-bool DabBatch::brush_is_plain(const stroke_context& stroke, const picture* target) {
+bool DabBatch::brush_is_plain(const stroke_context& stroke, const Picture::picture* target) {
     // On one thread there is nothing to share out: dab by dab is the same
     // work without the copies.
     if (!stroke.host.batch_dabs || target == nullptr || omp_get_max_threads() < 2) return false;
@@ -64,7 +65,7 @@ bool DabBatch::brush_is_plain(const stroke_context& stroke, const picture* targe
         return false;
     // The alpha blend draws its noise from a running position per thread: its
     // pixels follow the order the spans are painted in.
-    static const Brush::span_proc_forms* const running_noise = Brush::find_span_proc_forms("pen_alpha_blend");
+    static const span_proc_forms* const running_noise = find_span_proc_forms("pen_alpha_blend");
     if (running_noise != nullptr &&
         (binding.span == running_noise->scalar || binding.span == running_noise->sse ||
          binding.span == running_noise->avx2))
@@ -174,7 +175,7 @@ void DabBatch::flush_except(const tileinfo* walking) {
     // The workers read the queued tiles and each queued dab's own copies of
     // its pen, state and procedures.
     parallel_rows::for_each_balanced(0, count, threads, [&](int i) { paint_tile(i); });
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     for (const queued_tile& t : mTiles)
         if (walking == nullptr || !SameCell(t.info, *walking))
             surface.release_cell(t.info.database[0], t.info.col, t.info.row);
@@ -186,3 +187,5 @@ void DabBatch::flush_except(const tileinfo* walking) {
         EngineStrokeHost::get().output_point_update(&mUpdates[i].rect, mUpdates[i].flag, false);
     mUpdates.clear();
 }
+
+} // namespace Zantiq::Orvella::Brush

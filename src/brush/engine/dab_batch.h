@@ -19,7 +19,12 @@
 #include "brush/engine/store_procs.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
+
 struct EngineContext;
 struct pen_header;
 struct stroke_context;
@@ -39,7 +44,7 @@ public:
     bool is_open() const { return mOpen; }
     // Whether the brush, the procedures of the stroke's binding and `target`
     // let dabs be batched.
-    static bool brush_is_plain(const stroke_context& stroke, const picture* target);
+    static bool brush_is_plain(const stroke_context& stroke, const Picture::picture* target);
 
     // The pen store starts a dab: its pieces that follow belong to it.
     void begin_dab();
@@ -60,7 +65,7 @@ private:
         std::size_t pen;   // offset of the pen's copy in mPens
         const pen_header* source; // the pen as the store had it
         Rect rect;         // the dab in picture coordinates
-        picture* target;
+        Picture::picture* target;
         tile_proc proc;
         brush_state_record state;
         dab_procs procs;
@@ -93,3 +98,5 @@ private:
     std::vector<piece> mPieces;
     std::vector<deferred_update> mUpdates;
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -28,7 +28,7 @@
 #include "utility/fixed.h"
 #include "utility/hls.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 location_proc locmodifyproc = nullptr;
 
@@ -87,7 +87,7 @@ int32_t truncated_product(int32_t m, int32_t component) {
 // How long one pixel of travel in the direction is in the dab's own frame
 // (`m`: the current dab's backward matrix).
 int32_t direction_factor(const int32_t* m, int dir_x, int dir_y) {
-    return FixedVectorLength(truncated_product(m[0], dir_x) + truncated_product(m[2], dir_y),
+    return Utility::FixedVectorLength(truncated_product(m[0], dir_x) + truncated_product(m[2], dir_y),
                              truncated_product(m[3], dir_y) + truncated_product(m[1], dir_x));
 }
 
@@ -184,14 +184,14 @@ bool vary_dab_colour(const stroke_context& stroke, BrushTrackingState* state, in
             return false;
         sampled = true;
         if (colour && colour(kCMPIsActive, state, nullptr) && colour(kCMPWorksInHSV, state, nullptr))
-            *context.current_hsv = RGBToHSV(CPixel(*context.current_rgb)).value;
+            *context.current_hsv = Utility::RGBToHSV(CPixel(*context.current_rgb)).value;
     }
     if (procs.location) procs.location(P, state);
     if (colour && colour(kCMPWorksInHSV, state, nullptr)) {
         uint32_t hsv = *context.current_hsv;
         if (colour(kCMPModify, state, &hsv)) {
             *context.current_hsv = hsv;
-            *context.current_rgb = hsv2rgb(CPixel(hsv)).value;
+            *context.current_rgb = Utility::hsv2rgb(CPixel(hsv)).value;
             bsr.cur_color = *context.current_rgb;
         }
     } else if (colour) {
@@ -199,7 +199,7 @@ bool vary_dab_colour(const stroke_context& stroke, BrushTrackingState* state, in
         if (colour(kCMPModify, state, &rgb)) {
             *context.current_rgb = rgb;
             bsr.cur_color = rgb;
-            if (rgb_keeps_hsv) *context.current_hsv = RGBToHSV(CPixel(rgb)).value;
+            if (rgb_keeps_hsv) *context.current_hsv = Utility::RGBToHSV(CPixel(rgb)).value;
         }
     }
     if (!sampled) EngineColourHost::get().printable_color_check(&bsr);
@@ -209,7 +209,7 @@ bool vary_dab_colour(const stroke_context& stroke, BrushTrackingState* state, in
 // Clips the dab at `at` to the picture and stores it with the stroke's
 // method binding: colour through its store, depth through its depth store.
 // False when the dab misses the picture.
-bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* position, pen_header* dab,
+bool store_dab_at(stroke_context& stroke, Picture::picture* target, Point at, int32_t* position, pen_header* dab,
                   Rect* clipped) {
     if (target == nullptr || dab == nullptr) return false;
     const int top = at.v - dab->hot_spot_v, left = at.h - dab->hot_spot_h;
@@ -230,7 +230,7 @@ bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* po
     s.dab_number = seeds.next_dab_number();
     // The dab's colour and depth are one atomic region of the paint surface:
     // a dab that loses any read or write counts once for the stroke.
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     surface.begin_atomic();
     if (colour && binding.store) binding.store(stroke, dab, at, position, target, &s);
     if (depth && binding.depth_store) binding.depth_store(stroke, dab, at, position, target, &s);
@@ -238,7 +238,7 @@ bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* po
     return true;
 }
 
-void sd_proc(stroke_context& stroke, picture* target, Point at, int32_t* position, int16_t, pen_header* dab) {
+void sd_proc(stroke_context& stroke, Picture::picture* target, Point at, int32_t* position, int16_t, pen_header* dab) {
     Rect clipped;
     Rect* const touched = stroke.engine.dab_touched;
     if (!store_dab_at(stroke, target, at, position, dab, &clipped) || touched == nullptr) return;
@@ -367,7 +367,7 @@ void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_hea
     *dab = h ? dab_header(h) : nullptr;
 }
 
-void sww_proc(stroke_context& stroke, picture* target, Point at, int32_t* position, int16_t flag,
+void sww_proc(stroke_context& stroke, Picture::picture* target, Point at, int32_t* position, int16_t flag,
               pen_header* dab) {
     Rect clipped;
     if (!store_dab_at(stroke, target, at, position, dab, &clipped)) return;
@@ -380,7 +380,7 @@ void sww_proc(stroke_context& stroke, picture* target, Point at, int32_t* positi
 }
 
 void store_with_wrap(stroke_context& stroke, pen_header* dab, int32_t* position, Point pixel, int16_t flag) {
-    picture* target = *stroke.host.main_drawing_picture;
+    Picture::picture* target = *stroke.host.main_drawing_picture;
     StrokeDynamics::get().enumerate_pattern_symmetries(stroke, target, pixel, position, flag, dab, sww_proc);
 }
 
@@ -447,7 +447,7 @@ void hose_output_point(const stroke_context& stroke, BrushTrackingState* state,
     if (std::fabs(b.min_angle) > 1e-4) radians = std::round(radians / b.min_angle) * b.min_angle;
     const double turns = radians / (2.0 * 3.14159265358979323846);
     const int angle = int(int64_t(std::floor(turns * 65536.0 + 0.5)) & 0xFFFF);
-    picture* target = *stroke.host.main_drawing_picture;
+    Picture::picture* target = *stroke.host.main_drawing_picture;
     // On a wrap-around pattern the item is stamped at each of its copies in
     // the neighbouring tiles too; the copies show the dab's own item, so only
     // the first visit steps a sequence.
@@ -598,7 +598,7 @@ void dab_of_paint(stroke_context& stroke, int32_t* position, Rect* touched, int 
     bool paint = vary_dab_colour(stroke, nullptr, P, true);
 
     set_stroke_state(stroke);
-    picture* target = *context.main_drawing_picture;
+    Picture::picture* target = *context.main_drawing_picture;
     const bool layer = target != nullptr && target != *context.main_drawing_buffer;
     bsr.transparent_target = layer && !*context.preserve_transparency;
     bsr.pick_up_underlying = layer && *context.pick_up_underlying;
@@ -735,3 +735,5 @@ variability_procs dab_variability(const EngineContext& host, const ActiveBrush& 
 variability_procs dab_variability(const stroke_context& stroke) {
     return dab_variability(stroke.host, *stroke.painting, stroke.handed);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -17,8 +17,13 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
+
 class IDynamicDab;
 struct aa_pen;
 struct brush_engine;
@@ -27,7 +32,7 @@ struct pen_header;
 
 // Stores one dab of the stroke at one pattern-symmetric position: the pixel
 // point, the 16.16 position, a redraw flag and the dab.
-using symmetric_store_proc = void (*)(stroke_context& stroke, picture* target, Point at,
+using symmetric_store_proc = void (*)(stroke_context& stroke, Picture::picture* target, Point at,
                                       int32_t* position, int16_t flag, pen_header* dab);
 
 // The per-dab dynamics the stroke road asks for: animation fractions, the
@@ -84,7 +89,7 @@ public:
                                        int /*b*/) {}
     // Calls `store` once for each pattern-symmetric position of the dab; the
     // default once, at the dab's own position.
-    virtual void enumerate_pattern_symmetries(stroke_context& stroke, picture* target, Point at,
+    virtual void enumerate_pattern_symmetries(stroke_context& stroke, Picture::picture* target, Point at,
                                               int32_t* position, int16_t flag, pen_header* dab,
                                               symmetric_store_proc store) {
         store(stroke, target, at, position, flag, dab);
@@ -110,8 +115,8 @@ using RakeStrokes = Registered<IRakeStrokes>;
 class IWetStrokes {
 public:
     virtual ~IWetStrokes() = default;
-    virtual void prepare_wet_database(picture* /*target*/, int /*method*/) {}
-    virtual void dry_marker(picture* /*target*/) {}
+    virtual void prepare_wet_database(Picture::picture* /*target*/, int /*method*/) {}
+    virtual void dry_marker(Picture::picture* /*target*/) {}
 };
 using WetStrokes = Registered<IWetStrokes>;
 
@@ -162,7 +167,7 @@ void dab_max_rect(const built_pen_set& pens, const brush_def_record& brush, Rect
 // The store at one symmetric position: clipped to the picture, colour through
 // the stroke's store procedure and depth through its depth store, then the
 // touched rectangle queued for redraw.
-void sww_proc(stroke_context& stroke, picture* target, Point at, int32_t* position, int16_t flag,
+void sww_proc(stroke_context& stroke, Picture::picture* target, Point at, int32_t* position, int16_t flag,
               pen_header* dab);
 
 // Stamps one dab outside a stroke at a 16.16 position, with size, angle,
@@ -195,7 +200,7 @@ variability_procs dab_variability(const stroke_context& stroke);
 // engine's own, which read their brush from the state), not a plug-in's.
 bool is_standard_colour(color_modify_proc proc);
 // The picture update procedure handed to plug-in brushes.
-using update_proc = void (*)(canvas* target, const Rect* r);
+using update_proc = void (*)(Picture::canvas* target, const Rect* r);
 update_proc& updateproc();
 // Chooses the location procedure (jitter when "jitter" > 0) and the colour
 // procedure of engine `e`'s slots (by "color-variability-type"; when that
@@ -206,3 +211,5 @@ void set_standard_store_level_procs(brush_engine& e, const ActiveBrush& owners_b
 
 // The dab spacing (16.16) of the stroke's brush for the current pen and direction.
 int32_t dab_spacing(const stroke_context& stroke, int dir_x, int dir_y);
+
+} // namespace Zantiq::Orvella::Brush

@@ -12,6 +12,8 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 namespace dadu_impl {
 
@@ -43,7 +45,7 @@ void Affine::TransformPoint(int* dst, const int* src) const {
     dst[1] = int(int64_t(mul(c, x)) + mul(d, y) + ty);
 }
 
-uint32_t IHoseClipHost::sample_alpha(picture* source, int32_t u, int32_t v) {
+uint32_t IHoseClipHost::sample_alpha(Picture::picture* source, int32_t u, int32_t v) {
     // Whole 16.16 values name pixels here. The hose's nozzle is read from the
     // copy it holds in memory: the same samples without a tile look-up each.
     const int32_t x = int32_t(int64_t(u) + 0x8000), y = int32_t(int64_t(v) + 0x8000);
@@ -53,24 +55,25 @@ uint32_t IHoseClipHost::sample_alpha(picture* source, int32_t u, int32_t v) {
     return sample_picture_bilinear(source, x, y);
 }
 
-bool IHoseClipHost::has_mips(picture* source) {
+bool IHoseClipHost::has_mips(Picture::picture* source) {
     return source != nullptr && source->mip != nullptr && source->mip->LevelCount() > 0;
 }
 
-bool IHoseClipHost::sample_mip(picture* source, int32_t u, int32_t v, int32_t level, int item, uint32_t* out) {
+bool IHoseClipHost::sample_mip(Picture::picture* source, int32_t u, int32_t v, int32_t level, int item, uint32_t* out) {
     if (!has_mips(source) || out == nullptr) return false;
     *out = source->mip->MipSample(u, v, level, item);
     return true;
 }
 
-void IHoseClipHost::output_image_hose_span(const brush_state_record& state, picture* dest,
+void IHoseClipHost::output_image_hose_span(const brush_state_record& state, Picture::picture* dest,
                                            const uint32_t* row, int h, int v, int count,
                                            bool mask_target, bool tint, bool use_opacity) {
     if (dest == nullptr || row == nullptr || count <= 0) return;
     // The tint changes the span, so the writer is handed a copy.
     std::vector<uint32_t>& span = image_hose().span_row(2);
     span.assign(row, row + count);
-    ::output_image_hose_span(state, dest, span.data(), h, v, count, mask_target, tint, use_opacity);
+    ::Zantiq::Orvella::Brush::output_image_hose_span(state, dest, span.data(), h, v, count,
+                                                     mask_target, tint, use_opacity);
 }
 
 Rect Dadu::Prepare(const Rect& item, int dx, int dy, int sx, int sy, int scale, int ang) {
@@ -143,7 +146,7 @@ void Dadu::SetDabcd(const Rect& item) {
     }
 }
 
-void Dadu::RotatePictureClip(const brush_state_record& state, picture* dest, picture* source,
+void Dadu::RotatePictureClip(const brush_state_record& state, Picture::picture* dest, Picture::picture* source,
                              const Rect&, int, int, int, int, int scale, int, bool flag1,
                              bool flag2, bool flag3, int item_index, const StructuredCloneParams&) {
     using dadu_impl::edge_slope;
@@ -196,3 +199,5 @@ void Dadu::RotatePictureClip(const brush_state_record& state, picture* dest, pic
         rx += right_step;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

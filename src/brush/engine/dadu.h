@@ -13,7 +13,11 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
 
 // (x, y) -> (a·x + b·y + tx, c·x + d·y + ty), 16.16 throughout; each
 // product is formed in double as value·value/65536 and truncated.
@@ -37,16 +41,16 @@ class IHoseClipHost {
 public:
     virtual ~IHoseClipHost() = default;
     // A sample of the source with its mask byte at a 16.16 position.
-    virtual uint32_t sample_alpha(picture* source, int32_t u, int32_t v);
+    virtual uint32_t sample_alpha(Zantiq::Orvella::Picture::picture* source, int32_t u, int32_t v);
     // Through the source's mip levels at `level` (16.16 log2 of the
     // reduction), for nozzle item `item`; false when it has none. By
     // default the source's own pyramid answers.
-    virtual bool sample_mip(picture* source, int32_t u, int32_t v, int32_t level, int item, uint32_t* out);
-    virtual bool has_mips(picture* source);
+    virtual bool sample_mip(Zantiq::Orvella::Picture::picture* source, int32_t u, int32_t v, int32_t level, int item, uint32_t* out);
+    virtual bool has_mips(Zantiq::Orvella::Picture::picture* source);
     // Mixes `count` pixels of `row` into (h, v) of `dest`; a count of zero
     // or less draws nothing, mixed by the stroke's brush state. The flags: a
     // mask target, the tint, the opacity.
-    virtual void output_image_hose_span(const brush_state_record& state, picture* dest,
+    virtual void output_image_hose_span(const brush_state_record& state, Zantiq::Orvella::Picture::picture* dest,
                                         const uint32_t* row, int h, int v, int count,
                                         bool mask_target, bool tint, bool use_opacity);
 };
@@ -70,7 +74,7 @@ public:
     // Draws the prepared clip of `source` into `dest`. The four points repeat
     // those given to Prepare and are not used again; the brush state and the
     // flags pass through to the span output.
-    void RotatePictureClip(const brush_state_record& state, picture* dest, picture* source,
+    void RotatePictureClip(const brush_state_record& state, Zantiq::Orvella::Picture::picture* dest, Zantiq::Orvella::Picture::picture* source,
                            const Rect& item, int, int, int, int, int scale, int angle, bool flag1,
                            bool flag2, bool flag3, int item_index,
                            const StructuredCloneParams& params);
@@ -80,3 +84,5 @@ public:
 };
 
 Dadu& g_dadu();
+
+} // namespace Zantiq::Orvella::Brush

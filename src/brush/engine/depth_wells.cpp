@@ -13,10 +13,12 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // The picture a stroke of an engine with context `host` draws into.
-picture* dw_drawing_picture(const EngineContext& host) { return *host.main_drawing_picture; }
+Picture::picture* dw_drawing_picture(const EngineContext& host) { return *host.main_drawing_picture; }
 
 uint32_t* dw_block(Ptr p) { return reinterpret_cast<uint32_t*>(p); }
 
@@ -33,9 +35,9 @@ Rect dw_dab_at_origin(pen_header* dab) {
 
 // Reads the depth words of picture row `row` (clamped) for the clipped
 // columns into `dst` (a well row), filling the pads from the nearest word.
-void dw_read_row(picture* P, int row, const well_columns& c, uint32_t* dst) {
+void dw_read_row(Picture::picture* P, int row, const well_columns& c, uint32_t* dst) {
     const int r = std::clamp(row, 0, std::max(0, P->height - 1));
-    if (!PaintSurface::get().read_row(P->depth_db.get(), r, c.left, c.n, dst + c.skip))
+    if (!Picture::PaintSurface::get().read_row(P->depth_db.get(), r, c.left, c.n, dst + c.skip))
         std::fill(dst + c.skip, dst + c.skip + c.n, 0u);
     std::fill(dst, dst + c.skip, dst[c.skip]);
     std::fill(dst + c.full - c.over, dst + c.full, dst[c.full - c.over - 1]);
@@ -45,7 +47,7 @@ void dw_load_well(const stroke_context& stroke, int k, Point q) {
     if (k < 0 || k >= kWellSlots) return;
     brush_engine& e = stroke.engine;
     e.depth_wells.fresh[k] = true;
-    picture* P = dw_drawing_picture(stroke.host);
+    Picture::picture* P = dw_drawing_picture(stroke.host);
     if (P == nullptr || P->depth_db.get() == nullptr) return;
     const int H = P->height;
     const Rect& wr = e.pens.wellbuf_rect;
@@ -67,9 +69,9 @@ void dw_load_well(const stroke_context& stroke, int k, Point q) {
 void register_depth_resat_proc(brush_engine& e, depth_resat_proc proc) { e.depth_resat = proc; }
 
 bool use_pixel_well_depth(const EngineContext& host, const brush_def_record& b) {
-    picture* P = dw_drawing_picture(host);
+    Picture::picture* P = dw_drawing_picture(host);
     if (P == nullptr || P->depth_db.get() == nullptr) return false;
-    return b.plow != 0.0f && (b.z_drawing_mask & kZDrawDepth) != 0 && P->kind != kCruiserWaterColor;
+    return b.plow != 0.0f && (b.z_drawing_mask & kZDrawDepth) != 0 && P->kind != Picture::kCruiserWaterColor;
 }
 
 void pixel_well_depth_init(const stroke_context& stroke, int k, Point p) {
@@ -97,7 +99,7 @@ void pixel_well_depth_preproc(const stroke_context& stroke, int k, Point p, pen_
     // A dab the well cannot hold would be read from outside the block.
     if (!dw_inside(D0, wr)) return;
     check_expand_2d_well(dab, well, &wr, &e.pixel_wells.last_rect[k]);
-    picture* P = dw_drawing_picture(stroke.host);
+    Picture::picture* P = dw_drawing_picture(stroke.host);
     if (P == nullptr || P->depth_db.get() == nullptr) return;
     Rect R;
     get_pen_rect(dab, p, &R);
@@ -164,3 +166,5 @@ void pixel_well_depth_postproc(const stroke_context& stroke, int k, Point, pen_h
         for (int i = 0; i < cols; ++i) wl[i] = (u * (wl[i] & 0xFFFFu) + w * (sm[i] & 0xFFFFu) + 32768u) >> 16;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

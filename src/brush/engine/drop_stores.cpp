@@ -30,7 +30,7 @@
 #include "utility/fixed.h"
 #include "utility/random.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::Brush {
 
 // ---- the headless picture row services
 
@@ -41,7 +41,7 @@ int32_t IStrokeMotionHost::brush_radius(const brush_def_record& brush) {
 int32_t IStrokeMotionHost::dab_seed() { return strokeRandomSeeds().next_dab_seed(); }
 
 void IStrokeMotionHost::begin_rows() {
-    mSurface = &PaintSurface::get();
+    mSurface = &Picture::PaintSurface::get();
     mBrush = &BrushHost::get();
 }
 
@@ -52,13 +52,13 @@ void IStrokeMotionHost::end_rows() {
 
 // Outside a dab's walk the calls come from the calling thread, which looks up
 // the registered ones.
-IPaintSurface& IStrokeMotionHost::surface() { return mSurface ? *mSurface : PaintSurface::get(); }
+Picture::IPaintSurface& IStrokeMotionHost::surface() { return mSurface ? *mSurface : Picture::PaintSurface::get(); }
 IBrushHost& IStrokeMotionHost::brush() { return mBrush ? *mBrush : BrushHost::get(); }
 
 namespace {
 namespace drop_stores_impl {
 
-RIP::IPictureDatabase* layer_plane(picture* p, int layer) {
+RIP::IPictureDatabase* layer_plane(Picture::picture* p, int layer) {
     if (p == nullptr) return nullptr;
     if (layer == kRowColour) return p->pixel_db.get();
     if (layer == kRowDepth) return p->depth_db.get();
@@ -77,27 +77,27 @@ void touch_rect_tile(contextinfo* ctx, tileinfo* info) {
     RIP::IPictureDatabase* db = info->database[w.slot];
     ++w.visited;
     if (db == nullptr || info->words[w.slot] == nullptr ||
-        !PaintSurface::get().save_cell(db, info->col, info->row, w.save, w.saved))
+        !Picture::PaintSurface::get().save_cell(db, info->col, info->row, w.save, w.saved))
         ++w.failed;
 }
 
 } // namespace drop_stores_impl
 } // namespace
 
-bool IStrokeMotionHost::touch_rect(const brush_def_record& brush, const Rect& r, picture* p,
+bool IStrokeMotionHost::touch_rect(const brush_def_record& brush, const Rect& r, Picture::picture* p,
                                    int layer) {
     if (drop_stores_impl::layer_plane(p, layer) == nullptr) return false;
-    canvas* c = main_drawing_buffer;
+    Picture::canvas* c = Picture::main_drawing_buffer;
     drop_stores_impl::touch_walk w;
     w.save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
-    undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
+    Picture::undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
     if (layer == kRowDepth) {
         // Depth tiles go into the entry's depth plane, never the colour
         // plane's saved database.
         w.slot = 2;
         w.saved = entry ? entry->plane3_db.get() : nullptr;
         if (w.save && w.saved == nullptr) {
-            PaintSurface::get().note_failure(pixel_status::unsaved);
+            Picture::PaintSurface::get().note_failure(Picture::pixel_status::unsaved);
             return false;
         }
     } else {
@@ -114,20 +114,20 @@ bool IStrokeMotionHost::touch_rect(const brush_def_record& brush, const Rect& r,
     return w.visited > 0 && w.failed == 0;
 }
 
-bool IStrokeMotionHost::get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst) {
+bool IStrokeMotionHost::get_picture_row(Picture::picture* p, int layer, int v, int h, int count, uint32_t* dst) {
     if (count <= 0) return true;
     if (layer == kRowBeneath) return brush().canvas_row_beneath(p, v, h, count, dst);
     RIP::IPictureDatabase* db = drop_stores_impl::layer_plane(p, layer);
     if (db == nullptr) return false;
     // Outside the picture: the plane's fill value.
-    IPaintSurface& rows = surface();
+    Picture::IPaintSurface& rows = surface();
     std::fill(dst, dst + count, rows.fill_value(db));
     if (v < 0 || v >= p->height) return true;
     const int c0 = std::max(0, h), c1 = std::min<int>(p->width, h + count);
     return c1 <= c0 || rows.read_row(db, v, c0, c1 - c0, dst + (c0 - h));
 }
 
-bool IStrokeMotionHost::put_picture_row(picture* p, int layer, int v, int h, int count,
+bool IStrokeMotionHost::put_picture_row(Picture::picture* p, int layer, int v, int h, int count,
                                         const uint32_t* src) {
     RIP::IPictureDatabase* db = drop_stores_impl::layer_plane(p, layer);
     if (db == nullptr) return false;
@@ -136,13 +136,13 @@ bool IStrokeMotionHost::put_picture_row(picture* p, int layer, int v, int h, int
     return c1 <= c0 || surface().write_row(db, v, c0, c1 - c0, src + (c0 - h));
 }
 
-uint32_t IStrokeMotionHost::get_picture_pixel(picture* p, int layer, int h, int v) {
+uint32_t IStrokeMotionHost::get_picture_pixel(Picture::picture* p, int layer, int h, int v) {
     uint32_t pixel = 0;
     if (!get_picture_row(p, layer, v, h, 1, &pixel)) return 0;
     return pixel;
 }
 
-uint32_t IStrokeMotionHost::get_picture_pixel_interp(picture* p, int layer, int32_t x, int32_t y) {
+uint32_t IStrokeMotionHost::get_picture_pixel_interp(Picture::picture* p, int layer, int32_t x, int32_t y) {
     const int h = x >> 16, v = y >> 16;
     const uint32_t fx = uint32_t(x) & 0xFFFF, fy = uint32_t(y) & 0xFFFF;
     uint32_t top[2] = {}, bottom[2] = {};
@@ -193,12 +193,12 @@ struct move_record {
     int32_t row16 = 0;
     uint32_t* buffer_row = nullptr;
     uint32_t* under_row = nullptr;
-    picture* target = nullptr;
+    Picture::picture* target = nullptr;
     int32_t dx = 0, dy = 0;
     uint32_t write_mask = 0;
     uint32_t* scratch = nullptr;
     uint32_t* composite = nullptr;
-    picture* source = nullptr;
+    Picture::picture* source = nullptr;
     brush_state_record* state = nullptr;
     // The variant's method, the paper grain and the row services (the motion
     // host, and the brush host for the clone source), taken on the calling
@@ -353,7 +353,7 @@ void comb_span(move_record& r, bool clone, const unsigned char* cov, int n, int 
         }
         C = r.composite;
     }
-    picture* from = clone ? r.source : r.target;
+    Picture::picture* from = clone ? r.source : r.target;
     const uint16_t A2 = r.state->opacity_scale_257;
     int64_t J = int64_t(h0) * 65536 + 32768;
     const int64_t Y = r.row16;
@@ -418,7 +418,7 @@ move_family family_of(move_kind kind) {
 // one contiguous block of rows, fills its own scratch rows in pass 1 and,
 // after every thread has done so, writes the same rows back in pass 2. A
 // read that failed anywhere leaves the picture unwritten.
-bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int threads,
+bool run_passes(pen_header* dab, Point where, Picture::picture* p, move_kind kind, int threads,
                 IStrokeMotionHost& host, std::vector<move_record>& records) {
     const int top = where.v - dab->hot_spot_v, left = where.h - dab->hot_spot_h;
     const Rect clip = {int16_t(std::max(0, -top)), int16_t(std::max(0, -left)),
@@ -477,7 +477,7 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
 }
 
 // The common frame of the two-pass stores.
-void move_store(const stroke_context& stroke, pen_header* dab, Point where, picture* p,
+void move_store(const stroke_context& stroke, pen_header* dab, Point where, Picture::picture* p,
                 brush_state_record* state, move_kind kind) {
     const brush_def_record& brush = stroke.brush();
     if (dab == nullptr || p == nullptr || state == nullptr) {
@@ -531,7 +531,7 @@ void move_store(const stroke_context& stroke, pen_header* dab, Point where, pict
             reinterpret_cast<uint32_t*>(g_brush_buffers().clone_composite_buffers[t]);
     }
     if (kind == move_kind::clone_comb) {
-        picture* source = brush_host.get_clone_info().source;
+        Picture::picture* source = brush_host.get_clone_info().source;
         if (source == nullptr) {
             ++g_store_report().no_clone_source;
             return;
@@ -682,13 +682,13 @@ void clonecomb_storespan(void* data, const unsigned char*, int count, int column
     drop_stores_impl::store_span_back(data, kRowColour, count, column);
 }
 
-void drop_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void drop_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                 brush_state_record* state) {
     drop_stores_impl::move_store(stroke, pen, where, target, state,
                                  drop_stores_impl::move_kind::drop);
 }
 
-void drop_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void drop_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                       brush_state_record* state) {
     if (target != nullptr && target->depth_db.get() == nullptr && pen != nullptr) {
         ++g_store_report().no_depth;
@@ -698,19 +698,19 @@ void drop_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*
                                  drop_stores_impl::move_kind::drop_depth);
 }
 
-void random_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void random_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                   brush_state_record* state) {
     drop_stores_impl::move_store(stroke, pen, where, target, state,
                                  drop_stores_impl::move_kind::random);
 }
 
-void comb_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void comb_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                 brush_state_record* state) {
     drop_stores_impl::move_store(stroke, pen, where, target, state,
                                  drop_stores_impl::move_kind::comb);
 }
 
-void clone_comb_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void clone_comb_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                       brush_state_record* state) {
     drop_stores_impl::move_store(stroke, pen, where, target, state,
                                  drop_stores_impl::move_kind::clone_comb);
@@ -724,16 +724,16 @@ void build_grain_direction_kernel(float direction, float amount) {
     const float s = std::sin(direction), c = std::cos(direction);
     const float weights[9] = {-(s + c), -s, c - s, -c, 0.0f, c, s - c, s, s + c};
     const float scale = amount / (2.0f * (std::fabs(s + c) + std::fabs(s) + std::fabs(c - s) + std::fabs(c)));
-    for (int i = 0; i < 9; ++i) grain_direction_kernal()[i] = trueround(weights[i] * scale * 16384.0f);
-    grain_direction_kernal()[4] = trueround((1.0f - amount) * 16384.0f);
+    for (int i = 0; i < 9; ++i) grain_direction_kernal()[i] = Utility::trueround(weights[i] * scale * 16384.0f);
+    grain_direction_kernal()[4] = Utility::trueround((1.0f - amount) * 16384.0f);
     installed_grain_direction() = direction;
     installed_grain_direction_amount() = amount;
 }
 
-void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                     brush_state_record* state) {
     pen_header* dab = pen;
-    picture* p = target;
+    Picture::picture* p = target;
     if (dab == nullptr || p == nullptr || state == nullptr) {
         ++g_store_report().no_target;
         return;
@@ -806,7 +806,7 @@ void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int*, 
     // The canvas beneath, when the state asks for it and the moved
     // rectangle lies on the canvas; otherwise the target's own rows.
     const uint32_t* under = buffer;
-    canvas* c = main_drawing_buffer;
+    Picture::canvas* c = Picture::main_drawing_buffer;
     if (state->canvas_beneath && c != nullptr && g_brush_buffers().clone_buf2 != nullptr) {
         const int dv = p == c ? 0 : p->v, dh = p == c ? 0 : p->h;
         const Rect moved = {int16_t(R.top + dv), int16_t(R.left + dh), int16_t(R.bottom + dv),
@@ -836,3 +836,5 @@ void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int*, 
     }
     ++g_store_report().stored;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -19,9 +19,14 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
-class IBrushHost;
 class IPaintSurface;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
+
+class IBrushHost;
 struct pen_header;
 struct brush_state_record;
 struct stroke_context;
@@ -62,14 +67,14 @@ public:
     // Saves every tile of `r` of the layer (kRowColour or kRowDepth) the
     // stroke's variant `brush` paints for undo before it changes; false when
     // a save that was needed could not be made or no tile could be had.
-    virtual bool touch_rect(const brush_def_record& brush, const Rect& r, picture* p, int layer);
+    virtual bool touch_rect(const brush_def_record& brush, const Rect& r, Picture::picture* p, int layer);
     // Row runs of a layer; runs partly outside the picture read the plane's
     // fill value there, and only the part inside is written.
-    virtual bool get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst);
-    virtual bool put_picture_row(picture* p, int layer, int v, int h, int count, const uint32_t* src);
+    virtual bool get_picture_row(Picture::picture* p, int layer, int v, int h, int count, uint32_t* dst);
+    virtual bool put_picture_row(Picture::picture* p, int layer, int v, int h, int count, const uint32_t* src);
     // One pixel, and a bilinear sample at a 16.16 point.
-    virtual uint32_t get_picture_pixel(picture* p, int layer, int h, int v);
-    virtual uint32_t get_picture_pixel_interp(picture* p, int layer, int32_t x, int32_t y);
+    virtual uint32_t get_picture_pixel(Picture::picture* p, int layer, int h, int v);
+    virtual uint32_t get_picture_pixel_interp(Picture::picture* p, int layer, int32_t x, int32_t y);
     // Whether the row services gain from being called on several threads at
     // once. The headless ones take the tile store's lock on every call, so
     // the stores then run on the calling thread.
@@ -82,27 +87,27 @@ public:
     virtual void end_rows();
 
 private:
-    IPaintSurface& surface();
+    Picture::IPaintSurface& surface();
     IBrushHost& brush();
-    IPaintSurface* mSurface = nullptr;
+    Picture::IPaintSurface* mSurface = nullptr;
     IBrushHost* mBrush = nullptr;
 };
 
 using StrokeMotionHost = Registered<IStrokeMotionHost>;
 
 // The store procedures (the common store signature).
-void drop_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
+void drop_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, Picture::picture* target,
                 brush_state_record* state);
 void drop_depth_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
-                      picture* target, brush_state_record* state);
+                      Picture::picture* target, brush_state_record* state);
 void random_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
-                  picture* target, brush_state_record* state);
-void comb_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
+                  Picture::picture* target, brush_state_record* state);
+void comb_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, Picture::picture* target,
                 brush_state_record* state);
 void clone_comb_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
-                      picture* target, brush_state_record* state);
+                      Picture::picture* target, brush_state_record* state);
 void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
-                    picture* target, brush_state_record* state);
+                    Picture::picture* target, brush_state_record* state);
 
 // The pieces of the two walks over a dab (pass 1 fills each thread's
 // scratch rows from the picture as it was, pass 2 writes them back). Each
@@ -151,3 +156,5 @@ float& installed_grain_direction();
 float& installed_grain_direction_amount();
 // Builds the filter for a direction (radians) and amount.
 void build_grain_direction_kernel(float direction, float amount);
+
+} // namespace Zantiq::Orvella::Brush

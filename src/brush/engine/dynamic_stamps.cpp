@@ -24,7 +24,7 @@
 #include "utility/memory_blocks.h"
 #include "utility/random.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -48,7 +48,7 @@ int stamp_side(double r) { return int(std::ceil(r)) - int(std::floor(-r)) + 2; }
 // not fit them.
 bool set_stamp_buffer_dims(double radius) {
     if (!(radius >= 0.0) || radius > kLargestStampRadius) return false;
-    const int lo = truefloor(-radius), hi = trueceiling(radius);
+    const int lo = Utility::truefloor(-radius), hi = Utility::trueceiling(radius);
     pen_set().clone_buf_height = pen_set().clone_buf_width = int16_t(hi - lo + 2);
     pen_set().wellbuf_rect = Rect{int16_t(lo - 1), int16_t(lo - 1), int16_t(hi + 1), int16_t(hi + 1)};
     return true;
@@ -128,7 +128,7 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
     // Halve the levels and the largest stamp until the table fits.
     int n_size = 128, n_opacity = 128;
     double M = 4.0 * double(BrushToolHost::get().max_brush_radius());
-    const uint64_t limit = memory_budget() / 10 * 8;
+    const uint64_t limit = Picture::memory_budget() / 10 * 8;
     bool accepted = false;
     uint64_t total = 0;
     double size_step = 0;
@@ -148,7 +148,7 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
         total = compute_brush_buffers_size() + 8 * pens + one_level * uint64_t(n_opacity);
         accepted = total <= limit && pens < 32768;
     } while (!accepted && n_size > 1 && n_opacity > 1 && M > 1.0);
-    if (!accepted || !prepare_memory(total)) {
+    if (!accepted || !Picture::prepare_memory(total)) {
         stamp_alert();
         return kBuildNoMemory;
     }
@@ -347,3 +347,5 @@ void render_dynamic_stamp(const brush_def_record& b, const IDynamicDab& dab, uns
     if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3)
         for (int k = 0; k < side * side; ++k) out[k] = out[k] < 10 ? 0 : 65;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -17,12 +17,24 @@
 #include "brush/engine/active_brush.h"
 #include "platform/classic/mac_types.h"
 
+struct mask_entry;
+
+// The picture code's own globals, where the drawing picture, the drawing
+// canvas and the clone source are kept: the context points at them unless
+// the program says otherwise.
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+extern picture* main_drawing_picture;
+extern canvas* main_drawing_buffer;
+extern picture* clone_source;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
+
 class DabBatch;
 struct brush_engine;
 struct aa_pen;
-struct mask_entry;
 struct pen_header;
 
 // The number of properties (controllers) that ask for animation fractions.
@@ -43,7 +55,7 @@ enum : int32_t {
 // position. The tile and span procedures come from the stroke's binding.
 struct stroke_context;
 using store_proc = void (*)(stroke_context& stroke, pen_header* pen, Point at, int* position,
-                            picture* target, brush_state_record* state);
+                            Picture::picture* target, brush_state_record* state);
 
 // What a colour procedure (colour variability) is asked.
 enum BrushCMPMessage : int {
@@ -60,8 +72,8 @@ using color_modify_proc = bool (*)(BrushCMPMessage message, BrushTrackingState* 
 
 // The engine-held stand-ins of the program's variables (see the context).
 struct host_variables {
-    picture* clone_src = nullptr;
-    picture* clone_dest = nullptr;
+    Picture::picture* clone_src = nullptr;
+    Picture::picture* clone_dest = nullptr;
     bool clone_awaiting = false;
     int32_t clone_delta_h = 0, clone_delta_v = 0;
     int32_t clone_org_h = 0, clone_org_v = 0;
@@ -86,7 +98,7 @@ struct host_variables {
     color_modify_proc standard_colormodifyproc = nullptr;
     color_modify_proc colormodifyproc = nullptr;
     unsigned char* grain_body = nullptr;
-    canvas* canvas_main_buffer = nullptr;
+    Picture::canvas* canvas_main_buffer = nullptr;
     mask_entry* main_drawing_mask = nullptr;
     bool main_drawing_undo = true;
     bool replaying_stroke = false;
@@ -97,13 +109,6 @@ struct host_variables {
     ActiveBrush brush;
 };
 extern host_variables g_host_standins;
-
-// The picture code's own globals, where the drawing picture, the drawing
-// canvas and the clone source are kept: the context points at them unless
-// the program says otherwise.
-extern picture* main_drawing_picture;
-extern canvas* main_drawing_buffer;
-extern picture* clone_source;
 
 struct EngineContext {
     // ---- the engine's settings
@@ -116,11 +121,10 @@ struct EngineContext {
     int32_t batch_dab_pixels = 32768;
     DabBatch* dab_batch = nullptr;
     int16_t main_rsrcid = 0; // the application's open resource file; 0 none
-    uint32_t background_color = 0;
 
     // ---- addresses of the program's variables, in the program's order
-    picture** clone_src = &g_host_standins.clone_src;
-    picture** clone_dest = &g_host_standins.clone_dest;
+    Picture::picture** clone_src = &g_host_standins.clone_src;
+    Picture::picture** clone_dest = &g_host_standins.clone_dest;
     bool* clone_awaiting = &g_host_standins.clone_awaiting;
     int32_t* clone_delta_h = &g_host_standins.clone_delta_h;
     int32_t* clone_delta_v = &g_host_standins.clone_delta_v;
@@ -159,10 +163,10 @@ struct EngineContext {
     color_modify_proc* standard_colormodifyproc = &g_host_standins.standard_colormodifyproc;
     color_modify_proc* colormodifyproc = &g_host_standins.colormodifyproc;
     unsigned char** grain_body = &g_host_standins.grain_body;
-    picture** clone_source = &::clone_source;
-    picture** main_drawing_picture = &::main_drawing_picture;
-    canvas** main_drawing_buffer = &::main_drawing_buffer;
-    canvas** canvas_main_buffer = &g_host_standins.canvas_main_buffer;
+    Picture::picture** clone_source = &Picture::clone_source;
+    Picture::picture** main_drawing_picture = &Picture::main_drawing_picture;
+    Picture::canvas** main_drawing_buffer = &Picture::main_drawing_buffer;
+    Picture::canvas** canvas_main_buffer = &g_host_standins.canvas_main_buffer;
     mask_entry** main_drawing_mask = &g_host_standins.main_drawing_mask;
     bool* main_drawing_undo = &g_host_standins.main_drawing_undo;
     bool* replaying_stroke = &g_host_standins.replaying_stroke;
@@ -173,8 +177,7 @@ struct EngineContext {
 
 // Hands the engine of `owner` the program's context (copied) and starts the
 // owner's brush as `start` (the mixing tables it has loaded are kept when
-// `start` has none); the colour-mixing routines' pBSR then points at that
-// brush's state. The program's functions reach the engine as the host
+// `start` has none). The program's functions reach the engine as the host
 // interfaces of engine_host.h.
 void BEInit(IActiveBrushOwner& owner, const EngineContext& context,
             const ActiveBrush& start = ActiveBrush{});
@@ -193,3 +196,5 @@ void update_transform(brush_engine& e, const brush_def_record& brush);
 // pen_picture_height), at a 16.16 position; positions beyond the image read
 // its edge.
 int penpic_get_tmap(unsigned char** image, int width, int height, int x, int y);
+
+} // namespace Zantiq::Orvella::Brush

@@ -10,10 +10,15 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
-struct brush_state_record;
 class base_undo_stack_entry;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
+
+struct brush_state_record;
 
 // The stroke driver: a stroke's undo entry, its redraw and its alerts.
 class IEngineStrokeHost {
@@ -35,7 +40,7 @@ class IEngineDisplayHost {
 public:
     virtual ~IEngineDisplayHost() = default;
     // Redraws a rectangle of a canvas (canvas coordinates).
-    virtual void draw_picture(canvas* /*target*/, const Rect* /*area*/) {}
+    virtual void draw_picture(Picture::canvas* /*target*/, const Rect* /*area*/) {}
     virtual void set_wait_cursor() {}
 };
 using EngineDisplayHost = Registered<IEngineDisplayHost>;
@@ -49,8 +54,8 @@ public:
     // Whether jitter is applied.
     virtual bool use_jitter() { return false; }
     // A canvas's most recent undo and redo entries (null: none).
-    virtual base_undo_stack_entry* latest_undo(canvas* /*c*/) { return nullptr; }
-    virtual base_undo_stack_entry* latest_redo(canvas* /*c*/) { return nullptr; }
+    virtual Picture::base_undo_stack_entry* latest_undo(Picture::canvas* /*c*/) { return nullptr; }
+    virtual Picture::base_undo_stack_entry* latest_redo(Picture::canvas* /*c*/) { return nullptr; }
 };
 using EngineAppHost = Registered<IEngineAppHost>;
 
@@ -104,8 +109,8 @@ using EngineToolHost = Registered<IEngineToolHost>;
 class IEngineLayerHost {
 public:
     virtual ~IEngineLayerHost() = default;
-    virtual int origin_x(picture* /*layer*/) { return 0; }
-    virtual int origin_y(picture* /*layer*/) { return 0; }
+    virtual int origin_x(Picture::picture* /*layer*/) { return 0; }
+    virtual int origin_y(Picture::picture* /*layer*/) { return 0; }
 };
 using EngineLayerHost = Registered<IEngineLayerHost>;
 
@@ -142,4 +147,6 @@ void clear_engine_hosts();
 
 // Redraws a rectangle of a canvas through the display host: the picture
 // update procedure the engine starts with.
-void engine_draw_picture(canvas* target, const Rect* area);
+void engine_draw_picture(Picture::canvas* target, const Rect* area);
+
+} // namespace Zantiq::Orvella::Brush

@@ -5,6 +5,8 @@
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/paint_well.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // The accessors below are views of the registered owner's engine.
@@ -153,3 +155,5 @@ Dadu& g_dadu() {
 ImageHoseStore& image_hose() {
     return owners_engine().hose;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -36,7 +36,11 @@
 #include "brush/particles/deformable/weights_grid.h"
 #include "utility/owned_parts.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
 
 struct brush_engine {
     // The engine's stroke starts with its owner's brush.
@@ -52,7 +56,7 @@ struct brush_engine {
     // copy what their walk needs into a dab_procs before they walk a dab.
     struct procedure_slots {
         depth_smoothing_proc depth_smoothing = nullptr;
-        void (*updateproc)(canvas* target, const Rect* r) = nullptr;
+        void (*updateproc)(Zantiq::Orvella::Picture::canvas* target, const Rect* r) = nullptr;
         eraser_kernel_set eraser;
     } slots;
     processor_options processor;
@@ -108,7 +112,7 @@ struct brush_engine {
     // The media tools' records.
     brush_def_extras bdef_extras;
     brush_def_extras built_bdef_extras;
-    CWeightsGrid deformable_grid;
+    Zantiq::Orvella::Brush::CWeightsGrid deformable_grid;
     Dadu dadu;
     // The image hose's current nozzle.
     ImageHoseStore hose;
@@ -135,3 +139,5 @@ struct brush_engine {
     // as long as the engine.
     Zantiq::Orvella::Utility::OwnedParts services;
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -5,6 +5,8 @@
 #include "brush/engine/engine_state.h"
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Brush {
+
 void capture_engine_grain(brush_engine& e) { e.stroke.grain = GrainSource::get().capture(); }
 
 grain_sampler document_grain(const brush_engine& e) {
@@ -19,9 +21,11 @@ grain_sampler document_grain(const brush_engine& e) {
 grain_sampler current_grain(const brush_engine& e) {
     grain_sampler g = document_grain(e);
     if (g.rows == nullptr) return g;
-    if (picture* drawing = *e.context.main_drawing_picture) {
+    if (Picture::picture* drawing = *e.context.main_drawing_picture) {
         g.ox += drawing->h;
         g.oy += drawing->v;
     }
     return g;
 }
+
+} // namespace Zantiq::Orvella::Brush

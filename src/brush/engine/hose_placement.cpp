@@ -23,7 +23,7 @@
 #include "picture/undo_entry.h"
 #include "utility/color_mix.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 namespace hose_place {
@@ -31,7 +31,7 @@ namespace hose_place {
 // Stop alert: the ranks address an item the nozzle's grid does not hold.
 constexpr short kItemOutsideNozzleAlert = 388;
 // A mask database holds four values a word: its cells are four times as wide.
-constexpr int kMaskCellWidth = kPaintCellSize * 4;
+constexpr int kMaskCellWidth = Picture::kPaintCellSize * 4;
 
 // Whether the stamp weighs by the brush's opacity and tints toward its
 // background colour: so whenever something may vary them (an animator other
@@ -68,7 +68,7 @@ struct MaskPlace {
 };
 
 // Null `db` when the stamp goes into the picture's colour.
-MaskPlace MaskTarget(const picture* target) {
+MaskPlace MaskTarget(const Picture::picture* target) {
     MaskPlace place;
     IBrushHost& host = BrushHost::get();
     const drawing_mask m = host.main_drawing_mask();
@@ -119,7 +119,7 @@ void MixMaskRow(const brush_state_record& bsr, uint32_t* mask, const uint32_t* i
 // One row of item pixels mixed into row `v` of the mask from column `h`.
 void StampMaskRow(const brush_state_record& bsr, RIP::IPictureDatabase* db, int v, int h, int count,
                   const uint32_t* item, uint32_t* row, bool tint, bool use_opacity) {
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     if (!surface.read_mask_row(db, v, h, count, row)) return;
     MixMaskRow(bsr, row, item, count, tint, use_opacity);
     (void)surface.write_mask_row(db, v, h, count, row);
@@ -138,7 +138,7 @@ struct MixRules {
     unsigned short opacity = 0xFFFF;
 };
 
-MixRules RulesFor(const brush_state_record& bsr, picture* target, bool use_opacity) {
+MixRules RulesFor(const brush_state_record& bsr, Picture::picture* target, bool use_opacity) {
     MixRules m;
     m.transparent = bsr.transparent_target != 0;
     m.mode = std::clamp(BrushHost::get().selection_draw_mode(), 1, 3);
@@ -146,7 +146,7 @@ MixRules RulesFor(const brush_state_record& bsr, picture* target, bool use_opaci
     m.opacity = use_opacity ? bsr.opacity_u16 : 0xFFFF;
     // The selection weighs the mix on the canvas itself, whose top byte is
     // its mask; a layer's top byte is its transparency.
-    const bool on_canvas = target == static_cast<picture*>(main_drawing_buffer);
+    const bool on_canvas = target == static_cast<Picture::picture*>(Picture::main_drawing_buffer);
     m.composite_mode = on_canvas ? m.mode : 1;
     m.mask_mix = !m.transparent && !on_canvas && m.mode != 1;
     m.use_opacity = use_opacity;
@@ -221,17 +221,17 @@ void MixRow(const MixRules& m, uint32_t* dst, const uint32_t* src, const uint32_
 // target's colour plane, or the mask `mask` when it is painted; false when
 // one could not be had or saved, and then nothing of the stamp may be
 // painted.
-bool SaveForUndo(picture* target, RIP::IPictureDatabase* mask, const Rect& r) {
+bool SaveForUndo(Picture::picture* target, RIP::IPictureDatabase* mask, const Rect& r) {
     RIP::IPictureDatabase* db = mask != nullptr ? mask : target->pixel_db.get();
     if (db == nullptr) return false;
     if (r.bottom <= r.top || r.right <= r.left) return true;
-    const int cellWidth = mask != nullptr ? kMaskCellWidth : kPaintCellSize;
-    canvas* c = main_drawing_buffer;
+    const int cellWidth = mask != nullptr ? kMaskCellWidth : Picture::kPaintCellSize;
+    Picture::canvas* c = Picture::main_drawing_buffer;
     const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
-    undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
+    Picture::undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
     RIP::IPictureDatabase* saved = entry ? entry->undo_db.get() : nullptr;
-    IPaintSurface& surface = PaintSurface::get();
-    for (int row = r.top / kPaintCellSize; row <= (r.bottom - 1) / kPaintCellSize; ++row)
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
+    for (int row = r.top / Picture::kPaintCellSize; row <= (r.bottom - 1) / Picture::kPaintCellSize; ++row)
         for (int col = r.left / cellWidth; col <= (r.right - 1) / cellWidth; ++col)
             if (!surface.save_cell(db, col, row, save, saved)) return false;
     return true;
@@ -259,8 +259,8 @@ int Rank(StructuredCloneParams& nozzle, int rank, int value, bool step) {
     return std::clamp<int32_t>(*counter, 0, n - 1);
 }
 
-bool DirectCopy(const brush_state_record& bsr, picture* target, const MaskPlace& mask_target,
-                picture* source, Rect dest, Rect cell, Rect* out, StructuredCloneParams& nozzle,
+bool DirectCopy(const brush_state_record& bsr, Picture::picture* target, const MaskPlace& mask_target,
+                Picture::picture* source, Rect dest, Rect cell, Rect* out, StructuredCloneParams& nozzle,
                 bool tint, bool use_opacity) {
     if (dest.bottom < 1 || dest.right < 1 || dest.top >= target->height || dest.left >= target->width) return false;
     if (dest.top < 0) cell.top = int16_t(cell.top - dest.top), dest.top = 0;
@@ -272,7 +272,7 @@ bool DirectCopy(const brush_state_record& bsr, picture* target, const MaskPlace&
     uint32_t* row = RowBuffer(nozzle, 1, count);
     uint32_t* mask = RowBuffer(nozzle, 2, count);
     if (item == nullptr || row == nullptr || mask == nullptr) return false;
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     if (mask_target.db != nullptr) {
         // The item's luminance into the mask's values under it.
         const Rect m = mask_target.Clip(dest);
@@ -307,8 +307,8 @@ bool DirectCopy(const brush_state_record& bsr, picture* target, const MaskPlace&
     return true;
 }
 
-bool TurnedCopy(const brush_state_record& bsr, picture* target, const MaskPlace& mask_target,
-                picture* source, Rect cell, const int32_t* position, int angle, int scale, int item,
+bool TurnedCopy(const brush_state_record& bsr, Picture::picture* target, const MaskPlace& mask_target,
+                Picture::picture* source, Rect cell, const int32_t* position, int angle, int scale, int item,
                 Rect* out, StructuredCloneParams& nozzle, bool tint, bool use_opacity) {
     const int w = nozzle.item_width, h = nozzle.item_height;
     if (source->mip != nullptr && source->mip->LevelCount() > 0) cell = {0, 0, int16_t(h), int16_t(w)};
@@ -357,10 +357,10 @@ int hose_item_index(StructuredCloneParams& nozzle, int rank1, int rank2, int ran
     return i1 + n1 * (i2 + i3 * n2);
 }
 
-bool structured_clone_store(const ActiveBrush& brush, picture* target, const int32_t* position,
+bool structured_clone_store(const ActiveBrush& brush, Picture::picture* target, const int32_t* position,
                             int rank1, int rank2, int rank3, int angle, int scale, Rect* out,
                             bool step, StructuredCloneParams& nozzle) {
-    picture* source = nozzle.source;
+    Picture::picture* source = nozzle.source;
     if (source == nullptr || target == nullptr || position == nullptr || out == nullptr) return false;
     const int w = nozzle.item_width, h = nozzle.item_height;
     if (w < 1 || h < 1 || nozzle.columns < 1 || nozzle.buffer_width == nullptr) return false;
@@ -395,7 +395,7 @@ bool structured_clone_store(const ActiveBrush& brush, picture* target, const int
                                   scale, item, out, nozzle, tint, use_opacity);
 }
 
-void output_image_hose_span(const brush_state_record& bsr, picture* target, uint32_t* span,
+void output_image_hose_span(const brush_state_record& bsr, Picture::picture* target, uint32_t* span,
                             int column, int row, int count, bool mask_target, bool tint,
                             bool use_opacity) {
     if (target == nullptr || span == nullptr || target->pixel_db.get() == nullptr) return;
@@ -429,7 +429,7 @@ void output_image_hose_span(const brush_state_record& bsr, picture* target, uint
         return;
     }
     if (tint) hose_place::TintRow(bsr, span, count);
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     if (!surface.read_row(target->pixel_db.get(), row, column, count, dst.data())) return;
     const hose_place::MixRules rules = hose_place::RulesFor(bsr, target, use_opacity);
     const bool beneath = hose_place::MixesThroughMask(rules);
@@ -475,3 +475,5 @@ uint32_t trans_mask_encode(int t, int r, int g, int b) {
     const auto byte = [](int c) { return uint32_t(std::clamp(c, 0, 255)); };
     return byte(t) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
 }
+
+} // namespace Zantiq::Orvella::Brush

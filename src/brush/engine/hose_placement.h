@@ -12,7 +12,11 @@
 #include "brush/engine/structured_clone.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
 
 // The rank value that asks for the rank's next item in sequence.
 constexpr int32_t kSequentialRank = int32_t(0x80000000u);
@@ -29,7 +33,7 @@ int hose_item_index(StructuredCloneParams& nozzle, int rank1, int rank2, int ran
 // with nothing written, when there is no nozzle, the item lies outside the
 // nozzle (stop alert 388) or outside the target, a buffer cannot be had, or
 // a cell under it cannot be saved for undo.
-bool structured_clone_store(const ActiveBrush& brush, picture* target, const int32_t* position,
+bool structured_clone_store(const ActiveBrush& brush, Zantiq::Orvella::Picture::picture* target, const int32_t* position,
                             int rank1, int rank2, int rank3, int angle, int scale, Rect* out,
                             bool step, StructuredCloneParams& nozzle);
 
@@ -39,7 +43,7 @@ bool structured_clone_store(const ActiveBrush& brush, picture* target, const int
 // `span`), with `use_opacity` by the brush's opacity (both from the stroke's
 // brush state `state`); with `mask_target`
 // their luminance goes into the stroke's channel or layer mask instead.
-void output_image_hose_span(const brush_state_record& state, picture* target, uint32_t* span,
+void output_image_hose_span(const brush_state_record& state, Zantiq::Orvella::Picture::picture* target, uint32_t* span,
                             int column, int row, int count, bool mask_target, bool tint,
                             bool use_opacity);
 
@@ -49,3 +53,5 @@ void output_image_hose_span(const brush_state_record& state, picture* target, ui
 bool trans_mask_load(uint32_t word, int d, int16_t& t, int16_t& r, int16_t& g, int16_t& b);
 // The word of a transparency and colour of that form.
 uint32_t trans_mask_encode(int t, int r, int g, int b);
+
+} // namespace Zantiq::Orvella::Brush

@@ -7,9 +7,11 @@
 #include "picture/paint_surface.h"
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Brush {
+
 ImageHoseStore::~ImageHoseStore() { release(); }
 
-bool ImageHoseStore::install(picture* source, const NozzleGrid& grid, Disposer dispose) {
+bool ImageHoseStore::install(Picture::picture* source, const NozzleGrid& grid, Disposer dispose) {
     release();
     const bool fits = source != nullptr && grid.item_width >= 1 && grid.item_height >= 1 && grid.columns >= 1 &&
                       grid.rows >= 1 && grid.index_rank >= 1 && grid.index_rank <= 3 &&
@@ -36,7 +38,7 @@ bool ImageHoseStore::install(picture* source, const NozzleGrid& grid, Disposer d
 }
 
 void ImageHoseStore::release() {
-    picture* source = std::exchange(mSource, nullptr);
+    Picture::picture* source = std::exchange(mSource, nullptr);
     Disposer dispose = std::exchange(mDispose, Disposer());
     if (source && dispose) dispose(source);
     mGrid = NozzleGrid{};
@@ -55,7 +57,7 @@ void ImageHoseStore::HoldPixels() {
     } catch (const std::bad_alloc&) {
         return;
     }
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     for (int y = 0; y < mSource->height; ++y)
         if (!surface.read_row(mSource->pixel_db.get(), y, 0, mSource->width, mPixels.data() + std::size_t(y) * mSource->width)) {
             std::vector<uint32_t>().swap(mPixels);
@@ -79,3 +81,5 @@ StructuredCloneParams ImageHoseStore::params() {
     p.source = mSource;
     return p;
 }
+
+} // namespace Zantiq::Orvella::Brush

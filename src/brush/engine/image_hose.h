@@ -11,11 +11,15 @@
 #include "brush/engine/nozzle_note.h"
 #include "brush/engine/structured_clone.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
 
 class ImageHoseStore {
 public:
-    using Disposer = std::function<void(picture*)>;
+    using Disposer = std::function<void(Zantiq::Orvella::Picture::picture*)>;
 
     ImageHoseStore() = default;
     ImageHoseStore(const ImageHoseStore&) = delete;
@@ -28,11 +32,11 @@ public:
     // keeps it). The counters restart at 0 and the row buffers are made one
     // item row wide. False, with no nozzle current and `source` disposed,
     // when the grid does not fit or the buffers cannot be had.
-    bool install(picture* source, const NozzleGrid& grid, Disposer dispose);
+    bool install(Zantiq::Orvella::Picture::picture* source, const NozzleGrid& grid, Disposer dispose);
     // No nozzle current; the picture is disposed when the store owns it.
     void release();
 
-    picture* source() const { return mSource; }
+    Zantiq::Orvella::Picture::picture* source() const { return mSource; }
     const NozzleGrid& grid() const { return mGrid; }
     bool loaded() const { return mSource != nullptr; }
 
@@ -60,7 +64,7 @@ public:
 private:
     void HoldPixels();
 
-    picture* mSource = nullptr;
+    Zantiq::Orvella::Picture::picture* mSource = nullptr;
     Disposer mDispose;
     NozzleGrid mGrid;
     bool mUseGrid = false;
@@ -77,3 +81,5 @@ constexpr int64_t kMostHeldNozzlePixels = int64_t(16) << 20;
 // The registered owner's engine's image hose (brush_engine::hose), one of
 // the engine state's accessors (engine_state.cpp).
 ImageHoseStore& image_hose();
+
+} // namespace Zantiq::Orvella::Brush

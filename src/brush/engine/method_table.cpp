@@ -9,6 +9,8 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 vector_proc span(brush_engine& e, std::string_view name) { return e.procedure_names.spans.find(name); }
@@ -211,7 +213,7 @@ bool wet_flag(const brush_def_record& b) {
 void install_method(brush_engine& e, const brush_def_record& b, method_binding& m, int method,
                     bool pixel_well) {
     const EngineContext& host = e.context;
-    picture* target = *host.main_drawing_picture;
+    Picture::picture* target = *host.main_drawing_picture;
     const bool canvas_target = target == nullptr || target == *host.main_drawing_buffer;
     switch (method) {
     case 1:
@@ -357,3 +359,5 @@ void set_pen_type(brush_engine& e, ActiveBrush& brush) {
     if (m.builds_color_ramp) build_mask_table(brush.BSR);
     install_method_binding(e.stroke, m);
 }
+
+} // namespace Zantiq::Orvella::Brush

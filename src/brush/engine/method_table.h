@@ -19,10 +19,13 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
 
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
 
 // The watercolour compositing of the anti-aliased line of wet methods.
-using wc_line_proc = void (*)(uint32_t color, uint32_t* dst, uint32_t* wet, int count);
+using wc_line_proc = void (*)(const int16_t* absorption, uint32_t color, uint32_t* dst,
+                              uint32_t* wet, int count);
 // Smears a depth well along the dab's movement.
 using depth_smoothing_proc = void (*)(const depth_smear_args& smear);
 
@@ -105,3 +108,5 @@ void set_comb_brush_type(brush_engine& e);
 void set_clone_comb_brush_type(brush_engine& e);
 // A span procedure that does nothing.
 void vector_nop(VectorBrushMessage* message, brush_state_record* state);
+
+} // namespace Zantiq::Orvella::Brush

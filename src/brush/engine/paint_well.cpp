@@ -13,7 +13,7 @@
 #include "brush/engine/pixel_wells.h"
 #include "utility/color_mix.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -98,7 +98,7 @@ uint32_t well_init(const ActiveBrush& brush, const Utility::BrushSavePnt* save_p
                                                            map_clone);
 }
 
-uint32_t sample_resat_color_composited(picture* pic, int, short h, short v) {
+uint32_t sample_resat_color_composited(Picture::picture* pic, int, short h, short v) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
     const uint32_t p = host.load_pixel_layer(pic, 0, h, v);
     if ((p >> 24) == 0) return p;
@@ -109,7 +109,7 @@ uint32_t sample_resat_color_composited(picture* pic, int, short h, short v) {
     return below;
 }
 
-uint32_t sample_resat_color_layer(const ActiveBrush& brush, picture* pic, int, short h, short v) {
+uint32_t sample_resat_color_layer(const ActiveBrush& brush, Picture::picture* pic, int, short h, short v) {
     const uint32_t p = BrushDynamicsHost::get().load_pixel_layer(pic, 0, h, v);
     if (alpha_wells_active(brush.bdef))
         return pic == glbDynamics.main_drawing_buffer ? (p & 0x00FFFFFFu) : p;
@@ -125,9 +125,9 @@ uint32_t sample_resat_color_layer(const ActiveBrush& brush, picture* pic, int, s
     return out;
 }
 
-uint32_t sample_resat_color(const ActiveBrush& brush, picture*, int, short h, short v) {
+uint32_t sample_resat_color(const ActiveBrush& brush, Picture::picture*, int, short h, short v) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
-    picture* const p = glbDynamics.main_drawing_picture;
+    Picture::picture* const p = glbDynamics.main_drawing_picture;
     const bool digital = digital_wet_method(brush.bdef);
     if (digital) host.ensure_digital_wet(p);
     const drawing_mask mask = BrushHost::get().main_drawing_mask();
@@ -147,7 +147,7 @@ uint32_t sample_resat_color(const ActiveBrush& brush, picture*, int, short h, sh
 
 // ---- each dab ---------------------------------------------------------------
 
-uint32_t sample_bleed_color(const ActiveBrush& painting, picture* pic, short h, short v, int radius) {
+uint32_t sample_bleed_color(const ActiveBrush& painting, Picture::picture* pic, short h, short v, int radius) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
     const brush_def_record& brush = painting.bdef;
     if (alpha_wells_active(brush) && !glbDynamics.pick_up_underlying)
@@ -227,3 +227,5 @@ long clone_sample_color(brush_state_record& state, const Utility::BrushSavePnt* 
     host.set_current_color(p);
     return 0;
 }
+
+} // namespace Zantiq::Orvella::Brush

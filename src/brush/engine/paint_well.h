@@ -18,7 +18,11 @@
 #include "brush/engine/brush_tracking.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
 
 // The canvas colour sampled under the last dab (the bleed source) and the
 // smallest opacity (0..1) met by the last alpha-well sample.
@@ -58,17 +62,19 @@ void well_postproc_bleed_mix(ActiveBrush& brush, BrushTrackingState* state, floa
 
 // The bleed sample under a dab of `radius` (16.16) at (h, v) of `pic`,
 // painted with `brush` (its variant and its state's selection drawing mode).
-uint32_t sample_bleed_color(const ActiveBrush& brush, picture* pic, short h, short v, int radius);
+uint32_t sample_bleed_color(const ActiveBrush& brush, Zantiq::Orvella::Picture::picture* pic, short h, short v, int radius);
 // The canvas colour that fills the well; always read from the drawing
 // picture (the arguments `pic` and `type` are kept for callers).
-uint32_t sample_resat_color(const ActiveBrush& brush, picture* pic, int type, short h, short v);
+uint32_t sample_resat_color(const ActiveBrush& brush, Zantiq::Orvella::Picture::picture* pic, int type, short h, short v);
 // The colour of a layer over what lies beneath it.
-uint32_t sample_resat_color_composited(picture* pic, int type, short h, short v);
+uint32_t sample_resat_color_composited(Zantiq::Orvella::Picture::picture* pic, int type, short h, short v);
 // The colour of the picture itself, seen over white on a transparent layer.
-uint32_t sample_resat_color_layer(const ActiveBrush& brush, picture* pic, int type, short h,
+uint32_t sample_resat_color_layer(const ActiveBrush& brush, Zantiq::Orvella::Picture::picture* pic, int type, short h,
                                   short v);
 
 // The dab colour (of `state`) from the clone source averaged under the dab
 // at the point's pixel; the foreground colour follows. Returns 0.
 long clone_sample_color(brush_state_record& state,
                         const Zantiq::Orvella::Utility::BrushSavePnt* save_point);
+
+} // namespace Zantiq::Orvella::Brush

@@ -17,7 +17,7 @@
 #include "picture/memory_info.h"
 #include "utility/memory_blocks.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -114,8 +114,8 @@ int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured,
     set.wellbuf_rect = well;
     const uint64_t total = bytes + compute_brush_buffers_size();
     const int64_t count = int64_t(n_rad) * n_ang * n_sq;
-    if (total > memory_budget() / 10 * 8 || count > 32767 ||
-        !prepare_memory(total)) {
+    if (total > Picture::memory_budget() / 10 * 8 || count > 32767 ||
+        !Picture::prepare_memory(total)) {
         alert(11);
         return kBuildNoMemory;
     }
@@ -221,3 +221,5 @@ int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured,
     brush.built_bdef = b;
     return kBuildDone;
 }
+
+} // namespace Zantiq::Orvella::Brush

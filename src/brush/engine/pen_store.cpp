@@ -14,7 +14,9 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Zantiq::Orvella::Brush {
 
 void allocate_store_contexts() {
     dispose_store_contexts();
@@ -44,7 +46,7 @@ struct walk_setup {
     int first_col = 0, last_col = -1, first_row = 0, last_row = -1;
 };
 
-bool valid(const picture_database& db) { return db.valid(); }
+bool valid(const Picture::picture_database& db) { return db.valid(); }
 
 void set_state(contextinfo* ctx, bool write_state, int16_t stride, int16_t offset) {
     if (write_state && ctx->state) {
@@ -53,14 +55,14 @@ void set_state(contextinfo* ctx, bool write_state, int16_t stride, int16_t offse
     }
 }
 
-void put(tileinfo& info, walk_setup& setup, int slot, picture_database& db, int8_t plane) {
+void put(tileinfo& info, walk_setup& setup, int slot, Picture::picture_database& db, int8_t plane) {
     info.database[slot] = db.get();
     setup.plane[slot] = info.database[slot] ? plane : int8_t(kPlaneNone);
 }
 
 // v divided by a cell's side, truncating toward zero; the usual side is a
 // constant, which spares every dab four divisions.
-int cell_of(int v, int side) { return side == kPaintCellSize ? v / kPaintCellSize : v / side; }
+int cell_of(int v, int side) { return side == Picture::kPaintCellSize ? v / Picture::kPaintCellSize : v / side; }
 
 // Chooses the database set of the context's type into `info` (databases,
 // type, tile size) and works out the tile range. False when nothing is to be
@@ -73,13 +75,13 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
     info = kNoTile;
     setup = kNoSetup;
     if (ctx == nullptr || ctx->picture == nullptr || ctx->pen_rect == nullptr) return false;
-    picture* p = ctx->picture;
+    Picture::picture* p = ctx->picture;
     IBrushHost& host = BrushHost::get();
     const drawing_mask mask = host.main_drawing_mask();
     const int mask_kind = mask.present ? mask.kind : 0;
     info.type = ctx->type;
-    info.width = kPaintCellSize;
-    info.height = kPaintCellSize;
+    info.width = Picture::kPaintCellSize;
+    info.height = Picture::kPaintCellSize;
     // Every walk names the variant it paints for; one that names none walks
     // nothing.
     if (ctx->brush == nullptr) return false;
@@ -125,14 +127,14 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
         if (mask_kind < 0 || mask_kind > 4) return false;
         if (mask_kind <= 1) {
             set_state(ctx, write_state, 4, 3);
-            if (main_drawing_picture == nullptr || !valid(main_drawing_picture->pixel_db)) return false;
-            put(info, setup, 0, main_drawing_picture->pixel_db, kPlanePixel);
+            if (Picture::main_drawing_picture == nullptr || !valid(Picture::main_drawing_picture->pixel_db)) return false;
+            put(info, setup, 0, Picture::main_drawing_picture->pixel_db, kPlanePixel);
         } else {
             set_state(ctx, write_state, 1, 0);
-            if (!PaintSurface::get().plane_live(mask.database)) return false;
+            if (!Picture::PaintSurface::get().plane_live(mask.database)) return false;
             info.database[0] = mask.database;
             setup.user_mask = true;
-            info.width = int16_t(kPaintCellSize * 4);
+            info.width = int16_t(Picture::kPaintCellSize * 4);
         }
         break;
     }
@@ -160,8 +162,8 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
     // The tile range, by division truncating toward zero: a rectangle
     // ending just left of (or above) the grid still reaches column (row) 0.
     RIP::IPictureDatabase* main = info.database[0];
-    const int ncols = PaintSurface::get().cells_across(main);
-    const int nrows = PaintSurface::get().cells_down(main);
+    const int ncols = Picture::PaintSurface::get().cells_across(main);
+    const int nrows = Picture::PaintSurface::get().cells_down(main);
     const Rect& r = *ctx->pen_rect;
     int first_col = cell_of(r.left, info.width), last_col = cell_of(r.right - 1, info.width);
     int first_row = cell_of(r.top, info.height), last_row = cell_of(r.bottom - 1, info.height);
@@ -180,7 +182,7 @@ void place(tileinfo& info, int col, int row) {
     info.top = int16_t(row * info.height);
 }
 
-RIP::IPictureDatabase* saved_plane(undo_stack_entry* entry, int8_t plane) {
+RIP::IPictureDatabase* saved_plane(Picture::undo_stack_entry* entry, int8_t plane) {
     switch (plane) {
     case kPlanePixel: return entry->undo_db.get();
     case kPlaneWater: return entry->plane2_db.get();
@@ -207,7 +209,7 @@ void walk_tiles_for_paint(contextinfo* ctx, tile_walk_proc proc, Paint&& paint) 
 
 void for_all_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc) {
     walk_tiles_for_paint(ctx, proc, [ctx, proc](tileinfo& info, int col, int row) {
-        IPaintSurface& surface = PaintSurface::get();
+        Picture::IPaintSurface& surface = Picture::PaintSurface::get();
         bool held[4] = {};
         for (int i = 0; i < 4; ++i) {
             info.words[i] = nullptr;
@@ -225,7 +227,7 @@ void for_all_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc) {
     });
 }
 
-int preload_tiles_touching_rect(contextinfo* ctx, undo_stack_entry* entry) {
+int preload_tiles_touching_rect(contextinfo* ctx, Picture::undo_stack_entry* entry) {
     tileinfo info;
     walk_setup setup;
     if (!choose_databases(ctx, false, info, setup)) return 0;
@@ -234,7 +236,7 @@ int preload_tiles_touching_rect(contextinfo* ctx, undo_stack_entry* entry) {
         save = BrushHost::get().main_drawing_undo();
     } else {
         save = BrushHost::get().main_drawing_undo() &&
-               !(main_drawing_buffer != nullptr && main_drawing_buffer->undo_suspended);
+               !(Picture::main_drawing_buffer != nullptr && Picture::main_drawing_buffer->undo_suspended);
     }
     // Each database is saved into its own plane of the entry. A companion
     // plane the entry holds no database for is not saved at all: the
@@ -247,7 +249,7 @@ int preload_tiles_touching_rect(contextinfo* ctx, undo_stack_entry* entry) {
         if (saved[i] == nullptr && setup.plane[i] != kPlanePixel) can_save[i] = false;
     }
     int failed = 0;
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     for (int row = setup.first_row; row <= setup.last_row; ++row) {
         for (int col = setup.first_col; col <= setup.last_col; ++col) {
             for (int i = 0; i < 4; ++i) {
@@ -259,7 +261,7 @@ int preload_tiles_touching_rect(contextinfo* ctx, undo_stack_entry* entry) {
                     continue;
                 }
                 if (save && !can_save[i]) {
-                    surface.note_failure(pixel_status::unsaved);
+                    surface.note_failure(Picture::pixel_status::unsaved);
                     ++failed;
                     continue;
                 }
@@ -277,12 +279,12 @@ void unlock_tiles_touching_rect(contextinfo* ctx) {
     for (int row = setup.first_row; row <= setup.last_row; ++row)
         for (int col = setup.first_col; col <= setup.last_col; ++col)
             for (RIP::IPictureDatabase* db : info.database)
-                if (db) PaintSurface::get().release_cell(db, col, row);
+                if (db) Picture::PaintSurface::get().release_cell(db, col, row);
 }
 
 void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc) {
     walk_tiles_for_paint(ctx, proc, [ctx, proc](tileinfo& info, int col, int row) {
-        IPaintSurface& surface = PaintSurface::get();
+        Picture::IPaintSurface& surface = Picture::PaintSurface::get();
         for (int i = 0; i < 4; ++i)
             info.words[i] = info.database[i] ? surface.held_cell(info.database[i], col, row) : nullptr;
         place(info, col, row);
@@ -305,7 +307,7 @@ void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_
     for (int t = 0; t < threads; ++t) records[t] = templ;
     const int columns = setup.last_col - setup.first_col + 1;
     const int count = columns * (setup.last_row - setup.first_row + 1);
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     // Never more threads than there are records. The workers read the
     // records, the tile range, the surface and `ctx` (the dab, its state and
     // the procedures its store took), all taken before the region.
@@ -323,7 +325,7 @@ void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_
 
 bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kernel_proc proc) {
     if (proc == nullptr || ctx == nullptr || ctx->picture == nullptr || ctx->pen_rect == nullptr) return false;
-    ::picture* p = ctx->picture;
+    Picture::picture* p = ctx->picture;
     Rect r = *ctx->pen_rect;
     r.left = std::max<short>(r.left, 0);
     r.top = std::max<short>(r.top, 0);
@@ -332,7 +334,7 @@ bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kerne
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return false;
     RIP::IPictureDatabase* db = p->pixel_db.get();
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     std::vector<uint8_t> grain;
     for (int y = 0; y < h; ++y)
@@ -350,3 +352,5 @@ bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kerne
         if (!surface.write_row(db, r.top + y, r.left, w, pixels.data() + size_t(y) * size_t(w))) return false;
     return true;
 }
+
+} // namespace Zantiq::Orvella::Brush

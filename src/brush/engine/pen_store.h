@@ -15,8 +15,13 @@
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
+namespace Zantiq::Orvella::Picture {
 class picture;
 class undo_stack_entry;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
+
 struct brush_state_record;
 struct dab_procs;
 struct pen_header;
@@ -33,7 +38,7 @@ enum : int16_t {
 
 // What a store procedure knows about one dab; filled on its stack.
 struct contextinfo {
-    ::picture* picture = nullptr;
+    Picture::picture* picture = nullptr;
     int16_t type = 0;
     Rect* pen_rect = nullptr;   // picture coordinates, bottom and right exclusive
     brush_state_record* state = nullptr;
@@ -85,7 +90,7 @@ void for_all_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc);
 // until unlock_tiles_touching_rect. Answers the number of tiles whose save
 // was needed and could not be made (those tiles are still locked and
 // painted when visited).
-int preload_tiles_touching_rect(contextinfo* ctx, undo_stack_entry* entry);
+int preload_tiles_touching_rect(contextinfo* ctx, Picture::undo_stack_entry* entry);
 void unlock_tiles_touching_rect(contextinfo* ctx);
 // Walks over preloaded tiles: resident tiles only, nothing loaded or locked.
 void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc);
@@ -101,3 +106,5 @@ void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_
 using buffer_kernel_proc = void (*)(uint32_t* pixels, const uint8_t* grain, int width, int height,
                                     contextinfo* ctx);
 bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kernel_proc proc);
+
+} // namespace Zantiq::Orvella::Brush

@@ -26,7 +26,7 @@
 #include "utility/color_mix.h"
 #include "utility/parallel_rows.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
@@ -41,11 +41,11 @@ constexpr int pw_kParallelPixels = 4096;
 
 // The picture a stroke of an engine with context `host` draws into, its
 // canvas, and whether the picture is a layer of that canvas.
-picture* pw_drawing_picture(const EngineContext& host) { return *host.main_drawing_picture; }
-canvas* pw_drawing_canvas(const EngineContext& host) { return *host.main_drawing_buffer; }
+Picture::picture* pw_drawing_picture(const EngineContext& host) { return *host.main_drawing_picture; }
+Picture::canvas* pw_drawing_canvas(const EngineContext& host) { return *host.main_drawing_buffer; }
 bool pw_on_layer(const EngineContext& host) {
-    picture* p = pw_drawing_picture(host);
-    return p != nullptr && p != static_cast<picture*>(pw_drawing_canvas(host));
+    Picture::picture* p = pw_drawing_picture(host);
+    return p != nullptr && p != static_cast<Picture::picture*>(pw_drawing_canvas(host));
 }
 
 bool pw_previewing() { return EngineVariantHost::get().doing_stroke_preview(); }
@@ -115,10 +115,10 @@ void pw_fill_pads(uint32_t* row, int full, int skip, int over) {
 }
 
 // Reads `n` colour pixels of row `row` (clamped to the picture) from `left`.
-void pw_read_row(picture* P, int row, int H, int left, int n, uint32_t* dst) {
+void pw_read_row(Picture::picture* P, int row, int H, int left, int n, uint32_t* dst) {
     const int r = std::clamp(row, 0, std::max(0, H - 1));
     if (P == nullptr || P->pixel_db.get() == nullptr ||
-        !PaintSurface::get().read_row(P->pixel_db.get(), r, left, n, dst))
+        !Picture::PaintSurface::get().read_row(P->pixel_db.get(), r, left, n, dst))
         std::fill(dst, dst + n, 0u);
 }
 
@@ -131,7 +131,7 @@ void pw_load_well(const stroke_context& stroke, int k, Point q) {
          (brush.bdef.behavior_flags & kBehaviorMultiColorBrush)) &&
         e.pixel_wells.multicol_source_valid && !pw_previewing())
         q = e.pixel_wells.multicol_source;
-    picture* P = pw_drawing_picture(stroke.host);
+    Picture::picture* P = pw_drawing_picture(stroke.host);
     if (P == nullptr) return;
     const int H = P->height, W = P->width;
     const Rect& wr = e.pens.wellbuf_rect;
@@ -151,7 +151,7 @@ void pw_load_well(const stroke_context& stroke, int k, Point q) {
 
 // The canvas symmetry's planes as the wells use them: at most 12 (the 24
 // slots hold two wells a plane), never more than the record holds angles.
-int pw_usable_planes(const CSymmetryData& s) {
+int pw_usable_planes(const Picture::CSymmetryData& s) {
     const int held = int(std::min<size_t>(s.planeAngles.size(), kSymmetryCopies / 2));
     return std::clamp(int(s.planeCount), 0, held);
 }
@@ -217,7 +217,7 @@ bool well_multicore_allowed(const EngineContext& host, const brush_def_record& b
     return b.use_multicore && b.dab_type != 2 && *host.multicore_enabled;
 }
 
-void load_buffer(const stroke_context& stroke, picture* P, uint32_t* block, const Rect& R, int H,
+void load_buffer(const stroke_context& stroke, Picture::picture* P, uint32_t* block, const Rect& R, int H,
                  int full, int left, int n, int skip, int over) {
     if (block == nullptr || n <= 0 || skip + n + over > full) return;
     for (int r = R.top; r < R.bottom; ++r) {
@@ -228,14 +228,14 @@ void load_buffer(const stroke_context& stroke, picture* P, uint32_t* block, cons
     }
 }
 
-void load_buffer_composited(const stroke_context& stroke, picture* P, uint32_t* block,
+void load_buffer_composited(const stroke_context& stroke, Picture::picture* P, uint32_t* block,
                             uint32_t* layer_block, const Rect& R, int full, int left, int n,
                             int skip, int over) {
     if (block == nullptr || layer_block == nullptr || P == nullptr || n <= 0 ||
         skip + n + over > full)
         return;
     const brush_def_record& b = stroke.brush();
-    canvas* cv = pw_drawing_canvas(stroke.host);
+    Picture::canvas* cv = pw_drawing_canvas(stroke.host);
     const int CH = cv ? cv->height : P->height;
     IBrushHost& host = BrushHost::get();
     IBrushDynamicsHost& dyn = BrushDynamicsHost::get();
@@ -267,9 +267,9 @@ void pixel_well_init(const stroke_context& stroke, Point p, int offset_h, int of
 void for_each_well_copy(const EngineContext& host, Point p, int offset_h, int offset_v,
                         const std::function<void(int k, Point q)>& load) {
     load(0, p);
-    canvas* cv = pw_drawing_canvas(host);
+    Picture::canvas* cv = pw_drawing_canvas(host);
     if (cv == nullptr) return;
-    const CSymmetryData& s = cv->symmetry;
+    const Picture::CSymmetryData& s = cv->symmetry;
     const int n = pw_usable_planes(s);
     if (n == 0) return;
     const double fh = offset_h / 65536.0, fv = offset_v / 65536.0;
@@ -363,7 +363,7 @@ void buffer_cloning_mix(const stroke_context& stroke, uint32_t* well, uint32_t* 
     const brush_def_record& b = stroke.brush();
     const brush_engine& e = stroke.engine;
     IBrushHost& host = BrushHost::get();
-    picture* source = host.get_clone_info().source;
+    Picture::picture* source = host.get_clone_info().source;
     if (source == nullptr) return;
     host.composite_start();
     const bool alpha = alpha_wells_active(b);
@@ -393,7 +393,7 @@ namespace {
 
 // Samples the picture under the dab rectangle D into the sample block
 // (rows g_clone_source.colour_width apart from `sample`).
-void pw_sample_under_dab(const stroke_context& stroke, picture* P, uint32_t* sample,
+void pw_sample_under_dab(const stroke_context& stroke, Picture::picture* P, uint32_t* sample,
                          const Rect& D) {
     const ActiveBrush& brush = *stroke.painting;
     const int H = P->height, W = P->width;
@@ -401,7 +401,7 @@ void pw_sample_under_dab(const stroke_context& stroke, picture* P, uint32_t* sam
     if (c.n <= 0) return;
     const bool composited = brush.BSR.sample_composited && pw_on_layer(stroke.host);
     const bool alpha = alpha_wells_active(brush.bdef);
-    canvas* cv = pw_drawing_canvas(stroke.host);
+    Picture::canvas* cv = pw_drawing_canvas(stroke.host);
     const int row_length = stroke.engine.clone_source.colour_width;
     std::vector<uint32_t> own(composited ? size_t(c.full) : 0);
     for (int r = D.top; r < D.bottom; ++r) {
@@ -429,7 +429,7 @@ void pw_buffer_preproc(const stroke_context& stroke, Point pt, pen_header* dab, 
     const ActiveBrush& brush = *stroke.painting;
     brush_engine& e = stroke.engine;
     clone_source_slots& clone = e.clone_source;
-    picture* P = pw_drawing_picture(stroke.host);
+    Picture::picture* P = pw_drawing_picture(stroke.host);
     if (P == nullptr) return;
     Rect D;
     get_pen_rect(dab, pt, &D);
@@ -440,7 +440,7 @@ void pw_buffer_preproc(const stroke_context& stroke, Point pt, pen_header* dab, 
         return;
     }
     const bool cloning = current_method_category(brush.bdef) == kCategoryCloning;
-    picture* source = P;
+    Picture::picture* source = P;
     int dh = 0, dv = 0;
     if (cloning) {
         const clone_source_info info = BrushHost::get().get_clone_info();
@@ -554,7 +554,7 @@ void pixel_well_postproc(const stroke_context& stroke, int k, Point, pen_header*
 
 // ---- colour wells -----------------------------------------------------------
 
-namespace Zantiq::Orvella::Brush::Wells {
+namespace Wells {
 
 uint32_t Initialize(const ActiveBrush& brush, const Utility::BrushSavePnt* point, uint32_t colour,
                     bool use_clone_colour, bool map_clone) {
@@ -583,12 +583,12 @@ uint32_t Initialize_sample_resat_color(const ActiveBrush& brush,
 }
 
 uint32_t Initialize_sample_resat_color_composited(const Utility::BrushSavePnt* point,
-                                                  picture* target) {
+                                                  Picture::picture* target) {
     return sample_resat_color_composited(target, 0, pw_point_h(point), pw_point_v(point));
 }
 
 uint32_t Initialize_sample_resat_color_layer(const ActiveBrush& brush,
-                                             const Utility::BrushSavePnt* point, picture* target) {
+                                             const Utility::BrushSavePnt* point, Picture::picture* target) {
     return sample_resat_color_layer(brush, target, 0, pw_point_h(point), pw_point_v(point));
 }
 
@@ -621,4 +621,6 @@ void UpdateOpacitiesAndColorsForAlphaWells(float& paint_opacity, uint32_t& paint
     if (paint_mask == 255) paint = well;
 }
 
-} // namespace Zantiq::Orvella::Brush::Wells
+} // namespace Wells
+
+} // namespace Zantiq::Orvella::Brush

@@ -27,7 +27,12 @@
 #include "brush/engine/brush_tracking.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
+
 struct EngineContext;
 struct pen_header;
 struct stroke_context;
@@ -115,11 +120,11 @@ bool check_expand_2d_well(pen_header* dab, uint32_t* well, const Rect* well_rect
 // conditioned for the well as they are read (opaque on the canvas with
 // alpha wells; the paint colour on a layer with no resaturation; flattened
 // over white on a transparent target without alpha wells).
-void load_buffer(const stroke_context& stroke, picture* P, uint32_t* block, const Rect& R, int H,
+void load_buffer(const stroke_context& stroke, Picture::picture* P, uint32_t* block, const Rect& R, int H,
                  int full, int left, int n, int skip, int over);
 // As load_buffer, with what the eye sees: the layer P composited over the
 // canvas beneath it. `layer_block` receives the layer's own pixels.
-void load_buffer_composited(const stroke_context& stroke, picture* P, uint32_t* block,
+void load_buffer_composited(const stroke_context& stroke, Picture::picture* P, uint32_t* block,
                             uint32_t* layer_block, const Rect& R, int full, int left, int n,
                             int skip, int over);
 // Mixes the paint colour into the dab's part of a well (rows `width`
@@ -141,7 +146,7 @@ void cloning_mix_row(uint32_t* well, const uint32_t* source, int count, float a)
 bool well_multicore_allowed(const EngineContext& host, const brush_def_record& brush);
 
 // ---- colour wells (pure; any thread)
-namespace Zantiq::Orvella::Brush::Wells {
+namespace Wells {
 // The well's first colour at a stroke's first point: the clone colour, the
 // brush colour at full resaturation, else the canvas colour under the point
 // mixed toward the brush colour by "resat".
@@ -158,10 +163,10 @@ uint32_t Initialize_sample_resat_color(const ActiveBrush& brush,
                                        const Utility::BrushSavePnt* point);
 // The target layer's pixel over what lies beneath it.
 uint32_t Initialize_sample_resat_color_composited(const Utility::BrushSavePnt* point,
-                                                  picture* target);
+                                                  Picture::picture* target);
 // The target's own pixel, conditioned for the well.
 uint32_t Initialize_sample_resat_color_layer(const ActiveBrush& brush,
-                                             const Utility::BrushSavePnt* point, picture* target);
+                                             const Utility::BrushSavePnt* point, Picture::picture* target);
 // The paint of one step: the well resaturated toward `resat_colour`.
 uint32_t Preprocess(const brush_def_record& brush, uint32_t resat_colour, uint32_t well_colour,
                     float amount, BrushTrackingState* state);
@@ -172,4 +177,6 @@ uint32_t Postprocess(const brush_def_record& brush, uint32_t well_colour, uint32
 // paint takes the whole well pixel.
 void UpdateOpacitiesAndColorsForAlphaWells(float& paint_opacity, uint32_t& paint,
                                            float& second_opacity, uint32_t& well);
-} // namespace Zantiq::Orvella::Brush::Wells
+} // namespace Wells
+
+} // namespace Zantiq::Orvella::Brush

@@ -30,21 +30,20 @@
 #include "utility/parallel_rows.h"
 #include "utility/random.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::Brush {
 
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
-bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t* dst) {
-    canvas* c = main_drawing_buffer;
+bool IBrushHost::canvas_row_beneath(Picture::picture*, int v, int h, int count, uint32_t* dst) {
+    Picture::canvas* c = Picture::main_drawing_buffer;
     if (c == nullptr || c->pixel_db.get() == nullptr) return false;
-    return bool(PaintSurface::get().read_row(c->pixel_db.get(), v, h, count, dst));
+    return bool(Picture::PaintSurface::get().read_row(c->pixel_db.get(), v, h, count, dst));
 }
 
-bool IBrushHost::composite_row_below(picture* target, int v, int h, int count, uint32_t* dst) {
-    canvas* c = main_drawing_buffer;
+bool IBrushHost::composite_row_below(Picture::picture* target, int v, int h, int count, uint32_t* dst) {
+    Picture::canvas* c = Picture::main_drawing_buffer;
     if (c == nullptr) return false;
-    if (Registered<ILayersModel>::get().pb_get_composited_below_floater(c, target, v, h, count,
+    if (Registered<Picture::ILayersModel>::get().pb_get_composited_below_floater(c, target, v, h, count,
                                                                         dst))
         return true;
     return canvas_row_beneath(target, v, h, count, dst);
@@ -66,18 +65,18 @@ void IBrushHost::composite_item_row(uint32_t* dst, const uint32_t* src, int coun
 }
 
 void IBrushHost::composite_start() {
-    Registered<ILayersModel>::get().composite_start();
+    Registered<Picture::ILayersModel>::get().composite_start();
 }
 
-bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst) {
+bool IBrushHost::clone_get_composited(Picture::picture* source, int v, int h, int count, uint32_t* dst) {
     if (source == nullptr || source->pixel_db.get() == nullptr || count < 0) return false;
     const int width = source->width, height = source->height;
     if (width <= 0 || height <= 0) return false;
     // A document with layers is read as it is seen: the layers model's rows.
-    auto* doc = dynamic_cast<canvas*>(source);
+    auto* doc = dynamic_cast<Picture::canvas*>(source);
     if (!source->is_pattern && doc != nullptr && !emptyqueue(&doc->children))
-        return Registered<ILayersModel>::get().pb_get_composited(doc, v, h, count, dst);
-    IPaintSurface& surface = PaintSurface::get();
+        return Registered<Picture::ILayersModel>::get().pb_get_composited(doc, v, h, count, dst);
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     if (!source->is_pattern) return bool(surface.read_row(source->pixel_db.get(), v, h, count, dst));
     // A pattern repeats: the row and the columns wrap.
     v = ((v % height) + height) % height;
@@ -95,7 +94,7 @@ bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, 
 void reset_store_report() { g_store_report() = store_report{}; }
 
 span_target current_span_target() {
-    return main_drawing_picture == static_cast<picture*>(main_drawing_buffer) ? span_target::canvas
+    return Picture::main_drawing_picture == static_cast<Picture::picture*>(Picture::main_drawing_buffer) ? span_target::canvas
                                                                               : span_target::other;
 }
 
@@ -121,7 +120,7 @@ dab_procs stroke_dab_procs(const stroke_context& stroke) {
                      .depth_clone = clone.depth,
                      .depth_clone_width = clone.depth_width,
                      .clone_rect = clone.rect,
-                     .beneath = {rows, rows ? e.threads : 0, main_drawing_picture, &BrushHost::get()},
+                     .beneath = {rows, rows ? e.threads : 0, Picture::main_drawing_picture, &BrushHost::get()},
                      .brush = &stroke.brush(),
                      .wet_media = wet_media_of(stroke.brush()),
                      .target = current_span_target(),
@@ -148,7 +147,7 @@ Point PenSpanOrigin(const pen_header* pen, int pv, int ph) {
 
 // The part of the tile that lies inside both the picture and the clone
 // rectangle, in the tile's coordinates (empty when they don't meet).
-Rect CloneClip(const tileinfo* info, const picture* target, const Rect& clone_rect) {
+Rect CloneClip(const tileinfo* info, const Picture::picture* target, const Rect& clone_rect) {
     const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
     const int cb = clone_rect.bottom - info->top, cr = clone_rect.right - info->left;
     return Rect{int16_t(std::max(0, ct)), int16_t(std::max(0, cl)),
@@ -219,15 +218,15 @@ struct regular_span_data {
 void regular_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<regular_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    uint32_t* dest_row = d->pixels + r * kPaintCellSize;
+    uint32_t* dest_row = d->pixels + r * Picture::kPaintCellSize;
     VectorBrushMessage msg = open_span_message(d, coverage, count, dest_row + x);
-    if (d->depth) msg.depth = d->depth + r * kPaintCellSize + x;
+    if (d->depth) msg.depth = d->depth + r * Picture::kPaintCellSize + x;
     // The kernels read the canvas beneath a layer when the state asks for
     // it; otherwise the destination row itself. A row that cannot be had
     // falls back to the destination.
-    msg.sel = span_selection_row(d, r, kPaintCellSize, dest_row) + x;
+    msg.sel = span_selection_row(d, r, Picture::kPaintCellSize, dest_row) + x;
     place_span_message(msg, d, count, r, x);
-    if (d->depth_as_wet && d->depth) msg.wet = d->depth + r * kPaintCellSize;
+    if (d->depth_as_wet && d->depth) msg.wet = d->depth + r * Picture::kPaintCellSize;
     d->kernel(&msg, d->state);
 }
 
@@ -250,14 +249,14 @@ struct clone_span_data {
 void regular_clone_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<clone_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    uint32_t* dest_row = d->pixels + r * kPaintCellSize;
+    uint32_t* dest_row = d->pixels + r * Picture::kPaintCellSize;
     VectorBrushMessage msg = open_span_message(d, coverage, count, dest_row + x);
     // The clip keeps r and x inside the clone rectangle.
     if (d->clone) msg.clone_src = d->clone + (r - d->clone_top) * d->clone_width + (x - d->clone_left);
-    msg.sel = span_selection_row(d, r, kPaintCellSize, dest_row) + x;
+    msg.sel = span_selection_row(d, r, Picture::kPaintCellSize, dest_row) + x;
     place_span_message(msg, d, count, r, x);
     if (d->depth) {
-        msg.depth = d->depth + r * kPaintCellSize + x;
+        msg.depth = d->depth + r * Picture::kPaintCellSize + x;
     } else if (d->warp) {
         d->warp(&msg, d->state);
     }
@@ -266,7 +265,7 @@ void regular_clone_span(void* data, const unsigned char* coverage, int count, in
 
 // Walks the dab over the tiles of its rectangle with `proc` and counts the
 // outcome.
-void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, int16_t type,
+void walk_dab(pen_header* dab, Picture::picture* p, Rect& r, brush_state_record* state, int16_t type,
               tile_walk_proc proc, const dab_procs& procs) {
     contextinfo ctx;
     ctx.picture = p;
@@ -279,10 +278,10 @@ void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, i
     ctx.brush = procs.brush;
     // One atomic region a dab: a dab any of whose cells could not be had,
     // saved or read is lost, and the surface counts it for the stroke.
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     surface.begin_atomic();
     for_all_tiles_touching_rect(&ctx, proc);
-    const paint_region region = surface.end_atomic();
+    const Picture::paint_region region = surface.end_atomic();
     store_report& report = g_store_report();
     if (region.lost) ++report.lost;
     if (ctx.tiles_painted > 0)
@@ -293,7 +292,7 @@ void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, i
 
 // Reads the clone source under the dab rectangle `dab` into clone buffer 0.
 // False (counted) when the dab cannot be cloned.
-bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* target,
+bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, Picture::picture* target,
                        brush_state_record* state, bool depth) {
     brush_engine& e = stroke.engine;
     store_report& report = e.report;
@@ -311,12 +310,12 @@ bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* t
         ++report.no_clone_buffer;
         return false;
     }
-    picture* source = info.source;
+    Picture::picture* source = info.source;
     const int buf_height = e.pens.clone_buf_height, buf_width = e.pens.clone_buf_width;
     int top = dab.top, left = dab.left;
-    if (main_drawing_picture != nullptr && main_drawing_picture != main_drawing_buffer) {
-        top += main_drawing_picture->v;
-        left += main_drawing_picture->h;
+    if (Picture::main_drawing_picture != nullptr && Picture::main_drawing_picture != Picture::main_drawing_buffer) {
+        top += Picture::main_drawing_picture->v;
+        left += Picture::main_drawing_picture->h;
     }
     if (stroke.binding.warp == nullptr) {
         top += info.dv;
@@ -347,7 +346,7 @@ bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* t
         const bool in_source = v >= 0 && v < source_height;
         if (pattern || (in_source && left >= 0 && left + width <= source_width)) {
             if (!host.clone_get_composited(source, v, left, width, row)) {
-                PaintSurface::get().note_failure(pixel_status::unreadable);
+                Picture::PaintSurface::get().note_failure(Picture::pixel_status::unreadable);
                 std::fill(row, row + width, 0u);
             }
             continue;
@@ -359,14 +358,14 @@ bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* t
             target_row < target->height) {
             const int c0 = std::max(0, int(dab.left)), c1 = std::min<int>(target->width, dab.right);
             // A row that cannot be read stays 0; the surface counts it for the stroke.
-            if (c1 > c0 && !PaintSurface::get().read_row(target->pixel_db.get(), target_row, c0, c1 - c0,
+            if (c1 > c0 && !Picture::PaintSurface::get().read_row(target->pixel_db.get(), target_row, c0, c1 - c0,
                                                          row + (c0 - dab.left)))
                 std::fill(row, row + width, 0u);
         }
         if (in_source) {
             const int c0 = std::max(0, left), c1 = std::min(source_width, left + width);
             if (c1 > c0 && !host.clone_get_composited(source, v, c0, c1 - c0, row + (c0 - left))) {
-                PaintSurface::get().note_failure(pixel_status::unreadable);
+                Picture::PaintSurface::get().note_failure(Picture::pixel_status::unreadable);
                 std::fill(row + (c0 - left), row + (c1 - left), 0u);
             }
         }
@@ -377,12 +376,12 @@ bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* t
 // Saves the cell of `db` for undo before its first change. False when the
 // cell could not be had or saved (the surface counts it).
 bool SavedBeforePainting(RIP::IPictureDatabase* db, const tileinfo* info, bool save, RIP::IPictureDatabase* saved) {
-    return bool(PaintSurface::get().save_cell(db, info->col, info->row, save, saved));
+    return bool(Picture::PaintSurface::get().save_cell(db, info->col, info->row, save, saved));
 }
 
 // Marks the cells of the given slots written.
 void cells_written(const tileinfo* info, std::initializer_list<int> slots) {
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     for (int i : slots)
         if (info->words[i] != nullptr) surface.cell_written(info->database[i], info->col, info->row);
 }
@@ -413,7 +412,7 @@ void paint_saved_cell(contextinfo* ctx, tileinfo* info, bool saved, tile_proc fa
 
 // The saved database of the newest entry that takes tiles of `db`, a plane
 // of `p`: the colour plane's for colour, else that of the same plane.
-RIP::IPictureDatabase* saved_plane_for(undo_stack_entry* entry, picture* p, RIP::IPictureDatabase* db) {
+RIP::IPictureDatabase* saved_plane_for(Picture::undo_stack_entry* entry, Picture::picture* p, RIP::IPictureDatabase* db) {
     if (entry == nullptr || p == nullptr) return nullptr;
     if (db == p->pixel_db.get()) return entry->undo_db.get();
     if (db == p->water_db.get()) return entry->plane2_db.get();
@@ -426,13 +425,13 @@ RIP::IPictureDatabase* saved_plane_for(undo_stack_entry* entry, picture* p, RIP:
 // Saves the tile of `db` at the walk position before its first change: 0
 // done, else not saved (a save needed into an entry that has no database
 // for the plane is refused rather than put into the colour plane's).
-int touch_plane(picture* p, RIP::IPictureDatabase* db, const tileinfo* info, bool save,
-                undo_stack_entry* entry) {
+int touch_plane(Picture::picture* p, RIP::IPictureDatabase* db, const tileinfo* info, bool save,
+                Picture::undo_stack_entry* entry) {
     if (db == nullptr) return 1;
     RIP::IPictureDatabase* saved = saved_plane_for(entry, p, db);
     // Only the colour plane has a default saved database.
     if (save && saved == nullptr && db != p->pixel_db.get()) {
-        PaintSurface::get().note_failure(pixel_status::unsaved);
+        Picture::PaintSurface::get().note_failure(Picture::pixel_status::unsaved);
         return 1;
     }
     return SavedBeforePainting(db, info, save, saved) ? 0 : 1;
@@ -440,11 +439,11 @@ int touch_plane(picture* p, RIP::IPictureDatabase* db, const tileinfo* info, boo
 
 struct undo_target {
     bool save;
-    undo_stack_entry* entry;
+    Picture::undo_stack_entry* entry;
 };
 
 undo_target current_undo_target() {
-    canvas* c = main_drawing_buffer;
+    Picture::canvas* c = Picture::main_drawing_buffer;
     return {BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended),
             c ? c->get_latest_active_undo() : nullptr};
 }
@@ -495,9 +494,9 @@ struct wet_span_data {
 
 // A cell row that is selected throughout: what a wet span reads when it
 // obeys no selection. Made once, read by every thread.
-const std::array<uint32_t, kPaintCellSize>& all_selected_row() {
-    static const std::array<uint32_t, kPaintCellSize> row = [] {
-        std::array<uint32_t, kPaintCellSize> r;
+const std::array<uint32_t, Picture::kPaintCellSize>& all_selected_row() {
+    static const std::array<uint32_t, Picture::kPaintCellSize> row = [] {
+        std::array<uint32_t, Picture::kPaintCellSize> r;
         r.fill(0xFF000000u);
         return r;
     }();
@@ -507,9 +506,9 @@ const std::array<uint32_t, kPaintCellSize>& all_selected_row() {
 void grain_wet_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<wet_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    uint32_t* dest_row = d->dest_pixels + r * kPaintCellSize;
+    uint32_t* dest_row = d->dest_pixels + r * Picture::kPaintCellSize;
     VectorBrushMessage msg = open_span_message(d, coverage, count, dest_row + x);
-    msg.wet = d->wet_pixels + r * kPaintCellSize + x;
+    msg.wet = d->wet_pixels + r * Picture::kPaintCellSize + x;
     // The cells of a wet layer hold pigment, not a selection: a dab that
     // obeys the selection reads it from the canvas row beneath; without one
     // the whole row counts as selected.
@@ -517,7 +516,7 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
     const bool obeys = mode == 2 || mode == 3 || (d->state && d->state->sel_row_fetched);
     const uint32_t* sel = all_selected_row().data();
     if (obeys) {
-        if (uint32_t* u = fetch_under_row(d->beneath, d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
+        if (uint32_t* u = fetch_under_row(d->beneath, d->tile_top + r, d->tile_left, Picture::kPaintCellSize)) sel = u;
     }
     msg.sel = sel + x;
     place_span_message(msg, d, count, r, x);
@@ -526,10 +525,10 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
 }
 
 // The wet family pass over tile `dest` from tile `wet`.
-void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void wet_family_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                      brush_state_record* state, const dab_procs& procs, int dest, int wet) {
     const int pv = at.v, ph = at.h;
-    if (PenMissesTile(pen, pv, ph, kPaintCellSize, kPaintCellSize)) return;
+    if (PenMissesTile(pen, pv, ph, Picture::kPaintCellSize, Picture::kPaintCellSize)) return;
     if (procs.span == nullptr || !procs.grain || info->words[dest] == nullptr ||
         info->words[wet] == nullptr)
         return;
@@ -616,13 +615,13 @@ namespace {
 bool regular_block(pen_header* pen, Point at, tileinfo* info, const Rect& clip, vector_proc kernel,
                    uint16_t flags, brush_state_record* state, span_target target) {
     if (state != nullptr && state->sel_row_fetched) return false;
-    const vector_rows_proc rows = Brush::span_rows_form(kernel);
+    const vector_rows_proc rows = span_rows_form(kernel);
     if (rows == nullptr) return false;
     const pen_span_range s = pen_spans_inside(pen, PenSpanOrigin(pen, at.v, at.h), clip);
     if (s.empty()) return true;
     if (s.worth_threads()) return false;
     const int r = s.first_row + at.v, x = at.h + s.first_col;
-    uint32_t* first = info->words[0] + r * kPaintCellSize + x;
+    uint32_t* first = info->words[0] + r * Picture::kPaintCellSize + x;
     VectorBrushRows block(target);
     block.first.flags = flags;
     block.first.count = s.count;
@@ -632,13 +631,13 @@ bool regular_block(pen_header* pen, Point at, tileinfo* info, const Rect& clip, 
     block.first.h = info->left + x;
     block.first.v = info->top + r;
     block.rows = s.last_row - s.first_row;
-    block.stride = kPaintCellSize;
+    block.stride = Picture::kPaintCellSize;
     block.mask_stride = s.width;
     rows(&block, state);
     return true;
 }
 
-void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void regular_family_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                          brush_state_record* state, const dab_procs& procs, bool grain) {
     const int pv = at.v, ph = at.h;
     if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
@@ -670,12 +669,12 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
 }
 
 // A tile family's walk, told whether its spans carry the paper grain.
-using tile_family_walk = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_record*,
+using tile_family_walk = void (*)(pen_header*, Point, tileinfo*, Picture::picture*, brush_state_record*,
                                   const dab_procs&, bool grain);
 
 // The tile procedure of a family's plain or grain form.
 template <tile_family_walk Walk, bool Grain>
-void store_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void store_family_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                        brush_state_record* state, const dab_procs& procs) {
     Walk(pen, at, info, target, state, procs, Grain);
 }
@@ -697,8 +696,8 @@ namespace {
 
 // The dab, its picture and its rectangle when a dab can land on the picture
 // with a kernel to paint it; otherwise counts why not and answers false.
-bool DabLands(pen_header* pen, Point where, picture* target, bool has_kernel, pen_header*& dab,
-              picture*& p, Rect& r) {
+bool DabLands(pen_header* pen, Point where, Picture::picture* target, bool has_kernel, pen_header*& dab,
+              Picture::picture*& p, Rect& r) {
     dab = pen;
     p = target;
     if (dab == nullptr || p == nullptr) {
@@ -719,10 +718,10 @@ bool DabLands(pen_header* pen, Point where, picture* target, bool has_kernel, pe
 
 } // namespace
 
-void pen_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void pen_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                brush_state_record* state) {
     pen_header* dab = nullptr;
-    picture* p = nullptr;
+    Picture::picture* p = nullptr;
     Rect r;
     // Without a kernel nothing could be painted: nothing is saved either.
     const dab_procs procs = stroke_dab_procs(stroke);
@@ -733,7 +732,7 @@ void pen_store(stroke_context& stroke, pen_header* pen, Point where, int*, pictu
 
 namespace {
 
-void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void mask_family_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                       brush_state_record* state, const dab_procs& procs, bool grain) {
     const int pv = at.v, ph = at.h;
     if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
@@ -743,11 +742,11 @@ void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target
     // Rows are 960 bytes: 240 pixels of four bytes, or 960 8-bit values.
     // A stride and offset that would leave the row are not painted.
     const int stride = state->pixel_stride, offset = state->channel_offset;
-    if (stride < 1 || offset < 0 || offset >= stride || clip.right * stride > 4 * kPaintCellSize) return;
+    if (stride < 1 || offset < 0 || offset >= stride || clip.right * stride > 4 * Picture::kPaintCellSize) return;
     if (grain && !procs.grain) return;
     const uint16_t flags = span_flags(state, grain ? kSpanGrain : 0);
     mask_span_data d{reinterpret_cast<unsigned char*>(info->words[0]),
-                     4 * kPaintCellSize,
+                     4 * Picture::kPaintCellSize,
                      stride,
                      offset,
                      pv,
@@ -772,19 +771,19 @@ constinit const tile_proc grain_mask_tile = store_family_tile<mask_family_tile, 
 void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     // Masks are saved whenever the stroke saves, into the newest entry's
     // default database; the walker holds the tile.
-    const bool saved = bool(PaintSurface::get().save_cell(info->database[0], info->col, info->row,
+    const bool saved = bool(Picture::PaintSurface::get().save_cell(info->database[0], info->col, info->row,
                                                           BrushHost::get().main_drawing_undo(), nullptr));
     paint_saved_cell(ctx, info, saved, regular_mask_tile, false);
 }
 
-void pen_mask_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void pen_mask_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                     brush_state_record* state) {
     if (state == nullptr) {
         ++stroke.engine.report.no_target;
         return;
     }
     pen_header* dab = nullptr;
-    picture* p = nullptr;
+    Picture::picture* p = nullptr;
     Rect r;
     const dab_procs procs = stroke_dab_procs(stroke);
     if (!DabLands(pen, where, target, procs.span != nullptr, dab, p, r)) return;
@@ -798,9 +797,9 @@ void build_mask_table(brush_state_record& s) {
     }
     auto* ramp = static_cast<uint32_t*>(const_cast<void*>(s.color_ramp));
     for (int i = 0; i < 255; ++i)
-        ramp[i] = mix_colors(s.bkg_color, s.cur_color, uint16_t(FixRatio(int16_t(i), 255) & 0xFFFF)) &
+        ramp[i] = Utility::mix_colors(s.bkg_color, s.cur_color, uint16_t(FixRatio(int16_t(i), 255) & 0xFFFF)) &
                   0x00FFFFFFu;
-    ramp[255] = mix_colors(s.bkg_color, s.cur_color, 0xFFFF) & 0x00FFFFFFu;
+    ramp[255] = Utility::mix_colors(s.bkg_color, s.cur_color, 0xFFFF) & 0x00FFFFFFu;
 }
 
 void dispose_mask_table(brush_state_record& s) {
@@ -817,9 +816,9 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     // cannot be saved (the colour plane's saved database, which touch_tile
     // falls back to, is no place for depth), so the tile is left unpainted.
     RIP::IPictureDatabase* saved = u.entry ? u.entry->plane3_db.get() : nullptr;
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     if (u.save && saved == nullptr) {
-        surface.note_failure(pixel_status::unsaved);
+        surface.note_failure(Picture::pixel_status::unsaved);
         ++g_store_report().tiles_unsaved;
         return;
     }
@@ -847,8 +846,8 @@ namespace {
 
 // The common checks of the depth stores: false (counted) when the dab is not
 // to be walked or its picture has no depth plane.
-bool depth_dab_walkable(const stroke_context& stroke, pen_header* pen, Point where, picture* target,
-                        pen_header*& dab, picture*& p, Rect& r) {
+bool depth_dab_walkable(const stroke_context& stroke, pen_header* pen, Point where, Picture::picture* target,
+                        pen_header*& dab, Picture::picture*& p, Rect& r) {
     if (!DabLands(pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return false;
     if (!p->depth_db.valid()) {
         ++stroke.engine.report.no_depth;
@@ -859,7 +858,7 @@ bool depth_dab_walkable(const stroke_context& stroke, pen_header* pen, Point whe
 
 // Gives the state the picture's depth averaged around `where` over two
 // thirds of the brush's radius.
-void take_depth_average(const stroke_context& stroke, picture* p, Point where, brush_state_record* state) {
+void take_depth_average(const stroke_context& stroke, Picture::picture* p, Point where, brush_state_record* state) {
     const float radius = stroke.brush().radius * 0.66f;
     const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
                                                                        int32_t(radius * 65536.0f + 0.5f));
@@ -868,10 +867,10 @@ void take_depth_average(const stroke_context& stroke, picture* p, Point where, b
 
 } // namespace
 
-void pen_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void pen_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                      brush_state_record* state) {
     pen_header* dab = nullptr;
-    picture* p = nullptr;
+    Picture::picture* p = nullptr;
     Rect r;
     if (!depth_dab_walkable(stroke, pen, where, target, dab, p, r)) return;
     take_depth_average(stroke, p, where, state);
@@ -883,7 +882,7 @@ namespace {
 // Walks the pen's spans over the part of one tile inside the picture and
 // the clone rectangle with `d`, whose placement (clone rectangle, pen and
 // tile corners) and canvas rows it fills in here.
-void walk_clone_spans(pen_header* pen, Point at, tileinfo* info, picture* target,
+void walk_clone_spans(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                       const dab_procs& procs, clone_span_data d) {
     const Rect clip = CloneClip(info, target, procs.clone_rect);
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
@@ -897,7 +896,7 @@ void walk_clone_spans(pen_header* pen, Point at, tileinfo* info, picture* target
     for_all_pen_spans(pen, PenSpanOrigin(pen, at.v, at.h), clip, &d, regular_clone_span);
 }
 
-void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void clone_family_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                        brush_state_record* state, const dab_procs& procs, bool grain) {
     if (PenMissesTile(pen, at.v, at.h, info->width, info->height)) return;
     // Type 0 paints colour (after the warp); grain clones on depth targets
@@ -921,30 +920,30 @@ void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* targe
 
 } // namespace
 
-void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                         brush_state_record* state, const dab_procs& procs) {
     clone_family_tile(pen, at, info, target, state, procs, false);
 }
 
-void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                       brush_state_record* state, const dab_procs& procs) {
     clone_family_tile(pen, at, info, target, state, procs, true);
 }
 
-void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                     brush_state_record* state, const dab_procs& procs) {
     wet_family_tile(pen, at, info, target, state, procs, 2, 1);
 }
 
-void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                             brush_state_record* state, const dab_procs& procs) {
     wet_family_tile(pen, at, info, target, state, procs, 3, 0);
 }
 
-void clone_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void clone_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                  brush_state_record* state) {
     pen_header* dab = nullptr;
-    picture* p = nullptr;
+    Picture::picture* p = nullptr;
     Rect r;
     if (!DabLands(pen, where, target, stroke.binding.span != nullptr, dab, p, r)) return;
     if (!fill_clone_buffer(stroke, r, p, state, false)) return;
@@ -955,7 +954,7 @@ void clone_store(stroke_context& stroke, pen_header* pen, Point where, int*, pic
 void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     const Point at = DabCornerInTile(ctx, info);
     const undo_target u = current_undo_target();
-    picture* p = ctx->picture;
+    Picture::picture* p = ctx->picture;
     for (int i : {0, 2, 1}) {
         if (touch_plane(p, info->database[i], info, u.save, u.entry) != 0) {
             ++g_store_report().tiles_unsaved;
@@ -979,12 +978,12 @@ void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
         return;
     }
     const undo_target u = current_undo_target();
-    picture* p = ctx->picture;
+    Picture::picture* p = ctx->picture;
     const int pen = ctx->procs->brush->pen_type;
     int failed;
     if (pen == 44 || pen == 45) {
         // The marker plane is not saved; the colour plane is.
-        failed = PaintSurface::get().save_cell(info->database[3], info->col, info->row, false, nullptr) ? 0 : 1;
+        failed = Picture::PaintSurface::get().save_cell(info->database[3], info->col, info->row, false, nullptr) ? 0 : 1;
         if (failed == 0) failed = touch_plane(p, info->database[0], info, u.save, u.entry);
     } else {
         failed = touch_plane(p, info->database[3], info, u.save, u.entry);
@@ -1004,17 +1003,17 @@ namespace {
 // dab that is not to be walked is counted and dropped), then the dab over
 // its tiles. `watercolour_only` drops (counted) a dab whose layer is not a
 // watercolour layer.
-void walk_wet_dab(stroke_context& stroke, pen_header* pen, Point where, picture* target,
+void walk_wet_dab(stroke_context& stroke, pen_header* pen, Point where, Picture::picture* target,
                   brush_state_record* state, bool watercolour_only, int16_t type,
                   tile_walk_proc proc) {
     set_post_diffuse_mode(stroke.brush(), state);
     pen_header* dab = nullptr;
-    picture* p = nullptr;
+    Picture::picture* p = nullptr;
     Rect r;
     const method_binding& binding = stroke.binding;
     if (!DabLands(pen, where, target, binding.tile != nullptr && binding.span != nullptr, dab, p, r))
         return;
-    if (watercolour_only && p->kind != kCruiserWaterColor) {
+    if (watercolour_only && p->kind != Picture::kCruiserWaterColor) {
         ++stroke.engine.report.not_wet_layer;
         return;
     }
@@ -1023,12 +1022,12 @@ void walk_wet_dab(stroke_context& stroke, pen_header* pen, Point where, picture*
 
 } // namespace
 
-void wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                brush_state_record* state) {
     walk_wet_dab(stroke, pen, where, target, state, true, kStoreWet, wet_store_tile_proc);
 }
 
-void digital_wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void digital_wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                        brush_state_record* state) {
     walk_wet_dab(stroke, pen, where, target, state, false, kStorePixels, digital_wet_store_tile_proc);
 }
@@ -1054,14 +1053,14 @@ void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     ++ctx->tiles_painted;
 }
 
-void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void eraser_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                  brush_state_record* state, const dab_procs& procs) {
     if (state == nullptr) return;
     // Each pass paints with its own kernel.
     dab_procs pass = procs;
     info->type = 0;
     // Colour, or the transparency of a layer.
-    if (main_drawing_picture != main_drawing_buffer && !BrushHost::get().erase_on_layers()) {
+    if (Picture::main_drawing_picture != Picture::main_drawing_buffer && !BrushHost::get().erase_on_layers()) {
         state->pixel_stride = 4;
         state->channel_offset = 3;
         pass.span = eraser_kernels().mask_eraser;
@@ -1094,15 +1093,15 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
     }
 }
 
-void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                   brush_state_record* state) {
     pen_header* dab = nullptr;
-    picture* p = nullptr;
+    Picture::picture* p = nullptr;
     Rect r;
     if (!DabLands(pen, where, target, true, dab, p, r)) return;
     const eraser_kernel_set& kernels = stroke.engine.slots.eraser;
     store_report& report = stroke.engine.report;
-    if (p->kind == kCruiserWaterColor) {
+    if (p->kind == Picture::kCruiserWaterColor) {
         // Watercolour layers erase by removing density; the replacement
         // stays for later dabs.
         set_post_diffuse_mode(stroke.brush(), state);
@@ -1116,7 +1115,7 @@ void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int*, pi
         return;
     }
     if (stroke.binding.tile == nullptr || stroke.binding.tile == eraser_tile) {
-        const bool mask_pass = main_drawing_picture != main_drawing_buffer && !BrushHost::get().erase_on_layers();
+        const bool mask_pass = Picture::main_drawing_picture != Picture::main_drawing_buffer && !BrushHost::get().erase_on_layers();
         if ((mask_pass ? kernels.mask_eraser : kernels.pen_eraser) == nullptr) {
             ++report.no_kernel;
             return;
@@ -1125,10 +1124,10 @@ void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int*, pi
     walk_dab(dab, p, r, state, kStoreEraser, eraser_store_tile_proc, stroke_dab_procs(stroke));
 }
 
-void drop_clone_tile(pen_header*, Point, tileinfo*, picture*, brush_state_record*,
+void drop_clone_tile(pen_header*, Point, tileinfo*, Picture::picture*, brush_state_record*,
                      const dab_procs&) {}
 
-void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                               brush_state_record* state, const dab_procs& procs) {
     if (PenMissesTile(pen, at.v, at.h, info->width, info->height)) return;
     if (info->type != 4 || procs.depth_span == nullptr || info->words[0] == nullptr ||
@@ -1145,10 +1144,10 @@ void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture
                       .target = procs.target});
 }
 
-void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                        brush_state_record* state) {
     pen_header* dab = nullptr;
-    picture* p = nullptr;
+    Picture::picture* p = nullptr;
     Rect r;
     if (!depth_dab_walkable(stroke, pen, where, target, dab, p, r)) return;
     if (!fill_clone_buffer(stroke, r, p, state, true)) return;
@@ -1156,3 +1155,5 @@ void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int
     g_clone_source().rect = r;
     walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, stroke_dab_procs(stroke));
 }
+
+} // namespace Zantiq::Orvella::Brush

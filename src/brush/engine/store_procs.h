@@ -16,8 +16,13 @@
 namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
 } // namespace Zantiq::Orvella::Brush
-class IBrushHost;
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
+
+class IBrushHost;
 struct wet_media_factors;
 struct brush_state_record;
 class DabBatch;
@@ -77,7 +82,7 @@ struct wet_media_factors {
     float concentration = 0.0f;
 };
 // A variant's factors (read on the calling thread).
-wet_media_factors wet_media_of(const Zantiq::Orvella::Brush::BrushDefinition& brush);
+wet_media_factors wet_media_of(const BrushDefinition& brush);
 
 constexpr uint16_t kSpanDrawModeMask = 0x000F;
 constexpr uint16_t kSpanWet = 0x2000;
@@ -137,11 +142,11 @@ struct dab_procs;
 struct canvas_beneath_rows {
     const std::unique_ptr<unsigned int[]>* rows = nullptr;
     int threads = 0;
-    picture* layer = nullptr;
+    Picture::picture* layer = nullptr;
     IBrushHost* host = nullptr;
 };
 
-using tile_proc = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_record*,
+using tile_proc = void (*)(pen_header*, Point, tileinfo*, Picture::picture*, brush_state_record*,
                            const dab_procs&);
 
 struct dab_procs {
@@ -235,7 +240,7 @@ void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
 
 // The regular store procedure (context type 0): the dab at `where` into the
 // target picture's colour plane through `vectorproc`.
-void pen_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
+void pen_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, Picture::picture* target,
                brush_state_record* state);
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // The colour family's tile procedure; its grain form is grain_tile. The
@@ -246,7 +251,7 @@ extern const tile_proc regular_tile;
 // depth planes through `impastotileproc` and `impastovectorproc`, on the
 // average depth under it. Needs the kernel and the picture's depth plane.
 void pen_depth_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
-                     picture* target, brush_state_record* state);
+                     Picture::picture* target, brush_state_record* state);
 void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
 // The clone store procedure (context type 0): the clone source under the
@@ -255,19 +260,19 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // regular_clone_tile). No source or buffers, or a source rectangle larger
 // than the buffer (alert 24): the dab is counted and not stored.
 void clone_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
-                 picture* target, brush_state_record* state);
-void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                 Picture::picture* target, brush_state_record* state);
+void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                         brush_state_record* state, const dab_procs& procs);
 // The depth form (context type 4, `impastotileproc` normally
 // regular_clone_depth_tile): the source is always read, then the dab is
 // walked as pen_depth_store walks.
 void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
-                       picture* target, brush_state_record* state);
-void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                       Picture::picture* target, brush_state_record* state);
+void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                               brush_state_record* state, const dab_procs& procs);
 // The tile procedure of clone methods whose dabs are drawn elsewhere:
 // paints nothing.
-void drop_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void drop_clone_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                      brush_state_record* state, const dab_procs& procs);
 
 // The wet store procedures. wet_store (context type 1) paints a
@@ -276,11 +281,11 @@ void drop_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
 // watercolour wet or marker plane. Both set the state's post_diffuse_mode
 // (2 when the variant's "post-diffuse" is not above 0, else 0) first. Each
 // plane is saved into the entry's saved database of its own plane.
-void wet_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
+void wet_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, Picture::picture* target,
                brush_state_record* state);
 void wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 void digital_wet_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
-                       picture* target, brush_state_record* state);
+                       Picture::picture* target, brush_state_record* state);
 void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
 // The grain families: as their regular forms, with the grain row in each
@@ -291,11 +296,11 @@ void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // source row in `wet` (mode flags 0xA000).
 extern const tile_proc grain_tile;
 extern const tile_proc grain_mask_tile;
-void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                       brush_state_record* state, const dab_procs& procs);
-void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                     brush_state_record* state, const dab_procs& procs);
-void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                             brush_state_record* state, const dab_procs& procs);
 
 // The erasing kernels, chosen per processor by the kernel code (null: that
@@ -315,19 +320,19 @@ eraser_kernel_set& eraser_kernels();
 // and `vectorproc` stay the watercolour layer's (grain_wet_tile and the
 // density-removing kernel).
 void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
-                  picture* target, brush_state_record* state);
+                  Picture::picture* target, brush_state_record* state);
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // Up to three passes over a tile: the colour (or a layer's transparency),
 // the depth plane when the picture has one, and the digital watercolour
 // wet plane.
-void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+void eraser_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                  brush_state_record* state, const dab_procs& procs);
 
 // The mask store procedure (context type 2): the dab into the current mask,
 // 8-bit channel or layer transparency, one byte per value at the brush
 // state's pixel_stride and channel_offset, through `vectorproc`.
 void pen_mask_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
-                    picture* target, brush_state_record* state);
+                    Picture::picture* target, brush_state_record* state);
 void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // The mask family's tile procedure; its grain form is grain_mask_tile.
 extern const tile_proc regular_mask_tile;
@@ -338,3 +343,5 @@ extern const tile_proc regular_mask_tile;
 void build_mask_table(brush_state_record& state);
 // Releases the ramp (engine shut-down).
 void dispose_mask_table(brush_state_record& state);
+
+} // namespace Zantiq::Orvella::Brush

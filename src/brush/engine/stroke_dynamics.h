@@ -4,6 +4,8 @@
 
 #include "brush/engine/dab_output.h"
 
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
 
 // The engine's own stroke dynamics: animation fractions, the clone colour,
@@ -34,7 +36,7 @@ public:
                          int offset_v) override;
     void pixel_well_depth_init(const stroke_context& stroke, Point at, int offset_h,
                                int offset_v) override;
-    void enumerate_pattern_symmetries(stroke_context& stroke, picture* target, Point at, int32_t* position,
+    void enumerate_pattern_symmetries(stroke_context& stroke, Zantiq::Orvella::Picture::picture* target, Point at, int32_t* position,
                                       int16_t flag, pen_header* dab, symmetric_store_proc store) override;
 };
 
@@ -48,3 +50,5 @@ void install_stroke_dynamics(brush_engine& e);
 // the names the method table looks up; the depth well's resaturation goes
 // into engine `e`.
 void register_engine_procs(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

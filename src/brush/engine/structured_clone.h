@@ -4,7 +4,11 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
 
 struct StructuredCloneParams {
     int16_t columns = 1; // item columns of the nozzle grid
@@ -20,5 +24,7 @@ struct StructuredCloneParams {
     int32_t* buffer_width = nullptr;
     void* item_buffers[3] = {nullptr, nullptr, nullptr};
     int32_t* last_item[3] = {nullptr, nullptr, nullptr};
-    picture* source = nullptr;
+    Zantiq::Orvella::Picture::picture* source = nullptr;
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -21,6 +21,10 @@
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace simd = Zantiq::Orvella::Utility::simd;
@@ -40,11 +44,11 @@ int32_t aal_fixed(double v) {
 int aal_channel(uint32_t c, int shift) { return int((c >> shift) & 0xFF); }
 
 // The segment as the caller gave it, carried to the tile procedures.
-struct aal_context : contextinfo {
+struct aal_context : Brush::contextinfo {
     CAntiAliasedLine* line = nullptr;
     float x0 = 0, y0 = 0, w0 = 0, x1 = 0, y1 = 0, w1 = 0;
     CPixel c0 = 0, c1 = 0;
-    BlendMode mode = BlendMode(0);
+    Brush::BlendMode mode = Brush::BlendMode(0);
     bool depth = false;
     int16_t line_mode = 0;
     Rect visit = {0, 0, 0, 0};
@@ -53,16 +57,23 @@ struct aal_context : contextinfo {
 // The walk's database set for each of the line's modes.
 int16_t aal_walk_type(int16_t line_mode) {
     switch (line_mode) {
-    case 4: return kStoreDepth;
-    case 2: return kStoreMask;
-    case 1: return kStoreWet;
-    default: return kStorePixels;
+    case 4:
+        return Brush::kStoreDepth;
+    case 2:
+        return Brush::kStoreMask;
+    case 1:
+        return Brush::kStoreWet;
+    default:
+        return Brush::kStorePixels;
     }
 }
 
 bool aal_is_mask_kind(int kind) { return kind >= 1 && kind <= 4; }
 
-wc_line_proc aal_wet_proc() { return std::atomic_ref<wc_line_proc>(wc_aalineproc()).load(std::memory_order_acquire); }
+Brush::wc_line_proc aal_wet_proc() {
+    return std::atomic_ref<Brush::wc_line_proc>(Brush::wc_aalineproc())
+        .load(std::memory_order_acquire);
+}
 
 // The end-pixel coverage rules of a column's fraction.
 // A column's raw coverage (half of the covered part of the top and bottom
@@ -105,17 +116,17 @@ int aal_column_fractions(int64_t V, int64_t h, int f[3]) {
 }
 
 CAntiAliasedLine::CAntiAliasedLine() : jitter_random() {
-    clip = CRect();
-    bounds = CRect();
+    clip = Utility::CRect();
+    bounds = Utility::CRect();
     jitter_random.Reset(0x1234567);
 }
 
-void selection_multiply(canvas* selection, int mode, short x, short y, int& coverage) {
+void selection_multiply(Picture::canvas* selection, int mode, short x, short y, int& coverage) {
     if (selection == nullptr) return;
     if (mode != 2 && mode != 3) return;
     unsigned pixel = 0;
     if (x < 0 || y < 0 || x >= selection->width || y >= selection->height ||
-        !PaintSurface::get().read_row(selection->pixel_db.get(), y, x, 1, &pixel))
+        !Picture::PaintSurface::get().read_row(selection->pixel_db.get(), y, x, 1, &pixel))
         pixel = 0;
     int m = int(pixel >> 24);
     if (mode == 3) m = 255 - m;
@@ -136,9 +147,9 @@ void CAntiAliasedLine::SumColor(unsigned pixel, int weight, int x, int y, bool d
         // is laid over what lies beneath the layer at (x, y), a canvas
         // position.
         if (a != 0) {
-            IBrushDynamicsHost& host = BrushDynamicsHost::get();
-            picture* whole = target_canvas ? static_cast<picture*>(target_canvas)
-                                           : static_cast<picture*>(main_drawing_buffer);
+            Brush::IBrushDynamicsHost& host = Brush::BrushDynamicsHost::get();
+            Picture::picture* whole = target_canvas ? static_cast<Picture::picture*>(target_canvas)
+                                           : static_cast<Picture::picture*>(Picture::main_drawing_buffer);
             uint32_t below = host.load_pixel_composited_below_floater(whole, target, short(x), short(y));
             const uint32_t over = pixel;
             host.pixel_combine(target, &below, &over);
@@ -168,9 +179,9 @@ void CAntiAliasedLine::SumColor8(unsigned char value, int weight) {
 }
 
 template <bool Vertical>
-void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
-                             float t1, CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv,
-                             canvas* selection, bool depth) {
+void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1,
+                             float w1, float t1, CPixel c1, Utility::CRect& drawn, Brush::BlendMode mode,
+                             short dh, short dv, Picture::canvas* selection, bool depth) {
     // u runs along the major axis (columns of an x-major segment), v across.
     const float u0 = Vertical ? y0 : x0, v0 = Vertical ? x0 : y0;
     const float u1 = Vertical ? y1 : x1, v1 = Vertical ? x1 : y1;
@@ -238,17 +249,18 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
         test_rows = true;
     }
     if (Vertical)
-        drawn = CRect(int(us), int(cover_v0), int(ue), int(cover_v1));
+        drawn = Utility::CRect(int(us), int(cover_v0), int(ue), int(cover_v1));
     else
-        drawn = CRect(int(cover_v0), int(us), int(cover_v1), int(ue));
+        drawn = Utility::CRect(int(cover_v0), int(us), int(cover_v1), int(ue));
 
-    wc_line_proc wet = nullptr;
+    Brush::wc_line_proc wet = nullptr;
     if (pixels && water) {
         wet = aal_wet_proc();
         if (wet == nullptr) {
             // No wet operation chosen: the grainy build-up stands in and
             // stays installed. Every thread that gets here stores the same value.
-            std::atomic_ref<wc_line_proc>(wc_aalineproc()).store(WCGrainyWetBuildup, std::memory_order_release);
+            std::atomic_ref<Brush::wc_line_proc>(Brush::wc_aalineproc())
+                .store(WCGrainyWetBuildup, std::memory_order_release);
             wet = WCGrainyWetBuildup;
         }
     }
@@ -257,11 +269,12 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
     // Plain cover into opaque pixels goes through the four-pixel mix: a
     // segment covers each pixel of the tile at most once, so the pixels can
     // be mixed in any grouping.
-    const bool grouped = drawing && !depth && mode == kBlendCover && pixels && !top_byte && !water &&
-                         !state->transparent_target;
+    const bool grouped = drawing && !depth && mode == Brush::kBlendCover && pixels && !top_byte &&
+                         !water && !state->transparent_target;
     const int span_mode = state->span_mode;
     // The pixels mix with the line's brush, read once for the run.
-    const brush_state_record& mix_state = *state;
+    const Brush::brush_state_record& mix_state = *state;
+    const int16_t* const absorption = state->atab;
     const int mix_dab = int(brush->dab_type);
     const simd::Level level = simd::active_level();
     aal_mix_quad quad;
@@ -311,10 +324,12 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
                 if (pixels) {
                     uint32_t& p = pixels[size_t(py) * size_t(pixel_row) + size_t(px)];
                     if (top_byte) {
-                        const int m = NewBrushMaskMix(uint8_t(col & 0xFF), uint8_t(p >> 24), c) & 0xFF;
+                        const int m =
+                            Brush::NewBrushMaskMix(uint8_t(col & 0xFF), uint8_t(p >> 24), c) & 0xFF;
                         p = (p & 0x00FFFFFFu) | (uint32_t(m) << 24);
                     } else if (water) {
-                        wet(col, &p, &water[size_t(py) * size_t(pixel_row) + size_t(px)], c);
+                        wet(absorption, col, &p,
+                            &water[size_t(py) * size_t(pixel_row) + size_t(px)], c);
                     } else if (grouped) {
                         quad.pixel[queued] = &p;
                         quad.colour[queued] = col;
@@ -328,7 +343,7 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
                     }
                 } else if (mask_bytes) {
                     uint8_t& b = mask_bytes[size_t(py) * size_t(mask_row) + size_t(px)];
-                    b = uint8_t(NewBrushMaskMix(uint8_t(col & 0xFF), b, c) & 0xFF);
+                    b = uint8_t(Brush::NewBrushMaskMix(uint8_t(col & 0xFF), b, c) & 0xFF);
                 }
             }
         }
@@ -342,15 +357,17 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
         *quad.pixel[i] = NewBrushMix(mix_state, mix_dab, quad.colour[i], *quad.pixel[i], quad.weight[i], false, mode);
 }
 
-void CAntiAliasedLine::HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
-                                  float t1, CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv,
-                                  canvas* selection, bool depth) {
+void CAntiAliasedLine::HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1,
+                                  float y1, float w1, float t1, CPixel c1, Utility::CRect& drawn,
+                                  Brush::BlendMode mode, short dh, short dv, Picture::canvas* selection,
+                                  bool depth) {
     inner<false>(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, mode, dh, dv, selection, depth);
 }
 
-void CAntiAliasedLine::VertInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
-                                 float t1, CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv,
-                                 canvas* selection, bool depth) {
+void CAntiAliasedLine::VertInner(float x0, float y0, float w0, float t0, CPixel c0, float x1,
+                                 float y1, float w1, float t1, CPixel c1, Utility::CRect& drawn,
+                                 Brush::BlendMode mode, short dh, short dv, Picture::canvas* selection,
+                                 bool depth) {
     inner<true>(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, mode, dh, dv, selection, depth);
 }
 
@@ -411,8 +428,9 @@ bool CAntiAliasedLine::Clip(float& x0, float& y0, float& w0, float& t0, CPixel& 
 namespace {
 
 // Orders the ends along the segment's major axis and runs its span loop.
-void aal_dispatch(CAntiAliasedLine& line, float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
-              float t1, CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth) {
+void aal_dispatch(CAntiAliasedLine& line, float x0, float y0, float w0, float t0, CPixel c0,
+                  float x1, float y1, float w1, float t1, CPixel c1, Utility::CRect& drawn,
+                  Brush::BlendMode mode, short dh, short dv, Picture::canvas* selection, bool depth) {
     if (std::fabs(x0 - x1) > std::fabs(y0 - y1)) {
         if (x0 == x1) return;
         if (x0 > x1) {
@@ -428,15 +446,16 @@ void aal_dispatch(CAntiAliasedLine& line, float x0, float y0, float w0, float t0
     }
 }
 
-Rect aal_to_rect(const CRect& r) {
+Rect aal_to_rect(const Utility::CRect& r) {
     auto c16 = [](int v) { return int16_t(std::clamp(v, -32768, 32767)); };
     return Rect{c16(r.top), c16(r.left), c16(r.bottom), c16(r.right)};
 }
 
 } // namespace
 
-void CAntiAliasedLine::LineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1, CPixel c1,
-                              CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth) {
+void CAntiAliasedLine::LineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1,
+                              CPixel c1, Utility::CRect& drawn, Brush::BlendMode mode, short dh, short dv,
+                              Picture::canvas* selection, bool depth) {
     float t0 = 0, t1 = 1;
     if (!Clip(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, depth)) return;
     aal_dispatch(*this, x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, mode, dh, dv, selection, depth);
@@ -444,19 +463,19 @@ void CAntiAliasedLine::LineTo(float x0, float y0, float w0, CPixel c0, float x1,
 
 int16_t CAntiAliasedLine::context_mode(bool depth) const {
     if (depth) return 4;
-    const drawing_mask m = BrushHost::get().main_drawing_mask();
+    const Brush::drawing_mask m = Brush::BrushHost::get().main_drawing_mask();
     if (m.present && aal_is_mask_kind(m.kind)) return 2;
-    if (target != nullptr && target != static_cast<picture*>(target_canvas) &&
-        Registered<ILayersModel>::get().GetCruiserType(target) == 4)
+    if (target != nullptr && target != static_cast<Picture::picture*>(target_canvas) &&
+        Registered<Picture::ILayersModel>::get().GetCruiserType(target) == 4)
         return 1;
     return 0;
 }
 
-void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloaded) {
+void CAntiAliasedLine::tile_proc(Brush::contextinfo* ctx, Brush::tileinfo* info, bool preloaded) {
     auto* lc = static_cast<aal_context*>(ctx);
-    picture* p = ctx->picture;
+    Picture::picture* p = ctx->picture;
     if (p == nullptr) return;
-    const bool mask8 = lc->line_mode == 2 && info->width != int16_t(kPaintCellSize);
+    const bool mask8 = lc->line_mode == 2 && info->width != int16_t(Picture::kPaintCellSize);
     // The databases this mode draws, with the undo plane each is saved into.
     int slots[3] = {-1, -1, -1};
     switch (lc->line_mode) {
@@ -465,9 +484,9 @@ void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloade
     default: slots[0] = 0; break;
     }
     if (!preloaded) {
-        bool save = BrushHost::get().main_drawing_undo();
+        bool save = Brush::BrushHost::get().main_drawing_undo();
         if (!mask8) save = save && !(target_canvas != nullptr && target_canvas->undo_suspended);
-        undo_stack_entry* entry = target_canvas ? target_canvas->get_latest_active_undo() : nullptr;
+        Picture::undo_stack_entry* entry = target_canvas ? target_canvas->get_latest_active_undo() : nullptr;
         for (int s : slots) {
             if (s < 0 || info->database[s] == nullptr) continue;
             RIP::IPictureDatabase* saved = nullptr;
@@ -476,16 +495,16 @@ void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloade
             // A companion plane with nowhere to be saved is not drawn: its
             // tiles would go into the colour plane's saved database.
             if (save && s != 0 && saved == nullptr) {
-                PaintSurface::get().note_failure(pixel_status::unsaved);
+                Picture::PaintSurface::get().note_failure(Picture::pixel_status::unsaved);
                 return;
             }
-            if (!PaintSurface::get().save_cell(info->database[s], info->col, info->row, save, saved)) return;
+            if (!Picture::PaintSurface::get().save_cell(info->database[s], info->col, info->row, save, saved)) return;
         }
     }
     pixels = water = nullptr;
     mask_bytes = nullptr;
     top_byte = false;
-    int tile_w = kPaintCellSize, tile_h = kPaintCellSize;
+    int tile_w = Picture::kPaintCellSize, tile_h = Picture::kPaintCellSize;
     auto words = [&](int slot) -> uint32_t* {
         return info->words[slot];
     };
@@ -522,34 +541,34 @@ void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloade
         if (!pixels) return;
         break;
     }
-    pixel_row = kPaintCellSize;
-    clip = CRect(0, 0, std::min(tile_h, p->height - info->top), std::min(tile_w, p->width - info->left));
+    pixel_row = Picture::kPaintCellSize;
+    clip = Utility::CRect(0, 0, std::min(tile_h, p->height - info->top), std::min(tile_w, p->width - info->left));
 
     float x0 = lc->x0 - info->left, y0 = lc->y0 - info->top, x1 = lc->x1 - info->left, y1 = lc->y1 - info->top;
     float w0 = lc->w0, w1 = lc->w1, t0 = 0, t1 = 1;
     CPixel c0 = lc->c0, c1 = lc->c1;
     short dh = 0, dv = 0;
-    canvas* selection = nullptr;
-    if (p != static_cast<picture*>(target_canvas) || lc->depth || mask8) {
+    Picture::canvas* selection = nullptr;
+    if (p != static_cast<Picture::picture*>(target_canvas) || lc->depth || mask8) {
         dh = short(info->left + p->h);
         dv = short(info->top + p->v);
         selection = target_canvas;
     }
     if (!Clip(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, lc->depth)) return;
-    CRect drawn;
+    Utility::CRect drawn;
     drawn.Nullify();
     aal_dispatch(*this, x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, lc->mode, dh, dv, selection, lc->depth);
 }
 
-void CAntiAliasedLine::LineToTileProc(contextinfo* ctx, tileinfo* info) {
+void CAntiAliasedLine::LineToTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     static_cast<aal_context*>(ctx)->line->tile_proc(ctx, info, false);
 }
 
-void CAntiAliasedLine::LineToPreloadedTileProc(contextinfo* ctx, tileinfo* info) {
+void CAntiAliasedLine::LineToPreloadedTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     static_cast<aal_context*>(ctx)->line->tile_proc(ctx, info, true);
 }
 
-void CAntiAliasedLine::LineToRect(float x0, float y0, float x1, float y1, CRect& r) const {
+void CAntiAliasedLine::LineToRect(float x0, float y0, float x1, float y1, Utility::CRect& r) const {
     r.Nullify();
     double dx = double(x1) - x0, dy = double(y1) - y0;
     if (dx == 0 && dy == 0) return;
@@ -565,15 +584,16 @@ void CAntiAliasedLine::LineToRect(float x0, float y0, float x1, float y1, CRect&
     if (lo >= hi) return;
     const int64_t VL = V0 + int64_t(std::trunc(m * 65536.0 * double(lo * 65536 - U0) / 65536.0));
     const int64_t top = (std::min(VL, V1) - h) >> 16, bottom = (std::max(VL, V1) + h + 0xffff) >> 16;
-    CRect out = x_major ? CRect(int(top), int(lo), int(bottom), int(hi)) : CRect(int(lo), int(top), int(hi), int(bottom));
+    Utility::CRect out = x_major ? Utility::CRect(int(top), int(lo), int(bottom), int(hi)) : Utility::CRect(int(lo), int(top), int(hi), int(bottom));
     if (!(bounds.left < out.right && bounds.top < out.bottom && out.left < bounds.right && out.top < bounds.bottom))
         return;
     out.Intersect(bounds);
     r = out;
 }
 
-bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1, CPixel c1,
-                                     CRect& changed, BlendMode mode, bool depth, bool preloaded, bool jitter) {
+bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1,
+                                     float w1, CPixel c1, Utility::CRect& changed, Brush::BlendMode mode,
+                                     bool depth, bool preloaded, bool jitter) {
     if (jitter) {
         float* ends[4] = {&x0, &x1, &y0, &y1};
         for (float* v : ends) *v += (float(jitter_random.Random()) * jitter_random.scale - 0.5f) * 0.25f;
@@ -592,7 +612,7 @@ bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, fl
             y0 += dy / dx;
         }
     }
-    const drawing_mask dm = BrushHost::get().main_drawing_mask();
+    const Brush::drawing_mask dm = Brush::BrushHost::get().main_drawing_mask();
     const bool masked = dm.present && aal_is_mask_kind(dm.kind);
     if (mode == 0) {
         if (depth)
@@ -608,7 +628,7 @@ bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, fl
     const int16_t line_mode = context_mode(depth);
     short index = 0;
     for (;;) {
-        CRect r;
+        Utility::CRect r;
         LineToRect(x0, y0, x1, y1, r);
         if (!r.IsEmpty() && r.left < r.right && r.top < r.bottom) {
             if (any)
@@ -638,9 +658,9 @@ bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, fl
                 for_all_tiles_touching_rect(&ctx, LineToTileProc);
         }
         const short before = index;
-        if (!CBrush::NextWrapAroundAlias(index, x0, y0, target_canvas)) break;
+        if (!Brush::CBrush::NextWrapAroundAlias(index, x0, y0, target_canvas)) break;
         short again = before;
-        CBrush::NextWrapAroundAlias(again, x1, y1, target_canvas);
+        Brush::CBrush::NextWrapAroundAlias(again, x1, y1, target_canvas);
     }
     if (!any) changed.Nullify();
     if (mode != 0) return true;
@@ -652,19 +672,19 @@ bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, fl
     } else if (masked) {
         *sample_result = uint32_t(int32_t(mask_sum * w));
     } else {
-        auto byte = [&](float sum) { return uint32_t(std::clamp<int>(trueround32(sum * w), 0, 255)); };
+        auto byte = [&](float sum) { return uint32_t(std::clamp<int>(Utility::trueround32(sum * w), 0, 255)); };
         *sample_result = (byte(red_sum) << 16) | (byte(green_sum) << 8) | byte(blue_sum);
     }
     return true;
 }
 
 void CAntiAliasedLine::PreloadTiles(const TSpeckleDef& def, bool depth) {
-    CRect all;
+    Utility::CRect all;
     all.Nullify();
     bool any = false;
     for (int i = 0; i < def.count && def.speckles; ++i) {
         const float* s = def.speckles + size_t(i) * size_t(std::max(def.stride, 4));
-        CRect r;
+        Utility::CRect r;
         LineToRect(s[0], s[1], s[2], s[3], r);
         if (r.IsEmpty() || r.left >= r.right || r.top >= r.bottom) continue;
         if (any)
@@ -675,20 +695,20 @@ void CAntiAliasedLine::PreloadTiles(const TSpeckleDef& def, bool depth) {
     }
     if (!any) {
         preload_rect = Rect{0, 0, 0, 0};
-        preload_context = contextinfo{};
+        preload_context = Brush::contextinfo{};
         return;
     }
     PreloadTiles(all, depth);
 }
 
-void CAntiAliasedLine::PreloadTiles(const CRect& r, bool depth) {
+void CAntiAliasedLine::PreloadTiles(const Utility::CRect& r, bool depth) {
     preload_rect = aal_to_rect(r);
-    preload_context = contextinfo{};
+    preload_context = Brush::contextinfo{};
     preload_context.picture = target;
     preload_context.type = aal_walk_type(context_mode(depth));
     preload_context.pen_rect = &preload_rect;
     preload_context.brush = brush;
-    undo_stack_entry* entry = target_canvas ? target_canvas->get_latest_active_undo() : nullptr;
+    Picture::undo_stack_entry* entry = target_canvas ? target_canvas->get_latest_active_undo() : nullptr;
     preload_tiles_touching_rect(&preload_context, entry);
 }
 
@@ -696,7 +716,7 @@ void CAntiAliasedLine::UnlockTiles() {
     if (preload_context.picture == nullptr) return;
     preload_context.pen_rect = &preload_rect;
     unlock_tiles_touching_rect(&preload_context);
-    preload_context = contextinfo{};
+    preload_context = Brush::contextinfo{};
 }
 
 } // namespace Zantiq::Orvella::Brush

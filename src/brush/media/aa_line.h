@@ -20,9 +20,12 @@
 #include "utility/random.h"
 #include "utility/rects.h"
 
+struct mask_entry;
+
+namespace Zantiq::Orvella::Picture {
 class picture;
 class canvas;
-struct mask_entry;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 
@@ -56,20 +59,23 @@ public:
     // preloaded. With `jitter` each end point moves by up to 1/8 pixel from
     // the line's own random stream. True except in mode 0, where it answers
     // whether any pixel was sampled (and then stores the average).
-    bool PictureLineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1, CPixel c1,
-                       CRect& changed, BlendMode mode, bool depth, bool preloaded, bool jitter);
+    bool PictureLineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1,
+                       CPixel c1, Zantiq::Orvella::Utility::CRect& changed, Zantiq::Orvella::Brush::BlendMode mode,
+                       bool depth, bool preloaded, bool jitter);
     // The pixel rectangle the segment touches, clipped to `bounds`; empty
     // (Nullify) for a zero-length segment or one outside the bounds.
-    void LineToRect(float x0, float y0, float x1, float y1, CRect& r) const;
+    void LineToRect(float x0, float y0, float x1, float y1, Zantiq::Orvella::Utility::CRect& r) const;
     // Loads, saves for undo and locks the tiles under the segments, or under
     // a rectangle, for the preloaded form of PictureLineTo.
     void PreloadTiles(const TSpeckleDef& def, bool depth);
-    void PreloadTiles(const CRect& r, bool depth);
+    void PreloadTiles(const Zantiq::Orvella::Utility::CRect& r, bool depth);
     // Unlocks the tiles of the last preload.
     void UnlockTiles();
 
-    static void LineToTileProc(contextinfo* ctx, tileinfo* info);
-    static void LineToPreloadedTileProc(contextinfo* ctx, tileinfo* info);
+    static void LineToTileProc(Zantiq::Orvella::Brush::contextinfo* ctx,
+                               Zantiq::Orvella::Brush::tileinfo* info);
+    static void LineToPreloadedTileProc(Zantiq::Orvella::Brush::contextinfo* ctx,
+                                        Zantiq::Orvella::Brush::tileinfo* info);
 
     // Clips a segment to the clip rectangle grown by 2 pixels, moving the
     // opacity, t and colour of a clipped end with it; false when nothing
@@ -78,16 +84,19 @@ public:
               float& t1, CPixel& c1, bool depth) const;
     // Draws into the blocks currently attached, without a tile walk.
     void LineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1, CPixel c1,
-                CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth);
+                Zantiq::Orvella::Utility::CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode, short dh, short dv,
+                Zantiq::Orvella::Picture::canvas* selection, bool depth);
 
     // The span loops: x-major segments with x0 < x1, and the rest with
     // y0 < y1. `drawn` gets the rectangle covered within the clip rectangle
     // (untouched when no column is drawn); (dh, dv) turns a block position
     // into a canvas position for the selection of `selection` (null: none).
-    void HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1, float t1,
-                    CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth);
-    void VertInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1, float t1,
-                   CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth);
+    void HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
+                    float t1, CPixel c1, Zantiq::Orvella::Utility::CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode,
+                    short dh, short dv, Zantiq::Orvella::Picture::canvas* selection, bool depth);
+    void VertInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
+                   float t1, CPixel c1, Zantiq::Orvella::Utility::CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode,
+                   short dh, short dv, Zantiq::Orvella::Picture::canvas* selection, bool depth);
 
     // Adds one sampled pixel (weight 16.16) or mask byte to the sums. (x, y)
     // is the pixel's canvas position when the target is a layer; with the
@@ -102,8 +111,8 @@ public:
     void SeedJitter(int seed) { jitter_random.Reset(seed); }
 
     uint32_t* sample_result = nullptr;
-    CRect clip;   // block coordinates; set per tile
-    CRect bounds; // the target's area (0, 0, width, height); set by the owner
+    Zantiq::Orvella::Utility::CRect clip;   // block coordinates; set per tile
+    Zantiq::Orvella::Utility::CRect bounds; // the target's area (0, 0, width, height); set by the owner
     // The attached blocks: 32-bit pixels (or densities, or depths), the
     // water floats of a watercolour layer, 8-bit mask values; each with its
     // row length in values.
@@ -113,15 +122,15 @@ public:
     bool top_byte = false;
     uint8_t* mask_bytes = nullptr;
     int mask_row = 0;
-    picture* target = nullptr;
-    canvas* target_canvas = nullptr;
+    Zantiq::Orvella::Picture::picture* target = nullptr;
+    Zantiq::Orvella::Picture::canvas* target_canvas = nullptr;
     mask_entry* mask = nullptr;
     // The brush state of the stroke the line draws for: its selection mode,
     // pick-up and transparency flags. Set by the owner; only read.
-    const brush_state_record* state = nullptr;
+    const Zantiq::Orvella::Brush::brush_state_record* state = nullptr;
     // Its variant, whose dab type the pixels mix with and whose media the
     // line's tile walks open. Set by the owner with the state.
-    const brush_def_record* brush = nullptr;
+    const Zantiq::Orvella::Brush::brush_def_record* brush = nullptr;
     void* hook_data = nullptr;
     aa_line_hook hook = nullptr;
     float red_sum = 0, green_sum = 0, blue_sum = 0, weight_sum = 0, scalar_sum = 0, mask_sum = 0;
@@ -129,20 +138,22 @@ public:
     // null; used to adjust the joint.
     const float* previous_segment = nullptr;
     Rect preload_rect = {0, 0, 0, 0};
-    contextinfo preload_context;
+    Zantiq::Orvella::Brush::contextinfo preload_context;
     Zantiq::Orvella::Utility::CRandom jitter_random;
 
 private:
     template <bool Vertical>
-    void inner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1, float t1, CPixel c1,
-               CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth);
-    void tile_proc(contextinfo* ctx, tileinfo* info, bool preloaded);
+    void inner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
+               float t1, CPixel c1, Zantiq::Orvella::Utility::CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode, short dh,
+               short dv, Zantiq::Orvella::Picture::canvas* selection, bool depth);
+    void tile_proc(Zantiq::Orvella::Brush::contextinfo* ctx, Zantiq::Orvella::Brush::tileinfo* info,
+                   bool preloaded);
     int16_t context_mode(bool depth) const;
 };
 
 // The selection weight of a coverage at a canvas position, by a brush
 // state's selection mode `span_mode` (2 inside, 3 outside, others:
 // unchanged).
-void selection_multiply(canvas* selection, int span_mode, short x, short y, int& coverage);
+void selection_multiply(Zantiq::Orvella::Picture::canvas* selection, int span_mode, short x, short y, int& coverage);
 
 } // namespace Zantiq::Orvella::Brush

@@ -10,24 +10,29 @@
 #include "picture/picture.h"
 #include "utility/fixed.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace Zantiq::Orvella::Brush {
 
 namespace {
 
-constexpr CBrushType kAirbrushKind = 4;
+constexpr Brush::CBrushType kAirbrushKind = 4;
 
 // What the tile procedure of one dab needs.
-struct airbrush_context : contextinfo {
+struct airbrush_context : Brush::contextinfo {
     CPureAirbrush* tool = nullptr;
     CPoint3D nozzle;
     CVector3D axis;
     float spread = 0, opacity = 0;
     SprayTileKind kind = kSprayColor;
     bool depth_pass = false;
-    CRect painted;
+    Utility::CRect painted;
 };
 
-void RenderDabTileProc(contextinfo* ctx, tileinfo* info) {
+void RenderDabTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     auto* c = static_cast<airbrush_context*>(ctx);
     spray_tile tile;
     if (!open_spray_tile(c->kind, c->depth_pass, c->tool->target, c->tool->target_canvas, info, tile))
@@ -35,7 +40,7 @@ void RenderDabTileProc(contextinfo* ctx, tileinfo* info) {
     tile.state = c->state;
     tile.brush = c->state ? c->brush : nullptr;
     const CPoint3D local = {c->nozzle.x - float(info->left), c->nozzle.y - float(info->top), c->nozzle.z};
-    CRect done;
+    Utility::CRect done;
     done.Nullify();
     c->tool->RenderDab(tile, local, c->axis, c->spread, c->opacity, done, c->depth_pass);
     close_spray_tile(info, tile, !done.IsEmpty());
@@ -43,7 +48,7 @@ void RenderDabTileProc(contextinfo* ctx, tileinfo* info) {
 
 // Rectangle (right and bottom exclusive) of the pixels that may lie inside
 // a picture of w x h; false when none.
-bool clip_to(CRect& r, int w, int h) {
+bool clip_to(Utility::CRect& r, int w, int h) {
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, w);
@@ -51,7 +56,7 @@ bool clip_to(CRect& r, int w, int h) {
     return r.left < r.right && r.top < r.bottom;
 }
 
-void add_to(CRect& changed, const CRect& r) { changed.Add(r); }
+void add_to(Utility::CRect& changed, const Utility::CRect& r) { changed.Add(r); }
 
 } // namespace
 
@@ -65,22 +70,24 @@ CVector3D spray_axis(float tilt, float bearing, bool flip) {
     return v;
 }
 
-CPureAirbrush::CPureAirbrush(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {}
+CPureAirbrush::CPureAirbrush(Brush::CBrushType t, Brush::CBrushGlobals* g) : CBrush(t, g) {}
 
-CBrush* CPureAirbrush::Create(CBrushType t, CBrushGlobals* g) {
+Brush::CBrush* CPureAirbrush::Create(Brush::CBrushType t, Brush::CBrushGlobals* g) {
     if (t != kAirbrushKind) return nullptr;
     return new CPureAirbrush(t, g);
 }
 
-void register_airbrush(brush_engine& e) { register_brush_factory(e, kAirbrushKind, &CPureAirbrush::Create); }
+void register_airbrush(Brush::brush_engine& e) {
+    register_brush_factory(e, kAirbrushKind, &CPureAirbrush::Create);
+}
 
-void CPureAirbrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+void CPureAirbrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mask_entry* m) {
     target = t;
     target_canvas = c;
     mask = m;
 }
 
-void CPureAirbrush::EndStroke(CRect& changed) { changed.Nullify(); }
+void CPureAirbrush::EndStroke(Utility::CRect& changed) { changed.Nullify(); }
 
 CPixel CPureAirbrush::GetColor() { return globals ? CPixel(globals->color) : CPixel(0); }
 
@@ -109,12 +116,12 @@ bool CPureAirbrush::ComputeConeIntersectionBounds(const CPoint3D& P, float c, co
     return std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1);
 }
 
-void CPureAirbrush::RenderDabRect(const CPoint3D& P, const CVector3D& v, float spread, float, CRect& r) {
+void CPureAirbrush::RenderDabRect(const CPoint3D& P, const CVector3D& v, float spread, float, Utility::CRect& r) {
     r.Nullify();
     float x0, y0, x1, y1;
     if (!ComputeConeIntersectionBounds(P, std::cos(spread), v, x0, y0, x1, y1)) return;
     // Far-reaching sections are held to a range the tile walk can take.
-    auto ceil_to = [](float f) { return trueceiling32(std::clamp(f, -1.0e9f, 1.0e9f)); };
+    auto ceil_to = [](float f) { return Utility::trueceiling32(std::clamp(f, -1.0e9f, 1.0e9f)); };
     r.left = ceil_to(std::min(x0, x1));
     r.right = ceil_to(std::max(x0, x1));
     r.top = ceil_to(std::min(y0, y1));
@@ -122,9 +129,9 @@ void CPureAirbrush::RenderDabRect(const CPoint3D& P, const CVector3D& v, float s
 }
 
 void CPureAirbrush::RenderDab(spray_tile& t, const CPoint3D& P, const CVector3D& v, float spread,
-                              float opacity, CRect& changed, bool depth_pass) {
+                              float opacity, Utility::CRect& changed, bool depth_pass) {
     changed.Nullify();
-    CRect r;
+    Utility::CRect r;
     RenderDabRect(P, v, spread, opacity, r);
     if (!clip_to(r, t.width, t.height)) return;
     changed = r;
@@ -141,7 +148,7 @@ void CPureAirbrush::RenderDab(spray_tile& t, const CPoint3D& P, const CVector3D&
     const float ss = std::sin(spread);
     ax *= ss, ay *= ss, az *= ss;
     bx *= ss, by *= ss, bz *= ss;
-    const brush_def_record& def = brush();
+    const Brush::brush_def_record& def = brush();
     const int source = def.brush_source;
     const float inv_rim = 1.0f / (1.0f - c);
     for (int y = r.top; y < r.bottom; ++y) {
@@ -159,11 +166,17 @@ void CPureAirbrush::RenderDab(spray_tile& t, const CPoint3D& P, const CVector3D&
             const float pa = (ax * dx + ay * dy + az * dz) * inv + 0.5f;
             const float pb = (bx * dx + by * dy + bz * dz) * inv + 0.5f;
             switch (source) {
-            case 1: colour = GradientLookup(pa); break;
-            case 2: colour = GradientLookup(pb); break;
-            case 3: colour = PatternLookup(pb, pa); break;
+            case 1:
+                colour = Brush::GradientLookup(pa);
+                break;
+            case 2:
+                colour = Brush::GradientLookup(pb);
+                break;
+            case 3:
+                colour = Brush::PatternLookup(pb, pa);
+                break;
             case 4:
-                colour = PatternLookup(pb, pa);
+                colour = Brush::PatternLookup(pb, pa);
                 pattern_alpha = float(255 - int(colour.mask())) / 255.0f;
                 break;
             default: break;
@@ -186,14 +199,14 @@ void CPureAirbrush::RenderDab(spray_tile& t, const CPoint3D& P, const CVector3D&
     }
 }
 
-void CPureAirbrush::PictureRenderDab(picture* pic, const CPoint3D& nozzle, const CVector3D& axis,
-                                     float spread, float opacity, CRect& changed, bool depth_pass) {
+void CPureAirbrush::PictureRenderDab(Picture::picture* pic, const CPoint3D& nozzle, const CVector3D& axis,
+                                     float spread, float opacity, Utility::CRect& changed, bool depth_pass) {
     if (pic == nullptr) return;
     short alias = 0;
     float x = nozzle.x, y = nozzle.y;
     do {
         const CPoint3D at = {x, y, nozzle.z};
-        CRect r;
+        Utility::CRect r;
         RenderDabRect(at, axis, spread, opacity, r);
         if (!clip_to(r, pic->width, pic->height)) continue;
         add_to(changed, r);
@@ -215,23 +228,24 @@ void CPureAirbrush::PictureRenderDab(picture* pic, const CPoint3D& nozzle, const
     } while (NextWrapAroundAlias(alias, x, y, pic));
 }
 
-void CPureAirbrush::PaintVector(int, BrushTrackingState* previous, BrushTrackingState* current, bool first,
-                                BlendMode, bool flip, BrushTrackingState*, PaintVectorArgs&) {
-    CRect changed;
+void CPureAirbrush::PaintVector(int, Brush::BrushTrackingState* previous,
+                                Brush::BrushTrackingState* current, bool first, Brush::BlendMode,
+                                bool flip, Brush::BrushTrackingState*, Brush::PaintVectorArgs&) {
+    Utility::CRect changed;
     changed.Nullify();
     if (first || previous == nullptr || current == nullptr) return;
-    CStrokeData prev, cur;
+    Brush::CStrokeData prev, cur;
     ConvertTrackingState(previous, &prev);
     ConvertTrackingState(current, &cur);
     const CVector3D axis = spray_axis(cur.tilt, cur.bearing, flip);
-    const brush_def_record& def = brush();
+    const Brush::brush_def_record& def = brush();
     const float p = prev.pressure;
     float opacity = def.opacity;
-    if (def.opacity_animator == kAnimatorPressure) opacity *= p;
+    if (def.opacity_animator == Brush::kAnimatorPressure) opacity *= p;
     float radius = def.radius;
-    if (def.radius_animator == kAnimatorPressure) {
+    if (def.radius_animator == Brush::kAnimatorPressure) {
         const float m = def.min_radius_fraction;
-        const float q = (def.behavior_flags & kBehaviorSizeInvert) ? 1.0f - p : p;
+        const float q = (def.behavior_flags & Brush::kBehaviorSizeInvert) ? 1.0f - p : p;
         radius = (m + (1.0f - m) * q) * def.radius;
     }
     const CPoint3D nozzle = {prev.x, prev.y, radius};

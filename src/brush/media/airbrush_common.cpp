@@ -17,6 +17,9 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Zantiq::Orvella::Brush {
@@ -30,12 +33,12 @@ int spray_fixed_cap(double v) {
     return int(f);
 }
 
-SprayTileKind choose_spray_tile_kind(bool depth_pass, picture* target, canvas* stroke_canvas,
+SprayTileKind choose_spray_tile_kind(bool depth_pass, Picture::picture* target, Picture::canvas* stroke_canvas,
                                      bool pigment_allowed) {
     if (depth_pass) return kSprayDepth;
-    const drawing_mask mask = BrushHost::get().main_drawing_mask();
+    const Brush::drawing_mask mask = Brush::BrushHost::get().main_drawing_mask();
     if (mask.present && mask.kind >= 1 && mask.kind <= 4) return kSprayMask;
-    if (pigment_allowed && target != nullptr && target != static_cast<picture*>(stroke_canvas) &&
+    if (pigment_allowed && target != nullptr && target != static_cast<Picture::picture*>(stroke_canvas) &&
         SpatterMedia::get().is_pigment_layer(target))
         return kSprayPigment;
     return kSprayColor;
@@ -43,29 +46,32 @@ SprayTileKind choose_spray_tile_kind(bool depth_pass, picture* target, canvas* s
 
 int16_t spray_walk_type(SprayTileKind kind) {
     switch (kind) {
-    case kSprayMask: return kStoreMask;
-    case kSprayDepth: return kStoreDepth;
-    default: return kStorePixels;
+    case kSprayMask:
+        return Brush::kStoreMask;
+    case kSprayDepth:
+        return Brush::kStoreDepth;
+    default:
+        return Brush::kStorePixels;
     }
 }
 
-void spray_target_origin(picture* target, canvas* stroke_canvas, int& x, int& y) {
+void spray_target_origin(Picture::picture* target, Picture::canvas* stroke_canvas, int& x, int& y) {
     x = y = 0;
-    if (target == nullptr || target == static_cast<picture*>(stroke_canvas)) return;
-    x = EngineLayerHost::get().origin_x(target);
-    y = EngineLayerHost::get().origin_y(target);
+    if (target == nullptr || target == static_cast<Picture::picture*>(stroke_canvas)) return;
+    x = Brush::EngineLayerHost::get().origin_x(target);
+    y = Brush::EngineLayerHost::get().origin_y(target);
 }
 
 namespace {
 
 struct undo_plan {
     bool save;
-    undo_stack_entry* entry;
+    Picture::undo_stack_entry* entry;
 };
 
 undo_plan current_undo_plan() {
-    canvas* c = main_drawing_buffer;
-    return {BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended),
+    Picture::canvas* c = Picture::main_drawing_buffer;
+    return {Brush::BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended),
             c ? c->get_latest_active_undo() : nullptr};
 }
 
@@ -73,12 +79,12 @@ undo_plan current_undo_plan() {
 // (null: the entry's colour plane). A plane other than colour with no
 // database of its own in the entry cannot be saved: the tile is refused
 // rather than saved into the colour plane's database.
-bool touch_for_paint(RIP::IPictureDatabase* db, const tileinfo* info, bool save, RIP::IPictureDatabase* saved,
-                     bool colour_plane) {
+bool touch_for_paint(RIP::IPictureDatabase* db, const Brush::tileinfo* info, bool save,
+                     RIP::IPictureDatabase* saved, bool colour_plane) {
     if (db == nullptr) return false;
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     if (save && saved == nullptr && !colour_plane) {
-        surface.note_failure(pixel_status::unsaved);
+        surface.note_failure(Picture::pixel_status::unsaved);
         return false;
     }
     return bool(surface.save_cell(db, info->col, info->row, save, saved));
@@ -86,8 +92,8 @@ bool touch_for_paint(RIP::IPictureDatabase* db, const tileinfo* info, bool save,
 
 } // namespace
 
-bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canvas* stroke_canvas,
-                     tileinfo* info, spray_tile& out) {
+bool open_spray_tile(SprayTileKind kind, bool depth_pass, Picture::picture* target, Picture::canvas* stroke_canvas,
+                     Brush::tileinfo* info, spray_tile& out) {
     out = spray_tile{};
     if (target == nullptr || info == nullptr) return false;
     const undo_plan undo = current_undo_plan();
@@ -95,13 +101,13 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
     bool mask8 = false;
     switch (kind) {
     case kSprayMask: {
-        const drawing_mask mask = BrushHost::get().main_drawing_mask();
+        const Brush::drawing_mask mask = Brush::BrushHost::get().main_drawing_mask();
         mask8 = mask.kind >= 2;
         // Masks are saved whenever the stroke saves, into the newest entry's
         // default database.
         if (info->words[0] == nullptr ||
-            !PaintSurface::get().save_cell(db0, info->col, info->row, BrushHost::get().main_drawing_undo(),
-                                           nullptr))
+            !Picture::PaintSurface::get().save_cell(db0, info->col, info->row,
+                                           Brush::BrushHost::get().main_drawing_undo(), nullptr))
             return false;
         if (mask8)
             out.mask8 = reinterpret_cast<uint8_t*>(info->words[0]);
@@ -135,7 +141,7 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
             return false;
         // Both buffer tiles stay locked while painted, so that loading one
         // cannot push the other out.
-        IPaintSurface& surface = PaintSurface::get();
+        Picture::IPaintSurface& surface = Picture::PaintSurface::get();
         uint32_t* pigment = nullptr;
         uint32_t* wetness = nullptr;
         if (!surface.hold_cell(pig, info->col, info->row, pigment)) return false;
@@ -157,18 +163,18 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
         break;
     }
     }
-    const int picture_w = kind == kSprayMask && main_drawing_picture ? main_drawing_picture->width : target->width;
-    const int picture_h = kind == kSprayMask && main_drawing_picture ? main_drawing_picture->height : target->height;
+    const int picture_w = kind == kSprayMask && Picture::main_drawing_picture ? Picture::main_drawing_picture->width : target->width;
+    const int picture_h = kind == kSprayMask && Picture::main_drawing_picture ? Picture::main_drawing_picture->height : target->height;
     out.left = info->left;
     out.top = info->top;
-    out.stride = mask8 ? 4 * kPaintCellSize : kPaintCellSize;
-    out.width = std::clamp(picture_w - info->left, 0, mask8 ? 4 * kPaintCellSize : kPaintCellSize);
-    out.height = std::clamp(picture_h - info->top, 0, kPaintCellSize);
+    out.stride = mask8 ? 4 * Picture::kPaintCellSize : Picture::kPaintCellSize;
+    out.width = std::clamp(picture_w - info->left, 0, mask8 ? 4 * Picture::kPaintCellSize : Picture::kPaintCellSize);
+    out.height = std::clamp(picture_h - info->top, 0, Picture::kPaintCellSize);
     // The selection weighs drops painted into a layer, into depth and into
     // 8-bit masks; on the canvas itself the colour mix reads the pixel's own
     // mask byte.
     if (stroke_canvas != nullptr &&
-        (target != static_cast<picture*>(stroke_canvas) || depth_pass || mask8)) {
+        (target != static_cast<Picture::picture*>(stroke_canvas) || depth_pass || mask8)) {
         int ox = 0, oy = 0;
         spray_target_origin(target, stroke_canvas, ox, oy);
         out.selection = stroke_canvas;
@@ -178,8 +184,8 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
     return true;
 }
 
-void close_spray_tile(tileinfo* info, spray_tile& t, bool painted) {
-    IPaintSurface& surface = PaintSurface::get();
+void close_spray_tile(Brush::tileinfo* info, spray_tile& t, bool painted) {
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     for (RIP::IPictureDatabase*& held : t.held) {
         if (held == nullptr) continue;
         if (painted) surface.cell_written(held, info->col, info->row);
@@ -193,11 +199,11 @@ void close_spray_tile(tileinfo* info, spray_tile& t, bool painted) {
         surface.cell_written(info->database[0], info->col, info->row);
 }
 
-uint8_t spray_selection_value(picture* selection, int x, int y) {
+uint8_t spray_selection_value(Picture::picture* selection, int x, int y) {
     if (selection == nullptr || x < 0 || y < 0 || x >= selection->width || y >= selection->height)
         return 255;
     unsigned int px = 0;
-    if (!PaintSurface::get().read_row(selection->pixel_db.get(), y, x, 1, &px)) return 255;
+    if (!Picture::PaintSurface::get().read_row(selection->pixel_db.get(), y, x, 1, &px)) return 255;
     return uint8_t(px >> 24);
 }
 
@@ -215,40 +221,40 @@ void spray_write(spray_tile& t, int x, int y, CPixel colour, int w, bool depth_p
     const uint8_t value = uint8_t(colour.value & 0xFF);
     if (t.mask8 != nullptr) {
         uint8_t& m = t.mask8[size_t(y) * size_t(t.stride) + size_t(x)];
-        m = uint8_t(std::clamp(NewBrushMaskMix(value, m, w), 0, 255));
+        m = uint8_t(std::clamp(Brush::NewBrushMaskMix(value, m, w), 0, 255));
         return;
     }
     if (t.depth != nullptr) {
         if (t.brush == nullptr) return;
         uint32_t& d = t.depth[size_t(y) * size_t(t.stride) + size_t(x)];
-        const unsigned mixed = NewBrushMix(*t.state, int(t.brush->dab_type), colour, d & 0xFFFFu, w, true,
-                                           kBlendCover);
+        const unsigned mixed = NewBrushMix(*t.state, int(t.brush->dab_type), colour, d & 0xFFFFu, w,
+                                           true, Brush::kBlendCover);
         d = (d & 0xFFFF0000u) | (mixed & 0xFFFFu);
         return;
     }
     uint32_t& p = t.pixels[size_t(y) * size_t(t.stride) + size_t(x)];
     if (t.top_byte) {
-        const int top = std::clamp(NewBrushMaskMix(value, uint8_t(p >> 24), w), 0, 255);
+        const int top = std::clamp(Brush::NewBrushMaskMix(value, uint8_t(p >> 24), w), 0, 255);
         p = (p & 0x00FFFFFFu) | (uint32_t(top) << 24);
         return;
     }
     if (t.brush == nullptr) return;
-    p = NewBrushMix(*t.state, int(t.brush->dab_type), colour, p, w, depth_pass, kBlendCover);
+    p = NewBrushMix(*t.state, int(t.brush->dab_type), colour, p, w, depth_pass, Brush::kBlendCover);
 }
 
-CPixel spray_clone_color(const EngineContext& context, const brush_def_record& brush, float x,
-                         float y, CPixel fallback) {
-    picture* source = *context.clone_source;
+CPixel spray_clone_color(const Brush::EngineContext& context, const Brush::brush_def_record& brush,
+                         float x, float y, CPixel fallback) {
+    Picture::picture* source = *context.clone_source;
     if (!brush.clone_sample || source == nullptr) return fallback;
     int at[2] = {spray_fixed_cap(x), spray_fixed_cap(y)};
-    if (main_drawing_picture != nullptr && main_drawing_picture != static_cast<picture*>(main_drawing_buffer)) {
-        at[0] += EngineLayerHost::get().origin_x(nullptr) * 65536;
-        at[1] += EngineLayerHost::get().origin_y(nullptr) * 65536;
+    if (Picture::main_drawing_picture != nullptr && Picture::main_drawing_picture != static_cast<Picture::picture*>(Picture::main_drawing_buffer)) {
+        at[0] += Brush::EngineLayerHost::get().origin_x(nullptr) * 65536;
+        at[1] += Brush::EngineLayerHost::get().origin_y(nullptr) * 65536;
     }
     int mapped[2] = {at[0], at[1]};
-    map_clone_fixed(at, mapped);
-    IBrushToolHost& host = BrushToolHost::get();
-    if (auto* doc = dynamic_cast<canvas*>(source)) return host.tmap_composited(doc, mapped[0], mapped[1]);
+    Brush::map_clone_fixed(at, mapped);
+    Brush::IBrushToolHost& host = Brush::BrushToolHost::get();
+    if (auto* doc = dynamic_cast<Picture::canvas*>(source)) return host.tmap_composited(doc, mapped[0], mapped[1]);
     return host.tmap_alpha(source, mapped[0], mapped[1]);
 }
 

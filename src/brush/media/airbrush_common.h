@@ -11,9 +11,13 @@
 #include "utility/pixel.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
+namespace Zantiq::Orvella::Brush {
 struct EngineContext;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 
@@ -69,23 +73,23 @@ struct spray_tile {
     bool top_byte = false;        // paint the top byte of 32-bit pixels
     // Selection the weight is multiplied by, or null; read at (pixel +
     // sel_x, pixel + sel_y) in the canvas's coordinates.
-    picture* selection = nullptr;
+    Zantiq::Orvella::Picture::picture* selection = nullptr;
     int sel_x = 0, sel_y = 0;
     // The pigment layer's buffer planes whose cells are held while the tile
     // is painted.
     Zantiq::Orvella::RIP::IPictureDatabase* held[2] = {nullptr, nullptr};
     // The brush state of the stroke painting the tile: its selection mode
     // and pigment absorption table.
-    const brush_state_record* state = nullptr;
+    const Zantiq::Orvella::Brush::brush_state_record* state = nullptr;
     // Its variant, whose dab type the pixels mix with; set with the state by
     // the walk that opens the tile (without both the colour and depth are
     // left as they are).
-    const brush_def_record* brush = nullptr;
+    const Zantiq::Orvella::Brush::brush_def_record* brush = nullptr;
 };
 
 // The tile kind of a drop: depth pass, mask or channel being painted, a
 // pigment layer (when `pigment_allowed`), else colour.
-SprayTileKind choose_spray_tile_kind(bool depth_pass, picture* target, canvas* stroke_canvas,
+SprayTileKind choose_spray_tile_kind(bool depth_pass, Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* stroke_canvas,
                                      bool pigment_allowed);
 
 // The walk type of pen_store for a tile kind.
@@ -94,30 +98,31 @@ int16_t spray_walk_type(SprayTileKind kind);
 // Makes the tile of the walk writable (saved for undo when the stroke keeps
 // undo) and wraps it into `out`. False when the tile cannot be had or saved:
 // it is then left unpainted.
-bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canvas* stroke_canvas,
-                     tileinfo* info, spray_tile& out);
+bool open_spray_tile(SprayTileKind kind, bool depth_pass, Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* stroke_canvas,
+                     Zantiq::Orvella::Brush::tileinfo* info, spray_tile& out);
 // Releases an opened tile; with `painted` marks its tiles changed.
-void close_spray_tile(tileinfo* info, spray_tile& t, bool painted);
+void close_spray_tile(Zantiq::Orvella::Brush::tileinfo* info, spray_tile& t, bool painted);
 
 // The weight w (16.16) after the selection at tile pixel (x, y): unchanged
 // without a selection or when the tile's stroke ignores it.
 int spray_selection_weight(const spray_tile& t, int x, int y, int w);
 
 // Reads the selection byte of the canvas at (x, y); 255 outside it.
-uint8_t spray_selection_value(picture* selection, int x, int y);
+uint8_t spray_selection_value(Zantiq::Orvella::Picture::picture* selection, int x, int y);
 
 // Writes weight w (16.16) of `colour` into tile pixel (x, y) by the tile's
 // mode: mask byte, mask tile, depth plane or colour.
 void spray_write(spray_tile& t, int x, int y, CPixel colour, int w, bool depth_pass);
 
 // The origin of a layer in its canvas (0 for the canvas itself).
-void spray_target_origin(picture* target, canvas* stroke_canvas, int& x, int& y);
+void spray_target_origin(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* stroke_canvas, int& x, int& y);
 
 // Clone colour at picture position (x, y) of the target when variant
 // `brush` samples its colour from the clone source of `context` (the engine
 // context of the stroke) and that source exists; else `fallback`.
-CPixel spray_clone_color(const EngineContext& context, const brush_def_record& brush, float x,
-                         float y, CPixel fallback);
+CPixel spray_clone_color(const Zantiq::Orvella::Brush::EngineContext& context,
+                         const Zantiq::Orvella::Brush::brush_def_record& brush, float x, float y,
+                         CPixel fallback);
 
 // A 16.16 value of a float, capped at 2^31 - 1.
 int spray_fixed_cap(double v);

@@ -12,6 +12,10 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Zantiq::Orvella::Brush {
@@ -23,12 +27,12 @@ namespace {
 std::mutex g_pixel_lock;
 
 struct reference_line {
-    picture* target;
-    CRect bounds; // inclusive
-    const ActiveBrush* brush; // the brush the line paints with
+    Picture::picture* target;
+    Utility::CRect bounds; // inclusive
+    const Brush::ActiveBrush* brush; // the brush the line paints with
 };
 
-void* reference_new_line(const ActiveBrush& brush, picture* target, const CRect& bounds) {
+void* reference_new_line(const Brush::ActiveBrush& brush, Picture::picture* target, const Utility::CRect& bounds) {
     return new reference_line{target, bounds, &brush};
 }
 
@@ -44,8 +48,8 @@ uint32_t lerp_color(uint32_t a, uint32_t b, float t) {
 }
 
 bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, float x1, float y1,
-                       float w1, uint32_t c1, CRect& changed, BlendMode mode, bool depth, bool,
-                       bool) {
+                       float w1, uint32_t c1, Utility::CRect& changed, Brush::BlendMode mode, bool depth,
+                       bool, bool) {
     changed.Nullify();
     auto* line = static_cast<reference_line*>(handle);
     if (line == nullptr || line->target == nullptr) return mode != 0;
@@ -97,7 +101,7 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
     auto weight16At = [&](size_t k) { return int(std::lround(weights[k] * 65536.0f)); };
     // One pixel mixed into `pixel` as the line's brush mixes; false when it
     // stays as it was.
-    const brush_state_record& state = line->brush->BSR;
+    const Brush::brush_state_record& state = line->brush->BSR;
     const int dab_type = int(line->brush->bdef.dab_type);
     auto mix = [&](size_t k, unsigned int pixel, unsigned int& mixed) {
         const int weight16 = weight16At(k);
@@ -124,7 +128,7 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
             if (from > to) continue;
         }
         if (spans && py >= 0 && py < line->target->height &&
-            PaintSurface::get().read_row(db, py, from, to - from + 1, &row[size_t(from - first)])) {
+            Picture::PaintSurface::get().read_row(db, py, from, to - from + 1, &row[size_t(from - first)])) {
             // Runs of changed pixels are written together.
             int px = from;
             while (px <= to) {
@@ -139,13 +143,13 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
                     ++px;
                 } while (px <= to && mix(base + size_t(px - left), row[size_t(px - first)], mixed));
                 const int count = px - runStart;
-                if (PaintSurface::get().write_row(db, py, runStart, count, &mixedRow[size_t(runStart - first)])) {
-                    changed.Add(CRect(py, runStart, py, px - 1));
+                if (Picture::PaintSurface::get().write_row(db, py, runStart, count, &mixedRow[size_t(runStart - first)])) {
+                    changed.Add(Utility::CRect(py, runStart, py, px - 1));
                     continue;
                 }
                 for (int x = runStart; x < px; ++x)
-                    if (PaintSurface::get().write_row(db, py, x, 1, &mixedRow[size_t(x - first)]))
-                        changed.Add(CRect(py, x, py, x));
+                    if (Picture::PaintSurface::get().write_row(db, py, x, 1, &mixedRow[size_t(x - first)]))
+                        changed.Add(Utility::CRect(py, x, py, x));
             }
             continue;
         }
@@ -153,10 +157,10 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
             const int px = left + i;
             if (px < line->bounds.left || px > line->bounds.right) continue;
             unsigned int pixel = 0, mixed = 0;
-            if (!PaintSurface::get().read_row(db, py, px, 1, &pixel)) continue;
+            if (!Picture::PaintSurface::get().read_row(db, py, px, 1, &pixel)) continue;
             if (!mix(base + size_t(i), pixel, mixed)) continue;
-            if (!PaintSurface::get().write_row(db, py, px, 1, &mixed)) continue;
-            changed.Add(CRect(py, px, py, px));
+            if (!Picture::PaintSurface::get().write_row(db, py, px, 1, &mixed)) continue;
+            changed.Add(Utility::CRect(py, px, py, px));
         }
     }
     return true;
@@ -165,58 +169,58 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
 // The reference drawer as the bristles' line.
 class ReferenceBristleLines : public IBristleLines {
 public:
-    void* new_line(const ActiveBrush& brush, picture* target, canvas*, mask_entry*,
-                   const CRect& bounds) override {
+    void* new_line(const Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas*, mask_entry*,
+                   const Utility::CRect& bounds) override {
         return reference_new_line(brush, target, bounds);
     }
     void delete_line(void* line) override { reference_delete_line(line); }
-    bool picture_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1, float w1,
-                         uint32_t c1, CRect& changed, BlendMode mode, bool depth, bool preloaded,
-                         bool jitter) override {
+    bool picture_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1,
+                         float w1, uint32_t c1, Utility::CRect& changed, Brush::BlendMode mode, bool depth,
+                         bool preloaded, bool jitter) override {
         return reference_line_to(line, x0, y0, w0, c0, x1, y1, w1, c1, changed, mode, depth, preloaded, jitter);
     }
 };
 
 } // namespace
 
-void use_reference_bristle_line(brush_engine& engine) {
+void use_reference_bristle_line(Brush::brush_engine& engine) {
     BristleLines::set(&engine.services.held<ReferenceBristleLines>());
 }
 
-uint32_t bristle_read_pixel(picture* target, int x, int y) {
+uint32_t bristle_read_pixel(Picture::picture* target, int x, int y) {
     if (target == nullptr || x < 0 || y < 0 || x >= target->width || y >= target->height) return 0;
     unsigned int v = 0;
     std::lock_guard<std::mutex> hold(g_pixel_lock);
-    if (!PaintSurface::get().read_row(target->pixel_db.get(), y, x, 1, &v)) return 0;
+    if (!Picture::PaintSurface::get().read_row(target->pixel_db.get(), y, x, 1, &v)) return 0;
     return v;
 }
 
-uint32_t bristle_read_depth(picture* target, int x, int y) {
+uint32_t bristle_read_depth(Picture::picture* target, int x, int y) {
     if (target == nullptr || !target->depth_db.valid() || x < 0 || y < 0 || x >= target->width ||
         y >= target->height)
         return 32768;
     unsigned int v = 0;
     std::lock_guard<std::mutex> hold(g_pixel_lock);
-    if (!PaintSurface::get().read_row(target->depth_db.get(), y, x, 1, &v)) return 32768;
+    if (!Picture::PaintSurface::get().read_row(target->depth_db.get(), y, x, 1, &v)) return 32768;
     return v & 0xFFFF;
 }
 
-uint32_t pick_up_over_underlying(const EngineContext& context, picture* target, canvas* whole,
-                                 int x, int y, uint32_t own) {
+uint32_t pick_up_over_underlying(const Brush::EngineContext& context, Picture::picture* target,
+                                 Picture::canvas* whole, int x, int y, uint32_t own) {
     if (target == nullptr) return own;
-    picture* document =
-        whole ? static_cast<picture*>(whole) : static_cast<picture*>(*context.main_drawing_buffer);
+    Picture::picture* document =
+        whole ? static_cast<Picture::picture*>(whole) : static_cast<Picture::picture*>(*context.main_drawing_buffer);
     if (document == nullptr || document == target) return own;
-    IBrushDynamicsHost& host = BrushDynamicsHost::get();
+    Brush::IBrushDynamicsHost& host = Brush::BrushDynamicsHost::get();
     uint32_t below = host.load_pixel_composited_below_floater(document, target, short(x + target->h),
                                                               short(y + target->v));
     host.pixel_combine(target, &below, &own);
     return below;
 }
 
-bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst) {
+bool bristle_read_row(Picture::picture* target, int y, int x, int count, uint32_t* dst) {
     std::lock_guard<std::mutex> hold(g_pixel_lock);
-    if (PaintSurface::get().read_row(target->pixel_db.get(), y, x, count, dst)) return true;
+    if (Picture::PaintSurface::get().read_row(target->pixel_db.get(), y, x, count, dst)) return true;
     std::fill(dst, dst + count, 0u);
     return false;
 }

@@ -15,12 +15,22 @@
 #include "platform/core/registered.h"
 #include "utility/rects.h"
 
+struct mask_entry;
+
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
+
 struct ActiveBrush;
 struct EngineContext;
 struct brush_state_record;
+} // namespace Zantiq::Orvella::Brush
+
+namespace Zantiq::Orvella::Picture {
 class canvas;
-struct mask_entry;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 
@@ -34,24 +44,25 @@ public:
     // A line rasteriser bound to a picture, clipped to `bounds`, for a
     // stroke of `brush`, whose state its pixels mix with (null: none, and the
     // bristles move without painting).
-    virtual void* new_line(const ActiveBrush& /*brush*/, picture* /*target*/,
-                           canvas* /*target_canvas*/, mask_entry* /*mask*/,
-                           const CRect& /*bounds*/) {
+    virtual void* new_line(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
+                           Zantiq::Orvella::Picture::picture* /*target*/, Zantiq::Orvella::Picture::canvas* /*target_canvas*/, mask_entry* /*mask*/,
+                           const Zantiq::Orvella::Utility::CRect& /*bounds*/) {
         return nullptr;
     }
     virtual void delete_line(void* /*line*/) {}
     // Makes the tiles under `area` ready for drawing and keeps them until
     // unlock_tiles.
-    virtual void preload_tiles(void* /*line*/, const CRect& /*area*/, bool /*depth*/) {}
+    virtual void preload_tiles(void* /*line*/, const Zantiq::Orvella::Utility::CRect& /*area*/, bool /*depth*/) {}
     virtual void unlock_tiles(void* /*line*/) {}
     // The segment the next line continues from (null: none), so the joint
     // pixels are not covered twice.
     virtual void set_joint(void* /*line*/, const float* /*segment*/) {}
     // Draws a segment with opacities w0..w1 (1 full) and colours c0..c1;
     // `changed` receives the pixels touched (empty when none).
-    virtual bool picture_line_to(void* /*line*/, float /*x0*/, float /*y0*/, float /*w0*/, uint32_t /*c0*/,
-                                 float /*x1*/, float /*y1*/, float /*w1*/, uint32_t /*c1*/,
-                                 CRect& /*changed*/, BlendMode /*mode*/, bool /*depth*/,
+    virtual bool picture_line_to(void* /*line*/, float /*x0*/, float /*y0*/, float /*w0*/,
+                                 uint32_t /*c0*/, float /*x1*/, float /*y1*/, float /*w1*/,
+                                 uint32_t /*c1*/, Zantiq::Orvella::Utility::CRect& /*changed*/,
+                                 Zantiq::Orvella::Brush::BlendMode /*mode*/, bool /*depth*/,
                                  bool /*preloaded*/, bool /*jitter*/) {
         return false;
     }
@@ -63,17 +74,18 @@ class IBristleInk {
 public:
     virtual ~IBristleInk() = default;
     // Whether a picture is a liquid-ink layer.
-    virtual bool is_liquid_ink_layer(picture* /*p*/) { return false; }
+    virtual bool is_liquid_ink_layer(Zantiq::Orvella::Picture::picture* /*p*/) { return false; }
     // The liquid-ink layer's tiles under `area`, grown by the reach of the
     // bristles of variant `brush`, made ready (and saved for undo).
-    virtual void pretouch_tiles(picture* /*layer*/, const CRect& /*area*/,
-                                const Zantiq::Orvella::Brush::BrushDefinition& /*brush*/) {}
+    virtual void pretouch_tiles(Zantiq::Orvella::Picture::picture* /*layer*/, const Zantiq::Orvella::Utility::CRect& /*area*/,
+                                const BrushDefinition& /*brush*/) {}
     // One bristle's step of `brush` into a liquid-ink layer (called from the
     // painting threads).
-    virtual void render_liquid_ink_vector(const ActiveBrush& /*brush*/, picture* /*layer*/,
-                                          TVectorizationState* /*vector*/, BrushTrackingState* /*state*/,
-                                          TBristlePoint* /*bristle*/, float /*feature*/, uint32_t /*color*/,
-                                          CRect& /*changed*/) {}
+    virtual void render_liquid_ink_vector(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
+                                          Zantiq::Orvella::Picture::picture* /*layer*/, TVectorizationState* /*vector*/,
+                                          Zantiq::Orvella::Brush::BrushTrackingState* /*state*/,
+                                          TBristlePoint* /*bristle*/, float /*feature*/,
+                                          uint32_t /*color*/, Zantiq::Orvella::Utility::CRect& /*changed*/) {}
 };
 using BristleInk = Registered<IBristleInk>;
 
@@ -82,23 +94,23 @@ using BristleInk = Registered<IBristleInk>;
 // line, keeps the largest weight per pixel and mixes the colour once per
 // pixel with NewBrushMix (so the selection mode of the brush state holds).
 // With `depth` the segment's values are depths and go to the depth plane.
-void use_reference_bristle_line(brush_engine& engine);
+void use_reference_bristle_line(Zantiq::Orvella::Brush::brush_engine& engine);
 
 // The target's pixel at (x, y), 0 outside it. Safe from several threads.
-uint32_t bristle_read_pixel(picture* target, int x, int y);
+uint32_t bristle_read_pixel(Zantiq::Orvella::Picture::picture* target, int x, int y);
 // The target's depth (0..65535) at (x, y); 32768, the flat level, outside
 // it or without a depth plane. Safe from several threads.
-uint32_t bristle_read_depth(picture* target, int x, int y);
+uint32_t bristle_read_depth(Zantiq::Orvella::Picture::picture* target, int x, int y);
 // A pixel `own` of a layer at (x, y) of its planes laid over what lies
 // beneath the layer there, as the eye sees it: the picture sampler reads the
 // composite below through the dynamics host, and the layer's method combines
 // the pixel over it. `whole` is the document (when null, the main drawing
 // buffer of `context`, the engine context of the stroke). Reads through the
 // host: call from one thread only.
-uint32_t pick_up_over_underlying(const EngineContext& context, picture* target, canvas* whole,
-                                 int x, int y, uint32_t own);
+uint32_t pick_up_over_underlying(const Zantiq::Orvella::Brush::EngineContext& context,
+                                 Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* whole, int x, int y, uint32_t own);
 // `count` pixels of row y from column x, all inside the target; false (and
 // zeros) when the row cannot be read.
-bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst);
+bool bristle_read_row(Zantiq::Orvella::Picture::picture* target, int y, int x, int count, uint32_t* dst);
 
 } // namespace Zantiq::Orvella::Brush

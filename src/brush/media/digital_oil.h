@@ -14,9 +14,9 @@
 #include "brush/media/render_quads.h"
 #include "utility/random.h"
 
-struct brush_engine;
-
 namespace Zantiq::Orvella::Brush {
+
+struct brush_engine;
 
 // The oil settings of the current variant, beside the engine's record.
 struct oil_def_extras {
@@ -39,7 +39,7 @@ struct oil_def_extras {
 extern oil_def_extras oil_bdef;
 
 // The tool kind the digital oil brushes use.
-constexpr CBrushType kDigitalOilBrushType = 21;
+constexpr Zantiq::Orvella::Brush::CBrushType kDigitalOilBrushType = 21;
 // Samples across the width are at most this many.
 constexpr int kOilMaxSamples = 1650;
 constexpr int kOilMixerWells = 100;
@@ -47,19 +47,24 @@ constexpr int kOilMixerWells = 100;
 class CDigitalOilTool : public CBitmapBrush {
 public:
     // Null unless `type` is the digital oil kind.
-    static CBrush* Create(CBrushType type, CBrushGlobals* globals);
-    CDigitalOilTool(CBrushType type, CBrushGlobals* globals);
+    static Zantiq::Orvella::Brush::CBrush* Create(Zantiq::Orvella::Brush::CBrushType type,
+                                                  Zantiq::Orvella::Brush::CBrushGlobals* globals);
+    CDigitalOilTool(Zantiq::Orvella::Brush::CBrushType type,
+                    Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~CDigitalOilTool() override = default;
 
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
     void DoSetUp() override;
-    void ComputeBristles(BrushTrackingState* state, BrushTrackingState* state2, bool flag) override;
-    void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState* current) override;
-    void PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current, BlendMode mode,
-                        CRect& changed) override;
-    void EndStroke(CRect& changed) override;
+    void ComputeBristles(Zantiq::Orvella::Brush::BrushTrackingState* state,
+                         Zantiq::Orvella::Brush::BrushTrackingState* state2, bool flag) override;
+    void PaintFirstPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                         Zantiq::Orvella::Brush::BrushTrackingState* current) override;
+    void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                        Zantiq::Orvella::Brush::BrushTrackingState* current,
+                        Zantiq::Orvella::Brush::BlendMode mode, Zantiq::Orvella::Utility::CRect& changed) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
     // Seeds the noise (and so the streaks and dab edges) of the tool.
     void Reset(int seed) override { m_random.Reset(seed); }
 
@@ -194,13 +199,13 @@ public:
 
     // ---- dabs
     void SimulateMouseMove(const CColorMixTabletPoint& p);
-    bool DoFirstDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& p, CRect& rect);
-    void DoDabDown(const CColorMixTabletPoint& p, CRect& rect);
-    void DoNextDabs(const CColorMixTabletPoint& p, CRect& rect);
-    void DoDab(const CColorMixTabletPoint& pos, CRect& rect);
-    void DoLinetoDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& end, CRect& rect);
-    void DoLastDab(const CColorMixTabletPoint& p, CRect& rect);
-    void DoQuad(CColorMixTabletPoint a, CColorMixTabletPoint b, CRect& rect);
+    bool DoFirstDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& p, Zantiq::Orvella::Utility::CRect& rect);
+    void DoDabDown(const CColorMixTabletPoint& p, Zantiq::Orvella::Utility::CRect& rect);
+    void DoNextDabs(const CColorMixTabletPoint& p, Zantiq::Orvella::Utility::CRect& rect);
+    void DoDab(const CColorMixTabletPoint& pos, Zantiq::Orvella::Utility::CRect& rect);
+    void DoLinetoDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& end, Zantiq::Orvella::Utility::CRect& rect);
+    void DoLastDab(const CColorMixTabletPoint& p, Zantiq::Orvella::Utility::CRect& rect);
+    void DoQuad(CColorMixTabletPoint a, CColorMixTabletPoint b, Zantiq::Orvella::Utility::CRect& rect);
     bool DrawSquishedQuad(const CColorMixTabletPoint& a, const CColorMixTabletPoint& b);
 
 private:
@@ -219,6 +224,6 @@ private:
 };
 
 // Installs the digital oil tool's factory in the registry.
-void register_digital_oil_tool(brush_engine& e);
+void register_digital_oil_tool(Zantiq::Orvella::Brush::brush_engine& e);
 
 } // namespace Zantiq::Orvella::Brush

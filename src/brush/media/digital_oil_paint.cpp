@@ -17,6 +17,9 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 using namespace Zantiq::Orvella::Brush::oil_math;
@@ -237,19 +240,20 @@ bool CDigitalOilTool::UseThreads() const {
 void CDigitalOilTool::TouchTilesForUndo(int left, int right, int top, int bottom) {
     if (target == nullptr) return;
     if (top >= target->height || bottom < 0 || left >= target->width || right < 0) return;
-    canvas* c = main_drawing_buffer;
-    undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
-    const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended) && entry;
+    Picture::canvas* c = Picture::main_drawing_buffer;
+    Picture::undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
+    const bool save = Brush::BrushHost::get().main_drawing_undo() &&
+                      !(c != nullptr && c->undo_suspended) && entry;
     auto touch = [&](RIP::IPictureDatabase* db, RIP::IPictureDatabase* saved) {
         if (db == nullptr) return;
-        const int last_col = PaintSurface::get().cells_across(db) - 1, last_row = PaintSurface::get().cells_down(db) - 1;
+        const int last_col = Picture::PaintSurface::get().cells_across(db) - 1, last_row = Picture::PaintSurface::get().cells_down(db) - 1;
         const int r0 = std::max(0, top / 240), r1 = std::min(last_row, bottom / 240);
         const int c0 = std::max(0, left / 240), c1 = std::min(last_col, right / 240);
         for (int row = r0; row <= r1; ++row)
             for (int col = c0; col <= c1; ++col)
                 // A cell that cannot be saved is counted by the surface and
                 // reported with the stroke.
-                if (!PaintSurface::get().save_cell(db, col, row, save, saved)) continue;
+                if (!Picture::PaintSurface::get().save_cell(db, col, row, save, saved)) continue;
     };
     touch(target->pixel_db.get(), entry ? entry->undo_db.get() : nullptr);
     if (oil_bdef.draw_depth && target->depth_db.valid())
@@ -383,8 +387,8 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
         if (fringeL > interiorL) fringeL = interiorL;
         if (fringeR <= fringeL) return;
 
-        if (!PaintSurface::get().read_row(pixels, y, left, cols, row.data())) return;
-        if (depths && !PaintSurface::get().read_row(depths, y, left, cols, drow.data())) return;
+        if (!Picture::PaintSurface::get().read_row(pixels, y, left, cols, row.data())) return;
+        if (depths && !Picture::PaintSurface::get().read_row(depths, y, left, cols, drow.data())) return;
         const float span = R.x - L.x;
         const float dt = span >= 0.0005f ? (R.t - L.t) / span : 0.0f;
         const float ds = span >= 0.0005f ? (R.s - L.s) / span : 0.0f;
@@ -434,8 +438,8 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
         if (changed) {
             // A row that cannot be written is counted by the surface and
             // reported with the stroke; its depth is then left as it was.
-            if (!PaintSurface::get().write_row(pixels, y, left, cols, row.data())) return;
-            if (depths && !PaintSurface::get().write_row(depths, y, left, cols, drow.data())) return;
+            if (!Picture::PaintSurface::get().write_row(pixels, y, left, cols, row.data())) return;
+            if (depths && !Picture::PaintSurface::get().write_row(depths, y, left, cols, drow.data())) return;
         }
     };
 

@@ -15,6 +15,9 @@
 #include "picture/paint_surface.h"
 #include "picture/picture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Zantiq::Orvella::Brush {
@@ -115,12 +118,12 @@ namespace {
 
 bool marker_method(int method) { return (method & ~1) == 44; }
 
-int grid_columns(const picture_database& db) { return PaintSurface::get().cells_across(db.get()) * kTile; }
-int grid_rows(const picture_database& db) { return PaintSurface::get().cells_down(db.get()) * kTile; }
+int grid_columns(const Picture::picture_database& db) { return Picture::PaintSurface::get().cells_across(db.get()) * kTile; }
+int grid_rows(const Picture::picture_database& db) { return Picture::PaintSurface::get().cells_down(db.get()) * kTile; }
 
-bool make_plane(picture_database& db, picture* owner, int width, int height) {
+bool make_plane(Picture::picture_database& db, Picture::picture* owner, int width, int height) {
     db.release();
-    picture_database::new_database(db, owner, short(width), short(height), 0, RIP::tile_data_pixels,
+    Picture::picture_database::new_database(db, owner, short(width), short(height), 0, RIP::tile_data_pixels,
                                    true, 0.0, 4294967295.0);
     return db.valid();
 }
@@ -128,25 +131,25 @@ bool make_plane(picture_database& db, picture* owner, int width, int height) {
 // Bakes one plane into the pixels row by row over the pixel grid and empties
 // it. A row whose pixels cannot be read or written keeps its wet paint; rows
 // that fail are counted by the paint surface for the stroke.
-void bake(picture* p, picture_database& plane, float fringe) {
+void bake(Picture::picture* p, Picture::picture_database& plane, float fringe) {
     const int count = grid_columns(p->pixel_db), rows = grid_rows(p->pixel_db);
     const int planeColumns = grid_columns(plane), planeRows = grid_rows(plane);
     std::vector<uint32_t> pixels(static_cast<size_t>(count)), wet(static_cast<size_t>(count));
     const bool layer = !p->document_canvas;
     for (int y = 0; y < rows; ++y) {
-        if (!PaintSurface::get().read_row_extended(plane.get(), y, 0, count, wet.data())) continue;
+        if (!Picture::PaintSurface::get().read_row_extended(plane.get(), y, 0, count, wet.data())) continue;
         if (std::all_of(wet.begin(), wet.end(), [](uint32_t w) { return w == 0; })) continue;
-        if (!PaintSurface::get().read_row(p->pixel_db.get(), y, 0, count, pixels.data())) continue;
+        if (!Picture::PaintSurface::get().read_row(p->pixel_db.get(), y, 0, count, pixels.data())) continue;
         if (layer)
             applyWetPaintLayer(pixels.data(), wet.data(), count, fringe);
         else
             applyWetPaint(pixels.data(), wet.data(), count, fringe);
-        if (!PaintSurface::get().write_row(p->pixel_db.get(), y, 0, count, pixels.data())) continue;
+        if (!Picture::PaintSurface::get().write_row(p->pixel_db.get(), y, 0, count, pixels.data())) continue;
         if (y >= planeRows) continue;
         std::fill(wet.begin(), wet.end(), 0u);
         // A plane row that cannot be emptied keeps paint already baked in;
         // the surface reports the failure with the stroke.
-        if (!PaintSurface::get().write_row(plane.get(), y, 0, std::min(count, planeColumns), wet.data()))
+        if (!Picture::PaintSurface::get().write_row(plane.get(), y, 0, std::min(count, planeColumns), wet.data()))
             continue;
     }
 }
@@ -155,7 +158,7 @@ void bake(picture* p, picture_database& plane, float fringe) {
 // false when the cell cannot be had (the surface counts it).
 template <class Visit>
 bool visit_cell(RIP::IPictureDatabase* db, int column, int row, Visit visit) {
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     uint32_t* words = nullptr;
     bool was_held = false;
     if (!surface.hold_cell(db, column, row, words, &was_held)) return false;
@@ -167,10 +170,10 @@ bool visit_cell(RIP::IPictureDatabase* db, int column, int row, Visit visit) {
 
 // Visits the wet-plane tiles a rectangle touches, resident for writing.
 template <class Visit>
-void for_tiles(picture* p, const Rect* r, Visit visit) {
+void for_tiles(Picture::picture* p, const Rect* r, Visit visit) {
     if (p == nullptr || r == nullptr || !p->wet_db.valid() || !p->pixel_db.valid()) return;
-    const int across = PaintSurface::get().cells_across(p->pixel_db.get());
-    const int down = PaintSurface::get().cells_down(p->pixel_db.get());
+    const int across = Picture::PaintSurface::get().cells_across(p->pixel_db.get());
+    const int down = Picture::PaintSurface::get().cells_down(p->pixel_db.get());
     const int c0 = std::max(0, r->left / kTile), c1 = std::min(across - 1, (r->right + 238) / kTile);
     const int n0 = std::max(0, r->top / kTile), n1 = std::min(down - 1, (r->bottom + 238) / kTile);
     for (int n = n0; n <= n1; ++n)
@@ -179,7 +182,7 @@ void for_tiles(picture* p, const Rect* r, Visit visit) {
         }
 }
 
-void read_span(picture* p, picture_database& db, int row, int column, int count, uint32_t* out) {
+void read_span(Picture::picture* p, Picture::picture_database& db, int row, int column, int count, uint32_t* out) {
     if (count <= 0) return;
     if (p == nullptr || !db.valid() || p->width <= 0 || p->height <= 0) {
         std::fill(out, out + count, 0u);
@@ -191,11 +194,11 @@ void read_span(picture* p, picture_database& db, int row, int column, int count,
         // Wholly outside: the nearest edge pixel throughout.
         // An edge that cannot be read reads as 0, as an unread run does.
         uint32_t edge = 0;
-        if (!PaintSurface::get().read_row(db.get(), y, column < 0 ? 0 : p->width - 1, 1, &edge)) edge = 0;
+        if (!Picture::PaintSurface::get().read_row(db.get(), y, column < 0 ? 0 : p->width - 1, 1, &edge)) edge = 0;
         std::fill(out, out + count, edge);
         return;
     }
-    if (!PaintSurface::get().read_row(db.get(), y, from, to - from, out + (from - column)))
+    if (!Picture::PaintSurface::get().read_row(db.get(), y, from, to - from, out + (from - column)))
         std::fill(out + (from - column), out + (to - column), 0u);
     std::fill(out, out + (from - column), out[from - column]);
     std::fill(out + (to - column), out + count, out[to - column - 1]);
@@ -203,10 +206,10 @@ void read_span(picture* p, picture_database& db, int row, int column, int count,
 
 } // namespace
 
-DigitalWet::DigitalWet(picture* p, int16_t code, bool force_wet, int method) : undo_code(code) {
+DigitalWet::DigitalWet(Picture::picture* p, int16_t code, bool force_wet, int method) : undo_code(code) {
     if (p == nullptr) return;
     const bool wet = force_wet || !marker_method(method);
-    picture_database& db = wet ? p->wet_db : p->marker_db;
+    Picture::picture_database& db = wet ? p->wet_db : p->marker_db;
     if (!db.valid()) {
         CreateWetDB(p, force_wet, method);
         return;
@@ -214,7 +217,7 @@ DigitalWet::DigitalWet(picture* p, int16_t code, bool force_wet, int method) : u
     if (wet) SetWetRect(p);
 }
 
-int DigitalWet::CreateWetDB(picture* p, bool force_wet, int method) {
+int DigitalWet::CreateWetDB(Picture::picture* p, bool force_wet, int method) {
     if (p == nullptr) return 0;
     const bool marker = marker_method(method);
     if (marker && p->pixel_db.valid())
@@ -227,7 +230,7 @@ int DigitalWet::CreateWetDB(picture* p, bool force_wet, int method) {
     return 0;
 }
 
-void DigitalWet::SetWetRect(picture* p) {
+void DigitalWet::SetWetRect(Picture::picture* p) {
     if (p == nullptr) return;
     if (!p->wet_db.valid()) {
         wet_bounds = {0, 0, 0, 0};
@@ -239,7 +242,7 @@ void DigitalWet::SetWetRect(picture* p) {
     bool any = false;
     std::vector<uint32_t> row(static_cast<size_t>(columns));
     for (int y = 0; y < rows; ++y) {
-        if (!PaintSurface::get().read_row(p->wet_db.get(), y, 0, columns, row.data())) continue;
+        if (!Picture::PaintSurface::get().read_row(p->wet_db.get(), y, 0, columns, row.data())) continue;
         for (int x = 0; x < columns; ++x) {
             if (row[size_t(x)] == 0) continue;
             any = true;
@@ -269,24 +272,24 @@ void DigitalWet::ApplyWetPaintLayer(uint32_t* pixels, uint32_t* wet, int count, 
     applyWetPaintLayer(pixels, wet, count, float(opacity) * (1.0f / 65536.0f));
 }
 
-void DigitalWet::DryAll(picture* p, int opacity) {
+void DigitalWet::DryAll(Picture::picture* p, int opacity) {
     if (p == nullptr || !p->wet_db.valid() || !p->pixel_db.valid()) return;
     bake(p, p->wet_db, float(opacity) * (1.0f / 65536.0f));
     is_dry = true;
     diffuse_pending = false;
     wet_bounds = {0, 0, 0, 0};
-    EngineWetHost::get().rec_dry();
+    Brush::EngineWetHost::get().rec_dry();
 }
 
-void DigitalWet::DryMarker(picture* p) {
+void DigitalWet::DryMarker(Picture::picture* p) {
     if (p == nullptr || !p->marker_db.valid() || !p->pixel_db.valid()) return;
     bake(p, p->marker_db, 0.0f);
 }
 
-void DigitalWet::ActivateTransparency(picture* p, picture_database& db) {
+void DigitalWet::ActivateTransparency(Picture::picture* p, Picture::picture_database& db) {
     if (p == nullptr || !p->pixel_db.valid() || !db.valid()) return;
-    const int across = std::min(PaintSurface::get().cells_across(p->pixel_db.get()), PaintSurface::get().cells_across(db.get()));
-    const int down = std::min(PaintSurface::get().cells_down(p->pixel_db.get()), PaintSurface::get().cells_down(db.get()));
+    const int across = std::min(Picture::PaintSurface::get().cells_across(p->pixel_db.get()), Picture::PaintSurface::get().cells_across(db.get()));
+    const int down = std::min(Picture::PaintSurface::get().cells_down(p->pixel_db.get()), Picture::PaintSurface::get().cells_down(db.get()));
     for (int c = 0; c < across; ++c)
         for (int n = 0; n < down; ++n) {
             visit_cell(db.get(), c, n, [](uint32_t* words) {
@@ -296,7 +299,7 @@ void DigitalWet::ActivateTransparency(picture* p, picture_database& db) {
         }
 }
 
-void DigitalWet::SetSettled(picture* p, const Rect* r, bool settled) {
+void DigitalWet::SetSettled(Picture::picture* p, const Rect* r, bool settled) {
     for_tiles(p, r, [settled](uint32_t* words) {
         for (int i = 0; i < kTile * kTile; ++i) {
             if (words[i] == 0) continue;
@@ -305,42 +308,42 @@ void DigitalWet::SetSettled(picture* p, const Rect* r, bool settled) {
     });
 }
 
-void DigitalWet::MarkWetMask(picture* p, const Rect* r) { SetSettled(p, r, false); }
-void DigitalWet::RestoreWetMask(picture* p, const Rect* r) { SetSettled(p, r, true); }
+void DigitalWet::MarkWetMask(Picture::picture* p, const Rect* r) { SetSettled(p, r, false); }
+void DigitalWet::RestoreWetMask(Picture::picture* p, const Rect* r) { SetSettled(p, r, true); }
 
 void DigitalWet::normalize_outside_data(uint32_t* span, int16_t count) {
     for (int i = 0; i < count; ++i)
         if (span[i] == 0) span[i] = 0xFFFFFFFFu;
 }
 
-void DigitalWet::xpb_get_wet(picture* p, int16_t row, int16_t column, int16_t count, uint32_t* out) {
+void DigitalWet::xpb_get_wet(Picture::picture* p, int16_t row, int16_t column, int16_t count, uint32_t* out) {
     if (p != nullptr) read_span(p, p->wet_db, row, column, count, out);
 }
 
-void DigitalWet::xpb_get(picture* p, int16_t row, int16_t column, int16_t count, uint32_t* out) {
+void DigitalWet::xpb_get(Picture::picture* p, int16_t row, int16_t column, int16_t count, uint32_t* out) {
     if (p != nullptr) read_span(p, p->pixel_db, row, column, count, out);
 }
 
-pixel_status DigitalWet::xpb_put(picture* p, int16_t row, int16_t column, int16_t count, const uint32_t* in) {
-    if (p == nullptr || !p->wet_db.valid()) return pixel_status::unwritable;
+Picture::pixel_status DigitalWet::xpb_put(Picture::picture* p, int16_t row, int16_t column, int16_t count, const uint32_t* in) {
+    if (p == nullptr || !p->wet_db.valid()) return Picture::pixel_status::unwritable;
     // Nothing of the run inside the picture: nothing to write.
-    if (row < 0 || row >= p->height) return pixel_status::ok;
+    if (row < 0 || row >= p->height) return Picture::pixel_status::ok;
     const int from = std::max(int(column), 0), to = std::min(column + count, int(p->width));
-    if (from >= to) return pixel_status::ok;
-    return PaintSurface::get().write_row(p->wet_db.get(), row, from, to - from, in + (from - column));
+    if (from >= to) return Picture::pixel_status::ok;
+    return Picture::PaintSurface::get().write_row(p->wet_db.get(), row, from, to - from, in + (from - column));
 }
 
-void prepare_digital_wet(picture* target, int method) {
+void prepare_digital_wet(Picture::picture* target, int method) {
     if (target == nullptr || method < 41 || method > 45) return;
     if (target->digital_wet == nullptr) {
         target->digital_wet = new DigitalWet(target, kUndoCode, false, method);
         return;
     }
-    picture_database& db = marker_method(method) ? target->marker_db : target->wet_db;
+    Picture::picture_database& db = marker_method(method) ? target->marker_db : target->wet_db;
     if (!db.valid()) target->digital_wet->CreateWetDB(target, false, method);
 }
 
-void dry_digital_wet_marker(picture* target) {
+void dry_digital_wet_marker(Picture::picture* target) {
     if (target != nullptr && target->digital_wet != nullptr) target->digital_wet->DryMarker(target);
 }
 
@@ -348,7 +351,7 @@ namespace {
 
 // A picture owns the wet paint record its strokes made; the picture lets go
 // of it (and its copies) through its media neighbour.
-class DigitalWetOwnership : public IMediaState {
+class DigitalWetOwnership : public Picture::IMediaState {
 public:
     void delete_digital_wet(DigitalWet* wet) override { delete wet; }
     DigitalWet* copy_digital_wet(DigitalWet* wet) override { return wet ? new DigitalWet(*wet) : nullptr; }
@@ -356,17 +359,17 @@ public:
 
 // The stroke road's calls into digital watercolour: its wet planes made and
 // its marker paint baked.
-class DigitalWetStrokes : public IWetStrokes {
+class DigitalWetStrokes : public Brush::IWetStrokes {
 public:
-    void prepare_wet_database(picture* target, int method) override { prepare_digital_wet(target, method); }
-    void dry_marker(picture* target) override { dry_digital_wet_marker(target); }
+    void prepare_wet_database(Picture::picture* target, int method) override { prepare_digital_wet(target, method); }
+    void dry_marker(Picture::picture* target) override { dry_digital_wet_marker(target); }
 };
 
 } // namespace
 
-void install_digital_wet_services(brush_engine& engine) {
-    ForwardingMediaState::install_base(engine.services.held<DigitalWetOwnership>());
-    WetStrokes::set(&engine.services.held<DigitalWetStrokes>());
+void install_digital_wet_services(Brush::brush_engine& engine) {
+    Picture::ForwardingMediaState::install_base(engine.services.held<DigitalWetOwnership>());
+    Brush::WetStrokes::set(&engine.services.held<DigitalWetStrokes>());
     install_wet_paint_display(engine);
 }
 

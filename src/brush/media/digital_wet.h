@@ -26,14 +26,20 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
-struct brush_engine;
-class picture;
-class canvas;
-class picture_database;
-
 namespace Zantiq::Orvella::Brush {
 
 class BrushDefinition;
+struct brush_engine;
+
+} // namespace Zantiq::Orvella::Brush
+
+namespace Zantiq::Orvella::Picture {
+class picture;
+class canvas;
+class picture_database;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
 
 namespace wet_paint {
 
@@ -66,7 +72,7 @@ public:
     virtual void paper_grain(int row, int column, int count, uint8_t* out);
     // Opens and closes an undo entry saving a rectangle of the canvas or of
     // one of its layers.
-    virtual bool save(canvas* c, picture* p, Rect* r, int16_t code);
+    virtual bool save(Picture::canvas* c, Picture::picture* p, Rect* r, int16_t code);
     virtual void done();
 };
 using WetDiffusionHost = Registered<IWetDiffusionHost>;
@@ -85,19 +91,19 @@ public:
     // method (the variant's pen type) paints (wet plane for watercolour or
     // with `force_wet`, else the marker plane) and scans the wet plane when
     // one is in use.
-    DigitalWet(picture* p, int16_t code, bool force_wet, int method);
+    DigitalWet(Zantiq::Orvella::Picture::picture* p, int16_t code, bool force_wet, int method);
     DigitalWet(const DigitalWet&) = default;
     DigitalWet& operator=(const DigitalWet&) = default;
     ~DigitalWet() = default;
 
     // Re-creates the marker plane (marker methods) and/or the wet plane
     // (watercolour methods, or `force_wet`); the wet rectangle is cleared.
-    int CreateWetDB(picture* p, bool force_wet, int method);
+    int CreateWetDB(Zantiq::Orvella::Picture::picture* p, bool force_wet, int method);
     bool AllDry() const { return is_dry; }
     Rect* GetWetRect() { return &wet_bounds; }
     // Rescans the wet plane for the rectangle holding paint (bottom and right
     // are the last wet row and column themselves).
-    void SetWetRect(picture* p);
+    void SetWetRect(Zantiq::Orvella::Picture::picture* p);
     void Translate(int dh, int dv);
 
     // The compositing step with a 16.16 fringe.
@@ -105,35 +111,35 @@ public:
     static void ApplyWetPaintLayer(uint32_t* pixels, uint32_t* wet, int count, int opacity);
 
     // Bakes the wet plane into the pixels and empties it.
-    void DryAll(picture* p, int opacity);
+    void DryAll(Zantiq::Orvella::Picture::picture* p, int opacity);
     // Bakes the marker plane into the pixels (no fringe) and empties it.
-    void DryMarker(picture* p);
+    void DryMarker(Zantiq::Orvella::Picture::picture* p);
     // Every 0 word of the database's tiles becomes 0x00FFFFFF.
-    static void ActivateTransparency(picture* p, picture_database& db);
+    static void ActivateTransparency(Zantiq::Orvella::Picture::picture* p, Zantiq::Orvella::Picture::picture_database& db);
     // Clears (Mark) or sets (Restore) the settled bit of every wet word of the
     // wet-plane tiles a rectangle touches.
-    static void MarkWetMask(picture* p, const Rect* r);
-    static void RestoreWetMask(picture* p, const Rect* r);
+    static void MarkWetMask(Zantiq::Orvella::Picture::picture* p, const Rect* r);
+    static void RestoreWetMask(Zantiq::Orvella::Picture::picture* p, const Rect* r);
 
     static void normalize_outside_data(uint32_t* span, int16_t count);
     // Row spans with the edge pixels repeated outside the picture (the row is
     // clamped); the put form writes only the part inside the picture.
-    static void xpb_get_wet(picture* p, int16_t row, int16_t column, int16_t count, uint32_t* out);
-    static void xpb_get(picture* p, int16_t row, int16_t column, int16_t count, uint32_t* out);
+    static void xpb_get_wet(Zantiq::Orvella::Picture::picture* p, int16_t row, int16_t column, int16_t count, uint32_t* out);
+    static void xpb_get(Zantiq::Orvella::Picture::picture* p, int16_t row, int16_t column, int16_t count, uint32_t* out);
     // The put form answers whether the part inside the picture was written.
-    static pixel_status xpb_put(picture* p, int16_t row, int16_t column, int16_t count, const uint32_t* in);
+    static Zantiq::Orvella::Picture::pixel_status xpb_put(Zantiq::Orvella::Picture::picture* p, int16_t row, int16_t column, int16_t count, const uint32_t* in);
 
     // Stroke-end diffusion over the stroke's rectangle (or the whole picture
     // without `use_rect`), as many passes as variant `brush` diffuses after
     // a stroke, then the touched tiles settled.
-    void ApplyEffects(const Zantiq::Orvella::Brush::BrushDefinition& brush, picture* p, canvas* c, const Rect& r,
+    void ApplyEffects(const BrushDefinition& brush, Zantiq::Orvella::Picture::picture* p, Zantiq::Orvella::Picture::canvas* c, const Rect& r,
                       bool diffuse, bool use_rect);
     // The diffuse command with variant `brush`: the whole picture unsettled,
     // diffused as one undo step, and settled again.
-    void PostDiffuse(const Zantiq::Orvella::Brush::BrushDefinition& brush, picture* p, canvas* c);
+    void PostDiffuse(const BrushDefinition& brush, Zantiq::Orvella::Picture::picture* p, Zantiq::Orvella::Picture::canvas* c);
     // `passes` passes over r, which comes back grown by 2 x passes and
     // clipped to the picture. False when buffers could not be had.
-    bool wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, bool no_undo);
+    bool wet_diffuse(Zantiq::Orvella::Picture::picture* p, Zantiq::Orvella::Picture::canvas* c, Rect* r, int16_t passes, bool no_undo);
 
     bool diffuse_pending = false;
     bool is_dry = true;
@@ -141,22 +147,22 @@ public:
     Rect wet_bounds = {0, 0, 0, 0};
 
 private:
-    static void SetSettled(picture* p, const Rect* r, bool settled);
+    static void SetSettled(Zantiq::Orvella::Picture::picture* p, const Rect* r, bool settled);
 };
 
 // The engine's slots: makes (or re-makes) the plane a wet method paints, and
 // bakes the marker plane at a marker stroke's end.
-void prepare_digital_wet(picture* target, int method);
-void dry_digital_wet_marker(picture* target);
+void prepare_digital_wet(Zantiq::Orvella::Picture::picture* target, int method);
+void dry_digital_wet_marker(Zantiq::Orvella::Picture::picture* target);
 // Installs both into the stroke services, and puts the wet-paint display in
 // front of the document display registered so far.
-void install_digital_wet_services(brush_engine& e);
+void install_digital_wet_services(Zantiq::Orvella::Brush::brush_engine& e);
 
 // The document display's wet-paint step forwarded to the compositing model
 // above: a picture's undried wet rectangle comes from its DigitalWet state,
 // each wet (or marker) row is composed by apply_wet_paint_row, and the fringe
 // is global_wet_fringe. Everything else the display asks goes to the display
 // that was registered before it (or the headless default).
-void install_wet_paint_display(brush_engine& engine);
+void install_wet_paint_display(Zantiq::Orvella::Brush::brush_engine& engine);
 
 } // namespace Zantiq::Orvella::Brush

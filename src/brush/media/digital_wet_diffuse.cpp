@@ -19,6 +19,8 @@
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace Zantiq::Orvella::Brush::wet_paint;
@@ -30,13 +32,13 @@ void Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::paper_grain(int, int,
     std::memset(out, 0, size_t(count));
 }
 
-bool Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::save(canvas* c, picture* p,
+bool Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::save(Picture::canvas* c, Picture::picture* p,
                                                                       Rect* r, int16_t code) {
     if (p == c) return save_for_undo(c, r, code);
     return save_floating_for_undo(c, p, r, code);
 }
 
-void Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::done() { done_with_undo(); }
+void Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::done() { Picture::done_with_undo(); }
 
 namespace {
 
@@ -67,7 +69,7 @@ struct Window {
 };
 
 struct Pass {
-    picture* p;
+    Picture::picture* p;
     int left, right, top, bottom, left2, w;
     const int16_t* a;
     const uint8_t* d;
@@ -92,7 +94,7 @@ struct Pass {
     // One transfer from the centre (its input value c) to a target.
     void store(uint32_t c, uint32_t& centre_out, uint32_t t_in, uint32_t& target_out) const {
         uint32_t to = 0, from = 0;
-        const int limit = ColorConverter::kDensityEntries - 1;
+        const int limit = Brush::ColorConverter::kDensityEntries - 1;
         for (int k = 0; k < 3; ++k) {
             int delta = int16_t(a[channel(c, k)] - a[channel(t_in, k)]);
             if (delta < 0) delta = 0;
@@ -162,22 +164,22 @@ struct Pass {
     }
 };
 
-bool open_undo(picture* p, canvas* c, Rect* r, int16_t code) { return WetDiffusionHost::get().save(c, p, r, code); }
+bool open_undo(Picture::picture* p, Picture::canvas* c, Rect* r, int16_t code) { return WetDiffusionHost::get().save(c, p, r, code); }
 
 void close_undo() { WetDiffusionHost::get().done(); }
 
 // Redraws a rectangle of the picture `p` (its own coordinates) on the canvas.
-void redraw_on_canvas(picture* p, canvas* c, const Rect& area) {
+void redraw_on_canvas(Picture::picture* p, Picture::canvas* c, const Rect& area) {
     Rect r = area;
-    if (p != static_cast<picture*>(c)) OffsetRect(&r, p->h, p->v);
-    EngineDisplayHost::get().draw_picture(c, &r);
+    if (p != static_cast<Picture::picture*>(c)) OffsetRect(&r, p->h, p->v);
+    Brush::EngineDisplayHost::get().draw_picture(c, &r);
 }
 
 } // namespace
 
-bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, bool no_undo) {
+bool DigitalWet::wet_diffuse(Picture::picture* p, Picture::canvas* c, Rect* r, int16_t passes, bool no_undo) {
     if (p == nullptr || r == nullptr || p->digital_wet == nullptr) return true;
-    EngineDisplayHost::get().set_wait_cursor();
+    Brush::EngineDisplayHost::get().set_wait_cursor();
     const int grow = 2 * std::max<int>(passes, 0);
     Rect area = {int16_t(std::max(0, r->top - grow)), int16_t(std::max(0, r->left - grow)),
                  int16_t(std::min<int>(p->height, r->bottom + grow)),
@@ -197,10 +199,10 @@ bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, boo
 
     Pass pass{p, area.left, area.right, area.top, area.bottom, area.left - 2, area.right - area.left,
               nullptr, nullptr, diff_factor};
-    if (ColorConverter::m_atab == nullptr || ColorConverter::m_dtab == nullptr)
-        ColorConverter::Initialize();
-    pass.a = ColorConverter::m_atab;
-    pass.d = ColorConverter::m_dtab;
+    if (Brush::ColorConverter::m_atab == nullptr || Brush::ColorConverter::m_dtab == nullptr)
+        Brush::ColorConverter::Initialize();
+    pass.a = Brush::ColorConverter::m_atab;
+    pass.d = Brush::ColorConverter::m_dtab;
 
     const size_t words = size_t(pass.w + 4), bytes = size_t(pass.w + 5);
     std::unique_ptr<uint32_t[]> rows(new (std::nothrow) uint32_t[words * 10]);
@@ -229,7 +231,7 @@ bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, boo
     return ok && written;
 }
 
-void DigitalWet::ApplyEffects(const Brush::BrushDefinition& brush, picture* p, canvas* c, const Rect& r,
+void DigitalWet::ApplyEffects(const BrushDefinition& brush, Picture::picture* p, Picture::canvas* c, const Rect& r,
                               bool diffuse, bool use_rect) {
     if (p == nullptr || c == nullptr) return;
     Rect work = use_rect ? r : Rect{0, 0, p->height, p->width};
@@ -240,7 +242,7 @@ void DigitalWet::ApplyEffects(const Brush::BrushDefinition& brush, picture* p, c
         diffuse_pending = false;
     }
     if (use_rect) {
-        EngineStrokeHost::get().output_point_update(&work, 0, true);
+        Brush::EngineStrokeHost::get().output_point_update(&work, 0, true);
         if (wet_bounds.left == wet_bounds.right)
             wet_bounds = work;
         else
@@ -251,7 +253,7 @@ void DigitalWet::ApplyEffects(const Brush::BrushDefinition& brush, picture* p, c
     is_dry = false;
 }
 
-void DigitalWet::PostDiffuse(const Brush::BrushDefinition& brush, picture* p, canvas* c) {
+void DigitalWet::PostDiffuse(const BrushDefinition& brush, Picture::picture* p, Picture::canvas* c) {
     if (p == nullptr || c == nullptr) return;
     Rect work = {0, 0, p->height, p->width};
     const int passes = int(brush.post_diffuse);

@@ -7,13 +7,17 @@
 #include "picture/display_services.h"
 #include "picture/picture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace Zantiq::Orvella::Brush {
 
 namespace {
 
-class WetPaintDisplay final : public ForwardingCanvasDisplay {
+class WetPaintDisplay final : public Picture::ForwardingCanvasDisplay {
 public:
-    bool wet_rect(picture* p, Rect& r) override {
+    bool wet_rect(Picture::picture* p, Rect& r) override {
         if (p == nullptr || p->digital_wet == nullptr || p->digital_wet->AllDry()) return false;
         const Rect& w = *p->digital_wet->GetWetRect();
         if (w.right < w.left || w.bottom < w.top) return false;
@@ -22,7 +26,7 @@ public:
         r = Rect{w.top, w.left, int16_t(w.bottom + 1), int16_t(w.right + 1)};
         return true;
     }
-    void apply_wet_paint(picture*, bool layer, uint32_t* row, const uint32_t* wet, int count,
+    void apply_wet_paint(Picture::picture*, bool layer, uint32_t* row, const uint32_t* wet, int count,
                          int fringe) override {
         Zantiq::Orvella::Brush::wet_paint::apply_wet_paint_row(layer, row, wet, count, fringe);
     }
@@ -31,9 +35,9 @@ public:
 
 } // namespace
 
-void install_wet_paint_display(brush_engine& engine) {
+void install_wet_paint_display(Brush::brush_engine& engine) {
     // Made at the first installation and kept as long as the engine.
-    join_chain(engine.services.held<WetPaintDisplay>(), &ForwardingCanvasDisplay::behind);
+    join_chain(engine.services.held<WetPaintDisplay>(), &Picture::ForwardingCanvasDisplay::behind);
 }
 
 } // namespace Zantiq::Orvella::Brush

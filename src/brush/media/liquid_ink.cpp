@@ -26,12 +26,15 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Zantiq::Orvella::Brush {
 
-liquid_ink_settings liquid_ink_settings_of(const Brush::BrushDefinition& b) {
+liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b) {
     liquid_ink_settings s;
     s.type = b.liquid_ink_type;
     s.smoothness = b.smoothness;
@@ -119,7 +122,7 @@ private:
     };
 
     slot fetch(int col, int band) const {
-        IPaintSurface& surface = PaintSurface::get();
+        Picture::IPaintSurface& surface = Picture::PaintSurface::get();
         if (parallel_) return slot{surface.held_cell(db_, col, band), false};
         slot s;
         bool was_held = false;
@@ -136,7 +139,7 @@ private:
 
     void release() {
         for (size_t i = 0; i < count_; ++i) {
-            if (tiles_[i].held_here) PaintSurface::get().release_cell(db_, first_col_ + int(i), band_);
+            if (tiles_[i].held_here) Picture::PaintSurface::get().release_cell(db_, first_col_ + int(i), band_);
             tiles_[i] = slot{};
         }
     }
@@ -186,7 +189,7 @@ bool li_clip_bounds(metaball* m) {
 // A draw from `random`, or without one from the engine's stream under the
 // lock of the engine that painted `tracking`'s stroke (a state no stroke
 // filled draws on the calling thread alone).
-float li_draw(Utility::CRandom* random, const BrushTrackingState& tracking) {
+float li_draw(Utility::CRandom* random, const Brush::BrushTrackingState& tracking) {
     if (random) return float(random->Random()) * random->scale;
     if (tracking.stroke == nullptr) return float(Utility::urand());
     std::lock_guard<std::mutex> hold(tracking.stroke->engine.shared_random_lock);
@@ -211,23 +214,23 @@ int16_t TrueCeiling(float v) {
     return t;
 }
 
-liquid_ink_fields::liquid_ink_fields(picture* l) : layer(l) {
+liquid_ink_fields::liquid_ink_fields(Picture::picture* l) : layer(l) {
     if (layer == nullptr || layer->width <= 0 || layer->height <= 0) return;
-    height_db = PaintSurface::get().new_plane(layer->width, layer->height, kNoInkHeight, true);
-    color_db = PaintSurface::get().new_plane(layer->width, layer->height, kNoInkColor, false);
+    height_db = Picture::PaintSurface::get().new_plane(layer->width, layer->height, kNoInkHeight, true);
+    color_db = Picture::PaintSurface::get().new_plane(layer->width, layer->height, kNoInkColor, false);
 }
 
-liquid_ink_fields::liquid_ink_fields(picture* l, RIP::IPictureDatabase* height, RIP::IPictureDatabase* color)
+liquid_ink_fields::liquid_ink_fields(Picture::picture* l, RIP::IPictureDatabase* height, RIP::IPictureDatabase* color)
     : layer(l), height_db(height), color_db(color), owns_planes_(false) {}
 
 liquid_ink_fields::~liquid_ink_fields() {
     if (!owns_planes_) return;
-    PaintSurface::get().dispose_plane(height_db);
-    PaintSurface::get().dispose_plane(color_db);
+    Picture::PaintSurface::get().dispose_plane(height_db);
+    Picture::PaintSurface::get().dispose_plane(color_db);
 }
 
 bool liquid_ink_fields::valid() const {
-    return layer && PaintSurface::get().plane_live(height_db) && PaintSurface::get().plane_live(color_db);
+    return layer && Picture::PaintSurface::get().plane_live(height_db) && Picture::PaintSurface::get().plane_live(color_db);
 }
 
 void liquid_ink_fields::Synchronize(metaball* m) const {
@@ -255,19 +258,19 @@ void liquid_ink_fields::each_run(metaball* m, bool centres, RIP::IPictureDatabas
     const Rect b = m->bounds;
     const int count = b.right - b.left;
     const float offset = centres ? 0.5f : 0.0f;
-    li_band_tiles tiles(db, b.left / kPaintCellSize, (b.right - 1) / kPaintCellSize);
+    li_band_tiles tiles(db, b.left / Picture::kPaintCellSize, (b.right - 1) / Picture::kPaintCellSize);
     for (int y = b.top; y < b.bottom; ++y) {
         if (selection) {
             scratch.scan.resize(size_t(count));
-            if (!PaintSurface::get().read_row_extended(target_canvas->pixel_db.get(), y + layer->v, b.left + layer->h,
+            if (!Picture::PaintSurface::get().read_row_extended(target_canvas->pixel_db.get(), y + layer->v, b.left + layer->h,
                                                        count, scratch.scan.data()))
                 std::fill(scratch.scan.begin(), scratch.scan.end(), 0u);
         }
         for (int x = b.left; x < b.right;) {
-            const int col = x / kPaintCellSize;
-            const int end = std::min<int>(b.right, (col + 1) * kPaintCellSize);
-            if (uint32_t* words = tiles.words(col, y / kPaintCellSize))
-                run(words + size_t(y % kPaintCellSize) * kPaintCellSize + size_t(x % kPaintCellSize),
+            const int col = x / Picture::kPaintCellSize;
+            const int end = std::min<int>(b.right, (col + 1) * Picture::kPaintCellSize);
+            if (uint32_t* words = tiles.words(col, y / Picture::kPaintCellSize))
+                run(words + size_t(y % Picture::kPaintCellSize) * Picture::kPaintCellSize + size_t(x % Picture::kPaintCellSize),
                     float(x) + offset, float(y) + offset, end - x, x,
                     selection ? scratch.scan.data() + (x - b.left) : nullptr);
             x = end;
@@ -403,7 +406,7 @@ void liquid_ink_fields::AddColorMetaball(metaball* m, unsigned color, float stre
     m->radius += 0.5f;
     Synchronize(m);
     if (valid() && !m->resist && li_clip_bounds(m)) {
-        const bool sse = g_processor_options().sse != 0;
+        const bool sse = Brush::g_processor_options().sse != 0;
         each_run(m, true, color_db, [&](uint32_t* words, float x, float y, int count, int, const uint32_t* sel) {
             if (sse && sel == nullptr)
                 AddColorMetaballVector_SSE2(m, color, strength, x, 1.0f, y, count, words);
@@ -419,16 +422,16 @@ void liquid_ink_fields::AddColorMetaball(metaball* m, unsigned color, float stre
 // of tiles that can't be had read as `missing`.
 static void li_read_block(RIP::IPictureDatabase* db, const Rect& b, uint32_t* block, uint32_t missing) {
     const int cols = b.right - b.left;
-    li_band_tiles tiles(db, b.left / kPaintCellSize, (b.right - 1) / kPaintCellSize);
+    li_band_tiles tiles(db, b.left / Picture::kPaintCellSize, (b.right - 1) / Picture::kPaintCellSize);
     for (int y = b.top; y < b.bottom; ++y)
         for (int x = b.left; x < b.right;) {
-            const int col = x / kPaintCellSize;
-            const int end = std::min<int>(b.right, (col + 1) * kPaintCellSize);
+            const int col = x / Picture::kPaintCellSize;
+            const int end = std::min<int>(b.right, (col + 1) * Picture::kPaintCellSize);
             uint32_t* out = block + size_t(y - b.top) * size_t(cols) + size_t(x - b.left);
-            uint32_t* words = tiles.words(col, y / kPaintCellSize);
+            uint32_t* words = tiles.words(col, y / Picture::kPaintCellSize);
             for (int i = 0; i < end - x; ++i)
-                out[i] = words ? std::atomic_ref<uint32_t>(words[size_t(y % kPaintCellSize) * kPaintCellSize +
-                                                                 size_t(x % kPaintCellSize) + size_t(i)])
+                out[i] = words ? std::atomic_ref<uint32_t>(words[size_t(y % Picture::kPaintCellSize) * Picture::kPaintCellSize +
+                                                                 size_t(x % Picture::kPaintCellSize) + size_t(i)])
                                      .load(std::memory_order_relaxed)
                                : missing;
             x = end;
@@ -482,12 +485,12 @@ void liquid_ink_fields::AddColorSoftenMetaball(metaball* m, float soften_radius,
     });
 }
 
-void liquid_ink_fields::PretouchTiles(const Brush::BrushDefinition& brush, float x, float y, float radius) {
+void liquid_ink_fields::PretouchTiles(const BrushDefinition& brush, float x, float y, float radius) {
     const float r = radius * (1.0f + brush.smoothness);
     PretouchTiles(Rect{TrueFloor(y - r), TrueFloor(x - r), TrueCeiling(y + r), TrueCeiling(x + r)});
 }
 
-void liquid_ink_fields::PretouchTiles(const Brush::BrushDefinition& brush, const TSpeckleDef& def, float radius) {
+void liquid_ink_fields::PretouchTiles(const BrushDefinition& brush, const TSpeckleDef& def, float radius) {
     if (def.speckles == nullptr || def.count <= 0) return;
     float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
     for (int i = 0; i < def.count; ++i) {
@@ -503,7 +506,8 @@ void liquid_ink_fields::PretouchTiles(const Brush::BrushDefinition& brush, const
 
 void liquid_ink_fields::PretouchTiles(const Rect& r) {
     if (!valid()) return;
-    const bool copy = BrushHost::get().main_drawing_undo() && !(target_canvas && target_canvas->undo_suspended);
+    const bool copy = Brush::BrushHost::get().main_drawing_undo() &&
+                      !(target_canvas && target_canvas->undo_suspended);
     const liquid_ink_undo_planes saved = LiquidInkLayers::get().latest_undo(target_canvas);
     struct pass {
         RIP::IPictureDatabase* db;
@@ -513,16 +517,16 @@ void liquid_ink_fields::PretouchTiles(const Rect& r) {
                   {color_db, copy && saved.color != nullptr, saved.color},
                   {layer->pixel_db.get(), copy, nullptr}};
     for (const pass& p : passes) {
-        if (!PaintSurface::get().plane_live(p.db)) continue;
-        const int cols = PaintSurface::get().cells_across(p.db), rows = PaintSurface::get().cells_down(p.db);
-        const int c0 = std::max(0, r.left / kPaintCellSize), c1 = std::min(cols - 1, (r.right - 1) / kPaintCellSize);
-        const int r0 = std::max(0, r.top / kPaintCellSize), r1 = std::min(rows - 1, (r.bottom - 1) / kPaintCellSize);
+        if (!Picture::PaintSurface::get().plane_live(p.db)) continue;
+        const int cols = Picture::PaintSurface::get().cells_across(p.db), rows = Picture::PaintSurface::get().cells_down(p.db);
+        const int c0 = std::max(0, r.left / Picture::kPaintCellSize), c1 = std::min(cols - 1, (r.right - 1) / Picture::kPaintCellSize);
+        const int r0 = std::max(0, r.top / Picture::kPaintCellSize), r1 = std::min(rows - 1, (r.bottom - 1) / Picture::kPaintCellSize);
         if (r.right <= 0 || r.bottom <= 0) continue;
         for (int row = r0; row <= r1; ++row)
             for (int col = c0; col <= c1; ++col)
                 // A cell that cannot be saved is counted by the surface and
                 // reported with the stroke.
-                if (!PaintSurface::get().save_cell(p.db, col, row, p.save, p.into)) continue;
+                if (!Picture::PaintSurface::get().save_cell(p.db, col, row, p.save, p.into)) continue;
     }
 }
 
@@ -588,8 +592,8 @@ Rect liquid_ink_fields::reach(const metaball& m, int type) const {
     return b;
 }
 
-void liquid_ink_fields::RenderLiquidInk(const ActiveBrush& brush, float x, float y, float radius,
-                                        unsigned color, float amount, Rect& r) {
+void liquid_ink_fields::RenderLiquidInk(const Brush::ActiveBrush& brush, float x, float y,
+                                        float radius, unsigned color, float amount, Rect& r) {
     const liquid_ink_settings s = liquid_ink_settings_of(brush.bdef);
     r = kLiquidInkNoRect;
     if (s.type < 1 || s.type > 9) return;
@@ -607,14 +611,16 @@ void liquid_ink_fields::RenderLiquidInk(const ActiveBrush& brush, float x, float
         Synchronize(&m);
         apply(s.type, &m, color, amount, 10.0f * amount, 10.0f * amount, amount);
         li_union(r, reach(m, s.type), first);
-        if (!CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
+        if (!Brush::CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
     }
 }
 
-void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectorizationState* state,
-                                              BrushTrackingState* tracking, float fx, float fy,
-                                              float volume_factor, float size_factor, float scale,
-                                              unsigned color, Rect& r, Utility::CRandom* random) {
+void liquid_ink_fields::RenderLiquidInkVector(const Brush::ActiveBrush& brush,
+                                              TVectorizationState* state,
+                                              Brush::BrushTrackingState* tracking, float fx,
+                                              float fy, float volume_factor, float size_factor,
+                                              float scale, unsigned color, Rect& r,
+                                              Utility::CRandom* random) {
     const liquid_ink_settings s = liquid_ink_settings_of(brush.bdef);
     r = kLiquidInkNoRect;
     if (state == nullptr || tracking == nullptr || tracking->point == nullptr) return;
@@ -642,8 +648,8 @@ void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectori
             m.radius = base * (1.0f - s.random_size + u1 * s.random_size);
             m.smoothness = s.smoothness;
             m.span_mode = brush.BSR.span_mode;
-            OwnedTrackingState at;
-            static_cast<BrushTrackingState&>(at) = *tracking;
+            Brush::OwnedTrackingState at;
+            static_cast<Brush::BrushTrackingState&>(at) = *tracking;
             at.point = &at.pnt;
             // The colour of a cloned sample varies by the brush painting.
             at.brush = &brush;
@@ -662,17 +668,17 @@ void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectori
             const float a = (v * (1.0f - s.min_volume) + s.min_volume) * s.volume;
             unsigned ink = color;
             if (s.clone_sample) {
-                const clone_source_info clone = BrushHost::get().get_clone_info();
+                const Brush::clone_source_info clone = Brush::BrushHost::get().get_clone_info();
                 if (clone.source != nullptr) {
                     int at_fixed[2] = {int(std::lround(double(fx) * 65536.0)), int(std::lround(double(fy) * 65536.0))};
-                    if (layer != static_cast<picture*>(target_canvas)) {
+                    if (layer != static_cast<Picture::picture*>(target_canvas)) {
                         at_fixed[0] += int(layer->h) * 65536;
                         at_fixed[1] += int(layer->v) * 65536;
                     }
                     int src[2] = {0, 0};
-                    map_clone_fixed(at_fixed, src);
+                    Brush::map_clone_fixed(at_fixed, src);
                     unsigned pixel = 0;
-                    if (PaintSurface::get().read_row_extended(clone.source->pixel_db.get(), src[1] >> 16, src[0] >> 16, 1, &pixel))
+                    if (Picture::PaintSurface::get().read_row_extended(clone.source->pixel_db.get(), src[1] >> 16, src[0] >> 16, 1, &pixel))
                         ink = GetRandomRGBColor(pixel, &at);
                 }
             }
@@ -689,7 +695,7 @@ void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectori
                     Synchronize(&m);
                     apply(s.type, &m, ink, opacity, soften_height, ep * 10.0f, opacity);
                     li_union(r, reach(m, s.type), first);
-                    if (!CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
+                    if (!Brush::CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
                 }
             }
             ++placed;

@@ -24,16 +24,23 @@
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
+
+namespace Zantiq::Orvella::Brush {
+
+class BrushDefinition;
 struct ActiveBrush;
+} // namespace Zantiq::Orvella::Brush
+
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
 namespace Zantiq::Orvella::Utility {
 class CRandom;
 } // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Brush {
-
-class BrushDefinition;
 
 // The liquid-ink settings of a brush variant, as the metaballs use them.
 struct liquid_ink_settings {
@@ -54,7 +61,7 @@ struct liquid_ink_settings {
 // The settings of a variant. The render calls read those of the brush they
 // are handed at every call, so a changed variant or slider is met at the next
 // dab.
-liquid_ink_settings liquid_ink_settings_of(const Zantiq::Orvella::Brush::BrushDefinition& b);
+liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b);
 
 // The radius of the metaballs a path lays for a bristle or particle of
 // `size_factor` on a brush of `scale` (the bristles' feature size):
@@ -112,10 +119,10 @@ constexpr Rect kLiquidInkNoRect = {32767, 32767, -32768, -32768};
 class liquid_ink_fields {
 public:
     // The two fields over the layer's area, filled with "no ink".
-    explicit liquid_ink_fields(picture* layer);
+    explicit liquid_ink_fields(Zantiq::Orvella::Picture::picture* layer);
     // Works on fields the layer owns (not disposed of here); the owner may
     // point height_db and color_db elsewhere before each use.
-    liquid_ink_fields(picture* layer, Zantiq::Orvella::RIP::IPictureDatabase* height, Zantiq::Orvella::RIP::IPictureDatabase* color);
+    liquid_ink_fields(Zantiq::Orvella::Picture::picture* layer, Zantiq::Orvella::RIP::IPictureDatabase* height, Zantiq::Orvella::RIP::IPictureDatabase* color);
     ~liquid_ink_fields();
     liquid_ink_fields(const liquid_ink_fields&) = delete;
     liquid_ink_fields& operator=(const liquid_ink_fields&) = delete;
@@ -159,15 +166,15 @@ public:
     // segments of one stroke sample (each record from a previous to a
     // current position) grown by the metaball reach, or of a rectangle.
     // The reach grows by the smoothness of variant `brush`.
-    void PretouchTiles(const Zantiq::Orvella::Brush::BrushDefinition& brush, float x, float y, float radius);
-    void PretouchTiles(const Zantiq::Orvella::Brush::BrushDefinition& brush, const TSpeckleDef& def, float radius);
+    void PretouchTiles(const BrushDefinition& brush, float x, float y, float radius);
+    void PretouchTiles(const BrushDefinition& brush, const TSpeckleDef& def, float radius);
     void PretouchTiles(const Rect& r);
 
     // One dab of `brush` (its variant's liquid-ink settings, its state's
     // selection mode): metaballs by the liquid-ink type at (x, y) and each
     // wrap-around copy. `r` covers them; kLiquidInkNoRect for a type outside 1 to 9.
-    void RenderLiquidInk(const ActiveBrush& brush, float x, float y, float radius, unsigned color,
-                         float amount, Rect& r);
+    void RenderLiquidInk(const Zantiq::Orvella::Brush::ActiveBrush& brush, float x, float y,
+                         float radius, unsigned color, float amount, Rect& r);
     // One path segment of `brush` (as a dab's, with its state's opacity),
     // from the state's point to the tracked point:
     // evenly spaced metaballs (the spacing carried in the state from call
@@ -178,17 +185,19 @@ public:
     // caller's stream (one per worker or bristle); null draws from the
     // engine's shared stream under the lock of the engine whose stroke
     // filled `tracking`.
-    void RenderLiquidInkVector(const ActiveBrush& brush, TVectorizationState* state,
-                               BrushTrackingState* tracking, float x, float y, float volume_factor,
-                               float size_factor, float scale, unsigned color, Rect& r,
+    void RenderLiquidInkVector(const Zantiq::Orvella::Brush::ActiveBrush& brush,
+                               TVectorizationState* state,
+                               Zantiq::Orvella::Brush::BrushTrackingState* tracking, float x,
+                               float y, float volume_factor, float size_factor, float scale,
+                               unsigned color, Rect& r,
                                Zantiq::Orvella::Utility::CRandom* random = nullptr);
 
     // The soften buffer's usual size in elements; a metaball whose block
     // needs more is softened whole in a larger buffer of its thread.
     static constexpr int kSoftenBufSize = 30000;
 
-    picture* layer = nullptr;
-    canvas* target_canvas = nullptr; // whose selection and undo apply; set by the owner
+    Zantiq::Orvella::Picture::picture* layer = nullptr;
+    Zantiq::Orvella::Picture::canvas* target_canvas = nullptr; // whose selection and undo apply; set by the owner
     Zantiq::Orvella::RIP::IPictureDatabase* height_db = nullptr;
     Zantiq::Orvella::RIP::IPictureDatabase* color_db = nullptr;
 
@@ -215,10 +224,10 @@ struct liquid_ink_undo_planes {
 class ILiquidInkLayers {
 public:
     virtual ~ILiquidInkLayers() = default;
-    virtual liquid_ink_fields* ink_layer(picture*) { return nullptr; }
+    virtual liquid_ink_fields* ink_layer(Zantiq::Orvella::Picture::picture*) { return nullptr; }
     // The fields' databases of the canvas's latest undo entry (null: that
     // field is not saved).
-    virtual liquid_ink_undo_planes latest_undo(canvas*) { return {}; }
+    virtual liquid_ink_undo_planes latest_undo(Zantiq::Orvella::Picture::canvas*) { return {}; }
 };
 using LiquidInkLayers = Registered<ILiquidInkLayers>;
 

@@ -3,10 +3,10 @@
 // the real drawers here, once, at engine start-up.
 #pragma once
 
-struct brush_engine;
-
 namespace Zantiq::Orvella::Brush {
 
-void install_media_services(brush_engine& e);
+struct brush_engine;
+
+void install_media_services(Zantiq::Orvella::Brush::brush_engine& e);
 
 } // namespace Zantiq::Orvella::Brush

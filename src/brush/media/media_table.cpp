@@ -12,23 +12,25 @@
 #include "brush/media/spatter_brush.h"
 #include "brush/media/wc_line_ops.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace Zantiq::Orvella::Brush {
 
 ORVELLA_BRUSH_MEDIA_TABLE(media) {
     // The rake's per-copy state is allocated: without memory it can't start.
     media.add("rake", [](brush_engine& e) {
-        if (!Brush::init_rake_bristles()) return false;
-        Brush::install_rake_brush(e);
+        if (!init_rake_bristles()) return false;
+        install_rake_brush(e);
         return true;
     });
-    media.add("airbrush", Brush::register_airbrush);
-    media.add("spatter", Brush::register_spatter_brushes);
-    media.add("bristles", Brush::register_bristle_brushes);
+    media.add("airbrush", register_airbrush);
+    media.add("spatter", register_spatter_brushes);
+    media.add("bristles", register_bristle_brushes);
     // The media tools draw through the line rasteriser and the liquid-ink layer.
-    media.add("line and liquid-ink services", Brush::install_media_services);
-    media.add("digital oil", Brush::register_digital_oil_tool);
-    media.add("rendered dabs", Brush::register_rendered_brush);
+    media.add("line and liquid-ink services", install_media_services);
+    media.add("digital oil", register_digital_oil_tool);
+    media.add("rendered dabs", register_rendered_brush);
     // Digital watercolour's wet planes are made and marker paint baked here.
-    media.add("digital watercolour", Brush::install_digital_wet_services);
-    media.add("watercolour lines", Brush::register_wc_line_ops);
+    media.add("digital watercolour", install_digital_wet_services);
+    media.add("watercolour lines", register_wc_line_ops);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,6 +13,11 @@
 #include "brush/media/airbrush_common.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace Zantiq::Orvella::Brush {
 
 namespace {
@@ -24,15 +29,15 @@ constexpr int kRenderedOpacityController = 7;
 constexpr int32_t kInvertSize = 8;
 constexpr int32_t kInvertOpacity = 256;
 
-float rendered_fraction(const brush_def_record& brush, int animator, int32_t invert_bit, float direction,
-                        BrushTrackingState* state, int controller) {
+float rendered_fraction(const Brush::brush_def_record& brush, int animator, int32_t invert_bit,
+                        float direction, Brush::BrushTrackingState* state, int controller) {
     const bool invert = (brush.behavior_flags & invert_bit) != 0;
     return float(get_animation_fraction(brush, animator, invert, direction, 0, state, controller)) / 65536.0f;
 }
 
 // Whether the paint under the brush feeds the well's bleed for the current
 // variant; always so for the ribbon's own dab type.
-bool rendered_pickup_applies(const brush_def_record& b) {
+bool rendered_pickup_applies(const Brush::brush_def_record& b) {
     const int dab = b.dab_type, pen = b.pen_type;
     auto one_of = [](int v, std::initializer_list<int> set) {
         for (int s : set)
@@ -45,7 +50,7 @@ bool rendered_pickup_applies(const brush_def_record& b) {
     return pen >= 100 || b.stroke_type >= 10 || one_of(dab, {8, 9, 10, 11, 18, 36, 37, 38});
 }
 
-void rendered_join(CRect& into, const CRect& r) {
+void rendered_join(Utility::CRect& into, const Utility::CRect& r) {
     if (r.IsEmpty()) return;
     if (into.IsEmpty())
         into = r;
@@ -53,18 +58,19 @@ void rendered_join(CRect& into, const CRect& r) {
         into.Add(r);
 }
 
-CPoint2D rendered_position(const BrushTrackingState* s) {
-    return CPoint2D{float(s->point->x) / 65536.0f, float(s->point->y) / 65536.0f};
+Utility::CPoint2D rendered_position(const Brush::BrushTrackingState* s) {
+    return Utility::CPoint2D{float(s->point->x) / 65536.0f, float(s->point->y) / 65536.0f};
 }
 
 } // namespace
 
-CBrush* CRenderedBrush::Create(CBrushType type, CBrushGlobals* globals) {
+Brush::CBrush* CRenderedBrush::Create(Brush::CBrushType type, Brush::CBrushGlobals* globals) {
     if (type != kRenderedBrushType) return nullptr;
     return new CRenderedBrush(type, globals);
 }
 
-CRenderedBrush::CRenderedBrush(CBrushType type, CBrushGlobals* globals) : CBitmapBrush(type, globals) {}
+CRenderedBrush::CRenderedBrush(Brush::CBrushType type, Brush::CBrushGlobals* globals)
+    : CBitmapBrush(type, globals) {}
 
 CRenderedBrush::~CRenderedBrush() = default;
 
@@ -75,35 +81,37 @@ void CRenderedBrush::DoSetUp() {
     current_ = base_;
 }
 
-void CRenderedBrush::SetUpToolStroke(picture* picture_, canvas* canvas_, mask_entry* entry) {
+void CRenderedBrush::SetUpToolStroke(Picture::picture* picture_, Picture::canvas* canvas_, mask_entry* entry) {
     DoSetUp();
     target = picture_;
     target_canvas = canvas_;
     mask = entry;
     stroke_.reset(CMappedStroke::Create(stroke(), picture_, canvas_, entry, base_));
-    stroke_rect_ = CRect{0, 0, 0, 0};
-    const brush_def_record& b = brush();
+    stroke_rect_ = Utility::CRect{0, 0, 0, 0};
+    const Brush::brush_def_record& b = brush();
     set_brush_state_opacity(brush_state(), int(b.opacity * 65536.0f + 0.5f));
     set_brush_state_grain(b, brush_state(), int(b.grain * 65536.0f + 0.5f));
 }
 
-void CRenderedBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* current) {
+void CRenderedBrush::PaintFirstPoint(Brush::BrushTrackingState*,
+                                     Brush::BrushTrackingState* current) {
     if (current == nullptr || current->point == nullptr) return;
     well_ = CPixel(Zantiq::Orvella::Brush::Wells::Initialize(painting(), current->point, base_, brush().clone_sample, false));
     current_ = well_;
     // The first segment starts at the first sample's own radius, not at
     // whatever the last stroke ended with.
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     const float f = rendered_fraction(b, b.radius_animator, kInvertSize, b.direction_size, current,
                                       kRenderedSizeController);
     previous_radius_ = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
 }
 
-void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current, BlendMode,
-                                    CRect& changed) {
+void CRenderedBrush::PaintNextPoint(Brush::BrushTrackingState* previous,
+                                    Brush::BrushTrackingState* current, Brush::BlendMode,
+                                    Utility::CRect& changed) {
     if (!stroke_ || current == nullptr || current->point == nullptr) return;
     if (previous == nullptr || previous->point == nullptr) previous = current;
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
 
     const float f = rendered_fraction(b, b.radius_animator, kInvertSize, b.direction_size, current,
                                       kRenderedSizeController);
@@ -118,18 +126,19 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
         b.opacity;
     uint32_t before = current_;
 
-    const CPoint2D from = rendered_position(previous), to = rendered_position(current);
+    const Utility::CPoint2D from = rendered_position(previous), to = rendered_position(current);
     const bool pickup = rendered_pickup_applies(b);
     const bool alpha_wells = pickup && b.use_alpha_wells;
-    IBrushToolHost& host = BrushToolHost::get();
+    Brush::IBrushToolHost& host = Brush::BrushToolHost::get();
     uint32_t picked = 0;
     if (target != nullptr) {
         if (alpha_wells && !brush_state().pick_up_underlying) {
             // The paint averaged under the whole dab, its transparency kept.
             float min_alpha = 1.0f;
             const int32_t r16 = int32_t(int(radius)) << 16;
-            picked = BrushDynamicsHost::get().load_averaged_pixel_alpha_pickup_min_alpha(
-                target, short(current->point->x >> 16), short(current->point->y >> 16), r16, min_alpha);
+            picked = Brush::BrushDynamicsHost::get().load_averaged_pixel_alpha_pickup_min_alpha(
+                target, short(current->point->x >> 16), short(current->point->y >> 16), r16,
+                min_alpha);
         } else {
             picked = host.tmap_alpha(target, current->point->x, current->point->y);
         }
@@ -139,13 +148,13 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
     const CPixel source = spray_clone_color(stroke().host, b, to.x, to.y, base_);
     current_ = CPixel(Zantiq::Orvella::Brush::Wells::Preprocess(b, source, well_, b.resat, current));
 
-    CRect line;
+    Utility::CRect line;
     line.Nullify();
     const bool colour = stroke().do_color, depth = stroke().do_depth;
     if (colour && depth) {
         TMappedStrokeState saved;
         stroke_->SaveState(saved);
-        CRect r;
+        Utility::CRect r;
         stroke_->RenderLine(from, to, previous_radius_, radius, previous_opacity, current_opacity, before,
                             current_, r, false);
         rendered_join(line, r);
@@ -171,11 +180,11 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
     rendered_join(stroke_rect_, changed);
 }
 
-void CRenderedBrush::EndStroke(CRect& changed) {
+void CRenderedBrush::EndStroke(Utility::CRect& changed) {
     changed.Nullify();
     if (stroke_) {
         const bool colour = stroke().do_color, depth = stroke().do_depth;
-        CRect r;
+        Utility::CRect r;
         if (colour && depth) {
             TMappedStrokeState saved;
             stroke_->SaveState(saved);
@@ -198,10 +207,11 @@ void CRenderedBrush::EndStroke(CRect& changed) {
     CBitmapBrush::EndStroke(changed);
 }
 
-void register_rendered_brush(brush_engine& e) {
-    register_brush_factory(e, kRenderedBrushType, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
-        return CRenderedBrush::Create(k, g);
-    });
+void register_rendered_brush(Brush::brush_engine& e) {
+    register_brush_factory(e, kRenderedBrushType,
+                           [](Brush::CBrushType k, Brush::CBrushGlobals* g) -> Brush::CBrush* {
+                               return CRenderedBrush::Create(k, g);
+                           });
 }
 
 } // namespace Zantiq::Orvella::Brush

@@ -11,30 +11,35 @@
 #include "brush/media/bitmap_brush.h"
 #include "brush/media/texture_stroke.h"
 
-struct brush_engine;
-
 namespace Zantiq::Orvella::Brush {
 
+struct brush_engine;
+
 // The tool kind of the ribbon dab type (dab type 18).
-constexpr CBrushType kRenderedBrushType = 5;
+constexpr Zantiq::Orvella::Brush::CBrushType kRenderedBrushType = 5;
 
 class CRenderedBrush : public CBitmapBrush {
 public:
     // Null unless `type` is the rendered brush's kind.
-    static CBrush* Create(CBrushType type, CBrushGlobals* globals);
-    CRenderedBrush(CBrushType type, CBrushGlobals* globals);
+    static Zantiq::Orvella::Brush::CBrush* Create(Zantiq::Orvella::Brush::CBrushType type,
+                                                  Zantiq::Orvella::Brush::CBrushGlobals* globals);
+    CRenderedBrush(Zantiq::Orvella::Brush::CBrushType type,
+                   Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~CRenderedBrush() override;
 
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
-    void EndStroke(CRect& changed) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
     // The colour the registry handed the tools last.
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
     void DoSetUp() override;
-    void ComputeBristles(BrushTrackingState*, BrushTrackingState*, bool) override {}
-    void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState* current) override;
-    void PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current, BlendMode mode,
-                        CRect& changed) override;
+    void ComputeBristles(Zantiq::Orvella::Brush::BrushTrackingState*,
+                         Zantiq::Orvella::Brush::BrushTrackingState*, bool) override {}
+    void PaintFirstPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                         Zantiq::Orvella::Brush::BrushTrackingState* current) override;
+    void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                        Zantiq::Orvella::Brush::BrushTrackingState* current,
+                        Zantiq::Orvella::Brush::BlendMode mode, Zantiq::Orvella::Utility::CRect& changed) override;
     // The tool draws no random numbers of its own: colour variability comes
     // from the registry's shared generator.
     void Reset(int) override {}
@@ -42,7 +47,7 @@ public:
     // The stroke's ribbon; null outside a stroke.
     CMappedStroke* mapped_stroke() const { return stroke_.get(); }
     // Everything the stroke changed so far.
-    const CRect& stroke_rect() const { return stroke_rect_; }
+    const Zantiq::Orvella::Utility::CRect& stroke_rect() const { return stroke_rect_; }
     float previous_radius() const { return previous_radius_; }
     CPixel current_color() const { return current_; }
     CPixel base_color() const { return base_; }
@@ -51,13 +56,13 @@ public:
 private:
     float previous_radius_ = 0.0f;
     std::unique_ptr<CMappedStroke> stroke_;
-    CRect stroke_rect_{0, 0, 0, 0};
+    Zantiq::Orvella::Utility::CRect stroke_rect_{0, 0, 0, 0};
     CPixel current_{0};
     CPixel base_{0};
     CPixel well_{0};
 };
 
 // Registers the rendered brush's factory with the tool registry.
-void register_rendered_brush(brush_engine& e);
+void register_rendered_brush(Zantiq::Orvella::Brush::brush_engine& e);
 
 } // namespace Zantiq::Orvella::Brush

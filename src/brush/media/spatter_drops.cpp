@@ -10,13 +10,18 @@
 #include "picture/picture.h"
 #include "utility/fixed.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace Zantiq::Orvella::Brush {
 
 namespace {
 
-struct drop_context : contextinfo {
-    ::picture* target = nullptr;
-    canvas* stroke_canvas = nullptr;
+struct drop_context : Brush::contextinfo {
+    Picture::picture* target = nullptr;
+    Picture::canvas* stroke_canvas = nullptr;
     float x = 0, y = 0;
     CPixel colour = 0;
     float size = 0; // diameter of a particle
@@ -27,14 +32,14 @@ struct drop_context : contextinfo {
     bool depth_pass = false;
 };
 
-void DropTileProc(contextinfo* ctx, tileinfo* info) {
+void DropTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     auto* c = static_cast<drop_context*>(ctx);
     spray_tile tile;
     if (!open_spray_tile(c->kind, c->depth_pass, c->target, c->stroke_canvas, info, tile)) return;
     tile.state = c->state;
     tile.brush = c->state ? c->brush : nullptr;
     const float x = c->x - float(info->left), y = c->y - float(info->top);
-    CRect done;
+    Utility::CRect done;
     done.Nullify();
     if (!c->particle) {
         RenderPixel(tile, x, y, c->colour, c->opacity, done, c->depth_pass);
@@ -49,9 +54,9 @@ void DropTileProc(contextinfo* ctx, tileinfo* info) {
 }
 
 // The particle's pixel rectangle within w x h; false when empty.
-bool particle_rect(float x, float y, float size, int w, int h, CRect& r) {
+bool particle_rect(float x, float y, float size, int w, int h, Utility::CRect& r) {
     const float half = size * 0.5f;
-    auto ceil_to = [](float f) { return trueceiling32(std::clamp(f, -1.0e9f, 1.0e9f)); };
+    auto ceil_to = [](float f) { return Utility::trueceiling32(std::clamp(f, -1.0e9f, 1.0e9f)); };
     r.left = std::max(ceil_to(x - half), 0);
     r.right = std::min(ceil_to(x + half), w);
     r.top = std::max(ceil_to(y - half), 0);
@@ -61,7 +66,7 @@ bool particle_rect(float x, float y, float size, int w, int h, CRect& r) {
     return false;
 }
 
-bool pixel_rect(float x, float y, int w, int h, CRect& r) {
+bool pixel_rect(float x, float y, int w, int h, Utility::CRect& r) {
     const float fx = std::floor(x + 0.5f), fy = std::floor(y + 0.5f);
     if (!(fx >= 0.0f && fy >= 0.0f && fx < float(w) && fy < float(h))) {
         r.Nullify();
@@ -74,7 +79,7 @@ bool pixel_rect(float x, float y, int w, int h, CRect& r) {
     return true;
 }
 
-void walk_drop(drop_context& ctx, ActiveBrush& brush, const CRect& r) {
+void walk_drop(drop_context& ctx, Brush::ActiveBrush& brush, const Utility::CRect& r) {
     Rect pen = {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
     ctx.picture = ctx.target;
     ctx.type = spray_walk_type(ctx.kind);
@@ -86,7 +91,7 @@ void walk_drop(drop_context& ctx, ActiveBrush& brush, const CRect& r) {
 
 } // namespace
 
-void ParticleRect(picture* target, float x, float y, float size, CRect& rect) {
+void ParticleRect(Picture::picture* target, float x, float y, float size, Utility::CRect& rect) {
     if (target == nullptr) {
         rect.Nullify();
         return;
@@ -94,7 +99,7 @@ void ParticleRect(picture* target, float x, float y, float size, CRect& rect) {
     particle_rect(x, y, size, target->width, target->height, rect);
 }
 
-void PixelRect(picture* target, float x, float y, CRect& rect) {
+void PixelRect(Picture::picture* target, float x, float y, Utility::CRect& rect) {
     if (target == nullptr) {
         rect.Nullify();
         return;
@@ -114,9 +119,9 @@ float spatter_particle_weight(int profile, float rho, float r) {
 }
 
 void RenderParticle(spray_tile& t, bool pigment, bool wetness, float x, float y, CPixel colour,
-                    float diameter, float opacity, short profile, CRect& changed, bool depth_pass) {
+                    float diameter, float opacity, short profile, Utility::CRect& changed, bool depth_pass) {
     changed.Nullify();
-    CRect r;
+    Utility::CRect r;
     if (!particle_rect(x, y, diameter, t.width, t.height, r)) return;
     changed = r;
     const float radius = diameter * 0.5f;
@@ -152,10 +157,10 @@ void RenderParticle(spray_tile& t, bool pigment, bool wetness, float x, float y,
     }
 }
 
-void RenderPixel(spray_tile& t, float x, float y, CPixel colour, float opacity, CRect& changed,
+void RenderPixel(spray_tile& t, float x, float y, CPixel colour, float opacity, Utility::CRect& changed,
                  bool depth_pass) {
     changed.Nullify();
-    CRect r;
+    Utility::CRect r;
     if (!pixel_rect(x, y, t.width, t.height, r)) return;
     changed = r;
     int w = t.mask8 != nullptr ? int(std::lround(std::clamp(double(opacity) * 65536.0, 0.0, 2147483647.0)))
@@ -168,7 +173,7 @@ void RenderPixel(spray_tile& t, float x, float y, CPixel colour, float opacity, 
 namespace {
 
 // A drop of `colour` at (x, y) on `target`: a particle or a single pixel.
-drop_context drop_at(picture* target, canvas* stroke_canvas, float x, float y, CPixel colour,
+drop_context drop_at(Picture::picture* target, Picture::canvas* stroke_canvas, float x, float y, CPixel colour,
                      float opacity, bool particle, bool depth_pass) {
     drop_context drop;
     drop.target = target;
@@ -187,39 +192,39 @@ drop_context drop_at(picture* target, canvas* stroke_canvas, float x, float y, C
 // wrap-around copies on a pattern picture, over the rectangle `place` gives
 // at each place (false: none of it lies inside).
 template <class Place>
-void lay_drop(ActiveBrush& brush, const drop_context& drop, CRect& changed, Place place) {
+void lay_drop(Brush::ActiveBrush& brush, const drop_context& drop, Utility::CRect& changed, Place place) {
     short alias = 0;
     float ax = drop.x, ay = drop.y;
     do {
-        CRect r;
+        Utility::CRect r;
         if (!place(ax, ay, r)) continue;
         changed.Add(r);
         drop_context ctx = drop;
         ctx.x = ax;
         ctx.y = ay;
         walk_drop(ctx, brush, r);
-    } while (CBrush::NextWrapAroundAlias(alias, ax, ay, drop.target));
+    } while (Brush::CBrush::NextWrapAroundAlias(alias, ax, ay, drop.target));
 }
 
 } // namespace
 
-void PictureRenderParticle(ActiveBrush& brush, picture* target, canvas* stroke_canvas,
+void PictureRenderParticle(Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas* stroke_canvas,
                            float x, float y, CPixel colour, float radius, float opacity,
-                           short profile, CRect& changed, bool depth_pass) {
+                           short profile, Utility::CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
     drop_context drop = drop_at(target, stroke_canvas, x, y, colour, opacity, true, depth_pass);
     drop.size = 2.0f * radius;
     drop.profile = profile;
-    lay_drop(brush, drop, changed, [&](float ax, float ay, CRect& r) {
+    lay_drop(brush, drop, changed, [&](float ax, float ay, Utility::CRect& r) {
         return particle_rect(ax, ay, 2.0f * radius, target->width, target->height, r);
     });
 }
 
-void PictureRenderPixel(ActiveBrush& brush, picture* target, canvas* stroke_canvas, float x,
-                        float y, CPixel colour, float opacity, CRect& changed, bool depth_pass) {
+void PictureRenderPixel(Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas* stroke_canvas, float x,
+                        float y, CPixel colour, float opacity, Utility::CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
     const drop_context drop = drop_at(target, stroke_canvas, x, y, colour, opacity, false, depth_pass);
-    lay_drop(brush, drop, changed, [&](float ax, float ay, CRect& r) {
+    lay_drop(brush, drop, changed, [&](float ax, float ay, Utility::CRect& r) {
         return pixel_rect(ax, ay, target->width, target->height, r);
     });
 }

@@ -11,11 +11,15 @@
 #include "utility/pixel.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
+namespace Zantiq::Orvella::Brush {
 struct ActiveBrush;
 struct brush_state_record;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 
@@ -25,8 +29,8 @@ using spatter_streak_color_proc = void (*)(void* record, int t, CPixel& colour, 
 
 // One streak to draw with the anti-aliased line.
 struct spatter_streak {
-    picture* target = nullptr;
-    canvas* stroke_canvas = nullptr;
+    Zantiq::Orvella::Picture::picture* target = nullptr;
+    Zantiq::Orvella::Picture::canvas* stroke_canvas = nullptr;
     mask_entry* mask = nullptr;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     CPixel end_colour = 0;              // both ends
@@ -35,32 +39,34 @@ struct spatter_streak {
     spatter_streak_color_proc color_proc = nullptr;
     void* record = nullptr;
     CPixel* colour_slot = nullptr;      // where the line leaves the colour it used
-    const brush_state_record* state = nullptr; // the brush state of the stroke
-    const brush_def_record* brush = nullptr;   // and its variant (without both: no streak)
+    const Zantiq::Orvella::Brush::brush_state_record* state =
+        nullptr; // the brush state of the stroke
+    const Zantiq::Orvella::Brush::brush_def_record* brush =
+        nullptr; // and its variant (without both: no streak)
 };
 
 class ISpatterMedia {
 public:
     virtual ~ISpatterMedia() = default;
     // Whether the layer keeps pigment (water_db) and wetness (wet_db) buffers.
-    virtual bool is_pigment_layer(picture* /*layer*/) { return false; }
+    virtual bool is_pigment_layer(Zantiq::Orvella::Picture::picture* /*layer*/) { return false; }
     // Whether the picture is a liquid-ink layer.
-    virtual bool is_liquid_ink_layer(picture* /*p*/) { return false; }
+    virtual bool is_liquid_ink_layer(Zantiq::Orvella::Picture::picture* /*p*/) { return false; }
     // Lays one drop of liquid ink of `brush` into the layer; answers the
     // changed area.
-    virtual CRect render_liquid_ink(const ActiveBrush& /*brush*/, picture* /*layer*/, float /*x*/,
-                                    float /*y*/, float /*radius*/, CPixel /*colour*/,
-                                    float /*opacity*/) {
+    virtual Zantiq::Orvella::Utility::CRect render_liquid_ink(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
+                                    Zantiq::Orvella::Picture::picture* /*layer*/, float /*x*/, float /*y*/, float /*radius*/,
+                                    CPixel /*colour*/, float /*opacity*/) {
         return nothing_changed();
     }
     // Whether streaks can be drawn; without, streak drops are skipped.
     virtual bool draws_streaks() { return false; }
     // Draws one streak; answers the changed area.
-    virtual CRect draw_streak(const spatter_streak& /*streak*/) { return nothing_changed(); }
+    virtual Zantiq::Orvella::Utility::CRect draw_streak(const spatter_streak& /*streak*/) { return nothing_changed(); }
 
 protected:
-    static CRect nothing_changed() {
-        CRect none;
+    static Zantiq::Orvella::Utility::CRect nothing_changed() {
+        Zantiq::Orvella::Utility::CRect none;
         none.Nullify();
         return none;
     }

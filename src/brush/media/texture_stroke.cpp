@@ -15,21 +15,24 @@
 #include "utility/color_mix.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Zantiq::Orvella::Brush {
 
 namespace {
 
-CPoint2D rb_add(CPoint2D a, CPoint2D b) { return {a.x + b.x, a.y + b.y}; }
-CPoint2D rb_sub(CPoint2D a, CPoint2D b) { return {a.x - b.x, a.y - b.y}; }
-CPoint2D rb_times(CPoint2D a, float k) { return {a.x * k, a.y * k}; }
-float rb_dot(CPoint2D a, CPoint2D b) { return a.x * b.x + a.y * b.y; }
-float rb_norm(CPoint2D a) { return std::sqrt(rb_dot(a, a)); }
+Utility::CPoint2D rb_add(Utility::CPoint2D a, Utility::CPoint2D b) { return {a.x + b.x, a.y + b.y}; }
+Utility::CPoint2D rb_sub(Utility::CPoint2D a, Utility::CPoint2D b) { return {a.x - b.x, a.y - b.y}; }
+Utility::CPoint2D rb_times(Utility::CPoint2D a, float k) { return {a.x * k, a.y * k}; }
+float rb_dot(Utility::CPoint2D a, Utility::CPoint2D b) { return a.x * b.x + a.y * b.y; }
+float rb_norm(Utility::CPoint2D a) { return std::sqrt(rb_dot(a, a)); }
 // The side-A offset direction of travel along `d`.
-CPoint2D rb_side_a(CPoint2D d) { return {d.y, -d.x}; }
+Utility::CPoint2D rb_side_a(Utility::CPoint2D d) { return {d.y, -d.x}; }
 
-void rb_grow(CBounds2D& b, CPoint2D p) { b.Add(CBounds2D(p.y, p.x, p.y, p.x)); }
+void rb_grow(Utility::CBounds2D& b, Utility::CPoint2D p) { b.Add(Utility::CBounds2D(p.y, p.x, p.y, p.x)); }
 
 bool rb_pattern_source(int source) { return source >= 3 && source <= 5; }
 
@@ -38,8 +41,8 @@ constexpr uint8_t kErase = 8;
 
 } // namespace
 
-CMappedStroke* CMappedStroke::Create(stroke_context& painting, picture* target, canvas* c, mask_entry* entry,
-                                     CPixel) {
+CMappedStroke* CMappedStroke::Create(Brush::stroke_context& painting, Picture::picture* target, Picture::canvas* c,
+                                     mask_entry* entry, CPixel) {
     auto* stroke = new CMappedStroke();
     stroke->stroke_ = &painting;
     stroke->warp_ = std::make_unique<CBilinearWarpRenderer>();
@@ -51,7 +54,7 @@ CMappedStroke* CMappedStroke::Create(stroke_context& painting, picture* target, 
     return stroke;
 }
 
-void CMappedStroke::Join(CRect& changed, const CRect& r) {
+void CMappedStroke::Join(Utility::CRect& changed, const Utility::CRect& r) {
     if (r.IsEmpty()) return;
     if (changed.IsEmpty())
         changed = r;
@@ -59,20 +62,20 @@ void CMappedStroke::Join(CRect& changed, const CRect& r) {
         changed.Add(r);
 }
 
-void CMappedStroke::RenderCircularSection(const CPoint2D& centre, const CPoint2D& centre_texture,
-                                          float radius, const CPoint2D& start,
-                                          const CPoint2D& start_texture,
-                                          const CPoint2D& end_texture, float angle, bool positive,
-                                          CBounds2D& bounds, CRect& changed, bool depth) {
+void CMappedStroke::RenderCircularSection(const Utility::CPoint2D& centre, const Utility::CPoint2D& centre_texture,
+                                          float radius, const Utility::CPoint2D& start,
+                                          const Utility::CPoint2D& start_texture,
+                                          const Utility::CPoint2D& end_texture, float angle, bool positive,
+                                          Utility::CBounds2D& bounds, Utility::CRect& changed, bool depth) {
     TakePaintInputs();
     FanSection(centre, centre_texture, radius, start, start_texture, end_texture, angle, positive, bounds,
                changed, depth);
 }
 
-void CMappedStroke::FanSection(const CPoint2D& centre, const CPoint2D& centre_texture, float radius,
-                               const CPoint2D& start, const CPoint2D& start_texture,
-                               const CPoint2D& end_texture, float angle, bool positive,
-                               CBounds2D& bounds, CRect& changed, bool depth) {
+void CMappedStroke::FanSection(const Utility::CPoint2D& centre, const Utility::CPoint2D& centre_texture, float radius,
+                               const Utility::CPoint2D& start, const Utility::CPoint2D& start_texture,
+                               const Utility::CPoint2D& end_texture, float angle, bool positive,
+                               Utility::CBounds2D& bounds, Utility::CRect& changed, bool depth) {
     if (angle == 0.0f || warp_ == nullptr) return;
     ++fans_;
     const float r = std::max(radius, tolerance_);
@@ -81,13 +84,13 @@ void CMappedStroke::FanSection(const CPoint2D& centre, const CPoint2D& centre_te
     const int count = std::isfinite(wanted) ? std::clamp(int(wanted), 1, kMaxFanTriangles) : 1;
     const float a0 = std::atan2(start.y - centre.y, start.x - centre.x);
     const float delta = (positive ? angle : -angle) / float(count);
-    CPoint2D p = start, tp = start_texture;
+    Utility::CPoint2D p = start, tp = start_texture;
     for (int i = 1; i <= count; ++i) {
         const float a = a0 + delta * float(i);
-        const CPoint2D q = {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
+        const Utility::CPoint2D q = {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
         const float f = float(i) / float(count);
-        const CPoint2D tq = rb_add(start_texture, rb_times(rb_sub(end_texture, start_texture), f));
-        CRect r2;
+        const Utility::CPoint2D tq = rb_add(start_texture, rb_times(rb_sub(end_texture, start_texture), f));
+        Utility::CRect r2;
         r2.Nullify();
         warp_->RenderTriangle(p, q, centre, tp, tq, centre_texture, r2, depth);
         Join(changed, r2);
@@ -99,8 +102,8 @@ void CMappedStroke::FanSection(const CPoint2D& centre, const CPoint2D& centre_te
     }
 }
 
-void CMappedStroke::ComputeMipLevels(const CPoint2D* quad, const CPoint2D* texture) {
-    const picture* source = clone_source;
+void CMappedStroke::ComputeMipLevels(const Utility::CPoint2D* quad, const Utility::CPoint2D* texture) {
+    const Picture::picture* source = Picture::clone_source;
     auto level = [&](int a, int b, bool across) {
         const float s = rb_norm(rb_sub(quad[a], quad[b]));
         if (s < 1e-5f) return 0.0f;
@@ -114,20 +117,20 @@ void CMappedStroke::ComputeMipLevels(const CPoint2D* quad, const CPoint2D* textu
     s_.mip[3] = level(0, 3, false);
 }
 
-void CMappedStroke::DrawSide(int side, const CPoint2D& end_corner, const CPoint2D* new_bisector,
-                             float a_end, CBounds2D& bounds, CRect& changed, bool depth) {
+void CMappedStroke::DrawSide(int side, const Utility::CPoint2D& end_corner, const Utility::CPoint2D* new_bisector,
+                             float a_end, Utility::CBounds2D& bounds, Utility::CRect& changed, bool depth) {
     if (warp_ == nullptr) return;
     const float edge = side == 0 ? 0.0f : 1.0f;
     const TMappedCorners& corners = s_.corners[side];
-    const CPoint2D start = corners.start();
+    const Utility::CPoint2D start = corners.start();
     const float a_start = s_.arc_pending[side] ? s_.start_radius * s_.turn / 2 : 0.0f;
     const float total = a_start + s_.length + a_end;
     const float ta = a_start / total, tb = (a_start + s_.length) / total;
 
     // A fan's sweep follows from its two end points around its centre.
-    auto fan = [&](CPoint2D centre, CPoint2D centre_tex, CPoint2D from, CPoint2D from_tex,
-                   CPoint2D to, CPoint2D to_tex) {
-        const CPoint2D a = rb_sub(from, centre), b = rb_sub(to, centre);
+    auto fan = [&](Utility::CPoint2D centre, Utility::CPoint2D centre_tex, Utility::CPoint2D from, Utility::CPoint2D from_tex,
+                   Utility::CPoint2D to, Utility::CPoint2D to_tex) {
+        const Utility::CPoint2D a = rb_sub(from, centre), b = rb_sub(to, centre);
         const float sweep = std::atan2(a.x * b.y - a.y * b.x, rb_dot(a, b));
         FanSection(centre, centre_tex, rb_norm(a), from, from_tex, to_tex, std::fabs(sweep),
                               sweep > 0, bounds, changed, depth);
@@ -135,41 +138,41 @@ void CMappedStroke::DrawSide(int side, const CPoint2D& end_corner, const CPoint2
     if (a_start > 0 && corners.count == 3)
         fan(s_.start_point, {0, 0.5f}, corners.point[1], {0, edge}, start, {ta, edge});
 
-    CPoint2D quad[4], texture[4];
+    Utility::CPoint2D quad[4], texture[4];
     if (side == 0) {
-        const CPoint2D q[4] = {start, end_corner, s_.end_point, s_.start_point};
-        const CPoint2D t[4] = {{ta, 0}, {tb, 0}, {1, 0.5f}, {0, 0.5f}};
+        const Utility::CPoint2D q[4] = {start, end_corner, s_.end_point, s_.start_point};
+        const Utility::CPoint2D t[4] = {{ta, 0}, {tb, 0}, {1, 0.5f}, {0, 0.5f}};
         std::copy(q, q + 4, quad);
         std::copy(t, t + 4, texture);
     } else {
-        const CPoint2D q[4] = {s_.start_point, s_.end_point, end_corner, start};
-        const CPoint2D t[4] = {{0, 0.5f}, {1, 0.5f}, {tb, 1}, {ta, 1}};
+        const Utility::CPoint2D q[4] = {s_.start_point, s_.end_point, end_corner, start};
+        const Utility::CPoint2D t[4] = {{0, 0.5f}, {1, 0.5f}, {tb, 1}, {ta, 1}};
         std::copy(q, q + 4, quad);
         std::copy(t, t + 4, texture);
     }
     if (s_.use_mip) ComputeMipLevels(quad, texture);
-    CRect r;
+    Utility::CRect r;
     r.Nullify();
     warp_->Render(quad, texture, r, depth);
     Join(changed, r);
-    for (const CPoint2D& p : quad) rb_grow(bounds, p);
+    for (const Utility::CPoint2D& p : quad) rb_grow(bounds, p);
 
     if (a_end > 0 && new_bisector != nullptr)
         fan(s_.end_point, {1, 0.5f}, end_corner, {tb, edge}, *new_bisector, {1, edge});
 }
 
-void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float from_radius,
+void CMappedStroke::RenderLine(const Utility::CPoint2D& from, const Utility::CPoint2D& to, float from_radius,
                                float to_radius, float from_opacity, float to_opacity,
-                               const CPixel& from_colour, const CPixel& to_colour, CRect& changed,
+                               const CPixel& from_colour, const CPixel& to_colour, Utility::CRect& changed,
                                bool depth) {
     changed.Nullify();
     TakePaintInputs();
-    const CPoint2D d = rb_sub(to, from);
+    const Utility::CPoint2D d = rb_sub(to, from);
     const float L = rb_norm(d);
     if (L == 0.0f) return;
-    const CPoint2D n = rb_times(d, 1.0f / L);
-    CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
-    const brush_def_record& b = stroke_->brush();
+    const Utility::CPoint2D n = rb_times(d, 1.0f / L);
+    Utility::CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
+    const Brush::brush_def_record& b = stroke_->brush();
     float r0 = from_radius, r1 = to_radius;
     if (b.profile == 6) {
         r0 += 0.5f;
@@ -178,11 +181,11 @@ void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float f
     r0 = std::max(r0, 0.5f);
     r1 = std::max(r1, 0.5f);
     float k = 1.0f / (r0 + r1);
-    if (clone_source != nullptr && rb_pattern_source(b.brush_source) && clone_source->width > 0)
-        k = float(clone_source->height) / ((r0 + r1) * float(clone_source->width));
+    if (Picture::clone_source != nullptr && rb_pattern_source(b.brush_source) && Picture::clone_source->width > 0)
+        k = float(Picture::clone_source->height) / ((r0 + r1) * float(Picture::clone_source->width));
 
     float start_texture;
-    CPoint2D normal = n;
+    Utility::CPoint2D normal = n;
     if (s_.first) {
         s_.first = false;
         s_.corners[0] = {1, {rb_add(from, rb_times(rb_side_a(n), r0))}};
@@ -191,10 +194,10 @@ void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float f
         start_texture = b.brush_source == 5 ? float(Utility::urand()) : 0.0f;
         s_.turn = 0;
     } else {
-        const CPoint2D prev = s_.direction;
-        const CPoint2D sum = rb_add(prev, n);
+        const Utility::CPoint2D prev = s_.direction;
+        const Utility::CPoint2D sum = rb_add(prev, n);
         const float sumLength = rb_norm(sum);
-        const CPoint2D m = sumLength > 0 ? rb_times(sum, 1.0f / sumLength) : n;
+        const Utility::CPoint2D m = sumLength > 0 ? rb_times(sum, 1.0f / sumLength) : n;
         normal = m;
         const float theta = std::fabs(std::acos(std::min(1.0f, rb_dot(prev, n))));
         const float cross = n.x * prev.y - n.y * prev.x;
@@ -248,22 +251,22 @@ void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float f
     s_.length = L;
 }
 
-void CMappedStroke::RenderLineEnd(CRect& changed, bool depth) {
+void CMappedStroke::RenderLineEnd(Utility::CRect& changed, bool depth) {
     changed.Nullify();
     if (s_.first) return;
     TakePaintInputs();
-    CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
-    const CPoint2D off = rb_times(rb_side_a(s_.direction), s_.end_radius);
+    Utility::CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
+    const Utility::CPoint2D off = rb_times(rb_side_a(s_.direction), s_.end_radius);
     DrawSide(0, rb_add(s_.end_point, off), nullptr, 0, bounds, changed, depth);
     DrawSide(1, rb_sub(s_.end_point, off), nullptr, 0, bounds, changed, depth);
     s_.first = true;
 }
 
 void CMappedStroke::TakePaintInputs() {
-    const stroke_context& stroke = *stroke_;
+    const Brush::stroke_context& stroke = *stroke_;
     paint_.state = stroke.state();
     paint_.span = stroke.binding.span;
-    paint_.target = current_span_target();
+    paint_.target = Brush::current_span_target();
     paint_.do_color = stroke.do_color;
     paint_.do_depth = stroke.do_depth;
     paint_.brush_source = stroke.brush().brush_source;
@@ -271,16 +274,16 @@ void CMappedStroke::TakePaintInputs() {
     paint_.dab_type = int(stroke.brush().dab_type);
 }
 
-int CMappedStroke::SelectionAt(short x, short y, short ox, short oy, picture* canvas) {
+int CMappedStroke::SelectionAt(short x, short y, short ox, short oy, Picture::picture* canvas) {
     const int cx = x + ox, cy = y + oy;
     unsigned int under = 0;
     if (canvas != nullptr && cx >= 0 && cy >= 0 && cx < canvas->width && cy < canvas->height &&
-        PaintSurface::get().read_row(canvas->pixel_db.get(), cy, cx, 1, &under))
+        Picture::PaintSurface::get().read_row(canvas->pixel_db.get(), cy, cx, 1, &under))
         return int(under >> 24);
     return 0;
 }
 
-bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy, picture* canvas,
+bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy, Picture::picture* canvas,
                           unsigned& colour, int& weight) const {
     t = std::clamp(t, 0.0f, 1.0f);
     v = std::clamp(v, 0.0f, 1.0f);
@@ -303,22 +306,26 @@ bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy
     case 0:
         colour = Utility::mix(s_.start_colour, s_.end_colour, int(std::lround(t * 65536.0f)));
         break;
-    case 1: colour = GradientLookup(v); break;
-    case 2: colour = GradientLookup(u - std::floor(u)); break;
+    case 1:
+        colour = Brush::GradientLookup(v);
+        break;
+    case 2:
+        colour = Brush::GradientLookup(u - std::floor(u));
+        break;
     case 3:
-        colour = s_.use_mip ? PatternLookup(v, u, s_.mip[2] + t * (s_.mip[3] - s_.mip[2]))
-                            : PatternLookup(v, u);
+        colour = s_.use_mip ? Brush::PatternLookup(v, u, s_.mip[2] + t * (s_.mip[3] - s_.mip[2]))
+                            : Brush::PatternLookup(v, u);
         break;
     case 4:
-        colour = PatternLookup(v, u);
+        colour = Brush::PatternLookup(v, u);
         w = int(int64_t(w) * (255 - int(colour >> 24)) / 256);
         break;
     case 5: {
         // The pattern as a mask: its darkness is the coverage the span
         // kernels lay the stroke's colour with.
-        const unsigned pattern = s_.use_mip
-                                     ? PatternLookup(v, u, s_.mip[2] + t * (s_.mip[3] - s_.mip[2]))
-                                     : PatternLookup(v, u);
+        const unsigned pattern =
+            s_.use_mip ? Brush::PatternLookup(v, u, s_.mip[2] + t * (s_.mip[3] - s_.mip[2]))
+                       : Brush::PatternLookup(v, u);
         colour = Utility::mix(s_.start_colour, s_.end_colour, int(std::lround(t * 65536.0f)));
         weight = int(int64_t(255 - int(pattern & 0xFF)) * std::clamp(w, 0, 65536) / 65536);
         return true;
@@ -336,14 +343,14 @@ bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy
 }
 
 void CMappedStroke::MaskedSpan(void* dst, unsigned char coverage, unsigned char grain, unsigned colour,
-                              short x, short y, short ox, short oy, picture* canvas, bool byte) const {
+                              short x, short y, short ox, short oy, Picture::picture* canvas, bool byte) const {
     if (!paint_.do_color || paint_.span == nullptr || coverage == 0) return;
     // A copy of the brush state carries this pixel's colour, so rows drawn
     // on worker threads never share a colour being written.
-    brush_state_record state = paint_.state;
+    Brush::brush_state_record state = paint_.state;
     state.cur_color = colour & 0x00FFFFFFu;
-    VectorBrushMessage msg(paint_.target);
-    msg.flags = uint16_t((state.draw_mode & kSpanDrawModeMask) | kSpanGrain);
+    Brush::VectorBrushMessage msg(paint_.target);
+    msg.flags = uint16_t((state.draw_mode & Brush::kSpanDrawModeMask) | Brush::kSpanGrain);
     msg.count = 1;
     msg.dst = dst;
     msg.mask = &coverage;
@@ -362,9 +369,9 @@ void CMappedStroke::MaskedSpan(void* dst, unsigned char coverage, unsigned char 
 }
 
 void CMappedStroke::MaskedDepth(unsigned int* pixel, unsigned char coverage, short x, short y, short ox,
-                               short oy, picture* canvas) const {
+                               short oy, Picture::picture* canvas) const {
     if (!paint_.do_depth) return;
-    const brush_state_record& b = paint_.state;
+    const Brush::brush_state_record& b = paint_.state;
     const int64_t a = b.depth_88, c = coverage;
     const int64_t s = canvas != nullptr ? SelectionAt(x, y, ox, oy, canvas) : 255;
     int64_t delta = 0;
@@ -380,7 +387,7 @@ void CMappedStroke::MaskedDepth(unsigned int* pixel, unsigned char coverage, sho
 }
 
 void CMappedStroke::WritePixel(void* data, unsigned int* pixel, unsigned char grain, float t, float v,
-                               short x, short y, short ox, short oy, picture* canvas, bool depth) {
+                               short x, short y, short ox, short oy, Picture::picture* canvas, bool depth) {
     auto* self = static_cast<CMappedStroke*>(data);
     unsigned colour = 0;
     int w = 0;
@@ -393,11 +400,12 @@ void CMappedStroke::WritePixel(void* data, unsigned int* pixel, unsigned char gr
             self->MaskedSpan(pixel, coverage, grain, colour, x, y, ox, oy, canvas, false);
         return;
     }
-    *pixel = NewBrushMix(self->paint_.state, self->paint_.dab_type, colour, *pixel, w, depth, kBlendCover);
+    *pixel = NewBrushMix(self->paint_.state, self->paint_.dab_type, colour, *pixel, w, depth,
+                         Brush::kBlendCover);
 }
 
 void CMappedStroke::WritePixel8(void* data, unsigned char* pixel, unsigned char grain, float t, float v,
-                                short x, short y, short ox, short oy, picture* canvas, bool depth) {
+                                short x, short y, short ox, short oy, Picture::picture* canvas, bool depth) {
     auto* self = static_cast<CMappedStroke*>(data);
     unsigned colour = 0;
     int w = 0;
@@ -408,7 +416,8 @@ void CMappedStroke::WritePixel8(void* data, unsigned char* pixel, unsigned char 
             self->MaskedSpan(pixel, static_cast<unsigned char>(w), grain, colour, x, y, ox, oy, canvas, true);
         return;
     }
-    *pixel = static_cast<unsigned char>(NewBrushMaskMix(static_cast<unsigned char>(colour >> 24), *pixel, w) & 0xFF);
+    *pixel = static_cast<unsigned char>(
+        Brush::NewBrushMaskMix(static_cast<unsigned char>(colour >> 24), *pixel, w) & 0xFF);
 }
 
 } // namespace Zantiq::Orvella::Brush

@@ -17,10 +17,14 @@
 #include "utility/points.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
+namespace Zantiq::Orvella::Brush {
 struct stroke_context;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 
@@ -29,23 +33,23 @@ namespace Zantiq::Orvella::Brush {
 // point and the new edge start.
 struct TMappedCorners {
     int count = 1;
-    CPoint2D point[3];
-    const CPoint2D& start() const { return point[count - 1]; }
-    const CPoint2D& end() const { return point[0]; }
+    Zantiq::Orvella::Utility::CPoint2D point[3];
+    const Zantiq::Orvella::Utility::CPoint2D& start() const { return point[count - 1]; }
+    const Zantiq::Orvella::Utility::CPoint2D& end() const { return point[0]; }
 };
 
 struct TMappedStrokeState {
     bool first = true;
-    CPoint2D start_point;
+    Zantiq::Orvella::Utility::CPoint2D start_point;
     float start_radius = 0, start_opacity = 0;
     CPixel start_colour{0};
     float start_texture = 0;
-    CPoint2D start_normal;
-    CPoint2D end_point;
+    Zantiq::Orvella::Utility::CPoint2D start_normal;
+    Zantiq::Orvella::Utility::CPoint2D end_point;
     float end_radius = 0, end_opacity = 0;
     CPixel end_colour{0};
     float end_texture = 0;
-    CPoint2D direction;
+    Zantiq::Orvella::Utility::CPoint2D direction;
     float length = 0;
     float turn = 0;
     TMappedCorners corners[2]; // side A, side B
@@ -58,9 +62,10 @@ struct TMappedStrokeState {
 // before each render: the rows are painted on worker threads, which read
 // only this copy.
 struct TMappedPaint {
-    brush_state_record state;  // the brush state as the render began
-    vector_proc span = nullptr; // the span kernel of pattern-masked ribbons
-    span_target target = span_target::other; // the picture the spans paint
+    Zantiq::Orvella::Brush::brush_state_record state;   // the brush state as the render began
+    Zantiq::Orvella::Brush::vector_proc span = nullptr; // the span kernel of pattern-masked ribbons
+    Zantiq::Orvella::Brush::span_target target =
+        Zantiq::Orvella::Brush::span_target::other; // the picture the spans paint
     bool do_color = true;
     bool do_depth = false;
     int brush_source = 0;
@@ -79,29 +84,29 @@ public:
     // the engine's `stroke` (its brush and its colour and depth passes); the
     // caller owns it. The colour is not kept: each segment brings its own
     // start and end colours.
-    static CMappedStroke* Create(stroke_context& stroke, picture* target, canvas* c, mask_entry* entry,
-                                 CPixel colour);
+    static CMappedStroke* Create(Zantiq::Orvella::Brush::stroke_context& stroke, Zantiq::Orvella::Picture::picture* target,
+                                 Zantiq::Orvella::Picture::canvas* c, mask_entry* entry, CPixel colour);
 
     // Adds the segment from -> to and draws the one before it.
-    void RenderLine(const CPoint2D& from, const CPoint2D& to, float from_radius, float to_radius,
+    void RenderLine(const Zantiq::Orvella::Utility::CPoint2D& from, const Zantiq::Orvella::Utility::CPoint2D& to, float from_radius, float to_radius,
                     float from_opacity, float to_opacity, const CPixel& from_colour,
-                    const CPixel& to_colour, CRect& changed, bool depth);
+                    const CPixel& to_colour, Zantiq::Orvella::Utility::CRect& changed, bool depth);
     // Draws the pending segment with a flat end; the next segment starts anew.
-    void RenderLineEnd(CRect& changed, bool depth);
+    void RenderLineEnd(Zantiq::Orvella::Utility::CRect& changed, bool depth);
     // A fan around `centre` from `start` through `angle` radians at `radius`,
     // positive or negative, texture from `start_texture` to `end_texture`.
-    void RenderCircularSection(const CPoint2D& centre, const CPoint2D& centre_texture, float radius,
-                               const CPoint2D& start, const CPoint2D& start_texture,
-                               const CPoint2D& end_texture, float angle, bool positive,
-                               CBounds2D& bounds, CRect& changed, bool depth);
-    void ComputeMipLevels(const CPoint2D* quad, const CPoint2D* texture);
+    void RenderCircularSection(const Zantiq::Orvella::Utility::CPoint2D& centre, const Zantiq::Orvella::Utility::CPoint2D& centre_texture, float radius,
+                               const Zantiq::Orvella::Utility::CPoint2D& start, const Zantiq::Orvella::Utility::CPoint2D& start_texture,
+                               const Zantiq::Orvella::Utility::CPoint2D& end_texture, float angle, bool positive,
+                               Zantiq::Orvella::Utility::CBounds2D& bounds, Zantiq::Orvella::Utility::CRect& changed, bool depth);
+    void ComputeMipLevels(const Zantiq::Orvella::Utility::CPoint2D* quad, const Zantiq::Orvella::Utility::CPoint2D* texture);
     void SaveState(TMappedStrokeState& out) const { out = s_; }
     void RestoreState(const TMappedStrokeState& in) { s_ = in; }
 
     static void WritePixel(void* data, unsigned int* pixel, unsigned char grain, float t, float v,
-                           short x, short y, short ox, short oy, picture* canvas, bool depth);
+                           short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas, bool depth);
     static void WritePixel8(void* data, unsigned char* pixel, unsigned char grain, float t, float v,
-                            short x, short y, short ox, short oy, picture* canvas, bool depth);
+                            short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas, bool depth);
 
     CBilinearWarpRenderer* warp() { return warp_.get(); }
     const TMappedStrokeState& state() const { return s_; }
@@ -115,34 +120,34 @@ public:
 private:
     // The colour and 16.16 weight for a pixel (for the pattern-masked
     // source 5, the coverage byte 0..255); false when nothing is laid.
-    bool Shade(float t, float v, short x, short y, short ox, short oy, picture* canvas,
+    bool Shade(float t, float v, short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,
                unsigned& colour, int& weight) const;
     // The selection byte of the canvas at a pixel's canvas position (0
     // outside the canvas or without one).
-    static int SelectionAt(short x, short y, short ox, short oy, picture* canvas);
+    static int SelectionAt(short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas);
     // Source 5's colour pass: one pixel composited as a one-pixel span
     // through the current span kernel with the coverage as its mask.
     void MaskedSpan(void* dst, unsigned char coverage, unsigned char grain, unsigned colour, short x,
-                    short y, short ox, short oy, picture* canvas, bool byte) const;
+                    short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas, bool byte) const;
     // Source 5's depth pass: the depth in the pixel's low 16 bits raised (or,
     // with the erase bit, lowered) by the coverage times the depth amount.
     void MaskedDepth(unsigned int* pixel, unsigned char coverage, short x, short y, short ox, short oy,
-                     picture* canvas) const;
+                     Zantiq::Orvella::Picture::picture* canvas) const;
     // Copies what the pixels are painted with into paint_: each public
     // render takes it once on the calling thread, before any pixel.
     void TakePaintInputs();
     // RenderCircularSection without taking the paint inputs.
-    void FanSection(const CPoint2D& centre, const CPoint2D& centre_texture, float radius,
-                    const CPoint2D& start, const CPoint2D& start_texture, const CPoint2D& end_texture,
-                    float angle, bool positive, CBounds2D& bounds, CRect& changed, bool depth);
+    void FanSection(const Zantiq::Orvella::Utility::CPoint2D& centre, const Zantiq::Orvella::Utility::CPoint2D& centre_texture, float radius,
+                    const Zantiq::Orvella::Utility::CPoint2D& start, const Zantiq::Orvella::Utility::CPoint2D& start_texture, const Zantiq::Orvella::Utility::CPoint2D& end_texture,
+                    float angle, bool positive, Zantiq::Orvella::Utility::CBounds2D& bounds, Zantiq::Orvella::Utility::CRect& changed, bool depth);
     // One side of the pending segment: the second half of its start fan,
     // the quad, and the first half of the new bend's fan when there is one.
-    void DrawSide(int side, const CPoint2D& end_corner, const CPoint2D* new_bisector, float a_end,
-                  CBounds2D& bounds, CRect& changed, bool depth);
-    void Join(CRect& changed, const CRect& r);
+    void DrawSide(int side, const Zantiq::Orvella::Utility::CPoint2D& end_corner, const Zantiq::Orvella::Utility::CPoint2D* new_bisector, float a_end,
+                  Zantiq::Orvella::Utility::CBounds2D& bounds, Zantiq::Orvella::Utility::CRect& changed, bool depth);
+    void Join(Zantiq::Orvella::Utility::CRect& changed, const Zantiq::Orvella::Utility::CRect& r);
 
     float tolerance_ = 0.1f;
-    stroke_context* stroke_ = nullptr;
+    Zantiq::Orvella::Brush::stroke_context* stroke_ = nullptr;
     std::unique_ptr<CBilinearWarpRenderer> warp_;
     TMappedStrokeState s_;
     TMappedPaint paint_;

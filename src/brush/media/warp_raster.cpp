@@ -16,6 +16,10 @@
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Zantiq::Orvella::Brush {
@@ -26,16 +30,16 @@ constexpr int kWarpTile = 240;
 // Fewest rows of a triangle's part worth spreading over worker threads.
 constexpr int kParallelRows = 24;
 
-CPoint2D add(CPoint2D a, CPoint2D b) { return {a.x + b.x, a.y + b.y}; }
-CPoint2D scale(CPoint2D a, float k) { return {a.x * k, a.y * k}; }
-float length(CPoint2D a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+Utility::CPoint2D add(Utility::CPoint2D a, Utility::CPoint2D b) { return {a.x + b.x, a.y + b.y}; }
+Utility::CPoint2D scale(Utility::CPoint2D a, float k) { return {a.x * k, a.y * k}; }
+float length(Utility::CPoint2D a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 
 // P(s, t) of a quad.
-CPoint2D at(CPoint2D A, CPoint2D B, CPoint2D C, CPoint2D D, float s, float t) {
+Utility::CPoint2D at(Utility::CPoint2D A, Utility::CPoint2D B, Utility::CPoint2D C, Utility::CPoint2D D, float s, float t) {
     return add(add(A, scale(B, s)), add(scale(C, t), scale(D, s * t)));
 }
 
-void quad(const CPoint2D* p, CPoint2D& A, CPoint2D& B, CPoint2D& C, CPoint2D& D, float& len) {
+void quad(const Utility::CPoint2D* p, Utility::CPoint2D& A, Utility::CPoint2D& B, Utility::CPoint2D& C, Utility::CPoint2D& D, float& len) {
     A = p[0];
     B = {p[1].x - p[0].x, p[1].y - p[0].y};
     C = {p[3].x - p[0].x, p[3].y - p[0].y};
@@ -55,7 +59,7 @@ thread_local WalkRecord* t_walk = nullptr;
 
 } // namespace
 
-void CBilinearWarpRenderer::SetContext(picture* target, canvas* c, mask_entry* entry,
+void CBilinearWarpRenderer::SetContext(Picture::picture* target, Picture::canvas* c, mask_entry* entry,
                                        float threshold) {
     target_ = target;
     canvas_ = c;
@@ -69,24 +73,24 @@ void CBilinearWarpRenderer::SetPixelProc(void* data, warp_pixel_proc pixel, warp
     mask_proc_ = mask;
 }
 
-void CBilinearWarpRenderer::SetLowLevelContext(CPicture* block, bool topByte) {
+void CBilinearWarpRenderer::SetLowLevelContext(Utility::CPicture* block, bool topByte) {
     block_ = block;
     top_byte_ = topByte;
     mask_ = nullptr;
-    bounds_ = CRect(0, 0, block ? block->height : 0, block ? block->width : 0);
+    bounds_ = Utility::CRect(0, 0, block ? block->height : 0, block ? block->width : 0);
     tile_x_ = tile_y_ = 0;
 }
 
-void CBilinearWarpRenderer::SetLowLevelContext(CMask8* mask) {
+void CBilinearWarpRenderer::SetLowLevelContext(Utility::CMask8* mask) {
     mask_ = mask;
     block_ = nullptr;
     top_byte_ = false;
-    bounds_ = CRect(0, 0, mask ? mask->height : 0, mask ? mask->width : 0);
+    bounds_ = Utility::CRect(0, 0, mask ? mask->height : 0, mask ? mask->width : 0);
     tile_x_ = tile_y_ = 0;
 }
 
-void CBilinearWarpRenderer::Render(const CPoint2D* destination, const CPoint2D* source,
-                                   CRect& changed, bool depth) {
+void CBilinearWarpRenderer::Render(const Utility::CPoint2D* destination, const Utility::CPoint2D* source,
+                                   Utility::CRect& changed, bool depth) {
     TBilinearWarp warp;
     quad(destination, warp.A, warp.B, warp.C, warp.D, warp.lenD);
     quad(source, warp.A2, warp.B2, warp.C2, warp.D2, warp.lenD2);
@@ -94,7 +98,7 @@ void CBilinearWarpRenderer::Render(const CPoint2D* destination, const CPoint2D* 
     OutputWarp(&warp, changed, depth);
 }
 
-void CBilinearWarpRenderer::OutputWarp(TBilinearWarp* w, CRect& changed, bool depth) {
+void CBilinearWarpRenderer::OutputWarp(TBilinearWarp* w, Utility::CRect& changed, bool depth) {
     ++depth_counter_;
     if (depth_counter_ <= 2 && (w->lenD >= threshold_ || w->lenD2 >= threshold_)) {
         static constexpr float kStarts[4][2] = {{0, 0}, {0.5f, 0}, {0, 0.5f}, {0.5f, 0.5f}};
@@ -114,7 +118,7 @@ void CBilinearWarpRenderer::OutputWarp(TBilinearWarp* w, CRect& changed, bool de
             if (q == 0) {
                 OutputWarp(&part, changed, depth);
             } else {
-                CRect more;
+                Utility::CRect more;
                 OutputWarp(&part, more, depth);
                 if (!more.IsEmpty()) {
                     if (changed.IsEmpty())
@@ -131,7 +135,7 @@ void CBilinearWarpRenderer::OutputWarp(TBilinearWarp* w, CRect& changed, bool de
         TBilinearTriangle second{{add(w->A, w->C), add(w->A, w->B), add(add(w->A, w->B), add(w->C, w->D))},
                                  {add(w->A2, w->C2), add(w->A2, w->B2),
                                   add(add(w->A2, w->B2), add(w->C2, w->D2))}};
-        CRect more;
+        Utility::CRect more;
         PictureRasterizeTriangle(&second, more, depth);
         if (!more.IsEmpty()) {
             if (changed.IsEmpty())
@@ -143,24 +147,24 @@ void CBilinearWarpRenderer::OutputWarp(TBilinearWarp* w, CRect& changed, bool de
     --depth_counter_;
 }
 
-void CBilinearWarpRenderer::RenderTriangle(const CPoint2D& d0, const CPoint2D& d1,
-                                           const CPoint2D& d2, const CPoint2D& s0,
-                                           const CPoint2D& s1, const CPoint2D& s2, CRect& changed,
+void CBilinearWarpRenderer::RenderTriangle(const Utility::CPoint2D& d0, const Utility::CPoint2D& d1,
+                                           const Utility::CPoint2D& d2, const Utility::CPoint2D& s0,
+                                           const Utility::CPoint2D& s1, const Utility::CPoint2D& s2, Utility::CRect& changed,
                                            bool depth) {
     TBilinearTriangle t{{d0, d1, d2}, {s0, s1, s2}};
     PictureRasterizeTriangle(&t, changed, depth);
 }
 
-void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle, CRect& changed,
+void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle, Utility::CRect& changed,
                                                      bool depth) {
     changed.Nullify();
     ++triangles_;
     if (target_ == nullptr) {
         // A low-level block: its own coordinates.
         if (block_ == nullptr && mask_ == nullptr) return;
-        CBounds2D box;
+        Utility::CBounds2D box;
         box.Nullify();
-        for (const CPoint2D& p : triangle->d) box.Add(CBounds2D(p.y, p.x, p.y, p.x));
+        for (const Utility::CPoint2D& p : triangle->d) box.Add(Utility::CBounds2D(p.y, p.x, p.y, p.x));
         box.ConvertToRect(changed);
         changed.Intersect(bounds_);
         RasterizeTriangle(triangle, 0, 0, nullptr, depth);
@@ -169,24 +173,26 @@ void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle
     TBilinearTriangle moved = *triangle;
     short alias = 0;
     for (;;) {
-        CBounds2D box;
+        Utility::CBounds2D box;
         box.Nullify();
-        for (const CPoint2D& p : moved.d) box.Add(CBounds2D(p.y, p.x, p.y, p.x));
-        CRect r;
+        for (const Utility::CPoint2D& p : moved.d) box.Add(Utility::CBounds2D(p.y, p.x, p.y, p.x));
+        Utility::CRect r;
         box.ConvertToRect(r);
         if (r.right > 0 && r.bottom > 0 && r.left < target_->width && r.top < target_->height) {
             if (changed.IsEmpty())
                 changed = r;
             else
                 changed.Add(r);
-            const drawing_mask m = BrushHost::get().main_drawing_mask();
+            const Brush::drawing_mask m = Brush::BrushHost::get().main_drawing_mask();
             const int mode = depth ? 4 : (m.present && m.kind >= 1 && m.kind <= 4) ? 2 : 0;
             Rect visit = {int16_t(std::max(r.top, 0)), int16_t(std::max(r.left, 0)),
                           int16_t(std::min<int>(r.bottom, target_->height)),
                           int16_t(std::min<int>(r.right, target_->width))};
-            contextinfo ctx;
+            Brush::contextinfo ctx;
             ctx.picture = target_;
-            ctx.type = int16_t(mode == 4 ? kStoreDepth : mode == 2 ? kStoreMask : kStorePixels);
+            ctx.type = int16_t(mode == 4   ? Brush::kStoreDepth
+                               : mode == 2 ? Brush::kStoreMask
+                                           : Brush::kStorePixels);
             ctx.pen_rect = &visit;
             ctx.brush = brush_;
             WalkRecord record{this, &moved, depth, mode};
@@ -198,9 +204,9 @@ void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle
         // The next alias of all three points, from the same alias index.
         short next = alias;
         bool more = true;
-        for (CPoint2D& p : moved.d) {
+        for (Utility::CPoint2D& p : moved.d) {
             short i = alias;
-            if (!CBrush::NextWrapAroundAlias(i, p.x, p.y, target_)) more = false;
+            if (!Brush::CBrush::NextWrapAroundAlias(i, p.x, p.y, target_)) more = false;
             next = i;
         }
         if (!more) break;
@@ -208,13 +214,14 @@ void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle
     }
 }
 
-void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo* info) {
+void CBilinearWarpRenderer::RasterizeTriangleTileProc(Brush::contextinfo* ctx,
+                                                      Brush::tileinfo* info) {
     WalkRecord* record = t_walk;
     if (record == nullptr || ctx == nullptr || info == nullptr) return;
     CBilinearWarpRenderer& self = *record->warp;
-    picture* p = ctx->picture;
-    const bool save = BrushHost::get().main_drawing_undo() &&
-                      !(main_drawing_buffer != nullptr && main_drawing_buffer->undo_suspended);
+    Picture::picture* p = ctx->picture;
+    const bool save = Brush::BrushHost::get().main_drawing_undo() &&
+                      !(Picture::main_drawing_buffer != nullptr && Picture::main_drawing_buffer->undo_suspended);
     uint32_t* words = nullptr;
     RIP::IPictureDatabase* db = nullptr;
     RIP::IPictureDatabase* saved = nullptr;
@@ -226,26 +233,26 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
         words = info->words[2];
         db = info->database[2];
         if (save && self.canvas_ != nullptr) {
-            undo_stack_entry* e = self.canvas_->get_latest_active_undo();
+            Picture::undo_stack_entry* e = self.canvas_->get_latest_active_undo();
             if (e != nullptr) saved = e->plane3_db.get();
         }
         // Without a depth plane to save into, touch_tile would put the depth
         // tile where the colour plane's saved tiles go, and undo would give
         // it back to the colour plane: the tile is not painted instead.
         if (save && saved == nullptr) {
-            PaintSurface::get().note_failure(pixel_status::unsaved);
+            Picture::PaintSurface::get().note_failure(Picture::pixel_status::unsaved);
             return;
         }
     } else {
         words = info->words[0];
         db = info->database[0];
         // Masks are saved whenever the stroke's undo is open.
-        if (mask8) touch_save = BrushHost::get().main_drawing_undo();
+        if (mask8) touch_save = Brush::BrushHost::get().main_drawing_undo();
     }
     if (words == nullptr || db == nullptr) return;
-    if (!PaintSurface::get().save_cell(db, info->col, info->row, touch_save, saved)) return;
+    if (!Picture::PaintSurface::get().save_cell(db, info->col, info->row, touch_save, saved)) return;
 
-    TKvoPixelBucket view{};
+    Utility::TKvoPixelBucket view{};
     view.pixels = words;
     if (view.pixels == nullptr) return;
     view.topDown = 1;
@@ -262,8 +269,8 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
         view.bitsPerPixel = view.depth = 32;
         view.bytesPerPixel = 4;
     }
-    std::optional<CPicture> block;
-    std::optional<CMask8> bytes;
+    std::optional<Utility::CPicture> block;
+    std::optional<Utility::CMask8> bytes;
     if (mask8)
         bytes.emplace(&view);
     else
@@ -271,45 +278,45 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
     self.block_ = mask8 ? nullptr : &*block;
     self.mask_ = mask8 ? &*bytes : nullptr;
     self.top_byte_ = record->mode == 2 && !mask8;
-    self.bounds_ = CRect(0, 0, view.height, view.width);
+    self.bounds_ = Utility::CRect(0, 0, view.height, view.width);
     self.tile_x_ = info->left;
     self.tile_y_ = info->top;
 
     TBilinearTriangle local = *record->triangle;
-    for (CPoint2D& d : local.d) {
+    for (Utility::CPoint2D& d : local.d) {
         d.x -= float(info->left);
         d.y -= float(info->top);
     }
-    const bool offsets = p != static_cast<picture*>(self.canvas_) || record->depth || mask8;
+    const bool offsets = p != static_cast<Picture::picture*>(self.canvas_) || record->depth || mask8;
     short ox = 0, oy = 0;
-    picture* c = nullptr;
+    Picture::picture* c = nullptr;
     if (offsets) {
         ox = short(info->left + p->h);
         oy = short(info->top + p->v);
         c = self.canvas_;
     }
     self.RasterizeTriangle(&local, ox, oy, c, record->depth);
-    PaintSurface::get().cell_written(db, info->col, info->row);
+    Picture::PaintSurface::get().cell_written(db, info->col, info->row);
     self.block_ = nullptr;
     self.mask_ = nullptr;
     self.top_byte_ = false;
 }
 
 void CBilinearWarpRenderer::RasterizeTriangle(const TBilinearTriangle* triangle, short ox, short oy,
-                                              picture* c, bool depth) {
+                                              Picture::picture* c, bool depth) {
     int order[3] = {0, 1, 2};
     std::stable_sort(order, order + 3,
                      [&](int a, int b) { return triangle->d[a].y < triangle->d[b].y; });
-    const CPoint2D top = triangle->d[order[0]], mid = triangle->d[order[1]], bot = triangle->d[order[2]];
-    const CPoint2D sTop = triangle->s[order[0]], sMid = triangle->s[order[1]],
+    const Utility::CPoint2D top = triangle->d[order[0]], mid = triangle->d[order[1]], bot = triangle->d[order[2]];
+    const Utility::CPoint2D sTop = triangle->s[order[0]], sMid = triangle->s[order[1]],
                    sBot = triangle->s[order[2]];
-    const short iTop = trueceiling(top.y), iMid = trueceiling(mid.y), iBot = trueceiling(bot.y);
+    const short iTop = Utility::trueceiling(top.y), iMid = Utility::trueceiling(mid.y), iBot = Utility::trueceiling(bot.y);
     if (bounds_.bottom <= iTop || iBot == iTop) return;
 
     struct Edge {
-        CPoint2D from, source;
+        Utility::CPoint2D from, source;
         float dx, du, dv;
-        void set(CPoint2D a, CPoint2D sa, CPoint2D b, CPoint2D sb) {
+        void set(Utility::CPoint2D a, Utility::CPoint2D sa, Utility::CPoint2D b, Utility::CPoint2D sb) {
             from = a;
             source = sa;
             float dy = b.y - a.y;
@@ -411,8 +418,8 @@ void CBilinearWarpRenderer::DoStripeParallel(TBilinearStripeState& state, short&
 }
 
 void CBilinearWarpRenderer::StripeBilinear(const TBilinearStripeState& st, bool depth) const {
-    const int xs = std::max<int>(trueceiling(st.xA), bounds_.left);
-    const int xe = std::min<int>(trueceiling(st.xB), bounds_.right);
+    const int xs = std::max<int>(Utility::trueceiling(st.xA), bounds_.left);
+    const int xe = std::min<int>(Utility::trueceiling(st.xB), bounds_.right);
     if (xe <= xs || st.row < bounds_.top || st.row >= bounds_.bottom) return;
     const float span = st.xB - st.xA;
     const float k = 1.0f / (span == 0.0f ? 1.0f : span);

@@ -16,11 +16,15 @@
 #include "utility/points.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
+namespace Zantiq::Orvella::Brush {
 struct contextinfo;
 struct tileinfo;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 
@@ -28,23 +32,23 @@ namespace Zantiq::Orvella::Brush {
 // canvas, depth). x and y are the pixel's position in the target picture; ox
 // and oy the target's origin in the canvas when the canvas is passed.
 using warp_pixel_proc = void (*)(void* data, unsigned int* pixel, unsigned char grain, float u,
-                                 float v, short x, short y, short ox, short oy, picture* canvas,
+                                 float v, short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,
                                  bool depth);
 using warp_mask_proc = void (*)(void* data, unsigned char* value, unsigned char grain, float u,
-                                float v, short x, short y, short ox, short oy, picture* canvas,
+                                float v, short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,
                                 bool depth);
 
 // Destination quad P(s, t) = A + B s + C t + D s t with |D|, then the source quad.
 struct TBilinearWarp {
-    CPoint2D A, B, C, D;
+    Zantiq::Orvella::Utility::CPoint2D A, B, C, D;
     float lenD;
-    CPoint2D A2, B2, C2, D2;
+    Zantiq::Orvella::Utility::CPoint2D A2, B2, C2, D2;
     float lenD2;
 };
 
 struct TBilinearTriangle {
-    CPoint2D d[3];
-    CPoint2D s[3];
+    Zantiq::Orvella::Utility::CPoint2D d[3];
+    Zantiq::Orvella::Utility::CPoint2D s[3];
 };
 
 struct TBilinearStripeState {
@@ -53,7 +57,7 @@ struct TBilinearStripeState {
     float uA = 0, uB = 0;
     float vA = 0, vB = 0;
     short ox = 0, oy = 0;
-    picture* canvas = nullptr;
+    Zantiq::Orvella::Picture::picture* canvas = nullptr;
 };
 
 class CBilinearWarpRenderer {
@@ -65,31 +69,32 @@ public:
 
     CBilinearWarpRenderer() = default;
 
-    void SetContext(picture* target, canvas* canvas, mask_entry* entry, float threshold);
+    void SetContext(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* canvas, mask_entry* entry, float threshold);
     void SetPixelProc(void* data, warp_pixel_proc pixel, warp_mask_proc mask);
     // Draws into a block directly instead of a picture's tiles.
-    void SetLowLevelContext(CPicture* block, bool topByte);
-    void SetLowLevelContext(CMask8* mask);
+    void SetLowLevelContext(Zantiq::Orvella::Utility::CPicture* block, bool topByte);
+    void SetLowLevelContext(Zantiq::Orvella::Utility::CMask8* mask);
     // Whether a triangle's rows may be spread over worker threads (on until
     // set: the owner sets the program's multicore setting of its stroke).
     void SetMulticore(bool on) { multicore_ = on; }
     // The variant whose media the tile walks open (null: the owner's
     // current brush).
-    void SetBrush(const brush_def_record* brush) { brush_ = brush; }
+    void SetBrush(const Zantiq::Orvella::Brush::brush_def_record* brush) { brush_ = brush; }
 
     // Four destination and four source points at (0, 0), (1, 0), (1, 1),
     // (0, 1); `changed` receives the pixels touched.
-    void Render(const CPoint2D* destination, const CPoint2D* source, CRect& changed, bool depth);
-    void OutputWarp(TBilinearWarp* warp, CRect& changed, bool depth);
-    void RenderTriangle(const CPoint2D& d0, const CPoint2D& d1, const CPoint2D& d2,
-                        const CPoint2D& s0, const CPoint2D& s1, const CPoint2D& s2, CRect& changed,
+    void Render(const Zantiq::Orvella::Utility::CPoint2D* destination, const Zantiq::Orvella::Utility::CPoint2D* source, Zantiq::Orvella::Utility::CRect& changed, bool depth);
+    void OutputWarp(TBilinearWarp* warp, Zantiq::Orvella::Utility::CRect& changed, bool depth);
+    void RenderTriangle(const Zantiq::Orvella::Utility::CPoint2D& d0, const Zantiq::Orvella::Utility::CPoint2D& d1, const Zantiq::Orvella::Utility::CPoint2D& d2,
+                        const Zantiq::Orvella::Utility::CPoint2D& s0, const Zantiq::Orvella::Utility::CPoint2D& s1, const Zantiq::Orvella::Utility::CPoint2D& s2, Zantiq::Orvella::Utility::CRect& changed,
                         bool depth);
     // One triangle into the target picture (or the low-level block when one
     // is attached and there is no target), once for each wrap-around alias.
-    void PictureRasterizeTriangle(TBilinearTriangle* triangle, CRect& changed, bool depth);
-    static void RasterizeTriangleTileProc(contextinfo* ctx, tileinfo* info);
+    void PictureRasterizeTriangle(TBilinearTriangle* triangle, Zantiq::Orvella::Utility::CRect& changed, bool depth);
+    static void RasterizeTriangleTileProc(Zantiq::Orvella::Brush::contextinfo* ctx,
+                                          Zantiq::Orvella::Brush::tileinfo* info);
     // Scan-converts a triangle given in the attached block's coordinates.
-    void RasterizeTriangle(const TBilinearTriangle* triangle, short ox, short oy, picture* canvas,
+    void RasterizeTriangle(const TBilinearTriangle* triangle, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,
                            bool depth);
     void StripeBilinear(const TBilinearStripeState& state, bool depth) const;
     void DoStripeParallel(TBilinearStripeState& state, short& row, short end,
@@ -97,7 +102,7 @@ public:
 
     // The paper grain the pixels are painted with (taken by the owner on the
     // calling thread; empty: no grain, every pixel gets 0).
-    void SetGrain(const grain_sampler& grain) { grain_ = grain; }
+    void SetGrain(const Zantiq::Orvella::Brush::grain_sampler& grain) { grain_ = grain; }
 
     // Number of triangles drawn so far (for the owner's statistics).
     int triangles_drawn() const { return triangles_; }
@@ -106,22 +111,22 @@ private:
     void Rows(TBilinearStripeState state, short first, short end, const StripeDeltas& deltas,
               bool depth) const;
 
-    picture* target_ = nullptr;
-    const brush_def_record* brush_ = nullptr;
-    canvas* canvas_ = nullptr;
+    Zantiq::Orvella::Picture::picture* target_ = nullptr;
+    const Zantiq::Orvella::Brush::brush_def_record* brush_ = nullptr;
+    Zantiq::Orvella::Picture::canvas* canvas_ = nullptr;
     mask_entry* entry_ = nullptr;
-    CPicture* block_ = nullptr;
+    Zantiq::Orvella::Utility::CPicture* block_ = nullptr;
     bool top_byte_ = false;
-    CMask8* mask_ = nullptr;
+    Zantiq::Orvella::Utility::CMask8* mask_ = nullptr;
     int tile_x_ = 0, tile_y_ = 0;
-    CRect bounds_;
+    Zantiq::Orvella::Utility::CRect bounds_;
     float threshold_ = 1.0f;
     short depth_counter_ = 0;
     warp_pixel_proc pixel_proc_ = nullptr;
     warp_mask_proc mask_proc_ = nullptr;
     void* data_ = nullptr;
     bool multicore_ = true;
-    grain_sampler grain_;
+    Zantiq::Orvella::Brush::grain_sampler grain_;
     int triangles_ = 0;
     mutable std::vector<TBilinearStripeState> stripes_;
 };

@@ -11,8 +11,7 @@
 #include "brush/particles/deformable/deformable_media.h"
 #include "picture/canvas.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -27,7 +26,7 @@ double dm_held(double v, double lo, double hi, double fallback) {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
 }
 
-double adapter_boost(const Brush::BrushDefinition& brush) { return dm_held(brush.boost, 0.0, 1.0, 0.0); }
+double adapter_boost(const BrushDefinition& brush) { return dm_held(brush.boost, 0.0, 1.0, 0.0); }
 
 // 16.16 of a coordinate, rounded by adding 0.5 and truncating, held to the
 // 32-bit range.
@@ -86,13 +85,13 @@ void CDeformableBrush::GetProjection(double (*m)[4], double x, double y, double 
 void CDeformableBrush::ConvertPositionToGlobalPosition(double*, double* global, double& scale,
                                                        double& angle) {
     scale = CanvasZoom();
-    const canvas* c = main_drawing_buffer;
+    const Picture::canvas* c = Picture::main_drawing_buffer;
     angle = c ? c->rotation / 65536.0 : 0.0;
     global[0] = global[1] = 0;
 }
 
 double CDeformableBrush::CanvasZoom() {
-    const canvas* c = main_drawing_buffer;
+    const Picture::canvas* c = Picture::main_drawing_buffer;
     return c && c->zoom > 0 ? c->zoom / 65536.0 : 1.0;
 }
 
@@ -128,8 +127,8 @@ bool CDeformableBrush::KeepsMedia(const Settings& s, int bristleCount) const {
            m_media->InterpolatedSpineCount() == bristleCount;
 }
 
-void CDeformableBrush::BuildMedia(const Brush::BrushDefinition& variant, const Settings& s, int spines,
-                                  int bristleCount, Brush::TBristlePoint* bristles) {
+void CDeformableBrush::BuildMedia(const BrushDefinition& variant, const Settings& s, int spines,
+                                  int bristleCount, TBristlePoint* bristles) {
     m_media.reset();
     m_nSpines = spines;
     m_nJointsPerSpine = 3;
@@ -145,7 +144,7 @@ void CDeformableBrush::BuildMedia(const Brush::BrushDefinition& variant, const S
 
 // ---- the bitmap tools ----------------------------------------------------------
 
-void CDeformableBitmapBrush::InitializeDeformableMedia(const Brush::BrushDefinition& brush, int dabType,
+void CDeformableBitmapBrush::InitializeDeformableMedia(const BrushDefinition& brush, int dabType,
                                                        int oilProfile, double fanness,
                                                        double roundness, double profile,
                                                        double length, double rigidity,
@@ -240,7 +239,7 @@ void CDeformableBristleBrush::DeformableMediaFirstPoint(DeformableBristleSet bri
 void CDeformableBristleBrush::DeformableMediaNextPoint(DeformableBristleSet bristles,
                                                        BrushTrackingState* previous,
                                                        BrushTrackingState* current,
-                                                       BlendMode mode, CRect& changed, int index) {
+                                                       BlendMode mode, Utility::CRect& changed, int index) {
     if (!m_media) return;
     UpdateDeformableMedia(bristles, current, false);
     if (m_nPointCounter == 1)
@@ -251,7 +250,7 @@ void CDeformableBristleBrush::DeformableMediaNextPoint(DeformableBristleSet bris
 }
 
 void CDeformableBristleBrush::DeformableMediaEndStroke(DeformableBristleSet bristles,
-                                                       CRect& changed) {
+                                                       Utility::CRect& changed) {
     if (m_firstPoint && m_media && m_nPointCounter < 1) {
         // A click: one dab at the first sample with its full pressure.
         changed.Nullify();
@@ -330,7 +329,7 @@ void CDeformableBristleBrush::UpdateDeformableMedia(DeformableBristleSet bristle
         const int count = std::min(n, int(bristles.count));
         for (int i = 0; i < count; ++i) {
             const double* t = &m_tipPositions[size_t(4 * i)];
-            Brush::TBristlePoint& bp = bristles.bristles[i];
+            TBristlePoint& bp = bristles.bristles[i];
             const double x = t[0] + (t[0] - at[0]) * s, y = -t[1] - (t[1] - at[1]) * s;
             const double D = std::max(0.0, L * (1 - 0.8 * q) * (1 - m_tipProfiles[size_t(i)]) + t[2]);
             const double o = D < quarter && quarter > 0 ? (quarter - D) / quarter * P : 0.0;
@@ -348,3 +347,5 @@ void CDeformableBristleBrush::UpdateDeformableMedia(DeformableBristleSet bristle
     media.GetCenterSpineTrans(m_dCenterX, m_dCenterY);
     if (!std::isfinite(m_dCenterX) || !std::isfinite(m_dCenterY)) m_dCenterX = m_dCenterY = 0;
 }
+
+} // namespace Zantiq::Orvella::Brush

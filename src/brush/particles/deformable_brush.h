@@ -13,17 +13,20 @@
 #include "brush/engine/brush_tracking.h"
 #include "utility/rects.h"
 
-class CDeformableMedia;
 namespace Zantiq::Orvella::Brush {
 struct TBristlePoint;
 } // namespace Zantiq::Orvella::Brush
 
+namespace Zantiq::Orvella::Brush {
+
+class CDeformableMedia;
+
 // What a bristle tool hands to its mixin: its bristles and the variant it
 // paints with (whose radius, boost and size expression drive the head).
 struct DeformableBristleSet {
-    Zantiq::Orvella::Brush::TBristlePoint* bristles = nullptr;
+    TBristlePoint* bristles = nullptr;
     int32_t count = 0;
-    const Zantiq::Orvella::Brush::BrushDefinition* brush = nullptr;
+    const BrushDefinition* brush = nullptr;
 };
 
 // The dab types that paint as dynamic stamps: their pressure needs no ramp.
@@ -68,8 +71,8 @@ protected:
     // with `bristleCount` bristles.
     bool KeepsMedia(const Settings& s, int bristleCount) const;
     // Builds a new head of `spines` spines for the settings of `variant`.
-    void BuildMedia(const Zantiq::Orvella::Brush::BrushDefinition& variant, const Settings& s, int spines, int bristleCount,
-                    Zantiq::Orvella::Brush::TBristlePoint* bristles);
+    void BuildMedia(const BrushDefinition& variant, const Settings& s, int spines, int bristleCount,
+                    TBristlePoint* bristles);
     // The canvas zoom, 1 without a canvas.
     static double CanvasZoom();
 
@@ -78,7 +81,7 @@ protected:
     double m_dRestHeight = 0;
     double m_dHeightRange = 0;
     std::unique_ptr<CDeformableMedia> m_media;
-    std::unique_ptr<OwnedTrackingState> m_firstPoint;
+    std::unique_ptr<Zantiq::Orvella::Brush::OwnedTrackingState> m_firstPoint;
     int m_nPointCounter = 0;
     int m_nShortestRamp = 10;
     int m_nLongestRamp = 50;
@@ -92,12 +95,12 @@ protected:
 class CDeformableBitmapBrush : public CDeformableBrush {
 public:
     // A head for variant `brush` (its radius and boost) and the settings.
-    void InitializeDeformableMedia(const Zantiq::Orvella::Brush::BrushDefinition& brush, int dabType, int oilProfile,
+    void InitializeDeformableMedia(const BrushDefinition& brush, int dabType, int oilProfile,
                                    double fanness, double roundness, double profile, double length,
                                    double rigidity, double friction, double heightMin);
     // One step; with a sample its position becomes the spine's tip (16.16).
     // Null steps the brush lifted off the paper.
-    void UpdateDeformableMedia(BrushTrackingState* sample, bool restart);
+    void UpdateDeformableMedia(Zantiq::Orvella::Brush::BrushTrackingState* sample, bool restart);
     void TerminateDeformableMedia() override;
 
     // The spine's tip after the last step with a sample (media coordinates).
@@ -111,28 +114,34 @@ private:
 // spine per bristle. The tool paints through the two operations below.
 class CDeformableBristleBrush : public CDeformableBrush {
 public:
-    virtual void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState* current,
+    virtual void PaintFirstPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                                 Zantiq::Orvella::Brush::BrushTrackingState* current,
                                  int index) = 0;
-    virtual void PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current,
-                                BlendMode mode, CRect& changed, int index) = 0;
+    virtual void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                                Zantiq::Orvella::Brush::BrushTrackingState* current,
+                                Zantiq::Orvella::Brush::BlendMode mode, Utility::CRect& changed,
+                                int index) = 0;
 
     void InitializeDeformableMedia(DeformableBristleSet bristles, int dabType, int oilProfile,
                                    double fanness, double roundness, double profile, double length,
                                    double rigidity, double friction, double heightMin);
     // Starts a stroke: the head reset and stepped at the first sample with
     // no pressure (the caller's sample reads 0 pressure afterwards).
-    void DeformableMediaFirstPoint(DeformableBristleSet bristles, BrushTrackingState* first);
+    void DeformableMediaFirstPoint(DeformableBristleSet bristles,
+                                   Zantiq::Orvella::Brush::BrushTrackingState* first);
     // Steps the head to `current`; the second call after a first point
     // paints the first point, later ones paint segments.
-    void DeformableMediaNextPoint(DeformableBristleSet bristles, BrushTrackingState* previous,
-                                  BrushTrackingState* current, BlendMode mode, CRect& changed,
+    void DeformableMediaNextPoint(DeformableBristleSet bristles,
+                                  Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                                  Zantiq::Orvella::Brush::BrushTrackingState* current,
+                                  Zantiq::Orvella::Brush::BlendMode mode, Utility::CRect& changed,
                                   int index);
     // A stroke without a further sample still paints one dab at the first.
-    void DeformableMediaEndStroke(DeformableBristleSet bristles, CRect& changed);
+    void DeformableMediaEndStroke(DeformableBristleSet bristles, Utility::CRect& changed);
     // One step at the sample, or lifted off the paper when it is null;
     // writes each bristle's place and opacity.
-    void UpdateDeformableMedia(DeformableBristleSet bristles, BrushTrackingState* sample,
-                               bool restart);
+    void UpdateDeformableMedia(DeformableBristleSet bristles,
+                               Zantiq::Orvella::Brush::BrushTrackingState* sample, bool restart);
     void TerminateDeformableMedia() override;
 
     double lag() const { return m_dLag; }
@@ -145,3 +154,5 @@ private:
     double m_dCenterX = 0, m_dCenterY = 0;
     double m_dLag = 0;
 };
+
+} // namespace Zantiq::Orvella::Brush

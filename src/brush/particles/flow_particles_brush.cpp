@@ -11,8 +11,7 @@
 #include "brush/media/aa_line.h"
 #include "brush/media/bristle_brush.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -36,7 +35,7 @@ struct FlowGlobalsDraw {
 
 // Uniform draws in [0, 1) from one particle's stream of one step.
 struct FlowParticleDraw {
-    Brush::bristle_stream stream;
+    bristle_stream stream;
     float operator()() {
         const float v = float(stream.next());
         return v < 1.0f ? v : 0.99999994f;
@@ -96,7 +95,7 @@ void FlowParticlesBrush::FitToVariant() {
     stepLength = float(5.0 * std::sqrt(double(flow_setting(brush().radius, 0.0f, 10000.0f))));
 }
 
-void FlowParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+void FlowParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mask_entry* m) {
     ParticlesBrush::SetUpToolStroke(t, c, m);
     // A setting changed by a script line or a control since the last set-up
     // (the particle count, the size) reaches the stroke: the set matches the
@@ -105,7 +104,7 @@ void FlowParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     if (brush().particle_flow_randomize_chaos) globalNoiseSeed += 1;
 }
 
-void FlowParticlesBrush::EndStroke(CRect& changed) {
+void FlowParticlesBrush::EndStroke(Utility::CRect& changed) {
     ParticlesBrush::EndStroke(changed);
     ClearParticleGhost(ParticleGhostKind::Flow);
 }
@@ -225,7 +224,7 @@ void FlowParticlesBrush::ReEmit(const StepValues& v, float px, float py, float r
         FlowParticle& p = ps[i];
         reborn[i] = 0;
         if (p.age.age <= maxAge) return;
-        FlowParticleDraw r{Brush::bristle_stream(seed, i)};
+        FlowParticleDraw r{bristle_stream(seed, i)};
         float x, y, vx, vy, w, d;
         Spawn(v, px, py, radius, r, x, y, vx, vy, w, d);
         p.Update(0, x, y, vx, vy, w, d, 0.0f);
@@ -263,8 +262,8 @@ void FlowParticlesBrush::UpdateParticles(BrushTrackingState* current, float opac
 
 void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTrackingState* current, bool first) {
     const brush_def_record& b = brush();
-    Brush::CAntiAliasedLine* line = GetLine();
-    CRect* rect = GetUpdateRect();
+    CAntiAliasedLine* line = GetLine();
+    Utility::CRect* rect = GetUpdateRect();
     float grain = flow_setting(b.grain, 0.0f, 1.0f);
     if (ExpressionLive(ParticleExpression::Grain, current))
         grain *= ExpressionFraction(ParticleExpression::Grain, current);
@@ -289,7 +288,7 @@ void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTracki
         }
         PreprocessParticleColors(first ? current : previous, current, line, p.previous.x, p.previous.y,
                                  p.position.x, p.position.y, color, p.opacity);
-        const CRect r = RenderParticlePath(line, true, current, p.path, p.pathOpacityScale, p.pathSizeScale,
+        const Utility::CRect r = RenderParticlePath(line, true, current, p.path, p.pathOpacityScale, p.pathSizeScale,
                                            CPixel(color.base), CPixel(color.sampledDepth), CPixel(color.depth),
                                            1.0f, 1.0f, gPrev * H, p.previous, CPixel(strokeColor.paint),
                                            CPixel(color.paint), gCur * H, p.position, CPixel(strokeColor.well),
@@ -361,7 +360,7 @@ void FlowParticlesBrush::PaintVector(int index, BrushTrackingState* previous, Br
         PreloadTiles();
         ReEmit(step, px, py, R);
         DrawParticles(previous, current, first);
-        CRect changed = TakeUpdateRects();
+        Utility::CRect changed = TakeUpdateRects();
         UnlockTiles();
         PostprocessColors(current, strokeColor);
         Update(changed, false);
@@ -385,14 +384,14 @@ void FlowParticlesBrush::PaintVector(int index, BrushTrackingState* previous, Br
 
 // ---- rectangles and the dynamic stamp ----------------------------------------------------
 
-CRect FlowParticlesBrush::GetParticlesRect() {
-    CRect all;
+Utility::CRect FlowParticlesBrush::GetParticlesRect() {
+    Utility::CRect all;
     all.Nullify();
     if (flowParticles == nullptr) return all;
     const FlowParticle* ps = flowParticles->Get();
     const unsigned n = std::min(flowParticles->emitted, flowParticles->count);
     for (unsigned i = 0; i < n; ++i) {
-        CRect r;
+        Utility::CRect r;
         GetParticleRect(ps[i].previous.x, ps[i].previous.y, ps[i].position.x, ps[i].position.y, r);
         if (r.IsEmpty()) continue;
         if (all.IsEmpty()) all = r;
@@ -417,3 +416,5 @@ void FlowParticlesBrush::GetSpecklePosAndOpacity(unsigned i, float t, float& x, 
     x = y = opacity = 0.0f;
     if (flowParticles) flowParticles->GetSpecklePosAndOpacity(i, t, x, y, opacity);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
 
 class FlowParticlesBrush : public ParticlesBrush {
@@ -35,11 +37,11 @@ public:
     int SetUpTool() override;
     // Base set-up, the particle set fitted to the variant as it is now; a new
     // global noise field when the variant asks for it; no particle is live.
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     void PaintVector(int index, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                      BlendMode mode, bool last, BrushTrackingState* stamp, PaintVectorArgs& args) override;
-    void EndStroke(CRect& changed) override;
-    CRect GetParticlesRect() override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
+    Zantiq::Orvella::Utility::CRect GetParticlesRect() override;
 
     void GetDynamicStampBoundingBoxCenter(float t, float& cx, float& cy) const override;
     void GetDynamicStampRadius(float t, float& r) const override;
@@ -111,3 +113,5 @@ private:
 
 // Registers the flow particle brush for its four brush types.
 void register_flow_particles_brush(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

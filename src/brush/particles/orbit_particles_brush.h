@@ -9,6 +9,8 @@
 #include "brush/particles/orbit_particles.h"
 #include "brush/particles/particles_brush.h"
 
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
 
 class OrbitParticlesBrush : public ParticlesBrush {
@@ -20,13 +22,13 @@ public:
     // The base's set-up, then the swarm rebuilt for a new particle count or
     // re-initialised in place (weights, damping, acceleration factors).
     int SetUpTool() override;
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     // One stroke step: the first point collapses the swarm onto the brush;
     // every later point moves it twice and draws both moves.
     void PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                      BlendMode mode, bool last, BrushTrackingState* extra, PaintVectorArgs& args) override;
-    void EndStroke(CRect& changed) override;
-    CRect GetParticlesRect() override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
+    Zantiq::Orvella::Utility::CRect GetParticlesRect() override;
     // The swarm draws from the brush globals' generator, which the stroke
     // seeds; nothing of its own to seed.
     void Reset(int) override {}
@@ -62,7 +64,7 @@ private:
     void BuildSwarm();
     // Draws the current sub-step's segments in particle order and returns
     // the rectangle they changed.
-    CRect DrawSubStep(BrushTrackingState* previous, BrushTrackingState* current, float opacity, float grain);
+    Zantiq::Orvella::Utility::CRect DrawSubStep(BrushTrackingState* previous, BrushTrackingState* current, float opacity, float grain);
 
     std::unique_ptr<OrbitParticles> orbitParticles;
     unsigned strokeColorCount = 0; // colour records SetUpStroke made
@@ -70,3 +72,5 @@ private:
 
 // Registers the orbit brush for its four brush types (the engine's start-up).
 bool register_orbit_particles_brush(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

@@ -9,22 +9,26 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
 class canvas;
+} // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
 
 class IParticleSampling {
 public:
     virtual ~IParticleSampling() = default;
     // Opacity-weighted average with its mask byte around a whole-pixel point
     // (radius 16.16).
-    virtual uint32_t averaged_pixel_alpha(picture* p, short h, short v, int32_t radius);
+    virtual uint32_t averaged_pixel_alpha(Zantiq::Orvella::Picture::picture* p, short h, short v, int32_t radius);
     // Interpolated pixel with its mask byte at a 16.16 point.
-    virtual uint32_t cubic_pixel_alpha(picture* p, int32_t x, int32_t y);
+    virtual uint32_t cubic_pixel_alpha(Zantiq::Orvella::Picture::picture* p, int32_t x, int32_t y);
     // Depth at a 16.16 point (32768 the flat level).
-    virtual uint32_t depth_at(picture* p, int32_t x, int32_t y);
+    virtual uint32_t depth_at(Zantiq::Orvella::Picture::picture* p, int32_t x, int32_t y);
     // The document's colour beneath the layer `floater` at a 16.16 point of
     // the document.
-    virtual uint32_t composited_below_floater(canvas* /*whole*/, picture* /*floater*/, int32_t /*x*/,
+    virtual uint32_t composited_below_floater(Zantiq::Orvella::Picture::canvas* /*whole*/, Zantiq::Orvella::Picture::picture* /*floater*/, int32_t /*x*/,
                                               int32_t /*y*/) {
         return 0;
     }
@@ -37,3 +41,5 @@ public:
     virtual uint8_t flow_map_value(int /*column*/, int /*row*/) { return 0; }
 };
 using ParticleSampling = Registered<IParticleSampling>;
+
+} // namespace Zantiq::Orvella::Brush

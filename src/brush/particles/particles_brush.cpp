@@ -23,8 +23,9 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -69,9 +70,9 @@ struct MovedSample {
     }
 };
 
-bool painting_on_layer(const EngineContext& context, picture* target, canvas* whole) {
-    canvas* const c = whole ? whole : *context.main_drawing_buffer;
-    return target != nullptr && c != nullptr && target != static_cast<picture*>(c);
+bool painting_on_layer(const EngineContext& context, Picture::picture* target, Picture::canvas* whole) {
+    Picture::canvas* const c = whole ? whole : *context.main_drawing_buffer;
+    return target != nullptr && c != nullptr && target != static_cast<Picture::picture*>(c);
 }
 
 // The brush state's depth amount for the current sample's depth expression
@@ -149,7 +150,7 @@ int ParticlesBrush::SetUpTool() {
     return 0;
 }
 
-void ParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+void ParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mask_entry* m) {
     FreeStrokeObjects();
     // The thread count may have been raised since construction: every thread
     // of this stroke's regions must find a line and a rectangle of its own.
@@ -158,9 +159,9 @@ void ParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     target_canvas = c;
     mask = m;
     particleCount = GetParticleCount();
-    const CRect clip = t ? CRect(0, 0, t->height, t->width) : CRect(0, 0, 0, 0);
+    const Utility::CRect clip = t ? Utility::CRect(0, 0, t->height, t->width) : Utility::CRect(0, 0, 0, 0);
     auto make_line = [&](int seed) {
-        auto* line = new Brush::CAntiAliasedLine();
+        auto* line = new CAntiAliasedLine();
         line->state = &brush_state();
         line->brush = &brush();
         line->target = t;
@@ -171,17 +172,17 @@ void ParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
         return line;
     };
     strokeLine = make_line(0x5EED);
-    threadLines = new Brush::CAntiAliasedLine*[size_t(threadCount)]();
-    threadRects = new CRect*[size_t(threadCount)]();
+    threadLines = new CAntiAliasedLine*[size_t(threadCount)]();
+    threadRects = new Utility::CRect*[size_t(threadCount)]();
     for (int i = 0; i < threadCount; ++i) {
         threadLines[i] = make_line(0x5EED + 1 + i);
-        threadRects[i] = new CRect(0, 0, 0, 0);
+        threadRects[i] = new Utility::CRect(0, 0, 0, 0);
         threadRects[i]->Nullify();
     }
     particleColors = new ParticleColor[particleCount]();
     localNoiseOffset += 256;
     ink_layer = nullptr;
-    if (IsLiquidInkBrush() && t && Brush::LiquidInkLayers::get().ink_layer(t) != nullptr) ink_layer = t;
+    if (IsLiquidInkBrush() && t && LiquidInkLayers::get().ink_layer(t) != nullptr) ink_layer = t;
 }
 
 void ParticlesBrush::FreeStrokeObjects() {
@@ -201,7 +202,7 @@ void ParticlesBrush::FreeStrokeObjects() {
     particleColors = nullptr;
 }
 
-void ParticlesBrush::EndStroke(CRect& changed) {
+void ParticlesBrush::EndStroke(Utility::CRect& changed) {
     changed.Nullify();
     FreeStrokeObjects();
     // The engine ends its own stroke (and a thick brush's stamp) after every
@@ -227,24 +228,24 @@ float ParticlesBrush::GetCurrentRadius(float a, float b) const {
 
 // ---- lines, rectangles and tiles ------------------------------------------------
 
-Brush::CAntiAliasedLine* ParticlesBrush::GetLine() {
+CAntiAliasedLine* ParticlesBrush::GetLine() {
     if (!threadLines) return nullptr;
     const int t = omp_get_thread_num();
     return t >= 0 && t < threadCount ? threadLines[t] : threadLines[0];
 }
 
-CRect* ParticlesBrush::GetUpdateRect() {
+Utility::CRect* ParticlesBrush::GetUpdateRect() {
     if (!threadRects) return nullptr;
     const int t = omp_get_thread_num();
     return t >= 0 && t < threadCount ? threadRects[t] : threadRects[0];
 }
 
-CRect ParticlesBrush::TakeUpdateRects() {
-    CRect all;
+Utility::CRect ParticlesBrush::TakeUpdateRects() {
+    Utility::CRect all;
     all.Nullify();
     if (!threadRects) return all;
     for (int i = 0; i < threadCount; ++i) {
-        CRect& r = *threadRects[i];
+        Utility::CRect& r = *threadRects[i];
         if (!r.IsEmpty()) {
             if (all.IsEmpty()) all = r;
             else all.Add(r);
@@ -254,7 +255,7 @@ CRect ParticlesBrush::TakeUpdateRects() {
     return all;
 }
 
-void ParticlesBrush::GetParticleRect(float x0, float y0, float x1, float y1, CRect& out) {
+void ParticlesBrush::GetParticleRect(float x0, float y0, float x1, float y1, Utility::CRect& out) {
     float left = std::min(x0, x1), right = std::max(x0, x1);
     float top = std::min(y0, y1), bottom = std::max(y0, y1);
     const float ex = right - left, ey = bottom - top;
@@ -266,7 +267,7 @@ void ParticlesBrush::GetParticleRect(float x0, float y0, float x1, float y1, CRe
         top -= 3.0f - ey;
         bottom += 3.0f - ey;
     }
-    Brush::CAntiAliasedLine* line = GetLine();
+    CAntiAliasedLine* line = GetLine();
     if (line == nullptr) line = strokeLine;
     if (line == nullptr || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
         !std::isfinite(bottom)) {
@@ -277,23 +278,23 @@ void ParticlesBrush::GetParticleRect(float x0, float y0, float x1, float y1, CRe
 }
 
 void ParticlesBrush::PreloadTiles() {
-    Brush::CAntiAliasedLine* line = GetLine();
+    CAntiAliasedLine* line = GetLine();
     if (line == nullptr) return;
-    const CRect r = GetParticlesRect();
+    const Utility::CRect r = GetParticlesRect();
     if (r.IsEmpty()) return;
     line->PreloadTiles(r, PaintsDepth());
     if (ink_layer) {
         const brush_def_record& b = brush();
         const double m = 100.0 * clamp_setting(b.particle_weight, 0.0f, 100.0f) *
                          (1.0 + clamp_setting(b.smoothness, 0.0f, 10.0f));
-        if (Brush::liquid_ink_fields* ink = Brush::LiquidInkLayers::get().ink_layer(ink_layer))
+        if (liquid_ink_fields* ink = LiquidInkLayers::get().ink_layer(ink_layer))
             ink->PretouchTiles(Rect{to_short(r.top - m), to_short(r.left - m), to_short(r.bottom + m),
                                     to_short(r.right + m)});
     }
 }
 
 void ParticlesBrush::UnlockTiles() {
-    if (Brush::CAntiAliasedLine* line = GetLine()) line->UnlockTiles();
+    if (CAntiAliasedLine* line = GetLine()) line->UnlockTiles();
 }
 
 // ---- wind and flow map --------------------------------------------------------
@@ -435,7 +436,7 @@ bool ParticlesBrush::UsesAlphaWells() const {
     return b.use_alpha_wells && particle_method_qualifies_for_alpha(b.dab_type, b.pen_type, b.stroke_type);
 }
 
-void ParticlesBrush::PickUp(BrushTrackingState* at, Brush::CAntiAliasedLine* line, float x0, float y0, float x1,
+void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1,
                             float y1, ParticleColor& color, float opacity) {
     brush_state_record& s = brush_state();
     const bool over_canvas =
@@ -448,7 +449,7 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, Brush::CAntiAliasedLine* lin
         bool found = false;
         if (line) {
             line->sample_result = &color.sampled;
-            CRect ignored;
+            Utility::CRect ignored;
             found = line->PictureLineTo(x0, y0, opacity, CPixel(0u), x1, y1, opacity, CPixel(0u), ignored,
                                         BlendMode(0), false, true, false);
             line->sample_result = nullptr;
@@ -457,7 +458,7 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, Brush::CAntiAliasedLine* lin
             color.sampled = sampling.cubic_pixel_alpha(target, fx, fy);
             if (over_canvas) {
                 if ((color.sampled >> 24) != 0) {
-                    canvas* const whole =
+                    Picture::canvas* const whole =
                         target_canvas ? target_canvas : *stroke().host.main_drawing_buffer;
                     const int64_t ox = int64_t(glbDynamics.layer_origin_h) * 65536;
                     const int64_t oy = int64_t(glbDynamics.layer_origin_v) * 65536;
@@ -488,7 +489,7 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, Brush::CAntiAliasedLine* lin
         color.sampledDepth = 32768;
         if (line) {
             line->sample_result = &color.sampledDepth;
-            CRect ignored;
+            Utility::CRect ignored;
             line->PictureLineTo(x0, y0, opacity, CPixel(0u), x1, y1, opacity, CPixel(0u), ignored, BlendMode(0),
                                 true, true, false);
             line->sample_result = nullptr;
@@ -497,7 +498,7 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, Brush::CAntiAliasedLine* lin
 }
 
 void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackingState* current,
-                                      Brush::CAntiAliasedLine* line, ParticleColor& color, float opacity) {
+                                      CAntiAliasedLine* line, ParticleColor& color, float opacity) {
     if (current == nullptr || current->point == nullptr || target == nullptr) return;
     if (previous == nullptr || previous->point == nullptr) previous = current;
     PickUp(current, line, from_fixed(previous->point->x), from_fixed(previous->point->y),
@@ -508,7 +509,7 @@ void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackin
 }
 
 void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, BrushTrackingState* current,
-                                              Brush::CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
+                                              CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
                                               ParticleColor& color, float opacity) {
     if (current == nullptr || target == nullptr) return;
     const int32_t fx1 = to_fixed(x1), fy1 = to_fixed(y1);
@@ -532,10 +533,10 @@ void ParticlesBrush::PostprocessParticleColors(BrushTrackingState* state, float 
 
 uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
     const brush_def_record& b = brush();
-    if (b.clone_sample && ::clone_source != nullptr && state && state->point) {
+    if (b.clone_sample && Picture::clone_source != nullptr && state && state->point) {
         int src[2] = {state->point->x, state->point->y};
-        picture* drawing = *stroke().host.main_drawing_picture;
-        picture* buffer = *stroke().host.main_drawing_buffer;
+        Picture::picture* drawing = *stroke().host.main_drawing_picture;
+        Picture::picture* buffer = *stroke().host.main_drawing_buffer;
         if (drawing && buffer && drawing != buffer) {
             src[0] = int32_t(std::clamp<int64_t>(int64_t(src[0]) + int64_t(glbDynamics.layer_origin_h) * 65536,
                                                  INT32_MIN, INT32_MAX));
@@ -552,7 +553,7 @@ uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
 
 // ---- liquid-ink paths and segments --------------------------------------------------
 
-void ParticlesBrush::InitParticlePath(BrushTrackingState* state, Brush::TVectorizationState& path, float& opacityScale,
+void ParticlesBrush::InitParticlePath(BrushTrackingState* state, TVectorizationState& path, float& opacityScale,
                                       float& sizeScale, const ParticlePos& pos) {
     if (!IsLiquidInkBrush()) return;
     const brush_def_record& b = brush();
@@ -562,7 +563,7 @@ void ParticlesBrush::InitParticlePath(BrushTrackingState* state, Brush::TVectori
     sizeScale = float(std::max(0.1, 1.0 - rs + rs * Utility::urand()));
     const float m = clamp_setting(b.min_radius_fraction, 0.0f, 1.0f);
     const float e = ExpressionFraction(ParticleExpression::Size, state);
-    path = Brush::TVectorizationState{};
+    path = TVectorizationState{};
     path.distance = (m + (1.0f - m) * e) * clamp_setting(b.radius, 0.0f, 10000.0f) * sizeScale *
                     clamp_setting(b.advance, 0.0f, 100.0f);
     path.x = pos.x;
@@ -575,31 +576,31 @@ void ParticlesBrush::InitParticlePath(BrushTrackingState* state, Brush::TVectori
     }
 }
 
-CRect ParticlesBrush::RenderParticlePath(Brush::CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
-                                         Brush::TVectorizationState& path, float a, float b_, CPixel const& c1,
+Utility::CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
+                                         TVectorizationState& path, float a, float b_, CPixel const& c1,
                                          CPixel const& c2, CPixel const& c3, float f1, float f2, float f3,
                                          ParticlePos const& p0, CPixel const& c4, CPixel const& c5, float f4,
                                          ParticlePos const& p1, CPixel const& c6, CPixel const& c7) {
-    CRect r(0, 0, 0, 0);
+    Utility::CRect r(0, 0, 0, 0);
     const brush_def_record& b = brush();
     if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y)) return r;
     if (IsLiquidInkBrush()) {
         if (ink_layer == nullptr) return r;
-        Brush::liquid_ink_fields* ink = Brush::LiquidInkLayers::get().ink_layer(ink_layer);
+        liquid_ink_fields* ink = LiquidInkLayers::get().ink_layer(ink_layer);
         if (ink == nullptr) return r;
         MovedSample at(state, to_fixed(p1.x), to_fixed(p1.y));
         path.x = p0.x;
         path.y = p0.y;
         const float feature = b.feature_size == 0.0f ? 0.1f : clamp_setting(b.feature_size, 0.0f, 1000.0f);
-        Rect out = Brush::kLiquidInkNoRect;
+        Rect out = kLiquidInkNoRect;
         ink->RenderLiquidInkVector(painting(), &path, &at.state, p1.x, p1.y, a, b_, feature, c1.value, out);
-        if (out.left <= out.right && out.top <= out.bottom) r = CRect(out.top, out.left, out.bottom, out.right);
+        if (out.left <= out.right && out.top <= out.bottom) r = Utility::CRect(out.top, out.left, out.bottom, out.right);
         return r;
     }
     if (line == nullptr) return r;
     const BlendMode mode = BlendMode(lineMode);
     if (PaintsColor()) {
-        if (b.clone_sample && ::clone_source != nullptr) {
+        if (b.clone_sample && Picture::clone_source != nullptr) {
             line->PictureLineTo(p0.x, p0.y, f3, c4, p1.x, p1.y, f4, c6, r, mode, false, true, jitter);
         } else {
             float o0 = f3 * f1 * f2, o1 = f4 * f1 * f2;
@@ -627,19 +628,21 @@ void ParticlesBrush::ClearParticleGhost(ParticleGhostKind kind) { ParticleGhost:
 
 // ---- headless sampling -------------------------------------------------------------
 
-uint32_t IParticleSampling::averaged_pixel_alpha(picture* p, short h, short v, int32_t) {
-    return Brush::bristle_read_pixel(p, h, v);
+uint32_t IParticleSampling::averaged_pixel_alpha(Picture::picture* p, short h, short v, int32_t) {
+    return bristle_read_pixel(p, h, v);
 }
 
-uint32_t IParticleSampling::cubic_pixel_alpha(picture* p, int32_t x, int32_t y) {
-    return Brush::bristle_read_pixel(p, x >> 16, y >> 16);
+uint32_t IParticleSampling::cubic_pixel_alpha(Picture::picture* p, int32_t x, int32_t y) {
+    return bristle_read_pixel(p, x >> 16, y >> 16);
 }
 
-uint32_t IParticleSampling::depth_at(picture* p, int32_t x, int32_t y) {
-    return Brush::bristle_read_depth(p, x >> 16, y >> 16);
+uint32_t IParticleSampling::depth_at(Picture::picture* p, int32_t x, int32_t y) {
+    return bristle_read_depth(p, x >> 16, y >> 16);
 }
 
 uint32_t IParticleSampling::clone_pixel_fixed(int32_t x, int32_t y) {
     return BrushDynamicsHost::get().clone_pixel(short(std::clamp(x >> 16, -32768, 32767)),
                                                 short(std::clamp(y >> 16, -32768, 32767)), false);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -21,11 +21,13 @@
 #include "brush/particles/particle_ghost.h"
 #include "brush/particles/particles.h"
 
-struct brush_engine;
-
 namespace Zantiq::Orvella::Brush {
 class CAntiAliasedLine;
 } // namespace Zantiq::Orvella::Brush
+
+namespace Zantiq::Orvella::Brush {
+
+struct brush_engine;
 
 // The colour state of the brush centre or of one particle: pixels (mask byte
 // and 24-bit RGB) and depths (16.16).
@@ -85,10 +87,10 @@ public:
     int SetUpTool() override;
     // Remembers the targets and builds the per-stroke rasterisers,
     // rectangles and colour records.
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     // Empties `changed` and frees what SetUpStroke made. The engine ends its
     // own stroke (a thick brush's stamp too) after every tool's EndStroke.
-    void EndStroke(CRect& changed) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
     // The brushes draw from the shared generator and their own streams; a
@@ -96,7 +98,7 @@ public:
     void Reset(int) override {}
     // The rectangle the particles' current step covers: the union of
     // GetParticleRect over the step's segments, skipping empty ones.
-    virtual CRect GetParticlesRect() = 0;
+    virtual Zantiq::Orvella::Utility::CRect GetParticlesRect() = 0;
 
     // Answers shared by the three brushes' dynamic stamps.
     bool OffsetDynamicStamp() const override { return true; }
@@ -112,13 +114,13 @@ public:
     void UnlockTiles();
     // The calling OpenMP thread's line rasteriser and update rectangle (null
     // outside a stroke).
-    Zantiq::Orvella::Brush::CAntiAliasedLine* GetLine();
-    CRect* GetUpdateRect();
+    CAntiAliasedLine* GetLine();
+    Zantiq::Orvella::Utility::CRect* GetUpdateRect();
     // The union of the per-thread update rectangles, each emptied.
-    CRect TakeUpdateRects();
+    Zantiq::Orvella::Utility::CRect TakeUpdateRects();
     unsigned GetParticleCount() const;
     // The pixels a segment touches, each extent below 3 widened to 6 - extent.
-    void GetParticleRect(float x0, float y0, float x1, float y1, CRect& out);
+    void GetParticleRect(float x0, float y0, float x1, float y1, Zantiq::Orvella::Utility::CRect& out);
     void SetupWind();
     // Re-evaluates the wind at a sample when the wind direction expression
     // is live (the negation of SetupWind's vector at the animated angle).
@@ -131,10 +133,10 @@ public:
     void InitColors(BrushTrackingState* state, ParticleColor& color);
     void InitParticleColors(BrushTrackingState* state, float x, float y, ParticleColor& color);
     // Pick-up under the segment and the well's resaturation for this step.
-    void PreprocessColors(BrushTrackingState* previous, BrushTrackingState* current, Zantiq::Orvella::Brush::CAntiAliasedLine* line,
+    void PreprocessColors(BrushTrackingState* previous, BrushTrackingState* current, CAntiAliasedLine* line,
                           ParticleColor& color, float opacity);
     void PreprocessParticleColors(BrushTrackingState* previous, BrushTrackingState* current,
-                                  Zantiq::Orvella::Brush::CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
+                                  CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
                                   ParticleColor& color, float opacity);
     // Bleeds the picked-up colour into the well after drawing.
     void PostprocessColors(BrushTrackingState* state, ParticleColor& color);
@@ -144,15 +146,15 @@ public:
     uint32_t GetParticleColor(BrushTrackingState* state);
     // Liquid-ink brushes: the path state, opacity and size scales of a new
     // particle at `pos`. Other brushes leave them unchanged.
-    void InitParticlePath(BrushTrackingState* state, Zantiq::Orvella::Brush::TVectorizationState& path, float& opacityScale,
+    void InitParticlePath(BrushTrackingState* state, TVectorizationState& path, float& opacityScale,
                           float& sizeScale, const ParticlePos& pos);
     // Draws one segment p0 -> p1 and returns the rectangle it changed (all
     // four sides 0 when nothing was drawn). a, b are the liquid-ink volume
     // and size factors; c1 the particle's base colour, c2 and c3 depth words,
     // c4 and c6 the brush centre's paint and well, c5 and c7 the particle's;
     // f1, f2 opacity factors and f3, f4 the end weights.
-    CRect RenderParticlePath(Zantiq::Orvella::Brush::CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
-                             Zantiq::Orvella::Brush::TVectorizationState& path, float a, float b, CPixel const& c1, CPixel const& c2,
+    Zantiq::Orvella::Utility::CRect RenderParticlePath(CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
+                             TVectorizationState& path, float a, float b, CPixel const& c1, CPixel const& c2,
                              CPixel const& c3, float f1, float f2, float f3, ParticlePos const& p0,
                              CPixel const& c4, CPixel const& c5, float f4, ParticlePos const& p1,
                              CPixel const& c6, CPixel const& c7);
@@ -193,9 +195,9 @@ public:
     // Size of the per-thread arrays: the OpenMP maximum at construction,
     // raised at SetUpStroke when more threads run by then.
     int32_t threadCount;
-    Zantiq::Orvella::Brush::CAntiAliasedLine** threadLines = nullptr;
-    CRect** threadRects = nullptr;
-    Zantiq::Orvella::Brush::CAntiAliasedLine* strokeLine = nullptr;
+    CAntiAliasedLine** threadLines = nullptr;
+    Zantiq::Orvella::Utility::CRect** threadRects = nullptr;
+    CAntiAliasedLine* strokeLine = nullptr;
     ParticleColor strokeColor;
     ParticleColor* particleColors = nullptr;
     float globalNoiseScale = 0.0f;
@@ -210,7 +212,7 @@ private:
     void FreeStrokeObjects();
     // The shared pick-up of both pre-processing forms; (x0, y0) -> (x1, y1)
     // in pixels, `at` the sample at the end point.
-    void PickUp(BrushTrackingState* at, Zantiq::Orvella::Brush::CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
+    void PickUp(BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
                 ParticleColor& color, float opacity);
     std::vector<float> ghostPositions;
 };
@@ -232,3 +234,5 @@ void ParticlesBrush::ReportParticles(ParticleGhostKind kind, const P* particles,
     }
     ParticleGhost::get().ShowParticles(kind, count, ghostPositions.data());
 }
+
+} // namespace Zantiq::Orvella::Brush

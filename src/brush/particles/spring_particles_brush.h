@@ -10,6 +10,8 @@
 #include "brush/particles/particles_brush.h"
 #include "brush/particles/verlet_springs.h"
 
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
 
 class SpringParticlesBrush : public ParticlesBrush {
@@ -20,11 +22,11 @@ public:
 
     // The base's set-up only: the net is built at each stroke's first point.
     int SetUpTool() override;
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     void PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                      BlendMode mode, bool last, BrushTrackingState* stamp, PaintVectorArgs& args) override;
-    void EndStroke(CRect& changed) override;
-    CRect GetParticlesRect() override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
+    Zantiq::Orvella::Utility::CRect GetParticlesRect() override;
     // The net draws from the shared generator, which the engine reseeds.
     void Reset(int) override {}
 
@@ -41,7 +43,7 @@ public:
     // Stiffness and rest-length scaling by their live expressions.
     void UpdateSprings(BrushTrackingState* sample);
     // Draws the net's last step (trails and links) and returns what changed.
-    CRect RenderParticles(float opacity, BrushTrackingState* previous, BrushTrackingState* current,
+    Zantiq::Orvella::Utility::CRect RenderParticles(float opacity, BrushTrackingState* previous, BrushTrackingState* current,
                           BlendMode mode);
     void AddParticle(float x, float y);
     void AddSpring(SpringParticle* a, SpringParticle* b, float restLength, float maxLength, bool shown);
@@ -64,3 +66,5 @@ private:
 
 // Registers the spring brush for its four brush types (start-up).
 void register_spring_particles_brush(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,6 +13,7 @@
 #include <cmath>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 namespace {
@@ -83,7 +84,7 @@ gCRect CColorMixOilPaint::ProtectSquare(const Brush::CColorMixTabletPoint& q) co
 }
 
 const uint32_t* CColorMixOilPaint::PadPixelAt(CColorMixCanvas* canvas, int x, int y) {
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (!canvas || !pad || !pad->valid) return nullptr;
     const int W = std::min(canvas->PadWidth(), int(pad->width));
     const int H = std::min(canvas->PadHeight(), int(pad->height));

@@ -28,6 +28,9 @@
 #include <memory>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace MixerFiles = Zantiq::Orvella::Color::MixerFiles;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -42,9 +45,9 @@ constexpr unsigned int kAnyFileType = 0x3F3F3F3Fu; // '????'
 // The defaults of a pad file's header.
 constexpr unsigned int kDefaultBackground = 0x00FFFFF0u;
 
-bool PadReady(CPicture* pad) { return pad != nullptr && pad->valid && pad->width > 0 && pad->height > 0; }
+bool PadReady(Utility::CPicture* pad) { return pad != nullptr && pad->valid && pad->width > 0 && pad->height > 0; }
 
-bool WritePad(FILE* file, CPicture& pad) {
+bool WritePad(FILE* file, Utility::CPicture& pad) {
     const gCRPoint pan = CColorMixCanvas::Pan();
     const unsigned int bg = CColorMixCanvas::CanvasColor();
     if (std::fprintf(file, "Mixer File Version: %d\n", 1) < 0) return false;
@@ -76,7 +79,7 @@ uint32_t BigEndianWord(const unsigned char* p) {
 
 // Copies what the file holds of `rows` rows of `width` pixels from `from`
 // (at most `available` bytes) into the pad's top-left corner.
-void CopyBlock(CPicture& pad, const unsigned char* from, size_t available, int width, int rows) {
+void CopyBlock(Utility::CPicture& pad, const unsigned char* from, size_t available, int width, int rows) {
     const size_t rowBytes = size_t(width) * 4;
     for (int y = 0; y < rows && available >= 4; ++y) {
         const size_t take = std::min(rowBytes, available) / 4;
@@ -116,7 +119,7 @@ void ReadScale(const char* line, PadHeader& h) {
 void ReadPixels(MixerTextFile& reader, const PadHeader& h) {
     Mixer::ModuleState& state = Mixer::State();
     if (!PadReady(CColorMixCanvas::Canvas())) CColorMixCanvas::DoMixerPaletteClear(state.loadedPrefs);
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (!PadReady(pad)) return;
     CColorMixCanvas::SetParams(1.0f, gCRPoint{0.5f, 0.5f}, h.background, false);
     state.somethingChanged = true;
@@ -151,7 +154,7 @@ bool ReadPadPath(const TKvoStringUTF8& path) {
 
 // The picture at path as a document of its own, nobody's current one; null
 // when it cannot be read.
-canvas* OpenImageDocument(const std::string& path) {
+Picture::canvas* OpenImageDocument(const std::string& path) {
     std::string why;
     return Zantiq::Orvella::Palettes::ReadPictureCanvas(path, why);
 }
@@ -192,7 +195,7 @@ bool MixerReadPadFile(MixerTextFile& reader) {
 
 bool save_mixer_scratch_file(const TKvoStringUTF8& path, std::string* reason) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (!PadReady(pad)) {
         if (reason) *reason = "the mixer pad has no picture to save";
         return false;
@@ -207,7 +210,7 @@ bool save_mixer_scratch_file(const TKvoStringUTF8& path, std::string* reason) {
 bool save_mixer_scratch_file(const TKvoStringUTF8& path) { return save_mixer_scratch_file(path, nullptr); }
 
 bool save_mixer_scratch_file_to_png(const TKvoStringUTF8& path, std::string* reason) {
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (!PadReady(pad)) {
         if (reason) *reason = "the mixer pad has no picture to export";
         return false;
@@ -249,16 +252,16 @@ void ReloadCurrentMixer() {
 }
 
 bool MixerImportImage(const TKvoStringUTF8& path) {
-    canvas* document = OpenImageDocument(MixerFiles::Utf8(path));
+    Picture::canvas* document = OpenImageDocument(MixerFiles::Utf8(path));
     if (document == nullptr) return false;
     struct Disposer {
-        canvas* c;
+        Picture::canvas* c;
         ~Disposer() { FileIO::dispose_document(c); }
     } disposer{document};
     if (document->width < 1 || document->height < 1) return false;
-    Registered<ISelections>::get().drop_all(document, false, false);
+    Registered<Picture::ISelections>::get().drop_all(document, false, false);
     if (!PadReady(CColorMixCanvas::Canvas())) CColorMixCanvas::DoMixerPaletteClear(false);
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (!PadReady(pad)) return false;
     const float s = std::min({float(pad->width) / float(document->width), float(pad->height) / float(document->height),
                               1.0f});

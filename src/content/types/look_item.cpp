@@ -40,7 +40,7 @@ bool Look::ExportToTextFile(const std::wstring& path, std::string& error) {
     return LookItems().exportToTextFile(*this, path, error);
 }
 
-bool Look::ImportFromTextFile(const std::wstring& path, canvas* document, std::string& error) {
+bool Look::ImportFromTextFile(const std::wstring& path, Picture::canvas* document, std::string& error) {
     return LookItems().importFromTextFile(*this, path, document, error);
 }
 

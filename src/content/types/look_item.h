@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Content {
 
@@ -40,7 +42,7 @@ public:
     // Reads a script text file into the data block (the icon from the
     // document's selection when it has one) and saves the item when it
     // belongs to a library.
-    virtual bool ImportFromTextFile(const std::wstring& path, canvas* document, std::string& error);
+    virtual bool ImportFromTextFile(const std::wstring& path, Picture::canvas* document, std::string& error);
 };
 
 } // namespace Zantiq::Orvella::Content

@@ -8,7 +8,9 @@
 
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Content {
 
@@ -34,7 +36,7 @@ public:
     }
     // Reads a script text file into the look (its icon from the document's
     // selection when there is one) and saves it.
-    virtual bool importFromTextFile(LibraryItem& /*look*/, const std::wstring& /*path*/, canvas* /*document*/,
+    virtual bool importFromTextFile(LibraryItem& /*look*/, const std::wstring& /*path*/, Picture::canvas* /*document*/,
                                     std::string& error) {
         error = "looks cannot be read from text yet";
         return false;

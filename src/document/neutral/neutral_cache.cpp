@@ -8,6 +8,8 @@
 #include "document/edit_area.h"
 #include "platform/classic/quickdraw.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Neutral::DisplayCache {
 
 using Orvella::Document::DocumentHost;
@@ -31,7 +33,7 @@ CNDisplayCache::~CNDisplayCache() {
 
 CNRect CNDisplayCache::CoveredRect() const {
     if (mEditArea == nullptr) return CNRect::ZeroRect;
-    canvas& c = *mEditArea->GetCanvas();
+    Picture::canvas& c = *mEditArea->GetCanvas();
     auto& host = DocumentHost::get();
     if (host.gridTracingVisible(&c) ||
         (host.currentToolNumber() == 37 && host.perspectiveGuidesVisible(&c)))

@@ -17,7 +17,6 @@
 
 #include "brush/engine/engine_context.h"
 #include "canvasedit/clipboard_holder.h"
-#include "canvasedit/effect_recorders.h"
 #include "effects/effect_utils.h"
 #include "effects/image_effect_scripts.h"
 #include "imaging/displacement_sampling.h"
@@ -38,6 +37,9 @@
 
 #if ORVELLA_HAVE_AVX2_FORM
 #include <immintrin.h>
+
+namespace Picture = Zantiq::Orvella::Picture;
+
 #endif
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -71,12 +73,12 @@ Im::PlaneEdges BlobEdgesOf(const IEffectArguments& a) {
 }
 
 // The picture a picture fill shows, or null when there is none to show.
-picture* BlobFillPicture(int16_t fill) {
+Picture::picture* BlobFillPicture(int16_t fill) {
     if (fill == kBlobClipboard) {
-        cruiser* clip = CanvasEdit::get_scrap_holder().clip;
-        return clip != nullptr && clip->kind == kCruiserImage ? static_cast<picture*>(clip) : nullptr;
+        Picture::cruiser* clip = CanvasEdit::get_scrap_holder().clip;
+        return clip != nullptr && clip->kind == Picture::kCruiserImage ? static_cast<Picture::picture*>(clip) : nullptr;
     }
-    if (fill == kBlobCloneSource) return ::clone_source;
+    if (fill == kBlobCloneSource) return Picture::clone_source;
     return nullptr;
 }
 
@@ -300,7 +302,7 @@ bool BlobsEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskByS
     mRunning = false;
     mSource.clear();
     mSource.shrink_to_fit();
-    Registered<IDocumentWindows>::get().set_cursor(-1);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(-1);
     return done;
 }
 
@@ -309,7 +311,7 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
     const int w = std::max(0, rect.right - rect.left), h = std::max(0, rect.bottom - rect.top);
     BlobField field;
     mFill = a.usingCurrent;
-    picture* fillPicture = BlobFillPicture(mFill);
+    Picture::picture* fillPicture = BlobFillPicture(mFill);
     if (fillPicture == nullptr) mFill = kBlobOwnColour;
     field.fill = mFill;
     if (fillPicture != nullptr) {
@@ -438,7 +440,7 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
             if (obeySelection) {
                 std::copy_n(mSource.data() + size_t(y) * size_t(a.width) + size_t(rect.left), width, untouched.data());
                 restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), rect.left, short(w), out,
-                                     untouched.data(), kFrisketColourBlend);
+                                     untouched.data(), Picture::kFrisketColourBlend);
             }
             if (!tile_store::put_row(a.database, y, rect.left, w, out)) return false;
             // A stop keeps the rows written: the run still counts as done.
@@ -451,10 +453,10 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
 bool BlobsEffect::record(IEffectArguments* args) {
     const BlobsArguments* a = BlobsArguments::of(args);
     if (a == nullptr || !blobs_arguments_valid(*a)) return true;
-    CanvasEdit::BlobsArguments v = *a;
+    BlobsValues v = *a;
     // The recorded seed is the number the run used.
     v.blobSeed = std::to_wstring(blob_seed_value(a->blobSeed));
-    CanvasEdit::rec_blobs(v);
+    rec_blobs(v);
     return true;
 }
 
@@ -463,9 +465,9 @@ namespace {
 // The played "blobs" line runs the effect once through the manager.
 class BlobsLineDoor : public IBlobsScript {
 public:
-    ScriptedEffectRun play(const CanvasEdit::BlobsArguments& line) override {
+    ScriptedEffectRun play(const BlobsValues& line) override {
         BlobsArguments args;
-        static_cast<CanvasEdit::BlobsArguments&>(args) = line;
+        static_cast<BlobsValues&>(args) = line;
         return EffectsManager::getInstance()->scriptEffect(kBlobsName, &args, kBlobsEffectToken)
                    ? ScriptedEffectRun::applied
                    : ScriptedEffectRun::refused;

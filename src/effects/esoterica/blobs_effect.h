@@ -2,21 +2,62 @@
 // placed from the record's seed over the effect rectangle push the picture
 // outward around them and are filled with their own colours, the clipboard
 // image or the clone source; pixels on a blob's edge are supersampled. The
-// played "blobs" line runs it.
+// played "blobs" line (esoterica/blobs_script.cpp) runs it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "canvasedit/effect_recorders.h"
 #include "effects/effects_manager.h"
+
+namespace Zantiq::Orvella::Script {
+template <class Record> struct TokenDescriptor;
+} // namespace Zantiq::Orvella::Script
 
 namespace Zantiq::Orvella::Effects {
 
 inline constexpr const char* kBlobsName = "Blobs";
 // The token number, also the operation code of the run's undo entry.
-inline constexpr short kBlobsEffectToken = CanvasEdit::kBlobsToken;
+inline constexpr short kBlobsEffectToken = 60;
+
+// The values of a played or recorded "blobs" line (esoterica/blobs_script.cpp).
+struct BlobsValues {
+    float numberOfBlobs = 0.0f;
+    float minSize = 0.0f;
+    float maxSize = 0.0f;
+    float subsample = 0.0f;
+    int16_t usingCurrent = 0;
+    // As the user typed it; its leading decimal number is recorded.
+    std::wstring blobSeed;
+    uint8_t randSeed = 0;
+};
+
+// The values of a "blobs" token as it holds them: 16-bit switches, the
+// seed as its number.
+struct BlobsLine {
+    float numberOfBlobs = 0.0f;
+    float minSize = 0.0f;
+    float maxSize = 0.0f;
+    float subsample = 0.0f;
+    int16_t usingCurrent = 0;
+    int32_t blobSeed = 0;
+    int16_t randSeed = 0;
+};
+
+// The three forms of a "blobs" token: 32 bytes with the seed, 28 with the
+// current-image switch only, 26 with neither. The text of a nonzero seed
+// names it (the long form), else it is left out (the middle form).
+const Script::TokenDescriptor<BlobsLine>& blobs_line(uint32_t tokenLength);
+// The line a "blobs" line's text is read with: its switch, seed and
+// random-seed keywords may each be left out.
+const Script::TokenDescriptor<BlobsLine>& blobs_text_line();
+BlobsLine blobs_values(const BlobsValues& a);
+// Writes the long form of the values into every running recording.
+void rec_blobs(const BlobsValues& a);
+// The number the seed text begins with (0 when it does not begin with a
+// digit; held to the 32-bit range).
+int32_t blob_seed_number(const std::wstring& seed);
 
 // What fills the inside of a blob.
 enum BlobFill : int16_t {
@@ -43,7 +84,7 @@ int32_t blob_seed_value(const std::wstring& text);
 // and most diameters in pixels (1 to 1000 each, either order); the samples per
 // pixel side on blob edges (1 to 200); the seed as its text; and the dialog's
 // random-seed choice (0 or 1), recorded, not read by the effect.
-struct BlobsArguments : TypedEffectArguments<BlobsArguments>, CanvasEdit::BlobsArguments {
+struct BlobsArguments : TypedEffectArguments<BlobsArguments>, BlobsValues {
     // Every new record carries a newly drawn seed: 40 blobs of 50 to 70
     // pixels in their own colours, 4 samples a side, a random seed asked for.
     BlobsArguments();

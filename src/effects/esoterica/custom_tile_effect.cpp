@@ -129,7 +129,7 @@ bool CustomTileEffect::execute(IEffectArguments* args, Rect* rect, bool, bool ma
 
     const Im::SeedFillUtility::SeedFillPicture picture{a->width, a->height, a->patternMode, a->patternType,
                                                        a->patternShift, db};
-    const effect_target target{db, a->originH, a->originV, a->isCanvas};
+    const Picture::effect_target target{db, a->originH, a->originV, a->isCanvas};
     CustomTileValues values(*a);
     std::optional<EffectRowProgress> report;
     std::optional<Im::CustomTileStep> reporting;

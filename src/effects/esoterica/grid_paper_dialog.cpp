@@ -25,7 +25,7 @@ template <class T> const DataBinding::TypedDataSource<T>* GridPaperSourceOf(cons
 } // namespace
 
 ::GridPaperArguments document_grid_settings() {
-    const grid_record& g = global_grid_read();
+    const Picture::grid_record& g = Picture::global_grid_read();
     const grid_extra_settings& x = grid_extras();
     ::GridPaperArguments a;
     a.offset_x = g.h_origin;
@@ -44,7 +44,7 @@ template <class T> const DataBinding::TypedDataSource<T>* GridPaperSourceOf(cons
 }
 
 void set_document_grid_settings(const ::GridPaperArguments& a) {
-    grid_record& g = global_grid_data();
+    Picture::grid_record& g = Picture::global_grid_data();
     grid_extra_settings& x = grid_extras();
     g.h_origin = a.offset_x;
     g.v_origin = a.offset_y;
@@ -66,10 +66,10 @@ GridPaperDialog::GridPaperDialog(bool drawing)
       verticalFormat(kGridPaperVerticalFormatName, &pixelsFormatter, false),
       thicknessFormat(kGridPaperThicknessFormatName, &pixelsFormatter, false),
       enabledSource(kGridPaperEnabledName, drawing, true), radioSource(kGridPaperRadioName, startText, true),
-      horizontalSource(kGridPaperHorizontalName, global_grid_read().h_spacing, true),
-      verticalSource(kGridPaperVerticalName, global_grid_read().v_spacing, true),
+      horizontalSource(kGridPaperHorizontalName, Picture::global_grid_read().h_spacing, true),
+      verticalSource(kGridPaperVerticalName, Picture::global_grid_read().v_spacing, true),
       thicknessSource(kGridPaperThicknessName, grid_extras().thickness, true),
-      colorSource(kGridPaperColorName, global_grid_read().grid_color, true),
+      colorSource(kGridPaperColorName, Picture::global_grid_read().grid_color, true),
       backgroundSource(kGridPaperBackgroundName, kGridPaperDefaultBackground, true),
       horizontalUnitSource(kGridPaperHorizontalUnitName, short(grid_extras().units_x - 1), false),
       verticalUnitSource(kGridPaperVerticalUnitName, short(grid_extras().units_y - 1), false),
@@ -146,7 +146,7 @@ Framework::IDataFormatter* GridPaperDialog::formatterOfUnit(int index) {
 
 bool GridPaperDialog::setupEffect() {
     float r = 72.0f;
-    if (const ::canvas* c = ::canvas::GetCanvasMainBuffer()) r = c->resolution;
+    if (const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) r = c->resolution;
     pixelsFormatter.setMax(double(kGridPaperMostPixels));
     pixelsFormatter.setMin(1.0);
     setAllFloatFormatters(r);
@@ -169,7 +169,7 @@ bool GridPaperDialog::setupEffect() {
     if (!createEffect(kGridPaperName, &params, false, kGridPaperToken)) return false;
     const unsigned long selected = gridTypeSource.getSelectedIndex();
     const int16_t kind = selected < gridTypeSource.count() ? int16_t(gridTypeSource.getSelectedKey()) : int16_t(0);
-    global_grid_data().grid_type = kind;
+    Picture::global_grid_data().grid_type = kind;
     params.grid.kind = kind;
     // The document grid shows exactly while it is being edited.
     if (is_grid_enabled() == enabledSource.getValue()) toggle_grid();
@@ -204,7 +204,7 @@ void GridPaperDialog::onHorizontalSpacingChanged(const DataBinding::IDataSource*
     if (!handlersEnabled) return;
     const auto* typed = GridPaperSourceOf<float>(source);
     if (typed != nullptr) params.grid.spacing_x = typed->getValue();
-    global_grid_data().h_spacing = params.grid.spacing_x;
+    Picture::global_grid_data().h_spacing = params.grid.spacing_x;
     if (typed != nullptr) gridChanged();
 }
 
@@ -212,7 +212,7 @@ void GridPaperDialog::onVerticalSpacingChanged(const DataBinding::IDataSource* s
     if (!handlersEnabled) return;
     const auto* typed = GridPaperSourceOf<float>(source);
     if (typed != nullptr) params.grid.spacing_y = typed->getValue();
-    global_grid_data().v_spacing = params.grid.spacing_y;
+    Picture::global_grid_data().v_spacing = params.grid.spacing_y;
     if (typed != nullptr) gridChanged();
 }
 
@@ -228,7 +228,7 @@ void GridPaperDialog::onGridPaperColorChanged(const DataBinding::IDataSource* so
     if (!handlersEnabled) return;
     const auto* typed = GridPaperSourceOf<unsigned int>(source);
     if (typed != nullptr) params.grid.line_color = typed->getValue();
-    global_grid_data().grid_color = params.grid.line_color;
+    Picture::global_grid_data().grid_color = params.grid.line_color;
     if (typed != nullptr) gridChanged();
 }
 
@@ -267,7 +267,7 @@ void GridPaperDialog::onGridTypeChanged(const DataBinding::IEventSender*,
     const auto* changed = dynamic_cast<const DataBinding::PropertyChangedEventArgs*>(arguments);
     if (changed == nullptr || changed->propertyName() != DataBinding::ListProperty::kSelection) return;
     const int16_t kind = int16_t(gridTypeSource.getSelectedKey());
-    global_grid_data().grid_type = kind;
+    Picture::global_grid_data().grid_type = kind;
     params.grid.kind = kind;
     gridChanged();
 }

@@ -33,7 +33,7 @@ bool GridPaperEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea
     auto* a = GridPaperEffectArguments::of(args);
     if (a == nullptr || rect == nullptr || a->isMask || a->targetPicture == nullptr) return false;
     const bool painted = do_grid_paper(a->targetPicture, a->grid, rect, plainArea);
-    Registered<IDocumentWindows>::get().set_cursor(kGridPaperArrowCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kGridPaperArrowCursor);
     return painted;
 }
 

@@ -209,7 +209,7 @@ bool GrowthEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBy
             }
             if (maskBySelection)
                 restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(y), d.left, short(w), row.data(),
-                                     untouched.data(), a->isCanvas ? kFrisketColourBlend : kFrisketFullBlend);
+                                     untouched.data(), a->isCanvas ? Picture::kFrisketColourBlend : Picture::kFrisketFullBlend);
             if (!tile_store::put_row(a->database, y, d.left, w, row.data())) return false;
         }
     }

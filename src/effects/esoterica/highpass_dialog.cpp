@@ -1,12 +1,11 @@
 // The Highpass dialog.
 #include "effects/esoterica/highpass_dialog.h"
 
-#include "canvasedit/effect_recorders.h"
-
 namespace Zantiq::Orvella::Effects {
 
 HighpassDialog::HighpassDialog()
-    : ApertureAmountDialog({kHighpassName, CanvasEdit::kHighpassToken, kHighpassAmountName, kHighpassApertureName,
-                            kHighpassPreviewName, kHighpassDefaultAmount}) {}
+    : ApertureAmountDialog({kHighpassName, kHighpassToken,
+                            declaration<HighpassArguments>().line, declaration<HighpassArguments>().dialog,
+                            kHighpassApertureName, kHighpassPreviewName}) {}
 
 } // namespace Zantiq::Orvella::Effects

@@ -81,7 +81,7 @@ void MakeMosaicShowPanel(const char* item) {
     CMDNotAvailable(CMDParams(0, 0, item, std::string(), item));
 }
 
-void MakeMosaicWholeCanvas(const canvas* c, int32_t* bounds) {
+void MakeMosaicWholeCanvas(const Picture::canvas* c, int32_t* bounds) {
     bounds[0] = 0;
     bounds[1] = 0;
     bounds[2] = int32_t(c->width) << 16;
@@ -133,7 +133,7 @@ EsotericaMakeMosaicDialog::~EsotericaMakeMosaicDialog() {
 
 bool EsotericaMakeMosaicDialog::setupEffect() {
     mArea = Document::EditArea::GetCurrent();
-    mCanvas = mArea != nullptr ? mArea->GetCanvas() : canvas::GetCanvasMainBuffer();
+    mCanvas = mArea != nullptr ? mArea->GetCanvas() : Picture::canvas::GetCanvasMainBuffer();
     if (mCanvas == nullptr) return false;
     for (DataBinding::ResettableDataSource<float>* s :
          {&mWidth, &mLength, &mGrout, &mPressure, &mRandomWidth, &mRandomLength, &mRandomAngle,
@@ -157,19 +157,19 @@ bool EsotericaMakeMosaicDialog::setupEffect() {
     mosaic_laying().start_with_triangles = mTriangles.getValue();
     restartTessellation();
     showMode();
-    mStepAtOpening = get_undo_checkpoint();
+    mStepAtOpening = Picture::get_undo_checkpoint();
     mChangedAtOpening = mCanvas->changes;
     if (mCanvas->mosaic_tiles.next == nullptr || emptyqueue(&mCanvas->mosaic_tiles)) {
         // A fresh mosaic: the canvas as it was is kept for undo.
         Rect whole{0, 0, int16_t(mCanvas->height), int16_t(mCanvas->width)};
-        if (!init_other_undo(mCanvas, undo_op::mosaic_initialised, kInitMosaicToken, false))
+        if (!init_other_undo(mCanvas, Picture::undo_op::mosaic_initialised, kInitMosaicToken, false))
             return false;
         if (!background_undo_save(mCanvas, &whole, false) || !init_mosaic(mCanvas)) {
-            done_with_undo();
+            Picture::done_with_undo();
             (void)stop_alert(kMakeMosaicStartAlert);
             return false;
         }
-        done_with_undo();
+        Picture::done_with_undo();
     } else {
         if (!alloc_td(mCanvas)) return false;
         rec_alloc_fd();
@@ -201,7 +201,7 @@ void EsotericaMakeMosaicDialog::onOK() {
 
 void EsotericaMakeMosaicDialog::onCancel() {
     mStroke_ = kMosaicNoStroke;
-    if (mCanvas == nullptr || canvas::GetCanvasMainBuffer() != mCanvas) return;
+    if (mCanvas == nullptr || Picture::canvas::GetCanvasMainBuffer() != mCanvas) return;
     // The frame tiles the opening laid are no undo step of their own.
     if (mRespectEdges.getValue()) {
         mosaic_laying().turn_off_respect_edge(mCanvas);
@@ -211,17 +211,17 @@ void EsotericaMakeMosaicDialog::onCancel() {
     // too; the steps undone are not left to redo.
     const auto newest = [this]() -> void* {
         return emptyqueue(&mCanvas->undo_queue) ? static_cast<void*>(mCanvas)
-                                                : base_undo_stack_entry::FromLink(mCanvas->undo_queue.next);
+                                                : Picture::base_undo_stack_entry::FromLink(mCanvas->undo_queue.next);
     };
     bool undone = false;
     while (mStepAtOpening != nullptr && newest() != mStepAtOpening && !emptyqueue(&mCanvas->undo_queue)) {
-        undo(false);
-        if (last_undo_result() != 0) break;
+        Picture::undo(false);
+        if (Picture::last_undo_result() != 0) break;
         undone = true;
     }
     if (undone) {
         mCanvas->clean_redo_stack();
-        update_save_undo_redo_state();
+        Picture::update_save_undo_redo_state();
         if (!mChangedAtOpening) mCanvas->changes.setSilently(false);
     }
     if (mArea != nullptr) mArea->invalidateWindow();
@@ -263,7 +263,7 @@ int EsotericaMakeMosaicDialog::tileCount() const {
     if (mCanvas == nullptr || mCanvas->mosaic_tiles.next == nullptr) return 0;
     int n = 0;
     for (Utility::queue* q = mCanvas->mosaic_tiles.next; q != &mCanvas->mosaic_tiles; q = q->next)
-        if (!mosaic_laying().is_edge_tile(mosaic_tile_of(q))) ++n;
+        if (!mosaic_laying().is_edge_tile(Picture::mosaic_tile_of(q))) ++n;
     return n;
 }
 
@@ -297,7 +297,7 @@ void EsotericaMakeMosaicDialog::onColorSelectChanged() { showColours(); }
 
 void EsotericaMakeMosaicDialog::showBoxes() {
     mShowingBoxes = true;
-    mCloneColour.setValue(ActiveBrushOwner::get().brush().bdef.clone_sample != 0, nullptr);
+    mCloneColour.setValue(Brush::ActiveBrushOwner::get().brush().bdef.clone_sample != 0, nullptr);
     mTracingPaper.setValue(Document::is_tracing_paper_on(), nullptr);
     mShowingBoxes = false;
 }
@@ -706,24 +706,24 @@ void EsotericaMakeMosaicDialog::onClear(const Sender*, const Arguments*) {
     bool opened = false;
     while (!emptyqueue(&mCanvas->mosaic_tiles)) {
         if (!opened &&
-            !init_other_undo(mCanvas, undo_op::mosaic_tiles_erased, kEraseTilesToken, false))
+            !init_other_undo(mCanvas, Picture::undo_op::mosaic_tiles_erased, kEraseTilesToken, false))
             break;
         opened = true;
         Utility::queue* first = mCanvas->mosaic_tiles.next;
-        add_undo_mosaic_erased(mosaic_tile_of(first));
+        Picture::add_undo_mosaic_erased(Picture::mosaic_tile_of(first));
         // A tile the step could not take stays where it is.
         if (first->next != nullptr) break;
     }
-    if (opened) done_with_undo();
+    if (opened) Picture::done_with_undo();
     // The frame goes with the tiles, and the setting with it.
     mosaic_laying().turn_off_respect_edge(mCanvas);
     mShowingBoxes = true;
     mRespectEdges.setValue(false, nullptr);
     mShowingBoxes = false;
     Rect whole{0, 0, int16_t(mCanvas->height), int16_t(mCanvas->width)};
-    (void)fill_picture_rect(mCanvas, &whole, mCanvas->paper_color, false, false);
+    (void)Picture::fill_picture_rect(mCanvas, &whole, mCanvas->paper_color, false, false);
     mCanvas->changes = true;
-    inval_picture_rect(mCanvas, &whole);
+    Picture::inval_picture_rect(mCanvas, &whole);
     rec_reset_mosaic();
     showTileCount();
 }

@@ -21,7 +21,9 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/image/image_buffer.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -130,7 +132,7 @@ public:
     MakeMosaicMode mode() const { return MakeMosaicMode(mModeSource.getValue()); }
     // The tiles of the canvas, as the label shows them.
     int tileCount() const;
-    canvas* target() const { return mCanvas; }
+    Picture::canvas* target() const { return mCanvas; }
     Tessellation::TessellationPanel& tessellation() { return mTess; }
     // The picture shown for the mode (empty when its file is missing).
     const Utility::ImageBuffer& modePicture() const { return mPicture; }
@@ -178,7 +180,7 @@ private:
     void strokeAt(const Document::DocEvent& event, bool first);
     MosaicRecolour recolourChoice() const;
 
-    canvas* mCanvas = nullptr;
+    Picture::canvas* mCanvas = nullptr;
     Document::EditArea* mArea = nullptr;
     // The newest undo step when the dialog opened (the canvas when there was
     // none), and whether the document was changed then.

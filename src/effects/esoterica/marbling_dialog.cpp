@@ -56,7 +56,7 @@ EsotericaApplyMarblingDlg::EsotericaApplyMarblingDlg()
       addHandler(kMarblingAddEvent, this, &EsotericaApplyMarblingDlg::on_add_step_button),
       loadHandler(kMarblingLoadEvent, this, &EsotericaApplyMarblingDlg::on_load_marb_button),
       saveAllHandler(kMarblingSaveAllEvent, this, &EsotericaApplyMarblingDlg::on_save_all_button),
-      canvas(canvas::GetCanvasMainBuffer()) {}
+      canvas(Picture::canvas::GetCanvasMainBuffer()) {}
 
 EsotericaApplyMarblingDlg::~EsotericaApplyMarblingDlg() {
     spacing.unregisterForChangeNotifications(&spacingListener);

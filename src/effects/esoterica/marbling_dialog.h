@@ -17,7 +17,9 @@
 #include "effects/esoterica/marbling_effect.h"
 #include "platform/image/image_buffer.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -125,7 +127,7 @@ private:
     bool reversed = false;
     bool horizontal = true;
     bool preview_ready = false;
-    ::canvas* canvas = nullptr;
+    Picture::canvas* canvas = nullptr;
     // The reduced copy of the document, in document words.
     std::vector<uint32_t> preview_base;
     std::vector<uint32_t> preview_words;

@@ -198,7 +198,7 @@ bool apply_marbling(EsotericaApplyMarblingArguments& a, const Rect& rect, bool m
         if (maskBySelection) {
             std::copy_n(copy.data() + size_t(y) * size_t(width) + size_t(r.left), size_t(w), prior.data());
             restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), r.left, short(w), result, prior.data(),
-                                 kFrisketColourBlend);
+                                 Picture::kFrisketColourBlend);
         }
         if (!tile_store::put_row(db, y, r.left, w, result)) failed = true;
         // A stop keeps the rows written so far.

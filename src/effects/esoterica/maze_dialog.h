@@ -8,8 +8,8 @@
 
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
+#include "effects/declared_controls.h"
 #include "effects/effects_dialog.h"
-#include "effects/float_slider_family.h"
 #include "effects/esoterica/maze_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -36,22 +36,16 @@ public:
     // code 260) and previews them.
     bool setupEffect() override;
 
-    void onPatternedChanged(const DataBinding::IDataSource* source);
-    void onDisplaySolutionChanged(const DataBinding::IDataSource* source);
     void onMazeColorChanged(const DataBinding::IDataSource* source);
     void onBackgroundColorChanged(const DataBinding::IDataSource* source);
 
     const MazeSettings& settings() const { return params.maze; }
 
 private:
-    DataBinding::ReflectBinding<MazeDialog> patternedListener;
-    DataBinding::ResettableDataSource<bool> patternedSource;
-    // The sliders as whole numbers: a move goes into its field, then one
-    // preview. The pattern number and thickness fill 16 bits, the seed 32.
-    FloatSliderFamily<MazeSettings, 2, int16_t> shortSliders;
-    DataBinding::ReflectBinding<MazeDialog> solutionListener;
-    DataBinding::ResettableDataSource<bool> solutionSource;
-    FloatSliderFamily<MazeSettings, 1, int32_t> seedSlider;
+    // The switches and sliders, made from the declaration: a change goes
+    // into its field (the pattern's number as its index, the sliders as
+    // whole numbers), then one preview.
+    DeclaredControls<MazeSettings> controls;
     DataBinding::ReflectBinding<MazeDialog> colorListener;
     DataBinding::ResettableDataSource<unsigned int> colorSource;
     DataBinding::ReflectBinding<MazeDialog> backgroundListener;

@@ -1,6 +1,5 @@
 // Maze through the effects framework: the maze drawn row by row over the
-// effect rectangle, its solution painted red, the token and script line, and
-// the menu item.
+// effect rectangle, its solution painted red, and its run from the program.
 #include "effects/esoterica/maze_effect.h"
 
 #include <algorithm>
@@ -17,10 +16,6 @@
 #include "resources/alerts.h"
 #include "resources/progress.h"
 #include "resources/string_lists.h"
-#include "script/builtin_vocabulary.h"
-#include "script/script_out.h"
-#include "script/token_descriptor.h"
-#include "script/vocabulary.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -29,9 +24,6 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Zantiq::Orvella::Effects {
 
 namespace {
-
-using Script::TokenDescriptor;
-using Script::TokenField;
 
 // Alerts of list 1.
 constexpr short kMazeNoMemoryAlert = 11;
@@ -48,53 +40,12 @@ constexpr int kMazeBusyCursor = 4;
 constexpr int kMazeNormalCursor = -1;
 constexpr uint32_t kMazeSolutionRed = 0xFF0000u;
 
-// The seed is taken as written; a thickness below 1 is refused when a line
-// gives it, and a stored token must hold a pattern and a thickness the effect
-// takes. A colour's top byte is carried as stored (the dialog's white
-// background has it set) and never drawn.
-TokenDescriptor<MazeSettings> MazeDescriptor() {
-    using M = MazeSettings;
-    constexpr Script::FieldRange kAsWritten{1, 0};
-    constexpr Script::FieldRange kThickness{1, 32767};
-    constexpr Script::FieldRange kPatterns{0, Imaging::kMazePatterns - 1};
-    TokenField<M> thickness{"thickness", &M::thickness, kThickness, kThickness, "%d",
-                            Script::ShortValue(391, 1, 32767)};
-    thickness.refuses_outside = true;
-    thickness.wide_number = true;
-    TokenDescriptor<M> d{
-        kMazeToken,
-        "maze",
-        {{"patterned", &M::patterned, {0, 1}, Script::kAnyValue, "%d", Script::CheckBox(387)},
-         {"patnum", &M::patternNumber, kPatterns, kPatterns, "%d", Script::ShortValue(388, 0, 2)},
-         {"show_solution", &M::showSolution, {0, 1}, Script::kAnyValue, "%d", Script::CheckBox(389)},
-         {"seed", &M::seed, kAsWritten, Script::kAnyValue, "%d", Script::LongValue(390, 1, 0)},
-         thickness,
-         {"red1 green1 blue1", &M::mazeColour, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(427)},
-         {"red2 green2 blue2", &M::backgroundColour, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(178)}}};
-    d.length_check = Script::LengthCheck::kExact;
-    return d;
-}
-
-const TokenDescriptor<MazeSettings> kMazeLine = MazeDescriptor();
-
-bool PlayMaze(const MazeSettings& played) {
-    MazeArguments args;
-    args.maze = played;
-    // A stored token's switches of any value but 0 play, and record again, as 1.
-    args.maze.patterned = played.patterned != 0 ? 1 : 0;
-    args.maze.showSolution = played.showSolution != 0 ? 1 : 0;
-    // Without a document, or on a rectangle too small for a maze, nothing
-    // changes and the playback goes on.
-    if (EffectsManager::getInstance()->scriptEffect(kMazeName, &args, kMazeToken)) rec_maze(args.maze);
-    return true;
-}
-
 // The busy cursor and a progress report of string list 400 while it lives;
 // the maze's reports do not take a stop.
 class MazeProgress {
 public:
     explicit MazeProgress(short title) {
-        Registered<IDocumentWindows>::get().set_cursor(kMazeBusyCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kMazeBusyCursor);
         std::wstring text;
         (void)GetIndexString(text, kMazeProgressTitles, title);
         wk_start(text);
@@ -121,15 +72,6 @@ bool PaintMazePathSquare(RIP::IPictureDatabase* db, const Rect& rect, int t, int
 }
 
 } // namespace
-
-bool maze_settings_valid(const MazeSettings& s) {
-    return s.thickness >= 1 && s.patternNumber >= 0 && s.patternNumber < Imaging::kMazePatterns;
-}
-
-bool MazeEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = MazeArguments::of(args);
-    return a != nullptr && maze_settings_valid(a->maze);
-}
 
 bool MazeEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, bool, bool) {
     auto* a = MazeArguments::of(args);
@@ -193,22 +135,13 @@ bool MazeEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, boo
         for (const auto& [r, c] : mMaze.solution_positions())
             if (!PaintMazePathSquare(db, *rect, t, r, c, run)) return false;
     }
-    Registered<IDocumentWindows>::get().set_cursor(kMazeNormalCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kMazeNormalCursor);
     return true;
 }
-
-bool MazeEffect::record(IEffectArguments* args) {
-    const auto* a = MazeArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_maze(a->maze);
-    return true;
-}
-
-void rec_maze(const MazeSettings& settings) { Script::PutToken(kMazeLine, nullptr, settings); }
 
 bool run_maze(const MazeSettings& settings) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     MazeArguments args;
     args.maze = settings;
@@ -222,12 +155,8 @@ bool run_maze(const MazeSettings& settings) {
     return applied;
 }
 
-bool proc_maze(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(kMazeLine, PlayMaze, request, channel, header, text);
-}
-
-void attach_maze_effect() {
-    attach_script_handler("proc_maze", proc_maze);
+bool proc_maze(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return EffectDeclaration<MazeArguments>::Handle(request, channel, header, text, alternate);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,12 +1,14 @@
 // Maze as an effect of the framework, under the name "Maze": a seeded random
 // maze in two colours over the effect rectangle, with its solution in red on
-// request, and its script line "maze" (token 260). Its dialog is in
+// request. Its declaration (esoterica/maze_declaration.cpp) makes its line
+// "maze" (token 260), its range check, its recorder, its registration, its
+// menu item and its dialog's sliders and check boxes; its dialog is in
 // esoterica/maze_dialog.h.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 #include "imaging/maze.h"
 
 struct session_channel;
@@ -29,14 +31,19 @@ struct MazeSettings {
     uint32_t backgroundColour = 0xFFFFFF;      // corridors, 0RGB (likewise)
 };
 
+// The line is written over the settings.
 struct MazeArguments : TypedEffectArguments<MazeArguments> {
     MazeSettings maze;
+    static constexpr MazeSettings MazeArguments::*kDeclaredLine = &MazeArguments::maze;
 };
 
-// Whether the settings lie in the ranges the effect takes.
-bool maze_settings_valid(const MazeSettings& s);
+template <> const EffectDeclaration<MazeArguments>& declaration<MazeArguments>();
 
-class MazeEffect : public Effect {
+// Whether the settings lie in the ranges the effect takes: a thickness of at
+// least 1 and one of the patterns.
+inline bool maze_settings_valid(const MazeSettings& s) { return declaration<MazeArguments>().inRange(s); }
+
+class MazeEffect : public DeclaredEffectKind<MazeArguments> {
 public:
     // Draws the maze at the rectangle's top-left corner. A plain area is
     // written whole, each pixel keeping its mask byte; otherwise the walls
@@ -44,9 +51,6 @@ public:
     // the rectangle holds fewer than two posts either way or the maze's
     // arrays could not be made.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "maze".
-    bool record(IEffectArguments* args) override;
-    bool acceptsArguments(const IEffectArguments* args) override;
 
     // The maze of the last run (the seeded generator's state lives in it).
     Imaging::Maze& maze() { return mMaze; }
@@ -56,7 +60,7 @@ private:
 };
 
 // Writes the token of `settings` into every running recording.
-void rec_maze(const MazeSettings& settings);
+inline void rec_maze(const MazeSettings& settings) { declaration<MazeArguments>().record(settings); }
 
 // Draws a maze on the current document (its selected image layer or the
 // canvas) in one run of the manager: one undo step, redrawn and recorded;
@@ -66,6 +70,6 @@ bool run_maze(const MazeSettings& settings);
 bool proc_maze(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 // The script command attached.
-void attach_maze_effect();
+inline void attach_maze_effect() { declaration<MazeArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

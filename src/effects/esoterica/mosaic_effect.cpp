@@ -21,7 +21,7 @@ namespace {
 
 using Imaging::TileOutline;
 
-class MosaicEffectService final : public IMosaicEffect {
+class MosaicEffectService final : public Picture::IMosaicEffect {
 public:
     MosaicStore store;
     MosaicLaying laying{store};
@@ -32,7 +32,7 @@ public:
     void tile_bounds(mosaic_tile* t, int32_t* b) override {
         const TileOutline* o = t ? t->outline : nullptr;
         if (o == nullptr) {
-            IMosaicEffect::tile_bounds(t, b);
+            Picture::IMosaicEffect::tile_bounds(t, b);
             return;
         }
         b[0] = o->left;
@@ -46,7 +46,7 @@ public:
     }
     void free_mosaic_tile(mosaic_tile* t) override { store.free_mosaic_tile(t); }
     void free_mosaic_attributes(mosaic_attributes* a) override { store.free_mosaic_attributes(a); }
-    mosaic_tile* alloc_mosaic_tile(canvas* c, uint32_t colour, const int32_t* attributes, const TileOutline& outline,
+    mosaic_tile* alloc_mosaic_tile(Picture::canvas* c, uint32_t colour, const int32_t* attributes, const TileOutline& outline,
                                    const TileOutline& grout) override {
         const int16_t index = store.assign_mosaic_attributes_index(c, attributes);
         if (index < 0) return nullptr;
@@ -62,28 +62,28 @@ public:
         }
         return t;
     }
-    mosaic_tile* pick_tile(canvas* c, int32_t x, int32_t y) override { return Effects::pick_tile(c, x, y); }
-    bool init_mosaic(canvas* c) override { return Effects::init_mosaic(c); }
-    bool alloc_td(canvas* c) override { return Effects::alloc_td(c); }
-    bool copy_mosaic_lists(canvas* c, Utility::queue* tiles, Utility::queue* attributes) override {
+    mosaic_tile* pick_tile(Picture::canvas* c, int32_t x, int32_t y) override { return Effects::pick_tile(c, x, y); }
+    bool init_mosaic(Picture::canvas* c) override { return Effects::init_mosaic(c); }
+    bool alloc_td(Picture::canvas* c) override { return Effects::alloc_td(c); }
+    bool copy_mosaic_lists(Picture::canvas* c, Utility::queue* tiles, Utility::queue* attributes) override {
         return Effects::copy_mosaic_lists(c, tiles, attributes);
     }
-    void free_canvas_mosaic(canvas* c) override {
+    void free_canvas_mosaic(Picture::canvas* c) override {
         laying.forget_canvas(c);
         Effects::free_canvas_mosaic(c);
     }
-    void rerender_mosaic_rect(canvas* c, int32_t* area, bool full) override {
+    void rerender_mosaic_rect(Picture::canvas* c, int32_t* area, bool full) override {
         laying.rerender_mosaic_rect(c, area, full);
     }
     bool is_edge_tile(mosaic_tile* t) override { return laying.is_edge_tile(t); }
-    void set_respect_edge(canvas* c, bool on) override {
+    void set_respect_edge(Picture::canvas* c, bool on) override {
         if (on)
             laying.turn_on_respect_edge(c);
         else
             laying.turn_off_respect_edge(c);
     }
-    bool render_tiles_into_friskets(canvas* c) override { return panels.render_tiles_into_channel(c); }
-    void resize_mosaic_tiles(canvas* c, int old_height, int old_width, int new_height, int new_width) override {
+    bool render_tiles_into_friskets(Picture::canvas* c) override { return panels.render_tiles_into_channel(c); }
+    void resize_mosaic_tiles(Picture::canvas* c, int old_height, int old_width, int new_height, int new_width) override {
         Effects::resize_mosaic_tiles(c, old_height, old_width, new_height, new_width);
     }
 };
@@ -92,7 +92,7 @@ public:
 // owners registered before.
 class MosaicRecords final : public FileIO::ChainedNativeDocumentRecords {
 public:
-    bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
+    bool pack(Picture::canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
         if (type != FileIO::kMosaicType) return next().pack(c, type, record);
         if (pack_mosaic_tiles(&c, record)) return true;
         // The document is saved without its tiles; they stay in the open
@@ -100,11 +100,11 @@ public:
         (void)caution_alert(1, kMosaicNotSavedAlert, TKvoStringUTF8(), 0);
         return false;
     }
-    bool unpack(canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
+    bool unpack(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
         std::string note;
         return unpack_noted(c, type, record, note);
     }
-    bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
+    bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
         if (type != FileIO::kMosaicType) return next().unpack_noted(c, type, record, note);
         std::string damage;
         if (unpack_mosaic_tiles(&c, record, &damage)) return true;
@@ -134,8 +134,8 @@ MosaicTilePanels& mosaic_tile_panels() { return MosaicParts().effect.panels; }
 
 void attach_mosaic_effect() {
     MosaicAttached& attached = MosaicParts();
-    if (&Registered<IMosaicEffect>::get() != &attached.effect)
-        Registered<IMosaicEffect>::set(&attached.effect);
+    if (&Registered<Picture::IMosaicEffect>::get() != &attached.effect)
+        Registered<Picture::IMosaicEffect>::set(&attached.effect);
     join_chain(attached.records, &FileIO::ChainedNativeDocumentRecords::before);
 }
 

@@ -110,7 +110,7 @@ TilePoint MosaicLaying::turned(TilePoint n) {
     return {MosaicFixMul(n.x, cosF) - MosaicFixMul(n.y, sinF), MosaicFixMul(n.x, sinF) + MosaicFixMul(n.y, cosF)};
 }
 
-void MosaicLaying::first_point(canvas*, TilePoint p) {
+void MosaicLaying::first_point(Picture::canvas*, TilePoint p) {
     mLastPoint = p;
     mTravelled = 0;
     mNextEvent = randomize(settings.grout_width, settings.random_grout_tolerance) + kMosaicStrokeEpsilon;
@@ -121,7 +121,7 @@ void MosaicLaying::first_point(canvas*, TilePoint p) {
     mSaved.clear();
 }
 
-void MosaicLaying::next_point(canvas* c, TilePoint p, int32_t pressure) {
+void MosaicLaying::next_point(Picture::canvas* c, TilePoint p, int32_t pressure) {
     const double dx = double(p.x) - mLastPoint.x, dy = double(p.y) - mLastPoint.y;
     double length = std::sqrt(dx * dx + dy * dy);
     const int64_t s = int64_t(mTravelled) + int64_t(length);
@@ -160,14 +160,14 @@ void MosaicLaying::next_point(canvas* c, TilePoint p, int32_t pressure) {
     mLastPoint = p;
 }
 
-void MosaicLaying::flushRedraw(canvas* c) {
+void MosaicLaying::flushRedraw(Picture::canvas* c) {
     if (mUpdateVirgin) return;
-    inval_picture_rect(c, &mUpdateRect);
+    Picture::inval_picture_rect(c, &mUpdateRect);
     mUpdateVirgin = true;
     mUpdateCounter = 0;
 }
 
-void MosaicLaying::stroke_end(canvas* c) {
+void MosaicLaying::stroke_end(Picture::canvas* c) {
     flushRedraw(c);
     if (mSaved.empty()) return;
     std::vector<MosaicTileRecord> records;
@@ -182,15 +182,15 @@ void MosaicLaying::stroke_end(canvas* c) {
         records.push_back(std::move(r));
     }
     rec_lay_tiles(records);
-    if (init_other_undo(c, undo_op::mosaic_tiles_laid, kLayTilesToken, false)) {
-        for (mosaic_tile* t : mSaved) add_undo_mosaic_laid(t);
-        done_with_undo();
+    if (init_other_undo(c, Picture::undo_op::mosaic_tiles_laid, kLayTilesToken, false)) {
+        for (mosaic_tile* t : mSaved) Picture::add_undo_mosaic_laid(t);
+        Picture::done_with_undo();
     }
     mSaved.clear();
 }
 
-void MosaicLaying::drop(canvas*, mosaic_tile* t) {
-    Utility::queue* link = mosaic_tile_link(t);
+void MosaicLaying::drop(Picture::canvas*, mosaic_tile* t) {
+    Utility::queue* link = Picture::mosaic_tile_link(t);
     if (link->next != nullptr) remqueue(link);
     link->next = link->prev = nullptr;
     mStore.free_mosaic_tile(t);
@@ -198,9 +198,9 @@ void MosaicLaying::drop(canvas*, mosaic_tile* t) {
 
 // The new tile's outline loses what lies within the grout of every tile
 // laid; of the pieces left the one of largest bounding box stays.
-bool MosaicLaying::cut(canvas* c, mosaic_tile* t) {
+bool MosaicLaying::cut(Picture::canvas* c, mosaic_tile* t) {
     for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
-        TileOutline* grout = mosaic_tile_of(q)->grout_outline;
+        TileOutline* grout = Picture::mosaic_tile_of(q)->grout_outline;
         if (grout == nullptr || MosaicBoundsApart(*t->outline, *grout)) continue;
         (void)Imaging::orient_tile_boundary(*t->outline, 1);
         (void)Imaging::orient_tile_boundary(*grout, 1);
@@ -225,14 +225,14 @@ bool MosaicLaying::cut(canvas* c, mosaic_tile* t) {
     return true;
 }
 
-bool MosaicLaying::readyRenderer(canvas* c) {
+bool MosaicLaying::readyRenderer(Picture::canvas* c) {
     if (mRenderer.is_setup(c->width, c->height)) return true;
     return mRenderer.setup(c->width, c->height);
 }
 
-bool MosaicLaying::drawTile(canvas* c, const mosaic_tile* t, const Rect* clip, Rect& touched, bool& drawn) {
+bool MosaicLaying::drawTile(Picture::canvas* c, const mosaic_tile* t, const Rect* clip, Rect& touched, bool& drawn) {
     drawn = false;
-    picture_database* td = mStore.existing_tile_database(c);
+    Picture::picture_database* td = mStore.existing_tile_database(c);
     if (td == nullptr && !alloc_td(c)) return false;
     td = mStore.existing_tile_database(c);
     if (td == nullptr || !readyRenderer(c)) return false;
@@ -276,7 +276,7 @@ bool MosaicLaying::drawTile(canvas* c, const mosaic_tile* t, const Rect* clip, R
     return ok;
 }
 
-bool MosaicLaying::lay_tile(canvas* c, TilePoint p1, TilePoint d1, int32_t w1, TilePoint p2, TilePoint d2,
+bool MosaicLaying::lay_tile(Picture::canvas* c, TilePoint p1, TilePoint d1, int32_t w1, TilePoint p2, TilePoint d2,
                             int32_t w2, bool record) {
     if (c == nullptr) return false;
     const auto half = [](TilePoint d, int32_t w) { return TilePoint{MosaicFixMul(d.x, w) / 2, MosaicFixMul(d.y, w) / 2}; };
@@ -311,7 +311,7 @@ bool MosaicLaying::lay_tile(canvas* c, TilePoint p1, TilePoint d1, int32_t w1, T
         return false;
     }
     (void)Imaging::tile_boundary_bounds(*t->outline);
-    insqueue(c->mosaic_tiles.prev, mosaic_tile_link(t));
+    insqueue(c->mosaic_tiles.prev, Picture::mosaic_tile_link(t));
     // The grout band: the tile widened outward by the grout width, in the
     // tile's own direction.
     const int direction = Imaging::tile_boundary_direction(*t->outline);
@@ -346,31 +346,31 @@ bool MosaicLaying::lay_tile(canvas* c, TilePoint p1, TilePoint d1, int32_t w1, T
     return true;
 }
 
-void MosaicLaying::erase_point(canvas* c, int32_t x, int32_t y) {
+void MosaicLaying::erase_point(Picture::canvas* c, int32_t x, int32_t y) {
     mosaic_tile* t = pick_tile(c, x, y);
     if (t == nullptr || is_edge_tile(t)) return;
     if (!mEraseOpened) {
-        if (!init_other_undo(c, undo_op::mosaic_tiles_erased, kEraseTilesToken, false)) return;
+        if (!init_other_undo(c, Picture::undo_op::mosaic_tiles_erased, kEraseTilesToken, false)) return;
         mEraseOpened = true;
         mErased.clear();
     }
     int32_t bounds[4] = {t->outline->left, t->outline->top, t->outline->right, t->outline->bottom};
     mErased.push_back(mosaic_tile_centre(bounds));
-    add_undo_mosaic_erased(t);
+    Picture::add_undo_mosaic_erased(t);
     // Without its undo record the tile still leaves the canvas, as the
     // eraser took it; it is then freed here.
-    if (mosaic_tile_link(t)->next != nullptr) {
-        remqueue(mosaic_tile_link(t));
-        mosaic_tile_link(t)->next = mosaic_tile_link(t)->prev = nullptr;
+    if (Picture::mosaic_tile_link(t)->next != nullptr) {
+        remqueue(Picture::mosaic_tile_link(t));
+        Picture::mosaic_tile_link(t)->next = Picture::mosaic_tile_link(t)->prev = nullptr;
         mStore.free_mosaic_tile(t);
     }
     rerender_mosaic_rect(c, bounds, false);
     c->changes = true;
 }
 
-void MosaicLaying::erase_end(canvas*) {
+void MosaicLaying::erase_end(Picture::canvas*) {
     if (!mEraseOpened) return;
-    done_with_undo();
+    Picture::done_with_undo();
     mEraseOpened = false;
     rec_erase_tiles(mErased);
     mErased.clear();
@@ -380,7 +380,7 @@ bool MosaicLaying::is_edge_tile(const mosaic_tile* t) const {
     return t != nullptr && std::find(std::begin(mEdges), std::end(mEdges), t) != std::end(mEdges);
 }
 
-void MosaicLaying::turn_on_respect_edge(canvas* c) {
+void MosaicLaying::turn_on_respect_edge(Picture::canvas* c) {
     if (c == nullptr) return;
     if (mEdgeCanvas == c && std::any_of(std::begin(mEdges), std::end(mEdges), [](auto* t) { return t != nullptr; }))
         return;
@@ -397,27 +397,27 @@ void MosaicLaying::turn_on_respect_edge(canvas* c) {
     for (int i = 0; i < 4; ++i) {
         const Edge& e = edges[i];
         if (lay_tile(c, e.from, e.direction, four, e.to, e.direction, four, false))
-            mEdges[i] = mosaic_tile_of(c->mosaic_tiles.prev);
+            mEdges[i] = Picture::mosaic_tile_of(c->mosaic_tiles.prev);
     }
 }
 
-void MosaicLaying::turn_off_respect_edge(canvas* c) {
+void MosaicLaying::turn_off_respect_edge(Picture::canvas* c) {
     if (c == nullptr || c != mEdgeCanvas) return;
     // A frame tile an undo step took out of the canvas belongs to that step.
     for (mosaic_tile*& t : mEdges) {
-        if (t != nullptr && mosaic_tile_link(t)->next != nullptr) drop(c, t);
+        if (t != nullptr && Picture::mosaic_tile_link(t)->next != nullptr) drop(c, t);
         t = nullptr;
     }
     mEdgeCanvas = nullptr;
 }
 
-void MosaicLaying::forget_canvas(const canvas* c) {
+void MosaicLaying::forget_canvas(const Picture::canvas* c) {
     if (c == nullptr || c != mEdgeCanvas) return;
     for (mosaic_tile*& t : mEdges) t = nullptr;
     mEdgeCanvas = nullptr;
 }
 
-void MosaicLaying::rerender_mosaic_rect(canvas* c, const int32_t* bounds, bool) {
+void MosaicLaying::rerender_mosaic_rect(Picture::canvas* c, const int32_t* bounds, bool) {
     if (c == nullptr || bounds == nullptr || !c->pixel_db.valid()) return;
     Rect r = MosaicPixelRect(bounds);
     if (r.bottom <= 0 || r.right <= 0 || r.top >= c->height || r.left >= c->width) return;
@@ -442,7 +442,7 @@ void MosaicLaying::rerender_mosaic_rect(canvas* c, const int32_t* bounds, bool) 
     const int32_t area[4] = {int32_t(r.left) * kMosaicOne, int32_t(r.top) * kMosaicOne, int32_t(r.right) * kMosaicOne,
                              int32_t(r.bottom) * kMosaicOne};
     for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
-        const mosaic_tile* t = mosaic_tile_of(q);
+        const mosaic_tile* t = Picture::mosaic_tile_of(q);
         const TileOutline* o = t->outline;
         if (o == nullptr || o->right < area[0] || o->left > area[2] || o->bottom < area[1] || o->top > area[3])
             continue;
@@ -450,7 +450,7 @@ void MosaicLaying::rerender_mosaic_rect(canvas* c, const int32_t* bounds, bool) 
         bool drawn = false;
         if (!drawTile(c, t, &r, touched, drawn)) break;
     }
-    inval_picture_rect(c, &r);
+    Picture::inval_picture_rect(c, &r);
 }
 
 } // namespace Zantiq::Orvella::Effects

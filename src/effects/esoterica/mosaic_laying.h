@@ -15,7 +15,9 @@
 #include "imaging/tile_outline_render.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -52,32 +54,32 @@ public:
     // (16.16, 0 to 1.0), and its end, which makes the tiles it laid one
     // undoable step and one script line. Nothing at all for a stroke that
     // laid no tile.
-    void first_point(canvas* c, Imaging::TilePoint p);
-    void next_point(canvas* c, Imaging::TilePoint p, int32_t pressure);
-    void stroke_end(canvas* c);
+    void first_point(Picture::canvas* c, Imaging::TilePoint p);
+    void next_point(Picture::canvas* c, Imaging::TilePoint p, int32_t pressure);
+    void stroke_end(Picture::canvas* c);
 
     // Lays one tile spanning a start edge (point, 16.16 unit direction,
     // width) and an end edge; a start width of 0 lays a triangle. False when
     // nothing was laid (degenerate, cut away, too small, no memory).
-    bool lay_tile(canvas* c, Imaging::TilePoint p1, Imaging::TilePoint d1, int32_t w1, Imaging::TilePoint p2,
+    bool lay_tile(Picture::canvas* c, Imaging::TilePoint p1, Imaging::TilePoint d1, int32_t w1, Imaging::TilePoint p2,
                   Imaging::TilePoint d2, int32_t w2, bool record);
 
     // An eraser stroke: each point erases the tile under it (frame tiles
     // stay); the first erased opens the step; the end records the line.
-    void erase_point(canvas* c, int32_t x, int32_t y);
-    void erase_end(canvas* c);
+    void erase_point(Picture::canvas* c, int32_t x, int32_t y);
+    void erase_end(Picture::canvas* c);
 
     // The four frame tiles just outside the canvas's edges, laid when the
     // canvas has no tiles yet; turning off takes them out and frees them.
-    void turn_on_respect_edge(canvas* c);
-    void turn_off_respect_edge(canvas* c);
+    void turn_on_respect_edge(Picture::canvas* c);
+    void turn_off_respect_edge(Picture::canvas* c);
     bool is_edge_tile(const mosaic_tile* t) const;
     // Forgets the frame tiles of a canvas that is going.
-    void forget_canvas(const canvas* c);
+    void forget_canvas(const Picture::canvas* c);
 
     // Draws the area (16.16 bounds: left, top, right, bottom) of the canvas
     // again from its grout colour and tiles.
-    void rerender_mosaic_rect(canvas* c, const int32_t* bounds, bool progress);
+    void rerender_mosaic_rect(Picture::canvas* c, const int32_t* bounds, bool progress);
 
     // The tiles laid by the stroke under way.
     const std::vector<mosaic_tile*>& stroke_tiles() const { return mSaved; }
@@ -87,13 +89,13 @@ private:
     int32_t randomize(int32_t base, int32_t tolerance);
     int32_t width_at(int32_t pressure) const;
     Imaging::TilePoint turned(Imaging::TilePoint n);
-    bool cut(canvas* c, mosaic_tile* t);
+    bool cut(Picture::canvas* c, mosaic_tile* t);
     // Draws the tile into the canvas within `clip` (pixels); false when a
     // buffer could not be had. `touched` is the rectangle rendered.
-    bool drawTile(canvas* c, const mosaic_tile* t, const Rect* clip, Rect& touched, bool& drawn);
-    bool readyRenderer(canvas* c);
-    void flushRedraw(canvas* c);
-    void drop(canvas* c, mosaic_tile* t);
+    bool drawTile(Picture::canvas* c, const mosaic_tile* t, const Rect* clip, Rect& touched, bool& drawn);
+    bool readyRenderer(Picture::canvas* c);
+    void flushRedraw(Picture::canvas* c);
+    void drop(Picture::canvas* c, mosaic_tile* t);
 
     MosaicStore& mStore;
     Imaging::TileOutlineRenderer mRenderer;
@@ -115,7 +117,7 @@ private:
     std::vector<MosaicTileLocation> mErased;
 
     // The frame tiles (top, bottom, left, right) and their canvas.
-    const canvas* mEdgeCanvas = nullptr;
+    const Picture::canvas* mEdgeCanvas = nullptr;
     mosaic_tile* mEdges[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 

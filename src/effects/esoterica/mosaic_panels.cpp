@@ -36,7 +36,7 @@ constexpr short kMosaicChannelAlert = 591;
 constexpr short kMosaicChannelProgress = 470;
 constexpr int32_t kMosaicFullPressure = 0x10000;
 
-bool MosaicHasTiles(const canvas* c) {
+bool MosaicHasTiles(const Picture::canvas* c) {
     return c != nullptr && c->mosaic_tiles.next != nullptr;
 }
 
@@ -47,7 +47,7 @@ TilePoint MosaicPathVertex(const frisket_point* p, int i) {
 }
 
 int32_t MosaicSegment(TilePoint a, TilePoint b) {
-    return FixedVectorLength(b.x - a.x, b.y - a.y);
+    return Utility::FixedVectorLength(b.x - a.x, b.y - a.y);
 }
 
 bool MosaicBoundsInside(const int32_t* inner, const int32_t* outer) {
@@ -57,25 +57,25 @@ bool MosaicBoundsInside(const int32_t* inner, const int32_t* outer) {
 
 } // namespace
 
-void MosaicTilePanels::select_all_tiles(canvas* c) {
+void MosaicTilePanels::select_all_tiles(Picture::canvas* c) {
     if (!MosaicHasTiles(c)) return;
     for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
-        mosaic_tile* t = mosaic_tile_of(q);
+        mosaic_tile* t = Picture::mosaic_tile_of(q);
         t->flags = int16_t(t->flags | kMosaicTileSelected);
     }
     c->Invalidate();
 }
 
-void MosaicTilePanels::deselect_all_tiles(canvas* c) {
+void MosaicTilePanels::deselect_all_tiles(Picture::canvas* c) {
     if (!MosaicHasTiles(c)) return;
     for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
-        mosaic_tile* t = mosaic_tile_of(q);
+        mosaic_tile* t = Picture::mosaic_tile_of(q);
         t->flags = int16_t(t->flags & ~kMosaicTileSelected);
     }
     c->Invalidate();
 }
 
-int MosaicTilePanels::recolourSelected(canvas* c, MosaicRecolour how) {
+int MosaicTilePanels::recolourSelected(Picture::canvas* c, MosaicRecolour how) {
     if (!MosaicHasTiles(c)) return 0;
     // The list is read before the step opens: recolouring keeps every tile
     // in its place.
@@ -88,17 +88,17 @@ int MosaicTilePanels::recolourSelected(canvas* c, MosaicRecolour how) {
     return changed;
 }
 
-int MosaicTilePanels::colour_all_tiles(canvas* c) {
+int MosaicTilePanels::colour_all_tiles(Picture::canvas* c) {
     return recolourSelected(c, MosaicRecolour::main_colour);
 }
-int MosaicTilePanels::tint_all_tiles(canvas* c) {
+int MosaicTilePanels::tint_all_tiles(Picture::canvas* c) {
     return recolourSelected(c, MosaicRecolour::tint);
 }
-int MosaicTilePanels::vary_all_tiles(canvas* c) {
+int MosaicTilePanels::vary_all_tiles(Picture::canvas* c) {
     return recolourSelected(c, MosaicRecolour::own_colour);
 }
 
-void MosaicTilePanels::mosaic_stroke_all_selections(canvas* c) {
+void MosaicTilePanels::mosaic_stroke_all_selections(Picture::canvas* c) {
     bool rectangle = false;
     if (c == nullptr || !Selection::is_selection(c, &rectangle)) return;
     if (rectangle) {
@@ -116,7 +116,7 @@ void MosaicTilePanels::mosaic_stroke_all_selections(canvas* c) {
     if (Selection::are_rendered_friskets(c)) strokeQueue(c, &c->frisket_queue);
 }
 
-void MosaicTilePanels::strokeQueue(canvas* c, Utility::queue* paths) {
+void MosaicTilePanels::strokeQueue(Picture::canvas* c, Utility::queue* paths) {
     if (paths == nullptr || paths->next == nullptr || emptyqueue(paths)) return;
     for (Utility::queue* q = paths->next; q != paths; q = q->next) {
         frisket* f = frisket::of(q);
@@ -127,7 +127,7 @@ void MosaicTilePanels::strokeQueue(canvas* c, Utility::queue* paths) {
     }
 }
 
-void MosaicTilePanels::mosaic_stroke_selection(canvas* c, frisket* path, int32_t offset) {
+void MosaicTilePanels::mosaic_stroke_selection(Picture::canvas* c, frisket* path, int32_t offset) {
     if (c == nullptr || path == nullptr) return;
     if (path->has_points()) {
         const short was_unlocked = temp_lock_frisket(path);
@@ -170,7 +170,7 @@ void MosaicTilePanels::mosaic_stroke_selection(canvas* c, frisket* path, int32_t
         mosaic_stroke_selection(c, frisket::of(q), offset);
 }
 
-void MosaicTilePanels::mosaic_fill_all_selections(canvas* c) {
+void MosaicTilePanels::mosaic_fill_all_selections(Picture::canvas* c) {
     bool rectangle = false;
     if (c == nullptr || !Selection::is_selection(c, &rectangle) || rectangle ||
         !Selection::are_rendered_friskets(c))
@@ -178,7 +178,7 @@ void MosaicTilePanels::mosaic_fill_all_selections(canvas* c) {
     fillQueue(c, &c->frisket_queue);
 }
 
-void MosaicTilePanels::fillQueue(canvas* c, Utility::queue* paths) {
+void MosaicTilePanels::fillQueue(Picture::canvas* c, Utility::queue* paths) {
     if (paths == nullptr || paths->next == nullptr || emptyqueue(paths)) return;
     for (Utility::queue* q = paths->next; q != paths; q = q->next) {
         frisket* f = frisket::of(q);
@@ -189,7 +189,7 @@ void MosaicTilePanels::fillQueue(canvas* c, Utility::queue* paths) {
     }
 }
 
-void MosaicTilePanels::mosaic_fill_selection(canvas* c, frisket* path) {
+void MosaicTilePanels::mosaic_fill_selection(Picture::canvas* c, frisket* path) {
     if (c == nullptr || path == nullptr) return;
     const MosaicSettings& s = mLaying.settings;
     if (s.base_tile_width <= 0) return;
@@ -219,7 +219,7 @@ void MosaicTilePanels::mosaic_fill_selection(canvas* c, frisket* path) {
     freefrisket(copy);
 }
 
-bool MosaicTilePanels::render_tiles_into_channel(canvas* c) {
+bool MosaicTilePanels::render_tiles_into_channel(Picture::canvas* c) {
     if (c == nullptr) return false;
     user_mask* made = new_user_mask(c, c, TKvoStringUTF8());
     if (made == nullptr) return false;
@@ -234,7 +234,7 @@ bool MosaicTilePanels::render_tiles_into_channel(canvas* c) {
     if (!MosaicHasTiles(c) || emptyqueue(&c->mosaic_tiles)) return true;
 
     if (mStore.existing_tile_database(c) == nullptr && !alloc_td(c)) return true;
-    picture_database* td = mStore.existing_tile_database(c);
+    Picture::picture_database* td = mStore.existing_tile_database(c);
     if (td == nullptr ||
         (!mRenderer.is_setup(c->width, c->height) && !mRenderer.setup(c->width, c->height)))
         return true;
@@ -246,7 +246,7 @@ bool MosaicTilePanels::render_tiles_into_channel(canvas* c) {
     const Rect whole{0, 0, int16_t(c->height), int16_t(c->width)};
     int j = 0;
     for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next, ++j) {
-        const mosaic_tile* t = mosaic_tile_of(q);
+        const mosaic_tile* t = Picture::mosaic_tile_of(q);
         Rect written{0, 0, 0, 0};
         if (t->outline == nullptr || mRenderer.render(*td->get(), *t->outline, written) != 1)
             continue;

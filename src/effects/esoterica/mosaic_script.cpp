@@ -289,23 +289,23 @@ bool MosaicTilesOf(const MosaicLaying& l, std::vector<MosaicTileRecord>& out) {
 
 // ---- playback
 
-IMosaicEffect& MosaicEffect() {
-    return Registered<IMosaicEffect>::get();
+Picture::IMosaicEffect& MosaicEffect() {
+    return Registered<Picture::IMosaicEffect>::get();
 }
 
 // The current canvas when the mosaic can play a line on it. Without the
 // mosaic effect the line stops its script with that message; without a
 // canvas the line fails.
-canvas* MosaicCanvas(const char* keyword) {
+Picture::canvas* MosaicCanvas(const char* keyword) {
     if (!MosaicEffect().mosaic_available()) {
         tell_command_unavailable(keyword);
         aborted = true;
         return nullptr;
     }
-    return canvas::GetCanvasMainBuffer();
+    return Picture::canvas::GetCanvasMainBuffer();
 }
 
-void WholeMosaicCanvas(const canvas* c, int32_t* area) {
+void WholeMosaicCanvas(const Picture::canvas* c, int32_t* area) {
     area[0] = area[1] = 0;
     area[2] = int32_t(c->width) * 65536;
     area[3] = int32_t(c->height) * 65536;
@@ -323,10 +323,10 @@ void AddMosaicArea(const int32_t* bounds, int32_t* area, bool& any) {
 // Every tile is made before any joins the canvas: when one cannot be made,
 // those made already are freed and the canvas keeps its tiles as they were.
 bool PlayLayTiles(const std::vector<MosaicTileRecord>& tiles) {
-    canvas* c = MosaicCanvas(kLayTilesLine.keyword);
+    Picture::canvas* c = MosaicCanvas(kLayTilesLine.keyword);
     if (!c) return false;
     if (tiles.empty()) return true;
-    IMosaicEffect& mosaic = MosaicEffect();
+    Picture::IMosaicEffect& mosaic = MosaicEffect();
     std::vector<mosaic_tile*> made;
     made.reserve(tiles.size());
     int32_t area[4] = {0, 0, 0, 0};
@@ -341,13 +341,13 @@ bool PlayLayTiles(const std::vector<MosaicTileRecord>& tiles) {
         const int32_t bounds[4] = {t.outline.left, t.outline.top, t.outline.right, t.outline.bottom};
         AddMosaicArea(bounds, area, any);
     }
-    for (mosaic_tile* tile : made) insqueue(c->mosaic_tiles.prev, mosaic_tile_link(tile));
+    for (mosaic_tile* tile : made) insqueue(c->mosaic_tiles.prev, Picture::mosaic_tile_link(tile));
     mosaic.rerender_mosaic_rect(c, area, false);
     c->changes = true;
     rec_lay_tiles(tiles);
-    if (init_other_undo(c, undo_op::mosaic_tiles_laid, kLayTilesToken, false)) {
-        for (mosaic_tile* tile : made) add_undo_mosaic_laid(tile);
-        done_with_undo();
+    if (init_other_undo(c, Picture::undo_op::mosaic_tiles_laid, kLayTilesToken, false)) {
+        for (mosaic_tile* tile : made) Picture::add_undo_mosaic_laid(tile);
+        Picture::done_with_undo();
     }
     return true;
 }
@@ -355,39 +355,39 @@ bool PlayLayTiles(const std::vector<MosaicTileRecord>& tiles) {
 // Edge tiles stay, places without a tile are passed over; the first tile
 // erased opens the step.
 bool PlayEraseTiles(const std::vector<MosaicTileLocation>& places) {
-    canvas* c = MosaicCanvas(kEraseTilesLine.keyword);
+    Picture::canvas* c = MosaicCanvas(kEraseTilesLine.keyword);
     if (!c) return false;
-    IMosaicEffect& mosaic = MosaicEffect();
+    Picture::IMosaicEffect& mosaic = MosaicEffect();
     bool opened = false;
     for (const MosaicTileLocation& at : places) {
         mosaic_tile* tile = mosaic.pick_tile(c, at.x, at.y);
         if (!tile || mosaic.is_edge_tile(tile)) continue;
-        if (!opened && !init_other_undo(c, undo_op::mosaic_tiles_erased, kEraseTilesToken, false)) return false;
+        if (!opened && !init_other_undo(c, Picture::undo_op::mosaic_tiles_erased, kEraseTilesToken, false)) return false;
         opened = true;
         int32_t bounds[4];
         mosaic.tile_bounds(tile, bounds);
-        add_undo_mosaic_erased(tile);
+        Picture::add_undo_mosaic_erased(tile);
         // A tile the step could not take stays where it is.
-        if (mosaic_tile_link(tile)->next != nullptr) break;
+        if (Picture::mosaic_tile_link(tile)->next != nullptr) break;
         mosaic.rerender_mosaic_rect(c, bounds, false);
         c->changes = true;
     }
-    if (opened) done_with_undo();
+    if (opened) Picture::done_with_undo();
     return true;
 }
 
 bool PlayColorTiles(const std::vector<MosaicTileColour>& places) {
-    canvas* c = MosaicCanvas(kColorTilesLine.keyword);
+    Picture::canvas* c = MosaicCanvas(kColorTilesLine.keyword);
     if (!c) return false;
-    IMosaicEffect& mosaic = MosaicEffect();
+    Picture::IMosaicEffect& mosaic = MosaicEffect();
     bool opened = false, any = false;
     int32_t area[4] = {0, 0, 0, 0};
     for (const MosaicTileColour& at : places) {
         mosaic_tile* tile = mosaic.pick_tile(c, at.x, at.y);
         if (!tile) continue;
-        if (!opened && !init_other_undo(c, undo_op::mosaic_tiles_coloured, kColorTilesToken, false)) return false;
+        if (!opened && !init_other_undo(c, Picture::undo_op::mosaic_tiles_coloured, kColorTilesToken, false)) return false;
         opened = true;
-        add_undo_mosaic_colour(tile);
+        Picture::add_undo_mosaic_colour(tile);
         mosaic.set_tile_color(tile, at.colour);
         int32_t bounds[4];
         mosaic.tile_bounds(tile, bounds);
@@ -395,25 +395,25 @@ bool PlayColorTiles(const std::vector<MosaicTileColour>& places) {
         c->changes = true;
     }
     if (any) mosaic.rerender_mosaic_rect(c, area, false);
-    if (opened) done_with_undo();
+    if (opened) Picture::done_with_undo();
     return true;
 }
 
 bool PlayInitMosaic(const MosaicGrout& g) {
-    canvas* c = MosaicCanvas(kInitMosaicLine.keyword);
+    Picture::canvas* c = MosaicCanvas(kInitMosaicLine.keyword);
     if (!c) return false;
     aborted = false;
-    if (!init_other_undo(c, undo_op::mosaic_initialised, kInitMosaicToken, false)) return false;
+    if (!init_other_undo(c, Picture::undo_op::mosaic_initialised, kInitMosaicToken, false)) return false;
     Rect whole{0, 0, int16_t(c->height), int16_t(c->width)};
     if (!background_undo_save(c, &whole, false)) {
-        done_with_undo();
+        Picture::done_with_undo();
         return false;
     }
     const uint32_t before = c->paper_color;
     c->paper_color = g.colour;
     const bool made = MosaicEffect().init_mosaic(c);
     if (!made) c->paper_color = before;
-    done_with_undo();
+    Picture::done_with_undo();
     if (made) rec_init_mosaic();
     return made;
 }
@@ -424,15 +424,15 @@ bool PlayGroutColour(const MosaicGrout& g) {
 
 } // namespace
 
-bool change_mosaic_grout_colour(canvas* c, uint32_t colour) {
-    if (!c || !init_other_undo(c, undo_op::mosaic_grout_colour, kGroutColorToken, false)) return false;
-    if (undo_stack_entry* e = newest_undo_entry(c)) e->saved_int = int32_t(c->paper_color);
+bool change_mosaic_grout_colour(Picture::canvas* c, uint32_t colour) {
+    if (!c || !init_other_undo(c, Picture::undo_op::mosaic_grout_colour, kGroutColorToken, false)) return false;
+    if (Picture::undo_stack_entry* e = newest_undo_entry(c)) e->saved_int = int32_t(c->paper_color);
     c->paper_color = colour | 0xFF000000u;
     int32_t whole[4];
     WholeMosaicCanvas(c, whole);
     MosaicEffect().rerender_mosaic_rect(c, whole, true);
     c->changes = true;
-    done_with_undo();
+    Picture::done_with_undo();
     rec_grout_color_change();
     return true;
 }
@@ -442,28 +442,28 @@ namespace {
 // Every tile leaves the canvas into one erasing step, and the colour pixels
 // become grout, mask bytes too.
 bool PlayResetMosaic() {
-    canvas* c = MosaicCanvas(kResetMosaicLine.keyword);
+    Picture::canvas* c = MosaicCanvas(kResetMosaicLine.keyword);
     if (!c) return false;
     bool opened = false;
     while (!emptyqueue(&c->mosaic_tiles)) {
-        if (!opened && !init_other_undo(c, undo_op::mosaic_tiles_erased, kEraseTilesToken, false)) return false;
+        if (!opened && !init_other_undo(c, Picture::undo_op::mosaic_tiles_erased, kEraseTilesToken, false)) return false;
         opened = true;
         Utility::queue* first = c->mosaic_tiles.next;
-        add_undo_mosaic_erased(mosaic_tile_of(first));
+        Picture::add_undo_mosaic_erased(Picture::mosaic_tile_of(first));
         if (first->next != nullptr) break;
     }
     MosaicEffect().set_respect_edge(c, false);
     Rect whole{0, 0, int16_t(c->height), int16_t(c->width)};
-    const bool filled = fill_picture_rect(c, &whole, c->paper_color, true, false);
+    const bool filled = Picture::fill_picture_rect(c, &whole, c->paper_color, true, false);
     c->changes = true;
-    inval_picture_rect(c, &whole);
-    if (opened) done_with_undo();
+    Picture::inval_picture_rect(c, &whole);
+    if (opened) Picture::done_with_undo();
     if (filled) rec_reset_mosaic();
     return filled;
 }
 
 bool PlayRerenderMosaic() {
-    canvas* c = MosaicCanvas(kRerenderMosaicLine.keyword);
+    Picture::canvas* c = MosaicCanvas(kRerenderMosaicLine.keyword);
     if (!c) return false;
     int32_t whole[4];
     WholeMosaicCanvas(c, whole);
@@ -474,7 +474,7 @@ bool PlayRerenderMosaic() {
 }
 
 bool PlayTilesIntoMask() {
-    canvas* c = MosaicCanvas(kTilesIntoMaskLine.keyword);
+    Picture::canvas* c = MosaicCanvas(kTilesIntoMaskLine.keyword);
     if (!c || !MosaicEffect().render_tiles_into_friskets(c)) return false;
     rec_render_tiles_into_mask();
     c->changes = true;
@@ -482,7 +482,7 @@ bool PlayTilesIntoMask() {
 }
 
 bool PlayRespectEdge(const MosaicRespectEdge& r) {
-    canvas* c = MosaicCanvas(kRespectEdgeLine.keyword);
+    Picture::canvas* c = MosaicCanvas(kRespectEdgeLine.keyword);
     if (!c) return false;
     MosaicEffect().set_respect_edge(c, r.on != 0);
     c->changes = true;
@@ -491,7 +491,7 @@ bool PlayRespectEdge(const MosaicRespectEdge& r) {
 }
 
 bool PlayAllocTileDatabase() {
-    canvas* c = MosaicCanvas(kAllocTileDatabaseLine.keyword);
+    Picture::canvas* c = MosaicCanvas(kAllocTileDatabaseLine.keyword);
     if (!c || !MosaicEffect().alloc_td(c)) return false;
     rec_alloc_fd();
     return true;
@@ -552,7 +552,7 @@ bool proc_alloc_fd(short request, session_channel* channel, token_header* header
 
 // The current canvas's grout colour into a token of `d`.
 void RecordMosaicGrout(const TokenDescriptor<MosaicGrout>& d) {
-    if (const canvas* c = canvas::GetCanvasMainBuffer()) Script::PutToken(d, nullptr, MosaicGrout{c->paper_color});
+    if (const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) Script::PutToken(d, nullptr, MosaicGrout{c->paper_color});
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 
 #include "imaging/tile_outline.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -53,7 +55,7 @@ MosaicTileLocation mosaic_tile_centre(const int32_t* bounds);
 // The canvas's grout colour becomes `colour` (made opaque) as one undo step
 // that keeps the old one; every tile is drawn again against it and the
 // change is recorded. False when the step could not be opened.
-bool change_mosaic_grout_colour(canvas* c, uint32_t colour);
+bool change_mosaic_grout_colour(Picture::canvas* c, uint32_t colour);
 
 // The recorders, into every running recording. The grout colour of tokens
 // 160 and 161 is the current canvas's (nothing is written without one).

@@ -82,7 +82,7 @@ mosaic_attributes* MosaicStore::alloc_mosaic_attributes() {
 
 void MosaicStore::free_mosaic_attributes(mosaic_attributes* record) { mPool.release(record); }
 
-int16_t MosaicStore::assign_mosaic_attributes_index(canvas* c, const int32_t values[8]) {
+int16_t MosaicStore::assign_mosaic_attributes_index(Picture::canvas* c, const int32_t values[8]) {
     if (c == nullptr) return -1;
     Utility::queue* head = &c->mosaic_attributes;
     ReadyMosaicQueue(head);
@@ -103,22 +103,22 @@ int16_t MosaicStore::assign_mosaic_attributes_index(canvas* c, const int32_t val
     return made->index;
 }
 
-picture_database* MosaicStore::existing_tile_database(const canvas* c) {
+Picture::picture_database* MosaicStore::existing_tile_database(const Picture::canvas* c) {
     auto found = mTileDatabases.find(c);
     return found != mTileDatabases.end() && found->second.valid() ? &found->second : nullptr;
 }
 
-picture_database* MosaicStore::tile_database(canvas* c) {
+Picture::picture_database* MosaicStore::tile_database(Picture::canvas* c) {
     if (c == nullptr) return nullptr;
-    if (picture_database* held = existing_tile_database(c)) return held;
-    picture_database& db = mTileDatabases[c];
-    picture_database::new_database(db, c, c->width, c->height, c->pixel_db);
+    if (Picture::picture_database* held = existing_tile_database(c)) return held;
+    Picture::picture_database& db = mTileDatabases[c];
+    Picture::picture_database::new_database(db, c, c->width, c->height, c->pixel_db);
     if (db.valid()) return &db;
     mTileDatabases.erase(c);
     return nullptr;
 }
 
-mosaic_attributes* get_mosaic_attributes(canvas* c, int16_t index) {
+mosaic_attributes* get_mosaic_attributes(Picture::canvas* c, int16_t index) {
     if (c == nullptr || c->mosaic_attributes.next == nullptr) return nullptr;
     for (Utility::queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes; q = q->next) {
         auto* a = reinterpret_cast<mosaic_attributes*>(q);
@@ -127,7 +127,7 @@ mosaic_attributes* get_mosaic_attributes(canvas* c, int16_t index) {
     return nullptr;
 }
 
-mosaic_tile* pick_tile(canvas* c, int32_t x, int32_t y) {
+mosaic_tile* pick_tile(Picture::canvas* c, int32_t x, int32_t y) {
     if (c == nullptr || c->mosaic_tiles.next == nullptr) return nullptr;
     for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
         auto* t = reinterpret_cast<mosaic_tile*>(q);
@@ -138,9 +138,9 @@ mosaic_tile* pick_tile(canvas* c, int32_t x, int32_t y) {
     return nullptr;
 }
 
-bool alloc_td(canvas* c) {
+bool alloc_td(Picture::canvas* c) {
     MosaicStore& store = mosaic_store();
-    picture_database* db = store.tile_database(c);
+    Picture::picture_database* db = store.tile_database(c);
     if (db == nullptr) return false;
     std::vector<unsigned int> row;
     try {
@@ -157,8 +157,8 @@ bool alloc_td(canvas* c) {
     return true;
 }
 
-void clear_td(canvas* c, const Rect& area) {
-    picture_database* db = mosaic_store().existing_tile_database(c);
+void clear_td(Picture::canvas* c, const Rect& area) {
+    Picture::picture_database* db = mosaic_store().existing_tile_database(c);
     if (db == nullptr) return;
     const int left = std::max(0, int(area.left)), right = std::min(int(c->width), int(area.right));
     const int top = std::max(0, int(area.top)), bottom = std::min(int(c->height), int(area.bottom));
@@ -171,7 +171,7 @@ void clear_td(canvas* c, const Rect& area) {
     }
 }
 
-bool init_mosaic(canvas* c) {
+bool init_mosaic(Picture::canvas* c) {
     if (c == nullptr || !alloc_td(c)) return false;
     std::vector<unsigned int> row;
     try {
@@ -186,7 +186,7 @@ bool init_mosaic(canvas* c) {
         if (!tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data())) return false;
     }
     Rect whole{0, 0, c->height, c->width};
-    inval_picture_rect(c, &whole);
+    Picture::inval_picture_rect(c, &whole);
     rec_init_mosaic();
     return true;
 }
@@ -243,7 +243,7 @@ constexpr size_t kMosaicTileHeadBytes = 10;
 
 } // namespace
 
-bool pack_mosaic_tiles(canvas* c, std::vector<uint8_t>& block) {
+bool pack_mosaic_tiles(Picture::canvas* c, std::vector<uint8_t>& block) {
     block.clear();
     if (c == nullptr) return false;
     const bool any = c->mosaic_tiles.next != nullptr;
@@ -304,7 +304,7 @@ namespace {
 
 // Why the reading of a block stopped, for the caller's note.
 struct MosaicReading {
-    canvas* c;
+    Picture::canvas* c;
     MosaicUnpacker in;
     std::string* damage;
 
@@ -399,7 +399,7 @@ struct MosaicReading {
 
 } // namespace
 
-bool unpack_mosaic_tiles(canvas* c, const std::vector<uint8_t>& block, std::string* damage) {
+bool unpack_mosaic_tiles(Picture::canvas* c, const std::vector<uint8_t>& block, std::string* damage) {
     if (c == nullptr) return false;
     ReadyMosaicQueue(&c->mosaic_tiles);
     ReadyMosaicQueue(&c->mosaic_attributes);
@@ -441,7 +441,7 @@ bool unpack_mosaic_tiles(canvas* c, const std::vector<uint8_t>& block, std::stri
     return true;
 }
 
-void resize_mosaic_tiles(canvas* c, int old_height, int old_width, int new_height, int new_width) {
+void resize_mosaic_tiles(Picture::canvas* c, int old_height, int old_width, int new_height, int new_width) {
     if (c == nullptr || old_height <= 0 || old_width <= 0) return;
     const auto ratio = [](int to, int from) { return int32_t((int64_t(to) << 16) / from); };
     const int32_t xF = ratio(new_width, old_width), yF = ratio(new_height, old_height);
@@ -462,7 +462,7 @@ void resize_mosaic_tiles(canvas* c, int old_height, int old_width, int new_heigh
         }
 }
 
-bool copy_mosaic_lists(canvas* c, Utility::queue* tiles, Utility::queue* attributes) {
+bool copy_mosaic_lists(Picture::canvas* c, Utility::queue* tiles, Utility::queue* attributes) {
     if (c == nullptr) return false;
     ReadyMosaicQueue(tiles);
     ReadyMosaicQueue(attributes);
@@ -497,7 +497,7 @@ bool copy_mosaic_lists(canvas* c, Utility::queue* tiles, Utility::queue* attribu
     return true;
 }
 
-void free_canvas_mosaic(canvas* c) {
+void free_canvas_mosaic(Picture::canvas* c) {
     if (c == nullptr) return;
     MosaicStore& store = mosaic_store();
     if (c->mosaic_tiles.next != nullptr)

@@ -15,7 +15,9 @@
 #include "picture/undo_mosaic.h"
 #include "utility/queues.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct Rect;
 
 // A tile of a canvas's mosaic, in the canvas's `mosaic_tiles` list in laying
@@ -86,56 +88,56 @@ public:
 
     // The index of the canvas's record holding exactly these eight values,
     // made and appended when there is none; -1 when it cannot be made.
-    int16_t assign_mosaic_attributes_index(canvas* c, const int32_t values[8]);
+    int16_t assign_mosaic_attributes_index(Picture::canvas* c, const int32_t values[8]);
 
     // The canvas's tile database (a 32-bit plane of its size), made on first
     // use; null when it cannot be made. `existing` is null when none was made.
-    picture_database* tile_database(canvas* c);
-    picture_database* existing_tile_database(const canvas* c);
+    Picture::picture_database* tile_database(Picture::canvas* c);
+    Picture::picture_database* existing_tile_database(const Picture::canvas* c);
     // Forgets the canvas's tile database (the canvas is going).
-    void drop_tile_database(const canvas* c) { mTileDatabases.erase(c); }
+    void drop_tile_database(const Picture::canvas* c) { mTileDatabases.erase(c); }
 
 private:
     MosaicRecordPool mPool;
     Imaging::TileOutlinePool mOutlines;
-    std::map<const canvas*, picture_database> mTileDatabases;
+    std::map<const Picture::canvas*, Picture::picture_database> mTileDatabases;
 };
 
 // The store of the program's mosaic effect.
 MosaicStore& mosaic_store();
 
 // The record of that index in the canvas's list, or null.
-mosaic_attributes* get_mosaic_attributes(canvas* c, int16_t index);
+mosaic_attributes* get_mosaic_attributes(Picture::canvas* c, int16_t index);
 // The first tile in list order whose outline holds the 16.16 point.
-mosaic_tile* pick_tile(canvas* c, int32_t x, int32_t y);
+mosaic_tile* pick_tile(Picture::canvas* c, int32_t x, int32_t y);
 
 // Gives the canvas its tile database where it has none and sets every pixel
 // idle (0xFF000000); false when it could not.
-bool alloc_td(canvas* c);
+bool alloc_td(Picture::canvas* c);
 // Sets the top byte of every tile-database pixel in the rectangle to 255.
-void clear_td(canvas* c, const Rect& area);
+void clear_td(Picture::canvas* c, const Rect& area);
 // The tile database, the colour pixels turned to the grout colour (mask byte
 // kept), the canvas shown again and the step recorded; false when it could not.
-bool init_mosaic(canvas* c);
+bool init_mosaic(Picture::canvas* c);
 
 // The canvas's mosaic in its stored big-endian form; false (the block left
 // empty) when there is not memory for it.
-bool pack_mosaic_tiles(canvas* c, std::vector<uint8_t>& block);
+bool pack_mosaic_tiles(Picture::canvas* c, std::vector<uint8_t>& block);
 // Appends the stored attribute records and tiles to the canvas's lists.
 // False for a block whose layout is not known (alert 558), nothing added.
 // Damaged or cut-short tile data raises alert 558 and ends the reading with
 // the tiles read before it kept; `damage` then tells what was wrong.
-bool unpack_mosaic_tiles(canvas* c, const std::vector<uint8_t>& block, std::string* damage = nullptr);
+bool unpack_mosaic_tiles(Picture::canvas* c, const std::vector<uint8_t>& block, std::string* damage = nullptr);
 
 // Rescales every tile and the size settings of every attribute record from
 // the old canvas size to the new (pixels).
-void resize_mosaic_tiles(canvas* c, int old_height, int old_width, int new_height, int new_width);
+void resize_mosaic_tiles(Picture::canvas* c, int old_height, int old_width, int new_height, int new_width);
 // Copies of the canvas's tiles and attribute records appended to two other
 // lists (initialised here when they never were); false when memory ran out
 // (what was copied stays in them).
-bool copy_mosaic_lists(canvas* c, Utility::queue* tiles, Utility::queue* attributes);
+bool copy_mosaic_lists(Picture::canvas* c, Utility::queue* tiles, Utility::queue* attributes);
 
 // Frees every tile and attribute record of the canvas's lists.
-void free_canvas_mosaic(canvas* c);
+void free_canvas_mosaic(Picture::canvas* c);
 
 } // namespace Zantiq::Orvella::Effects

@@ -39,7 +39,7 @@ struct MosaicHsv {
     int h, s, v;
 };
 MosaicHsv MosaicHsvOf(uint32_t colour) {
-    const uint32_t p = rgb2hsv(colour & 0x00FFFFFFu);
+    const uint32_t p = Utility::rgb2hsv(colour & 0x00FFFFFFu);
     return {int((p >> 24) & 0xFF), int((p >> 16) & 0xFF), int((p >> 8) & 0xFF)};
 }
 
@@ -97,17 +97,17 @@ void MosaicTileSelection::recolour_begin(MosaicRecolour how) {
     mRecoloured.clear();
 }
 
-bool MosaicTileSelection::recolour_point(canvas* c, int32_t x, int32_t y) {
+bool MosaicTileSelection::recolour_point(Picture::canvas* c, int32_t x, int32_t y) {
     return recolour_tile(c, pick_tile(c, x, y));
 }
 
-bool MosaicTileSelection::recolour_tile(canvas* c, mosaic_tile* t) {
+bool MosaicTileSelection::recolour_tile(Picture::canvas* c, mosaic_tile* t) {
     if (c == nullptr || t == nullptr || t->outline == nullptr) return false;
     if (!mRecolourOpened) {
-        if (!init_other_undo(c, undo_op::mosaic_tiles_coloured, kColorTilesToken, false)) return false;
+        if (!init_other_undo(c, Picture::undo_op::mosaic_tiles_coloured, kColorTilesToken, false)) return false;
         mRecolourOpened = true;
     }
-    add_undo_mosaic_colour(t);
+    Picture::add_undo_mosaic_colour(t);
     t->colour = (t->colour & 0xFF000000u) | recoloured(t->colour);
     int32_t bounds[4] = {t->outline->left, t->outline->top, t->outline->right, t->outline->bottom};
     const MosaicTileLocation at = mosaic_tile_centre(bounds);
@@ -117,30 +117,30 @@ bool MosaicTileSelection::recolour_tile(canvas* c, mosaic_tile* t) {
     return true;
 }
 
-void MosaicTileSelection::recolour_end(canvas*) {
+void MosaicTileSelection::recolour_end(Picture::canvas*) {
     if (!mRecolourOpened) return;
-    done_with_undo();
+    Picture::done_with_undo();
     mRecolourOpened = false;
     rec_color_tiles(mRecoloured);
     mRecoloured.clear();
 }
 
-bool MosaicTileSelection::pick_tile_colour(canvas* c, int32_t x, int32_t y) {
+bool MosaicTileSelection::pick_tile_colour(Picture::canvas* c, int32_t x, int32_t y) {
     const mosaic_tile* t = pick_tile(c, x, y);
     if (t == nullptr) return false;
     Tools::DropperColors::get().SetRGB(t->colour & 0x00FFFFFFu, 0);
     return true;
 }
 
-void MosaicTileSelection::invalidateTile(canvas* c, const mosaic_tile* t) {
+void MosaicTileSelection::invalidateTile(Picture::canvas* c, const mosaic_tile* t) {
     const Imaging::TileOutline& o = *t->outline;
     Rect r{int16_t(std::clamp((o.top >> 16) - 5, -32768, 32767)), int16_t(std::clamp((o.left >> 16) - 5, -32768, 32767)),
            int16_t(std::clamp((o.bottom >> 16) + 6, -32768, 32767)),
            int16_t(std::clamp((o.right >> 16) + 6, -32768, 32767))};
-    inval_picture_rect(c, &r);
+    Picture::inval_picture_rect(c, &r);
 }
 
-bool MosaicTileSelection::select_press(canvas* c, int32_t x, int32_t y) {
+bool MosaicTileSelection::select_press(Picture::canvas* c, int32_t x, int32_t y) {
     mDeselecting = mSelecting = false;
     mosaic_tile* t = pick_tile(c, x, y);
     if (t == nullptr) return false;
@@ -155,7 +155,7 @@ bool MosaicTileSelection::select_press(canvas* c, int32_t x, int32_t y) {
     return true;
 }
 
-void MosaicTileSelection::select_drag(canvas* c, int32_t x, int32_t y) {
+void MosaicTileSelection::select_drag(Picture::canvas* c, int32_t x, int32_t y) {
     mosaic_tile* t = pick_tile(c, x, y);
     if (t == nullptr) return;
     const bool selected = (t->flags & kMosaicTileSelected) != 0;
@@ -168,7 +168,7 @@ void MosaicTileSelection::select_drag(canvas* c, int32_t x, int32_t y) {
     invalidateTile(c, t);
 }
 
-bool MosaicTileSelection::colour_press(canvas* c, int32_t x, int32_t y) {
+bool MosaicTileSelection::colour_press(Picture::canvas* c, int32_t x, int32_t y) {
     mSearching = false;
     const mosaic_tile* t = pick_tile(c, x, y);
     if (t == nullptr) return false;
@@ -179,21 +179,21 @@ bool MosaicTileSelection::colour_press(canvas* c, int32_t x, int32_t y) {
     return true;
 }
 
-void MosaicTileSelection::colour_drag(canvas* c, int32_t x, int32_t y) {
+void MosaicTileSelection::colour_drag(Picture::canvas* c, int32_t x, int32_t y) {
     if (!mSearching) return;
     if (const mosaic_tile* t = pick_tile(c, x, y)) mSet.add(t->colour);
 }
 
-void MosaicTileSelection::colour_end(canvas* c) {
+void MosaicTileSelection::colour_end(Picture::canvas* c) {
     if (!mSearching) return;
     mSearching = false;
     tile_seed_search(c, mPress[0], mPress[1]);
 }
 
-void MosaicTileSelection::tile_seed_search(canvas* c, int32_t x, int32_t y) {
+void MosaicTileSelection::tile_seed_search(Picture::canvas* c, int32_t x, int32_t y) {
     if (c == nullptr || c->mosaic_tiles.next == nullptr) return;
     for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
-        mosaic_tile* t = mosaic_tile_of(q);
+        mosaic_tile* t = Picture::mosaic_tile_of(q);
         if (t->flags & kMosaicTileSelected) invalidateTile(c, t);
         t->flags = int16_t(t->flags & ~(kMosaicTileSelected | kMosaicTileFound));
     }
@@ -208,12 +208,12 @@ void MosaicTileSelection::tile_seed_search(canvas* c, int32_t x, int32_t y) {
     for (;;) {
         bool marked = false;
         for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
-            mosaic_tile* t = mosaic_tile_of(q);
+            mosaic_tile* t = Picture::mosaic_tile_of(q);
             if ((t->flags & kMosaicTileSelected) || t->grout_outline == nullptr || !mSet.contains(t->colour) ||
                 !MosaicBoundsMeet(mSelectionBounds, *t->grout_outline))
                 continue;
             for (Utility::queue* s = c->mosaic_tiles.next; s != &c->mosaic_tiles; s = s->next) {
-                const mosaic_tile* other = mosaic_tile_of(s);
+                const mosaic_tile* other = Picture::mosaic_tile_of(s);
                 if ((other->flags & kMosaicTileSelected) && other->grout_outline &&
                     MosaicOutlinesMeet(*t->grout_outline, *other->grout_outline)) {
                     t->flags = int16_t(t->flags | kMosaicTileFound);
@@ -224,7 +224,7 @@ void MosaicTileSelection::tile_seed_search(canvas* c, int32_t x, int32_t y) {
         }
         if (!marked) break;
         for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
-            mosaic_tile* t = mosaic_tile_of(q);
+            mosaic_tile* t = Picture::mosaic_tile_of(q);
             if (!(t->flags & kMosaicTileFound)) continue;
             t->flags = kMosaicTileSelected;
             const int32_t b[4] = {t->grout_outline->left, t->grout_outline->top, t->grout_outline->right,
@@ -238,14 +238,14 @@ void MosaicTileSelection::tile_seed_search(canvas* c, int32_t x, int32_t y) {
            int16_t(std::clamp(pixelBounds[0] >> 16, -32768, 32767)),
            int16_t(std::clamp((pixelBounds[3] >> 16) + 1, -32768, 32767)),
            int16_t(std::clamp((pixelBounds[2] >> 16) + 1, -32768, 32767))};
-    inval_picture_rect(c, &r);
+    Picture::inval_picture_rect(c, &r);
 }
 
-std::vector<mosaic_tile*> MosaicTileSelection::selected_tiles(canvas* c) {
+std::vector<mosaic_tile*> MosaicTileSelection::selected_tiles(Picture::canvas* c) {
     std::vector<mosaic_tile*> out;
     if (c == nullptr || c->mosaic_tiles.next == nullptr) return out;
     for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next)
-        if (mosaic_tile_of(q)->flags & kMosaicTileSelected) out.push_back(mosaic_tile_of(q));
+        if (Picture::mosaic_tile_of(q)->flags & kMosaicTileSelected) out.push_back(Picture::mosaic_tile_of(q));
     return out;
 }
 

@@ -11,7 +11,9 @@
 #include "effects/esoterica/mosaic_store.h"
 #include "effects/esoterica/mosaic_script.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -51,36 +53,36 @@ public:
     // each point over it); the first change opens the step; the end records
     // the line. False from a point that found no tile.
     void recolour_begin(MosaicRecolour how);
-    bool recolour_point(canvas* c, int32_t x, int32_t y);
+    bool recolour_point(Picture::canvas* c, int32_t x, int32_t y);
     // The same for one given tile of the canvas.
-    bool recolour_tile(canvas* c, mosaic_tile* t);
-    void recolour_end(canvas* c);
+    bool recolour_tile(Picture::canvas* c, mosaic_tile* t);
+    void recolour_end(Picture::canvas* c);
     // The colour of the tile at the point becomes the main colour; false
     // without a tile there.
-    bool pick_tile_colour(canvas* c, int32_t x, int32_t y);
+    bool pick_tile_colour(Picture::canvas* c, int32_t x, int32_t y);
 
     // A selecting drag: a press on a selected tile deselects it and the drag
     // deselects; on an unselected one the drag selects. False when the press
     // found no tile (the drag then does nothing).
-    bool select_press(canvas* c, int32_t x, int32_t y);
-    void select_drag(canvas* c, int32_t x, int32_t y);
+    bool select_press(Picture::canvas* c, int32_t x, int32_t y);
+    void select_drag(Picture::canvas* c, int32_t x, int32_t y);
 
     // A search by colour: the press starts the set from the tile there, the
     // drag adds the tiles it passes over, the end selects the connected
     // tiles of the set's colours from the press point.
-    bool colour_press(canvas* c, int32_t x, int32_t y);
-    void colour_drag(canvas* c, int32_t x, int32_t y);
-    void colour_end(canvas* c);
+    bool colour_press(Picture::canvas* c, int32_t x, int32_t y);
+    void colour_drag(Picture::canvas* c, int32_t x, int32_t y);
+    void colour_end(Picture::canvas* c);
     // Replaces the selection by the tiles of the set's colours connected to
     // the tile at the point through touching grout bounds.
-    void tile_seed_search(canvas* c, int32_t x, int32_t y);
+    void tile_seed_search(Picture::canvas* c, int32_t x, int32_t y);
 
     // The selected tiles, in list order.
-    static std::vector<mosaic_tile*> selected_tiles(canvas* c);
+    static std::vector<mosaic_tile*> selected_tiles(Picture::canvas* c);
 
 private:
     uint32_t recoloured(uint32_t colour) const;
-    void invalidateTile(canvas* c, const mosaic_tile* t);
+    void invalidateTile(Picture::canvas* c, const mosaic_tile* t);
 
     MosaicLaying& mLaying;
     MosaicRecolour mHow = MosaicRecolour::main_colour;

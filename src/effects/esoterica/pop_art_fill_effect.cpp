@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "canvasedit/effect_recorders.h"
 #include "content/content_folders.h"
 #include "content/types/gradient_ramp.h"
 #include "content/types/paper.h"
@@ -58,7 +57,7 @@ int PopArtLuminance(uint32_t p) {
 class PopArtProgress {
 public:
     PopArtProgress() {
-        Registered<IDocumentWindows>::get().set_cursor(kPopArtWaitCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kPopArtWaitCursor);
         std::wstring title;
         (void)GetIndexString(title, kPopArtProgressList, kPopArtProgressTitle);
         wk_start(title);
@@ -159,7 +158,7 @@ bool EsotericaPopArtFillEffect::execute(IEffectArguments* args, Rect* rect, bool
     setRunValues(*a);
     loadPopArtFillPattern();
     const FillResult result = fillPopArt(*a, *rect, maskBySelection);
-    Registered<IDocumentWindows>::get().set_cursor(kPopArtArrowCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kPopArtArrowCursor);
     return result != FillResult::stopped;
 }
 
@@ -245,7 +244,7 @@ EsotericaPopArtFillEffect::FillResult EsotericaPopArtFillEffect::fillPopArt(Esot
         }
         if (restore)
             restore_frisket_mask(a.targetPicture, short(row), rect.left, short(width), result.data(), copy.data(),
-                                 kFrisketColourBlend);
+                                 Picture::kFrisketColourBlend);
         if (!tile_store::put_row(db, row, rect.left, width, result.data())) return FillResult::stopped;
         const bool stop = wk_fraction(int(((row - rect.top) * 65536) / (rect.bottom - rect.top)), true);
         if (stop || (a.cancel != nullptr && a.cancel->requested())) return FillResult::cancelled;
@@ -260,10 +259,10 @@ bool EsotericaPopArtFillEffect::record(IEffectArguments* args) {
 }
 
 void rec_pop_art(const EsotericaPopArtFillArguments& a) {
-    CanvasEdit::PopArtArguments line = a;
+    PopArtValues line = a;
     line.first_colour &= 0x00FFFFFFu;
     line.second_colour &= 0x00FFFFFFu;
-    CanvasEdit::rec_pop_art(line);
+    rec_pop_art_line(line);
 }
 
 } // namespace Zantiq::Orvella::Effects

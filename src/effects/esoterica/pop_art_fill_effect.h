@@ -3,20 +3,23 @@
 // print, each pixel's luminance (from the image, the gradient, the clone
 // source or a channel) added to the grain of the first paper of the shipped
 // "Pop Art Presets" library and blended between the two colours by a steep
-// contrast curve. Its token (275) is written here; the script line that reads
-// it runs the effect through the manager by its name.
+// contrast curve. Its line "pop_art" (token 275, esoterica/pop_art_script.cpp)
+// is read into the values here, played through the effect's door and
+// recorded again.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "canvasedit/effect_recorders.h"
 #include "effects/effects_manager.h"
 
 namespace Zantiq::Orvella::Content {
 class StandAlonePaperState;
 }
+namespace Zantiq::Orvella::Script {
+template <class Record> struct TokenDescriptor;
+} // namespace Zantiq::Orvella::Script
 
 namespace Zantiq::Orvella::Effects {
 
@@ -36,12 +39,27 @@ enum PopArtSource : int16_t {
     kPopArtFirstChannel = 4,
 };
 
+// The values of a "pop_art" line, as its token holds them.
+struct PopArtValues {
+    int16_t using_ = 0;
+    float scale = 0.0f;
+    uint32_t first_colour = 0;  // 0x00RRGGBB
+    uint32_t second_colour = 0; // 0x00RRGGBB
+    int16_t inverted = 0;       // any value but 0: inverted
+    float contrast = 0.0f;
+};
+
+// The line "pop_art" (token 275): the source (0 to 3), the scale (0.25 to 2),
+// the two colours, the inversion switch and the contrast (0 to 4).
+const Script::TokenDescriptor<PopArtValues>& pop_art_line();
+// Writes the line's token of `values` into every running recording.
+void rec_pop_art_line(const PopArtValues& values);
+
 // The values are the script line's own record: the source (`using_`), the
 // grain's scale, the contrast, whether the grain is inverted (any value but
 // 0), and where the print is dark and where it is light (`first_colour`,
 // `second_colour`: only their low 24 bits are read and recorded).
-struct EsotericaPopArtFillArguments : TypedEffectArguments<EsotericaPopArtFillArguments>,
-                                      CanvasEdit::PopArtArguments {
+struct EsotericaPopArtFillArguments : TypedEffectArguments<EsotericaPopArtFillArguments>, PopArtValues {
     static constexpr float kLeastScale = 0.25f, kMostScale = 2.0f;
     static constexpr float kLeastContrast = 0.0f, kMostContrast = 4.0f;
 

@@ -33,10 +33,10 @@ short tess_pixel_coordinate(double v) {
 
 // Lays one tile per shape; stops at the first that cannot be had. The laid
 // tiles join the canvas's list, their records go to `laid`.
-void tess_lay_shapes(canvas* c, const std::vector<TessShape>& shapes, const TessTileColour& colour,
+void tess_lay_shapes(Picture::canvas* c, const std::vector<TessShape>& shapes, const TessTileColour& colour,
                      int32_t grout_width, std::vector<mosaic_tile*>& made,
                      std::vector<MosaicTileRecord>& laid, TessApplied& result) {
-    IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
+    Picture::IMosaicEffect& mosaic = Registered<Picture::IMosaicEffect>::get();
     Imaging::TileOutlinePool pool;
     for (const TessShape& s : shapes) {
         TessTileGeometry g;
@@ -56,7 +56,7 @@ void tess_lay_shapes(canvas* c, const std::vector<TessShape>& shapes, const Tess
             (void)stop_alert(kOutOfMemoryAlert);
             return;
         }
-        insqueue(c->mosaic_tiles.prev, mosaic_tile_link(tile));
+        insqueue(c->mosaic_tiles.prev, Picture::mosaic_tile_link(tile));
         made.push_back(tile);
         record.outline = std::move(*g.outline);
         record.grout = std::move(*g.grout_outline);
@@ -67,14 +67,14 @@ void tess_lay_shapes(canvas* c, const std::vector<TessShape>& shapes, const Tess
 } // namespace
 
 TessCloneSampler tess_clone_sampler() {
-    picture* source = clone_source;
+    Picture::picture* source = Picture::clone_source;
     if (!source) return {};
     return [source](int32_t x, int32_t y) { return pb_get_tmap(source, x, y) & 0x00FFFFFFu; };
 }
 
 TessTileColour tess_tile_colour() {
-    picture* source = clone_source;
-    if (source && ActiveBrushOwner::get().brush().bdef.clone_sample != 0)
+    Picture::picture* source = Picture::clone_source;
+    if (source && Brush::ActiveBrushOwner::get().brush().bdef.clone_sample != 0)
         return [source](TessPoint at) {
             return load_pixel(source, tess_pixel_coordinate(at.x), tess_pixel_coordinate(at.y)) &
                    0x00FFFFFFu;
@@ -83,42 +83,42 @@ TessTileColour tess_tile_colour() {
     return [current](TessPoint) { return current; };
 }
 
-TessApplied tess_apply(TessellationPanel& panel, canvas* c, const TessTileColour& colour,
+TessApplied tess_apply(TessellationPanel& panel, Picture::canvas* c, const TessTileColour& colour,
                        int32_t grout_width) {
     TessApplied result;
     TessSubdivision* sub = panel.subdivision();
     if (!c || !sub || panel.point_count() == 0) return result;
-    IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
+    Picture::IMosaicEffect& mosaic = Registered<Picture::IMosaicEffect>::get();
     Rect whole{0, 0, int16_t(c->height), int16_t(c->width)};
 
     // The canvas as it was, the tiles taken out and the tiles laid undo as
     // one step.
     c->startMetaUndo(kTessApplyUndoName, 0);
-    if (!init_other_undo(c, undo_op::mosaic_initialised, kInitMosaicToken, false)) {
+    if (!init_other_undo(c, Picture::undo_op::mosaic_initialised, kInitMosaicToken, false)) {
         c->finalizeMetaUndo(false);
         return result;
     }
     if (!background_undo_save(c, &whole, false) || !mosaic.init_mosaic(c)) {
-        done_with_undo();
+        Picture::done_with_undo();
         c->finalizeMetaUndo(false);
         panel.init_data(c->width, c->height);
         (void)stop_alert(kTessMosaicFailedAlert);
         return result;
     }
     // The mosaic's start records its own line.
-    done_with_undo();
+    Picture::done_with_undo();
 
     bool opened = false;
     while (!emptyqueue(&c->mosaic_tiles)) {
-        if (!opened && !init_other_undo(c, undo_op::mosaic_tiles_erased, kEraseTilesToken, false))
+        if (!opened && !init_other_undo(c, Picture::undo_op::mosaic_tiles_erased, kEraseTilesToken, false))
             break;
         opened = true;
         Utility::queue* first = c->mosaic_tiles.next;
-        add_undo_mosaic_erased(mosaic_tile_of(first));
+        Picture::add_undo_mosaic_erased(Picture::mosaic_tile_of(first));
         // A tile the step could not take stays where it is.
         if (first->next != nullptr) break;
     }
-    if (opened) done_with_undo();
+    if (opened) Picture::done_with_undo();
     mosaic.set_respect_edge(c, false);
     (void)fill_picture_rect(c, &whole, c->paper_color, false, false);
     c->changes = true;
@@ -131,10 +131,10 @@ TessApplied tess_apply(TessellationPanel& panel, canvas* c, const TessTileColour
                     result);
     if (!laid.empty()) {
         rec_lay_tiles(laid);
-        if (init_other_undo(c, undo_op::mosaic_tiles_laid, kLayTilesToken, false)) {
+        if (init_other_undo(c, Picture::undo_op::mosaic_tiles_laid, kLayTilesToken, false)) {
             for (mosaic_tile* tile : made)
-                add_undo_mosaic_laid(tile);
-            done_with_undo();
+                Picture::add_undo_mosaic_laid(tile);
+            Picture::done_with_undo();
         }
     }
     int32_t area[4] = {0, 0, int32_t(c->width) * 65536, int32_t(c->height) * 65536};
@@ -151,7 +151,7 @@ TessApplied tess_apply(TessellationPanel& panel, canvas* c, const TessTileColour
 
 namespace Zantiq::Orvella::Effects::Tessellation {
 
-TessApplied tess_apply_in_program(TessellationPanel& panel, canvas* c) {
+TessApplied tess_apply_in_program(TessellationPanel& panel, Picture::canvas* c) {
     return tess_apply(panel, c, tess_tile_colour(), mosaic_laying().settings.grout_width);
 }
 

@@ -8,7 +8,9 @@
 
 #include "effects/esoterica/tess_panel.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects::Tessellation {
 
@@ -49,11 +51,11 @@ struct TessApplied {
 // Nothing happens without points. When the mosaic cannot be started, alert
 // 20, the canvas is unchanged and nothing is recorded. Afterwards the panel
 // starts a new tessellation.
-TessApplied tess_apply(TessellationPanel& panel, canvas* c, const TessTileColour& colour,
+TessApplied tess_apply(TessellationPanel& panel, Picture::canvas* c, const TessTileColour& colour,
                        int32_t grout_width = kTessDefaultGroutWidth);
 
 // tess_apply as the program runs it: the tiles coloured by tess_tile_colour
 // and inset by half the grout width of the current mosaic settings.
-TessApplied tess_apply_in_program(TessellationPanel& panel, canvas* c);
+TessApplied tess_apply_in_program(TessellationPanel& panel, Picture::canvas* c);
 
 } // namespace Zantiq::Orvella::Effects::Tessellation

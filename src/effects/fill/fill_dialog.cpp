@@ -32,7 +32,7 @@ bool FillSmallerEdition() {
 
 // The list whose third entry fits the clone source now.
 const char* FillSourceList(bool smaller) {
-    if (!smaller) return CloneSourcePanel::get().imageIsSource() ? FillDialog::kCloneImageList : FillDialog::kPatternList;
+    if (!smaller) return Picture::CloneSourcePanel::get().imageIsSource() ? FillDialog::kCloneImageList : FillDialog::kPatternList;
     const auto* controls = dynamic_cast<const DataBinding::TypedDataSource<bool>*>(
         DataBinding::DataSourceRegistry::instance()->find(std::string(kFillTracingPaperControlsName), false));
     return controls != nullptr && controls->getValue() ? FillDialog::kCloneImageList : FillDialog::kPatternList;
@@ -66,7 +66,7 @@ FillDialog::FillDialog()
         fillAmount.reset();
     executeEnabled = false;
     if (FillSmallerEdition())
-        if (canvas* c = canvas::GetCanvasMainBuffer()) {
+        if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) {
             savedCloneSourceIsImage = c->clone_prefs.image_source;
             SwitchCloneSource(*c, true);
             cloneSourceSwitched = true;
@@ -99,7 +99,7 @@ void FillDialog::disconnect() {
 void FillDialog::putCloneSourceBack() {
     if (!cloneSourceSwitched) return;
     cloneSourceSwitched = false;
-    if (canvas* c = canvas::GetCanvasMainBuffer()) SwitchCloneSource(*c, savedCloneSourceIsImage);
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) SwitchCloneSource(*c, savedCloneSourceIsImage);
 }
 
 bool FillDialog::setupEffect() {
@@ -123,7 +123,7 @@ void FillDialog::onComboBoxChanged(short index) {
     case 0: showCurrentColor.setValue(true, nullptr); break;
     case 1: showGradient.setValue(true, nullptr); break;
     // With the embedded image as the clone source there is nothing to choose.
-    case 2: showPattern.setValue(!CloneSourcePanel::get().imageIsSource(), nullptr); break;
+    case 2: showPattern.setValue(!Picture::CloneSourcePanel::get().imageIsSource(), nullptr); break;
     case 3: showCurrentWeave.setValue(true, nullptr); break;
     default:
         showCurrentColor.setValue(true, nullptr);
@@ -161,7 +161,7 @@ void FillDialog::onMainColourChanged(const DataBinding::IDataSource*) { onColorS
 
 void FillDialog::onLibraryItemChanged(unsigned int libraryCode) {
     if (libraryCode == kPatternLibraryCode && params.fillSource == Selection::kFillWithClone)
-        showPattern.setValue(!CloneSourcePanel::get().imageIsSource(), nullptr);
+        showPattern.setValue(!Picture::CloneSourcePanel::get().imageIsSource(), nullptr);
     executeEffectSoon();
 }
 

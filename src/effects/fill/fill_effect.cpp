@@ -39,7 +39,7 @@ bool FillEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, boo
     if (rect == nullptr || !acceptsArguments(a)) return false;
     CanvasEdit::prepare_effect_fill(a->fillSource, a->colour, *rect);
     // A channel's values live on the canvas.
-    picture* target = a->targetPicture != nullptr ? a->targetPicture : canvas::GetCanvasMainBuffer();
+    Picture::picture* target = a->targetPicture != nullptr ? a->targetPicture : Picture::canvas::GetCanvasMainBuffer();
     const double amount = double(a->amount);
     if (a->isMask) return CanvasEdit::effect_fill_mask(target, *rect, amount, maskBySelection);
     if (plainArea) return CanvasEdit::effect_fill_selection(target, *rect, amount);

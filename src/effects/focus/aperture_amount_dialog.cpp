@@ -8,8 +8,7 @@ namespace Zantiq::Orvella::Effects {
 
 ApertureAmountDialog::ApertureAmountDialog(const ApertureAmountNames& names_)
     : SwitchedPreviewDialog(names_.preview, true), names(names_),
-      amountSlider(FloatSliderFamily<Imaging::BaseImageProcessingArguments, 1>::Rows{
-          {{names_.amount, &Imaging::BaseImageProcessingArguments::amount, names_.defaultAmount, {0.0f, 100.0f}}}}),
+      amountSlider(names_.line, names_.controls),
       apertureSource(names_.aperture, L"1", true) {}
 
 ApertureAmountDialog::~ApertureAmountDialog() {

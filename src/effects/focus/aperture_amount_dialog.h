@@ -6,24 +6,26 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/float_slider_family.h"
+#include "effects/declared_controls.h"
 #include "effects/switched_preview_dialog.h"
 #include "imaging/image_processing_arguments.h"
 
 namespace Zantiq::Orvella::Effects {
 
-// The names a dialog of this shape keeps its values under, its effect and
-// the amount it opens with at first.
+// A dialog of this shape: its effect, the line whose declaration gives the
+// amount's slider (its name and the value it opens with at first), and the
+// names it keeps its aperture and preview switch under.
 struct ApertureAmountNames {
     const char* effect;
     short token; // undo code and script token
-    const char* amount;
+    const Script::TokenDescriptor<Imaging::BaseImageProcessingArguments>& line;
+    const std::vector<DeclaredControl>& controls;
     const char* aperture;
     const char* preview;
-    float defaultAmount;
 };
 
 class ApertureAmountDialog : public SwitchedPreviewDialog {
@@ -49,7 +51,7 @@ protected:
 private:
     ApertureAmountNames names;
     // A change of the amount goes into its field, then one preview.
-    FloatSliderFamily<Imaging::BaseImageProcessingArguments, 1> amountSlider;
+    DeclaredControls<Imaging::BaseImageProcessingArguments> amountSlider;
     DataBinding::ReflectBinding<ApertureAmountDialog> apertureListener;
     DataBinding::ResettableDataSource<std::wstring> apertureSource;
 };

@@ -52,9 +52,9 @@ bool DepthFindChannel(int16_t usingSource, DepthChannel& out) {
     if (usingSource <= kDepthSeparator) return false;
     const mask_entry* entry = get_indexed_mask(usingSource - kDepthSeparator, false);
     if (entry == nullptr || entry->mask == nullptr) return false;
-    const picture* owner = nullptr;
+    const Picture::picture* owner = nullptr;
     switch (entry->type) {
-    case mask_channel: owner = canvas::GetCanvasMainBuffer(); break;
+    case mask_channel: owner = Picture::canvas::GetCanvasMainBuffer(); break;
     case mask_layer_channel: owner = entry->owner; break;
     case mask_layer_mask: break;
     default: return false;

@@ -226,25 +226,25 @@ GlassDistortionEffect* glass_distortion_effect() {
         EffectsManager::getInstance()->findEffect(kGlassDistortionName));
 }
 
-void GlassDistortionArgs::init(picture* p) {
+void GlassDistortionArgs::init(Picture::picture* p) {
     IEffectArguments::init(p);
     initInternal(p);
 }
 
-void GlassDistortionArgs::init(canvas* c, user_mask* m) {
+void GlassDistortionArgs::init(Picture::canvas* c, user_mask* m) {
     IEffectArguments::init(c, m);
     initInternal(c);
 }
 
-void GlassDistortionArgs::initInternal(picture* p) {
-    const ::canvas* main = ::canvas::GetCanvasMainBuffer();
+void GlassDistortionArgs::initInternal(Picture::picture* p) {
+    const Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     const mask_entry* entry = main != nullptr ? main->current_mask : nullptr;
     channelTarget =
         entry != nullptr && entry->type >= mask_channel && entry->type <= mask_layer_mask;
     typeOneChannel = entry != nullptr && entry->type == mask_transparency;
     useLayerMasking = layerMaskInverted = false;
     // A layer's own masking applies unless a channel is being edited.
-    const auto* l = dynamic_cast<const layer*>(p);
+    const auto* l = dynamic_cast<const Picture::layer*>(p);
     if (l != nullptr && !channelTarget && !typeOneChannel && !LayerOps::Picking().preserve_transparency() &&
         l->mask_protect) {
         useLayerMasking = true;
@@ -269,7 +269,7 @@ bool GlassDistortionEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
     auto* a = GlassDistortionArgs::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
     RIP::IPictureDatabase* db = a->targetDatabase();
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (db == nullptr || c == nullptr || a->width <= 0 || a->height <= 0) return false;
     const GlassTarget kind = GlassTargetOf(*a);
     const bool channel = kind == GlassTarget::kChannel;
@@ -337,10 +337,10 @@ bool GlassDistortionEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
                                     : Im::SampleForm::kBilinear;
     const int64_t offsetH = behind ? int64_t(a->originH) * 65536 : 0,
                   offsetV = behind ? int64_t(a->originV) * 65536 : 0;
-    const FrisketBlendMode blend =
+    const Picture::FrisketBlendMode blend =
         kind == GlassTarget::kMaskByte || kind == GlassTarget::kProtectedLayer
-            ? kFrisketFullBlend
-            : kFrisketColourBlend;
+            ? Picture::kFrisketFullBlend
+            : Picture::kFrisketColourBlend;
     std::vector<int32_t> dx(static_cast<size_t>(w)), dy(static_cast<size_t>(w));
     std::vector<uint32_t> samples(static_cast<size_t>(w)), own(static_cast<size_t>(w)),
         out(static_cast<size_t>(w));

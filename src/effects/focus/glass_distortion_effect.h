@@ -11,8 +11,10 @@
 
 #include "effects/effects_manager.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct user_mask;
 
 namespace Zantiq::Orvella::Effects {
@@ -50,12 +52,12 @@ struct GlassDistortionArgs : TypedEffectArguments<GlassDistortionArgs> {
     bool typeOneChannel = false;
     bool useLayerMasking = false;
     // The picture init was given (the canvas for a channel).
-    picture* target = nullptr;
+    Picture::picture* target = nullptr;
 
-    void init(picture* p) override;
-    void init(canvas* c, user_mask* m) override;
+    void init(Picture::picture* p) override;
+    void init(Picture::canvas* c, user_mask* m) override;
     // The derived flags and the target alone.
-    void initInternal(picture* p);
+    void initInternal(Picture::picture* p);
 };
 
 // The playback's settings that outlast the line: the normaliser to use

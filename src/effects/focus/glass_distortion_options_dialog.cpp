@@ -162,7 +162,7 @@ void GlassDistortionOptionsDialog::onCancel() {
         invertedSource.reset();
     }
     onResetEffect(nullptr, nullptr);
-    if (params.checkpoint != nullptr) (void)revert_to_undo_checkpoint(params.checkpoint);
+    if (params.checkpoint != nullptr) (void)Picture::revert_to_undo_checkpoint(params.checkpoint);
     GlassDistortionLayers::get().cancelled(params);
 }
 

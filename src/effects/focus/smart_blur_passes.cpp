@@ -174,7 +174,7 @@ class ShownProgress {
 public:
     explicit ShownProgress(bool shown) : mShown(shown) {
         if (!mShown) return;
-        Registered<IDocumentWindows>::get().set_cursor(kWaitCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kWaitCursor);
         std::wstring title;
         (void)GetIndexString(title, kProgressList, kProgressTitle);
         wk_start(title);
@@ -182,7 +182,7 @@ public:
     ~ShownProgress() {
         if (!mShown) return;
         wk_done();
-        Registered<IDocumentWindows>::get().set_cursor(kArrowCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kArrowCursor);
     }
     ShownProgress(const ShownProgress&) = delete;
     ShownProgress& operator=(const ShownProgress&) = delete;
@@ -219,7 +219,7 @@ SmartBlurResult CopyResult(ResultRow&& resultRow, const SmartBlurTarget& target,
         saved = y + 1;
         if (restoreMask)
             restore_frisket_mask(&target.pixels, short(y), r.left, short(w), row.data(), untouched.data(),
-                                 kFrisketColourBlend);
+                                 Picture::kFrisketColourBlend);
         written = Put(db, y, r, row.data());
         if (written && progress != nullptr) {
             total += step;
@@ -432,13 +432,13 @@ uint32_t smart_blur_recombine(uint32_t pixel, float luminance) {
     return (pixel & 0xFF000000u) | red << 16 | green << 8 | blue;
 }
 
-SmartBlurTarget smart_blur_target(picture* p) {
+SmartBlurTarget smart_blur_target(Picture::picture* p) {
     SmartBlurTarget target;
     if (p == nullptr) return target;
     target.pixels.database = p->pixel_db.valid() ? p->pixel_db.get() : nullptr;
     target.pixels.origin_h = p->h;
     target.pixels.origin_v = p->v;
-    target.pixels.is_canvas = p == canvas::GetCanvasMainBuffer();
+    target.pixels.is_canvas = p == Picture::canvas::GetCanvasMainBuffer();
     target.width = p->width;
     target.height = p->height;
     return target;

@@ -14,7 +14,9 @@
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -47,12 +49,12 @@ uint32_t smart_blur_recombine(uint32_t pixel, float luminance);
 // The picture a run changes: its pixels (with where it lies on the canvas, for
 // the selection) and its size.
 struct SmartBlurTarget {
-    effect_target pixels;
+    Picture::effect_target pixels;
     int16_t width = 0;
     int16_t height = 0;
 };
 // A picture as an effect sees it; no database when the picture is null.
-SmartBlurTarget smart_blur_target(picture* p);
+SmartBlurTarget smart_blur_target(Picture::picture* p);
 
 // Where the passes of a run stand on the progress bar: each pass fills one
 // equal share, reported on the main thread only.

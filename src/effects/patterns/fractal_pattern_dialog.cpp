@@ -160,7 +160,7 @@ void FractalPatternDialog::onDataChanged() {
 
 void FractalPatternDialog::refreshPreview() {
     if (!mShown || mPreviewPixels.size() != size_t(kPreviewEdge) * kPreviewEdge) return;
-    Registered<IDocumentWindows>::get().set_cursor(kFractalBusyCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kFractalBusyCursor);
     // The preview draws from a copy of the random stream: every refresh shows
     // the phases the pattern of this edge will get, and the stream is left
     // for the pattern itself.
@@ -171,7 +171,7 @@ void FractalPatternDialog::refreshPreview() {
     ::Zantiq::Orvella::Utility::seed = streamState;
     ::Zantiq::Orvella::Utility::random_going = streamGoing;
     mPreviewImage.fromRawPixels(kPreviewEdge, kPreviewEdge, mPreviewPixels.data(), 0xFF000000u);
-    Registered<IDocumentWindows>::get().set_cursor(kFractalPlainCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kFractalPlainCursor);
     mPreview.notify(nullptr);
 }
 
@@ -236,7 +236,7 @@ bool FractalPatternDialog::makeDocument(int edge) {
     // playback makes the same pixels.
     Imaging::FractalSettings settings = mSettings;
     settings.angle = float(double(FractalFixedAngle(double(settings.angle))) / 65536.0);
-    Registered<IDocumentWindows>::get().set_cursor(kFractalBusyCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kFractalBusyCursor);
     TKvoStringUTF8 base;
     if (!GetIndexString(base, kFractalNameList, kFractalNameIndex)) base.FromUTF8("Untitled");
     const std::string name =
@@ -244,16 +244,16 @@ bool FractalPatternDialog::makeDocument(int edge) {
     // The document is named as the other new documents are: by its name
     // alone, which its window shows.
     const TKvoStringUTF8 path(name.substr(0, 255).c_str());
-    canvas* c = make_picture(short(edge), short(edge), path, 0, true, true);
+    Picture::canvas* c = Picture::make_picture(short(edge), short(edge), path, 0, true, true);
     bool made = c != nullptr && mSynthesis.make(settings, edge, c, false, nullptr);
     if (made) {
         c->paper_color = 0x00FFFFFFu;
         made = Document::make_edit_window(c, nullptr, true);
     }
-    Registered<IDocumentWindows>::get().set_cursor(kFractalPlainCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kFractalPlainCursor);
     if (!made) {
         if (c != nullptr)
-            dispose_picture(c);
+            Picture::dispose_picture(c);
         else
             (void)stop_alert(kOutOfMemoryAlert);
         return false;

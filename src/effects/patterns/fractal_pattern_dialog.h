@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -66,7 +68,7 @@ public:
     const Imaging::FractalSettings& settings() const { return mSettings; }
     const std::vector<uint32_t>& previewPixels() const { return mPreviewPixels; }
     // The document the last makeDocument made.
-    canvas* made() const { return mMade; }
+    Picture::canvas* made() const { return mMade; }
 
     void onSizeRadioChange(const DataBinding::IDataSource* source);
     void onPowerSliderChange(const DataBinding::IDataSource* source);
@@ -98,7 +100,7 @@ private:
     Imaging::FractalSynthesis mSynthesis;
     std::vector<uint32_t> mPreviewPixels;
     bool mShown = false;
-    canvas* mMade = nullptr;
+    Picture::canvas* mMade = nullptr;
 };
 
 // The menu item's command: the dialog, shown and destroyed.

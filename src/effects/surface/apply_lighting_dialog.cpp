@@ -134,12 +134,12 @@ bool ApplyLightingDialog::setupEffect() {
 }
 
 bool ApplyLightingDialog::setupCustomPreview() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     EffectsManager* manager = EffectsManager::getInstance();
     Rect rect{0, 0, c->height, c->width};
     if (ownsEffect() && manager->targetsLayer())
-        if (const auto* l = dynamic_cast<const layer*>(manager->currentTarget()))
+        if (const auto* l = dynamic_cast<const Picture::layer*>(manager->currentTarget()))
             rect = Rect{l->v, l->h, short(l->v + l->height), short(l->h + l->width)};
     const Utility::Point size = apply_lighting_preview_size(rect.right - rect.left, rect.bottom - rect.top);
     mSampled.releaseMemory();

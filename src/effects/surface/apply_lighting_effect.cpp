@@ -234,10 +234,10 @@ bool apply_lighting_light_accepted(const FireflyRecord& l) {
 
 ApplyLightingArguments default_apply_lighting() {
     ApplyLightingArguments args(0.89f, 0.56f, 16777215.0f);
-    const CEmap& lighting = default_emap();
-    const int count = std::clamp<int>(lighting.num_illuminants, 0, kEmapSlots);
+    const Picture::CEmap& lighting = Picture::default_emap();
+    const int count = std::clamp<int>(lighting.num_illuminants, 0, Picture::kEmapSlots);
     for (int i = 0; i < count; ++i) {
-        const illuminant& l = lighting.illuminants[i];
+        const Picture::illuminant& l = lighting.illuminants[i];
         // The surface lighting's y runs up, the picture's rows down.
         float v[3] = {l.direction[0], -l.direction[1], l.direction[2]};
         const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -284,7 +284,7 @@ bool ApplyLightingEffect::execute(IEffectArguments* args, Rect* rect, bool, bool
         uint32_t* row = lit.pixels + size_t(y) * size_t(width);
         if (maskBySelection)
             restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(rect->top + y), short(rect->left),
-                                 short(width), row, source.pixels + size_t(y) * size_t(width), kFrisketColourBlend);
+                                 short(width), row, source.pixels + size_t(y) * size_t(width), Picture::kFrisketColourBlend);
         if (!tile_store::put_row(db, rect->top + y, rect->left, width, row)) return false;
         // A stop asked for by the user during the pass takes it back whole.
         if (EffectRowProgress::cancelled(y + 1, height)) return false;
@@ -297,11 +297,11 @@ bool ApplyLightingEffect::record(IEffectArguments* args) {
     return recordAccepted<ApplyLightingArguments>(args, rec_lighting);
 }
 
-void cl_sample_pixmap(picture* source, const Rect& rect, Utility::ImageBuffer& buffer) {
+void cl_sample_pixmap(Picture::picture* source, const Rect& rect, Utility::ImageBuffer& buffer) {
     const int w = int(buffer.width), h = int(buffer.height);
     const int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
     if (source == nullptr || buffer.pixels == nullptr || w <= 0 || h <= 0 || rw <= 0 || rh <= 0) return;
-    canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const bool floating = c != nullptr && Selection::is_floating(c);
     for (int r = 0; r < h; ++r) {
         const short v = short(SampledPlace(rect.top, rh, r, h));
@@ -319,14 +319,14 @@ void cl_compute_lighting(const Utility::ImageBuffer& source, Utility::ImageBuffe
     if (!Imaging::light_image(source, destination, lights, exposure, ambientRed, ambientGreen, ambientBlue) ||
         !masked)
         return;
-    picture* preview = nullptr;
+    Picture::picture* preview = nullptr;
     Rect place{};
     preview_clip_rect(&preview, &place, false);
     if (preview == nullptr) return;
     const size_t width = source.width;
     for (unsigned long i = 0; i < source.height; ++i)
         restore_frisket_mask(preview, short(place.top + int(i)), place.left, short(width),
-                             destination.pixels + i * width, source.pixels + i * width, kFrisketColourBlend);
+                             destination.pixels + i * width, source.pixels + i * width, Picture::kFrisketColourBlend);
 }
 
 void rec_lighting(const ApplyLightingArguments& args) { PutLightingToken(nullptr, LightingTokenOf(args)); }

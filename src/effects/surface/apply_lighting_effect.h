@@ -12,7 +12,9 @@
 #include "imaging/spot_lighting.h"
 #include "platform/image/image_buffer.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -60,7 +62,7 @@ bool apply_lighting_light_accepted(const FireflyRecord& light);
 // Fills `buffer` (its size set) with the nearest pixels of `rect` of
 // `source`, the paper under a floating item. A buffer of one row or column
 // takes the rectangle's middle row or column.
-void cl_sample_pixmap(picture* source, const Rect& rect, Utility::ImageBuffer& buffer);
+void cl_sample_pixmap(Picture::picture* source, const Rect& rect, Utility::ImageBuffer& buffer);
 
 // Lights `source` into `destination` (the same size); with `masked` each row
 // is blended with the source's through the selection at the preview's place.

@@ -1,10 +1,8 @@
 // Apply Screen through the effects framework: the row pass with its screen
-// sources, the token and script line.
+// sources.
 #include "effects/surface/apply_screen_effect.h"
 
-#include <initializer_list>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "canvasedit/edit_shared.h"
@@ -22,49 +20,12 @@
 #include "platform/core/main_thread.h"
 #include "resources/progress.h"
 #include "resources/string_lists.h"
-#include "script/builtin_vocabulary.h"
-#include "script/script_out.h"
-#include "script/vocabulary.h"
-#include "script/token_descriptor.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Zantiq::Orvella::Effects {
 
 namespace {
-
-using Script::TokenDescriptor;
-using Script::TokenField;
-
-// The line's fields by name; the token and the text take them in different
-// orders. The thresholds are taken as written (bounds 1 and 0); the effect
-// refuses them outside 0 to 2.
-TokenField<ApplyScreenArgs> ApplyScreenField(const char* name) {
-    const TokenField<ApplyScreenArgs> fields[] = {
-        {"red1 green1 blue1", &ApplyScreenArgs::colour1, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(1)},
-        {"red2 green2 blue2", &ApplyScreenArgs::colour2, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(2)},
-        {"red3 green3 blue3", &ApplyScreenArgs::colour3, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(3)},
-        {"threshold1", &ApplyScreenArgs::threshold1, {1, 0}, Script::kAnyValue, "%8.5f",
-         Script::SliderDouble(34, 0, 2, 1.0 / 256, 3)},
-        {"threshold2", &ApplyScreenArgs::threshold2, {1, 0}, Script::kAnyValue, "%8.5f",
-         Script::SliderDouble(35, 0, 2, 1.0 / 256, 3)},
-        {"using", &ApplyScreenArgs::usingSource, {1, 32767}, Script::kAnyValue, "%d", Script::ShortValue(542, 1, 3)}};
-    for (const auto& f : fields)
-        if (std::string_view(f.name) == name) return f;
-    return fields[0];
-}
-
-TokenDescriptor<ApplyScreenArgs> ApplyScreenLineIn(std::initializer_list<const char*> order) {
-    TokenDescriptor<ApplyScreenArgs> d{kApplyScreenToken, "apply_screen", {}};
-    d.length_check = Script::LengthCheck::kExact;
-    for (const char* name : order) d.fields.push_back(ApplyScreenField(name));
-    return d;
-}
-
-const TokenDescriptor<ApplyScreenArgs> kApplyScreenStored = ApplyScreenLineIn(
-    {"red1 green1 blue1", "red2 green2 blue2", "red3 green3 blue3", "threshold1", "threshold2", "using"});
-const TokenDescriptor<ApplyScreenArgs> kApplyScreenText = ApplyScreenLineIn(
-    {"using", "threshold1", "threshold2", "red1 green1 blue1", "red2 green2 blue2", "red3 green3 blue3"});
 
 // The progress title of the run, in string list 1.
 constexpr short kApplyScreenProgressTitle = 112;
@@ -118,25 +79,11 @@ bool FillScreenRow(const ScreenSource& source, const ApplyScreenArgs& a, int row
     return true;
 }
 
-bool PlayApplyScreen(const ApplyScreenArgs& played) {
-    ApplyScreenArgs args = played;
-    // The effect runs, and records again, the thresholds as floats.
-    args.threshold1 = double(float(played.threshold1));
-    args.threshold2 = double(float(played.threshold2));
-    // Without a document, or with values the effect refuses, nothing changes
-    // and the playback goes on.
-    if (EffectsManager::getInstance()->scriptEffect(kApplyScreenName, &args, kApplyScreenToken))
-        rec_apply_screen(args);
-    return true;
-}
-
 } // namespace
 
-bool ApplyScreenEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = ApplyScreenArgs::of(args);
-    return a != nullptr && !a->isMask && ScreenFractionValid(a->threshold1) && ScreenFractionValid(a->threshold2) &&
-           a->colour1 <= 0xFFFFFFu && a->colour2 <= 0xFFFFFFu && a->colour3 <= 0xFFFFFFu &&
-           ScreenSourceValid(a->usingSource);
+bool apply_screen_target_and_values_taken(const ApplyScreenArgs& a) {
+    return !a.isMask && ScreenFractionValid(float(a.threshold1)) && ScreenFractionValid(float(a.threshold2)) &&
+           ScreenSourceValid(a.usingSource);
 }
 
 bool ApplyScreenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
@@ -164,37 +111,17 @@ bool ApplyScreenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool m
 }
 
 bool ApplyScreenEffect::record(IEffectArguments* args) {
-    return recordAccepted<ApplyScreenArgs>(args, rec_apply_screen);
+    return acceptsArguments(args) && DeclaredEffectKind::record(args);
 }
-
-void rec_apply_screen(const ApplyScreenArgs& args) { Script::PutToken(kApplyScreenStored, nullptr, args); }
 
 bool run_apply_screen(const ApplyScreenArgs& settings) {
     ApplyScreenArgs args = settings;
     return run_pixel_effect(kApplyScreenName, args, kApplyScreenToken);
 }
 
-bool proc_apply_screen(short request, session_channel* channel, token_header* header, char** text, bool) {
-    // A line's text is read in its own order; the token keeps its own.
-    if (request == kRequestParse) {
-        ApplyScreenArgs line;
-        if (!Script::ParseLine(kApplyScreenText, text, line)) return false;
-        if (channel) Script::PutToken(kApplyScreenStored, channel, line);
-        return true;
-    }
-    if (request == kRequestWrite) {
-        ApplyScreenArgs line;
-        if (!Script::LengthAccepted(kApplyScreenStored, request, header) ||
-            !Script::ReadToken(kApplyScreenStored, channel, header, line))
-            return false;
-        script_output(Script::TextLine(kApplyScreenText, line).c_str());
-        return true;
-    }
-    return Script::HandleToken(kApplyScreenStored, PlayApplyScreen, request, channel, header, text);
-}
-
-void attach_apply_screen_effect() {
-    attach_script_handler("proc_apply_screen", proc_apply_screen);
+bool proc_apply_screen(short request, session_channel* channel, token_header* header, char** text,
+                       bool alternate) {
+    return EffectDeclaration<ApplyScreenArgs>::Handle(request, channel, header, text, alternate);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,13 +1,15 @@
 // Apply Screen as an effect of the framework, under the name "ApplyScreen":
 // every pixel of the picture or layer (within the selection) becomes one of
 // three colours by its luminance plus a screen taken from the paper grain,
-// the image, the clone source or a channel; its script line "apply_screen"
-// (token 15).
+// the image, the clone source or a channel. Its declaration
+// (surface/apply_screen_declaration.cpp) makes its line "apply_screen"
+// (token 15), its range check, its recorder, its registration and its menu
+// item; its dialog keeps its own controls.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 
 struct session_channel;
 struct token_header;
@@ -33,18 +35,22 @@ struct ApplyScreenArgs : TypedEffectArguments<ApplyScreenArgs> {
     uint32_t colour3 = 0x000000u; // the rest
 };
 
-class ApplyScreenEffect : public Effect {
+template <> const EffectDeclaration<ApplyScreenArgs>& declaration<ApplyScreenArgs>();
+
+// Thresholds 0 to 2 (as floats), a source of 1 to 3 or a channel; a picture
+// or layer, not a channel.
+bool apply_screen_target_and_values_taken(const ApplyScreenArgs& args);
+
+class ApplyScreenEffect : public DeclaredEffectKind<ApplyScreenArgs> {
 public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "apply_screen".
+    // Records "apply_screen"; values or a target the effect refuses are not
+    // recorded. The declaration checks the colours (0RGB) and the rest.
     bool record(IEffectArguments* args) override;
-    // Thresholds 0 to 2, colours 0RGB, a source of 1 to 3 or a channel; a
-    // picture or layer, not a channel.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
 // Writes the token of `args` into every running recording.
-void rec_apply_screen(const ApplyScreenArgs& args);
+inline void rec_apply_screen(const ApplyScreenArgs& args) { declaration<ApplyScreenArgs>().record(args); }
 
 // Applies the screen to the current document (its selected image layer, or
 // the canvas) as a menu item does: one undo step, redrawn and recorded;
@@ -54,6 +60,6 @@ bool run_apply_screen(const ApplyScreenArgs& args);
 bool proc_apply_screen(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 // The script command attached.
-void attach_apply_screen_effect();
+inline void attach_apply_screen_effect() { declaration<ApplyScreenArgs>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -68,7 +68,7 @@ void ApplySurfaceTextureDialog::PreviewDelegate::notifyCurrentIlluminantChanged(
         d.mColour.setValue(colour, nullptr);
         SurfaceSetCurrentColour(d.mColour.getValue());
     }
-    const illuminant& light = lighting.illuminants[std::clamp<int>(lighting.curr_illuminant, 0, kEmapSlots - 1)];
+    const Picture::illuminant& light = lighting.illuminants[std::clamp<int>(lighting.curr_illuminant, 0, Picture::kEmapSlots - 1)];
     if (d.mBrightness.getValue() != light.brightness) d.mBrightness.setValue(light.brightness, nullptr);
     if (d.mConcentration.getValue() != float(light.concentration))
         d.mConcentration.setValue(float(light.concentration), nullptr);
@@ -92,11 +92,11 @@ ApplySurfaceTextureDialog::ApplySurfaceTextureDialog()
       mShine(kShineName, float(params.lighting.shine) / 4096.0f, true),
       mReflection(kReflectionName, float(params.lighting.reflection) / 4096.0f, true),
       mBrightness(kBrightnessName, params.lighting.illuminants[std::clamp<int>(params.lighting.curr_illuminant, 0,
-                                                                               kEmapSlots - 1)].brightness,
+                                                                               Picture::kEmapSlots - 1)].brightness,
                   false),
       mConcentration(kConcentrationName,
                      float(params.lighting.illuminants[std::clamp<int>(params.lighting.curr_illuminant, 0,
-                                                                       kEmapSlots - 1)].concentration),
+                                                                       Picture::kEmapSlots - 1)].concentration),
                      false),
       mExposure(kExposureName, kExposureAtOpening, false),
       mLightCount(kLightCountName, float(params.lighting.num_illuminants), false),
@@ -195,9 +195,9 @@ void ApplySurfaceTextureDialog::disconnect() {
     mCurrentColour = mSelectedPaper = mSelectedPattern = nullptr;
 }
 
-illuminant& ApplySurfaceTextureDialog::currentLight() {
+Picture::illuminant& ApplySurfaceTextureDialog::currentLight() {
     emap_impasto& l = params.lighting;
-    return l.illuminants[std::clamp<int>(l.curr_illuminant, 0, kEmapSlots - 1)];
+    return l.illuminants[std::clamp<int>(l.curr_illuminant, 0, Picture::kEmapSlots - 1)];
 }
 
 bool ApplySurfaceTextureDialog::setupEffect() {
@@ -261,7 +261,7 @@ void ApplySurfaceTextureDialog::onInvertedChanged(const IDataSource* source) {
     executeEffectSoon();
 }
 
-void ApplySurfaceTextureDialog::takeScaled(const IDataSource* source, float scale, int16_t CEmap::*field) {
+void ApplySurfaceTextureDialog::takeScaled(const IDataSource* source, float scale, int16_t Picture::CEmap::*field) {
     float v = 0.0f;
     int16_t s = 0;
     if (!SurfaceValueOf(source, v) || !SurfaceShort(double(v) * double(scale), s)) return;
@@ -270,16 +270,16 @@ void ApplySurfaceTextureDialog::takeScaled(const IDataSource* source, float scal
 }
 
 void ApplySurfaceTextureDialog::onAmountChanged(const IDataSource* source) {
-    takeScaled(source, 100.0f, &CEmap::amount);
+    takeScaled(source, 100.0f, &Picture::CEmap::amount);
 }
 void ApplySurfaceTextureDialog::onPictureChanged(const IDataSource* source) {
-    takeScaled(source, 4096.0f, &CEmap::picture);
+    takeScaled(source, 4096.0f, &Picture::CEmap::picture);
 }
 void ApplySurfaceTextureDialog::onShineChanged(const IDataSource* source) {
-    takeScaled(source, 4096.0f, &CEmap::shine);
+    takeScaled(source, 4096.0f, &Picture::CEmap::shine);
 }
 void ApplySurfaceTextureDialog::onReflectionChanged(const IDataSource* source) {
-    takeScaled(source, 4096.0f, &CEmap::reflection);
+    takeScaled(source, 4096.0f, &Picture::CEmap::reflection);
 }
 
 void ApplySurfaceTextureDialog::lightsChanged() {
@@ -391,7 +391,7 @@ void ApplySurfaceTextureDialog::onOK() {
     // A run the effect refused or the user stopped is not recorded.
     if (!manager->wasExecuted()) return;
     (void)manager->recordEffect(&params);
-    if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
+    if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) c->changes = true;
 }
 
 void ApplySurfaceTextureDialog::onCancel() {

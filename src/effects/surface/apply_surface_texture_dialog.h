@@ -131,8 +131,8 @@ private:
     void takeUsing();
     // trunc(value x scale) of a float source into a 16-bit lighting value; a
     // preview. Values outside 16 bits, or not numbers, change nothing.
-    void takeScaled(const DataBinding::IDataSource* source, float scale, int16_t CEmap::*field);
-    illuminant& currentLight();
+    void takeScaled(const DataBinding::IDataSource* source, float scale, int16_t Picture::CEmap::*field);
+    Picture::illuminant& currentLight();
     void lightsChanged();
 
     DataBinding::ListDataSource<short> mUsing;

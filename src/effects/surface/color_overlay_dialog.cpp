@@ -23,11 +23,6 @@ constexpr const wchar_t* kColorOverlayFixedEntries[] = {L"Uniform", L"Paper", L"
 constexpr unsigned long kCloneLuminanceEntry = 3;
 // The cursor over the document while the dialog is open.
 constexpr int kColorOverlayCursor = 154;
-constexpr float kColorOverlayFullOpacity = 1.0f;
-// A kept opacity is not checked.
-constexpr FloatSliderFamily<ColorOverlayArguments, 1, double>::Rows kColorOverlayOpacitySlider{{
-    {ColorOverlayDialog::kOpacityName, &ColorOverlayArguments::opacity, kColorOverlayFullOpacity, kAnyKeptValue},
-}};
 constexpr const wchar_t* kColorOverlayDyeModel = L"0";
 
 ColorOverlayMemory& OverlayMemory() {
@@ -42,7 +37,7 @@ int16_t OverlayModelOf(const std::wstring& text) {
 
 ColorOverlayDialog::ColorOverlayDialog()
     : colourSource(kColourName, current_overlay_colour(), false),
-      opacitySlider(kColorOverlayOpacitySlider),
+      opacitySlider(declaration<ColorOverlayArguments>().line, declaration<ColorOverlayArguments>().dialog),
       modelSource(kModelName, kColorOverlayDyeModel, true),
       usingSource(kUsingName, std::string(), short(0), false) {
     const auto* table = Utility::String::Table::instance();

@@ -16,7 +16,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/effects_dialog.h"
-#include "effects/float_slider_family.h"
+#include "effects/declared_controls.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -75,7 +75,7 @@ private:
 
     DataBinding::DataSource<unsigned int> colourSource;
     // A change of the opacity goes into the record, then one preview.
-    FloatSliderFamily<ColorOverlayArguments, 1, double> opacitySlider;
+    DeclaredControls<ColorOverlayArguments> opacitySlider;
     DataBinding::ResettableDataSource<std::wstring> modelSource;
     DataBinding::ReflectBinding<ColorOverlayDialog> colourListener;
     DataBinding::IDataSource* currentColour = nullptr;

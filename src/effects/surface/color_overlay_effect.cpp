@@ -1,5 +1,5 @@
 // Colour Overlay through the effects framework: the row pass with its weight
-// sources, the two tokens and their script lines.
+// sources, and the older line made from the declared one.
 #include "effects/surface/color_overlay_effect.h"
 
 #include <memory>
@@ -31,59 +31,36 @@ namespace {
 using Script::TokenDescriptor;
 using Script::TokenField;
 
-// A line holds opacity 0 to 1 and sources 1 to 5; a stored token may give
-// any value the effect takes.
-std::vector<TokenField<ColorOverlayArguments>> OverlayFields() {
-    using A = ColorOverlayArguments;
-    return {{"opacity", &A::opacity, {0, 1}, {-1, 1}, "%8.5f", Script::SliderDouble(62, 0, 1, 0.01, 2)},
-            {"using", &A::usingSource, {1, 5}, {1, kMostOverlaySource}, "%d",
-             Script::ShortValue(543, 1, 4)},
-            {"model", &A::model, {0, 1}, {0, 1}, "%d", Script::RadioButtons(63, 2)}};
+// The older line "color_overlay" (token 18): the declared line without its
+// colour, which a played one takes from the current colour.
+const TokenDescriptor<ColorOverlayArguments>& OlderOverlayLine() {
+    static const TokenDescriptor<ColorOverlayArguments> older = [] {
+        TokenDescriptor<ColorOverlayArguments> d = declaration<ColorOverlayArguments>().line;
+        d.token = kColorOverlayToken;
+        d.keyword = "color_overlay";
+        d.fields.pop_back();
+        return d;
+    }();
+    return older;
 }
-
-TokenDescriptor<ColorOverlayArguments> OverlayDescriptor(short token, const char* keyword, bool withColour) {
-    TokenDescriptor<ColorOverlayArguments> d{token, keyword, OverlayFields()};
-    if (withColour)
-        d.fields.push_back(
-            {"red1 green1 blue1", &ColorOverlayArguments::colour, Script::kAnyValue, {0, 0xFFFFFF}, "%d",
-             Script::Pixel(1)});
-    d.length_check = Script::LengthCheck::kExact;
-    return d;
-}
-
-const TokenDescriptor<ColorOverlayArguments> kOverlayLine =
-    OverlayDescriptor(kColorOverlayToken, "color_overlay", false);
-const TokenDescriptor<ColorOverlayArguments> kOverlayWithColourLine =
-    OverlayDescriptor(kColorOverlayWithColorToken, "color_overlay_with_color", true);
 
 // The progress title of the run, in string list 1.
 constexpr short kColorOverlayProgressTitle = 46;
 
-bool PlayOverlay(const ColorOverlayArguments& played, bool withColour) {
+bool PlayOlderOverlay(const ColorOverlayArguments& played) {
     ColorOverlayArguments args = played;
     // The older token has no colour: it takes the current one.
-    if (!withColour) args.colour = current_overlay_colour();
+    args.colour = current_overlay_colour();
     // Without a document, or with values the effect refuses, nothing changes
     // and the playback goes on.
-    if (EffectsManager::getInstance()->scriptEffect(kColorOverlayName, &args,
-                                                    withColour ? kColorOverlayWithColorToken : kColorOverlayToken))
+    if (EffectsManager::getInstance()->scriptEffect(kColorOverlayName, &args, kColorOverlayToken))
         rec_color_overlay(args);
     return true;
 }
 
-bool PlayOlderOverlay(const ColorOverlayArguments& line) { return PlayOverlay(line, false); }
-bool PlayOverlayWithColour(const ColorOverlayArguments& line) { return PlayOverlay(line, true); }
-
 } // namespace
 
 uint32_t current_overlay_colour() { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
-
-bool ColorOverlayEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = ColorOverlayArguments::of(args);
-    return a != nullptr && !a->isMask && a->opacity >= -1.0 && a->opacity <= 1.0 &&
-           a->usingSource >= kWeightUniform && a->usingSource <= kMostOverlaySource && (a->model == 0 || a->model == 1) &&
-           a->colour <= 0xFFFFFFu;
-}
 
 bool ColorOverlayEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = ColorOverlayArguments::of(args);
@@ -126,11 +103,7 @@ bool ColorOverlayEffect::execute(IEffectArguments* args, Rect* rect, bool, bool 
 }
 
 bool ColorOverlayEffect::record(IEffectArguments* args) {
-    return recordAccepted<ColorOverlayArguments>(args, rec_color_overlay);
-}
-
-void rec_color_overlay(const ColorOverlayArguments& args) {
-    Script::PutToken(kOverlayWithColourLine, nullptr, args);
+    return acceptsArguments(args) && DeclaredEffectKind::record(args);
 }
 
 bool run_color_overlay(ColorOverlayArguments& args) {
@@ -138,17 +111,17 @@ bool run_color_overlay(ColorOverlayArguments& args) {
 }
 
 bool proc_color_overlay(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(kOverlayLine, PlayOlderOverlay, request, channel, header, text);
+    return Script::HandleToken(OlderOverlayLine(), PlayOlderOverlay, request, channel, header, text);
 }
 
 bool proc_color_overlay_with_color(short request, session_channel* channel, token_header* header, char** text,
-                                   bool) {
-    return Script::HandleToken(kOverlayWithColourLine, PlayOverlayWithColour, request, channel, header, text);
+                                   bool alternate) {
+    return EffectDeclaration<ColorOverlayArguments>::Handle(request, channel, header, text, alternate);
 }
 
 void attach_color_overlay_effect() {
     attach_script_handler("proc_color_overlay", proc_color_overlay);
-    attach_script_handler("proc_color_overlay_with_color", proc_color_overlay_with_color);
+    declaration<ColorOverlayArguments>().attachScript();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,16 +1,17 @@
 // Colour Overlay as an effect of the framework, under the name
 // "ColorOverlay": the picture or layer (within the selection) tinted with one
 // colour, evenly or weighted by the paper grain, the image's or the clone
-// source's luminance or a channel, as a dye or as an opaque coat; its script
-// lines "color_overlay" (token 18, the current colour) and
-// "color_overlay_with_color" (token 353); its menu item opens the Colour
-// Overlay dialog.
+// source's luminance or a channel, as a dye or as an opaque coat. Its
+// declaration (surface/color_overlay_declaration.cpp) makes its line
+// "color_overlay_with_color" (token 353), its range check, its recorder, its
+// registration, its menu item and its dialog's opacity slider; the older line
+// "color_overlay" (token 18, the current colour) is made from it.
 #pragma once
 
 #include <cstdint>
 
 #include "effects/surface/dye_weight_rows.h"
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 
 struct session_channel;
 struct token_header;
@@ -30,24 +31,25 @@ struct ColorOverlayArguments : TypedEffectArguments<ColorOverlayArguments> {
     uint32_t colour = 0;                  // 0x00RRGGBB
 };
 
-class ColorOverlayEffect : public Effect {
+template <> const EffectDeclaration<ColorOverlayArguments>& declaration<ColorOverlayArguments>();
+
+// Opacity -1 to 1, source 1 to 11, model 0 or 1, colour 0RGB; a picture or
+// layer, not a channel.
+class ColorOverlayEffect : public DeclaredEffectKind<ColorOverlayArguments> {
 public:
     // A clone-source weight without a clone source, and a channel the list
     // lacks, weigh by the paper instead, and the record keeps the paper; a
     // channel of a kind that holds no values stops the run before its first row.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "color_overlay_with_color".
+    // Records "color_overlay_with_color"; a channel target is not recorded.
     bool record(IEffectArguments* args) override;
-    // Opacity -1 to 1, source 1 to 11, model 0 or 1, colour 0RGB; a picture
-    // or layer, not a channel.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
 // The current colour as the overlay takes it (0x00RRGGBB).
 uint32_t current_overlay_colour();
 
 // Writes token 353 of `args` into every running recording.
-void rec_color_overlay(const ColorOverlayArguments& args);
+inline void rec_color_overlay(const ColorOverlayArguments& args) { declaration<ColorOverlayArguments>().record(args); }
 
 // Tints the current document (its selected image layer, or the canvas) as
 // the menu item does: one undo step, redrawn and recorded; false when nothing

@@ -34,7 +34,7 @@ DyeChannelLookup find_dye_weight_channel(int number, DyeWeightSource& source) {
     }
 }
 
-bool is_clone_source_exist() { return clone_source != nullptr; }
+bool is_clone_source_exist() { return Picture::clone_source != nullptr; }
 
 bool fill_dye_weights(const DyeWeightSource& source, int16_t originH, int16_t originV, int row, int left, int width,
                       const uint32_t* pixels, uint8_t* weights, std::vector<uint32_t>& spare) {

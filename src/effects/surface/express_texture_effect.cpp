@@ -73,7 +73,7 @@ bool ExpressTextureEffect::execute(IEffectArguments* args, Rect* rect, bool, boo
                                    bool) {
     auto* a = ExpressTextureArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     RIP::IPictureDatabase* db = a->database;
     if (db == nullptr || c == nullptr) return false;
     const Rect area{std::max<short>(rect->top, 0), std::max<short>(rect->left, 0),
@@ -127,7 +127,7 @@ bool ExpressTextureEffect::execute(IEffectArguments* args, Rect* rect, bool, boo
             restore_frisket_mask(channel ? short(0) : a->originH, channel ? short(0) : a->originV,
                                  channel || a->isCanvas, short(y), area.left, short(width),
                                  row.get(), saved.get(),
-                                 maskBytes ? kFrisketFullBlend : kFrisketColourBlend);
+                                 maskBytes ? Picture::kFrisketFullBlend : Picture::kFrisketColourBlend);
         const bool written =
             channel ? put_mask_span(db, short(y), area.left, short(width), row.get(), 0)
                     : tile_store::put_row(db, y, area.left, width, row.get());

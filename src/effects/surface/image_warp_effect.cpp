@@ -92,7 +92,7 @@ bool ImageWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool use
         }
         if (useSelection)
             restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(y), r.left, short(w), line, saved.data(),
-                                 a->isCanvas ? kFrisketColourBlend : kFrisketFullBlend);
+                                 a->isCanvas ? Picture::kFrisketColourBlend : Picture::kFrisketFullBlend);
         if (!tile_store::put_row(db, y, r.left, w, line)) return false;
         // A stop ends the pass; the rows done stay warped.
         if (run_stopped(*a, y + 1 - r.top, rows)) break;

@@ -45,7 +45,7 @@ bool LineArtDatabases::make(int count, short width, short height) {
 
 LineArtStages::LineArtStages(const std::wstring& title, int stages, IEffectArguments& args)
     : mArgs(args), mWas(progress_mapping()) {
-    Registered<IDocumentWindows>::get().set_cursor(kLineArtBusyCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kLineArtBusyCursor);
     wk_start(title);
     progress_mapping() = {1.0f / float(stages > 0 ? stages : 1), 0.0f};
 }
@@ -90,7 +90,7 @@ bool write_line_art_rows(RIP::IPictureDatabase* grey, IEffectArguments& args, co
             return false;
         if (maskBySelection)
             restore_frisket_mask(args.originH, args.originV, args.isCanvas, short(y), r.left, short(w), row.data(),
-                                 target.data(), kFrisketColourBlend);
+                                 target.data(), Picture::kFrisketColourBlend);
         // A layer keeps its transparency; the canvas takes the grey as it is.
         if (!args.isCanvas)
             for (int x = 0; x < w; ++x)

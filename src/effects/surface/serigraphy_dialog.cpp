@@ -39,7 +39,7 @@ constexpr short kSerigraphyCloseCreates = 2, kSerigraphyCloseStays = 3, kSerigra
 constexpr short kUndoLineToken = 35;
 
 void SetSerigraphyCursor(int number) {
-    Registered<IDocumentWindows>::get().set_cursor(number);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(number);
 }
 
 } // namespace
@@ -48,20 +48,20 @@ void SetSerigraphyCursor(int number) {
 
 bool EffectArea::setup(bool commitSilently) {
     Document::EditArea* edit = Document::EditArea::GetCurrent();
-    canvas* c = edit != nullptr ? edit->GetCanvas() : nullptr;
+    Picture::canvas* c = edit != nullptr ? edit->GetCanvas() : nullptr;
     if (c == nullptr || !c->pixel_db.valid()) return false;
     docCanvas = c;
-    const bool selected = Registered<ISelections>::get().is_selection_effect(c);
-    cruiser* item = c->selected_cruiser;
+    const bool selected = Registered<Picture::ISelections>::get().is_selection_effect(c);
+    Picture::cruiser* item = c->selected_cruiser;
     if (item != nullptr && item != c) {
-        if (item->kind == kCruiserGroup) return false;
-        auto* l = dynamic_cast<layer*>(item);
-        if (l == nullptr || item->kind != kCruiserImage || !l->pixel_db.valid()) {
+        if (item->kind == Picture::kCruiserGroup) return false;
+        auto* l = dynamic_cast<Picture::layer*>(item);
+        if (l == nullptr || item->kind != Picture::kCruiserImage || !l->pixel_db.valid()) {
             // Shapes, text, dynamic and wet layers become image layers first.
             const bool committed = commitSilently ? CanvasEdit::commit_for_flip(item) : check_effect_layer(c);
             if (!committed) return false;
-            l = dynamic_cast<layer*>(c->selected_cruiser);
-            if (l == nullptr || l->kind != kCruiserImage || !l->pixel_db.valid()) return false;
+            l = dynamic_cast<Picture::layer*>(c->selected_cruiser);
+            if (l == nullptr || l->kind != Picture::kCruiserImage || !l->pixel_db.valid()) return false;
         }
         target = l;
         const Rect whole{0, 0, l->height, l->width};
@@ -207,7 +207,7 @@ bool SerigraphyDialog::open() {
 }
 
 void SerigraphyDialog::redrawPreview(bool) {
-    picture* shown = nullptr;
+    Picture::picture* shown = nullptr;
     Rect r{0, 0, 0, 0};
     preview_clip_rect(&shown, &r, false);
     if (shown == nullptr) return;
@@ -271,7 +271,7 @@ bool SerigraphyDialog::onSemiModalMouseMove(const Document::DocEvent& event) {
 void SerigraphyDialog::openUndo() {
     if (mUndoOpened) return;
     mChangedBefore = mArea.docCanvas != nullptr && mArea.docCanvas->changes;
-    mUndoOpened = init_operations_undo(kSpotColorToken, nullptr);
+    mUndoOpened = Picture::init_operations_undo(kSpotColorToken, nullptr);
 }
 
 bool SerigraphyDialog::createLayer() {
@@ -311,7 +311,7 @@ void SerigraphyDialog::finish() {
     prev_term_pix_buf();
     mActive = false;
     // The layers of this opening are one finished undo step.
-    if (mUndoOpened) done_with_undo();
+    if (mUndoOpened) Picture::done_with_undo();
     menu_update();
     SemiModalDialog::onOK();
 }
@@ -327,19 +327,19 @@ void SerigraphyDialog::onOK() {
 
 void SerigraphyDialog::onCancel() {
     mActive = false;
-    canvas* c = mArea.docCanvas;
+    Picture::canvas* c = mArea.docCanvas;
     Document::EditArea* opened = editArea();
     const bool undoLayers = mUndoOpened;
     close();
     prev_term_pix_buf();
     if (undoLayers) {
-        undo(true, true);
+        Picture::undo(true, true);
         // Each layer's line played is its own step: a recording takes each back.
         for (int i = 0; i < mLayersMade; ++i) rec_token(kUndoLineToken);
         if (c != nullptr && !mChangedBefore) c->changes.setSilently(false);
         if (opened != nullptr)
-            Registered<IDocumentWindows>::get().invalidate(opened);
-        else if (c != nullptr) inval_picture_rect(c, nullptr);
+            Registered<Picture::IDocumentWindows>::get().invalidate(opened);
+        else if (c != nullptr) Picture::inval_picture_rect(c, nullptr);
         menu_update();
     }
     delete this;
@@ -371,11 +371,11 @@ void SerigraphyDialog::playRecord(const SerigraphyArguments& arguments) {
     bool opened = false;
     const SpotColorResult made =
         create_spot_layer(area.docCanvas, area.target, area.bounds, area.useSelection, arguments, [&opened] {
-            opened = init_operations_undo(kSpotColorToken, nullptr);
+            opened = Picture::init_operations_undo(kSpotColorToken, nullptr);
             return opened;
         });
-    if (opened) done_with_undo();
-    if (made == SpotColorResult::failed && opened) undo(true, true);
+    if (opened) Picture::done_with_undo();
+    if (made == SpotColorResult::failed && opened) Picture::undo(true, true);
     menu_update();
 }
 

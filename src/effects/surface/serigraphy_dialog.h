@@ -21,8 +21,10 @@
 #include "platform/image/image_buffer.h"
 #include "platform/ui/ui_geometry.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -32,8 +34,8 @@ inline constexpr const wchar_t* kSerigraphyLayout = L"Serigraphy";
 // layer (or the canvas itself), the rectangle in the target's coordinates and
 // whether a selection limits it.
 struct EffectArea {
-    canvas* docCanvas = nullptr;
-    picture* target = nullptr;
+    Picture::canvas* docCanvas = nullptr;
+    Picture::picture* target = nullptr;
     Rect bounds{0, 0, 0, 0};
     bool useSelection = false;
 

@@ -122,12 +122,12 @@ SpotColorResult SpotDistances(RIP::IPictureDatabase* source, const Rect& r, cons
 
 // The ink of `r` as pixels of the fill colour whose mask byte is the
 // coverage (0 full ink), in a database of the rectangle's size.
-SpotColorResult SpotInk(picture* source, const Rect& r, const SerigraphyArguments& arguments, picture_database& ink,
+SpotColorResult SpotInk(Picture::picture* source, const Rect& r, const SerigraphyArguments& arguments, Picture::picture_database& ink,
                         SpotStages& stages) {
     const short w = short(r.right - r.left), h = short(r.bottom - r.top);
-    picture_database scratch;
-    picture_database::new_database(ink, source, w, h, 0xFF000000u, RIP::tile_data_pixels, false, 0, 0);
-    picture_database::new_database(scratch, source, w, h, 0xFF000000u, RIP::tile_data_pixels, false, 0, 0);
+    Picture::picture_database scratch;
+    Picture::picture_database::new_database(ink, source, w, h, 0xFF000000u, RIP::tile_data_pixels, false, 0, 0);
+    Picture::picture_database::new_database(scratch, source, w, h, 0xFF000000u, RIP::tile_data_pixels, false, 0, 0);
     if (!ink.valid() || !scratch.valid()) return SpotColorResult::failed;
     const Imaging::SpotColourMatcher matcher(spot_colour_settings(arguments));
     const SpotColorResult measured = SpotDistances(source->pixel_db.get(), r, matcher, ink.get(), stages);
@@ -147,18 +147,18 @@ SpotColorResult SpotInk(picture* source, const Rect& r, const SerigraphyArgument
 }
 
 // The part of `rect` inside the source; empty when they do not meet.
-Rect SpotArea(const picture* source, const Rect& rect) {
+Rect SpotArea(const Picture::picture* source, const Rect& rect) {
     return Rect{std::max<short>(rect.top, 0), std::max<short>(rect.left, 0), std::min(rect.bottom, source->height),
                 std::min(rect.right, source->width)};
 }
 
-bool SpotUsable(const picture* source, const Rect& r, const SerigraphyArguments& arguments) {
+bool SpotUsable(const Picture::picture* source, const Rect& r, const SerigraphyArguments& arguments) {
     return source != nullptr && source->pixel_db.valid() && serigraphy_arguments_valid(arguments) &&
            r.bottom > r.top && r.right > r.left;
 }
 
 // The separated ink of `r` laid over the source into the preview's rows.
-SpotColorResult SpotPreviewRows(picture* source, const Rect& r, bool useSelection, const picture_database& ink,
+SpotColorResult SpotPreviewRows(Picture::picture* source, const Rect& r, bool useSelection, const Picture::picture_database& ink,
                                 std::vector<uint32_t>& result, std::vector<uint32_t>& under) {
     const int w = r.right - r.left;
     uint32_t* at = prev_write_start_pix_buf();
@@ -169,7 +169,7 @@ SpotColorResult SpotPreviewRows(picture* source, const Rect& r, bool useSelectio
             !tile_store::get_row(source->pixel_db.get(), y, r.left, w, under.data()))
             break;
         if (useSelection)
-            restore_frisket_mask(source, short(y), r.left, short(w), result.data(), under.data(), kFrisketMaskOnly);
+            restore_frisket_mask(source, short(y), r.left, short(w), result.data(), under.data(), Picture::kFrisketMaskOnly);
         for (int x = 0; x < w; ++x) at[x] = Imaging::spot_colour_over(under[size_t(x)], result[size_t(x)]);
         at += preview_write_next_scan(at, short(w));
     }
@@ -179,11 +179,11 @@ SpotColorResult SpotPreviewRows(picture* source, const Rect& r, bool useSelectio
 
 // The separated ink of `r` written into the destination where each source
 // pixel lies on the canvas.
-SpotColorResult SpotLayerRows(picture* source, picture* destination, const Rect& r, bool useSelection,
-                              const picture_database& ink, std::vector<uint32_t>& result,
+SpotColorResult SpotLayerRows(Picture::picture* source, Picture::picture* destination, const Rect& r, bool useSelection,
+                              const Picture::picture_database& ink, std::vector<uint32_t>& result,
                               std::vector<uint32_t>& under, SpotStages& stages) {
     const int w = r.right - r.left, h = r.bottom - r.top;
-    const bool sourceIsCanvas = dynamic_cast<canvas*>(source) != nullptr;
+    const bool sourceIsCanvas = dynamic_cast<Picture::canvas*>(source) != nullptr;
     const int dh = (sourceIsCanvas ? 0 : source->h) - destination->h;
     const int dv = (sourceIsCanvas ? 0 : source->v) - destination->v;
     bool wrote = false;
@@ -194,7 +194,7 @@ SpotColorResult SpotLayerRows(picture* source, picture* destination, const Rect&
         if (useSelection) {
             if (!tile_store::get_row(source->pixel_db.get(), y, r.left, w, under.data()))
                 return SpotColorResult::failed;
-            restore_frisket_mask(source, short(y), r.left, short(w), result.data(), under.data(), kFrisketMaskOnly);
+            restore_frisket_mask(source, short(y), r.left, short(w), result.data(), under.data(), Picture::kFrisketMaskOnly);
         }
         // The columns that land inside the destination.
         const int first = std::max(0, -(r.left + dh)), last = std::min(w, destination->width - (r.left + dh));
@@ -214,8 +214,8 @@ SpotColorResult SpotLayerRows(picture* source, picture* destination, const Rect&
 
 // The separation of a usable area into `ink`, with the two row buffers;
 // alert 11 when memory runs out.
-SpotColorResult SpotSeparate(picture* source, const Rect& r, const SerigraphyArguments& arguments,
-                             picture_database& ink, std::vector<uint32_t>& result, std::vector<uint32_t>& under,
+SpotColorResult SpotSeparate(Picture::picture* source, const Rect& r, const SerigraphyArguments& arguments,
+                             Picture::picture_database& ink, std::vector<uint32_t>& result, std::vector<uint32_t>& under,
                              SpotStages& stages) {
     try {
         result.resize(size_t(r.right - r.left));
@@ -250,13 +250,13 @@ Imaging::SpotColourSettings spot_colour_settings(const SerigraphyArguments& a) {
     return s;
 }
 
-SpotColorResult spot_color_rect(picture* source, picture* destination, const Rect& rect, bool useSelection,
+SpotColorResult spot_color_rect(Picture::picture* source, Picture::picture* destination, const Rect& rect, bool useSelection,
                                 bool preview, const SerigraphyArguments& arguments) {
     if (source == nullptr) return SpotColorResult::failed;
     const Rect r = SpotArea(source, rect);
     if (!SpotUsable(source, r, arguments) || (destination == nullptr && !preview)) return SpotColorResult::failed;
     SpotStages stages(destination != nullptr);
-    picture_database ink;
+    Picture::picture_database ink;
     std::vector<uint32_t> result, under;
     const SpotColorResult separated = SpotSeparate(source, r, arguments, ink, result, under, stages);
     if (separated != SpotColorResult::done) return separated;
@@ -264,7 +264,7 @@ SpotColorResult spot_color_rect(picture* source, picture* destination, const Rec
     return SpotLayerRows(source, destination, r, useSelection, ink, result, under, stages);
 }
 
-SpotColorResult create_spot_layer(canvas* c, picture* target, const Rect& bounds, bool useSelection,
+SpotColorResult create_spot_layer(Picture::canvas* c, Picture::picture* target, const Rect& bounds, bool useSelection,
                                   const SerigraphyArguments& arguments, const std::function<bool()>& openStep) {
     Layers::LayersModel* model = Layers::installed_model();
     if (c == nullptr || target == nullptr || model == nullptr) return SpotColorResult::failed;
@@ -273,7 +273,7 @@ SpotColorResult create_spot_layer(canvas* c, picture* target, const Rect& bounds
     aborted = false;
     SpotStages stages(true);
     // The ink first: a stopped separation leaves the document as it was.
-    picture_database ink;
+    Picture::picture_database ink;
     std::vector<uint32_t> result, under;
     const SpotColorResult separated = SpotSeparate(target, r, arguments, ink, result, under, stages);
     if (separated != SpotColorResult::done) {
@@ -284,7 +284,7 @@ SpotColorResult create_spot_layer(canvas* c, picture* target, const Rect& bounds
 
     // Over the selection's bounds, or the whole canvas.
     Rect over{0, 0, c->height, c->width};
-    if (Registered<ISelections>::get().is_selection_effect(c) &&
+    if (Registered<Picture::ISelections>::get().is_selection_effect(c) &&
         c->effect_rect.bottom > c->effect_rect.top && c->effect_rect.right > c->effect_rect.left)
         over = c->effect_rect;
     Layers::new_layer_options options;
@@ -293,7 +293,7 @@ SpotColorResult create_spot_layer(canvas* c, picture* target, const Rect& bounds
     options.name_it = false;
     options.select = false;
     options.exact_bounds = true;
-    auto* l = dynamic_cast<layer*>(Layers::create_floater(*model, c, over.left, over.top, over.right - over.left,
+    auto* l = dynamic_cast<Picture::layer*>(Layers::create_floater(*model, c, over.left, over.top, over.right - over.left,
                                                           over.bottom - over.top, options));
     if (l == nullptr) {
         (void)stop_alert(kSpotLayerFailedAlert);
@@ -314,7 +314,7 @@ SpotColorResult create_spot_layer(canvas* c, picture* target, const Rect& bounds
     rec_spot_color(arguments);
     model->RunCreateRawLayer(c, l);
     model->flo_reset(true);
-    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
     c->changes = true;
     menu_update();
     return SpotColorResult::done;

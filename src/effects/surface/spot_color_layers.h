@@ -9,8 +9,10 @@
 #include "imaging/spot_colour_rows.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -48,7 +50,7 @@ enum class SpotColorResult {
 // destination it is laid over the source into the shared preview's rows,
 // without a report. With `useSelection` the selection limits it. A stopped
 // separation writes nothing.
-SpotColorResult spot_color_rect(picture* source, picture* destination, const Rect& rect, bool useSelection,
+SpotColorResult spot_color_rect(Picture::picture* source, Picture::picture* destination, const Rect& rect, bool useSelection,
                                 bool preview, const SerigraphyArguments& arguments);
 
 // One spot-colour layer: the ink of `bounds` of `target` is separated first
@@ -60,7 +62,7 @@ SpotColorResult spot_color_rect(picture* source, picture* destination, const Rec
 // made. Main thread; the undo step is the caller's: `openStep`, when given,
 // is called once the ink is separated and before the layer is made, and its
 // false makes nothing (so a stopped separation opens no step).
-SpotColorResult create_spot_layer(canvas* c, picture* target, const Rect& bounds, bool useSelection,
+SpotColorResult create_spot_layer(Picture::canvas* c, Picture::picture* target, const Rect& bounds, bool useSelection,
                                   const SerigraphyArguments& arguments,
                                   const std::function<bool()>& openStep = {});
 

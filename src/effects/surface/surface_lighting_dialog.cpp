@@ -48,12 +48,12 @@ bool RedrawLiquidInk(Utility::queue* list, bool& failed) {
     if (list == nullptr || list->next == nullptr) return false;
     bool any = false;
     for (Utility::queue* q = list->next; q != list; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         if (liquid_ink_layer* l = as_liquid_ink_layer(item)) {
             if (!l->m2d_draw_R(nullptr)) failed = true;
             any = true;
-        } else if (item != nullptr && item->kind == kCruiserGroup) {
-            if (auto* group = dynamic_cast<cruiser_group*>(item)) any = RedrawLiquidInk(&group->children, failed) || any;
+        } else if (item != nullptr && item->kind == Picture::kCruiserGroup) {
+            if (auto* group = dynamic_cast<Picture::cruiser_group*>(item)) any = RedrawLiquidInk(&group->children, failed) || any;
         }
     }
     return any;
@@ -61,7 +61,7 @@ bool RedrawLiquidInk(Utility::queue* list, bool& failed) {
 
 // The canvas's lighting and depth plane, made (and lit by default) when it
 // has no lighting yet; false when they could not be made.
-bool AssureLighting(canvas* c) {
+bool AssureLighting(Picture::canvas* c) {
     if (c == nullptr || Wet::impasto_lighting_of(c) != nullptr) return true;
     if (!Wet::create_impasto(c)) return false;
     if (emap_impasto* made = Wet::impasto_lighting_of(c)) made->impasto_init();
@@ -73,7 +73,7 @@ bool AssureLighting(canvas* c) {
 constexpr short kAnotherWindowOpenAlert = 626;
 constexpr short kNotShownAlert = 628;
 
-bool ShowsImpasto(const canvas* c) { return c != nullptr && c->impasto_enabled; }
+bool ShowsImpasto(const Picture::canvas* c) { return c != nullptr && c->impasto_enabled; }
 
 } // namespace
 
@@ -88,7 +88,7 @@ Rect CanvasSurfaceLightingDialog::PreviewDelegate::getPreviewRect() const { retu
 void CanvasSurfaceLightingDialog::PreviewDelegate::notifyPreviewDraw(emap_impasto&) { mDialog.mSphere.publish(); }
 
 void CanvasSurfaceLightingDialog::PreviewDelegate::notifyCurrentIlluminantChanged(emap_impasto& lighting) {
-    const illuminant& light = lighting.illuminants[std::clamp<int>(lighting.curr_illuminant, 0, kEmapSlots - 1)];
+    const Picture::illuminant& light = lighting.illuminants[std::clamp<int>(lighting.curr_illuminant, 0, Picture::kEmapSlots - 1)];
     mDialog.mColour.setValue(lighting.get_curr_illuminant_color(), nullptr);
     mDialog.mBrightness.setValue(light.brightness, nullptr);
     mDialog.mConcentration.setValue(float(light.concentration), nullptr);
@@ -100,7 +100,7 @@ void CanvasSurfaceLightingDialog::PreviewDelegate::notifyNumIlluminantsChanged(e
 
 // The dialog.
 
-CanvasSurfaceLightingDialog::CanvasSurfaceLightingDialog(canvas* c)
+CanvasSurfaceLightingDialog::CanvasSurfaceLightingDialog(Picture::canvas* c)
     : mPresetHandler("", this, &CanvasSurfaceLightingDialog::onPresetSelectedChanged),
       mResetHandler("surface-lighting-onReset", this, &CanvasSurfaceLightingDialog::onReset),
       mPreviewDownHandler("surface-lighting-preview-onMouseDown", this, &CanvasSurfaceLightingDialog::onPreviewMouseDown),
@@ -134,7 +134,7 @@ CanvasSurfaceLightingDialog::CanvasSurfaceLightingDialog(canvas* c)
     // No listener yet: the values are set without anybody hearing.
     mEnableImpasto.setValue(mImpastoShownAtOpening, nullptr);
     if (e != nullptr) {
-        const illuminant& light = e->illuminants[std::clamp<int>(e->curr_illuminant, 0, kEmapSlots - 1)];
+        const Picture::illuminant& light = e->illuminants[std::clamp<int>(e->curr_illuminant, 0, Picture::kEmapSlots - 1)];
         mSimpleDirection.setValue(e->simple_direction_mode, nullptr);
         mEnabledLightSlider.setValue(!e->simple_direction_mode, nullptr);
         mAmount.setValue(float(e->amount) / 100.0f, nullptr);
@@ -167,22 +167,22 @@ CanvasSurfaceLightingDialog::~CanvasSurfaceLightingDialog() {
 }
 
 emap_impasto* CanvasSurfaceLightingDialog::getCanvasMainBufImpasto() const {
-    return Wet::impasto_lighting_of(canvas::GetCanvasMainBuffer());
+    return Wet::impasto_lighting_of(Picture::canvas::GetCanvasMainBuffer());
 }
 
-canvas* CanvasSurfaceLightingDialog::getCanvas() const {
+Picture::canvas* CanvasSurfaceLightingDialog::getCanvas() const {
     if (Document::EditArea* area = Document::EditArea::GetCurrent()) return area->GetCanvas();
-    return canvas::GetCanvasMainBuffer();
+    return Picture::canvas::GetCanvasMainBuffer();
 }
 
 void CanvasSurfaceLightingDialog::updateLiquidInkLayersSurfaceLighting() const {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = getCanvas();
+    Picture::canvas* c = getCanvas();
     if (c == nullptr) return;
     // The layers' images change: the canvas shows them. A layer that could
     // not be redrawn keeps its last image; the user is told once a session.
     bool failed = false;
-    if (RedrawLiquidInk(&c->children, failed)) inval_picture_rect(c, nullptr);
+    if (RedrawLiquidInk(&c->children, failed)) Picture::inval_picture_rect(c, nullptr);
     if (failed && !mInkRedrawFailureTold) {
         mInkRedrawFailureTold = true;
         (void)stop_alert(kOutOfMemoryAlert);
@@ -265,7 +265,7 @@ void CanvasSurfaceLightingDialog::onCancel() {
 }
 
 void CanvasSurfaceLightingDialog::SurfaceValueChanged(const IDataSource* source, float scale,
-                                                      int16_t CEmap::*field) {
+                                                      int16_t Picture::CEmap::*field) {
     float v = 0.0f;
     emap_impasto* e = getCanvasMainBufImpasto();
     if (e == nullptr || !ValueOf(source, v) || !std::isfinite(v)) return;
@@ -276,23 +276,23 @@ void CanvasSurfaceLightingDialog::SurfaceValueChanged(const IDataSource* source,
 }
 
 void CanvasSurfaceLightingDialog::onAmountSliderChanged(const IDataSource* source) {
-    SurfaceValueChanged(source, 100.0f, &CEmap::amount);
+    SurfaceValueChanged(source, 100.0f, &Picture::CEmap::amount);
 }
 void CanvasSurfaceLightingDialog::onPictureSliderChanged(const IDataSource* source) {
-    SurfaceValueChanged(source, 4096.0f, &CEmap::picture);
+    SurfaceValueChanged(source, 4096.0f, &Picture::CEmap::picture);
 }
 void CanvasSurfaceLightingDialog::onShineSliderChanged(const IDataSource* source) {
-    SurfaceValueChanged(source, 4096.0f, &CEmap::shine);
+    SurfaceValueChanged(source, 4096.0f, &Picture::CEmap::shine);
 }
 void CanvasSurfaceLightingDialog::onReflectionSliderChanged(const IDataSource* source) {
-    SurfaceValueChanged(source, 4096.0f, &CEmap::reflection);
+    SurfaceValueChanged(source, 4096.0f, &Picture::CEmap::reflection);
 }
 
 void CanvasSurfaceLightingDialog::onBrightnessSliderChanged(const IDataSource* source) {
     float v = 0.0f;
     emap_impasto* e = getCanvasMainBufImpasto();
     if (e == nullptr || !ValueOf(source, v) || !std::isfinite(v)) return;
-    illuminant& light = e->illuminants[std::clamp<int>(e->curr_illuminant, 0, kEmapSlots - 1)];
+    Picture::illuminant& light = e->illuminants[std::clamp<int>(e->curr_illuminant, 0, Picture::kEmapSlots - 1)];
     if (v == light.brightness) return;
     light.brightness = v;
     (void)e->light_modified();
@@ -303,7 +303,7 @@ void CanvasSurfaceLightingDialog::onConcentrationSliderChanged(const IDataSource
     float v = 0.0f;
     emap_impasto* e = getCanvasMainBufImpasto();
     if (e == nullptr || !ValueOf(source, v) || !std::isfinite(v)) return;
-    illuminant& light = e->illuminants[std::clamp<int>(e->curr_illuminant, 0, kEmapSlots - 1)];
+    Picture::illuminant& light = e->illuminants[std::clamp<int>(e->curr_illuminant, 0, Picture::kEmapSlots - 1)];
     const auto s = int16_t(std::clamp(std::trunc(v), 0.0f, 255.0f));
     if (s == light.concentration) return;
     light.concentration = s;
@@ -326,7 +326,7 @@ void CanvasSurfaceLightingDialog::onLightSliderChanged(const IDataSource* source
     emap_impasto* e = getCanvasMainBufImpasto();
     if (e == nullptr || !ValueOf(source, v) || !std::isfinite(v)) return;
     // A count the lighting refuses leaves it as it was.
-    (void)e->set_num_illuminants(int16_t(std::clamp(std::trunc(v), -1.0f, float(kEmapSlots + 1))));
+    (void)e->set_num_illuminants(int16_t(std::clamp(std::trunc(v), -1.0f, float(Picture::kEmapSlots + 1))));
     updateLiquidInkLayersSurfaceLighting();
 }
 
@@ -335,7 +335,7 @@ void CanvasSurfaceLightingDialog::onColorSelectorChanged(const IDataSource* sour
     emap_impasto* e = getCanvasMainBufImpasto();
     if (e == nullptr || !ValueOf(source, c)) return;
     if (c == e->get_curr_illuminant_color()) return;
-    illuminant& light = e->illuminants[std::clamp<int>(e->curr_illuminant, 0, kEmapSlots - 1)];
+    Picture::illuminant& light = e->illuminants[std::clamp<int>(e->curr_illuminant, 0, Picture::kEmapSlots - 1)];
     light.color[0] = float(double((c >> 16) & 255u) / 255.0);
     light.color[1] = float(double((c >> 8) & 255u) / 255.0);
     light.color[2] = float(double(c & 255u) / 255.0);
@@ -345,13 +345,13 @@ void CanvasSurfaceLightingDialog::onColorSelectorChanged(const IDataSource* sour
 
 void CanvasSurfaceLightingDialog::onEnableImpastoChanged(const IDataSource* source) {
     bool v = false;
-    canvas* c = getCanvas();
+    Picture::canvas* c = getCanvas();
     if (c == nullptr || !ValueOf(source, v) || v == c->impasto_enabled) return;
     c->impasto_enabled = v;
     if (emap_impasto* e = getCanvasMainBufImpasto())
         e->image_update();
     else
-        inval_picture_rect(c, nullptr);
+        Picture::inval_picture_rect(c, nullptr);
 }
 
 void CanvasSurfaceLightingDialog::onSimpleDirectionChanged(const IDataSource*) {
@@ -393,7 +393,7 @@ void CanvasSurfaceLightingDialog::onKeyDown(int keyCode) {
     updateLiquidInkLayersSurfaceLighting();
 }
 
-bool canvas_surface_lighting(canvas* c) {
+bool canvas_surface_lighting(Picture::canvas* c) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr) return false;
     if (!AssureLighting(c)) {

@@ -17,7 +17,9 @@
 #include "platform/ui/ui_geometry.h"
 #include "wet/impasto_lighting.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Framework {
 class IDialog;
@@ -68,7 +70,7 @@ public:
     // Gives the canvas a lighting when it has none, hands the lighting the
     // preview, makes the sources with the lighting's values and fills the
     // saved copy at the first opening since program start.
-    explicit CanvasSurfaceLightingDialog(canvas* c);
+    explicit CanvasSurfaceLightingDialog(Picture::canvas* c);
     ~CanvasSurfaceLightingDialog();
     CanvasSurfaceLightingDialog(const CanvasSurfaceLightingDialog&) = delete;
     CanvasSurfaceLightingDialog& operator=(const CanvasSurfaceLightingDialog&) = delete;
@@ -86,7 +88,7 @@ public:
     // The main canvas's lighting (null without one); the current edit
     // area's canvas (the main canvas without an edit area).
     emap_impasto* getCanvasMainBufImpasto() const;
-    canvas* getCanvas() const;
+    Picture::canvas* getCanvas() const;
     // Redraws every liquid-ink layer of the canvas whole, and the canvas.
     void updateLiquidInkLayersSurfaceLighting() const;
 
@@ -119,7 +121,7 @@ public:
 private:
     // Stores trunc(v x scale) into one of the lighting's surface values and
     // redraws the canvas when it shows impasto.
-    void SurfaceValueChanged(const DataBinding::IDataSource* source, float scale, int16_t CEmap::*field);
+    void SurfaceValueChanged(const DataBinding::IDataSource* source, float scale, int16_t Picture::CEmap::*field);
 
     DataBinding::EventHandler<CanvasSurfaceLightingDialog> mPresetHandler;
     DataBinding::EventHandler<CanvasSurfaceLightingDialog> mResetHandler;
@@ -146,7 +148,7 @@ private:
 // the dialog.
 template <class T> class CanvasSurfaceLightingSemiModalDialog : public Effects::SemiModalDialog {
 public:
-    explicit CanvasSurfaceLightingSemiModalDialog(canvas* c)
+    explicit CanvasSurfaceLightingSemiModalDialog(Picture::canvas* c)
         : SemiModalDialog(Effects::kSurfaceLightingLayout, false), mDialog(c) {}
 
     // Shows the window, binds the handlers and redraws; false (nothing
@@ -180,6 +182,6 @@ private:
 // The entry of Canvas > Surface Lighting on the main canvas: opens the
 // dialog, or cancels it at once (the lighting back to the saved copy) when
 // it cannot open. False when it did not open.
-bool canvas_surface_lighting(canvas* c);
+bool canvas_surface_lighting(Picture::canvas* c);
 
 } // namespace Zantiq::Orvella::Framework

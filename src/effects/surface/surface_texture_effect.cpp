@@ -188,7 +188,7 @@ float ShadeRelief(const SurfaceTextureArguments& a, RIP::IPictureDatabase* db, c
         Im::shade_relief_row(here.get(), above.get(), w, scale, a.lighting, row);
         if (maskBySelection)
             restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(r), short(rect.left), short(w), row,
-                                 unshaded.get(), kFrisketColourBlend);
+                                 unshaded.get(), Picture::kFrisketColourBlend);
         if (!tile_store::put_row(db, r, rect.left, w, row)) return 0.0f;
         if (ReliefCancelled(a, j + 1, h)) return 0.0f;
         std::swap(here, above);
@@ -341,12 +341,12 @@ private:
     std::unique_ptr<int32_t[]> mField;
 };
 
-bool ReliefLightsAccepted(const CEmap& l) {
-    if (l.num_illuminants < 1 || l.num_illuminants > kEmapSlots || !std::isfinite(l.exposure) || l.exposure < 0.0f ||
+bool ReliefLightsAccepted(const Picture::CEmap& l) {
+    if (l.num_illuminants < 1 || l.num_illuminants > Picture::kEmapSlots || !std::isfinite(l.exposure) || l.exposure < 0.0f ||
         l.exposure > 2.0f)
         return false;
     for (int i = 0; i < l.num_illuminants; ++i) {
-        const illuminant& light = l.illuminants[i];
+        const Picture::illuminant& light = l.illuminants[i];
         bool finite = std::isfinite(light.brightness);
         for (int k = 0; k < 3; ++k) finite = finite && std::isfinite(light.direction[k]) && std::isfinite(light.color[k]);
         if (!finite || light.concentration < 0 || light.concentration > 255) return false;

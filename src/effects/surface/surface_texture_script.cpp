@@ -58,7 +58,7 @@ std::vector<TokenField<SurfaceHead>> SurfaceHeadFields() {
         {"shine", &H::shine, share, share, "%d", Script::SliderShort(305, 0, 4096, 1)},
         {"zscale", &H::zscale, {0, kMostSlopeNormalizer}, {0, kMostSlopeNormalizer}, "%8.5f"},
         {"exposure", &H::exposure, {0, 2}, {0, 2}, "%6.3f", Script::SliderFloat(306, 0, 2, 0.01, 2)},
-        {"nlights", &H::lights, {1, kEmapSlots}, {1, kEmapSlots}, "%d"},
+        {"nlights", &H::lights, {1, Picture::kEmapSlots}, {1, Picture::kEmapSlots}, "%d"},
         {"refl", &H::refl, share, share, "%d", Script::SliderShort(317, 0, 4096, 1)},
         {"soften", &H::soften, {0, 50}, {0, kMostReliefSoftness}, "%4.1f", Script::FixedValue(318, 0, 50)},
         {"inv", &H::inv, {0, 1}, {0, 1}, "%d", Script::ShortValue(319, 0, 1)}};
@@ -186,7 +186,7 @@ SurfaceToken SurfaceTokenOf(const SurfaceTextureArguments& a) {
     t.head = {int16_t(a.usingCode), l.amount, l.picture, l.shine, a.slopeNormalizer, l.exposure, int16_t(count),
               l.reflection, a.softness, int16_t(a.inverted ? 1 : 0)};
     for (int i = 0; i < count; ++i) {
-        const illuminant& s = l.illuminants[i];
+        const Picture::illuminant& s = l.illuminants[i];
         t.lights.push_back({s.brightness, s.concentration, s.direction[0], s.direction[1], s.direction[2], s.color[0],
                             s.color[1], s.color[2]});
     }
@@ -271,9 +271,9 @@ void hold_to_surface_texture_line(SurfaceTextureArguments& args) {
     l.exposure = SurfacePrintedFloat(l.exposure, head[5]);
     if (args.softness >= 0 && args.softness <= kMostReliefSoftness)
         args.softness = int32_t(std::lround(SurfacePrinted(double(args.softness) / 65536.0, head[8].format) * 65536.0));
-    const int count = std::clamp<int>(l.num_illuminants, 0, kEmapSlots);
+    const int count = std::clamp<int>(l.num_illuminants, 0, Picture::kEmapSlots);
     for (int i = 0; i < count; ++i) {
-        illuminant& light = l.illuminants[i];
+        Picture::illuminant& light = l.illuminants[i];
         light.brightness = float(SurfacePrinted(double(light.brightness), lightFormat));
         for (float& d : light.direction) d = float(SurfacePrinted(double(d), lightFormat));
         for (float& c : light.color) c = float(SurfacePrinted(double(c), lightFormat));

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "canvasedit/effect_recorders.h"
 #include "content/types/color_set_library.h"
 #include "effects/effect_utils.h"
 #include "effects/image_effect_scripts.h"
@@ -164,7 +163,7 @@ bool WoodcutEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskB
     if (a->outputColor) colours = calculateColourSet(*a, *rect);
     beginColourPass(colours);
     const bool done = woodcutRect(*a, *rect, maskBySelection);
-    Registered<IDocumentWindows>::get().set_cursor(-1);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(-1);
     if (!done) return false;
     // An empty colour set leaves no count to take: the record keeps its own,
     // which stays in range.
@@ -234,7 +233,7 @@ bool WoodcutEffect::woodcutRect(WoodcutArguments& a, const Rect& rect, bool obey
         }
         if (obeySelection)
             restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), rect.left, short(w), result.data(),
-                                 untouched.data(), kFrisketColourBlend);
+                                 untouched.data(), Picture::kFrisketColourBlend);
         // Every pixel keeps its mask byte: the canvas its selection, a layer
         // its transparency.
         for (int x = 0; x < w; ++x)
@@ -248,7 +247,7 @@ bool WoodcutEffect::woodcutRect(WoodcutArguments& a, const Rect& rect, bool obey
 bool WoodcutEffect::record(IEffectArguments* args) {
     const auto* a = WoodcutArguments::of(args);
     if (a == nullptr || !woodcut_arguments_valid(*a)) return false;
-    CanvasEdit::WoodcutArguments v;
+    WoodcutValues v;
     v.black_edge = a->blackEdge;
     v.erosion_edge = a->erosionEdge;
     v.heaviness = a->heaviness;
@@ -261,7 +260,7 @@ bool WoodcutEffect::record(IEffectArguments* args) {
     v.color_source = kWoodcutTablesAsTheyStand;
     std::copy(std::begin(a->matchColors), std::end(a->matchColors), v.match_colors);
     std::copy(std::begin(a->fillColors), std::end(a->fillColors), v.fill_colors);
-    CanvasEdit::rec_woodcut(v);
+    rec_woodcut(v);
     return true;
 }
 
@@ -270,7 +269,7 @@ namespace {
 // The played "woodcut" line runs the effect once through the manager.
 class WoodcutLineDoor : public IWoodcutScript {
 public:
-    ScriptedEffectRun play(const CanvasEdit::WoodcutArguments& line) override {
+    ScriptedEffectRun play(const WoodcutValues& line) override {
         WoodcutArguments args;
         args.blackEdge = line.black_edge;
         args.erosionEdge = line.erosion_edge;

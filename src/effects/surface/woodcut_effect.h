@@ -2,21 +2,58 @@
 // effect's rectangle becomes a woodcut print, a black cut found from the
 // luminance's edges by repeated soften-and-threshold passes, multiplied over
 // a softened colour layer whose every pixel takes the fill colour of its
-// nearest reference colour. The played "woodcut" line runs it; its menu item
-// opens the Woodcut dialog.
+// nearest reference colour. The played "woodcut" line (surface/woodcut_script.cpp)
+// runs it; its menu item opens the Woodcut dialog.
 #pragma once
 
 #include <cstdint>
 
-#include "canvasedit/effect_recorders.h"
 #include "effects/effects_manager.h"
 #include "effects/woodcut_depth_arguments.h"
+
+struct session_channel;
+
+namespace Zantiq::Orvella::Script {
+template <class Record> struct TokenDescriptor;
+} // namespace Zantiq::Orvella::Script
 
 namespace Zantiq::Orvella::Effects {
 
 inline constexpr const char* kWoodcutName = "Woodcut";
 // The token number, also the operation code of the run's undo entry.
-inline constexpr short kWoodcutToken = CanvasEdit::kWoodcutToken;
+inline constexpr short kWoodcutToken = 303;
+
+// The woodcut's values before its colours, as its token holds them.
+struct WoodcutHead {
+    float black_edge = 0.0f;
+    float erosion_edge = 0.0f;
+    float heaviness = 0.0f;
+    float color_edge = 0.0f;
+    int16_t erosion_time = 0;
+    int16_t n_colors = 0;
+    // Where the colours come from (0 to 2; 2 the tables as they stand).
+    int16_t color_source = 2;
+    int16_t output_black = 0; // any value but 0: on
+    int16_t output_color = 0;
+};
+
+// A whole "woodcut" line: its head, then the first n_colors colours of each table.
+struct WoodcutValues : WoodcutHead {
+    uint32_t match_colors[kWoodcutColourTableSize] = {};
+    uint32_t fill_colors[kWoodcutColourTableSize] = {};
+};
+
+// The head of a "woodcut" token in its stream order, and the head's text in
+// the line's order (the same fields); the colours follow on lines of their own.
+const Script::TokenDescriptor<WoodcutHead>& woodcut_head();
+const Script::TokenDescriptor<WoodcutHead>& woodcut_text_head();
+// Writes a woodcut token of the head and its n_colors match and fill
+// colours into `channel`, or into every running recording when it is null.
+void put_woodcut_token(session_channel* channel, const WoodcutHead& head, const uint32_t* match,
+                       const uint32_t* fill);
+// Writes the values' token into every running recording, its count held to
+// the tables.
+void rec_woodcut(const WoodcutValues& a);
 
 // The colour sources of a record's colour options text.
 enum WoodcutColourSource : int16_t {

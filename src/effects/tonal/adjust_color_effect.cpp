@@ -102,7 +102,7 @@ AdjustWeightChoice ChooseAdjustWeights(int source, const IEffectArguments& a,
     AdjustWeightChoice w;
     if (source == kCloneLuminanceSource && !AdjustHasCloneSource()) return w;
     if (source == kSeparatorSource) {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         w.stop = !separatorUniform || (c != nullptr && Selection::is_selection(c));
         return w;
     }
@@ -138,7 +138,7 @@ AdjustWeightChoice ChooseAdjustWeights(int source, const IEffectArguments& a,
 Imaging::HueShiftRun AdjustRunOf(IEffectArguments& a, bool maskBySelection, bool dialogFlag,
                                  Imaging::IWeightRow* rows) {
     Imaging::HueShiftRun run;
-    run.target = effect_target{a.database, a.originH, a.originV, a.isCanvas};
+    run.target = Picture::effect_target{a.database, a.originH, a.originV, a.isCanvas};
     run.restore = maskBySelection;
     run.progress = dialogFlag;
     run.weights = rows;
@@ -301,7 +301,7 @@ AdjustSelectedColorsArguments AdjustRecordedAmounts(const AdjustSelectedColorsAr
 
 // What a run's result tells the effect: whether the document holds it.
 bool AdjustRunApplied(HueShiftResult result, bool cancelKeeps) {
-    Registered<IDocumentWindows>::get().set_cursor(kAdjustArrowCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kAdjustArrowCursor);
     if (result == HueShiftResult::store_failed) stop_alert(kAdjustStoreFailedAlert);
     return result == HueShiftResult::done || (cancelKeeps && result == HueShiftResult::cancelled);
 }

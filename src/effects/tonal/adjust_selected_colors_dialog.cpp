@@ -136,7 +136,7 @@ void AdjustSelectedColorsDialog::onColorSelectChanged() {
 }
 
 void AdjustSelectedColorsDialog::onSemiModalMouseDown(const Document::DocEvent& event, Document::EditArea* area) {
-    canvas* c = area != nullptr ? area->GetCanvas() : canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     const uint32_t picked =
         load_pixel_composited(c, short(event.picturePoint.h), short(event.picturePoint.v)) & 0x00FFFFFFu;

@@ -46,7 +46,7 @@ public:
 bool BrightnessContrastEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = BrightnessContrastArgs::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
+    Picture::IDocumentWindows& windows = Registered<Picture::IDocumentWindows>::get();
     windows.set_cursor(kBrightnessContrastArrow);
     bool identity = false;
     const Imaging::TransferTables::Table curve = Imaging::brightness_contrast_table(a->brightness, a->contrast,

@@ -196,7 +196,7 @@ void ColorCorrectionDialog::onOK() {
     const Imaging::CorrectionTables tables = Imaging::correction_tables(params.curves);
     endEffect();
     if (rec_color_correction(tables)) {
-        if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
+        if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) c->changes = true;
     } else {
         // Stopped or refused: the document is shown as it is.
         CorrectionTransfer::get().reset();
@@ -293,7 +293,7 @@ void ColorCorrectionDialog::onMouseDrag(const DB::IEventSender*, const DB::IEven
     }
     const int x = std::clamp(int(mouse->point.x), 0, 255), y = std::clamp(int(mouse->point.y), 0, 255);
     if (params.method != kCorrectFreehand && params.dragPhase < 0) return;
-    Registered<IDocumentWindows>::get().set_cursor(kCurveDragCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kCurveDragCursor);
     params.pointX = x;
     params.pointY = y;
     if (params.method == kCorrectFreehand) {

@@ -41,7 +41,7 @@ void CorrectionMenuState(bool modal) {
 class CorrectionChannelView {
 public:
     CorrectionChannelView() {
-        const ::canvas* c = ::canvas::GetCanvasMainBuffer();
+        const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         mShown = c != nullptr && Masks::edited_mask_kind(c) == 2;
         if (mShown) Masks::temp_view_mask(true);
     }

@@ -28,11 +28,11 @@ public:
         // The display draws the canvas through its own copy of the tables.
         RIP::RIP_load_transfer_tables(tables.table[0].data(), tables.table[1].data(), tables.table[2].data(),
                                  tables.table[3].data());
-        ::canvas* c = ::canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         if (c == nullptr) return;
-        (void)Registered<ISelections>::get().is_selection_effect(c);
+        (void)Registered<Picture::ISelections>::get().is_selection_effect(c);
         Rect area = c->effect_rect;
-        inval_picture_rect(c, &area);
+        Picture::inval_picture_rect(c, &area);
     }
     Applied apply(const Imaging::CorrectionTables& tables, short undoCode) override {
         LoadTables(tables);

@@ -47,7 +47,7 @@ bool EqualizeDialog::setupEffect() {
     const EffectsManager& manager = *EffectsManager::getInstance();
     const Rect area = manager.effectArea();
     Rect whole{0, 0, 0, 0};
-    if (const picture* target = manager.currentTarget()) whole = Rect{0, 0, target->height, target->width};
+    if (const Picture::picture* target = manager.currentTarget()) whole = Rect{0, 0, target->height, target->width};
     const bool limited = area.left != whole.left || area.top != whole.top || area.right != whole.right ||
                          area.bottom != whole.bottom;
     ignoreEnabled.setValue(limited, nullptr);

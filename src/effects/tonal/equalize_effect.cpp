@@ -134,8 +134,8 @@ void rec_equalize(const EqualizeArgs& args) { Script::PutToken(kEqualizeWithWidt
 
 std::array<uint64_t, 256> equalize_histogram(const EffectsManager& manager, const Rect& r) {
     std::array<uint64_t, 256> counts{};
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
-    picture* target = manager.currentTarget();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::picture* target = manager.currentTarget();
     if (c == nullptr || target == nullptr) return counts;
     const bool channel = manager.targetsMask();
     RIP::IPictureDatabase* db = channel ? c->current_mask->mask->database.get() : target->pixel_db.get();

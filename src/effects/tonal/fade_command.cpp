@@ -55,17 +55,17 @@ const TokenDescriptor<FadeLine> kFadeLine = FadeLineDescriptor();
 
 } // namespace
 
-bool find_fade_source(canvas* doc, FadeSource& out) {
+bool find_fade_source(Picture::canvas* doc, FadeSource& out) {
     if (doc == nullptr) return false;
-    undo_stack_entry* entry = doc->get_latest_commited_undo();
-    if (entry == nullptr || entry->op != undo_op::pixels || entry->mask_mode || entry->target == nullptr ||
+    Picture::undo_stack_entry* entry = doc->get_latest_commited_undo();
+    if (entry == nullptr || entry->op != Picture::undo_op::pixels || entry->mask_mode || entry->target == nullptr ||
         !entry->undo_db.valid() || !tile_store::live(entry->undo_db.get()))
         return false;
-    picture* p = entry->target;
+    Picture::picture* p = entry->target;
     if (p != doc) {
         // Only an image layer's pixels fade; wet and dynamic layers keep theirs elsewhere.
-        auto* l = dynamic_cast<layer*>(p);
-        if (l == nullptr || static_cast<cruiser*>(l)->kind != kCruiserImage) return false;
+        auto* l = dynamic_cast<Picture::layer*>(p);
+        if (l == nullptr || static_cast<Picture::cruiser*>(l)->kind != Picture::kCruiserImage) return false;
         out.onLayer = l;
     }
     if (!p->pixel_db.valid()) return false;
@@ -81,7 +81,7 @@ struct FadeCell {
     int column, row;
 };
 
-std::vector<FadeCell> FadeSavedCells(RIP::IPictureDatabase* saved, const picture* p, Rect& bounds) {
+std::vector<FadeCell> FadeSavedCells(RIP::IPictureDatabase* saved, const Picture::picture* p, Rect& bounds) {
     std::vector<FadeCell> cells;
     const int across = std::min(tile_store::tiles_across(saved), (p->width + RIP::kTileSize - 1) / RIP::kTileSize);
     const int down = std::min(tile_store::tiles_down(saved), (p->height + RIP::kTileSize - 1) / RIP::kTileSize);
@@ -106,7 +106,7 @@ std::vector<FadeCell> FadeSavedCells(RIP::IPictureDatabase* saved, const picture
 class FadeProgress {
 public:
     FadeProgress() {
-        Registered<IDocumentWindows>::get().set_cursor(kFadeBusyCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kFadeBusyCursor);
         std::wstring title;
         (void)GetIndexString(title, kFadeProgressList, kFadeProgressTitle);
         wk_start(title);
@@ -135,23 +135,23 @@ bool FadeCellRows(const FadeSource& source, const FadeCell& cell, uint16_t weigh
     return true;
 }
 
-void RedrawFaded(canvas* doc, const FadeSource& source, const Rect& bounds) {
+void RedrawFaded(Picture::canvas* doc, const FadeSource& source, const Rect& bounds) {
     Rect area = bounds;
-    if (layer* l = source.onLayer) {
+    if (Picture::layer* l = source.onLayer) {
         recompute_mask_bounds(l, false);
         l->cache_dirty = true;
         area = Rect{int16_t(bounds.top + l->v), int16_t(bounds.left + l->h), int16_t(bounds.bottom + l->v),
                     int16_t(bounds.right + l->h)};
         Rect floating = area;
-        Registered<ISelections>::get().inval_floating_selection(doc, static_cast<cruiser*>(l),
+        Registered<Picture::ISelections>::get().inval_floating_selection(doc, static_cast<Picture::cruiser*>(l),
                                                                 &floating);
     }
-    inval_picture_rect(doc, &area);
+    Picture::inval_picture_rect(doc, &area);
 }
 
 bool PlayFade(const FadeLine& line) {
     // Without a step to fade nothing changes and the playback goes on.
-    if (fade_last_operation(canvas::GetCanvasMainBuffer(), line.percentage / 100.0) == FadeResult::kFaded)
+    if (fade_last_operation(Picture::canvas::GetCanvasMainBuffer(), line.percentage / 100.0) == FadeResult::kFaded)
         rec_fade(line.percentage);
     return true;
 }
@@ -162,7 +162,7 @@ bool proc_fade(short request, session_channel* channel, token_header* header, ch
 
 } // namespace
 
-FadeResult fade_last_operation(canvas* doc, double fraction) {
+FadeResult fade_last_operation(Picture::canvas* doc, double fraction) {
     ORVELLA_ASSERT_MAIN_THREAD();
     FadeSource source;
     if (!find_fade_source(doc, source)) return FadeResult::kNothingToFade;
@@ -176,7 +176,7 @@ FadeResult fade_last_operation(canvas* doc, double fraction) {
     }
     // The fade's own step saves what the cells hold now.
     const bool opened = source.onLayer != nullptr
-                            ? save_floating_for_undo_inner(doc, static_cast<cruiser*>(source.onLayer), &bounds,
+                            ? save_floating_for_undo_inner(doc, static_cast<Picture::cruiser*>(source.onLayer), &bounds,
                                                            false, kFadeToken)
                             : save_for_undo_inner(doc, &bounds, false, kFadeToken);
     if (!opened) return FadeResult::kFailed;
@@ -197,9 +197,9 @@ FadeResult fade_last_operation(canvas* doc, double fraction) {
             }
         }
     }
-    done_with_undo();
+    Picture::done_with_undo();
     // A fade stopped part way is taken back whole.
-    if (result != FadeResult::kFaded) undo(true, true);
+    if (result != FadeResult::kFaded) Picture::undo(true, true);
     RedrawFaded(doc, source, bounds);
     if (result == FadeResult::kFaded) doc->changes = true;
     menu_update();

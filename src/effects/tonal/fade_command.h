@@ -7,9 +7,11 @@
 
 #include "picture/database_handle.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class layer;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -20,14 +22,14 @@ inline constexpr short kFadeToken = 36;
 // is one, and its saved tiles (held, so a later step may push the entry out of
 // a short undo list).
 struct FadeSource {
-    picture* target = nullptr;
-    layer* onLayer = nullptr;
-    picture_database saved;
+    Picture::picture* target = nullptr;
+    Picture::layer* onLayer = nullptr;
+    Picture::picture_database saved;
 };
 
 // The newest step's saved pixels of an image layer or the canvas; false when
 // there is no such step (nothing to fade).
-bool find_fade_source(canvas* doc, FadeSource& out);
+bool find_fade_source(Picture::canvas* doc, FadeSource& out);
 
 enum class FadeResult : uint8_t {
     kFaded,
@@ -41,7 +43,7 @@ enum class FadeResult : uint8_t {
 // the saved one, the colour alone on the canvas, the mask byte too on a layer.
 // The fade is an undo step of its own; a stop the user asks for during it
 // takes it back whole.
-FadeResult fade_last_operation(canvas* doc, double fraction);
+FadeResult fade_last_operation(Picture::canvas* doc, double fraction);
 
 // Writes a "fade" token of `percentage` (0 to 100) into the recording.
 void rec_fade(int16_t percentage);

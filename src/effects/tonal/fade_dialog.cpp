@@ -30,9 +30,9 @@ namespace {
 constexpr short kFadeDialogProgressTitle = 99;
 
 // Makes `item` (a layer, or none for the canvas) the current one and redraws it.
-void MakeFadeLayerCurrent(canvas* c, cruiser* item) {
-    Registered<ILayersModel>::get().set_floating_picture(c, item, true, true);
-    Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
+void MakeFadeLayerCurrent(Picture::canvas* c, Picture::cruiser* item) {
+    Registered<Picture::ILayersModel>::get().set_floating_picture(c, item, true, true);
+    Registered<Picture::ISelections>::get().inval_floating_selection(c, item, nullptr);
 }
 
 // A kept amount is not checked: it is held to 0 to 1 on its way in.
@@ -102,8 +102,8 @@ FadeDialog::FadeDialog() : amountSlider(kFadeAmountSlider) {}
 
 FadeDialog::~FadeDialog() {
     if (layerChanged) {
-        if (canvas* c = canvas::GetCanvasMainBuffer()) {
-            cruiser* item = Layers::get_indexed_floating_picture(savedLayerIndex);
+        if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) {
+            Picture::cruiser* item = Layers::get_indexed_floating_picture(savedLayerIndex);
             MakeFadeLayerCurrent(c, item == c ? nullptr : item);
         }
     }
@@ -112,12 +112,12 @@ FadeDialog::~FadeDialog() {
 }
 
 bool FadeDialog::initialize() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     // With no step to fade the dialog does not open.
     if (c == nullptr || !find_fade_source(c, source)) return false;
-    cruiser* current = c->selected_cruiser != nullptr ? c->selected_cruiser : c;
+    Picture::cruiser* current = c->selected_cruiser != nullptr ? c->selected_cruiser : c;
     savedLayerIndex = Layers::get_floating_picture_index(current);
-    cruiser* faded = source.onLayer != nullptr ? static_cast<cruiser*>(source.onLayer) : nullptr;
+    Picture::cruiser* faded = source.onLayer != nullptr ? static_cast<Picture::cruiser*>(source.onLayer) : nullptr;
     MakeFadeLayerCurrent(c, faded);
     layerChanged = true;
     return EffectsDialog::initialize();
@@ -136,7 +136,7 @@ bool FadeDialog::setupEffect() {
 
 bool fade_dialog_may_open() {
     FadeSource found;
-    return effectDialogMayOpen() && find_fade_source(canvas::GetCanvasMainBuffer(), found);
+    return effectDialogMayOpen() && find_fade_source(Picture::canvas::GetCanvasMainBuffer(), found);
 }
 
 void show_fade_dialog() {

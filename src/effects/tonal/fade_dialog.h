@@ -13,7 +13,9 @@
 #include "effects/tonal/fade_command.h"
 #include "effects/float_slider_family.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -27,8 +29,8 @@ enum class FadeMode : int16_t { kNone = 0, kFloatingLayer = 3, kCanvas = 4 };
 
 struct FadeArguments : TypedEffectArguments<FadeArguments> {
     float amount = 0;               // 0 keeps the last operation, 1 undoes it; runs only for 0 to 1
-    picture_database before;        // the pixels the last operation's step saved
-    picture* faded = nullptr;       // the picture that step changed
+    Picture::picture_database before;        // the pixels the last operation's step saved
+    Picture::picture* faded = nullptr;       // the picture that step changed
     FadeMode mode = FadeMode::kNone;
 };
 

@@ -38,7 +38,7 @@ bool GradExpEffect::acceptsArguments(const IEffectArguments* args) {
 bool GradExpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = GradExpArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    picture* target = a->targetPicture;
+    Picture::picture* target = a->targetPicture;
     RIP::IPictureDatabase* db = a->targetDatabase();
     // The selection's blend needs the picture it belongs to.
     if (maskBySelection && target == nullptr) return false;
@@ -64,7 +64,7 @@ bool GradExpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskB
         Imaging::express_row(row.data(), width, offset, ramp);
         if (maskBySelection)
             restore_frisket_mask(target, short(y), rect->left, short(width), row.data(), prior.data(),
-                                 kFrisketColourBlend);
+                                 Picture::kFrisketColourBlend);
         if (!tile_store::put_row(db, y, rect->left, width, row.data())) return false;
         // A stop asked for by the user during the pass takes it back whole.
         if (a->cancel != nullptr && a->cancel->requested()) return false;
@@ -79,15 +79,15 @@ bool GradExpEffect::record(IEffectArguments* args) {
 bool run_gradient_express(double bias) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!grad_exp_bias_valid(bias)) return false;
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     Content::test_update_ramp();
     if (Content::sample_ramp() == nullptr) return false;
-    cruiser* item = c->selected_cruiser;
+    Picture::cruiser* item = c->selected_cruiser;
     if (item != nullptr && item != c) {
-        if (item->kind == kCruiserGroup) return false;
+        if (item->kind == Picture::kCruiserGroup) return false;
         // A shape, text or reference layer becomes an image layer first, if the user agrees.
-        if (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)) {
+        if (item->kind != Picture::kCruiserImage || CanvasEdit::is_reference_layer(item)) {
             if (!Layers::commit_all_dialog(item) || !CanvasEdit::commit_for_flip(item)) return false;
         }
     }

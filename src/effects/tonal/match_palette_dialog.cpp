@@ -44,7 +44,7 @@ bool MatchPaletteDialog::setupEffect() {
     sourceList.clear();
     short key = 0;
     for (Document::EditArea* area : Document::windows_on_menu()) {
-        const canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+        const Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
         sourceList.addBack(key++, c != nullptr ? std::wstring(c->file_name) : std::wstring(), c != nullptr);
     }
     sourceList.batchChange(false);

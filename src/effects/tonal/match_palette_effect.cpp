@@ -54,7 +54,7 @@ bool match_palette_arguments_valid(const MatchPaletteArguments& a) {
            MatchPaletteWithin(a.brightnessVariance, -1.0f, 1.0f) && MatchPaletteWithin(a.amount, 0.0f, 1.0f);
 }
 
-bool measure_match_reference(picture* reference, Imaging::YCbCrStatistics& out) {
+bool measure_match_reference(Picture::picture* reference, Imaging::YCbCrStatistics& out) {
     RIP::IPictureDatabase* source = reference != nullptr ? reference->pixel_db.get() : nullptr;
     if (source == nullptr || reference->width <= 0 || reference->height <= 0) return false;
     std::vector<uint32_t> refPixels;
@@ -70,7 +70,7 @@ bool measure_match_reference(picture* reference, Imaging::YCbCrStatistics& out) 
     return true;
 }
 
-bool colour_match_to_picture(picture* reference, IEffectArguments& args, const Rect& area, bool maskResult,
+bool colour_match_to_picture(Picture::picture* reference, IEffectArguments& args, const Rect& area, bool maskResult,
                              double lumaAmount, double lumaVariance, double chromaAmount, double chromaVariance,
                              double amount) {
     if (args.database == nullptr || area.right <= area.left || area.bottom <= area.top) return false;
@@ -108,7 +108,7 @@ bool colour_match_to_statistics(const Imaging::YCbCrStatistics& reference, IEffe
         if (maskResult) {
             if (!tile_store::get_row(target, y, area.left, width, untouched.data())) continue;
             restore_frisket_mask(args.originH, args.originV, args.isCanvas, short(y), area.left, short(width), row,
-                                 untouched.data(), kFrisketColourBlend);
+                                 untouched.data(), Picture::kFrisketColourBlend);
         }
         (void)tile_store::put_row(target, y, area.left, width, row);
     }

@@ -9,7 +9,9 @@
 #include "effects/effects_manager.h"
 #include "imaging/colour_match.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 
@@ -18,7 +20,7 @@ inline constexpr short kMatchPaletteUndoCode = 342;
 inline constexpr short kMatchPaletteToken = 361;
 
 struct MatchPaletteArguments : TypedEffectArguments<MatchPaletteArguments> {
-    picture* source = nullptr;       // whose colours are matched; not owned
+    Picture::picture* source = nullptr;       // whose colours are matched; not owned
     // The source's statistics: measured by each run from `source`, or, when
     // there is no source, the ones matched to (a played line's).
     Imaging::YCbCrStatistics reference;
@@ -36,7 +38,7 @@ bool match_palette_arguments_valid(const MatchPaletteArguments& a);
 
 // The statistics of the whole of `reference`; false without a picture or
 // when a row cannot be read (after alert 11 when the rows cannot be had).
-bool measure_match_reference(picture* reference, Imaging::YCbCrStatistics& out);
+bool measure_match_reference(Picture::picture* reference, Imaging::YCbCrStatistics& out);
 
 // Moves `area` of the target `args` describes towards the statistics of the
 // whole of `reference`: luma weight lumaAmount x amount, chroma weight
@@ -44,7 +46,7 @@ bool measure_match_reference(picture* reference, Imaging::YCbCrStatistics& out);
 // blended through the selection when `maskResult`. False, the target
 // unchanged, without a reference, target or area, or (after alert 11) when
 // the working rows cannot be had.
-bool colour_match_to_picture(picture* reference, IEffectArguments& args, const Rect& area, bool maskResult,
+bool colour_match_to_picture(Picture::picture* reference, IEffectArguments& args, const Rect& area, bool maskResult,
                              double lumaAmount, double lumaVariance, double chromaAmount, double chromaVariance,
                              double amount);
 

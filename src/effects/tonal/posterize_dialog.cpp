@@ -87,7 +87,7 @@ void PosterizePluginsDlg::onCancel() {
     current = saved;
     executeEffect();
     PosterizeLayerPlugin::get().cancel(current.pluginLayer);
-    if (current.checkpoint != nullptr) (void)revert_to_undo_checkpoint(current.checkpoint);
+    if (current.checkpoint != nullptr) (void)Picture::revert_to_undo_checkpoint(current.checkpoint);
 }
 
 void show_posterize_plugin_dialog(const PosterizePluginsArguments& arguments) {

@@ -31,7 +31,7 @@ enum class PosterizeMode { kColour, kMaskByte, kChannel };
 
 PosterizeMode PosterizeModeOf(const PosterizeArguments& a) {
     if (a.isMask) return PosterizeMode::kChannel;
-    const ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c != nullptr && c->current_mask != nullptr && c->current_mask->type == mask_transparency)
         return PosterizeMode::kMaskByte;
     return PosterizeMode::kColour;
@@ -52,7 +52,7 @@ bool PosterizeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mas
     // A channel's values ride in the low byte of each word; a channel lies
     // over the canvas, whose selection blends it.
     const bool channel = mode == PosterizeMode::kChannel;
-    const FrisketBlendMode blend = mode == PosterizeMode::kMaskByte ? kFrisketFullBlend : kFrisketColourBlend;
+    const Picture::FrisketBlendMode blend = mode == PosterizeMode::kMaskByte ? Picture::kFrisketFullBlend : Picture::kFrisketColourBlend;
     const EffectRowProgress progress(kPosterizeProgressTitle);
     for (int y = rect->top; y < rect->bottom; ++y) {
         const bool read = channel ? get_mask_span(db, short(y), short(rect->left), short(width), row.data(), 0)

@@ -12,8 +12,8 @@
 
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
+#include "effects/declared_controls.h"
 #include "effects/effects_dialog.h"
-#include "effects/float_slider_family.h"
 #include "effects/focus/image_processing_effects.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -43,7 +43,6 @@ public:
     // as its default first.
     bool setupEffect() override;
     void onApertureChanged(const DataBinding::IDataSource* source);
-    void onChannelChanged(const DataBinding::IDataSource* source);
 
     const Imaging::SharpenArguments& arguments() const { return params.image; }
     bool channelsEnabled() const { return channelsEnabledSource.getValue(); }
@@ -52,16 +51,11 @@ private:
     // The aperture's number from its text, and "enabled-checkbox" from that.
     void checkBoxController();
 
-    // The radius and the two strengths: a change goes into its field, then one preview.
-    FloatSliderFamily<Imaging::SharpenArguments, 3> sliders;
+    // The radius, the two strengths and the channel switches, made from the
+    // declaration: a change goes into its field, then one preview.
+    DeclaredControls<Imaging::SharpenArguments> controls;
     DataBinding::ReflectBinding<SharpenDialog> apertureListener;
     DataBinding::ResettableDataSource<std::wstring> apertureSource;
-    DataBinding::ReflectBinding<SharpenDialog> redListener;
-    DataBinding::ResettableDataSource<bool> redSource;
-    DataBinding::ReflectBinding<SharpenDialog> greenListener;
-    DataBinding::ResettableDataSource<bool> greenSource;
-    DataBinding::ReflectBinding<SharpenDialog> blueListener;
-    DataBinding::ResettableDataSource<bool> blueSource;
     DataBinding::ResettableDataSource<bool> channelsEnabledSource;
 };
 

@@ -1,12 +1,11 @@
 // The Soften dialog.
 #include "effects/tonal/soften_dialog.h"
 
-#include "canvasedit/effect_recorders.h"
-
 namespace Zantiq::Orvella::Effects {
 
 SoftenDialog::SoftenDialog()
-    : ApertureAmountDialog({kSoftenName, CanvasEdit::kSoftenToken, kSoftenAmountName, kSoftenApertureName,
-                            kSoftenPreviewName, kSoftenDefaultAmount}) {}
+    : ApertureAmountDialog({kSoftenName, kSoftenToken,
+                            declaration<SoftenArguments>().line, declaration<SoftenArguments>().dialog,
+                            kSoftenApertureName, kSoftenPreviewName}) {}
 
 } // namespace Zantiq::Orvella::Effects

@@ -6,10 +6,8 @@
 
 #include <cstdint>
 
-#include "databinding/reflect_binding.h"
-#include "databinding/resettable_data_source.h"
+#include "effects/declared_controls.h"
 #include "effects/effects_dialog.h"
-#include "effects/float_slider_family.h"
 #include "effects/focus/super_soften_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -31,13 +29,12 @@ public:
     // Binds both controls, begins a "SuperSoften" run (undo code 127) and
     // previews the restored values.
     bool setupEffect() override;
-    void onWrapAroundChanged(const DataBinding::IDataSource* source);
 
 private:
-    // A move of the slider goes into the radius, then one preview.
-    FloatSliderFamily<CanvasEdit::SuperSoftenArguments, 1, int32_t> pixelsSlider;
-    DataBinding::ReflectBinding<SuperSoftenDialog> wrapListener;
-    DataBinding::ResettableDataSource<bool> wrapSource;
+    // The wrap switch and the pixel slider, made from the declaration: a
+    // change goes into its field (the slider's pixels as the 16.16 radius),
+    // then one preview.
+    DeclaredControls<CanvasEdit::SuperSoftenArguments> controls;
 };
 
 } // namespace Zantiq::Orvella::Effects

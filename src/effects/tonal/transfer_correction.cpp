@@ -37,7 +37,7 @@ constexpr int kTonalBusyCursor = 4;
 class TonalProgressReport {
 public:
     explicit TonalProgressReport(short title) {
-        Registered<IDocumentWindows>::get().set_cursor(kTonalBusyCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kTonalBusyCursor);
         std::wstring text;
         (void)GetIndexString(text, kTonalProgressList, title);
         wk_start(text);
@@ -78,7 +78,7 @@ bool pass_tonal_rows(IEffectArguments& a, const Rect& r, bool maskBySelection, c
         map(row.data(), width);
         if (maskBySelection)
             restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), r.left, short(width), row.data(),
-                                 prior.data(), kFrisketColourBlend);
+                                 prior.data(), Picture::kFrisketColourBlend);
         if (!TonalRowOut(db, a.isMask, y, r.left, width, row.data())) return false;
         if (!progress.cancellable) continue;
         const bool stop = (report && wk_fraction(int(int64_t(y - r.top) * 65536 / height), true)) ||
@@ -120,22 +120,22 @@ CorrectionOutcome apply_correction(short undoCode, bool showProgress) {
 void reset_to_unity() {
     ORVELLA_ASSERT_MAIN_THREAD();
     Imaging::transfer_tables().set_unity();
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    (void)Registered<ISelections>::get().is_selection_effect(c);
+    (void)Registered<Picture::ISelections>::get().is_selection_effect(c);
     Rect area = c->effect_rect;
-    inval_picture_rect(c, &area);
+    Picture::inval_picture_rect(c, &area);
 }
 
 bool run_pixel_effect(const char* name, IEffectArguments& args, short code, bool onChannel) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    const cruiser* item = c->selected_cruiser;
+    const Picture::cruiser* item = c->selected_cruiser;
     const bool channel = onChannel && c->current_mask != nullptr && c->current_mask->type >= mask_channel &&
                          c->current_mask->type <= mask_layer_mask;
     if (!channel && item != nullptr && item != c &&
-        (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
+        (item->kind != Picture::kCruiserImage || CanvasEdit::is_reference_layer(item)))
         return false;
     return run_tonal_effect(name, args, code);
 }

@@ -10,7 +10,9 @@
 #include <string>
 
 class TKvoStringUTF8;
+namespace Zantiq::Orvella::Picture {
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 struct EventRecord;
 
 namespace Zantiq::Orvella::Utility {
@@ -74,15 +76,15 @@ public:
 class ILayerServices {
 public:
     virtual ~ILayerServices() = default;
-    virtual int getCruiserType(cruiser*) { return 0; }
+    virtual int getCruiserType(Picture::cruiser*) { return 0; }
     // Thumbnails owned by the document's thumbnail cache, or null.
-    virtual Utility::ImageBuffer* getCruiserPreview(cruiser*) { return nullptr; }
-    virtual Utility::ImageBuffer* getLayerMaskPreview(cruiser*) { return nullptr; }
-    virtual bool isLayerMaskFocused(cruiser*) { return false; }
-    virtual bool isLayerMaskDisabled(cruiser*) { return true; }
-    virtual bool isFloatingPicture(cruiser*) { return false; }
+    virtual Utility::ImageBuffer* getCruiserPreview(Picture::cruiser*) { return nullptr; }
+    virtual Utility::ImageBuffer* getLayerMaskPreview(Picture::cruiser*) { return nullptr; }
+    virtual bool isLayerMaskFocused(Picture::cruiser*) { return false; }
+    virtual bool isLayerMaskDisabled(Picture::cruiser*) { return true; }
+    virtual bool isFloatingPicture(Picture::cruiser*) { return false; }
     // Moves the channel focus to the layer mask (true) or the image.
-    virtual void setFocusedItem(cruiser*, bool) {}
+    virtual void setFocusedItem(Picture::cruiser*, bool) {}
     virtual void showLayerMaskOptions() {}
     virtual void verifyLayerItem(DataBinding::ILayerListItem*) {}
     // Whether the current tool lets the layer selection change without a

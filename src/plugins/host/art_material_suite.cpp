@@ -53,15 +53,15 @@ int32_t fill_rows(Record* data, Read&& read) {
     return kXqzNoError;
 }
 
-picture* current_pattern() {
-    return Registered<IMediaState>::get().GetCurrentPatternFromLibrary();
+Picture::picture* current_pattern() {
+    return Registered<Picture::IMediaState>::get().GetCurrentPatternFromLibrary();
 }
 
 // For the length of a pattern read the clone fetch reads the pattern, by
 // offset only (no multi-point transform); the clone state is left as it was.
 class PatternAsCloneSource : public Masks::ICloneSpanSource {
 public:
-    explicit PatternAsCloneSource(picture* pattern)
+    explicit PatternAsCloneSource(Picture::picture* pattern)
         : mPattern(pattern), mBefore(Masks::CloneSpanSource::set(this)) {}
     ~PatternAsCloneSource() override { Masks::CloneSpanSource::set(mBefore); }
     PatternAsCloneSource(const PatternAsCloneSource&) = delete;
@@ -75,7 +75,7 @@ public:
     }
 
 private:
-    picture* mPattern;
+    Picture::picture* mPattern;
     Masks::ICloneSpanSource* mBefore;
 };
 
@@ -92,7 +92,7 @@ int32_t get_grad(AM4Data* data) {
 }
 
 int32_t get_pattern(AM4Data* data) {
-    picture* pattern = current_pattern();
+    Picture::picture* pattern = current_pattern();
     if (pattern == nullptr) return kXqzNoDocument;
     if (rows_of(data).result != kXqzNoError) return kXqzBadParameter;
     PatternAsCloneSource reading(pattern);
@@ -100,7 +100,7 @@ int32_t get_pattern(AM4Data* data) {
 }
 
 int32_t get_pattern_size(int16_t* height, int16_t* width) {
-    picture* pattern = current_pattern();
+    Picture::picture* pattern = current_pattern();
     if (pattern == nullptr) return kXqzNoDocument;
     if (height == nullptr || width == nullptr) return kXqzBadParameter;
     *height = pattern->height;

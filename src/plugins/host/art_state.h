@@ -10,10 +10,12 @@
 
 #include "plugins/host/art_suites.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class shape;
 class undo_stack_entry;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Utility {
 struct queue;
 } // namespace Zantiq::Orvella::Utility
@@ -21,28 +23,28 @@ struct queue;
 namespace Zantiq::Orvella::Plugins::Host {
 
 struct CompoundWalk {
-    cruiser* current[kCompoundWalkLevels] = {};
+    Picture::cruiser* current[kCompoundWalkLevels] = {};
     Utility::queue* end[kCompoundWalkLevels] = {}; // null while the level is only primed
     int16_t depth = 0;
 };
 
 struct TouchEntry {
-    shape* s = nullptr;
+    Picture::shape* s = nullptr;
     bool bounds_changed = false;
     bool needs_redraw = false;
 };
 
 // The one undo step of a plug-in call, opened on its first change.
 struct CallUndo {
-    canvas* c = nullptr;
-    undo_stack_entry* entry = nullptr;
-    std::set<const shape*> recorded;
+    Picture::canvas* c = nullptr;
+    Picture::undo_stack_entry* entry = nullptr;
+    std::set<const Picture::shape*> recorded;
     bool changed = false;
 };
 
 struct ArtState {
     CompoundWalk walk;
-    std::vector<cruiser*> group_cache; // newest last, at most 3
+    std::vector<Picture::cruiser*> group_cache; // newest last, at most 3
     std::vector<TouchEntry> touched;   // at most 2 pending
     CallUndo undo;
 };

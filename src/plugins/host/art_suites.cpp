@@ -54,26 +54,26 @@ constexpr int32_t kPageHeight = kXqzPageHeight * kOne;
 
 // ---------------------------------------------------------------- handles
 
-canvas* document() { return canvas::GetCanvasMainBuffer(); }
+Picture::canvas* document() { return Picture::canvas::GetCanvasMainBuffer(); }
 
 // The list a container holds: a group's or picture's members, a shape's
 // sub-paths; null for anything else.
-Utility::queue* list_of(cruiser* item) {
-    if (auto* s = dynamic_cast<shape*>(item)) return &s->children;
+Utility::queue* list_of(Picture::cruiser* item) {
+    if (auto* s = dynamic_cast<Picture::shape*>(item)) return &s->children;
     return Layers::members_of(item);
 }
 
 struct Placed {
-    cruiser* item = nullptr;
-    cruiser* container = nullptr; // the object whose list holds it; null for the canvas
+    Picture::cruiser* item = nullptr;
+    Picture::cruiser* container = nullptr; // the object whose list holds it; null for the canvas
     explicit operator bool() const { return item != nullptr; }
 };
 
-bool find_in(cruiser* container, const void* wanted, Placed& out) {
+bool find_in(Picture::cruiser* container, const void* wanted, Placed& out) {
     Utility::queue* head = list_of(container);
     if (head == nullptr || head->next == nullptr) return false;
     for (Utility::queue* q = head->next; q != head; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         if (item == wanted) {
             out = {item, container};
             return true;
@@ -86,7 +86,7 @@ bool find_in(cruiser* container, const void* wanted, Placed& out) {
 // The art a plug-in named: the active canvas or an object in its tree;
 // anything else is refused (empty).
 Placed art_of(const void* handle) {
-    canvas* c = document();
+    Picture::canvas* c = document();
     if (c == nullptr || handle == nullptr) return {};
     if (handle == c) return {c, nullptr};
     Placed found;
@@ -94,27 +94,27 @@ Placed art_of(const void* handle) {
     return found;
 }
 
-bool inside(cruiser* outer, const cruiser* item) {
+bool inside(Picture::cruiser* outer, const Picture::cruiser* item) {
     if (outer == item) return true;
     Placed found;
     return find_in(outer, item, found);
 }
 
-shape* path_of(const void* handle) { return dynamic_cast<shape*>(art_of(handle).item); }
+Picture::shape* path_of(const void* handle) { return dynamic_cast<Picture::shape*>(art_of(handle).item); }
 
-int16_t art_type(const cruiser* item) {
+int16_t art_type(const Picture::cruiser* item) {
     if (item == nullptr) return kXqzUnknownArt;
-    if (item == document() || item->kind == kCruiserGroup) return kXqzGroupArt;
-    if (auto* s = dynamic_cast<const shape*>(item))
+    if (item == document() || item->kind == Picture::kCruiserGroup) return kXqzGroupArt;
+    if (auto* s = dynamic_cast<const Picture::shape*>(item))
         return emptyqueue(const_cast<Utility::queue*>(&s->children)) ? kXqzPathArt
                                                                      : kXqzCompoundPathArt;
     return kXqzUnknownArt;
 }
 
-bool is_group(const cruiser* item) { return art_type(item) == kXqzGroupArt; }
+bool is_group(const Picture::cruiser* item) { return art_type(item) == kXqzGroupArt; }
 
 // The innermost group or canvas that holds the art.
-cruiser* group_around(const Placed& p) {
+Picture::cruiser* group_around(const Placed& p) {
     Placed at = p;
     while (at.container != nullptr && !is_group(at.container)) at = art_of(at.container);
     return at.container ? at.container : document();
@@ -124,10 +124,10 @@ cruiser* group_around(const Placed& p) {
 
 int32_t mirrored(int32_t v) { return int32_t(uint32_t(kPageHeight) - uint32_t(v)); }
 
-XqzFixedPoint to_plugin(const CFixedPoint2& p) { return {p.x, mirrored(p.y)}; }
+XqzFixedPoint to_plugin(const Utility::CFixedPoint2& p) { return {p.x, mirrored(p.y)}; }
 // By value: the plug-in's segment records are packed, their points on 2-byte
 // boundaries.
-CFixedPoint2 from_plugin(XqzFixedPoint p) { return {p.h, mirrored(p.v)}; }
+Utility::CFixedPoint2 from_plugin(XqzFixedPoint p) { return {p.h, mirrored(p.v)}; }
 
 // ---------------------------------------------------------------- state
 
@@ -136,9 +136,9 @@ ArtState& state() { return *host_services().art; }
 // The call's undo entry, opened when needed; null when undo can't be had
 // (the change then goes ahead unrecorded, as painting does when undo is
 // suspended).
-undo_stack_entry* undo_entry() {
+Picture::undo_stack_entry* undo_entry() {
     CallUndo& u = state().undo;
-    canvas* c = document();
+    Picture::canvas* c = document();
     u.changed = true;
     if (c == nullptr) return nullptr;
     if (u.entry && u.c == c && newest_undo_entry(c) == u.entry) return u.entry;
@@ -152,23 +152,23 @@ undo_stack_entry* undo_entry() {
 
 // Before a shape's points or style change: its outline and attributes,
 // once per step.
-void record_shape(shape* s) {
+void record_shape(Picture::shape* s) {
     if (undo_entry() == nullptr) return;
     if (!state().undo.recorded.insert(s).second) return;
     add_shape_data_swap(s);
     add_shape_attr_swap(s);
 }
 
-void record_inserted(cruiser* item) {
+void record_inserted(Picture::cruiser* item) {
     if (undo_entry()) add_undo_insert(item, document(), document());
 }
 
 // Before the art leaves its list for another place.
-void record_moved(cruiser* item) {
+void record_moved(Picture::cruiser* item) {
     if (item->link.next != nullptr && undo_entry()) add_undo_move(item);
 }
 
-void unlink(cruiser* item) {
+void unlink(Picture::cruiser* item) {
     if (item->link.next == nullptr) return;
     remqueue(&item->link);
     item->link.next = item->link.prev = nullptr;
@@ -189,7 +189,7 @@ int32_t not_implemented(const char* name) {
 
 // ---------------------------------------------------------------- closed state
 
-int32_t set_path_closed(shape* s, bool closed) {
+int32_t set_path_closed(Picture::shape* s, bool closed) {
     const bool locked = Shapes::lock_shape(s);
     int n = 0;
     control_point* r = Shapes::shape_points(s, n);
@@ -205,18 +205,18 @@ int32_t set_path_closed(shape* s, bool closed) {
 }
 
 void bring_up_to_date(const TouchEntry& e, bool recompute_bounds) {
-    canvas* c = document();
+    Picture::canvas* c = document();
     // Only a shape still in the document (an undo inside the call may have
     // taken it out).
     Placed p = art_of(e.s);
-    auto* s = dynamic_cast<shape*>(p.item);
-    if (s == nullptr || s->kind != kCruiserShape || c == nullptr) return;
+    auto* s = dynamic_cast<Picture::shape*>(p.item);
+    if (s == nullptr || s->kind != Picture::kCruiserShape || c == nullptr) return;
     (void)set_path_closed(s, (s->flags & Shapes::kShapePathOpen) == 0);
     if (e.bounds_changed && recompute_bounds) {
         Shapes::shape_bounds(s);
-        cruiser* group = group_around(p);
-        if (group && group != c && group->kind == kCruiserGroup)
-            Layers::compute_group_rect(static_cast<cruiser_group*>(group));
+        Picture::cruiser* group = group_around(p);
+        if (group && group != c && group->kind == Picture::kCruiserGroup)
+            Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(group));
     }
     if (e.needs_redraw) Shapes::inval_shape_with_wings(s);
     c->changes = true;
@@ -227,15 +227,15 @@ void bring_up_to_date(const TouchEntry& e, bool recompute_bounds) {
 int32_t new_art(int16_t type, int16_t order, XqzArt prep, XqzArt* out);
 int32_t reorder_art(XqzArt art, int16_t order, XqzArt prep);
 
-cruiser* make_art(canvas* c, int16_t type) {
+Picture::cruiser* make_art(Picture::canvas* c, int16_t type) {
     if (type == kXqzPathArt) {
-        shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, 2, 3);
+        Picture::shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, 2, 3);
         if (s == nullptr) return nullptr;
-        s->flags = (s->flags & ~uint32_t(kCruiserHasStroke)) | Shapes::kShapePathOpen | kCruiserHasFill;
+        s->flags = (s->flags & ~uint32_t(Picture::kCruiserHasStroke)) | Shapes::kShapePathOpen | Picture::kCruiserHasFill;
         s->point_count = 0;
         return s;
     }
-    cruiser_group* g = Layers::make_empty_cruiser_group();
+    Picture::cruiser_group* g = Layers::make_empty_cruiser_group();
     if (g == nullptr) return nullptr;
     g->selected = false;
     TKvoStringUTF8 base;
@@ -253,10 +253,10 @@ int32_t new_art(int16_t type, int16_t order, XqzArt prep, XqzArt* out) {
     if (out == nullptr) return kXqzBadParameter;
     *out = nullptr;
     if (type < kXqzGroupArt || type > kXqzCompoundPathArt) return kXqzNotImplemented;
-    canvas* c = document();
+    Picture::canvas* c = document();
     if (c == nullptr) return kXqzNoDocument;
     if (prep != nullptr && !art_of(prep)) return kXqzBadParameter;
-    cruiser* art = make_art(c, type);
+    Picture::cruiser* art = make_art(c, type);
     if (art == nullptr) return kXqzOutOfMemory;
     if (prep != nullptr) {
         (void)reorder_art(art, order, prep);
@@ -270,8 +270,8 @@ int32_t new_art(int16_t type, int16_t order, XqzArt prep, XqzArt* out) {
 
 // The prep art, from the cache or by a walk down the document; a walk's find
 // enters the cache.
-cruiser* find_prep(XqzArt prep) {
-    std::vector<cruiser*>& cache = state().group_cache;
+Picture::cruiser* find_prep(XqzArt prep) {
+    std::vector<Picture::cruiser*>& cache = state().group_cache;
     for (auto it = cache.rbegin(); it != cache.rend(); ++it)
         if (*it == prep && art_of(prep)) return *it;
     Placed p = art_of(prep);
@@ -282,7 +282,7 @@ cruiser* find_prep(XqzArt prep) {
 }
 
 // Puts `art` (in no list) at its new place relative to `prep`.
-void place(canvas* c, cruiser* art, int16_t order, cruiser* prep) {
+void place(Picture::canvas* c, Picture::cruiser* art, int16_t order, Picture::cruiser* prep) {
     if (prep == nullptr) {
         append_cruiser(&c->children, art);
         return;
@@ -290,10 +290,10 @@ void place(canvas* c, cruiser* art, int16_t order, cruiser* prep) {
     if (is_group(prep) && (order == kXqzPlaceInsideOnTop || order == kXqzPlaceInsideOnBottom)) {
         Utility::queue* members = list_of(prep);
         if ((prep->flags & kCompoundGroup) && !is_group(art) && !emptyqueue(members)) {
-            cruiser* first = cruiser::FromLink(members->next);
-            auto* path = dynamic_cast<shape*>(first);
+            Picture::cruiser* first = Picture::cruiser::FromLink(members->next);
+            auto* path = dynamic_cast<Picture::shape*>(first);
             // Only a path joins a path's sub-paths; anything else goes beside it.
-            if (path && dynamic_cast<shape*>(art)) {
+            if (path && dynamic_cast<Picture::shape*>(art)) {
                 Utility::queue* subpaths = &path->children;
                 insqueue(emptyqueue(subpaths) ? subpaths : subpaths->next, &art->link);
             } else {
@@ -314,13 +314,13 @@ void place(canvas* c, cruiser* art, int16_t order, cruiser* prep) {
 }
 
 int32_t reorder_art(XqzArt handle, int16_t order, XqzArt prep_handle) {
-    canvas* c = document();
+    Picture::canvas* c = document();
     if (c == nullptr) return kXqzNoDocument;
     Placed art = art_of(handle);
     // New art is not in the document yet; anything else must be.
-    cruiser* item = art ? art.item : static_cast<cruiser*>(handle);
+    Picture::cruiser* item = art ? art.item : static_cast<Picture::cruiser*>(handle);
     if (item == nullptr || item == c) return kXqzBadParameter;
-    cruiser* prep = prep_handle ? find_prep(prep_handle) : nullptr;
+    Picture::cruiser* prep = prep_handle ? find_prep(prep_handle) : nullptr;
     // A tree never goes inside itself.
     if (prep && inside(item, prep)) return kXqzBadParameter;
     if (art) {
@@ -340,19 +340,19 @@ int32_t reorder_existing(XqzArt art, int16_t order, XqzArt prep) {
 int32_t dispose_art(XqzArt handle) {
     Placed art = art_of(handle);
     if (!art) return kXqzBadParameter;
-    canvas* c = document();
+    Picture::canvas* c = document();
     if (art.item == c) return kXqzNoError;
-    if (auto* s = dynamic_cast<shape*>(art.item)) plugin_touched_art(s, true, true, false, false);
+    if (auto* s = dynamic_cast<Picture::shape*>(art.item)) plugin_touched_art(s, true, true, false, false);
     plugin_touched_art(nullptr, true, true, true, false);
     ArtState& st = state();
     st.group_cache.clear();
     // The walk forgets what goes with the art.
     for (int i = 0; i < kCompoundWalkLevels; ++i)
         if (st.walk.current[i] && inside(art.item, st.walk.current[i])) st.walk.current[i] = nullptr;
-    cruiser* group = group_around(art);
+    Picture::cruiser* group = group_around(art);
     if (c->selected_cruiser == art.item) {
         Utility::queue* before = art.item->link.prev;
-        c->set_selected_cruiser(before != list_of(art.container ? art.container : c) ? cruiser::FromLink(before)
+        c->set_selected_cruiser(before != list_of(art.container ? art.container : c) ? Picture::cruiser::FromLink(before)
                                                                                        : nullptr);
     }
     if (undo_entry()) {
@@ -361,7 +361,7 @@ int32_t dispose_art(XqzArt handle) {
         unlink(art.item);
         dispose_cruiser(art.item);
     }
-    if (group != c && group->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(group));
+    if (group != c && group->kind == Picture::kCruiserGroup) Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(group));
     return kXqzNoError;
 }
 
@@ -369,13 +369,13 @@ int32_t duplicate_art(XqzArt handle, int16_t, XqzArt, XqzArt* out) {
     if (out == nullptr) return kXqzBadParameter;
     *out = nullptr;
     Placed art = art_of(handle);
-    canvas* c = document();
+    Picture::canvas* c = document();
     if (!art || art.item == c) return kXqzBadParameter;
-    cruiser* copy = Layers::duplicate_cruiser(nullptr, art.item, nullptr);
+    Picture::cruiser* copy = Layers::duplicate_cruiser(nullptr, art.item, nullptr);
     if (copy == nullptr) return kXqzOutOfMemory;
     append_cruiser(&c->children, copy);
     record_inserted(copy);
-    if (auto* s = dynamic_cast<shape*>(copy)) plugin_touched_art(s, true, true, false, false);
+    if (auto* s = dynamic_cast<Picture::shape*>(copy)) plugin_touched_art(s, true, true, false, false);
     *out = copy;
     return kXqzNoError;
 }
@@ -410,7 +410,7 @@ int32_t get_art_user_attr(XqzArt handle, int64_t mask, int64_t* out) {
     int64_t value = 0;
     if ((mask & kXqzArtSelected) && art.item->selected) value |= kXqzArtSelected;
     if ((mask & kXqzArtFlag2) && (art.item->flags & kArtFlag2)) value |= kXqzArtFlag2;
-    if ((mask & kXqzArtHidden) && (art.item->flags & kCruiserHidden)) value |= kXqzArtHidden;
+    if ((mask & kXqzArtHidden) && (art.item->flags & Picture::kCruiserHidden)) value |= kXqzArtHidden;
     *out = value;
     return kXqzNoError;
 }
@@ -418,19 +418,19 @@ int32_t get_art_user_attr(XqzArt handle, int64_t mask, int64_t* out) {
 int32_t set_art_user_attr(XqzArt handle, int64_t mask, int64_t value) {
     Placed art = art_of(handle);
     if (!art) return handle ? kXqzBadParameter : kXqzNoError;
-    canvas* c = document();
-    cruiser* item = art.item;
+    Picture::canvas* c = document();
+    Picture::cruiser* item = art.item;
     if ((mask & kXqzArtSelected) && (value & kXqzArtSelected) && item != c)
         Zantiq::Orvella::LayerOps::select_floater(c, item, false, false);
     auto set_flag = [&](uint32_t flag, bool on) {
         if (((item->flags & flag) != 0) == on) return;
-        if (auto* s = dynamic_cast<shape*>(item)) record_shape(s);
+        if (auto* s = dynamic_cast<Picture::shape*>(item)) record_shape(s);
         else state().undo.changed = true;
         item->flags = on ? item->flags | flag : item->flags & ~flag;
-        if (auto* s = dynamic_cast<shape*>(item)) plugin_touched_art(s, false, true, false, false);
+        if (auto* s = dynamic_cast<Picture::shape*>(item)) plugin_touched_art(s, false, true, false, false);
     };
-    if (mask & kXqzArtFlag2) set_flag(kCruiserHasFill, (value & kXqzArtFlag2) != 0);
-    if ((mask & kXqzArtHidden) && item != c) set_flag(kCruiserHidden, (value & kXqzArtHidden) != 0);
+    if (mask & kXqzArtFlag2) set_flag(Picture::kCruiserHasFill, (value & kXqzArtFlag2) != 0);
+    if ((mask & kXqzArtHidden) && item != c) set_flag(Picture::kCruiserHidden, (value & kXqzArtHidden) != 0);
     return kXqzNoError;
 }
 
@@ -451,8 +451,8 @@ int32_t get_art_first_child(XqzArt handle, XqzArt* out) {
     } else if (type == kXqzGroupArt) {
         Utility::queue* head = list_of(art.item);
         for (Utility::queue* q = head->next; q != head; q = q->next)
-            if (art_type(cruiser::FromLink(q)) != kXqzUnknownArt) {
-                *out = cruiser::FromLink(q);
+            if (art_type(Picture::cruiser::FromLink(q)) != kXqzUnknownArt) {
+                *out = Picture::cruiser::FromLink(q);
                 break;
             }
     }
@@ -460,11 +460,11 @@ int32_t get_art_first_child(XqzArt handle, XqzArt* out) {
 }
 
 // The member after (or before) the art in its list; none at the end.
-cruiser* neighbour_of(const Placed& art, bool after) {
+Picture::cruiser* neighbour_of(const Placed& art, bool after) {
     if (art.container == nullptr) return nullptr;
     Utility::queue* head = list_of(art.container);
     Utility::queue* q = after ? art.item->link.next : art.item->link.prev;
-    return q == head ? nullptr : cruiser::FromLink(q);
+    return q == head ? nullptr : Picture::cruiser::FromLink(q);
 }
 
 int32_t get_art_sibling(XqzArt handle, XqzArt* out) {
@@ -472,12 +472,12 @@ int32_t get_art_sibling(XqzArt handle, XqzArt* out) {
     if (!art || out == nullptr) return kXqzBadParameter;
     *out = nullptr;
     CompoundWalk& w = state().walk;
-    cruiser* item = art.item;
+    Picture::cruiser* item = art.item;
     const bool compound = art_type(item) == kXqzCompoundPathArt;
     // 1. A primed compound path: its first sub-path, one level deeper.
     if (compound && w.depth < kCompoundWalkLevels && w.current[w.depth] == item && w.end[w.depth] == nullptr) {
         Utility::queue* subpaths = list_of(item);
-        cruiser* first = cruiser::FromLink(subpaths->next);
+        Picture::cruiser* first = Picture::cruiser::FromLink(subpaths->next);
         w.current[w.depth] = first;
         w.end[w.depth] = subpaths;
         ++w.depth;
@@ -492,7 +492,7 @@ int32_t get_art_sibling(XqzArt handle, XqzArt* out) {
             for (int i = top; i < kCompoundWalkLevels; ++i) w.current[i] = nullptr, w.end[i] = nullptr;
             --w.depth;
         } else {
-            w.current[top] = cruiser::FromLink(next);
+            w.current[top] = Picture::cruiser::FromLink(next);
             *out = w.current[top];
         }
         return kXqzNoError;
@@ -523,8 +523,8 @@ int32_t get_art_bounds(XqzArt handle, XqzFixedRect* out) {
     Placed art = art_of(handle);
     if (!art || out == nullptr) return kXqzBadParameter;
     if (is_group(art.item)) {
-        if (art.item != document()) Layers::compute_group_rect(static_cast<cruiser_group*>(art.item));
-    } else if (auto* s = dynamic_cast<shape*>(art.item)) {
+        if (art.item != document()) Layers::compute_group_rect(static_cast<Picture::cruiser_group*>(art.item));
+    } else if (auto* s = dynamic_cast<Picture::shape*>(art.item)) {
         Shapes::shape_bounds(s);
     }
     *out = plugin_rect(art.item->bounds);
@@ -544,15 +544,15 @@ int32_t set_group_clipped(XqzArt, XqzBoolean) { return kXqzNoError; }
 
 // ---------------------------------------------------------------- matching art
 
-void collect_paths(cruiser* container, bool selected_only, std::vector<cruiser*>& out) {
+void collect_paths(Picture::cruiser* container, bool selected_only, std::vector<Picture::cruiser*>& out) {
     Utility::queue* head = list_of(container);
     if (head == nullptr) return;
     for (Utility::queue* q = head->next; q != head; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         const int16_t type = art_type(item);
         if ((type == kXqzPathArt || type == kXqzCompoundPathArt) && (!selected_only || item->selected))
             out.push_back(item);
-        if (dynamic_cast<shape*>(item) == nullptr && Layers::is_container(item) && !Layers::is_closed_group(item))
+        if (dynamic_cast<Picture::shape*>(item) == nullptr && Layers::is_container(item) && !Layers::is_closed_group(item))
             collect_paths(item, selected_only, out);
     }
 }
@@ -561,9 +561,9 @@ int32_t matching(bool selected_only, XqzArtHandle* out, int64_t* count) {
     if (out == nullptr || count == nullptr) return kXqzBadParameter;
     *out = nullptr;
     *count = 0;
-    canvas* c = document();
+    Picture::canvas* c = document();
     if (c == nullptr) return kXqzNoError;
-    std::vector<cruiser*> found;
+    std::vector<Picture::cruiser*> found;
     collect_paths(c, selected_only, found);
     if (found.empty()) return kXqzNoError;
     Handle h = NewHandle(Size(found.size() * sizeof(XqzArt)));
@@ -582,7 +582,7 @@ int32_t get_matching_art(const void*, int16_t, XqzArtHandle* out, int64_t* count
 // ---------------------------------------------------------------- path suite
 
 int32_t get_segment_count(XqzArt handle, int16_t* out) {
-    shape* s = path_of(handle);
+    Picture::shape* s = path_of(handle);
     if (s == nullptr || out == nullptr) return kXqzBadParameter;
     *out = s->point_count;
     return kXqzNoError;
@@ -590,8 +590,8 @@ int32_t get_segment_count(XqzArt handle, int16_t* out) {
 
 // Gives the shape room for `count` points and the closing record; new
 // records are cleared. False when memory runs out (nothing changed).
-bool reserve_points(shape* s, int count) {
-    const Size wanted = Size(count + 1) * shape::kControlPointBytes;
+bool reserve_points(Picture::shape* s, int count) {
+    const Size wanted = Size(count + 1) * Picture::shape::kControlPointBytes;
     if (s->points == nullptr) {
         s->points = NewHandleClear(wanted);
         return s->points != nullptr;
@@ -605,7 +605,7 @@ bool reserve_points(shape* s, int count) {
 }
 
 int32_t set_segment_count(XqzArt handle, int16_t n) {
-    shape* s = path_of(handle);
+    Picture::shape* s = path_of(handle);
     if (s == nullptr) return kXqzBadParameter;
     if (n < 0 || n > kMaxSetCount) return kXqzSegmentRange;
     record_shape(s);
@@ -617,7 +617,7 @@ int32_t set_segment_count(XqzArt handle, int16_t n) {
 }
 
 int32_t get_segments(XqzArt handle, int16_t first, int16_t count, XqzPathSegment* out) {
-    shape* s = path_of(handle);
+    Picture::shape* s = path_of(handle);
     if (s == nullptr) return kXqzBadParameter;
     if (first < 0 || count < 0 || first + count > s->point_count) return kXqzSegmentRange;
     if (count == 0) return kXqzNoError;
@@ -644,7 +644,7 @@ int32_t get_segments(XqzArt handle, int16_t first, int16_t count, XqzPathSegment
 }
 
 int32_t set_segments(XqzArt handle, int16_t first, int16_t count, const XqzPathSegment* in) {
-    shape* s = path_of(handle);
+    Picture::shape* s = path_of(handle);
     if (s == nullptr) return kXqzBadParameter;
     if (first + count > kMaxSegmentsEnd) return kXqzSegmentRange;
     if (first < 0 || count < 0) return kXqzBadParameter;
@@ -682,14 +682,14 @@ int32_t set_segments(XqzArt handle, int16_t first, int16_t count, const XqzPathS
 }
 
 int32_t get_path_closed(XqzArt handle, XqzBoolean* out) {
-    shape* s = path_of(handle);
+    Picture::shape* s = path_of(handle);
     if (s == nullptr || out == nullptr) return kXqzBadParameter;
     *out = (s->flags & Shapes::kShapePathOpen) ? 0 : 1;
     return kXqzNoError;
 }
 
 int32_t set_closed(XqzArt handle, XqzBoolean closed) {
-    shape* s = path_of(handle);
+    Picture::shape* s = path_of(handle);
     if (s == nullptr) return kXqzBadParameter;
     record_shape(s);
     const int32_t result = set_path_closed(s, closed != 0);
@@ -758,14 +758,14 @@ int32_t get_path_style(XqzArt handle, XqzPathStyle* out) {
     if (out == nullptr) return kXqzNoError;
     *out = default_style();
     if (!art.item->name.ToPPtr(out->name)) out->name[0] = 0;
-    auto* s = dynamic_cast<shape*>(art.item);
+    auto* s = dynamic_cast<Picture::shape*>(art.item);
     if (s == nullptr) return kXqzNoError;
-    out->fill_on = (s->flags & kCruiserHasFill) ? 1 : 0;
+    out->fill_on = (s->flags & Picture::kCruiserHasFill) ? 1 : 0;
     if (out->fill_on) {
         out->fill = colour_of(s->fill_color);
         out->after_fill = 0;
     }
-    out->stroke_on = (s->flags & kCruiserHasStroke) ? 1 : 0;
+    out->stroke_on = (s->flags & Picture::kCruiserHasStroke) ? 1 : 0;
     if (out->stroke_on) {
         out->stroke = colour_of(s->stroke_color);
         out->after_stroke = 0;
@@ -780,16 +780,16 @@ int32_t get_path_style(XqzArt handle, XqzPathStyle* out) {
 int32_t set_path_style(XqzArt handle, const XqzPathStyle* style) {
     Placed art = art_of(handle);
     if (!art || style == nullptr) return kXqzBadParameter;
-    auto* s = dynamic_cast<shape*>(art.item);
+    auto* s = dynamic_cast<Picture::shape*>(art.item);
     // A width or miter limit below zero has no outline: refused whole.
     if (s && style->stroke_on && (style->stroke_width < 0 || style->miter_limit < 0)) return kXqzBadParameter;
     if (s) record_shape(s);
     else state().undo.changed = true;
     art.item->name.FromPPtr(style->name);
     if (s == nullptr) return kXqzNoError;
-    s->flags = style->fill_on ? s->flags | kCruiserHasFill : s->flags & ~uint32_t(kCruiserHasFill);
+    s->flags = style->fill_on ? s->flags | Picture::kCruiserHasFill : s->flags & ~uint32_t(Picture::kCruiserHasFill);
     if (style->fill_on) s->fill_color = (s->fill_color & 0xFF000000u) | AIColor_to_Pixel(style->fill);
-    s->flags = style->stroke_on ? s->flags | kCruiserHasStroke : s->flags & ~uint32_t(kCruiserHasStroke);
+    s->flags = style->stroke_on ? s->flags | Picture::kCruiserHasStroke : s->flags & ~uint32_t(Picture::kCruiserHasStroke);
     if (style->stroke_on) {
         s->stroke_width = style->stroke_width;
         s->shape_value = style->miter_limit;
@@ -844,7 +844,7 @@ int32_t set_layer_dim(XqzLayer, XqzBoolean) { return not_implemented("xqzSetLaye
 int32_t get_view_bounds(XqzFixedRect*) { return not_implemented("xqzGetDocumentViewBounds"); }
 int32_t get_view_center(XqzFixedPoint* out) {
     auto* area = Zantiq::Orvella::Document::EditArea::GetCurrent();
-    canvas* c = area ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area ? area->GetCanvas() : nullptr;
     if (c == nullptr) return kXqzNoDocument;
     if (out == nullptr) return kXqzBadParameter;
     *out = {c->picture_centre[0], mirrored(c->picture_centre[1])};
@@ -915,7 +915,7 @@ const XqzGroupSuite& group_suite_functions() { return kGroupFunctions; }
 const XqzLayerSuite& layer_suite_functions() { return kLayerFunctions; }
 const XqzDocumentViewSuite& document_view_suite_functions() { return kDocumentViewFunctions; }
 
-int plugin_touched_art(shape* s, bool bounds_changed, bool needs_redraw, bool flush, bool) {
+int plugin_touched_art(Picture::shape* s, bool bounds_changed, bool needs_redraw, bool flush, bool) {
     std::vector<TouchEntry>& touched = state().touched;
     if (flush || touched.size() >= 2) {
         const std::vector<TouchEntry> pending = std::move(touched);
@@ -934,15 +934,15 @@ int plugin_touched_art(shape* s, bool bounds_changed, bool needs_redraw, bool fl
 }
 
 void art_plugin_call_ended() {
-    canvas* c = document();
+    Picture::canvas* c = document();
     plugin_touched_art(nullptr, false, false, true, true);
     CallUndo& u = state().undo;
     if (c != nullptr && u.changed) {
         Layers::compute_group_rect(c);
         c->changes = true;
         c->Invalidate();
-        Registered<IMasks>::get().mask_list_reset();
-        Registered<ILayersModel>::get().flo_reset(true);
+        Registered<Picture::IMasks>::get().mask_list_reset();
+        Registered<Picture::ILayersModel>::get().flo_reset(true);
     }
     u = CallUndo{};
 }

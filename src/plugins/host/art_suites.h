@@ -12,7 +12,9 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
+namespace Zantiq::Orvella::Picture {
 class shape;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 
@@ -62,7 +64,7 @@ inline constexpr int kCompoundWalkLevels = 32;
 // every pending one up to date. A shape whose bounds changed has them
 // recomputed by whichever flush handles it (the last argument is kept for
 // the callers' form). The number still pending.
-int plugin_touched_art(shape* s, bool bounds_changed, bool needs_redraw, bool flush,
+int plugin_touched_art(Picture::shape* s, bool bounds_changed, bool needs_redraw, bool flush,
                        bool recompute_bounds);
 
 // The end of the outermost call into a plug-in: pending shapes are brought

@@ -11,13 +11,17 @@
 
 #include "plugins/host/suite_table.h"
 
+namespace Zantiq::Orvella::Picture {
 class ICruiserLifetime;
 class IDocumentWindows;
-class IEngineDisplayHost;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Brush {
+class IEngineDisplayHost;
 class IPluginBrushes;
 } // namespace Zantiq::Orvella::Brush
+namespace Zantiq::Orvella::Picture {
 class IPluginHost;
+} // namespace Zantiq::Orvella::Picture
 class IStrokeDisplay;
 namespace Zantiq::Orvella::FileIO {
 class INativePlugins;
@@ -67,14 +71,14 @@ struct HostServices {
     std::unique_ptr<Prefs::UserPreferences::String> skip_commit_question;
     // The host's parts that start-up registers with the layers below, each
     // made by its registration the first time it runs.
-    std::unique_ptr<IPluginHost> layer_host;
+    std::unique_ptr<Picture::IPluginHost> layer_host;
     std::unique_ptr<Brush::IPluginBrushes> brushes;
     std::unique_ptr<Layers::IVectorLayers> commit;
     std::unique_ptr<FileIO::INativePlugins> layer_save;
     std::unique_ptr<Layers::ILayerCopies> layer_copies;
-    std::unique_ptr<ICruiserLifetime> lens_lifetimes;
-    std::unique_ptr<IDocumentWindows> lens_windows;
-    std::unique_ptr<IEngineDisplayHost> lens_engine_display;
+    std::unique_ptr<Picture::ICruiserLifetime> lens_lifetimes;
+    std::unique_ptr<Picture::IDocumentWindows> lens_windows;
+    std::unique_ptr<Brush::IEngineDisplayHost> lens_engine_display;
     std::unique_ptr<IStrokeDisplay> lens_strokes;
     std::unique_ptr<IImageFilterRecorder> filter_recorder;
 };

@@ -48,7 +48,7 @@ IExportSavePanel& IExportSavePanel::get() {
     return gSavePanel != nullptr ? *gSavePanel : nobody;
 }
 
-int32_t invoke_AIexport(AI_plugin_instance* format, canvas* document) {
+int32_t invoke_AIexport(AI_plugin_instance* format, Picture::canvas* document) {
     if (format == nullptr) return kXqzBadParameter;
     if (document == nullptr) return kXqzNoDocument;
     std::string suggested = document->name.GetUTF8() != nullptr ? document->name.GetUTF8() : "";
@@ -88,16 +88,16 @@ int32_t TPSPlugin::GetFileTypes(uint32_t& saveType, uint32_t* readTypes, uint32_
     return 0;
 }
 
-int32_t TPSPlugin::DoFilter(canvas* document, const std::vector<uint8_t>* parameters) {
+int32_t TPSPlugin::DoFilter(Picture::canvas* document, const std::vector<uint8_t>* parameters) {
     return Plugins::Host::DoFilter(mRecord, document, parameters);
 }
 
-int32_t TPSPlugin::DoAcquire(canvas*&) {
-    canvas* made = nullptr;
+int32_t TPSPlugin::DoAcquire(Picture::canvas*&) {
+    Picture::canvas* made = nullptr;
     return Plugins::Host::DoAcquire(mRecord, made);
 }
 
-int32_t TPSPlugin::DoExport(canvas* document) { return Plugins::Host::DoExport(mRecord, document); }
+int32_t TPSPlugin::DoExport(Picture::canvas* document) { return Plugins::Host::DoExport(mRecord, document); }
 
 void TPSPluginIterator::seek(std::unique_ptr<TPSPlugin>& out) {
     const auto& list = image_plugin_list().aPluginInfoArrayBase;

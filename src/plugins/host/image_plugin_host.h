@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 
@@ -36,7 +38,7 @@ public:
     int32_t SetParam(void*) { return kImageHostUnsupported; }
     int32_t GetParam(void*&) { return kImageHostUnsupported; }
     int32_t CanIOpenFile(const std::string&) { return kImageHostUnsupported; }
-    int32_t DoSaveOptions(canvas*) { return 0; }
+    int32_t DoSaveOptions(Picture::canvas*) { return 0; }
     // A format plug-in's file types: its read types and read extensions
     // (each at most 8; the arrays must hold 8) and the type it saves.
     // Any other kind answers kImageHostUnsupported and changes nothing.
@@ -44,11 +46,11 @@ public:
                          uint32_t& readExtensionCount) const;
     // The filter on the document's current layer or canvas; `parameters`
     // null for a menu run (the plug-in may ask), else the recorded bytes.
-    int32_t DoFilter(canvas* document, const std::vector<uint8_t>* parameters);
+    int32_t DoFilter(Picture::canvas* document, const std::vector<uint8_t>* parameters);
     // The acquired image opens as a new document, named as a new document
     // is; `document` is left as it was.
-    int32_t DoAcquire(canvas*& document);
-    int32_t DoExport(canvas* document);
+    int32_t DoAcquire(Picture::canvas*& document);
+    int32_t DoExport(Picture::canvas* document);
 
 private:
     sPluginInfo* mRecord;
@@ -105,6 +107,6 @@ public:
 // format's ending), then the format's plug-in. 'DOC?' without a document,
 // 'STOP' when the panel was cancelled, else the plug-in's result; a
 // failure other than a cancel is shown as an alert.
-int32_t invoke_AIexport(AI_plugin_instance* format, canvas* document);
+int32_t invoke_AIexport(AI_plugin_instance* format, Picture::canvas* document);
 
 } // namespace Zantiq::Orvella::Plugins::Host

@@ -422,18 +422,18 @@ std::string image_run_failure_text(const sPluginInfo& record, int32_t status) {
     return "The plug-in \"" + record.menuName + "\" could not finish (error " + code + "); nothing was changed.";
 }
 
-int32_t DoFilter(sPluginInfo* plugin, canvas* c, const std::vector<uint8_t>* parameters) {
+int32_t DoFilter(sPluginInfo* plugin, Picture::canvas* c, const std::vector<uint8_t>* parameters) {
     ORVELLA_ASSERT_MAIN_THREAD();
     progress_kind = 61;
     if (plugin == nullptr || c == nullptr || !c->pixel_db.valid()) return -1;
-    ISelections& selections = Registered<ISelections>::get();
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
     const bool selected = selections.is_selection_effect(c);
-    picture* target = c;
-    layer* onLayer = nullptr;
+    Picture::picture* target = c;
+    Picture::layer* onLayer = nullptr;
     if (c->selected_cruiser != nullptr && c->selected_cruiser != c) {
-        onLayer = dynamic_cast<layer*>(c->selected_cruiser);
+        onLayer = dynamic_cast<Picture::layer*>(c->selected_cruiser);
         // Only image layers with pixels of their own take a filter.
-        if (onLayer == nullptr || onLayer->kind != kCruiserImage || !onLayer->pixel_db.valid()) return -1;
+        if (onLayer == nullptr || onLayer->kind != Picture::kCruiserImage || !onLayer->pixel_db.valid()) return -1;
         target = onLayer;
     }
     c->startMetaUndo(kImageFilterUndoCode, 0);
@@ -468,14 +468,14 @@ int32_t DoFilter(sPluginInfo* plugin, canvas* c, const std::vector<uint8_t>* par
         bool applyMask = false;
         status = ExecutePSFilterPlugin(plugin, &image, &applyMask, parameters);
         if (status == 0) {
-            canvas* out = nullptr;
+            Picture::canvas* out = nullptr;
             status = image.handOverImage(&image, out);
         }
         status = ReleasePlugin(plugin, 0, status);
     }
     image.destroyStrips(&image);
     image_run().filter_image = nullptr;
-    done_with_undo();
+    Picture::done_with_undo();
     c->finalizeMetaUndo(status == 0);
     if (status == 0) c->changes = true;
     inval_picture_rect(c, nullptr);
@@ -658,7 +658,7 @@ int32_t ExecutePSExportPlugin(sPluginInfo* plugin, ImageInfo* image) {
 }
 } // namespace
 
-int32_t DoAcquire(sPluginInfo* plugin, canvas*& made) {
+int32_t DoAcquire(sPluginInfo* plugin, Picture::canvas*& made) {
     ORVELLA_ASSERT_MAIN_THREAD();
     made = nullptr;
     ImageInfo image;
@@ -685,7 +685,7 @@ int32_t DoAcquire(sPluginInfo* plugin, canvas*& made) {
     return status;
 }
 
-int32_t DoExport(sPluginInfo* plugin, canvas* document) {
+int32_t DoExport(sPluginInfo* plugin, Picture::canvas* document) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (plugin == nullptr || document == nullptr || !document->pixel_db.valid()) return -1;
     ImageInfo image;
@@ -726,7 +726,7 @@ int32_t invoke_plugin(int kind, int item, int menu, const std::vector<uint8_t>* 
     int shown = 0;
     for (const PSPluginEntry& entry : *queue) {
         if (entry.in_menu == 0 || ++shown != item) continue;
-        canvas* current = canvas::GetCanvasMainBuffer();
+        Picture::canvas* current = Picture::canvas::GetCanvasMainBuffer();
         if (entry.hosted == 0) {
             // The program's own export formats; its own acquire and filter entries run nothing.
             return kind == int(ImagePluginQueue::kExport) ? invoke_AIexport(entry.own, current) : 0;
@@ -734,7 +734,7 @@ int32_t invoke_plugin(int kind, int item, int menu, const std::vector<uint8_t>* 
         if (entry.plugin == nullptr) return 0;
         if (ran != nullptr) *ran = entry.plugin->record();
         if (kind == int(ImagePluginQueue::kAcquire)) {
-            canvas* unchanged = current;
+            Picture::canvas* unchanged = current;
             return entry.plugin->DoAcquire(unchanged);
         }
         if (current == nullptr) return -1;

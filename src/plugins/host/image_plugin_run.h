@@ -16,7 +16,9 @@
 #include "plugins/host/image_plugin_registry.h"
 #include "plugins/host/orvella_image_records.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 
@@ -52,9 +54,9 @@ std::string image_run_failure_text(const sPluginInfo& record, int32_t status);
 // ---- the runs. Each returns 0 or the failure; the caller shows failures.
 // `parameters` from a script: the recorded parameter bytes, and no
 // parameters dialog (null: a menu run, which asks the plug-in first).
-int32_t DoFilter(sPluginInfo* plugin, canvas* document, const std::vector<uint8_t>* parameters);
-int32_t DoAcquire(sPluginInfo* plugin, canvas*& made);
-int32_t DoExport(sPluginInfo* plugin, canvas* document);
+int32_t DoFilter(sPluginInfo* plugin, Picture::canvas* document, const std::vector<uint8_t>* parameters);
+int32_t DoAcquire(sPluginInfo* plugin, Picture::canvas*& made);
+int32_t DoExport(sPluginInfo* plugin, Picture::canvas* document);
 
 // What a successful filter run records for scripts: its category, name and
 // parameter bytes. The script side registers it; the default keeps nothing.

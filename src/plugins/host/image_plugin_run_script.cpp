@@ -135,7 +135,7 @@ bool play_line(const PluginFilterLine& line) {
         error(("The filter \"" + line.name + "\" of \"" + line.category + "\" is not installed.").c_str());
         return false;
     }
-    canvas* current = canvas::GetCanvasMainBuffer();
+    Picture::canvas* current = Picture::canvas::GetCanvasMainBuffer();
     if (current == nullptr) return false;
     const int32_t status = filter->DoFilter(current, &line.parameters);
     const std::string failure = image_run_failure_text(*filter->record(), status);

@@ -100,7 +100,7 @@ void release_host_buffers(StripState& s) {
     }
 }
 
-picture* picture_of(const picture_database& db) { return db.valid() ? db.owner : nullptr; }
+Picture::picture* picture_of(const Picture::picture_database& db) { return db.valid() ? db.owner : nullptr; }
 
 // Rectangle of a request, checked: non-empty, in 16-bit coordinates, and
 // small enough that its ARGB buffer has a 32-bit size.
@@ -290,7 +290,7 @@ int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
     if (!slot_usable(info, slot)) return kOrvImageNoImage;
     ++s.imageFetches;
     sEntireImageInfo& h = s.hostBuffers[slot];
-    const picture* owner = picture_of(s.slotImages[slot]);
+    const Picture::picture* owner = picture_of(s.slotImages[slot]);
     // The readable area, in database coordinates: the picture's planes.
     const int db_rows = owner != nullptr ? owner->height : INT_MAX;
     const int db_cols = owner != nullptr ? owner->width : INT_MAX;
@@ -351,7 +351,7 @@ int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
                 const uint32_t* fetched;
                 if (s.compositeFirst)
                     fetched =
-                        s.picture != nullptr && Registered<ILayersModel>::get().pb_get_composited(
+                        s.picture != nullptr && Registered<Picture::ILayersModel>::get().pb_get_composited(
                                                     s.picture, db_row, first + s.slotOffsetH[slot],
                                                     count, words.data())
                             ? words.data()
@@ -495,7 +495,7 @@ void install(ImageInfo* info, StripState* state) {
 
 int32_t do_nothing(ImageInfo*) { return 0; }
 int32_t do_nothing_status(ImageInfo*, int32_t) { return 0; }
-int32_t do_nothing_hand_over(ImageInfo*, canvas*&) { return 0; }
+int32_t do_nothing_hand_over(ImageInfo*, Picture::canvas*&) { return 0; }
 
 void dispose_owned_picture(StripState& s) {
     if (s.ownsPicture && s.picture != nullptr) dispose_picture(s.picture);
@@ -592,18 +592,18 @@ int32_t PSPI__LastCallBefore_Plugin(ImageInfo* info) {
     s.slotImages[1] = s.outputImage;
     s.slotImages[2] = s.inputImage;
     if (info->filterInPlace) {
-        const picture* out = picture_of(s.outputImage);
+        const Picture::picture* out = picture_of(s.outputImage);
         for (int i = 0; i < kStripSlots; ++i) {
             s.slotOffsetH[i] = out != nullptr ? -out->h : 0;
             s.slotOffsetV[i] = out != nullptr ? -out->v : 0;
         }
     } else {
         const int slot = std::clamp(info->entireImage.slot, 0, kStripSlots - 1);
-        const picture* own = picture_of(s.slotImages[slot]);
+        const Picture::picture* own = picture_of(s.slotImages[slot]);
         s.slotOffsetH[slot] = own != nullptr ? -own->h : 0;
         s.slotOffsetV[slot] = own != nullptr ? -own->v : 0;
     }
-    if (const picture* in = picture_of(s.inputImage)) {
+    if (const Picture::picture* in = picture_of(s.inputImage)) {
         const Rect& b = in->bounds;
         const bool empty = b.right <= b.left || b.bottom <= b.top;
         info->entireImage.width = empty ? in->width : b.right - b.left;
@@ -617,7 +617,7 @@ int32_t PSPI__LastCallBefore_Plugin(ImageInfo* info) {
     }
     // The output image's rows are held until the run succeeds.
     s.pending.reset();
-    if (const picture* out = picture_of(s.slotImages[kOrvImageSlotOutput])) {
+    if (const Picture::picture* out = picture_of(s.slotImages[kOrvImageSlotOutput])) {
         s.pending = std::make_unique<PendingOutput>(std::max<int>(out->width, 0), std::max<int>(out->height, 0));
         if (!s.pending->usable()) {
             s.pending.reset();
@@ -629,13 +629,13 @@ int32_t PSPI__LastCallBefore_Plugin(ImageInfo* info) {
 
 int32_t PSPI__LastCallBeforeStripLoop(ImageInfo* info) {
     StripState& s = *info->stripState;
-    if (s.compositeFirst) Registered<ILayersModel>::get().composite_start();
+    if (s.compositeFirst) Registered<Picture::ILayersModel>::get().composite_start();
     if (!info->buildsNewImage) return 0;
     const int height = info->entireImage.height, width = info->entireImage.width;
-    if (height < 1 || width < 1 || height > kMaxDocumentSide || width > kMaxDocumentSide) return kOrvImageFailed;
+    if (height < 1 || width < 1 || height > Picture::kMaxDocumentSide || width > Picture::kMaxDocumentSide) return kOrvImageFailed;
     TKvoStringUTF8 name;
     (void)GetIndexString(name, 1, 6);
-    canvas* made = make_picture(static_cast<short>(height), static_cast<short>(width),
+    Picture::canvas* made = Picture::make_picture(static_cast<short>(height), static_cast<short>(width),
                                 Utility::GetUserFolderFile(name), 0x00FFFFFFu, false, false);
     if (made == nullptr) return kOrvImageOutOfMemory;
     s.picture = made;
@@ -725,7 +725,7 @@ int32_t PSPI__FirstCallAfterStripLoop(ImageInfo* info, int32_t status) {
 
 int32_t Build_Image_FromStrips__SaveCurrentImageAndStartNewImage(ImageInfo*) { return kOrvImageFailed; }
 
-int32_t PSPI__HandOverImage(ImageInfo* info, canvas*& out) {
+int32_t PSPI__HandOverImage(ImageInfo* info, Picture::canvas*& out) {
     StripState& s = *info->stripState;
     if (info->buildsNewImage && s.picture != nullptr && s.ownsPicture) {
         if (!Document::make_edit_window(s.picture, nullptr, true)) {

@@ -24,14 +24,16 @@
 #include "picture/database_handle.h"
 #include "plugins/host/orvella_image_callbacks.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 
 struct ImageInfo;
 using StripOperation = int32_t (*)(ImageInfo*);
 using StripStatusOperation = int32_t (*)(ImageInfo*, int32_t status);
-using StripHandOver = int32_t (*)(ImageInfo*, canvas*& out);
+using StripHandOver = int32_t (*)(ImageInfo*, Picture::canvas*& out);
 
 // The output rows a run has written, held until the run succeeds.
 class PendingOutput;
@@ -43,15 +45,15 @@ struct StripState {
     StripState(const StripState&) = delete;
     StripState& operator=(const StripState&) = delete;
 
-    canvas* picture = nullptr;          // the document: composited reads, resolution; the picture built
+    Picture::canvas* picture = nullptr;          // the document: composited reads, resolution; the picture built
     sEntireImageInfo hostBuffers[3]{};  // ARGB buffers per slot (input, output, mask)
     char** hostBufferHandles[3]{};
     char** pluginBufferHandles[3]{};
     int32_t pluginBufferRowBytes[3]{};
     int32_t pluginBufferRows[3]{};
-    picture_database inputImage;        // input and mask slots
-    picture_database outputImage;       // output slot
-    picture_database slotImages[3];
+    Picture::picture_database inputImage;        // input and mask slots
+    Picture::picture_database outputImage;       // output slot
+    Picture::picture_database slotImages[3];
     int32_t slotOffsetH[3]{};
     int32_t slotOffsetV[3]{};
     bool hostOwnsPluginBuffer = false;
@@ -113,7 +115,7 @@ int32_t PSPI__LastCallBeforeStripLoop(ImageInfo* info);
 int32_t PSPI__ReadOrWriteStrip(ImageInfo* info);
 int32_t PSPI__FirstCallAfterStripLoop(ImageInfo* info, int32_t status);
 int32_t Build_Image_FromStrips__SaveCurrentImageAndStartNewImage(ImageInfo* info);
-int32_t PSPI__HandOverImage(ImageInfo* info, canvas*& out);
+int32_t PSPI__HandOverImage(ImageInfo* info, Picture::canvas*& out);
 int32_t PSPI__Destructor(ImageInfo* info);
 
 // Colour codes.

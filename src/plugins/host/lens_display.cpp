@@ -22,7 +22,7 @@ int16_t clamp16(int value) { return static_cast<int16_t>(std::clamp(value, -3276
 
 // The area grown by what the lenses above `layer` rendered again; `area`
 // itself when there is nothing to do.
-Rect render_lenses(canvas* c, cruiser* layer, const Rect& area) {
+Rect render_lenses(Picture::canvas* c, Picture::cruiser* layer, const Rect& area) {
     if (rendering || c == nullptr || lens_count() == 0) return area;
     rendering = true;
     Rect grown = inval_back(c, layer, &area, false);
@@ -54,10 +54,10 @@ private:
     bool was;
 };
 
-class LensWindows final : public HandsOn<IDocumentWindows> {
+class LensWindows final : public HandsOn<Picture::IDocumentWindows> {
 public:
-    void inval_back(canvas* c, cruiser* layer, Rect* r) override {
-        if (c == nullptr) c = canvas::GetCanvasMainBuffer();
+    void inval_back(Picture::canvas* c, Picture::cruiser* layer, Rect* r) override {
+        if (c == nullptr) c = Picture::canvas::GetCanvasMainBuffer();
         if (c == nullptr) return next().inval_back(c, layer, r);
         const Rect whole{0, 0, c->height, c->width};
         Rect grown = render_lenses(c, layer, r ? *r : whole);
@@ -67,7 +67,7 @@ public:
     // A canvas's own redraw of part of itself (picture coordinates): the
     // lenses over it render first. Only the active document's area is known.
     void invalidate(Document::EditArea* a, int left, int top, int width, int height) override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         if (c == nullptr || a == nullptr || width <= 0 || height <= 0 || c->GetEditArea() != a)
             return next().invalidate(a, left, top, width, height);
         const Rect area{clamp16(top), clamp16(left), clamp16(top + height), clamp16(left + width)};
@@ -87,7 +87,7 @@ public:
     void draw_picture(Document::EditArea* a) override { next().draw_picture(a); }
     int16_t preferred_units() override { return next().preferred_units(); }
     uint32_t window_background_color() override { return next().window_background_color(); }
-    void canvas_size_picture_translate(Document::EditArea* a, picture* p, short dh, short dv, bool is_canvas,
+    void canvas_size_picture_translate(Document::EditArea* a, Picture::picture* p, short dh, short dv, bool is_canvas,
                                        bool x, bool y) override {
         next().canvas_size_picture_translate(a, p, dh, dv, is_canvas, x, y);
     }
@@ -102,9 +102,9 @@ public:
 };
 
 // A dab's redraw: the lenses over the painted area render first.
-class LensEngineDisplay final : public HandsOn<IEngineDisplayHost> {
+class LensEngineDisplay final : public HandsOn<Brush::IEngineDisplayHost> {
 public:
-    void draw_picture(canvas* target, const Rect* area) override {
+    void draw_picture(Picture::canvas* target, const Rect* area) override {
         if (target == nullptr || area == nullptr) return next().draw_picture(target, area);
         const Rect grown = render_lenses(target, nullptr, *area);
         PassingOn passing;
@@ -116,7 +116,7 @@ public:
 // A stroke's redraw of what it painted, the same.
 class LensStrokeDisplay final : public HandsOn<IStrokeDisplay> {
 public:
-    void redraw(canvas* document, const Rect& area) override {
+    void redraw(Picture::canvas* document, const Rect& area) override {
         const Rect grown = render_lenses(document, nullptr, area);
         PassingOn passing;
         next().redraw(document, grown);
@@ -141,11 +141,11 @@ void watch_display() {
     put_in_front<LensEngineDisplay>(services.lens_engine_display);
 }
 
-void redraw_behind(canvas* document, cruiser* layer, const Rect& area) {
+void redraw_behind(Picture::canvas* document, Picture::cruiser* layer, const Rect& area) {
     if (document == nullptr) return;
     Rect grown = render_lenses(document, layer, area);
     PassingOn passing;
-    Registered<IDocumentWindows>::get().inval_back(document, layer, &grown);
+    Registered<Picture::IDocumentWindows>::get().inval_back(document, layer, &grown);
 }
 
 } // namespace Zantiq::Orvella::Plugins::Host

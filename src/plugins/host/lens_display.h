@@ -5,8 +5,10 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 
@@ -16,6 +18,6 @@ void watch_display();
 
 // A layer changed over `area` (canvas coordinates): the lens layers above it
 // render what they must, then the grown area is redrawn at once.
-void redraw_behind(canvas* document, cruiser* layer, const Rect& area);
+void redraw_behind(Picture::canvas* document, Picture::cruiser* layer, const Rect& area);
 
 } // namespace Zantiq::Orvella::Plugins::Host

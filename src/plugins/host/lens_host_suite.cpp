@@ -11,13 +11,13 @@ namespace {
 
 int32_t get_checkpoint(void** out) {
     if (out == nullptr) return kXqzBadParameter;
-    *out = get_undo_checkpoint();
+    *out = Picture::get_undo_checkpoint();
     return kXqzNoError;
 }
 
 int32_t revert_to_checkpoint(void* checkpoint) {
     if (checkpoint == nullptr) return kXqzBadParameter;
-    (void)revert_to_undo_checkpoint(checkpoint);
+    (void)Picture::revert_to_undo_checkpoint(checkpoint);
     return kXqzNoError;
 }
 

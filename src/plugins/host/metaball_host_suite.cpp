@@ -41,7 +41,7 @@ float mix(float a, float b, float t) { return a + (b - a) * t; }
 // the environment lighting (the light from the upper left and its
 // highlight).
 std::vector<uint32_t> make_map(const Metal& metal) {
-    CEmap lighting;
+    Picture::CEmap lighting;
     lighting.shine = 3600;
     const int n = kMetalMapSize;
     const float c = float(n) / 2.0f;
@@ -65,7 +65,7 @@ std::vector<uint32_t> make_map(const Metal& metal) {
                 colour[k] = uint16_t(std::clamp(seen * metal.tint[size_t(k)] * 4095.0f + 0.5f, 0.0f, 4095.0f));
             }
             const int16_t normal[2] = {int16_t(std::lround(x * 4096.0f)), int16_t(std::lround(y * 4096.0f))};
-            out[size_t(i) * size_t(n) + size_t(j)] = CEmap::shade_colour(lighting.light_of(normal), colour);
+            out[size_t(i) * size_t(n) + size_t(j)] = Picture::CEmap::shade_colour(lighting.light_of(normal), colour);
         }
     return out;
 }
@@ -101,7 +101,7 @@ int32_t get_clone_source_map(XqzHandle* out) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (out == nullptr) return kXqzBadParameter;
     *out = nullptr;
-    picture* source = BrushHost::get().get_clone_info().source;
+    Picture::picture* source = Brush::BrushHost::get().get_clone_info().source;
     if (source == nullptr || !source->pixel_db.valid() || source->height < 1 || source->width < 1) return kXqzCannot;
     const int16_t rows = source->height, columns = source->width;
     if (int32_t result = map_handle(rows, columns, nullptr, out)) return result;

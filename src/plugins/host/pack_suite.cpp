@@ -43,7 +43,7 @@ const PackFormat* format_of(int8_t code) {
 }
 
 bool feature_on(const char* name) {
-    return Registered<IUserInterface>::get().feature_enabled(name);
+    return Registered<Picture::IUserInterface>::get().feature_enabled(name);
 }
 
 // The rows and columns of an inclusive part; none when it is upside down or
@@ -57,10 +57,10 @@ bool part_size(const XqzRect* part, int& rows, int& columns) {
 
 // A temporary picture holding the part of what lies below the layer, named
 // with `name`; null when it cannot be made.
-canvas* part_picture(cruiser_plugin* layer, const XqzRect& part, int rows, int columns, const std::string& name) {
+Picture::canvas* part_picture(Picture::cruiser_plugin* layer, const XqzRect& part, int rows, int columns, const std::string& name) {
     // Room for the picture's pixels is asked for before it is made.
     if (!Utility::TileMemoryPrep(uint64_t(rows) * uint64_t(columns) * 4u)) return nullptr;
-    canvas* made = make_picture(short(rows), short(columns), TKvoStringUTF8(""), 0, false, false);
+    Picture::canvas* made = Picture::make_picture(short(rows), short(columns), TKvoStringUTF8(""), 0, false, false);
     if (made == nullptr) return nullptr;
     if (!made->pixel_db.valid()) {
         dispose_picture(made);
@@ -79,7 +79,7 @@ canvas* part_picture(cruiser_plugin* layer, const XqzRect& part, int rows, int c
 }
 
 // The picture as the foreign writers take it, a band of rows at a time.
-Formats::PictureDescription describe(canvas* picture, Formats::WriteOptions& options) {
+Formats::PictureDescription describe(Picture::canvas* picture, Formats::WriteOptions& options) {
     Formats::PictureDescription description;
     description.width = uint32_t(picture->width);
     description.height = uint32_t(picture->height);
@@ -120,13 +120,13 @@ int32_t set_export_options(int8_t code, const void* record) {
 }
 
 int32_t export_picture(void* handle, const unsigned char* name, int8_t code, const XqzRect* part) {
-    cruiser_plugin* layer = document_plugin_layer(handle);
+    Picture::cruiser_plugin* layer = document_plugin_layer(handle);
     const PackFormat* format = format_of(code);
     int rows = 0, columns = 0;
     if (layer == nullptr || format == nullptr || name == nullptr || name[0] == 0 || !part_size(part, rows, columns))
         return kXqzBadParameter;
     const std::string path = std::string(reinterpret_cast<const char*>(name + 1), name[0]) + format->extension;
-    canvas* picture = part_picture(layer, *part, rows, columns, path);
+    Picture::canvas* picture = part_picture(layer, *part, rows, columns, path);
     if (picture == nullptr) return kXqzCannot;
     bool written;
     if (feature_on(format->feature)) {
@@ -149,12 +149,12 @@ int32_t init_global_color_table() {
 }
 
 int32_t add_one_part_to_popularity(void* handle, const XqzRect* part) {
-    cruiser_plugin* layer = document_plugin_layer(handle);
+    Picture::cruiser_plugin* layer = document_plugin_layer(handle);
     int rows = 0, columns = 0;
     if (layer == nullptr || !part_size(part, rows, columns)) return kXqzBadParameter;
     PackState& state = pack_state();
     if (!state.shared_table) return kXqzCannot;
-    canvas* picture = part_picture(layer, *part, rows, columns, std::string("Tmp") + kGifForm.extension);
+    Picture::canvas* picture = part_picture(layer, *part, rows, columns, std::string("Tmp") + kGifForm.extension);
     if (picture == nullptr) return kXqzCannot;
     std::vector<uint32_t> row(static_cast<size_t>(columns));
     for (int v = 0; v < rows; ++v)

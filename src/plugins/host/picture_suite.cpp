@@ -32,18 +32,18 @@ constexpr uint32_t kOutsideWhite = 0xFFFFFFFFu;
 // Whether the last paint undo opened; tiles touched are saved into it.
 bool main_drawing_undo = false;
 
-std::map<const void*, picture*>& base_pictures() {
-    static std::map<const void*, picture*> kept;
+std::map<const void*, Picture::picture*>& base_pictures() {
+    static std::map<const void*, Picture::picture*> kept;
     return kept;
 }
 
-canvas* active_canvas() { return canvas::GetCanvasMainBuffer(); }
+Picture::canvas* active_canvas() { return Picture::canvas::GetCanvasMainBuffer(); }
 
 bool holds(Utility::queue& list, const void* wanted) {
     for (Utility::queue* q = list.next; q != &list; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         if (item == wanted) return true;
-        if (auto* group = dynamic_cast<cruiser_group*>(item); group && holds(group->children, wanted))
+        if (auto* group = dynamic_cast<Picture::cruiser_group*>(item); group && holds(group->children, wanted))
             return true;
     }
     return false;
@@ -51,13 +51,13 @@ bool holds(Utility::queue& list, const void* wanted) {
 
 // The base picture of a plug-in layer in the list (or its groups) that is
 // `wanted`; null when none is.
-picture* held_base(Utility::queue& list, const void* wanted) {
+Picture::picture* held_base(Utility::queue& list, const void* wanted) {
     for (Utility::queue* q = list.next; q != &list; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
-        if (auto* plugin = dynamic_cast<cruiser_plugin*>(item)) {
-            if (picture* base = floater_base_picture(plugin); base != nullptr && base == wanted) return base;
-        } else if (auto* group = dynamic_cast<cruiser_group*>(item)) {
-            if (picture* base = held_base(group->children, wanted)) return base;
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
+        if (auto* plugin = dynamic_cast<Picture::cruiser_plugin*>(item)) {
+            if (Picture::picture* base = floater_base_picture(plugin); base != nullptr && base == wanted) return base;
+        } else if (auto* group = dynamic_cast<Picture::cruiser_group*>(item)) {
+            if (Picture::picture* base = held_base(group->children, wanted)) return base;
         }
     }
     return nullptr;
@@ -66,22 +66,22 @@ picture* held_base(Utility::queue& list, const void* wanted) {
 // The picture a plug-in named: the active canvas, a picture in its layer
 // tree or the base picture of a plug-in layer there; anything else is
 // refused (null).
-picture* picture_of(const void* handle) {
-    canvas* c = active_canvas();
+Picture::picture* picture_of(const void* handle) {
+    Picture::canvas* c = active_canvas();
     if (c == nullptr || handle == nullptr) return nullptr;
     if (handle == c) return c;
     if (!holds(c->children, handle)) return held_base(c->children, handle);
-    return dynamic_cast<picture*>(static_cast<cruiser*>(const_cast<void*>(handle)));
+    return dynamic_cast<Picture::picture*>(static_cast<Picture::cruiser*>(const_cast<void*>(handle)));
 }
 
-cruiser_plugin* plugin_layer_of(const void* handle) {
-    return dynamic_cast<cruiser_plugin*>(picture_of(handle));
+Picture::cruiser_plugin* plugin_layer_of(const void* handle) {
+    return dynamic_cast<Picture::cruiser_plugin*>(picture_of(handle));
 }
 
 // The database of a colour, media, temporary or depth request; null when the
 // picture has none (or the temporary layer is not live).
-RIP::IPictureDatabase* plane_of(picture& p, int type) {
-    picture_database* db = nullptr;
+RIP::IPictureDatabase* plane_of(Picture::picture& p, int type) {
+    Picture::picture_database* db = nullptr;
     switch (type) {
     case kPictureLayerColor: db = &p.pixel_db; break;
     case kPictureLayerMedia: db = &p.water_db; break;
@@ -99,19 +99,19 @@ bool plane_type(int type) {
 
 // `count` words of row `v` from column `h` of a database of the picture's
 // size: the part on it read, the rest `fill`.
-void read_clipped(RIP::IPictureDatabase* db, const picture& p, int v, int h, int count, uint32_t fill, uint32_t* out) {
+void read_clipped(RIP::IPictureDatabase* db, const Picture::picture& p, int v, int h, int count, uint32_t fill, uint32_t* out) {
     std::fill(out, out + count, fill);
     if (v < 0 || v >= p.height) return;
     int first = std::max(h, 0), last = std::min(h + count, static_cast<int>(p.width));
     if (first < last) (void)tile_store::get_row(db, v, first, last - first, out + (first - h));
 }
 
-void read_plane_row(RIP::IPictureDatabase* db, const picture& p, int v, int h, int count, uint32_t* out) {
+void read_plane_row(RIP::IPictureDatabase* db, const Picture::picture& p, int v, int h, int count, uint32_t* out) {
     read_clipped(db, p, v, h, count, tile_store::fill_value(db), out);
 }
 
 // Writes the part of a run that lies on the picture.
-void write_plane_row(RIP::IPictureDatabase* db, const picture& p, int v, int h, int count, const uint32_t* in) {
+void write_plane_row(RIP::IPictureDatabase* db, const Picture::picture& p, int v, int h, int count, const uint32_t* in) {
     if (v < 0 || v >= p.height) return;
     int first = std::max(h, 0), last = std::min(h + count, static_cast<int>(p.width));
     if (first < last) (void)tile_store::put_row(db, v, first, last - first, in + (first - h));
@@ -119,7 +119,7 @@ void write_plane_row(RIP::IPictureDatabase* db, const picture& p, int v, int h, 
 
 // The canvas's colour pixels at (v, h..h+count) in canvas coordinates, `fill`
 // off the canvas.
-void read_canvas_row(canvas& c, int v, int h, int count, uint32_t fill, uint32_t* out) {
+void read_canvas_row(Picture::canvas& c, int v, int h, int count, uint32_t fill, uint32_t* out) {
     if (!c.pixel_db.valid()) {
         std::fill(out, out + count, fill);
         return;
@@ -139,16 +139,16 @@ int32_t get_current_canvas(XqzPicture* out) {
 
 int32_t get_current_picture(XqzPicture* out) {
     if (out == nullptr) return kXqzBadParameter;
-    canvas* c = active_canvas();
+    Picture::canvas* c = active_canvas();
     *out = nullptr;
     if (c == nullptr) return kXqzNoDocument;
-    picture* selected = dynamic_cast<picture*>(c->selected_cruiser);
-    *out = selected && picture_of(selected) ? selected : static_cast<picture*>(c);
+    Picture::picture* selected = dynamic_cast<Picture::picture*>(c->selected_cruiser);
+    *out = selected && picture_of(selected) ? selected : static_cast<Picture::picture*>(c);
     return kXqzNoError;
 }
 
 int32_t get_current_window(void** out) {
-    canvas* c = active_canvas();
+    Picture::canvas* c = active_canvas();
     if (c == nullptr || c->GetEditArea() == nullptr) return kXqzNoDocument;
     if (out == nullptr) return kXqzBadParameter;
     *out = c->getWindow();
@@ -160,7 +160,7 @@ int32_t floater_picture(XqzPicture layer, XqzPicture* out, bool base) {
     *out = nullptr;
     if (layer == nullptr) return kXqzBadParameter;
     if (active_canvas() == nullptr) return kXqzNoDocument;
-    cruiser_plugin* p = plugin_layer_of(layer);
+    Picture::cruiser_plugin* p = plugin_layer_of(layer);
     if (p == nullptr) return kXqzBadParameter;
     if (!base) {
         *out = p;
@@ -173,14 +173,14 @@ int32_t get_floater_result_picture(XqzPicture layer, XqzPicture* out) { return f
 int32_t get_floater_base_picture(XqzPicture layer, XqzPicture* out) { return floater_picture(layer, out, true); }
 
 int32_t touch_canvas() {
-    canvas* c = active_canvas();
+    Picture::canvas* c = active_canvas();
     if (c == nullptr) return kXqzNoDocument;
     c->changes = true;
     return kXqzNoError;
 }
 
 int32_t touch_rect(const XqzRect* rect, XqzPicture handle, int16_t type) {
-    picture* p = picture_of(handle);
+    Picture::picture* p = picture_of(handle);
     if (rect == nullptr || p == nullptr) return kXqzBadParameter;
     if (!plane_type(type)) return kXqzNoError;
     RIP::IPictureDatabase* db = plane_of(*p, type);
@@ -190,11 +190,12 @@ int32_t touch_rect(const XqzRect* rect, XqzPicture handle, int16_t type) {
     if (top >= bottom || left >= right) return kXqzNoError;
     // Saved into the paint undo the plug-in opened, or into the running
     // stroke's own entry when a plug-in brush paints the stroke.
-    const bool stroke_undo = script_state().driver.state.stroke_running && BrushHost::get().main_drawing_undo();
+    const bool stroke_undo =
+        script_state().driver.state.stroke_running && Brush::BrushHost::get().main_drawing_undo();
     const bool save = (main_drawing_undo || stroke_undo) && type == kPictureLayerColor;
     for (int row = top / RIP::kTileSize; row <= (bottom - 1) / RIP::kTileSize; ++row)
         for (int column = left / RIP::kTileSize; column <= (right - 1) / RIP::kTileSize; ++column)
-            (void)touch_tile(db, static_cast<short>(column), static_cast<short>(row), save, nullptr);
+            (void)Picture::touch_tile(db, static_cast<short>(column), static_cast<short>(row), save, nullptr);
     return kXqzNoError;
 }
 
@@ -208,7 +209,7 @@ int32_t get_picture_pixel_size(XqzPicture, int8_t type, uint8_t* out) {
 }
 
 int32_t get_picture_size(XqzPicture handle, int16_t* height, int16_t* width) {
-    picture* p = picture_of(handle);
+    Picture::picture* p = picture_of(handle);
     if (p == nullptr) return kXqzNoDocument;
     if (height == nullptr || width == nullptr) return kXqzBadParameter;
     *height = p->height;
@@ -217,18 +218,18 @@ int32_t get_picture_size(XqzPicture handle, int16_t* height, int16_t* width) {
 }
 
 int32_t allocate_temp_layer(XqzPicture handle, uint8_t flag) {
-    picture* p = picture_of(handle);
+    Picture::picture* p = picture_of(handle);
     if (p == nullptr) return kXqzBadParameter;
-    canvas* c = active_canvas();
-    if (flag && c && p == c->selected_cruiser && dynamic_cast<cruiser_plugin*>(p)) return kXqzBadParameter;
+    Picture::canvas* c = active_canvas();
+    if (flag && c && p == c->selected_cruiser && dynamic_cast<Picture::cruiser_plugin*>(p)) return kXqzBadParameter;
     if (p->wet_db.valid()) return kXqzNoError;
-    picture_database::new_database(p->wet_db, p, p->width, p->height, kOutsideBlack, RIP::tile_data_pixels,
+    Picture::picture_database::new_database(p->wet_db, p, p->width, p->height, kOutsideBlack, RIP::tile_data_pixels,
                                    flag != 0, 0.0, 0.0);
     return p->wet_db.valid() ? kXqzNoError : kXqzOutOfMemory;
 }
 
 int32_t dispose_temp_layer(XqzPicture handle) {
-    picture* p = picture_of(handle);
+    Picture::picture* p = picture_of(handle);
     if (p == nullptr) return kXqzBadParameter;
     if (p->wet_db.valid()) p->wet_db.dispose();
     p->wet_db.release();
@@ -236,11 +237,11 @@ int32_t dispose_temp_layer(XqzPicture handle) {
 }
 
 // Rows of a tile, read or written through the plane calls below.
-int32_t row_get(picture* p, int type, int v, int h, int count, uint32_t* buffer);
-int32_t row_put(picture* p, int type, int v, int h, int count, const uint32_t* buffer);
+int32_t row_get(Picture::picture* p, int type, int v, int h, int count, uint32_t* buffer);
+int32_t row_put(Picture::picture* p, int type, int v, int h, int count, const uint32_t* buffer);
 
 int32_t picture_tile(XqzPicture handle, int8_t type, PictureTile* tile, bool write) {
-    picture* p = picture_of(handle);
+    Picture::picture* p = picture_of(handle);
     if (!tile_accepted(tile) || p == nullptr) return kXqzBadParameter;
     if (type == kPictureLayerComposite) return write ? kXqzBadParameter : (tile->top == tile->bottom ? kXqzNoError : kXqzNotImplemented);
     if (!plane_type(type)) return kXqzNoError;
@@ -271,7 +272,7 @@ int32_t put_picture_tile(XqzPicture handle, int8_t type, PictureTile* tile) { re
 
 // The plane a one-pixel read addresses; null (the output left, or 0 for a
 // temporary layer that is not live) when there is nothing to read.
-RIP::IPictureDatabase* pixel_plane(picture& p, int type, uint32_t* out) {
+RIP::IPictureDatabase* pixel_plane(Picture::picture& p, int type, uint32_t* out) {
     if (!plane_type(type)) return nullptr;
     RIP::IPictureDatabase* db = plane_of(p, type);
     if (db == nullptr && type == kPictureLayerTemp) *out = 0;
@@ -280,14 +281,14 @@ RIP::IPictureDatabase* pixel_plane(picture& p, int type, uint32_t* out) {
 }
 
 int32_t get_picture_pixel(XqzPicture handle, int8_t type, uint32_t* out, int16_t h, int16_t v) {
-    picture* p = picture_of(handle);
+    Picture::picture* p = picture_of(handle);
     if (p == nullptr || out == nullptr) return kXqzBadParameter;
     if (type == kPictureLayerMask) {
         *out = 0;
         return kXqzNotImplemented;
     }
     if (type == kPictureLayerComposite) {
-        canvas* c = active_canvas();
+        Picture::canvas* c = active_canvas();
         read_canvas_row(*c, v + (p == c ? 0 : p->v), h + (p == c ? 0 : p->h), 1, kOutsideBlack, out);
         return kXqzNoError;
     }
@@ -355,7 +356,7 @@ uint32_t interpolate_block(const uint32_t (&words)[4][4], const float (&wx)[4], 
 }
 
 int32_t get_picture_pixel_interp(XqzPicture handle, int8_t type, uint32_t* out, int32_t x, int32_t y) {
-    picture* p = picture_of(handle);
+    Picture::picture* p = picture_of(handle);
     if (p == nullptr || out == nullptr) return kXqzBadParameter;
     if (type == kPictureLayerMask || type == kPictureLayerComposite) {
         *out = 0;
@@ -398,10 +399,10 @@ int32_t get_picture_pixel_interp(XqzPicture handle, int8_t type, uint32_t* out, 
 }
 
 // Rows in int, so that tiles and columns never wrap a 16-bit position.
-int32_t row_get(picture* p, int type, int v, int h, int count, uint32_t* buffer) {
+int32_t row_get(Picture::picture* p, int type, int v, int h, int count, uint32_t* buffer) {
     if (count == 0) return kXqzNoError;
     if (type == kPictureLayerComposite) {
-        canvas* c = active_canvas();
+        Picture::canvas* c = active_canvas();
         read_canvas_row(*c, v + (p == c ? 0 : p->v), h + (p == c ? 0 : p->h), count, kOutsideBlack, buffer);
         return kXqzNoError;
     }
@@ -416,7 +417,7 @@ int32_t row_get(picture* p, int type, int v, int h, int count, uint32_t* buffer)
     return kXqzNoError;
 }
 
-int32_t row_put(picture* p, int type, int v, int h, int count, const uint32_t* buffer) {
+int32_t row_put(Picture::picture* p, int type, int v, int h, int count, const uint32_t* buffer) {
     if (type == kPictureLayerComposite) return kXqzBadParameter;
     if (type == kPictureLayerMask) return kXqzNotImplemented;
     if (!plane_type(type) || count == 0) return kXqzNoError;
@@ -425,13 +426,13 @@ int32_t row_put(picture* p, int type, int v, int h, int count, const uint32_t* b
 }
 
 int32_t get_picture_row(XqzPicture handle, int8_t type, int16_t v, int16_t h, int16_t count, uint32_t* buffer) {
-    picture* p = picture_of(handle);
+    Picture::picture* p = picture_of(handle);
     if (p == nullptr || buffer == nullptr || count < 0) return kXqzBadParameter;
     return row_get(p, type, v, h, count, buffer);
 }
 
 int32_t put_picture_row(XqzPicture handle, int8_t type, int16_t v, int16_t h, int16_t count, uint32_t* buffer) {
-    picture* p = picture_of(handle);
+    Picture::picture* p = picture_of(handle);
     if (p == nullptr || buffer == nullptr || count < 0) return kXqzBadParameter;
     return row_put(p, type, v, h, count, buffer);
 }
@@ -439,7 +440,7 @@ int32_t put_picture_row(XqzPicture handle, int8_t type, int16_t v, int16_t h, in
 // Columns go pixel by pixel through the row calls.
 int32_t picture_column(XqzPicture handle, int16_t type, int16_t v, int16_t h, int16_t count, uint32_t* buffer,
                        bool write) {
-    picture* p = picture_of(handle);
+    Picture::picture* p = picture_of(handle);
     if (p == nullptr || buffer == nullptr || count < 0) return kXqzBadParameter;
     if (type == kPictureLayerComposite && write) return kXqzBadParameter;
     if (type == kPictureLayerMask || type < 0 || type > kPictureLayerComposite) return kXqzNoError;
@@ -459,9 +460,9 @@ int32_t put_picture_column(XqzPicture handle, int16_t type, int16_t v, int16_t h
 }
 
 int32_t get_base_tile(XqzPicture layer, PictureTile* tile) {
-    cruiser_plugin* p = plugin_layer_of(layer);
+    Picture::cruiser_plugin* p = plugin_layer_of(layer);
     if (!tile_accepted(tile) || p == nullptr) return kXqzBadParameter;
-    picture* base = floater_base_picture(p);
+    Picture::picture* base = floater_base_picture(p);
     if (base == nullptr) return kXqzCannot;
     tile->top = std::max<int16_t>(tile->top, 0);
     tile->left = std::max<int16_t>(tile->left, 0);
@@ -480,8 +481,8 @@ int32_t get_base_tile(XqzPicture layer, PictureTile* tile) {
 // The reference of a composite read: a plug-in layer of the active document
 // (its origin moves the reads), or null for the document's whole layer list.
 struct CompositeReference {
-    canvas* c = nullptr;
-    cruiser* layer = nullptr;
+    Picture::canvas* c = nullptr;
+    Picture::cruiser* layer = nullptr;
     int dv = 0, dh = 0;
 };
 
@@ -492,7 +493,7 @@ std::optional<CompositeReference> composite_reference(XqzPicture layer) {
     r.c = active_canvas();
     if (r.c == nullptr) return std::nullopt;
     if (layer != nullptr) {
-        cruiser_plugin* p = plugin_layer_of(layer);
+        Picture::cruiser_plugin* p = plugin_layer_of(layer);
         if (p == nullptr) return std::nullopt;
         r.layer = p;
         r.dv = p->v;
@@ -503,7 +504,7 @@ std::optional<CompositeReference> composite_reference(XqzPicture layer) {
     return r;
 }
 
-int32_t composite_run(canvas& c, cruiser* reference, int v, int h, int count, uint32_t* buffer, bool column) {
+int32_t composite_run(Picture::canvas& c, Picture::cruiser* reference, int v, int h, int count, uint32_t* buffer, bool column) {
     const int across = column ? c.height : c.width, along = column ? c.width : c.height;
     if (v < 0 || v >= along) {
         std::fill(buffer, buffer + count, kOutsideWhite);
@@ -525,7 +526,7 @@ int32_t composite_run(canvas& c, cruiser* reference, int v, int h, int count, ui
         count = across - h;
     }
     if (count < 1) return kXqzBadParameter;
-    ILayersModel& layers = Registered<ILayersModel>::get();
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     if (!column)
         return layers.pb_get_composited_below_floater(&c, reference, v, h, count, buffer) ? kXqzNoError
                                                                                           : kXqzBadParameter;
@@ -594,8 +595,8 @@ uint32_t linear_mix(uint32_t a, uint32_t b, int32_t f) {
 int32_t get_composite_pixel_interp(XqzPicture layer, uint32_t* out, int32_t x, int32_t y) {
     auto r = composite_reference(layer);
     if (out == nullptr || !r) return kXqzBadParameter;
-    canvas* c = r->c;
-    cruiser* reference = r->layer;
+    Picture::canvas* c = r->c;
+    Picture::cruiser* reference = r->layer;
     if (c->width <= 0 || c->height <= 0) return kXqzBadParameter;
     int32_t fx = 0, fy = 0;
     const int h = linear_start(x, c->width, fx), v = linear_start(y, c->height, fy);
@@ -611,7 +612,7 @@ int32_t get_composite_pixel_interp(XqzPicture layer, uint32_t* out, int32_t x, i
 }
 
 int32_t get_paper_color(uint32_t* out) {
-    canvas* c = active_canvas();
+    Picture::canvas* c = active_canvas();
     if (c == nullptr) return kXqzNoDocument;
     if (out == nullptr) return kXqzBadParameter;
     *out = c->paper_color;
@@ -619,15 +620,15 @@ int32_t get_paper_color(uint32_t* out) {
 }
 
 // The canvas of a conversion: the active one, with an edit area.
-canvas* viewed_canvas(XqzPicture handle) {
-    canvas* c = active_canvas();
+Picture::canvas* viewed_canvas(XqzPicture handle) {
+    Picture::canvas* c = active_canvas();
     if (c == nullptr || handle != c || c->GetEditArea() == nullptr) return nullptr;
     return c;
 }
 
 // A point or a fixed position through the canvas's view, with a check first.
-int32_t convert_point(XqzPicture handle, XqzPoint in, XqzPoint* out, void (canvas::*convert)(Point*, Point*) const) {
-    canvas* c = viewed_canvas(handle);
+int32_t convert_point(XqzPicture handle, XqzPoint in, XqzPoint* out, void (Picture::canvas::*convert)(Point*, Point*) const) {
+    Picture::canvas* c = viewed_canvas(handle);
     if (c == nullptr) return kXqzNoDocument;
     if (out == nullptr) return kXqzBadParameter;
     Point from{in.v, in.h}, to{};
@@ -636,8 +637,8 @@ int32_t convert_point(XqzPicture handle, XqzPoint in, XqzPoint* out, void (canva
     return kXqzNoError;
 }
 
-int32_t convert_fixed(XqzPicture handle, const int32_t in[2], int32_t out[2], void (canvas::*convert)(int*, int*) const) {
-    canvas* c = viewed_canvas(handle);
+int32_t convert_fixed(XqzPicture handle, const int32_t in[2], int32_t out[2], void (Picture::canvas::*convert)(int*, int*) const) {
+    Picture::canvas* c = viewed_canvas(handle);
     if (c == nullptr) return kXqzNoDocument;
     if (in == nullptr || out == nullptr) return kXqzBadParameter;
     int from[2] = {in[0], in[1]}, to[2] = {};
@@ -648,16 +649,16 @@ int32_t convert_fixed(XqzPicture handle, const int32_t in[2], int32_t out[2], vo
 }
 
 int32_t window_point_to_picture_point(XqzPicture handle, XqzPoint in, XqzPoint* out) {
-    return convert_point(handle, in, out, &canvas::_window_point_to_picture_point);
+    return convert_point(handle, in, out, &Picture::canvas::_window_point_to_picture_point);
 }
 int32_t picture_point_to_window_point(XqzPicture handle, XqzPoint in, XqzPoint* out) {
-    return convert_point(handle, in, out, &canvas::_picture_point_to_window_point);
+    return convert_point(handle, in, out, &Picture::canvas::_picture_point_to_window_point);
 }
 int32_t window_fixed_to_picture_fixed(XqzPicture handle, const int32_t in[2], int32_t out[2]) {
-    return convert_fixed(handle, in, out, &canvas::_window_fixed_to_picture_fixed);
+    return convert_fixed(handle, in, out, &Picture::canvas::_window_fixed_to_picture_fixed);
 }
 int32_t picture_fixed_to_window_fixed(XqzPicture handle, const int32_t in[2], int32_t out[2]) {
-    return convert_fixed(handle, in, out, &canvas::_picture_fixed_to_window_fixed);
+    return convert_fixed(handle, in, out, &Picture::canvas::_picture_fixed_to_window_fixed);
 }
 
 int32_t get_viewport(XqzPicture handle, XqzRect*, int32_t*, int32_t*) {
@@ -666,20 +667,20 @@ int32_t get_viewport(XqzPicture handle, XqzRect*, int32_t*, int32_t*) {
 }
 
 int32_t undo_call() {
-    if (active_canvas() == nullptr || !undo_state()) return kXqzNoDocument;
-    undo(false);
+    if (active_canvas() == nullptr || !Picture::undo_state()) return kXqzNoDocument;
+    Picture::undo(false);
     return kXqzNoError;
 }
 
 int32_t redo_call() {
-    if (active_canvas() == nullptr || !redo_state()) return kXqzNoDocument;
-    redo();
+    if (active_canvas() == nullptr || !Picture::redo_state()) return kXqzNoDocument;
+    Picture::redo();
     return kXqzNoError;
 }
 
 int32_t start_paint_undo(XqzPicture handle) {
-    canvas* c = active_canvas();
-    auto* l = dynamic_cast<layer*>(picture_of(handle));
+    Picture::canvas* c = active_canvas();
+    auto* l = dynamic_cast<Picture::layer*>(picture_of(handle));
     if (c == nullptr || l == nullptr) return kXqzBadParameter;
     main_drawing_undo = init_floating_undo(c, l, false, 1, nullptr, false);
     return kXqzNoError;
@@ -699,10 +700,10 @@ static_assert(sizeof(XqzPictureSuite) == 34 * sizeof(void*));
 
 } // namespace
 
-cruiser_plugin* document_plugin_layer(const void* handle) { return plugin_layer_of(handle); }
+Picture::cruiser_plugin* document_plugin_layer(const void* handle) { return plugin_layer_of(handle); }
 
-int32_t composite_below_row(cruiser_plugin* layer, int v, int h, int count, uint32_t* buffer) {
-    canvas* c = active_canvas();
+int32_t composite_below_row(Picture::cruiser_plugin* layer, int v, int h, int count, uint32_t* buffer) {
+    Picture::canvas* c = active_canvas();
     if (c == nullptr || layer == nullptr || buffer == nullptr || count < 0) return kXqzBadParameter;
     return composite_run(*c, layer, v, h, count, buffer, false);
 }
@@ -711,7 +712,7 @@ const XqzPictureSuite& picture_suite_functions() { return kPictureFunctions; }
 const void* xqzPictureInit() { return keep_table(kPictureFunctions, false); }
 const void* xqzPictureInitCFM() { return keep_table(kPictureFunctions, true); }
 
-void set_floater_base_picture(cruiser_plugin* layer, picture* base) {
+void set_floater_base_picture(Picture::cruiser_plugin* layer, Picture::picture* base) {
     if (base)
         base_pictures()[layer] = base;
     else
@@ -720,11 +721,11 @@ void set_floater_base_picture(cruiser_plugin* layer, picture* base) {
 
 void forget_floater_base_picture(const void* layer) { base_pictures().erase(layer); }
 
-picture* floater_base_picture(cruiser_plugin* layer) {
+Picture::picture* floater_base_picture(Picture::cruiser_plugin* layer) {
     auto it = base_pictures().find(layer);
     if (it != base_pictures().end()) return it->second;
     // A layer read from a document carries its base picture itself.
-    return layer != nullptr ? dynamic_cast<picture*>(layer->plugin_object) : nullptr;
+    return layer != nullptr ? dynamic_cast<Picture::picture*>(layer->plugin_object) : nullptr;
 }
 
 } // namespace Zantiq::Orvella::Plugins::Host

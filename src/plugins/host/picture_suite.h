@@ -9,8 +9,10 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
 class cruiser_plugin;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 
@@ -25,15 +27,15 @@ const XqzPictureSuite& picture_suite_functions();
 
 // The base picture a plug-in layer renders from (kept by the plug-in layers;
 // null removes it).
-void set_floater_base_picture(cruiser_plugin* layer, picture* base);
-picture* floater_base_picture(cruiser_plugin* layer);
+void set_floater_base_picture(Picture::cruiser_plugin* layer, Picture::picture* base);
+Picture::picture* floater_base_picture(Picture::cruiser_plugin* layer);
 // Drops what is kept for a layer being destroyed (by its address alone).
 void forget_floater_base_picture(const void* layer);
 
 // A handle that is a plug-in layer of the active document, or null.
-cruiser_plugin* document_plugin_layer(const void* handle);
+Picture::cruiser_plugin* document_plugin_layer(const void* handle);
 // What lies below the layer along a row of the active document, in canvas
 // coordinates, white off the canvas; 'PARM' when part of it was off.
-int32_t composite_below_row(cruiser_plugin* layer, int v, int h, int count, uint32_t* buffer);
+int32_t composite_below_row(Picture::cruiser_plugin* layer, int v, int h, int count, uint32_t* buffer);
 
 } // namespace Zantiq::Orvella::Plugins::Host

@@ -56,36 +56,36 @@ UserPreferences::String& DontShowSetting() {
 
 // A shape commits when it is filled or stroked with some width and is more
 // than one point.
-bool Committable(const cruiser* item) {
-    const auto* s = dynamic_cast<const shape*>(item);
+bool Committable(const Picture::cruiser* item) {
+    const auto* s = dynamic_cast<const Picture::shape*>(item);
     if (s == nullptr) return false;
-    const bool paints = (s->flags & kCruiserHasFill) != 0 || ((s->flags & kCruiserHasStroke) != 0 && s->stroke_width > 0);
+    const bool paints = (s->flags & Picture::kCruiserHasFill) != 0 || ((s->flags & Picture::kCruiserHasStroke) != 0 && s->stroke_width > 0);
     return paints && s->point_count != 1;
 }
 
-bool FailsCommit(const cruiser* item) { return item->kind == kCruiserShape && !Committable(item); }
+bool FailsCommit(const Picture::cruiser* item) { return item->kind == Picture::kCruiserShape && !Committable(item); }
 
-bool IsReference(const cruiser* item) {
-    const auto* l = dynamic_cast<const layer*>(item);
-    return item->kind == kCruiserImage && l != nullptr && l->is_reference && l->reference_source != nullptr;
+bool IsReference(const Picture::cruiser* item) {
+    const auto* l = dynamic_cast<const Picture::layer*>(item);
+    return item->kind == Picture::kCruiserImage && l != nullptr && l->is_reference && l->reference_source != nullptr;
 }
 
 // A text layer with no text object: nothing of it can be drawn.
-bool IsEmptyText(const cruiser* item) {
-    const auto* t = dynamic_cast<const text_cruiser*>(item);
-    return item->kind == kCruiserText && t != nullptr && t->text == nullptr;
+bool IsEmptyText(const Picture::cruiser* item) {
+    const auto* t = dynamic_cast<const Picture::text_cruiser*>(item);
+    return item->kind == Picture::kCruiserText && t != nullptr && t->text == nullptr;
 }
 
 // The name of a layer's kind in the question.
-std::wstring KindText(const cruiser* item) {
+std::wstring KindText(const Picture::cruiser* item) {
     struct Kind {
         short index;
         const wchar_t* fallback; // without the string table
     } kind{0, L""};
     if (item != nullptr) {
-        if (item->kind == kCruiserPlugin) kind = {59, L"plug-in layer"};
-        else if (item->kind == kCruiserShape) kind = {60, L"shape"};
-        else if (item->kind == kCruiserGroup) kind = {61, L"group"};
+        if (item->kind == Picture::kCruiserPlugin) kind = {59, L"plug-in layer"};
+        else if (item->kind == Picture::kCruiserShape) kind = {60, L"shape"};
+        else if (item->kind == Picture::kCruiserGroup) kind = {61, L"group"};
         else if (IsReference(item)) kind = {104, L"reference layer"};
     }
     std::wstring text;
@@ -95,38 +95,38 @@ std::wstring KindText(const cruiser* item) {
 }
 
 // A reference layer becomes a plain image layer of its pixels.
-bool CommitReference(canvas* c, layer* l) {
+bool CommitReference(Picture::canvas* c, Picture::layer* l) {
     Utility::queue* before = l->link.prev;
     if (before == nullptr || !init_operations_undo(kCommitImageUndo, c)) return false;
     const bool done = l->Commit();
     if (done) {
-        if (auto* copy = dynamic_cast<layer*>(cruiser::FromLink(before->next)); copy != nullptr) {
+        if (auto* copy = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(before->next)); copy != nullptr) {
             if (copy->reference_source != nullptr && copy->reference_source->use_count > 0)
                 --copy->reference_source->use_count;
             copy->is_reference = false;
             copy->reference_source = nullptr;
         }
     }
-    done_with_undo();
+    Picture::done_with_undo();
     return done;
 }
 
 // An empty text layer gives way to an empty image layer named like a new
 // layer, just above it.
-bool ReplaceEmptyText(canvas* c, cruiser* text) {
+bool ReplaceEmptyText(Picture::canvas* c, Picture::cruiser* text) {
     if (!init_operations_undo(kReplaceTextUndo, c)) return false;
     Rect empty{0, 0, 0, 0};
-    layer* l = make_floating_picture(c, &empty, 0xFF000000u, false, 50, 50, true);
+    Picture::layer* l = make_floating_picture(c, &empty, 0xFF000000u, false, 50, 50, true);
     if (l == nullptr) return false;
-    l->kind = kCruiserImage;
+    l->kind = Picture::kCruiserImage;
     l->opacity = 0xFFFF;
     l->in_group = text->in_group;
     Layers::name_this_layer(l, c);
     insqueue(&text->link, &l->link);
     add_undo_insert(l, nullptr, nullptr);
-    ILayersModel& model = Registered<ILayersModel>::get();
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     model.RunCreateRawLayer(c, l);
-    Registered<IDocumentWindows>::get().inval_back(c, l, nullptr);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, l, nullptr);
     if (text->selected || c->selected_cruiser == text) model.set_floating_picture(c, l, true, true);
     // Recording the removal takes the layer out of its list.
     add_undo_delete(text, nullptr);
@@ -134,9 +134,9 @@ bool ReplaceEmptyText(canvas* c, cruiser* text) {
     text->link.next = text->link.prev = nullptr;
     model.removeFromLayerView(text);
     model.DisposeWrapperForCruiser(text);
-    done_with_undo();
+    Picture::done_with_undo();
     c->changes = true;
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
     return true;
@@ -146,25 +146,25 @@ bool ReplaceEmptyText(canvas* c, cruiser* text) {
 // selection treats them; `top` also stops at a selected empty text layer.
 enum class Walk { nothing, committed, stopped };
 
-Walk CommitMembers(canvas* c, cruiser_group* holder, Layers::LayersModel& model, Layers::convert_run& run,
+Walk CommitMembers(Picture::canvas* c, Picture::cruiser_group* holder, Layers::LayersModel& model, Layers::convert_run& run,
                    bool top) {
     Walk result = Walk::nothing;
     for (Utility::queue* link = holder->children.next; link != &holder->children;) {
-        cruiser* item = cruiser::FromLink(link);
+        Picture::cruiser* item = Picture::cruiser::FromLink(link);
         link = link->next; // the item may leave the list
         if (!item->selected) {
-            if (item->kind == kCruiserGroup && item->is_open &&
-                CommitMembers(c, static_cast<cruiser_group*>(item), model, run, false) == Walk::committed)
+            if (item->kind == Picture::kCruiserGroup && item->is_open &&
+                CommitMembers(c, static_cast<Picture::cruiser_group*>(item), model, run, false) == Walk::committed)
                 result = Walk::committed;
             continue;
         }
         if (IsReference(item)) {
-            if (CommitReference(c, static_cast<layer*>(item))) result = Walk::committed;
+            if (CommitReference(c, static_cast<Picture::layer*>(item))) result = Walk::committed;
         } else if (FailsCommit(item)) {
             (void)stop_alert(kShapeNotCommittedAlert);
         } else if (top && IsEmptyText(item)) {
             return ReplaceEmptyText(c, item) ? Walk::stopped : result;
-        } else if (item->kind != kCruiserImage) {
+        } else if (item->kind != Picture::kCruiserImage) {
             Layers::convert_to_floater_proc(model, item, run);
             result = Walk::committed;
         }
@@ -172,13 +172,13 @@ Walk CommitMembers(canvas* c, cruiser_group* holder, Layers::LayersModel& model,
     return result;
 }
 
-void CatchUpSelection(canvas* c) {
-    ISelections& selections = Registered<ISelections>::get();
+void CatchUpSelection(Picture::canvas* c) {
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
     (void)selections.is_selection_effect(c);
 }
 
 // The commit question's two data sources live while it is shown.
-bool Ask(cruiser* target, bool& dont_show, const std::wstring& instruction) {
+bool Ask(Picture::cruiser* target, bool& dont_show, const std::wstring& instruction) {
     bool found = false;
     std::wstring question =
         Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Commit", L"CommitInstruction", found);
@@ -187,16 +187,16 @@ bool Ask(cruiser* target, bool& dont_show, const std::wstring& instruction) {
     if (const size_t at = question.find(L"{-}"); at != std::wstring::npos) question.replace(at, 3, kind);
     DataSource<bool> dontShow("Dont-Show-Bool", dont_show, false);
     DataSource<std::wstring> text("Commit-Instruction", question, false);
-    if (Registered<IUserInterface>::get().run_modal("Commit") != 1) return false;
+    if (Registered<Picture::IUserInterface>::get().run_modal("Commit") != 1) return false;
     dont_show = dontShow.getValue();
     // Wet watercolour settles into its layer before anything is committed.
-    Registered<ILatticeWatercolor>::get().Finalize(true, false);
+    Registered<Picture::ILatticeWatercolor>::get().Finalize(true, false);
     return true;
 }
 
-cruiser* TargetOf(cruiser* layer) {
+Picture::cruiser* TargetOf(Picture::cruiser* layer) {
     if (layer != nullptr) return layer;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     return c != nullptr ? c->selected_cruiser : nullptr;
 }
 
@@ -210,7 +210,7 @@ const Script::TokenDescriptor<Script::NoValues> kRevertLine = Script::BareLine(k
 // kinds go to the owner registered before.
 class PluginLayerCommit final : public Layers::ChainedVectorLayers {
 public:
-    bool plugin_to_floater(cruiser_plugin* p) override { return pf_to_floater(p, true); }
+    bool plugin_to_floater(Picture::cruiser_plugin* p) override { return pf_to_floater(p, true); }
 };
 
 } // namespace
@@ -219,18 +219,18 @@ bool commit_question_skipped() { return std::string(DontShowSetting().get()) == 
 
 void set_commit_question_skipped(bool skipped) { DontShowSetting().set(TKvoStringUTF8(skipped ? "1" : "0")); }
 
-bool query_commit_floater(cruiser* layer, bool& dont_show, const std::wstring& instruction) {
-    if (layer == nullptr && canvas::GetCanvasMainBuffer() == nullptr) return false;
-    cruiser* target = TargetOf(layer);
+bool query_commit_floater(Picture::cruiser* layer, bool& dont_show, const std::wstring& instruction) {
+    if (layer == nullptr && Picture::canvas::GetCanvasMainBuffer() == nullptr) return false;
+    Picture::cruiser* target = TargetOf(layer);
     if (target != nullptr && FailsCommit(target)) return false;
     if (dont_show) return commit_to_floater(layer, false);
     if (!Ask(target, dont_show, instruction)) return false;
     return commit_to_floater(layer, false);
 }
 
-bool commit_to_floater_dialog(cruiser* layer) {
-    if (layer == nullptr && canvas::GetCanvasMainBuffer() == nullptr) return false;
-    cruiser* target = TargetOf(layer);
+bool commit_to_floater_dialog(Picture::cruiser* layer) {
+    if (layer == nullptr && Picture::canvas::GetCanvasMainBuffer() == nullptr) return false;
+    Picture::cruiser* target = TargetOf(layer);
     if (target != nullptr && FailsCommit(target)) return false;
     if (commit_question_skipped()) return commit_to_floater(layer, false);
     bool dont_show = false;
@@ -239,20 +239,20 @@ bool commit_to_floater_dialog(cruiser* layer) {
     return commit_to_floater(layer, false);
 }
 
-bool commit_to_floater(cruiser* layer, bool commit_image_layer) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+bool commit_to_floater(Picture::cruiser* layer, bool commit_image_layer) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     Layers::LayersModel* model = Layers::installed_model();
     if (c == nullptr || model == nullptr) return false;
     Layers::convert_run run;
     bool result = false;
     if (layer != nullptr) {
         if (IsReference(layer)) {
-            result = CommitReference(c, static_cast<::layer*>(layer));
-        } else if (layer->kind == kCruiserImage) {
-            auto* l = dynamic_cast<::layer*>(layer);
+            result = CommitReference(c, static_cast<Picture::layer*>(layer));
+        } else if (layer->kind == Picture::kCruiserImage) {
+            auto* l = dynamic_cast<Picture::layer*>(layer);
             if (commit_image_layer && l != nullptr && init_operations_undo(kCommitImageUndo, c)) {
                 result = l->Commit();
-                done_with_undo();
+                Picture::done_with_undo();
             }
         } else if (FailsCommit(layer)) {
             (void)stop_alert(kShapeNotCommittedAlert);
@@ -268,27 +268,27 @@ bool commit_to_floater(cruiser* layer, bool commit_image_layer) {
         if (walk == Walk::stopped) return true;
         result = walk == Walk::committed;
     }
-    if (run.undo_going) done_with_undo();
+    if (run.undo_going) Picture::done_with_undo();
     if (result) c->changes = true;
     rec_token_and_flags(kCommitToken, 0);
     CatchUpSelection(c);
     return result;
 }
 
-bool commit_floater_group(cruiser_group* group) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+bool commit_floater_group(Picture::cruiser_group* group) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     Layers::LayersModel* model = Layers::installed_model();
     if (group == nullptr || c == nullptr || model == nullptr) return false;
     Layers::convert_run run;
     const bool committed = CommitMembers(c, group, *model, run, false) == Walk::committed;
-    if (run.undo_going) done_with_undo();
+    if (run.undo_going) Picture::done_with_undo();
     return committed;
 }
 
-bool pf_to_floater(cruiser_plugin* layer, bool from_layer_itself) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (layer == nullptr || c == nullptr || layer->kind != kCruiserPlugin || layer->link.prev == nullptr) return false;
-    ::layer* source = from_layer_itself ? layer : dynamic_cast<::layer*>(layer->plugin_object);
+bool pf_to_floater(Picture::cruiser_plugin* layer, bool from_layer_itself) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    if (layer == nullptr || c == nullptr || layer->kind != Picture::kCruiserPlugin || layer->link.prev == nullptr) return false;
+    Picture::layer* source = from_layer_itself ? layer : dynamic_cast<Picture::layer*>(layer->plugin_object);
     if (source == nullptr) return false;
     if (source != layer) {
         source->selected = layer->selected;
@@ -301,14 +301,14 @@ bool pf_to_floater(cruiser_plugin* layer, bool from_layer_itself) {
     }
     // Shown as an image layer for the copy, so it copies as one.
     const int16_t kind = source->kind;
-    source->kind = kCruiserImage;
+    source->kind = Picture::kCruiserImage;
     Rect area = layer->bounds;
-    ILayersModel& model = Registered<ILayersModel>::get();
-    cruiser* copy = model.duplicate_cruiser(source, &area);
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::cruiser* copy = model.duplicate_cruiser(source, &area);
     source->kind = kind;
     if (source != layer) source->selected = false;
     if (copy == nullptr) return false;
-    copy->kind = kCruiserImage;
+    copy->kind = Picture::kCruiserImage;
     const bool current = c->selected_cruiser == layer;
     Utility::queue* place = layer->link.prev;
     // Recording the removal takes the layer out of its list.
@@ -320,9 +320,9 @@ bool pf_to_floater(cruiser_plugin* layer, bool from_layer_itself) {
     add_undo_insert(copy, nullptr, nullptr);
     insqueue(place, &copy->link);
     model.RunCreateRawLayer(c, copy);
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &area);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &area);
     if (current) model.set_floating_picture(c, copy, true, true);
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.redo_flo_list();
     model.update_menus();
     c->changes = true;
@@ -330,14 +330,14 @@ bool pf_to_floater(cruiser_plugin* layer, bool from_layer_itself) {
 }
 
 void pf_revert_to_original() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    auto* p = dynamic_cast<cruiser_plugin*>(c->selected_cruiser);
-    if (p == nullptr || p->kind != kCruiserPlugin) return;
-    auto* base = dynamic_cast<layer*>(p->plugin_object);
+    auto* p = dynamic_cast<Picture::cruiser_plugin*>(c->selected_cruiser);
+    if (p == nullptr || p->kind != Picture::kCruiserPlugin) return;
+    auto* base = dynamic_cast<Picture::layer*>(p->plugin_object);
     if (base == nullptr || !init_operations_undo(kRevertUndo, c)) return;
     const bool done = pf_to_floater(p, false);
-    done_with_undo();
+    Picture::done_with_undo();
     if (done) rec_token(kRevertToken);
 }
 

@@ -7,9 +7,11 @@
 
 #include <string>
 
+namespace Zantiq::Orvella::Picture {
 class cruiser;
 class cruiser_group;
 class cruiser_plugin;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -18,19 +20,19 @@ namespace Zantiq::Orvella::Plugins::Host {
 // Asks whether to commit (the layout "Commit") and commits on OK; true when
 // the layer was committed. With the don't-show setting on it commits at
 // once. Null: the selected layers, the question naming the current layer.
-bool commit_to_floater_dialog(cruiser* layer);
+bool commit_to_floater_dialog(Picture::cruiser* layer);
 // The question alone for a caller keeping its own don't-show flag (read and,
 // on OK, set); a non-empty `instruction` names the layer in the question.
-bool query_commit_floater(cruiser* layer, bool& dont_show, const std::wstring& instruction);
+bool query_commit_floater(Picture::cruiser* layer, bool& dont_show, const std::wstring& instruction);
 // Commits one layer, or with none every selected layer; an ordinary image
 // layer only with `commit_image_layer`. True when something was committed.
-bool commit_to_floater(cruiser* layer, bool commit_image_layer);
+bool commit_to_floater(Picture::cruiser* layer, bool commit_image_layer);
 // Commits the selected layers inside a group, into its open groups.
-bool commit_floater_group(cruiser_group* group);
+bool commit_floater_group(Picture::cruiser_group* group);
 
 // Replaces a plug-in layer by an image layer made from its own pixels, or
 // from its base picture; false when that is missing or cannot be copied.
-bool pf_to_floater(cruiser_plugin* layer, bool from_layer_itself);
+bool pf_to_floater(Picture::cruiser_plugin* layer, bool from_layer_itself);
 // "Revert To Original" for the current layer: a plug-in layer gives back the
 // layer it was built on, in one undo step. Nothing for any other layer.
 void pf_revert_to_original();

@@ -24,7 +24,7 @@ SaveObjectAllocator gAllocator = &NewHandleClear;
 // byte says 20, so only the first 20 of these characters are compared.
 constexpr unsigned char kLegacyText[] = "\x14JVT Dynamic Text Floater";
 
-Size PackSize(const cruiser_plugin* layer) {
+Size PackSize(const Picture::cruiser_plugin* layer) {
     return layer->plugin_data != nullptr ? GetHandleSize(layer->plugin_data) : 0;
 }
 
@@ -48,11 +48,11 @@ Handle CopyToHandle(const uint8_t* bytes, size_t n) {
     return h;
 }
 
-std::string Named(const cruiser& item) { return "\"" + std::string(item.name.GetUTF8()) + "\""; }
+std::string Named(const Picture::cruiser& item) { return "\"" + std::string(item.name.GetUTF8()) + "\""; }
 
 class PluginLayerSave final : public FileIO::INativePlugins {
 public:
-    bool plugin_record(cruiser_plugin& item, FileIO::PluginRecord& record, std::string& error) override {
+    bool plugin_record(Picture::cruiser_plugin& item, FileIO::PluginRecord& record, std::string& error) override {
         // A layer whose kind was missing when it was read saves as it was
         // read, so that the plug-in's settings survive until it is back.
         auto* kept = dynamic_cast<FileIO::kept_plugin*>(&item);
@@ -71,17 +71,17 @@ public:
         DisposeHandle(block);
         return true;
     }
-    cruiser_plugin* make_plugin(canvas& document) override {
+    Picture::cruiser_plugin* make_plugin(Picture::canvas& document) override {
         reading_ = &document;
         auto* p = new FileIO::kept_plugin;
-        p->kind = kCruiserPlugin;
+        p->kind = Picture::kCruiserPlugin;
         return p;
     }
-    bool load_plugin(cruiser_plugin& item, FileIO::PluginRecord&& record) override {
+    bool load_plugin(Picture::cruiser_plugin& item, FileIO::PluginRecord&& record) override {
         std::string ignored;
         return load_plugin_noted(item, std::move(record), ignored);
     }
-    bool load_plugin_noted(cruiser_plugin& item, FileIO::PluginRecord&& record, std::string& note) override {
+    bool load_plugin_noted(Picture::cruiser_plugin& item, FileIO::PluginRecord&& record, std::string& note) override {
         Handle block = CopyToHandle(record.save.data(), record.save.size());
         if (block == nullptr) return false;
         bool legacy = false;
@@ -103,19 +103,19 @@ public:
     }
 
 private:
-    canvas* reading_ = nullptr; // the document the layers being read go into
+    Picture::canvas* reading_ = nullptr; // the document the layers being read go into
 };
 
 } // namespace
 
-Handle pf_allocate_save_obj(cruiser_plugin* layer) {
+Handle pf_allocate_save_obj(Picture::cruiser_plugin* layer) {
     if (layer == nullptr) return nullptr;
     const Size n = PackSize(layer);
     if (n < 0 || n > Size(INT32_MAX) - Size(FileIO::kPluginSaveBytes)) return nullptr;
     return gAllocator(n + Size(FileIO::kPluginSaveBytes));
 }
 
-void pf_pack_save_obj(cruiser_plugin* layer, Handle block, bool plugin_layer, bool base_follows) {
+void pf_pack_save_obj(Picture::cruiser_plugin* layer, Handle block, bool plugin_layer, bool base_follows) {
     if (layer == nullptr || block == nullptr || *block == nullptr) return;
     const Size n = PackSize(layer);
     // A block not made for this layer's pack data is left alone.
@@ -136,8 +136,8 @@ bool is_legacy_text_identifier(const unsigned char* identifier) {
            std::memcmp(identifier + 1, kLegacyText + 1, kLegacyText[0]) == 0;
 }
 
-bool pf_unpack_save_obj(Handle block, cruiser_plugin* layer, bool* plugin_layer, bool* base_follows, bool* legacy,
-                        canvas* parent) {
+bool pf_unpack_save_obj(Handle block, Picture::cruiser_plugin* layer, bool* plugin_layer, bool* base_follows, bool* legacy,
+                        Picture::canvas* parent) {
     if (block == nullptr || *block == nullptr || layer == nullptr) return false;
     const auto* data = reinterpret_cast<const uint8_t*>(*block);
     std::string refused;
@@ -160,7 +160,7 @@ bool pf_unpack_save_obj(Handle block, cruiser_plugin* layer, bool* plugin_layer,
         // lens or a layer that asks for it holds its module until the layer
         // is destroyed.
         adopt_plugin_layer(layer, parent);
-        if ((flags & kPluginLens) != 0) set_lens_interest(layer, Rect{edges[0], edges[1], edges[2], edges[3]});
+        if ((flags & Picture::kPluginLens) != 0) set_lens_interest(layer, Rect{edges[0], edges[1], edges[2], edges[3]});
         if (layer->plugin_data != nullptr) DisposeHandle(layer->plugin_data);
         // Without memory for it the layer goes on without pack data.
         layer->plugin_data = n > 0 ? CopyToHandle(data + FileIO::kPluginPackAt, size_t(n)) : nullptr;

@@ -6,16 +6,18 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser_plugin;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 
 // A zeroed block for the layer's save object: its pack data size + 51
 // bytes; null when memory runs out.
-Handle pf_allocate_save_obj(cruiser_plugin* layer);
+Handle pf_allocate_save_obj(Picture::cruiser_plugin* layer);
 // Fills the block allocated for the layer (nothing when either is missing).
-void pf_pack_save_obj(cruiser_plugin* layer, Handle block, bool plugin_layer, bool base_follows);
+void pf_pack_save_obj(Picture::cruiser_plugin* layer, Handle block, bool plugin_layer, bool base_follows);
 // Reads a save object into a fresh plug-in layer: its flags, interest
 // rectangle, kind (among the registered kinds, in menu order) and pack data.
 // True when the layer can be used; a block too short for its head, or whose
@@ -24,8 +26,8 @@ void pf_pack_save_obj(cruiser_plugin* layer, Handle block, bool plugin_layer, bo
 // turns into text. Any of the three outs may be null. A usable layer is
 // taken into the host's care for `parent` (the active document when null):
 // a lens is counted, and its module is held while the layer lives.
-bool pf_unpack_save_obj(Handle block, cruiser_plugin* layer, bool* plugin_layer, bool* base_follows, bool* legacy,
-                        canvas* parent = nullptr);
+bool pf_unpack_save_obj(Handle block, Picture::cruiser_plugin* layer, bool* plugin_layer, bool* base_follows, bool* legacy,
+                        Picture::canvas* parent = nullptr);
 
 // Whether a length-prefixed identifier names an old dynamic text layer.
 bool is_legacy_text_identifier(const unsigned char* identifier);

@@ -48,14 +48,14 @@ constexpr uint32_t kDefaultsType = 0x50474446u; // 'PGDF'
 constexpr size_t kMaxUndoName = 255;
 constexpr size_t kMaxLayerName = 255;
 
-bool in_tree(Utility::queue& list, const void* wanted, cruiser*& found) {
+bool in_tree(Utility::queue& list, const void* wanted, Picture::cruiser*& found) {
     for (Utility::queue* q = list.next; q != &list; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         if (item == wanted) {
             found = item;
             return true;
         }
-        if (auto* group = dynamic_cast<cruiser_group*>(item); group && in_tree(group->children, wanted, found))
+        if (auto* group = dynamic_cast<Picture::cruiser_group*>(item); group && in_tree(group->children, wanted, found))
             return true;
     }
     return false;
@@ -64,10 +64,10 @@ bool in_tree(Utility::queue& list, const void* wanted, cruiser*& found) {
 // The layer of an operation. A missing reference or argument gives 'PARM';
 // a reference that is not a plug-in layer of the document gives 'PARM' and
 // alert 589.
-cruiser_plugin* layer_for(const void* reference, bool arguments_given, int32_t& result) {
+Picture::cruiser_plugin* layer_for(const void* reference, bool arguments_given, int32_t& result) {
     result = kXqzBadParameter;
     if (reference == nullptr || !arguments_given) return nullptr;
-    cruiser_plugin* layer = confirmed_plugin_layer(reference);
+    Picture::cruiser_plugin* layer = confirmed_plugin_layer(reference);
     if (layer == nullptr) {
         (void)stop_alert(kInvalidLayerAlert);
         return nullptr;
@@ -108,7 +108,7 @@ AI_plugin_instance* kind_for_new_layer() {
     return last;
 }
 
-void name_new_layer(canvas* c, cruiser_plugin* layer, const std::string& name) {
+void name_new_layer(Picture::canvas* c, Picture::cruiser_plugin* layer, const std::string& name) {
     if (c == nullptr) {
         layer->name = TKvoStringUTF8(name + " " + std::to_string(made_layers));
         return;
@@ -117,8 +117,8 @@ void name_new_layer(canvas* c, cruiser_plugin* layer, const std::string& name) {
 }
 
 // Gives an open undo entry the plug-in's name for its step.
-void name_undo_entry(canvas* c, const std::string& name) {
-    undo_stack_entry* entry = newest_undo_entry(c);
+void name_undo_entry(Picture::canvas* c, const std::string& name) {
+    Picture::undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return;
     Handle h = NewHandleClear(static_cast<Size>((name.size() + 1) * sizeof(wchar_t)));
     if (h == nullptr) return;
@@ -128,31 +128,31 @@ void name_undo_entry(canvas* c, const std::string& name) {
     entry->name_handle = reinterpret_cast<wchar_t**>(h);
 }
 
-int32_t open_state_step(canvas* c, const std::string& name, const plugin_state_request& request) {
+int32_t open_state_step(Picture::canvas* c, const std::string& name, const Picture::plugin_state_request& request) {
     if (!init_operations_undo(kPluginStateUndo, c)) return kXqzOutOfMemory;
     name_undo_entry(c, name);
-    plugin_state_request copy = request;
+    Picture::plugin_state_request copy = request;
     return add_undo_plugin_floater(&copy) ? kXqzNoError : kXqzOutOfMemory;
 }
 
 // A picture the plug-in may save for undo: the canvas, a picture of its
 // layer tree, or the base picture of one of its plug-in layers.
-picture* undo_picture_of(const void* handle) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+Picture::picture* undo_picture_of(const void* handle) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || handle == nullptr) return nullptr;
     if (handle == c) return c;
-    cruiser* found = nullptr;
-    if (in_tree(c->children, handle, found)) return dynamic_cast<picture*>(found);
-    std::vector<cruiser_plugin*> layers;
+    Picture::cruiser* found = nullptr;
+    if (in_tree(c->children, handle, found)) return dynamic_cast<Picture::picture*>(found);
+    std::vector<Picture::cruiser_plugin*> layers;
     std::vector<Utility::queue*> lists{&c->children};
     while (!lists.empty()) {
         Utility::queue* list = lists.back();
         lists.pop_back();
         for (Utility::queue* q = list->next; q != list; q = q->next) {
-            cruiser* item = cruiser::FromLink(q);
-            if (auto* group = dynamic_cast<cruiser_group*>(item)) lists.push_back(&group->children);
-            if (auto* p = dynamic_cast<cruiser_plugin*>(item)) {
-                picture* base = floater_base_picture(p);
+            Picture::cruiser* item = Picture::cruiser::FromLink(q);
+            if (auto* group = dynamic_cast<Picture::cruiser_group*>(item)) lists.push_back(&group->children);
+            if (auto* p = dynamic_cast<Picture::cruiser_plugin*>(item)) {
+                Picture::picture* base = floater_base_picture(p);
                 if (base != nullptr && base == handle) return base;
             }
         }
@@ -162,8 +162,8 @@ picture* undo_picture_of(const void* handle) {
 
 // The parts of making a layer that both ways share: the kind, the
 // settings, the host's care, the count, the new current layer.
-void finish_new_layer(canvas* c, cruiser_plugin* made, AI_plugin_instance* kind, uint32_t flags, XqzHandle pack_data) {
-    made->kind = kCruiserPlugin;
+void finish_new_layer(Picture::canvas* c, Picture::cruiser_plugin* made, AI_plugin_instance* kind, uint32_t flags, XqzHandle pack_data) {
+    made->kind = Picture::kCruiserPlugin;
     made->plugin_flags = flags;
     made->plugin_instance = kind;
     made->plugin_data = reinterpret_cast<Handle>(pack_data);
@@ -171,14 +171,14 @@ void finish_new_layer(canvas* c, cruiser_plugin* made, AI_plugin_instance* kind,
     ++made_layers;
 }
 
-void select_new_layer(canvas* c, cruiser_plugin* made) {
-    ILayersModel& layers = Registered<ILayersModel>::get();
+void select_new_layer(Picture::canvas* c, Picture::cruiser_plugin* made) {
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     layers.RunCreateRawLayer(c, made);
-    done_with_undo();
+    Picture::done_with_undo();
     layers.layers_changed(c);
     c->changes = true;
     LayerSuiteHost::get().choose_layer_tool();
-    ISelections& selections = Registered<ISelections>::get();
+    Picture::ISelections& selections = Registered<Picture::ISelections>::get();
     selections.do_selection_none(c);
     layers.set_floating_picture(c, made, true, false);
     selections.inval_floating_selection(c, made, &made->bounds);
@@ -188,28 +188,28 @@ void select_new_layer(canvas* c, cruiser_plugin* made) {
 // A layer made on the current image layer (or the floated selection): that
 // layer becomes its base picture, and it takes the base's place, name and
 // look. One undo step gives the base back.
-int32_t new_floater_from_current(canvas* c, AI_plugin_instance* kind, void** out, uint32_t flags,
+int32_t new_floater_from_current(Picture::canvas* c, AI_plugin_instance* kind, void** out, uint32_t flags,
                                  XqzHandle pack_data) {
     ILayerSuiteHost& host = LayerSuiteHost::get();
     if (c->selected_cruiser == nullptr && host.float_selection(c) == nullptr) return kXqzCannot;
     Layers::selection_stats stats;
     (void)Layers::floating_selection_stats(stats);
     if (stats.groups + stats.shapes + stats.pictures > 1 || stats.groups == 1) return kXqzCannot;
-    cruiser* current = c->selected_cruiser;
+    Picture::cruiser* current = c->selected_cruiser;
     if (current == nullptr) return kXqzCannot;
-    auto* as_layer = dynamic_cast<layer*>(current);
-    const bool image = current->kind == kCruiserImage && as_layer != nullptr && !as_layer->is_reference;
+    auto* as_layer = dynamic_cast<Picture::layer*>(current);
+    const bool image = current->kind == Picture::kCruiserImage && as_layer != nullptr && !as_layer->is_reference;
     // Any other layer becomes an image layer first, when the user agrees.
     if (!image) {
         if (!host.commit_to_image_layer(current, kind->name)) return kXqzUserCancelled;
         current = c->selected_cruiser;
-        as_layer = dynamic_cast<layer*>(current);
-        if (current == nullptr || current->kind != kCruiserImage || as_layer == nullptr || as_layer->is_reference)
+        as_layer = dynamic_cast<Picture::layer*>(current);
+        if (current == nullptr || current->kind != Picture::kCruiserImage || as_layer == nullptr || as_layer->is_reference)
             return kXqzCannot;
     }
-    layer* base = as_layer;
+    Picture::layer* base = as_layer;
     if (!Layers::convert_layer_to_floater(base)) return kXqzCannot;
-    auto* made = new (std::nothrow) cruiser_plugin;
+    auto* made = new (std::nothrow) Picture::cruiser_plugin;
     if (made == nullptr) return kXqzOutOfMemory;
     if (make_picture_scrap(made, base->height, base->width, kBlankPixel, true) == nullptr) {
         delete made;
@@ -232,7 +232,7 @@ int32_t new_floater_from_current(canvas* c, AI_plugin_instance* kind, void** out
     *out = made;
     (void)init_operations_undo(kNewLayerUndo, c);
     insqueue(&base->link, &made->link);
-    ILayersModel& layers = Registered<ILayersModel>::get();
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     // The base leaves the list (the undo step holds it as the layer's base).
     add_undo_delete(base, base);
     layers.removeFromLayerView(base);
@@ -248,7 +248,7 @@ int32_t new_floater(void*, void** out, const char* name, uint32_t flags, int16_t
                     XqzHandle pack_data) {
     if (out == nullptr) return kXqzBadParameter;
     *out = nullptr;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return kXqzNoDocument;
     std::string layer_name;
     if (!bounded_text(name, kMaxLayerName, layer_name) || height < 0 || width < 0 || (height == 0) != (width == 0))
@@ -261,11 +261,11 @@ int32_t new_floater(void*, void** out, const char* name, uint32_t flags, int16_t
         height = c->height;
         width = c->width;
     }
-    auto* made = new (std::nothrow) cruiser_plugin;
+    auto* made = new (std::nothrow) Picture::cruiser_plugin;
     if (made == nullptr) return kXqzOutOfMemory;
-    layer* base = nullptr;
+    Picture::layer* base = nullptr;
     if (flags & kXqzFloaterBlankBase) {
-        base = new (std::nothrow) layer;
+        base = new (std::nothrow) Picture::layer;
         if (base == nullptr || make_picture_scrap(base, height, width, kBlankPixel, true) == nullptr) {
             delete base;
             delete made;
@@ -294,7 +294,7 @@ int32_t new_floater(void*, void** out, const char* name, uint32_t flags, int16_t
         return kXqzBadParameter;
     }
     // Placed, and given the attributes of a new layer (opaque, normal).
-    auto place = [&](layer* item) {
+    auto place = [&](Picture::layer* item) {
         item->opacity = 0xFFFF;
         item->depth = 1;
         item->h = static_cast<int16_t>(left);
@@ -333,7 +333,7 @@ int32_t add_menu_item(void* plugin_ref, const XqzAddFloaterData* data, uint32_t 
 
 int32_t pack(void* reference, XqzHandle pack_data, const char* undo_name) {
     int32_t result;
-    cruiser_plugin* layer = layer_for(reference, true, result);
+    Picture::cruiser_plugin* layer = layer_for(reference, true, result);
     if (layer == nullptr) return result;
     std::string name;
     if (undo_name != nullptr && !bounded_text(undo_name, kMaxUndoName, name)) return kXqzBadParameter;
@@ -341,15 +341,15 @@ int32_t pack(void* reference, XqzHandle pack_data, const char* undo_name) {
     // The same settings again: the layer keeps them (an undo record holding
     // the layer's own handle would free it twice).
     if (incoming == layer->plugin_data) return kXqzNoError;
-    canvas* c = parent_canvas_of(layer);
-    if (c == nullptr) c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = parent_canvas_of(layer);
+    if (c == nullptr) c = Picture::canvas::GetCanvasMainBuffer();
     if (c) c->changes = true;
     if (undo_name == nullptr) {
         if (layer->plugin_data) DisposeHandle(layer->plugin_data);
         layer->plugin_data = incoming;
         return kXqzNoError;
     }
-    plugin_state_request state;
+    Picture::plugin_state_request state;
     state.layer = layer;
     state.swap_data = layer->plugin_data;
     const XqzRect size{0, 0, int16_t(layer->bounds.bottom - layer->bounds.top),
@@ -360,8 +360,8 @@ int32_t pack(void* reference, XqzHandle pack_data, const char* undo_name) {
     if (int32_t opened = open_state_step(c, name, state); opened != kXqzNoError) return opened;
     // The record now owns the old settings.
     layer->plugin_data = incoming;
-    auto save_whole = [](picture* p, bool sizes) {
-        plugin_picture_request request;
+    auto save_whole = [](Picture::picture* p, bool sizes) {
+        Picture::plugin_picture_request request;
         request.layer = p;
         request.area = Rect{0, 0, p->height, p->width};
         request.copy_now = true;
@@ -369,7 +369,7 @@ int32_t pack(void* reference, XqzHandle pack_data, const char* undo_name) {
         request.resized = sizes;
         return add_undo_plugin_floater_picture(&request) != 0;
     };
-    picture* base = floater_base_picture(layer);
+    Picture::picture* base = floater_base_picture(layer);
     bool saved = true;
     if (base != nullptr && (layer->plugin_flags & (kXqzFloaterOnSelection | kXqzFloaterBlankBase)))
         saved = save_whole(base, false);
@@ -379,14 +379,14 @@ int32_t pack(void* reference, XqzHandle pack_data, const char* undo_name) {
 
 int32_t get_pack_data(void* reference, XqzHandle* out) {
     int32_t result;
-    cruiser_plugin* layer = layer_for(reference, out != nullptr, result);
+    Picture::cruiser_plugin* layer = layer_for(reference, out != nullptr, result);
     if (layer) *out = reinterpret_cast<XqzHandle>(layer->plugin_data);
     return result;
 }
 
 int32_t set_interest_rect(void* reference, const XqzRect* rect) {
     int32_t result;
-    cruiser_plugin* layer = layer_for(reference, rect != nullptr, result);
+    Picture::cruiser_plugin* layer = layer_for(reference, rect != nullptr, result);
     if (layer == nullptr) return result;
     if (!rect_ordered(*rect)) return kXqzBadParameter;
     if (!is_adopted(layer)) adopt_plugin_layer(layer, nullptr);
@@ -396,7 +396,7 @@ int32_t set_interest_rect(void* reference, const XqzRect* rect) {
 
 int32_t get_interest_rect(void* reference, XqzRect* out) {
     int32_t result;
-    cruiser_plugin* layer = layer_for(reference, out != nullptr, result);
+    Picture::cruiser_plugin* layer = layer_for(reference, out != nullptr, result);
     if (layer) *out = xqz_of(lens_interest(layer));
     return result;
 }
@@ -405,7 +405,7 @@ int32_t render(void* reference, const XqzFloaterPicture* pixels) {
     if (reference == nullptr || pixels == nullptr || pixels->pixels == nullptr) return kXqzBadParameter;
     if (pixels->valid == 0) return kXqzNoError;
     int32_t result;
-    cruiser_plugin* layer = layer_for(reference, true, result);
+    Picture::cruiser_plugin* layer = layer_for(reference, true, result);
     if (layer == nullptr) return result;
     const int rows = pixels->rows, columns = pixels->columns;
     if (rows != layer->bounds.bottom - layer->bounds.top || columns != layer->bounds.right - layer->bounds.left ||
@@ -428,7 +428,7 @@ int32_t render(void* reference, const XqzFloaterPicture* pixels) {
 
 int32_t redraw(void* reference, const XqzRect* rect) {
     int32_t result;
-    cruiser_plugin* layer = layer_for(reference, true, result);
+    Picture::cruiser_plugin* layer = layer_for(reference, true, result);
     if (layer == nullptr) return result;
     Rect area = layer->bounds;
     if (rect != nullptr) {
@@ -438,17 +438,17 @@ int32_t redraw(void* reference, const XqzRect* rect) {
         if (!fits16(top) || !fits16(left) || !fits16(bottom) || !fits16(right)) return kXqzBadParameter;
         area = Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
     }
-    canvas* c = parent_canvas_of(layer);
-    redraw_behind(c ? c : canvas::GetCanvasMainBuffer(), layer, area);
+    Picture::canvas* c = parent_canvas_of(layer);
+    redraw_behind(c ? c : Picture::canvas::GetCanvasMainBuffer(), layer, area);
     return kXqzNoError;
 }
 
 int32_t get_base_floater_rect(void* reference, const XqzRect* rect, XqzFloaterPicture* out) {
     if (reference == nullptr || out == nullptr || out->pixels == nullptr || rect == nullptr) return kXqzBadParameter;
     int32_t result;
-    cruiser_plugin* layer = layer_for(reference, true, result);
+    Picture::cruiser_plugin* layer = layer_for(reference, true, result);
     if (layer == nullptr) return result;
-    picture* base = floater_base_picture(layer);
+    Picture::picture* base = floater_base_picture(layer);
     if (base == nullptr || !rect_ordered(*rect)) return kXqzBadParameter;
     const int rows = rect->bottom - rect->top, columns = rect->right - rect->left;
     if (out->rows != rows || out->columns != columns) return kXqzBadParameter;
@@ -470,20 +470,20 @@ int32_t get_base_floater_rect(void* reference, const XqzRect* rect, XqzFloaterPi
 
 int32_t set_size(void* reference, const XqzRect* amounts) {
     int32_t result;
-    cruiser_plugin* layer = layer_for(reference, amounts != nullptr, result);
+    Picture::cruiser_plugin* layer = layer_for(reference, amounts != nullptr, result);
     if (layer == nullptr) return result;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     // The layer's own refusal of canvas changes is lifted for its own call,
     // and the canvas-size operation works on the current layer: the layer
     // is made current for the call, whatever was current before.
     const uint32_t kept = layer->plugin_flags;
     layer->plugin_flags &= ~static_cast<uint32_t>(kXqzFloaterFixedCanvas);
-    cruiser* current = c->selected_cruiser;
+    Picture::cruiser* current = c->selected_cruiser;
     c->set_selected_cruiser(layer);
     const bool changed =
         LayerSuiteHost::get().change_canvas_size(c, amounts->top, amounts->left, amounts->bottom, amounts->right);
     if (confirmed_plugin_layer(layer) == layer) layer->plugin_flags = kept;
-    cruiser* still = nullptr;
+    Picture::cruiser* still = nullptr;
     if (current == nullptr || in_tree(c->children, current, still)) c->set_selected_cruiser(current);
     if (!changed) return kXqzCannot;
     c->changes = true;
@@ -492,22 +492,22 @@ int32_t set_size(void* reference, const XqzRect* amounts) {
 
 int32_t get_size(void* reference, XqzRect* out) {
     int32_t result;
-    cruiser_plugin* layer = layer_for(reference, out != nullptr, result);
+    Picture::cruiser_plugin* layer = layer_for(reference, out != nullptr, result);
     if (layer) *out = XqzRect{0, 0, layer->height, layer->width};
     return result;
 }
 
 int32_t get_global_rect(void* reference, XqzRect* out) {
     int32_t result;
-    cruiser_plugin* layer = layer_for(reference, out != nullptr, result);
+    Picture::cruiser_plugin* layer = layer_for(reference, out != nullptr, result);
     if (layer) *out = xqz_of(layer->bounds);
     return result;
 }
 
 int32_t current_floater_is_mine(const uint8_t* identifier) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (identifier == nullptr || c == nullptr || c->selected_cruiser == nullptr) return 0;
-    cruiser_plugin* current = confirmed_plugin_layer(c->selected_cruiser);
+    Picture::cruiser_plugin* current = confirmed_plugin_layer(c->selected_cruiser);
     AI_plugin_instance* record = kind_record_of(current);
     if (record == nullptr) return 0;
     // The record's field: a length byte, the characters, zeros after.
@@ -523,7 +523,7 @@ int32_t current_floater_is_mine(const uint8_t* identifier) {
 
 int32_t set_private_data(void* reference, XqzHandle data) {
     int32_t result;
-    cruiser_plugin* layer = layer_for(reference, true, result);
+    Picture::cruiser_plugin* layer = layer_for(reference, true, result);
     if (layer == nullptr) return result;
     auto incoming = reinterpret_cast<Handle>(data);
     if (layer->plugin_params && layer->plugin_params != incoming) DisposeHandle(layer->plugin_params);
@@ -533,7 +533,7 @@ int32_t set_private_data(void* reference, XqzHandle data) {
 
 int32_t get_private_data(void* reference, XqzHandle* out) {
     int32_t result;
-    cruiser_plugin* layer = layer_for(reference, out != nullptr, result);
+    Picture::cruiser_plugin* layer = layer_for(reference, out != nullptr, result);
     if (layer) *out = reinterpret_cast<XqzHandle>(layer->plugin_params);
     return result;
 }
@@ -542,14 +542,14 @@ int32_t init_undo(const XqzFloaterControlUndo* step) {
     if (step == nullptr) return kXqzBadParameter;
     std::string name;
     if (step->name != nullptr && !bounded_text(step->name, kMaxUndoName, name)) return kXqzBadParameter;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return kXqzNoDocument;
-    cruiser_plugin* layer = confirmed_plugin_layer(step->layer);
+    Picture::cruiser_plugin* layer = confirmed_plugin_layer(step->layer);
     // The record exchanges the settings with the layer's: it must be a layer
     // of the document and a handle the layer does not hold already.
     auto swap = reinterpret_cast<Handle>(step->pack_data);
     if (layer == nullptr || (swap != nullptr && swap == layer->plugin_data)) return kXqzBadParameter;
-    plugin_state_request state;
+    Picture::plugin_state_request state;
     state.layer = layer;
     state.private_data = static_cast<Handle>(step->undo_value);
     state.swap_data = swap;
@@ -559,20 +559,20 @@ int32_t init_undo(const XqzFloaterControlUndo* step) {
 }
 
 // The newest change record of the canvas's open entry.
-undo_change* newest_record(canvas* c) {
-    undo_stack_entry* entry = undo_records_entry(c);
+Picture::undo_change* newest_record(Picture::canvas* c) {
+    Picture::undo_stack_entry* entry = undo_records_entry(c);
     if (entry == nullptr || entry->changes.prev == nullptr || entry->changes.prev == &entry->changes) return nullptr;
-    return reinterpret_cast<undo_change*>(entry->changes.prev);
+    return reinterpret_cast<Picture::undo_change*>(entry->changes.prev);
 }
 
 int32_t pic_undo(const XqzFloaterPictureUndo* request, void** record) {
     if (record) *record = nullptr;
     if (request == nullptr) return kXqzBadParameter;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return kXqzNoDocument;
-    picture* target = undo_picture_of(request->picture);
+    Picture::picture* target = undo_picture_of(request->picture);
     if (target == nullptr || !rect_ordered(request->rect)) return kXqzBadParameter;
-    plugin_picture_request saved;
+    Picture::plugin_picture_request saved;
     saved.layer = target;
     saved.area = rect_of(request->rect);
     saved.copy_now = request->save_now != 0;
@@ -586,27 +586,27 @@ int32_t pic_undo(const XqzFloaterPictureUndo* request, void** record) {
 }
 
 // A picture-change record of the canvas's open entry; null for anything else.
-undo_change_plugin_pictures* open_picture_record(canvas* c, const void* record) {
-    undo_stack_entry* entry = undo_records_entry(c);
+Picture::undo_change_plugin_pictures* open_picture_record(Picture::canvas* c, const void* record) {
+    Picture::undo_stack_entry* entry = undo_records_entry(c);
     if (entry == nullptr || record == nullptr || entry->changes.next == nullptr) return nullptr;
     for (Utility::queue* q = entry->changes.next; q != &entry->changes; q = q->next) {
-        auto* change = reinterpret_cast<undo_change*>(q);
-        if (change == record && change->type == undo_change_type::plugin_pictures)
-            return static_cast<undo_change_plugin_pictures*>(change);
+        auto* change = reinterpret_cast<Picture::undo_change*>(q);
+        if (change == record && change->type == Picture::undo_change_type::plugin_pictures)
+            return static_cast<Picture::undo_change_plugin_pictures*>(change);
     }
     return nullptr;
 }
 
 int32_t tile_undo_rect(void* record, int16_t plane, const XqzRect* rect) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return kXqzNoDocument;
     if (undo_records_entry(c) == nullptr) return kXqzCannot;
-    undo_change_plugin_pictures* pictures = open_picture_record(c, record);
+    Picture::undo_change_plugin_pictures* pictures = open_picture_record(c, record);
     if (pictures == nullptr || rect == nullptr || !rect_ordered(*rect)) return kXqzBadParameter;
-    auto* target = dynamic_cast<picture*>(pictures->object);
+    auto* target = dynamic_cast<Picture::picture*>(pictures->object);
     if (target == nullptr) return kXqzNoError;
-    picture_database* from = nullptr;
-    picture_database* into = nullptr;
+    Picture::picture_database* from = nullptr;
+    Picture::picture_database* into = nullptr;
     if (plane == kPictureLayerColor && pictures->has_pixels) {
         from = &target->pixel_db;
         into = &pictures->pixels_db;
@@ -644,10 +644,10 @@ int32_t get_defaults(const uint8_t* name, XqzHandle* out) {
 
 int32_t get_parent_canvas(void* reference, void** out) {
     int32_t result;
-    cruiser_plugin* layer = layer_for(reference, out != nullptr, result);
+    Picture::cruiser_plugin* layer = layer_for(reference, out != nullptr, result);
     if (layer == nullptr) return result;
-    canvas* c = parent_canvas_of(layer);
-    *out = c ? c : canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = parent_canvas_of(layer);
+    *out = c ? c : Picture::canvas::GetCanvasMainBuffer();
     return kXqzNoError;
 }
 
@@ -673,12 +673,12 @@ const void* xqzFloaterInit() { return keep_table(kFunctions, false); }
 const void* xqzFloaterInitCFM() { return keep_table(kFunctions, true); }
 const XqzFloaterSuite& floater_suite_functions() { return kFunctions; }
 
-cruiser_plugin* confirmed_plugin_layer(const void* reference) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    cruiser* found = nullptr;
+Picture::cruiser_plugin* confirmed_plugin_layer(const void* reference) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    Picture::cruiser* found = nullptr;
     if (c == nullptr || reference == nullptr || !in_tree(c->children, reference, found)) return nullptr;
-    if (found->kind != kCruiserPlugin) return nullptr;
-    return dynamic_cast<cruiser_plugin*>(found);
+    if (found->kind != Picture::kCruiserPlugin) return nullptr;
+    return dynamic_cast<Picture::cruiser_plugin*>(found);
 }
 
 int32_t is_valid_pfloater(const void* reference) {

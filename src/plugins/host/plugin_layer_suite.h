@@ -13,10 +13,12 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class cruiser_plugin;
 class layer;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 
@@ -41,7 +43,7 @@ AI_plugin_instance* lookup_plugin_floater(std::string_view identifier);
 
 // The plug-in layer a plug-in named, when it is one of the active
 // document's layers; null for anything else (never read through first).
-cruiser_plugin* confirmed_plugin_layer(const void* reference);
+Picture::cruiser_plugin* confirmed_plugin_layer(const void* reference);
 // 0 for such a layer, else 'PARM'; no alert.
 int32_t is_valid_pfloater(const void* reference);
 
@@ -64,16 +66,16 @@ public:
     virtual void choose_layer_tool() {}
     // Adds (or, negative, cuts) the amounts on each side of the canvas;
     // false when it cannot.
-    virtual bool change_canvas_size(canvas*, int /*top*/, int /*left*/, int /*bottom*/, int /*right*/) {
+    virtual bool change_canvas_size(Picture::canvas*, int /*top*/, int /*left*/, int /*bottom*/, int /*right*/) {
         return false;
     }
     // Floats the canvas's selection into a new current layer; null without a
     // selection or when it cannot.
-    virtual layer* float_selection(canvas*) { return nullptr; }
+    virtual Picture::layer* float_selection(Picture::canvas*) { return nullptr; }
     // Asks whether to turn a layer that is no image layer into one before a
     // plug-in layer of the kind named `kind` is made from it, and does it on
     // agreement; false when declined or not done.
-    virtual bool commit_to_image_layer(cruiser*, const std::u32string& /*kind*/) { return false; }
+    virtual bool commit_to_image_layer(Picture::cruiser*, const std::u32string& /*kind*/) { return false; }
 };
 using LayerSuiteHost = Registered<ILayerSuiteHost>;
 

@@ -36,13 +36,13 @@ struct LensState {
     Rect interest{0, 0, 0, 0};
     Rect pending{0, 0, 0, 0};
     bool lens = false;
-    canvas* parent = nullptr;
+    Picture::canvas* parent = nullptr;
     // The kind whose module this layer holds loaded; null when none.
     AI_plugin_instance* held = nullptr;
 };
 
-std::map<const base_cruiser*, LensState>& lenses() {
-    static std::map<const base_cruiser*, LensState> kept;
+std::map<const Picture::base_cruiser*, LensState>& lenses() {
+    static std::map<const Picture::base_cruiser*, LensState> kept;
     return kept;
 }
 
@@ -58,7 +58,7 @@ void release_hold(AI_plugin_instance* record) {
     if (--record->module->layer_count == 0) (void)unload_AIplugin(record);
 }
 
-void forget(const base_cruiser* item) {
+void forget(const Picture::base_cruiser* item) {
     auto found = lenses().find(item);
     if (found == lenses().end()) return;
     if (found->second.lens) --live_lenses;
@@ -71,10 +71,10 @@ int16_t drag_h = 0;
 int16_t drag_v = 0;
 
 // Forgets a lens layer as it is destroyed, then tells whoever came before.
-class ForgetDestroyedLenses final : public ICruiserLifetime {
+class ForgetDestroyedLenses final : public Picture::ICruiserLifetime {
 public:
-    ICruiserLifetime* before = nullptr;
-    void destroyed(const base_cruiser* item) override {
+    Picture::ICruiserLifetime* before = nullptr;
+    void destroyed(const Picture::base_cruiser* item) override {
         forget(item);
         forget_floater_base_picture(item);
         if (before) before->destroyed(item);
@@ -82,10 +82,10 @@ public:
 };
 
 void watch_lifetimes() {
-    std::unique_ptr<ICruiserLifetime>& kept = host_services().lens_lifetimes;
+    std::unique_ptr<Picture::ICruiserLifetime>& kept = host_services().lens_lifetimes;
     if (kept != nullptr) return;
     auto watcher = std::make_unique<ForgetDestroyedLenses>();
-    watcher->before = Registered<ICruiserLifetime>::set(watcher.get());
+    watcher->before = Registered<Picture::ICruiserLifetime>::set(watcher.get());
     kept = std::move(watcher);
 }
 
@@ -110,7 +110,7 @@ int32_t send_keeping_pcp(AI_plugin_instance* record, const char* selector, XqzPl
 }
 
 // A plug-in layer message with only the layer in it.
-int32_t send_for_layer(cruiser_plugin* layer, const char* selector, bool keep_pcp) {
+int32_t send_for_layer(Picture::cruiser_plugin* layer, const char* selector, bool keep_pcp) {
     AI_plugin_instance* record = kind_record_of(layer);
     if (record == nullptr) return kXqzBadParameter;
     XqzFloaterMessage message;
@@ -119,7 +119,7 @@ int32_t send_for_layer(cruiser_plugin* layer, const char* selector, bool keep_pc
                     : call_AIplugin(record, selector, &message.header);
 }
 
-void send_update(cruiser_plugin* layer, const Rect& changed, Rect& result) {
+void send_update(Picture::cruiser_plugin* layer, const Rect& changed, Rect& result) {
     result = Rect{0, 0, 0, 0};
     AI_plugin_instance* record = kind_record_of(layer);
     if (record == nullptr) return;
@@ -133,33 +133,33 @@ void send_update(cruiser_plugin* layer, const Rect& changed, Rect& result) {
 
 // The state of a live lens layer; only plug-in layers with the lens flag
 // have one.
-LensState* lens_of(cruiser* item) {
-    if (item == nullptr || item->kind != kCruiserPlugin) return nullptr;
-    auto* plugin = dynamic_cast<cruiser_plugin*>(item);
-    if (plugin == nullptr || (plugin->plugin_flags & kPluginLens) == 0) return nullptr;
+LensState* lens_of(Picture::cruiser* item) {
+    if (item == nullptr || item->kind != Picture::kCruiserPlugin) return nullptr;
+    auto* plugin = dynamic_cast<Picture::cruiser_plugin*>(item);
+    if (plugin == nullptr || (plugin->plugin_flags & Picture::kPluginLens) == 0) return nullptr;
     auto found = lenses().find(item);
     return found == lenses().end() || !found->second.lens ? nullptr : &found->second;
 }
 
 // Walks `list` bottom to top, depth first into open groups, telling each
 // lens after `from` (or from the start) of the growing area.
-void tell_lenses(Utility::queue& list, cruiser* from, bool include_from, bool& started,
+void tell_lenses(Utility::queue& list, Picture::cruiser* from, bool include_from, bool& started,
                  Rect& area) {
     for (Utility::queue* q = list.next; q != &list; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
         if (!started && item == from) {
             started = true;
             if (!include_from) continue;
         }
         if (started) {
             LensState* lens = lens_of(item);
-            if (lens && (item->flags & kCruiserHidden) == 0) {
+            if (lens && (item->flags & Picture::kCruiserHidden) == 0) {
                 Rect interest = moved(lens->interest, item->h, item->v);
                 Rect meet;
                 if (SectRect(&interest, &area, &meet)) {
                     Rect changed = moved(area, -item->h, -item->v);
                     Rect result;
-                    send_update(static_cast<cruiser_plugin*>(item), changed, result);
+                    send_update(static_cast<Picture::cruiser_plugin*>(item), changed, result);
                     if (!EmptyRect(&result)) {
                         grow(lens->pending, result);
                         grow(area, moved(result, item->h, item->v));
@@ -167,7 +167,7 @@ void tell_lenses(Utility::queue& list, cruiser* from, bool include_from, bool& s
                 }
             }
         }
-        if (auto* group = dynamic_cast<cruiser_group*>(item); group && item->kind == kCruiserGroup && item->is_open)
+        if (auto* group = dynamic_cast<Picture::cruiser_group*>(item); group && item->kind == Picture::kCruiserGroup && item->is_open)
             tell_lenses(group->children, from, include_from, started, area);
     }
 }
@@ -175,7 +175,7 @@ void tell_lenses(Utility::queue& list, cruiser* from, bool include_from, bool& s
 // Plug-in layers are copied here; shapes and text by the copiers before.
 class PluginLayerCopies final : public Layers::ChainedLayerCopies {
 public:
-    cruiser* copy_plugin(cruiser_plugin* p) override { return pf_copy(p); }
+    Picture::cruiser* copy_plugin(Picture::cruiser_plugin* p) override { return pf_copy(p); }
 };
 
 // An own copy of a handle's bytes; false when it cannot be made.
@@ -190,14 +190,14 @@ bool own_copy(Handle source, Handle& into) {
 
 } // namespace
 
-AI_plugin_instance* kind_record_of(cruiser_plugin* layer) {
+AI_plugin_instance* kind_record_of(Picture::cruiser_plugin* layer) {
     if (layer == nullptr || layer->plugin_instance == nullptr) return nullptr;
     for (const auto& record : registry().records)
         if (record.get() == layer->plugin_instance) return record.get();
     return nullptr;
 }
 
-void pf_render(cruiser_plugin* layer, Rect* area) {
+void pf_render(Picture::cruiser_plugin* layer, Rect* area) {
     AI_plugin_instance* record = kind_record_of(layer);
     if (record == nullptr || area == nullptr) return;
     // The pixels the plug-in may write, as they are: a failed render puts
@@ -239,17 +239,17 @@ void pf_render(cruiser_plugin* layer, Rect* area) {
     (void)note_alert_plugin(0, result, nullptr);
 }
 
-cruiser_plugin* pf_copy(cruiser_plugin* source) {
+Picture::cruiser_plugin* pf_copy(Picture::cruiser_plugin* source) {
     if (source == nullptr) return nullptr;
     // A layer read from a document keeps the record it is saved with again;
     // its copy must keep one too, or the document could not be saved.
-    cruiser_plugin* copy = nullptr;
+    Picture::cruiser_plugin* copy = nullptr;
     if (auto* kept = dynamic_cast<FileIO::kept_plugin*>(source)) {
         auto* kept_copy = new FileIO::kept_plugin;
         kept_copy->record = kept->record;
         copy = kept_copy;
     } else {
-        copy = new cruiser_plugin;
+        copy = new Picture::cruiser_plugin;
     }
     if (source->plugin_object != nullptr) {
         copy->plugin_object = Layers::duplicate_cruiser(nullptr, source->plugin_object, nullptr);
@@ -265,18 +265,18 @@ cruiser_plugin* pf_copy(cruiser_plugin* source) {
     // The pixels are copied as those of an image layer; on failure the copy
     // is disposed of there.
     const int16_t kind = source->kind;
-    source->kind = kCruiserImage;
-    copy->kind = kCruiserImage;
-    cruiser* made = Layers::duplicate_cruiser(copy, source, nullptr);
+    source->kind = Picture::kCruiserImage;
+    copy->kind = Picture::kCruiserImage;
+    Picture::cruiser* made = Layers::duplicate_cruiser(copy, source, nullptr);
     source->kind = kind;
     if (made == nullptr) return nullptr;
-    copy->kind = kCruiserPlugin;
+    copy->kind = Picture::kCruiserPlugin;
     copy->selected = source->selected;
     copy->flags = source->flags;
     copy->plugin_flags = source->plugin_flags;
     copy->plugin_instance = source->plugin_instance;
-    if (picture* base = floater_base_picture(source); base != nullptr && base == source->plugin_object)
-        set_floater_base_picture(copy, dynamic_cast<picture*>(copy->plugin_object));
+    if (Picture::picture* base = floater_base_picture(source); base != nullptr && base == source->plugin_object)
+        set_floater_base_picture(copy, dynamic_cast<Picture::picture*>(copy->plugin_object));
     if (auto found = lenses().find(source); found != lenses().end()) {
         const LensState from = found->second;
         adopt_plugin_layer(copy, from.parent);
@@ -294,13 +294,13 @@ void register_plugin_layer_copies() {
     join_chain(*copies, &Layers::ChainedLayerCopies::behind);
 }
 
-void adopt_plugin_layer(cruiser_plugin* layer, canvas* parent) {
+void adopt_plugin_layer(Picture::cruiser_plugin* layer, Picture::canvas* parent) {
     if (layer == nullptr) return;
     watch_lifetimes();
     forget(layer);
     LensState state;
-    state.parent = parent ? parent : canvas::GetCanvasMainBuffer();
-    state.lens = (layer->plugin_flags & kPluginLens) != 0;
+    state.parent = parent ? parent : Picture::canvas::GetCanvasMainBuffer();
+    state.lens = (layer->plugin_flags & Picture::kPluginLens) != 0;
     if (state.lens) {
         state.interest = moved(layer->bounds, -layer->h, -layer->v);
         ++live_lenses;
@@ -308,7 +308,7 @@ void adopt_plugin_layer(cruiser_plugin* layer, canvas* parent) {
     // A lens, or a layer that asks for it, keeps its module loaded; the
     // first such layer loads it again.
     AI_plugin_instance* record = kind_record_of(layer);
-    if (record && record->module && (layer->plugin_flags & (kPluginLens | kPluginHoldsUse)) != 0) {
+    if (record && record->module && (layer->plugin_flags & (Picture::kPluginLens | Picture::kPluginHoldsUse)) != 0) {
         if (record->module->layer_count++ == 0) (void)load_AIplugin(record, true);
         state.held = record;
     }
@@ -316,39 +316,39 @@ void adopt_plugin_layer(cruiser_plugin* layer, canvas* parent) {
     if (state.lens) watch_display();
 }
 
-void adopt_lens_layer(cruiser_plugin* layer) {
-    if (layer == nullptr || (layer->plugin_flags & kPluginLens) == 0) return;
+void adopt_lens_layer(Picture::cruiser_plugin* layer) {
+    if (layer == nullptr || (layer->plugin_flags & Picture::kPluginLens) == 0) return;
     adopt_plugin_layer(layer, nullptr);
 }
 
 int lens_count() { return live_lenses; }
 
-void forget_plugin_layer(const cruiser_plugin* layer) { forget(layer); }
+void forget_plugin_layer(const Picture::cruiser_plugin* layer) { forget(layer); }
 
-bool is_adopted(const cruiser_plugin* layer) { return layer && lenses().count(layer) != 0; }
+bool is_adopted(const Picture::cruiser_plugin* layer) { return layer && lenses().count(layer) != 0; }
 
-canvas* parent_canvas_of(const cruiser_plugin* layer) {
+Picture::canvas* parent_canvas_of(const Picture::cruiser_plugin* layer) {
     auto found = lenses().find(layer);
     return found == lenses().end() ? nullptr : found->second.parent;
 }
 
-Rect lens_interest(const cruiser_plugin* layer) {
+Rect lens_interest(const Picture::cruiser_plugin* layer) {
     auto found = lenses().find(layer);
     return found == lenses().end() ? Rect{0, 0, 0, 0} : found->second.interest;
 }
 
-void set_lens_interest(cruiser_plugin* layer, const Rect& interest) {
+void set_lens_interest(Picture::cruiser_plugin* layer, const Rect& interest) {
     auto found = lenses().find(layer);
     if (found != lenses().end()) found->second.interest = interest;
 }
 
-Rect lens_pending(const cruiser_plugin* layer) {
+Rect lens_pending(const Picture::cruiser_plugin* layer) {
     auto found = lenses().find(layer);
     return found == lenses().end() ? Rect{0, 0, 0, 0} : found->second.pending;
 }
 
-Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool include_layer) {
-    if (document == nullptr) document = canvas::GetCanvasMainBuffer();
+Rect inval_back(Picture::canvas* document, Picture::cruiser* layer, const Rect* area, bool include_layer) {
+    if (document == nullptr) document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return Rect{0, 0, 0, 0};
     Rect grown;
     if (area) grown = *area;
@@ -367,13 +367,13 @@ void set_drag_delta(int16_t dh, int16_t dv) {
     drag_v = dv;
 }
 
-void pf_update_lens(cruiser_group* group, Rect* area, bool moving) {
+void pf_update_lens(Picture::cruiser_group* group, Rect* area, bool moving) {
     if (lens_count() == 0 || group == nullptr || area == nullptr) return;
     const bool dragging = drag_h != 0 || drag_v != 0;
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
-        if (item->kind == kCruiserGroup) {
-            if (auto* sub = dynamic_cast<cruiser_group*>(item)) pf_update_lens(sub, area, moving || item->selected);
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
+        if (item->kind == Picture::kCruiserGroup) {
+            if (auto* sub = dynamic_cast<Picture::cruiser_group*>(item)) pf_update_lens(sub, area, moving || item->selected);
             continue;
         }
         LensState* lens = lens_of(item);
@@ -387,7 +387,7 @@ void pf_update_lens(cruiser_group* group, Rect* area, bool moving) {
             item->v = static_cast<int16_t>(item->v + drag_v);
             render = moved(item->bounds, -item->h, -item->v);
         }
-        pf_render(static_cast<cruiser_plugin*>(item), &render);
+        pf_render(static_cast<Picture::cruiser_plugin*>(item), &render);
         lens->pending = Rect{0, 0, 0, 0};
         grow(*area, moved(render, item->h, item->v));
         if (as_moved) {
@@ -397,9 +397,9 @@ void pf_update_lens(cruiser_group* group, Rect* area, bool moving) {
     }
 }
 
-Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool invalidate_window, bool include_layer,
+Rect inval_back(Picture::canvas* document, Picture::cruiser* layer, const Rect* area, bool invalidate_window, bool include_layer,
                 Rect* out) {
-    if (document == nullptr) document = canvas::GetCanvasMainBuffer();
+    if (document == nullptr) document = Picture::canvas::GetCanvasMainBuffer();
     if (out) *out = Rect{0, 0, 0, 0};
     if (document == nullptr) return Rect{0, 0, 0, 0};
     Rect grown = inval_back(document, layer, area, include_layer);
@@ -410,7 +410,7 @@ Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool invalid
     const int margin = 4 + (layer && layer->mask ? 50 : 0);
     const int left = grown.left - margin, top = grown.top - margin;
     const int right = grown.right + margin, bottom = grown.bottom + margin;
-    Registered<IDocumentWindows>::get().invalidate(edit, left, top, right - left, bottom - top);
+    Registered<Picture::IDocumentWindows>::get().invalidate(edit, left, top, right - left, bottom - top);
     if (out) {
         auto clamp16 = [](int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); };
         *out = Rect{clamp16(top), clamp16(left), clamp16(bottom), clamp16(right)};
@@ -418,22 +418,22 @@ Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool invalid
     return grown;
 }
 
-int pf_create_message(cruiser_plugin* layer, const char*, XqzFloaterMessage* message) {
+int pf_create_message(Picture::cruiser_plugin* layer, const char*, XqzFloaterMessage* message) {
     if (message == nullptr) return 1;
     std::memset(message, 0, sizeof *message);
     message->layer = layer;
     return 1;
 }
 
-void pf_options(cruiser* item) {
-    if (item == nullptr || item->kind != kCruiserPlugin) return;
-    if (auto* layer = dynamic_cast<cruiser_plugin*>(item)) (void)send_for_layer(layer, kXqzFloaterOptionsSelector, false);
+void pf_options(Picture::cruiser* item) {
+    if (item == nullptr || item->kind != Picture::kCruiserPlugin) return;
+    if (auto* layer = dynamic_cast<Picture::cruiser_plugin*>(item)) (void)send_for_layer(layer, kXqzFloaterOptionsSelector, false);
 }
 
-void pf_lock(cruiser_plugin* layer) { (void)send_for_layer(layer, kXqzLockSelector, true); }
-void pf_unlock(cruiser_plugin* layer) { (void)send_for_layer(layer, kXqzUnlockSelector, true); }
+void pf_lock(Picture::cruiser_plugin* layer) { (void)send_for_layer(layer, kXqzLockSelector, true); }
+void pf_unlock(Picture::cruiser_plugin* layer) { (void)send_for_layer(layer, kXqzUnlockSelector, true); }
 
-int pf_resize(cruiser_plugin* layer, int16_t top, int16_t left, int16_t bottom, int16_t right) {
+int pf_resize(Picture::cruiser_plugin* layer, int16_t top, int16_t left, int16_t bottom, int16_t right) {
     AI_plugin_instance* record = kind_record_of(layer);
     if (record == nullptr) return 1;
     XqzFloaterResizeMessage message;
@@ -447,22 +447,22 @@ int pf_resize(cruiser_plugin* layer, int16_t top, int16_t left, int16_t bottom, 
     return 1;
 }
 
-void assign_parent_pic(canvas* document, cruiser* item) {
+void assign_parent_pic(Picture::canvas* document, Picture::cruiser* item) {
     if (item == nullptr) return;
-    if (auto* layer = dynamic_cast<cruiser_plugin*>(item); layer && item->kind == kCruiserPlugin) {
+    if (auto* layer = dynamic_cast<Picture::cruiser_plugin*>(item); layer && item->kind == Picture::kCruiserPlugin) {
         if (auto found = lenses().find(layer); found != lenses().end()) found->second.parent = document;
         else adopt_plugin_layer(layer, document);
     }
-    if (auto* group = dynamic_cast<cruiser_group*>(item); group && item->kind == kCruiserGroup)
+    if (auto* group = dynamic_cast<Picture::cruiser_group*>(item); group && item->kind == Picture::kCruiserGroup)
         for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
-            assign_parent_pic(document, cruiser::FromLink(q));
+            assign_parent_pic(document, Picture::cruiser::FromLink(q));
 }
 
-bool are_plugin_floaters(cruiser_group* group) {
+bool are_plugin_floaters(Picture::cruiser_group* group) {
     if (group == nullptr) return false;
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
-        if (item->kind == kCruiserPlugin && item->selected) return true;
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
+        if (item->kind == Picture::kCruiserPlugin && item->selected) return true;
     }
     return false;
 }
@@ -491,7 +491,7 @@ int cur_pfloater_needs_selection() {
 }
 
 void pf_set_composite_method(short method) {
-    (void)Registered<ILayersModel>::get().SetAlgorithm(method);
+    (void)Registered<Picture::ILayersModel>::get().SetAlgorithm(method);
 }
 
 } // namespace Zantiq::Orvella::Plugins::Host

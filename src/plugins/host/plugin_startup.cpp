@@ -21,11 +21,11 @@ namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 // Undo and re-rendering of plug-in layers go to the plug-in that made them.
-class PluginLayerHost final : public IPluginHost {
+class PluginLayerHost final : public Picture::IPluginHost {
 public:
-    void pf_private_undo(plugin_undo_operation* operation, bool redo) override {
+    void pf_private_undo(Picture::plugin_undo_operation* operation, bool redo) override {
         if (operation == nullptr) return;
-        auto* layer = dynamic_cast<cruiser_plugin*>(operation->object);
+        auto* layer = dynamic_cast<Picture::cruiser_plugin*>(operation->object);
         AI_plugin_instance* record = kind_record_of(layer);
         if (record == nullptr) return;
         XqzFloaterUndoMessage message;
@@ -36,14 +36,14 @@ public:
         message.holds_pack_data = operation->swap_data != nullptr;
         (void)call_AIplugin(record, redo ? kXqzFloaterRedoSelector : kXqzFloaterUndoSelector, &message.header);
     }
-    void pf_render(cruiser_plugin* layer, Rect* area) override { Plugins::Host::pf_render(layer, area); }
-    void pf_lock(cruiser_plugin* layer) override { Plugins::Host::pf_lock(layer); }
-    void pf_unlock(cruiser_plugin* layer) override { Plugins::Host::pf_unlock(layer); }
-    void pf_resize(cruiser_plugin* layer, short top, short left, short bottom, short right) override {
+    void pf_render(Picture::cruiser_plugin* layer, Rect* area) override { Plugins::Host::pf_render(layer, area); }
+    void pf_lock(Picture::cruiser_plugin* layer) override { Plugins::Host::pf_lock(layer); }
+    void pf_unlock(Picture::cruiser_plugin* layer) override { Plugins::Host::pf_unlock(layer); }
+    void pf_resize(Picture::cruiser_plugin* layer, short top, short left, short bottom, short right) override {
         (void)Plugins::Host::pf_resize(layer, top, left, bottom, right);
     }
     void set_drag_delta(short dh, short dv) override { Plugins::Host::set_drag_delta(dh, dv); }
-    void assign_parent_pic(canvas* document, cruiser* layer) override { Plugins::Host::assign_parent_pic(document, layer); }
+    void assign_parent_pic(Picture::canvas* document, Picture::cruiser* layer) override { Plugins::Host::assign_parent_pic(document, layer); }
 };
 
 static_assert(sizeof(XqzFloaterMessage) == 40);
@@ -62,7 +62,7 @@ Prefs::UserPreferences::String& plugin_folders_setting() {
 void register_plugin_host() {
     HostServices& services = host_services();
     if (services.layer_host == nullptr) services.layer_host = std::make_unique<PluginLayerHost>();
-    Registered<IPluginHost>::set(services.layer_host.get());
+    Registered<Picture::IPluginHost>::set(services.layer_host.get());
     register_plugin_layer_copies();
     register_plugin_brushes();
     register_plugin_layer_save();

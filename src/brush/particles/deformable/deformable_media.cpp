@@ -6,7 +6,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/particles/deformable/fast_trig.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -49,7 +49,7 @@ void media_rot_z(MediaMat m, double c, double s) {
 
 // A variant's "boost", held to 0..1 so a hostile value cannot make the
 // smoothing overshoot (a value that is no number counts as 0).
-double media_boost(const Brush::BrushDefinition& variant) {
+double media_boost(const BrushDefinition& variant) {
     const double b = variant.boost;
     return std::isfinite(b) ? std::clamp(b, 0.0, 1.0) : 0.0;
 }
@@ -68,8 +68,8 @@ CDeformableMedia::~CDeformableMedia() {
 
 int CDeformableMedia::InterpolatedSpineCount() const { return m_tips ? m_tips->count : 0; }
 
-void CDeformableMedia::Initialize(const Brush::BrushDefinition& variant, void*, void*, int bristleCount,
-                                  Brush::TBristlePoint* bristles, double radius, double fanness,
+void CDeformableMedia::Initialize(const BrushDefinition& variant, void*, void*, int bristleCount,
+                                  TBristlePoint* bristles, double radius, double fanness,
                                   double roundness, double profile, double length, double rigidity,
                                   double friction, int spineCount, int jointsPerSpine, int dabType,
                                   int oilProfile) {
@@ -242,3 +242,5 @@ void CDeformableMedia::GetCenterSpinePos(double& x, double& y) const {
     x = -t.position[0];
     y = -t.position[1];
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,6 +13,8 @@ namespace Zantiq::Orvella::Brush {
 struct TBristlePoint;
 } // namespace Zantiq::Orvella::Brush
 
+namespace Zantiq::Orvella::Brush {
+
 class CDeformableMedia {
 public:
     explicit CDeformableMedia(bool flag);
@@ -80,3 +82,5 @@ private:
     // way round the turn.
     static double Smooth(double o, double v, double s);
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,7 +11,7 @@
 #include "brush/media/bristle_brush.h"
 #include "brush/particles/deformable/weights_grid.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -126,7 +126,7 @@ CInterpolatedSpineTips::~CInterpolatedSpineTips() {
     while (!spines.empty()) spines.pop_back();
 }
 
-void CInterpolatedSpineTips::Initialize(int m, Brush::TBristlePoint* points, double R, double L,
+void CInterpolatedSpineTips::Initialize(int m, TBristlePoint* points, double R, double L,
                                         double fanness, double roundness, double profile, int s,
                                         int jointsPerSpine, CSpine* spinesIn, int dabType,
                                         int oilProfile) {
@@ -304,3 +304,5 @@ void CInterpolatedSpineTips::ObjectiveFunction(double& f, double* g, const doubl
     }
     g[1] = miss;
 }
+
+} // namespace Zantiq::Orvella::Brush

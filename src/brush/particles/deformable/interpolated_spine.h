@@ -13,6 +13,8 @@ namespace Zantiq::Orvella::Brush {
 struct TBristlePoint;
 } // namespace Zantiq::Orvella::Brush
 
+namespace Zantiq::Orvella::Brush {
+
 // One interpolated spine; the CJoint base is its root joint. Its joints are
 // never optimised (stiffness 0).
 class CInterpolatedSpine : public CJoint {
@@ -88,3 +90,5 @@ private:
     void BlendJoints(const Blend& blend, int i);
     void PullTip(const Pull& pull, int i);
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -1,22 +1,23 @@
-// The effect recorders: each token's header and values read back from the
-// recorded session bytes, the woodcut's length with its colours, the blobs
-// seed text as its leading number, and nothing written without a recording.
+// The recorders of the lines "pop_art", "blobs" and "woodcut": each token's
+// header and values read back from the recorded session bytes, the woodcut's
+// length with its colours, the blobs seed text as its leading number, and
+// nothing written without a recording.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <vector>
 
-#include "canvasedit/aperture_lines.h"
-#include "canvasedit/effect_recorders.h"
-#include "canvasedit/super_soften.h"
+#include "effects/esoterica/blobs_effect.h"
+#include "effects/esoterica/pop_art_fill_effect.h"
+#include "effects/surface/woodcut_effect.h"
 #include "script/session.h"
 #include "support/session_text.h"
 
-namespace canvasedit_test {
+namespace effect_recorders_test {
 namespace {
 
-namespace Edit = Zantiq::Orvella::CanvasEdit;
+namespace Fx = Zantiq::Orvella::Effects;
 
 // Reads values back out of recorded bytes as the replaying procedures do.
 class TokenReader {
@@ -57,39 +58,14 @@ std::vector<unsigned char> Recorded(const std::function<void()>& record) {
 
 TEST(EffectRecorders, EachTokenCarriesItsValuesInOrder) {
     {
-        TokenReader r(Recorded([] { Edit::rec_sharpen({2, 0.5f, 0.75f, 0.125f, 1, 0, 1}); }));
-        const token_header h = r.header();
-        EXPECT_EQ(h.token, 20);
-        EXPECT_EQ(h.length, 28u);
-        EXPECT_EQ(r.i16(), 2);
-        EXPECT_EQ(r.f32(), 0.5f);
-        EXPECT_EQ(r.f32(), 0.75f);
-        EXPECT_EQ(r.f32(), 0.125f);
-        EXPECT_EQ(r.i16(), 1);
-        EXPECT_EQ(r.i16(), 0);
-        EXPECT_EQ(r.i16(), 1);
-        EXPECT_TRUE(r.ended());
-    }
-    for (const auto& [token, record] :
-         std::vector<std::pair<int, std::function<void()>>>{{21, [] { Edit::rec_soften({3, 0.5f}); }},
-                                                              {22, [] { Edit::rec_highpass({3, 0.5f}); }}}) {
-        TokenReader r(Recorded(record));
-        const token_header h = r.header();
-        EXPECT_EQ(h.token, token);
-        EXPECT_EQ(h.length, 14u);
-        EXPECT_EQ(r.i16(), 3);
-        EXPECT_EQ(r.f32(), 0.5f);
-        EXPECT_TRUE(r.ended());
-    }
-    {
-        Edit::PopArtArguments a;
+        Fx::PopArtValues a;
         a.using_ = 1;
         a.scale = 2.0f;
         a.first_colour = 0x00FF8000u;
         a.second_colour = 0x000080FFu;
         a.inverted = true;
         a.contrast = 0.5f;
-        TokenReader r(Recorded([&] { Edit::rec_pop_art(a); }));
+        TokenReader r(Recorded([&] { Fx::rec_pop_art_line(a); }));
         const token_header h = r.header();
         EXPECT_EQ(h.token, 275);
         EXPECT_EQ(h.length, 28u);
@@ -100,15 +76,6 @@ TEST(EffectRecorders, EachTokenCarriesItsValuesInOrder) {
         EXPECT_EQ(r.i16(), 1);
         EXPECT_EQ(r.f32(), 0.5f);
     }
-    {
-        Edit::SuperSoftenArguments a{0x28000, true, nullptr};
-        TokenReader r(Recorded([&] { Edit::rec_super_soften(a); }));
-        const token_header h = r.header();
-        EXPECT_EQ(h.token, 127);
-        EXPECT_EQ(h.length, 14u);
-        EXPECT_EQ(r.i16(), 1);
-        EXPECT_EQ(r.i32(), 0x28000);
-    }
 }
 
 TEST(EffectRecorders, BlobsRecordTheSeedTextsLeadingNumber) {
@@ -118,7 +85,7 @@ TEST(EffectRecorders, BlobsRecordTheSeedTextsLeadingNumber) {
     } cases[] = {{L"123abc", 123}, {L"42", 42}, {L"abc12", 0}, {L"", 0}, {L" 7", 0}, {L"-5", 0},
                  {L"99999999999", 2147483647}, {L"\u00e97", 0}};
     for (const Case& c : cases) {
-        Edit::BlobsArguments a;
+        Fx::BlobsValues a;
         a.numberOfBlobs = 10.0f;
         a.minSize = 1.0f;
         a.maxSize = 8.0f;
@@ -126,7 +93,7 @@ TEST(EffectRecorders, BlobsRecordTheSeedTextsLeadingNumber) {
         a.usingCurrent = 1;
         a.blobSeed = c.seed;
         a.randSeed = 200;
-        TokenReader r(Recorded([&] { Edit::rec_blobs(a); }));
+        TokenReader r(Recorded([&] { Fx::rec_blobs(a); }));
         const token_header h = r.header();
         EXPECT_EQ(h.token, 60);
         EXPECT_EQ(h.length, 32u);
@@ -149,7 +116,7 @@ TEST(EffectRecorders, WoodcutCarriesItsColoursAndItsLengthSaysSo) {
     } cases[] = {{0, 0}, {2, 2}, {256, 256}, {1000, 256}, {-3, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colours);
-        Edit::WoodcutArguments a;
+        Fx::WoodcutValues a;
         a.black_edge = 1.0f;
         a.erosion_edge = 2.0f;
         a.heaviness = 3.0f;
@@ -157,11 +124,11 @@ TEST(EffectRecorders, WoodcutCarriesItsColoursAndItsLengthSaysSo) {
         a.erosion_time = 7;
         a.n_colors = c.colours;
         a.output_black = 1;
-        for (int i = 0; i < Edit::kWoodcutTableSize; ++i) {
+        for (int i = 0; i < Fx::kWoodcutColourTableSize; ++i) {
             a.match_colors[i] = uint32_t(i);
             a.fill_colors[i] = uint32_t(0x10000 + i);
         }
-        TokenReader r(Recorded([&] { Edit::rec_woodcut(a); }));
+        TokenReader r(Recorded([&] { Fx::rec_woodcut(a); }));
         const token_header h = r.header();
         EXPECT_EQ(h.token, 303);
         EXPECT_EQ(h.length, uint32_t(34 + 8 * c.n));
@@ -183,19 +150,15 @@ TEST(EffectRecorders, WoodcutCarriesItsColoursAndItsLengthSaysSo) {
 TEST(EffectRecorders, NothingIsWrittenWithoutARecording) {
     // No recording runs: every recorder writes nothing (a recording opened
     // afterwards holds only its own end).
-    Edit::rec_sharpen({});
-    Edit::rec_soften({});
-    Edit::rec_highpass({});
-    Edit::rec_blobs({});
-    Edit::rec_pop_art({});
-    Edit::WoodcutArguments w;
+    Fx::rec_blobs({});
+    Fx::rec_pop_art_line({});
+    Fx::WoodcutValues w;
     w.n_colors = 4;
-    Edit::rec_woodcut(w);
-    Edit::rec_super_soften({});
+    Fx::rec_woodcut(w);
     const std::vector<unsigned char> empty = Recorded([] {});
     TokenReader r(empty);
     EXPECT_TRUE(r.ended());
 }
 
 } // namespace
-} // namespace canvasedit_test
+} // namespace effect_recorders_test

@@ -1,0 +1,30 @@
+// Highpass declared: the effect "Highpass", its line "highpass" (token 22)
+// with the aperture and the radius, Effects > Esoterica > Highpass opening its
+// dialog modally, and the dialog's amount slider.
+#include "effects/effect_declaration.h"
+#include "effects/esoterica/highpass_dialog.h"
+#include "effects/focus/aperture_parameters.h"
+#include "effects/focus/image_processing_effects.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using HighpassValues = Imaging::BaseImageProcessingArguments;
+
+const EffectDeclaration<HighpassArguments> kHighpass{{
+    .name = kHighpassName,
+    .handler = "proc_highpass",
+    .line = {kHighpassToken, "highpass", {}},
+    .parameters = {aperture_parameters::Aperture<HighpassValues>(),
+                   aperture_parameters::ApertureRadius<HighpassValues>(kHighpassAmountName, kHighpassDefaultAmount)},
+    .menu = DialogMenuEntry<HighpassDialog>("MenuEffects|Esoterica", "MenuEsoterica|Highpass", "Highpass",
+                                            "HighpassDialog", kHighpassLayout, EffectDialogForm::modal, false),
+    .make = &MakeEffect<HighpassEffect>,
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<HighpassArguments>& declaration<HighpassArguments>() { return kHighpass; }
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,30 @@
+// Soften declared: the effect "Soften", its line "soften" (token 21) with the
+// aperture and the radius, Effects > Focus > Soften opening its dialog
+// modally, and the dialog's radius slider.
+#include "effects/effect_declaration.h"
+#include "effects/focus/aperture_parameters.h"
+#include "effects/focus/image_processing_effects.h"
+#include "effects/tonal/soften_dialog.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using SoftenValues = Imaging::BaseImageProcessingArguments;
+
+const EffectDeclaration<SoftenArguments> kSoften{{
+    .name = kSoftenName,
+    .handler = "proc_soften",
+    .line = {kSoftenToken, "soften", {}},
+    .parameters = {aperture_parameters::Aperture<SoftenValues>(),
+                   aperture_parameters::ApertureRadius<SoftenValues>(kSoftenAmountName, kSoftenDefaultAmount)},
+    .menu = DialogMenuEntry<SoftenDialog>("MenuEffects|Focus", "MenuFocus|Soften", "Soften", "SoftenDialog",
+                                          kSoftenLayout, EffectDialogForm::modal, false),
+    .make = &MakeEffect<SoftenEffect>,
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<SoftenArguments>& declaration<SoftenArguments>() { return kSoften; }
+
+} // namespace Zantiq::Orvella::Effects
