@@ -14,6 +14,7 @@
 #include "picture/undo.h"
 #include "picture/undo_records.h"
 #include "platform/classic/fix_math.h"
+#include "platform/core/float_to_int.h"
 #include "platform/core/main_thread.h"
 #include "utility/fixed.h"
 
@@ -22,14 +23,6 @@ namespace Zantiq::Orvella::LayerOps {
 namespace {
 
 constexpr double kFractOne = 1073741824.0; // 2^30
-
-int32_t HandleTrunc(double v) {
-    if (!(v == v)) return 0;
-    v = std::trunc(v);
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
-}
 
 // The middle of two whole coordinates in 16.16: (a + b) shifted left by 16,
 // then halved with the sign kept.
@@ -194,8 +187,8 @@ void ReferenceHandleDrag::scaleTo(const int32_t point[2], bool constrain) {
     const double ex = double(mStart[0]) - mAnchor[0], ey = double(mStart[1]) - mAnchor[1];
     if (ex == 0 && ey == 0) return;
     int32_t fx = 0x10000, fy = 0x10000;
-    if (mScaleX) fx = ex != 0 ? HandleTrunc((double(current[0]) - mAnchor[0]) / ex * 65536.0) : 0;
-    if (mScaleY) fy = ey != 0 ? HandleTrunc((double(current[1]) - mAnchor[1]) / ey * 65536.0) : 0;
+    if (mScaleX) fx = ex != 0 ? SaturateToInt32((double(current[0]) - mAnchor[0]) / ex * 65536.0) : 0;
+    if (mScaleY) fy = ey != 0 ? SaturateToInt32((double(current[1]) - mAnchor[1]) / ey * 65536.0) : 0;
     if (constrain && mScaleX && mScaleY) {
         // Both keep their signs and take the magnitude along the longer side.
         const bool wide = mSource.right - mSource.left > mSource.bottom - mSource.top;
@@ -209,20 +202,20 @@ void ReferenceHandleDrag::scaleTo(const int32_t point[2], bool constrain) {
     int32_t p[2] = {t.source_x, t.source_y};
     if (mScaleX)
         p[0] =
-            ::Zantiq::Orvella::Utility::WrapAdd(mAnchor[0], HandleTrunc(double(fx) * (double(p[0]) - mAnchor[0]) / 65536.0));
+            ::Zantiq::Orvella::Utility::WrapAdd(mAnchor[0], SaturateToInt32(double(fx) * (double(p[0]) - mAnchor[0]) / 65536.0));
     if (mScaleY)
         p[1] =
-            ::Zantiq::Orvella::Utility::WrapAdd(mAnchor[1], HandleTrunc(double(fy) * (double(p[1]) - mAnchor[1]) / 65536.0));
+            ::Zantiq::Orvella::Utility::WrapAdd(mAnchor[1], SaturateToInt32(double(fy) * (double(p[1]) - mAnchor[1]) / 65536.0));
     reference_to_instance(mStartTransform, p);
     t.dest_x = p[0];
     t.dest_y = p[1];
     if (mScaleX) {
-        t.forwards_xx = HandleTrunc(double(fx) * t.forwards_xx / 65536.0);
-        t.forwards_yx = HandleTrunc(double(fx) * t.forwards_yx / 65536.0);
+        t.forwards_xx = SaturateToInt32(double(fx) * t.forwards_xx / 65536.0);
+        t.forwards_yx = SaturateToInt32(double(fx) * t.forwards_yx / 65536.0);
     }
     if (mScaleY) {
-        t.forwards_xy = HandleTrunc(double(fy) * t.forwards_xy / 65536.0);
-        t.forwards_yy = HandleTrunc(double(fy) * t.forwards_yy / 65536.0);
+        t.forwards_xy = SaturateToInt32(double(fy) * t.forwards_xy / 65536.0);
+        t.forwards_yy = SaturateToInt32(double(fy) * t.forwards_yy / 65536.0);
     }
     StoreDraggedForwards(mLayer->reference_transform, t);
 }
@@ -237,12 +230,12 @@ void ReferenceHandleDrag::rotateTo(const int32_t point[2]) {
     const Picture::ref_trans& r = mStartTransform;
     Picture::ref_trans t = r;
     const double wx = double(r.dest_x) - mAnchor[0], wy = double(r.dest_y) - mAnchor[1];
-    t.dest_x = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(mAnchor[0], HandleTrunc(c * wx / kFractOne)),
-                         HandleTrunc(-s * wy / kFractOne));
-    t.dest_y = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(HandleTrunc(s * wx / kFractOne), mAnchor[1]),
-                         HandleTrunc(c * wy / kFractOne));
+    t.dest_x = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(mAnchor[0], SaturateToInt32(c * wx / kFractOne)),
+                         SaturateToInt32(-s * wy / kFractOne));
+    t.dest_y = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(SaturateToInt32(s * wx / kFractOne), mAnchor[1]),
+                         SaturateToInt32(c * wy / kFractOne));
     auto turn = [&](double a, double b, double k, double m) {
-        return ::Zantiq::Orvella::Utility::WrapAdd(HandleTrunc(k * a / kFractOne), HandleTrunc(m * b / kFractOne));
+        return ::Zantiq::Orvella::Utility::WrapAdd(SaturateToInt32(k * a / kFractOne), SaturateToInt32(m * b / kFractOne));
     };
     t.forwards_xx = turn(r.forwards_xx, r.forwards_yx, c, -s);
     t.forwards_yx = turn(r.forwards_xx, r.forwards_yx, s, c);

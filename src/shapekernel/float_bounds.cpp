@@ -1,6 +1,7 @@
 // The float kernel's box: growth and intersection without emptiness tests,
 // rounding out to 16-bit whole pixels, and corners in float or 16.16.
 #include "shapekernel/float_bounds.h"
+#include "platform/core/float_to_int.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,13 +23,7 @@ int32_t TruncOrLowest(double v) {
 int32_t ToDocumentEdge(double v) { return int16_t(uint16_t(uint32_t(TruncOrLowest(v)) & 0xFFFF)); }
 
 // trunc(v * 65536 + 0.5) in double: halves round up for positive values only.
-int32_t ToFixed(float v) {
-    const double scaled = double(v) * 65536.0 + 0.5;
-    if (std::isnan(scaled)) return 0;
-    if (scaled >= 2147483647.0) return INT32_MAX;
-    if (scaled <= -2147483648.0) return INT32_MIN;
-    return int32_t(scaled);
-}
+int32_t ToFixed(float v) { return SaturateToInt32(double(v) * 65536.0 + 0.5); }
 
 Utility::Vector2D ToFloat(const Utility::CFixedPoint2& p) {
     Utility::Vector2D v;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/core/float_to_int.h"
 #include "platform/font/kvo_font.h"
 #include "platform/strings/kvo_string.h"
 #include "shapekernel/render_shape.h"
@@ -21,13 +22,7 @@ namespace Zantiq::Orvella::ShapeKernel {
 namespace {
 
 // v to the nearest 16.16 value (ties to even), held to 32 bits.
-int32_t FontFix(double v) {
-    const double r = std::nearbyint(v * 65536.0);
-    if (!(r == r)) return 0;
-    if (r >= 2147483647.0) return INT32_MAX;
-    if (r <= -2147483648.0) return INT32_MIN;
-    return int32_t(r);
-}
+int32_t FontFix(double v) { return SaturateToInt32(std::nearbyint(v * 65536.0)); }
 
 // What the outline callbacks build into.
 struct OutlineContext {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/float_to_int.h"
 #include "shapekernel/bezier_evaluator.h"
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
@@ -40,13 +41,7 @@ int16_t Extent16(int32_t from, int32_t to) { return to < from ? 0 : int16_t(to -
 
 // A pixel in 16.16 from a float pixel value, to nearest (ties to even), held
 // to 32 bits.
-int32_t FloatToFixed(float pixels) {
-    const double v = std::nearbyint(double(pixels) * 65536.0);
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return int32_t(v);
-}
+int32_t FloatToFixed(float pixels) { return SaturateToInt32(std::nearbyint(double(pixels) * 65536.0)); }
 
 void Edge(CScanConverterBase* sc, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) { sc->AddEdge(a.x, a.y, b.x, b.y); }
 

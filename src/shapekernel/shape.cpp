@@ -139,29 +139,28 @@ void CShape::AddMoveTo(const Utility::CFixedPoint2& p) {
     fPoints[fCount++] = ShapeRecord(p);
 }
 
-void CShape::AddLineTo(const Utility::CFixedPoint2& p) {
+void CShape::AddSegment(const Utility::CFixedPoint2* c1, const Utility::CFixedPoint2& c2,
+                        const Utility::CFixedPoint2& end) {
     if (fFlags & kShapeBuildFailed) return;
     fFlags |= kShapeOpen;
     if (!MakeRoom()) return;
     if (fCount > 0) {
         TControlPoint& last = fPoints[fCount - 1];
         last.SetSegmentKind(1);
-        last.c2 = p;
-    }
-    fPoints[fCount++] = ShapeRecord(p);
-}
-
-void CShape::AddCurveTo(const Utility::CFixedPoint2& c1, const Utility::CFixedPoint2& c2, const Utility::CFixedPoint2& end) {
-    if (fFlags & kShapeBuildFailed) return;
-    fFlags |= kShapeOpen;
-    if (!MakeRoom()) return;
-    if (fCount > 0) {
-        TControlPoint& last = fPoints[fCount - 1];
-        last.SetSegmentKind(1);
-        last.c1 = c1;
+        if (c1 != nullptr) last.c1 = *c1;
         last.c2 = c2;
     }
     fPoints[fCount++] = ShapeRecord(end);
+}
+
+// A line keeps the last point's first control point and ends its second one
+// at `p`.
+void CShape::AddLineTo(const Utility::CFixedPoint2& p) {
+    AddSegment(nullptr, p, p);
+}
+
+void CShape::AddCurveTo(const Utility::CFixedPoint2& c1, const Utility::CFixedPoint2& c2, const Utility::CFixedPoint2& end) {
+    AddSegment(&c1, c2, end);
 }
 
 void CShape::ClosePath() {

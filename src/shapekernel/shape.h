@@ -157,6 +157,10 @@ public:
 private:
     bool MakeRoom();
     bool ReplaceWithFiveRecords();
+    // Ends the last point's segment at `end` with its control points (the
+    // first one left as it is when null) and appends `end`.
+    void AddSegment(const Utility::CFixedPoint2* c1, const Utility::CFixedPoint2& c2,
+                    const Utility::CFixedPoint2& end);
 };
 
 } // namespace Zantiq::Orvella::ShapeKernel

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/core/float_to_int.h"
 #include "shapekernel/bezier_evaluator.h"
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
@@ -22,13 +23,7 @@ constexpr double kFixedOne = 65536.0;
 
 // A value in pixels to the nearest 16.16 number, ties to even, held to 32
 // bits (a value that is not a number gives 0).
-int32_t ToFixed(double pixels) {
-    const double v = std::nearbyint(pixels * kFixedOne);
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return int32_t(v);
-}
+int32_t ToFixed(double pixels) { return SaturateToInt32(std::nearbyint(pixels * kFixedOne)); }
 
 int32_t Saturate(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); }
 

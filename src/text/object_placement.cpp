@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/core/float_to_int.h"
 #include "text/text_ranges.h"
 
 namespace Zantiq::Orvella::Text {
@@ -26,13 +27,7 @@ void MoveRect(Utility::CRect& r, const Utility::Vector2D& d) {
 
 } // namespace
 
-int32_t PlacementFixed(double v) {
-    const double scaled = v * 65536.0 + 0.5;
-    if (std::isnan(scaled)) return 0;
-    if (scaled >= 2147483647.0) return INT32_MAX;
-    if (scaled <= -2147483648.0) return INT32_MIN;
-    return int32_t(scaled);
-}
+int32_t PlacementFixed(double v) { return SaturateToInt32(v * 65536.0 + 0.5); }
 
 int32_t PlacementFixedAngle(double radians) {
     if (!std::isfinite(radians)) return 0;

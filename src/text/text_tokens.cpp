@@ -151,12 +151,14 @@ bool ParametersFinite(const TextParameters& p) {
 } // namespace
 
 // The script stops, since what follows relies on the change.
-bool stop_without_text_layer(const char* keyword) {
+bool stop_without_text_layer(const char* keyword) { return stop_text_line(keyword, kNoTextLayerAlert); }
+
+bool stop_text_line(const char* keyword, short alert) {
     TKvoStringUTF8 name, unset;
     name.FromUTF8(keyword);
     unset.FromUTF8(CParamText::kPlaceholder);
     _ParamText(name, unset, unset, unset);
-    stop_alert(kNoTextLayerAlert);
+    stop_alert(alert);
     aborted = true;
     return false;
 }
