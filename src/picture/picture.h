@@ -11,7 +11,9 @@
 #include "picture/database_handle.h"
 #include "picture/picture_forward.h"
 
+namespace Zantiq::Orvella::Brush {
 class DigitalWet;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Text {
 class CText;
@@ -82,7 +84,7 @@ public:
     Zantiq::Orvella::Utility::queue user_masks;
     // The mip levels of a pattern or nozzle picture; owned.
     IMip* mip = nullptr;
-    DigitalWet* digital_wet = nullptr;
+    Brush::DigitalWet* digital_wet = nullptr;
 };
 
 class layer : public picture {

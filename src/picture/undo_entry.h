@@ -18,7 +18,9 @@
 #include "platform/strings/kvo_string.h"
 #include "utility/queues.h"
 
+namespace Zantiq::Orvella::Brush {
 class DigitalWet;
+} // namespace Zantiq::Orvella::Brush
 
 struct layer_mask;
 struct mask_entry;
@@ -107,7 +109,7 @@ struct picture_data_swap {
     int16_t dh = 0, dv = 0;
     int16_t saved_origin_h = 0, saved_origin_v = 0;
     Rect saved_bounds = {0, 0, 0, 0};
-    DigitalWet* wet = nullptr;
+    Brush::DigitalWet* wet = nullptr;
     GoldenGridSettings golden_grid{};
     bool has_golden_grid = false;
     LayoutGridSettings layout_grid{};

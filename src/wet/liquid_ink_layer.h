@@ -17,7 +17,9 @@
 #include "picture/picture.h"
 #include "picture/picture_forward.h"
 
+namespace Zantiq::Orvella::Brush {
 class liquid_ink_fields;
+} // namespace Zantiq::Orvella::Brush
 
 class liquid_ink_layer : public Zantiq::Orvella::Picture::layer {
 public:
@@ -54,7 +56,7 @@ public:
     Zantiq::Orvella::RIP::IPictureDatabase* ink_colour() const { return wet_db.get(); }
     // The brush side's view of the two fields, pointed at the planes the
     // layer holds now (undo may have exchanged them).
-    liquid_ink_fields* fields();
+    Zantiq::Orvella::Brush::liquid_ink_fields* fields();
 
     // Ink is where the height exceeds the threshold.
     float threshold = 0.0f;
@@ -74,7 +76,7 @@ public:
     static int getSoftenBufSize();
 
 private:
-    std::unique_ptr<liquid_ink_fields> fields_;
+    std::unique_ptr<Zantiq::Orvella::Brush::liquid_ink_fields> fields_;
 };
 
 // The layer as a liquid-ink layer, or null.

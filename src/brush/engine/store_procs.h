@@ -14,7 +14,9 @@
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 

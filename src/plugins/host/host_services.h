@@ -13,7 +13,9 @@
 #include "picture/picture_forward.h"
 #include "plugins/host/suite_table.h"
 
+namespace Zantiq::Orvella::Brush {
 class IPluginBrushes;
+} // namespace Zantiq::Orvella::Brush
 class IStrokeDisplay;
 namespace Zantiq::Orvella::FileIO {
 class INativePlugins;
@@ -64,7 +66,7 @@ struct HostServices {
     // The host's parts that start-up registers with the layers below, each
     // made by its registration the first time it runs.
     std::unique_ptr<Picture::IPluginHost> layer_host;
-    std::unique_ptr<IPluginBrushes> brushes;
+    std::unique_ptr<Brush::IPluginBrushes> brushes;
     std::unique_ptr<Layers::IVectorLayers> commit;
     std::unique_ptr<FileIO::INativePlugins> layer_save;
     std::unique_ptr<Layers::ILayerCopies> layer_copies;
