@@ -15,11 +15,8 @@
 #include "platform/classic/mac_types.h"
 
 namespace Zantiq::Orvella::Brush {
+
 class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
-
-namespace Zantiq::Orvella::Brush {
-
 class IBrushHost;
 struct wet_media_factors;
 struct brush_state_record;
