@@ -46,17 +46,21 @@ void set_value(Script::FieldValue v, double value) {
 } // namespace declaration_detail
 
 const std::vector<const DeclaredEffect*>& declared_effects() {
-    static const std::vector<const DeclaredEffect*> all{
-        &declaration<ZoomBlurArguments>(),
-        &declaration<SmartBlurArguments>(),
-        &declaration<MotionBlurArguments>(),
-        &declaration<PosterizeArguments>(),
-        &declaration<VideoLegalColorsArguments>(),
-        &declaration<BrightnessContrastArgs>(),
-        &declaration<DistressArguments>(),
-        &declaration<DyeConcentrationArgument>(),
-        &declaration<SketchArguments>(),
-    };
+    static const std::vector<const DeclaredEffect*> all = [] {
+        std::vector<const DeclaredEffect*> list{
+            &declaration<ZoomBlurArguments>(),
+            &declaration<SmartBlurArguments>(),
+            &declaration<MotionBlurArguments>(),
+            &declaration<PosterizeArguments>(),
+            &declaration<VideoLegalColorsArguments>(),
+            &declaration<BrightnessContrastArgs>(),
+            &declaration<DistressArguments>(),
+            &declaration<DyeConcentrationArgument>(),
+            &declaration<SketchArguments>(),
+        };
+        for (const DeclaredEffect* d : list) (void)d->enterVocabulary();
+        return list;
+    }();
     return all;
 }
 

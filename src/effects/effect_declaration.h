@@ -81,6 +81,15 @@ EffectMenuEntry DialogMenuEntry(const char* submenu, const char* command, const 
             &showEffectDialogModeless<T>};
 }
 
+// How an effect's line enters the script vocabulary: the group its row
+// registers in (the vocabulary's subsystem number), what a played line needs
+// (a document open) and its token's flags.
+struct DeclaredVocabulary {
+    short subsystem = 39;
+    uint16_t requirements = 0x0002;
+    short tokenFlags = 0;
+};
+
 // What every declaration answers, whatever its record.
 class DeclaredEffect {
 public:
@@ -95,12 +104,18 @@ public:
     std::vector<DeclaredControl> dialog;
     // The fields' ranges the effect takes.
     std::vector<TakenRange> taken;
+    DeclaredVocabulary vocabulary;
 
     virtual short token() const = 0;
     virtual const char* keyword() const = 0;
     // The effect entered in `manager`'s registry under its name.
     virtual void registerWith(EffectsManager& manager) const = 0;
-    // The line's handler attached to its vocabulary row.
+    // The line's row of the script vocabulary, under its handler's name.
+    virtual builtin_handler_entry vocabularyRow() const = 0;
+    // The row entered in the vocabulary (false when the vocabulary refuses
+    // it: another row holds its token or keyword).
+    bool enterVocabulary() const { return add_vocabulary_row(vocabularyRow()); }
+    // The line's row entered and its handler attached to it.
     virtual void attachScript() const = 0;
     // The dialog entry of its menu item.
     EffectDialogEntry dialogEntry() const {
@@ -248,6 +263,7 @@ public:
         // not go straight to the manager: its answer says whether the line
         // is recorded again and the script goes on.
         ScriptedEffectRun (*door)(const Line&) = nullptr;
+        DeclaredVocabulary vocabulary = {};
     };
 
     explicit EffectDeclaration(Parts parts)
@@ -256,6 +272,7 @@ public:
         name = parts.name;
         handler = parts.handler;
         menu = parts.menu;
+        vocabulary = parts.vocabulary;
         for (const DeclaredParameter<Line>& p : parts.parameters) {
             if (p.checked) taken.push_back({p.field.name, p.takenRange});
             if (p.hasControl) dialog.push_back(p.control);
@@ -287,7 +304,16 @@ public:
     }
 
     void registerWith(EffectsManager& manager) const override { (void)manager.registerEffect(name, mMake()); }
-    void attachScript() const override { attach_script_handler(handler, &Handle); }
+    builtin_handler_entry vocabularyRow() const override {
+        const bool two = line.alternate_keyword != nullptr;
+        const signed char first = two ? 0 : -1, second = two ? 1 : -1;
+        return {handler, vocabulary.subsystem, line.keyword, first, line.alternate_keyword, second, line.token,
+                vocabulary.requirements, vocabulary.tokenFlags, -1, false, nullptr};
+    }
+    void attachScript() const override {
+        (void)enterVocabulary();
+        attach_script_handler(handler, &Handle);
+    }
 
     int fieldIndex(const char* keyword) const override {
         for (size_t k = 0; k < line.fields.size(); ++k)
@@ -379,7 +405,9 @@ public:
 // The effect object of a declaration: one of kind `E`.
 template <class E> std::unique_ptr<Effect> MakeEffect() { return std::make_unique<E>(); }
 
-// Every declared effect, in the order they are entered and attached.
+// Every declared effect, in the order they are entered and attached; their
+// lines' rows enter the script vocabulary as the list is made, so a declared
+// line is in the vocabulary wherever its declaration is reached.
 const std::vector<const DeclaredEffect*>& declared_effects();
 // Every declared effect entered in `manager`'s registry.
 void register_declared_effects(EffectsManager& manager);
