@@ -128,7 +128,6 @@ void run_stroke(benchmark::State& state, bool well) {
         start.bdef.resat = 0.5f;
         start.bdef.bleed = 0.3f;
     }
-    Utility::BrushStateRec* const mixes_before = Utility::pBSR;
     static StrokeBenchUndo undo_host;
     EngineStrokeHost::set(&undo_host);
     BEInit(ActiveBrushOwner::get(), context, start);
@@ -140,7 +139,6 @@ void run_stroke(benchmark::State& state, bool well) {
     set_pen_type(ActiveBrushOwner::get());
     if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("pen set not built");
-        Utility::pBSR = mixes_before;
         return;
     }
 
@@ -179,7 +177,6 @@ void run_stroke(benchmark::State& state, bool well) {
     deallocate_brush_buffers();
     orvella_test::ResetEngineAndBrush();
     clear_engine_hosts();
-    Utility::pBSR = mixes_before;
     main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
     canvas::SetCanvasMainBuffer(nullptr);

@@ -54,7 +54,6 @@ public:
 struct KeptEngine {
     EngineContext context = engine_context();
     ActiveBrush brush = active_brush();
-    Utility::BrushStateRec* mixes = Utility::pBSR;
     vector_proc opacity_kernel = find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity");
     vector_proc vector = vectorproc();
     canvas* main_buffer = canvas::GetCanvasMainBuffer();
@@ -63,7 +62,6 @@ struct KeptEngine {
     ~KeptEngine() {
         engine_context() = context;
         active_brush() = brush;
-        Utility::pBSR = mixes;
         register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", opacity_kernel);
         vectorproc() = vector;
         canvas::SetCanvasMainBuffer(main_buffer);
@@ -98,7 +96,6 @@ void BM_RakeStroke(benchmark::State& state) {
     start.bdef.grain = 1.0f;
     start.bdef.opacity = 1.0f;
     start.BSR.cur_color = 0x204060;
-    Utility::BrushStateRec* const mixes_before = Utility::pBSR;
     static RakeBenchUndo undo_host;
     EngineStrokeHost::set(&undo_host);
     BEInit(ActiveBrushOwner::get(), context, start);
@@ -109,7 +106,6 @@ void BM_RakeStroke(benchmark::State& state) {
     rake_bdef.bristle_scale = 3.0f;
     if (!init_rake_bristles() || build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("rake or pen set not built");
-        Utility::pBSR = mixes_before;
         return;
     }
     install_rake_brush(ActiveBrushOwner::get().engine());
@@ -147,7 +143,6 @@ void BM_RakeStroke(benchmark::State& state) {
     deallocate_brush_buffers();
     orvella_test::ResetEngineAndBrush();
     clear_engine_hosts();
-    Utility::pBSR = mixes_before;
     main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
     canvas::SetCanvasMainBuffer(nullptr);

@@ -121,7 +121,6 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
         state.SkipWithError("engine resources not found");
         return;
     }
-    Utility::BrushStateRec* const mixes_before = Utility::pBSR;
     // A program an earlier benchmark started paints on after this one: the
     // engine, its context, brush and hosts it had are given back at the end.
     const EngineSetup before = EngineSetup::Current();
@@ -175,7 +174,6 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
     orvella_test::ResetEngineAndBrush();
     clear_engine_hosts();
-    Utility::pBSR = mixes_before;
     if (doc) {
         doc->dispose_undo_redo();
         canvas::SetCanvasMainBuffer(nullptr);

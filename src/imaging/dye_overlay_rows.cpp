@@ -128,9 +128,9 @@ void dye_row(uint32_t* row, const uint8_t* weights, int width, uint16_t most, ui
 }
 
 bool subtractive_tables_ready() {
-    if (Utility::pBSR->atab == nullptr || Utility::pBSR->dtab == nullptr)
+    if (Utility::BSR.atab == nullptr || Utility::BSR.dtab == nullptr)
         (void)Utility::load_colormix_tables();
-    return Utility::pBSR->atab != nullptr && Utility::pBSR->dtab != nullptr;
+    return Utility::BSR.atab != nullptr && Utility::BSR.dtab != nullptr;
 }
 
 } // namespace Zantiq::Orvella::Imaging

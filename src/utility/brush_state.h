@@ -1,5 +1,5 @@
-// The program-wide brush-state record, reduced to what the core library's subtractive colour
-// mixes read: the absorption and density tables. The brush globals extend it with the rest.
+// The absorption and density tables of the subtractive colour mixes. The core library's own
+// record (BSR) holds the tables its mixes read; a brush's state extends the record with the rest.
 #pragma once
 
 namespace Zantiq::Orvella::Utility {

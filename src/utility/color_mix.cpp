@@ -1,5 +1,5 @@
 // Linear, alpha-aware, SSE2 run and subtractive colour mixes of two pixel words.
-// All are pure functions; the subtractive mixes read the tables through pBSR.
+// All are pure functions; the subtractive mixes read the tables loaded into BSR.
 #include "utility/color_mix.h"
 
 #include "utility/umbral_mix_tables.h"
@@ -11,8 +11,6 @@
 #include <cstdint>
 
 namespace Zantiq::Orvella::Utility {
-
-BrushStateRec* pBSR = &BSR;
 
 namespace {
 
@@ -156,12 +154,9 @@ unsigned int remove_color(unsigned int a, unsigned int b, unsigned short w) {
 }
 
 bool load_colormix_tables() {
-    // Into the record the mixes read: once a brush is painting, that is the
-    // brush's own record rather than the global one.
-    BrushStateRec& record = pBSR != nullptr ? *pBSR : BSR;
-    record.atab = Umbral::getAbsorptionTable();
-    record.dtab = Umbral::getDensityTable();
-    return record.atab != nullptr && record.dtab != nullptr;
+    BSR.atab = Umbral::getAbsorptionTable();
+    BSR.dtab = Umbral::getDensityTable();
+    return BSR.atab != nullptr && BSR.dtab != nullptr;
 }
 
 namespace {
@@ -169,8 +164,8 @@ namespace {
 // density[absorption[a] + ((absorption[b] * w) >> shift)] per channel; mask byte 0.
 template <int Shift>
 inline unsigned int subtractive_mix(unsigned int a, unsigned int b, unsigned short w) {
-    const short* atab = pBSR->atab;
-    const unsigned char* dtab = pBSR->dtab;
+    const short* atab = BSR.atab;
+    const unsigned char* dtab = BSR.dtab;
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         int ca = int((a >> shift) & 0xFF), cb = int((b >> shift) & 0xFF);

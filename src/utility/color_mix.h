@@ -7,10 +7,6 @@
 
 namespace Zantiq::Orvella::Utility {
 
-// Points at the brush-state record BSR whose absorption and density tables the subtractive
-// mixes read at every call.
-extern BrushStateRec* pBSR;
-
 // Red, green and blue of a moved toward b by w (0-65535, used as w >> 1 of 32768); mask byte 0.
 inline unsigned int mix_colors(unsigned int a, unsigned int b, unsigned short w) {
     int t = w >> 1;
@@ -79,9 +75,9 @@ inline Pixel16 mix16(Pixel16 a, Pixel16 b, int w) {
     return Pixel16(out);
 }
 
-// Fetches the absorption and density tables from the compositing framework into the record
-// the subtractive mixes read (*pBSR); true only when both exist. Both fields are written in
-// every case.
+// Fetches the absorption and density tables from the compositing framework into BSR, the
+// record the subtractive mixes read at every call; true only when both exist. Both fields are
+// written in every case.
 bool load_colormix_tables();
 // Subtractive mix: b's absorption scaled by w / 65536 added to a's; mask byte 0.
 unsigned int colormix1(unsigned int a, unsigned int b, unsigned short w);

@@ -59,7 +59,6 @@ protected:
     void SetUp() override {
         RIP::ITileManager::finalize();
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        saved_pbsr = Utility::pBSR;
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
@@ -78,7 +77,6 @@ protected:
         BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
-        Utility::pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         RIP::ITileManager::finalize();
@@ -115,7 +113,6 @@ protected:
 
     short rsrc = 0;
     canvas* doc = nullptr;
-    Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {

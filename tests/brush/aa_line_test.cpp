@@ -42,15 +42,11 @@ int D(int v) { return std::min(1023, 4 * v); }
 class WcLineOpsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < 256; ++i) table[size_t(i)] = int16_t(D(i));
-        saved_table = Utility::pBSR->atab;
+        for (int i = 0; i < 256; ++i)
+            table[size_t(i)] = int16_t(D(i));
         saved_settings = g_wc_line_settings;
-        Utility::pBSR->atab = table.data();
     }
-    void TearDown() override {
-        Utility::pBSR->atab = saved_table;
-        g_wc_line_settings = saved_settings;
-    }
+    void TearDown() override { g_wc_line_settings = saved_settings; }
     static uint32_t Pack(int r, int g, int b) { return (uint32_t(r) << 20) | (uint32_t(g) << 10) | uint32_t(b); }
     static uint32_t Water(float f) {
         uint32_t bits;
@@ -63,7 +59,6 @@ protected:
         return f;
     }
     std::array<int16_t, 256> table{};
-    short* saved_table = nullptr;
     wc_line_settings saved_settings;
 };
 
@@ -87,15 +82,15 @@ TEST_F(WcLineOpsTest, GrainyOperationsDepositTheColoursDensities) {
     };
     for (const Case& c : cases) {
         uint32_t density = c.density, water = Water(0.0f);
-        c.op(color, &density, &water, c.coverage);
+        c.op(table.data(), color, &density, &water, c.coverage);
         EXPECT_EQ(density, c.density_after);
         EXPECT_FLOAT_EQ(Float(water), c.water_after);
     }
     // Repeated build-up keeps darkening up to the limit; abrasion stays put.
     uint32_t built = 0, abraded = 0, w1 = 0, w2 = 0;
     for (int i = 0; i < 10; ++i) {
-        WCGrainyWetBuildup(color, &built, &w1, 65536);
-        WCGrainyWetAbrasive(color, &abraded, &w2, 65536);
+        WCGrainyWetBuildup(table.data(), color, &built, &w1, 65536);
+        WCGrainyWetAbrasive(table.data(), color, &abraded, &w2, 65536);
     }
     EXPECT_EQ(built, Pack(1023, 1023, 640));
     EXPECT_EQ(abraded, Pack(256, 128, 64));
@@ -108,19 +103,19 @@ TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
     // Into dry paper: the density is D x C x O whatever the coverage above 6.
     for (int coverage : {7, 1000, 65536}) {
         uint32_t density = 0, water = Water(0.0f);
-        WCRealWetBuildup(color, &density, &water, coverage);
+        WCRealWetBuildup(table.data(), color, &density, &water, coverage);
         EXPECT_NEAR(double((density >> 20) & 0x3FF), 256.0, 1.0) << coverage;
         EXPECT_NEAR(double((density >> 10) & 0x3FF), 128.0, 1.0) << coverage;
         EXPECT_NEAR(double(density & 0x3FF), 64.0, 1.0) << coverage;
     }
     // The water moves toward 100 by 0.01 x amount of the gap (amount 10 here).
     uint32_t density = 0, water = Water(50.0f);
-    WCRealWetBuildup(color, &density, &water, 65536);
+    WCRealWetBuildup(table.data(), color, &density, &water, 65536);
     EXPECT_FLOAT_EQ(Float(water), 55.0f);
     // Cover raises a channel toward the colour's density and never lowers one.
     density = Pack(500, 10, 0);
     water = Water(0.0f);
-    WCRealWetCover(color, &density, &water, 65536);
+    WCRealWetCover(table.data(), color, &density, &water, 65536);
     EXPECT_EQ((density >> 20) & 0x3FF, 500u);
     EXPECT_NEAR(double((density >> 10) & 0x3FF), 128.0, 1.0);
     EXPECT_NEAR(double(density & 0x3FF), 64.0, 1.0);
@@ -134,7 +129,7 @@ TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
         g_wc_line_settings = o.s;
         for (wc_line_proc op : {WCRealWetBuildup, WCRealWetCover}) {
             uint32_t d = Pack(1, 2, 3), w = Water(5.0f);
-            op(color, &d, &w, o.coverage);
+            op(table.data(), color, &d, &w, o.coverage);
             EXPECT_EQ(d, Pack(1, 2, 3));
             EXPECT_FLOAT_EQ(Float(w), 5.0f);
         }
@@ -439,6 +434,35 @@ TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
     EXPECT_NEAR(w, 1.0f, 0.01f);
     EXPECT_EQ(density[60 * 100 + 50], 0u);
     EXPECT_EQ(Pixels(l)[50 * 100 + 50], 0u); // the colour plane is not drawn
+    g_wc_line_settings = saved;
+}
+
+// The wet operation takes the absorption of the brush the line draws for, not
+// a table of some other brush.
+TEST_F(AALineTest, TheWetOperationReadsTheLinesOwnBrushTables) {
+    wc_line_settings saved = g_wc_line_settings;
+    g_wc_line_settings.grainy_wetness = 1.0f;
+    for (int16_t absorption : {int16_t(400), int16_t(100)}) {
+        layer* l = Layer(0u);
+        for (picture_database* db : {&l->water_db, &l->depth_db, &l->wet_db})
+            ASSERT_TRUE(picture_database::new_database(*db, l, l->width, l->height, 0,
+                                                       RIP::tile_data_pixels, true, 0, 0));
+        layers.watercolour = l;
+        std::array<short, 256> table;
+        table.fill(absorption);
+        brush_state_record own = active_brush().BSR;
+        own.atab = table.data();
+        CAntiAliasedLine line;
+        Attach(line, l);
+        line.state = &own;
+        CRect changed;
+        line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed, kBlendCover,
+                           false, false, false);
+        const uint32_t density = Pixels(l, l->wet_db.get())[50 * 100 + 50];
+        for (int shift : {20, 10, 0})
+            EXPECT_NEAR(double((density >> shift) & 0x3FF), double(absorption), 2.0)
+                << absorption << " " << shift;
+    }
     g_wc_line_settings = saved;
 }
 

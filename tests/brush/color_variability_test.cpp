@@ -227,7 +227,10 @@ TEST_F(ColorVariabilityTest, GradientAndColourSetPicks) {
 }
 
 TEST_F(ColorVariabilityTest, GradationBlendsFromTheBackgroundAlongItsExpression) {
-    engine_context().background_color = 0x00000000;
+    // The engine reads the program's background colour through its address.
+    uint32_t background = 0x00000000;
+    uint32_t* const bound = engine_context().current_background_rgb;
+    engine_context().current_background_rgb = &background;
     active_brush().bdef.graduation_animator = kAnimatorPressure;
     struct Case {
         const char* what;
@@ -244,7 +247,7 @@ TEST_F(ColorVariabilityTest, GradationBlendsFromTheBackgroundAlongItsExpression)
     for (const Case& c : cases) {
         state.pnt.pressure = c.pressure;
         active_brush().bdef.behavior_flags = c.invert ? kColorInvert : 0;
-        engine_context().background_color = c.background;
+        background = c.background;
         uint32_t colour = c.in;
         EXPECT_TRUE(gradation_color(kCMPModify, &state, &colour)) << c.what;
         EXPECT_EQ(colour, c.out) << c.what;
@@ -254,6 +257,7 @@ TEST_F(ColorVariabilityTest, GradationBlendsFromTheBackgroundAlongItsExpression)
     EXPECT_FALSE(gradation_color(kCMPIsActive, nullptr, &colour));
     EXPECT_FALSE(gradation_color(kCMPModify, nullptr, &colour));
     EXPECT_EQ(colour, 0x00FFFFFFu);
+    engine_context().current_background_rgb = bound;
 }
 
 TEST_F(ColorVariabilityTest, GradationIsActiveForAnimatorAudioOrJitter) {

@@ -20,18 +20,18 @@ namespace {
 
 class EngineContextTest : public ::testing::Test {
 protected:
-    void SetUp() override { saved_pbsr = Utility::pBSR; }
+    void SetUp() override { saved_tables = Utility::BSR; }
     void TearDown() override {
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
-        Utility::pBSR = saved_pbsr;
+        Utility::BSR = saved_tables;
         // The engine starts with the identity pen matrices; the tests after
         // these lay their dabs through them.
         constexpr int32_t identity[4] = {0x10000, 0, 0, 0x10000};
         std::copy(identity, identity + 4, pdef_forwards());
         std::copy(identity, identity + 4, pdef_backwards());
     }
-    Utility::BrushStateRec* saved_pbsr = nullptr;
+    Utility::BrushStateRec saved_tables;
 };
 
 TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHost) {
@@ -44,8 +44,11 @@ TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHos
     start.bdef.radius = 12.0f;
     short atab[256] = {};
     unsigned char dtab[256] = {};
-    Utility::BrushStateRec tables{atab, dtab};
-    Utility::pBSR = &tables;
+    active_brush().BSR.atab = atab;
+    active_brush().BSR.dtab = dtab;
+    short core_atab[256] = {};
+    unsigned char core_dtab[256] = {};
+    Utility::BSR = {core_atab, core_dtab};
     BEInit(ActiveBrushOwner::get(), context, start);
 
     EXPECT_EQ(active_brush().bdef.radius, 12.0f);
@@ -54,17 +57,29 @@ TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHos
     EXPECT_EQ(host_radius, 0x50000);
     host_colour = 0x00112233;
     EXPECT_EQ(*engine_context().last_dab_color, 0x00112233u);
-    // The colour mixes read the context's brush state, with the tables
-    // already loaded.
-    EXPECT_EQ(Utility::pBSR, &active_brush().BSR);
+    // A start that brings no tables keeps the ones the brush had; the core
+    // library's own record stays as it was.
     EXPECT_EQ(active_brush().BSR.atab, atab);
     EXPECT_EQ(active_brush().BSR.dtab, dtab);
-    // Started again over the same record with a brush that brings no tables,
-    // the mixes keep the ones they read.
+    EXPECT_EQ(Utility::BSR.atab, core_atab);
+    EXPECT_EQ(Utility::BSR.dtab, core_dtab);
+    // Started again, it still keeps them.
     BEInit(ActiveBrushOwner::get(), context, start);
-    EXPECT_EQ(Utility::pBSR, &active_brush().BSR);
     EXPECT_EQ(active_brush().BSR.atab, atab);
     EXPECT_EQ(active_brush().BSR.dtab, dtab);
+    // A start with tables of its own paints with those.
+    short own_atab[256] = {};
+    ActiveBrush own = start;
+    own.BSR.atab = own_atab;
+    BEInit(ActiveBrushOwner::get(), context, own);
+    EXPECT_EQ(active_brush().BSR.atab, own_atab);
+    EXPECT_EQ(active_brush().BSR.dtab, dtab);
+    // A brush without any takes the tables the core library has loaded.
+    active_brush().BSR.atab = nullptr;
+    active_brush().BSR.dtab = nullptr;
+    BEInit(ActiveBrushOwner::get(), context, start);
+    EXPECT_EQ(active_brush().BSR.atab, core_atab);
+    EXPECT_EQ(active_brush().BSR.dtab, core_dtab);
 }
 
 // An owner made before it is registered (as the program's is) has its own
@@ -83,7 +98,6 @@ TEST_F(EngineContextTest, ARegisteredOwnerAnswersItsOwnEngineOverItsBrush) {
     standin_context.main_rsrcid = 5;
     BEInit(ActiveBrushOwner::get(), standin_context);
     ActiveBrush& standin_brush = active_brush();
-    ASSERT_EQ(Utility::pBSR, &standin_brush.BSR);
 
     const auto owner = std::make_unique<Owner>();
     EXPECT_EQ(owner->own_engine.stroke.painting, &owner->own_brush);
@@ -96,8 +110,6 @@ TEST_F(EngineContextTest, ARegisteredOwnerAnswersItsOwnEngineOverItsBrush) {
     context.main_rsrcid = 9;
     BEInit(ActiveBrushOwner::get(), context);
     EXPECT_EQ(engine_context().main_rsrcid, 9);
-    EXPECT_EQ(Utility::pBSR, &owner->own_brush.BSR)
-        << "the colour mixes leave the stand-in's record";
     EXPECT_EQ(g_engine_stroke().painting, &owner->own_brush);
     EXPECT_FALSE(g_engine_stroke().handed);
 
@@ -105,7 +117,7 @@ TEST_F(EngineContextTest, ARegisteredOwnerAnswersItsOwnEngineOverItsBrush) {
     EXPECT_EQ(&engine(), &standin);
     EXPECT_EQ(engine_context().main_rsrcid, 5);
     BEInit(ActiveBrushOwner::get(), EngineContext{});
-    EXPECT_EQ(Utility::pBSR, &standin_brush.BSR);
+    EXPECT_EQ(&active_brush(), &standin_brush);
     ActiveBrushOwner::set(before);
 }
 

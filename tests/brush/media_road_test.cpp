@@ -58,7 +58,6 @@ class MediaRoadTest : public BristleTest {
 protected:
     void SetUp() override {
         BristleTest::SetUp();
-        saved_pbsr = Utility::pBSR;
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
         for (int i = 0; i < 256; ++i) absorption[size_t(i)] = int16_t((255 - i) * 64);
@@ -80,7 +79,6 @@ protected:
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
         clear_engine_hosts();
-        Utility::pBSR = saved_pbsr;
         BristleTest::TearDown();
     }
 
@@ -158,7 +156,6 @@ protected:
     canvas* drawing_buffer = nullptr;
     ReportingToolHost tools;
     std::array<short, 256> absorption{};
-    Utility::BrushStateRec* saved_pbsr = nullptr;
     int32_t stroke_tilt = 0x3000;
 };
 

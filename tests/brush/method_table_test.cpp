@@ -60,7 +60,7 @@ template <int N>
 void table_store(stroke_context&, pen_header*, Point, int*, picture*, brush_state_record*) {
     g_table_last_span = 1000 + N;
 }
-void table_line(uint32_t, uint32_t*, uint32_t*, int) {}
+void table_line(const int16_t*, uint32_t, uint32_t*, uint32_t*, int) {}
 
 template <std::size_t... I>
 constexpr std::array<vector_proc, sizeof...(I)> table_spans(std::index_sequence<I...>) {

@@ -57,7 +57,6 @@ class PixelWellTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_pbsr = Utility::pBSR;
         reset_store_report();
         doc = Document(300, 300, 0x00FFFFFFu);
         main_drawing_buffer = doc;
@@ -107,7 +106,6 @@ protected:
         clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_processor_options().sse = 0;
-        Utility::pBSR = saved_pbsr;
         UndoTest::TearDown();
     }
 
@@ -137,7 +135,6 @@ protected:
     bool multicore = true;
     Rect wr{};
     int width = 0;
-    Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 TEST_F(PixelWellTest, PredicatesFollowCategoryFlagsAndResaturation) {

@@ -114,7 +114,6 @@ class StrokeTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_pbsr = Utility::pBSR;
         reset_store_report();
         g_stroke_host = &host;
         doc = Document(720, 720, 0x00FFFFFFu);
@@ -158,7 +157,6 @@ protected:
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         clear_engine_hosts();
-        Utility::pBSR = saved_pbsr;
         g_stroke_host = nullptr;
         UndoTest::TearDown();
     }
@@ -194,7 +192,6 @@ protected:
     color_modify_proc colour_proc = nullptr;
     StrokeParams params;
     StructuredCloneParams clone;
-    Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 TEST_F(StrokeTest, DabsFollowTheSpacingAcrossSegmentsAndPaintThePicture) {

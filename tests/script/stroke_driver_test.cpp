@@ -75,7 +75,6 @@ protected:
         ScriptText::SetUp();
         RIP::ITileManager::finalize();
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        saved_pbsr = Utility::pBSR;
         g_clock = DriverClock{};
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
                                   [] { return g_clock.now; }, nullptr});
@@ -104,7 +103,6 @@ protected:
         BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
-        Utility::pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         RIP::ITileManager::finalize();
@@ -170,7 +168,6 @@ protected:
 
     canvas* doc = nullptr;
     ResFileRefNum rsrc = -1;
-    Utility::BrushStateRec* saved_pbsr = nullptr;
     StrokeTokenPlayer player;
     DocumentHost host;
 };

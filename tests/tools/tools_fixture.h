@@ -99,7 +99,6 @@ class ToolTest : public doc_test::DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        saved_pbsr = Zantiq::Orvella::Utility::pBSR;
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
@@ -149,7 +148,6 @@ protected:
         BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
-        Zantiq::Orvella::Utility::pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
@@ -216,7 +214,6 @@ protected:
     TestLayer layer;
     RecordingAlerts alerts;
     short rsrc = 0;
-    Zantiq::Orvella::Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 // A tool test with the script vocabulary, the tools' script commands and a

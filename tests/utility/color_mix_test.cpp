@@ -143,7 +143,6 @@ protected:
 };
 
 TEST_F(SubtractiveMix, LoadStoresBothPointersInTheRecord) {
-    EXPECT_EQ(Utility::pBSR, &Utility::BSR);
     EXPECT_EQ(Utility::BSR.atab, Umbral::getAbsorptionTable());
     EXPECT_EQ(Utility::BSR.dtab, Umbral::getDensityTable());
 
@@ -160,18 +159,13 @@ TEST_F(SubtractiveMix, LoadStoresBothPointersInTheRecord) {
     EXPECT_EQ(Utility::BSR.dtab, density);
 }
 
-// Once a brush's own record is the one the mixes read, loading fills that
-// record: a mix straight after a load must not find empty tables.
+// A mix straight after a load into an empty record finds the tables.
 TEST_F(SubtractiveMix, LoadFillsTheRecordTheMixesRead) {
-    Utility::BrushStateRec painting = Utility::BSR;
-    painting.atab = nullptr;
-    painting.dtab = nullptr;
-    Utility::BrushStateRec* const before = Utility::pBSR;
-    Utility::pBSR = &painting;
+    Utility::BSR.atab = nullptr;
+    Utility::BSR.dtab = nullptr;
     const bool loaded = Utility::load_colormix_tables();
-    const short* atab = painting.atab;
+    const short* atab = Utility::BSR.atab;
     const unsigned int black = loaded ? Utility::colormix1(0x00000000, 0x00000000, 65535) : 1u;
-    Utility::pBSR = before;
     EXPECT_TRUE(loaded);
     EXPECT_EQ(atab, Umbral::getAbsorptionTable());
     EXPECT_EQ(black, 0u);

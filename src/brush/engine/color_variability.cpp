@@ -117,12 +117,14 @@ const brush_def_record& variability_variant_of(const BrushTrackingState* state) 
     return state && state->brush ? state->brush->bdef : ActiveBrushOwner::get().brush().bdef;
 }
 
-// The colour a gradation starts from: the background colour of the context
-// of the stroke that tracked the state, else of the registered owner's
-// engine.
+// The colour a gradation starts from: the program's current background
+// colour, as bound in the context of the stroke that tracked the state, else
+// of the registered owner's engine.
 uint32_t gradation_background(const BrushTrackingState* state) {
-    if (state != nullptr && state->stroke != nullptr) return state->stroke->host.background_color;
-    return ActiveBrushOwner::get().engine().context.background_color;
+    const EngineContext& context = state != nullptr && state->stroke != nullptr
+                                       ? state->stroke->host
+                                       : ActiveBrushOwner::get().engine().context;
+    return *context.current_background_rgb;
 }
 
 // The state the procedures read the point and its motion from: none for a

@@ -6,7 +6,7 @@
 
 #include "brush/engine/engine_state.h"
 #include "platform/core/lasting_standin.h"
-#include "utility/color_mix.h"
+#include "utility/brush_state.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -36,15 +36,13 @@ void BEInit(IActiveBrushOwner& owner, const EngineContext& context, const Active
     e.context = context;
     // The engine starts the owner's brush as `start` and its stroke with it.
     ActiveBrush& brush = owner.brush();
-    // The colour mixes now read the active brush's record; it keeps the
-    // mixing tables they read before (from the same record or another) when
-    // `start` brings none.
-    short* const atab = Utility::pBSR != nullptr ? Utility::pBSR->atab : nullptr;
-    unsigned char* const dtab = Utility::pBSR != nullptr ? Utility::pBSR->dtab : nullptr;
+    // A `start` that brings no mixing tables keeps the ones the brush had,
+    // or else the ones the core library has loaded.
+    short* const atab = brush.BSR.atab != nullptr ? brush.BSR.atab : Utility::BSR.atab;
+    unsigned char* const dtab = brush.BSR.dtab != nullptr ? brush.BSR.dtab : Utility::BSR.dtab;
     brush = start;
     if (brush.BSR.atab == nullptr) brush.BSR.atab = atab;
     if (brush.BSR.dtab == nullptr) brush.BSR.dtab = dtab;
-    Utility::pBSR = &brush.BSR;
     e.stroke.take_brush(brush);
 }
 

@@ -116,7 +116,6 @@ struct EngineContext {
     int32_t batch_dab_pixels = 32768;
     DabBatch* dab_batch = nullptr;
     int16_t main_rsrcid = 0; // the application's open resource file; 0 none
-    uint32_t background_color = 0;
 
     // ---- addresses of the program's variables, in the program's order
     picture** clone_src = &g_host_standins.clone_src;
@@ -173,8 +172,7 @@ struct EngineContext {
 
 // Hands the engine of `owner` the program's context (copied) and starts the
 // owner's brush as `start` (the mixing tables it has loaded are kept when
-// `start` has none); the colour-mixing routines' pBSR then points at that
-// brush's state. The program's functions reach the engine as the host
+// `start` has none). The program's functions reach the engine as the host
 // interfaces of engine_host.h.
 void BEInit(IActiveBrushOwner& owner, const EngineContext& context,
             const ActiveBrush& start = ActiveBrush{});

@@ -22,7 +22,8 @@
 struct brush_engine;
 
 // The watercolour compositing of the anti-aliased line of wet methods.
-using wc_line_proc = void (*)(uint32_t color, uint32_t* dst, uint32_t* wet, int count);
+using wc_line_proc = void (*)(const int16_t* absorption, uint32_t color, uint32_t* dst,
+                              uint32_t* wet, int count);
 // Smears a depth well along the dab's movement.
 using depth_smoothing_proc = void (*)(const depth_smear_args& smear);
 

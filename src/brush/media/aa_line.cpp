@@ -260,6 +260,7 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
     const int span_mode = state->span_mode;
     // The pixels mix with the line's brush, read once for the run.
     const brush_state_record& mix_state = *state;
+    const int16_t* const absorption = state->atab;
     const int mix_dab = int(brush->dab_type);
     const simd::Level level = simd::active_level();
     aal_mix_quad quad;
@@ -312,7 +313,8 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
                         const int m = NewBrushMaskMix(uint8_t(col & 0xFF), uint8_t(p >> 24), c) & 0xFF;
                         p = (p & 0x00FFFFFFu) | (uint32_t(m) << 24);
                     } else if (water) {
-                        wet(col, &p, &water[size_t(py) * size_t(pixel_row) + size_t(px)], c);
+                        wet(absorption, col, &p,
+                            &water[size_t(py) * size_t(pixel_row) + size_t(px)], c);
                     } else if (grouped) {
                         quad.pixel[queued] = &p;
                         quad.colour[queued] = col;

@@ -5,19 +5,15 @@
 
 #include "brush/engine/color_converter.h"
 #include "brush/engine/method_table.h"
-#include "utility/color_mix.h"
-
-namespace Utility = Zantiq::Orvella::Utility;
-
 wc_line_settings g_wc_line_settings;
 
 namespace {
 
 constexpr float kWcInv1023 = 0.0009775171f;
 
-// The absorption density (0..1023) of each channel of the colour.
-void wc_channel_densities(uint32_t color, int d[3]) {
-    const int16_t* atab = (Utility::pBSR && Utility::pBSR->atab) ? Utility::pBSR->atab : nullptr;
+// The absorption density (0..1023) of each channel of the colour, from the
+// stroke brush's absorption table, or the colour converter's without one.
+void wc_channel_densities(const int16_t* atab, uint32_t color, int d[3]) {
     if (atab == nullptr) {
         ColorConverter::Initialize();
         atab = ColorConverter::m_atab;
@@ -51,18 +47,20 @@ void wc_store_float(uint32_t* bits, float f) { std::memcpy(bits, &f, sizeof f); 
 
 } // namespace
 
-void WCGrainyWetBuildup(uint32_t color, uint32_t* density, uint32_t* water, int coverage) {
+void WCGrainyWetBuildup(const int16_t* absorption, uint32_t color, uint32_t* density,
+                        uint32_t* water, int coverage) {
     int a[3], d[3];
-    wc_channel_densities(color, a);
+    wc_channel_densities(absorption, color, a);
     wc_unpack(*density, d);
     for (int i = 0; i < 3; ++i) d[i] += int((int64_t(a[i]) * coverage) >> 16);
     *density = wc_pack(d);
     wc_store_float(water, wc_load_float(water) + float(coverage) * (1.0f / 65536.0f) * g_wc_line_settings.grainy_wetness);
 }
 
-void WCGrainyWetAbrasive(uint32_t color, uint32_t* density, uint32_t* water, int coverage) {
+void WCGrainyWetAbrasive(const int16_t* absorption, uint32_t color, uint32_t* density,
+                         uint32_t* water, int coverage) {
     int a[3], d[3];
-    wc_channel_densities(color, a);
+    wc_channel_densities(absorption, color, a);
     wc_unpack(*density, d);
     for (int i = 0; i < 3; ++i) d[i] += int((int64_t(a[i] - d[i]) * coverage) >> 16);
     *density = wc_pack(d);
@@ -91,12 +89,13 @@ bool wc_real_wet_of(int coverage, wc_real_wet_amounts& out) {
 
 } // namespace
 
-void WCRealWetBuildup(uint32_t color, uint32_t* density, uint32_t* water, int coverage) {
+void WCRealWetBuildup(const int16_t* absorption, uint32_t color, uint32_t* density, uint32_t* water,
+                      int coverage) {
     wc_real_wet_amounts m;
     if (!wc_real_wet_of(coverage, m)) return;
     const float f = m.f, amount = m.amount, k = m.k;
     int a[3], d[3];
-    wc_channel_densities(color, a);
+    wc_channel_densities(absorption, color, a);
     wc_unpack(*density, d);
     const float w0 = wc_load_float(water);
     const float add = f * amount;
@@ -111,14 +110,15 @@ void WCRealWetBuildup(uint32_t color, uint32_t* density, uint32_t* water, int co
     *density = wc_pack(d);
 }
 
-void WCRealWetCover(uint32_t color, uint32_t* density, uint32_t* water, int coverage) {
+void WCRealWetCover(const int16_t* absorption, uint32_t color, uint32_t* density, uint32_t* water,
+                    int coverage) {
     wc_real_wet_amounts m;
     if (!wc_real_wet_of(coverage, m)) return;
     const float f = m.f, amount = m.amount, k = m.k;
     const float w = wc_load_float(water);
     wc_store_float(water, w + (100.0f - w) * 0.01f * amount * f);
     int a[3], d[3];
-    wc_channel_densities(color, a);
+    wc_channel_densities(absorption, color, a);
     wc_unpack(*density, d);
     for (int i = 0; i < 3; ++i) {
         const float n = float(d[i]) * kWcInv1023;

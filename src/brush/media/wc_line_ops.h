@@ -20,18 +20,23 @@ struct wc_line_settings {
 };
 extern wc_line_settings g_wc_line_settings;
 
-// All four: `color` (0x00RRGGBB), the density word and the water (the bits
+// All four: the brush's absorption table (null: the colour converter's),
+// `color` (0x00RRGGBB), the density word and the water (the bits
 // of a float) of one pixel, changed in place, and the coverage (16.16,
 // 65536 the whole pixel).
 // Adds the colour's densities (darkens) and water.
-void WCGrainyWetBuildup(uint32_t color, uint32_t* density, uint32_t* water, int coverage);
+void WCGrainyWetBuildup(const int16_t* absorption, uint32_t color, uint32_t* density,
+                        uint32_t* water, int coverage);
 // Moves the densities toward the colour's and adds water.
-void WCGrainyWetAbrasive(uint32_t color, uint32_t* density, uint32_t* water, int coverage);
+void WCGrainyWetAbrasive(const int16_t* absorption, uint32_t color, uint32_t* density,
+                         uint32_t* water, int coverage);
 // Mixes pigment into the water present and raises the water toward 100.
-void WCRealWetBuildup(uint32_t color, uint32_t* density, uint32_t* water, int coverage);
+void WCRealWetBuildup(const int16_t* absorption, uint32_t color, uint32_t* density, uint32_t* water,
+                      int coverage);
 // Raises each density toward the colour's (never lowers one) and the water
 // toward 100.
-void WCRealWetCover(uint32_t color, uint32_t* density, uint32_t* water, int coverage);
+void WCRealWetCover(const int16_t* absorption, uint32_t color, uint32_t* density, uint32_t* water,
+                    int coverage);
 
 // Registers the four with the method table under their names.
 void register_wc_line_ops(brush_engine& e);
