@@ -452,7 +452,9 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
 
 constexpr size_t kOwnHandlerCount = sizeof kOwnHandlers / sizeof kOwnHandlers[0];
 
-// Room for the rows the libraries above enter (add_vocabulary_row).
+// Room for the rows the libraries above enter (add_vocabulary_row): more than
+// the token types and parameter numbers the table leaves free, so no row that
+// could be registered is refused for want of room.
 constexpr size_t kAddedRowRoom = 160;
 
 // The table's own handlers, one for each brush setting's script face and the
