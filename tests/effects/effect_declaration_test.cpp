@@ -73,11 +73,22 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
         script_test::RecordedHandlerLines("script/builtin_handlers.tsv", faceKeywords);
     const std::map<std::string, std::string> declared =
         script_test::RecordedHandlerLines("effects/declared_effect_handlers.tsv");
-    EXPECT_EQ(declared.size(), Fx::declared_effects().size());
+    ASSERT_FALSE(declared.empty());
     for (const auto& [name, line] : declared) EXPECT_TRUE(recorded.emplace(name, line).second) << name;
     std::set<std::string> twice;
-    EXPECT_EQ(script_test::BuiltHandlerLines(&twice), recorded);
+    const std::map<std::string, std::string> built = script_test::BuiltHandlerLines(&twice);
+    EXPECT_EQ(built, recorded);
     EXPECT_TRUE(twice.empty()) << *twice.begin();
+    // Each declaration makes its table row; each recorded declared row is a
+    // declaration's.
+    std::set<std::string> handlers;
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        handlers.insert(d->handler);
+        const auto row = built.find(d->handler);
+        ASSERT_NE(row, built.end()) << d->handler;
+        EXPECT_EQ(script_test::HandlerLine(d->vocabularyRow()), row->second);
+    }
+    for (const auto& entry : declared) EXPECT_TRUE(handlers.count(entry.first)) << entry.first;
 
     // A vocabulary made now holds every row: 499 handlers, 309 tokens and
     // 510 keywords, each declared line's token with its row's requirements.
