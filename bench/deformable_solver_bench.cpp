@@ -17,13 +17,15 @@
 #include "brush/particles/deformable/weights_grid.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // A bristle hanging from a root at a given height, three segments of one
 // length, each joint bent by two angles (in the stroke's plane and across
 // it). Its energy is the joints' bending plus the drag of the tip away from
 // where the stroke pulls it; every joint must stay at or above the paper.
-class PressedSpine : public CSqp {
+class PressedSpine : public Brush::CSqp {
 public:
     static constexpr int kJoints = 3;
     PressedSpine() { Initialize(2 * kJoints, 0, kJoints, 20, 1e-4); }
@@ -90,7 +92,7 @@ void BM_SpineAlongStroke(benchmark::State& state) {
 }
 
 // One cell of the weights grid's fit: five weights, two equalities.
-class GridCell : public CWeightsGrid {
+class GridCell : public Brush::CWeightsGrid {
 public:
     void Fit(double* w) { Sqp(w); }
 };
@@ -108,7 +110,7 @@ void BM_WeightsGridCellFit(benchmark::State& state) {
 
 // The largest KKT system of a spine: six variables and three constraints.
 void BM_KktInverse9(benchmark::State& state) {
-    matrix a(9, 9), inverse(9, 9);
+    Brush::matrix a(9, 9), inverse(9, 9);
     for (uint64_t i = 0; i < 9; ++i)
         for (uint64_t j = 0; j < 9; ++j) a(i, j) = i == j ? 4.0 : 1.0 / double(1 + i + j);
     for (auto _ : state) {
@@ -133,7 +135,7 @@ void BM_MediaStep200(benchmark::State& state) {
         bristles[size_t(i)].offsetX = float(r * std::cos(a));
         bristles[size_t(i)].offsetY = float(r * std::sin(a));
     }
-    CDeformableMedia media(false);
+    Brush::CDeformableMedia media(false);
     media.Initialize(active_brush().bdef, nullptr, nullptr, 200, bristles.data(), 12.0, 0.1 + 0.35 * 0.4, 1.0, 1.0, 2.5,
                      0.3, 0.8, 5, 3, 8, 1);
     double global[4] = {0, 0, 0, 1};

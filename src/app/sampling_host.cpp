@@ -164,7 +164,7 @@ private:
 };
 
 // The particle brushes' pick-up reads and the installed flow map.
-class SamplingParticleHost final : public IParticleSampling {
+class SamplingParticleHost final : public Brush::IParticleSampling {
 public:
     uint32_t averaged_pixel_alpha(picture* p, short h, short v, int32_t radius) override {
         return p ? ::load_averaged_pixel_alpha(p, h, v, radius) : 0;
@@ -202,7 +202,7 @@ void install_brush_sampling(const EngineContext& context) {
     SamplingParticleHost& particles = TheShellParts().held<SamplingParticleHost>();
     BrushDynamicsHost::set(&dynamics);
     BrushHost::set(&host);
-    ParticleSampling::set(&particles);
+    Brush::ParticleSampling::set(&particles);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -512,15 +512,15 @@ namespace {
 
 // The particle brushes' reports, copied into the records the ghost reads; the
 // ghost keeps pointers into them until the next report of the same kind.
-class DocumentParticleGhost final : public IParticleGhost {
+class DocumentParticleGhost final : public Brush::IParticleGhost {
 public:
-    void ShowParticles(ParticleGhostKind kind, unsigned count, const float* xy) override {
+    void ShowParticles(Brush::ParticleGhostKind kind, unsigned count, const float* xy) override {
         if (xy == nullptr) count = 0;
-        if (kind == ParticleGhostKind::Flow) {
+        if (kind == Brush::ParticleGhostKind::Flow) {
             flow.resize(count);
             for (unsigned i = 0; i < count; ++i) flow[i] = {xy[2 * i], xy[2 * i + 1]};
             SetFlowParticlesGhost(count, count ? flow.data() : nullptr);
-        } else if (kind == ParticleGhostKind::Orbit) {
+        } else if (kind == Brush::ParticleGhostKind::Orbit) {
             orbit.resize(count);
             for (unsigned i = 0; i < count; ++i) orbit[i] = {xy[2 * i], xy[2 * i + 1]};
             SetOrbitParticlesGhost(count, count ? orbit.data() : nullptr);
@@ -544,11 +544,11 @@ public:
         for (size_t i = 0; i < springLinks.size(); ++i) linkList[i] = &springLinks[i];
         SetSpringParticlesGhost(&pointList, &linkList);
     }
-    void Clear(ParticleGhostKind kind) override {
-        if (kind == ParticleGhostKind::Flow) {
+    void Clear(Brush::ParticleGhostKind kind) override {
+        if (kind == Brush::ParticleGhostKind::Flow) {
             SetFlowParticlesGhost(0, nullptr);
             flow.clear();
-        } else if (kind == ParticleGhostKind::Orbit) {
+        } else if (kind == Brush::ParticleGhostKind::Orbit) {
             SetOrbitParticlesGhost(0, nullptr);
             orbit.clear();
         } else {
@@ -573,7 +573,7 @@ private:
 
 void install_particle_ghost() {
     static DocumentParticleGhost ghost;
-    ParticleGhost::set(&ghost);
+    Brush::ParticleGhost::set(&ghost);
 }
 
 } // namespace Zantiq::Orvella::Document

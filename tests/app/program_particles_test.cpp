@@ -18,11 +18,11 @@ using namespace Zantiq::Orvella;
 class ProgramParticles : public app_test::DocumentProgramTest {};
 
 TEST_F(ProgramParticles, StartUpAnswersTheParticleBrushesAndShipsTheirCategory) {
-    EXPECT_TRUE(ParticleSampling::isRegistered());
-    EXPECT_TRUE(ParticleGhost::isRegistered());
+    EXPECT_TRUE(Brush::ParticleSampling::isRegistered());
+    EXPECT_TRUE(Brush::ParticleGhost::isRegistered());
     // The shipped flow map is installed at start-up: the particles read its
     // values (which vary, or there would be no gradient to follow).
-    IParticleSampling& sampling = ParticleSampling::get();
+    Brush::IParticleSampling& sampling = Brush::ParticleSampling::get();
     ASSERT_TRUE(sampling.has_flow_map());
     bool varies = false;
     for (int y = 0; y < 64 && !varies; ++y)
@@ -30,8 +30,8 @@ TEST_F(ProgramParticles, StartUpAnswersTheParticleBrushesAndShipsTheirCategory) 
     EXPECT_TRUE(varies);
     // A reported position and a clear reach the program without an edit area.
     const float xy[] = {3, 4};
-    ParticleGhost::get().ShowParticles(ParticleGhostKind::Orbit, 1, xy);
-    ParticleGhost::get().Clear(ParticleGhostKind::Orbit);
+    Brush::ParticleGhost::get().ShowParticles(Brush::ParticleGhostKind::Orbit, 1, xy);
+    Brush::ParticleGhost::get().Clear(Brush::ParticleGhostKind::Orbit);
 
     struct Case {
         int dab, type;

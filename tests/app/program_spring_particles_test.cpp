@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace program_spring_particles_test {
 
 // A stroke of a shipped spring variant from (x0, y0) to (x1, y1), one point
@@ -100,7 +102,7 @@ TEST_F(ProgramSpringParticles, ThickVariantStampsTheNetAlongTheDrag) {
 }
 
 // What the brush ghost is told while a spring stroke paints.
-class RecordingGhost : public IParticleGhost {
+class RecordingGhost : public Brush::IParticleGhost {
 public:
     void ShowSprings(unsigned count, const float* xy, unsigned springCount, const uint32_t* pairs) override {
         ++shown;
@@ -109,7 +111,7 @@ public:
         for (unsigned i = 0; i < springCount * 2; ++i) pairsInRange &= pairs[i] < count;
         if (count > 0) lastAnchorX = xy[0];
     }
-    void Clear(ParticleGhostKind kind) override { cleared += kind == ParticleGhostKind::Spring; }
+    void Clear(Brush::ParticleGhostKind kind) override { cleared += kind == Brush::ParticleGhostKind::Spring; }
     int shown = 0, cleared = 0;
     unsigned particles = 0, springs = 0;
     bool pairsInRange = true;
@@ -120,9 +122,9 @@ public:
 // the brush, and is cleared when the stroke ends.
 TEST_F(ProgramSpringParticles, GhostShowsTheNetWhilePainting) {
     RecordingGhost ghost;
-    IParticleGhost* before = ParticleGhost::set(&ghost);
+    Brush::IParticleGhost* before = Brush::ParticleGhost::set(&ghost);
     const std::string result = Play("ghost.txt", SpringStroke("Spring Particles", 60, 100, 340, 100, 100));
-    ParticleGhost::set(before);
+    Brush::ParticleGhost::set(before);
     ASSERT_EQ(result, "");
     // "particle-count" 0.1 on the wheel: 0.1 x 60 + 4 = 10 particles, nine
     // spokes and nine rim springs shown.

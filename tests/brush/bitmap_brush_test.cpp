@@ -16,6 +16,7 @@
 #include "brush/particles/deformable/deformable_media.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -111,7 +112,7 @@ TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
     b.dm_rigidity = 0.5f, b.dm_friction = 0.6f, b.dm_height_min = 0.7f;
     EXPECT_EQ(tool.SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
     ASSERT_NE(tool.media(), nullptr);
-    const CDeformableMedia& m = *tool.media();
+    const Brush::CDeformableMedia& m = *tool.media();
     EXPECT_EQ(m.m_dabType, 33);
     EXPECT_EQ(m.m_oilProfile, 4);
     EXPECT_EQ(m.m_spineCount, 1);
@@ -125,7 +126,7 @@ TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
 
     // A twin head stepped by hand as the tool must: twice at the first
     // point (each step moving the sample), once at the next.
-    CDeformableBitmapBrush twin;
+    Brush::CDeformableBitmapBrush twin;
     twin.InitializeDeformableMedia(b, 33, 4, b.dm_fanness, b.dm_roundness, b.dm_profile, b.dm_length,
                                    b.dm_rigidity, b.dm_friction, b.dm_height_min);
     Utility::BrushSavePnt q0 = p0, q1 = p1;
@@ -157,7 +158,7 @@ TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
     b.behavior_flags = kBehaviorDeformableMedia;
     b.radius = 8;
     tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
-    const CDeformableMedia* first = tool.media();
+    const Brush::CDeformableMedia* first = tool.media();
     ASSERT_NE(first, nullptr);
     tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(tool.media(), first);
@@ -178,7 +179,7 @@ TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
         SCOPED_TRACE(c.name);
         // A mark the head keeps until it is rebuilt or measured again (a new
         // head may well take the old one's address).
-        const_cast<CDeformableMedia*>(tool.media())->m_L = -1.0;
+        const_cast<Brush::CDeformableMedia*>(tool.media())->m_L = -1.0;
         c.change(b);
         tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_NE(tool.media(), nullptr);

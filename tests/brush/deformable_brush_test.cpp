@@ -14,10 +14,12 @@
 #include "brush/particles/deformable_brush.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace deformable_brush_test {
 
 // Records each paint call with the counter and the pressure it saw.
-class RecordingMixin : public CDeformableBristleBrush {
+class RecordingMixin : public Brush::CDeformableBristleBrush {
 public:
     struct Call {
         char kind;
@@ -47,7 +49,9 @@ protected:
         }
     }
     void TearDown() override { active_brush().bdef = saved; }
-    DeformableBristleSet Set() { return {bristles.data(), int32_t(bristles.size()), &active_brush().bdef}; }
+    Brush::DeformableBristleSet Set() {
+        return {bristles.data(), int32_t(bristles.size()), &active_brush().bdef};
+    }
     void Init(RecordingMixin& m, int dabType = 8, double rigidity = 0.5, double friction = 0.6) {
         m.InitializeDeformableMedia(Set(), dabType, 1, 0.3, 0.6, 0.5, 2.0, rigidity, friction, 0.4);
     }
@@ -68,7 +72,9 @@ protected:
         m.DeformableMediaNextPoint(Set(), &prev, &cur, BlendMode(0), changed, 0);
     }
     static constexpr double kHeadMark = -1.0;
-    static void MarkHead(RecordingMixin& m) { const_cast<CDeformableMedia*>(m.media())->m_L = kHeadMark; }
+    static void MarkHead(RecordingMixin& m) {
+        const_cast<Brush::CDeformableMedia*>(m.media())->m_L = kHeadMark;
+    }
     brush_def_record saved;
     std::vector<TBristlePoint> bristles;
 };
@@ -76,7 +82,7 @@ protected:
 TEST_F(DeformableBrushTest, TheHeadIsKeptUntilASettingOrTheBristleCountChanges) {
     RecordingMixin m;
     Init(m);
-    const CDeformableMedia* first = m.media();
+    const Brush::CDeformableMedia* first = m.media();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_spineCount, 5);
     EXPECT_EQ(first->InterpolatedSpineCount(), 32);
@@ -148,7 +154,7 @@ TEST_F(DeformableBrushTest, AStrokeTouchesDownThenRampsThePressureIn) {
     EXPECT_EQ(first.pnt.pressure, 0) << "the caller's first sample reads no pressure";
     EXPECT_EQ(m.point_counter(), 0);
     EXPECT_EQ(m.lag(), 0.0);
-    const CDeformableMedia& media = *m.media();
+    const Brush::CDeformableMedia& media = *m.media();
     const double L = media.m_L, rest = m.rest_height(), range = m.height_range();
     EXPECT_DOUBLE_EQ(media.m_brush.position[2], (rest + range) * L) << "touching down";
     const int N = m.ramp_length();
@@ -188,7 +194,7 @@ TEST_F(DeformableBrushTest, AClickPaintsOneDabAtTheFirstSampleWithItsFullPressur
     EXPECT_EQ(m.calls[0].pressure, Sample(60, 40, 0.9).pnt.pressure);
     EXPECT_EQ(m.calls[1].pressure, Sample(60, 40, 0.9).pnt.pressure);
     EXPECT_EQ(m.calls[1].counter, m.ramp_length()) << "no ramp on the second step";
-    const CDeformableMedia& media = *m.media();
+    const Brush::CDeformableMedia& media = *m.media();
     const double P = double(float(Sample(60, 40, 0.9).pnt.pressure) / 65536.0f);
     EXPECT_NEAR(media.m_brush.position[2], (m.rest_height() + (1 - P) * m.height_range()) * media.m_L,
                 1e-9);
@@ -207,7 +213,7 @@ TEST_F(DeformableBrushTest, TheLagGrowsToItsCapAgainstTheBristlesAndShrinksAlong
     active_brush().bdef.boost = 1.0f; // a ramp of 10
     RecordingMixin m;
     Init(m, 8, 0.5, 0.6);
-    const CDeformableMedia& media = *m.media();
+    const Brush::CDeformableMedia& media = *m.media();
     const double cap = (1 - media.m_rigidity) * media.m_friction;
     ASSERT_NEAR(cap, 0.3, 1e-6);
     // Tilted along +x: moving toward -x goes against the bristles.

@@ -15,6 +15,8 @@
 #include "brush/particles/deformable/interpolated_spine.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace deformable_interpolated_spine_test {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -48,9 +50,10 @@ public:
     void Step(double x, double y, double z) {
         double origin[4] = {x, y, z, 1}, m[4][4];
         Identity(m);
-        for (CSpine& s : spines) s.Update(origin, m, false);
+        for (Brush::CSpine& s : spines)
+            s.Update(origin, m, false);
     }
-    CSpine spines[5];
+    Brush::CSpine spines[5];
     float saved_radius, saved_boost;
 };
 
@@ -63,13 +66,13 @@ std::vector<TBristlePoint> Points(const std::vector<std::pair<float, float>>& of
     return points;
 }
 
-bool AllFinite(const CInterpolatedSpineTips& tips) {
-    for (const CInterpolatedSpine& s : tips.spines) {
+bool AllFinite(const Brush::CInterpolatedSpineTips& tips) {
+    for (const Brush::CInterpolatedSpine& s : tips.spines) {
         if (!std::isfinite(s.profile_value) || !std::isfinite(s.root_x) || !std::isfinite(s.root_y))
             return false;
         for (int c = 0; c < 4; ++c)
             if (!std::isfinite(s.position[c])) return false;
-        for (const CJoint& j : s.joints)
+        for (const Brush::CJoint& j : s.joints)
             for (int c = 0; c < 4; ++c)
                 if (!std::isfinite(j.position[c])) return false;
     }
@@ -81,7 +84,7 @@ bool AllFinite(const CInterpolatedSpineTips& tips) {
 TEST(InterpolatedSpines, UnitWeightRowReproducesASimulatedSpine) {
     Heads heads(10);
     auto points = Points({{1, 2}, {-3, 4}, {5, -6}, {0, 0}, {7, 7}});
-    CInterpolatedSpineTips tips;
+    Brush::CInterpolatedSpineTips tips;
     tips.Initialize(5, points.data(), 20, 30, 0.5, 1.0, 0.5, 5, kJoints, heads.spines, 8, 1);
     ASSERT_EQ(tips.count, 5);
     ASSERT_EQ(tips.weights.size(), 25u);
@@ -90,8 +93,8 @@ TEST(InterpolatedSpines, UnitWeightRowReproducesASimulatedSpine) {
     heads.Step(12, -7, 40);
     tips.Update(5, heads.spines, 1.0);
     for (int i = 0; i < 5; ++i) {
-        const CSpine& sim = heads.spines[i];
-        const CInterpolatedSpine& s = tips.spines[i];
+        const Brush::CSpine& sim = heads.spines[i];
+        const Brush::CInterpolatedSpine& s = tips.spines[i];
         for (int c = 0; c < 4; ++c) EXPECT_EQ(s.position[c], sim.position[c]) << i;
         // The tip pull by 1 may round in the last place.
         ASSERT_EQ(s.joint_count, kJoints);
@@ -104,7 +107,7 @@ TEST(InterpolatedSpines, UnitWeightRowReproducesASimulatedSpine) {
 TEST(InterpolatedSpines, OtherRowsBlendLinearly) {
     Heads heads(10);
     auto points = Points({{1, 2}, {3, -1}});
-    CInterpolatedSpineTips tips;
+    Brush::CInterpolatedSpineTips tips;
     tips.Initialize(2, points.data(), 20, 30, 0.5, 1.0, 0.5, 5, kJoints, heads.spines, 8, 1);
     const double rows[2][5] = {{0.25, 0.75, 0, 0, 0}, {0.1, 0.2, -0.3, 0.4, 0.9}};
     for (int i = 0; i < 2; ++i)
@@ -129,7 +132,7 @@ TEST(InterpolatedSpines, OtherRowsBlendLinearly) {
 TEST(InterpolatedSpines, CentreBristleFollowsTheCentreSpine) {
     Heads heads(10);
     auto points = Points({{0, 0}});
-    CInterpolatedSpineTips tips;
+    Brush::CInterpolatedSpineTips tips;
     tips.Initialize(1, points.data(), 20, 30, 0.5, 1.0, 0.5, 5, kJoints, heads.spines, 8, 1);
     const double centre[5] = {0, 0, 0, 0, 1};
     for (int k = 0; k < 5; ++k) EXPECT_NEAR(tips.weights[k], centre[k], 1e-12) << k;
@@ -145,11 +148,11 @@ TEST(InterpolatedSpines, SizeFactorPullsTipsTowardTheCentreTip) {
     auto points = Points({{4, 1}, {-5, -2}, {0, 6}});
     const int tip = kJoints - 1;
     for (double f : {1.0, 0.0, 0.5, 2.0}) {
-        CInterpolatedSpineTips tips;
+        Brush::CInterpolatedSpineTips tips;
         tips.Initialize(3, points.data(), 20, 30, 0.5, 1.0, 0.5, 5, kJoints, heads.spines, 8, 1);
         tips.UpdateRoot(5, heads.spines);
         tips.UpdateJoints(5, heads.spines);
-        std::vector<CInterpolatedSpine> before = tips.spines;
+        std::vector<Brush::CInterpolatedSpine> before = tips.spines;
         tips.ApplyDamping(f);
         const double* centre = heads.spines[4].joints[tip].position;
         for (int i = 0; i < 3; ++i) {
@@ -183,20 +186,20 @@ TEST(InterpolatedSpines, FootprintMapping) {
     };
     for (const Case& c : cases) {
         auto points = Points({{c.x, c.y}});
-        CInterpolatedSpineTips tips;
+        Brush::CInterpolatedSpineTips tips;
         tips.Initialize(1, points.data(), R, 30, 1.0, c.roundness, 0.5, 5, kJoints, heads.spines,
                         c.dab, 3);
-        const CInterpolatedSpine& s = tips.spines[0];
+        const Brush::CInterpolatedSpine& s = tips.spines[0];
         EXPECT_NEAR(s.root_x, c.root_x, 1e-5) << c.dab << " " << c.x;
         EXPECT_NEAR(s.root_y, c.root_y, 1e-5) << c.dab << " " << c.x;
-        EXPECT_NEAR(s.profile_value, GetSpineNormalizedLength(3, 0.5, c.rho, 0), 1e-6);
+        EXPECT_NEAR(s.profile_value, Brush::GetSpineNormalizedLength(3, 0.5, c.rho, 0), 1e-6);
         if (c.dab != 10) EXPECT_NEAR(s.joints[0].angle_a, kPi / 2 - c.rho * kPi / 2, 1e-6);
         EXPECT_EQ(s.dab_type, c.dab);
         EXPECT_EQ(s.spine_length, 30);
     }
     // The far end of a flat head is rounded off: smaller than k alone.
     auto points = Points({{float(0.95 * r), 1}});
-    CInterpolatedSpineTips tips;
+    Brush::CInterpolatedSpineTips tips;
     tips.Initialize(1, points.data(), R, 30, 1.0, 0.5, 0.5, 5, kJoints, heads.spines, 9, 3);
     const double k = 0.3 / std::sqrt(1 - 0.95 * 0.95);
     EXPECT_LT(tips.spines[0].root_y, k);
@@ -211,11 +214,11 @@ TEST(InterpolatedSpines, FlatBristleOnOrBeyondTheRadiusStaysFinite) {
     auto points = Points({{float(r), 2}, {float(-r), -2}, {float(1.5 * r), 0}, {float(3 * r), 5},
                           {float(r), 0}});
     for (double roundness : {0.0, 0.5, 1.0}) {
-        CInterpolatedSpineTips tips;
+        Brush::CInterpolatedSpineTips tips;
         tips.Initialize(5, points.data(), R, 30, 1.0, roundness, 0.5, 5, kJoints, heads.spines, 9, 1);
         tips.Update(5, heads.spines, 0.5);
         EXPECT_TRUE(AllFinite(tips)) << roundness;
-        for (const CInterpolatedSpine& s : tips.spines)
+        for (const Brush::CInterpolatedSpine& s : tips.spines)
             EXPECT_LE(std::fabs(s.root_y), 0.3 * r + 1e-9) << roundness;
         EXPECT_GT(tips.spines[0].root_y, 0);
         EXPECT_LT(tips.spines[1].root_y, 0);
@@ -237,7 +240,7 @@ TEST(InterpolatedSpines, HostileSettingsGiveFiniteSpines) {
     };
     for (int dab : {8, 9, 10}) {
         for (const auto& c : cases) {
-            CInterpolatedSpineTips tips;
+            Brush::CInterpolatedSpineTips tips;
             tips.Initialize(5, points.data(), c.R, c.L, c.fanness, c.roundness, c.profile, 5,
                             kJoints, heads.spines, dab, 9);
             tips.Update(5, heads.spines, c.size);
@@ -248,14 +251,14 @@ TEST(InterpolatedSpines, HostileSettingsGiveFiniteSpines) {
 
 TEST(InterpolatedSpines, EmptySetsDoNothing) {
     Heads heads(10);
-    CInterpolatedSpineTips tips;
+    Brush::CInterpolatedSpineTips tips;
     tips.Initialize(0, nullptr, 20, 30, 0.5, 1, 0.5, 5, kJoints, heads.spines, 8, 1);
     EXPECT_EQ(tips.count, 0);
     EXPECT_TRUE(tips.spines.empty());
     tips.Update(5, heads.spines, 0.5);
     // No simulated spines: the bristles keep their own places.
     auto points = Points({{1, 1}});
-    CInterpolatedSpineTips alone;
+    Brush::CInterpolatedSpineTips alone;
     alone.Initialize(1, points.data(), 20, 30, 0.5, 1, 0.5, 0, kJoints, heads.spines, 8, 1);
     const double x = alone.spines[0].joints[2].position[0];
     alone.Update(0, heads.spines, 0.5);
@@ -272,12 +275,13 @@ TEST(InterpolatedSpines, SameResultAtAnyThreadCount) {
     const int saved = omp_get_max_threads();
     for (int run = 0; run < 2; ++run) {
         omp_set_num_threads(run == 0 ? 1 : 8);
-        CInterpolatedSpineTips tips;
+        Brush::CInterpolatedSpineTips tips;
         tips.Initialize(int(points.size()), points.data(), 20, 30, 0.5, 0.7, 0.5, 5, kJoints,
                         heads.spines, 8, 2);
         tips.Update(5, heads.spines, 0.6);
-        for (const CInterpolatedSpine& s : tips.spines)
-            for (const CJoint& j : s.joints) result[run].insert(result[run].end(), j.position, j.position + 4);
+        for (const Brush::CInterpolatedSpine& s : tips.spines)
+            for (const Brush::CJoint& j : s.joints)
+                result[run].insert(result[run].end(), j.position, j.position + 4);
     }
     omp_set_num_threads(saved);
     EXPECT_EQ(result[0], result[1]);
@@ -286,7 +290,7 @@ TEST(InterpolatedSpines, SameResultAtAnyThreadCount) {
 TEST(InterpolatedSpines, WeightFitObjective) {
     Heads heads(10);
     auto points = Points({{0, 0}});
-    CInterpolatedSpineTips tips;
+    Brush::CInterpolatedSpineTips tips;
     tips.Initialize(1, points.data(), 20, 30, 0.5, 1, 0.5, 5, kJoints, heads.spines, 8, 1);
     // The target set to spine 2's first joint: its unit row costs nothing
     // and meets both constraints; an even row misses.

@@ -17,6 +17,8 @@
 #include "brush/particles/deformable/deformable_media.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace deformable_media_test {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -37,9 +39,9 @@ protected:
     }
     // A head of `spines` spines of three joints for the dab type, with the
     // bristles given (none by default).
-    static std::unique_ptr<CDeformableMedia> Head(int spines, int dabType, int count = 0,
-                                                  TBristlePoint* bristles = nullptr) {
-        auto m = std::make_unique<CDeformableMedia>(false);
+    static std::unique_ptr<Brush::CDeformableMedia> Head(int spines, int dabType, int count = 0,
+                                                         TBristlePoint* bristles = nullptr) {
+        auto m = std::make_unique<Brush::CDeformableMedia>(false);
         m->Initialize(active_brush().bdef, nullptr, nullptr, count, bristles, 10.0, 0.2, 0.8, 0.5,
                       2.0, 0.5, 0.5, spines, 3, dabType, 1);
         return m;
@@ -70,13 +72,15 @@ TEST_F(DeformableMediaTest, ARoundHeadRingsItsSpinesAroundACentreSpine) {
     const double want[5][2] = {{0, R}, {-R, 0}, {0, -R}, {R, 0}, {0, 0}};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        const CJoint& root = m->m_spines[i];
+        const Brush::CJoint& root = m->m_spines[i];
         EXPECT_NEAR(root.length * std::cos(root.angle_c), want[i][0], 2e-4 * R);
         EXPECT_NEAR(root.length * std::sin(root.angle_c), want[i][1], 2e-4 * R);
     }
     // The ring spines share the edge's profile, the centre has the middle's.
-    EXPECT_DOUBLE_EQ(m->m_spines[0].profile_value, GetSpineNormalizedLength(1, 0.5, 1.0, 0.0));
-    EXPECT_DOUBLE_EQ(m->m_spines[4].profile_value, GetSpineNormalizedLength(1, 0.5, 0.0, 0.0));
+    EXPECT_DOUBLE_EQ(m->m_spines[0].profile_value,
+                     Brush::GetSpineNormalizedLength(1, 0.5, 1.0, 0.0));
+    EXPECT_DOUBLE_EQ(m->m_spines[4].profile_value,
+                     Brush::GetSpineNormalizedLength(1, 0.5, 0.0, 0.0));
     // One spine: only the centre one.
     const auto one = Head(1, 8);
     ASSERT_EQ(one->m_spineCount, 1);
@@ -97,7 +101,7 @@ TEST_F(DeformableMediaTest, ABladeLinesItsSpinesUpFromEndToEnd) {
             // A blade's root joint length is the signed place along it.
             EXPECT_NEAR(m->m_spines[i].length, x[i], 1e-12);
             EXPECT_DOUBLE_EQ(m->m_spines[i].profile_value,
-                             GetSpineNormalizedLength(1, 0.5, rho[i], 0.0));
+                             Brush::GetSpineNormalizedLength(1, 0.5, rho[i], 0.0));
         }
     }
     const auto one = Head(1, 10);
@@ -155,7 +159,8 @@ TEST_F(DeformableMediaTest, TheOrientationMovesTheShortWayTowardTheSample) {
 }
 
 // The blade's first joints measured as the step does before it moves.
-double DeepestFirstJoint(CDeformableMedia& m, double* p, double bearing, double tilt, double rot) {
+double DeepestFirstJoint(Brush::CDeformableMedia& m, double* p, double bearing, double tilt,
+                         double rot) {
     double b[4][4];
     m.GetTransfo(b, m.m_brush.length, bearing, tilt, rot);
     double u = 0;
@@ -251,7 +256,7 @@ TEST_F(DeformableMediaTest, TheCentreTranslationIsTheMeanTipLessTheBrush) {
 std::vector<double> Tips(int threads, std::vector<TBristlePoint>& bristles) {
     const int saved = omp_get_max_threads();
     omp_set_num_threads(threads);
-    auto m = std::make_unique<CDeformableMedia>(false);
+    auto m = std::make_unique<Brush::CDeformableMedia>(false);
     m->Initialize(active_brush().bdef, nullptr, nullptr, int(bristles.size()), bristles.data(),
                   10.0, 0.3, 0.7, 0.5, 2.5, 0.4, 0.6, 5, 3, 8, 2);
     std::vector<double> out;

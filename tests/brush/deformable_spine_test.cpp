@@ -11,6 +11,8 @@
 #include "brush/particles/deformable/spine.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace deformable_spine_test {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -43,7 +45,7 @@ void Identity(double (*m)[4]) {
 
 // Steps a spine with its brush at (x, y, height) and the identity brush
 // transform, optimising every step.
-void Step(CSpine& spine, double x, double y, double height, int steps) {
+void Step(Brush::CSpine& spine, double x, double y, double height, int steps) {
     double origin[4] = {x, y, height, 1.0};
     double m[4][4];
     Identity(m);
@@ -51,7 +53,7 @@ void Step(CSpine& spine, double x, double y, double height, int steps) {
 }
 
 // Places a spine with its brush at (x, y, height) without optimising.
-void Place(CSpine& spine, double x, double y, double height) {
+void Place(Brush::CSpine& spine, double x, double y, double height) {
     double origin[4] = {x, y, height, 1.0};
     double m[4][4];
     Identity(m);
@@ -59,21 +61,22 @@ void Place(CSpine& spine, double x, double y, double height) {
 }
 
 // Lowers the brush slowly from `from` to `to`, optimising every step.
-void Lower(CSpine& spine, double from, double to) {
+void Lower(Brush::CSpine& spine, double from, double to) {
     for (double z = from; z > to; z -= 0.05) Step(spine, 0, 0, z, 1);
     Step(spine, 0, 0, to, 1);
 }
 
-double LowestJoint(const CSpine& spine) {
+double LowestJoint(const Brush::CSpine& spine) {
     double low = spine.position[2];
-    for (const CJoint& j : spine.joints) low = std::min(low, j.position[2]);
+    for (const Brush::CJoint& j : spine.joints)
+        low = std::min(low, j.position[2]);
     return low;
 }
 
-bool AllFinite(const CSpine& spine) {
+bool AllFinite(const Brush::CSpine& spine) {
     for (int i = 0; i < 4; ++i)
         if (!std::isfinite(spine.position[i])) return false;
-    for (const CJoint& j : spine.joints) {
+    for (const Brush::CJoint& j : spine.joints) {
         for (int i = 0; i < 4; ++i)
             if (!std::isfinite(j.position[i]) || !std::isfinite(j.previous_position[i])) return false;
         if (!std::isfinite(j.angle_a) || !std::isfinite(j.angle_b) || !std::isfinite(j.angle_c))
@@ -83,7 +86,7 @@ bool AllFinite(const CSpine& spine) {
 }
 
 TEST_F(SpineTest, InitializeLaysOutJointLengthsStiffnessAndFriction) {
-    CSpine soft, rigid;
+    Brush::CSpine soft, rigid;
     soft.Initialize(active_brush().bdef, 20, 3, 4, 3, 6.0, 0.5, kPi / 2, 0.0, 0.0, 8);
     rigid.Initialize(active_brush().bdef, 20, 3, 4, 3, 6.0, 0.5, kPi / 2, 1.0, 1.0, 8);
     ASSERT_EQ(soft.joint_count, 3);
@@ -120,7 +123,7 @@ TEST_F(SpineTest, SolverPeriodFollowsRadiusAndBoost) {
     };
     for (const auto& c : cases) {
         Variant(c.radius, c.boost);
-        CSpine spine;
+        Brush::CSpine spine;
         spine.Initialize(active_brush().bdef, 20, 1, 0, 3, 6, 0, kPi / 2, 0, 0, 8);
         EXPECT_EQ(spine.solver_period, c.period) << c.radius << " " << c.boost;
     }
@@ -137,7 +140,7 @@ TEST_F(SpineTest, RootJointAnglesForRoundAndKnifeHeads) {
         {3, 4, 22, 5, 3 * kPi / 4, kPi / 4, -kPi / 2},
     };
     for (const auto& k : cases) {
-        CSpine spine;
+        Brush::CSpine spine;
         spine.Initialize(active_brush().bdef, 20, k.x, k.y, 3, 6, 0, 1.0, 0, 0, k.dab);
         EXPECT_NEAR(spine.length, k.len, 1e-12) << k.x << "," << k.y << " " << k.dab;
         EXPECT_NEAR(spine.angle_a, k.a, 1e-12);
@@ -148,7 +151,7 @@ TEST_F(SpineTest, RootJointAnglesForRoundAndKnifeHeads) {
         EXPECT_EQ(spine.stiffness, 0.0);
     }
     // A round root at x = 0, y > 0 lies at (y, 0, 0) in the brush frame.
-    CSpine spine;
+    Brush::CSpine spine;
     spine.Initialize(active_brush().bdef, 20, 0, 2, 3, 6, 0, kPi / 2, 0, 0, 8);
     double origin[4] = {0, 0, 0, 1}, m[4][4];
     Identity(m);
@@ -159,7 +162,7 @@ TEST_F(SpineTest, RootJointAnglesForRoundAndKnifeHeads) {
 }
 
 TEST_F(SpineTest, KnifeJointsShortenTowardTheBladeEnds) {
-    CSpine left, middle;
+    Brush::CSpine left, middle;
     left.Initialize(active_brush().bdef, 10, -4.7, 0, 3, 6, 0, 0, 0, 0, 28);
     middle.Initialize(active_brush().bdef, 10, 0.5, 0, 3, 6, 0, 0, 0, 0, 28);
     // trunc(-4.7) = -4: factor 1 - 4/10.
@@ -183,26 +186,26 @@ TEST_F(SpineTest, JointTransformIsTranslationThenThreeRotations) {
     Identity(expected);
     expected[3][2] = len;
     rot(r, 0, a);
-    CJoint::MultTransfo(expected, r);
+    Brush::CJoint::MultTransfo(expected, r);
     rot(r, 1, b);
-    CJoint::MultTransfo(expected, r);
+    Brush::CJoint::MultTransfo(expected, r);
     rot(r, 2, c);
-    CJoint::MultTransfo(expected, r);
+    Brush::CJoint::MultTransfo(expected, r);
     double m[4][4];
-    CJoint::GetTransfo(m, len, a, b, c);
+    Brush::CJoint::GetTransfo(m, len, a, b, c);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) EXPECT_NEAR(m[i][j], expected[i][j], 1e-8) << i << j;
 
     // The transform moves smoothly with the angle, down to the optimiser's
     // difference steps.
     double m0[4][4], m1[4][4];
-    CJoint::GetTransfo(m0, 1.0, 0.3, 0, 0);
-    CJoint::GetTransfo(m1, 1.0, 0.3 + 1e-8, 0, 0);
+    Brush::CJoint::GetTransfo(m0, 1.0, 0.3, 0, 0);
+    Brush::CJoint::GetTransfo(m1, 1.0, 0.3 + 1e-8, 0, 0);
     EXPECT_NEAR((m1[3][1] - m0[3][1]) / 1e-8, -std::cos(0.3), 1e-6);
 }
 
 TEST(SpineJoint, UpdateAndNorm) {
-    CJoint j;
+    Brush::CJoint j;
     EXPECT_EQ(j.position[3], 1.0);
     double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}};
     double origin[4] = {10, 20, 30, 1};
@@ -212,9 +215,9 @@ TEST(SpineJoint, UpdateAndNorm) {
     EXPECT_EQ(j.position[2], 33);
     EXPECT_EQ(j.previous_position[1], 22);
     double v[3] = {3, 4, 12};
-    EXPECT_EQ(CJoint::Norm(3, v), 13);
-    EXPECT_EQ(CJoint::Norm(0, v), 0);
-    EXPECT_EQ(CJoint::Norm(-2, v), 0);
+    EXPECT_EQ(Brush::CJoint::Norm(3, v), 13);
+    EXPECT_EQ(Brush::CJoint::Norm(0, v), 0);
+    EXPECT_EQ(Brush::CJoint::Norm(-2, v), 0);
 }
 
 TEST(SpineProfile, NormalizedLengthByProfileType) {
@@ -232,13 +235,13 @@ TEST(SpineProfile, NormalizedLengthByProfileType) {
         {0, 0.3, 1.0},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(GetSpineNormalizedLength(c.type, p, c.rho, 0), c.value, 1e-12) << c.type;
-    EXPECT_TRUE(std::isfinite(GetSpineNormalizedLength(1, kNaN, kInf, 0)));
+        EXPECT_NEAR(Brush::GetSpineNormalizedLength(c.type, p, c.rho, 0), c.value, 1e-12) << c.type;
+    EXPECT_TRUE(std::isfinite(Brush::GetSpineNormalizedLength(1, kNaN, kInf, 0)));
 }
 
 // A spine whose problem is a known quadratic, to see the move the spine
 // makes toward the optimiser's answer.
-class TargetSpine : public CSpine {
+class TargetSpine : public Brush::CSpine {
 public:
     double target[6] = {};
     void ObjectiveFunction(double& f, double* g, const double* x) override {
@@ -295,7 +298,7 @@ TEST_F(SpineTest, KnifeUnknownsAreTheSideAngles) {
 
 TEST_F(SpineTest, HangingSpineStaysStraightDown) {
     for (double rigidity : {0.0, 1.0}) {
-        CSpine spine;
+        Brush::CSpine spine;
         spine.Initialize(active_brush().bdef, 20, 2, 0, 3, 30, 0, kPi / 2, rigidity, 0.5, 8);
         Step(spine, 50, 60, 100, 60);
         // The root sits at (y, -x) from the brush point; the joints hang
@@ -322,13 +325,13 @@ TEST_F(SpineTest, PressedSpineBendsAndStaysOnThePaper) {
     for (double first : {1.2, kPi / 2}) {
         double bend[2];
         for (int rigid = 0; rigid < 2; ++rigid) {
-            CSpine spine;
+            Brush::CSpine spine;
             spine.Initialize(active_brush().bdef, 20, 2, 0, 3, 30, 0, first, rigid, 0.0, 8);
             Lower(spine, 31, 12);
             Step(spine, 0, 0, 12, 300);
             EXPECT_TRUE(AllFinite(spine));
             EXPECT_GE(LowestJoint(spine), -0.05) << first << " " << rigid;
-            const CJoint& tip = spine.joints[2];
+            const Brush::CJoint& tip = spine.joints[2];
             bend[rigid] = std::hypot(tip.position[0], tip.position[1] + 2);
             // Settled: more steps change nothing much.
             const double x = tip.position[0], y = tip.position[1];
@@ -348,7 +351,7 @@ TEST_F(SpineTest, PressedSpineBendsAndStaysOnThePaper) {
 TEST_F(SpineTest, SpinePressedAtOnceComesOutOfThePaper) {
     Variant(10, 1);
     for (double rigidity : {0.0, 0.5, 1.0}) {
-        CSpine spine;
+        Brush::CSpine spine;
         spine.Initialize(active_brush().bdef, 20, 2, 0, 3, 30, 0, 1.2, rigidity, 0.5, 8);
         Place(spine, 0, 0, 31);
         Step(spine, 0, 0, 12, 1);
@@ -367,7 +370,7 @@ TEST_F(SpineTest, FrictionDragsTheTip) {
     double moved[2];
     const double frictions[2] = {0.0, 1.0};
     for (int f = 0; f < 2; ++f) {
-        CSpine spine;
+        Brush::CSpine spine;
         spine.Initialize(active_brush().bdef, 20, 2, 0, 3, 30, 0, 1.2, 1.0, frictions[f], 8);
         Lower(spine, 31, 20);
         Step(spine, 0, 0, 20, 100);
@@ -397,7 +400,7 @@ TEST_F(SpineTest, FrictionEnergyCountsOnlyJointsOnThePaper) {
         {"parents straight above on the brush axis", 0.5, {{0, 0, 6}, {0, 0, 3}, {0, 0, 0}}, false},
     };
     for (const Case& c : cases) {
-        CSpine spine;
+        Brush::CSpine spine;
         spine.Initialize(active_brush().bdef, 20, 0, 0, 3, 30, 0, kPi / 2, 0, 1.0, 8);
         Place(spine, 0, 0, 20);
         spine.joints[1].angle_a = c.bend;
@@ -416,13 +419,13 @@ TEST_F(SpineTest, FrictionEnergyCountsOnlyJointsOnThePaper) {
 
     // A knife bent either way loads its joints alike: friction never pays
     // the spine to drag.
-    CSpine knife;
+    Brush::CSpine knife;
     knife.Initialize(active_brush().bdef, 20, 1, 0, 3, 30, 0, 0, 0, 1.0, 10);
     Place(knife, 0, 0, 20);
     double energy[2];
     for (int side = 0; side < 2; ++side) {
         knife.joints[1].angle_b = side ? -0.5 : 0.5;
-        for (CJoint& j : knife.joints) {
+        for (Brush::CJoint& j : knife.joints) {
             j.previous_position[0] = 0, j.previous_position[1] = 0, j.previous_position[2] = 0;
             j.position[0] = 1, j.position[1] = 0;
         }
@@ -434,7 +437,7 @@ TEST_F(SpineTest, FrictionEnergyCountsOnlyJointsOnThePaper) {
 }
 
 TEST_F(SpineTest, ConstraintsAreHeightsBelowThePaper) {
-    CSpine spine;
+    Brush::CSpine spine;
     spine.Initialize(active_brush().bdef, 20, 0, 0, 3, 30, 0, kPi / 2, 0, 0, 8);
     Place(spine, 0, 0, 20);
     double x[6] = {kPi / 2, 0, 0, 0, 0, 0}, g[3], f;
@@ -462,13 +465,13 @@ TEST_F(SpineTest, HostileSettingsGiveFiniteSpines) {
     for (int dab : {8, 10}) {
         for (const auto& c : cases) {
             Variant(std::numeric_limits<float>::max(), std::numeric_limits<float>::quiet_NaN());
-            CSpine spine;
+            Brush::CSpine spine;
             spine.Initialize(active_brush().bdef, c.size, c.x, c.y, c.n, c.length, 0, c.angle,
                              c.rigidity, c.friction, dab);
             EXPECT_LE(spine.joint_count, 32);
             EXPECT_GE(spine.joint_count, 0);
             EXPECT_GE(spine.solver_period, 0);
-            for (const CJoint& j : spine.joints) {
+            for (const Brush::CJoint& j : spine.joints) {
                 EXPECT_TRUE(std::isfinite(j.length));
                 EXPECT_TRUE(std::isfinite(j.stiffness));
             }
@@ -480,7 +483,7 @@ TEST_F(SpineTest, HostileSettingsGiveFiniteSpines) {
     }
     // A brush place or transform that is not finite leaves the spine where
     // it was.
-    CSpine spine;
+    Brush::CSpine spine;
     spine.Initialize(active_brush().bdef, 20, 2, 0, 3, 30, 0, 1.2, 0.5, 0.5, 8);
     Step(spine, 1, 2, 20, 3);
     const double tip = spine.joints[2].position[0];

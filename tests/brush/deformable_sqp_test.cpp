@@ -7,10 +7,12 @@
 #include <limits>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // A problem given as a function, counting its evaluations.
-class Problem : public CSqp {
+class Problem : public Brush::CSqp {
 public:
     using Function = std::function<void(double&, double*, const double*)>;
     Problem(uint64_t n, uint64_t p, uint64_t q, uint64_t limit, double tolerance, Function fn)
@@ -159,9 +161,9 @@ TEST(DeformableSqp, ValidConstraintsFollowValuesAndBindingMultipliers) {
     struct Case {
         const char* name;
         std::vector<double> c;
-        CSqp::valid_list previous;
+        Brush::CSqp::valid_list previous;
         std::vector<double> multipliers;
-        CSqp::valid_list expected;
+        Brush::CSqp::valid_list expected;
     } cases[] = {
         {"equality always, zero inequality not", {0, 0, -1, -1}, {}, {}, {0}},
         {"just above zero is violated", {0, 1e-300, -1, 2}, {}, {}, {0, 1, 3}},
@@ -170,9 +172,9 @@ TEST(DeformableSqp, ValidConstraintsFollowValuesAndBindingMultipliers) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const matrix values(1, 4, c.c.data());
-        const matrix mu(c.multipliers.size(), 1, c.multipliers.data());
-        CSqp::valid_list valid = c.previous;
+        const Brush::matrix values(1, 4, c.c.data());
+        const Brush::matrix mu(c.multipliers.size(), 1, c.multipliers.data());
+        Brush::CSqp::valid_list valid = c.previous;
         problem.GetValidConstraints(values, mu, valid);
         EXPECT_EQ(valid, c.expected);
     }
@@ -186,12 +188,12 @@ TEST(DeformableSqp, PenaltyCountsEqualitiesAndOnlyViolatedInequalities) {
         c[2] = -x[0];      // counts when >= 0
     });
     const double weights[3] = {10, 100, 1000};
-    const matrix r(3, 1, weights);
+    const Brush::matrix r(3, 1, weights);
     struct Case {
         double x, merit;
     } cases[] = {{0.5, 0.5 + 20}, {1.0, 1.0 + 20}, {3.0, 3.0 + 20 + 200}, {-1.0, -1.0 + 20 + 1000}};
     for (const Case& c : cases) {
-        const matrix x(1, 1, &c.x);
+        const Brush::matrix x(1, 1, &c.x);
         EXPECT_DOUBLE_EQ(problem.Penalty(x, r), c.merit) << c.x;
     }
 }
@@ -205,8 +207,8 @@ TEST(DeformableSqp, DifferenceStepAtZeroWithNoToleranceIsFinite) {
     const double x[2] = {0.0, 2.0};
     double f0 = 0.0, c[1] = {0.0};
     problem.ObjectiveFunction(f0, c, x);
-    const matrix c0(1, 1, c);
-    matrix gradient(0, 0), J(0, 0);
+    const Brush::matrix c0(1, 1, c);
+    Brush::matrix gradient(0, 0), J(0, 0);
     problem.GetGradients(f0, c0, x, {0}, 1e-8, gradient, J);
     EXPECT_NEAR(gradient[0], 3.0, 1e-6);
     EXPECT_NEAR(gradient[1], 4.0, 1e-4);

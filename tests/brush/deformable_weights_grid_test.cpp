@@ -15,17 +15,19 @@
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 using Weights = std::array<double, 5>;
 
-Weights weights_at(const CWeightsGrid& grid, double x, double y) {
+Weights weights_at(const Brush::CWeightsGrid& grid, double x, double y) {
     Weights w{};
     grid.GetWeights(x, y, w.data());
     return w;
 }
 
-Weights cell(const CWeightsGrid::Table& table, int i, int j) {
+Weights cell(const Brush::CWeightsGrid::Table& table, int i, int j) {
     return {table[i][j][0], table[i][j][1], table[i][j][2], table[i][j][3], table[i][j][4]};
 }
 
@@ -51,14 +53,14 @@ TEST(DeformableWeightsGrid, ShippedTableHoldsTheReferenceCells) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.i << "," << c.j);
-        expect_weights(cell(CWeightsGrid::m_dWeights, c.i, c.j), c.w, 0.0);
+        expect_weights(cell(Brush::CWeightsGrid::m_dWeights, c.i, c.j), c.w, 0.0);
     }
 }
 
 // Every cell's weights sum to 1 and blend the reference spines back to the
 // cell's position; mirroring the position across an axis swaps the spines.
 TEST(DeformableWeightsGrid, EveryCellSumsToOneReproducesItsPointAndIsSymmetric) {
-    const auto& W = CWeightsGrid::m_dWeights;
+    const auto& W = Brush::CWeightsGrid::m_dWeights;
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 20; ++j) {
             SCOPED_TRACE(testing::Message() << i << "," << j);
@@ -80,8 +82,8 @@ TEST(DeformableWeightsGrid, EveryCellSumsToOneReproducesItsPointAndIsSymmetric) 
 }
 
 TEST(DeformableWeightsGrid, LookupInterpolatesClampsAndSurvivesNonFiniteInput) {
-    const CWeightsGrid grid;
-    const auto& W = CWeightsGrid::m_dWeights;
+    const Brush::CWeightsGrid grid;
+    const auto& W = Brush::CWeightsGrid::m_dWeights;
     expect_weights(weights_at(grid, 0, 0), {0, 0, 0, 0, 1}, 0.0);
     expect_weights(weights_at(grid, -1, -1), cell(W, 0, 0), 0.0);
     expect_weights(weights_at(grid, 0.95, 0.95), cell(W, 19, 19), 0.0);
@@ -108,19 +110,20 @@ TEST(DeformableWeightsGrid, LookupInterpolatesClampsAndSurvivesNonFiniteInput) {
 // (the shipped table is not overwritten) and dumps as a pasteable
 // initialiser.
 TEST(DeformableWeightsGrid, FitReproducesTheShippedTableAndSerializes) {
-    CWeightsGrid grid;
-    const double shipped_corner = CWeightsGrid::m_dWeights[0][0][0];
+    Brush::CWeightsGrid grid;
+    const double shipped_corner = Brush::CWeightsGrid::m_dWeights[0][0][0];
     grid.Initialize();
-    EXPECT_EQ(CWeightsGrid::m_dWeights[0][0][0], shipped_corner);
-    EXPECT_NE(&grid.Weights(), &CWeightsGrid::m_dWeights);
+    EXPECT_EQ(Brush::CWeightsGrid::m_dWeights[0][0][0], shipped_corner);
+    EXPECT_NE(&grid.Weights(), &Brush::CWeightsGrid::m_dWeights);
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 20; ++j) {
             SCOPED_TRACE(testing::Message() << i << "," << j);
-            expect_weights(cell(grid.Weights(), i, j), cell(CWeightsGrid::m_dWeights, i, j), 5e-3);
+            expect_weights(cell(grid.Weights(), i, j), cell(Brush::CWeightsGrid::m_dWeights, i, j),
+                           5e-3);
         }
     expect_weights(weights_at(grid, 0, 0), {0, 0, 0, 0, 1}, 1e-9);
 
-    const CWeightsGrid shipped;
+    const Brush::CWeightsGrid shipped;
     const std::string text = shipped.SerializedText();
     EXPECT_EQ(text.rfind("{\n{ { 0.99715197, 0.00144910, 0.00047442, -0.00028152, 0.00120603}, \n", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - 17), "0.03763348 }\n }\n}");
@@ -131,7 +134,7 @@ TEST(DeformableWeightsGrid, FitReproducesTheShippedTableAndSerializes) {
     std::istringstream in(numbers);
     int read = 0;
     double v = 0;
-    const double* flat = &CWeightsGrid::m_dWeights[0][0][0];
+    const double* flat = &Brush::CWeightsGrid::m_dWeights[0][0][0];
     while (in >> v) {
         ASSERT_LT(read, 2000);
         EXPECT_NEAR(v, flat[read], 5e-9) << read;
@@ -162,7 +165,7 @@ TEST(DeformableWeightsGrid, SerializeWritesIntoTheUserFolder) {
     std::filesystem::create_directories(folder);
     UserFolderServices services;
     Zantiq::Orvella::Framework::AppServicesSlot::set(&services);
-    const CWeightsGrid grid;
+    const Brush::CWeightsGrid grid;
 
     services.folder = utf8_to_w(folder.string() + "/");
     EXPECT_TRUE(grid.Serialize());
@@ -180,33 +183,35 @@ TEST(DeformableWeightsGrid, SerializeWritesIntoTheUserFolder) {
 }
 
 TEST(DeformableWeightsGrid, EngineGridIsTheShippedGrid) {
-    CWeightsGrid* grid = glbDeformableMedia();
+    Brush::CWeightsGrid* grid = glbDeformableMedia();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->WeightCount(), 5);
     EXPECT_EQ(grid->HalfResolution(), 10);
     InitDeformableMediaWeights();
-    EXPECT_EQ(&grid->Weights(), &CWeightsGrid::m_dWeights);
-    expect_weights(weights_at(*grid, -0.5, -0.5), cell(CWeightsGrid::m_dWeights, 5, 5), 0.0);
+    EXPECT_EQ(&grid->Weights(), &Brush::CWeightsGrid::m_dWeights);
+    expect_weights(weights_at(*grid, -0.5, -0.5), cell(Brush::CWeightsGrid::m_dWeights, 5, 5), 0.0);
 }
 
 TEST(DeformableFastTrig, TableEntriesAndLookups) {
-    const CFastTrigLUT& t = glbFastTrig();
+    const Brush::CFastTrigLUT& t = Brush::glbFastTrig();
     EXPECT_EQ(t.scale, 10430.219195527356);
     EXPECT_EQ(t.Cos(0.0), 1.0);
     EXPECT_EQ(t.Sin(0.0), 0.0);
     const double pi = 3.14159265358979323846;
     EXPECT_EQ(t.Index(-pi / 2), 49151);
     EXPECT_NEAR(t.Cos(-pi / 2), -0.000024, 1e-6);
-    const double below_turn = std::nextafter(CFastTrigLUT::kTurn, 0.0);
+    const double below_turn = std::nextafter(Brush::CFastTrigLUT::kTurn, 0.0);
     EXPECT_EQ(t.Index(below_turn), 65534);
     EXPECT_NEAR(t.Cos(below_turn), 0.9999999954, 1e-10);
-    EXPECT_EQ(t.Index(CFastTrigLUT::kTurn), 0);
+    EXPECT_EQ(t.Index(Brush::CFastTrigLUT::kTurn), 0);
     // Whole turns either way land on the same sample as the wrapped angle.
-    EXPECT_EQ(t.Index(0.5 + 3 * CFastTrigLUT::kTurn), t.Index(0.5 + 3 * CFastTrigLUT::kTurn - 3 * CFastTrigLUT::kTurn));
-    EXPECT_EQ(t.Index(0.5 - 2 * CFastTrigLUT::kTurn), t.Index(0.5 - 2 * CFastTrigLUT::kTurn + 2 * CFastTrigLUT::kTurn));
+    EXPECT_EQ(t.Index(0.5 + 3 * Brush::CFastTrigLUT::kTurn),
+              t.Index(0.5 + 3 * Brush::CFastTrigLUT::kTurn - 3 * Brush::CFastTrigLUT::kTurn));
+    EXPECT_EQ(t.Index(0.5 - 2 * Brush::CFastTrigLUT::kTurn),
+              t.Index(0.5 - 2 * Brush::CFastTrigLUT::kTurn + 2 * Brush::CFastTrigLUT::kTurn));
 
     // No interpolation: the error is at most one sample's change.
-    const double step = CFastTrigLUT::kTurn / CFastTrigLUT::kEntries;
+    const double step = Brush::CFastTrigLUT::kTurn / Brush::CFastTrigLUT::kEntries;
     for (int s = -2000; s <= 2000; ++s) {
         const double angle = s * 0.0123457;
         ASSERT_LE(std::fabs(t.Cos(angle) - std::cos(angle)), step) << angle;
@@ -217,13 +222,13 @@ TEST(DeformableFastTrig, TableEntriesAndLookups) {
 // A NaN angle would index outside the table and an infinite one would never
 // wrap: both read entry 0, and a huge or tiny negative angle stays inside.
 TEST(DeformableFastTrig, NonFiniteAndExtremeAnglesStayInsideTheTable) {
-    const CFastTrigLUT& t = glbFastTrig();
+    const Brush::CFastTrigLUT& t = Brush::glbFastTrig();
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     for (double bad : {nan, inf, -inf}) EXPECT_EQ(t.Index(bad), 0);
     for (double extreme : {1e300, -1e300, 1e18, -1e18, std::numeric_limits<double>::max(), -1e-20, -1e-300}) {
         const int index = t.Index(extreme);
         EXPECT_GE(index, 0) << extreme;
-        EXPECT_LT(index, CFastTrigLUT::kEntries) << extreme;
+        EXPECT_LT(index, Brush::CFastTrigLUT::kEntries) << extreme;
     }
     EXPECT_EQ(t.Index(-1e-20), 0);
 }

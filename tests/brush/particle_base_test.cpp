@@ -24,6 +24,7 @@
 #include "support/current_brush.h"
 #include "utility/pixel.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -51,13 +52,13 @@ float Hash(unsigned i, unsigned step) {
 // The least brush a particle kind is: particles spread round the sample, each
 // step moved in parallel by a hash and the wind, then sampled, drawn and bled
 // in order, the way the real brushes use the base.
-class TestParticlesBrush : public ParticlesBrush {
+class TestParticlesBrush : public Brush::ParticlesBrush {
 public:
     using ParticlesBrush::ParticlesBrush;
 
     int SetUpTool() override {
         const int r = ParticlesBrush::SetUpTool();
-        particles.assign(particleCount, Particle{});
+        particles.assign(particleCount, Brush::Particle{});
         return r;
     }
     void PaintVector(int, BrushTrackingState* previous, BrushTrackingState* current, bool first, BlendMode,
@@ -67,8 +68,8 @@ public:
         if (first) {
             InitColors(current, strokeColor);
             for (unsigned i = 0; i < particleCount; ++i) {
-                Particle& p = particles[i];
-                p.position = p.previous = ParticlePos(cx + 8.0f * Hash(i, 0), cy + 8.0f * Hash(i, 1));
+                Brush::Particle& p = particles[i];
+                p.position = p.previous = Brush::ParticlePos(cx + 8.0f * Hash(i, 0), cy + 8.0f * Hash(i, 1));
                 InitParticleColors(current, p.position.x, p.position.y, particleColors[i]);
             }
             return;
@@ -76,7 +77,7 @@ public:
         ++step;
         const unsigned s = step;
         ForEachParticle(particleCount, [&](unsigned i) {
-            Particle& p = particles[i];
+            Brush::Particle& p = particles[i];
             p.previous = p.position;
             p.position.x += (cx - p.position.x) * 0.3f + 6.0f * Hash(i, 2 * s) + windX;
             p.position.y += (cy - p.position.y) * 0.3f + 6.0f * Hash(i, 2 * s + 1) + windY;
@@ -84,8 +85,8 @@ public:
         PreprocessColors(previous, current, strokeLine, strokeColor, 1.0f);
         PreloadTiles();
         DrawEachParticle(particleCount, [&](unsigned i) {
-            Particle& p = particles[i];
-            ParticleColor& c = particleColors[i];
+            Brush::Particle& p = particles[i];
+            Brush::ParticleColor& c = particleColors[i];
             PreprocessParticleColors(previous, current, GetLine(), p.previous.x, p.previous.y, p.position.x,
                                      p.position.y, c, 1.0f);
             const CRect r = RenderParticlePath(GetLine(), true, current, p.path, 1, 1, CPixel(c.base),
@@ -103,12 +104,12 @@ public:
         PostprocessColors(current, strokeColor);
         CRect changed = TakeUpdateRects();
         if (!changed.IsEmpty()) painted.Add(changed);
-        ReportParticles(ParticleGhostKind::Flow, particles.data(), particleCount);
+        ReportParticles(Brush::ParticleGhostKind::Flow, particles.data(), particleCount);
     }
     CRect GetParticlesRect() override {
         CRect all;
         all.Nullify();
-        for (const Particle& p : particles) {
+        for (const Brush::Particle& p : particles) {
             CRect r;
             GetParticleRect(p.previous.x, p.previous.y, p.position.x, p.position.y, r);
             if (r.IsEmpty()) continue;
@@ -119,20 +120,20 @@ public:
     }
     void EndStroke(CRect& changed) override {
         ParticlesBrush::EndStroke(changed);
-        ClearParticleGhost(ParticleGhostKind::Flow);
+        ClearParticleGhost(Brush::ParticleGhostKind::Flow);
     }
     void GetDynamicStampBoundingBoxCenter(float, float& x, float& y) const override { x = y = 0; }
     void GetDynamicStampRadius(float, float& r) const override { r = 1; }
     unsigned GetSpeckleCount() const override { return particleCount; }
     void GetSpecklePosAndOpacity(unsigned, float, float& x, float& y, float& o) const override { x = y = o = 0; }
 
-    std::vector<Particle> particles;
+    std::vector<Brush::Particle> particles;
     unsigned step = 0;
     CRect painted;
 };
 
 // Flow map and pick-up answers the tests choose.
-class TestSampling : public IParticleSampling {
+class TestSampling : public Brush::IParticleSampling {
 public:
     uint32_t cubic_pixel_alpha(picture*, int32_t, int32_t) override { return cubic; }
     bool has_flow_map() override { return !map.empty(); }
@@ -146,13 +147,13 @@ public:
 };
 
 // Records what the brushes report to the ghost.
-class TestGhost : public IParticleGhost {
+class TestGhost : public Brush::IParticleGhost {
 public:
-    void ShowParticles(ParticleGhostKind, unsigned count, const float* xy) override {
+    void ShowParticles(Brush::ParticleGhostKind, unsigned count, const float* xy) override {
         positions.assign(xy, xy + 2 * count);
         ++shows;
     }
-    void Clear(ParticleGhostKind) override {
+    void Clear(Brush::ParticleGhostKind) override {
         positions.clear();
         ++clears;
     }
@@ -171,12 +172,12 @@ protected:
         b.resat = 1.0f;
         b.particle_count = 0.0625f; // 33 particles
         SetColour(0x00C03010u);
-        ParticleSampling::set(&sampling);
-        ParticleGhost::set(&ghost);
+        Brush::ParticleSampling::set(&sampling);
+        Brush::ParticleGhost::set(&ghost);
     }
     void TearDown() override {
-        ParticleSampling::set(nullptr);
-        ParticleGhost::set(nullptr);
+        Brush::ParticleSampling::set(nullptr);
+        Brush::ParticleGhost::set(nullptr);
         ParticleDrawTest::TearDown();
     }
     std::unique_ptr<TestParticlesBrush> Make(CBrushType type = 23) {
@@ -223,7 +224,7 @@ TEST_F(ParticleBaseTest, CountRuleByDabTypeAndGeometry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dab << " " << c.q << " " << c.geometry);
-        EXPECT_EQ(particle_count_for(c.dab, c.q, c.geometry), c.count);
+        EXPECT_EQ(Brush::particle_count_for(c.dab, c.q, c.geometry), c.count);
         active_brush().bdef.dab_type = c.dab;
         active_brush().bdef.particle_count = c.q;
         active_brush().bdef.particle_spring_geometry = int16_t(c.geometry);
@@ -262,22 +263,22 @@ TEST_F(ParticleBaseTest, WellAlphaTest) {
         {40, 0, 0, false}, {41, 17, 0, false}, {11, 0, 0, true},  {12, 0, 0, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(particle_method_qualifies_for_alpha(c.dab, c.pen, c.stroke), c.qualifies)
+        EXPECT_EQ(Brush::particle_method_qualifies_for_alpha(c.dab, c.pen, c.stroke), c.qualifies)
             << c.dab << " " << c.pen << " " << c.stroke;
 }
 
 TEST_F(ParticleBaseTest, KindsAndFactoriesByBrushType) {
     for (int t = 0; t < kBrushTypeCount; ++t) {
-        EXPECT_EQ(is_particle_brush_type(t), t >= 22 && t <= 33) << t;
-        EXPECT_EQ(is_liquid_ink_brush_type(t), (t >= 9 && t <= 12) || (t >= 25 && t <= 27)) << t;
-        EXPECT_EQ(is_thick_brush_type(t), t >= 31 && t <= 34) << t;
+        EXPECT_EQ(Brush::is_particle_brush_type(t), t >= 22 && t <= 33) << t;
+        EXPECT_EQ(Brush::is_liquid_ink_brush_type(t), (t >= 9 && t <= 12) || (t >= 25 && t <= 27)) << t;
+        EXPECT_EQ(Brush::is_thick_brush_type(t), t >= 31 && t <= 34) << t;
     }
     // Each kind's four types serve the dab types of its column.
     const CBrushFactory saved[3] = {brush_factory(ActiveBrushOwner::get().engine(), 22),
                                     brush_factory(ActiveBrushOwner::get().engine(), 23),
                                     brush_factory(ActiveBrushOwner::get().engine(), 24)};
     const CBrushFactory test = [](CBrushType k, CBrushGlobals* g) -> CBrush* { return new TestParticlesBrush(k, g); };
-    register_particle_brush(ActiveBrushOwner::get().engine(), ParticleKind::Flow, test);
+    register_particle_brush(ActiveBrushOwner::get().engine(), Brush::ParticleKind::Flow, test);
     for (int dab : {37, 41, 45, 49}) {
         const int type = brush_type_for_dab_type(dab);
         EXPECT_EQ(brush_factory(ActiveBrushOwner::get().engine(), CBrushType(type)), test) << dab;
@@ -296,7 +297,7 @@ TEST_F(ParticleBaseTest, ParticleDabTypesSelectTheirBrushes) {
     CBrushFactory saved[12];
     for (int k = 0; k < 12; ++k) saved[k] = brush_factory(ActiveBrushOwner::get().engine(), CBrushType(22 + k));
     const CBrushFactory test = [](CBrushType k, CBrushGlobals* g) -> CBrush* { return new TestParticlesBrush(k, g); };
-    for (ParticleKind kind : {ParticleKind::Orbit, ParticleKind::Flow, ParticleKind::Spring})
+    for (Brush::ParticleKind kind : {Brush::ParticleKind::Orbit, Brush::ParticleKind::Flow, Brush::ParticleKind::Spring})
         register_particle_brush(ActiveBrushOwner::get().engine(), kind, test);
     ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     struct Case {
@@ -310,7 +311,7 @@ TEST_F(ParticleBaseTest, ParticleDabTypesSelectTheirBrushes) {
         auto* b = dynamic_cast<TestParticlesBrush*>(pfBrushGlobals->brushes[0]);
         ASSERT_NE(b, nullptr) << c.dab;
         EXPECT_EQ(int(b->type), c.type);
-        EXPECT_EQ(b->particleCount, particle_count_for(c.dab, 1.0f, 2)) << "set up for the variant";
+        EXPECT_EQ(b->particleCount, Brush::particle_count_for(c.dab, 1.0f, 2)) << "set up for the variant";
         EXPECT_EQ(b->GetColor().value, 0x00112233u);
     }
     CBrushDispose();
@@ -440,7 +441,7 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     OwnedTrackingState first = At(10, 10);
-    ParticleColor k;
+    Brush::ParticleColor k;
     b->InitParticleColors(&first, 12, 12, k);
     // Full resaturation: every word starts as the current colour.
     for (uint32_t w : {k.paint, k.well, k.base, k.sampled, k.bled}) EXPECT_EQ(w & 0xFFFFFF, 0xC03010u);
@@ -462,7 +463,7 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
     b->PostprocessParticleColors(&next, 20, 8, k);
     EXPECT_NE(k.bled & 0xFFFFFF, 0xC03010u) << "bled toward the blue-grey";
     // The brush centre's form takes its segment from the two samples.
-    ParticleColor centre;
+    Brush::ParticleColor centre;
     b->InitColors(&first, centre);
     b->PreprocessColors(&first, &next, b->strokeLine, centre, 1.0f);
     EXPECT_NE(centre.sampled, 0u);
@@ -493,7 +494,7 @@ TEST_F(ParticleBaseTest, PickUpOffThePictureFallsBackToOnePixelRead) {
     for (const Case& k : cases) {
         sampling.cubic = k.read;
         active_brush().BSR.transparent_target = k.over_white;
-        ParticleColor color;
+        Brush::ParticleColor color;
         b->PreprocessParticleColors(&s, &s, b->GetLine(), 500, 500, 520, 510, color, 1.0f);
         EXPECT_EQ(color.sampled, k.sampled) << std::hex << k.read << " " << k.over_white;
     }
@@ -521,7 +522,7 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
     ASSERT_TRUE(b->PaintsDepth());
     EXPECT_FALSE(b->PaintsColor());
     OwnedTrackingState s = At(40, 10);
-    ParticleColor k;
+    Brush::ParticleColor k;
     b->InitParticleColors(&s, 45, 20, k);
     EXPECT_EQ(k.depth, 40000u);
     EXPECT_EQ(k.sampledDepth, 32768u);
@@ -537,8 +538,8 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
     b->GetLine()->PreloadTiles(CRect(0, 0, 40, 60), true);
     TVectorizationState path;
     const CRect r = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, CPixel(0u), CPixel(50000u),
-                                          CPixel(50000u), 1, 1, 1, ParticlePos(5, 10), CPixel(0u), CPixel(0u), 1,
-                                          ParticlePos(25, 12), CPixel(0u), CPixel(0u));
+                                          CPixel(50000u), 1, 1, 1, Brush::ParticlePos(5, 10), CPixel(0u), CPixel(0u), 1,
+                                          Brush::ParticlePos(25, 12), CPixel(0u), CPixel(0u));
     b->UnlockTiles();
     EXPECT_FALSE(r.IsEmpty());
     int raised = 0;
@@ -599,7 +600,7 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     // The caller preloads the tiles the segment will touch.
     b->GetLine()->PreloadTiles(CRect(0, 0, 60, 60), false);
     const CRect r = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1, 1,
-                                          ParticlePos(10, 12), red, red, 1, ParticlePos(40, 30), red, red);
+                                          Brush::ParticlePos(10, 12), red, red, 1, Brush::ParticlePos(40, 30), red, red);
     ASSERT_FALSE(r.IsEmpty());
     const Image after = ReadAll(c);
     int changed = 0, outside = 0;
@@ -615,13 +616,13 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     // Neither colour nor depth: nothing drawn, the four sides 0.
     g_engine_stroke().do_color = false;
     const CRect none = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1,
-                                             1, ParticlePos(10, 40), red, red, 1, ParticlePos(50, 40), red, red);
+                                             1, Brush::ParticlePos(10, 40), red, red, 1, Brush::ParticlePos(50, 40), red, red);
     EXPECT_EQ(none.left | none.top | none.right | none.bottom, 0);
     EXPECT_EQ(ReadAll(c), after);
     g_engine_stroke().do_color = true;
     // A non-finite end point draws nothing.
     const CRect bad = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1, 1,
-                                            ParticlePos(10, 40), red, red, 1, ParticlePos(INFINITY, 40), red, red);
+                                            Brush::ParticlePos(10, 40), red, red, 1, Brush::ParticlePos(INFINITY, 40), red, red);
     EXPECT_EQ(bad.left | bad.top | bad.right | bad.bottom, 0);
     CRect end;
     b->EndStroke(end);
@@ -632,7 +633,7 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     ink->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     EXPECT_EQ(ink->ink_layer, nullptr);
     const CRect zero = ink->RenderParticlePath(ink->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1,
-                                               1, 1, ParticlePos(5, 5), red, red, 1, ParticlePos(50, 50), red, red);
+                                               1, 1, Brush::ParticlePos(5, 5), red, red, 1, Brush::ParticlePos(50, 50), red, red);
     EXPECT_EQ(zero.left | zero.top | zero.right | zero.bottom, 0);
     EXPECT_EQ(ReadAll(c), after);
     ink->EndStroke(end);
@@ -650,10 +651,10 @@ TEST_F(ParticleBaseTest, LiquidInkPathStateOfANewParticle) {
     TVectorizationState path;
     float opacity = 0, size = 0;
     auto plain = Make(23);
-    plain->InitParticlePath(&s, path, opacity, size, ParticlePos(3, 4));
+    plain->InitParticlePath(&s, path, opacity, size, Brush::ParticlePos(3, 4));
     EXPECT_EQ(opacity, 0.0f) << "only liquid-ink brushes";
     auto ink = Make(26);
-    ink->InitParticlePath(&s, path, opacity, size, ParticlePos(3, 4));
+    ink->InitParticlePath(&s, path, opacity, size, Brush::ParticlePos(3, 4));
     EXPECT_FLOAT_EQ(opacity, 1.0f);
     EXPECT_FLOAT_EQ(size, 1.0f);
     EXPECT_FLOAT_EQ(path.x, 3.0f);
@@ -664,7 +665,7 @@ TEST_F(ParticleBaseTest, LiquidInkPathStateOfANewParticle) {
     // Random size never below a tenth.
     active_brush().bdef.bristle_random_size = 1.0f;
     for (int i = 0; i < 50; ++i) {
-        ink->InitParticlePath(&s, path, opacity, size, ParticlePos(3, 4));
+        ink->InitParticlePath(&s, path, opacity, size, Brush::ParticlePos(3, 4));
         EXPECT_GE(size, 0.1f);
         EXPECT_LE(size, 1.0f);
     }

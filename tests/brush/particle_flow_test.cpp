@@ -17,6 +17,8 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace bristle_testing {
 
 namespace {
@@ -52,9 +54,9 @@ protected:
         main_drawing_buffer = c;
         return c;
     }
-    std::unique_ptr<FlowParticlesBrush> Make(CBrushType type = 23) {
-        std::unique_ptr<FlowParticlesBrush> brush(static_cast<FlowParticlesBrush*>(
-            FlowParticlesBrush::Create(type, &globals)));
+    std::unique_ptr<Brush::FlowParticlesBrush> Make(CBrushType type = 23) {
+        std::unique_ptr<Brush::FlowParticlesBrush> brush(static_cast<Brush::FlowParticlesBrush*>(
+            Brush::FlowParticlesBrush::Create(type, &globals)));
         EXPECT_NE(brush, nullptr);
         if (brush) EXPECT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         return brush;
@@ -68,7 +70,7 @@ protected:
     }
     // Plays `count` samples of a stroke at a resting pen at (x, y), without
     // ending it.
-    static void Hold(FlowParticlesBrush& brush, canvas* target, float x, float y, int count) {
+    static void Hold(Brush::FlowParticlesBrush& brush, canvas* target, float x, float y, int count) {
         brush.SetUpStroke(g_engine_stroke(), target, target, nullptr);
         OwnedTrackingState prev, cur;
         for (int i = 0; i < count; ++i) {
@@ -79,7 +81,7 @@ protected:
         }
     }
     // A stroke of `count` samples from (x0, y0) to (x1, y1) on a document.
-    static void Drag(FlowParticlesBrush& brush, canvas* target, float x0, float y0, float x1, float y1, int count) {
+    static void Drag(Brush::FlowParticlesBrush& brush, canvas* target, float x0, float y0, float x1, float y1, int count) {
         particle_test::StrokeAlong(brush, target, target, x0, y0, x1, y1, count);
     }
     // Strokes here save nothing for undo.
@@ -91,12 +93,12 @@ protected:
 };
 
 // Records what the brush reports to the ghost.
-struct GhostProbe : IParticleGhost {
-    void ShowParticles(ParticleGhostKind kind, unsigned count, const float* xy) override {
+struct GhostProbe : Brush::IParticleGhost {
+    void ShowParticles(Brush::ParticleGhostKind kind, unsigned count, const float* xy) override {
         shown.push_back(int(kind));
         last.assign(xy, xy + 2 * count);
     }
-    void Clear(ParticleGhostKind kind) override { cleared.push_back(int(kind)); }
+    void Clear(Brush::ParticleGhostKind kind) override { cleared.push_back(int(kind)); }
     std::vector<int> shown, cleared;
     std::vector<float> last;
 };
@@ -104,7 +106,7 @@ struct GhostProbe : IParticleGhost {
 } // namespace
 
 TEST(FlowParticles, EmitUpdateAndStampBox) {
-    FlowParticles set(3);
+    Brush::FlowParticles set(3);
     EXPECT_EQ(set.count, 3u);
     EXPECT_EQ(set.emitted, 0u);
     // With nothing emitted the stamp is empty: centre (0, 0) and radius 0,
@@ -119,7 +121,7 @@ TEST(FlowParticles, EmitUpdateAndStampBox) {
     set.Emit(0, 10, 20, 1, 0, 0.5f, 0.9f);
     set.Emit(1, 30, 40, 0, 1, 1.0f, 1.0f);
     EXPECT_EQ(set.emitted, 2u);
-    FlowParticle& p = set.Get()[0];
+    Brush::FlowParticle& p = set.Get()[0];
     EXPECT_EQ(p.age.age, 0u);
     EXPECT_EQ(p.previous.x, 10.0f);
     EXPECT_EQ(p.position.y, 20.0f);
@@ -160,7 +162,7 @@ TEST(FlowParticles, EmitUpdateAndStampBox) {
 
 TEST_F(FlowTest, CreateServesTheFourFlowTypes) {
     for (int k = 0; k < kBrushTypeCount; ++k) {
-        std::unique_ptr<CBrush> b(FlowParticlesBrush::Create(CBrushType(k), &globals));
+        std::unique_ptr<CBrush> b(Brush::FlowParticlesBrush::Create(CBrushType(k), &globals));
         EXPECT_EQ(b != nullptr, k == 23 || k == 26 || k == 29 || k == 32) << "type " << k;
     }
 }
@@ -184,7 +186,7 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
         EXPECT_EQ(brush->stepLength, 20.0f);
     }
     // The same count keeps the set.
-    FlowParticles* kept = brush->flowParticles;
+    Brush::FlowParticles* kept = brush->flowParticles;
     brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(brush->flowParticles, kept);
     // A count changed since the set-up (a script line) reaches the next
@@ -224,7 +226,7 @@ TEST_F(FlowTest, EmissionScheduleAndReEmission) {
         PaintVectorArgs args;
         brush->PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
         prev = cur;
-        const FlowParticle& p = brush->flowParticles->Get()[0];
+        const Brush::FlowParticle& p = brush->flowParticles->Get()[0];
         ASSERT_EQ(brush->flowParticles->emitted, 1u);
         // Steps 0..16 age it 1..17; step 16 emits it again (age 0).
         const unsigned age = unsigned(i % 17 == 16 ? 0 : i % 17 + 1);
@@ -275,7 +277,7 @@ TEST_F(FlowTest, FlowFieldWithWindAndFloors) {
 
 TEST_F(FlowTest, StrokePaintsAlongItAndReportsTheParticles) {
     GhostProbe ghost;
-    ParticleGhost::set(&ghost);
+    Brush::ParticleGhost::set(&ghost);
     canvas* c = Doc(80, 120, 0x00FFFFFFu);
     active_brush().bdef.particle_weight = 1.0f;
     auto brush = Make();
@@ -297,10 +299,10 @@ TEST_F(FlowTest, StrokePaintsAlongItAndReportsTheParticles) {
     EXPECT_GT(band, 0.5);
     EXPECT_GT(band, 1.5 * rest);
     ASSERT_FALSE(ghost.shown.empty());
-    EXPECT_EQ(ghost.shown.back(), int(ParticleGhostKind::Flow));
+    EXPECT_EQ(ghost.shown.back(), int(Brush::ParticleGhostKind::Flow));
     EXPECT_EQ(ghost.last.size(), 2u * 129u) << "every live particle";
-    EXPECT_EQ(ghost.cleared, std::vector<int>{int(ParticleGhostKind::Flow)});
-    ParticleGhost::set(nullptr);
+    EXPECT_EQ(ghost.cleared, std::vector<int>{int(Brush::ParticleGhostKind::Flow)});
+    Brush::ParticleGhost::set(nullptr);
 }
 
 TEST_F(FlowTest, HostileSettingsKeepParticlesFinite) {
@@ -328,9 +330,9 @@ TEST_F(FlowTest, HostileSettingsKeepParticlesFinite) {
         canvas* c = Doc(40, 40);
         auto brush = Make();
         Drag(*brush, c, 5, 5, 35, 30, 20);
-        const FlowParticles& set = *brush->flowParticles;
+        const Brush::FlowParticles& set = *brush->flowParticles;
         for (unsigned i = 0; i < set.emitted; ++i) {
-            const FlowParticle& p = set.Get()[i];
+            const Brush::FlowParticle& p = set.Get()[i];
             ASSERT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y)) << v;
             ASSERT_TRUE(std::isfinite(p.velocity.x) && std::isfinite(p.velocity.y)) << v;
             ASSERT_TRUE(std::isfinite(p.opacity)) << v;

@@ -19,6 +19,7 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace particle_ink_variants_test {
@@ -94,9 +95,9 @@ struct InkCase {
 };
 
 const InkCase kInkCases[] = {
-    {"Ink Orbit Particles", &OrbitParticlesBrush::Create, 25},
-    {"Ink Flow Particles", &FlowParticlesBrush::Create, 26},
-    {"Ink Spring Particles", &SpringParticlesBrush::Create, 27},
+    {"Ink Orbit Particles", &Brush::OrbitParticlesBrush::Create, 25},
+    {"Ink Flow Particles", &Brush::FlowParticlesBrush::Create, 26},
+    {"Ink Spring Particles", &Brush::SpringParticlesBrush::Create, 27},
 };
 
 std::vector<SpraySample> Row80() {
@@ -128,7 +129,7 @@ TEST_F(ParticleInkVariantsTest, TheOrbitInkComesFromTheVariantsVolume) {
     for (float volume : {0.0f, 1.0f}) {
         SCOPED_TRACE(volume);
         active_brush().bdef.volume = volume;
-        std::unique_ptr<CBrush> brush(OrbitParticlesBrush::Create(25, &globals));
+        std::unique_ptr<CBrush> brush(Brush::OrbitParticlesBrush::Create(25, &globals));
         brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*brush, scrap, doc, Row80());
         int all = 0, nearRow = 0;

@@ -17,16 +17,18 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
-struct GhostLog : IParticleGhost {
-    void ShowParticles(ParticleGhostKind kind, unsigned count, const float* xy) override {
+struct GhostLog : Brush::IParticleGhost {
+    void ShowParticles(Brush::ParticleGhostKind kind, unsigned count, const float* xy) override {
         kinds.push_back(kind);
         counts.push_back(count);
         last.assign(xy, xy + 2 * count);
     }
-    void Clear(ParticleGhostKind kind) override { cleared.push_back(kind); }
-    std::vector<ParticleGhostKind> kinds, cleared;
+    void Clear(Brush::ParticleGhostKind kind) override { cleared.push_back(kind); }
+    std::vector<Brush::ParticleGhostKind> kinds, cleared;
     std::vector<unsigned> counts;
     std::vector<float> last;
 };
@@ -43,21 +45,21 @@ protected:
         b.particle_count = 15.0f / 255.0f; // 16 particles
         b.particle_global_noise = 0.0f;
         b.particle_local_noise = 0.0f;
-        ParticleGhost::set(&ghost);
+        Brush::ParticleGhost::set(&ghost);
         // The noise at the finest scale draws from the registry's generator,
         // which is the tools' globals in the program.
         registry = &globals;
         glbCBrush = &registry;
     }
     void TearDown() override {
-        ParticleGhost::set(nullptr);
+        Brush::ParticleGhost::set(nullptr);
         glbCBrush = nullptr;
         SprayTest::TearDown();
     }
-    std::unique_ptr<OrbitParticlesBrush> Make(CBrushType type = 22) {
-        auto* made = static_cast<OrbitParticlesBrush*>(OrbitParticlesBrush::Create(type, &globals));
+    std::unique_ptr<Brush::OrbitParticlesBrush> Make(CBrushType type = 22) {
+        auto* made = static_cast<Brush::OrbitParticlesBrush*>(Brush::OrbitParticlesBrush::Create(type, &globals));
         EXPECT_EQ(made->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
-        return std::unique_ptr<OrbitParticlesBrush>(made);
+        return std::unique_ptr<Brush::OrbitParticlesBrush>(made);
     }
     // A stroke to the right along row 60, a sample every 3 pixels.
     static std::vector<SpraySample> Line(int samples, float y = 60.0f) {
@@ -94,7 +96,7 @@ TEST_F(OrbitBrushTest, SetUpDerivesTheTimeStepAndAccelerationsFromTheVariant) {
         EXPECT_FLOAT_EQ(brush->accelerationStep, c.inc);
         ASSERT_NE(brush->swarm(), nullptr);
         ASSERT_EQ(brush->swarm()->count, c.n);
-        const OrbitParticle* p = brush->swarm()->particles();
+        const Brush::OrbitParticle* p = brush->swarm()->particles();
         EXPECT_FLOAT_EQ(p[c.n - 1].acceleration.value, c.base);
         EXPECT_FLOAT_EQ(p[0].acceleration.value, c.base + float(c.n - 1) * c.inc);
         EXPECT_EQ(brush->GetSpeckleCount(), c.n);
@@ -103,7 +105,7 @@ TEST_F(OrbitBrushTest, SetUpDerivesTheTimeStepAndAccelerationsFromTheVariant) {
 
 TEST_F(OrbitBrushTest, SetUpKeepsTheSwarmWhileTheCountStays) {
     auto brush = Make();
-    const OrbitParticles* before = brush->swarm();
+    const Brush::OrbitParticles* before = brush->swarm();
     active_brush().bdef.particle_damping = 1.0f; // d = 0.01
     active_brush().bdef.particle_orbit_velocity = 1.0f;
     ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
@@ -125,14 +127,14 @@ TEST_F(OrbitBrushTest, EachLaterSampleMovesTheSwarmTwiceTowardTheBrush) {
     OwnedTrackingState first = State({50.0f, 60.0f}), second = State({80.0f, 60.0f});
     PaintVectorArgs args;
     brush->PaintVector(0, nullptr, &first, true, kBlendCover, false, nullptr, args);
-    const std::vector<OrbitParticle> start(brush->swarm()->particles(), brush->swarm()->particles() + n);
+    const std::vector<Brush::OrbitParticle> start(brush->swarm()->particles(), brush->swarm()->particles() + n);
     EXPECT_TRUE(tools.updates.empty()) << "the first point draws nothing";
-    for (const OrbitParticle& p : start) ASSERT_EQ(p.position.x, 50.0f);
+    for (const Brush::OrbitParticle& p : start) ASSERT_EQ(p.position.x, 50.0f);
     brush->PaintVector(0, &first, &second, false, kBlendCover, false, nullptr, args);
     const float G = brush->stepScale;
     for (unsigned j = 0; j < n; ++j) {
-        const OrbitParticle& was = start[j];
-        const OrbitParticle& now = brush->swarm()->particles()[j];
+        const Brush::OrbitParticle& was = start[j];
+        const Brush::OrbitParticle& now = brush->swarm()->particles()[j];
         float px = was.position.x, vx = was.motion.x, py = was.position.y, vy = was.motion.y, last = px;
         for (int sub = 0; sub < 2; ++sub) {
             const float k = was.damping.damping, A = was.acceleration.value;
@@ -192,13 +194,13 @@ TEST_F(OrbitBrushTest, TheGhostSeesTheSwarmFromTheFirstPointUntilTheEnd) {
     auto brush = Make();
     Stroke(*brush, c, c, Line(5));
     ASSERT_FALSE(ghost.counts.empty());
-    EXPECT_EQ(ghost.kinds.front(), ParticleGhostKind::Orbit);
+    EXPECT_EQ(ghost.kinds.front(), Brush::ParticleGhostKind::Orbit);
     EXPECT_EQ(ghost.counts.front(), 16u);
     ASSERT_EQ(ghost.last.size(), 32u);
     EXPECT_EQ(ghost.last[0], brush->swarm()->particles()[0].position.x);
     EXPECT_EQ(ghost.last[31], brush->swarm()->particles()[15].position.y);
     ASSERT_EQ(ghost.cleared.size(), 1u);
-    EXPECT_EQ(ghost.cleared[0], ParticleGhostKind::Orbit);
+    EXPECT_EQ(ghost.cleared[0], Brush::ParticleGhostKind::Orbit);
 }
 
 // The noise, the jitter and the colour variability draw from the stroke's
@@ -297,8 +299,8 @@ TEST_F(OrbitBrushTest, AHostileVariantFileSetsUpAndPaintsFinitely) {
     active_brush().bdef.dab_type = 36; // the line form of the same settings
     canvas* c = Document(100, 160);
     for (CBrushType type : {CBrushType(22), CBrushType(31)}) {
-        std::unique_ptr<OrbitParticlesBrush> brush(
-            static_cast<OrbitParticlesBrush*>(OrbitParticlesBrush::Create(type, &globals)));
+        std::unique_ptr<Brush::OrbitParticlesBrush> brush(
+            static_cast<Brush::OrbitParticlesBrush*>(Brush::OrbitParticlesBrush::Create(type, &globals)));
         // The thick form may refuse the stamp a negative radius asks for; its
         // swarm is built all the same.
         const int result = brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
@@ -307,7 +309,7 @@ TEST_F(OrbitBrushTest, AHostileVariantFileSetsUpAndPaintsFinitely) {
         EXPECT_TRUE(std::isfinite(brush->baseAcceleration));
         if (type == 22) Stroke(*brush, c, c, Line(8));
         for (unsigned j = 0; j < brush->swarm()->count; ++j) {
-            const OrbitParticle& p = brush->swarm()->particles()[j];
+            const Brush::OrbitParticle& p = brush->swarm()->particles()[j];
             ASSERT_TRUE(std::isfinite(p.weight.weight) && std::isfinite(p.damping.damping));
             ASSERT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y));
         }

@@ -11,6 +11,8 @@
 #include "brush/engine/cbrush.h"
 #include "brush/particles/orbit_particles.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 TEST(OrbitSwarm, AccelerationRisesFromTheLastParticleToTheFirst) {
@@ -20,13 +22,13 @@ TEST(OrbitSwarm, AccelerationRisesFromTheLastParticleToTheFirst) {
         float a0, da;
     } cases[] = {{1, 9.0f, 4.0f}, {2, 1.0f, 0.5f}, {5, 17.0f, 8.1608f}, {256, 1.0f, 0.00008f}};
     for (const Case& c : cases) {
-        OrbitParticles swarm(c.n, c.a0, c.da, 1.0f, 0.0f, 0.5f, 0.0f, 0, &globals);
+        Brush::OrbitParticles swarm(c.n, c.a0, c.da, 1.0f, 0.0f, 0.5f, 0.0f, 0, &globals);
         ASSERT_EQ(swarm.count, c.n);
-        const OrbitParticle* p = swarm.particles();
+        const Brush::OrbitParticle* p = swarm.particles();
         EXPECT_FLOAT_EQ(p[c.n - 1].acceleration.value, c.a0) << "the last particle gets a0";
         EXPECT_FLOAT_EQ(p[0].acceleration.value, c.a0 + float(c.n - 1) * c.da) << c.n;
         for (unsigned i = 1; i < c.n; ++i) ASSERT_GE(p[i - 1].acceleration.value, p[i].acceleration.value);
-        EXPECT_EQ(static_cast<Particle*>(&swarm.particles()[0]), swarm.Get());
+        EXPECT_EQ(static_cast<Brush::Particle*>(&swarm.particles()[0]), swarm.Get());
     }
 }
 
@@ -35,8 +37,8 @@ TEST(OrbitSwarm, AccelerationRisesFromTheLastParticleToTheFirst) {
 TEST(OrbitSwarm, ProfileSevenSpreadsOnceAndOthersFoldAboutTheMiddle) {
     CBrushGlobals globals;
     const unsigned n = 8;
-    OrbitParticles folded(n, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 3, &globals);
-    OrbitParticles once(n, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 7, &globals);
+    Brush::OrbitParticles folded(n, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 3, &globals);
+    Brush::OrbitParticles once(n, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 7, &globals);
     for (unsigned i = 0; i < n; ++i) {
         const float u = (float(i) + 0.5f) * 2.0f / float(n);
         const float t = 1.0f - (u > 1.0f ? 2.0f - u : u);
@@ -52,12 +54,12 @@ TEST(OrbitSwarm, ProfileSevenSpreadsOnceAndOthersFoldAboutTheMiddle) {
 TEST(OrbitSwarm, JitterDrawsFromTheGeneratorAndRepeatsWithItsSeed) {
     CBrushGlobals globals;
     globals.random->Reset(4242);
-    OrbitParticles a(16, 2.0f, 1.0f, 0.8f, 0.5f, 0.6f, 0.5f, 0, &globals);
+    Brush::OrbitParticles a(16, 2.0f, 1.0f, 0.8f, 0.5f, 0.6f, 0.5f, 0, &globals);
     globals.random->Reset(4242);
-    OrbitParticles b(16, 2.0f, 1.0f, 0.8f, 0.5f, 0.6f, 0.5f, 0, &globals);
+    Brush::OrbitParticles b(16, 2.0f, 1.0f, 0.8f, 0.5f, 0.6f, 0.5f, 0, &globals);
     bool varied = false;
     for (unsigned i = 0; i < 16; ++i) {
-        const OrbitParticle &p = a.particles()[i], &q = b.particles()[i];
+        const Brush::OrbitParticle &p = a.particles()[i], &q = b.particles()[i];
         EXPECT_EQ(p.weight.weight, q.weight.weight);
         EXPECT_EQ(p.damping.damping, q.damping.damping);
         // w - wj w r with r in [0, 1): between half and all of 0.8 (profile 0 is flat).
@@ -80,17 +82,17 @@ TEST(OrbitSwarm, JitterDrawsFromTheGeneratorAndRepeatsWithItsSeed) {
 
 TEST(OrbitSwarm, FirstPointCollapsesTheSwarmWithMotionAtThePosition) {
     CBrushGlobals globals;
-    OrbitParticles swarm(4, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0, &globals);
+    Brush::OrbitParticles swarm(4, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0, &globals);
     swarm.particles()[2].Update(5.0f, 6.0f, 7.0f, 8.0f);
     swarm.SetInitialPos(120.5f, -3.25f);
     for (unsigned i = 0; i < 4; ++i) {
-        const OrbitParticle& p = swarm.particles()[i];
+        const Brush::OrbitParticle& p = swarm.particles()[i];
         EXPECT_EQ(p.previous.x, 120.5f);
         EXPECT_EQ(p.position.y, -3.25f);
         EXPECT_EQ(p.motion.x, 120.5f) << "motion is the position, not zero";
         EXPECT_EQ(p.motion.y, -3.25f);
     }
-    OrbitParticle& p = swarm.particles()[1];
+    Brush::OrbitParticle& p = swarm.particles()[1];
     p.Update(121.0f, -2.0f, 0.5f, 0.25f);
     EXPECT_EQ(p.previous.x, 120.5f);
     EXPECT_EQ(p.position.x, 121.0f);
@@ -99,7 +101,7 @@ TEST(OrbitSwarm, FirstPointCollapsesTheSwarmWithMotionAtThePosition) {
 
 TEST(OrbitSwarm, BoxRadiusAndSpecklesFollowTheStepParameter) {
     CBrushGlobals globals;
-    OrbitParticles swarm(3, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0, &globals);
+    Brush::OrbitParticles swarm(3, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0, &globals);
     swarm.SetInitialPos(0.0f, 0.0f);
     swarm.particles()[0].Update(10.0f, 0.0f, 0, 0);
     swarm.particles()[1].Update(-10.0f, 4.0f, 0, 0);

@@ -21,6 +21,7 @@
 #include "support/engine_reset.h"
 #include "support/test_support.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -42,15 +43,15 @@ protected:
     void TearDown() override { orvella_test::ResetEngineAndBrush(); }
 
     // A brush of the variant as it stands, set up.
-    std::unique_ptr<SpringParticlesBrush> Brush(int geometry, float count) {
+    std::unique_ptr<Brush::SpringParticlesBrush> Brush(int geometry, float count) {
         active_brush().bdef.particle_spring_geometry = int16_t(geometry);
         active_brush().bdef.particle_count = count;
-        auto brush = std::make_unique<SpringParticlesBrush>(24, &globals);
+        auto brush = std::make_unique<Brush::SpringParticlesBrush>(24, &globals);
         EXPECT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         return brush;
     }
-    static size_t Shown(const VerletPhysics& net) { return net.springs.size(); }
-    static size_t Bracing(const VerletPhysics& net) { return net.bracingSprings.size(); }
+    static size_t Shown(const Brush::VerletPhysics& net) { return net.springs.size(); }
+    static size_t Bracing(const Brush::VerletPhysics& net) { return net.bracingSprings.size(); }
 
     CBrushGlobals globals;
     OwnedTrackingState sample;
@@ -92,17 +93,17 @@ TEST_F(SpringBrushTest, SpringValuesComeFromTheSettings) {
     active_brush().bdef.particle_spring_stiffness = 0.5f;
     auto wheel = Brush(2, 0.0f);
     wheel->InitPhysics(100.0f, 50.0f, &sample);
-    const VerletPhysics& net = wheel->physics;
+    const Brush::VerletPhysics& net = wheel->physics;
     const float k = 0.001f + 0.099f * 0.25f;
     const float M = 10.0f; // 0.5 x radius 20
     EXPECT_FLOAT_EQ(net.particles[1]->position.x, 110.0f) << "the rim starts at angle 0";
     EXPECT_FLOAT_EQ(net.particles[1]->position.y, 50.0f);
     // Spoke, then the rim spring 1 -> 2, the spoke of 3, then 1 -> 3 and 2 -> 3.
-    const Spring& spoke = *net.springs[0];
+    const Brush::Spring& spoke = *net.springs[0];
     EXPECT_FLOAT_EQ(spoke.baseStiffness, k);
     EXPECT_FLOAT_EQ(spoke.restLength, M);
     EXPECT_FLOAT_EQ(spoke.maxLength, 2.0f * M);
-    const Spring& rim = *net.springs[2];
+    const Brush::Spring& rim = *net.springs[2];
     EXPECT_EQ(rim.first, net.particles[1]);
     EXPECT_EQ(rim.second, net.particles[2]);
     EXPECT_FLOAT_EQ(rim.baseStiffness, k / 4.0f) << "rim springs are scaled by 1 / N";
@@ -115,7 +116,7 @@ TEST_F(SpringBrushTest, SpringValuesComeFromTheSettings) {
     auto ring = Brush(1, 0.05f); // 0.05 x 61 + 3 = 6 particles
     ring->InitPhysics(100.0f, 50.0f, &sample);
     ASSERT_EQ(ring->physics.particles.size(), 6u);
-    for (const Spring* s : ring->physics.springs) {
+    for (const Brush::Spring* s : ring->physics.springs) {
         EXPECT_FLOAT_EQ(s->restLength, M / 3.0f);
         EXPECT_FLOAT_EQ(s->maxLength, 40.0f / 3.0f);
     }
@@ -126,7 +127,7 @@ TEST_F(SpringBrushTest, SpringValuesComeFromTheSettings) {
     auto star = Brush(0, 0.1f);
     star->InitPhysics(100.0f, 50.0f, &sample);
     for (size_t i = 1; i < star->physics.particles.size(); ++i) {
-        const SpringParticle& p = *star->physics.particles[i];
+        const Brush::SpringParticle& p = *star->physics.particles[i];
         EXPECT_NEAR(std::hypot(p.position.x - 100.0f, p.position.y - 50.0f), M, 1e-3f);
     }
 }
@@ -141,7 +142,7 @@ TEST_F(SpringBrushTest, LiveSizeSettlesTheNet) {
         auto ring = Brush(1, 0.05f);
         ring->InitPhysics(100.0f, 50.0f, &sample);
         float d = 0.0f;
-        for (const SpringParticle* p : ring->physics.particles)
+        for (const Brush::SpringParticle* p : ring->physics.particles)
             d = std::max(d, std::hypot(p->position.x - 100.0f, p->position.y - 50.0f));
         return d;
     };
@@ -170,7 +171,7 @@ TEST_F(SpringBrushTest, StepsAreRepeatableAndTheAnchorFollows) {
             brush->physics.particles[0]->SetPosition(x - 3.0f, 50.0f, x, 50.0f);
         }
         std::vector<float> xy;
-        for (const SpringParticle* p : brush->physics.particles) {
+        for (const Brush::SpringParticle* p : brush->physics.particles) {
             xy.push_back(p->position.x);
             xy.push_back(p->position.y);
         }
@@ -223,7 +224,7 @@ TEST_F(SpringBrushTest, HostileSettingsKeepTheNetFinite) {
                 brush->UpdateSprings(&sample);
                 brush->physics.Update();
             }
-            for (const SpringParticle* p : brush->physics.particles)
+            for (const Brush::SpringParticle* p : brush->physics.particles)
                 ASSERT_TRUE(std::isfinite(p->position.x) && std::isfinite(p->position.y) &&
                             std::isfinite(p->previous.x) && std::isfinite(p->previous.y));
             float r = 0.0f, cx = 0.0f, cy = 0.0f;
@@ -251,7 +252,7 @@ TEST_F(SpringBrushTest, HostileVariantFileKeepsEveryNetFinite) {
             brush->UpdateSprings(&sample);
             brush->physics.Update();
         }
-        for (const SpringParticle* p : brush->physics.particles)
+        for (const Brush::SpringParticle* p : brush->physics.particles)
             ASSERT_TRUE(std::isfinite(p->position.x) && std::isfinite(p->position.y));
     }
 }
@@ -259,12 +260,12 @@ TEST_F(SpringBrushTest, HostileVariantFileKeepsEveryNetFinite) {
 // The engine's registry makes the spring brush for the four spring brush
 // types once the particle media have started.
 TEST_F(SpringBrushTest, RegisteredForItsFourBrushTypes) {
-    register_spring_particles_brush(ActiveBrushOwner::get().engine());
+    Brush::register_spring_particles_brush(ActiveBrushOwner::get().engine());
     for (CBrushType t : {24, 27, 30, 33}) {
         CBrushFactory f = brush_factory(ActiveBrushOwner::get().engine(), t);
         ASSERT_NE(f, nullptr) << int(t);
         std::unique_ptr<CBrush> made(f(t, &globals));
-        EXPECT_NE(dynamic_cast<SpringParticlesBrush*>(made.get()), nullptr) << int(t);
+        EXPECT_NE(dynamic_cast<Brush::SpringParticlesBrush*>(made.get()), nullptr) << int(t);
     }
 }
 
@@ -289,7 +290,7 @@ protected:
     std::vector<uint32_t> Stroke(int geometry, float particleCount, float x, float y, int count, float x1) {
         active_brush().bdef.particle_spring_geometry = int16_t(geometry);
         active_brush().bdef.particle_count = particleCount;
-        SpringParticlesBrush brush(24, &globals);
+        Brush::SpringParticlesBrush brush(24, &globals);
         EXPECT_EQ(brush.SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         canvas* c = Document(100, 100);
         main_drawing_buffer = c;

@@ -9,10 +9,12 @@
 
 #include "brush/particles/verlet_springs.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 TEST(VerletSprings, ParticleStepsMoveByVelocityThenMomentum) {
-    SpringParticle p(10.0f, 20.0f, 1.0f, -2.0f, 0.5f, 3.0f);
+    Brush::SpringParticle p(10.0f, 20.0f, 1.0f, -2.0f, 0.5f, 3.0f);
     EXPECT_EQ(p.weight.weight, 3.0f);
     p.Update(); // no momentum yet: the push only
     EXPECT_FLOAT_EQ(p.position.x, 11.0f);
@@ -22,21 +24,21 @@ TEST(VerletSprings, ParticleStepsMoveByVelocityThenMomentum) {
     EXPECT_FLOAT_EQ(p.position.x, 12.5f);
     EXPECT_FLOAT_EQ(p.position.y, 15.0f);
 
-    SpringParticle q(0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f);
+    Brush::SpringParticle q(0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f);
     q.AddVelocity(4.0f, 2.0f);
     q.Update();
     EXPECT_FLOAT_EQ(q.position.x, 2.0f); // (4, 2) x the damping
     EXPECT_FLOAT_EQ(q.position.y, 1.0f);
 
-    SpringParticle s(0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 1.0f);
+    Brush::SpringParticle s(0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 1.0f);
     s.SetPosition(-1.0f, 0.0f, 0.0f, 0.0f);
     s.Stabilize(); // damping 0.9, not the particle's 0.1
     EXPECT_FLOAT_EQ(s.position.x, 0.9f);
 }
 
 TEST(VerletSprings, SpringRelaxesTowardRestLength) {
-    SpringParticle a(0.0f, 0.0f, 0, 0, 1, 1), b(10.0f, 0.0f, 0, 0, 1, 1);
-    Spring atRest(&a, &b, 0.1f);
+    Brush::SpringParticle a(0.0f, 0.0f, 0, 0, 1, 1), b(10.0f, 0.0f, 0, 0, 1, 1);
+    Brush::Spring atRest(&a, &b, 0.1f);
     EXPECT_FLOAT_EQ(atRest.restLength, 10.0f);
     EXPECT_FLOAT_EQ(atRest.length, 10.0f);
     EXPECT_FALSE(atRest.limits);
@@ -44,7 +46,7 @@ TEST(VerletSprings, SpringRelaxesTowardRestLength) {
     EXPECT_FLOAT_EQ(a.position.x, 0.0f);
     EXPECT_FLOAT_EQ(b.position.x, 10.0f);
 
-    Spring s(&a, &b, 0.1f, 6.0f);
+    Brush::Spring s(&a, &b, 0.1f, 6.0f);
     s.Update(); // f = (10 - 6) / 10 x 0.1; each end moves 0.4 inward
     EXPECT_FLOAT_EQ(a.position.x, 0.4f);
     EXPECT_FLOAT_EQ(b.position.x, 9.6f);
@@ -57,8 +59,8 @@ TEST(VerletSprings, SpringRelaxesTowardRestLength) {
     EXPECT_LT(a.position.x, 0.8f);
     EXPECT_GT(a.position.x, 0.4f);
 
-    SpringParticle c(5.0f, 5.0f, 0, 0, 1, 1), d(5.0f, 5.0f, 0, 0, 1, 1);
-    Spring coincident(&c, &d, 0.1f, 3.0f);
+    Brush::SpringParticle c(5.0f, 5.0f, 0, 0, 1, 1), d(5.0f, 5.0f, 0, 0, 1, 1);
+    Brush::Spring coincident(&c, &d, 0.1f, 3.0f);
     coincident.Update();
     EXPECT_EQ(c.position.x, 5.0f);
     EXPECT_EQ(d.position.y, 5.0f);
@@ -75,21 +77,21 @@ TEST(VerletSprings, LengthWindowStiffensOutsideIt) {
         {1.0f, 10.0f, 2.0f, 0.001f, 0.016f},      // half the minimum
     };
     for (const Case& c : cases) {
-        SpringParticle a(0, 0, 0, 0, 1, 1), b(c.distance, 0, 0, 0, 1, 1);
-        Spring s(&a, &b, c.scaled, 5.0f, c.maxLen, c.minLen);
+        Brush::SpringParticle a(0, 0, 0, 0, 1, 1), b(c.distance, 0, 0, 0, 1, 1);
+        Brush::Spring s(&a, &b, c.scaled, 5.0f, c.maxLen, c.minLen);
         EXPECT_TRUE(s.limits);
         s.Update();
         EXPECT_FLOAT_EQ(s.stiffness, c.expected) << c.distance;
         EXPECT_FLOAT_EQ(a.position.x, (c.distance - 5.0f) / c.distance * c.expected * c.distance);
     }
-    SpringParticle a(0, 0, 0, 0, 1, 1), b(1, 0, 0, 0, 1, 1);
-    Spring upperOnly(&a, &b, 0.01f, 1.0f, 3.0f);
+    Brush::SpringParticle a(0, 0, 0, 0, 1, 1), b(1, 0, 0, 0, 1, 1);
+    Brush::Spring upperOnly(&a, &b, 0.01f, 1.0f, 3.0f);
     EXPECT_EQ(upperOnly.minLength, -FLT_MAX);
     EXPECT_EQ(upperOnly.maxLength, 3.0f);
 }
 
 TEST(VerletSprings, ScalingIsRelativeToBaseValues) {
-    VerletPhysics net;
+    Brush::VerletPhysics net;
     net.AddParticle(0, 0, 0, 0, 1, 1);
     net.AddParticle(10, 0, 0, 0, 1, 1);
     net.AddSpring(net.particles[0], net.particles[1], 0.08f, 4.0f, true);
@@ -110,7 +112,7 @@ TEST(VerletSprings, ScalingIsRelativeToBaseValues) {
 TEST(VerletSprings, PassesRunFirstListThenSecondInOrder) {
     // Two springs on one particle pair: the order decides the result.
     auto run = [](bool restoringFirst) {
-        VerletPhysics net;
+        Brush::VerletPhysics net;
         net.AddParticle(0, 0, 0, 0, 0, 1);
         net.AddParticle(10, 0, 0, 0, 0, 1);
         net.AddSpring(net.particles[0], net.particles[1], 0.1f, restoringFirst ? 2.0f : 20.0f,
@@ -126,11 +128,11 @@ TEST(VerletSprings, PassesRunFirstListThenSecondInOrder) {
 }
 
 TEST(VerletSprings, StabilizeSettlesAStretchedSpring) {
-    VerletPhysics empty;
+    Brush::VerletPhysics empty;
     empty.Stabilize();
     EXPECT_TRUE(empty.particles.empty());
 
-    VerletPhysics net;
+    Brush::VerletPhysics net;
     net.AddParticle(0, 0, 0, 0, 0.5f, 1);
     net.AddParticle(20, 0, 0, 0, 0.5f, 1);
     net.AddSpring(net.particles[0], net.particles[1], 0.01f, 10.0f, true);
@@ -145,7 +147,7 @@ TEST(VerletSprings, StabilizeSettlesAStretchedSpring) {
 }
 
 TEST(VerletSprings, QueriesInterpolateAndHideTheAnchor) {
-    VerletPhysics net;
+    Brush::VerletPhysics net;
     float cx = 1, cy = 1, r = 1;
     net.GetDynamicStampBoundingBoxCenter(1.0f, cx, cy);
     net.GetDynamicStampRadius(1.0f, r);
@@ -156,7 +158,7 @@ TEST(VerletSprings, QueriesInterpolateAndHideTheAnchor) {
     net.AddParticle(0, 0, 0, 0, 1, 1);
     net.AddParticle(10, 4, 0, 0, 1, 1);
     net.particles[1]->SetPosition(10, 4, 20, 8);
-    const VerletPhysics::Box b = net.GetRect(0.5f);
+    const Brush::VerletPhysics::Box b = net.GetRect(0.5f);
     EXPECT_FLOAT_EQ(b.maxX, 15.0f);
     EXPECT_FLOAT_EQ(b.maxY, 6.0f);
     EXPECT_FLOAT_EQ(b.minX, 0.0f);
@@ -205,7 +207,7 @@ TEST(VerletSprings, HostileValuesKeepTheNetFinite) {
         {"infinite push", 0.1f, 5.0f, 50.0f, 1.0f, 1.0f, inf},
     };
     for (const Case& c : cases) {
-        VerletPhysics net;
+        Brush::VerletPhysics net;
         for (int i = 0; i < 6; ++i)
             net.AddParticle(float(i * 3), float(i % 2), c.push, -c.push, c.damping, 1);
         for (int i = 1; i < 6; ++i)
@@ -218,7 +220,7 @@ TEST(VerletSprings, HostileValuesKeepTheNetFinite) {
             net.particles[2]->AddVelocity(c.push * 1e20f, nan);
             net.Update();
         }
-        for (const SpringParticle* p : net.particles) {
+        for (const Brush::SpringParticle* p : net.particles) {
             EXPECT_TRUE(std::isfinite(p->position.x) && std::isfinite(p->position.y)) << c.what;
             EXPECT_TRUE(std::isfinite(p->previous.x) && std::isfinite(p->previous.y)) << c.what;
         }

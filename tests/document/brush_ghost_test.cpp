@@ -6,6 +6,8 @@
 #include "document/enhanced_ghost.h"
 #include "ghost_fixture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace ghost_test {
 namespace {
 
@@ -578,29 +580,29 @@ TEST_F(GhostTest, ParticleBrushReportsReachTheGhostAsRecords) {
     install_particle_ghost();
 
     std::vector<float> xy = {1, 2, 3, 4, 5, 6};
-    ParticleGhost::get().ShowParticles(ParticleGhostKind::Flow, 3, xy.data());
+    Brush::ParticleGhost::get().ShowParticles(Brush::ParticleGhostKind::Flow, 3, xy.data());
     xy.assign(6, -1.0f); // the brush may change its particles afterwards
     ASSERT_EQ(ghost.flow.size(), 3u);
     EXPECT_EQ(ghost.flow[2].x, 5.0f);
     EXPECT_EQ(ghost.flow[2].y, 6.0f);
     const float two[] = {7, 8, 9, 10};
-    ParticleGhost::get().ShowParticles(ParticleGhostKind::Orbit, 2, two);
+    Brush::ParticleGhost::get().ShowParticles(Brush::ParticleGhostKind::Orbit, 2, two);
     ASSERT_EQ(ghost.orbit.size(), 2u);
     EXPECT_EQ(ghost.orbit[1].x, 9.0f);
     // Springs join reported points; pairs out of range are skipped.
     const float net[] = {0, 0, 10, 0, 10, 10};
     const uint32_t pairs[] = {0, 1, 1, 2, 2, 7};
-    ParticleGhost::get().ShowSprings(3, net, 3, pairs);
+    Brush::ParticleGhost::get().ShowSprings(3, net, 3, pairs);
     ASSERT_EQ(ghost.points.size(), 3u);
     ASSERT_EQ(ghost.links.size(), 2u);
     EXPECT_EQ(ghost.links[1], (std::vector<float>{10, 0, 10, 10}));
     // The stroke's end clears each kind.
-    ParticleGhost::get().Clear(ParticleGhostKind::Flow);
-    ParticleGhost::get().Clear(ParticleGhostKind::Spring);
+    Brush::ParticleGhost::get().Clear(Brush::ParticleGhostKind::Flow);
+    Brush::ParticleGhost::get().Clear(Brush::ParticleGhostKind::Spring);
     EXPECT_TRUE(ghost.flow.empty());
     EXPECT_FALSE(ghost.springsShown);
     EXPECT_EQ(ghost.orbit.size(), 2u);
-    ParticleGhost::set(nullptr);
+    Brush::ParticleGhost::set(nullptr);
     target = nullptr;
     AreaGhosts::set(nullptr);
 }

@@ -19,7 +19,9 @@
 #include "brush/engine/grain_source.h"
 
 class picture;
+namespace Zantiq::Orvella::Brush {
 class CDeformableBitmapBrush;
+} // namespace Zantiq::Orvella::Brush
 struct brush_engine;
 struct EngineContext;
 
@@ -71,7 +73,7 @@ struct stroke_copy_state {
     BrushTrackingState tool_tracking;
     // A classic dab brush with the deformable flag: the bristle spine whose
     // tip each point of the copy is moved to; null otherwise.
-    std::shared_ptr<CDeformableBitmapBrush> deformable;
+    std::shared_ptr<Zantiq::Orvella::Brush::CDeformableBitmapBrush> deformable;
 };
 
 // The stroke being drawn: its symmetry copies and the stroke-wide values.

@@ -175,6 +175,8 @@ uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush);
 // The weights grid of the deformable bristle media (the engine's, made with
 // it; brush/particles/deformable/weights_grid.h), and the engine start-up's
 // call that readies it.
+namespace Zantiq::Orvella::Brush {
 class CWeightsGrid;
-CWeightsGrid* glbDeformableMedia();
+} // namespace Zantiq::Orvella::Brush
+Zantiq::Orvella::Brush::CWeightsGrid* glbDeformableMedia();
 void InitDeformableMediaWeights();

@@ -5,6 +5,8 @@
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/paint_well.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // The accessors below are views of the registered owner's engine.
@@ -144,7 +146,7 @@ brush_def_extras& bdef_extras() {
 brush_def_extras& built_bdef_extras() {
     return owners_engine().built_bdef_extras;
 }
-CWeightsGrid* glbDeformableMedia() {
+Brush::CWeightsGrid* glbDeformableMedia() {
     return &owners_engine().deformable_grid;
 }
 Dadu& g_dadu() {

@@ -108,7 +108,7 @@ struct brush_engine {
     // The media tools' records.
     brush_def_extras bdef_extras;
     brush_def_extras built_bdef_extras;
-    CWeightsGrid deformable_grid;
+    Zantiq::Orvella::Brush::CWeightsGrid deformable_grid;
     Dadu dadu;
     // The image hose's current nozzle.
     ImageHoseStore hose;

@@ -18,7 +18,7 @@
 // the engine (pixel_wells.h).
 constexpr int32_t kBehaviorDeformableMedia = 0x400000;
 
-class CBitmapBrush : public CBrush, public CDeformableBitmapBrush {
+class CBitmapBrush : public CBrush, public Zantiq::Orvella::Brush::CDeformableBitmapBrush {
 public:
     CBitmapBrush(CBrushType type, CBrushGlobals* globals) : CBrush(type, globals) {}
     ~CBitmapBrush() override;

@@ -96,7 +96,9 @@ struct bristle_stream {
 // While the variant's behaviour flags ask for the deformable brush
 // (use_deformable_brush(brush())), the bristles are placed by the deformable head
 // (CDeformableBristleBrush) and painted with the opacity it gives them.
-class CBristleBrush : public CBrush, public CDeformableBristleBrush, public IDynamicDab {
+class CBristleBrush : public CBrush,
+                      public Zantiq::Orvella::Brush::CDeformableBristleBrush,
+                      public IDynamicDab {
 public:
     // The fewest bristles worked out on several threads.
     static constexpr int kParallelBristles = 512;
@@ -221,7 +223,7 @@ protected:
     void SaveRandom();
     void RestoreRandom();
     // The bristles as the deformable head sees them.
-    DeformableBristleSet BristleSet() {
+    Zantiq::Orvella::Brush::DeformableBristleSet BristleSet() {
         return {m_bristles.get(), m_bristles ? m_bristleCount : 0, &brush()};
     }
 

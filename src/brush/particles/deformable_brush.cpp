@@ -11,7 +11,7 @@
 #include "brush/particles/deformable/deformable_media.h"
 #include "picture/canvas.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -347,3 +347,5 @@ void CDeformableBristleBrush::UpdateDeformableMedia(DeformableBristleSet bristle
     media.GetCenterSpineTrans(m_dCenterX, m_dCenterY);
     if (!std::isfinite(m_dCenterX) || !std::isfinite(m_dCenterY)) m_dCenterX = m_dCenterY = 0;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,8 +13,11 @@
 #include "brush/engine/brush_tracking.h"
 #include "utility/rects.h"
 
-class CDeformableMedia;
 struct TBristlePoint;
+
+namespace Zantiq::Orvella::Brush {
+
+class CDeformableMedia;
 
 // What a bristle tool hands to its mixin: its bristles and the variant it
 // paints with (whose radius, boost and size expression drive the head).
@@ -143,3 +146,5 @@ private:
     double m_dCenterX = 0, m_dCenterY = 0;
     double m_dLag = 0;
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 constexpr float kFlowBoxMax = 3.4028235e38f;
@@ -94,3 +96,5 @@ void FlowParticles::GetSpecklePosAndOpacity(unsigned i, float t, float& x, float
     y = p.YAt(t);
     opacity = 1.0f;
 }
+
+} // namespace Zantiq::Orvella::Brush

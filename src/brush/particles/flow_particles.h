@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace Zantiq::Orvella::Brush {
+
 // One flow particle. `velocity` is its current unit-ish flow direction, not a
 // speed; `damping` scales its step length.
 class FlowParticle : public Particle {
@@ -60,3 +62,5 @@ public:
 private:
     std::unique_ptr<FlowParticle[]> particles;
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,7 +11,7 @@
 #include "brush/media/aa_line.h"
 #include "brush/media/bristle_brush.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -416,3 +416,5 @@ void FlowParticlesBrush::GetSpecklePosAndOpacity(unsigned i, float t, float& x, 
     x = y = opacity = 0.0f;
     if (flowParticles) flowParticles->GetSpecklePosAndOpacity(i, t, x, y, opacity);
 }
+
+} // namespace Zantiq::Orvella::Brush

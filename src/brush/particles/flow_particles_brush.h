@@ -20,6 +20,8 @@
 
 struct brush_engine;
 
+namespace Zantiq::Orvella::Brush {
+
 class FlowParticlesBrush : public ParticlesBrush {
 public:
     // The brush for flow types 23, 26, 29 and 32; null for any other type.
@@ -111,3 +113,5 @@ private:
 
 // Registers the flow particle brush for its four brush types.
 void register_flow_particles_brush(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

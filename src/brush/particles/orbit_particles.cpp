@@ -5,7 +5,7 @@
 #include "brush/engine/cbrush.h"
 #include "utility/random.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -100,3 +100,5 @@ void OrbitParticles::GetSpecklePosAndOpacity(unsigned i, float t, float& x, floa
     y = orbit_blend(p.previous.y, p.position.y, t);
     opacity = 1.0f;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -7,6 +7,8 @@
 
 class CBrushGlobals;
 
+namespace Zantiq::Orvella::Brush {
+
 class OrbitParticle : public Particle {
 public:
     ~OrbitParticle() override = default;
@@ -51,3 +53,5 @@ public:
 private:
     OrbitParticle* m_particles = nullptr; // owned, count entries
 };
+
+} // namespace Zantiq::Orvella::Brush

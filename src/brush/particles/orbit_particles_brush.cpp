@@ -8,6 +8,8 @@
 #include "brush/engine/grain_source.h"
 #include "brush/media/aa_line.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // A variant setting as the swarm reads it: finite and within [lo, hi] (NaN
@@ -302,3 +304,5 @@ void OrbitParticlesBrush::GetSpecklePosAndOpacity(unsigned i, float t, float& x,
     x = y = opacity = 0.0f;
     if (orbitParticles) orbitParticles->GetSpecklePosAndOpacity(i, t, x, y, opacity);
 }
+
+} // namespace Zantiq::Orvella::Brush

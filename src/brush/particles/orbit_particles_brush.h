@@ -11,6 +11,8 @@
 
 struct brush_engine;
 
+namespace Zantiq::Orvella::Brush {
+
 class OrbitParticlesBrush : public ParticlesBrush {
 public:
     // A new brush with no swarm; the engine's tool registry calls this.
@@ -70,3 +72,5 @@ private:
 
 // Registers the orbit brush for its four brush types (the engine's start-up).
 bool register_orbit_particles_brush(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

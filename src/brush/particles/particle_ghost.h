@@ -13,6 +13,8 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Brush {
+
 enum class ParticleGhostKind : int { Flow = 0, Orbit = 1, Spring = 2 };
 
 class IParticleGhost {
@@ -29,3 +31,5 @@ public:
     virtual void Clear(ParticleGhostKind /*kind*/) {}
 };
 using ParticleGhost = Registered<IParticleGhost>;
+
+} // namespace Zantiq::Orvella::Brush

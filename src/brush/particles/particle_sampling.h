@@ -12,6 +12,8 @@
 class picture;
 class canvas;
 
+namespace Zantiq::Orvella::Brush {
+
 class IParticleSampling {
 public:
     virtual ~IParticleSampling() = default;
@@ -37,3 +39,5 @@ public:
     virtual uint8_t flow_map_value(int /*column*/, int /*row*/) { return 0; }
 };
 using ParticleSampling = Registered<IParticleSampling>;
+
+} // namespace Zantiq::Orvella::Brush

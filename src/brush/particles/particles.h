@@ -8,6 +8,8 @@
 
 #include "brush/media/liquid_ink.h"
 
+namespace Zantiq::Orvella::Brush {
+
 struct ParticlePos {
     ParticlePos() = default;
     ParticlePos(float x_, float y_) : x(x_), y(y_) {}
@@ -97,3 +99,5 @@ public:
 
     unsigned count;
 };
+
+} // namespace Zantiq::Orvella::Brush

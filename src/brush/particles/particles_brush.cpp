@@ -23,7 +23,7 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -642,3 +642,5 @@ uint32_t IParticleSampling::clone_pixel_fixed(int32_t x, int32_t y) {
     return BrushDynamicsHost::get().clone_pixel(short(std::clamp(x >> 16, -32768, 32767)),
                                                 short(std::clamp(y >> 16, -32768, 32767)), false);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -22,8 +22,9 @@
 #include "brush/particles/particles.h"
 
 struct brush_engine;
-
 class CAntiAliasedLine;
+
+namespace Zantiq::Orvella::Brush {
 
 // The colour state of the brush centre or of one particle: pixels (mask byte
 // and 24-bit RGB) and depths (16.16).
@@ -230,3 +231,5 @@ void ParticlesBrush::ReportParticles(ParticleGhostKind kind, const P* particles,
     }
     ParticleGhost::get().ShowParticles(kind, count, ghostPositions.data());
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -16,7 +16,7 @@
 #include "brush/engine/structured_clone.h"
 #include "brush/media/aa_line.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -466,3 +466,5 @@ void register_spring_particles_brush(brush_engine& e) {
         return SpringParticlesBrush::Create(t, g);
     });
 }
+
+} // namespace Zantiq::Orvella::Brush

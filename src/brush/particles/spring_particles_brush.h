@@ -12,6 +12,8 @@
 
 struct brush_engine;
 
+namespace Zantiq::Orvella::Brush {
+
 class SpringParticlesBrush : public ParticlesBrush {
 public:
     static CBrush* Create(CBrushType type, CBrushGlobals* globals);
@@ -64,3 +66,5 @@ private:
 
 // Registers the spring brush for its four brush types (start-up).
 void register_spring_particles_brush(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <memory>
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // Particles never leave this distance from the origin (pixels); far beyond
@@ -318,3 +320,5 @@ void VerletPhysics::GetSpecklePosAndOpacity(unsigned i, float t, float& x, float
     y = verlet_lerp(p->previous.y, p->position.y, t);
     opacity = (i == 0 && (geometry_ == 0 || geometry_ == 2)) ? 0.0f : 1.0f;
 }
+
+} // namespace Zantiq::Orvella::Brush

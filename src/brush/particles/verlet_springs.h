@@ -7,6 +7,8 @@
 
 #include "brush/particles/particles.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // A particle of the spring net. Its velocity is a constant push added at
 // every step; its momentum is position minus previous position.
 class SpringParticle : public Particle {
@@ -118,3 +120,5 @@ public:
 private:
     int geometry_ = 2;
 };
+
+} // namespace Zantiq::Orvella::Brush

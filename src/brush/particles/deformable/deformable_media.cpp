@@ -6,6 +6,8 @@
 #include "brush/engine/engine_context.h"
 #include "brush/particles/deformable/fast_trig.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 constexpr double kMediaTwoPi = 6.283185307179586;
@@ -240,3 +242,5 @@ void CDeformableMedia::GetCenterSpinePos(double& x, double& y) const {
     x = -t.position[0];
     y = -t.position[1];
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,6 +11,8 @@
 
 struct TBristlePoint;
 
+namespace Zantiq::Orvella::Brush {
+
 class CDeformableMedia {
 public:
     explicit CDeformableMedia(bool flag);
@@ -78,3 +80,5 @@ private:
     // way round the turn.
     static double Smooth(double o, double v, double s);
 };
+
+} // namespace Zantiq::Orvella::Brush

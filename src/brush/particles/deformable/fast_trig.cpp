@@ -1,6 +1,8 @@
 // The deformable media's cosine and sine table, filled once on first use.
 #include "brush/particles/deformable/fast_trig.h"
 
+namespace Zantiq::Orvella::Brush {
+
 CFastTrigLUT::CFastTrigLUT() { InitTRIGLUT(); }
 
 void CFastTrigLUT::InitTRIGLUT() {
@@ -16,3 +18,5 @@ const CFastTrigLUT& glbFastTrig() {
     static const CFastTrigLUT table;
     return table;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace Zantiq::Orvella::Brush {
+
 class CFastTrigLUT {
 public:
     static constexpr int kEntries = 65535;
@@ -39,3 +41,5 @@ public:
 
 // The process-wide table, filled before any brush runs and only read after.
 const CFastTrigLUT& glbFastTrig();
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,6 +11,8 @@
 #include "brush/media/bristle_brush.h"
 #include "brush/particles/deformable/weights_grid.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 constexpr double kTipHalfPi = 1.5707963267948966;
@@ -302,3 +304,5 @@ void CInterpolatedSpineTips::ObjectiveFunction(double& f, double* g, const doubl
     }
     g[1] = miss;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,6 +11,8 @@
 
 struct TBristlePoint;
 
+namespace Zantiq::Orvella::Brush {
+
 // One interpolated spine; the CJoint base is its root joint. Its joints are
 // never optimised (stiffness 0).
 class CInterpolatedSpine : public CJoint {
@@ -86,3 +88,5 @@ private:
     void BlendJoints(const Blend& blend, int i);
     void PullTip(const Pull& pull, int i);
 };
+
+} // namespace Zantiq::Orvella::Brush

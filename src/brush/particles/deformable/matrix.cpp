@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 [[noreturn]] void shape_error(const char* what) {
@@ -264,3 +266,5 @@ bool SolveSystems(const matrix& A, const matrix* b, matrix* x, uint64_t count) {
     for (uint64_t i = 0; i < count; ++i) x[i] = inverse * b[i];
     return true;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace Zantiq::Orvella::Brush {
+
 // A row-major matrix of doubles: element (r, c) is values[r * columns + c].
 // The operand shapes of the arithmetic and block operations are checked:
 // a mismatch throws std::invalid_argument (std::out_of_range for a block or
@@ -93,3 +95,5 @@ bool SolveSystem(const matrix& A, const matrix& b, matrix& x);
 // is 0, A is not square, b[0] is not one column of A's row count, or A is
 // singular.
 bool SolveSystems(const matrix& A, const matrix* b, matrix* x, uint64_t count);
+
+} // namespace Zantiq::Orvella::Brush

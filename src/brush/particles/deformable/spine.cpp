@@ -9,6 +9,8 @@
 
 #include "brush/engine/engine_context.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 constexpr double kSpinePi = 3.14159265358979323846;
@@ -427,3 +429,5 @@ double GetSpineNormalizedLength(int profileType, double p, double rho, double) {
     default: return 1.0;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

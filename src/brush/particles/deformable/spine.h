@@ -9,6 +9,8 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/particles/deformable/sqp.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // One joint of a spine: its world position and the three angles (about x, y
 // and z) that orient it relative to its parent. Transforms are 4 x 4
 // row-major matrices applied to row vectors, translation in the fourth row.
@@ -108,3 +110,5 @@ private:
 // (0 centre, 1 edge) for profile type, with strength in 0..1. The fourth
 // argument is not used.
 double GetSpineNormalizedLength(int profileType, double strength, double radius, double);
+
+} // namespace Zantiq::Orvella::Brush

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 constexpr double kRelativeStep = 1e-8;
@@ -284,3 +286,5 @@ bool CSqp::Sqp(double* x_in) {
     copy_out(x, x_in);
     return false;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -10,6 +10,8 @@
 
 #include "brush/particles/deformable/matrix.h"
 
+namespace Zantiq::Orvella::Brush {
+
 class CSqp {
 public:
     // Constraint numbers of the active ("valid") set, ascending.
@@ -92,3 +94,5 @@ private:
     std::vector<double> s_, y_, Bs_, eta_, sTB_;
     matrix work_c_{0, 0}, work_J_{0, 0}, work_g0_{0, 0}, work_g1_{0, 0}, work_B_{0, 0};
 };
+
+} // namespace Zantiq::Orvella::Brush

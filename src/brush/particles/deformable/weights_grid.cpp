@@ -10,6 +10,8 @@
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // Reference spines: the four corners of [-1, 1]^2, then the centre.
@@ -136,3 +138,5 @@ bool CWeightsGrid::Serialize() const {
     if (folder.empty()) return false;
     return Serialize(w_to_utf8(folder));
 }
+
+} // namespace Zantiq::Orvella::Brush

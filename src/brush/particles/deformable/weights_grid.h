@@ -9,6 +9,8 @@
 
 #include "brush/particles/deformable/sqp.h"
 
+namespace Zantiq::Orvella::Brush {
+
 class CWeightsGrid : public CSqp {
 public:
     // Strides of the table: [2c][2c][weights] with c = 10 and 5 weights.
@@ -63,3 +65,5 @@ private:
     std::unique_ptr<FittedTable> fitted_;
     const Table* table_ = &m_dWeights;
 };
+
+} // namespace Zantiq::Orvella::Brush

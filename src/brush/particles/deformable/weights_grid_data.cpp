@@ -4,6 +4,8 @@
 // (19, 19) at their reference values.
 #include "brush/particles/deformable/weights_grid.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // clang-format off
 const CWeightsGrid::Table CWeightsGrid::m_dWeights = {
 { // x = -1.0
@@ -448,3 +450,5 @@ const CWeightsGrid::Table CWeightsGrid::m_dWeights = {
 },
 };
 // clang-format on
+
+} // namespace Zantiq::Orvella::Brush
