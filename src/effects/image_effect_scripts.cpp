@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "canvasedit/edit_shared.h"
+#include "effects/focus/motion_blur_effect.h"
+#include "effects/tonal/brightness_contrast_effect.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
@@ -224,8 +226,9 @@ bool proc_woodcut(short request, session_channel* channel, token_header* header,
 }
 
 void attach_image_effect_scripts() {
-    attach_script_handler("proc_motion_blur", proc_motion_blur);
-    attach_script_handler("proc_correction", proc_correction);
+    // The declared lines enter their vocabulary rows as they are attached.
+    declaration<MotionBlurArguments>().attachScript();
+    declaration<BrightnessContrastArgs>().attachScript();
     attach_script_handler("proc_woodcut", proc_woodcut);
     attach_script_handler("proc_pop_art", proc_pop_art);
     attach_script_handler("proc_blobs", proc_blobs);
