@@ -12,6 +12,7 @@
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
+#include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"
 
@@ -57,6 +58,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<DistressArguments>(),
             &declaration<DyeConcentrationArgument>(),
             &declaration<SketchArguments>(),
+            &declaration<NegativeArgs>(),
         };
         for (const DeclaredEffect* d : list) (void)d->enterVocabulary();
         return list;
@@ -69,7 +71,10 @@ void register_declared_effects(EffectsManager& manager) {
 }
 
 void attach_declared_effects() {
-    for (const DeclaredEffect* d : declared_effects()) d->attachScript();
+    for (const DeclaredEffect* d : declared_effects()) {
+        d->attachScript();
+        d->attachMenu();
+    }
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "effects/effects_manager.h"
 #include "effects/float_slider_family.h"
 #include "effects/image_effect_scripts.h"
@@ -60,7 +61,8 @@ struct TakenRange {
 // An effect's menu item: the Effects submenu it sits in (its title's key in
 // the menu bar layout), its command (the item's key: its group before the
 // bar, the key of its label in the item strings after it), the label the
-// user sees, and the dialog it opens.
+// user sees, and the dialog it opens, or for an effect without a dialog what
+// the item runs.
 struct EffectMenuEntry {
     const char* submenu = nullptr;
     const char* command = nullptr;
@@ -71,7 +73,14 @@ struct EffectMenuEntry {
     bool checkLayer = false;
     void (*modal)(const std::wstring& layout) = nullptr;
     void (*semiModal)(const std::wstring& layout, bool checkLayer) = nullptr;
+    // The effect run at once on the current document (no dialog).
+    bool (*run)() = nullptr;
 };
+
+// A menu entry that runs the effect at once, without a dialog.
+inline EffectMenuEntry RunMenuEntry(const char* submenu, const char* command, const char* label, bool (*run)()) {
+    return {submenu, command, label, nullptr, nullptr, EffectDialogForm::modal, false, nullptr, nullptr, run};
+}
 
 // A menu entry opening dialog `T` in either form.
 template <class T>
@@ -117,6 +126,10 @@ public:
     bool enterVocabulary() const { return add_vocabulary_row(vocabularyRow()); }
     // The line's row entered and its handler attached to it.
     virtual void attachScript() const = 0;
+    // Whether its menu item opens a dialog (else it runs the effect at once).
+    bool opensDialog() const { return menu.modal != nullptr || menu.semiModal != nullptr; }
+    // The item that runs the effect at once attached to its command.
+    virtual void attachMenu() const = 0;
     // The dialog entry of its menu item.
     EffectDialogEntry dialogEntry() const {
         return {menu.command, menu.dialogClass, menu.layout, menu.form, menu.checkLayer, menu.modal, menu.semiModal};
@@ -314,6 +327,9 @@ public:
         (void)enterVocabulary();
         attach_script_handler(handler, &Handle);
     }
+    void attachMenu() const override {
+        if (menu.run != nullptr && menu.command != nullptr) (void)attach_command(menu.command, &RunFromMenu, nullptr);
+    }
 
     int fieldIndex(const char* keyword) const override {
         for (size_t k = 0; k < line.fields.size(); ++k)
@@ -359,6 +375,8 @@ public:
     }
 
 private:
+    static void RunFromMenu(const CMDParams&) { (void)declaration<Args>().menu.run(); }
+
     struct Taken {
         int field;
         Script::FieldRange range;
@@ -411,7 +429,8 @@ template <class E> std::unique_ptr<Effect> MakeEffect() { return std::make_uniqu
 const std::vector<const DeclaredEffect*>& declared_effects();
 // Every declared effect entered in `manager`'s registry.
 void register_declared_effects(EffectsManager& manager);
-// Every declared effect's script handler attached.
+// Every declared effect's script handler attached, and the menu items that
+// run an effect at once.
 void attach_declared_effects();
 
 } // namespace Zantiq::Orvella::Effects

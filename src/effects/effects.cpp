@@ -31,7 +31,6 @@
 #include "effects/surface/image_warp_effect.h"
 #include "effects/surface/image_warp_script.h"
 #include "effects/esoterica/mosaic_script.h"
-#include "effects/tonal/negative_effect.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/surface/quick_warp_effect.h"
@@ -80,7 +79,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
-    (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kMazeName, std::make_unique<MazeEffect>());
@@ -130,7 +128,6 @@ void effects_init() {
     attach_express_texture_effect();
     attach_surface_texture_effect();
     attach_equalize_effect();
-    attach_negative_effect();
     attach_fade_command();
     attach_maze_effect();
     attach_fractal_pattern();

@@ -52,11 +52,17 @@ TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEnt
         EXPECT_NE(manager->findEffect(d->name), nullptr);
         ASSERT_NE(d->menu.command, nullptr);
         const Fx::EffectDialogEntry* entry = Fx::find_effect_dialog_entry(d->menu.command);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_STREQ(entry->dialogClass, d->menu.dialogClass);
-        EXPECT_EQ(std::wstring(entry->layout), std::wstring(d->menu.layout));
-        EXPECT_NE(entry->modal, nullptr);
-        EXPECT_NE(entry->semiModal, nullptr);
+        if (d->menu.run != nullptr) {
+            // An item that runs the effect at once opens no dialog.
+            EXPECT_FALSE(d->opensDialog());
+            EXPECT_EQ(entry, nullptr);
+        } else {
+            ASSERT_NE(entry, nullptr);
+            EXPECT_STREQ(entry->dialogClass, d->menu.dialogClass);
+            EXPECT_EQ(std::wstring(entry->layout), std::wstring(d->menu.layout));
+            EXPECT_NE(entry->modal, nullptr);
+            EXPECT_NE(entry->semiModal, nullptr);
+        }
         for (const Fx::DeclaredControl& c : d->dialog) EXPECT_GE(d->fieldIndex(c.field), 0) << c.field;
         for (const Fx::TakenRange& t : d->taken) EXPECT_GE(d->fieldIndex(t.field), 0) << t.field;
     }
