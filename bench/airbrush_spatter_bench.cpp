@@ -20,6 +20,7 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -29,13 +30,13 @@ namespace spray_bench {
 constexpr short kSide = 1024;
 constexpr int kPoints = 500;
 
-class NoUndoHost : public IBrushHost {
+class NoUndoHost : public Brush::IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
 };
 
-std::vector<OwnedTrackingState> stroke_points() {
-    std::vector<OwnedTrackingState> points(kPoints);
+std::vector<Brush::OwnedTrackingState> stroke_points() {
+    std::vector<Brush::OwnedTrackingState> points(kPoints);
     for (int i = 0; i < kPoints; ++i) {
         const double t = double(i) / (kPoints - 1);
         Utility::BrushSavePnt& p = points[size_t(i)].pnt;
@@ -50,7 +51,7 @@ std::vector<OwnedTrackingState> stroke_points() {
 
 // Runs the stroke through `tool` once per iteration; counts `per_segment`
 // items for each of the 499 segments.
-void run_stroke(benchmark::State& state, CBrush& tool, int per_segment) {
+void run_stroke(benchmark::State& state, Brush::CBrush& tool, int per_segment) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
@@ -58,7 +59,7 @@ void run_stroke(benchmark::State& state, CBrush& tool, int per_segment) {
         return;
     }
     NoUndoHost host;
-    BrushHost::set(&host);
+    Brush::BrushHost::set(&host);
     active_brush().BSR.span_mode = 1;
     active_brush().bdef.radius = 20.0f;
     active_brush().bdef.opacity = 0.5f;
@@ -67,33 +68,33 @@ void run_stroke(benchmark::State& state, CBrush& tool, int per_segment) {
     spray_def.spread = 0.6f;
     spray_def.flow = 20.0f;
     auto points = stroke_points();
-    PaintVectorArgs args;
+    Brush::PaintVectorArgs args;
     for (auto _ : state) {
         tool.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
         for (int i = 0; i < kPoints; ++i)
-            tool.PaintVector(0, i ? &points[size_t(i - 1)] : nullptr, &points[size_t(i)], i == 0, kBlendCover,
-                             false, nullptr, args);
+            tool.PaintVector(0, i ? &points[size_t(i - 1)] : nullptr, &points[size_t(i)], i == 0,
+                             Brush::kBlendCover, false, nullptr, args);
         CRect end;
         tool.EndStroke(end);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * (kPoints - 1) * per_segment);
-    BrushHost::set(nullptr);
+    Brush::BrushHost::set(nullptr);
     doc->Dispose();
     SpatterMedia::set(nullptr);
 }
 
 void BM_AirbrushStroke(benchmark::State& state) {
-    CBrushGlobals globals;
+    Brush::CBrushGlobals globals;
     CPureAirbrush tool(4, &globals);
     run_stroke(state, tool, 1);
 }
 BENCHMARK(BM_AirbrushStroke)->Unit(benchmark::kMillisecond);
 
 void BM_SpatterStroke(benchmark::State& state) {
-    CBrushGlobals globals;
+    Brush::CBrushGlobals globals;
     globals.random->Reset(99);
-    const CBrushType kind = CBrushType(state.range(0));
-    std::unique_ptr<CBrush> tool(CSpatterBrush::Create(kind, &globals));
+    const Brush::CBrushType kind = Brush::CBrushType(state.range(0));
+    std::unique_ptr<Brush::CBrush> tool(CSpatterBrush::Create(kind, &globals));
     // Streaks and ink drops cost their walk, not their drawing.
     struct BenchSpatter : ISpatterMedia {
         bool draws_streaks() override { return true; }

@@ -22,13 +22,14 @@
 #include "support/engine_reset.h"
 #include "utility/random.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
-std::vector<speckle_point> g_points;
+std::vector<Brush::speckle_point> g_points;
 
 // 64 points, one in each cell of an 8 x 8 grid, as the shipped set is laid.
 void PreparePoints() {
@@ -42,17 +43,21 @@ void PreparePoints() {
             g_points.push_back({((i % 8) + 0.25 + 0.5 * jx) / 8, ((i / 8) + 0.25 + 0.5 * jy) / 8});
         }
     }
-    g_speckles().points = g_points.data();
-    g_speckles().count = 64;
-    g_speckles().avg_min_dist = 0.0625;
+    Brush::g_speckles().points = g_points.data();
+    Brush::g_speckles().count = 64;
+    Brush::g_speckles().avg_min_dist = 0.0625;
 }
 
-CBristleBrush* Make(int kind, CBrushGlobals* g) {
+CBristleBrush* Make(int kind, Brush::CBrushGlobals* g) {
     switch (kind) {
-    case 6: return CKnifeBrush::Create(CBrushType(kind), g);
-    case 7: return CSprayBrush::Create(CBrushType(kind), g);
-    case 19: return CBristleBlendBrush::Create(CBrushType(kind), g);
-    default: return CBristleBrush::Create(CBrushType(kind), g);
+    case 6:
+        return CKnifeBrush::Create(Brush::CBrushType(kind), g);
+    case 7:
+        return CSprayBrush::Create(Brush::CBrushType(kind), g);
+    case 19:
+        return CBristleBlendBrush::Create(Brush::CBrushType(kind), g);
+    default:
+        return CBristleBrush::Create(Brush::CBrushType(kind), g);
     }
 }
 
@@ -65,23 +70,24 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     active_brush().bdef.resat = 1.0f;
     active_brush().BSR.span_mode = 1;
     *engine_context().current_rgb = 0x00A04020u;
-    use_reference_bristle_line(ActiveBrushOwner::get().engine());
-    CBrushGlobals globals;
+    use_reference_bristle_line(Brush::ActiveBrushOwner::get().engine());
+    Brush::CBrushGlobals globals;
     globals.random->Reset(99);
     std::unique_ptr<CBristleBrush> brush(Make(kind, &globals));
     canvas* doc = make_picture(512, 512, "", 0x00FFFFFFu, false, false);
-    brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const int bristles = brush->bristle_count();
     constexpr int kPoints = 500;
     for (auto _ : state) {
         brush->SetUpStroke(g_engine_stroke(), doc, nullptr, nullptr);
-        OwnedTrackingState prev, cur;
+        Brush::OwnedTrackingState prev, cur;
         for (int i = 0; i < kPoints; ++i) {
             cur.pnt.x = int32_t((30 + i * 0.9) * 65536);
             cur.pnt.y = int32_t((40 + i * 0.8) * 65536);
             cur.pnt.pressure = 0x10000;
-            PaintVectorArgs args;
-            brush->PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
+            Brush::PaintVectorArgs args;
+            brush->PaintVector(0, i ? &prev : nullptr, &cur, i == 0, Brush::kBlendCover, false,
+                               nullptr, args);
             prev = cur;
         }
         CRect changed;
@@ -95,7 +101,7 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     orvella_test::ResetEngineAndBrush();
     // The points are this file's: the engine must not free them when a later
     // benchmark starts the program and loads its own.
-    g_speckles() = speckle_set{};
+    Brush::g_speckles() = Brush::speckle_set{};
 }
 
 void BM_BristleStroke(benchmark::State& state) { RunStroke(state, int(state.range(0)), 1.0f); }

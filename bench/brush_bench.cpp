@@ -25,13 +25,14 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
 constexpr short kDabDocSide = 2048;
 
-void fill_dab_rect_part(contextinfo* ctx, tileinfo* info) {
+void fill_dab_rect_part(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     unsigned int* words = info->words[0];
     if (words == nullptr) return;
     const Rect& r = *ctx->pen_rect;
@@ -57,9 +58,9 @@ void BM_DabRectanglesAlongALine(benchmark::State& state) {
         for (int p = radius; p < kDabDocSide - radius; p += spacing) {
             Rect r = {short(p - radius), short(p - radius), short(p + radius + 1),
                       short(p + radius + 1)};
-            contextinfo ctx;
+            Brush::contextinfo ctx;
             ctx.picture = doc;
-            ctx.type = kStorePixels;
+            ctx.type = Brush::kStorePixels;
             ctx.pen_rect = &r;
             for_all_tiles_touching_rect(&ctx, fill_dab_rect_part);
             ++dabs;
@@ -73,7 +74,7 @@ BENCHMARK(BM_DabRectanglesAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark:
 
 // Stand-in for the compositing kernels, which are not in this library yet:
 // the coverage becomes the mask byte where it is larger.
-void bench_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
+void bench_coverage_kernel(Brush::VectorBrushMessage* m, Brush::brush_state_record* state) {
     auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
         if (m->mask[i] > dest[i] >> 24) dest[i] = (uint32_t(m->mask[i]) << 24) | (state->cur_color & 0xFFFFFF);
@@ -93,13 +94,14 @@ void BM_StampDabsAlongALine(benchmark::State& state) {
     orvella_test::ResetEngineAndBrush();
     active_brush().bdef.profile = 2;
     active_brush().bdef.radius = float(state.range(0));
-    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+    if (build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr) != Brush::kBuildDone) {
         state.SkipWithError("pen set not built");
         return;
     }
-    pen_header* dab = dab_header(pen_set().pen_vector[0]->dab[0]);
-    vectorproc() = bench_coverage_kernel;
-    brush_state_record bsr;
+    Brush::pen_header* dab = Brush::dab_header(Brush::pen_set().pen_vector[0]->dab[0]);
+    Brush::vectorproc() = bench_coverage_kernel;
+    Brush::brush_state_record bsr;
     bsr.cur_color = 0x204060;
     const int radius = int(state.range(0));
     const int spacing = std::max(1, radius / 4);
@@ -117,9 +119,9 @@ void BM_StampDabsAlongALine(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(dabs);
-    vectorproc() = nullptr;
-    dispose_brush();
-    deallocate_brush_buffers();
+    Brush::vectorproc() = nullptr;
+    Brush::dispose_brush();
+    Brush::deallocate_brush_buffers();
     main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
     canvas::SetCanvasMainBuffer(nullptr);
@@ -130,21 +132,23 @@ BENCHMARK(BM_StampDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMi
 void BM_RoundPenSet(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     orvella_test::ResetEngineAndBrush();
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.profile = 2;
     b.radius = float(state.range(0));
     b.min_radius_fraction = 0.2f;
     b.radius_log = 1.1f;
     for (auto _ : state) {
-        if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+        if (build_brush(Brush::ActiveBrushOwner::get().engine(),
+                        Brush::ActiveBrushOwner::get().brush(), nullptr,
+                        nullptr) != Brush::kBuildDone) {
             state.SkipWithError("pen set not built");
             break;
         }
         benchmark::ClobberMemory();
     }
-    state.counters["pens"] = pen_set().nvector;
-    dispose_brush();
-    deallocate_brush_buffers();
+    state.counters["pens"] = Brush::pen_set().nvector;
+    Brush::dispose_brush();
+    Brush::deallocate_brush_buffers();
 }
 BENCHMARK(BM_RoundPenSet)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,8 @@
 #include "brush/engine/perlin_noise.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 using Zantiq::Orvella::Brush::PerlinNoise;
@@ -58,19 +60,19 @@ BENCHMARK(BM_Simplex3DFourOctaves);
 // One expression per dab: range(0) is the animator, range(1) the jitter
 // smoothness in hundredths (0: plain random jitter from the token ring).
 void BM_AnimationFractionPerDab(benchmark::State& state) {
-    glbDynamics = BrushDynamicsContext{};
+    Brush::glbDynamics = Brush::BrushDynamicsContext{};
     active_brush().bdef.radius_jitter = 0.3f;
     active_brush().bdef.radius_jitter_scale = float(state.range(1)) / 100.0f;
-    animation_start();
-    OwnedTrackingState dab;
+    Brush::animation_start();
+    Brush::OwnedTrackingState dab;
     dab.velocity = 0x8000;
     dab.dir_x = 46341;
     dab.dir_y = 46341;
     const int animator = int(state.range(0));
-    const brush_def_record& brush = active_brush().bdef;
+    const Brush::brush_def_record& brush = active_brush().bdef;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            get_animation_fraction(brush, animator, false, 0.5f, kAngleFullTurn, &dab, kControllerSize));
+        benchmark::DoNotOptimize(get_animation_fraction(
+            brush, animator, false, 0.5f, Brush::kAngleFullTurn, &dab, Brush::kControllerSize));
         dab.pnt.x += 0x18000;
         dab.pnt.y += 0x8000;
         dab.pnt.pressure = (dab.pnt.pressure + 977) & 0xFFFF;
@@ -80,9 +82,9 @@ void BM_AnimationFractionPerDab(benchmark::State& state) {
 
 BENCHMARK(BM_AnimationFractionPerDab)
     ->ArgNames({"animator", "smooth"})
-    ->Args({kAnimatorPressure, 0})
-    ->Args({kAnimatorVelocity, 0})
-    ->Args({kAnimatorAngle, 0})
-    ->Args({kAnimatorPressure, 50});
+    ->Args({Brush::kAnimatorPressure, 0})
+    ->Args({Brush::kAnimatorVelocity, 0})
+    ->Args({Brush::kAnimatorAngle, 0})
+    ->Args({Brush::kAnimatorPressure, 50});
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -38,7 +39,7 @@ constexpr int kStrokePoints = 500;
 
 // Stand-in for the opacity kernel, which lives with the other kernels: the
 // coverage becomes the mask byte where it is larger.
-void stroke_bench_kernel(VectorBrushMessage* m, brush_state_record* state) {
+void stroke_bench_kernel(Brush::VectorBrushMessage* m, Brush::brush_state_record* state) {
     auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
         if (m->mask[i] > dest[i] >> 24) dest[i] = (uint32_t(m->mask[i]) << 24) | (state->cur_color & 0xFFFFFF);
@@ -46,7 +47,7 @@ void stroke_bench_kernel(VectorBrushMessage* m, brush_state_record* state) {
 
 // Stand-in for the clone opacity kernel: the well's paint where the dab
 // covers.
-void well_bench_kernel(VectorBrushMessage* m, brush_state_record*) {
+void well_bench_kernel(Brush::VectorBrushMessage* m, Brush::brush_state_record*) {
     auto* dest = static_cast<uint32_t*>(m->dst);
     if (m->clone_src == nullptr) return;
     for (int i = 0; i < m->count; ++i)
@@ -58,7 +59,7 @@ canvas* g_stroke_bench_doc = nullptr;
 void stroke_bench_open_undo() { init_undo(g_stroke_bench_doc, false, 1, nullptr); }
 
 // Strokes open their undo entry on the bench document.
-class StrokeBenchUndo : public IEngineStrokeHost {
+class StrokeBenchUndo : public Brush::IEngineStrokeHost {
 public:
     void start_undo_stroke_start() override { stroke_bench_open_undo(); }
 };
@@ -68,33 +69,35 @@ public:
 class KeepProgramEngine {
 public:
     KeepProgramEngine()
-        : mPen(find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity")),
-          mClonePen(find_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity")), mVector(vectorproc()),
-          mHosts{Current<EngineStrokeHost>(), Current<EngineDisplayHost>(), Current<EngineAppHost>(),
-                 Current<EngineColourHost>(), Current<EnginePaperHost>(), Current<EngineVariantHost>(),
-                 Current<EngineToolHost>(), Current<EngineLayerHost>(), Current<EngineCloneHost>(),
-                 Current<EngineWetHost>()} {}
+        : mPen(find_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity")),
+          mClonePen(find_span_proc(Brush::ActiveBrushOwner::get().engine(), "clone_pen_opacity")),
+          mVector(Brush::vectorproc()),
+          mHosts{Current<Brush::EngineStrokeHost>(), Current<Brush::EngineDisplayHost>(),
+                 Current<Brush::EngineAppHost>(),    Current<Brush::EngineColourHost>(),
+                 Current<Brush::EnginePaperHost>(),  Current<Brush::EngineVariantHost>(),
+                 Current<Brush::EngineToolHost>(),   Current<Brush::EngineLayerHost>(),
+                 Current<Brush::EngineCloneHost>(),  Current<Brush::EngineWetHost>()} {}
     ~KeepProgramEngine() {
-        register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", mPen);
-        register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", mClonePen);
-        vectorproc() = mVector;
-        EngineStrokeHost::set(static_cast<IEngineStrokeHost*>(mHosts[0]));
-        EngineDisplayHost::set(static_cast<IEngineDisplayHost*>(mHosts[1]));
-        EngineAppHost::set(static_cast<IEngineAppHost*>(mHosts[2]));
-        EngineColourHost::set(static_cast<IEngineColourHost*>(mHosts[3]));
-        EnginePaperHost::set(static_cast<IEnginePaperHost*>(mHosts[4]));
-        EngineVariantHost::set(static_cast<IEngineVariantHost*>(mHosts[5]));
-        EngineToolHost::set(static_cast<IEngineToolHost*>(mHosts[6]));
-        EngineLayerHost::set(static_cast<IEngineLayerHost*>(mHosts[7]));
-        EngineCloneHost::set(static_cast<IEngineCloneHost*>(mHosts[8]));
-        EngineWetHost::set(static_cast<IEngineWetHost*>(mHosts[9]));
+        register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", mPen);
+        register_span_proc(Brush::ActiveBrushOwner::get().engine(), "clone_pen_opacity", mClonePen);
+        Brush::vectorproc() = mVector;
+        Brush::EngineStrokeHost::set(static_cast<Brush::IEngineStrokeHost*>(mHosts[0]));
+        Brush::EngineDisplayHost::set(static_cast<Brush::IEngineDisplayHost*>(mHosts[1]));
+        Brush::EngineAppHost::set(static_cast<Brush::IEngineAppHost*>(mHosts[2]));
+        Brush::EngineColourHost::set(static_cast<Brush::IEngineColourHost*>(mHosts[3]));
+        Brush::EnginePaperHost::set(static_cast<Brush::IEnginePaperHost*>(mHosts[4]));
+        Brush::EngineVariantHost::set(static_cast<Brush::IEngineVariantHost*>(mHosts[5]));
+        Brush::EngineToolHost::set(static_cast<Brush::IEngineToolHost*>(mHosts[6]));
+        Brush::EngineLayerHost::set(static_cast<Brush::IEngineLayerHost*>(mHosts[7]));
+        Brush::EngineCloneHost::set(static_cast<Brush::IEngineCloneHost*>(mHosts[8]));
+        Brush::EngineWetHost::set(static_cast<Brush::IEngineWetHost*>(mHosts[9]));
     }
     KeepProgramEngine(const KeepProgramEngine&) = delete;
     KeepProgramEngine& operator=(const KeepProgramEngine&) = delete;
 
 private:
     template <class R> static void* Current() { return R::isRegistered() ? &R::get() : nullptr; }
-    vector_proc mPen, mClonePen, mVector;
+    Brush::vector_proc mPen, mClonePen, mVector;
     void* mHosts[10];
 };
 
@@ -112,9 +115,9 @@ void run_stroke(benchmark::State& state, bool well) {
     picture* target = doc;
     canvas* buffer = doc;
 
-    EngineContext context;
+    Brush::EngineContext context;
 
-    ActiveBrush start;
+    Brush::ActiveBrush start;
     context.main_drawing_picture = &target;
     context.main_drawing_buffer = &buffer;
     start.bdef.profile = 2;
@@ -124,20 +127,22 @@ void run_stroke(benchmark::State& state, bool well) {
     start.bdef.pen_type = 2;
     start.BSR.cur_color = 0x204060;
     if (well) {
-        start.bdef.behavior_flags = kBehaviorTwoDimensionalWell;
+        start.bdef.behavior_flags = Brush::kBehaviorTwoDimensionalWell;
         start.bdef.resat = 0.5f;
         start.bdef.bleed = 0.3f;
     }
     static StrokeBenchUndo undo_host;
-    EngineStrokeHost::set(&undo_host);
-    BEInit(ActiveBrushOwner::get(), context, start);
-    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", stroke_bench_kernel);
-    register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", well_bench_kernel);
-    IStrokeDynamics* const dynamics_before = StrokeDynamics::set(nullptr);
-    StrokeDynamics::set(dynamics_before);
-    if (well) install_stroke_dynamics(ActiveBrushOwner::get().engine());
-    set_pen_type(ActiveBrushOwner::get());
-    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+    Brush::EngineStrokeHost::set(&undo_host);
+    BEInit(Brush::ActiveBrushOwner::get(), context, start);
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", stroke_bench_kernel);
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "clone_pen_opacity",
+                       well_bench_kernel);
+    Brush::IStrokeDynamics* const dynamics_before = Brush::StrokeDynamics::set(nullptr);
+    Brush::StrokeDynamics::set(dynamics_before);
+    if (well) install_stroke_dynamics(Brush::ActiveBrushOwner::get().engine());
+    set_pen_type(Brush::ActiveBrushOwner::get());
+    if (build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr) != Brush::kBuildDone) {
         state.SkipWithError("pen set not built");
         return;
     }
@@ -148,14 +153,14 @@ void run_stroke(benchmark::State& state, bool well) {
         points[i].y = int32_t((1024.0 + 400.0 * std::sin(i / 40.0)) * 65536);
         points[i].pressure = 0x10000;
     }
-    StrokeParams params;
-    StructuredCloneParams clone;
+    Brush::StrokeParams params;
+    Brush::StructuredCloneParams clone;
     const double centre[2] = {1024, 1024};
     int64_t dabs = 0;
     for (auto _ : state) {
-        reset_store_report();
+        Brush::reset_store_report();
         Utility::BrushSavePnt p = points[0];
-        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
         if (well) pixel_well_init(stroke, Point{int16_t(p.y >> 16), int16_t(p.x >> 16)}, 0, 0);
         BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         for (int i = 1; i < kStrokePoints; ++i) {
@@ -163,20 +168,20 @@ void run_stroke(benchmark::State& state, bool well) {
             BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         }
         BrushEngine_brush_draw_end(stroke, 0);
-        dabs += g_store_report().stored;
+        dabs += Brush::g_store_report().stored;
         state.PauseTiming();
         done_with_undo();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(dabs);
-    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
-    register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", nullptr);
-    StrokeDynamics::set(dynamics_before);
-    vectorproc() = nullptr;
-    dispose_brush();
-    deallocate_brush_buffers();
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "clone_pen_opacity", nullptr);
+    Brush::StrokeDynamics::set(dynamics_before);
+    Brush::vectorproc() = nullptr;
+    Brush::dispose_brush();
+    Brush::deallocate_brush_buffers();
     orvella_test::ResetEngineAndBrush();
-    clear_engine_hosts();
+    Brush::clear_engine_hosts();
     main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
     canvas::SetCanvasMainBuffer(nullptr);

@@ -13,6 +13,8 @@
 #include "support/current_brush.h"
 #include <algorithm>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 namespace bt = Zantiq::Orvella::BrushParams::BrushTracking;
@@ -21,23 +23,24 @@ namespace bt = Zantiq::Orvella::BrushParams::BrushTracking;
 void BM_BrushTrackingStroke(benchmark::State& state) {
     const bt::TrackingValues values =
         state.range(0) ? bt::TrackingValues{} : bt::TrackingValues{0x10000, 0x10000, 0x10000, 0x10000};
-    glbDynamics = BrushDynamicsContext{};
-    glbDynamics.vscale = values.vscale;
-    glbDynamics.vpower = values.vpower;
+    Brush::glbDynamics = Brush::BrushDynamicsContext{};
+    Brush::glbDynamics.vscale = values.vscale;
+    Brush::glbDynamics.vpower = values.vpower;
     active_brush().bdef.use_brush_tracking = 0;
     active_brush().bdef.velocity_bias = 1.0f;
-    animation_start();
-    OwnedTrackingState dab;
+    Brush::animation_start();
+    Brush::OwnedTrackingState dab;
     int32_t raw = 0;
-    const brush_def_record& brush = active_brush().bdef;
+    const Brush::brush_def_record& brush = active_brush().bdef;
     for (auto _ : state) {
         // The pressure response of one sample, as the pen's table holds it.
         const int32_t q = values.pscale > 0 ? int32_t(std::min<int64_t>(int64_t(raw) * 65536 / values.pscale, 0x10000))
                                             : 0x10000;
         dab.pnt.pressure = FixedPower(q, values.ppower);
         benchmark::DoNotOptimize(dab.pnt.pressure);
-        benchmark::DoNotOptimize(
-            get_animation_fraction(brush, kAnimatorVelocity, false, 0.0f, kAngleFullTurn, &dab, kControllerSize));
+        benchmark::DoNotOptimize(get_animation_fraction(brush, Brush::kAnimatorVelocity, false,
+                                                        0.0f, Brush::kAngleFullTurn, &dab,
+                                                        Brush::kControllerSize));
         raw = (raw + 977) & 0xFFFF;
         dab.velocity = (dab.velocity + 0x3000) & 0x7FFFF;
         dab.pnt.x += 0x18000;

@@ -23,6 +23,7 @@
 #include "wet/wet_buffers.h"
 #include "wet/wet_services.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Wet = Zantiq::Orvella::Wet;
@@ -54,7 +55,7 @@ struct WetDocument {
 
     WetDocument() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        ColorConverter::Initialize();
+        Brush::ColorConverter::Initialize();
         Wet::wet_init();
         BrushDefinition& b = active_brush().bdef;
         b.dab_type = 0;

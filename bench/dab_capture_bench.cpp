@@ -13,6 +13,8 @@
 #include "brushparams/dab_capture.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 namespace Orvella = Zantiq::Orvella;
@@ -46,7 +48,7 @@ private:
 
 void BM_DabPreviewRedrawAfterSizeChange(benchmark::State& state) {
     brush_init();
-    active_brush().bdef = engine_start_brush();
+    active_brush().bdef = Brush::engine_start_brush();
     active_brush().bdef.profile = 3;
     update_brush_globals();
     set_build_brush_enabled(false);

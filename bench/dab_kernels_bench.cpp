@@ -22,6 +22,7 @@
 #include "support/current_brush.h"
 #include "utility/simd_level.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace {
@@ -73,11 +74,11 @@ struct span_set {
         state.mask_table = ramp.data();
     }
 
-    void paint(vector_proc proc) {
-        VectorBrushMessage m(current_span_target());
-        m.flags = 1 | kSpanGrain | kSpanClone;
+    void paint(Brush::vector_proc proc) {
+        Brush::VectorBrushMessage m(Brush::current_span_target());
+        m.flags = 1 | Brush::kSpanGrain | Brush::kSpanClone;
         m.count = length;
-        const wet_media_factors media = wet_media_of(active_brush().bdef);
+        const Brush::wet_media_factors media = Brush::wet_media_of(active_brush().bdef);
         m.wet_media = &media;
         for (int at = 0; at + length <= kKernelBenchPixels; at += length) {
             m.dst = dst.data() + at;
@@ -92,13 +93,14 @@ struct span_set {
     }
 
     int length;
-    brush_state_record state;
+    Brush::brush_state_record state;
     std::vector<uint32_t> pristine, dst, clone, wet_pristine, wet, depth_pristine, depth;
     std::vector<uint32_t> ramp = std::vector<uint32_t>(256);
     std::vector<uint8_t> mask, grain;
 };
 
-void run_kernel(benchmark::State& bench, vector_proc proc, int length, bool layer, simd::Level needs) {
+void run_kernel(benchmark::State& bench, Brush::vector_proc proc, int length, bool layer,
+                simd::Level needs) {
     // Asked here, not at registration: registration runs among the static
     // initialisers, possibly before the processor detection's own.
     if (simd::detected_level() < needs) {
@@ -127,7 +129,7 @@ const int kRegistered = [] {
                                          (layer ? "layer" : "plain") + "/" + std::to_string(length) + "/";
                 const struct {
                     const char* form;
-                    vector_proc proc;
+                    Brush::vector_proc proc;
                     simd::Level needs;
                 } entries[] = {{"scalar", forms.scalar, simd::Level::scalar},
                                {"SSE", forms.sse, simd::Level::sse2},
@@ -145,8 +147,8 @@ const int kRegistered = [] {
 
 // The depth well's smear under a dab of `size` x `size` words moving by
 // (2, 3), plain and AVX2, in well words per second.
-void run_smoothing(benchmark::State& bench, void (*smooth)(const depth_smear_args&), int size,
-                   simd::Level needs) {
+void run_smoothing(benchmark::State& bench, void (*smooth)(const Brush::depth_smear_args&),
+                   int size, simd::Level needs) {
     if (simd::detected_level() < needs) {
         bench.SkipWithError("this processor lacks the form's instruction set");
         return;
@@ -154,7 +156,7 @@ void run_smoothing(benchmark::State& bench, void (*smooth)(const depth_smear_arg
     std::mt19937 random(11);
     std::vector<uint32_t> pristine(size_t(size) * size), well(pristine.size()), scratch(pristine.size());
     for (uint32_t& w : pristine) w = random() & 0xFFFF;
-    depth_smear_args smear;
+    Brush::depth_smear_args smear;
     smear.org = well.data();
     smear.stride = size;
     smear.rows = size;

@@ -18,6 +18,7 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -27,7 +28,7 @@ namespace oil_bench {
 constexpr short kSide = 1024;
 constexpr int kPoints = 500;
 
-class NoUndoHost : public IBrushHost {
+class NoUndoHost : public Brush::IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
 };
@@ -40,23 +41,23 @@ void BM_OilStroke(benchmark::State& state) {
         return;
     }
     NoUndoHost host;
-    BrushHost::set(&host);
-    const brush_def_record saved = active_brush().bdef;
+    Brush::BrushHost::set(&host);
+    const Brush::brush_def_record saved = active_brush().bdef;
     active_brush().BSR.draw_mode = 1;
     active_brush().bdef.radius = 20.0f;
     active_brush().bdef.opacity = 1.0f;
     active_brush().bdef.grain = 1.0f;
     oil_bdef = oil_def_extras{};
-    CBrushGlobals globals;
+    Brush::CBrushGlobals globals;
     globals.color = 0x00406080u;
-    std::unique_ptr<CBrush> made(CDigitalOilTool::Create(kDigitalOilBrushType, &globals));
+    std::unique_ptr<Brush::CBrush> made(CDigitalOilTool::Create(kDigitalOilBrushType, &globals));
     auto& tool = static_cast<CDigitalOilTool&>(*made);
     tool.Reset(1234);
-    tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    tool.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     tool.m_forceThreads = int(state.range(0));
     tool.m_parallelMinPixels = int(state.range(1));
 
-    std::vector<OwnedTrackingState> points(kPoints);
+    std::vector<Brush::OwnedTrackingState> points(kPoints);
     for (int i = 0; i < kPoints; ++i) {
         const double t = double(i) / (kPoints - 1);
         Utility::BrushSavePnt& p = points[size_t(i)].pnt;
@@ -64,12 +65,12 @@ void BM_OilStroke(benchmark::State& state) {
         p.y = int32_t((512 + 300 * std::sin(t * 6.28)) * 65536);
         p.pressure = 65536;
     }
-    PaintVectorArgs args;
+    Brush::PaintVectorArgs args;
     for (auto _ : state) {
         tool.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
         for (int i = 0; i < kPoints; ++i)
-            tool.PaintVector(0, i ? &points[size_t(i - 1)] : nullptr, &points[size_t(i)], i == 0, kBlendCover,
-                             false, nullptr, args);
+            tool.PaintVector(0, i ? &points[size_t(i - 1)] : nullptr, &points[size_t(i)], i == 0,
+                             Brush::kBlendCover, false, nullptr, args);
         CRect end;
         tool.EndStroke(end);
     }
@@ -77,7 +78,7 @@ void BM_OilStroke(benchmark::State& state) {
     made.reset();
     active_brush().bdef = saved;
     oil_bdef = oil_def_extras{};
-    BrushHost::set(nullptr);
+    Brush::BrushHost::set(nullptr);
     doc->Dispose();
 }
 // threads 0: one thread; 1 with min_pixels 0: every quad over the workers;

@@ -12,6 +12,7 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -20,7 +21,7 @@ namespace {
 
 void BM_DiffusionPass(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    ColorConverter::Initialize();
+    Brush::ColorConverter::Initialize();
     const short side = short(state.range(0));
     layer* l = make_picture_scrap(side, side, 0xFF000000u, false);
     l->digital_wet = new DigitalWet(l, Zantiq::Orvella::Brush::wet_paint::kUndoCode, true, active_brush().bdef.pen_type);
@@ -49,7 +50,7 @@ void BM_DiffusionPass(benchmark::State& state) {
 BENCHMARK(BM_DiffusionPass)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
 void BM_WetPaintRow(benchmark::State& state) {
-    ColorConverter::Initialize();
+    Brush::ColorConverter::Initialize();
     std::vector<uint32_t> pixels(2048), wet(2048);
     for (size_t i = 0; i < wet.size(); ++i) wet[i] = i % 5 ? uint32_t(0x41000000u + i * 977) : 0;
     for (auto _ : state) {

@@ -15,12 +15,13 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
 // Speckles spread over the stamp's disc by a fixed sequence.
-class BenchSpeckleSet : public IDynamicDab {
+class BenchSpeckleSet : public Brush::IDynamicDab {
 public:
     explicit BenchSpeckleSet(int count) {
         uint32_t s = 12345;
@@ -57,32 +58,32 @@ void set_up_speckle_variant() {
     active_brush().bdef.dab_type = 48;
     active_brush().bdef.radius = 40.0f;
     active_brush().bdef.profile = 2;
-    bdef_extras() = brush_def_extras{};
-    bdef_extras().speckle_thickness_clumpiness = 0.3f;
-    bdef_extras().speckle_opacity_clumpiness = 0.2f;
+    Brush::bdef_extras() = Brush::brush_def_extras{};
+    Brush::bdef_extras().speckle_thickness_clumpiness = 0.3f;
+    Brush::bdef_extras().speckle_opacity_clumpiness = 0.2f;
 }
 
 void BM_DynamicStampSpeckleTable(benchmark::State& state) {
     set_up_speckle_variant();
     BenchSpeckleSet speckles(1);
     for (auto _ : state) {
-        dispose_brush(); // forces the build
-        if (build_dynamic_stamp_speckles(active_brush(), speckles, nullptr) != kBuildDone) {
+        Brush::dispose_brush(); // forces the build
+        if (build_dynamic_stamp_speckles(active_brush(), speckles, nullptr) != Brush::kBuildDone) {
             state.SkipWithError("speckle table not built");
             break;
         }
         benchmark::ClobberMemory();
     }
-    state.counters["pens"] = pen_set().nvector;
-    dispose_brush();
-    deallocate_brush_buffers();
+    state.counters["pens"] = Brush::pen_set().nvector;
+    Brush::dispose_brush();
+    Brush::deallocate_brush_buffers();
 }
 BENCHMARK(BM_DynamicStampSpeckleTable)->Unit(benchmark::kMillisecond);
 
 void BM_DynamicStampCompose(benchmark::State& state) {
     set_up_speckle_variant();
     BenchSpeckleSet speckles(int(state.range(0)));
-    if (build_dynamic_stamp_speckles(active_brush(), speckles, nullptr) != kBuildDone) {
+    if (build_dynamic_stamp_speckles(active_brush(), speckles, nullptr) != Brush::kBuildDone) {
         state.SkipWithError("speckle table not built");
         return;
     }
@@ -91,13 +92,14 @@ void BM_DynamicStampCompose(benchmark::State& state) {
     std::vector<unsigned char> out(size_t(side) * size_t(side));
     int64_t placed = 0;
     for (auto _ : state) {
-        render_dynamic_stamp(active_brush().bdef, speckles, out.data(), radius, 0.8, 0.9, 32768);
+        Brush::render_dynamic_stamp(active_brush().bdef, speckles, out.data(), radius, 0.8, 0.9,
+                                    32768);
         benchmark::DoNotOptimize(out.data());
         placed += state.range(0);
     }
     state.SetItemsProcessed(placed);
-    dispose_brush();
-    deallocate_brush_buffers();
+    Brush::dispose_brush();
+    Brush::deallocate_brush_buffers();
 }
 BENCHMARK(BM_DynamicStampCompose)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 

@@ -100,7 +100,7 @@ public:
         // The nozzle picture the program's start loaded goes now, while the
         // services that dispose of a document are still there (the engine
         // that holds it ends after them).
-        image_hose().release();
+        Zantiq::Orvella::Brush::image_hose().release();
     }
     HeadlessLayerProgram(const HeadlessLayerProgram&) = delete;
     HeadlessLayerProgram& operator=(const HeadlessLayerProgram&) = delete;

@@ -69,6 +69,7 @@
 #include "plugins/host/plugin_brushes.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -104,16 +105,17 @@ OurStrokeTiming PaintOurs(float radius, const char* identifier,
     Program::get().choose_default_brush();
     active_brush().bdef.radius = radius;
     active_brush().bdef.pen_type = 2;
-    Plugins::update_plugin_brushes(ActiveBrushOwner::get());
-    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone ||
-        !Plugins::set_plugin_brush_by_identifier(ActiveBrushOwner::get(), identifier)) {
+    Plugins::update_plugin_brushes(Brush::ActiveBrushOwner::get());
+    if (build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr) != Brush::kBuildDone ||
+        !Plugins::set_plugin_brush_by_identifier(Brush::ActiveBrushOwner::get(), identifier)) {
         CloseHeadlessDocument(doc);
         return out;
     }
     std::vector<Utility::BrushSavePnt> stroke = points;
     out = DriveOurStroke(stroke);
     active_brush().bdef.pen_type = 2;
-    Plugins::update_plugin_brushes(ActiveBrushOwner::get());
+    Plugins::update_plugin_brushes(Brush::ActiveBrushOwner::get());
     CloseHeadlessDocument(doc);
     return out;
 }

@@ -27,6 +27,7 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -41,7 +42,7 @@ using HoseClock = std::chrono::steady_clock;
 
 // What the program's brush host does with an item row (no undo entry here:
 // the cells are only made resident).
-class BenchBrushHost : public IBrushHost {
+class BenchBrushHost : public Brush::IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
     void composite_item_row(uint32_t* dst, const uint32_t* src, int count, int, bool, unsigned short) override {
@@ -128,16 +129,16 @@ void BM_ImageHoseTurnedAndScaledItems(benchmark::State& state) {
         return;
     }
     BenchBrushHost host;
-    BrushHost::set(&host);
+    Brush::BrushHost::set(&host);
     // The engine's own hose, which holds its nozzle's pixels in memory.
-    ImageHoseStore& hose = image_hose();
-    NozzleGrid grid{kItem, kItem, 2, 2, 1, {4, 1, 1}};
+    Brush::ImageHoseStore& hose = Brush::image_hose();
+    Brush::NozzleGrid grid{kItem, kItem, 2, 2, 1, {4, 1, 1}};
     if (!hose.install(pics.nozzle, grid, {})) {
         state.SkipWithError("the nozzle could not be made current");
-        BrushHost::set(nullptr);
+        Brush::BrushHost::set(nullptr);
         return;
     }
-    StructuredCloneParams params = hose.params();
+    Brush::StructuredCloneParams params = hose.params();
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kTarget, kTarget, pics.targetWords.data(), kTarget * 4);
     pixman_image_t* items[4];
     for (int k = 0; k < 4; ++k)
@@ -166,7 +167,7 @@ void BM_ImageHoseTurnedAndScaledItems(benchmark::State& state) {
     for (pixman_image_t* item : items) pixman_image_unref(item);
     pixman_image_unref(dst);
     hose.release();
-    BrushHost::set(nullptr);
+    Brush::BrushHost::set(nullptr);
     if (placed != kItemsPerRun * int(state.iterations())) state.SkipWithError("an item was not placed");
     const double n = double(state.iterations()) * kItemsPerRun;
     state.counters["ours_items_per_s"] = ours > 0 ? n / ours : 0;

@@ -15,30 +15,40 @@ auto* registered_now() {
 }
 
 struct KeptEngineHosts {
-    IEngineStrokeHost* stroke = registered_now<EngineStrokeHost>();
-    IEngineDisplayHost* display = registered_now<EngineDisplayHost>();
-    IEngineAppHost* app = registered_now<EngineAppHost>();
-    IEngineColourHost* colour = registered_now<EngineColourHost>();
-    IEnginePaperHost* paper = registered_now<EnginePaperHost>();
-    IEngineVariantHost* variant = registered_now<EngineVariantHost>();
-    IEngineToolHost* tool = registered_now<EngineToolHost>();
-    IEngineLayerHost* layer = registered_now<EngineLayerHost>();
-    IEngineCloneHost* clone = registered_now<EngineCloneHost>();
-    IEngineWetHost* wet = registered_now<EngineWetHost>();
+    Zantiq::Orvella::Brush::IEngineStrokeHost* stroke =
+        registered_now<Zantiq::Orvella::Brush::EngineStrokeHost>();
+    Zantiq::Orvella::Brush::IEngineDisplayHost* display =
+        registered_now<Zantiq::Orvella::Brush::EngineDisplayHost>();
+    Zantiq::Orvella::Brush::IEngineAppHost* app =
+        registered_now<Zantiq::Orvella::Brush::EngineAppHost>();
+    Zantiq::Orvella::Brush::IEngineColourHost* colour =
+        registered_now<Zantiq::Orvella::Brush::EngineColourHost>();
+    Zantiq::Orvella::Brush::IEnginePaperHost* paper =
+        registered_now<Zantiq::Orvella::Brush::EnginePaperHost>();
+    Zantiq::Orvella::Brush::IEngineVariantHost* variant =
+        registered_now<Zantiq::Orvella::Brush::EngineVariantHost>();
+    Zantiq::Orvella::Brush::IEngineToolHost* tool =
+        registered_now<Zantiq::Orvella::Brush::EngineToolHost>();
+    Zantiq::Orvella::Brush::IEngineLayerHost* layer =
+        registered_now<Zantiq::Orvella::Brush::EngineLayerHost>();
+    Zantiq::Orvella::Brush::IEngineCloneHost* clone =
+        registered_now<Zantiq::Orvella::Brush::EngineCloneHost>();
+    Zantiq::Orvella::Brush::IEngineWetHost* wet =
+        registered_now<Zantiq::Orvella::Brush::EngineWetHost>();
 
     // Whether a started program had registered its hosts.
     bool Registered() const { return stroke != nullptr || app != nullptr; }
     void Restore() const {
-        EngineStrokeHost::set(stroke);
-        EngineDisplayHost::set(display);
-        EngineAppHost::set(app);
-        EngineColourHost::set(colour);
-        EnginePaperHost::set(paper);
-        EngineVariantHost::set(variant);
-        EngineToolHost::set(tool);
-        EngineLayerHost::set(layer);
-        EngineCloneHost::set(clone);
-        EngineWetHost::set(wet);
+        Zantiq::Orvella::Brush::EngineStrokeHost::set(stroke);
+        Zantiq::Orvella::Brush::EngineDisplayHost::set(display);
+        Zantiq::Orvella::Brush::EngineAppHost::set(app);
+        Zantiq::Orvella::Brush::EngineColourHost::set(colour);
+        Zantiq::Orvella::Brush::EnginePaperHost::set(paper);
+        Zantiq::Orvella::Brush::EngineVariantHost::set(variant);
+        Zantiq::Orvella::Brush::EngineToolHost::set(tool);
+        Zantiq::Orvella::Brush::EngineLayerHost::set(layer);
+        Zantiq::Orvella::Brush::EngineCloneHost::set(clone);
+        Zantiq::Orvella::Brush::EngineWetHost::set(wet);
     }
 };
 

@@ -51,7 +51,7 @@ struct ThreadCount {
 // with the settings every lattice benchmark shares.
 inline BrushDefinition& LatticeBrush(int16_t method, bool accurate) {
     Zantiq::Orvella::RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    ColorConverter::Initialize();
+    Zantiq::Orvella::Brush::ColorConverter::Initialize();
     Zantiq::Orvella::Wet::wet_init();
     BrushDefinition& b = active_brush().bdef;
     b.dab_type = 0;

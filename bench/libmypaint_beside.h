@@ -80,9 +80,10 @@ public:
     // benchmark chose would otherwise leave its wet store bound.
     void choose_default_brush() const {
         active_brush() = mStartBrush;
-        install_method_binding(ActiveBrushOwner::get().engine().stroke, mStartBinding);
+        install_method_binding(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().stroke,
+                               mStartBinding);
         // The stores are bound to the brush's method as it is chosen.
-        set_pen_type(ActiveBrushOwner::get());
+        set_pen_type(Zantiq::Orvella::Brush::ActiveBrushOwner::get());
     }
     const std::string& folder() const { return mFolder; }
 
@@ -103,7 +104,8 @@ private:
         mStarted = mShell->launch({});
         mDefaultBrush = active_brush().bdef;
         mStartBrush = active_brush();
-        mStartBinding = installed_method_binding(ActiveBrushOwner::get().engine().stroke);
+        mStartBinding = installed_method_binding(
+            Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().stroke);
         _mm_setcsr(mxcsr);
     }
     ~Program() {
@@ -115,8 +117,8 @@ private:
 
     unsigned int mProgramMxcsr = 0;
     BrushDefinition mDefaultBrush;
-    ActiveBrush mStartBrush;
-    method_binding mStartBinding;
+    Zantiq::Orvella::Brush::ActiveBrush mStartBrush;
+    Zantiq::Orvella::Brush::method_binding mStartBinding;
     std::string mFolder;
     std::unique_ptr<Shell> mShell;
     bool mStarted = false;
@@ -140,7 +142,7 @@ inline OurStrokeTiming DriveOurStroke(std::vector<Zantiq::Orvella::Utility::Brus
     OurStrokeTiming out;
     const unsigned int mxcsr = _mm_getcsr();
     _mm_setcsr(Program::get().mxcsr());
-    reset_store_report();
+    Zantiq::Orvella::Brush::reset_store_report();
     const double c0 = ThreadSeconds();
     const auto t0 = Clock::now();
     draw_first_point(&stroke[0]);
@@ -149,7 +151,7 @@ inline OurStrokeTiming DriveOurStroke(std::vector<Zantiq::Orvella::Utility::Brus
     out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     out.cpu_seconds = ThreadSeconds() - c0;
     _mm_setcsr(mxcsr);
-    out.dabs = g_store_report().stored;
+    out.dabs = Zantiq::Orvella::Brush::g_store_report().stored;
     return out;
 }
 
@@ -285,7 +287,7 @@ inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int 
 
 // Why the last stroke's dabs were not stored, as the store counted them.
 inline std::string UnstoredDabs() {
-    const store_report& r = g_store_report();
+    const Zantiq::Orvella::Brush::store_report& r = Zantiq::Orvella::Brush::g_store_report();
     const std::pair<const char*, uint32_t> reasons[] = {
         {"no target", r.no_target},         {"outside", r.outside},
         {"nothing walked", r.nothing_walked}, {"no kernel", r.no_kernel},

@@ -60,6 +60,7 @@
 #include "script/stroke_driver.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -116,7 +117,8 @@ OurStroke PaintOurs(float radius, const std::vector<Utility::BrushSavePnt>& poin
     active_brush().bdef.radius = radius;
     active_brush().bdef.clone_sample = cloneFrom != nullptr;
     ::clone_source = cloneFrom;
-    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+    if (build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr) != Brush::kBuildDone) {
         CloseHeadlessDocument(doc);
         return out;
     }

@@ -28,6 +28,7 @@
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -99,7 +100,8 @@ void BM_AALineStroke(benchmark::State& state) {
         for (int i = 1; i < kMediaStrokePoints; ++i) {
             media_stroke_point(i, x1, y1);
             CRect changed;
-            line.PictureLineTo(x0, y0, 1, 0x00204060, x1, y1, 1, 0x00604020, changed, kBlendCover, false, false, false);
+            line.PictureLineTo(x0, y0, 1, 0x00204060, x1, y1, 1, 0x00604020, changed,
+                               Brush::kBlendCover, false, false, false);
             x0 = x1, y0 = y1;
         }
     }
@@ -139,8 +141,8 @@ void BM_AALineBristles(benchmark::State& state) {
                 CAntiAliasedLine& l = lines[size_t(omp_get_thread_num())];
                 const float* s = &segments[size_t(b) * 4];
                 CRect changed;
-                l.PictureLineTo(s[0], s[1], 0.8f, 0x00204060, s[2], s[3], 0.8f, 0x00204060, changed, kBlendCover, false,
-                                true, true);
+                l.PictureLineTo(s[0], s[1], 0.8f, 0x00204060, s[2], s[3], 0.8f, 0x00204060, changed,
+                                Brush::kBlendCover, false, true, true);
             }
             preload.UnlockTiles();
         }
@@ -182,7 +184,7 @@ void BM_LiquidInkStroke(benchmark::State& state) {
             media_stroke_point(0, path.x, path.y);
             path.pressure = 1;
             for (int i = 1; i < kMediaStrokePoints; ++i) {
-                OwnedTrackingState pen;
+                Brush::OwnedTrackingState pen;
                 float x, y;
                 media_stroke_point(i, x, y);
                 pen.pnt.x = int32_t(x * 65536);

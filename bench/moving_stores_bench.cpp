@@ -25,16 +25,17 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace moving_stores_bench {
 
 constexpr short kSide = 2048;
 
-class BenchMotion : public IStrokeMotionHost {
+class BenchMotion : public Brush::IStrokeMotionHost {
 public:
     int32_t stroke_direction() override { return 0x8000; } // half a radian
-    int32_t brush_radius(const brush_def_record&) override { return radius; }
+    int32_t brush_radius(const Brush::brush_def_record&) override { return radius; }
     int32_t radius = 0;
 };
 
@@ -51,22 +52,23 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
     orvella_test::ResetEngineAndBrush();
     active_brush().bdef.profile = 2;
     active_brush().bdef.radius = float(state.range(0));
-    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+    if (build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr) != Brush::kBuildDone) {
         state.SkipWithError("pen set not built");
         return;
     }
-    allocate_store_contexts();
+    Brush::allocate_store_contexts();
     BenchMotion motion;
     motion.radius = int32_t(state.range(0)) << 16;
-    StrokeMotionHost::set(&motion);
-    pen_header* dab = dab_header(pen_set().pen_vector[0]->dab[0]);
-    brush_state_record bsr;
+    Brush::StrokeMotionHost::set(&motion);
+    Brush::pen_header* dab = Brush::dab_header(Brush::pen_set().pen_vector[0]->dab[0]);
+    Brush::brush_state_record bsr;
     bsr.grain = 0x8000;
     bsr.span_mode = 1;
     const int radius = int(state.range(0));
     const int spacing = std::max(1, radius / 4);
     int64_t dabs = 0;
-    reset_store_report();
+    Brush::reset_store_report();
     for (auto _ : state) {
         state.PauseTiming();
         init_undo(doc, false, 1, nullptr);
@@ -79,12 +81,12 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
         done_with_undo();
         state.ResumeTiming();
     }
-    if (g_store_report().stored != uint32_t(dabs)) state.SkipWithError("dabs not stored");
+    if (Brush::g_store_report().stored != uint32_t(dabs)) state.SkipWithError("dabs not stored");
     state.SetItemsProcessed(dabs);
-    StrokeMotionHost::set(nullptr);
-    dispose_store_contexts();
-    dispose_brush();
-    deallocate_brush_buffers();
+    Brush::StrokeMotionHost::set(nullptr);
+    Brush::dispose_store_contexts();
+    Brush::dispose_brush();
+    Brush::deallocate_brush_buffers();
     main_drawing_buffer = nullptr;
     main_drawing_picture = nullptr;
     doc->dispose_undo_redo();
@@ -93,9 +95,9 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
 }
 BENCHMARK(BM_DropDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
-class BenchSource : public IBrushHost {
+class BenchSource : public Brush::IBrushHost {
 public:
-    clone_source_info get_clone_info() override { return {source, 0, 0}; }
+    Brush::clone_source_info get_clone_info() override { return {source, 0, 0}; }
     picture* source = nullptr;
 };
 
@@ -108,9 +110,9 @@ void BM_AffineCloneSpan(benchmark::State& state) {
     }
     BenchSource host;
     host.source = source;
-    BrushHost::set(&host);
-    clone_control_state control;
-    control.clone_type = kCloneRotateScale;
+    Brush::BrushHost::set(&host);
+    Brush::clone_control_state control;
+    control.clone_type = Brush::kCloneRotateScale;
     control.clone_max = 2;
     control.clone_cnt = 2;
     control.clone_dest_h[1] = 100;
@@ -118,19 +120,20 @@ void BM_AffineCloneSpan(benchmark::State& state) {
     control.clone_org_v[0] = 500;
     control.clone_org_h[1] = 560;
     control.clone_org_v[1] = 580;
-    clone_control_state* before = g_clone_control();
-    g_clone_control() = &control;
-    refigure_clone_mapping();
+    Brush::clone_control_state* before = Brush::g_clone_control();
+    Brush::g_clone_control() = &control;
+    Brush::refigure_clone_mapping();
     std::vector<uint32_t> out(256);
     int64_t pixels = 0;
     for (auto _ : state) {
-        for (short v = 0; v < 64; ++v) get_affine_clone_span(0, v, 256, out.data());
+        for (short v = 0; v < 64; ++v)
+            Brush::get_affine_clone_span(0, v, 256, out.data());
         benchmark::DoNotOptimize(out.data());
         pixels += 64 * 256;
     }
     state.SetItemsProcessed(pixels);
-    g_clone_control() = before;
-    BrushHost::set(nullptr);
+    Brush::g_clone_control() = before;
+    Brush::BrushHost::set(nullptr);
     dispose_picture(source);
 }
 BENCHMARK(BM_AffineCloneSpan)->Unit(benchmark::kMillisecond);

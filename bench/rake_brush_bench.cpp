@@ -25,6 +25,7 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int kRakePoints = 500;
 
-void rake_bench_kernel(VectorBrushMessage* m, brush_state_record* state) {
+void rake_bench_kernel(Brush::VectorBrushMessage* m, Brush::brush_state_record* state) {
     auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
         if (m->mask[i] > dest[i] >> 24) dest[i] = (uint32_t(m->mask[i]) << 24) | (state->cur_color & 0xFFFFFF);
@@ -43,7 +44,7 @@ canvas* g_rake_bench_doc = nullptr;
 void rake_bench_open_undo() { init_undo(g_rake_bench_doc, false, 1, nullptr); }
 
 // Strokes open their undo entry on the bench document.
-class RakeBenchUndo : public IEngineStrokeHost {
+class RakeBenchUndo : public Brush::IEngineStrokeHost {
 public:
     void start_undo_stroke_start() override { rake_bench_open_undo(); }
 };
@@ -52,18 +53,19 @@ public:
 // benchmark paints through its own context, brush, hosts and document), put
 // back when the benchmark ends.
 struct KeptEngine {
-    EngineContext context = engine_context();
-    ActiveBrush brush = active_brush();
-    vector_proc opacity_kernel = find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity");
-    vector_proc vector = vectorproc();
+    Brush::EngineContext context = engine_context();
+    Brush::ActiveBrush brush = active_brush();
+    Brush::vector_proc opacity_kernel =
+        find_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity");
+    Brush::vector_proc vector = Brush::vectorproc();
     canvas* main_buffer = canvas::GetCanvasMainBuffer();
     canvas* drawing_buffer = main_drawing_buffer;
     kept_engine_hosts::KeptEngineHosts hosts;
     ~KeptEngine() {
         engine_context() = context;
         active_brush() = brush;
-        register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", opacity_kernel);
-        vectorproc() = vector;
+        register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", opacity_kernel);
+        Brush::vectorproc() = vector;
         canvas::SetCanvasMainBuffer(main_buffer);
         main_drawing_buffer = drawing_buffer;
         hosts.Restore();
@@ -83,8 +85,8 @@ void BM_RakeStroke(benchmark::State& state) {
     g_rake_bench_doc = doc;
     picture* target = doc;
     canvas* buffer = doc;
-    EngineContext context;
-    ActiveBrush start;
+    Brush::EngineContext context;
+    Brush::ActiveBrush start;
     context.main_drawing_picture = &target;
     context.main_drawing_buffer = &buffer;
     start.bdef.profile = 2;
@@ -97,52 +99,54 @@ void BM_RakeStroke(benchmark::State& state) {
     start.bdef.opacity = 1.0f;
     start.BSR.cur_color = 0x204060;
     static RakeBenchUndo undo_host;
-    EngineStrokeHost::set(&undo_host);
-    BEInit(ActiveBrushOwner::get(), context, start);
-    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", rake_bench_kernel);
-    set_pen_type(ActiveBrushOwner::get());
+    Brush::EngineStrokeHost::set(&undo_host);
+    BEInit(Brush::ActiveBrushOwner::get(), context, start);
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", rake_bench_kernel);
+    set_pen_type(Brush::ActiveBrushOwner::get());
     rake_bdef = rake_def_extras{};
     rake_bdef.teeth = 8;
     rake_bdef.bristle_scale = 3.0f;
-    if (!init_rake_bristles() || build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+    if (!init_rake_bristles() ||
+        build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr) != Brush::kBuildDone) {
         state.SkipWithError("rake or pen set not built");
         return;
     }
-    install_rake_brush(ActiveBrushOwner::get().engine());
+    install_rake_brush(Brush::ActiveBrushOwner::get().engine());
     Utility::BrushSavePnt points[kRakePoints];
     for (int i = 0; i < kRakePoints; ++i) {
         points[i].x = int32_t((40.0 + i * 3.9) * 65536);
         points[i].y = int32_t((1024.0 + 400.0 * std::sin(i / 40.0)) * 65536);
         points[i].pressure = 0x10000;
     }
-    StrokeParams params;
-    StructuredCloneParams clone;
+    Brush::StrokeParams params;
+    Brush::StructuredCloneParams clone;
     const double centre[2] = {1024, 1024};
     int64_t dabs = 0;
     for (auto _ : state) {
-        reset_store_report();
+        Brush::reset_store_report();
         Utility::BrushSavePnt p = points[0];
-        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
         BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         for (int i = 1; i < kRakePoints; ++i) {
             p = points[i];
             BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         }
         BrushEngine_brush_draw_end(stroke, 0);
-        dabs += g_store_report().stored;
+        dabs += Brush::g_store_report().stored;
         state.PauseTiming();
         done_with_undo();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(dabs);
-    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
-    clear_stroke_services();
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
+    Brush::clear_stroke_services();
     rake_bdef = rake_def_extras{};
-    vectorproc() = nullptr;
-    dispose_brush();
-    deallocate_brush_buffers();
+    Brush::vectorproc() = nullptr;
+    Brush::dispose_brush();
+    Brush::deallocate_brush_buffers();
     orvella_test::ResetEngineAndBrush();
-    clear_engine_hosts();
+    Brush::clear_engine_hosts();
     main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
     canvas::SetCanvasMainBuffer(nullptr);

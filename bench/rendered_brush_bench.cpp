@@ -16,21 +16,22 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
 // Strokes here keep no undo.
-struct RenderedBenchHost : IBrushHost {
+struct RenderedBenchHost : Brush::IBrushHost {
     bool main_drawing_undo() override { return false; }
 };
 
 void BM_RenderedBrushStroke500(benchmark::State& state) {
     RenderedBenchHost host;
-    IBrushHost* before = BrushHost::set(&host);
+    Brush::IBrushHost* before = Brush::BrushHost::set(&host);
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     layer* l = make_picture_scrap(1024, 1024, 0x00FFFFFFu, false);
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.dab_type = 18;
     b.brush_source = 0;
     b.profile = 2;
@@ -41,20 +42,20 @@ void BM_RenderedBrushStroke500(benchmark::State& state) {
     b.bleed = 0.2f;
     g_engine_stroke().do_color = true;
     g_engine_stroke().do_depth = false;
-    CBrushGlobals globals;
+    Brush::CBrushGlobals globals;
     globals.color = 0x00203040u;
     CRenderedBrush tool(kRenderedBrushType, &globals);
     // The paint well samples the picture painted, which a stroke binds for
     // the dynamics: here the scrap layer with no document under it, not the
     // closed document an earlier stroke left bound.
-    glbDynamics.main_drawing_picture = l;
-    glbDynamics.main_drawing_buffer = nullptr;
-    glbDynamics.layer_origin_h = glbDynamics.layer_origin_v = 0;
-    glbDynamics.pick_up_underlying = false;
+    Brush::glbDynamics.main_drawing_picture = l;
+    Brush::glbDynamics.main_drawing_buffer = nullptr;
+    Brush::glbDynamics.layer_origin_h = Brush::glbDynamics.layer_origin_v = 0;
+    Brush::glbDynamics.pick_up_underlying = false;
     for (auto _ : state) {
         tool.SetUpStroke(g_engine_stroke(), l, nullptr, nullptr);
         tool.mapped_stroke()->warp()->SetMulticore(state.range(0) != 0);
-        OwnedTrackingState prev, cur;
+        Brush::OwnedTrackingState prev, cur;
         for (int i = 0; i < 500; ++i) {
             cur.pnt.x = int32_t((40.0f + float(i) * 1.9f) * 65536);
             cur.pnt.y = int32_t((512.0f + 300.0f * std::sin(float(i) * 0.05f)) * 65536);
@@ -65,7 +66,7 @@ void BM_RenderedBrushStroke500(benchmark::State& state) {
             } else {
                 CRect r;
                 r.Nullify();
-                tool.PaintNextPoint(&prev, &cur, kBlendCover, r);
+                tool.PaintNextPoint(&prev, &cur, Brush::kBlendCover, r);
             }
             prev = cur;
         }
@@ -73,9 +74,9 @@ void BM_RenderedBrushStroke500(benchmark::State& state) {
         tool.EndStroke(end);
         benchmark::ClobberMemory();
     }
-    BrushHost::set(before);
+    Brush::BrushHost::set(before);
     state.SetItemsProcessed(state.iterations() * 500);
-    glbDynamics.main_drawing_picture = nullptr;
+    Brush::glbDynamics.main_drawing_picture = nullptr;
     dispose_picture(l);
 }
 BENCHMARK(BM_RenderedBrushStroke500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -29,7 +29,7 @@ public:
     ~ScratchContentFolders() {
         namespace BrushLib = Zantiq::Orvella::BrushLib;
         BrushLib::close_brush_libraries();
-        dispose_brush();
+        Zantiq::Orvella::Brush::dispose_brush();
         *Zantiq::Orvella::Content::ContentsManager::GetInstance() = mKeptFolders;
         Registered<BrushLib::IBrushLibraryHost>::set(mKeptHost);
         if (!mKeptLibrary.empty()) (void)BrushLib::open_brush_library(mKeptLibrary, false);

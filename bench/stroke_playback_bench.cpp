@@ -39,6 +39,7 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -80,15 +81,15 @@ std::vector<unsigned char> playbackSession(const std::string& text) {
 // The brush engine as the process had it: its context, current brush, bound
 // procedures and hosts, and whether a started program had it running.
 struct EngineSetup {
-    EngineContext context;
-    ActiveBrush brush;
-    method_binding binding;
+    Brush::EngineContext context;
+    Brush::ActiveBrush brush;
+    Brush::method_binding binding;
     kept_engine_hosts::KeptEngineHosts hosts;
 
     static EngineSetup Current() {
         return EngineSetup{engine_context(),
                            active_brush(),
-                           installed_method_binding(ActiveBrushOwner::get().engine().stroke),
+                           installed_method_binding(Brush::ActiveBrushOwner::get().engine().stroke),
                            {}};
     }
     // A started program registered its hosts; without one there is nothing
@@ -97,10 +98,10 @@ struct EngineSetup {
         if (!hosts.Registered()) return;
         hosts.Restore();
         engine_context() = context;
-        (void)BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get());
+        (void)BrushEngine_brush_init(*RIP::RIP_instance(), Brush::ActiveBrushOwner::get());
         active_brush() = brush;
-        install_method_binding(ActiveBrushOwner::get().engine().stroke, binding);
-        set_pen_type(ActiveBrushOwner::get());
+        install_method_binding(Brush::ActiveBrushOwner::get().engine().stroke, binding);
+        set_pen_type(Brush::ActiveBrushOwner::get());
     }
 };
 
@@ -124,11 +125,11 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     // A program an earlier benchmark started paints on after this one: the
     // engine, its context, brush and hosts it had are given back at the end.
     const EngineSetup before = EngineSetup::Current();
-    EngineContext context;
+    Brush::EngineContext context;
     fill_stroke_host(context);
     context.main_rsrcid = rsrc;
-    BEInit(ActiveBrushOwner::get(), context);
-    if (!BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get())) {
+    BEInit(Brush::ActiveBrushOwner::get(), context);
+    if (!BrushEngine_brush_init(*RIP::RIP_instance(), Brush::ActiveBrushOwner::get())) {
         state.SkipWithError("engine did not start");
         CloseResFile(rsrc);
         return;
@@ -140,8 +141,8 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     active_brush().bdef.advance = 0.25f;
     active_brush().bdef.min_advance = 1.0f;
     active_brush().bdef.pen_type = 2;
-    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x204060);
-    set_pen_type(ActiveBrushOwner::get());
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x204060);
+    set_pen_type(Brush::ActiveBrushOwner::get());
     PlaybackBenchHost host;
     host.doc = doc;
     StrokeTokenPlayer player;
@@ -149,14 +150,16 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     Zantiq::Orvella::Script::StrokePlayback::set(&player);
     const std::vector<unsigned char> bytes = playbackSession(playbackScriptText());
 
-    if (doc == nullptr || build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+    if (doc == nullptr ||
+        build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr) != Brush::kBuildDone) {
         state.SkipWithError("document or pen set not made");
     } else {
         int64_t dabs = 0;
         for (auto _ : state) {
-            reset_store_report();
+            Brush::reset_store_report();
             playback_session(bytes.data(), bytes.size(), "strokes", false);
-            dabs += g_store_report().stored;
+            dabs += Brush::g_store_report().stored;
             state.PauseTiming();
             doc->dispose_undo_redo();
             state.ResumeTiming();
@@ -169,11 +172,11 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     Zantiq::Orvella::Script::StrokePlayback::set(nullptr);
     Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
     clear_drawing_buffer();
-    dispose_brush();
-    deallocate_brush_buffers();
-    BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
+    Brush::dispose_brush();
+    Brush::deallocate_brush_buffers();
+    BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
     orvella_test::ResetEngineAndBrush();
-    clear_engine_hosts();
+    Brush::clear_engine_hosts();
     if (doc) {
         doc->dispose_undo_redo();
         canvas::SetCanvasMainBuffer(nullptr);

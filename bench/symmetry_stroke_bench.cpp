@@ -39,6 +39,7 @@
 #include "script/stroke_driver.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace symmetry_stroke_bench {
@@ -83,7 +84,8 @@ SideStroke PaintOursWithSymmetry(const std::vector<Utility::BrushSavePnt>& point
     // The started program's brush, not a wet one an earlier benchmark chose.
     Program::get().choose_default_brush();
     active_brush().bdef.radius = kSymRadius;
-    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+    if (build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr) != Brush::kBuildDone) {
         CloseHeadlessDocument(doc);
         return out;
     }

@@ -14,18 +14,19 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
 // Strokes here keep no undo.
-struct NoUndoHost : IBrushHost {
+struct NoUndoHost : Brush::IBrushHost {
     bool main_drawing_undo() override { return false; }
 };
 
 void BM_MappedStroke500(benchmark::State& state) {
     NoUndoHost host;
-    IBrushHost* before = BrushHost::set(&host);
+    Brush::IBrushHost* before = Brush::BrushHost::set(&host);
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     layer* l = make_picture_scrap(1024, 1024, 0x00FFFFFFu, false);
     active_brush().bdef.brush_source = 0;
@@ -43,7 +44,7 @@ void BM_MappedStroke500(benchmark::State& state) {
         s->RenderLineEnd(r, false);
         benchmark::ClobberMemory();
     }
-    BrushHost::set(before);
+    Brush::BrushHost::set(before);
     state.SetItemsProcessed(state.iterations() * 500);
     dispose_picture(l);
 }

@@ -59,6 +59,8 @@
 #include "support/current_brush.h"
 #include "window_program.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace window_latency_bench {
 
 using namespace Zantiq::Orvella;
@@ -210,7 +212,8 @@ void MeasureHere() {
         }
         QtUi::EditAreaView* view = program.view();
         active_brush().bdef.radius = brush.radius;
-        build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr);
+        build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr);
         // A few strokes: the first after the brush was built, then steady ones.
         std::vector<StrokeFigures> all;
         for (int i = 0; i < 3; ++i) {

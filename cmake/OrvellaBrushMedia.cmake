@@ -1,9 +1,9 @@
 # Media register themselves: every folder below src/brush that holds media has
-# a media_table.cpp defining ORVELLA_BRUSH_MEDIA_TABLE(<id>), <id> being the
-# folder's path below src/brush with '/' written '_'. One generated source calls
-# each of them; the engine calls that source, which refers to every table, so
-# none is dropped when the static library is linked, and a new medium needs a
-# new folder and nothing else.
+# a media_table.cpp defining ORVELLA_BRUSH_MEDIA_TABLE(<id>) in the brush
+# library's namespace, <id> being the folder's path below src/brush with '/'
+# written '_'. One generated source calls each of them; the engine calls that
+# source, which refers to every table, so none is dropped when the static
+# library is linked, and a new medium needs a new folder and nothing else.
 
 # orvella_write_brush_media_list(<folder> <output>)
 # Writes the source that calls every media table below <folder> (in path order).
@@ -29,9 +29,13 @@ function(orvella_write_brush_media_list folder output)
 "// Generated from the media tables below src/brush: one call per folder.
 #include \"brush/engine/brush_media.h\"
 
+namespace Zantiq::Orvella::Brush {
+
 @declarations@
 void collect_brush_media_tables(brush_media_registry& media) {
 @calls@}
+
+} // namespace Zantiq::Orvella::Brush
 ")
 endfunction()
 

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -31,7 +33,7 @@ const std::string& Workspace() {
     static const std::string* const workspace = [] {
         const std::string root = orvella_fuzz::ScratchFolder();
         const std::string brushes = root + "/app/Resources/Brushes/Lib/";
-        BrushDefinition airbrush = engine_start_brush();
+        BrushDefinition airbrush = Brush::engine_start_brush();
         airbrush.dab_type = 13; // computed while painting: no dab to build here
         const std::string text = BrushLib::variant_file_text(airbrush, true);
         for (const char* file : {"Cat/One.xml", "Cat/Two.xml", "Other/Three.xml", "Cat.jpg", "Other.jpg"})
@@ -60,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BrushLib::close_brush_libraries();
         BrushLib::BrushLibrariesOfProgram().state.lend(nullptr);
     }
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    engine_context() = Brush::EngineContext{};
+    active_brush() = Brush::ActiveBrush{};
     return 0;
 }

@@ -9,13 +9,15 @@
 #include <cstdlib>
 #include <string_view>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
     const int width = data[0] | (data[1] << 8), height = data[2] | (data[3] << 8);
     const std::string_view note(reinterpret_cast<const char*>(data + 4), size - 4);
-    NozzleGrid grid;
+    Brush::NozzleGrid grid;
     if (!ReadNozzleNote(note, width, height, grid)) {
-        if (!(grid == NozzleGrid{})) std::abort();
+        if (!(grid == Brush::NozzleGrid{})) std::abort();
         return 0;
     }
     if (grid.index_rank < 1 || grid.index_rank > 3) std::abort();
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const int16_t n : grid.rank_items)
         if (n < 1) std::abort();
     if (int64_t(grid.columns) * grid.rows < grid.addressed()) std::abort();
-    NozzleGrid back;
+    Brush::NozzleGrid back;
     if (!ReadNozzleNote(NozzleNoteText(grid), width, height, back) || !(back == grid)) std::abort();
     return 0;
 }

@@ -66,11 +66,13 @@ void ProgramAutoPlaybackHost::SetMenuCheck(short category, bool checked) {
 
 Script::auto_brush ProgramAutoPlaybackHost::CurrentBrush() {
     const Tools::BrushDefinition* b = Tools::BrushSubstitution::instance()->getCurrentBrush();
-    if (b == nullptr) b = &ActiveBrushOwner::get().brush().bdef;
+    if (b == nullptr) b = &Brush::ActiveBrushOwner::get().brush().bdef;
     return Script::auto_brush{int(b->dab_type), int(b->stroke_type), int(b->pen_type), int(b->z_drawing_mask)};
 }
 
-void ProgramAutoPlaybackHost::SetPenType() { set_pen_type(ActiveBrushOwner::get()); }
+void ProgramAutoPlaybackHost::SetPenType() {
+    set_pen_type(Brush::ActiveBrushOwner::get());
+}
 
 void ProgramAutoPlaybackHost::FinishLatticeWatercolor() { Wet::finish_wet_paint(); }
 
@@ -167,13 +169,13 @@ void ProgramAutoPlaybackHost::SetDocumentChanged() {
 
 bool ProgramAutoPlaybackHost::NowCloning() {
     return BrushLib::get_methods_category() == BrushLib::kClonerMethodCategory ||
-           ActiveBrushOwner::get().brush().bdef.clone_sample;
+           Brush::ActiveBrushOwner::get().brush().bdef.clone_sample;
 }
 
 // Every copy starts from the clone source's own place.
 void ProgramAutoPlaybackHost::ResetCloneOffsets() {
-    brush_engine& engine = ActiveBrushOwner::get().engine();
-    clone_control_state* cs = engine.clone_control;
+    Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
+    Brush::clone_control_state* cs = engine.clone_control;
     if (cs == nullptr) return;
     cs->clone_delta_h = cs->clone_delta_v = cs->master_clone_delta_h = cs->master_clone_delta_v = 0;
     cs->clone_awaiting = 0;
@@ -199,7 +201,7 @@ void ProgramAutoPlaybackHost::CreateDigitalWet(target t) {
     picture* p = pictureOf(t);
     if (p != nullptr && p->digital_wet == nullptr)
         p->digital_wet = new (std::nothrow) DigitalWet(
-            p, kDigitalWetUndoCode, false, ActiveBrushOwner::get().brush().bdef.pen_type);
+            p, kDigitalWetUndoCode, false, Brush::ActiveBrushOwner::get().brush().bdef.pen_type);
 }
 
 bool ProgramAutoPlaybackHost::EnsureImpasto(target t) {

@@ -50,7 +50,7 @@ float* maxBrushRadius() {
 // What the media brushes (bristles, sprays, wet media) ask of the program
 // above the engine: the rectangles they paint go to the stroke driver's
 // redraw as the plain dabs' do, so the window shows them as they are painted.
-class EngineToolHost : public IBrushToolHost {
+class EngineToolHost : public Brush::IBrushToolHost {
 public:
     void output_point_update(const Rect& area, short mode, bool now) override {
         ::output_point_update(&area, int16_t(mode), now);
@@ -62,14 +62,16 @@ public:
         return radius ? *radius : IBrushToolHost::max_brush_radius();
     }
     // The dab previews map the mouse's tilt as the strokes map the pen's.
-    double mapped_tilt(double tilt) override { return ::EngineToolHost::get().mapped_tilt(tilt); }
+    double mapped_tilt(double tilt) override {
+        return ::Zantiq::Orvella::Brush::EngineToolHost::get().mapped_tilt(tilt);
+    }
     // The current gradient's ramp table.
     void test_update_ramp() override { Content::test_update_ramp(); }
     const uint32_t* sample_ramp() override { return Content::sample_ramp(); }
 };
 
 // The application's settings and undo history as the engine asks for them.
-class EngineAppAnswers : public IEngineAppHost {
+class EngineAppAnswers : public Brush::IEngineAppHost {
 public:
     float* max_brush_radius() override { return maxBrushRadius(); }
     bool use_jitter() override { return JitterUI::UseJitter(); }
@@ -80,7 +82,7 @@ public:
 // The tablet and the brush tool as the engine asks for them: the hard-media
 // squeeze follows the pen's tilt through the tilt mapper, and the brush
 // tool's straight-line strokes keep the bristles rigid.
-class EngineToolAnswers : public IEngineToolHost {
+class EngineToolAnswers : public Brush::IEngineToolHost {
 public:
     double mapped_tilt(double tilt) override { return mTilt.GetMappedTilt(tilt); }
     bool draws_segmented_strokes() override { return Tools::get_draw_style_brush_value(); }
@@ -93,24 +95,24 @@ private:
 // scripts change and the engine's strokes paint with, and the engine's state
 // built over it. Kept with the shell's parts, so a second start in one
 // process finds the same brush and engine.
-class ProgramBrush : public IActiveBrushOwner {
+class ProgramBrush : public Brush::IActiveBrushOwner {
 public:
-    ActiveBrush& brush() override { return mBrush; }
-    brush_engine& engine() override { return mEngine; }
+    Brush::ActiveBrush& brush() override { return mBrush; }
+    Brush::brush_engine& engine() override { return mEngine; }
 
 private:
-    ActiveBrush mBrush;
-    brush_engine mEngine{mBrush};
+    Brush::ActiveBrush mBrush;
+    Brush::brush_engine mEngine{mBrush};
 };
 
 } // namespace
 
 void InitBrushEngine(int16_t main_rsrcid) {
-    ActiveBrushOwner::set(&App::TheShellParts().held<ProgramBrush>());
-    BrushToolHost::set(&App::TheShellParts().held<EngineToolHost>());
-    EngineAppHost::set(&App::TheShellParts().held<EngineAppAnswers>());
-    ::EngineToolHost::set(&App::TheShellParts().held<EngineToolAnswers>());
-    EngineContext context;
+    Brush::ActiveBrushOwner::set(&App::TheShellParts().held<ProgramBrush>());
+    Brush::BrushToolHost::set(&App::TheShellParts().held<EngineToolHost>());
+    Brush::EngineAppHost::set(&App::TheShellParts().held<EngineAppAnswers>());
+    ::Zantiq::Orvella::Brush::EngineToolHost::set(&App::TheShellParts().held<EngineToolAnswers>());
+    Brush::EngineContext context;
     // The stroke driver owns the drawing picture and canvas, the stroke's
     // direction, radius and last colour, and the stroke's undo; it registers
     // its stroke host.
@@ -128,7 +130,7 @@ void InitBrushEngine(int16_t main_rsrcid) {
     Document::install_engine_display();
     // The engine paints with the current colours' own words.
     CurrentColours::get().bindEngineColours(context);
-    BEInit(ActiveBrushOwner::get(), context);
+    BEInit(Brush::ActiveBrushOwner::get(), context);
     CurrentColours::get().preinitColorPicker();
 }
 

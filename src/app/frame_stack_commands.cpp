@@ -723,7 +723,7 @@ bool ApplyBrushStrokeToMovie() {
         Unoffset() { unoffset_stroke(true); }
         ~Unoffset() { unoffset_stroke(false); }
     } unoffset;
-    const uint32_t colour = ActiveBrushOwner::get().brush().BSR.cur_color;
+    const uint32_t colour = Brush::ActiveBrushOwner::get().brush().BSR.cur_color;
     // Each frame replays one span; consecutive spans overlap.
     const double overlap = 0.25 * points / (0.25 + 1.75 * frames);
     const double step = frames > 0 ? (points - overlap) / frames : 0.0;

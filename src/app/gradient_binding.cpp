@@ -38,8 +38,12 @@ namespace C = Content;
 // area pushes every change there).
 class BrushStateRampColours : public C::IRampColours {
 public:
-    uint32_t main_colour() override { return ActiveBrushOwner::get().brush().BSR.cur_color & 0x00FFFFFFu; }
-    uint32_t background_colour() override { return ActiveBrushOwner::get().brush().BSR.bkg_color & 0x00FFFFFFu; }
+    uint32_t main_colour() override {
+        return Brush::ActiveBrushOwner::get().brush().BSR.cur_color & 0x00FFFFFFu;
+    }
+    uint32_t background_colour() override {
+        return Brush::ActiveBrushOwner::get().brush().BSR.bkg_color & 0x00FFFFFFu;
+    }
 };
 
 class ProgramGradientControls : public C::IGradientControls {

@@ -237,14 +237,15 @@ void setUpDefaultBrush() {
         BrushLib::build_current_variant(false, true, true);
         return;
     }
-    BrushDefinition& brush = ActiveBrushOwner::get().brush().bdef;
+    BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
     brush.profile = 2;
     brush.radius = 4.0f;
     brush.advance = 0.25f;
     brush.min_advance = 1.0f;
     brush.pen_type = 2;
-    set_pen_type(ActiveBrushOwner::get());
-    build_brush(ActiveBrushOwner::get().engine(), BrushParams::active_brush(), nullptr, nullptr);
+    set_pen_type(Brush::ActiveBrushOwner::get());
+    build_brush(Brush::ActiveBrushOwner::get().engine(), BrushParams::active_brush(), nullptr,
+                nullptr);
 }
 
 // A step of the window's script each time the run loop comes round, so

@@ -79,18 +79,18 @@ public:
     }
     void SetMaxRadius(int32_t radius) override { set_max_radius(radius); }
     void RecordRadius() override {
-        const float radius = ActiveBrushOwner::get().brush().bdef.radius;
+        const float radius = Brush::ActiveBrushOwner::get().brush().bdef.radius;
         rec_long_parameter_change(kRadiusParameter, int(double(radius) * 65536.0 + 0.5));
     }
     // A dab that cannot be built is reported by the build itself (alerts 11, 292).
     void BuildTest() override { (void)standard_build_test(false, false); }
     void SetBuildEnabled(bool on) override { set_build_brush_enabled(on); }
-    float Opacity() override { return ActiveBrushOwner::get().brush().bdef.opacity; }
+    float Opacity() override { return Brush::ActiveBrushOwner::get().brush().bdef.opacity; }
     void SetOpacity(int32_t value) override {
         set_brush_opacity(value);
         opacity_respond_proc();
     }
-    float Grain() override { return ActiveBrushOwner::get().brush().bdef.grain; }
+    float Grain() override { return Brush::ActiveBrushOwner::get().brush().bdef.grain; }
     void SetGrain(int32_t value) override {
         set_brush_grain(value);
         grain_respond_proc();
@@ -104,7 +104,7 @@ public:
 private:
     static const BrushDefinition& brush() {
         const BrushDefinition* current = Tools::BrushSubstitution::instance()->getCurrentBrush();
-        return current ? *current : ActiveBrushOwner::get().brush().bdef;
+        return current ? *current : Brush::ActiveBrushOwner::get().brush().bdef;
     }
     int32_t mLayerOpacity = 0x10000;
 };

@@ -100,7 +100,7 @@ bool MeasureNozzle(NozzlePicture& nozzle) {
 // gives. When the note gives none, a library nozzle takes the library's grid
 // as one rank of every cell. Null when the bytes are no document or no grid
 // fits.
-canvas* DecodeNozzle(const NozzlePicture& nozzle, NozzleGrid& grid) {
+canvas* DecodeNozzle(const NozzlePicture& nozzle, Brush::NozzleGrid& grid) {
     std::istringstream stream(std::string(nozzle.bytes.begin(), nozzle.bytes.end()), std::ios::binary);
     const FileIO::RiffReadResult read =
         FileIO::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), FileIO::RiffReadOptions{});
@@ -108,9 +108,9 @@ canvas* DecodeNozzle(const NozzlePicture& nozzle, NozzleGrid& grid) {
     if (!document) return nullptr;
     const std::string note = document->note.IsEmpty() ? std::string() : std::string(document->note.GetUTF8());
     if (ReadNozzleNote(note, document->width, document->height, grid)) return document;
-    NozzleGrid fallback;
+    Brush::NozzleGrid fallback;
     if (!nozzle.outsideLibrary && nozzle.columns >= 1 && nozzle.rows >= 1 &&
-        int64_t(nozzle.columns) * nozzle.rows <= kMostRankItems) {
+        int64_t(nozzle.columns) * nozzle.rows <= Brush::kMostRankItems) {
         fallback.columns = int16_t(nozzle.columns);
         fallback.rows = int16_t(nozzle.rows);
         fallback.item_width = int16_t(document->width / fallback.columns);
@@ -129,7 +129,7 @@ canvas* DecodeNozzle(const NozzlePicture& nozzle, NozzleGrid& grid) {
 // of `width` x `height` whose note gives no grid, asked again until they
 // fit (an item size that divides the picture, 1 to 3 ranks of 1 to 1000
 // items each, a grid of enough cells); false when cancelled.
-bool AskNozzleGrid(int width, int height, NozzleGrid& grid) {
+bool AskNozzleGrid(int width, int height, Brush::NozzleGrid& grid) {
     using Count = DataBinding::DataSource<unsigned int>;
     Count itemWidth{"structured_clone_item_width", unsigned(width), false};
     Count itemHeight{"structured_clone_item_height", unsigned(height), false};
@@ -146,7 +146,7 @@ bool AskNozzleGrid(int width, int height, NozzleGrid& grid) {
         bool counted = true;
         for (const Count& n : ranks) counted = counted && n.getValue() >= 1 && n.getValue() <= kMostDialogItems;
         if (!counted) continue;
-        NozzleGrid asked;
+        Brush::NozzleGrid asked;
         asked.item_width = int16_t(w);
         asked.item_height = int16_t(h);
         asked.columns = int16_t(width / int(w));
@@ -170,7 +170,7 @@ bool GiveNozzleAGrid(const std::string& path, NozzlePicture& nozzle) {
         FileIO::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), FileIO::RiffReadOptions{});
     canvas* document = read.document;
     if (!document) return false;
-    NozzleGrid grid;
+    Brush::NozzleGrid grid;
     const bool asked = AskNozzleGrid(document->width, document->height, grid);
     std::ostringstream written(std::ios::binary);
     std::string error;
@@ -212,7 +212,7 @@ void NozzleGridOfMembers(int members, int& rows, int& columns) {
 // Writes the grid of a made nozzle, `members` cells of w by h in one rank,
 // into its document's note and marks the document changed and to be drawn.
 void DescribeNozzleGrid(canvas* nozzle, int w, int h, int members) {
-    NozzleGrid grid;
+    Brush::NozzleGrid grid;
     grid.item_width = int16_t(w);
     grid.item_height = int16_t(h);
     grid.rank_items[0] = int16_t(members);
@@ -354,11 +354,11 @@ public:
     // keeps its bytes) but the engine has no nozzle to stamp.
     void setCurrent(NozzlePicture nozzle) override {
         const std::wstring name = nozzle.name;
-        NozzleGrid grid;
+        Brush::NozzleGrid grid;
         canvas* document = DecodeNozzle(nozzle, grid);
         INozzleHose::setCurrent(std::move(nozzle));
-        if (!document || !image_hose().install(document, grid, &DisposeNozzleDocument)) {
-            image_hose().release();
+        if (!document || !Brush::image_hose().install(document, grid, &DisposeNozzleDocument)) {
+            Brush::image_hose().release();
             update_text_dispatcher(kNozzleNameCategory, TKvoStringUTF8(std::wstring()), true);
             return;
         }
@@ -366,7 +366,7 @@ public:
     }
     void release() override {
         INozzleHose::release();
-        image_hose().release();
+        Brush::image_hose().release();
         update_text_dispatcher(kNozzleNameCategory, TKvoStringUTF8(std::wstring()), true);
     }
     bool open() override {
@@ -384,7 +384,7 @@ public:
             return false;
         }
         // A note that gives no grid is asked for one, which the file keeps.
-        NozzleGrid grid;
+        Brush::NozzleGrid grid;
         if (canvas* described = DecodeNozzle(nozzle, grid)) {
             FileIO::dispose_document(described);
         } else if (!GiveNozzleAGrid(w_to_utf8(path), nozzle)) {
@@ -396,7 +396,7 @@ public:
     }
     bool loadNamed(const std::wstring& fileName) override {
         release();
-        if (!PlainNozzleFileName(w_to_utf8(fileName))) return false;
+        if (!Brush::PlainNozzleFileName(w_to_utf8(fileName))) return false;
         std::wstring folder = FileIO::FileLocation(FileIO::DialogLocation::ImageHose)->get();
         if (!folder.empty() && folder.back() != L'/') folder += L'/';
         NozzlePicture nozzle;
@@ -427,9 +427,9 @@ public:
         NozzleFromGroup(*group);
         return true;
     }
-    bool useBrushGrid() const override { return image_hose().use_brush_grid(); }
+    bool useBrushGrid() const override { return Brush::image_hose().use_brush_grid(); }
     void setUseBrushGrid(bool on) override {
-        image_hose().set_use_brush_grid(on);
+        Brush::image_hose().set_use_brush_grid(on);
         update_bool_dispatcher(kNozzleGridCategory, on, true);
     }
     // The nozzle's document opened from a temporary copy of its file, then
@@ -482,7 +482,7 @@ private:
     // and nothing is current.
     template <class Refuse>
     bool makeCurrent(NozzlePicture nozzle, const std::string& fileName, Refuse refuse) {
-        NozzleGrid grid;
+        Brush::NozzleGrid grid;
         canvas* document = DecodeNozzle(nozzle, grid);
         if (!document) {
             refuse();
@@ -491,7 +491,7 @@ private:
         }
         const std::wstring name = nozzle.name;
         INozzleHose::setCurrent(std::move(nozzle));
-        if (!image_hose().install(document, grid, &DisposeNozzleDocument)) {
+        if (!Brush::image_hose().install(document, grid, &DisposeNozzleDocument)) {
             release();
             return false;
         }

@@ -75,7 +75,7 @@ class EngineGrainHost : public Content::IGrainHost {
 public:
     // The grain offsets and the drawing picture are the variables the
     // engine's context names.
-    void bind(const EngineContext& context) {
+    void bind(const Brush::EngineContext& context) {
         mOffsetX = context.grain_x_offset;
         mOffsetY = context.grain_y_offset;
         mDrawing = context.main_drawing_picture;
@@ -88,11 +88,11 @@ public:
             y += drawing->v;
         }
     }
-    void grainRebuilt() override { capture_engine_grain(ActiveBrushOwner::get().engine()); }
+    void grainRebuilt() override { capture_engine_grain(Brush::ActiveBrushOwner::get().engine()); }
 
 private:
-    const int32_t* mOffsetX = &g_host_standins.grain_x_offset;
-    const int32_t* mOffsetY = &g_host_standins.grain_y_offset;
+    const int32_t* mOffsetX = &Brush::g_host_standins.grain_x_offset;
+    const int32_t* mOffsetY = &Brush::g_host_standins.grain_y_offset;
     picture* const* mDrawing = &::main_drawing_picture;
 };
 
@@ -103,7 +103,7 @@ EngineGrainHost& engineGrainHost() {
 // The installed paper's grain as a stroke takes it: a snapshot that later
 // paper changes leave alone. A run (at most 32,767 values) is read into the
 // calling thread's own buffer, made once and aligned to a cache line.
-class PaperGrainRows : public IGrainRows {
+class PaperGrainRows : public Brush::IGrainRows {
 public:
     explicit PaperGrainRows(const Content::PaperState& state) : mGrain(state) {}
     const unsigned char* row(int h, int v, int count, int32_t ox, int32_t oy) const override {
@@ -118,9 +118,9 @@ private:
     const Content::GrainSnapshot mGrain;
 };
 
-class PaperGrainSource : public IGrainSource {
+class PaperGrainSource : public Brush::IGrainSource {
 public:
-    std::shared_ptr<const IGrainRows> capture() override {
+    std::shared_ptr<const Brush::IGrainRows> capture() override {
         return std::make_shared<const PaperGrainRows>(Content::Grains().paperState);
     }
 };
@@ -204,7 +204,7 @@ public:
 };
 
 // The engine's question about the installed paper.
-class PaperEngineHost : public IEnginePaperHost {
+class PaperEngineHost : public Brush::IEnginePaperHost {
 public:
     bool directional_grain() override { return Content::Paper::GetDirectionalGrain(); }
 };
@@ -232,7 +232,7 @@ void RegisterGrainRecordingHost() {
     Script::RecordingHostSlot::set(&TheShellParts().held<GrainRecordingHost>());
 }
 
-void BindPaperGrain(EngineContext& context) {
+void BindPaperGrain(Brush::EngineContext& context) {
     Content::GrainStorage& paper = Content::Grains().paper;
     context.grain_cols = &paper.cols;
     context.grain_rows = &paper.rows;
@@ -243,12 +243,12 @@ void BindPaperGrain(EngineContext& context) {
     context.grain_max = &paper.max;
     context.grain_median = &paper.median;
     context.grain_body = &paper.body;
-    EnginePaperHost::set(&TheShellParts().held<PaperEngineHost>());
+    Brush::EnginePaperHost::set(&TheShellParts().held<PaperEngineHost>());
     Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(&TheShellParts().held<PaperDiffusionHost>());
-    GrainSource::set(&TheShellParts().held<PaperGrainSource>());
+    Brush::GrainSource::set(&TheShellParts().held<PaperGrainSource>());
     engineGrainHost().bind(context);
     Registered<Content::IGrainHost>::set(&engineGrainHost());
-    capture_engine_grain(ActiveBrushOwner::get().engine());
+    capture_engine_grain(Brush::ActiveBrushOwner::get().engine());
 }
 
 namespace {

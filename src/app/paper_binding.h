@@ -15,7 +15,9 @@ class canvas;
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
+namespace Zantiq::Orvella::Brush {
 struct EngineContext;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::App {
 
@@ -23,7 +25,7 @@ namespace Zantiq::Orvella::App {
 // registers the installed paper as the engine's grain source (strokes take a
 // snapshot of it at their start), the grain and paper hosts and the paper
 // grain the diffusion of wet watercolour follows.
-void BindPaperGrain(EngineContext& context);
+void BindPaperGrain(Brush::EngineContext& context);
 
 // Sets the content folders from the resources folder and the user's data
 // folder, then opens the paper and flow map libraries and installs their

@@ -136,11 +136,11 @@ canvas* ScaledPatternPicture(canvas* source, int32_t scale) {
 
 // The canvas's clone points at the corners of the clone source.
 void ClonePointsToCorners(const picture* source) {
-    clone_control_state& cs = *g_clone_control();
+    Brush::clone_control_state& cs = *Brush::g_clone_control();
     const double w = source ? source->width : 0, h = source ? source->height : 0;
     const double corners[8] = {0, 0, w, 0, w, h, 0, h};
     std::copy(std::begin(corners), std::end(corners), cs.clone_src);
-    refigure_clone_mapping();
+    Brush::refigure_clone_mapping();
 }
 
 // The picture becomes the clone source; what shows it hears of the change.

@@ -67,10 +67,10 @@ struct ProgramServices::Held {
     // moving stores' rows and undo, the paint surface of the strokes, the
     // lattice's grain from the installed paper, the seed of new brushes and
     // the simple script parameters.
-    HeldRegistration<ICloneSampler> cloneSampler;
+    HeldRegistration<Brush::ICloneSampler> cloneSampler;
     HeldRegistration<Masks::ICloneSpanSource> cloneSpans;
-    HeldRegistration<IHoseClipHost> hoseClip;
-    HeldRegistration<IStrokeMotionHost> strokeMotion;
+    HeldRegistration<Brush::IHoseClipHost> hoseClip;
+    HeldRegistration<Brush::IStrokeMotionHost> strokeMotion;
     HeldRegistration<IPaintSurface> paintSurface;
     HeldRegistration<ILatticeGrain> latticeGrain;
     HeldRegistration<Script::IBrushSeed> brushSeed;

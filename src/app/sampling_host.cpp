@@ -28,11 +28,13 @@ namespace {
 
 // The engine's host answers that read the picture: planes, the pick-up
 // average; everything else keeps the engine's headless answer.
-class SamplingDynamicsHost final : public IBrushDynamicsHost {
+class SamplingDynamicsHost final : public Brush::IBrushDynamicsHost {
 public:
     // The preference byte the engine was handed: strokes on a layer keep its
     // transparency while it is set.
-    void bind(const EngineContext& context) { mPreserveTransparency = context.preserve_transparency; }
+    void bind(const Brush::EngineContext& context) {
+        mPreserveTransparency = context.preserve_transparency;
+    }
     // The clone source the clone markers chose: a document reads composited,
     // any other picture plain. A point the mapping cannot carry reads where
     // it is.
@@ -44,7 +46,7 @@ public:
     uint32_t clone_pixel(short h, short v, bool map) override {
         if (::clone_source == nullptr) return 0;
         Point at{v, h};
-        if (map) map_clone_short(h, v, &at);
+        if (map) Brush::map_clone_short(h, v, &at);
         if (auto* document = dynamic_cast<canvas*>(::clone_source))
             return ::load_pixel_composited(document, at.h, at.v);
         return ::load_pixel(::clone_source, at.h, at.v);
@@ -52,7 +54,7 @@ public:
     uint32_t clone_averaged_pixel(short h, short v, int32_t radius) override {
         if (::clone_source == nullptr) return 0;
         Point at{v, h};
-        map_clone_short(h, v, &at);
+        Brush::map_clone_short(h, v, &at);
         if (auto* document = dynamic_cast<canvas*>(::clone_source))
             return ::load_averaged_pixel_composited(document, at.h, at.v, radius);
         return ::load_averaged_pixel(::clone_source, at.h, at.v, radius);
@@ -61,7 +63,8 @@ public:
         return ::load_pixel_layer(p, plane, h, v);
     }
     // The channel or layer mask being painted, read where the brush asks.
-    uint32_t load_pixel_mask(picture* p, const drawing_mask& mask, short h, short v) override {
+    uint32_t load_pixel_mask(picture* p, const Brush::drawing_mask& mask, short h,
+                             short v) override {
         return ::load_pixel_mask(p, mask.database, mask_type(mask.kind), h, v);
     }
     uint32_t load_pixel_composited_below_floater(picture* whole, picture* floater, short h,
@@ -82,23 +85,24 @@ public:
     uint32_t load_median_dye_pixel(picture* p, int plane, short h, short v, int32_t radius,
                                    int draw_mode) override {
         Resample::DyeSampleStroke stroke;
-        stroke.target = glbDynamics.main_drawing_picture;
-        stroke.document = dynamic_cast<canvas*>(glbDynamics.main_drawing_buffer);
-        const bool on_layer = stroke.target != nullptr && stroke.target != glbDynamics.main_drawing_buffer;
+        stroke.target = Brush::glbDynamics.main_drawing_picture;
+        stroke.document = dynamic_cast<canvas*>(Brush::glbDynamics.main_drawing_buffer);
+        const bool on_layer =
+            stroke.target != nullptr && stroke.target != Brush::glbDynamics.main_drawing_buffer;
         stroke.over_white = on_layer && *mPreserveTransparency == 0;
-        stroke.under = glbDynamics.pick_up_underlying;
+        stroke.under = Brush::glbDynamics.pick_up_underlying;
         stroke.selection_mode = draw_mode == 2 || draw_mode == 3 ? draw_mode - 1 : 0;
         return Resample::load_median_dye_pixel(p, plane, h, v, radius, stroke);
     }
 
 private:
-    const uint8_t* mPreserveTransparency = &g_host_standins.preserve_transparency;
+    const uint8_t* mPreserveTransparency = &Brush::g_host_standins.preserve_transparency;
 };
 
-class SamplingBrushHost final : public IBrushHost {
+class SamplingBrushHost final : public Brush::IBrushHost {
 public:
     // Where the stroke driver keeps the entry strokes paint into.
-    void bind(const EngineContext& context) { mDrawingMask = context.main_drawing_mask; }
+    void bind(const Brush::EngineContext& context) { mDrawingMask = context.main_drawing_mask; }
     // Strokes paint into the channel or layer mask that is current when
     // they start; the composite leaves them on the picture. The entry kept
     // from the stroke's start counts only while it is still the current
@@ -106,7 +110,7 @@ public:
     // document leaves it behind).
     // Strokes obey the selection's drawing mode.
     int selection_draw_mode() override { return selection_draw_mode_for_strokes(); }
-    drawing_mask main_drawing_mask() override {
+    Brush::drawing_mask main_drawing_mask() override {
         const mask_entry* entry = *mDrawingMask;
         if (entry == nullptr || main_drawing_buffer == nullptr || main_drawing_buffer->current_mask != entry)
             return {};
@@ -130,8 +134,9 @@ public:
     // The clone source the clone markers chose, and the one-point offset
     // from a dab to where it reads (the warped mappings read through their
     // own procedures).
-    clone_source_info get_clone_info() override {
-        return {::clone_source, g_clone_control()->clone_delta_h, g_clone_control()->clone_delta_v};
+    Brush::clone_source_info get_clone_info() override {
+        return {::clone_source, Brush::g_clone_control()->clone_delta_h,
+                Brush::g_clone_control()->clone_delta_v};
     }
     int32_t load_averaged_pixel_depth(picture* p, int h, int v, int32_t radius) override {
         return ::load_averaged_pixel_depth(p, short(h), short(v), radius);
@@ -160,7 +165,7 @@ public:
     }
 
 private:
-    mask_entry* const* mDrawingMask = &g_host_standins.main_drawing_mask;
+    mask_entry* const* mDrawingMask = &Brush::g_host_standins.main_drawing_mask;
 };
 
 // The particle brushes' pick-up reads and the installed flow map.
@@ -194,14 +199,14 @@ public:
 
 } // namespace
 
-void install_brush_sampling(const EngineContext& context) {
+void install_brush_sampling(const Brush::EngineContext& context) {
     SamplingDynamicsHost& dynamics = TheShellParts().held<SamplingDynamicsHost>();
     SamplingBrushHost& host = TheShellParts().held<SamplingBrushHost>();
     dynamics.bind(context);
     host.bind(context);
     SamplingParticleHost& particles = TheShellParts().held<SamplingParticleHost>();
-    BrushDynamicsHost::set(&dynamics);
-    BrushHost::set(&host);
+    Brush::BrushDynamicsHost::set(&dynamics);
+    Brush::BrushHost::set(&host);
     Brush::ParticleSampling::set(&particles);
 }
 

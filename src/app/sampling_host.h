@@ -2,13 +2,15 @@
 // the engine's host interfaces.
 #pragma once
 
+namespace Zantiq::Orvella::Brush {
 struct EngineContext;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::App {
 
 // Registers the sampling side of the engine's host interfaces (once); their
 // answers read the program's variables `context` names, the context the
 // engine is handed.
-void install_brush_sampling(const EngineContext& context);
+void install_brush_sampling(const Brush::EngineContext& context);
 
 } // namespace Zantiq::Orvella::App

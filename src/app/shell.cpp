@@ -521,9 +521,9 @@ void FinishHeadlessShutdown() {
     if (brush_engine_started) {
         detach_brush_panels();
         clear_drawing_buffer();
-        dispose_brush();
-        deallocate_brush_buffers();
-        BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
+        Brush::dispose_brush();
+        Brush::deallocate_brush_buffers();
+        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
         brush_engine_started = false;
     }
     if (main_rsrcid > 0) CloseResFile(main_rsrcid);
@@ -537,7 +537,7 @@ void FinishHeadlessShutdown() {
     Wet::release_wet_databases();
     CanvasEdit::release_clipboard();
     // So does the image hose's nozzle picture.
-    image_hose().release();
+    Brush::image_hose().release();
     // The underpainting's saved pixels live in the raster store too.
     AutoPaint::DetachAutoPainting();
     Effects::EffectsManager::finalize();

@@ -224,6 +224,7 @@
 #include <cstdlib>
 #include <string>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -745,7 +746,8 @@ bool main_init2() {
     canvas::SetCanvasMainBuffer(nullptr);
     if (!s.initNativeFormat()) return failWithAlert(5);
     if (!s.initFrisket()) return failWithAlert(7);
-    if (!BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get())) return failWithAlert(8);
+    if (!BrushEngine_brush_init(*RIP::RIP_instance(), Brush::ActiveBrushOwner::get()))
+        return failWithAlert(8);
     brush_engine_started = true;
     // Impasto and the question before drying digital watercolour.
     Wet::install_wet_media_state();
@@ -829,7 +831,7 @@ bool main_init2() {
     // and the operating system allow it.
     emmx = has_emmx;
     const Brush::AVXProcessorSupport* avx = Brush::AVXProcessorSupport::getInstance();
-    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, emmx,
+    SelectBrushEngineProcessorOptions(Brush::ActiveBrushOwner::get().engine(), false, emmx,
                                       avx->isAVXEnabled(), avx->isAVX2Enabled());
     SelectOrvellaProcessorOptions(emmx);
     if (!RIP::IRIP::init()) return false;

@@ -74,30 +74,35 @@ const Script::TokenDescriptor<AutoCloneLine> kAutoCloneLine{
       Script::LongValue(kAutoCloneCountLabel, 1, kMostAutoCloneDabs)}}};
 
 // Dab type 8 ("CamelHair") and above are media dabs, which stamp no single dab.
-bool AutoCloneDabBrush(const brush_def_record& brush) { return brush.dab_type < 8; }
+bool AutoCloneDabBrush(const Brush::brush_def_record& brush) {
+    return brush.dab_type < 8;
+}
 
 bool CMDAutoCloneUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || IsCloneReferenceCanvas(*c)) return false;
-    return Commands::categories_pass({.need = {3, 72}, .exclude = {16, 75, 178}, .clear = {32, 24}}) &&
-           AutoCloneBrushPasses(ActiveBrushOwner::get().brush().bdef);
+    return Commands::categories_pass(
+               {.need = {3, 72}, .exclude = {16, 75, 178}, .clear = {32, 24}}) &&
+           AutoCloneBrushPasses(Brush::ActiveBrushOwner::get().brush().bdef);
 }
 
 // The area grown by the largest dab, and whether its tiles (and those of the
 // clone source it reads) fit the tile memory. Selects the drawing target.
-bool AutoCloneFits(const brush_def_record& brush, const Rect& area, Rect& bounds) {
+bool AutoCloneFits(const Brush::brush_def_record& brush, const Rect& area, Rect& bounds) {
     Rect dab{0, 0, 0, 0};
-    dab_max_rect(ActiveBrushOwner::get().engine().pens, brush, &dab, 0, 0);
+    dab_max_rect(Brush::ActiveBrushOwner::get().engine().pens, brush, &dab, 0, 0);
     bounds = Rect{AutoCloneShort(long(area.top) + dab.top - 1), AutoCloneShort(long(area.left) + dab.left - 1),
                   AutoCloneShort(long(area.bottom) + dab.bottom + 1),
                   AutoCloneShort(long(area.right) + dab.right + 1)};
-    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) return false;
+    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke()) ||
+        main_drawing_picture == nullptr)
+        return false;
     const picture* target = main_drawing_picture;
     long long tiles =
         AutoCloneTiles(AutoCloneMoved(bounds, -target->v, -target->h), target->height, target->width);
     if (now_cloning(brush)) {
-        const clone_control_state* cs = g_clone_control();
+        const Brush::clone_control_state* cs = Brush::g_clone_control();
         const Rect moved = AutoCloneMoved(bounds, cs ? cs->master_clone_delta_v : 0, cs ? cs->master_clone_delta_h : 0);
         tiles += AutoCloneTiles(moved, ::clone_source->height, ::clone_source->width);
     }
@@ -105,7 +110,7 @@ bool AutoCloneFits(const brush_def_record& brush, const Rect& area, Rect& bounds
 }
 
 // The layer the run paints on is usable, or made usable; false stops the run.
-bool AutoCloneLayerReady(const brush_def_record& brush, canvas* c, bool playback) {
+bool AutoCloneLayerReady(const Brush::brush_def_record& brush, canvas* c, bool playback) {
     picture* target = get_drawing_buffer();
     const bool wet = brush.wet != 0;
     cruiser* item = c->selected_cruiser;
@@ -169,14 +174,15 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     dirty = area;
     (void)Registered<ISelections>::get().is_selection_effect(c);
     // The run paints with the current brush.
-    const brush_def_record& brush = ActiveBrushOwner::get().brush().bdef;
+    const Brush::brush_def_record& brush = Brush::ActiveBrushOwner::get().brush().bdef;
     if (!AutoCloneLayerReady(brush, c, playback)) return 0;
-    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) {
+    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke()) ||
+        main_drawing_picture == nullptr) {
         alert_layer_locked();
         return 0;
     }
     if (now_cloning(brush)) {
-        clone_control_state* cs = g_clone_control();
+        Brush::clone_control_state* cs = Brush::g_clone_control();
         if (cs != nullptr && brush.clone_type == 0) {
             cs->clone_delta_h = cs->clone_delta_v = cs->master_clone_delta_h = cs->master_clone_delta_v = 0;
             cs->clone_awaiting = 0;
@@ -187,12 +193,12 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     if (brush.stroke_type == 3 && Content::NozzleHose().current() == nullptr) {
         if (caution_alert(kNozzleAlertList, kNozzleAlert, TKvoStringUTF8(), kNozzleAlertKind) != 1) return 0;
         if (!Content::NozzleHose().open() || Content::NozzleHose().current() == nullptr) return 0;
-        if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) return 0;
+        if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke())) return 0;
     }
 
     const AutoCloneBusy busy;
     const bool changedBefore = bool(c->changes);
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     start_undo_for_painting(kAutoCloneUndo);
     picture* target = main_drawing_picture;
     const int16_t h = target->h, v = target->v;
@@ -200,11 +206,12 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     const bool fits = AutoCloneFits(brush, area, dirty);
 
     AutoCloneRun run;
-    StructuredCloneParams clone;
+    Brush::StructuredCloneParams clone;
     run.paintDab = [&clone](int32_t x, int32_t y, const int (&r)[5]) {
         int32_t at[2] = {x, y};
         Rect touched;
-        dab_of_paint(ActiveBrushOwner::get().start_stroke(), at, &touched, r[0], r[1], 0x10000, 0x10000, r[2], r[3], r[4], false, clone);
+        dab_of_paint(Brush::ActiveBrushOwner::get().start_stroke(), at, &touched, r[0], r[1],
+                     0x10000, 0x10000, r[2], r[3], r[4], false, clone);
     };
     run.stopRequested = AutoCloneStopRequested;
     run.ticks = [] { return uint32_t(EventClock::get().ticks()); };
@@ -272,7 +279,7 @@ bool AutoCloneStopRequested() {
     return events.CancelKeysHeld() || CheckEventQueueForUserCancel();
 }
 
-bool AutoCloneBrushPasses(const brush_def_record& brush) {
+bool AutoCloneBrushPasses(const Brush::brush_def_record& brush) {
     const int d = brush.dab_type;
     const bool plain = d < 6 || d == 48 || d == 49 || d == 50 || d == 52;
     return !plain || brush.pen_type != 30;
@@ -286,7 +293,7 @@ Rect AutoCloneEffectArea(canvas* c) {
                 std::min(e.right, whole.right)};
 }
 
-bool now_cloning(const brush_def_record& b) {
+bool now_cloning(const Brush::brush_def_record& b) {
     if (::clone_source == nullptr) return false;
     return b.clone_sample != 0 || (b.pen_type >= 11 && b.pen_type <= 14);
 }
@@ -402,7 +409,7 @@ int AutoCloneRun::PaintGrid(const Rect& area, const AutoCloneGrid& grid, bool pl
 void do_auto_clone() {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || !AutoCloneDabBrush(ActiveBrushOwner::get().brush().bdef)) return;
+    if (c == nullptr || !AutoCloneDabBrush(Brush::ActiveBrushOwner::get().brush().bdef)) return;
     Rect area = AutoCloneEffectArea(c);
     // Under a selection's drawing mode the dabs fall anywhere on the canvas
     // and the mode decides where they show.

@@ -22,14 +22,14 @@ constexpr long long kAutoCloneTileBytes = 240LL * 240LL * 4LL;
 
 // True when a clone source exists and `brush` clones: clone colour is on,
 // or its method is one of the four clone methods.
-bool now_cloning(const brush_def_record& brush);
+bool now_cloning(const Brush::brush_def_record& brush);
 
 // A mouse press in the program (its waiting mouse events are swallowed),
 // Escape, or the event clock's cancel.
 bool AutoCloneStopRequested();
 // False for `brush`'s plain dabs of the wet oil method, whose thick dabs
 // cannot be stamped one by one.
-bool AutoCloneBrushPasses(const brush_def_record& brush);
+bool AutoCloneBrushPasses(const Brush::brush_def_record& brush);
 // The whole canvas, or its effect rectangle cut to it when something is
 // selected.
 Rect AutoCloneEffectArea(canvas* c);

@@ -57,7 +57,7 @@ bool CMDAutoQuorrinUpdate(CMDUpdateParams& p) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || IsCloneReferenceCanvas(*c)) return false;
     return Commands::categories_pass({.need = {3, 72}, .exclude = {31, 75, 178}, .clear = {24}}) &&
-           AutoCloneBrushPasses(ActiveBrushOwner::get().brush().bdef);
+           AutoCloneBrushPasses(Brush::ActiveBrushOwner::get().brush().bdef);
 }
 
 // The dabs paint with the area saved as a whole, so the strokes' own tile
@@ -98,12 +98,13 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     painted = Rect{0, 0, 0, 0};
     if (::clone_source == nullptr) return QuorrinOutcome::kNothing;
     // The run paints with the current brush.
-    const brush_def_record& b = ActiveBrushOwner::get().brush().bdef;
+    const Brush::brush_def_record& b = Brush::ActiveBrushOwner::get().brush().bdef;
     if (b.wet != 0) {
         (void)stop_alert(kQuorrinWetAlert);
         return QuorrinOutcome::kNothing;
     }
-    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) {
+    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke()) ||
+        main_drawing_picture == nullptr) {
         alert_layer_locked();
         return QuorrinOutcome::kNothing;
     }
@@ -138,15 +139,15 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     if (!luminance.LowPass(kQuorrinBlurRadius)) return takeBack();
 
     const QuorrinUndoFlag flag;
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     AutoQuorrinRun run(luminance, positions);
-    StructuredCloneParams clone;
+    Brush::StructuredCloneParams clone;
     bool any = false;
     run.paintDab = [&](int32_t x, int32_t y, uint16_t angle) {
         int32_t at[2] = {int32_t(int64_t(x) + int64_t(area.left) * 65536),
                          int32_t(int64_t(y) + int64_t(area.top) * 65536)};
         Rect touched;
-        dab_of_paint(ActiveBrushOwner::get().start_stroke(), at, &touched, 0, angle, 0x10000,
+        dab_of_paint(Brush::ActiveBrushOwner::get().start_stroke(), at, &touched, 0, angle, 0x10000,
                      0x10000, Utility::FixRand(), Utility::FixRand(), Utility::FixRand(), true,
                      clone);
         if (touched.bottom <= touched.top || touched.right <= touched.left) return;

@@ -77,7 +77,7 @@ void enableCategory(short category, bool on) { enable_disable_objects_in_updt_ca
 const BrushDefinition& currentBrush() {
     if (BrushSubstitution* s = BrushSubstitution::instance())
         if (const BrushDefinition* b = s->getCurrentBrush()) return *b;
-    return ActiveBrushOwner::get().brush().bdef;
+    return Brush::ActiveBrushOwner::get().brush().bdef;
 }
 
 
@@ -281,7 +281,7 @@ void AutoPainting::play() {
         BrushLib::CurrentBrushScope brushBefore;
         const float R0 = brushBefore.radiusBefore();
         // A chosen variant replaces the owner's current brush in place.
-        const BrushDefinition& current = ActiveBrushOwner::get().brush().bdef;
+        const BrushDefinition& current = Brush::ActiveBrushOwner::get().brush().bdef;
         bool C = current.clone_sample != 0;
         bool S = false;
         const std::wstring category = utf8_to_w(textOf(settings().brushCategory));

@@ -286,10 +286,12 @@ void AutoPaintingCloneBehavior::FinalizeUnderPainting() {
     m_PaperSaved = false;
 }
 
-void AutoPaintingCloneBehavior::SetCloneMode() { ActiveBrushOwner::get().brush().bdef.clone_sample = 1; }
+void AutoPaintingCloneBehavior::SetCloneMode() {
+    Brush::ActiveBrushOwner::get().brush().bdef.clone_sample = 1;
+}
 
 void AutoPaintingCloneBehavior::RestoreCloneMode(bool useCloneColor) {
-    ActiveBrushOwner::get().brush().bdef.clone_sample = useCloneColor ? 1 : 0;
+    Brush::ActiveBrushOwner::get().brush().bdef.clone_sample = useCloneColor ? 1 : 0;
 }
 
 int AutoPaintingCloneBehavior::ApplyAutoPainting() {

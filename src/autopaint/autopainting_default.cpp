@@ -35,7 +35,7 @@ bool AutoPaintingDefaultBehavior::ValidateCanvas() {
 }
 
 void AutoPaintingDefaultBehavior::RestoreBrushRadius(float radius) {
-    ActiveBrushOwner::get().brush().bdef.radius = radius;
+    Brush::ActiveBrushOwner::get().brush().bdef.radius = radius;
 }
 
 int AutoPaintingDefaultBehavior::ApplyAutoPainting() {

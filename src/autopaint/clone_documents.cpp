@@ -112,7 +112,7 @@ void ApplyOptions(bool tracing, bool switch_brush, bool colour) {
     if (tracing && !Document::is_tracing_paper_on()) (void)Document::toggle_tracing_paper(false, false);
     if (switch_brush)
         (void)Tools::set_tool(Tools::kClonerToolNumber);
-    else if (colour && ActiveBrushOwner::get().brush().bdef.clone_sample == 0)
+    else if (colour && Brush::ActiveBrushOwner::get().brush().bdef.clone_sample == 0)
         toggle_use_clone_color();
 }
 

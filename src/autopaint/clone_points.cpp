@@ -33,18 +33,22 @@ namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
 
-clone_control_state& State() { return *g_clone_control(); }
+Brush::clone_control_state& State() {
+    return *Brush::g_clone_control();
+}
 
 bool Previewing() { return BrushLib::IsDoingStrokePreview(); }
 
 // The engine reads whether a destination is awaited through its own flag.
-void PublishAwaiting(brush_engine& engine) {
+void PublishAwaiting(Brush::brush_engine& engine) {
     *engine.context.clone_awaiting = engine.clone_control->clone_awaiting != 0;
 }
-void PublishAwaiting() { PublishAwaiting(ActiveBrushOwner::get().engine()); }
+void PublishAwaiting() {
+    PublishAwaiting(Brush::ActiveBrushOwner::get().engine());
+}
 
 void SetSource(int i, double h, double v) {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     cs.clone_src[2 * i] = h;
     cs.clone_src[2 * i + 1] = v;
     cs.clone_org_h[i] = int16_t(std::clamp(std::trunc(h), -32768.0, 32767.0));
@@ -52,7 +56,7 @@ void SetSource(int i, double h, double v) {
 }
 
 void SetDest(int i, double h, double v) {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     cs.clone_dest[2 * i] = h;
     cs.clone_dest[2 * i + 1] = v;
     cs.clone_dest_h[i] = int16_t(std::clamp(std::trunc(h), -32768.0, 32767.0));
@@ -60,7 +64,7 @@ void SetDest(int i, double h, double v) {
 }
 
 void DestsFromSources() {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     for (int i = 0; i < 4; ++i) {
         cs.clone_dest[2 * i] = cs.clone_src[2 * i];
         cs.clone_dest[2 * i + 1] = cs.clone_src[2 * i + 1];
@@ -70,14 +74,14 @@ void DestsFromSources() {
 }
 
 void ClearOffsets() {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     cs.clone_delta_h = cs.clone_delta_v = cs.master_clone_delta_h = cs.master_clone_delta_v = 0;
 }
 
 // Without a clone source the points are forgotten and every destination
 // point awaited.
 void ForgetPoints() {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     if (!Previewing()) {
         cs.clone_cnt = 0;
         cs.clone_awaiting = cs.clone_max;
@@ -116,11 +120,11 @@ void CornerReset() {
         const int64_t s = std::max<int64_t>(1, Content::GetPatternScale());
         const int16_t x = int16_t(((int64_t(W - 1) * 65536 * 65536 / s + 32768) >> 16) - 1);
         const int16_t y = int16_t(((int64_t(H - 1) * 65536 * 65536 / s + 32768) >> 16) - 1);
-        clone_control_state& cs = State();
+        Brush::clone_control_state& cs = State();
         cs.clone_org_h[1] = cs.clone_org_h[2] = x;
         cs.clone_org_v[2] = cs.clone_org_v[3] = y;
     }
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     if (cs.clone_awaiting != 0) {
         cs.clone_awaiting = 0;
         PublishAwaiting();
@@ -130,8 +134,8 @@ void CornerReset() {
 }
 
 void RefreshControls() {
-    const clone_control_state& cs = State();
-    const BrushDefinition& brush = ActiveBrushOwner::get().brush().bdef;
+    const Brush::clone_control_state& cs = State();
+    const BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
     const uint8_t flags = brush.clone_flags;
     update_short_dispatcher(kCloneTypeCategory, cs.clone_type, false);
     update_bool_dispatcher(kObeySourceSelectionCategory, (flags & 1) != 0, false);
@@ -143,7 +147,7 @@ void RefreshControls() {
 }
 
 void StoreType(int type) {
-    ActiveBrushOwner::get().brush().bdef.clone_type = uint8_t(type);
+    Brush::ActiveBrushOwner::get().brush().bdef.clone_type = uint8_t(type);
     State().clone_type = int16_t(type);
 }
 
@@ -154,7 +158,7 @@ void PutPoint(short token, int16_t h, int16_t v) {
 }
 
 void SetOption(uint8_t bit, short parameter, short category, bool on) {
-    uint8_t& flags = ActiveBrushOwner::get().brush().bdef.clone_flags;
+    uint8_t& flags = Brush::ActiveBrushOwner::get().brush().bdef.clone_flags;
     flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
     State().clone_flags = flags;
     rec_short_parameter_change(parameter, on ? 1 : 0);
@@ -178,7 +182,7 @@ public:
     void DisablePointToPointCloning() override { CloneSourcePanel::get().disablePointToPointCloning(); }
 };
 
-class CloneEngineHost final : public IEngineCloneHost {
+class CloneEngineHost final : public Brush::IEngineCloneHost {
 public:
     void add_clone_dest_cp(Point p) override { AutoPaint::add_clone_dest_cp(p); }
     void init_clone_marker() override { AutoPaint::init_clone_marker(); }
@@ -239,7 +243,7 @@ int clone_point_count(int type) {
 }
 
 void clone_points_changed() {
-    refigure_clone_mapping();
+    Brush::refigure_clone_mapping();
     update_void_dispatcher(kClonePointsCategory, false);
 }
 
@@ -247,8 +251,8 @@ void set_clone_type(int type, bool quiet, bool force) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (Previewing()) return;
     if (type < 0 || type > 8) type = 0;
-    clone_control_state& cs = State();
-    const bool changed = type != ActiveBrushOwner::get().brush().bdef.clone_type;
+    Brush::clone_control_state& cs = State();
+    const bool changed = type != Brush::ActiveBrushOwner::get().brush().bdef.clone_type;
     if (!changed && !force) {
         StoreType(type);
         update_void_dispatcher(kClonePointsCategory, false);
@@ -275,7 +279,7 @@ void set_clone_type(int type, bool quiet, bool force) {
 
 void reset_clone_cp() {
     if (Previewing()) return;
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     cs.clone_cnt = 0;
     cs.clone_awaiting = cs.clone_max;
     ClearOffsets();
@@ -292,7 +296,7 @@ void set_clone_src_cp_to_corners() {
 }
 
 void add_clone_src_cp(Point p) {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     if (cs.clone_type == 0 && !Previewing()) set_clone_type(1, false, true);
     if (cs.clone_cnt == 1 && cs.clone_type == 1) {
         cs.clone_awaiting = 1;
@@ -307,7 +311,7 @@ void add_clone_src_cp(Point p) {
 }
 
 void add_clone_dest_cp(Point p) {
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     if (cs.clone_type == 0) {
         ClearOffsets();
         cs.clone_awaiting = 0;
@@ -328,7 +332,7 @@ void clone_src_down(const Document::DocEvent& event) {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* c = event.GetCanvas();
     if (c == nullptr) return;
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     // A press in a document that is not the clone source starts its points
     // again in that document.
     if (::clone_source != c && ::clone_source != c->clone_picture) cs.clone_cnt = 0;
@@ -372,7 +376,7 @@ bool can_use_tracing_paper(canvas* c) {
 
 bool move_clone_point(bool source, int index, double dx, double dy) {
     if (index < 0 || index > 3 || !std::isfinite(dx) || !std::isfinite(dy)) return false;
-    clone_control_state& cs = State();
+    Brush::clone_control_state& cs = State();
     int16_t& h = source ? cs.clone_org_h[index] : cs.clone_dest_h[index];
     int16_t& v = source ? cs.clone_org_v[index] : cs.clone_dest_v[index];
     double* d = source ? cs.clone_src : cs.clone_dest;
@@ -417,12 +421,12 @@ void AttachClonePoints() {
     ORVELLA_ASSERT_MAIN_THREAD();
     // The engine's one-point clone reads the point counts where the mapping
     // keeps them.
-    brush_engine& engine = ActiveBrushOwner::get().engine();
+    Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
     engine.context.clone_cnt = &engine.clone_control->clone_cnt;
     engine.context.clone_max = &engine.clone_control->clone_max;
     PublishAwaiting(engine);
     Tools::CloningServices::set(&Services());
-    EngineCloneHost::set(&EngineHost());
+    Brush::EngineCloneHost::set(&EngineHost());
     Registered<ICloneMapping>::set(&Corners());
     BrushLib::VariantCloning::set(&VariantCloning());
     AttachCloneTokens();
@@ -432,7 +436,8 @@ void DetachClonePoints() {
     DetachCloneTokens();
     if (Tools::CloningServices::isRegistered() && &Tools::CloningServices::get() == &Services())
         Tools::CloningServices::set(nullptr);
-    if (EngineCloneHost::isRegistered() && &EngineCloneHost::get() == &EngineHost()) EngineCloneHost::set(nullptr);
+    if (Brush::EngineCloneHost::isRegistered() && &Brush::EngineCloneHost::get() == &EngineHost())
+        Brush::EngineCloneHost::set(nullptr);
     if (Registered<ICloneMapping>::isRegistered() &&
         &Registered<ICloneMapping>::get() == &Corners())
         Registered<ICloneMapping>::set(nullptr);

@@ -40,7 +40,7 @@ void PutPoint(session_channel* channel, short token, int16_t x, int16_t y) {
 // clone source, tracing paper goes off, and the point is recorded again.
 void PlaySourcePoint(int16_t x, int16_t y, bool click) {
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (click && g_clone_control()->clone_type >= 2) set_clone_type(0, false, true);
+    if (click && Brush::g_clone_control()->clone_type >= 2) set_clone_type(0, false, true);
     add_clone_src_cp(Point{y, x});
     if (c != nullptr && ::clone_source != c) {
         ::clone_source = c;

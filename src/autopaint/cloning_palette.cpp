@@ -14,7 +14,8 @@ CloningPalette::CloningPalette()
     mTypes.PropertyChanged()->registerForEvent(&mHandler);
     // The current brush's type is selected once; later changes made
     // elsewhere do not move the selection.
-    const unsigned long at = mTypes.getIndexOfKey(short(ActiveBrushOwner::get().brush().bdef.clone_type));
+    const unsigned long at =
+        mTypes.getIndexOfKey(short(Brush::ActiveBrushOwner::get().brush().bdef.clone_type));
     if (at != DB::NoSelection) mTypes.setSelectedIndex(at);
 }
 

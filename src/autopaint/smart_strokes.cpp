@@ -266,8 +266,9 @@ int SmartStrokeRun::DoStrokes(const SmartStrokePass& pass, bool& cancelled) {
 }
 
 std::vector<SmartStartPosition> SmartStartPositions() {
-    speckle_set& table = g_speckles();
-    if (table.count <= 0 || table.points == nullptr) (void)install_speckle_fpu(ActiveBrushOwner::get().engine());
+    Brush::speckle_set& table = Brush::g_speckles();
+    if (table.count <= 0 || table.points == nullptr)
+        (void)install_speckle_fpu(Brush::ActiveBrushOwner::get().engine());
     std::vector<SmartStartPosition> out;
     if (table.count <= 0 || table.points == nullptr) return out;
     out.reserve(size_t(table.count));
@@ -305,7 +306,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* doc = canvas::GetCanvasMainBuffer();
     if (doc == nullptr || ::clone_source == nullptr) return 0;
-    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) {
+    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke())) {
         alert_layer_locked();
         return 0;
     }
@@ -343,7 +344,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
 
     // The passes switch the owner's current brush in place: `current` is
     // that brush throughout.
-    ActiveBrush& current = ActiveBrushOwner::get().brush();
+    Brush::ActiveBrush& current = Brush::ActiveBrushOwner::get().brush();
     const double s0 =
         SmartStrokeBaseSize(run.cols(), run.rows(), sampleCount, current.bdef.thinness);
     double automatic = 0;

@@ -86,7 +86,7 @@ void ApplyPair(bool record) {
     const int16_t before = b.pen_type;
     int16_t type = b.pen_type;
     if (method_indexes_to_type(State().methods_category, State().methods_subcategory, type)) b.pen_type = type;
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     if ((record || b.pen_type != before) && !IsDoingStrokePreview()) RecordMethod(b);
     IBrushControls& controls = Registered<IBrushControls>::get();
     Host().enableWetControls(WetControlsApply(b));

@@ -150,6 +150,8 @@ void UpdateCurrentBrushVariantPreview(bool force) {
     if (!_AppServices()->FeatureEnabled("FlurrinPlugin_ui")) PreviewWriter().updateCurrentPreview(force);
 }
 
-bool IsDoingStrokePreview() { return EngineVariantHost::get().doing_stroke_preview(); }
+bool IsDoingStrokePreview() {
+    return Brush::EngineVariantHost::get().doing_stroke_preview();
+}
 
 } // namespace Zantiq::Orvella::BrushLib

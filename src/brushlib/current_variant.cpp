@@ -314,7 +314,7 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
     if (NeedsPlugin(b)) (void)plugins.set_brush_type(b.identifier, &b);
     BrushParams::PenPicture::ZapPenPicture();
     if (b.dab_type == kCapturedDabType) try_reuse_dab_from_current_variant();
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     int16_t result = 0;
     if (b.dab_type < kFirstComputedDabType && b.stroke_type != kImageHoseStroke &&
         (forceRebuild || (b.dab_type & 4) || pdef_modified()))

@@ -129,7 +129,7 @@ bool CloneSourceReady() {
     int16_t category = 0, submethod = 0;
     type_to_method_indexes(int16_t(b.pen_type), category, submethod);
     if (category != kClonerMethodCategory && !b.clone_sample) return true;
-    if (BrushDynamicsHost::get().has_clone_source()) return true;
+    if (Brush::BrushDynamicsHost::get().has_clone_source()) return true;
     Host().report("The script's brush clones, but there is no clone source; the script stops.");
     return false;
 }
@@ -268,7 +268,7 @@ bool PlayPluginMethod(const PluginMethodLine& line) {
     ToPascal(identifier, pascal);
     IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
     if (plugins.set_plugin_brush_by_identifier(pascal)) {
-        set_pen_type(ActiveBrushOwner::get());
+        set_pen_type(Brush::ActiveBrushOwner::get());
         plugins.plugin_brush_variant_save(BrushParams::active_brush().bdef);
         Script::PutToken(kPluginMethodLine, nullptr, PluginMethodLine{identifier});
     } else if (!set_method(kFallbackMethod)) {

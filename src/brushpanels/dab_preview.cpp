@@ -171,13 +171,15 @@ void BrushDabPreview::Render(const Rect& r, unsigned int* pixels, unsigned int c
                 *BrushParams::engine_context().pen_picture_height = s.height;
             }
         }
-        (void)display_brush_dab(ActiveBrushOwner::get().engine(), b, captured ? &captured : nullptr, size, angle, pixels, int16_t(h), int16_t(w),
-                                int16_t(4 * w), false);
+        (void)display_brush_dab(Brush::ActiveBrushOwner::get().engine(), b,
+                                captured ? &captured : nullptr, size, angle, pixels, int16_t(h),
+                                int16_t(w), int16_t(4 * w), false);
         if (captured) DisposeHandle(captured);
     } else if (mType == kPreviewSqueeze) {
-        display_brush_squeeze(b, pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000, used);
+        Brush::display_brush_squeeze(b, pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000,
+                                     used);
     } else {
-        brush_fpu(b, pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000, used);
+        Brush::brush_fpu(b, pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000, used);
     }
 }
 

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <utility>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 // The library's sources are also compiled together: the names of this file
 // carry its prefix.
 namespace {
@@ -204,7 +206,7 @@ void mc_show(int k, int32_t v, bool dragging) {
 void mc_store_field(int k) {
     if (!mc_row(k).field) return;
     mc_brush().*mc_row(k).field = mc_field_of(k, mc_global(k));
-    brush_state_record& state = Zantiq::Orvella::BrushParams::active_brush().BSR;
+    Brush::brush_state_record& state = Zantiq::Orvella::BrushParams::active_brush().BSR;
     if (mc_has(k, mc_kDepthCopies)) {
         state.depth = float_to_fixed(mc_brush().depth);
         state.depth_88 = uint16_t(state.depth >> 8);
@@ -469,7 +471,7 @@ bool proc_draw_to_popup(short call, session_channel* channel, token_header* head
             if (c.value < 0 || c.value > mc_kImpastoFlags) return false;
             BrushDefinition& b = mc_brush();
             b.z_drawing_mask = int16_t((b.z_drawing_mask & ~mc_kImpastoFlags) | c.value);
-            set_pen_type(ActiveBrushOwner::get());
+            set_pen_type(Brush::ActiveBrushOwner::get());
             mc_enable_depth_controls();
             mc_controls().update_short(mc_kDrawToCategory, draw_to_valueproc(), false);
             mc_controls().update_bool(mc_kCheckBoxes[mc_kInvert].category,
@@ -493,7 +495,7 @@ bool proc_depth_method_popup(short call, session_channel* channel, token_header*
         [](const mc_PopupChoice& c, const playback_state*) {
             if (c.value < 1 || c.value > 5) return false;
             mc_brush().z_drawing_type = c.value;
-            set_pen_type(ActiveBrushOwner::get());
+            set_pen_type(Brush::ActiveBrushOwner::get());
             mc_controls().update_short(mc_kDepthMethodCategory, int16_t(c.value - 1), false);
             mc_controls().update_variant_preview();
             rec_short_parameter_change(mc_kDepthMethodParameter, c.value);
@@ -659,7 +661,7 @@ void draw_to_changeproc(short choice) {
     default:
         break;
     }
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     mc_enable_depth_controls();
     rec_short_parameter_change(mc_kDrawToParameter, b.z_drawing_mask);
 }
@@ -673,7 +675,7 @@ short draw_to_valueproc() {
 void depth_method_changeproc(short choice) {
     ORVELLA_ASSERT_MAIN_THREAD();
     mc_brush().z_drawing_type = int16_t(choice + 1);
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     rec_short_parameter_change(mc_kDepthMethodParameter, mc_brush().z_drawing_type);
 }
 

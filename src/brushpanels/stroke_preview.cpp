@@ -68,7 +68,7 @@ public:
         atEnd([document = mDocument] {
             canvas::SetCanvasMainBuffer(document);
             // The document's own target again, chosen as a stroke chooses it.
-            (void)set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
+            (void)set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
         });
     }
     canvas* document() const { return mDocument; }
@@ -367,10 +367,10 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     // A wet brush's own layer (watercolour, liquid ink, wet oil's temporary
     // one) is found or made as a played stroke makes it.
     if (WetStrokeOutput::get().prepare_stroke() != 0) return;
-    (void)set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
+    (void)set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
     // Digital watercolour paints into the target's wet plane, made first.
     prepare_digital_wet(main_drawing_picture, BrushParams::active_brush().bdef.pen_type);
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     // The preview's stroke diffuses at once; the brush's own setting comes
     // back however the stroke ends.
     borrowed.keep(BrushParams::active_brush().bdef.delayed_diffuse) = 0;

@@ -126,18 +126,19 @@ public:
     // The steps come back latest first: the colours, the definitions, the
     // pens, then the brush state.
     BorrowedBrush() {
-        atEnd([state = std::make_shared<brush_state_record>(BrushParams::active_brush().BSR)] {
-            // The brush state as it was, and what the engine derives from its colours.
-            BrushParams::active_brush().BSR = *state;
-            brush_color_change(ActiveBrushOwner::get());
-        });
-        atEnd([pens = pen_set()] {
-            if (pen_set().pen_vector != nullptr) dispose_brush();
-            pen_set() = pens;
-            set_pen_type(ActiveBrushOwner::get());
+        atEnd(
+            [state = std::make_shared<Brush::brush_state_record>(BrushParams::active_brush().BSR)] {
+                // The brush state as it was, and what the engine derives from its colours.
+                BrushParams::active_brush().BSR = *state;
+                brush_color_change(Brush::ActiveBrushOwner::get());
+            });
+        atEnd([pens = Brush::pen_set()] {
+            if (Brush::pen_set().pen_vector != nullptr) Brush::dispose_brush();
+            Brush::pen_set() = pens;
+            set_pen_type(Brush::ActiveBrushOwner::get());
             if (BrushParams::active_brush().bdef.dab_type >= kFirstMediaDabType)
                 BrushParams::engine().brushes.SetUpFirstBrush(BrushParams::active_brush());
-            (void)allocate_brush_buffers();
+            (void)Brush::allocate_brush_buffers();
         });
         (void)keep(BrushParams::active_brush().built_bdef);
         (void)keep(BrushParams::active_brush().bdef);
@@ -147,7 +148,7 @@ public:
             Color::CurrentColor::instance().syncDataSources();
         });
         // The next build makes new pens and leaves the user's untouched.
-        pen_set() = built_pen_set{};
+        Brush::pen_set() = Brush::built_pen_set{};
     }
 
     // Builds the adjusted brush's dab and method procedures; false when it
@@ -159,7 +160,7 @@ public:
             const std::string plugin(reinterpret_cast<const char*>(b.identifier + 1), length);
             if (!BrushLib::Host().pluginBrushIsLoaded(plugin)) return false;
         }
-        set_pen_type(ActiveBrushOwner::get());
+        set_pen_type(Brush::ActiveBrushOwner::get());
         if (b.dab_type < kFirstMediaDabType && b.stroke_type != 3 && BrushLib::build_brush_with_picture(false) != 0)
             return false;
         if (b.dab_type >= kFirstMediaDabType)
@@ -271,17 +272,17 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
                                                                 colours, mImage)) {
             painted = true;
         } else if (BorrowedBrush::buildPreviewDab()) {
-            (void)allocate_brush_buffers();
+            (void)Brush::allocate_brush_buffers();
             BrushParams::active_brush().BSR.cur_color = colours.foreground;
             BrushParams::active_brush().BSR.bkg_color = colours.background;
             Color::CurrentColor::instance().setForeRGBNoUIUpdate(colours.foreground);
             Color::CurrentColor::instance().setBackRGBNoUIUpdate(colours.background);
-            brush_color_change(ActiveBrushOwner::get());
+            brush_color_change(Brush::ActiveBrushOwner::get());
             StrokePreview preview(0xFFFFFF, 0xCCCCCC, 8, kStrokePreviewWidth, kStrokePreviewHeight, 72.0f,
                                   0xFFFFFFFFu);
             {
                 // The owner's stroke paints the preview until the scope ends.
-                stroke_context& previewed = ActiveBrushOwner::get().engine().stroke;
+                Brush::stroke_context& previewed = Brush::ActiveBrushOwner::get().engine().stroke;
                 previewed.preview = true;
                 BrushLib::BrushChangeScope previewing;
                 previewing.atEnd([&previewed] { previewed.preview = false; });
@@ -424,7 +425,7 @@ void attach_variant_preview() {
     // One lent before the start (a test's) stays.
     if (!Registered<BrushLib::IVariantPreviewWriter>::isRegistered())
         Registered<BrushLib::IVariantPreviewWriter>::set(&preview);
-    if (!EngineVariantHost::isRegistered()) EngineVariantHost::set(&preview);
+    if (!Brush::EngineVariantHost::isRegistered()) Brush::EngineVariantHost::set(&preview);
     preview.bindHoverPaths();
     preview.bindColours();
 }
@@ -432,7 +433,7 @@ void attach_variant_preview() {
 void detach_variant_preview() {
     BrushVariantPreview& preview = VariantPreview();
     if (&BrushLib::PreviewWriter() == &preview) Registered<BrushLib::IVariantPreviewWriter>::set(nullptr);
-    if (&EngineVariantHost::get() == &preview) EngineVariantHost::set(nullptr);
+    if (&Brush::EngineVariantHost::get() == &preview) Brush::EngineVariantHost::set(nullptr);
 }
 
 } // namespace Zantiq::Orvella::BrushPanels

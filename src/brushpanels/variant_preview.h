@@ -52,7 +52,8 @@ public:
     std::function<void()> onShown;
 };
 
-class BrushVariantPreview final : public BrushLib::IVariantPreviewWriter, public IEngineVariantHost {
+class BrushVariantPreview final : public BrushLib::IVariantPreviewWriter,
+                                  public Brush::IEngineVariantHost {
 public:
     BrushVariantPreview();
     ~BrushVariantPreview() override;

@@ -26,6 +26,8 @@
 #include "brushparams/current_brush.h"
 #include <cstddef>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 using Conditions = BrushInterfaceConditions;
@@ -144,7 +146,8 @@ const ControlRow kMediumRows[] = {
     {42, Shown::Fixed, VALUE(dryout_slider_value(b)), WHEN(c.dryout)},
     {329, Shown::Bool, VALUE(FlagBit(b.behavior_flags, 6)), WHEN(c.dryout)},
     // The multicolour well only where the engine keeps a pixel well.
-    {398, Shown::Short, VALUE(FlagBit(b.behavior_flags, 21)), WHEN(c.dryout && use_pixel_well(b))},
+    {398, Shown::Short, VALUE(FlagBit(b.behavior_flags, 21)),
+     WHEN(c.dryout&& Brush::use_pixel_well(b))},
     {285, Shown::Fixed, VALUE(g.global_contact_angle), nullptr},
     {284, Shown::Fixed, VALUE(g.global_bristle_scale), nullptr},
     {288, Shown::Fixed, VALUE(g.global_turn), nullptr},
@@ -155,7 +158,7 @@ const ControlRow kMediumRows[] = {
     {150, Shown::Fixed, VALUE(g.global_h_jitter), nullptr},
     {151, Shown::Fixed, VALUE(g.global_s_jitter), nullptr},
     {152, Shown::Fixed, VALUE(g.global_v_jitter), nullptr},
-    {46, Shown::Fixed, VALUE(AsFixed(b.spread)), WHEN(c.feature && c.spray)},
+    {46, Shown::Fixed, VALUE(AsFixed(b.spread)), WHEN(c.feature&& c.spray)},
     {76, Shown::Fixed, VALUE(AsFixed(b.spread)), WHEN(c.airbrush)},
     {47, Shown::Fixed, VALUE(AsFixed(b.flow)), WHEN(c.airbrush)},
     {56, Shown::Fixed, VALUE(AsFixed(b.min_flow)), WHEN(c.airbrush)},

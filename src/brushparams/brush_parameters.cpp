@@ -29,6 +29,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using Zantiq::Orvella::BrushParams::BrushSubstitutionState;
 using Zantiq::Orvella::BrushParams::IBrushSubstitutionState;
 using Zantiq::Orvella::BrushParams::substitution_values;
@@ -174,7 +176,7 @@ void update_brush_globals() {
         g.mean_radius_log = g.radius_variance = int32_t(std::log(r) / 2.0 * 65536.0 + 0.5);
     }
     g.pdw_max_radius_log = FixLog(float_to_fixed(float(r)));
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     select_media_tools();
     Zantiq::Orvella::BrushParams::load_substitution_values();
 }
@@ -212,7 +214,7 @@ int standard_build_test(bool /*progress*/, bool force) {
     if (!force && !pdef_modified()) return 0;
     // A captured dab is built again from its picture, so it stays captured.
     const int status = Zantiq::Orvella::BrushParams::PenPicture::build_brush_from_pen_picture();
-    if (status == kBuildDone) rec_short_parameter_change(kParamBuild, 0);
+    if (status == Brush::kBuildDone) rec_short_parameter_change(kParamBuild, 0);
     return status;
 }
 
@@ -249,7 +251,7 @@ void opacity_respond_proc() {
         sub->opacity = fixed_to_float(v);
     }
     rec_long_parameter_change(kParamOpacity, v);
-    set_brush_state_opacity(ActiveBrushOwner::get().brush(), v);
+    set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), v);
 }
 
 void set_brush_grain(int32_t value) {
@@ -273,7 +275,7 @@ void grain_respond_proc() {
     const int32_t v = brush_parameter_values().global_grain;
     current().grain = fixed_to_float(v);
     rec_long_parameter_change(kParamGrain, v);
-    set_brush_state_grain(ActiveBrushOwner::get().brush(), v);
+    set_brush_state_grain(Brush::ActiveBrushOwner::get().brush(), v);
 }
 
 // ---- size ---------------------------------------------------------------------
@@ -402,7 +404,7 @@ int size_respond_proc() {
 void set_brush_source(int16_t source) {
     current().brush_source = source;
     controls().update_short(kCategoryBrushSource, source, false);
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     controls().method_update();
     rec_short_parameter_change(kParamBrushSource, source);
     controls().brush_caution_icon();
@@ -427,7 +429,7 @@ bool set_dab_type(int16_t type) {
     const int32_t previous = b.dab_type;
     b.dab_type = type;
     controls().update_short(kCategoryDabType, type, false);
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     select_media_tools();
     const int status = standard_build_test(true, false);
     if (status <= 0) {
@@ -438,7 +440,7 @@ bool set_dab_type(int16_t type) {
     }
     // The dab could not be built: the previous type comes back.
     b.dab_type = previous;
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     select_media_tools();
     controls().update_short(kCategoryDabType, int16_t(previous), false);
     return false;
@@ -450,7 +452,7 @@ bool set_stroke_type(int16_t type) {
     standard_build_test(true, false);
     rec_short_parameter_change(kParamStrokeType, type);
     controls().update_short(kCategoryStrokeType, type, true);
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     controls().method_update();
     follow_brush_context();
     return true;
@@ -459,7 +461,7 @@ bool set_stroke_type(int16_t type) {
 bool set_method(int16_t method) {
     if (!valid_method(method)) return false;
     current().pen_type = method;
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     rec_short_parameter_change(kParamMethod, method);
     controls().update_short(kCategoryMethod, method, false);
     follow_brush_context();

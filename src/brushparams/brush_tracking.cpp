@@ -60,15 +60,16 @@ std::array<uint8_t, kRecordSize> encode_record(const TrackingValues& values) {
 }
 
 TrackingValues global_values() {
-    return TrackingValues{glbDynamics.vscale, glbDynamics.vpower, glbDynamics.pscale, glbDynamics.ppower};
+    return TrackingValues{Brush::glbDynamics.vscale, Brush::glbDynamics.vpower,
+                          Brush::glbDynamics.pscale, Brush::glbDynamics.ppower};
 }
 
 void set_global_values(const TrackingValues& values) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    glbDynamics.vscale = values.vscale;
-    glbDynamics.vpower = values.vpower;
-    glbDynamics.pscale = values.pscale;
-    glbDynamics.ppower = values.ppower;
+    Brush::glbDynamics.vscale = values.vscale;
+    Brush::glbDynamics.vpower = values.vpower;
+    Brush::glbDynamics.pscale = values.pscale;
+    Brush::glbDynamics.ppower = values.ppower;
 }
 
 void get_BTST_resource() {
@@ -102,7 +103,8 @@ void rebuild_pressure_table(const BrushDefinition& variant) {
         CSpooler::getInstance()->tableCalc(true, to_fixed(variant.brush_tracking_pscale),
                                            to_fixed(variant.brush_tracking_ppower));
     else
-        CSpooler::getInstance()->tableCalc(true, glbDynamics.pscale, glbDynamics.ppower);
+        CSpooler::getInstance()->tableCalc(true, Brush::glbDynamics.pscale,
+                                           Brush::glbDynamics.ppower);
 }
 
 // ---- the sample stroke ----

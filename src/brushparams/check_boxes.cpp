@@ -7,6 +7,8 @@
 #include "brushparams/current_brush.h"
 #include "script/session.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // The five brush options: a byte field or a bit of the behaviour flags, the
@@ -71,7 +73,7 @@ void cb_stroke_type_controls(bool rake_controls) {
     controls.enable_category(232, cb_brush().stroke_type == 1);
     controls.enable_category(283, cb_brush().stroke_type == 2);
     // The method (and a plug-in stroke's brush) follows the stroke type.
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
 }
 
 } // namespace

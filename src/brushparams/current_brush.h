@@ -9,14 +9,14 @@
 namespace Zantiq::Orvella::BrushParams {
 
 // The brush the registered owner holds.
-inline ActiveBrush& active_brush() {
-    return ActiveBrushOwner::get().brush();
+inline Brush::ActiveBrush& active_brush() {
+    return Brush::ActiveBrushOwner::get().brush();
 }
 // The owner's engine and the context the program handed it.
-inline brush_engine& engine() {
-    return ActiveBrushOwner::get().engine();
+inline Brush::brush_engine& engine() {
+    return Brush::ActiveBrushOwner::get().engine();
 }
-inline EngineContext& engine_context() {
+inline Brush::EngineContext& engine_context() {
     return engine().context;
 }
 

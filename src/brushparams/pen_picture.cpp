@@ -30,13 +30,18 @@ void SetPenPicture(std::vector<uint8_t> body, int16_t width, int16_t height) {
 
 int build_brush_from_pen_picture() {
     const PenPictureStore& s = Store();
-    if (s.body.empty()) return build_brush(ActiveBrushOwner::get().engine(), active_brush(), nullptr, nullptr);
+    if (s.body.empty())
+        return build_brush(Brush::ActiveBrushOwner::get().engine(), active_brush(), nullptr,
+                           nullptr);
     Handle picture = NewHandle(Size(s.body.size()));
-    if (!picture) return build_brush(ActiveBrushOwner::get().engine(), active_brush(), nullptr, nullptr);
+    if (!picture)
+        return build_brush(Brush::ActiveBrushOwner::get().engine(), active_brush(), nullptr,
+                           nullptr);
     std::memcpy(*picture, s.body.data(), s.body.size());
     *engine_context().pen_picture_width = s.width;
     *engine_context().pen_picture_height = s.height;
-    const int result = build_brush(ActiveBrushOwner::get().engine(), active_brush(), &picture, nullptr);
+    const int result =
+        build_brush(Brush::ActiveBrushOwner::get().engine(), active_brush(), &picture, nullptr);
     DisposeHandle(picture);
     return result;
 }

@@ -13,6 +13,8 @@
 #include <array>
 #include <cstddef>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // What a family does besides storing its value (the steps differ by family).
@@ -131,7 +133,7 @@ void ss_set(int k, int32_t v) {
         standard_build_test(true, false);
         break;
     case kPlacement:
-        set_standard_store_level_procs(ActiveBrushOwner::get().engine(),
+        set_standard_store_level_procs(Brush::ActiveBrushOwner::get().engine(),
                                        Zantiq::Orvella::BrushParams::active_brush());
         break;
     default: break;

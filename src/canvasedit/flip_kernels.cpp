@@ -298,8 +298,8 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
     }
     progress.end();
     if (l->digital_wet != nullptr && Live(d->wet_db) && d->digital_wet == nullptr)
-        d->digital_wet = new (std::nothrow)
-            DigitalWet(d, kWetCopyCode, false, ActiveBrushOwner::get().brush().bdef.pen_type);
+        d->digital_wet = new (std::nothrow) DigitalWet(
+            d, kWetCopyCode, false, Brush::ActiveBrushOwner::get().brush().bdef.pen_type);
     MirrorLayerMask(c, d, d->bounds, axis);
     // The duplicate's path selections, in layer coordinates.
     if (d->frisket_queue.next != nullptr && !emptyqueue(&d->frisket_queue)) {

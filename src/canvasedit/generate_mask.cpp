@@ -184,7 +184,8 @@ bool gf_rect(canvas* c, picture* target, const Rect& rect, bool to_selection, Ge
     const FrisketBlendMode mode = kind == mask_transparency ? kFrisketFullBlend : kFrisketColourBlend;
     const short source = s.using_source;
     const uint32_t colour = source == kSourceColourDistance ? ChannelEditHost::get().main_colour() : 0u;
-    std::shared_ptr<const IGrainRows> grain = source == kSourcePaper ? GrainSource::get().capture() : nullptr;
+    std::shared_ptr<const Brush::IGrainRows> grain =
+        source == kSourcePaper ? Brush::GrainSource::get().capture() : nullptr;
 
     Registered<IDocumentWindows>::get().set_cursor(4);
     wk_start(std::string("Channel Edits|GenerateProgress"));

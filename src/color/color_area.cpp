@@ -40,7 +40,7 @@ namespace {
 // back with the workspace.
 class AreaCurrentColours : public ICurrentColours {
 public:
-    void bindEngineColours(EngineContext& context) override {
+    void bindEngineColours(Brush::EngineContext& context) override {
         CurrentColor& colors = CurrentColor::instance();
         context.current_hsv = &colors.foreHSV;
         context.current_rgb = &colors.foreRGB;

@@ -13,19 +13,23 @@
 #include <cstdio>
 #include <cstring>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using Zantiq::Orvella::Color::CurrentColor;
 using Zantiq::Orvella::Color::ColorNeighbours;
 using Zantiq::Orvella::Color::standard_variability;
 
 namespace {
 
-bool strokePreviewDrawn() { return EngineVariantHost::get().doing_stroke_preview(); }
+bool strokePreviewDrawn() {
+    return Brush::EngineVariantHost::get().doing_stroke_preview();
+}
 
 int roundedByte(int fixed) { return (fixed + 0x8000) >> 16; }
 
 // The main or background colour of the brush state, as its square shows it.
 uint32_t squareColor(bool main) {
-    const ActiveBrush& brush = ActiveBrushOwner::get().brush();
+    const Brush::ActiveBrush& brush = Brush::ActiveBrushOwner::get().brush();
     uint32_t c = main ? brush.BSR.cur_color : brush.BSR.bkg_color;
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
     if (brush.bdef.clone_sample) c = rgb2gray(c);
@@ -63,17 +67,18 @@ uint32_t compute_gray_color(uint32_t rgb) { return (rgb & 0xFFu) * 0x010101u; }
 
 uint32_t compute_variable_pixel() {
     uint32_t c = CurrentColor::instance().foreRGB;
-    const color_modify_proc proc = standard_variability(ActiveBrushOwner::get().engine().context);
-    if (proc && proc(kCMPIsActive, nullptr, nullptr)) {
-        if (proc(kCMPWorksInHSV, nullptr, nullptr)) {
+    const Brush::color_modify_proc proc =
+        standard_variability(Brush::ActiveBrushOwner::get().engine().context);
+    if (proc && proc(Brush::kCMPIsActive, nullptr, nullptr)) {
+        if (proc(Brush::kCMPWorksInHSV, nullptr, nullptr)) {
             uint32_t hsv = rgb2hsv(c);
-            if (proc(kCMPModify, nullptr, &hsv)) c = hsv2rgb(hsv);
+            if (proc(Brush::kCMPModify, nullptr, &hsv)) c = hsv2rgb(hsv);
         } else {
             uint32_t varied = c;
-            if (proc(kCMPModify, nullptr, &varied)) c = varied;
+            if (proc(Brush::kCMPModify, nullptr, &varied)) c = varied;
         }
     }
-    if (ActiveBrushOwner::get().brush().bdef.clone_sample) c = rgb2gray(c);
+    if (Brush::ActiveBrushOwner::get().brush().bdef.clone_sample) c = rgb2gray(c);
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
     return c;
 }
@@ -214,7 +219,7 @@ void preinit_color_picker() {
     if (colors.activeRGB == nullptr) colors.activateForeColor(false);
     colors.setRGB(0, Zantiq::Orvella::Color::kNoColor);
     colors.setHSV(0);
-    brush_state_record& state = ActiveBrushOwner::get().brush().BSR;
+    Brush::brush_state_record& state = Brush::ActiveBrushOwner::get().brush().BSR;
     state.cur_color = 0;
     state.bkg_color = 0xFFFFFF;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 using Zantiq::Orvella::Color::CurrentColor;
@@ -43,8 +44,9 @@ bool blockOf(Handle handle, PixelBlock& block) {
 }
 
 bool variabilityOn() {
-    const color_modify_proc proc = standard_variability(ActiveBrushOwner::get().engine().context);
-    return proc && proc(kCMPIsActive, nullptr, nullptr);
+    const Brush::color_modify_proc proc =
+        standard_variability(Brush::ActiveBrushOwner::get().engine().context);
+    return proc && proc(Brush::kCMPIsActive, nullptr, nullptr);
 }
 
 // Drawing a swatch leaves painting's random sequence where it was.
@@ -61,7 +63,7 @@ private:
 };
 
 uint32_t flatColour() {
-    const uint32_t c = ActiveBrushOwner::get().brush().BSR.cur_color;
+    const uint32_t c = Brush::ActiveBrushOwner::get().brush().BSR.cur_color;
     return is_grayscale_color_mode() ? compute_gray_color(c) : c;
 }
 
@@ -72,7 +74,7 @@ int16_t drawSquare(bool main, Handle handle, int16_t status, bool* redraw) {
         CurrentColor& colors = CurrentColor::instance();
         const bool active =
             main ? colors.activeHSV == &colors.foreHSV : colors.activeHSV != &colors.foreHSV;
-        const ActiveBrush& brush = ActiveBrushOwner::get().brush();
+        const Brush::ActiveBrush& brush = Brush::ActiveBrushOwner::get().brush();
         uint32_t colour = main ? brush.BSR.cur_color : brush.BSR.bkg_color;
         if (is_grayscale_color_mode()) colour = compute_gray_color(colour);
         if (brush.bdef.clone_sample) colour = rgb2gray(colour);

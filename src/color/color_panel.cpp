@@ -30,7 +30,7 @@ void CMDSwapColors(const CMDParams&) { swap_colors(); }
 void CMDSetPaperColor(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
-    document->paper_color = ActiveBrushOwner::get().brush().BSR.cur_color & 0xFFFFFFu;
+    document->paper_color = Brush::ActiveBrushOwner::get().brush().BSR.cur_color & 0xFFFFFFu;
     rec_set_paper_color(document->paper_color);
 }
 

@@ -14,6 +14,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using Zantiq::Orvella::Color::CurrentColor;
 
 namespace {
@@ -71,10 +73,10 @@ bool replayColorChange(session_channel* channel, token_header* header) {
     CurrentColor& colors = CurrentColor::instance();
     if (main) {
         colors.setForeRGB(value);
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), value);
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), value);
     } else {
         colors.setBackRGB(value);
-        set_brush_state_bkg_color(ActiveBrushOwner::get().brush(), value);
+        set_brush_state_bkg_color(Brush::ActiveBrushOwner::get().brush(), value);
     }
     rec_color_change(main ? 1 : 0, value);
     colors.total_rgb_change(Zantiq::Orvella::Color::kActiveColor);

@@ -24,15 +24,16 @@ bool ColorServices::chooseColorDialog(uint32_t& colour) {
 }
 
 void ColorServices::process_by_standard_modifying_proc(uint32_t* words, int count) {
-    const color_modify_proc proc = Color::standard_variability(ActiveBrushOwner::get().engine().context);
-    if (proc == nullptr || words == nullptr || !proc(kCMPIsActive, nullptr, nullptr)) return;
+    const Brush::color_modify_proc proc =
+        Color::standard_variability(Brush::ActiveBrushOwner::get().engine().context);
+    if (proc == nullptr || words == nullptr || !proc(Brush::kCMPIsActive, nullptr, nullptr)) return;
     for (int i = 0; i < count; ++i) {
-        if (proc(kCMPWorksInHSV, nullptr, nullptr)) {
+        if (proc(Brush::kCMPWorksInHSV, nullptr, nullptr)) {
             uint32_t hsv = ::rgb2hsv(words[i]);
-            if (proc(kCMPModify, nullptr, &hsv)) words[i] = ::hsv2rgb(hsv);
+            if (proc(Brush::kCMPModify, nullptr, &hsv)) words[i] = ::hsv2rgb(hsv);
         } else {
             uint32_t copy = words[i];
-            if (proc(kCMPModify, nullptr, &copy)) words[i] = copy;
+            if (proc(Brush::kCMPModify, nullptr, &copy)) words[i] = copy;
         }
     }
 }

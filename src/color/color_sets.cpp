@@ -21,6 +21,7 @@
 #include <new>
 #include <tuple>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -378,7 +379,9 @@ void GetColorSetColors(uint32_t colours[256]) {
     for (std::size_t i = 0; i < set.entries.size() && i < 256; ++i) colours[i] = set.entries[i].colour;
 }
 
-void add_color_to_color_set() { add_color_to_color_set(ActiveBrushOwner::get().brush().BSR.cur_color); }
+void add_color_to_color_set() {
+    add_color_to_color_set(Brush::ActiveBrushOwner::get().brush().BSR.cur_color);
+}
 
 void add_color_to_color_set(uint32_t colour) {
     if (lockedRefuses()) return;
@@ -389,7 +392,7 @@ void add_color_to_color_set(uint32_t colour) {
         return;
     ColorSetEntry entry;
     entry.colour = c;
-    takeVariances(entry, ActiveBrushOwner::get().brush().bdef);
+    takeVariances(entry, Brush::ActiveBrushOwner::get().brush().bdef);
     appendEntry(set, entry);
     rec_token(kTokenAddColor);
 }
@@ -408,7 +411,7 @@ void add_color_to_color_set_index(int16_t index) {
     ColorSet& set = s.currentSet();
     if (index < 0 || std::size_t(index) >= set.entries.size()) return;
     ColorSetEntry& entry = set.entries[std::size_t(index)];
-    const ActiveBrush& brush = ActiveBrushOwner::get().brush();
+    const Brush::ActiveBrush& brush = Brush::ActiveBrushOwner::get().brush();
     entry.colour = brush.BSR.cur_color;
     takeVariances(entry, brush.bdef);
     s.publish();

@@ -35,10 +35,11 @@ uint32_t valueOf(const DataBinding::IDataSource* source) {
 // The brush state's word of the colour a propagation concerns.
 void giveBrushState(bool main, uint32_t rgb) {
     if (main)
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), rgb);
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), rgb);
     else
-        set_brush_state_bkg_color(ActiveBrushOwner::get().brush(), rgb);
-    EngineColourHost::get().printable_color_check(&ActiveBrushOwner::get().brush().BSR);
+        set_brush_state_bkg_color(Brush::ActiveBrushOwner::get().brush(), rgb);
+    Brush::EngineColourHost::get().printable_color_check(
+        &Brush::ActiveBrushOwner::get().brush().BSR);
 }
 
 // A caption of the "Colors" category; the key's first letter when the
@@ -182,7 +183,7 @@ void CurrentColor::notify(e_color_selector selector) {
     else
         neighbours.shapesBackgroundColor(*activeRGB);
     unpack_rgb_fixed(false);
-    brush_color_change(ActiveBrushOwner::get());
+    brush_color_change(Brush::ActiveBrushOwner::get());
     neighbours.textColorChange(foreRGB, false);
     color_squares_update(false, false);
     color_squares_update(true, false);
@@ -204,7 +205,7 @@ void CurrentColor::set_color(uint32_t value, bool isRGB, bool immediate) {
     const bool main = activeRGB == &foreRGB;
     giveBrushState(main, *activeRGB);
     color_squares_update(main, immediate);
-    brush_color_change(ActiveBrushOwner::get());
+    brush_color_change(Brush::ActiveBrushOwner::get());
     Color::ColorNeighbours::get().textColorChange(foreRGB, immediate);
     if (main)
         rec_color_change(1, foreRGB);
@@ -273,7 +274,7 @@ void CurrentColor::syncDataSources() {
 }
 
 void CurrentColor::swapForeBack(bool updateUI) {
-    brush_state_record& state = ActiveBrushOwner::get().brush().BSR;
+    Brush::brush_state_record& state = Brush::ActiveBrushOwner::get().brush().BSR;
     std::swap(state.cur_color, state.bkg_color);
     const uint32_t oldHSV = foreHSV, oldRGB = foreRGB;
     _setForeHSV(backHSV);
@@ -286,7 +287,7 @@ void CurrentColor::swapForeBack(bool updateUI) {
     update_void_dispatcher(213, true);
     update_void_dispatcher(4, true);
     color_text_update(true);
-    brush_color_change(ActiveBrushOwner::get());
+    brush_color_change(Brush::ActiveBrushOwner::get());
     Color::IColorNeighbours& neighbours = Color::ColorNeighbours::get();
     neighbours.textColorChange(foreRGB, true);
     rec_color_change(1, foreRGB);
@@ -334,14 +335,15 @@ void CurrentColor::SetClonesourceColorMode(bool on) {
     mNotClonesourceMode.setValue(!on, nullptr);
 }
 
-color_modify_proc standard_variability(const EngineContext& context) {
+Brush::color_modify_proc standard_variability(const Brush::EngineContext& context) {
     return context.standard_colormodifyproc ? *context.standard_colormodifyproc : nullptr;
 }
 
 void CurrentColor::onColorVarialityChanged() {
     CurrentColor& self = instance();
-    const color_modify_proc proc = standard_variability(ActiveBrushOwner::get().engine().context);
-    const bool on = proc != nullptr && proc(kCMPIsActive, nullptr, nullptr);
+    const Brush::color_modify_proc proc =
+        standard_variability(Brush::ActiveBrushOwner::get().engine().context);
+    const bool on = proc != nullptr && proc(Brush::kCMPIsActive, nullptr, nullptr);
     if (on != self.mVariabilityMode.getValue())
         self.mVariabilityMode.setValue(on, nullptr);
     else if (on)

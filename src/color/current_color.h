@@ -27,7 +27,7 @@ enum e_color_selector : int {
 
 // The colour variability the standard strokes of the engine `context` was
 // handed vary their colour with; null when there is none.
-color_modify_proc standard_variability(const EngineContext& context);
+Brush::color_modify_proc standard_variability(const Brush::EngineContext& context);
 
 class CurrentColor {
 public:

@@ -8,6 +8,8 @@
 #include "commands/update_dispatch.h"
 #include "resources/alerts.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace Zantiq::Orvella::Color {
 
 namespace {
@@ -34,7 +36,7 @@ void PrintableColors::set(bool on) {
             ColorNeighbours::get().separationTerminate();
             mOn = false;
             // The brush paints with the unconverted colours again.
-            brush_state_record& state = ActiveBrushOwner::get().brush().BSR;
+            Brush::brush_state_record& state = Brush::ActiveBrushOwner::get().brush().BSR;
             state.cur_color = colors.activeRGB ? *colors.activeRGB : colors.foreRGB;
             state.bkg_color = colors.backRGB;
         } else {
@@ -43,7 +45,7 @@ void PrintableColors::set(bool on) {
                 return;
             }
             mOn = true;
-            printable_color_check(&ActiveBrushOwner::get().brush().BSR);
+            printable_color_check(&Brush::ActiveBrushOwner::get().brush().BSR);
         }
     }
     color_squares_update(colors.activeHSV == &colors.foreHSV || colors.activeHSV == nullptr, false);
@@ -54,9 +56,11 @@ namespace {
 // The engine's colour host: the check on the brush's state, and the colour
 // controls told when the brush's colour variability changed (once the
 // engine paints with the current colours).
-class PrintableColourHost : public IEngineColourHost {
+class PrintableColourHost : public Brush::IEngineColourHost {
 public:
-    void printable_color_check(brush_state_record* state) override { ::printable_color_check(state); }
+    void printable_color_check(Brush::brush_state_record* state) override {
+        ::printable_color_check(state);
+    }
     void color_variability_changed() override {
         if (notifies) CurrentColor::onColorVarialityChanged();
     }
@@ -69,11 +73,13 @@ PrintableColourHost& colourHost() {
 }
 } // namespace
 
-void attach_printable_color_check() { EngineColourHost::set(&colourHost()); }
+void attach_printable_color_check() {
+    Brush::EngineColourHost::set(&colourHost());
+}
 
 void tell_colour_variability_changes() {
     colourHost().notifies = true;
-    EngineColourHost::set(&colourHost());
+    Brush::EngineColourHost::set(&colourHost());
 }
 
 } // namespace Zantiq::Orvella::Color
@@ -84,7 +90,7 @@ void printable_color_check(uint32_t* rgb) {
     if (rgb) *rgb = PrintableColors::instance().check(*rgb);
 }
 
-void printable_color_check(brush_state_record* state) {
+void printable_color_check(Brush::brush_state_record* state) {
     if (state == nullptr || !PrintableColors::instance().on()) return;
     state->cur_color = PrintableColors::instance().check(state->cur_color);
     state->bkg_color = PrintableColors::instance().check(state->bkg_color);

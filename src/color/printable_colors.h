@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Brush {
 struct brush_state_record;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Color {
 
@@ -40,5 +42,5 @@ void tell_colour_variability_changes();
 // While printable colours are on, the word becomes its printable equivalent.
 void printable_color_check(uint32_t* rgb);
 // The brush state's main and background colour words, checked.
-void printable_color_check(brush_state_record* state);
+void printable_color_check(Zantiq::Orvella::Brush::brush_state_record* state);
 void set_printable_colors_check(int16_t on);

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <string>
 
+namespace Zantiq::Orvella::Brush {
 struct EngineContext;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Framework {
 class IDialog;
@@ -30,7 +32,7 @@ public:
     virtual ~ICurrentColours() = default;
     // Points the context's colour words and colour-variability callback at
     // the owner's, before the engine takes the context.
-    virtual void bindEngineColours(EngineContext&) {}
+    virtual void bindEngineColours(Brush::EngineContext&) {}
     // Once the engine has its context: the picker's and the brush state's
     // first colours.
     virtual void preinitColorPicker() {}

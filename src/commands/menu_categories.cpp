@@ -16,6 +16,7 @@
 #include "tools/tool_selector.h"
 #include "utility/queues.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Zantiq::Orvella::Commands {
@@ -136,7 +137,7 @@ short get_update_cat_value(short category) {
     IMenuFacts& facts = MenuFacts::get();
     canvas* doc = canvas::GetCanvasMainBuffer();
     cruiser* current = doc ? doc->selected_cruiser : nullptr;
-    const BrushDefinition& brush = ActiveBrushOwner::get().brush().bdef;
+    const BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
     switch (category) {
     case 0: case 11: case 95: case 177: return 1;
     case 1: case 12: case 13: case 14: case 169: return 0;

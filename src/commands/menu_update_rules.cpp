@@ -12,6 +12,8 @@
 #include "picture/cruiser.h"
 #include "platform/strings/string_table.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace Zantiq::Orvella::Commands {
 
 bool categories_pass(const CategoryTests& tests) {
@@ -249,7 +251,7 @@ bool CMDCommitPluginFloaterUpdate(CMDUpdateParams& p) { return generic_with(p, {
 
 bool CMDWetWaterColorLayerUpdate(CMDUpdateParams& p) {
     if (!generic_with(p, {.need = {2, 3, 78}, .exclude = {16}})) return false;
-    const int penType = ActiveBrushOwner::get().brush().bdef.pen_type;
+    const int penType = Brush::ActiveBrushOwner::get().brush().bdef.pen_type;
     return penType < 25 || penType > 30;
 }
 

@@ -22,7 +22,9 @@ constexpr int kAdjustCursor = 155;
 constexpr double kTwoPi = 6.28318530717959;
 constexpr float kFallbackMaxRadius = 1000.0f;
 
-brush_def_record& adjusted_brush() { return ActiveBrushOwner::get().brush().bdef; }
+brush_def_record& adjusted_brush() {
+    return Brush::ActiveBrushOwner::get().brush().bdef;
+}
 
 int32_t to_fixed(float v) { return static_cast<int32_t>(v * 65536.0 + 0.5); }
 
@@ -43,8 +45,7 @@ uint64_t IAdjustmentHost::milliseconds() {
 }
 
 float IAdjustmentHost::maxBrushRadius() {
-    if (const float* v = EngineAppHost::get().max_brush_radius())
-            return *v;
+    if (const float* v = Brush::EngineAppHost::get().max_brush_radius()) return *v;
     return kFallbackMaxRadius;
 }
 

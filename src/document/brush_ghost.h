@@ -77,7 +77,9 @@ public:
 protected:
     // The brush the ghost shows: the owner's current brush (a tool's own
     // brush while it is swapped in).
-    static const brush_def_record& ghostBrush() { return ActiveBrushOwner::get().brush().bdef; }
+    static const Brush::brush_def_record& ghostBrush() {
+        return Brush::ActiveBrushOwner::get().brush().bdef;
+    }
 
     bool visible = false;
     bool windowValid = false;

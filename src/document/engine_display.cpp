@@ -11,7 +11,7 @@ namespace Zantiq::Orvella::Document {
 
 namespace {
 
-class EditAreaEngineDisplay : public IEngineDisplayHost {
+class EditAreaEngineDisplay : public Brush::IEngineDisplayHost {
 public:
     void draw_picture(canvas* target, const Rect* area) override {
         if (target == nullptr || area == nullptr) return;
@@ -25,7 +25,7 @@ public:
 
 void install_engine_display() {
     static EditAreaEngineDisplay display;
-    EngineDisplayHost::set(&display);
+    Brush::EngineDisplayHost::set(&display);
 }
 
 } // namespace Zantiq::Orvella::Document

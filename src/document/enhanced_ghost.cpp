@@ -17,7 +17,7 @@ namespace Zantiq::Orvella::Document {
 namespace {
 
 double mapped_tilt(double tilt) {
-    return EngineToolHost::get().mapped_tilt(tilt);
+    return Brush::EngineToolHost::get().mapped_tilt(tilt);
 }
 
 // The current edit area's view scale, 1 without one.
@@ -277,7 +277,7 @@ void CEnhancedBrushGhost::updateBristleOffsets(const brush_def_record& b) {
     for (int i = 0; i < n; ++i)
         angles[i] = teeth[i].angle;
     // The rake turns with the direction of the current brush's stroke.
-    const EngineContext& context = ActiveBrushOwner::get().engine().context;
+    const Brush::EngineContext& context = Brush::ActiveBrushOwner::get().engine().context;
     const int32_t direction = context.stroke_direc ? *context.stroke_direc : 0;
     rake_offsets(angles, n, GetCurrentDirection(), direction, b, bristleOffsets);
     rake_ends(bristleOffsets, n, firstBristle, lastBristle);

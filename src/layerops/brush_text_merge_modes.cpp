@@ -25,7 +25,8 @@ BrushAndTextMergeModes::~BrushAndTextMergeModes() = default;
 
 void BrushAndTextMergeModes::update() {
     mFollowing = true;
-    mBrush.setSelectedKey(Umbral::MergeModes::LayerCombine(ActiveBrushOwner::get().brush().bdef.merge_mode & 0xFF));
+    mBrush.setSelectedKey(Umbral::MergeModes::LayerCombine(
+        Brush::ActiveBrushOwner::get().brush().bdef.merge_mode & 0xFF));
     mText.setSelectedKey(Umbral::MergeModes::LayerCombine(TextCompositing::get().current_method()));
     mFollowing = false;
 }
@@ -34,7 +35,7 @@ void BrushAndTextMergeModes::brushChosen() {
     if (mFollowing) return;
     const unsigned long index = mBrush.getSelectedIndex();
     const int key = index != DataBinding::NoSelection && index < mBrush.count() ? int(mBrush.getKeyAtIndex(index)) : 0;
-    ActiveBrushOwner::get().brush().bdef.merge_mode = int16_t(key);
+    Brush::ActiveBrushOwner::get().brush().bdef.merge_mode = int16_t(key);
     rec_short_parameter_change(kBrushMergeParameter, short(key));
 }
 

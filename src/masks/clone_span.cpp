@@ -31,7 +31,7 @@ void span_read_run(picture* source, SpanFetch how, int row, int column, int n, u
     if (n <= 0) return;
     auto* doc = dynamic_cast<canvas*>(source);
     if (how == SpanFetch::composited && doc != nullptr) {
-        if (BrushHost::get().clone_get_composited(source, row, column, n, dst)) return;
+        if (Brush::BrushHost::get().clone_get_composited(source, row, column, n, dst)) return;
     } else if (tile_store::get_row(source->pixel_db.get(), row, column, n, dst)) {
         return;
     }
@@ -86,18 +86,18 @@ void span_fetch(short v, short h, short count, uint32_t* dst, SpanFetch how) {
                                   : 0xFFFFFFFFu;
         std::fill(dst, dst + count, fill);
         if (state.method <= 3)
-            get_affine_clone_span(h, v, count, dst);
+            Brush::get_affine_clone_span(h, v, count, dst);
         else if (state.method == 4 && state.clone_mode == 8)
-            get_perspective_clone_span(h, v, count, dst);
+            Brush::get_perspective_clone_span(h, v, count, dst);
         else if (state.method == 4)
-            get_bilinear_clone_span(h, v, count, dst);
+            Brush::get_bilinear_clone_span(h, v, count, dst);
         return;
     }
     if (source->width <= 0 || source->height <= 0 || source->pixel_db.get() == nullptr) return;
     int sv = v, sh = h;
     if (how != SpanFetch::composited) {
         short mh = h, mv = v;
-        map_clone_short_short(h, v, &mh, &mv);
+        Brush::map_clone_short_short(h, v, &mh, &mv);
         sh = mh;
         sv = mv;
     }
@@ -127,11 +127,11 @@ void span_fetch(short v, short h, short count, uint32_t* dst, SpanFetch how) {
 
 clone_span_state ICloneSpanSource::state() {
     clone_span_state s;
-    s.source = BrushHost::get().get_clone_info().source;
-    const int type = g_clone_control() != nullptr ? g_clone_control()->clone_type : 0;
-    if (type <= kCloneNormal) {
+    s.source = Brush::BrushHost::get().get_clone_info().source;
+    const int type = Brush::g_clone_control() != nullptr ? Brush::g_clone_control()->clone_type : 0;
+    if (type <= Brush::kCloneNormal) {
         s.method = int16_t(std::max(type, 0));
-    } else if (type <= kCloneRotateScaleShear) {
+    } else if (type <= Brush::kCloneRotateScaleShear) {
         s.method = 2;
     } else {
         s.method = 4;

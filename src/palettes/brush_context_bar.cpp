@@ -59,7 +59,7 @@ std::string BrushBarSectionLayout(const std::string& section) {
 BrushContext CurrentBrushContext() {
     BrushContext c;
     c.tool = Tools::g_Tool().number();
-    c.brush = &ActiveBrushOwner::get().brush().bdef;
+    c.brush = &Brush::ActiveBrushOwner::get().brush().bdef;
     Tools::BrushSubstitution* substitution = Tools::BrushSubstitution::instance();
     c.substituted = substitution->hasSubstitution();
     c.inEffect = substitution->getCurrentBrush();

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 using Zantiq::Orvella::Script::BrushSeed;
@@ -275,7 +276,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<RandomSeedLine> kRandomSeedLine =
 bool PlayRandomSeed(const RandomSeedLine& l) {
     Utility::seed = l.seed;
     Utility::random_going = true;
-    restart_brush_random_streams();
+    Brush::restart_brush_random_streams();
     if (l.form == 0) BrushSeed().set_new_brush_seed(l.brush);
     if (!script_sessions().broadcasting_suspended) {
         RandomSeedLine recorded = l;

@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <string>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace ScriptContent = Zantiq::Orvella::Script::ScriptContent;
 
 using namespace Zantiq::Orvella::Content;
@@ -211,7 +212,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<LoadNozzleLine> kLoadNozzleLine =
 // outside it (a separator, "..") is refused, said, before any file is
 // touched; the current nozzle stays.
 bool PlayLoadNozzle(const LoadNozzleLine& line) {
-    if (!PlainNozzleFileName(line.name)) {
+    if (!Brush::PlainNozzleFileName(line.name)) {
         (void)stop_alert(kNozzleOutsideFolderAlert);
         return false;
     }
@@ -292,7 +293,7 @@ void RecordNozzleState(session_channel* channel) {
         const std::string fileName = w_to_utf8(loaded->fileName);
         if (channel) rec_nozzle_load_direct(channel, fileName);
         else rec_nozzle_load(fileName);
-        image_hose().restart_sequences();
+        Brush::image_hose().restart_sequences();
         return;
     }
     NozzleLibrary* library = NozzleLibrary::Current();
@@ -300,7 +301,7 @@ void RecordNozzleState(session_channel* channel) {
     if (!nozzle) return;
     if (channel) rec_nozzle_change_direct(channel, library->GetKey(), nozzle->GetKey());
     else rec_nozzle_change(library->GetKey(), nozzle->GetKey());
-    image_hose().restart_sequences();
+    Brush::image_hose().restart_sequences();
 }
 
 bool FindNozzleResource(const std::wstring& libraryName, const std::wstring& nozzleName, NozzleLibrary*& outLibrary,

@@ -19,6 +19,7 @@
 #include "script/stroke_tokens.h"
 #include "utility/random.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 recorded_stroke_state& recorded_stroke() { return script_state().stroke; }
@@ -37,11 +38,12 @@ void recordedMoveAll(recorded_stroke_state& recorded, int32_t dx, int32_t dy) {
 }
 
 // Hands recorded point i to the engine's stroke.
-void recordedPoint(stroke_context& stroke, const recorded_stroke_state& recorded, int i, bool first) {
+void recordedPoint(Brush::stroke_context& stroke, const recorded_stroke_state& recorded, int i,
+                   bool first) {
     // The engine moves a replayed point by the offsets it is handed.
     Utility::BrushSavePnt p = recorded.stroke_array[i];
-    StrokeParams params = stroke_params_from_state();
-    StructuredCloneParams clone = image_hose().params();
+    Brush::StrokeParams params = stroke_params_from_state();
+    Brush::StructuredCloneParams clone = Brush::image_hose().params();
     const stroke_symmetry_args sym = stroke_symmetry();
     if (first)
         BrushEngine_brush_first_point(stroke, &p, params, clone, false, sym.count, sym.angles, sym.offset, sym.centre);
@@ -57,11 +59,15 @@ bool recordedCancelled(stroke_driver_state& state) {
 
 // A replay is a stroke of the owner's current brush, handed to the engine
 // from its first point to its end.
-stroke_context& recordedStartStroke() { return ActiveBrushOwner::get().start_stroke(); }
+Brush::stroke_context& recordedStartStroke() {
+    return Brush::ActiveBrushOwner::get().start_stroke();
+}
 
-bool recordedReplay(stroke_driver& driver, stroke_context& stroke, int32_t ox, int32_t oy, int32_t px, int32_t py,
-                    uint32_t colour, bool check_cancel, int16_t step, int16_t duration);
-void recordedReplayMulti(stroke_driver& driver, stroke_context& stroke, int32_t ox, int32_t oy, bool check_cancel);
+bool recordedReplay(stroke_driver& driver, Brush::stroke_context& stroke, int32_t ox, int32_t oy,
+                    int32_t px, int32_t py, uint32_t colour, bool check_cancel, int16_t step,
+                    int16_t duration);
+void recordedReplayMulti(stroke_driver& driver, Brush::stroke_context& stroke, int32_t ox,
+                         int32_t oy, bool check_cancel);
 
 } // namespace
 
@@ -138,17 +144,18 @@ bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colo
 
 namespace {
 
-bool recordedReplay(stroke_driver& driver, stroke_context& stroke, int32_t ox, int32_t oy, int32_t px, int32_t py,
-                    uint32_t colour, bool check_cancel, int16_t step, int16_t duration) {
+bool recordedReplay(stroke_driver& driver, Brush::stroke_context& stroke, int32_t ox, int32_t oy,
+                    int32_t px, int32_t py, uint32_t colour, bool check_cancel, int16_t step,
+                    int16_t duration) {
     stroke_driver_state& state = driver.state;
     // The offsets come from scripts: held within the engine's bound.
-    state.stroke_ox = bound_stroke_coordinate(ox);
-    state.stroke_oy = bound_stroke_coordinate(oy);
+    state.stroke_ox = Brush::bound_stroke_coordinate(ox);
+    state.stroke_oy = Brush::bound_stroke_coordinate(oy);
     state.stroke_px = px;
     state.stroke_py = py;
     state.stroke_color = colour;
     const recorded_stroke_state& recorded = recorded_stroke();
-    const ActiveBrush& brush = *stroke.painting;
+    const Brush::ActiveBrush& brush = *stroke.painting;
     const bool multi = brush.bdef.stroke_type == 1;
     if (recorded.nstroke <= 0) return false;
     if (!multi && brush.bdef.clone_sample && *stroke.host.clone_source == nullptr) return false;
@@ -201,10 +208,11 @@ bool recordedReplay(stroke_driver& driver, stroke_context& stroke, int32_t ox, i
     return result;
 }
 
-void recordedReplayMulti(stroke_driver& driver, stroke_context& stroke, int32_t ox, int32_t oy, bool check_cancel) {
+void recordedReplayMulti(stroke_driver& driver, Brush::stroke_context& stroke, int32_t ox,
+                         int32_t oy, bool check_cancel) {
     stroke_driver_state& state = driver.state;
     start_undo_stroke_start();
-    const ActiveBrush& brush = *stroke.painting;
+    const Brush::ActiveBrush& brush = *stroke.painting;
     const uint32_t colour = brush.bdef.clone_sample ? state.jitter_color : brush.BSR.cur_color;
     const int32_t reach = int32_t(brush.bdef.jitter * 65536.0f + 0.5f);
     for (int copy = 0; copy < recorded_stroke().multi_stroke_copies; ++copy) {
@@ -230,10 +238,10 @@ bool replay_stroke_span(int first, int end, uint32_t colour) {
     const recorded_stroke_state& recorded = recorded_stroke();
     first = std::max(first, 0);
     end = std::min<int>(end, recorded.nstroke);
-    stroke_context& stroke = recordedStartStroke();
+    Brush::stroke_context& stroke = recordedStartStroke();
     if (!set_drawing_buffer(stroke)) return false;
     if (first >= end) return true;
-    const ActiveBrush& brush = *stroke.painting;
+    const Brush::ActiveBrush& brush = *stroke.painting;
     const bool playback = state.stroke_playback;
     state.stroke_playback = true;
     state.draw_in_output_point = true;
@@ -242,7 +250,7 @@ bool replay_stroke_span(int first, int end, uint32_t colour) {
     const Utility::BrushSavePnt& start = recorded.stroke_array[first];
     state.last_dab_color = well_init(brush, &start, colour, false, false);
     const Point at{int16_t((start.y + 0x8000) >> 16), int16_t((start.x + 0x8000) >> 16)};
-    if (use_pixel_well(brush.bdef)) pixel_well_init(stroke, at, 0, 0);
+    if (Brush::use_pixel_well(brush.bdef)) pixel_well_init(stroke, at, 0, 0);
     if (use_pixel_well_depth(stroke.host, brush.bdef)) pixel_well_depth_init(stroke, at, 0, 0);
     reset_stroke_extents(true);
     state.stroke_running = true;
@@ -262,7 +270,8 @@ void replay_multi(int32_t ox, int32_t oy, bool check_cancel) {
     // The copies are strokes of the brush of the stroke whose path they
     // follow; without one, of the owner's current brush.
     stroke_driver& driver = script_state().driver;
-    stroke_context& stroke = driver.stroke != nullptr ? *driver.stroke : recordedStartStroke();
+    Brush::stroke_context& stroke =
+        driver.stroke != nullptr ? *driver.stroke : recordedStartStroke();
     recordedReplayMulti(driver, stroke, ox, oy, check_cancel);
 }
 
@@ -270,7 +279,7 @@ bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step
     stroke_driver& driver = script_state().driver;
     stroke_driver_state& state = driver.state;
     if (point == nullptr || recorded_stroke().nstroke <= 0) return false;
-    stroke_context& stroke = recordedStartStroke();
+    Brush::stroke_context& stroke = recordedStartStroke();
     if (!set_drawing_buffer(stroke)) {
         alert_layer_locked();
         return false;
@@ -280,7 +289,7 @@ bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step
         point[1] = int32_t(uint32_t(point[1]) - (uint32_t(main_drawing_picture->v) << 16));
     }
     if (!at_center) uncenter_stroke(true);
-    const ActiveBrush& brush = *stroke.painting;
+    const Brush::ActiveBrush& brush = *stroke.painting;
     // Replaying at a place is stroke playback: the engine moves the points by
     // the offset, and a single replay ends the engine's stroke itself.
     const bool playback = state.stroke_playback;

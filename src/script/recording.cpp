@@ -24,6 +24,7 @@
 #include <ctime>
 #include <memory>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 using Zantiq::Orvella::Content::ScriptItemLibrary;
@@ -196,7 +197,7 @@ session_channel* start_recording_session(bool full) {
     Utility::start_rnd();
     // The strokes to come draw their random values from the recorded seed
     // on, as the replay will.
-    restart_brush_random_streams();
+    Brush::restart_brush_random_streams();
     const int seeds[2] = {Utility::seed, Zantiq::Orvella::Script::BrushSeed().get_new_brush_seed()};
     putChannelHeader(c, 105, 16);
     token_put_inner(c, reinterpret_cast<const char*>(seeds), 8, 3);

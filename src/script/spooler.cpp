@@ -20,8 +20,12 @@ using Zantiq::Orvella::Utility::Kvo::TKvoTablet;
 namespace Zantiq::Orvella::Script {
 ISpoolerHost& SpoolerHost() { return Registered<ISpoolerHost>::get(); }
 
-int32_t ISpoolerHost::PressureScale() { return glbDynamics.pscale; }
-int32_t ISpoolerHost::PressurePower() { return glbDynamics.ppower; }
+int32_t ISpoolerHost::PressureScale() {
+    return Brush::glbDynamics.pscale;
+}
+int32_t ISpoolerHost::PressurePower() {
+    return Brush::glbDynamics.ppower;
+}
 } // namespace Zantiq::Orvella::Script
 
 CSpooler* CSpooler::mpInstance = nullptr;

@@ -27,6 +27,7 @@
 #include "script/stroke_tokens.h"
 #include "script/temporal_buddy.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -103,7 +104,9 @@ void strokeRedrawPending(stroke_driver_state& stroke) {
 }
 
 // The stroke's clone source is the current one for the duration of a call.
-bool strokeHasCloneSource(const stroke_context& stroke) { return *stroke.host.clone_source != nullptr; }
+bool strokeHasCloneSource(const Brush::stroke_context& stroke) {
+    return *stroke.host.clone_source != nullptr;
+}
 
 // The cloning methods' pen types.
 bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18; }
@@ -117,7 +120,7 @@ void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const BrushDefin
     if (c == nullptr || stroke.replaying_stroke) return;
     const bool clones = strokeCloningMethod(b.pen_type) && b.takes_pen_types();
     if (clones && (b.behavior_flags & 0x10) != 0) return;
-    IEngineCloneHost& host = EngineCloneHost::get();
+    Brush::IEngineCloneHost& host = Brush::EngineCloneHost::get();
     if (!b.clone_sample && !clones && !host.rubber_stamp_current()) return;
     int h = 0, v = 0;
     strokeOrigin(h, v);
@@ -133,7 +136,7 @@ void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const BrushDefin
         }
     }
     Point source = at;
-    map_clone_point(&at, &source);
+    Brush::map_clone_point(&at, &source);
     host.update_clone_marker(source.h, source.v, source.h == at.h && source.v == at.v);
 }
 
@@ -159,9 +162,9 @@ void strokeOutputPointUpdate(stroke_driver_state& stroke, const Rect* r, bool fo
 
 } // namespace
 
-StrokeParams stroke_params_from_state() {
+Brush::StrokeParams stroke_params_from_state() {
     stroke_driver_state& stroke = script_state().driver.state;
-    StrokeParams s;
+    Brush::StrokeParams s;
     s.ox = stroke.stroke_ox;
     s.oy = stroke.stroke_oy;
     s.px = stroke.stroke_px;
@@ -184,7 +187,7 @@ namespace {
 
 // The driver's answers to the engine: a stroke's undo, its redraw, alerts.
 // It answers for the driver of the state that registered it.
-class StrokeDriverEngineHost : public IEngineStrokeHost {
+class StrokeDriverEngineHost : public Brush::IEngineStrokeHost {
 public:
     void start_undo_stroke_start() override { ::start_undo_stroke_start(); }
     void output_point_update(const Rect* area, int16_t, bool now) override {
@@ -198,7 +201,7 @@ public:
 
 // The origin of a layer the engine paints (of the stroke's own target for
 // null): where its pixel (0, 0) lies on the canvas. The canvas's own is 0.
-class StrokeTargetLayerHost : public IEngineLayerHost {
+class StrokeTargetLayerHost : public Brush::IEngineLayerHost {
 public:
     int origin_x(picture* layer) override {
         const picture* p = layerOf(layer);
@@ -218,7 +221,7 @@ private:
 
 } // namespace
 
-void fill_stroke_host(EngineContext& context) {
+void fill_stroke_host(Brush::EngineContext& context) {
     script_library_state& state = script_state();
     stroke_driver_state& stroke = state.driver.state;
     context.main_drawing_picture = &main_drawing_picture;
@@ -231,8 +234,8 @@ void fill_stroke_host(EngineContext& context) {
     context.main_drawing_undo = &main_drawing_undo;
     StrokeDriverEngineHost& host = state.services.held<StrokeDriverEngineHost>();
     host.driver = &state.driver;
-    register_service<IEngineStrokeHost>(state, host);
-    register_service<IEngineLayerHost>(state, state.services.held<StrokeTargetLayerHost>());
+    register_service<Brush::IEngineStrokeHost>(state, host);
+    register_service<Brush::IEngineLayerHost>(state, state.services.held<StrokeTargetLayerHost>());
 }
 
 namespace {
@@ -260,9 +263,9 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
     stroke_driver_state& state = driver.state;
     recorded_stroke_state& recorded = recorded_stroke();
     // The stroke takes the owner's current brush and paints with it to its end.
-    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
     driver.stroke = &stroke;
-    ActiveBrush& painting = *stroke.painting;
+    Brush::ActiveBrush& painting = *stroke.painting;
     // What the stroke loses is collected from its first point on.
     PaintSurface::get().begin_stroke();
     state.last_losses = paint_losses{};
@@ -276,7 +279,7 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
     driver.buddy.InitBuddy(stroke);
     if (!set_drawing_buffer(stroke)) return false;
     // A brush that draws depth raises it in a depth plane made for it.
-    if ((brush.z_drawing_mask & kZDrawDepth) != 0)
+    if ((brush.z_drawing_mask & Brush::kZDrawDepth) != 0)
         WetStrokeOutput::get().prepare_depth(main_drawing_buffer, main_drawing_picture);
     // The script keeps document points, which its replay hands back here.
     rec_stroke_start();
@@ -291,7 +294,7 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
         driver.buddy.ResetBuddy(stroke);
         return false;
     }
-    EngineCloneHost::get().init_clone_marker();
+    Brush::EngineCloneHost::get().init_clone_marker();
     lock_plugin_layer_for_stroke(driver, main_drawing_picture);
     if (multi) {
         // A multi stroke records its path and draws its copies at the end.
@@ -316,8 +319,8 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
     reset_stroke_extents(false);
     state.stroke_running = true;
 
-    StrokeParams params = stroke_params_from_state();
-    StructuredCloneParams clone = image_hose().params();
+    Brush::StrokeParams params = stroke_params_from_state();
+    Brush::StructuredCloneParams clone = Brush::image_hose().params();
     Utility::BrushSavePnt point = *p;
     if (recorded.nstroke > 0 && recorded.use_stroke_data && !state.recording_stroke) {
         strokeTakePen(point, recorded.stroke_array[0]);
@@ -345,8 +348,8 @@ void draw_next_point(Utility::BrushSavePnt* p) {
         state.stroke_aborted = true;
         return;
     }
-    StrokeParams params = stroke_params_from_state();
-    StructuredCloneParams clone = image_hose().params();
+    Brush::StrokeParams params = stroke_params_from_state();
+    Brush::StructuredCloneParams clone = Brush::image_hose().params();
     Utility::BrushSavePnt point = *p;
     if (recorded.nstroke >= 1 && recorded.use_stroke_data && !state.recording_stroke &&
         !state.replaying_stroke) {
@@ -380,7 +383,7 @@ void draw_end() {
     const bool for_multi = state.recording_for_multi;
     state.recording_stroke = false;
     state.recording_for_multi = false;
-    EngineCloneHost::get().remove_clone_marker();
+    Brush::EngineCloneHost::get().remove_clone_marker();
     if (for_multi) {
         replay_multi(0, 0, true);
     } else if (state.stroke_running && driver.stroke != nullptr) {

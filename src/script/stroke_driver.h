@@ -20,8 +20,10 @@
 class canvas;
 class cruiser_plugin;
 class picture;
+namespace Zantiq::Orvella::Brush {
 struct EngineContext;
 struct stroke_context;
+} // namespace Zantiq::Orvella::Brush
 
 // Points arrive in canvas coordinates (16.16) and are moved in place into
 // the painted picture's coordinates. False when no stroke was started: no
@@ -60,7 +62,7 @@ void finish_batch_draw();
 // program does before BEInit, and registers the driver as the engine's
 // stroke host (undo, redraw, alerts) and as its layer host (the origin of
 // the layer a stroke paints).
-void fill_stroke_host(EngineContext& context);
+void fill_stroke_host(Zantiq::Orvella::Brush::EngineContext& context);
 
 // Screen redraws of the driver: `redraw` gets the canvas and a rectangle in
 // canvas coordinates; `ticks` is the 1/60 s clock the redraw rate is held to;
@@ -123,12 +125,14 @@ struct stroke_driver_state {
 struct stroke_driver {
     stroke_driver_state state;
     CTemporalBuddy buddy;
-    stroke_context* stroke = nullptr;
+    Zantiq::Orvella::Brush::stroke_context* stroke = nullptr;
     cruiser_plugin* locked_layer = nullptr;
 };
 
 // The engine's stroke parameters as the stroke state holds them (offsets,
 // colour, direction and the replay flags); live and recorded strokes both
 // hand the engine these.
+namespace Zantiq::Orvella::Brush {
 struct StrokeParams;
-StrokeParams stroke_params_from_state();
+} // namespace Zantiq::Orvella::Brush
+Zantiq::Orvella::Brush::StrokeParams stroke_params_from_state();

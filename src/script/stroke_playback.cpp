@@ -9,6 +9,7 @@
 #include "script/stroke_target.h"
 #include "picture/canvas.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -22,7 +23,7 @@ int32_t strokeMapAxis(int32_t value, Fixed ref, Fixed scale, Fixed dest) {
     const int64_t moved = (int64_t(value) - ref) * scale / 65536;
     // A point mapped far outside is held at the bound rather than wrapped
     // round into the picture.
-    return bound_stroke_coordinate(moved + dest);
+    return Brush::bound_stroke_coordinate(moved + dest);
 }
 
 } // namespace
@@ -48,7 +49,7 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
         }
     }
     // The stroke about to play is a stroke of the owner's current brush.
-    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) {
+    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke())) {
         // Playback stops: the strokes after this one have nowhere to go either.
         phase_ = Phase::Idle;
         if (canvas::GetCanvasMainBuffer() == nullptr)
@@ -59,7 +60,7 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
     }
     // The brush's procedures are chosen for the picture it paints, as the
     // brush tool's press chooses them (a depth well needs the picture's depth).
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     return true;
 }
 
@@ -72,11 +73,11 @@ bool StrokeTokenPlayer::StrokePoint(playback_state* state, const Utility::BrushS
     // Scripts are outside input: their coordinates are held within the
     // bound the brush engine's arithmetic is made for.
     Utility::BrushSavePnt p = map_playback_point(state, point);
-    p.x = bound_stroke_coordinate(p.x);
-    p.y = bound_stroke_coordinate(p.y);
+    p.x = Brush::bound_stroke_coordinate(p.x);
+    p.y = Brush::bound_stroke_coordinate(p.y);
     switch (phase_) {
     case Phase::Started:
-        if (!test_brush_buffers_allocated(ActiveBrushOwner::get())) {
+        if (!test_brush_buffers_allocated(Brush::ActiveBrushOwner::get())) {
             phase_ = Phase::Idle;
             stop_alert(kStrokeNoMemoryAlert);
             return false;

@@ -15,6 +15,7 @@
 #include "script/stroke_target.h"
 #include "script/stroke_tokens.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -45,8 +46,8 @@ void selectionTakePen(stroke_driver_state& state, Utility::BrushSavePnt& p) {
     if (state.gstrokeoffset < recorded.nstroke) ++state.gstrokeoffset;
 }
 
-StrokeParams selectionParams(stroke_driver_state& state) {
-    StrokeParams s;
+Brush::StrokeParams selectionParams(stroke_driver_state& state) {
+    Brush::StrokeParams s;
     s.direc = &state.stroke_direc;
     s.playback = state.stroke_playback;
     s.stroking_selections = state.stroking_selections;
@@ -58,17 +59,17 @@ StrokeParams selectionParams(stroke_driver_state& state) {
 void stroke_selection(const selection_path& path) {
     if (path.points.size() > 1) {
         stroke_driver_state& state = script_state().driver.state;
-        set_pen_type(ActiveBrushOwner::get());
+        set_pen_type(Brush::ActiveBrushOwner::get());
         // Each path is a stroke of the owner's current brush.
-        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
         if (!set_drawing_buffer(stroke)) return;
-        ActiveBrush& brush = *stroke.painting;
+        Brush::ActiveBrush& brush = *stroke.painting;
         int32_t oh = 0, ov = 0;
         if (main_drawing_picture != main_drawing_buffer) {
             oh = int32_t(uint32_t(main_drawing_picture->h) << 16);
             ov = int32_t(uint32_t(main_drawing_picture->v) << 16);
         }
-        StructuredCloneParams clone = image_hose().params();
+        Brush::StructuredCloneParams clone = Brush::image_hose().params();
         for (size_t i = 0; i < path.points.size(); ++i) {
             Utility::BrushSavePnt p;
             p.x = path.points[i].first - 0x8000;
@@ -88,7 +89,7 @@ void stroke_selection(const selection_path& path) {
                 state.gstrokeoffset = 0;
                 Utility::BrushSavePnt handed = p;
                 selectionTakePen(state, handed);
-                StrokeParams params = selectionParams(state);
+                Brush::StrokeParams params = selectionParams(state);
                 BrushEngine_brush_first_point(stroke, &handed, params, clone, false, 0, nullptr, 0.0, nullptr);
                 continue;
             }
@@ -99,7 +100,7 @@ void stroke_selection(const selection_path& path) {
             }
             Utility::BrushSavePnt handed = p;
             selectionTakePen(state, handed);
-            StrokeParams params = selectionParams(state);
+            Brush::StrokeParams params = selectionParams(state);
             BrushEngine_brush_next_point(stroke, &handed, params, clone, false, 0, nullptr, 0.0, nullptr);
         }
         BrushEngine_brush_draw_end(stroke, 0);
@@ -128,7 +129,7 @@ void stroke_all_selections() {
         return;
     }
     // The strokes paint with the owner's current brush and its context.
-    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
     if (stroke.brush().clone_sample && *stroke.host.clone_source == nullptr) {
         stop_alert(kSelectionNoCloneSourceAlert);
         selection.SelectionRestored(c);

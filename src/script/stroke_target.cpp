@@ -11,6 +11,8 @@
 #include "resources/alerts.h"
 #include "script/recorded_stroke.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 bool main_drawing_undo = false;
 
 namespace {
@@ -28,12 +30,12 @@ layer* currentLayer(canvas* c) {
 // from the picture the stroke paints; a layer's origin turns its points
 // into canvas points.
 void bindDynamics(picture* target, canvas* c, bool pick_up_underlying) {
-    glbDynamics.main_drawing_picture = target;
-    glbDynamics.main_drawing_buffer = c;
+    Brush::glbDynamics.main_drawing_picture = target;
+    Brush::glbDynamics.main_drawing_buffer = c;
     const bool on_layer = target != nullptr && target != c;
-    glbDynamics.layer_origin_h = on_layer ? target->h : 0;
-    glbDynamics.layer_origin_v = on_layer ? target->v : 0;
-    glbDynamics.pick_up_underlying = pick_up_underlying;
+    Brush::glbDynamics.layer_origin_h = on_layer ? target->h : 0;
+    Brush::glbDynamics.layer_origin_v = on_layer ? target->v : 0;
+    Brush::glbDynamics.pick_up_underlying = pick_up_underlying;
 }
 
 } // namespace
@@ -45,7 +47,7 @@ picture* get_drawing_buffer() {
     return c;
 }
 
-bool set_drawing_buffer(stroke_context& stroke) {
+bool set_drawing_buffer(Brush::stroke_context& stroke) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) {
         main_drawing_buffer = nullptr;
@@ -59,7 +61,7 @@ bool set_drawing_buffer(stroke_context& stroke) {
     // On a layer the kernels keep its transparency unless the preference
     // preserves it; the canvas has none.
     const bool on_layer = main_drawing_picture != c;
-    brush_state_record& state = stroke.state();
+    Brush::brush_state_record& state = stroke.state();
     state.transparent_target = on_layer && !*stroke.host.preserve_transparency;
     state.pick_up_underlying = on_layer && *stroke.host.pick_up_underlying;
     bindDynamics(main_drawing_picture, c, state.pick_up_underlying);
@@ -87,7 +89,7 @@ void clear_drawing_buffer() {
 
 bool layer_locked(const canvas* c) {
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
-    const int mask = BrushHost::get().current_mask_kind(c);
+    const int mask = Brush::BrushHost::get().current_mask_kind(c);
     if (mask >= 2 && mask <= 4) return false;
     return (c->selected_cruiser->flags & kCruiserLocked) != 0;
 }
@@ -117,7 +119,7 @@ void start_undo_for_painting(short kind) {
     }
     // A stroke into a channel or layer mask saves that mask's tiles: the
     // entry takes the current mask as what it gives back.
-    const drawing_mask painted = BrushHost::get().main_drawing_mask();
+    const Brush::drawing_mask painted = Brush::BrushHost::get().main_drawing_mask();
     const bool mask = painted.present && painted.kind >= 2 && painted.kind <= 4;
     if (main_drawing_picture == c) {
         main_drawing_undo = init_undo(c, mask, kind, nullptr);

@@ -7,7 +7,9 @@
 
 class canvas;
 class picture;
+namespace Zantiq::Orvella::Brush {
 struct stroke_context;
+} // namespace Zantiq::Orvella::Brush
 
 // Chooses the target of `stroke` on the current document: its current layer
 // when one is selected, else the document itself; the stroke's brush state
@@ -15,7 +17,7 @@ struct stroke_context;
 // main_drawing_buffer cleared, when there is no document; false, with the
 // target chosen, when the layer is locked (IsLayerLocked): nothing is to be
 // painted.
-bool set_drawing_buffer(stroke_context& stroke);
+bool set_drawing_buffer(Zantiq::Orvella::Brush::stroke_context& stroke);
 // The picture set_drawing_buffer would choose, without changing anything;
 // null without a document.
 picture* get_drawing_buffer();

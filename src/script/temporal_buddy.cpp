@@ -14,6 +14,7 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -61,7 +62,7 @@ bool buddyMergeRect(picture* target, layer* buddy, Rect r, bool save) {
 
 } // namespace
 
-void CTemporalBuddy::remove(stroke_context& stroke) {
+void CTemporalBuddy::remove(Brush::stroke_context& stroke) {
     if (buddy_ != nullptr && buddy_->link.next != nullptr) {
         Utility::remqueue(&buddy_->link);
         buddy_->link.next = buddy_->link.prev = nullptr;
@@ -77,9 +78,11 @@ void CTemporalBuddy::remove(stroke_context& stroke) {
     canvas_ = nullptr;
 }
 
-void CTemporalBuddy::ResetBuddy(stroke_context& stroke) { remove(stroke); }
+void CTemporalBuddy::ResetBuddy(Brush::stroke_context& stroke) {
+    remove(stroke);
+}
 
-void CTemporalBuddy::InitBuddy(stroke_context& stroke) {
+void CTemporalBuddy::InitBuddy(Brush::stroke_context& stroke) {
     remove(stroke);
     canvas* c = canvas::GetCanvasMainBuffer();
     if (!attributes.use || c == nullptr) return;
@@ -126,7 +129,8 @@ bool CTemporalBuddy::merge(const stroke_driver_state& state, bool with_undo) {
     return ok;
 }
 
-void CTemporalBuddy::FinalizeBuddy(stroke_context& stroke, const stroke_driver_state& state) {
+void CTemporalBuddy::FinalizeBuddy(Brush::stroke_context& stroke,
+                                   const stroke_driver_state& state) {
     if (buddy_ == nullptr) return;
     canvas* c = canvas_;
     if (c == nullptr || target_ == nullptr) {
@@ -155,7 +159,8 @@ void CTemporalBuddy::FinalizeBuddy(stroke_context& stroke, const stroke_driver_s
     remove(stroke);
 }
 
-void CTemporalBuddy::FinalizeBuddyNoUndo(stroke_context& stroke, const stroke_driver_state& state) {
+void CTemporalBuddy::FinalizeBuddyNoUndo(Brush::stroke_context& stroke,
+                                         const stroke_driver_state& state) {
     if (buddy_ == nullptr) return;
     if (canvas_ != nullptr && target_ != nullptr) {
         canvas_->selected_cruiser = target_ == canvas_ ? nullptr : target_;

@@ -11,7 +11,9 @@
 class canvas;
 class layer;
 class picture;
+namespace Zantiq::Orvella::Brush {
 struct stroke_context;
+} // namespace Zantiq::Orvella::Brush
 struct stroke_driver_state;
 
 // The variant's stroke attributes, taken from the current variant at each stroke's start.
@@ -27,14 +29,16 @@ class CTemporalBuddy {
 public:
     // Removes a buddy left from before, then makes one when the variant
     // uses stroke attributes and there is a document.
-    void InitBuddy(stroke_context& stroke);
+    void InitBuddy(Zantiq::Orvella::Brush::stroke_context& stroke);
     // Merges the buddy into the target over the extents in `state` as one
     // undoable step and removes it.
-    void FinalizeBuddy(stroke_context& stroke, const stroke_driver_state& state);
+    void FinalizeBuddy(Zantiq::Orvella::Brush::stroke_context& stroke,
+                       const stroke_driver_state& state);
     // Merges without undo over the stroke's extents and removes the buddy.
-    void FinalizeBuddyNoUndo(stroke_context& stroke, const stroke_driver_state& state);
+    void FinalizeBuddyNoUndo(Zantiq::Orvella::Brush::stroke_context& stroke,
+                             const stroke_driver_state& state);
     // Removes the buddy without merging.
-    void ResetBuddy(stroke_context& stroke);
+    void ResetBuddy(Zantiq::Orvella::Brush::stroke_context& stroke);
     bool IsBuddyActive() const { return buddy_ != nullptr; }
     layer* Buddy() const { return buddy_; }
     picture* Target() const { return target_; }
@@ -43,7 +47,7 @@ public:
     stroke_attributes attributes;
 
 private:
-    void remove(stroke_context& stroke);
+    void remove(Zantiq::Orvella::Brush::stroke_context& stroke);
     bool merge(const stroke_driver_state& state, bool with_undo);
 
     layer* buddy_ = nullptr;

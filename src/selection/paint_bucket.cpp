@@ -59,7 +59,7 @@ int16_t rounded(int32_t fixed) { return int16_t((int64_t(fixed) + 0x8000) >> 16)
 
 // The preference byte the current brush's engine was handed.
 bool preserve_transparency() {
-    const EngineContext& context = ActiveBrushOwner::get().engine().context;
+    const Brush::EngineContext& context = Brush::ActiveBrushOwner::get().engine().context;
     return context.preserve_transparency != nullptr && *context.preserve_transparency != 0;
 }
 

@@ -16,16 +16,17 @@ BrushSubstitutionHooks g_hooks;
 
 // Builds the dab of the brush now in the owner's definition unless the pen
 // at hand was built from it (the main brush's pen given back).
-void buildCurrent(IActiveBrushOwner& owner) {
+void buildCurrent(Brush::IActiveBrushOwner& owner) {
     if (g_hooks.build_current_variant) {
         g_hooks.build_current_variant();
         return;
     }
-    const brush_def_record &b = owner.brush().bdef, &built = owner.brush().built_bdef;
+    const Brush::brush_def_record &b = owner.brush().bdef, &built = owner.brush().built_bdef;
     if (owner.engine().pens.pen_vector != nullptr && b.radius == built.radius && b.dab_type == built.dab_type &&
         b.profile == built.profile && b.min_radius_fraction == built.min_radius_fraction)
         return;
-    build_brush(ActiveBrushOwner::get().engine(), BrushParams::active_brush(), nullptr, nullptr);
+    build_brush(Brush::ActiveBrushOwner::get().engine(), BrushParams::active_brush(), nullptr,
+                nullptr);
 }
 
 void showSize(int32_t v) {
@@ -90,22 +91,24 @@ void BrushSubstitution::finalize() {
 BrushSubstitution::~BrushSubstitution() { delete mainCopy_; }
 
 BrushDefinition* BrushSubstitution::getSubstitution() const {
-    return active_ ? &ActiveBrushOwner::get().brush().bdef : substitution_;
+    return active_ ? &Brush::ActiveBrushOwner::get().brush().bdef : substitution_;
 }
 
 BrushDefinition* BrushSubstitution::getCurrentBrush() const {
     if (!active_ && substitution_ != nullptr) return substitution_;
-    return &ActiveBrushOwner::get().brush().bdef;
+    return &Brush::ActiveBrushOwner::get().brush().bdef;
 }
 
 BrushDefinition* BrushSubstitution::getMainBrush() const {
-    return active_ ? mainCopy_ : &ActiveBrushOwner::get().brush().bdef;
+    return active_ ? mainCopy_ : &Brush::ActiveBrushOwner::get().brush().bdef;
 }
 
-void BrushSubstitution::StoreMainPen() { storeMainPen(ActiveBrushOwner::get()); }
+void BrushSubstitution::StoreMainPen() {
+    storeMainPen(Brush::ActiveBrushOwner::get());
+}
 
-void BrushSubstitution::storeMainPen(IActiveBrushOwner& owner) {
-    built_pen_set& pens = owner.engine().pens;
+void BrushSubstitution::storeMainPen(Brush::IActiveBrushOwner& owner) {
+    Brush::built_pen_set& pens = owner.engine().pens;
     savedPen_ = pens;
     // The buffer sizes stay until the tool's brush is built.
     pens.pen_vector = nullptr;
@@ -116,20 +119,22 @@ void BrushSubstitution::storeMainPen(IActiveBrushOwner& owner) {
     owner.brush().built_bdef.radius = 0;
 }
 
-bool BrushSubstitution::SwitchPenToMain() { return switchPenToMain(ActiveBrushOwner::get()); }
+bool BrushSubstitution::SwitchPenToMain() {
+    return switchPenToMain(Brush::ActiveBrushOwner::get());
+}
 
-bool BrushSubstitution::switchPenToMain(IActiveBrushOwner& owner) {
-    built_pen_set& pens = owner.engine().pens;
-    if (pens.pen_vector != nullptr) dispose_brush();
+bool BrushSubstitution::switchPenToMain(Brush::IActiveBrushOwner& owner) {
+    Brush::built_pen_set& pens = owner.engine().pens;
+    if (pens.pen_vector != nullptr) Brush::dispose_brush();
     pens = savedPen_;
-    savedPen_ = built_pen_set{};
+    savedPen_ = Brush::built_pen_set{};
     return pens.pen_vector != nullptr;
 }
 
 void BrushSubstitution::switchToSubstitution() {
     if (active_ || substitution_ == nullptr || !allowed_) return;
     if (mainCopy_ == nullptr) mainCopy_ = new BrushDefinition();
-    IActiveBrushOwner& owner = ActiveBrushOwner::get();
+    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
     copyBrush(*mainCopy_, owner.brush().bdef);
     copyBrush(owner.brush().bdef, *substitution_);
     storeMainPen(owner);
@@ -140,15 +145,15 @@ void BrushSubstitution::switchToSubstitution() {
 // Steps shared by every switch back: the tool's brush keeps what changed
 // while it was in, the main brush and its built dab return.
 void BrushSubstitution::swapOut() {
-    IActiveBrushOwner& owner = ActiveBrushOwner::get();
-    ActiveBrush& current = owner.brush();
+    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
+    Brush::ActiveBrush& current = owner.brush();
     if (substitution_ != nullptr) copyBrush(*substitution_, current.bdef);
     copyBrush(current.bdef, *mainCopy_);
     switchPenToMain(owner);
     active_ = false;
     current.built_bdef = current.bdef;
     buildCurrent(owner);
-    allocate_brush_buffers();
+    Brush::allocate_brush_buffers();
 }
 
 void BrushSubstitution::switchToMain() {
@@ -171,7 +176,7 @@ void BrushSubstitution::stopSubstitution() {
     if (active_ && allowed_) swapOut();
     substitution_ = nullptr;
     invalidateGhost();
-    showSize(brush_size_log(ActiveBrushOwner::get().brush().bdef.radius));
+    showSize(brush_size_log(Brush::ActiveBrushOwner::get().brush().bdef.radius));
 }
 
 } // namespace Zantiq::Orvella::Tools

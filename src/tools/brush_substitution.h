@@ -11,7 +11,7 @@
 
 namespace Zantiq::Orvella::Tools {
 
-using BrushDefinition = brush_def_record;
+using BrushDefinition = Brush::brush_def_record;
 
 // What a swap asks of the rest of the program: rebuild the current brush's
 // dab, and show a brush size. Headless: the engine builds, nothing is shown.
@@ -49,14 +49,14 @@ private:
     ~BrushSubstitution();
     void swapOut();
     // The pen swaps on the engine of the owner of the current brush.
-    void storeMainPen(IActiveBrushOwner& owner);
-    bool switchPenToMain(IActiveBrushOwner& owner);
+    void storeMainPen(Brush::IActiveBrushOwner& owner);
+    bool switchPenToMain(Brush::IActiveBrushOwner& owner);
 
     BrushDefinition* substitution_ = nullptr;
     BrushDefinition* mainCopy_ = nullptr;
     bool active_ = false;
     bool allowed_ = true;
-    built_pen_set savedPen_; // the main brush's pen set while the tool's is in
+    Brush::built_pen_set savedPen_; // the main brush's pen set while the tool's is in
 
     static inline BrushSubstitution* sInstance = nullptr;
 };

@@ -12,8 +12,13 @@ using Document::EditArea;
 
 namespace {
 
-int sourceCount() { return std::clamp<int>(g_clone_control()->clone_cnt, 0, 4); }
-int destCount() { return std::clamp<int>(g_clone_control()->clone_max - g_clone_control()->clone_awaiting, 0, 4); }
+int sourceCount() {
+    return std::clamp<int>(Brush::g_clone_control()->clone_cnt, 0, 4);
+}
+int destCount() {
+    return std::clamp<int>(
+        Brush::g_clone_control()->clone_max - Brush::g_clone_control()->clone_awaiting, 0, 4);
+}
 
 Point windowPointOf(EditArea& area, int16_t h, int16_t v) {
     int in[2] = {h * 65536, v * 65536};
@@ -23,7 +28,7 @@ Point windowPointOf(EditArea& area, int16_t h, int16_t v) {
 }
 
 int markerPoints(EditArea& area, bool source, Point out[4]) {
-    const clone_control_state& cs = *g_clone_control();
+    const Brush::clone_control_state& cs = *Brush::g_clone_control();
     const int n = source ? sourceCount() : destCount();
     for (int i = 0; i < n; ++i)
         out[i] = source ? windowPointOf(area, cs.clone_org_h[i], cs.clone_org_v[i])
@@ -156,7 +161,7 @@ void MoveCloneMarker(EditArea* area, Point window, Point picture) {
 void clone_marker_down(const DocEvent& event, bool source) {
     CloneMarkers& m = clone_markers();
     ICloningServices& cloning = CloningServices::get();
-    clone_control_state& cs = *g_clone_control();
+    Brush::clone_control_state& cs = *Brush::g_clone_control();
     int index = source ? cursor_near_clone_source(event) : cursor_near_clone_dest(event);
     if (index < 0) {
         if (source) {
@@ -178,7 +183,7 @@ void clone_marker_down(const DocEvent& event, bool source) {
 
 void clone_marker_move(const DocEvent& event) {
     CloneMarkers& m = clone_markers();
-    clone_control_state& cs = *g_clone_control();
+    Brush::clone_control_state& cs = *Brush::g_clone_control();
     const bool source = m.mode == CloneEditMode::DragSource;
     if (!source && m.mode != CloneEditMode::DragDestination) return;
     const int i = source ? m.activeSource : m.activeDest;
@@ -204,10 +209,10 @@ void clone_marker_up(const DocEvent& event) {
     if (!source && m.mode != CloneEditMode::DragDestination) return;
     m.mode = source ? CloneEditMode::Sources : CloneEditMode::Destinations;
     invalidateCloneRects(event.GetArea(), true, true);
-    refigure_clone_mapping();
+    Brush::refigure_clone_mapping();
     ICloningServices& cloning = CloningServices::get();
     cloning.CloneMappingChanged();
-    const clone_control_state& cs = *g_clone_control();
+    const Brush::clone_control_state& cs = *Brush::g_clone_control();
     const int i = source ? m.activeSource : m.activeDest;
     const double x = source ? cs.clone_org_h[i] : cs.clone_dest_h[i];
     const double y = source ? cs.clone_org_v[i] : cs.clone_dest_v[i];

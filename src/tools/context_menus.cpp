@@ -182,7 +182,7 @@ float sizeStep() {
 }
 
 float largestSize() {
-    if (const float* max = EngineAppHost::get().max_brush_radius()) return *max;
+    if (const float* max = Brush::EngineAppHost::get().max_brush_radius()) return *max;
     return 1000.0f;
 }
 
@@ -190,7 +190,9 @@ float currentSize() { return BrushSubstitution::instance()->getCurrentBrush()->r
 
 int setSize(float size) {
     set_max_radius(int32_t(double(size) * 65536.0 + 0.5));
-    rec_long_parameter_change(kMaxRadiusParameter, int32_t(double(ActiveBrushOwner::get().brush().bdef.radius) * 65536.0 + 0.5));
+    rec_long_parameter_change(
+        kMaxRadiusParameter,
+        int32_t(double(Brush::ActiveBrushOwner::get().brush().bdef.radius) * 65536.0 + 0.5));
     return standard_build_test(true, false);
 }
 

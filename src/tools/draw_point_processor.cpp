@@ -71,7 +71,7 @@ void DrawPointProcessor::QueueNext(Utility::BrushSavePnt* point) {
 void DrawPointProcessor::ProcessNextPoint(Utility::BrushSavePnt& point) {
     if (pending_) {
         // Points are thinned for the current brush, which the stroke paints with.
-        const brush_def_record& brush = ActiveBrushOwner::get().brush().bdef;
+        const brush_def_record& brush = Brush::ActiveBrushOwner::get().brush().bdef;
         if (CheckLine(brush, anchor_, previous_, point) && CheckLine(brush, anchor_, held_, point) &&
             CheckTabletParams(anchor_, point)) {
             held_ = point;

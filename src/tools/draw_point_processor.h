@@ -30,7 +30,7 @@ public:
     void Clear();
     // The run a -> b -> c turns by at most about 1.8 degrees and its last
     // step is within radius * sqrt(boost) pixels of `brush`.
-    bool CheckLine(const brush_def_record& brush, const Utility::BrushSavePnt& a,
+    bool CheckLine(const Brush::brush_def_record& brush, const Utility::BrushSavePnt& a,
                    const Utility::BrushSavePnt& b, const Utility::BrushSavePnt& c) const;
     // Every pen value of `b` lies within 2 percent of `a`'s.
     bool CheckTabletParams(const Utility::BrushSavePnt& a, const Utility::BrushSavePnt& b) const;

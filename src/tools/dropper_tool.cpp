@@ -17,10 +17,12 @@ Point windowPointOf(const DocEvent& event) { return event.windowPoint.toPoint();
 
 // Without the current colours, the brush state's main colour is the only
 // colour there is.
-void IDropperColors::SetRGB(uint32_t color, int) { set_brush_state_cur_color(ActiveBrushOwner::get().brush(), color); }
+void IDropperColors::SetRGB(uint32_t color, int) {
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), color);
+}
 
 uint32_t IDropperColors::ActiveColorValue() {
-    return ActiveBrushOwner::get().brush().BSR.cur_color;
+    return Brush::ActiveBrushOwner::get().brush().BSR.cur_color;
 }
 
 bool IDropperColors::SampleComposite(canvas& c, int h, int v, uint32_t& color) {

@@ -301,7 +301,7 @@ bool PlayStrokePlayback(const StrokePlaybackLine& line, const playback_state* st
         point[1] = p.v;
     }
     rec_a_stroke_playback(point, line.centered != 0);
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     play_stroke(point, line.centered != 0, true, 1, 0);
     return true;
 }

@@ -108,7 +108,7 @@ bool DiffuseTarget(bool report) {
         if (report) RefuseNothingWet();
         return false;
     }
-    target->digital_wet->PostDiffuse(ActiveBrushOwner::get().brush().bdef, target, c);
+    target->digital_wet->PostDiffuse(Brush::ActiveBrushOwner::get().brush().bdef, target, c);
     c->changes = true;
     return true;
 }

@@ -11,6 +11,7 @@
 #include "wet/lattice_grain.h"
 #include "wet/water_color_layer.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -38,7 +39,7 @@ bool is_lattice_oil_brush(const BrushDefinition& b) {
 }
 
 const BrushDefinition& lattice_brush() {
-    return ActiveBrushOwner::get().brush().bdef;
+    return Brush::ActiveBrushOwner::get().brush().bdef;
 }
 
 // ---------------------------------------------------------------- WetData

@@ -7,10 +7,12 @@
 #include "brush/engine/active_brush.h"
 #include "brush/engine/grain_source.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 void ILatticeGrain::paper_grain(int row, int column, int count, uint8_t* out) {
     if (count <= 0) return;
     // Document coordinates: the picture a stroke draws into does not move them.
-    const grain_sampler grain = document_grain(ActiveBrushOwner::get().engine());
+    const Brush::grain_sampler grain = document_grain(Brush::ActiveBrushOwner::get().engine());
     const unsigned char* from = grain ? grain(int(column), int(row), int(count)) : nullptr;
     if (from != nullptr)
         std::memcpy(out, from, size_t(count));

@@ -16,6 +16,7 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -120,7 +121,7 @@ void LBM_Watercolor::DisposeTempWCLayer(bool select) {
         if (c != nullptr && (select || current)) {
             model.set_floating_picture(c, m_OilOwnerIsCanvas ? nullptr : m_OilOwner, true, false);
             if (c->selected_cruiser == gone) c->selected_cruiser = nullptr;
-            set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
+            set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
         }
         if (gone != nullptr) {
             model.removeFromLayerView(gone);

@@ -23,6 +23,7 @@
 #include "wet/lattice_tiles.h"
 #include "wet/wet_buffers.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -207,9 +208,9 @@ water_color_layer* water_color_layer::Create(canvas* c, bool in_layer_order, boo
 bool water_color_layer::init_layers() {
     water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
     if (width < 0 || !buffers.ready) return false;
-    ColorConverter::Initialize();
-    atab = ColorConverter::m_atab;
-    dtab = ColorConverter::m_dtab;
+    Brush::ColorConverter::Initialize();
+    atab = Brush::ColorConverter::m_atab;
+    dtab = Brush::ColorConverter::m_dtab;
     if (atab == nullptr || dtab == nullptr) return false;
     const unsigned long n = std::min<unsigned long>(static_cast<unsigned long>(width), water_color_layer_buffers::max_line_size);
     buffers.init_paper_dye_scan(n);

@@ -34,6 +34,7 @@
 #include "support/current_brush.h"
 #include <gtest/gtest.h>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -63,7 +64,7 @@ protected:
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
         Zantiq::Orvella::App::InitBrushEngine(rsrc);
-        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), Brush::ActiveBrushOwner::get()));
     }
     void TearDown() override {
         clear_drawing_buffer();
@@ -72,11 +73,11 @@ protected:
             canvas::SetCanvasMainBuffer(nullptr);
             dispose_picture(doc);
         }
-        dispose_brush();
-        deallocate_brush_buffers();
-        BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
+        Brush::dispose_brush();
+        Brush::deallocate_brush_buffers();
+        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
-        clear_engine_hosts();
+        Brush::clear_engine_hosts();
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         RIP::ITileManager::finalize();
@@ -92,9 +93,11 @@ protected:
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().bdef.pen_type = 2;
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), kPaint);
-        set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), kPaint);
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
+                              Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
+                  Brush::kBuildDone);
     }
 
     uint32_t Pixel(int x, int y) const {
@@ -121,21 +124,21 @@ TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {
     EXPECT_EQ(engine_context().pick_up_underlying, &prefs[Zantiq::Orvella::App::kPrefsPickUpUnderlying]);
     EXPECT_EQ(engine_context().main_drawing_buffer, &main_drawing_buffer);
     // The stroke driver and the application answer the engine.
-    ASSERT_NE(registered_host<IEngineStrokeHost>(), nullptr);
-    ASSERT_NE(registered_host<IEngineAppHost>(), nullptr);
-    ASSERT_NE(registered_host<IEnginePaperHost>(), nullptr);
-    EXPECT_TRUE(EngineAppHost::get().use_jitter());
+    ASSERT_NE(registered_host<Brush::IEngineStrokeHost>(), nullptr);
+    ASSERT_NE(registered_host<Brush::IEngineAppHost>(), nullptr);
+    ASSERT_NE(registered_host<Brush::IEnginePaperHost>(), nullptr);
+    EXPECT_TRUE(Brush::EngineAppHost::get().use_jitter());
     {
         // The bound is the application defaults' largest radius itself.
         orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
         Zantiq::Orvella::App::ApplicationDefaults::Finalize();
-        const float* radius = EngineAppHost::get().max_brush_radius();
+        const float* radius = Brush::EngineAppHost::get().max_brush_radius();
         ASSERT_NE(radius, nullptr);
         EXPECT_EQ(radius, &Zantiq::Orvella::App::ApplicationDefaults::ValueForMaxBrushRadius());
         EXPECT_FLOAT_EQ(*radius, 2500.0f);
         // The media tools and dab bounds ask the registered tool host, which
         // answers the same bound, not its headless 250.
-        EXPECT_FLOAT_EQ(BrushToolHost::get().max_brush_radius(), 2500.0f);
+        EXPECT_FLOAT_EQ(Brush::BrushToolHost::get().max_brush_radius(), 2500.0f);
         Zantiq::Orvella::App::ApplicationDefaults::Finalize();
     }
 
@@ -164,8 +167,8 @@ TEST_F(EngineBinding, StrokePaintsARealDocumentAsOneUndoEntry) {
     base_undo_stack_entry* latest = canvas_get_latest_undo(doc);
     ASSERT_NE(latest, nullptr);
     // The engine's application host answers the same entries.
-    EXPECT_EQ(EngineAppHost::get().latest_undo(doc), latest);
-    EXPECT_EQ(EngineAppHost::get().latest_redo(doc), nullptr);
+    EXPECT_EQ(Brush::EngineAppHost::get().latest_undo(doc), latest);
+    EXPECT_EQ(Brush::EngineAppHost::get().latest_redo(doc), nullptr);
     EXPECT_EQ(countqueue(doc->get_undo_stack()), 1);
     EXPECT_EQ(canvas_get_latest_redo(doc), nullptr);
 }
@@ -179,13 +182,13 @@ namespace {
 // default.
 TEST_F(EngineBinding, DyePickUpReadsTheDocumentThroughTheSampler) {
     NewDocument(16);
-    glbDynamics.main_drawing_picture = doc;
-    glbDynamics.main_drawing_buffer = doc;
-    IBrushDynamicsHost& host = BrushDynamicsHost::get();
-    const int draw_mode = ActiveBrushOwner::get().brush().BSR.draw_mode;
+    Brush::glbDynamics.main_drawing_picture = doc;
+    Brush::glbDynamics.main_drawing_buffer = doc;
+    Brush::IBrushDynamicsHost& host = Brush::BrushDynamicsHost::get();
+    const int draw_mode = Brush::ActiveBrushOwner::get().brush().BSR.draw_mode;
     EXPECT_EQ(host.load_median_dye_pixel(doc, 0, 3, 3, 0x10000, draw_mode) & 0x00FFFFFFu, kBlank);
     EXPECT_EQ(host.load_median_dye_pixel(doc, 0, 3, 3, 0x40000, draw_mode), kBlank);
-    glbDynamics = BrushDynamicsContext{};
+    Brush::glbDynamics = Brush::BrushDynamicsContext{};
 }
 
 // Colour-set variability: the program's host picks the brush's colour from
@@ -193,7 +196,7 @@ TEST_F(EngineBinding, DyePickUpReadsTheDocumentThroughTheSampler) {
 TEST_F(EngineBinding, ColourSetVariabilityPicksFromTheCurrentSet) {
     using Zantiq::Orvella::Content::ColorSetItem;
     using Zantiq::Orvella::Content::ColorSetLibrary;
-    IBrushDynamicsHost& host = BrushDynamicsHost::get();
+    Brush::IBrushDynamicsHost& host = Brush::BrushDynamicsHost::get();
     uint32_t colour = 7;
     EXPECT_FALSE(host.get_random_color(colour, 0));
     auto* set = new ColorSetLibrary();
@@ -227,7 +230,7 @@ TEST_F(EngineBinding, MediaBrushPaintingIsRedrawnWhereItPaints) {
                               [] { return uint32_t(1000); }, nullptr});
     reset_stroke_extents(false);
     const Rect painted{5, 6, 20, 30};
-    BrushToolHost::get().output_point_update(painted, 1, true);
+    Brush::BrushToolHost::get().output_point_update(painted, 1, true);
     redraw_pending_extents();
     ASSERT_EQ(RedrawnAreas().size(), 1u);
     const Rect& r = RedrawnAreas().front();

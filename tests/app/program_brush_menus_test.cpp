@@ -56,6 +56,8 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace program_brush_menus_test {
 
 namespace Brushes = Zantiq::Orvella::BrushLib;
@@ -744,12 +746,12 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
         recorded = channel.text();
     }
     EXPECT_NE(recorded.find("plugin_method \"Orvella Sample Dab Built In\""), std::string::npos) << recorded;
-    ASSERT_TRUE(Plugins::plugin_brush_is_active(ActiveBrushOwner::get().brush()));
+    ASSERT_TRUE(Plugins::plugin_brush_is_active(Brush::ActiveBrushOwner::get().brush()));
     Brushes::set_brush_method(1);
     Brushes::methods_respond_proc_2();
-    ASSERT_FALSE(Plugins::plugin_brush_is_active(ActiveBrushOwner::get().brush()));
+    ASSERT_FALSE(Plugins::plugin_brush_is_active(Brush::ActiveBrushOwner::get().brush()));
     ASSERT_EQ(Play("plugin_method \"Orvella Sample Dab Built In\"\n"), "");
-    ASSERT_TRUE(Plugins::plugin_brush_is_active(ActiveBrushOwner::get().brush()));
+    ASSERT_TRUE(Plugins::plugin_brush_is_active(Brush::ActiveBrushOwner::get().brush()));
     ASSERT_EQ(Play(stroke), "");
     const std::vector<uint32_t> painted = Read(doc);
     const uint32_t colour = active_brush().BSR.cur_color & 0xFFFFFFu;
@@ -787,12 +789,12 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     }
     ASSERT_FALSE(other.empty());
     ASSERT_TRUE(Brushes::goto_brush_by_key(category, other));
-    EXPECT_FALSE(Plugins::plugin_brush_is_active(ActiveBrushOwner::get().brush()))
+    EXPECT_FALSE(Plugins::plugin_brush_is_active(Brush::ActiveBrushOwner::get().brush()))
         << "an ordinary variant unlocks the plug-in brush";
     ASSERT_TRUE(execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo")));
     ASSERT_TRUE(Read(doc) == blank);
     ASSERT_TRUE(Brushes::goto_brush_by_key(category, L"Sample Dab"));
-    EXPECT_TRUE(Plugins::plugin_brush_is_active(ActiveBrushOwner::get().brush()));
+    EXPECT_TRUE(Plugins::plugin_brush_is_active(Brush::ActiveBrushOwner::get().brush()));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(active_brush().bdef.identifier)), "\x1bOrvella Sample Dab Built In");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(active_brush().bdef.private_data)), "\x06size=8");
     ASSERT_EQ(Play(stroke), "");
@@ -811,7 +813,7 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     // The variant the test began with loses its edit (the plug-in method).
     ASSERT_TRUE(Brushes::goto_brush_by_key(category, before));
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
-    EXPECT_FALSE(Plugins::plugin_brush_is_active(ActiveBrushOwner::get().brush()));
+    EXPECT_FALSE(Plugins::plugin_brush_is_active(Brush::ActiveBrushOwner::get().brush()));
 }
 // The built-in hue, saturation, value, glow, overlay, add-grain, confusion,
 // scratch remover, graphic print, blur, comb, relief, sharpen and liquid brushes, each chosen by its script line under a blue
@@ -830,8 +832,8 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     auto choose_colour = [](uint32_t rgb) {
         *engine_context().current_rgb = rgb;
         *engine_context().current_hsv = rgb2hsv(rgb);
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), rgb);
-        brush_color_change(ActiveBrushOwner::get());
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), rgb);
+        brush_color_change(Brush::ActiveBrushOwner::get());
     };
     // Each brush's stroke reworks `before` under it and nothing beside it,
     // undoes as one step and plays back to the same pixels on one thread.
@@ -841,7 +843,7 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
         SCOPED_TRACE(identifier);
         ASSERT_TRUE(Plugins::plugin_brush_is_loaded(identifier));
         ASSERT_EQ(Play(std::string("plugin_method \"") + identifier + "\"\n"), "");
-        ASSERT_TRUE(Plugins::plugin_brush_is_active(ActiveBrushOwner::get().brush()));
+        ASSERT_TRUE(Plugins::plugin_brush_is_active(Brush::ActiveBrushOwner::get().brush()));
         ASSERT_EQ(Play(stroke), "");
         const std::vector<uint32_t> painted = Read(doc);
         const auto row_start = painted.begin() + std::ptrdiff_t(on - 100);
@@ -908,11 +910,11 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
         }
         EXPECT_NE(recorded.find(std::string("plugin_method \"") + brush.identifier + "\""), std::string::npos)
             << recorded;
-        EXPECT_TRUE(Plugins::plugin_brush_is_active(ActiveBrushOwner::get().brush()));
+        EXPECT_TRUE(Plugins::plugin_brush_is_active(Brush::ActiveBrushOwner::get().brush()));
     }
     choose_colour(colour);
     ASSERT_TRUE(undo()) << "the fill";
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
-    EXPECT_FALSE(Plugins::plugin_brush_is_active(ActiveBrushOwner::get().brush()));
+    EXPECT_FALSE(Plugins::plugin_brush_is_active(Brush::ActiveBrushOwner::get().brush()));
 }
 } // namespace program_brush_menus_test

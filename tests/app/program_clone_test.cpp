@@ -18,6 +18,7 @@
 
 #include <string>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_clone_test {
@@ -66,7 +67,7 @@ TEST_F(ProgramClone, TheCloneLineAndMenuMakeACloneThatACloningStrokePaintsBack) 
 
     // A one-point clone: the stroke's first dab places the awaited destination.
     ASSERT_EQ(Play("offset.txt", "clone_type 1\nclone_src_add X 2 Y 3\n" + Stroke(40)), "");
-    const clone_control_state& cs = *g_clone_control();
+    const Brush::clone_control_state& cs = *Brush::g_clone_control();
     EXPECT_EQ(cs.clone_awaiting, 0);
     EXPECT_EQ(cs.clone_dest_h[0], 20);
     EXPECT_EQ(cs.clone_dest_v[0], 40);

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace program_dab_types_test {
 
 using namespace Zantiq::Orvella;
@@ -188,7 +190,7 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
     EXPECT_FALSE(active_brush().built_bdef != builtBefore);
     EXPECT_EQ(active_brush().BSR.cur_color, fore);
     EXPECT_EQ(active_brush().BSR.bkg_color, back);
-    EXPECT_NE(pen_set().pen_vector, nullptr);
+    EXPECT_NE(Brush::pen_set().pen_vector, nullptr);
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
 
     // While previews are suppressed (a script playing) nothing changes.
@@ -209,7 +211,7 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
     // the next one paints.
     EXPECT_FALSE(active_brush().bdef != unbuildable);
     EXPECT_FALSE(active_brush().built_bdef != builtBefore);
-    EXPECT_NE(pen_set().pen_vector, nullptr);
+    EXPECT_NE(Brush::pen_set().pen_vector, nullptr);
     active_brush().bdef = before;
     active_brush().bdef.radius = before.radius * 0.75f;
     preview.updateCurrentPreview(false);
@@ -351,10 +353,10 @@ TEST_F(ProgramDabTypes, AStrokePreviewThatFailsPartWayGivesEverythingBack) {
     EXPECT_FALSE(active_brush().bdef != before);
     EXPECT_FALSE(active_brush().built_bdef != builtBefore);
     EXPECT_EQ(active_brush().BSR.cur_color, fore);
-    EXPECT_NE(pen_set().pen_vector, nullptr);
+    EXPECT_NE(Brush::pen_set().pen_vector, nullptr);
     EXPECT_EQ(recorded.nstroke, countBefore);
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
-    EXPECT_FALSE(GetDoingStrokePreview());
+    EXPECT_FALSE(Brush::GetDoingStrokePreview());
     preview.updateCurrentPreview(true);
     EXPECT_EQ(preview.strokesPainted(), painted + 1) << "the failed preview leaves the next one to paint";
     reporter.lines.clear();

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace program_hose_variants_test {
 namespace {
 
@@ -83,16 +85,17 @@ TEST_F(ProgramHoseVariants, EachShippedHoseVariantPaintsTheItemsOfItsNozzle) {
         const Content::NozzlePicture* current = Content::NozzleHose().current();
         ASSERT_NE(current, nullptr) << "choosing the variant chooses its nozzle";
         EXPECT_EQ(current->name, nozzle);
-        ASSERT_TRUE(image_hose().loaded());
-        ASSERT_NE(image_hose().held_pixels(), nullptr);
+        ASSERT_TRUE(Brush::image_hose().loaded());
+        ASSERT_NE(Brush::image_hose().held_pixels(), nullptr);
         ASSERT_EQ(Play(Zigzag()), "");
         EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 
         // The colours the nozzle's items have where they are opaque.
-        const picture* source = image_hose().source();
+        const picture* source = Brush::image_hose().source();
         std::set<uint32_t> items;
         for (int64_t i = 0; i < int64_t(source->width) * source->height; ++i)
-            if ((image_hose().held_pixels()[i] >> 24) == 0) items.insert(image_hose().held_pixels()[i] & 0xFFFFFFu);
+            if ((Brush::image_hose().held_pixels()[i] >> 24) == 0)
+                items.insert(Brush::image_hose().held_pixels()[i] & 0xFFFFFFu);
         ASSERT_GE(items.size(), 4u);
         const std::vector<uint32_t> painted = Read(fresh);
         ASSERT_EQ(painted.size(), before.size());
@@ -156,7 +159,7 @@ TEST_F(ProgramHoseVariants, ARecordedHoseStrokeReplaysToTheSamePixelsHeadless) {
     // One star, so that the sequence stands between its first and last item.
     ASSERT_EQ(Play(VariantLine("Image Hose/Stars") + "stroke_start\npnt x 40.0 y 40.0 time 10 prs 1.0\nstroke_end\n"),
               "");
-    ASSERT_EQ(image_hose().counter(0), 1);
+    ASSERT_EQ(Brush::image_hose().counter(0), 1);
     canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument();
     ASSERT_NE(fresh, nullptr);
     ASSERT_TRUE(Run("MenuScriptsPal|Record_Script"));

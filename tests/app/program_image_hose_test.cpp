@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -89,8 +90,8 @@ protected:
 TEST_F(ProgramImageHose, ALoadNozzleLineReadsTheNamedNozzleOfTheHoseFolder) {
     SaveNozzle(folder + "/tiles.rif", "image hose 2 by 2 items (height 8, width 8)");
     ASSERT_EQ(Play("load_nozzle \"tiles.rif\"\n"), "");
-    ASSERT_TRUE(image_hose().loaded());
-    const NozzleGrid& grid = image_hose().grid();
+    ASSERT_TRUE(Brush::image_hose().loaded());
+    const Brush::NozzleGrid& grid = Brush::image_hose().grid();
     EXPECT_EQ(grid.columns, 2);
     EXPECT_EQ(grid.rows, 2);
     EXPECT_EQ(grid.index_rank, 2);
@@ -102,9 +103,9 @@ TEST_F(ProgramImageHose, ALoadNozzleLineReadsTheNamedNozzleOfTheHoseFolder) {
 
     // The grid option follows its line.
     ASSERT_EQ(Play("use_brush_grid checked\nadd_to_mask checked\n"), "");
-    EXPECT_TRUE(image_hose().use_brush_grid());
+    EXPECT_TRUE(Brush::image_hose().use_brush_grid());
     ASSERT_EQ(Play("use_brush_grid unchecked\n"), "");
-    EXPECT_FALSE(image_hose().use_brush_grid());
+    EXPECT_FALSE(Brush::image_hose().use_brush_grid());
 }
 
 // The script's name is joined to the folder: one with a separator or ".."
@@ -114,7 +115,7 @@ TEST_F(ProgramImageHose, ANameThatCouldLeaveTheHoseFolderIsRefused) {
     SaveNozzle(folder + "/../outside.rif", "image hose 4 items (height 8, width 8)");
     SaveNozzle(folder + "/inside.rif", "image hose 4 items (height 8, width 8)");
     ASSERT_EQ(Play("load_nozzle \"inside.rif\"\n"), "");
-    ASSERT_TRUE(image_hose().loaded());
+    ASSERT_TRUE(Brush::image_hose().loaded());
     for (const char* name : {"../outside.rif", "sub/../../outside.rif", "..", "/tmp/outside.rif"}) {
         SCOPED_TRACE(name);
         alerts.texts.clear();
@@ -128,14 +129,14 @@ TEST_F(ProgramImageHose, ANameThatCouldLeaveTheHoseFolderIsRefused) {
 TEST_F(ProgramImageHose, AMissingNozzleOrANoteOfNoGridFailsTheLineWithItsMessage) {
     // No file, and the open dialog cancelled: alert 333.
     (void)Play("load_nozzle \"absent.rif\"\n");
-    EXPECT_FALSE(image_hose().loaded());
+    EXPECT_FALSE(Brush::image_hose().loaded());
     EXPECT_TRUE(AlertShown("no nozzle file was chosen")) << "alert 333";
 
     // 9 cells for 12 items: alert 334, nothing current.
     SaveNozzle(folder + "/short.rif", "IMAGE HOSE 4 BY 3 ITEMS (HEIGHT 5, WIDTH 5)");
     alerts.texts.clear();
     (void)Play("load_nozzle \"short.rif\"\n");
-    EXPECT_FALSE(image_hose().loaded());
+    EXPECT_FALSE(Brush::image_hose().loaded());
     EXPECT_TRUE(AlertShown("does not describe a grid")) << "alert 334";
 }
 
@@ -348,9 +349,9 @@ TEST_F(ProgramImageHose, ALibraryNozzlePaintsItsItems) {
     ASSERT_EQ(Play("nozzle_change \"Nozzles\" \"Pebbles\"\nstroke_type 3\nrank_1 11\n"
                    "max_size_slider 16.0\nadvance_slider 2.0\n"), "");
     EXPECT_NEAR(active_brush().bdef.radius, 16.0f, 0.01f);
-    ASSERT_TRUE(image_hose().loaded());
-    EXPECT_EQ(image_hose().grid().columns, 4);
-    EXPECT_EQ(image_hose().grid().rows, 2);
+    ASSERT_TRUE(Brush::image_hose().loaded());
+    EXPECT_EQ(Brush::image_hose().grid().columns, 4);
+    EXPECT_EQ(Brush::image_hose().grid().rows, 2);
     ASSERT_EQ(Play(HoseStroke()), "");
     const std::vector<uint32_t> painted = Read(doc);
     int changed = 0;
@@ -464,8 +465,8 @@ TEST_F(ProgramNozzleCommands, LoadNozzleAsksForTheGridOfANoteOfNoneAndKeepsItInT
     EXPECT_EQ(shown, typed.size()) << "the dialog came back until the values fit";
     EXPECT_EQ(firstWidth, 16u);
     EXPECT_EQ(firstHeight, 16u);
-    ASSERT_TRUE(image_hose().loaded());
-    const NozzleGrid& grid = image_hose().grid();
+    ASSERT_TRUE(Brush::image_hose().loaded());
+    const Brush::NozzleGrid& grid = Brush::image_hose().grid();
     EXPECT_EQ(grid.index_rank, 2);
     EXPECT_EQ(grid.rank_items[0], 2);
     EXPECT_EQ(grid.rank_items[1], 2);
@@ -479,12 +480,12 @@ TEST_F(ProgramNozzleCommands, LoadNozzleAsksForTheGridOfANoteOfNoneAndKeepsItInT
     answers.asked.clear();
     ASSERT_EQ(Run("MenuNozzlesPal|Load_Nozzle"), "");
     EXPECT_TRUE(answers.asked.empty());
-    EXPECT_TRUE(image_hose().loaded());
+    EXPECT_TRUE(Brush::image_hose().loaded());
     SaveNozzle(folder + "/other.rif", "");
     answers.fileName = L"other.rif";
     answers.dialogs[L"Load Nozzle"] = [] { return 0; };
     ASSERT_EQ(Run("MenuNozzlesPal|Load_Nozzle"), "");
-    EXPECT_FALSE(image_hose().loaded());
+    EXPECT_FALSE(Brush::image_hose().loaded());
     EXPECT_EQ(Content::NozzleHose().current(), nullptr);
     EXPECT_EQ(NoteOf(folder + "/other.rif"), "");
 }
@@ -521,7 +522,7 @@ TEST_F(ProgramNozzleCommands, TheGridCheckBoxSetsAndRecordsTheOption) {
             Zantiq::Orvella::Commands::PaletteActions::instance().find(556);
         ASSERT_NE(action, nullptr) << "the program attaches the check box's function";
         (*action)(call);
-        EXPECT_EQ(image_hose().use_brush_grid(), on);
+        EXPECT_EQ(Brush::image_hose().use_brush_grid(), on);
         EXPECT_NE(channel.text().find(on ? "use_brush_grid checked" : "use_brush_grid unchecked"), std::string::npos);
     }
 }

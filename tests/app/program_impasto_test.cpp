@@ -20,6 +20,7 @@
 #include "program_fixture.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_impasto_test {
@@ -123,7 +124,7 @@ TEST_F(ProgramImpasto, APlowingDepthBrushResaturatesItsWellAlongTheStroke) {
     b.z_drawing_type = 1; // the pen's depth
     b.depth = 1.0f;
     b.plow = 0.5f;
-    set_pen_type(ActiveBrushOwner::get()); // as the panel's change does
+    set_pen_type(Brush::ActiveBrushOwner::get()); // as the panel's change does
     std::ostringstream lines;
     lines << "stroke_start\n";
     for (int i = 0; i <= 50; ++i) lines << "pnt x " << 40 + 6 * i << ".0 y 100.0 time " << 100 + i << " prs 1.0\n";

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_mip_test {
@@ -38,18 +39,18 @@ TEST_F(ProgramMip, PatternLookupAtAReducedScaleReadsThePatternsLevels) {
     picture* before = clone_source;
     clone_source = pattern;
     const float centre = 0.5f; // whole positions name pixels: pixel 32
-    EXPECT_EQ(PatternLookup(centre, centre), 0u) << "full size: one square of the board";
-    EXPECT_EQ(PatternLookup(centre, centre, 0.0f), 0u) << "level 0 is the pattern itself";
-    EXPECT_EQ(PatternLookup(centre, centre, 2.0f), 0x007F7F7Fu) << "a quarter: grey";
+    EXPECT_EQ(Brush::PatternLookup(centre, centre), 0u) << "full size: one square of the board";
+    EXPECT_EQ(Brush::PatternLookup(centre, centre, 0.0f), 0u) << "level 0 is the pattern itself";
+    EXPECT_EQ(Brush::PatternLookup(centre, centre, 2.0f), 0x007F7F7Fu) << "a quarter: grey";
     // The pattern turns white; its levels follow once told.
     for (int y = 0; y < 64; ++y) {
         std::fill(row.begin(), row.end(), 0x00FFFFFFu);
         ASSERT_TRUE(tile_store::put_row(pattern->pixel_db.get(), y, 0, 64, row.data()));
     }
-    EXPECT_EQ(PatternLookup(centre, centre, 3.0f), 0x007F7F7Fu);
+    EXPECT_EQ(Brush::PatternLookup(centre, centre, 3.0f), 0x007F7F7Fu);
     const Rect changed{0, 0, 64, 64};
     ASSERT_TRUE(update_picture_mip(pattern, &changed));
-    EXPECT_EQ(PatternLookup(centre, centre, 3.0f), 0x00FFFFFFu);
+    EXPECT_EQ(Brush::PatternLookup(centre, centre, 3.0f), 0x00FFFFFFu);
     clone_source = before;
     dispose_picture_scrap(pattern);
 }

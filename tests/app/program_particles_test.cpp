@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace program_particles_test {
 
 using namespace Zantiq::Orvella;
@@ -37,7 +39,8 @@ TEST_F(ProgramParticles, StartUpAnswersTheParticleBrushesAndShipsTheirCategory) 
         int dab, type;
     } cases[] = {{36, 22}, {37, 23}, {38, 24}, {40, 25}, {41, 26}, {42, 27},
                  {44, 28}, {45, 29}, {46, 30}, {48, 31}, {49, 32}, {50, 33}};
-    for (const Case& c : cases) EXPECT_EQ(brush_type_for_dab_type(c.dab), c.type) << c.dab;
+    for (const Case& c : cases)
+        EXPECT_EQ(Brush::brush_type_for_dab_type(c.dab), c.type) << c.dab;
 
     auto* categories = BrushLib::BrushCategoryLibrary::Current(BrushLib::State());
     ASSERT_NE(categories, nullptr);

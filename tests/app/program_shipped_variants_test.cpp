@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_shipped_variants_test {
@@ -90,8 +91,8 @@ protected:
     static void ChooseColour(uint32_t rgb) {
         *engine_context().current_rgb = rgb;
         *engine_context().current_hsv = rgb2hsv(rgb);
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), rgb);
-        brush_color_change(ActiveBrushOwner::get());
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), rgb);
+        brush_color_change(Brush::ActiveBrushOwner::get());
     }
     // What shows: the document's composite, layers and lighting included.
     std::vector<uint32_t> Composite() {

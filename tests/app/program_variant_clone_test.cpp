@@ -9,6 +9,8 @@
 #include "support/current_brush.h"
 #include <gtest/gtest.h>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace program_variant_clone_test {
 
 class ProgramVariantClone : public app_test::DocumentProgramTest {};
@@ -16,7 +18,7 @@ class ProgramVariantClone : public app_test::DocumentProgramTest {};
 TEST_F(ProgramVariantClone, AVariantBringsItsCloneTypeAndForgetsThePlacedPoints) {
     // An affine clone with one source point placed in the document.
     ASSERT_EQ(Play("affine.txt", "clone_type 6\nclone_src_add X 5 Y 6\n"), "");
-    const clone_control_state& cs = *g_clone_control();
+    const Brush::clone_control_state& cs = *Brush::g_clone_control();
     ASSERT_EQ(::clone_source, doc);
     ASSERT_EQ(cs.clone_type, 6);
     ASSERT_EQ(cs.clone_cnt, 1);

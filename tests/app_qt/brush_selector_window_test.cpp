@@ -17,6 +17,8 @@
 #include <iterator>
 #include <set>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brush_selector_window_test {
 namespace {
 
@@ -101,7 +103,7 @@ TEST_F(BrushSelectorWindow, AHoseVariantChosenHereRecordsAStrokeThatReplaysHeadl
     ASSERT_NE(Orvella::Content::NozzleHose().current(), nullptr);
     EXPECT_EQ(Orvella::Content::NozzleHose().current()->name, L"Stars") << "the variant chose its nozzle";
     QTest::mouseClick(view, Qt::LeftButton, {}, At(30, 30));
-    EXPECT_NE(image_hose().counter(0), 0) << "the sequence stepped on";
+    EXPECT_NE(Brush::image_hose().counter(0), 0) << "the sequence stepped on";
 
     // The new document's script (the fixture's) starts the replay too.
     NewDocumentInView(240, 140);

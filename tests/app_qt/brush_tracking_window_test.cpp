@@ -21,6 +21,8 @@
 #include "support/current_brush.h"
 #include <cstring>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brush_tracking_window_test {
 namespace {
 
@@ -43,7 +45,7 @@ protected:
                 return;
             }
             sliders[1]->setValue(vpowerHundredths);
-            liveVPower = glbDynamics.vpower;
+            liveVPower = Brush::glbDynamics.vpower;
             if (ok)
                 dialog.accept();
             else
@@ -79,7 +81,7 @@ TEST_F(BrushTrackingWindow, ASliderAppliesLiveOkStoresAndCancelRestores) {
     AnswerWith(250, true);
     Menu("MenuPreferences|Brush_Tracking");
     ASSERT_EQ(dialogsShown, shown + 1);
-    EXPECT_EQ(glbDynamics.vpower, bt::to_fixed(2.5));
+    EXPECT_EQ(Brush::glbDynamics.vpower, bt::to_fixed(2.5));
     const auto stored = Stored();
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, bt::global_values());

@@ -9,6 +9,8 @@
 #include "tools/cloner_tool.h"
 #include "tools/brush_substitution.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace clone_marker_window_test {
 namespace {
 
@@ -18,7 +20,7 @@ namespace Tools = Zantiq::Orvella::Tools;
 class CloneMarkerWindow : public WindowTest {
 protected:
     void TearDown() override {
-        *g_clone_control() = clone_control_state{};
+        *Brush::g_clone_control() = Brush::clone_control_state{};
         clone_source = nullptr;
         Tools::clone_markers() = Tools::CloneMarkers{};
         // The option-click switched to the brush's substitute and back.
@@ -34,11 +36,11 @@ TEST_F(CloneMarkerWindow, AHeldCloningStrokeShowsWhereItSamplesUntilReleased) {
     // Paint to clone from along the top.
     DragOn(view, At(20, 20), At(140, 20));
     ASSERT_TRUE(Zantiq::Orvella::BrushLib::goto_brush_by_key(L"Cloners", L"Straight Cloner"));
-    ASSERT_EQ(g_clone_control()->clone_type, 1) << "the cloner's own clone type";
+    ASSERT_EQ(Brush::g_clone_control()->clone_type, 1) << "the cloner's own clone type";
     view->setFocus();
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, At(40, 20));
     ASSERT_EQ(clone_source, document);
-    ASSERT_EQ(g_clone_control()->clone_awaiting, 1);
+    ASSERT_EQ(Brush::g_clone_control()->clone_awaiting, 1);
 
     // Held down: the first dab places the destination, each further one
     // samples 60 pixels up.

@@ -16,6 +16,7 @@
 
 #include <string>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace clone_source_choice_window_test {
@@ -33,7 +34,7 @@ public:
 class CloneSourceChoiceWindow : public window_test::WindowTest {
 protected:
     void TearDown() override {
-        *g_clone_control() = clone_control_state{};
+        *Brush::g_clone_control() = Brush::clone_control_state{};
         clone_source = nullptr;
         Orvella::Tools::BrushSubstitution::finalize();
         WindowTest::TearDown();

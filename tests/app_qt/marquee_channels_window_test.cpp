@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 namespace Selection = Zantiq::Orvella::Selection;
@@ -223,12 +224,12 @@ TEST_F(Program, AChannelIsMadeCurrentReadAndPainted) {
 
     select_mask(document, entry, false);
     EXPECT_EQ(document->current_mask, entry);
-    ASSERT_TRUE(set_drawing_buffer(ActiveBrushOwner::get().start_stroke()));
-    const drawing_mask painted = BrushHost::get().main_drawing_mask();
+    ASSERT_TRUE(set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke()));
+    const Brush::drawing_mask painted = Brush::BrushHost::get().main_drawing_mask();
     EXPECT_TRUE(painted.present);
     EXPECT_EQ(painted.kind, mask_channel);
     EXPECT_EQ(painted.database, channel->database.get());
-    EXPECT_EQ(BrushDynamicsHost::get().load_pixel_mask(document, painted, 7, 5) >> 24, 200u);
+    EXPECT_EQ(Brush::BrushDynamicsHost::get().load_pixel_mask(document, painted, 7, 5) >> 24, 200u);
     EXPECT_EQ(load_pixel_mask(document, channel, mask_channel, 7, 5) >> 24, 200u);
     EXPECT_EQ(pb_get_tmap_mask(document, channel, 7 * 65536 + 32768, 5 * 65536 + 32768) >> 24, 200u);
 

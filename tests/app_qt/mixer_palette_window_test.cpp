@@ -26,6 +26,7 @@
 
 #include <fstream>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -63,7 +64,7 @@ protected:
 };
 
 TEST_F(MixerPaletteWindow, TheProgramHasTheMixerAndItsPalette) {
-    EXPECT_TRUE(MixerBrushWells::isRegistered());
+    EXPECT_TRUE(Brush::MixerBrushWells::isRegistered());
     EXPECT_EQ(Zantiq::Orvella::Framework::ColorMixerSource::get().getColorMixer(), &CColorMixCanvas::instance());
 
     // The palette's menu restores the swatches and marks the mixer changed.

@@ -25,6 +25,7 @@
 
 #include "window_fixture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 namespace {
@@ -215,10 +216,11 @@ TEST_F(MixerWindow, MultiSamplingChargesTheBrushAndThePadMakesAColourSet) {
 
     chooseTool(*mixer, 3);
     Zantiq::Orvella::Color::CurrentColor::instance().set_color_rgb(0x10C010u, true);
-    ASSERT_FALSE(MixerBrushWells::get().charge_well_from_mixer()) << "a colour change empties the wells";
+    ASSERT_FALSE(Brush::MixerBrushWells::get().charge_well_from_mixer())
+        << "a colour change empties the wells";
     QTest::mouseClick(pad, Qt::LeftButton, {}, middle);
-    ASSERT_TRUE(MixerBrushWells::get().charge_well_from_mixer());
-    const uint32_t centre = MixerBrushWells::get().mixer_well_color(0, 0);
+    ASSERT_TRUE(Brush::MixerBrushWells::get().charge_well_from_mixer());
+    const uint32_t centre = Brush::MixerBrushWells::get().mixer_well_color(0, 0);
     EXPECT_GT(centre >> 24, 200u) << std::hex << centre;
     EXPECT_GT((centre >> 16) & 0xFF, 150u) << std::hex << centre;
     EXPECT_LT((centre >> 8) & 0xFF, 80u) << std::hex << centre;

@@ -76,6 +76,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -523,10 +524,10 @@ TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromI
     const uint32_t blank = PixelAt(document, target);
     ASSERT_NE(PixelAt(document, source + QPoint(20, 0)), blank) << "something to clone";
 
-    clone_control_state saved = *g_clone_control();
-    *g_clone_control() = clone_control_state{};
+    Brush::clone_control_state saved = *Brush::g_clone_control();
+    *Brush::g_clone_control() = Brush::clone_control_state{};
     orvella_test::AtScopeExit restore([&] {
-        *g_clone_control() = saved;
+        *Brush::g_clone_control() = saved;
         clone_source = nullptr;
         active_brush().bdef.clone_sample = 0;
         active_brush().bdef.clone_type = 0;
@@ -535,17 +536,20 @@ TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromI
     active_brush().bdef.clone_sample = 1;
     active_brush().bdef.clone_type = 0;
     active_brush().bdef.opacity = 1.0f;
-    set_pen_type(ActiveBrushOwner::get());
-    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
+    set_pen_type(Brush::ActiveBrushOwner::get());
+    ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
+                          Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
+              Brush::kBuildDone);
 
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, source);
     EXPECT_EQ(clone_source, document);
-    EXPECT_EQ(g_clone_control()->clone_cnt, 1);
-    EXPECT_EQ(g_clone_control()->clone_awaiting, 1) << "the destination comes with the next press";
+    EXPECT_EQ(Brush::g_clone_control()->clone_cnt, 1);
+    EXPECT_EQ(Brush::g_clone_control()->clone_awaiting, 1)
+        << "the destination comes with the next press";
     // The stroke starts 40 pixels left of the target row's middle: it copies
     // the source row from its middle on.
     Drag(view, target - QPoint(40, 0), target + QPoint(40, 0));
-    EXPECT_EQ(g_clone_control()->clone_awaiting, 0);
+    EXPECT_EQ(Brush::g_clone_control()->clone_awaiting, 0);
     EXPECT_EQ(PixelAt(document, target - QPoint(20, 0)), PixelAt(document, source + QPoint(20, 0)));
     EXPECT_NE(PixelAt(document, target - QPoint(20, 0)), blank);
 }

@@ -51,6 +51,7 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 namespace Layers = Zantiq::Orvella::Layers;
@@ -318,12 +319,14 @@ TEST_F(OnScreenTools, ThePathAdjusterMovesThePathSelectionInOneUndoStep) {
 
 // The clone state a test sets up is put back afterwards.
 struct KeptCloneState {
-    KeptCloneState() : saved(*g_clone_control()) { *g_clone_control() = clone_control_state{}; }
+    KeptCloneState() : saved(*Brush::g_clone_control()) {
+        *Brush::g_clone_control() = Brush::clone_control_state{};
+    }
     ~KeptCloneState() {
-        *g_clone_control() = saved;
+        *Brush::g_clone_control() = saved;
         clone_source = nullptr;
     }
-    clone_control_state saved;
+    Brush::clone_control_state saved;
 };
 
 // The cloning tools with no clone source paint nothing and say why in words.

@@ -21,6 +21,8 @@
 #include "script/builtin_vocabulary.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace clone_points_test {
 
 namespace AP = Zantiq::Orvella::AutoPaint;
@@ -41,12 +43,12 @@ protected:
         LayerTokens::TearDown();
     }
     static void Reset() {
-        *g_clone_control() = clone_control_state{};
+        *Brush::g_clone_control() = Brush::clone_control_state{};
         active_brush().bdef.clone_type = 0;
         active_brush().bdef.clone_flags = 0;
         ::clone_source = nullptr;
     }
-    static clone_control_state& cs() { return *g_clone_control(); }
+    static Brush::clone_control_state& cs() { return *Brush::g_clone_control(); }
     // What the operation recorded, as script text.
     template <class F>
     static std::string Recorded(F f) {
@@ -78,7 +80,7 @@ TEST_F(ClonePointsTest, ATypeChangeStartsFromCornersWithASourceAndAwaitsEveryPoi
         EXPECT_DOUBLE_EQ(cs().clone_dest[2 * i + 1], corners[i][1]) << i;
     }
     Point out{};
-    map_clone_short(12, 7, &out);
+    Brush::map_clone_short(12, 7, &out);
     EXPECT_EQ(out.h, 12);
     EXPECT_EQ(out.v, 7);
     EXPECT_EQ(active_brush().bdef.clone_type, 6);
@@ -142,7 +144,7 @@ TEST_F(ClonePointsTest, SourceAndDestinationPointsWrapAtTheTypesCount) {
     EXPECT_EQ(cs().clone_org_h[0], 7);
     EXPECT_EQ(cs().clone_awaiting, 1);
     // The engine's first dab places it.
-    EngineCloneHost::get().add_clone_dest_cp(Point{1, 2});
+    Brush::EngineCloneHost::get().add_clone_dest_cp(Point{1, 2});
     EXPECT_EQ(cs().clone_awaiting, 0);
     EXPECT_EQ(cs().clone_delta_h, 5);
     EXPECT_EQ(cs().clone_delta_v, 5);
@@ -250,7 +252,7 @@ TEST_F(ClonePointsTest, ReplayedLinesMoveAndPlacePointsAndRecordThemAgain) {
 TEST_F(ClonePointsTest, AStoredMoveBeyondTheFourSlotsIsRefusedAndTouchesNothing) {
     ::clone_source = doc;
     AP::set_clone_type(7, false, true);
-    const clone_control_state was = cs();
+    const Brush::clone_control_state was = cs();
     for (const int16_t index : {int16_t(4), int16_t(7), int16_t(-1), int16_t(0x7FFF)}) {
         // The token as a recorder that is not ours might have stored it.
         session_channel* out = token_start(1, 2);

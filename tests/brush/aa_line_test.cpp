@@ -25,6 +25,7 @@
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -66,7 +67,7 @@ TEST_F(WcLineOpsTest, GrainyOperationsDepositTheColoursDensities) {
     g_wc_line_settings.grainy_wetness = 2.0f;
     const uint32_t color = 0x00402010; // densities 256, 128, 64
     struct Case {
-        wc_line_proc op;
+        Brush::wc_line_proc op;
         uint32_t density;
         int coverage;
         uint32_t density_after;
@@ -127,7 +128,7 @@ TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
     } offs[] = {{{0, 1, 0.5f, 1}, 6}, {{0, 1, 0.5f, 0}, 65536}, {{0, 0, 0.5f, 1}, 65536}};
     for (const Off& o : offs) {
         g_wc_line_settings = o.s;
-        for (wc_line_proc op : {WCRealWetBuildup, WCRealWetCover}) {
+        for (Brush::wc_line_proc op : {WCRealWetBuildup, WCRealWetCover}) {
             uint32_t d = Pack(1, 2, 3), w = Water(5.0f);
             op(table.data(), color, &d, &w, o.coverage);
             EXPECT_EQ(d, Pack(1, 2, 3));
@@ -137,11 +138,15 @@ TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
 }
 
 TEST_F(WcLineOpsTest, TheMethodTableFindsTheOperationsByName) {
-    register_wc_line_ops(ActiveBrushOwner::get().engine());
-    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup"), &WCGrainyWetBuildup);
-    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetAbrasive"), &WCGrainyWetAbrasive);
-    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCRealWetBuildup"), &WCRealWetBuildup);
-    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCRealWetCover"), &WCRealWetCover);
+    register_wc_line_ops(Brush::ActiveBrushOwner::get().engine());
+    EXPECT_EQ(find_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup"),
+              &WCGrainyWetBuildup);
+    EXPECT_EQ(find_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCGrainyWetAbrasive"),
+              &WCGrainyWetAbrasive);
+    EXPECT_EQ(find_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCRealWetBuildup"),
+              &WCRealWetBuildup);
+    EXPECT_EQ(find_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCRealWetCover"),
+              &WCRealWetCover);
 }
 
 // ---- span loops on a block of the test's own
@@ -160,7 +165,8 @@ protected:
     void Draw(float x0, float y0, float x1, float y1, float w = 1.0f) {
         CRect drawn;
         drawn.Nullify();
-        line.LineTo(x0, y0, w, 0xFF, x1, y1, w, 0xFF, drawn, kBlendCover, 0, 0, nullptr, false);
+        line.LineTo(x0, y0, w, 0xFF, x1, y1, w, 0xFF, drawn, Brush::kBlendCover, 0, 0, nullptr,
+                    false);
     }
     std::vector<uint8_t> block;
     CAntiAliasedLine line;
@@ -236,11 +242,11 @@ TEST_F(SpanTest, SegmentsOutsideTheClipDrawNothingAndClippedOnesStopAtIt) {
 
 // ---- whole segments on pictures
 
-class LineHost : public IBrushHost {
+class LineHost : public Brush::IBrushHost {
 public:
-    drawing_mask main_drawing_mask() override { return mask; }
+    Brush::drawing_mask main_drawing_mask() override { return mask; }
     bool main_drawing_undo() override { return undo; }
-    drawing_mask mask;
+    Brush::drawing_mask mask;
     bool undo = false;
 };
 
@@ -256,18 +262,18 @@ protected:
         UndoTest::SetUp();
         saved_state = active_brush().BSR;
         active_brush().BSR.span_mode = 1;
-        BrushHost::set(&host);
+        Brush::BrushHost::set(&host);
         Registered<ILayersModel>::set(&layers);
         doc = Document(300, 300, 0x00FFFFFFu);
         main_drawing_buffer = doc;
-        wc_aalineproc() = nullptr;
+        Brush::wc_aalineproc() = nullptr;
     }
     void TearDown() override {
         for (layer* l : scraps) dispose_picture_scrap(l);
-        wc_aalineproc() = nullptr;
+        Brush::wc_aalineproc() = nullptr;
         main_drawing_buffer = nullptr;
         main_drawing_picture = nullptr;
-        BrushHost::set(nullptr);
+        Brush::BrushHost::set(nullptr);
         active_brush().BSR = saved_state;
         UndoTest::TearDown();
     }
@@ -296,14 +302,15 @@ protected:
     TypedLayers layers;
     canvas* doc = nullptr;
     std::vector<layer*> scraps;
-    brush_state_record saved_state;
+    Brush::brush_state_record saved_state;
 };
 
 TEST_F(AALineTest, ASegmentReportsTheRectangleItPaintsAndPaintsNothingElse) {
     CAntiAliasedLine line;
     Attach(line, doc);
     CRect changed;
-    ASSERT_TRUE(line.PictureLineTo(10, 10, 1, 0, 20, 10, 1, 0, changed, kBlendCover, false, false, false));
+    ASSERT_TRUE(line.PictureLineTo(10, 10, 1, 0, 20, 10, 1, 0, changed, Brush::kBlendCover, false,
+                                   false, false));
     EXPECT_EQ(changed.left, 10);
     EXPECT_EQ(changed.right, 20);
     EXPECT_EQ(changed.top, 9);
@@ -322,7 +329,8 @@ TEST_F(AALineTest, ASegmentReportsTheRectangleItPaintsAndPaintsNothingElse) {
     EXPECT_GT(painted, 10);
     // A zero-length segment and one outside the picture report nothing.
     for (auto [x0, y0, x1, y1] : {std::array<float, 4>{5, 5, 5, 5}, {-50, -50, -10, -20}, {400, 10, 500, 10}}) {
-        line.PictureLineTo(x0, y0, 1, 0, x1, y1, 1, 0, changed, kBlendCover, false, false, false);
+        line.PictureLineTo(x0, y0, 1, 0, x1, y1, 1, 0, changed, Brush::kBlendCover, false, false,
+                           false);
         EXPECT_TRUE(changed.IsEmpty() || changed.left >= changed.right);
     }
 }
@@ -334,10 +342,12 @@ TEST_F(AALineTest, TilesAreSavedBeforeTheirFirstChangeAndUndoRestoresThem) {
     CAntiAliasedLine line;
     Attach(line, doc);
     CRect changed;
-    line.PictureLineTo(10, 10.5f, 1, 0, 290, 250.5f, 1, 0, changed, kBlendCover, false, false, false);
+    line.PictureLineTo(10, 10.5f, 1, 0, 290, 250.5f, 1, 0, changed, Brush::kBlendCover, false,
+                       false, false);
     const float segment[4] = {250, 20, 20, 280};
     line.PreloadTiles(TSpeckleDef{segment, 1, 4}, false);
-    line.PictureLineTo(250, 20, 1, 0x00FF0000, 20, 280, 1, 0x00FF0000, changed, kBlendCover, false, true, false);
+    line.PictureLineTo(250, 20, 1, 0x00FF0000, 20, 280, 1, 0x00FF0000, changed, Brush::kBlendCover,
+                       false, true, false);
     line.UnlockTiles();
     done_with_undo();
     ASSERT_NE(Pixels(doc), before);
@@ -349,9 +359,11 @@ TEST_F(AALineTest, SegmentsCrossTileBordersAndStopAtThePicturesEdge) {
     CAntiAliasedLine line;
     Attach(line, doc);
     CRect changed;
-    line.PictureLineTo(200, 100.5f, 1, 0, 299.9f + 30, 100.5f, 1, 0, changed, kBlendCover, false, false, false);
+    line.PictureLineTo(200, 100.5f, 1, 0, 299.9f + 30, 100.5f, 1, 0, changed, Brush::kBlendCover,
+                       false, false, false);
     EXPECT_EQ(changed.right, 300);
-    line.PictureLineTo(100.5f, 200, 1, 0, 100.5f, 280, 1, 0, changed, kBlendCover, false, false, false);
+    line.PictureLineTo(100.5f, 200, 1, 0, 100.5f, 280, 1, 0, changed, Brush::kBlendCover, false,
+                       false, false);
     const std::vector<uint32_t> px = Pixels(doc);
     for (int x = 201; x < 300; ++x) ASSERT_EQ(px[100 * 300 + size_t(x)] & 0xFFFFFF, 0u) << x; // across column 240
     for (int y = 201; y < 279; ++y) ASSERT_EQ(px[size_t(y) * 300 + 100] & 0xFFFFFF, 0u) << y;   // across row 240
@@ -373,7 +385,8 @@ TEST_F(AALineTest, LayersObeyTheSelectionWhereTheModeSaysSo) {
         CAntiAliasedLine line;
         Attach(line, l);
         CRect changed;
-        line.PictureLineTo(10, 20.5f, 1, 0x00FF0000, 90, 20.5f, 1, 0x00FF0000, changed, kBlendCover, false, false, false);
+        line.PictureLineTo(10, 20.5f, 1, 0x00FF0000, 90, 20.5f, 1, 0x00FF0000, changed,
+                           Brush::kBlendCover, false, false, false);
         const std::vector<uint32_t> px = Pixels(l);
         EXPECT_EQ(px[20 * 100 + 30] & 0xFFFFFF, c.left ? 0xFF0000u : 0xFFFFFFu) << c.mode;
         EXPECT_EQ(px[20 * 100 + 70] & 0xFFFFFF, c.right ? 0xFF0000u : 0xFFFFFFu) << c.mode;
@@ -390,25 +403,29 @@ TEST_F(AALineTest, SamplingAveragesTheColourUnderTheLineAndWritesNothing) {
     uint32_t sample = 0xDEADBEEF;
     line.sample_result = &sample;
     CRect changed;
-    ASSERT_TRUE(line.PictureLineTo(5, 10.5f, 1, 0, 45, 10.5f, 1, 0, changed, BlendMode(0), false, false, false));
+    ASSERT_TRUE(line.PictureLineTo(5, 10.5f, 1, 0, 45, 10.5f, 1, 0, changed, Brush::BlendMode(0),
+                                   false, false, false));
     EXPECT_EQ(sample & 0xFFFFFF, 0x204060u);
-    ASSERT_TRUE(line.PictureLineTo(30, 30.5f, 1, 0, 70, 30.5f, 1, 0, changed, BlendMode(0), false, false, false));
+    ASSERT_TRUE(line.PictureLineTo(30, 30.5f, 1, 0, 70, 30.5f, 1, 0, changed, Brush::BlendMode(0),
+                                   false, false, false));
     EXPECT_NEAR(double((sample >> 16) & 0xFF), 0x20 / 2.0, 1.5);
     EXPECT_NEAR(double(sample & 0xFF), (0x60 + 0xFF) / 2.0, 1.5);
     EXPECT_EQ(Pixels(l), before);
     // Nothing sampled: false, and the result is left alone.
     sample = 7;
-    EXPECT_FALSE(line.PictureLineTo(150, 10, 1, 0, 160, 10, 1, 0, changed, BlendMode(0), false, false, false));
+    EXPECT_FALSE(line.PictureLineTo(150, 10, 1, 0, 160, 10, 1, 0, changed, Brush::BlendMode(0),
+                                    false, false, false));
     EXPECT_EQ(sample, 7u);
 }
 
 TEST_F(AALineTest, MaskModesWriteTheMaskAndLeaveTheColour) {
-    host.mask = drawing_mask{true, 1, nullptr};
+    host.mask = Brush::drawing_mask{true, 1, nullptr};
     main_drawing_picture = doc;
     CAntiAliasedLine line;
     Attach(line, doc);
     CRect changed;
-    line.PictureLineTo(10, 40.5f, 1, 0xFF, 60, 40.5f, 1, 0xFF, changed, kBlendCover, false, false, false);
+    line.PictureLineTo(10, 40.5f, 1, 0xFF, 60, 40.5f, 1, 0xFF, changed, Brush::kBlendCover, false,
+                       false, false);
     const std::vector<uint32_t> px = Pixels(doc);
     EXPECT_EQ(px[40 * 300 + 30], 0xFFFFFFFFu);
     EXPECT_EQ(px[41 * 300 + 30], 0x00FFFFFFu);
@@ -424,8 +441,9 @@ TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
     CAntiAliasedLine line;
     Attach(line, l);
     CRect changed;
-    line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed, kBlendCover, false, false, false);
-    EXPECT_EQ(wc_aalineproc(), &WCGrainyWetBuildup);
+    line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed,
+                       Brush::kBlendCover, false, false, false);
+    EXPECT_EQ(Brush::wc_aalineproc(), &WCGrainyWetBuildup);
     const std::vector<uint32_t> density = Pixels(l, l->wet_db.get());
     const std::vector<uint32_t> water = Pixels(l, l->water_db.get());
     EXPECT_NE(density[50 * 100 + 50], 0u); // black is the densest pigment
@@ -450,14 +468,14 @@ TEST_F(AALineTest, TheWetOperationReadsTheLinesOwnBrushTables) {
         layers.watercolour = l;
         std::array<short, 256> table;
         table.fill(absorption);
-        brush_state_record own = active_brush().BSR;
+        Brush::brush_state_record own = active_brush().BSR;
         own.atab = table.data();
         CAntiAliasedLine line;
         Attach(line, l);
         line.state = &own;
         CRect changed;
-        line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed, kBlendCover,
-                           false, false, false);
+        line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed,
+                           Brush::kBlendCover, false, false, false);
         const uint32_t density = Pixels(l, l->wet_db.get())[50 * 100 + 50];
         for (int shift : {20, 10, 0})
             EXPECT_NEAR(double((density >> shift) & 0x3FF), double(absorption), 2.0)
@@ -475,7 +493,8 @@ TEST_F(AALineTest, JitterMovesEndsByAnEighthOfAPixelAndRepeatsWithItsSeed) {
         CRect changed;
         for (int i = 0; i < 20; ++i) {
             const float y = 3.5f + float(i) * 3;
-            line.PictureLineTo(5, y, 1, 0, 60, y, 1, 0, changed, kBlendCover, false, false, true);
+            line.PictureLineTo(5, y, 1, 0, 60, y, 1, 0, changed, Brush::kBlendCover, false, false,
+                               true);
             EXPECT_GE(changed.top, int(std::floor(y - 0.5f - 0.125f - 1)));
             EXPECT_LE(changed.bottom, int(std::ceil(y + 0.5f + 0.125f + 1)));
         }
@@ -508,8 +527,8 @@ TEST_F(AALineTest, PreloadedParallelDrawingIsTheSameOnAnyThreadCount) {
             l.SeedJitter(1000 + i);
             const float* s = &segments[size_t(i) * 4];
             CRect changed;
-            l.PictureLineTo(s[0], s[1], 1, 0x00103050, s[2], s[3], 0.5f, 0x00F0A000, changed, kBlendCover, false,
-                            true, true);
+            l.PictureLineTo(s[0], s[1], 1, 0x00103050, s[2], s[3], 0.5f, 0x00F0A000, changed,
+                            Brush::kBlendCover, false, true, true);
         }
         preload.UnlockTiles();
         return Pixels(c);
@@ -532,8 +551,8 @@ TEST_F(AALineTest, AFanOfLinesMatchesItsGoldenImage) {
         const double a = i * 2 * 3.14159265358979 / 24;
         const float x1 = float(32 + 29 * std::cos(a)), y1 = float(32 + 29 * std::sin(a));
         const float w1 = 0.3f + 0.7f * float(i % 4) / 3;
-        line.PictureLineTo(32.25f, 31.75f, 1, 0x00200000, x1, y1, w1, 0x0000C0FF, changed, i % 2 ? kBlendBuildUp : kBlendCover,
-                           false, false, false);
+        line.PictureLineTo(32.25f, 31.75f, 1, 0x00200000, x1, y1, w1, 0x0000C0FF, changed,
+                           i % 2 ? Brush::kBlendBuildUp : Brush::kBlendCover, false, false, false);
     }
     EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("media/aa_line_fan"), Pixels(c), 64, 64));
 }
@@ -541,7 +560,7 @@ TEST_F(AALineTest, AFanOfLinesMatchesItsGoldenImage) {
 namespace {
 
 // What lies beneath a layer: blue left of canvas column 250, red from it.
-class BeneathHost : public IBrushDynamicsHost {
+class BeneathHost : public Brush::IBrushDynamicsHost {
 public:
     uint32_t load_pixel_composited_below_floater(picture* whole, picture* layer, short h,
                                                  short) override {
@@ -561,7 +580,7 @@ public:
 // is always read as stored.
 TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
     BeneathHost beneath;
-    BrushDynamicsHost::set(&beneath);
+    Brush::BrushDynamicsHost::set(&beneath);
     layer* l = Layer(0x80000000u); // half-clear black
     l->h = 200;                    // the layer's columns 0..99 are canvas columns 200..299
     std::vector<unsigned> opaque(100, 0x0000FF00u);
@@ -593,14 +612,15 @@ TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
         uint32_t sample = 0;
         line.sample_result = &sample;
         CRect changed;
-        ASSERT_TRUE(line.PictureLineTo(c.x0, c.y, 1, 0, c.x1, c.y, 1, 0, changed, BlendMode(0), false, false, false));
+        ASSERT_TRUE(line.PictureLineTo(c.x0, c.y, 1, 0, c.x1, c.y, 1, 0, changed,
+                                       Brush::BlendMode(0), false, false, false));
         for (int shift : {0, 8, 16})
             EXPECT_NEAR(double((sample >> shift) & 0xFF), double((c.expected >> shift) & 0xFF), 1.0) << shift;
         // Only pixels that are not opaque look beneath the layer.
         EXPECT_EQ(beneath.calls > 0, c.underlying && c.y < 50);
     }
     EXPECT_EQ(beneath.wrong_pictures, 0);
-    BrushDynamicsHost::set(nullptr);
+    Brush::BrushDynamicsHost::set(nullptr);
 }
 
 
@@ -608,7 +628,7 @@ TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
 // pixels on seeded random rows, in every selection mode, weights from 0 to
 // a whole pixel included.
 TEST(AALineMix, FormsMatchTheSingleMixOnRandomRows) {
-    const brush_state_record saved = active_brush().BSR;
+    const Brush::brush_state_record saved = active_brush().BSR;
     active_brush().BSR.transparent_target = 0;
     Utility::CRandom rnd;
     rnd.Reset(20261217);
@@ -627,8 +647,9 @@ TEST(AALineMix, FormsMatchTheSingleMixOnRandomRows) {
         }
         std::vector<uint32_t> single = row, scalar = row, sse2 = row;
         for (int i = 0; i < kRow; ++i)
-            single[size_t(i)] = NewBrushMix(active_brush().BSR, int(active_brush().bdef.dab_type), colours[size_t(i)],
-                                           row[size_t(i)], weights[size_t(i)], false, kBlendCover);
+            single[size_t(i)] = NewBrushMix(active_brush().BSR, int(active_brush().bdef.dab_type),
+                                            colours[size_t(i)], row[size_t(i)], weights[size_t(i)],
+                                            false, Brush::kBlendCover);
         for (int g = 0; g < kRow; g += 4) {
             aal_mix_quad a, b;
             for (int k = 0; k < 4; ++k) {
@@ -675,7 +696,8 @@ TEST_F(AALineTest, SegmentsPaintAlikeInEveryForm) {
                 const float w0 = float(rnd.Random() % 1000) / 800.0f, w1 = float(rnd.Random() % 1000) / 800.0f;
                 const uint32_t c0 = uint32_t(rnd.Random()) & 0xFFFFFFu, c1 = uint32_t(rnd.Random()) & 0xFFFFFFu;
                 CRect changed;
-                line.PictureLineTo(x0, y0, w0, c0, x1, y1, w1, c1, changed, kBlendCover, false, false, false);
+                line.PictureLineTo(x0, y0, w0, c0, x1, y1, w1, c1, changed, Brush::kBlendCover,
+                                   false, false, false);
             }
             results.push_back(Pixels(c));
         }

@@ -11,24 +11,28 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 class AaPenTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (aa_pen* p : pens) dispose_aa_pen(p);
+        for (Brush::aa_pen* p : pens)
+            dispose_aa_pen(p);
         orvella_test::ResetEngineAndBrush();
     }
-    aa_pen* Allocate(int32_t type, double radius, double x, double y, int16_t phases,
-                     int32_t& bytes) {
+    Brush::aa_pen* Allocate(int32_t type, double radius, double x, double y, int16_t phases,
+                            int32_t& bytes) {
         active_brush().bdef.dab_type = type;
-        aa_pen* p = allocate_aa_pen(active_brush().bdef, int32_t(radius * 65536), int32_t(x * 65536), int32_t(y * 65536),
-                                    phases, bytes);
+        Brush::aa_pen* p =
+            Brush::allocate_aa_pen(active_brush().bdef, int32_t(radius * 65536), int32_t(x * 65536),
+                                   int32_t(y * 65536), phases, bytes);
         if (p) pens.push_back(p);
         return p;
     }
-    static pen_header Head(aa_pen* p, int k) { return *dab_header(p->dab[k]); }
-    std::vector<aa_pen*> pens;
+    static Brush::pen_header Head(Brush::aa_pen* p, int k) { return *Brush::dab_header(p->dab[k]); }
+    std::vector<Brush::aa_pen*> pens;
 };
 
 TEST_F(AaPenTest, DabSizesAndHotSpotsByType) {
@@ -38,7 +42,7 @@ TEST_F(AaPenTest, DabSizesAndHotSpotsByType) {
         double radius, x, hardness;
         int16_t phases;
         int phase; // index of the phase looked at
-        pen_header head;
+        Brush::pen_header head;
     };
     const Case cases[] = {
         {"circular 0.4", 0, 0.4, 1, 0, 8, 0, {4, 4, 2, 2}},
@@ -57,10 +61,10 @@ TEST_F(AaPenTest, DabSizesAndHotSpotsByType) {
         SCOPED_TRACE(k.name);
         active_brush().bdef.hardness = float(k.hardness);
         int32_t bytes = 0;
-        aa_pen* p = Allocate(k.type, k.radius, k.x, k.x, k.phases, bytes);
+        Brush::aa_pen* p = Allocate(k.type, k.radius, k.x, k.x, k.phases, bytes);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->phases, k.phases);
-        const pen_header h = Head(p, k.phase);
+        const Brush::pen_header h = Head(p, k.phase);
         EXPECT_EQ(h.height, k.head.height);
         EXPECT_EQ(h.width, k.head.width);
         EXPECT_EQ(h.hot_spot_v, k.head.hot_spot_v);
@@ -82,50 +86,58 @@ TEST_F(AaPenTest, TypesWithoutPensAndBadArgumentsAllocateNothing) {
     active_brush().bdef.thinness = 1.0f;
     active_brush().bdef.radius = 0.0f;
     EXPECT_EQ(Allocate(0, 5, 1, 1, 1, bytes), nullptr);
-    dispose_aa_pen(nullptr);
+    Brush::dispose_aa_pen(nullptr);
 }
 
 TEST_F(AaPenTest, SinglePixelIsFullInEveryPhase) {
     int32_t bytes = 0;
-    aa_pen* p = Allocate(2, 3, 1, 1, 4, bytes);
+    Brush::aa_pen* p = Allocate(2, 3, 1, 1, 4, bytes);
     ASSERT_NE(p, nullptr);
-    make_aa_pen(&p, nullptr, 3 * 65536, 0, 65536, 65536, 4, nullptr, 65536, nullptr, nullptr, false,
-                current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
-    for (int k = 0; k < 16; ++k) EXPECT_EQ(dab_bytes(p->dab[k])[0], 255);
+    make_aa_pen(
+        &p, nullptr, 3 * 65536, 0, 65536, 65536, 4, nullptr, 65536, nullptr, nullptr, false,
+        current_pen_fill_inputs(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef));
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(Brush::dab_bytes(p->dab[k])[0], 255);
 }
 
 // A pen is filled from the inputs it is handed (a pen-set build hands a copy
 // of the variant to its worker threads), not from the engine's variant.
 TEST_F(AaPenTest, FillingReadsTheVariantItIsHandedNotTheEngines) {
     const int32_t f[4] = {65536, 0, 0, 65536};
-    const auto fill = [&](const pen_fill_inputs& inputs) {
+    const auto fill = [&](const Brush::pen_fill_inputs& inputs) {
         int32_t bytes = 0;
-        aa_pen* p = Allocate(0, 10, 1, 1, 1, bytes);
+        Brush::aa_pen* p = Allocate(0, 10, 1, 1, 1, bytes);
         EXPECT_NE(p, nullptr);
-        if (p) make_aa_pen(&p, nullptr, 10 * 65536, 0, 65536, 65536, 1, nullptr, 65536, f, f, false, inputs);
+        if (p)
+            make_aa_pen(&p, nullptr, 10 * 65536, 0, 65536, 65536, 1, nullptr, 65536, f, f, false,
+                        inputs);
         return p;
     };
-    const auto bytes_of = [](aa_pen* p) {
-        const pen_header h = Head(p, 0);
-        return std::vector<unsigned char>(dab_bytes(p->dab[0]), dab_bytes(p->dab[0]) + h.height * h.width);
+    const auto bytes_of = [](Brush::aa_pen* p) {
+        const Brush::pen_header h = Head(p, 0);
+        return std::vector<unsigned char>(Brush::dab_bytes(p->dab[0]),
+                                          Brush::dab_bytes(p->dab[0]) + h.height * h.width);
     };
     active_brush().bdef.profile = 1;
-    aa_pen* engines = fill(current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
+    Brush::aa_pen* engines =
+        fill(current_pen_fill_inputs(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef));
     ASSERT_NE(engines, nullptr);
     BrushDefinition handed = active_brush().bdef;
     handed.profile = 3;
-    pen_fill_inputs inputs = current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef);
+    Brush::pen_fill_inputs inputs =
+        current_pen_fill_inputs(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef);
     inputs.variant = &handed;
-    aa_pen* from_handed = fill(inputs);
+    Brush::aa_pen* from_handed = fill(inputs);
     active_brush().bdef.profile = 3;
-    aa_pen* from_engine = fill(current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
+    Brush::aa_pen* from_engine =
+        fill(current_pen_fill_inputs(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef));
     ASSERT_NE(from_handed, nullptr);
     ASSERT_NE(from_engine, nullptr);
     EXPECT_EQ(from_handed->profile, 3);
     EXPECT_EQ(bytes_of(from_handed), bytes_of(from_engine));
     EXPECT_NE(bytes_of(from_handed), bytes_of(engines));
     // Without a variant or a point set nothing is filled.
-    aa_pen* unfilled = fill(pen_fill_inputs{});
+    Brush::aa_pen* unfilled = fill(Brush::pen_fill_inputs{});
     ASSERT_NE(unfilled, nullptr);
     EXPECT_EQ(unfilled->profile, 0);
     const std::vector<unsigned char> zeros = bytes_of(unfilled);
@@ -135,15 +147,16 @@ TEST_F(AaPenTest, FillingReadsTheVariantItIsHandedNotTheEngines) {
 TEST_F(AaPenTest, LinearCircularDabFallsFromTheCentreToTheRadius) {
     active_brush().bdef.profile = 3; // "Linear"
     int32_t bytes = 0;
-    aa_pen* p = Allocate(0, 10, 1, 1, 2, bytes);
+    Brush::aa_pen* p = Allocate(0, 10, 1, 1, 2, bytes);
     ASSERT_NE(p, nullptr);
     const int32_t f[4] = {65536, 0, 0, 65536};
-    make_aa_pen(&p, nullptr, 10 * 65536, 0, 65536, 65536, 2, nullptr, 65536, f, f, false,
-                current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
+    make_aa_pen(
+        &p, nullptr, 10 * 65536, 0, 65536, 65536, 2, nullptr, 65536, f, f, false,
+        current_pen_fill_inputs(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef));
     EXPECT_EQ(p->radius, 10 * 65536);
     EXPECT_EQ(p->profile, 3);
-    const pen_header h = Head(p, 0);
-    const unsigned char* d = dab_bytes(p->dab[0]);
+    const Brush::pen_header h = Head(p, 0);
+    const unsigned char* d = Brush::dab_bytes(p->dab[0]);
     auto at = [&](int row, int col) { return int(d[row * h.width + col]); };
     const int c = h.hot_spot_v;
     EXPECT_EQ(at(c, c), 255);
@@ -156,7 +169,7 @@ TEST_F(AaPenTest, LinearCircularDabFallsFromTheCentreToTheRadius) {
         EXPECT_GT(at(c, c + k - 1), at(c, c + k)) << k; // falling
     }
     // Half a pixel to the right: the two middle columns are alike.
-    const unsigned char* shifted = dab_bytes(p->dab[1]);
+    const unsigned char* shifted = Brush::dab_bytes(p->dab[1]);
     EXPECT_EQ(shifted[c * h.width + c], shifted[c * h.width + c + 1]);
     EXPECT_LT(shifted[c * h.width + c], 255);
 }
@@ -165,13 +178,14 @@ TEST_F(AaPenTest, ThinnessSquashesTheCircularDab) {
     active_brush().bdef.profile = 3;
     active_brush().bdef.thinness = 0.5f;
     int32_t bytes = 0;
-    aa_pen* p = Allocate(0, 10, 1, 1, 1, bytes);
+    Brush::aa_pen* p = Allocate(0, 10, 1, 1, 1, bytes);
     ASSERT_NE(p, nullptr);
     const int32_t f[4] = {65536, 0, 0, 131072};
-    make_aa_pen(&p, nullptr, 10 * 65536, 0, 65536, 65536, 1, nullptr, 65536, f, f, false,
-                current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
-    const pen_header h = Head(p, 0);
-    const unsigned char* d = dab_bytes(p->dab[0]);
+    make_aa_pen(
+        &p, nullptr, 10 * 65536, 0, 65536, 65536, 1, nullptr, 65536, f, f, false,
+        current_pen_fill_inputs(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef));
+    const Brush::pen_header h = Head(p, 0);
+    const unsigned char* d = Brush::dab_bytes(p->dab[0]);
     const int c = h.hot_spot_v;
     EXPECT_GT(d[c * h.width + c + 7], 0);     // across: the full radius
     EXPECT_EQ(d[(c + 7) * h.width + c], 0);   // along: half of it
@@ -182,12 +196,13 @@ TEST_F(AaPenTest, HardComputedEllipticDabIsItsCore) {
     active_brush().bdef.hardness = 1.0f;
     active_brush().bdef.dab_opacity = 1.0f;
     int32_t bytes = 0;
-    aa_pen* p = Allocate(1, 5, 1, 1, 1, bytes);
+    Brush::aa_pen* p = Allocate(1, 5, 1, 1, 1, bytes);
     ASSERT_NE(p, nullptr);
-    make_aa_pen(&p, nullptr, 5 * 65536, 0, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false,
-                current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
-    const pen_header h = Head(p, 0);
-    const unsigned char* d = dab_bytes(p->dab[0]);
+    make_aa_pen(
+        &p, nullptr, 5 * 65536, 0, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false,
+        current_pen_fill_inputs(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef));
+    const Brush::pen_header h = Head(p, 0);
+    const unsigned char* d = Brush::dab_bytes(p->dab[0]);
     const int c = h.width / 2;
     EXPECT_EQ(d[c * h.width + c], 255);
     EXPECT_EQ(d[c * h.width + c - 5], 255); // on the core's edge
@@ -196,21 +211,24 @@ TEST_F(AaPenTest, HardComputedEllipticDabIsItsCore) {
 
 TEST_F(AaPenTest, ThickDiscs) {
     int32_t bytes = 0;
-    aa_pen* p = Allocate(49, 0.5, 1, 1, 1, bytes);
+    Brush::aa_pen* p = Allocate(49, 0.5, 1, 1, 1, bytes);
     ASSERT_NE(p, nullptr);
-    make_aa_pen(&p, nullptr, 32768, 255 * 65536, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false,
-                current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
-    pen_header h = Head(p, 0);
-    const unsigned char* d = dab_bytes(p->dab[0]);
+    make_aa_pen(
+        &p, nullptr, 32768, 255 * 65536, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false,
+        current_pen_fill_inputs(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef));
+    Brush::pen_header h = Head(p, 0);
+    const unsigned char* d = Brush::dab_bytes(p->dab[0]);
     EXPECT_EQ(d[h.hot_spot_v * h.width + h.hot_spot_h], 127);
     EXPECT_EQ(d[h.hot_spot_v * h.width + h.hot_spot_h + 1], 0); // a one-pixel radius
     active_brush().bdef.dynamic_stamp_speckle_hard_edge = true;
-    aa_pen* q = Allocate(50, 5, 1, 1, 1, bytes);
+    Brush::aa_pen* q = Allocate(50, 5, 1, 1, 1, bytes);
     ASSERT_NE(q, nullptr);
-    make_aa_pen(&q, nullptr, 5 * 65536, 255 * 65536, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false,
-                current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
+    make_aa_pen(
+        &q, nullptr, 5 * 65536, 255 * 65536, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr,
+        false,
+        current_pen_fill_inputs(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef));
     h = Head(q, 0);
-    d = dab_bytes(q->dab[0]);
+    d = Brush::dab_bytes(q->dab[0]);
     for (int k = 0; k <= 4; ++k) EXPECT_EQ(d[h.hot_spot_v * h.width + h.hot_spot_h + k], 255) << k;
     EXPECT_LT(d[h.hot_spot_v * h.width + h.hot_spot_h + 5], 255);
 }

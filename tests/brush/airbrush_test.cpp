@@ -12,6 +12,7 @@
 #include "spray_fixture.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -115,22 +116,24 @@ TEST(AirbrushCone, FlipMirrorsTheAxisAcrossTheCanvas) {
 }
 
 TEST_F(AirbrushTest, CreateServesOnlyTheAirbrushKindAndTheRegistryMakesIt) {
-    for (int k = 0; k < kBrushTypeCount; ++k) {
+    for (int k = 0; k < Brush::kBrushTypeCount; ++k) {
         SCOPED_TRACE(k);
-        std::unique_ptr<CBrush> made(CPureAirbrush::Create(CBrushType(k), &globals));
+        std::unique_ptr<Brush::CBrush> made(CPureAirbrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(made != nullptr, k == 4);
-        std::unique_ptr<CBrush> spatter(CSpatterBrush::Create(CBrushType(k), &globals));
+        std::unique_ptr<Brush::CBrush> spatter(
+            CSpatterBrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(spatter != nullptr, k == 2 || k == 3 || k == 8 || k == 13 || k == 18);
         if (spatter) {
             EXPECT_EQ(spatter->type, k);
         }
     }
-    register_airbrush(ActiveBrushOwner::get().engine());
-    register_spatter_brushes(ActiveBrushOwner::get().engine());
-    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
-    EXPECT_NE(dynamic_cast<CPureAirbrush*>(pfBrushes[0][4]), nullptr);
-    EXPECT_NE(dynamic_cast<CSpatterBrush*>(pfBrushes[kBrushThreadSlots - 1][13]), nullptr);
-    EXPECT_EQ(brush_type_for_dab_type(16), 4);
+    register_airbrush(Brush::ActiveBrushOwner::get().engine());
+    register_spatter_brushes(Brush::ActiveBrushOwner::get().engine());
+    ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
+    EXPECT_NE(dynamic_cast<CPureAirbrush*>(Brush::pfBrushes[0][4]), nullptr);
+    EXPECT_NE(dynamic_cast<CSpatterBrush*>(Brush::pfBrushes[Brush::kBrushThreadSlots - 1][13]),
+              nullptr);
+    EXPECT_EQ(Brush::brush_type_for_dab_type(16), 4);
 }
 
 TEST_F(AirbrushTest, EachLaterSamplePaintsOneDabAtThePreviousPosition) {
@@ -326,7 +329,7 @@ TEST_F(AirbrushTest, CloneSamplingTakesTheDabColourFromTheSource) {
     canvas* c = Document(64, 64);
     canvas* source = Document(64, 64, 0x00336699u);
     canvas::SetCanvasMainBuffer(c);
-    set_identity_mapping();
+    Brush::set_identity_mapping();
     active_brush().bdef.clone_sample = true;
     clone_source = source;
     Stroke(*tool, c, c, {{32, 32}, {33, 32}});

@@ -11,6 +11,7 @@
 #include "brush/engine/brush_engine.h"
 #include "span_kernel_fixture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace alpha_blend_procs_test {
@@ -21,7 +22,7 @@ using AlphaBlendProcs = SpanKernelTest;
 
 struct alpha_form {
     const char* name;
-    vector_proc proc;
+    Brush::vector_proc proc;
     int group;
 };
 
@@ -96,7 +97,7 @@ TEST_F(AlphaBlendProcs, PaintsChosenPixels) {
             state().cur_color = k.paint;
             state().transparent_target = uint8_t(k.target == 2);
             paint_canvas(k.target == 0);
-            run(form.proc, k.mode, n, 0, kSpanGrain);
+            run(form.proc, k.mode, n, 0, Brush::kSpanGrain);
             for (int i = 0; i < n; ++i) EXPECT_EQ(dst[i], k.want) << "pixel " << i << std::hex << ": " << dst[i];
         }
     }
@@ -106,16 +107,17 @@ TEST_F(AlphaBlendProcs, PaintsChosenPixels) {
 // a whole table's length ends where it began, so each pass reads the same
 // entries. The engine's table stays as it was built.
 TEST_F(AlphaBlendProcs, AStateWithoutATableDrawsTheEnginesNoise) {
-    const std::vector<float> engine_before(engine_noise().values, engine_noise().values + kNoiseEntries);
+    const std::vector<float> engine_before(Brush::engine_noise().values,
+                                           Brush::engine_noise().values + Brush::kNoiseEntries);
     const auto paint = [&](bool own_table) {
-        size_rows(kNoiseEntries);
-        for (int i = 0; i < kNoiseEntries; ++i) {
+        size_rows(Brush::kNoiseEntries);
+        for (int i = 0; i < Brush::kNoiseEntries; ++i) {
             dst[size_t(i)] = uint32_t(i) * 2654435761u >> 8;
             mask[size_t(i)] = uint8_t(1 + i % 255);
         }
         const float* table = state().noise;
         if (!own_table) state().noise = nullptr;
-        run(pen_alpha_blend, 1, kNoiseEntries);
+        run(pen_alpha_blend, 1, Brush::kNoiseEntries);
         state().noise = table;
         return dst;
     };
@@ -123,14 +125,15 @@ TEST_F(AlphaBlendProcs, AStateWithoutATableDrawsTheEnginesNoise) {
     state().grain = 0;
     state().cur_color = 0x00F08040;
     paint_canvas(true);
-    set_noise([](int i) { return engine_noise().values[i]; });
+    set_noise([](int i) { return Brush::engine_noise().values[i]; });
     const std::vector<uint32_t> engines = paint(false);
     EXPECT_EQ(paint(true), engines);
     set_noise(0.49f);
     EXPECT_NE(paint(true), engines);
     EXPECT_EQ(paint(false), engines);
-    EXPECT_TRUE(std::equal(engine_before.begin(), engine_before.end(), engine_noise().values));
-    EXPECT_EQ(&engine_noise(), &engine_noise());
+    EXPECT_TRUE(
+        std::equal(engine_before.begin(), engine_before.end(), Brush::engine_noise().values));
+    EXPECT_EQ(&Brush::engine_noise(), &Brush::engine_noise());
 }
 
 // No count, or no draw mode: nothing is painted, but the position still
@@ -165,7 +168,8 @@ TEST_F(AlphaBlendProcs, NoisePositionSteps) {
             const int from = pen_alpha_blend_noise_position(form.proc);
             run(form.proc, call.mode, call.count);
             for (uint32_t p : dst) EXPECT_EQ(p, before);
-            EXPECT_EQ(pen_alpha_blend_noise_position(form.proc), (from + 3) / 4 * 4 % kNoiseEntries)
+            EXPECT_EQ(pen_alpha_blend_noise_position(form.proc),
+                      (from + 3) / 4 * 4 % Brush::kNoiseEntries)
                 << "count " << call.count << " mode " << call.mode;
         }
         // Two whole groups, the first uncovered, then one pixel: the pixels
@@ -197,7 +201,7 @@ TEST_F(AlphaBlendProcs, NoisePositionWraps) {
         const int g = std::max(form.group, 4);
         size_rows(size_t(g));
         // Walk the position to the table's last group of 4.
-        while (pen_alpha_blend_noise_position(form.proc) != kNoiseEntries - 4) {
+        while (pen_alpha_blend_noise_position(form.proc) != Brush::kNoiseEntries - 4) {
             mask.assign(size_t(g), 255);
             run(form.proc, 1, 1);
             run(form.proc, 1, 0);
@@ -227,7 +231,7 @@ TEST_F(AlphaBlendProcs, NoisePositionIsPerThread) {
         const auto paint_pixel = [&] {
             uint32_t pixel = 0;
             uint8_t coverage = 255;
-            VectorBrushMessage m(current_span_target());
+            Brush::VectorBrushMessage m(Brush::current_span_target());
             m.flags = 1;
             m.count = 1;
             m.dst = &pixel;

@@ -21,7 +21,7 @@ namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
-class CountingHost : public IBrushToolHost {
+class CountingHost : public Brush::IBrushToolHost {
 public:
     void output_point_update(const Rect& r, short, bool) override { updates.push_back(r); }
     std::vector<Rect> updates;
@@ -36,14 +36,17 @@ public:
     void SetColor(CPixel) override {}
     void Reset(int) override {}
     void DoSetUp() override { log.push_back(std::string("setup") + (media() ? "+" : "-")); }
-    void ComputeBristles(BrushTrackingState*, BrushTrackingState*, bool flag) override {
+    void ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTrackingState*,
+                         bool flag) override {
         log.push_back(std::string("bristles") + (flag ? "+" : "-"));
     }
-    void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState* current) override {
+    void PaintFirstPoint(Brush::BrushTrackingState* previous,
+                         Brush::BrushTrackingState* current) override {
         log.push_back(std::string("first") + (previous ? "!" : ""));
         painted.push_back(*current->point);
     }
-    void PaintNextPoint(BrushTrackingState*, BrushTrackingState* current, BlendMode, CRect& changed) override {
+    void PaintNextPoint(Brush::BrushTrackingState*, Brush::BrushTrackingState* current,
+                        Brush::BlendMode, CRect& changed) override {
         log.push_back("next");
         painted.push_back(*current->point);
         changed = next_rect;
@@ -57,7 +60,7 @@ bool g_straight_lines = false;
 bool straight_line_query() { return g_straight_lines; }
 
 // The tool draws straight lines while g_straight_lines is set.
-class StraightLineTool : public IEngineToolHost {
+class StraightLineTool : public Brush::IEngineToolHost {
 public:
     bool draws_segmented_strokes() override { return straight_line_query(); }
 };
@@ -68,7 +71,7 @@ protected:
         saved_bdef = active_brush().bdef;
         saved_flags = active_brush().bdef.behavior_flags;
         saved_dab = active_brush().bdef.dab_type;
-        BrushToolHost::set(&host);
+        Brush::BrushToolHost::set(&host);
         tool.next_rect.Nullify();
         p0.x = 10 << 16, p0.y = 12 << 16;
         p1.x = 30 << 16, p1.y = 12 << 16;
@@ -76,41 +79,41 @@ protected:
         s1.point = &p1;
     }
     void TearDown() override {
-        BrushToolHost::set(nullptr);
+        Brush::BrushToolHost::set(nullptr);
         active_brush().bdef.behavior_flags = saved_flags;
         active_brush().bdef.dab_type = saved_dab;
-        EngineToolHost::set(nullptr);
+        Brush::EngineToolHost::set(nullptr);
         active_brush().bdef = saved_bdef;
         g_straight_lines = false;
     }
     void stroke() {
-        PaintVectorArgs args;
-        tool.PaintVector(0, nullptr, &s0, true, BlendMode(1), true, nullptr, args);
-        tool.PaintVector(0, &s0, &s1, false, BlendMode(0), false, nullptr, args);
+        Brush::PaintVectorArgs args;
+        tool.PaintVector(0, nullptr, &s0, true, Brush::BlendMode(1), true, nullptr, args);
+        tool.PaintVector(0, &s0, &s1, false, Brush::BlendMode(0), false, nullptr, args);
         CRect end;
         end.Nullify();
         tool.EndStroke(end);
         EXPECT_TRUE(end.IsEmpty());
     }
 
-    brush_def_record saved_bdef;
+    Brush::brush_def_record saved_bdef;
     int32_t saved_flags = 0, saved_dab = 0;
     bool (*saved_query)() = nullptr;
     CountingHost host;
     LoggingBitmapTool tool;
     Utility::BrushSavePnt p0, p1;
-    BrushTrackingState s0, s1;
+    Brush::BrushTrackingState s0, s1;
 };
 
 TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.behavior_flags = kBehaviorDeformableMedia;
     b.dab_type = 33;
     b.oil_profile = 4;
     b.radius = 10;
     b.dm_fanness = 0.2f, b.dm_roundness = 0.4f, b.dm_profile = 0.3f, b.dm_length = 2.0f;
     b.dm_rigidity = 0.5f, b.dm_friction = 0.6f, b.dm_height_min = 0.7f;
-    EXPECT_EQ(tool.SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+    EXPECT_EQ(tool.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
     ASSERT_NE(tool.media(), nullptr);
     const Brush::CDeformableMedia& m = *tool.media();
     EXPECT_EQ(m.m_dabType, 33);
@@ -130,7 +133,7 @@ TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
     twin.InitializeDeformableMedia(b, 33, 4, b.dm_fanness, b.dm_roundness, b.dm_profile, b.dm_length,
                                    b.dm_rigidity, b.dm_friction, b.dm_height_min);
     Utility::BrushSavePnt q0 = p0, q1 = p1;
-    BrushTrackingState t0, t1;
+    Brush::BrushTrackingState t0, t1;
     t0.point = &q0;
     t1.point = &q1;
     twin.UpdateDeformableMedia(&t0, false);
@@ -154,26 +157,26 @@ TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
 }
 
 TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.behavior_flags = kBehaviorDeformableMedia;
     b.radius = 8;
-    tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    tool.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const Brush::CDeformableMedia* first = tool.media();
     ASSERT_NE(first, nullptr);
-    tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    tool.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(tool.media(), first);
     struct Case {
         const char* name;
-        void (*change)(brush_def_record&);
+        void (*change)(Brush::brush_def_record&);
     };
     const Case cases[] = {
-        {"fanness", [](brush_def_record& d) { d.dm_fanness += 0.25f; }},
-        {"length", [](brush_def_record& d) { d.dm_length += 1.0f; }},
-        {"height", [](brush_def_record& d) { d.dm_height_min = 0.1f; }},
-        {"oil profile", [](brush_def_record& d) { d.oil_profile = 2; }},
-        {"dab type", [](brush_def_record& d) { d.dab_type = 10; }},
+        {"fanness", [](Brush::brush_def_record& d) { d.dm_fanness += 0.25f; }},
+        {"length", [](Brush::brush_def_record& d) { d.dm_length += 1.0f; }},
+        {"height", [](Brush::brush_def_record& d) { d.dm_height_min = 0.1f; }},
+        {"oil profile", [](Brush::brush_def_record& d) { d.oil_profile = 2; }},
+        {"dab type", [](Brush::brush_def_record& d) { d.dab_type = 10; }},
         // A size change rebuilds too: a kept head would paint at the old size.
-        {"radius", [](brush_def_record& d) { d.radius = 20; }},
+        {"radius", [](Brush::brush_def_record& d) { d.radius = 20; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +184,7 @@ TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
         // head may well take the old one's address).
         const_cast<Brush::CDeformableMedia*>(tool.media())->m_L = -1.0;
         c.change(b);
-        tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        tool.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_NE(tool.media(), nullptr);
         EXPECT_NE(tool.media()->m_L, -1.0);
         EXPECT_EQ(tool.media()->m_L, double(b.radius) * std::clamp(double(b.dm_length), 0.05, 10.0));
@@ -189,7 +192,7 @@ TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
 }
 
 TEST_F(BitmapBrushTest, HostileDeformableSettingsStayInRange) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.behavior_flags = kBehaviorDeformableMedia;
     b.radius = 1e30f;
     b.boost = -7;
@@ -198,7 +201,7 @@ TEST_F(BitmapBrushTest, HostileDeformableSettingsStayInRange) {
     b.dm_rigidity = -3;
     b.dm_friction = std::numeric_limits<float>::infinity();
     b.dm_height_min = 40;
-    tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    tool.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     ASSERT_NE(tool.media(), nullptr);
     stroke();
     ASSERT_EQ(tool.painted.size(), 2u);
@@ -226,11 +229,11 @@ TEST_F(BitmapBrushTest, WithoutDeformableMediaNoSimulationCallIsMade) {
         active_brush().bdef.behavior_flags = c.flags;
         g_straight_lines = c.straight_lines;
         static StraightLineTool straight;
-        EngineToolHost::set(&straight);
-        EXPECT_EQ(fresh.SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
-        PaintVectorArgs args;
-        fresh.PaintVector(0, nullptr, &s0, true, BlendMode(1), false, nullptr, args);
-        fresh.PaintVector(0, &s0, &s1, false, BlendMode(0), false, nullptr, args);
+        Brush::EngineToolHost::set(&straight);
+        EXPECT_EQ(fresh.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
+        Brush::PaintVectorArgs args;
+        fresh.PaintVector(0, nullptr, &s0, true, Brush::BlendMode(1), false, nullptr, args);
+        fresh.PaintVector(0, &s0, &s1, false, Brush::BlendMode(0), false, nullptr, args);
         CRect end;
         fresh.EndStroke(end);
         EXPECT_EQ(fresh.media(), nullptr);
@@ -244,13 +247,14 @@ TEST_F(BitmapBrushTest, WithoutDeformableMediaNoSimulationCallIsMade) {
 }
 
 TEST_F(BitmapBrushTest, OnlyAChangedRectangleReachesTheHost) {
-    tool.SetUp(ActiveBrushOwner::get().engine(), active_brush()); // as the engine sets a tool up before it paints
+    tool.SetUp(Brush::ActiveBrushOwner::get().engine(),
+               active_brush()); // as the engine sets a tool up before it paints
     stroke(); // the next point leaves its rectangle empty
     EXPECT_TRUE(host.updates.empty());
 
     tool.next_rect = CRect(4, 3, 9, 20); // top, left, bottom, right
-    PaintVectorArgs args;
-    tool.PaintVector(0, &s0, &s1, false, BlendMode(0), false, nullptr, args);
+    Brush::PaintVectorArgs args;
+    tool.PaintVector(0, &s0, &s1, false, Brush::BlendMode(0), false, nullptr, args);
     ASSERT_EQ(host.updates.size(), 1u);
     EXPECT_EQ(host.updates[0].top, 4);
     EXPECT_EQ(host.updates[0].left, 3);
@@ -260,7 +264,7 @@ TEST_F(BitmapBrushTest, OnlyAChangedRectangleReachesTheHost) {
 
 TEST_F(BitmapBrushTest, ChangingTheVariantBetweenStrokesTakesEffectAtTheNextSample) {
     active_brush().bdef.behavior_flags = kBehaviorDeformableMedia;
-    tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    tool.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     p1.x = 30 << 16;
     stroke();
     const Utility::BrushSavePnt moved = tool.painted.back();

@@ -12,6 +12,7 @@
 #include "brush/media/blend_bristle_brush.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace bristle_testing {
@@ -20,8 +21,8 @@ namespace bristle_testing {
 class CountingBlend : public CBristleBlendBrush {
 public:
     using CBristleBlendBrush::CBristleBlendBrush;
-    void PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
-                        CRect& changed, int index) override {
+    void PaintNextPoint(Brush::BrushTrackingState* prev, Brush::BrushTrackingState* cur,
+                        Brush::BlendMode mode, CRect& changed, int index) override {
         ++calls;
         CBristleBlendBrush::PaintNextPoint(prev, cur, mode, changed, index);
     }
@@ -29,12 +30,13 @@ public:
 };
 
 TEST_F(BristleTest, BlendServesOnlyItsKinds) {
-    for (int k = 0; k < kBrushTypeCount; ++k) {
-        std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(CBrushType(k), &globals));
+    for (int k = 0; k < Brush::kBrushTypeCount; ++k) {
+        std::unique_ptr<CBristleBlendBrush> b(
+            CBristleBlendBrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(b != nullptr, k == 19 || k == 20) << k;
     }
-    g_speckles().points = nullptr;
-    g_speckles().count = 0;
+    Brush::g_speckles().points = nullptr;
+    Brush::g_speckles().count = 0;
     EXPECT_EQ(CBristleBlendBrush::Create(19, &globals), nullptr);
 }
 
@@ -51,9 +53,9 @@ TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
     for (const Case& k : cases) {
         CountingBlend b(19, &globals);
         ASSERT_TRUE(b.Init());
-        b.SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         b.SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-        OwnedTrackingState p0, p1;
+        Brush::OwnedTrackingState p0, p1;
         p0.pnt.x = 20 << 16;
         p0.pnt.y = 20 << 16;
         p1.pnt = p0.pnt;
@@ -63,7 +65,7 @@ TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
         b.ComputeBristles(&p0, &p1, false);
         CRect changed;
         changed.Nullify();
-        b.PaintNextPoint(&p0, &p1, kBlendCover, changed, 0);
+        b.PaintNextPoint(&p0, &p1, Brush::kBlendCover, changed, 0);
         EXPECT_EQ(b.calls, k.calls) << k.length;
         CRect end;
         b.EndStroke(end);
@@ -95,7 +97,7 @@ TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
     canvas* c = Document(40, 60, 0x00336699u);
     bristle_bdef.oil_load = 0.0f;
     std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
     Stroke(*b, c, 20, 20, 22, 20, 2);
     // No load paints nothing ...
@@ -103,7 +105,7 @@ TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
     // ... and the bristles took the canvas colour (the stroke's end set the
     // brush up again, so stroke once more without ending it).
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-    OwnedTrackingState p0, p1;
+    Brush::OwnedTrackingState p0, p1;
     p0.pnt.x = 20 << 16;
     p0.pnt.y = 20 << 16;
     p1.pnt = p0.pnt;
@@ -113,7 +115,7 @@ TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
     b->ComputeBristles(&p0, &p1, false);
     CRect changed;
     changed.Nullify();
-    b->PaintNextPoint(&p0, &p1, kBlendCover, changed, 0);
+    b->PaintNextPoint(&p0, &p1, Brush::kBlendCover, changed, 0);
     for (int i = 0; i < b->bristle_count(); ++i) {
         if (b->bristles()[i].opacity <= 0) continue;
         EXPECT_EQ(b->bristles()[i].carriedColour, 0xFF336699u) << i;
@@ -128,7 +130,7 @@ TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
 namespace {
 
 // Beneath every layer lies opaque blue.
-class BlueUnderLayers : public IBrushDynamicsHost {
+class BlueUnderLayers : public Brush::IBrushDynamicsHost {
 public:
     uint32_t load_pixel_composited_below_floater(picture*, picture*, short, short) override {
         return 0x000000FFu;
@@ -142,13 +144,13 @@ public:
 // layer's own pixel otherwise; outside the layer there is none.
 TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
     BlueUnderLayers below;
-    BrushDynamicsHost::set(&below);
+    Brush::BrushDynamicsHost::set(&below);
     canvas* whole = Document(16, 16, 0x00FFFFFFu);
     canvas* c = Document(16, 16, 0xFF00FF00u); // the layer: clear, hidden green
     canvas* const saved = main_drawing_buffer;
     main_drawing_buffer = whole;
     std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     Utility::BrushSavePnt at{};
     at.x = 4 << 16;
@@ -166,7 +168,7 @@ TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
     active_brush().BSR.pick_up_underlying = 0;
     CRect end;
     b->EndStroke(end);
-    BrushDynamicsHost::set(nullptr);
+    Brush::BrushDynamicsHost::set(nullptr);
     main_drawing_buffer = saved;
 }
 
@@ -185,7 +187,7 @@ TEST_F(BristleTest, BlendStrokes) {
             for (int x = 40; x < 48; ++x) SetPixel(c, x, y, 0x002040C0u);
         Seed(5);
         std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(20, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
         const Image before = ReadAll(c);
         const CRect r = Stroke(*b, c, 10, 30, 86, 34, 16);

@@ -16,6 +16,7 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -25,14 +26,14 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace bristle_testing {
 
 TEST_F(BristleTest, CreateServesOnlyItsKinds) {
-    for (int k = 0; k < kBrushTypeCount; ++k) {
+    for (int k = 0; k < Brush::kBrushTypeCount; ++k) {
         const bool served = k == 0 || k == 1 || k == 9 || k == 10 || k == 14 || k == 15 || k == 34;
-        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(CBrushType(k), &globals));
+        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(b != nullptr, served) << "kind " << k;
     }
     // Without the point set there is no template to lay bristles out from.
-    g_speckles().points = nullptr;
-    g_speckles().count = 0;
+    Brush::g_speckles().points = nullptr;
+    Brush::g_speckles().count = 0;
     EXPECT_EQ(CBristleBrush::Create(0, &globals), nullptr);
 }
 
@@ -58,7 +59,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
         ASSERT_NE(b, nullptr);
         const Utility::CRandom before = *globals.random;
         const int seed_before = Utility::seed;
-        EXPECT_EQ(b->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        EXPECT_EQ(b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         EXPECT_GE(b->bristle_count(), c.min_count) << c.name;
         EXPECT_LE(b->bristle_count(), c.max_count) << c.name;
         for (int i = 0; i < b->bristle_count(); ++i) {
@@ -74,7 +75,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
     active_brush().bdef.radius = 0.001f;
     active_brush().bdef.feature_size = 50.0f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(b->bristles()[0].offsetX, 0.0f);
     EXPECT_EQ(b->bristles()[0].offsetY, 0.0f);
     EXPECT_NEAR(b->GetSpeckleRelativeRadius(), 1.0f, 1e-6f);
@@ -83,8 +84,8 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
 TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
     active_brush().bdef.radius = 6.0f;
     std::unique_ptr<CBristleBrush> round(CBristleBrush::Create(0, &globals));
-    round->SetUp(ActiveBrushOwner::get().engine(), active_brush());
-    OwnedTrackingState s;
+    round->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
+    Brush::OwnedTrackingState s;
     s.pnt.x = 50 << 16;
     s.pnt.y = 40 << 16;
     s.pnt.pressure = 0x10000;
@@ -98,10 +99,10 @@ TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
     // A flat brush keeps its width across by the smallest radius fraction
     // whatever the size expression gives.
     active_brush().bdef.min_radius_fraction = 0.5f;
-    active_brush().bdef.radius_animator = kAnimatorPressure;
+    active_brush().bdef.radius_animator = Brush::kAnimatorPressure;
     s.pnt.pressure = 0;
     std::unique_ptr<CBristleBrush> flat(CBristleBrush::Create(1, &globals));
-    flat->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    flat->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     flat->ComputeBristles(nullptr, &s, false);
     for (int i = 0; i < flat->bristle_count(); ++i) {
         const TBristlePoint& p = flat->bristles()[i];
@@ -117,18 +118,18 @@ TEST_F(BristleTest, SmallQueries) {
     EXPECT_EQ(b->GetColor().value, 0u); // no bristles yet
     // A stroke set up without bristles says so, and paints nothing.
     g_bristle_alerts.clear();
-    struct Alerts : IEngineStrokeHost {
+    struct Alerts : Brush::IEngineStrokeHost {
         void stop_alert(short n) override { g_bristle_alerts.push_back(n); }
     } alerts;
-    EngineStrokeHost::set(&alerts);
+    Brush::EngineStrokeHost::set(&alerts);
     canvas* c = Document(16, 16);
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     EXPECT_EQ(g_bristle_alerts, std::vector<short>{11});
-    clear_engine_hosts();
+    Brush::clear_engine_hosts();
     active_brush().bdef.feature_size = 2.0f;
     EXPECT_EQ(b->SetUpFeature(active_brush().bdef, 3.0f, 0.0f), 2.0f);
     EXPECT_EQ(b->SetUpFeature(active_brush().bdef, 3.0f, 3.5f), 2.0f);
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_LE(b->SetUpFeature(active_brush().bdef, 40.0f, 2.0f), 100.0f);
     EXPECT_GT(b->SetUpFeature(active_brush().bdef, 40.0f, 2.0f), 0.0f);
     EXPECT_EQ(b->GetColor().value, 0x00C03010u);
@@ -137,12 +138,12 @@ TEST_F(BristleTest, SmallQueries) {
 // A tool loads its bristles, and re-loads them, with the current colour of
 // the engine it was set up in, whichever engine the program registered.
 TEST_F(BristleTest, ToolsLoadTheCurrentColourOfTheEngineTheySetUpIn) {
-    auto other = std::make_unique<brush_engine>(active_brush());
+    auto other = std::make_unique<Brush::brush_engine>(active_brush());
     uint32_t other_rgb = 0x00204060u;
     other->context.current_rgb = &other_rgb;
     struct Case {
         const char* name;
-        CBrushType kind;
+        Brush::CBrushType kind;
         bool knife;
     };
     const Case cases[] = {{"bristles", 0, false}, {"knife", 6, true}};
@@ -164,7 +165,7 @@ TEST_F(BristleTest, ToolsLoadTheCurrentColourOfTheEngineTheySetUpIn) {
         tool->SetColor(CPixel(0u));
         EXPECT_EQ(colours(), std::set<uint32_t>{0x00506070u});
         // Set up again in the registered owner's engine: its colour.
-        ASSERT_EQ(tool->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        ASSERT_EQ(tool->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         EXPECT_EQ(colours(), std::set<uint32_t>{0x00C03010u});
     }
 }
@@ -174,7 +175,7 @@ TEST_F(BristleTest, StrokeStaysInsideItsRectangle) {
     active_brush().bdef.jitter = 0.5f;
     bristle_bdef.damping = 1.0f; // used as 0.99: the bristles still move
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
     const CRect r = Stroke(*b, c, 20, 20, 110, 70);
     ASSERT_FALSE(r.IsEmpty());
@@ -189,7 +190,7 @@ TEST_F(BristleTest, SelectionKeepsPaintInside) {
         for (int x = 0; x < 48; ++x) SetPixel(c, x, y, 0xFFFFFFFFu);
     active_brush().BSR.span_mode = 2;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     Stroke(*b, c, 10, 32, 90, 32);
     int inside = 0;
     for (int y = 0; y < 64; ++y)
@@ -216,7 +217,7 @@ TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
         canvas* c = Document(80, 120, 0x00406080u);
         Seed(99);
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
         Stroke(*b, c, 15, 15, 100, 60, 12);
         const Image img = ReadAll(c);
@@ -231,7 +232,7 @@ TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
 TEST_F(BristleTest, GoldenStrokes) {
     struct Case {
         const char* name;
-        CBrushType kind;
+        Brush::CBrushType kind;
         float jitter;
     };
     const Case cases[] = {{"bristle_round", 0, 0.0f}, {"bristle_flat_jitter", 1, 0.6f}};
@@ -241,7 +242,7 @@ TEST_F(BristleTest, GoldenStrokes) {
         active_brush().bdef.jitter = k.jitter;
         active_brush().bdef.min_radius_fraction = 0.4f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(k.kind, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 12, 12, 84, 50);
         ExpectGolden(c, k.name);
     }
@@ -267,9 +268,9 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     g_ink = InkCalls{};
     struct RecordedInk : IBristleInk {
         bool is_liquid_ink_layer(picture*) override { return true; }
-        void render_liquid_ink_vector(const ActiveBrush&, picture*, TVectorizationState* v,
-                                      BrushTrackingState* s, TBristlePoint* p, float, uint32_t,
-                                      CRect& changed) override {
+        void render_liquid_ink_vector(const Brush::ActiveBrush&, picture*, TVectorizationState* v,
+                                      Brush::BrushTrackingState* s, TBristlePoint* p, float,
+                                      uint32_t, CRect& changed) override {
             if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
             const Utility::BrushSavePnt& at = *s->point;
             g_ink.off_pen += at.pressure != 0x10000 || at.tilt != 7 || std::abs(at.x - int32_t(p->x * 65536)) > 1 ||
@@ -282,7 +283,7 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     active_brush().bdef.feature_size = 0.3f; // enough bristles to work in parallel
     active_brush().bdef.advance = 0.5f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(9, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
     const Image before = ReadAll(c);
     const CRect r = Stroke(*b, c, 10, 10, 50, 30, 4, 7);
@@ -324,7 +325,7 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
         g_engine_stroke().do_depth = true;
         g_engine_stroke().do_color = k.colour;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         const Image colours = ReadAll(c);
         const CRect r = Stroke(*b, c, 12, 30, 84, 34);
         g_engine_stroke().do_depth = false;
@@ -352,7 +353,7 @@ TEST_F(BristleTest, DepthWithoutADepthPlanePaintsColourOnly) {
     g_engine_stroke().do_color = false;
     active_brush().bdef.depth = 0.5f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
     const CRect r = Stroke(*b, c, 8, 20, 56, 24);
     g_engine_stroke().do_depth = false;
@@ -367,7 +368,7 @@ namespace bristle_testing {
 namespace {
 
 // A clone source red on its left half and blue on its right.
-class SplitCloneHost : public IBrushDynamicsHost {
+class SplitCloneHost : public Brush::IBrushDynamicsHost {
 public:
     bool has_clone_source() override { return true; }
     uint32_t clone_pixel(short h, short, bool) override { return h < 48 ? 0x00FF0000u : 0x000000FFu; }
@@ -388,13 +389,13 @@ TEST_F(BristleTest, CloneSampleColoursFollowTheSource) {
                           {"no source", true, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        BrushDynamicsHost::set(k.source ? &host : nullptr);
+        Brush::BrushDynamicsHost::set(k.source ? &host : nullptr);
         canvas* c = Document(48, 96, 0x00FFFFFFu);
         active_brush().bdef.clone_sample = k.clone_sample;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 32);
-        BrushDynamicsHost::set(nullptr);
+        Brush::BrushDynamicsHost::set(nullptr);
         int reddish = 0, bluish = 0, brush = 0;
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 96; ++x) {
@@ -425,7 +426,7 @@ TEST_F(BristleTest, AlphaWellsScaleTheBristlesOpacity) {
         active_brush().bdef.dab_type = 0;
         active_brush().bdef.pen_type = 1;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         const Image before = ReadAll(c);
         Stroke(*b, c, 8, 20, 56, 26);
         EXPECT_EQ(ReadAll(c) == before, alpha);
@@ -512,7 +513,7 @@ TEST_F(BristleTest, AlphaWellsPickUpByOpacity) {
         active_brush().bdef.resat = 0.0f;
         active_brush().bdef.bleed = 1.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         const Image before = ReadAll(c);
         const CRect r = Stroke(*b, c, 12, 24, 88, 24, 40);
         ExpectChangesInside(before, c, r);
@@ -543,7 +544,7 @@ TEST_F(BristleTest, BleedPicksUpBlack) {
         active_brush().bdef.radius = 0.001f;
         active_brush().bdef.feature_size = 50.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_EQ(b->bristle_count(), 1);
         b->bristles()[0].opacity = 1.0f;
         Stroke(*b, c, 12, 24.5f, 88, 24.5f, 30);
@@ -564,7 +565,7 @@ namespace bristle_testing {
 namespace {
 
 // Beneath every layer lies opaque blue.
-class BlueBelowHost : public IBrushDynamicsHost {
+class BlueBelowHost : public Brush::IBrushDynamicsHost {
 public:
     uint32_t load_pixel_composited_below_floater(picture*, picture*, short, short) override {
         ++reads;
@@ -582,7 +583,7 @@ TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
     for (bool underlying : {true, false}) {
         SCOPED_TRACE(underlying ? "underlying" : "layer only");
         BlueBelowHost host;
-        BrushDynamicsHost::set(&host);
+        Brush::BrushDynamicsHost::set(&host);
         canvas* whole = Document(48, 96, 0x00FFFFFFu);
         canvas* c = Document(48, 96, 0xFF00FF00u);
         OnLayer layer(whole);
@@ -591,9 +592,9 @@ TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
         active_brush().bdef.resat = 0.0f;
         active_brush().bdef.bleed = 1.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 40);
-        BrushDynamicsHost::set(nullptr);
+        Brush::BrushDynamicsHost::set(nullptr);
         active_brush().BSR.pick_up_underlying = false;
         int blue = 0;
         for (int y = 0; y < 48; ++y)
@@ -614,20 +615,21 @@ TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
 // does, while the current brush paints into opaque pixels.
 TEST_F(BristleTest, TheReferenceLineMixesWithItsBrushsState) {
     IBristleLines& lines = BristleLines::get();
-    auto draw = [&](const ActiveBrush& brush) {
+    auto draw = [&](const Brush::ActiveBrush& brush) {
         canvas* c = Document(16, 32, 0xFF000000u);
         void* line = lines.new_line(brush, c, c, nullptr, CRect(0, 0, 15, 31));
         CRect changed;
         changed.Nullify();
-        EXPECT_TRUE(lines.picture_line_to(line, 4.0f, 8.5f, 0.5f, 0x00FF0000u, 28.0f, 8.5f, 0.5f, 0x00FF0000u,
-                                          changed, BlendMode(1), false, false, false));
+        EXPECT_TRUE(lines.picture_line_to(line, 4.0f, 8.5f, 0.5f, 0x00FF0000u, 28.0f, 8.5f, 0.5f,
+                                          0x00FF0000u, changed, Brush::BlendMode(1), false, false,
+                                          false));
         lines.delete_line(line);
         EXPECT_FALSE(changed.IsEmpty());
         return ReadAll(c);
     };
     active_brush().BSR.transparent_target = 1;
     const Image transparent = draw(active_brush());
-    const ActiveBrush handed = active_brush();
+    const Brush::ActiveBrush handed = active_brush();
     active_brush().BSR.transparent_target = 0;
     EXPECT_NE(draw(active_brush()), transparent) << "the state changes the mix";
     EXPECT_EQ(draw(handed), transparent);

@@ -13,6 +13,7 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -23,12 +24,12 @@ namespace {
 
 struct FamilyKind {
     const char* name;
-    CBrushType kind;
+    Brush::CBrushType kind;
 };
 
 const FamilyKind kFamily[] = {{"bristle", 0}, {"spray", 7}, {"knife", 6}, {"blend", 19}};
 
-std::unique_ptr<CBristleBrush> MakeFamily(CBrushType kind, CBrushGlobals* globals) {
+std::unique_ptr<CBristleBrush> MakeFamily(Brush::CBrushType kind, Brush::CBrushGlobals* globals) {
     switch (kind) {
     case 7: return std::unique_ptr<CBristleBrush>(CSprayBrush::Create(kind, globals));
     case 6: return std::unique_ptr<CBristleBrush>(CKnifeBrush::Create(kind, globals));
@@ -52,7 +53,7 @@ std::vector<uint32_t> DepthOf(canvas* c) {
 }
 
 // A clone source red on its left half and blue on its right.
-class HalvesCloneHost : public IBrushDynamicsHost {
+class HalvesCloneHost : public Brush::IBrushDynamicsHost {
 public:
     bool has_clone_source() override { return true; }
     uint32_t clone_pixel(short h, short, bool) override { return h < 48 ? 0x00FF0000u : 0x000000FFu; }
@@ -81,7 +82,7 @@ TEST_F(BristleTest, FamilyDepthPassRaisesThePlaneInsideTheRectangle) {
                 g_engine_stroke().do_color = colour;
                 std::unique_ptr<CBristleBrush> b = MakeFamily(k.kind, &globals);
                 ASSERT_NE(b, nullptr);
-                b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+                b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
                 const Image colours = ReadAll(c);
                 const CRect r = Stroke(*b, c, 12, 30, 84, 34, 10);
                 g_engine_stroke().do_depth = false;
@@ -123,14 +124,14 @@ TEST_F(BristleTest, FamilyCloneColoursFollowTheSource) {
     for (const FamilyKind& k : kFamily) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(k.name) + ", " + c.name);
-            BrushDynamicsHost::set(c.source ? &host : nullptr);
+            Brush::BrushDynamicsHost::set(c.source ? &host : nullptr);
             canvas* doc = Document(48, 96, 0x00FFFFFFu);
             active_brush().bdef.clone_sample = c.clone_sample;
             std::unique_ptr<CBristleBrush> b = MakeFamily(k.kind, &globals);
             ASSERT_NE(b, nullptr);
-            b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+            b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
             Stroke(*b, doc, 8, 24, 88, 24, 32);
-            BrushDynamicsHost::set(nullptr);
+            Brush::BrushDynamicsHost::set(nullptr);
             int reddish = 0, bluish = 0;
             for (int y = 0; y < 48; ++y)
                 for (int x = 0; x < 96; ++x) {

@@ -48,12 +48,12 @@ protected:
     void SetUp() override {
         UndoTest::SetUp();
         orvella_test::ResetEngineAndBrush();
-        glbDynamics = BrushDynamicsContext{};
+        Zantiq::Orvella::Brush::glbDynamics = Zantiq::Orvella::Brush::BrushDynamicsContext{};
         bristle_bdef = bristle_def_extras{};
         // 64 points, one in each cell of an 8 x 8 grid of the unit square.
-        saved_points = g_speckles().points;
-        saved_count = g_speckles().count;
-        saved_mean = g_speckles().avg_min_dist;
+        saved_points = Zantiq::Orvella::Brush::g_speckles().points;
+        saved_count = Zantiq::Orvella::Brush::g_speckles().count;
+        saved_mean = Zantiq::Orvella::Brush::g_speckles().avg_min_dist;
         points.resize(64);
         int s = 12345;
         for (int i = 0; i < 64; ++i) {
@@ -63,10 +63,10 @@ protected:
             const double jy = (s % 1000) / 1000.0;
             points[size_t(i)] = {((i % 8) + 0.25 + 0.5 * jx) / 8, ((i / 8) + 0.25 + 0.5 * jy) / 8};
         }
-        g_speckles().points = points.data();
-        g_speckles().count = 64;
-        g_speckles().avg_min_dist = 0.0625;
-        brush_def_record& b = active_brush().bdef;
+        Zantiq::Orvella::Brush::g_speckles().points = points.data();
+        Zantiq::Orvella::Brush::g_speckles().count = 64;
+        Zantiq::Orvella::Brush::g_speckles().avg_min_dist = 0.0625;
+        Zantiq::Orvella::Brush::brush_def_record& b = active_brush().bdef;
         b.radius = 12.0f;
         b.feature_size = 1.0f;
         b.opacity = 1.0f;
@@ -78,16 +78,16 @@ protected:
         Zantiq::Orvella::Utility::random_going = true;
         Zantiq::Orvella::Utility::eng_seed = 555;
         Zantiq::Orvella::Utility::eng_random_going = true;
-        use_reference_bristle_line(ActiveBrushOwner::get().engine());
+        use_reference_bristle_line(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine());
     }
     void TearDown() override {
         BristleLines::set(nullptr);
         BristleInk::set(nullptr);
-        g_speckles().points = saved_points;
-        g_speckles().count = saved_count;
-        g_speckles().avg_min_dist = saved_mean;
+        Zantiq::Orvella::Brush::g_speckles().points = saved_points;
+        Zantiq::Orvella::Brush::g_speckles().count = saved_count;
+        Zantiq::Orvella::Brush::g_speckles().avg_min_dist = saved_mean;
         bristle_bdef = bristle_def_extras{};
-        glbDynamics = BrushDynamicsContext{};
+        Zantiq::Orvella::Brush::glbDynamics = Zantiq::Orvella::Brush::BrushDynamicsContext{};
         orvella_test::ResetEngineAndBrush();
         UndoTest::TearDown();
     }
@@ -99,12 +99,12 @@ protected:
     }
     // Paints a stroke of `count` samples from (x0, y0) to (x1, y1); returns
     // the union of the rectangles the tool reported.
-    CRect Stroke(CBrush& brush, picture* target, float x0, float y0, float x1, float y1,
-                 int count = 20, int tilt = 0, int bearing = 0) {
+    CRect Stroke(Zantiq::Orvella::Brush::CBrush& brush, picture* target, float x0, float y0,
+                 float x1, float y1, int count = 20, int tilt = 0, int bearing = 0) {
         brush.SetUpStroke(g_engine_stroke(), target, nullptr, nullptr);
         CRect all;
         all.Nullify();
-        OwnedTrackingState prev, cur;
+        Zantiq::Orvella::Brush::OwnedTrackingState prev, cur;
         for (int i = 0; i < count; ++i) {
             const float t = count > 1 ? float(i) / float(count - 1) : 0.0f;
             cur.pnt.x = int32_t((x0 + (x1 - x0) * t) * 65536);
@@ -113,7 +113,7 @@ protected:
             cur.pnt.tilt = tilt;
             cur.pnt.bearing = bearing;
             cur.pnt.time = i;
-            PaintVectorArgs args;
+            Zantiq::Orvella::Brush::PaintVectorArgs args;
             CRect changed;
             changed.Nullify();
             brush.ComputeBristles(i ? &prev : nullptr, &cur, false);
@@ -121,9 +121,10 @@ protected:
                 if (i == 0)
                     b->PaintFirstPoint(nullptr, &cur, 0);
                 else
-                    b->PaintNextPoint(&prev, &cur, kBlendCover, changed, 0);
+                    b->PaintNextPoint(&prev, &cur, Zantiq::Orvella::Brush::kBlendCover, changed, 0);
             } else {
-                brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
+                brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0,
+                                  Zantiq::Orvella::Brush::kBlendCover, false, nullptr, args);
             }
             if (!changed.IsEmpty()) all.Add(changed);
             prev = cur;
@@ -148,9 +149,9 @@ protected:
         EXPECT_EQ(outside, 0);
     }
 
-    CBrushGlobals globals;
-    std::vector<speckle_point> points;
-    speckle_point* saved_points = nullptr;
+    Zantiq::Orvella::Brush::CBrushGlobals globals;
+    std::vector<Zantiq::Orvella::Brush::speckle_point> points;
+    Zantiq::Orvella::Brush::speckle_point* saved_points = nullptr;
     int16_t saved_count = 0;
     double saved_mean = 0;
 };

@@ -22,6 +22,7 @@
 #include "support/current_brush.h"
 #include "utility/memory_blocks.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -31,12 +32,12 @@ namespace {
 class BrushEngineTest : public PictureTest {
 protected:
     void TearDown() override {
-        deallocate_brush_buffers();
-        BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
-        CBrushDispose();
+        Brush::deallocate_brush_buffers();
+        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
+        Brush::CBrushDispose();
         orvella_test::ResetEngineAndBrush();
-        pen_set() = built_pen_set{};
-        clear_engine_hosts();
+        Brush::pen_set() = Brush::built_pen_set{};
+        Brush::clear_engine_hosts();
         Registered<ICanvasDisplay>::set(nullptr);
         PictureTest::TearDown();
     }
@@ -44,9 +45,9 @@ protected:
 
 TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     // Without the application's resource file there is no speckle set.
-    EXPECT_FALSE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
-    EXPECT_FALSE(tileinfo_array());
-    EXPECT_EQ(glbCBrush, nullptr);
+    EXPECT_FALSE(BrushEngine_brush_init(*RIP::RIP_instance(), Brush::ActiveBrushOwner::get()));
+    EXPECT_FALSE(Brush::tileinfo_array());
+    EXPECT_EQ(Brush::glbCBrush, nullptr);
     InstallFlippers();
     ResFileRefNum file = -1;
     ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &file), noErr);
@@ -55,12 +56,12 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     active_brush().bdef.pen_type = 7;
     active_brush().bdef.radius = 30.0f;
     active_brush().bdef.variant_name[0] = 5;
-    warpproc() = vector_nop;
-    ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
+    Brush::warpproc() = Brush::vector_nop;
+    ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), Brush::ActiveBrushOwner::get()));
     // The method table ran for the reset brush (which has no clone warp).
-    EXPECT_EQ(warpproc(), nullptr);
-    EXPECT_EQ(rip, RIP::RIP_instance());
-    const brush_def_record& b = active_brush().bdef;
+    EXPECT_EQ(Brush::warpproc(), nullptr);
+    EXPECT_EQ(Brush::rip, RIP::RIP_instance());
+    const Brush::brush_def_record& b = active_brush().bdef;
     EXPECT_EQ(b.dab_type, 0);
     EXPECT_EQ(b.pen_type, 0);
     EXPECT_EQ(b.variant_name[0], 0);
@@ -68,80 +69,81 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     EXPECT_EQ(b.min_radius_fraction, 1.0f);
     EXPECT_EQ(b.radius_log, 1.01f);
     EXPECT_EQ(b.thinness, 1.0f);
-    EXPECT_EQ(g_max_num_threads(), omp_get_max_threads());
-    EXPECT_TRUE(tileinfo_array());
+    EXPECT_EQ(Brush::g_max_num_threads(), omp_get_max_threads());
+    EXPECT_TRUE(Brush::tileinfo_array());
     // The media tools' registry is made, with its shared record.
-    ASSERT_NE(glbCBrush, nullptr);
-    EXPECT_EQ(*glbCBrush, pfBrushGlobals);
-    ASSERT_NE(pfBrushes, nullptr);
+    ASSERT_NE(Brush::glbCBrush, nullptr);
+    EXPECT_EQ(*Brush::glbCBrush, Brush::pfBrushGlobals);
+    ASSERT_NE(Brush::pfBrushes, nullptr);
     // The document display's wet-paint step is the digital watercolour's.
     const int fringe = global_wet_fringe;
     global_wet_fringe = 5 * 65536;
     EXPECT_EQ(Registered<ICanvasDisplay>::get().global_wet_fringe(), 5 * 65536);
     global_wet_fringe = fringe;
-    BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
-    EXPECT_FALSE(tileinfo_array());
+    BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
+    EXPECT_FALSE(Brush::tileinfo_array());
     CloseResFile(file);
 }
 
 TEST_F(BrushEngineTest, BufferSizeFollowsTheDabDimensions) {
-    pen_set().clone_buf_height = 10;
-    pen_set().clone_buf_width = 20;
-    pen_set().wellbuf_rect = Rect{0, 0, 30, 40};
-    EXPECT_EQ(compute_brush_buffers_size(), 384u * 1200 + 5u * 200 + 12u * 22 + 768);
-    pen_set() = built_pen_set{};
-    EXPECT_EQ(compute_brush_buffers_size(), 2u * 2 + 768);
+    Brush::pen_set().clone_buf_height = 10;
+    Brush::pen_set().clone_buf_width = 20;
+    Brush::pen_set().wellbuf_rect = Rect{0, 0, 30, 40};
+    EXPECT_EQ(Brush::compute_brush_buffers_size(), 384u * 1200 + 5u * 200 + 12u * 22 + 768);
+    Brush::pen_set() = Brush::built_pen_set{};
+    EXPECT_EQ(Brush::compute_brush_buffers_size(), 2u * 2 + 768);
 }
 
 TEST_F(BrushEngineTest, BuffersAreRemadeAtTheNewSizeAndReleased) {
-    pen_set().clone_buf_height = 10;
-    pen_set().clone_buf_width = 20;
-    pen_set().wellbuf_rect = Rect{5, 5, 15, 25};
-    ASSERT_TRUE(allocate_brush_buffers());
-    ASSERT_NE(g_brush_buffers().clone_buf2, nullptr);
-    EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().clone_buf2), size_t(10 * 20 * 4));
-    for (int i = 0; i < kWellSlots; ++i) {
-        ASSERT_NE(g_brush_buffers().wellbuf[i], nullptr);
-        EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().wellbuf[i]), size_t(200 * 4));
-        EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().wellbuf2_depth[i]), size_t(200 * 4));
+    Brush::pen_set().clone_buf_height = 10;
+    Brush::pen_set().clone_buf_width = 20;
+    Brush::pen_set().wellbuf_rect = Rect{5, 5, 15, 25};
+    ASSERT_TRUE(Brush::allocate_brush_buffers());
+    ASSERT_NE(Brush::g_brush_buffers().clone_buf2, nullptr);
+    EXPECT_EQ(Utility::MappedBlockSize(Brush::g_brush_buffers().clone_buf2), size_t(10 * 20 * 4));
+    for (int i = 0; i < Brush::kWellSlots; ++i) {
+        ASSERT_NE(Brush::g_brush_buffers().wellbuf[i], nullptr);
+        EXPECT_EQ(Utility::MappedBlockSize(Brush::g_brush_buffers().wellbuf[i]), size_t(200 * 4));
+        EXPECT_EQ(Utility::MappedBlockSize(Brush::g_brush_buffers().wellbuf2_depth[i]),
+                  size_t(200 * 4));
     }
-    EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().grain_buf_1), size_t(12 * 22));
-    EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().grain_buf_2), size_t(200));
-    ASSERT_EQ(g_brush_buffers().threads, omp_get_max_threads());
-    for (int t = 0; t < g_brush_buffers().threads; ++t) {
+    EXPECT_EQ(Utility::MappedBlockSize(Brush::g_brush_buffers().grain_buf_1), size_t(12 * 22));
+    EXPECT_EQ(Utility::MappedBlockSize(Brush::g_brush_buffers().grain_buf_2), size_t(200));
+    ASSERT_EQ(Brush::g_brush_buffers().threads, omp_get_max_threads());
+    for (int t = 0; t < Brush::g_brush_buffers().threads; ++t) {
         // Every per-thread buffer holds its whole size.
-        g_brush_buffers().clone_buffers[t][200 - 1] = 1;
-        g_brush_buffers().clone_composite_buffers[t][20 * 16 + 8 - 1] = 1;
-        g_brush_buffers().grain_buffers[t][20 - 1] = 1;
+        Brush::g_brush_buffers().clone_buffers[t][200 - 1] = 1;
+        Brush::g_brush_buffers().clone_composite_buffers[t][20 * 16 + 8 - 1] = 1;
+        Brush::g_brush_buffers().grain_buffers[t][20 - 1] = 1;
     }
-    pen_set().clone_buf_height = 50;
-    pen_set().clone_buf_width = 60;
-    ASSERT_TRUE(allocate_brush_buffers());
-    EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().clone_buf2), size_t(50 * 60 * 4));
-    g_brush_buffers().clone_buffers[0][50 * 60 - 1] = 1;
-    deallocate_brush_buffers();
-    EXPECT_EQ(g_brush_buffers().clone_buf2, nullptr);
-    EXPECT_EQ(g_brush_buffers().wellbuf[kWellSlots - 1], nullptr);
-    EXPECT_EQ(g_brush_buffers().grain_buf_1, nullptr);
-    EXPECT_EQ(g_brush_buffers().clone_buffers, nullptr);
-    EXPECT_EQ(g_brush_buffers().grain_buffers, nullptr);
-    deallocate_brush_buffers(); // twice is harmless
+    Brush::pen_set().clone_buf_height = 50;
+    Brush::pen_set().clone_buf_width = 60;
+    ASSERT_TRUE(Brush::allocate_brush_buffers());
+    EXPECT_EQ(Utility::MappedBlockSize(Brush::g_brush_buffers().clone_buf2), size_t(50 * 60 * 4));
+    Brush::g_brush_buffers().clone_buffers[0][50 * 60 - 1] = 1;
+    Brush::deallocate_brush_buffers();
+    EXPECT_EQ(Brush::g_brush_buffers().clone_buf2, nullptr);
+    EXPECT_EQ(Brush::g_brush_buffers().wellbuf[Brush::kWellSlots - 1], nullptr);
+    EXPECT_EQ(Brush::g_brush_buffers().grain_buf_1, nullptr);
+    EXPECT_EQ(Brush::g_brush_buffers().clone_buffers, nullptr);
+    EXPECT_EQ(Brush::g_brush_buffers().grain_buffers, nullptr);
+    Brush::deallocate_brush_buffers(); // twice is harmless
 }
 
 TEST_F(BrushEngineTest, OversizedDimensionsLeaveTheBlocksNullInsteadOfOverflowing) {
-    pen_set().clone_buf_height = 4;
-    pen_set().clone_buf_width = 4;
-    pen_set().wellbuf_rect = Rect{-32000, -32000, 32000, 32000};
+    Brush::pen_set().clone_buf_height = 4;
+    Brush::pen_set().clone_buf_width = 4;
+    Brush::pen_set().wellbuf_rect = Rect{-32000, -32000, 32000, 32000};
     // 1.6e10 bytes per well do not fit a block size: no block, no wrap.
-    EXPECT_TRUE(allocate_brush_buffers());
-    EXPECT_EQ(g_brush_buffers().wellbuf[0], nullptr);
-    EXPECT_NE(g_brush_buffers().clone_buf2, nullptr);
+    EXPECT_TRUE(Brush::allocate_brush_buffers());
+    EXPECT_EQ(Brush::g_brush_buffers().wellbuf[0], nullptr);
+    EXPECT_NE(Brush::g_brush_buffers().clone_buf2, nullptr);
     // An inverted rectangle has no area.
-    pen_set().wellbuf_rect = Rect{10, 10, 0, 0};
-    EXPECT_TRUE(allocate_brush_buffers());
-    ASSERT_NE(g_brush_buffers().wellbuf[0], nullptr);
-    EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().wellbuf[0]), size_t(0));
-    deallocate_brush_buffers();
+    Brush::pen_set().wellbuf_rect = Rect{10, 10, 0, 0};
+    EXPECT_TRUE(Brush::allocate_brush_buffers());
+    ASSERT_NE(Brush::g_brush_buffers().wellbuf[0], nullptr);
+    EXPECT_EQ(Utility::MappedBlockSize(Brush::g_brush_buffers().wellbuf[0]), size_t(0));
+    Brush::deallocate_brush_buffers();
 }
 
 TEST_F(BrushEngineTest, OpacityAndGrainScales) {
@@ -157,8 +159,8 @@ TEST_F(BrushEngineTest, OpacityAndGrainScales) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.value);
-        set_brush_state_opacity(ActiveBrushOwner::get().brush(), k.value);
-        const brush_state_record& s = active_brush().BSR;
+        set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), k.value);
+        const Brush::brush_state_record& s = active_brush().BSR;
         EXPECT_EQ(s.opacity, k.value);
         EXPECT_EQ(s.opacity_scale_16447, k.s16447);
         EXPECT_EQ(s.opacity_scale_516, k.s516);
@@ -168,7 +170,7 @@ TEST_F(BrushEngineTest, OpacityAndGrainScales) {
         // With the full grain range the slider is the grain itself.
         active_brush().bdef.min_grain = 0.0f;
         active_brush().bdef.max_grain = 1.0f;
-        set_brush_state_grain(ActiveBrushOwner::get().brush(), k.value);
+        set_brush_state_grain(Brush::ActiveBrushOwner::get().brush(), k.value);
         EXPECT_EQ(s.grain, k.value);
         EXPECT_EQ(s.grain_scale_16447, k.s16447);
         EXPECT_EQ(s.grain_word, k.word);
@@ -179,41 +181,41 @@ TEST_F(BrushEngineTest, OpacityAndGrainScales) {
 TEST_F(BrushEngineTest, GrainSliderMapsIntoTheVariantsRange) {
     active_brush().bdef.min_grain = 0.25f;
     active_brush().bdef.max_grain = 1.5f;
-    set_brush_state_grain(ActiveBrushOwner::get().brush(), 0);
+    set_brush_state_grain(Brush::ActiveBrushOwner::get().brush(), 0);
     EXPECT_EQ(active_brush().BSR.grain, 16384);
-    set_brush_state_grain(ActiveBrushOwner::get().brush(), 65536);
+    set_brush_state_grain(Brush::ActiveBrushOwner::get().brush(), 65536);
     EXPECT_EQ(active_brush().BSR.grain, 98304);
     EXPECT_EQ(active_brush().BSR.grain_word, 65535);
-    set_brush_state_grain(ActiveBrushOwner::get().brush(), 32768); // 0.875
+    set_brush_state_grain(Brush::ActiveBrushOwner::get().brush(), 32768); // 0.875
     EXPECT_EQ(active_brush().BSR.grain, 57344);
     EXPECT_EQ(active_brush().BSR.grain_word, 57344);
 }
 
 TEST_F(BrushEngineTest, ColoursAndTheMixerWells) {
-    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0xFF112233u);
-    set_brush_state_bkg_color(ActiveBrushOwner::get().brush(), 0x00445566u);
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0xFF112233u);
+    set_brush_state_bkg_color(Brush::ActiveBrushOwner::get().brush(), 0x00445566u);
     EXPECT_EQ(active_brush().BSR.cur_color, 0xFF112233u);
     EXPECT_EQ(active_brush().BSR.bkg_color, 0x00445566u);
     static int invalidated;
     static bool previewing;
     invalidated = 0;
     previewing = false;
-    struct Wells : IMixerBrushWells {
+    struct Wells : Brush::IMixerBrushWells {
         void invalidate_wells() override { ++invalidated; }
     } wells;
-    struct Preview : IEngineVariantHost {
+    struct Preview : Brush::IEngineVariantHost {
         bool doing_stroke_preview() override { return previewing; }
     } preview;
-    MixerBrushWells::set(&wells);
-    EngineVariantHost::set(&preview);
-    brush_color_change(ActiveBrushOwner::get());
+    Brush::MixerBrushWells::set(&wells);
+    Brush::EngineVariantHost::set(&preview);
+    brush_color_change(Brush::ActiveBrushOwner::get());
     EXPECT_EQ(invalidated, 1);
     previewing = true;
-    brush_color_change(ActiveBrushOwner::get());
+    brush_color_change(Brush::ActiveBrushOwner::get());
     EXPECT_EQ(invalidated, 1);
-    clear_engine_hosts();
-    MixerBrushWells::set(nullptr);
-    brush_color_change(ActiveBrushOwner::get()); // no host functions: nothing happens
+    Brush::clear_engine_hosts();
+    Brush::MixerBrushWells::set(nullptr);
+    brush_color_change(Brush::ActiveBrushOwner::get()); // no host functions: nothing happens
 }
 
 TEST_F(BrushEngineTest, ColourChangeRebuildsTheRampOnlyForColourisingMethods) {
@@ -221,17 +223,17 @@ TEST_F(BrushEngineTest, ColourChangeRebuildsTheRampOnlyForColourisingMethods) {
     active_brush().BSR.cur_color = 0x00000000u;
     for (int method : {0, 15, 17, 39, 41}) {
         active_brush().bdef.pen_type = int16_t(method);
-        brush_color_change(ActiveBrushOwner::get());
+        brush_color_change(Brush::ActiveBrushOwner::get());
         EXPECT_EQ(active_brush().BSR.color_ramp, nullptr) << method;
     }
     for (int method : {16, 40}) {
         active_brush().bdef.pen_type = int16_t(method);
-        brush_color_change(ActiveBrushOwner::get());
+        brush_color_change(Brush::ActiveBrushOwner::get());
         ASSERT_NE(active_brush().BSR.color_ramp, nullptr) << method;
         EXPECT_EQ(static_cast<const uint32_t*>(active_brush().BSR.color_ramp)[0], 0x00FFFFFFu);
         // A changed colour reaches the ramp.
         active_brush().BSR.cur_color = 0x00FF0000u;
-        brush_color_change(ActiveBrushOwner::get());
+        brush_color_change(Brush::ActiveBrushOwner::get());
         EXPECT_EQ(static_cast<const uint32_t*>(active_brush().BSR.color_ramp)[255], 0x00FF0000u);
         active_brush().BSR.cur_color = 0;
         dispose_mask_table(active_brush().BSR);

@@ -9,11 +9,13 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // A mix by the current brush's state and dab type.
-unsigned owner_mix(unsigned color, unsigned pixel, int weight, bool depth, BlendMode mode) {
-    const ActiveBrush& b = active_brush();
+unsigned owner_mix(unsigned color, unsigned pixel, int weight, bool depth, Brush::BlendMode mode) {
+    const Brush::ActiveBrush& b = active_brush();
     return NewBrushMix(b.BSR, int(b.bdef.dab_type), color, pixel, weight, depth, mode);
 }
 
@@ -51,7 +53,8 @@ TEST_F(BrushMixTest, WorkedCases) {
         SCOPED_TRACE(k.name);
         active_brush().BSR.transparent_target = k.transparent;
         active_brush().BSR.span_mode = k.span_mode;
-        EXPECT_EQ(owner_mix(k.color, k.pixel, k.weight, false, BlendMode(k.mode)), k.expected);
+        EXPECT_EQ(owner_mix(k.color, k.pixel, k.weight, false, Brush::BlendMode(k.mode)),
+                  k.expected);
     }
 }
 
@@ -79,7 +82,7 @@ TEST_F(BrushMixTest, DepthMix) {
         active_brush().bdef.dab_type = k.dab_type;
         active_brush().BSR.depth_pull = k.depth_pull;
         active_brush().BSR.z_drawing_mask = uint8_t(k.z_mask);
-        EXPECT_EQ(owner_mix(k.color, k.pixel, k.weight, true, kBlendCover), k.expected);
+        EXPECT_EQ(owner_mix(k.color, k.pixel, k.weight, true, Brush::kBlendCover), k.expected);
     }
 }
 
@@ -89,7 +92,7 @@ TEST_F(BrushMixTest, BuildUpOnAnOpaqueTargetNeverLowersAChannel) {
     for (int i = 0; i < 20000; ++i) {
         const unsigned color = gen() & 0xFFFFFFu, pixel = gen();
         const int weight = int(gen() % 65537);
-        const unsigned out = owner_mix(color, pixel, weight, false, kBlendBuildUp);
+        const unsigned out = owner_mix(color, pixel, weight, false, Brush::kBlendBuildUp);
         ASSERT_EQ(out >> 24, pixel >> 24);
         for (int shift : {0, 8, 16})
             ASSERT_GE((out >> shift) & 0xFF, (pixel >> shift) & 0xFF) << std::hex << color << " " << pixel;
@@ -97,19 +100,19 @@ TEST_F(BrushMixTest, BuildUpOnAnOpaqueTargetNeverLowersAChannel) {
 }
 
 TEST_F(BrushMixTest, MaskMixAndRescalingRows) {
-    EXPECT_EQ(NewBrushMaskMix(200, 100, 32768), 150);
-    EXPECT_EQ(NewBrushMaskMix(0, 255, 65536), 0);
-    EXPECT_EQ(NewBrushMaskMix(255, 0, 0), 0);
+    EXPECT_EQ(Brush::NewBrushMaskMix(200, 100, 32768), 150);
+    EXPECT_EQ(Brush::NewBrushMaskMix(0, 255, 65536), 0);
+    EXPECT_EQ(Brush::NewBrushMaskMix(255, 0, 0), 0);
     for (int k = 0; k < 256; ++k) {
-        ASSERT_EQ(mRecipArrayData[0][k], k);
-        ASSERT_EQ(mRecipArrayData[255][k], k);
+        ASSERT_EQ(Brush::mRecipArrayData[0][k], k);
+        ASSERT_EQ(Brush::mRecipArrayData[255][k], k);
     }
     for (int n = 1; n <= 254; ++n) {
-        ASSERT_EQ(mRecipArrayData[n][n], 0) << n;
-        ASSERT_EQ(mRecipArrayData[n][255], 255) << n;
-        ASSERT_LT(mRecipArrayData[n][0], 0) << n;
+        ASSERT_EQ(Brush::mRecipArrayData[n][n], 0) << n;
+        ASSERT_EQ(Brush::mRecipArrayData[n][255], 255) << n;
+        ASSERT_LT(Brush::mRecipArrayData[n][0], 0) << n;
     }
-    EXPECT_EQ(mRecipArrayData[128][192], (16384 + 64 * 65794) >> 15);
+    EXPECT_EQ(Brush::mRecipArrayData[128][192], (16384 + 64 * 65794) >> 15);
 }
 
 } // namespace

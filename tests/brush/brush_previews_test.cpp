@@ -16,11 +16,13 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 constexpr uint32_t kUntouched = 0x12345678u;
 
-class TiltHost : public IBrushToolHost {
+class TiltHost : public Brush::IBrushToolHost {
 public:
     double mapped_tilt(double tilt) override {
         last_tilt = tilt;
@@ -45,15 +47,17 @@ class BrushPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         orvella_test::ResetEngineAndBrush();
-        bdef_extras() = brush_def_extras{};
-        BrushToolHost::set(&host);
-        for (int k = 0; k < 4; ++k) pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
+        Brush::bdef_extras() = Brush::brush_def_extras{};
+        Brush::BrushToolHost::set(&host);
+        for (int k = 0; k < 4; ++k)
+            Brush::pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
     }
     void TearDown() override {
-        BrushToolHost::set(nullptr);
+        Brush::BrushToolHost::set(nullptr);
         orvella_test::ResetEngineAndBrush();
-        bdef_extras() = brush_def_extras{};
-        for (int k = 0; k < 4; ++k) pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
+        Brush::bdef_extras() = Brush::brush_def_extras{};
+        for (int k = 0; k < 4; ++k)
+            Brush::pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
     }
     static uint32_t grey(int g) { return uint32_t(g) * 0x010101u; }
     TiltHost host;
@@ -62,7 +66,9 @@ protected:
 TEST_F(BrushPreviewTest, SinglePixelDabIsOneBlackPixelAtTheCentre) {
     active_brush().bdef.dab_type = 2;
     PreviewImage img(7, 10);
-    EXPECT_EQ(display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 5 * 65536, 0, img.data(), 7, 10, img.rowbytes(), false), 0);
+    EXPECT_EQ(display_brush_dab(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef,
+                                nullptr, 5 * 65536, 0, img.data(), 7, 10, img.rowbytes(), false),
+              0);
     for (int i = 0; i < 7; ++i)
         for (int j = 0; j < 10; ++j)
             EXPECT_EQ(img.at(i, j), i == 3 && j == 5 ? 0u : kUntouched) << i << "," << j;
@@ -72,7 +78,8 @@ TEST_F(BrushPreviewTest, SmallDabLeavesTheRestOfTheImageAlone) {
     active_brush().bdef.radius = 2.5f;
     active_brush().bdef.profile = 3;
     PreviewImage img(20, 20);
-    display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 5 * 32768, 0, img.data(), 20, 20, img.rowbytes(), false);
+    display_brush_dab(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr,
+                      5 * 32768, 0, img.data(), 20, 20, img.rowbytes(), false);
     // The dab is 8 x 8 with its centre cell (4, 4) on pixel (10, 10).
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 20; ++j) {
@@ -95,7 +102,8 @@ TEST_F(BrushPreviewTest, LargeDabIsCutSymmetricallyAroundTheImageCentre) {
     active_brush().bdef.radius = 6.0f;
     active_brush().bdef.profile = 3;
     PreviewImage img(9, 9);
-    display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 6 * 65536, 0, img.data(), 9, 9, img.rowbytes(), false);
+    display_brush_dab(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr,
+                      6 * 65536, 0, img.data(), 9, 9, img.rowbytes(), false);
     for (int i = 0; i < 9; ++i)
         for (int j = 0; j < 9; ++j) {
             ASSERT_NE(img.at(i, j), kUntouched) << i << "," << j;
@@ -126,7 +134,8 @@ TEST_F(BrushPreviewTest, WrittenAreaFollowsTheDabShapeOfEachType) {
         active_brush().bdef.radius = 5.0f;
         active_brush().bdef.hardness = c.hardness;
         PreviewImage img(30, 30);
-        display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 5 * 65536, 0, img.data(), 30, 30, img.rowbytes(), c.preview);
+        display_brush_dab(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr,
+                          5 * 65536, 0, img.data(), 30, 30, img.rowbytes(), c.preview);
         int first = 30, last = -1;
         for (int i = 0; i < 30; ++i)
             if (img.at(i, 15) != kUntouched) {
@@ -155,7 +164,8 @@ TEST_F(BrushPreviewTest, NothingIsDrawnForEmptyOrUnknownDabs) {
         active_brush().bdef.radius = c.radius;
         active_brush().bdef.thinness = c.thinness;
         PreviewImage img(8, 8);
-        display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 5 * 65536, 0, img.data(), 8, 8, img.rowbytes(), false);
+        display_brush_dab(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr,
+                          5 * 65536, 0, img.data(), 8, 8, img.rowbytes(), false);
         EXPECT_EQ(img.pixels, std::vector<uint32_t>(img.pixels.size(), kUntouched)) << c.what;
     }
 }
@@ -176,7 +186,8 @@ TEST_F(BrushPreviewTest, RenderedDabIsALineJustBelowTheCentre) {
     for (const Case& c : cases) {
         active_brush().bdef.profile = int16_t(c.profile);
         int16_t h = 0, w = 0, left = 0, top = 0;
-        Ptr block = compute_rectangular_pen_dab(active_brush().bdef, c.size, h, w, left, top);
+        Ptr block =
+            Brush::compute_rectangular_pen_dab(active_brush().bdef, c.size, h, w, left, top);
         ASSERT_NE(block, nullptr);
         const int n = c.length < 1 ? 3 : c.length + 2;
         EXPECT_EQ(h, n);
@@ -195,16 +206,18 @@ TEST_F(BrushPreviewTest, RenderedDabIsALineJustBelowTheCentre) {
         DisposePtr(block);
     }
     int16_t h, w, left, top;
-    EXPECT_EQ(compute_rectangular_pen_dab(active_brush().bdef, 0, h, w, left, top), nullptr);
+    EXPECT_EQ(Brush::compute_rectangular_pen_dab(active_brush().bdef, 0, h, w, left, top), nullptr);
     active_brush().bdef.radius = 0.0f;
-    EXPECT_EQ(compute_rectangular_pen_dab(active_brush().bdef, 65536, h, w, left, top), nullptr);
+    EXPECT_EQ(Brush::compute_rectangular_pen_dab(active_brush().bdef, 65536, h, w, left, top),
+              nullptr);
 
     // As a preview: the line lies one row below the image centre.
     active_brush().bdef.radius = 2.0f;
     active_brush().bdef.profile = 0;
     active_brush().bdef.dab_type = 18;
     PreviewImage img(9, 9);
-    display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 2 * 65536, 0, img.data(), 9, 9, img.rowbytes(), false);
+    display_brush_dab(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr,
+                      2 * 65536, 0, img.data(), 9, 9, img.rowbytes(), false);
     for (int j = 2; j < 6; ++j) EXPECT_EQ(img.at(5, j), 0u) << j;
     EXPECT_EQ(img.at(5, 6), 0xFFFFFFFFu);
     EXPECT_EQ(img.at(4, 4), 0xFFFFFFFFu);
@@ -217,7 +230,7 @@ TEST_F(BrushPreviewTest, FootprintSizeCoversTheScaledRadius) {
     for (int k = 0; k < 3; ++k) {
         active_brush().bdef.radius = radius_scale[k].first;
         int16_t w = 0, h = 0;
-        get_brush_fpu_size(active_brush().bdef, w, h, radius_scale[k].second);
+        Brush::get_brush_fpu_size(active_brush().bdef, w, h, radius_scale[k].second);
         EXPECT_EQ(w, expected[k]);
         EXPECT_EQ(h, expected[k]);
     }
@@ -227,7 +240,7 @@ TEST_F(BrushPreviewTest, FootprintShadesItsOutlines) {
     active_brush().bdef.radius = 10.0f;
     active_brush().bdef.min_radius_fraction = 0.5f;
     PreviewImage img(40, 40);
-    brush_fpu(active_brush().bdef, img.data(), 40, 40, img.rowbytes(), 65536, 100.0f);
+    Brush::brush_fpu(active_brush().bdef, img.data(), 40, 40, img.rowbytes(), 65536, 100.0f);
     struct Case {
         int dx, dy;
         uint32_t expected;
@@ -248,7 +261,7 @@ TEST_F(BrushPreviewTest, FootprintShadesItsOutlines) {
     active_brush().bdef.min_radius_fraction = 1.0f;
     active_brush().bdef.radius = 30.0f;
     PreviewImage one(40, 40);
-    brush_fpu(active_brush().bdef, one.data(), 40, 40, one.rowbytes(), 65536, 10.0f);
+    Brush::brush_fpu(active_brush().bdef, one.data(), 40, 40, one.rowbytes(), 65536, 10.0f);
     const Case single[] = {
         {0, 0, 0}, {9, 0, 0}, {10, 0, grey(128)}, {11, 0, kUntouched}, {5, 5, 0},
     };
@@ -282,7 +295,8 @@ TEST_F(BrushPreviewTest, SqueezePreviewCases) {
         active_brush().bdef.min_x_squeeze = c.min_x;
         active_brush().bdef.thinness = c.thinness;
         PreviewImage img(40, 40);
-        display_brush_squeeze(active_brush().bdef, img.data(), 40, 40, img.rowbytes(), 65536, 50.0f);
+        Brush::display_brush_squeeze(active_brush().bdef, img.data(), 40, 40, img.rowbytes(), 65536,
+                                     50.0f);
         for (size_t k = 0; k < c.offsets.size(); ++k)
             EXPECT_EQ(img.at(20 + c.offsets[k].second, 20 + c.offsets[k].first), c.expected[k])
                 << c.what << " at " << c.offsets[k].first << "," << c.offsets[k].second;
@@ -292,7 +306,8 @@ TEST_F(BrushPreviewTest, SqueezePreviewCases) {
 TEST_F(BrushPreviewTest, OddSizedSqueezePreviewCentresBetweenPixels) {
     active_brush().bdef.radius = 2.0f;
     PreviewImage img(5, 5);
-    display_brush_squeeze(active_brush().bdef, img.data(), 5, 5, img.rowbytes(), 65536, 50.0f);
+    Brush::display_brush_squeeze(active_brush().bdef, img.data(), 5, 5, img.rowbytes(), 65536,
+                                 50.0f);
     // The centre (2.5, 2.5) falls between pixels: no pixel sits on it, and
     // the four around it are alike.
     EXPECT_EQ(img.at(2, 2), img.at(2, 3));
@@ -302,16 +317,16 @@ TEST_F(BrushPreviewTest, OddSizedSqueezePreviewCentresBetweenPixels) {
 }
 
 TEST_F(BrushPreviewTest, SqueezeTransformFollowsTheTiltAndKeepsOnePixel) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.max_x_squeeze = 1.0f;
     b.min_x_squeeze = 0.05f;
     b.max_y_squeeze = 0.5f;
     b.min_y_squeeze = 0.5f;
     b.base_angle = float(M_PI / 6);
-    bdef_extras().mouse_tilt = 0.7f;
+    Brush::bdef_extras().mouse_tilt = 0.7f;
     host.transition = 1.0;
     double m0, m1, m2, m3, x, y;
-    GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 10.0);
+    Brush::GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 10.0);
     EXPECT_FLOAT_EQ(float(host.last_tilt), 0.7f);
     EXPECT_NEAR(m0, std::cos(M_PI / 6) / 0.05, 1e-5);
     EXPECT_NEAR(m1, -std::sin(M_PI / 6) / 0.05, 1e-5);
@@ -322,30 +337,31 @@ TEST_F(BrushPreviewTest, SqueezeTransformFollowsTheTiltAndKeepsOnePixel) {
     EXPECT_EQ(y, 0.5);
     // Halfway through the transition.
     host.transition = 0.5;
-    GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 10.0);
+    Brush::GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 10.0);
     EXPECT_EQ(x, 34406 / 65536.0); // 0.525 rounded to 16.16
     // Under a pixel at a small radius: widened past 1.
-    GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 0.5);
+    Brush::GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 0.5);
     EXPECT_EQ(x, 131073 / 65536.0);
     // A squeeze that stays wide enough on a huge radius is still at least 0.01.
     b.min_x_squeeze = 0.00001f;
     host.transition = 1.0;
-    GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 100000.0);
+    Brush::GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 100000.0);
     EXPECT_EQ(x, 0.01);
 }
 
 TEST_F(BrushPreviewTest, SqueezedDabPreviewLeavesTheSqueezeMatrixBehind) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.radius = 8.0f;
     b.profile = 3;
     b.min_x_squeeze = 0.5f;
     host.transition = 0.5; // x squeeze 0.75
     PreviewImage img(30, 30);
-    display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 8 * 65536, 0, img.data(), 30, 30, img.rowbytes(), false);
-    EXPECT_EQ(pdef_forwards()[0], 87381);
-    EXPECT_EQ(pdef_forwards()[1], 0);
-    EXPECT_EQ(pdef_forwards()[2], 0);
-    EXPECT_EQ(pdef_forwards()[3], 65536);
+    display_brush_dab(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr,
+                      8 * 65536, 0, img.data(), 30, 30, img.rowbytes(), false);
+    EXPECT_EQ(Brush::pdef_forwards()[0], 87381);
+    EXPECT_EQ(Brush::pdef_forwards()[1], 0);
+    EXPECT_EQ(Brush::pdef_forwards()[2], 0);
+    EXPECT_EQ(Brush::pdef_forwards()[3], 65536);
     // Narrower across than along: 6 pixels out is covered vertically only.
     EXPECT_EQ(img.at(15, 15), 0u);
     EXPECT_LT(img.at(15 + 6, 15) & 0xFF, 0xFFu);

@@ -21,14 +21,15 @@
 #include "utility/memory_blocks.h"
 #include "utility/random.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
 // A tool that counts its set-ups and answers with a chosen result.
-class CountingTool : public CBrush {
+class CountingTool : public Brush::CBrush {
 public:
-    CountingTool(CBrushType t, CBrushGlobals* g) : CBrush(t, g) { ++made; }
+    CountingTool(Brush::CBrushType t, Brush::CBrushGlobals* g) : CBrush(t, g) { ++made; }
     ~CountingTool() override { ++deleted; }
     int SetUpTool() override {
         order.push_back(this);
@@ -39,8 +40,9 @@ public:
         target_canvas = c;
         mask = m;
     }
-    void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
-                     BrushTrackingState*, PaintVectorArgs&) override {}
+    void PaintVector(int, Brush::BrushTrackingState*, Brush::BrushTrackingState*, bool,
+                     Brush::BlendMode, bool, Brush::BrushTrackingState*,
+                     Brush::PaintVectorArgs&) override {}
     void EndStroke(CRect&) override {}
     CPixel GetColor() override { return CPixel(globals->color); }
     void SetColor(CPixel) override {}
@@ -49,10 +51,12 @@ public:
     int result = 0;
     int reset_seed = 0;
     static inline int made = 0, deleted = 0;
-    static inline std::vector<CBrush*> order;
+    static inline std::vector<Brush::CBrush*> order;
 };
 
-CBrush* make_counting(CBrushType t, CBrushGlobals* g) { return new CountingTool(t, g); }
+Brush::CBrush* make_counting(Brush::CBrushType t, Brush::CBrushGlobals* g) {
+    return new CountingTool(t, g);
+}
 
 class BrushRegistryTest : public ::testing::Test {
 protected:
@@ -61,118 +65,134 @@ protected:
         CountingTool::order.clear();
     }
     void TearDown() override {
-        CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k)
-            register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
-        deallocate_brush_buffers();
-        storeproc() = nullptr;
+        Brush::CBrushDispose();
+        for (int k = 0; k < Brush::kBrushTypeCount; ++k)
+            register_brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(k),
+                                   nullptr);
+        Brush::deallocate_brush_buffers();
+        Brush::storeproc() = nullptr;
         orvella_test::ResetEngineAndBrush();
-        pen_set() = built_pen_set{};
+        Brush::pen_set() = Brush::built_pen_set{};
     }
 };
 
 TEST_F(BrushRegistryTest, EachKindServesItsMediaDabType) {
-    const int dab_of_kind[kBrushTypeCount] = {8,  9,  13, 14, 16, 18, 10, 11, 15, 20, 21, 22,
-                                              23, 24, 26, 27, 28, 29, 30, 32, 33, 34, 36, 37,
-                                              38, 40, 41, 42, 44, 45, 46, 48, 49, 50, 52};
-    for (int k = 0; k < kBrushTypeCount; ++k) EXPECT_EQ(brush_type_for_dab_type(dab_of_kind[k]), k);
+    const int dab_of_kind[Brush::kBrushTypeCount] = {8,  9,  13, 14, 16, 18, 10, 11, 15, 20, 21, 22,
+                                                     23, 24, 26, 27, 28, 29, 30, 32, 33, 34, 36, 37,
+                                                     38, 40, 41, 42, 44, 45, 46, 48, 49, 50, 52};
+    for (int k = 0; k < Brush::kBrushTypeCount; ++k)
+        EXPECT_EQ(Brush::brush_type_for_dab_type(dab_of_kind[k]), k);
     for (int dab : {0, 1, 3, 7, 12, 17, 19, 25, 31, 35, 39, 43, 47, 51, 53, -1})
-        EXPECT_EQ(brush_type_for_dab_type(dab), -1) << dab;
+        EXPECT_EQ(Brush::brush_type_for_dab_type(dab), -1) << dab;
 }
 
 TEST_F(BrushRegistryTest, WithoutFactoriesEveryEntryIsEmptyAndNothingIsSetUp) {
-    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
-    ASSERT_NE(glbCBrush, nullptr);
-    ASSERT_EQ(*glbCBrush, pfBrushGlobals);
-    EXPECT_EQ(pfBrushGlobals->color, 0u);
-    EXPECT_NE(pfBrushGlobals->random, nullptr);
-    for (int slot = 0; slot < kBrushThreadSlots; ++slot)
-        for (int k = 0; k < kBrushTypeCount; ++k) ASSERT_EQ(pfBrushes[slot][k], nullptr);
-    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
-    for (CBrush* b : pfBrushGlobals->brushes) EXPECT_EQ(b, nullptr);
-    EXPECT_EQ(ActiveBrushOwner::get().engine().brushes.SetUpAllBrushes(ActiveBrushOwner::get().brush()), 0);
+    ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
+    ASSERT_NE(Brush::glbCBrush, nullptr);
+    ASSERT_EQ(*Brush::glbCBrush, Brush::pfBrushGlobals);
+    EXPECT_EQ(Brush::pfBrushGlobals->color, 0u);
+    EXPECT_NE(Brush::pfBrushGlobals->random, nullptr);
+    for (int slot = 0; slot < Brush::kBrushThreadSlots; ++slot)
+        for (int k = 0; k < Brush::kBrushTypeCount; ++k)
+            ASSERT_EQ(Brush::pfBrushes[slot][k], nullptr);
+    Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+        Brush::ActiveBrushOwner::get().brush(), 8, 0);
+    for (Brush::CBrush* b : Brush::pfBrushGlobals->brushes)
+        EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(Brush::ActiveBrushOwner::get().engine().brushes.SetUpAllBrushes(
+                  Brush::ActiveBrushOwner::get().brush()),
+              0);
     // A media variant's colour change copes with the empty registry.
     active_brush().bdef.dab_type = 8;
     active_brush().BSR.cur_color = 0x00102030u;
-    brush_color_change(ActiveBrushOwner::get());
-    EXPECT_EQ(pfBrushGlobals->color, 0x00102030u);
+    brush_color_change(Brush::ActiveBrushOwner::get());
+    EXPECT_EQ(Brush::pfBrushGlobals->color, 0x00102030u);
 }
 
 TEST_F(BrushRegistryTest, RegisteredKindsGetOneInstancePerThreadSlot) {
-    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_counting);
-    register_brush_factory(ActiveBrushOwner::get().engine(), 5, make_counting);
-    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
-    EXPECT_EQ(CountingTool::made, 2 * kBrushThreadSlots);
-    for (int slot = 0; slot < kBrushThreadSlots; ++slot) {
-        ASSERT_NE(pfBrushes[slot][0], nullptr);
-        EXPECT_EQ(pfBrushes[slot][0]->type, 0);
-        EXPECT_EQ(pfBrushes[slot][5]->type, 5);
-        EXPECT_EQ(pfBrushes[slot][0]->globals, pfBrushGlobals);
-        EXPECT_EQ(pfBrushes[slot][1], nullptr);
+    register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 0, make_counting);
+    register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 5, make_counting);
+    ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
+    EXPECT_EQ(CountingTool::made, 2 * Brush::kBrushThreadSlots);
+    for (int slot = 0; slot < Brush::kBrushThreadSlots; ++slot) {
+        ASSERT_NE(Brush::pfBrushes[slot][0], nullptr);
+        EXPECT_EQ(Brush::pfBrushes[slot][0]->type, 0);
+        EXPECT_EQ(Brush::pfBrushes[slot][5]->type, 5);
+        EXPECT_EQ(Brush::pfBrushes[slot][0]->globals, Brush::pfBrushGlobals);
+        EXPECT_EQ(Brush::pfBrushes[slot][1], nullptr);
         if (slot > 0) {
-            EXPECT_NE(pfBrushes[slot][0], pfBrushes[slot - 1][0]);
+            EXPECT_NE(Brush::pfBrushes[slot][0], Brush::pfBrushes[slot - 1][0]);
         }
     }
     // Selection follows the dab type in every slot; dab types without a
     // tool select none.
-    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 18, 0);
-    for (int slot = 0; slot < kBrushThreadSlots; ++slot)
-        EXPECT_EQ(pfBrushGlobals->brushes[slot], pfBrushes[slot][5]);
-    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 9, 0);
-    for (CBrush* b : pfBrushGlobals->brushes) EXPECT_EQ(b, nullptr);
-    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
-    EXPECT_EQ(pfBrushGlobals->brushes[3], pfBrushes[3][0]);
+    Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+        Brush::ActiveBrushOwner::get().brush(), 18, 0);
+    for (int slot = 0; slot < Brush::kBrushThreadSlots; ++slot)
+        EXPECT_EQ(Brush::pfBrushGlobals->brushes[slot], Brush::pfBrushes[slot][5]);
+    Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+        Brush::ActiveBrushOwner::get().brush(), 9, 0);
+    for (Brush::CBrush* b : Brush::pfBrushGlobals->brushes)
+        EXPECT_EQ(b, nullptr);
+    Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+        Brush::ActiveBrushOwner::get().brush(), 8, 0);
+    EXPECT_EQ(Brush::pfBrushGlobals->brushes[3], Brush::pfBrushes[3][0]);
 
     // Building again replaces every instance.
-    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
-    EXPECT_EQ(CountingTool::deleted, 2 * kBrushThreadSlots);
-    EXPECT_EQ(pfBrushGlobals->brushes[3], nullptr);
-    CBrushDispose();
-    EXPECT_EQ(CountingTool::deleted, 4 * kBrushThreadSlots);
-    EXPECT_EQ(glbCBrush, nullptr);
-    EXPECT_EQ(pfBrushes, nullptr);
+    ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
+    EXPECT_EQ(CountingTool::deleted, 2 * Brush::kBrushThreadSlots);
+    EXPECT_EQ(Brush::pfBrushGlobals->brushes[3], nullptr);
+    Brush::CBrushDispose();
+    EXPECT_EQ(CountingTool::deleted, 4 * Brush::kBrushThreadSlots);
+    EXPECT_EQ(Brush::glbCBrush, nullptr);
+    EXPECT_EQ(Brush::pfBrushes, nullptr);
 }
 
 TEST_F(BrushRegistryTest, SetUpOfAllToolsStopsAtTheFirstFailure) {
-    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_counting);
-    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
-    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
+    register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 0, make_counting);
+    ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
+    Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+        Brush::ActiveBrushOwner::get().brush(), 8, 0);
     CountingTool::order.clear(); // the selection set each tool up once
-    pfBrushGlobals->brushes[1] = nullptr; // an empty slot is skipped
-    static_cast<CountingTool*>(pfBrushGlobals->brushes[4])->result = 7;
-    EXPECT_EQ(ActiveBrushOwner::get().engine().brushes.SetUpAllBrushes(ActiveBrushOwner::get().brush()), 7);
+    Brush::pfBrushGlobals->brushes[1] = nullptr; // an empty slot is skipped
+    static_cast<CountingTool*>(Brush::pfBrushGlobals->brushes[4])->result = 7;
+    EXPECT_EQ(Brush::ActiveBrushOwner::get().engine().brushes.SetUpAllBrushes(
+                  Brush::ActiveBrushOwner::get().brush()),
+              7);
     ASSERT_EQ(CountingTool::order.size(), 4u);
-    EXPECT_EQ(CountingTool::order[0], pfBrushes[0][0]);
-    EXPECT_EQ(CountingTool::order[1], pfBrushes[2][0]);
-    EXPECT_EQ(CountingTool::order[3], pfBrushes[4][0]);
+    EXPECT_EQ(CountingTool::order[0], Brush::pfBrushes[0][0]);
+    EXPECT_EQ(CountingTool::order[1], Brush::pfBrushes[2][0]);
+    EXPECT_EQ(CountingTool::order[3], Brush::pfBrushes[4][0]);
 }
 
 TEST_F(BrushRegistryTest, ColourChangeReachesTheToolsOfMediaVariantsOnly) {
-    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_counting);
-    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
-    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
+    register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 0, make_counting);
+    ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
+    Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+        Brush::ActiveBrushOwner::get().brush(), 8, 0);
     CountingTool::order.clear();
     active_brush().BSR.cur_color = 0x00AABBCCu;
     active_brush().bdef.dab_type = 0; // a classic dab: the tools take the colour only
-    brush_color_change(ActiveBrushOwner::get());
-    EXPECT_EQ(pfBrushGlobals->color, 0x00AABBCCu);
-    EXPECT_EQ(pfBrushGlobals->brushes[0]->GetColor(), CPixel(0x00AABBCCu));
+    brush_color_change(Brush::ActiveBrushOwner::get());
+    EXPECT_EQ(Brush::pfBrushGlobals->color, 0x00AABBCCu);
+    EXPECT_EQ(Brush::pfBrushGlobals->brushes[0]->GetColor(), CPixel(0x00AABBCCu));
     EXPECT_TRUE(CountingTool::order.empty());
     active_brush().bdef.dab_type = 8;
     active_brush().BSR.cur_color = 0x00010203u;
-    brush_color_change(ActiveBrushOwner::get());
-    EXPECT_EQ(pfBrushGlobals->color, 0x00010203u);
-    EXPECT_EQ(CountingTool::order.size(), size_t(kBrushThreadSlots));
+    brush_color_change(Brush::ActiveBrushOwner::get());
+    EXPECT_EQ(Brush::pfBrushGlobals->color, 0x00010203u);
+    EXPECT_EQ(CountingTool::order.size(), size_t(Brush::kBrushThreadSlots));
 }
 
-void other_store(stroke_context&, pen_header*, Point, int*, picture*, brush_state_record*) {}
+void other_store(Brush::stroke_context&, Brush::pen_header*, Point, int*, picture*,
+                 Brush::brush_state_record*) {}
 
 TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
-    const store_proc grain_store = &dirgrain_store;
-    const store_proc clone = &clone_store;
-    const store_proc clone_depth = &clone_depth_store;
+    const Brush::store_proc grain_store = &Brush::dirgrain_store;
+    const Brush::store_proc clone = &Brush::clone_store;
+    const Brush::store_proc clone_depth = &Brush::clone_depth_store;
     struct Case {
-        store_proc store;
+        Brush::store_proc store;
         int dab_type, stroke_type;
         bool second_grain_buffer, buffers, expected;
     };
@@ -190,31 +210,31 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
         {grain_store, 0, 0, true, true, true},
     };
     for (const Case& c : cases) {
-        storeproc() = c.store;
+        Brush::storeproc() = c.store;
         active_brush().bdef.dab_type = c.dab_type;
         active_brush().bdef.stroke_type = int16_t(c.stroke_type);
         active_brush().BSR.use_second_grain_buffer = c.second_grain_buffer;
-        pen_set().clone_buf_height = pen_set().clone_buf_width = 8;
+        Brush::pen_set().clone_buf_height = Brush::pen_set().clone_buf_width = 8;
         if (c.buffers)
-            ASSERT_TRUE(allocate_brush_buffers());
+            ASSERT_TRUE(Brush::allocate_brush_buffers());
         else
-            deallocate_brush_buffers();
-        EXPECT_EQ(test_brush_buffers_allocated(ActiveBrushOwner::get()), c.expected)
+            Brush::deallocate_brush_buffers();
+        EXPECT_EQ(test_brush_buffers_allocated(Brush::ActiveBrushOwner::get()), c.expected)
             << c.dab_type << " " << c.stroke_type << " " << c.buffers;
     }
     // The per-thread buffers exist but the second grain buffer does not.
-    ASSERT_TRUE(allocate_brush_buffers());
-    Utility::DisposeMappedBlock(g_brush_buffers().clone_buf2);
-    g_brush_buffers().clone_buf2 = nullptr;
-    storeproc() = grain_store;
+    ASSERT_TRUE(Brush::allocate_brush_buffers());
+    Utility::DisposeMappedBlock(Brush::g_brush_buffers().clone_buf2);
+    Brush::g_brush_buffers().clone_buf2 = nullptr;
+    Brush::storeproc() = grain_store;
     active_brush().bdef.dab_type = 0;
     active_brush().bdef.stroke_type = 0;
     active_brush().BSR.use_second_grain_buffer = 1;
-    EXPECT_FALSE(test_brush_buffers_allocated(ActiveBrushOwner::get()));
+    EXPECT_FALSE(test_brush_buffers_allocated(Brush::ActiveBrushOwner::get()));
     active_brush().BSR.use_second_grain_buffer = 0;
-    EXPECT_TRUE(test_brush_buffers_allocated(ActiveBrushOwner::get()));
-    storeproc() = clone;
-    EXPECT_TRUE(test_brush_buffers_allocated(ActiveBrushOwner::get()));
+    EXPECT_TRUE(test_brush_buffers_allocated(Brush::ActiveBrushOwner::get()));
+    Brush::storeproc() = clone;
+    EXPECT_TRUE(test_brush_buffers_allocated(Brush::ActiveBrushOwner::get()));
 }
 
 } // namespace
@@ -224,8 +244,8 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
 // same seeds (its tools reseeded, the engine stream and each dab's seed),
 // and another stroke or document other ones.
 TEST_F(BrushRegistryTest, AStrokeSeedsItsRandomDrawsFromTheDocumentAndTheStroke) {
-    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_counting);
-    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
+    register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 0, make_counting);
+    ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
     struct Stroke {
         int program_seed, width, height;
         int32_t x, y;
@@ -235,16 +255,19 @@ TEST_F(BrushRegistryTest, AStrokeSeedsItsRandomDrawsFromTheDocumentAndTheStroke)
         std::vector<int32_t> dabs;
         bool operator==(const Seeds&) const = default;
     };
-    IStrokeMotionHost host; // the headless default
+    Brush::IStrokeMotionHost host; // the headless default
     auto begin = [&](const Stroke& s) {
         Utility::seed = s.program_seed;
         Utility::random_going = true;
-        restart_brush_random_streams(); // as a start_random line does
-        strokeRandomSeeds().begin_stroke(s.width, s.height, s.x, s.y);
-        Seeds out{
-            strokeRandomSeeds().stroke_seed(), Utility::eng_seed, pfBrushGlobals->random->seed, {}};
-        for (int slot = 0; slot < kBrushThreadSlots; ++slot)
-            EXPECT_EQ(static_cast<CountingTool*>(pfBrushes[slot][0])->reset_seed, out.stroke) << slot;
+        Brush::restart_brush_random_streams(); // as a start_random line does
+        Brush::strokeRandomSeeds().begin_stroke(s.width, s.height, s.x, s.y);
+        Seeds out{Brush::strokeRandomSeeds().stroke_seed(),
+                  Utility::eng_seed,
+                  Brush::pfBrushGlobals->random->seed,
+                  {}};
+        for (int slot = 0; slot < Brush::kBrushThreadSlots; ++slot)
+            EXPECT_EQ(static_cast<CountingTool*>(Brush::pfBrushes[slot][0])->reset_seed, out.stroke)
+                << slot;
         for (int i = 0; i < 4; ++i)
             out.dabs.push_back(host.dab_seed());
         return out;

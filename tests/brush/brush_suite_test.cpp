@@ -30,6 +30,7 @@
 #include "support/current_brush.h"
 #include <gtest/gtest.h>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -38,32 +39,32 @@ class BrushSuiteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         orvella_test::ResetEngineAndBrush();
-        clear_engine_hosts();
-        glbDynamics = BrushDynamicsContext{};
-        g_host_standins = host_variables{};
-        saved_vector = vectorproc();
-        saved_tile = tileproc();
-        cloneJitterClock() = CloneJitterClock{};
+        Brush::clear_engine_hosts();
+        Brush::glbDynamics = Brush::BrushDynamicsContext{};
+        Brush::g_host_standins = Brush::host_variables{};
+        saved_vector = Brush::vectorproc();
+        saved_tile = Brush::tileproc();
+        Brush::cloneJitterClock() = Brush::CloneJitterClock{};
     }
     void TearDown() override {
-        vectorproc() = saved_vector;
-        tileproc() = saved_tile;
+        Brush::vectorproc() = saved_vector;
+        Brush::tileproc() = saved_tile;
         orvella_test::ResetEngineAndBrush();
-        clear_engine_hosts();
-        glbDynamics = BrushDynamicsContext{};
-        g_host_standins = host_variables{};
-        cloneJitterClock() = CloneJitterClock{};
+        Brush::clear_engine_hosts();
+        Brush::glbDynamics = Brush::BrushDynamicsContext{};
+        Brush::g_host_standins = Brush::host_variables{};
+        Brush::cloneJitterClock() = Brush::CloneJitterClock{};
     }
-    vector_proc saved_vector = nullptr;
-    tile_proc saved_tile = nullptr;
+    Brush::vector_proc saved_vector = nullptr;
+    Brush::tile_proc saved_tile = nullptr;
 };
 
-void kernel_a(VectorBrushMessage*, brush_state_record*) {}
-void kernel_b(VectorBrushMessage*, brush_state_record*) {}
+void kernel_a(Brush::VectorBrushMessage*, Brush::brush_state_record*) {}
+void kernel_b(Brush::VectorBrushMessage*, Brush::brush_state_record*) {}
 void host_entry() {}
 
 TEST_F(BrushSuiteTest, InitFillsEveryEngineSlotAndLeavesTheHostsOwn) {
-    AIBrushSuite suite;
+    Brush::AIBrushSuite suite;
     std::memset(&suite, 0, sizeof suite);
     suite.add_brush = host_entry;
     suite.track = host_entry;
@@ -76,50 +77,52 @@ TEST_F(BrushSuiteTest, InitFillsEveryEngineSlotAndLeavesTheHostsOwn) {
     EXPECT_EQ(suite.track, host_entry);
     EXPECT_EQ(suite.xqzSetBrushEnables, host_entry);
     // Slots in their fixed order.
-    EXPECT_EQ(offsetof(AIBrushSuite, get_pen_rect), 11 * sizeof(void*));
-    EXPECT_EQ(offsetof(AIBrushSuite, for_all_pen_spans), 20 * sizeof(void*));
-    EXPECT_EQ(offsetof(AIBrushSuite, enumerate_pattern_symmetries_fixed), 28 * sizeof(void*));
-    EXPECT_EQ(offsetof(AIBrushSuite, xqzSetPictureUpdateProc), 33 * sizeof(void*));
+    EXPECT_EQ(offsetof(Brush::AIBrushSuite, get_pen_rect), 11 * sizeof(void*));
+    EXPECT_EQ(offsetof(Brush::AIBrushSuite, for_all_pen_spans), 20 * sizeof(void*));
+    EXPECT_EQ(offsetof(Brush::AIBrushSuite, enumerate_pattern_symmetries_fixed),
+              28 * sizeof(void*));
+    EXPECT_EQ(offsetof(Brush::AIBrushSuite, xqzSetPictureUpdateProc), 33 * sizeof(void*));
 
     // Reads and writes through the table reach the engine's slots.
-    color_modify_proc colour = [](BrushCMPMessage, BrushTrackingState*, uint32_t*) { return true; };
+    Brush::color_modify_proc colour = [](Brush::BrushCMPMessage, Brush::BrushTrackingState*,
+                                         uint32_t*) { return true; };
     EXPECT_EQ(suite.set_color_modify_proc(colour), 0);
     EXPECT_EQ(*engine_context().colormodifyproc, colour);
     // The engine's own procedures reach a plug-in through doors that read no
     // more than the plug-in's shorter state; setting a door back installs
     // the procedure itself.
-    *engine_context().colormodifyproc = jitter_hsvcolor;
-    locmodifyproc = jitter_location;
-    color_modify_proc colour_door = nullptr;
-    suite_location_proc location_door = nullptr;
+    *engine_context().colormodifyproc = Brush::jitter_hsvcolor;
+    Brush::locmodifyproc = Brush::jitter_location;
+    Brush::color_modify_proc colour_door = nullptr;
+    Brush::suite_location_proc location_door = nullptr;
     EXPECT_EQ(suite.get_color_modify_proc(&colour_door), 0);
     EXPECT_EQ(suite.get_loc_modify_proc(&location_door), 0);
     ASSERT_NE(colour_door, nullptr);
     ASSERT_NE(location_door, nullptr);
-    EXPECT_NE(colour_door, jitter_hsvcolor);
+    EXPECT_NE(colour_door, Brush::jitter_hsvcolor);
     Utility::BrushSavePnt point;
-    const BrushTrackingState leading{&point, 0, 0, 0};
-    std::vector<unsigned char> plugin_state(offsetof(BrushTrackingState, brush));
+    const Brush::BrushTrackingState leading{&point, 0, 0, 0};
+    std::vector<unsigned char> plugin_state(offsetof(Brush::BrushTrackingState, brush));
     std::memcpy(plugin_state.data(), &leading, plugin_state.size());
-    auto* shorter = reinterpret_cast<BrushTrackingState*>(plugin_state.data());
+    auto* shorter = reinterpret_cast<Brush::BrushTrackingState*>(plugin_state.data());
     uint32_t hsv = 0x00FFFF00u;
-    EXPECT_FALSE(colour_door(kCMPModify, shorter, &hsv));
+    EXPECT_FALSE(colour_door(Brush::kCMPModify, shorter, &hsv));
     int32_t position[2] = {5 << 16, 7 << 16};
     location_door(position, shorter);
     EXPECT_EQ(position[0], 5 << 16);
     EXPECT_EQ(suite.set_color_modify_proc(colour_door), 0);
     EXPECT_EQ(suite.set_loc_modify_proc(location_door), 0);
-    EXPECT_EQ(*engine_context().colormodifyproc, jitter_hsvcolor);
-    EXPECT_EQ(locmodifyproc, jitter_location);
+    EXPECT_EQ(*engine_context().colormodifyproc, Brush::jitter_hsvcolor);
+    EXPECT_EQ(Brush::locmodifyproc, Brush::jitter_location);
     *engine_context().colormodifyproc = nullptr;
-    locmodifyproc = nullptr;
-    suite_end_proc end = [] {};
+    Brush::locmodifyproc = nullptr;
+    Brush::suite_end_proc end = [] {};
     EXPECT_EQ(suite.set_general_procs(nullptr, nullptr, end), 0);
-    suite_end_proc got = nullptr;
+    Brush::suite_end_proc got = nullptr;
     EXPECT_EQ(suite.get_general_procs(nullptr, nullptr, &got), 0);
     EXPECT_EQ(got, end);
     EXPECT_EQ(suite.set_general_procs(nullptr, nullptr, nullptr), 0);
-    pen_header pen{4, 6, 1, 2};
+    Brush::pen_header pen{4, 6, 1, 2};
     Rect r;
     EXPECT_EQ(suite.get_pen_rect(&pen, Point{10, 20}, &r), 0);
     EXPECT_EQ(r.top, 9);
@@ -131,47 +134,52 @@ TEST_F(BrushSuiteTest, InitFillsEveryEngineSlotAndLeavesTheHostsOwn) {
 TEST_F(BrushSuiteTest, SetVectorProcSwitchesStoreAndTileByType) {
     struct Case {
         int type;
-        store_proc store;
-        tile_proc tile;
+        Brush::store_proc store;
+        Brush::tile_proc tile;
     };
     const Case cases[] = {
-        {kProcPenRegular, pen_store, regular_tile},       {kProcPenGrain, pen_store, grain_tile},
-        {kProcCloneRegular, clone_store, regular_clone_tile}, {kProcCloneGrain, clone_store, grain_clone_tile},
-        {kProcWetGrain, wet_store, grain_wet_tile},       {kProcMaskRegular, pen_mask_store, regular_mask_tile},
-        {kProcMaskGrain, pen_mask_store, grain_mask_tile},
+        {Brush::kProcPenRegular, Brush::pen_store, Brush::regular_tile},
+        {Brush::kProcPenGrain, Brush::pen_store, Brush::grain_tile},
+        {Brush::kProcCloneRegular, Brush::clone_store, Brush::regular_clone_tile},
+        {Brush::kProcCloneGrain, Brush::clone_store, Brush::grain_clone_tile},
+        {Brush::kProcWetGrain, Brush::wet_store, Brush::grain_wet_tile},
+        {Brush::kProcMaskRegular, Brush::pen_mask_store, Brush::regular_mask_tile},
+        {Brush::kProcMaskGrain, Brush::pen_mask_store, Brush::grain_mask_tile},
     };
     for (const Case& c : cases) {
-        vectorproc() = nullptr;
-        EXPECT_EQ(
-            set_vector_proc(ActiveBrushOwner::get().engine().stroke.binding, kernel_a, c.type), 0)
+        Brush::vectorproc() = nullptr;
+        EXPECT_EQ(set_vector_proc(Brush::ActiveBrushOwner::get().engine().stroke.binding, kernel_a,
+                                  c.type),
+                  0)
             << c.type;
-        EXPECT_EQ(storeproc(), c.store) << c.type;
-        EXPECT_EQ(tileproc(), c.tile) << c.type;
-        EXPECT_EQ(vectorproc(), kernel_a) << c.type;
+        EXPECT_EQ(Brush::storeproc(), c.store) << c.type;
+        EXPECT_EQ(Brush::tileproc(), c.tile) << c.type;
+        EXPECT_EQ(Brush::vectorproc(), kernel_a) << c.type;
     }
     // Type 8 keeps the procedures and changes the kernel.
-    EXPECT_EQ(set_vector_proc(ActiveBrushOwner::get().engine().stroke.binding, kernel_b, kProcKeep),
+    EXPECT_EQ(set_vector_proc(Brush::ActiveBrushOwner::get().engine().stroke.binding, kernel_b,
+                              Brush::kProcKeep),
               0);
-    EXPECT_EQ(storeproc(), pen_mask_store);
-    EXPECT_EQ(vectorproc(), kernel_b);
+    EXPECT_EQ(Brush::storeproc(), Brush::pen_mask_store);
+    EXPECT_EQ(Brush::vectorproc(), kernel_b);
     // An unknown type changes nothing.
-    EXPECT_EQ(set_vector_proc(ActiveBrushOwner::get().engine().stroke.binding, kernel_a, 9),
-              kSuiteErrorParam);
-    EXPECT_EQ(storeproc(), pen_mask_store);
-    EXPECT_EQ(tileproc(), grain_mask_tile);
-    EXPECT_EQ(vectorproc(), kernel_b);
+    EXPECT_EQ(set_vector_proc(Brush::ActiveBrushOwner::get().engine().stroke.binding, kernel_a, 9),
+              Brush::kSuiteErrorParam);
+    EXPECT_EQ(Brush::storeproc(), Brush::pen_mask_store);
+    EXPECT_EQ(Brush::tileproc(), Brush::grain_mask_tile);
+    EXPECT_EQ(Brush::vectorproc(), kernel_b);
     // A null kernel: the procedures switch, the kernel stays.
-    EXPECT_EQ(set_vector_proc(ActiveBrushOwner::get().engine().stroke.binding, nullptr,
-                              kProcCloneRegular),
-              kSuiteErrorParam);
-    EXPECT_EQ(storeproc(), clone_store);
-    EXPECT_EQ(tileproc(), regular_clone_tile);
-    EXPECT_EQ(vectorproc(), kernel_b);
+    EXPECT_EQ(set_vector_proc(Brush::ActiveBrushOwner::get().engine().stroke.binding, nullptr,
+                              Brush::kProcCloneRegular),
+              Brush::kSuiteErrorParam);
+    EXPECT_EQ(Brush::storeproc(), Brush::clone_store);
+    EXPECT_EQ(Brush::tileproc(), Brush::regular_clone_tile);
+    EXPECT_EQ(Brush::vectorproc(), kernel_b);
 }
 
 // A 5 x 4 dab whose coverage byte names its row and column.
 struct test_dab {
-    pen_header header{5, 4, 2, 1};
+    Brush::pen_header header{5, 4, 2, 1};
     uint8_t bytes[20];
     test_dab() {
         for (int r = 0; r < 5; ++r)
@@ -256,9 +264,9 @@ TEST_F(BrushSuiteTest, SpanWalkerHandsTheClippedRowsOfTheDab) {
 
 TEST_F(BrushSuiteTest, SpanWalkerSharesRowsAmongThreadsOnlyWhenAllowed) {
     // A tall dab so that every thread gets rows.
-    std::vector<uint8_t> block(sizeof(pen_header) + 64 * 2, 1);
-    auto* pen = reinterpret_cast<pen_header*>(block.data());
-    *pen = pen_header{64, 2, 0, 0};
+    std::vector<uint8_t> block(sizeof(Brush::pen_header) + 64 * 2, 1);
+    auto* pen = reinterpret_cast<Brush::pen_header*>(block.data());
+    *pen = Brush::pen_header{64, 2, 0, 0};
     Rect clip{0, 0, 100, 100};
     struct Case {
         bool multicore;
@@ -271,8 +279,8 @@ TEST_F(BrushSuiteTest, SpanWalkerSharesRowsAmongThreadsOnlyWhenAllowed) {
         active_brush().bdef.use_multicore = c.multicore;
         active_brush().bdef.dab_type = c.dab_type;
         walk_record w;
-        suite_for_all_pen_spans(active_brush().bdef, pen, Point{0, 0}, &clip, &w, record_rect,
-                                record_row, record_span, record_thread_data);
+        Brush::suite_for_all_pen_spans(active_brush().bdef, pen, Point{0, 0}, &clip, &w,
+                                       record_rect, record_row, record_span, record_thread_data);
         std::vector<int> rows = w.rows;
         std::sort(rows.begin(), rows.end());
         ASSERT_EQ(rows.size(), 64u);
@@ -315,8 +323,9 @@ TEST_F(BrushSuiteTest, PatternSymmetriesTourTheNeighbouringTiles) {
         p.pattern_type = int16_t(c.kind);
         std::vector<visit> seen;
         int position[2] = {(30 << 16) + 5, (40 << 16) + 7};
-        enumerate_pattern_symmetries(ActiveBrushOwner::get().engine().context, &p, Point{40, 30},
-                                     position, &seen, [](void*, Point at, int* pos, void* data) {
+        enumerate_pattern_symmetries(Brush::ActiveBrushOwner::get().engine().context, &p,
+                                     Point{40, 30}, position, &seen,
+                                     [](void*, Point at, int* pos, void* data) {
                                          static_cast<std::vector<visit>*>(data)->push_back(
                                              {at.h, at.v, pos[0] >> 16, pos[1] >> 16});
                                      });
@@ -331,7 +340,7 @@ TEST_F(BrushSuiteTest, PatternSymmetriesTourTheNeighbouringTiles) {
         EXPECT_EQ(position[1], (40 << 16) + 7);
         int count = 0;
         enumerate_pattern_symmetries_fixed(
-            ActiveBrushOwner::get().engine().context, &p, position, &count,
+            Brush::ActiveBrushOwner::get().engine().context, &p, position, &count,
             [](void*, int*, void* data) { ++*static_cast<int*>(data); });
         EXPECT_EQ(count, int(c.offsets.size()));
     }
@@ -339,22 +348,22 @@ TEST_F(BrushSuiteTest, PatternSymmetriesTourTheNeighbouringTiles) {
 }
 
 TEST_F(BrushSuiteTest, GrainOffsetsAreTheOriginOrRandomInsideThePaper) {
-    g_host_standins.grain_cols = 128;
-    g_host_standins.grain_rows = 64;
-    g_host_standins.grain_col_org = 7;
-    g_host_standins.grain_row_org = 9;
-    update_grain_offsets(ActiveBrushOwner::get().engine().context, active_brush().bdef);
-    EXPECT_EQ(g_host_standins.grain_x_offset, 7);
-    EXPECT_EQ(g_host_standins.grain_y_offset, 9);
+    Brush::g_host_standins.grain_cols = 128;
+    Brush::g_host_standins.grain_rows = 64;
+    Brush::g_host_standins.grain_col_org = 7;
+    Brush::g_host_standins.grain_row_org = 9;
+    update_grain_offsets(Brush::ActiveBrushOwner::get().engine().context, active_brush().bdef);
+    EXPECT_EQ(Brush::g_host_standins.grain_x_offset, 7);
+    EXPECT_EQ(Brush::g_host_standins.grain_y_offset, 9);
     active_brush().bdef.behavior_flags = 1 << 2;
     std::set<int> xs;
     for (int i = 0; i < 50; ++i) {
-        update_grain_offsets(ActiveBrushOwner::get().engine().context, active_brush().bdef);
-        EXPECT_GE(g_host_standins.grain_x_offset, 0);
-        EXPECT_LT(g_host_standins.grain_x_offset, 128);
-        EXPECT_GE(g_host_standins.grain_y_offset, 0);
-        EXPECT_LT(g_host_standins.grain_y_offset, 64);
-        xs.insert(g_host_standins.grain_x_offset);
+        update_grain_offsets(Brush::ActiveBrushOwner::get().engine().context, active_brush().bdef);
+        EXPECT_GE(Brush::g_host_standins.grain_x_offset, 0);
+        EXPECT_LT(Brush::g_host_standins.grain_x_offset, 128);
+        EXPECT_GE(Brush::g_host_standins.grain_y_offset, 0);
+        EXPECT_LT(Brush::g_host_standins.grain_y_offset, 64);
+        xs.insert(Brush::g_host_standins.grain_x_offset);
     }
     EXPECT_GT(xs.size(), 10u);
 }
@@ -364,60 +373,66 @@ int g_dest_points = 0;
 
 TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThreshold) {
     // A waiting clone with no clone type is cleared.
-    g_host_standins.clone_awaiting = true;
-    g_host_standins.clone_delta_h = g_host_standins.master_clone_delta_h = 5;
-    g_host_standins.clone_cnt = 1;
-    update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef, Point{3, 4}, false);
-    EXPECT_FALSE(g_host_standins.clone_awaiting);
-    EXPECT_EQ(g_host_standins.clone_delta_h, 0);
-    EXPECT_EQ(g_host_standins.master_clone_delta_h, 0);
-    EXPECT_EQ(g_host_standins.clone_cnt, 0);
+    Brush::g_host_standins.clone_awaiting = true;
+    Brush::g_host_standins.clone_delta_h = Brush::g_host_standins.master_clone_delta_h = 5;
+    Brush::g_host_standins.clone_cnt = 1;
+    update_clone_offsets(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, Point{3, 4},
+                         false);
+    EXPECT_FALSE(Brush::g_host_standins.clone_awaiting);
+    EXPECT_EQ(Brush::g_host_standins.clone_delta_h, 0);
+    EXPECT_EQ(Brush::g_host_standins.master_clone_delta_h, 0);
+    EXPECT_EQ(Brush::g_host_standins.clone_cnt, 0);
     // With a clone type, the first source point takes its destination.
-    g_host_standins.clone_awaiting = true;
-    g_host_standins.clone_cnt = 1;
+    Brush::g_host_standins.clone_awaiting = true;
+    Brush::g_host_standins.clone_cnt = 1;
     active_brush().bdef.clone_type = 1;
     g_dest_points = 0;
-    struct DestinationPoints : IEngineCloneHost {
+    struct DestinationPoints : Brush::IEngineCloneHost {
         void add_clone_dest_cp(Point p) override {
             g_dest_point = p;
             ++g_dest_points;
         }
     } destinations;
-    EngineCloneHost::set(&destinations);
-    update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef, Point{3, 4}, false);
+    Brush::EngineCloneHost::set(&destinations);
+    update_clone_offsets(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, Point{3, 4},
+                         false);
     EXPECT_EQ(g_dest_points, 1);
     EXPECT_EQ(g_dest_point.h, 4);
     EXPECT_EQ(g_dest_point.v, 3);
 
     // Jitter around the master offset, within half the amount either way.
-    g_host_standins.clone_awaiting = false;
+    Brush::g_host_standins.clone_awaiting = false;
     active_brush().bdef.clone_jitter_amount = 20;
     active_brush().bdef.clone_jitter_time_threshold = 30000;
-    g_host_standins.master_clone_delta_h = 100;
-    g_host_standins.master_clone_delta_v = -100;
-    cloneJitterClock().begin_stroke(500);
-    update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0}, true);
-    EXPECT_TRUE(cloneJitterClock().jittered());
-    EXPECT_EQ(cloneJitterClock().last_jitter_time(), 500u);
-    const int h1 = g_host_standins.clone_delta_h, v1 = g_host_standins.clone_delta_v;
+    Brush::g_host_standins.master_clone_delta_h = 100;
+    Brush::g_host_standins.master_clone_delta_v = -100;
+    Brush::cloneJitterClock().begin_stroke(500);
+    update_clone_offsets(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0},
+                         true);
+    EXPECT_TRUE(Brush::cloneJitterClock().jittered());
+    EXPECT_EQ(Brush::cloneJitterClock().last_jitter_time(), 500u);
+    const int h1 = Brush::g_host_standins.clone_delta_h, v1 = Brush::g_host_standins.clone_delta_v;
     EXPECT_GE(h1, 90);
     EXPECT_LT(h1, 110);
     EXPECT_GE(v1, -110);
     EXPECT_LT(v1, -90);
     // Within the threshold nothing changes; not per dab nothing changes.
-    g_host_standins.clone_delta_h = 0;
-    update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0}, true);
-    update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0}, false);
-    EXPECT_EQ(g_host_standins.clone_delta_h, 0);
+    Brush::g_host_standins.clone_delta_h = 0;
+    update_clone_offsets(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0},
+                         true);
+    update_clone_offsets(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0},
+                         false);
+    EXPECT_EQ(Brush::g_host_standins.clone_delta_h, 0);
     // Once the threshold has passed it jitters again; with several clone
     // points the jitter is the offset itself.
     active_brush().bdef.clone_jitter_time_threshold = 10;
-    cloneJitterClock().at_point(511);
-    g_host_standins.clone_max = 2;
-    update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0}, true);
-    EXPECT_GE(g_host_standins.clone_delta_h, -10);
-    EXPECT_LT(g_host_standins.clone_delta_h, 10);
-    EXPECT_EQ(cloneJitterClock().last_jitter_time(), 511u);
+    Brush::cloneJitterClock().at_point(511);
+    Brush::g_host_standins.clone_max = 2;
+    update_clone_offsets(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0},
+                         true);
+    EXPECT_GE(Brush::g_host_standins.clone_delta_h, -10);
+    EXPECT_LT(Brush::g_host_standins.clone_delta_h, 10);
+    EXPECT_EQ(Brush::cloneJitterClock().last_jitter_time(), 511u);
 }
 
 // The clone jitter keeps the stroke's own time: the same points give the
@@ -426,21 +441,22 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
 TEST_F(BrushSuiteTest, CloneJitterFollowsTheStrokesTimeNotTheClock) {
     active_brush().bdef.clone_jitter_amount = 40;
     active_brush().bdef.clone_jitter_time_threshold = 1;
-    g_host_standins.clone_max = 2;
+    Brush::g_host_standins.clone_max = 2;
     // Two dabs per point; the points' time stamps in ticks.
     const int32_t times[] = {1000, 1001, 1003, 1003, 1010};
     const auto paint = [&](int pause_ms) {
         Utility::seed = 77; // the program-wide stream FixRand draws from
         Utility::random_going = true;
         std::vector<std::pair<int, int>> offsets;
-        cloneJitterClock().begin_stroke(times[0]);
+        Brush::cloneJitterClock().begin_stroke(times[0]);
         for (int32_t t : times) {
-            cloneJitterClock().at_point(t);
+            Brush::cloneJitterClock().at_point(t);
             for (int dab = 0; dab < 2; ++dab) {
-                g_host_standins.clone_delta_h = g_host_standins.clone_delta_v = 9999;
-                update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef,
+                Brush::g_host_standins.clone_delta_h = Brush::g_host_standins.clone_delta_v = 9999;
+                update_clone_offsets(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef,
                                      Point{0, 0}, true);
-                offsets.emplace_back(g_host_standins.clone_delta_h, g_host_standins.clone_delta_v);
+                offsets.emplace_back(Brush::g_host_standins.clone_delta_h,
+                                     Brush::g_host_standins.clone_delta_v);
                 if (pause_ms) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
             }
         }
@@ -461,14 +477,21 @@ TEST_F(BrushSuiteTest, BrushParamsLayOutTheBrushByByte) {
         size_t got, expected;
     };
     const Offset offsets[] = {
-        {offsetof(BrushParams, grain), 12},           {offsetof(BrushParams, draw_mode), 16},
-        {offsetof(BrushParams, opacity), 18},         {offsetof(BrushParams, random_clone), 24},
-        {offsetof(BrushParams, radius_log), 26},      {offsetof(BrushParams, profile), 38},
-        {offsetof(BrushParams, clone_flags), 41},     {offsetof(BrushParams, behavior_flags), 66},
-        {offsetof(BrushParams, animators), 92},       {offsetof(BrushParams, clone_jitter_amount), 104},
-        {offsetof(BrushParams, resat_kept), 110},     {offsetof(BrushParams, bleed), 112},
-        {offsetof(BrushParams, wet_fringe), 116},     {offsetof(BrushParams, turn), 132},
-        {offsetof(BrushParams, stroke_type), 136},
+        {offsetof(Brush::BrushParams, grain), 12},
+        {offsetof(Brush::BrushParams, draw_mode), 16},
+        {offsetof(Brush::BrushParams, opacity), 18},
+        {offsetof(Brush::BrushParams, random_clone), 24},
+        {offsetof(Brush::BrushParams, radius_log), 26},
+        {offsetof(Brush::BrushParams, profile), 38},
+        {offsetof(Brush::BrushParams, clone_flags), 41},
+        {offsetof(Brush::BrushParams, behavior_flags), 66},
+        {offsetof(Brush::BrushParams, animators), 92},
+        {offsetof(Brush::BrushParams, clone_jitter_amount), 104},
+        {offsetof(Brush::BrushParams, resat_kept), 110},
+        {offsetof(Brush::BrushParams, bleed), 112},
+        {offsetof(Brush::BrushParams, wet_fringe), 116},
+        {offsetof(Brush::BrushParams, turn), 132},
+        {offsetof(Brush::BrushParams, stroke_type), 136},
     };
     for (const Offset& o : offsets) EXPECT_EQ(o.got, o.expected);
 
@@ -485,7 +508,7 @@ TEST_F(BrushSuiteTest, BrushParamsLayOutTheBrushByByte) {
     for (const Case& c : cases) {
         active_brush().bdef.resat = c.resat;
         active_brush().bdef.bleed = c.bleed;
-        BrushParams p;
+        Brush::BrushParams p;
         EXPECT_EQ(xqzGetBrushParams(active_brush(), &p), 0);
         EXPECT_EQ(p.resat_kept, c.resat_kept) << c.resat;
         EXPECT_EQ(p.bleed, c.bleed_word) << c.bleed;
@@ -494,23 +517,24 @@ TEST_F(BrushSuiteTest, BrushParamsLayOutTheBrushByByte) {
     active_brush().bdef.behavior_flags = 0x12345;
     active_brush().bdef.stroke_type = 3;
     active_brush().BSR.cur_color = 0x00ABCDEF;
-    active_brush().bdef.resat_animator = kAnimatorPressure;
-    BrushParams p;
+    active_brush().bdef.resat_animator = Brush::kAnimatorPressure;
+    Brush::BrushParams p;
     xqzGetBrushParams(active_brush(), &p);
     EXPECT_EQ(int32_t(p.radius_log), 0x18000); // a copy: the field is not aligned
     EXPECT_EQ(p.behavior_flags, 0x2345);
     EXPECT_EQ(p.stroke_type, 3);
     EXPECT_EQ(p.cur_color, 0x00ABCDEFu);
-    EXPECT_EQ(p.animators[7], kAnimatorPressure);
+    EXPECT_EQ(p.animators[7], Brush::kAnimatorPressure);
 }
 
 TEST_F(BrushSuiteTest, BrushBuffersOutsideTheThreadSlotsAnswerNull) {
-    AIBrushSuite suite{};
+    Brush::AIBrushSuite suite{};
     BrushEngine_xqzBrushInit(&suite);
     uint32_t* clone = reinterpret_cast<uint32_t*>(1);
     uint32_t* composite = reinterpret_cast<uint32_t*>(1);
     short h = 0, w = 0, cw = 0;
-    suite.get_brush_buffers(&clone, &h, &w, &composite, &cw, short(g_brush_buffers().threads + 3));
+    suite.get_brush_buffers(&clone, &h, &w, &composite, &cw,
+                            short(Brush::g_brush_buffers().threads + 3));
     EXPECT_EQ(clone, nullptr);
     EXPECT_EQ(composite, nullptr);
     suite.get_brush_buffers(&clone, &h, &w, &composite, &cw, -1);
@@ -518,8 +542,8 @@ TEST_F(BrushSuiteTest, BrushBuffersOutsideTheThreadSlotsAnswerNull) {
 }
 
 TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
-    IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
-    install_stroke_dynamics(ActiveBrushOwner::get().engine());
+    Brush::IStrokeDynamics* const saved = Brush::StrokeDynamics::set(nullptr);
+    install_stroke_dynamics(Brush::ActiveBrushOwner::get().engine());
     picture p;
     p.width = 100;
     p.height = 50;
@@ -529,20 +553,20 @@ TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
     std::vector<Point> points;
     g_points = &points;
     int32_t position[2] = {10 << 16, 20 << 16};
-    StrokeDynamics::get().enumerate_pattern_symmetries(
+    Brush::StrokeDynamics::get().enumerate_pattern_symmetries(
         g_engine_stroke(), &p, Point{20, 10}, position, 0, nullptr,
-        [](stroke_context&, picture*, Point at, int32_t* pos, int16_t, pen_header*) {
+        [](Brush::stroke_context&, picture*, Point at, int32_t* pos, int16_t, Brush::pen_header*) {
             EXPECT_EQ(pos[0] >> 16, at.h);
             g_points->push_back(at);
         });
     EXPECT_EQ(points.size(), 9u);
     EXPECT_EQ(position[0], 10 << 16);
     g_points = nullptr;
-    StrokeDynamics::set(saved);
+    Brush::StrokeDynamics::set(saved);
     for (const char* name :
          {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
-        register_color_proc(name, nullptr);
-    register_location_proc("jitter_location", nullptr);
+        Brush::register_color_proc(name, nullptr);
+    Brush::register_location_proc("jitter_location", nullptr);
     p.is_pattern = false;
 }
 

@@ -16,12 +16,13 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
 // Records what the media code asks of the program.
-class RecordingToolHost : public IBrushToolHost {
+class RecordingToolHost : public Brush::IBrushToolHost {
 public:
     void output_point_update(const Rect& r, short mode, bool flag) override {
         updates.push_back(r);
@@ -61,13 +62,14 @@ public:
 };
 
 // A tool that paints nothing, for the base class's own helpers.
-class PlainTool : public CBrush {
+class PlainTool : public Brush::CBrush {
 public:
-    PlainTool() : CBrush(0, nullptr) {}
+    PlainTool() : Brush::CBrush(0, nullptr) {}
     int SetUpTool() override { return 0; }
     void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
-    void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
-                     BrushTrackingState*, PaintVectorArgs&) override {}
+    void PaintVector(int, Brush::BrushTrackingState*, Brush::BrushTrackingState*, bool,
+                     Brush::BlendMode, bool, Brush::BrushTrackingState*,
+                     Brush::PaintVectorArgs&) override {}
     void EndStroke(CRect&) override {}
     CPixel GetColor() override { return CPixel(0); }
     void SetColor(CPixel) override {}
@@ -78,11 +80,11 @@ class CBrushTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        BrushToolHost::set(&host);
+        Brush::BrushToolHost::set(&host);
     }
     void TearDown() override {
-        BrushToolHost::set(nullptr);
-        CBrushDispose();
+        Brush::BrushToolHost::set(nullptr);
+        Brush::CBrushDispose();
         *engine_context().colormodifyproc = nullptr;
         clone_source = nullptr;
         main_drawing_buffer = nullptr;
@@ -110,7 +112,7 @@ TEST(CBrushHelpers, WeightProfilesFollowTheirCurvesAndClampTheDistance) {
         {5, 0.76f, 0.25f},    {5, 0.5f, 0.0f},      {5, 0.0f, 0.0f},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(CBrush::GetWeightFromProfile(c.profile, c.x), c.expected, 2e-6)
+        EXPECT_NEAR(Brush::CBrush::GetWeightFromProfile(c.profile, c.x), c.expected, 2e-6)
             << "profile " << c.profile << " at " << c.x;
 }
 
@@ -124,12 +126,13 @@ TEST(CBrushHelpers, NoiseScaleMapsClumpinessToAFrequency) {
         {0.5f, 0.005f + 0.00025f},
         {1.0f, 0.00025f},
     };
-    for (auto [x, expected] : cases) EXPECT_NEAR(CBrush::GetNoiseScale(x), expected, 1e-7) << x;
+    for (auto [x, expected] : cases)
+        EXPECT_NEAR(Brush::CBrush::GetNoiseScale(x), expected, 1e-7) << x;
 }
 
 TEST(CBrushHelpers, RandTableLiesStrictlyWithinHalfAUnitAndVaries) {
     float lo = 1, hi = -1;
-    for (float v : engine_noise().values) {
+    for (float v : Brush::engine_noise().values) {
         ASSERT_GT(v, -0.5f);
         ASSERT_LT(v, 0.5f);
         lo = std::min(lo, v);
@@ -140,14 +143,14 @@ TEST(CBrushHelpers, RandTableLiesStrictlyWithinHalfAUnitAndVaries) {
 }
 
 TEST_F(CBrushTest, NoiseDrawsFromTheRegistryOrFollowsTheGradientNoise) {
-    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
-    Utility::CRandom& r = *pfBrushGlobals->random;
+    ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
+    Utility::CRandom& r = *Brush::pfBrushGlobals->random;
     r.SetSeed(1000);
     float out = 7, out2 = 7;
     // Too weak: nothing drawn, whatever the scale.
-    CBrush::GetNoise(1, 2, out, 0, 1.0f, 0.001f);
+    Brush::CBrush::GetNoise(1, 2, out, 0, 1.0f, 0.001f);
     EXPECT_EQ(out, 0.0f);
-    CBrush::GetNoise(1, 2, out, out2, 0, 1.0f, 0.0005f);
+    Brush::CBrush::GetNoise(1, 2, out, out2, 0, 1.0f, 0.0005f);
     EXPECT_EQ(out, 0.0f);
     EXPECT_EQ(out2, 0.0f);
     EXPECT_EQ(r.seed, 1000);
@@ -157,15 +160,15 @@ TEST_F(CBrushTest, NoiseDrawsFromTheRegistryOrFollowsTheGradientNoise) {
     expected.SetSeed(1000);
     const float u1 = float(double(expected.Random()) * double(expected.scale));
     const float u2 = float(double(expected.Random()) * double(expected.scale));
-    CBrush::GetNoise(1, 2, out, out2, 0, 0.995f, 0.5f);
+    Brush::CBrush::GetNoise(1, 2, out, out2, 0, 0.995f, 0.5f);
     EXPECT_FLOAT_EQ(out, (u1 - 0.5f) * 2 * 0.5f);
     EXPECT_FLOAT_EQ(out2, (u2 - 0.5f) * 2 * 0.5f);
 
     // Finer scales: the gradient noise at the scaled point, at z and z + 1.
     using Zantiq::Orvella::Brush::PerlinNoise;
-    CBrush::GetNoise(10, 20, out, 3.5f, 0.25f, 2.0f);
+    Brush::CBrush::GetNoise(10, 20, out, 3.5f, 0.25f, 2.0f);
     EXPECT_FLOAT_EQ(out, PerlinNoise::Noise(2.5f, 5.0f, 3.5f) * 2.0f);
-    CBrush::GetNoise(10, 20, out, out2, 3.5f, 0.25f, 2.0f);
+    Brush::CBrush::GetNoise(10, 20, out, out2, 3.5f, 0.25f, 2.0f);
     EXPECT_FLOAT_EQ(out, PerlinNoise::Noise(2.5f, 5.0f, 3.5f) * 2.0f);
     EXPECT_FLOAT_EQ(out2, PerlinNoise::Noise(2.5f, 5.0f, 4.5f) * 2.0f);
     EXPECT_EQ(r.seed, expected.seed);
@@ -181,8 +184,8 @@ TEST_F(CBrushTest, TrackingStateBecomesPixelsRadiansAndFractions) {
     p.rotation = 49152; // three quarters
     p.tilt = 65536;     // upright
     p.wheel = 16384;
-    BrushTrackingState s{&p};
-    CStrokeData d;
+    Brush::BrushTrackingState s{&p};
+    Brush::CStrokeData d;
     tool.ConvertTrackingState(&s, &d);
     EXPECT_FLOAT_EQ(d.x, 3.5f);
     EXPECT_FLOAT_EQ(d.y, -2.0f);
@@ -205,7 +208,7 @@ TEST_F(CBrushTest, TrackingStateBecomesPixelsRadiansAndFractions) {
     EXPECT_NEAR(d.rotation, 3 * M_PI / 2 + M_PI - 6.2831855, 1e-4);
 
     // Nothing to convert leaves the record alone.
-    CStrokeData untouched;
+    Brush::CStrokeData untouched;
     untouched.x = 42;
     tool.ConvertTrackingState(nullptr, &untouched);
     EXPECT_EQ(untouched.x, 42);
@@ -232,7 +235,8 @@ TEST_F(CBrushTest, PatternRepeatsVisitTheEightNeighbouringTiles) {
         short index = 0;
         float x = 7, y = 9;
         std::vector<std::pair<float, float>> seen;
-        while (CBrush::NextWrapAroundAlias(index, x, y, &pattern)) seen.push_back({x - 7, y - 9});
+        while (Brush::CBrush::NextWrapAroundAlias(index, x, y, &pattern))
+            seen.push_back({x - 7, y - 9});
         EXPECT_EQ(index, 8);
         EXPECT_EQ(seen, c.positions) << "pattern type " << c.type;
     }
@@ -240,10 +244,10 @@ TEST_F(CBrushTest, PatternRepeatsVisitTheEightNeighbouringTiles) {
     short index = 0;
     float x = 1, y = 1;
     pattern.pattern_type = 4;
-    EXPECT_FALSE(CBrush::NextWrapAroundAlias(index, x, y, &pattern));
+    EXPECT_FALSE(Brush::CBrush::NextWrapAroundAlias(index, x, y, &pattern));
     pattern.pattern_type = 1;
     pattern.is_pattern = false;
-    EXPECT_FALSE(CBrush::NextWrapAroundAlias(index, x, y, &pattern));
+    EXPECT_FALSE(Brush::CBrush::NextWrapAroundAlias(index, x, y, &pattern));
     EXPECT_EQ(index, 0);
     EXPECT_EQ(x, 1);
 }
@@ -272,7 +276,7 @@ TEST_F(CBrushTest, UpdateRedrawsNonEmptyRectanglesAndMarksTheCanvas) {
 }
 
 TEST_F(CBrushTest, GradientLookupReadsTheRampAfterRefreshingIt) {
-    EXPECT_EQ(GradientLookup(0.5f), 0u); // no ramp: black
+    EXPECT_EQ(Brush::GradientLookup(0.5f), 0u); // no ramp: black
     EXPECT_EQ(host.ramp_checks, 1);
     host.ramp.resize(4097);
     for (int i = 0; i < 4097; ++i) host.ramp[size_t(i)] = uint32_t(i);
@@ -280,34 +284,35 @@ TEST_F(CBrushTest, GradientLookupReadsTheRampAfterRefreshingIt) {
         {-1.0f, 0}, {0.0f, 0}, {0.5f, 2048}, {0.25f + 1.0f / 65536, 1024}, {1.0f, 4096}, {2.0f, 4096},
         {std::nanf(""), 0},
     };
-    for (auto [t, entry] : cases) EXPECT_EQ(GradientLookup(t), entry) << t;
+    for (auto [t, entry] : cases)
+        EXPECT_EQ(Brush::GradientLookup(t), entry) << t;
 }
 
 TEST_F(CBrushTest, PatternLookupSamplesTheCloneSourceAtFractionsOfItsSize) {
-    EXPECT_EQ(PatternLookup(0.5f, 0.5f), 0u); // no clone source
+    EXPECT_EQ(Brush::PatternLookup(0.5f, 0.5f), 0u); // no clone source
     EXPECT_TRUE(host.samples.empty());
     picture source;
     source.width = 200;
     source.height = 100;
     clone_source = &source;
-    EXPECT_EQ(PatternLookup(0.25f, 0.5f), 0xA1u);
+    EXPECT_EQ(Brush::PatternLookup(0.25f, 0.5f), 0xA1u);
     ASSERT_EQ(host.samples.size(), 1u);
     EXPECT_EQ(host.samples[0].h, 100 * 65536);
     EXPECT_EQ(host.samples[0].v, 25 * 65536);
     // Positions round to the nearest 1/65536, ties to even.
     source.width = 1;
-    PatternLookup(0.0f, 1.5f / 65536);
+    Brush::PatternLookup(0.0f, 1.5f / 65536);
     EXPECT_EQ(host.samples.back().h, 2);
-    PatternLookup(0.0f, 2.5f / 65536);
+    Brush::PatternLookup(0.0f, 2.5f / 65536);
     EXPECT_EQ(host.samples.back().h, 2);
     // Without mip levels the level is not asked for.
-    PatternLookup(0.0f, 0.0f, 1.5f);
+    Brush::PatternLookup(0.0f, 0.0f, 1.5f);
     EXPECT_EQ(host.samples.back().kind, 'a');
 
     // A document canvas is sampled composited.
     canvas* doc = Document(40, 80);
     clone_source = doc;
-    EXPECT_EQ(PatternLookup(0.5f, 0.5f), 0xC1u);
+    EXPECT_EQ(Brush::PatternLookup(0.5f, 0.5f), 0xC1u);
     EXPECT_EQ(host.samples.back().kind, 'c');
     EXPECT_EQ(host.samples.back().h, 40 * 65536);
     EXPECT_EQ(host.samples.back().v, 20 * 65536);
@@ -325,7 +330,7 @@ TEST_F(CBrushTest, PatternLookupUsesMipLevelsWhenThePictureHasThem) {
     source.mip = &present;
     clone_source = &source;
     host.has_mips = true;
-    EXPECT_EQ(PatternLookup(0.5f, 0.25f, 2.25f), 0x3Fu);
+    EXPECT_EQ(Brush::PatternLookup(0.5f, 0.25f, 2.25f), 0x3Fu);
     ASSERT_EQ(host.samples.size(), 1u);
     EXPECT_EQ(host.samples[0].kind, 'm');
     EXPECT_EQ(host.samples[0].h, 16 * 65536);
@@ -333,18 +338,18 @@ TEST_F(CBrushTest, PatternLookupUsesMipLevelsWhenThePictureHasThem) {
     EXPECT_EQ(host.samples[0].level, 2 * 65536 + 16384);
     // Levels without data fall back to the plain sample.
     host.has_mips = false;
-    EXPECT_EQ(PatternLookup(0.5f, 0.25f, 2.25f), 0xA1u);
+    EXPECT_EQ(Brush::PatternLookup(0.5f, 0.25f, 2.25f), 0xA1u);
     source.mip = nullptr;
 }
 
 TEST_F(CBrushTest, DefaultSampleIsBilinearAndClampedToThePicture) {
-    BrushToolHost::set(nullptr);
+    Brush::BrushToolHost::set(nullptr);
     canvas* c = Document(4, 4, 0x00000000u);
     SetPixel(c, 1, 1, 0x00000000u);
     SetPixel(c, 2, 1, 0x00FF0000u);
     SetPixel(c, 1, 2, 0xFF000000u);
     SetPixel(c, 2, 2, 0x000000FFu);
-    IBrushToolHost& host_default = BrushToolHost::get();
+    Brush::IBrushToolHost& host_default = Brush::BrushToolHost::get();
     EXPECT_EQ(host_default.tmap_alpha(c, 1 << 16, 1 << 16), 0x00000000u);
     EXPECT_EQ(host_default.tmap_alpha(c, 2 << 16, 1 << 16), 0x00FF0000u);
     // Halfway across: each byte halfway between its neighbours.
@@ -362,7 +367,7 @@ TEST_F(CBrushTest, DefaultSampleIsBilinearAndClampedToThePicture) {
 struct Variability {
     static inline bool applies = false, hsv = false;
     static inline std::vector<std::pair<int, uint32_t>> calls;
-    static bool proc(BrushCMPMessage op, BrushTrackingState*, uint32_t* c) {
+    static bool proc(Brush::BrushCMPMessage op, Brush::BrushTrackingState*, uint32_t* c) {
         calls.push_back({op, c ? *c : 0});
         if (op == 2) return applies;
         if (op == 1) return hsv;
@@ -374,8 +379,8 @@ struct Variability {
 TEST_F(CBrushTest, ColourVariabilityWorksInTheSpaceTheProcedureAsksFor) {
     const uint32_t rgb = 0x00336699u, hsv = rgb2hsv(rgb);
     // No procedure: the colour as it is, converted to RGB.
-    EXPECT_EQ(GetRandomHSVColor(hsv, nullptr), hsv2rgb(hsv));
-    EXPECT_EQ(GetRandomRGBColor(rgb, nullptr), rgb);
+    EXPECT_EQ(Brush::GetRandomHSVColor(hsv, nullptr), hsv2rgb(hsv));
+    EXPECT_EQ(Brush::GetRandomRGBColor(rgb, nullptr), rgb);
     *engine_context().colormodifyproc = &Variability::proc;
     struct Case {
         bool applies, hsv;
@@ -391,8 +396,8 @@ TEST_F(CBrushTest, ColourVariabilityWorksInTheSpaceTheProcedureAsksFor) {
         Variability::applies = c.applies;
         Variability::hsv = c.hsv;
         Variability::calls.clear();
-        EXPECT_EQ(GetRandomHSVColor(hsv, nullptr), c.from_hsv) << c.applies << c.hsv;
-        EXPECT_EQ(GetRandomRGBColor(rgb, nullptr), c.from_rgb) << c.applies << c.hsv;
+        EXPECT_EQ(Brush::GetRandomHSVColor(hsv, nullptr), c.from_hsv) << c.applies << c.hsv;
+        EXPECT_EQ(Brush::GetRandomRGBColor(rgb, nullptr), c.from_rgb) << c.applies << c.hsv;
         EXPECT_EQ(Variability::calls.front().first, 2);
         EXPECT_EQ(Variability::calls.size(), c.applies ? 6u : 2u);
     }

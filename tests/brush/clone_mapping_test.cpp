@@ -22,6 +22,8 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace clone_mapping_tests {
 
 TEST(WarpMapsTest, AffineMapSolvedFromThreePairs) {
@@ -34,7 +36,8 @@ TEST(WarpMapsTest, AffineMapSolvedFromThreePairs) {
         src[2 * i + 1] = x + 3 * y - 7;
     }
     double m[3][3] = {};
-    find_affine_map(dst[0], dst[1], dst[2], dst[3], dst[4], dst[5], src[0], src[1], src[2], src[3], src[4], src[5], m);
+    Brush::find_affine_map(dst[0], dst[1], dst[2], dst[3], dst[4], dst[5], src[0], src[1], src[2],
+                           src[3], src[4], src[5], m);
     const double expected[9] = {2, 1, 0, -1, 3, 0, 5, -7, 1};
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i / 3][i % 3], expected[i], 1e-12) << i;
 }
@@ -51,8 +54,8 @@ TEST(WarpMapsTest, AffinePointFormsTruncateAndClamp) {
         {-3, 0, int(std::trunc(-4.5 + 3.25 * 65536)), int(std::trunc(-0.75 - 65536))},
     };
     for (const Case& k : fixed) {
-        EXPECT_EQ(lxf_x(k.x, k.y, m), k.fx) << k.x << "," << k.y;
-        EXPECT_EQ(lxf_y(k.x, k.y, m), k.fy) << k.x << "," << k.y;
+        EXPECT_EQ(Brush::lxf_x(k.x, k.y, m), k.fx) << k.x << "," << k.y;
+        EXPECT_EQ(Brush::lxf_y(k.x, k.y, m), k.fy) << k.x << "," << k.y;
     }
     struct Short {
         short h, v;
@@ -65,8 +68,8 @@ TEST(WarpMapsTest, AffinePointFormsTruncateAndClamp) {
         {-30000, 0, -32768, -7501},
     };
     for (const Short& k : whole) {
-        EXPECT_EQ(lxf_x_short(k.h, k.v, m), k.sh) << k.h << "," << k.v;
-        EXPECT_EQ(lxf_y_short(k.h, k.v, m), k.sv) << k.h << "," << k.v;
+        EXPECT_EQ(Brush::lxf_x_short(k.h, k.v, m), k.sh) << k.h << "," << k.v;
+        EXPECT_EQ(Brush::lxf_y_short(k.h, k.v, m), k.sv) << k.h << "," << k.v;
     }
 }
 
@@ -83,19 +86,19 @@ TEST(WarpMapsTest, BilinearQuadsMapThroughTheSquareInBothWindings) {
     };
     const double unit[8] = {0, 0, 1, 0, 1, 1, 0, 1};
     double to_unit[8];
-    setup_bilinear_quad_mapping(unit, to_unit);
+    Brush::setup_bilinear_quad_mapping(unit, to_unit);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(is_bilinear_ccw(k.quad), k.ccw);
+        EXPECT_EQ(Brush::is_bilinear_ccw(k.quad), k.ccw);
         double c[8];
-        setup_bilinear_quad_mapping(k.quad, c);
+        Brush::setup_bilinear_quad_mapping(k.quad, c);
         // Corners and an inner point come back to their square coordinates.
         const double st[][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.3, 0.6}, {0.9, 0.15}};
         for (const auto& p : st) {
             const double in[2] = {c[0] + c[1] * p[0] + c[2] * p[1] + c[3] * p[0] * p[1],
                                   c[4] + c[5] * p[0] + c[6] * p[1] + c[7] * p[0] * p[1]};
             double out[2] = {};
-            bilinear_quad_map(c, to_unit, in, out, k.ccw);
+            Brush::bilinear_quad_map(c, to_unit, in, out, k.ccw);
             EXPECT_NEAR(out[0], p[0], 1e-9);
             EXPECT_NEAR(out[1], p[1], 1e-9);
         }
@@ -105,13 +108,13 @@ TEST(WarpMapsTest, BilinearQuadsMapThroughTheSquareInBothWindings) {
     double dest[8], source[8];
     const double dq[8] = {0, 0, 100, 0, 100, 100, 0, 100};
     const double sq[8] = {200, 200, 300, 200, 300, 300, 200, 300};
-    setup_bilinear_quad_mapping(dq, dest);
-    setup_bilinear_quad_mapping(sq, source);
+    Brush::setup_bilinear_quad_mapping(dq, dest);
+    Brush::setup_bilinear_quad_mapping(sq, source);
     const double inside[2] = {40, 70}, beyond[2] = {140, -30};
     double a[2], b[2], plain[2];
-    bilinear_quad_wrap_map(dest, source, inside, a, 0);
-    bilinear_quad_wrap_map(dest, source, beyond, b, 0);
-    bilinear_quad_map(dest, source, beyond, plain, 0);
+    Brush::bilinear_quad_wrap_map(dest, source, inside, a, 0);
+    Brush::bilinear_quad_wrap_map(dest, source, beyond, b, 0);
+    Brush::bilinear_quad_map(dest, source, beyond, plain, 0);
     EXPECT_NEAR(a[0], 240, 1e-9);
     EXPECT_NEAR(a[1], 270, 1e-9);
     EXPECT_NEAR(b[0], 240, 1e-9);
@@ -123,22 +126,22 @@ TEST(WarpMapsTest, BilinearQuadsMapThroughTheSquareInBothWindings) {
 TEST(WarpMapsTest, PerspectiveQuadsMapCornersAndDegenerateQuadsGiveTheIdentity) {
     const double quad[8] = {10, 20, 110, 0, 130, 140, 0, 100};
     double to_quad[9], to_square[9];
-    setup_perspective_square_to_quad_mapping(quad, to_quad);
-    setup_perspective_quad_to_square_mapping(quad, to_square);
+    Brush::setup_perspective_square_to_quad_mapping(quad, to_quad);
+    Brush::setup_perspective_quad_to_square_mapping(quad, to_square);
     const double square[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     double id[9];
     const double flat[8] = {0, 0, 10, 10, 20, 20, 30, 30};
-    setup_perspective_square_to_quad_mapping(flat, id);
+    Brush::setup_perspective_square_to_quad_mapping(flat, id);
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(id[i], identity[i]);
     for (int i = 0; i < 4; ++i) {
         double out[2];
-        perspective_quad_map(identity, to_quad, square[i], out);
+        Brush::perspective_quad_map(identity, to_quad, square[i], out);
         EXPECT_NEAR(out[0], quad[2 * i], 1e-9) << i;
         EXPECT_NEAR(out[1], quad[2 * i + 1], 1e-9) << i;
         double back[2];
         const double corner[2] = {quad[2 * i], quad[2 * i + 1]};
-        perspective_quad_map(to_square, identity, corner, back);
+        Brush::perspective_quad_map(to_square, identity, corner, back);
         EXPECT_NEAR(back[0], square[i][0], 1e-9) << i;
         EXPECT_NEAR(back[1], square[i][1], 1e-9) << i;
     }
@@ -146,8 +149,8 @@ TEST(WarpMapsTest, PerspectiveQuadsMapCornersAndDegenerateQuadsGiveTheIdentity) 
     const double outside[2] = {1.25, -0.5};
     double wrapped[2], direct[2];
     const double inner[2] = {0.25, 0.5};
-    perspective_quad_wrap_map(identity, to_quad, outside, wrapped);
-    perspective_quad_map(identity, to_quad, inner, direct);
+    Brush::perspective_quad_wrap_map(identity, to_quad, outside, wrapped);
+    Brush::perspective_quad_map(identity, to_quad, inner, direct);
     EXPECT_NEAR(wrapped[0], direct[0], 1e-9);
     EXPECT_NEAR(wrapped[1], direct[1], 1e-9);
 }
@@ -156,18 +159,18 @@ TEST(WarpMapsTest, PerspectiveQuadsMapCornersAndDegenerateQuadsGiveTheIdentity) 
 class CloneMappingTest : public testing::Test {
 protected:
     void SetUp() override {
-        saved = g_clone_control();
-        g_clone_control() = &control;
+        saved = Brush::g_clone_control();
+        Brush::g_clone_control() = &control;
         const double id[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(id, id + 6, g_clone_mapping().affine);
+        std::copy(id, id + 6, Brush::g_clone_mapping().affine);
     }
     void TearDown() override {
-        g_clone_control() = saved;
+        Brush::g_clone_control() = saved;
         const double id[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(id, id + 6, g_clone_mapping().affine);
+        std::copy(id, id + 6, Brush::g_clone_mapping().affine);
     }
     void Pairs(int type, int max, std::initializer_list<std::array<int, 4>> pairs) {
-        control = clone_control_state{};
+        control = Brush::clone_control_state{};
         control.clone_type = int16_t(type);
         control.clone_max = int16_t(max);
         int i = 0;
@@ -180,8 +183,8 @@ protected:
         }
         control.clone_cnt = int16_t(i);
     }
-    clone_control_state control;
-    clone_control_state* saved = nullptr;
+    Brush::clone_control_state control;
+    Brush::clone_control_state* saved = nullptr;
 };
 
 TEST_F(CloneMappingTest, ControlPointsGiveTheirMappings) {
@@ -212,7 +215,7 @@ TEST_F(CloneMappingTest, ControlPointsGiveTheirMappings) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        control = clone_control_state{};
+        control = Brush::clone_control_state{};
         control.clone_type = int16_t(k.type);
         control.clone_max = int16_t(k.max);
         for (size_t i = 0; i < k.pairs.size(); ++i) {
@@ -222,32 +225,32 @@ TEST_F(CloneMappingTest, ControlPointsGiveTheirMappings) {
             control.clone_org_v[i] = int16_t(k.pairs[i][3]);
         }
         control.clone_cnt = int16_t(k.pairs.size());
-        refigure_clone_mapping();
+        Brush::refigure_clone_mapping();
         for (const Mapped& p : k.points) {
             short h = 0, v = 0;
-            map_clone_short_short(p.h, p.v, &h, &v);
+            Brush::map_clone_short_short(p.h, p.v, &h, &v);
             EXPECT_EQ(h, p.sh) << p.h << "," << p.v;
             EXPECT_EQ(v, p.sv) << p.h << "," << p.v;
             Point out{0, 0};
             const Point in{p.v, p.h};
-            map_clone_point(&in, &out);
+            Brush::map_clone_point(&in, &out);
             EXPECT_EQ(out.h, p.sh);
             EXPECT_EQ(out.v, p.sv);
             // The 16.16 form lands within a rounding step of the same point.
             const int fixed_in[2] = {p.h * 65536, p.v * 65536};
             int fixed_out[2] = {};
-            map_clone_fixed(fixed_in, fixed_out);
+            Brush::map_clone_fixed(fixed_in, fixed_out);
             EXPECT_NEAR(fixed_out[0] / 65536.0, p.sh, 1.0 / 1024);
             EXPECT_NEAR(fixed_out[1] / 65536.0, p.sv, 1.0 / 1024);
         }
     }
     // The offset type keeps its offset twice; a type beyond 8 clears both.
     Pairs(1, 1, {{10, 10, 50, 40}});
-    refigure_clone_mapping();
+    Brush::refigure_clone_mapping();
     EXPECT_EQ(control.master_clone_delta_h, 40);
     EXPECT_EQ(control.master_clone_delta_v, 30);
     control.clone_type = 9;
-    refigure_clone_mapping();
+    Brush::refigure_clone_mapping();
     EXPECT_EQ(control.clone_delta_h, 0);
     EXPECT_EQ(control.master_clone_delta_v, 0);
 }
@@ -255,26 +258,26 @@ TEST_F(CloneMappingTest, ControlPointsGiveTheirMappings) {
 TEST_F(CloneMappingTest, IncompletePointsCloneWithoutMoving) {
     // Two-pair types with one pair placed: the identity.
     Pairs(2, 2, {{0, 0, 5, 5}, {10, 0, 5, 25}});
-    refigure_clone_mapping();
+    Brush::refigure_clone_mapping();
     control.clone_cnt = 1;
-    refigure_clone_mapping();
+    Brush::refigure_clone_mapping();
     const int in[2] = {123456, -654321};
     int out[2] = {};
-    map_clone_fixed(in, out);
+    Brush::map_clone_fixed(in, out);
     EXPECT_EQ(out[0], in[0]);
     EXPECT_EQ(out[1], in[1]);
     // An offset while points are still being placed: none.
     Pairs(1, 1, {{10, 10, 50, 40}});
-    refigure_clone_mapping();
+    Brush::refigure_clone_mapping();
     control.clone_awaiting = 1;
-    refigure_clone_mapping();
+    Brush::refigure_clone_mapping();
     EXPECT_EQ(control.clone_delta_h, 0);
     EXPECT_EQ(control.clone_delta_v, 0);
     // The offset form wraps in 16 and 32 bits.
     Pairs(1, 1, {{0, 0, 32767, -32768}});
-    refigure_clone_mapping();
+    Brush::refigure_clone_mapping();
     short h = 0, v = 0;
-    map_clone_short_short(1, -1, &h, &v);
+    Brush::map_clone_short_short(1, -1, &h, &v);
     EXPECT_EQ(h, -32768);
     EXPECT_EQ(v, 32767);
 }
@@ -295,44 +298,44 @@ TEST_F(CloneMappingTest, FourPointMapsWithAndWithoutTiling) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        control = clone_control_state{};
+        control = Brush::clone_control_state{};
         control.clone_type = int16_t(k.type);
         control.clone_max = 4;
         control.clone_cnt = 4;
-        control.clone_flags = k.tiling ? kClone4PtTiling : 0;
+        control.clone_flags = k.tiling ? Brush::kClone4PtTiling : 0;
         const double dest[8] = {0, 0, 100, 0, 100, 100, 0, 100};
         const double src[8] = {200, 200, 300, 200, 300, 300, 200, 300};
         std::copy(dest, dest + 8, control.clone_dest);
         std::copy(src, src + 8, control.clone_src);
-        refigure_clone_mapping();
+        Brush::refigure_clone_mapping();
         short h = 0, v = 0;
-        map_clone_short_short(k.h, k.v, &h, &v);
+        Brush::map_clone_short_short(k.h, k.v, &h, &v);
         EXPECT_EQ(h, k.sh);
         EXPECT_EQ(v, k.sv);
         const int in[2] = {k.h * 65536 + 32768, k.v * 65536};
         int out[2] = {};
-        map_clone_fixed(in, out);
+        Brush::map_clone_fixed(in, out);
         EXPECT_EQ(out[0], k.sh * 65536 + 32768);
         EXPECT_EQ(out[1], k.sv * 65536);
     }
     // Points still being placed keep the quad; a type without a quad map
     // leaves the output alone.
     control.clone_awaiting = 1;
-    refigure_clone_mapping();
+    Brush::refigure_clone_mapping();
     short h = 0, v = 0;
-    map_clone_short_short(25, 75, &h, &v);
+    Brush::map_clone_short_short(25, 75, &h, &v);
     EXPECT_EQ(h, 225);
     control.clone_type = 2;
     h = v = 77;
-    map_clone_short_short(25, 75, &h, &v);
+    Brush::map_clone_short_short(25, 75, &h, &v);
     EXPECT_EQ(h, 77);
     EXPECT_EQ(v, 77);
 }
 
 // A host whose clone source is a given picture.
-class SourceHost : public IBrushHost {
+class SourceHost : public Brush::IBrushHost {
 public:
-    clone_source_info get_clone_info() override { return {source, 0, 0}; }
+    Brush::clone_source_info get_clone_info() override { return {source, 0, 0}; }
     bool main_drawing_undo() override { return false; }
     picture* source = nullptr;
 };
@@ -341,30 +344,30 @@ class CloneWarpTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved = g_clone_control();
-        g_clone_control() = &control;
-        BrushHost::set(&host);
+        saved = Brush::g_clone_control();
+        Brush::g_clone_control() = &control;
+        Brush::BrushHost::set(&host);
         source = Document(100, 100);
         Paint(source, Rect{0, 0, 100, 100}, 13);
         host.source = source;
     }
     void TearDown() override {
-        BrushHost::set(nullptr);
-        g_clone_control() = saved;
+        Brush::BrushHost::set(nullptr);
+        Brush::g_clone_control() = saved;
         const double id[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(id, id + 6, g_clone_mapping().affine);
+        std::copy(id, id + 6, Brush::g_clone_mapping().affine);
         UndoTest::TearDown();
     }
     // The affine map u = x + dh, v = y + dv.
     void Offset(double dh, double dv) {
-        control = clone_control_state{};
+        control = Brush::clone_control_state{};
         control.clone_max = 2;
         control.clone_cnt = 2;
         const double lxf[6] = {1, 0, 0, 1, dh, dv};
-        std::copy(lxf, lxf + 6, g_clone_mapping().affine);
+        std::copy(lxf, lxf + 6, Brush::g_clone_mapping().affine);
     }
-    clone_control_state control;
-    clone_control_state* saved = nullptr;
+    Brush::clone_control_state control;
+    Brush::clone_control_state* saved = nullptr;
     SourceHost host;
     canvas* source = nullptr;
 };
@@ -378,7 +381,7 @@ TEST_F(CloneWarpTest, AffineWarpMarksPositionsOutsideTheSourceUnlessItIsAPattern
     for (bool pattern : {false, true}) {
         SCOPED_TRACE(pattern);
         source->is_pattern = pattern;
-        VectorBrushMessage msg(current_span_target());
+        Brush::VectorBrushMessage msg(Brush::current_span_target());
         msg.count = 12;
         msg.dst = dest.data();
         msg.clone_src = clone.data();
@@ -396,7 +399,7 @@ TEST_F(CloneWarpTest, AffineWarpMarksPositionsOutsideTheSourceUnlessItIsAPattern
     // Without a clone source the destination is copied and nothing sampled.
     host.source = nullptr;
     std::fill(clone.begin(), clone.end(), 0u);
-    VectorBrushMessage msg(current_span_target());
+    Brush::VectorBrushMessage msg(Brush::current_span_target());
     msg.count = 12;
     msg.dst = dest.data();
     msg.clone_src = clone.data();
@@ -407,7 +410,7 @@ TEST_F(CloneWarpTest, AffineWarpMarksPositionsOutsideTheSourceUnlessItIsAPattern
 TEST_F(CloneWarpTest, QuadWarpsSampleTheSourceQuad) {
     for (int type : {7, 8}) {
         SCOPED_TRACE(type);
-        control = clone_control_state{};
+        control = Brush::clone_control_state{};
         control.clone_type = int16_t(type);
         control.clone_max = 4;
         control.clone_cnt = 4;
@@ -416,15 +419,15 @@ TEST_F(CloneWarpTest, QuadWarpsSampleTheSourceQuad) {
         const double src[8] = {0, 0, 100, 0, 100, 100, 0, 100};
         std::copy(dest, dest + 8, control.clone_dest);
         std::copy(src, src + 8, control.clone_src);
-        refigure_clone_mapping();
+        Brush::refigure_clone_mapping();
         std::vector<uint32_t> row(20, 0x00ABCDEFu), clone(20);
-        VectorBrushMessage msg(current_span_target());
+        Brush::VectorBrushMessage msg(Brush::current_span_target());
         msg.count = 20;
         msg.dst = row.data();
         msg.clone_src = clone.data();
         msg.h = 290;
         msg.v = 250;
-        (type == 7 ? bilinear_warpproc : perspective_warpproc)(&msg, nullptr);
+        (type == 7 ? Brush::bilinear_warpproc : Brush::perspective_warpproc)(&msg, nullptr);
         for (int i = 0; i < 20; ++i) {
             if (i < 10)
                 EXPECT_EQ(clone[size_t(i)], PixelAt(source, 90 + i, 50)) << i;
@@ -434,7 +437,7 @@ TEST_F(CloneWarpTest, QuadWarpsSampleTheSourceQuad) {
     }
 }
 
-void copy_clone_kernel(VectorBrushMessage* m, brush_state_record*) {
+void copy_clone_kernel(Brush::VectorBrushMessage* m, Brush::brush_state_record*) {
     auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
         if (m->mask[i] != 0 && m->clone_src != nullptr) dest[i] = m->clone_src[i];
@@ -444,16 +447,18 @@ void copy_clone_kernel(VectorBrushMessage* m, brush_state_record*) {
 // lands in a real picture across tile borders.
 TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     orvella_test::ResetEngineAndBrush();
-    pen_set() = built_pen_set{};
+    Brush::pen_set() = Brush::built_pen_set{};
     active_brush().bdef.profile = 3;
     active_brush().bdef.radius = 20.0f;
-    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
-    pen_header* dab = dab_header(pen_set().pen_vector[0]->dab[0]);
+    ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
+                          Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
+              Brush::kBuildDone);
+    Brush::pen_header* dab = Brush::dab_header(Brush::pen_set().pen_vector[0]->dab[0]);
     canvas* target = Document(720, 720, 0x00FFFFFFu);
     main_drawing_buffer = target;
     main_drawing_picture = target;
-    control = clone_control_state{};
-    control.clone_type = kCloneRotate;
+    control = Brush::clone_control_state{};
+    control.clone_type = Brush::kCloneRotate;
     control.clone_max = 2;
     control.clone_cnt = 2;
     // A quarter turn about (240, 240) onto the source's (50, 50).
@@ -462,18 +467,19 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     std::copy(dv, dv + 2, control.clone_dest_v);
     std::copy(sh, sh + 2, control.clone_org_h);
     std::copy(sv, sv + 2, control.clone_org_v);
-    refigure_clone_mapping();
-    vectorproc() = copy_clone_kernel;
-    tileproc() = regular_clone_tile;
-    warpproc() = affine_warpproc;
-    brush_state_record state;
-    reset_store_report();
+    Brush::refigure_clone_mapping();
+    Brush::vectorproc() = copy_clone_kernel;
+    Brush::tileproc() = Brush::regular_clone_tile;
+    Brush::warpproc() = Brush::affine_warpproc;
+    Brush::brush_state_record state;
+    Brush::reset_store_report();
     const Point at = {240, 240};
     clone_store(g_engine_stroke(), dab, at, nullptr, target, &state);
-    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(Brush::g_store_report().stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
-    const unsigned char* cov = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
+    const unsigned char* cov =
+        reinterpret_cast<const unsigned char*>(dab) + sizeof(Brush::pen_header);
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
             // (x, y) -> (50 - (y - 240), 50 + (x - 240)).
@@ -482,31 +488,31 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
                                           : 0x00FFFFFFu;
             ASSERT_EQ(PixelAt(target, x, y), expected) << x << "," << y;
         }
-    vectorproc() = nullptr;
-    tileproc() = nullptr;
-    warpproc() = nullptr;
-    g_clone_source().colour = nullptr;
+    Brush::vectorproc() = nullptr;
+    Brush::tileproc() = nullptr;
+    Brush::warpproc() = nullptr;
+    Brush::g_clone_source().colour = nullptr;
     main_drawing_buffer = nullptr;
     main_drawing_picture = nullptr;
-    dispose_brush();
-    deallocate_brush_buffers();
+    Brush::dispose_brush();
+    Brush::deallocate_brush_buffers();
     orvella_test::ResetEngineAndBrush();
-    pen_set() = built_pen_set{};
+    Brush::pen_set() = Brush::built_pen_set{};
 }
 
 TEST_F(CloneWarpTest, RectangleTransfersOnlyWithinTheOwnerPicture) {
     std::vector<uint32_t> pixels(10 * 20, 0x12345678u);
-    EXPECT_TRUE(pb_get_rect(source->pixel_db, Rect{90, 80, 100, 100}, pixels.data()));
+    EXPECT_TRUE(Brush::pb_get_rect(source->pixel_db, Rect{90, 80, 100, 100}, pixels.data()));
     EXPECT_EQ(pixels[0], PixelAt(source, 80, 90));
     EXPECT_EQ(pixels.back(), PixelAt(source, 99, 99));
     std::fill(pixels.begin(), pixels.end(), 0x12345678u);
-    EXPECT_FALSE(pb_get_rect(source->pixel_db, Rect{90, 81, 100, 101}, pixels.data()));
-    EXPECT_FALSE(pb_get_rect(source->pixel_db, Rect{-1, 0, 9, 20}, pixels.data()));
+    EXPECT_FALSE(Brush::pb_get_rect(source->pixel_db, Rect{90, 81, 100, 101}, pixels.data()));
+    EXPECT_FALSE(Brush::pb_get_rect(source->pixel_db, Rect{-1, 0, 9, 20}, pixels.data()));
     EXPECT_EQ(pixels[0], 0x12345678u);
-    EXPECT_TRUE(pb_put_rect(source->pixel_db, Rect{0, 0, 10, 20}, pixels.data()));
+    EXPECT_TRUE(Brush::pb_put_rect(source->pixel_db, Rect{0, 0, 10, 20}, pixels.data()));
     EXPECT_EQ(PixelAt(source, 19, 9), 0x12345678u);
     std::fill(pixels.begin(), pixels.end(), 0x0u);
-    EXPECT_FALSE(pb_put_rect(source->pixel_db, Rect{91, 0, 101, 20}, pixels.data()));
+    EXPECT_FALSE(Brush::pb_put_rect(source->pixel_db, Rect{91, 0, 101, 20}, pixels.data()));
     EXPECT_NE(PixelAt(source, 0, 99), 0x0u);
 }
 

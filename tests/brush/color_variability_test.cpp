@@ -17,11 +17,12 @@
 #include "support/engine_reset.h"
 #include "utility/random.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
-class PaletteHost : public IBrushDynamicsHost {
+class PaletteHost : public Brush::IBrushDynamicsHost {
 public:
     float asked_t = -1.0f;
     int asked_k = -1;
@@ -41,14 +42,14 @@ public:
 class ColorVariabilityTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        glbDynamics = BrushDynamicsContext{};
+        Brush::glbDynamics = Brush::BrushDynamicsContext{};
         orvella_test::ResetEngineAndBrush();
-        smoothJitterHelper() = SmoothJitterHelper{};
+        Brush::smoothJitterHelper() = Brush::SmoothJitterHelper{};
         Utility::seed = 12345;
         Utility::random_going = true;
-        previous = BrushDynamicsHost::set(&host);
+        previous = Brush::BrushDynamicsHost::set(&host);
     }
-    void TearDown() override { BrushDynamicsHost::set(previous); }
+    void TearDown() override { Brush::BrushDynamicsHost::set(previous); }
 
     // The audio expression of colour variability on, with the point's level.
     void audio(float level) {
@@ -59,8 +60,8 @@ protected:
     static uint32_t hsv(int h, int s, int v) { return uint32_t(h) << 24 | s << 16 | v << 8; }
 
     PaletteHost host;
-    IBrushDynamicsHost* previous = nullptr;
-    OwnedTrackingState state;
+    Brush::IBrushDynamicsHost* previous = nullptr;
+    Brush::OwnedTrackingState state;
 };
 
 TEST_F(ColorVariabilityTest, HueWrapsWhileSaturationAndValueReflect) {
@@ -88,39 +89,39 @@ TEST_F(ColorVariabilityTest, HueWrapsWhileSaturationAndValueReflect) {
         active_brush().bdef.v_jitter = c.vj;
         audio(c.level);
         uint32_t colour = c.in;
-        EXPECT_TRUE(jitter_hsvcolor(kCMPModify, &state, &colour)) << c.what;
+        EXPECT_TRUE(jitter_hsvcolor(Brush::kCMPModify, &state, &colour)) << c.what;
         EXPECT_EQ(colour, c.out) << c.what;
     }
     // Audio on without a value: every channel stays.
     active_brush().bdef.h_jitter = active_brush().bdef.s_jitter = 0.5f;
     audio(-1.0f);
     uint32_t colour = hsv(40, 50, 60);
-    EXPECT_TRUE(jitter_hsvcolor(kCMPModify, &state, &colour));
+    EXPECT_TRUE(jitter_hsvcolor(Brush::kCMPModify, &state, &colour));
     EXPECT_EQ(colour, hsv(40, 50, 60));
     colour = hsv(40, 50, 60);
-    EXPECT_TRUE(jitter_hsvcolor(kCMPModify, nullptr, &colour));
+    EXPECT_TRUE(jitter_hsvcolor(Brush::kCMPModify, nullptr, &colour));
     EXPECT_EQ(colour, hsv(40, 50, 60));
 }
 
 TEST_F(ColorVariabilityTest, MessagesAndInactiveJitter) {
     uint32_t colour = hsv(1, 2, 3);
-    EXPECT_TRUE(jitter_hsvcolor(kCMPWorksInHSV, &state, &colour));
-    EXPECT_FALSE(jitter_rgbcolor(kCMPWorksInHSV, &state, &colour));
-    EXPECT_FALSE(gradation_color(kCMPWorksInHSV, &state, &colour));
-    EXPECT_FALSE(jitter_gradient(kCMPWorksInHSV, &state, &colour));
-    EXPECT_TRUE(jitter_gradient(kCMPIsActive, &state, &colour));
-    EXPECT_TRUE(jitter_color_set(kCMPIsActive, &state, &colour));
+    EXPECT_TRUE(jitter_hsvcolor(Brush::kCMPWorksInHSV, &state, &colour));
+    EXPECT_FALSE(jitter_rgbcolor(Brush::kCMPWorksInHSV, &state, &colour));
+    EXPECT_FALSE(gradation_color(Brush::kCMPWorksInHSV, &state, &colour));
+    EXPECT_FALSE(jitter_gradient(Brush::kCMPWorksInHSV, &state, &colour));
+    EXPECT_TRUE(jitter_gradient(Brush::kCMPIsActive, &state, &colour));
+    EXPECT_TRUE(jitter_color_set(Brush::kCMPIsActive, &state, &colour));
     // No channel jitter: both channel procedures are off and leave the colour.
     const int before = Utility::seed;
-    EXPECT_FALSE(jitter_hsvcolor(kCMPIsActive, &state, &colour));
-    EXPECT_FALSE(jitter_rgbcolor(kCMPIsActive, &state, &colour));
-    EXPECT_FALSE(jitter_hsvcolor(kCMPModify, &state, &colour));
-    EXPECT_FALSE(jitter_rgbcolor(kCMPModify, &state, &colour));
+    EXPECT_FALSE(jitter_hsvcolor(Brush::kCMPIsActive, &state, &colour));
+    EXPECT_FALSE(jitter_rgbcolor(Brush::kCMPIsActive, &state, &colour));
+    EXPECT_FALSE(jitter_hsvcolor(Brush::kCMPModify, &state, &colour));
+    EXPECT_FALSE(jitter_rgbcolor(Brush::kCMPModify, &state, &colour));
     EXPECT_EQ(colour, hsv(1, 2, 3));
     EXPECT_EQ(Utility::seed, before);
     active_brush().bdef.v_jitter = 0.1f;
-    EXPECT_TRUE(jitter_hsvcolor(kCMPIsActive, &state, &colour));
-    EXPECT_TRUE(jitter_rgbcolor(kCMPIsActive, &state, &colour));
+    EXPECT_TRUE(jitter_hsvcolor(Brush::kCMPIsActive, &state, &colour));
+    EXPECT_TRUE(jitter_rgbcolor(Brush::kCMPIsActive, &state, &colour));
 }
 
 TEST_F(ColorVariabilityTest, RandomJitterClampsAndSpreads) {
@@ -130,7 +131,7 @@ TEST_F(ColorVariabilityTest, RandomJitterClampsAndSpreads) {
     int clamped_high = 0, clamped_low = 0;
     for (int i = 0; i < 400; ++i) {
         uint32_t colour = hsv(128, 250, 77);
-        ASSERT_TRUE(jitter_hsvcolor(kCMPModify, &state, &colour));
+        ASSERT_TRUE(jitter_hsvcolor(Brush::kCMPModify, &state, &colour));
         const int h = colour >> 24, s = (colour >> 16) & 0xFF;
         EXPECT_EQ((colour >> 8) & 0xFF, 77u) << "value jitter is off";
         EXPECT_EQ(colour & 0xFF, 0u);
@@ -149,7 +150,7 @@ TEST_F(ColorVariabilityTest, RandomJitterClampsAndSpreads) {
     active_brush().bdef.s_jitter = 0.02f;
     for (int i = 0; i < 100; ++i) {
         uint32_t colour = hsv(0, 100, 0);
-        jitter_hsvcolor(kCMPModify, &state, &colour);
+        jitter_hsvcolor(Brush::kCMPModify, &state, &colour);
         EXPECT_NEAR(int((colour >> 16) & 0xFF), 100, 6);
     }
 }
@@ -159,7 +160,7 @@ TEST_F(ColorVariabilityTest, RgbJitterActsOnRedGreenAndBlue) {
     active_brush().bdef.v_jitter = 10.0f / 255.0f; // blue
     audio(0.75f);
     uint32_t colour = 0x00FA6405;
-    EXPECT_TRUE(jitter_rgbcolor(kCMPModify, &state, &colour));
+    EXPECT_TRUE(jitter_rgbcolor(Brush::kCMPModify, &state, &colour));
     EXPECT_EQ(colour, 0x00FA640Fu) << "red reflects, green stays, blue moves";
 
     // Random jitter clamps every channel.
@@ -167,7 +168,7 @@ TEST_F(ColorVariabilityTest, RgbJitterActsOnRedGreenAndBlue) {
     active_brush().bdef.h_jitter = active_brush().bdef.s_jitter = active_brush().bdef.v_jitter = 1.0f;
     for (int i = 0; i < 50; ++i) {
         colour = 0x00808080;
-        EXPECT_TRUE(jitter_rgbcolor(kCMPModify, &state, &colour));
+        EXPECT_TRUE(jitter_rgbcolor(Brush::kCMPModify, &state, &colour));
         EXPECT_EQ(colour >> 24, 0u);
     }
 }
@@ -177,21 +178,22 @@ TEST_F(ColorVariabilityTest, SmoothVariationFollowsTheNoiseAtTheDab) {
     active_brush().bdef.v_jitter = 0.5f;
     state.pnt.x = 250 << 16;
     state.pnt.y = 90 << 16;
-    SmoothJitterHelper copy = smoothJitterHelper();
+    Brush::SmoothJitterHelper copy = Brush::smoothJitterHelper();
     const float n = copy.GetColorVariabilitySmoothJitter(0.3f, 250.0f, 90.0f);
     const int before = Utility::seed;
     uint32_t colour = hsv(0, 0, 128);
-    EXPECT_TRUE(jitter_hsvcolor(kCMPModify, &state, &colour));
+    EXPECT_TRUE(jitter_hsvcolor(Brush::kCMPModify, &state, &colour));
     int expected = std::abs(128 + int(n * 255.0f * 2.0f * 0.5f + 0.5f));
     if (expected >= 256) expected = 510 - expected;
     EXPECT_NE(n, 0.0f);
     EXPECT_EQ(int((colour >> 8) & 0xFF), expected);
     EXPECT_EQ(Utility::seed, before) << "smooth variation draws no random number";
-    EXPECT_FLOAT_EQ(smoothJitterHelper().slots[SmoothJitterHelper::kColorVariability].offset,
-                    copy.slots[SmoothJitterHelper::kColorVariability].offset);
+    EXPECT_FLOAT_EQ(
+        Brush::smoothJitterHelper().slots[Brush::SmoothJitterHelper::kColorVariability].offset,
+        copy.slots[Brush::SmoothJitterHelper::kColorVariability].offset);
 
     // The gradient is read at (1 + n) / 2.
-    jitter_gradient(kCMPModify, &state, &colour);
+    jitter_gradient(Brush::kCMPModify, &state, &colour);
     EXPECT_GE(host.asked_t, 0.0f);
     EXPECT_LE(host.asked_t, 1.0f);
 }
@@ -202,27 +204,27 @@ TEST_F(ColorVariabilityTest, GradientAndColourSetPicks) {
     const int s = Utility::seed;
     const int r = Utility::FixRand();
     Utility::seed = s;
-    EXPECT_TRUE(jitter_gradient(kCMPModify, &state, &colour));
+    EXPECT_TRUE(jitter_gradient(Brush::kCMPModify, &state, &colour));
     EXPECT_EQ(colour, 0x00123456u);
     EXPECT_FLOAT_EQ(host.asked_t, float(r) / 65536.0f);
     // Audio on but no value: the gradient's start.
     audio(-1.0f);
-    EXPECT_TRUE(jitter_gradient(kCMPModify, &state, &colour));
+    EXPECT_TRUE(jitter_gradient(Brush::kCMPModify, &state, &colour));
     EXPECT_FLOAT_EQ(host.asked_t, 0.0f);
     audio(0.5f);
-    EXPECT_TRUE(jitter_gradient(kCMPModify, &state, &colour));
+    EXPECT_TRUE(jitter_gradient(Brush::kCMPModify, &state, &colour));
     EXPECT_FLOAT_EQ(host.asked_t, 0.5f);
 
     // A colour set with nothing to give keeps the colour.
     colour = 0x00010101;
-    EXPECT_FALSE(jitter_color_set(kCMPModify, &state, &colour));
+    EXPECT_FALSE(jitter_color_set(Brush::kCMPModify, &state, &colour));
     EXPECT_EQ(colour, 0x00010101u);
     EXPECT_EQ(host.asked_k, 0x8000);
     host.has_colour = true;
-    EXPECT_TRUE(jitter_color_set(kCMPModify, &state, &colour));
+    EXPECT_TRUE(jitter_color_set(Brush::kCMPModify, &state, &colour));
     EXPECT_EQ(colour, 0x00ABCDEFu);
     audio(-1.0f);
-    EXPECT_TRUE(jitter_color_set(kCMPModify, &state, &colour));
+    EXPECT_TRUE(jitter_color_set(Brush::kCMPModify, &state, &colour));
     EXPECT_EQ(host.asked_k, 0);
 }
 
@@ -231,7 +233,7 @@ TEST_F(ColorVariabilityTest, GradationBlendsFromTheBackgroundAlongItsExpression)
     uint32_t background = 0x00000000;
     uint32_t* const bound = engine_context().current_background_rgb;
     engine_context().current_background_rgb = &background;
-    active_brush().bdef.graduation_animator = kAnimatorPressure;
+    active_brush().bdef.graduation_animator = Brush::kAnimatorPressure;
     struct Case {
         const char* what;
         int32_t pressure;
@@ -246,16 +248,16 @@ TEST_F(ColorVariabilityTest, GradationBlendsFromTheBackgroundAlongItsExpression)
     };
     for (const Case& c : cases) {
         state.pnt.pressure = c.pressure;
-        active_brush().bdef.behavior_flags = c.invert ? kColorInvert : 0;
+        active_brush().bdef.behavior_flags = c.invert ? Brush::kColorInvert : 0;
         background = c.background;
         uint32_t colour = c.in;
-        EXPECT_TRUE(gradation_color(kCMPModify, &state, &colour)) << c.what;
+        EXPECT_TRUE(gradation_color(Brush::kCMPModify, &state, &colour)) << c.what;
         EXPECT_EQ(colour, c.out) << c.what;
     }
     // Without a state there is nothing to follow.
     uint32_t colour = 0x00FFFFFF;
-    EXPECT_FALSE(gradation_color(kCMPIsActive, nullptr, &colour));
-    EXPECT_FALSE(gradation_color(kCMPModify, nullptr, &colour));
+    EXPECT_FALSE(gradation_color(Brush::kCMPIsActive, nullptr, &colour));
+    EXPECT_FALSE(gradation_color(Brush::kCMPModify, nullptr, &colour));
     EXPECT_EQ(colour, 0x00FFFFFFu);
     engine_context().current_background_rgb = bound;
 }
@@ -269,32 +271,32 @@ TEST_F(ColorVariabilityTest, GradationIsActiveForAnimatorAudioOrJitter) {
         float jitter;
         bool active;
     } cases[] = {
-        {"nothing", kAnimatorNone, false, 0.5f, 0.0f, false},
-        {"an animator", kAnimatorVelocity, false, -1.0f, 0.0f, true},
-        {"audio with a value", kAnimatorNone, true, 0.0f, 0.0f, true},
-        {"audio without a value", kAnimatorNone, true, -1.0f, 0.0f, false},
-        {"jitter", kAnimatorNone, false, -1.0f, 0.1f, true},
+        {"nothing", Brush::kAnimatorNone, false, 0.5f, 0.0f, false},
+        {"an animator", Brush::kAnimatorVelocity, false, -1.0f, 0.0f, true},
+        {"audio with a value", Brush::kAnimatorNone, true, 0.0f, 0.0f, true},
+        {"audio without a value", Brush::kAnimatorNone, true, -1.0f, 0.0f, false},
+        {"jitter", Brush::kAnimatorNone, false, -1.0f, 0.1f, true},
     };
     for (const Case& c : cases) {
-        active_brush().bdef = brush_def_record{};
+        active_brush().bdef = Brush::brush_def_record{};
         active_brush().bdef.graduation_animator = int8_t(c.animator);
         active_brush().bdef.audio.color = {c.audio_on, 1.0f};
         active_brush().bdef.graduation_jitter = c.jitter;
         state.pnt.audio_level = c.level;
         uint32_t colour = 0x00FFFFFF;
-        EXPECT_EQ(gradation_color(kCMPIsActive, &state, &colour), c.active) << c.what;
-        EXPECT_EQ(gradation_color(kCMPModify, &state, &colour), c.active) << c.what;
+        EXPECT_EQ(gradation_color(Brush::kCMPIsActive, &state, &colour), c.active) << c.what;
+        EXPECT_EQ(gradation_color(Brush::kCMPModify, &state, &colour), c.active) << c.what;
     }
 }
 
 TEST_F(ColorVariabilityTest, LocationJitterStaysWithinJitterTimesRadius) {
-    glbDynamics.cur_radius = 10 << 16;
+    Brush::glbDynamics.cur_radius = 10 << 16;
     struct Case {
         float jitter;
         int32_t pressure; // the expression follows pressure
         double reach;     // in pixels
     } cases[] = {{1.0f, 0x10000, 10.0}, {0.5f, 0x10000, 5.0}, {1.0f, 0x8000, 5.0}, {2.0f, 0x10000, 20.0}};
-    active_brush().bdef.jitter_animator = kAnimatorPressure;
+    active_brush().bdef.jitter_animator = Brush::kAnimatorPressure;
     for (const Case& c : cases) {
         active_brush().bdef.jitter = c.jitter;
         state.pnt.pressure = c.pressure;

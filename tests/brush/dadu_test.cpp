@@ -11,6 +11,8 @@
 #include "picture/undo_fixture.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace dadu_tests {
 
 constexpr int F = 65536;
@@ -31,7 +33,7 @@ TEST(DaduTest, PrepareAtAngleZeroGivesTheScaledItemAroundTheDestination) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Dadu d;
+        Brush::Dadu d;
         const Rect r = d.Prepare(k.item, k.dx, k.dy, k.sx, k.sy, k.scale, 0);
         EXPECT_EQ(r.top, k.bounds.top);
         EXPECT_EQ(r.left, k.bounds.left);
@@ -58,9 +60,9 @@ TEST(DaduTest, PrepareAtAngleZeroGivesTheScaledItemAroundTheDestination) {
 TEST(DaduTest, CornersAreTopRightBottomLeftAfterTheTurn) {
     for (int angle : {0x1000, 0x4000, 0x6000, 0x8000, 0xA000, 0xC000, 0xE000}) {
         SCOPED_TRACE(angle);
-        Dadu d;
+        Brush::Dadu d;
         const Rect r = d.Prepare(Rect{0, 0, 10, 30}, 100 * F, 100 * F, 15 * F, 5 * F, F, angle);
-        const FixedPoint* c = d.corner;
+        const Brush::FixedPoint* c = d.corner;
         EXPECT_LE(c[0].y, std::min({c[1].y, c[2].y, c[3].y}) + 1);
         EXPECT_GE(c[2].y, std::max({c[0].y, c[1].y, c[3].y}) - 1);
         EXPECT_GE(c[1].x, std::max({c[0].x, c[2].x, c[3].x}) - 1);
@@ -69,7 +71,7 @@ TEST(DaduTest, CornersAreTopRightBottomLeftAfterTheTurn) {
         EXPECT_EQ(r.right, (c[1].x + 0x8000) >> 16);
     }
     // A quarter turn stands the 30 x 10 item upright around (100, 100).
-    Dadu d;
+    Brush::Dadu d;
     const Rect r = d.Prepare(Rect{0, 0, 10, 30}, 100 * F, 100 * F, 15 * F, 5 * F, F, 0x4000);
     EXPECT_EQ(r.top, 85);
     EXPECT_EQ(r.bottom, 115);
@@ -86,7 +88,7 @@ TEST(DaduTest, ForwardMatrixUndoesTheInverse) {
     const Case cases[] = {{F, F, 0}, {2 * F, 2 * F, 0x2000}, {3 * F, F, 0x1800}, {F / 2, 2 * F, 0x9000}};
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.scale_x << " " << k.scale_y << " " << k.angle);
-        Dadu d;
+        Brush::Dadu d;
         d.src_x = 40 * F;
         d.src_y = 30 * F;
         d.dst_x = 300 * F;
@@ -117,9 +119,10 @@ TEST_F(DaduDrawTest, ClipIsDrawnIntoThePicture) {
         for (int x = 0; x < 100; ++x) SetPixel(source, x, y, uint32_t(x * 0x010203));
     canvas* dest = Document(300, 300, 0x00FFFFFFu);
     const Rect item = {10, 20, 30, 50};
-    Dadu d;
+    Brush::Dadu d;
     const Rect bounds = d.Prepare(item, 200 * F, 150 * F, 35 * F, 20 * F, F, 0);
-    d.RotatePictureClip(active_brush().BSR, dest, source, item, 0, 0, 0, 0, F, 0, false, false, false, 0, StructuredCloneParams{});
+    d.RotatePictureClip(active_brush().BSR, dest, source, item, 0, 0, 0, 0, F, 0, false, false,
+                        false, 0, Brush::StructuredCloneParams{});
     for (int y = bounds.top - 2; y < bounds.bottom + 2; ++y)
         for (int x = bounds.left - 2; x <= bounds.right + 2; ++x) {
             const bool drawn = y >= bounds.top && y < bounds.bottom && x >= bounds.left && x <= bounds.right;
@@ -130,8 +133,8 @@ TEST_F(DaduDrawTest, ClipIsDrawnIntoThePicture) {
     // cover about the item's area.
     canvas* turned = Document(300, 300, 0x00FFFFFFu);
     const Rect b2 = d.Prepare(item, 150 * F, 150 * F, 35 * F, 20 * F, F, 0x4000);
-    d.RotatePictureClip(active_brush().BSR, turned, source, item, 0, 0, 0, 0, F, 0x4000, false, false, false, 0,
-                        StructuredCloneParams{});
+    d.RotatePictureClip(active_brush().BSR, turned, source, item, 0, 0, 0, 0, F, 0x4000, false,
+                        false, false, 0, Brush::StructuredCloneParams{});
     int drawn = 0;
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 300; ++x)
@@ -171,10 +174,10 @@ TEST_F(DaduDrawTest, ScaledNozzleItemsAreSampledFromTheirMipLevels) {
         source->mip = &mip;
         canvas* dest = Document(200, 200, 0x00FFFFFFu);
         const Rect item = {0, 0, 32, 32};
-        Dadu d;
+        Brush::Dadu d;
         const Rect bounds = d.Prepare(item, 100 * F, 100 * F, 16 * F, 16 * F, c.scale, 0);
-        d.RotatePictureClip(active_brush().BSR, dest, source, item, 0, 0, 0, 0, c.scale, 0, false, false, false, 5,
-                            StructuredCloneParams{});
+        d.RotatePictureClip(active_brush().BSR, dest, source, item, 0, 0, 0, 0, c.scale, 0, false,
+                            false, false, 5, Brush::StructuredCloneParams{});
         source->mip = nullptr;
         ASSERT_FALSE(mip.levels.empty()) << c.what;
         EXPECT_TRUE(std::all_of(mip.levels.begin(), mip.levels.end(), [&](int l) { return l == c.level; })) << c.what;

@@ -26,10 +26,11 @@ public:
         int counter;
         int32_t pressure;
     };
-    void PaintFirstPoint(BrushTrackingState*, BrushTrackingState* cur, int) override {
+    void PaintFirstPoint(Brush::BrushTrackingState*, Brush::BrushTrackingState* cur, int) override {
         calls.push_back({'F', point_counter(), cur->point->pressure});
     }
-    void PaintNextPoint(BrushTrackingState*, BrushTrackingState* cur, BlendMode, CRect&, int) override {
+    void PaintNextPoint(Brush::BrushTrackingState*, Brush::BrushTrackingState* cur,
+                        Brush::BlendMode, CRect&, int) override {
         calls.push_back({'N', point_counter(), cur->point->pressure});
     }
     std::vector<Call> calls;
@@ -55,9 +56,9 @@ protected:
     void Init(RecordingMixin& m, int dabType = 8, double rigidity = 0.5, double friction = 0.6) {
         m.InitializeDeformableMedia(Set(), dabType, 1, 0.3, 0.6, 0.5, 2.0, rigidity, friction, 0.4);
     }
-    static OwnedTrackingState Sample(double x, double y, double pressure, double tilt = 0,
-                                     double bearing = 0) {
-        OwnedTrackingState s;
+    static Brush::OwnedTrackingState Sample(double x, double y, double pressure, double tilt = 0,
+                                            double bearing = 0) {
+        Brush::OwnedTrackingState s;
         s.pnt.x = int32_t(x * 65536);
         s.pnt.y = int32_t(y * 65536);
         s.pnt.pressure = int32_t(pressure * 65536);
@@ -66,16 +67,16 @@ protected:
         return s;
     }
     // The stroke's next sample: previous and current as the tool hands them.
-    void Next(RecordingMixin& m, OwnedTrackingState& prev, OwnedTrackingState& cur) {
+    void Next(RecordingMixin& m, Brush::OwnedTrackingState& prev, Brush::OwnedTrackingState& cur) {
         CRect changed;
         changed.Nullify();
-        m.DeformableMediaNextPoint(Set(), &prev, &cur, BlendMode(0), changed, 0);
+        m.DeformableMediaNextPoint(Set(), &prev, &cur, Brush::BlendMode(0), changed, 0);
     }
     static constexpr double kHeadMark = -1.0;
     static void MarkHead(RecordingMixin& m) {
         const_cast<Brush::CDeformableMedia*>(m.media())->m_L = kHeadMark;
     }
-    brush_def_record saved;
+    Brush::brush_def_record saved;
     std::vector<TBristlePoint> bristles;
 };
 
@@ -140,7 +141,7 @@ TEST_F(DeformableBrushTest, TheRampLengthFollowsBoostExceptForTheDynamicStamps) 
         active_brush().bdef.boost = c.boost;
         RecordingMixin m;
         Init(m, c.dab);
-        OwnedTrackingState first = Sample(50, 50, 0.8);
+        Brush::OwnedTrackingState first = Sample(50, 50, 0.8);
         m.DeformableMediaFirstPoint(Set(), &first);
         EXPECT_EQ(m.ramp_length(), c.ramp);
     }
@@ -149,7 +150,7 @@ TEST_F(DeformableBrushTest, TheRampLengthFollowsBoostExceptForTheDynamicStamps) 
 TEST_F(DeformableBrushTest, AStrokeTouchesDownThenRampsThePressureIn) {
     RecordingMixin m;
     Init(m);
-    OwnedTrackingState first = Sample(50, 50, 0.8);
+    Brush::OwnedTrackingState first = Sample(50, 50, 0.8);
     m.DeformableMediaFirstPoint(Set(), &first);
     EXPECT_EQ(first.pnt.pressure, 0) << "the caller's first sample reads no pressure";
     EXPECT_EQ(m.point_counter(), 0);
@@ -159,10 +160,10 @@ TEST_F(DeformableBrushTest, AStrokeTouchesDownThenRampsThePressureIn) {
     EXPECT_DOUBLE_EQ(media.m_brush.position[2], (rest + range) * L) << "touching down";
     const int N = m.ramp_length();
     ASSERT_EQ(N, 50);
-    OwnedTrackingState prev = first;
+    Brush::OwnedTrackingState prev = first;
     for (int k = 0; k < N + 3; ++k) {
         SCOPED_TRACE(k);
-        OwnedTrackingState cur = Sample(50 + 2 * (k + 1), 50, 0.8);
+        Brush::OwnedTrackingState cur = Sample(50 + 2 * (k + 1), 50, 0.8);
         const double pressure = double(float(cur.pnt.pressure) / 65536.0f);
         Next(m, prev, cur);
         const double P = k > N ? pressure : double(k) * k / (double(N) * N) * pressure;
@@ -183,7 +184,7 @@ TEST_F(DeformableBrushTest, AStrokeTouchesDownThenRampsThePressureIn) {
 TEST_F(DeformableBrushTest, AClickPaintsOneDabAtTheFirstSampleWithItsFullPressure) {
     RecordingMixin m;
     Init(m);
-    OwnedTrackingState first = Sample(60, 40, 0.9);
+    Brush::OwnedTrackingState first = Sample(60, 40, 0.9);
     m.DeformableMediaFirstPoint(Set(), &first);
     CRect changed;
     changed.Nullify();
@@ -217,18 +218,18 @@ TEST_F(DeformableBrushTest, TheLagGrowsToItsCapAgainstTheBristlesAndShrinksAlong
     const double cap = (1 - media.m_rigidity) * media.m_friction;
     ASSERT_NEAR(cap, 0.3, 1e-6);
     // Tilted along +x: moving toward -x goes against the bristles.
-    OwnedTrackingState prev = Sample(300, 100, 0.7, 0.5, 0.0);
+    Brush::OwnedTrackingState prev = Sample(300, 100, 0.7, 0.5, 0.0);
     m.DeformableMediaFirstPoint(Set(), &prev);
     double x = 300;
     for (int k = 0; k < 40; ++k) {
         x -= 12;
-        OwnedTrackingState cur = Sample(x, 100, 0.7, 0.5, 0.0);
+        Brush::OwnedTrackingState cur = Sample(x, 100, 0.7, 0.5, 0.0);
         Next(m, prev, cur);
         prev = cur;
     }
     EXPECT_DOUBLE_EQ(m.lag(), cap) << "held at the cap";
     x -= 12;
-    OwnedTrackingState more = Sample(x, 100, 0.7, 0.5, 0.0);
+    Brush::OwnedTrackingState more = Sample(x, 100, 0.7, 0.5, 0.0);
     Next(m, prev, more);
     EXPECT_DOUBLE_EQ(m.lag(), cap) << "stays at the cap";
     prev = more;
@@ -236,7 +237,7 @@ TEST_F(DeformableBrushTest, TheLagGrowsToItsCapAgainstTheBristlesAndShrinksAlong
         SCOPED_TRACE(k);
         const double before = m.lag();
         x += 12;
-        OwnedTrackingState cur = Sample(x, 100, 0.7, 0.5, 0.0);
+        Brush::OwnedTrackingState cur = Sample(x, 100, 0.7, 0.5, 0.0);
         Next(m, prev, cur);
         const double* at = media.m_brush.position;
         const double* was = media.m_brush.previous_position;
@@ -254,11 +255,11 @@ TEST_F(DeformableBrushTest, ABladeIsHeldToThePaperWhateverThePressure) {
         RecordingMixin m;
         Init(m, 10);
         ASSERT_TRUE(m.media()->IsKnife());
-        OwnedTrackingState first = Sample(80, 80, pressure, 0.3, 0.2);
+        Brush::OwnedTrackingState first = Sample(80, 80, pressure, 0.3, 0.2);
         m.DeformableMediaFirstPoint(Set(), &first);
-        OwnedTrackingState prev = first;
+        Brush::OwnedTrackingState prev = first;
         for (int k = 0; k < 5; ++k) {
-            OwnedTrackingState cur = Sample(80 + 3 * k, 80, pressure, 0.3, 0.2);
+            Brush::OwnedTrackingState cur = Sample(80 + 3 * k, 80, pressure, 0.3, 0.2);
             Next(m, prev, cur);
             prev = cur;
         }
@@ -273,13 +274,13 @@ TEST_F(DeformableBrushTest, HostileSettingsAndSamplesLeaveTheBristlesFinite) {
     RecordingMixin m;
     m.InitializeDeformableMedia(Set(), 8, 1, NAN, -5, 1e30, NAN, 1e9, -1e9, NAN);
     ASSERT_NE(m.media(), nullptr);
-    OwnedTrackingState first = Sample(10, 10, 0.5);
+    Brush::OwnedTrackingState first = Sample(10, 10, 0.5);
     first.pnt.tilt = INT32_MAX;
     first.pnt.bearing = INT32_MIN;
     m.DeformableMediaFirstPoint(Set(), &first);
-    OwnedTrackingState prev = first;
+    Brush::OwnedTrackingState prev = first;
     for (int k = 0; k < 20; ++k) {
-        OwnedTrackingState cur = Sample(10 + 40 * k, 10, 1.0);
+        Brush::OwnedTrackingState cur = Sample(10 + 40 * k, 10, 1.0);
         cur.pnt.pressure = k % 2 ? INT32_MAX : INT32_MIN;
         Next(m, prev, cur);
         prev = cur;

@@ -183,11 +183,11 @@ TEST(DeformableWeightsGrid, SerializeWritesIntoTheUserFolder) {
 }
 
 TEST(DeformableWeightsGrid, EngineGridIsTheShippedGrid) {
-    Brush::CWeightsGrid* grid = glbDeformableMedia();
+    Brush::CWeightsGrid* grid = Brush::glbDeformableMedia();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->WeightCount(), 5);
     EXPECT_EQ(grid->HalfResolution(), 10);
-    InitDeformableMediaWeights();
+    Brush::InitDeformableMediaWeights();
     EXPECT_EQ(&grid->Weights(), &Brush::CWeightsGrid::m_dWeights);
     expect_weights(weights_at(*grid, -0.5, -0.5), cell(Brush::CWeightsGrid::m_dWeights, 5, 5), 0.0);
 }

@@ -12,6 +12,8 @@
 #include "brush/media/digital_oil.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 class DigitalOilSetUpTest : public ::testing::Test {
@@ -35,16 +37,17 @@ protected:
         tool->SetupToolProfiles();
     }
 
-    brush_def_record saved_bdef;
+    Brush::brush_def_record saved_bdef;
     oil_def_extras saved_oil;
-    CBrushGlobals globals;
+    Brush::CBrushGlobals globals;
     std::unique_ptr<CDigitalOilTool> tool;
 };
 
 TEST_F(DigitalOilSetUpTest, OnlyTheOilKindIsCreated) {
-    for (int type = 0; type < kBrushTypeCount; ++type) {
+    for (int type = 0; type < Brush::kBrushTypeCount; ++type) {
         SCOPED_TRACE(type);
-        std::unique_ptr<CBrush> made(CDigitalOilTool::Create(CBrushType(type), &globals));
+        std::unique_ptr<Brush::CBrush> made(
+            CDigitalOilTool::Create(Brush::CBrushType(type), &globals));
         EXPECT_EQ(made != nullptr, type == kDigitalOilBrushType);
     }
 }
@@ -54,25 +57,25 @@ TEST_F(DigitalOilSetUpTest, ProfileSizeFollowsTheRadiusWithinItsLimits) {
         float radius;
         int n;
     } const cases[] = {{0.2f, 100}, {10, 100}, {49.9f, 100}, {50, 110}, {100, 220}, {750, 1650}};
-    BrushToolHost::set(nullptr);
-    struct Largest : IEngineAppHost {
+    Brush::BrushToolHost::set(nullptr);
+    struct Largest : Brush::IEngineAppHost {
         float* max_brush_radius() override {
             static float largest = 1000.0f;
             return &largest;
         }
     } largest;
-    EngineAppHost::set(&largest);
+    Brush::EngineAppHost::set(&largest);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radius);
         active_brush().bdef.radius = c.radius;
-        EXPECT_EQ(tool->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        EXPECT_EQ(tool->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         EXPECT_EQ(tool->m_profileSize, c.n);
         EXPECT_EQ(tool->m_profileSizeF, float(c.n));
     }
     // Without the host's own limit the tool host's largest radius (250) holds.
-    EngineAppHost::set(nullptr);
+    Brush::EngineAppHost::set(nullptr);
     active_brush().bdef.radius = 750;
-    tool->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    tool->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(tool->m_profileSize, 2 * 275);
 }
 
@@ -82,7 +85,7 @@ TEST_F(DigitalOilSetUpTest, OilParametersFromTheVariant) {
     oil_bdef.wetness = 0.5f;
     oil_bdef.viscosity = 0.5f;
     oil_bdef.blend = 0;
-    tool->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    tool->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(tool->m_loadLevel, 0);
     EXPECT_EQ(tool->m_loadLevelF, 0.0f);
     EXPECT_FLOAT_EQ(tool->m_trailDistance, 125000.0f); // max(10000, 250000 T)
@@ -92,7 +95,7 @@ TEST_F(DigitalOilSetUpTest, OilParametersFromTheVariant) {
 
     oil_bdef.load = 0.5f;
     oil_bdef.trailoff = 0.01f;
-    tool->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    tool->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(tool->m_loadLevel, 510000);
     EXPECT_FLOAT_EQ(tool->m_trailDistance, 10000.0f);
 
@@ -103,7 +106,7 @@ TEST_F(DigitalOilSetUpTest, OilParametersFromTheVariant) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blend);
         oil_bdef.blend = c.blend;
-        tool->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        tool->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         EXPECT_NEAR(tool->m_blend, c.b * 0.5f, 1e-5);
     }
 }

@@ -21,6 +21,7 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -30,7 +31,7 @@ namespace {
 constexpr uint32_t kPaper = 0x00FFFFFFu;
 constexpr uint32_t kPaint = 0x00204080u;
 
-class OilUpdates : public IBrushToolHost {
+class OilUpdates : public Brush::IBrushToolHost {
 public:
     void output_point_update(const Rect& r, short, bool) override { updates.push_back(r); }
     std::vector<Rect> updates;
@@ -54,7 +55,7 @@ protected:
         saved_bdef = active_brush().bdef;
         saved_oil = oil_bdef;
         saved_mode = active_brush().BSR.draw_mode;
-        BrushToolHost::set(&host);
+        Brush::BrushToolHost::set(&host);
         doc = Document(120, 200, kPaper);
         main_drawing_buffer = doc;
         active_brush().bdef.radius = 8;
@@ -70,7 +71,7 @@ protected:
     }
     void TearDown() override {
         tool.reset();
-        BrushToolHost::set(nullptr);
+        Brush::BrushToolHost::set(nullptr);
         active_brush().bdef = saved_bdef;
         active_brush().BSR.draw_mode = saved_mode;
         oil_bdef = saved_oil;
@@ -80,7 +81,7 @@ protected:
     CDigitalOilTool& Tool(int seed = 4242) {
         tool.reset(static_cast<CDigitalOilTool*>(CDigitalOilTool::Create(kDigitalOilBrushType, &globals)));
         tool->Reset(seed);
-        tool->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        tool->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         return *tool;
     }
     // Runs a stroke through the engine's calls; the union of everything the
@@ -88,7 +89,7 @@ protected:
     CRect Stroke(CDigitalOilTool& t, const std::vector<Sample>& samples) {
         t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
         std::vector<Utility::BrushSavePnt> points(samples.size());
-        std::vector<BrushTrackingState> states(samples.size());
+        std::vector<Brush::BrushTrackingState> states(samples.size());
         for (size_t i = 0; i < samples.size(); ++i) {
             points[i].x = int32_t(samples[i].x * 65536);
             points[i].y = int32_t(samples[i].y * 65536);
@@ -98,10 +99,10 @@ protected:
         CRect reported;
         reported.Nullify();
         host.updates.clear();
-        PaintVectorArgs args;
+        Brush::PaintVectorArgs args;
         for (size_t i = 0; i < samples.size(); ++i)
-            t.PaintVector(0, i ? &states[i - 1] : nullptr, &states[i], i == 0, BlendMode(i == 0 ? 1 : 0),
-                          false, nullptr, args);
+            t.PaintVector(0, i ? &states[i - 1] : nullptr, &states[i], i == 0,
+                          Brush::BlendMode(i == 0 ? 1 : 0), false, nullptr, args);
         for (const Rect& r : host.updates) reported.Add(CRect(r.top, r.left, r.bottom, r.right));
         CRect end;
         t.EndStroke(end);
@@ -120,11 +121,11 @@ protected:
         return px;
     }
 
-    brush_def_record saved_bdef;
+    Brush::brush_def_record saved_bdef;
     oil_def_extras saved_oil;
     uint8_t saved_mode = 1;
     OilUpdates host;
-    CBrushGlobals globals;
+    Brush::CBrushGlobals globals;
     std::unique_ptr<CDigitalOilTool> tool;
     canvas* doc = nullptr;
 };
@@ -261,15 +262,16 @@ TEST_F(DigitalOilStrokeTest, TurningBackSwapsTheWellSidesAndEmptiesTheQuadHistor
     const uint8_t flip = t.m_flipSides;
     // Run every sample but leave the end of the stroke out to see the state.
     std::vector<Utility::BrushSavePnt> points(zigzag.size());
-    std::vector<BrushTrackingState> states(zigzag.size());
-    PaintVectorArgs args;
+    std::vector<Brush::BrushTrackingState> states(zigzag.size());
+    Brush::PaintVectorArgs args;
     int turned_at = -1;
     for (size_t i = 0; i < zigzag.size(); ++i) {
         points[i].x = int32_t(zigzag[i].x * 65536);
         points[i].y = int32_t(zigzag[i].y * 65536);
         points[i].pressure = 0x10000;
         states[i].point = &points[i];
-        t.PaintVector(0, i ? &states[i - 1] : nullptr, &states[i], i == 0, BlendMode(0), false, nullptr, args);
+        t.PaintVector(0, i ? &states[i - 1] : nullptr, &states[i], i == 0, Brush::BlendMode(0),
+                      false, nullptr, args);
         if (turned_at < 0 && t.m_flipSides != flip) turned_at = int(i);
     }
     ASSERT_GE(turned_at, 40) << "the turn comes after the sample that turns";
@@ -283,13 +285,13 @@ TEST_F(DigitalOilStrokeTest, TurningBackSwapsTheWellSidesAndEmptiesTheQuadHistor
 TEST_F(DigitalOilStrokeTest, ASecondSampleOnTheFirstPaintsTheFirstDabComingFromTheLowerRight) {
     CDigitalOilTool& t = Tool();
     t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
-    OwnedTrackingState a, b;
+    Brush::OwnedTrackingState a, b;
     a.pnt.x = b.pnt.x = 80 << 16;
     a.pnt.y = b.pnt.y = 50 << 16;
-    PaintVectorArgs args;
-    t.PaintVector(0, nullptr, &a, true, BlendMode(1), false, nullptr, args);
+    Brush::PaintVectorArgs args;
+    t.PaintVector(0, nullptr, &a, true, Brush::BlendMode(1), false, nullptr, args);
     EXPECT_EQ(t.m_firstDabPending, 1);
-    t.PaintVector(0, &a, &b, false, BlendMode(0), false, nullptr, args);
+    t.PaintVector(0, &a, &b, false, Brush::BlendMode(0), false, nullptr, args);
     EXPECT_EQ(t.m_firstDabPending, 0);
     EXPECT_EQ(t.m_dabCount, 1);
     EXPECT_NEAR(t.m_motion.x, -std::sqrt(0.5f), 1e-4);
@@ -406,12 +408,13 @@ TEST_F(DigitalOilStrokeTest, AStreakyWetStrokeKeepsItsLook) {
 namespace {
 
 // The colour mixer's side of the brush wells, as a test sees it.
-class TestMixer : public IMixerBrushWells {
+class TestMixer : public Brush::IMixerBrushWells {
 public:
     bool get_brush_wells(uint32_t* colours, uint32_t* previous, bool& flip) override {
         ++asked;
         if (!loaded) return false;
-        for (int j = 0; j < kMixerBrushWells; ++j) colours[j] = previous[j] = 0xFF000000u | uint32_t(j);
+        for (int j = 0; j < Brush::kMixerBrushWells; ++j)
+            colours[j] = previous[j] = 0xFF000000u | uint32_t(j);
         flip = true;
         return true;
     }
@@ -427,7 +430,7 @@ public:
 };
 
 // A clone source whose colour tells where it was read.
-class PositionClone : public IBrushDynamicsHost {
+class PositionClone : public Brush::IBrushDynamicsHost {
 public:
     bool has_clone_source() override { return true; }
     uint32_t clone_averaged_pixel(short h, short v, int32_t) override {
@@ -439,7 +442,7 @@ public:
 
 TEST_F(DigitalOilStrokeTest, TheMixerLoadsTheBrushSpreadOverTheWellAndTakesDirtyPaintBack) {
     TestMixer mixer;
-    orvella_test::ScopedSlot<MixerBrushWells> registered(&mixer);
+    orvella_test::ScopedSlot<Brush::MixerBrushWells> registered(&mixer);
     CDigitalOilTool& t = Tool();
     t.m_loadLevel = 30000;
     for (int N : {80, 1650}) {
@@ -477,10 +480,10 @@ TEST_F(DigitalOilStrokeTest, TheMixerLoadsTheBrushSpreadOverTheWellAndTakesDirty
     EXPECT_EQ(mixer.hand_overs, 2);
 
     // A preview stroke neither keeps its paint nor gives it to the mixer.
-    ActiveBrushOwner::get().engine().stroke.preview = true;
+    Brush::ActiveBrushOwner::get().engine().stroke.preview = true;
     t.m_dirtySaved = 0;
     t.SaveDirtyPaint();
-    ActiveBrushOwner::get().engine().stroke.preview = false;
+    Brush::ActiveBrushOwner::get().engine().stroke.preview = false;
     EXPECT_EQ(mixer.hand_overs, 2);
     EXPECT_EQ(t.m_dirtySaved, 0);
     t.SaveDirtyPaint();
@@ -501,7 +504,7 @@ TEST_F(DigitalOilStrokeTest, TheMixerLoadsTheBrushSpreadOverTheWellAndTakesDirty
 
 TEST_F(DigitalOilStrokeTest, ACloningBrushLoadsTheSourceAlongItsWidth) {
     PositionClone clone;
-    orvella_test::ScopedSlot<BrushDynamicsHost> registered(&clone);
+    orvella_test::ScopedSlot<Brush::BrushDynamicsHost> registered(&clone);
     CDigitalOilTool& t = Tool();
     t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
     t.m_profileSize = 100;
@@ -533,7 +536,7 @@ TEST_F(DigitalOilStrokeTest, ACloningBrushLoadsTheSourceAlongItsWidth) {
 namespace {
 
 // Beneath the layer lies opaque blue.
-class BlueBeneath : public IBrushDynamicsHost {
+class BlueBeneath : public Brush::IBrushDynamicsHost {
 public:
     uint32_t load_pixel_composited_below_floater(picture*, picture*, short, short) override {
         return 0x000000FFu;
@@ -547,7 +550,7 @@ public:
 // gives nothing (its pixels are clear).
 TEST_F(DigitalOilStrokeTest, PickingUpBeneathALayerTakesTheCompositeBelow) {
     BlueBeneath below;
-    orvella_test::ScopedSlot<BrushDynamicsHost> registered(&below);
+    orvella_test::ScopedSlot<Brush::BrushDynamicsHost> registered(&below);
     layer* clear = make_picture_scrap(doc->height, doc->width, 0xFF00FF00u, false);
     ASSERT_NE(clear, nullptr);
     for (bool underlying : {true, false}) {

@@ -8,6 +8,7 @@
 #include "span_kernel_fixture.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace digital_wet_procs_test {
@@ -22,9 +23,9 @@ protected:
         under.assign(4, 0);
         state().no_post_diffuse = 0;
     }
-    void run_cells(vector_proc proc, int mode, int count, int at = 0) {
-        VectorBrushMessage m(current_span_target());
-        m.flags = uint16_t(mode | kSpanWet | kSpanGrain);
+    void run_cells(Brush::vector_proc proc, int mode, int count, int at = 0) {
+        Brush::VectorBrushMessage m(Brush::current_span_target());
+        m.flags = uint16_t(mode | Brush::kSpanWet | Brush::kSpanGrain);
         m.count = count;
         m.dst = dst.data() + at;
         m.wet = under.data() + at;
@@ -53,9 +54,10 @@ TEST_F(DigitalWetProcs, WetnessByteRule) {
         {0, 0x40, 0x40},
     };
     set_grain(0);
-    set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0);
+    set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), 0);
     state().cur_color = 0xFFFFFF;
-    for (vector_proc proc : {grain_digital_wet_subtractive, digital_wet_diffuse_subtractive}) {
+    for (Brush::vector_proc proc :
+         {grain_digital_wet_subtractive, digital_wet_diffuse_subtractive}) {
         for (const auto& c : cases) {
             for (uint8_t no_post : {0, 2}) {
                 SCOPED_TRACE(std::to_string(c.wetness) + " under " + std::to_string(c.dab) + " no_post " +
@@ -92,7 +94,8 @@ TEST_F(DigitalWetProcs, TransparencyDecidesWhichCellsTakePaint) {
         {true, 0, 0, 0xFF000000u, true},
     };
     state().cur_color = 0; // black
-    for (vector_proc proc : {grain_digital_wet_subtractive, digital_wet_diffuse_subtractive}) {
+    for (Brush::vector_proc proc :
+         {grain_digital_wet_subtractive, digital_wet_diffuse_subtractive}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.cell);
             paint_canvas(c.canvas);
@@ -113,7 +116,7 @@ TEST_F(DigitalWetProcs, TransparencyDecidesWhichCellsTakePaint) {
 // Q = 383 (the moved density times about 1.5) and F = 383, a = 382.
 TEST_F(DigitalWetProcs, ColourFollowsTheDensities) {
     set_grain(0);
-    set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0x10000);
+    set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), 0x10000);
     state().cur_color = 0x00804020;
     const short* atab = state_tab_a();
     const uint8_t* dtab = state_tab_d();
@@ -187,8 +190,9 @@ TEST_F(DigitalWetProcs, RemoveDensity) {
 // selection change nothing.
 TEST_F(DigitalWetProcs, SpansThatPaintNothing) {
     state().cur_color = 0;
-    for (vector_proc proc : {grain_digital_wet_subtractive, grain_digital_wet_subtractive_AVX2,
-                             digital_wet_remove_density, digital_wet_diffuse_subtractive}) {
+    for (Brush::vector_proc proc :
+         {grain_digital_wet_subtractive, grain_digital_wet_subtractive_AVX2,
+          digital_wet_remove_density, digital_wet_diffuse_subtractive}) {
         for (const auto& [mode, count] : {std::pair{0, 4}, {4, 4}, {15, 4}, {1, 0}, {1, -1}}) {
             dst = {0x01808080u, 0, 0x03FFFFFFu, 0x01808080u};
             mask = {255, 255, 255, 255};
@@ -245,7 +249,7 @@ TEST_F(DigitalWetProcs, Avx2FormEqualsTheScalarForm) {
                         // Whole groups without coverage now and then.
                         if (random() % 3 == 0)
                             for (size_t i = size_t(at); i < std::min(n, size_t(at + 8)); ++i) mask[i] = 0;
-                        set_brush_state_opacity(ActiveBrushOwner::get().brush(),
+                        set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(),
                                                 random() % 4 == 0 ? 0x10000
                                                                   : int32_t(random() % 0x10001));
                         const int32_t strengths[] = {0, 0x10000, int32_t(random() % 0x10001)};

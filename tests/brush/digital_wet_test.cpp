@@ -17,6 +17,7 @@
 #include "picture/undo_fixture.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -35,7 +36,7 @@ int g_dry_records = 0;
 void count_dry() { ++g_dry_records; }
 
 // Dryings are counted.
-class DryCounter : public IEngineWetHost {
+class DryCounter : public Brush::IEngineWetHost {
 public:
     void rec_dry() override { count_dry(); }
 };
@@ -46,22 +47,22 @@ protected:
         UndoTest::SetUp();
         Registered<IMediaState>::set(&media);
         saved_def = active_brush().bdef;
-        saved_wet = WetStrokes::set(nullptr);
-        WetStrokes::set(saved_wet);
+        saved_wet = Brush::WetStrokes::set(nullptr);
+        Brush::WetStrokes::set(saved_wet);
         static DryCounter dry_counter;
-        EngineWetHost::set(&dry_counter);
+        Brush::EngineWetHost::set(&dry_counter);
         g_dry_records = 0;
         active_brush().bdef.pen_type = 41;
         active_brush().bdef.post_diffuse = 1.0f;
-        ColorConverter::Initialize();
-        ASSERT_NE(ColorConverter::m_atab, nullptr);
-        A = ColorConverter::m_atab;
-        D = ColorConverter::m_dtab;
+        Brush::ColorConverter::Initialize();
+        ASSERT_NE(Brush::ColorConverter::m_atab, nullptr);
+        A = Brush::ColorConverter::m_atab;
+        D = Brush::ColorConverter::m_dtab;
     }
     void TearDown() override {
-        clear_engine_hosts();
+        Brush::clear_engine_hosts();
         active_brush().bdef = saved_def;
-        WetStrokes::set(saved_wet);
+        Brush::WetStrokes::set(saved_wet);
         Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(nullptr);
         global_wet_fringe = 65536;
         UndoTest::TearDown(); // the pictures free their wet states through `media`
@@ -94,8 +95,8 @@ protected:
     uint8_t Glaze(int under, int wet) const { return D[A[under] + A[wet]]; }
 
     WetMedia media;
-    brush_def_record saved_def;
-    IWetStrokes* saved_wet = nullptr;
+    Brush::brush_def_record saved_def;
+    Brush::IWetStrokes* saved_wet = nullptr;
     const int16_t* A = nullptr;
     const uint8_t* D = nullptr;
 };
@@ -332,8 +333,8 @@ TEST_F(DigitalWetTest, MarkerStrokeEndBakesWithoutFringe) {
     ASSERT_TRUE(c->marker_db.valid());
     Put(c->marker_db, 3, 4, 0x00406080u | Zantiq::Orvella::Brush::wet_paint::kDiffused);
     global_wet_fringe = 4 * 65536;
-    install_digital_wet_services(ActiveBrushOwner::get().engine());
-    WetStrokes::get().dry_marker(c);
+    install_digital_wet_services(Brush::ActiveBrushOwner::get().engine());
+    Brush::WetStrokes::get().dry_marker(c);
     EXPECT_EQ(Get(c->pixel_db, 3, 4),
               (uint32_t(Glaze(0x80, 0x40)) << 16) | (uint32_t(Glaze(0x80, 0x60)) << 8) | Glaze(0x80, 0x80));
     EXPECT_EQ(Get(c->marker_db, 3, 4), 0u);
@@ -512,10 +513,10 @@ TEST_F(DigitalWetTest, StrokeEndDiffusionSettlesAndGrowsTheWetRectangle) {
     DigitalWet* w = c->digital_wet;
     static std::vector<Rect> updates;
     updates.clear();
-    struct Updates : IEngineStrokeHost {
+    struct Updates : Brush::IEngineStrokeHost {
         void output_point_update(const Rect* r, int16_t, bool) override { updates.push_back(*r); }
     } update_host;
-    EngineStrokeHost::set(&update_host);
+    Brush::EngineStrokeHost::set(&update_host);
     // A short stroke of wet paint, laid as the dabs would.
     for (int x = 50; x < 80; ++x) Put(c->wet_db, 60, x, 0x00205080u);
     w->diffuse_pending = true;
@@ -549,11 +550,11 @@ TEST_F(DigitalWetTest, DiffusionRedrawsItsPictureWhereItLiesOnTheCanvas) {
     static int waits = 0;
     redraws.clear();
     waits = 0;
-    struct Display : IEngineDisplayHost {
+    struct Display : Brush::IEngineDisplayHost {
         void draw_picture(canvas*, const Rect* r) override { redraws.push_back(*r); }
         void set_wait_cursor() override { ++waits; }
     } display;
-    EngineDisplayHost::set(&display);
+    Brush::EngineDisplayHost::set(&display);
     // The layer's undo is the caller's business here: none is opened.
     struct NoUndo : Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost {
         bool save(canvas*, picture*, Rect*, int16_t) override { return false; }

@@ -30,6 +30,7 @@
 #include "support/test_support.h"
 #include "utility/random.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -38,17 +39,17 @@ namespace drop_store_tests {
 
 using Image = std::vector<std::vector<uint32_t>>;
 
-class MotionHost : public IStrokeMotionHost {
+class MotionHost : public Brush::IStrokeMotionHost {
 public:
     int32_t stroke_direction() override { return direction; }
     float stroke_direction_float() override { return direction_float; }
     int32_t stroke_pressure() override { return pressure; }
-    int32_t brush_radius(const brush_def_record&) override { return radius; }
+    int32_t brush_radius(const Brush::brush_def_record&) override { return radius; }
     int32_t dab_seed() override { return seed_value; }
     bool parallel_rows() override { return parallel; }
     bool get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst) override {
         threads_seen |= 1u << std::min(omp_get_thread_num(), 31);
-        return IStrokeMotionHost::get_picture_row(p, layer, v, h, count, dst);
+        return Brush::IStrokeMotionHost::get_picture_row(p, layer, v, h, count, dst);
     }
     std::atomic<uint32_t> threads_seen{0};
     int32_t direction = 0;
@@ -59,9 +60,9 @@ public:
     int32_t seed_value = 12345;
 };
 
-class CloneHost : public IBrushHost {
+class CloneHost : public Brush::IBrushHost {
 public:
-    clone_source_info get_clone_info() override { return {source, 0, 0}; }
+    Brush::clone_source_info get_clone_info() override { return {source, 0, 0}; }
     picture* source = nullptr;
 };
 
@@ -76,36 +77,38 @@ class DropStoreTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        reset_store_report();
+        Brush::reset_store_report();
         orvella_test::ResetEngineAndBrush();
-        pen_set() = built_pen_set{};
+        Brush::pen_set() = Brush::built_pen_set{};
         active_brush().bdef.profile = 3;
         active_brush().bdef.radius = 20.0f;
-        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
-        allocate_store_contexts();
-        dab = dab_header(pen_set().pen_vector[0]->dab[0]);
+        ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
+                              Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
+                  Brush::kBuildDone);
+        Brush::allocate_store_contexts();
+        dab = Brush::dab_header(Brush::pen_set().pen_vector[0]->dab[0]);
         state.grain = 32768;
         state.span_mode = 1;
         // No paint colour is mixed into the moved pixels unless a case asks.
         state.opacity_scale_257 = 0;
         state.opacity_scale_258 = 0;
-        StrokeMotionHost::set(&motion);
-        BrushHost::set(&clone_host);
+        Brush::StrokeMotionHost::set(&motion);
+        Brush::BrushHost::set(&clone_host);
         grain_testing::use_grain(constant_grain);
         g_grain_value = 128;
     }
     void TearDown() override {
-        StrokeMotionHost::set(nullptr);
-        BrushHost::set(nullptr);
+        Brush::StrokeMotionHost::set(nullptr);
+        Brush::BrushHost::set(nullptr);
         grain_testing::use_grain(nullptr);
-        vectorproc() = nullptr;
+        Brush::vectorproc() = nullptr;
         main_drawing_buffer = nullptr;
         main_drawing_picture = nullptr;
-        dispose_store_contexts();
-        dispose_brush();
-        deallocate_brush_buffers();
+        Brush::dispose_store_contexts();
+        Brush::dispose_brush();
+        Brush::deallocate_brush_buffers();
         orvella_test::ResetEngineAndBrush();
-        pen_set() = built_pen_set{};
+        Brush::pen_set() = Brush::built_pen_set{};
         UndoTest::TearDown();
     }
     canvas* Target(unsigned int fill = 0x00FFFFFFu) {
@@ -122,13 +125,14 @@ protected:
     }
     unsigned Coverage(const Rect& r, int x, int y) const {
         if (y < r.top || y >= r.bottom || x < r.left || x >= r.right) return 0;
-        const unsigned char* cov = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
+        const unsigned char* cov =
+            reinterpret_cast<const unsigned char*>(dab) + sizeof(Brush::pen_header);
         return cov[(y - r.top) * dab->width + (x - r.left)];
     }
 
 public:
-    pen_header* dab = nullptr;
-    brush_state_record state;
+    Brush::pen_header* dab = nullptr;
+    Brush::brush_state_record state;
     MotionHost motion;
     CloneHost clone_host;
     int16_t saved_height = 0;
@@ -142,7 +146,8 @@ TEST(DropDisplacementTest, LargestWeightsAndDisplacementFigures) {
     const Weight weights[] = {{31, 1, 65025}, {33, 2, 64770}, {31, 3, 64770},
                               {0, 1, 65280}, {17, 2, 65025}, {5, 3, 65025}};
     for (const Weight& w : weights)
-        EXPECT_EQ(drop_largest_weight(w.pen_type, w.mode), w.largest) << w.pen_type << " " << w.mode;
+        EXPECT_EQ(Brush::drop_largest_weight(w.pen_type, w.mode), w.largest)
+            << w.pen_type << " " << w.mode;
 
     struct Case {
         const char* name;
@@ -158,16 +163,19 @@ TEST(DropDisplacementTest, LargestWeightsAndDisplacementFigures) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const drop_displacement d = compute_displacement(k.grain, k.radius, k.angle, k.largest);
+        const Brush::drop_displacement d =
+            Brush::compute_displacement(k.grain, k.radius, k.angle, k.largest);
         EXPECT_EQ(d.x, k.x);
         EXPECT_EQ(d.y, k.y);
     }
     // A quarter turn moves along y, half a turn backwards along x, both by
     // the same five pixels at the largest weight.
-    const drop_displacement down = compute_displacement(32768, 10 << 16, 102944, 65280);
+    const Brush::drop_displacement down =
+        Brush::compute_displacement(32768, 10 << 16, 102944, 65280);
     EXPECT_LE(std::abs(down.x), 20);
     EXPECT_NEAR(double(down.y) / 65536.0 * 65280.0 / 65536.0, 5.0, 0.01);
-    const drop_displacement back = compute_displacement(32768, 10 << 16, 205887, 65280);
+    const Brush::drop_displacement back =
+        Brush::compute_displacement(32768, 10 << 16, 205887, 65280);
     EXPECT_NEAR(double(back.x) / 65536.0 * 65280.0 / 65536.0, -5.0, 0.01);
 }
 
@@ -185,7 +193,7 @@ TEST_F(DropStoreTest, DropMovesPixelsAlongTheStrokeAcrossTileBordersAndSavesForU
     undo_stack_entry* e = c->get_latest_active_undo();
     const Point at = {240, 240};
     drop_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(Brush::g_store_report().stored, 1u);
     const Image after = Read(c);
     Rect r;
     get_pen_rect(dab, at, &r);
@@ -235,7 +243,7 @@ TEST_F(DropStoreTest, DropDownTheColumnReadsRowsAsTheyWereBeforeTheDab) {
     c->undo_suspended = true;
     const Point at = {300, 300};
     drop_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(Brush::g_store_report().stored, 1u);
     const Image after = Read(c);
     Rect r;
     get_pen_rect(dab, at, &r);
@@ -254,14 +262,16 @@ TEST_F(DropStoreTest, DropDownTheColumnReadsRowsAsTheyWereBeforeTheDab) {
 // allow) gives what one thread gives: each thread reads the picture only
 // before any thread writes.
 TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
-    dispose_brush();
+    Brush::dispose_brush();
     active_brush().bdef.radius = 60.0f;
-    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
-    dab = dab_header(pen_set().pen_vector[0]->dab[0]);
+    ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
+                          Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
+              Brush::kBuildDone);
+    dab = Brush::dab_header(Brush::pen_set().pen_vector[0]->dab[0]);
     ASSERT_GE(dab->height, 100);
     motion.radius = 30 << 16;
     state.grain = 65536;
-    for (auto* store : {drop_store, comb_store}) {
+    for (auto* store : {Brush::drop_store, Brush::comb_store}) {
         Image results[2];
         int threads[2] = {};
         for (int serial = 0; serial < 2; ++serial) {
@@ -275,11 +285,11 @@ TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
             results[serial] = Read(c);
         }
         motion.parallel = true;
-        EXPECT_EQ(g_store_report().stored, 2u);
-        reset_store_report();
+        EXPECT_EQ(Brush::g_store_report().stored, 2u);
+        Brush::reset_store_report();
         EXPECT_TRUE(results[0] == results[1]);
         EXPECT_EQ(threads[1], 1);
-        if (std::min(g_max_num_threads(), g_brush_buffers().threads) > 1) {
+        if (std::min(Brush::g_max_num_threads(), Brush::g_brush_buffers().threads) > 1) {
             EXPECT_GT(threads[0], 1);
         }
     }
@@ -291,14 +301,14 @@ class SwitchingMotionHost : public MotionHost {
 public:
     bool get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst) override {
         if (next != nullptr) {
-            StrokeMotionHost::set(next);
-            BrushHost::set(next_brush);
+            Brush::StrokeMotionHost::set(next);
+            Brush::BrushHost::set(next_brush);
             next = nullptr;
         }
         return MotionHost::get_picture_row(p, layer, v, h, count, dst);
     }
-    IStrokeMotionHost* next = nullptr;
-    IBrushHost* next_brush = nullptr;
+    Brush::IStrokeMotionHost* next = nullptr;
+    Brush::IBrushHost* next_brush = nullptr;
 };
 
 class CountingCloneHost : public CloneHost {
@@ -315,7 +325,7 @@ public:
 TEST_F(DropStoreTest, ADabsRowsUseTheHostsTakenWhenItStarted) {
     canvas* source = Document(480, 480, 0x00A0A0A0u);
     clone_host.source = source;
-    for (auto* store : {drop_store, comb_store, clone_comb_store}) {
+    for (auto* store : {Brush::drop_store, Brush::comb_store, Brush::clone_comb_store}) {
         Image results[2];
         for (int switching = 0; switching < 2; ++switching) {
             canvas* c = Target();
@@ -328,17 +338,17 @@ TEST_F(DropStoreTest, ADabsRowsUseTheHostsTakenWhenItStarted) {
             if (switching) {
                 first.next = &later;
                 first.next_brush = &later_brush;
-                StrokeMotionHost::set(&first);
+                Brush::StrokeMotionHost::set(&first);
             }
             store(g_engine_stroke(), dab, Point{240, 240}, nullptr, c, &state);
             results[switching] = Read(c);
             EXPECT_EQ(later.threads_seen.load(), 0u);
             EXPECT_EQ(later_brush.composited, 0);
-            StrokeMotionHost::set(&motion);
-            BrushHost::set(&clone_host);
+            Brush::StrokeMotionHost::set(&motion);
+            Brush::BrushHost::set(&clone_host);
         }
-        EXPECT_EQ(g_store_report().stored, 2u);
-        reset_store_report();
+        EXPECT_EQ(Brush::g_store_report().stored, 2u);
+        Brush::reset_store_report();
         EXPECT_TRUE(results[0] == results[1]);
     }
 }
@@ -411,7 +421,7 @@ TEST_F(DropStoreTest, DropDepthMovesTheDepthPlane) {
     ASSERT_NE(e->plane3_db.get(), nullptr);
     drop_depth_store(g_engine_stroke(), dab, Point{240, 240}, nullptr, c, &state);
     done_with_undo();
-    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(Brush::g_store_report().stored, 1u);
     const Image after = Read(c, c->depth_db.get());
     Rect r;
     get_pen_rect(dab, Point{240, 240}, &r);
@@ -436,30 +446,32 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
     const auto before = Rows(c);
     struct Case {
         const char* name;
-        store_proc store;
+        Brush::store_proc store;
         void (*arrange)(DropStoreTest&);
         void (*restore)(DropStoreTest&);
-        uint32_t store_report::*counter;
+        uint32_t Brush::store_report::*counter;
     };
     const Case cases[] = {
-        {"no direction yet", drop_store, [](DropStoreTest& t) { t.motion.direction = kNoStrokeDirection; },
-         [](DropStoreTest& t) { t.motion.direction = 0; }, &store_report::no_direction},
-        {"comb without a direction", comb_store,
-         [](DropStoreTest& t) { t.motion.direction = kNoStrokeDirection; },
-         [](DropStoreTest& t) { t.motion.direction = 0; }, &store_report::no_direction},
-        {"no clone source", clone_comb_store, [](DropStoreTest&) {}, [](DropStoreTest&) {},
-         &store_report::no_clone_source},
-        {"scratch buffer smaller than the dab", drop_store,
+        {"no direction yet", Brush::drop_store,
+         [](DropStoreTest& t) { t.motion.direction = Brush::kNoStrokeDirection; },
+         [](DropStoreTest& t) { t.motion.direction = 0; }, &Brush::store_report::no_direction},
+        {"comb without a direction", Brush::comb_store,
+         [](DropStoreTest& t) { t.motion.direction = Brush::kNoStrokeDirection; },
+         [](DropStoreTest& t) { t.motion.direction = 0; }, &Brush::store_report::no_direction},
+        {"no clone source", Brush::clone_comb_store, [](DropStoreTest&) {}, [](DropStoreTest&) {},
+         &Brush::store_report::no_clone_source},
+        {"scratch buffer smaller than the dab", Brush::drop_store,
          [](DropStoreTest& t) {
-             t.saved_height = pen_set().clone_buf_height;
-             pen_set().clone_buf_height = int16_t(t.dab->height - 1);
+             t.saved_height = Brush::pen_set().clone_buf_height;
+             Brush::pen_set().clone_buf_height = int16_t(t.dab->height - 1);
          },
-         [](DropStoreTest& t) { pen_set().clone_buf_height = t.saved_height; },
-         &store_report::scratch_too_small},
-        {"random without the paper grain", random_store,
+         [](DropStoreTest& t) { Brush::pen_set().clone_buf_height = t.saved_height; },
+         &Brush::store_report::scratch_too_small},
+        {"random without the paper grain", Brush::random_store,
          [](DropStoreTest&) { grain_testing::use_grain(nullptr); },
-         [](DropStoreTest&) { grain_testing::use_grain(constant_grain); }, &store_report::no_grain},
-        {"grain drop without the paper grain", drop_store,
+         [](DropStoreTest&) { grain_testing::use_grain(constant_grain); },
+         &Brush::store_report::no_grain},
+        {"grain drop without the paper grain", Brush::drop_store,
          [](DropStoreTest&) {
              grain_testing::use_grain(nullptr);
              active_brush().bdef.pen_type = 31;
@@ -468,44 +480,45 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
              grain_testing::use_grain(constant_grain);
              active_brush().bdef.pen_type = 0;
          },
-         &store_report::no_grain},
-        {"directional grain without a kernel", dirgrain_store, [](DropStoreTest&) {}, [](DropStoreTest&) {},
-         &store_report::no_kernel},
-        {"drop depth without a depth plane", drop_depth_store, [](DropStoreTest&) {}, [](DropStoreTest&) {},
-         &store_report::no_depth},
+         &Brush::store_report::no_grain},
+        {"directional grain without a kernel", Brush::dirgrain_store, [](DropStoreTest&) {},
+         [](DropStoreTest&) {}, &Brush::store_report::no_kernel},
+        {"drop depth without a depth plane", Brush::drop_depth_store, [](DropStoreTest&) {},
+         [](DropStoreTest&) {}, &Brush::store_report::no_depth},
     };
-    ASSERT_GE(pen_set().clone_buf_height, dab->height);
+    ASSERT_GE(Brush::pen_set().clone_buf_height, dab->height);
     c->undo_suspended = true;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        reset_store_report();
+        Brush::reset_store_report();
         k.arrange(*this);
         k.store(g_engine_stroke(), dab, Point{200, 200}, nullptr, c, &state);
         k.restore(*this);
-        EXPECT_EQ(g_store_report().*k.counter, 1u);
-        EXPECT_EQ(g_store_report().stored, 0u);
+        EXPECT_EQ(Brush::g_store_report().*k.counter, 1u);
+        EXPECT_EQ(Brush::g_store_report().stored, 0u);
     }
     // Wholly outside, and no target.
-    reset_store_report();
-    for (auto* store : {drop_store, random_store, comb_store, dirgrain_store})
+    Brush::reset_store_report();
+    for (auto* store :
+         {Brush::drop_store, Brush::random_store, Brush::comb_store, Brush::dirgrain_store})
         store(g_engine_stroke(), dab, Point{-100, 300}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().outside, 4u);
+    EXPECT_EQ(Brush::g_store_report().outside, 4u);
     drop_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, nullptr, &state);
-    EXPECT_EQ(g_store_report().no_target, 1u);
+    EXPECT_EQ(Brush::g_store_report().no_target, 1u);
     c->undo_suspended = false;
     // Undo on with no entry open: the tiles cannot be saved, so nothing is
     // written.
-    reset_store_report();
+    Brush::reset_store_report();
     drop_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().tiles_unsaved, 1u);
-    EXPECT_EQ(g_store_report().stored, 0u);
+    EXPECT_EQ(Brush::g_store_report().tiles_unsaved, 1u);
+    EXPECT_EQ(Brush::g_store_report().stored, 0u);
     // Without brush buffers.
-    deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers();
     c->undo_suspended = true;
-    for (auto* store : {drop_store, random_store, dirgrain_store})
+    for (auto* store : {Brush::drop_store, Brush::random_store, Brush::dirgrain_store})
         store(g_engine_stroke(), dab, Point{200, 200}, nullptr, c, &state);
     c->undo_suspended = false;
-    EXPECT_EQ(g_store_report().no_clone_buffer, 3u);
+    EXPECT_EQ(Brush::g_store_report().no_clone_buffer, 3u);
     EXPECT_EQ(Rows(c), before);
 }
 
@@ -520,7 +533,7 @@ TEST_F(DropStoreTest, RandomStoreAddsGrainShapedNoiseFromTheDabsSeed) {
     c->undo_suspended = true;
     const Point at = {240, 230};
     random_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(Brush::g_store_report().stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
     // The same noise, worked out pixel by pixel in row order.
@@ -565,8 +578,8 @@ TEST_F(DropStoreTest, CombAveragesAcrossTheStroke) {
         c->undo_suspended = true;
         const Point at = {240, 240};
         comb_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-        EXPECT_EQ(g_store_report().stored, 1u);
-        reset_store_report();
+        EXPECT_EQ(Brush::g_store_report().stored, 1u);
+        Brush::reset_store_report();
         Rect r;
         get_pen_rect(dab, at, &r);
         EXPECT_EQ(PixelAt(c, r.left, r.top), k.uncovered); // a corner: coverage 0
@@ -586,7 +599,7 @@ TEST_F(DropStoreTest, CloneCombCombsTheSourceIntoTheTarget) {
     c->undo_suspended = true;
     const Point at = {240, 240};
     clone_comb_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(Brush::g_store_report().stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
     // ((0xA0 + 0xA0 + 0x60 + 2) / 3) x 2 - 128 = 0x96 at coverage 0.
@@ -607,20 +620,21 @@ TEST(DirectionalGrainKernelTest, WeightsFollowTheDirectionAndAmount) {
         {0.0f, 0.5f, {-1365, 0, 1365, -1365, 8192, 1365, -1365, 0, 1365}},
     };
     for (const Case& k : cases) {
-        build_grain_direction_kernel(k.direction, k.amount);
-        for (int i = 0; i < 9; ++i) EXPECT_EQ(grain_direction_kernal()[i], k.weights[i]) << k.amount << " " << i;
-        EXPECT_EQ(installed_grain_direction(), k.direction);
-        EXPECT_EQ(installed_grain_direction_amount(), k.amount);
+        Brush::build_grain_direction_kernel(k.direction, k.amount);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(Brush::grain_direction_kernal()[i], k.weights[i]) << k.amount << " " << i;
+        EXPECT_EQ(Brush::installed_grain_direction(), k.direction);
+        EXPECT_EQ(Brush::installed_grain_direction_amount(), k.amount);
     }
     // A quarter turn: the outer weights sum to zero and the vertical
     // neighbours carry them.
-    build_grain_direction_kernel(1.5707964f, 1.0f);
+    Brush::build_grain_direction_kernel(1.5707964f, 1.0f);
     int sum = 0;
     for (int i = 0; i < 9; ++i)
-        if (i != 4) sum += grain_direction_kernal()[i];
+        if (i != 4) sum += Brush::grain_direction_kernal()[i];
     EXPECT_EQ(sum, 0);
-    EXPECT_EQ(grain_direction_kernal()[3], 0);
-    EXPECT_GT(grain_direction_kernal()[7], 2000);
+    EXPECT_EQ(Brush::grain_direction_kernal()[3], 0);
+    EXPECT_GT(Brush::grain_direction_kernal()[7], 2000);
 }
 
 struct GrainMessage {
@@ -632,7 +646,7 @@ std::vector<GrainMessage> g_grain_messages;
 const unsigned char* g_pen_bytes = nullptr;
 
 // Writes the filtered grain into the blue byte where the dab covers.
-void grain_into_blue(VectorBrushMessage* m, brush_state_record*) {
+void grain_into_blue(Brush::VectorBrushMessage* m, Brush::brush_state_record*) {
     EXPECT_EQ(m->flags & 0x8000, 0x8000);
     g_grain_messages.push_back({m->h, m->v, m->count, int(m->mask - g_pen_bytes), m->grain[0]});
     auto* dest = static_cast<uint32_t*>(m->dst);
@@ -646,15 +660,15 @@ void grain_into_blue(VectorBrushMessage* m, brush_state_record*) {
 TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFilteredGrain) {
     canvas* c = Target(0x00FFFFFFu);
     g_grain_value = 100;
-    vectorproc() = grain_into_blue;
-    g_pen_bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
+    Brush::vectorproc() = grain_into_blue;
+    g_pen_bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(Brush::pen_header);
     g_grain_messages.clear();
     c->undo_suspended = true;
     // Pressure 0: the centre weight alone, 100 + 128.
     motion.pressure = 0;
     const Point at = {5, 700};
     dirgrain_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(Brush::g_store_report().stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
     const int rows = r.bottom - 0, cols = 720 - r.left;
@@ -677,13 +691,13 @@ TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFiltere
     EXPECT_EQ(g_grain_messages[0].grain0, 128u);
     EXPECT_EQ(PixelAt(c, 300, 300), 0x00FFFF80u);
     // The same direction and pressure reuse the installed kernel.
-    grain_direction_kernal()[4] = 16384;
+    Brush::grain_direction_kernal()[4] = 16384;
     dirgrain_store(g_engine_stroke(), dab, Point{300, 300}, nullptr, c, &state);
-    EXPECT_EQ(grain_direction_kernal()[4], 16384);
+    EXPECT_EQ(Brush::grain_direction_kernal()[4], 16384);
     motion.pressure = 0x8000;
     dirgrain_store(g_engine_stroke(), dab, Point{300, 300}, nullptr, c, &state);
-    EXPECT_EQ(grain_direction_kernal()[4], 8192);
-    EXPECT_EQ(installed_grain_direction_amount(), 0.5f);
+    EXPECT_EQ(Brush::grain_direction_kernal()[4], 8192);
+    EXPECT_EQ(Brush::installed_grain_direction_amount(), 0.5f);
     c->undo_suspended = false;
 }
 
@@ -711,14 +725,14 @@ public:
 // unwritable and not as unreadable, and the dab is not counted as stored.
 TEST_F(DropStoreTest, DirectionalGrainGoesThroughThePaintSurfaceAndCountsRefusedWrites) {
     canvas* c = Target(0x00FFFFFFu);
-    vectorproc() = grain_into_blue;
-    g_pen_bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
+    Brush::vectorproc() = grain_into_blue;
+    g_pen_bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(Brush::pen_header);
     c->undo_suspended = true;
     Rect r;
     get_pen_rect(dab, Point{300, 300}, &r);
     for (const bool refuse : {false, true}) {
         SCOPED_TRACE(refuse ? "refused" : "served");
-        reset_store_report();
+        Brush::reset_store_report();
         g_grain_messages.clear();
         DirgrainWriteSurface surface;
         surface.refuse = refuse;
@@ -727,9 +741,9 @@ TEST_F(DropStoreTest, DirectionalGrainGoesThroughThePaintSurfaceAndCountsRefused
         dirgrain_store(g_engine_stroke(), dab, Point{300, 300}, nullptr, c, &state);
         EXPECT_GE(surface.reads, r.bottom - r.top);
         EXPECT_GE(surface.writes, 1);
-        EXPECT_EQ(g_store_report().unreadable, 0u);
-        EXPECT_EQ(g_store_report().unwritable, refuse ? 1u : 0u);
-        EXPECT_EQ(g_store_report().stored, refuse ? 0u : 1u);
+        EXPECT_EQ(Brush::g_store_report().unreadable, 0u);
+        EXPECT_EQ(Brush::g_store_report().unwritable, refuse ? 1u : 0u);
+        EXPECT_EQ(Brush::g_store_report().stored, refuse ? 0u : 1u);
         EXPECT_EQ(surface.stroke_losses().failed_writes > 0, refuse);
         EXPECT_EQ(surface.stroke_losses().failed_reads, 0u);
     }

@@ -26,6 +26,7 @@
 #include "support/engine_reset.h"
 #include "utility/random.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -33,18 +34,18 @@ namespace {
 std::vector<int> stamp_test_alerts;
 
 // Alerts are recorded.
-class StampAlerts : public IEngineStrokeHost {
+class StampAlerts : public Brush::IEngineStrokeHost {
 public:
     void stop_alert(short n) override { stamp_test_alerts.push_back(n); }
 };
 
-class SmallRadiusHost : public IBrushToolHost {
+class SmallRadiusHost : public Brush::IBrushToolHost {
 public:
     float max_brush_radius() override { return 4.0f; } // stamps up to radius 8
 };
 
 // A tool reporting a fixed set of speckles (x, y, opacity).
-class SpeckleList : public IDynamicDab {
+class SpeckleList : public Brush::IDynamicDab {
 public:
     bool OffsetDynamicStamp() const override { return false; }
     void GetDynamicStampBoundingBoxCenter(float, float& x, float& y) const override {
@@ -71,37 +72,39 @@ protected:
         PictureTest::SetUp();
         stamp_test_alerts.clear();
         orvella_test::ResetEngineAndBrush();
-        pen_set() = built_pen_set{};
+        Brush::pen_set() = Brush::built_pen_set{};
         static StampAlerts alerts;
-        EngineStrokeHost::set(&alerts);
-        BrushToolHost::set(&host);
-        brush_def_record& b = active_brush().bdef;
+        Brush::EngineStrokeHost::set(&alerts);
+        Brush::BrushToolHost::set(&host);
+        Brush::brush_def_record& b = active_brush().bdef;
         b.dab_type = 48; // thick particle discs
         b.radius = 20.0f;
         b.profile = 0;
-        bdef_extras() = brush_def_extras{};
+        Brush::bdef_extras() = Brush::brush_def_extras{};
         // Speckles of radius 2.5 to 5: lo = floor(20 x 0.25 x 0.5) = 2, hi = 5.
-        bdef_extras().speckle_min_thickness = 0.5f;
+        Brush::bdef_extras().speckle_min_thickness = 0.5f;
     }
     void TearDown() override {
-        BrushToolHost::set(nullptr);
-        dispose_brush();
-        deallocate_brush_buffers();
+        Brush::BrushToolHost::set(nullptr);
+        Brush::dispose_brush();
+        Brush::deallocate_brush_buffers();
         orvella_test::ResetEngineAndBrush();
-        pen_set() = built_pen_set{};
-        clear_engine_hosts();
-        bdef_extras() = built_bdef_extras() = brush_def_extras{};
+        Brush::pen_set() = Brush::built_pen_set{};
+        Brush::clear_engine_hosts();
+        Brush::bdef_extras() = Brush::built_bdef_extras() = Brush::brush_def_extras{};
         PictureTest::TearDown();
     }
-    static aa_pen* Pen(int opacity_level, int size_level) {
-        return pen_set().pen_vector[opacity_level * pen_set().n_rad_steps + size_level];
+    static Brush::aa_pen* Pen(int opacity_level, int size_level) {
+        return Brush::pen_set()
+            .pen_vector[opacity_level * Brush::pen_set().n_rad_steps + size_level];
     }
     // A stamp of `radius` for the speckles, as a square of bytes.
     std::vector<unsigned char> Stamp(double radius, double size_fraction = 1.0,
                                      double thickness_fraction = 1.0) {
         const int side = int(std::ceil(radius)) - int(std::floor(-radius)) + 2;
         std::vector<unsigned char> out(size_t(side) * size_t(side), 0xAB);
-        render_dynamic_stamp(active_brush().bdef, speckles, out.data(), radius, size_fraction, thickness_fraction, 0);
+        Brush::render_dynamic_stamp(active_brush().bdef, speckles, out.data(), radius,
+                                    size_fraction, thickness_fraction, 0);
         return out;
     }
     SmallRadiusHost host;
@@ -110,14 +113,14 @@ protected:
 
 TEST_F(DynamicStampTest, TableHoldsOneDiscPerSizeAndOpacityLevel) {
     float lo = 0, hi = 0;
-    dynamic_stamp_size_bounds(active_brush().bdef, 0.25f, lo, hi);
+    Brush::dynamic_stamp_size_bounds(active_brush().bdef, 0.25f, lo, hi);
     EXPECT_EQ(lo, 2.0f);
     EXPECT_EQ(hi, 5.0f);
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
-    EXPECT_EQ(pen_set().n_rad_steps, 64);
-    EXPECT_EQ(pen_set().n_ang_steps, 64);
-    EXPECT_EQ(pen_set().n_squeeze_steps, 1);
-    ASSERT_EQ(pen_set().nvector, 64 * 64);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    EXPECT_EQ(Brush::pen_set().n_rad_steps, 64);
+    EXPECT_EQ(Brush::pen_set().n_ang_steps, 64);
+    EXPECT_EQ(Brush::pen_set().n_squeeze_steps, 1);
+    ASSERT_EQ(Brush::pen_set().nvector, 64 * 64);
     struct Case {
         int opacity_level, size_level;
         int32_t radius;
@@ -130,33 +133,33 @@ TEST_F(DynamicStampTest, TableHoldsOneDiscPerSizeAndOpacityLevel) {
         {63, 63, int32_t(std::lround((3 + 63 * 3.0 / 64) * 65536)), 252},
     };
     for (const Case& c : cases) {
-        const aa_pen* pen = Pen(c.opacity_level, c.size_level);
+        const Brush::aa_pen* pen = Pen(c.opacity_level, c.size_level);
         ASSERT_NE(pen, nullptr);
         EXPECT_EQ(pen->phases, 1);
         EXPECT_EQ(pen->radius, c.radius);
-        const pen_header h = *dab_header(pen->dab[0]);
-        EXPECT_EQ(dab_bytes(pen->dab[0])[h.hot_spot_v * h.width + h.hot_spot_h], c.peak)
+        const Brush::pen_header h = *Brush::dab_header(pen->dab[0]);
+        EXPECT_EQ(Brush::dab_bytes(pen->dab[0])[h.hot_spot_v * h.width + h.hot_spot_h], c.peak)
             << c.opacity_level << "/" << c.size_level;
     }
     // The brush buffers fit the largest stamp, radius 8.
-    EXPECT_EQ(pen_set().clone_buf_height, 18);
-    EXPECT_EQ(pen_set().clone_buf_width, 18);
-    EXPECT_EQ(pen_set().wellbuf_rect.top, -9);
-    EXPECT_EQ(pen_set().wellbuf_rect.right, 9);
-    EXPECT_NE(g_brush_buffers().clone_buffers, nullptr);
+    EXPECT_EQ(Brush::pen_set().clone_buf_height, 18);
+    EXPECT_EQ(Brush::pen_set().clone_buf_width, 18);
+    EXPECT_EQ(Brush::pen_set().wellbuf_rect.top, -9);
+    EXPECT_EQ(Brush::pen_set().wellbuf_rect.right, 9);
+    EXPECT_NE(Brush::g_brush_buffers().clone_buffers, nullptr);
     EXPECT_TRUE(stamp_test_alerts.empty());
 }
 
 TEST_F(DynamicStampTest, TableIsBuiltAgainOnlyWhenAKeyFieldChanges) {
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
-    aa_pen** table = pen_set().pen_vector;
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    Brush::aa_pen** table = Brush::pen_set().pen_vector;
     EXPECT_FALSE(dynamic_stamp_bdef_modified(active_brush()));
-    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
-    EXPECT_EQ(pen_set().pen_vector, table);
+    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    EXPECT_EQ(Brush::pen_set().pen_vector, table);
 
     using field = float*;
-    brush_def_record& b = active_brush().bdef;
-    brush_def_extras& e = bdef_extras();
+    Brush::brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_extras& e = Brush::bdef_extras();
     const field fields[] = {&b.radius,
                             &b.feature_size,
                             &e.particle_count,
@@ -185,16 +188,17 @@ TEST_F(DynamicStampTest, TableIsBuiltAgainOnlyWhenAKeyFieldChanges) {
     // Fields outside the key, such as the noise switches, don't count.
     e.speckle_opacity_noise = true;
     EXPECT_FALSE(dynamic_stamp_bdef_modified(active_brush()));
-    dispose_brush();
+    Brush::dispose_brush();
     EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
 }
 
 TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
     // A dab type without discs: no pen can be made.
     active_brush().bdef.dab_type = 8;
-    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildNoMemory);
+    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr),
+              Brush::kBuildNoMemory);
     EXPECT_EQ(stamp_test_alerts, std::vector<int>{11});
-    EXPECT_EQ(pen_set().pen_vector, nullptr);
+    EXPECT_EQ(Brush::pen_set().pen_vector, nullptr);
     EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
 
     // The user cancels through the progress display.
@@ -206,46 +210,47 @@ TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
         bool user_cancelled() override { return true; }
     } cancelling;
     EventClock::set(&cancelling);
-    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, L"Speckles"), kBuildCancelled);
+    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, L"Speckles"),
+              Brush::kBuildCancelled);
     EXPECT_EQ(pg_bar_stack, 0);
-    EXPECT_EQ(pen_set().pen_vector, nullptr);
+    EXPECT_EQ(Brush::pen_set().pen_vector, nullptr);
     EXPECT_TRUE(stamp_test_alerts.empty());
     EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
     // A silent build is not cancelled.
-    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
+    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
     EventClock::set(nullptr);
     aborted = false;
     g_abortOperationIsAllowed = allowed;
 }
 
 TEST_F(DynamicStampTest, StampBuffersFollowTheRadius) {
-    ASSERT_TRUE(allocate_dynamic_stamp_brush_buffers(2.5));
-    EXPECT_EQ(pen_set().clone_buf_height, 8);
-    EXPECT_EQ(pen_set().clone_buf_width, 8);
-    EXPECT_EQ(pen_set().wellbuf_rect.top, -4);
-    EXPECT_EQ(pen_set().wellbuf_rect.left, -4);
-    EXPECT_EQ(pen_set().wellbuf_rect.bottom, 4);
-    EXPECT_EQ(pen_set().wellbuf_rect.right, 4);
-    EXPECT_NE(g_brush_buffers().clone_buf2, nullptr);
-    ASSERT_TRUE(allocate_dynamic_stamp_brush_buffers(3.0));
-    EXPECT_EQ(pen_set().clone_buf_width, 8);
+    ASSERT_TRUE(Brush::allocate_dynamic_stamp_brush_buffers(2.5));
+    EXPECT_EQ(Brush::pen_set().clone_buf_height, 8);
+    EXPECT_EQ(Brush::pen_set().clone_buf_width, 8);
+    EXPECT_EQ(Brush::pen_set().wellbuf_rect.top, -4);
+    EXPECT_EQ(Brush::pen_set().wellbuf_rect.left, -4);
+    EXPECT_EQ(Brush::pen_set().wellbuf_rect.bottom, 4);
+    EXPECT_EQ(Brush::pen_set().wellbuf_rect.right, 4);
+    EXPECT_NE(Brush::g_brush_buffers().clone_buf2, nullptr);
+    ASSERT_TRUE(Brush::allocate_dynamic_stamp_brush_buffers(3.0));
+    EXPECT_EQ(Brush::pen_set().clone_buf_width, 8);
     // Radii the 16-bit dimensions can't hold are refused, not wrapped.
-    EXPECT_FALSE(allocate_dynamic_stamp_brush_buffers(40000.0));
-    EXPECT_FALSE(allocate_dynamic_stamp_brush_buffers(-1.0));
-    EXPECT_FALSE(allocate_dynamic_stamp_brush_buffers(std::nan("")));
+    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(40000.0));
+    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(-1.0));
+    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(std::nan("")));
 }
 
 TEST_F(DynamicStampTest, SpeckleDiscIsCentredOnItsPlaceInTheStamp) {
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
     // Full opacity and size: the largest disc of the last opacity level.
     speckles.cx = 1.0f;
     speckles.speckles = {{3.0f, -2.0f, 1.0f}};
     const double radius = 10.0;
     const std::vector<unsigned char> out = Stamp(radius);
     const int side = 22, centre = 11;
-    const aa_pen* pen = Pen(63, 63);
-    const pen_header h = *dab_header(pen->dab[0]);
-    const unsigned char* disc = dab_bytes(pen->dab[0]);
+    const Brush::aa_pen* pen = Pen(63, 63);
+    const Brush::pen_header h = *Brush::dab_header(pen->dab[0]);
+    const unsigned char* disc = Brush::dab_bytes(pen->dab[0]);
     std::vector<unsigned char> expected(size_t(side * side), 0);
     for (int row = 0; row < h.height; ++row)
         for (int col = 0; col < h.width; ++col)
@@ -265,22 +270,23 @@ TEST_F(DynamicStampTest, SpeckleDiscIsCentredOnItsPlaceInTheStamp) {
 TEST_F(DynamicStampTest, OneSpeckleSizeTakesTheOnlySizeLevel) {
     // Without a thickness range every speckle is lo = hi = 5 pixels: the
     // size levels have no width and every speckle takes the first disc.
-    bdef_extras().speckle_min_thickness = 1.0f;
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
+    Brush::bdef_extras().speckle_min_thickness = 1.0f;
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
     speckles.speckles = {{0.0f, 0.0f, 1.0f}};
     const std::vector<unsigned char> out = Stamp(10.0);
-    const aa_pen* pen = Pen(63, 0);
+    const Brush::aa_pen* pen = Pen(63, 0);
     EXPECT_EQ(pen->radius, 6 * 65536);
-    const pen_header h = *dab_header(pen->dab[0]);
+    const Brush::pen_header h = *Brush::dab_header(pen->dab[0]);
     const int side = 22, centre = 11;
     for (int row = 0; row < h.height; ++row)
         for (int col = 0; col < h.width; ++col)
-            ASSERT_EQ(out[size_t((centre + row - h.hot_spot_v) * side + centre + col - h.hot_spot_h)],
-                      dab_bytes(pen->dab[0])[row * h.width + col]);
+            ASSERT_EQ(
+                out[size_t((centre + row - h.hot_spot_v) * side + centre + col - h.hot_spot_h)],
+                Brush::dab_bytes(pen->dab[0])[row * h.width + col]);
 }
 
 TEST_F(DynamicStampTest, FaintStrayAndOutOfTableSpecklesLeaveNoTrace) {
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
     const std::vector<unsigned char> clear(22 * 22, 0);
     struct Case {
         const char* what;
@@ -302,17 +308,17 @@ TEST_F(DynamicStampTest, FaintStrayAndOutOfTableSpecklesLeaveNoTrace) {
     // Radius below 0.001, or no table: the output is not touched.
     speckles.speckles = {{0.0f, 0.0f, 1.0f}};
     std::vector<unsigned char> out(9, 0xAB);
-    render_dynamic_stamp(active_brush().bdef, speckles, out.data(), 0.0009, 1, 1, 0);
+    Brush::render_dynamic_stamp(active_brush().bdef, speckles, out.data(), 0.0009, 1, 1, 0);
     EXPECT_EQ(out, std::vector<unsigned char>(9, 0xAB));
-    dispose_brush();
-    render_dynamic_stamp(active_brush().bdef, speckles, out.data(), 1.0, 1, 1, 0);
+    Brush::dispose_brush();
+    Brush::render_dynamic_stamp(active_brush().bdef, speckles, out.data(), 1.0, 1, 1, 0);
     EXPECT_EQ(out, std::vector<unsigned char>(9, 0xAB));
 }
 
 TEST_F(DynamicStampTest, StampsRepeatWhateverTheCallersRandomStateAndRestoreIt) {
-    bdef_extras().speckle_thickness_clumpiness = 0.4f; // random sizes
-    bdef_extras().speckle_opacity_clumpiness = 0.3f;   // random opacities
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
+    Brush::bdef_extras().speckle_thickness_clumpiness = 0.4f; // random sizes
+    Brush::bdef_extras().speckle_opacity_clumpiness = 0.3f;   // random opacities
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
     for (int i = 0; i < 12; ++i) speckles.speckles.push_back({float(i % 4) * 2 - 3, float(i / 4) * 2 - 2, 0.9f});
     Utility::random_going = true;
     Utility::seed = 777;
@@ -324,22 +330,23 @@ TEST_F(DynamicStampTest, StampsRepeatWhateverTheCallersRandomStateAndRestoreIt) 
     EXPECT_EQ(Utility::seed, 123456);
     EXPECT_NE(first, std::vector<unsigned char>(first.size(), 0));
     // Without clumpiness a stamp does not depend on the stream at all.
-    bdef_extras().speckle_thickness_clumpiness = 0;
-    bdef_extras().speckle_opacity_clumpiness = 0;
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
+    Brush::bdef_extras().speckle_thickness_clumpiness = 0;
+    Brush::bdef_extras().speckle_opacity_clumpiness = 0;
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
     const std::vector<unsigned char> plain = Stamp(10.0, 0.5, 0.5);
     Utility::seed = 42;
     EXPECT_EQ(Stamp(10.0, 0.5, 0.5), plain);
 }
 
 // A particle tool whose noise clock the stamps read.
-class ClockTool : public CBrush {
+class ClockTool : public Brush::CBrush {
 public:
-    ClockTool(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {}
+    ClockTool(Brush::CBrushType t, Brush::CBrushGlobals* g) : CBrush(t, g) {}
     int SetUpTool() override { return 0; }
     void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
-    void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
-                     BrushTrackingState*, PaintVectorArgs&) override {}
+    void PaintVector(int, Brush::BrushTrackingState*, Brush::BrushTrackingState*, bool,
+                     Brush::BlendMode, bool, Brush::BrushTrackingState*,
+                     Brush::PaintVectorArgs&) override {}
     void EndStroke(CRect&) override {}
     CPixel GetColor() override { return CPixel(0); }
     void SetColor(CPixel) override {}
@@ -347,18 +354,20 @@ public:
 };
 
 TEST_F(DynamicStampTest, NoiseSizesFollowTheToolsNoiseClock) {
-    bdef_extras().speckle_thickness_clumpiness = 0.4f;
-    bdef_extras().speckle_thickness_clumpiness_scale = 0.1f; // frequency 0.9^16
-    bdef_extras().speckle_thickness_noise = true;
-    register_brush_factory(
-        ActiveBrushOwner::get().engine(), 22,
-        [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new ClockTool(t, g); });
-    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
-    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 36, 0);
-    pfBrushGlobals->brushes[0]->noise_time = 5.0f;
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
+    Brush::bdef_extras().speckle_thickness_clumpiness = 0.4f;
+    Brush::bdef_extras().speckle_thickness_clumpiness_scale = 0.1f; // frequency 0.9^16
+    Brush::bdef_extras().speckle_thickness_noise = true;
+    register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 22,
+                           [](Brush::CBrushType t, Brush::CBrushGlobals* g) -> Brush::CBrush* {
+                               return new ClockTool(t, g);
+                           });
+    ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
+    Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+        Brush::ActiveBrushOwner::get().brush(), 36, 0);
+    Brush::pfBrushGlobals->brushes[0]->noise_time = 5.0f;
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
     float lo = 0, hi = 0;
-    dynamic_stamp_size_bounds(active_brush().bdef, 0.25f, lo, hi);
+    Brush::dynamic_stamp_size_bounds(active_brush().bdef, 0.25f, lo, hi);
     ASSERT_EQ(lo, 1.0f);
     ASSERT_EQ(hi, 7.0f);
     for (float z_speckle : {0.0f, 1.0f}) {
@@ -370,22 +379,23 @@ TEST_F(DynamicStampTest, NoiseSizesFollowTheToolsNoiseClock) {
         const float n = Zantiq::Orvella::Brush::PerlinNoise::Noise(3 * scale, 2 * scale, z_speckle + 5.0f) * 0.4f;
         const double size = 5.0 + 5.0 * n;
         const int level = int(std::trunc((size - 1.0) / (6.0 / 64)));
-        const aa_pen* pen = Pen(63, std::min(level, 63));
-        const pen_header h = *dab_header(pen->dab[0]);
+        const Brush::aa_pen* pen = Pen(63, std::min(level, 63));
+        const Brush::pen_header h = *Brush::dab_header(pen->dab[0]);
         const std::vector<unsigned char> out = Stamp(10.0);
         const int side = 22, centre = 11;
         for (int row = 0; row < h.height; ++row)
             for (int col = 0; col < h.width; ++col)
-                ASSERT_EQ(out[size_t((centre + 2 + row - h.hot_spot_v) * side + centre + 3 + col - h.hot_spot_h)],
-                          dab_bytes(pen->dab[0])[row * h.width + col])
+                ASSERT_EQ(out[size_t((centre + 2 + row - h.hot_spot_v) * side + centre + 3 + col -
+                                     h.hot_spot_h)],
+                          Brush::dab_bytes(pen->dab[0])[row * h.width + col])
                     << "speckle " << z_speckle << " level " << level;
     }
-    CBrushDispose();
-    register_brush_factory(ActiveBrushOwner::get().engine(), 22, nullptr);
+    Brush::CBrushDispose();
+    register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 22, nullptr);
 }
 
 TEST_F(DynamicStampTest, WetMethodsTurnTheStampIntoTwoLevels) {
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
     speckles.speckles = {{0.0f, 0.0f, 1.0f}, {-4.0f, 3.0f, 0.2f}};
     const std::vector<unsigned char> plain = Stamp(10.0);
     active_brush().bdef.pen_type = 41;

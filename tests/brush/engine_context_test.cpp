@@ -14,6 +14,7 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -23,13 +24,13 @@ protected:
     void SetUp() override { saved_tables = Utility::BSR; }
     void TearDown() override {
         orvella_test::ResetEngineAndBrush();
-        clear_engine_hosts();
+        Brush::clear_engine_hosts();
         Utility::BSR = saved_tables;
         // The engine starts with the identity pen matrices; the tests after
         // these lay their dabs through them.
         constexpr int32_t identity[4] = {0x10000, 0, 0, 0x10000};
-        std::copy(identity, identity + 4, pdef_forwards());
-        std::copy(identity, identity + 4, pdef_backwards());
+        std::copy(identity, identity + 4, Brush::pdef_forwards());
+        std::copy(identity, identity + 4, Brush::pdef_backwards());
     }
     Utility::BrushStateRec saved_tables;
 };
@@ -37,8 +38,8 @@ protected:
 TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHost) {
     int32_t host_radius = 7;
     uint32_t host_colour = 0x00ABCDEF;
-    EngineContext context;
-    ActiveBrush start;
+    Brush::EngineContext context;
+    Brush::ActiveBrush start;
     context.cur_radius = &host_radius;
     context.last_dab_color = &host_colour;
     start.bdef.radius = 12.0f;
@@ -49,7 +50,7 @@ TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHos
     short core_atab[256] = {};
     unsigned char core_dtab[256] = {};
     Utility::BSR = {core_atab, core_dtab};
-    BEInit(ActiveBrushOwner::get(), context, start);
+    BEInit(Brush::ActiveBrushOwner::get(), context, start);
 
     EXPECT_EQ(active_brush().bdef.radius, 12.0f);
     // The engine writes the host's own variables through the addresses.
@@ -64,20 +65,20 @@ TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHos
     EXPECT_EQ(Utility::BSR.atab, core_atab);
     EXPECT_EQ(Utility::BSR.dtab, core_dtab);
     // Started again, it still keeps them.
-    BEInit(ActiveBrushOwner::get(), context, start);
+    BEInit(Brush::ActiveBrushOwner::get(), context, start);
     EXPECT_EQ(active_brush().BSR.atab, atab);
     EXPECT_EQ(active_brush().BSR.dtab, dtab);
     // A start with tables of its own paints with those.
     short own_atab[256] = {};
-    ActiveBrush own = start;
+    Brush::ActiveBrush own = start;
     own.BSR.atab = own_atab;
-    BEInit(ActiveBrushOwner::get(), context, own);
+    BEInit(Brush::ActiveBrushOwner::get(), context, own);
     EXPECT_EQ(active_brush().BSR.atab, own_atab);
     EXPECT_EQ(active_brush().BSR.dtab, dtab);
     // A brush without any takes the tables the core library has loaded.
     active_brush().BSR.atab = nullptr;
     active_brush().BSR.dtab = nullptr;
-    BEInit(ActiveBrushOwner::get(), context, start);
+    BEInit(Brush::ActiveBrushOwner::get(), context, start);
     EXPECT_EQ(active_brush().BSR.atab, core_atab);
     EXPECT_EQ(active_brush().BSR.dtab, core_dtab);
 }
@@ -86,43 +87,43 @@ TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHos
 // engine over its own brush; registered, it answers and starts with nothing of
 // the stand-in's; let go, the stand-in answers again as it was left.
 TEST_F(EngineContextTest, ARegisteredOwnerAnswersItsOwnEngineOverItsBrush) {
-    struct Owner : IActiveBrushOwner {
-        ActiveBrush& brush() override { return own_brush; }
-        brush_engine& engine() override { return own_engine; }
-        ActiveBrush own_brush;
-        brush_engine own_engine{own_brush};
+    struct Owner : Brush::IActiveBrushOwner {
+        Brush::ActiveBrush& brush() override { return own_brush; }
+        Brush::brush_engine& engine() override { return own_engine; }
+        Brush::ActiveBrush own_brush;
+        Brush::brush_engine own_engine{own_brush};
     };
-    IActiveBrushOwner* const before = ActiveBrushOwner::set(nullptr);
-    brush_engine& standin = engine();
-    EngineContext standin_context;
+    Brush::IActiveBrushOwner* const before = Brush::ActiveBrushOwner::set(nullptr);
+    Brush::brush_engine& standin = engine();
+    Brush::EngineContext standin_context;
     standin_context.main_rsrcid = 5;
-    BEInit(ActiveBrushOwner::get(), standin_context);
-    ActiveBrush& standin_brush = active_brush();
+    BEInit(Brush::ActiveBrushOwner::get(), standin_context);
+    Brush::ActiveBrush& standin_brush = active_brush();
 
     const auto owner = std::make_unique<Owner>();
     EXPECT_EQ(owner->own_engine.stroke.painting, &owner->own_brush);
     EXPECT_FALSE(owner->own_engine.stroke.handed) << "its own brush, though the stand-in still answers";
-    ActiveBrushOwner::set(owner.get());
+    Brush::ActiveBrushOwner::set(owner.get());
     EXPECT_EQ(&engine(), &owner->own_engine);
     EXPECT_EQ(&active_brush(), &owner->own_brush);
     EXPECT_EQ(engine_context().main_rsrcid, 0);
-    EngineContext context;
+    Brush::EngineContext context;
     context.main_rsrcid = 9;
-    BEInit(ActiveBrushOwner::get(), context);
+    BEInit(Brush::ActiveBrushOwner::get(), context);
     EXPECT_EQ(engine_context().main_rsrcid, 9);
     EXPECT_EQ(g_engine_stroke().painting, &owner->own_brush);
     EXPECT_FALSE(g_engine_stroke().handed);
 
-    ActiveBrushOwner::set(nullptr);
+    Brush::ActiveBrushOwner::set(nullptr);
     EXPECT_EQ(&engine(), &standin);
     EXPECT_EQ(engine_context().main_rsrcid, 5);
-    BEInit(ActiveBrushOwner::get(), EngineContext{});
+    BEInit(Brush::ActiveBrushOwner::get(), Brush::EngineContext{});
     EXPECT_EQ(&active_brush(), &standin_brush);
-    ActiveBrushOwner::set(before);
+    Brush::ActiveBrushOwner::set(before);
 }
 
 TEST_F(EngineContextTest, UnfilledAddressesPointAtStandIns) {
-    const EngineContext context{};
+    const Brush::EngineContext context{};
     for (const void* p : {static_cast<const void*>(context.cur_radius),
                           static_cast<const void*>(context.main_drawing_picture),
                           static_cast<const void*>(context.replaying_stroke),
@@ -144,10 +145,10 @@ TEST_F(EngineContextTest, DabTransformsAreInverseMatrices) {
     for (const Case& c : cases) {
         active_brush().bdef.base_angle = c.angle;
         active_brush().bdef.thinness = c.thinness;
-        update_transform(ActiveBrushOwner::get().engine(), active_brush().bdef);
+        update_transform(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_NEAR(pdef_forwards()[i], c.forwards[i], 1) << c.angle << " " << i;
-            EXPECT_NEAR(pdef_backwards()[i], c.backwards[i], 1) << c.angle << " " << i;
+            EXPECT_NEAR(Brush::pdef_forwards()[i], c.forwards[i], 1) << c.angle << " " << i;
+            EXPECT_NEAR(Brush::pdef_backwards()[i], c.backwards[i], 1) << c.angle << " " << i;
         }
     }
 }
@@ -155,10 +156,10 @@ TEST_F(EngineContextTest, DabTransformsAreInverseMatrices) {
 TEST_F(EngineContextTest, ZeroThinnessSaturatesInsteadOfOverflowing) {
     active_brush().bdef.base_angle = 0.5f;
     active_brush().bdef.thinness = 0.0f;
-    update_transform(ActiveBrushOwner::get().engine(), active_brush().bdef);
-    EXPECT_EQ(pdef_forwards()[2], INT32_MAX);
-    EXPECT_EQ(pdef_forwards()[3], INT32_MAX);
-    EXPECT_EQ(pdef_backwards()[1], 0);
+    update_transform(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef);
+    EXPECT_EQ(Brush::pdef_forwards()[2], INT32_MAX);
+    EXPECT_EQ(Brush::pdef_forwards()[3], INT32_MAX);
+    EXPECT_EQ(Brush::pdef_backwards()[1], 0);
 }
 
 TEST_F(EngineContextTest, PenPictureSamplesBilinearlyAndClampsToItsEdges) {
@@ -177,7 +178,8 @@ TEST_F(EngineContextTest, PenPictureSamplesBilinearlyAndClampsToItsEdges) {
         {0x7FFFFFFF, 0x7FFFFFFF, 118},   // beyond: the last row and column (15-bit weights)
         {-0x7FFFFFFF, 0x7FFFFFFF, 99},
     };
-    for (const Case& c : cases) EXPECT_EQ(penpic_get_tmap(&image, w, h, c.x, c.y), c.expected) << c.x << "," << c.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(Brush::penpic_get_tmap(&image, w, h, c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
 } // namespace

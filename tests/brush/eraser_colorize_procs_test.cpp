@@ -7,6 +7,8 @@
 
 #include "span_kernel_fixture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace eraser_colorize_procs_test {
 
 using span_kernel_testing::SpanKernelTest;
@@ -24,16 +26,16 @@ protected:
     }
 
     // One pixel through `proc`: destination, coverage, grain and sel top byte.
-    uint32_t paint_one(vector_proc proc, int mode, uint32_t pixel, uint8_t coverage, uint8_t grain_byte = 0,
-                       uint32_t sel_top = 0, uint32_t wet_pixel = 0) {
+    uint32_t paint_one(Brush::vector_proc proc, int mode, uint32_t pixel, uint8_t coverage,
+                       uint8_t grain_byte = 0, uint32_t sel_top = 0, uint32_t wet_pixel = 0) {
         size_rows(1);
         dst[0] = pixel;
         mask[0] = coverage;
         grain[0] = grain_byte;
         sel[0] = sel_top << 24;
         wet_row_ = {wet_pixel};
-        VectorBrushMessage m(current_span_target());
-        m.flags = uint16_t(mode | kSpanGrain);
+        Brush::VectorBrushMessage m(Brush::current_span_target());
+        m.flags = uint16_t(mode | Brush::kSpanGrain);
         m.count = 1;
         m.dst = dst.data();
         m.mask = mask.data();
@@ -50,13 +52,14 @@ protected:
     std::vector<uint32_t> wet_row_;
 };
 
-const vector_proc kTones[] = {pen_eraser,         mask_colorize,        grain_colorize,
-                              pen_remove_density, pen_increase_density, grain_marker_opacity};
+const Brush::vector_proc kTones[] = {pen_eraser,           mask_colorize,
+                                     grain_colorize,       pen_remove_density,
+                                     pen_increase_density, grain_marker_opacity};
 
 // No count, no draw mode, no coverage: nothing is written by any of them.
 TEST_F(ToneProcs, IdleSpansWriteNothing) {
     state().mask_table = ramp_;
-    for (vector_proc proc : kTones) {
+    for (Brush::vector_proc proc : kTones) {
         for (int target = 0; target < 3; ++target) {
             const struct {
                 int count, mode;
@@ -71,7 +74,7 @@ TEST_F(ToneProcs, IdleSpansWriteNothing) {
                 sel.assign(4, 0xFF000000u);
                 state().transparent_target = uint8_t(target == 2);
                 paint_canvas(target == 0);
-                run(proc, k.mode, k.count, 0, kSpanGrain);
+                run(proc, k.mode, k.count, 0, Brush::kSpanGrain);
                 for (uint32_t p : dst) EXPECT_EQ(p, 0x80123456u);
             }
         }
@@ -83,7 +86,7 @@ TEST_F(ToneProcs, PaintsChosenPixels) {
     state().paper_color = 0x00FFFFFF;
     const struct {
         const char* what;
-        vector_proc proc;
+        Brush::vector_proc proc;
         int mode;
         int target; // 0 canvas, 1 plain picture, 2 layer
         uint16_t opacity_16447, opacity_516, opacity_u16;
@@ -156,7 +159,7 @@ TEST_F(ToneProcs, PaintsChosenPixels) {
 
 TEST_F(ToneProcs, ColorizeWithoutRampPaintsNothing) {
     state().mask_table = nullptr;
-    for (vector_proc proc : {mask_colorize, grain_colorize})
+    for (Brush::vector_proc proc : {mask_colorize, grain_colorize})
         EXPECT_EQ(paint_one(proc, 1, 0x00000000, 255, 0x80), 0x00000000u);
 }
 

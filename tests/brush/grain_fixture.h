@@ -12,7 +12,7 @@ namespace grain_testing {
 
 using grain_function = const unsigned char* (*)(int h, int v, int count);
 
-class FunctionGrain : public IGrainRows {
+class FunctionGrain : public Zantiq::Orvella::Brush::IGrainRows {
 public:
     explicit FunctionGrain(grain_function f) : f_(f) {}
     const unsigned char* row(int h, int v, int count, int32_t, int32_t) const override {
@@ -23,10 +23,10 @@ private:
     grain_function f_;
 };
 
-class FunctionGrainSource : public IGrainSource {
+class FunctionGrainSource : public Zantiq::Orvella::Brush::IGrainSource {
 public:
     grain_function f = nullptr;
-    std::shared_ptr<const IGrainRows> capture() override {
+    std::shared_ptr<const Zantiq::Orvella::Brush::IGrainRows> capture() override {
         return f ? std::make_shared<const FunctionGrain>(f) : nullptr;
     }
 };
@@ -36,8 +36,8 @@ public:
 inline void use_grain(grain_function f) {
     static FunctionGrainSource source;
     source.f = f;
-    GrainSource::set(f ? &source : nullptr);
-    capture_engine_grain(ActiveBrushOwner::get().engine());
+    Zantiq::Orvella::Brush::GrainSource::set(f ? &source : nullptr);
+    capture_engine_grain(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine());
 }
 
 } // namespace grain_testing

@@ -4,6 +4,8 @@
 #include "brush/engine/brush_engine.h"
 #include "span_kernel_fixture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace grain_procs_test {
 
 using span_kernel_testing::SpanKernelTest;
@@ -12,7 +14,7 @@ using GrainProcs = SpanKernelTest;
 
 struct pixel_case {
     const char* name;
-    vector_proc proc;
+    Brush::vector_proc proc;
     int mode;
     bool canvas;
     int transparent;
@@ -57,7 +59,7 @@ TEST_F(GrainProcs, PaintOnePixelOnEveryPath) {
     for (const pixel_case& k : cases) {
         SCOPED_TRACE(k.name);
         size_rows(1);
-        set_brush_state_opacity(ActiveBrushOwner::get().brush(), k.opacity);
+        set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), k.opacity);
         set_grain(k.grain);
         state().transparent_target = uint8_t(k.transparent);
         state().clone_flags = k.clone_flags;
@@ -68,7 +70,7 @@ TEST_F(GrainProcs, PaintOnePixelOnEveryPath) {
         clone[0] = k.source;
         mask[0] = k.mask;
         grain[0] = k.paper;
-        run(k.proc, k.mode, 1, 0, kSpanGrain);
+        run(k.proc, k.mode, 1, 0, Brush::kSpanGrain);
         EXPECT_EQ(dst[0], k.expected) << std::hex << dst[0] << " instead of " << k.expected;
     }
 }
@@ -86,10 +88,10 @@ TEST_F(GrainProcs, FlatOpacityIgnoresTheGrainStrength) {
                 grain[i] = uint8_t(i * 37);
             }
             set_grain(g);
-            set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0xC000);
+            set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), 0xC000);
             state().cur_color = 0x00204060;
             state().transparent_target = uint8_t(transparent);
-            run(grain_flat_opacity, 1, 64, 0, kSpanGrain);
+            run(grain_flat_opacity, 1, 64, 0, Brush::kSpanGrain);
             if (first.empty()) first = dst;
             EXPECT_EQ(dst, first) << "grain " << g;
         }

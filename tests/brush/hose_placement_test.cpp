@@ -17,6 +17,7 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace hose_placement_tests {
@@ -40,7 +41,7 @@ struct Nozzle {
             params.last_item[i] = &counters[i];
         }
     }
-    StructuredCloneParams params;
+    Brush::StructuredCloneParams params;
     int32_t bufferWidth = 0;
     std::vector<uint32_t> buffers[3];
     int32_t counters[3] = {0, 0, 0};
@@ -49,10 +50,12 @@ struct Nozzle {
 TEST(HosePlacementTest, RankValuesChooseTheItem) {
     Nozzle three(nullptr, 3, 10, 10, 1, {3});
     std::vector<int> sequence;
-    for (int i = 0; i < 6; ++i) sequence.push_back(hose_item_index(three.params, kSequentialRank, 0, 0, true));
+    for (int i = 0; i < 6; ++i)
+        sequence.push_back(hose_item_index(three.params, Brush::kSequentialRank, 0, 0, true));
     EXPECT_EQ(sequence, (std::vector<int>{1, 2, 0, 1, 2, 0})) << "the first stamp after a load takes 1";
-    EXPECT_EQ(hose_item_index(three.params, kSequentialRank, 0, 0, false), 0) << "without a step it repeats";
-    EXPECT_EQ(hose_item_index(three.params, kSequentialRank, 0, 0, false), 0);
+    EXPECT_EQ(hose_item_index(three.params, Brush::kSequentialRank, 0, 0, false), 0)
+        << "without a step it repeats";
+    EXPECT_EQ(hose_item_index(three.params, Brush::kSequentialRank, 0, 0, false), 0);
 
     struct Case {
         const char* what;
@@ -74,23 +77,23 @@ TEST(HosePlacementTest, RankValuesChooseTheItem) {
 
 TEST(HosePlacementTest, TransparentLayerPixelsDecodeAndEncode) {
     int16_t t = -1, r = -1, g = -1, b = -1;
-    EXPECT_FALSE(trans_mask_load(0x00102030u, 0, t, r, g, b));
+    EXPECT_FALSE(Brush::trans_mask_load(0x00102030u, 0, t, r, g, b));
     EXPECT_EQ(t, -1) << "no coverage touches nothing";
-    ASSERT_TRUE(trans_mask_load(0x00102030u, 128, t, r, g, b));
+    ASSERT_TRUE(Brush::trans_mask_load(0x00102030u, 128, t, r, g, b));
     EXPECT_EQ((std::vector<int>{t, r, g, b}), (std::vector<int>{0, 0x10, 0x20, 0x30})) << "opaque: unchanged";
-    ASSERT_TRUE(trans_mask_load(0xFF102030u, 100, t, r, g, b));
+    ASSERT_TRUE(Brush::trans_mask_load(0xFF102030u, 100, t, r, g, b));
     EXPECT_EQ((std::vector<int>{t, r, g, b}), (std::vector<int>{155, 255, 255, 255})) << "clear: white, 255 - d";
-    EXPECT_EQ(trans_mask_encode(0, 1, 2, 3), 0x00010203u);
-    EXPECT_EQ(trans_mask_encode(255, 1, 2, 3), 0xFF010203u);
+    EXPECT_EQ(Brush::trans_mask_encode(0, 1, 2, 3), 0x00010203u);
+    EXPECT_EQ(Brush::trans_mask_encode(255, 1, 2, 3), 0xFF010203u);
     // Half clear over grey: the least value becomes the transparency.
-    const uint32_t half = trans_mask_encode(100, 200, 150, 120);
+    const uint32_t half = Brush::trans_mask_encode(100, 200, 150, 120);
     EXPECT_EQ(half >> 24, 100u);
-    ASSERT_TRUE(trans_mask_load(trans_mask_encode(0, 90, 80, 70), 255, t, r, g, b));
+    ASSERT_TRUE(Brush::trans_mask_load(Brush::trans_mask_encode(0, 90, 80, 70), 255, t, r, g, b));
     EXPECT_EQ((std::vector<int>{t, r, g, b}), (std::vector<int>{0, 90, 80, 70}));
 }
 
 // Strokes here open no undo entry: the cells are made resident, not saved.
-class NoUndoHost : public IBrushHost {
+class NoUndoHost : public Brush::IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
 };
@@ -99,10 +102,10 @@ class HoseStampTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        BrushHost::set(&host);
+        Brush::BrushHost::set(&host);
     }
     void TearDown() override {
-        BrushHost::set(nullptr);
+        Brush::BrushHost::set(nullptr);
         UndoTest::TearDown();
     }
     // A nozzle of 2 x 2 opaque items of 30 x 30, item k of colour
@@ -205,10 +208,10 @@ TEST_F(HoseStampTest, ATurnedOrScaledItemGoesThroughTheStepper) {
 // the same pixels as samples read through the tile store.
 TEST_F(HoseStampTest, TheHeldNozzlePixelsSampleAsTheTileStoreDoes) {
     canvas* source = MakeNozzle(true);
-    ImageHoseStore& hose = image_hose();
-    ASSERT_TRUE(hose.install(source, NozzleGrid{30, 30, 2, 2, 1, {4, 1, 1}}, {}));
+    Brush::ImageHoseStore& hose = Brush::image_hose();
+    ASSERT_TRUE(hose.install(source, Brush::NozzleGrid{30, 30, 2, 2, 1, {4, 1, 1}}, {}));
     ASSERT_NE(hose.held_pixels(), nullptr);
-    StructuredCloneParams held = hose.params();
+    Brush::StructuredCloneParams held = hose.params();
     Nozzle read(source, 2, 30, 30, 1, {4});
     canvas* a = Document(200, 200, kPaper);
     canvas* b = Document(200, 200, kPaper);
@@ -272,7 +275,7 @@ TEST_F(HoseStampTest, AStampWhoseCellsCannotBeSavedForUndoWritesNothing) {
 // (`area.left`, `area.top`).
 class ChannelHost : public NoUndoHost {
 public:
-    drawing_mask main_drawing_mask() override { return {true, 2, channel}; }
+    Brush::drawing_mask main_drawing_mask() override { return {true, 2, channel}; }
     Rect main_drawing_mask_area() override { return area; }
     RIP::IPictureDatabase* channel = nullptr;
     Rect area = {0, 0, 0, 0};
@@ -284,32 +287,44 @@ public:
 // the colour stays, and the values outside the item too.
 TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
     canvas* source = MakeNozzle();
-    const brush_def_record brushBefore = active_brush().bdef;
+    const Brush::brush_def_record brushBefore = active_brush().bdef;
     const uint16_t opacityBefore = active_brush().BSR.opacity_u16, grainBefore = active_brush().BSR.grain_u16;
     const uint32_t backgroundBefore = active_brush().BSR.bkg_color;
     constexpr int8_t kPressure = 4;
     struct Case {
         const char* what;
-        void (*set)(brush_def_record&, brush_state_record&);
+        void (*set)(Brush::brush_def_record&, Brush::brush_state_record&);
         int value; // the channel's value under red (luminance 77) from 255
     } const cases[] = {
-        {"full opacity, nothing varies it", [](brush_def_record&, brush_state_record&) {}, 77},
-        {"an opacity animator", [](brush_def_record& b, brush_state_record&) { b.opacity_animator = kPressure; }, 78},
-        {"opacity jitter", [](brush_def_record& b, brush_state_record&) { b.opacity_jitter = 0.5f; }, 78},
+        {"full opacity, nothing varies it",
+         [](Brush::brush_def_record&, Brush::brush_state_record&) {}, 77},
+        {"an opacity animator",
+         [](Brush::brush_def_record& b, Brush::brush_state_record&) {
+             b.opacity_animator = kPressure;
+         },
+         78},
+        {"opacity jitter",
+         [](Brush::brush_def_record& b, Brush::brush_state_record&) { b.opacity_jitter = 0.5f; },
+         78},
         {"an opacity expression of sound",
-         [](brush_def_record& b, brush_state_record&) {
+         [](Brush::brush_def_record& b, Brush::brush_state_record&) {
              b.audio.opacity.enabled = true;
              b.audio.opacity.multiplier = 0.0f;
          },
          78},
-        {"half opacity", [](brush_def_record&, brush_state_record& s) { s.opacity_u16 = 0x8000; }, 166},
-        {"half grain toward white", [](brush_def_record&, brush_state_record& s) { s.grain_u16 = 0x8000; }, 166},
-        {"a grain animator alone leaves full grain", [](brush_def_record& b, brush_state_record&) {
+        {"half opacity",
+         [](Brush::brush_def_record&, Brush::brush_state_record& s) { s.opacity_u16 = 0x8000; },
+         166},
+        {"half grain toward white",
+         [](Brush::brush_def_record&, Brush::brush_state_record& s) { s.grain_u16 = 0x8000; }, 166},
+        {"a grain animator alone leaves full grain",
+         [](Brush::brush_def_record& b, Brush::brush_state_record&) {
              b.grain_animator = kPressure;
-         }, 77},
+         },
+         77},
     };
     ChannelHost channelHost;
-    BrushHost::set(&channelHost);
+    Brush::BrushHost::set(&channelHost);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         active_brush().bdef = brushBefore;
@@ -344,7 +359,7 @@ TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
             for (int x = 0; x < 100; ++x) ASSERT_EQ(PixelAt(target, x, y), kPaper) << "the colour stays";
         channel.dispose();
     }
-    BrushHost::set(&host);
+    Brush::BrushHost::set(&host);
     active_brush().bdef = brushBefore;
     active_brush().BSR.opacity_u16 = opacityBefore;
     active_brush().BSR.grain_u16 = grainBefore;

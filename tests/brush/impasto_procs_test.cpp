@@ -10,6 +10,7 @@
 #include "span_kernel_fixture.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace impasto_procs_test {
@@ -31,9 +32,9 @@ protected:
         active_brush().bdef = saved_bdef_;
         SpanKernelTest::TearDown();
     }
-    void run_depth(vector_proc proc, int mode, int count) {
-        VectorBrushMessage m(current_span_target());
-        m.flags = uint16_t(mode | kSpanGrain | kSpanClone);
+    void run_depth(Brush::vector_proc proc, int mode, int count) {
+        Brush::VectorBrushMessage m(Brush::current_span_target());
+        m.flags = uint16_t(mode | Brush::kSpanGrain | Brush::kSpanClone);
         m.count = count;
         m.depth = depth.data();
         m.mask = mask.data();
@@ -44,7 +45,7 @@ protected:
     }
 
 private:
-    brush_def_record saved_bdef_;
+    Brush::brush_def_record saved_bdef_;
 };
 
 constexpr uint8_t kSubtract = 8, kInvert = 4;
@@ -53,7 +54,7 @@ constexpr uint8_t kSubtract = 8, kInvert = 4;
 TEST_F(ImpastoProcs, RulesOfEachDrawToType) {
     const struct {
         const char* what;
-        vector_proc proc;
+        Brush::vector_proc proc;
         int mode;
         uint8_t m, k, grain;
         uint16_t d88;
@@ -116,7 +117,7 @@ TEST_F(ImpastoProcs, RulesOfEachDrawToType) {
 // product needs 33 bits.
 TEST_F(ImpastoProcs, PullTowardTheAverage) {
     const struct {
-        vector_proc proc;
+        Brush::vector_proc proc;
         int32_t z, d, want;
     } cases[] = {
         {vp_pen, 3000, 1000, 2999},
@@ -147,7 +148,8 @@ TEST_F(ImpastoProcs, PullTowardTheAverage) {
 
 // No count, a draw mode outside 1 to 3 or zero coverage: nothing changes.
 TEST_F(ImpastoProcs, SpansThatPaintNothing) {
-    for (vector_proc proc : {vp_vector, vp_pen, vp_pen_limit, vp_pen_grain, vp_clone, vp_weaving}) {
+    for (Brush::vector_proc proc :
+         {vp_vector, vp_pen, vp_pen_limit, vp_pen_grain, vp_clone, vp_weaving}) {
         for (const auto& [mode, count, m] : {std::tuple{0, 4, 255}, {4, 4, 255}, {15, 4, 255}, {1, 0, 255},
                                               {1, -1, 255}, {1, 4, 0}}) {
             depth = {0x11110100u, 2, 3, 0xFFFF};
@@ -184,7 +186,7 @@ TEST_F(ImpastoProcs, WellResaturation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.depth) + " " + std::to_string(c.before));
-        depth_resat_args args;
+        Brush::depth_resat_args args;
         args.depth = c.depth;
         args.z_drawing_type = int16_t(c.type);
         args.z_drawing_mask = int16_t(c.mask);
@@ -209,8 +211,8 @@ protected:
         for (uint32_t& w : well) w = uint32_t(random());
     }
     // The smear of the well from `org` (rows of the last fill's stride).
-    depth_smear_args smear(uint32_t* org, int rows, int cols, int dv, int dh) {
-        depth_smear_args a;
+    Brush::depth_smear_args smear(uint32_t* org, int rows, int cols, int dv, int dh) {
+        Brush::depth_smear_args a;
         a.org = org;
         a.stride = well_stride;
         a.rows = rows;

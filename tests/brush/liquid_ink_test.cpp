@@ -23,6 +23,7 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -120,7 +121,7 @@ void UseInk(const liquid_ink_settings& s) {
     b.audio.volume.multiplier = s.volume_audio ? 1.0f : -1.0f;
 }
 
-class InkHost : public IBrushHost {
+class InkHost : public Brush::IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
 };
@@ -134,14 +135,14 @@ protected:
         UseInk(liquid_ink_settings{});
         active_brush().BSR.span_mode = 1;
         active_brush().BSR.opacity = 0x10000;
-        BrushHost::set(&host);
+        Brush::BrushHost::set(&host);
         doc = Document(300, 300, 0x00FFFFFFu);
         NewInk(300, 300);
     }
     void TearDown() override {
         ink.reset();
         for (layer* l : scraps) dispose_picture_scrap(l);
-        BrushHost::set(nullptr);
+        Brush::BrushHost::set(nullptr);
         active_brush().BSR = saved_state;
         active_brush().bdef = saved_brush;
         UndoTest::TearDown();
@@ -186,8 +187,8 @@ protected:
     canvas* doc = nullptr;
     std::vector<layer*> scraps;
     std::unique_ptr<liquid_ink_fields> ink;
-    brush_state_record saved_state;
-    brush_def_record saved_brush;
+    Brush::brush_state_record saved_state;
+    Brush::brush_def_record saved_brush;
     liquid_ink_settings settings;
 };
 
@@ -356,8 +357,8 @@ TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
     EXPECT_FLOAT_EQ(Height(50, 50), -0.5f);
 }
 
-OwnedTrackingState PenAt(float x, float y, float pressure = 1.0f) {
-    OwnedTrackingState s;
+Brush::OwnedTrackingState PenAt(float x, float y, float pressure = 1.0f) {
+    Brush::OwnedTrackingState s;
     s.pnt.x = int32_t(x * 65536);
     s.pnt.y = int32_t(y * 65536);
     s.pnt.pressure = int32_t(pressure * 65536);
@@ -372,7 +373,7 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     settings.advance = 1; // step = advance x fraction x size factor = 4
     UseInk(settings);
     TVectorizationState state{10, 40, 1, 0, 0, 0, 3};
-    OwnedTrackingState pen = PenAt(20, 40);
+    Brush::OwnedTrackingState pen = PenAt(20, 40);
     Utility::CRandom random;
     random.Reset(5);
     Rect r;
@@ -389,7 +390,7 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     EXPECT_EQ(r.right, 21);
     // A segment shorter than the carry paints nothing and shortens it.
     state.distance = 5;
-    OwnedTrackingState near = PenAt(22, 40);
+    Brush::OwnedTrackingState near = PenAt(22, 40);
     ink->RenderLiquidInkVector(active_brush(), &state, &near, 22, 40, 1, 4, 1, 0, r, &random);
     EXPECT_FLOAT_EQ(state.distance, 3.0f);
     EXPECT_EQ(r.top, 32767);
@@ -399,7 +400,7 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     settings.volume = 1.0f / 1024;
     UseInk(settings);
     TVectorizationState still{60, 60, 1, 0, 0, 0, 0};
-    OwnedTrackingState far = PenAt(65, 60);
+    Brush::OwnedTrackingState far = PenAt(65, 60);
     ink->RenderLiquidInkVector(active_brush(), &still, &far, 65, 60, 1, 1, 1, 0, r, &random);
     EXPECT_FLOAT_EQ(Height(60, 60), -0.5f + 10001.0f / 1024);
     EXPECT_GE(still.distance, 0.0f) << "no carry below zero";
@@ -418,14 +419,14 @@ TEST_F(LiquidInkTest, ASegmentCutShortByTheCountDoesNotSendTheNextOneBack) {
     random.Reset(9);
     TVectorizationState state{10, 40, 1, 0, 0, 0, 0};
     Rect r;
-    OwnedTrackingState long_way = PenAt(110, 40);
+    Brush::OwnedTrackingState long_way = PenAt(110, 40);
     ink->RenderLiquidInkVector(active_brush(), &state, &long_way, 110, 40, 1, 1, 1, 0, r, &random);
     const int reached = int(10 + 10001 * step); // 42
     EXPECT_GT(Height(reached - 1, 40), -0.5f);
     EXPECT_FLOAT_EQ(Height(reached + 2, 40), -0.5f) << "past the count the segment is bare";
     EXPECT_GE(state.distance, 0.0f);
     EXPECT_LE(state.distance, step * 1.001f);
-    OwnedTrackingState on = PenAt(120, 40);
+    Brush::OwnedTrackingState on = PenAt(120, 40);
     ink->RenderLiquidInkVector(active_brush(), &state, &on, 120, 40, 1, 1, 1, 0, r, &random);
     for (int x = 111; x <= 119; ++x) EXPECT_GT(Height(x, 40), -0.5f) << x;
     for (int x = reached + 2; x < 110; ++x) ASSERT_FLOAT_EQ(Height(x, 40), -0.5f) << x;
@@ -443,10 +444,10 @@ TEST_F(LiquidInkTest, APathLaysTheInkOfTheBrushItIsHanded) {
     settings.advance = 1;
     settings.volume_audio = true;
     UseInk(settings);
-    auto lay = [&](const ActiveBrush& brush) {
+    auto lay = [&](const Brush::ActiveBrush& brush) {
         NewInk(100, 100);
         TVectorizationState state{10, 40, 1, 0, 0, 0, 3};
-        OwnedTrackingState pen = PenAt(60, 40);
+        Brush::OwnedTrackingState pen = PenAt(60, 40);
         pen.pnt.audio_level = 0.8f;
         Utility::CRandom random;
         random.Reset(5);
@@ -456,7 +457,7 @@ TEST_F(LiquidInkTest, APathLaysTheInkOfTheBrushItIsHanded) {
     };
     active_brush().bdef.audio.volume.multiplier = 0.5f;
     const std::vector<unsigned> half = lay(active_brush());
-    const ActiveBrush handed = active_brush();
+    const Brush::ActiveBrush handed = active_brush();
     active_brush().bdef.audio.volume.multiplier = 1.0f;
     const std::vector<unsigned> whole = lay(active_brush());
     EXPECT_NE(whole, half) << "the multiplier changes the ink";
@@ -540,7 +541,8 @@ TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
             const float x0 = 2.0f + float(column) * 16, y = 3.0f + float(lane) * 7;
             TVectorizationState state{x0, y, 0.2f, 0, 0, 0, 0};
             for (int step = 1; step <= 4; ++step) {
-                OwnedTrackingState pen = PenAt(x0 + float(step) * 2.5f, y + 0.3f * float(step), 0.2f + 0.2f * float(step));
+                Brush::OwnedTrackingState pen = PenAt(
+                    x0 + float(step) * 2.5f, y + 0.3f * float(step), 0.2f + 0.2f * float(step));
                 Rect r;
                 const unsigned colour = 0x00200000u * unsigned(lane) + 0x00000040u * unsigned(column) + 0x30;
                 ink->RenderLiquidInkVector(active_brush(), &state, &pen, 0, 0, 1, 1.3f, 1, colour,

@@ -6,6 +6,8 @@
 #include "brush/engine/brush_engine.h"
 #include "span_kernel_fixture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace masked_procs_test {
 
 using span_kernel_testing::SpanKernelTest;
@@ -24,9 +26,9 @@ protected:
         size_rows(8);
         plane.assign(8, 0);
     }
-    void run_plane(vector_proc proc, int mode, int count, uint8_t* first) {
-        VectorBrushMessage m(current_span_target());
-        m.flags = uint16_t(mode | kSpanGrain);
+    void run_plane(Brush::vector_proc proc, int mode, int count, uint8_t* first) {
+        Brush::VectorBrushMessage m(Brush::current_span_target());
+        m.flags = uint16_t(mode | Brush::kSpanGrain);
         m.count = count;
         m.dst = first;
         m.mask = mask.data();
@@ -46,7 +48,7 @@ private:
 TEST_F(MaskedProcs, KernelsFollowTheirWeights) {
     const struct {
         const char* what;
-        vector_proc proc;
+        Brush::vector_proc proc;
         int mode;
         uint8_t m, p, k;
         uint32_t paint;   // its lowest byte is the target
@@ -109,7 +111,7 @@ TEST_F(MaskedProcs, KernelsFollowTheirWeights) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         set_grain(0x10000);
-        set_brush_state_opacity(ActiveBrushOwner::get().brush(), c.opacity);
+        set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), c.opacity);
         state().cur_color = c.paint;
         plane[0] = c.v;
         mask[0] = c.m;
@@ -136,7 +138,7 @@ TEST_F(MaskedProcs, ZBufferKeepsTheHigherDab) {
     run_plane(pen_zbuf_mask, 1, 4, plane.data());
     const std::vector<uint8_t> first = plane;
     EXPECT_EQ(first, (std::vector<uint8_t>{255, 200, 100, 0, 0, 0, 0, 0}));
-    set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0x8000);
+    set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), 0x8000);
     mask = {255, 255, 255, 255};
     run_plane(pen_zbuf_mask, 1, 4, plane.data());
     EXPECT_EQ(plane, (std::vector<uint8_t>{255, 200, 127, 127, 0, 0, 0, 0}));
@@ -144,12 +146,20 @@ TEST_F(MaskedProcs, ZBufferKeepsTheHigherDab) {
 
 // No count, a draw mode outside 1 to 3, or zero coverage: nothing written.
 TEST_F(MaskedProcs, SpansThatPaintNothing) {
-    const vector_proc procs[] = {pen_mask, mask_eraser, flat_mask_overwrite, grain_pen_opacity_mask,
-                                 grain_bandpass_opacity_mask, grain_threshold_overwrite_mask, pen_zbuf_mask,
-                                 pen_subtractive_mask, grain_pen_subtractive_mask, bandpass_subtractive_mask,
-                                 grain_bandpass_subtractive_mask, grain_threshold_subtractive_mask};
+    const Brush::vector_proc procs[] = {pen_mask,
+                                        mask_eraser,
+                                        flat_mask_overwrite,
+                                        grain_pen_opacity_mask,
+                                        grain_bandpass_opacity_mask,
+                                        grain_threshold_overwrite_mask,
+                                        pen_zbuf_mask,
+                                        pen_subtractive_mask,
+                                        grain_pen_subtractive_mask,
+                                        bandpass_subtractive_mask,
+                                        grain_bandpass_subtractive_mask,
+                                        grain_threshold_subtractive_mask};
     state().cur_color = 0x80;
-    for (vector_proc proc : procs) {
+    for (Brush::vector_proc proc : procs) {
         for (const auto& [mode, count, m] : {std::tuple{0, 4, 255}, {4, 4, 255}, {15, 4, 255}, {1, 0, 255},
                                               {1, -2, 255}, {1, 4, 0}, {2, 4, 0}}) {
             plane = {10, 20, 30, 40, 50, 60, 70, 80};
@@ -170,7 +180,7 @@ namespace masked_procs_test {
 TEST(WetMaskAndDepthKernelList, NamesTheMethodTableLooksUp) {
     const struct {
         const char* name;
-        vector_proc scalar, avx2;
+        Brush::vector_proc scalar, avx2;
     } kernels[] = {
         {"grain_wet_subtractive", grain_wet_subtractive, nullptr},
         {"wet_remove_density", wet_remove_density, nullptr},

@@ -24,6 +24,7 @@
 #include "brush/media/spatter_slots.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -34,12 +35,12 @@ namespace bristle_testing {
 namespace {
 
 // A host whose strokes keep no undo (depth that can't be saved isn't painted).
-class NoUndoHost : public IBrushHost {
+class NoUndoHost : public Brush::IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
 };
 
-class ReportingToolHost : public IBrushToolHost {
+class ReportingToolHost : public Brush::IBrushToolHost {
 public:
     void output_point_update(const Rect& r, short, bool) override { updates.push_back(r); }
     std::vector<Rect> updates;
@@ -49,7 +50,7 @@ public:
 canvas* g_road_document = nullptr;
 void road_open_undo() { init_undo(g_road_document, false, 1, nullptr); }
 // Strokes open their undo entry on the test document.
-class RoadUndoHost : public IEngineStrokeHost {
+class RoadUndoHost : public Brush::IEngineStrokeHost {
 public:
     void start_undo_stroke_start() override { road_open_undo(); }
 };
@@ -62,23 +63,24 @@ protected:
         SpatterMedia::set(nullptr);
         for (int i = 0; i < 256; ++i) absorption[size_t(i)] = int16_t((255 - i) * 64);
         active_brush().BSR.atab = absorption.data();
-        register_airbrush(ActiveBrushOwner::get().engine());
-        register_spatter_brushes(ActiveBrushOwner::get().engine());
-        register_bristle_brushes(ActiveBrushOwner::get().engine());
+        register_airbrush(Brush::ActiveBrushOwner::get().engine());
+        register_spatter_brushes(Brush::ActiveBrushOwner::get().engine());
+        register_bristle_brushes(Brush::ActiveBrushOwner::get().engine());
         // The tools draw through the line rasteriser, as the engine wires
         // them at start-up.
-        install_media_services(ActiveBrushOwner::get().engine());
-        BrushToolHost::set(&tools);
+        install_media_services(Brush::ActiveBrushOwner::get().engine());
+        Brush::BrushToolHost::set(&tools);
     }
     void TearDown() override {
-        BrushToolHost::set(nullptr);
-        BrushHost::set(nullptr);
-        CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k)
-            register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
+        Brush::BrushToolHost::set(nullptr);
+        Brush::BrushHost::set(nullptr);
+        Brush::CBrushDispose();
+        for (int k = 0; k < Brush::kBrushTypeCount; ++k)
+            register_brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(k),
+                                   nullptr);
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
-        clear_engine_hosts();
+        Brush::clear_engine_hosts();
         BristleTest::TearDown();
     }
 
@@ -88,28 +90,28 @@ protected:
     void Paint(canvas* c, int dab_type, int seed, int axes = 0, double stop_x = 80) {
         drawing_picture = c;
         drawing_buffer = c;
-        EngineContext context = engine_context();
-        ActiveBrush start = active_brush();
+        Brush::EngineContext context = engine_context();
+        Brush::ActiveBrush start = active_brush();
         context.main_drawing_picture = &drawing_picture;
         context.main_drawing_buffer = &drawing_buffer;
         start.bdef.dab_type = dab_type;
         static RoadUndoHost undo_host;
-        EngineStrokeHost::set(&undo_host);
+        Brush::EngineStrokeHost::set(&undo_host);
         g_road_document = c;
-        BEInit(ActiveBrushOwner::get(), context, start);
-        ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
+        BEInit(Brush::ActiveBrushOwner::get(), context, start);
+        ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
         Seed(seed);
-        pfBrushGlobals->random->Reset(seed);
-        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
-            ActiveBrushOwner::get().brush(), dab_type, 0x00C03010u);
-        ASSERT_NE(pfBrushGlobals->brushes[0], nullptr);
+        Brush::pfBrushGlobals->random->Reset(seed);
+        Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+            Brush::ActiveBrushOwner::get().brush(), dab_type, 0x00C03010u);
+        ASSERT_NE(Brush::pfBrushGlobals->brushes[0], nullptr);
         tools.updates.clear();
-        StrokeParams params;
-        StructuredCloneParams clone;
+        Brush::StrokeParams params;
+        Brush::StructuredCloneParams clone;
         // A vertical axis through the picture's middle.
         const double centre[2] = {c->width / 2.0, c->height / 2.0};
         const double angles[1] = {0.0};
-        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
         for (int i = 0; i < 20; ++i) {
             const double t = i / 19.0;
             Utility::BrushSavePnt p;
@@ -179,7 +181,7 @@ TEST_F(MediaRoadTest, EachFamilyPaintsInsideItsReportsAlikeOnOneAndFourThreads) 
     const int threads = omp_get_max_threads();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.radius = k.radius;
         b.feature_size = k.feature_size;
         b.jitter = k.jitter;
@@ -211,7 +213,7 @@ TEST_F(MediaRoadTest, EachFamilyPaintsInsideItsReportsAlikeOnOneAndFourThreads) 
 }
 
 TEST_F(MediaRoadTest, MirrorCopyOfAnAirbrushStrokePaintsItsMirrorImage) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.radius = 8.0f;
     b.opacity = 1.0f;
     b.profile = 2;
@@ -246,10 +248,10 @@ TEST_F(MediaRoadTest, SprayPassesFollowWhatTheFirstPointSaysTheStrokePaints) {
         {"depth asked of a picture without depth", 2, false, true, false},
     };
     NoUndoHost host;
-    BrushHost::set(&host);
+    Brush::BrushHost::set(&host);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.radius = 8.0f;
         b.opacity = 1.0f;
         b.profile = 2;

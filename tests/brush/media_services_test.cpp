@@ -9,10 +9,12 @@
 #include "picture/undo_fixture.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace media_services_tests {
 
 // Strokes here save nothing for undo.
-class NoUndoHost : public IBrushHost {
+class NoUndoHost : public Brush::IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
 };
@@ -26,8 +28,8 @@ protected:
         saved_spatter = SpatterMedia::set(nullptr);
         saved_state = active_brush().BSR;
         active_brush().BSR.span_mode = 1;
-        install_media_services(ActiveBrushOwner::get().engine());
-        BrushHost::set(&host);
+        install_media_services(Brush::ActiveBrushOwner::get().engine());
+        Brush::BrushHost::set(&host);
         doc = Document(200, 200, 0x00FFFFFFu);
         main_drawing_buffer = doc;
     }
@@ -37,13 +39,13 @@ protected:
         SpatterMedia::set(saved_spatter);
         active_brush().BSR = saved_state;
         main_drawing_buffer = nullptr;
-        BrushHost::set(nullptr);
+        Brush::BrushHost::set(nullptr);
         UndoTest::TearDown();
     }
     IBristleLines* saved_lines = nullptr;
     IBristleInk* saved_ink = nullptr;
     ISpatterMedia* saved_spatter = nullptr;
-    brush_state_record saved_state;
+    Brush::brush_state_record saved_state;
     canvas* doc = nullptr;
     NoUndoHost host;
 };
@@ -53,8 +55,8 @@ TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
     void* line = b.new_line(active_brush(), doc, doc, nullptr, CRect(0, 0, 200, 200));
     CRect changed;
     changed.Nullify();
-    ASSERT_TRUE(b.picture_line_to(line, 20.0f, 50.5f, 1.0f, 0x00000000u, 120.0f, 50.5f, 1.0f, 0x00000000u, changed,
-                                  BlendMode(1), false, false, false));
+    ASSERT_TRUE(b.picture_line_to(line, 20.0f, 50.5f, 1.0f, 0x00000000u, 120.0f, 50.5f, 1.0f,
+                                  0x00000000u, changed, Brush::BlendMode(1), false, false, false));
     b.delete_line(line);
     EXPECT_FALSE(changed.IsEmpty());
     EXPECT_NE(PixelAt(doc, 70, 50) & 0xFFFFFF, 0xFFFFFFu); // darkened along the line

@@ -17,12 +17,13 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
 struct tool_call {
-    CBrush* tool;
+    Brush::CBrush* tool;
     int copy;
     bool first, option;
     bool has_previous;
@@ -33,9 +34,9 @@ struct tool_call {
 
 // A tool that records what the stroke road asks of it; its EndStroke
 // reports a fixed rectangle.
-class RecordingTool : public CBrush {
+class RecordingTool : public Brush::CBrush {
 public:
-    RecordingTool(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {}
+    RecordingTool(Brush::CBrushType t, Brush::CBrushGlobals* g) : CBrush(t, g) {}
     int SetUpTool() override {
         ++setups;
         seen_color = globals->color;
@@ -47,9 +48,12 @@ public:
         mask = m;
         ++stroke_setups;
     }
-    float SetUpFeature(const brush_def_record&, float a, float b) override { return a * 10 + b; }
-    void PaintVector(int copy, BrushTrackingState* prev, BrushTrackingState* cur, bool first, BlendMode,
-                     bool option, BrushTrackingState*, PaintVectorArgs& args) override {
+    float SetUpFeature(const Brush::brush_def_record&, float a, float b) override {
+        return a * 10 + b;
+    }
+    void PaintVector(int copy, Brush::BrushTrackingState* prev, Brush::BrushTrackingState* cur,
+                     bool first, Brush::BlendMode, bool option, Brush::BrushTrackingState*,
+                     Brush::PaintVectorArgs& args) override {
         calls.push_back({this, copy, first, option, prev != nullptr, prev ? prev->point->x / 65536.0 : 0.0,
                          cur->point->x / 65536.0, cur->point->y / 65536.0, cur->velocity, args.stroke_params});
     }
@@ -66,9 +70,11 @@ public:
     static inline std::vector<tool_call> calls;
 };
 
-CBrush* make_recording(CBrushType t, CBrushGlobals* g) { return new RecordingTool(t, g); }
+Brush::CBrush* make_recording(Brush::CBrushType t, Brush::CBrushGlobals* g) {
+    return new RecordingTool(t, g);
+}
 
-class MediaStrokeToolHost : public IBrushToolHost {
+class MediaStrokeToolHost : public Brush::IBrushToolHost {
 public:
     void output_point_update(const Rect& r, short, bool flag) override {
         updates.push_back(r);
@@ -94,36 +100,41 @@ protected:
         doc = Document(64, 64, 0x00FFFFFFu);
         drawing_picture = doc;
         drawing_buffer = doc;
-        EngineContext context;
-        ActiveBrush start;
+        Brush::EngineContext context;
+        Brush::ActiveBrush start;
         context.main_drawing_picture = &drawing_picture;
         context.main_drawing_buffer = &drawing_buffer;
         start.bdef.dab_type = 8;
         start.bdef.radius = 10.0f; // tools paint every 2.5 pixels
         start.bdef.boost = 1.0f;
-        BEInit(ActiveBrushOwner::get(), context, start);
-        BrushToolHost::set(&tools);
+        BEInit(Brush::ActiveBrushOwner::get(), context, start);
+        Brush::BrushToolHost::set(&tools);
     }
     void TearDown() override {
-        BrushToolHost::set(nullptr);
-        CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k)
-            register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
-        clear_stroke_services();
+        Brush::BrushToolHost::set(nullptr);
+        Brush::CBrushDispose();
+        for (int k = 0; k < Brush::kBrushTypeCount; ++k)
+            register_brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(k),
+                                   nullptr);
+        Brush::clear_stroke_services();
         orvella_test::ResetEngineAndBrush();
-        clear_engine_hosts();
+        Brush::clear_engine_hosts();
         UndoTest::TearDown();
     }
     void Registry(bool with_tool) {
-        if (with_tool) register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_recording);
-        ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
-        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0x00102030u);
+        if (with_tool)
+            register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 0, make_recording);
+        ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
+        Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+            Brush::ActiveBrushOwner::get().brush(), 8, 0x00102030u);
     }
-    RecordingTool* Tool(int copy) { return static_cast<RecordingTool*>(pfBrushGlobals->brushes[copy]); }
+    RecordingTool* Tool(int copy) {
+        return static_cast<RecordingTool*>(Brush::pfBrushGlobals->brushes[copy]);
+    }
     void Stroke(const std::vector<Utility::BrushSavePnt>& points, int axes = 0,
                 const std::vector<double>& angles = {}, bool option = false) {
         const double centre[2] = {32.0, 32.0};
-        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
         for (size_t i = 0; i < points.size(); ++i) {
             Utility::BrushSavePnt p = points[i];
             if (i == 0)
@@ -138,8 +149,8 @@ protected:
     picture* drawing_picture = nullptr;
     canvas* drawing_buffer = nullptr;
     MediaStrokeToolHost tools;
-    StrokeParams params;
-    StructuredCloneParams clone;
+    Brush::StrokeParams params;
+    Brush::StructuredCloneParams clone;
 };
 
 TEST_F(MediaStrokeTest, ToolPaintsTheFirstPointThenSegmentsOnceThePenMovedAQuarterRadius) {
@@ -195,7 +206,7 @@ TEST_F(MediaStrokeTest, ContinuousDepositionAndBoostChangeWhichPointsPaint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingTool::calls.clear();
-        CBrushDispose();
+        Brush::CBrushDispose();
         Registry(true);
         active_brush().bdef.continuous_time_deposition = c.continuous;
         active_brush().bdef.boost = c.boost;
@@ -242,7 +253,7 @@ TEST_F(MediaStrokeTest, CopiesWithoutAToolPaintNothing) {
     // A registry without tools, and no registry at all.
     for (bool built : {true, false}) {
         SCOPED_TRACE(built);
-        CBrushDispose();
+        Brush::CBrushDispose();
         if (built) Registry(false);
         Stroke({media_point(10, 20), media_point(20, 20), media_point(30, 25)}, 1, {0.5});
         EXPECT_TRUE(RecordingTool::calls.empty());
@@ -275,12 +286,13 @@ TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
         EXPECT_EQ(active_brush().BSR.depth_88, 0x80);
     }
     // The depth follows its animation.
-    struct DepthAnimation : IStrokeDynamics {
-        int32_t animation_fraction(const brush_def_record&, int, bool invert, float, int, BrushTrackingState*, int controller) override {
+    struct DepthAnimation : Brush::IStrokeDynamics {
+        int32_t animation_fraction(const Brush::brush_def_record&, int, bool invert, float, int,
+                                   Brush::BrushTrackingState*, int controller) override {
             return controller == 12 && !invert ? 0x4000 : 0x10000;
         }
     } depth_animation;
-    StrokeDynamics::set(&depth_animation);
+    Brush::StrokeDynamics::set(&depth_animation);
     Stroke({media_point(4, 4)});
     EXPECT_EQ(active_brush().BSR.depth, 0x2000);
 }
@@ -288,45 +300,46 @@ TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
 // ---- the media interface -----------------------------------------------------
 
 TEST_F(MediaStrokeTest, SelectionHandsTheColourAndSetsEachCopysToolUp) {
-    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_recording);
-    register_brush_factory(ActiveBrushOwner::get().engine(), 5, make_recording);
-    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
-    CBrushInterface& ui = ActiveBrushOwner::get().engine().brushes;
-    ui.rendered_brush_update(ActiveBrushOwner::get().brush(), 18, 0x00ABCDEFu);
-    for (int c = 0; c < kBrushThreadSlots; ++c) {
-        ASSERT_EQ(pfBrushGlobals->brushes[c], pfBrushes[c][5]);
+    register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 0, make_recording);
+    register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 5, make_recording);
+    ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
+    Brush::CBrushInterface& ui = Brush::ActiveBrushOwner::get().engine().brushes;
+    ui.rendered_brush_update(Brush::ActiveBrushOwner::get().brush(), 18, 0x00ABCDEFu);
+    for (int c = 0; c < Brush::kBrushThreadSlots; ++c) {
+        ASSERT_EQ(Brush::pfBrushGlobals->brushes[c], Brush::pfBrushes[c][5]);
         EXPECT_EQ(Tool(c)->setups, 1);
         EXPECT_EQ(Tool(c)->seen_color, 0x00ABCDEFu);
     }
     // A dab type no kind serves keeps what is selected...
-    ui.rendered_brush_update(ActiveBrushOwner::get().brush(), 12, 1);
-    EXPECT_EQ(pfBrushGlobals->brushes[7], pfBrushes[7][5]);
+    ui.rendered_brush_update(Brush::ActiveBrushOwner::get().brush(), 12, 1);
+    EXPECT_EQ(Brush::pfBrushGlobals->brushes[7], Brush::pfBrushes[7][5]);
     // ...and fills empty slots with the first kind.
-    pfBrushGlobals->brushes[7] = nullptr;
-    ui.rendered_brush_update(ActiveBrushOwner::get().brush(), 12, 1);
-    EXPECT_EQ(pfBrushGlobals->brushes[7], pfBrushes[7][0]);
-    EXPECT_EQ(pfBrushGlobals->brushes[6], pfBrushes[6][5]);
+    Brush::pfBrushGlobals->brushes[7] = nullptr;
+    ui.rendered_brush_update(Brush::ActiveBrushOwner::get().brush(), 12, 1);
+    EXPECT_EQ(Brush::pfBrushGlobals->brushes[7], Brush::pfBrushes[7][0]);
+    EXPECT_EQ(Brush::pfBrushGlobals->brushes[6], Brush::pfBrushes[6][5]);
     // A failing set-up stops the selection at that copy.
-    static_cast<RecordingTool*>(pfBrushes[3][0])->result = 4;
-    ui.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 2);
-    EXPECT_EQ(pfBrushGlobals->brushes[3], pfBrushes[3][0]);
-    EXPECT_EQ(pfBrushGlobals->brushes[4], pfBrushes[4][5]);
-    EXPECT_EQ(static_cast<RecordingTool*>(pfBrushes[4][5])->setups, 3);
+    static_cast<RecordingTool*>(Brush::pfBrushes[3][0])->result = 4;
+    ui.rendered_brush_update(Brush::ActiveBrushOwner::get().brush(), 8, 2);
+    EXPECT_EQ(Brush::pfBrushGlobals->brushes[3], Brush::pfBrushes[3][0]);
+    EXPECT_EQ(Brush::pfBrushGlobals->brushes[4], Brush::pfBrushes[4][5]);
+    EXPECT_EQ(static_cast<RecordingTool*>(Brush::pfBrushes[4][5])->setups, 3);
 }
 
 TEST_F(MediaStrokeTest, FirstToolFeatureAndSeedGoThroughTheInterface) {
-    CBrushInterface& ui = ActiveBrushOwner::get().engine().brushes;
+    Brush::CBrushInterface& ui = Brush::ActiveBrushOwner::get().engine().brushes;
     // Nothing built: defined answers.
-    EXPECT_EQ(ui.GetAdjustedFeatureBySize(ActiveBrushOwner::get().brush().bdef, 2, 3), 0.0f);
+    EXPECT_EQ(ui.GetAdjustedFeatureBySize(Brush::ActiveBrushOwner::get().brush().bdef, 2, 3), 0.0f);
     EXPECT_EQ(ui.get_new_brush_seed(), 0);
     ui.set_new_brush_seed(5);
-    ui.SetUpFirstBrush(ActiveBrushOwner::get().brush());
+    ui.SetUpFirstBrush(Brush::ActiveBrushOwner::get().brush());
     Registry(true);
     const int setups = Tool(0)->setups;
-    ui.SetUpFirstBrush(ActiveBrushOwner::get().brush());
+    ui.SetUpFirstBrush(Brush::ActiveBrushOwner::get().brush());
     EXPECT_EQ(Tool(0)->setups, setups + 1);
     EXPECT_EQ(Tool(1)->setups, setups);
-    EXPECT_EQ(ui.GetAdjustedFeatureBySize(ActiveBrushOwner::get().brush().bdef, 2, 3), 23.0f);
+    EXPECT_EQ(ui.GetAdjustedFeatureBySize(Brush::ActiveBrushOwner::get().brush().bdef, 2, 3),
+              23.0f);
     ui.set_new_brush_seed(987654);
     EXPECT_EQ(ui.get_new_brush_seed(), 987654);
     ui.set_new_brush_seed(-3); // not a seed: the generator's default

@@ -25,6 +25,7 @@
 #include "support/engine_reset.h"
 #include "utility/simd_level.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -54,27 +55,29 @@ const char* const kTableSpanNames[] = {
 constexpr int kTableSpans = int(std::size(kTableSpanNames));
 
 int g_table_last_span = -1;
+template <int N> void table_span(Brush::VectorBrushMessage*, Brush::brush_state_record*) {
+    g_table_last_span = N;
+}
 template <int N>
-void table_span(VectorBrushMessage*, brush_state_record*) { g_table_last_span = N; }
-template <int N>
-void table_store(stroke_context&, pen_header*, Point, int*, picture*, brush_state_record*) {
+void table_store(Brush::stroke_context&, Brush::pen_header*, Point, int*, picture*,
+                 Brush::brush_state_record*) {
     g_table_last_span = 1000 + N;
 }
 void table_line(const int16_t*, uint32_t, uint32_t*, uint32_t*, int) {}
 
 template <std::size_t... I>
-constexpr std::array<vector_proc, sizeof...(I)> table_spans(std::index_sequence<I...>) {
+constexpr std::array<Brush::vector_proc, sizeof...(I)> table_spans(std::index_sequence<I...>) {
     return {table_span<int(I)>...};
 }
 const auto kTableSpanProcs = table_spans(std::make_index_sequence<kTableSpans>());
 
 const char* const kTableStoreNames[] = {"dirgrain_store", "drop_store", "drop_depth_store"};
 
-class TableHost : public IBrushHost {
+class TableHost : public Brush::IBrushHost {
 public:
-    drawing_mask main_drawing_mask() override { return mask; }
+    Brush::drawing_mask main_drawing_mask() override { return mask; }
     bool main_drawing_undo() override { return undo_on; }
-    drawing_mask mask;
+    Brush::drawing_mask mask;
     bool undo_on = true;
 };
 
@@ -82,7 +85,7 @@ bool g_table_dirgrain = false;
 bool table_directional_grain() { return g_table_dirgrain; }
 
 // The paper has directional grain while g_table_dirgrain is set.
-class TablePaper : public IEnginePaperHost {
+class TablePaper : public Brush::IEnginePaperHost {
 public:
     bool directional_grain() override { return table_directional_grain(); }
 };
@@ -91,10 +94,11 @@ bool table_use_well() { return g_table_well; }
 bool table_use_depth_well() { return g_table_depth_well; }
 
 // The pixel wells are in use while g_table_well and g_table_depth_well say so.
-class TableWells : public IStrokeDynamics {
+class TableWells : public Brush::IStrokeDynamics {
 public:
-    bool use_pixel_well(const brush_def_record&) override { return table_use_well(); }
-    bool use_pixel_well_depth(const EngineContext&, const brush_def_record&) override {
+    bool use_pixel_well(const Brush::brush_def_record&) override { return table_use_well(); }
+    bool use_pixel_well_depth(const Brush::EngineContext&,
+                              const Brush::brush_def_record&) override {
         return table_use_depth_well();
     }
 };
@@ -104,45 +108,53 @@ protected:
     void SetUp() override {
         UndoTest::SetUp();
         for (int i = 0; i < kTableSpans; ++i)
-            register_span_proc(ActiveBrushOwner::get().engine(), kTableSpanNames[i],
+            register_span_proc(Brush::ActiveBrushOwner::get().engine(), kTableSpanNames[i],
                                kTableSpanProcs[size_t(i)]);
-        register_store_proc(ActiveBrushOwner::get().engine(), "dirgrain_store", table_store<0>);
-        register_store_proc(ActiveBrushOwner::get().engine(), "drop_store", table_store<1>);
-        register_store_proc(ActiveBrushOwner::get().engine(), "drop_depth_store", table_store<2>);
-        register_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup", table_line);
+        register_store_proc(Brush::ActiveBrushOwner::get().engine(), "dirgrain_store",
+                            table_store<0>);
+        register_store_proc(Brush::ActiveBrushOwner::get().engine(), "drop_store", table_store<1>);
+        register_store_proc(Brush::ActiveBrushOwner::get().engine(), "drop_depth_store",
+                            table_store<2>);
+        register_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup",
+                           table_line);
         orvella_test::ResetEngineAndBrush();
         engine_context().main_drawing_picture = &target;
         engine_context().main_drawing_buffer = &buffer;
         engine_context().preserve_transparency = &preserve;
-        clear_engine_hosts();
+        Brush::clear_engine_hosts();
         static TablePaper paper;
-        EnginePaperHost::set(&paper);
-        clear_stroke_services();
+        Brush::EnginePaperHost::set(&paper);
+        Brush::clear_stroke_services();
         static TableWells wells;
-        StrokeDynamics::set(&wells);
+        Brush::StrokeDynamics::set(&wells);
         g_table_dirgrain = g_table_well = g_table_depth_well = false;
-        SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
-        BrushHost::set(&host);
+        SelectBrushEngineProcessorOptions(Brush::ActiveBrushOwner::get().engine(), false, false,
+                                          false, false);
+        Brush::BrushHost::set(&host);
     }
     void TearDown() override {
-        BrushHost::set(nullptr);
-        for (const char* name : kTableSpanNames) register_span_proc(ActiveBrushOwner::get().engine(), name, nullptr);
-        for (const char* name : kTableStoreNames) register_store_proc(ActiveBrushOwner::get().engine(), name, nullptr);
-        register_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup", nullptr);
+        Brush::BrushHost::set(nullptr);
+        for (const char* name : kTableSpanNames)
+            register_span_proc(Brush::ActiveBrushOwner::get().engine(), name, nullptr);
+        for (const char* name : kTableStoreNames)
+            register_store_proc(Brush::ActiveBrushOwner::get().engine(), name, nullptr);
+        register_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup", nullptr);
         for (const char* suffix : {"_SSE", "_AVX2"}) {
-            register_span_proc(ActiveBrushOwner::get().engine(), std::string("pen_opacity") + suffix, nullptr);
-            register_span_proc(ActiveBrushOwner::get().engine(),
+            register_span_proc(Brush::ActiveBrushOwner::get().engine(),
+                               std::string("pen_opacity") + suffix, nullptr);
+            register_span_proc(Brush::ActiveBrushOwner::get().engine(),
                                std::string("grain_digital_wet_subtractive") + suffix, nullptr);
         }
-        SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
-        vectorproc() = impastovectorproc() = warpproc() = nullptr;
-        tileproc() = impastotileproc() = nullptr;
-        impastostoreproc() = nullptr;
-        wc_aalineproc() = nullptr;
-        clear_stroke_services();
+        SelectBrushEngineProcessorOptions(Brush::ActiveBrushOwner::get().engine(), false, false,
+                                          false, false);
+        Brush::vectorproc() = Brush::impastovectorproc() = Brush::warpproc() = nullptr;
+        Brush::tileproc() = Brush::impastotileproc() = nullptr;
+        Brush::impastostoreproc() = nullptr;
+        Brush::wc_aalineproc() = nullptr;
+        Brush::clear_stroke_services();
         dispose_mask_table(active_brush().BSR);
         orvella_test::ResetEngineAndBrush();
-        clear_engine_hosts();
+        Brush::clear_engine_hosts();
         UndoTest::TearDown();
     }
     // A brush whose procedures differ from every case's: what a case does
@@ -153,10 +165,12 @@ protected:
         active_brush().bdef.clone_type = 7;
         active_brush().bdef.z_drawing_type = 3;
         active_brush().bdef.dab_type = 0;
-        set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(storeproc(), store_proc(clone_store));
-        ASSERT_EQ(warpproc(), find_span_proc(ActiveBrushOwner::get().engine(), "bilinear_warpproc"));
-        ASSERT_EQ(impastovectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), "vp_pen_grain"));
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        ASSERT_EQ(Brush::storeproc(), Brush::store_proc(Brush::clone_store));
+        ASSERT_EQ(Brush::warpproc(),
+                  find_span_proc(Brush::ActiveBrushOwner::get().engine(), "bilinear_warpproc"));
+        ASSERT_EQ(Brush::impastovectorproc(),
+                  find_span_proc(Brush::ActiveBrushOwner::get().engine(), "vp_pen_grain"));
     }
 
     TableHost host;
@@ -174,48 +188,77 @@ struct table_case {
     bool directional_grain;
     bool layer;
     bool preserve;
-    store_proc store;
+    Brush::store_proc store;
     const char* store_name; // a registered store instead
-    tile_proc tile;
+    Brush::tile_proc tile;
     const char* span;       // null: vector_nop
     const char* warp;
 };
 
 TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
     const table_case cases[] = {
-        {2, 0, -1, false, 0, false, true, false, pen_store, nullptr, regular_tile, "pen_opacity", nullptr},
-        {2, 0, -1, true, 0, false, true, false, pen_store, nullptr, regular_clone_tile, "clone_pen_opacity", nullptr},
-        {1, 0, -1, true, 0, false, true, false, pen_store, nullptr, regular_clone_tile, "clone_flat_overwrite", nullptr},
-        {5, 0, -1, false, 0, true, true, false, nullptr, "dirgrain_store", grain_tile, "grain_pen_opacity", nullptr},
-        {5, 0, -1, true, 0, true, true, false, pen_store, nullptr, grain_clone_tile, "grain_clone_opacity", nullptr},
-        {8, 0, -1, false, 0, false, true, false, pen_store, nullptr, grain_tile, "grain_bandpass_opacity", nullptr},
-        {11, 0, -1, false, 1, false, true, false, clone_store, nullptr, regular_clone_tile, "clone_pen_opacity", nullptr},
-        {11, 0, -1, false, 5, false, true, false, clone_store, nullptr, regular_clone_tile, "clone_pen_opacity", "affine_warpproc"},
-        {14, 0, -1, false, 8, false, true, false, clone_store, nullptr, grain_clone_tile, "grain_clone_bandpass_opacity", "perspective_warpproc"},
-        {13, 0, -1, false, 9, false, true, false, clone_store, nullptr, regular_clone_tile, "clone_flat_overwrite", nullptr},
-        {15, 0, -1, false, 0, false, false, false, pen_store, nullptr, regular_tile, "pen_eraser", nullptr},
-        {15, 0, -1, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "mask_eraser", nullptr},
-        {15, 0, -1, false, 0, false, true, true, pen_store, nullptr, regular_tile, "pen_eraser", nullptr},
-        {16, 0, -1, false, 0, false, true, false, pen_store, nullptr, regular_tile, "mask_colorize", nullptr},
-        {24, 0, -1, false, 0, false, true, false, wet_store, nullptr, grain_wet_tile, "wet_subtractive", nullptr},
-        {38, 0, -1, false, 0, false, true, false, pen_mask_store, nullptr, grain_mask_tile, "grain_pen_opacity_mask", nullptr},
-        {45, 0, -1, false, 0, false, true, false, digital_wet_store, nullptr, grain_digital_wet_tile, "grain_marker_opacity", nullptr},
-        {46, 0, -1, false, 0, false, true, false, pen_store, nullptr, grain_tile, "pen_alpha_blend", nullptr},
+        {2, 0, -1, false, 0, false, true, false, Brush::pen_store, nullptr, Brush::regular_tile,
+         "pen_opacity", nullptr},
+        {2, 0, -1, true, 0, false, true, false, Brush::pen_store, nullptr,
+         Brush::regular_clone_tile, "clone_pen_opacity", nullptr},
+        {1, 0, -1, true, 0, false, true, false, Brush::pen_store, nullptr,
+         Brush::regular_clone_tile, "clone_flat_overwrite", nullptr},
+        {5, 0, -1, false, 0, true, true, false, nullptr, "dirgrain_store", Brush::grain_tile,
+         "grain_pen_opacity", nullptr},
+        {5, 0, -1, true, 0, true, true, false, Brush::pen_store, nullptr, Brush::grain_clone_tile,
+         "grain_clone_opacity", nullptr},
+        {8, 0, -1, false, 0, false, true, false, Brush::pen_store, nullptr, Brush::grain_tile,
+         "grain_bandpass_opacity", nullptr},
+        {11, 0, -1, false, 1, false, true, false, Brush::clone_store, nullptr,
+         Brush::regular_clone_tile, "clone_pen_opacity", nullptr},
+        {11, 0, -1, false, 5, false, true, false, Brush::clone_store, nullptr,
+         Brush::regular_clone_tile, "clone_pen_opacity", "affine_warpproc"},
+        {14, 0, -1, false, 8, false, true, false, Brush::clone_store, nullptr,
+         Brush::grain_clone_tile, "grain_clone_bandpass_opacity", "perspective_warpproc"},
+        {13, 0, -1, false, 9, false, true, false, Brush::clone_store, nullptr,
+         Brush::regular_clone_tile, "clone_flat_overwrite", nullptr},
+        {15, 0, -1, false, 0, false, false, false, Brush::pen_store, nullptr, Brush::regular_tile,
+         "pen_eraser", nullptr},
+        {15, 0, -1, false, 0, false, true, false, Brush::pen_mask_store, nullptr,
+         Brush::regular_mask_tile, "mask_eraser", nullptr},
+        {15, 0, -1, false, 0, false, true, true, Brush::pen_store, nullptr, Brush::regular_tile,
+         "pen_eraser", nullptr},
+        {16, 0, -1, false, 0, false, true, false, Brush::pen_store, nullptr, Brush::regular_tile,
+         "mask_colorize", nullptr},
+        {24, 0, -1, false, 0, false, true, false, Brush::wet_store, nullptr, Brush::grain_wet_tile,
+         "wet_subtractive", nullptr},
+        {38, 0, -1, false, 0, false, true, false, Brush::pen_mask_store, nullptr,
+         Brush::grain_mask_tile, "grain_pen_opacity_mask", nullptr},
+        {45, 0, -1, false, 0, false, true, false, Brush::digital_wet_store, nullptr,
+         Brush::grain_digital_wet_tile, "grain_marker_opacity", nullptr},
+        {46, 0, -1, false, 0, false, true, false, Brush::pen_store, nullptr, Brush::grain_tile,
+         "pen_alpha_blend", nullptr},
         // An eraser dab erases whatever the method.
-        {2, 6, -1, false, 0, false, true, false, eraser_store, nullptr, eraser_tile, nullptr, nullptr},
+        {2, 6, -1, false, 0, false, true, false, Brush::eraser_store, nullptr, Brush::eraser_tile,
+         nullptr, nullptr},
         // Into a mask: the method's mask form.
-        {8, 0, 1, false, 0, false, true, false, pen_mask_store, nullptr, grain_mask_tile, "grain_bandpass_opacity_mask", nullptr},
-        {13, 0, 2, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "flat_mask_overwrite", nullptr},
-        {15, 0, 3, false, 0, false, false, false, pen_mask_store, nullptr, regular_mask_tile, "mask_eraser", nullptr},
-        {25, 0, 4, false, 0, false, true, false, wet_store, nullptr, grain_wet_tile, nullptr, nullptr},
-        {41, 0, 1, false, 0, false, true, false, pen_store, nullptr, grain_tile, nullptr, nullptr},
-        {2, 6, 1, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "pen_mask", nullptr},
+        {8, 0, 1, false, 0, false, true, false, Brush::pen_mask_store, nullptr,
+         Brush::grain_mask_tile, "grain_bandpass_opacity_mask", nullptr},
+        {13, 0, 2, false, 0, false, true, false, Brush::pen_mask_store, nullptr,
+         Brush::regular_mask_tile, "flat_mask_overwrite", nullptr},
+        {15, 0, 3, false, 0, false, false, false, Brush::pen_mask_store, nullptr,
+         Brush::regular_mask_tile, "mask_eraser", nullptr},
+        {25, 0, 4, false, 0, false, true, false, Brush::wet_store, nullptr, Brush::grain_wet_tile,
+         nullptr, nullptr},
+        {41, 0, 1, false, 0, false, true, false, Brush::pen_store, nullptr, Brush::grain_tile,
+         nullptr, nullptr},
+        {2, 6, 1, false, 0, false, true, false, Brush::pen_mask_store, nullptr,
+         Brush::regular_mask_tile, "pen_mask", nullptr},
         // Methods without a mask form of their own paint with method 2's
         // instead of keeping the previous brush's procedures.
-        {44, 0, 1, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "pen_mask", nullptr},
-        {45, 0, 2, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "pen_mask", nullptr},
-        {46, 0, 3, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "pen_mask", nullptr},
-        {120, 0, 4, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "pen_mask", nullptr},
+        {44, 0, 1, false, 0, false, true, false, Brush::pen_mask_store, nullptr,
+         Brush::regular_mask_tile, "pen_mask", nullptr},
+        {45, 0, 2, false, 0, false, true, false, Brush::pen_mask_store, nullptr,
+         Brush::regular_mask_tile, "pen_mask", nullptr},
+        {46, 0, 3, false, 0, false, true, false, Brush::pen_mask_store, nullptr,
+         Brush::regular_mask_tile, "pen_mask", nullptr},
+        {120, 0, 4, false, 0, false, true, false, Brush::pen_mask_store, nullptr,
+         Brush::regular_mask_tile, "pen_mask", nullptr},
     };
     picture layer_picture;
     canvas* document = Document(240, 240);
@@ -224,33 +267,39 @@ TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
         buffer = document;
         target = c.layer ? &layer_picture : static_cast<picture*>(document);
         preserve = c.preserve;
-        host.mask = c.mask_kind >= 0 ? drawing_mask{true, c.mask_kind, nullptr} : drawing_mask{};
+        host.mask = c.mask_kind >= 0 ? Brush::drawing_mask{true, c.mask_kind, nullptr}
+                                     : Brush::drawing_mask{};
         g_table_well = c.pixel_well;
         g_table_dirgrain = c.directional_grain;
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.pen_type = int16_t(c.method);
         b.dab_type = c.dab_type;
         b.clone_type = uint8_t(c.clone_type);
         b.z_drawing_type = 0;
-        set_pen_type(ActiveBrushOwner::get());
+        set_pen_type(Brush::ActiveBrushOwner::get());
         const std::string label = "method " + std::to_string(c.method) + " dab " +
                                   std::to_string(c.dab_type) + " mask " + std::to_string(c.mask_kind);
-        EXPECT_EQ(storeproc(), c.store_name
-                                   ? find_store_proc(ActiveBrushOwner::get().engine(), c.store_name)
-                                   : c.store)
+        EXPECT_EQ(Brush::storeproc(),
+                  c.store_name
+                      ? find_store_proc(Brush::ActiveBrushOwner::get().engine(), c.store_name)
+                      : c.store)
             << label;
-        EXPECT_NE(storeproc(), nullptr) << label;
-        EXPECT_EQ(tileproc(), c.tile) << label;
-        EXPECT_EQ(vectorproc(), c.span ? find_span_proc(ActiveBrushOwner::get().engine(), c.span)
-                                       : vector_proc(vector_nop))
+        EXPECT_NE(Brush::storeproc(), nullptr) << label;
+        EXPECT_EQ(Brush::tileproc(), c.tile) << label;
+        EXPECT_EQ(Brush::vectorproc(),
+                  c.span ? find_span_proc(Brush::ActiveBrushOwner::get().engine(), c.span)
+                         : Brush::vector_proc(Brush::vector_nop))
             << label;
-        EXPECT_EQ(warpproc(), c.warp ? find_span_proc(ActiveBrushOwner::get().engine(), c.warp) : nullptr) << label;
-        EXPECT_EQ(impastovectorproc(), nullptr) << label;
+        EXPECT_EQ(Brush::warpproc(),
+                  c.warp ? find_span_proc(Brush::ActiveBrushOwner::get().engine(), c.warp)
+                         : nullptr)
+            << label;
+        EXPECT_EQ(Brush::impastovectorproc(), nullptr) << label;
     }
     target = nullptr;
 }
 
-bool SameBinding(const method_binding& a, const method_binding& b) {
+bool SameBinding(const Brush::method_binding& a, const Brush::method_binding& b) {
     return a.store == b.store && a.tile == b.tile && a.span == b.span && a.warp == b.warp &&
            a.depth_store == b.depth_store && a.depth_tile == b.depth_tile &&
            a.depth_span == b.depth_span && a.line == b.line;
@@ -273,28 +322,35 @@ TEST_F(MethodTableTest, BindingAMethodReadsOnlyAndIsWhatSetPenTypeInstalls) {
     target = document;
     for (const Case& c : cases) {
         PreviousBrush();
-        host.mask = c.mask_kind >= 0 ? drawing_mask{true, c.mask_kind, nullptr} : drawing_mask{};
-        brush_def_record& b = active_brush().bdef;
+        host.mask = c.mask_kind >= 0 ? Brush::drawing_mask{true, c.mask_kind, nullptr}
+                                     : Brush::drawing_mask{};
+        Brush::brush_def_record& b = active_brush().bdef;
         b.pen_type = int16_t(c.method);
         b.dab_type = c.dab_type;
         b.z_drawing_type = int16_t(c.depth_mode);
         b.clone_type = uint8_t(c.clone_type);
         dispose_mask_table(active_brush().BSR);
-        eraser_kernels() = eraser_kernel_set{};
-        const method_binding before = installed_method_binding(ActiveBrushOwner::get().engine().stroke);
-        const method_binding bound = bind_pen_type(ActiveBrushOwner::get().engine(), active_brush().bdef, before);
+        Brush::eraser_kernels() = Brush::eraser_kernel_set{};
+        const Brush::method_binding before =
+            installed_method_binding(Brush::ActiveBrushOwner::get().engine().stroke);
+        const Brush::method_binding bound =
+            bind_pen_type(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, before);
         const std::string label =
             "method " + std::to_string(c.method) + " dab " + std::to_string(c.dab_type);
-        EXPECT_TRUE(SameBinding(installed_method_binding(ActiveBrushOwner::get().engine().stroke), before)) << label;
+        EXPECT_TRUE(SameBinding(
+            installed_method_binding(Brush::ActiveBrushOwner::get().engine().stroke), before))
+            << label;
         EXPECT_EQ(active_brush().BSR.color_ramp, nullptr) << label;
-        EXPECT_EQ(eraser_kernels().pen_eraser, nullptr) << label;
+        EXPECT_EQ(Brush::eraser_kernels().pen_eraser, nullptr) << label;
         EXPECT_EQ(bound.builds_color_ramp, c.ramp) << label;
-        set_pen_type(ActiveBrushOwner::get());
-        EXPECT_TRUE(SameBinding(installed_method_binding(ActiveBrushOwner::get().engine().stroke), bound)) << label;
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        EXPECT_TRUE(SameBinding(
+            installed_method_binding(Brush::ActiveBrushOwner::get().engine().stroke), bound))
+            << label;
         EXPECT_EQ(active_brush().BSR.color_ramp != nullptr, c.ramp) << label;
-        EXPECT_EQ(eraser_kernels().pen_eraser != nullptr, c.dab_type == 6) << label;
+        EXPECT_EQ(Brush::eraser_kernels().pen_eraser != nullptr, c.dab_type == 6) << label;
     }
-    eraser_kernels() = eraser_kernel_set{};
+    Brush::eraser_kernels() = Brush::eraser_kernel_set{};
     target = nullptr;
 }
 
@@ -313,7 +369,7 @@ TEST_F(MethodTableTest, WetFlagMarksWatercolourBrushes) {
         active_brush().bdef.dab_type = c.dab;
         active_brush().bdef.stroke_type = int16_t(c.stroke);
         active_brush().bdef.pen_type = int16_t(c.method);
-        set_pen_type(ActiveBrushOwner::get());
+        set_pen_type(Brush::ActiveBrushOwner::get());
         EXPECT_EQ(active_brush().bdef.wet, c.wet) << c.dab << " " << c.stroke << " " << c.method;
     }
 }
@@ -325,7 +381,7 @@ TEST_F(MethodTableTest, ColourisingMethodsBuildTheColourRamp) {
         dispose_mask_table(active_brush().BSR);
         active_brush().BSR.color_ramp = nullptr;
         active_brush().bdef.pen_type = int16_t(method);
-        set_pen_type(ActiveBrushOwner::get());
+        set_pen_type(Brush::ActiveBrushOwner::get());
         ASSERT_NE(active_brush().BSR.color_ramp, nullptr) << method;
         const auto* ramp = static_cast<const uint32_t*>(active_brush().BSR.color_ramp);
         EXPECT_EQ(ramp[0], 0x000000FFu);
@@ -336,16 +392,22 @@ TEST_F(MethodTableTest, ColourisingMethodsBuildTheColourRamp) {
 TEST_F(MethodTableTest, DropMethodsKeepTheSpanAndStoreTheirDepthThemselves) {
     for (int method : {17, 31, 32, 33}) {
         PreviousBrush();
-        const tile_proc tile_before = tileproc();
-        const vector_proc span_before = vectorproc();
+        const Brush::tile_proc tile_before = Brush::tileproc();
+        const Brush::vector_proc span_before = Brush::vectorproc();
         active_brush().bdef.pen_type = int16_t(method);
         active_brush().bdef.z_drawing_type = 1;
-        set_pen_type(ActiveBrushOwner::get());
-        EXPECT_EQ(storeproc(), find_store_proc(ActiveBrushOwner::get().engine(), "drop_store")) << method;
-        EXPECT_EQ(impastostoreproc(), find_store_proc(ActiveBrushOwner::get().engine(), "drop_depth_store")) << method;
-        EXPECT_EQ(tileproc(), tile_before) << method;
-        EXPECT_EQ(vectorproc(), span_before) << method;
-        EXPECT_EQ(impastovectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), "vp_pen")) << method;
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        EXPECT_EQ(Brush::storeproc(),
+                  find_store_proc(Brush::ActiveBrushOwner::get().engine(), "drop_store"))
+            << method;
+        EXPECT_EQ(Brush::impastostoreproc(),
+                  find_store_proc(Brush::ActiveBrushOwner::get().engine(), "drop_depth_store"))
+            << method;
+        EXPECT_EQ(Brush::tileproc(), tile_before) << method;
+        EXPECT_EQ(Brush::vectorproc(), span_before) << method;
+        EXPECT_EQ(Brush::impastovectorproc(),
+                  find_span_proc(Brush::ActiveBrushOwner::get().engine(), "vp_pen"))
+            << method;
     }
 }
 
@@ -353,49 +415,55 @@ TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
     struct Case {
         int mode;
         bool depth_well;
-        store_proc store;
-        tile_proc tile;
+        Brush::store_proc store;
+        Brush::tile_proc tile;
         const char* span;
     };
     const Case cases[] = {
-        {1, false, pen_depth_store, regular_tile, "vp_pen"},
-        {1, true, pen_depth_store, regular_clone_depth_tile, "vp_vector"},
-        {2, false, pen_depth_store, regular_tile, "vp_pen_limit"},
-        {2, true, pen_depth_store, regular_clone_depth_tile, "vp_vector"},
-        {3, true, pen_depth_store, grain_tile, "vp_pen_grain"},
-        {4, false, clone_depth_store, regular_clone_depth_tile, "vp_clone"},
-        {5, false, clone_depth_store, regular_clone_depth_tile, "vp_weaving"},
+        {1, false, Brush::pen_depth_store, Brush::regular_tile, "vp_pen"},
+        {1, true, Brush::pen_depth_store, Brush::regular_clone_depth_tile, "vp_vector"},
+        {2, false, Brush::pen_depth_store, Brush::regular_tile, "vp_pen_limit"},
+        {2, true, Brush::pen_depth_store, Brush::regular_clone_depth_tile, "vp_vector"},
+        {3, true, Brush::pen_depth_store, Brush::grain_tile, "vp_pen_grain"},
+        {4, false, Brush::clone_depth_store, Brush::regular_clone_depth_tile, "vp_clone"},
+        {5, false, Brush::clone_depth_store, Brush::regular_clone_depth_tile, "vp_weaving"},
     };
     for (const Case& c : cases) {
         g_table_depth_well = c.depth_well;
         active_brush().bdef.pen_type = 2;
         active_brush().bdef.z_drawing_type = int16_t(c.mode);
-        set_pen_type(ActiveBrushOwner::get());
-        EXPECT_EQ(impastostoreproc(), c.store) << c.mode;
-        EXPECT_EQ(impastotileproc(), c.tile) << c.mode;
-        EXPECT_EQ(impastovectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), c.span)) << c.mode;
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        EXPECT_EQ(Brush::impastostoreproc(), c.store) << c.mode;
+        EXPECT_EQ(Brush::impastotileproc(), c.tile) << c.mode;
+        EXPECT_EQ(Brush::impastovectorproc(),
+                  find_span_proc(Brush::ActiveBrushOwner::get().engine(), c.span))
+            << c.mode;
     }
     // Mode 0, an eraser dab and a mask target paint no depth.
     for (auto [mode, dab, mask] : {std::tuple{0, 0, false}, {1, 6, false}, {1, 0, true}}) {
         active_brush().bdef.z_drawing_type = int16_t(mode);
         active_brush().bdef.dab_type = dab;
-        host.mask = mask ? drawing_mask{true, 1, nullptr} : drawing_mask{};
-        set_pen_type(ActiveBrushOwner::get());
-        EXPECT_EQ(impastovectorproc(), nullptr) << mode << dab << mask;
+        host.mask = mask ? Brush::drawing_mask{true, 1, nullptr} : Brush::drawing_mask{};
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        EXPECT_EQ(Brush::impastovectorproc(), nullptr) << mode << dab << mask;
     }
 }
 
 TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
-    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_SSE", table_span<901>);
-    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_AVX2", table_span<902>);
-    register_span_proc(ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive_SSE",
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity_SSE", table_span<901>);
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity_AVX2",
+                       table_span<902>);
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive_SSE",
                        table_span<903>); // never used
-    register_span_proc(ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive_AVX2", table_span<904>);
-    const vector_proc opacity = find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity");
-    const vector_proc wet = find_span_proc(ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive");
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(),
+                       "grain_digital_wet_subtractive_AVX2", table_span<904>);
+    const Brush::vector_proc opacity =
+        find_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity");
+    const Brush::vector_proc wet =
+        find_span_proc(Brush::ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive");
     struct Case {
         bool sse, avx, avx2;
-        vector_proc opacity, wet;
+        Brush::vector_proc opacity, wet;
     };
     const Case cases[] = {
         {false, false, false, opacity, wet},
@@ -405,51 +473,55 @@ TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
         {false, false, true, table_span<902>, table_span<904>},
     };
     for (const Case& c : cases) {
-        SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, c.sse, c.avx, c.avx2);
-        EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), opacity), c.opacity) << c.sse << c.avx << c.avx2;
-        EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), wet), c.wet) << c.sse << c.avx << c.avx2;
+        SelectBrushEngineProcessorOptions(Brush::ActiveBrushOwner::get().engine(), false, c.sse,
+                                          c.avx, c.avx2);
+        EXPECT_EQ(XLatVectorProc(Brush::ActiveBrushOwner::get().engine(), opacity), c.opacity)
+            << c.sse << c.avx << c.avx2;
+        EXPECT_EQ(XLatVectorProc(Brush::ActiveBrushOwner::get().engine(), wet), c.wet)
+            << c.sse << c.avx << c.avx2;
         // A procedure without processor forms stays itself.
-        EXPECT_EQ(
-            XLatVectorProc(ActiveBrushOwner::get().engine(),
-                           find_span_proc(ActiveBrushOwner::get().engine(), "pen_subtractive")),
-            find_span_proc(ActiveBrushOwner::get().engine(), "pen_subtractive"));
+        EXPECT_EQ(XLatVectorProc(
+                      Brush::ActiveBrushOwner::get().engine(),
+                      find_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_subtractive")),
+                  find_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_subtractive"));
         active_brush().bdef.pen_type = 2;
-        set_pen_type(ActiveBrushOwner::get());
-        EXPECT_EQ(vectorproc(), c.opacity);
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        EXPECT_EQ(Brush::vectorproc(), c.opacity);
     }
     // A form that is not there falls back: AVX2 to SSE, SSE to the scalar one.
-    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, true, true, true);
-    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_AVX2", nullptr);
-    EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), opacity), table_span<901>);
-    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_SSE", nullptr);
-    EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), opacity), opacity);
-    EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), nullptr), nullptr);
+    SelectBrushEngineProcessorOptions(Brush::ActiveBrushOwner::get().engine(), false, true, true,
+                                      true);
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity_AVX2", nullptr);
+    EXPECT_EQ(XLatVectorProc(Brush::ActiveBrushOwner::get().engine(), opacity), table_span<901>);
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity_SSE", nullptr);
+    EXPECT_EQ(XLatVectorProc(Brush::ActiveBrushOwner::get().engine(), opacity), opacity);
+    EXPECT_EQ(XLatVectorProc(Brush::ActiveBrushOwner::get().engine(), nullptr), nullptr);
 }
 
 TEST_F(MethodTableTest, MissingKernelLeavesTheSlotEmpty) {
-    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     active_brush().bdef.pen_type = 2;
-    set_pen_type(ActiveBrushOwner::get());
-    EXPECT_EQ(storeproc(), store_proc(pen_store));
-    EXPECT_EQ(vectorproc(), nullptr);
+    set_pen_type(Brush::ActiveBrushOwner::get());
+    EXPECT_EQ(Brush::storeproc(), Brush::store_proc(Brush::pen_store));
+    EXPECT_EQ(Brush::vectorproc(), nullptr);
 }
 
 // An engine handed to the method table binds from its own registry into its
 // own stroke; the registered owner's engine is neither read nor changed.
 TEST_F(MethodTableTest, AHandedEngineBindsFromItsOwnRegistryAndLeavesTheOwnersAlone) {
-    brush_engine& owners = ActiveBrushOwner::get().engine();
-    ActiveBrush brush;
+    Brush::brush_engine& owners = Brush::ActiveBrushOwner::get().engine();
+    Brush::ActiveBrush brush;
     brush.bdef.pen_type = 2;
     active_brush().bdef.pen_type = 2;
-    set_pen_type(ActiveBrushOwner::get());
-    const method_binding owners_before = installed_method_binding(owners.stroke);
-    auto other = std::make_unique<brush_engine>(brush);
+    set_pen_type(Brush::ActiveBrushOwner::get());
+    const Brush::method_binding owners_before = installed_method_binding(owners.stroke);
+    auto other = std::make_unique<Brush::brush_engine>(brush);
     register_span_proc(*other, "pen_opacity", table_span<905>);
     set_pen_type(*other, brush);
-    EXPECT_EQ(other->stroke.binding.store, store_proc(pen_store));
-    EXPECT_EQ(other->stroke.binding.span, vector_proc(table_span<905>));
+    EXPECT_EQ(other->stroke.binding.store, Brush::store_proc(Brush::pen_store));
+    EXPECT_EQ(other->stroke.binding.span, Brush::vector_proc(table_span<905>));
     EXPECT_TRUE(SameBinding(installed_method_binding(owners.stroke), owners_before));
-    EXPECT_NE(find_span_proc(owners, "pen_opacity"), vector_proc(table_span<905>));
+    EXPECT_NE(find_span_proc(owners, "pen_opacity"), Brush::vector_proc(table_span<905>));
     // The other way round: the owner's binding keeps its kernel while the
     // other engine's registry loses the name.
     register_span_proc(*other, "pen_opacity", nullptr);
@@ -459,22 +531,24 @@ TEST_F(MethodTableTest, AHandedEngineBindsFromItsOwnRegistryAndLeavesTheOwnersAl
 }
 
 TEST_F(MethodTableTest, SelfCompositingStoresClearTheTileAndSpanSlots) {
-    register_store_proc(ActiveBrushOwner::get().engine(), "random_store", table_store<5>);
-    for (void (*set)(brush_engine&) : {set_random_brush_type, set_comb_brush_type, set_clone_comb_brush_type}) {
+    register_store_proc(Brush::ActiveBrushOwner::get().engine(), "random_store", table_store<5>);
+    for (void (*set)(Brush::brush_engine&) :
+         {Brush::set_random_brush_type, Brush::set_comb_brush_type,
+          Brush::set_clone_comb_brush_type}) {
         active_brush().bdef.pen_type = 2;
-        set_pen_type(ActiveBrushOwner::get());
-        set(ActiveBrushOwner::get().engine());
-        EXPECT_EQ(tileproc(), nullptr);
-        EXPECT_EQ(vectorproc(), nullptr);
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        set(Brush::ActiveBrushOwner::get().engine());
+        EXPECT_EQ(Brush::tileproc(), nullptr);
+        EXPECT_EQ(Brush::vectorproc(), nullptr);
     }
-    set_random_brush_type(ActiveBrushOwner::get().engine());
-    EXPECT_EQ(storeproc(), table_store<5>);
-    register_store_proc(ActiveBrushOwner::get().engine(), "random_store", nullptr);
+    set_random_brush_type(Brush::ActiveBrushOwner::get().engine());
+    EXPECT_EQ(Brush::storeproc(), table_store<5>);
+    register_store_proc(Brush::ActiveBrushOwner::get().engine(), "random_store", nullptr);
 }
 
 // ---- painting into a mask with a method that has no mask form
 
-void table_mask_kernel(VectorBrushMessage* m, brush_state_record* state) {
+void table_mask_kernel(Brush::VectorBrushMessage* m, Brush::brush_state_record* state) {
     auto* dest = static_cast<unsigned char*>(m->dst);
     for (int i = 0; i < m->count; ++i) {
         unsigned char& b = dest[i * state->pixel_stride];
@@ -482,7 +556,7 @@ void table_mask_kernel(VectorBrushMessage* m, brush_state_record* state) {
     }
 }
 
-void table_colour_kernel(VectorBrushMessage* m, brush_state_record*) {
+void table_colour_kernel(Brush::VectorBrushMessage* m, Brush::brush_state_record*) {
     auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
         if (m->mask[i]) dest[i] = 0xFF000000u;
@@ -493,11 +567,13 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
     buffer = c;
     target = c;
     main_drawing_buffer = c;
-    register_span_proc(ActiveBrushOwner::get().engine(), "pen_mask", table_mask_kernel);
-    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", table_colour_kernel);
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_mask", table_mask_kernel);
+    register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", table_colour_kernel);
     active_brush().bdef.radius = 6.0f;
     active_brush().bdef.profile = 2;
-    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
+                          Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
+              Brush::kBuildDone);
     RIP::IPictureDatabase* channel = tile_store::create(120, 240, 0, RIP::tile_data_pixels, 0, 0);
     const auto before = Rows(c);
     const int methods[] = {44, 45, 46, 100};
@@ -506,21 +582,21 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
         // The previous brush painted colour.
         host.mask = {};
         active_brush().bdef.pen_type = 2;
-        set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(vectorproc(), table_colour_kernel);
-        host.mask = drawing_mask{true, 2, channel};
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        ASSERT_EQ(Brush::vectorproc(), table_colour_kernel);
+        host.mask = Brush::drawing_mask{true, 2, channel};
         host.undo_on = false;
         active_brush().bdef.pen_type = int16_t(method);
-        set_pen_type(ActiveBrushOwner::get());
+        set_pen_type(Brush::ActiveBrushOwner::get());
         const int x = 40 + 100 * k;
         Utility::BrushSavePnt p;
         p.x = x << 16;
         p.y = 100 << 16;
-        StrokeParams params;
-        StructuredCloneParams clone;
+        Brush::StrokeParams params;
+        Brush::StructuredCloneParams clone;
         const double centre[2] = {0, 0};
         c->undo_suspended = true;
-        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
         BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         BrushEngine_brush_draw_end(stroke, 0);
         c->undo_suspended = false;
@@ -530,8 +606,8 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
     }
     EXPECT_EQ(Rows(c), before); // the colour plane was never the target
     tile_store::dispose(channel);
-    dispose_brush();
-    deallocate_brush_buffers();
+    Brush::dispose_brush();
+    Brush::deallocate_brush_buffers();
     main_drawing_buffer = nullptr;
     target = nullptr;
 }

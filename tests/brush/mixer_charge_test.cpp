@@ -12,6 +12,7 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace bristle_testing {
@@ -20,7 +21,7 @@ namespace {
 
 // A mixer whose paint at (u, v) is `colour`, or with `by_place` a colour
 // that tells where it was read.
-class FakeMixer : public IMixerBrushWells {
+class FakeMixer : public Brush::IMixerBrushWells {
 public:
     bool charge_well_from_mixer() override { return charging; }
     uint32_t mixer_well_color(float u, float v) override {
@@ -28,7 +29,7 @@ public:
         return by_place ? PlaceColour(u, v) : colour;
     }
     void copy_to_2d_brush_wells(const uint32_t* values) override {
-        grid.assign(values, values + kMixerBrushWells * kMixerBrushWells);
+        grid.assign(values, values + Brush::kMixerBrushWells * Brush::kMixerBrushWells);
         ++hand_overs;
     }
     static uint32_t PlaceColour(float u, float v) {
@@ -41,7 +42,7 @@ public:
     std::vector<uint32_t> grid;
 };
 
-struct Preview : IEngineVariantHost {
+struct Preview : Brush::IEngineVariantHost {
     bool doing_stroke_preview() override { return previewing; }
     bool previewing = false;
 };
@@ -77,12 +78,12 @@ class MixerChargeTest : public BristleTest {
 protected:
     void SetUp() override {
         BristleTest::SetUp();
-        MixerBrushWells::set(&mixer);
-        EngineVariantHost::set(&preview);
+        Brush::MixerBrushWells::set(&mixer);
+        Brush::EngineVariantHost::set(&preview);
     }
     void TearDown() override {
-        MixerBrushWells::set(nullptr);
-        EngineVariantHost::set(nullptr);
+        Brush::MixerBrushWells::set(nullptr);
+        Brush::EngineVariantHost::set(nullptr);
         BristleTest::TearDown();
     }
     FakeMixer mixer;
@@ -108,7 +109,7 @@ TEST_F(MixerChargeTest, BristleStrokeTakesTheMixersPaintWhenCharged) {
         mixer.reads = 0;
         canvas* c = Document(48, 96, 0x00FFFFFFu);
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 32);
         const Tally t = TallyColours(c);
         EXPECT_EQ(t.red > 0, k.brush_colour);
@@ -130,9 +131,9 @@ TEST_F(MixerChargeTest, BlendBristlesTakeColourAndLoadFromTheMixer) {
         SCOPED_TRACE(k.name);
         mixer.colour = k.colour;
         std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-        OwnedTrackingState p0;
+        Brush::OwnedTrackingState p0;
         p0.pnt.x = 20 << 16;
         p0.pnt.y = 20 << 16;
         b->ComputeBristles(nullptr, &p0, false);
@@ -167,18 +168,19 @@ TEST_F(MixerChargeTest, DirtyBlendBrushHandsItsCarriedColoursAsARowMajorGrid) {
         preview.previewing = k.previewing;
         mixer.hand_overs = 0;
         std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
-        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-        OwnedTrackingState p0;
+        Brush::OwnedTrackingState p0;
         p0.pnt.x = 20 << 16;
         p0.pnt.y = 20 << 16;
         b->ComputeBristles(nullptr, &p0, false);
         b->PaintFirstPoint(nullptr, &p0, 0);
         // Each bristle carries the colour of its own place.
-        std::vector<uint32_t> expected(size_t(kMixerBrushWells) * kMixerBrushWells);
-        for (int i = 0; i < kMixerBrushWells; ++i)
-            for (int j = 0; j < kMixerBrushWells; ++j)
-                expected[size_t(i) * kMixerBrushWells + j] = b->GetBrushColor(i / 100.0, j / 100.0);
+        std::vector<uint32_t> expected(size_t(Brush::kMixerBrushWells) * Brush::kMixerBrushWells);
+        for (int i = 0; i < Brush::kMixerBrushWells; ++i)
+            for (int j = 0; j < Brush::kMixerBrushWells; ++j)
+                expected[size_t(i) * Brush::kMixerBrushWells + j] =
+                    b->GetBrushColor(i / 100.0, j / 100.0);
         CRect end;
         b->EndStroke(end);
         ASSERT_EQ(mixer.hand_overs, k.handed ? 1 : 0);
@@ -186,8 +188,8 @@ TEST_F(MixerChargeTest, DirtyBlendBrushHandsItsCarriedColoursAsARowMajorGrid) {
         EXPECT_EQ(mixer.grid, expected);
         // The grid is not symmetric, so a transposed layout would show:
         // across the first index the colour's u part changes.
-        EXPECT_NE(mixer.grid[0], mixer.grid[99 * kMixerBrushWells]);
-        EXPECT_NE(mixer.grid[99 * kMixerBrushWells] & 0xFF00u, mixer.grid[99] & 0xFF00u);
+        EXPECT_NE(mixer.grid[0], mixer.grid[99 * Brush::kMixerBrushWells]);
+        EXPECT_NE(mixer.grid[99 * Brush::kMixerBrushWells] & 0xFF00u, mixer.grid[99] & 0xFF00u);
     }
 }
 

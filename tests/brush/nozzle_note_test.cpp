@@ -7,6 +7,8 @@
 #include "brush/engine/nozzle_note.h"
 #include "picture/undo_fixture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace nozzle_note_tests {
 
 TEST(NozzleNoteTest, NotesReadAgainstThePictureSize) {
@@ -15,7 +17,7 @@ TEST(NozzleNoteTest, NotesReadAgainstThePictureSize) {
         std::string note;
         int width, height;
         bool valid;
-        NozzleGrid grid; // when valid
+        Brush::NozzleGrid grid; // when valid
     };
     const Case cases[] = {
         // The last 10 pixel columns hold no cell: 5 x 3 = 15 cells for 12.
@@ -53,7 +55,7 @@ TEST(NozzleNoteTest, NotesReadAgainstThePictureSize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NozzleGrid grid;
+        Brush::NozzleGrid grid;
         grid.item_width = 99; // kept when the note is refused
         const bool valid = ReadNozzleNote(c.note, c.width, c.height, grid);
         EXPECT_EQ(valid, c.valid);
@@ -67,7 +69,7 @@ TEST(NozzleNoteTest, NotesReadAgainstThePictureSize) {
 
 TEST(NozzleNoteTest, TheWrittenDescriptionReadsBackAsTheSameGrid) {
     struct Case {
-        NozzleGrid grid;
+        Brush::NozzleGrid grid;
         const char* text;
     };
     const Case cases[] = {
@@ -77,7 +79,7 @@ TEST(NozzleNoteTest, TheWrittenDescriptionReadsBackAsTheSameGrid) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NozzleNoteText(c.grid), c.text);
-        NozzleGrid back;
+        Brush::NozzleGrid back;
         ASSERT_TRUE(ReadNozzleNote(c.text, c.grid.columns * c.grid.item_width, c.grid.rows * c.grid.item_height,
                                    back));
         EXPECT_EQ(back, c.grid);
@@ -94,8 +96,9 @@ TEST(NozzleNoteTest, OnlyPlainFileNamesMayJoinTheNozzleFolder) {
         {"..", false},           {".", false},             {"../x.rif", false},  {"sub/x.rif", false},
         {"/etc/passwd", false},  {"x\\y.rif", false},      {"a..b.rif", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(PlainNozzleFileName(c.name), c.plain) << c.name;
-    EXPECT_FALSE(PlainNozzleFileName(std::string("a\0b", 3)));
+    for (const Case& c : cases)
+        EXPECT_EQ(Brush::PlainNozzleFileName(c.name), c.plain) << c.name;
+    EXPECT_FALSE(Brush::PlainNozzleFileName(std::string("a\0b", 3)));
 }
 
 // The hose's current nozzle: a grid that does not fit the picture is
@@ -109,15 +112,15 @@ TEST_F(ImageHoseStoreTest, TheHoseKeepsOnlyANozzleWhoseGridFits) {
         ++disposed;
         dispose_picture(p);
     };
-    ImageHoseStore hose;
-    NozzleGrid tooMany{10, 10, 3, 3, 1, {10, 1, 1}};
+    Brush::ImageHoseStore hose;
+    Brush::NozzleGrid tooMany{10, 10, 3, 3, 1, {10, 1, 1}};
     EXPECT_FALSE(hose.install(make_picture(30, 30, TKvoStringUTF8(), 0xFF000000u, false, false), tooMany, dispose));
     EXPECT_FALSE(hose.loaded());
     EXPECT_EQ(disposed, 1);
 
-    NozzleGrid fits{10, 10, 3, 3, 2, {3, 3, 1}};
+    Brush::NozzleGrid fits{10, 10, 3, 3, 2, {3, 3, 1}};
     ASSERT_TRUE(hose.install(make_picture(30, 30, TKvoStringUTF8(), 0xFF000000u, false, false), fits, dispose));
-    const StructuredCloneParams p = hose.params();
+    const Brush::StructuredCloneParams p = hose.params();
     EXPECT_EQ(p.columns, 3);
     EXPECT_EQ(p.item_width, 10);
     EXPECT_EQ(p.index_rank, 2);

@@ -5,6 +5,8 @@
 #include "brush/engine/brush_mix.h"
 #include "span_kernel_fixture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace opacity_procs_test {
 
 using span_kernel_testing::SpanKernelTest;
@@ -13,7 +15,7 @@ using OpacityProcs = SpanKernelTest;
 
 struct pixel_case {
     const char* name;
-    vector_proc proc;
+    Brush::vector_proc proc;
     int mode;
     bool canvas;        // modes 2 and 3 read the selection from the pixel itself
     int transparent;    // the state's transparent_target
@@ -66,7 +68,7 @@ TEST_F(OpacityProcs, PaintOnePixelOnEveryPath) {
     for (const pixel_case& k : cases) {
         SCOPED_TRACE(k.name);
         size_rows(1);
-        set_brush_state_opacity(ActiveBrushOwner::get().brush(), k.opacity);
+        set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), k.opacity);
         state().transparent_target = uint8_t(k.transparent);
         state().clone_flags = k.clone_flags;
         state().cur_color = k.source;
@@ -123,7 +125,7 @@ TEST_F(OpacityProcs, DitherTokensBelongToThePixels) {
 // A layer pixel left alone (coverage rounding to 0) stays as it was.
 TEST_F(OpacityProcs, UnpaintedLayerPixelsStay) {
     size_rows(3);
-    set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0x8000);
+    set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), 0x8000);
     state().transparent_target = 1;
     mask = {1, 1, 255};
     dst = {0x64A0B0C0u, 0x64A0B0C0u, 0x64A0B0C0u};
@@ -137,12 +139,12 @@ TEST_F(OpacityProcs, UnpaintedLayerPixelsStay) {
 // 255 are the identity.
 TEST(RecipArray, EndsOfEveryRow) {
     for (int t = 1; t <= 254; ++t) {
-        EXPECT_EQ(mRecipArrayData[t][t], 0) << t;
-        EXPECT_EQ(mRecipArrayData[t][255], 255) << t;
+        EXPECT_EQ(Brush::mRecipArrayData[t][t], 0) << t;
+        EXPECT_EQ(Brush::mRecipArrayData[t][255], 255) << t;
     }
     for (int x = 0; x < 256; ++x) {
-        EXPECT_EQ(mRecipArrayData[0][x], x);
-        EXPECT_EQ(mRecipArrayData[255][x], x);
+        EXPECT_EQ(Brush::mRecipArrayData[0][x], x);
+        EXPECT_EQ(Brush::mRecipArrayData[255][x], x);
     }
 }
 

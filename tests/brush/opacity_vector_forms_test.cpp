@@ -14,6 +14,7 @@
 #include "brush/kernels/span_lanes.h"
 #include "span_kernel_fixture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace opacity_vector_forms_test {
@@ -24,7 +25,7 @@ using OpacityVectorForms = SpanKernelTest;
 
 struct vector_form {
     std::string name;
-    vector_proc scalar, vector;
+    Brush::vector_proc scalar, vector;
     int group; // pixels per group
     bool clone, grain;
     bool bandpass; // returns at once for no grain strength or opacity_257
@@ -34,7 +35,7 @@ std::vector<vector_form> vector_forms() {
     std::vector<vector_form> out;
     const struct {
         const char* name;
-        vector_proc scalar, sse, avx2;
+        Brush::vector_proc scalar, sse, avx2;
         bool clone, grain;
         bool bandpass = false;
     } kernels[] = {
@@ -93,7 +94,7 @@ TEST_F(OpacityVectorForms, EqualTheScalarFormsOnRandomSpans) {
                             // Full opacity and the ends of the grain
                             // strength often, anything between otherwise.
                             set_brush_state_opacity(
-                                ActiveBrushOwner::get().brush(),
+                                Brush::ActiveBrushOwner::get().brush(),
                                 random() % 4 == 0 ? 0x10000 : int32_t(0x200 + random() % 0xFE00));
                             const int32_t strengths[] = {0, 0x10000, int32_t(random() % 0x10001)};
                             set_grain(strengths[random() % 3]);
@@ -104,12 +105,14 @@ TEST_F(OpacityVectorForms, EqualTheScalarFormsOnRandomSpans) {
                             const bool short_span = count < form.group;
                             // Every form takes each pixel's own token.
                             set_tokens([&](int) { return int32_t(5461 + random() % 21846); });
-                            dither_from(int(random() % BERandomData::kRingLength));
+                            dither_from(int(random() % Brush::BERandomData::kRingLength));
                             const std::vector<uint32_t> before = dst;
-                            run(form.scalar, mode, count, at, kSpanGrain | (form.clone ? kSpanClone : 0));
+                            run(form.scalar, mode, count, at,
+                                Brush::kSpanGrain | (form.clone ? Brush::kSpanClone : 0));
                             const std::vector<uint32_t> want = dst;
                             dst = before;
-                            run(form.vector, mode, count, at, kSpanGrain | (form.clone ? kSpanClone : 0));
+                            run(form.vector, mode, count, at,
+                                Brush::kSpanGrain | (form.clone ? Brush::kSpanClone : 0));
                             if (short_span) {
                                 EXPECT_EQ(dst, want);
                                 continue;
@@ -155,8 +158,8 @@ TEST_F(OpacityVectorForms, EqualTheScalarFormsOnRandomSpans) {
 TEST_F(OpacityVectorForms, BlockFormsPaintEachRowAsTheOneSpanFormPaintsIt) {
     struct block_form {
         std::string name;
-        vector_proc span;
-        vector_rows_proc rows;
+        Brush::vector_proc span;
+        Brush::vector_rows_proc rows;
     };
     std::vector<block_form> forms = {{"pen_opacity", pen_opacity, pen_opacity_rows},
                                      {"pen_opacity_SSE", pen_opacity_SSE, pen_opacity_SSE_rows}};
@@ -184,7 +187,7 @@ TEST_F(OpacityVectorForms, BlockFormsPaintEachRowAsTheOneSpanFormPaintsIt) {
                             }
                             for (uint8_t& m : coverage) m = random() % 5 == 0 ? 0 : byte();
                             set_brush_state_opacity(
-                                ActiveBrushOwner::get().brush(),
+                                Brush::ActiveBrushOwner::get().brush(),
                                 random() % 4 == 0 ? 0x10000 : int32_t(0x200 + random() % 0xFE00));
                             state().cur_color = random() & 0xFFFFFF;
                             state().transparent_target = uint8_t(target == 2);
@@ -195,7 +198,7 @@ TEST_F(OpacityVectorForms, BlockFormsPaintEachRowAsTheOneSpanFormPaintsIt) {
                             const int h = int(random() % 2000), v = int(random() % 2000);
                             const std::vector<uint32_t> before = pixels;
                             for (int r = 0; r < rows; ++r) {
-                                VectorBrushMessage m(current_span_target());
+                                Brush::VectorBrushMessage m(Brush::current_span_target());
                                 m.flags = uint16_t(mode);
                                 m.count = count;
                                 m.dst = pixels.data() + r * kStride + at;
@@ -207,7 +210,7 @@ TEST_F(OpacityVectorForms, BlockFormsPaintEachRowAsTheOneSpanFormPaintsIt) {
                             }
                             want = pixels;
                             pixels = before;
-                            VectorBrushRows block(current_span_target());
+                            Brush::VectorBrushRows block(Brush::current_span_target());
                             block.first.flags = uint16_t(mode);
                             block.first.count = count;
                             block.first.dst = pixels.data() + at;
@@ -239,7 +242,7 @@ TEST_F(OpacityVectorForms, BlockFormsPaintEachRowAsTheOneSpanFormPaintsIt) {
 TEST_F(OpacityVectorForms, AlphaBlendFormsEqualTheScalarFormOnRandomSpans) {
     std::mt19937 random(20261218);
     const auto byte = [&] { return uint8_t(random() & 255); };
-    std::vector<std::pair<vector_proc, int>> forms = {{pen_alpha_blend_SSE, 4}};
+    std::vector<std::pair<Brush::vector_proc, int>> forms = {{pen_alpha_blend_SSE, 4}};
     if (simd::detected_level() >= simd::Level::avx2) forms.push_back({pen_alpha_blend_AVX2, 8});
     for (const auto& [proc, group] : forms) {
         for (int count = 0; count <= 17; ++count) {
@@ -267,10 +270,10 @@ TEST_F(OpacityVectorForms, AlphaBlendFormsEqualTheScalarFormOnRandomSpans) {
                         state().transparent_target = uint8_t(target == 2);
                         paint_canvas(target == 0);
                         const std::vector<uint32_t> before = dst;
-                        run(pen_alpha_blend, mode, count, at, kSpanGrain);
+                        run(pen_alpha_blend, mode, count, at, Brush::kSpanGrain);
                         const std::vector<uint32_t> want = dst;
                         dst = before;
-                        run(proc, mode, count, at, kSpanGrain);
+                        run(proc, mode, count, at, Brush::kSpanGrain);
                         const int whole = count - count % group;
                         for (size_t i = 0; i < n; ++i) {
                             if (dst[i] == want[i]) continue;
@@ -306,7 +309,7 @@ TEST_F(OpacityVectorForms, GroupsReencodeInSinglePrecisionTailsThroughTheTable) 
         // bandpass weight 32512 (full band, grain bytes 0).
         state().opacity_16447 = 16330;
         state().opacity_257 = 255;
-        run(form.vector, 1, n, 0, kSpanClone | kSpanGrain);
+        run(form.vector, 1, n, 0, Brush::kSpanClone | Brush::kSpanGrain);
         EXPECT_EQ(dst[0], 0x01FF80FFu) << std::hex << dst[0];
         EXPECT_EQ(dst[n - 2], 0x01FF80FFu) << std::hex << dst[n - 2];
         EXPECT_EQ(dst[n - 1], 0x01FF7FFFu) << std::hex << dst[n - 1];
@@ -328,8 +331,8 @@ TEST_F(OpacityVectorForms, CloneReductionRoundsToNearestInGroups) {
             mask[i] = 254;
             clone[i] = 0x81FFFFFFu;
         }
-        state().clone_flags = kCloneObeySourceSelection;
-        run(form.vector, 1, n, 0, kSpanClone);
+        state().clone_flags = Brush::kCloneObeySourceSelection;
+        run(form.vector, 1, n, 0, Brush::kSpanClone);
         EXPECT_EQ(dst[0], 0x807E7E7Eu) << std::hex << dst[0];
         EXPECT_EQ(dst[n - 1], 0x807D7D7Du) << std::hex << dst[n - 1];
     }
@@ -342,7 +345,7 @@ TEST_F(OpacityVectorForms, GroupsTakeOneTokenPerLane) {
     // high one: token i is high when i is odd.
     set_tokens([](int i) { return i % 2 ? 27306 : 5461; });
     const struct {
-        vector_proc proc;
+        Brush::vector_proc proc;
         int group;
         int start; // the token of the second group's first pixel
     } cases[] = {
@@ -363,7 +366,8 @@ TEST_F(OpacityVectorForms, GroupsTakeOneTokenPerLane) {
         }
         state().cur_color = 0x00FFFFFF;
         state().opacity_516 = 258; // inside a full selection: w = 16383
-        dither_from((k.start - k.group + BERandomData::kRingLength) % BERandomData::kRingLength);
+        dither_from((k.start - k.group + Brush::BERandomData::kRingLength) %
+                    Brush::BERandomData::kRingLength);
         run(k.proc, 2, n, 0);
         for (int lane = 0; lane < k.group; ++lane) {
             const int i = k.group + lane;
@@ -371,7 +375,7 @@ TEST_F(OpacityVectorForms, GroupsTakeOneTokenPerLane) {
                 EXPECT_EQ(dst[i], 0xFF000000u) << "lane " << lane;
                 continue;
             }
-            const int token = (k.start + lane) % BERandomData::kRingLength;
+            const int token = (k.start + lane) % Brush::BERandomData::kRingLength;
             EXPECT_EQ(dst[i], token % 2 ? 0xFF808080u : 0xFF7F7F7Fu) << "lane " << lane;
         }
         for (int i = 0; i < k.group; ++i) EXPECT_EQ(dst[i], 0xFF000000u);
@@ -393,12 +397,12 @@ TEST_F(OpacityVectorForms, ZeroScaledOpacityPaintsNothing) {
         }
         state().cur_color = 0x00FFFFFF;
         set_grain(0x10000);
-        state().clone_flags = kCloneCopySourceSelection;
+        state().clone_flags = Brush::kCloneCopySourceSelection;
         // opacity_516 is 0 while the other scales are not.
         state().opacity_16447 = 31;
         state().opacity_257 = 1;
         state().opacity_516 = 0;
-        run(form.vector, 1, 16, 0, kSpanGrain | kSpanClone);
+        run(form.vector, 1, 16, 0, Brush::kSpanGrain | Brush::kSpanClone);
         for (uint32_t p : dst) EXPECT_EQ(p, 0x80000000u);
     }
 }
@@ -428,12 +432,13 @@ TEST_F(OpacityVectorForms, BandpassFormsPaintNothingWithoutStrengthOrOpacity) {
             paint_canvas(false);
             for (int mode = 1; mode <= 3; ++mode) {
                 dst.assign(16, 0x80000000u);
-                run(form.vector, mode, 16, 0, kSpanGrain | kSpanClone);
+                run(form.vector, mode, 16, 0, Brush::kSpanGrain | Brush::kSpanClone);
                 for (uint32_t p : dst) EXPECT_EQ(p, 0x80000000u) << "mode " << mode;
             }
             // The scalar form paints where its own scaled form allows.
             dst.assign(16, 0x80000000u);
-            run(form.scalar, k.grain_u16 == 0 ? 2 : 1, 16, 0, kSpanGrain | kSpanClone);
+            run(form.scalar, k.grain_u16 == 0 ? 2 : 1, 16, 0,
+                Brush::kSpanGrain | Brush::kSpanClone);
             if (k.opacity_257 != 0) {
                 EXPECT_NE(dst[0], 0x80000000u);
             }

@@ -19,6 +19,7 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -30,13 +31,13 @@ picture* const kLayer = reinterpret_cast<picture*>(&layer_object);
 
 // A canvas of planes (0 colour, 1 wet, 3 digital-wet marker) whose pixels
 // are whatever the test put there, 0 elsewhere; every read is counted.
-class FakeCanvas : public IBrushDynamicsHost, public IBrushHost {
+class FakeCanvas : public Brush::IBrushDynamicsHost, public Brush::IBrushHost {
 public:
     std::map<std::tuple<picture*, int, int, int>, uint32_t> pixels;
     bool plane3_valid = false;
     int reads = 0;
     int digital_wet_made = 0;
-    drawing_mask mask;
+    Brush::drawing_mask mask;
     uint32_t mask_value = 0;
     uint32_t below = 0x00FFFFFF;
     short below_h = 0, below_v = 0;
@@ -64,7 +65,7 @@ public:
     }
     bool layer_database_valid(picture*, int plane) override { return plane == 3 && plane3_valid; }
     void ensure_digital_wet(picture*) override { ++digital_wet_made; }
-    uint32_t load_pixel_mask(picture*, const drawing_mask&, short, short) override {
+    uint32_t load_pixel_mask(picture*, const Brush::drawing_mask&, short, short) override {
         ++reads;
         return mask_value;
     }
@@ -98,31 +99,31 @@ public:
         return clone_value;
     }
     void set_current_color(uint32_t c) override { current_color = c; }
-    drawing_mask main_drawing_mask() override { return mask; }
+    Brush::drawing_mask main_drawing_mask() override { return mask; }
 };
 
 class PaintWellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_stroke();
-        previous_dynamics = BrushDynamicsHost::set(&canvas);
-        previous_host = BrushHost::set(&canvas);
+        previous_dynamics = Brush::BrushDynamicsHost::set(&canvas);
+        previous_host = Brush::BrushHost::set(&canvas);
     }
     // A canvas painted directly with a round brush of the first method.
     static void reset_stroke() {
         orvella_test::ResetEngineAndBrush();
-        glbDynamics = BrushDynamicsContext{};
-        glbDynamics.main_drawing_picture = kCanvas;
-        glbDynamics.main_drawing_buffer = kCanvas;
+        Brush::glbDynamics = Brush::BrushDynamicsContext{};
+        Brush::glbDynamics.main_drawing_picture = kCanvas;
+        Brush::glbDynamics.main_drawing_buffer = kCanvas;
         active_brush().bdef.dab_type = 0;
         active_brush().bdef.pen_type = 1;
-        pickup_color() = 0;
-        pickup_min_alpha() = 0.0f;
-        animation_start();
+        Brush::pickup_color() = 0;
+        Brush::pickup_min_alpha() = 0.0f;
+        Brush::animation_start();
     }
     void TearDown() override {
-        BrushDynamicsHost::set(previous_dynamics);
-        BrushHost::set(previous_host);
+        Brush::BrushDynamicsHost::set(previous_dynamics);
+        Brush::BrushHost::set(previous_host);
     }
 
     static Utility::BrushSavePnt at(int h, int v) {
@@ -133,8 +134,8 @@ protected:
     }
 
     FakeCanvas canvas;
-    IBrushDynamicsHost* previous_dynamics = nullptr;
-    IBrushHost* previous_host = nullptr;
+    Brush::IBrushDynamicsHost* previous_dynamics = nullptr;
+    Brush::IBrushHost* previous_host = nullptr;
 };
 
 TEST(PaintWell, AlphaWellSupportByDabMethodAndStroke) {
@@ -148,7 +149,7 @@ TEST(PaintWell, AlphaWellSupportByDabMethodAndStroke) {
         {0, 7, 3, false},   {18, 0, 0, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(supports_alpha_wells(c.dab, c.method, c.stroke), c.supported)
+        EXPECT_EQ(Brush::supports_alpha_wells(c.dab, c.method, c.stroke), c.supported)
             << "dab " << c.dab << " method " << c.method << " stroke " << c.stroke;
 }
 
@@ -161,7 +162,7 @@ TEST(PaintWell, DefaultLayerCombineCoversByThePixelsOpacity) {
         {0x00FFFFFF, 0x80000000, 0x00808080}, // half-clear black over white
         {0xFF000000, 0xFF000000, 0xFF000000}, // clear over clear stays clear
     };
-    IBrushDynamicsHost host;
+    Brush::IBrushDynamicsHost host;
     for (const Case& c : cases) {
         uint32_t b = c.below;
         host.pixel_combine(nullptr, &b, &c.over);
@@ -196,9 +197,9 @@ TEST_F(PaintWellTest, FirstPointFillsTheWellFromBrushCanvasOrClone) {
     EXPECT_EQ(well_init(active_brush(), &p, 0x00FF0000, true, true), 0x00FF0000u);
     canvas.clone = true;
     canvas.clone_value = 0x80112233;
-    glbDynamics.main_drawing_picture = kLayer;
-    glbDynamics.layer_origin_h = 100;
-    glbDynamics.layer_origin_v = 200;
+    Brush::glbDynamics.main_drawing_picture = kLayer;
+    Brush::glbDynamics.layer_origin_h = 100;
+    Brush::glbDynamics.layer_origin_v = 200;
     EXPECT_EQ(well_init(active_brush(), &p, 0x00FF0000, true, true), 0x80112233u);
     EXPECT_EQ(canvas.clone_h, 112);
     EXPECT_EQ(canvas.clone_v, 207);
@@ -220,7 +221,7 @@ TEST_F(PaintWellTest, FirstPointSamplesReadTheGivenTargetAtTheWholePixel) {
     EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Initialize_sample_resat_color_composited(&p, kLayer), 0x00ABCDEFu);
     canvas.put(kLayer, 0, 5, 9, 0x40112233);
     canvas.below = 0x00FFFFFF;
-    glbDynamics.layer_origin_h = 10;
+    Brush::glbDynamics.layer_origin_h = 10;
     uint32_t expected = 0x00FFFFFF;
     const uint32_t over = 0x40112233;
     canvas.IBrushDynamicsHost::pixel_combine(kLayer, &expected, &over);
@@ -278,15 +279,15 @@ TEST_F(PaintWellTest, ResaturationSampleByTarget) {
             made = 1;
             break;
         case kUnderOpaque:
-            glbDynamics.main_drawing_picture = kLayer;
-            glbDynamics.pick_up_underlying = true;
+            Brush::glbDynamics.main_drawing_picture = kLayer;
+            Brush::glbDynamics.pick_up_underlying = true;
             canvas.put(kLayer, 0, 3, 4, 0x00ABCDEF);
             break;
         case kUnderClear: {
-            glbDynamics.main_drawing_picture = kLayer;
-            glbDynamics.pick_up_underlying = true;
-            glbDynamics.layer_origin_h = 10;
-            glbDynamics.layer_origin_v = 20;
+            Brush::glbDynamics.main_drawing_picture = kLayer;
+            Brush::glbDynamics.pick_up_underlying = true;
+            Brush::glbDynamics.layer_origin_h = 10;
+            Brush::glbDynamics.layer_origin_v = 20;
             canvas.below = 0x00FFFFFF;
             uint32_t b = 0x00FFFFFF;
             const uint32_t over = 0x40112233;
@@ -297,15 +298,15 @@ TEST_F(PaintWellTest, ResaturationSampleByTarget) {
         case kAlphaCanvas: active_brush().bdef.use_alpha_wells = true; break;
         case kAlphaLayer:
             active_brush().bdef.use_alpha_wells = true;
-            glbDynamics.main_drawing_picture = kLayer;
+            Brush::glbDynamics.main_drawing_picture = kLayer;
             break;
         case kOverWhite:
-            glbDynamics.main_drawing_picture = kLayer;
+            Brush::glbDynamics.main_drawing_picture = kLayer;
             active_brush().BSR.transparent_target = 1;
             canvas.put(kLayer, 0, 3, 4, 0x800000FF);
             break;
         case kOverWhiteOpaque:
-            glbDynamics.main_drawing_picture = kLayer;
+            Brush::glbDynamics.main_drawing_picture = kLayer;
             active_brush().BSR.transparent_target = 1;
             canvas.put(kLayer, 0, 3, 4, 0x00112233);
             break;
@@ -328,27 +329,28 @@ TEST_F(PaintWellTest, WithoutResaturationOrBleedTheStrokeKeepsTheFirstCanvasColo
     active_brush().bdef.resat = 0.0f;
     canvas.put(kCanvas, 0, 5, 5, 0x00336699);
     const Utility::BrushSavePnt p = at(5, 5);
-    glbDynamics.last_dab_color = well_init(active_brush(), &p, 0x00FF0000, false, false);
-    EXPECT_EQ(glbDynamics.last_dab_color, 0x00336699u);
-    pickup_color() = 0x12345678;
+    Brush::glbDynamics.last_dab_color = well_init(active_brush(), &p, 0x00FF0000, false, false);
+    EXPECT_EQ(Brush::glbDynamics.last_dab_color, 0x00336699u);
+    Brush::pickup_color() = 0x12345678;
     for (int dab = 0; dab < 3; ++dab) {
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000); // the stroke road's brush colour
-        OwnedTrackingState s;
-        EXPECT_EQ(well_preproc(active_brush(), Point{short(5 + dab), 5}, 0x50000, glbDynamics.last_dab_color, 0.0f,
-                               1.0f, &s),
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(),
+                                  0x00FF0000); // the stroke road's brush colour
+        Brush::OwnedTrackingState s;
+        EXPECT_EQ(well_preproc(active_brush(), Point{short(5 + dab), 5}, 0x50000,
+                               Brush::glbDynamics.last_dab_color, 0.0f, 1.0f, &s),
                   0);
         EXPECT_EQ(active_brush().BSR.cur_color, 0x00336699u) << dab;
         float alpha = 1.0f;
-        glbDynamics.last_dab_color = well_postproc(active_brush(), &s, alpha);
-        EXPECT_EQ(glbDynamics.last_dab_color, 0x00336699u) << dab;
+        Brush::glbDynamics.last_dab_color = well_postproc(active_brush(), &s, alpha);
+        EXPECT_EQ(Brush::glbDynamics.last_dab_color, 0x00336699u) << dab;
     }
-    EXPECT_EQ(pickup_color(), 0x12345678u) << "no bleed: the pickup is never sampled";
+    EXPECT_EQ(Brush::pickup_color(), 0x12345678u) << "no bleed: the pickup is never sampled";
 }
 
 TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushColour) {
-    OwnedTrackingState s;
+    Brush::OwnedTrackingState s;
     s.pnt.pressure = 0x8000;
-    active_brush().bdef.resat_animator = kAnimatorPressure;
+    active_brush().bdef.resat_animator = Brush::kAnimatorPressure;
     struct Case {
         float resat;
         float t; // the expected mix weight; negative: colour untouched
@@ -359,7 +361,7 @@ TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushC
         {0.99995f, -1.0f},
     };
     for (const Case& c : cases) {
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000);
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00FF0000);
         well_preproc(active_brush(), Point{0, 0}, 0x10000, 0x000000FF, c.resat, 1.0f, &s);
         const uint32_t expected =
             c.t < 0 ? 0x00FF0000u : Utility::mix_colors_float(0x000000FF, 0x00FF0000, c.t);
@@ -367,8 +369,8 @@ TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushC
     }
     // The invert bit reads 1 - pressure.
     s.pnt.pressure = 0x4000;
-    active_brush().bdef.behavior_flags = kResaturationInvert;
-    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000);
+    active_brush().bdef.behavior_flags = Brush::kResaturationInvert;
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00FF0000);
     well_preproc(active_brush(), Point{0, 0}, 0x10000, 0x000000FF, 1.0f / 3.0f, 1.0f, &s);
     EXPECT_EQ(active_brush().BSR.cur_color,
               Utility::mix_colors_float(0x000000FF, 0x00FF0000, 0.25f));
@@ -389,22 +391,22 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
         active_brush().bdef.wet = c.wet;
         active_brush().bdef.pen_type = int16_t(c.method);
         canvas.plane3_valid = c.plane3;
-        OwnedTrackingState s;
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000);
+        Brush::OwnedTrackingState s;
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00FF0000);
         well_preproc(active_brush(), Point{2, 3}, 0x30000, 0x00FF0000, 1.0f, 1.0f, &s);
         EXPECT_EQ(canvas.median_plane, c.plane);
         EXPECT_EQ(canvas.median_radius, 0x30000);
-        EXPECT_EQ(pickup_color(), 0x000000FFu);
+        EXPECT_EQ(Brush::pickup_color(), 0x000000FFu);
         float alpha = 1.0f;
         EXPECT_EQ(well_postproc(active_brush(), &s, alpha),
                   Utility::mix_colors_float(0x00FF0000, 0x000000FF, 1.0f));
     }
     // Half the bleed through its expression.
-    active_brush().bdef.bleed_animator = kAnimatorPressure;
+    active_brush().bdef.bleed_animator = Brush::kAnimatorPressure;
     active_brush().bdef.bleed = 0.5f;
-    OwnedTrackingState s;
+    Brush::OwnedTrackingState s;
     s.pnt.pressure = 0x8000;
-    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000);
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00FF0000);
     float alpha = 1.0f;
     EXPECT_EQ(well_postproc(active_brush(), &s, alpha),
               Utility::mix_colors_float(0x00FF0000, 0x000000FF, 0.25f));
@@ -413,7 +415,7 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
 // The dye sample under a bleeding dab heeds the selection the way the brush
 // painting the stroke does, also when that is not the owner's current brush.
 TEST_F(PaintWellTest, BleedSampleFollowsThePaintingBrushsSelectionMode) {
-    ActiveBrush handed;
+    Brush::ActiveBrush handed;
     handed.bdef = active_brush().bdef;
     struct Case {
         bool owners;
@@ -430,8 +432,8 @@ TEST_F(PaintWellTest, BleedSampleFollowsThePaintingBrushsSelectionMode) {
         active_brush().BSR.draw_mode = uint8_t(c.owner_mode);
         handed.BSR.draw_mode = uint8_t(c.handed_mode);
         canvas.median_draw_mode = -1;
-        ActiveBrush& painting = c.owners ? active_brush() : handed;
-        OwnedTrackingState s;
+        Brush::ActiveBrush& painting = c.owners ? active_brush() : handed;
+        Brush::OwnedTrackingState s;
         well_preproc(painting, Point{2, 3}, 0x30000, 0x00FF0000, 1.0f, 1.0f, &s);
         EXPECT_EQ(canvas.median_draw_mode, c.asked) << "owner's " << c.owners << " modes " << c.owner_mode << "/"
                                                     << c.handed_mode;
@@ -443,12 +445,12 @@ TEST_F(PaintWellTest, AlphaWellsCarryTransparencyIntoTheDabOpacity) {
     active_brush().bdef.bleed = 1.0f;
     canvas.alpha_average = 0x00000000;
     canvas.alpha_min = 0.75f;
-    set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0x10000);
-    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000);
-    OwnedTrackingState s;
+    set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), 0x10000);
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00FF0000);
+    Brush::OwnedTrackingState s;
     const uint32_t well = 0x80FF0000; // half-clear red
     well_preproc(active_brush(), Point{1, 1}, 0x10000, well, 0.5f, 0.5f, &s);
-    EXPECT_FLOAT_EQ(pickup_min_alpha(), 0.75f);
+    EXPECT_FLOAT_EQ(Brush::pickup_min_alpha(), 0.75f);
     EXPECT_EQ(canvas.median_plane, -1) << "alpha wells average instead of the dye median";
     const uint32_t mixed = Utility::mix_colors_float_alpha(well, 0x00FF0000, 0.5f);
     EXPECT_EQ(active_brush().BSR.cur_color, mixed);
@@ -460,7 +462,7 @@ TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
     active_brush().bdef.use_alpha_wells = true;
     active_brush().bdef.use_alpha_dryout = true;
     active_brush().bdef.bleed = 0.5f;
-    pickup_color() = 0x00000000;
+    Brush::pickup_color() = 0x00000000;
     struct Case {
         const char* what;
         float taper;
@@ -478,11 +480,11 @@ TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
     };
     for (const Case& c : cases) {
         active_brush().bdef.resat_taper_dist = c.taper;
-        pickup_min_alpha() = c.min_alpha;
+        Brush::pickup_min_alpha() = c.min_alpha;
         float alpha = c.well_alpha;
-        set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0x10000);
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000);
-        OwnedTrackingState s;
+        set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), 0x10000);
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00FF0000);
+        Brush::OwnedTrackingState s;
         well_postproc(active_brush(), &s, alpha);
         EXPECT_NEAR(alpha, c.expected, 1e-4) << c.what;
         const float factor = alpha * (1.0f - float(active_brush().BSR.cur_color >> 24) / 255.0f);
@@ -497,10 +499,10 @@ TEST_F(PaintWellTest, CloneSampleSetsDabAndForegroundColour) {
     EXPECT_EQ(active_brush().BSR.cur_color, 0x00010203u) << "no source: unchanged";
     canvas.clone = true;
     canvas.clone_value = 0x00A0B0C0;
-    glbDynamics.cur_radius = 6 << 16;
-    glbDynamics.main_drawing_picture = kLayer;
-    glbDynamics.layer_origin_h = -10;
-    glbDynamics.layer_origin_v = 5;
+    Brush::glbDynamics.cur_radius = 6 << 16;
+    Brush::glbDynamics.main_drawing_picture = kLayer;
+    Brush::glbDynamics.layer_origin_h = -10;
+    Brush::glbDynamics.layer_origin_v = 5;
     EXPECT_EQ(clone_sample_color(active_brush().BSR, &p), 0);
     EXPECT_EQ(active_brush().BSR.cur_color, 0x00A0B0C0u);
     EXPECT_EQ(canvas.current_color, 0x00A0B0C0u);

@@ -61,8 +61,9 @@ public:
         particles.assign(particleCount, Brush::Particle{});
         return r;
     }
-    void PaintVector(int, BrushTrackingState* previous, BrushTrackingState* current, bool first, BlendMode,
-                     bool, BrushTrackingState*, PaintVectorArgs&) override {
+    void PaintVector(int, Brush::BrushTrackingState* previous, Brush::BrushTrackingState* current,
+                     bool first, Brush::BlendMode, bool, Brush::BrushTrackingState*,
+                     Brush::PaintVectorArgs&) override {
         if (current == nullptr || current->point == nullptr || particleColors == nullptr) return;
         const float cx = float(current->point->x) / 65536.0f, cy = float(current->point->y) / 65536.0f;
         if (first) {
@@ -165,7 +166,7 @@ class ParticleBaseTest : public particle_test::ParticleDrawTest {
 protected:
     void SetUp() override {
         ParticleDrawTest::SetUp();
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.dab_type = 37; // flow particles
         b.radius = 10.0f;
         b.opacity = 1.0f;
@@ -180,13 +181,13 @@ protected:
         Brush::ParticleGhost::set(nullptr);
         ParticleDrawTest::TearDown();
     }
-    std::unique_ptr<TestParticlesBrush> Make(CBrushType type = 23) {
+    std::unique_ptr<TestParticlesBrush> Make(Brush::CBrushType type = 23) {
         auto b = std::make_unique<TestParticlesBrush>(type, &globals);
-        EXPECT_EQ(b->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        EXPECT_EQ(b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         return b;
     }
-    static OwnedTrackingState At(float x, float y, int time = 0) {
-        OwnedTrackingState s;
+    static Brush::OwnedTrackingState At(float x, float y, int time = 0) {
+        Brush::OwnedTrackingState s;
         s.pnt.x = int32_t(x * 65536);
         s.pnt.y = int32_t(y * 65536);
         s.pnt.pressure = 0x10000;
@@ -268,54 +269,70 @@ TEST_F(ParticleBaseTest, WellAlphaTest) {
 }
 
 TEST_F(ParticleBaseTest, KindsAndFactoriesByBrushType) {
-    for (int t = 0; t < kBrushTypeCount; ++t) {
+    for (int t = 0; t < Brush::kBrushTypeCount; ++t) {
         EXPECT_EQ(Brush::is_particle_brush_type(t), t >= 22 && t <= 33) << t;
         EXPECT_EQ(Brush::is_liquid_ink_brush_type(t), (t >= 9 && t <= 12) || (t >= 25 && t <= 27)) << t;
         EXPECT_EQ(Brush::is_thick_brush_type(t), t >= 31 && t <= 34) << t;
     }
     // Each kind's four types serve the dab types of its column.
-    const CBrushFactory saved[3] = {brush_factory(ActiveBrushOwner::get().engine(), 22),
-                                    brush_factory(ActiveBrushOwner::get().engine(), 23),
-                                    brush_factory(ActiveBrushOwner::get().engine(), 24)};
-    const CBrushFactory test = [](CBrushType k, CBrushGlobals* g) -> CBrush* { return new TestParticlesBrush(k, g); };
-    register_particle_brush(ActiveBrushOwner::get().engine(), Brush::ParticleKind::Flow, test);
+    const Brush::CBrushFactory saved[3] = {
+        brush_factory(Brush::ActiveBrushOwner::get().engine(), 22),
+        brush_factory(Brush::ActiveBrushOwner::get().engine(), 23),
+        brush_factory(Brush::ActiveBrushOwner::get().engine(), 24)};
+    const Brush::CBrushFactory test = [](Brush::CBrushType k,
+                                         Brush::CBrushGlobals* g) -> Brush::CBrush* {
+        return new TestParticlesBrush(k, g);
+    };
+    register_particle_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ParticleKind::Flow,
+                            test);
     for (int dab : {37, 41, 45, 49}) {
-        const int type = brush_type_for_dab_type(dab);
-        EXPECT_EQ(brush_factory(ActiveBrushOwner::get().engine(), CBrushType(type)), test) << dab;
+        const int type = Brush::brush_type_for_dab_type(dab);
+        EXPECT_EQ(brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(type)),
+                  test)
+            << dab;
     }
-    EXPECT_NE(brush_factory(ActiveBrushOwner::get().engine(), 22), test);
-    EXPECT_NE(brush_factory(ActiveBrushOwner::get().engine(), 24), test);
+    EXPECT_NE(brush_factory(Brush::ActiveBrushOwner::get().engine(), 22), test);
+    EXPECT_NE(brush_factory(Brush::ActiveBrushOwner::get().engine(), 24), test);
     for (int variant = 0; variant < 4; ++variant)
-        register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(23 + 3 * variant),
-                               nullptr);
-    for (int k = 0; k < 3; ++k) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(22 + k), saved[k]);
+        register_brush_factory(Brush::ActiveBrushOwner::get().engine(),
+                               Brush::CBrushType(23 + 3 * variant), nullptr);
+    for (int k = 0; k < 3; ++k)
+        register_brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(22 + k),
+                               saved[k]);
 }
 
 // A variant's particle dab type selects the brush of its kind and variant,
 // which is set up for it.
 TEST_F(ParticleBaseTest, ParticleDabTypesSelectTheirBrushes) {
-    CBrushFactory saved[12];
-    for (int k = 0; k < 12; ++k) saved[k] = brush_factory(ActiveBrushOwner::get().engine(), CBrushType(22 + k));
-    const CBrushFactory test = [](CBrushType k, CBrushGlobals* g) -> CBrush* { return new TestParticlesBrush(k, g); };
+    Brush::CBrushFactory saved[12];
+    for (int k = 0; k < 12; ++k)
+        saved[k] =
+            brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(22 + k));
+    const Brush::CBrushFactory test = [](Brush::CBrushType k,
+                                         Brush::CBrushGlobals* g) -> Brush::CBrush* {
+        return new TestParticlesBrush(k, g);
+    };
     for (Brush::ParticleKind kind : {Brush::ParticleKind::Orbit, Brush::ParticleKind::Flow, Brush::ParticleKind::Spring})
-        register_particle_brush(ActiveBrushOwner::get().engine(), kind, test);
-    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
+        register_particle_brush(Brush::ActiveBrushOwner::get().engine(), kind, test);
+    ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
     struct Case {
         int dab, type;
     } cases[] = {{36, 22}, {37, 23}, {38, 24}, {40, 25}, {41, 26}, {42, 27}, {44, 28}, {45, 29}, {46, 30}};
     for (const Case& c : cases) {
         active_brush().bdef.dab_type = c.dab;
         active_brush().bdef.particle_count = 1.0f;
-        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
-            ActiveBrushOwner::get().brush(), c.dab, 0x00112233u);
-        auto* b = dynamic_cast<TestParticlesBrush*>(pfBrushGlobals->brushes[0]);
+        Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+            Brush::ActiveBrushOwner::get().brush(), c.dab, 0x00112233u);
+        auto* b = dynamic_cast<TestParticlesBrush*>(Brush::pfBrushGlobals->brushes[0]);
         ASSERT_NE(b, nullptr) << c.dab;
         EXPECT_EQ(int(b->type), c.type);
         EXPECT_EQ(b->particleCount, Brush::particle_count_for(c.dab, 1.0f, 2)) << "set up for the variant";
         EXPECT_EQ(b->GetColor().value, 0x00112233u);
     }
-    CBrushDispose();
-    for (int k = 0; k < 12; ++k) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(22 + k), saved[k]);
+    Brush::CBrushDispose();
+    for (int k = 0; k < 12; ++k)
+        register_brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(22 + k),
+                               saved[k]);
 }
 
 // A thick brush builds the dynamic stamp's speckle table at set-up, for its
@@ -328,7 +345,7 @@ TEST_F(ParticleBaseTest, ThickBrushesBuildTheirStampSpecklesAtSetUp) {
     auto thick = Make(32);
     EXPECT_TRUE(thick->IsThickBrush());
     EXPECT_FALSE(dynamic_stamp_bdef_modified(active_brush())) << "built for the current variant";
-    dispose_brush(); // the table belongs to the engine's pen set
+    Brush::dispose_brush(); // the table belongs to the engine's pen set
 }
 
 // ---- wind, noise and the flow map
@@ -350,7 +367,7 @@ TEST_F(ParticleBaseTest, WindFromStrengthAndDirection) {
         EXPECT_NEAR(b->windX, c.x, 1e-6) << c.strength << " " << c.direction;
         EXPECT_NEAR(b->windY, c.y, 1e-6) << c.strength << " " << c.direction;
         // Without a live direction expression the static vector stays.
-        OwnedTrackingState s = At(10, 10);
+        Brush::OwnedTrackingState s = At(10, 10);
         b->UpdateDynamicWind(&s);
         EXPECT_NEAR(b->windX, c.x, 1e-6);
     }
@@ -358,9 +375,9 @@ TEST_F(ParticleBaseTest, WindFromStrengthAndDirection) {
     // static one at the animated angle (pressure 1 adds a full turn).
     active_brush().bdef.particle_wind_strength = 2.0f;
     active_brush().bdef.particle_wind_direction = float(M_PI / 2);
-    active_brush().bdef.particle_wind_direction_animator = kAnimatorPressure;
+    active_brush().bdef.particle_wind_direction_animator = Brush::kAnimatorPressure;
     auto b = Make();
-    OwnedTrackingState s = At(10, 10);
+    Brush::OwnedTrackingState s = At(10, 10);
     b->UpdateDynamicWind(&s);
     EXPECT_NEAR(b->windX, 0.0f, 1e-4);
     EXPECT_NEAR(b->windY, 2.0f, 1e-4);
@@ -374,8 +391,8 @@ TEST_F(ParticleBaseTest, SetUpResetsTheNoiseAndEachStrokeAdvancesIt) {
     EXPECT_EQ(b->lineMode, 2);
     EXPECT_EQ(b->globalNoiseSeed, 0);
     EXPECT_EQ(b->localNoiseOffset, 65536);
-    EXPECT_FLOAT_EQ(b->globalNoiseScale, CBrush::GetNoiseScale(0.0f));
-    EXPECT_FLOAT_EQ(b->localNoiseScale, CBrush::GetNoiseScale(0.5f));
+    EXPECT_FLOAT_EQ(b->globalNoiseScale, Brush::CBrush::GetNoiseScale(0.0f));
+    EXPECT_FLOAT_EQ(b->localNoiseScale, Brush::CBrush::GetNoiseScale(0.5f));
     canvas* c = Document(40, 40);
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     CRect end;
@@ -384,7 +401,7 @@ TEST_F(ParticleBaseTest, SetUpResetsTheNoiseAndEachStrokeAdvancesIt) {
     b->EndStroke(end);
     EXPECT_EQ(b->localNoiseOffset, 65536 + 512);
     active_brush().bdef.particle_use_glow = 0;
-    EXPECT_EQ(b->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+    EXPECT_EQ(b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
     EXPECT_EQ(b->lineMode, 1);
     EXPECT_EQ(b->localNoiseOffset, 65536);
 }
@@ -440,12 +457,12 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
     active_brush().bdef.color_variability_type = 1; // the RGB word, unvaried
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
-    OwnedTrackingState first = At(10, 10);
+    Brush::OwnedTrackingState first = At(10, 10);
     Brush::ParticleColor k;
     b->InitParticleColors(&first, 12, 12, k);
     // Full resaturation: every word starts as the current colour.
     for (uint32_t w : {k.paint, k.well, k.base, k.sampled, k.bled}) EXPECT_EQ(w & 0xFFFFFF, 0xC03010u);
-    OwnedTrackingState next = At(60, 20);
+    Brush::OwnedTrackingState next = At(60, 20);
     // A segment over the green half picks green up; the paint is the old well,
     // the base the current colour, and without bleed the well stays the base.
     b->PreprocessParticleColors(&first, &next, b->GetLine(), 50, 20, 70, 22, k, 1.0f);
@@ -478,7 +495,7 @@ TEST_F(ParticleBaseTest, PickUpOffThePictureFallsBackToOnePixelRead) {
     canvas* c = Document(30, 30, 0x00406080u);
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-    OwnedTrackingState s = At(10, 10);
+    Brush::OwnedTrackingState s = At(10, 10);
     struct Case {
         uint32_t read;
         bool over_white;
@@ -521,7 +538,7 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     ASSERT_TRUE(b->PaintsDepth());
     EXPECT_FALSE(b->PaintsColor());
-    OwnedTrackingState s = At(40, 10);
+    Brush::OwnedTrackingState s = At(40, 10);
     Brush::ParticleColor k;
     b->InitParticleColors(&s, 45, 20, k);
     EXPECT_EQ(k.depth, 40000u);
@@ -593,7 +610,7 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     main_drawing_buffer = c;
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
-    OwnedTrackingState s = At(30, 30);
+    Brush::OwnedTrackingState s = At(30, 30);
     TVectorizationState path;
     const Image before = ReadAll(c);
     const CPixel red(0x00FF0000u);
@@ -646,7 +663,7 @@ TEST_F(ParticleBaseTest, LiquidInkPathStateOfANewParticle) {
     active_brush().bdef.advance = 0.25f;
     active_brush().bdef.bristle_random_size = 0.0f;
     active_brush().bdef.bristle_random_volume = 0.0f;
-    OwnedTrackingState s = At(10, 20);
+    Brush::OwnedTrackingState s = At(10, 20);
     s.pnt.tilt = 0x8000;
     TVectorizationState path;
     float opacity = 0, size = 0;
@@ -748,10 +765,10 @@ TEST_F(ParticleBaseTest, StrokeReportsItsParticlesToTheGhostAndClearsAtTheEnd) {
     canvas* c = Document(80, 80);
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-    OwnedTrackingState a = At(20, 20), d = At(30, 25, 1);
-    PaintVectorArgs args;
-    b->PaintVector(0, nullptr, &a, true, kBlendCover, false, nullptr, args);
-    b->PaintVector(0, &a, &d, false, kBlendCover, false, nullptr, args);
+    Brush::OwnedTrackingState a = At(20, 20), d = At(30, 25, 1);
+    Brush::PaintVectorArgs args;
+    b->PaintVector(0, nullptr, &a, true, Brush::kBlendCover, false, nullptr, args);
+    b->PaintVector(0, &a, &d, false, Brush::kBlendCover, false, nullptr, args);
     ASSERT_EQ(ghost.positions.size(), size_t(2 * b->particleCount));
     for (unsigned i = 0; i < b->particleCount; ++i) {
         EXPECT_EQ(ghost.positions[2 * i], b->particles[i].position.x);

@@ -21,7 +21,7 @@
 namespace particle_test {
 
 // One full-pressure sample at (x, y) pixels.
-inline void SampleAt(OwnedTrackingState& s, float x, float y, int time) {
+inline void SampleAt(Zantiq::Orvella::Brush::OwnedTrackingState& s, float x, float y, int time) {
     s.pnt.x = int32_t(x * 65536);
     s.pnt.y = int32_t(y * 65536);
     s.pnt.pressure = 0x10000;
@@ -31,15 +31,16 @@ inline void SampleAt(OwnedTrackingState& s, float x, float y, int time) {
 // A stroke of `count` samples (at least 2) in a line from (x0, y0) to
 // (x1, y1): set up on `target`, every sample painted, ended; the end of a
 // particle stroke reports no rectangle of its own.
-inline void StrokeAlong(CBrush& brush, picture* target, canvas* buffer, float x0, float y0, float x1, float y1,
-                        int count) {
+inline void StrokeAlong(Zantiq::Orvella::Brush::CBrush& brush, picture* target, canvas* buffer,
+                        float x0, float y0, float x1, float y1, int count) {
     brush.SetUpStroke(g_engine_stroke(), target, buffer, nullptr);
-    OwnedTrackingState prev, cur;
+    Zantiq::Orvella::Brush::OwnedTrackingState prev, cur;
     for (int i = 0; i < count; ++i) {
         const float t = float(i) / float(count - 1);
         SampleAt(cur, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, i);
-        PaintVectorArgs args;
-        brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
+        Zantiq::Orvella::Brush::PaintVectorArgs args;
+        brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, Zantiq::Orvella::Brush::kBlendCover,
+                          false, nullptr, args);
         prev = cur;
     }
     CRect end;
@@ -48,7 +49,7 @@ inline void StrokeAlong(CBrush& brush, picture* target, canvas* buffer, float x0
 }
 
 // Strokes here are drawn without an undo step.
-class NoUndoHost : public IBrushHost {
+class NoUndoHost : public Zantiq::Orvella::Brush::IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
 };
@@ -58,18 +59,18 @@ protected:
     void SetUp() override {
         UndoTest::SetUp();
         orvella_test::ResetEngineAndBrush();
-        glbDynamics = BrushDynamicsContext{};
+        Zantiq::Orvella::Brush::glbDynamics = Zantiq::Orvella::Brush::BrushDynamicsContext{};
         g_engine_stroke().do_color = true;
         g_engine_stroke().do_depth = false;
         main_drawing_buffer = nullptr;
         active_brush().BSR.span_mode = 1;
         globals.random->Reset(4242);
-        BrushHost::set(&host);
+        Zantiq::Orvella::Brush::BrushHost::set(&host);
     }
     void TearDown() override {
-        BrushHost::set(nullptr);
+        Zantiq::Orvella::Brush::BrushHost::set(nullptr);
         main_drawing_buffer = nullptr;
-        glbDynamics = BrushDynamicsContext{};
+        Zantiq::Orvella::Brush::glbDynamics = Zantiq::Orvella::Brush::BrushDynamicsContext{};
         orvella_test::ResetEngineAndBrush();
         UndoTest::TearDown();
     }
@@ -79,7 +80,7 @@ protected:
         *engine_context().current_hsv = rgb2hsv(rgb);
     }
 
-    CBrushGlobals globals;
+    Zantiq::Orvella::Brush::CBrushGlobals globals;
     NoUndoHost host;
 };
 

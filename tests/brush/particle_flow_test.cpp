@@ -27,24 +27,24 @@ class FlowTest : public BristleTest {
 protected:
     void SetUp() override {
         BristleTest::SetUp();
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.dab_type = 37;
         b.radius = 10.0f;
         b.particle_count = 0.25f; // 129 particles: moved on several threads
         b.particle_global_noise_scale = 0.5f;
         b.particle_local_noise_scale = 0.5f;
-        BrushHost::set(&host);
+        Brush::BrushHost::set(&host);
         // Noise at the coarsest scale draws from the registry's generator,
         // which the program reseeds per stroke: here the fixture's.
-        saved_globals = pfBrushGlobals;
-        saved_registry = glbCBrush;
-        pfBrushGlobals = &globals;
-        glbCBrush = &pfBrushGlobals;
+        saved_globals = Brush::pfBrushGlobals;
+        saved_registry = Brush::glbCBrush;
+        Brush::pfBrushGlobals = &globals;
+        Brush::glbCBrush = &Brush::pfBrushGlobals;
     }
     void TearDown() override {
-        pfBrushGlobals = saved_globals;
-        glbCBrush = saved_registry;
-        BrushHost::set(nullptr);
+        Brush::pfBrushGlobals = saved_globals;
+        Brush::glbCBrush = saved_registry;
+        Brush::BrushHost::set(nullptr);
         main_drawing_buffer = nullptr;
         BristleTest::TearDown();
     }
@@ -54,15 +54,16 @@ protected:
         main_drawing_buffer = c;
         return c;
     }
-    std::unique_ptr<Brush::FlowParticlesBrush> Make(CBrushType type = 23) {
+    std::unique_ptr<Brush::FlowParticlesBrush> Make(Brush::CBrushType type = 23) {
         std::unique_ptr<Brush::FlowParticlesBrush> brush(static_cast<Brush::FlowParticlesBrush*>(
             Brush::FlowParticlesBrush::Create(type, &globals)));
         EXPECT_NE(brush, nullptr);
-        if (brush) EXPECT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        if (brush)
+            EXPECT_EQ(brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         return brush;
     }
     // One sample at (x, y) pixels.
-    static void At(OwnedTrackingState& s, float x, float y, int time) {
+    static void At(Brush::OwnedTrackingState& s, float x, float y, int time) {
         s.pnt.x = int32_t(x * 65536);
         s.pnt.y = int32_t(y * 65536);
         s.pnt.pressure = 0x10000;
@@ -72,11 +73,12 @@ protected:
     // ending it.
     static void Hold(Brush::FlowParticlesBrush& brush, canvas* target, float x, float y, int count) {
         brush.SetUpStroke(g_engine_stroke(), target, target, nullptr);
-        OwnedTrackingState prev, cur;
+        Brush::OwnedTrackingState prev, cur;
         for (int i = 0; i < count; ++i) {
             At(cur, x, y, i);
-            PaintVectorArgs args;
-            brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
+            Brush::PaintVectorArgs args;
+            brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, Brush::kBlendCover, false,
+                              nullptr, args);
             prev = cur;
         }
     }
@@ -85,11 +87,11 @@ protected:
         particle_test::StrokeAlong(brush, target, target, x0, y0, x1, y1, count);
     }
     // Strokes here save nothing for undo.
-    struct Host : IBrushHost {
+    struct Host : Brush::IBrushHost {
         bool main_drawing_undo() override { return false; }
     } host;
-    CBrushGlobals* saved_globals = nullptr;
-    CBrushGlobals** saved_registry = nullptr;
+    Brush::CBrushGlobals* saved_globals = nullptr;
+    Brush::CBrushGlobals** saved_registry = nullptr;
 };
 
 // Records what the brush reports to the ghost.
@@ -161,8 +163,9 @@ TEST(FlowParticles, EmitUpdateAndStampBox) {
 }
 
 TEST_F(FlowTest, CreateServesTheFourFlowTypes) {
-    for (int k = 0; k < kBrushTypeCount; ++k) {
-        std::unique_ptr<CBrush> b(Brush::FlowParticlesBrush::Create(CBrushType(k), &globals));
+    for (int k = 0; k < Brush::kBrushTypeCount; ++k) {
+        std::unique_ptr<Brush::CBrush> b(
+            Brush::FlowParticlesBrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(b != nullptr, k == 23 || k == 26 || k == 29 || k == 32) << "type " << k;
     }
 }
@@ -178,7 +181,7 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
     auto brush = Make();
     for (const Case& c : cases) {
         active_brush().bdef.particle_count = c.q;
-        ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        ASSERT_EQ(brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         ASSERT_NE(brush->flowParticles, nullptr);
         EXPECT_EQ(brush->flowParticles->count, c.count) << c.q;
         EXPECT_EQ(brush->emitPerStep, c.perStep) << c.q;
@@ -187,7 +190,7 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
     }
     // The same count keeps the set.
     Brush::FlowParticles* kept = brush->flowParticles;
-    brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+    brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(brush->flowParticles, kept);
     // A count changed since the set-up (a script line) reaches the next
     // stroke, with as many particles as colour records.
@@ -220,11 +223,12 @@ TEST_F(FlowTest, EmissionScheduleAndReEmission) {
     active_brush().bdef.particle_emission_jitter = 0.0f;
     auto brush = Make();
     brush->SetUpStroke(g_engine_stroke(), c, c, nullptr);
-    OwnedTrackingState prev, cur;
+    Brush::OwnedTrackingState prev, cur;
     for (int i = 0; i < 40; ++i) {
         At(cur, 20.0f + i, 30.0f, i);
-        PaintVectorArgs args;
-        brush->PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
+        Brush::PaintVectorArgs args;
+        brush->PaintVector(0, i ? &prev : nullptr, &cur, i == 0, Brush::kBlendCover, false, nullptr,
+                           args);
         prev = cur;
         const Brush::FlowParticle& p = brush->flowParticles->Get()[0];
         ASSERT_EQ(brush->flowParticles->emitted, 1u);
@@ -241,10 +245,10 @@ TEST_F(FlowTest, EmissionScheduleAndReEmission) {
 }
 
 TEST_F(FlowTest, FlowFieldWithWindAndFloors) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.particle_global_noise = 0.0f;
     b.particle_local_noise = 0.0f;
-    OwnedTrackingState s;
+    Brush::OwnedTrackingState s;
     At(s, 40, 40, 0);
     {
         // Only the two noise floors: D = 0.01, and an older particle keeps
@@ -306,7 +310,7 @@ TEST_F(FlowTest, StrokePaintsAlongItAndReportsTheParticles) {
 }
 
 TEST_F(FlowTest, HostileSettingsKeepParticlesFinite) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     const float bad[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f};
     for (float v : bad) {
         b.particle_count = v;

@@ -46,11 +46,11 @@ protected:
         LiquidInkLayers::set(&layers);
         active_brush().BSR.opacity = 0x10000;
         registry = &globals;
-        glbCBrush = &registry;
+        Brush::glbCBrush = &registry;
     }
     void TearDown() override {
         LiquidInkLayers::set(nullptr);
-        glbCBrush = nullptr;
+        Brush::glbCBrush = nullptr;
         fields.reset();
         if (scrap) dispose_picture_scrap(scrap);
         SprayTest::TearDown();
@@ -85,13 +85,13 @@ protected:
     layer* scrap = nullptr;
     std::unique_ptr<liquid_ink_fields> fields;
     OneInkLayer layers;
-    CBrushGlobals* registry = nullptr;
+    Brush::CBrushGlobals* registry = nullptr;
 };
 
 struct InkCase {
     const char* variant;
-    CBrushFactory create;
-    CBrushType type;
+    Brush::CBrushFactory create;
+    Brush::CBrushType type;
 };
 
 const InkCase kInkCases[] = {
@@ -112,8 +112,8 @@ TEST_F(ParticleInkVariantsTest, EachShippedInkVariantLaysInkAlongItsStroke) {
         ASSERT_TRUE(UseShipped(c.variant));
         ASSERT_TRUE(active_brush().bdef.is_liquid_ink_brush());
         EXPECT_GT(active_brush().bdef.volume, 0.0f) << "the variant carries ink";
-        std::unique_ptr<CBrush> brush(c.create(c.type, &globals));
-        brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        std::unique_ptr<Brush::CBrush> brush(c.create(c.type, &globals));
+        brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*brush, scrap, doc, Row80());
         int all = 0, nearRow = 0;
         Inked(all, nearRow, 40);
@@ -129,8 +129,8 @@ TEST_F(ParticleInkVariantsTest, TheOrbitInkComesFromTheVariantsVolume) {
     for (float volume : {0.0f, 1.0f}) {
         SCOPED_TRACE(volume);
         active_brush().bdef.volume = volume;
-        std::unique_ptr<CBrush> brush(Brush::OrbitParticlesBrush::Create(25, &globals));
-        brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        std::unique_ptr<Brush::CBrush> brush(Brush::OrbitParticlesBrush::Create(25, &globals));
+        brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*brush, scrap, doc, Row80());
         int all = 0, nearRow = 0;
         Inked(all, nearRow, 40);

@@ -37,7 +37,7 @@ class OrbitBrushTest : public SprayTest {
 protected:
     void SetUp() override {
         SprayTest::SetUp();
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.dab_type = 36;
         b.radius = 8.0f;
         b.min_radius_fraction = 1.0f;
@@ -49,16 +49,16 @@ protected:
         // The noise at the finest scale draws from the registry's generator,
         // which is the tools' globals in the program.
         registry = &globals;
-        glbCBrush = &registry;
+        Brush::glbCBrush = &registry;
     }
     void TearDown() override {
         Brush::ParticleGhost::set(nullptr);
-        glbCBrush = nullptr;
+        Brush::glbCBrush = nullptr;
         SprayTest::TearDown();
     }
-    std::unique_ptr<Brush::OrbitParticlesBrush> Make(CBrushType type = 22) {
+    std::unique_ptr<Brush::OrbitParticlesBrush> Make(Brush::CBrushType type = 22) {
         auto* made = static_cast<Brush::OrbitParticlesBrush*>(Brush::OrbitParticlesBrush::Create(type, &globals));
-        EXPECT_EQ(made->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        EXPECT_EQ(made->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         return std::unique_ptr<Brush::OrbitParticlesBrush>(made);
     }
     // A stroke to the right along row 60, a sample every 3 pixels.
@@ -68,7 +68,7 @@ protected:
         return s;
     }
     GhostLog ghost;
-    CBrushGlobals* registry = nullptr;
+    Brush::CBrushGlobals* registry = nullptr;
 };
 
 TEST_F(OrbitBrushTest, SetUpDerivesTheTimeStepAndAccelerationsFromTheVariant) {
@@ -85,7 +85,7 @@ TEST_F(OrbitBrushTest, SetUpDerivesTheTimeStepAndAccelerationsFromTheVariant) {
          1.01f * 1.01f * 8.0f, 256},
     };
     for (const Case& c : cases) {
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.particle_orbit_gravity = c.gravity;
         b.particle_orbit_velocity = c.velocity;
         b.particle_orbit_acceleration = c.acceleration;
@@ -108,12 +108,12 @@ TEST_F(OrbitBrushTest, SetUpKeepsTheSwarmWhileTheCountStays) {
     const Brush::OrbitParticles* before = brush->swarm();
     active_brush().bdef.particle_damping = 1.0f; // d = 0.01
     active_brush().bdef.particle_orbit_velocity = 1.0f;
-    ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+    ASSERT_EQ(brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
     EXPECT_EQ(brush->swarm(), before) << "re-initialised in place";
     EXPECT_FLOAT_EQ(brush->swarm()->particles()[15].acceleration.value, 17.0f);
     EXPECT_NEAR(brush->swarm()->particles()[3].damping.damping, 0.01f, 1e-7f);
     active_brush().bdef.particle_count = 0.0f;
-    ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+    ASSERT_EQ(brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
     EXPECT_EQ(brush->swarm()->count, 1u);
 }
 
@@ -124,13 +124,13 @@ TEST_F(OrbitBrushTest, EachLaterSampleMovesTheSwarmTwiceTowardTheBrush) {
     auto brush = Make();
     const unsigned n = brush->swarm()->count;
     brush->SetUpStroke(g_engine_stroke(), c, c, nullptr);
-    OwnedTrackingState first = State({50.0f, 60.0f}), second = State({80.0f, 60.0f});
-    PaintVectorArgs args;
-    brush->PaintVector(0, nullptr, &first, true, kBlendCover, false, nullptr, args);
+    Brush::OwnedTrackingState first = State({50.0f, 60.0f}), second = State({80.0f, 60.0f});
+    Brush::PaintVectorArgs args;
+    brush->PaintVector(0, nullptr, &first, true, Brush::kBlendCover, false, nullptr, args);
     const std::vector<Brush::OrbitParticle> start(brush->swarm()->particles(), brush->swarm()->particles() + n);
     EXPECT_TRUE(tools.updates.empty()) << "the first point draws nothing";
     for (const Brush::OrbitParticle& p : start) ASSERT_EQ(p.position.x, 50.0f);
-    brush->PaintVector(0, &first, &second, false, kBlendCover, false, nullptr, args);
+    brush->PaintVector(0, &first, &second, false, Brush::kBlendCover, false, nullptr, args);
     const float G = brush->stepScale;
     for (unsigned j = 0; j < n; ++j) {
         const Brush::OrbitParticle& was = start[j];
@@ -207,7 +207,7 @@ TEST_F(OrbitBrushTest, TheGhostSeesTheSwarmFromTheFirstPointUntilTheEnd) {
 // seeded generators; the same stroke from the same seed paints the same
 // pixels on one thread or on four, and a second stroke sees other noise.
 TEST_F(OrbitBrushTest, TheSamePixelsAtAnyThreadCount) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     b.particle_count = 1.0f;
     b.particle_global_noise = 0.6f;
     b.particle_local_noise = 0.8f;
@@ -237,7 +237,7 @@ TEST_F(OrbitBrushTest, TheSamePixelsAtAnyThreadCount) {
 }
 
 TEST_F(OrbitBrushTest, HostileSettingsAndPositionsPaintNoNaN) {
-    brush_def_record& b = active_brush().bdef;
+    Brush::brush_def_record& b = active_brush().bdef;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     b.radius = nan;
     b.particle_weight = 1e38f;
@@ -274,12 +274,12 @@ TEST_F(OrbitBrushTest, ACountChangedWithoutASetUpRebuildsTheSwarmAtTheStroke) {
     }
     const auto before = Pixels(c);
     brush->SetUpStroke(g_engine_stroke(), c, c, nullptr);
-    OwnedTrackingState a = State({40, 40}), b = State({60, 40});
-    PaintVectorArgs args;
-    brush->PaintVector(0, nullptr, &a, true, kBlendCover, false, nullptr, args);
+    Brush::OwnedTrackingState a = State({40, 40}), b = State({60, 40});
+    Brush::PaintVectorArgs args;
+    brush->PaintVector(0, nullptr, &a, true, Brush::kBlendCover, false, nullptr, args);
     active_brush().bdef.particle_count = 1.0f;
-    ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
-    brush->PaintVector(0, &a, &b, false, kBlendCover, false, nullptr, args);
+    ASSERT_EQ(brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
+    brush->PaintVector(0, &a, &b, false, Brush::kBlendCover, false, nullptr, args);
     CRect end;
     brush->EndStroke(end);
     EXPECT_EQ(Pixels(c), before);
@@ -298,12 +298,12 @@ TEST_F(OrbitBrushTest, AHostileVariantFileSetsUpAndPaintsFinitely) {
     ASSERT_TRUE(active_brush().bdef.open_from_XML(in, L"hostile_orbit_particles.xml"));
     active_brush().bdef.dab_type = 36; // the line form of the same settings
     canvas* c = Document(100, 160);
-    for (CBrushType type : {CBrushType(22), CBrushType(31)}) {
+    for (Brush::CBrushType type : {Brush::CBrushType(22), Brush::CBrushType(31)}) {
         std::unique_ptr<Brush::OrbitParticlesBrush> brush(
             static_cast<Brush::OrbitParticlesBrush*>(Brush::OrbitParticlesBrush::Create(type, &globals)));
         // The thick form may refuse the stamp a negative radius asks for; its
         // swarm is built all the same.
-        const int result = brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
+        const int result = brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         if (type == 22) EXPECT_EQ(result, 0);
         ASSERT_EQ(brush->swarm()->count, 256u);
         EXPECT_TRUE(std::isfinite(brush->baseAcceleration));

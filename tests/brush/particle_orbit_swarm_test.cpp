@@ -16,7 +16,7 @@ namespace Brush = Zantiq::Orvella::Brush;
 namespace {
 
 TEST(OrbitSwarm, AccelerationRisesFromTheLastParticleToTheFirst) {
-    CBrushGlobals globals;
+    Brush::CBrushGlobals globals;
     struct Case {
         unsigned n;
         float a0, da;
@@ -35,7 +35,7 @@ TEST(OrbitSwarm, AccelerationRisesFromTheLastParticleToTheFirst) {
 // Profile 3 is linear (1 at the centre, 0 at the edge), so the weights show
 // the spread directly; profile 7 is the same curve taken once across.
 TEST(OrbitSwarm, ProfileSevenSpreadsOnceAndOthersFoldAboutTheMiddle) {
-    CBrushGlobals globals;
+    Brush::CBrushGlobals globals;
     const unsigned n = 8;
     Brush::OrbitParticles folded(n, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 3, &globals);
     Brush::OrbitParticles once(n, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 7, &globals);
@@ -52,7 +52,7 @@ TEST(OrbitSwarm, ProfileSevenSpreadsOnceAndOthersFoldAboutTheMiddle) {
 }
 
 TEST(OrbitSwarm, JitterDrawsFromTheGeneratorAndRepeatsWithItsSeed) {
-    CBrushGlobals globals;
+    Brush::CBrushGlobals globals;
     globals.random->Reset(4242);
     Brush::OrbitParticles a(16, 2.0f, 1.0f, 0.8f, 0.5f, 0.6f, 0.5f, 0, &globals);
     globals.random->Reset(4242);
@@ -81,7 +81,7 @@ TEST(OrbitSwarm, JitterDrawsFromTheGeneratorAndRepeatsWithItsSeed) {
 }
 
 TEST(OrbitSwarm, FirstPointCollapsesTheSwarmWithMotionAtThePosition) {
-    CBrushGlobals globals;
+    Brush::CBrushGlobals globals;
     Brush::OrbitParticles swarm(4, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0, &globals);
     swarm.particles()[2].Update(5.0f, 6.0f, 7.0f, 8.0f);
     swarm.SetInitialPos(120.5f, -3.25f);
@@ -100,7 +100,7 @@ TEST(OrbitSwarm, FirstPointCollapsesTheSwarmWithMotionAtThePosition) {
 }
 
 TEST(OrbitSwarm, BoxRadiusAndSpecklesFollowTheStepParameter) {
-    CBrushGlobals globals;
+    Brush::CBrushGlobals globals;
     Brush::OrbitParticles swarm(3, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0, &globals);
     swarm.SetInitialPos(0.0f, 0.0f);
     swarm.particles()[0].Update(10.0f, 0.0f, 0, 0);

@@ -47,14 +47,14 @@ protected:
         active_brush().bdef.particle_spring_geometry = int16_t(geometry);
         active_brush().bdef.particle_count = count;
         auto brush = std::make_unique<Brush::SpringParticlesBrush>(24, &globals);
-        EXPECT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        EXPECT_EQ(brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         return brush;
     }
     static size_t Shown(const Brush::VerletPhysics& net) { return net.springs.size(); }
     static size_t Bracing(const Brush::VerletPhysics& net) { return net.bracingSprings.size(); }
 
-    CBrushGlobals globals;
-    OwnedTrackingState sample;
+    Brush::CBrushGlobals globals;
+    Brush::OwnedTrackingState sample;
 };
 
 TEST_F(SpringBrushTest, NetShapesFollowTheGeometryAndCount) {
@@ -260,11 +260,11 @@ TEST_F(SpringBrushTest, HostileVariantFileKeepsEveryNetFinite) {
 // The engine's registry makes the spring brush for the four spring brush
 // types once the particle media have started.
 TEST_F(SpringBrushTest, RegisteredForItsFourBrushTypes) {
-    Brush::register_spring_particles_brush(ActiveBrushOwner::get().engine());
-    for (CBrushType t : {24, 27, 30, 33}) {
-        CBrushFactory f = brush_factory(ActiveBrushOwner::get().engine(), t);
+    Brush::register_spring_particles_brush(Brush::ActiveBrushOwner::get().engine());
+    for (Brush::CBrushType t : {24, 27, 30, 33}) {
+        Brush::CBrushFactory f = brush_factory(Brush::ActiveBrushOwner::get().engine(), t);
         ASSERT_NE(f, nullptr) << int(t);
-        std::unique_ptr<CBrush> made(f(t, &globals));
+        std::unique_ptr<Brush::CBrush> made(f(t, &globals));
         EXPECT_NE(dynamic_cast<Brush::SpringParticlesBrush*>(made.get()), nullptr) << int(t);
     }
 }
@@ -275,7 +275,7 @@ class SpringDrawTest : public particle_test::ParticleDrawTest {
 protected:
     void SetUp() override {
         ParticleDrawTest::SetUp();
-        brush_def_record& b = active_brush().bdef;
+        Brush::brush_def_record& b = active_brush().bdef;
         b.dab_type = 38;
         b.radius = 20.0f;
         b.opacity = 1.0f;
@@ -291,18 +291,19 @@ protected:
         active_brush().bdef.particle_spring_geometry = int16_t(geometry);
         active_brush().bdef.particle_count = particleCount;
         Brush::SpringParticlesBrush brush(24, &globals);
-        EXPECT_EQ(brush.SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        EXPECT_EQ(brush.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
         canvas* c = Document(100, 100);
         main_drawing_buffer = c;
         brush.SetUpStroke(g_engine_stroke(), c, c, nullptr);
-        OwnedTrackingState prev, cur;
+        Brush::OwnedTrackingState prev, cur;
         for (int i = 0; i < count; ++i) {
             cur.pnt.x = int32_t((x + (x1 - x) * float(i) / float(count - 1)) * 65536.0f);
             cur.pnt.y = int32_t(y * 65536.0f);
             cur.pnt.pressure = 0x10000;
             cur.pnt.time = i;
-            PaintVectorArgs args;
-            brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
+            Brush::PaintVectorArgs args;
+            brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, Brush::kBlendCover, false,
+                              nullptr, args);
             prev = cur;
         }
         CRect end;

@@ -9,10 +9,12 @@
 #include "brush/engine/pen_geometry.h"
 #include "utility/fixed.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
-brush_def_record Variant() {
-    brush_def_record b;
+Brush::brush_def_record Variant() {
+    Brush::brush_def_record b;
     b.radius = 20.0f;
     return b;
 }
@@ -32,11 +34,11 @@ TEST(PenGeometry, SizeStepsFollowTheRadiusRange) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.fraction);
-        brush_def_record b = Variant();
+        Brush::brush_def_record b = Variant();
         b.radius = k.radius;
         b.min_radius_fraction = k.fraction;
         b.radius_log = k.ratio;
-        pen_steps s;
+        Brush::pen_steps s;
         ASSERT_TRUE(compute_pen_steps(b, s));
         EXPECT_EQ(s.n_rad_steps, k.n_rad);
         EXPECT_EQ(s.from_one_pixel, k.from_one_pixel);
@@ -52,10 +54,10 @@ TEST(PenGeometry, SizeStepsFollowTheRadiusRange) {
 }
 
 TEST(PenGeometry, AngleAndSqueezeSteps) {
-    brush_def_record b = Variant();
+    Brush::brush_def_record b = Variant();
     b.delta_angle = 3.14159f;
     b.min_angle = 0.1f;
-    pen_steps s;
+    Brush::pen_steps s;
     ASSERT_TRUE(compute_pen_steps(b, s));
     EXPECT_EQ(s.n_ang_steps, 32);
     EXPECT_EQ(s.angle_increment, 6641);
@@ -92,8 +94,8 @@ TEST(PenGeometry, AngleAndSqueezeSteps) {
 }
 
 TEST(PenGeometry, VariantsThatCannotBeSteppedAreRefused) {
-    pen_steps s;
-    brush_def_record b = Variant();
+    Brush::pen_steps s;
+    Brush::brush_def_record b = Variant();
     b.radius = 0.0f;
     EXPECT_FALSE(compute_pen_steps(b, s));
     b = Variant();
@@ -121,11 +123,11 @@ TEST(PenGeometry, VariantsThatCannotBeSteppedAreRefused) {
 }
 
 TEST(PenGeometry, SqueezeIsNeverNarrowerThanOnePixel) {
-    brush_def_record b = Variant();
+    Brush::brush_def_record b = Variant();
     b.radius = 4.0f;
     b.min_x_squeeze = 0.1f; // 0.4 pixel at radius 4
     b.squeeze_log = 1.2f;
-    pen_steps s;
+    Brush::pen_steps s;
     ASSERT_TRUE(compute_pen_steps(b, s));
     int32_t x, y;
     do_squeeze_step(s, 0, x, y);
@@ -136,8 +138,8 @@ TEST(PenGeometry, SqueezeIsNeverNarrowerThanOnePixel) {
 }
 
 TEST(PenGeometry, PhasesPerAxis) {
-    pen_steps plain;
-    pen_steps squeezed;
+    Brush::pen_steps plain;
+    Brush::pen_steps squeezed;
     squeezed.squeeze_active = true;
     struct Case {
         int32_t dab_type;
@@ -158,9 +160,9 @@ TEST(PenGeometry, PhasesPerAxis) {
 }
 
 TEST(PenGeometry, AngleMatricesAreInversesOfEachOther) {
-    brush_def_record b = Variant();
+    Brush::brush_def_record b = Variant();
     b.thinness = 0.5f;
-    pen_steps s;
+    Brush::pen_steps s;
     ASSERT_TRUE(compute_pen_steps(b, s));
     int32_t angle, f[4], inv[4];
     do_angular_step(s, 0.0f, 0, 65536, 65536, angle, f, inv);
@@ -187,22 +189,24 @@ TEST(PenGeometry, WaterProfileFringeBandAndInterior) {
         {0, 10, 0}, {0.65, 10, 128}, {1.3, 10, 254}, {1.5, 10, 255}, {2, 10, 255},
         {3, 10, 113}, {4, 10, 65}, {5, 10, 65}, {1.0, 2.5, 222}, {1.5, 2.5, 65}, {-1, 10, 65},
     };
-    for (const Case& k : cases) EXPECT_EQ(water_profile(k.x, k.w), k.value) << k.x << " " << k.w;
+    for (const Case& k : cases)
+        EXPECT_EQ(Brush::water_profile(k.x, k.w), k.value) << k.x << " " << k.w;
 }
 
 TEST(PenGeometry, StandardDabTables) {
-    EXPECT_EQ(standard_dab_distance(0, 0), 0);
-    EXPECT_EQ(standard_dab_distance(0, 128), 16384);
-    EXPECT_EQ(standard_dab_distance(128, 0), 16384);
-    EXPECT_NEAR(standard_dab_distance(128, 128), 16384 * std::sqrt(2.0), 40);
+    EXPECT_EQ(Brush::standard_dab_distance(0, 0), 0);
+    EXPECT_EQ(Brush::standard_dab_distance(0, 128), 16384);
+    EXPECT_EQ(Brush::standard_dab_distance(128, 0), 16384);
+    EXPECT_NEAR(Brush::standard_dab_distance(128, 128), 16384 * std::sqrt(2.0), 40);
     struct Case {
         int n, k;
         uint8_t value;
     };
     const Case cases[] = {{1, 0, 255}, {1, 4096, 0}, {1, 2048, 64}, {2, 2048, 128},
                           {3, 2048, 128}, {4, 2048, 191}, {4, 4096, 0}, {2, 0, 255}};
-    for (const Case& k : cases) EXPECT_EQ(standard_dab_profile(k.n, k.k), k.value) << k.n << " " << k.k;
-    EXPECT_EQ(standard_dab(), standard_dab()); // made once
+    for (const Case& k : cases)
+        EXPECT_EQ(Brush::standard_dab_profile(k.n, k.k), k.value) << k.n << " " << k.k;
+    EXPECT_EQ(Brush::standard_dab(), Brush::standard_dab()); // made once
 }
 
 } // namespace

@@ -19,19 +19,20 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-class StubBrushHost : public IBrushHost {
+class StubBrushHost : public Brush::IBrushHost {
 public:
-    drawing_mask main_drawing_mask() override { return mask; }
+    Brush::drawing_mask main_drawing_mask() override { return mask; }
     bool main_drawing_undo() override { return undo_on; }
     void set_digital_wet_flag(picture*, uint8_t flag) override { wet_flags.push_back(flag); }
 
-    drawing_mask mask;
+    Brush::drawing_mask mask;
     bool undo_on = true;
     std::vector<int> wet_flags;
 };
@@ -46,7 +47,7 @@ struct Visit {
 };
 std::vector<Visit> g_visits;
 
-void record_visit(contextinfo*, tileinfo* info) {
+void record_visit(Brush::contextinfo*, Brush::tileinfo* info) {
     Visit v{info->col, info->row, info->left, info->top, info->width, info->height, {}, {}, {}, {}};
     for (int i = 0; i < 4; ++i) {
         v.database[i] = info->database[i];
@@ -65,13 +66,13 @@ class PenStoreTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        BrushHost::set(&host);
+        Brush::BrushHost::set(&host);
         g_visits.clear();
     }
     void TearDown() override {
-        BrushHost::set(nullptr);
+        Brush::BrushHost::set(nullptr);
         orvella_test::ResetEngineAndBrush();
-        dispose_store_contexts();
+        Brush::dispose_store_contexts();
         main_drawing_picture = nullptr;
         main_drawing_buffer = nullptr;
         for (canvas* c : mCanvases) c->digital_wet = nullptr;
@@ -88,9 +89,9 @@ protected:
     }
 
     std::vector<std::pair<int, int>> Walk(picture* p, int16_t type, Rect r,
-                                          brush_state_record* state = nullptr) {
+                                          Brush::brush_state_record* state = nullptr) {
         g_visits.clear();
-        contextinfo ctx;
+        Brush::contextinfo ctx;
         ctx.picture = p;
         ctx.type = type;
         ctx.pen_rect = &r;
@@ -129,7 +130,7 @@ TEST_F(PenStoreTest, RectangleVisitsTheTilesItTouchesRowByRow) {
     canvas* c = Document(480, 720);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(Walk(c, kStorePixels, k.r), k.tiles);
+        EXPECT_EQ(Walk(c, Brush::kStorePixels, k.r), k.tiles);
         for (const Visit& v : g_visits) {
             EXPECT_EQ(v.left, v.col * 240);
             EXPECT_EQ(v.top, v.row * 240);
@@ -145,7 +146,7 @@ TEST_F(PenStoreTest, WalkLocksEachTileOnlyWhileItsProcedureRuns) {
     canvas* c = Document(480, 480);
     AddPlanes(c);
     Rect r{100, 100, 300, 300};
-    Walk(c, kStoreEraser, r);
+    Walk(c, Brush::kStoreEraser, r);
     ASSERT_EQ(g_visits.size(), 4u);
     for (const Visit& v : g_visits)
         for (int i = 0; i < 4; ++i) {
@@ -181,39 +182,94 @@ TEST_F(PenStoreTest, EachStoreTypeWalksItsDatabaseSet) {
         int width;
     };
     const Case cases[] = {
-        {"pixels", kStorePixels, -1, 0, 0, 0, false, {P, 0, 0, 0}, 4, 0, {}, 240},
-        {"pixels under a mask", kStorePixels, 1, 0, 0, 0, false, {}, -1, -1, {}, 240},
-        {"pixels, kind-0 entry", kStorePixels, 0, 0, 0, 0, false, {P, 0, 0, 0}, 4, 0, {}, 240},
-        {"digital wet 44 ignores the mask", kStorePixels, 1, 44, 0, 0, true, {P, 0, 0, M}, 4, 0, {0}, 240},
-        {"digital wet 42", kStorePixels, -1, 42, 0, 0, true, {P, 0, 0, E}, 4, 0, {1}, 240},
-        {"digital wet without its state", kStorePixels, -1, 42, 0, 0, false, {P, 0, 0, 0}, 4, 0, {}, 240},
-        {"digital wet pen, stroke type 3", kStorePixels, 1, 42, 0, 3, true, {}, -1, -1, {}, 240},
-        {"wet", kStoreWet, -1, 0, 0, 0, false, {P, W, E, 0}, 4, 0, {}, 240},
-        {"wet, depth pen, water dab", kStoreWet, -1, 23, 21, 0, false, {P, D, W, 0}, 4, 0, {}, 240},
-        {"wet under a mask", kStoreWet, 2, 0, 0, 0, false, {}, -1, -1, {}, 240},
-        {"mask kind 0", kStoreMask, 0, 0, 0, 0, false, {P, 0, 0, 0}, 4, 3, {}, 240},
-        {"no mask entry", kStoreMask, -1, 0, 0, 0, false, {P, 0, 0, 0}, 4, 3, {}, 240},
-        {"channel kind 2", kStoreMask, 2, 0, 0, 0, false, {channel, 0, 0, 0}, 1, 0, {}, 960},
-        {"mask kind 5", kStoreMask, 5, 0, 0, 0, false, {}, -1, -1, {}, 240},
-        {"mask kind -1 entry", kStoreMask, -2, 0, 0, 0, false, {}, -1, -1, {}, 240},
-        {"wet layer", kStoreWetLayer, 3, 0, 0, 0, false, {E, 0, 0, 0}, -1, -1, {}, 240},
-        {"depth", kStoreDepth, -1, 0, 0, 0, false, {P, 0, D, 0}, 4, 0, {}, 240},
-        {"depth under a mask", kStoreDepth, 1, 0, 0, 0, false, {}, -1, -1, {}, 240},
-        {"eraser", kStoreEraser, 4, 0, 0, 0, false, {P, W, D, E}, -1, -1, {}, 240},
+        {"pixels", Brush::kStorePixels, -1, 0, 0, 0, false, {P, 0, 0, 0}, 4, 0, {}, 240},
+        {"pixels under a mask", Brush::kStorePixels, 1, 0, 0, 0, false, {}, -1, -1, {}, 240},
+        {"pixels, kind-0 entry",
+         Brush::kStorePixels,
+         0,
+         0,
+         0,
+         0,
+         false,
+         {P, 0, 0, 0},
+         4,
+         0,
+         {},
+         240},
+        {"digital wet 44 ignores the mask",
+         Brush::kStorePixels,
+         1,
+         44,
+         0,
+         0,
+         true,
+         {P, 0, 0, M},
+         4,
+         0,
+         {0},
+         240},
+        {"digital wet 42", Brush::kStorePixels, -1, 42, 0, 0, true, {P, 0, 0, E}, 4, 0, {1}, 240},
+        {"digital wet without its state",
+         Brush::kStorePixels,
+         -1,
+         42,
+         0,
+         0,
+         false,
+         {P, 0, 0, 0},
+         4,
+         0,
+         {},
+         240},
+        {"digital wet pen, stroke type 3",
+         Brush::kStorePixels,
+         1,
+         42,
+         0,
+         3,
+         true,
+         {},
+         -1,
+         -1,
+         {},
+         240},
+        {"wet", Brush::kStoreWet, -1, 0, 0, 0, false, {P, W, E, 0}, 4, 0, {}, 240},
+        {"wet, depth pen, water dab",
+         Brush::kStoreWet,
+         -1,
+         23,
+         21,
+         0,
+         false,
+         {P, D, W, 0},
+         4,
+         0,
+         {},
+         240},
+        {"wet under a mask", Brush::kStoreWet, 2, 0, 0, 0, false, {}, -1, -1, {}, 240},
+        {"mask kind 0", Brush::kStoreMask, 0, 0, 0, 0, false, {P, 0, 0, 0}, 4, 3, {}, 240},
+        {"no mask entry", Brush::kStoreMask, -1, 0, 0, 0, false, {P, 0, 0, 0}, 4, 3, {}, 240},
+        {"channel kind 2", Brush::kStoreMask, 2, 0, 0, 0, false, {channel, 0, 0, 0}, 1, 0, {}, 960},
+        {"mask kind 5", Brush::kStoreMask, 5, 0, 0, 0, false, {}, -1, -1, {}, 240},
+        {"mask kind -1 entry", Brush::kStoreMask, -2, 0, 0, 0, false, {}, -1, -1, {}, 240},
+        {"wet layer", Brush::kStoreWetLayer, 3, 0, 0, 0, false, {E, 0, 0, 0}, -1, -1, {}, 240},
+        {"depth", Brush::kStoreDepth, -1, 0, 0, 0, false, {P, 0, D, 0}, 4, 0, {}, 240},
+        {"depth under a mask", Brush::kStoreDepth, 1, 0, 0, 0, false, {}, -1, -1, {}, 240},
+        {"eraser", Brush::kStoreEraser, 4, 0, 0, 0, false, {P, W, D, E}, -1, -1, {}, 240},
         {"type 5", 5, -1, 0, 0, 0, false, {}, -1, -1, {}, 240},
         {"type 7", 7, -1, 0, 0, 0, false, {}, -1, -1, {}, 240},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        host.mask = k.mask_kind == -1 ? drawing_mask{}
-                                      : drawing_mask{true, k.mask_kind == -2 ? -1 : k.mask_kind,
-                                                     channel};
+        host.mask = k.mask_kind == -1
+                        ? Brush::drawing_mask{}
+                        : Brush::drawing_mask{true, k.mask_kind == -2 ? -1 : k.mask_kind, channel};
         active_brush().bdef.pen_type = int16_t(k.pen);
         active_brush().bdef.dab_type = k.dab;
         active_brush().bdef.stroke_type = int16_t(k.stroke);
         host.wet_flags.clear();
         c->digital_wet = k.has_digital_wet ? reinterpret_cast<DigitalWet*>(&dw) : nullptr;
-        brush_state_record state;
+        Brush::brush_state_record state;
         state.pixel_stride = -1;
         state.channel_offset = -1;
         Walk(c, k.type, Rect{0, 0, 10, 10}, &state);
@@ -237,26 +293,26 @@ TEST_F(PenStoreTest, MissingOrInvalidPlanesWalkNothing) {
     canvas* c = Document(240, 240);
     Rect r{0, 0, 10, 10};
     // The wet, depth and wet-layer sets need planes the picture lacks.
-    for (int16_t type : {kStoreWet, kStoreDepth, kStoreWetLayer})
+    for (int16_t type : {Brush::kStoreWet, Brush::kStoreDepth, Brush::kStoreWetLayer})
         EXPECT_TRUE(Walk(c, type, r).empty()) << type;
     // The eraser walks what there is.
-    EXPECT_EQ(Walk(c, kStoreEraser, r), (Tiles{{0, 0}}));
+    EXPECT_EQ(Walk(c, Brush::kStoreEraser, r), (Tiles{{0, 0}}));
     EXPECT_EQ(g_visits[0].database[1], nullptr);
     // No mask drawing picture.
-    EXPECT_TRUE(Walk(c, kStoreMask, r).empty());
+    EXPECT_TRUE(Walk(c, Brush::kStoreMask, r).empty());
     // Bad contexts and procedures.
     for_all_tiles_touching_rect(nullptr, record_visit);
-    contextinfo ctx;
+    Brush::contextinfo ctx;
     ctx.picture = c;
     for_all_tiles_touching_rect(&ctx, record_visit); // no rectangle
     ctx.pen_rect = &r;
     for_all_tiles_touching_rect(&ctx, nullptr);
     for_all_preloaded_tiles_touching_rect_parallel(&ctx, nullptr);
-    EXPECT_EQ(preload_tiles_touching_rect(nullptr, nullptr), 0);
-    unlock_tiles_touching_rect(nullptr);
+    EXPECT_EQ(Brush::preload_tiles_touching_rect(nullptr, nullptr), 0);
+    Brush::unlock_tiles_touching_rect(nullptr);
     EXPECT_TRUE(g_visits.empty());
     // A walk that names no variant walks nothing, though the planes are there.
-    ctx.type = kStorePixels;
+    ctx.type = Brush::kStorePixels;
     for_all_tiles_touching_rect(&ctx, record_visit);
     EXPECT_TRUE(g_visits.empty());
     ctx.brush = &active_brush().bdef;
@@ -266,7 +322,7 @@ TEST_F(PenStoreTest, MissingOrInvalidPlanesWalkNothing) {
 
 // Paints every word of the tile's part of the rectangle with 0xFF102030 and
 // marks the tile changed.
-void paint_proc(contextinfo* ctx, tileinfo* info) {
+void paint_proc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     unsigned int* words = info->words[0];
     if (words == nullptr) return;
     const Rect& r = *ctx->pen_rect;
@@ -285,9 +341,9 @@ TEST_F(PenStoreTest, PreloadSavesLocksAndUndoRestoresWhatThePreloadedWalkPainted
     undo_stack_entry* e = c->get_latest_active_undo();
     ASSERT_NE(e, nullptr);
     Rect r{200, 200, 300, 500}; // columns 0..2, rows 0..1
-    contextinfo ctx;
+    Brush::contextinfo ctx;
     ctx.picture = c;
-    ctx.type = kStorePixels;
+    ctx.type = Brush::kStorePixels;
     ctx.pen_rect = &r;
     ctx.brush = &active_brush().bdef;
     EXPECT_EQ(preload_tiles_touching_rect(&ctx, e), 0);
@@ -314,7 +370,7 @@ TEST_F(PenStoreTest, PreloadWithoutUndoOrWithSuspendedUndoSavesNothing) {
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     undo_stack_entry* e = c->get_latest_active_undo();
     Rect r{0, 0, 10, 10};
-    contextinfo ctx{c, kStorePixels, &r};
+    Brush::contextinfo ctx{c, Brush::kStorePixels, &r};
     ctx.brush = &active_brush().bdef;
     host.undo_on = false;
     EXPECT_EQ(preload_tiles_touching_rect(&ctx, e), 0);
@@ -336,7 +392,7 @@ TEST_F(PenStoreTest, CompanionPlaneWithoutASavedDatabaseIsReportedNotSavedIntoTh
     undo_stack_entry* e = c->get_latest_active_undo();
     ASSERT_EQ(e->plane3_db.get(), nullptr);
     Rect r{0, 0, 10, 300}; // two tiles
-    contextinfo ctx{c, kStoreDepth, &r};
+    Brush::contextinfo ctx{c, Brush::kStoreDepth, &r};
     ctx.brush = &active_brush().bdef;
     // Each depth tile is counted; the colour tiles are saved.
     EXPECT_EQ(preload_tiles_touching_rect(&ctx, e), 2);
@@ -349,24 +405,24 @@ TEST_F(PenStoreTest, CompanionPlaneWithoutASavedDatabaseIsReportedNotSavedIntoTh
 }
 
 TEST_F(PenStoreTest, StoreContextsHaveOneRecordAndRowPerThread) {
-    allocate_store_contexts();
-    EXPECT_EQ(g_max_num_threads(), omp_get_max_threads());
-    ASSERT_TRUE(tileinfo_array() && frisket_tile_row());
-    for (int t = 0; t < g_max_num_threads(); ++t) {
-        ASSERT_TRUE(frisket_tile_row()[t]);
-        frisket_tile_row()[t][kFrisketRowPixels - 1] = 1; // the whole row is there
+    Brush::allocate_store_contexts();
+    EXPECT_EQ(Brush::g_max_num_threads(), omp_get_max_threads());
+    ASSERT_TRUE(Brush::tileinfo_array() && Brush::frisket_tile_row());
+    for (int t = 0; t < Brush::g_max_num_threads(); ++t) {
+        ASSERT_TRUE(Brush::frisket_tile_row()[t]);
+        Brush::frisket_tile_row()[t][Brush::kFrisketRowPixels - 1] = 1; // the whole row is there
     }
-    allocate_store_contexts(); // again: the old ones are freed first
-    dispose_store_contexts();
-    EXPECT_EQ(g_max_num_threads(), 0);
-    EXPECT_FALSE(tileinfo_array());
-    dispose_store_contexts();
+    Brush::allocate_store_contexts(); // again: the old ones are freed first
+    Brush::dispose_store_contexts();
+    EXPECT_EQ(Brush::g_max_num_threads(), 0);
+    EXPECT_FALSE(Brush::tileinfo_array());
+    Brush::dispose_store_contexts();
 }
 
 std::mutex g_parallel_lock;
-std::vector<std::tuple<int, int, int, tileinfo*>> g_parallel; // col, row, thread, record
+std::vector<std::tuple<int, int, int, Brush::tileinfo*>> g_parallel; // col, row, thread, record
 
-void parallel_proc(contextinfo*, tileinfo* info) {
+void parallel_proc(Brush::contextinfo*, Brush::tileinfo* info) {
     std::lock_guard<std::mutex> hold(g_parallel_lock);
     g_parallel.emplace_back(info->col, info->row, omp_get_thread_num(), info);
 }
@@ -374,21 +430,21 @@ void parallel_proc(contextinfo*, tileinfo* info) {
 TEST_F(PenStoreTest, ParallelWalkVisitsEveryTileOnceOnItsThreadsRecord) {
     canvas* c = Document(960, 960);
     Rect r{100, 100, 900, 900}; // 4 x 4 tiles
-    contextinfo ctx{c, kStorePixels, &r};
+    Brush::contextinfo ctx{c, Brush::kStorePixels, &r};
     ctx.brush = &active_brush().bdef;
     ASSERT_EQ(preload_tiles_touching_rect(&ctx, nullptr), 16); // no entry open: saves fail, counted
     // Before start-up the walk runs on the calling thread.
     g_parallel.clear();
     for_all_preloaded_tiles_touching_rect_parallel(&ctx, parallel_proc);
     EXPECT_EQ(g_parallel.size(), 16u);
-    allocate_store_contexts();
+    Brush::allocate_store_contexts();
     g_parallel.clear();
     for_all_preloaded_tiles_touching_rect_parallel(&ctx, parallel_proc);
     ASSERT_EQ(g_parallel.size(), 16u);
     std::set<std::pair<int, int>> seen;
     for (auto& [col, row, thread, record] : g_parallel) {
         seen.emplace(col, row);
-        EXPECT_EQ(record, &tileinfo_array()[thread]);
+        EXPECT_EQ(record, &Brush::tileinfo_array()[thread]);
         EXPECT_EQ(record->database[0], c->pixel_db.get());
     }
     EXPECT_EQ(seen.size(), 16u);
@@ -400,7 +456,8 @@ TEST_F(PenStoreTest, ParallelWalkVisitsEveryTileOnceOnItsThreadsRecord) {
 namespace {
 int g_buffer_width = 0, g_buffer_height = 0;
 bool g_buffer_grain = false;
-void invert_buffer(uint32_t* pixels, const uint8_t* grain, int width, int height, contextinfo*) {
+void invert_buffer(uint32_t* pixels, const uint8_t* grain, int width, int height,
+                   Brush::contextinfo*) {
     g_buffer_width = width;
     g_buffer_height = height;
     g_buffer_grain = grain != nullptr;
@@ -417,9 +474,9 @@ TEST_F(PenStoreTest, BufferFormRunsItsKernelOnTheGatheredRectangleAndWritesItBac
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     undo_stack_entry* e = c->get_latest_active_undo();
     Rect r{200, 230, 300, 650}; // across tile borders, clipped to the picture's 720 x 480
-    contextinfo ctx;
+    Brush::contextinfo ctx;
     ctx.picture = c;
-    ctx.type = kStorePixels;
+    ctx.type = Brush::kStorePixels;
     ctx.pen_rect = &r;
     ctx.brush = &active_brush().bdef;
     EXPECT_FALSE(for_all_preloaded_tiles_touching_rect_opencl(&ctx, nullptr)); // no kernel

@@ -28,13 +28,18 @@ protected:
         saved_state_ = active_brush().BSR;
         saved_picture_ = main_drawing_picture;
         saved_buffer_ = main_drawing_buffer;
-        saved_ring_.assign(beRandomHelper.m_airrand,
-                           beRandomHelper.m_airrand + BERandomData::kRingLength + BERandomData::kWrapCopies);
-        saved_cursor_ = beRandomHelper.thread_cursor();
-        active_brush().BSR = brush_state_record{};
+        saved_ring_.assign(Zantiq::Orvella::Brush::beRandomHelper.m_airrand,
+                           Zantiq::Orvella::Brush::beRandomHelper.m_airrand +
+                               Zantiq::Orvella::Brush::BERandomData::kRingLength +
+                               Zantiq::Orvella::Brush::BERandomData::kWrapCopies);
+        saved_cursor_ = Zantiq::Orvella::Brush::beRandomHelper.thread_cursor();
+        active_brush().BSR = Zantiq::Orvella::Brush::brush_state_record{};
         // The kernels draw from the fixture's copy of the engine's noise,
         // which the cases may set.
-        noise_.assign(engine_noise().values, engine_noise().values + kNoiseEntries + kNoisePadding);
+        noise_.assign(Zantiq::Orvella::Brush::engine_noise().values,
+                      Zantiq::Orvella::Brush::engine_noise().values +
+                          Zantiq::Orvella::Brush::kNoiseEntries +
+                          Zantiq::Orvella::Brush::kNoisePadding);
         active_brush().BSR.noise = noise_.data();
         ASSERT_TRUE(install_colormix_tables(active_brush().BSR));
         paint_canvas(true);
@@ -43,11 +48,12 @@ protected:
         active_brush().BSR = saved_state_;
         main_drawing_picture = saved_picture_;
         main_drawing_buffer = saved_buffer_;
-        std::copy(saved_ring_.begin(), saved_ring_.end(), beRandomHelper.m_airrand);
-        beRandomHelper.thread_cursor() = saved_cursor_;
+        std::copy(saved_ring_.begin(), saved_ring_.end(),
+                  Zantiq::Orvella::Brush::beRandomHelper.m_airrand);
+        Zantiq::Orvella::Brush::beRandomHelper.thread_cursor() = saved_cursor_;
     }
 
-    brush_state_record& state() { return active_brush().BSR; }
+    Zantiq::Orvella::Brush::brush_state_record& state() { return active_brush().BSR; }
 
     // Draw modes 2 and 3 read the selection from the destination pixels on
     // the canvas, from the `sel` row elsewhere.
@@ -65,43 +71,63 @@ protected:
 
     // Every token of the ring (and its wrap copies) set to `token`.
     static void fix_tokens(int32_t token) {
-        std::fill(beRandomHelper.m_airrand,
-                  beRandomHelper.m_airrand + BERandomData::kRingLength + BERandomData::kWrapCopies, token);
+        std::fill(Zantiq::Orvella::Brush::beRandomHelper.m_airrand,
+                  Zantiq::Orvella::Brush::beRandomHelper.m_airrand +
+                      Zantiq::Orvella::Brush::BERandomData::kRingLength +
+                      Zantiq::Orvella::Brush::BERandomData::kWrapCopies,
+                  token);
     }
     // Ring token i set to tokens(i); the wrap copies follow.
     template <class F>
     static void set_tokens(F tokens) {
-        for (int i = 0; i < BERandomData::kRingLength; ++i) beRandomHelper.m_airrand[i] = tokens(i);
-        std::copy(beRandomHelper.m_airrand, beRandomHelper.m_airrand + BERandomData::kWrapCopies,
-                  beRandomHelper.m_airrand + BERandomData::kRingLength);
+        for (int i = 0; i < Zantiq::Orvella::Brush::BERandomData::kRingLength; ++i)
+            Zantiq::Orvella::Brush::beRandomHelper.m_airrand[i] = tokens(i);
+        std::copy(Zantiq::Orvella::Brush::beRandomHelper.m_airrand,
+                  Zantiq::Orvella::Brush::beRandomHelper.m_airrand +
+                      Zantiq::Orvella::Brush::BERandomData::kWrapCopies,
+                  Zantiq::Orvella::Brush::beRandomHelper.m_airrand +
+                      Zantiq::Orvella::Brush::BERandomData::kRingLength);
     }
     // Noise table entry i set to noise(i) (the padding after it stays 0).
     template <class F>
     static void set_noise(F noise) {
-        for (int i = 0; i < kNoiseEntries; ++i) noise_[size_t(i)] = noise(i);
+        for (int i = 0; i < Zantiq::Orvella::Brush::kNoiseEntries; ++i)
+            noise_[size_t(i)] = noise(i);
     }
     // Every noise table entry set to `value` (a plain loop: the table is
     // 65,536 entries and the tests set it once per case).
     static void set_noise(float value) {
         float* table = noise_.data();
-        for (int i = 0; i < kNoiseEntries; ++i) table[i] = value;
+        for (int i = 0; i < Zantiq::Orvella::Brush::kNoiseEntries; ++i)
+            table[i] = value;
     }
-    static int cursor() { return int(beRandomHelper.thread_cursor() - beRandomHelper.m_airrand); }
-    static void set_cursor(int at) { beRandomHelper.thread_cursor() = beRandomHelper.m_airrand + at; }
+    static int cursor() {
+        return int(Zantiq::Orvella::Brush::beRandomHelper.thread_cursor() -
+                   Zantiq::Orvella::Brush::beRandomHelper.m_airrand);
+    }
+    static void set_cursor(int at) {
+        Zantiq::Orvella::Brush::beRandomHelper.thread_cursor() =
+            Zantiq::Orvella::Brush::beRandomHelper.m_airrand + at;
+    }
     // Places the rows so that their first pixel's dither token is ring token
     // `token` (for the state's dab position).
     void dither_from(int token) {
-        const int at0 = BERandomData::DitherIndex(0, span_v, state().dab_x, state().dab_y);
-        span_h = (token - at0 + BERandomData::kRingLength) % BERandomData::kRingLength;
+        const int at0 = Zantiq::Orvella::Brush::BERandomData::DitherIndex(0, span_v, state().dab_x,
+                                                                          state().dab_y);
+        span_h = (token - at0 + Zantiq::Orvella::Brush::BERandomData::kRingLength) %
+                 Zantiq::Orvella::Brush::BERandomData::kRingLength;
     }
 
     // Runs `proc` over `count` pixels from `at` of the fixture's rows.
-    void run(vector_proc proc, int mode, int count, int at = 0, uint16_t rows = 0) {
-        run_as(current_span_target(), proc, mode, count, at, rows);
+    void run(Zantiq::Orvella::Brush::vector_proc proc, int mode, int count, int at = 0,
+             uint16_t rows = 0) {
+        run_as(Zantiq::Orvella::Brush::current_span_target(), proc, mode, count, at, rows);
     }
     // The same with the span's target given, whatever the engine's pictures say.
-    void run_as(span_target target, vector_proc proc, int mode, int count, int at = 0, uint16_t rows = 0) {
-        VectorBrushMessage m(target);
+    void run_as(Zantiq::Orvella::Brush::span_target target,
+                Zantiq::Orvella::Brush::vector_proc proc, int mode, int count, int at = 0,
+                uint16_t rows = 0) {
+        Zantiq::Orvella::Brush::VectorBrushMessage m(target);
         m.flags = uint16_t(mode | rows);
         m.count = count;
         m.dst = dst.data() + at;
@@ -114,7 +140,8 @@ protected:
         m.h = span_h + at;
         m.v = span_v;
         // The wet kernels' factors as a store takes them from the variant.
-        const wet_media_factors media = wet_media_of(active_brush().bdef);
+        const Zantiq::Orvella::Brush::wet_media_factors media =
+            Zantiq::Orvella::Brush::wet_media_of(active_brush().bdef);
         m.wet_media = &media;
         proc(&m, &state());
     }
@@ -139,7 +166,7 @@ protected:
     std::vector<uint8_t> mask, grain;
 
 private:
-    brush_state_record saved_state_;
+    Zantiq::Orvella::Brush::brush_state_record saved_state_;
     picture* saved_picture_ = nullptr;
     canvas* saved_buffer_ = nullptr;
     std::vector<int32_t> saved_ring_;

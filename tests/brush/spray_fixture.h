@@ -23,15 +23,15 @@
 #include "support/engine_reset.h"
 #include "support/golden_image.h"
 
-class SprayBrushHost : public IBrushHost {
+class SprayBrushHost : public Zantiq::Orvella::Brush::IBrushHost {
 public:
-    drawing_mask main_drawing_mask() override { return mask; }
+    Zantiq::Orvella::Brush::drawing_mask main_drawing_mask() override { return mask; }
     bool main_drawing_undo() override { return undo_on; }
-    drawing_mask mask;
+    Zantiq::Orvella::Brush::drawing_mask mask;
     bool undo_on = false;
 };
 
-class SprayToolHost : public IBrushToolHost {
+class SprayToolHost : public Zantiq::Orvella::Brush::IBrushToolHost {
 public:
     void output_point_update(const Rect& r, short, bool) override { updates.push_back(r); }
     std::vector<Rect> updates;
@@ -50,8 +50,8 @@ class SprayTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        BrushHost::set(&host);
-        BrushToolHost::set(&tools);
+        Zantiq::Orvella::Brush::BrushHost::set(&host);
+        Zantiq::Orvella::Brush::BrushToolHost::set(&tools);
         orvella_test::ResetEngineAndBrush();
         active_brush().BSR.span_mode = 1;
         spray_def = spray_settings{};
@@ -60,9 +60,9 @@ protected:
         globals.random->Reset(12345);
     }
     void TearDown() override {
-        BrushHost::set(nullptr);
-        BrushToolHost::set(nullptr);
-        CBrushDispose();
+        Zantiq::Orvella::Brush::BrushHost::set(nullptr);
+        Zantiq::Orvella::Brush::BrushToolHost::set(nullptr);
+        Zantiq::Orvella::Brush::CBrushDispose();
         orvella_test::ResetEngineAndBrush();
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
@@ -72,8 +72,8 @@ protected:
         UndoTest::TearDown();
     }
 
-    static OwnedTrackingState State(const SpraySample& s) {
-        OwnedTrackingState st;
+    static Zantiq::Orvella::Brush::OwnedTrackingState State(const SpraySample& s) {
+        Zantiq::Orvella::Brush::OwnedTrackingState st;
         st.pnt.x = int32_t(std::lround(s.x * 65536.0));
         st.pnt.y = int32_t(std::lround(s.y * 65536.0));
         st.pnt.pressure = int32_t(std::lround(s.pressure * 65536.0));
@@ -84,14 +84,15 @@ protected:
 
     // Runs a whole stroke through the tool: set-up, one PaintVector per
     // sample (the first without a previous state), end.
-    void Stroke(CBrush& tool, picture* target, canvas* c, const std::vector<SpraySample>& samples,
-                bool flip = false) {
+    void Stroke(Zantiq::Orvella::Brush::CBrush& tool, picture* target, canvas* c,
+                const std::vector<SpraySample>& samples, bool flip = false) {
         tool.SetUpStroke(g_engine_stroke(), target, c, nullptr);
-        OwnedTrackingState prev;
-        PaintVectorArgs args;
+        Zantiq::Orvella::Brush::OwnedTrackingState prev;
+        Zantiq::Orvella::Brush::PaintVectorArgs args;
         for (size_t i = 0; i < samples.size(); ++i) {
-            OwnedTrackingState cur = State(samples[i]);
-            tool.PaintVector(0, i == 0 ? nullptr : &prev, &cur, i == 0, kBlendCover, flip, nullptr, args);
+            Zantiq::Orvella::Brush::OwnedTrackingState cur = State(samples[i]);
+            tool.PaintVector(0, i == 0 ? nullptr : &prev, &cur, i == 0,
+                             Zantiq::Orvella::Brush::kBlendCover, flip, nullptr, args);
             prev = cur;
         }
         CRect end;
@@ -154,7 +155,7 @@ protected:
 
     SprayBrushHost host;
     SprayToolHost tools;
-    CBrushGlobals globals;
+    Zantiq::Orvella::Brush::CBrushGlobals globals;
     std::vector<CRect> ends;
     std::vector<Zantiq::Orvella::RIP::IPictureDatabase*> channels;
 };

@@ -37,7 +37,7 @@ inline std::string U(const std::wstring& text) { return w_to_utf8(text); }
 
 // The text of a variant file of the starting brush with that radius.
 inline std::string VariantText(float radius, void (*change)(BrushDefinition&) = nullptr) {
-    BrushDefinition b = engine_start_brush();
+    BrushDefinition b = Zantiq::Orvella::Brush::engine_start_brush();
     b.radius = radius;
     if (change) change(b);
     return variant_file_text(b, true);
@@ -94,8 +94,8 @@ protected:
     }
     void TearDown() override {
         state.Finalize();
-        dispose_brush();
-        deallocate_brush_buffers();
+        Zantiq::Orvella::Brush::dispose_brush();
+        Zantiq::Orvella::Brush::deallocate_brush_buffers();
         orvella_test::ResetEngineAndBrush();
         PictureTest::TearDown();
     }

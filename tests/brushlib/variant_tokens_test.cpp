@@ -22,6 +22,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brushlib_test {
 
 using orvella_test::session_from_text;
@@ -210,11 +212,11 @@ TEST_F(VariantTokens, ACloningVariantNeedsACloneSource) {
     ASSERT_FALSE(host.reports.empty());
     EXPECT_NE(host.reports.back().find("clone source"), std::string::npos) << host.reports.back();
 
-    struct WithSource : IBrushDynamicsHost {
+    struct WithSource : Brush::IBrushDynamicsHost {
         bool has_clone_source() override { return true; }
     } source;
-    BrushDynamicsHost::set(&source);
-    orvella_test::AtScopeExit unset([] { BrushDynamicsHost::set(nullptr); });
+    Brush::BrushDynamicsHost::set(&source);
+    orvella_test::AtScopeExit unset([] { Brush::BrushDynamicsHost::set(nullptr); });
     aborted = false;
     host.reports.clear();
     EXPECT_TRUE(Play("variant \"Lib\" \"Beta\" \"Cloner\"\n")) << (host.reports.empty() ? "" : host.reports.back());
@@ -378,14 +380,14 @@ TEST_F(VariantTokens, MethodChangesAreRecordedUnlessAPreviewStrokeIsDrawn) {
     }
     EXPECT_EQ(active_brush().bdef.pen_type, 17);
     {
-        struct Previewing : IEngineVariantHost {
+        struct Previewing : Brush::IEngineVariantHost {
             bool doing_stroke_preview() override { return true; }
         } previewing;
-        IEngineVariantHost* before = EngineVariantHost::set(&previewing);
+        Brush::IEngineVariantHost* before = Brush::EngineVariantHost::set(&previewing);
         orvella_test::RecordingChannel channel;
         set_brush_submethod(1);
         methods_respond_proc();
-        EngineVariantHost::set(before);
+        Brush::EngineVariantHost::set(before);
         EXPECT_EQ(channel.text(), "");
     }
     EXPECT_EQ(active_brush().bdef.pen_type, 32);

@@ -16,6 +16,7 @@
 #include "selection/rect_selection.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace PenPicture = Zantiq::Orvella::BrushParams::PenPicture;
 namespace Selection = Zantiq::Orvella::Selection;
@@ -33,7 +34,7 @@ protected:
         SelectionTest::SetUp();
         Framework::AlertPresenterSlot::set(&mAlerts);
         brush_init();
-        active_brush().bdef = engine_start_brush();
+        active_brush().bdef = Brush::engine_start_brush();
         active_brush().built_bdef = active_brush().bdef;
         update_brush_globals();
         // The script tables take the procedure when they are made.
@@ -42,7 +43,7 @@ protected:
         ASSERT_TRUE(initialize_scripts());
     }
     void TearDown() override {
-        dispose_brush();
+        Brush::dispose_brush();
         PenPicture::ZapPenPicture();
         brush_terminate();
         orvella_test::ResetEngineAndBrush();

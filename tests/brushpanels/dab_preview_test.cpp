@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace dab_preview_test {
 
 using namespace Zantiq::Orvella;
@@ -31,13 +33,13 @@ class DabPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         brush_init();
-        active_brush().bdef = engine_start_brush();
+        active_brush().bdef = Brush::engine_start_brush();
         active_brush().bdef.dab_type = 0;
         active_brush().bdef.base_angle = 0.0f;
         // A hard-edged profile, so the dab's width reads off one row.
         active_brush().bdef.profile = 3;
         update_brush_globals();
-        update_transform(ActiveBrushOwner::get().engine(), active_brush().bdef);
+        update_transform(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef);
         mBefore = Registered<IBrushControls>::set(&mGhost);
     }
     void TearDown() override {

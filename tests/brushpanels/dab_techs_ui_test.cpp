@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brushpanels_test {
 namespace {
 
@@ -69,7 +71,7 @@ protected:
         brush_init();
         (void)panel();
         Zantiq::Orvella::BrushPanels::AttachDabTechsPanel();
-        active_brush().bdef = engine_start_brush();
+        active_brush().bdef = Brush::engine_start_brush();
         set_build_brush_enabled(false);
         previewsBefore = Registered<Methods::IVariantPreviewWriter>::set(&previews);
         contextBefore = Registered<Zantiq::Orvella::Commands::IPaletteNeighbours>::set(&context);
@@ -82,8 +84,8 @@ protected:
         Registered<Methods::IVariantPreviewWriter>::set(previewsBefore);
         Registered<Zantiq::Orvella::Commands::IPaletteNeighbours>::set(contextBefore);
         Zantiq::Orvella::BrushPanels::DetachDabTechsPanel();
-        dispose_brush();
-        deallocate_brush_buffers();
+        Brush::dispose_brush();
+        Brush::deallocate_brush_buffers();
         set_build_brush_enabled(true);
         brush_terminate();
         terminate_script_tables();

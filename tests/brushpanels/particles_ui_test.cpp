@@ -20,6 +20,8 @@
 #include "support/current_brush.h"
 #include <string>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brushpanels_test {
 namespace {
 
@@ -42,7 +44,7 @@ protected:
         ASSERT_TRUE(initialize_scripts());
         brush_init();
         Zantiq::Orvella::BrushPanels::AttachParticlesPanel();
-        active_brush().bdef = engine_start_brush();
+        active_brush().bdef = Brush::engine_start_brush();
         set_build_brush_enabled(false);
         before = Registered<IBrushControls>::set(&counter);
         panel().Update();

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace stroke_preview_backgrounds_test {
 
 using namespace Zantiq::Orvella;
@@ -35,7 +37,7 @@ struct Case {
 };
 
 BrushDefinition Plain() {
-    BrushDefinition d = engine_start_brush();
+    BrushDefinition d = Brush::engine_start_brush();
     d.dab_type = 0;
     d.stroke_type = 0;
     d.pen_type = 1;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace stroke_preview_test {
@@ -220,7 +221,7 @@ TEST(VariantPreviewBrush, IsAdjustedForAShortStroke) {
          [](const BrushDefinition& d) { EXPECT_EQ(d.pen_type, 30); }},
     };
     for (const Case& c : cases) {
-        BrushDefinition d = engine_start_brush();
+        BrushDefinition d = Brush::engine_start_brush();
         c.set(d);
         SetupPreviewDefinition(d, &HalfOfBoth);
         SCOPED_TRACE(c.what);

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace tilt_mapper_test {
 namespace {
 
@@ -27,7 +29,7 @@ protected:
         active_brush().bdef.transition_start = start;
         active_brush().bdef.transition_finish = finish;
     }
-    brush_def_record saved;
+    Brush::brush_def_record saved;
 };
 
 TEST_F(TiltMapperTest, EntriesEveryFifteenDegreesFollowTheTransition) {

@@ -12,6 +12,8 @@
 #include "support/current_brush.h"
 #include <cmath>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 using brushparams_test::BrushParamsTest;
@@ -20,13 +22,13 @@ class BrushCalibrationTest : public BrushParamsTest {
 protected:
     void SetUp() override {
         BrushParamsTest::SetUp();
-        saved = glbDynamics;
+        saved = Brush::glbDynamics;
     }
     void TearDown() override {
-        glbDynamics = saved;
+        Brush::glbDynamics = saved;
         BrushParamsTest::TearDown();
     }
-    BrushDynamicsContext saved;
+    Brush::BrushDynamicsContext saved;
 };
 
 TEST_F(BrushCalibrationTest, TheSourcesShowTheVariantsValues) {

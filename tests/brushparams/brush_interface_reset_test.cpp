@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <map>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brushparams_test {
 namespace {
 
@@ -58,7 +60,7 @@ class InterfaceReset : public ::testing::Test {
 protected:
     void SetUp() override {
         orvella_test::ResetEngineAndBrush();
-        active_brush().bdef = engine_start_brush();
+        active_brush().bdef = Brush::engine_start_brush();
     }
     void TearDown() override { orvella_test::ResetEngineAndBrush(); }
     RecordingControls controls;

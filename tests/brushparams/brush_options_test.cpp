@@ -16,6 +16,8 @@
 #include "support/current_brush.h"
 #include <map>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brushparams_test {
 namespace {
 
@@ -54,7 +56,7 @@ protected:
         ScriptTest::SetUp();
         ASSERT_TRUE(initialize_scripts());
         brush_init();
-        active_brush().bdef = engine_start_brush();
+        active_brush().bdef = Brush::engine_start_brush();
         BrushParamsDataSource& o = brush_params_data_source();
         o.SetAlignToPath(false);
         o.SetTempAlignToPath(false);

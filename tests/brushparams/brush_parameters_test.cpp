@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brushparams_test {
 
 using orvella_test::session_from_text;
@@ -267,18 +269,20 @@ protected:
     void SetUp() override {
         PictureTest::SetUp();
         orvella_test::ResetEngineAndBrush();
-        pen_set() = built_pen_set{};
+        Brush::pen_set() = Brush::built_pen_set{};
         active_brush().bdef.profile = 2;
         update_brush_globals();
     }
     void TearDown() override {
-        dispose_brush();
-        deallocate_brush_buffers();
+        Brush::dispose_brush();
+        Brush::deallocate_brush_buffers();
         orvella_test::ResetEngineAndBrush();
-        pen_set() = built_pen_set{};
+        Brush::pen_set() = Brush::built_pen_set{};
         PictureTest::TearDown();
     }
-    static int DabWidth() { return dab_header(pen_set().pen_vector[0]->dab[0])->width; }
+    static int DabWidth() {
+        return Brush::dab_header(Brush::pen_set().pen_vector[0]->dab[0])->width;
+    }
 };
 
 TEST_F(BrushParamDab, ASizeChangeRebuildsTheDabOnce) {

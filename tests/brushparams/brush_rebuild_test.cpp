@@ -11,18 +11,21 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brush_rebuild_test {
 
-class SetUpCountingTool : public CBrush {
+class SetUpCountingTool : public Brush::CBrush {
 public:
-    SetUpCountingTool(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {}
+    SetUpCountingTool(Brush::CBrushType t, Brush::CBrushGlobals* g) : CBrush(t, g) {}
     int SetUpTool() override {
         ++set_ups;
         return 0;
     }
     void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
-    void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
-                     BrushTrackingState*, PaintVectorArgs&) override {}
+    void PaintVector(int, Brush::BrushTrackingState*, Brush::BrushTrackingState*, bool,
+                     Brush::BlendMode, bool, Brush::BrushTrackingState*,
+                     Brush::PaintVectorArgs&) override {}
     void EndStroke(CRect&) override {}
     CPixel GetColor() override { return CPixel(globals->color); }
     void SetColor(CPixel) override {}
@@ -33,16 +36,18 @@ public:
 class BrushRebuildTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        register_brush_factory(
-            ActiveBrushOwner::get().engine(), 0,
-            [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new SetUpCountingTool(t, g); });
-        ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
-        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
+        register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 0,
+                               [](Brush::CBrushType t, Brush::CBrushGlobals* g) -> Brush::CBrush* {
+                                   return new SetUpCountingTool(t, g);
+                               });
+        ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
+        Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+            Brush::ActiveBrushOwner::get().brush(), 8, 0);
         SetUpCountingTool::set_ups = 0;
     }
     void TearDown() override {
-        CBrushDispose();
-        register_brush_factory(ActiveBrushOwner::get().engine(), 0, nullptr);
+        Brush::CBrushDispose();
+        register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 0, nullptr);
         orvella_test::ResetEngineAndBrush();
     }
 };

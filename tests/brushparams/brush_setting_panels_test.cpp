@@ -15,6 +15,8 @@
 #include "support/current_brush.h"
 #include <gtest/gtest.h>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brushparams_test {
 namespace {
 
@@ -24,7 +26,7 @@ protected:
         ScriptTest::SetUp();
         ASSERT_TRUE(initialize_scripts());
         brush_init();
-        active_brush().bdef = engine_start_brush();
+        active_brush().bdef = Brush::engine_start_brush();
         set_build_brush_enabled(false);
         jitter_ui().Update();
         dynamic_stamp_ui().Update();

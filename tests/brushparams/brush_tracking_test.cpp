@@ -25,6 +25,8 @@
 #include <optional>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 using namespace Zantiq::Orvella::BrushParams::BrushTracking;
@@ -73,15 +75,15 @@ protected:
     void SetUp() override {
         BrushParamsTest::SetUp();
         AppServicesSlot::set(&services);
-        saved = glbDynamics;
+        saved = Brush::glbDynamics;
     }
     void TearDown() override {
-        glbDynamics = saved;
+        Brush::glbDynamics = saved;
         AppServicesSlot::set(nullptr);
         BrushParamsTest::TearDown();
     }
     RecordServices services;
-    BrushDynamicsContext saved;
+    Brush::BrushDynamicsContext saved;
 };
 
 TEST_F(BrushTrackingTest, StartUpReadsTheRecordOrTheDefaults) {
@@ -102,8 +104,8 @@ TEST_F(BrushTrackingTest, StartUpReadsTheRecordOrTheDefaults) {
     set_global_values(TrackingValues{});
     get_BTST_resource();
     EXPECT_EQ(global_values(), mine);
-    EXPECT_EQ(glbDynamics.vscale, 0x123456);
-    EXPECT_EQ(glbDynamics.vpower, -7);
+    EXPECT_EQ(Brush::glbDynamics.vscale, 0x123456);
+    EXPECT_EQ(Brush::glbDynamics.vpower, -7);
 }
 
 TEST_F(BrushTrackingTest, ABodyShorterThanSixteenBytesCountsAsNoRecord) {
@@ -134,7 +136,7 @@ TEST_F(BrushTrackingTest, NoHandleForTheRecordWritesNothingButTheValuesApply) {
     session.setSources(edited);
     EXPECT_FALSE(session.ok());
     EXPECT_EQ(services.writes, 0);
-    EXPECT_EQ(glbDynamics.vpower, 0x20000);
+    EXPECT_EQ(Brush::glbDynamics.vpower, 0x20000);
 }
 
 // Samples one tick apart moving right by the given 16.16 distances.
@@ -205,7 +207,7 @@ TEST_F(BrushTrackingTest, PowersComeFromTheAverageOverTheHighest) {
     SourceValues edited = session.sources();
     edited.ppower = p.ppower;
     session.setSources(edited);
-    EXPECT_EQ(glbDynamics.ppower, 32768);
+    EXPECT_EQ(Brush::glbDynamics.ppower, 32768);
 }
 
 TEST_F(BrushTrackingTest, SamplesThatDoNotMoveOrTakeNoTimeAreNotCounted) {
@@ -247,7 +249,7 @@ TEST_F(BrushTrackingTest, GlobalScopeOkStoresAndCancelRestores) {
         EXPECT_NEAR(session.sources().ppower, std::log(146145 / 65536.0), 1e-6);
         ASSERT_TRUE(session.applySampleStroke(stroke({{1 << 16, 0x4000}, {1 << 16, 0x4000}, {4 << 16, 0x10000}})));
         // Live: the globals changed at once.
-        EXPECT_EQ(glbDynamics.vpower, 0x10000);
+        EXPECT_EQ(Brush::glbDynamics.vpower, 0x10000);
         session.cancel();
     }
     EXPECT_EQ(global_values(), before);
@@ -304,8 +306,8 @@ TEST_F(BrushTrackingTest, TheVelocityExpressionUsesTheGlobalValues) {
     // The engine reads the global velocity pair for every stroke of a
     // variant without its own values.
     get_BTST_resource();
-    EXPECT_EQ(glbDynamics.vscale, 0x40000);
-    EXPECT_EQ(glbDynamics.vpower, 91095);
+    EXPECT_EQ(Brush::glbDynamics.vscale, 0x40000);
+    EXPECT_EQ(Brush::glbDynamics.vpower, 91095);
 }
 
 } // namespace
@@ -331,7 +333,7 @@ TEST_F(BrushTrackingTest, TheDialogSourcesApplyLiveInTheScopeTheSwitchHolds) {
         ASSERT_TRUE(vpower && curbrush);
         EXPECT_FLOAT_EQ(float_source("brushtracking.vscale")->getValue(), 0.04f);
         vpower->setValue(3.0f, nullptr);
-        EXPECT_EQ(glbDynamics.vpower, 3 * 65536);
+        EXPECT_EQ(Brush::glbDynamics.vpower, 3 * 65536);
         // The switch alone changes nothing; the next edit goes to the variant.
         curbrush->setValue(true, nullptr);
         EXPECT_EQ(active_brush().bdef.use_brush_tracking, 0);
@@ -414,7 +416,7 @@ TEST_F(BrushTrackingTest, ThePressureTableFollowsTheValuesInForce) {
         EXPECT_TRUE(session.ok());
     }
     EXPECT_EQ(table_at(300), own);
-    EXPECT_EQ(glbDynamics.ppower, to_fixed(std::exp(1.0)));
+    EXPECT_EQ(Brush::glbDynamics.ppower, to_fixed(std::exp(1.0)));
     CSpooler::dispose();
     Zantiq::Orvella::Script::SpoolerHostSlot::set(nullptr);
 }

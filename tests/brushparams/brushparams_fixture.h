@@ -27,7 +27,7 @@ protected:
         ScriptTest::SetUp();
         ASSERT_TRUE(initialize_scripts());
         brush_init();
-        active_brush().bdef = engine_start_brush();
+        active_brush().bdef = Zantiq::Orvella::Brush::engine_start_brush();
         active_brush().built_bdef = active_brush().bdef;
         update_brush_globals();
         // No dab is built in these tests: building is switched off.

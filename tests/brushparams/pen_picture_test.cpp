@@ -6,6 +6,8 @@
 #include "brush/engine/pen_set.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace pen_picture_test {
 
 using namespace Zantiq::Orvella::BrushParams::PenPicture;
@@ -15,7 +17,7 @@ class PenPictureTest : public BrushParamsTest {
 protected:
     void TearDown() override {
         // The dab a test built goes before the engine stops.
-        dispose_brush();
+        Brush::dispose_brush();
         ZapPenPicture();
         BrushParamsTest::TearDown();
     }

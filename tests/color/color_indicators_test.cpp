@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 using namespace color_test;
@@ -125,10 +126,11 @@ TEST_F(ColorIndicators, ActiveSquareHasTheWiderFrame) {
 }
 
 TEST_F(ColorIndicators, VariableSwatchLeavesPaintingsRandomSequence) {
-    color_modify_proc saved = *engine_context().standard_colormodifyproc;
-    *engine_context().standard_colormodifyproc = [](BrushCMPMessage m, BrushTrackingState*, uint32_t* c) {
-        if (m == kCMPIsActive) return true;
-        if (m == kCMPWorksInHSV) return false;
+    Brush::color_modify_proc saved = *engine_context().standard_colormodifyproc;
+    *engine_context().standard_colormodifyproc = [](Brush::BrushCMPMessage m,
+                                                    Brush::BrushTrackingState*, uint32_t* c) {
+        if (m == Brush::kCMPIsActive) return true;
+        if (m == Brush::kCMPWorksInHSV) return false;
         Utility::rnd();
         *c = uint32_t(Utility::seed) & 0xFFFFFFu;
         return true;

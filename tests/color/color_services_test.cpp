@@ -13,6 +13,8 @@
 #include "support/test_support.h"
 #include "utility/pixel.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace color_test;
 using namespace Zantiq::Orvella;
 
@@ -56,10 +58,11 @@ TEST_F(ServicesColours, PickerVariabilityAndModeComeFromTheCurrentColours) {
     CurrentColor::instance()._setHSVMode(false);
     EXPECT_FALSE(services->isHSVMode());
 
-    color_modify_proc saved = *engine_context().standard_colormodifyproc;
-    *engine_context().standard_colormodifyproc = [](BrushCMPMessage m, BrushTrackingState*, uint32_t* c) {
-        if (m == kCMPIsActive) return true;
-        if (m == kCMPWorksInHSV) return false;
+    Brush::color_modify_proc saved = *engine_context().standard_colormodifyproc;
+    *engine_context().standard_colormodifyproc = [](Brush::BrushCMPMessage m,
+                                                    Brush::BrushTrackingState*, uint32_t* c) {
+        if (m == Brush::kCMPIsActive) return true;
+        if (m == Brush::kCMPWorksInHSV) return false;
         *c ^= 1u;
         return true;
     };

@@ -7,6 +7,8 @@
 #include "support/test_support.h"
 #include "utility/pixel.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace color_test;
 using Zantiq::Orvella::Color::kActiveColor;
 using Zantiq::Orvella::Color::kNoColor;
@@ -281,14 +283,15 @@ TEST_F(CurrentColors, ServicesForTheFramework) {
     EXPECT_EQ(ColorServices::rgb2gray(0x000012u, true), 0x121212u);
 
     uint32_t words[3] = {0xFF112233u, 0x445566u, 0x778899u};
-    color_modify_proc saved = *engine_context().standard_colormodifyproc;
+    Brush::color_modify_proc saved = *engine_context().standard_colormodifyproc;
     *engine_context().standard_colormodifyproc = nullptr;
     ColorServices::process_by_standard_modifying_proc(words, 3);
     EXPECT_EQ(words[0], 0xFF112233u);
     static bool active = false;
-    *engine_context().standard_colormodifyproc = [](BrushCMPMessage m, BrushTrackingState*, uint32_t* c) {
-        if (m == kCMPIsActive) return active;
-        if (m == kCMPWorksInHSV) return false;
+    *engine_context().standard_colormodifyproc = [](Brush::BrushCMPMessage m,
+                                                    Brush::BrushTrackingState*, uint32_t* c) {
+        if (m == Brush::kCMPIsActive) return active;
+        if (m == Brush::kCMPWorksInHSV) return false;
         if ((*c & 0xFF) == 0x33) return false; // leaves this one alone
         *c ^= 0x000001u;
         return true;

@@ -13,6 +13,8 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace color_test;
 using namespace Zantiq::Orvella::Color;
 
@@ -72,9 +74,9 @@ TEST_F(PrintableColorsMode, OnConvertsTheBrushColoursAndOffRestoresThem) {
     EXPECT_EQ(active_brush().BSR.cur_color, 0x102232u);
     EXPECT_EQ(active_brush().BSR.bkg_color, 0x445466u);
     // The engine's check on a dab's state and the word form.
-    brush_state_record dab = active_brush().BSR;
+    Brush::brush_state_record dab = active_brush().BSR;
     dab.cur_color = 0x010101u;
-    EngineColourHost::get().printable_color_check(&dab);
+    Brush::EngineColourHost::get().printable_color_check(&dab);
     EXPECT_EQ(dab.cur_color, 0u);
     uint32_t word = 0xFF0F0F0Fu;
     printable_color_check(&word);

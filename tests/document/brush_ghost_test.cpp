@@ -273,10 +273,10 @@ TEST_F(GhostTest, SqueezeShapesTheDabByTheMappedTilt) {
     ghost.updateRadius(p); // no tilt mapper: the maximum squeeze
     EXPECT_FLOAT_EQ(ghost.getRadiusY(), 6.0f);
     EXPECT_FLOAT_EQ(ghost.getRadiusX(), 12.5f);
-    struct FullTilt : IEngineToolHost {
+    struct FullTilt : Brush::IEngineToolHost {
         double mapped_tilt(double tilt) override { return tiltFull(tilt); }
     } full_tilt;
-    EngineToolHost::set(&full_tilt);
+    Brush::EngineToolHost::set(&full_tilt);
     ghost.updateRadius(p); // full tilt: the minimum squeeze
     EXPECT_FLOAT_EQ(ghost.getRadiusY(), 12.5f);
     EXPECT_FLOAT_EQ(ghost.getRadiusX(), 3.0f); // 25 x 0.25, truncated

@@ -115,19 +115,19 @@ protected:
         DocumentTest::SetUp();
         savedBdef = active_brush().bdef;
         active_brush().bdef = brush_def_record{};
-        savedTool = EngineToolHost::set(nullptr);
+        savedTool = Zantiq::Orvella::Brush::EngineToolHost::set(nullptr);
         GhostServices::set(&services);
     }
     void TearDown() override {
         GhostServices::set(nullptr);
-        EngineToolHost::set(savedTool);
+        Zantiq::Orvella::Brush::EngineToolHost::set(savedTool);
         active_brush().bdef = savedBdef;
         DocumentTest::TearDown();
     }
     brush_def_record& bdef() { return active_brush().bdef; }
     FakeGhostServices services;
     brush_def_record savedBdef;
-    IEngineToolHost* savedTool = nullptr;
+    Zantiq::Orvella::Brush::IEngineToolHost* savedTool = nullptr;
 };
 
 } // namespace ghost_test

@@ -70,9 +70,13 @@ protected:
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().bdef.pen_type = 2;
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), tools_test::kPaint);
-        set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
+        set_brush_state_cur_color(Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush(),
+                                  tools_test::kPaint);
+        set_pen_type(Zantiq::Orvella::Brush::ActiveBrushOwner::get());
+        ASSERT_EQ(build_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine(),
+                              Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush(), nullptr,
+                              nullptr),
+                  Zantiq::Orvella::Brush::kBuildDone);
         window = nullptr;
     }
     QtUi::EditArea* area() const { return static_cast<QtUi::EditArea*>(qwin->GetEditArea()); }

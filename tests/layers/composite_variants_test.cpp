@@ -13,6 +13,7 @@
 #include "layers/surface_light.h"
 #include "picture/document_windows_neighbour.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -420,7 +421,7 @@ TEST_F(CompositeVariantsTest, TheBrushReadsTheCompositeBelowItsLayer) {
     main_drawing_buffer = c;
     std::vector<uint32_t> row(32);
     for (int y : {0, 9, 31}) {
-        ASSERT_TRUE(BrushHost::get().composite_row_below(stack[4], y, 0, 32, row.data()));
+        ASSERT_TRUE(Brush::BrushHost::get().composite_row_below(stack[4], y, 0, 32, row.data()));
         EXPECT_TRUE(std::equal(row.begin(), row.end(), below.begin() + y * 32)) << y;
     }
     main_drawing_buffer = before;

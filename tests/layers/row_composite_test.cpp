@@ -20,6 +20,7 @@
 #include "picture/rasterize_tile.h"
 #include "platform/classic/quickdraw.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -46,9 +47,10 @@ TEST_F(RowCompositeTest, ADocumentOfLayersComposesAlikeInTheWindowInExportAndUnd
     ExpectSameColours(window, rows, "window and rows");
     // The brush reads a layered clone source through the same rows.
     std::vector<uint32_t> brush(rows.size());
-    BrushHost::get().composite_start();
+    Brush::BrushHost::get().composite_start();
     for (int y = 0; y < c->height; ++y)
-        ASSERT_TRUE(BrushHost::get().clone_get_composited(c, y, 0, c->width, brush.data() + size_t(y) * c->width));
+        ASSERT_TRUE(Brush::BrushHost::get().clone_get_composited(
+            c, y, 0, c->width, brush.data() + size_t(y) * c->width));
     EXPECT_EQ(brush, rows);
     // A span from the middle of a row is that part of the whole row.
     std::vector<uint32_t> part(23);

@@ -8,6 +8,7 @@
 #include "brush/engine/clone_mapping.h"
 #include "masks/clone_span.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -28,12 +29,12 @@ protected:
     void SetUp() override {
         ChannelsTest::SetUp();
         Masks::CloneSpanSource::set(&source);
-        saved = *g_clone_control();
-        *g_clone_control() = clone_control_state{};
+        saved = *Brush::g_clone_control();
+        *Brush::g_clone_control() = Brush::clone_control_state{};
     }
     void TearDown() override {
         Masks::CloneSpanSource::set(nullptr);
-        *g_clone_control() = saved;
+        *Brush::g_clone_control() = saved;
         for (layer* p : pictures) dispose_picture(p);
         ChannelsTest::TearDown();
     }
@@ -55,7 +56,7 @@ protected:
     static std::vector<uint32_t> Buffer(int count) { return std::vector<uint32_t>(size_t(count), 0xABABABABu); }
 
     FixedSource source;
-    clone_control_state saved;
+    Brush::clone_control_state saved;
     std::vector<layer*> pictures;
 };
 
@@ -131,9 +132,9 @@ TEST_F(CloneSpan, PatternTilesWrapWithTheirShifts) {
 TEST_F(CloneSpan, OffsetMethodsMapAndTransformMethodsStartFromTheFill) {
     Source(20, 100);
     // The clone offset moves the destination onto the source.
-    g_clone_control()->clone_max = 1;
-    g_clone_control()->clone_delta_h = 10;
-    g_clone_control()->clone_delta_v = -2;
+    Brush::g_clone_control()->clone_max = 1;
+    Brush::g_clone_control()->clone_delta_h = 10;
+    Brush::g_clone_control()->clone_delta_v = -2;
     std::vector<uint32_t> span = Buffer(3);
     Masks::clone_get(5, 0, 3, span.data());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(span[size_t(i)], At(3, 10 + i));
@@ -172,7 +173,7 @@ TEST_F(CloneSpan, TheEngineDefaultReadsTheCloneTypeAsTheMethod) {
     };
     const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {6, 2, 0}, {7, 4, 7}, {8, 4, 8}};
     for (const Case& k : cases) {
-        g_clone_control()->clone_type = k.type;
+        Brush::g_clone_control()->clone_type = k.type;
         const Masks::clone_span_state s = Masks::CloneSpanSource::get().state();
         EXPECT_EQ(s.method, k.method) << k.type;
         EXPECT_EQ(s.clone_mode, k.mode) << k.type;

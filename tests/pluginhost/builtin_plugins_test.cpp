@@ -49,6 +49,8 @@
 #include "plugins/host/suite_table.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace builtin_plugins_test {
 
 using namespace Zantiq::Orvella;
@@ -238,9 +240,9 @@ TEST(BuiltinRecords, TheCViewsMatchTheEngineRecords) {
     auto at = [](const void* base, const void* field) {
         return static_cast<const char*>(field) - static_cast<const char*>(base);
     };
-    VectorBrushMessage m(span_target::canvas);
+    Brush::VectorBrushMessage m(Brush::span_target::canvas);
     XqzVectorBrushMessage x{};
-    EXPECT_EQ(sizeof(XqzVectorBrushMessage) <= sizeof(VectorBrushMessage), true);
+    EXPECT_EQ(sizeof(XqzVectorBrushMessage) <= sizeof(Brush::VectorBrushMessage), true);
     EXPECT_EQ(at(&m, &m.flags), at(&x, &x.flags));
     EXPECT_EQ(at(&m, &m.count), at(&x, &x.count));
     EXPECT_EQ(at(&m, &m.dst), at(&x, &x.dst));
@@ -248,7 +250,7 @@ TEST(BuiltinRecords, TheCViewsMatchTheEngineRecords) {
     EXPECT_EQ(at(&m, &m.grain), at(&x, &x.grain));
     EXPECT_EQ(at(&m, &m.sel), at(&x, &x.under));
     EXPECT_EQ(at(&m, &m.v), at(&x, &x.v));
-    brush_state_record s;
+    Brush::brush_state_record s;
     XqzBrushState y{};
     EXPECT_EQ(at(&s, &s.cur_color), at(&y, &y.cur_color));
     EXPECT_EQ(at(&s, &s.grain), at(&y, &y.grain));
@@ -263,8 +265,8 @@ TEST(BuiltinRecords, TheCViewsMatchTheEngineRecords) {
     EXPECT_EQ(at(&s, &s.noise), at(&y, &y.noise));
     EXPECT_EQ(at(&s, &s.stroke_seed), at(&y, &y.stroke_seed));
     EXPECT_EQ(at(&s, &s.dab_number), at(&y, &y.dab_number));
-    EXPECT_EQ(sizeof(XqzBrushState), sizeof(brush_state_record));
-    pen_header pen{};
+    EXPECT_EQ(sizeof(XqzBrushState), sizeof(Brush::brush_state_record));
+    Brush::pen_header pen{};
     XqzPenHeader z{};
     EXPECT_EQ(sizeof(z), sizeof(pen));
     EXPECT_EQ(at(&pen, &pen.hot_spot_v), at(&z, &z.hot_spot_v));
@@ -274,7 +276,8 @@ TEST(BuiltinRecords, TheCViewsMatchTheEngineRecords) {
 int store_calls = 0;
 uint32_t seen_dab = 0;
 // The engine's own type: the engine calls it as its store procedure.
-void counting_store(stroke_context&, pen_header*, Point, int*, picture*, brush_state_record* state) {
+void counting_store(Brush::stroke_context&, Brush::pen_header*, Point, int*, picture*,
+                    Brush::brush_state_record* state) {
     ++store_calls;
     seen_dab = state->dab_number;
 }
@@ -282,26 +285,26 @@ void counting_store(stroke_context&, pen_header*, Point, int*, picture*, brush_s
 TEST(BuiltinRecords, APlugInStoreRunsBehindTheHostsCountOfStoredDabs) {
     const auto* suite = static_cast<const XqzBrushSuite*>(Plugins::Host::xqzBrushInit());
     ASSERT_NE(suite, nullptr);
-    const store_proc before = storeproc();
+    const Brush::store_proc before = Brush::storeproc();
     const auto plugin_store = reinterpret_cast<XqzStoreProc>(&counting_store);
     EXPECT_EQ(builtin_set_store_proc(suite, plugin_store), kXqzNoError);
     XqzStoreProc installed = nullptr;
     EXPECT_EQ(builtin_get_store_proc(suite, &installed), kXqzNoError);
     EXPECT_EQ(installed, plugin_store);
-    ASSERT_NE(storeproc(), nullptr);
-    reset_store_report();
-    brush_state_record state;
+    ASSERT_NE(Brush::storeproc(), nullptr);
+    Brush::reset_store_report();
+    Brush::brush_state_record state;
     state.dab_number = 7;
     store_calls = 0;
-    storeproc()(g_engine_stroke(), nullptr, Point{0, 0}, nullptr, nullptr, &state);
-    storeproc()(g_engine_stroke(), nullptr, Point{0, 0}, nullptr, nullptr, &state);
+    Brush::storeproc()(g_engine_stroke(), nullptr, Point{0, 0}, nullptr, nullptr, &state);
+    Brush::storeproc()(g_engine_stroke(), nullptr, Point{0, 0}, nullptr, nullptr, &state);
     EXPECT_EQ(store_calls, 2);
     EXPECT_EQ(seen_dab, 7u);
-    EXPECT_EQ(g_store_report().stored, 2u);
+    EXPECT_EQ(Brush::g_store_report().stored, 2u);
     // A null procedure installs none.
     EXPECT_EQ(builtin_set_store_proc(suite, nullptr), kXqzNoError);
-    EXPECT_EQ(storeproc(), nullptr);
-    storeproc() = before;
+    EXPECT_EQ(Brush::storeproc(), nullptr);
+    Brush::storeproc() = before;
 }
 
 uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }

@@ -20,6 +20,7 @@
 #include "plugins/host/suite_table.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace plugin_brushes_test {
@@ -91,7 +92,7 @@ protected:
     }
     void TearDown() override {
         active_brush().bdef = BrushDefinition{};
-        update_plugin_brushes(ActiveBrushOwner::get());
+        update_plugin_brushes(Brush::ActiveBrushOwner::get());
         before_install_plugins();
         active_brush().bdef = saved_;
         Registered<IPluginBrushes>::set(nullptr);
@@ -132,12 +133,12 @@ TEST_F(PluginBrushesTest, ABrushThatFailsItsLockLeavesTheCurrentBrush) {
     start(two_methods_and_a_stroke);
     IPluginBrushes& brushes = Registered<IPluginBrushes>::get();
     active_brush().bdef.pen_type = 100;
-    update_plugin_brushes(ActiveBrushOwner::get());
+    update_plugin_brushes(Brush::ActiveBrushOwner::get());
     ASSERT_EQ(plugin_brush_pcp()->plugin_ref, &ref_a);
     failing_lock = &ref_b;
     heard.clear();
     active_brush().bdef.pen_type = 101;
-    update_plugin_brushes(ActiveBrushOwner::get());
+    update_plugin_brushes(Brush::ActiveBrushOwner::get());
     EXPECT_EQ(heard, (Heard{{kXqzUnlockSelector, &ref_a}, {kXqzLockSelector, &ref_b}, {kXqzLockSelector, &ref_a}}));
     ASSERT_NE(plugin_brush_pcp(), nullptr);
     EXPECT_EQ(plugin_brush_pcp()->plugin_ref, &ref_a);
@@ -145,9 +146,9 @@ TEST_F(PluginBrushesTest, ABrushThatFailsItsLockLeavesTheCurrentBrush) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(brushes.current_plugin_brush_name())), "\x07""Brush A");
     // From an ordinary brush, the failing brush leaves the ordinary one.
     active_brush().bdef.pen_type = 2;
-    update_plugin_brushes(ActiveBrushOwner::get());
+    update_plugin_brushes(Brush::ActiveBrushOwner::get());
     active_brush().bdef.pen_type = 101;
-    update_plugin_brushes(ActiveBrushOwner::get());
+    update_plugin_brushes(Brush::ActiveBrushOwner::get());
     EXPECT_EQ(plugin_brush_pcp(), nullptr);
     EXPECT_EQ(active_brush().bdef.pen_type, 2);
 }
@@ -188,11 +189,12 @@ TEST_F(PluginBrushesTest, TheLockMovesWithTheSelectedBrushAndOnlyWhenItChanges) 
 TEST_F(PluginBrushesTest, TheStrokeProceduresABrushInstalledGoWhenItIsUnlocked) {
     start(two_methods_and_a_stroke);
     active_brush().bdef.pen_type = 100;
-    update_plugin_brushes(ActiveBrushOwner::get());
-    EXPECT_EQ(g_engine_stroke().plugin.first_point, reinterpret_cast<suite_first_proc>(&stroke_first));
+    update_plugin_brushes(Brush::ActiveBrushOwner::get());
+    EXPECT_EQ(g_engine_stroke().plugin.first_point,
+              reinterpret_cast<Brush::suite_first_proc>(&stroke_first));
     EXPECT_EQ(registry().code_modules[0]->lock_count, 1);
     active_brush().bdef.pen_type = 2;
-    update_plugin_brushes(ActiveBrushOwner::get());
+    update_plugin_brushes(Brush::ActiveBrushOwner::get());
     EXPECT_EQ(g_engine_stroke().plugin.first_point, nullptr);
 }
 

@@ -26,6 +26,7 @@
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -210,7 +211,7 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     IPluginBrushes* brushes = &Registered<IPluginBrushes>::get();
     IDocumentWindows* windows = &Registered<IDocumentWindows>::get();
     IStrokeDisplay* strokes = &Registered<IStrokeDisplay>::get();
-    IEngineDisplayHost* engine = &Registered<IEngineDisplayHost>::get();
+    Brush::IEngineDisplayHost* engine = &Registered<Brush::IEngineDisplayHost>::get();
     EXPECT_TRUE(Registered<IPluginHost>::isRegistered());
     EXPECT_TRUE(Registered<FileIO::INativePlugins>::isRegistered());
     EXPECT_TRUE(Registered<IPluginBrushes>::isRegistered());
@@ -224,7 +225,7 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     EXPECT_EQ(&Registered<IPluginBrushes>::get(), brushes);
     EXPECT_EQ(&Registered<IDocumentWindows>::get(), windows);
     EXPECT_EQ(&Registered<IStrokeDisplay>::get(), strokes);
-    EXPECT_EQ(&Registered<IEngineDisplayHost>::get(), engine);
+    EXPECT_EQ(&Registered<Brush::IEngineDisplayHost>::get(), engine);
 
     EXPECT_EQ(copies->copy_text(nullptr), nullptr);
     EXPECT_FALSE(strokes->cancelled());

@@ -9,6 +9,7 @@
 #include "utility/random.h"
 #include "support/test_support.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace script_test {
@@ -152,7 +153,7 @@ TEST_F(MetaTokens, RandomSeedForms) {
     // engine stream from the seed.
     const auto replayed = hex({0, 105, 0, 0, 0, 0, 0, 16, 0, 0, 0, 77, 0, 0, 0, 3});
     for (int pass = 0; pass < 2; ++pass) {
-        jitterRandomHelper.next_token();
+        Brush::jitterRandomHelper.next_token();
         Utility::urand();
         session_channel* r = session_init(1, replayed.data(), replayed.size());
         token_header h;
@@ -161,7 +162,7 @@ TEST_F(MetaTokens, RandomSeedForms) {
         session_dispose(r);
         EXPECT_EQ(Utility::seed, 77);
         EXPECT_EQ(probe.value, 3);
-        EXPECT_EQ(jitterRandomHelper.thread_cursor(), jitterRandomHelper.m_airrand);
+        EXPECT_EQ(Brush::jitterRandomHelper.thread_cursor(), Brush::jitterRandomHelper.m_airrand);
         EXPECT_EQ(Utility::eng_seed, 77);
     }
     Zantiq::Orvella::Script::BrushSeedSlot::set(nullptr);

@@ -19,6 +19,8 @@
 #include <optional>
 #include <tuple>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 using Zantiq::Orvella::Content::INozzleRecorder;
@@ -47,8 +49,9 @@ private:
 };
 
 using LibrarySlots =
-    KeptSlots<IUndoServices, IEngineStrokeHost, IEngineLayerHost, Zantiq::Orvella::Content::IPaperRecorder,
-              INozzleRecorder, Zantiq::Orvella::Content::IGradientRecorder, Zantiq::Orvella::Content::IWeaveRecorder,
+    KeptSlots<IUndoServices, Brush::IEngineStrokeHost, Brush::IEngineLayerHost,
+              Zantiq::Orvella::Content::IPaperRecorder, INozzleRecorder,
+              Zantiq::Orvella::Content::IGradientRecorder, Zantiq::Orvella::Content::IWeaveRecorder,
               Zantiq::Orvella::Content::IWeaveEditRecorder, Zantiq::Orvella::Content::ILookItems>;
 
 class ScriptLibraryOwnership : public ::testing::Test {

@@ -44,6 +44,7 @@
 #include "support/engine_reset.h"
 #include "support/golden_image.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -80,11 +81,11 @@ protected:
                                   [] { return g_clock.now; }, nullptr});
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
-        EngineContext context;
+        Brush::EngineContext context;
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
-        BEInit(ActiveBrushOwner::get(), context);
-        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
+        BEInit(Brush::ActiveBrushOwner::get(), context);
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), Brush::ActiveBrushOwner::get()));
         Zantiq::Orvella::Script::StrokePlayback::set(&player);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
     }
@@ -98,11 +99,11 @@ protected:
             dispose_picture(doc);
         }
         clone_source = nullptr;
-        dispose_brush();
-        deallocate_brush_buffers();
-        BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
+        Brush::dispose_brush();
+        Brush::deallocate_brush_buffers();
+        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
-        clear_engine_hosts();
+        Brush::clear_engine_hosts();
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         RIP::ITileManager::finalize();
@@ -121,9 +122,11 @@ protected:
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().bdef.pen_type = 2;
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), kPaint);
-        set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), kPaint);
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
+                              Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
+                  Brush::kBuildDone);
     }
 
     uint32_t Pixel(int x, int y) const {
@@ -329,12 +332,12 @@ TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorker
     // dabs' tiles are stored by parallel workers; the result must equal the
     // one painted by a single worker.
     auto paint = [&](int threads) {
-        g_max_num_threads() = threads;
+        Brush::g_max_num_threads() = threads;
         Stroke({{200, 200}, {280, 280}});
         Stroke({{280, 200}, {200, 280}});
         return Pixels();
     };
-    const int workers = g_max_num_threads();
+    const int workers = Brush::g_max_num_threads();
     ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
     const std::vector<uint32_t> parallel = paint(workers);
     doc->dispose_undo_redo();
@@ -343,7 +346,7 @@ TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorker
     doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
     const std::vector<uint32_t> serial = paint(1);
-    g_max_num_threads() = workers;
+    Brush::g_max_num_threads() = workers;
     // Bit for bit: a pixel's dither does not depend on the thread painting it.
     EXPECT_TRUE(parallel == serial) << Differences(serial, parallel, 480);
     EXPECT_NE(serial[size_t(240) * 480 + 240] & 0xFFFFFF, kBlank);
@@ -388,12 +391,12 @@ TEST_F(StrokeDriver, AStrokeThatLosesDabsSaysSoAndItsUndoRestoresThePicture) {
 // number of threads and whatever was painted before it.
 TEST_F(StrokeDriver, PlayingAScriptAgainGivesTheSamePixels) {
     const int threads = omp_get_max_threads();
-    const int workers = g_max_num_threads();
+    const int workers = Brush::g_max_num_threads();
     std::vector<uint32_t> first;
     for (int n : {threads, 1, 3, threads}) {
         SCOPED_TRACE(n);
         omp_set_num_threads(n);
-        g_max_num_threads() = std::min(n, workers);
+        Brush::g_max_num_threads() = std::min(n, workers);
         if (doc) {
             doc->dispose_undo_redo();
             canvas::SetCanvasMainBuffer(nullptr);
@@ -409,7 +412,7 @@ TEST_F(StrokeDriver, PlayingAScriptAgainGivesTheSamePixels) {
             EXPECT_TRUE(px == first) << Differences(first, px, 128);
     }
     omp_set_num_threads(threads);
-    g_max_num_threads() = workers;
+    Brush::g_max_num_threads() = workers;
 }
 
 // Strokes painted live while a recording runs, and the recording replayed on
@@ -526,7 +529,7 @@ TEST_F(StrokeDriver, StrokeLeftOpenIsClosedWhenPlaybackStops) {
 TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(128));
     // Without stroke attributes no temporary layer is made.
-    script_state().driver.buddy.InitBuddy(ActiveBrushOwner::get().start_stroke());
+    script_state().driver.buddy.InitBuddy(Brush::ActiveBrushOwner::get().start_stroke());
     EXPECT_FALSE(script_state().driver.buddy.IsBuddyActive());
 
     // The same stroke at full and at half stroke opacity.
@@ -537,12 +540,13 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
     std::vector<uint32_t> full;
     for (const Case c : {Case{1.0f, false}, Case{0.5f, true}}) {
         script_state().driver.buddy.attributes = stroke_attributes{true, 0, c.opacity};
-        script_state().driver.buddy.InitBuddy(ActiveBrushOwner::get().start_stroke());
-        script_state().driver.buddy.InitBuddy(ActiveBrushOwner::get().start_stroke()); // a second one replaces the first
+        script_state().driver.buddy.InitBuddy(Brush::ActiveBrushOwner::get().start_stroke());
+        script_state().driver.buddy.InitBuddy(
+            Brush::ActiveBrushOwner::get().start_stroke()); // a second one replaces the first
         ASSERT_TRUE(script_state().driver.buddy.IsBuddyActive());
         EXPECT_EQ(script_state().driver.buddy.Target(), doc);
         EXPECT_EQ(doc->selected_cruiser, script_state().driver.buddy.Buddy());
-        script_state().driver.buddy.ResetBuddy(ActiveBrushOwner::get().start_stroke());
+        script_state().driver.buddy.ResetBuddy(Brush::ActiveBrushOwner::get().start_stroke());
         EXPECT_EQ(doc->selected_cruiser, nullptr);
 
         // A stroke takes them from the variant it paints with.
@@ -576,8 +580,12 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
 
 // The points the engine is handed, seen through the plug-in stroke procedures.
 std::vector<Utility::BrushSavePnt> g_handed;
-void HandFirst(picture*, BrushTrackingState* s) { g_handed.push_back(*s->point); }
-void HandNext(BrushTrackingState* s) { g_handed.push_back(*s->point); }
+void HandFirst(picture*, Brush::BrushTrackingState* s) {
+    g_handed.push_back(*s->point);
+}
+void HandNext(Brush::BrushTrackingState* s) {
+    g_handed.push_back(*s->point);
+}
 
 class RecordedStroke : public StrokeDriver {
 protected:
@@ -623,7 +631,7 @@ TEST(StrokeParamsFromState, CarriesEveryFieldOfTheStrokeState) {
     script_state().driver.state.stroke_playback = true;
     script_state().driver.state.replaying_stroke = true;
     script_state().driver.state.stroking_selections = true;
-    const StrokeParams s = stroke_params_from_state();
+    const Brush::StrokeParams s = stroke_params_from_state();
     EXPECT_EQ(std::make_tuple(s.ox, s.oy, s.px, s.py, s.color),
               std::make_tuple(11, -12, 13, -14, 0x00A0B0C0u));
     EXPECT_EQ(s.direc, &script_state().driver.state.stroke_direc);
@@ -701,7 +709,7 @@ TEST_F(RecordedStroke, ReplayHandsEveryStepthPointAndTheLast) {
     for (const Case& c : cases) {
         Record(c.points, 10);
         g_handed.clear();
-        ASSERT_TRUE(set_drawing_buffer(ActiveBrushOwner::get().start_stroke()));
+        ASSERT_TRUE(set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke()));
         EXPECT_TRUE(replay_stroke(0, 0, 0, 0, kPaint, false, c.step, 0));
         std::vector<int> handed;
         for (const Utility::BrushSavePnt& p : g_handed)

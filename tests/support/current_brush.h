@@ -9,15 +9,15 @@
 #include "brush/engine/engine_state.h"
 #pragma pop_macro("slots")
 
-inline ActiveBrush& active_brush() {
-    return ActiveBrushOwner::get().brush();
+inline Zantiq::Orvella::Brush::ActiveBrush& active_brush() {
+    return Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush();
 }
-inline brush_engine& engine() {
-    return ActiveBrushOwner::get().engine();
+inline Zantiq::Orvella::Brush::brush_engine& engine() {
+    return Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine();
 }
-inline EngineContext& engine_context() {
+inline Zantiq::Orvella::Brush::EngineContext& engine_context() {
     return engine().context;
 }
-inline stroke_context& g_engine_stroke() {
+inline Zantiq::Orvella::Brush::stroke_context& g_engine_stroke() {
     return engine().stroke;
 }

@@ -10,8 +10,8 @@
 namespace orvella_test {
 
 inline void ResetEngineAndBrush() {
-    engine_context() = EngineContext{};
-    active_brush() = ActiveBrush{};
+    engine_context() = Zantiq::Orvella::Brush::EngineContext{};
+    active_brush() = Zantiq::Orvella::Brush::ActiveBrush{};
 }
 
 } // namespace orvella_test

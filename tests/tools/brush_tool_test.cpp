@@ -15,6 +15,7 @@
 #include "support/current_brush.h"
 #include <cmath>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tools_test {
@@ -89,7 +90,7 @@ TEST_F(BrushTool, StrokeFromEventsPaintsWithOneUndoEntryAndTheDropperPicksIt) {
     EXPECT_EQ(Pixel(before.h, before.v), kBlank);
 
     // Option with the brush tool picks the colour under the pointer.
-    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00000000u);
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00000000u);
     EDI__mouse_down_event(Event(40, 50, kOptionKey));
     EDI__mouse_up_event(Event(40, 50, kOptionKey));
     EXPECT_EQ(DropperColors::get().ActiveColorValue(), Pixel(mid.h, mid.v) & 0xFFFFFFu);

@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tools_test {
 namespace {
 
 // Every marker call of the stroke driver, in order.
-class MarkerProbe : public IEngineCloneHost {
+class MarkerProbe : public Brush::IEngineCloneHost {
 public:
     void init_clone_marker() override { calls.push_back("init"); }
     void remove_clone_marker() override { calls.push_back("remove"); }
@@ -45,8 +46,8 @@ class SamplingMarker : public ToolTest {
 protected:
     void SetUp() override {
         ToolTest::SetUp();
-        saved = *g_clone_control();
-        EngineCloneHost::set(&probe);
+        saved = *Brush::g_clone_control();
+        Brush::EngineCloneHost::set(&probe);
         clone_markers() = CloneMarkers{};
         NewDocument(100, 5.0f);
         source = MakeCanvas(100, 100, 0x00336699u);
@@ -54,9 +55,9 @@ protected:
     }
     void TearDown() override {
         clone_markers() = CloneMarkers{};
-        *g_clone_control() = saved;
-        refigure_clone_mapping();
-        EngineCloneHost::set(nullptr);
+        *Brush::g_clone_control() = saved;
+        Brush::refigure_clone_mapping();
+        Brush::EngineCloneHost::set(nullptr);
         ToolTest::TearDown();
     }
     void Brush(int16_t pen, uint8_t cloneSample, int32_t behaviour = 0) {
@@ -64,21 +65,23 @@ protected:
         active_brush().bdef.clone_sample = cloneSample;
         active_brush().bdef.behavior_flags = behaviour;
         active_brush().bdef.opacity = 1.0f;
-        set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
+                              Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
+                  Brush::kBuildDone);
     }
     // A one-point clone reading 20 pixels left and up of the brush.
     void OffsetClone() {
-        clone_control_state& cs = *g_clone_control();
-        cs = clone_control_state{};
-        cs.clone_type = kCloneNormal;
+        Brush::clone_control_state& cs = *Brush::g_clone_control();
+        cs = Brush::clone_control_state{};
+        cs.clone_type = Brush::kCloneNormal;
         cs.clone_max = 1;
         cs.clone_cnt = 1;
         cs.clone_org_h[0] = cs.clone_org_v[0] = 10;
         cs.clone_dest_h[0] = cs.clone_dest_v[0] = 30;
         cs.clone_src[0] = cs.clone_src[1] = 10;
         cs.clone_dest[0] = cs.clone_dest[1] = 30;
-        refigure_clone_mapping();
+        Brush::refigure_clone_mapping();
     }
     // A drag along row 50 from x = 40 to 80 in steps of 10.
     void Drag() {
@@ -91,7 +94,7 @@ protected:
         EDI__mouse_up_event(Event(80, 50));
     }
     MarkerProbe probe;
-    clone_control_state saved;
+    Brush::clone_control_state saved;
     canvas* source = nullptr;
 };
 
@@ -116,8 +119,8 @@ TEST_F(SamplingMarker, ACloningStrokeMovesTheMarkerToEachMappedSourcePosition) {
     }
     // Without an offset the source is sampled under the brush.
     probe = MarkerProbe{};
-    *g_clone_control() = clone_control_state{};
-    refigure_clone_mapping();
+    *Brush::g_clone_control() = Brush::clone_control_state{};
+    Brush::refigure_clone_mapping();
     Drag();
     ASSERT_FALSE(probe.updates.empty());
     EXPECT_TRUE(probe.updates.back().same);
@@ -168,8 +171,8 @@ TEST_F(SamplingMarker, TheReferenceDocumentGetsTheEmbeddedImagesOwnPixels) {
     doc->clone_images.push_back(image);
     doc->clone_prefs.current_name = image->name;
     clone_source = doc->clone_picture;
-    *g_clone_control() = clone_control_state{};
-    refigure_clone_mapping();
+    *Brush::g_clone_control() = Brush::clone_control_state{};
+    Brush::refigure_clone_mapping();
     Brush(11, 1);
     Drag();
     ASSERT_FALSE(probe.updates.empty());

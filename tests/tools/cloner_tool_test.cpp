@@ -14,6 +14,8 @@
 #include "support/current_brush.h"
 #include "tools/cloner_tool.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace tools_test {
 namespace {
 
@@ -40,9 +42,9 @@ public:
 };
 
 // The cloning code's answer to the engine: the clone source picture.
-class CloneSourceHost : public IBrushHost {
+class CloneSourceHost : public Brush::IBrushHost {
 public:
-    clone_source_info get_clone_info() override { return {clone_source, 0, 0}; }
+    Brush::clone_source_info get_clone_info() override { return {clone_source, 0, 0}; }
 };
 
 class Cloning : public ToolTest {
@@ -50,18 +52,18 @@ protected:
     void SetUp() override {
         ToolTest::SetUp();
         CloningServices::set(&probe);
-        savedHost = BrushHost::set(&host);
-        saved = *g_clone_control();
+        savedHost = Brush::BrushHost::set(&host);
+        saved = *Brush::g_clone_control();
         clone_markers() = CloneMarkers{};
         CClonerTool::Shared() = CClonerTool::State{};
     }
     void TearDown() override {
         g_Tool().SetNewTool(kBrushToolNumber);
-        *g_clone_control() = saved;
+        *Brush::g_clone_control() = saved;
         clone_markers() = CloneMarkers{};
         CClonerTool::Shared() = CClonerTool::State{};
         CloningServices::set(nullptr);
-        BrushHost::set(savedHost);
+        Brush::BrushHost::set(savedHost);
         ToolTest::TearDown();
     }
     void CloningBrush() {
@@ -69,13 +71,15 @@ protected:
         active_brush().bdef.clone_sample = 1;
         active_brush().bdef.clone_type = 0;
         active_brush().bdef.opacity = 1.0f;
-        set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
+        set_pen_type(Brush::ActiveBrushOwner::get());
+        ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
+                              Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
+                  Brush::kBuildDone);
     }
     CloningProbe probe;
     CloneSourceHost host;
-    IBrushHost* savedHost = nullptr;
-    clone_control_state saved;
+    Brush::IBrushHost* savedHost = nullptr;
+    Brush::clone_control_state saved;
 };
 
 TEST_F(Cloning, TheClonerPaintsFromTheCloneSource) {
@@ -122,9 +126,9 @@ TEST_F(Cloning, OptionDragsASourceMarkerAndTheReleaseRemaps) {
     clone_source = doc;
     CloningBrush();
     EditArea::SetCurrent(window->GetEditArea());
-    clone_control_state& cs = *g_clone_control();
-    cs = clone_control_state{};
-    cs.clone_type = kCloneNormal;
+    Brush::clone_control_state& cs = *Brush::g_clone_control();
+    cs = Brush::clone_control_state{};
+    cs.clone_type = Brush::kCloneNormal;
     cs.clone_max = 1;
     cs.clone_cnt = 1;
     const Point src = PicturePixel(20, 20), dst = PicturePixel(60, 60);
@@ -195,8 +199,8 @@ TEST_F(Cloning, OptionAndShiftOptionKeysShowTheMarkersForEditing) {
     EXPECT_EQ(key(kOptionKey), CloneEditMode::None);
     EXPECT_EQ(key(kOptionKey | kShiftKey), CloneEditMode::None);
     CloningBrush();
-    clone_control_state& cs = *g_clone_control();
-    cs = clone_control_state{};
+    Brush::clone_control_state& cs = *Brush::g_clone_control();
+    cs = Brush::clone_control_state{};
     cs.clone_max = 1;
     cs.clone_cnt = 1;
     cs.clone_org_h[0] = cs.clone_org_v[0] = 20;

@@ -12,6 +12,8 @@
 #include "support/current_brush.h"
 #include "tools/context_menus.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace tools_test {
 namespace {
 
@@ -178,7 +180,7 @@ float gLargest = 40.05f;
 float* largest() { return &gLargest; }
 
 // The application defaults' largest brush radius is gLargest.
-class LargestRadius : public IEngineAppHost {
+class LargestRadius : public Brush::IEngineAppHost {
 public:
     float* max_brush_radius() override { return largest(); }
 };
@@ -186,7 +188,7 @@ public:
 TEST_F(ContextMenus, BrushSizeStepsStopAtTheirLimits) {
     NewDocument(40, 40.0f);
     static LargestRadius largest_radius;
-    EngineAppHost::set(&largest_radius);
+    Brush::EngineAppHost::set(&largest_radius);
     update_brush_globals();
     EXPECT_FALSE(increase_brush_size_enabled()) << "0.05 below the largest size is not a step";
     EXPECT_TRUE(decrease_brush_size_enabled());

@@ -6,6 +6,7 @@
 #include "support/current_brush.h"
 #include "tools_fixture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tools_test {
@@ -37,9 +38,9 @@ TEST_F(Substitution, SwapsTheToolBrushInAndTheMainPenBack) {
     s.switchToSubstitution(); // nothing to switch to
     EXPECT_FALSE(s.active());
 
-    aa_pen** mainPen = pen_set().pen_vector;
+    Brush::aa_pen** mainPen = Brush::pen_set().pen_vector;
     ASSERT_NE(mainPen, nullptr);
-    const int32_t mainCount = pen_set().nvector;
+    const int32_t mainCount = Brush::pen_set().nvector;
     s.setSubstitution(&eraser);
     EXPECT_TRUE(s.hasSubstitution());
     EXPECT_EQ(s.getCurrentBrush(), &eraser);
@@ -52,15 +53,15 @@ TEST_F(Substitution, SwapsTheToolBrushInAndTheMainPenBack) {
     EXPECT_FLOAT_EQ(active_brush().bdef.radius, 9.0f);
     EXPECT_FLOAT_EQ(s.getMainBrush()->radius, 4.0f);
     EXPECT_EQ(s.getSubstitution(), &active_brush().bdef);
-    EXPECT_NE(pen_set().pen_vector, mainPen) << "the tool's brush has a dab of its own";
+    EXPECT_NE(Brush::pen_set().pen_vector, mainPen) << "the tool's brush has a dab of its own";
     // A change made while the tool's brush is in stays with the tool's brush.
     active_brush().bdef.radius = 12.0f;
     s.switchToMain();
     EXPECT_FALSE(s.active());
     EXPECT_FLOAT_EQ(eraser.radius, 12.0f);
     EXPECT_FLOAT_EQ(active_brush().bdef.radius, 4.0f);
-    EXPECT_EQ(pen_set().pen_vector, mainPen);
-    EXPECT_EQ(pen_set().nvector, mainCount);
+    EXPECT_EQ(Brush::pen_set().pen_vector, mainPen);
+    EXPECT_EQ(Brush::pen_set().nvector, mainCount);
     EXPECT_FLOAT_EQ(active_brush().built_bdef.radius, 4.0f);
 
     // Switching is frozen while not allowed, in both directions.
@@ -78,7 +79,7 @@ TEST_F(Substitution, SwapsTheToolBrushInAndTheMainPenBack) {
     s.stopSubstitution();
     EXPECT_FALSE(s.active());
     EXPECT_FALSE(s.hasSubstitution());
-    EXPECT_EQ(pen_set().pen_vector, mainPen);
+    EXPECT_EQ(Brush::pen_set().pen_vector, mainPen);
     EXPECT_FLOAT_EQ(active_brush().bdef.radius, 4.0f);
     EXPECT_EQ(g_sizes.back(), brush_size_log(4.0f));
 }
@@ -232,7 +233,7 @@ TEST_F(Adjuster, ModifiersOfALayerMove) {
     // Shift and option pick a colour and start no drag.
     CBaseAdjusterTool tool;
     handles = TestHandles{};
-    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0);
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0);
     tool.AdjustLayerDown(Event(5, 5, kShiftKey | kOptionKey));
     EXPECT_EQ(tool.adjustMode, CBaseAdjusterTool::kIdle);
     EXPECT_TRUE(tool.busy);

@@ -10,6 +10,8 @@
 #include "tools/direct_selection_tool.h"
 #include "tools/pen_tool.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace tools_test {
 namespace {
 
@@ -124,7 +126,7 @@ TEST_F(StateGuard, AnAgreeingToolHandsOverBeforeTheChange) {
 
 TEST_F(StateGuard, OptionPressGoesToTheDropperReplacement) {
     NewDocument(40);
-    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0);
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0);
     using namespace Zantiq::Orvella::Document;
     EDI__mouse_down_event(Event(10, 10, kOptionKey));
     EXPECT_EQ(ProbeTool::ownPresses, 0);

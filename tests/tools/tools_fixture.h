@@ -102,11 +102,12 @@ protected:
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
-        EngineContext context;
+        Zantiq::Orvella::Brush::EngineContext context;
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
-        BEInit(ActiveBrushOwner::get(), context);
-        ASSERT_TRUE(BrushEngine_brush_init(*Zantiq::Orvella::RIP::RIP_instance(), ActiveBrushOwner::get()));
+        BEInit(Zantiq::Orvella::Brush::ActiveBrushOwner::get(), context);
+        ASSERT_TRUE(BrushEngine_brush_init(*Zantiq::Orvella::RIP::RIP_instance(),
+                                           Zantiq::Orvella::Brush::ActiveBrushOwner::get()));
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         g_driver.clear();
         DrawPointProcessor::SetSink(DrawPointSink{[](Zantiq::Orvella::Utility::BrushSavePnt* p) {
@@ -143,11 +144,11 @@ protected:
             canvas::SetCanvasMainBuffer(nullptr);
         }
         clone_source = nullptr;
-        dispose_brush();
-        deallocate_brush_buffers();
-        BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
+        Zantiq::Orvella::Brush::dispose_brush();
+        Zantiq::Orvella::Brush::deallocate_brush_buffers();
+        BrushEngine_brush_terminate(Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
-        clear_engine_hosts();
+        Zantiq::Orvella::Brush::clear_engine_hosts();
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
@@ -166,9 +167,12 @@ protected:
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().bdef.pen_type = 2;
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), kPaint);
-        set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
+        set_brush_state_cur_color(Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush(), kPaint);
+        set_pen_type(Zantiq::Orvella::Brush::ActiveBrushOwner::get());
+        ASSERT_EQ(build_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine(),
+                              Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush(), nullptr,
+                              nullptr),
+                  Zantiq::Orvella::Brush::kBuildDone);
     }
 
     DocEvent Event(int h, int v, uint32_t modifiers = 0) const {

@@ -13,6 +13,7 @@
 #include "wet/lattice_settings.h"
 #include "wet_fixture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -135,7 +136,7 @@ TEST_F(LatticeFlowTest, TheSameDropGivesTheSamePixelsOnAnyThreadCount) {
 // offsets included), registered as the engine's grain for a test's length.
 uint8_t GrainAt(int h, int v) { return uint8_t((h * 7 + v * 13) & 0xFF); }
 
-class PositionGrainRows : public IGrainRows {
+class PositionGrainRows : public Brush::IGrainRows {
 public:
     const unsigned char* row(int h, int v, int count, int32_t ox, int32_t oy) const override {
         thread_local unsigned char run[2048];
@@ -144,22 +145,24 @@ public:
     }
 };
 
-class PositionGrainSource : public IGrainSource {
+class PositionGrainSource : public Brush::IGrainSource {
 public:
-    std::shared_ptr<const IGrainRows> capture() override { return std::make_shared<const PositionGrainRows>(); }
+    std::shared_ptr<const Brush::IGrainRows> capture() override {
+        return std::make_shared<const PositionGrainRows>();
+    }
 };
 
 class OffsetLayerFlowTest : public WetTest {
 protected:
     void SetUp() override {
         WetTest::SetUp();
-        GrainSource::set(&mGrain);
-        capture_engine_grain(ActiveBrushOwner::get().engine());
+        Brush::GrainSource::set(&mGrain);
+        capture_engine_grain(Brush::ActiveBrushOwner::get().engine());
     }
     void TearDown() override {
         *engine_context().main_drawing_picture = nullptr;
-        GrainSource::set(nullptr);
-        capture_engine_grain(ActiveBrushOwner::get().engine());
+        Brush::GrainSource::set(nullptr);
+        capture_engine_grain(Brush::ActiveBrushOwner::get().engine());
         WetTest::TearDown();
     }
     // A layer reaching 50 pixels beyond each side of a document of the

@@ -20,6 +20,7 @@
 #include "utility/tile_memory.h"
 #include "wet/liquid_ink_layer.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -251,7 +252,7 @@ TEST_F(LiquidInkLayerTest, BrushesPaintIntoTheLayersFields) {
     EXPECT_NE(saved.color, nullptr);
     EXPECT_EQ(LiquidInkLayers::get().ink_layer(mCanvas), nullptr) << "the canvas is no ink layer";
 
-    const brush_def_record kept = active_brush().bdef;
+    const Brush::brush_def_record kept = active_brush().bdef;
     active_brush().bdef.liquid_ink_type = kLiquidInkPlusColor;
     active_brush().bdef.smoothness = 0.5f;
     active_brush().bdef.volume = 1.0f;

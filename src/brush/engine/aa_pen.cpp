@@ -12,7 +12,7 @@
 #include "utility/memory_blocks.h"
 #include "utility/random.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -466,3 +466,5 @@ void make_aa_pen(aa_pen** pen_ref, Handle* captured, int32_t radius, int32_t ang
             }
         }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -8,6 +8,9 @@
 #include "platform/classic/mac_types.h"
 
 class BrushDefinition;
+
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
 struct speckle_set;
 
@@ -84,3 +87,5 @@ void fill_static_bristle_dab(const brush_engine& e, const BrushDefinition& brush
 // One computed elliptic dab: a hard core with a Gaussian fall-off.
 void compute_psstyle_dab(const brush_engine& e, const BrushDefinition& brush, Handle dab,
                          int32_t radius, int32_t angle, bool preview);
+
+} // namespace Zantiq::Orvella::Brush

@@ -10,6 +10,8 @@
 #include "brush/engine/brush_state.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // The current brush variant is a brush definition; the engine's older name
 // for it stays as an alias.
 using brush_def_record = BrushDefinition;
@@ -45,3 +47,5 @@ public:
     stroke_context& start_stroke();
 };
 using ActiveBrushOwner = Registered<IActiveBrushOwner>;
+
+} // namespace Zantiq::Orvella::Brush

@@ -14,7 +14,7 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -375,3 +375,5 @@ BrushAudioImpact* controller_audio(BrushDefinition& brush, int controller) {
 const BrushAudioImpact* controller_audio(const BrushDefinition& brush, int controller) {
     return controller_audio(const_cast<BrushDefinition&>(brush), controller);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,6 +11,8 @@
 #include "brush/engine/brush_tracking.h"
 #include "utility/random.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // The smooth jitter of the properties that have one: nine slots of noise
 // depth (`offset`, advancing along the stroke) and the step derived from
 // the last smoothness asked for.
@@ -62,11 +64,13 @@ int get_animation_fraction(const brush_def_record& brush, int animator, bool inv
 // At each stroke's first point: the speed fraction starts again from 1.
 long animation_start();
 
-namespace Zantiq::Orvella::Brush::AnimationFraction {
+namespace AnimationFraction {
 // The property's audio multiplier when its audio expression is on, else -1.
 float getAudioMultiplier(const brush_def_record& brush, int controller);
 int applyAudioExpression(const brush_def_record& brush, int fraction,
                          const BrushTrackingState* state, int controller);
 int applyJitter(const brush_def_record& brush, int fraction, BrushTrackingState* state,
                 int controller);
-} // namespace Zantiq::Orvella::Brush::AnimationFraction
+} // namespace AnimationFraction
+
+} // namespace Zantiq::Orvella::Brush

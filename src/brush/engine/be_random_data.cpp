@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <new>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 BERandomData beRandomHelper(false);
 BERandomData jitterRandomHelper(true);
@@ -144,3 +144,5 @@ void StrokeRandomSeeds::begin_stroke(int document_width, int document_height, in
 int32_t StrokeRandomSeeds::next_dab_seed() {
     return stroke_seed_of(stroke_seed_mix(uint32_t(m_stroke), ++m_dabs));
 }
+
+} // namespace Zantiq::Orvella::Brush

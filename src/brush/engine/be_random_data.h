@@ -11,6 +11,8 @@
 
 #include "utility/random.h"
 
+namespace Zantiq::Orvella::Brush {
+
 class BERandomData : public Zantiq::Orvella::Utility::IRandomInitializer {
 public:
     static constexpr int kRingLength = 191;
@@ -113,3 +115,5 @@ private:
 };
 
 StrokeRandomSeeds& strokeRandomSeeds();
+
+} // namespace Zantiq::Orvella::Brush

@@ -23,8 +23,7 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 void PointSmoother::Clear() {
     count_ = 0;
@@ -275,7 +274,7 @@ void brush_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* 
     stroke.copies[copy].deformable.reset();
     if (use_deformable_bitmap_brush(stroke)) {
         // The point itself moves to the spine's tip; what follows uses it.
-        auto spine = std::make_shared<Brush::CDeformableBitmapBrush>();
+        auto spine = std::make_shared<CDeformableBitmapBrush>();
         spine->InitializeDeformableMedia(b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness, b.dm_profile,
                                          b.dm_length, b.dm_rigidity, b.dm_friction, b.dm_height_min);
         BrushTrackingState at = stroke.track(point);
@@ -491,3 +490,5 @@ void BrushEngine_brush_draw_end(stroke_context& stroke, int mirror_count) {
     }
     EndStroke(stroke);
 }
+
+} // namespace Zantiq::Orvella::Brush

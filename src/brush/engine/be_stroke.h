@@ -19,9 +19,10 @@
 #include "brush/engine/grain_source.h"
 
 class picture;
+
 namespace Zantiq::Orvella::Brush {
+
 class CDeformableBitmapBrush;
-} // namespace Zantiq::Orvella::Brush
 struct brush_engine;
 struct EngineContext;
 
@@ -73,7 +74,7 @@ struct stroke_copy_state {
     BrushTrackingState tool_tracking;
     // A classic dab brush with the deformable flag: the bristle spine whose
     // tip each point of the copy is moved to; null otherwise.
-    std::shared_ptr<Zantiq::Orvella::Brush::CDeformableBitmapBrush> deformable;
+    std::shared_ptr<CDeformableBitmapBrush> deformable;
 };
 
 // The stroke being drawn: its symmetry copies and the stroke-wide values.
@@ -197,3 +198,5 @@ bool GetDoingStrokePreview();
 // along (-sin a, cos a) for `angle` a (radians; 0 is the vertical line, which
 // mirrors x and keeps y) and writes the result less (dx, dy) back into x and y.
 void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre);
+
+} // namespace Zantiq::Orvella::Brush

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Brush {
+
 struct brush_def_extras {
     float mouse_tilt = 0.0f;      // tilt setting 0..1, mapped to the squeeze transition
     float particle_count = 0.0f;
@@ -22,3 +24,5 @@ struct brush_def_extras {
 
 brush_def_extras& bdef_extras();
 brush_def_extras& built_bdef_extras();
+
+} // namespace Zantiq::Orvella::Brush

@@ -1,5 +1,7 @@
 #include "brush/engine/brush_dynamics.h"
 
+namespace Zantiq::Orvella::Brush {
+
 BrushDynamicsContext glbDynamics;
 
 void IBrushDynamicsHost::pixel_combine(picture*, uint32_t* below, const uint32_t* over) {
@@ -13,3 +15,5 @@ void IBrushDynamicsHost::pixel_combine(picture*, uint32_t* below, const uint32_t
     }
     *below = out;
 }
+
+} // namespace Zantiq::Orvella::Brush

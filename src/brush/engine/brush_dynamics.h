@@ -14,6 +14,8 @@
 
 class picture;
 
+namespace Zantiq::Orvella::Brush {
+
 // The input a property follows (stored as one signed byte per property).
 enum BrushAnimators : int {
     kAnimatorNone = 1,
@@ -174,3 +176,5 @@ public:
 };
 
 using BrushDynamicsHost = Registered<IBrushDynamicsHost>;
+
+} // namespace Zantiq::Orvella::Brush

@@ -25,7 +25,7 @@
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::Brush {
 
 RIP::IRIP* rip = nullptr;
 
@@ -244,3 +244,5 @@ bool test_brush_buffers_allocated(const brush_engine& e, const ActiveBrush& brus
 bool test_brush_buffers_allocated(IActiveBrushOwner& owner) {
     return test_brush_buffers_allocated(owner.engine(), owner.brush());
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,6 +11,9 @@
 namespace Zantiq::Orvella::RIP {
 class IRIP;
 } // namespace Zantiq::Orvella::RIP
+
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
 
 // Number of well slots of the pixel wells.
@@ -81,3 +84,5 @@ void set_brush_state_bkg_color(ActiveBrush& brush, uint32_t c);
 // engine.
 void brush_color_change(brush_engine& e, ActiveBrush& brush);
 void brush_color_change(IActiveBrushOwner& owner);
+
+} // namespace Zantiq::Orvella::Brush

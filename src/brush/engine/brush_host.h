@@ -15,6 +15,8 @@ class IPictureDatabase;
 class canvas;
 class picture;
 
+namespace Zantiq::Orvella::Brush {
+
 // The mask entry strokes are drawn through. `present` false: no entry is
 // current (treated as kind 0). Kinds 2 to 4 are 8-bit channels whose values
 // live in `database`, four to a 32-bit word.
@@ -92,3 +94,5 @@ public:
 };
 
 using BrushHost = Registered<IBrushHost>;
+
+} // namespace Zantiq::Orvella::Brush

@@ -1,6 +1,8 @@
 // The engine's list of media and their start at engine start-up.
 #include "brush/engine/brush_media.h"
 
+namespace Zantiq::Orvella::Brush {
+
 bool brush_media_registry::medium::run(brush_engine& e) const {
     if (start) return start(e);
     install(e);
@@ -28,3 +30,5 @@ bool start_brush_media(brush_engine& e, const brush_media_registry& media) {
 }
 
 bool register_brush_media(brush_engine& e) { return start_brush_media(e, collected_brush_media()); }
+
+} // namespace Zantiq::Orvella::Brush

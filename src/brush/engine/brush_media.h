@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
 
 // The media of the folders, in the order they are started.
@@ -56,3 +58,5 @@ brush_media_registry collected_brush_media();
 // every collected one.
 bool start_brush_media(brush_engine& e, const brush_media_registry& media);
 bool register_brush_media(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

@@ -5,6 +5,8 @@
 
 #include "brush/engine/engine_context.h"
 
+namespace Zantiq::Orvella::Brush {
+
 const recip_rows mRecipArrayData = [] {
     recip_rows t{};
     for (int k = 0; k < 256; ++k) t.rows[0][k] = t.rows[255][k] = k;
@@ -139,3 +141,5 @@ unsigned NewBrushMix(const brush_state_record& state, int dab_type, unsigned col
 int NewBrushMaskMix(unsigned char value, unsigned char mask, int weight) {
     return mask + int((int64_t(int(value) - int(mask)) * weight + 32768) >> 16);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Brush {
+
 struct brush_state_record;
 
 // How a colour is laid down.
@@ -30,3 +32,5 @@ unsigned NewBrushMix(const brush_state_record& state, int dab_type, unsigned col
                      int weight, bool depth, BlendMode mode);
 // mask moved toward value by weight; the low byte is the new mask byte.
 int NewBrushMaskMix(unsigned char value, unsigned char mask, int weight);
+
+} // namespace Zantiq::Orvella::Brush

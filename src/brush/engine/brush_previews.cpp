@@ -14,7 +14,7 @@
 #include "picture/memory_info.h"
 #include "utility/memory_blocks.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -358,3 +358,5 @@ void GetCurrentSqueezeAffineTransform(const brush_def_record& brush, double& m0,
     x = one_pixel_squeeze(x, R);
     y = one_pixel_squeeze(y, R);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -10,6 +10,8 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // The dab preview writes the squeeze matrix of the current transition into
 // the forward pen matrix of the engine it is handed (brush_engine's
 // pdef_forwards).
@@ -54,3 +56,5 @@ void display_inverted_brush_squeeze(uint32_t* out, int16_t rows, int16_t cols, i
 // each kept at least one pixel wide at radius R (and at least 0.01).
 void GetCurrentSqueezeAffineTransform(const brush_def_record& brush, double& m0, double& m1,
                                       double& m2, double& m3, double& x, double& y, double R);
+
+} // namespace Zantiq::Orvella::Brush

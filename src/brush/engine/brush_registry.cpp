@@ -3,7 +3,7 @@
 
 #include <new>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 CBrush*** pfBrushes = nullptr;
 CBrushGlobals* pfBrushGlobals = nullptr;
@@ -116,3 +116,5 @@ void CBrushInterface::rendered_brush_update(ActiveBrush& brush, int dab_type, un
         if (selected && selected->SetUp(*engine_, brush) != 0) return;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

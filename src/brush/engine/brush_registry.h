@@ -7,6 +7,8 @@
 
 #include "brush/engine/cbrush.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // Makes a new instance of a tool kind with the shared record.
 using CBrushFactory = CBrush* (*)(CBrushType type, CBrushGlobals* globals);
 
@@ -64,3 +66,5 @@ public:
 private:
     brush_engine* engine_;
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -8,6 +8,8 @@
 
 #include "utility/brush_state.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // A field reachable under two names: the kernels' name first, then the name
 // the engine's setters and store procedures have used so far. Both name the
 // same storage.
@@ -108,3 +110,5 @@ struct brush_state_record : Zantiq::Orvella::Utility::BrushStateRec {
 // The clone-flags bits.
 constexpr uint8_t kCloneObeySourceSelection = 1;
 constexpr uint8_t kCloneCopySourceSelection = 2;
+
+} // namespace Zantiq::Orvella::Brush

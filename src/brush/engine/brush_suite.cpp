@@ -22,7 +22,7 @@
 #include "picture/picture.h"
 #include "utility/random.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -470,3 +470,5 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return 0;
     };
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -20,6 +20,9 @@
 
 class canvas;
 class picture;
+
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
 struct method_binding;
 struct pen_header;
@@ -232,3 +235,5 @@ int32_t xqzGetBrushParams(const ActiveBrush& brush, BrushParams* out);
 // (the canvas when it is the drawing layer of `host`): 9 when the pattern
 // picture wraps around, else 1 (the point itself).
 int wrap_around_visits(const EngineContext& host, void* picture, Point offsets[9]);
+
+} // namespace Zantiq::Orvella::Brush

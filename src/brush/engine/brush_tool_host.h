@@ -14,6 +14,8 @@
 class picture;
 class canvas;
 
+namespace Zantiq::Orvella::Brush {
+
 class IBrushToolHost {
 public:
     virtual ~IBrushToolHost() = default;
@@ -44,3 +46,5 @@ public:
 };
 
 using BrushToolHost = Registered<IBrushToolHost>;
+
+} // namespace Zantiq::Orvella::Brush

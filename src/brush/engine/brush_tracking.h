@@ -9,6 +9,8 @@
 // audio level), is the record strokes are recorded in.
 #include "utility/stroke_point.h"
 
+namespace Zantiq::Orvella::Brush {
+
 struct ActiveBrush;
 struct stroke_context;
 
@@ -53,3 +55,5 @@ struct OwnedTrackingState : BrushTrackingState {
         return *this;
     }
 };
+
+} // namespace Zantiq::Orvella::Brush

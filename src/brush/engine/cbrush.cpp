@@ -18,7 +18,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::Brush {
 
 const noise_table& engine_noise() {
     // Filled from the program-wide stream; the padding stays zero.
@@ -345,3 +345,5 @@ uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush) {
     BrushTrackingState named = brush_only_state(brush);
     return GetRandomRGBColor(rgb, &named);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -20,6 +20,10 @@
 class picture;
 class canvas;
 struct mask_entry;
+
+namespace Zantiq::Orvella::Brush {
+
+class CWeightsGrid;
 struct StructuredCloneParams;
 struct stroke_context;
 
@@ -175,8 +179,7 @@ uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush);
 // The weights grid of the deformable bristle media (the engine's, made with
 // it; brush/particles/deformable/weights_grid.h), and the engine start-up's
 // call that readies it.
-namespace Zantiq::Orvella::Brush {
-class CWeightsGrid;
-} // namespace Zantiq::Orvella::Brush
-Zantiq::Orvella::Brush::CWeightsGrid* glbDeformableMedia();
+CWeightsGrid* glbDeformableMedia();
 void InitDeformableMediaWeights();
+
+} // namespace Zantiq::Orvella::Brush

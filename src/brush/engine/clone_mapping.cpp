@@ -10,6 +10,8 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 namespace clone_mapping_impl {
 
@@ -387,3 +389,5 @@ void perspective_warpproc(VectorBrushMessage* msg, brush_state_record*) {
 void bilinear_warpproc(VectorBrushMessage* msg, brush_state_record*) {
     clone_mapping_impl::warp(msg, get_bilinear_clone_span);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -14,6 +14,9 @@
 #include "platform/core/registered.h"
 
 class picture;
+
+namespace Zantiq::Orvella::Brush {
+
 struct VectorBrushMessage;
 struct brush_state_record;
 
@@ -106,3 +109,5 @@ void get_bilinear_clone_span(short h, short v, short count, uint32_t* out);
 void affine_warpproc(VectorBrushMessage* msg, brush_state_record* state);
 void perspective_warpproc(VectorBrushMessage* msg, brush_state_record* state);
 void bilinear_warpproc(VectorBrushMessage* msg, brush_state_record* state);
+
+} // namespace Zantiq::Orvella::Brush

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <new>
 
+namespace Zantiq::Orvella::Brush {
+
 int16_t* ColorConverter::m_atab = nullptr;
 uint8_t* ColorConverter::m_dtab = nullptr;
 
@@ -40,3 +42,5 @@ void ColorConverter::Initialize() {
         m_dtab = dtab;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Brush {
+
 class ColorConverter {
 public:
     static constexpr int kDensityEntries = 10000;
@@ -17,3 +19,5 @@ public:
     static int16_t* m_atab;
     static uint8_t* m_dtab;
 };
+
+} // namespace Zantiq::Orvella::Brush

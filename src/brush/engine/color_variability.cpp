@@ -13,7 +13,7 @@
 #include "platform/classic/fix_math.h"
 #include "utility/random.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -248,3 +248,5 @@ void jitter_location(int* position, BrushTrackingState* state) {
     position[0] = int32_t(int64_t(position[0]) + cx * dist / 65536);
     position[1] = int32_t(int64_t(position[1]) + sy * dist / 65536);
 }
+
+} // namespace Zantiq::Orvella::Brush

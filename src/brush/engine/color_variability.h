@@ -14,6 +14,7 @@
 #include "brush/engine/brush_tracking.h"
 #include "brush/engine/engine_context.h"
 
+namespace Zantiq::Orvella::Brush {
 
 bool jitter_hsvcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color);
 bool jitter_rgbcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color);
@@ -23,3 +24,5 @@ bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_
 
 // Moves a 16.16 position (x, y) by up to "jitter" times the dab radius.
 void jitter_location(int* position, BrushTrackingState* state);
+
+} // namespace Zantiq::Orvella::Brush

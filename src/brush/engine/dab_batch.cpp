@@ -16,6 +16,8 @@
 #include "picture/picture.h"
 #include "utility/parallel_rows.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
 namespace {
@@ -185,3 +187,5 @@ void DabBatch::flush_except(const tileinfo* walking) {
         EngineStrokeHost::get().output_point_update(&mUpdates[i].rect, mUpdates[i].flag, false);
     mUpdates.clear();
 }
+
+} // namespace Zantiq::Orvella::Brush

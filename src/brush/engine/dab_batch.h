@@ -20,6 +20,9 @@
 #include "platform/classic/mac_types.h"
 
 class picture;
+
+namespace Zantiq::Orvella::Brush {
+
 struct EngineContext;
 struct pen_header;
 struct stroke_context;
@@ -93,3 +96,5 @@ private:
     std::vector<piece> mPieces;
     std::vector<deferred_update> mUpdates;
 };
+
+} // namespace Zantiq::Orvella::Brush

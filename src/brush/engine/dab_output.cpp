@@ -28,7 +28,7 @@
 #include "utility/fixed.h"
 #include "utility/hls.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 location_proc locmodifyproc = nullptr;
 
@@ -735,3 +735,5 @@ variability_procs dab_variability(const EngineContext& host, const ActiveBrush& 
 variability_procs dab_variability(const stroke_context& stroke) {
     return dab_variability(stroke.host, *stroke.painting, stroke.handed);
 }
+
+} // namespace Zantiq::Orvella::Brush

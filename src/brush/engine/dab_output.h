@@ -19,6 +19,9 @@
 
 class canvas;
 class picture;
+
+namespace Zantiq::Orvella::Brush {
+
 class IDynamicDab;
 struct aa_pen;
 struct brush_engine;
@@ -206,3 +209,5 @@ void set_standard_store_level_procs(brush_engine& e, const ActiveBrush& owners_b
 
 // The dab spacing (16.16) of the stroke's brush for the current pen and direction.
 int32_t dab_spacing(const stroke_context& stroke, int dir_x, int dir_y);
+
+} // namespace Zantiq::Orvella::Brush

@@ -12,6 +12,8 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 namespace dadu_impl {
 
@@ -70,7 +72,8 @@ void IHoseClipHost::output_image_hose_span(const brush_state_record& state, pict
     // The tint changes the span, so the writer is handed a copy.
     std::vector<uint32_t>& span = image_hose().span_row(2);
     span.assign(row, row + count);
-    ::output_image_hose_span(state, dest, span.data(), h, v, count, mask_target, tint, use_opacity);
+    ::Zantiq::Orvella::Brush::output_image_hose_span(state, dest, span.data(), h, v, count,
+                                                     mask_target, tint, use_opacity);
 }
 
 Rect Dadu::Prepare(const Rect& item, int dx, int dy, int sx, int sy, int scale, int ang) {
@@ -196,3 +199,5 @@ void Dadu::RotatePictureClip(const brush_state_record& state, picture* dest, pic
         rx += right_step;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -15,6 +15,8 @@
 
 class picture;
 
+namespace Zantiq::Orvella::Brush {
+
 // (x, y) -> (a·x + b·y + tx, c·x + d·y + ty), 16.16 throughout; each
 // product is formed in double as value·value/65536 and truncated.
 struct Affine {
@@ -80,3 +82,5 @@ public:
 };
 
 Dadu& g_dadu();
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,6 +13,8 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // The picture a stroke of an engine with context `host` draws into.
@@ -164,3 +166,5 @@ void pixel_well_depth_postproc(const stroke_context& stroke, int k, Point, pen_h
         for (int i = 0; i < cols; ++i) wl[i] = (u * (wl[i] & 0xFFFFu) + w * (sm[i] & 0xFFFFu) + 32768u) >> 16;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

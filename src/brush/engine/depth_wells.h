@@ -17,6 +17,8 @@
 #include "brush/engine/brush_engine.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Brush {
+
 struct EngineContext;
 struct depth_resat_args;
 struct pen_header;
@@ -53,3 +55,5 @@ void pixel_well_depth_init(const stroke_context& stroke, int k, Point p);
 void pixel_well_depth_preproc(const stroke_context& stroke, int k, Point p, pen_header* dab);
 // After the dab: the well takes up the sampled depth by the variant's "plow".
 void pixel_well_depth_postproc(const stroke_context& stroke, int k, Point p, pen_header* dab);
+
+} // namespace Zantiq::Orvella::Brush

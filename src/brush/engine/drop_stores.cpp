@@ -30,7 +30,7 @@
 #include "utility/fixed.h"
 #include "utility/random.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::Brush {
 
 // ---- the headless picture row services
 
@@ -836,3 +836,5 @@ void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int*, 
     }
     ++g_store_report().stored;
 }
+
+} // namespace Zantiq::Orvella::Brush

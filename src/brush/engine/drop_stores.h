@@ -20,8 +20,11 @@
 #include "platform/core/registered.h"
 
 class picture;
-class IBrushHost;
 class IPaintSurface;
+
+namespace Zantiq::Orvella::Brush {
+
+class IBrushHost;
 struct pen_header;
 struct brush_state_record;
 struct stroke_context;
@@ -151,3 +154,5 @@ float& installed_grain_direction();
 float& installed_grain_direction_amount();
 // Builds the filter for a direction (radians) and amount.
 void build_grain_direction_kernel(float direction, float amount);
+
+} // namespace Zantiq::Orvella::Brush

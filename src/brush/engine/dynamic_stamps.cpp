@@ -24,7 +24,7 @@
 #include "utility/memory_blocks.h"
 #include "utility/random.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -347,3 +347,5 @@ void render_dynamic_stamp(const brush_def_record& b, const IDynamicDab& dab, uns
     if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3)
         for (int k = 0; k < side * side; ++k) out[k] = out[k] < 10 ? 0 : 65;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -8,6 +8,8 @@
 
 #include "brush/engine/active_brush.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // What a tool with dynamic stamps reports about its stamp at a stroke
 // position t (0..1 along the segment).
 class IDynamicDab {
@@ -56,3 +58,5 @@ bool allocate_dynamic_stamp_brush_buffers(double radius);
 
 // Whether the speckle table must be built again for the brush's variant.
 bool dynamic_stamp_bdef_modified(const ActiveBrush& brush);
+
+} // namespace Zantiq::Orvella::Brush

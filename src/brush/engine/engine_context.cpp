@@ -8,7 +8,7 @@
 #include "platform/core/lasting_standin.h"
 #include "utility/brush_state.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 host_variables g_host_standins;
 
@@ -86,3 +86,5 @@ int penpic_get_tmap(unsigned char** image, int w, int h, int x, int y) {
     const int right = p[1] + (((p[w + 1] - p[1]) * fy * 2) >> 16);
     return left + (((right - left) * fx * 2) >> 16);
 }
+
+} // namespace Zantiq::Orvella::Brush

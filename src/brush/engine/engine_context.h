@@ -19,10 +19,20 @@
 
 class canvas;
 class picture;
+struct mask_entry;
+
+// The picture code's own globals, where the drawing picture, the drawing
+// canvas and the clone source are kept: the context points at them unless
+// the program says otherwise.
+extern picture* main_drawing_picture;
+extern canvas* main_drawing_buffer;
+extern picture* clone_source;
+
+namespace Zantiq::Orvella::Brush {
+
 class DabBatch;
 struct brush_engine;
 struct aa_pen;
-struct mask_entry;
 struct pen_header;
 
 // The number of properties (controllers) that ask for animation fractions.
@@ -97,13 +107,6 @@ struct host_variables {
     ActiveBrush brush;
 };
 extern host_variables g_host_standins;
-
-// The picture code's own globals, where the drawing picture, the drawing
-// canvas and the clone source are kept: the context points at them unless
-// the program says otherwise.
-extern picture* main_drawing_picture;
-extern canvas* main_drawing_buffer;
-extern picture* clone_source;
 
 struct EngineContext {
     // ---- the engine's settings
@@ -191,3 +194,5 @@ void update_transform(brush_engine& e, const brush_def_record& brush);
 // pen_picture_height), at a 16.16 position; positions beyond the image read
 // its edge.
 int penpic_get_tmap(unsigned char** image, int width, int height, int x, int y);
+
+} // namespace Zantiq::Orvella::Brush

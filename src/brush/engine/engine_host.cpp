@@ -5,6 +5,8 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pixel_wells.h"
 
+namespace Zantiq::Orvella::Brush {
+
 int16_t IEngineVariantHost::methods_category(const brush_def_record& brush) {
     return int16_t(method_category(brush.pen_type));
 }
@@ -25,3 +27,5 @@ void clear_engine_hosts() {
 void engine_draw_picture(canvas* target, const Rect* area) {
     EngineDisplayHost::get().draw_picture(target, area);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -12,8 +12,11 @@
 
 class canvas;
 class picture;
-struct brush_state_record;
 class base_undo_stack_entry;
+
+namespace Zantiq::Orvella::Brush {
+
+struct brush_state_record;
 
 // The stroke driver: a stroke's undo entry, its redraw and its alerts.
 class IEngineStrokeHost {
@@ -143,3 +146,5 @@ void clear_engine_hosts();
 // Redraws a rectangle of a canvas through the display host: the picture
 // update procedure the engine starts with.
 void engine_draw_picture(canvas* target, const Rect* area);
+
+} // namespace Zantiq::Orvella::Brush

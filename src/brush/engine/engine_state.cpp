@@ -5,7 +5,7 @@
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/paint_well.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -146,7 +146,7 @@ brush_def_extras& bdef_extras() {
 brush_def_extras& built_bdef_extras() {
     return owners_engine().built_bdef_extras;
 }
-Brush::CWeightsGrid* glbDeformableMedia() {
+CWeightsGrid* glbDeformableMedia() {
     return &owners_engine().deformable_grid;
 }
 Dadu& g_dadu() {
@@ -155,3 +155,5 @@ Dadu& g_dadu() {
 ImageHoseStore& image_hose() {
     return owners_engine().hose;
 }
+
+} // namespace Zantiq::Orvella::Brush

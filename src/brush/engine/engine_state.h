@@ -38,6 +38,8 @@
 
 class canvas;
 
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine {
     // The engine's stroke starts with its owner's brush.
     explicit brush_engine(ActiveBrush& owners_brush);
@@ -135,3 +137,5 @@ struct brush_engine {
     // as long as the engine.
     Zantiq::Orvella::Utility::OwnedParts services;
 };
+
+} // namespace Zantiq::Orvella::Brush

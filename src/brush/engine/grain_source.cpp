@@ -5,6 +5,8 @@
 #include "brush/engine/engine_state.h"
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Brush {
+
 void capture_engine_grain(brush_engine& e) { e.stroke.grain = GrainSource::get().capture(); }
 
 grain_sampler document_grain(const brush_engine& e) {
@@ -25,3 +27,5 @@ grain_sampler current_grain(const brush_engine& e) {
     }
     return g;
 }
+
+} // namespace Zantiq::Orvella::Brush

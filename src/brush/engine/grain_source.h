@@ -11,6 +11,8 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // A grain fixed when it was taken.
 class IGrainRows {
 public:
@@ -55,3 +57,5 @@ grain_sampler document_grain(const brush_engine& e);
 // The engine's grain with the current dab's offset: the engine's grain
 // offsets plus the origin of the picture being drawn into.
 grain_sampler current_grain(const brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

@@ -23,7 +23,7 @@
 #include "picture/undo_entry.h"
 #include "utility/color_mix.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 namespace hose_place {
@@ -475,3 +475,5 @@ uint32_t trans_mask_encode(int t, int r, int g, int b) {
     const auto byte = [](int c) { return uint32_t(std::clamp(c, 0, 255)); };
     return byte(t) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
 }
+
+} // namespace Zantiq::Orvella::Brush

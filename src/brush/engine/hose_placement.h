@@ -14,6 +14,8 @@
 
 class picture;
 
+namespace Zantiq::Orvella::Brush {
+
 // The rank value that asks for the rank's next item in sequence.
 constexpr int32_t kSequentialRank = int32_t(0x80000000u);
 
@@ -49,3 +51,5 @@ void output_image_hose_span(const brush_state_record& state, picture* target, ui
 bool trans_mask_load(uint32_t word, int d, int16_t& t, int16_t& r, int16_t& g, int16_t& b);
 // The word of a transparency and colour of that form.
 uint32_t trans_mask_encode(int t, int r, int g, int b);
+
+} // namespace Zantiq::Orvella::Brush

@@ -7,6 +7,8 @@
 #include "picture/paint_surface.h"
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Brush {
+
 ImageHoseStore::~ImageHoseStore() { release(); }
 
 bool ImageHoseStore::install(picture* source, const NozzleGrid& grid, Disposer dispose) {
@@ -79,3 +81,5 @@ StructuredCloneParams ImageHoseStore::params() {
     p.source = mSource;
     return p;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,6 +13,8 @@
 
 class picture;
 
+namespace Zantiq::Orvella::Brush {
+
 class ImageHoseStore {
 public:
     using Disposer = std::function<void(picture*)>;
@@ -77,3 +79,5 @@ constexpr int64_t kMostHeldNozzlePixels = int64_t(16) << 20;
 // The registered owner's engine's image hose (brush_engine::hose), one of
 // the engine state's accessors (engine_state.cpp).
 ImageHoseStore& image_hose();
+
+} // namespace Zantiq::Orvella::Brush

@@ -9,6 +9,8 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 vector_proc span(brush_engine& e, std::string_view name) { return e.procedure_names.spans.find(name); }
@@ -357,3 +359,5 @@ void set_pen_type(brush_engine& e, ActiveBrush& brush) {
     if (m.builds_color_ramp) build_mask_table(brush.BSR);
     install_method_binding(e.stroke, m);
 }
+
+} // namespace Zantiq::Orvella::Brush

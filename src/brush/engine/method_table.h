@@ -19,6 +19,8 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
 
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
 
 // The watercolour compositing of the anti-aliased line of wet methods.
@@ -106,3 +108,5 @@ void set_comb_brush_type(brush_engine& e);
 void set_clone_comb_brush_type(brush_engine& e);
 // A span procedure that does nothing.
 void vector_nop(VectorBrushMessage* message, brush_state_record* state);
+
+} // namespace Zantiq::Orvella::Brush

@@ -10,6 +10,8 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Brush {
+
 constexpr int kMixerBrushWells = 100;
 
 class IMixerBrushWells {
@@ -36,3 +38,5 @@ public:
 };
 
 using MixerBrushWells = Registered<IMixerBrushWells>;
+
+} // namespace Zantiq::Orvella::Brush

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 
+namespace Zantiq::Orvella::Brush {
+
 int64_t NozzleGrid::addressed() const {
     int64_t n = 1;
     for (int r = 0; r < index_rank && r < 3; ++r) n *= rank_items[r];
@@ -122,3 +124,5 @@ bool PlainNozzleFileName(std::string_view name) {
         if (c == '/' || c == '\\' || c == '\0') return false;
     return true;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace Zantiq::Orvella::Brush {
+
 // A nozzle's grid: cells of item_width by item_height, `columns` across and
 // `rows` down, addressed through up to three ranks (rank 1 varies fastest).
 struct NozzleGrid {
@@ -41,3 +43,5 @@ std::string NozzleNoteText(const NozzleGrid& grid);
 // Whether a script's nozzle file name may be joined to the nozzle folder: a
 // plain name, not empty, with no folder separator, no ".." and no NUL.
 bool PlainNozzleFileName(std::string_view name);
+
+} // namespace Zantiq::Orvella::Brush

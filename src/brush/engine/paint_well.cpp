@@ -13,7 +13,7 @@
 #include "brush/engine/pixel_wells.h"
 #include "utility/color_mix.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -227,3 +227,5 @@ long clone_sample_color(brush_state_record& state, const Utility::BrushSavePnt* 
     host.set_current_color(p);
     return 0;
 }
+
+} // namespace Zantiq::Orvella::Brush

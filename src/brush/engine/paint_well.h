@@ -20,6 +20,8 @@
 
 class picture;
 
+namespace Zantiq::Orvella::Brush {
+
 // The canvas colour sampled under the last dab (the bleed source) and the
 // smallest opacity (0..1) met by the last alpha-well sample.
 uint32_t& pickup_color();
@@ -72,3 +74,5 @@ uint32_t sample_resat_color_layer(const ActiveBrush& brush, picture* pic, int ty
 // at the point's pixel; the foreground colour follows. Returns 0.
 long clone_sample_color(brush_state_record& state,
                         const Zantiq::Orvella::Utility::BrushSavePnt* save_point);
+
+} // namespace Zantiq::Orvella::Brush

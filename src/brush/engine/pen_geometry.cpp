@@ -7,6 +7,8 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // Rounding as the pen set computes it: add one half and truncate.
@@ -199,3 +201,5 @@ uint16_t standard_dab_distance(int row, int column) {
 }
 
 uint8_t standard_dab_profile(int n, int k) { return standard_dab()[kProfileBase + kProfileBytes * n + k]; }
+
+} // namespace Zantiq::Orvella::Brush

@@ -8,6 +8,8 @@
 
 #include "brush/engine/engine_context.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // The step counts and increments of a variant's pen set (16.16 unless said).
 struct pen_steps {
     int32_t thinness = 65536;   // T
@@ -50,3 +52,5 @@ const unsigned char* standard_dab();
 uint16_t standard_dab_distance(int row, int column);
 // Profile table n (1 to 4), entry k for t = k / 4096.
 uint8_t standard_dab_profile(int n, int k);
+
+} // namespace Zantiq::Orvella::Brush

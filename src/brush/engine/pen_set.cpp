@@ -17,7 +17,7 @@
 #include "picture/memory_info.h"
 #include "utility/memory_blocks.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -221,3 +221,5 @@ int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured,
     brush.built_bdef = b;
     return kBuildDone;
 }
+
+} // namespace Zantiq::Orvella::Brush

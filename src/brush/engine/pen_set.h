@@ -8,6 +8,8 @@
 #include "brush/engine/active_brush.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Brush {
+
 struct aa_pen;
 
 // The built pen set of the current brush: nvector pens, indexed
@@ -49,3 +51,5 @@ uint64_t compute_brush_size(const brush_def_record& brush, int16_t& n_rad, int16
 void dispose_brush(built_pen_set& set);
 // The same for the pen set of the registered owner's engine.
 void dispose_brush();
+
+} // namespace Zantiq::Orvella::Brush

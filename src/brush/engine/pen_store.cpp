@@ -14,7 +14,7 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::Brush {
 
 void allocate_store_contexts() {
     dispose_store_contexts();
@@ -350,3 +350,5 @@ bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kerne
         if (!surface.write_row(db, r.top + y, r.left, w, pixels.data() + size_t(y) * size_t(w))) return false;
     return true;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -17,6 +17,9 @@ class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
 class picture;
 class undo_stack_entry;
+
+namespace Zantiq::Orvella::Brush {
+
 struct brush_state_record;
 struct dab_procs;
 struct pen_header;
@@ -101,3 +104,5 @@ void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_
 using buffer_kernel_proc = void (*)(uint32_t* pixels, const uint8_t* grain, int width, int height,
                                     contextinfo* ctx);
 bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kernel_proc proc);
+
+} // namespace Zantiq::Orvella::Brush

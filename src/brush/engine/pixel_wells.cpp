@@ -26,7 +26,7 @@
 #include "utility/color_mix.h"
 #include "utility/parallel_rows.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
@@ -554,7 +554,7 @@ void pixel_well_postproc(const stroke_context& stroke, int k, Point, pen_header*
 
 // ---- colour wells -----------------------------------------------------------
 
-namespace Zantiq::Orvella::Brush::Wells {
+namespace Wells {
 
 uint32_t Initialize(const ActiveBrush& brush, const Utility::BrushSavePnt* point, uint32_t colour,
                     bool use_clone_colour, bool map_clone) {
@@ -621,4 +621,6 @@ void UpdateOpacitiesAndColorsForAlphaWells(float& paint_opacity, uint32_t& paint
     if (paint_mask == 255) paint = well;
 }
 
-} // namespace Zantiq::Orvella::Brush::Wells
+} // namespace Wells
+
+} // namespace Zantiq::Orvella::Brush

@@ -28,6 +28,9 @@
 #include "platform/classic/mac_types.h"
 
 class picture;
+
+namespace Zantiq::Orvella::Brush {
+
 struct EngineContext;
 struct pen_header;
 struct stroke_context;
@@ -141,7 +144,7 @@ void cloning_mix_row(uint32_t* well, const uint32_t* source, int count, float a)
 bool well_multicore_allowed(const EngineContext& host, const brush_def_record& brush);
 
 // ---- colour wells (pure; any thread)
-namespace Zantiq::Orvella::Brush::Wells {
+namespace Wells {
 // The well's first colour at a stroke's first point: the clone colour, the
 // brush colour at full resaturation, else the canvas colour under the point
 // mixed toward the brush colour by "resat".
@@ -172,4 +175,6 @@ uint32_t Postprocess(const brush_def_record& brush, uint32_t well_colour, uint32
 // paint takes the whole well pixel.
 void UpdateOpacitiesAndColorsForAlphaWells(float& paint_opacity, uint32_t& paint,
                                            float& second_opacity, uint32_t& well);
-} // namespace Zantiq::Orvella::Brush::Wells
+} // namespace Wells
+
+} // namespace Zantiq::Orvella::Brush

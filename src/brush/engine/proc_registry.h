@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace Zantiq::Orvella::Brush {
+
 // Procedures by name, and the first name of each procedure (for finding a
 // span procedure's processor forms).
 template <class Proc>
@@ -33,3 +35,5 @@ struct proc_registry {
         return {};
     }
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -6,6 +6,8 @@
 // threads read it as constant data.
 #pragma once
 
+namespace Zantiq::Orvella::Brush {
+
 constexpr int kNoiseEntries = 65536;
 constexpr int kNoisePadding = 128;
 constexpr int kRandTableSize = kNoiseEntries;
@@ -15,3 +17,5 @@ struct noise_table {
 };
 // The table (built on first use; the engine's first use is at load time).
 const noise_table& engine_noise();
+
+} // namespace Zantiq::Orvella::Brush

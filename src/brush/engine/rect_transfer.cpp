@@ -7,6 +7,8 @@
 #include "picture/paint_surface.h"
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 bool rect_inside_owner(const picture_database& db, const Rect& r) {
@@ -37,3 +39,5 @@ bool pb_put_rect(picture_database& db, const Rect& r, const uint32_t* pixels) {
             return false;
     return true;
 }
+
+} // namespace Zantiq::Orvella::Brush

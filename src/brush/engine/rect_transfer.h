@@ -8,9 +8,13 @@
 
 class picture_database;
 
+namespace Zantiq::Orvella::Brush {
+
 // Reads (writes) the pixels of `r`, row by row, into (from) `pixels`:
 // true when transferred; false when `r` is empty or not wholly inside the
 // owner picture (nothing moved), or when the paint surface could not serve a
 // row (it counts the failure; a failed write may leave earlier rows written).
 bool pb_get_rect(picture_database& db, const Rect& r, uint32_t* pixels);
 bool pb_put_rect(picture_database& db, const Rect& r, const uint32_t* pixels);
+
+} // namespace Zantiq::Orvella::Brush

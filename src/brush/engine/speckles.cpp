@@ -8,6 +8,8 @@
 #include "platform/classic/memory.h"
 #include "resources/resource_manager.h"
 
+namespace Zantiq::Orvella::Brush {
+
 bool install_speckle_fpu(brush_engine& e) {
     speckle_set& set = e.speckles;
     delete[] set.points;
@@ -49,3 +51,5 @@ bool install_speckle_fpu(brush_engine& e) {
     set.scale = std::sqrt(double(count));
     return true;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Brush {
+
 struct speckle_point {
     double x, y;
 };
@@ -25,3 +27,5 @@ struct brush_engine;
 // its context; false (no points) when the resource is missing or shorter
 // than its count says.
 bool install_speckle_fpu(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

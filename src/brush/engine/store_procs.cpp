@@ -30,7 +30,7 @@
 #include "utility/parallel_rows.h"
 #include "utility/random.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::Brush {
 
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
@@ -1155,3 +1155,5 @@ void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int
     g_clone_source().rect = r;
     walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, stroke_dab_procs(stroke));
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -14,8 +14,11 @@
 #include "platform/classic/mac_types.h"
 
 class BrushDefinition;
-class IBrushHost;
 class picture;
+
+namespace Zantiq::Orvella::Brush {
+
+class IBrushHost;
 struct wet_media_factors;
 struct brush_state_record;
 class DabBatch;
@@ -336,3 +339,5 @@ extern const tile_proc regular_mask_tile;
 void build_mask_table(brush_state_record& state);
 // Releases the ramp (engine shut-down).
 void dispose_mask_table(brush_state_record& state);
+
+} // namespace Zantiq::Orvella::Brush

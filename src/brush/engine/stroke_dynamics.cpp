@@ -17,7 +17,7 @@
 
 #include <string>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 int32_t EngineStrokeDynamics::animation_fraction(const brush_def_record& brush, int animator,
                                                  bool invert, float direction, int treatment,
@@ -25,60 +25,63 @@ int32_t EngineStrokeDynamics::animation_fraction(const brush_def_record& brush, 
     return get_animation_fraction(brush, animator, invert, direction, treatment, state, controller);
 }
 
-void EngineStrokeDynamics::animation_start() { ::animation_start(); }
+void EngineStrokeDynamics::animation_start() {
+    ::Zantiq::Orvella::Brush::animation_start();
+}
 
 bool EngineStrokeDynamics::clone_sample_color(const stroke_context& stroke, int32_t* position) {
     Utility::BrushSavePnt at;
     at.x = position[0];
     at.y = position[1];
-    ::clone_sample_color(stroke.state(), &at);
+    ::Zantiq::Orvella::Brush::clone_sample_color(stroke.state(), &at);
     return true;
 }
 
 bool EngineStrokeDynamics::use_pixel_well(const brush_def_record& brush) {
-    return ::use_pixel_well(brush);
+    return ::Zantiq::Orvella::Brush::use_pixel_well(brush);
 }
 bool EngineStrokeDynamics::use_pixel_well_depth(const EngineContext& host,
                                                 const brush_def_record& brush) {
-    return ::use_pixel_well_depth(host, brush);
+    return ::Zantiq::Orvella::Brush::use_pixel_well_depth(host, brush);
 }
 
 void EngineStrokeDynamics::pixel_well_preproc(const stroke_context& stroke, int copy, Point at,
                                               pen_header* dab) {
-    ::pixel_well_preproc(stroke, copy, at, dab);
+    ::Zantiq::Orvella::Brush::pixel_well_preproc(stroke, copy, at, dab);
 }
 void EngineStrokeDynamics::pixel_well_postproc(const stroke_context& stroke, int copy, Point at,
                                                pen_header* dab) {
-    ::pixel_well_postproc(stroke, copy, at, dab);
+    ::Zantiq::Orvella::Brush::pixel_well_postproc(stroke, copy, at, dab);
 }
 void EngineStrokeDynamics::pixel_well_depth_preproc(const stroke_context& stroke, int copy,
                                                     Point at, pen_header* dab) {
-    ::pixel_well_depth_preproc(stroke, copy, at, dab);
+    ::Zantiq::Orvella::Brush::pixel_well_depth_preproc(stroke, copy, at, dab);
 }
 void EngineStrokeDynamics::pixel_well_depth_postproc(const stroke_context& stroke, int copy,
                                                      Point at, pen_header* dab) {
-    ::pixel_well_depth_postproc(stroke, copy, at, dab);
+    ::Zantiq::Orvella::Brush::pixel_well_depth_postproc(stroke, copy, at, dab);
 }
 
 void EngineStrokeDynamics::well_preproc(const stroke_context& stroke, Point at, int32_t radius,
                                         uint32_t last_color, float resat, float resat_alpha,
                                         BrushTrackingState* state) {
-    ::well_preproc(*stroke.painting, at, radius, last_color, resat, resat_alpha, state);
+    ::Zantiq::Orvella::Brush::well_preproc(*stroke.painting, at, radius, last_color, resat,
+                                           resat_alpha, state);
 }
 
 uint32_t EngineStrokeDynamics::well_postproc(const stroke_context& stroke,
                                              BrushTrackingState* state, float& resat_alpha,
                                              uint32_t) {
-    return ::well_postproc(*stroke.painting, state, resat_alpha);
+    return ::Zantiq::Orvella::Brush::well_postproc(*stroke.painting, state, resat_alpha);
 }
 
 void EngineStrokeDynamics::pixel_well_init(const stroke_context& stroke, Point at, int offset_h,
                                            int offset_v) {
-    ::pixel_well_init(stroke, at, offset_h, offset_v);
+    ::Zantiq::Orvella::Brush::pixel_well_init(stroke, at, offset_h, offset_v);
 }
 void EngineStrokeDynamics::pixel_well_depth_init(const stroke_context& stroke, Point at,
                                                  int offset_h, int offset_v) {
-    ::pixel_well_depth_init(stroke, at, offset_h, offset_v);
+    ::Zantiq::Orvella::Brush::pixel_well_depth_init(stroke, at, offset_h, offset_v);
 }
 
 // A dab on a wrap-around pattern is stored at each of its copies in the
@@ -130,3 +133,5 @@ void register_engine_procs(brush_engine& e) {
         if (f.avx2) register_span_proc(e, name + "_AVX2", f.avx2);
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -4,6 +4,8 @@
 
 #include "brush/engine/dab_output.h"
 
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
 
 // The engine's own stroke dynamics: animation fractions, the clone colour,
@@ -48,3 +50,5 @@ void install_stroke_dynamics(brush_engine& e);
 // the names the method table looks up; the depth well's resaturation goes
 // into engine `e`.
 void register_engine_procs(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

@@ -6,6 +6,8 @@
 
 class picture;
 
+namespace Zantiq::Orvella::Brush {
+
 struct StructuredCloneParams {
     int16_t columns = 1; // item columns of the nozzle grid
     int16_t item_width = 0;
@@ -22,3 +24,5 @@ struct StructuredCloneParams {
     int32_t* last_item[3] = {nullptr, nullptr, nullptr};
     picture* source = nullptr;
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 constexpr double kWarpEpsilon = 1e-7;
@@ -316,3 +318,5 @@ int poly_centroid(const double* points, int n, double* cx, double* cy, double* a
     *cy = sy / (3.0 * a2);
     return 0;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -6,6 +6,8 @@
 // W = x*m02 + y*m12 + m22.
 #pragma once
 
+namespace Zantiq::Orvella::Brush {
+
 using mat3 = double (*)[3];
 
 void mat_mul3(double (*c)[3], double (*a)[3], double (*b)[3]);
@@ -54,3 +56,5 @@ bool is_bilinear_ccw(const double* quad);
 // Returns 1 (nothing written) for fewer than 3 points, 2 (area only) for a
 // zero area, else 0.
 int poly_centroid(const double* points, int n, double* cx, double* cy, double* area);
+
+} // namespace Zantiq::Orvella::Brush

@@ -25,6 +25,8 @@
 #include "brush/kernels/span_procs.h"
 #include "utility/simd_forms.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
 namespace {
@@ -62,7 +64,8 @@ struct alpha_span {
     const float* noise; // the noise table, with its padding
 };
 
-alpha_span open_alpha_span(const VectorBrushMessage* m, const brush_state_record* s, int mode) {
+alpha_span open_alpha_span(const Brush::VectorBrushMessage* m, const Brush::brush_state_record* s,
+                           int mode) {
     alpha_span k{};
     k.mode = mode;
     k.canvas = mode != 1 && painting_canvas(m);
@@ -78,14 +81,14 @@ alpha_span open_alpha_span(const VectorBrushMessage* m, const brush_state_record
     k.paint[0] = float(s->cur_color >> 16 & 255) * kByteScale;
     k.paint[1] = float(s->cur_color >> 8 & 255) * kByteScale;
     k.paint[2] = float(s->cur_color & 255) * kByteScale;
-    k.noise = s->noise ? s->noise : engine_noise().values;
+    k.noise = s->noise ? s->noise : Brush::engine_noise().values;
     return k;
 }
 
 // The position a call starts from: the next multiple of 4, within the table.
 int32_t call_position(int32_t p) {
     if (p & 3) p = (p + 4) & ~3;
-    return p & (kNoiseEntries - 1);
+    return p & (Brush::kNoiseEntries - 1);
 }
 
 // A float written as a byte: rounded half up, clamped to 0..255.
@@ -123,7 +126,7 @@ inline void alpha_blend_pixel(const alpha_span& k, int i, int32_t& p) {
     const uint32_t cv = k.mask[i];
     if (cv == 0) return;
     const float n = k.noise[p];
-    p = (p + 1) & (kNoiseEntries - 1);
+    p = (p + 1) & (Brush::kNoiseEntries - 1);
     const float c = float(cv) * kByteScale;
     const float a = c + kNoiseAmplitude * c * n;
     const float f = float(k.grain[i]) * k.grain_scale + k.grain_base;
@@ -168,7 +171,7 @@ ORVELLA_INLINE void alpha_blend_group(const alpha_span& k, int i, int32_t& p) {
     if (raw == 0) return;
     F n;
     std::memcpy(&n, k.noise + p, sizeof n); // the padding after the table serves the last group
-    p = (p + G) & (kNoiseEntries - 1);
+    p = (p + G) & (Brush::kNoiseEntries - 1);
     const U cv = widen_bytes<U, G>(k.mask + i);
     const U gb = widen_bytes<U, G>(k.grain + i);
     U px;
@@ -214,7 +217,8 @@ ORVELLA_INLINE void alpha_blend_group(const alpha_span& k, int i, int32_t& p) {
 }
 
 template <int G, form Form>
-ORVELLA_INLINE void alpha_blend_span(VectorBrushMessage* message, brush_state_record* state) {
+ORVELLA_INLINE void alpha_blend_span(Brush::VectorBrushMessage* message,
+                                     Brush::brush_state_record* state) {
     int32_t& position = t_noise_position[int(Form)];
     int32_t p = call_position(position);
     const int mode = span_draw_mode(message);
@@ -233,19 +237,21 @@ ORVELLA_INLINE void alpha_blend_span(VectorBrushMessage* message, brush_state_re
 
 } // namespace
 
-void pen_alpha_blend(VectorBrushMessage* m, brush_state_record* s) {
+void pen_alpha_blend(Brush::VectorBrushMessage* m, Brush::brush_state_record* s) {
     alpha_blend_span<1, form::scalar>(m, s);
 }
 
-ORVELLA_TARGET_SSE2 ORVELLA_FORM void pen_alpha_blend_SSE(VectorBrushMessage* m, brush_state_record* s) {
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void pen_alpha_blend_SSE(Brush::VectorBrushMessage* m,
+                                                          Brush::brush_state_record* s) {
     alpha_blend_span<4, form::sse>(m, s);
 }
 
-ORVELLA_TARGET_AVX2 ORVELLA_FORM void pen_alpha_blend_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void pen_alpha_blend_AVX2(Brush::VectorBrushMessage* m,
+                                                           Brush::brush_state_record* s) {
     alpha_blend_span<8, form::avx2>(m, s);
 }
 
-int32_t pen_alpha_blend_noise_position(vector_proc form) {
+int32_t pen_alpha_blend_noise_position(Brush::vector_proc form) {
     if (form == pen_alpha_blend_SSE) return t_noise_position[int(form::sse)];
     if (form == pen_alpha_blend_AVX2) return t_noise_position[int(form::avx2)];
     return t_noise_position[int(form::scalar)];

@@ -13,6 +13,7 @@
 #include "utility/simd_forms.h"
 #include "utility/blend_formulas.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
@@ -29,13 +30,14 @@ struct wet_span {
     uint32_t no_post_diffuse;
 };
 
-inline wet_span open_wet_span(const VectorBrushMessage* m, const brush_state_record& s, int mode) {
+inline wet_span open_wet_span(const Brush::VectorBrushMessage* m,
+                              const Brush::brush_state_record& s, int mode) {
     wet_span w{mode, !painting_canvas(m) && s.transparent_target == 0, s.atab, s.dtab, {}, s.no_post_diffuse};
     for (int ch = 0; ch < 3; ++ch) w.density[ch] = s.atab[(s.cur_color >> (8 * ch)) & 255];
     return w;
 }
 
-inline int wet_mode(const VectorBrushMessage* m, const brush_state_record* s) {
+inline int wet_mode(const Brush::VectorBrushMessage* m, const Brush::brush_state_record* s) {
     return s->atab != nullptr && s->dtab != nullptr ? span_draw_mode(m) : 0;
 }
 
@@ -64,7 +66,8 @@ inline uint32_t new_wetness(uint32_t t, uint32_t m) {
 // Cell i prepared for painting: false when it takes no paint. `cell`
 // becomes the cell to mix from (white for an empty one) and `wetness` its
 // new wetness byte.
-inline bool open_cell(const wet_span& w, const VectorBrushMessage* m, int i, uint32_t& cell, uint32_t& wetness) {
+inline bool open_cell(const wet_span& w, const Brush::VectorBrushMessage* m, int i, uint32_t& cell,
+                      uint32_t& wetness) {
     cell = static_cast<const uint32_t*>(m->dst)[i];
     const uint32_t t = cell >> 24;
     if (w.clear_blocks && t == 0 && (m->wet[i] >> 24) == 255) return false;
@@ -86,12 +89,13 @@ struct moved_factors {
     int32_t g; // grain strength
 };
 
-inline moved_factors open_moved(const brush_state_record& s) {
+inline moved_factors open_moved(const Brush::brush_state_record& s) {
     return {int32_t(s.opacity_u16 >> 1), int32_t((uint32_t(s.opacity_257) * s.opacity_u16) >> 16), s.grain};
 }
 
 // One cell of grain_digital_wet_subtractive.
-inline void moved_cell(const wet_span& w, const moved_factors& f, VectorBrushMessage* m, int i) {
+inline void moved_cell(const wet_span& w, const moved_factors& f, Brush::VectorBrushMessage* m,
+                       int i) {
     if (m->mask[i] == 0) return;
     const int32_t sel = cell_selection(w.mode, m->sel, i);
     if (sel < 0) return;
@@ -110,7 +114,8 @@ inline void moved_cell(const wet_span& w, const moved_factors& f, VectorBrushMes
 
 } // namespace
 
-void grain_digital_wet_subtractive(VectorBrushMessage* message, brush_state_record* state) {
+void grain_digital_wet_subtractive(Brush::VectorBrushMessage* message,
+                                   Brush::brush_state_record* state) {
     const int mode = wet_mode(message, state);
     if (mode == 0) return;
     const wet_span w = open_wet_span(message, *state, mode);
@@ -123,7 +128,8 @@ void grain_digital_wet_subtractive(VectorBrushMessage* message, brush_state_reco
 // passes is skipped), then the mix with the table entries of the eight
 // cells gathered at once; a lane that fails a test keeps its cell. The
 // cells after the last whole group take the one-cell steps.
-ORVELLA_TARGET_AVX2 void grain_digital_wet_subtractive_AVX2(VectorBrushMessage* message, brush_state_record* state) {
+ORVELLA_TARGET_AVX2 void grain_digital_wet_subtractive_AVX2(Brush::VectorBrushMessage* message,
+                                                            Brush::brush_state_record* state) {
     const int mode = wet_mode(message, state);
     if (mode == 0) return;
     const wet_span w = open_wet_span(message, *state, mode);
@@ -213,10 +219,11 @@ void grain_digital_wet_subtractive_AVX2(VectorBrushMessage* message, brush_state
 }
 #endif
 
-void digital_wet_remove_density(VectorBrushMessage* message, brush_state_record* state) {
+void digital_wet_remove_density(Brush::VectorBrushMessage* message,
+                                Brush::brush_state_record* state) {
     const int mode = wet_mode(message, state);
     if (mode == 0) return;
-    const brush_state_record& s = *state;
+    const Brush::brush_state_record& s = *state;
     const uint32_t opacity = s.opacity_u16;
     uint32_t* cells = static_cast<uint32_t*>(message->dst);
     for (int i = 0; i < message->count; ++i) {
@@ -239,10 +246,11 @@ void digital_wet_remove_density(VectorBrushMessage* message, brush_state_record*
     }
 }
 
-void digital_wet_diffuse_subtractive(VectorBrushMessage* message, brush_state_record* state) {
+void digital_wet_diffuse_subtractive(Brush::VectorBrushMessage* message,
+                                     Brush::brush_state_record* state) {
     const int mode = wet_mode(message, state);
     if (mode == 0) return;
-    const brush_state_record& s = *state;
+    const Brush::brush_state_record& s = *state;
     const wet_span w = open_wet_span(message, s, mode);
     for (int i = 0; i < message->count; ++i) {
         if (message->mask[i] == 0) continue;

@@ -16,6 +16,7 @@
 #include "brush/kernels/span_procs.h"
 #include "utility/blend_formulas.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
@@ -29,10 +30,11 @@ struct tone_span {
     const uint8_t* mask;
     const uint8_t* grain;
     const uint32_t* sel;
-    const brush_state_record* state;
+    const Brush::brush_state_record* state;
 };
 
-tone_span open_tone_span(const VectorBrushMessage* m, const brush_state_record* s, int mode) {
+tone_span open_tone_span(const Brush::VectorBrushMessage* m, const Brush::brush_state_record* s,
+                         int mode) {
     return {mode, mode != 1 && painting_canvas(m), static_cast<uint32_t*>(m->dst), m->mask, m->grain, m->sel, s};
 }
 
@@ -44,7 +46,7 @@ inline uint32_t selection_byte(const tone_span& k, int i) {
 
 // The 15-bit lerp weight of coverage cv at selection byte sel.
 inline int32_t lerp_weight(const tone_span& k, uint32_t cv, uint32_t sel) {
-    const brush_state_record& s = *k.state;
+    const Brush::brush_state_record& s = *k.state;
     if (k.mode == 1) return int32_t((s.opacity_16447 * cv + 64) >> 7);
     const uint32_t f = k.mode == 2 ? sel : 255 - sel;
     return int32_t((s.opacity_516 * cv * f + 512) >> 10);
@@ -54,12 +56,12 @@ inline uint32_t lerp_pixel(uint32_t pixel, uint32_t target, int32_t v) {
     return (pixel & 0xFF000000u) | blend_rgb(pixel, target, v, 0x4000);
 }
 
-const uint32_t* mask_table_of(const brush_state_record* s) {
+const uint32_t* mask_table_of(const Brush::brush_state_record* s) {
     return static_cast<const uint32_t*>(s->mask_table);
 }
 
 // The density kernels' mode: a draw mode and the colour-mix tables.
-int density_mode(const VectorBrushMessage* m, const brush_state_record* s) {
+int density_mode(const Brush::VectorBrushMessage* m, const Brush::brush_state_record* s) {
     return s->atab != nullptr && s->dtab != nullptr ? span_draw_mode(m) : 0;
 }
 
@@ -85,7 +87,8 @@ inline uint32_t density_product(const tone_span& k, uint32_t cv, int i) {
 // through pixel(k, i, cv, atab, dtab); nothing without a draw mode or the
 // colour-mix tables.
 template <class Pixel>
-void each_density_pixel(VectorBrushMessage* message, brush_state_record* state, Pixel pixel) {
+void each_density_pixel(Brush::VectorBrushMessage* message, Brush::brush_state_record* state,
+                        Pixel pixel) {
     const int mode = density_mode(message, state);
     if (mode == 0) return;
     const tone_span k = open_tone_span(message, state, mode);
@@ -100,7 +103,7 @@ void each_density_pixel(VectorBrushMessage* message, brush_state_record* state, 
 
 } // namespace
 
-void pen_eraser(VectorBrushMessage* message, brush_state_record* state) {
+void pen_eraser(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     const int mode = span_draw_mode(message);
     if (mode == 0) return;
     const tone_span k = open_tone_span(message, state, mode);
@@ -113,7 +116,7 @@ void pen_eraser(VectorBrushMessage* message, brush_state_record* state) {
     }
 }
 
-void mask_colorize(VectorBrushMessage* message, brush_state_record* state) {
+void mask_colorize(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     const int mode = span_draw_mode(message);
     const uint32_t* table = mask_table_of(state);
     if (mode == 0 || table == nullptr) return;
@@ -127,7 +130,7 @@ void mask_colorize(VectorBrushMessage* message, brush_state_record* state) {
     }
 }
 
-void grain_colorize(VectorBrushMessage* message, brush_state_record* state) {
+void grain_colorize(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     const int mode = span_draw_mode(message);
     const uint32_t* table = mask_table_of(state);
     if (mode == 0 || table == nullptr) return;
@@ -150,7 +153,7 @@ void grain_colorize(VectorBrushMessage* message, brush_state_record* state) {
     }
 }
 
-void pen_remove_density(VectorBrushMessage* message, brush_state_record* state) {
+void pen_remove_density(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     each_density_pixel(
         message, state,
         [](const tone_span& k, int i, uint32_t cv, const short* atab, const uint8_t* dtab) {
@@ -165,7 +168,7 @@ void pen_remove_density(VectorBrushMessage* message, brush_state_record* state) 
         });
 }
 
-void pen_increase_density(VectorBrushMessage* message, brush_state_record* state) {
+void pen_increase_density(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     each_density_pixel(
         message, state,
         [](const tone_span& k, int i, uint32_t cv, const short* atab, const uint8_t* dtab) {
@@ -175,10 +178,10 @@ void pen_increase_density(VectorBrushMessage* message, brush_state_record* state
         });
 }
 
-void grain_marker_opacity(VectorBrushMessage* message, brush_state_record* state) {
+void grain_marker_opacity(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     const int mode = density_mode(message, state);
     if (mode == 0) return;
-    const brush_state_record& s = *state;
+    const Brush::brush_state_record& s = *state;
     uint32_t* cells = static_cast<uint32_t*>(message->dst);
     const uint8_t* mask = message->mask;
     const uint8_t* grain = message->grain;

@@ -4,12 +4,15 @@
 #include "brush/kernels/grain_bandpass_pixel.h"
 #include "brush/kernels/span_procs.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
-void grain_bandpass_opacity(VectorBrushMessage* message, brush_state_record* state) {
+void grain_bandpass_opacity(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     paint_span_pixels<false>(message, state, grain_bandpass_opacity_pixel);
 }
 
-void grain_clone_bandpass_opacity(VectorBrushMessage* message, brush_state_record* state) {
+void grain_clone_bandpass_opacity(Brush::VectorBrushMessage* message,
+                                  Brush::brush_state_record* state) {
     paint_span_pixels<true>(message, state, grain_clone_bandpass_opacity_pixel);
 }

@@ -13,6 +13,8 @@
 #include "brush/kernels/span_procs.h"
 #include "utility/simd_forms.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
 namespace {
@@ -25,7 +27,7 @@ ORVELLA_INLINE void bandpass_group(const span_context& c, int i) {
     uint64_t raw = 0;
     std::memcpy(&raw, c.mask + i, G);
     if (raw == 0) return;
-    const brush_state_record& s = *c.state;
+    const Brush::brush_state_record& s = *c.state;
     const U m = widen_bytes<U, G>(c.mask + i);
     U px;
     std::memcpy(&px, c.dst + i, sizeof px);
@@ -81,10 +83,11 @@ ORVELLA_INLINE void bandpass_group(const span_context& c, int i) {
 }
 
 template <int G, bool Clone>
-ORVELLA_INLINE void bandpass_span(VectorBrushMessage* message, brush_state_record* state) {
+ORVELLA_INLINE void bandpass_span(Brush::VectorBrushMessage* message,
+                                  Brush::brush_state_record* state) {
     const int mode = span_draw_mode(message);
     if (mode == 0) return;
-    const brush_state_record& s = *state;
+    const Brush::brush_state_record& s = *state;
     // No grain strength or no opacity paints nothing.
     if (s.grain_u16 == 0 || s.grain_257 == 0 || s.opacity_257 == 0) return;
     const span_context c = make_context(message, state, mode, Clone);
@@ -102,18 +105,20 @@ ORVELLA_INLINE void bandpass_span(VectorBrushMessage* message, brush_state_recor
 
 } // namespace
 
-ORVELLA_TARGET_SSE2 ORVELLA_FORM void grain_bandpass_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void grain_bandpass_opacity_SSE(Brush::VectorBrushMessage* m,
+                                                                 Brush::brush_state_record* s) {
     bandpass_span<4, false>(m, s);
 }
-ORVELLA_TARGET_SSE2 ORVELLA_FORM void grain_clone_bandpass_opacity_SSE(VectorBrushMessage* m,
-                                                                      brush_state_record* s) {
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void
+grain_clone_bandpass_opacity_SSE(Brush::VectorBrushMessage* m, Brush::brush_state_record* s) {
     bandpass_span<4, true>(m, s);
 }
 
-ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_bandpass_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_bandpass_opacity_AVX2(Brush::VectorBrushMessage* m,
+                                                                  Brush::brush_state_record* s) {
     bandpass_span<8, false>(m, s);
 }
-ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_clone_bandpass_opacity_AVX2(VectorBrushMessage* m,
-                                                                       brush_state_record* s) {
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void
+grain_clone_bandpass_opacity_AVX2(Brush::VectorBrushMessage* m, Brush::brush_state_record* s) {
     bandpass_span<8, true>(m, s);
 }

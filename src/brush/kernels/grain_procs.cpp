@@ -7,20 +7,22 @@
 #include "brush/kernels/span_pixel.h"
 #include "brush/kernels/span_procs.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
-void grain_pen_opacity(VectorBrushMessage* message, brush_state_record* state) {
+void grain_pen_opacity(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     paint_span_pixels<false>(message, state, grain_pen_opacity_pixel);
 }
 
-void grain_clone_opacity(VectorBrushMessage* message, brush_state_record* state) {
+void grain_clone_opacity(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     paint_span_pixels<true>(message, state, grain_clone_opacity_pixel);
 }
 
-void grain_flat_opacity(VectorBrushMessage* message, brush_state_record* state) {
+void grain_flat_opacity(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     paint_span_pixels<false>(message, state, [](const span_context& c, int i) {
         if (c.mask[i] == 0) return;
-        const brush_state_record& s = *c.state;
+        const Brush::brush_state_record& s = *c.state;
         const uint32_t p = c.grain[i];
         const int32_t w = c.mode == 1 ? int32_t((p * s.opacity_16447 + 64) >> 7)
                                       : int32_t((p * pixel_selection(c, i) * s.opacity_516 + 512) >> 10);
@@ -30,9 +32,10 @@ void grain_flat_opacity(VectorBrushMessage* message, brush_state_record* state) 
     });
 }
 
-void grain_threshold_overwrite(VectorBrushMessage* message, brush_state_record* state) {
+void grain_threshold_overwrite(Brush::VectorBrushMessage* message,
+                               Brush::brush_state_record* state) {
     paint_span_pixels<false>(message, state, [](const span_context& c, int i) {
-        const brush_state_record& s = *c.state;
+        const Brush::brush_state_record& s = *c.state;
         const uint32_t color = s.cur_color & 0xFFFFFF;
         const uint32_t m = c.mask[i];
         if (m == 0) return;

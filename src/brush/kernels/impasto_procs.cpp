@@ -15,6 +15,8 @@
 #include "utility/pixel.h"
 #include "utility/simd_forms.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
 namespace {
@@ -32,13 +34,13 @@ inline uint32_t coverage_weight(int mode, uint32_t m, const uint32_t* sel, int i
 }
 
 // The pull toward the dab's average depth.
-inline int32_t pulled(int32_t d, uint32_t w, const brush_state_record& s) {
+inline int32_t pulled(int32_t d, uint32_t w, const Brush::brush_state_record& s) {
     if (s.smoothing <= 0) return d;
     const int64_t toward = (int64_t(s.depth_average) - d) * int64_t(w);
     return d + int32_t(((toward >> 16) * int64_t(s.smoothing_88)) >> 8);
 }
 
-inline int32_t raised(int32_t d, int32_t inc, const brush_state_record& s) {
+inline int32_t raised(int32_t d, int32_t inc, const Brush::brush_state_record& s) {
     const int32_t out = (s.draw_to_mask & kDrawToSubtract) ? d - inc : d + inc;
     return std::clamp(out, 0, kDepthMax);
 }
@@ -46,7 +48,7 @@ inline int32_t raised(int32_t d, int32_t inc, const brush_state_record& s) {
 // Runs `rule(d, w, i)`, giving the new depth from the pulled depth d, over
 // every covered pixel of the span; bits 16 to 31 of each word are kept.
 template <bool kPull, class Rule>
-void depth_loop(VectorBrushMessage* message, brush_state_record* state, Rule rule) {
+void depth_loop(Brush::VectorBrushMessage* message, Brush::brush_state_record* state, Rule rule) {
     const int mode = span_draw_mode(message);
     if (mode == 0) return;
     uint32_t* depth = message->depth;
@@ -62,30 +64,30 @@ void depth_loop(VectorBrushMessage* message, brush_state_record* state, Rule rul
 
 } // namespace
 
-void vp_vector(VectorBrushMessage* message, brush_state_record* state) {
+void vp_vector(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     depth_loop<false>(message, state, [message](int32_t d, uint32_t w, int i) {
         const uint32_t src = message->clone_src[i] & 0xFFFF;
         return int32_t((src * w + (65535 - w) * uint32_t(d)) >> 16);
     });
 }
 
-void vp_pen(VectorBrushMessage* message, brush_state_record* state) {
-    const brush_state_record& s = *state;
+void vp_pen(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
+    const Brush::brush_state_record& s = *state;
     depth_loop<true>(message, state, [&s](int32_t d, uint32_t w, int) {
         return raised(d, int32_t((uint32_t(s.depth_88) * w) >> 15), s);
     });
 }
 
-void vp_pen_limit(VectorBrushMessage* message, brush_state_record* state) {
-    const brush_state_record& s = *state;
+void vp_pen_limit(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
+    const Brush::brush_state_record& s = *state;
     depth_loop<true>(message, state, [&s](int32_t d, uint32_t w, int) {
         const int32_t inc = int32_t((uint32_t(s.depth_88) * w) >> 15);
         return d <= 32768 ? std::min(d + inc, 32768) : std::max(d - inc, 32768);
     });
 }
 
-void vp_pen_grain(VectorBrushMessage* message, brush_state_record* state) {
-    const brush_state_record& s = *state;
+void vp_pen_grain(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
+    const Brush::brush_state_record& s = *state;
     depth_loop<true>(message, state, [&s, message](int32_t d, uint32_t w, int i) {
         const int32_t t = int32_t((w * s.depth_88) >> 8);
         const int32_t g = message->grain[i];
@@ -94,8 +96,8 @@ void vp_pen_grain(VectorBrushMessage* message, brush_state_record* state) {
     });
 }
 
-void vp_clone(VectorBrushMessage* message, brush_state_record* state) {
-    const brush_state_record& s = *state;
+void vp_clone(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
+    const Brush::brush_state_record& s = *state;
     depth_loop<true>(message, state, [&s, message](int32_t d, uint32_t w, int i) {
         const uint32_t px = message->clone_src[i];
         const int32_t l = int32_t(77 * (px >> 16 & 255) + 152 * (px >> 8 & 255) + 28 * (px & 255));
@@ -105,8 +107,8 @@ void vp_clone(VectorBrushMessage* message, brush_state_record* state) {
     });
 }
 
-void vp_weaving(VectorBrushMessage* message, brush_state_record* state) {
-    const brush_state_record& s = *state;
+void vp_weaving(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
+    const Brush::brush_state_record& s = *state;
     depth_loop<true>(message, state, [&s, message](int32_t d, uint32_t w, int i) {
         const int32_t sat = int32_t(rgb2hsv(message->clone_src[i]) >> 16 & 255);
         const int32_t s_used = (s.draw_to_mask & kDrawToInvert) ? 255 - sat : sat;
@@ -115,7 +117,7 @@ void vp_weaving(VectorBrushMessage* message, brush_state_record* state) {
     });
 }
 
-void process_depth_well_resat(uint32_t* row, int, int, int n, const depth_resat_args& args) {
+void process_depth_well_resat(uint32_t* row, int, int, int n, const Brush::depth_resat_args& args) {
     const int32_t depth = args.depth;
     if (depth <= 0 || row == nullptr) return;
     const int32_t a = depth >> 12;
@@ -175,7 +177,7 @@ struct smear {
 };
 
 // The smear `a` asks for, or false when there is nothing to do.
-bool open_smear(const depth_smear_args& a, smear& s) {
+bool open_smear(const Brush::depth_smear_args& a, smear& s) {
     const int rows = a.rows, cols = a.cols, dv = a.dv, dh = a.dh;
     const float smoothing = a.smoothing;
     if ((dv == 0 && dh == 0) || !(smoothing >= 0.001f)) return false;
@@ -200,7 +202,7 @@ bool open_smear(const depth_smear_args& a, smear& s) {
 
 } // namespace
 
-void process_depth_well_smoothing(const depth_smear_args& args) {
+void process_depth_well_smoothing(const Brush::depth_smear_args& args) {
     smear s;
     if (!open_smear(args, s)) return;
     const int rows = s.rows, cols = s.cols;
@@ -213,7 +215,7 @@ void process_depth_well_smoothing(const depth_smear_args& args) {
 // Eight columns at a time: the path's row moves are the same for every
 // lane, its column moves are clamped per lane; the average is the float sum
 // times the float reciprocal of N, rounded to nearest even.
-ORVELLA_TARGET_AVX2 void process_depth_well_smoothing_AVX2(const depth_smear_args& args) {
+ORVELLA_TARGET_AVX2 void process_depth_well_smoothing_AVX2(const Brush::depth_smear_args& args) {
     smear s;
     if (!open_smear(args, s)) return;
     const int rows = s.rows, cols = s.cols;
@@ -259,7 +261,7 @@ void process_depth_well_smoothing_AVX2(const depth_smear_args& args) {
 // The smoothing procedures are found by name when the processor options
 // are chosen; they go into the registry of the engine being started, so an
 // engine made after the program loaded has them too.
-void register_depth_smoothing_procs(brush_engine& e) {
+void register_depth_smoothing_procs(Brush::brush_engine& e) {
     register_depth_smoothing_proc(e, "process_depth_well_smoothing", process_depth_well_smoothing);
     register_depth_smoothing_proc(e, "process_depth_well_smoothing_AVX2", process_depth_well_smoothing_AVX2);
 }

@@ -9,6 +9,7 @@
 #include "brush/kernels/span_procs.h"
 #include "utility/blend_formulas.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
@@ -20,8 +21,8 @@ struct plane_span {
     int mode;
     uint8_t* dst;
     ptrdiff_t step;
-    const VectorBrushMessage* message;
-    const brush_state_record* state;
+    const Brush::VectorBrushMessage* message;
+    const Brush::brush_state_record* state;
 
     uint8_t& value(int i) const { return dst[ptrdiff_t(i) * step]; }
     // The selection factor (draw modes 2 and 3).
@@ -39,14 +40,14 @@ struct plane_span {
 inline uint8_t move_towards(int32_t v, int32_t y, int32_t w) { return uint8_t(v + (((y - v) * w + 0x4000) >> 15)); }
 
 // The subtractive mix: density (d x a) >> 16 added to value v.
-inline uint8_t add_density(const brush_state_record& s, uint32_t d, uint32_t a, uint32_t v) {
+inline uint8_t add_density(const Brush::brush_state_record& s, uint32_t d, uint32_t a, uint32_t v) {
     return s.dtab[((d * a) >> 16) + uint32_t(s.atab[v])];
 }
 
 // Runs `rule(span, i, m)` over every value whose coverage byte m is not 0;
 // the rule writes the value or leaves it.
 template <bool kTables, class Rule>
-void plane_loop(VectorBrushMessage* message, brush_state_record* state, Rule rule) {
+void plane_loop(Brush::VectorBrushMessage* message, Brush::brush_state_record* state, Rule rule) {
     const int mode = span_draw_mode(message);
     if (mode == 0) return;
     if (kTables && (state->atab == nullptr || state->dtab == nullptr)) return;
@@ -59,21 +60,21 @@ void plane_loop(VectorBrushMessage* message, brush_state_record* state, Rule rul
 
 // pen_mask's and mask_eraser's weight.
 inline int32_t pen_weight(const plane_span& p, int i, uint32_t m) {
-    const brush_state_record& s = *p.state;
+    const Brush::brush_state_record& s = *p.state;
     if (p.mode == 1) return int32_t((m * s.opacity_16447 + 64) >> 7);
     return int32_t((m * s.opacity_516 * p.selection(i) + 512) >> 10);
 }
 
 // The bandpass threshold T less the grain level L (or T alone).
 inline int32_t band(const plane_span& p, int i, uint32_t m, bool with_grain) {
-    const brush_state_record& s = *p.state;
+    const Brush::brush_state_record& s = *p.state;
     const uint32_t t = p.mode == 1 ? (m * s.grain_u16) >> 16 : (p.selection(i) * s.grain_257 * m) >> 16;
     return int32_t(t) - (with_grain ? int32_t(p.message->grain[i] >> 3) : 0);
 }
 
 // The grain threshold, or -1 when the value is skipped (no selection).
 inline int32_t threshold(const plane_span& p, int i, uint32_t m) {
-    const brush_state_record& s = *p.state;
+    const Brush::brush_state_record& s = *p.state;
     if (p.mode == 1) return int32_t((m * s.grain_u16) >> 13);
     const uint32_t sel = p.selection(i);
     if (sel == 0) return -1;
@@ -82,33 +83,35 @@ inline int32_t threshold(const plane_span& p, int i, uint32_t m) {
 
 inline int32_t paint_value(const plane_span& p) { return int32_t(p.state->cur_color & 255); }
 
-inline uint32_t paint_density(const brush_state_record& s) { return uint32_t(s.atab[s.cur_color & 255]); }
+inline uint32_t paint_density(const Brush::brush_state_record& s) {
+    return uint32_t(s.atab[s.cur_color & 255]);
+}
 
 } // namespace
 
-void pen_mask(VectorBrushMessage* message, brush_state_record* state) {
+void pen_mask(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     plane_loop<false>(message, state, [](const plane_span& p, int i, uint32_t m) {
         p.value(i) = move_towards(p.value(i), paint_value(p), pen_weight(p, i, m));
     });
 }
 
-void mask_eraser(VectorBrushMessage* message, brush_state_record* state) {
+void mask_eraser(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     plane_loop<false>(message, state, [](const plane_span& p, int i, uint32_t m) {
         p.value(i) = move_towards(p.value(i), 255, pen_weight(p, i, m));
     });
 }
 
-void flat_mask_overwrite(VectorBrushMessage* message, brush_state_record* state) {
+void flat_mask_overwrite(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     plane_loop<false>(message, state, [](const plane_span& p, int i, uint32_t) {
-        const brush_state_record& s = *p.state;
+        const Brush::brush_state_record& s = *p.state;
         const int32_t w = p.mode == 1 ? s.opacity_u16 >> 1 : int32_t((p.selection(i) * s.opacity_257) >> 1);
         p.value(i) = move_towards(p.value(i), paint_value(p), w);
     });
 }
 
-void grain_pen_opacity_mask(VectorBrushMessage* message, brush_state_record* state) {
+void grain_pen_opacity_mask(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     plane_loop<false>(message, state, [](const plane_span& p, int i, uint32_t m) {
-        const brush_state_record& s = *p.state;
+        const Brush::brush_state_record& s = *p.state;
         const uint32_t g = p.grain_weight(i);
         const int32_t w = p.mode == 1 ? int32_t((m * s.opacity_516 * g + 512) >> 10)
                                       : int32_t((m * s.opacity_257 * p.selection(i) * g) >> 17);
@@ -116,7 +119,8 @@ void grain_pen_opacity_mask(VectorBrushMessage* message, brush_state_record* sta
     });
 }
 
-void grain_bandpass_opacity_mask(VectorBrushMessage* message, brush_state_record* state) {
+void grain_bandpass_opacity_mask(Brush::VectorBrushMessage* message,
+                                 Brush::brush_state_record* state) {
     plane_loop<false>(message, state, [](const plane_span& p, int i, uint32_t m) {
         const int32_t d = band(p, i, m, true);
         if (d <= 0) return;
@@ -125,7 +129,8 @@ void grain_bandpass_opacity_mask(VectorBrushMessage* message, brush_state_record
     });
 }
 
-void grain_threshold_overwrite_mask(VectorBrushMessage* message, brush_state_record* state) {
+void grain_threshold_overwrite_mask(Brush::VectorBrushMessage* message,
+                                    Brush::brush_state_record* state) {
     plane_loop<false>(message, state, [](const plane_span& p, int i, uint32_t m) {
         const int32_t t = threshold(p, i, m);
         if (t < 0 || int32_t(p.message->grain[i]) > t) return;
@@ -133,9 +138,9 @@ void grain_threshold_overwrite_mask(VectorBrushMessage* message, brush_state_rec
     });
 }
 
-void pen_zbuf_mask(VectorBrushMessage* message, brush_state_record* state) {
+void pen_zbuf_mask(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     plane_loop<false>(message, state, [](const plane_span& p, int i, uint32_t m) {
-        const brush_state_record& s = *p.state;
+        const Brush::brush_state_record& s = *p.state;
         // An opacity above 1.0 would take the level past a byte: it is
         // held at 255 rather than wrapping to a low level.
         const int64_t level = p.mode == 1 ? (int64_t(s.opacity) * m) >> 16
@@ -144,50 +149,54 @@ void pen_zbuf_mask(VectorBrushMessage* message, brush_state_record* state) {
     });
 }
 
-void pen_subtractive_mask(VectorBrushMessage* message, brush_state_record* state) {
+void pen_subtractive_mask(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     plane_loop<true>(message, state, [](const plane_span& p, int i, uint32_t m) {
-        const brush_state_record& s = *p.state;
+        const Brush::brush_state_record& s = *p.state;
         const uint32_t a = p.mode == 1 ? (m * s.opacity_u16 * 257u) >> 16 : (p.selection(i) * s.opacity_258 * m) >> 8;
         p.value(i) = add_density(s, paint_density(s), a, p.value(i));
     });
 }
 
-void grain_pen_subtractive_mask(VectorBrushMessage* message, brush_state_record* state) {
+void grain_pen_subtractive_mask(Brush::VectorBrushMessage* message,
+                                Brush::brush_state_record* state) {
     plane_loop<true>(message, state, [](const plane_span& p, int i, uint32_t m) {
-        const brush_state_record& s = *p.state;
+        const Brush::brush_state_record& s = *p.state;
         const uint32_t g = p.grain_weight(i);
         const uint32_t a = p.mode == 1 ? (s.opacity_258 * g * m) >> 8 : (m * s.opacity_257 * p.selection(i) * g) >> 16;
         p.value(i) = add_density(s, paint_density(s), a, p.value(i));
     });
 }
 
-void bandpass_subtractive_mask(VectorBrushMessage* message, brush_state_record* state) {
+void bandpass_subtractive_mask(Brush::VectorBrushMessage* message,
+                               Brush::brush_state_record* state) {
     plane_loop<true>(message, state, [](const plane_span& p, int i, uint32_t m) {
         const int32_t t = band(p, i, m, false);
         if (t <= 0) return;
-        const brush_state_record& s = *p.state;
+        const Brush::brush_state_record& s = *p.state;
         const uint32_t a = uint32_t(std::min(8 * t, 255)) * s.opacity_257;
         p.value(i) = add_density(s, paint_density(s), a, p.value(i));
     });
 }
 
-void grain_bandpass_subtractive_mask(VectorBrushMessage* message, brush_state_record* state) {
+void grain_bandpass_subtractive_mask(Brush::VectorBrushMessage* message,
+                                     Brush::brush_state_record* state) {
     plane_loop<true>(message, state, [](const plane_span& p, int i, uint32_t m) {
         const int32_t d = band(p, i, m, true);
         if (d <= 0) return;
-        const brush_state_record& s = *p.state;
+        const Brush::brush_state_record& s = *p.state;
         const uint32_t a = uint32_t(std::min(8 * d, 255)) * s.opacity_257;
         p.value(i) = add_density(s, paint_density(s), a, p.value(i));
     });
 }
 
-void grain_threshold_subtractive_mask(VectorBrushMessage* message, brush_state_record* state) {
+void grain_threshold_subtractive_mask(Brush::VectorBrushMessage* message,
+                                      Brush::brush_state_record* state) {
     if (state->atab == nullptr) return;
     const uint32_t added = (paint_density(*state) * state->opacity_u16) >> 16;
     plane_loop<true>(message, state, [added](const plane_span& p, int i, uint32_t m) {
         const int32_t t = threshold(p, i, m);
         if (t < 0 || int32_t(p.message->grain[i]) > t) return;
-        const brush_state_record& s = *p.state;
+        const Brush::brush_state_record& s = *p.state;
         p.value(i) = s.dtab[added + uint32_t(s.atab[p.value(i)])];
     });
 }

@@ -6,9 +6,11 @@
 #include "brush/kernels/span_pixel.h"
 #include "brush/kernels/span_procs.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
-void pen_opacity(VectorBrushMessage* message, brush_state_record* state) {
+void pen_opacity(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     const int mode = span_draw_mode(message);
     if (mode == 0) return;
     const span_context c = make_context(message, state, mode, false);
@@ -16,21 +18,21 @@ void pen_opacity(VectorBrushMessage* message, brush_state_record* state) {
     for (int i = 0; i < message->count; ++i) pen_opacity_pixel(c, i, dither);
 }
 
-void pen_opacity_rows(VectorBrushRows* block, brush_state_record* state) {
+void pen_opacity_rows(Brush::VectorBrushRows* block, Brush::brush_state_record* state) {
     for (int r = 0; r < block->rows; ++r) {
-        VectorBrushMessage m = block_span(*block, r);
+        Brush::VectorBrushMessage m = block_span(*block, r);
         pen_opacity(&m, state);
     }
 }
 
-void clone_pen_opacity(VectorBrushMessage* message, brush_state_record* state) {
+void clone_pen_opacity(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     paint_span_pixels<true>(message, state, clone_pen_opacity_pixel);
 }
 
-void flat_overwrite(VectorBrushMessage* message, brush_state_record* state) {
+void flat_overwrite(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     paint_span_pixels<false>(message, state, [](const span_context& c, int i) {
         if (c.mask[i] == 0) return;
-        const brush_state_record& s = *c.state;
+        const Brush::brush_state_record& s = *c.state;
         const uint32_t x = c.mode == 1 ? s.opacity_u16 : s.opacity_257 * pixel_selection(c, i);
         const pixel_weight k{int32_t(x >> 1), int32_t(x >> 8)};
         if (c.path == span_path::layer && k.a == 0) return;
@@ -38,14 +40,14 @@ void flat_overwrite(VectorBrushMessage* message, brush_state_record* state) {
     });
 }
 
-void clone_flat_overwrite(VectorBrushMessage* message, brush_state_record* state) {
+void clone_flat_overwrite(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     const int mode = span_draw_mode(message);
     if (mode == 0) return;
     // Copying the source's selection keeps draw mode 1 off the layer path;
     // modes 2 and 3 still take it on a transparent layer.
     span_context c = make_context(message, state, mode, true);
     if (mode != 1) c.path = choose_path(message, mode, state->transparent_target != 0);
-    const brush_state_record& s = *state;
+    const Brush::brush_state_record& s = *state;
     for (int i = 0; i < message->count; ++i) {
         if (c.mask[i] == 0) continue;
         const uint32_t source = c.clone[i];

@@ -13,6 +13,8 @@
 #include "brush/kernels/span_procs.h"
 #include "utility/simd_forms.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
 
@@ -41,7 +43,7 @@ ORVELLA_INLINE bool painted_group(const span_context& c, int i, const dither_row
     uint64_t raw = 0;
     std::memcpy(&raw, c.mask + i, G);
     if (raw == 0) return false;
-    const brush_state_record& s = *c.state;
+    const Brush::brush_state_record& s = *c.state;
     const bool layer = c.path == span_path::layer;
     U m;
     if constexpr (in_registers && G == 8) {
@@ -178,13 +180,13 @@ ORVELLA_INLINE void paint_span_groups(const span_context& c, int count, bool exa
 }
 
 // Opacity too low for the scaled forms paints nothing.
-template <kernel_kind K>
-ORVELLA_INLINE bool paints_nothing(const brush_state_record& s) {
+template <kernel_kind K> ORVELLA_INLINE bool paints_nothing(const Brush::brush_state_record& s) {
     return s.opacity_516 == 0 || (is_grain(K) ? s.opacity_257 == 0 : s.opacity_16447 == 0);
 }
 
 template <int G, kernel_kind K>
-ORVELLA_INLINE void paint_span(VectorBrushMessage* message, brush_state_record* state) {
+ORVELLA_INLINE void paint_span(Brush::VectorBrushMessage* message,
+                               Brush::brush_state_record* state) {
     const int mode = span_draw_mode(message);
     if (mode == 0 || paints_nothing<K>(*state)) return;
     const span_context c = make_context(message, state, mode, is_clone(K));
@@ -200,10 +202,10 @@ ORVELLA_INLINE void paint_span(VectorBrushMessage* message, brush_state_record* 
 // paints it alone: what every row shares (its draw mode, path and count) is
 // taken once, and the dither steps down a document row a row.
 template <int G>
-ORVELLA_INLINE void paint_rows(VectorBrushRows* block, brush_state_record* state) {
+ORVELLA_INLINE void paint_rows(Brush::VectorBrushRows* block, Brush::brush_state_record* state) {
     constexpr kernel_kind K = kernel_kind::pen_opacity;
     if (block->rows <= 0) return;
-    const VectorBrushMessage& first = block->first;
+    const Brush::VectorBrushMessage& first = block->first;
     const int mode = span_draw_mode(&first);
     if (mode == 0 || paints_nothing<K>(*state)) return;
     span_context c = make_context(&first, state, mode, false);
@@ -222,34 +224,44 @@ ORVELLA_INLINE void paint_rows(VectorBrushRows* block, brush_state_record* state
 
 } // namespace
 
-ORVELLA_TARGET_SSE2 ORVELLA_FORM void pen_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void pen_opacity_SSE(Brush::VectorBrushMessage* m,
+                                                      Brush::brush_state_record* s) {
     paint_span<4, kernel_kind::pen_opacity>(m, s);
 }
-ORVELLA_TARGET_SSE2 ORVELLA_FORM void pen_opacity_SSE_rows(VectorBrushRows* b, brush_state_record* s) {
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void pen_opacity_SSE_rows(Brush::VectorBrushRows* b,
+                                                           Brush::brush_state_record* s) {
     paint_rows<4>(b, s);
 }
-ORVELLA_TARGET_SSE2 ORVELLA_FORM void clone_pen_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void clone_pen_opacity_SSE(Brush::VectorBrushMessage* m,
+                                                            Brush::brush_state_record* s) {
     paint_span<4, kernel_kind::clone_pen_opacity>(m, s);
 }
-ORVELLA_TARGET_SSE2 ORVELLA_FORM void grain_pen_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void grain_pen_opacity_SSE(Brush::VectorBrushMessage* m,
+                                                            Brush::brush_state_record* s) {
     paint_span<4, kernel_kind::grain_pen_opacity>(m, s);
 }
-ORVELLA_TARGET_SSE2 ORVELLA_FORM void grain_clone_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void grain_clone_opacity_SSE(Brush::VectorBrushMessage* m,
+                                                              Brush::brush_state_record* s) {
     paint_span<4, kernel_kind::grain_clone_opacity>(m, s);
 }
 
-ORVELLA_TARGET_AVX2 ORVELLA_FORM void pen_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void pen_opacity_AVX2(Brush::VectorBrushMessage* m,
+                                                       Brush::brush_state_record* s) {
     paint_span<8, kernel_kind::pen_opacity>(m, s);
 }
-ORVELLA_TARGET_AVX2 ORVELLA_FORM void pen_opacity_AVX2_rows(VectorBrushRows* b, brush_state_record* s) {
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void pen_opacity_AVX2_rows(Brush::VectorBrushRows* b,
+                                                            Brush::brush_state_record* s) {
     paint_rows<8>(b, s);
 }
-ORVELLA_TARGET_AVX2 ORVELLA_FORM void clone_pen_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void clone_pen_opacity_AVX2(Brush::VectorBrushMessage* m,
+                                                             Brush::brush_state_record* s) {
     paint_span<8, kernel_kind::clone_pen_opacity>(m, s);
 }
-ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_pen_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_pen_opacity_AVX2(Brush::VectorBrushMessage* m,
+                                                             Brush::brush_state_record* s) {
     paint_span<8, kernel_kind::grain_pen_opacity>(m, s);
 }
-ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_clone_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_clone_opacity_AVX2(Brush::VectorBrushMessage* m,
+                                                               Brush::brush_state_record* s) {
     paint_span<8, kernel_kind::grain_clone_opacity>(m, s);
 }

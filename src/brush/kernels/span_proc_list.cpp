@@ -8,6 +8,7 @@
 #include "utility/random.h"
 #include "utility/umbral_mix_tables.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace simd = Zantiq::Orvella::Utility::simd;
 
 const std::vector<span_proc_forms>& span_proc_list() {
@@ -77,22 +78,22 @@ const span_proc_forms* find_span_proc_forms(std::string_view name) {
     return it == list.end() ? nullptr : &*it;
 }
 
-vector_proc span_proc_form(const span_proc_forms& forms, simd::Level level) {
+Brush::vector_proc span_proc_form(const span_proc_forms& forms, simd::Level level) {
     if (level >= simd::Level::avx2 && forms.avx2 != nullptr) return forms.avx2;
     if (level >= simd::Level::sse2 && forms.sse != nullptr) return forms.sse;
     return forms.scalar;
 }
 
-vector_proc span_proc_for_processor(vector_proc scalar) {
+Brush::vector_proc span_proc_for_processor(Brush::vector_proc scalar) {
     for (const span_proc_forms& forms : span_proc_list())
         if (forms.scalar == scalar) return span_proc_form(forms, simd::active_level());
     return scalar;
 }
 
-vector_rows_proc span_rows_form(vector_proc span) {
+Brush::vector_rows_proc span_rows_form(Brush::vector_proc span) {
     struct block_form {
-        vector_proc span;
-        vector_rows_proc rows;
+        Brush::vector_proc span;
+        Brush::vector_rows_proc rows;
     };
     static constexpr block_form kForms[] = {{pen_opacity, pen_opacity_rows},
                                             {pen_opacity_SSE, pen_opacity_SSE_rows},
@@ -103,7 +104,7 @@ vector_rows_proc span_rows_form(vector_proc span) {
     return nullptr;
 }
 
-bool install_colormix_tables(brush_state_record& state) {
+bool install_colormix_tables(Brush::brush_state_record& state) {
     state.atab = nullptr;
     state.dtab = nullptr;
     short* absorption = Umbral::getAbsorptionTable();

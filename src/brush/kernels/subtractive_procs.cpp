@@ -8,6 +8,7 @@
 #include "brush/kernels/span_procs.h"
 #include "utility/blend_formulas.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
@@ -26,7 +27,8 @@ struct subtractive_span {
     uint32_t density[3]; // of the paint's red, green and blue
 };
 
-subtractive_span open_span(const VectorBrushMessage* m, const brush_state_record* s, int mode) {
+subtractive_span open_span(const Brush::VectorBrushMessage* m, const Brush::brush_state_record* s,
+                           int mode) {
     subtractive_span k{mode,
                        choose_path(m, mode, s->transparent_target != 0),
                        static_cast<uint32_t*>(m->dst),
@@ -46,7 +48,7 @@ uint32_t span_selection(const subtractive_span& k, int i) {
 
 // Whether the span can be painted: a draw mode, and the colour-mix tables
 // (a brush state whose tables were never installed paints nothing).
-int subtractive_mode(const VectorBrushMessage* m, const brush_state_record* s) {
+int subtractive_mode(const Brush::VectorBrushMessage* m, const Brush::brush_state_record* s) {
     return s->atab != nullptr && s->dtab != nullptr ? span_draw_mode(m) : 0;
 }
 
@@ -77,7 +79,8 @@ void mix_pixel(const subtractive_span& k, int i, uint32_t a, uint32_t q) {
 // Paints the span with `pixel(k, i, m)` for each covered pixel i (coverage
 // m); nothing without a draw mode or the colour-mix tables.
 template <class Pixel>
-void each_subtractive_pixel(VectorBrushMessage* message, brush_state_record* state, Pixel pixel) {
+void each_subtractive_pixel(Brush::VectorBrushMessage* message, Brush::brush_state_record* state,
+                            Pixel pixel) {
     const int mode = subtractive_mode(message, state);
     if (mode == 0) return;
     const subtractive_span k = open_span(message, state, mode);
@@ -90,24 +93,27 @@ void each_subtractive_pixel(VectorBrushMessage* message, brush_state_record* sta
 
 // The two bandpass kernels: a band of grain levels below the dab's
 // threshold, 8 steps per level, full from 32 levels above the grain.
-void bandpass_span(VectorBrushMessage* message, brush_state_record* state, bool with_grain) {
-    each_subtractive_pixel(message, state, [state, with_grain](const subtractive_span& k, int i, uint32_t m) {
-        const brush_state_record& s = *state;
-        const uint32_t threshold =
-            k.mode == 1 ? (uint32_t(s.grain_u16) * m) >> 16 : (uint32_t(s.grain_257) * span_selection(k, i) * m) >> 16;
-        const int32_t level = with_grain ? k.grain[i] >> 3 : 0;
-        const int32_t d = int32_t(threshold) - level;
-        if (d <= 0) return;
-        const uint32_t a = uint32_t(std::min(8 * d, 255)) * s.opacity_257;
-        mix_pixel(k, i, a, a >> 8);
-    });
+void bandpass_span(Brush::VectorBrushMessage* message, Brush::brush_state_record* state,
+                   bool with_grain) {
+    each_subtractive_pixel(
+        message, state, [state, with_grain](const subtractive_span& k, int i, uint32_t m) {
+            const Brush::brush_state_record& s = *state;
+            const uint32_t threshold =
+                k.mode == 1 ? (uint32_t(s.grain_u16) * m) >> 16
+                            : (uint32_t(s.grain_257) * span_selection(k, i) * m) >> 16;
+            const int32_t level = with_grain ? k.grain[i] >> 3 : 0;
+            const int32_t d = int32_t(threshold) - level;
+            if (d <= 0) return;
+            const uint32_t a = uint32_t(std::min(8 * d, 255)) * s.opacity_257;
+            mix_pixel(k, i, a, a >> 8);
+        });
 }
 
 } // namespace
 
-void pen_subtractive(VectorBrushMessage* message, brush_state_record* state) {
+void pen_subtractive(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     each_subtractive_pixel(message, state, [state](const subtractive_span& k, int i, uint32_t m) {
-        const brush_state_record& s = *state;
+        const Brush::brush_state_record& s = *state;
         if (k.mode == 1) {
             const uint32_t x = m * s.opacity_u16 * 257u;
             mix_pixel(k, i, x >> 16, x >> 24);
@@ -118,9 +124,9 @@ void pen_subtractive(VectorBrushMessage* message, brush_state_record* state) {
     });
 }
 
-void grain_pen_subtractive(VectorBrushMessage* message, brush_state_record* state) {
+void grain_pen_subtractive(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     each_subtractive_pixel(message, state, [state](const subtractive_span& k, int i, uint32_t m) {
-        const brush_state_record& s = *state;
+        const Brush::brush_state_record& s = *state;
         const uint32_t g = blend_formula::grain_weight(uint32_t(s.grain), k.grain[i]);
         if (k.mode == 1) {
             const uint32_t x = s.opacity_258 * g * m;
@@ -132,19 +138,21 @@ void grain_pen_subtractive(VectorBrushMessage* message, brush_state_record* stat
     });
 }
 
-void grain_bandpass_subtractive(VectorBrushMessage* message, brush_state_record* state) {
+void grain_bandpass_subtractive(Brush::VectorBrushMessage* message,
+                                Brush::brush_state_record* state) {
     bandpass_span(message, state, true);
 }
 
-void bandpass_subtractive(VectorBrushMessage* message, brush_state_record* state) {
+void bandpass_subtractive(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     bandpass_span(message, state, false);
 }
 
-void grain_threshold_subtractive(VectorBrushMessage* message, brush_state_record* state) {
+void grain_threshold_subtractive(Brush::VectorBrushMessage* message,
+                                 Brush::brush_state_record* state) {
     const int mode = subtractive_mode(message, state);
     if (mode == 0) return;
     const subtractive_span k = open_span(message, state, mode);
-    const brush_state_record& s = *state;
+    const Brush::brush_state_record& s = *state;
     uint32_t added[3];
     for (int ch = 0; ch < 3; ++ch) added[ch] = (k.density[ch] * s.opacity_u16) >> 16;
     for (int i = 0; i < message->count; ++i) {

@@ -16,6 +16,8 @@
 #include "brush/kernels/span_pixel.h"
 #include "brush/kernels/span_procs.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
 
@@ -53,7 +55,8 @@ inline int32_t wet_selection(int mode, const uint32_t* sel, int i) {
 // The coverage `m` of cell i and its selection factor `sel` (255 in draw
 // mode 1); false when the cell is not painted: no coverage, or wholly outside
 // the selection.
-inline bool wet_cell_weights(const VectorBrushMessage* message, int mode, int i, int32_t& m, int32_t& sel) {
+inline bool wet_cell_weights(const Brush::VectorBrushMessage* message, int mode, int i, int32_t& m,
+                             int32_t& sel) {
     m = message->mask[i];
     if (m == 0) return false;
     sel = mode == 1 ? 255 : wet_selection(mode, message->sel, i);
@@ -61,28 +64,28 @@ inline bool wet_cell_weights(const VectorBrushMessage* message, int mode, int i,
 }
 
 // The paint's densities in cell-field order (blue, green, red).
-inline void paint_densities(const brush_state_record& s, int32_t d[3]) {
+inline void paint_densities(const Brush::brush_state_record& s, int32_t d[3]) {
     for (int ch = 0; ch < 3; ++ch) d[ch] = s.atab[(s.cur_color >> (8 * ch)) & 255];
 }
 
 // The span's draw mode, or 0 (nothing painted) without the colour tables or
 // the variant's factors.
-int wet_cell_mode(const VectorBrushMessage* m, const brush_state_record* s) {
+int wet_cell_mode(const Brush::VectorBrushMessage* m, const Brush::brush_state_record* s) {
     return s->atab != nullptr && s->dtab != nullptr && m->wet_media != nullptr ? span_draw_mode(m) : 0;
 }
 
 // Methods 22 and 24: the paint moved into (or added to) the pigment fields
 // at the rate r (256 the whole way), and water added.
 template <bool kAdd>
-void watercolour_span(VectorBrushMessage* message, brush_state_record* state) {
+void watercolour_span(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     const int mode = wet_cell_mode(message, state);
     if (mode == 0) return;
-    const brush_state_record& s = *state;
+    const Brush::brush_state_record& s = *state;
     uint32_t* cells = static_cast<uint32_t*>(message->dst);
     uint32_t* water = message->wet;
     int32_t paint[3];
     paint_densities(s, paint);
-    const wet_media_factors& v = *message->wet_media;
+    const Brush::wet_media_factors& v = *message->wet_media;
     const float w1 = 0.0039215689f * v.wetness * v.opacity;
     const float w2 = 1.5379e-5f * v.wetness * v.opacity;
     const int32_t grain_257 = s.grain_257;
@@ -116,7 +119,8 @@ constexpr float kLattice255 = 0.0039215684f;
 constexpr float kLattice65025 = 1.5378699e-5f;
 constexpr float kFieldFraction = 0.0009775171f;
 
-lattice_call open_lattice(const brush_state_record& s, const wet_media_factors& v, bool with_paint) {
+lattice_call open_lattice(const Brush::brush_state_record& s, const Brush::wet_media_factors& v,
+                          bool with_paint) {
     lattice_call c{};
     c.o = float(s.opacity_u16) * 1.5259e-5f;
     c.grain = v.grain * kLattice255;
@@ -162,11 +166,11 @@ uint32_t oil_over(uint32_t cell, float q, uint32_t paint) {
 }
 
 template <lattice_kind kKind>
-void lattice_span(VectorBrushMessage* message, brush_state_record* state) {
+void lattice_span(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     const int mode = wet_cell_mode(message, state);
     if (mode == 0) return;
-    const brush_state_record& s = *state;
-    const wet_media_factors& v = *message->wet_media;
+    const Brush::brush_state_record& s = *state;
+    const Brush::wet_media_factors& v = *message->wet_media;
     const lattice_call c = open_lattice(s, v, kKind != lattice_kind::oil);
     const float ow = c.o * v.lbm_wetness;
     // The water factor of the draw mode; nothing at all is painted when it
@@ -230,11 +234,11 @@ void lattice_span(VectorBrushMessage* message, brush_state_record* state) {
 
 // Methods 28 and 29: paint added to the dried pigment cells in `wet`.
 template <bool kCover>
-void dried_span(VectorBrushMessage* message, brush_state_record* state) {
+void dried_span(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     const int mode = wet_cell_mode(message, state);
     if (mode == 0) return;
-    const brush_state_record& s = *state;
-    const wet_media_factors& v = *message->wet_media;
+    const Brush::brush_state_record& s = *state;
+    const Brush::wet_media_factors& v = *message->wet_media;
     const lattice_call c = open_lattice(s, v, false);
     const float concentration = v.concentration;
     const float k = c.o * concentration * concentration;
@@ -263,15 +267,15 @@ void dried_span(VectorBrushMessage* message, brush_state_record* state) {
 
 } // namespace
 
-void grain_wet_subtractive(VectorBrushMessage* message, brush_state_record* state) {
+void grain_wet_subtractive(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     watercolour_span<false>(message, state);
 }
 
-void wet_subtractive(VectorBrushMessage* message, brush_state_record* state) {
+void wet_subtractive(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     watercolour_span<true>(message, state);
 }
 
-void wet_remove_density(VectorBrushMessage* message, brush_state_record* state) {
+void wet_remove_density(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     const int mode = span_draw_mode(message);
     if (mode == 0) return;
     const uint32_t opacity = state->opacity_u16;
@@ -297,26 +301,27 @@ void wet_remove_density(VectorBrushMessage* message, brush_state_record* state) 
     }
 }
 
-void wet_LBM_buildup(VectorBrushMessage* message, brush_state_record* state) {
+void wet_LBM_buildup(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     lattice_span<lattice_kind::buildup>(message, state);
 }
 
-void wet_LBM_cover(VectorBrushMessage* message, brush_state_record* state) {
+void wet_LBM_cover(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     lattice_span<lattice_kind::cover>(message, state);
 }
 
-void wet_LBM_replace(VectorBrushMessage* message, brush_state_record* state) {
+void wet_LBM_replace(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     lattice_span<lattice_kind::replace>(message, state);
 }
 
-void wet_LBM_add_dried_buildup(VectorBrushMessage* message, brush_state_record* state) {
+void wet_LBM_add_dried_buildup(Brush::VectorBrushMessage* message,
+                               Brush::brush_state_record* state) {
     dried_span<false>(message, state);
 }
 
-void wet_LBM_add_dried_cover(VectorBrushMessage* message, brush_state_record* state) {
+void wet_LBM_add_dried_cover(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     dried_span<true>(message, state);
 }
 
-void wet_LBM_oil(VectorBrushMessage* message, brush_state_record* state) {
+void wet_LBM_oil(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     lattice_span<lattice_kind::oil>(message, state);
 }

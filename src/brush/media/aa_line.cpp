@@ -21,6 +21,7 @@
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace simd = Zantiq::Orvella::Utility::simd;
@@ -38,11 +39,11 @@ int32_t aal_fixed(double v) {
 int aal_channel(uint32_t c, int shift) { return int((c >> shift) & 0xFF); }
 
 // The segment as the caller gave it, carried to the tile procedures.
-struct aal_context : contextinfo {
+struct aal_context : Brush::contextinfo {
     CAntiAliasedLine* line = nullptr;
     float x0 = 0, y0 = 0, w0 = 0, x1 = 0, y1 = 0, w1 = 0;
     CPixel c0 = 0, c1 = 0;
-    BlendMode mode = BlendMode(0);
+    Brush::BlendMode mode = Brush::BlendMode(0);
     bool depth = false;
     int16_t line_mode = 0;
     Rect visit = {0, 0, 0, 0};
@@ -51,16 +52,23 @@ struct aal_context : contextinfo {
 // The walk's database set for each of the line's modes.
 int16_t aal_walk_type(int16_t line_mode) {
     switch (line_mode) {
-    case 4: return kStoreDepth;
-    case 2: return kStoreMask;
-    case 1: return kStoreWet;
-    default: return kStorePixels;
+    case 4:
+        return Brush::kStoreDepth;
+    case 2:
+        return Brush::kStoreMask;
+    case 1:
+        return Brush::kStoreWet;
+    default:
+        return Brush::kStorePixels;
     }
 }
 
 bool aal_is_mask_kind(int kind) { return kind >= 1 && kind <= 4; }
 
-wc_line_proc aal_wet_proc() { return std::atomic_ref<wc_line_proc>(wc_aalineproc()).load(std::memory_order_acquire); }
+Brush::wc_line_proc aal_wet_proc() {
+    return std::atomic_ref<Brush::wc_line_proc>(Brush::wc_aalineproc())
+        .load(std::memory_order_acquire);
+}
 
 // The end-pixel coverage rules of a column's fraction.
 // A column's raw coverage (half of the covered part of the top and bottom
@@ -134,7 +142,7 @@ void CAntiAliasedLine::SumColor(unsigned pixel, int weight, int x, int y, bool d
         // is laid over what lies beneath the layer at (x, y), a canvas
         // position.
         if (a != 0) {
-            IBrushDynamicsHost& host = BrushDynamicsHost::get();
+            Brush::IBrushDynamicsHost& host = Brush::BrushDynamicsHost::get();
             picture* whole = target_canvas ? static_cast<picture*>(target_canvas)
                                            : static_cast<picture*>(main_drawing_buffer);
             uint32_t below = host.load_pixel_composited_below_floater(whole, target, short(x), short(y));
@@ -166,9 +174,9 @@ void CAntiAliasedLine::SumColor8(unsigned char value, int weight) {
 }
 
 template <bool Vertical>
-void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
-                             float t1, CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv,
-                             canvas* selection, bool depth) {
+void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1,
+                             float w1, float t1, CPixel c1, CRect& drawn, Brush::BlendMode mode,
+                             short dh, short dv, canvas* selection, bool depth) {
     // u runs along the major axis (columns of an x-major segment), v across.
     const float u0 = Vertical ? y0 : x0, v0 = Vertical ? x0 : y0;
     const float u1 = Vertical ? y1 : x1, v1 = Vertical ? x1 : y1;
@@ -240,13 +248,14 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
     else
         drawn = CRect(int(cover_v0), int(us), int(cover_v1), int(ue));
 
-    wc_line_proc wet = nullptr;
+    Brush::wc_line_proc wet = nullptr;
     if (pixels && water) {
         wet = aal_wet_proc();
         if (wet == nullptr) {
             // No wet operation chosen: the grainy build-up stands in and
             // stays installed. Every thread that gets here stores the same value.
-            std::atomic_ref<wc_line_proc>(wc_aalineproc()).store(WCGrainyWetBuildup, std::memory_order_release);
+            std::atomic_ref<Brush::wc_line_proc>(Brush::wc_aalineproc())
+                .store(WCGrainyWetBuildup, std::memory_order_release);
             wet = WCGrainyWetBuildup;
         }
     }
@@ -255,11 +264,11 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
     // Plain cover into opaque pixels goes through the four-pixel mix: a
     // segment covers each pixel of the tile at most once, so the pixels can
     // be mixed in any grouping.
-    const bool grouped = drawing && !depth && mode == kBlendCover && pixels && !top_byte && !water &&
-                         !state->transparent_target;
+    const bool grouped = drawing && !depth && mode == Brush::kBlendCover && pixels && !top_byte &&
+                         !water && !state->transparent_target;
     const int span_mode = state->span_mode;
     // The pixels mix with the line's brush, read once for the run.
-    const brush_state_record& mix_state = *state;
+    const Brush::brush_state_record& mix_state = *state;
     const int16_t* const absorption = state->atab;
     const int mix_dab = int(brush->dab_type);
     const simd::Level level = simd::active_level();
@@ -310,7 +319,8 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
                 if (pixels) {
                     uint32_t& p = pixels[size_t(py) * size_t(pixel_row) + size_t(px)];
                     if (top_byte) {
-                        const int m = NewBrushMaskMix(uint8_t(col & 0xFF), uint8_t(p >> 24), c) & 0xFF;
+                        const int m =
+                            Brush::NewBrushMaskMix(uint8_t(col & 0xFF), uint8_t(p >> 24), c) & 0xFF;
                         p = (p & 0x00FFFFFFu) | (uint32_t(m) << 24);
                     } else if (water) {
                         wet(absorption, col, &p,
@@ -328,7 +338,7 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
                     }
                 } else if (mask_bytes) {
                     uint8_t& b = mask_bytes[size_t(py) * size_t(mask_row) + size_t(px)];
-                    b = uint8_t(NewBrushMaskMix(uint8_t(col & 0xFF), b, c) & 0xFF);
+                    b = uint8_t(Brush::NewBrushMaskMix(uint8_t(col & 0xFF), b, c) & 0xFF);
                 }
             }
         }
@@ -342,15 +352,17 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
         *quad.pixel[i] = NewBrushMix(mix_state, mix_dab, quad.colour[i], *quad.pixel[i], quad.weight[i], false, mode);
 }
 
-void CAntiAliasedLine::HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
-                                  float t1, CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv,
-                                  canvas* selection, bool depth) {
+void CAntiAliasedLine::HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1,
+                                  float y1, float w1, float t1, CPixel c1, CRect& drawn,
+                                  Brush::BlendMode mode, short dh, short dv, canvas* selection,
+                                  bool depth) {
     inner<false>(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, mode, dh, dv, selection, depth);
 }
 
-void CAntiAliasedLine::VertInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
-                                 float t1, CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv,
-                                 canvas* selection, bool depth) {
+void CAntiAliasedLine::VertInner(float x0, float y0, float w0, float t0, CPixel c0, float x1,
+                                 float y1, float w1, float t1, CPixel c1, CRect& drawn,
+                                 Brush::BlendMode mode, short dh, short dv, canvas* selection,
+                                 bool depth) {
     inner<true>(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, mode, dh, dv, selection, depth);
 }
 
@@ -411,8 +423,9 @@ bool CAntiAliasedLine::Clip(float& x0, float& y0, float& w0, float& t0, CPixel& 
 namespace {
 
 // Orders the ends along the segment's major axis and runs its span loop.
-void aal_dispatch(CAntiAliasedLine& line, float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
-              float t1, CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth) {
+void aal_dispatch(CAntiAliasedLine& line, float x0, float y0, float w0, float t0, CPixel c0,
+                  float x1, float y1, float w1, float t1, CPixel c1, CRect& drawn,
+                  Brush::BlendMode mode, short dh, short dv, canvas* selection, bool depth) {
     if (std::fabs(x0 - x1) > std::fabs(y0 - y1)) {
         if (x0 == x1) return;
         if (x0 > x1) {
@@ -435,8 +448,9 @@ Rect aal_to_rect(const CRect& r) {
 
 } // namespace
 
-void CAntiAliasedLine::LineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1, CPixel c1,
-                              CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth) {
+void CAntiAliasedLine::LineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1,
+                              CPixel c1, CRect& drawn, Brush::BlendMode mode, short dh, short dv,
+                              canvas* selection, bool depth) {
     float t0 = 0, t1 = 1;
     if (!Clip(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, depth)) return;
     aal_dispatch(*this, x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, mode, dh, dv, selection, depth);
@@ -444,7 +458,7 @@ void CAntiAliasedLine::LineTo(float x0, float y0, float w0, CPixel c0, float x1,
 
 int16_t CAntiAliasedLine::context_mode(bool depth) const {
     if (depth) return 4;
-    const drawing_mask m = BrushHost::get().main_drawing_mask();
+    const Brush::drawing_mask m = Brush::BrushHost::get().main_drawing_mask();
     if (m.present && aal_is_mask_kind(m.kind)) return 2;
     if (target != nullptr && target != static_cast<picture*>(target_canvas) &&
         Registered<ILayersModel>::get().GetCruiserType(target) == 4)
@@ -452,7 +466,7 @@ int16_t CAntiAliasedLine::context_mode(bool depth) const {
     return 0;
 }
 
-void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloaded) {
+void CAntiAliasedLine::tile_proc(Brush::contextinfo* ctx, Brush::tileinfo* info, bool preloaded) {
     auto* lc = static_cast<aal_context*>(ctx);
     picture* p = ctx->picture;
     if (p == nullptr) return;
@@ -465,7 +479,7 @@ void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloade
     default: slots[0] = 0; break;
     }
     if (!preloaded) {
-        bool save = BrushHost::get().main_drawing_undo();
+        bool save = Brush::BrushHost::get().main_drawing_undo();
         if (!mask8) save = save && !(target_canvas != nullptr && target_canvas->undo_suspended);
         undo_stack_entry* entry = target_canvas ? target_canvas->get_latest_active_undo() : nullptr;
         for (int s : slots) {
@@ -541,11 +555,11 @@ void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloade
     aal_dispatch(*this, x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, lc->mode, dh, dv, selection, lc->depth);
 }
 
-void CAntiAliasedLine::LineToTileProc(contextinfo* ctx, tileinfo* info) {
+void CAntiAliasedLine::LineToTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     static_cast<aal_context*>(ctx)->line->tile_proc(ctx, info, false);
 }
 
-void CAntiAliasedLine::LineToPreloadedTileProc(contextinfo* ctx, tileinfo* info) {
+void CAntiAliasedLine::LineToPreloadedTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     static_cast<aal_context*>(ctx)->line->tile_proc(ctx, info, true);
 }
 
@@ -572,8 +586,9 @@ void CAntiAliasedLine::LineToRect(float x0, float y0, float x1, float y1, CRect&
     r = out;
 }
 
-bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1, CPixel c1,
-                                     CRect& changed, BlendMode mode, bool depth, bool preloaded, bool jitter) {
+bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1,
+                                     float w1, CPixel c1, CRect& changed, Brush::BlendMode mode,
+                                     bool depth, bool preloaded, bool jitter) {
     if (jitter) {
         float* ends[4] = {&x0, &x1, &y0, &y1};
         for (float* v : ends) *v += (float(jitter_random.Random()) * jitter_random.scale - 0.5f) * 0.25f;
@@ -592,7 +607,7 @@ bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, fl
             y0 += dy / dx;
         }
     }
-    const drawing_mask dm = BrushHost::get().main_drawing_mask();
+    const Brush::drawing_mask dm = Brush::BrushHost::get().main_drawing_mask();
     const bool masked = dm.present && aal_is_mask_kind(dm.kind);
     if (mode == 0) {
         if (depth)
@@ -638,9 +653,9 @@ bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, fl
                 for_all_tiles_touching_rect(&ctx, LineToTileProc);
         }
         const short before = index;
-        if (!CBrush::NextWrapAroundAlias(index, x0, y0, target_canvas)) break;
+        if (!Brush::CBrush::NextWrapAroundAlias(index, x0, y0, target_canvas)) break;
         short again = before;
-        CBrush::NextWrapAroundAlias(again, x1, y1, target_canvas);
+        Brush::CBrush::NextWrapAroundAlias(again, x1, y1, target_canvas);
     }
     if (!any) changed.Nullify();
     if (mode != 0) return true;
@@ -675,7 +690,7 @@ void CAntiAliasedLine::PreloadTiles(const TSpeckleDef& def, bool depth) {
     }
     if (!any) {
         preload_rect = Rect{0, 0, 0, 0};
-        preload_context = contextinfo{};
+        preload_context = Brush::contextinfo{};
         return;
     }
     PreloadTiles(all, depth);
@@ -683,7 +698,7 @@ void CAntiAliasedLine::PreloadTiles(const TSpeckleDef& def, bool depth) {
 
 void CAntiAliasedLine::PreloadTiles(const CRect& r, bool depth) {
     preload_rect = aal_to_rect(r);
-    preload_context = contextinfo{};
+    preload_context = Brush::contextinfo{};
     preload_context.picture = target;
     preload_context.type = aal_walk_type(context_mode(depth));
     preload_context.pen_rect = &preload_rect;
@@ -696,5 +711,5 @@ void CAntiAliasedLine::UnlockTiles() {
     if (preload_context.picture == nullptr) return;
     preload_context.pen_rect = &preload_rect;
     unlock_tiles_touching_rect(&preload_context);
-    preload_context = contextinfo{};
+    preload_context = Brush::contextinfo{};
 }

@@ -54,8 +54,9 @@ public:
     // preloaded. With `jitter` each end point moves by up to 1/8 pixel from
     // the line's own random stream. True except in mode 0, where it answers
     // whether any pixel was sampled (and then stores the average).
-    bool PictureLineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1, CPixel c1,
-                       CRect& changed, BlendMode mode, bool depth, bool preloaded, bool jitter);
+    bool PictureLineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1,
+                       CPixel c1, CRect& changed, Zantiq::Orvella::Brush::BlendMode mode,
+                       bool depth, bool preloaded, bool jitter);
     // The pixel rectangle the segment touches, clipped to `bounds`; empty
     // (Nullify) for a zero-length segment or one outside the bounds.
     void LineToRect(float x0, float y0, float x1, float y1, CRect& r) const;
@@ -66,8 +67,10 @@ public:
     // Unlocks the tiles of the last preload.
     void UnlockTiles();
 
-    static void LineToTileProc(contextinfo* ctx, tileinfo* info);
-    static void LineToPreloadedTileProc(contextinfo* ctx, tileinfo* info);
+    static void LineToTileProc(Zantiq::Orvella::Brush::contextinfo* ctx,
+                               Zantiq::Orvella::Brush::tileinfo* info);
+    static void LineToPreloadedTileProc(Zantiq::Orvella::Brush::contextinfo* ctx,
+                                        Zantiq::Orvella::Brush::tileinfo* info);
 
     // Clips a segment to the clip rectangle grown by 2 pixels, moving the
     // opacity, t and colour of a clipped end with it; false when nothing
@@ -76,16 +79,19 @@ public:
               float& t1, CPixel& c1, bool depth) const;
     // Draws into the blocks currently attached, without a tile walk.
     void LineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1, CPixel c1,
-                CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth);
+                CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode, short dh, short dv,
+                canvas* selection, bool depth);
 
     // The span loops: x-major segments with x0 < x1, and the rest with
     // y0 < y1. `drawn` gets the rectangle covered within the clip rectangle
     // (untouched when no column is drawn); (dh, dv) turns a block position
     // into a canvas position for the selection of `selection` (null: none).
-    void HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1, float t1,
-                    CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth);
-    void VertInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1, float t1,
-                   CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth);
+    void HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
+                    float t1, CPixel c1, CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode,
+                    short dh, short dv, canvas* selection, bool depth);
+    void VertInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
+                   float t1, CPixel c1, CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode,
+                   short dh, short dv, canvas* selection, bool depth);
 
     // Adds one sampled pixel (weight 16.16) or mask byte to the sums. (x, y)
     // is the pixel's canvas position when the target is a layer; with the
@@ -116,10 +122,10 @@ public:
     mask_entry* mask = nullptr;
     // The brush state of the stroke the line draws for: its selection mode,
     // pick-up and transparency flags. Set by the owner; only read.
-    const brush_state_record* state = nullptr;
+    const Zantiq::Orvella::Brush::brush_state_record* state = nullptr;
     // Its variant, whose dab type the pixels mix with and whose media the
     // line's tile walks open. Set by the owner with the state.
-    const brush_def_record* brush = nullptr;
+    const Zantiq::Orvella::Brush::brush_def_record* brush = nullptr;
     void* hook_data = nullptr;
     aa_line_hook hook = nullptr;
     float red_sum = 0, green_sum = 0, blue_sum = 0, weight_sum = 0, scalar_sum = 0, mask_sum = 0;
@@ -127,14 +133,16 @@ public:
     // null; used to adjust the joint.
     const float* previous_segment = nullptr;
     Rect preload_rect = {0, 0, 0, 0};
-    contextinfo preload_context;
+    Zantiq::Orvella::Brush::contextinfo preload_context;
     Zantiq::Orvella::Utility::CRandom jitter_random;
 
 private:
     template <bool Vertical>
-    void inner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1, float t1, CPixel c1,
-               CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth);
-    void tile_proc(contextinfo* ctx, tileinfo* info, bool preloaded);
+    void inner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
+               float t1, CPixel c1, CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode, short dh,
+               short dv, canvas* selection, bool depth);
+    void tile_proc(Zantiq::Orvella::Brush::contextinfo* ctx, Zantiq::Orvella::Brush::tileinfo* info,
+                   bool preloaded);
     int16_t context_mode(bool depth) const;
 };
 

@@ -10,12 +10,14 @@
 #include "picture/picture.h"
 #include "utility/fixed.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
-constexpr CBrushType kAirbrushKind = 4;
+constexpr Brush::CBrushType kAirbrushKind = 4;
 
 // What the tile procedure of one dab needs.
-struct airbrush_context : contextinfo {
+struct airbrush_context : Brush::contextinfo {
     CPureAirbrush* tool = nullptr;
     CPoint3D nozzle;
     CVector3D axis;
@@ -25,7 +27,7 @@ struct airbrush_context : contextinfo {
     CRect painted;
 };
 
-void RenderDabTileProc(contextinfo* ctx, tileinfo* info) {
+void RenderDabTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     auto* c = static_cast<airbrush_context*>(ctx);
     spray_tile tile;
     if (!open_spray_tile(c->kind, c->depth_pass, c->tool->target, c->tool->target_canvas, info, tile))
@@ -63,14 +65,16 @@ CVector3D spray_axis(float tilt, float bearing, bool flip) {
     return v;
 }
 
-CPureAirbrush::CPureAirbrush(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {}
+CPureAirbrush::CPureAirbrush(Brush::CBrushType t, Brush::CBrushGlobals* g) : CBrush(t, g) {}
 
-CBrush* CPureAirbrush::Create(CBrushType t, CBrushGlobals* g) {
+Brush::CBrush* CPureAirbrush::Create(Brush::CBrushType t, Brush::CBrushGlobals* g) {
     if (t != kAirbrushKind) return nullptr;
     return new CPureAirbrush(t, g);
 }
 
-void register_airbrush(brush_engine& e) { register_brush_factory(e, kAirbrushKind, &CPureAirbrush::Create); }
+void register_airbrush(Brush::brush_engine& e) {
+    register_brush_factory(e, kAirbrushKind, &CPureAirbrush::Create);
+}
 
 void CPureAirbrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     target = t;
@@ -139,7 +143,7 @@ void CPureAirbrush::RenderDab(spray_tile& t, const CPoint3D& P, const CVector3D&
     const float ss = std::sin(spread);
     ax *= ss, ay *= ss, az *= ss;
     bx *= ss, by *= ss, bz *= ss;
-    const brush_def_record& def = brush();
+    const Brush::brush_def_record& def = brush();
     const int source = def.brush_source;
     const float inv_rim = 1.0f / (1.0f - c);
     for (int y = r.top; y < r.bottom; ++y) {
@@ -157,11 +161,17 @@ void CPureAirbrush::RenderDab(spray_tile& t, const CPoint3D& P, const CVector3D&
             const float pa = (ax * dx + ay * dy + az * dz) * inv + 0.5f;
             const float pb = (bx * dx + by * dy + bz * dz) * inv + 0.5f;
             switch (source) {
-            case 1: colour = GradientLookup(pa); break;
-            case 2: colour = GradientLookup(pb); break;
-            case 3: colour = PatternLookup(pb, pa); break;
+            case 1:
+                colour = Brush::GradientLookup(pa);
+                break;
+            case 2:
+                colour = Brush::GradientLookup(pb);
+                break;
+            case 3:
+                colour = Brush::PatternLookup(pb, pa);
+                break;
             case 4:
-                colour = PatternLookup(pb, pa);
+                colour = Brush::PatternLookup(pb, pa);
                 pattern_alpha = float(255 - int(colour.mask())) / 255.0f;
                 break;
             default: break;
@@ -213,23 +223,24 @@ void CPureAirbrush::PictureRenderDab(picture* pic, const CPoint3D& nozzle, const
     } while (NextWrapAroundAlias(alias, x, y, pic));
 }
 
-void CPureAirbrush::PaintVector(int, BrushTrackingState* previous, BrushTrackingState* current, bool first,
-                                BlendMode, bool flip, BrushTrackingState*, PaintVectorArgs&) {
+void CPureAirbrush::PaintVector(int, Brush::BrushTrackingState* previous,
+                                Brush::BrushTrackingState* current, bool first, Brush::BlendMode,
+                                bool flip, Brush::BrushTrackingState*, Brush::PaintVectorArgs&) {
     CRect changed;
     changed.Nullify();
     if (first || previous == nullptr || current == nullptr) return;
-    CStrokeData prev, cur;
+    Brush::CStrokeData prev, cur;
     ConvertTrackingState(previous, &prev);
     ConvertTrackingState(current, &cur);
     const CVector3D axis = spray_axis(cur.tilt, cur.bearing, flip);
-    const brush_def_record& def = brush();
+    const Brush::brush_def_record& def = brush();
     const float p = prev.pressure;
     float opacity = def.opacity;
-    if (def.opacity_animator == kAnimatorPressure) opacity *= p;
+    if (def.opacity_animator == Brush::kAnimatorPressure) opacity *= p;
     float radius = def.radius;
-    if (def.radius_animator == kAnimatorPressure) {
+    if (def.radius_animator == Brush::kAnimatorPressure) {
         const float m = def.min_radius_fraction;
-        const float q = (def.behavior_flags & kBehaviorSizeInvert) ? 1.0f - p : p;
+        const float q = (def.behavior_flags & Brush::kBehaviorSizeInvert) ? 1.0f - p : p;
         radius = (m + (1.0f - m) * q) * def.radius;
     }
     const CPoint3D nozzle = {prev.x, prev.y, radius};

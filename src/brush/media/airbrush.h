@@ -8,7 +8,9 @@
 #include "brush/engine/cbrush.h"
 #include "brush/media/airbrush_common.h"
 
+namespace Zantiq::Orvella::Brush {
 struct brush_engine;
+} // namespace Zantiq::Orvella::Brush
 
 struct CPoint3D {
     float x = 0, y = 0, z = 0;
@@ -21,21 +23,26 @@ struct CVector3D {
 // mirrors it in x and y.
 CVector3D spray_axis(float tilt, float bearing, bool flip);
 
-class CPureAirbrush : public CBrush {
+class CPureAirbrush : public Zantiq::Orvella::Brush::CBrush {
 public:
-    CPureAirbrush(CBrushType type, CBrushGlobals* globals);
+    CPureAirbrush(Zantiq::Orvella::Brush::CBrushType type,
+                  Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~CPureAirbrush() override = default;
 
     // A new airbrush for kind 4; null for any other kind.
-    static CBrush* Create(CBrushType type, CBrushGlobals* globals);
+    static Zantiq::Orvella::Brush::CBrush* Create(Zantiq::Orvella::Brush::CBrushType type,
+                                                  Zantiq::Orvella::Brush::CBrushGlobals* globals);
 
     int SetUpTool() override { return 0; }
     void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
     // One dab per sample from the second on, at the previous sample's
     // position with the current sample's tilt and bearing; `flip` mirrors
     // the axis.
-    void PaintVector(int copy, BrushTrackingState* previous, BrushTrackingState* current, bool first,
-                     BlendMode mode, bool flip, BrushTrackingState* extra, PaintVectorArgs& args) override;
+    void PaintVector(int copy, Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                     Zantiq::Orvella::Brush::BrushTrackingState* current, bool first,
+                     Zantiq::Orvella::Brush::BlendMode mode, bool flip,
+                     Zantiq::Orvella::Brush::BrushTrackingState* extra,
+                     Zantiq::Orvella::Brush::PaintVectorArgs& args) override;
     void EndStroke(CRect& changed) override;
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
@@ -65,4 +72,4 @@ public:
 };
 
 // Registers the airbrush's factory for its kind.
-void register_airbrush(brush_engine& e);
+void register_airbrush(Zantiq::Orvella::Brush::brush_engine& e);

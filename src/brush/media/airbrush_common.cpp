@@ -17,6 +17,7 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 spray_settings spray_def;
@@ -31,7 +32,7 @@ int spray_fixed_cap(double v) {
 SprayTileKind choose_spray_tile_kind(bool depth_pass, picture* target, canvas* stroke_canvas,
                                      bool pigment_allowed) {
     if (depth_pass) return kSprayDepth;
-    const drawing_mask mask = BrushHost::get().main_drawing_mask();
+    const Brush::drawing_mask mask = Brush::BrushHost::get().main_drawing_mask();
     if (mask.present && mask.kind >= 1 && mask.kind <= 4) return kSprayMask;
     if (pigment_allowed && target != nullptr && target != static_cast<picture*>(stroke_canvas) &&
         SpatterMedia::get().is_pigment_layer(target))
@@ -41,17 +42,20 @@ SprayTileKind choose_spray_tile_kind(bool depth_pass, picture* target, canvas* s
 
 int16_t spray_walk_type(SprayTileKind kind) {
     switch (kind) {
-    case kSprayMask: return kStoreMask;
-    case kSprayDepth: return kStoreDepth;
-    default: return kStorePixels;
+    case kSprayMask:
+        return Brush::kStoreMask;
+    case kSprayDepth:
+        return Brush::kStoreDepth;
+    default:
+        return Brush::kStorePixels;
     }
 }
 
 void spray_target_origin(picture* target, canvas* stroke_canvas, int& x, int& y) {
     x = y = 0;
     if (target == nullptr || target == static_cast<picture*>(stroke_canvas)) return;
-    x = EngineLayerHost::get().origin_x(target);
-    y = EngineLayerHost::get().origin_y(target);
+    x = Brush::EngineLayerHost::get().origin_x(target);
+    y = Brush::EngineLayerHost::get().origin_y(target);
 }
 
 namespace {
@@ -63,7 +67,7 @@ struct undo_plan {
 
 undo_plan current_undo_plan() {
     canvas* c = main_drawing_buffer;
-    return {BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended),
+    return {Brush::BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended),
             c ? c->get_latest_active_undo() : nullptr};
 }
 
@@ -71,8 +75,8 @@ undo_plan current_undo_plan() {
 // (null: the entry's colour plane). A plane other than colour with no
 // database of its own in the entry cannot be saved: the tile is refused
 // rather than saved into the colour plane's database.
-bool touch_for_paint(RIP::IPictureDatabase* db, const tileinfo* info, bool save, RIP::IPictureDatabase* saved,
-                     bool colour_plane) {
+bool touch_for_paint(RIP::IPictureDatabase* db, const Brush::tileinfo* info, bool save,
+                     RIP::IPictureDatabase* saved, bool colour_plane) {
     if (db == nullptr) return false;
     IPaintSurface& surface = PaintSurface::get();
     if (save && saved == nullptr && !colour_plane) {
@@ -85,7 +89,7 @@ bool touch_for_paint(RIP::IPictureDatabase* db, const tileinfo* info, bool save,
 } // namespace
 
 bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canvas* stroke_canvas,
-                     tileinfo* info, spray_tile& out) {
+                     Brush::tileinfo* info, spray_tile& out) {
     out = spray_tile{};
     if (target == nullptr || info == nullptr) return false;
     const undo_plan undo = current_undo_plan();
@@ -93,13 +97,13 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
     bool mask8 = false;
     switch (kind) {
     case kSprayMask: {
-        const drawing_mask mask = BrushHost::get().main_drawing_mask();
+        const Brush::drawing_mask mask = Brush::BrushHost::get().main_drawing_mask();
         mask8 = mask.kind >= 2;
         // Masks are saved whenever the stroke saves, into the newest entry's
         // default database.
         if (info->words[0] == nullptr ||
-            !PaintSurface::get().save_cell(db0, info->col, info->row, BrushHost::get().main_drawing_undo(),
-                                           nullptr))
+            !PaintSurface::get().save_cell(db0, info->col, info->row,
+                                           Brush::BrushHost::get().main_drawing_undo(), nullptr))
             return false;
         if (mask8)
             out.mask8 = reinterpret_cast<uint8_t*>(info->words[0]);
@@ -176,7 +180,7 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
     return true;
 }
 
-void close_spray_tile(tileinfo* info, spray_tile& t, bool painted) {
+void close_spray_tile(Brush::tileinfo* info, spray_tile& t, bool painted) {
     IPaintSurface& surface = PaintSurface::get();
     for (RIP::IPictureDatabase*& held : t.held) {
         if (held == nullptr) continue;
@@ -213,39 +217,39 @@ void spray_write(spray_tile& t, int x, int y, CPixel colour, int w, bool depth_p
     const uint8_t value = uint8_t(colour.value & 0xFF);
     if (t.mask8 != nullptr) {
         uint8_t& m = t.mask8[size_t(y) * size_t(t.stride) + size_t(x)];
-        m = uint8_t(std::clamp(NewBrushMaskMix(value, m, w), 0, 255));
+        m = uint8_t(std::clamp(Brush::NewBrushMaskMix(value, m, w), 0, 255));
         return;
     }
     if (t.depth != nullptr) {
         if (t.brush == nullptr) return;
         uint32_t& d = t.depth[size_t(y) * size_t(t.stride) + size_t(x)];
-        const unsigned mixed = NewBrushMix(*t.state, int(t.brush->dab_type), colour, d & 0xFFFFu, w, true,
-                                           kBlendCover);
+        const unsigned mixed = NewBrushMix(*t.state, int(t.brush->dab_type), colour, d & 0xFFFFu, w,
+                                           true, Brush::kBlendCover);
         d = (d & 0xFFFF0000u) | (mixed & 0xFFFFu);
         return;
     }
     uint32_t& p = t.pixels[size_t(y) * size_t(t.stride) + size_t(x)];
     if (t.top_byte) {
-        const int top = std::clamp(NewBrushMaskMix(value, uint8_t(p >> 24), w), 0, 255);
+        const int top = std::clamp(Brush::NewBrushMaskMix(value, uint8_t(p >> 24), w), 0, 255);
         p = (p & 0x00FFFFFFu) | (uint32_t(top) << 24);
         return;
     }
     if (t.brush == nullptr) return;
-    p = NewBrushMix(*t.state, int(t.brush->dab_type), colour, p, w, depth_pass, kBlendCover);
+    p = NewBrushMix(*t.state, int(t.brush->dab_type), colour, p, w, depth_pass, Brush::kBlendCover);
 }
 
-CPixel spray_clone_color(const EngineContext& context, const brush_def_record& brush, float x,
-                         float y, CPixel fallback) {
+CPixel spray_clone_color(const Brush::EngineContext& context, const Brush::brush_def_record& brush,
+                         float x, float y, CPixel fallback) {
     picture* source = *context.clone_source;
     if (!brush.clone_sample || source == nullptr) return fallback;
     int at[2] = {spray_fixed_cap(x), spray_fixed_cap(y)};
     if (main_drawing_picture != nullptr && main_drawing_picture != static_cast<picture*>(main_drawing_buffer)) {
-        at[0] += EngineLayerHost::get().origin_x(nullptr) * 65536;
-        at[1] += EngineLayerHost::get().origin_y(nullptr) * 65536;
+        at[0] += Brush::EngineLayerHost::get().origin_x(nullptr) * 65536;
+        at[1] += Brush::EngineLayerHost::get().origin_y(nullptr) * 65536;
     }
     int mapped[2] = {at[0], at[1]};
-    map_clone_fixed(at, mapped);
-    IBrushToolHost& host = BrushToolHost::get();
+    Brush::map_clone_fixed(at, mapped);
+    Brush::IBrushToolHost& host = Brush::BrushToolHost::get();
     if (auto* doc = dynamic_cast<canvas*>(source)) return host.tmap_composited(doc, mapped[0], mapped[1]);
     return host.tmap_alpha(source, mapped[0], mapped[1]);
 }

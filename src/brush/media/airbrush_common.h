@@ -13,7 +13,9 @@
 
 class canvas;
 class picture;
+namespace Zantiq::Orvella::Brush {
 struct EngineContext;
+} // namespace Zantiq::Orvella::Brush
 
 // Fields of the current variant the spray tools read; the brush definition
 // code fills them beside brush_def_record.
@@ -74,11 +76,11 @@ struct spray_tile {
     Zantiq::Orvella::RIP::IPictureDatabase* held[2] = {nullptr, nullptr};
     // The brush state of the stroke painting the tile: its selection mode
     // and pigment absorption table.
-    const brush_state_record* state = nullptr;
+    const Zantiq::Orvella::Brush::brush_state_record* state = nullptr;
     // Its variant, whose dab type the pixels mix with; set with the state by
     // the walk that opens the tile (without both the colour and depth are
     // left as they are).
-    const brush_def_record* brush = nullptr;
+    const Zantiq::Orvella::Brush::brush_def_record* brush = nullptr;
 };
 
 // The tile kind of a drop: depth pass, mask or channel being painted, a
@@ -93,9 +95,9 @@ int16_t spray_walk_type(SprayTileKind kind);
 // undo) and wraps it into `out`. False when the tile cannot be had or saved:
 // it is then left unpainted.
 bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canvas* stroke_canvas,
-                     tileinfo* info, spray_tile& out);
+                     Zantiq::Orvella::Brush::tileinfo* info, spray_tile& out);
 // Releases an opened tile; with `painted` marks its tiles changed.
-void close_spray_tile(tileinfo* info, spray_tile& t, bool painted);
+void close_spray_tile(Zantiq::Orvella::Brush::tileinfo* info, spray_tile& t, bool painted);
 
 // The weight w (16.16) after the selection at tile pixel (x, y): unchanged
 // without a selection or when the tile's stroke ignores it.
@@ -114,8 +116,9 @@ void spray_target_origin(picture* target, canvas* stroke_canvas, int& x, int& y)
 // Clone colour at picture position (x, y) of the target when variant
 // `brush` samples its colour from the clone source of `context` (the engine
 // context of the stroke) and that source exists; else `fallback`.
-CPixel spray_clone_color(const EngineContext& context, const brush_def_record& brush, float x,
-                         float y, CPixel fallback);
+CPixel spray_clone_color(const Zantiq::Orvella::Brush::EngineContext& context,
+                         const Zantiq::Orvella::Brush::brush_def_record& brush, float x, float y,
+                         CPixel fallback);
 
 // A 16.16 value of a float, capped at 2^31 - 1.
 int spray_fixed_cap(double v);

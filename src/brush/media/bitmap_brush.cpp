@@ -3,12 +3,14 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pixel_wells.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 CBitmapBrush::~CBitmapBrush() { TerminateDeformableMedia(); }
 
 int CBitmapBrush::SetUpTool() {
     DoSetUp();
-    if (use_deformable_brush(brush())) {
-        const brush_def_record& b = brush();
+    if (Brush::use_deformable_brush(brush())) {
+        const Brush::brush_def_record& b = brush();
         InitializeDeformableMedia(b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness,
                                   b.dm_profile, b.dm_length, b.dm_rigidity, b.dm_friction,
                                   b.dm_height_min);
@@ -16,28 +18,29 @@ int CBitmapBrush::SetUpTool() {
     return 0;
 }
 
-void CBitmapBrush::PaintVector(int, BrushTrackingState* previous, BrushTrackingState* current,
-                               bool first, BlendMode mode, bool flag, BrushTrackingState*,
-                               PaintVectorArgs&) {
+void CBitmapBrush::PaintVector(int, Brush::BrushTrackingState* previous,
+                               Brush::BrushTrackingState* current, bool first,
+                               Brush::BlendMode mode, bool flag, Brush::BrushTrackingState*,
+                               Brush::PaintVectorArgs&) {
     CRect changed;
     changed.Nullify();
     ComputeBristles(previous, current, flag);
     if (first) {
-        if (use_deformable_brush(brush())) {
+        if (Brush::use_deformable_brush(brush())) {
             // Two steps settle the simulated tip at the first point.
             UpdateDeformableMedia(current, false);
             UpdateDeformableMedia(current, false);
         }
         PaintFirstPoint(previous, current);
     } else {
-        if (use_deformable_brush(brush())) UpdateDeformableMedia(current, false);
+        if (Brush::use_deformable_brush(brush())) UpdateDeformableMedia(current, false);
         PaintNextPoint(previous, current, mode, changed);
     }
     Update(changed, false);
 }
 
 void CBitmapBrush::EndStroke(CRect&) {
-    if (use_deformable_brush(brush())) {
+    if (Brush::use_deformable_brush(brush())) {
         UpdateDeformableMedia(nullptr, false);
         UpdateDeformableMedia(nullptr, false);
     }

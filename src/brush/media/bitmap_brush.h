@@ -18,9 +18,12 @@
 // the engine (pixel_wells.h).
 constexpr int32_t kBehaviorDeformableMedia = 0x400000;
 
-class CBitmapBrush : public CBrush, public Zantiq::Orvella::Brush::CDeformableBitmapBrush {
+class CBitmapBrush : public Zantiq::Orvella::Brush::CBrush,
+                     public Zantiq::Orvella::Brush::CDeformableBitmapBrush {
 public:
-    CBitmapBrush(CBrushType type, CBrushGlobals* globals) : CBrush(type, globals) {}
+    CBitmapBrush(Zantiq::Orvella::Brush::CBrushType type,
+                 Zantiq::Orvella::Brush::CBrushGlobals* globals)
+        : CBrush(type, globals) {}
     ~CBitmapBrush() override;
 
     // DoSetUp, then builds (or keeps) the deformable head from the current
@@ -30,14 +33,18 @@ public:
     // (two at a first point, one later; each moves the sample to the
     // spine's tip), then PaintFirstPoint or PaintNextPoint; the rectangle
     // the latter changed goes to the host.
-    void PaintVector(int copy, BrushTrackingState* previous, BrushTrackingState* current, bool first,
-                     BlendMode mode, bool flag, BrushTrackingState* extra,
-                     PaintVectorArgs& args) override;
+    void PaintVector(int copy, Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                     Zantiq::Orvella::Brush::BrushTrackingState* current, bool first,
+                     Zantiq::Orvella::Brush::BlendMode mode, bool flag,
+                     Zantiq::Orvella::Brush::BrushTrackingState* extra,
+                     Zantiq::Orvella::Brush::PaintVectorArgs& args) override;
     // Lifts the simulated tip (two steps with no sample); `changed` is left
     // alone. Derived tools call it at the end of their own EndStroke.
     void EndStroke(CRect& changed) override;
 
-    virtual void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState* current) = 0;
-    virtual void PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current,
-                                BlendMode mode, CRect& changed) = 0;
+    virtual void PaintFirstPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                                 Zantiq::Orvella::Brush::BrushTrackingState* current) = 0;
+    virtual void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                                Zantiq::Orvella::Brush::BrushTrackingState* current,
+                                Zantiq::Orvella::Brush::BlendMode mode, CRect& changed) = 0;
 };

@@ -12,9 +12,10 @@
 #include "picture/picture.h"
 #include "utility/color_mix.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
-CBristleBlendBrush* CBristleBlendBrush::Create(CBrushType t, CBrushGlobals* g) {
+CBristleBlendBrush* CBristleBlendBrush::Create(Brush::CBrushType t, Brush::CBrushGlobals* g) {
     if (t != 19 && t != 20) return nullptr;
     auto* brush = new (std::nothrow) CBristleBlendBrush(t, g);
     if (brush && !brush->Init()) {
@@ -66,7 +67,7 @@ uint32_t CBristleBlendBrush::SampleCanvasPaint(const Utility::BrushSavePnt& poin
                                                bool pick_up_underlying) const {
     const int px = point.x >> 16, py = point.y >> 16;
     if (target == nullptr || px < 0 || py < 0 || px >= target->width || py >= target->height) return 0;
-    if (clone) return well_init_clone(brush(), &point, 0, true) | 0xFF000000u;
+    if (clone) return Brush::well_init_clone(brush(), &point, 0, true) | 0xFF000000u;
     // Picking up what lies beneath a layer: the layer's pixel over it.
     if (m_onLayer && pick_up_underlying)
         return pick_up_over_underlying(stroke().host, target, target_canvas, px, py,
@@ -91,9 +92,9 @@ CPixel CBristleBlendBrush::GetBrushColor(double x, double y) const {
     return CPixel(m_bristles[which].carriedColour);
 }
 
-void CBristleBlendBrush::InterpolateBrushTrackingState(const BrushTrackingState* a,
-                                                       const BrushTrackingState* b,
-                                                       OwnedTrackingState* out, double t) {
+void CBristleBlendBrush::InterpolateBrushTrackingState(const Brush::BrushTrackingState* a,
+                                                       const Brush::BrushTrackingState* b,
+                                                       Brush::OwnedTrackingState* out, double t) {
     auto mix = [t](int32_t u, int32_t v) { return int32_t(v * t + u * (1 - t)); };
     out->brush = b->brush;
     out->velocity = mix(a->velocity, b->velocity);
@@ -111,7 +112,8 @@ void CBristleBlendBrush::InterpolateBrushTrackingState(const BrushTrackingState*
     out->pnt.audio_level = -1.0f;
 }
 
-void CBristleBlendBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* cur, int) {
+void CBristleBlendBrush::PaintFirstPoint(Brush::BrushTrackingState*, Brush::BrushTrackingState* cur,
+                                         int) {
     if (!m_template || !m_bristles || !m_vectorization) return;
     const bristle_def_extras& e = bristle_bdef;
     m_dirtyMode = e.oil_dirty_mode;
@@ -122,7 +124,7 @@ void CBristleBlendBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState
     m_trailRate = 0.1 * std::pow(1.0 - e.oil_trailoff, 5) + 0.0005;
     m_noiseOffset += 1000000u;
     Utility::CRandom& rnd = *globals->random;
-    IMixerBrushWells& mixer = MixerBrushWells::get();
+    Brush::IMixerBrushWells& mixer = Brush::MixerBrushWells::get();
     const bool charged = mixer.charge_well_from_mixer();
     for (int i = 0; i < m_bristleCount; ++i) {
         TBristlePoint& p = m_bristles[i];
@@ -156,18 +158,19 @@ void CBristleBlendBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState
 }
 
 void CBristleBlendBrush::LeavePaintAtEnd() {
-    if (!m_dirtyMode || EngineVariantHost::get().doing_stroke_preview()) return;
+    if (!m_dirtyMode || Brush::EngineVariantHost::get().doing_stroke_preview()) return;
     // The dirty brush leaves the colours it carries in the mixer's grid, from
     // which the next stroke is charged.
-    std::vector<uint32_t> grid(size_t(kMixerBrushWells) * kMixerBrushWells);
-    for (int i = 0; i < kMixerBrushWells; ++i)
-        for (int j = 0; j < kMixerBrushWells; ++j)
-            grid[size_t(i) * kMixerBrushWells + j] = GetBrushColor(i / 100.0, j / 100.0);
-    MixerBrushWells::get().copy_to_2d_brush_wells(grid.data());
+    std::vector<uint32_t> grid(size_t(Brush::kMixerBrushWells) * Brush::kMixerBrushWells);
+    for (int i = 0; i < Brush::kMixerBrushWells; ++i)
+        for (int j = 0; j < Brush::kMixerBrushWells; ++j)
+            grid[size_t(i) * Brush::kMixerBrushWells + j] = GetBrushColor(i / 100.0, j / 100.0);
+    Brush::MixerBrushWells::get().copy_to_2d_brush_wells(grid.data());
 }
 
-void CBristleBlendBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur,
-                                        BlendMode mode, CRect& changed, int index) {
+void CBristleBlendBrush::PaintNextPoint(Brush::BrushTrackingState* prev,
+                                        Brush::BrushTrackingState* cur, Brush::BlendMode mode,
+                                        CRect& changed, int index) {
     if (!m_template || !m_bristles || !m_vectorization || !prev || !cur) return;
     const double dx = (cur->point->x - prev->point->x) / 65536.0;
     const double dy = (cur->point->y - prev->point->y) / 65536.0;
@@ -178,10 +181,11 @@ void CBristleBlendBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingS
         PaintStep(prev, cur, mode, changed);
 }
 
-void CBristleBlendBrush::PaintSegment(BrushTrackingState* prev, BrushTrackingState* cur,
-                                      double d, BlendMode mode, CRect& changed, int index) {
+void CBristleBlendBrush::PaintSegment(Brush::BrushTrackingState* prev,
+                                      Brush::BrushTrackingState* cur, double d,
+                                      Brush::BlendMode mode, CRect& changed, int index) {
     const int n = int(d / (brush().radius * m_segmentFactor) + 0.5) + 1;
-    OwnedTrackingState before, step;
+    Brush::OwnedTrackingState before, step;
     InterpolateBrushTrackingState(prev, prev, &before, 0);
     before.pnt.audio_level = prev->point->audio_level;
     for (int i = 1; i <= n; ++i) {
@@ -197,8 +201,8 @@ void CBristleBlendBrush::PaintSegment(BrushTrackingState* prev, BrushTrackingSta
     }
 }
 
-void CBristleBlendBrush::PaintStep(BrushTrackingState* prev, BrushTrackingState* cur,
-                                   BlendMode mode, CRect& changed) {
+void CBristleBlendBrush::PaintStep(Brush::BrushTrackingState* prev, Brush::BrushTrackingState* cur,
+                                   Brush::BlendMode mode, CRect& changed) {
     const SampleFactors f = SampleFor(prev, cur);
     m_pending.resize(size_t(m_bristleCount));
     const float cx = cur->point->x / 65536.0f, cy = cur->point->y / 65536.0f;
@@ -217,8 +221,8 @@ void CBristleBlendBrush::PaintStep(BrushTrackingState* prev, BrushTrackingState*
     if (m_line) BristleLines::get().unlock_tiles(m_line);
 }
 
-void CBristleBlendBrush::PaintBlendBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f,
-                                           float cx, float cy) {
+void CBristleBlendBrush::PaintBlendBristle(unsigned i, Brush::BrushTrackingState* cur,
+                                           const SampleFactors& f, float cx, float cy) {
     TBristlePoint& p = m_bristles[i];
     bristle_stream rng(f.seed, i);
     MoveBristle(p, f, rng);

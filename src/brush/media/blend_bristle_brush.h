@@ -14,20 +14,24 @@
 class CBristleBlendBrush : public CBristleBrush {
 public:
     // Null for a kind other than 19 and 20 or without the point set.
-    static CBristleBlendBrush* Create(CBrushType type, CBrushGlobals* globals);
+    static CBristleBlendBrush* Create(Zantiq::Orvella::Brush::CBrushType type,
+                                      Zantiq::Orvella::Brush::CBrushGlobals* globals);
     using CBristleBrush::CBristleBrush;
 
-    void PaintFirstPoint(BrushTrackingState* prev, BrushTrackingState* cur, int index) override;
-    void PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
-                        CRect& changed, int index) override;
+    void PaintFirstPoint(Zantiq::Orvella::Brush::BrushTrackingState* prev,
+                         Zantiq::Orvella::Brush::BrushTrackingState* cur, int index) override;
+    void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* prev,
+                        Zantiq::Orvella::Brush::BrushTrackingState* cur,
+                        Zantiq::Orvella::Brush::BlendMode mode, CRect& changed, int index) override;
 
     // A dirty-mode brush, outside a stroke preview, hands the colours its
     // bristles carry to the mixer as a 100 x 100 grid.
     void LeavePaintAtEnd() override;
 
     // Paints a segment longer than half the radius in equal steps.
-    void PaintSegment(BrushTrackingState* prev, BrushTrackingState* cur, double length,
-                      BlendMode mode, CRect& changed, int index);
+    void PaintSegment(Zantiq::Orvella::Brush::BrushTrackingState* prev,
+                      Zantiq::Orvella::Brush::BrushTrackingState* cur, double length,
+                      Zantiq::Orvella::Brush::BlendMode mode, CRect& changed, int index);
     // The paint under a point: the target's pixel with a full top byte, or
     // with `clone` the clone source's pixel there (also full); 0 outside the
     // target.
@@ -42,8 +46,9 @@ public:
     // The clump noise at (x, y): a smooth value noise 0..1 on a lattice of
     // four cells per unit, moved by the stroke's noise offset.
     double ClumpNoise(double x, double y) const;
-    static void InterpolateBrushTrackingState(const BrushTrackingState* a,
-                                              const BrushTrackingState* b, OwnedTrackingState* out,
+    static void InterpolateBrushTrackingState(const Zantiq::Orvella::Brush::BrushTrackingState* a,
+                                              const Zantiq::Orvella::Brush::BrushTrackingState* b,
+                                              Zantiq::Orvella::Brush::OwnedTrackingState* out,
                                               double t);
 
     bool m_dirtyMode = false;
@@ -53,7 +58,9 @@ public:
     uint32_t m_noiseOffset = 0;
 
 private:
-    void PaintBlendBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f, float cx, float cy);
-    void PaintStep(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
-                   CRect& changed);
+    void PaintBlendBristle(unsigned i, Zantiq::Orvella::Brush::BrushTrackingState* cur,
+                           const SampleFactors& f, float cx, float cy);
+    void PaintStep(Zantiq::Orvella::Brush::BrushTrackingState* prev,
+                   Zantiq::Orvella::Brush::BrushTrackingState* cur,
+                   Zantiq::Orvella::Brush::BlendMode mode, CRect& changed);
 };

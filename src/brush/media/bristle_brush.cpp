@@ -23,6 +23,7 @@
 #include "picture/picture.h"
 #include "utility/color_mix.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 bristle_def_extras bristle_bdef;
@@ -33,8 +34,9 @@ constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
 
-float bristle_fraction(const brush_def_record& brush, int animator, int flag_bit, float direction,
-                       int treatment, BrushTrackingState* state, int controller) {
+float bristle_fraction(const Brush::brush_def_record& brush, int animator, int flag_bit,
+                       float direction, int treatment, Brush::BrushTrackingState* state,
+                       int controller) {
     const bool invert = (brush.behavior_flags & (1 << flag_bit)) != 0;
     return float(get_animation_fraction(brush, animator, invert, direction, treatment, state, controller)) /
            65536.0f;
@@ -42,18 +44,19 @@ float bristle_fraction(const brush_def_record& brush, int animator, int flag_bit
 
 namespace {
 
-float size_factor(const brush_def_record& b, BrushTrackingState* s) {
-    return bristle_fraction(b, b.radius_animator, 3, b.direction_size, kAnglePlain, s, kControllerSize);
+float size_factor(const Brush::brush_def_record& b, Brush::BrushTrackingState* s) {
+    return bristle_fraction(b, b.radius_animator, 3, b.direction_size, Brush::kAnglePlain, s,
+                            Brush::kControllerSize);
 }
 
-float opacity_factor(const brush_def_record& b, BrushTrackingState* s) {
-    return bristle_fraction(b, b.opacity_animator, 8, b.direction_opacity, kAnglePlain, s,
-                            kControllerOpacity);
+float opacity_factor(const Brush::brush_def_record& b, Brush::BrushTrackingState* s) {
+    return bristle_fraction(b, b.opacity_animator, 8, b.direction_opacity, Brush::kAnglePlain, s,
+                            Brush::kControllerOpacity);
 }
 
 } // namespace
 
-float radius_fraction(const brush_def_record& b, BrushTrackingState* s) {
+float radius_fraction(const Brush::brush_def_record& b, Brush::BrushTrackingState* s) {
     const float m = b.min_radius_fraction;
     return m + size_factor(b, s) * (1 - m);
 }
@@ -79,7 +82,7 @@ double bristle_stream::next() {
 
 // ---- creation ---------------------------------------------------------------
 
-CBristleBrush::CBristleBrush(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {
+CBristleBrush::CBristleBrush(Brush::CBrushType t, Brush::CBrushGlobals* g) : CBrush(t, g) {
     m_threadCount = std::max(1, omp_get_max_threads());
 }
 
@@ -88,7 +91,7 @@ CBristleBrush::~CBristleBrush() {
     if (m_line) BristleLines::get().delete_line(m_line);
 }
 
-CBristleBrush* CBristleBrush::Create(CBrushType t, CBrushGlobals* g) {
+CBristleBrush* CBristleBrush::Create(Brush::CBrushType t, Brush::CBrushGlobals* g) {
     switch (t) {
     case 0: case 1: case 9: case 10: case 14: case 15: case 34: break;
     default: return nullptr;
@@ -106,7 +109,7 @@ bool CBristleBrush::Init() {
     m_template.reset();
     m_templateCount = 0;
     m_meanRadius = m_templateRoot = 0;
-    const auto& speckles = g_speckles();
+    const auto& speckles = Brush::g_speckles();
     const int count = speckles.count;
     if (speckles.points == nullptr || count <= 0) return false;
     m_template.reset(new (std::nothrow) float[size_t(count) * 2]);
@@ -181,7 +184,7 @@ float CBristleBrush::FeatureSize() const {
 }
 
 float CBristleBrush::GetBristleRadius() const {
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     if (bristle_thick_kind(type)) return (1 - b.scale_size) * b.radius + b.scale_size * 200;
     return b.radius;
 }
@@ -190,9 +193,9 @@ float CBristleBrush::GetBristleRadius() const {
 
 int CBristleBrush::SetUpTool() {
     DoSetUp();
-    m_deformable = use_deformable_brush(brush());
+    m_deformable = Brush::use_deformable_brush(brush());
     if (m_deformable) {
-        const brush_def_record& b = brush();
+        const Brush::brush_def_record& b = brush();
         InitializeDeformableMedia(BristleSet(), b.dab_type, b.oil_profile, b.dm_fanness,
                                   b.dm_roundness, b.dm_profile, b.dm_length, b.dm_rigidity,
                                   b.dm_friction, b.dm_height_min);
@@ -204,7 +207,7 @@ int CBristleBrush::SetUpTool() {
 
 void CBristleBrush::DoSetUp() {
     if (!m_template) return;
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     const float f = FeatureSize();
     const float r = b.radius;
     const float g = f / m_meanRadius;
@@ -242,7 +245,7 @@ void CBristleBrush::DoSetUp() {
     const float k = g * r / r2;
     // The spray's offsets are fractions of the radius, except for the
     // deformable head, which reads them in pixels.
-    const bool spray_scale = bristle_spray_kind(type) && !use_deformable_brush(brush());
+    const bool spray_scale = bristle_spray_kind(type) && !Brush::use_deformable_brush(brush());
     auto fill = [&](TBristlePoint& p, float X, float Y, float d, float o) {
         p = TBristlePoint{};
         p.offsetX = X * k;
@@ -273,7 +276,7 @@ void CBristleBrush::DoSetUp() {
     RestoreRandom();
 }
 
-float CBristleBrush::SetUpFeature(const brush_def_record& brush, float from, float to) {
+float CBristleBrush::SetUpFeature(const Brush::brush_def_record& brush, float from, float to) {
     const float feature = brush.feature_size;
     if (to > 0.000001f && int(to - from) != 0 && from > 0 && m_templateCount > 0) {
         const float n = std::max(1.0f, float(m_bristleCount) / from * to);
@@ -285,15 +288,18 @@ float CBristleBrush::SetUpFeature(const brush_def_record& brush, float from, flo
 
 // ---- positions --------------------------------------------------------------
 
-void CBristleBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur, bool) {
+void CBristleBrush::ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTrackingState* cur,
+                                    bool) {
     if (!m_bristles) return;
-    const brush_def_record& b = brush();
-    CStrokeData d;
+    const Brush::brush_def_record& b = brush();
+    Brush::CStrokeData d;
     ConvertTrackingState(cur, &d);
     double alpha = kPi;
-    if (b.angle_animator != kAnimatorNone || bristle_bdef.angle_jitter > 0) {
-        alpha = bristle_fraction(b, b.angle_animator, 11, b.direction_angle, kAngleFullTurn, cur,
-                         kControllerAngle) * 2 * kPi + kPi;
+    if (b.angle_animator != Brush::kAnimatorNone || bristle_bdef.angle_jitter > 0) {
+        alpha = bristle_fraction(b, b.angle_animator, 11, b.direction_angle, Brush::kAngleFullTurn,
+                                 cur, Brush::kControllerAngle) *
+                    2 * kPi +
+                kPi;
     } else if (main_drawing_buffer && main_drawing_buffer->rotation != 0) {
         alpha = kPi - main_drawing_buffer->rotation / 65536.0;
     }
@@ -331,7 +337,7 @@ void CBristleBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
                                               CRect(0, 0, t->height - 1, t->width - 1));
     m_doDepth = stroke().do_depth && t != nullptr && t->depth_db.valid();
     m_doColour = stroke().do_color || !m_doDepth;
-    m_cloneColours = brush().clone_sample && BrushDynamicsHost::get().has_clone_source();
+    m_cloneColours = brush().clone_sample && Brush::BrushDynamicsHost::get().has_clone_source();
     {
         canvas* const whole = c ? c : *stroke().host.main_drawing_buffer;
         m_onLayer = t != nullptr && whole != nullptr && t != static_cast<picture*>(whole);
@@ -340,20 +346,20 @@ void CBristleBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     if (bristle_liquid_ink_kind(type) && t && BristleInk::get().is_liquid_ink_layer(t))
         ink_layer = t;
     if (!m_bristles || !m_vectorization) {
-        EngineStrokeHost::get().stop_alert(11);
+        Brush::EngineStrokeHost::get().stop_alert(11);
     }
     brush_state().opacity = int(brush().opacity * 65536 + 0.5f);
 }
 
-void CBristleBrush::PaintVector(int index, BrushTrackingState* prev, BrushTrackingState* cur,
-                                bool first, BlendMode mode, bool, BrushTrackingState*,
-                                PaintVectorArgs& args) {
+void CBristleBrush::PaintVector(int index, Brush::BrushTrackingState* prev,
+                                Brush::BrushTrackingState* cur, bool first, Brush::BlendMode mode,
+                                bool, Brush::BrushTrackingState*, Brush::PaintVectorArgs& args) {
     if (!m_bristles || !m_vectorization) return;
     CRect changed;
     changed.Nullify();
     ComputeBristles(prev, cur, false);
     m_paintArgs = &args;
-    const bool deformable = m_deformable = use_deformable_brush(brush());
+    const bool deformable = m_deformable = Brush::use_deformable_brush(brush());
     if (first && deformable)
         DeformableMediaFirstPoint(BristleSet(), cur);
     else if (first)
@@ -366,13 +372,13 @@ void CBristleBrush::PaintVector(int index, BrushTrackingState* prev, BrushTracki
     Update(changed, false);
 }
 
-void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixer) {
-    const brush_def_record& b = brush();
-    IMixerBrushWells& mixer = MixerBrushWells::get();
+void CBristleBrush::StartBristles(Brush::BrushTrackingState* cur, bool charge_from_mixer) {
+    const Brush::brush_def_record& b = brush();
+    Brush::IMixerBrushWells& mixer = Brush::MixerBrushWells::get();
     const bool charged = charge_from_mixer && mixer.charge_well_from_mixer();
     const bool ink = bristle_liquid_ink_kind(type);
     const bool thick = bristle_thick_kind(type);
-    CStrokeData d;
+    Brush::CStrokeData d;
     ConvertTrackingState(cur, &d);
     const float advance = b.advance * radius_fraction(b, cur);
     for (int i = 0; i < m_bristleCount; ++i) {
@@ -390,7 +396,8 @@ void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixe
                 p.opacity = p.opacity * float(m >> 24) / 255.0f;
             }
             const uint32_t sample = bristle_read_pixel(target, int(std::floor(p.x)), int(std::floor(p.y)));
-            p.wellColour = b.resat > 0.9999f ? p.colour : well_init_resat_mix(b, sample, p.colour);
+            p.wellColour =
+                b.resat > 0.9999f ? p.colour : Brush::well_init_resat_mix(b, sample, p.colour);
             if (m_cloneColours) p.colour = p.wellColour = CloneColour(p.x, p.y, p.colour, cur);
             p.carriedColour = p.wellColour;
             if (m_doDepth) p.depth = bristle_read_depth(target, int(std::floor(p.x)), int(std::floor(p.y)));
@@ -401,22 +408,23 @@ void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixe
     }
 }
 
-void CBristleBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* cur, int index) {
+void CBristleBrush::PaintFirstPoint(Brush::BrushTrackingState*, Brush::BrushTrackingState* cur,
+                                    int index) {
     StartBristles(cur, true);
     if (bristle_thick_kind(type) && m_paintArgs) OutputFirstPoint(index, cur, *m_paintArgs);
 }
 
-CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
-                                                      BrushTrackingState* cur) {
+CBristleBrush::SampleFactors CBristleBrush::SampleFor(Brush::BrushTrackingState* prev,
+                                                      Brush::BrushTrackingState* cur) {
     SampleFactors f;
-    const brush_def_record& b = brush();
-    const brush_def_record& dyn = b;
+    const Brush::brush_def_record& b = brush();
+    const Brush::brush_def_record& dyn = b;
     f.radius_fraction = radius_fraction(b, cur);
     f.opacity_prev = opacity_factor(b, prev);
     f.opacity_cur = opacity_factor(b, cur);
     if (dyn.jitter > 0) {
-        const float fj = bristle_fraction(dyn, dyn.jitter_animator, 7, dyn.direction_jitter, kAnglePlain, cur,
-                                  kControllerStrokeJitter);
+        const float fj = bristle_fraction(dyn, dyn.jitter_animator, 7, dyn.direction_jitter,
+                                          Brush::kAnglePlain, cur, Brush::kControllerStrokeJitter);
         f.jitter_amount = dyn.jitter * fj * f.radius_fraction * b.radius;
     }
     f.damping = bristle_bdef.damping == 1.0f ? 0.99f : bristle_bdef.damping;
@@ -428,12 +436,12 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
     f.oil_clumpiness = bristle_bdef.oil_clumpiness;
     f.oil_bristling = bristle_bdef.oil_bristling;
     f.pick_up_underlying = brush_state().pick_up_underlying != 0;
-    f.alpha_wells = alpha_wells_active(brush());
-    f.deformable = use_deformable_brush(brush());
+    f.alpha_wells = Brush::alpha_wells_active(brush());
+    f.deformable = Brush::use_deformable_brush(brush());
     if (m_doDepth) {
         // The depth each bristle's pass raises (or lowers) the plane by.
-        const float fd = bristle_fraction(b, b.depth_animator, 16, b.direction_depth, kAnglePlain, cur,
-                                          kControllerDepth);
+        const float fd = bristle_fraction(b, b.depth_animator, 16, b.direction_depth,
+                                          Brush::kAnglePlain, cur, Brush::kControllerDepth);
         const int32_t amount = int32_t(std::lround(double(int32_t(b.depth * 65536 + 0.5f)) * fd));
         brush_state().depth = amount;
         brush_state().depth_88 = uint16_t((uint32_t(amount) >> 8) & 0xFFFF);
@@ -472,7 +480,8 @@ void CBristleBrush::QueueSegment(PendingLine& line, TBristlePoint& p, float w0, 
     p.jointSegment[3] = p.y;
 }
 
-void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f) {
+void CBristleBrush::PaintBristle(unsigned i, Brush::BrushTrackingState* cur,
+                                 const SampleFactors& f) {
     TBristlePoint& p = m_bristles[i];
     PendingLine& line = m_pending[i];
     line.draw = false;
@@ -511,7 +520,8 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
     (void)cur;
 }
 
-void CBristleBrush::DrawPending(BlendMode mode, CRect& changed, bool widen, BrushTrackingState* cur) {
+void CBristleBrush::DrawPending(Brush::BlendMode mode, CRect& changed, bool widen,
+                                Brush::BrushTrackingState* cur) {
     for (int i = 0; i < m_bristleCount; ++i) {
         PendingLine& l = m_pending[size_t(i)];
         if (!l.draw) continue;
@@ -522,9 +532,9 @@ void CBristleBrush::DrawPending(BlendMode mode, CRect& changed, bool widen, Brus
             // and direction: the ink's pressure, volume expression and
             // softening follow the pen.
             TBristlePoint& p = m_bristles[i];
-            OwnedTrackingState s;
+            Brush::OwnedTrackingState s;
             if (cur != nullptr) {
-                static_cast<BrushTrackingState&>(s) = *cur;
+                static_cast<Brush::BrushTrackingState&>(s) = *cur;
                 if (cur->point) s.pnt = *cur->point;
                 s.point = &s.pnt;
             }
@@ -616,8 +626,8 @@ uint32_t CBristleBrush::PickedAveragedAlpha(int x, int y) const {
     return out;
 }
 
-void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur,
-                                   BlendMode mode, CRect& changed, int index) {
+void CBristleBrush::PaintNextPoint(Brush::BrushTrackingState* prev, Brush::BrushTrackingState* cur,
+                                   Brush::BlendMode mode, CRect& changed, int index) {
     const SampleFactors f = SampleFor(prev, cur);
     m_pending.resize(size_t(m_bristleCount));
     const CRect box = StepBox(f);
@@ -638,10 +648,10 @@ void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState*
 }
 
 void CBristleBrush::EndStroke(CRect& changed) {
-    if (use_deformable_brush(brush())) {
+    if (Brush::use_deformable_brush(brush())) {
         // A click still lays its one dab, with the engine's arguments of a
         // first point (none).
-        PaintVectorArgs none;
+        Brush::PaintVectorArgs none;
         m_paintArgs = &none;
         CRect painted;
         painted.Nullify();
@@ -659,7 +669,7 @@ void CBristleBrush::EndStroke(CRect& changed) {
 }
 
 uint32_t CBristleBrush::CloneColour(float x, float y, uint32_t fallback,
-                                    BrushTrackingState* cur) const {
+                                    Brush::BrushTrackingState* cur) const {
     auto fixed = [](float v) {
         const double f = std::floor(double(v) * 65536.0);
         return int32_t(std::clamp(f, -2147483647.0, 2147483647.0));
@@ -667,34 +677,36 @@ uint32_t CBristleBrush::CloneColour(float x, float y, uint32_t fallback,
     Utility::BrushSavePnt at{};
     at.x = fixed(x);
     at.y = fixed(y);
-    return GetRandomRGBColor(well_init_clone(brush(), &at, fallback, true), cur);
+    return GetRandomRGBColor(Brush::well_init_clone(brush(), &at, fallback, true), cur);
 }
 
 // ---- the thick kinds' stamps -------------------------------------------------
 
 namespace {
 
-StrokeParams thick_stroke_params(const PaintVectorArgs& args) {
-    return args.stroke_params ? *static_cast<const StrokeParams*>(args.stroke_params) : StrokeParams{};
+Brush::StrokeParams thick_stroke_params(const Brush::PaintVectorArgs& args) {
+    return args.stroke_params ? *static_cast<const Brush::StrokeParams*>(args.stroke_params)
+                              : Brush::StrokeParams{};
 }
 
-StructuredCloneParams thick_clone_params(const PaintVectorArgs& args) {
-    return args.clone_params ? *args.clone_params : StructuredCloneParams{};
+Brush::StructuredCloneParams thick_clone_params(const Brush::PaintVectorArgs& args) {
+    return args.clone_params ? *args.clone_params : Brush::StructuredCloneParams{};
 }
 
 } // namespace
 
-void CBristleBrush::OutputFirstPoint(int index, BrushTrackingState* cur, PaintVectorArgs& args) {
+void CBristleBrush::OutputFirstPoint(int index, Brush::BrushTrackingState* cur,
+                                     Brush::PaintVectorArgs& args) {
     if (m_bristleCount <= 0 || cur == nullptr) return;
-    StrokeParams params = thick_stroke_params(args);
-    StructuredCloneParams clone = thick_clone_params(args);
+    Brush::StrokeParams params = thick_stroke_params(args);
+    Brush::StructuredCloneParams clone = thick_clone_params(args);
     output_point(stroke(), this, index, cur, params, clone, 0x10000);
 }
 
-void CBristleBrush::OutputNextPoint(int index, PaintVectorArgs& args) {
+void CBristleBrush::OutputNextPoint(int index, Brush::PaintVectorArgs& args) {
     if (m_bristleCount <= 0 || args.remaining == nullptr) return;
-    StrokeParams params = thick_stroke_params(args);
-    StructuredCloneParams clone = thick_clone_params(args);
+    Brush::StrokeParams params = thick_stroke_params(args);
+    Brush::StructuredCloneParams clone = thick_clone_params(args);
     output_next_point(stroke(), this, index, params, clone, *args.remaining, args.dir_x, args.dir_y,
                       args.d_pressure, args.d_velocity, args.d_tilt, args.d_bearing, args.d_wheel,
                       args.d_rotation);
@@ -718,7 +730,7 @@ CPixel CBristleBrush::GetColor() {
 void CBristleBrush::SetColor(CPixel) {
     // Bristles are there only once SetUp handed the tool its brush.
     if (m_bristleCount <= 0) return;
-    const ActiveBrush& b = painting();
+    const Brush::ActiveBrush& b = painting();
     for (int i = 0; i < m_bristleCount; ++i)
         m_bristles[i].colour = m_bristles[i].carriedColour =
             GetRandomRGBColor(*tool_engine().context.current_rgb, b);

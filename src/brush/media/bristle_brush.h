@@ -27,7 +27,9 @@
 #include "brush/media/bristle_services.h"
 #include "brush/particles/deformable_brush.h"
 
+namespace Zantiq::Orvella::Brush {
 struct brush_engine;
+} // namespace Zantiq::Orvella::Brush
 
 // Settings of the bristle family beyond the brush variant's record; the
 // brush definition code fills them beside it.
@@ -80,11 +82,13 @@ bool bristle_spray_kind(int type);
 // An expression's factor (normally 0..1) for a property of variant `brush`:
 // its animator, the behaviour-flag bit that inverts it, its direction, angle
 // treatment and controller.
-float bristle_fraction(const brush_def_record& brush, int animator, int flag_bit, float direction,
-                       int treatment, BrushTrackingState* state, int controller);
+float bristle_fraction(const Zantiq::Orvella::Brush::brush_def_record& brush, int animator,
+                       int flag_bit, float direction, int treatment,
+                       Zantiq::Orvella::Brush::BrushTrackingState* state, int controller);
 // The radius fraction of a sample: "min-radius-fraction" up to 1 by the
 // size expression.
-float radius_fraction(const brush_def_record& brush, BrushTrackingState* s);
+float radius_fraction(const Zantiq::Orvella::Brush::brush_def_record& brush,
+                      Zantiq::Orvella::Brush::BrushTrackingState* s);
 
 // A random stream of one bristle for one sample (Park-Miller).
 struct bristle_stream {
@@ -96,16 +100,18 @@ struct bristle_stream {
 // While the variant's behaviour flags ask for the deformable brush
 // (use_deformable_brush(brush())), the bristles are placed by the deformable head
 // (CDeformableBristleBrush) and painted with the opacity it gives them.
-class CBristleBrush : public CBrush,
+class CBristleBrush : public Zantiq::Orvella::Brush::CBrush,
                       public Zantiq::Orvella::Brush::CDeformableBristleBrush,
-                      public IDynamicDab {
+                      public Zantiq::Orvella::Brush::IDynamicDab {
 public:
     // The fewest bristles worked out on several threads.
     static constexpr int kParallelBristles = 512;
 
     // Null for a kind this class does not serve or without the point set.
-    static CBristleBrush* Create(CBrushType type, CBrushGlobals* globals);
-    CBristleBrush(CBrushType type, CBrushGlobals* globals);
+    static CBristleBrush* Create(Zantiq::Orvella::Brush::CBrushType type,
+                                 Zantiq::Orvella::Brush::CBrushGlobals* globals);
+    CBristleBrush(Zantiq::Orvella::Brush::CBrushType type,
+                  Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~CBristleBrush() override;
 
     // Takes the point set read at engine start-up; false without it.
@@ -116,15 +122,19 @@ public:
     void Reset(int) override {}
     int SetUpTool() override;
     void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
-    float SetUpFeature(const brush_def_record& brush, float from, float to) override;
-    void PaintVector(int index, BrushTrackingState* prev, BrushTrackingState* cur, bool first,
-                     BlendMode mode, bool last, BrushTrackingState* extra,
-                     PaintVectorArgs& args) override;
+    float SetUpFeature(const Zantiq::Orvella::Brush::brush_def_record& brush, float from,
+                       float to) override;
+    void PaintVector(int index, Zantiq::Orvella::Brush::BrushTrackingState* prev,
+                     Zantiq::Orvella::Brush::BrushTrackingState* cur, bool first,
+                     Zantiq::Orvella::Brush::BlendMode mode, bool last,
+                     Zantiq::Orvella::Brush::BrushTrackingState* extra,
+                     Zantiq::Orvella::Brush::PaintVectorArgs& args) override;
     void EndStroke(CRect& changed) override;
     CPixel GetColor() override;
     void SetColor(CPixel color) override;
     void DoSetUp() override;
-    void ComputeBristles(BrushTrackingState* prev, BrushTrackingState* cur, bool flip) override;
+    void ComputeBristles(Zantiq::Orvella::Brush::BrushTrackingState* prev,
+                         Zantiq::Orvella::Brush::BrushTrackingState* cur, bool flip) override;
 
     bool OffsetDynamicStamp() const override { return false; }
     void GetDynamicStampBoundingBoxCenter(float t, float& x, float& y) const override;
@@ -134,9 +144,11 @@ public:
     float GetSpeckleRelativeRadius() const override;
     float GetCurrentRadius(float a, float b) const override;
 
-    void PaintFirstPoint(BrushTrackingState* prev, BrushTrackingState* cur, int index) override;
-    void PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
-                        CRect& changed, int index) override;
+    void PaintFirstPoint(Zantiq::Orvella::Brush::BrushTrackingState* prev,
+                         Zantiq::Orvella::Brush::BrushTrackingState* cur, int index) override;
+    void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* prev,
+                        Zantiq::Orvella::Brush::BrushTrackingState* cur,
+                        Zantiq::Orvella::Brush::BlendMode mode, CRect& changed, int index) override;
 
     float GetBristleRadius() const;
     // Min x, max x, min y, max y of the bristles at t between the samples.
@@ -178,7 +190,8 @@ protected:
         uint32_t d0 = 0, d1 = 0;
     };
 
-    SampleFactors SampleFor(BrushTrackingState* prev, BrushTrackingState* cur);
+    SampleFactors SampleFor(Zantiq::Orvella::Brush::BrushTrackingState* prev,
+                            Zantiq::Orvella::Brush::BrushTrackingState* cur);
     // The pixels a sample's bristles can reach (their old and new places,
     // grown by the jitter), unclipped.
     CRect StepBox(const SampleFactors& f) const;
@@ -196,7 +209,8 @@ protected:
     // Damping and jitter of one bristle.
     void MoveBristle(TBristlePoint& b, const SampleFactors& f, bristle_stream& rng) const;
     // Fills m_pending[i] for bristle i and updates its wells.
-    void PaintBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f);
+    void PaintBristle(unsigned i, Zantiq::Orvella::Brush::BrushTrackingState* cur,
+                      const SampleFactors& f);
     // Queues the bristle's segment from its previous place to its new one
     // (with the depth pass when drawn, from the depth it carries to the depth
     // it meets there) and makes that segment the next one's joint.
@@ -206,11 +220,12 @@ protected:
     // Draws the pending lines in bristle order (for liquid ink each
     // bristle's path into the ink layer, with `cur`'s pen readings); the
     // knife widens each bristle's rectangle.
-    void DrawPending(BlendMode mode, CRect& changed, bool widen, BrushTrackingState* cur = nullptr);
+    void DrawPending(Zantiq::Orvella::Brush::BlendMode mode, CRect& changed, bool widen,
+                     Zantiq::Orvella::Brush::BrushTrackingState* cur = nullptr);
     // Well start colours and previous positions at the first point; with
     // `charge_from_mixer`, and when the mixer charges brushes, each bristle
     // takes its colour and coverage from the mixer's paint at its place.
-    void StartBristles(BrushTrackingState* cur, bool charge_from_mixer);
+    void StartBristles(Zantiq::Orvella::Brush::BrushTrackingState* cur, bool charge_from_mixer);
     // At the end of a stroke, before the bristles are drawn afresh: where
     // the paint the bristles carry goes (nowhere here).
     virtual void LeavePaintAtEnd() {}
@@ -231,8 +246,9 @@ protected:
     // The thick kinds: the engine lays stamps composed from the bristles (as
     // speckles) with this brush as their dynamic dab, one at the stroke's
     // first point and then along each step at the engine's dab spacing.
-    void OutputFirstPoint(int index, BrushTrackingState* cur, PaintVectorArgs& args);
-    void OutputNextPoint(int index, PaintVectorArgs& args);
+    void OutputFirstPoint(int index, Zantiq::Orvella::Brush::BrushTrackingState* cur,
+                          Zantiq::Orvella::Brush::PaintVectorArgs& args);
+    void OutputNextPoint(int index, Zantiq::Orvella::Brush::PaintVectorArgs& args);
 
     std::unique_ptr<float[]> m_template; // x, y pairs
     std::unique_ptr<TBristlePoint[]> m_bristles;
@@ -252,7 +268,7 @@ protected:
     // each sample).
     bool m_deformable = false;
     // The engine's arguments while PaintVector runs (null otherwise).
-    PaintVectorArgs* m_paintArgs = nullptr;
+    Zantiq::Orvella::Brush::PaintVectorArgs* m_paintArgs = nullptr;
     // What the stroke paints: taken from the engine at the stroke's start.
     bool m_doColour = true;
     bool m_doDepth = false;
@@ -261,7 +277,8 @@ protected:
     // The target is a layer, not the canvas: its top byte is transparency.
     bool m_onLayer = false;
     // The canvas colour under a bristle, or the clone source's there.
-    uint32_t CloneColour(float x, float y, uint32_t fallback, BrushTrackingState* cur) const;
+    uint32_t CloneColour(float x, float y, uint32_t fallback,
+                         Zantiq::Orvella::Brush::BrushTrackingState* cur) const;
 
 private:
     Zantiq::Orvella::Utility::CRandom m_savedRandom;
@@ -288,4 +305,4 @@ template <class Body> inline void CBristleBrush::ForBristles(Body body) {
 }
 
 // Registers the factories of the bristle family's kinds.
-void register_bristle_brushes(brush_engine& e);
+void register_bristle_brushes(Zantiq::Orvella::Brush::brush_engine& e);

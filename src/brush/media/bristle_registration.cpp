@@ -6,21 +6,27 @@
 #include "brush/media/knife_brush.h"
 #include "brush/media/spray_brush.h"
 
-void register_bristle_brushes(brush_engine& e) {
-    for (CBrushType t : {0, 1, 9, 10, 14, 15, 34})
-        register_brush_factory(e, t, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
-            return CBristleBrush::Create(k, g);
-        });
-    for (CBrushType t : {6, 11, 16})
-        register_brush_factory(e, t, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
-            return CKnifeBrush::Create(k, g);
-        });
-    for (CBrushType t : {19, 20})
-        register_brush_factory(e, t, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
-            return CBristleBlendBrush::Create(k, g);
-        });
-    for (CBrushType t : {7, 12, 17})
-        register_brush_factory(e, t, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
-            return CSprayBrush::Create(k, g);
-        });
+namespace Brush = Zantiq::Orvella::Brush;
+
+void register_bristle_brushes(Brush::brush_engine& e) {
+    for (Brush::CBrushType t : {0, 1, 9, 10, 14, 15, 34})
+        register_brush_factory(e, t,
+                               [](Brush::CBrushType k, Brush::CBrushGlobals* g) -> Brush::CBrush* {
+                                   return CBristleBrush::Create(k, g);
+                               });
+    for (Brush::CBrushType t : {6, 11, 16})
+        register_brush_factory(e, t,
+                               [](Brush::CBrushType k, Brush::CBrushGlobals* g) -> Brush::CBrush* {
+                                   return CKnifeBrush::Create(k, g);
+                               });
+    for (Brush::CBrushType t : {19, 20})
+        register_brush_factory(e, t,
+                               [](Brush::CBrushType k, Brush::CBrushGlobals* g) -> Brush::CBrush* {
+                                   return CBristleBlendBrush::Create(k, g);
+                               });
+    for (Brush::CBrushType t : {7, 12, 17})
+        register_brush_factory(e, t,
+                               [](Brush::CBrushType k, Brush::CBrushGlobals* g) -> Brush::CBrush* {
+                                   return CSprayBrush::Create(k, g);
+                               });
 }

@@ -12,6 +12,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -23,10 +24,10 @@ std::mutex g_pixel_lock;
 struct reference_line {
     picture* target;
     CRect bounds; // inclusive
-    const ActiveBrush* brush; // the brush the line paints with
+    const Brush::ActiveBrush* brush; // the brush the line paints with
 };
 
-void* reference_new_line(const ActiveBrush& brush, picture* target, const CRect& bounds) {
+void* reference_new_line(const Brush::ActiveBrush& brush, picture* target, const CRect& bounds) {
     return new reference_line{target, bounds, &brush};
 }
 
@@ -42,8 +43,8 @@ uint32_t lerp_color(uint32_t a, uint32_t b, float t) {
 }
 
 bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, float x1, float y1,
-                       float w1, uint32_t c1, CRect& changed, BlendMode mode, bool depth, bool,
-                       bool) {
+                       float w1, uint32_t c1, CRect& changed, Brush::BlendMode mode, bool depth,
+                       bool, bool) {
     changed.Nullify();
     auto* line = static_cast<reference_line*>(handle);
     if (line == nullptr || line->target == nullptr) return mode != 0;
@@ -95,7 +96,7 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
     auto weight16At = [&](size_t k) { return int(std::lround(weights[k] * 65536.0f)); };
     // One pixel mixed into `pixel` as the line's brush mixes; false when it
     // stays as it was.
-    const brush_state_record& state = line->brush->BSR;
+    const Brush::brush_state_record& state = line->brush->BSR;
     const int dab_type = int(line->brush->bdef.dab_type);
     auto mix = [&](size_t k, unsigned int pixel, unsigned int& mixed) {
         const int weight16 = weight16At(k);
@@ -163,21 +164,21 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
 // The reference drawer as the bristles' line.
 class ReferenceBristleLines : public IBristleLines {
 public:
-    void* new_line(const ActiveBrush& brush, picture* target, canvas*, mask_entry*,
+    void* new_line(const Brush::ActiveBrush& brush, picture* target, canvas*, mask_entry*,
                    const CRect& bounds) override {
         return reference_new_line(brush, target, bounds);
     }
     void delete_line(void* line) override { reference_delete_line(line); }
-    bool picture_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1, float w1,
-                         uint32_t c1, CRect& changed, BlendMode mode, bool depth, bool preloaded,
-                         bool jitter) override {
+    bool picture_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1,
+                         float w1, uint32_t c1, CRect& changed, Brush::BlendMode mode, bool depth,
+                         bool preloaded, bool jitter) override {
         return reference_line_to(line, x0, y0, w0, c0, x1, y1, w1, c1, changed, mode, depth, preloaded, jitter);
     }
 };
 
 } // namespace
 
-void use_reference_bristle_line(brush_engine& engine) {
+void use_reference_bristle_line(Brush::brush_engine& engine) {
     BristleLines::set(&engine.services.held<ReferenceBristleLines>());
 }
 
@@ -199,13 +200,13 @@ uint32_t bristle_read_depth(picture* target, int x, int y) {
     return v & 0xFFFF;
 }
 
-uint32_t pick_up_over_underlying(const EngineContext& context, picture* target, canvas* whole,
-                                 int x, int y, uint32_t own) {
+uint32_t pick_up_over_underlying(const Brush::EngineContext& context, picture* target,
+                                 canvas* whole, int x, int y, uint32_t own) {
     if (target == nullptr) return own;
     picture* document =
         whole ? static_cast<picture*>(whole) : static_cast<picture*>(*context.main_drawing_buffer);
     if (document == nullptr || document == target) return own;
-    IBrushDynamicsHost& host = BrushDynamicsHost::get();
+    Brush::IBrushDynamicsHost& host = Brush::BrushDynamicsHost::get();
     uint32_t below = host.load_pixel_composited_below_floater(document, target, short(x + target->h),
                                                               short(y + target->v));
     host.pixel_combine(target, &below, &own);

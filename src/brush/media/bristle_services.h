@@ -16,9 +16,11 @@
 #include "utility/rects.h"
 
 class picture;
+namespace Zantiq::Orvella::Brush {
 struct ActiveBrush;
 struct EngineContext;
 struct brush_state_record;
+} // namespace Zantiq::Orvella::Brush
 class canvas;
 struct mask_entry;
 struct TBristlePoint;
@@ -31,8 +33,8 @@ public:
     // A line rasteriser bound to a picture, clipped to `bounds`, for a
     // stroke of `brush`, whose state its pixels mix with (null: none, and the
     // bristles move without painting).
-    virtual void* new_line(const ActiveBrush& /*brush*/, picture* /*target*/,
-                           canvas* /*target_canvas*/, mask_entry* /*mask*/,
+    virtual void* new_line(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
+                           picture* /*target*/, canvas* /*target_canvas*/, mask_entry* /*mask*/,
                            const CRect& /*bounds*/) {
         return nullptr;
     }
@@ -46,9 +48,10 @@ public:
     virtual void set_joint(void* /*line*/, const float* /*segment*/) {}
     // Draws a segment with opacities w0..w1 (1 full) and colours c0..c1;
     // `changed` receives the pixels touched (empty when none).
-    virtual bool picture_line_to(void* /*line*/, float /*x0*/, float /*y0*/, float /*w0*/, uint32_t /*c0*/,
-                                 float /*x1*/, float /*y1*/, float /*w1*/, uint32_t /*c1*/,
-                                 CRect& /*changed*/, BlendMode /*mode*/, bool /*depth*/,
+    virtual bool picture_line_to(void* /*line*/, float /*x0*/, float /*y0*/, float /*w0*/,
+                                 uint32_t /*c0*/, float /*x1*/, float /*y1*/, float /*w1*/,
+                                 uint32_t /*c1*/, CRect& /*changed*/,
+                                 Zantiq::Orvella::Brush::BlendMode /*mode*/, bool /*depth*/,
                                  bool /*preloaded*/, bool /*jitter*/) {
         return false;
     }
@@ -67,10 +70,11 @@ public:
                                 const BrushDefinition& /*brush*/) {}
     // One bristle's step of `brush` into a liquid-ink layer (called from the
     // painting threads).
-    virtual void render_liquid_ink_vector(const ActiveBrush& /*brush*/, picture* /*layer*/,
-                                          TVectorizationState* /*vector*/, BrushTrackingState* /*state*/,
-                                          TBristlePoint* /*bristle*/, float /*feature*/, uint32_t /*color*/,
-                                          CRect& /*changed*/) {}
+    virtual void render_liquid_ink_vector(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
+                                          picture* /*layer*/, TVectorizationState* /*vector*/,
+                                          Zantiq::Orvella::Brush::BrushTrackingState* /*state*/,
+                                          TBristlePoint* /*bristle*/, float /*feature*/,
+                                          uint32_t /*color*/, CRect& /*changed*/) {}
 };
 using BristleInk = Registered<IBristleInk>;
 
@@ -79,7 +83,7 @@ using BristleInk = Registered<IBristleInk>;
 // line, keeps the largest weight per pixel and mixes the colour once per
 // pixel with NewBrushMix (so the selection mode of the brush state holds).
 // With `depth` the segment's values are depths and go to the depth plane.
-void use_reference_bristle_line(brush_engine& engine);
+void use_reference_bristle_line(Zantiq::Orvella::Brush::brush_engine& engine);
 
 // The target's pixel at (x, y), 0 outside it. Safe from several threads.
 uint32_t bristle_read_pixel(picture* target, int x, int y);
@@ -92,8 +96,8 @@ uint32_t bristle_read_depth(picture* target, int x, int y);
 // the pixel over it. `whole` is the document (when null, the main drawing
 // buffer of `context`, the engine context of the stroke). Reads through the
 // host: call from one thread only.
-uint32_t pick_up_over_underlying(const EngineContext& context, picture* target, canvas* whole,
-                                 int x, int y, uint32_t own);
+uint32_t pick_up_over_underlying(const Zantiq::Orvella::Brush::EngineContext& context,
+                                 picture* target, canvas* whole, int x, int y, uint32_t own);
 // `count` pixels of row y from column x, all inside the target; false (and
 // zeros) when the row cannot be read.
 bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst);

@@ -12,6 +12,8 @@
 #include "brush/engine/engine_host.h"
 #include "picture/canvas.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 oil_def_extras oil_bdef;
 
 namespace {
@@ -32,15 +34,16 @@ enum : int {
     kDepthController = 12,
 };
 
-float fraction(const brush_def_record& brush, int animator, int32_t invert_bit, float direction,
-               BrushTrackingState* state, int controller) {
+float fraction(const Brush::brush_def_record& brush, int animator, int32_t invert_bit,
+               float direction, Brush::BrushTrackingState* state, int controller) {
     const bool invert = (brush.behavior_flags & invert_bit) != 0;
     return float(get_animation_fraction(brush, animator, invert, direction, 0, state, controller)) / 65536.0f;
 }
 
 // True while an audio expression drives the property of `controller` for
 // this sample.
-bool audio_driven(const brush_def_record& brush, const BrushTrackingState* state, int controller) {
+bool audio_driven(const Brush::brush_def_record& brush, const Brush::BrushTrackingState* state,
+                  int controller) {
     if (Zantiq::Orvella::Brush::AnimationFraction::getAudioMultiplier(brush, controller) < 0) return false;
     return state == nullptr || state->point == nullptr || state->point->audio_level >= 0;
 }
@@ -64,15 +67,16 @@ uint32_t streak_position(int i, float clumpiness, float width, int32_t noise_off
 
 } // namespace
 
-CBrush* CDigitalOilTool::Create(CBrushType type, CBrushGlobals* globals) {
+Brush::CBrush* CDigitalOilTool::Create(Brush::CBrushType type, Brush::CBrushGlobals* globals) {
     if (type != kDigitalOilBrushType) return nullptr;
     auto* tool = new CDigitalOilTool(type, globals);
     tool->SetupToolProfiles();
     return tool;
 }
 
-CDigitalOilTool::CDigitalOilTool(CBrushType type, CBrushGlobals* globals) : CBitmapBrush(type, globals) {
-    ColorConverter::Initialize();
+CDigitalOilTool::CDigitalOilTool(Brush::CBrushType type, Brush::CBrushGlobals* globals)
+    : CBitmapBrush(type, globals) {
+    Brush::ColorConverter::Initialize();
 }
 
 CPixel CDigitalOilTool::GetColor() { return CPixel(globals ? globals->color : 0u); }
@@ -127,8 +131,8 @@ void CDigitalOilTool::DoSetUp() {
     m_dirtySaved = 0;
     float r = brush().radius;
     if (r < 1) r = 1;
-    float max_radius = BrushToolHost::get().max_brush_radius();
-    if (const float* v = EngineAppHost::get().max_brush_radius()) max_radius = *v;
+    float max_radius = Brush::BrushToolHost::get().max_brush_radius();
+    if (const float* v = Brush::EngineAppHost::get().max_brush_radius()) max_radius = *v;
     if (r > max_radius) r = max_radius;
     m_profileSize = r < 50 ? 100 : std::min(kOilMaxSamples, 2 * int(TrueRoundReal(1.1f * r)));
     m_profileSizeF = float(m_profileSize);
@@ -144,7 +148,7 @@ void CDigitalOilTool::SetUpToolStroke(picture* picture_, canvas* canvas_, mask_e
     mask = nullptr;
     m_historyPrimed = 0;
 
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     m_width = 2 * b.radius;
     m_halfWidth = b.radius;
     m_dirtyMode = oil_bdef.dirty_mode ? 1 : 0;
@@ -168,41 +172,42 @@ void CDigitalOilTool::SetUpToolStroke(picture* picture_, canvas* canvas_, mask_e
     m_skipRendered = b.radius > 5 ? 1 : 0;
 }
 
-void CDigitalOilTool::ComputeBristles(BrushTrackingState*, BrushTrackingState* state, bool) {
-    const brush_def_record& b = brush();
+void CDigitalOilTool::ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTrackingState* state,
+                                      bool) {
+    const Brush::brush_def_record& b = brush();
     // Angle: driven by its expression unless there is none at all.
     if (!(b.angle_animator == kNoAnimator && oil_bdef.angle_jitter <= 0 &&
           !audio_driven(b, state, kAngleController))) {
-        const float v = fraction(b, b.angle_animator, kBehaviorAngleInvert, b.direction_angle, state,
-                                 kAngleController);
+        const float v = fraction(b, b.angle_animator, Brush::kBehaviorAngleInvert,
+                                 b.direction_angle, state, kAngleController);
         m_angle = v * 2 * kOilPi + kOilPi / 2;
         const canvas* view = *stroke().host.main_drawing_buffer;
         if (view && view->rotation != 0) m_angle -= float(view->rotation / 65536.0);
     }
     // Width, held to 3% change per sample once the first dab is down.
-    const float v = fraction(b, b.radius_animator, kBehaviorSizeInvert, b.direction_size, state,
-                             kSizeController);
+    const float v = fraction(b, b.radius_animator, Brush::kBehaviorSizeInvert, b.direction_size,
+                             state, kSizeController);
     const float f = b.min_radius_fraction;
     float w = 2 * b.radius * (f + (1 - f) * v);
     const float previous = m_width;
-    if (previous > 0 && !m_firstDabPending && !GetDoingStrokePreview() &&
+    if (previous > 0 && !m_firstDabPending && !Brush::GetDoingStrokePreview() &&
         std::fabs(w - previous) > 0.03f * previous)
         w = w > previous ? previous * 1.03f : previous * 0.97f;
     m_width = w;
     m_halfWidth = w / 2;
     if (oil_bdef.draw_depth)
-        m_depthExpr = fraction(b, b.depth_animator, kBehaviorDepthInvert, b.direction_depth, state,
-                               kDepthController);
+        m_depthExpr = fraction(b, b.depth_animator, Brush::kBehaviorDepthInvert, b.direction_depth,
+                               state, kDepthController);
     m_pressureExpr = fraction(b, kPressureAnimator, 0, 0, state, kPressureController);
     m_wetness = (0.5f + 0.5f * m_pressureExpr) * oil_bdef.wetness;
     m_wetLevel = int32_t(m_wetness * 1000000.0f);
     m_viscosity = oil_bdef.viscosity * 10000.0f;
-    m_opacityExpr = fraction(b, b.opacity_animator, kBehaviorOpacityInvert, b.direction_opacity, state,
-                             kOpacityController);
+    m_opacityExpr = fraction(b, b.opacity_animator, Brush::kBehaviorOpacityInvert,
+                             b.direction_opacity, state, kOpacityController);
     if (!(b.grain_animator == kNoAnimator && oil_bdef.grain_jitter <= 0 &&
           !audio_driven(b, state, kGrainController)))
-        m_grainExpr = 0.5f + 0.5f * fraction(b, b.grain_animator, kBehaviorGrainInvert, b.direction_grain,
-                                             state, kGrainController);
+        m_grainExpr = 0.5f + 0.5f * fraction(b, b.grain_animator, Brush::kBehaviorGrainInvert,
+                                             b.direction_grain, state, kGrainController);
 }
 
 uint32_t CDigitalOilTool::noise1(uint32_t x) const {
@@ -347,8 +352,9 @@ void CDigitalOilTool::SetupToolProfiles() {
     mirror(m_edgeProfile);
 }
 
-void register_digital_oil_tool(brush_engine& e) {
-    register_brush_factory(e, kDigitalOilBrushType, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
-        return CDigitalOilTool::Create(k, g);
-    });
+void register_digital_oil_tool(Brush::brush_engine& e) {
+    register_brush_factory(e, kDigitalOilBrushType,
+                           [](Brush::CBrushType k, Brush::CBrushGlobals* g) -> Brush::CBrush* {
+                               return CDigitalOilTool::Create(k, g);
+                           });
 }

@@ -14,7 +14,9 @@
 #include "brush/media/render_quads.h"
 #include "utility/random.h"
 
+namespace Zantiq::Orvella::Brush {
 struct brush_engine;
+} // namespace Zantiq::Orvella::Brush
 
 // The oil settings of the current variant, beside the engine's record.
 struct oil_def_extras {
@@ -37,7 +39,7 @@ struct oil_def_extras {
 extern oil_def_extras oil_bdef;
 
 // The tool kind the digital oil brushes use.
-constexpr CBrushType kDigitalOilBrushType = 21;
+constexpr Zantiq::Orvella::Brush::CBrushType kDigitalOilBrushType = 21;
 // Samples across the width are at most this many.
 constexpr int kOilMaxSamples = 1650;
 constexpr int kOilMixerWells = 100;
@@ -45,18 +47,23 @@ constexpr int kOilMixerWells = 100;
 class CDigitalOilTool : public CBitmapBrush {
 public:
     // Null unless `type` is the digital oil kind.
-    static CBrush* Create(CBrushType type, CBrushGlobals* globals);
-    CDigitalOilTool(CBrushType type, CBrushGlobals* globals);
+    static Zantiq::Orvella::Brush::CBrush* Create(Zantiq::Orvella::Brush::CBrushType type,
+                                                  Zantiq::Orvella::Brush::CBrushGlobals* globals);
+    CDigitalOilTool(Zantiq::Orvella::Brush::CBrushType type,
+                    Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~CDigitalOilTool() override = default;
 
     void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
     void DoSetUp() override;
-    void ComputeBristles(BrushTrackingState* state, BrushTrackingState* state2, bool flag) override;
-    void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState* current) override;
-    void PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current, BlendMode mode,
-                        CRect& changed) override;
+    void ComputeBristles(Zantiq::Orvella::Brush::BrushTrackingState* state,
+                         Zantiq::Orvella::Brush::BrushTrackingState* state2, bool flag) override;
+    void PaintFirstPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                         Zantiq::Orvella::Brush::BrushTrackingState* current) override;
+    void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                        Zantiq::Orvella::Brush::BrushTrackingState* current,
+                        Zantiq::Orvella::Brush::BlendMode mode, CRect& changed) override;
     void EndStroke(CRect& changed) override;
     // Seeds the noise (and so the streaks and dab edges) of the tool.
     void Reset(int seed) override { m_random.Reset(seed); }
@@ -217,4 +224,4 @@ private:
 };
 
 // Installs the digital oil tool's factory in the registry.
-void register_digital_oil_tool(brush_engine& e);
+void register_digital_oil_tool(Zantiq::Orvella::Brush::brush_engine& e);

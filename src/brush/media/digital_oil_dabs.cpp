@@ -12,14 +12,18 @@
 #include "brush/media/digital_oil.h"
 #include "brush/media/digital_oil_math.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace Zantiq::Orvella::Brush::oil_math;
 
 namespace {
 
-Pt as_point(const CStrokeData& d) { return {d.x, d.y, d.pressure, d.tilt, d.bearing}; }
+Pt as_point(const Brush::CStrokeData& d) {
+    return {d.x, d.y, d.pressure, d.tilt, d.bearing};
+}
 
 bool draws_straight_lines() {
-    return EngineToolHost::get().draws_segmented_strokes();
+    return Brush::EngineToolHost::get().draws_segmented_strokes();
 }
 
 } // namespace
@@ -78,8 +82,8 @@ void CDigitalOilTool::WarmUp(const Pt& origin, const Pt& p) {
 
 // The point a dab-down loads the brush around: the pen point when the brush
 // clones from an existing source, else none.
-static const Pt* oil_clone_point(const brush_def_record& brush, const Pt& p) {
-    return brush.clone_sample && BrushDynamicsHost::get().has_clone_source() ? &p : nullptr;
+static const Pt* oil_clone_point(const Brush::brush_def_record& brush, const Pt& p) {
+    return brush.clone_sample && Brush::BrushDynamicsHost::get().has_clone_source() ? &p : nullptr;
 }
 
 bool CDigitalOilTool::DoFirstDab(const Pt& start, const Pt& p, CRect& rect) {
@@ -328,16 +332,17 @@ void CDigitalOilTool::DoQuad(Pt a, Pt b, CRect& rect) {
     m_quads.FilterQuads();
 }
 
-void CDigitalOilTool::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* current) {
-    CStrokeData d;
+void CDigitalOilTool::PaintFirstPoint(Brush::BrushTrackingState*,
+                                      Brush::BrushTrackingState* current) {
+    Brush::CStrokeData d;
     ConvertTrackingState(current, &d);
     m_strokeStart = as_point(d);
     m_penPoint = m_strokeStart;
 }
 
-void CDigitalOilTool::PaintNextPoint(BrushTrackingState*, BrushTrackingState* current, BlendMode,
-                                     CRect& rect) {
-    CStrokeData d;
+void CDigitalOilTool::PaintNextPoint(Brush::BrushTrackingState*, Brush::BrushTrackingState* current,
+                                     Brush::BlendMode, CRect& rect) {
+    Brush::CStrokeData d;
     ConvertTrackingState(current, &d);
     m_penPoint = as_point(d);
     const Pt point = m_penPoint;

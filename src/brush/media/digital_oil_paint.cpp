@@ -17,6 +17,7 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 using namespace Zantiq::Orvella::Brush::oil_math;
@@ -237,7 +238,8 @@ void CDigitalOilTool::TouchTilesForUndo(int left, int right, int top, int bottom
     if (top >= target->height || bottom < 0 || left >= target->width || right < 0) return;
     canvas* c = main_drawing_buffer;
     undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
-    const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended) && entry;
+    const bool save = Brush::BrushHost::get().main_drawing_undo() &&
+                      !(c != nullptr && c->undo_suspended) && entry;
     auto touch = [&](RIP::IPictureDatabase* db, RIP::IPictureDatabase* saved) {
         if (db == nullptr) return;
         const int last_col = PaintSurface::get().cells_across(db) - 1, last_row = PaintSurface::get().cells_down(db) - 1;

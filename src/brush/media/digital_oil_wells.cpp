@@ -16,6 +16,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 using namespace Zantiq::Orvella::Brush::oil_math;
@@ -38,7 +39,8 @@ void CDigitalOilTool::LoadBrush(const CColorMixTabletPoint* point) {
     }
     const bool dirty = m_dirtyMode && m_dirtySaved;
     bool flip = m_flipSides != 0;
-    if (!point && !dirty && MixerBrushWells::get().get_brush_wells(m_wellColor, m_prevWellColor, flip)) {
+    if (!point && !dirty &&
+        Brush::MixerBrushWells::get().get_brush_wells(m_wellColor, m_prevWellColor, flip)) {
         m_flipSides = flip ? 1 : 0;
         if (N > kOilMixerWells) UpsampleWellsFromMixer();
     } else {
@@ -80,7 +82,7 @@ void CDigitalOilTool::DownsampleWellsForMixer() {
 }
 
 bool CDigitalOilTool::CloneSampleAroundPoint(const CColorMixTabletPoint& p, float r) {
-    IBrushDynamicsHost& host = BrushDynamicsHost::get();
+    Brush::IBrushDynamicsHost& host = Brush::BrushDynamicsHost::get();
     if (!brush().clone_sample || !host.has_clone_source() || !target) return false;
     const double angle = 2 * M_PI * double(p.bearing);
     const double sn = std::sin(angle), cs = std::cos(angle);
@@ -96,9 +98,10 @@ bool CDigitalOilTool::CloneSampleAroundPoint(const CColorMixTabletPoint& p, floa
         const int x = int(std::lround(x0 + t * dx)), y = int(std::lround(y0 + t * dy));
         const int end = std::min(N, int(std::lround(t * N)));
         if (x >= 0 && y >= 0 && x < target->width && y < target->height) {
-            const uint32_t c = host.clone_averaged_pixel(short(x + glbDynamics.layer_origin_h),
-                                                         short(y + glbDynamics.layer_origin_v), 1 << 16) |
-                               0xFF000000u;
+            const uint32_t c =
+                host.clone_averaged_pixel(short(x + Brush::glbDynamics.layer_origin_h),
+                                          short(y + Brush::glbDynamics.layer_origin_v), 1 << 16) |
+                0xFF000000u;
             for (int i = filled; i < end; ++i) m_wellColor[i] = c;
         }
         filled = std::max(filled, end);
@@ -221,13 +224,15 @@ void CDigitalOilTool::SampleCanvasPaint(const CColorMixTabletPoint& p, const CCo
 }
 
 void CDigitalOilTool::SaveDirtyPaint() {
-    if (!m_dirtyMode || GetDoingStrokePreview()) return;
+    if (!m_dirtyMode || Brush::GetDoingStrokePreview()) return;
     std::memcpy(m_dirtyColor, m_wellColor, sizeof m_wellColor);
     m_dirtySaved = 1;
     if (m_profileSize > kOilMixerWells) {
         DownsampleWellsForMixer();
-        MixerBrushWells::get().copy_to_brush_wells(m_mixerWells, kOilMixerWells, m_flipSides != 0);
+        Brush::MixerBrushWells::get().copy_to_brush_wells(m_mixerWells, kOilMixerWells,
+                                                          m_flipSides != 0);
     } else {
-        MixerBrushWells::get().copy_to_brush_wells(m_wellColor, m_profileSize, m_flipSides != 0);
+        Brush::MixerBrushWells::get().copy_to_brush_wells(m_wellColor, m_profileSize,
+                                                          m_flipSides != 0);
     }
 }

@@ -15,6 +15,7 @@
 #include "picture/paint_surface.h"
 #include "picture/picture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 int global_wet_fringe = 65536;
@@ -274,7 +275,7 @@ void DigitalWet::DryAll(picture* p, int opacity) {
     is_dry = true;
     diffuse_pending = false;
     wet_bounds = {0, 0, 0, 0};
-    EngineWetHost::get().rec_dry();
+    Brush::EngineWetHost::get().rec_dry();
 }
 
 void DigitalWet::DryMarker(picture* p) {
@@ -355,7 +356,7 @@ public:
 
 // The stroke road's calls into digital watercolour: its wet planes made and
 // its marker paint baked.
-class DigitalWetStrokes : public IWetStrokes {
+class DigitalWetStrokes : public Brush::IWetStrokes {
 public:
     void prepare_wet_database(picture* target, int method) override { prepare_digital_wet(target, method); }
     void dry_marker(picture* target) override { dry_digital_wet_marker(target); }
@@ -363,8 +364,8 @@ public:
 
 } // namespace
 
-void install_digital_wet_services(brush_engine& engine) {
+void install_digital_wet_services(Brush::brush_engine& engine) {
     ForwardingMediaState::install_base(engine.services.held<DigitalWetOwnership>());
-    WetStrokes::set(&engine.services.held<DigitalWetStrokes>());
+    Brush::WetStrokes::set(&engine.services.held<DigitalWetStrokes>());
     install_wet_paint_display(engine);
 }

@@ -27,7 +27,9 @@
 #include "platform/core/registered.h"
 
 class BrushDefinition;
+namespace Zantiq::Orvella::Brush {
 struct brush_engine;
+} // namespace Zantiq::Orvella::Brush
 
 class picture;
 class canvas;
@@ -148,11 +150,11 @@ void prepare_digital_wet(picture* target, int method);
 void dry_digital_wet_marker(picture* target);
 // Installs both into the stroke services, and puts the wet-paint display in
 // front of the document display registered so far.
-void install_digital_wet_services(brush_engine& e);
+void install_digital_wet_services(Zantiq::Orvella::Brush::brush_engine& e);
 
 // The document display's wet-paint step forwarded to the compositing model
 // above: a picture's undried wet rectangle comes from its DigitalWet state,
 // each wet (or marker) row is composed by apply_wet_paint_row, and the fringe
 // is global_wet_fringe. Everything else the display asks goes to the display
 // that was registered before it (or the headless default).
-void install_wet_paint_display(brush_engine& engine);
+void install_wet_paint_display(Zantiq::Orvella::Brush::brush_engine& engine);

@@ -19,6 +19,8 @@
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace Zantiq::Orvella::Brush::wet_paint;
 
 void Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::paper_grain(int, int, int count,
@@ -88,7 +90,7 @@ struct Pass {
     // One transfer from the centre (its input value c) to a target.
     void store(uint32_t c, uint32_t& centre_out, uint32_t t_in, uint32_t& target_out) const {
         uint32_t to = 0, from = 0;
-        const int limit = ColorConverter::kDensityEntries - 1;
+        const int limit = Brush::ColorConverter::kDensityEntries - 1;
         for (int k = 0; k < 3; ++k) {
             int delta = int16_t(a[channel(c, k)] - a[channel(t_in, k)]);
             if (delta < 0) delta = 0;
@@ -166,14 +168,14 @@ void close_undo() { WetDiffusionHost::get().done(); }
 void redraw_on_canvas(picture* p, canvas* c, const Rect& area) {
     Rect r = area;
     if (p != static_cast<picture*>(c)) OffsetRect(&r, p->h, p->v);
-    EngineDisplayHost::get().draw_picture(c, &r);
+    Brush::EngineDisplayHost::get().draw_picture(c, &r);
 }
 
 } // namespace
 
 bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, bool no_undo) {
     if (p == nullptr || r == nullptr || p->digital_wet == nullptr) return true;
-    EngineDisplayHost::get().set_wait_cursor();
+    Brush::EngineDisplayHost::get().set_wait_cursor();
     const int grow = 2 * std::max<int>(passes, 0);
     Rect area = {int16_t(std::max(0, r->top - grow)), int16_t(std::max(0, r->left - grow)),
                  int16_t(std::min<int>(p->height, r->bottom + grow)),
@@ -193,10 +195,10 @@ bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, boo
 
     Pass pass{p, area.left, area.right, area.top, area.bottom, area.left - 2, area.right - area.left,
               nullptr, nullptr, diff_factor};
-    if (ColorConverter::m_atab == nullptr || ColorConverter::m_dtab == nullptr)
-        ColorConverter::Initialize();
-    pass.a = ColorConverter::m_atab;
-    pass.d = ColorConverter::m_dtab;
+    if (Brush::ColorConverter::m_atab == nullptr || Brush::ColorConverter::m_dtab == nullptr)
+        Brush::ColorConverter::Initialize();
+    pass.a = Brush::ColorConverter::m_atab;
+    pass.d = Brush::ColorConverter::m_dtab;
 
     const size_t words = size_t(pass.w + 4), bytes = size_t(pass.w + 5);
     std::unique_ptr<uint32_t[]> rows(new (std::nothrow) uint32_t[words * 10]);
@@ -236,7 +238,7 @@ void DigitalWet::ApplyEffects(const BrushDefinition& brush, picture* p, canvas* 
         diffuse_pending = false;
     }
     if (use_rect) {
-        EngineStrokeHost::get().output_point_update(&work, 0, true);
+        Brush::EngineStrokeHost::get().output_point_update(&work, 0, true);
         if (wet_bounds.left == wet_bounds.right)
             wet_bounds = work;
         else

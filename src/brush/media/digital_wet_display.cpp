@@ -7,6 +7,8 @@
 #include "picture/display_services.h"
 #include "picture/picture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 class WetPaintDisplay final : public ForwardingCanvasDisplay {
@@ -29,7 +31,7 @@ public:
 
 } // namespace
 
-void install_wet_paint_display(brush_engine& engine) {
+void install_wet_paint_display(Brush::brush_engine& engine) {
     // Made at the first installation and kept as long as the engine.
     join_chain(engine.services.held<WetPaintDisplay>(), &ForwardingCanvasDisplay::behind);
 }

@@ -9,14 +9,17 @@
 #include "brush/engine/engine_state.h"
 #include "picture/canvas.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
-CKnifeBrush* CKnifeBrush::Create(CBrushType t, CBrushGlobals* g) {
+CKnifeBrush* CKnifeBrush::Create(Brush::CBrushType t, Brush::CBrushGlobals* g) {
     if (t != 6 && t != 11 && t != 16) return nullptr;
     return new (std::nothrow) CKnifeBrush(t, g);
 }
 
-float CKnifeBrush::SetUpFeature(const brush_def_record& brush, float, float) { return brush.feature_size; }
+float CKnifeBrush::SetUpFeature(const Brush::brush_def_record& brush, float, float) {
+    return brush.feature_size;
+}
 
 void CKnifeBrush::DoSetUp() {
     SaveRandom();
@@ -40,20 +43,22 @@ void CKnifeBrush::DoSetUp() {
     ComputeBristles(nullptr, nullptr, false);
 }
 
-void CKnifeBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur, bool) {
+void CKnifeBrush::ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTrackingState* cur,
+                                  bool) {
     if (!m_bristles) return;
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     double alpha = 0;
-    if (cur && (b.angle_animator != kAnimatorNone || bristle_bdef.angle_jitter > 0)) {
-        alpha = bristle_fraction(b, b.angle_animator, 11, b.direction_angle, kAnglePlain, cur,
-                                 kControllerAngle) * 2 * 3.14159265358979323846;
-        if (b.angle_animator == kAnimatorRotation) alpha -= 1.5707964;
+    if (cur && (b.angle_animator != Brush::kAnimatorNone || bristle_bdef.angle_jitter > 0)) {
+        alpha = bristle_fraction(b, b.angle_animator, 11, b.direction_angle, Brush::kAnglePlain,
+                                 cur, Brush::kControllerAngle) *
+                2 * 3.14159265358979323846;
+        if (b.angle_animator == Brush::kAnimatorRotation) alpha -= 1.5707964;
     }
     if (main_drawing_buffer && main_drawing_buffer->rotation != 0)
         alpha -= main_drawing_buffer->rotation / 65536.0;
     const float f = FeatureSize();
     const float sx = f * float(std::cos(alpha)), sy = -f * float(std::sin(alpha));
-    CStrokeData d;
+    Brush::CStrokeData d;
     ConvertTrackingState(cur, &d);
     const int half = m_bristleCount / 2;
     for (int i = 0; i < m_bristleCount; ++i) {

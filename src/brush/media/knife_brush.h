@@ -8,12 +8,17 @@
 class CKnifeBrush : public CBristleBrush {
 public:
     // Null only for a kind other than the three knife kinds.
-    static CKnifeBrush* Create(CBrushType type, CBrushGlobals* globals);
-    CKnifeBrush(CBrushType type, CBrushGlobals* globals) : CBristleBrush(type, globals) {
+    static CKnifeBrush* Create(Zantiq::Orvella::Brush::CBrushType type,
+                               Zantiq::Orvella::Brush::CBrushGlobals* globals);
+    CKnifeBrush(Zantiq::Orvella::Brush::CBrushType type,
+                Zantiq::Orvella::Brush::CBrushGlobals* globals)
+        : CBristleBrush(type, globals) {
         m_widenRects = true;
     }
 
-    float SetUpFeature(const brush_def_record& brush, float, float) override;
+    float SetUpFeature(const Zantiq::Orvella::Brush::brush_def_record& brush, float,
+                       float) override;
     void DoSetUp() override;
-    void ComputeBristles(BrushTrackingState* prev, BrushTrackingState* cur, bool flip) override;
+    void ComputeBristles(Zantiq::Orvella::Brush::BrushTrackingState* prev,
+                         Zantiq::Orvella::Brush::BrushTrackingState* cur, bool flip) override;
 };

@@ -26,7 +26,9 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
+namespace Utility = Zantiq::Orvella::Utility;
 
 liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b) {
     liquid_ink_settings s;
@@ -183,7 +185,7 @@ bool li_clip_bounds(metaball* m) {
 // A draw from `random`, or without one from the engine's stream under the
 // lock of the engine that painted `tracking`'s stroke (a state no stroke
 // filled draws on the calling thread alone).
-float li_draw(Utility::CRandom* random, const BrushTrackingState& tracking) {
+float li_draw(Utility::CRandom* random, const Brush::BrushTrackingState& tracking) {
     if (random) return float(random->Random()) * random->scale;
     if (tracking.stroke == nullptr) return float(Utility::urand());
     std::lock_guard<std::mutex> hold(tracking.stroke->engine.shared_random_lock);
@@ -400,7 +402,7 @@ void liquid_ink_fields::AddColorMetaball(metaball* m, unsigned color, float stre
     m->radius += 0.5f;
     Synchronize(m);
     if (valid() && !m->resist && li_clip_bounds(m)) {
-        const bool sse = g_processor_options().sse != 0;
+        const bool sse = Brush::g_processor_options().sse != 0;
         each_run(m, true, color_db, [&](uint32_t* words, float x, float y, int count, int, const uint32_t* sel) {
             if (sse && sel == nullptr)
                 AddColorMetaballVector_SSE2(m, color, strength, x, 1.0f, y, count, words);
@@ -500,7 +502,8 @@ void liquid_ink_fields::PretouchTiles(const BrushDefinition& brush, const TSpeck
 
 void liquid_ink_fields::PretouchTiles(const Rect& r) {
     if (!valid()) return;
-    const bool copy = BrushHost::get().main_drawing_undo() && !(target_canvas && target_canvas->undo_suspended);
+    const bool copy = Brush::BrushHost::get().main_drawing_undo() &&
+                      !(target_canvas && target_canvas->undo_suspended);
     const liquid_ink_undo_planes saved = LiquidInkLayers::get().latest_undo(target_canvas);
     struct pass {
         RIP::IPictureDatabase* db;
@@ -585,8 +588,8 @@ Rect liquid_ink_fields::reach(const metaball& m, int type) const {
     return b;
 }
 
-void liquid_ink_fields::RenderLiquidInk(const ActiveBrush& brush, float x, float y, float radius,
-                                        unsigned color, float amount, Rect& r) {
+void liquid_ink_fields::RenderLiquidInk(const Brush::ActiveBrush& brush, float x, float y,
+                                        float radius, unsigned color, float amount, Rect& r) {
     const liquid_ink_settings s = liquid_ink_settings_of(brush.bdef);
     r = kLiquidInkNoRect;
     if (s.type < 1 || s.type > 9) return;
@@ -604,14 +607,16 @@ void liquid_ink_fields::RenderLiquidInk(const ActiveBrush& brush, float x, float
         Synchronize(&m);
         apply(s.type, &m, color, amount, 10.0f * amount, 10.0f * amount, amount);
         li_union(r, reach(m, s.type), first);
-        if (!CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
+        if (!Brush::CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
     }
 }
 
-void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectorizationState* state,
-                                              BrushTrackingState* tracking, float fx, float fy,
-                                              float volume_factor, float size_factor, float scale,
-                                              unsigned color, Rect& r, Utility::CRandom* random) {
+void liquid_ink_fields::RenderLiquidInkVector(const Brush::ActiveBrush& brush,
+                                              TVectorizationState* state,
+                                              Brush::BrushTrackingState* tracking, float fx,
+                                              float fy, float volume_factor, float size_factor,
+                                              float scale, unsigned color, Rect& r,
+                                              Utility::CRandom* random) {
     const liquid_ink_settings s = liquid_ink_settings_of(brush.bdef);
     r = kLiquidInkNoRect;
     if (state == nullptr || tracking == nullptr || tracking->point == nullptr) return;
@@ -639,8 +644,8 @@ void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectori
             m.radius = base * (1.0f - s.random_size + u1 * s.random_size);
             m.smoothness = s.smoothness;
             m.span_mode = brush.BSR.span_mode;
-            OwnedTrackingState at;
-            static_cast<BrushTrackingState&>(at) = *tracking;
+            Brush::OwnedTrackingState at;
+            static_cast<Brush::BrushTrackingState&>(at) = *tracking;
             at.point = &at.pnt;
             // The colour of a cloned sample varies by the brush painting.
             at.brush = &brush;
@@ -659,7 +664,7 @@ void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectori
             const float a = (v * (1.0f - s.min_volume) + s.min_volume) * s.volume;
             unsigned ink = color;
             if (s.clone_sample) {
-                const clone_source_info clone = BrushHost::get().get_clone_info();
+                const Brush::clone_source_info clone = Brush::BrushHost::get().get_clone_info();
                 if (clone.source != nullptr) {
                     int at_fixed[2] = {int(std::lround(double(fx) * 65536.0)), int(std::lround(double(fy) * 65536.0))};
                     if (layer != static_cast<picture*>(target_canvas)) {
@@ -667,7 +672,7 @@ void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectori
                         at_fixed[1] += int(layer->v) * 65536;
                     }
                     int src[2] = {0, 0};
-                    map_clone_fixed(at_fixed, src);
+                    Brush::map_clone_fixed(at_fixed, src);
                     unsigned pixel = 0;
                     if (PaintSurface::get().read_row_extended(clone.source->pixel_db.get(), src[1] >> 16, src[0] >> 16, 1, &pixel))
                         ink = GetRandomRGBColor(pixel, &at);
@@ -686,7 +691,7 @@ void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectori
                     Synchronize(&m);
                     apply(s.type, &m, ink, opacity, soften_height, ep * 10.0f, opacity);
                     li_union(r, reach(m, s.type), first);
-                    if (!CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
+                    if (!Brush::CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
                 }
             }
             ++placed;

@@ -25,7 +25,9 @@ namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
 class BrushDefinition;
+namespace Zantiq::Orvella::Brush {
 struct ActiveBrush;
+} // namespace Zantiq::Orvella::Brush
 class canvas;
 class picture;
 namespace Zantiq::Orvella::Utility {
@@ -163,8 +165,8 @@ public:
     // One dab of `brush` (its variant's liquid-ink settings, its state's
     // selection mode): metaballs by the liquid-ink type at (x, y) and each
     // wrap-around copy. `r` covers them; kLiquidInkNoRect for a type outside 1 to 9.
-    void RenderLiquidInk(const ActiveBrush& brush, float x, float y, float radius, unsigned color,
-                         float amount, Rect& r);
+    void RenderLiquidInk(const Zantiq::Orvella::Brush::ActiveBrush& brush, float x, float y,
+                         float radius, unsigned color, float amount, Rect& r);
     // One path segment of `brush` (as a dab's, with its state's opacity),
     // from the state's point to the tracked point:
     // evenly spaced metaballs (the spacing carried in the state from call
@@ -175,9 +177,11 @@ public:
     // caller's stream (one per worker or bristle); null draws from the
     // engine's shared stream under the lock of the engine whose stroke
     // filled `tracking`.
-    void RenderLiquidInkVector(const ActiveBrush& brush, TVectorizationState* state,
-                               BrushTrackingState* tracking, float x, float y, float volume_factor,
-                               float size_factor, float scale, unsigned color, Rect& r,
+    void RenderLiquidInkVector(const Zantiq::Orvella::Brush::ActiveBrush& brush,
+                               TVectorizationState* state,
+                               Zantiq::Orvella::Brush::BrushTrackingState* tracking, float x,
+                               float y, float volume_factor, float size_factor, float scale,
+                               unsigned color, Rect& r,
                                Zantiq::Orvella::Utility::CRandom* random = nullptr);
 
     // The soften buffer's usual size in elements; a metaball whose block

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 CRect to_crect(const Rect& r) {
@@ -30,7 +32,7 @@ CRect whole_picture(const picture* p) { return CRect(0, 0, p->height, p->width);
 
 liquid_ink_fields* ink_of(picture* p) { return p ? LiquidInkLayers::get().ink_layer(p) : nullptr; }
 
-void* media_new_line(const ActiveBrush& brush, picture* target, canvas* target_canvas,
+void* media_new_line(const Brush::ActiveBrush& brush, picture* target, canvas* target_canvas,
                      mask_entry* mask, const CRect& bounds) {
     auto* line = new CAntiAliasedLine();
     line->state = &brush.BSR;
@@ -42,13 +44,14 @@ void* media_new_line(const ActiveBrush& brush, picture* target, canvas* target_c
     return line;
 }
 
-bool media_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1, float w1, uint32_t c1,
-                   CRect& changed, BlendMode mode, bool depth, bool preloaded, bool jitter) {
+bool media_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1,
+                   float w1, uint32_t c1, CRect& changed, Brush::BlendMode mode, bool depth,
+                   bool preloaded, bool jitter) {
     return static_cast<CAntiAliasedLine*>(line)->PictureLineTo(x0, y0, w0, CPixel(c0), x1, y1, w1, CPixel(c1),
                                                                changed, mode, depth, preloaded, jitter);
 }
 
-void media_pretouch(picture* layer, const CRect& area, const brush_def_record& brush) {
+void media_pretouch(picture* layer, const CRect& area, const Brush::brush_def_record& brush) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink || area.IsEmpty()) return;
     // The bristles' metaballs reach (1 + smoothness) times the larger of the
@@ -64,8 +67,8 @@ void media_pretouch(picture* layer, const CRect& area, const brush_def_record& b
                             clamp16(int64_t(area.bottom) + reach), clamp16(int64_t(area.right) + reach)});
 }
 
-void media_ink_vector(const ActiveBrush& brush, picture* layer, TVectorizationState* vector,
-                      BrushTrackingState* state, TBristlePoint* bristle, float scale,
+void media_ink_vector(const Brush::ActiveBrush& brush, picture* layer, TVectorizationState* vector,
+                      Brush::BrushTrackingState* state, TBristlePoint* bristle, float scale,
                       uint32_t color, CRect& changed) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink) return;
@@ -75,8 +78,8 @@ void media_ink_vector(const ActiveBrush& brush, picture* layer, TVectorizationSt
     changed = to_crect(r);
 }
 
-CRect spatter_ink_drop(const ActiveBrush& brush, picture* layer, float x, float y, float radius,
-                       CPixel colour, float opacity) {
+CRect spatter_ink_drop(const Brush::ActiveBrush& brush, picture* layer, float x, float y,
+                       float radius, CPixel colour, float opacity) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink) {
         CRect none;
@@ -102,7 +105,7 @@ CRect spatter_streak_line(const spatter_streak& s) {
     line.hook = s.color_proc;
     line.hook_data = s.record;
     line.PictureLineTo(s.x0, s.y0, 1.0f, s.end_colour, s.x1, s.y1, 1.0f, s.end_colour, changed,
-                       BlendMode(s.blend_mode), s.first_flag, false, false);
+                       Brush::BlendMode(s.blend_mode), s.first_flag, false, false);
     if (s.colour_slot) *s.colour_slot = s.end_colour;
     return changed;
 }
@@ -110,8 +113,8 @@ CRect spatter_streak_line(const spatter_streak& s) {
 // The bristles' line: the anti-aliased line rasteriser.
 class MediaBristleLines : public IBristleLines {
 public:
-    void* new_line(const ActiveBrush& brush, picture* target, canvas* target_canvas, mask_entry* mask,
-                   const CRect& bounds) override {
+    void* new_line(const Brush::ActiveBrush& brush, picture* target, canvas* target_canvas,
+                   mask_entry* mask, const CRect& bounds) override {
         return media_new_line(brush, target, target_canvas, mask, bounds);
     }
     void delete_line(void* line) override { delete static_cast<CAntiAliasedLine*>(line); }
@@ -122,9 +125,9 @@ public:
     void set_joint(void* line, const float* segment) override {
         static_cast<CAntiAliasedLine*>(line)->previous_segment = segment;
     }
-    bool picture_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1, float w1,
-                         uint32_t c1, CRect& changed, BlendMode mode, bool depth, bool preloaded,
-                         bool jitter) override {
+    bool picture_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1,
+                         float w1, uint32_t c1, CRect& changed, Brush::BlendMode mode, bool depth,
+                         bool preloaded, bool jitter) override {
         return media_line_to(line, x0, y0, w0, c0, x1, y1, w1, c1, changed, mode, depth, preloaded, jitter);
     }
 };
@@ -133,11 +136,12 @@ public:
 class MediaBristleInk : public IBristleInk {
 public:
     bool is_liquid_ink_layer(picture* p) override { return ink_of(p) != nullptr; }
-    void pretouch_tiles(picture* layer, const CRect& area, const brush_def_record& brush) override {
+    void pretouch_tiles(picture* layer, const CRect& area,
+                        const Brush::brush_def_record& brush) override {
         media_pretouch(layer, area, brush);
     }
-    void render_liquid_ink_vector(const ActiveBrush& brush, picture* layer,
-                                  TVectorizationState* vector, BrushTrackingState* state,
+    void render_liquid_ink_vector(const Brush::ActiveBrush& brush, picture* layer,
+                                  TVectorizationState* vector, Brush::BrushTrackingState* state,
                                   TBristlePoint* bristle, float feature, uint32_t color,
                                   CRect& changed) override {
         media_ink_vector(brush, layer, vector, state, bristle, feature, color, changed);
@@ -149,7 +153,7 @@ class MediaSpatter : public ISpatterMedia {
 public:
     bool is_pigment_layer(picture* p) override { return p && p->water_db.valid() && p->wet_db.valid(); }
     bool is_liquid_ink_layer(picture* p) override { return ink_of(p) != nullptr; }
-    CRect render_liquid_ink(const ActiveBrush& brush, picture* layer, float x, float y,
+    CRect render_liquid_ink(const Brush::ActiveBrush& brush, picture* layer, float x, float y,
                             float radius, CPixel colour, float opacity) override {
         return spatter_ink_drop(brush, layer, x, y, radius, colour, opacity);
     }
@@ -159,7 +163,7 @@ public:
 
 } // namespace
 
-void install_media_services(brush_engine& e) {
+void install_media_services(Brush::brush_engine& e) {
     Zantiq::Orvella::Utility::OwnedParts& services = e.services;
     BristleLines::set(&services.held<MediaBristleLines>());
     BristleInk::set(&services.held<MediaBristleInk>());

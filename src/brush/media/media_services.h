@@ -3,6 +3,8 @@
 // the real drawers here, once, at engine start-up.
 #pragma once
 
+namespace Zantiq::Orvella::Brush {
 struct brush_engine;
+} // namespace Zantiq::Orvella::Brush
 
-void install_media_services(brush_engine& e);
+void install_media_services(Zantiq::Orvella::Brush::brush_engine& e);

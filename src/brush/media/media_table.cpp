@@ -12,6 +12,8 @@
 #include "brush/media/spatter_brush.h"
 #include "brush/media/wc_line_ops.h"
 
+namespace Zantiq::Orvella::Brush {
+
 ORVELLA_BRUSH_MEDIA_TABLE(media) {
     // The rake's per-copy state is allocated: without memory it can't start.
     media.add("rake", [](brush_engine& e) {
@@ -30,3 +32,5 @@ ORVELLA_BRUSH_MEDIA_TABLE(media) {
     media.add("digital watercolour", install_digital_wet_services);
     media.add("watercolour lines", register_wc_line_ops);
 }
+
+} // namespace Zantiq::Orvella::Brush

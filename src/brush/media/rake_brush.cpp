@@ -22,6 +22,7 @@
 #include "utility/fixed.h"
 #include "utility/hls.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 rake_def_extras rake_bdef;
@@ -51,37 +52,37 @@ int32_t fixed(float v) { return int32_t(v * 65536 + 0.5f); }
 
 int teeth_count() { return std::clamp<int>(rake_bdef.teeth, 1, kRakeMaxTeeth); }
 
-uint32_t sample_color(const stroke_context& stroke, const Utility::BrushSavePnt& p) {
+uint32_t sample_color(const Brush::stroke_context& stroke, const Utility::BrushSavePnt& p) {
     picture* pic = *stroke.host.main_drawing_picture;
     return bristle_read_pixel(pic, p.x >> 16, p.y >> 16) & 0x00FFFFFFu;
 }
 
-void output_rake_bristle_point(stroke_context& stroke, int copy, rake_bristle_point& q, int speed,
-                               int dx, int dy) {
-    OwnedTrackingState st;
+void output_rake_bristle_point(Brush::stroke_context& stroke, int copy, rake_bristle_point& q,
+                               int speed, int dx, int dy) {
+    Brush::OwnedTrackingState st;
     st.brush = stroke.painting;
     st.pnt = q.pnt;
     st.velocity = speed;
     st.dir_x = dx;
     st.dir_y = dy;
-    aa_pen* pen = evaluate_pen(stroke, stroke.copies[copy], &st);
+    Brush::aa_pen* pen = evaluate_pen(stroke, stroke.copies[copy], &st);
     if (pen == nullptr) return;
     q.width = pen->radius;
-    brush_state_record& s = stroke.state();
+    Brush::brush_state_record& s = stroke.state();
     const int32_t grain = s.grain, opacity = s.opacity;
-    const brush_def_record& b = stroke.brush();
-    const float fg = bristle_fraction(b, b.grain_animator, 9, b.direction_grain, kAnglePlain, &st,
-                                      kControllerGrain);
-    const float fo = bristle_fraction(b, b.opacity_animator, 8, b.direction_opacity, kAnglePlain,
-                                      &st, kControllerOpacity);
+    const Brush::brush_def_record& b = stroke.brush();
+    const float fg = bristle_fraction(b, b.grain_animator, 9, b.direction_grain, Brush::kAnglePlain,
+                                      &st, Brush::kControllerGrain);
+    const float fo = bristle_fraction(b, b.opacity_animator, 8, b.direction_opacity,
+                                      Brush::kAnglePlain, &st, Brush::kControllerOpacity);
     set_brush_state_grain(b, s, std::min<int32_t>(0x10000, int32_t(fg * float(s.grain))));
     set_brush_state_opacity(s, std::min<int32_t>(0x10000, int32_t(fo * float(s.opacity))));
     int32_t position[2] = {q.pnt.x, q.pnt.y};
     Point pixel;
-    pen_header* dab = nullptr;
+    Brush::pen_header* dab = nullptr;
     aa_brush_coerce(position, pen, &pixel, &dab);
     float alpha = 1.0f;
-    IStrokeDynamics& dynamics = StrokeDynamics::get();
+    Brush::IStrokeDynamics& dynamics = Brush::StrokeDynamics::get();
     const bool well = dynamics.has_paint_well();
     if (well)
         dynamics.well_preproc(stroke, pixel, q.width, q.wellColour, b.resat, alpha, &st);
@@ -93,10 +94,10 @@ void output_rake_bristle_point(stroke_context& stroke, int copy, rake_bristle_po
     set_brush_state_opacity(s, opacity);
 }
 
-void rake_bristle_first_point(stroke_context& stroke, int copy, rake_bristle& t) {
-    brush_state_record& state = stroke.state();
+void rake_bristle_first_point(Brush::stroke_context& stroke, int copy, rake_bristle& t) {
+    Brush::brush_state_record& state = stroke.state();
     const uint32_t saved = state.cur_color;
-    const brush_def_record& b = stroke.brush();
+    const Brush::brush_def_record& b = stroke.brush();
     state.cur_color = t.ownColour;
     if (b.resat > 0.9999f) {
         t.cur.wellColour = t.ownColour;
@@ -112,9 +113,9 @@ void rake_bristle_first_point(stroke_context& stroke, int copy, rake_bristle& t)
     state.cur_color = saved;
 }
 
-void rake_bristle_next_point(stroke_context& stroke, int copy, rake_bristle& t) {
-    const brush_def_record& b = stroke.brush();
-    brush_state_record& s = stroke.state();
+void rake_bristle_next_point(Brush::stroke_context& stroke, int copy, rake_bristle& t) {
+    const Brush::brush_def_record& b = stroke.brush();
+    Brush::brush_state_record& s = stroke.state();
     const uint32_t saved_color = s.cur_color;
     const int32_t saved_grain = s.grain, saved_opacity = s.opacity;
     rake_bristle_point& a = t.prev;
@@ -182,57 +183,58 @@ void rake_bristle_next_point(stroke_context& stroke, int copy, rake_bristle& t) 
 } // namespace
 
 bool init_rake_bristles() {
-    g_rakes.reset(new (std::nothrow) rake_copy[kSymmetryCopies]);
+    g_rakes.reset(new (std::nothrow) rake_copy[Brush::kSymmetryCopies]);
     if (!g_rakes) return false;
-    for (int i = 0; i < kSymmetryCopies; ++i) g_rakes[i].last.audio_level = -1.0f;
+    for (int i = 0; i < Brush::kSymmetryCopies; ++i)
+        g_rakes[i].last.audio_level = -1.0f;
     return true;
 }
 
 namespace {
 // The rake's strokes in place of dab spacing, on the stroke the engine hands.
-class RakeBrushStrokes : public IRakeStrokes {
+class RakeBrushStrokes : public Brush::IRakeStrokes {
 public:
-    void rake_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* point,
-                          StrokeParams& params) override {
+    void rake_first_point(Brush::stroke_context& stroke, int copy, Utility::BrushSavePnt* point,
+                          Brush::StrokeParams& params) override {
         rake_brush_first_point(stroke, copy, point, params);
     }
-    void rake_next_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* point,
-                         StrokeParams& params) override {
+    void rake_next_point(Brush::stroke_context& stroke, int copy, Utility::BrushSavePnt* point,
+                         Brush::StrokeParams& params) override {
         rake_brush_next_point(stroke, copy, point, params);
     }
 };
 } // namespace
 
-void install_rake_brush(brush_engine& e) {
-    RakeStrokes::set(&e.services.held<RakeBrushStrokes>());
+void install_rake_brush(Brush::brush_engine& e) {
+    Brush::RakeStrokes::set(&e.services.held<RakeBrushStrokes>());
 }
 
-void rake_brush_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* p,
-                            StrokeParams& params) {
-    if (!g_rakes || copy < 0 || copy >= kSymmetryCopies || p == nullptr) return;
+void rake_brush_first_point(Brush::stroke_context& stroke, int copy, Utility::BrushSavePnt* p,
+                            Brush::StrokeParams& params) {
+    if (!g_rakes || copy < 0 || copy >= Brush::kSymmetryCopies || p == nullptr) return;
     rake_copy& r = g_rakes[copy];
-    const brush_def_record& b = stroke.brush();
+    const Brush::brush_def_record& b = stroke.brush();
     r.last_dir = r.cur_dir = 0;
     if (copy == 0 && !params.stroking_selections)
-        EngineStrokeHost::get().start_undo_stroke_start();
+        Brush::EngineStrokeHost::get().start_undo_stroke_start();
     int32_t w = int32_t(rake_bdef.bristle_scale * b.radius * 65536 + 0.5f);
     if (rake_bdef.pressure_radius) w = int32_t(p->pressure / 65536.0 * w);
     r.count = teeth_count();
     // The pen's own values (its pressure above all) drive the teeth's colour
     // jitter, as they drive the dabs' expressions.
-    OwnedTrackingState st;
+    Brush::OwnedTrackingState st;
     st.brush = stroke.painting;
     st.pnt = *p;
-    const bool jitter = jitter_hsvcolor(kCMPIsActive, &st, nullptr);
+    const bool jitter = jitter_hsvcolor(Brush::kCMPIsActive, &st, nullptr);
     uint32_t k = stroke.state().cur_color;
     uint32_t base = 0; // the HSV colour the teeth's jitter starts from
-    if (b.clone_sample && BrushDynamicsHost::get().has_clone_source()) {
-        k = well_init_clone(stroke.brush(), p, k, true);
+    if (b.clone_sample && Brush::BrushDynamicsHost::get().has_clone_source()) {
+        k = Brush::well_init_clone(stroke.brush(), p, k, true);
         base = RGBToHSV(CPixel(k)).value;
     } else if (b.resat > 0.9999f) {
         base = *stroke.host.current_hsv;
     } else {
-        k = well_init_resat_mix(stroke.brush(), sample_color(stroke, *p), k);
+        k = Brush::well_init_resat_mix(stroke.brush(), sample_color(stroke, *p), k);
         base = RGBToHSV(CPixel(k)).value;
     }
     for (int n = 0; n < r.count; ++n) {
@@ -247,7 +249,7 @@ void rake_brush_first_point(stroke_context& stroke, int copy, Utility::BrushSave
         t.ownColour = k;
         if (jitter) {
             uint32_t c = base;
-            jitter_hsvcolor(kCMPModify, &st, &c);
+            jitter_hsvcolor(Brush::kCMPModify, &st, &c);
             t.ownColour = (hsv2rgb(CPixel(c)).value & 0x00FFFFFFu) | (k & 0xFF000000u);
         }
         t.cur.wellColour = t.ownColour;
@@ -258,11 +260,11 @@ void rake_brush_first_point(stroke_context& stroke, int copy, Utility::BrushSave
               stroke.engine.backwards);
 }
 
-void rake_brush_next_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* p,
-                           StrokeParams&) {
-    if (!g_rakes || copy < 0 || copy >= kSymmetryCopies || p == nullptr) return;
+void rake_brush_next_point(Brush::stroke_context& stroke, int copy, Utility::BrushSavePnt* p,
+                           Brush::StrokeParams&) {
+    if (!g_rakes || copy < 0 || copy >= Brush::kSymmetryCopies || p == nullptr) return;
     rake_copy& r = g_rakes[copy];
-    const brush_def_record& b = stroke.brush();
+    const Brush::brush_def_record& b = stroke.brush();
     const int moved = FixedVectorLength(r.last.x - p->x, r.last.y - p->y);
     int32_t dir = *stroke.host.stroke_direc;
     if (rake_bdef.turn != 0) {

@@ -12,7 +12,9 @@
 #include "brush/engine/be_stroke.h"
 #include "utility/stroke_point.h"
 
+namespace Zantiq::Orvella::Brush {
 struct brush_engine;
+} // namespace Zantiq::Orvella::Brush
 
 constexpr int kRakeMaxTeeth = 30;
 
@@ -50,12 +52,14 @@ extern rake_def_extras rake_bdef;
 // Sets up the 24 rings; false when memory runs out.
 bool init_rake_bristles();
 // The entry points for stroke type 2 of `stroke`, per copy 0..23.
-void rake_brush_first_point(stroke_context& stroke, int copy,
-                            Zantiq::Orvella::Utility::BrushSavePnt* point, StrokeParams& params);
-void rake_brush_next_point(stroke_context& stroke, int copy,
-                           Zantiq::Orvella::Utility::BrushSavePnt* point, StrokeParams& params);
+void rake_brush_first_point(Zantiq::Orvella::Brush::stroke_context& stroke, int copy,
+                            Zantiq::Orvella::Utility::BrushSavePnt* point,
+                            Zantiq::Orvella::Brush::StrokeParams& params);
+void rake_brush_next_point(Zantiq::Orvella::Brush::stroke_context& stroke, int copy,
+                           Zantiq::Orvella::Utility::BrushSavePnt* point,
+                           Zantiq::Orvella::Brush::StrokeParams& params);
 // Installs the two into the stroke road's slots.
-void install_rake_brush(brush_engine& e);
+void install_rake_brush(Zantiq::Orvella::Brush::brush_engine& e);
 
 // The teeth of copy 0, their count and copy 0's ring turn (16.16 radians).
 rake_bristle* GetBristles();

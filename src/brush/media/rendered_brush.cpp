@@ -13,6 +13,8 @@
 #include "brush/media/airbrush_common.h"
 #include "picture/canvas.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // Animator controllers the ribbon reads.
@@ -22,15 +24,15 @@ constexpr int kRenderedOpacityController = 7;
 constexpr int32_t kInvertSize = 8;
 constexpr int32_t kInvertOpacity = 256;
 
-float rendered_fraction(const brush_def_record& brush, int animator, int32_t invert_bit, float direction,
-                        BrushTrackingState* state, int controller) {
+float rendered_fraction(const Brush::brush_def_record& brush, int animator, int32_t invert_bit,
+                        float direction, Brush::BrushTrackingState* state, int controller) {
     const bool invert = (brush.behavior_flags & invert_bit) != 0;
     return float(get_animation_fraction(brush, animator, invert, direction, 0, state, controller)) / 65536.0f;
 }
 
 // Whether the paint under the brush feeds the well's bleed for the current
 // variant; always so for the ribbon's own dab type.
-bool rendered_pickup_applies(const brush_def_record& b) {
+bool rendered_pickup_applies(const Brush::brush_def_record& b) {
     const int dab = b.dab_type, pen = b.pen_type;
     auto one_of = [](int v, std::initializer_list<int> set) {
         for (int s : set)
@@ -51,18 +53,19 @@ void rendered_join(CRect& into, const CRect& r) {
         into.Add(r);
 }
 
-CPoint2D rendered_position(const BrushTrackingState* s) {
+CPoint2D rendered_position(const Brush::BrushTrackingState* s) {
     return CPoint2D{float(s->point->x) / 65536.0f, float(s->point->y) / 65536.0f};
 }
 
 } // namespace
 
-CBrush* CRenderedBrush::Create(CBrushType type, CBrushGlobals* globals) {
+Brush::CBrush* CRenderedBrush::Create(Brush::CBrushType type, Brush::CBrushGlobals* globals) {
     if (type != kRenderedBrushType) return nullptr;
     return new CRenderedBrush(type, globals);
 }
 
-CRenderedBrush::CRenderedBrush(CBrushType type, CBrushGlobals* globals) : CBitmapBrush(type, globals) {}
+CRenderedBrush::CRenderedBrush(Brush::CBrushType type, Brush::CBrushGlobals* globals)
+    : CBitmapBrush(type, globals) {}
 
 CRenderedBrush::~CRenderedBrush() = default;
 
@@ -80,28 +83,30 @@ void CRenderedBrush::SetUpToolStroke(picture* picture_, canvas* canvas_, mask_en
     mask = entry;
     stroke_.reset(CMappedStroke::Create(stroke(), picture_, canvas_, entry, base_));
     stroke_rect_ = CRect{0, 0, 0, 0};
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     set_brush_state_opacity(brush_state(), int(b.opacity * 65536.0f + 0.5f));
     set_brush_state_grain(b, brush_state(), int(b.grain * 65536.0f + 0.5f));
 }
 
-void CRenderedBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* current) {
+void CRenderedBrush::PaintFirstPoint(Brush::BrushTrackingState*,
+                                     Brush::BrushTrackingState* current) {
     if (current == nullptr || current->point == nullptr) return;
     well_ = CPixel(Zantiq::Orvella::Brush::Wells::Initialize(painting(), current->point, base_, brush().clone_sample, false));
     current_ = well_;
     // The first segment starts at the first sample's own radius, not at
     // whatever the last stroke ended with.
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     const float f = rendered_fraction(b, b.radius_animator, kInvertSize, b.direction_size, current,
                                       kRenderedSizeController);
     previous_radius_ = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
 }
 
-void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current, BlendMode,
+void CRenderedBrush::PaintNextPoint(Brush::BrushTrackingState* previous,
+                                    Brush::BrushTrackingState* current, Brush::BlendMode,
                                     CRect& changed) {
     if (!stroke_ || current == nullptr || current->point == nullptr) return;
     if (previous == nullptr || previous->point == nullptr) previous = current;
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
 
     const float f = rendered_fraction(b, b.radius_animator, kInvertSize, b.direction_size, current,
                                       kRenderedSizeController);
@@ -119,15 +124,16 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
     const CPoint2D from = rendered_position(previous), to = rendered_position(current);
     const bool pickup = rendered_pickup_applies(b);
     const bool alpha_wells = pickup && b.use_alpha_wells;
-    IBrushToolHost& host = BrushToolHost::get();
+    Brush::IBrushToolHost& host = Brush::BrushToolHost::get();
     uint32_t picked = 0;
     if (target != nullptr) {
         if (alpha_wells && !brush_state().pick_up_underlying) {
             // The paint averaged under the whole dab, its transparency kept.
             float min_alpha = 1.0f;
             const int32_t r16 = int32_t(int(radius)) << 16;
-            picked = BrushDynamicsHost::get().load_averaged_pixel_alpha_pickup_min_alpha(
-                target, short(current->point->x >> 16), short(current->point->y >> 16), r16, min_alpha);
+            picked = Brush::BrushDynamicsHost::get().load_averaged_pixel_alpha_pickup_min_alpha(
+                target, short(current->point->x >> 16), short(current->point->y >> 16), r16,
+                min_alpha);
         } else {
             picked = host.tmap_alpha(target, current->point->x, current->point->y);
         }
@@ -196,8 +202,9 @@ void CRenderedBrush::EndStroke(CRect& changed) {
     CBitmapBrush::EndStroke(changed);
 }
 
-void register_rendered_brush(brush_engine& e) {
-    register_brush_factory(e, kRenderedBrushType, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
-        return CRenderedBrush::Create(k, g);
-    });
+void register_rendered_brush(Brush::brush_engine& e) {
+    register_brush_factory(e, kRenderedBrushType,
+                           [](Brush::CBrushType k, Brush::CBrushGlobals* g) -> Brush::CBrush* {
+                               return CRenderedBrush::Create(k, g);
+                           });
 }

@@ -11,16 +11,20 @@
 #include "brush/media/bitmap_brush.h"
 #include "brush/media/texture_stroke.h"
 
+namespace Zantiq::Orvella::Brush {
 struct brush_engine;
+} // namespace Zantiq::Orvella::Brush
 
 // The tool kind of the ribbon dab type (dab type 18).
-constexpr CBrushType kRenderedBrushType = 5;
+constexpr Zantiq::Orvella::Brush::CBrushType kRenderedBrushType = 5;
 
 class CRenderedBrush : public CBitmapBrush {
 public:
     // Null unless `type` is the rendered brush's kind.
-    static CBrush* Create(CBrushType type, CBrushGlobals* globals);
-    CRenderedBrush(CBrushType type, CBrushGlobals* globals);
+    static Zantiq::Orvella::Brush::CBrush* Create(Zantiq::Orvella::Brush::CBrushType type,
+                                                  Zantiq::Orvella::Brush::CBrushGlobals* globals);
+    CRenderedBrush(Zantiq::Orvella::Brush::CBrushType type,
+                   Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~CRenderedBrush() override;
 
     void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
@@ -29,10 +33,13 @@ public:
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
     void DoSetUp() override;
-    void ComputeBristles(BrushTrackingState*, BrushTrackingState*, bool) override {}
-    void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState* current) override;
-    void PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current, BlendMode mode,
-                        CRect& changed) override;
+    void ComputeBristles(Zantiq::Orvella::Brush::BrushTrackingState*,
+                         Zantiq::Orvella::Brush::BrushTrackingState*, bool) override {}
+    void PaintFirstPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                         Zantiq::Orvella::Brush::BrushTrackingState* current) override;
+    void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                        Zantiq::Orvella::Brush::BrushTrackingState* current,
+                        Zantiq::Orvella::Brush::BlendMode mode, CRect& changed) override;
     // The tool draws no random numbers of its own: colour variability comes
     // from the registry's shared generator.
     void Reset(int) override {}
@@ -56,4 +63,4 @@ private:
 };
 
 // Registers the rendered brush's factory with the tool registry.
-void register_rendered_brush(brush_engine& e);
+void register_rendered_brush(Zantiq::Orvella::Brush::brush_engine& e);

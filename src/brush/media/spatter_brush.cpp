@@ -14,6 +14,7 @@
 #include "picture/picture.h"
 #include "utility/color_mix.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -34,8 +35,8 @@ constexpr int kMaxRaysPerDrop = 4096;
 
 float fraction(int f) { return float(f) / 65536.0f; }
 
-int animated(const brush_def_record& brush, int animator, int32_t invert_bit, float direction,
-             BrushTrackingState* state, int controller) {
+int animated(const Brush::brush_def_record& brush, int animator, int32_t invert_bit,
+             float direction, Brush::BrushTrackingState* state, int controller) {
     return get_animation_fraction(brush, animator, (brush.behavior_flags & invert_bit) != 0, direction, 0,
                                   state, controller);
 }
@@ -59,10 +60,11 @@ float drop_weight(int profile, float rho) {
 // The depth a drop raises (or lowers) the depth plane by, with its 8.8 copy
 // that the depth mix reads, and the depth kind, set as a stroke's first
 // point sets them: painting a channel or mask only raises.
-void refresh_drop_depth(const brush_def_record& b, brush_state_record& s, int32_t amount) {
+void refresh_drop_depth(const Brush::brush_def_record& b, Brush::brush_state_record& s,
+                        int32_t amount) {
     s.depth_amount = amount;
     s.depth_88 = uint16_t((uint32_t(amount) >> 8) & 0xFFFF);
-    const drawing_mask mask = BrushHost::get().main_drawing_mask();
+    const Brush::drawing_mask mask = Brush::BrushHost::get().main_drawing_mask();
     const bool channel = mask.present && mask.kind >= 2 && mask.kind <= 4;
     s.z_drawing_mask = channel ? 1 : uint8_t(b.z_drawing_mask & 0xFF);
     s.draw_type = uint8_t(b.z_drawing_type & 0xFF);
@@ -70,20 +72,21 @@ void refresh_drop_depth(const brush_def_record& b, brush_state_record& s, int32_
 
 } // namespace
 
-CSpatterBrush::CSpatterBrush(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {}
+CSpatterBrush::CSpatterBrush(Brush::CBrushType t, Brush::CBrushGlobals* g) : CBrush(t, g) {}
 
-bool CSpatterBrush::Serves(CBrushType t) {
+bool CSpatterBrush::Serves(Brush::CBrushType t) {
     return t == kParticles || t == kPixels || t == kStreaks || t == kLiquidInk || t == kParticlesOnce;
 }
 
-CBrush* CSpatterBrush::Create(CBrushType t, CBrushGlobals* g) {
+Brush::CBrush* CSpatterBrush::Create(Brush::CBrushType t, Brush::CBrushGlobals* g) {
     if (!Serves(t)) return nullptr;
     return new CSpatterBrush(t, g);
 }
 
-void register_spatter_brushes(brush_engine& e) {
-    for (CBrushType t : {CSpatterBrush::kParticles, CSpatterBrush::kPixels, CSpatterBrush::kStreaks,
-                         CSpatterBrush::kLiquidInk, CSpatterBrush::kParticlesOnce})
+void register_spatter_brushes(Brush::brush_engine& e) {
+    for (Brush::CBrushType t :
+         {CSpatterBrush::kParticles, CSpatterBrush::kPixels, CSpatterBrush::kStreaks,
+          CSpatterBrush::kLiquidInk, CSpatterBrush::kParticlesOnce})
         register_brush_factory(e, t, &CSpatterBrush::Create);
 }
 
@@ -101,8 +104,9 @@ void CSpatterBrush::EndStroke(CRect& changed) {
     if (type == kStreaks) line_ready = false;
 }
 
-void CSpatterBrush::PaintVector(int, BrushTrackingState* previous, BrushTrackingState* current, bool first,
-                                BlendMode, bool flip, BrushTrackingState*, PaintVectorArgs&) {
+void CSpatterBrush::PaintVector(int, Brush::BrushTrackingState* previous,
+                                Brush::BrushTrackingState* current, bool first, Brush::BlendMode,
+                                bool flip, Brush::BrushTrackingState*, Brush::PaintVectorArgs&) {
     CRect changed;
     changed.Nullify();
     if (!first && previous != nullptr && current != nullptr)
@@ -117,7 +121,7 @@ void CSpatterBrush::GradientProc(void* record, int t, CPixel& colour, int& opaci
     if (plain || source == 0) {
         colour = r->drop_colour;
     } else if (source == 1) {
-        colour = GradientLookup(float(t) / 65536.0f);
+        colour = Brush::GradientLookup(float(t) / 65536.0f);
         if (spray_def.bleed > 0.0f)
             colour = Utility::mix_float(colour, r->bleed_colour, spray_def.bleed);
     }
@@ -125,14 +129,15 @@ void CSpatterBrush::GradientProc(void* record, int t, CPixel& colour, int& opaci
     opacity = int(std::clamp<int64_t>(tent * r->drop_opacity / 65536, 0, INT32_MAX));
 }
 
-void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTrackingState* current, bool flip,
+void CSpatterBrush::RenderAirbrushLine(Brush::BrushTrackingState* previous,
+                                       Brush::BrushTrackingState* current, bool flip,
                                        CRect& changed, bool depth_pass) {
     changed.Nullify();
     if (previous == nullptr || current == nullptr || target == nullptr) return;
-    CStrokeData prev, cur;
+    Brush::CStrokeData prev, cur;
     ConvertTrackingState(previous, &prev);
     ConvertTrackingState(current, &cur);
-    const brush_def_record& def = brush();
+    const Brush::brush_def_record& def = brush();
     const spray_settings& sp = spray_def;
     streak.brush_source = def.brush_source;
     const CVector3D v = spray_axis(cur.tilt, cur.bearing, flip);
@@ -143,13 +148,14 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
     if (n < 1) return;
     const float step = 1.0f / float(n + 1);
 
-    auto opacity_at = [&](BrushTrackingState* s) {
-        return def.opacity * fraction(animated(def, def.opacity_animator, kBehaviorOpacityInvert,
-                                               def.direction_opacity, s, kControlOpacity));
+    auto opacity_at = [&](Brush::BrushTrackingState* s) {
+        return def.opacity *
+               fraction(animated(def, def.opacity_animator, Brush::kBehaviorOpacityInvert,
+                                 def.direction_opacity, s, kControlOpacity));
     };
     const float tan_spread = std::tan(sp.spread);
-    auto height_at = [&](BrushTrackingState* s) {
-        const float f = fraction(animated(def, def.radius_animator, kBehaviorSizeInvert,
+    auto height_at = [&](Brush::BrushTrackingState* s) {
+        const float f = fraction(animated(def, def.radius_animator, Brush::kBehaviorSizeInvert,
                                           def.direction_size, s, kControlSize));
         float h = def.radius / tan_spread * (def.min_radius_fraction + (1.0f - def.min_radius_fraction) * f);
         if (type == kStreaks) h *= 0.5f;
@@ -225,12 +231,12 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
         if (type == kStreaks && sp.bleed != 0.0f) {
             const float cx = std::clamp(hx, 0.0f, float(std::max(0, target->width - 1)));
             const float cy = std::clamp(hy, 0.0f, float(std::max(0, target->height - 1)));
-            streak.bleed_colour =
-                BrushToolHost::get().tmap_alpha(target, spray_fixed_cap(cx + 0.5f), spray_fixed_cap(cy + 0.5f));
+            streak.bleed_colour = Brush::BrushToolHost::get().tmap_alpha(
+                target, spray_fixed_cap(cx + 0.5f), spray_fixed_cap(cy + 0.5f));
             colour = Utility::mix_float(colour, streak.bleed_colour, sp.bleed);
         }
         if (sp.draw_depth) {
-            const int f = animated(def, def.depth_animator, kBehaviorDepthInvert,
+            const int f = animated(def, def.depth_animator, Brush::kBehaviorDepthInvert,
                                    def.direction_depth, current, kControlDepth);
             const int64_t depth = std::llround(double(def.depth) * 65536.0);
             refresh_drop_depth(

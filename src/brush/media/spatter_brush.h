@@ -10,30 +10,39 @@
 #include "brush/media/airbrush.h"
 #include "brush/media/spatter_slots.h"
 
+namespace Zantiq::Orvella::Brush {
 struct brush_engine;
+} // namespace Zantiq::Orvella::Brush
 
-class CSpatterBrush : public CBrush {
+class CSpatterBrush : public Zantiq::Orvella::Brush::CBrush {
 public:
-    static constexpr CBrushType kParticles = 2;
-    static constexpr CBrushType kPixels = 3;
-    static constexpr CBrushType kStreaks = 8;
-    static constexpr CBrushType kLiquidInk = 13;
-    static constexpr CBrushType kParticlesOnce = 18;
+    static constexpr Zantiq::Orvella::Brush::CBrushType kParticles = 2;
+    static constexpr Zantiq::Orvella::Brush::CBrushType kPixels = 3;
+    static constexpr Zantiq::Orvella::Brush::CBrushType kStreaks = 8;
+    static constexpr Zantiq::Orvella::Brush::CBrushType kLiquidInk = 13;
+    static constexpr Zantiq::Orvella::Brush::CBrushType kParticlesOnce = 18;
 
-    CSpatterBrush(CBrushType type, CBrushGlobals* globals);
+    CSpatterBrush(Zantiq::Orvella::Brush::CBrushType type,
+                  Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~CSpatterBrush() override = default;
 
     // A new spatter brush for kinds 2, 3, 8, 13 and 18; null for any other.
-    static CBrush* Create(CBrushType type, CBrushGlobals* globals);
-    static bool Serves(CBrushType type);
+    static Zantiq::Orvella::Brush::CBrush* Create(Zantiq::Orvella::Brush::CBrushType type,
+                                                  Zantiq::Orvella::Brush::CBrushGlobals* globals);
+    static bool Serves(Zantiq::Orvella::Brush::CBrushType type);
 
     int SetUpTool() override { return 0; }
-    float SetUpFeature(const brush_def_record&, float, float) override { return 0.0f; }
+    float SetUpFeature(const Zantiq::Orvella::Brush::brush_def_record&, float, float) override {
+        return 0.0f;
+    }
     void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
     // Sprays the segment from the previous sample to the current one; the
     // first sample sprays nothing. `flip` mirrors the spray axis.
-    void PaintVector(int copy, BrushTrackingState* previous, BrushTrackingState* current, bool first,
-                     BlendMode mode, bool flip, BrushTrackingState* extra, PaintVectorArgs& args) override;
+    void PaintVector(int copy, Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                     Zantiq::Orvella::Brush::BrushTrackingState* current, bool first,
+                     Zantiq::Orvella::Brush::BlendMode mode, bool flip,
+                     Zantiq::Orvella::Brush::BrushTrackingState* extra,
+                     Zantiq::Orvella::Brush::PaintVectorArgs& args) override;
     void EndStroke(CRect& changed) override;
     CPixel GetColor() override { return globals ? CPixel(globals->color) : CPixel(0); }
     void SetColor(CPixel) override {}
@@ -42,7 +51,8 @@ public:
     // Sprays one segment; `depth_pass` is the depth flag of the single-pass
     // particles and of the first pass of kind 2. `changed` becomes what the
     // drops painted.
-    void RenderAirbrushLine(BrushTrackingState* previous, BrushTrackingState* current, bool flip,
+    void RenderAirbrushLine(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                            Zantiq::Orvella::Brush::BrushTrackingState* current, bool flip,
                             CRect& changed, bool depth_pass);
 
     // The streak's colour procedure: colour by the brush source and a tent
@@ -61,4 +71,4 @@ public:
 };
 
 // Registers the spatter brushes' factory for their kinds.
-void register_spatter_brushes(brush_engine& e);
+void register_spatter_brushes(Zantiq::Orvella::Brush::brush_engine& e);

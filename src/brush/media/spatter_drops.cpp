@@ -10,9 +10,11 @@
 #include "picture/picture.h"
 #include "utility/fixed.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
-struct drop_context : contextinfo {
+struct drop_context : Brush::contextinfo {
     ::picture* target = nullptr;
     canvas* stroke_canvas = nullptr;
     float x = 0, y = 0;
@@ -25,7 +27,7 @@ struct drop_context : contextinfo {
     bool depth_pass = false;
 };
 
-void DropTileProc(contextinfo* ctx, tileinfo* info) {
+void DropTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     auto* c = static_cast<drop_context*>(ctx);
     spray_tile tile;
     if (!open_spray_tile(c->kind, c->depth_pass, c->target, c->stroke_canvas, info, tile)) return;
@@ -72,7 +74,7 @@ bool pixel_rect(float x, float y, int w, int h, CRect& r) {
     return true;
 }
 
-void walk_drop(drop_context& ctx, ActiveBrush& brush, const CRect& r) {
+void walk_drop(drop_context& ctx, Brush::ActiveBrush& brush, const CRect& r) {
     Rect pen = {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
     ctx.picture = ctx.target;
     ctx.type = spray_walk_type(ctx.kind);
@@ -185,7 +187,7 @@ drop_context drop_at(picture* target, canvas* stroke_canvas, float x, float y, C
 // wrap-around copies on a pattern picture, over the rectangle `place` gives
 // at each place (false: none of it lies inside).
 template <class Place>
-void lay_drop(ActiveBrush& brush, const drop_context& drop, CRect& changed, Place place) {
+void lay_drop(Brush::ActiveBrush& brush, const drop_context& drop, CRect& changed, Place place) {
     short alias = 0;
     float ax = drop.x, ay = drop.y;
     do {
@@ -196,12 +198,12 @@ void lay_drop(ActiveBrush& brush, const drop_context& drop, CRect& changed, Plac
         ctx.x = ax;
         ctx.y = ay;
         walk_drop(ctx, brush, r);
-    } while (CBrush::NextWrapAroundAlias(alias, ax, ay, drop.target));
+    } while (Brush::CBrush::NextWrapAroundAlias(alias, ax, ay, drop.target));
 }
 
 } // namespace
 
-void PictureRenderParticle(ActiveBrush& brush, picture* target, canvas* stroke_canvas,
+void PictureRenderParticle(Brush::ActiveBrush& brush, picture* target, canvas* stroke_canvas,
                            float x, float y, CPixel colour, float radius, float opacity,
                            short profile, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
@@ -213,7 +215,7 @@ void PictureRenderParticle(ActiveBrush& brush, picture* target, canvas* stroke_c
     });
 }
 
-void PictureRenderPixel(ActiveBrush& brush, picture* target, canvas* stroke_canvas, float x,
+void PictureRenderPixel(Brush::ActiveBrush& brush, picture* target, canvas* stroke_canvas, float x,
                         float y, CPixel colour, float opacity, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
     const drop_context drop = drop_at(target, stroke_canvas, x, y, colour, opacity, false, depth_pass);

@@ -19,12 +19,13 @@ void PixelRect(picture* target, float x, float y, CRect& rect);
 // Paints one particle of `radius` at every wrap-around copy of (x, y) into
 // `target` (stroke canvas `stroke_canvas`) for the stroke of `brush`;
 // `changed` grows by each copy's rectangle.
-void PictureRenderParticle(ActiveBrush& brush, picture* target, canvas* stroke_canvas,
-                           float x, float y, CPixel colour, float radius, float opacity,
-                           short profile, CRect& changed, bool depth_pass);
+void PictureRenderParticle(Zantiq::Orvella::Brush::ActiveBrush& brush, picture* target,
+                           canvas* stroke_canvas, float x, float y, CPixel colour, float radius,
+                           float opacity, short profile, CRect& changed, bool depth_pass);
 // Paints one pixel at every wrap-around copy of (x, y).
-void PictureRenderPixel(ActiveBrush& brush, picture* target, canvas* stroke_canvas, float x,
-                        float y, CPixel colour, float opacity, CRect& changed, bool depth_pass);
+void PictureRenderPixel(Zantiq::Orvella::Brush::ActiveBrush& brush, picture* target,
+                        canvas* stroke_canvas, float x, float y, CPixel colour, float opacity,
+                        CRect& changed, bool depth_pass);
 
 // One particle of `diameter` into an opened tile, (x, y) in tile
 // coordinates. With `pigment` it is laid into the tile's pigment buffer,

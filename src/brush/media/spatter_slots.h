@@ -14,8 +14,10 @@
 class canvas;
 class picture;
 struct mask_entry;
+namespace Zantiq::Orvella::Brush {
 struct ActiveBrush;
 struct brush_state_record;
+} // namespace Zantiq::Orvella::Brush
 
 // The colour procedure of a streak: the colour and 16.16 opacity at the
 // position t (16.16, 0 at one end and 65536 at the other) across it.
@@ -33,8 +35,10 @@ struct spatter_streak {
     spatter_streak_color_proc color_proc = nullptr;
     void* record = nullptr;
     CPixel* colour_slot = nullptr;      // where the line leaves the colour it used
-    const brush_state_record* state = nullptr; // the brush state of the stroke
-    const brush_def_record* brush = nullptr;   // and its variant (without both: no streak)
+    const Zantiq::Orvella::Brush::brush_state_record* state =
+        nullptr; // the brush state of the stroke
+    const Zantiq::Orvella::Brush::brush_def_record* brush =
+        nullptr; // and its variant (without both: no streak)
 };
 
 class ISpatterMedia {
@@ -46,9 +50,9 @@ public:
     virtual bool is_liquid_ink_layer(picture* /*p*/) { return false; }
     // Lays one drop of liquid ink of `brush` into the layer; answers the
     // changed area.
-    virtual CRect render_liquid_ink(const ActiveBrush& /*brush*/, picture* /*layer*/, float /*x*/,
-                                    float /*y*/, float /*radius*/, CPixel /*colour*/,
-                                    float /*opacity*/) {
+    virtual CRect render_liquid_ink(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
+                                    picture* /*layer*/, float /*x*/, float /*y*/, float /*radius*/,
+                                    CPixel /*colour*/, float /*opacity*/) {
         return nothing_changed();
     }
     // Whether streaks can be drawn; without, streak drops are skipped.

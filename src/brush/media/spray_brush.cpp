@@ -5,7 +5,9 @@
 
 #include "brush/engine/engine_context.h"
 
-CSprayBrush* CSprayBrush::Create(CBrushType t, CBrushGlobals* g) {
+namespace Brush = Zantiq::Orvella::Brush;
+
+CSprayBrush* CSprayBrush::Create(Brush::CBrushType t, Brush::CBrushGlobals* g) {
     if (!bristle_spray_kind(t)) return nullptr;
     auto* brush = new (std::nothrow) CSprayBrush(t, g);
     if (brush && !brush->Init()) {
@@ -15,9 +17,10 @@ CSprayBrush* CSprayBrush::Create(CBrushType t, CBrushGlobals* g) {
     return brush;
 }
 
-void CSprayBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur, bool flip) {
+void CSprayBrush::ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTrackingState* cur,
+                                  bool flip) {
     if (!m_bristles) return;
-    CStrokeData d;
+    Brush::CStrokeData d;
     ConvertTrackingState(cur, &d);
     // The tilt is held just above 45 degrees.
     const float tilt = d.tilt < 0.7853982f ? d.tilt : 0.78549814f;

@@ -9,8 +9,10 @@ class CSprayBrush : public CBristleBrush {
 public:
     // Null for a kind other than the three spray kinds or without the
     // point set.
-    static CSprayBrush* Create(CBrushType type, CBrushGlobals* globals);
+    static CSprayBrush* Create(Zantiq::Orvella::Brush::CBrushType type,
+                               Zantiq::Orvella::Brush::CBrushGlobals* globals);
     using CBristleBrush::CBristleBrush;
 
-    void ComputeBristles(BrushTrackingState* prev, BrushTrackingState* cur, bool flip) override;
+    void ComputeBristles(Zantiq::Orvella::Brush::BrushTrackingState* prev,
+                         Zantiq::Orvella::Brush::BrushTrackingState* cur, bool flip) override;
 };

@@ -15,6 +15,7 @@
 #include "utility/color_mix.h"
 #include "utility/random.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -36,8 +37,8 @@ constexpr uint8_t kErase = 8;
 
 } // namespace
 
-CMappedStroke* CMappedStroke::Create(stroke_context& painting, picture* target, canvas* c, mask_entry* entry,
-                                     CPixel) {
+CMappedStroke* CMappedStroke::Create(Brush::stroke_context& painting, picture* target, canvas* c,
+                                     mask_entry* entry, CPixel) {
     auto* stroke = new CMappedStroke();
     stroke->stroke_ = &painting;
     stroke->warp_ = std::make_unique<CBilinearWarpRenderer>();
@@ -167,7 +168,7 @@ void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float f
     if (L == 0.0f) return;
     const CPoint2D n = rb_times(d, 1.0f / L);
     CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
-    const brush_def_record& b = stroke_->brush();
+    const Brush::brush_def_record& b = stroke_->brush();
     float r0 = from_radius, r1 = to_radius;
     if (b.profile == 6) {
         r0 += 0.5f;
@@ -258,10 +259,10 @@ void CMappedStroke::RenderLineEnd(CRect& changed, bool depth) {
 }
 
 void CMappedStroke::TakePaintInputs() {
-    const stroke_context& stroke = *stroke_;
+    const Brush::stroke_context& stroke = *stroke_;
     paint_.state = stroke.state();
     paint_.span = stroke.binding.span;
-    paint_.target = current_span_target();
+    paint_.target = Brush::current_span_target();
     paint_.do_color = stroke.do_color;
     paint_.do_depth = stroke.do_depth;
     paint_.brush_source = stroke.brush().brush_source;
@@ -301,22 +302,26 @@ bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy
     case 0:
         colour = Utility::mix(s_.start_colour, s_.end_colour, int(std::lround(t * 65536.0f)));
         break;
-    case 1: colour = GradientLookup(v); break;
-    case 2: colour = GradientLookup(u - std::floor(u)); break;
+    case 1:
+        colour = Brush::GradientLookup(v);
+        break;
+    case 2:
+        colour = Brush::GradientLookup(u - std::floor(u));
+        break;
     case 3:
-        colour = s_.use_mip ? PatternLookup(v, u, s_.mip[2] + t * (s_.mip[3] - s_.mip[2]))
-                            : PatternLookup(v, u);
+        colour = s_.use_mip ? Brush::PatternLookup(v, u, s_.mip[2] + t * (s_.mip[3] - s_.mip[2]))
+                            : Brush::PatternLookup(v, u);
         break;
     case 4:
-        colour = PatternLookup(v, u);
+        colour = Brush::PatternLookup(v, u);
         w = int(int64_t(w) * (255 - int(colour >> 24)) / 256);
         break;
     case 5: {
         // The pattern as a mask: its darkness is the coverage the span
         // kernels lay the stroke's colour with.
-        const unsigned pattern = s_.use_mip
-                                     ? PatternLookup(v, u, s_.mip[2] + t * (s_.mip[3] - s_.mip[2]))
-                                     : PatternLookup(v, u);
+        const unsigned pattern =
+            s_.use_mip ? Brush::PatternLookup(v, u, s_.mip[2] + t * (s_.mip[3] - s_.mip[2]))
+                       : Brush::PatternLookup(v, u);
         colour = Utility::mix(s_.start_colour, s_.end_colour, int(std::lround(t * 65536.0f)));
         weight = int(int64_t(255 - int(pattern & 0xFF)) * std::clamp(w, 0, 65536) / 65536);
         return true;
@@ -338,10 +343,10 @@ void CMappedStroke::MaskedSpan(void* dst, unsigned char coverage, unsigned char 
     if (!paint_.do_color || paint_.span == nullptr || coverage == 0) return;
     // A copy of the brush state carries this pixel's colour, so rows drawn
     // on worker threads never share a colour being written.
-    brush_state_record state = paint_.state;
+    Brush::brush_state_record state = paint_.state;
     state.cur_color = colour & 0x00FFFFFFu;
-    VectorBrushMessage msg(paint_.target);
-    msg.flags = uint16_t((state.draw_mode & kSpanDrawModeMask) | kSpanGrain);
+    Brush::VectorBrushMessage msg(paint_.target);
+    msg.flags = uint16_t((state.draw_mode & Brush::kSpanDrawModeMask) | Brush::kSpanGrain);
     msg.count = 1;
     msg.dst = dst;
     msg.mask = &coverage;
@@ -362,7 +367,7 @@ void CMappedStroke::MaskedSpan(void* dst, unsigned char coverage, unsigned char 
 void CMappedStroke::MaskedDepth(unsigned int* pixel, unsigned char coverage, short x, short y, short ox,
                                short oy, picture* canvas) const {
     if (!paint_.do_depth) return;
-    const brush_state_record& b = paint_.state;
+    const Brush::brush_state_record& b = paint_.state;
     const int64_t a = b.depth_88, c = coverage;
     const int64_t s = canvas != nullptr ? SelectionAt(x, y, ox, oy, canvas) : 255;
     int64_t delta = 0;
@@ -391,7 +396,8 @@ void CMappedStroke::WritePixel(void* data, unsigned int* pixel, unsigned char gr
             self->MaskedSpan(pixel, coverage, grain, colour, x, y, ox, oy, canvas, false);
         return;
     }
-    *pixel = NewBrushMix(self->paint_.state, self->paint_.dab_type, colour, *pixel, w, depth, kBlendCover);
+    *pixel = NewBrushMix(self->paint_.state, self->paint_.dab_type, colour, *pixel, w, depth,
+                         Brush::kBlendCover);
 }
 
 void CMappedStroke::WritePixel8(void* data, unsigned char* pixel, unsigned char grain, float t, float v,
@@ -406,5 +412,6 @@ void CMappedStroke::WritePixel8(void* data, unsigned char* pixel, unsigned char 
             self->MaskedSpan(pixel, static_cast<unsigned char>(w), grain, colour, x, y, ox, oy, canvas, true);
         return;
     }
-    *pixel = static_cast<unsigned char>(NewBrushMaskMix(static_cast<unsigned char>(colour >> 24), *pixel, w) & 0xFF);
+    *pixel = static_cast<unsigned char>(
+        Brush::NewBrushMaskMix(static_cast<unsigned char>(colour >> 24), *pixel, w) & 0xFF);
 }

@@ -20,7 +20,9 @@
 class picture;
 class canvas;
 struct mask_entry;
+namespace Zantiq::Orvella::Brush {
 struct stroke_context;
+} // namespace Zantiq::Orvella::Brush
 
 // The corners remembered on one side from the bend at a segment's start:
 // one point, or after an outer bend the previous edge end, the bisector
@@ -56,9 +58,10 @@ struct TMappedStrokeState {
 // before each render: the rows are painted on worker threads, which read
 // only this copy.
 struct TMappedPaint {
-    brush_state_record state;  // the brush state as the render began
-    vector_proc span = nullptr; // the span kernel of pattern-masked ribbons
-    span_target target = span_target::other; // the picture the spans paint
+    Zantiq::Orvella::Brush::brush_state_record state;   // the brush state as the render began
+    Zantiq::Orvella::Brush::vector_proc span = nullptr; // the span kernel of pattern-masked ribbons
+    Zantiq::Orvella::Brush::span_target target =
+        Zantiq::Orvella::Brush::span_target::other; // the picture the spans paint
     bool do_color = true;
     bool do_depth = false;
     int brush_source = 0;
@@ -77,8 +80,8 @@ public:
     // the engine's `stroke` (its brush and its colour and depth passes); the
     // caller owns it. The colour is not kept: each segment brings its own
     // start and end colours.
-    static CMappedStroke* Create(stroke_context& stroke, picture* target, canvas* c, mask_entry* entry,
-                                 CPixel colour);
+    static CMappedStroke* Create(Zantiq::Orvella::Brush::stroke_context& stroke, picture* target,
+                                 canvas* c, mask_entry* entry, CPixel colour);
 
     // Adds the segment from -> to and draws the one before it.
     void RenderLine(const CPoint2D& from, const CPoint2D& to, float from_radius, float to_radius,
@@ -140,7 +143,7 @@ private:
     void Join(CRect& changed, const CRect& r);
 
     float tolerance_ = 0.1f;
-    stroke_context* stroke_ = nullptr;
+    Zantiq::Orvella::Brush::stroke_context* stroke_ = nullptr;
     std::unique_ptr<CBilinearWarpRenderer> warp_;
     TMappedStrokeState s_;
     TMappedPaint paint_;

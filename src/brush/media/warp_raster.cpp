@@ -16,6 +16,7 @@
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -177,14 +178,16 @@ void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle
                 changed = r;
             else
                 changed.Add(r);
-            const drawing_mask m = BrushHost::get().main_drawing_mask();
+            const Brush::drawing_mask m = Brush::BrushHost::get().main_drawing_mask();
             const int mode = depth ? 4 : (m.present && m.kind >= 1 && m.kind <= 4) ? 2 : 0;
             Rect visit = {int16_t(std::max(r.top, 0)), int16_t(std::max(r.left, 0)),
                           int16_t(std::min<int>(r.bottom, target_->height)),
                           int16_t(std::min<int>(r.right, target_->width))};
-            contextinfo ctx;
+            Brush::contextinfo ctx;
             ctx.picture = target_;
-            ctx.type = int16_t(mode == 4 ? kStoreDepth : mode == 2 ? kStoreMask : kStorePixels);
+            ctx.type = int16_t(mode == 4   ? Brush::kStoreDepth
+                               : mode == 2 ? Brush::kStoreMask
+                                           : Brush::kStorePixels);
             ctx.pen_rect = &visit;
             ctx.brush = brush_;
             WalkRecord record{this, &moved, depth, mode};
@@ -198,7 +201,7 @@ void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle
         bool more = true;
         for (CPoint2D& p : moved.d) {
             short i = alias;
-            if (!CBrush::NextWrapAroundAlias(i, p.x, p.y, target_)) more = false;
+            if (!Brush::CBrush::NextWrapAroundAlias(i, p.x, p.y, target_)) more = false;
             next = i;
         }
         if (!more) break;
@@ -206,12 +209,13 @@ void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle
     }
 }
 
-void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo* info) {
+void CBilinearWarpRenderer::RasterizeTriangleTileProc(Brush::contextinfo* ctx,
+                                                      Brush::tileinfo* info) {
     WalkRecord* record = t_walk;
     if (record == nullptr || ctx == nullptr || info == nullptr) return;
     CBilinearWarpRenderer& self = *record->warp;
     picture* p = ctx->picture;
-    const bool save = BrushHost::get().main_drawing_undo() &&
+    const bool save = Brush::BrushHost::get().main_drawing_undo() &&
                       !(main_drawing_buffer != nullptr && main_drawing_buffer->undo_suspended);
     uint32_t* words = nullptr;
     RIP::IPictureDatabase* db = nullptr;
@@ -238,7 +242,7 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
         words = info->words[0];
         db = info->database[0];
         // Masks are saved whenever the stroke's undo is open.
-        if (mask8) touch_save = BrushHost::get().main_drawing_undo();
+        if (mask8) touch_save = Brush::BrushHost::get().main_drawing_undo();
     }
     if (words == nullptr || db == nullptr) return;
     if (!PaintSurface::get().save_cell(db, info->col, info->row, touch_save, saved)) return;

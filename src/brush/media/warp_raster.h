@@ -19,8 +19,10 @@
 class picture;
 class canvas;
 struct mask_entry;
+namespace Zantiq::Orvella::Brush {
 struct contextinfo;
 struct tileinfo;
+} // namespace Zantiq::Orvella::Brush
 
 // The owner's procedures: (data, pixel or byte, grain, u, v, x, y, ox, oy,
 // canvas, depth). x and y are the pixel's position in the target picture; ox
@@ -73,7 +75,7 @@ public:
     void SetMulticore(bool on) { multicore_ = on; }
     // The variant whose media the tile walks open (null: the owner's
     // current brush).
-    void SetBrush(const brush_def_record* brush) { brush_ = brush; }
+    void SetBrush(const Zantiq::Orvella::Brush::brush_def_record* brush) { brush_ = brush; }
 
     // Four destination and four source points at (0, 0), (1, 0), (1, 1),
     // (0, 1); `changed` receives the pixels touched.
@@ -85,7 +87,8 @@ public:
     // One triangle into the target picture (or the low-level block when one
     // is attached and there is no target), once for each wrap-around alias.
     void PictureRasterizeTriangle(TBilinearTriangle* triangle, CRect& changed, bool depth);
-    static void RasterizeTriangleTileProc(contextinfo* ctx, tileinfo* info);
+    static void RasterizeTriangleTileProc(Zantiq::Orvella::Brush::contextinfo* ctx,
+                                          Zantiq::Orvella::Brush::tileinfo* info);
     // Scan-converts a triangle given in the attached block's coordinates.
     void RasterizeTriangle(const TBilinearTriangle* triangle, short ox, short oy, picture* canvas,
                            bool depth);
@@ -95,7 +98,7 @@ public:
 
     // The paper grain the pixels are painted with (taken by the owner on the
     // calling thread; empty: no grain, every pixel gets 0).
-    void SetGrain(const grain_sampler& grain) { grain_ = grain; }
+    void SetGrain(const Zantiq::Orvella::Brush::grain_sampler& grain) { grain_ = grain; }
 
     // Number of triangles drawn so far (for the owner's statistics).
     int triangles_drawn() const { return triangles_; }
@@ -105,7 +108,7 @@ private:
               bool depth) const;
 
     picture* target_ = nullptr;
-    const brush_def_record* brush_ = nullptr;
+    const Zantiq::Orvella::Brush::brush_def_record* brush_ = nullptr;
     canvas* canvas_ = nullptr;
     mask_entry* entry_ = nullptr;
     CPicture* block_ = nullptr;
@@ -119,7 +122,7 @@ private:
     warp_mask_proc mask_proc_ = nullptr;
     void* data_ = nullptr;
     bool multicore_ = true;
-    grain_sampler grain_;
+    Zantiq::Orvella::Brush::grain_sampler grain_;
     int triangles_ = 0;
     mutable std::vector<TBilinearStripeState> stripes_;
 };

@@ -5,6 +5,9 @@
 
 #include "brush/engine/color_converter.h"
 #include "brush/engine/method_table.h"
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 wc_line_settings g_wc_line_settings;
 
 namespace {
@@ -15,8 +18,8 @@ constexpr float kWcInv1023 = 0.0009775171f;
 // stroke brush's absorption table, or the colour converter's without one.
 void wc_channel_densities(const int16_t* atab, uint32_t color, int d[3]) {
     if (atab == nullptr) {
-        ColorConverter::Initialize();
-        atab = ColorConverter::m_atab;
+        Brush::ColorConverter::Initialize();
+        atab = Brush::ColorConverter::m_atab;
     }
     const int ch[3] = {int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF)};
     for (int i = 0; i < 3; ++i) d[i] = atab ? atab[ch[i]] : 0;
@@ -129,7 +132,7 @@ void WCRealWetCover(const int16_t* absorption, uint32_t color, uint32_t* density
     *density = wc_pack(d);
 }
 
-void register_wc_line_ops(brush_engine& e) {
+void register_wc_line_ops(Brush::brush_engine& e) {
     register_line_proc(e, "WCGrainyWetBuildup", WCGrainyWetBuildup);
     register_line_proc(e, "WCGrainyWetAbrasive", WCGrainyWetAbrasive);
     register_line_proc(e, "WCRealWetBuildup", WCRealWetBuildup);

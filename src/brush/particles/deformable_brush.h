@@ -79,7 +79,7 @@ protected:
     double m_dRestHeight = 0;
     double m_dHeightRange = 0;
     std::unique_ptr<CDeformableMedia> m_media;
-    std::unique_ptr<OwnedTrackingState> m_firstPoint;
+    std::unique_ptr<Zantiq::Orvella::Brush::OwnedTrackingState> m_firstPoint;
     int m_nPointCounter = 0;
     int m_nShortestRamp = 10;
     int m_nLongestRamp = 50;
@@ -98,7 +98,7 @@ public:
                                    double rigidity, double friction, double heightMin);
     // One step; with a sample its position becomes the spine's tip (16.16).
     // Null steps the brush lifted off the paper.
-    void UpdateDeformableMedia(BrushTrackingState* sample, bool restart);
+    void UpdateDeformableMedia(Zantiq::Orvella::Brush::BrushTrackingState* sample, bool restart);
     void TerminateDeformableMedia() override;
 
     // The spine's tip after the last step with a sample (media coordinates).
@@ -112,28 +112,34 @@ private:
 // spine per bristle. The tool paints through the two operations below.
 class CDeformableBristleBrush : public CDeformableBrush {
 public:
-    virtual void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState* current,
+    virtual void PaintFirstPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                                 Zantiq::Orvella::Brush::BrushTrackingState* current,
                                  int index) = 0;
-    virtual void PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current,
-                                BlendMode mode, CRect& changed, int index) = 0;
+    virtual void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                                Zantiq::Orvella::Brush::BrushTrackingState* current,
+                                Zantiq::Orvella::Brush::BlendMode mode, CRect& changed,
+                                int index) = 0;
 
     void InitializeDeformableMedia(DeformableBristleSet bristles, int dabType, int oilProfile,
                                    double fanness, double roundness, double profile, double length,
                                    double rigidity, double friction, double heightMin);
     // Starts a stroke: the head reset and stepped at the first sample with
     // no pressure (the caller's sample reads 0 pressure afterwards).
-    void DeformableMediaFirstPoint(DeformableBristleSet bristles, BrushTrackingState* first);
+    void DeformableMediaFirstPoint(DeformableBristleSet bristles,
+                                   Zantiq::Orvella::Brush::BrushTrackingState* first);
     // Steps the head to `current`; the second call after a first point
     // paints the first point, later ones paint segments.
-    void DeformableMediaNextPoint(DeformableBristleSet bristles, BrushTrackingState* previous,
-                                  BrushTrackingState* current, BlendMode mode, CRect& changed,
+    void DeformableMediaNextPoint(DeformableBristleSet bristles,
+                                  Zantiq::Orvella::Brush::BrushTrackingState* previous,
+                                  Zantiq::Orvella::Brush::BrushTrackingState* current,
+                                  Zantiq::Orvella::Brush::BlendMode mode, CRect& changed,
                                   int index);
     // A stroke without a further sample still paints one dab at the first.
     void DeformableMediaEndStroke(DeformableBristleSet bristles, CRect& changed);
     // One step at the sample, or lifted off the paper when it is null;
     // writes each bristle's place and opacity.
-    void UpdateDeformableMedia(DeformableBristleSet bristles, BrushTrackingState* sample,
-                               bool restart);
+    void UpdateDeformableMedia(DeformableBristleSet bristles,
+                               Zantiq::Orvella::Brush::BrushTrackingState* sample, bool restart);
     void TerminateDeformableMedia() override;
 
     double lag() const { return m_dLag; }

@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <vector>
 
-struct brush_engine;
-
 namespace Zantiq::Orvella::Brush {
+
+struct brush_engine;
 
 class FlowParticlesBrush : public ParticlesBrush {
 public:

@@ -7,10 +7,12 @@
 #include "brush/particles/particles_brush.h"
 #include "brush/particles/spring_particles_brush.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace Zantiq::Orvella::Brush {
 
 ORVELLA_BRUSH_MEDIA_TABLE(particles) {
-    media.add("orbit particles", Brush::register_orbit_particles_brush);
-    media.add("flow particles", Brush::register_flow_particles_brush);
-    media.add("spring particles", Brush::register_spring_particles_brush);
+    media.add("orbit particles", register_orbit_particles_brush);
+    media.add("flow particles", register_flow_particles_brush);
+    media.add("spring particles", register_spring_particles_brush);
 }
+
+} // namespace Zantiq::Orvella::Brush

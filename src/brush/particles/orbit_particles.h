@@ -5,7 +5,9 @@
 
 #include "brush/particles/particles.h"
 
+namespace Zantiq::Orvella::Brush {
 class CBrushGlobals;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 
@@ -23,8 +25,8 @@ public:
 class OrbitParticles : public Particles {
 public:
     // n particles with the defaults, then the per-particle values of Init.
-    OrbitParticles(unsigned n, float a0, float da, float w, float wj, float d, float dj, int profile,
-                   CBrushGlobals* globals);
+    OrbitParticles(unsigned n, float a0, float da, float w, float wj, float d, float dj,
+                   int profile, Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~OrbitParticles() override;
     OrbitParticles(const OrbitParticles&) = delete;
     OrbitParticles& operator=(const OrbitParticles&) = delete;
@@ -33,7 +35,7 @@ public:
     // weights spread by the profile and jittered, jittered damping; draws
     // two values per particle from the globals' generator, in index order.
     void Init(float a0, float da, float w, float wj, float d, float dj, int profile,
-              CBrushGlobals* globals);
+              Zantiq::Orvella::Brush::CBrushGlobals* globals);
     // Collapses the swarm onto (x, y): previous, position and motion.
     void SetInitialPos(float x, float y);
 

@@ -9,9 +9,9 @@
 #include "brush/particles/orbit_particles.h"
 #include "brush/particles/particles_brush.h"
 
-struct brush_engine;
-
 namespace Zantiq::Orvella::Brush {
+
+struct brush_engine;
 
 class OrbitParticlesBrush : public ParticlesBrush {
 public:

@@ -21,10 +21,11 @@
 #include "brush/particles/particle_ghost.h"
 #include "brush/particles/particles.h"
 
-struct brush_engine;
 class CAntiAliasedLine;
 
 namespace Zantiq::Orvella::Brush {
+
+struct brush_engine;
 
 // The colour state of the brush centre or of one particle: pixels (mask byte
 // and 24-bit RGB) and depths (16.16).

@@ -10,9 +10,9 @@
 #include "brush/particles/particles_brush.h"
 #include "brush/particles/verlet_springs.h"
 
-struct brush_engine;
-
 namespace Zantiq::Orvella::Brush {
+
+struct brush_engine;
 
 class SpringParticlesBrush : public ParticlesBrush {
 public:

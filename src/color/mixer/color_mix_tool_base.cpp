@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 namespace {
@@ -77,7 +78,7 @@ CColorMixToolBase::CColorMixToolBase() {
         p.x = 400.0f;
         p.y = 400.0f;
     }
-    ColorConverter::Initialize();
+    Brush::ColorConverter::Initialize();
 }
 
 CColorMixToolBase::~CColorMixToolBase() = default;

@@ -13,7 +13,7 @@ namespace Zantiq::Orvella::Color {
 namespace {
 
 // The brush engine's side of the wells, handed to the mixer's callbacks.
-class AreaMixerBrushWells : public IMixerBrushWells {
+class AreaMixerBrushWells : public Brush::IMixerBrushWells {
 public:
     bool get_brush_wells(uint32_t* colours, uint32_t* previous, bool& flip) override {
         return GetMixerBrushWells(colours, previous, flip);
@@ -21,8 +21,8 @@ public:
     // The mixer takes a full row of wells; a shorter row is padded with bare
     // wells, a longer one cut.
     void copy_to_brush_wells(const uint32_t* colours, int count, bool flip) override {
-        unsigned int row[kMixerBrushWells] = {};
-        const int n = std::clamp(count, 0, kMixerBrushWells);
+        unsigned int row[Brush::kMixerBrushWells] = {};
+        const int n = std::clamp(count, 0, Brush::kMixerBrushWells);
         if (colours) std::copy(colours, colours + n, row);
         CopyToMixerBrushWells(row, flip);
     }
@@ -46,7 +46,7 @@ void RegisterMixerArea() {
     if (registered) return;
     registered = true;
     static AreaMixerBrushWells wells;
-    MixerBrushWells::set(&wells);
+    Brush::MixerBrushWells::set(&wells);
     static AreaColorMixerSource source;
     Framework::ColorMixerSource::set(&source);
     AttachMixerPaletteCommands();

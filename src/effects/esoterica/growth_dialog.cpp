@@ -149,7 +149,8 @@ void EsotericaGrowthDialog::onSemiModalMouseUp(const Document::DocEvent& event, 
     // The drag in picture pixels, at most the largest brush radius.
     const double perWindowPixel = double(area->one_pixel()) / 65536.0;
     double radius = dragged * perWindowPixel;
-    if (const float* most = EngineAppHost::get().max_brush_radius(); most != nullptr && radius > double(*most))
+    if (const float* most = Brush::EngineAppHost::get().max_brush_radius();
+        most != nullptr && radius > double(*most))
         radius = double(*most);
     Growth g;
     // In the target's own coordinates: a layer's less its origin.

@@ -297,7 +297,7 @@ void EsotericaMakeMosaicDialog::onColorSelectChanged() { showColours(); }
 
 void EsotericaMakeMosaicDialog::showBoxes() {
     mShowingBoxes = true;
-    mCloneColour.setValue(ActiveBrushOwner::get().brush().bdef.clone_sample != 0, nullptr);
+    mCloneColour.setValue(Brush::ActiveBrushOwner::get().brush().bdef.clone_sample != 0, nullptr);
     mTracingPaper.setValue(Document::is_tracing_paper_on(), nullptr);
     mShowingBoxes = false;
 }

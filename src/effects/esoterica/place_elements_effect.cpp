@@ -102,8 +102,8 @@ bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, boo
     auto* a = PlaceElementsArguments::of(args);
     if (!acceptsArguments(a) || a->isMask || a->targetPicture == nullptr) return false;
     picture* target = a->targetPicture;
-    set_pen_type(ActiveBrushOwner::get());
-    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) {
+    set_pen_type(Brush::ActiveBrushOwner::get());
+    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke())) {
         alert_layer_locked();
         return false;
     }
@@ -134,7 +134,7 @@ bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, boo
     const Imaging::SphereDepths depths = Imaging::sphere_element_depths(a->elements);
     const PlaceElementsUndoFlag undoFlag;
     const PlaceElementsProgress progress;
-    StructuredCloneParams clone;
+    Brush::StructuredCloneParams clone;
     const size_t count = a->elements.size();
     for (size_t i = 0; i < count; ++i) {
         const Imaging::SphereElement& e = a->elements[i];
@@ -144,8 +144,10 @@ bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, boo
         const int angle = Utility::FixRand();
         const int rank1 = Utility::FixRand(), rank2 = Utility::FixRand(),
                   rank3 = Utility::FixRand();
-        dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, Imaging::sphere_element_pressure(e, depths), angle, 0x10000,
-                     Imaging::sphere_element_opacity(e, a->settings.ambient), rank1, rank2, rank3, false, clone);
+        dab_of_paint(Brush::ActiveBrushOwner::get().start_stroke(), position, &touched,
+                     Imaging::sphere_element_pressure(e, depths), angle, 0x10000,
+                     Imaging::sphere_element_opacity(e, a->settings.ambient), rank1, rank2, rank3,
+                     false, clone);
         if (PlaceElementsProgress::stopped(float(double(i) / double(count)), a)) return false;
     }
     return true;

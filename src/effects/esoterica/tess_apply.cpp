@@ -74,7 +74,7 @@ TessCloneSampler tess_clone_sampler() {
 
 TessTileColour tess_tile_colour() {
     picture* source = clone_source;
-    if (source && ActiveBrushOwner::get().brush().bdef.clone_sample != 0)
+    if (source && Brush::ActiveBrushOwner::get().brush().bdef.clone_sample != 0)
         return [source](TessPoint at) {
             return load_pixel(source, tess_pixel_coordinate(at.x), tess_pixel_coordinate(at.y)) &
                    0x00FFFFFFu;

@@ -28,8 +28,9 @@ namespace {
 static_assert(sizeof(XqzAddBrushData) == 564, "plug-ins hand the record by its byte layout");
 static_assert(offsetof(XqzAddBrushData, identifier) == 512 && offsetof(XqzAddBrushData, flags) == 560);
 static_assert(sizeof(XqzBrushSavePnt) == sizeof(Utility::BrushSavePnt), "a point is nine words");
-static_assert(sizeof(XqzBrushParams) == sizeof(BrushParams), "the parameters are 138 bytes");
-static_assert(sizeof(XqzBrushSuite) == sizeof(AIBrushSuite), "plug-ins call the suite by slot");
+static_assert(sizeof(XqzBrushParams) == sizeof(Brush::BrushParams), "the parameters are 138 bytes");
+static_assert(sizeof(XqzBrushSuite) == sizeof(Brush::AIBrushSuite),
+              "plug-ins call the suite by slot");
 static_assert(sizeof(XqzEventRecord) == sizeof(EventRecord) && offsetof(XqzEventRecord, where) ==
                                                                      offsetof(EventRecord, where));
 static_assert(offsetof(XqzBrushSuite, track) == 29 * sizeof(void*));
@@ -43,25 +44,26 @@ TrackerState tracker;
 
 // The plug-in's store procedure runs behind one of the host's, which counts
 // its dabs as stored the way the engine's own stores count theirs.
-store_proc gPluginStore = nullptr;
+Brush::store_proc gPluginStore = nullptr;
 
-void counted_plugin_store(stroke_context& stroke, pen_header* pen, Point at, int* position, picture* target,
-                          brush_state_record* state) {
-    const store_proc store = gPluginStore;
+void counted_plugin_store(Brush::stroke_context& stroke, Brush::pen_header* pen, Point at,
+                          int* position, picture* target, Brush::brush_state_record* state) {
+    const Brush::store_proc store = gPluginStore;
     if (store == nullptr) return;
     store(stroke, pen, at, position, target, state);
     ++stroke.engine.report.stored;
 }
 
 // A plug-in sets and reads the store of the current brush's strokes.
-int32_t set_plugin_store(store_proc proc) {
+int32_t set_plugin_store(Brush::store_proc proc) {
     gPluginStore = proc;
-    ActiveBrushOwner::get().engine().stroke.binding.store = proc ? counted_plugin_store : nullptr;
+    Brush::ActiveBrushOwner::get().engine().stroke.binding.store =
+        proc ? counted_plugin_store : nullptr;
     return 0;
 }
 
-int32_t get_plugin_store(store_proc* out) {
-    const store_proc store = ActiveBrushOwner::get().engine().stroke.binding.store;
+int32_t get_plugin_store(Brush::store_proc* out) {
+    const Brush::store_proc store = Brush::ActiveBrushOwner::get().engine().stroke.binding.store;
     if (out) *out = store == counted_plugin_store ? gPluginStore : store;
     return 0;
 }
@@ -69,21 +71,21 @@ int32_t get_plugin_store(store_proc* out) {
 // The key the brush suite's tables are kept under.
 constexpr char kBrushTables = 0;
 
-AIBrushSuite* made_brush_table(host_suite_proc track_slot) {
-    auto* table = new (std::nothrow) AIBrushSuite{};
+Brush::AIBrushSuite* made_brush_table(Brush::host_suite_proc track_slot) {
+    auto* table = new (std::nothrow) Brush::AIBrushSuite{};
     if (table == nullptr) return nullptr;
     BrushEngine_xqzBrushInit(table);
-    table->add_brush = reinterpret_cast<host_suite_proc>(&add_brush);
+    table->add_brush = reinterpret_cast<Brush::host_suite_proc>(&add_brush);
     table->track = track_slot;
-    table->xqzSetBrushEnables = reinterpret_cast<host_suite_proc>(&xqzSetBrushEnables);
+    table->xqzSetBrushEnables = reinterpret_cast<Brush::host_suite_proc>(&xqzSetBrushEnables);
     table->set_store_proc = set_plugin_store;
     table->get_store_proc = get_plugin_store;
     return table;
 }
 
-const void* build(bool bridged, host_suite_proc track_slot) {
-    return suite_tables().keep<AIBrushSuite>(&kBrushTables, bridged,
-                                             [track_slot] { return made_brush_table(track_slot); });
+const void* build(bool bridged, Brush::host_suite_proc track_slot) {
+    return suite_tables().keep<Brush::AIBrushSuite>(
+        &kBrushTables, bridged, [track_slot] { return made_brush_table(track_slot); });
 }
 
 int16_t rounded(int32_t fixed) { return int16_t((int64_t(fixed) + 0x8000) >> 16); }
@@ -91,9 +93,9 @@ int16_t rounded(int32_t fixed) { return int16_t((int64_t(fixed) + 0x8000) >> 16)
 int32_t quarter_sum(int32_t a, int32_t b, int32_t c) { return int32_t((int64_t(a) + 2 * int64_t(b) + c) >> 2); }
 
 // A refusal before the stroke: the alert, and 'STOP'.
-int32_t refused_by_precheck(IActiveBrushOwner& owner) {
+int32_t refused_by_precheck(Brush::IActiveBrushOwner& owner) {
     const BrushDefinition& b = owner.brush().bdef;
-    brush_engine& engine = owner.engine();
+    Brush::brush_engine& engine = owner.engine();
     if (pdef_modified()) {
         // The dab needs rebuilding: build it when asked; either way no stroke.
         if (caution_alert(222, 3, TKvoStringUTF8(""), 4) == 1) (void)standard_build_test(true, true);
@@ -105,11 +107,11 @@ int32_t refused_by_precheck(IActiveBrushOwner& owner) {
         (void)stop_alert(111, 30, TKvoStringUTF8(""), 0);
         return kXqzUserCancelled;
     }
-    if (engine.stroke.binding.store == wet_store) {
+    if (engine.stroke.binding.store == Brush::wet_store) {
         (void)stop_alert(111, 130, TKvoStringUTF8(""), 0);
         return kXqzUserCancelled;
     }
-    if (!test_brush_buffers_allocated(ActiveBrushOwner::get())) {
+    if (!test_brush_buffers_allocated(Brush::ActiveBrushOwner::get())) {
         (void)stop_alert(kOutOfMemoryAlert);
         return kXqzUserCancelled;
     }
@@ -178,8 +180,12 @@ void hand_next(Utility::BrushSavePnt p, XqzTrackNextProc next) {
 
 } // namespace
 
-const void* xqzBrushInit() { return build(false, reinterpret_cast<host_suite_proc>(&track)); }
-const void* xqzBrushInitCFM() { return build(true, reinterpret_cast<host_suite_proc>(&trackCFM)); }
+const void* xqzBrushInit() {
+    return build(false, reinterpret_cast<Brush::host_suite_proc>(&track));
+}
+const void* xqzBrushInitCFM() {
+    return build(true, reinterpret_cast<Brush::host_suite_proc>(&trackCFM));
+}
 
 const TrackerState& tracker_state() { return tracker; }
 
@@ -248,7 +254,7 @@ int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc 
     if (event == nullptr) return kXqzBadParameter;
     if (first == nullptr) {
         // A plug-in's stroke paints with the owner's current brush.
-        const int32_t refused = refused_by_precheck(ActiveBrushOwner::get());
+        const int32_t refused = refused_by_precheck(Brush::ActiveBrushOwner::get());
         if (refused != kXqzNoError) return refused;
     }
     Script::ISpoolerHost& host = Script::SpoolerHost();
@@ -256,7 +262,7 @@ int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc 
     CSpooler* spooler = CSpooler::getInstance();
     spooler->mouseDown(Point{int16_t(event->where.v - origin.v), int16_t(event->where.h - origin.h)},
                        int(event->when));
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
 
     Utility::BrushSavePnt s;
     if (!next_sample(s, origin)) {

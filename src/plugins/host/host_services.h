@@ -13,7 +13,9 @@
 
 class ICruiserLifetime;
 class IDocumentWindows;
+namespace Zantiq::Orvella::Brush {
 class IEngineDisplayHost;
+} // namespace Zantiq::Orvella::Brush
 class IPluginBrushes;
 class IPluginHost;
 class IStrokeDisplay;
@@ -72,7 +74,7 @@ struct HostServices {
     std::unique_ptr<Layers::ILayerCopies> layer_copies;
     std::unique_ptr<ICruiserLifetime> lens_lifetimes;
     std::unique_ptr<IDocumentWindows> lens_windows;
-    std::unique_ptr<IEngineDisplayHost> lens_engine_display;
+    std::unique_ptr<Brush::IEngineDisplayHost> lens_engine_display;
     std::unique_ptr<IStrokeDisplay> lens_strokes;
     std::unique_ptr<IImageFilterRecorder> filter_recorder;
 };

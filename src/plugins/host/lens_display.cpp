@@ -102,7 +102,7 @@ public:
 };
 
 // A dab's redraw: the lenses over the painted area render first.
-class LensEngineDisplay final : public HandsOn<IEngineDisplayHost> {
+class LensEngineDisplay final : public HandsOn<Brush::IEngineDisplayHost> {
 public:
     void draw_picture(canvas* target, const Rect* area) override {
         if (target == nullptr || area == nullptr) return next().draw_picture(target, area);

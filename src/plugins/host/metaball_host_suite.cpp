@@ -101,7 +101,7 @@ int32_t get_clone_source_map(XqzHandle* out) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (out == nullptr) return kXqzBadParameter;
     *out = nullptr;
-    picture* source = BrushHost::get().get_clone_info().source;
+    picture* source = Brush::BrushHost::get().get_clone_info().source;
     if (source == nullptr || !source->pixel_db.valid() || source->height < 1 || source->width < 1) return kXqzCannot;
     const int16_t rows = source->height, columns = source->width;
     if (int32_t result = map_handle(rows, columns, nullptr, out)) return result;

@@ -190,7 +190,8 @@ int32_t touch_rect(const XqzRect* rect, XqzPicture handle, int16_t type) {
     if (top >= bottom || left >= right) return kXqzNoError;
     // Saved into the paint undo the plug-in opened, or into the running
     // stroke's own entry when a plug-in brush paints the stroke.
-    const bool stroke_undo = script_state().driver.state.stroke_running && BrushHost::get().main_drawing_undo();
+    const bool stroke_undo =
+        script_state().driver.state.stroke_running && Brush::BrushHost::get().main_drawing_undo();
     const bool save = (main_drawing_undo || stroke_undo) && type == kPictureLayerColor;
     for (int row = top / RIP::kTileSize; row <= (bottom - 1) / RIP::kTileSize; ++row)
         for (int column = left / RIP::kTileSize; column <= (right - 1) / RIP::kTileSize; ++column)

@@ -107,7 +107,7 @@ void mark_active(AI_plugin_instance* record) {
 // paints with its own. A brush whose lock fails (its error shown) does not
 // become current: the brush before it comes back, locked again, with its
 // method and stroke types.
-void make_active(IActiveBrushOwner& owner, AI_plugin_instance* wanted) {
+void make_active(Brush::IActiveBrushOwner& owner, AI_plugin_instance* wanted) {
     BrushDefinition& b = owner.brush().bdef;
     AI_plugin_instance* old = live_active();
     if (wanted == old) {
@@ -155,7 +155,9 @@ bool store_settings(const uint8_t* settings, unsigned char (&field)[44]) {
 // call reaches the registered owner once and hands its brush and engine on.
 class PluginBrushes final : public IPluginBrushes {
 public:
-    void update_plugin_brushes() override { Plugins::Host::update_plugin_brushes(ActiveBrushOwner::get()); }
+    void update_plugin_brushes() override {
+        Plugins::Host::update_plugin_brushes(Brush::ActiveBrushOwner::get());
+    }
     const unsigned char* current_plugin_brush_name() const override {
         return live_active() ? active_identifier : nullptr;
     }
@@ -163,19 +165,19 @@ public:
         return identifier && Plugins::Host::set_brush_type(pascal_view(identifier, 256), definition);
     }
     bool set_plugin_brush_by_identifier(const unsigned char* identifier) override {
-        return identifier && Plugins::Host::set_plugin_brush_by_identifier(ActiveBrushOwner::get(),
-                                                                           pascal_view(identifier, 256));
+        return identifier && Plugins::Host::set_plugin_brush_by_identifier(
+                                 Brush::ActiveBrushOwner::get(), pascal_view(identifier, 256));
     }
     bool plugin_brush_is_active() const override {
-        return Plugins::Host::plugin_brush_is_active(ActiveBrushOwner::get().brush());
+        return Plugins::Host::plugin_brush_is_active(Brush::ActiveBrushOwner::get().brush());
     }
     bool plugin_brush_options() override { return Plugins::Host::plugin_brush_options(); }
     bool plugin_brush_has_options() const override { return Plugins::Host::plugin_brush_has_options(); }
     void plugin_brush_variant_save(BrushDefinition& d) override {
-        Plugins::Host::plugin_brush_variant_save(ActiveBrushOwner::get().brush(), d);
+        Plugins::Host::plugin_brush_variant_save(Brush::ActiveBrushOwner::get().brush(), d);
     }
     void plugin_brush_variant_load(const BrushDefinition& d) override {
-        Plugins::Host::plugin_brush_variant_load(ActiveBrushOwner::get().brush(), d);
+        Plugins::Host::plugin_brush_variant_load(Brush::ActiveBrushOwner::get().brush(), d);
     }
     void pf_variant_load(const BrushDefinition& d) override { Plugins::Host::pf_variant_load(d); }
     std::vector<std::pair<int16_t, std::wstring>> plugin_method_names() const override {
@@ -193,9 +195,11 @@ public:
 
 AI_plugin_instance* plugin_brush_pcp() { return live_active(); }
 
-void update_plugin_brushes(IActiveBrushOwner& owner) { make_active(owner, wanted_by(owner.brush().bdef)); }
+void update_plugin_brushes(Brush::IActiveBrushOwner& owner) {
+    make_active(owner, wanted_by(owner.brush().bdef));
+}
 
-bool set_plugin_brush_by_identifier(IActiveBrushOwner& owner, std::string_view identifier) {
+bool set_plugin_brush_by_identifier(Brush::IActiveBrushOwner& owner, std::string_view identifier) {
     AI_plugin_instance* r = find_brush(identifier);
     if (r == nullptr || !(r->flags & kMethodBrush)) return false;
     owner.brush().bdef.pen_type = r->menu_index;
@@ -203,7 +207,7 @@ bool set_plugin_brush_by_identifier(IActiveBrushOwner& owner, std::string_view i
     return true;
 }
 
-bool plugin_brush_is_active(const ActiveBrush& brush) {
+bool plugin_brush_is_active(const Brush::ActiveBrush& brush) {
     return uses_plugin_brush(brush.bdef) && live_active() != nullptr;
 }
 
@@ -240,7 +244,7 @@ bool set_brush_type(std::string_view identifier, BrushDefinition* definition) {
     return false;
 }
 
-void plugin_brush_variant_save(const ActiveBrush& brush, BrushDefinition& definition) {
+void plugin_brush_variant_save(const Brush::ActiveBrush& brush, BrushDefinition& definition) {
     AI_plugin_instance* r = live_active();
     if (!uses_plugin_brush(brush.bdef) || r == nullptr) return;
     definition.pen_control_flags |= kUsesPluginBrush;
@@ -252,7 +256,7 @@ void plugin_brush_variant_save(const ActiveBrush& brush, BrushDefinition& defini
     (void)store_settings(message.settings, definition.private_data);
 }
 
-void plugin_brush_variant_load(const ActiveBrush& brush, const BrushDefinition& definition) {
+void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const BrushDefinition& definition) {
     AI_plugin_instance* r = live_active();
     if (!uses_plugin_brush(brush.bdef) || r == nullptr || !(r->flags & kXqzBrushKeepsSettings)) return;
     if (definition.private_data[0] > kXqzBrushSettingsLength) return;

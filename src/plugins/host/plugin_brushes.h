@@ -7,8 +7,10 @@
 #include <string_view>
 
 class BrushDefinition;
+namespace Zantiq::Orvella::Brush {
 class IActiveBrushOwner;
 struct ActiveBrush;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Plugins::Host {
 
@@ -20,13 +22,13 @@ AI_plugin_instance* plugin_brush_pcp();
 // method type (100 and up) first, else by its stroke type (10 and up). The
 // old one is unlocked (the stroke procedures it put into the owner's engine
 // removed) and the new one locked when they differ.
-void update_plugin_brushes(IActiveBrushOwner& owner);
+void update_plugin_brushes(Brush::IActiveBrushOwner& owner);
 // The method brush of that identifier becomes the method of the owner's
 // brush and the active plug-in brush; false (nothing changed) for none or a
 // stroke brush.
-bool set_plugin_brush_by_identifier(IActiveBrushOwner& owner, std::string_view identifier);
+bool set_plugin_brush_by_identifier(Brush::IActiveBrushOwner& owner, std::string_view identifier);
 // Whether `brush` uses a plug-in brush and one is active.
-bool plugin_brush_is_active(const ActiveBrush& brush);
+bool plugin_brush_is_active(const Brush::ActiveBrush& brush);
 bool plugin_brush_is_loaded(std::string_view identifier);
 bool plugin_brush_options();
 bool plugin_brush_has_options();
@@ -36,8 +38,8 @@ bool plugin_brush_is_used(const BrushDefinition* definition);
 bool set_brush_type(std::string_view identifier, BrushDefinition* definition);
 // Stores the active plug-in brush's identifier and settings into a
 // definition, or hands a definition's settings to it, when `brush` uses it.
-void plugin_brush_variant_save(const ActiveBrush& brush, BrushDefinition& definition);
-void plugin_brush_variant_load(const ActiveBrush& brush, const BrushDefinition& definition);
+void plugin_brush_variant_save(const Brush::ActiveBrush& brush, BrushDefinition& definition);
+void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const BrushDefinition& definition);
 void pf_variant_load(const BrushDefinition& definition);
 
 // Registers the plug-in brushes for the brush definition and libraries.

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 using namespace color_test;
@@ -291,7 +292,7 @@ TEST_F(MixerPalette, ResetClearsTheFlagsAndWithAPadTheSwatchesAndThePad) {
 // What the program's colour area registers: the engine's wells, the pad for
 // the framework, the commands, the control functions and the quit's step.
 TEST_F(MixerPalette, TheProgramReachesThePalette) {
-    EXPECT_TRUE(MixerBrushWells::isRegistered());
+    EXPECT_TRUE(Brush::MixerBrushWells::isRegistered());
     EXPECT_EQ(Zantiq::Orvella::Framework::ColorMixerSource::get().getColorMixer(), &CColorMixCanvas::instance());
     for (const char* key : {"MenuMixerPal|Clear_Mixer_Pad", "MenuMixerPal|Reset_Mixer_Colors",
                             "MenuMixerPal|Change_Mixer_Background", "MenuMixerPal|Dirty_Brush_Mode",
@@ -395,9 +396,9 @@ TEST_F(MixerPalette, TheEnginesGridReachesThePadsWells) {
     std::vector<uint32_t> grid(size_t(kMixerGridWells) * kMixerGridWells);
     for (int x = 0; x < kMixerGridWells; ++x)
         for (int y = 0; y < kMixerGridWells; ++y) grid[size_t(x) * kMixerGridWells + y] = 0xFF000000u | uint32_t(x << 8 | y);
-    MixerBrushWells::get().copy_to_2d_brush_wells(grid.data());
+    Brush::MixerBrushWells::get().copy_to_2d_brush_wells(grid.data());
     const CColorMixCanvas& pad = CColorMixCanvas::instance();
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{3, 97}, std::pair{97, 3}, std::pair{99, 99}})
         EXPECT_EQ(pad.GridWell(x, y) & 0xFFFFu, uint32_t(x << 8 | y)) << x << "," << y;
-    MixerBrushWells::get().invalidate_wells();
+    Brush::MixerBrushWells::get().invalidate_wells();
 }
