@@ -17,6 +17,7 @@
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
+#include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"
 
@@ -51,24 +52,29 @@ void set_value(Script::FieldValue v, double value) {
 } // namespace declaration_detail
 
 const std::vector<const DeclaredEffect*>& declared_effects() {
-    static const std::vector<const DeclaredEffect*> all{
-        &declaration<ZoomBlurArguments>(),
-        &declaration<SmartBlurArguments>(),
-        &declaration<MotionBlurArguments>(),
-        &declaration<PosterizeArguments>(),
-        &declaration<VideoLegalColorsArguments>(),
-        &declaration<BrightnessContrastArgs>(),
-        &declaration<DistressArguments>(),
-        &declaration<DyeConcentrationArgument>(),
-        &declaration<SketchArguments>(),
-        &declaration<SoftenArguments>(),
-        &declaration<SharpenArguments>(),
-        &declaration<HighpassArguments>(),
-        &declaration<SuperSoftenArguments>(),
-        &declaration<MazeArguments>(),
-        &declaration<ApplyScreenArgs>(),
-        &declaration<ColorOverlayArguments>(),
-    };
+    static const std::vector<const DeclaredEffect*> all = [] {
+        std::vector<const DeclaredEffect*> list{
+            &declaration<ZoomBlurArguments>(),
+            &declaration<SmartBlurArguments>(),
+            &declaration<MotionBlurArguments>(),
+            &declaration<PosterizeArguments>(),
+            &declaration<VideoLegalColorsArguments>(),
+            &declaration<BrightnessContrastArgs>(),
+            &declaration<DistressArguments>(),
+            &declaration<DyeConcentrationArgument>(),
+            &declaration<SketchArguments>(),
+            &declaration<NegativeArgs>(),
+            &declaration<SoftenArguments>(),
+            &declaration<SharpenArguments>(),
+            &declaration<HighpassArguments>(),
+            &declaration<SuperSoftenArguments>(),
+            &declaration<MazeArguments>(),
+            &declaration<ApplyScreenArgs>(),
+            &declaration<ColorOverlayArguments>(),
+        };
+        for (const DeclaredEffect* d : list) (void)d->enterVocabulary();
+        return list;
+    }();
     return all;
 }
 
@@ -77,7 +83,10 @@ void register_declared_effects(EffectsManager& manager) {
 }
 
 void attach_declared_effects() {
-    for (const DeclaredEffect* d : declared_effects()) d->attachScript();
+    for (const DeclaredEffect* d : declared_effects()) {
+        d->attachScript();
+        d->attachMenu();
+    }
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -28,7 +28,6 @@
 #include "effects/surface/image_warp_effect.h"
 #include "effects/surface/image_warp_script.h"
 #include "effects/esoterica/mosaic_script.h"
-#include "effects/tonal/negative_effect.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/surface/quick_warp_effect.h"
@@ -70,7 +69,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
-    (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
@@ -116,7 +114,6 @@ void effects_init() {
     attach_express_texture_effect();
     attach_surface_texture_effect();
     attach_equalize_effect();
-    attach_negative_effect();
     attach_fade_command();
     attach_fractal_pattern();
     attach_warp_scripts();

@@ -114,7 +114,7 @@ const std::vector<EffectDialogEntry>& allEntries() {
     static const std::vector<EffectDialogEntry> all = [] {
         std::vector<EffectDialogEntry> v(kEntries.begin(), kEntries.end());
         for (const DeclaredEffect* d : declared_effects())
-            if (d->menu.command != nullptr) v.push_back(d->dialogEntry());
+            if (d->menu.command != nullptr && d->opensDialog()) v.push_back(d->dialogEntry());
         return v;
     }();
     return all;
