@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "effects/esoterica/maze_effect.h"
+#include "effects/focus/depth_of_field_effect.h"
 #include "effects/focus/image_processing_effects.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/focus/smart_blur_effect.h"
@@ -71,6 +72,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<MazeArguments>(),
             &declaration<ApplyScreenArgs>(),
             &declaration<ColorOverlayArguments>(),
+            &declaration<DepthOfFieldArguments>(),
         };
         for (const DeclaredEffect* d : list) (void)d->enterVocabulary();
         return list;

@@ -11,7 +11,6 @@
 #include "effects/effect_declaration.h"
 #include "effects/tonal/adjust_color_dialog.h"
 #include "effects/focus/camera_motion_blur_dialog.h"
-#include "effects/focus/depth_of_field_dialog.h"
 #include "effects/esoterica/blobs_dialog.h"
 #include "effects/esoterica/custom_tile_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
@@ -88,7 +87,6 @@ const std::array kEntries{
     Shown<CameraMotionBlurDialog>("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",
                                   kCameraMotionBlurLayout, S, true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
-    Shown<DepthOfFieldDialog>("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", kDepthOfFieldLayout, S, true),
     // Opened by its plug-in layer with the layer's options: no menu item.
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
                       &showGlassDistortionOptionsForCurrentLayer, nullptr},
