@@ -76,7 +76,7 @@ void run_stroke(benchmark::State& state, Brush::CBrush& tool, int per_segment) {
         for (int i = 0; i < kPoints; ++i)
             tool.PaintVector(0, i ? &points[size_t(i - 1)] : nullptr, &points[size_t(i)], i == 0,
                              Brush::kBlendCover, false, nullptr, args);
-        CRect end;
+        Utility::CRect end;
         tool.EndStroke(end);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * (kPoints - 1) * per_segment);

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr int kSide = 2048;
@@ -21,7 +23,7 @@ template <class Block> void fillContent(Block& b) {
 
 // Blurs a copy of the content; the copy is refreshed outside the timing.
 template <class Block, class Blur> void runBlur(benchmark::State& state, Blur blur) {
-    CRect r(0, 0, kSide, kSide);
+    Utility::CRect r(0, 0, kSide, kSide);
     Block content(&r), work(&r);
     fillContent(content);
     for (auto _ : state) {
@@ -38,30 +40,30 @@ template <class Block, class Blur> void runBlur(benchmark::State& state, Blur bl
 // Radius and length as arguments in pixels: 2 is one pass, 10 is three passes and a mixed one.
 void BM_DefocusPicture(benchmark::State& state) {
     const int size = int(state.range(0)) * kPixel;
-    runBlur<CPicture>(state, [size](CPicture& p) { p.Defocus(size); });
+    runBlur<Utility::CPicture>(state, [size](Utility::CPicture& p) { p.Defocus(size); });
 }
 BENCHMARK(BM_DefocusPicture)->Arg(2)->Arg(10);
 
 void BM_MotionBlurPicture(benchmark::State& state) {
     const int size = int(state.range(0)) * kPixel;
-    runBlur<CPicture>(state, [size](CPicture& p) { p.MotionBlur(size, 30000); });
+    runBlur<Utility::CPicture>(state, [size](Utility::CPicture& p) { p.MotionBlur(size, 30000); });
 }
 BENCHMARK(BM_MotionBlurPicture)->Arg(2)->Arg(10);
 
 void BM_DefocusMask(benchmark::State& state) {
-    runBlur<CMask8>(state, [](CMask8& m) { m.Defocus(10 * kPixel); });
+    runBlur<Utility::CMask8>(state, [](Utility::CMask8& m) { m.Defocus(10 * kPixel); });
 }
 BENCHMARK(BM_DefocusMask);
 
 void BM_MotionBlurMask(benchmark::State& state) {
-    runBlur<CMask8>(state, [](CMask8& m) { m.MotionBlur(10 * kPixel, 30000); });
+    runBlur<Utility::CMask8>(state, [](Utility::CMask8& m) { m.MotionBlur(10 * kPixel, 30000); });
 }
 BENCHMARK(BM_MotionBlurMask);
 
 // Single passes between two preallocated pictures, without the blurs' buffer allocation.
 void BM_DefocusPassPicture(benchmark::State& state) {
-    CRect r(0, 0, kSide, kSide);
-    CPicture work(&r), scratch(&r);
+    Utility::CRect r(0, 0, kSide, kSide);
+    Utility::CPicture work(&r), scratch(&r);
     fillContent(work);
     const bool mixed = state.range(0) != 0;
     for (auto _ : state) {
@@ -77,8 +79,8 @@ void BM_DefocusPassPicture(benchmark::State& state) {
 BENCHMARK(BM_DefocusPassPicture)->Arg(0)->Arg(1);
 
 void BM_MotionBlurPassPicture(benchmark::State& state) {
-    CRect r(0, 0, kSide, kSide);
-    CPicture source(&r), destination(&r);
+    Utility::CRect r(0, 0, kSide, kSide);
+    Utility::CPicture source(&r), destination(&r);
     fillContent(source);
     const bool mixed = state.range(0) != 0;
     for (auto _ : state) {

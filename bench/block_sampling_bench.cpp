@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr int kSampleSide = 2048;
@@ -18,8 +20,8 @@ struct Source {
                 picture.Row(y)[x] = CPixel(((x >> 3) + (y >> 3)) % 5 == 0 ? seed : 0x00406080u);
             }
     }
-    CRect rect;
-    CPicture picture;
+    Utility::CRect rect;
+    Utility::CPicture picture;
 };
 
 Source& source() {
@@ -28,7 +30,7 @@ Source& source() {
 }
 
 void BM_SampleFloatInterpolated(benchmark::State& state) {
-    CPicture& p = source().picture;
+    Utility::CPicture& p = source().picture;
     for (auto _ : state) {
         uint32_t acc = 0;
         for (int y = 0; y < kSampleSide; ++y)
@@ -41,12 +43,12 @@ void BM_SampleFloatInterpolated(benchmark::State& state) {
 BENCHMARK(BM_SampleFloatInterpolated);
 
 void BM_SampleFixedInterpolated(benchmark::State& state) {
-    CPicture& p = source().picture;
+    Utility::CPicture& p = source().picture;
     for (auto _ : state) {
         uint32_t acc = 0;
         for (int y = 0; y < kSampleSide; ++y)
             for (int x = 0; x < kSampleSide; ++x) {
-                CFixedPoint2 at((x << 16) + 0x5E00, (y << 16) + 0x9C00);
+                Utility::CFixedPoint2 at((x << 16) + 0x5E00, (y << 16) + 0x9C00);
                 acc += p.GetPixelInterpolated(at).value;
             }
         benchmark::DoNotOptimize(acc);
@@ -56,12 +58,12 @@ void BM_SampleFixedInterpolated(benchmark::State& state) {
 BENCHMARK(BM_SampleFixedInterpolated);
 
 void BM_SampleQuickInterpolated(benchmark::State& state) {
-    CPicture& p = source().picture;
+    Utility::CPicture& p = source().picture;
     for (auto _ : state) {
         uint32_t acc = 0;
         for (int y = 0; y < kSampleSide; ++y)
             for (int x = 0; x < kSampleSide; ++x) {
-                CFixedPoint2 at((x << 16) + 0x5E00, (y << 16) + 0x9C00);
+                Utility::CFixedPoint2 at((x << 16) + 0x5E00, (y << 16) + 0x9C00);
                 acc += p.QuickGetPixelInterpolated(at).value;
             }
         benchmark::DoNotOptimize(acc);
@@ -71,8 +73,8 @@ void BM_SampleQuickInterpolated(benchmark::State& state) {
 BENCHMARK(BM_SampleQuickInterpolated);
 
 void BM_SampleMaskInterpolated(benchmark::State& state) {
-    CRect r(0, 0, kSampleSide, kSampleSide);
-    CMask8 m(&r);
+    Utility::CRect r(0, 0, kSampleSide, kSampleSide);
+    Utility::CMask8 m(&r);
     for (int y = 0; y < kSampleSide; ++y)
         for (int x = 0; x < kSampleSide; ++x)
             m.Row(y)[x] = (unsigned char)((x * 7) ^ (y * 13));

@@ -92,7 +92,7 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
                                nullptr, args);
             prev = cur;
         }
-        CRect changed;
+        Utility::CRect changed;
         brush->EndStroke(changed);
     }
     state.counters["bristles"] = bristles;

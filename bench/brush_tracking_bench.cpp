@@ -13,6 +13,8 @@
 #include "support/current_brush.h"
 #include <algorithm>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 namespace {
@@ -36,7 +38,7 @@ void BM_BrushTrackingStroke(benchmark::State& state) {
         // The pressure response of one sample, as the pen's table holds it.
         const int32_t q = values.pscale > 0 ? int32_t(std::min<int64_t>(int64_t(raw) * 65536 / values.pscale, 0x10000))
                                             : 0x10000;
-        dab.pnt.pressure = FixedPower(q, values.ppower);
+        dab.pnt.pressure = Utility::FixedPower(q, values.ppower);
         benchmark::DoNotOptimize(dab.pnt.pressure);
         benchmark::DoNotOptimize(get_animation_fraction(brush, Brush::kAnimatorVelocity, false,
                                                         0.0f, Brush::kAngleFullTurn, &dab,

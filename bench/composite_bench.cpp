@@ -15,7 +15,7 @@ namespace {
 constexpr int kRowWidth = 1024;
 constexpr int kRows = 1024; // 1 megapixel in all
 
-const char* const kMethodNames[kCompositeMethodCount] = {
+const char* const kMethodNames[Utility::kCompositeMethodCount] = {
     "normal",   "replace_chroma", "reverse_out", "z_buffer",   "pseudocolor", "dissolve",
     "multiply", "screen",         "overlay",     "soft_light", "hard_light",  "darken",
     "lighten",  "difference",     "hue",         "saturation", "color",       "luminosity"};
@@ -52,7 +52,7 @@ void BM_CompositeScan(benchmark::State& state) {
     for (auto _ : state) {
         for (int row = 0; row < kRows; ++row) {
             size_t at = size_t(row) * kRowWidth;
-            composite_scan(method, opacity, r.dst.data() + at, r.src.data() + at, r.mask.data(),
+            Utility::composite_scan(method, opacity, r.dst.data() + at, r.src.data() + at, r.mask.data(),
                            short(kRowWidth));
         }
         benchmark::ClobberMemory();
@@ -61,7 +61,7 @@ void BM_CompositeScan(benchmark::State& state) {
     state.SetLabel(kMethodNames[method]);
 }
 BENCHMARK(BM_CompositeScan)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, kCompositeMethodCount - 1, 1), {0xC000}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, Utility::kCompositeMethodCount - 1, 1), {0xC000}})
     ->Args({0, 0x10000}); // the normal method's full-opacity path
 
 void BM_CompositeFlatColor(benchmark::State& state) {
@@ -72,7 +72,7 @@ void BM_CompositeFlatColor(benchmark::State& state) {
     const CPixel color = 0x00C08040u;
     for (auto _ : state) {
         for (int row = 0; row < kRows; ++row)
-            composite_flat_color(method, opacity, r.dst.data() + size_t(row) * kRowWidth, color,
+            Utility::composite_flat_color(method, opacity, r.dst.data() + size_t(row) * kRowWidth, color,
                                  r.mask.data(), short(kRowWidth));
         benchmark::ClobberMemory();
     }
@@ -80,9 +80,9 @@ void BM_CompositeFlatColor(benchmark::State& state) {
     state.SetLabel(kMethodNames[method]);
 }
 BENCHMARK(BM_CompositeFlatColor)
-    ->Args({kCompositeNormal, 0x10000})
-    ->Args({kCompositeNormal, 0xC000})
-    ->Args({kCompositeMultiply, 0xC000});
+    ->Args({Utility::kCompositeNormal, 0x10000})
+    ->Args({Utility::kCompositeNormal, 0xC000})
+    ->Args({Utility::kCompositeMultiply, 0xC000});
 
 void BM_MixColors(benchmark::State& state) {
     RowSet& r = rows();

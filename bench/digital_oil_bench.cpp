@@ -73,7 +73,7 @@ void BM_OilStroke(benchmark::State& state) {
         for (int i = 0; i < kPoints; ++i)
             tool.PaintVector(0, i ? &points[size_t(i - 1)] : nullptr, &points[size_t(i)], i == 0,
                              Brush::kBlendCover, false, nullptr, args);
-        CRect end;
+        Utility::CRect end;
         tool.EndStroke(end);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kPoints);

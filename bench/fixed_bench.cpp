@@ -6,12 +6,14 @@
 
 #include "utility/fixed.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 void BM_QuickLength(benchmark::State& state) {
     short x = 1, y = 2;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(quick_length(x, y));
+        benchmark::DoNotOptimize(Utility::quick_length(x, y));
         x = short((x * 7 + 3) & 0x3FFF);
         y = short((y * 5 + 1) & 0x3FFF);
     }
@@ -31,7 +33,7 @@ BENCHMARK(BM_HypotReference);
 void BM_Isqrt(benchmark::State& state) {
     unsigned x = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(isqrt(int(x & 0x3FFFFFFF)));
+        benchmark::DoNotOptimize(Utility::isqrt(int(x & 0x3FFFFFFF)));
         x = x * 13 + 7;
     }
 }
@@ -41,7 +43,7 @@ void BM_FixedVectorLength(benchmark::State& state) {
     unsigned x = 0x10000;
     const int y = 0x23456;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(FixedVectorLength(int(x & 0x3FFFFFF), y));
+        benchmark::DoNotOptimize(Utility::FixedVectorLength(int(x & 0x3FFFFFF), y));
         x = x * 13 + 7;
     }
 }
@@ -50,7 +52,7 @@ BENCHMARK(BM_FixedVectorLength);
 void BM_Sqrtinv(benchmark::State& state) {
     double x = 1.5;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(sqrtinv_(x, 0.0, 0.5f, 3.0f));
+        benchmark::DoNotOptimize(Utility::sqrtinv_(x, 0.0, 0.5f, 3.0f));
         x = x * 1.0001 + 0.5;
         if (x > 1e12) x = 1.5;
     }

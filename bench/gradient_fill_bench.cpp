@@ -18,6 +18,7 @@
 #include "shapekernel/gradient.h"
 #include "shapekernel/gradient_fill.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace {
@@ -58,8 +59,8 @@ void BM_GradientFillBesideCairo(benchmark::State& state, bool radial) {
     ShapeKernel::CGradientFill fill =
         radial ? ShapeKernel::CGradientFill::Radial(gradient, side / 2, side / 2, side / 2)
                : ShapeKernel::CGradientFill::Linear(gradient, 0, 0, side, side);
-    CRect bounds(0, 0, kGradientSide, kGradientSide);
-    CPicture picture(&bounds);
+    Utility::CRect bounds(0, 0, kGradientSide, kGradientSide);
+    Utility::CPicture picture(&bounds);
     if (!picture.valid) {
         state.SkipWithError("no memory for the picture");
         return;

@@ -87,7 +87,7 @@ bool media_choose_level(benchmark::State& state, int64_t arg) {
 void media_attach(CAntiAliasedLine& line, Picture::canvas* doc) {
     line.target = doc;
     line.target_canvas = doc;
-    line.bounds = CRect(0, 0, doc->height, doc->width);
+    line.bounds = Utility::CRect(0, 0, doc->height, doc->width);
 }
 
 void BM_AALineStroke(benchmark::State& state) {
@@ -101,7 +101,7 @@ void BM_AALineStroke(benchmark::State& state) {
         media_stroke_point(0, x0, y0);
         for (int i = 1; i < kMediaStrokePoints; ++i) {
             media_stroke_point(i, x1, y1);
-            CRect changed;
+            Utility::CRect changed;
             line.PictureLineTo(x0, y0, 1, 0x00204060, x1, y1, 1, 0x00604020, changed,
                                Brush::kBlendCover, false, false, false);
             x0 = x1, y0 = y1;
@@ -142,7 +142,7 @@ void BM_AALineBristles(benchmark::State& state) {
             for (int b = 0; b < kBristles; ++b) {
                 CAntiAliasedLine& l = lines[size_t(omp_get_thread_num())];
                 const float* s = &segments[size_t(b) * 4];
-                CRect changed;
+                Utility::CRect changed;
                 l.PictureLineTo(s[0], s[1], 0.8f, 0x00204060, s[2], s[3], 0.8f, 0x00204060, changed,
                                 Brush::kBlendCover, false, true, true);
             }

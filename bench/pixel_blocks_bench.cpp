@@ -4,13 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr int kBlockSide = 2048;
 
 void BM_PixelBlockFill(benchmark::State& state) {
-    CRect r(0, 0, kBlockSide, kBlockSide);
-    CPicture picture(&r);
+    Utility::CRect r(0, 0, kBlockSide, kBlockSide);
+    Utility::CPicture picture(&r);
     uint32_t value = 0x00102030;
     for (auto _ : state) {
         picture.Fill(CPixel(value++));
@@ -22,8 +24,8 @@ void BM_PixelBlockFill(benchmark::State& state) {
 BENCHMARK(BM_PixelBlockFill);
 
 void BM_PixelBlockCopy(benchmark::State& state) {
-    CRect r(0, 0, kBlockSide, kBlockSide);
-    CPicture source(&r), destination(&r);
+    Utility::CRect r(0, 0, kBlockSide, kBlockSide);
+    Utility::CPicture source(&r), destination(&r);
     source.Fill(CPixel(0x00A0B0C0));
     destination.Fill(CPixel(0));
     for (auto _ : state) {

@@ -19,6 +19,7 @@
 #include "rip/combine_setup.h"
 #include "utility/composite.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -90,8 +91,8 @@ const Case kCases[] = {
     {"normal_float_full", Ours::layer_float, 0, 0xFFFF, PIXMAN_OP_OVER, true},
     {"normal_integer", Ours::layer_integer, 0, kOpacity, PIXMAN_OP_OVER, true},
     {"normal_integer_full", Ours::layer_integer, 0, 0xFFFF, PIXMAN_OP_OVER, true},
-    {"scan32_normal", Ours::scan32, kCompositeNormal, kOpacity, PIXMAN_OP_OVER, true},
-    {"scan32_normal_full", Ours::scan32, kCompositeNormal, 0xFFFF, PIXMAN_OP_OVER, true},
+    {"scan32_normal", Ours::scan32, Utility::kCompositeNormal, kOpacity, PIXMAN_OP_OVER, true},
+    {"scan32_normal_full", Ours::scan32, Utility::kCompositeNormal, 0xFFFF, PIXMAN_OP_OVER, true},
     {"multiply_float", Ours::layer_float, 11, kOpacity, PIXMAN_OP_MULTIPLY, true},
     {"screen_float", Ours::layer_float, 12, kOpacity, PIXMAN_OP_SCREEN, true},
     {"soft_light_float", Ours::layer_float, 14, kOpacity, PIXMAN_OP_SOFT_LIGHT, false},
@@ -151,7 +152,7 @@ struct Run {
             const int opacity = c.opacity == 0xFFFF ? 0x10000 : c.opacity;
             for (int row = 0; row < kPixmanSide; ++row) {
                 size_t at = size_t(row) * kPixmanSide;
-                composite_scan32(c.method, opacity, reinterpret_cast<CPixel*>(&ours_dst[at]),
+                Utility::composite_scan32(c.method, opacity, reinterpret_cast<CPixel*>(&ours_dst[at]),
                                  reinterpret_cast<const CPixel*>(&p.layer[at]), short(kPixmanSide));
             }
             return;

@@ -17,6 +17,7 @@
 #include "support/current_brush.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
@@ -66,13 +67,13 @@ void BM_RenderedBrushStroke500(benchmark::State& state) {
             if (i == 0) {
                 tool.PaintFirstPoint(nullptr, &cur);
             } else {
-                CRect r;
+                Utility::CRect r;
                 r.Nullify();
                 tool.PaintNextPoint(&prev, &cur, Brush::kBlendCover, r);
             }
             prev = cur;
         }
-        CRect end;
+        Utility::CRect end;
         tool.EndStroke(end);
         benchmark::ClobberMemory();
     }

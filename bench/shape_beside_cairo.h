@@ -69,8 +69,8 @@ inline int Fix(double v) { return int(std::lround(v * 65536.0)); }
 inline Zantiq::Orvella::ShapeKernel::CShape* ContourShape(const Contour& c) {
     auto* s = new Zantiq::Orvella::ShapeKernel::CShape;
     s->AddStart();
-    s->AddMoveTo(CFixedPoint2(Fix(c[0].x), Fix(c[0].y)));
-    for (size_t i = 1; i < c.size(); ++i) s->AddLineTo(CFixedPoint2(Fix(c[i].x), Fix(c[i].y)));
+    s->AddMoveTo(Zantiq::Orvella::Utility::CFixedPoint2(Fix(c[0].x), Fix(c[0].y)));
+    for (size_t i = 1; i < c.size(); ++i) s->AddLineTo(Zantiq::Orvella::Utility::CFixedPoint2(Fix(c[i].x), Fix(c[i].y)));
     s->AddEnd();
     return s;
 }

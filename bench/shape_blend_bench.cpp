@@ -14,6 +14,7 @@
 #include "shapes/shape_walk.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -31,7 +32,7 @@ Picture::shape* Ring(double cx, double cy, double radius, double turn, double wa
     auto* r = reinterpret_cast<control_point*>(*s->points);
     auto at = [&](double a) {
         const double rr = radius * (1 + wave * std::sin(7 * a));
-        return CFixedPoint2(int32_t((cx + rr * std::cos(a + turn)) * 65536), int32_t((cy + rr * std::sin(a + turn)) * 65536));
+        return Utility::CFixedPoint2(int32_t((cx + rr * std::cos(a + turn)) * 65536), int32_t((cy + rr * std::sin(a + turn)) * 65536));
     };
     for (int i = 0; i < kPoints; ++i) {
         const double a = 2 * M_PI * i / kPoints, step = 2 * M_PI / kPoints;

@@ -15,6 +15,7 @@
 #include "shapes/shape_render.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -42,7 +43,7 @@ Picture::shape* DocumentShape(const shape_beside::Contour& c) {
     auto* r = reinterpret_cast<Shapes::control_point*>(*s->points);
     for (int i = 0; i < n; ++i) {
         r[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
-        r[i].point = CFixedPoint2(shape_beside::Fix(c[i].x), shape_beside::Fix(c[i].y));
+        r[i].point = Utility::CFixedPoint2(shape_beside::Fix(c[i].x), shape_beside::Fix(c[i].y));
     }
     for (int i = 0; i < n; ++i) {
         r[i].wing = r[i].point;

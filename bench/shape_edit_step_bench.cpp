@@ -24,6 +24,7 @@
 #include "tools/direct_selection_tool.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -54,9 +55,9 @@ Picture::shape* AddRing(Picture::canvas* c) {
         const auto [xa, ya] = at(i * step + step / 3);
         const auto [xb, yb] = at((i + 1) * step - step / 3);
         r[i].flags = Shapes::kPointSegmentCubic;
-        r[i].point = CFixedPoint2(Fix(x), Fix(y));
-        r[i].wing = CFixedPoint2(Fix(xa), Fix(ya));
-        r[i].handle = CFixedPoint2(Fix(xb), Fix(yb));
+        r[i].point = Utility::CFixedPoint2(Fix(x), Fix(y));
+        r[i].wing = Utility::CFixedPoint2(Fix(xa), Fix(ya));
+        r[i].handle = Utility::CFixedPoint2(Fix(xb), Fix(yb));
     }
     r[n] = r[0];
     s->flags &= ~uint32_t(Shapes::kShapePathOpen);

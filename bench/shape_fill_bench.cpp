@@ -18,6 +18,7 @@
 #include "shapekernel/shape.h"
 #include "utility/composite.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace {
@@ -60,14 +61,14 @@ kernel_shapes(const std::vector<FillOutline>& outlines) {
 
 struct FillEdgeWalk {
     ShapeKernel::CScanConverterBase* sc;
-    CFixedPoint2 last;
+    Utility::CFixedPoint2 last;
 };
 
-int16_t fill_fp(void* c, CFixedPoint2* q, ShapeKernel::TControlPoint*) {
+int16_t fill_fp(void* c, Utility::CFixedPoint2* q, ShapeKernel::TControlPoint*) {
     static_cast<FillEdgeWalk*>(c)->last = *q;
     return 0;
 }
-int16_t fill_np(void* c, CFixedPoint2* q, ShapeKernel::TControlPoint*) {
+int16_t fill_np(void* c, Utility::CFixedPoint2* q, ShapeKernel::TControlPoint*) {
     auto* w = static_cast<FillEdgeWalk*>(c);
     w->sc->AddEdge(w->last.x, w->last.y, q->x, q->y);
     w->last = *q;
@@ -82,7 +83,7 @@ struct FillTarget {
 void fill_scan(void* c, int row, int x, int count, int* coverage) {
     auto* t = static_cast<FillTarget*>(c);
     for (int i = 0; i < count; ++i) coverage[i] = coverage[i] < 0 ? 0 : coverage[i] > 0x10000 ? 0x10000 : coverage[i];
-    composite_flat_color(0, 0x10000, t->pixels + size_t(row) * t->width + x,
+    Utility::composite_flat_color(0, 0x10000, t->pixels + size_t(row) * t->width + x,
                          CPixel(shape_beside::kBlack), coverage, short(count));
 }
 

@@ -66,6 +66,7 @@
 #include "window_program.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -172,7 +173,7 @@ Picture::shape* AddRing(Picture::canvas* c) {
     for (int i = 0; i < n; ++i) {
         const double a = 2 * M_PI * i / n, radius = kRadius * (1 + 0.05 * std::sin(12 * a));
         r[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
-        r[i].point = CFixedPoint2(Fix(kCentreX + radius * std::cos(a)), Fix(kCentreY + radius * std::sin(a)));
+        r[i].point = Utility::CFixedPoint2(Fix(kCentreX + radius * std::cos(a)), Fix(kCentreY + radius * std::sin(a)));
     }
     for (int i = 0; i < n; ++i) {
         r[i].wing = r[i].point;
@@ -192,7 +193,7 @@ Picture::shape* AddRing(Picture::canvas* c) {
     return s;
 }
 
-QPoint WindowOf(QtUi::EditArea* area, const CFixedPoint2& p) {
+QPoint WindowOf(QtUi::EditArea* area, const Utility::CFixedPoint2& p) {
     Point in{int16_t((p.y + 0x8000) >> 16), int16_t((p.x + 0x8000) >> 16)}, out{};
     area->picture_point_to_window_point(&in, &out);
     return QPoint(out.h, out.v);
@@ -228,7 +229,7 @@ void MeasureHere() {
     // The anchor at the ring's right, dragged inwards along the row.
     int n = 0;
     Shapes::control_point* r = Shapes::shape_points(ring, n);
-    const CFixedPoint2 anchor = r[0].point;
+    const Utility::CFixedPoint2 anchor = r[0].point;
     const QPoint press = WindowOf(area, anchor);
     const QRect shown = area->pictureWindowRect() & view->rect();
     // The press and the whole drag fall on the picture in the view, or the

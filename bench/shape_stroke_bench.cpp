@@ -61,9 +61,9 @@ std::vector<std::unique_ptr<ShapeKernel::CShape>> stroke_kernel_shapes(const Str
 
 // ---- ours: each shape's stroke through the stroked rendering entry point ----
 
-void stroke_ours(std::vector<std::unique_ptr<ShapeKernel::CShape>>& shapes, CPicture& picture) {
+void stroke_ours(std::vector<std::unique_ptr<ShapeKernel::CShape>>& shapes, Utility::CPicture& picture) {
     Utility::CAffine2D identity;
-    CRect clip(0, 0, shape_beside::kHeight, shape_beside::kWidth);
+    Utility::CRect clip(0, 0, shape_beside::kHeight, shape_beside::kWidth);
     for (auto& s : shapes)
         RenderStrokedShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity,
                                       &picture, &clip, nullptr, 0, false);
@@ -132,7 +132,7 @@ void BM_StrokeShapesBesideCairoAndPixman(benchmark::State& state, StrokeFigure (
 
     std::vector<CPixel> ours(size_t(shape_beside::kWidth) * shape_beside::kHeight,
                              CPixel(shape_beside::kWhite));
-    TKvoPixelBucket d{};
+    Utility::TKvoPixelBucket d{};
     d.pixels = ours.data();
     d.rowBytes = shape_beside::kWidth * 4;
     d.width = shape_beside::kWidth;
@@ -141,7 +141,7 @@ void BM_StrokeShapesBesideCairoAndPixman(benchmark::State& state, StrokeFigure (
     d.bytesPerPixel = 4;
     d.topDown = 1;
     d.valid = 1;
-    CPicture picture(&d);
+    Utility::CPicture picture(&d);
     shape_beside::LibraryPictures libraries;
 
     // One untimed pass on fresh pictures: how far ours lies from Cairo's.

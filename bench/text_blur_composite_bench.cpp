@@ -29,6 +29,7 @@
 #include "thread_clock.h"
 #include "text_prose.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -121,8 +122,8 @@ void BM_BlurredShadowedTextBesidePangoCairoPixman(benchmark::State& state) {
     ours.SetShadowOffset({float(kShadowDx), float(kShadowDy)});
     ours.SetFocus(kBlur);
     ours.SetShadowFocus(kBlur);
-    CRect canvas_rect(0, 0, kHeight, kWidth);
-    CPicture canvas(&canvas_rect);
+    Utility::CRect canvas_rect(0, 0, kHeight, kWidth);
+    Utility::CPicture canvas(&canvas_rect);
     if (!canvas.valid) {
         state.SkipWithError("no memory for the canvas");
         return;

@@ -42,6 +42,7 @@
 #include "text_prose.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
 
@@ -72,8 +73,8 @@ std::vector<GlyphMask> RecordGlyphMasks(Text::CText& text, size_t& inked) {
         if (!(b.left <= b.right && b.top <= b.bottom)) continue;
         const int left = int(std::floor(b.left)) - 2, top = int(std::floor(b.top)) - 2;
         const int w = int(std::ceil(b.right)) + 2 - left, h = int(std::ceil(b.bottom)) + 2 - top;
-        CRect area(0, 0, int16_t(h), int16_t(w));
-        CPicture picture(&area);
+        Utility::CRect area(0, 0, int16_t(h), int16_t(w));
+        Utility::CPicture picture(&area);
         picture.Fill(CPixel(0xFFFFFFFFu));
         ShapeKernel::DTAffine2D view;
         view.InitIdent();

@@ -74,6 +74,7 @@
 #include "thread_clock.h"
 #include "text_prose.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -215,10 +216,10 @@ int CountClose(void* n) { return ++*static_cast<int*>(n), 0; }
 // The part of our layout that the peer does too, for left-justified text from
 // the base point (0, 0) without tracking: the pen of every character, as the
 // layout places it, into pens; the segments the font delivered.
-int LayOutPens(const OurText& ours, std::vector<Vector2D>& pens) {
+int LayOutPens(const OurText& ours, std::vector<Utility::Vector2D>& pens) {
     const Text::CTextPlacement& placement = *ours.placement;
     int segments = 0;
-    Vector2D pen{0.0f, 0.0f}, line{0.0f, 0.0f};
+    Utility::Vector2D pen{0.0f, 0.0f}, line{0.0f, 0.0f};
     uint16_t previous = Text::CCharacter::kCarriageReturn;
     // The pair's kerning is the first character's font's.
     ShapeKernel::CFont* previous_font = nullptr;
@@ -271,7 +272,7 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     ShapeKernel::CFont first_use{f.font->PlatformFont(), ShapeKernel::the_scan_converter(),
                                  nullptr};
     OurText afresh(&keeping_none, text, 24), first(&first_use, text, 24);
-    std::vector<Vector2D> pens;
+    std::vector<Utility::Vector2D> pens;
     OutlineFacts facts;
     // Timed is the layout again at the same place, as after an edit that
     // moves no glyph; the first layout traces them.
@@ -314,7 +315,7 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     // The equal part places every character where the whole layout did.
     bool same = pens.size() == ours.placement->characters.size();
     for (size_t i = 0; same && i < pens.size(); ++i) {
-        const Vector2D& p = ours.placement->characters[i]->charPoint;
+        const Utility::Vector2D& p = ours.placement->characters[i]->charPoint;
         same = p.x == pens[i].x && p.y == pens[i].y;
     }
     const double n = double(state.iterations());
@@ -347,7 +348,7 @@ BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecon
 
 // Our glyph's body coverage into a cleared mask over `r`; false if the mask
 // could not be had.
-bool RenderOurGlyph(OurText& ours, CMask8& mask, const CRect& r,
+bool RenderOurGlyph(OurText& ours, Utility::CMask8& mask, const Utility::CRect& r,
                     const ShapeKernel::DTAffine2D& view) {
     ours.placement->UpdateProperties();
     if (!mask.valid) return false;
@@ -370,8 +371,8 @@ std::pair<int, double> GlyphDifference(Fonts& f, int pixels, Theirs&& theirs) {
     std::vector<uint8_t> plane(size_t(side) * size_t(side));
     for (int c = 33; c < 127; ++c) {
         OurText ours(f.font, std::string(1, char(c)), float(pixels));
-        CRect r(0, 0, side, side);
-        CMask8 mask(&r);
+        Utility::CRect r(0, 0, side, side);
+        Utility::CMask8 mask(&r);
         if (!RenderOurGlyph(ours, mask, r, view)) continue;
         std::fill(plane.begin(), plane.end(), uint8_t(0));
         if (!theirs(c, ours, r, side, plane)) continue;
@@ -391,7 +392,7 @@ std::pair<int, double> GlyphDifference(Fonts& f, int pixels, Theirs&& theirs) {
 std::pair<int, double> FreeTypeRasterDifference(Fonts& f, int pixels) {
     FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(pixels));
     const int originX = 4, originY = pixels;
-    return GlyphDifference(f, pixels, [&](int c, OurText&, const CRect&, int side, std::vector<uint8_t>& plane) {
+    return GlyphDifference(f, pixels, [&](int c, OurText&, const Utility::CRect&, int side, std::vector<uint8_t>& plane) {
         if (FT_Load_Char(f.face, FT_ULong(c), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
             FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_NORMAL) != 0)
             return false;
@@ -487,14 +488,14 @@ struct CoveragePlane {
 // The edges of every glyph of a placement, drawn whole into rect: a list a
 // glyph, or with `byShape` a list a shape (the render draws them one by one).
 std::vector<std::vector<EdgeRecorder::Edge>> GlyphEdges(Text::CTextPlacement& placement,
-                                                        const CRect& rect, bool byShape = false) {
+                                                        const Utility::CRect& rect, bool byShape = false) {
     std::vector<std::vector<EdgeRecorder::Edge>> out;
     ShapeKernel::DTAffine2D view;
     view.InitIdent();
     for (const auto& c : placement.characters) {
         ShapeKernel::DTFullTransform full;
         full.placement = &placement;
-        full.offset = Vector2D{0.0f, 0.0f};
+        full.offset = Utility::Vector2D{0.0f, 0.0f};
         full.reference = c->GetMiddlePoint();
         EdgeRecorder recorder;
         for (const auto& shape : c->shapes) {
@@ -570,8 +571,8 @@ OnOurEdges FreeTypeOnOurEdgesDifference(Fonts& f, int pixels) {
     view.InitIdent();
     for (int c = 33; c < 127; ++c) {
         OurText ours(f.font, std::string(1, char(c)), float(pixels));
-        CRect r(0, 0, side, side);
-        CMask8 mask(&r);
+        Utility::CRect r(0, 0, side, side);
+        Utility::CMask8 mask(&r);
         if (!RenderOurGlyph(ours, mask, r, view)) continue;
         std::vector<uint8_t> whole(size_t(side) * size_t(side), 0);
         bool other_way = false;
@@ -652,8 +653,8 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     ours.placement->UpdateProperties();
     ShapeKernel::DTBounds b;
     ours.placement->GetTextBoundsNoBlur(b);
-    CRect r(0, 0, int(b.bottom) + pixels, int(b.right) + pixels);
-    CPicture picture(&r);
+    Utility::CRect r(0, 0, int(b.bottom) + pixels, int(b.right) + pixels);
+    Utility::CPicture picture(&r);
     ShapeKernel::DTAffine2D view;
     view.InitIdent();
 
@@ -670,7 +671,7 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     for (const auto& edges : GlyphEdges(*ours.placement, r)) our_outlines.push_back(std::make_unique<OutlineOfEdges>(edges));
     CoveragePlane plane(r.right, r.bottom);
     // Our own render of the same job: the body's coverage into a plane.
-    CMask8 coverage(&r);
+    Utility::CMask8 coverage(&r);
 
     double our_time = 0, ft_time = 0, pango_time = 0, ft_edges_time = 0, our_mask_time = 0;
     // The first pass draws every glyph afresh; later ones find the glyphs

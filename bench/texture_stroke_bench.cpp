@@ -15,6 +15,7 @@
 #include "support/current_brush.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
@@ -36,10 +37,10 @@ void BM_MappedStroke500(benchmark::State& state) {
     for (auto _ : state) {
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), l, nullptr, nullptr, CPixel{0x00203040u}));
         s->warp()->SetMulticore(state.range(0) != 0);
-        CPoint2D prev = {40, 512};
-        CRect r;
+        Utility::CPoint2D prev = {40, 512};
+        Utility::CRect r;
         for (int i = 1; i < 500; ++i) {
-            const CPoint2D p = {40.0f + float(i) * 1.9f, 512.0f + 300.0f * std::sin(float(i) * 0.05f)};
+            const Utility::CPoint2D p = {40.0f + float(i) * 1.9f, 512.0f + 300.0f * std::sin(float(i) * 0.05f)};
             s->RenderLine(prev, p, 12, 12, 0.8f, 0.8f, CPixel{0x00203040u}, CPixel{0x00203040u}, r, false);
             prev = p;
         }

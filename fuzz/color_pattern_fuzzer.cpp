@@ -10,6 +10,7 @@
 
 #include "fuzz_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size_t(out - again.data()) != used) std::abort();
     // The mode byte and the numbers read back as written.
     if (std::memcmp(again.data(), start, used) != 0) std::abort();
-    pattern.SetTextRect(CRect(-3, -7, 40, 90));
+    pattern.SetTextRect(Utility::CRect(-3, -7, 40, 90));
     CPixel c = 0;
     for (short v = -40; v < 40; v += 7)
         for (short h = -40; h < 40; h += 5) pattern.GetColor(h, v, c);

@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MixerTextFile reader;
     reader.startWithBytes(std::vector<unsigned char>(data, data + size));
     MixerReadPadFile(reader);
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (pad != nullptr && (pad->width != kMixerPadSize || pad->height != kMixerPadSize)) std::abort();
     return 0;
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -71,7 +72,7 @@ void exercise(Picture::shape* s, Picture::canvas* document) {
     const Rect r = s->bounds;
     // A rectangle's sides are 16-bit, so its centre in 16.16 fits 32 bits.
     const int32_t centre_x = (int32_t(r.left) + r.right) * 32768, centre_y = (int32_t(r.top) + r.bottom) * 32768;
-    const CFixedPoint2 centre(centre_x, centre_y);
+    const Utility::CFixedPoint2 centre(centre_x, centre_y);
     (void)Shapes::shape_contains_point(s, centre);
     (void)Shapes::pt_in_shape(centre, s);
     (void)Shapes::pt_in_shape_select(centre, s);

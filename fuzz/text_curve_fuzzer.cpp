@@ -11,6 +11,7 @@
 #include "fuzz_support.h"
 #include "shapekernel/text_curve.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint8_t mode : {0, 1, 2, 3}) {
         curve.curve_mode = mode;
         for (float u = -50.0f; u < 400.0f; u += 37.0f) {
-            Vector2D p;
-            curve.Transform(Vector2D{u, 7.0f}, p, Vector2D{u - 3.0f, 0.0f});
+            Utility::Vector2D p;
+            curve.Transform(Utility::Vector2D{u, 7.0f}, p, Utility::Vector2D{u - 3.0f, 0.0f});
         }
     }
     curve.SelectBezierPoint(1);

@@ -105,7 +105,7 @@ public:
         } step{move, context};
         Shapes::transform_shape(
             item,
-            [](void* c, CFixedPoint2& p) {
+            [](void* c, Utility::CFixedPoint2& p) {
                 auto* s = static_cast<Step*>(c);
                 s->move(s->context, p.x, p.y);
             },

@@ -6,15 +6,15 @@
 namespace Zantiq::Orvella::App {
 
 uint32_t AppServicesImpl::hsv2rgb(uint32_t hsv) {
-    return ::hsv2rgb(hsv);
+    return Utility::hsv2rgb(hsv);
 }
 
 uint32_t AppServicesImpl::rgb2hsv(uint32_t rgb) {
-    return ::rgb2hsv(rgb);
+    return Utility::rgb2hsv(rgb);
 }
 
 uint32_t AppServicesImpl::rgb2gray(uint32_t rgb, bool alreadyGrey) {
-    return alreadyGrey ? (rgb & 0xFFu) * 0x010101u : ::rgb2gray(rgb) & 0xFFFFFFu;
+    return alreadyGrey ? (rgb & 0xFFu) * 0x010101u : Utility::rgb2gray(rgb) & 0xFFFFFFu;
 }
 
 bool AppServicesImpl::chooseColorDialog(uint32_t& colour) {

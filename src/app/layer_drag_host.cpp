@@ -159,7 +159,7 @@ public:
             }
             return;
         }
-        const Vector2D at{float(event.picturePoint.h), float(event.picturePoint.v)};
+        const Utility::Vector2D at{float(event.picturePoint.h), float(event.picturePoint.v)};
         if (phase == 0) {
             Picture::canvas* c = event.IsValid() ? event.GetCanvas() : Picture::canvas::GetCanvasMainBuffer();
             Picture::text_cruiser* text = SelectedText(c);

@@ -199,7 +199,7 @@ bool GiveNozzleAGrid(const std::string& path, NozzlePicture& nozzle) {
 // until the grid is no more than about three times as wide as it is high.
 void NozzleGridOfMembers(int members, int& rows, int& columns) {
     const auto divisor = [](int n) {
-        int d = std::max(1, int(isqrt(n)));
+        int d = std::max(1, int(Utility::isqrt(n)));
         while (d > 1 && n % d != 0) --d;
         return d;
     };

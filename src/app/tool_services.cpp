@@ -261,7 +261,7 @@ public:
     // With a tool that shows control points the arrow keys move the selected
     // points, one undo step and one recorded move per key.
     void moveControlPoints(int32_t dx, int32_t dy) override {
-        (void)Shapes::nudge_control_points(Document::EditArea::GetCurrent(), CFixedVector2(dx, dy));
+        (void)Shapes::nudge_control_points(Document::EditArea::GetCurrent(), Utility::CFixedVector2(dx, dy));
     }
     bool hasSelectedFloatingLayer() override {
         Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();

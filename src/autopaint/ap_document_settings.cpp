@@ -165,21 +165,18 @@ public:
 
 // The "APST" record of native documents; other records go on to the
 // services registered before.
-class SettingsRecords final : public FileIO::ChainedNativeDocumentRecords {
+class SettingsRecords final : public FileIO::OneTypeNativeDocumentRecords {
 public:
-    bool pack(Picture::canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
-        if (type != FileIO::kAutoPaintType) return next().pack(c, type, record);
+    SettingsRecords() : OneTypeNativeDocumentRecords(FileIO::kAutoPaintType) {}
+
+private:
+    bool packRecord(Picture::canvas& c, std::vector<uint8_t>& record) override {
         if (&c == Picture::canvas::GetCanvasMainBuffer()) KeepEngineSettings(c);
         if (c.autopaint == nullptr || !c.autopaint->own) return false;
         record = PackSettingsRecord(c.autopaint->settings);
         return true;
     }
-    bool unpack(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
-        std::string note;
-        return unpack_noted(c, type, record, note);
-    }
-    bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
-        if (type != FileIO::kAutoPaintType) return next().unpack_noted(c, type, record, note);
+    bool unpackRecord(Picture::canvas& c, const std::vector<uint8_t>& record, std::string& note) override {
         AutoPaintingSettings read;
         if (!UnpackSettingsRecord(record, read, note)) {
             note = "they are not " + std::to_string(kSettingsRecordBytes) + " bytes long";

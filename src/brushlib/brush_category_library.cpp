@@ -331,18 +331,7 @@ std::set<std::wstring> BrushCategoryLibrary::brushGroups() const {
 }
 
 bool BrushCategoryLibrary::MakeCurrentWithoutSelect() {
-    Content::Library* current = mState.categories.GetCurrent();
-    if (current && current->GetKey() == GetKey()) return true;
-    bool made = false;
-    if (ItemCount() == 0) {
-        Host().report("The brush library \"" + w_to_utf8(GetLibraryName()) + "\" holds no category.");
-    } else {
-        if (current) current->Select(nullptr, false);
-        mState.categories.SetCurrent(this);
-        made = true;
-    }
-    UpdateList();
-    return made;
+    return MakeCurrentInCollection(mState.categories, *this, "brush library", "category");
 }
 
 std::wstring BrushCategoryLibrary::GetDefaultWritePath() const {

@@ -4,6 +4,7 @@
 #include "brushlib/brush_palette.h"
 #include "brushlib/brush_selector.h"
 #include "brushlib/recent_brushes.h"
+#include "platform/strings/string_conversions.h"
 
 #include <cstdio>
 
@@ -35,6 +36,23 @@ void BrushLibraryState::Finalize() {
     // The variant libraries go first: a category asks its variant library.
     variants.ClearCollection();
     categories.ClearCollection();
+}
+
+bool MakeCurrentInCollection(Content::LibraryCollection& collection, Content::Library& library, const char* kind,
+                             const char* item_kind) {
+    Content::Library* current = collection.GetCurrent();
+    if (current && current->GetKey() == library.GetKey()) return true;
+    bool made = false;
+    if (library.ItemCount() == 0) {
+        Host().report(std::string("The ") + kind + " \"" + w_to_utf8(library.GetLibraryName()) + "\" holds no " +
+                      item_kind + ".");
+    } else {
+        if (current) current->Select(nullptr, false);
+        collection.SetCurrent(&library);
+        made = true;
+    }
+    library.UpdateList();
+    return made;
 }
 
 } // namespace Zantiq::Orvella::BrushLib

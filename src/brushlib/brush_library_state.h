@@ -49,6 +49,13 @@ public:
 
 inline IBrushLibraryHost& Host() { return Registered<IBrushLibraryHost>::get(); }
 
+// Makes `library` the current library of `collection` (nothing to do when it
+// is already), the one current before deselected. A library without items
+// stays out, the host told that the `kind` of that name holds no
+// `item_kind`. The library's list is brought up to date either way.
+bool MakeCurrentInCollection(Content::LibraryCollection& collection, Content::Library& library, const char* kind,
+                             const char* item_kind);
+
 class BrushLibraryState {
 public:
     BrushLibraryState();

@@ -270,18 +270,7 @@ bool BrushVariantLibrary::MakeCurrentAndSelectItem() {
 }
 
 bool BrushVariantLibrary::MakeCurrentWithoutSelect() {
-    Content::Library* current = mState.variants.GetCurrent();
-    if (current && current->GetKey() == GetKey()) return true;
-    bool made = false;
-    if (ItemCount() == 0) {
-        Host().report("The brush category \"" + w_to_utf8(GetLibraryName()) + "\" holds no variant.");
-    } else {
-        if (current) current->Select(nullptr, false);
-        mState.variants.SetCurrent(this);
-        made = true;
-    }
-    UpdateList();
-    return made;
+    return MakeCurrentInCollection(mState.variants, *this, "brush category", "variant");
 }
 
 bool BrushVariantLibrary::SetLibraryName_nosave(const std::wstring& name) {

@@ -29,6 +29,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 using Zantiq::Orvella::BrushParams::BrushSubstitutionState;
@@ -175,7 +177,7 @@ void update_brush_globals() {
     } else {
         g.mean_radius_log = g.radius_variance = int32_t(std::log(r) / 2.0 * 65536.0 + 0.5);
     }
-    g.pdw_max_radius_log = FixLog(float_to_fixed(float(r)));
+    g.pdw_max_radius_log = Utility::FixLog(float_to_fixed(float(r)));
     set_pen_type(Brush::ActiveBrushOwner::get());
     select_media_tools();
     Zantiq::Orvella::BrushParams::load_substitution_values();
@@ -289,7 +291,7 @@ static int32_t shown_radius_log() {
 void set_max_radius_log(int32_t log) {
     // The size control's range: 1 to 749.9451 pixels. A zero or negative
     // radius has the most negative logarithm and comes out as the smallest.
-    log = std::clamp(log, 0, FixLog(49148402));
+    log = std::clamp(log, 0, Utility::FixLog(49148402));
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (state.has_substitution()) {
         if (state.substitution_brush()) substitution_values().subst_max_radius_log.set(log);
@@ -300,7 +302,7 @@ void set_max_radius_log(int32_t log) {
     change_radius();
 }
 
-void set_max_radius(int32_t radius) { set_max_radius_log(FixLog(radius)); }
+void set_max_radius(int32_t radius) { set_max_radius_log(Utility::FixLog(radius)); }
 
 void change_radius() {
     BrushParameterValues& g = brush_parameter_values();
@@ -308,17 +310,17 @@ void change_radius() {
     float old, radius;
     if (BrushDefinition* sub = substitution_brush()) {
         old = sub->radius;
-        radius = float(FixExp(substitution_values().subst_max_radius_log.get())) / 65536.0f;
+        radius = float(Utility::FixExp(substitution_values().subst_max_radius_log.get())) / 65536.0f;
         sub->radius = radius;
     } else {
         old = main.radius;
         // The radius the document keeps: two decimals, through the logarithm.
-        const float exact = float(FixExp(g.pdw_max_radius_log)) / 65536.0f;
+        const float exact = float(Utility::FixExp(g.pdw_max_radius_log)) / 65536.0f;
         char text[64];
         float parsed = 0.0f;
         radius = exact;
         if (string_to_float(parsed, format_float(exact, "%5.2f", text)) && parsed > 0.0f)
-            radius = float(FixExp(int32_t(std::log(double(parsed)) * 65536.0 + 0.5))) / 65536.0f;
+            radius = float(Utility::FixExp(int32_t(std::log(double(parsed)) * 65536.0 + 0.5))) / 65536.0f;
         main.radius = radius;
     }
     // Media brushes set their tools up again after a change of a whole pixel,
@@ -355,7 +357,7 @@ bool GetScaleFeatureWithSize() {
 void set_min_radius_fraction(int32_t fraction) {
     BrushParameterValues& g = brush_parameter_values();
     // Half the logarithm's span; a fraction of 0 spans half the largest size.
-    g.radius_variance = fraction != 0 ? -FixLog(fraction) / 2 : g.pdw_max_radius_log / 2;
+    g.radius_variance = fraction != 0 ? -Utility::FixLog(fraction) / 2 : g.pdw_max_radius_log / 2;
     g.global_min_radius_fraction = fraction;
     current().min_radius_fraction = fixed_to_float(fraction);
     controls().update_fixed(kCategoryBrushSizePlusMinus, fraction, false);
@@ -371,8 +373,8 @@ int plus_minus_size_respond_proc() {
 void set_radius_variance(int32_t variance) {
     BrushParameterValues& g = brush_parameter_values();
     g.radius_variance = variance;
-    current().radius = fixed_to_float(FixExp(variance + g.mean_radius_log));
-    g.global_min_radius_fraction = FixExp(-2 * variance);
+    current().radius = fixed_to_float(Utility::FixExp(variance + g.mean_radius_log));
+    g.global_min_radius_fraction = Utility::FixExp(-2 * variance);
     current().min_radius_fraction = fixed_to_float(g.global_min_radius_fraction);
     g.pdw_max_radius_log = g.mean_radius_log + variance;
     controls().update_fixed(kCategoryBrushSize, shown_radius_log(), false);

@@ -121,7 +121,7 @@ std::optional<BrushTrackingPoint> SampleStrokeMeasure::add(const TrackingSample&
         return std::nullopt;
     }
     if ((s.h == m_reference.h && s.v == m_reference.v) || s.time == m_reference.time) return std::nullopt;
-    const int32_t distance = FixedVectorLength(s.h - m_reference.h, s.v - m_reference.v);
+    const int32_t distance = Utility::FixedVectorLength(s.h - m_reference.h, s.v - m_reference.v);
     // The tick difference shifted to 16.16 in 32 bits, as the pen store keeps it.
     const int32_t ticks = int32_t(uint32_t(int64_t(s.time) - int64_t(m_reference.time)) << 16);
     const double velocity = ticks == 0 ? -1.0 : std::trunc(double(distance) / double(ticks) * 65536.0);
@@ -134,7 +134,7 @@ std::optional<BrushTrackingPoint> SampleStrokeMeasure::add(const TrackingSample&
     m_pressureSum += s.pressure;
     ++m_count;
     const uint32_t word = (uint32_t(feedback_hue(v)) << 24) | 0x00FF8000u;
-    const uint32_t color = uint32_t(hsv2rgb(CPixel(word)));
+    const uint32_t color = uint32_t(Utility::hsv2rgb(CPixel(word)));
     return BrushTrackingPoint{s.h / 65536.0, s.v / 65536.0, 5.0 * s.pressure / 65536.0, color};
 }
 

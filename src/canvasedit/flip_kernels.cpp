@@ -177,7 +177,7 @@ struct ShapeMirror {
     int32_t total;
     bool horizontal;
 };
-void MirrorPoint(void* context, CFixedPoint2& p) {
+void MirrorPoint(void* context, Utility::CFixedPoint2& p) {
     const auto* m = static_cast<const ShapeMirror*>(context);
     if (m->horizontal)
         p.x = m->total - p.x;

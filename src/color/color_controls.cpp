@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 using Zantiq::Orvella::Color::CurrentColor;
@@ -32,7 +34,7 @@ uint32_t squareColor(bool main) {
     const Brush::ActiveBrush& brush = Brush::ActiveBrushOwner::get().brush();
     uint32_t c = main ? brush.BSR.cur_color : brush.BSR.bkg_color;
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
-    if (brush.bdef.clone_sample) c = rgb2gray(c);
+    if (brush.bdef.clone_sample) c = Utility::rgb2gray(c);
     return c;
 }
 
@@ -71,14 +73,14 @@ uint32_t compute_variable_pixel() {
         standard_variability(Brush::ActiveBrushOwner::get().engine().context);
     if (proc && proc(Brush::kCMPIsActive, nullptr, nullptr)) {
         if (proc(Brush::kCMPWorksInHSV, nullptr, nullptr)) {
-            uint32_t hsv = rgb2hsv(c);
-            if (proc(Brush::kCMPModify, nullptr, &hsv)) c = hsv2rgb(hsv);
+            uint32_t hsv = Utility::rgb2hsv(c);
+            if (proc(Brush::kCMPModify, nullptr, &hsv)) c = Utility::hsv2rgb(hsv);
         } else {
             uint32_t varied = c;
             if (proc(Brush::kCMPModify, nullptr, &varied)) c = varied;
         }
     }
-    if (Brush::ActiveBrushOwner::get().brush().bdef.clone_sample) c = rgb2gray(c);
+    if (Brush::ActiveBrushOwner::get().brush().bdef.clone_sample) c = Utility::rgb2gray(c);
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
     return c;
 }

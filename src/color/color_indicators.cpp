@@ -77,7 +77,7 @@ int16_t drawSquare(bool main, Handle handle, int16_t status, bool* redraw) {
         const Brush::ActiveBrush& brush = Brush::ActiveBrushOwner::get().brush();
         uint32_t colour = main ? brush.BSR.cur_color : brush.BSR.bkg_color;
         if (is_grayscale_color_mode()) colour = compute_gray_color(colour);
-        if (brush.bdef.clone_sample) colour = rgb2gray(colour);
+        if (brush.bdef.clone_sample) colour = Utility::rgb2gray(colour);
         const bool varied = main && variabilityOn();
         KeptRandomSequence kept;
         const int last = block.columns - 1;
@@ -223,7 +223,7 @@ bool triangle_calc(const TrianglePicture& picture) {
         uint32_t* row = picture.pixels + std::size_t(i) * std::size_t(picture.width);
         for (int j = 0; j <= n; ++j) {
             const uint32_t saturation = n > 0 ? uint32_t(j * 255 / n) : 0u;
-            row[j] = hsv2rgb(hue << 24 | saturation << 16 | value << 8) & 0xFFFFFFu;
+            row[j] = Utility::hsv2rgb(hue << 24 | saturation << 16 | value << 8) & 0xFFFFFFu;
         }
     }
     return true;

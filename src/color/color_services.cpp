@@ -8,12 +8,12 @@
 
 namespace Zantiq::Orvella::Color {
 
-uint32_t ColorServices::hsv2rgb(uint32_t hsv) { return ::hsv2rgb(hsv); }
+uint32_t ColorServices::hsv2rgb(uint32_t hsv) { return ::Zantiq::Orvella::Utility::hsv2rgb(hsv); }
 
-uint32_t ColorServices::rgb2hsv(uint32_t rgb) { return ::rgb2hsv(rgb); }
+uint32_t ColorServices::rgb2hsv(uint32_t rgb) { return ::Zantiq::Orvella::Utility::rgb2hsv(rgb); }
 
 uint32_t ColorServices::rgb2gray(uint32_t rgb, bool alreadyGrey) {
-    return alreadyGrey ? compute_gray_color(rgb) : ::rgb2gray(rgb) & 0xFFFFFFu;
+    return alreadyGrey ? compute_gray_color(rgb) : ::Zantiq::Orvella::Utility::rgb2gray(rgb) & 0xFFFFFFu;
 }
 
 bool ColorServices::chooseColorDialog(uint32_t& colour) {
@@ -29,8 +29,8 @@ void ColorServices::process_by_standard_modifying_proc(uint32_t* words, int coun
     if (proc == nullptr || words == nullptr || !proc(Brush::kCMPIsActive, nullptr, nullptr)) return;
     for (int i = 0; i < count; ++i) {
         if (proc(Brush::kCMPWorksInHSV, nullptr, nullptr)) {
-            uint32_t hsv = ::rgb2hsv(words[i]);
-            if (proc(Brush::kCMPModify, nullptr, &hsv)) words[i] = ::hsv2rgb(hsv);
+            uint32_t hsv = ::Zantiq::Orvella::Utility::rgb2hsv(words[i]);
+            if (proc(Brush::kCMPModify, nullptr, &hsv)) words[i] = ::Zantiq::Orvella::Utility::hsv2rgb(hsv);
         } else {
             uint32_t copy = words[i];
             if (proc(Brush::kCMPModify, nullptr, &copy)) words[i] = copy;

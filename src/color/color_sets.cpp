@@ -59,7 +59,7 @@ std::wstring generalText(const wchar_t* key, const wchar_t* fallback) {
 
 // Sort keys of a colour from its HLS word.
 std::tuple<int, int, int> hlsOf(uint32_t colour) {
-    const uint32_t w = rgb2hsv(colour);
+    const uint32_t w = Utility::rgb2hsv(colour);
     return {int(w >> 24), int(w >> 8 & 0xFF), int(w >> 16 & 0xFF)}; // hue, lightness, saturation
 }
 

@@ -88,21 +88,21 @@ void CurrentColor::forgetRecorded(std::optional<uint32_t>& recorded, uint32_t rg
 void CurrentColor::setForeRGBNoUIUpdate(const uint32_t& rgb) {
     forgetRecorded(recordedMain, rgb);
     foreRGB = rgb;
-    foreHSV = rgb2hsv(rgb);
+    foreHSV = Utility::rgb2hsv(rgb);
 }
 void CurrentColor::setForeHSVNoUiUpdate(const uint32_t& hsv) {
     foreHSV = hsv;
-    foreRGB = hsv2rgb(hsv);
+    foreRGB = Utility::hsv2rgb(hsv);
     forgetRecorded(recordedMain, foreRGB);
 }
 void CurrentColor::setBackRGBNoUIUpdate(const uint32_t& rgb) {
     forgetRecorded(recordedBack, rgb);
     backRGB = rgb;
-    backHSV = rgb2hsv(rgb);
+    backHSV = Utility::rgb2hsv(rgb);
 }
 void CurrentColor::setBackHSVNoUIUpdate(const uint32_t& hsv) {
     backHSV = hsv;
-    backRGB = hsv2rgb(hsv);
+    backRGB = Utility::hsv2rgb(hsv);
     forgetRecorded(recordedBack, backRGB);
 }
 
@@ -129,20 +129,20 @@ void CurrentColor::_setBackHSV(const uint32_t& hsv) {
 
 void CurrentColor::setForeRGB(const uint32_t& rgb, bool notifyAll) {
     _setForeRGB(rgb);
-    _setForeHSV(rgb2hsv(rgb));
+    _setForeHSV(Utility::rgb2hsv(rgb));
     if (notifyAll) total_rgb_change(kActiveColor);
 }
 void CurrentColor::setForeHSV(const uint32_t& hsv) {
     _setForeHSV(hsv);
-    _setForeRGB(hsv2rgb(hsv));
+    _setForeRGB(Utility::hsv2rgb(hsv));
 }
 void CurrentColor::setBackRGB(const uint32_t& rgb) {
     _setBackRGB(rgb);
-    _setBackHSV(rgb2hsv(rgb));
+    _setBackHSV(Utility::rgb2hsv(rgb));
 }
 void CurrentColor::setBackHSV(const uint32_t& hsv) {
     _setBackHSV(hsv);
-    _setBackRGB(hsv2rgb(hsv));
+    _setBackRGB(Utility::hsv2rgb(hsv));
 }
 
 void CurrentColor::_setRGB(const uint32_t& rgb) {
@@ -153,7 +153,7 @@ void CurrentColor::_setHSV(const uint32_t& hsv) {
 }
 void CurrentColor::setHSV(const uint32_t& hsv) {
     _setHSV(hsv);
-    _setRGB(hsv2rgb(hsv));
+    _setRGB(Utility::hsv2rgb(hsv));
 }
 void CurrentColor::setRGB(const uint32_t& rgb, e_color_selector selector) {
     _setRGB(rgb);
@@ -163,13 +163,13 @@ void CurrentColor::setRGB(const uint32_t& rgb, e_color_selector selector) {
 void CurrentColor::total_rgb_change(e_color_selector selector) {
     // Nothing is active before the first activation: no active word to read.
     if (selector == kNoColor || activeRGB == nullptr) return;
-    _setHSV(rgb2hsv(*activeRGB));
+    _setHSV(Utility::rgb2hsv(*activeRGB));
     notify(selector);
 }
 
 void CurrentColor::total_hsv_change(e_color_selector selector) {
     if (selector == kNoColor || activeHSV == nullptr) return;
-    _setRGB(hsv2rgb(*activeHSV));
+    _setRGB(Utility::hsv2rgb(*activeHSV));
     notify(selector);
 }
 

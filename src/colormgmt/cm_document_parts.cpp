@@ -55,23 +55,19 @@ public:
 };
 
 // The "PRFL" record: the profile a document embeds, byte for byte.
-class ProfileRecords final : public FileIO::ChainedNativeDocumentRecords {
+class ProfileRecords final : public FileIO::OneTypeNativeDocumentRecords {
 public:
-    bool pack(Picture::canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
-        if (type != FileIO::kProfileType) return next().pack(c, type, record);
+    ProfileRecords() : OneTypeNativeDocumentRecords(FileIO::kProfileType) {}
+
+private:
+    bool packRecord(Picture::canvas& c, std::vector<uint8_t>& record) override {
         if (c.cm_document == nullptr || !c.cm_document->embedProfile()) return false;
         const size_t size = c.cm_document->getProfileContent(nullptr, 0);
         if (size == 0) return false;
         record.assign(size, 0);
         return c.cm_document->getProfileContent(record.data(), size) == size;
     }
-    bool unpack(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
-        std::string note;
-        return unpack_noted(c, type, record, note);
-    }
-    bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record,
-                      std::string& note) override {
-        if (type != FileIO::kProfileType) return next().unpack_noted(c, type, record, note);
+    bool unpackRecord(Picture::canvas& c, const std::vector<uint8_t>& record, std::string& note) override {
         if (c.cm_document == nullptr) return false;
         // A profile that cannot be used (damaged, or of another colour space
         // than the document's RGB) is said with the reading's warnings; the

@@ -176,7 +176,7 @@ bool Separations::setup_seps(const DeviceRecord& device, const MatrixRecord& mat
     if (matrix.flags & kMatrixGammaMap) {
         const int exponent = int(65536 / matrix.gamma + 0.5);
         for (int j = 0; j <= 1024; ++j) {
-            const int u = j == 0 ? 0 : FixedPower(j * 64, exponent);
+            const int u = j == 0 ? 0 : Utility::FixedPower(j * 64, exponent);
             mGammaMap[size_t(j)] = uint8_t(std::clamp((255 * int64_t(u) + 0x8000) >> 16, int64_t(0), int64_t(255)));
         }
     } else {

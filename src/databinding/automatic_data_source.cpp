@@ -18,30 +18,7 @@ constexpr const char* kAutomaticWord = "automatic";
 
 } // namespace
 
-AutomaticDataSources* AutomaticDataSources::mpInstance = nullptr;
-
-AutomaticDataSources* AutomaticDataSources::instance() {
-    if (!mpInstance) mpInstance = new AutomaticDataSources;
-    return mpInstance;
-}
-
-void AutomaticDataSources::finalize() {
-    AutomaticDataSources* self = mpInstance;
-    if (!self) return;
-    mpInstance = nullptr;
-    delete self;
-}
-
-AutomaticDataSources::~AutomaticDataSources() {
-    // Each source erases its own entry while it is destroyed, so the walk
-    // steps on before destroying the current one.
-    for (auto at = mSources.begin(); at != mSources.end();) {
-        IDataSource* source = *at;
-        ++at;
-        delete source;
-    }
-    mSources.clear();
-}
+AutomaticDataSources::~AutomaticDataSources() { DeleteSelfErasingSources(mSources); }
 
 bool AutomaticDataSources::getName(const std::string& declaration, std::string& name) const {
     return NarrowTokens::getToken(declaration, ">", '=', name);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "databinding/data_source.h"
+#include "databinding/factory_instance.h"
 #include "platform/strings/kvo_string.h"
 
 #include <cstdint>
@@ -120,13 +121,9 @@ public:
 };
 
 // The factory and registry of automatic data sources, made on first use.
-class AutomaticDataSources {
+// finalize() destroys the singleton and every source still in its set.
+class AutomaticDataSources : public FactoryInstance<AutomaticDataSources> {
 public:
-    static AutomaticDataSources* instance();
-    // Destroys the singleton and every source still in its set; a later
-    // instance() makes a fresh one. Nothing without a singleton.
-    static void finalize();
-
     AutomaticDataSources(const AutomaticDataSources&) = delete;
     AutomaticDataSources& operator=(const AutomaticDataSources&) = delete;
 
@@ -151,10 +148,10 @@ public:
     const DataSourceSet& sources() const { return mSources; }
 
 private:
+    friend class FactoryInstance<AutomaticDataSources>;
     AutomaticDataSources() = default;
     ~AutomaticDataSources();
 
-    static AutomaticDataSources* mpInstance;
     DataSourceSet mSources;
 };
 

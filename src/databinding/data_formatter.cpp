@@ -107,7 +107,7 @@ double MaskedEditDataFormatter::getDataSourceValue(const IDataSource* source) co
     return kNoValue;
 }
 
-// ---- FloatDataFormatter ----
+// ---- ScaledDataFormatter (FloatDataFormatter, DoubleDataFormatter) ----
 
 namespace {
 const std::wstring& SignedNumberChars() {
@@ -125,72 +125,40 @@ double ScaledStepDown(double stored, double factor, double step, double least) {
 }
 } // namespace
 
-FloatDataFormatter::FloatDataFormatter() {
+template <class Scale> ScaledDataFormatter<Scale>::ScaledDataFormatter() {
     precision = 1;
 }
 
-bool FloatDataFormatter::inputFilter(wchar_t c) const {
+template <class Scale> bool ScaledDataFormatter<Scale>::inputFilter(wchar_t c) const {
     return InSet(SignedNumberChars(), c);
 }
 
-void FloatDataFormatter::increment(IDataSource* source) const {
+template <class Scale> void ScaledDataFormatter<Scale>::increment(IDataSource* source) const {
     setDataSourceValue(source, ScaledStepUp(getDataSourceValue(source), dataScaleFactor, step, max));
 }
 
-void FloatDataFormatter::decrement(IDataSource* source) const {
+template <class Scale> void ScaledDataFormatter<Scale>::decrement(IDataSource* source) const {
     setDataSourceValue(source, ScaledStepDown(getDataSourceValue(source), dataScaleFactor, step, min));
 }
 
-std::locale FloatDataFormatter::getLocale() const {
+template <class Scale> std::locale ScaledDataFormatter<Scale>::getLocale() const {
     return CLocaleHelper<wchar_t>::getNoThousandsSepLocaleW();
 }
 
-std::wstring FloatDataFormatter::represent(const IDataSource* source, IFormatHost*) {
-    const double v = getDataSourceValue(source);
-    const float shown = static_cast<float>(v / double(dataScaleFactor));
+template <class Scale> std::wstring ScaledDataFormatter<Scale>::represent(const IDataSource* source, IFormatHost*) {
+    const Scale shown = static_cast<Scale>(getDataSourceValue(source) / double(dataScaleFactor));
     const std::locale locale = getLocale();
     return WriteFixed(shown, precision, &locale);
 }
 
-void FloatDataFormatter::parse(const std::wstring& text, IDataSource* source) {
+template <class Scale> void ScaledDataFormatter<Scale>::parse(const std::wstring& text, IDataSource* source) {
     const std::locale locale = getLocale();
     const double d = clamp(ReadNumber(text, &locale));
     setDataSourceValue(source, double(dataScaleFactor) * d);
 }
 
-// ---- DoubleDataFormatter ----
-
-DoubleDataFormatter::DoubleDataFormatter() {
-    precision = 1;
-}
-
-bool DoubleDataFormatter::inputFilter(wchar_t c) const {
-    return InSet(SignedNumberChars(), c);
-}
-
-void DoubleDataFormatter::increment(IDataSource* source) const {
-    setDataSourceValue(source, ScaledStepUp(getDataSourceValue(source), dataScaleFactor, step, max));
-}
-
-void DoubleDataFormatter::decrement(IDataSource* source) const {
-    setDataSourceValue(source, ScaledStepDown(getDataSourceValue(source), dataScaleFactor, step, min));
-}
-
-std::locale DoubleDataFormatter::getLocale() const {
-    return CLocaleHelper<wchar_t>::getNoThousandsSepLocaleW();
-}
-
-std::wstring DoubleDataFormatter::represent(const IDataSource* source, IFormatHost*) {
-    const double shown = getDataSourceValue(source) / dataScaleFactor;
-    const std::locale locale = getLocale();
-    return WriteFixed(shown, precision, &locale);
-}
-
-void DoubleDataFormatter::parse(const std::wstring& text, IDataSource* source) {
-    const std::locale locale = getLocale();
-    const double d = clamp(ReadNumber(text, &locale));
-    setDataSourceValue(source, dataScaleFactor * d);
-}
+template class ScaledDataFormatter<float>;
+template class ScaledDataFormatter<double>;
 
 // ---- UnsignedIntegerDataFormatter ----
 

@@ -88,43 +88,33 @@ protected:
 };
 
 // Numbers shown with "." and no grouping; the stored value is the shown one
-// times dataScaleFactor (single precision), and range and step are in shown
-// units.
-class FloatDataFormatter : public MaskedEditDataFormatter {
+// times dataScaleFactor (held and shown in Scale's precision), and range and
+// step are in shown units. Made for float and double.
+template <class Scale> class ScaledDataFormatter : public MaskedEditDataFormatter {
 public:
-    FloatDataFormatter();
+    ScaledDataFormatter();
 
     bool inputFilter(wchar_t c) const override;
     void increment(DataBinding::IDataSource* source) const override;
     void decrement(DataBinding::IDataSource* source) const override;
     virtual std::locale getLocale() const;
-    virtual void setDataScaleFactor(float factor) { dataScaleFactor = factor; }
-    virtual float getDataScaleFactor() const { return dataScaleFactor; }
+    virtual void setDataScaleFactor(Scale factor) { dataScaleFactor = factor; }
+    virtual Scale getDataScaleFactor() const { return dataScaleFactor; }
     std::wstring represent(const DataBinding::IDataSource* source, IFormatHost* host) override;
     void parse(const std::wstring& text, DataBinding::IDataSource* source) override;
 
 protected:
-    float dataScaleFactor = 1.0f;
+    Scale dataScaleFactor = 1;
 };
 
-// The same as FloatDataFormatter with a double scale and the shown number
-// kept in double.
-class DoubleDataFormatter : public MaskedEditDataFormatter {
-public:
-    DoubleDataFormatter();
+extern template class ScaledDataFormatter<float>;
+extern template class ScaledDataFormatter<double>;
 
-    bool inputFilter(wchar_t c) const override;
-    void increment(DataBinding::IDataSource* source) const override;
-    void decrement(DataBinding::IDataSource* source) const override;
-    virtual std::locale getLocale() const;
-    virtual void setDataScaleFactor(double factor) { dataScaleFactor = factor; }
-    virtual double getDataScaleFactor() const { return dataScaleFactor; }
-    std::wstring represent(const DataBinding::IDataSource* source, IFormatHost* host) override;
-    void parse(const std::wstring& text, DataBinding::IDataSource* source) override;
+// A single-precision scale; the shown number is a float.
+class FloatDataFormatter : public ScaledDataFormatter<float> {};
 
-protected:
-    double dataScaleFactor = 1.0;
-};
+// The same with a double scale and the shown number kept in double.
+class DoubleDataFormatter : public ScaledDataFormatter<double> {};
 
 // Whole non-negative numbers: no decimals, only digits may be typed.
 class UnsignedIntegerDataFormatter : public FloatDataFormatter {

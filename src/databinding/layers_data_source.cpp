@@ -191,25 +191,15 @@ void LayersDataSource::SelectAllLayerContent() {
     mLayerSelectAllContentRequested.fireEvent(nullptr, nullptr);
 }
 
-void LayersDataSource::LayerContentSelectFor(LayerListItem* item) {
-    const ModifySelectionEventArgs arguments(item, 1);
+void LayersDataSource::requestContentSelection(LayerListItem* item, int mode) {
+    const ModifySelectionEventArgs arguments(item, mode);
     mLayerSelectContentRequested.fireEvent(nullptr, &arguments);
 }
 
-void LayersDataSource::LayerContentAddSelectFor(LayerListItem* item) {
-    const ModifySelectionEventArgs arguments(item, 2);
-    mLayerSelectContentRequested.fireEvent(nullptr, &arguments);
-}
-
-void LayersDataSource::LayerContentSubtractSelectFor(LayerListItem* item) {
-    const ModifySelectionEventArgs arguments(item, 3);
-    mLayerSelectContentRequested.fireEvent(nullptr, &arguments);
-}
-
-void LayersDataSource::LayerContentIntersectSelectFor(LayerListItem* item) {
-    const ModifySelectionEventArgs arguments(item, 4);
-    mLayerSelectContentRequested.fireEvent(nullptr, &arguments);
-}
+void LayersDataSource::LayerContentSelectFor(LayerListItem* item) { requestContentSelection(item, 1); }
+void LayersDataSource::LayerContentAddSelectFor(LayerListItem* item) { requestContentSelection(item, 2); }
+void LayersDataSource::LayerContentSubtractSelectFor(LayerListItem* item) { requestContentSelection(item, 3); }
+void LayersDataSource::LayerContentIntersectSelectFor(LayerListItem* item) { requestContentSelection(item, 4); }
 
 void LayersDataSource::MoveItems(ILayerListItem** items, IGroupItem* destination,
                                  unsigned long index) {

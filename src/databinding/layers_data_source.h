@@ -220,6 +220,9 @@ public:
 
 private:
     void attach(std::vector<IDataListener*>& list, IDataListener* listener, bool notifyNow);
+    // Fires the request to select the item's content with a mode (1 replace,
+    // 2 add, 3 subtract, 4 intersect).
+    void requestContentSelection(LayerListItem* item, int mode);
 
     std::string mName;
     std::vector<IDataListener*> mChangeListeners;

@@ -34,29 +34,7 @@ IDataSource* makeProxySource(const std::string& name, const T& value, DataSource
 
 // ---- ProxyDataSources ----
 
-ProxyDataSources* ProxyDataSources::mpInstance = nullptr;
-
-ProxyDataSources* ProxyDataSources::instance() {
-    if (!mpInstance) mpInstance = new ProxyDataSources;
-    return mpInstance;
-}
-
-void ProxyDataSources::finalize() {
-    ProxyDataSources* self = mpInstance;
-    if (!self) return;
-    mpInstance = nullptr;
-    delete self;
-}
-
-ProxyDataSources::~ProxyDataSources() {
-    // Each source erases its own entry while it is destroyed.
-    for (auto at = mSources.begin(); at != mSources.end();) {
-        IDataSource* source = *at;
-        ++at;
-        delete source;
-    }
-    mSources.clear();
-}
+ProxyDataSources::~ProxyDataSources() { DeleteSelfErasingSources(mSources); }
 
 bool ProxyDataSources::getUpdateCategory(const std::string& declaration,
                                          std::string& category) const {
@@ -149,20 +127,6 @@ IDataSource* ProxyDataSources::create(const std::string& name, short category,
 }
 
 // ---- ProxyEvents ----
-
-ProxyEvents* ProxyEvents::mpInstance = nullptr;
-
-ProxyEvents* ProxyEvents::instance() {
-    if (!mpInstance) mpInstance = new ProxyEvents;
-    return mpInstance;
-}
-
-void ProxyEvents::finalize() {
-    ProxyEvents* self = mpInstance;
-    if (!self) return;
-    mpInstance = nullptr;
-    delete self;
-}
 
 ProxyEvents::~ProxyEvents() {
     // The responders do not leave the set themselves.

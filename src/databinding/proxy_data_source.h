@@ -55,12 +55,9 @@ private:
 
 // The factory and registry of proxy data sources, made on first use. The
 // application never finalizes it; proxies live until the process ends.
-class ProxyDataSources {
+// finalize() destroys every live proxy data source and the singleton.
+class ProxyDataSources : public FactoryInstance<ProxyDataSources> {
 public:
-    static ProxyDataSources* instance();
-    // Destroys every live proxy data source and the singleton.
-    static void finalize();
-
     ProxyDataSources(const ProxyDataSources&) = delete;
     ProxyDataSources& operator=(const ProxyDataSources&) = delete;
 
@@ -86,20 +83,17 @@ public:
     const DataSourceSet& sources() const { return mSources; }
 
 private:
+    friend class FactoryInstance<ProxyDataSources>;
     ProxyDataSources() = default;
     ~ProxyDataSources();
 
-    static ProxyDataSources* mpInstance;
     DataSourceSet mSources;
 };
 
 // The factory and owner of proxy events, made on first use.
-class ProxyEvents {
+// finalize() destroys every proxy event and the singleton.
+class ProxyEvents : public FactoryInstance<ProxyEvents> {
 public:
-    static ProxyEvents* instance();
-    // Destroys every proxy event and the singleton.
-    static void finalize();
-
     ProxyEvents(const ProxyEvents&) = delete;
     ProxyEvents& operator=(const ProxyEvents&) = delete;
 
@@ -112,10 +106,10 @@ public:
     const std::set<IEventResponder*>& responders() const { return mResponders; }
 
 private:
+    friend class FactoryInstance<ProxyEvents>;
     ProxyEvents() = default;
     ~ProxyEvents();
 
-    static ProxyEvents* mpInstance;
     std::set<IEventResponder*> mResponders;
 };
 

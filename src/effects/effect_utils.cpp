@@ -113,7 +113,7 @@ uint32_t CoverageByte(float a, float b, float c, float d) {
     const bool all = a > 0 && b > 0 && c > 0 && d > 0;
     if (none) return 0;
     if (all) return 255;
-    const int n = trueround(Coverage(a, b, c, d) * 255.0f);
+    const int n = Utility::trueround(Coverage(a, b, c, d) * 255.0f);
     return uint32_t(std::clamp(n, 0, 255));
 }
 
@@ -180,7 +180,7 @@ void convert_to_pixel_classic(RIP::IPictureDatabase* db, Rect* r, ProgressProc p
         float f = AsFloat(word);
         // Held to 0..1: a byte beyond 255 would carry into the next channel.
         f = std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f);
-        return uint32_t(trueround(f * 255.0f)) * 0x010101u;
+        return uint32_t(Utility::trueround(f * 255.0f)) * 0x010101u;
     });
 }
 

@@ -186,6 +186,37 @@ private:
     INativeDocumentRecords mNone;
 };
 
+// The owner of one record type: its records go to packRecord and
+// unpackRecord, every other type to the owner registered before. A record
+// restored without a note is restored as with one that nobody reads.
+class OneTypeNativeDocumentRecords : public ChainedNativeDocumentRecords {
+public:
+    explicit OneTypeNativeDocumentRecords(uint32_t type) : mType(type) {}
+
+    bool pack(Picture::canvas& c, uint32_t type, std::vector<uint8_t>& record) final {
+        if (type != mType) return next().pack(c, type, record);
+        return packRecord(c, record);
+    }
+    bool unpack(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record) final {
+        std::string note;
+        return unpack_noted(c, type, record, note);
+    }
+    bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) final {
+        if (type != mType) return next().unpack_noted(c, type, record, note);
+        return unpackRecord(c, record, note);
+    }
+
+protected:
+    // The owned record of a document; false: none to write.
+    virtual bool packRecord(Picture::canvas& c, std::vector<uint8_t>& record) = 0;
+    // Restores the owned record, telling in note what was mended or why it
+    // was refused.
+    virtual bool unpackRecord(Picture::canvas& c, const std::vector<uint8_t>& record, std::string& note) = 0;
+
+private:
+    uint32_t mType;
+};
+
 // Turns the multi-byte fields of an impasto lighting or auto-painting
 // record between this machine's order and the file's (the same step both
 // ways); false when the record has not the size of its type.

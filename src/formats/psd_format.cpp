@@ -40,13 +40,13 @@ struct PsdBlend {
 };
 
 constexpr PsdBlend kPsdBlends[] = {
-    {psdKey("norm"), kCompositeNormal},     {psdKey("diss"), kCompositeDissolve},
-    {psdKey("mul "), kCompositeMultiply},   {psdKey("scrn"), kCompositeScreen},
-    {psdKey("over"), kCompositeOverlay},    {psdKey("sLit"), kCompositeSoftLight},
-    {psdKey("hLit"), kCompositeHardLight},  {psdKey("dark"), kCompositeDarken},
-    {psdKey("lite"), kCompositeLighten},    {psdKey("diff"), kCompositeDifference},
-    {psdKey("hue "), kCompositeHue},        {psdKey("sat "), kCompositeSaturation},
-    {psdKey("colr"), kCompositeColor},      {psdKey("lum "), kCompositeLuminosity},
+    {psdKey("norm"), Utility::kCompositeNormal},     {psdKey("diss"), Utility::kCompositeDissolve},
+    {psdKey("mul "), Utility::kCompositeMultiply},   {psdKey("scrn"), Utility::kCompositeScreen},
+    {psdKey("over"), Utility::kCompositeOverlay},    {psdKey("sLit"), Utility::kCompositeSoftLight},
+    {psdKey("hLit"), Utility::kCompositeHardLight},  {psdKey("dark"), Utility::kCompositeDarken},
+    {psdKey("lite"), Utility::kCompositeLighten},    {psdKey("diff"), Utility::kCompositeDifference},
+    {psdKey("hue "), Utility::kCompositeHue},        {psdKey("sat "), Utility::kCompositeSaturation},
+    {psdKey("colr"), Utility::kCompositeColor},      {psdKey("lum "), Utility::kCompositeLuminosity},
 };
 
 std::string keyText(uint32_t key) {
@@ -549,7 +549,7 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         layer.height = uint32_t(record.height());
         layer.opacity = record.opacity;
         layer.visible = !(record.flags & kPsdHidden);
-        layer.compositeMethod = kCompositeNormal;
+        layer.compositeMethod = Utility::kCompositeNormal;
         const auto* blend = std::find_if(std::begin(kPsdBlends), std::end(kPsdBlends),
                                          [&](const PsdBlend& b) { return b.key == record.blend; });
         if (blend != std::end(kPsdBlends)) {

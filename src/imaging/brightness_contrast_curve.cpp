@@ -33,21 +33,21 @@ int32_t CurveProduct(int32_t a, int32_t b) {
 
 BrightnessContrastExponents brightness_contrast_exponents(float brightness, float contrast) {
     BrightnessContrastExponents e;
-    e.contrast = FixExp(CurveThousandthsOf(contrast));
+    e.contrast = Utility::FixExp(CurveThousandthsOf(contrast));
     const int32_t m = CurveThousandthsOf(brightness);
-    e.brightness = FixExp(m == INT32_MIN ? INT32_MAX : -m);
+    e.brightness = Utility::FixExp(m == INT32_MIN ? INT32_MAX : -m);
     e.product = CurveProduct(e.contrast, e.brightness);
     return e;
 }
 
 int32_t brightness_contrast_level(const BrightnessContrastExponents& e, int32_t x) {
-    const int32_t y = FixedPower(x, e.brightness);
+    const int32_t y = Utility::FixedPower(x, e.brightness);
     // Where x^b is tiny the dark end is taken straight from x, so that the
     // lower half's value keeps its precision.
     if (x > 0 && y < kCurveTinyLevel && e.brightness > kCurveOne)
-        return CurveProduct(FixedPower(2 * kCurveOne, e.contrast - kCurveOne), FixedPower(x, e.product));
-    if (y < kCurveHalf) return FixedPower(2 * y, e.contrast) / 2;
-    return kCurveOne - FixedPower(2 * kCurveOne - 2 * y, e.contrast) / 2;
+        return CurveProduct(Utility::FixedPower(2 * kCurveOne, e.contrast - kCurveOne), Utility::FixedPower(x, e.product));
+    if (y < kCurveHalf) return Utility::FixedPower(2 * y, e.contrast) / 2;
+    return kCurveOne - Utility::FixedPower(2 * kCurveOne - 2 * y, e.contrast) / 2;
 }
 
 TransferTables::Table brightness_contrast_table(float brightness, float contrast, bool* identity) {

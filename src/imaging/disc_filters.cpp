@@ -176,7 +176,7 @@ public:
             std::fill(inside + n, into + count, inside[n - 1]);
         }
         if (mRule.mode == DiscMode::lightness)
-            for (int i = 0; i < count; ++i) into[i] = rgb2hsv(into[i]);
+            for (int i = 0; i < count; ++i) into[i] = Utility::rgb2hsv(into[i]);
         return true;
     }
 
@@ -364,7 +364,7 @@ FilterStatus DiscFilters::apply_disc_filter(DiscFilterKind kind, const BaseImage
             if (!run.Read(y, area.left, W, original.data())) return FilterStatus::store_failed;
             for (int x = 0; x < W; ++x) {
                 uint32_t& v = output[size_t(x)];
-                v = v == centreRow[x] ? original[size_t(x)] : hsv2rgb(v);
+                v = v == centreRow[x] ? original[size_t(x)] : Utility::hsv2rgb(v);
             }
         } else if (obey_selection) {
             std::copy(centreRow, centreRow + W, original.begin());

@@ -190,7 +190,7 @@ bool FractalSynthesis::make(const FractalSettings& settings, int n, Picture::pic
                 L = int(std::min(std::trunc(double(r) * 65536.0 + 0.5),
                                  double(std::numeric_limits<int>::max())));
             } else {
-                L = quick_length(short(fy), short(fx));
+                L = Utility::quick_length(short(fy), short(fx));
                 r = float(L) / 65536.0f;
             }
             float A;

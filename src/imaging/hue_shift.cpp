@@ -45,7 +45,7 @@ int16_t HueHeldEntry(int64_t v) {
 void HuePowerTable(int32_t power, ColourTable& out) {
     out[0] = 0;
     for (int i = 1; i < kHueTopEntry; ++i) {
-        const int64_t p = FixedPower(int(HueTableBase(i)), power);
+        const int64_t p = Utility::FixedPower(int(HueTableBase(i)), power);
         out[size_t(i)] = HueHeldEntry((p * kHueTopEntry + 32768) >> 16);
     }
     out[kHueTopEntry] = kHueTopEntry;
@@ -142,7 +142,7 @@ int32_t colour_fixed(double x) {
 
 void build_saturation_table(int32_t change, ColourTable& out) {
     if (change == 0) return HueIdentityTable(out);
-    if (change > 0) return HuePowerTable(FixExp(-change), out);
+    if (change > 0) return HuePowerTable(Utility::FixExp(-change), out);
     // Less saturation: a linear factor from 1.0 at 0 down to 0 (grey) at the
     // grey change; changes past it stay grey.
     const int32_t held = std::max(change, kGreySaturationChange);
@@ -158,7 +158,7 @@ void build_saturation_table(int32_t change, ColourTable& out) {
 
 void build_value_table(int32_t change, ColourTable& out) {
     if (change == 0) return HueIdentityTable(out);
-    HuePowerTable(FixExp(-change), out);
+    HuePowerTable(Utility::FixExp(-change), out);
 }
 
 int32_t closeness_ratio(int32_t a, int32_t b) {
@@ -212,28 +212,28 @@ int hue_steps(int32_t hue, uint8_t m) {
 
 uint32_t hue_shift_pixel(const HueShiftRule& rule, uint32_t pixel) {
     short hsv[3];
-    rgb2hsv2(pixel, hsv);
+    Utility::rgb2hsv2(pixel, hsv);
     hsv[0] = short((hsv[0] + hue_steps(rule.hue)) & kHueTopEntry);
     hsv[1] = rule.saturation[size_t(hsv[1])];
     hsv[2] = rule.value[size_t(hsv[2])];
-    return (hsv2rgb2(hsv) & 0x00FFFFFFu) | (pixel & 0xFF000000u);
+    return (Utility::hsv2rgb2(hsv) & 0x00FFFFFFu) | (pixel & 0xFF000000u);
 }
 
 uint32_t hue_shift_pixel(const HueShiftRule& rule, uint32_t pixel, uint8_t m) {
     short hsv[3];
-    rgb2hsv2(pixel, hsv);
+    Utility::rgb2hsv2(pixel, hsv);
     const int r = m * 257;
     const int s = hsv[1], v = hsv[2];
     hsv[0] = short((hsv[0] + hue_steps(rule.hue, m)) & kHueTopEntry);
     hsv[1] = short(s + (((rule.saturation[size_t(s)] - s) * r) >> 16));
     hsv[2] = short(v + (((rule.value[size_t(v)] - v) * r) >> 16));
-    return (hsv2rgb2(hsv) & 0x00FFFFFFu) | (pixel & 0xFF000000u);
+    return (Utility::hsv2rgb2(hsv) & 0x00FFFFFFu) | (pixel & 0xFF000000u);
 }
 
 void SelectedColourRule::setCloseness(uint32_t colour, const int32_t feather[3],
                                       const int32_t edge[3]) {
     short c[3];
-    rgb2hsv2(colour & 0x00FFFFFFu, c);
+    Utility::rgb2hsv2(colour & 0x00FFFFFFu, c);
     build_closeness_table(c[0], feather[0], edge[0], true, hue);
     build_closeness_table(c[1], feather[1], edge[1], false, saturation);
     build_closeness_table(c[2], feather[2], edge[2], false, value);
@@ -241,7 +241,7 @@ void SelectedColourRule::setCloseness(uint32_t colour, const int32_t feather[3],
 
 int32_t SelectedColourRule::weight(uint32_t pixel) const {
     short c[3];
-    rgb2hsv2(pixel, c);
+    Utility::rgb2hsv2(pixel, c);
     const int64_t hs = (int64_t(saturation[size_t(c[1])]) * hue[size_t(c[0])]) / kHueOne;
     return int32_t(std::min<int64_t>((int64_t(value[size_t(c[2])]) * hs) / kHueOne, 65535));
 }

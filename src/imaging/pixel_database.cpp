@@ -116,11 +116,11 @@ SoftenSteps soften_steps(int width, int height, float radius) {
     SoftenSteps steps;
     if (width <= 0 || height <= 0 || !(radius > 0.0f)) return steps;
     const float half = std::min(0.5f * float(width), 0.5f * float(height));
-    const int kmax = truefloor(std::log(double(half)) / kLn2);
+    const int kmax = Utility::truefloor(std::log(double(half)) / kLn2);
     float lr = float(std::log(double(radius)) / kLn2);
     if (lr < 0.0f) lr = 0.0f;
     lr = std::min(lr, kMostLog2Radius);
-    steps.k = std::min<int16_t>(int16_t(kmax), truefloor(lr));
+    steps.k = std::min<int16_t>(int16_t(kmax), Utility::truefloor(lr));
     steps.raw_fraction = lr - float(steps.k);
     steps.fraction = std::min(steps.raw_fraction, 1.0f);
     return steps;
@@ -172,7 +172,7 @@ void CPixelDatabase::FracProc(float fraction) const {
 
 int CPixelDatabase::SoftenSidebearing(float radius) {
     if (radius == 0.0f) return 0;
-    return truefloor(float(double(radius) + 0.25 * double(radius))) + 1;
+    return Utility::truefloor(float(double(radius) + 0.25 * double(radius))) + 1;
 }
 
 FilterStatus CPixelDatabase::RunCascade(SoftenForm form, float radius, FilterProgress progress, bool mask) {

@@ -40,7 +40,7 @@ double outline_side(TilePoint x, TilePoint p, TilePoint q) {
 }
 
 int32_t outline_edge_length(int64_t dx, int64_t dy) {
-    return FixedVectorLength(static_cast<int>(dx), static_cast<int>(dy));
+    return Utility::FixedVectorLength(static_cast<int>(dx), static_cast<int>(dy));
 }
 
 // 2.30 unit vector of (dx, dy), components truncated; zero for a zero vector.
@@ -289,10 +289,10 @@ bool translate_tile_boundary(TileOutline& o, int32_t dx, int32_t dy) {
         p.x += dx;
         p.y += dy;
     }
-    o.left = WrapAdd(o.left, dx);
-    o.right = WrapAdd(o.right, dx);
-    o.top = WrapAdd(o.top, dy);
-    o.bottom = WrapAdd(o.bottom, dy);
+    o.left = Utility::WrapAdd(o.left, dx);
+    o.right = Utility::WrapAdd(o.right, dx);
+    o.top = Utility::WrapAdd(o.top, dy);
+    o.bottom = Utility::WrapAdd(o.bottom, dy);
     return true;
 }
 

@@ -59,7 +59,7 @@ void VideoLegalTables::enforce(const uint32_t* src, uint32_t* dst, int count) co
                 dst[i] = p;
                 continue;
             }
-            const int16_t peak = static_cast<int16_t>(static_cast<uint16_t>(y + isqrt(chroma2)));
+            const int16_t peak = static_cast<int16_t>(static_cast<uint16_t>(y + Utility::isqrt(chroma2)));
             if (peak <= mCompositeLimit) {
                 dst[i] = p;
                 continue;
@@ -71,7 +71,7 @@ void VideoLegalTables::enforce(const uint32_t* src, uint32_t* dst, int count) co
                 dst[i] = p;
                 continue;
             }
-            const int16_t amplitude = isqrt(chroma2);
+            const int16_t amplitude = Utility::isqrt(chroma2);
             if (amplitude <= mChromaLimit) {
                 dst[i] = p;
                 continue;
@@ -81,7 +81,7 @@ void VideoLegalTables::enforce(const uint32_t* src, uint32_t* dst, int count) co
         }
         // Scaling the linear components by k^gamma scales the gamma-corrected
         // signal by k.
-        const int64_t m = FixedPower(ZFixRatio(numerator, denominator), mFixGamma);
+        const int64_t m = Utility::FixedPower(Utility::ZFixRatio(numerator, denominator), mFixGamma);
         const auto scaled = [m](std::size_t v) { return uint32_t((int64_t(v) * m + 32768) >> 16) & 0xFF; };
         dst[i] = (p & 0xFF000000u) | scaled(r) << 16 | scaled(g) << 8 | scaled(b);
     }

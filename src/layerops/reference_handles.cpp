@@ -14,6 +14,7 @@
 #include "picture/undo.h"
 #include "picture/undo_records.h"
 #include "platform/classic/fix_math.h"
+#include "platform/core/float_to_int.h"
 #include "platform/core/main_thread.h"
 #include "utility/fixed.h"
 
@@ -23,14 +24,6 @@ namespace {
 
 constexpr double kFractOne = 1073741824.0; // 2^30
 
-int32_t HandleTrunc(double v) {
-    if (!(v == v)) return 0;
-    v = std::trunc(v);
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
-}
-
 // The middle of two whole coordinates in 16.16: (a + b) shifted left by 16,
 // then halved with the sign kept.
 int32_t HandleMiddle(int a, int b) {
@@ -38,7 +31,7 @@ int32_t HandleMiddle(int a, int b) {
 }
 
 int32_t HandleFixed(int a) {
-    return ::WrapToFixed(a);
+    return ::Zantiq::Orvella::Utility::WrapToFixed(a);
 }
 
 // The canvas's current layer when it is a reference with its source.
@@ -194,8 +187,8 @@ void ReferenceHandleDrag::scaleTo(const int32_t point[2], bool constrain) {
     const double ex = double(mStart[0]) - mAnchor[0], ey = double(mStart[1]) - mAnchor[1];
     if (ex == 0 && ey == 0) return;
     int32_t fx = 0x10000, fy = 0x10000;
-    if (mScaleX) fx = ex != 0 ? HandleTrunc((double(current[0]) - mAnchor[0]) / ex * 65536.0) : 0;
-    if (mScaleY) fy = ey != 0 ? HandleTrunc((double(current[1]) - mAnchor[1]) / ey * 65536.0) : 0;
+    if (mScaleX) fx = ex != 0 ? SaturateToInt32((double(current[0]) - mAnchor[0]) / ex * 65536.0) : 0;
+    if (mScaleY) fy = ey != 0 ? SaturateToInt32((double(current[1]) - mAnchor[1]) / ey * 65536.0) : 0;
     if (constrain && mScaleX && mScaleY) {
         // Both keep their signs and take the magnitude along the longer side.
         const bool wide = mSource.right - mSource.left > mSource.bottom - mSource.top;
@@ -209,20 +202,20 @@ void ReferenceHandleDrag::scaleTo(const int32_t point[2], bool constrain) {
     int32_t p[2] = {t.source_x, t.source_y};
     if (mScaleX)
         p[0] =
-            ::WrapAdd(mAnchor[0], HandleTrunc(double(fx) * (double(p[0]) - mAnchor[0]) / 65536.0));
+            ::Zantiq::Orvella::Utility::WrapAdd(mAnchor[0], SaturateToInt32(double(fx) * (double(p[0]) - mAnchor[0]) / 65536.0));
     if (mScaleY)
         p[1] =
-            ::WrapAdd(mAnchor[1], HandleTrunc(double(fy) * (double(p[1]) - mAnchor[1]) / 65536.0));
+            ::Zantiq::Orvella::Utility::WrapAdd(mAnchor[1], SaturateToInt32(double(fy) * (double(p[1]) - mAnchor[1]) / 65536.0));
     reference_to_instance(mStartTransform, p);
     t.dest_x = p[0];
     t.dest_y = p[1];
     if (mScaleX) {
-        t.forwards_xx = HandleTrunc(double(fx) * t.forwards_xx / 65536.0);
-        t.forwards_yx = HandleTrunc(double(fx) * t.forwards_yx / 65536.0);
+        t.forwards_xx = SaturateToInt32(double(fx) * t.forwards_xx / 65536.0);
+        t.forwards_yx = SaturateToInt32(double(fx) * t.forwards_yx / 65536.0);
     }
     if (mScaleY) {
-        t.forwards_xy = HandleTrunc(double(fy) * t.forwards_xy / 65536.0);
-        t.forwards_yy = HandleTrunc(double(fy) * t.forwards_yy / 65536.0);
+        t.forwards_xy = SaturateToInt32(double(fy) * t.forwards_xy / 65536.0);
+        t.forwards_yy = SaturateToInt32(double(fy) * t.forwards_yy / 65536.0);
     }
     StoreDraggedForwards(mLayer->reference_transform, t);
 }
@@ -230,19 +223,19 @@ void ReferenceHandleDrag::scaleTo(const int32_t point[2], bool constrain) {
 void ReferenceHandleDrag::rotateTo(const int32_t point[2]) {
     if (point[0] == mAnchor[0] && point[1] == mAnchor[1]) return;
     const int32_t angle =
-        ::WrapSub(FixATan2(::WrapSub(point[0], mAnchor[0]), ::WrapSub(point[1], mAnchor[1])),
-                  FixATan2(::WrapSub(mStart[0], mAnchor[0]), ::WrapSub(mStart[1], mAnchor[1])));
+        ::Zantiq::Orvella::Utility::WrapSub(FixATan2(::Zantiq::Orvella::Utility::WrapSub(point[0], mAnchor[0]), ::Zantiq::Orvella::Utility::WrapSub(point[1], mAnchor[1])),
+                  FixATan2(::Zantiq::Orvella::Utility::WrapSub(mStart[0], mAnchor[0]), ::Zantiq::Orvella::Utility::WrapSub(mStart[1], mAnchor[1])));
     const double c = FracCos(angle), s = FracSin(angle);
     if (!firstMove()) return;
     const Picture::ref_trans& r = mStartTransform;
     Picture::ref_trans t = r;
     const double wx = double(r.dest_x) - mAnchor[0], wy = double(r.dest_y) - mAnchor[1];
-    t.dest_x = ::WrapAdd(::WrapAdd(mAnchor[0], HandleTrunc(c * wx / kFractOne)),
-                         HandleTrunc(-s * wy / kFractOne));
-    t.dest_y = ::WrapAdd(::WrapAdd(HandleTrunc(s * wx / kFractOne), mAnchor[1]),
-                         HandleTrunc(c * wy / kFractOne));
+    t.dest_x = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(mAnchor[0], SaturateToInt32(c * wx / kFractOne)),
+                         SaturateToInt32(-s * wy / kFractOne));
+    t.dest_y = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(SaturateToInt32(s * wx / kFractOne), mAnchor[1]),
+                         SaturateToInt32(c * wy / kFractOne));
     auto turn = [&](double a, double b, double k, double m) {
-        return ::WrapAdd(HandleTrunc(k * a / kFractOne), HandleTrunc(m * b / kFractOne));
+        return ::Zantiq::Orvella::Utility::WrapAdd(SaturateToInt32(k * a / kFractOne), SaturateToInt32(m * b / kFractOne));
     };
     t.forwards_xx = turn(r.forwards_xx, r.forwards_yx, c, -s);
     t.forwards_yx = turn(r.forwards_xx, r.forwards_yx, s, c);
@@ -252,7 +245,7 @@ void ReferenceHandleDrag::rotateTo(const int32_t point[2]) {
 }
 
 void ReferenceHandleDrag::skewTo(const int32_t point[2]) {
-    const int32_t m[2] = {::WrapSub(point[0], mStart[0]), ::WrapSub(point[1], mStart[1])};
+    const int32_t m[2] = {::Zantiq::Orvella::Utility::WrapSub(point[0], mStart[0]), ::Zantiq::Orvella::Utility::WrapSub(point[1], mStart[1])};
     const int columns = mSource.right - mSource.left, rows = mSource.bottom - mSource.top;
     const bool across = mHandle == 1 || mHandle == 5;
     const int divisor = across ? columns : rows;
@@ -264,24 +257,24 @@ void ReferenceHandleDrag::skewTo(const int32_t point[2]) {
     const int32_t k[2] = {m[0] / divisor, m[1] / divisor};
     switch (mHandle) {
     case 1:
-        t.dest_x = ::WrapAdd(r.dest_x, m[0]);
-        t.dest_y = ::WrapAdd(r.dest_y, m[1]);
-        t.forwards_xx = ::WrapSub(r.forwards_xx, k[0]);
-        t.forwards_yx = ::WrapSub(r.forwards_yx, k[1]);
+        t.dest_x = ::Zantiq::Orvella::Utility::WrapAdd(r.dest_x, m[0]);
+        t.dest_y = ::Zantiq::Orvella::Utility::WrapAdd(r.dest_y, m[1]);
+        t.forwards_xx = ::Zantiq::Orvella::Utility::WrapSub(r.forwards_xx, k[0]);
+        t.forwards_yx = ::Zantiq::Orvella::Utility::WrapSub(r.forwards_yx, k[1]);
         break;
     case 3:
-        t.dest_x = ::WrapAdd(r.dest_x, m[0]);
-        t.dest_y = ::WrapAdd(r.dest_y, m[1]);
-        t.forwards_xy = ::WrapSub(r.forwards_xy, k[0]);
-        t.forwards_yy = ::WrapSub(r.forwards_yy, k[1]);
+        t.dest_x = ::Zantiq::Orvella::Utility::WrapAdd(r.dest_x, m[0]);
+        t.dest_y = ::Zantiq::Orvella::Utility::WrapAdd(r.dest_y, m[1]);
+        t.forwards_xy = ::Zantiq::Orvella::Utility::WrapSub(r.forwards_xy, k[0]);
+        t.forwards_yy = ::Zantiq::Orvella::Utility::WrapSub(r.forwards_yy, k[1]);
         break;
     case 5:
-        t.forwards_xx = ::WrapAdd(r.forwards_xx, k[0]);
-        t.forwards_yx = ::WrapAdd(r.forwards_yx, k[1]);
+        t.forwards_xx = ::Zantiq::Orvella::Utility::WrapAdd(r.forwards_xx, k[0]);
+        t.forwards_yx = ::Zantiq::Orvella::Utility::WrapAdd(r.forwards_yx, k[1]);
         break;
     default:
-        t.forwards_xy = ::WrapAdd(r.forwards_xy, k[0]);
-        t.forwards_yy = ::WrapAdd(r.forwards_yy, k[1]);
+        t.forwards_xy = ::Zantiq::Orvella::Utility::WrapAdd(r.forwards_xy, k[0]);
+        t.forwards_yy = ::Zantiq::Orvella::Utility::WrapAdd(r.forwards_yy, k[1]);
         break;
     }
     const double det = std::trunc(double(t.forwards_xx) * t.forwards_yy / 65536.0) -

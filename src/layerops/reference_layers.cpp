@@ -24,6 +24,7 @@
 #include "picture/undo_entry.h"
 #include "picture/undo_records.h"
 #include "platform/classic/fix_math.h"
+#include "platform/core/float_to_int.h"
 #include "platform/core/main_thread.h"
 #include "resample/bilinear.h"
 #include "resample/pixel_loads.h"
@@ -42,29 +43,20 @@ constexpr int32_t kHalfPi = 102944; // pi / 2 in 16.16
 constexpr short kReferenceAdjusterTool = 2;
 constexpr double kRefFract = 1073741824.0; // 2^30
 
-// A real truncated toward zero into 32 bits (held at the ends, not wrapped).
-int32_t RefTrunc(double v) {
-    if (!(v == v)) return 0;
-    v = std::trunc(v);
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
-}
-
 // a * b / 65536 truncated: one product of the point arithmetic.
 int32_t FixProduct(int32_t a, int32_t b) {
-    return RefTrunc(double(a) * double(b) / 65536.0);
+    return SaturateToInt32(double(a) * double(b) / 65536.0);
 }
 
 void MapPoint(int32_t xx, int32_t xy, int32_t yx, int32_t yy, int32_t fromX, int32_t fromY,
               int32_t toX, int32_t toY, int32_t point[2]) {
-    const int32_t dx = ::WrapSub(point[0], fromX), dy = ::WrapSub(point[1], fromY);
-    point[0] = ::WrapAdd(::WrapAdd(FixProduct(xx, dx), toX), FixProduct(xy, dy));
-    point[1] = ::WrapAdd(::WrapAdd(FixProduct(yx, dx), toY), FixProduct(yy, dy));
+    const int32_t dx = ::Zantiq::Orvella::Utility::WrapSub(point[0], fromX), dy = ::Zantiq::Orvella::Utility::WrapSub(point[1], fromY);
+    point[0] = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(FixProduct(xx, dx), toX), FixProduct(xy, dy));
+    point[1] = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(FixProduct(yx, dx), toY), FixProduct(yy, dy));
 }
 
 int32_t ToFixed(int v) {
-    return ::WrapToFixed(v);
+    return ::Zantiq::Orvella::Utility::WrapToFixed(v);
 }
 
 Picture::layer* AsReferenceLayer(Picture::cruiser* item) {
@@ -133,8 +125,8 @@ void RenewOutline(Picture::layer* l) {
         masks.map_frisket_queue(&l->frisket_queue, [&](int32_t& x, int32_t& y) {
             int32_t point[2] = {x, y};
             reference_to_instance(t, point);
-            x = ::WrapSub(point[0], offsetX);
-            y = ::WrapSub(point[1], offsetY);
+            x = ::Zantiq::Orvella::Utility::WrapSub(point[0], offsetX);
+            y = ::Zantiq::Orvella::Utility::WrapSub(point[1], offsetY);
         });
         return;
     }
@@ -145,8 +137,8 @@ void RenewOutline(Picture::layer* l) {
     for (int i = 0; i < 5; ++i) {
         int32_t point[2] = {corners[i][0], corners[i][1]};
         reference_to_instance(t, point);
-        points[2 * i] = ::WrapSub(point[0], left);
-        points[2 * i + 1] = ::WrapSub(point[1], top);
+        points[2 * i] = ::Zantiq::Orvella::Utility::WrapSub(point[0], left);
+        points[2 * i + 1] = ::Zantiq::Orvella::Utility::WrapSub(point[1], top);
     }
     (void)masks.add_outline_frisket(&l->frisket_queue, points);
 }
@@ -203,44 +195,44 @@ bool extent_pixels(const int32_t box[4], Rect& r) {
 }
 
 void recompute_inverse(Picture::ref_trans& t) {
-    const int32_t det = ::WrapSub(FixProduct(t.forwards_xx, t.forwards_yy),
+    const int32_t det = ::Zantiq::Orvella::Utility::WrapSub(FixProduct(t.forwards_xx, t.forwards_yy),
                                   FixProduct(t.forwards_xy, t.forwards_yx));
     if (det == 0) return;
     const double d = double(det);
-    t.backwards_xx = RefTrunc(double(t.forwards_yy) / d * 65536.0);
-    t.backwards_xy = RefTrunc(-(std::trunc(double(t.forwards_xy) / d * 65536.0)));
-    t.backwards_yx = RefTrunc(-(std::trunc(double(t.forwards_yx) / d * 65536.0)));
-    t.backwards_yy = RefTrunc(double(t.forwards_xx) / d * 65536.0);
+    t.backwards_xx = SaturateToInt32(double(t.forwards_yy) / d * 65536.0);
+    t.backwards_xy = SaturateToInt32(-(std::trunc(double(t.forwards_xy) / d * 65536.0)));
+    t.backwards_yx = SaturateToInt32(-(std::trunc(double(t.forwards_yx) / d * 65536.0)));
+    t.backwards_yy = SaturateToInt32(double(t.forwards_xx) / d * 65536.0);
 }
 
 standard_xform transform_to_standard_xform(const Picture::ref_trans& t) {
     standard_xform s;
     const int32_t theta = FixATan2(t.forwards_xx, t.forwards_yx);
-    s.angle = ::WrapNeg(theta);
-    s.h_scale = FixedVectorLength(t.forwards_xx, t.forwards_yx);
+    s.angle = ::Zantiq::Orvella::Utility::WrapNeg(theta);
+    s.h_scale = Utility::FixedVectorLength(t.forwards_xx, t.forwards_yx);
     if (s.h_scale != 0) {
-        const int32_t ux = ::WrapNeg(RefTrunc(double(t.forwards_yx) / s.h_scale * kRefFract));
-        const int32_t uy = RefTrunc(double(t.forwards_xx) / s.h_scale * kRefFract);
-        s.v_scale = ::WrapAdd(RefTrunc(double(ux) * t.forwards_xy / kRefFract),
-                              RefTrunc(double(uy) * t.forwards_yy / kRefFract));
+        const int32_t ux = ::Zantiq::Orvella::Utility::WrapNeg(SaturateToInt32(double(t.forwards_yx) / s.h_scale * kRefFract));
+        const int32_t uy = SaturateToInt32(double(t.forwards_xx) / s.h_scale * kRefFract);
+        s.v_scale = ::Zantiq::Orvella::Utility::WrapAdd(SaturateToInt32(double(ux) * t.forwards_xy / kRefFract),
+                              SaturateToInt32(double(uy) * t.forwards_yy / kRefFract));
     } else {
         s.v_scale = 0;
     }
-    s.slant = ::WrapSub(::WrapSub(FixATan2(t.forwards_xy, t.forwards_yy), theta), kHalfPi);
+    s.slant = ::Zantiq::Orvella::Utility::WrapSub(::Zantiq::Orvella::Utility::WrapSub(FixATan2(t.forwards_xy, t.forwards_yy), theta), kHalfPi);
     return s;
 }
 
 void standard_xform_to_transform(const standard_xform& s, Picture::ref_trans& t) {
-    const int32_t theta = ::WrapNeg(s.angle);
-    t.forwards_xx = RefTrunc(double(FracCos(theta)) * s.h_scale / kRefFract);
-    t.forwards_yx = RefTrunc(double(FracSin(theta)) * s.h_scale / kRefFract);
-    const int32_t m = ::WrapAdd(::WrapSub(kHalfPi, s.angle), s.slant);
+    const int32_t theta = ::Zantiq::Orvella::Utility::WrapNeg(s.angle);
+    t.forwards_xx = SaturateToInt32(double(FracCos(theta)) * s.h_scale / kRefFract);
+    t.forwards_yx = SaturateToInt32(double(FracSin(theta)) * s.h_scale / kRefFract);
+    const int32_t m = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapSub(kHalfPi, s.angle), s.slant);
     const double c = double(FracCos(s.slant));
     if (c != 0) {
         t.forwards_xy =
-            RefTrunc(std::trunc(double(FracCos(m)) * s.v_scale / kRefFract) / c * kRefFract);
+            SaturateToInt32(std::trunc(double(FracCos(m)) * s.v_scale / kRefFract) / c * kRefFract);
         t.forwards_yy =
-            RefTrunc(std::trunc(double(FracSin(m)) * s.v_scale / kRefFract) / c * kRefFract);
+            SaturateToInt32(std::trunc(double(FracSin(m)) * s.v_scale / kRefFract) / c * kRefFract);
     }
     recompute_inverse(t);
 }

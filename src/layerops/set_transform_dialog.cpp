@@ -106,8 +106,8 @@ bool SetTransformDialog::run(const TransformDialogRunner& runDialog) {
     reference_to_instance(t, before);
     standard_xform_to_transform(next, t);
     reference_to_instance(t, after);
-    t.dest_x = ::WrapAdd(t.dest_x, ::WrapSub(before[0], after[0]));
-    t.dest_y = ::WrapAdd(t.dest_y, ::WrapSub(before[1], after[1]));
+    t.dest_x = ::Zantiq::Orvella::Utility::WrapAdd(t.dest_x, ::Zantiq::Orvella::Utility::WrapSub(before[0], after[0]));
+    t.dest_y = ::Zantiq::Orvella::Utility::WrapAdd(t.dest_y, ::Zantiq::Orvella::Utility::WrapSub(before[1], after[1]));
     const int16_t interpolation = fast.getValue() ? 1 : 0;
     if (!set_reference_transform(c, l, t, retainAlpha.getValue(), interpolation)) return false;
     rec_set_transform(l->reference_transform, l->reference_option, l->reference_aux);

@@ -282,7 +282,7 @@ void RowCompositor::composite_vector(Picture::cruiser* item, int row, int column
     Picture::ICanvasDisplay& svc = Registered<Picture::ICanvasDisplay>::get();
     // A one-row buffer whose pixel (0, 0) is canvas (column, row).
     Utility::COffsetAffine2D map;
-    map.Translate(CFixedVector2(-column * 65536, -row * 65536));
+    map.Translate(Utility::CFixedVector2(-column * 65536, -row * 65536));
     const Rect all{0, 0, 1, int16_t(length)};
     if (item->kind == Picture::kCruiserShape) {
         auto* s = static_cast<Picture::shape*>(item);

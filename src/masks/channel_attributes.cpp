@@ -139,14 +139,10 @@ Attributes AttributesOf(mask_entry* e) {
 // false (after alert 249) when none can be had, and nothing may change.
 bool OpenAttributesUndo(Picture::canvas* c, user_mask* mask, bool layer_mask_entry,
                         const TKvoStringUTF8* name) {
-    if (!init_other_undo(c, Picture::undo_op::channel_attributes, kMaskAttributesToken, false)) {
-        stop_alert(kAttributesUndoAlert);
-        return false;
-    }
-    Picture::undo_stack_entry* e = newest_undo_entry(c);
+    Picture::undo_stack_entry* e = OpenChannelUndoEntry(c, Picture::undo_op::channel_attributes,
+                                                        kMaskAttributesToken, kAttributesUndoAlert);
     if (e == nullptr) return false;
     Picture::IChannels& channels = Registered<Picture::IChannels>::get();
-    e->canvas_ = c;
     e->saved_mask_parameters = channels.mask_parameters(mask);
     if (name != nullptr) e->saved_mask_parameters.name = *name;
     if (layer_mask_entry) {

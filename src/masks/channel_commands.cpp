@@ -38,6 +38,17 @@ namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Masks = Zantiq::Orvella::Masks;
 
+Picture::undo_stack_entry* OpenChannelUndoEntry(Picture::canvas* c, Picture::undo_op kind,
+                                                short token, short alert) {
+    if (!Picture::init_other_undo(c, kind, token, false)) {
+        stop_alert(alert);
+        return nullptr;
+    }
+    Picture::undo_stack_entry* e = Picture::newest_undo_entry(c);
+    if (e != nullptr) e->canvas_ = c;
+    return e;
+}
+
 namespace {
 
 constexpr short kNoUndoAlert = 249;
@@ -81,13 +92,9 @@ Rect ExtentOf(const mask_entry* e, const Picture::canvas* c) {
 // Opens the "channel added" entry of a channel just made; false (after
 // alert 249) when it cannot be had.
 bool OpenChannelAdded(Picture::canvas* c, user_mask* made, short token) {
-    if (!init_other_undo(c, Picture::undo_op::channel_added, token, false)) {
-        stop_alert(kNoUndoAlert);
-        return false;
-    }
-    Picture::undo_stack_entry* e = newest_undo_entry(c);
+    Picture::undo_stack_entry* e =
+        OpenChannelUndoEntry(c, Picture::undo_op::channel_added, token, kNoUndoAlert);
     if (e == nullptr) return false;
-    e->canvas_ = c;
     e->target = c;
     // The added channel; undoing takes it out after its predecessor.
     e->channel_predecessor = made;
@@ -232,14 +239,10 @@ void do_delete_this_mask(mask_entry* entry) {
     user_mask* channel = entry->mask;
     // Only a channel that its owner holds can be taken out of it.
     if (owner == nullptr || channel == nullptr || channel->link.next == nullptr) return;
-    if (!init_other_undo(c, Picture::undo_op::channel_deleted, kDeleteMaskToken, false)) {
-        stop_alert(kNoUndoAlert);
-        return;
-    }
-    Picture::undo_stack_entry* e = newest_undo_entry(c);
+    Picture::undo_stack_entry* e =
+        OpenChannelUndoEntry(c, Picture::undo_op::channel_deleted, kDeleteMaskToken, kNoUndoAlert);
     if (e == nullptr) return;
     Utility::queue* before = channel->link.prev;
-    e->canvas_ = c;
     e->target = owner;
     e->channel_predecessor = before == &owner->user_masks ? nullptr : user_mask::FromLink(before);
     Utility::remqueue(&channel->link);

@@ -6,6 +6,13 @@
 
 #include <cstdint>
 
+#include "picture/undo_codes.h"
+
+namespace Zantiq::Orvella::Picture {
+class canvas;
+class undo_stack_entry;
+} // namespace Zantiq::Orvella::Picture
+
 struct mask_entry;
 struct session_channel;
 struct token_header;
@@ -28,6 +35,13 @@ void do_delete_this_mask(mask_entry* entry);
 // destination entry's channel, which then takes the source's display
 // settings (its name stays).
 void do_duplicate_mask(bool new_channel, mask_entry* destination);
+
+// Opens an undo entry of `kind` named by `token` on the document and gives
+// it with its canvas set; null when none can be had (after the stop alert
+// `alert` when the undo step could not be opened).
+Zantiq::Orvella::Picture::undo_stack_entry*
+OpenChannelUndoEntry(Zantiq::Orvella::Picture::canvas* c, Zantiq::Orvella::Picture::undo_op kind,
+                     short token, short alert);
 
 // Script handlers of "new_mask", "delete_mask" and "copy_mask".
 bool proc_new_mask(short request, session_channel* channel, token_header* header, char** text,

@@ -136,7 +136,7 @@ void ColourRangeTables::calc_scc_tables(unsigned colour, short hue_extent, short
                                         short sat_half_band, short val_extent, short val_half_band) {
     if (!has_tables()) return;
     short hsv[3] = {0, 0, 0};
-    rgb2hsv2(colour & 0x00FFFFFFu, hsv);
+    Utility::rgb2hsv2(colour & 0x00FFFFFFu, hsv);
     fill_membership_table(hue_table_.get(), hsv[0], ComponentWidths{hue_extent, hue_half_band}, true);
     fill_membership_table(sat_table_.get(), hsv[1], ComponentWidths{sat_extent, sat_half_band}, false);
     fill_membership_table(val_table_.get(), hsv[2], ComponentWidths{val_extent, val_half_band}, false);
@@ -164,7 +164,7 @@ bool ColourRangeTables::recompute_if_valid() {
 
 uint8_t ColourRangeTables::mask_value(uint32_t pixel, bool on_layer) const {
     short hsv[3] = {0, 0, 0};
-    rgb2hsv2(pixel, hsv);
+    Utility::rgb2hsv2(pixel, hsv);
     const int64_t a = int64_t(double(hue_table_[size_t(hsv[0] & 0xFFF)]) * sat_table_[size_t(hsv[1] & 0xFFF)] / 65536.0);
     const int64_t b = int64_t(double(a) * val_table_[size_t(hsv[2] & 0xFFF)] / 65536.0);
     const int64_t x = tables_inverted ? b : kFullMembership - b;

@@ -36,7 +36,7 @@ int32_t saturate(int64_t v) {
 // Length of b - a in the units of the points; the differences saturate, so
 // outlines far beyond any canvas give a long length, never a wrapped one.
 int64_t distance(const frisket_point& a, const frisket_point& b) {
-    return FixedVectorLength(saturate(int64_t(b.x) - a.x), saturate(int64_t(b.y) - a.y));
+    return Utility::FixedVectorLength(saturate(int64_t(b.x) - a.x), saturate(int64_t(b.y) - a.y));
 }
 
 // The point at j / k of the way from a to b, as the integer division

@@ -69,7 +69,7 @@ bool create_layer_mask(Picture::cruiser* layer, const Rect& full, uint8_t fill) 
 }
 
 bool ILayerMaskCreation::create(Picture::canvas*, Picture::cruiser* layer, const Rect& a, const Rect& b, uint8_t fill) {
-    return create_layer_mask(layer, united_rect(a, b), fill);
+    return create_layer_mask(layer, Utility::united_rect(a, b), fill);
 }
 
 } // namespace Zantiq::Orvella::Masks

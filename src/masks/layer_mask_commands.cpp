@@ -71,13 +71,8 @@ mask_entry* LayerMaskChannelEntry(Picture::canvas* c) {
 
 // Opens an undo entry of `kind` for the layer; false after alert 249.
 bool OpenLayerMaskChannelEntry(Picture::canvas* c, Picture::cruiser* l, Picture::undo_op kind, short token, layer_mask* kept) {
-    if (!init_other_undo(c, kind, token, false)) {
-        stop_alert(kLayerMaskUndoAlert);
-        return false;
-    }
-    Picture::undo_stack_entry* e = newest_undo_entry(c);
+    Picture::undo_stack_entry* e = OpenChannelUndoEntry(c, kind, token, kLayerMaskUndoAlert);
     if (e == nullptr) return false;
-    e->canvas_ = c;
     e->target = c;
     e->layer_ = l;
     e->detached_layer_mask = kept; // the entry owns it from now on

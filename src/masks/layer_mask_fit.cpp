@@ -18,6 +18,7 @@
 #include "utility/rects.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -111,7 +112,7 @@ int RoundUp(int value, int unit) { return (value + unit - 1) / unit * unit; }
 
 bool layer_mask_update_pixel_database_size_to_the_left(layer_mask* mask, Rect& grown, const Rect& full) {
     if (!Live(mask)) return false;
-    Rect u = united_rect(grown, full);
+    Rect u = Utility::united_rect(grown, full);
     grown = Rect{u.top, u.left, int16_t(std::min(32767, u.top + RoundUp(Height(u), kMaskTileRows))),
                  int16_t(std::min(32767, u.left + RoundUp(Width(u), kMaskTileColumns)))};
     if (!Recover(mask, full, grown)) {
@@ -131,13 +132,13 @@ bool layer_mask_cover_oversize(Picture::cruiser* layer, const Rect& cover, bool 
     if (Width(was) == Width(now) && Height(was) == Height(now)) {
         // Moved: the mask goes along, and grows to cover `cover`.
         const Rect moved = Shifted(full, now.top - was.top, now.left - was.left);
-        const Rect wanted = united_rect(moved, cover);
+        const Rect wanted = Utility::united_rect(moved, cover);
         if (!Equal(wanted, moved) && !Recover(m, moved, wanted)) return false;
         final = wanted;
         layer->cache_dirty = true;
     } else {
         // Resized: the mask grows to cover the layer.
-        Rect wanted = united_rect(now, full);
+        Rect wanted = Utility::united_rect(now, full);
         if (Equal(wanted, full)) {
             final = full;
         } else if (wanted.left < full.left || wanted.top < full.top) {

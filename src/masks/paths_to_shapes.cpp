@@ -55,9 +55,9 @@ void CopyBezierRecords(Picture::shape* s, const frisket* f) {
         Shapes::control_point& q = p[i];
         q = Shapes::control_point{};
         q.flags = uint32_t(c[i].fl);
-        q.point = CFixedPoint2(c[i].x, c[i].y);
-        q.wing = CFixedPoint2(c[i].c1x, c[i].c1y);
-        q.handle = CFixedPoint2(c[i].c2x, c[i].c2y);
+        q.point = Utility::CFixedPoint2(c[i].x, c[i].y);
+        q.wing = Utility::CFixedPoint2(c[i].c1x, c[i].c1y);
+        q.handle = Utility::CFixedPoint2(c[i].c2x, c[i].c2y);
     }
     p[f->control_count] = p[0];
 }

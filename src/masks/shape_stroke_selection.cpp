@@ -14,7 +14,7 @@ namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-frisket* RingRecord(const std::vector<CFixedPoint2>& ring) {
+frisket* RingRecord(const std::vector<Utility::CFixedPoint2>& ring) {
     if (ring.size() < 2 || ring.size() - 1 > 32767) return nullptr;
     Handle h = new_frisket_handle((long long)(ring.size() * sizeof(frisket_point)), 0);
     if (h == nullptr) return nullptr;

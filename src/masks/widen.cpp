@@ -169,7 +169,7 @@ Points repair_flipped(Points moved, const std::vector<bool>& flipped) {
 }
 
 int64_t edge_length(const frisket_point& a, const frisket_point& b) {
-    return FixedVectorLength(int(b.x - a.x), int(b.y - a.y));
+    return Utility::FixedVectorLength(int(b.x - a.x), int(b.y - a.y));
 }
 
 // Step 1 of the trimming: whether edges i and j cross, with the crossing.

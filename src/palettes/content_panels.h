@@ -6,6 +6,7 @@
 #pragma once
 
 #include "content/types/paper.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/registered.h"
 
 #include <map>
@@ -78,6 +79,21 @@ public:
 // The program's content panels. Never destroyed, so that calls made while
 // static objects are torn down at exit still find them.
 ContentPanelSet& ContentPanelsOfProgram();
+
+// The panel that a member of the program's content panels holds, made there
+// on first use (on the main thread).
+template <class Panel> Panel* ContentPanelOfProgram(std::unique_ptr<Panel> ContentPanelSet::*member) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    std::unique_ptr<Panel>& panel = ContentPanelsOfProgram().*member;
+    if (!panel) panel = std::make_unique<Panel>();
+    return panel.get();
+}
+
+// Destroys the panel the member holds, if any (on the main thread).
+template <class Panel> void DiscardContentPanel(std::unique_ptr<Panel> ContentPanelSet::*member) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    (ContentPanelsOfProgram().*member).reset();
+}
 
 // Registers the panel of a content type (its exported-library four-character
 // code); a second registration of a type replaces the first, null removes it.

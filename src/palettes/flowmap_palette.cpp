@@ -73,18 +73,6 @@ FlowMapScriptSetters& scriptSetters() {
 
 FlowmapPalette::FlowmapPalette() : GrainItemPanel(kFlowMapPanel) {}
 
-FlowmapPalette* FlowmapPalette::Instance() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    if (!spInstance) spInstance = new FlowmapPalette();
-    return spInstance;
-}
-
-void FlowmapPalette::Finalize() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    delete spInstance;
-    spInstance = nullptr;
-}
-
 void FlowmapPalette::SetNumber(const char* name, float value) {
     if (DataBinding::RefDataSource<float>* source = Instance()->number(name)) source->setValue(value);
 }

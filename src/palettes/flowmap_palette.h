@@ -5,14 +5,12 @@
 #pragma once
 
 #include "palettes/grain_item_panel.h"
+#include "palettes/panel_instance.h"
 
 namespace Zantiq::Orvella::Palettes {
 
-class FlowmapPalette : public Palettes::GrainItemPanel {
+class FlowmapPalette : public Palettes::GrainItemPanel, public PanelInstance<FlowmapPalette> {
 public:
-    static FlowmapPalette* Instance();
-    static void Finalize();
-
     void onSelectedFlowmapIdChanged(const DataBinding::IDataSource* source) { onSelectedIdChanged(source); }
 
     // Each makes the panel when there is none (without initialising it) and
@@ -25,9 +23,9 @@ public:
     static void SetFlowMapInvert(bool value);
 
 private:
+    friend class PanelInstance<FlowmapPalette>;
     FlowmapPalette();
     static void SetNumber(const char* name, float value);
-    static inline FlowmapPalette* spInstance = nullptr;
 };
 
 // Makes script playback of the flow map parameters reach the setters above;

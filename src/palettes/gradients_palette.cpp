@@ -54,17 +54,9 @@ int32_t PositionToSpirality(int32_t position, bool negative) {
     return negative ? -magnitude : magnitude;
 }
 
-GradientsPalette* GradientsPalette::instance() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    std::unique_ptr<GradientsPalette>& panel = Palettes::ContentPanelsOfProgram().gradients;
-    if (!panel) panel = std::make_unique<GradientsPalette>();
-    return panel.get();
-}
+GradientsPalette* GradientsPalette::instance() { return ContentPanelOfProgram(&ContentPanelSet::gradients); }
 
-void GradientsPalette::Discard() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    Palettes::ContentPanelsOfProgram().gradients.reset();
-}
+void GradientsPalette::Discard() { DiscardContentPanel(&ContentPanelSet::gradients); }
 
 GradientsPalette::GradientsPalette()
     : mName("selected-gradient-name", std::wstring(), false),

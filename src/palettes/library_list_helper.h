@@ -44,6 +44,32 @@ public:
     ItemMirror& mirror() { return mMirror; }
     Library* currentLibrary() const { return mCurrentLibrary; }
 
+    // The item of the mirror's new selection as an Item, when the event is a
+    // selection change of an item list; nullptr otherwise.
+    template <class Item>
+    static Item* newlySelected(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments) {
+        const auto* changed = dynamic_cast<const DataBinding::PropertyChangedEventArgs*>(arguments);
+        if (!changed || changed->propertyName() != DataBinding::ListProperty::kSelection) return nullptr;
+        const auto* items = dynamic_cast<const DataBinding::ListDataSource<DataBinding::ILibraryItem*>*>(sender);
+        return items ? dynamic_cast<Item*>(items->getSelectedKey()) : nullptr;
+    }
+
+    // The selected item of the collection's current library, if any.
+    static Content::LibraryItem* selectedOfCurrentLibrary() {
+        Library* library = Library::Current();
+        return library ? library->GetSelected(false) : nullptr;
+    }
+
+    // Selects an item of the library through the mirror, making the library
+    // current first when another one is.
+    void selectThroughMirror(Library& library, Content::LibraryItem* item) {
+        mMirror.batchChange(true);
+        Library* current = Library::Current();
+        if (!current || current->GetKey() != library.GetKey()) (void)library.MakeCurrentWithoutSelect();
+        mMirror.setSelectedKey(item);
+        mMirror.batchChange(false);
+    }
+
 protected:
     // Subscribes to the collection's library list and follows its selected
     // library now.

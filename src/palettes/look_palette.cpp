@@ -22,23 +22,10 @@ LookPalette::LookPalette()
     mSelectedId.registerForChangeNotifications(&mSelectorBinding, false);
 }
 
-LookPalette* LookPalette::Instance() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    if (!spInstance) spInstance = new LookPalette();
-    return spInstance;
-}
-
-void LookPalette::Finalize() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    delete spInstance;
-    spInstance = nullptr;
-}
-
 void LookPalette::Initialize() {
     ORVELLA_ASSERT_MAIN_THREAD();
     connectToCollection();
-    Content::LookLibrary* library = Content::LookLibrary::Current();
-    Content::LibraryItem* item = library ? library->GetSelected(false) : nullptr;
+    Content::LibraryItem* item = selectedOfCurrentLibrary();
     if (!item) return;
     // The panel's own binding hears this and selects the look.
     mSelectedId.setValue(item->GetUniqueId(), nullptr);
@@ -46,11 +33,7 @@ void LookPalette::Initialize() {
 
 void LookPalette::onPropertyChanged(const DB::IEventSender* sender, const DB::IEventArguments* arguments) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const auto* changed = dynamic_cast<const DB::PropertyChangedEventArgs*>(arguments);
-    if (!changed || changed->propertyName() != DB::ListProperty::kSelection) return;
-    const auto* items = dynamic_cast<const DB::ListDataSource<DB::ILibraryItem*>*>(sender);
-    if (!items) return;
-    auto* item = dynamic_cast<Content::LibraryItem*>(items->getSelectedKey());
+    auto* item = newlySelected<Content::LibraryItem>(sender, arguments);
     if (!item) return;
     unsigned long size = 0;
     const unsigned char* icon = item->GetIcon(size);
@@ -78,11 +61,7 @@ void LookPalette::onSelectorChanged(const DB::IDataSource* source) {
     // that type's current library.
     auto* library = dynamic_cast<Content::LookLibrary*>(item->GetLibrary());
     if (!library) return;
-    mList->batchChange(true);
-    Content::LookLibrary* current = Content::LookLibrary::Current();
-    if (!current || current->GetKey() != library->GetKey()) (void)library->MakeCurrentWithoutSelect();
-    mList->setSelectedKey(item);
-    mList->batchChange(false);
+    selectThroughMirror(*library, item);
 }
 
 void LookPalette::onInstallLookClick(const DB::IEventSender*, const DB::IEventArguments*) {

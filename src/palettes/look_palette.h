@@ -10,16 +10,15 @@
 #include "databinding/events.h"
 #include "databinding/reflect_binding.h"
 #include "palettes/library_list_helper.h"
+#include "palettes/panel_instance.h"
 #include "platform/image/image_buffer.h"
 
 #include <string>
 
 namespace Zantiq::Orvella::Palettes {
 
-class LookPalette : public LibraryListHelper<Content::LookLibrary> {
+class LookPalette : public LibraryListHelper<Content::LookLibrary>, public PanelInstance<LookPalette> {
 public:
-    static LookPalette* Instance();
-    static void Finalize();
     // Follows the look collection and shows its current library's selected
     // look.
     void Initialize();
@@ -38,6 +37,7 @@ public:
     const Utility::ImageBuffer& preview() const { return mPreview; }
 
 private:
+    friend class PanelInstance<LookPalette>;
     LookPalette();
 
     DataBinding::DataSource<std::wstring> mSelectedId;
@@ -49,7 +49,6 @@ private:
     Utility::ImageBuffer mPreview;
     DataBinding::ReflectBinding<LookPalette> mSelectorBinding;
 
-    static inline LookPalette* spInstance = nullptr;
 };
 
 } // namespace Zantiq::Orvella::Palettes

@@ -43,23 +43,10 @@ NozzlePalette::NozzlePalette()
     mSelectedId.registerForChangeNotifications(&mSelectorBinding, false);
 }
 
-NozzlePalette* NozzlePalette::Instance() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    if (!spInstance) spInstance = new NozzlePalette();
-    return spInstance;
-}
-
-void NozzlePalette::Finalize() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    delete spInstance;
-    spInstance = nullptr;
-}
-
 void NozzlePalette::Initialize() {
     ORVELLA_ASSERT_MAIN_THREAD();
     connectToCollection();
-    Content::NozzleLibrary* library = Content::NozzleLibrary::Current();
-    Content::LibraryItem* item = library ? library->GetSelected(false) : nullptr;
+    Content::LibraryItem* item = selectedOfCurrentLibrary();
     if (!item) return;
     // The panel's own binding hears this and selects the nozzle.
     mSelectedId.setValue(item->GetUniqueId(), nullptr);
@@ -67,11 +54,7 @@ void NozzlePalette::Initialize() {
 
 void NozzlePalette::onPropertyChanged(const DB::IEventSender* sender, const DB::IEventArguments* arguments) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const auto* changed = dynamic_cast<const DB::PropertyChangedEventArgs*>(arguments);
-    if (!changed || changed->propertyName() != DB::ListProperty::kSelection) return;
-    const auto* items = dynamic_cast<const DB::ListDataSource<DB::ILibraryItem*>*>(sender);
-    if (!items) return;
-    auto* nozzle = dynamic_cast<NozzleItem*>(items->getSelectedKey());
+    auto* nozzle = newlySelected<NozzleItem>(sender, arguments);
     if (!nozzle) return;
     unsigned long size = 0;
     const unsigned char* icon = nozzle->GetIcon(size);
@@ -94,11 +77,7 @@ void NozzlePalette::onSelectorChanged(const DB::IDataSource* source) {
     // that type's current library.
     auto* library = item ? dynamic_cast<Content::NozzleLibrary*>(item->GetLibrary()) : nullptr;
     if (!library) return;
-    mList->batchChange(true);
-    Content::NozzleLibrary* current = Content::NozzleLibrary::Current();
-    if (!current || current->GetKey() != library->GetKey()) (void)library->MakeCurrentWithoutSelect();
-    mList->setSelectedKey(item);
-    mList->batchChange(false);
+    selectThroughMirror(*library, item);
 }
 
 } // namespace Zantiq::Orvella::Palettes

@@ -8,16 +8,15 @@
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "palettes/library_list_helper.h"
+#include "palettes/panel_instance.h"
 #include "platform/image/image_buffer.h"
 
 #include <string>
 
 namespace Zantiq::Orvella::Palettes {
 
-class NozzlePalette : public LibraryListHelper<Content::NozzleLibrary> {
+class NozzlePalette : public LibraryListHelper<Content::NozzleLibrary>, public PanelInstance<NozzlePalette> {
 public:
-    static NozzlePalette* Instance();
-    static void Finalize();
     // Follows the nozzle collection and shows its current library's
     // selected nozzle.
     void Initialize();
@@ -35,6 +34,7 @@ public:
     const Utility::ImageBuffer& preview() const { return mPreview; }
 
 private:
+    friend class PanelInstance<NozzlePalette>;
     NozzlePalette();
 
     DataBinding::DataSource<std::wstring> mSelectedId;
@@ -47,7 +47,6 @@ private:
     DataBinding::DataSource<std::wstring> mHeight;
     DataBinding::ReflectBinding<NozzlePalette> mSelectorBinding;
 
-    static inline NozzlePalette* spInstance = nullptr;
 };
 
 // The localised text with every "{1}" replaced by the number, scanning on

@@ -45,28 +45,4 @@ constexpr Palettes::GrainPanelKind kPaperPanel = {
 
 PaperPalette::PaperPalette() : GrainItemPanel(kPaperPanel) {}
 
-PaperPalette* PaperPalette::Instance() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    if (!spInstance) spInstance = new PaperPalette();
-    return spInstance;
-}
-
-void PaperPalette::Finalize() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    delete spInstance;
-    spInstance = nullptr;
-}
-
-PaperLibraryPalette* PaperLibraryPalette::Instance() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    if (!spInstance) spInstance = new PaperLibraryPalette();
-    return spInstance;
-}
-
-void PaperLibraryPalette::Finalize() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    delete spInstance;
-    spInstance = nullptr;
-}
-
 } // namespace Zantiq::Orvella::Palettes

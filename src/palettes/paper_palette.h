@@ -5,33 +5,27 @@
 #pragma once
 
 #include "palettes/grain_item_panel.h"
+#include "palettes/panel_instance.h"
 
 namespace Zantiq::Orvella::Palettes {
 
-class PaperPalette : public Palettes::GrainItemPanel {
+class PaperPalette : public Palettes::GrainItemPanel, public PanelInstance<PaperPalette> {
 public:
-    // The panel, made (its sources filed by name) on the first call.
-    static PaperPalette* Instance();
-    // Destroys the panel when there is one.
-    static void Finalize();
-
     void onSelectedPaperIdChanged(const DataBinding::IDataSource* source) { onSelectedIdChanged(source); }
 
 private:
+    friend class PanelInstance<PaperPalette>;
     PaperPalette();
-    static inline PaperPalette* spInstance = nullptr;
 };
 
 // The paper library panel shell: no data; made only when asked for.
-class PaperLibraryPalette {
+class PaperLibraryPalette : public PanelInstance<PaperLibraryPalette> {
 public:
     virtual ~PaperLibraryPalette() = default;
-    static PaperLibraryPalette* Instance();
-    static void Finalize();
 
 private:
+    friend class PanelInstance<PaperLibraryPalette>;
     PaperLibraryPalette() = default;
-    static inline PaperLibraryPalette* spInstance = nullptr;
 };
 
 } // namespace Zantiq::Orvella::Palettes

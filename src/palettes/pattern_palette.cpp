@@ -25,17 +25,9 @@ bool PatternsFeatureOn() {
 
 } // namespace
 
-PatternPalette* PatternPalette::Instance() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    std::unique_ptr<PatternPalette>& panel = Palettes::ContentPanelsOfProgram().pattern;
-    if (!panel) panel = std::make_unique<PatternPalette>();
-    return panel.get();
-}
+PatternPalette* PatternPalette::Instance() { return ContentPanelOfProgram(&ContentPanelSet::pattern); }
 
-void PatternPalette::Finalize() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    Palettes::ContentPanelsOfProgram().pattern.reset();
-}
+void PatternPalette::Finalize() { DiscardContentPanel(&ContentPanelSet::pattern); }
 
 PatternPalette::PatternPalette()
     : mSelectedId("selected-pattern-id", std::wstring(), false),

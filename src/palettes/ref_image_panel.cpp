@@ -192,33 +192,33 @@ void RefImageSettings::ZoomToFit() {
 
 void RefImageSettings::CenterImage() {
     if (refPicture == nullptr) {
-        viewCenter = Fixed2DVector(0, 0);
+        viewCenter = Utility::Fixed2DVector(0, 0);
         return;
     }
-    viewCenter = Fixed2DVector(int32_t(uint16_t(refPicture->width)) << 16, int32_t(uint16_t(refPicture->height)) << 16) *
+    viewCenter = Utility::Fixed2DVector(int32_t(uint16_t(refPicture->width)) << 16, int32_t(uint16_t(refPicture->height)) << 16) *
                  (kRefImageOne / 2);
 }
 
-Fixed2DVector RefImageSettings::ImageToDoc(Fixed2DVector panelPoint) const {
+Utility::Fixed2DVector RefImageSettings::ImageToDoc(Utility::Fixed2DVector panelPoint) const {
     int in[2] = {panelPoint.x, panelPoint.y}, out[2] = {0, 0};
     transforms.window_fixed_to_picture_fixed(in, out);
-    return Fixed2DVector(out[0], out[1]);
+    return Utility::Fixed2DVector(out[0], out[1]);
 }
 
-Fixed2DVector RefImageSettings::DocToImage(Fixed2DVector picturePoint) const {
+Utility::Fixed2DVector RefImageSettings::DocToImage(Utility::Fixed2DVector picturePoint) const {
     int in[2] = {picturePoint.x, picturePoint.y}, out[2] = {0, 0};
     transforms.picture_fixed_to_window_fixed(in, out);
-    return Fixed2DVector(out[0], out[1]);
+    return Utility::Fixed2DVector(out[0], out[1]);
 }
 
-Fixed2DVector RefImageSettings::GetCurrentImageSize() const {
+Utility::Fixed2DVector RefImageSettings::GetCurrentImageSize() const {
     const Utility::Rect& r = sources().rect.getValue();
-    return Fixed2DVector(int32_t(int64_t(r.width) << 16), int32_t(int64_t(r.height) << 16));
+    return Utility::Fixed2DVector(int32_t(int64_t(r.width) << 16), int32_t(int64_t(r.height) << 16));
 }
 
-Fixed2DVector RefImageSettings::GetCurrentDocumentSize() const {
-    if (refPicture == nullptr) return Fixed2DVector(0, 0);
-    return Fixed2DVector(int32_t(refPicture->width) << 16, int32_t(refPicture->height) << 16);
+Utility::Fixed2DVector RefImageSettings::GetCurrentDocumentSize() const {
+    if (refPicture == nullptr) return Utility::Fixed2DVector(0, 0);
+    return Utility::Fixed2DVector(int32_t(refPicture->width) << 16, int32_t(refPicture->height) << 16);
 }
 
 bool RefImageSettings::OpenFile(const std::string& path, std::string& why) {

@@ -71,24 +71,24 @@ public:
     void UpdateTransform();
     void ZoomToFit();
     void CenterImage();
-    Fixed2DVector ImageToDoc(Fixed2DVector panelPoint) const;
-    Fixed2DVector DocToImage(Fixed2DVector picturePoint) const;
-    Fixed2DVector GetCurrentImageSize() const;
-    Fixed2DVector GetCurrentDocumentSize() const;
+    Utility::Fixed2DVector ImageToDoc(Utility::Fixed2DVector panelPoint) const;
+    Utility::Fixed2DVector DocToImage(Utility::Fixed2DVector picturePoint) const;
+    Utility::Fixed2DVector GetCurrentImageSize() const;
+    Utility::Fixed2DVector GetCurrentDocumentSize() const;
 
     // The tools.
     static RefImageActiveTool UIToolToTool(int16_t button);
     static int16_t ToolToUITool(RefImageActiveTool tool);
     RefImageActiveTool DetermineActiveReplacementTool() const;
-    void BeginTool(RefImageActiveTool tool, Fixed2DVector p);
-    void DragTool(Fixed2DVector p);
-    void SwitchTool(RefImageActiveTool tool, Fixed2DVector p);
-    void EndTool(Fixed2DVector p);
+    void BeginTool(RefImageActiveTool tool, Utility::Fixed2DVector p);
+    void DragTool(Utility::Fixed2DVector p);
+    void SwitchTool(RefImageActiveTool tool, Utility::Fixed2DVector p);
+    void EndTool(Utility::Fixed2DVector p);
     void CancelTool();
     static void UpdateCursor(RefImageActiveTool tool);
     // The colour (0x00RRGGBB) of the panel image one pixel right and below
     // the point; black outside the image.
-    uint32_t SampleImageWinPt(Fixed2DVector p) const;
+    uint32_t SampleImageWinPt(Utility::Fixed2DVector p) const;
 
     // The six events of the panel.
     void onDragStart(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments);
@@ -99,14 +99,14 @@ public:
     void OnModifierKeyChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
 
     int32_t scale = 1 << 16;
-    Fixed2DVector viewCenter{0, 0};
+    Utility::Fixed2DVector viewCenter{0, 0};
     Picture::CanvasTransforms transforms;
     Picture::canvas* refPicture = nullptr;
     Utility::ImageBuffer panelImage;
 
 private:
     void onRectChanged(const DataBinding::IDataSource*);
-    void dropperPick(Fixed2DVector p);
+    void dropperPick(Utility::Fixed2DVector p);
     void releasePanelImage();
     bool ownsDrag() const;
 
@@ -131,7 +131,7 @@ struct RefImageDragState {
     RefImageActiveTool active = kRefToolNone;
     RefImageActiveTool replacement = kRefToolNone;
     RefImageSettings* owner = nullptr;
-    Fixed2DVector clickOrigin{0, 0};
+    Utility::Fixed2DVector clickOrigin{0, 0};
 };
 RefImageDragState& RefImageDrag();
 

@@ -28,8 +28,8 @@ const Framework::MouseEventArguments* RefMouseOf(const DataBinding::IEventArgume
     return dynamic_cast<const Framework::MouseEventArguments*>(arguments);
 }
 
-Fixed2DVector RefPanelPoint(const Framework::MouseEventArguments& mouse) {
-    return Fixed2DVector(int32_t(int64_t(mouse.point.x) * kRefImageOne), int32_t(int64_t(mouse.point.y) * kRefImageOne));
+Utility::Fixed2DVector RefPanelPoint(const Framework::MouseEventArguments& mouse) {
+    return Utility::Fixed2DVector(int32_t(int64_t(mouse.point.x) * kRefImageOne), int32_t(int64_t(mouse.point.y) * kRefImageOne));
 }
 
 void ResetRefDrag() {
@@ -84,19 +84,19 @@ void RefImageSettings::UpdateCursor(RefImageActiveTool tool) {
     cursor.notify(nullptr);
 }
 
-uint32_t RefImageSettings::SampleImageWinPt(Fixed2DVector p) const {
+uint32_t RefImageSettings::SampleImageWinPt(Utility::Fixed2DVector p) const {
     const auto column = uint16_t(int16_t((int64_t(p.x) + kRefImageOne) >> 16));
     const auto row = uint16_t(int16_t((int64_t(p.y) + kRefImageOne) >> 16));
     const unsigned int q = panelImage.getSinglePixel(column, row);
     return ((q & 0xFFu) << 16) | (q & 0xFF00u) | ((q >> 16) & 0xFFu);
 }
 
-void RefImageSettings::dropperPick(Fixed2DVector p) {
+void RefImageSettings::dropperPick(Utility::Fixed2DVector p) {
     if (refPicture == nullptr) return;
     RefImageShell::get().pickMainColour(SampleImageWinPt(p));
 }
 
-void RefImageSettings::BeginTool(RefImageActiveTool tool, Fixed2DVector p) {
+void RefImageSettings::BeginTool(RefImageActiveTool tool, Utility::Fixed2DVector p) {
     RefImageDragState& d = RefImageDrag();
     d.active = d.selected;
     d.owner = this;
@@ -119,7 +119,7 @@ void RefImageSettings::BeginTool(RefImageActiveTool tool, Fixed2DVector p) {
     UpdateCursor(tool);
 }
 
-void RefImageSettings::DragTool(Fixed2DVector p) {
+void RefImageSettings::DragTool(Utility::Fixed2DVector p) {
     RefImageDragState& d = RefImageDrag();
     switch (d.replacement) {
     case kRefToolDropper: dropperPick(p); break;
@@ -135,14 +135,14 @@ void RefImageSettings::DragTool(Fixed2DVector p) {
     }
 }
 
-void RefImageSettings::SwitchTool(RefImageActiveTool tool, Fixed2DVector p) {
+void RefImageSettings::SwitchTool(RefImageActiveTool tool, Utility::Fixed2DVector p) {
     RefImageDragState& d = RefImageDrag();
     d.replacement = tool;
     d.clickOrigin = p;
     UpdateCursor(tool);
 }
 
-void RefImageSettings::EndTool(Fixed2DVector) {
+void RefImageSettings::EndTool(Utility::Fixed2DVector) {
     ResetRefDrag();
     UpdateCursor(DetermineActiveReplacementTool());
 }
@@ -166,7 +166,7 @@ void RefImage_SetTool(int16_t button) {
 void RefImageSettings::onDragStart(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) {
     const Framework::MouseEventArguments* mouse = RefMouseOf(arguments);
     if (mouse == nullptr || refPicture == nullptr) return;
-    const Fixed2DVector p = RefPanelPoint(*mouse);
+    const Utility::Fixed2DVector p = RefPanelPoint(*mouse);
     RefImageDragState& d = RefImageDrag();
     d.active = d.selected;
     const RefImageActiveTool tool = DetermineActiveReplacementTool();
@@ -183,7 +183,7 @@ void RefImageSettings::onDragContinue(const DataBinding::IEventSender*,
                                       const DataBinding::IEventArguments* arguments) {
     const Framework::MouseEventArguments* mouse = RefMouseOf(arguments);
     if (!ownsDrag() || mouse == nullptr || refPicture == nullptr) return;
-    const Fixed2DVector p = RefPanelPoint(*mouse);
+    const Utility::Fixed2DVector p = RefPanelPoint(*mouse);
     const RefImageActiveTool tool = DetermineActiveReplacementTool();
     if (tool != RefImageDrag().replacement) SwitchTool(tool, p);
     DragTool(p);
@@ -194,7 +194,7 @@ void RefImageSettings::onDragEnd(const DataBinding::IEventSender*, const DataBin
     if (ownsDrag()) {
         if (refPicture != nullptr) {
             const Framework::MouseEventArguments* mouse = RefMouseOf(arguments);
-            EndTool(mouse != nullptr ? RefPanelPoint(*mouse) : Fixed2DVector(0, 0));
+            EndTool(mouse != nullptr ? RefPanelPoint(*mouse) : Utility::Fixed2DVector(0, 0));
         } else {
             CancelTool();
         }

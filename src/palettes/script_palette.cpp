@@ -20,23 +20,10 @@ ScriptPalette::ScriptPalette()
     mList->PropertyChanged()->registerForEvent(&mListHandler);
 }
 
-ScriptPalette* ScriptPalette::Instance() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    if (!spInstance) spInstance = new ScriptPalette();
-    return spInstance;
-}
-
-void ScriptPalette::Finalize() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    delete spInstance;
-    spInstance = nullptr;
-}
-
 void ScriptPalette::Initialize() {
     ORVELLA_ASSERT_MAIN_THREAD();
     connectToCollection();
-    Content::ScriptItemLibrary* library = Content::ScriptItemLibrary::Current();
-    Content::LibraryItem* item = library ? library->GetSelected(false) : nullptr;
+    Content::LibraryItem* item = selectedOfCurrentLibrary();
     if (!item) return;
     // Nothing of the panel listens to the id: publishing it is all.
     mSelectedId.setValue(item->GetUniqueId(), nullptr);
@@ -44,11 +31,7 @@ void ScriptPalette::Initialize() {
 
 void ScriptPalette::onPropertyChanged(const DB::IEventSender* sender, const DB::IEventArguments* arguments) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const auto* changed = dynamic_cast<const DB::PropertyChangedEventArgs*>(arguments);
-    if (!changed || changed->propertyName() != DB::ListProperty::kSelection) return;
-    const auto* items = dynamic_cast<const DB::ListDataSource<DB::ILibraryItem*>*>(sender);
-    if (!items) return;
-    auto* script = dynamic_cast<Content::Script*>(items->getSelectedKey());
+    auto* script = newlySelected<Content::Script>(sender, arguments);
     if (!script) return;
     unsigned long size = 0;
     const unsigned char* icon = script->GetIcon(size);

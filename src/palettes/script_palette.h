@@ -8,16 +8,15 @@
 #include "databinding/data_source.h"
 #include "databinding/events.h"
 #include "palettes/library_list_helper.h"
+#include "palettes/panel_instance.h"
 #include "platform/image/image_buffer.h"
 
 #include <string>
 
 namespace Zantiq::Orvella::Palettes {
 
-class ScriptPalette : public LibraryListHelper<Content::ScriptItemLibrary> {
+class ScriptPalette : public LibraryListHelper<Content::ScriptItemLibrary>, public PanelInstance<ScriptPalette> {
 public:
-    static ScriptPalette* Instance();
-    static void Finalize();
     // Follows the script collection and publishes the id of the current
     // library's selected script (the default one when none is selected).
     void Initialize();
@@ -31,6 +30,7 @@ public:
     const Utility::ImageBuffer& preview() const { return mPreview; }
 
 private:
+    friend class PanelInstance<ScriptPalette>;
     ScriptPalette();
 
     DataBinding::DataSource<std::wstring> mSelectedId;
@@ -40,7 +40,6 @@ private:
     Utility::ImageBuffer mPreview;
     DataBinding::DataSource<std::wstring> mName;
 
-    static inline ScriptPalette* spInstance = nullptr;
 };
 
 // The script items' view of the main window's document (its thumbnail

@@ -106,7 +106,7 @@ ImageBuffer* CThumbnail::Get(short size, Picture::canvas* document) {
     if (size <= 0 || W <= 0 || H <= 0) return nullptr;
     const double m = std::min(double(size) / double(H), double(size) / double(W));
     if (m <= 0) return nullptr;
-    const int rows = trueround(double(H) * m), columns = trueround(double(W) * m);
+    const int rows = Utility::trueround(double(H) * m), columns = Utility::trueround(double(W) * m);
     const double step = 1.0 / m;
     const unsigned long bytes = (unsigned long)(W + rows * columns) * 4ul;
     std::vector<uint32_t> output, line;
@@ -247,7 +247,7 @@ void CTextThumbnail::CombineLayerData(int row, int x0, int count, int, int, int 
     // document column.
     const int first = x0 + offset;
     Utility::COffsetAffine2D map;
-    map.Translate(CFixedVector2(-first * 65536, -row * 65536));
+    map.Translate(Utility::CFixedVector2(-first * 65536, -row * 65536));
     const Rect all{0, 0, 1, int16_t(length)};
     Registered<Picture::ICanvasDisplay>::get().render_text(t->text, map, line + offset, 1, length, all);
 }
@@ -276,7 +276,7 @@ void CShapeThumbnail::CombineLayerData(int row, int x0, int, int, int, int lengt
         }
         if (!(s->flags & (stroke ? Picture::kCruiserHasStroke : Picture::kCruiserHasFill))) continue;
         Utility::COffsetAffine2D map;
-        map.Translate(CFixedVector2(-first * 65536, -row * 65536));
+        map.Translate(Utility::CFixedVector2(-first * 65536, -row * 65536));
         const Rect all{0, 0, 1, int16_t(length)};
         const int16_t opacity = s->fill_opacity;
         s->fill_opacity = -1;
@@ -292,8 +292,8 @@ Picture::canvas* CDocumentThumbnail::GetCanvasPreview(short size, Picture::canva
     if (W < 1 || H < 1) return nullptr;
     const double m = std::min(double(size) / double(H), double(size) / double(W));
     // A side that rounds to nothing keeps one pixel.
-    const int rows = std::max(1, int(trueround(double(H) * m)));
-    const int columns = std::max(1, int(trueround(double(W) * m)));
+    const int rows = std::max(1, int(Utility::trueround(double(H) * m)));
+    const int columns = std::max(1, int(Utility::trueround(double(W) * m)));
     const double step = 1.0 / m;
     std::vector<uint32_t> line, out;
     try {
@@ -308,10 +308,10 @@ Picture::canvas* CDocumentThumbnail::GetCanvasPreview(short size, Picture::canva
     CDocumentThumbnail source(document);
     double y = 0.0;
     for (int i = 0; i < rows; ++i, y += step) {
-        source.CompositeLine(std::min(H - 1, int(trueround(y))), 0, W, line.data());
+        source.CompositeLine(std::min(H - 1, int(Utility::trueround(y))), 0, W, line.data());
         double position = 0.0;
         for (int x = 0; x < columns; ++x, position += step)
-            out[size_t(x)] = line[size_t(std::min(W - 1, int(trueround(position))))];
+            out[size_t(x)] = line[size_t(std::min(W - 1, int(Utility::trueround(position))))];
         if (preview->pixel_db->pb_put(short(i), 0, short(columns), out.data()) != RIP::PixelStatus::done) {
             Picture::dispose_picture(preview);
             return nullptr;

@@ -32,17 +32,9 @@ template <class T> void Publish(DataBinding::DataSource<T>& source, const T& val
 
 } // namespace
 
-WeavesPalette* WeavesPalette::instance() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    std::unique_ptr<WeavesPalette>& panel = Palettes::ContentPanelsOfProgram().weaves;
-    if (!panel) panel = std::make_unique<WeavesPalette>();
-    return panel.get();
-}
+WeavesPalette* WeavesPalette::instance() { return ContentPanelOfProgram(&ContentPanelSet::weaves); }
 
-void WeavesPalette::Discard() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    Palettes::ContentPanelsOfProgram().weaves.reset();
-}
+void WeavesPalette::Discard() { DiscardContentPanel(&ContentPanelSet::weaves); }
 
 WeavesPalette::WeavesPalette()
     : mSelectedId("selected-weave-id", std::wstring(), false),

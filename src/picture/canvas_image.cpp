@@ -26,6 +26,7 @@
 #include "utility/rects.h"
 #include "utility/word_fill.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Zantiq::Orvella::Picture {
@@ -973,9 +974,9 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
             bounds = canvasBounds;
         } else if (item->kind == kCruiserImage && asPicture && asPicture->digital_wet) {
             Rect wet;
-            if (svc.wet_rect(asPicture, wet)) bounds = united_rect(bounds, wet);
+            if (svc.wet_rect(asPicture, wet)) bounds = Utility::united_rect(bounds, wet);
         } else if (entry.companion) {
-            bounds = united_rect(bounds, entry.companion->bounds);
+            bounds = Utility::united_rect(bounds, entry.companion->bounds);
         }
         const bool dragging = svc.is_dragging(this, item);
         Point delta{0, 0};

@@ -104,7 +104,7 @@ void draw_on_guide_span(const canvas& area, uint32_t* pixels, const Rect& rect,
     const int w = rect.right - rect.left, h = std::abs(rect.bottom - rect.top);
     if (pixels == nullptr || w <= 0 || h <= 0) return;
     // The span's buffer as a top-down picture, all of it writable.
-    TKvoPixelBucket view{};
+    Utility::TKvoPixelBucket view{};
     view.pixels = pixels;
     view.width = w;
     view.height = h;
@@ -113,8 +113,8 @@ void draw_on_guide_span(const canvas& area, uint32_t* pixels, const Rect& rect,
     view.bytesPerPixel = 4;
     view.topDown = 1;
     view.valid = 1;
-    CPicture picture(&view);
-    CRect clip(0, 0, h, w);
+    Utility::CPicture picture(&view);
+    Utility::CRect clip(0, 0, h, w);
     Utility::CAALine line;
     line.picture = &picture;
     line.clip = &clip;

@@ -16,6 +16,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Zantiq::Orvella::Picture {
@@ -405,7 +406,7 @@ void remove_mask_from_pic(char** source, Rect* r, char** dest, Rect* r2) {
     }
 }
 
-void pic_to_CPicture(char** block, CPicture& view) {
+void pic_to_CPicture(char** block, Utility::CPicture& view) {
     BlockShape shape;
     if (!ShapeOf(block, 4, shape)) return;
     view.pixels = *block + kHeader;

@@ -50,7 +50,7 @@ char** mask_to_pic8(picture* p);
 // Whitens the destination under the source's coverage; both rectangles are
 // clipped to their blocks and the common part is used.
 void remove_mask_from_pic(char** source, Rect* r, char** dest, Rect* r2);
-void pic_to_CPicture(char** block, CPicture& view);
+void pic_to_CPicture(char** block, Zantiq::Orvella::Utility::CPicture& view);
 unsigned int GetBackgroundColor();
 
 } // namespace Zantiq::Orvella::Picture

@@ -12,8 +12,11 @@
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/picture.h"
+#include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/core/registered.h"
+#include "resample/rotate_document.h"
+#include "resources/alerts.h"
 
 namespace Zantiq::Orvella::Resample {
 
@@ -109,7 +112,9 @@ FixedCentre mean_selected_centre(Picture::canvas* c, bool every_item) {
     return centre;
 }
 
-void move_selected_shape_points(Picture::canvas* c, IRotationCompanions::PointMove move, void* context) {
+void move_selected_shape_points(Picture::canvas* c, short token,
+                                IRotationCompanions::PointMove move, void* context) {
+    if (!Picture::init_operations_undo(token, c)) return;
     std::vector<Picture::cruiser*> chosen;
     for (Picture::cruiser* item : selected_items(c))
         if (item->kind == Picture::kCruiserShape) chosen.push_back(item);
@@ -122,6 +127,7 @@ void move_selected_shape_points(Picture::canvas* c, IRotationCompanions::PointMo
         Rect after = item->bounds;
         windows.inval_back(c, nullptr, &after);
     }
+    Picture::done_with_undo();
 }
 
 void replace_with_transformed(Picture::canvas* c, Picture::layer* old, Picture::layer* made) {
@@ -153,6 +159,53 @@ void replace_with_transformed(Picture::canvas* c, Picture::layer* old, Picture::
     Registered<Picture::IMasks>::get().layer_mask_cover_oversize(made, c->bounds, false);
     Rect r = made->bounds;
     Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &r);
+}
+
+bool transform_item(Picture::canvas* c, Picture::cruiser* item,
+                    const std::function<bool(Picture::layer*)>& transform_layer) {
+    if (item->kind == Picture::kCruiserGroup) {
+        auto* group = static_cast<Picture::cruiser_group*>(item);
+        Picture::add_undo_group_bounds(group);
+        std::vector<Picture::cruiser*> members;
+        for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
+             q = q->next)
+            members.push_back(Picture::cruiser::FromLink(q));
+        for (Picture::cruiser* member : members)
+            (void)transform_item(c, member, transform_layer);
+        Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+        model.compute_group_rect(group);
+        model.set_floating_picture(c, group, true, true);
+        Rect r = group->bounds;
+        Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &r);
+        return true;
+    }
+    auto* l = dynamic_cast<Picture::layer*>(item);
+    if (l == nullptr || item->kind != Picture::kCruiserImage) return false;
+    return transform_layer(l);
+}
+
+void transform_selected_items(Picture::canvas* c, short token,
+                              const std::function<bool(Picture::layer*)>& transform_layer) {
+    const std::vector<Picture::cruiser*> chosen = selected_items(c);
+    if (!Picture::init_operations_undo(token, c)) return;
+    for (Picture::cruiser* item : chosen)
+        (void)transform_item(c, item, transform_layer);
+    Picture::done_with_undo();
+}
+
+bool place_transformed_copy(Picture::canvas* c, Picture::layer* old, Picture::layer* made,
+                            int64_t nx, int64_t ny, int64_t tx, int64_t ty, bool move_mask,
+                            short alert) {
+    const int16_t h0 = made->h, v0 = made->v;
+    if (!place_layer_centre(made, nx, ny, tx, ty)) {
+        Picture::dispose_cruiser(made);
+        stop_alert(alert);
+        return false;
+    }
+    if (move_mask)
+        Registered<IRotationCompanions>::get().move_layer_mask(made, made->h - h0, made->v - v0);
+    replace_with_transformed(c, old, made);
+    return true;
 }
 
 void finish_layer_transform(Picture::canvas* c) {

@@ -50,8 +50,6 @@ void InvalidateTurned(Picture::canvas* c, Picture::cruiser* item) {
     Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
-bool TurnItem(TurnInHand& s, Picture::cruiser* item);
-
 // A layer replaced by its turned copy in the same place of the list; the old
 // one is kept by the undo entry. False (the old layer kept) when the turn
 // failed or the copy would land beyond the coordinates a layer can take.
@@ -68,44 +66,17 @@ bool TurnLayer(TurnInHand& s, Picture::layer* old) {
     }
     made->flags |= old->flags & (Picture::kCruiserHidden | Picture::kCruiserCloneSourceImage);
     // The old centre, where a canvas rotation has already moved the image.
-    const int64_t cx = ((int64_t(was.left) + was.right) << 16) / 2 + (int64_t(s.grow_x) << 16);
-    const int64_t cy = ((int64_t(was.top) + was.bottom) << 16) / 2 + (int64_t(s.grow_y) << 16);
+    const int64_t cx = fixed_middle(was.left, was.right) + (int64_t(s.grow_x) << 16);
+    const int64_t cy = fixed_middle(was.top, was.bottom) + (int64_t(s.grow_y) << 16);
     int64_t tx = 0, ty = 0;
     turn_about(cx, cy, s.centre_x, s.centre_y, s.degrees, tx, ty);
     const int64_t nx = (int64_t(made->h) << 16) + g.center_x, ny = (int64_t(made->v) << 16) + g.center_y;
-    const int16_t h0 = made->h, v0 = made->v;
-    if (!place_layer_centre(made, nx, ny, tx, ty)) {
-        dispose_cruiser(made);
-        stop_alert(kTurnFailedAlert);
-        return false;
-    }
-    Registered<IRotationCompanions>::get().move_layer_mask(made, made->h - h0, made->v - v0);
-    replace_with_transformed(c, old, made);
-    return true;
+    return place_transformed_copy(c, old, made, nx, ny, tx, ty, true, kTurnFailedAlert);
 }
 
 // A group's members turn one by one; its rectangle follows.
-void TurnGroup(TurnInHand& s, Picture::cruiser_group* group) {
-    add_undo_group_bounds(group);
-    std::vector<Picture::cruiser*> members;
-    for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
-         q = q->next)
-        members.push_back(Picture::cruiser::FromLink(q));
-    for (Picture::cruiser* item : members) (void)TurnItem(s, item);
-    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
-    model.compute_group_rect(group);
-    model.set_floating_picture(s.c, group, true, true);
-    InvalidateTurned(s.c, group);
-}
-
 bool TurnItem(TurnInHand& s, Picture::cruiser* item) {
-    if (item->kind == Picture::kCruiserGroup) {
-        TurnGroup(s, static_cast<Picture::cruiser_group*>(item));
-        return true;
-    }
-    auto* l = dynamic_cast<Picture::layer*>(item);
-    if (l == nullptr || item->kind != Picture::kCruiserImage) return false;
-    return TurnLayer(s, l);
+    return transform_item(s.c, item, [&s](Picture::layer* l) { return TurnLayer(s, l); });
 }
 
 // The canvas's planes, size and path selections exchanged with its turned
@@ -343,10 +314,7 @@ void rotate_selection(double degrees) {
     Picture::cruiser* current = c->selected_cruiser;
     if (current != nullptr && shapes_only(current)) {
         TurnPoints turn(degrees, mean_selected_centre(c, true));
-        if (init_operations_undo(kRotateSelectionToken, c)) {
-            move_selected_shape_points(c, &TurnPoints::move, &turn);
-            Picture::done_with_undo();
-        }
+        move_selected_shape_points(c, kRotateSelectionToken, &TurnPoints::move, &turn);
     } else if (current != nullptr && images_only(current)) {
         // Reference layers become plain image layers before they turn.
         IRotationCompanions& companions = Registered<IRotationCompanions>::get();
@@ -354,16 +322,12 @@ void rotate_selection(double degrees) {
             if (NeedsCommit(item)) (void)companions.commit_layer(item);
         current = c->selected_cruiser;
         if (current != nullptr && images_only(current)) {
-            TurnInHand s;
-            s.c = c;
-            s.degrees = degrees;
-            s.centre_x = ((int64_t(current->bounds.left) + current->bounds.right) << 16) / 2;
-            s.centre_y = ((int64_t(current->bounds.top) + current->bounds.bottom) << 16) / 2;
-            const std::vector<Picture::cruiser*> chosen = selected_items(c);
-            if (init_operations_undo(kRotateSelectionToken, c)) {
-                for (Picture::cruiser* item : chosen) (void)TurnItem(s, item);
-                Picture::done_with_undo();
-            }
+            TurnInHand s{.c = c,
+                         .degrees = degrees,
+                         .centre_x = fixed_middle(current->bounds.left, current->bounds.right),
+                         .centre_y = fixed_middle(current->bounds.top, current->bounds.bottom)};
+            transform_selected_items(c, kRotateSelectionToken,
+                                     [&s](Picture::layer* l) { return TurnLayer(s, l); });
         }
     }
     finish_layer_transform(c);

@@ -94,54 +94,19 @@ struct ScaleInHand {
     int64_t centre_x = 0, centre_y = 0;
 };
 
-bool ScaleItem(ScaleInHand& s, Picture::cruiser* item);
-
 bool ScaleLayer(ScaleInHand& s, Picture::layer* old) {
     Picture::canvas* c = s.c;
     Rect was = old->bounds;
     Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &was);
     Picture::layer* made = scale_picture(old, s.xf, s.yf);
     if (made == nullptr) return false;
-    const auto centre = [](int a, int b) { return ((int64_t(a) + b) << 16) / 2; };
-    const int64_t cx = centre(was.left, was.right), cy = centre(was.top, was.bottom);
-    const int64_t nx = centre(made->bounds.left, made->bounds.right);
-    const int64_t ny = centre(made->bounds.top, made->bounds.bottom);
+    const int64_t cx = fixed_middle(was.left, was.right), cy = fixed_middle(was.top, was.bottom);
+    const int64_t nx = fixed_middle(made->bounds.left, made->bounds.right);
+    const int64_t ny = fixed_middle(made->bounds.top, made->bounds.bottom);
     const int64_t tx = s.centre_x + int64_t(std::trunc(s.xf * double(cx - s.centre_x) + 0.5));
     const int64_t ty = s.centre_y + int64_t(std::trunc(s.yf * double(cy - s.centre_y) + 0.5));
-    const int16_t h0 = made->h, v0 = made->v;
-    if (!place_layer_centre(made, nx, ny, tx, ty)) {
-        dispose_cruiser(made);
-        stop_alert(kScaleNoMemoryAlert);
-        return false;
-    }
-    if (old->mask != nullptr)
-        Registered<IRotationCompanions>::get().move_layer_mask(made, made->h - h0, made->v - v0);
-    replace_with_transformed(c, old, made);
-    return true;
-}
-
-void ScaleGroup(ScaleInHand& s, Picture::cruiser_group* group) {
-    add_undo_group_bounds(group);
-    std::vector<Picture::cruiser*> members;
-    for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
-         q = q->next)
-        members.push_back(Picture::cruiser::FromLink(q));
-    for (Picture::cruiser* item : members) (void)ScaleItem(s, item);
-    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
-    model.compute_group_rect(group);
-    model.set_floating_picture(s.c, group, true, true);
-    Rect r = group->bounds;
-    Registered<Picture::IDocumentWindows>::get().inval_back(s.c, nullptr, &r);
-}
-
-bool ScaleItem(ScaleInHand& s, Picture::cruiser* item) {
-    if (item->kind == Picture::kCruiserGroup) {
-        ScaleGroup(s, static_cast<Picture::cruiser_group*>(item));
-        return true;
-    }
-    auto* l = dynamic_cast<Picture::layer*>(item);
-    if (l == nullptr || item->kind != Picture::kCruiserImage) return false;
-    return ScaleLayer(s, l);
+    return place_transformed_copy(c, old, made, nx, ny, tx, ty, old->mask != nullptr,
+                                  kScaleNoMemoryAlert);
 }
 
 } // namespace
@@ -240,22 +205,15 @@ void scale_selection(double x_percent, double y_percent) {
         scale.centre_y = centre.y;
         scale.fx = std::trunc(xf * 65536.0 + 0.5);
         scale.fy = std::trunc(yf * 65536.0 + 0.5);
-        if (init_operations_undo(kScaleSelectionToken, c)) {
-            move_selected_shape_points(c, &ScalePoints::move, &scale);
-            Picture::done_with_undo();
-        }
+        move_selected_shape_points(c, kScaleSelectionToken, &ScalePoints::move, &scale);
     } else if (current != nullptr && images_only(current)) {
-        ScaleInHand s;
-        s.c = c;
-        s.xf = xf;
-        s.yf = yf;
-        s.centre_x = ((int64_t(current->bounds.left) + current->bounds.right) << 16) / 2;
-        s.centre_y = ((int64_t(current->bounds.top) + current->bounds.bottom) << 16) / 2;
-        const std::vector<Picture::cruiser*> chosen = selected_items(c);
-        if (init_operations_undo(kScaleSelectionToken, c)) {
-            for (Picture::cruiser* item : chosen) (void)ScaleItem(s, item);
-            Picture::done_with_undo();
-        }
+        ScaleInHand s{.c = c,
+                      .xf = xf,
+                      .yf = yf,
+                      .centre_x = fixed_middle(current->bounds.left, current->bounds.right),
+                      .centre_y = fixed_middle(current->bounds.top, current->bounds.bottom)};
+        transform_selected_items(c, kScaleSelectionToken,
+                                 [&s](Picture::layer* l) { return ScaleLayer(s, l); });
     }
     finish_layer_transform(c);
     record_scale_line(x_percent, y_percent);

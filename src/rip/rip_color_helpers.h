@@ -36,11 +36,11 @@ inline unsigned int RIP_hsb2rgb(unsigned int h) {
 }
 // Pixel to HLS word: hue << 24 | saturation << 16 | lightness << 8 | the pixel's top byte.
 inline unsigned int RIP_rgb2hsv(unsigned int p) {
-    return rgb2hsv(p);
+    return Utility::rgb2hsv(p);
 }
 // HLS word to pixel; the word's low byte becomes the top byte.
 inline unsigned int RIP_hsv2rgb(unsigned int h) {
-    return hsv2rgb(h);
+    return Utility::hsv2rgb(h);
 }
 
 // Subtractive mix on the host's tables: per channel density[absorption[P] + ((absorption[X] *

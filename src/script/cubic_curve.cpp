@@ -1,6 +1,8 @@
 // Catmull-Rom and Bezier coefficients in double, stored as float.
 #include "script/cubic_curve.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 struct Coefficients {
@@ -58,7 +60,7 @@ void CubicCurve2D::CatmullGeomToCoef() {
     ay = y.a, by = y.b, cy = y.c, dy = y.d;
 }
 
-void CubicCurve2D::CatmullGeomToCoef(CPoint2D* k) {
+void CubicCurve2D::CatmullGeomToCoef(Utility::CPoint2D* k) {
     for (int i = 0; i < 4; ++i) p[i] = k[i];
     CatmullGeomToCoef();
 }
@@ -70,7 +72,7 @@ void CubicCurve2D::BezierGeomToCoef() {
     ay = y.a, by = y.b, cy = y.c, dy = y.d;
 }
 
-void CubicCurve2D::CatmullToBezierGeom(CPoint2D* k) {
+void CubicCurve2D::CatmullToBezierGeom(Utility::CPoint2D* k) {
     float xs[4], ys[4];
     catmull_to_bezier(k[0].x, k[1].x, k[2].x, k[3].x, xs);
     catmull_to_bezier(k[0].y, k[1].y, k[2].y, k[3].y, ys);
@@ -80,8 +82,8 @@ void CubicCurve2D::CatmullToBezierGeom(CPoint2D* k) {
     }
 }
 
-CPoint2D CubicCurve2D::EvaluateAt(float t) const {
-    CPoint2D r;
+Utility::CPoint2D CubicCurve2D::EvaluateAt(float t) const {
+    Utility::CPoint2D r;
     r.x = evaluate(ax, bx, cx, dx, t);
     r.y = evaluate(ay, by, cy, dy, t);
     return r;

@@ -21,13 +21,13 @@ public:
 
 class CubicCurve2D {
 public:
-    CPoint2D p[4];
+    Zantiq::Orvella::Utility::CPoint2D p[4];
     float ax = 0, bx = 0, cx = 0, dx = 0;
     float ay = 0, by = 0, cy = 0, dy = 0;
 
     void CatmullGeomToCoef();
-    void CatmullGeomToCoef(CPoint2D* k);
+    void CatmullGeomToCoef(Zantiq::Orvella::Utility::CPoint2D* k);
     void BezierGeomToCoef();
-    void CatmullToBezierGeom(CPoint2D* k);
-    CPoint2D EvaluateAt(float t) const;
+    void CatmullToBezierGeom(Zantiq::Orvella::Utility::CPoint2D* k);
+    Zantiq::Orvella::Utility::CPoint2D EvaluateAt(float t) const;
 };

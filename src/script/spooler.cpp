@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <new>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using Zantiq::Orvella::Script::ISpoolerHost;
 using Zantiq::Orvella::Script::SpoolerHost;
 using Zantiq::Orvella::Utility::Kvo::TKvoScaledTabletPacket;
@@ -77,7 +79,7 @@ void CSpooler::ensureTable(bool rebuild, int32_t scale, int32_t power) {
         double q = scale > 0 ? double(f) / double(scale) * 65536.0 : 65536.0;
         int32_t v = q >= 2147483647.0 ? 0x7FFFFFFF : int32_t(q);
         v = std::min(v, 0x10000);
-        m_table[i] = FixedPower(v, power);
+        m_table[i] = Utility::FixedPower(v, power);
     }
 }
 

@@ -20,17 +20,17 @@ namespace {
 // where it would.
 inline int32_t BezierHalf(int32_t u, int32_t v) { return int32_t((int64_t(u) + int64_t(v)) >> 1); }
 
-inline CFixedPoint2 BezierMid(const CFixedPoint2& a, const CFixedPoint2& b) {
-    return CFixedPoint2(BezierHalf(a.x, b.x), BezierHalf(a.y, b.y));
+inline Utility::CFixedPoint2 BezierMid(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
+    return Utility::CFixedPoint2(BezierHalf(a.x, b.x), BezierHalf(a.y, b.y));
 }
 
 // The unit vector of the chord p3 - p0 in doubles (16.16 units): the 16.16
 // normalisation where the difference fits in 32 bits, the same computed in
 // doubles where it does not.
-void BezierChordDirection(const CFixedPoint2& p0, const CFixedPoint2& p3, double& ux, double& uy) {
+void BezierChordDirection(const Utility::CFixedPoint2& p0, const Utility::CFixedPoint2& p3, double& ux, double& uy) {
     const int64_t dx = int64_t(p3.x) - p0.x, dy = int64_t(p3.y) - p0.y;
     if (dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX) {
-        CFixedVector2 u{int32_t(dx), int32_t(dy)};
+        Utility::CFixedVector2 u{int32_t(dx), int32_t(dy)};
         u.Normalize();
         ux = u.x;
         uy = u.y;
@@ -42,7 +42,7 @@ void BezierChordDirection(const CFixedPoint2& p0, const CFixedPoint2& p3, double
 }
 
 // Distance of m from the chord (p0, p3) as 16.16, saturated.
-int32_t BezierFlatness(const CFixedPoint2& p0, const CFixedPoint2& p3, const CFixedPoint2& m) {
+int32_t BezierFlatness(const Utility::CFixedPoint2& p0, const Utility::CFixedPoint2& p3, const Utility::CFixedPoint2& m) {
     double ux, uy;
     BezierChordDirection(p0, p3, ux, uy);
     const double vx = double(int64_t(m.x) - p0.x), vy = double(int64_t(m.y) - p0.y);
@@ -69,7 +69,7 @@ bool CBezierEvaluator::Init(int16_t depth) {
     if (depth < 1 || depth > kMaxDepth) return false;
     const int positions = (1 << depth) + 6;
     fOutput =
-        reinterpret_cast<CFixedPoint2*>(Utility::SMmalloc(positions * int(sizeof(CFixedPoint2))));
+        reinterpret_cast<Utility::CFixedPoint2*>(Utility::SMmalloc(positions * int(sizeof(Utility::CFixedPoint2))));
     fStack = reinterpret_cast<StackEntry*>(Utility::SMmalloc(depth * int(sizeof(StackEntry))));
     if (fOutput == nullptr || fStack == nullptr) {
         Release();
@@ -79,8 +79,8 @@ bool CBezierEvaluator::Init(int16_t depth) {
     return true;
 }
 
-void CBezierEvaluator::Evaluate(const CFixedPoint2& P0, const CFixedPoint2& P1, const CFixedPoint2& P2,
-                                const CFixedPoint2& P3, int tolerance) {
+void CBezierEvaluator::Evaluate(const Utility::CFixedPoint2& P0, const Utility::CFixedPoint2& P1, const Utility::CFixedPoint2& P2,
+                                const Utility::CFixedPoint2& P3, int tolerance) {
     if (fOutput == nullptr) {
         fCount = 0;
         return;
@@ -104,10 +104,10 @@ void CBezierEvaluator::Evaluate(const CFixedPoint2& P0, const CFixedPoint2& P1, 
     while (top >= 0) {
         e = &fStack[top];
         if (e->state == 1) {
-            const CFixedPoint2 a = BezierMid(e->p[0], e->p[1]);
-            const CFixedPoint2 b = BezierMid(e->p[1], e->p[2]);
-            const CFixedPoint2 c = BezierMid(e->p[2], e->p[3]);
-            const CFixedPoint2 d = BezierMid(a, b);
+            const Utility::CFixedPoint2 a = BezierMid(e->p[0], e->p[1]);
+            const Utility::CFixedPoint2 b = BezierMid(e->p[1], e->p[2]);
+            const Utility::CFixedPoint2 c = BezierMid(e->p[2], e->p[3]);
+            const Utility::CFixedPoint2 d = BezierMid(a, b);
             e->r1 = BezierMid(b, c);
             e->r2 = c;
             e->mid = BezierMid(d, e->r1);

@@ -29,10 +29,10 @@ public:
     // Flattens the cubic (P0, P1, P2, P3) until every piece's midpoint lies
     // within tol (16.16, units of the points) of its chord, or the depth is
     // reached. Without buffers the result is empty.
-    void Evaluate(const CFixedPoint2& P0, const CFixedPoint2& P1, const CFixedPoint2& P2, const CFixedPoint2& P3,
+    void Evaluate(const Utility::CFixedPoint2& P0, const Utility::CFixedPoint2& P1, const Utility::CFixedPoint2& P2, const Utility::CFixedPoint2& P3,
                   int tolerance);
     // The positions of the last Evaluate.
-    void GetBezier(int16_t* count, CFixedPoint2** positions) {
+    void GetBezier(int16_t* count, Utility::CFixedPoint2** positions) {
         *count = fCount;
         *positions = fOutput;
     }
@@ -40,16 +40,16 @@ public:
 private:
     struct StackEntry {
         int16_t state; // 1 fresh, 2 first half under way, 3 second half under way
-        CFixedPoint2 p[4];
-        CFixedPoint2 mid;
-        CFixedPoint2 r1, r2;
+        Utility::CFixedPoint2 p[4];
+        Utility::CFixedPoint2 mid;
+        Utility::CFixedPoint2 r1, r2;
         int32_t flatness;
         int32_t spare[3];
     };
 
     void Release();
 
-    CFixedPoint2* fOutput = nullptr;
+    Utility::CFixedPoint2* fOutput = nullptr;
     StackEntry* fStack = nullptr;
     int16_t fCount = -1;
     int16_t fDepth = -1;

@@ -11,7 +11,9 @@
 #include "platform/core/pixel_word.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Utility {
 struct TKvoPixelBucket;
+} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::ShapeKernel {
 
@@ -38,7 +40,7 @@ public:
     bool AllocPattern(const Rect& bounds);
     // Centres a block that starts at the origin on it.
     void CenterBounds();
-    void SetTextRect(const CRect& r) { text_rect = r; }
+    void SetTextRect(const Utility::CRect& r) { text_rect = r; }
     void FreePattern();
 
     short Width() const { return short(bounds.right - bounds.left); }
@@ -59,7 +61,7 @@ public:
     CPixel colour = 0;
     Rect bounds{0, 0, 0, 0};
     CPixel* pixels = nullptr; // Width() x Height(), row by row; owned
-    CRect text_rect;
+    Utility::CRect text_rect;
 
 private:
     bool Allocate();
@@ -71,7 +73,7 @@ class CColorPatternWithOffset {
 public:
     explicit CColorPatternWithOffset(const CColorPattern& pattern) : pattern_(&pattern) {}
     void SetOffset(short column, short row) { column_ = column, row_ = row; }
-    void SetOffset(const TKvoPixelBucket&, short column, short row) { SetOffset(column, row); }
+    void SetOffset(const Utility::TKvoPixelBucket&, short column, short row) { SetOffset(column, row); }
     void GetColor(short i, CPixel& colour) const { pattern_->GetColor(short(i + column_), row_, colour); }
 
 private:

@@ -67,30 +67,30 @@ void DTAffine2D::Fetch(int* a_, int* b_, int* c_, int* d_, int* tx_, int* ty_) c
     StoreAffineField(a_, a), StoreAffineField(b_, b), StoreAffineField(c_, c), StoreAffineField(d_, d), StoreAffineField(tx_, tx), StoreAffineField(ty_, ty);
 }
 
-void DTAffine2D::Translate(const Vector2D& v) {
+void DTAffine2D::Translate(const Utility::Vector2D& v) {
     tx += v.x;
     ty += v.y;
 }
 
-void DTAffine2D::Translate(const CFixedVector2& v) {
+void DTAffine2D::Translate(const Utility::CFixedVector2& v) {
     tx = static_cast<float>(static_cast<double>(tx) + v.x / 65536.0);
     ty = static_cast<float>(static_cast<double>(ty) + v.y / 65536.0);
 }
 
-void DTAffine2D::Transform(Vector2D& p) const {
+void DTAffine2D::Transform(Utility::Vector2D& p) const {
     const float x = p.x, y = p.y;
     p.x = a * x + c * y + tx;
     p.y = b * x + d * y + ty;
 }
 
-void DTAffine2D::Transform(CFixedPoint2& p) const {
-    Vector2D v;
+void DTAffine2D::Transform(Utility::CFixedPoint2& p) const {
+    Utility::Vector2D v;
     FixedPoint2toVector2D(p, v);
     Transform(v);
     Vector2DtoFixedPoint2(v, p);
 }
 
-void DTAffine2D::VecTransform(Vector2D& v) const {
+void DTAffine2D::VecTransform(Utility::Vector2D& v) const {
     const float x = v.x, y = v.y;
     v.x = a * x + c * y;
     v.y = b * x + d * y;
@@ -109,26 +109,26 @@ void DTAffine2D::InverseMap(float& x, float& y, bool with_translation) const {
     y = (a * v - b * u) * k;
 }
 
-void DTAffine2D::InverseTransform(Vector2D& p) const { InverseMap(p.x, p.y, true); }
+void DTAffine2D::InverseTransform(Utility::Vector2D& p) const { InverseMap(p.x, p.y, true); }
 
-void DTAffine2D::InverseTransform(CFixedPoint2& p) const {
-    Vector2D v;
+void DTAffine2D::InverseTransform(Utility::CFixedPoint2& p) const {
+    Utility::Vector2D v;
     FixedPoint2toVector2D(p, v);
     InverseTransform(v);
     Vector2DtoFixedPoint2(v, p);
 }
 
-void DTAffine2D::InverseTransformVec(Vector2D& v) const { InverseMap(v.x, v.y, false); }
+void DTAffine2D::InverseTransformVec(Utility::Vector2D& v) const { InverseMap(v.x, v.y, false); }
 
 namespace {
 
 template <typename Map>
 void MapBoxCorners(DTBounds* box, Map map) {
     if (box->Null()) return;
-    Vector2D corners[4];
+    Utility::Vector2D corners[4];
     box->GetPoints(corners[0], corners[1], corners[2], corners[3]);
     box->SetEmpty();
-    for (Vector2D& p : corners) {
+    for (Utility::Vector2D& p : corners) {
         map(p);
         DTBounds point(p.x, p.y, p.x, p.y);
         box->Add(point);
@@ -138,21 +138,21 @@ void MapBoxCorners(DTBounds* box, Map map) {
 } // namespace
 
 void DTAffine2D::TransformBounds(DTBounds* box) const {
-    MapBoxCorners(box, [this](Vector2D& p) { Transform(p); });
+    MapBoxCorners(box, [this](Utility::Vector2D& p) { Transform(p); });
 }
 
 void DTAffine2D::InverseTransformBounds(DTBounds* box) const {
-    MapBoxCorners(box, [this](Vector2D& p) { InverseTransform(p); });
+    MapBoxCorners(box, [this](Utility::Vector2D& p) { InverseTransform(p); });
 }
 
-void DTAffine2D::SetScaling(float s, const Vector2D& p) {
+void DTAffine2D::SetScaling(float s, const Utility::Vector2D& p) {
     a *= s, b *= s, c *= s, d *= s;
     tx = tx + (p.x - tx) * (1.0f - s);
     ty = ty + (p.y - ty) * (1.0f - s);
 }
 
-void DTAffine2D::SetScaling(int s, const CFixedPoint2& p) {
-    Vector2D centre;
+void DTAffine2D::SetScaling(int s, const Utility::CFixedPoint2& p) {
+    Utility::Vector2D centre;
     FixedPoint2toVector2D(p, centre);
     SetScaling(AffineFromFixed(s), centre);
 }
@@ -185,7 +185,7 @@ void DTAffine2D::Master(const DTMasterAffine2D* m) {
 
 namespace {
 
-void AddPlacementOffset(Vector2D& p, const Vector2D& offset) {
+void AddPlacementOffset(Utility::Vector2D& p, const Utility::Vector2D& offset) {
     p.x += offset.x;
     p.y += offset.y;
 }
@@ -193,7 +193,7 @@ void AddPlacementOffset(Vector2D& p, const Vector2D& offset) {
 } // namespace
 
 // A transform without a placement maps through the offset alone.
-void DTFullTransform::TransformPoint(const Vector2D& in, Vector2D& out) const {
+void DTFullTransform::TransformPoint(const Utility::Vector2D& in, Utility::Vector2D& out) const {
     if (placement)
         placement->TransformPoint(in, out, reference);
     else

@@ -55,23 +55,23 @@ struct DTAffine2D {
     // Each field as 16.16: trunc(field * 65536 + 0.5) in double precision.
     void Fetch(int* a_, int* b_, int* c_, int* d_, int* tx_, int* ty_) const;
 
-    void Translate(const Vector2D& v);
-    void Translate(const CFixedVector2& v);
+    void Translate(const Utility::Vector2D& v);
+    void Translate(const Utility::CFixedVector2& v);
 
-    void Transform(Vector2D& p) const;
-    void Transform(CFixedPoint2& p) const;
-    void VecTransform(Vector2D& v) const;
+    void Transform(Utility::Vector2D& p) const;
+    void Transform(Utility::CFixedPoint2& p) const;
+    void VecTransform(Utility::Vector2D& v) const;
     // Through the inverse; a singular transform maps everything to (0, 0).
-    void InverseTransform(Vector2D& p) const;
-    void InverseTransform(CFixedPoint2& p) const;
-    void InverseTransformVec(Vector2D& v) const;
+    void InverseTransform(Utility::Vector2D& p) const;
+    void InverseTransform(Utility::CFixedPoint2& p) const;
+    void InverseTransformVec(Utility::Vector2D& v) const;
     // The bounds of the four mapped corners; an empty box is left alone.
     void TransformBounds(DTBounds* box) const;
     void InverseTransformBounds(DTBounds* box) const;
 
     // Scales the output by s about p: what mapped onto p still does.
-    void SetScaling(float s, const Vector2D& p);
-    void SetScaling(int s, const CFixedPoint2& p); // 16.16
+    void SetScaling(float s, const Utility::Vector2D& p);
+    void SetScaling(int s, const Utility::CFixedPoint2& p); // 16.16
     // Becomes the transform that applies o first and then this one.
     void ComposeBefore(const DTAffine2D* o);
     // The square root of the absolute determinant: the geometric mean of the
@@ -93,9 +93,9 @@ private:
 // curve) implements it.
 class DTPlacementMapping {
 public:
-    virtual void TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D& reference) const = 0;
-    virtual void TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D& reference) const = 0;
-    virtual void TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D& reference) const = 0;
+    virtual void TransformPoint(const Utility::Vector2D& in, Utility::Vector2D& out, const Utility::Vector2D& reference) const = 0;
+    virtual void TransformShape(const TShapePoint& in, TShapePoint& out, const Utility::Vector2D& reference) const = 0;
+    virtual void TransformBounds(const DTBounds& in, DTBounds& out, const Utility::Vector2D& reference) const = 0;
 
 protected:
     ~DTPlacementMapping() = default;
@@ -105,10 +105,10 @@ protected:
 // placement is not owned and must outlive the value.
 struct DTFullTransform {
     const DTPlacementMapping* placement = nullptr;
-    Vector2D offset;
-    Vector2D reference;
+    Utility::Vector2D offset;
+    Utility::Vector2D reference;
 
-    void TransformPoint(const Vector2D& in, Vector2D& out) const;
+    void TransformPoint(const Utility::Vector2D& in, Utility::Vector2D& out) const;
     void TransformShape(const TShapePoint& in, TShapePoint& out) const;
     void TransformBounds(const DTBounds& in, DTBounds& out) const;
 };

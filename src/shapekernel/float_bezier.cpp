@@ -11,9 +11,9 @@ namespace Zantiq::Orvella::ShapeKernel {
 
 namespace {
 
-Vector2D HalfWay(const Vector2D& u, const Vector2D& v) { return {(u.x + v.x) * 0.5f, (u.y + v.y) * 0.5f}; }
+Utility::Vector2D HalfWay(const Utility::Vector2D& u, const Utility::Vector2D& v) { return {(u.x + v.x) * 0.5f, (u.y + v.y) * 0.5f}; }
 
-float ChordDistance(const Vector2D& p0, const Vector2D& p3, const Vector2D& m) {
+float ChordDistance(const Utility::Vector2D& p0, const Utility::Vector2D& p3, const Utility::Vector2D& m) {
     const float cx = p3.x - p0.x, cy = p3.y - p0.y;
     const float length = std::sqrt(cx * cx + cy * cy);
     const float nx = cx / length, ny = cy / length; // NaN for a zero chord
@@ -26,7 +26,7 @@ float ChordDistance(const Vector2D& p0, const Vector2D& p3, const Vector2D& m) {
 // components of at most 1 + 2^-20, so the distance is below
 // (|m - p0|x + |m - p0|y) * 1.001 and a piece whose bound lies below tol needs
 // no root or divisions; any other piece is measured.
-bool FlatWithin(const Vector2D& p0, const Vector2D& p3, const Vector2D& m, float tol) {
+bool FlatWithin(const Utility::Vector2D& p0, const Utility::Vector2D& p3, const Utility::Vector2D& m, float tol) {
     const float cx = p3.x - p0.x, cy = p3.y - p0.y;
     const float square = cx * cx + cy * cy;
     const float dx = m.x - p0.x, dy = m.y - p0.y;
@@ -41,11 +41,11 @@ bool FlatWithin(const Vector2D& p0, const Vector2D& p3, const Vector2D& m, float
 // The halves of a piece: the second's inner controls, the midpoint, and the
 // first's inner controls.
 struct Halves {
-    Vector2D a, d, mid, r1, r2;
-    Halves(const Vector2D& p0, const Vector2D& p1, const Vector2D& p2, const Vector2D& p3) {
+    Utility::Vector2D a, d, mid, r1, r2;
+    Halves(const Utility::Vector2D& p0, const Utility::Vector2D& p1, const Utility::Vector2D& p2, const Utility::Vector2D& p3) {
         a = HalfWay(p0, p1);
-        const Vector2D b = HalfWay(p1, p2);
-        const Vector2D c = HalfWay(p2, p3);
+        const Utility::Vector2D b = HalfWay(p1, p2);
+        const Utility::Vector2D c = HalfWay(p2, p3);
         d = HalfWay(a, b);
         r1 = HalfWay(b, c);
         r2 = c;
@@ -71,8 +71,8 @@ bool DTBezierEvaluator::Init(int16_t depth) {
     count_ = -1;
     depth_ = -1;
     if (depth < 1 || depth > 14) return false;
-    output_ = static_cast<Vector2D*>(
-        Utility::MallocWithRetry(((size_t(1) << depth) + 6) * sizeof(Vector2D)));
+    output_ = static_cast<Utility::Vector2D*>(
+        Utility::MallocWithRetry(((size_t(1) << depth) + 6) * sizeof(Utility::Vector2D)));
     stack_ =
         output_
             ? static_cast<StackEntry*>(Utility::MallocWithRetry(size_t(depth) * sizeof(StackEntry)))
@@ -85,7 +85,7 @@ bool DTBezierEvaluator::Init(int16_t depth) {
     return true;
 }
 
-void DTBezierEvaluator::Evaluate(const Vector2D& P0, const Vector2D& P1, const Vector2D& P2, const Vector2D& P3,
+void DTBezierEvaluator::Evaluate(const Utility::Vector2D& P0, const Utility::Vector2D& P1, const Utility::Vector2D& P2, const Utility::Vector2D& P3,
                                  float tol) {
     if (output_ == nullptr) {
         count_ = 0;
@@ -140,10 +140,10 @@ void DTBezierEvaluator::Evaluate(const Vector2D& P0, const Vector2D& P1, const V
     while (top >= 0) {
         StackEntry* e = &stack_[top];
         if (e->state == 1) {
-            const Vector2D a = HalfWay(e->p[0], e->p[1]);
-            const Vector2D b = HalfWay(e->p[1], e->p[2]);
-            const Vector2D c = HalfWay(e->p[2], e->p[3]);
-            const Vector2D d = HalfWay(a, b);
+            const Utility::Vector2D a = HalfWay(e->p[0], e->p[1]);
+            const Utility::Vector2D b = HalfWay(e->p[1], e->p[2]);
+            const Utility::Vector2D c = HalfWay(e->p[2], e->p[3]);
+            const Utility::Vector2D d = HalfWay(a, b);
             e->r1 = HalfWay(b, c);
             e->r2 = c;
             e->mid = HalfWay(d, e->r1);

@@ -25,8 +25,8 @@ public:
     // Flattens (P0, P1, P2, P3) until each piece's midpoint lies within tol of
     // its chord or the depth is reached; the first piece is always split. A
     // zero-length chord never counts as flat.
-    void Evaluate(const Vector2D& P0, const Vector2D& P1, const Vector2D& P2, const Vector2D& P3, float tol);
-    void GetBezier(int16_t* count, Vector2D** positions) const {
+    void Evaluate(const Utility::Vector2D& P0, const Utility::Vector2D& P1, const Utility::Vector2D& P2, const Utility::Vector2D& P3, float tol);
+    void GetBezier(int16_t* count, Utility::Vector2D** positions) const {
         *count = count_;
         *positions = output_;
     }
@@ -34,14 +34,14 @@ public:
 private:
     struct StackEntry {
         int16_t state; // 1 fresh, 2 first half under way, 3 second half under way
-        Vector2D p[4];
-        Vector2D mid;
-        Vector2D r1, r2; // inner controls of the second half
+        Utility::Vector2D p[4];
+        Utility::Vector2D mid;
+        Utility::Vector2D r1, r2; // inner controls of the second half
         float flatness;
     };
     void Release();
 
-    Vector2D* output_ = nullptr;
+    Utility::Vector2D* output_ = nullptr;
     StackEntry* stack_ = nullptr;
     int16_t count_ = -1;
     int16_t depth_ = -1;

@@ -1,6 +1,7 @@
 // The float kernel's box: growth and intersection without emptiness tests,
 // rounding out to 16-bit whole pixels, and corners in float or 16.16.
 #include "shapekernel/float_bounds.h"
+#include "platform/core/float_to_int.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,26 +23,20 @@ int32_t TruncOrLowest(double v) {
 int32_t ToDocumentEdge(double v) { return int16_t(uint16_t(uint32_t(TruncOrLowest(v)) & 0xFFFF)); }
 
 // trunc(v * 65536 + 0.5) in double: halves round up for positive values only.
-int32_t ToFixed(float v) {
-    const double scaled = double(v) * 65536.0 + 0.5;
-    if (std::isnan(scaled)) return 0;
-    if (scaled >= 2147483647.0) return INT32_MAX;
-    if (scaled <= -2147483648.0) return INT32_MIN;
-    return int32_t(scaled);
-}
+int32_t ToFixed(float v) { return SaturateToInt32(double(v) * 65536.0 + 0.5); }
 
-Vector2D ToFloat(const CFixedPoint2& p) {
-    Vector2D v;
+Utility::Vector2D ToFloat(const Utility::CFixedPoint2& p) {
+    Utility::Vector2D v;
     FixedPoint2toVector2D(p, v);
     return v;
 }
 
-CFixedPoint2 ToFixedPoint(float x, float y) { return CFixedPoint2(ToFixed(x), ToFixed(y)); }
+Utility::CFixedPoint2 ToFixedPoint(float x, float y) { return Utility::CFixedPoint2(ToFixed(x), ToFixed(y)); }
 
 } // namespace
 
-void DTBounds::AddPoint(const CFixedPoint2& p) {
-    const Vector2D v = ToFloat(p);
+void DTBounds::AddPoint(const Utility::CFixedPoint2& p) {
+    const Utility::Vector2D v = ToFloat(p);
     left = std::min(left, v.x);
     top = std::min(top, v.y);
     right = std::max(right, v.x);
@@ -76,21 +71,21 @@ int32_t CeilEdge(double v) {
 
 } // namespace
 
-void DTBounds::ConvertToRect(CRect& r) const {
+void DTBounds::ConvertToRect(Utility::CRect& r) const {
     r.left = FloorEdge(double(left));
     r.top = FloorEdge(double(top));
     r.right = CeilEdge(double(right));
     r.bottom = CeilEdge(double(bottom));
 }
 
-void DTBounds::ConvertFromRect(const CRect& r) {
+void DTBounds::ConvertFromRect(const Utility::CRect& r) {
     if (r.left <= r.right && r.top <= r.bottom)
         *this = DTBounds(float(r.left), float(r.top), float(r.right), float(r.bottom));
     else
         SetEmpty();
 }
 
-void DTBounds::Translate(const Vector2D& v) {
+void DTBounds::Translate(const Utility::Vector2D& v) {
     if (Null()) return;
     left += v.x;
     right += v.x;
@@ -118,23 +113,23 @@ void DTBounds::Inset(int dx, int dy) {
 float DTBounds::Width() const { return Null() ? 0.0f : right - left; }
 float DTBounds::Height() const { return Null() ? 0.0f : bottom - top; }
 
-void DTBounds::GetPoints(Vector2D& tl, Vector2D& tr, Vector2D& br, Vector2D& bl) const {
+void DTBounds::GetPoints(Utility::Vector2D& tl, Utility::Vector2D& tr, Utility::Vector2D& br, Utility::Vector2D& bl) const {
     GetTopLeft(tl);
     GetTopRight(tr);
     GetBottomRight(br);
     GetBottomLeft(bl);
 }
 
-void DTBounds::GetTopLeft(CFixedPoint2& p) const { p = ToFixedPoint(left, top); }
-void DTBounds::GetTopRight(CFixedPoint2& p) const { p = ToFixedPoint(right, top); }
-void DTBounds::GetBottomRight(CFixedPoint2& p) const { p = ToFixedPoint(right, bottom); }
-void DTBounds::GetBottomLeft(CFixedPoint2& p) const { p = ToFixedPoint(left, bottom); }
-void DTBounds::SetTopLeft(const CFixedPoint2& p) { SetTopLeft(ToFloat(p)); }
-void DTBounds::SetTopRight(const CFixedPoint2& p) { SetTopRight(ToFloat(p)); }
-void DTBounds::SetBottomRight(const CFixedPoint2& p) { SetBottomRight(ToFloat(p)); }
-void DTBounds::SetBottomLeft(const CFixedPoint2& p) { SetBottomLeft(ToFloat(p)); }
+void DTBounds::GetTopLeft(Utility::CFixedPoint2& p) const { p = ToFixedPoint(left, top); }
+void DTBounds::GetTopRight(Utility::CFixedPoint2& p) const { p = ToFixedPoint(right, top); }
+void DTBounds::GetBottomRight(Utility::CFixedPoint2& p) const { p = ToFixedPoint(right, bottom); }
+void DTBounds::GetBottomLeft(Utility::CFixedPoint2& p) const { p = ToFixedPoint(left, bottom); }
+void DTBounds::SetTopLeft(const Utility::CFixedPoint2& p) { SetTopLeft(ToFloat(p)); }
+void DTBounds::SetTopRight(const Utility::CFixedPoint2& p) { SetTopRight(ToFloat(p)); }
+void DTBounds::SetBottomRight(const Utility::CFixedPoint2& p) { SetBottomRight(ToFloat(p)); }
+void DTBounds::SetBottomLeft(const Utility::CFixedPoint2& p) { SetBottomLeft(ToFloat(p)); }
 
-void DTBounds::GetPoints(CFixedPoint2& tl, CFixedPoint2& tr, CFixedPoint2& br, CFixedPoint2& bl) const {
+void DTBounds::GetPoints(Utility::CFixedPoint2& tl, Utility::CFixedPoint2& tr, Utility::CFixedPoint2& br, Utility::CFixedPoint2& bl) const {
     GetTopLeft(tl);
     GetTopRight(tr);
     GetBottomRight(br);

@@ -35,7 +35,7 @@ struct DTBounds {
         right = std::max(right, other.right);
         bottom = std::max(bottom, other.bottom);
     }
-    void AddPoint(const CFixedPoint2& p);
+    void AddPoint(const Utility::CFixedPoint2& p);
     // Maxima of the minima and minima of the maxima; disjoint boxes give an empty box.
     void Intersect(const DTBounds* other);
     // left > right or top > bottom (a NaN box is not empty).
@@ -44,12 +44,12 @@ struct DTBounds {
     // Whole pixels covering the box (floor of left and top, ceiling of right
     // and bottom), each cut to 16 bits as document coordinates are. Callers
     // test Null first: the empty value converts to (0, 0, 0, 0).
-    void ConvertToRect(CRect& r) const;
+    void ConvertToRect(Utility::CRect& r) const;
     // The rectangle's edges; an inverted rectangle gives the empty value.
-    void ConvertFromRect(const CRect& r);
+    void ConvertFromRect(const Utility::CRect& r);
 
     // Both leave an empty box untouched; a negative inset grows the box.
-    void Translate(const Vector2D& v);
+    void Translate(const Utility::Vector2D& v);
     void Inset(float dx, float dy);
     void Inset(int dx, int dy); // 16.16
 
@@ -57,27 +57,27 @@ struct DTBounds {
     float Width() const;
     float Height() const;
 
-    void GetTopLeft(Vector2D& p) const { p = {left, top}; }
-    void GetTopRight(Vector2D& p) const { p = {right, top}; }
-    void GetBottomRight(Vector2D& p) const { p = {right, bottom}; }
-    void GetBottomLeft(Vector2D& p) const { p = {left, bottom}; }
-    void SetTopLeft(const Vector2D& p) { left = p.x, top = p.y; }
-    void SetTopRight(const Vector2D& p) { right = p.x, top = p.y; }
-    void SetBottomRight(const Vector2D& p) { right = p.x, bottom = p.y; }
-    void SetBottomLeft(const Vector2D& p) { left = p.x, bottom = p.y; }
+    void GetTopLeft(Utility::Vector2D& p) const { p = {left, top}; }
+    void GetTopRight(Utility::Vector2D& p) const { p = {right, top}; }
+    void GetBottomRight(Utility::Vector2D& p) const { p = {right, bottom}; }
+    void GetBottomLeft(Utility::Vector2D& p) const { p = {left, bottom}; }
+    void SetTopLeft(const Utility::Vector2D& p) { left = p.x, top = p.y; }
+    void SetTopRight(const Utility::Vector2D& p) { right = p.x, top = p.y; }
+    void SetBottomRight(const Utility::Vector2D& p) { right = p.x, bottom = p.y; }
+    void SetBottomLeft(const Utility::Vector2D& p) { left = p.x, bottom = p.y; }
     // Top-left, top-right, bottom-right, bottom-left.
-    void GetPoints(Vector2D& tl, Vector2D& tr, Vector2D& br, Vector2D& bl) const;
+    void GetPoints(Utility::Vector2D& tl, Utility::Vector2D& tr, Utility::Vector2D& br, Utility::Vector2D& bl) const;
 
     // The same in 16.16: getters round each coordinate as trunc(v * 65536 + 0.5).
-    void GetTopLeft(CFixedPoint2& p) const;
-    void GetTopRight(CFixedPoint2& p) const;
-    void GetBottomRight(CFixedPoint2& p) const;
-    void GetBottomLeft(CFixedPoint2& p) const;
-    void SetTopLeft(const CFixedPoint2& p);
-    void SetTopRight(const CFixedPoint2& p);
-    void SetBottomRight(const CFixedPoint2& p);
-    void SetBottomLeft(const CFixedPoint2& p);
-    void GetPoints(CFixedPoint2& tl, CFixedPoint2& tr, CFixedPoint2& br, CFixedPoint2& bl) const;
+    void GetTopLeft(Utility::CFixedPoint2& p) const;
+    void GetTopRight(Utility::CFixedPoint2& p) const;
+    void GetBottomRight(Utility::CFixedPoint2& p) const;
+    void GetBottomLeft(Utility::CFixedPoint2& p) const;
+    void SetTopLeft(const Utility::CFixedPoint2& p);
+    void SetTopRight(const Utility::CFixedPoint2& p);
+    void SetBottomRight(const Utility::CFixedPoint2& p);
+    void SetBottomLeft(const Utility::CFixedPoint2& p);
+    void GetPoints(Utility::CFixedPoint2& tl, Utility::CFixedPoint2& tr, Utility::CFixedPoint2& br, Utility::CFixedPoint2& bl) const;
 };
 
 } // namespace Zantiq::Orvella::ShapeKernel

@@ -20,9 +20,9 @@ namespace float_outline_detail {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 
-Vector2D Plus(const Vector2D& p, const Vector2D& v) { return {p.x + v.x, p.y + v.y}; }
-Vector2D Minus(const Vector2D& p, const Vector2D& v) { return {p.x - v.x, p.y - v.y}; }
-Vector2D Negated(const Vector2D& v) { return {-v.x, -v.y}; }
+Utility::Vector2D Plus(const Utility::Vector2D& p, const Utility::Vector2D& v) { return {p.x + v.x, p.y + v.y}; }
+Utility::Vector2D Minus(const Utility::Vector2D& p, const Utility::Vector2D& v) { return {p.x - v.x, p.y - v.y}; }
+Utility::Vector2D Negated(const Utility::Vector2D& v) { return {-v.x, -v.y}; }
 
 // A length in 16.16, trunc(length x 65536 + 0.5), held to 32 bits.
 int32_t LengthFixed(double length) {
@@ -50,7 +50,7 @@ void KeepFloatAnglesInRange(double& start, double& end) {
 
 
 DTOutline::DTOutline(CScanConverterBase* converter, DTBezierEvaluator* evaluator, DTShape* shape,
-                     const DTAffine2D& transform, const CRect& clip)
+                     const DTAffine2D& transform, const Utility::CRect& clip)
     : converter_(converter), evaluator_(evaluator), shape_(shape), transform_(transform), clip_(clip) {}
 
 void DTOutline::SetUp() {
@@ -72,14 +72,14 @@ bool DTOutline::GenerateSegments() {
     SetUp();
     DTAffine2D local = transform_;
     // Edges are relative to the clip's top-left corner.
-    local.Translate(CFixedVector2(int32_t(0u - (uint32_t(clip_.left) << 16)), int32_t(0u - (uint32_t(clip_.top) << 16))));
+    local.Translate(Utility::CFixedVector2(int32_t(0u - (uint32_t(clip_.left) << 16)), int32_t(0u - (uint32_t(clip_.top) << 16))));
     pointCount_ = 1;
     leftCount_ = 0;
     rightCount_ = 0;
     const TShapePoint* records = shape_->points;
     const bool closed = !shape_->IsOpen();
-    auto mapped = [&](const Vector2D& p) {
-        Vector2D out = p;
+    auto mapped = [&](const Utility::Vector2D& p) {
+        Utility::Vector2D out = p;
         local.Transform(out);
         return out;
     };
@@ -87,14 +87,14 @@ bool DTOutline::GenerateSegments() {
     // SetPoints keeps a copy of the first record after the last, so a closed
     // contour reads record [count] as its start again.
     const int walked = closed ? shape_->count : shape_->count - 1;
-    Vector2D p0 = currentPoint_, c1 = mapped(records[0].c1), c2 = mapped(records[0].c2);
+    Utility::Vector2D p0 = currentPoint_, c1 = mapped(records[0].c1), c2 = mapped(records[0].c2);
     for (int i = 0; i < walked; ++i) {
         const TShapePoint& next = records[i + 1];
-        const Vector2D p3 = mapped(next.anchor), n1 = mapped(next.c1), n2 = mapped(next.c2);
+        const Utility::Vector2D p3 = mapped(next.anchor), n1 = mapped(next.c1), n2 = mapped(next.c2);
         if (records[i].SegmentKind() == TShapePoint::kCubicSegment && evaluator_ != nullptr) {
             evaluator_->Evaluate(p0, c1, c2, p3, 0.25f);
             int16_t n = 0;
-            Vector2D* positions = nullptr;
+            Utility::Vector2D* positions = nullptr;
             evaluator_->GetBezier(&n, &positions);
             for (int k = 1; k < n; ++k)
                 if (!NextPoint(positions[k])) return false;
@@ -108,7 +108,7 @@ bool DTOutline::GenerateSegments() {
         return RightPoint(rightFirst_) && LeftPoint(leftFirst_);
     }
     if (pointCount_ < 2) return true;
-    Vector2D end = currentPoint_;
+    Utility::Vector2D end = currentPoint_;
     previousPoint_ = end;
     const uint8_t cap = shape_->CapStyle();
     if (cap == 1) {
@@ -135,7 +135,7 @@ void DTOutline::SegmentValues() {
     currentLength_ = float_outline_detail::LengthFixed(length);
 }
 
-bool DTOutline::NextPoint(const Vector2D& p) {
+bool DTOutline::NextPoint(const Utility::Vector2D& p) {
     using namespace Zantiq::Orvella::ShapeKernel::float_outline_detail;
     if (SamePosition(p, currentPoint_)) return true;
     previousPoint_ = currentPoint_;
@@ -144,7 +144,7 @@ bool DTOutline::NextPoint(const Vector2D& p) {
     const uint8_t cap = shape_->CapStyle();
     const uint8_t join = shape_->JoinStyle();
     const bool round = cap == 1 || join == 1;
-    const Vector2D joint = previousPoint_;
+    const Utility::Vector2D joint = previousPoint_;
 
     if (pointCount_ == 2) {
         SegmentValues();
@@ -153,7 +153,7 @@ bool DTOutline::NextPoint(const Vector2D& p) {
             firstPoint_ = p; // the start's join is built when the contour ends
             return true;
         }
-        Vector2D s = joint;
+        Utility::Vector2D s = joint;
         if (cap == 2) s = Minus(s, currentD_);
         if (!RightPoint(Plus(s, currentN_))) return false;
         if (cap == 1) {
@@ -183,7 +183,7 @@ bool DTOutline::NextPoint(const Vector2D& p) {
         (ax * bx + ay * by - (previousLength_ / 65536.0) * (currentLength_ / 65536.0)) / cross;
     const double pdx = previousD_.x, pdy = previousD_.y;
     // The offset lines meet at joint + m on the -n side and joint - m on the +n side.
-    const Vector2D m{float(pdx * t - pdy), float(pdx + pdy * t)};
+    const Utility::Vector2D m{float(pdx * t - pdy), float(pdx + pdy * t)};
     if (round) currentAngle_ = std::atan2(by, bx);
 
     // The inner offset lines meet |t| half widths back along both segments.
@@ -223,14 +223,14 @@ bool DTOutline::NextPoint(const Vector2D& p) {
     return outer && innerLeft();
 }
 
-bool DTOutline::AddEdge(const Vector2D& a, const Vector2D& b) {
+bool DTOutline::AddEdge(const Utility::Vector2D& a, const Utility::Vector2D& b) {
     if (converter_ == nullptr) return true;
     if (converter_->AddEdge(a.x, a.y, b.x, b.y)) return true;
     // Left out because it lies beyond the area's rows: the rest still counts.
     return converter_->Status() == ScanStatus::kOk;
 }
 
-bool DTOutline::RightPoint(const Vector2D& p) {
+bool DTOutline::RightPoint(const Utility::Vector2D& p) {
     const bool added = rightCount_ == 0 || AddEdge(rightLast_, p);
     if (rightCount_ == 0) rightFirst_ = p;
     rightLast_ = p;
@@ -238,7 +238,7 @@ bool DTOutline::RightPoint(const Vector2D& p) {
     return added;
 }
 
-bool DTOutline::LeftPoint(const Vector2D& p) {
+bool DTOutline::LeftPoint(const Utility::Vector2D& p) {
     const bool added = leftCount_ == 0 || AddEdge(p, leftLast_); // the left side runs backwards
     if (leftCount_ == 0) leftFirst_ = p;
     leftLast_ = p;
@@ -248,7 +248,7 @@ bool DTOutline::LeftPoint(const Vector2D& p) {
 
 bool DTOutline::RightArc() {
     using namespace Zantiq::Orvella::ShapeKernel::float_outline_detail;
-    const Vector2D joint = previousPoint_;
+    const Utility::Vector2D joint = previousPoint_;
     if (!RightPoint(Plus(joint, previousN_))) return false;
     KeepFloatAnglesInRange(previousAngle_, currentAngle_);
     double a = previousAngle_ + kTwoPi;
@@ -259,7 +259,7 @@ bool DTOutline::RightArc() {
     const double step = sweep / k;
     for (int i = 1; i < k; ++i) {
         const double phi = a - kPi / 2 + i * step;
-        const Vector2D q{float(joint.x + halfWidth_ * std::cos(phi)), float(joint.y + halfWidth_ * std::sin(phi))};
+        const Utility::Vector2D q{float(joint.x + halfWidth_ * std::cos(phi)), float(joint.y + halfWidth_ * std::sin(phi))};
         if (!RightPoint(q)) return false;
     }
     return RightPoint(Plus(joint, currentN_));
@@ -267,7 +267,7 @@ bool DTOutline::RightArc() {
 
 bool DTOutline::LeftArc() {
     using namespace Zantiq::Orvella::ShapeKernel::float_outline_detail;
-    const Vector2D joint = previousPoint_;
+    const Utility::Vector2D joint = previousPoint_;
     if (!LeftPoint(Minus(joint, previousN_))) return false;
     KeepFloatAnglesInRange(previousAngle_, currentAngle_);
     double a = previousAngle_ - kTwoPi;
@@ -278,7 +278,7 @@ bool DTOutline::LeftArc() {
     const double step = sweep / k;
     for (int i = 1; i < k; ++i) {
         const double phi = a + kPi / 2 - i * step;
-        const Vector2D q{float(joint.x + halfWidth_ * std::cos(phi)), float(joint.y + halfWidth_ * std::sin(phi))};
+        const Utility::Vector2D q{float(joint.x + halfWidth_ * std::cos(phi)), float(joint.y + halfWidth_ * std::sin(phi))};
         if (!LeftPoint(q)) return false;
     }
     return LeftPoint(Minus(joint, currentN_));

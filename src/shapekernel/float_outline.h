@@ -20,7 +20,7 @@ public:
     // Keeps the three pointers (not owned) and copies the transform and the
     // clip rectangle, whose top-left corner is the origin of the edges.
     DTOutline(CScanConverterBase* converter, DTBezierEvaluator* evaluator, DTShape* shape,
-              const DTAffine2D& transform, const CRect& clip);
+              const DTAffine2D& transform, const Utility::CRect& clip);
 
     // Outlines the shape's own contour (its subshapes are not walked). The
     // caller has started the converter with the nonzero rule. False as soon
@@ -29,9 +29,9 @@ public:
     bool GenerateSegments();
 
     // The next flattened point of the contour, in edge coordinates.
-    bool NextPoint(const Vector2D& p);
-    bool LeftPoint(const Vector2D& p);
-    bool RightPoint(const Vector2D& p);
+    bool NextPoint(const Utility::Vector2D& p);
+    bool LeftPoint(const Utility::Vector2D& p);
+    bool RightPoint(const Utility::Vector2D& p);
     // A round join or cap about the previous point.
     bool LeftArc();
     bool RightArc();
@@ -43,24 +43,24 @@ public:
 private:
     void SetUp();
     void SegmentValues();
-    bool AddEdge(const Vector2D& a, const Vector2D& b);
+    bool AddEdge(const Utility::Vector2D& a, const Utility::Vector2D& b);
 
     CScanConverterBase* converter_;
     DTBezierEvaluator* evaluator_;
     DTShape* shape_;
     DTAffine2D transform_;
-    CRect clip_;
+    Utility::CRect clip_;
     int32_t leftCount_ = 0;
-    Vector2D leftFirst_, leftLast_;
+    Utility::Vector2D leftFirst_, leftLast_;
     int32_t rightCount_ = 0;
-    Vector2D rightFirst_, rightLast_;
-    Vector2D currentPoint_, previousPoint_;
+    Utility::Vector2D rightFirst_, rightLast_;
+    Utility::Vector2D currentPoint_, previousPoint_;
     int32_t currentLength_ = 0, previousLength_ = 0;
-    Vector2D currentDelta_, previousDelta_;
-    Vector2D currentD_, previousD_;
-    Vector2D currentN_, previousN_;
+    Utility::Vector2D currentDelta_, previousDelta_;
+    Utility::Vector2D currentD_, previousD_;
+    Utility::Vector2D currentN_, previousN_;
     double currentAngle_ = 0, previousAngle_ = 0;
-    Vector2D firstPoint_;
+    Utility::Vector2D firstPoint_;
     // 32 bits: a long contour must not wrap the counts back to a first point.
     int32_t pointCount_ = 0;
     double angleStep_ = 0;

@@ -34,7 +34,7 @@ void ClampFloatCoverage(int* coverage, int count) {
 }
 
 
-void MapThrough(const DTAffine2D& m, Vector2D& p) { m.Transform(p); }
+void MapThrough(const DTAffine2D& m, Utility::Vector2D& p) { m.Transform(p); }
 
 // Asks for the cache lines of count pixels from row onward to be fetched.
 template <class Pixel>
@@ -68,9 +68,9 @@ void PrefetchRowsAhead(const Block& slice, int y, int x, int count) {
 }
 
 // The affine map followed by the move to the rectangle's top-left corner.
-DTAffine2D SliceAffine(const DTAffine2D& affine, const CRect& rect) {
+DTAffine2D SliceAffine(const DTAffine2D& affine, const Utility::CRect& rect) {
     DTAffine2D local = affine;
-    local.Translate(Vector2D{-float(rect.left), -float(rect.top)});
+    local.Translate(Utility::Vector2D{-float(rect.left), -float(rect.top)});
     return local;
 }
 
@@ -79,8 +79,8 @@ DTAffine2D SliceAffine(const DTAffine2D& affine, const CRect& rect) {
 // nothing is to be drawn.
 // The box through full alone goes to `mapped` when asked for (the frame of
 // the shape's edges starts from it).
-bool PrepareFloatRender(DTBounds box, const DTFullTransform* full, const DTAffine2D& affine, const CRect& clip, int32_t width,
-             int32_t height, CRect& rect, DTBounds* mapped_out = nullptr) {
+bool PrepareFloatRender(DTBounds box, const DTFullTransform* full, const DTAffine2D& affine, const Utility::CRect& clip, int32_t width,
+             int32_t height, Utility::CRect& rect, DTBounds* mapped_out = nullptr) {
     if (box.Null()) return false;
     if (full) {
         DTBounds mapped;
@@ -90,21 +90,21 @@ bool PrepareFloatRender(DTBounds box, const DTFullTransform* full, const DTAffin
     }
     affine.TransformBounds(&box);
     if (box.Null()) return false;
-    CRect r;
+    Utility::CRect r;
     box.ConvertToRect(r);
     if (int16_t(r.bottom - r.top) <= 0 || int16_t(r.right - r.left) <= 0) return false;
     if (r.Outside(clip)) return false;
     r.Intersect(clip);
-    r.Intersect(CRect(0, 0, height, width));
+    r.Intersect(Utility::CRect(0, 0, height, width));
     if (r.right <= r.left || r.bottom <= r.top) return false;
     rect = r;
     return true;
 }
 
 template <class Block>
-bool CutFloatSlice(Block* target, const CRect& rect, Block& slice) {
-    CRect whole(0, 0, target->height, target->width);
-    CRect area = rect;
+bool CutFloatSlice(Block* target, const Utility::CRect& rect, Block& slice) {
+    Utility::CRect whole(0, 0, target->height, target->width);
+    Utility::CRect area = rect;
     target->SubSlice(&whole, &area, &slice);
     return slice.valid != 0;
 }
@@ -128,7 +128,7 @@ struct FloatFrame {
 // the shape's own bounds, the same for every band, and moved to the slice
 // exactly, in 16.16. Any other map works in the slice's frame.
 // `mapped`, when given, is the shape's bounds through full, worked out already.
-FloatFrame FrameOf(const DTShape& shape, const DTFullTransform& full, const DTAffine2D& affine, const CRect& rect,
+FloatFrame FrameOf(const DTShape& shape, const DTFullTransform& full, const DTAffine2D& affine, const Utility::CRect& rect,
                    const DTBounds* mapped = nullptr) {
     FloatFrame frame{SliceAffine(affine, rect)};
     const bool whole_move = affine.a == 1.0f && affine.d == 1.0f && affine.b == 0.0f && affine.c == 0.0f &&
@@ -143,14 +143,14 @@ FloatFrame FrameOf(const DTShape& shape, const DTFullTransform& full, const DTAf
     if (box.Null() || !(std::fabs(box.left) < 32768.0f) || !(std::fabs(box.top) < 32768.0f)) return frame;
     const float left = std::floor(box.left), top = std::floor(box.top);
     frame.local.InitIdent();
-    frame.local.Translate(Vector2D{-left, -top});
+    frame.local.Translate(Utility::Vector2D{-left, -top});
     frame.dx = int32_t(left) + int32_t(affine.tx) - rect.left;
     frame.dy = int32_t(top) + int32_t(affine.ty) - rect.top;
     return frame;
 }
 
 // An edge given in the frame, on the slice.
-bool AddFrameEdge(CScanConverterBase* sc, const FloatFrame& frame, const Vector2D& a, const Vector2D& b) {
+bool AddFrameEdge(CScanConverterBase* sc, const FloatFrame& frame, const Utility::Vector2D& a, const Utility::Vector2D& b) {
     if (frame.dx == 0 && frame.dy == 0) return sc->AddEdge(a.x, a.y, b.x, b.y);
     const double v[4] = {double(a.x), double(a.y), double(b.x), double(b.y)};
     const double shift[4] = {double(frame.dx), double(frame.dy), double(frame.dx), double(frame.dy)};
@@ -188,12 +188,12 @@ bool SameAnchor(const DTShape& s, int i, int j) {
 template <class Mapped>
 int RetracedPair(const DTShape& s, int segments, const Mapped& mapped) {
     if (s.IsOpen() || segments < 3) return -1;
-    const auto same = [](const Vector2D& p, const Vector2D& q) { return p.x == q.x && p.y == q.y; };
+    const auto same = [](const Utility::Vector2D& p, const Utility::Vector2D& q) { return p.x == q.x && p.y == q.y; };
     for (int i = 0; i < segments; ++i) {
         const int j = (i + 1) % segments;
         if (!SameAnchor(s, i + 1, j) || !SameAnchor(s, i, j + 1) || !StraightSegment(s, i) || !StraightSegment(s, j))
             continue;
-        const Vector2D a = mapped(i).anchor, b = mapped(i + 1).anchor;
+        const Utility::Vector2D a = mapped(i).anchor, b = mapped(i + 1).anchor;
         if (!same(mapped(j).anchor, b) || !same(mapped(j + 1).anchor, a)) continue;
         // A margin beyond a pixel covers the rounding to 1/65536 of both ends.
         if (std::fabs(a.y - b.y) >= 1.0f + 1.0f / 1024.0f) return i;
@@ -225,13 +225,13 @@ bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape
             } else {
                 DTBounds box;
                 BezierBounds(a, b, box);
-                CRect r;
+                Utility::CRect r;
                 box.ConvertToRect(r);
                 r.top += frame.dy, r.bottom += frame.dy;
                 if (!(r.top >= band_height || r.bottom < 0)) {
                     ev->Evaluate(a.anchor, a.c1, a.c2, b.anchor, 0.25f);
                     int16_t n = 0;
-                    Vector2D* out = nullptr;
+                    Utility::Vector2D* out = nullptr;
                     ev->GetBezier(&n, &out);
                     for (int k = 1; k < n; ++k) AddFrameEdge(sc, frame, out[k - 1], out[k]);
                 }
@@ -289,7 +289,7 @@ void AddShapeWords(std::vector<int32_t>& name, const DTShape* s, const DTFullTra
 // retraced segments are left out (the rows handed out differ), the slice,
 // the frame and the shape tree's words.
 const std::vector<int32_t>& FloatRenderName(const DTShape* shape, bool nonzero, bool drop_retraced,
-                                            const DTFullTransform& full, const FloatFrame& frame, const CRect& rect) {
+                                            const DTFullTransform& full, const FloatFrame& frame, const Utility::CRect& rect) {
     thread_local std::vector<int32_t> name;
     name.clear();
     const DTAffine2D& l = frame.local;
@@ -305,12 +305,12 @@ const std::vector<int32_t>& FloatRenderName(const DTShape* shape, bool nonzero, 
 constexpr int64_t kNamedArea = 64 * 64;
 
 struct InsideShadowRenderer {
-    CPicture* slice;
+    Utility::CPicture* slice;
     float opacity;
     int16_t kind;
     CPixel colour;
-    CMask8* shadow_mask;
-    CRect shadow_rect;
+    Utility::CMask8* shadow_mask;
+    Utility::CRect shadow_rect;
     CPixel shadow_colour;
     float shadow_opacity;
     int16_t shadow_kind;
@@ -321,20 +321,20 @@ struct InsideShadowRenderer {
         if (r->opacity == 0.0f) return;
         ClampFloatCoverage(coverage, count);
         std::fill(r->scratch, r->scratch + count, r->colour);
-        composite_overlay_flat_color(r->shadow_kind, OpacityToFixed(r->shadow_opacity), r->scratch, r->shadow_colour,
+        Utility::composite_overlay_flat_color(r->shadow_kind, OpacityToFixed(r->shadow_opacity), r->scratch, r->shadow_colour,
                                      short(count));
-        const CRect& m = r->shadow_rect;
+        const Utility::CRect& m = r->shadow_rect;
         if (r->shadow_mask != nullptr && m.top <= y && y < m.bottom && x < m.right && m.left < x + count) {
             const int16_t start = int16_t(std::max(x, m.left)), end = int16_t(std::min(x + count, m.right));
-            composite_flat_color8(0, kFullCoverage, r->scratch + (start - x), r->colour,
+            Utility::composite_flat_color8(0, kFullCoverage, r->scratch + (start - x), r->colour,
                                   r->shadow_mask->Row(y - m.top) + (start - m.left), short(end - start));
         }
-        composite_scan(r->kind, OpacityToFixed(r->opacity), r->slice->Row(y) + x, r->scratch, coverage, short(count));
+        Utility::composite_scan(r->kind, OpacityToFixed(r->opacity), r->slice->Row(y) + x, r->scratch, coverage, short(count));
     }
 };
 
 struct MaskRenderer {
-    CMask8* slice;
+    Utility::CMask8* slice;
     float opacity;
     static void MRscanproc(void* context, int y, int x, int count, int* coverage) {
         auto* r = static_cast<MaskRenderer*>(context);
@@ -349,7 +349,7 @@ struct MaskRenderer {
 };
 
 struct QuadrilateralRenderer {
-    CPicture* slice;
+    Utility::CPicture* slice;
     CPixel colour;
     int32_t opacity;
     int16_t kind;
@@ -357,7 +357,7 @@ struct QuadrilateralRenderer {
         auto* r = static_cast<QuadrilateralRenderer*>(context);
         if (r->opacity == 0) return;
         ClampFloatCoverage(coverage, count);
-        composite_flat_color(r->kind, r->opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
+        Utility::composite_flat_color(r->kind, r->opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
     }
 };
 
@@ -365,12 +365,12 @@ void InvertSpanMaskBytes(CPixel* row, int count) {
     for (int i = 0; i < count; ++i) row[i] = CPixel(row[i].value ^ 0xFF000000u);
 }
 
-void AddTransformedLine(CScanConverterBase* sc, const Vector2D& a, const Vector2D& b, const DTFullTransform& full,
+void AddTransformedLine(CScanConverterBase* sc, const Utility::Vector2D& a, const Utility::Vector2D& b, const DTFullTransform& full,
                         const DTAffine2D& local, int depth) {
-    Vector2D ma, mb, mm;
+    Utility::Vector2D ma, mb, mm;
     full.TransformPoint(a, ma);
     full.TransformPoint(b, mb);
-    const Vector2D m{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+    const Utility::Vector2D m{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
     full.TransformPoint(m, mm);
     MapThrough(local, ma), MapThrough(local, mb), MapThrough(local, mm);
     const float dx = (ma.x + mb.x) * 0.5f - mm.x, dy = (ma.y + mb.y) * 0.5f - mm.y;
@@ -386,7 +386,7 @@ void AddTransformedLine(CScanConverterBase* sc, const Vector2D& a, const Vector2
 // drop_retraced: proc leaves a pixel of no coverage as it was.
 // packedproc, when given, takes the remembered rows kept in 16 bits.
 bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, const DTFullTransform& full,
-                   const DTAffine2D& affine, const CRect& rect, void* context, ScanProc proc,
+                   const DTAffine2D& affine, const Utility::CRect& rect, void* context, ScanProc proc,
                    const DTBounds* mapped = nullptr, bool drop_retraced = false, PackedScanProc packedproc = nullptr,
                    bool* edgeless = nullptr) {
     if (!sc->StartRender(nonzero, rect.right - rect.left, rect.bottom - rect.top)) return false;
@@ -413,7 +413,7 @@ bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, co
 
 
 bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTShape* shape, const DTFullTransform& full,
-                     const DTAffine2D& affine, const CRect& rect, bool drop_retraced) {
+                     const DTAffine2D& affine, const Utility::CRect& rect, bool drop_retraced) {
     if (sc == nullptr || evaluator == nullptr || shape == nullptr) return false;
     return FloatContourSegments(sc, evaluator, shape, full, FrameOf(*shape, full, affine, rect),
                                 rect.bottom - rect.top, drop_retraced);
@@ -426,10 +426,10 @@ void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* cove
     const int32_t opacity = OpacityToFixed(r->opacity);
     // The normal method at full opacity takes coverage below 0 as 0 and above
     // full as full by itself; every other one is given it clamped.
-    if (kind != kCompositeNormal || opacity != kFullCoverage) ClampFloatCoverage(coverage, count);
+    if (kind != Utility::kCompositeNormal || opacity != kFullCoverage) ClampFloatCoverage(coverage, count);
     PrefetchRowsAhead(*r->slice, y, x, count);
     PrefetchBeside(r->slice->Row(y) + x, count);
-    composite_flat_color(kind, opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
+    Utility::composite_flat_color(kind, opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
 }
 
 namespace {
@@ -443,7 +443,7 @@ void PackedRowOnto(const Block& rows, CPixel colour, int y, int x, int count, co
     // A replayed row takes less time than a walked one, so the next glyphs'
     // pixels are asked for further on.
     PrefetchBeside(row, count, 3, 256);
-    composite_flat_color_packed(row, colour, coverage, short(count));
+    Utility::composite_flat_color_packed(row, colour, coverage, short(count));
 }
 
 // The rows of a kept render's rectangle addressed straight in the picture,
@@ -461,7 +461,7 @@ void KeptRowsScanProc(void* context, int y, int x, int count, int* coverage) {
     CPixel* row = t->Row(y) + x;
     PrefetchRowsAhead(*t, y, x, count);
     PrefetchBeside(row, count, 3, 256);
-    composite_flat_color(kCompositeNormal, kFullCoverage, row, t->colour, coverage, short(count));
+    composite_flat_color(Utility::kCompositeNormal, kFullCoverage, row, t->colour, coverage, short(count));
 }
 
 void KeptRowsPackedProc(void* context, int y, int x, int count, const uint16_t* coverage) {
@@ -470,9 +470,9 @@ void KeptRowsPackedProc(void* context, int y, int x, int count, const uint16_t* 
 }
 
 void KeptRowsPackedRows(void* context, const unsigned char* spans, uint32_t span_count, const uint16_t* coverage) {
-    static_assert(sizeof(PackedCoverageSpan) == 3 * sizeof(int32_t));
+    static_assert(sizeof(Utility::PackedCoverageSpan) == 3 * sizeof(int32_t));
     const auto* t = static_cast<const KeptRows*>(context);
-    composite_flat_color_packed_spans(t->origin, t->rowStep, t->height, t->colour, spans, span_count, coverage);
+    Utility::composite_flat_color_packed_spans(t->origin, t->rowStep, t->height, t->colour, spans, span_count, coverage);
 }
 
 } // namespace
@@ -518,7 +518,7 @@ ShapeProcs ShapeProcsFor(const DTShapeRenderer& renderer, bool layer, bool speci
                               : DTShapeRenderer::scanproc;
     // The normal method leaves a pixel of no coverage as it was; the layer
     // forms write the mask byte of every pixel handed out.
-    p.untouched_outside = !layer && convert_composite_method(renderer.method) == kCompositeNormal;
+    p.untouched_outside = !layer && convert_composite_method(renderer.method) == Utility::kCompositeNormal;
     // The normal method at full opacity composites remembered rows straight from their 16 bits.
     const bool packed = p.untouched_outside && OpacityToFixed(renderer.opacity) == kFullCoverage;
     p.packed = packed ? DTShapeRenderer::packedscanproc : nullptr;
@@ -528,13 +528,13 @@ ShapeProcs ShapeProcsFor(const DTShapeRenderer& renderer, bool layer, bool speci
 } // namespace
 
 bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t method, const DTFullTransform& full,
-                              const DTAffine2D& affine, CPicture* picture, const CRect& clip, bool layer, bool special,
+                              const DTAffine2D& affine, Utility::CPicture* picture, const Utility::CRect& clip, bool layer, bool special,
                               DTKeptShapeRender* kept) {
     if (kept != nullptr) *kept = DTKeptShapeRender{};
     if (sc == nullptr || shape == nullptr || picture == nullptr || !picture->valid) return false;
-    CRect rect;
+    Utility::CRect rect;
     DTBounds mapped;
-    CPicture slice;
+    Utility::CPicture slice;
     if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect, &mapped) ||
         !CutFloatSlice(picture, rect, slice)) {
         if (kept != nullptr) kept->kind = DTKeptShapeRender::kNothing;
@@ -555,11 +555,11 @@ bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t me
     return ok;
 }
 
-bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int16_t method, CPicture* picture,
+bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int16_t method, Utility::CPicture* picture,
                               bool layer, bool special, const DTKeptShapeRender& kept) {
     if (kept.kind == DTKeptShapeRender::kNothing) return true;
     if (kept.kind != DTKeptShapeRender::kRows || sc == nullptr || picture == nullptr || !picture->valid) return false;
-    const CRect& r = kept.rect;
+    const Utility::CRect& r = kept.rect;
     const bool nonzero = (shape.flags & DTShape::kEvenOdd) == 0;
     const ShapeProcs procs = ShapeProcsFor(DTShapeRenderer(nullptr, shape.fill_opacity, method, shape.fill_colour),
                                            layer, special);
@@ -573,7 +573,7 @@ bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int1
         if (!sc->StartRender(nonzero, r.right - r.left, r.bottom - r.top)) return false;
         return sc->ReplayKept(kept.rows, &rows, KeptRowsScanProc, KeptRowsPackedProc, KeptRowsPackedRows);
     }
-    CPicture slice;
+    Utility::CPicture slice;
     if (!CutFloatSlice(picture, kept.rect, slice)) return false;
     DTShapeRenderer renderer(&slice, shape.fill_opacity, method, shape.fill_colour);
     if (!sc->StartRender(nonzero, r.right - r.left, r.bottom - r.top)) return false;
@@ -581,15 +581,15 @@ bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int1
 }
 
 bool DTRenderInsideShadowShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t kind,
-                                          const DTFullTransform& full, const DTAffine2D& affine, CPicture* picture,
-                                          const CRect& clip, CMask8* shadow_mask, const CRect& shadow_rect,
+                                          const DTFullTransform& full, const DTAffine2D& affine, Utility::CPicture* picture,
+                                          const Utility::CRect& clip, Utility::CMask8* shadow_mask, const Utility::CRect& shadow_rect,
                                           CPixel shadow_colour, float shadow_opacity, int16_t shadow_kind) {
     if (sc == nullptr || shape == nullptr || picture == nullptr || !picture->valid) return false;
-    CRect rect;
+    Utility::CRect rect;
     if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect)) return true;
-    CPicture slice;
+    Utility::CPicture slice;
     if (!CutFloatSlice(picture, rect, slice)) return true;
-    CRect mask_rect = shadow_rect;
+    Utility::CRect mask_rect = shadow_rect;
     mask_rect.left -= rect.left, mask_rect.right -= rect.left;
     mask_rect.top -= rect.top, mask_rect.bottom -= rect.top;
     return dtrender_inside_shadow_shape(sc, shape, false, kind, full, affine, rect, &slice, shadow_mask, mask_rect,
@@ -597,8 +597,8 @@ bool DTRenderInsideShadowShapeIntoPicture(CScanConverterBase* sc, DTShape* shape
 }
 
 bool dtrender_inside_shadow_shape(CScanConverterBase* sc, DTShape* shape, bool stroke, int16_t kind,
-                                  const DTFullTransform& full, const DTAffine2D& affine, const CRect& rect,
-                                  CPicture* slice, CMask8* shadow_mask, const CRect& shadow_rect, CPixel shadow_colour,
+                                  const DTFullTransform& full, const DTAffine2D& affine, const Utility::CRect& rect,
+                                  Utility::CPicture* slice, Utility::CMask8* shadow_mask, const Utility::CRect& shadow_rect, CPixel shadow_colour,
                                   float shadow_opacity, int16_t shadow_kind) {
     if (sc == nullptr || shape == nullptr || slice == nullptr) return false;
     const bool nonzero = stroke || (shape->flags & DTShape::kEvenOdd) == 0;
@@ -619,12 +619,12 @@ bool dtrender_inside_shadow_shape(CScanConverterBase* sc, DTShape* shape, bool s
 }
 
 bool DTRenderShapeIntoMask(CScanConverterBase* sc, DTShape* shape, const DTFullTransform& full,
-                           const DTAffine2D& affine, CMask8* mask, const CRect& clip) {
+                           const DTAffine2D& affine, Utility::CMask8* mask, const Utility::CRect& clip) {
     if (sc == nullptr || shape == nullptr || mask == nullptr || !mask->valid) return false;
-    CRect rect;
+    Utility::CRect rect;
     DTBounds mapped;
     if (!PrepareFloatRender(shape->bounds, &full, affine, clip, mask->width, mask->height, rect, &mapped)) return true;
-    CMask8 slice;
+    Utility::CMask8 slice;
     if (!CutFloatSlice(mask, rect, slice)) return true;
     // Full strength for the render; the shape's opacities come back on every path.
     struct Restore {
@@ -640,44 +640,44 @@ bool DTRenderShapeIntoMask(CScanConverterBase* sc, DTShape* shape, const DTFullT
 }
 
 bool dtrender_shape_into_mask(CScanConverterBase* sc, DTShape* shape, bool stroke, const DTFullTransform& full,
-                              const DTAffine2D& affine, const CRect& rect, CMask8* slice) {
+                              const DTAffine2D& affine, const Utility::CRect& rect, Utility::CMask8* slice) {
     if (sc == nullptr || shape == nullptr || slice == nullptr) return false;
     MaskRenderer renderer{slice, stroke ? shape->stroke_opacity : shape->fill_opacity};
     const bool nonzero = stroke || (shape->flags & DTShape::kEvenOdd) == 0;
     return RenderFloatOnSlice(sc, shape, nonzero, full, affine, rect, &renderer, MaskRenderer::MRscanproc);
 }
 
-void DTRenderQuadrilateralIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const Vector2D& p1,
-                                      const Vector2D& p2, const Vector2D& p3, const Vector2D& p4, CPixel colour,
-                                      float opacity, int16_t kind, const DTAffine2D& affine, CPicture* picture,
-                                      const CRect& clip) {
+void DTRenderQuadrilateralIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const Utility::Vector2D& p1,
+                                      const Utility::Vector2D& p2, const Utility::Vector2D& p3, const Utility::Vector2D& p4, CPixel colour,
+                                      float opacity, int16_t kind, const DTAffine2D& affine, Utility::CPicture* picture,
+                                      const Utility::CRect& clip) {
     if (sc == nullptr || picture == nullptr || !picture->valid) return;
-    CRect rect;
+    Utility::CRect rect;
     if (!PrepareFloatRender(bounds, nullptr, affine, clip, picture->width, picture->height, rect)) return;
-    CPicture slice;
+    Utility::CPicture slice;
     if (!CutFloatSlice(picture, rect, slice)) return;
     if (!sc->StartRender(true, rect.right - rect.left, rect.bottom - rect.top)) return;
     const DTAffine2D local = SliceAffine(affine, rect);
-    Vector2D q[4] = {p1, p2, p3, p4};
-    for (Vector2D& p : q) MapThrough(local, p);
+    Utility::Vector2D q[4] = {p1, p2, p3, p4};
+    for (Utility::Vector2D& p : q) MapThrough(local, p);
     for (int i = 0; i < 4; ++i) sc->AddEdge(q[i].x, q[i].y, q[(i + 1) % 4].x, q[(i + 1) % 4].y);
     QuadrilateralRenderer renderer{&slice, colour, OpacityToFixed(opacity), kind};
     sc->Render(&renderer, QuadrilateralRenderer::qscanproc);
 }
 
-void DTRenderTransformedQuadrilateralIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const Vector2D& p1,
-                                                 const Vector2D& p2, const Vector2D& p3, const Vector2D& p4,
+void DTRenderTransformedQuadrilateralIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const Utility::Vector2D& p1,
+                                                 const Utility::Vector2D& p2, const Utility::Vector2D& p3, const Utility::Vector2D& p4,
                                                  CPixel colour, float opacity, int16_t kind,
                                                  const DTFullTransform& full, const DTAffine2D& affine,
-                                                 CPicture* picture, const CRect& clip) {
+                                                 Utility::CPicture* picture, const Utility::CRect& clip) {
     if (sc == nullptr || picture == nullptr || !picture->valid) return;
-    CRect rect;
+    Utility::CRect rect;
     if (!PrepareFloatRender(bounds, &full, affine, clip, picture->width, picture->height, rect)) return;
-    CPicture slice;
+    Utility::CPicture slice;
     if (!CutFloatSlice(picture, rect, slice)) return;
     if (!sc->StartRender(true, rect.right - rect.left, rect.bottom - rect.top)) return;
     const DTAffine2D local = SliceAffine(affine, rect);
-    const Vector2D q[4] = {p1, p2, p3, p4};
+    const Utility::Vector2D q[4] = {p1, p2, p3, p4};
     for (int i = 0; i < 4; ++i) AddTransformedLine(sc, q[i], q[(i + 1) % 4], full, local, 0);
     QuadrilateralRenderer renderer{&slice, colour, OpacityToFixed(opacity), kind};
     sc->Render(&renderer, QuadrilateralRenderer::qscanproc);
@@ -685,7 +685,7 @@ void DTRenderTransformedQuadrilateralIntoPicture(CScanConverterBase* sc, const D
 
 void DTRenderHollowRectIntoPicture(CScanConverterBase* sc, const DTBounds& b, const DTFullTransform& full, float h,
                                    float v, CPixel colour, float opacity, int16_t kind, const DTAffine2D& affine,
-                                   CPicture* picture, const CRect& clip) {
+                                   Utility::CPicture* picture, const Utility::CRect& clip) {
     const DTBounds bars[4] = {
         {b.left, b.top, b.left + h, b.bottom},
         {b.right - h, b.top, b.right, b.bottom},
@@ -693,11 +693,11 @@ void DTRenderHollowRectIntoPicture(CScanConverterBase* sc, const DTBounds& b, co
         {b.left + h, b.bottom - v, b.right - h, b.bottom},
     };
     for (const DTBounds& bar : bars) {
-        Vector2D corners[4];
+        Utility::Vector2D corners[4];
         bar.GetPoints(corners[0], corners[1], corners[2], corners[3]);
         DTBounds box;
-        for (Vector2D& c : corners) {
-            Vector2D mapped;
+        for (Utility::Vector2D& c : corners) {
+            Utility::Vector2D mapped;
             full.TransformPoint(c, mapped);
             c = mapped;
             box.Add(DTBounds(c.x, c.y, c.x, c.y));

@@ -24,7 +24,7 @@ class DTShape;
 // back (a glyph's contour joined to its origin), which covers nothing, is
 // left out, as the body and mask renders leave it out.
 bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTShape* shape, const DTFullTransform& full,
-                     const DTAffine2D& affine, const CRect& rect, bool drop_retraced = false);
+                     const DTAffine2D& affine, const Utility::CRect& rect, bool drop_retraced = false);
 
 // A shape's body in its fill colour and opacity by its layer composite method
 // (0-25). With the layer flag only the mask bytes take the coverage; with the
@@ -36,57 +36,57 @@ bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTSha
 // way to draw it again but afresh.
 struct DTKeptShapeRender {
     enum Kind : uint8_t { kAfresh, kNothing, kRows } kind = kAfresh;
-    CRect rect;
+    Utility::CRect rect;
     CScanConverterBase::Kept rows;
 };
 bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t method, const DTFullTransform& full,
-                              const DTAffine2D& affine, CPicture* picture, const CRect& clip, bool layer, bool special,
+                              const DTAffine2D& affine, Utility::CPicture* picture, const Utility::CRect& clip, bool layer, bool special,
                               DTKeptShapeRender* kept = nullptr);
 // The render `kept` describes drawn again, in the shape's colour and opacity
 // of now: true when drawn; false, with nothing drawn, when the converter no
 // longer holds its rows (the caller then renders afresh).
-bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int16_t method, CPicture* picture,
+bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int16_t method, Utility::CPicture* picture,
                               bool layer, bool special, const DTKeptShapeRender& kept);
 
 // The body with an inside shadow: the shadow colour over the body colour
 // except where the shadow mask (shadow_rect in picture coordinates) is set.
 bool DTRenderInsideShadowShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t kind,
-                                          const DTFullTransform& full, const DTAffine2D& affine, CPicture* picture,
-                                          const CRect& clip, CMask8* shadow_mask, const CRect& shadow_rect,
+                                          const DTFullTransform& full, const DTAffine2D& affine, Utility::CPicture* picture,
+                                          const Utility::CRect& clip, Utility::CMask8* shadow_mask, const Utility::CRect& shadow_rect,
                                           CPixel shadow_colour, float shadow_opacity, int16_t shadow_kind);
 // The same on a slice already cut for rect, shadow_rect in slice coordinates.
 bool dtrender_inside_shadow_shape(CScanConverterBase* sc, DTShape* shape, bool stroke, int16_t kind,
-                                  const DTFullTransform& full, const DTAffine2D& affine, const CRect& rect,
-                                  CPicture* slice, CMask8* shadow_mask, const CRect& shadow_rect, CPixel shadow_colour,
+                                  const DTFullTransform& full, const DTAffine2D& affine, const Utility::CRect& rect,
+                                  Utility::CPicture* slice, Utility::CMask8* shadow_mask, const Utility::CRect& shadow_rect, CPixel shadow_colour,
                                   float shadow_opacity, int16_t shadow_kind);
 
 // The coverage of a shape united into a mask at full strength, whatever the
 // shape's opacities (which are as they were afterwards).
 bool DTRenderShapeIntoMask(CScanConverterBase* sc, DTShape* shape, const DTFullTransform& full,
-                           const DTAffine2D& affine, CMask8* mask, const CRect& clip);
+                           const DTAffine2D& affine, Utility::CMask8* mask, const Utility::CRect& clip);
 bool dtrender_shape_into_mask(CScanConverterBase* sc, DTShape* shape, bool stroke, const DTFullTransform& full,
-                              const DTAffine2D& affine, const CRect& rect, CMask8* slice);
+                              const DTAffine2D& affine, const Utility::CRect& rect, Utility::CMask8* slice);
 
 // A quadrilateral p1-p4 (bounds: the box of the four) in one colour by composite kind.
-void DTRenderQuadrilateralIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const Vector2D& p1,
-                                      const Vector2D& p2, const Vector2D& p3, const Vector2D& p4, CPixel colour,
-                                      float opacity, int16_t kind, const DTAffine2D& affine, CPicture* picture,
-                                      const CRect& clip);
+void DTRenderQuadrilateralIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const Utility::Vector2D& p1,
+                                      const Utility::Vector2D& p2, const Utility::Vector2D& p3, const Utility::Vector2D& p4, CPixel colour,
+                                      float opacity, int16_t kind, const DTAffine2D& affine, Utility::CPicture* picture,
+                                      const Utility::CRect& clip);
 // The same in shape space: each side followed through the full transform to
 // within a quarter pixel.
-void DTRenderTransformedQuadrilateralIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const Vector2D& p1,
-                                                 const Vector2D& p2, const Vector2D& p3, const Vector2D& p4,
+void DTRenderTransformedQuadrilateralIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const Utility::Vector2D& p1,
+                                                 const Utility::Vector2D& p2, const Utility::Vector2D& p3, const Utility::Vector2D& p4,
                                                  CPixel colour, float opacity, int16_t kind,
                                                  const DTFullTransform& full, const DTAffine2D& affine,
-                                                 CPicture* picture, const CRect& clip);
+                                                 Utility::CPicture* picture, const Utility::CRect& clip);
 // A frame inside bounds: side bars h wide, top and bottom bars v high, not overlapping.
 void DTRenderHollowRectIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const DTFullTransform& full,
                                    float h, float v, CPixel colour, float opacity, int16_t kind,
-                                   const DTAffine2D& affine, CPicture* picture, const CRect& clip);
+                                   const DTAffine2D& affine, Utility::CPicture* picture, const Utility::CRect& clip);
 
 // The span procedures, exposed for the callers that render through their own frames.
 struct DTShapeRenderer {
-    DTShapeRenderer(CPicture* slice_, float opacity_, int16_t method_, CPixel colour_)
+    DTShapeRenderer(Utility::CPicture* slice_, float opacity_, int16_t method_, CPixel colour_)
         : slice(slice_), opacity(opacity_), method(method_), colour(colour_) {}
     static void scanproc(void* context, int y, int x, int count, int* coverage);
     static void layerscanproc(void* context, int y, int x, int count, int* coverage);
@@ -95,7 +95,7 @@ struct DTShapeRenderer {
     // at full opacity only.
     static void packedscanproc(void* context, int y, int x, int count, const uint16_t* coverage);
 
-    CPicture* slice;
+    Utility::CPicture* slice;
     float opacity;
     int16_t method;
     CPixel colour;

@@ -21,11 +21,11 @@ namespace Zantiq::Orvella::ShapeKernel {
 namespace {
 
 
-void GrowBoxBy(DTBounds& box, const Vector2D& p) { box.Add(DTBounds(p.x, p.y, p.x, p.y)); }
+void GrowBoxBy(DTBounds& box, const Utility::Vector2D& p) { box.Add(DTBounds(p.x, p.y, p.x, p.y)); }
 
-Vector2D Difference2D(const Vector2D& a, const Vector2D& b) { return {a.x - b.x, a.y - b.y}; }
+Utility::Vector2D Difference2D(const Utility::Vector2D& a, const Utility::Vector2D& b) { return {a.x - b.x, a.y - b.y}; }
 
-void MoveHandle(Vector2D* p, const Vector2D& v) {
+void MoveHandle(Utility::Vector2D* p, const Utility::Vector2D& v) {
     if (p == nullptr) return;
     p->x += v.x;
     p->y += v.y;
@@ -42,11 +42,11 @@ public:
         parent->bounds.Add(child->bounds);
         return 0;
     }
-    int16_t fFPProc(Vector2D p, TShapePoint*) override { return Grow(p); }
-    int16_t fNPProc(Vector2D p, TShapePoint*) override { return Grow(p); }
+    int16_t fFPProc(Utility::Vector2D p, TShapePoint*) override { return Grow(p); }
+    int16_t fNPProc(Utility::Vector2D p, TShapePoint*) override { return Grow(p); }
 
 private:
-    int16_t Grow(const Vector2D& p) {
+    int16_t Grow(const Utility::Vector2D& p) {
         GrowBoxBy(measured_->bounds, p);
         return 0;
     }
@@ -62,16 +62,16 @@ public:
         previous_ = s->count > 0 ? &s->points[s->count - 1] : first;
         return 0;
     }
-    int16_t fCPProc(TShapePoint* P, Vector2D* I, Vector2D* A, Vector2D* O) override {
+    int16_t fCPProc(TShapePoint* P, Utility::Vector2D* I, Utility::Vector2D* A, Utility::Vector2D* O) override {
         AddTip(P, I, A, O);
         previous_ = P;
         return 0;
     }
 
 private:
-    void AddTip(const TShapePoint* P, const Vector2D* I, const Vector2D* A, const Vector2D* O) {
+    void AddTip(const TShapePoint* P, const Utility::Vector2D* I, const Utility::Vector2D* A, const Utility::Vector2D* O) {
         if (I == nullptr || O == nullptr || previous_ == nullptr) return;
-        Vector2D d1, d2;
+        Utility::Vector2D d1, d2;
         if (P->flags & TShapePoint::kCorner) {
             d1 = SamePosition(*I, *A) ? Difference2D(*A, previous_->c1) : Difference2D(*A, *I);
             d2 = SamePosition(*O, *A) ? Difference2D(P->c2, *A) : Difference2D(*O, *A);
@@ -89,9 +89,9 @@ private:
         const float ratio = std::sqrt(float(t * t + 1.0));
         if (ratio > target_->miter_limit) return;
         const double k = (double(target_->stroke_width) * 0.5) / len1;
-        const Vector2D offset{float((d1.x * t - d1.y) * k), float((d1.x + d1.y * t) * k)};
-        const Vector2D tip = t > 0 ? Vector2D{A->x + offset.x, A->y + offset.y}
-                                   : Vector2D{A->x - offset.x, A->y - offset.y};
+        const Utility::Vector2D offset{float((d1.x * t - d1.y) * k), float((d1.x + d1.y * t) * k)};
+        const Utility::Vector2D tip = t > 0 ? Utility::Vector2D{A->x + offset.x, A->y + offset.y}
+                                   : Utility::Vector2D{A->x - offset.x, A->y - offset.y};
         GrowBoxBy(target_->bounds, tip);
     }
     DTShape* target_;
@@ -100,8 +100,8 @@ private:
 
 class TranslateProcs final : public DTShapeProcs {
 public:
-    explicit TranslateProcs(const Vector2D& v) : v_(v) {}
-    int16_t fCPProc(TShapePoint*, Vector2D* I, Vector2D* A, Vector2D* O) override {
+    explicit TranslateProcs(const Utility::Vector2D& v) : v_(v) {}
+    int16_t fCPProc(TShapePoint*, Utility::Vector2D* I, Utility::Vector2D* A, Utility::Vector2D* O) override {
         MoveHandle(I, v_), MoveHandle(A, v_), MoveHandle(O, v_);
         return 0;
     }
@@ -111,15 +111,15 @@ public:
     }
 
 private:
-    Vector2D v_;
+    Utility::Vector2D v_;
 };
 
 // The signed crossing of the ray from p toward +x with the edge last-q,
 // half-open at the edge's lower-y end.
-int16_t RayCrossing(const Vector2D& p, const Vector2D& last, const Vector2D& q) {
+int16_t RayCrossing(const Utility::Vector2D& p, const Utility::Vector2D& last, const Utility::Vector2D& q) {
     if (q.y == last.y) return 0;
-    const Vector2D& a = q.y < last.y ? q : last;
-    const Vector2D& b = q.y < last.y ? last : q;
+    const Utility::Vector2D& a = q.y < last.y ? q : last;
+    const Utility::Vector2D& b = q.y < last.y ? last : q;
     const int16_t dir = q.y < last.y ? 1 : -1;
     if ((p.x > a.x && p.x > b.x) || a.y > p.y || p.y > b.y) return 0;
     if (a.x > p.x && b.x > p.x) return a.y == p.y ? 0 : dir;
@@ -130,14 +130,14 @@ int16_t RayCrossing(const Vector2D& p, const Vector2D& last, const Vector2D& q) 
 // Crossings of the ray from p toward +x, half-open at each edge's lower-y end.
 class PtInsideProcs : public DTShapeProcs {
 public:
-    PtInsideProcs(const Vector2D& p, bool nonzero) : p_(p), nonzero_(nonzero) {}
-    int16_t fFPProc(Vector2D q, TShapePoint*) override {
+    PtInsideProcs(const Utility::Vector2D& p, bool nonzero) : p_(p), nonzero_(nonzero) {}
+    int16_t fFPProc(Utility::Vector2D q, TShapePoint*) override {
         q = Mapped(q);
         count_ = 0;
         last_ = q;
         return 0;
     }
-    int16_t fNPProc(Vector2D q, TShapePoint*) override {
+    int16_t fNPProc(Utility::Vector2D q, TShapePoint*) override {
         q = Mapped(q);
         const int16_t c = Crossing(last_, q);
         count_ = int16_t(count_ + (nonzero_ ? c : std::abs(c)));
@@ -150,24 +150,24 @@ public:
     }
 
 protected:
-    virtual Vector2D Mapped(const Vector2D& q) const { return q; }
+    virtual Utility::Vector2D Mapped(const Utility::Vector2D& q) const { return q; }
 
 private:
-    int16_t Crossing(const Vector2D& last, const Vector2D& q) const { return RayCrossing(p_, last, q); }
-    Vector2D p_;
+    int16_t Crossing(const Utility::Vector2D& last, const Utility::Vector2D& q) const { return RayCrossing(p_, last, q); }
+    Utility::Vector2D p_;
     bool nonzero_;
     int16_t count_ = 0;
-    Vector2D last_;
+    Utility::Vector2D last_;
 };
 
 class PtInsideTransformedProcs final : public PtInsideProcs {
 public:
-    PtInsideTransformedProcs(const Vector2D& p, bool nonzero, const DTFullTransform& t)
+    PtInsideTransformedProcs(const Utility::Vector2D& p, bool nonzero, const DTFullTransform& t)
         : PtInsideProcs(p, nonzero), t_(t) {}
 
 protected:
-    Vector2D Mapped(const Vector2D& q) const override {
-        Vector2D out;
+    Utility::Vector2D Mapped(const Utility::Vector2D& q) const override {
+        Utility::Vector2D out;
         t_.TransformPoint(q, out);
         return out;
     }
@@ -181,9 +181,9 @@ const float kStandardThreshold = float(std::trunc(1.0 * 65536.0 + 0.5));
 
 #if defined(__SSE2__)
 // Two positions in one register: a.x, a.y, b.x, b.y.
-__m128 PairOf(const Vector2D& a, const Vector2D& b) { return _mm_setr_ps(a.x, a.y, b.x, b.y); }
+__m128 PairOf(const Utility::Vector2D& a, const Utility::Vector2D& b) { return _mm_setr_ps(a.x, a.y, b.x, b.y); }
 // A position in the low half of a register (the high half zero).
-__m128 PositionOf(const Vector2D& p) {
+__m128 PositionOf(const Utility::Vector2D& p) {
     return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p)));
 }
 // Halfway between u and v in every lane, (u + v) * 0.5 as the evaluator halves.
@@ -195,8 +195,8 @@ __m128 HalfWay(__m128 u, __m128 v) { return _mm_mul_ps(_mm_add_ps(u, v), _mm_set
 // in the lanes of one register, with the evaluator's sums in its order;
 // false where either half is not flat at once by the evaluator's quick test,
 // which the evaluator then flattens.
-bool FlatAtFirstSplit(const Vector2D& P0, const Vector2D& P1, const Vector2D& P2, const Vector2D& P3, float tol,
-                      Vector2D out[5]) {
+bool FlatAtFirstSplit(const Utility::Vector2D& P0, const Utility::Vector2D& P1, const Utility::Vector2D& P2, const Utility::Vector2D& P3, float tol,
+                      Utility::Vector2D out[5]) {
     const __m128 p01 = PairOf(P0, P1), p12 = PairOf(P1, P2), p23 = PairOf(P2, P3);
     const __m128 ab = HalfWay(p01, p12);                                  // a, b
     const __m128 bc = HalfWay(p12, p23);                                  // b, c
@@ -255,7 +255,7 @@ bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& fir
             continue;
         }
         if (evaluator == nullptr && (evaluator = SharedFloatBezierEvaluator()) == nullptr) return false;
-        const Vector2D &P0 = rec[i].anchor, &P1 = rec[i].c1, &P2 = rec[i].c2, &P3 = rec[i + 1].anchor;
+        const Utility::Vector2D &P0 = rec[i].anchor, &P1 = rec[i].c1, &P2 = rec[i].c2, &P3 = rec[i + 1].anchor;
         const bool was_joined = joined;
         joined = true;
         if (was_joined && clear(P0, P1, P2, P3)) {
@@ -268,7 +268,7 @@ bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& fir
             continue;
         }
 #if defined(__SSE2__)
-        Vector2D at_once[5];
+        Utility::Vector2D at_once[5];
         if (FlatAtFirstSplit(P0, P1, P2, P3, kStandardThreshold, at_once)) {
             for (int k = 1; k < 5; ++k) next(at_once[k]);
             continue;
@@ -276,7 +276,7 @@ bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& fir
 #endif
         evaluator->Evaluate(P0, P1, P2, P3, kStandardThreshold);
         int16_t count = 0;
-        Vector2D* positions = nullptr;
+        Utility::Vector2D* positions = nullptr;
         evaluator->GetBezier(&count, &positions);
         for (int16_t k = 1; k < count; ++k) next(positions[k]);
     }
@@ -288,8 +288,8 @@ bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& fir
 template <class First, class Next>
 bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& first, Next&& next) {
     return EachEdgePosition(
-        s, rec, close_open, first, next, [](const Vector2D&, const Vector2D&, const Vector2D&, const Vector2D&) { return false; },
-        [](const Vector2D&) {});
+        s, rec, close_open, first, next, [](const Utility::Vector2D&, const Utility::Vector2D&, const Utility::Vector2D&, const Utility::Vector2D&) { return false; },
+        [](const Utility::Vector2D&) {});
 }
 
 // Whether no edge flattened from the segment (P0 .. P3) meets the ray from p
@@ -298,7 +298,7 @@ bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& fir
 // a sum of two floats lies between them, so the positions stay within the
 // points' extremes (coordinates beyond 1e38, whose sums could overflow, are
 // not judged).
-bool ClearOfRay(const Vector2D& p, const Vector2D& P0, const Vector2D& P1, const Vector2D& P2, const Vector2D& P3) {
+bool ClearOfRay(const Utility::Vector2D& p, const Utility::Vector2D& P0, const Utility::Vector2D& P1, const Utility::Vector2D& P2, const Utility::Vector2D& P3) {
     constexpr float kFar = 1e38f;
     const float top = std::min({P0.y, P1.y, P2.y, P3.y}), bottom = std::max({P0.y, P1.y, P2.y, P3.y});
     const float right = std::max({P0.x, P1.x, P2.x, P3.x}), left = std::min({P0.x, P1.x, P2.x, P3.x});
@@ -311,15 +311,15 @@ bool ClearOfRay(const Vector2D& p, const Vector2D& P0, const Vector2D& P1, const
 template <class Grow>
 bool OrientationSum(DTShape& s, TShapePoint* rec, double& sum, Grow&& grow) {
     const float reference = rec[0].anchor.y;
-    Vector2D last;
+    Utility::Vector2D last;
     sum = 0.0;
     return EachEdgePosition(
         s, rec, false,
-        [&](const Vector2D& q) {
+        [&](const Utility::Vector2D& q) {
             grow(q);
             last = q;
         },
-        [&](const Vector2D& q) {
+        [&](const Utility::Vector2D& q) {
             grow(q);
             const float dx = q.x - last.x;
             const float ys = (q.y - reference) + (last.y - reference);
@@ -639,9 +639,9 @@ bool MeasureBoundary(DTShape& s, TShapePoint* rec, double& sum, DTBounds* box, b
         return true;
     }
 #endif
-    if (box == nullptr) return OrientationSum(s, rec, sum, [](const Vector2D&) {});
+    if (box == nullptr) return OrientationSum(s, rec, sum, [](const Utility::Vector2D&) {});
     box->SetEmpty();
-    return OrientationSum(s, rec, sum, [box](const Vector2D& q) { GrowBoxBy(*box, q); });
+    return OrientationSum(s, rec, sum, [box](const Utility::Vector2D& q) { GrowBoxBy(*box, q); });
 }
 
 // Whether the closed contour whose every segment was flat at the first split,
@@ -688,7 +688,7 @@ void StandardShapeProcs(DTShapeProcs* procs, uint16_t flags) {
 
 void BezierBounds(const TShapePoint& a, const TShapePoint& b, DTBounds& out) {
     out.SetEmpty();
-    for (const Vector2D* p : {&a.anchor, &a.c1, &a.c2, &b.anchor}) GrowBoxBy(out, *p);
+    for (const Utility::Vector2D* p : {&a.anchor, &a.c1, &a.c2, &b.anchor}) GrowBoxBy(out, *p);
 }
 
 DTShape::DTShape() { Init(); }
@@ -747,7 +747,7 @@ int16_t DTShape::ProcessEdgeList(DTShapeProcs* t) {
     for (int16_t i = 0; i < count; ++i) {
         TShapePoint* rec = Records();
         if (control_points) {
-            Vector2D* incoming = (i == 0 && IsOpen()) ? nullptr : &previous->c2;
+            Utility::Vector2D* incoming = (i == 0 && IsOpen()) ? nullptr : &previous->c2;
             const int16_t r = t->fCPProc(&rec[i], incoming, &rec[i].anchor, &rec[i].c1);
             if (stop && r != 0) {
                 t->stop_shape = this;
@@ -757,7 +757,7 @@ int16_t DTShape::ProcessEdgeList(DTShapeProcs* t) {
             if (evaluator == nullptr && (evaluator = SharedFloatBezierEvaluator()) == nullptr) return -1;
             evaluator->Evaluate(rec[i].anchor, rec[i].c1, rec[i].c2, rec[i + 1].anchor, threshold);
             int16_t n = 0;
-            Vector2D* positions = nullptr;
+            Utility::Vector2D* positions = nullptr;
             evaluator->GetBezier(&n, &positions);
             for (int16_t k = 1; k < n; ++k) {
                 const int16_t r = t->fNPProc(positions[k], &rec[i]);
@@ -796,20 +796,20 @@ int16_t DTShape::Process(DTShapeProcs* t) {
     return inv;
 }
 
-int16_t DTShape::InsideWalk(const Vector2D& p, bool nonzero) {
+int16_t DTShape::InsideWalk(const Utility::Vector2D& p, bool nonzero) {
     int16_t crossings = 0;
-    Vector2D last;
+    Utility::Vector2D last;
     const bool walked = EachEdgePosition(
-        *this, Records(), true, [&](const Vector2D& q) { crossings = 0, last = q; },
-        [&](const Vector2D& q) {
+        *this, Records(), true, [&](const Utility::Vector2D& q) { crossings = 0, last = q; },
+        [&](const Utility::Vector2D& q) {
             const int16_t c = RayCrossing(p, last, q);
             crossings = int16_t(crossings + (nonzero ? c : std::abs(c)));
             last = q;
         },
-        [&p](const Vector2D& P0, const Vector2D& P1, const Vector2D& P2, const Vector2D& P3) {
+        [&p](const Utility::Vector2D& P0, const Utility::Vector2D& P1, const Utility::Vector2D& P2, const Utility::Vector2D& P3) {
             return ClearOfRay(p, P0, P1, P2, P3);
         },
-        [&last](const Vector2D& q) { last = q; });
+        [&last](const Utility::Vector2D& q) { last = q; });
     if (!walked) return -1;
     if (nonzero ? crossings == 0 : (crossings % 2) == 0) return 0;
     for (const auto& child : subshapes) {
@@ -820,9 +820,9 @@ int16_t DTShape::InsideWalk(const Vector2D& p, bool nonzero) {
     return 1;
 }
 
-bool DTShape::PtInside(const Vector2D& p) { return InsideWalk(p, (flags & kEvenOdd) == 0) != 0; }
+bool DTShape::PtInside(const Utility::Vector2D& p) { return InsideWalk(p, (flags & kEvenOdd) == 0) != 0; }
 
-bool DTShape::PtInsideTransformed(const Vector2D& p, const DTFullTransform& t) {
+bool DTShape::PtInsideTransformed(const Utility::Vector2D& p, const DTFullTransform& t) {
     PtInsideTransformedProcs procs(p, (flags & kEvenOdd) == 0, t);
     StandardShapeProcs(&procs, kDTWalkStop | kDTWalkInvert | kDTWalkEdges | kDTWalkCloseOpen);
     return Process(&procs) != 0;
@@ -915,7 +915,7 @@ void DTShape::ReverseBoundary() {
     for (int i = 0, j = count - 1; i < j; ++i, --j) std::swap(points[i], points[j]);
     const TShapePoint first = points[0];
     for (int i = 0; i < count - 1; ++i) {
-        const Vector2D c1 = points[i + 1].c2, c2 = points[i + 1].c1;
+        const Utility::Vector2D c1 = points[i + 1].c2, c2 = points[i + 1].c1;
         points[i].c1 = c1;
         points[i].c2 = c2;
     }
@@ -924,7 +924,7 @@ void DTShape::ReverseBoundary() {
     points[count] = points[0];
 }
 
-bool DTShape::Translate(const Vector2D& v) {
+bool DTShape::Translate(const Utility::Vector2D& v) {
     TranslateProcs procs(v);
     StandardShapeProcs(&procs, kDTWalkControlPoints);
     Process(&procs);

@@ -34,12 +34,12 @@ public:
     virtual int16_t fFirstProc(DTShape*, TShapePoint* /*first*/) { return 0; }
     virtual int16_t fLastProc(DTShape*) { return 0; }
     // incoming is null for the first point of an open contour.
-    virtual int16_t fCPProc(TShapePoint* /*record*/, Vector2D* /*incoming*/, Vector2D* /*anchor*/,
-                            Vector2D* /*outgoing*/) {
+    virtual int16_t fCPProc(TShapePoint* /*record*/, Utility::Vector2D* /*incoming*/, Utility::Vector2D* /*anchor*/,
+                            Utility::Vector2D* /*outgoing*/) {
         return 0;
     }
-    virtual int16_t fFPProc(Vector2D /*position*/, TShapePoint* /*record*/) { return 0; }
-    virtual int16_t fNPProc(Vector2D /*position*/, TShapePoint* /*record*/) { return 0; }
+    virtual int16_t fFPProc(Utility::Vector2D /*position*/, TShapePoint* /*record*/) { return 0; }
+    virtual int16_t fNPProc(Utility::Vector2D /*position*/, TShapePoint* /*record*/) { return 0; }
     virtual int16_t fEndProc(DTShape*) { return 0; }
 
     uint16_t flags = 0;
@@ -85,8 +85,8 @@ public:
     // Under the root's fill rule, holes outside and islands inside; a failed
     // walk answers true. The transformed form maps every position through t
     // and takes p as already mapped.
-    bool PtInside(const Vector2D& p);
-    bool PtInsideTransformed(const Vector2D& p, const DTFullTransform& t);
+    bool PtInside(const Utility::Vector2D& p);
+    bool PtInsideTransformed(const Utility::Vector2D& p, const DTFullTransform& t);
     // Bounds of the flattened tree, grown by the stroke and its miter tips.
     bool ComputeBounds();
     // ComputeBounds and BoundaryOrientation at once, in one walk for a
@@ -111,7 +111,7 @@ public:
     // Orient, with the BoundaryOrientation of one subshape in hand.
     bool OrientKnowingChild(int16_t direction, const DTShape* child, int16_t child_own);
     void ReverseBoundary();
-    bool Translate(const Vector2D& v);
+    bool Translate(const Utility::Vector2D& v);
 
     bool IsOpen() const { return (flags & kOpen) != 0; }
     // The stroke's share of ComputeBounds, after the walk.
@@ -139,7 +139,7 @@ private:
     // subshapes under the root's rule: -1 when a curve could not be
     // flattened, 0 outside this contour or inside a subshape answering 1,
     // else 1.
-    int16_t InsideWalk(const Vector2D& p, bool nonzero);
+    int16_t InsideWalk(const Utility::Vector2D& p, bool nonzero);
     // A walk reads record [0] even of an empty contour.
     TShapePoint empty_record_;
     TShapePoint* Records() { return points ? points : &empty_record_; }

@@ -18,14 +18,14 @@ struct TShapePoint {
     static constexpr uint32_t kCorner = 0x100000;
 
     uint32_t flags = 0; // other bits are carried along untouched
-    Vector2D anchor;
-    Vector2D c1;
-    Vector2D c2;
+    Utility::Vector2D anchor;
+    Utility::Vector2D c1;
+    Utility::Vector2D c2;
 
     uint32_t SegmentKind() const { return (flags & kSegmentMask) >> kSegmentShift; }
 };
 
 // Both coordinates exactly equal.
-inline bool SamePosition(const Vector2D& a, const Vector2D& b) { return a.x == b.x && a.y == b.y; }
+inline bool SamePosition(const Utility::Vector2D& a, const Utility::Vector2D& b) { return a.x == b.x && a.y == b.y; }
 
 } // namespace Zantiq::Orvella::ShapeKernel

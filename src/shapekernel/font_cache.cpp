@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/core/float_to_int.h"
 #include "platform/font/kvo_font.h"
 #include "platform/strings/kvo_string.h"
 #include "shapekernel/render_shape.h"
@@ -21,13 +22,7 @@ namespace Zantiq::Orvella::ShapeKernel {
 namespace {
 
 // v to the nearest 16.16 value (ties to even), held to 32 bits.
-int32_t FontFix(double v) {
-    const double r = std::nearbyint(v * 65536.0);
-    if (!(r == r)) return 0;
-    if (r >= 2147483647.0) return INT32_MAX;
-    if (r <= -2147483648.0) return INT32_MIN;
-    return int32_t(r);
-}
+int32_t FontFix(double v) { return SaturateToInt32(std::nearbyint(v * 65536.0)); }
 
 // What the outline callbacks build into.
 struct OutlineContext {
@@ -36,7 +31,7 @@ struct OutlineContext {
     CQueue* contours = nullptr;
     float factor = 0.0f;
 
-    CFixedPoint2 Em(const TOutlinePoint& p) const { return CFixedPoint2(FontFix(p.x * factor), FontFix(-p.y * factor)); }
+    Utility::CFixedPoint2 Em(const TOutlinePoint& p) const { return Utility::CFixedPoint2(FontFix(p.x * factor), FontFix(-p.y * factor)); }
 };
 
 // A contour inside a member goes into it; otherwise it joins the queue and
@@ -78,7 +73,7 @@ int OutlineLineTo(const TOutlinePoint& point, void* data) {
     auto* ctx = static_cast<OutlineContext*>(data);
     ctx->last = point;
     if (ctx->current) {
-        const CFixedPoint2 p = ctx->Em(point);
+        const Utility::CFixedPoint2 p = ctx->Em(point);
         ctx->current->AddCurveTo(p, p, p);
     }
     return 0;
@@ -139,8 +134,8 @@ void PhaseOfScale(int32_t scale, short& shift, short& mask) {
 }
 
 // A mask viewing a bitmap's data.
-CMask8 MaskOver(CachedGlyphBitmap* b) {
-    TKvoPixelBucket view{};
+Utility::CMask8 MaskOver(CachedGlyphBitmap* b) {
+    Utility::TKvoPixelBucket view{};
     view.pixels = b->Data();
     view.width = b->Width();
     view.height = b->Height();
@@ -149,7 +144,7 @@ CMask8 MaskOver(CachedGlyphBitmap* b) {
     view.bytesPerPixel = 1;
     view.topDown = 1;
     view.valid = b->Width() > 0 && b->Height() > 0 ? 1 : 0;
-    return CMask8(&view);
+    return Utility::CMask8(&view);
 }
 
 Utility::CAffine2D ScaleAt(int32_t scale, int32_t tx, int32_t ty) {
@@ -300,7 +295,7 @@ void CFont::GetMetrics(unsigned short c, TCharacterMetrics& out) {
     out = e ? e->metrics : TCharacterMetrics{};
 }
 
-void CFont::GetBounds(unsigned short c, CBounds& out) {
+void CFont::GetBounds(unsigned short c, Utility::CBounds& out) {
     const CCharCacheElement* e = CharCacheElementPointer(c);
     if (e)
         out = e->bounds;
@@ -308,7 +303,7 @@ void CFont::GetBounds(unsigned short c, CBounds& out) {
         out.Nullify();
 }
 
-void CFont::GetRepBounds(unsigned short c, CBounds& out) {
+void CFont::GetRepBounds(unsigned short c, Utility::CBounds& out) {
     const CCharCacheElement* e = CharCacheElementPointer(c);
     if (e)
         out = e->rep_bounds;
@@ -338,17 +333,17 @@ CachedGlyphBitmap* CFont::BuildCachedBitmap(unsigned short c, int32_t scale, sho
     CCharCacheElement* e = CharCacheElementPointer(c);
     if (e == nullptr) return nullptr;
     Utility::CAffine2D transform = ScaleAt(scale, int32_t((int64_t(phase) * 0x10000) >> shift), 0);
-    CBounds box = e->bounds;
-    CRect rect;
+    Utility::CBounds box = e->bounds;
+    Utility::CRect rect;
     if (box.IsEmpty()) {
-        rect = CRect(0, 0, 0, 0);
+        rect = Utility::CRect(0, 0, 0, 0);
     } else {
         transform.TransformBounds(&box);
         box.ConvertToRect(rect);
     }
     const int64_t w = std::max<int64_t>(0, int64_t(rect.right) - rect.left);
     const int64_t h = std::max<int64_t>(0, int64_t(rect.bottom) - rect.top);
-    if (w == 0 || h == 0) rect = CRect(rect.top, rect.left, rect.top, rect.left);
+    if (w == 0 || h == 0) rect = Utility::CRect(rect.top, rect.left, rect.top, rect.left);
     const int64_t size = w * h;
     if (size > kLargestBitmap) return nullptr; // drawn through the scan converter instead
     CachedGlyphBitmap* bitmap = nullptr;
@@ -380,19 +375,19 @@ CachedGlyphBitmap* CFont::BuildCachedBitmap(unsigned short c, int32_t scale, sho
     bitmap->owner = nullptr;
     bitmap->phase = phase;
     bitmap->rect = rect;
-    CMask8 mask = MaskOver(bitmap);
+    Utility::CMask8 mask = MaskOver(bitmap);
     if (mask.valid) {
         mask.Fill(0);
-        CFixedVector2 corner(-rect.left * 0x10000, -rect.top * 0x10000);
+        Utility::CFixedVector2 corner(-rect.left * 0x10000, -rect.top * 0x10000);
         transform.Translate(corner);
-        CRect area(0, 0, int(h), int(w));
+        Utility::CRect area(0, 0, int(h), int(w));
         for (CQueue* q = e->shapes.Next(); q != &e->shapes; q = q->Next())
             RenderShapeIntoMask8(sc_, static_cast<CShape*>(q), &transform, &mask, &area);
     }
     return bitmap;
 }
 
-CachedGlyphBitmap* CFont::GetCharacterBitmap(unsigned short c, int32_t scale, CFixedPoint2& pen, short& pixel_x) {
+CachedGlyphBitmap* CFont::GetCharacterBitmap(unsigned short c, int32_t scale, Utility::CFixedPoint2& pen, short& pixel_x) {
     CCharCacheElement* e = CharCacheElementPointer(c);
     if (e == nullptr) return nullptr;
     short shift = 0, mask = 0;
@@ -421,13 +416,13 @@ CachedGlyphBitmap* CFont::GetCharacterBitmap(unsigned short c, int32_t scale, CF
     return slot;
 }
 
-void CFont::CachedDrawCharacter(CPicture* picture, int c, int32_t scale, CFixedPoint2& pen, CPixel colour,
-                                int opacity, short kind, CRect* clip) {
+void CFont::CachedDrawCharacter(Utility::CPicture* picture, int c, int32_t scale, Utility::CFixedPoint2& pen, CPixel colour,
+                                int opacity, short kind, Utility::CRect* clip) {
     if (picture == nullptr || !picture->valid) return;
     const unsigned short ch = static_cast<unsigned short>(c & 0xFFFF);
     CCharCacheElement* e = CharCacheElementPointer(ch);
     if (e == nullptr) return;
-    CRect area(0, 0, picture->height, picture->width);
+    Utility::CRect area(0, 0, picture->height, picture->width);
     if (clip) area.Intersect(*clip);
     auto through_converter = [&] {
         Utility::CAffine2D transform = ScaleAt(scale, pen.x, pen.y);
@@ -447,16 +442,16 @@ void CFont::CachedDrawCharacter(CPicture* picture, int c, int32_t scale, CFixedP
             through_converter(); // a glyph too large to keep
         } else if (b->Width() > 0 && b->Height() > 0) {
             const int16_t pixel_y = int16_t((int64_t(pen.y) + 0x8000) >> 16);
-            CRect place = b->rect;
+            Utility::CRect place = b->rect;
             place.left += pixel_x, place.right += pixel_x, place.top += pixel_y, place.bottom += pixel_y;
             if (!place.Outside(area)) {
-                CRect part = place;
+                Utility::CRect part = place;
                 part.Intersect(area);
-                CRect whole(0, 0, picture->height, picture->width);
-                CPicture picture_part;
+                Utility::CRect whole(0, 0, picture->height, picture->width);
+                Utility::CPicture picture_part;
                 picture->SubSlice(&whole, &part, &picture_part);
-                CMask8 mask = MaskOver(b);
-                CMask8 mask_part;
+                Utility::CMask8 mask = MaskOver(b);
+                Utility::CMask8 mask_part;
                 mask.SubSlice(&place, &part, &mask_part);
                 if (picture_part.valid && mask_part.valid)
                     mask_part.Composite(&picture_part, colour, kind, opacity);

@@ -44,8 +44,8 @@ struct CCharCacheElement {
     bool loaded = false;
     CQueue shapes; // outer contours (CShape), each holding its nested contours
     TCharacterMetrics metrics;
-    CBounds bounds;
-    CBounds rep_bounds; // same centre and proportions as bounds, the glyph's area
+    Utility::CBounds bounds;
+    Utility::CBounds rep_bounds; // same centre and proportions as bounds, the glyph's area
     float area = 0.0f;
     CQueue scale_caches;
 
@@ -67,7 +67,7 @@ struct CachedGlyphBitmap : CQueue {
     CScaledBitmapCache* owner = nullptr;
     int16_t phase = 0;
     int16_t capacity = 0; // data bytes, a multiple of 16
-    CRect rect;
+    Utility::CRect rect;
     unsigned char* Data() { return reinterpret_cast<unsigned char*>(this + 1); }
     int32_t Width() const { return rect.right - rect.left; }
     int32_t Height() const { return rect.bottom - rect.top; }
@@ -92,19 +92,19 @@ public:
     CQueue* BeginUsingShapes(unsigned short c);
     void EndUsingShapes(unsigned short) {}
     void GetMetrics(unsigned short c, TCharacterMetrics& out);
-    void GetBounds(unsigned short c, CBounds& out);
-    void GetRepBounds(unsigned short c, CBounds& out);
+    void GetBounds(unsigned short c, Utility::CBounds& out);
+    void GetRepBounds(unsigned short c, Utility::CBounds& out);
     float GetRepArea(unsigned short c);
     // The kerning of a pair in 16.16 em units; 0 for the large character sets.
     int32_t GetKerningOffset(unsigned short a, unsigned short b);
 
     // Draws the glyph at the pen (16.16 pixels) at scale (16.16 pixels per
     // em) and advances the pen by its advance.
-    void CachedDrawCharacter(CPicture* picture, int c, int32_t scale, CFixedPoint2& pen, CPixel colour, int opacity,
-                             short kind, CRect* clip);
+    void CachedDrawCharacter(Utility::CPicture* picture, int c, int32_t scale, Utility::CFixedPoint2& pen, CPixel colour, int opacity,
+                             short kind, Utility::CRect* clip);
     // The bitmap for the pen's sub-pixel phase, built when missing; pixel_x
     // receives the pen's whole-pixel x. Null for a glyph too large to keep.
-    CachedGlyphBitmap* GetCharacterBitmap(unsigned short c, int32_t scale, CFixedPoint2& pen, short& pixel_x);
+    CachedGlyphBitmap* GetCharacterBitmap(unsigned short c, int32_t scale, Utility::CFixedPoint2& pen, short& pixel_x);
     CachedGlyphBitmap* BuildCachedBitmap(unsigned short c, int32_t scale, short phase, short shift);
 
     // Plain references; the last release of both kinds deletes the font.

@@ -99,7 +99,7 @@ CPixel CGradient::InternalLookup(float x) const {
         if (colours == nullptr || count < 1) return kGradientBlack;
         const int16_t last = int16_t(count - 1);
         const float y = x * float(last);
-        const int16_t i = truefloor(y);
+        const int16_t i = Utility::truefloor(y);
         // Positions outside 0 to 1 (asked directly) hold at the end colours.
         if (i < 0) return colours[0];
         if (i >= last) return colours[last];
@@ -140,7 +140,7 @@ CPixel CGradient::Lookup(float x) {
     if (x <= 0.0f || x != x) return table[0];
     if (x >= 1.0f) return table[kTableSize - 1];
     const float scaled = 8192.0f * x;
-    const int16_t i = truefloor(scaled);
+    const int16_t i = Utility::truefloor(scaled);
     if (i >= kTableSize - 1) return table[kTableSize - 1];
     return Blend(table[i], table[i + 1], scaled - float(i));
 }
@@ -150,7 +150,7 @@ CPixel CGradient::Blend(CPixel a, CPixel b, float t) {
     if (t == 1.0f) return b;
     // Channels stay within a byte even for a t outside 0 to 1 (an eased
     // transition can overshoot).
-    auto mix = [t](uint32_t p, uint32_t q) { return int(p) + trueround((float(int(q) - int(p))) * t); };
+    auto mix = [t](uint32_t p, uint32_t q) { return int(p) + Utility::trueround((float(int(q) - int(p))) * t); };
     return GradientRGB(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
 }
 
@@ -228,8 +228,8 @@ CPixel CGradient::HSVToRGB(const float* hsl) {
         green = std::min(1.0f, q + 6.0f * d - 6.0f * d * h);
         blue = big;
     }
-    auto channel = [](float v) { return int(trueround(v * 255.0f)); };
-    const int g = green_in_double ? int(trueround(green_double * 255.0)) : channel(green);
+    auto channel = [](float v) { return int(Utility::trueround(v * 255.0f)); };
+    const int g = green_in_double ? int(Utility::trueround(green_double * 255.0)) : channel(green);
     return GradientRGB(channel(red), g, channel(blue));
 }
 
@@ -240,7 +240,7 @@ CPixel CGradient::MixHSVColors(CPixel a, CPixel b, float t, bool downward) {
     if (!downward && hb[0] < ha[0]) hb[0] += 1.0f;
     if (downward && hb[0] > ha[0]) hb[0] -= 1.0f;
     float hsl[3] = {ha[0] + (hb[0] - ha[0]) * t, ha[1] + (hb[1] - ha[1]) * t, ha[2] + (hb[2] - ha[2]) * t};
-    hsl[0] -= float(truefloor(hsl[0]));
+    hsl[0] -= float(Utility::truefloor(hsl[0]));
     return HSVToRGB(hsl);
 }
 

@@ -97,7 +97,7 @@ void CGradientFill::Span(int y, int x, int count, CPixel* out) {
     }
 }
 
-bool CGradientFill::FillPicture(CPicture& picture, const CRect& area) {
+bool CGradientFill::FillPicture(Utility::CPicture& picture, const Utility::CRect& area) {
     if (!picture.valid || picture.depth != 32 || picture.pixels == nullptr) return false;
     const int left = std::max(area.left, 0), top = std::max(area.top, 0);
     const int right = std::min(area.right, picture.width), bottom = std::min(area.bottom, picture.height);

@@ -29,7 +29,7 @@ public:
 
     // Writes the gradient's colours over the part of `area` that lies in the
     // picture (pixel (0, 0) its top-left pixel); false when nothing of it does.
-    bool FillPicture(CPicture& picture, const CRect& area);
+    bool FillPicture(Utility::CPicture& picture, const Utility::CRect& area);
 
 private:
     enum Shape { kLinear, kRadial };

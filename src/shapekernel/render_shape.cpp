@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/float_to_int.h"
 #include "shapekernel/bezier_evaluator.h"
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
@@ -30,9 +31,9 @@ constexpr int32_t kFull = 0x10000;
 // -v pixels as a 16.16 offset, wrapping as the transform's own arithmetic does.
 int32_t NegatedPixels(int32_t v) { return int32_t(0u - (uint32_t(v) << 16)); }
 
-Utility::CAffine2D RelativeTo(const Utility::CAffine2D& affine, const CRect& working) {
+Utility::CAffine2D RelativeTo(const Utility::CAffine2D& affine, const Utility::CRect& working) {
     Utility::CAffine2D local = affine;
-    local.Translate(CFixedVector2(NegatedPixels(working.left), NegatedPixels(working.top)));
+    local.Translate(Utility::CFixedVector2(NegatedPixels(working.left), NegatedPixels(working.top)));
     return local;
 }
 
@@ -40,15 +41,9 @@ int16_t Extent16(int32_t from, int32_t to) { return to < from ? 0 : int16_t(to -
 
 // A pixel in 16.16 from a float pixel value, to nearest (ties to even), held
 // to 32 bits.
-int32_t FloatToFixed(float pixels) {
-    const double v = std::nearbyint(double(pixels) * 65536.0);
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return int32_t(v);
-}
+int32_t FloatToFixed(float pixels) { return SaturateToInt32(std::nearbyint(double(pixels) * 65536.0)); }
 
-void Edge(CScanConverterBase* sc, const CFixedPoint2& a, const CFixedPoint2& b) { sc->AddEdge(a.x, a.y, b.x, b.y); }
+void Edge(CScanConverterBase* sc, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) { sc->AddEdge(a.x, a.y, b.x, b.y); }
 
 // Coverage a little outside 0..1 is held to it before compositing.
 void ClampCoverage(int* coverage, int count) {
@@ -58,16 +53,16 @@ void ClampCoverage(int* coverage, int count) {
 // The working rectangle: the box mapped, grown by `grow` (16.16) on every side,
 // in whole pixels, clipped to the clip and to the destination. False when
 // nothing is to be drawn.
-bool FindWorkingRect(CBounds box, const Utility::CAffine2D& affine, int32_t grow, const CRect& clip,
-                     int32_t destinationWidth, int32_t destinationHeight, CRect& working) {
+bool FindWorkingRect(Utility::CBounds box, const Utility::CAffine2D& affine, int32_t grow, const Utility::CRect& clip,
+                     int32_t destinationWidth, int32_t destinationHeight, Utility::CRect& working) {
     if (box.IsEmpty()) return false;
     affine.TransformBounds(&box);
     if (grow != 0) box.Inset(-grow, -grow);
-    CRect r;
+    Utility::CRect r;
     box.ConvertToRect(r);
     if (Extent16(r.top, r.bottom) <= 0 || Extent16(r.left, r.right) <= 0) return false;
-    CRect limit = clip;
-    limit.Intersect(CRect(0, 0, destinationHeight, destinationWidth));
+    Utility::CRect limit = clip;
+    limit.Intersect(Utility::CRect(0, 0, destinationHeight, destinationWidth));
     if (r.Outside(limit)) return false;
     r.Intersect(limit);
     working = r;
@@ -77,14 +72,14 @@ bool FindWorkingRect(CBounds box, const Utility::CAffine2D& affine, int32_t grow
 // The frame every entry point shares: edges(working) adds the figure's edges,
 // paint(view, working) renders the converter into the view of the destination.
 template <class Block, class Edges, class Paint>
-void DrawFigure(CScanConverterBase* sc, const CBounds& box, const Utility::CAffine2D* affine,
-                int32_t grow, Block* destination, const CRect* clip, bool nonzero, Edges&& edges,
+void DrawFigure(CScanConverterBase* sc, const Utility::CBounds& box, const Utility::CAffine2D* affine,
+                int32_t grow, Block* destination, const Utility::CRect* clip, bool nonzero, Edges&& edges,
                 Paint&& paint) {
     if (sc == nullptr || affine == nullptr || destination == nullptr || clip == nullptr || !destination->valid) return;
-    CRect working;
+    Utility::CRect working;
     if (!FindWorkingRect(box, *affine, grow, *clip, destination->width, destination->height, working)) return;
     Block view;
-    CRect full(0, 0, destination->height, destination->width);
+    Utility::CRect full(0, 0, destination->height, destination->width);
     destination->SubSlice(&full, &working, &view);
     if (!view.valid) return;
     if (!sc->StartRender(nonzero, working.right - working.left, working.bottom - working.top)) return;
@@ -104,7 +99,7 @@ void FillContourEdges(CScanConverterBase* sc, CBezierEvaluator* evaluator, const
         for (int i = 0; i < segments; ++i) {
             const TControlPoint& a = records[i];
             const TControlPoint& b = i + 1 < count ? records[i + 1] : closingCopy ? records[count] : records[0];
-            CFixedPoint2 pa, pb;
+            Utility::CFixedPoint2 pa, pb;
             local.Transform(a.anchor, pa);
             local.Transform(b.anchor, pb);
             const bool straight = (a.c1 == a.anchor || a.c1 == b.anchor) && (a.c2 == a.anchor || a.c2 == b.anchor);
@@ -117,14 +112,14 @@ void FillContourEdges(CScanConverterBase* sc, CBezierEvaluator* evaluator, const
             local.Transform(a.c1, ma.c1);
             local.Transform(a.c2, ma.c2);
             mb.anchor = pb;
-            CBounds curveBox;
+            Utility::CBounds curveBox;
             BezierBounds(&ma, &mb, &curveBox);
-            CRect r;
+            Utility::CRect r;
             curveBox.ConvertToRect(r);
             // A curve wholly above or below the band crosses none of its rows.
             if (!(r.top < bandHeight && r.bottom >= 0)) continue;
             int16_t n = 0;
-            CFixedPoint2* positions = nullptr;
+            Utility::CFixedPoint2* positions = nullptr;
             if (evaluator != nullptr) {
                 evaluator->Evaluate(pa, ma.c1, ma.c2, pb, kQuarterPixel);
                 evaluator->GetBezier(&n, &positions);
@@ -138,7 +133,7 @@ void FillContourEdges(CScanConverterBase* sc, CBezierEvaluator* evaluator, const
             for (int k = 1; k < n; ++k) Edge(sc, positions[k - 1], positions[k]);
         }
         if (!closed && count > 1) {
-            CFixedPoint2 last, first;
+            Utility::CFixedPoint2 last, first;
             local.Transform(records[count - 1].anchor, last);
             local.Transform(records[0].anchor, first);
             Edge(sc, last, first);
@@ -161,8 +156,8 @@ int32_t StrokeReach(const CShape& shape) {
     return int32_t(std::min<int64_t>(reach, INT32_MAX / 4));
 }
 
-CBounds BoxOfPoints(const CFixedPoint2* p, int n) {
-    CBounds b(p[0].y, p[0].x, p[0].y, p[0].x);
+Utility::CBounds BoxOfPoints(const Utility::CFixedPoint2* p, int n) {
+    Utility::CBounds b(p[0].y, p[0].x, p[0].y, p[0].x);
     for (int i = 1; i < n; ++i) {
         b.left = std::min(b.left, p[i].x);
         b.right = std::max(b.right, p[i].x);
@@ -173,8 +168,8 @@ CBounds BoxOfPoints(const CFixedPoint2* p, int n) {
 }
 
 void PolygonEdges(CScanConverterBase* sc, const Utility::CAffine2D& local,
-                  const CFixedPoint2* points, int n) {
-    CFixedPoint2 mapped[4];
+                  const Utility::CFixedPoint2* points, int n) {
+    Utility::CFixedPoint2 mapped[4];
     for (int i = 0; i < n; ++i) local.Transform(points[i], mapped[i]);
     for (int i = 0; i < n; ++i) Edge(sc, mapped[i], mapped[(i + 1) % n]);
 }
@@ -186,21 +181,21 @@ using namespace Zantiq::Orvella::ShapeKernel::shape_render_detail;
 // ---- edges ----
 
 void ShapeSegments(CScanConverterBase* sc, CBezierEvaluator* evaluator, CShape* shape,
-                   Utility::CAffine2D* affine, CRect* working) {
+                   Utility::CAffine2D* affine, Utility::CRect* working) {
     if (sc == nullptr || shape == nullptr || affine == nullptr || working == nullptr) return;
     const Utility::CAffine2D local = RelativeTo(*affine, *working);
     FillContourEdges(sc, evaluator, shape, local, Extent16(working->top, working->bottom));
 }
 
-void OvalSegments(CScanConverterBase* sc, CBounds* bounds, Utility::CAffine2D* affine,
-                  CRect* working) {
+void OvalSegments(CScanConverterBase* sc, Utility::CBounds* bounds, Utility::CAffine2D* affine,
+                  Utility::CRect* working) {
     if (sc == nullptr || bounds == nullptr || affine == nullptr || working == nullptr) return;
-    CBounds box = *bounds;
+    Utility::CBounds box = *bounds;
     affine->TransformBounds(&box);
-    CRect r;
+    Utility::CRect r;
     box.ConvertToRect(r);
     if (r.top >= working->bottom || r.bottom < working->top) return;
-    box.Translate(CFixedVector2(NegatedPixels(working->left), NegatedPixels(working->top)));
+    box.Translate(Utility::CFixedVector2(NegatedPixels(working->left), NegatedPixels(working->top)));
     constexpr float kHalfStep = 1.0f / 131072.0f;
     const float cx = float(int64_t(box.left) + box.right) * kHalfStep;
     const float cy = float(int64_t(box.top) + box.bottom) * kHalfStep;
@@ -213,14 +208,14 @@ void OvalSegments(CScanConverterBase* sc, CBounds* bounds, Utility::CAffine2D* a
     n = std::clamp(n, 8, 300);
     const float step = float(6.28318530717958647692 / n);
     float theta = 0.0f;
-    CFixedPoint2 previous;
+    Utility::CFixedPoint2 previous;
     for (int i = 0; i < n; ++i) {
-        const CFixedPoint2 vertex(FloatToFixed(std::cos(theta) * rx + cx), FloatToFixed(std::sin(theta) * ry + cy));
+        const Utility::CFixedPoint2 vertex(FloatToFixed(std::cos(theta) * rx + cx), FloatToFixed(std::sin(theta) * ry + cy));
         if (i > 0) Edge(sc, previous, vertex);
         previous = vertex;
         theta += step;
     }
-    Edge(sc, previous, CFixedPoint2(FloatToFixed(rx + cx), FloatToFixed(cy)));
+    Edge(sc, previous, Utility::CFixedPoint2(FloatToFixed(rx + cx), FloatToFixed(cy)));
 }
 
 // ---- shapes ----
@@ -228,22 +223,22 @@ void OvalSegments(CScanConverterBase* sc, CBounds* bounds, Utility::CAffine2D* a
 // A shape's fill: its segments, under its own winding rule.
 template <class Block, class Paint>
 void FillShapeFigure(CScanConverterBase* sc, CShape* shape, Utility::CAffine2D* affine,
-                     Block* destination, CRect* clip, Paint&& paint) {
+                     Block* destination, Utility::CRect* clip, Paint&& paint) {
     CBezierEvaluator* evaluator = SharedBezierEvaluator();
     DrawFigure(
         sc, shape->fBounds, affine, 0, destination, clip, (shape->fFlags & kShapeEvenOdd) == 0,
-        [&](CRect w) { ShapeSegments(sc, evaluator, shape, affine, &w); }, paint);
+        [&](Utility::CRect w) { ShapeSegments(sc, evaluator, shape, affine, &w); }, paint);
 }
 
 // A shape's stroke: its outline, reaching past the bounds by the stroke,
 // filled nonzero.
 template <class Block, class Paint>
 void StrokeShapeFigure(CScanConverterBase* sc, CShape* shape, Utility::CAffine2D* affine,
-                       Block* destination, CRect* clip, Paint&& paint) {
+                       Block* destination, Utility::CRect* clip, Paint&& paint) {
     CBezierEvaluator* evaluator = SharedBezierEvaluator();
     DrawFigure(
         sc, shape->fBounds, affine, StrokeReach(*shape), destination, clip, true,
-        [&](CRect w) {
+        [&](Utility::CRect w) {
             COutline outline(sc, evaluator, shape, affine, &w);
             outline.GenerateSegments();
         },
@@ -253,7 +248,7 @@ void StrokeShapeFigure(CScanConverterBase* sc, CShape* shape, Utility::CAffine2D
 // Paints a figure's coverage into a 32-bit picture in one colour.
 auto PictureColour(CScanConverterBase* sc, CPixel colour, int32_t opacity, int16_t kind,
                    bool flag = false, const unsigned char* table = nullptr, int16_t value = 0) {
-    return [=](CPicture& view, const CRect& w) {
+    return [=](Utility::CPicture& view, const Utility::CRect& w) {
         TPictureSpan span{&view, colour, opacity, kind, flag, table, int16_t(w.left + w.top),
                           value};
         sc->Render(&span, scanproc);
@@ -262,14 +257,14 @@ auto PictureColour(CScanConverterBase* sc, CPixel colour, int32_t opacity, int16
 
 // Paints a figure's coverage into a 16-bit picture in one colour.
 auto Picture16Colour(CScanConverterBase* sc, CPixel colour, int32_t opacity, int16_t kind) {
-    return [=](CPicture16& view, const CRect&) {
+    return [=](Utility::CPicture16& view, const Utility::CRect&) {
         TPicture16Span span{&view, ShapeColourToPixel16(colour), opacity, kind};
         sc->Render(&span, scanproc16);
     };
 }
 
 void RenderShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
-                            Utility::CAffine2D* affine, CPicture* picture, CRect* clip,
+                            Utility::CAffine2D* affine, Utility::CPicture* picture, Utility::CRect* clip,
                             const unsigned char* table, short value, bool flag) {
     if (shape == nullptr) return;
     FillShapeFigure(
@@ -278,23 +273,23 @@ void RenderShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
 }
 
 void RenderShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind,
-                              Utility::CAffine2D* affine, CPicture16* picture, CRect* clip) {
+                              Utility::CAffine2D* affine, Utility::CPicture16* picture, Utility::CRect* clip) {
     if (shape == nullptr) return;
     FillShapeFigure(sc, shape, affine, picture, clip,
                     Picture16Colour(sc, shape->fFillColour, shape->fFillOpacity, kind));
 }
 
 void RenderShapeIntoMask8(CScanConverterBase* sc, CShape* shape, Utility::CAffine2D* affine,
-                          CMask8* mask, CRect* clip) {
+                          Utility::CMask8* mask, Utility::CRect* clip) {
     if (shape == nullptr) return;
-    FillShapeFigure(sc, shape, affine, mask, clip, [&](CMask8& view, const CRect&) {
+    FillShapeFigure(sc, shape, affine, mask, clip, [&](Utility::CMask8& view, const Utility::CRect&) {
         TMaskSpan span{&view, kFull};
         sc->Render(&span, scanprocmask8);
     });
 }
 
 void RenderStrokedShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
-                                   Utility::CAffine2D* affine, CPicture* picture, CRect* clip,
+                                   Utility::CAffine2D* affine, Utility::CPicture* picture, Utility::CRect* clip,
                                    const unsigned char* table, short value, bool flag) {
     if (shape == nullptr) return;
     StrokeShapeFigure(
@@ -303,26 +298,26 @@ void RenderStrokedShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short 
 }
 
 void RenderStrokedShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind,
-                                     Utility::CAffine2D* affine, CPicture16* picture, CRect* clip) {
+                                     Utility::CAffine2D* affine, Utility::CPicture16* picture, Utility::CRect* clip) {
     if (shape == nullptr) return;
     StrokeShapeFigure(sc, shape, affine, picture, clip,
                       Picture16Colour(sc, shape->fStrokeColour, shape->fStrokeOpacity, kind));
 }
 
 void RenderInsideShadow8ShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
-                                         Utility::CAffine2D* affine, CPicture* picture, CRect* clip,
-                                         CMask8* shadowMask, CRect* shadowRect, CPixel shadowColour,
+                                         Utility::CAffine2D* affine, Utility::CPicture* picture, Utility::CRect* clip,
+                                         Utility::CMask8* shadowMask, Utility::CRect* shadowRect, CPixel shadowColour,
                                          int mixAmount, short maskKind) {
     if (shape == nullptr || shadowRect == nullptr) return;
     FillShapeFigure(
-        sc, shape, affine, picture, clip, [&](CPicture& view, const CRect& w) {
+        sc, shape, affine, picture, clip, [&](Utility::CPicture& view, const Utility::CRect& w) {
             const int width = w.right - w.left;
             auto* scratch =
                 reinterpret_cast<CPixel*>(Utility::SMmalloc(width * int(sizeof(CPixel))));
             if (scratch == nullptr) return;
             // The shadow rectangle relative to the working rectangle, held to
             // what the shadow mask holds.
-            CRect shadow = *shadowRect;
+            Utility::CRect shadow = *shadowRect;
             const bool haveMask = shadowMask != nullptr && shadowMask->valid && shadowMask->pixels != nullptr;
             if (haveMask) {
                 shadow.right = int32_t(std::min<int64_t>(shadow.right, int64_t(shadow.left) + shadowMask->width));
@@ -348,78 +343,78 @@ void RenderInsideShadow8ShapeIntoPicture(CScanConverterBase* sc, CShape* shape, 
 
 // ---- rectangles, ovals, quadrilaterals ----
 
-void RenderRectIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colour, int opacity,
-                           short kind, Utility::CAffine2D* affine, CPicture* picture, CRect* clip) {
+void RenderRectIntoPicture(CScanConverterBase* sc, Utility::CBounds* bounds, CPixel colour, int opacity,
+                           short kind, Utility::CAffine2D* affine, Utility::CPicture* picture, Utility::CRect* clip) {
     if (bounds == nullptr) return;
     DrawFigure(
         sc, *bounds, affine, 0, picture, clip, true,
-        [&](const CRect& w) {
-            CBounds box = *bounds;
+        [&](const Utility::CRect& w) {
+            Utility::CBounds box = *bounds;
             affine->TransformBounds(&box);
-            box.Translate(CFixedVector2(NegatedPixels(w.left), NegatedPixels(w.top)));
-            const CFixedPoint2 corners[4] = {CFixedPoint2(box.left, box.top), CFixedPoint2(box.right, box.top),
-                                             CFixedPoint2(box.right, box.bottom), CFixedPoint2(box.left, box.bottom)};
+            box.Translate(Utility::CFixedVector2(NegatedPixels(w.left), NegatedPixels(w.top)));
+            const Utility::CFixedPoint2 corners[4] = {Utility::CFixedPoint2(box.left, box.top), Utility::CFixedPoint2(box.right, box.top),
+                                             Utility::CFixedPoint2(box.right, box.bottom), Utility::CFixedPoint2(box.left, box.bottom)};
             for (int i = 0; i < 4; ++i)
                 Edge(sc, corners[i], corners[(i + 1) % 4]);
         },
         PictureColour(sc, colour, opacity, kind));
 }
 
-void RenderOvalIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colour, int opacity,
-                           short kind, Utility::CAffine2D* affine, CPicture* picture, CRect* clip) {
+void RenderOvalIntoPicture(CScanConverterBase* sc, Utility::CBounds* bounds, CPixel colour, int opacity,
+                           short kind, Utility::CAffine2D* affine, Utility::CPicture* picture, Utility::CRect* clip) {
     if (bounds == nullptr) return;
     DrawFigure(
         sc, *bounds, affine, 0, picture, clip, true,
-        [&](CRect w) { OvalSegments(sc, bounds, affine, &w); },
+        [&](Utility::CRect w) { OvalSegments(sc, bounds, affine, &w); },
         PictureColour(sc, colour, opacity, kind));
 }
 
-void RenderQuadrilateralIntoPicture(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
-                                    const CFixedPoint2& p1, const CFixedPoint2& p2,
-                                    const CFixedPoint2& p3, CPixel colour, int opacity, short kind,
-                                    Utility::CAffine2D* affine, CPicture* picture, CRect* clip) {
+void RenderQuadrilateralIntoPicture(CScanConverterBase* sc, Utility::CBounds* bounds, const Utility::CFixedPoint2& p0,
+                                    const Utility::CFixedPoint2& p1, const Utility::CFixedPoint2& p2,
+                                    const Utility::CFixedPoint2& p3, CPixel colour, int opacity, short kind,
+                                    Utility::CAffine2D* affine, Utility::CPicture* picture, Utility::CRect* clip) {
     if (bounds == nullptr) return;
-    const CFixedPoint2 points[4] = {p0, p1, p2, p3};
+    const Utility::CFixedPoint2 points[4] = {p0, p1, p2, p3};
     DrawFigure(
         sc, *bounds, affine, 0, picture, clip, true,
-        [&](const CRect& w) { PolygonEdges(sc, RelativeTo(*affine, w), points, 4); },
+        [&](const Utility::CRect& w) { PolygonEdges(sc, RelativeTo(*affine, w), points, 4); },
         PictureColour(sc, colour, opacity, kind));
 }
 
-void RenderQuadrilateralIntoMask8(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
-                                  const CFixedPoint2& p1, const CFixedPoint2& p2,
-                                  const CFixedPoint2& p3, int opacity, Utility::CAffine2D* affine,
-                                  CMask8* mask, CRect* clip) {
+void RenderQuadrilateralIntoMask8(CScanConverterBase* sc, Utility::CBounds* bounds, const Utility::CFixedPoint2& p0,
+                                  const Utility::CFixedPoint2& p1, const Utility::CFixedPoint2& p2,
+                                  const Utility::CFixedPoint2& p3, int opacity, Utility::CAffine2D* affine,
+                                  Utility::CMask8* mask, Utility::CRect* clip) {
     if (bounds == nullptr) return;
-    const CFixedPoint2 points[4] = {p0, p1, p2, p3};
+    const Utility::CFixedPoint2 points[4] = {p0, p1, p2, p3};
     DrawFigure(
         sc, *bounds, affine, 0, mask, clip, true,
-        [&](const CRect& w) { PolygonEdges(sc, RelativeTo(*affine, w), points, 4); },
-        [&](CMask8& view, const CRect&) {
+        [&](const Utility::CRect& w) { PolygonEdges(sc, RelativeTo(*affine, w), points, 4); },
+        [&](Utility::CMask8& view, const Utility::CRect&) {
             TMaskSpan span{&view, opacity};
             sc->Render(&span, scanprocmask8);
         });
 }
 
-void RenderQuadrilateralIntoMask32(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
-                                   const CFixedPoint2& p1, const CFixedPoint2& p2,
-                                   const CFixedPoint2& p3, int opacity, Utility::CAffine2D* affine,
-                                   CPicture* picture, CRect* clip) {
+void RenderQuadrilateralIntoMask32(CScanConverterBase* sc, Utility::CBounds* bounds, const Utility::CFixedPoint2& p0,
+                                   const Utility::CFixedPoint2& p1, const Utility::CFixedPoint2& p2,
+                                   const Utility::CFixedPoint2& p3, int opacity, Utility::CAffine2D* affine,
+                                   Utility::CPicture* picture, Utility::CRect* clip) {
     if (bounds == nullptr) return;
-    const CFixedPoint2 points[4] = {p0, p1, p2, p3};
+    const Utility::CFixedPoint2 points[4] = {p0, p1, p2, p3};
     DrawFigure(
         sc, *bounds, affine, 0, picture, clip, true,
-        [&](const CRect& w) { PolygonEdges(sc, RelativeTo(*affine, w), points, 4); },
-        [&](CPicture& view, const CRect&) {
+        [&](const Utility::CRect& w) { PolygonEdges(sc, RelativeTo(*affine, w), points, 4); },
+        [&](Utility::CPicture& view, const Utility::CRect&) {
             TMaskSpan span{&view, opacity};
             sc->Render(&span, scanprocmask32);
         });
 }
 
-void RenderHollowRectIntoPicture(CScanConverterBase* sc, CBounds* bounds,
+void RenderHollowRectIntoPicture(CScanConverterBase* sc, Utility::CBounds* bounds,
                                  Utility::CAffine2D* bandAffine, int thicknessX, int thicknessY,
                                  CPixel colour, int opacity, short kind, Utility::CAffine2D* affine,
-                                 CPicture* picture, CRect* clip) {
+                                 Utility::CPicture* picture, Utility::CRect* clip) {
     if (bounds == nullptr || bandAffine == nullptr) return;
     const int32_t l = bounds->left, t = bounds->top, r = bounds->right, b = bounds->bottom;
     const int64_t tx = thicknessX, ty = thicknessY;
@@ -432,10 +427,10 @@ void RenderHollowRectIntoPicture(CScanConverterBase* sc, CBounds* bounds,
         {at(l + tx), at(b - ty), at(r - tx), b},
     };
     for (const auto& band : bands) {
-        CFixedPoint2 corners[4] = {CFixedPoint2(band[0], band[1]), CFixedPoint2(band[2], band[1]),
-                                   CFixedPoint2(band[2], band[3]), CFixedPoint2(band[0], band[3])};
-        for (CFixedPoint2& c : corners) bandAffine->Transform(c);
-        CBounds box = BoxOfPoints(corners, 4);
+        Utility::CFixedPoint2 corners[4] = {Utility::CFixedPoint2(band[0], band[1]), Utility::CFixedPoint2(band[2], band[1]),
+                                   Utility::CFixedPoint2(band[2], band[3]), Utility::CFixedPoint2(band[0], band[3])};
+        for (Utility::CFixedPoint2& c : corners) bandAffine->Transform(c);
+        Utility::CBounds box = BoxOfPoints(corners, 4);
         RenderQuadrilateralIntoPicture(sc, &box, corners[0], corners[1], corners[2], corners[3], colour, opacity,
                                        kind, affine, picture, clip);
     }
@@ -443,8 +438,8 @@ void RenderHollowRectIntoPicture(CScanConverterBase* sc, CBounds* bounds,
 
 // ---- spans ----
 
-Pixel16 ShapeColourToPixel16(CPixel colour) {
-    return Pixel16(((colour.mask() & 0x80) << 8) | ((colour.red() & 0xF8) << 7) | ((colour.green() & 0xF8) << 2) |
+Utility::Pixel16 ShapeColourToPixel16(CPixel colour) {
+    return Utility::Pixel16(((colour.mask() & 0x80) << 8) | ((colour.red() & 0xF8) << 7) | ((colour.green() & 0xF8) << 2) |
                    (colour.blue() >> 3));
 }
 
@@ -494,7 +489,7 @@ void scanproc(void* context, int y, int x, int count, int* coverage) {
     auto* span = static_cast<TPictureSpan*>(context);
     if (span->opacity == 0) return;
     ClampCoverage(coverage, count);
-    composite_flat_color(span->kind, span->opacity, span->picture->Row(y) + x, span->colour, coverage, short(count));
+    Utility::composite_flat_color(span->kind, span->opacity, span->picture->Row(y) + x, span->colour, coverage, short(count));
 }
 
 void scanproc16(void* context, int y, int x, int count, int* coverage) {
@@ -507,13 +502,13 @@ void scanproc16(void* context, int y, int x, int count, int* coverage) {
 
 void scanprocmask8(void* context, int y, int x, int count, int* coverage) {
     auto* span = static_cast<TMaskSpan*>(context);
-    composite_mask8(span->opacity, static_cast<CMask8*>(span->mask)->Row(y) + x, coverage, short(count));
+    composite_mask8(span->opacity, static_cast<Utility::CMask8*>(span->mask)->Row(y) + x, coverage, short(count));
 }
 
 void scanprocmask32(void* context, int y, int x, int count, int* coverage) {
     auto* span = static_cast<TMaskSpan*>(context);
     if (span->opacity == 0) return;
-    CPixel* pixels = static_cast<CPicture*>(span->mask)->Row(y) + x;
+    CPixel* pixels = static_cast<Utility::CPicture*>(span->mask)->Row(y) + x;
     // The mask byte holds the complement of the mask value.
     unsigned char values[256];
     for (int from = 0; from < count; from += 256) {
@@ -536,11 +531,11 @@ void inside_shadow_scanproc8(void* context, int y, int x, int count, int* covera
         const int s = std::max(span->shadowLeft, x);
         const int e = std::min(span->shadowRight, x + count);
         const unsigned char* maskRow = span->shadowMask->Row(y - span->shadowTop) + (s - span->shadowLeft);
-        composite_flat_color8(span->maskKind, kFull, span->scratch + (s - x), span->fillColour, maskRow,
+        Utility::composite_flat_color8(span->maskKind, kFull, span->scratch + (s - x), span->fillColour, maskRow,
                               short(e - s));
     }
     ClampCoverage(coverage, count);
-    composite_scan(span->kind, span->opacity, span->picture->Row(y) + x, span->scratch, coverage, short(count));
+    Utility::composite_scan(span->kind, span->opacity, span->picture->Row(y) + x, span->scratch, coverage, short(count));
 }
 
 } // namespace Zantiq::Orvella::ShapeKernel

@@ -25,77 +25,77 @@ class CShape;
 // The fill of a shape in its fill colour and opacity, under its fill rule.
 // The table, value and flag are carried for callers and do not change the result.
 void RenderShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
-                            Utility::CAffine2D* affine, CPicture* picture, CRect* clip,
+                            Utility::CAffine2D* affine, Utility::CPicture* picture, Utility::CRect* clip,
                             const unsigned char* table, short value, bool flag);
 void RenderShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind,
-                              Utility::CAffine2D* affine, CPicture16* picture, CRect* clip);
+                              Utility::CAffine2D* affine, Utility::CPicture16* picture, Utility::CRect* clip);
 // The fill's coverage united into the mask at full opacity, whatever the
 // shape's opacities.
 void RenderShapeIntoMask8(CScanConverterBase* sc, CShape* shape, Utility::CAffine2D* affine,
-                          CMask8* mask, CRect* clip);
+                          Utility::CMask8* mask, Utility::CRect* clip);
 
 // The stroke of a shape in its stroke colour and opacity, always nonzero; the
 // stroke width is a width in destination pixels.
 void RenderStrokedShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
-                                   Utility::CAffine2D* affine, CPicture* picture, CRect* clip,
+                                   Utility::CAffine2D* affine, Utility::CPicture* picture, Utility::CRect* clip,
                                    const unsigned char* table, short value, bool flag);
 void RenderStrokedShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind,
-                                     Utility::CAffine2D* affine, CPicture16* picture, CRect* clip);
+                                     Utility::CAffine2D* affine, Utility::CPicture16* picture, Utility::CRect* clip);
 
 // The fill, tinted toward the shadow colour by mixAmount (16.16) and showing
 // the plain fill colour through the shadow mask, which covers shadowRect
 // (destination pixels). Nothing is drawn when the scratch row cannot be had.
 void RenderInsideShadow8ShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
-                                         Utility::CAffine2D* affine, CPicture* picture, CRect* clip,
-                                         CMask8* shadowMask, CRect* shadowRect, CPixel shadowColour,
+                                         Utility::CAffine2D* affine, Utility::CPicture* picture, Utility::CRect* clip,
+                                         Utility::CMask8* shadowMask, Utility::CRect* shadowRect, CPixel shadowColour,
                                          int mixAmount, short maskKind);
 
 // The box of the mapped bounds.
-void RenderRectIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colour, int opacity,
-                           short kind, Utility::CAffine2D* affine, CPicture* picture, CRect* clip);
+void RenderRectIntoPicture(CScanConverterBase* sc, Utility::CBounds* bounds, CPixel colour, int opacity,
+                           short kind, Utility::CAffine2D* affine, Utility::CPicture* picture, Utility::CRect* clip);
 // The ellipse inscribed in the box of the mapped bounds.
-void RenderOvalIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colour, int opacity,
-                           short kind, Utility::CAffine2D* affine, CPicture* picture, CRect* clip);
+void RenderOvalIntoPicture(CScanConverterBase* sc, Utility::CBounds* bounds, CPixel colour, int opacity,
+                           short kind, Utility::CAffine2D* affine, Utility::CPicture* picture, Utility::CRect* clip);
 // The quadrilateral p0 p1 p2 p3; bounds must enclose the four points.
-void RenderQuadrilateralIntoPicture(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
-                                    const CFixedPoint2& p1, const CFixedPoint2& p2,
-                                    const CFixedPoint2& p3, CPixel colour, int opacity, short kind,
-                                    Utility::CAffine2D* affine, CPicture* picture, CRect* clip);
-void RenderQuadrilateralIntoMask8(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
-                                  const CFixedPoint2& p1, const CFixedPoint2& p2,
-                                  const CFixedPoint2& p3, int opacity, Utility::CAffine2D* affine,
-                                  CMask8* mask, CRect* clip);
+void RenderQuadrilateralIntoPicture(CScanConverterBase* sc, Utility::CBounds* bounds, const Utility::CFixedPoint2& p0,
+                                    const Utility::CFixedPoint2& p1, const Utility::CFixedPoint2& p2,
+                                    const Utility::CFixedPoint2& p3, CPixel colour, int opacity, short kind,
+                                    Utility::CAffine2D* affine, Utility::CPicture* picture, Utility::CRect* clip);
+void RenderQuadrilateralIntoMask8(CScanConverterBase* sc, Utility::CBounds* bounds, const Utility::CFixedPoint2& p0,
+                                  const Utility::CFixedPoint2& p1, const Utility::CFixedPoint2& p2,
+                                  const Utility::CFixedPoint2& p3, int opacity, Utility::CAffine2D* affine,
+                                  Utility::CMask8* mask, Utility::CRect* clip);
 // Into the mask bytes of a picture, which hold 255 minus the mask value.
-void RenderQuadrilateralIntoMask32(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
-                                   const CFixedPoint2& p1, const CFixedPoint2& p2,
-                                   const CFixedPoint2& p3, int opacity, Utility::CAffine2D* affine,
-                                   CPicture* picture, CRect* clip);
+void RenderQuadrilateralIntoMask32(CScanConverterBase* sc, Utility::CBounds* bounds, const Utility::CFixedPoint2& p0,
+                                   const Utility::CFixedPoint2& p1, const Utility::CFixedPoint2& p2,
+                                   const Utility::CFixedPoint2& p3, int opacity, Utility::CAffine2D* affine,
+                                   Utility::CPicture* picture, Utility::CRect* clip);
 // A frame of four bands thicknessX and thicknessY (16.16) wide inside the
 // bounds, each band's corners mapped by bandAffine and then drawn as a
 // quadrilateral through affine.
-void RenderHollowRectIntoPicture(CScanConverterBase* sc, CBounds* bounds,
+void RenderHollowRectIntoPicture(CScanConverterBase* sc, Utility::CBounds* bounds,
                                  Utility::CAffine2D* bandAffine, int thicknessX, int thicknessY,
                                  CPixel colour, int opacity, short kind, Utility::CAffine2D* affine,
-                                 CPicture* picture, CRect* clip);
+                                 Utility::CPicture* picture, Utility::CRect* clip);
 
 // The edges of a shape's fill (every contour, children in queue order),
 // relative to the working rectangle's top-left corner; curves that cannot
 // reach its rows are not flattened.
 void ShapeSegments(CScanConverterBase* sc, CBezierEvaluator* evaluator, CShape* shape,
-                   Utility::CAffine2D* affine, CRect* working);
+                   Utility::CAffine2D* affine, Utility::CRect* working);
 // The edges of the ellipse inscribed in the box of the mapped bounds.
-void OvalSegments(CScanConverterBase* sc, CBounds* bounds, Utility::CAffine2D* affine,
-                  CRect* working);
+void OvalSegments(CScanConverterBase* sc, Utility::CBounds* bounds, Utility::CAffine2D* affine,
+                  Utility::CRect* working);
 
 // Unites coverage times opacity into 8-bit mask values: m + w (255 - m).
 void composite_mask8(int opacity, unsigned char* mask, int* coverage, short count);
 
 // The shape's colour reduced to a 16-bit pixel (mask bit and 5 bits a channel).
-Pixel16 ShapeColourToPixel16(CPixel colour);
+Utility::Pixel16 ShapeColourToPixel16(CPixel colour);
 
 // Span contexts and scan procedures of the family.
 struct TPictureSpan {
-    CPicture* picture;
+    Utility::CPicture* picture;
     CPixel colour;
     int32_t opacity;
     int16_t kind;
@@ -105,8 +105,8 @@ struct TPictureSpan {
     int16_t value;
 };
 struct TPicture16Span {
-    CPicture16* picture;
-    Pixel16 colour;
+    Utility::CPicture16* picture;
+    Utility::Pixel16 colour;
     int32_t opacity;
     int16_t kind;
 };
@@ -115,11 +115,11 @@ struct TMaskSpan {
     int32_t opacity;
 };
 struct TInsideShadowSpan {
-    CPicture* picture;
+    Utility::CPicture* picture;
     CPixel fillColour;
     int32_t opacity;
     int16_t kind;
-    CMask8* shadowMask;
+    Utility::CMask8* shadowMask;
     int32_t shadowLeft, shadowTop, shadowRight, shadowBottom; // relative to the working rectangle
     CPixel shadowColour;
     int32_t mixAmount;

@@ -60,7 +60,7 @@ inline int32_t Column15(int64_t v) { return int32_t(v >> 15); }
 bool SlopeRatio(int64_t a, int64_t b, int32_t& out) {
     const double q = double(a) / double(b) * 65536.0;
     if (!(q > -2147483648.0 && q < 2147483647.0)) return false;
-    out = RoundToFixed(double(a) / double(b));
+    out = Utility::RoundToFixed(double(a) / double(b));
     return true;
 }
 

@@ -22,7 +22,7 @@ TControlPoint* ShapeRealloc(TControlPoint* points, int records) {
         Utility::SMrealloc(reinterpret_cast<char*>(points), records * int(sizeof(TControlPoint))));
 }
 
-TControlPoint ShapeRecord(const CFixedPoint2& p) {
+TControlPoint ShapeRecord(const Utility::CFixedPoint2& p) {
     TControlPoint r;
     r.flags = 0;
     r.anchor = r.c1 = r.c2 = p;
@@ -39,10 +39,10 @@ void StandardShapeProcs(TShapeProcs* procs, int16_t flags) {
     procs->stopShape = nullptr;
 }
 
-void BezierBounds(const TControlPoint* a, const TControlPoint* b, CBounds* out) {
+void BezierBounds(const TControlPoint* a, const TControlPoint* b, Utility::CBounds* out) {
     out->Nullify();
-    const CFixedPoint2* pts[4] = {&a->anchor, &a->c1, &a->c2, &b->anchor};
-    for (const CFixedPoint2* p : pts) {
+    const Utility::CFixedPoint2* pts[4] = {&a->anchor, &a->c1, &a->c2, &b->anchor};
+    for (const Utility::CFixedPoint2* p : pts) {
         if (p->x < out->left) out->left = p->x;
         if (p->x > out->right) out->right = p->x;
         if (p->y < out->top) out->top = p->y;
@@ -132,36 +132,35 @@ void CShape::Truncate() {
     fCapacity = int16_t(fCount + 1);
 }
 
-void CShape::AddMoveTo(const CFixedPoint2& p) {
+void CShape::AddMoveTo(const Utility::CFixedPoint2& p) {
     if (fFlags & kShapeBuildFailed) return;
     fFlags |= kShapeOpen;
     if (!MakeRoom()) return;
     fPoints[fCount++] = ShapeRecord(p);
 }
 
-void CShape::AddLineTo(const CFixedPoint2& p) {
+void CShape::AddSegment(const Utility::CFixedPoint2* c1, const Utility::CFixedPoint2& c2,
+                        const Utility::CFixedPoint2& end) {
     if (fFlags & kShapeBuildFailed) return;
     fFlags |= kShapeOpen;
     if (!MakeRoom()) return;
     if (fCount > 0) {
         TControlPoint& last = fPoints[fCount - 1];
         last.SetSegmentKind(1);
-        last.c2 = p;
-    }
-    fPoints[fCount++] = ShapeRecord(p);
-}
-
-void CShape::AddCurveTo(const CFixedPoint2& c1, const CFixedPoint2& c2, const CFixedPoint2& end) {
-    if (fFlags & kShapeBuildFailed) return;
-    fFlags |= kShapeOpen;
-    if (!MakeRoom()) return;
-    if (fCount > 0) {
-        TControlPoint& last = fPoints[fCount - 1];
-        last.SetSegmentKind(1);
-        last.c1 = c1;
+        if (c1 != nullptr) last.c1 = *c1;
         last.c2 = c2;
     }
     fPoints[fCount++] = ShapeRecord(end);
+}
+
+// A line keeps the last point's first control point and ends its second one
+// at `p`.
+void CShape::AddLineTo(const Utility::CFixedPoint2& p) {
+    AddSegment(nullptr, p, p);
+}
+
+void CShape::AddCurveTo(const Utility::CFixedPoint2& c1, const Utility::CFixedPoint2& c2, const Utility::CFixedPoint2& end) {
+    AddSegment(&c1, c2, end);
 }
 
 void CShape::ClosePath() {
@@ -205,7 +204,7 @@ bool CShape::ReplaceWithFiveRecords() {
     fCount = 4;
     fCapacity = 5;
     for (int i = 0; i < 5; ++i) {
-        fPoints[i] = ShapeRecord(CFixedPoint2(0, 0));
+        fPoints[i] = ShapeRecord(Utility::CFixedPoint2(0, 0));
         fPoints[i].SetSegmentKind(1);
     }
     return true;
@@ -217,11 +216,11 @@ void CShape::MakeEmptyRectangle() {
     ComputeBounds();
 }
 
-void CShape::UpdateRectangle(const CBounds* b) {
+void CShape::UpdateRectangle(const Utility::CBounds* b) {
     if (!ReplaceWithFiveRecords()) return;
-    const CFixedPoint2 corners[5] = {CFixedPoint2(b->left, b->top), CFixedPoint2(b->right, b->top),
-                                     CFixedPoint2(b->right, b->bottom), CFixedPoint2(b->left, b->bottom),
-                                     CFixedPoint2(b->left, b->top)};
+    const Utility::CFixedPoint2 corners[5] = {Utility::CFixedPoint2(b->left, b->top), Utility::CFixedPoint2(b->right, b->top),
+                                     Utility::CFixedPoint2(b->right, b->bottom), Utility::CFixedPoint2(b->left, b->bottom),
+                                     Utility::CFixedPoint2(b->left, b->top)};
     for (int i = 0; i < 5; ++i) {
         fPoints[i].anchor = corners[i];
         fPoints[i].c1 = corners[i];
@@ -230,7 +229,7 @@ void CShape::UpdateRectangle(const CBounds* b) {
     ComputeBounds();
 }
 
-void CShape::UpdateOval(const CBounds* b) {
+void CShape::UpdateOval(const Utility::CBounds* b) {
     if (!ReplaceWithFiveRecords()) return;
     const int32_t cx = int32_t((int64_t(b->left) + b->right) / 2);
     const int32_t cy = int32_t((int64_t(b->top) + b->bottom) / 2);
@@ -240,11 +239,11 @@ void CShape::UpdateOval(const CBounds* b) {
         return int32_t(int64_t(double(c) * 0.448211669921875) + int64_t(double(e) * 0.551788330078125));
     };
     const int32_t l = b->left, t = b->top, r = b->right, bo = b->bottom;
-    const CFixedPoint2 rows[4][3] = {
-        {CFixedPoint2(cx, bo), CFixedPoint2(mix(cx, r), bo), CFixedPoint2(r, mix(cy, bo))},
-        {CFixedPoint2(r, cy), CFixedPoint2(r, mix(cy, t)), CFixedPoint2(mix(cx, r), t)},
-        {CFixedPoint2(cx, t), CFixedPoint2(mix(cx, l), t), CFixedPoint2(l, mix(cy, t))},
-        {CFixedPoint2(l, cy), CFixedPoint2(l, mix(cy, bo)), CFixedPoint2(mix(cx, l), bo)},
+    const Utility::CFixedPoint2 rows[4][3] = {
+        {Utility::CFixedPoint2(cx, bo), Utility::CFixedPoint2(mix(cx, r), bo), Utility::CFixedPoint2(r, mix(cy, bo))},
+        {Utility::CFixedPoint2(r, cy), Utility::CFixedPoint2(r, mix(cy, t)), Utility::CFixedPoint2(mix(cx, r), t)},
+        {Utility::CFixedPoint2(cx, t), Utility::CFixedPoint2(mix(cx, l), t), Utility::CFixedPoint2(l, mix(cy, t))},
+        {Utility::CFixedPoint2(l, cy), Utility::CFixedPoint2(l, mix(cy, bo)), Utility::CFixedPoint2(mix(cx, l), bo)},
     };
     for (int i = 0; i < 4; ++i) {
         fPoints[i].anchor = rows[i][0];
@@ -331,7 +330,7 @@ int16_t CShape::ProcessEdgeList(TShapeProcs* procs, void* context) {
     // A contour without records is walked as an empty one.
     if (fPoints != nullptr && fCount > 0) {
         if (edges && procs->fFPProc) {
-            CFixedPoint2 first = fPoints[0].anchor;
+            Utility::CFixedPoint2 first = fPoints[0].anchor;
             const int16_t r = procs->fFPProc(context, &first, &fPoints[0]);
             if (r != 0 && stop) {
                 procs->stopIndex = 0;
@@ -345,7 +344,7 @@ int16_t CShape::ProcessEdgeList(TShapeProcs* procs, void* context) {
             TControlPoint* record = &fPoints[i];
             if ((flags & kWalkControlPoints) && procs->fCPProc) {
                 TControlPoint* previous = &fPoints[i == 0 ? fCount - 1 : i - 1];
-                CFixedPoint2* incoming = (i == 0 && !IsClosed()) ? nullptr : &previous->c2;
+                Utility::CFixedPoint2* incoming = (i == 0 && !IsClosed()) ? nullptr : &previous->c2;
                 const int16_t r = procs->fCPProc(context, record, incoming, &record->anchor, &record->c1);
                 if (r != 0 && stop) {
                     procs->stopIndex = int16_t(i);
@@ -360,7 +359,7 @@ int16_t CShape::ProcessEdgeList(TShapeProcs* procs, void* context) {
                 if (evaluator == nullptr) continue;
                 evaluator->Evaluate(record->anchor, record->c1, record->c2, fPoints[i + 1].anchor, procs->tolerance);
                 int16_t n;
-                CFixedPoint2* positions;
+                Utility::CFixedPoint2* positions;
                 evaluator->GetBezier(&n, &positions);
                 for (int k = 1; k < n; ++k) {
                     const int16_t r = procs->fNPProc(context, &positions[k], record);
@@ -373,7 +372,7 @@ int16_t CShape::ProcessEdgeList(TShapeProcs* procs, void* context) {
             }
         }
         if (!IsClosed() && (flags & kWalkCloseOpen) && edges && procs->fNPProc) {
-            CFixedPoint2 first = fPoints[0].anchor;
+            Utility::CFixedPoint2 first = fPoints[0].anchor;
             procs->fNPProc(context, &first, &fPoints[fCount - 1]);
         }
     }

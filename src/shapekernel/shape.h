@@ -22,9 +22,9 @@ inline constexpr uint32_t kCornerPoint = 0x00100000;
 
 struct TControlPoint {
     uint32_t flags;
-    CFixedPoint2 anchor; // the on-curve point
-    CFixedPoint2 c1;     // first control of the segment that starts here
-    CFixedPoint2 c2;     // second control of that segment
+    Utility::CFixedPoint2 anchor; // the on-curve point
+    Utility::CFixedPoint2 c1;     // first control of the segment that starts here
+    Utility::CFixedPoint2 c2;     // second control of that segment
     int32_t reserved[3]; // carried and copied, never read
 
     bool StartsSegment() const { return (flags & kSegmentKindMask) == kSegmentCubic; }
@@ -58,10 +58,10 @@ struct TShapeProcs {
     void (*fUpProc)(void* context, CShape* child, CShape* parent);
     void (*fFirstProc)(void* context, CShape* shape, TControlPoint* first);
     int16_t (*fLastProc)(void* context, CShape* shape);
-    int16_t (*fCPProc)(void* context, TControlPoint* record, CFixedPoint2* incoming, CFixedPoint2* anchor,
-                       CFixedPoint2* outgoing);
-    int16_t (*fFPProc)(void* context, CFixedPoint2* position, TControlPoint* record);
-    int16_t (*fNPProc)(void* context, CFixedPoint2* position, TControlPoint* record);
+    int16_t (*fCPProc)(void* context, TControlPoint* record, Utility::CFixedPoint2* incoming, Utility::CFixedPoint2* anchor,
+                       Utility::CFixedPoint2* outgoing);
+    int16_t (*fFPProc)(void* context, Utility::CFixedPoint2* position, TControlPoint* record);
+    int16_t (*fNPProc)(void* context, Utility::CFixedPoint2* position, TControlPoint* record);
     void (*fEndProc)(void* context, CShape* shape);
     int32_t tolerance; // 16.16 flattening tolerance
     int16_t stopIndex; // where the point walk stopped
@@ -71,7 +71,7 @@ struct TShapeProcs {
 // Clears the table and sets its flags and the tolerance 1.0.
 void StandardShapeProcs(TShapeProcs* procs, int16_t flags);
 // The box of the control polygon of the segment from a to b.
-void BezierBounds(const TControlPoint* a, const TControlPoint* b, CBounds* out);
+void BezierBounds(const TControlPoint* a, const TControlPoint* b, Utility::CBounds* out);
 
 class CShape : public CQueue {
 public:
@@ -88,9 +88,9 @@ public:
     // AddEnd. A failed allocation sets kShapeBuildFailed, after which the
     // adding operations do nothing.
     void AddStart();
-    void AddMoveTo(const CFixedPoint2& p);
-    void AddLineTo(const CFixedPoint2& p);
-    void AddCurveTo(const CFixedPoint2& c1, const CFixedPoint2& c2, const CFixedPoint2& end);
+    void AddMoveTo(const Utility::CFixedPoint2& p);
+    void AddLineTo(const Utility::CFixedPoint2& p);
+    void AddCurveTo(const Utility::CFixedPoint2& c1, const Utility::CFixedPoint2& c2, const Utility::CFixedPoint2& end);
     void ClosePath();
     void AddEnd();
     void Grow();
@@ -99,8 +99,8 @@ public:
 
     // Ready-made closed contours of four segments.
     void MakeEmptyRectangle();
-    void UpdateRectangle(const CBounds* b);
-    void UpdateOval(const CBounds* b);
+    void UpdateRectangle(const Utility::CBounds* b);
+    void UpdateOval(const Utility::CBounds* b);
 
     // The walk over the tree and over this contour's points (see the table flags).
     int16_t Process(TShapeProcs* procs, void* context);
@@ -113,10 +113,10 @@ public:
     void Orient(int16_t direction);
     void ReverseBoundary();
     float Area();
-    bool PtInside(const CFixedPoint2& p);
+    bool PtInside(const Utility::CFixedPoint2& p);
     bool Inside(CShape* other);
-    void Transform(void* context, void (*fn)(void*, CFixedPoint2&));
-    void Translate(const CFixedVector2& v);
+    void Transform(void* context, void (*fn)(void*, Utility::CFixedPoint2&));
+    void Translate(const Utility::CFixedVector2& v);
 
     // Children in queue order.
     void AppendChild(CShape* child) { fChildren.Append(child); }
@@ -147,7 +147,7 @@ public:
     int32_t fMiterLimit = 0x10000;
     int16_t fSpare3 = 1;
     CQueue fChildren;
-    CBounds fBounds;
+    Utility::CBounds fBounds;
     int32_t fFillOpacity = 0x10000;
     int32_t fStrokeOpacity = 0x10000;
 
@@ -157,6 +157,10 @@ public:
 private:
     bool MakeRoom();
     bool ReplaceWithFiveRecords();
+    // Ends the last point's segment at `end` with its control points (the
+    // first one left as it is when null) and appends `end`.
+    void AddSegment(const Utility::CFixedPoint2* c1, const Utility::CFixedPoint2& c2,
+                    const Utility::CFixedPoint2& end);
 };
 
 } // namespace Zantiq::Orvella::ShapeKernel

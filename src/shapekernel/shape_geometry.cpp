@@ -11,7 +11,7 @@ namespace Zantiq::Orvella::ShapeKernel {
 
 namespace {
 
-void GrowBoundsTo(CBounds& b, const CFixedPoint2& q) {
+void GrowBoundsTo(Utility::CBounds& b, const Utility::CFixedPoint2& q) {
     if (q.x < b.left) b.left = q.x;
     if (q.x > b.right) b.right = q.x;
     if (q.y < b.top) b.top = q.y;
@@ -32,7 +32,7 @@ void ar_start(void* context, CShape* shape) {
     *static_cast<CShape**>(context) = shape;
     shape->fBounds.Nullify();
 }
-int16_t ar_fp(void* context, CFixedPoint2* q, TControlPoint*) {
+int16_t ar_fp(void* context, Utility::CFixedPoint2* q, TControlPoint*) {
     GrowBoundsTo((*static_cast<CShape**>(context))->fBounds, *q);
     return 0;
 }
@@ -49,16 +49,16 @@ void ob_first(void* context, CShape* shape, TControlPoint*) {
     static_cast<MiterTipWalk*>(context)->previous = &shape->fPoints[shape->fCount - 1];
 }
 
-int16_t ob_cp(void* context, TControlPoint* record, CFixedPoint2* incoming, CFixedPoint2* anchor,
-              CFixedPoint2* outgoing) {
+int16_t ob_cp(void* context, TControlPoint* record, Utility::CFixedPoint2* incoming, Utility::CFixedPoint2* anchor,
+              Utility::CFixedPoint2* outgoing) {
     auto* walk = static_cast<MiterTipWalk*>(context);
     TControlPoint* previous = walk->previous;
     walk->previous = record;
     if (incoming == nullptr || outgoing == nullptr) return 0;
     double ax, ay, bx, by;
-    const auto diff = [](const CFixedPoint2& p, const CFixedPoint2& q, double& x, double& y) {
-        x = double(int64_t(p.x) - q.x) * kInv65536;
-        y = double(int64_t(p.y) - q.y) * kInv65536;
+    const auto diff = [](const Utility::CFixedPoint2& p, const Utility::CFixedPoint2& q, double& x, double& y) {
+        x = double(int64_t(p.x) - q.x) * Utility::kInv65536;
+        y = double(int64_t(p.y) - q.y) * Utility::kInv65536;
     };
     if (record->flags & kCornerPoint) {
         diff(*anchor, *incoming == *anchor ? previous->c1 : *incoming, ax, ay);
@@ -75,10 +75,10 @@ int16_t ob_cp(void* context, TControlPoint* record, CFixedPoint2* incoming, CFix
     const double t = (ax * bx + ay * by - lb * la) / cross;
     CShape* target = walk->target;
     if (ShapeRound16(std::sqrt(t * t + 1.0)) > target->fMiterLimit) return 0;
-    const double s = (double(target->fStrokeWidth) * kInv65536 * 0.5) / la;
+    const double s = (double(target->fStrokeWidth) * Utility::kInv65536 * 0.5) / la;
     const int32_t vx = ShapeRound16((ax * t - ay) * s), vy = ShapeRound16((ax + ay * t) * s);
-    const CFixedPoint2 tip = t > 0 ? CFixedPoint2(WrapAdd(anchor->x, vx), WrapAdd(anchor->y, vy))
-                                   : CFixedPoint2(WrapSub(anchor->x, vx), WrapSub(anchor->y, vy));
+    const Utility::CFixedPoint2 tip = t > 0 ? Utility::CFixedPoint2(Utility::WrapAdd(anchor->x, vx), Utility::WrapAdd(anchor->y, vy))
+                                   : Utility::CFixedPoint2(Utility::WrapSub(anchor->x, vx), Utility::WrapSub(anchor->y, vy));
     GrowBoundsTo(target->fBounds, tip);
     return 0;
 }
@@ -86,19 +86,19 @@ int16_t ob_cp(void* context, TControlPoint* record, CFixedPoint2* incoming, CFix
 // ---- signed area ----
 
 struct AreaWalk {
-    CFixedPoint2 last;
+    Utility::CFixedPoint2 last;
     int32_t ref;
     double sum;
 };
 
-int16_t eo_fp(void* context, CFixedPoint2* q, TControlPoint*) {
+int16_t eo_fp(void* context, Utility::CFixedPoint2* q, TControlPoint*) {
     static_cast<AreaWalk*>(context)->last = *q;
     return 0;
 }
-int16_t eo_np(void* context, CFixedPoint2* q, TControlPoint*) {
+int16_t eo_np(void* context, Utility::CFixedPoint2* q, TControlPoint*) {
     auto* w = static_cast<AreaWalk*>(context);
-    w->sum += (double(WrapSub(q->x, w->last.x)) * kInv65536) *
-              (double(WrapAdd(WrapSub(w->last.y, w->ref), WrapSub(q->y, w->ref))) * kInv65536);
+    w->sum += (double(Utility::WrapSub(q->x, w->last.x)) * Utility::kInv65536) *
+              (double(Utility::WrapAdd(Utility::WrapSub(w->last.y, w->ref), Utility::WrapSub(q->y, w->ref))) * Utility::kInv65536);
     w->last = *q;
     return 0;
 }
@@ -119,23 +119,23 @@ double SignedAreaSum(CShape* shape) {
 
 struct InsideWalk {
     int16_t count;
-    CFixedPoint2 p;
-    CFixedPoint2 last;
+    Utility::CFixedPoint2 p;
+    Utility::CFixedPoint2 last;
     bool nonzero;
 };
 
-int16_t pi_fp(void* context, CFixedPoint2* q, TControlPoint*) {
+int16_t pi_fp(void* context, Utility::CFixedPoint2* q, TControlPoint*) {
     auto* w = static_cast<InsideWalk*>(context);
     w->count = 0;
     w->last = *q;
     return 0;
 }
 
-int PointCrossing(const CFixedPoint2& p, const CFixedPoint2& last, const CFixedPoint2& q) {
+int PointCrossing(const Utility::CFixedPoint2& p, const Utility::CFixedPoint2& last, const Utility::CFixedPoint2& q) {
     if (q.y == last.y) return 0;
     const bool up = q.y < last.y;
-    const CFixedPoint2& a = up ? q : last; // the end with the smaller y
-    const CFixedPoint2& b = up ? last : q;
+    const Utility::CFixedPoint2& a = up ? q : last; // the end with the smaller y
+    const Utility::CFixedPoint2& b = up ? last : q;
     const int dir = up ? 1 : -1;
     if ((a.x < p.x && b.x < p.x) || a.y > p.y || b.y < p.y) return 0;
     if (a.x > p.x && b.x > p.x) return a.y == p.y ? 0 : dir;
@@ -153,7 +153,7 @@ int PointCrossing(const CFixedPoint2& p, const CFixedPoint2& last, const CFixedP
     return (s != 0 && a.y != p.y && s > 0) ? dir : 0;
 }
 
-int16_t pi_np(void* context, CFixedPoint2* q, TControlPoint*) {
+int16_t pi_np(void* context, Utility::CFixedPoint2* q, TControlPoint*) {
     auto* w = static_cast<InsideWalk*>(context);
     const int c = PointCrossing(w->p, w->last, *q);
     w->count = int16_t(w->count + (w->nonzero ? c : (c < 0 ? -c : c)));
@@ -169,8 +169,8 @@ int16_t pi_last(void* context, CShape*) {
 
 // ---- translation ----
 
-int16_t te_cp(void* context, TControlPoint*, CFixedPoint2* incoming, CFixedPoint2* anchor, CFixedPoint2* outgoing) {
-    const CFixedVector2& v = *static_cast<const CFixedVector2*>(context);
+int16_t te_cp(void* context, TControlPoint*, Utility::CFixedPoint2* incoming, Utility::CFixedPoint2* anchor, Utility::CFixedPoint2* outgoing) {
+    const Utility::CFixedVector2& v = *static_cast<const Utility::CFixedVector2*>(context);
     if (incoming) *incoming += v;
     *anchor += v;
     if (outgoing) *outgoing += v;
@@ -181,7 +181,7 @@ int16_t te_last(void*, CShape* shape) {
     return 0;
 }
 void te_start(void* context, CShape* shape) {
-    shape->fBounds.Translate(*static_cast<const CFixedVector2*>(context));
+    shape->fBounds.Translate(*static_cast<const Utility::CFixedVector2*>(context));
 }
 
 } // namespace
@@ -227,7 +227,7 @@ void CShape::ReverseBoundary() {
         fPoints[i] = fPoints[j];
         fPoints[j] = t;
     }
-    const CFixedPoint2 s1 = fPoints[0].c1, s2 = fPoints[0].c2;
+    const Utility::CFixedPoint2 s1 = fPoints[0].c1, s2 = fPoints[0].c2;
     for (int i = 0; i < fCount - 1; ++i) {
         fPoints[i].c1 = fPoints[i + 1].c2;
         fPoints[i].c2 = fPoints[i + 1].c1;
@@ -239,8 +239,8 @@ void CShape::ReverseBoundary() {
 
 float CShape::Area() { return float(std::fabs(SignedAreaSum(this)) * 0.5); }
 
-bool CShape::PtInside(const CFixedPoint2& p) {
-    InsideWalk walk{0, p, CFixedPoint2(), (fFlags & kShapeEvenOdd) == 0};
+bool CShape::PtInside(const Utility::CFixedPoint2& p) {
+    InsideWalk walk{0, p, Utility::CFixedPoint2(), (fFlags & kShapeEvenOdd) == 0};
     TShapeProcs procs;
     StandardShapeProcs(&procs, kWalkStop | kWalkInvert | kWalkEdges | kWalkCloseOpen);
     procs.fFPProc = pi_fp;
@@ -255,7 +255,7 @@ bool CShape::Inside(CShape* other) {
     return true;
 }
 
-void CShape::Transform(void* context, void (*fn)(void*, CFixedPoint2&)) {
+void CShape::Transform(void* context, void (*fn)(void*, Utility::CFixedPoint2&)) {
     for (int i = 0; i < fCount && fPoints != nullptr; ++i) {
         fn(context, fPoints[i].anchor);
         fn(context, fPoints[i].c1);
@@ -266,8 +266,8 @@ void CShape::Transform(void* context, void (*fn)(void*, CFixedPoint2&)) {
     ComputeBounds();
 }
 
-void CShape::Translate(const CFixedVector2& v) {
-    CFixedVector2 offset = v;
+void CShape::Translate(const Utility::CFixedVector2& v) {
+    Utility::CFixedVector2 offset = v;
     TShapeProcs procs;
     StandardShapeProcs(&procs, kWalkControlPoints);
     procs.fCPProc = te_cp;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/core/float_to_int.h"
 #include "shapekernel/bezier_evaluator.h"
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
@@ -22,23 +23,17 @@ constexpr double kFixedOne = 65536.0;
 
 // A value in pixels to the nearest 16.16 number, ties to even, held to 32
 // bits (a value that is not a number gives 0).
-int32_t ToFixed(double pixels) {
-    const double v = std::nearbyint(pixels * kFixedOne);
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return int32_t(v);
-}
+int32_t ToFixed(double pixels) { return SaturateToInt32(std::nearbyint(pixels * kFixedOne)); }
 
 int32_t Saturate(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); }
 
-CFixedPoint2 Plus(const CFixedPoint2& p, const CFixedVector2& v) {
-    return CFixedPoint2(Saturate(int64_t(p.x) + v.x), Saturate(int64_t(p.y) + v.y));
+Utility::CFixedPoint2 Plus(const Utility::CFixedPoint2& p, const Utility::CFixedVector2& v) {
+    return Utility::CFixedPoint2(Saturate(int64_t(p.x) + v.x), Saturate(int64_t(p.y) + v.y));
 }
-CFixedPoint2 Minus(const CFixedPoint2& p, const CFixedVector2& v) {
-    return CFixedPoint2(Saturate(int64_t(p.x) - v.x), Saturate(int64_t(p.y) - v.y));
+Utility::CFixedPoint2 Minus(const Utility::CFixedPoint2& p, const Utility::CFixedVector2& v) {
+    return Utility::CFixedPoint2(Saturate(int64_t(p.x) - v.x), Saturate(int64_t(p.y) - v.y));
 }
-CFixedVector2 Negated(const CFixedVector2& v) { return CFixedVector2(Saturate(-int64_t(v.x)), Saturate(-int64_t(v.y))); }
+Utility::CFixedVector2 Negated(const Utility::CFixedVector2& v) { return Utility::CFixedVector2(Saturate(-int64_t(v.x)), Saturate(-int64_t(v.y))); }
 double Pixels(int32_t fixed) { return double(fixed) / kFixedOne; }
 
 // The steps of a round arc over a sweep, at least one.
@@ -60,7 +55,7 @@ void KeepAnglesInRange(double& start, double& end) {
 using namespace Zantiq::Orvella::ShapeKernel::outline_detail;
 
 COutline::COutline(CScanConverterBase* converter, CBezierEvaluator* evaluator, CShape* shape,
-                   Utility::CAffine2D* affine, CRect* clip)
+                   Utility::CAffine2D* affine, Utility::CRect* clip)
     : fConverter(converter), fEvaluator(evaluator), fShape(shape) {
     if (affine) fAffine = *affine;
     if (clip) fClip = *clip;
@@ -94,13 +89,13 @@ void COutline::OutlineContour(CShape* contour) {
     Utility::CAffine2D local = fAffine;
     // Edges are relative to the clip's top-left corner (32-bit wrap, as the
     // transform's own arithmetic).
-    local.Translate(CFixedVector2(int32_t(0u - (uint32_t(fClip.left) << 16)), int32_t(0u - (uint32_t(fClip.top) << 16))));
+    local.Translate(Utility::CFixedVector2(int32_t(0u - (uint32_t(fClip.left) << 16)), int32_t(0u - (uint32_t(fClip.top) << 16))));
     fPointCount = 1;
     fLeftCount = 0;
     fRightCount = 0;
     const TControlPoint* records = contour->fPoints;
     local.Transform(records[0].anchor, fCurrentPoint);
-    const CFixedPoint2 start = fCurrentPoint;
+    const Utility::CFixedPoint2 start = fCurrentPoint;
     const int count = contour->fCount;
     const bool closingCopy = contour->HasClosingCopy();
     for (int i = 0; i < count; ++i) {
@@ -108,14 +103,14 @@ void COutline::OutlineContour(CShape* contour) {
         if (i + 1 >= count && !closingCopy) break;
         const TControlPoint& record = records[i];
         if (!record.StartsSegment() || fEvaluator == nullptr) continue;
-        CFixedPoint2 p0, c1, c2, p3;
+        Utility::CFixedPoint2 p0, c1, c2, p3;
         local.Transform(record.anchor, p0);
         local.Transform(record.c1, c1);
         local.Transform(record.c2, c2);
         local.Transform(records[i + 1].anchor, p3);
         fEvaluator->Evaluate(p0, c1, c2, p3, 0x4000);
         int16_t n = 0;
-        CFixedPoint2* positions = nullptr;
+        Utility::CFixedPoint2* positions = nullptr;
         fEvaluator->GetBezier(&n, &positions);
         for (int k = 1; k < n; ++k) NextPoint(positions[k]);
     }
@@ -136,7 +131,7 @@ void COutline::EndContour() {
         if (fLeftCount > 1) AddEdge(fLeftFirst, fLeftLast);
         return;
     }
-    CFixedPoint2 end = fCurrentPoint;
+    Utility::CFixedPoint2 end = fCurrentPoint;
     fPreviousPoint = end;
     const uint8_t cap = fShape->CapStyle();
     if (cap == kCapRound) {
@@ -157,18 +152,18 @@ void COutline::EndContour() {
 }
 
 void COutline::SegmentValues() {
-    const CFixedVector2 delta(Saturate(int64_t(fCurrentPoint.x) - fPreviousPoint.x),
+    const Utility::CFixedVector2 delta(Saturate(int64_t(fCurrentPoint.x) - fPreviousPoint.x),
                               Saturate(int64_t(fCurrentPoint.y) - fPreviousPoint.y));
     const double dx = Pixels(delta.x), dy = Pixels(delta.y);
     const double length = std::sqrt(dx * dx + dy * dy);
     const double s = fHalfWidth / length;
-    fCurrentDirection = CFixedVector2(ToFixed(dx * s), ToFixed(dy * s));
+    fCurrentDirection = Utility::CFixedVector2(ToFixed(dx * s), ToFixed(dy * s));
     fCurrentLength = ToFixed(length);
     fCurrentDelta = delta;
-    fCurrentNormal = CFixedVector2(fCurrentDirection.y, Negated(fCurrentDirection).x);
+    fCurrentNormal = Utility::CFixedVector2(fCurrentDirection.y, Negated(fCurrentDirection).x);
 }
 
-void COutline::NextPoint(const CFixedPoint2& p) {
+void COutline::NextPoint(const Utility::CFixedPoint2& p) {
     if (p == fCurrentPoint) return;
     fPreviousPoint = fCurrentPoint;
     fCurrentPoint = p;
@@ -176,7 +171,7 @@ void COutline::NextPoint(const CFixedPoint2& p) {
     const uint8_t cap = fShape->CapStyle();
     const uint8_t join = fShape->JoinStyle();
     const bool round = cap == kCapRound || join == kJoinRound;
-    const CFixedPoint2 joint = fPreviousPoint;
+    const Utility::CFixedPoint2 joint = fPreviousPoint;
 
     if (fPointCount == 2) {
         SegmentValues();
@@ -185,13 +180,13 @@ void COutline::NextPoint(const CFixedPoint2& p) {
             fFirstPoint = p; // the start's join is built when the contour ends
             return;
         }
-        CFixedPoint2 s = joint;
+        Utility::CFixedPoint2 s = joint;
         if (cap == kCapSquare) s = Minus(s, fCurrentDirection);
         RightPoint(Plus(s, fCurrentNormal));
         if (cap == kCapRound) {
             fPreviousAngle = fCurrentAngle + kPi;
             fPreviousDirection = Negated(fCurrentDirection);
-            fPreviousNormal = CFixedVector2(Negated(fCurrentDirection).y, fCurrentDirection.x);
+            fPreviousNormal = Utility::CFixedVector2(Negated(fCurrentDirection).y, fCurrentDirection.x);
             LeftArc();
         } else {
             LeftPoint(Plus(s, fCurrentNormal));
@@ -204,7 +199,7 @@ void COutline::NextPoint(const CFixedPoint2& p) {
     fPreviousDirection = fCurrentDirection;
     fPreviousLength = fCurrentLength;
     fPreviousAngle = fCurrentAngle;
-    fPreviousNormal = CFixedVector2(fPreviousDirection.y, Negated(fPreviousDirection).x);
+    fPreviousNormal = Utility::CFixedVector2(fPreviousDirection.y, Negated(fPreviousDirection).x);
     SegmentValues();
 
     const double ax = Pixels(fPreviousDelta.x), ay = Pixels(fPreviousDelta.y);
@@ -219,7 +214,7 @@ void COutline::NextPoint(const CFixedPoint2& p) {
     const double t = (ax * bx + ay * by - Pixels(fPreviousLength) * Pixels(fCurrentLength)) / cross;
     const double pdx = Pixels(fPreviousDirection.x), pdy = Pixels(fPreviousDirection.y);
     // The left offset lines meet at joint + m, the right ones at joint - m.
-    const CFixedVector2 m(ToFixed(pdx * t - pdy), ToFixed(pdx + pdy * t));
+    const Utility::CFixedVector2 m(ToFixed(pdx * t - pdy), ToFixed(pdx + pdy * t));
     if (round) fCurrentAngle = std::atan2(by, bx);
 
     // The inner offset lines meet |t| half widths back along both segments.
@@ -283,11 +278,11 @@ void COutline::NextPoint(const CFixedPoint2& p) {
     }
 }
 
-void COutline::AddEdge(const CFixedPoint2& a, const CFixedPoint2& b) {
+void COutline::AddEdge(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     if (fConverter) fConverter->AddEdge(a.x, a.y, b.x, b.y);
 }
 
-void COutline::RightPoint(const CFixedPoint2& p) {
+void COutline::RightPoint(const Utility::CFixedPoint2& p) {
     if (fRightCount == 0) {
         fRightFirst = p;
     } else {
@@ -297,7 +292,7 @@ void COutline::RightPoint(const CFixedPoint2& p) {
     ++fRightCount;
 }
 
-void COutline::LeftPoint(const CFixedPoint2& p) {
+void COutline::LeftPoint(const Utility::CFixedPoint2& p) {
     if (fLeftCount == 0) {
         fLeftFirst = p;
     } else {
@@ -308,7 +303,7 @@ void COutline::LeftPoint(const CFixedPoint2& p) {
 }
 
 void COutline::RightArc() {
-    const CFixedPoint2 joint = fPreviousPoint;
+    const Utility::CFixedPoint2 joint = fPreviousPoint;
     RightPoint(Plus(joint, fPreviousNormal));
     KeepAnglesInRange(fPreviousAngle, fCurrentAngle);
     double a = fPreviousAngle + kTwoPi;
@@ -319,13 +314,13 @@ void COutline::RightArc() {
     const double step = sweep / k;
     for (int i = 1; i < k; ++i) {
         const double phi = a - kPi / 2 + i * step;
-        RightPoint(Plus(joint, CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)), ToFixed(fHalfWidth * std::sin(phi)))));
+        RightPoint(Plus(joint, Utility::CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)), ToFixed(fHalfWidth * std::sin(phi)))));
     }
     RightPoint(Plus(joint, fCurrentNormal));
 }
 
 void COutline::LeftArc() {
-    const CFixedPoint2 joint = fPreviousPoint;
+    const Utility::CFixedPoint2 joint = fPreviousPoint;
     LeftPoint(Minus(joint, fPreviousNormal));
     KeepAnglesInRange(fPreviousAngle, fCurrentAngle);
     double a = fPreviousAngle - kTwoPi;
@@ -336,7 +331,7 @@ void COutline::LeftArc() {
     const double step = sweep / k;
     for (int i = 1; i < k; ++i) {
         const double phi = a + kPi / 2 - i * step;
-        LeftPoint(Plus(joint, CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)), ToFixed(fHalfWidth * std::sin(phi)))));
+        LeftPoint(Plus(joint, Utility::CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)), ToFixed(fHalfWidth * std::sin(phi)))));
     }
     LeftPoint(Minus(joint, fCurrentNormal));
 }

@@ -20,7 +20,7 @@ public:
     // Keeps the three pointers (not owned) and copies the transform and the
     // clip rectangle, whose top-left corner is the origin of the edges.
     COutline(CScanConverterBase* converter, CBezierEvaluator* evaluator, CShape* shape,
-             Utility::CAffine2D* affine, CRect* clip);
+             Utility::CAffine2D* affine, Utility::CRect* clip);
 
     // Outlines the shape's contour and all its children. The caller has
     // started the converter with the nonzero rule and renders it afterwards.
@@ -32,9 +32,9 @@ public:
     void GenSegs(CShape* contour);
 
     // The next flattened point of the current contour.
-    void NextPoint(const CFixedPoint2& p);
-    void LeftPoint(const CFixedPoint2& p);
-    void RightPoint(const CFixedPoint2& p);
+    void NextPoint(const Utility::CFixedPoint2& p);
+    void LeftPoint(const Utility::CFixedPoint2& p);
+    void RightPoint(const Utility::CFixedPoint2& p);
     // A round join or cap about the previous point.
     void LeftArc();
     void RightArc();
@@ -48,24 +48,24 @@ private:
     void OutlineContour(CShape* contour);
     void EndContour();
     void SegmentValues();
-    void AddEdge(const CFixedPoint2& a, const CFixedPoint2& b);
+    void AddEdge(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b);
 
     CScanConverterBase* fConverter;
     CBezierEvaluator* fEvaluator;
     CShape* fShape;
     Utility::CAffine2D fAffine;
-    CRect fClip;
+    Utility::CRect fClip;
     int32_t fLeftCount = 0;
-    CFixedPoint2 fLeftFirst, fLeftLast;
+    Utility::CFixedPoint2 fLeftFirst, fLeftLast;
     int32_t fRightCount = 0;
-    CFixedPoint2 fRightFirst, fRightLast;
-    CFixedPoint2 fCurrentPoint, fPreviousPoint;
+    Utility::CFixedPoint2 fRightFirst, fRightLast;
+    Utility::CFixedPoint2 fCurrentPoint, fPreviousPoint;
     int32_t fCurrentLength = 0, fPreviousLength = 0;
-    CFixedVector2 fCurrentDelta, fPreviousDelta;
-    CFixedVector2 fCurrentDirection, fPreviousDirection;
-    CFixedVector2 fCurrentNormal, fPreviousNormal;
+    Utility::CFixedVector2 fCurrentDelta, fPreviousDelta;
+    Utility::CFixedVector2 fCurrentDirection, fPreviousDirection;
+    Utility::CFixedVector2 fCurrentNormal, fPreviousNormal;
     double fCurrentAngle = 0, fPreviousAngle = 0;
-    CFixedPoint2 fFirstPoint;
+    Utility::CFixedPoint2 fFirstPoint;
     int32_t fPointCount = 0;
     double fAngleStep = 0;
     double fHalfWidth = 0;

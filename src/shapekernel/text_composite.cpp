@@ -41,7 +41,7 @@ bool TextBlendColour(int16_t method, uint32_t d, uint32_t s, uint32_t& b) {
     using namespace Zantiq::Orvella::Utility::blend_formula;
     switch (method) {
     case 2: // hue and saturation of s in d's HSB word, read back as HLS
-        b = hsv2rgb(CPixel((HsbWordOf(s) & 0xFFFF0000u) | (HsbWordOf(d) & 0x0000FFFFu))).value;
+        b = Utility::hsv2rgb(CPixel((HsbWordOf(s) & 0xFFFF0000u) | (HsbWordOf(d) & 0x0000FFFFu))).value;
         return true;
     case 3:
         b = reverse_out_word(d);
@@ -50,7 +50,7 @@ bool TextBlendColour(int16_t method, uint32_t d, uint32_t s, uint32_t& b) {
         b = s;
         return LuminanceOf(s) > LuminanceOf(d);
     case 6: // d's HSB word with the brightness of s as its hue, read back as HLS
-        b = hsv2rgb(CPixel((((HsbWordOf(s) >> 8) & 0xFF) << 24) | (HsbWordOf(d) & 0x00FFFFFFu))).value;
+        b = Utility::hsv2rgb(CPixel((((HsbWordOf(s) >> 8) & 0xFF) << 24) | (HsbWordOf(d) & 0x00FFFFFFu))).value;
         return true;
     case 11:
         b = PerChannelOf(d, s, MaskByteOf(s), multiply<ProductRounding::shift_by_256>);

@@ -38,9 +38,9 @@ float CurveGetFloat(const char* in, bool native) {
     return f;
 }
 
-Vector2D CurveSub(const Vector2D& a, const Vector2D& b) { return {a.x - b.x, a.y - b.y}; }
-Vector2D CurveMid(const Vector2D& a, const Vector2D& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-float CurveSquare(const Vector2D& a) { return a.x * a.x + a.y * a.y; }
+Utility::Vector2D CurveSub(const Utility::Vector2D& a, const Utility::Vector2D& b) { return {a.x - b.x, a.y - b.y}; }
+Utility::Vector2D CurveMid(const Utility::Vector2D& a, const Utility::Vector2D& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+float CurveSquare(const Utility::Vector2D& a) { return a.x * a.x + a.y * a.y; }
 
 // Handle positions are the integer parts of the coordinates as 16-bit values.
 int16_t CurveHandleCoord(float v) {
@@ -61,7 +61,7 @@ const DTBezier kCurveDefaultPiece{{70.0f, -70.0f}, {130.0f, -70.0f}, {200.0f, 0.
 DTCurveSegment::DTCurveSegment(DTCurve& curve, float tolerance) {
     float length = 0.0f;
     AddSegment(curve.start, length, 1.0f);
-    Vector2D at = curve.start;
+    Utility::Vector2D at = curve.start;
     for (DTBezier& piece : curve.pieces) {
         DTBezier copy = piece;
         AddBezier(at, copy, length, tolerance);
@@ -70,14 +70,14 @@ DTCurveSegment::DTCurveSegment(DTCurve& curve, float tolerance) {
     }
     const size_t n = points.size();
     for (size_t k = 1; k + 1 < n; ++k) {
-        const Vector2D d = CurveSub(points[k + 1], points[k - 1]);
+        const Utility::Vector2D d = CurveSub(points[k + 1], points[k - 1]);
         const double len = std::sqrt(double(d.x) * d.x + double(d.y) * d.y);
-        directions[k] = len < 1e-15 ? Vector2D{1.0f, 0.0f} : Vector2D{float(d.x / len), float(d.y / len)};
+        directions[k] = len < 1e-15 ? Utility::Vector2D{1.0f, 0.0f} : Utility::Vector2D{float(d.x / len), float(d.y / len)};
     }
 }
 
-void DTCurveSegment::AddBezier(const Vector2D& p0, DTBezier& piece, float& length, float t, int depth) {
-    const Vector2D p3 = piece.end;
+void DTCurveSegment::AddBezier(const Utility::Vector2D& p0, DTBezier& piece, float& length, float t, int depth) {
+    const Utility::Vector2D p3 = piece.end;
     const float dx = p3.x - p0.x, dy = p3.y - p0.y;
     const float chord = std::sqrt(dx * dx + dy * dy);
     const bool flat =
@@ -90,17 +90,17 @@ void DTCurveSegment::AddBezier(const Vector2D& p0, DTBezier& piece, float& lengt
         AddSegment(p3, length, chord);
         return;
     }
-    const Vector2D q1 = CurveMid(p0, piece.c1), m = CurveMid(piece.c1, piece.c2), r2 = CurveMid(piece.c2, p3);
-    const Vector2D q2 = CurveMid(q1, m), r1 = CurveMid(m, r2), mid = CurveMid(q2, r1);
+    const Utility::Vector2D q1 = CurveMid(p0, piece.c1), m = CurveMid(piece.c1, piece.c2), r2 = CurveMid(piece.c2, p3);
+    const Utility::Vector2D q2 = CurveMid(q1, m), r1 = CurveMid(m, r2), mid = CurveMid(q2, r1);
     DTBezier second{r1, r2, p3, 0, piece.kind};
     piece.c1 = q1, piece.c2 = q2, piece.end = mid;
     AddBezier(p0, piece, length, t, depth + 1);
     AddBezier(mid, second, length, t, depth + 1);
 }
 
-void DTCurveSegment::AddSegment(const Vector2D& point, float& length, float step) {
+void DTCurveSegment::AddSegment(const Utility::Vector2D& point, float& length, float step) {
     length += step;
-    Vector2D e{1.0f, 0.0f};
+    Utility::Vector2D e{1.0f, 0.0f};
     if (!points.empty()) {
         // A step of zero (coincident points) or a non-finite one keeps the
         // previous sample's direction.
@@ -135,14 +135,14 @@ void DTCurveTransformation::RebuildCurve() {
     RebuildHandleList();
 }
 
-void DTCurveTransformation::Transform(const Vector2D& p, Vector2D& out, const Vector2D& ref) const {
+void DTCurveTransformation::Transform(const Utility::Vector2D& p, Utility::Vector2D& out, const Utility::Vector2D& ref) const {
     const DTCurveSegment& sm = *sampling_;
     const size_t n = sm.Count();
     if (curve_mode == kStraightLine || n < 2) {
         out = {p.x + display_.start.x, p.y + display_.start.y};
         return;
     }
-    const Vector2D& uv = curve_mode == kRigidOnCurve ? ref : p;
+    const Utility::Vector2D& uv = curve_mode == kRigidOnCurve ? ref : p;
     const float total = sm.lengths[n - 1];
     const float s = text_position_ * total + uv.x;
     size_t i = 0, j = 0;
@@ -168,10 +168,10 @@ void DTCurveTransformation::Transform(const Vector2D& p, Vector2D& out, const Ve
         g = span != 0.0f ? (s - sm.lengths[i]) / span : 0.0f;
         e = 1.0f - g;
     }
-    const Vector2D &pi = sm.points[i], &pj = sm.points[j], &di = sm.directions[i], &dj = sm.directions[j];
+    const Utility::Vector2D &pi = sm.points[i], &pj = sm.points[j], &di = sm.directions[i], &dj = sm.directions[j];
     const float ai = s - sm.lengths[i], aj = s - sm.lengths[j];
-    const Vector2D pos{e * (pi.x + di.x * ai) + g * (pj.x + dj.x * aj), e * (pi.y + di.y * ai) + g * (pj.y + dj.y * aj)};
-    const Vector2D w{e * di.x + g * dj.x, e * di.y + g * dj.y};
+    const Utility::Vector2D pos{e * (pi.x + di.x * ai) + g * (pj.x + dj.x * aj), e * (pi.y + di.y * ai) + g * (pj.y + dj.y * aj)};
+    const Utility::Vector2D w{e * di.x + g * dj.x, e * di.y + g * dj.y};
     const float v = uv.y;
     if (curve_mode == kUprightOnCurve) {
         out = {pos.x + v * rotation_sine_, pos.y + v * rotation_cosine_};
@@ -241,10 +241,10 @@ bool DTCurveTransformation::Clone(const DTCurveTransformation& other) {
 void DTCurveTransformation::RotateCurve() {
     display_ = base_;
     const float sn = std::sin(angle_), cs = std::cos(angle_);
-    const Vector2D c = base_.start;
-    const auto turn = [&](const Vector2D& q) {
+    const Utility::Vector2D c = base_.start;
+    const auto turn = [&](const Utility::Vector2D& q) {
         const float x = q.x - c.x, y = q.y - c.y;
-        return Vector2D{cs * x + sn * y + c.x, cs * y - sn * x + c.y};
+        return Utility::Vector2D{cs * x + sn * y + c.x, cs * y - sn * x + c.y};
     };
     display_.start = turn(base_.start);
     for (size_t k = 0; k < display_.pieces.size(); ++k) {
@@ -280,7 +280,7 @@ bool DTCurveTransformation::ResetCurveRotation() {
 
 void DTCurveTransformation::RebuildHandleList() {
     ClearHandles();
-    const auto at = [](const Vector2D& q) { return Point{CurveHandleCoord(q.y), CurveHandleCoord(q.x)}; };
+    const auto at = [](const Utility::Vector2D& q) { return Point{CurveHandleCoord(q.y), CurveHandleCoord(q.x)}; };
     AddHandle(0, at(display_.start), 0);
     for (size_t k = 0; k < display_.pieces.size(); ++k) AddHandle(int(k) + 1, at(display_.pieces[k].end), 0);
     const int was = selected_;
@@ -297,7 +297,7 @@ bool DTCurveTransformation::SelectBezierPoint(int s) {
     }
     selected_ = s;
     if (s >= 0) {
-        const auto at = [](const Vector2D& q) { return Point{CurveHandleCoord(q.y), CurveHandleCoord(q.x)}; };
+        const auto at = [](const Utility::Vector2D& q) { return Point{CurveHandleCoord(q.y), CurveHandleCoord(q.x)}; };
         if (s > 0) AddHandle(n + 1, at(display_.pieces[size_t(s) - 1].c2), 0);
         if (s < n) AddHandle(n + 2, at(display_.pieces[size_t(s)].c1), 0);
     }
@@ -306,14 +306,14 @@ bool DTCurveTransformation::SelectBezierPoint(int s) {
 
 // ---- moving
 
-void DTCurveTransformation::MoveBezier(const Vector2D& q) {
+void DTCurveTransformation::MoveBezier(const Utility::Vector2D& q) {
     const float dx = q.x - display_.start.x, dy = q.y - display_.start.y;
     if (dx == 0.0f && dy == 0.0f) return;
     display_.start = q;
-    const auto shift = [dx, dy](Vector2D& v) { v.x += dx, v.y += dy; };
+    const auto shift = [dx, dy](Utility::Vector2D& v) { v.x += dx, v.y += dy; };
     for (DTBezier& b : display_.pieces) shift(b.c1), shift(b.c2), shift(b.end);
     if (sampling_)
-        for (Vector2D& v : sampling_->points) shift(v);
+        for (Utility::Vector2D& v : sampling_->points) shift(v);
     RebuildHandleList();
 }
 
@@ -323,7 +323,7 @@ void DTCurveTransformation::PackData(char*& out) const {
     CurvePutWord(out, uint32_t(base_.pieces.size()));
     CurvePutFloat(out, angle_);
     CurvePutFloat(out, text_position_);
-    const Vector2D s = base_.start;
+    const Utility::Vector2D s = base_.start;
     for (const DTBezier& p : base_.pieces) {
         CurvePutFloat(out, p.c1.x - s.x), CurvePutFloat(out, p.c1.y - s.y);
         CurvePutFloat(out, p.c2.x - s.x), CurvePutFloat(out, p.c2.y - s.y);
@@ -358,7 +358,7 @@ bool DTCurveTransformation::UnpackData(const char*& in, size_t available, bool n
         pieces.push_back(DTBezier{{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, 0, int8_t(CurveGetWord(at + 24) & 0xFF)});
     }
     // The reader places the text before its curve arrives: keep that place.
-    const Vector2D shown = display_.start;
+    const Utility::Vector2D shown = display_.start;
     base_.start = {0.0f, 0.0f};
     base_.pieces = std::move(pieces);
     angle_ = angle;

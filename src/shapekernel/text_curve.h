@@ -16,7 +16,9 @@
 #include "utility/rects.h"
 #include "utility/points.h"
 
+namespace Zantiq::Orvella::Utility {
 class CPicture;
+} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Text {
 class CText;
@@ -27,9 +29,9 @@ namespace Zantiq::Orvella::ShapeKernel {
 // One cubic piece of a curve; it starts where the previous piece ends (the
 // first at the curve's start).
 struct DTBezier {
-    Vector2D c1;
-    Vector2D c2;
-    Vector2D end;
+    Utility::Vector2D c1;
+    Utility::Vector2D c2;
+    Utility::Vector2D end;
     // Index of the sample at this piece's end in the display curve's sampling.
     int32_t last_sample = 0;
     // Kind of the curve point at this piece's end: kSmoothPoint keeps the two
@@ -40,7 +42,7 @@ struct DTBezier {
 // A start point and its pieces: n pieces give curve points 0 (the start)
 // to n (the end of piece n - 1).
 struct DTCurve {
-    Vector2D start;
+    Utility::Vector2D start;
     std::vector<DTBezier> pieces;
 };
 
@@ -56,14 +58,14 @@ public:
     DTCurveSegment(DTCurve& curve, float tolerance);
 
     // Samples one piece from start; piece is overwritten while it is split.
-    void AddBezier(const Vector2D& start, DTBezier& piece, float& length, float tolerance, int depth = 0);
+    void AddBezier(const Utility::Vector2D& start, DTBezier& piece, float& length, float tolerance, int depth = 0);
     // Appends one sample step units past the last one.
-    void AddSegment(const Vector2D& point, float& length, float step);
+    void AddSegment(const Utility::Vector2D& point, float& length, float step);
 
     size_t Count() const { return points.size(); }
 
-    std::vector<Vector2D> points;
-    std::vector<Vector2D> directions;
+    std::vector<Utility::Vector2D> points;
+    std::vector<Utility::Vector2D> directions;
     std::vector<float> lengths;
 };
 
@@ -110,7 +112,7 @@ public:
 
     // Places a text-space point; ref is the origin of the character it
     // belongs to (used in the rigid mode).
-    void Transform(const Vector2D& p, Vector2D& out, const Vector2D& ref) const;
+    void Transform(const Utility::Vector2D& p, Utility::Vector2D& out, const Utility::Vector2D& ref) const;
     // Where the text is anchored on the path: 0 start, 1 middle, anything
     // else the end. The text position follows: 0, 0.5 or 1.
     void SetJustification(int8_t code);
@@ -119,9 +121,9 @@ public:
     // True when the position changed (a NaN on either side counts as a change).
     bool SetTextPos(float position);
     // Moves the display curve so that its start lies on p.
-    void MoveBezier(const Vector2D& p);
-    void GetCenter(Vector2D& out) const { out = display_.start; }
-    const Vector2D& Start() const { return display_.start; }
+    void MoveBezier(const Utility::Vector2D& p);
+    void GetCenter(Utility::Vector2D& out) const { out = display_.start; }
+    const Utility::Vector2D& Start() const { return display_.start; }
 
     // Keeps the sine and cosine of the text angle (radians).
     void SetRotationAngle(float angle);
@@ -174,7 +176,7 @@ public:
     // Draws the sampled path, the selected point's control lines and the
     // handle squares into target, whose pixel (0, 0) is the corner of area in
     // the view's pixels; nothing in the straight mode. Always true.
-    bool RenderBezierIntoPicture(CPicture* target, const CRect& area, const DTAffine2D& view) const;
+    bool RenderBezierIntoPicture(Utility::CPicture* target, const Utility::CRect& area, const DTAffine2D& view) const;
     // The curve-space box that drawing touches at a view scale; empty in the
     // straight mode.
     void BezierPictureBounds(DTBounds& out, float scale) const;
@@ -204,7 +206,7 @@ protected:
 
 private:
     void RebuildSampling();
-    static Vector2D& Coordinate(DTCurve& curve, int id);
+    static Utility::Vector2D& Coordinate(DTCurve& curve, int id);
 
     DTCurve display_;
     DTCurve base_;

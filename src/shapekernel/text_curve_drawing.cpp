@@ -14,35 +14,35 @@ namespace Zantiq::Orvella::ShapeKernel {
 namespace {
 
 // The square of half-size h around p in curve space.
-void CurveDrawSquare(const Vector2D& p, float h, uint32_t colour, const DTAffine2D& view, CPicture* target,
-                     const CRect& area) {
+void CurveDrawSquare(const Utility::Vector2D& p, float h, uint32_t colour, const DTAffine2D& view, Utility::CPicture* target,
+                     const Utility::CRect& area) {
     const DTBounds box(p.x - h, p.y - h, p.x + h, p.y + h);
-    DTRenderQuadrilateralIntoPicture(the_scan_converter(), box, Vector2D{box.left, box.top},
-                                     Vector2D{box.right, box.top}, Vector2D{box.right, box.bottom},
-                                     Vector2D{box.left, box.bottom}, CPixel(colour), 1.0f, 0, view, target, area);
+    DTRenderQuadrilateralIntoPicture(the_scan_converter(), box, Utility::Vector2D{box.left, box.top},
+                                     Utility::Vector2D{box.right, box.top}, Utility::Vector2D{box.right, box.bottom},
+                                     Utility::Vector2D{box.left, box.bottom}, CPixel(colour), 1.0f, 0, view, target, area);
 }
 
-void CurveDrawGrow(DTBounds& out, const Vector2D& p, float h) {
+void CurveDrawGrow(DTBounds& out, const Utility::Vector2D& p, float h) {
     out.Add(DTBounds(p.x - h, p.y - h, p.x + h, p.y + h));
 }
 
 } // namespace
 
-bool DTCurveTransformation::RenderBezierIntoPicture(CPicture* target, const CRect& area,
+bool DTCurveTransformation::RenderBezierIntoPicture(Utility::CPicture* target, const Utility::CRect& area,
                                                     const DTAffine2D& view) const {
     if (curve_mode == kStraightLine || target == nullptr) return true;
     DTAffine2D local = view;
-    local.Translate(Vector2D{-float(area.left), -float(area.top)});
-    CRect clip(0, 0, area.bottom - area.top, area.right - area.left);
+    local.Translate(Utility::Vector2D{-float(area.left), -float(area.top)});
+    Utility::CRect clip(0, 0, area.bottom - area.top, area.right - area.left);
     Utility::CAALine line;
     line.picture = target;
     line.clip = &clip;
-    const auto draw = [&](Vector2D a, Vector2D b, uint32_t colour) {
+    const auto draw = [&](Utility::Vector2D a, Utility::Vector2D b, uint32_t colour) {
         local.Transform(a);
         local.Transform(b);
         line.LineTo(a.x, a.y, b.x, b.y, 65536.0f, colour);
     };
-    const std::vector<Vector2D>& points = sampling_->points;
+    const std::vector<Utility::Vector2D>& points = sampling_->points;
     for (size_t k = 1; k < points.size(); ++k) draw(points[k - 1], points[k], kBezierColor);
     const int n = int(display_.pieces.size());
     const int s = selected_;
@@ -67,7 +67,7 @@ bool DTCurveTransformation::RenderBezierIntoPicture(CPicture* target, const CRec
 void DTCurveTransformation::BezierPictureBounds(DTBounds& out, float sigma) const {
     out.SetEmpty();
     if (curve_mode == kStraightLine || !(sigma > 0.0f)) return;
-    for (const Vector2D& p : sampling_->points) CurveDrawGrow(out, p, 0.0f);
+    for (const Utility::Vector2D& p : sampling_->points) CurveDrawGrow(out, p, 0.0f);
     const int n = int(display_.pieces.size());
     const int s = selected_;
     const auto point = [&](int i) { return i == 0 ? display_.start : display_.pieces[size_t(i) - 1].end; };

@@ -10,17 +10,17 @@ namespace Zantiq::Orvella::ShapeKernel {
 
 namespace {
 
-Vector2D CurveEditSub(const Vector2D& a, const Vector2D& b) { return {a.x - b.x, a.y - b.y}; }
-double CurveEditLength(const Vector2D& a) { return std::sqrt(double(a.x) * a.x + double(a.y) * a.y); }
+Utility::Vector2D CurveEditSub(const Utility::Vector2D& a, const Utility::Vector2D& b) { return {a.x - b.x, a.y - b.y}; }
+double CurveEditLength(const Utility::Vector2D& a) { return std::sqrt(double(a.x) * a.x + double(a.y) * a.y); }
 
 // Splits (p0, c1, c2, p3) at t: first half (p0, q1, q2, m), second (m, r1, r2, p3).
-void CurveEditSplit(const Vector2D& p0, const Vector2D& c1, const Vector2D& c2, const Vector2D& p3, float t,
-                    Vector2D& q1, Vector2D& q2, Vector2D& m, Vector2D& r1, Vector2D& r2) {
-    const auto lerp = [t](const Vector2D& a, const Vector2D& b) {
-        return Vector2D{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+void CurveEditSplit(const Utility::Vector2D& p0, const Utility::Vector2D& c1, const Utility::Vector2D& c2, const Utility::Vector2D& p3, float t,
+                    Utility::Vector2D& q1, Utility::Vector2D& q2, Utility::Vector2D& m, Utility::Vector2D& r1, Utility::Vector2D& r2) {
+    const auto lerp = [t](const Utility::Vector2D& a, const Utility::Vector2D& b) {
+        return Utility::Vector2D{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
     };
     q1 = lerp(p0, c1);
-    const Vector2D mid = lerp(c1, c2);
+    const Utility::Vector2D mid = lerp(c1, c2);
     r2 = lerp(c2, p3);
     q2 = lerp(q1, mid);
     r1 = lerp(mid, r2);
@@ -29,7 +29,7 @@ void CurveEditSplit(const Vector2D& p0, const Vector2D& c1, const Vector2D& c2, 
 
 } // namespace
 
-Vector2D& DTCurveTransformation::Coordinate(DTCurve& curve, int id) {
+Utility::Vector2D& DTCurveTransformation::Coordinate(DTCurve& curve, int id) {
     if (id <= 0) return curve.start;
     DTBezier& b = curve.pieces[size_t(id - 1) / 3];
     switch ((id - 1) % 3) {
@@ -44,32 +44,32 @@ void DTCurveTransformation::UpdateMoveHandle(int id) {
     if (id < 0 || id > 3 * n) return;
     if (id == 0 && n == 0) return;
     const int pivot = id == 0 ? 1 : 0;
-    const Vector2D d = CurveEditSub(Coordinate(display_, id), Coordinate(display_, pivot));
+    const Utility::Vector2D d = CurveEditSub(Coordinate(display_, id), Coordinate(display_, pivot));
     const double sn = std::sin(double(angle_)), cs = std::cos(double(angle_));
-    const Vector2D bp = Coordinate(base_, pivot);
-    Coordinate(base_, id) = Vector2D{float(bp.x + (cs * d.x - sn * d.y)), float(bp.y + (sn * d.x + cs * d.y))};
+    const Utility::Vector2D bp = Coordinate(base_, pivot);
+    Coordinate(base_, id) = Utility::Vector2D{float(bp.x + (cs * d.x - sn * d.y)), float(bp.y + (sn * d.x + cs * d.y))};
 }
 
 bool DTCurveTransformation::MoveHandlePriv(int id, const Point& position, bool symmetric, bool toggle) {
     const int n = int(display_.pieces.size());
-    const Vector2D q{float(position.h), float(position.v)};
+    const Utility::Vector2D q{float(position.h), float(position.v)};
     if (id < 0) return false;
     if (id <= n) {
         if (id == 0 && move_whole) {
             MoveBezier(q);
             return true;
         }
-        Vector2D& point = Coordinate(display_, 3 * id);
+        Utility::Vector2D& point = Coordinate(display_, 3 * id);
         const float dx = q.x - point.x, dy = q.y - point.y;
         point = q;
         UpdateMoveHandle(3 * id);
         if (id > 0) {
-            Vector2D& c2 = display_.pieces[size_t(id) - 1].c2;
+            Utility::Vector2D& c2 = display_.pieces[size_t(id) - 1].c2;
             c2.x += dx, c2.y += dy;
             UpdateMoveHandle(3 * id - 1);
         }
         if (id < n) {
-            Vector2D& c1 = display_.pieces[size_t(id)].c1;
+            Utility::Vector2D& c1 = display_.pieces[size_t(id)].c1;
             c1.x += dx, c1.y += dy;
             UpdateMoveHandle(3 * id + 1);
         }
@@ -94,9 +94,9 @@ bool DTCurveTransformation::MoveHandlePriv(int id, const Point& position, bool s
                 base_.pieces[size_t(s) - 1].kind = kind;
             }
             if (kind == kSmoothPoint) {
-                const Vector2D p = Coordinate(display_, 3 * s);
-                Vector2D& o = Coordinate(display_, opposite);
-                const Vector2D r = CurveEditSub(q, p);
+                const Utility::Vector2D p = Coordinate(display_, 3 * s);
+                Utility::Vector2D& o = Coordinate(display_, opposite);
+                const Utility::Vector2D r = CurveEditSub(q, p);
                 const double rl = CurveEditLength(r);
                 bool moved_opposite = false;
                 if (symmetric) {
@@ -119,14 +119,14 @@ bool DTCurveTransformation::MoveHandlePriv(int id, const Point& position, bool s
 
 int DTCurveTransformation::AddBezierPoint(const Point& p) {
     if (FindHandle(p) >= 0) return -1;
-    const Vector2D c{float(p.h), float(p.v)};
+    const Utility::Vector2D c{float(p.h), float(p.v)};
     const DTCurveSegment& sm = *sampling_;
     const size_t count = sm.Count();
     float best = 4.0f, a = 0.0f;
     long stretch = -1;
     for (size_t k = 0; k + 1 < count; ++k) {
-        const Vector2D r = CurveEditSub(c, sm.points[k]);
-        const Vector2D& d = sm.directions[k];
+        const Utility::Vector2D r = CurveEditSub(c, sm.points[k]);
+        const Utility::Vector2D& d = sm.directions[k];
         const float distance = std::fabs(r.x * d.y - d.x * r.y);
         const float along = d.x * r.x + d.y * r.y;
         if (distance < best && along >= 0.0f && sm.lengths[k] + along <= sm.lengths[k + 1]) {
@@ -135,7 +135,7 @@ int DTCurveTransformation::AddBezierPoint(const Point& p) {
     }
     const size_t n = display_.pieces.size();
     if (stretch < 0) {
-        const Vector2D from = n == 0 ? display_.start : display_.pieces.back().end;
+        const Utility::Vector2D from = n == 0 ? display_.start : display_.pieces.back().end;
         DTBezier added;
         added.kind = kSmoothPoint;
         added.end = c;
@@ -143,7 +143,7 @@ int DTCurveTransformation::AddBezierPoint(const Point& p) {
             added.c1 = {from.x + (c.x - from.x) / 3, from.y + (c.y - from.y) / 3};
             added.c2 = {from.x + 2 * (c.x - from.x) / 3, from.y + 2 * (c.y - from.y) / 3};
         } else {
-            const Vector2D last = display_.pieces.back().c2;
+            const Utility::Vector2D last = display_.pieces.back().c2;
             added.c1 = {2 * from.x - last.x, 2 * from.y - last.y};
             added.c2 = {(added.c1.x + c.x) / 2, (added.c1.y + c.y) / 2};
         }
@@ -161,10 +161,10 @@ int DTCurveTransformation::AddBezierPoint(const Point& p) {
     const float span = sm.lengths[size_t(i1)] - sm.lengths[size_t(i0)];
     const float tau = span > 0.0f ? (a - sm.lengths[size_t(i0)]) / span : 0.5f;
     DTBezier& piece = display_.pieces[e];
-    const Vector2D from = e == 0 ? display_.start : display_.pieces[e - 1].end;
+    const Utility::Vector2D from = e == 0 ? display_.start : display_.pieces[e - 1].end;
     DTBezier first;
     first.kind = kSmoothPoint;
-    Vector2D r1, r2;
+    Utility::Vector2D r1, r2;
     CurveEditSplit(from, piece.c1, piece.c2, piece.end, tau, first.c1, first.c2, first.end, r1, r2);
     piece.c1 = r1, piece.c2 = r2;
     display_.pieces.insert(display_.pieces.begin() + long(e), first);
@@ -214,10 +214,10 @@ bool DTCurveTransformation::SetSelectedBezierKind(int8_t kind) {
     display_.pieces[size_t(s) - 1].kind = kind;
     base_.pieces[size_t(s) - 1].kind = kind;
     if (kind == kSmoothPoint) {
-        const Vector2D p = display_.pieces[size_t(s) - 1].end;
-        Vector2D& o = display_.pieces[size_t(s)].c1;
-        Vector2D& in = display_.pieces[size_t(s) - 1].c2;
-        const Vector2D u = CurveEditSub(o, in);
+        const Utility::Vector2D p = display_.pieces[size_t(s) - 1].end;
+        Utility::Vector2D& o = display_.pieces[size_t(s)].c1;
+        Utility::Vector2D& in = display_.pieces[size_t(s) - 1].c2;
+        const Utility::Vector2D u = CurveEditSub(o, in);
         const double ul = CurveEditLength(u);
         if (ul < 1e-10) {
             const float dx = o.x - p.x, dy = o.y - p.y;

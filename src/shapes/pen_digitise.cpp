@@ -58,7 +58,7 @@ Picture::shape* OwnerOf(Picture::cruiser_group* root, Picture::shape* member) {
 // ---- path picks
 
 struct PathPickContext {
-    CFixedPoint2 pick;
+    Utility::CFixedPoint2 pick;
     path_point last;
     const control_point* last_record = nullptr;
     bool got_segment = false;
@@ -111,7 +111,7 @@ int16_t pp_np(void* context, const path_point& n, control_point* record) {
         }
     }
     if (c->area == nullptr) return 0;
-    if (shape_pt_in_hotspot(c->area, CFixedPoint2(n.x, n.y), c->pick)) {
+    if (shape_pt_in_hotspot(c->area, Utility::CFixedPoint2(n.x, n.y), c->pick)) {
         c->hit_t = n.t;
         c->hit_record = record;
         return 1;
@@ -128,7 +128,7 @@ void PickProcs(shape_procs* procs, PathPickContext* context, int32_t tolerance) 
     procs->context = context;
 }
 
-bool PickIn(Picture::cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out, bool select) {
+bool PickIn(Picture::cruiser_group* group, const Utility::CFixedPoint2& point, int32_t tolerance, path_pick* out, bool select) {
     PathPickContext context;
     context.pick = point;
     context.area = EditArea::GetCurrent();
@@ -171,7 +171,7 @@ void UsePathPen(IOverlayContext& context) {
 
 void draw_a_curve(IOverlayContext& context, EditArea& area, const control_point& r, const control_point& next) {
     bez_segment segment;
-    const CFixedPoint2 points[4] = {r.point, r.wing, r.handle, next.point};
+    const Utility::CFixedPoint2 points[4] = {r.point, r.wing, r.handle, next.point};
     for (int k = 0; k < 4; ++k) {
         int in[2] = {points[k].x, points[k].y}, out[2];
         area.picture_fixed_to_window_fixed(in, out);
@@ -190,12 +190,12 @@ void draw_a_curve(IOverlayContext& context, EditArea& area, const control_point&
     context.DrawPoly(xy, n, false);
 }
 
-void draw_hotspot(IOverlayContext& context, EditArea& area, const CFixedPoint2& point, int kind) {
+void draw_hotspot(IOverlayContext& context, EditArea& area, const Utility::CFixedPoint2& point, int kind) {
     const bool large = overlay_settings().large_handles;
-    CFixedPoint2 p = point;
+    Utility::CFixedPoint2 p = point;
     if (!large) {
         const int half = area.one_pixel() / 2;
-        p = CFixedPoint2(p.x + half, p.y + half);
+        p = Utility::CFixedPoint2(p.x + half, p.y + half);
     }
     const Point at = picture_fixed_to_window(area, p);
     const int size = large ? (kind == 1 ? 5 : 6) : 3;
@@ -227,7 +227,7 @@ void draw_hotspot(IOverlayContext& context, EditArea& area, const CFixedPoint2& 
     context.DrawPoly(xy, 4, true);
 }
 
-void DrawLine(IOverlayContext& context, EditArea& area, const CFixedPoint2& a, const CFixedPoint2& b) {
+void DrawLine(IOverlayContext& context, EditArea& area, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     const Point pa = picture_fixed_to_window(area, a), pb = picture_fixed_to_window(area, b);
     UsePathPen(context);
     context.DrawLine(pa.h, pa.v, pb.h, pb.v);
@@ -274,11 +274,11 @@ void bezier_shapes_update_proc(IOverlayContext& context, EditArea& area, Picture
 
 int64_t Mul(int64_t a, int64_t b) { return (a * b) / kOne; }
 
-void MovePoint(CFixedPoint2& p, const CFixedVector2& d) { p = CFixedPoint2(p.x + d.x, p.y + d.y); }
+void MovePoint(Utility::CFixedPoint2& p, const Utility::CFixedVector2& d) { p = Utility::CFixedPoint2(p.x + d.x, p.y + d.y); }
 
 } // namespace
 
-bool shape_pt_in_hotspot(EditArea* area, const CFixedPoint2& a, const CFixedPoint2& b) {
+bool shape_pt_in_hotspot(EditArea* area, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     if (area == nullptr) return false;
     const int64_t limit = 5 * int64_t(area->one_pixel());
     return std::llabs(int64_t(a.x) - b.x) < limit && std::llabs(int64_t(a.y) - b.y) < limit;
@@ -332,7 +332,7 @@ int vpi_proc(Picture::cruiser* layer) {
     return VpiShape(area, s) ? 0 : 1;
 }
 
-bool vpi_search(Picture::cruiser_group* group, const CFixedPoint2& point, bool deep) {
+bool vpi_search(Picture::cruiser_group* group, const Utility::CFixedPoint2& point, bool deep) {
     point_hit_state& st = point_hit();
     st.vpi_pt = point;
     st.vpi_found = false;
@@ -346,13 +346,13 @@ bool vpi_search(Picture::cruiser_group* group, const CFixedPoint2& point, bool d
     return st.vpi_found;
 }
 
-void put_dig_point(const CFixedPoint2& point) {
+void put_dig_point(const Utility::CFixedPoint2& point) {
     if (point.x == 0 && point.y == 0) return;
     ShapePointReadout::get().digitised_point(int16_t((int64_t(point.x) + 0x8000) >> 16),
                                              int16_t((int64_t(point.y) + 0x8000) >> 16));
 }
 
-int set_shapes_cursor(const CFixedPoint2& point, int16_t subtool) {
+int set_shapes_cursor(const Utility::CFixedPoint2& point, int16_t subtool) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const bool sub1 = subtool == 1;
     if (c == nullptr) return sub1 ? kPenNewPathCursor : kPenCursor;
@@ -395,7 +395,7 @@ void shapes_update(IOverlayContext& context, EditArea& area) {
 void set_large_shape_handles(bool large) { overlay_settings().large_handles = large; }
 bool large_shape_handles() { return overlay_settings().large_handles; }
 
-Point picture_fixed_to_window(EditArea& area, const CFixedPoint2& p) {
+Point picture_fixed_to_window(EditArea& area, const Utility::CFixedPoint2& p) {
     int in[2] = {p.x, p.y};
     Point out{0, 0};
     area.picture_fixed_to_window_point(in, &out);
@@ -418,9 +418,9 @@ bool bezier_shape_rect(EditArea* area, Picture::shape* s, Rect* out) {
     const fixed_bounds outline = stored_bounds(*s);
     if (!outline.Empty()) b.Add(outline);
     if (b.Empty()) return true;
-    const CFixedPoint2 corners[4] = {{b.min_x, b.min_y}, {b.min_x, b.max_y}, {b.max_x, b.max_y}, {b.max_x, b.min_y}};
+    const Utility::CFixedPoint2 corners[4] = {{b.min_x, b.min_y}, {b.min_x, b.max_y}, {b.max_x, b.max_y}, {b.max_x, b.min_y}};
     int left = INT16_MAX, top = INT16_MAX, right = INT16_MIN, bottom = INT16_MIN;
-    for (const CFixedPoint2& corner : corners) {
+    for (const Utility::CFixedPoint2& corner : corners) {
         const Point p = picture_fixed_to_window(*area, corner);
         left = std::min<int>(left, p.h), right = std::max<int>(right, p.h);
         top = std::min<int>(top, p.v), bottom = std::max<int>(bottom, p.v);
@@ -532,15 +532,15 @@ void clear_all_selected_bits(Picture::cruiser_group* group) {
     });
 }
 
-bool rt_pick_path(Picture::cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out) {
+bool rt_pick_path(Picture::cruiser_group* group, const Utility::CFixedPoint2& point, int32_t tolerance, path_pick* out) {
     return PickIn(group, point, tolerance, out, false);
 }
 
-bool rt_pick_path_select(Picture::cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out) {
+bool rt_pick_path_select(Picture::cruiser_group* group, const Utility::CFixedPoint2& point, int32_t tolerance, path_pick* out) {
     return PickIn(group, point, tolerance, out, true);
 }
 
-bool rt_pick_p_shape_select(Picture::shape* s, const CFixedPoint2& point, int32_t tolerance) {
+bool rt_pick_p_shape_select(Picture::shape* s, const Utility::CFixedPoint2& point, int32_t tolerance) {
     PathPickContext context;
     context.pick = point;
     context.area = EditArea::GetCurrent();
@@ -549,8 +549,8 @@ bool rt_pick_p_shape_select(Picture::shape* s, const CFixedPoint2& point, int32_
     return process_shape_select(s, &procs) != 0;
 }
 
-bool move_curve_fixed_wing(const CFixedPoint2& a, const CFixedPoint2& c, const CFixedPoint2& b, int32_t t,
-                           const CFixedVector2& delta, CFixedPoint2* c_out) {
+bool move_curve_fixed_wing(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& c, const Utility::CFixedPoint2& b, int32_t t,
+                           const Utility::CFixedVector2& delta, Utility::CFixedPoint2* c_out) {
     const int64_t hx = int64_t(b.x) - c.x, hy = int64_t(b.y) - c.y;
     const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
     const int64_t dyhx = Mul(dy, hx), dxhy = Mul(dx, hy);
@@ -577,12 +577,12 @@ bool move_curve_fixed_wing(const CFixedPoint2& a, const CFixedPoint2& c, const C
     const double cross_d = double(Mul(dx, delta.y) - Mul(dy, delta.x));
     const double cross_h = double(dxhy - dyhx);
     const double s = (cross_d / cross_h + 3.0 * double(Mul(Mul(tt - kOne, tt), tt)) / kOne) / (3.0 * double(w) / kOne);
-    *c_out = CFixedPoint2(int32_t(b.x - std::trunc(s * double(hx))), int32_t(b.y - std::trunc(s * double(hy))));
+    *c_out = Utility::CFixedPoint2(int32_t(b.x - std::trunc(s * double(hx))), int32_t(b.y - std::trunc(s * double(hy))));
     return true;
 }
 
-bool move_curve(const CFixedPoint2& p0, const CFixedPoint2& c1, const CFixedPoint2& c2, const CFixedPoint2& p3,
-                int32_t t, const CFixedVector2& delta, CFixedPoint2* c1_out, CFixedPoint2* c2_out) {
+bool move_curve(const Utility::CFixedPoint2& p0, const Utility::CFixedPoint2& c1, const Utility::CFixedPoint2& c2, const Utility::CFixedPoint2& p3,
+                int32_t t, const Utility::CFixedVector2& delta, Utility::CFixedPoint2* c1_out, Utility::CFixedPoint2* c2_out) {
     if (c1 == p0) {
         *c1_out = p0;
         return move_curve_fixed_wing(p0, c2, p3, t, delta, c2_out);
@@ -606,9 +606,9 @@ bool move_curve(const CFixedPoint2& p0, const CFixedPoint2& c1, const CFixedPoin
         const double dot2 = (delta.x * double(u2x) + delta.y * double(u2y)) / double(1 << 30);
         const double len1 = dot1 < kOne ? l1 - d : l1 + d;
         const double len2 = dot2 < kOne ? l2 + d : l2 - d;
-        *c1_out = CFixedPoint2(int32_t(p0.x + std::trunc(double(u1x) / (1 << 30) * len1)),
+        *c1_out = Utility::CFixedPoint2(int32_t(p0.x + std::trunc(double(u1x) / (1 << 30) * len1)),
                                int32_t(p0.y + std::trunc(double(u1y) / (1 << 30) * len1)));
-        *c2_out = CFixedPoint2(int32_t(p3.x - std::trunc(double(u2x) / (1 << 30) * len2)),
+        *c2_out = Utility::CFixedPoint2(int32_t(p3.x - std::trunc(double(u2x) / (1 << 30) * len2)),
                                int32_t(p3.y - std::trunc(double(u2y) / (1 << 30) * len2)));
         return true;
     }
@@ -623,12 +623,12 @@ bool move_curve(const CFixedPoint2& p0, const CFixedPoint2& c1, const CFixedPoin
     if (det == 0) return false;
     const double s1 = double(Mul(rx, by) - Mul(ry, bx)) / double(det);
     const double s2 = double(Mul(ax, ry) - Mul(ay, rx)) / double(det);
-    *c1_out = CFixedPoint2(int32_t(p0.x + std::trunc(s1 * h1x)), int32_t(p0.y + std::trunc(s1 * h1y)));
-    *c2_out = CFixedPoint2(int32_t(p3.x - std::trunc(s2 * h2x)), int32_t(p3.y - std::trunc(s2 * h2y)));
+    *c1_out = Utility::CFixedPoint2(int32_t(p0.x + std::trunc(s1 * h1x)), int32_t(p0.y + std::trunc(s1 * h1y)));
+    *c2_out = Utility::CFixedPoint2(int32_t(p3.x - std::trunc(s2 * h2x)), int32_t(p3.y - std::trunc(s2 * h2y)));
     return true;
 }
 
-curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint2& to) {
+curve_move_result curve_move_between(const Utility::CFixedPoint2& from, const Utility::CFixedPoint2& to) {
     EditArea* area = EditArea::GetCurrent();
     Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr) return curve_move_result::kNoEditArea;
@@ -649,7 +649,7 @@ curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint
     add_shape_data_swap(sub);
     clear_all_selected_bits(c);
     const bool locked = lock_shape(sub);
-    const CFixedVector2 delta(to.x - from.x, to.y - from.y);
+    const Utility::CFixedVector2 delta(to.x - from.x, to.y - from.y);
     control_point& R = r[i];
     control_point& N = r[next];
     if (R.wing == R.point && R.handle == N.point) {
@@ -663,7 +663,7 @@ curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint
         MovePoint(R.handle, delta);
     } else {
         R.flags |= kPointWingsShown;
-        CFixedPoint2 c1, c2;
+        Utility::CFixedPoint2 c1, c2;
         if (move_curve(R.point, R.wing, R.handle, N.point, pick.t, delta, &c1, &c2)) {
             R.wing = c1;
             R.handle = c2;
@@ -689,19 +689,19 @@ namespace {
 // The pen's services as the tools reach them.
 class ShapePenServices final : public Zantiq::Orvella::Tools::IPenServices {
 public:
-    void put_dig_point(const CFixedPoint2& p) override { Shapes::put_dig_point(p); }
-    bool shape_pt_in_hotspot(EditArea* area, const CFixedPoint2& a, const CFixedPoint2& b) override {
+    void put_dig_point(const Utility::CFixedPoint2& p) override { Shapes::put_dig_point(p); }
+    bool shape_pt_in_hotspot(EditArea* area, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) override {
         return Shapes::shape_pt_in_hotspot(area, a, b);
     }
-    Zantiq::Orvella::Tools::PenPointHit point_under(const CFixedPoint2& p, bool deep) override {
+    Zantiq::Orvella::Tools::PenPointHit point_under(const Utility::CFixedPoint2& p, bool deep) override {
         if (!vpi_search(Picture::canvas::GetCanvasMainBuffer(), p, deep)) return {};
         const point_hit_state& hit = point_hit();
         return {hit.vpi_shape, hit.vpi_cp_index, hit.vpi_point_code};
     }
     void clear_all_selected_bits() override { Shapes::clear_all_selected_bits(Picture::canvas::GetCanvasMainBuffer()); }
     bool delete_last_shapes_point(EditArea* area) override { return Shapes::delete_last_shapes_point(area); }
-    int pen_cursor(const CFixedPoint2& p, int16_t subtool) override { return set_shapes_cursor(p, subtool); }
-    void rec_shape_dig(const CFixedPoint2& a, const CFixedPoint2& b) override { Shapes::rec_shape_dig(a, b); }
+    int pen_cursor(const Utility::CFixedPoint2& p, int16_t subtool) override { return set_shapes_cursor(p, subtool); }
+    void rec_shape_dig(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) override { Shapes::rec_shape_dig(a, b); }
 };
 
 } // namespace

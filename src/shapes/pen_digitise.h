@@ -19,13 +19,13 @@ using IOverlayContext = Zantiq::Orvella::Document::IOverlayContext;
 
 // ---- the point under the pointer
 // Both axes strictly within 5 window pixels; false without an edit area.
-bool shape_pt_in_hotspot(EditArea* area, const CFixedPoint2& a, const CFixedPoint2& b);
+bool shape_pt_in_hotspot(EditArea* area, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b);
 
 // The result of the last vpi_proc walk: the shape (or member), the record
 // and what was hit (1 the anchor, 2 its out wing, 3 the incoming wing of the
 // next anchor, stored in this record).
 struct point_hit_state {
-    CFixedPoint2 vpi_pt;
+    Utility::CFixedPoint2 vpi_pt;
     bool vpi_found = false;
     Picture::shape* vpi_shape = nullptr;
     int16_t vpi_cp_index = 0;
@@ -36,10 +36,10 @@ point_hit_state& point_hit();
 // cleared: 0 stops the walk (a hit), 1 goes on.
 int vpi_proc(Picture::cruiser* layer);
 // vpi_proc over the layers of a group (descending into groups when `deep`).
-bool vpi_search(Picture::cruiser_group* group, const CFixedPoint2& point, bool deep);
+bool vpi_search(Picture::cruiser_group* group, const Utility::CFixedPoint2& point, bool deep);
 
 // Shows the pen's digitised point in the navigator ((0, 0) is not shown).
-void put_dig_point(const CFixedPoint2& point);
+void put_dig_point(const Utility::CFixedPoint2& point);
 
 // Cursor ids of the pen.
 enum : int {
@@ -52,7 +52,7 @@ enum : int {
 };
 // The pen's cursor for the picture point under the pointer; `subtool` is the
 // pen tool's sub-tool index.
-int set_shapes_cursor(const CFixedPoint2& point, int16_t subtool);
+int set_shapes_cursor(const Utility::CFixedPoint2& point, int16_t subtool);
 
 // ---- the overlay
 // Draws the paths, wings and hot spots of every shape of the area's canvas.
@@ -61,7 +61,7 @@ void shapes_update(IOverlayContext& context, EditArea& area);
 void set_large_shape_handles(bool large);
 bool large_shape_handles();
 // The window point of a 16.16 picture point on the area.
-Point picture_fixed_to_window(EditArea& area, const CFixedPoint2& p);
+Point picture_fixed_to_window(EditArea& area, const Utility::CFixedPoint2& p);
 // One segment (from's anchor and out wing, from's second handle, to's
 // anchor) with the shape path pen.
 void draw_overlay_curve(IOverlayContext& context, EditArea& area, const control_point& from, const control_point& to);
@@ -94,28 +94,28 @@ struct path_pick {
     int32_t t = 0;            // its parameter, 16.16
     Picture::shape* subpath = nullptr; // the shape or member holding the segment
 };
-bool rt_pick_path(Picture::cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out);
-bool rt_pick_path_select(Picture::cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out);
+bool rt_pick_path(Picture::cruiser_group* group, const Utility::CFixedPoint2& point, int32_t tolerance, path_pick* out);
+bool rt_pick_path_select(Picture::cruiser_group* group, const Utility::CFixedPoint2& point, int32_t tolerance, path_pick* out);
 // Whether the point lies on the shape's path (its members combined by its
 // fill rule).
-bool rt_pick_p_shape_select(Picture::shape* s, const CFixedPoint2& point, int32_t tolerance);
+bool rt_pick_p_shape_select(Picture::shape* s, const Utility::CFixedPoint2& point, int32_t tolerance);
 
 // ---- curve moves
 // Moves the point at t of the segment (p0, c1, c2, p3) by delta by changing
 // only the wings, each along its own line; false when it cannot be solved.
-bool move_curve(const CFixedPoint2& p0, const CFixedPoint2& c1, const CFixedPoint2& c2, const CFixedPoint2& p3,
-                int32_t t, const CFixedVector2& delta, CFixedPoint2* c1_out, CFixedPoint2* c2_out);
+bool move_curve(const Utility::CFixedPoint2& p0, const Utility::CFixedPoint2& c1, const Utility::CFixedPoint2& c2, const Utility::CFixedPoint2& p3,
+                int32_t t, const Utility::CFixedVector2& delta, Utility::CFixedPoint2* c1_out, Utility::CFixedPoint2* c2_out);
 // The same for a segment whose wing at `fixed_anchor` is collapsed: only
 // `control` slides, along the far anchor's wing line.
-bool move_curve_fixed_wing(const CFixedPoint2& fixed_anchor, const CFixedPoint2& control,
-                           const CFixedPoint2& far_anchor, int32_t t, const CFixedVector2& delta,
-                           CFixedPoint2* control_out);
+bool move_curve_fixed_wing(const Utility::CFixedPoint2& fixed_anchor, const Utility::CFixedPoint2& control,
+                           const Utility::CFixedPoint2& far_anchor, int32_t t, const Utility::CFixedVector2& delta,
+                           Utility::CFixedPoint2* control_out);
 
 // The played (or dragged) curve move: the segment under `from` in the main
 // canvas's area is pulled to `to`, with undo entry 193, and recorded again.
 // Answers what happened; kNoEditArea when there is no edit area to pick in.
 enum class curve_move_result { kMoved, kNothingHit, kNoEditArea, kNoUndo };
-curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint2& to);
+curve_move_result curve_move_between(const Utility::CFixedPoint2& from, const Utility::CFixedPoint2& to);
 
 // Registers the point editing of shapes with the program: the script lines,
 // the pen's services for the tools and the shape overlay.

@@ -61,8 +61,8 @@ constexpr uint32_t kPenCubic = 0x00010000;
 constexpr uint32_t kPenCornerBit = 0x00100000;
 constexpr short kPenPointLabels[4] = {345, 346, 347, 348};
 
-CFixedPoint2 PenMirror(const CFixedPoint2& about, const CFixedPoint2& p) {
-    return CFixedPoint2(int32_t(2 * int64_t(about.x) - p.x), int32_t(2 * int64_t(about.y) - p.y));
+Utility::CFixedPoint2 PenMirror(const Utility::CFixedPoint2& about, const Utility::CFixedPoint2& p) {
+    return Utility::CFixedPoint2(int32_t(2 * int64_t(about.x) - p.x), int32_t(2 * int64_t(about.y) - p.y));
 }
 
 control_point* PenPoints(Picture::shape* s, int& n) { return shape_points(s, n); }
@@ -70,23 +70,23 @@ control_point* PenPoints(Picture::shape* s, int& n) { return shape_points(s, n);
 bool PenPathOpen(const Picture::shape* s) { return (s->flags & kShapePathOpen) != 0; }
 
 // The picture point of a window point, snapped to the grid or the guides.
-CFixedPoint2 PenSnapWindowPoint(EditArea* area, Point window) {
-    if (area == nullptr || area->GetCanvas() == nullptr) return CFixedPoint2(0, 0);
+Utility::CFixedPoint2 PenSnapWindowPoint(EditArea* area, Point window) {
+    if (area == nullptr || area->GetCanvas() == nullptr) return Utility::CFixedPoint2(0, 0);
     Picture::canvas* c = area->GetCanvas();
     int out[2] = {0, 0};
     if (is_grid_enabled() && grid_snapping) {
         c->SnapToGrid(&window, out, nullptr);
-        return CFixedPoint2(out[0], out[1]);
+        return Utility::CFixedPoint2(out[0], out[1]);
     }
     if (c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &window);
     area->window_point_to_picture_fixed(&window, out);
-    return CFixedPoint2(out[0], out[1]);
+    return Utility::CFixedPoint2(out[0], out[1]);
 }
 
-CFixedPoint2 PenUnsnapped(EditArea* area, Point window) {
+Utility::CFixedPoint2 PenUnsnapped(EditArea* area, Point window) {
     int out[2] = {0, 0};
     if (area != nullptr) area->window_point_to_picture_fixed(&window, out);
-    return CFixedPoint2(out[0], out[1]);
+    return Utility::CFixedPoint2(out[0], out[1]);
 }
 
 } // namespace
@@ -127,7 +127,7 @@ control_point* PenGrowByOne(Picture::shape* s, int& n) {
 }
 
 // Appends an anchor with both handles at `handles`.
-bool PenAppendAnchor(Picture::shape* s, const CFixedPoint2& anchor, const CFixedPoint2& handles) {
+bool PenAppendAnchor(Picture::shape* s, const Utility::CFixedPoint2& anchor, const Utility::CFixedPoint2& handles) {
     int n = 0;
     control_point* r = PenGrowByOne(s, n);
     if (r == nullptr) return false;
@@ -143,7 +143,7 @@ bool PenAppendAnchor(Picture::shape* s, const CFixedPoint2& anchor, const CFixed
 }
 
 // The first handle of the first anchor turned toward `toward`, keeping its length.
-void PenTurnFirstWing(control_point& first, const CFixedPoint2& toward) {
+void PenTurnFirstWing(control_point& first, const Utility::CFixedPoint2& toward) {
     const double hx = double(first.wing.x) - first.point.x, hy = double(first.wing.y) - first.point.y;
     const double dx = double(toward.x) - first.point.x, dy = double(toward.y) - first.point.y;
     const double d = std::hypot(dx, dy);
@@ -152,13 +152,13 @@ void PenTurnFirstWing(control_point& first, const CFixedPoint2& toward) {
         return;
     }
     const double ratio = double(int64_t(std::hypot(hx, hy) / d * 65536.0)) / 65536.0;
-    first.wing = CFixedPoint2(int32_t(first.point.x + std::trunc(dx * ratio)),
+    first.wing = Utility::CFixedPoint2(int32_t(first.point.x + std::trunc(dx * ratio)),
                               int32_t(first.point.y + std::trunc(dy * ratio)));
 }
 
-void PenUnion(PenGesture& g, const CFixedPoint2* points, int count) {
+void PenUnion(PenGesture& g, const Utility::CFixedPoint2* points, int count) {
     for (int i = 0; i < count; ++i) {
-        const CFixedPoint2& p = points[i];
+        const Utility::CFixedPoint2& p = points[i];
         if (!g.hasCurrent) {
             g.current[0] = g.current[2] = p.x;
             g.current[1] = g.current[3] = p.y;
@@ -172,7 +172,7 @@ void PenUnion(PenGesture& g, const CFixedPoint2* points, int count) {
     }
 }
 
-void PenStartBounds(PenGesture& g, const CFixedPoint2* points, int count) {
+void PenStartBounds(PenGesture& g, const Utility::CFixedPoint2* points, int count) {
     g.hasCurrent = false;
     PenUnion(g, points, count);
 }
@@ -187,7 +187,7 @@ void PenSelectAndCommit(Picture::canvas* c, Picture::shape* s) {
 // The shape a press at `point` extends: the open path whose single selected
 // end anchor it is, or an open path whose end anchor is pressed (reversed so
 // that the pressed end is its last anchor). Null: start a new path.
-Picture::shape* PenChooseShape(Picture::canvas* c, const CFixedPoint2& point) {
+Picture::shape* PenChooseShape(Picture::canvas* c, const Utility::CFixedPoint2& point) {
     point_selection_state& sel = point_selection();
     sel.cps_count = 0;
     Picture::shape* chosen = nullptr;
@@ -230,7 +230,7 @@ void PenClearForPress(Picture::canvas* c, Picture::shape* s) {
 
 // ---- the overlay
 
-void PenDrawCurve(IOverlayContext& ctx, EditArea& area, const CFixedPoint2 (&curve)[4]) {
+void PenDrawCurve(IOverlayContext& ctx, EditArea& area, const Utility::CFixedPoint2 (&curve)[4]) {
     bez_segment segment;
     for (int k = 0; k < 4; ++k) {
         int in[2] = {curve[k].x, curve[k].y}, out[2];
@@ -249,7 +249,7 @@ void PenDrawCurve(IOverlayContext& ctx, EditArea& area, const CFixedPoint2 (&cur
     ctx.DrawPoly(xy, n, false);
 }
 
-void PenDrawWing(IOverlayContext& ctx, EditArea& area, uint32_t colour, const CFixedPoint2& a, const CFixedPoint2& b) {
+void PenDrawWing(IOverlayContext& ctx, EditArea& area, uint32_t colour, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     ctx.SetPen(colour, 1);
     const Point pa = picture_fixed_to_window(area, a), pb = picture_fixed_to_window(area, b);
     ctx.DrawLine(pa.h, pa.v, pb.h, pb.v);
@@ -307,7 +307,7 @@ public:
         control_point* r = PenPoints(g.path, n);
         switch (g.state) {
         case PenGesture::kNewShape: {
-            const CFixedPoint2 line[2] = {g.down, g.drag};
+            const Utility::CFixedPoint2 line[2] = {g.down, g.drag};
             PenStartBounds(g, line, 2);
             break;
         }
@@ -333,7 +333,7 @@ public:
             if (r == nullptr || n < 2) break;
             r[n - 1].flags = (r[n - 1].flags & 0xFF40FFFFu) | 0x00B10000u;
             r[n - 1].wing = g.drag;
-            const CFixedPoint2 line[2] = {g.down, g.drag};
+            const Utility::CFixedPoint2 line[2] = {g.down, g.drag};
             PenStartBounds(g, line, 2);
             break;
         }
@@ -343,7 +343,7 @@ public:
             if (n == 1) r[n] = r[0];
             g.curves[0][1] = r[n - 1].wing;
             g.curves[0][2] = r[n - 1].handle;
-            const CFixedPoint2 box[4] = {r[n - 1].point, r[n - 1].wing, r[n - 1].handle, g.drag};
+            const Utility::CFixedPoint2 box[4] = {r[n - 1].point, r[n - 1].wing, r[n - 1].handle, g.drag};
             PenStartBounds(g, box, 4);
             break;
         }
@@ -454,7 +454,7 @@ public:
             int n = 0;
             control_point* r = PenPoints(g.path, n);
             if (r == nullptr || n == 0) break;
-            const CFixedPoint2 curve[4] = {r[n - 1].point, r[n - 1].wing, r[n - 1].handle, g.down};
+            const Utility::CFixedPoint2 curve[4] = {r[n - 1].point, r[n - 1].wing, r[n - 1].handle, g.down};
             PenDrawCurve(ctx, area, curve);
             PenDrawWing(ctx, area, colour, curve[2], g.drag);
             break;
@@ -463,12 +463,12 @@ public:
         }
     }
 
-    bool Replay(const CFixedPoint2& press, const CFixedPoint2& release) override {
+    bool Replay(const Utility::CFixedPoint2& press, const Utility::CFixedPoint2& release) override {
         return script_pen_tool(press, release);
     }
-    void AddPoint(EditArea* area, const CFixedPoint2& p) override { (void)control_point_add(area, p); }
-    void RemovePoint(EditArea* area, const CFixedPoint2& p) override { (void)control_point_sub(area, p); }
-    int PenCursor(const CFixedPoint2& p) override { return set_shapes_cursor(p, 0); }
+    void AddPoint(EditArea* area, const Utility::CFixedPoint2& p) override { (void)control_point_add(area, p); }
+    void RemovePoint(EditArea* area, const Utility::CFixedPoint2& p) override { (void)control_point_sub(area, p); }
+    int PenCursor(const Utility::CFixedPoint2& p) override { return set_shapes_cursor(p, 0); }
 
 private:
     static bool CloseShape(PenGesture& g, EditArea* area) {
@@ -479,8 +479,8 @@ private:
         r[n - 1].flags |= 0x00800000u;
         r[n - 1].handle = PenMirror(r[0].point, r[0].wing);
         r[n] = r[0];
-        const CFixedPoint2 one[4] = {r[n - 1].point, r[n - 1].wing, r[n - 1].handle, r[0].point};
-        const CFixedPoint2 two[4] = {r[0].point, r[0].wing, r[0].handle, r[1].point};
+        const Utility::CFixedPoint2 one[4] = {r[n - 1].point, r[n - 1].wing, r[n - 1].handle, r[0].point};
+        const Utility::CFixedPoint2 two[4] = {r[0].point, r[0].wing, r[0].handle, r[1].point};
         std::copy(one, one + 4, g.curves[0]);
         std::copy(two, two + 4, g.curves[1]);
         PenUnion(g, one, 4);
@@ -500,7 +500,7 @@ private:
         if (g.target == nullptr || r == nullptr || n == 0) return false;
         r[n - 1].handle = g.down;
         if (n == 1) r[n] = r[0];
-        const CFixedPoint2 curve[4] = {r[n - 1].point, r[n - 1].wing, g.down, g.down};
+        const Utility::CFixedPoint2 curve[4] = {r[n - 1].point, r[n - 1].wing, g.down, g.down};
         std::copy(curve, curve + 4, g.curves[0]);
         return true;
     }
@@ -539,7 +539,7 @@ Picture::shape* pen_new_shape(Picture::canvas* c) {
     return s;
 }
 
-bool script_pen_tool(const CFixedPoint2& press, const CFixedPoint2& release) {
+bool script_pen_tool(const Utility::CFixedPoint2& press, const Utility::CFixedPoint2& release) {
     const playback_view view;
     EditArea* area = view.area();
     Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
@@ -650,7 +650,7 @@ bool proc_shape_dig(short request, session_channel* channel, token_header* heade
     return Script::HandleToken(
         kPenPointLine,
         [](const PenPointLine& l) {
-            return Tools::CShapesPenTool::ScriptPenTool(CFixedPoint2(l.p1x, l.p1y), CFixedPoint2(l.p2x, l.p2y));
+            return Tools::CShapesPenTool::ScriptPenTool(Utility::CFixedPoint2(l.p1x, l.p1y), Utility::CFixedPoint2(l.p2x, l.p2y));
         },
         request, channel, header, text);
 }

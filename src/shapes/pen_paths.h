@@ -47,7 +47,7 @@ void PenApplyFillAndStroke(Picture::shape* s, uint32_t fill_bit, uint32_t stroke
 
 // One recorded press replayed on the current edit area's canvas; false (and
 // a message) without one, or when no shape could be made.
-bool script_pen_tool(const CFixedPoint2& press, const CFixedPoint2& release);
+bool script_pen_tool(const Utility::CFixedPoint2& press, const Utility::CFixedPoint2& release);
 
 // "pen_point p1x .. p1y .. p2x .. p2y .." (token 189).
 bool proc_shape_dig(short request, session_channel* channel, token_header* header, char** text, bool);

@@ -41,10 +41,10 @@ constexpr short kEditOutOfMemoryAlert = 11;
 constexpr short kEditDeltaLabels[2] = {106, 107};
 constexpr short kEditPointLabels[2] = {347, 348};
 
-CFixedPoint2 EditMoved(const CFixedPoint2& p, const CFixedVector2& d) { return CFixedPoint2(p.x + d.x, p.y + d.y); }
+Utility::CFixedPoint2 EditMoved(const Utility::CFixedPoint2& p, const Utility::CFixedVector2& d) { return Utility::CFixedPoint2(p.x + d.x, p.y + d.y); }
 
-CFixedPoint2 EditLerp(const CFixedPoint2& a, const CFixedPoint2& b, int32_t t) {
-    return CFixedPoint2(int32_t(a.x + ((int64_t(b.x) - a.x) * t >> 16)), int32_t(a.y + ((int64_t(b.y) - a.y) * t >> 16)));
+Utility::CFixedPoint2 EditLerp(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b, int32_t t) {
+    return Utility::CFixedPoint2(int32_t(a.x + ((int64_t(b.x) - a.x) * t >> 16)), int32_t(a.y + ((int64_t(b.y) - a.y) * t >> 16)));
 }
 
 bool EditPathOpen(const Picture::shape* s) { return (s->flags & kShapePathOpen) != 0; }
@@ -135,7 +135,7 @@ bool EditDeleteConnected(Picture::shape* s, bool* emptied) {
             previous = n - 1;
         }
         if (!EditSelected(r[previous])) continue;
-        const CFixedPoint2 incoming = r[previous].handle;
+        const Utility::CFixedPoint2 incoming = r[previous].handle;
         int j = previous;
         bool found = false;
         for (int steps = 0; steps < n; ++steps) {
@@ -311,7 +311,7 @@ void EditApplyCut(Picture::canvas* c, cut_plan& p) {
 
 // ---------------------------------------------------------------- moves
 
-void move_selected_control_points(Picture::cruiser_group* group, const CFixedVector2& delta) {
+void move_selected_control_points(Picture::cruiser_group* group, const Utility::CFixedVector2& delta) {
     std::vector<placed_shape> shapes_found;
     EditCollectShapes(group, shapes_found, nullptr);
     for (const placed_shape& placed : shapes_found) {
@@ -369,7 +369,7 @@ void add_affected_shape_data_swaps(Picture::cruiser_group* group) {
         });
 }
 
-void move_control_points(EditArea* area, const CFixedVector2& delta) {
+void move_control_points(EditArea* area, const Utility::CFixedVector2& delta) {
     Picture::canvas* c = area != nullptr ? area->GetCanvas() : Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     set_affected_curves(c);
@@ -382,7 +382,7 @@ void move_control_points(EditArea* area, const CFixedVector2& delta) {
     Registered<Picture::ILayersModel>::get().update_menus();
 }
 
-bool nudge_control_points(EditArea* area, const CFixedVector2& delta) {
+bool nudge_control_points(EditArea* area, const Utility::CFixedVector2& delta) {
     Picture::canvas* c = area != nullptr ? area->GetCanvas() : Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !any_selected_cpts_in_group(c)) return false;
     if (!init_operations_undo(kControlPointMoveToken, c)) return false;
@@ -509,10 +509,10 @@ bool add_point(Picture::shape* s, int index, int32_t t) {
     if (MemError() != noErr || GetHandleSize(s->points) < Size((n + 2) * sizeof(control_point))) return false;
     const bool locked = lock_shape(s);
     r = reinterpret_cast<control_point*>(*s->points);
-    const CFixedPoint2 p0 = r[index].point, p1 = r[index].wing, p2 = r[index].handle, p3 = r[next].point;
-    const CFixedPoint2 q0 = EditLerp(p0, p1, t), q1 = EditLerp(p1, p2, t), q2 = EditLerp(p2, p3, t);
-    const CFixedPoint2 r0 = EditLerp(q0, q1, t), r1 = EditLerp(q1, q2, t);
-    const CFixedPoint2 m = EditLerp(r0, r1, t);
+    const Utility::CFixedPoint2 p0 = r[index].point, p1 = r[index].wing, p2 = r[index].handle, p3 = r[next].point;
+    const Utility::CFixedPoint2 q0 = EditLerp(p0, p1, t), q1 = EditLerp(p1, p2, t), q2 = EditLerp(p2, p3, t);
+    const Utility::CFixedPoint2 r0 = EditLerp(q0, q1, t), r1 = EditLerp(q1, q2, t);
+    const Utility::CFixedPoint2 m = EditLerp(r0, r1, t);
     control_point added = r[index];
     added.flags = (r[index].flags & ~(kPointSelected | kPointAffected | kPointWingsShown | kPointCorner));
     added.point = m;
@@ -528,7 +528,7 @@ bool add_point(Picture::shape* s, int index, int32_t t) {
     return true;
 }
 
-int control_point_add(EditArea* area, const CFixedPoint2& point) {
+int control_point_add(EditArea* area, const Utility::CFixedPoint2& point) {
     Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr) return 0;
     point_selection_state& st = point_selection();
@@ -555,7 +555,7 @@ int control_point_add(EditArea* area, const CFixedPoint2& point) {
     return 0;
 }
 
-int control_point_sub(EditArea* area, const CFixedPoint2& point) {
+int control_point_sub(EditArea* area, const Utility::CFixedPoint2& point) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || area == nullptr) return 0;
     point_selection_state& st = point_selection();
@@ -588,13 +588,13 @@ void reverse_edges(Picture::shape* s) {
     const bool locked = lock_shape(s);
     std::reverse(r, r + n);
     for (int i = 1; i < n; ++i) {
-        const CFixedPoint2 out = r[i].handle, in = r[i].wing;
+        const Utility::CFixedPoint2 out = r[i].handle, in = r[i].wing;
         r[i - 1].wing = out;
         r[i - 1].handle = in;
     }
     for (int i = 0; i + 1 < n; ++i) r[i].flags = (r[i].flags & ~kPointSegmentMask) | kPointSegmentCubic;
     r[n - 1].flags &= ~kPointSegmentMask;
-    r[n - 1].wing = CFixedPoint2(2 * r[n - 1].point.x - r[n - 2].handle.x, 2 * r[n - 1].point.y - r[n - 2].handle.y);
+    r[n - 1].wing = Utility::CFixedPoint2(2 * r[n - 1].point.x - r[n - 2].handle.x, 2 * r[n - 1].point.y - r[n - 2].handle.y);
     r[n] = r[0];
     unlock_shape(s, locked);
 }
@@ -722,21 +722,21 @@ bool fail_without_document(const char* line) {
 bool proc_control_point_move(short request, session_channel* channel, token_header* header, char** text, bool) {
     return EditPairRequest(
         kControlPointMoveLine,
-        [](EditArea* area, const PointPairLine& r) { (void)nudge_control_points(area, CFixedVector2(r.x, r.y)); },
+        [](EditArea* area, const PointPairLine& r) { (void)nudge_control_points(area, Utility::CFixedVector2(r.x, r.y)); },
         request, channel, header, text);
 }
 
 bool proc_control_point_add(short request, session_channel* channel, token_header* header, char** text, bool) {
     return EditPairRequest(
         kControlPointAddLine,
-        [](EditArea* area, const PointPairLine& r) { (void)control_point_add(area, CFixedPoint2(r.x, r.y)); }, request,
+        [](EditArea* area, const PointPairLine& r) { (void)control_point_add(area, Utility::CFixedPoint2(r.x, r.y)); }, request,
         channel, header, text);
 }
 
 bool proc_control_point_sub(short request, session_channel* channel, token_header* header, char** text, bool) {
     return EditPairRequest(
         kControlPointSubLine,
-        [](EditArea* area, const PointPairLine& r) { (void)control_point_sub(area, CFixedPoint2(r.x, r.y)); }, request,
+        [](EditArea* area, const PointPairLine& r) { (void)control_point_sub(area, Utility::CFixedPoint2(r.x, r.y)); }, request,
         channel, header, text);
 }
 

@@ -17,14 +17,14 @@ namespace Zantiq::Orvella::Shapes {
 
 // Moves every selected anchor (with both of its wings) of the group's shapes
 // by delta; nothing is redrawn or recorded.
-void move_selected_control_points(Picture::cruiser_group* group, const CFixedVector2& delta);
+void move_selected_control_points(Picture::cruiser_group* group, const Utility::CFixedVector2& delta);
 // Moves the selected points of the area's canvas, records the move and
 // redraws what it touched. The caller has opened the undo step and saved the
 // affected shapes (add_affected_shape_data_swaps).
-void move_control_points(EditArea* area, const CFixedVector2& delta);
+void move_control_points(EditArea* area, const Utility::CFixedVector2& delta);
 // The arrow keys' move: one undo step (code 196) around move_control_points.
 // False when no point is selected or no step could be opened.
-bool nudge_control_points(EditArea* area, const CFixedVector2& delta);
+bool nudge_control_points(EditArea* area, const Utility::CFixedVector2& delta);
 // Recomputes the bounds of the shapes with affected points (and of the groups
 // holding them at depth 0); whether anything was recomputed.
 bool update_cp_bounds(Picture::cruiser_group* group, int depth);
@@ -51,9 +51,9 @@ bool clear_shape_points(EditArea* area);
 bool add_point(Picture::shape* s, int index, int32_t t);
 // Adds an anchor on the path under the point (undo step 198, recorded);
 // nothing when an anchor already lies there or no path is hit.
-int control_point_add(EditArea* area, const CFixedPoint2& point);
+int control_point_add(EditArea* area, const Utility::CFixedPoint2& point);
 // Removes the anchor under the point (undo step 199, recorded).
-int control_point_sub(EditArea* area, const CFixedPoint2& point);
+int control_point_sub(EditArea* area, const Utility::CFixedPoint2& point);
 // Reverses the direction of an open path in place.
 void reverse_edges(Picture::shape* s);
 

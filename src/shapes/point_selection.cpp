@@ -42,7 +42,7 @@ private:
     int count_ = 0;
 };
 
-bool InBounds(const CFixedPoint2& p, const fixed_bounds& r) {
+bool InBounds(const Utility::CFixedPoint2& p, const fixed_bounds& r) {
     return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y;
 }
 bool WhollyInside(const fixed_bounds& b, const fixed_bounds& r) {
@@ -70,7 +70,7 @@ bool SegmentTouches(const control_point& from, const control_point& to, const fi
     path_xy flat[kBezPointsMost];
     const int n = bezeval(segment, 0x4000, flat);
     for (int k = 0; k + 1 < n; ++k) {
-        const CFixedPoint2 e0(flat[k].x, flat[k].y), e1(flat[k + 1].x, flat[k + 1].y);
+        const Utility::CFixedPoint2 e0(flat[k].x, flat[k].y), e1(flat[k + 1].x, flat[k + 1].y);
         fixed_bounds piece;
         piece.Add(e0);
         piece.Add(e1);
@@ -78,10 +78,10 @@ bool SegmentTouches(const control_point& from, const control_point& to, const fi
         if (InBounds(e0, r) || InBounds(e1, r)) return true;
         const bool right = r.min_x < piece.min_x;
         const bool bottom = r.min_y < piece.min_y;
-        const CFixedPoint2 corner(right ? r.max_x : r.min_x, bottom ? r.max_y : r.min_y);
+        const Utility::CFixedPoint2 corner(right ? r.max_x : r.min_x, bottom ? r.max_y : r.min_y);
         // A is the end with the smaller x; with equal x the later one.
-        const CFixedPoint2 a = e0.x < e1.x ? e0 : e1;
-        const CFixedPoint2 b = e0.x < e1.x ? e1 : e0;
+        const Utility::CFixedPoint2 a = e0.x < e1.x ? e0 : e1;
+        const Utility::CFixedPoint2 b = e0.x < e1.x ? e1 : e0;
         const int64_t cross =
             int64_t(FixedProduct(b.x - a.x, corner.y - a.y)) - FixedProduct(b.y - a.y, corner.x - a.x);
         return bottom ? cross >= 0 : cross < 0;
@@ -203,7 +203,7 @@ bool search_control_points(EditArea* area, Picture::cruiser_group* group) {
     return found;
 }
 
-bool pt_hit_shape(const CFixedPoint2& point, Picture::shape* s, EditArea* area) {
+bool pt_hit_shape(const Utility::CFixedPoint2& point, Picture::shape* s, EditArea* area) {
     if (s == nullptr || area == nullptr || !shape_is_pickable(s)) return false;
     point_selection().scp_point = point;
     if (scp_shape(area, s)) return true;
@@ -214,7 +214,7 @@ bool pt_hit_shape(const CFixedPoint2& point, Picture::shape* s, EditArea* area) 
     return rt_pick_p_shape_select(s, point, 2 * area->one_pixel());
 }
 
-Picture::shape* rt_pick_inside_shape(Picture::cruiser_group* group, const CFixedPoint2& point) {
+Picture::shape* rt_pick_inside_shape(Picture::cruiser_group* group, const Utility::CFixedPoint2& point) {
     if (group == nullptr || group->children.next == nullptr) return nullptr;
     Utility::queue* head = &group->children;
     for (Utility::queue* link = head->prev; link != head; link = link->prev) {
@@ -486,7 +486,7 @@ void for_all_selected_cpts(Picture::cruiser_group* group, per_selected_point per
     });
 }
 
-void put_sel_point(const CFixedPoint2& point) {
+void put_sel_point(const Utility::CFixedPoint2& point) {
     point_selection_state& st = point_selection();
     if (point == st.sel_dig_point) return;
     st.sel_dig_point = point;

@@ -25,7 +25,7 @@ constexpr uint32_t kPointWingsShown = 0x00800000; // the wings of its segment sh
 
 // The scratch state of the searches and scans, one for the program.
 struct point_selection_state {
-    CFixedPoint2 scp_point;          // the point the anchor search looks for
+    Utility::CFixedPoint2 scp_point;          // the point the anchor search looks for
     Picture::shape* scp_a = nullptr;          // the shape (or member) and anchor found
     int16_t scp_index = 0;
     int16_t cps_count = 0;           // selected points counted, stops at 5
@@ -37,7 +37,7 @@ struct point_selection_state {
     fixed_bounds cssi_bounds;
     bool casi_first = true;
     fixed_bounds casi_bounds;
-    CFixedPoint2 sel_dig_point;      // the last point shown by put_sel_point
+    Utility::CFixedPoint2 sel_dig_point;      // the last point shown by put_sel_point
 };
 point_selection_state& point_selection();
 
@@ -53,9 +53,9 @@ bool scp_shape(EditArea* area, Picture::shape* s);
 bool search_control_points(EditArea* area, Picture::cruiser_group* group);
 // An anchor of the shape under the point, or its path within two window
 // pixels (inside its bounds grown by one picture pixel).
-bool pt_hit_shape(const CFixedPoint2& point, Picture::shape* s, EditArea* area);
+bool pt_hit_shape(const Utility::CFixedPoint2& point, Picture::shape* s, EditArea* area);
 // The last filled, pickable shape of the tree whose fill holds the point.
-Picture::shape* rt_pick_inside_shape(Picture::cruiser_group* group, const CFixedPoint2& point);
+Picture::shape* rt_pick_inside_shape(Picture::cruiser_group* group, const Utility::CFixedPoint2& point);
 // The direct selection tools, or the command key with a shape tool.
 bool using_direct_select_tool(uint32_t modifiers);
 
@@ -116,7 +116,7 @@ void for_all_selected_cpts(Picture::cruiser_group* group, per_selected_point per
 
 // Shows a picture point, rounded to whole pixels, as the pointer's position
 // in the info and navigator panels (nothing when it has not changed).
-void put_sel_point(const CFixedPoint2& point);
+void put_sel_point(const Utility::CFixedPoint2& point);
 
 // Where the program shows the point being edited; headless nothing.
 class IShapePointReadout {

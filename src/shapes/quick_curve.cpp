@@ -83,7 +83,7 @@ struct qc_state {
     // The open path the drag continues, from its single selected end anchor.
     Picture::shape* cont = nullptr;
     bool reverse = false;
-    CFixedPoint2 loc;
+    Utility::CFixedPoint2 loc;
 };
 
 qc_state& qc() {
@@ -95,7 +95,7 @@ control_point* QcRecords(Picture::shape* s) { return reinterpret_cast<control_po
 bool QcIsOpen(const Picture::shape* s) { return (s->flags & kShapePathOpen) != 0; }
 
 int32_t ToFixed(double v) { return int32_t(v * 65536.0 + 0.5); }
-CFixedPoint2 FixedPoint(double x, double y) { return CFixedPoint2(ToFixed(x), ToFixed(y)); }
+Utility::CFixedPoint2 FixedPoint(double x, double y) { return Utility::CFixedPoint2(ToFixed(x), ToFixed(y)); }
 
 void AddEntry(qc_state& st, const qc_sample& s, uint8_t mark) {
     if (int(st.pressures.size()) >= kQuickCurveMostPoints || st.area == nullptr) return;
@@ -105,7 +105,7 @@ void AddEntry(qc_state& st, const qc_sample& s, uint8_t mark) {
     st.xy.push_back(out[1]);
     st.pressures.push_back(s.pressure);
     st.marks.push_back(mark);
-    put_sel_point(CFixedPoint2(out[0], out[1]));
+    put_sel_point(Utility::CFixedPoint2(out[0], out[1]));
 }
 
 // The open path whose single selected point is its first or last anchor.
@@ -172,11 +172,11 @@ void RemoveSelectionQuietly(Picture::canvas* c) {
 
 // The new shape joined to the continued path or kept as a layer of its own,
 // as one undo step; the result.
-Picture::shape* AttachQuickCurve(EditArea* area, Picture::shape* made, Picture::shape* cont, bool reverse, const CFixedPoint2& loc) {
+Picture::shape* AttachQuickCurve(EditArea* area, Picture::shape* made, Picture::shape* cont, bool reverse, const Utility::CFixedPoint2& loc) {
     Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr) return nullptr;
     const int64_t op = area->one_pixel();
-    const auto near = [](const CFixedPoint2& a, const CFixedPoint2& b, int64_t limit) {
+    const auto near = [](const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b, int64_t limit) {
         return std::llabs(int64_t(a.x) - b.x) < limit && std::llabs(int64_t(a.y) - b.y) < limit;
     };
     const bool join = QcIsOpen(made) && cont != nullptr && cont != made && made->point_count > 0 &&
@@ -411,7 +411,7 @@ void quick_curve_collect(const DocEvent& event, bool mixed) {
     const qc_sample& mid = st.fifo[(st.fifoptr + 2) & 3];
     const qc_sample& old = st.fifo[(st.fifoptr + 1) & 3];
     const int64_t vx = int64_t(newest.x) - old.x, vy = int64_t(newest.y) - old.y;
-    const int L = FixedVectorLength(int(std::clamp<int64_t>(vx, INT32_MIN, INT32_MAX)),
+    const int L = Utility::FixedVectorLength(int(std::clamp<int64_t>(vx, INT32_MIN, INT32_MAX)),
                                     int(std::clamp<int64_t>(vy, INT32_MIN, INT32_MAX)));
     const double ux = L != 0 ? std::trunc(double(vx) / L * 65536.0) : 0.0;
     const double uy = L != 0 ? std::trunc(double(vy) / L * 65536.0) : 0.0;
@@ -770,7 +770,7 @@ public:
     void Finish(const DocEvent& event) override { (void)quick_curve_down_finalize(event, false); }
     void Cancel() override { quick_curve_down_cancel(); }
     int EntryPoints(const int32_t** xy) override { return quick_curve_entry(xy); }
-    bool ScissorsDown(EditArea* area, const CFixedPoint2& point) override { return scissors_down(area, point); }
+    bool ScissorsDown(EditArea* area, const Utility::CFixedPoint2& point) override { return scissors_down(area, point); }
     bool ScissorsUp() override { return scissors_up(); }
 };
 

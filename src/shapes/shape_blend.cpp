@@ -74,7 +74,7 @@ split_axis split_curve(int64_t p0, int64_t p1, int64_t p2, int64_t p3, int64_t t
     return out;
 }
 
-bool same(const CFixedPoint2& a, const CFixedPoint2& b) { return a.x == b.x && a.y == b.y; }
+bool same(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) { return a.x == b.x && a.y == b.y; }
 
 // ---- start alignment
 
@@ -430,23 +430,23 @@ bool add_blend_point(Picture::shape* s, int index, int32_t t) {
     }
     r = reinterpret_cast<control_point*>(*s->points);
     const int next = index + 1 < n ? index + 1 : 0;
-    const CFixedPoint2 p0 = r[index].point, p1 = r[index].wing, p2 = r[index].handle, p3 = r[next].point;
+    const Utility::CFixedPoint2 p0 = r[index].point, p1 = r[index].wing, p2 = r[index].handle, p3 = r[next].point;
     std::memmove(&r[index + 1], &r[index], size_t(n - index) * sizeof(control_point));
     control_point& split = r[index];
     control_point& added = r[index + 1];
     if (same(p0, p1) && same(p2, p3)) {
-        const CFixedPoint2 nn(p0.x + trunc16(int64_t(p3.x) - p0.x, t), p0.y + trunc16(int64_t(p3.y) - p0.y, t));
-        split.handle = CFixedPoint2(int32_t((int64_t(p0.x) + nn.x) / 2), int32_t((int64_t(p0.y) + nn.y) / 2));
+        const Utility::CFixedPoint2 nn(p0.x + trunc16(int64_t(p3.x) - p0.x, t), p0.y + trunc16(int64_t(p3.y) - p0.y, t));
+        split.handle = Utility::CFixedPoint2(int32_t((int64_t(p0.x) + nn.x) / 2), int32_t((int64_t(p0.y) + nn.y) / 2));
         added.point = nn;
-        added.wing = CFixedPoint2(int32_t((int64_t(nn.x) + p3.x) / 2), int32_t((int64_t(nn.y) + p3.y) / 2));
+        added.wing = Utility::CFixedPoint2(int32_t((int64_t(nn.x) + p3.x) / 2), int32_t((int64_t(nn.y) + p3.y) / 2));
         added.handle = p3;
     } else {
         const split_axis x = split_curve(p0.x, p1.x, p2.x, p3.x, t), y = split_curve(p0.y, p1.y, p2.y, p3.y, t);
-        split.wing = CFixedPoint2(clamp_to_plane(x.wing0), clamp_to_plane(y.wing0));
-        split.handle = CFixedPoint2(clamp_to_plane(x.handle0), clamp_to_plane(y.handle0));
-        added.point = CFixedPoint2(clamp_to_plane(x.n), clamp_to_plane(y.n));
-        added.wing = CFixedPoint2(clamp_to_plane(x.wing1), clamp_to_plane(y.wing1));
-        added.handle = CFixedPoint2(clamp_to_plane(x.handle1), clamp_to_plane(y.handle1));
+        split.wing = Utility::CFixedPoint2(clamp_to_plane(x.wing0), clamp_to_plane(y.wing0));
+        split.handle = Utility::CFixedPoint2(clamp_to_plane(x.handle0), clamp_to_plane(y.handle0));
+        added.point = Utility::CFixedPoint2(clamp_to_plane(x.n), clamp_to_plane(y.n));
+        added.wing = Utility::CFixedPoint2(clamp_to_plane(x.wing1), clamp_to_plane(y.wing1));
+        added.handle = Utility::CFixedPoint2(clamp_to_plane(x.handle1), clamp_to_plane(y.handle1));
     }
     added.flags = kPointSegmentCubic;
     s->point_count = int16_t(n + 1);
@@ -491,7 +491,7 @@ uint32_t tween_color(uint32_t a, uint32_t b, int32_t w, int16_t color_space) {
         return out;
     }
     if (color_space != 2 && color_space != 3) return 0;
-    const uint32_t ha = rgb2hsv(a), hb = rgb2hsv(b);
+    const uint32_t ha = Utility::rgb2hsv(a), hb = Utility::rgb2hsv(b);
     const int32_t hueA = int32_t(ha >> 24);
     int32_t hueB = int32_t(hb >> 24);
     if (color_space == 2 && hueB < hueA) hueB += 256;
@@ -499,7 +499,7 @@ uint32_t tween_color(uint32_t a, uint32_t b, int32_t w, int16_t color_space) {
     const int32_t hue = step(hueA, hueB, w) & 0xFF;
     const int32_t sat = step(int32_t((ha >> 16) & 0xFF), int32_t((hb >> 16) & 0xFF), w);
     const int32_t val = step(int32_t((ha >> 8) & 0xFF), int32_t((hb >> 8) & 0xFF), w);
-    return hsv2rgb(uint32_t(hue) << 24 | uint32_t(sat & 0xFF) << 16 | uint32_t(val & 0xFF) << 8);
+    return Utility::hsv2rgb(uint32_t(hue) << 24 | uint32_t(sat & 0xFF) << 16 | uint32_t(val & 0xFF) << 8);
 }
 
 void tween_cruisers(Picture::cruiser* s, Picture::cruiser* e, int32_t w1, int32_t w2, int16_t color_space) {
@@ -525,9 +525,9 @@ void tween_cruisers(Picture::cruiser* s, Picture::cruiser* e, int32_t w1, int32_
         // Points pair by index, only as far as both outlines reach.
         for (int i = 0; i < std::min(na, nb); ++i) {
             for (auto member : {&control_point::point, &control_point::wing, &control_point::handle}) {
-                CFixedPoint2& p = ra[i].*member;
-                const CFixedPoint2& q = rb[i].*member;
-                p = CFixedPoint2(mix_point(p.x, q.x, w1), mix_point(p.y, q.y, w1));
+                Utility::CFixedPoint2& p = ra[i].*member;
+                const Utility::CFixedPoint2& q = rb[i].*member;
+                p = Utility::CFixedPoint2(mix_point(p.x, q.x, w1), mix_point(p.y, q.y, w1));
             }
         }
         ra[na] = ra[0];

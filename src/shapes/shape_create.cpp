@@ -115,9 +115,9 @@ void CopyDefaults(const Picture::shape& d, Picture::shape& s) {
 control_point Corner(int32_t x, int32_t y, int32_t nx, int32_t ny) {
     control_point p{};
     p.flags = kCornerSegment;
-    p.point = CFixedPoint2(x, y);
+    p.point = Utility::CFixedPoint2(x, y);
     p.wing = p.point;
-    p.handle = CFixedPoint2(nx, ny);
+    p.handle = Utility::CFixedPoint2(nx, ny);
     return p;
 }
 
@@ -126,7 +126,7 @@ int32_t OvalHandle(int32_t centre, int32_t edge) {
     return int32_t(double(centre) * 29374.0 / 65536.0) + int32_t(double(edge) * 36162.0 / 65536.0);
 }
 
-control_point Smooth(CFixedPoint2 point, CFixedPoint2 wing, CFixedPoint2 handle) {
+control_point Smooth(Utility::CFixedPoint2 point, Utility::CFixedPoint2 wing, Utility::CFixedPoint2 handle) {
     control_point p{};
     p.flags = kPointSegmentCubic;
     p.point = point;

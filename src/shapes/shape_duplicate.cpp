@@ -32,10 +32,10 @@ namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
-void MapThrough(const Picture::ref_trans& t, CFixedPoint2& p) {
+void MapThrough(const Picture::ref_trans& t, Utility::CFixedPoint2& p) {
     int32_t point[2] = {p.x, p.y};
     Ops::reference_to_instance(t, point);
-    p = CFixedPoint2(point[0], point[1]);
+    p = Utility::CFixedPoint2(point[0], point[1]);
 }
 
 void XformPoints(Picture::shape* s, const Picture::ref_trans& t) {

@@ -23,7 +23,7 @@ struct Piece {
 // beyond its range are measured in double precision.
 double chordLength(int64_t dx, int64_t dy) {
     if (dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX)
-        return double(FixedVectorLength(int(dx), int(dy)));
+        return double(Utility::FixedVectorLength(int(dx), int(dy)));
     return std::floor(std::hypot(double(dx), double(dy)));
 }
 

@@ -64,31 +64,31 @@ constexpr int kDragCursor = 143;
 // repaints little more than the segments it changed.
 constexpr float kOverlayMargin = 0;
 
-CFixedPoint2 GesturePictureOf(EditArea* area, Point window, bool snap) {
+Utility::CFixedPoint2 GesturePictureOf(EditArea* area, Point window, bool snap) {
     int out[2] = {0, 0};
-    if (area == nullptr) return CFixedPoint2(0, 0);
+    if (area == nullptr) return Utility::CFixedPoint2(0, 0);
     Picture::canvas* c = area->GetCanvas();
     if (snap && c != nullptr) {
         if (is_grid_enabled() && grid_snapping) {
             c->SnapToGrid(&window, out, nullptr);
-            return CFixedPoint2(out[0], out[1]);
+            return Utility::CFixedPoint2(out[0], out[1]);
         }
         if (c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &window);
     }
     area->window_point_to_picture_fixed(&window, out);
-    return CFixedPoint2(out[0], out[1]);
+    return Utility::CFixedPoint2(out[0], out[1]);
 }
 
-CFixedPoint2 GestureMoved(const CFixedPoint2& p, const CFixedVector2& d) {
-    return CFixedPoint2(int32_t(uint32_t(p.x) + uint32_t(d.x)), int32_t(uint32_t(p.y) + uint32_t(d.y)));
+Utility::CFixedPoint2 GestureMoved(const Utility::CFixedPoint2& p, const Utility::CFixedVector2& d) {
+    return Utility::CFixedPoint2(int32_t(uint32_t(p.x) + uint32_t(d.x)), int32_t(uint32_t(p.y) + uint32_t(d.y)));
 }
 
-CFixedVector2 GestureBetween(const CFixedPoint2& from, const CFixedPoint2& to) {
-    return CFixedVector2(int32_t(uint32_t(to.x) - uint32_t(from.x)), int32_t(uint32_t(to.y) - uint32_t(from.y)));
+Utility::CFixedVector2 GestureBetween(const Utility::CFixedPoint2& from, const Utility::CFixedPoint2& to) {
+    return Utility::CFixedVector2(int32_t(uint32_t(to.x) - uint32_t(from.x)), int32_t(uint32_t(to.y) - uint32_t(from.y)));
 }
 
-CFixedVector2 GestureSum(const CFixedVector2& a, const CFixedVector2& b) {
-    return CFixedVector2(int32_t(uint32_t(a.x) + uint32_t(b.x)), int32_t(uint32_t(a.y) + uint32_t(b.y)));
+Utility::CFixedVector2 GestureSum(const Utility::CFixedVector2& a, const Utility::CFixedVector2& b) {
+    return Utility::CFixedVector2(int32_t(uint32_t(a.x) + uint32_t(b.x)), int32_t(uint32_t(a.y) + uint32_t(b.y)));
 }
 
 void GestureMenus() {
@@ -127,7 +127,7 @@ public:
         ORVELLA_ASSERT_MAIN_THREAD();
         if (!Begin(event)) return kGestureNone;
         const bool shift = (event.modifiers & Tools::kShiftKey) != 0;
-        const CFixedPoint2 point = downPoint_;
+        const Utility::CFixedPoint2 point = downPoint_;
 
         // An anchor or a shown wing under the pointer is dragged on its own;
         // a selected anchor, or any anchor with shift, goes on to the
@@ -205,7 +205,7 @@ public:
         ORVELLA_ASSERT_MAIN_THREAD();
         if (!Begin(event)) return kGestureNone;
         const bool shift = (event.modifiers & Tools::kShiftKey) != 0;
-        const CFixedPoint2 point = downPoint_;
+        const Utility::CFixedPoint2 point = downPoint_;
         point_selection_state& sel = point_selection();
         sel.scp_point = point;
         Picture::shape* picked = nullptr;
@@ -318,7 +318,7 @@ private:
     // The anchor or shown wing under the point, its records filled in and its
     // undo step (`undo`) opened; with `refuse` a selected anchor, or any
     // anchor pressed with shift, is left to the selection rules.
-    bool PickVertex(const CFixedPoint2& point, bool refuse, bool shift, short undo) {
+    bool PickVertex(const Utility::CFixedPoint2& point, bool refuse, bool shift, short undo) {
         if (!vpi_search(canvas_, point, true)) return false;
         const point_hit_state& hit = point_hit();
         GestureRecords records;
@@ -357,7 +357,7 @@ private:
         return true;
     }
 
-    bool ShapesVertex(const CFixedPoint2& point, bool shift, bool control) {
+    bool ShapesVertex(const Utility::CFixedPoint2& point, bool shift, bool control) {
         if (!PickVertex(point, true, shift, kGestureVertexUndo)) return false;
         ShapesVertexDown(shift, control);
         control_point_shape_selection_scan();
@@ -366,7 +366,7 @@ private:
     }
 
     void ShapesVertexDown(bool shift, bool control) {
-        dragTotal_ = CFixedVector2(0, 0);
+        dragTotal_ = Utility::CFixedVector2(0, 0);
         mirrorOutWing_ = false;
         vertexOutlineDue_ = true;
         SetGestureCursor(kDragCursor);
@@ -405,14 +405,14 @@ private:
         if (code_ == kHitAnchor) {
             a.wing = GestureMoved(a.point, inWingOffset_);
         } else if (const control_point* holder = rec_.At(inWingHolder_)) {
-            a.wing = CFixedPoint2(int32_t(2 * int64_t(a.point.x) - holder->handle.x),
+            a.wing = Utility::CFixedPoint2(int32_t(2 * int64_t(a.point.x) - holder->handle.x),
                                   int32_t(2 * int64_t(a.point.y) - holder->handle.y));
         }
     }
 
     void ShapesVertexMove(const DocEvent& event) {
         const Point window = event.windowPoint.toPoint();
-        const CFixedPoint2 to = GesturePictureOf(area_, window, true);
+        const Utility::CFixedPoint2 to = GesturePictureOf(area_, window, true);
         put_dig_point(to);
         if (window.h == lastWindow_.h && window.v == lastWindow_.v) return;
         if (!Passes(event)) return;
@@ -420,7 +420,7 @@ private:
         if (rec_.r == nullptr) return;
         if (code_ == kHitAnchor) {
             control_point& a = rec_.r[hit_];
-            const CFixedVector2 d = GestureBetween(a.point, to);
+            const Utility::CFixedVector2 d = GestureBetween(a.point, to);
             a.point = to;
             a.wing = GestureMoved(a.wing, d);
             if (control_point* previous = rec_.At(rec_.Previous(hit_))) previous->handle = GestureMoved(previous->handle, d);
@@ -428,7 +428,7 @@ private:
         } else {
             control_point& a = rec_.r[wingAnchor_];
             if ((a.flags & kPointCorner) == 0) {
-                CFixedPoint2* opposite = nullptr;
+                Utility::CFixedPoint2* opposite = nullptr;
                 if (code_ == kHitOutWing) {
                     if (control_point* holder = rec_.At(inWingHolder_)) opposite = &holder->handle;
                 } else if (rec_.Outgoing(next_)) {
@@ -437,7 +437,7 @@ private:
                 oppositeWingExists_ = opposite != nullptr;
                 if (opposite != nullptr) *opposite = OppositeWing(a.point, *opposite, to);
             }
-            CFixedPoint2& dragged = code_ == kHitOutWing ? rec_.r[hit_].wing : rec_.r[hit_].handle;
+            Utility::CFixedPoint2& dragged = code_ == kHitOutWing ? rec_.r[hit_].wing : rec_.r[hit_].handle;
             dragTotal_ = GestureSum(dragTotal_, GestureBetween(dragged, to));
             dragged = to;
         }
@@ -446,7 +446,7 @@ private:
 
     // The opposite wing of a smooth anchor kept in line with the dragged
     // wing at `to`: its own length kept, or the exact mirror.
-    CFixedPoint2 OppositeWing(const CFixedPoint2& anchor, const CFixedPoint2& opposite, const CFixedPoint2& to) const {
+    Utility::CFixedPoint2 OppositeWing(const Utility::CFixedPoint2& anchor, const Utility::CFixedPoint2& opposite, const Utility::CFixedPoint2& to) const {
         return opposite_wing(anchor, opposite, to, keepLength_);
     }
 
@@ -516,7 +516,7 @@ public:
 
     // The played corner click: the point under `start` converted as a click
     // there dragged to `end` converts it; recorded again.
-    bool PlayCornerClick(EditArea* area, const CFixedPoint2& start, const CFixedPoint2& end) {
+    bool PlayCornerClick(EditArea* area, const Utility::CFixedPoint2& start, const Utility::CFixedPoint2& end) {
         area_ = area;
         canvas_ = area != nullptr ? area->GetCanvas() : nullptr;
         if (canvas_ == nullptr) return false;
@@ -534,7 +534,7 @@ public:
     }
 
 private:
-    bool StartCorner(const CFixedPoint2& point) {
+    bool StartCorner(const Utility::CFixedPoint2& point) {
         if (!PickVertex(point, false, false, kCornerClickToken)) return false;
         snapDistance_ = 3 * int64_t(area_->one_pixel());
         // A wing's anchor always turns; an anchor's click pulls its wings.
@@ -547,23 +547,23 @@ private:
     // there and its incoming wing opposite (both onto the anchor within
     // three pixels of it); a wing goes there, its smooth anchor's other wing
     // mirrored.
-    void CornerPull(const CFixedPoint2& to) {
+    void CornerPull(const Utility::CFixedPoint2& to) {
         control_point& a = rec_.r[wingAnchor_];
         if (code_ == kHitAnchor) {
-            CFixedVector2 d = GestureBetween(a.point, to);
-            CFixedPoint2 out = to;
+            Utility::CFixedVector2 d = GestureBetween(a.point, to);
+            Utility::CFixedPoint2 out = to;
             if (std::abs(int64_t(d.x)) < snapDistance_ && std::abs(int64_t(d.y)) < snapDistance_) {
-                d = CFixedVector2(0, 0);
+                d = Utility::CFixedVector2(0, 0);
                 out = a.point;
             }
             a.wing = out;
             if (control_point* holder = rec_.At(inWingHolder_))
-                holder->handle = CFixedPoint2(int32_t(uint32_t(a.point.x) - uint32_t(d.x)),
+                holder->handle = Utility::CFixedPoint2(int32_t(uint32_t(a.point.x) - uint32_t(d.x)),
                                               int32_t(uint32_t(a.point.y) - uint32_t(d.y)));
             return;
         }
         if ((a.flags & kPointCorner) == 0) {
-            const CFixedPoint2 mirrored(int32_t(2 * int64_t(a.point.x) - to.x), int32_t(2 * int64_t(a.point.y) - to.y));
+            const Utility::CFixedPoint2 mirrored(int32_t(2 * int64_t(a.point.x) - to.x), int32_t(2 * int64_t(a.point.y) - to.y));
             if (code_ == kHitOutWing) {
                 if (control_point* holder = rec_.At(inWingHolder_)) holder->handle = mirrored;
             } else if (rec_.Outgoing(wingAnchor_)) {
@@ -575,9 +575,9 @@ private:
 
     // ---- the points drag
 
-    bool ControlPointTransDown(const CFixedPoint2& point) {
+    bool ControlPointTransDown(const Utility::CFixedPoint2& point) {
         transformLast_ = point;
-        transformTotal_ = CFixedVector2(0, 0);
+        transformTotal_ = Utility::CFixedVector2(0, 0);
         set_affected_curves(canvas_);
         pressExtent_ = affected_shape_extent();
         if (!init_operations_undo(kControlPointMoveToken, canvas_)) return false;
@@ -588,9 +588,9 @@ private:
     void ControlPointTransMove(const DocEvent& event) {
         if (!Passes(event)) return;
         currentWindow_ = event.windowPoint.toPoint();
-        const CFixedPoint2 to = GesturePictureOf(area_, currentWindow_, false);
+        const Utility::CFixedPoint2 to = GesturePictureOf(area_, currentWindow_, false);
         if (to == transformLast_) return;
-        const CFixedVector2 d = GestureBetween(transformLast_, to);
+        const Utility::CFixedVector2 d = GestureBetween(transformLast_, to);
         transformTotal_ = GestureSum(transformTotal_, d);
         transformLast_ = to;
         move_selected_control_points(canvas_, d);
@@ -613,7 +613,7 @@ private:
 
     // ---- the segment drag
 
-    bool ShapesCurve(const CFixedPoint2& point) {
+    bool ShapesCurve(const Utility::CFixedPoint2& point) {
         path_pick pick;
         if (!rt_pick_path(canvas_, point, 2 * area_->one_pixel(), &pick) || pick.t <= 0 || pick.t >= 0x10000 ||
             pick.index < 0 || pick.subpath == nullptr)
@@ -627,7 +627,7 @@ private:
         next_ = next;
         hitT_ = pick.t;
         curveStart_ = curveCurrent_ = point;
-        curveDelta_ = CFixedVector2(0, 0);
+        curveDelta_ = Utility::CFixedVector2(0, 0);
         layer_ = pick.layer;
         shapeWindowRect_ = shape_wing_area(pick.layer != nullptr ? pick.layer : rec_.s);
         if (!init_operations_undo(kCurveMoveToken, canvas_)) {
@@ -679,7 +679,7 @@ private:
             if (control_point* p = rec_.At(curvePrev_)) p->handle = GestureMoved(savedPrevInWing_, curveDelta_);
             nx.wing = GestureMoved(savedNextOutWing_, curveDelta_);
         } else {
-            CFixedPoint2 c1, c2;
+            Utility::CFixedPoint2 c1, c2;
             if (move_curve(savedPoint_, savedOutWing_, savedInWing_, savedNextPoint_, hitT_, curveDelta_, &c1, &c2)) {
                 h.wing = c1;
                 h.handle = c2;
@@ -704,7 +704,7 @@ private:
 
     // ---- whole shapes
 
-    uint8_t GetShape(const CFixedPoint2& point, bool shift) {
+    uint8_t GetShape(const Utility::CFixedPoint2& point, bool shift) {
         path_pick pick;
         Picture::shape* picked = nullptr;
         bool inside = false;
@@ -741,14 +741,14 @@ private:
 
     // ---- marquees
 
-    void ShapesRectSelectDown(const CFixedPoint2& point) {
+    void ShapesRectSelectDown(const Utility::CFixedPoint2& point) {
         marqueeAnchor_ = marqueeCorner_ = point;
         marqueeDragged_ = false;
         put_sel_point(point);
     }
 
     void ShapesRectSelectMove(const DocEvent& event) {
-        const CFixedPoint2 to = GesturePictureOf(area_, event.windowPoint.toPoint(), false);
+        const Utility::CFixedPoint2 to = GesturePictureOf(area_, event.windowPoint.toPoint(), false);
         if (to == marqueeCorner_) return;
         marqueeCorner_ = to;
         put_sel_point(to);
@@ -888,21 +888,21 @@ private:
     bool mirrorOutWing_ = false;
     bool oppositeWingExists_ = false;
     bool straight_ = false;
-    CFixedPoint2 downPoint_{0, 0};
+    Utility::CFixedPoint2 downPoint_{0, 0};
     Point startWindow_{0, 0}, lastWindow_{0, 0}, currentWindow_{0, 0};
     uint32_t startTicks_ = 0;
-    CFixedVector2 inWingOffset_{0, 0};
-    CFixedVector2 dragTotal_{0, 0};
-    CFixedPoint2 transformLast_{0, 0};
-    CFixedVector2 transformTotal_{0, 0};
-    CFixedPoint2 curveStart_{0, 0}, curveCurrent_{0, 0};
-    CFixedVector2 curveDelta_{0, 0};
-    CFixedPoint2 savedPoint_{0, 0}, savedOutWing_{0, 0}, savedInWing_{0, 0}, savedNextPoint_{0, 0};
-    CFixedPoint2 savedPrevInWing_{0, 0}, savedNextOutWing_{0, 0};
+    Utility::CFixedVector2 inWingOffset_{0, 0};
+    Utility::CFixedVector2 dragTotal_{0, 0};
+    Utility::CFixedPoint2 transformLast_{0, 0};
+    Utility::CFixedVector2 transformTotal_{0, 0};
+    Utility::CFixedPoint2 curveStart_{0, 0}, curveCurrent_{0, 0};
+    Utility::CFixedVector2 curveDelta_{0, 0};
+    Utility::CFixedPoint2 savedPoint_{0, 0}, savedOutWing_{0, 0}, savedInWing_{0, 0}, savedNextPoint_{0, 0};
+    Utility::CFixedPoint2 savedPrevInWing_{0, 0}, savedNextOutWing_{0, 0};
     int32_t hitT_ = 0;
-    CFixedPoint2 marqueeAnchor_{0, 0}, marqueeCorner_{0, 0};
+    Utility::CFixedPoint2 marqueeAnchor_{0, 0}, marqueeCorner_{0, 0};
     bool marqueeDragged_ = false;
-    CFixedPoint2 cornerStart_{0, 0}, cornerPoint_{0, 0};
+    Utility::CFixedPoint2 cornerStart_{0, 0}, cornerPoint_{0, 0};
     bool cornerMoved_ = false;
     int64_t snapDistance_ = 0;
     Rect shapeWindowRect_{0, 0, 0, 0}; // the edited shape at the press
@@ -938,12 +938,12 @@ const Script::TokenDescriptor<CornerClickLine> kCornerClickLine{
 bool PlayCornerClick(const CornerClickLine& l) {
     // A document without a window is picked in the stand-in view.
     const playback_view view;
-    return corner_click(view.area(), CFixedPoint2(l.start_x, l.start_y), CFixedPoint2(l.end_x, l.end_y));
+    return corner_click(view.area(), Utility::CFixedPoint2(l.start_x, l.start_y), Utility::CFixedPoint2(l.end_x, l.end_y));
 }
 
 } // namespace
 
-bool corner_click(EditArea* area, const CFixedPoint2& start, const CFixedPoint2& end) {
+bool corner_click(EditArea* area, const Utility::CFixedPoint2& start, const Utility::CFixedPoint2& end) {
     return gestures().PlayCornerClick(area, start, end);
 }
 

@@ -21,7 +21,7 @@ namespace Zantiq::Orvella::Shapes {
 // `area`'s hot spots) converted as a click there dragged to `end`, with
 // undo step 194 and its line recorded again. False without an edit area;
 // true (nothing done) when nothing lies under `start`.
-bool corner_click(EditArea* area, const CFixedPoint2& start, const CFixedPoint2& end);
+bool corner_click(EditArea* area, const Utility::CFixedPoint2& start, const Utility::CFixedPoint2& end);
 // The "corner_click" line (start_x, start_y, end_x, end_y in 16.16).
 bool proc_corner_click(short request, session_channel* channel, token_header* header, char** text, bool);
 

@@ -67,7 +67,7 @@ struct handle_drag_state {
     fixed_bounds ref_bounds;
     handle_transform t;
     Picture::canvas* c = nullptr;
-    CFixedPoint2 start{0, 0};
+    Utility::CFixedPoint2 start{0, 0};
     Point last_window{0, 0};
     bool shift = false;
     bool transformed = false;
@@ -169,7 +169,7 @@ void transform_all(handle_drag_state& d, EditArea* area) {
         const Rect before = n.s->bounds;
         transform_shape_from_original(n.s, n.copy, d.t);
         shape_bounds(n.s);
-        changed = united_rect(changed, united_rect(before, n.s->bounds));
+        changed = Utility::united_rect(changed, Utility::united_rect(before, n.s->bounds));
         d.last = n.s;
     }
     int grow = 4;
@@ -183,12 +183,12 @@ void transform_all(handle_drag_state& d, EditArea* area) {
 
 // The picture point of a window point; without an edit area (a document
 // with no window) the event's picture point, in whole pixels.
-CFixedPoint2 HandlePictureOf(EditArea* area, Point window, const HandleEvent& event) {
+Utility::CFixedPoint2 HandlePictureOf(EditArea* area, Point window, const HandleEvent& event) {
     if (area == nullptr)
-        return CFixedPoint2(int32_t(uint32_t(event.picturePoint.h) << 16), int32_t(uint32_t(event.picturePoint.v) << 16));
+        return Utility::CFixedPoint2(int32_t(uint32_t(event.picturePoint.h) << 16), int32_t(uint32_t(event.picturePoint.v) << 16));
     int out[2] = {0, 0};
     area->window_point_to_picture_fixed(&window, out);
-    return CFixedPoint2(out[0], out[1]);
+    return Utility::CFixedPoint2(out[0], out[1]);
 }
 
 // The event's window point, snapped to the guides when they show and snap.
@@ -255,7 +255,7 @@ bool HandleNewWindowPoint(handle_drag_state& d, Point window) {
 // A move or the release of the running drag: the release ends it; a move to
 // a new window point (snapped to the guides with `snap`) gives its picture
 // point.
-bool HandleStep(handle_drag_state& d, const HandleEvent& event, int phase, bool snap, CFixedPoint2* p) {
+bool HandleStep(handle_drag_state& d, const HandleEvent& event, int phase, bool snap, Utility::CFixedPoint2* p) {
     if (!d.active) return false;
     if (phase == kHandleRelease) {
         HandleRelease(d);
@@ -278,20 +278,20 @@ int32_t HandleMagnitude(int32_t v) { return v == std::numeric_limits<int32_t>::m
 
 } // namespace
 
-CFixedPoint2 handle_transform::apply(const CFixedPoint2& p) const {
+Utility::CFixedPoint2 handle_transform::apply(const Utility::CFixedPoint2& p) const {
     const int64_t dx = int64_t(p.x) - anchor.x, dy = int64_t(p.y) - anchor.y;
     switch (kind) {
     case kScale: {
-        CFixedPoint2 out = p;
+        Utility::CFixedPoint2 out = p;
         if (x_apply) out.x = HeldToPlane(anchor.x + x_factor * dx / 65536);
         if (y_apply) out.y = HeldToPlane(anchor.y + y_factor * dy / 65536);
         return out;
     }
     case kRotate:
-        return CFixedPoint2(HeldToPlane(anchor.x + matrix[0] * dx / kHandleFractOne + matrix[2] * dy / kHandleFractOne),
+        return Utility::CFixedPoint2(HeldToPlane(anchor.x + matrix[0] * dx / kHandleFractOne + matrix[2] * dy / kHandleFractOne),
                             HeldToPlane(matrix[1] * dx / kHandleFractOne + anchor.y + matrix[3] * dy / kHandleFractOne));
     case kSkew:
-        return CFixedPoint2(HeldToPlane(matrix[0] * dx / 65536 + offset.x + matrix[1] * dy / 65536),
+        return Utility::CFixedPoint2(HeldToPlane(matrix[0] * dx / 65536 + offset.x + matrix[1] * dy / 65536),
                             HeldToPlane(matrix[2] * dx / 65536 + offset.y + matrix[3] * dy / 65536));
     }
     return p;
@@ -364,13 +364,13 @@ void shapes_adjust_down(const HandleEvent& event, int phase, short handle) {
         } kAnchors[8] = {{2, 0, true, true}, {2, 1, true, false}, {2, 2, true, true}, {1, 2, false, true},
                          {0, 2, true, true}, {0, 1, true, false}, {0, 0, true, true}, {1, 0, false, true}};
         const int32_t xs[3] = {b.min_x, xm, b.max_x}, ys[3] = {b.min_y, ym, b.max_y};
-        d.t.anchor = CFixedPoint2(xs[kAnchors[handle].x], ys[kAnchors[handle].y]);
+        d.t.anchor = Utility::CFixedPoint2(xs[kAnchors[handle].x], ys[kAnchors[handle].y]);
         d.t.x_apply = kAnchors[handle].ax;
         d.t.y_apply = kAnchors[handle].ay;
         SetHandleCursor(kScaleCursors[handle]);
         return;
     }
-    CFixedPoint2 p(0, 0);
+    Utility::CFixedPoint2 p(0, 0);
     if (!HandleStep(d, event, phase, true, &p)) return;
     handle_transform& t = d.t;
     if (p == t.anchor || d.start == t.anchor) return;
@@ -395,11 +395,11 @@ void shapes_rot_down(const HandleEvent& event, int phase) {
         if (!HandlePress(d, event, handle_transform::kRotate, kHandlesRotateUndo)) return;
         const fixed_bounds& b = d.ref_bounds;
         if (!b.Empty())
-            d.t.anchor = CFixedPoint2(int32_t((int64_t(b.min_x) + b.max_x) / 2), int32_t((int64_t(b.min_y) + b.max_y) / 2));
+            d.t.anchor = Utility::CFixedPoint2(int32_t((int64_t(b.min_x) + b.max_x) / 2), int32_t((int64_t(b.min_y) + b.max_y) / 2));
         SetHandleCursor(kRotateCursor);
         return;
     }
-    CFixedPoint2 p(0, 0);
+    Utility::CFixedPoint2 p(0, 0);
     if (!HandleStep(d, event, phase, false, &p)) return;
     handle_transform& t = d.t;
     if (p == t.anchor) return;
@@ -423,19 +423,19 @@ void shapes_skew_down(const HandleEvent& event, int phase, short handle) {
         d.t.matrix[0] = d.t.matrix[3] = kHandleOne;
         d.t.matrix[1] = d.t.matrix[2] = 0;
         const fixed_bounds& b = d.ref_bounds;
-        if (!b.Empty()) d.t.anchor = d.t.offset = CFixedPoint2(b.min_x, b.min_y);
+        if (!b.Empty()) d.t.anchor = d.t.offset = Utility::CFixedPoint2(b.min_x, b.min_y);
         SetHandleCursor(handle == 1 || handle == 5 ? kSkewSideCursor : kSkewTopCursor);
         return;
     }
-    CFixedPoint2 p(0, 0);
+    Utility::CFixedPoint2 p(0, 0);
     if (!HandleStep(d, event, phase, true, &p)) return;
     const fixed_bounds& b = d.ref_bounds;
     if (b.Empty()) return;
     const int64_t dx = int64_t(p.x) - d.start.x, dy = int64_t(p.y) - d.start.y;
     const int64_t w = int64_t(b.max_x) - b.min_x, h = int64_t(b.max_y) - b.min_y;
     handle_transform t = d.t;
-    const CFixedPoint2 corner(b.min_x, b.min_y);
-    const CFixedPoint2 moved(HeldToPlane(b.min_x + dx), HeldToPlane(b.min_y + dy));
+    const Utility::CFixedPoint2 corner(b.min_x, b.min_y);
+    const Utility::CFixedPoint2 moved(HeldToPlane(b.min_x + dx), HeldToPlane(b.min_y + dy));
     switch (d.handle) {
     case 1:
         if (w == 0) return;
@@ -476,11 +476,11 @@ Neutral::CNRect transformed_handles_rect(EditArea* area) {
     bool first = true;
     for (const ref_node& n : d.refs) {
         if (n.bounds.Empty()) continue;
-        const CFixedPoint2 corners[4] = {{n.bounds.min_x, n.bounds.min_y}, {n.bounds.max_x, n.bounds.min_y},
+        const Utility::CFixedPoint2 corners[4] = {{n.bounds.min_x, n.bounds.min_y}, {n.bounds.max_x, n.bounds.min_y},
                                          {n.bounds.min_x, n.bounds.max_y}, {n.bounds.max_x, n.bounds.max_y}};
         int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-        for (const CFixedPoint2& c : corners) {
-            const CFixedPoint2 q = d.t.apply(c);
+        for (const Utility::CFixedPoint2& c : corners) {
+            const Utility::CFixedPoint2 q = d.t.apply(c);
             int in[2] = {q.x, q.y};
             Point w{0, 0};
             area->picture_fixed_to_window_point(in, &w);
@@ -503,10 +503,10 @@ void draw_transformed_handles(IOverlayContext& context, EditArea& area) {
         if (n.bounds.Empty()) continue;
         const fixed_bounds& b = n.bounds;
         const int32_t xm = int32_t((int64_t(b.min_x) + b.max_x) / 2), ym = int32_t((int64_t(b.min_y) + b.max_y) / 2);
-        const CFixedPoint2 points[8] = {{b.min_x, b.min_y}, {b.min_x, ym}, {b.min_x, b.max_y}, {xm, b.max_y},
+        const Utility::CFixedPoint2 points[8] = {{b.min_x, b.min_y}, {b.min_x, ym}, {b.min_x, b.max_y}, {xm, b.max_y},
                                         {b.max_x, b.max_y}, {b.max_x, ym}, {b.max_x, b.min_y}, {xm, b.min_y}};
-        for (const CFixedPoint2& p : points) {
-            const CFixedPoint2 q = d.t.apply(p);
+        for (const Utility::CFixedPoint2& p : points) {
+            const Utility::CFixedPoint2 q = d.t.apply(p);
             int in[2] = {q.x, q.y};
             Point w{0, 0};
             area.picture_fixed_to_window_point(in, &w);
@@ -553,7 +553,7 @@ bool HandleReplay(const handle_transform& t, short undo) {
 } // namespace
 
 bool do_adjust_handles_shapes(bool x_apply, bool y_apply, int32_t x_factor, int32_t y_factor,
-                              const CFixedPoint2& anchor) {
+                              const Utility::CFixedPoint2& anchor) {
     handle_transform t;
     t.kind = handle_transform::kScale;
     t.x_apply = x_apply;
@@ -564,7 +564,7 @@ bool do_adjust_handles_shapes(bool x_apply, bool y_apply, int32_t x_factor, int3
     return HandleReplay(t, kHandlesScaleUndo);
 }
 
-bool do_shape_rots(const int32_t matrix[4], const CFixedPoint2& anchor) {
+bool do_shape_rots(const int32_t matrix[4], const Utility::CFixedPoint2& anchor) {
     handle_transform t;
     t.kind = handle_transform::kRotate;
     std::copy(matrix, matrix + 4, t.matrix);
@@ -572,7 +572,7 @@ bool do_shape_rots(const int32_t matrix[4], const CFixedPoint2& anchor) {
     return HandleReplay(t, kHandlesRotateUndo);
 }
 
-bool do_shape_skews(const int32_t matrix[4], const CFixedPoint2& anchor, const CFixedPoint2& offset) {
+bool do_shape_skews(const int32_t matrix[4], const Utility::CFixedPoint2& anchor, const Utility::CFixedPoint2& offset) {
     handle_transform t;
     t.kind = handle_transform::kSkew;
     std::copy(matrix, matrix + 4, t.matrix);
@@ -609,7 +609,7 @@ const Script::TokenDescriptor<AdjustLine> kAdjustLine{
 
 bool PlayAdjust(const AdjustLine& l) {
     const bool x = l.x_apply != 0, y = l.y_apply != 0;
-    const CFixedPoint2 anchor(l.anchor_x, l.anchor_y);
+    const Utility::CFixedPoint2 anchor(l.anchor_x, l.anchor_y);
     if (do_adjust_handles_shapes(x, y, l.x_factor, l.y_factor, anchor))
         rec_adjust_shape_handles(x, y, l.x_factor, l.y_factor, anchor);
     return true;
@@ -645,7 +645,7 @@ const Script::TokenDescriptor<MatrixLine> kRotateLine{
 
 bool PlayRotate(const MatrixLine& l) {
     const int32_t m[4] = {l.xx, l.xy, l.yx, l.yy};
-    const CFixedPoint2 anchor(l.anchor_x, l.anchor_y);
+    const Utility::CFixedPoint2 anchor(l.anchor_x, l.anchor_y);
     if (do_shape_rots(m, anchor)) rec_shape_rots(m, anchor);
     return true;
 }
@@ -689,7 +689,7 @@ bool PlaySkew(MatrixLine l) {
         error("skew_shapes: the matrix flattens the shapes; nothing was skewed.");
         return false;
     }
-    const CFixedPoint2 anchor(l.anchor_x, l.anchor_y), offset(l.offset_x, l.offset_y);
+    const Utility::CFixedPoint2 anchor(l.anchor_x, l.anchor_y), offset(l.offset_x, l.offset_y);
     if (do_shape_skews(m, anchor, offset)) rec_shape_skews(m, anchor, offset);
     return true;
 }

@@ -29,10 +29,10 @@ struct handle_transform {
     int32_t x_factor = 0x10000, y_factor = 0x10000;
     // Turning: 2.30 fractions cos, sin, -sin, cos; skewing: 16.16 values.
     int32_t matrix[4] = {0x40000000, 0, 0, 0x40000000};
-    CFixedPoint2 anchor{0, 0}; // the fixed point, or the skew's reference corner
-    CFixedPoint2 offset{0, 0}; // where a skew puts its reference corner
+    Utility::CFixedPoint2 anchor{0, 0}; // the fixed point, or the skew's reference corner
+    Utility::CFixedPoint2 offset{0, 0}; // where a skew puts its reference corner
 
-    CFixedPoint2 apply(const CFixedPoint2& p) const;
+    Utility::CFixedPoint2 apply(const Utility::CFixedPoint2& p) const;
     // A skew matrix that flattens the plane (it can be neither drawn nor undone).
     bool degenerate() const;
 };
@@ -65,9 +65,9 @@ void draw_transformed_handles(IOverlayContext& context, EditArea& area);
 // Played drags over the selected layers of the main canvas, under one undo
 // step each; false when nothing is selected or the step cannot be opened.
 bool do_adjust_handles_shapes(bool x_apply, bool y_apply, int32_t x_factor, int32_t y_factor,
-                              const CFixedPoint2& anchor);
-bool do_shape_rots(const int32_t matrix[4], const CFixedPoint2& anchor);
-bool do_shape_skews(const int32_t matrix[4], const CFixedPoint2& anchor, const CFixedPoint2& offset);
+                              const Utility::CFixedPoint2& anchor);
+bool do_shape_rots(const int32_t matrix[4], const Utility::CFixedPoint2& anchor);
+bool do_shape_skews(const int32_t matrix[4], const Utility::CFixedPoint2& anchor, const Utility::CFixedPoint2& offset);
 
 // The script lines adjust_shape_handles, rotate_shapes and skew_shapes.
 bool proc_adjust_shape_handles(short request, session_channel* channel, token_header* header, char** text, bool);

@@ -19,7 +19,7 @@ OverlayRect OverlayDot(const Neutral::CNPoint& p) { return OverlayRect(p.x, p.y,
 
 OverlayRect OverlayUnion(const OverlayRect& a, const OverlayRect& b) { return a.unionRect(b); }
 
-bool OverlaySameOnScreen(EditArea& area, const CFixedPoint2& a, const CFixedPoint2& b) {
+bool OverlaySameOnScreen(EditArea& area, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     const Neutral::CNPoint pa = overlay_window_point(area, a), pb = overlay_window_point(area, b);
     return pa.x == pb.x && pa.y == pb.y;
 }
@@ -47,7 +47,7 @@ template <class F> void OverlayShapes(Picture::cruiser_group* group, F&& f) {
 
 } // namespace
 
-Neutral::CNPoint overlay_window_point(EditArea& area, const CFixedPoint2& p) {
+Neutral::CNPoint overlay_window_point(EditArea& area, const Utility::CFixedPoint2& p) {
     int in[2] = {p.x, p.y};
     Point out{0, 0};
     area.picture_fixed_to_window_point(in, &out);
@@ -79,13 +79,13 @@ OverlayRect InvalidateSlope(EditArea& area, const control_point& P, const contro
     return r;
 }
 
-OverlayRect InvalidateHotspot(EditArea& area, const CFixedPoint2& point, int kind) {
+OverlayRect InvalidateHotspot(EditArea& area, const Utility::CFixedPoint2& point, int kind) {
     if (kind != kHotspotWing && kind != kHotspotAnchor && kind != kHotspotSelectedAnchor) return OverlayRect::ZeroRect;
     const bool large = large_shape_handles();
-    CFixedPoint2 p = point;
+    Utility::CFixedPoint2 p = point;
     if (!large) {
         const int32_t half = area.one_pixel() / 2;
-        p = CFixedPoint2(int32_t(int64_t(p.x) + half), int32_t(int64_t(p.y) + half));
+        p = Utility::CFixedPoint2(int32_t(int64_t(p.x) + half), int32_t(int64_t(p.y) + half));
     }
     const Neutral::CNPoint at = overlay_window_point(area, p);
     float size = 2, offset = 2;
@@ -116,25 +116,25 @@ void draw_affected_curves(IOverlayContext& context, EditArea& area, Picture::cru
     OverlayShapes(group, [&](Picture::shape* s) { draw_affected_curves_shape(context, area, s); });
 }
 
-OverlayRect RectFromLinePoints(const CFixedPoint2& a, const CFixedPoint2& b) {
+OverlayRect RectFromLinePoints(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     const double ax = a.x / 65536.0, ay = a.y / 65536.0, bx = b.x / 65536.0, by = b.y / 65536.0;
     return OverlayRect(float(std::max(0.0, std::min(ax, bx) - 1)), float(std::max(0.0, std::min(ay, by) - 1)),
                        float(std::fabs(ax - bx) + 2), float(std::fabs(ay - by) + 2));
 }
 
-OverlayRect RectFromBezierPoints(const CFixedPoint2& a, const CFixedPoint2& b, const CFixedPoint2& c,
-                                 const CFixedPoint2& d) {
+OverlayRect RectFromBezierPoints(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b, const Utility::CFixedPoint2& c,
+                                 const Utility::CFixedPoint2& d) {
     const int32_t xs[4] = {a.x, b.x, c.x, d.x}, ys[4] = {a.y, b.y, c.y, d.y};
     const double left = *std::min_element(xs, xs + 4) / 65536.0, right = *std::max_element(xs, xs + 4) / 65536.0;
     const double top = *std::min_element(ys, ys + 4) / 65536.0, bottom = *std::max_element(ys, ys + 4) / 65536.0;
     return OverlayRect(float(left), float(top), float(right - left), float(bottom - top));
 }
 
-OverlayRect InvalidateMarquee(EditArea& area, const CFixedPoint2& a, const CFixedPoint2& b) {
+OverlayRect InvalidateMarquee(EditArea& area, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     return OverlayDot(overlay_window_point(area, a)).unionRect(OverlayDot(overlay_window_point(area, b)));
 }
 
-void draw_overlay_marquee(IOverlayContext& context, EditArea& area, const CFixedPoint2& a, const CFixedPoint2& b) {
+void draw_overlay_marquee(IOverlayContext& context, EditArea& area, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     const Neutral::CNPoint pa = overlay_window_point(area, a), pb = overlay_window_point(area, b);
     const int left = int(std::min(pa.x, pb.x)), right = int(std::max(pa.x, pb.x));
     const int top = int(std::min(pa.y, pb.y)), bottom = int(std::max(pa.y, pb.y));

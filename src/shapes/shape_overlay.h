@@ -12,7 +12,7 @@ namespace Zantiq::Orvella::Shapes {
 using OverlayRect = Zantiq::Neutral::CNRect;
 
 // The window point of a 16.16 picture point (the area's zoom, turn and scroll).
-Zantiq::Neutral::CNPoint overlay_window_point(EditArea& area, const CFixedPoint2& p);
+Zantiq::Neutral::CNPoint overlay_window_point(EditArea& area, const Utility::CFixedPoint2& p);
 
 // The union of 1 x 1 rectangles at the window points of the segment from
 // P to Q (P's anchor, out wing and second handle, Q's anchor).
@@ -26,7 +26,7 @@ OverlayRect InvalidateSlope(EditArea& area, const control_point& P, const contro
 enum : int { kHotspotWing = 1, kHotspotAnchor = 2, kHotspotSelectedAnchor = 3 };
 // The hot spot's rectangle at a picture point grown by 10 on every side;
 // empty for another kind.
-OverlayRect InvalidateHotspot(EditArea& area, const CFixedPoint2& point, int kind);
+OverlayRect InvalidateHotspot(EditArea& area, const Utility::CFixedPoint2& point, int kind);
 // The segments that leave an affected anchor, over every shape and member of
 // the group tree (or of one shape), as rectangles and drawn.
 OverlayRect InvalidateAffectedCurves(EditArea& area, Picture::cruiser_group* group);
@@ -36,13 +36,13 @@ void draw_affected_curves_shape(IOverlayContext& context, EditArea& area, Pictur
 
 // In picture pixels: the box of two 16.16 points grown one pixel up and
 // left (never below 0) and two wide; the box of four points.
-OverlayRect RectFromLinePoints(const CFixedPoint2& a, const CFixedPoint2& b);
-OverlayRect RectFromBezierPoints(const CFixedPoint2& a, const CFixedPoint2& b, const CFixedPoint2& c,
-                                 const CFixedPoint2& d);
+OverlayRect RectFromLinePoints(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b);
+OverlayRect RectFromBezierPoints(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b, const Utility::CFixedPoint2& c,
+                                 const Utility::CFixedPoint2& d);
 
 // Draws the rectangle spanned by two picture points with the tight zebra pen.
-void draw_overlay_marquee(IOverlayContext& context, EditArea& area, const CFixedPoint2& a, const CFixedPoint2& b);
+void draw_overlay_marquee(IOverlayContext& context, EditArea& area, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b);
 // The window rectangle of that marquee.
-OverlayRect InvalidateMarquee(EditArea& area, const CFixedPoint2& a, const CFixedPoint2& b);
+OverlayRect InvalidateMarquee(EditArea& area, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b);
 
 } // namespace Zantiq::Orvella::Shapes

@@ -60,7 +60,7 @@ void BoundsStart(void* context, Picture::shape* s, shape_procs*) {
 int16_t BoundsPoint(void* context, const path_point& p, control_point*) {
     auto* w = static_cast<BoundsWalk*>(context);
     fixed_bounds b = stored_bounds(*w->current);
-    b.Add(CFixedPoint2(p.x, p.y));
+    b.Add(Utility::CFixedPoint2(p.x, p.y));
     StoreBounds(w->current, b);
     return 0;
 }
@@ -99,14 +99,14 @@ void MiterFirst(void* context, Picture::shape* s, control_point*) {
 
 // The tip of the miter at a point whose two directions a (in) and b (out)
 // meet at an angle, when its length ratio is within the miter limit.
-int16_t MiterVertex(void* context, control_point* record, CFixedPoint2* incoming, CFixedPoint2* point,
-                    CFixedPoint2* outgoing) {
+int16_t MiterVertex(void* context, control_point* record, Utility::CFixedPoint2* incoming, Utility::CFixedPoint2* point,
+                    Utility::CFixedPoint2* outgoing) {
     auto* w = static_cast<MiterWalk*>(context);
     const control_point* previous = w->previous;
     w->previous = record;
     if (incoming == nullptr || previous == nullptr) return 0;
-    const CFixedPoint2 P = *point;
-    CFixedPoint2 from, to;
+    const Utility::CFixedPoint2 P = *point;
+    Utility::CFixedPoint2 from, to;
     if ((record->flags & kPointCorner) != 0) {
         from = *incoming == P ? previous->wing : *incoming;
         to = *outgoing == P ? record->handle : *outgoing;
@@ -126,15 +126,15 @@ int16_t MiterVertex(void* context, control_point* record, CFixedPoint2* incoming
     const int32_t dx = TruncSaturate((ax * s - ay) * h * 65536.0 + 0.5);
     const int32_t dy = TruncSaturate((ax + ay * s) * h * 65536.0 + 0.5);
     const int sign = s > 0 ? 1 : -1;
-    w->tips.Add(CFixedPoint2(clamp_to_plane(int64_t(P.x) + sign * int64_t(dx)),
+    w->tips.Add(Utility::CFixedPoint2(clamp_to_plane(int64_t(P.x) + sign * int64_t(dx)),
                              clamp_to_plane(int64_t(P.y) + sign * int64_t(dy))));
     return 0;
 }
 
 // ---- wing rectangle and translation
 
-int16_t WingVertex(void* context, control_point*, CFixedPoint2* incoming, CFixedPoint2* point,
-                   CFixedPoint2* outgoing) {
+int16_t WingVertex(void* context, control_point*, Utility::CFixedPoint2* incoming, Utility::CFixedPoint2* point,
+                   Utility::CFixedPoint2* outgoing) {
     auto* b = static_cast<fixed_bounds*>(context);
     if (incoming != nullptr) b->Add(*incoming);
     b->Add(*point);
@@ -142,14 +142,14 @@ int16_t WingVertex(void* context, control_point*, CFixedPoint2* incoming, CFixed
     return 0;
 }
 
-void Move(CFixedPoint2* p, const CFixedVector2& v) {
+void Move(Utility::CFixedPoint2* p, const Utility::CFixedVector2& v) {
     p->x = WrapAdd(p->x, v.x);
     p->y = WrapAdd(p->y, v.y);
 }
 
-int16_t TranslateVertex(void* context, control_point*, CFixedPoint2* incoming, CFixedPoint2* point,
-                        CFixedPoint2* outgoing) {
-    const auto& v = *static_cast<const CFixedVector2*>(context);
+int16_t TranslateVertex(void* context, control_point*, Utility::CFixedPoint2* incoming, Utility::CFixedPoint2* point,
+                        Utility::CFixedPoint2* outgoing) {
+    const auto& v = *static_cast<const Utility::CFixedVector2*>(context);
     if (incoming != nullptr) Move(incoming, v);
     Move(point, v);
     Move(outgoing, v);
@@ -177,12 +177,12 @@ int16_t TranslateLast(void*, Picture::shape* s) {
 struct AreaWalk {
     double area = 0;
     int32_t y0 = 0;
-    CFixedPoint2 previous;
+    Utility::CFixedPoint2 previous;
 };
 
 int16_t AreaFirst(void* context, const path_point& p, control_point*) {
     auto* w = static_cast<AreaWalk*>(context);
-    w->previous = CFixedPoint2(p.x, p.y);
+    w->previous = Utility::CFixedPoint2(p.x, p.y);
     return 0;
 }
 
@@ -190,7 +190,7 @@ int16_t AreaNext(void* context, const path_point& p, control_point*) {
     auto* w = static_cast<AreaWalk*>(context);
     const int64_t ySum = int64_t(p.y) + w->previous.y - 2 * int64_t(w->y0);
     w->area += ((double(p.x) - w->previous.x) / 65536.0) * (double(ySum) / 65536.0);
-    w->previous = CFixedPoint2(p.x, p.y);
+    w->previous = Utility::CFixedPoint2(p.x, p.y);
     return 0;
 }
 
@@ -200,12 +200,12 @@ int16_t AreaNext(void* context, const path_point& p, control_point*) {
 // inside the contour under the shape's fill rule (the walk runs inverted, so
 // an inside contour counts as a hit).
 struct InsideWalk {
-    CFixedPoint2 point;
-    CFixedPoint2 first, previous;
+    Utility::CFixedPoint2 point;
+    Utility::CFixedPoint2 first, previous;
     int winding = 0;
 };
 
-void Crossing(InsideWalk* w, const CFixedPoint2& p, const CFixedPoint2& q) {
+void Crossing(InsideWalk* w, const Utility::CFixedPoint2& p, const Utility::CFixedPoint2& q) {
     const int64_t Y = w->point.y;
     const bool up = p.y <= Y && q.y > Y, down = q.y <= Y && p.y > Y;
     if (!up && !down) return;
@@ -218,18 +218,18 @@ void Crossing(InsideWalk* w, const CFixedPoint2& p, const CFixedPoint2& q) {
 void InsideStart(void* context, Picture::shape*, shape_procs*) {
     auto* w = static_cast<InsideWalk*>(context);
     w->winding = 0;
-    w->first = w->previous = CFixedPoint2(0, 0);
+    w->first = w->previous = Utility::CFixedPoint2(0, 0);
 }
 
 int16_t InsideFirst(void* context, const path_point& p, control_point*) {
     auto* w = static_cast<InsideWalk*>(context);
-    w->first = w->previous = CFixedPoint2(p.x, p.y);
+    w->first = w->previous = Utility::CFixedPoint2(p.x, p.y);
     return 0;
 }
 
 int16_t InsideNext(void* context, const path_point& p, control_point*) {
     auto* w = static_cast<InsideWalk*>(context);
-    const CFixedPoint2 q(p.x, p.y);
+    const Utility::CFixedPoint2 q(p.x, p.y);
     Crossing(w, w->previous, q);
     w->previous = q;
     return 0;
@@ -246,11 +246,11 @@ int16_t InsideLast(void* context, Picture::shape* s) {
 
 // ---- proximity
 
-double PointDistance(const CFixedPoint2& a, double x, double y) { return std::hypot(a.x - x, a.y - y); }
+double PointDistance(const Utility::CFixedPoint2& a, double x, double y) { return std::hypot(a.x - x, a.y - y); }
 
 // The distance from (X, Y) to the piece pq, the foot found on pq's line by y
 // (or by x when pq is level) and clamped to the piece.
-double PieceDistance(const CFixedPoint2& p, const CFixedPoint2& q, double X, double Y) {
+double PieceDistance(const Utility::CFixedPoint2& p, const Utility::CFixedPoint2& q, double X, double Y) {
     const double dy = double(q.y) - p.y, dxr = double(p.x) - q.x;
     if (dy == 0 && dxr == 0) return PointDistance(p, X, Y);
     double fx, fy;
@@ -409,9 +409,9 @@ Picture::shape* copyshape(const Picture::shape* s) {
     return copy;
 }
 
-void translate_shape(Picture::shape* s, const CFixedVector2& offset) {
+void translate_shape(Picture::shape* s, const Utility::CFixedVector2& offset) {
     if (s == nullptr) return;
-    CFixedVector2 v = offset;
+    Utility::CFixedVector2 v = offset;
     shape_procs table;
     std_shape_procs(&table, kWalkVertices);
     table.context = &v;
@@ -512,11 +512,11 @@ int16_t orient_shape(Picture::shape* s, int16_t orientation) {
     return 0;
 }
 
-int32_t GetDistance(const CFixedPoint2& a, const CFixedPoint2& b) {
+int32_t GetDistance(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     return TruncSaturate(std::nearbyint(std::hypot(double(a.x) - b.x, double(a.y) - b.y)));
 }
 
-bool IsShapeInDistance(Picture::shape* s, const CFixedPoint2* point, int32_t distance, bool force) {
+bool IsShapeInDistance(Picture::shape* s, const Utility::CFixedPoint2* point, int32_t distance, bool force) {
     Picture::canvas* view = Picture::canvas::main_buffer;
     if (view == nullptr || s == nullptr || point == nullptr) return false;
     if ((s->flags & kShapeNotNear) != 0 && !force) return false;
@@ -538,12 +538,12 @@ bool IsShapeInDistance(Picture::shape* s, const CFixedPoint2* point, int32_t dis
         segment.y[3] = to.point.y;
         const int n = bezeval_t(segment, 0x10000, flat);
         for (int k = 0; k + 1 < n; ++k) {
-            const CFixedPoint2 p(flat[k].x, flat[k].y), q(flat[k + 1].x, flat[k + 1].y);
+            const Utility::CFixedPoint2 p(flat[k].x, flat[k].y), q(flat[k + 1].x, flat[k + 1].y);
             const double d =
                 GetDistance(p, q) <= distance ? double(GetDistance(p, *point)) : std::nearbyint(PieceDistance(p, q, X, Y));
             best = std::min(best, d);
         }
-        best = std::min(best, double(GetDistance(CFixedPoint2(flat[n - 1].x, flat[n - 1].y), *point)));
+        best = std::min(best, double(GetDistance(Utility::CFixedPoint2(flat[n - 1].x, flat[n - 1].y), *point)));
     }
     const double zoom = view->zoom > 0 ? view->zoom : 0x10000;
     return std::trunc(zoom / 65536.0 * best) < double(distance);
@@ -556,7 +556,7 @@ namespace {
 class ShapePaths final : public Picture::IShapes {
 public:
     void shape_trans_fixed(Picture::shape* s, int dh, int dv) override {
-        translate_shape(s, CFixedVector2(dh, dv));
+        translate_shape(s, Utility::CFixedVector2(dh, dv));
         shape_bounds(s);
     }
     void shape_bounds(Picture::shape* s) override { Shapes::shape_bounds(s); }
@@ -580,7 +580,7 @@ void install_shape_paths() {
     Registered<Picture::IShapes>::set(&paths);
 }
 
-bool shape_contains_point(Picture::shape* s, const CFixedPoint2& point) {
+bool shape_contains_point(Picture::shape* s, const Utility::CFixedPoint2& point) {
     if (s == nullptr) return false;
     InsideWalk walk;
     walk.point = point;

@@ -34,10 +34,10 @@ Picture::shape* copyshape(const Picture::shape* s);
 void copy_shape_place_and_look(const Picture::shape& from, Picture::shape& to);
 
 // Moves every point and wing and the shape's own bounds by the offset.
-void translate_shape(Picture::shape* s, const CFixedVector2& offset);
+void translate_shape(Picture::shape* s, const Utility::CFixedVector2& offset);
 
 // A procedure that changes one 16.16 point in place.
-using point_transform = void (*)(void* context, CFixedPoint2& p);
+using point_transform = void (*)(void* context, Utility::CFixedPoint2& p);
 // Applies the transform to every point and wing of a shape, or of every shape
 // in a group, recording undo; bounds and group rectangles are recomputed.
 void transform_shape(Picture::cruiser* item, point_transform transform, void* context);
@@ -49,16 +49,16 @@ void reverse_boundary(Picture::shape* s);
 int16_t orient_shape(Picture::shape* s, int16_t orientation);
 
 // The Euclidean distance of two 16.16 points, rounded to 16.16.
-int32_t GetDistance(const CFixedPoint2& a, const CFixedPoint2& b);
+int32_t GetDistance(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b);
 
 // Whether the shape's outline passes closer to the picture point than
 // `distance` (16.16) on screen, at the current document's zoom. Shapes that
 // are not offered to the test are never near unless forced.
-bool IsShapeInDistance(Picture::shape* s, const CFixedPoint2* point, int32_t distance, bool force);
+bool IsShapeInDistance(Picture::shape* s, const Utility::CFixedPoint2* point, int32_t distance, bool force);
 
 // Whether the picture point lies inside the shape under its fill rule, holes
 // (sub-shapes) taken into account.
-bool shape_contains_point(Picture::shape* s, const CFixedPoint2& point);
+bool shape_contains_point(Picture::shape* s, const Utility::CFixedPoint2& point);
 
 // Registers the shapes the picture model moves and re-bounds (undo of a
 // move or of shape attributes) as these walks.

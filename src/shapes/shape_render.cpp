@@ -78,7 +78,7 @@ void rsscanproc(void* context, int y, int x, int count, int* coverage) {
     RIP::RIPCombineProc proc = ctx->method == 0 || ctx->method == 8 ? nullptr : RIP::RIPFloatCombine::GetFloatCombineProc();
     if (proc == nullptr) {
         for (int from = 0; from < count; from += kFlatPiece)
-            composite_flat_color(ctx->method == 8 ? 0 : ctx->method, ctx->opacity,
+            Utility::composite_flat_color(ctx->method == 8 ? 0 : ctx->method, ctx->opacity,
                                  reinterpret_cast<CPixel*>(row + from), CPixel(ctx->colour), coverage + from,
                                  short(std::min(kFlatPiece, count - from)));
         return;
@@ -99,29 +99,29 @@ void rsscanproc(void* context, int y, int x, int count, int* coverage) {
 // The shape's bounds record in order (the empty record becomes the whole
 // plane). The layer code skips a shape outside its rectangle, which is taken
 // from the same record, so the display and the composited rows clip alike.
-CBounds OrderedBounds(const Picture::shape& s) {
+Utility::CBounds OrderedBounds(const Picture::shape& s) {
     int32_t x0 = s.shape_param1, y0 = s.shape_param2, x1 = s.shape_param3, y1 = s.shape_param4;
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
-    return CBounds(y0, x0, y1, x1);
+    return Utility::CBounds(y0, x0, y1, x1);
 }
 
 // The core of both entry points: `clip` in block pixels.
 void RenderInto(Picture::shape* s, const Utility::COffsetAffine2D& transform, uint32_t* pixels, int rows,
-                int columns, CRect clip, bool stroke, bool opaque_colour, bool mask_only) {
+                int columns, Utility::CRect clip, bool stroke, bool opaque_colour, bool mask_only) {
     if (s == nullptr || pixels == nullptr || rows <= 0 || columns <= 0) return;
     const uint16_t raw = uint16_t(stroke ? s->stroke_opacity : s->fill_opacity);
     if (raw == 0) return;
-    clip.Intersect(CRect(0, 0, rows, columns));
+    clip.Intersect(Utility::CRect(0, 0, rows, columns));
     if (clip.IsEmpty() || clip.right == clip.left || clip.bottom == clip.top) return;
 
-    CBounds box = OrderedBounds(*s);
+    Utility::CBounds box = OrderedBounds(*s);
     transform.TransformBounds(&box);
     const int64_t left = int64_t(box.left) >> 16, top = int64_t(box.top) >> 16;
     const int64_t right = (int64_t(box.right) + 0xFFFF) >> 16, bottom = (int64_t(box.bottom) + 0xFFFF) >> 16;
     if (right <= left || bottom <= top) return;
     if (right <= clip.left || left >= clip.right || bottom <= clip.top || top >= clip.bottom) return;
-    CRect r(int(std::max<int64_t>(top, clip.top)), int(std::max<int64_t>(left, clip.left)),
+    Utility::CRect r(int(std::max<int64_t>(top, clip.top)), int(std::max<int64_t>(left, clip.left)),
             int(std::min<int64_t>(bottom, clip.bottom)), int(std::min<int64_t>(right, clip.right)));
 
     ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
@@ -161,7 +161,7 @@ void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEv
         for (int i = 0; i < segments; ++i) {
             const control_point& a = records[i];
             const control_point& b = records[i + 1];
-            CFixedPoint2 pa, pb;
+            Utility::CFixedPoint2 pa, pb;
             local.Transform(a.point, pa);
             local.Transform(b.point, pb);
             const bool straight =
@@ -170,7 +170,7 @@ void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEv
                 sc->AddEdge(pa.x, pa.y, pb.x, pb.y);
                 continue;
             }
-            CFixedPoint2 c1, c2;
+            Utility::CFixedPoint2 c1, c2;
             local.Transform(a.wing, c1);
             local.Transform(a.handle, c2);
             const int32_t minY = std::min({pa.y, pb.y, c1.y, c2.y});
@@ -179,7 +179,7 @@ void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEv
             const int64_t topRow = int64_t(minY) >> 16, bottomRow = (int64_t(maxY) + 0xFFFF) >> 16;
             if (!(topRow < bandHeight && bottomRow >= 0)) continue;
             int16_t n = 0;
-            CFixedPoint2* flat = nullptr;
+            Utility::CFixedPoint2* flat = nullptr;
             if (evaluator != nullptr) {
                 evaluator->Evaluate(pa, c1, c2, pb, 0x4000);
                 evaluator->GetBezier(&n, &flat);
@@ -191,7 +191,7 @@ void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEv
             for (int k = 1; k < n; ++k) sc->AddEdge(flat[k - 1].x, flat[k - 1].y, flat[k].x, flat[k].y);
         }
         if (open && count > 1) {
-            CFixedPoint2 last, first;
+            Utility::CFixedPoint2 last, first;
             local.Transform(records[count - 1].point, last);
             local.Transform(records[0].point, first);
             sc->AddEdge(last.x, last.y, first.x, first.y);
@@ -223,10 +223,10 @@ int16_t fill_composite(const Picture::shape& s) { return int16_t((s.flags >> 20)
 int16_t stroke_composite(const Picture::shape& s) { return int16_t((s.flags >> 26) & 0x3F); }
 
 void ShapeSegments(ShapeKernel::CScanConverterBase* sc, Picture::shape* s,
-                   const Utility::COffsetAffine2D& transform, const CRect& band) {
+                   const Utility::COffsetAffine2D& transform, const Utility::CRect& band) {
     if (sc == nullptr || s == nullptr) return;
     Utility::COffsetAffine2D local = transform;
-    local.Translate(CFixedVector2(Wrap32(-int64_t(band.left) * 65536), Wrap32(-int64_t(band.top) * 65536)));
+    local.Translate(Utility::CFixedVector2(Wrap32(-int64_t(band.left) * 65536), Wrap32(-int64_t(band.top) * 65536)));
     const int bandHeight = band.bottom > band.top ? band.bottom - band.top : 0;
     ContourSegments(sc, ShapeKernel::SharedBezierEvaluator(), s, local, bandHeight);
 }
@@ -240,15 +240,15 @@ void render_shape(Picture::shape* s, const Rect& source, int16_t scale, uint32_t
     transform.dx = Wrap32(int64_t(destination.left) * 65536 - (int64_t(source.left) * 65536) / scale);
     transform.dy = Wrap32(int64_t(destination.top) * 65536 - (int64_t(source.top) * 65536) / scale);
     RenderInto(s, transform, pixels, rows, columns,
-               CRect(destination.top, destination.left, destination.bottom, destination.right), stroke,
+               Utility::CRect(destination.top, destination.left, destination.bottom, destination.right), stroke,
                opaque_colour, mask_only);
 }
 
 void screen_render_shape(Picture::shape* s, const Utility::COffsetAffine2D& transform, uint32_t* pixels,
                          int rows, int columns, const Rect& area, bool stroke) {
     Utility::COffsetAffine2D moved = transform;
-    moved.Translate(CFixedVector2(Wrap32(int64_t(area.left) * 65536), Wrap32(int64_t(area.top) * 65536)));
-    RenderInto(s, moved, pixels, rows, columns, CRect(area.top, area.left, area.bottom, area.right), stroke, false,
+    moved.Translate(Utility::CFixedVector2(Wrap32(int64_t(area.left) * 65536), Wrap32(int64_t(area.top) * 65536)));
+    RenderInto(s, moved, pixels, rows, columns, Utility::CRect(area.top, area.left, area.bottom, area.right), stroke, false,
                false);
 }
 
@@ -399,7 +399,7 @@ class ShapeHits final : public Zantiq::Orvella::LayerOps::ChainedVectorHits {
 public:
     bool shape_hit(Picture::shape* s, Point pt) override {
         if (s == nullptr) return false;
-        const CFixedPoint2 p(Wrap32(int64_t(pt.h) * 65536 + 0x8000), Wrap32(int64_t(pt.v) * 65536 + 0x8000));
+        const Utility::CFixedPoint2 p(Wrap32(int64_t(pt.h) * 65536 + 0x8000), Wrap32(int64_t(pt.v) * 65536 + 0x8000));
         if ((s->flags & Picture::kCruiserHasFill) != 0 && s->fill_opacity != 0 && pt_in_shape(p, s)) return true;
         return (s->flags & Picture::kCruiserHasStroke) != 0 && s->stroke_opacity != 0 && s->stroke_width > 0 &&
                pt_in_outline(p, s);

@@ -43,7 +43,7 @@ void screen_render_shape(Picture::shape* s, const Utility::COffsetAffine2D& tran
 // transform's output pixels); curves that cannot reach the band's rows are
 // not flattened. An open path is closed by a straight edge.
 void ShapeSegments(ShapeKernel::CScanConverterBase* sc, Picture::shape* s,
-                   const Utility::COffsetAffine2D& transform, const CRect& band);
+                   const Utility::COffsetAffine2D& transform, const Utility::CRect& band);
 
 // Renders the fill or the stroke into every tile of an image layer that its
 // bounds touch (colour everywhere, the coverage as transparency), then gives

@@ -131,7 +131,7 @@ scissors_state& scissors() {
     return state;
 }
 
-bool scissors_down(EditArea* area, const CFixedPoint2& point) {
+bool scissors_down(EditArea* area, const Utility::CFixedPoint2& point) {
     scissors_state& st = scissors();
     st = scissors_state{};
     Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
@@ -188,7 +188,7 @@ bool scissors_up() {
     Picture::shape* top = st.layer;
     Picture::shape* sub = st.subpath;
     const int at = st.index;
-    const CFixedPoint2 click = st.point;
+    const Utility::CFixedPoint2 click = st.point;
     st = scissors_state{};
     inval_shape_with_wings(top);
     rec_scissors_click(click);
@@ -221,7 +221,7 @@ bool scissors_up() {
     return cut;
 }
 
-bool scissors_click(EditArea* area, const CFixedPoint2& point) {
+bool scissors_click(EditArea* area, const Utility::CFixedPoint2& point) {
     return scissors_down(area, point) && scissors_up();
 }
 
@@ -231,7 +231,7 @@ bool proc_scissors_click(short request, session_channel* channel, token_header* 
     if (request != kRequestReplay) return true;
     const playback_view view;
     if (view.area() == nullptr) return fail_without_document("scissors_click");
-    (void)scissors_click(view.area(), CFixedPoint2(v[0], v[1]));
+    (void)scissors_click(view.area(), Utility::CFixedPoint2(v[0], v[1]));
     return true;
 }
 

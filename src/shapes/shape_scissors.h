@@ -19,7 +19,7 @@ struct scissors_state {
     Picture::canvas* target = nullptr;
     Picture::shape* layer = nullptr;   // the top-level shape of the hit
     Picture::shape* subpath = nullptr; // the shape itself or one of its members
-    CFixedPoint2 point;       // the click, 16.16
+    Utility::CFixedPoint2 point;       // the click, 16.16
     int16_t index = -1;       // the anchor the cut is made at
 };
 scissors_state& scissors();
@@ -28,13 +28,13 @@ scissors_state& scissors();
 // within two window pixels (a segment is split with a new anchor there).
 // False, nothing changed, when nothing is hit or the point is an end of an
 // open path; true with the undo step (200) open.
-bool scissors_down(EditArea* area, const CFixedPoint2& point);
+bool scissors_down(EditArea* area, const Utility::CFixedPoint2& point);
 // Makes the prepared cut, closes the undo step and records the click. False
 // when no cut was prepared or the new path could not be made (the path is
 // left whole then).
 bool scissors_up();
 // A click of the scissors: down, then up when a cut was prepared.
-bool scissors_click(EditArea* area, const CFixedPoint2& point);
+bool scissors_click(EditArea* area, const Utility::CFixedPoint2& point);
 
 bool proc_scissors_click(short request, session_channel* channel, token_header* header, char** text, bool);
 // Attaches the script line.

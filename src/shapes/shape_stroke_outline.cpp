@@ -34,8 +34,8 @@ int32_t ToFixed(double pixels) {
 int32_t WrapFixed(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 
 // A point of the path moved by an offset of the outline, held to the plane.
-CFixedPoint2 Offset(const CFixedPoint2& p, int32_t dx, int32_t dy) {
-    return CFixedPoint2(clamp_to_plane(int64_t(p.x) + dx), clamp_to_plane(int64_t(p.y) + dy));
+Utility::CFixedPoint2 Offset(const Utility::CFixedPoint2& p, int32_t dx, int32_t dy) {
+    return Utility::CFixedPoint2(clamp_to_plane(int64_t(p.x) + dx), clamp_to_plane(int64_t(p.y) + dy));
 }
 
 // Rounds a non-negative count to a whole 16-bit number (plus a half, truncated).
@@ -86,9 +86,9 @@ enum class Consumer { kBounds, kPointTest, kEdges, kPolygons };
 
 struct SideList {
     int count = 0;
-    CFixedPoint2 first, last;
-    CFixedPoint2 last_mapped; // the last point through the edge transform
-    std::vector<CFixedPoint2> points;
+    Utility::CFixedPoint2 first, last;
+    Utility::CFixedPoint2 last_mapped; // the last point through the edge transform
+    std::vector<Utility::CFixedPoint2> points;
 };
 
 class Stroker {
@@ -113,11 +113,11 @@ public:
             stroker->mPoints = 0;
         };
         table.fp = [](void* c, const path_point& p, control_point*) -> int16_t {
-            static_cast<Stroker*>(c)->First(CFixedPoint2(p.x, p.y));
+            static_cast<Stroker*>(c)->First(Utility::CFixedPoint2(p.x, p.y));
             return 0;
         };
         table.np = [](void* c, const path_point& p, control_point*) -> int16_t {
-            static_cast<Stroker*>(c)->Next(CFixedPoint2(p.x, p.y));
+            static_cast<Stroker*>(c)->Next(Utility::CFixedPoint2(p.x, p.y));
             return 0;
         };
         table.last = [](void* c, Picture::shape*) -> int16_t { return static_cast<Stroker*>(c)->Last() ? 1 : 0; };
@@ -125,14 +125,14 @@ public:
     }
 
     fixed_bounds bounds;
-    CFixedPoint2 test_point;
+    Utility::CFixedPoint2 test_point;
     bool last_inside = false;
     ShapeKernel::CScanConverterBase* sc = nullptr;
     Utility::COffsetAffine2D transform;
     std::vector<outline_polygon> polygons;
 
 private:
-    void First(const CFixedPoint2& p) {
+    void First(const Utility::CFixedPoint2& p) {
         mCur = p;
         mPoints = 1;
         mLeft = SideList{};
@@ -141,7 +141,7 @@ private:
         last_inside = false;
     }
 
-    void Next(const CFixedPoint2& p) {
+    void Next(const Utility::CFixedPoint2& p) {
         if (p == mCur) return;
         mPrev = mCur;
         mCur = p;
@@ -177,7 +177,7 @@ private:
 
     // The arc round V from angle `from`, `sweep` radians (the sign gives
     // the sense), without its two ends: the steps - 1 points between.
-    void Arc(const CFixedPoint2& v, double from, double sweep, bool left) {
+    void Arc(const Utility::CFixedPoint2& v, double from, double sweep, bool left) {
         const int steps = std::max(1, RoundSteps(std::fabs(sweep) / mAngleStep));
         const double step = sweep / steps;
         for (int k = 1; k < steps; ++k) {
@@ -186,7 +186,7 @@ private:
         }
     }
 
-    void StartCap(CFixedPoint2 a, int32_t hx, int32_t hy, double angle) {
+    void StartCap(Utility::CFixedPoint2 a, int32_t hx, int32_t hy, double angle) {
         if (mCap == kCapProjecting) a = Offset(a, -hx, -hy);
         Emit(Offset(a, hy, -hx), false);
         Emit(Offset(a, hy, -hx), true);
@@ -195,7 +195,7 @@ private:
         Emit(Offset(a, -hy, hx), true);
     }
 
-    void EndCap(CFixedPoint2 e, int32_t hx, int32_t hy, double angle) {
+    void EndCap(Utility::CFixedPoint2 e, int32_t hx, int32_t hy, double angle) {
         if (mCap == kCapRound) {
             Emit(Offset(e, hy, -hx), false);
             Emit(Offset(e, -hy, hx), true);
@@ -211,7 +211,7 @@ private:
 
     // The join at V between the previous segment (kept in the members) and
     // the new one (dx, dy, length, hx, hy, angle).
-    void Join(const CFixedPoint2& v, double dx, double dy, int32_t length, int32_t hx, int32_t hy, double angle) {
+    void Join(const Utility::CFixedPoint2& v, double dx, double dy, int32_t length, int32_t hx, int32_t hy, double angle) {
         const double cross = mDx * dy - mDy * dx;
         if (cross == 0) {
             Emit(Offset(v, -hy, hx), true);
@@ -221,10 +221,10 @@ private:
         const double t = (mDx * dx + mDy * dy - (mLength / 65536.0) * (length / 65536.0)) / cross;
         const int32_t mx = ToFixed((mHx * t - mHy) / 65536.0), my = ToFixed((mHy * t + mHx) / 65536.0);
         const bool leftOuter = t > 0;
-        const CFixedPoint2 inner = leftOuter ? Offset(v, -mx, -my) : Offset(v, mx, my);
-        const CFixedPoint2 outerMeet = leftOuter ? Offset(v, mx, my) : Offset(v, -mx, -my);
-        const CFixedPoint2 before = leftOuter ? Offset(v, -mHy, mHx) : Offset(v, mHy, -mHx);
-        const CFixedPoint2 after = leftOuter ? Offset(v, -hy, hx) : Offset(v, hy, -hx);
+        const Utility::CFixedPoint2 inner = leftOuter ? Offset(v, -mx, -my) : Offset(v, mx, my);
+        const Utility::CFixedPoint2 outerMeet = leftOuter ? Offset(v, mx, my) : Offset(v, -mx, -my);
+        const Utility::CFixedPoint2 before = leftOuter ? Offset(v, -mHy, mHx) : Offset(v, mHy, -mHx);
+        const Utility::CFixedPoint2 after = leftOuter ? Offset(v, -hy, hx) : Offset(v, hy, -hx);
         const bool outer = leftOuter, innerSide = !leftOuter;
         if (mJoin == kJoinRound) {
             Emit(inner, innerSide);
@@ -248,9 +248,9 @@ private:
         Emit(inner, innerSide);
     }
 
-    void Emit(const CFixedPoint2& p, bool left) {
+    void Emit(const Utility::CFixedPoint2& p, bool left) {
         SideList& list = left ? mLeft : mRight;
-        CFixedPoint2 mapped = p;
+        Utility::CFixedPoint2 mapped = p;
         if (mConsumer == Consumer::kEdges) transform.Transform(p, mapped);
         if (list.count > 0) {
             switch (mConsumer) {
@@ -279,7 +279,7 @@ private:
         ++list.count;
     }
 
-    static bool RingContains(const std::vector<CFixedPoint2>& ring, const CFixedPoint2& p) {
+    static bool RingContains(const std::vector<Utility::CFixedPoint2>& ring, const Utility::CFixedPoint2& p) {
         int winding = 0;
         for (size_t i = 1; i < ring.size(); ++i)
             if (edge_crosses_ray(ring[i - 1], ring[i], p)) winding += ring[i].y < ring[i - 1].y ? 1 : -1;
@@ -313,7 +313,7 @@ private:
     bool mKeepAngles = false;
     bool mOpen = false;
 
-    CFixedPoint2 mCur, mPrev, mFirstCur;
+    Utility::CFixedPoint2 mCur, mPrev, mFirstCur;
     int mPoints = 0;
     // The previous segment: direction in pixels, length and half-width
     // vector in 16.16, angle in radians.
@@ -327,8 +327,8 @@ private:
 // The fill test of one sub-path: the crossings of its flattened edges (an
 // open path closed back to its first point) with the ray from the point.
 struct FillTest {
-    CFixedPoint2 point;
-    CFixedPoint2 last;
+    Utility::CFixedPoint2 point;
+    Utility::CFixedPoint2 last;
     int count = 0;
     bool even_odd = false;
     bool inside = false; // the verdict of the last sub-path
@@ -339,12 +339,12 @@ struct FillTest {
         table.fp = [](void* c, const path_point& p, control_point*) -> int16_t {
             auto* t = static_cast<FillTest*>(c);
             t->count = 0;
-            t->last = CFixedPoint2(p.x, p.y);
+            t->last = Utility::CFixedPoint2(p.x, p.y);
             return 0;
         };
         table.np = [](void* c, const path_point& p, control_point*) -> int16_t {
             auto* t = static_cast<FillTest*>(c);
-            const CFixedPoint2 q(p.x, p.y);
+            const Utility::CFixedPoint2 q(p.x, p.y);
             if (edge_crosses_ray(t->last, q, t->point)) t->count += t->even_odd ? 1 : (q.y < t->last.y ? 1 : -1);
             t->last = q;
             return 0;
@@ -363,10 +363,10 @@ struct FillTest {
 
 using namespace stroke_outline_detail;
 
-bool edge_crosses_ray(const CFixedPoint2& a, const CFixedPoint2& b, const CFixedPoint2& p) {
+bool edge_crosses_ray(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b, const Utility::CFixedPoint2& p) {
     if (a.y == b.y) return false;
-    const CFixedPoint2& lo = a.y < b.y ? a : b; // the end of smaller y
-    const CFixedPoint2& hi = a.y < b.y ? b : a;
+    const Utility::CFixedPoint2& lo = a.y < b.y ? a : b; // the end of smaller y
+    const Utility::CFixedPoint2& hi = a.y < b.y ? b : a;
     if (!(lo.y < p.y && p.y <= hi.y)) return false;
     if (a.x > p.x && b.x > p.x) return true;
     const int64_t d1 = int64_t(p.x) - hi.x, d2 = int64_t(lo.y) - hi.y;
@@ -392,16 +392,16 @@ fixed_bounds outline_bounds(Picture::shape* s) {
 }
 
 void OutlineSegments(ShapeKernel::CScanConverterBase* sc, Picture::shape* s,
-                     const Utility::COffsetAffine2D& transform, const CRect& band) {
+                     const Utility::COffsetAffine2D& transform, const Utility::CRect& band) {
     if (sc == nullptr || s == nullptr) return;
     Stroker stroker(s, Consumer::kEdges, 0.25);
     stroker.sc = sc;
     stroker.transform = transform;
-    stroker.transform.Translate(CFixedVector2(WrapFixed(-int64_t(band.left) * 65536), WrapFixed(-int64_t(band.top) * 65536)));
+    stroker.transform.Translate(Utility::CFixedVector2(WrapFixed(-int64_t(band.left) * 65536), WrapFixed(-int64_t(band.top) * 65536)));
     stroker.Walk(s, false, 0x4000);
 }
 
-bool pt_in_outline(const CFixedPoint2& point, Picture::shape* s) {
+bool pt_in_outline(const Utility::CFixedPoint2& point, Picture::shape* s) {
     if (s == nullptr) return false;
     // Every sub-path's outline is drawn, so each one is hit.
     Picture::shape* top = s;
@@ -427,7 +427,7 @@ std::vector<outline_polygon> outline_polygons(Picture::shape* s) {
     return std::move(stroker.polygons);
 }
 
-bool pt_in_shape(const CFixedPoint2& point, Picture::shape* s) {
+bool pt_in_shape(const Utility::CFixedPoint2& point, Picture::shape* s) {
     if (s == nullptr) return false;
     FillTest test;
     test.point = point;
@@ -441,7 +441,7 @@ bool pt_in_shape(const CFixedPoint2& point, Picture::shape* s) {
     });
 }
 
-bool pt_in_shape_select(const CFixedPoint2& point, Picture::shape* s) {
+bool pt_in_shape_select(const Utility::CFixedPoint2& point, Picture::shape* s) {
     if (s == nullptr) return false;
     FillTest test;
     test.point = point;

@@ -32,19 +32,19 @@ fixed_bounds outline_bounds(Picture::shape* s);
 // transform's output pixels). Every sub-path makes closed loops of one
 // orientation, so the outline fills under the non-zero rule.
 void OutlineSegments(ShapeKernel::CScanConverterBase* sc, Picture::shape* s,
-                     const Utility::COffsetAffine2D& transform, const CRect& band);
+                     const Utility::COffsetAffine2D& transform, const Utility::CRect& band);
 
 // Whether the 16.16 picture point lies inside the stroke outline of the
 // shape's own path or of any sub-shape (every one of them is drawn).
-bool pt_in_outline(const CFixedPoint2& point, Picture::shape* s);
+bool pt_in_outline(const Utility::CFixedPoint2& point, Picture::shape* s);
 
 // The outline of one sub-path as polygons: an open path gives one closed
 // polygon (`outer`), a closed path two rings, the outer one and the ring
 // inside it (`hole`). Points are 16.16 picture pixels; each polygon repeats
 // its first point as its last.
 struct outline_polygon {
-    std::vector<CFixedPoint2> outer;
-    std::vector<CFixedPoint2> hole;
+    std::vector<Utility::CFixedPoint2> outer;
+    std::vector<Utility::CFixedPoint2> hole;
 };
 // One entry for every sub-path of the shape with an outline, the shape's own
 // first, then its sub-shapes in walk order (0.25-pixel flattening). Empty
@@ -55,15 +55,15 @@ std::vector<outline_polygon> outline_polygons(Picture::shape* s);
 // rule and not inside any sub-shape (itself inside its path and not inside
 // any of its own sub-shapes). An open path counts as closed by a straight
 // edge back to its first point.
-bool pt_in_shape(const CFixedPoint2& point, Picture::shape* s);
+bool pt_in_shape(const Utility::CFixedPoint2& point, Picture::shape* s);
 // The same per-path test combined over the sub-shapes by the selection rule
 // of process_shape_select.
-bool pt_in_shape_select(const CFixedPoint2& point, Picture::shape* s);
+bool pt_in_shape_select(const Utility::CFixedPoint2& point, Picture::shape* s);
 
 // The crossing test both point tests count with: whether the edge from a to
 // b crosses the ray from p towards +x (a horizontal edge never does; a point
 // level with the edge's end of larger y counts it, one level with its end of
 // smaller y does not).
-bool edge_crosses_ray(const CFixedPoint2& a, const CFixedPoint2& b, const CFixedPoint2& p);
+bool edge_crosses_ray(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b, const Utility::CFixedPoint2& p);
 
 } // namespace Zantiq::Orvella::Shapes

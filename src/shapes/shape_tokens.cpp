@@ -40,24 +40,24 @@ void put_ints(session_channel* channel, std::initializer_list<int32_t> values) {
 
 void put_plain(short token) { token_put_header(nullptr, token, kTokenHeaderBytes); }
 
-void put_point(short token, const CFixedPoint2& p) {
+void put_point(short token, const Utility::CFixedPoint2& p) {
     token_put_header(nullptr, token, kPointPairTokenBytes);
     put_ints(nullptr, {p.x, p.y});
 }
 
-void put_two_points(session_channel* channel, short token, const CFixedPoint2& a, const CFixedPoint2& b) {
+void put_two_points(session_channel* channel, short token, const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     token_put_header(channel, token, kTwoPointTokenBytes);
     put_ints(channel, {a.x, a.y, b.x, b.y});
 }
 
-void put_matrix(short token, const int32_t matrix[4], const CFixedPoint2& anchor) {
+void put_matrix(short token, const int32_t matrix[4], const Utility::CFixedPoint2& anchor) {
     token_put_header(nullptr, token, kMatrixTokenBytes);
     put_ints(nullptr, {matrix[0], matrix[1], matrix[2], matrix[3], anchor.x, anchor.y});
 }
 
 } // namespace
 
-void rec_control_point_move(const CFixedVector2& delta) {
+void rec_control_point_move(const Utility::CFixedVector2& delta) {
     token_put_header(nullptr, kControlPointMoveToken, kPointPairTokenBytes);
     put_ints(nullptr, {delta.x, delta.y});
 }
@@ -79,41 +79,41 @@ void rec_average(bool x, bool y) {
     put_short(nullptr, y ? 1 : 0);
 }
 
-void rec_shape_dig(const CFixedPoint2& p1, const CFixedPoint2& p2) {
+void rec_shape_dig(const Utility::CFixedPoint2& p1, const Utility::CFixedPoint2& p2) {
     put_two_points(nullptr, kPenPointToken, p1, p2);
 }
 
-void rec_wing_change(std::string_view point_path, bool corner, bool preserve, const CFixedVector2& delta) {
+void rec_wing_change(std::string_view point_path, bool corner, bool preserve, const Utility::CFixedVector2& delta) {
     put_wing_change_token(nullptr, point_path, corner, preserve, delta);
 }
 
 void rec_delete_back() { put_plain(kDeleteBackToken); }
 
 void rec_adjust_shape_handles(bool x_apply, bool y_apply, int32_t x_factor, int32_t y_factor,
-                              const CFixedPoint2& anchor) {
+                              const Utility::CFixedPoint2& anchor) {
     token_put_header(nullptr, kAdjustShapeHandlesToken, kAdjustHandlesTokenBytes);
     put_short(nullptr, x_apply ? 1 : 0);
     put_short(nullptr, y_apply ? 1 : 0);
     put_ints(nullptr, {x_factor, y_factor, anchor.x, anchor.y});
 }
 
-void rec_shape_rots(const int32_t matrix[4], const CFixedPoint2& anchor) { put_matrix(kRotateShapesToken, matrix, anchor); }
-void rec_shape_skews(const int32_t matrix[4], const CFixedPoint2& anchor, const CFixedPoint2& offset) {
+void rec_shape_rots(const int32_t matrix[4], const Utility::CFixedPoint2& anchor) { put_matrix(kRotateShapesToken, matrix, anchor); }
+void rec_shape_skews(const int32_t matrix[4], const Utility::CFixedPoint2& anchor, const Utility::CFixedPoint2& offset) {
     token_put_header(nullptr, kSkewShapesToken, kSkewTokenBytes);
     put_ints(nullptr, {matrix[0], matrix[1], matrix[2], matrix[3], anchor.x, anchor.y, offset.x, offset.y});
 }
 void rec_shape_fill_color() { put_plain(kShapeFillColorToken); }
 void rec_shape_stroke_color() { put_plain(kShapeStrokeColorToken); }
 
-void rec_scissors_click(const CFixedPoint2& point) { put_point(kScissorsClickToken, point); }
-void rec_control_point_add(const CFixedPoint2& point) { put_point(kControlPointAddToken, point); }
-void rec_control_point_sub(const CFixedPoint2& point) { put_point(kControlPointSubToken, point); }
+void rec_scissors_click(const Utility::CFixedPoint2& point) { put_point(kScissorsClickToken, point); }
+void rec_control_point_add(const Utility::CFixedPoint2& point) { put_point(kControlPointAddToken, point); }
+void rec_control_point_sub(const Utility::CFixedPoint2& point) { put_point(kControlPointSubToken, point); }
 
-void rec_corner_click(const CFixedPoint2& start, const CFixedPoint2& end) {
+void rec_corner_click(const Utility::CFixedPoint2& start, const Utility::CFixedPoint2& end) {
     put_two_points(nullptr, kCornerClickToken, start, end);
 }
 
-void rec_curve_move(const CFixedPoint2& from, const CFixedPoint2& to) {
+void rec_curve_move(const Utility::CFixedPoint2& from, const Utility::CFixedPoint2& to) {
     put_two_points(nullptr, kCurveMoveToken, from, to);
 }
 
@@ -146,7 +146,7 @@ bool PlayCurveMove(const CurveMoveLine& l) {
     // A document without a window (the program without a display) is picked
     // in the stand-in view, as the control point lines are.
     const playback_view view;
-    const curve_move_result result = curve_move_between(CFixedPoint2(l.fromx, l.fromy), CFixedPoint2(l.tox, l.toy));
+    const curve_move_result result = curve_move_between(Utility::CFixedPoint2(l.fromx, l.fromy), Utility::CFixedPoint2(l.tox, l.toy));
     if (result == curve_move_result::kNoEditArea) {
         // Nothing to pick the path in: the script stops rather than go on as
         // if the curve had moved.

@@ -55,31 +55,31 @@ constexpr int kTokenPieceBytes = 32000;
 // The recorders. Each writes exactly one token to every open recording
 // channel, nothing while none is open or recording is suspended. Points,
 // deltas and anchors are 16.16 pairs; matrices xx, xy, yx, yy.
-void rec_control_point_move(const CFixedVector2& delta);
+void rec_control_point_move(const Utility::CFixedVector2& delta);
 void rec_join();
 void rec_make_compound();
 void rec_release_compound();
 void rec_delete_control_points(bool sever);
 void rec_duplicate();
 void rec_average(bool x, bool y);
-void rec_shape_dig(const CFixedPoint2& p1, const CFixedPoint2& p2);
+void rec_shape_dig(const Utility::CFixedPoint2& p1, const Utility::CFixedPoint2& p2);
 // `point_path` is the text naming the dragged wing (its shape's place in the
 // layer tree and ";anchor.code"); nothing is recorded when it is empty.
-void rec_wing_change(std::string_view point_path, bool corner, bool preserve, const CFixedVector2& delta);
+void rec_wing_change(std::string_view point_path, bool corner, bool preserve, const Utility::CFixedVector2& delta);
 void rec_delete_back();
 void rec_adjust_shape_handles(bool x_apply, bool y_apply, int32_t x_factor, int32_t y_factor,
-                              const CFixedPoint2& anchor);
-void rec_shape_rots(const int32_t matrix[4], const CFixedPoint2& anchor);  // 2.30 fractions
-void rec_shape_skews(const int32_t matrix[4], const CFixedPoint2& anchor, const CFixedPoint2& offset); // 16.16
+                              const Utility::CFixedPoint2& anchor);
+void rec_shape_rots(const int32_t matrix[4], const Utility::CFixedPoint2& anchor);  // 2.30 fractions
+void rec_shape_skews(const int32_t matrix[4], const Utility::CFixedPoint2& anchor, const Utility::CFixedPoint2& offset); // 16.16
 void rec_shape_fill_color();
 void rec_shape_stroke_color();
 // The attribute commands (set_shape_attr, set_def_shape_attr) record from
 // the current attribute values: shapes/shape_attribute_scripts.h.
-void rec_scissors_click(const CFixedPoint2& point);
-void rec_control_point_add(const CFixedPoint2& point);
-void rec_control_point_sub(const CFixedPoint2& point);
-void rec_corner_click(const CFixedPoint2& start, const CFixedPoint2& end);
-void rec_curve_move(const CFixedPoint2& from, const CFixedPoint2& to);
+void rec_scissors_click(const Utility::CFixedPoint2& point);
+void rec_control_point_add(const Utility::CFixedPoint2& point);
+void rec_control_point_sub(const Utility::CFixedPoint2& point);
+void rec_corner_click(const Utility::CFixedPoint2& start, const Utility::CFixedPoint2& end);
+void rec_curve_move(const Utility::CFixedPoint2& from, const Utility::CFixedPoint2& to);
 void rec_control_point_scan();
 
 // The script lines of the curve move ("curve_move fromx .. fromy .. tox ..

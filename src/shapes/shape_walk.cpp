@@ -16,11 +16,11 @@ thread_local walk_stop t_stop;
 
 // A point in the space the table asks for: as stored, or through the view's
 // map to window space.
-CFixedPoint2 ToWalkSpace(const shape_procs& table, const CFixedPoint2& p) {
+Utility::CFixedPoint2 ToWalkSpace(const shape_procs& table, const Utility::CFixedPoint2& p) {
     if ((table.flags & kWalkPictureSpace) != 0 || table.view == nullptr) return p;
     int in[2] = {p.x, p.y}, out[2];
     table.view->_picture_fixed_to_window_fixed(in, out);
-    return CFixedPoint2(out[0], out[1]);
+    return Utility::CFixedPoint2(out[0], out[1]);
 }
 
 // The sub-shapes of a shape in queue order (anything else in the queue is skipped).
@@ -46,7 +46,7 @@ int16_t WalkContour(Picture::shape* s, shape_procs* table) {
 
     if (records != nullptr) {
         if ((flags & kWalkFlatten) != 0 && table->fp != nullptr) {
-            const CFixedPoint2 p = ToWalkSpace(*table, records[0].point);
+            const Utility::CFixedPoint2 p = ToWalkSpace(*table, records[0].point);
             const int16_t r = table->fp(table->context, path_point{p.x, p.y, 0}, &records[0]);
             if (stops && r != 0) {
                 t_stop = walk_stop{s, 0, 0};
@@ -66,8 +66,8 @@ int16_t WalkContour(Picture::shape* s, shape_procs* table) {
         for (int i = 0; i < n; ++i) {
             control_point* record = &records[current];
             if ((flags & kWalkVertices) != 0 && table->vertex != nullptr) {
-                CFixedPoint2* incoming =
-                    (i == 0 && open) || previous == nullptr ? nullptr : const_cast<CFixedPoint2*>(&previous->handle);
+                Utility::CFixedPoint2* incoming =
+                    (i == 0 && open) || previous == nullptr ? nullptr : const_cast<Utility::CFixedPoint2*>(&previous->handle);
                 const int16_t r = table->vertex(table->context, record, incoming, &record->point, &record->wing);
                 if (stops && r != 0) {
                     t_stop.where = s;
@@ -78,10 +78,10 @@ int16_t WalkContour(Picture::shape* s, shape_procs* table) {
                 // An end marker delivers nothing, and the walk stays on it.
                 if ((record->flags & kPointEndMarker) != 0) continue;
                 if (record->SegmentKind() == 1) {
-                    const CFixedPoint2 p0 = ToWalkSpace(*table, record->point);
-                    const CFixedPoint2 p1 = ToWalkSpace(*table, record->wing);
-                    const CFixedPoint2 p2 = ToWalkSpace(*table, record->handle);
-                    const CFixedPoint2 p3 = ToWalkSpace(*table, records[current + 1].point);
+                    const Utility::CFixedPoint2 p0 = ToWalkSpace(*table, record->point);
+                    const Utility::CFixedPoint2 p1 = ToWalkSpace(*table, record->wing);
+                    const Utility::CFixedPoint2 p2 = ToWalkSpace(*table, record->handle);
+                    const Utility::CFixedPoint2 p3 = ToWalkSpace(*table, records[current + 1].point);
                     bez_segment segment;
                     segment.x[0] = p0.x, segment.y[0] = p0.y, segment.x[1] = p1.x, segment.y[1] = p1.y;
                     segment.x[2] = p2.x, segment.y[2] = p2.y, segment.x[3] = p3.x, segment.y[3] = p3.y;
@@ -101,7 +101,7 @@ int16_t WalkContour(Picture::shape* s, shape_procs* table) {
         }
 
         if (open && (flags & kWalkCloseOpen) != 0 && (flags & kWalkFlatten) != 0 && table->np != nullptr) {
-            const CFixedPoint2 p = ToWalkSpace(*table, records[current].point);
+            const Utility::CFixedPoint2 p = ToWalkSpace(*table, records[current].point);
             table->np(table->context, path_point{p.x, p.y, 0x10000}, &records[current]);
         }
     }
@@ -200,7 +200,7 @@ control_point* shape_points(Picture::shape* s, int& count) {
     return reinterpret_cast<control_point*>(*s->points);
 }
 
-void fixed_bounds::Add(const CFixedPoint2& p) {
+void fixed_bounds::Add(const Utility::CFixedPoint2& p) {
     min_x = std::min(min_x, p.x);
     min_y = std::min(min_y, p.y);
     max_x = std::max(max_x, p.x);

@@ -36,9 +36,9 @@ constexpr uint32_t kShapeNotNear = 0x40; // left out of the proximity test unles
 // wing of the next point), then three words of editing data.
 struct control_point {
     uint32_t flags;
-    CFixedPoint2 point;
-    CFixedPoint2 wing;   // outgoing wing
-    CFixedPoint2 handle; // second handle of the segment to the next point
+    Utility::CFixedPoint2 point;
+    Utility::CFixedPoint2 wing;   // outgoing wing
+    Utility::CFixedPoint2 handle; // second handle of the segment to the next point
     int32_t edit[3];
 
     uint32_t SegmentKind() const { return (flags & kPointSegmentMask) >> 16; }
@@ -64,8 +64,8 @@ struct shape_procs {
     void (*up)(void* context, Picture::shape* sub, Picture::shape* parent) = nullptr;
     void (*first)(void* context, Picture::shape* s, control_point* record) = nullptr;
     int16_t (*last)(void* context, Picture::shape* s) = nullptr;
-    int16_t (*vertex)(void* context, control_point* record, CFixedPoint2* incoming, CFixedPoint2* point,
-                      CFixedPoint2* outgoing) = nullptr;
+    int16_t (*vertex)(void* context, control_point* record, Utility::CFixedPoint2* incoming, Utility::CFixedPoint2* point,
+                      Utility::CFixedPoint2* outgoing) = nullptr;
     int16_t (*fp)(void* context, const path_point& p, control_point* record) = nullptr;
     int16_t (*np)(void* context, const path_point& p, control_point* record) = nullptr;
     void (*end)(void* context, Picture::shape* s) = nullptr;
@@ -119,7 +119,7 @@ struct fixed_bounds {
     int32_t min_x = 0x7FFFFFFF, min_y = 0x7FFFFFFF, max_x = -0x7FFFFFFF, max_y = -0x7FFFFFFF;
 
     bool Empty() const { return min_x > max_x || min_y > max_y; }
-    void Add(const CFixedPoint2& p);
+    void Add(const Utility::CFixedPoint2& p);
     void Add(const fixed_bounds& b);
 };
 void bezier_bounds(const control_point& from, const control_point& to, fixed_bounds* out);

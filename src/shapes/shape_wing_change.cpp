@@ -94,8 +94,8 @@ bool Refuse(const char* why) {
     return false;
 }
 
-CFixedPoint2 MirroredAbout(const CFixedPoint2& anchor, const CFixedPoint2& p) {
-    return CFixedPoint2(clamp_to_plane(2 * int64_t(anchor.x) - p.x), clamp_to_plane(2 * int64_t(anchor.y) - p.y));
+Utility::CFixedPoint2 MirroredAbout(const Utility::CFixedPoint2& anchor, const Utility::CFixedPoint2& p) {
+    return Utility::CFixedPoint2(clamp_to_plane(2 * int64_t(anchor.x) - p.x), clamp_to_plane(2 * int64_t(anchor.y) - p.y));
 }
 
 bool PlayWingChange(const WingChange& w) {
@@ -130,15 +130,15 @@ bool PlayWingChange(const WingChange& w) {
         unlock_shape(s, locked);
         return false;
     }
-    put_wing_change_token(nullptr, w.path, w.corner != 0, w.preserve != 0, CFixedVector2(w.dx, w.dy));
+    put_wing_change_token(nullptr, w.path, w.corner != 0, w.preserve != 0, Utility::CFixedVector2(w.dx, w.dy));
     add_shape_data_swap(s);
     clear_all_selected_bits(c);
     control_point* r = shape_points(s, n);
     r[a].flags |= kPointSelected | kPointWingsShown;
     if (other >= 0) r[other].flags |= kPointWingsShown;
     if (w.corner != 0) r[a].flags ^= kPointCorner;
-    CFixedPoint2& dragged = code == kOutWingCode ? r[index].wing : r[index].handle;
-    const CFixedPoint2 to(clamp_to_plane(int64_t(dragged.x) + w.dx), clamp_to_plane(int64_t(dragged.y) + w.dy));
+    Utility::CFixedPoint2& dragged = code == kOutWingCode ? r[index].wing : r[index].handle;
+    const Utility::CFixedPoint2 to(clamp_to_plane(int64_t(dragged.x) + w.dx), clamp_to_plane(int64_t(dragged.y) + w.dy));
     if ((r[a].flags & kPointCorner) == 0) {
         if (code == kOutWingCode && other >= 0)
             r[other].handle = opposite_wing(r[a].point, r[other].handle, to, w.preserve != 0);
@@ -172,20 +172,20 @@ bool PlayDeleteBack() {
 
 using namespace wing_lines;
 
-CFixedPoint2 opposite_wing(const CFixedPoint2& anchor, const CFixedPoint2& opposite, const CFixedPoint2& to,
+Utility::CFixedPoint2 opposite_wing(const Utility::CFixedPoint2& anchor, const Utility::CFixedPoint2& opposite, const Utility::CFixedPoint2& to,
                            bool keep_length) {
     if (!keep_length) return MirroredAbout(anchor, to);
     if (anchor == to) return opposite;
     const int64_t ax = anchor.x, ay = anchor.y;
-    const int64_t length = FixedVectorLength(int(clamp_to_plane(opposite.x - ax)), int(clamp_to_plane(opposite.y - ay)));
-    const int64_t reach = FixedVectorLength(int(clamp_to_plane(ax - to.x)), int(clamp_to_plane(ay - to.y)));
+    const int64_t length = Utility::FixedVectorLength(int(clamp_to_plane(opposite.x - ax)), int(clamp_to_plane(opposite.y - ay)));
+    const int64_t reach = Utility::FixedVectorLength(int(clamp_to_plane(ax - to.x)), int(clamp_to_plane(ay - to.y)));
     if (reach <= 0) return opposite;
     const int64_t k = length * 65536 / reach;
-    return CFixedPoint2(clamp_to_plane(ax + (ax - to.x) * k / 65536), clamp_to_plane(ay + (ay - to.y) * k / 65536));
+    return Utility::CFixedPoint2(clamp_to_plane(ax + (ax - to.x) * k / 65536), clamp_to_plane(ay + (ay - to.y) * k / 65536));
 }
 
 void put_wing_change_token(session_channel* channel, std::string_view point_path, bool corner, bool preserve,
-                           const CFixedVector2& delta) {
+                           const Utility::CFixedVector2& delta) {
     if (point_path.empty() || point_path.size() > size_t(kLargestPathText)) return;
     const WingChange w{delta.x, delta.y, uint8_t(corner ? 1 : 0), uint8_t(preserve ? 1 : 0),
                        int32_t(point_path.size()), std::string(point_path)};

@@ -18,13 +18,13 @@ namespace Zantiq::Orvella::Shapes {
 // The opposite wing of a smooth anchor brought in line with a wing moved to
 // `to`: with `keep_length` it keeps its own length (unchanged when `to` is
 // the anchor), else it is the mirror of `to` about the anchor.
-CFixedPoint2 opposite_wing(const CFixedPoint2& anchor, const CFixedPoint2& opposite, const CFixedPoint2& to,
+Utility::CFixedPoint2 opposite_wing(const Utility::CFixedPoint2& anchor, const Utility::CFixedPoint2& opposite, const Utility::CFixedPoint2& to,
                            bool keep_length);
 
 // Writes one wing change token to the channel, or to every open recording
 // for null; nothing for an empty text.
 void put_wing_change_token(session_channel* channel, std::string_view point_path, bool corner, bool preserve,
-                           const CFixedVector2& delta);
+                           const Utility::CFixedVector2& delta);
 
 bool proc_wing_change(short request, session_channel* channel, token_header* header, char** text, bool);
 bool proc_delete_back(short request, session_channel* channel, token_header* header, char** text, bool);

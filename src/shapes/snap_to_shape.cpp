@@ -38,7 +38,7 @@ bool Holds(const Picture::cruiser_group* group, const Picture::cruiser* item) {
     return false;
 }
 
-Picture::shape* FirstNearShape(const Picture::cruiser_group* group, const CFixedPoint2& p) {
+Picture::shape* FirstNearShape(const Picture::cruiser_group* group, const Utility::CFixedPoint2& p) {
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
         Picture::cruiser* each = Picture::cruiser::FromLink(q);
         if (each->kind == Picture::kCruiserGroup) {
@@ -83,7 +83,7 @@ bool CheckCruiserValid(const Picture::cruiser* item) {
     return c != nullptr && item != nullptr && Holds(c, item);
 }
 
-CFixedPoint2 closest_point_on_piece(const CFixedPoint2& A, const CFixedPoint2& B, const CFixedPoint2& P) {
+Utility::CFixedPoint2 closest_point_on_piece(const Utility::CFixedPoint2& A, const Utility::CFixedPoint2& B, const Utility::CFixedPoint2& P) {
     const double ax = A.x / 65536.0, ay = A.y / 65536.0, bx = B.x / 65536.0, by = B.y / 65536.0;
     const double px = P.x / 65536.0, py = P.y / 65536.0;
     const double a = by - ay, b = ax - bx, k = -(a * ax + b * ay);
@@ -91,7 +91,7 @@ CFixedPoint2 closest_point_on_piece(const CFixedPoint2& A, const CFixedPoint2& B
     double y = d != 0 ? -(a * (b * px - a * py) + b * k) / d : ay;
     y = std::clamp(y, std::min(ay, by), std::max(ay, by));
     const double x = a != 0 ? (-b * y - k) / a : std::clamp(px, std::min(ax, bx), std::max(ax, bx));
-    return CFixedPoint2(SnapFixed(x), SnapFixed(y));
+    return Utility::CFixedPoint2(SnapFixed(x), SnapFixed(y));
 }
 
 int32_t SnapToShape::GetDistance(const Utility::BrushSavePnt& a, const Utility::BrushSavePnt& b) {
@@ -110,7 +110,7 @@ Utility::BrushSavePnt SnapToShape::GetClosestPointSegment(const control_point& f
                                                           const control_point& to,
                                                           const Utility::BrushSavePnt& p) {
     Utility::BrushSavePnt out = p;
-    const CFixedPoint2 c = closest_point_on_piece(from.point, to.point, CFixedPoint2(p.x, p.y));
+    const Utility::CFixedPoint2 c = closest_point_on_piece(from.point, to.point, Utility::CFixedPoint2(p.x, p.y));
     out.x = c.x;
     out.y = c.y;
     return out;
@@ -120,7 +120,7 @@ Utility::BrushSavePnt SnapToShape::GetClosestPointBezier(const control_point& fr
                                                          const control_point& to,
                                                          const Utility::BrushSavePnt& p) {
     bez_segment segment;
-    const CFixedPoint2 k[4] = {from.point, from.wing, from.handle, to.point};
+    const Utility::CFixedPoint2 k[4] = {from.point, from.wing, from.handle, to.point};
     for (int i = 0; i < 4; ++i) {
         segment.x[i] = k[i].x;
         segment.y[i] = k[i].y;
@@ -131,9 +131,9 @@ Utility::BrushSavePnt SnapToShape::GetClosestPointBezier(const control_point& fr
     out.x = from.point.x;
     out.y = from.point.y;
     if (count <= 0) return out;
-    const auto at = [&](int i) { return CFixedPoint2(flat[i].x, flat[i].y); };
+    const auto at = [&](int i) { return Utility::CFixedPoint2(flat[i].x, flat[i].y); };
     if (count == 2) {
-        const CFixedPoint2 c = closest_point_on_piece(at(0), at(1), CFixedPoint2(p.x, p.y));
+        const Utility::CFixedPoint2 c = closest_point_on_piece(at(0), at(1), Utility::CFixedPoint2(p.x, p.y));
         out.x = c.x;
         out.y = c.y;
         return out;
@@ -148,7 +148,7 @@ Utility::BrushSavePnt SnapToShape::GetClosestPointBezier(const control_point& fr
             next.x = flat[i + 1].x;
             next.y = flat[i + 1].y;
             if (GetDistance(candidate, next) > kSnapDistance) {
-                const CFixedPoint2 c = closest_point_on_piece(at(i), at(i + 1), CFixedPoint2(p.x, p.y));
+                const Utility::CFixedPoint2 c = closest_point_on_piece(at(i), at(i + 1), Utility::CFixedPoint2(p.x, p.y));
                 candidate.x = c.x;
                 candidate.y = c.y;
             }
@@ -178,7 +178,7 @@ void SnapToShape::SetSnapShape(const Utility::BrushSavePnt& p) {
     const uint32_t now = TickCount();
     if (m_nLastTimeShapeUsage + kPreferredShapeTicks < now) m_pPreferredShape = nullptr;
     if (m_pPreferredShape != nullptr && !CheckCruiserValid(m_pPreferredShape)) m_pPreferredShape = nullptr;
-    const CFixedPoint2 at(p.x, p.y);
+    const Utility::CFixedPoint2 at(p.x, p.y);
     if (m_pPreferredShape != nullptr && IsShapeInDistance(m_pPreferredShape, &at, kSnapDistance, m_bHiddenShapes)) {
         m_pShape = m_pPreferredShape;
     } else {

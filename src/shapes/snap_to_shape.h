@@ -48,7 +48,7 @@ public:
 };
 
 // The closest point of the straight piece from a to b to p (16.16).
-CFixedPoint2 closest_point_on_piece(const CFixedPoint2& a, const CFixedPoint2& b, const CFixedPoint2& p);
+Utility::CFixedPoint2 closest_point_on_piece(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b, const Utility::CFixedPoint2& p);
 // The main canvas's current layer made the preferred shape when it is one.
 void set_preferred_snap_path();
 // Whether the layer is among the main canvas's layers at any depth.

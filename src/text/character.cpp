@@ -79,7 +79,7 @@ struct GlyphOutline {
 
     // DTAffine2D::Transform's sums, in its order, inline: every point of
     // every glyph passes here.
-    Vector2D Map(const TOutlinePoint& p) const {
+    Utility::Vector2D Map(const TOutlinePoint& p) const {
         const ShapeKernel::DTAffine2D& t = transform;
         return {t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty};
     }
@@ -105,14 +105,14 @@ struct GlyphOutline {
 #if defined(__SSE2__)
 // A record's two controls lie side by side: one register fills both.
 static_assert(offsetof(ShapeKernel::TShapePoint, c2) ==
-              offsetof(ShapeKernel::TShapePoint, c1) + sizeof(Vector2D));
+              offsetof(ShapeKernel::TShapePoint, c1) + sizeof(Utility::Vector2D));
 void SetControls(ShapeKernel::TShapePoint& r, __m128 c1c2) { _mm_storeu_ps(&r.c1.x, c1c2); }
 #endif
 
 // The controls of the straight segment from r's anchor to p, at its thirds:
 // p / 3 + 2 r / 3 and 2 p / 3 + r / 3.
-void StraightControls(ShapeKernel::TShapePoint& r, const Vector2D& p) {
-    const Vector2D l = r.anchor;
+void StraightControls(ShapeKernel::TShapePoint& r, const Utility::Vector2D& p) {
+    const Utility::Vector2D l = r.anchor;
 #if defined(__SSE2__)
     const __m128 third = _mm_setr_ps(0.33333334f, 0.33333334f, 0.6666667f, 0.6666667f);
     const __m128 two_thirds = _mm_setr_ps(0.6666667f, 0.6666667f, 0.33333334f, 0.33333334f);
@@ -222,7 +222,7 @@ int AppendPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const T
         g.error = true;
         return kFailed;
     }
-    const Vector2D p = g.Map(end);
+    const Utility::Vector2D p = g.Map(end);
     points.emplace_back();
     ShapeKernel::TShapePoint& added = points.back();
     added.anchor = added.c1 = added.c2 = p;
@@ -307,7 +307,7 @@ bool PointExtremes(const ShapeKernel::DTShape& s, ShapeKernel::DTBounds& box) {
     return true;
 #else
     for (int i = 0; i < s.count; ++i)
-        for (const Vector2D* p : {&s.points[i].anchor, &s.points[i].c1, &s.points[i].c2}) {
+        for (const Utility::Vector2D* p : {&s.points[i].anchor, &s.points[i].c1, &s.points[i].c2}) {
             if (!std::isfinite(p->x) || !std::isfinite(p->y)) return false;
             box.left = std::min(box.left, p->x), box.right = std::max(box.right, p->x);
             box.top = std::min(box.top, p->y), box.bottom = std::max(box.bottom, p->y);
@@ -327,7 +327,7 @@ ShapeKernel::DTBounds NoPoints() {
 // rounded sum of two floats lies between them, so no flattened edge reaches
 // p's row or the ray from p towards +x, and p is outside. A contour this
 // build filed is judged by its extremes found then.
-bool ClearOfContour(const GlyphOutline& g, const ShapeKernel::DTShape& s, const Vector2D& p) {
+bool ClearOfContour(const GlyphOutline& g, const ShapeKernel::DTShape& s, const Utility::Vector2D& p) {
     if (s.IsOpen() || s.points == nullptr || s.count <= 0) return false;
     constexpr float kFar = 1e37f; // no sum of two coordinates overflows below this
     ShapeKernel::DTBounds box = NoPoints();
@@ -336,7 +336,7 @@ bool ClearOfContour(const GlyphOutline& g, const ShapeKernel::DTShape& s, const 
     } else {
         if (!PointExtremes(s, box)) return false;
         // The closing copy too, for a contour made elsewhere.
-        for (const Vector2D* q : {&s.points[s.count].anchor, &s.points[s.count].c1, &s.points[s.count].c2}) {
+        for (const Utility::Vector2D* q : {&s.points[s.count].anchor, &s.points[s.count].c1, &s.points[s.count].c2}) {
             if (!std::isfinite(q->x) || !std::isfinite(q->y)) return false;
             box.Add(ShapeKernel::DTBounds(q->x, q->y, q->x, q->y));
         }
@@ -399,7 +399,7 @@ int EndPath(void* data) {
     // Turning a contour later takes its points in another order, the same points.
     if (finite) g.boxes->emplace_back(g.contour.get(), box);
     std::vector<std::unique_ptr<ShapeKernel::DTShape>>& list = *g.shapes;
-    const Vector2D first = g.contour->points[0].anchor;
+    const Utility::Vector2D first = g.contour->points[0].anchor;
     // A hole: the nearest earlier shape that holds the contour's first point adopts it.
     for (size_t i = list.size(); i-- > 0;) {
         if (!ClearOfContour(g, *list[i], first) && list[i]->PtInside(first)) {
@@ -488,7 +488,7 @@ int RecordEndPath(void* data) {
 // char point last, to the sums of the origin's build, so the anchors and the
 // mapped controls are the kept ones plus d in every bit (d not -0); the
 // thirds of a straight segment are taken again from the moved anchors.
-void ReplayTrace(GlyphOutline& g, const ShapeKernel::DTGlyphTrace& trace, const Vector2D& d) {
+void ReplayTrace(GlyphOutline& g, const ShapeKernel::DTGlyphTrace& trace, const Utility::Vector2D& d) {
     std::vector<ShapeKernel::TShapePoint>& points = *g.building;
     for (const ShapeKernel::DTGlyphTrace::Contour& c : trace.contours) {
         points.resize(c.count);
@@ -603,8 +603,8 @@ bool CCharacter::Trace(uint16_t code_, const ShapeKernel::DTAffine2D* t, ShapeKe
     const double m0 = std::trunc(double(m.offset) * 65536.0 + 0.5);
     const double m1 = std::trunc(double(m.advanceWidth) * 65536.0 + 0.5);
     const double m2 = std::trunc(double(m.advanceHeight) * 65536.0 + 0.5);
-    metricOffset = CFixedVector2(int(std::trunc(l.a * m0)), int(std::trunc(l.b * m0)));
-    advance = CFixedVector2(int(std::trunc(l.a * m1 + l.c * m2)), int(std::trunc(l.b * m1 + l.d * m2)));
+    metricOffset = Utility::CFixedVector2(int(std::trunc(l.a * m0)), int(std::trunc(l.b * m0)));
+    advance = Utility::CFixedVector2(int(std::trunc(l.a * m1 + l.c * m2)), int(std::trunc(l.b * m1 + l.d * m2)));
     boundsValid = false;
     // Nesting takes in earlier contours, so only a build into none is the glyph alone.
     if (into_none) {
@@ -666,7 +666,7 @@ bool CCharacter::RebuildGlyph() {
     return true;
 }
 
-bool CCharacter::Translate(const Vector2D& d) {
+bool CCharacter::Translate(const Utility::Vector2D& d) {
     charPoint.x += d.x;
     charPoint.y += d.y;
     boundsValid = false;
@@ -733,7 +733,7 @@ bool CCharacter::StraightBounds(ShapeKernel::DTBounds& out) const {
         return false;
     const ShapeKernel::DTAffine2D& m = placement->placementAffine;
     if (m.b != 0.0f || m.c != 0.0f) return false;
-    const Vector2D& start = curve.Start();
+    const Utility::Vector2D& start = curve.Start();
     for (float v : {m.a, m.d, m.tx, m.ty, start.x, start.y})
         if (!std::isfinite(v)) return false;
     ShapeKernel::DTBounds raw = pointBounds;
@@ -758,11 +758,11 @@ const ShapeKernel::DTBounds& CCharacter::BoundsAfterCurveTransform() {
         return cachedBounds;
     }
     cachedBounds.SetEmpty();
-    const Vector2D middle = placement->MappedReference(GetMiddlePoint());
+    const Utility::Vector2D middle = placement->MappedReference(GetMiddlePoint());
     for (const auto& s : shapes)
         for (int i = 0; i < s->count && s->points; ++i)
-            for (const Vector2D* p : {&s->points[i].anchor, &s->points[i].c1, &s->points[i].c2}) {
-                Vector2D q;
+            for (const Utility::Vector2D* p : {&s->points[i].anchor, &s->points[i].c1, &s->points[i].c2}) {
+                Utility::Vector2D q;
                 placement->TransformPointMapped(*p, q, middle);
                 cachedBounds.Add(ShapeKernel::DTBounds(q.x, q.y, q.x, q.y));
             }
@@ -788,7 +788,7 @@ void CCharacter::GetCharacterTextAndShadowBounds(ShapeKernel::DTBounds& out) {
     out.Add(shadow);
 }
 
-ShapeKernel::DTFullTransform CCharacter::Full(const Vector2D& offset) const {
+ShapeKernel::DTFullTransform CCharacter::Full(const Utility::Vector2D& offset) const {
     ShapeKernel::DTFullTransform t;
     t.placement = placement;
     t.offset = offset;
@@ -796,14 +796,14 @@ ShapeKernel::DTFullTransform CCharacter::Full(const Vector2D& offset) const {
     return t;
 }
 
-bool CCharacter::PtInCharacter(const Vector2D& p) {
-    const CPoint whole{int32_t(std::floor(p.x)), int32_t(std::floor(p.y))};
+bool CCharacter::PtInCharacter(const Utility::Vector2D& p) {
+    const Utility::CPoint whole{int32_t(std::floor(p.x)), int32_t(std::floor(p.y))};
     const ShapeKernel::DTFullTransform t = Full({0, 0});
     for (const auto& s : shapes) {
         ShapeKernel::DTBounds mapped;
         t.TransformBounds(s->bounds, mapped);
         if (mapped.Null()) continue;
-        CRect r;
+        Utility::CRect r;
         mapped.ConvertToRect(r);
         if (r.PtInside(whole) && s->PtInsideTransformed(p, t)) return true;
     }
@@ -817,7 +817,7 @@ bool CCharacter::EachShape(Render&& render) {
     return true;
 }
 
-bool CCharacter::MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect& rect,
+bool CCharacter::MakeBodyKey(BodyKey& key, const Utility::CPicture& picture, const Utility::CRect& rect,
                              const ShapeKernel::DTAffine2D& view, int16_t method, bool layer,
                              bool special) const {
     const ShapeKernel::DTCurveTransformation& curve = *placement->curve;
@@ -826,7 +826,7 @@ bool CCharacter::MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect&
           curve.Sampling().Count() < 2))
         return false;
     const ShapeKernel::DTAffine2D& m = placement->placementAffine;
-    const Vector2D middle = GetMiddlePoint(), &start = curve.Start();
+    const Utility::Vector2D middle = GetMiddlePoint(), &start = curve.Start();
     const auto word = [](float v) { return std::bit_cast<uint32_t>(v); };
     const auto placement_words = std::bit_cast<std::array<uint32_t, 2>>(reinterpret_cast<uintptr_t>(placement));
     key = BodyKey{uint32_t(shapesVersion), uint32_t(shapesVersion >> 32), placement_words[0], placement_words[1],
@@ -871,7 +871,7 @@ void CCharacter::FetchKeptListAhead() const {
     FetchBytesAhead(shapes.data(), shapes.size() * sizeof(shapes[0]));
 }
 
-bool CCharacter::RenderIntoPicture(CPicture* picture, const CRect& rect,
+bool CCharacter::RenderIntoPicture(Utility::CPicture* picture, const Utility::CRect& rect,
                                    const ShapeKernel::DTAffine2D& view, int16_t method, bool layer,
                                    bool special) {
     ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
@@ -911,7 +911,7 @@ bool CCharacter::RenderIntoPicture(CPicture* picture, const CRect& rect,
     return true;
 }
 
-bool CCharacter::RenderIntoPictureShadow(CPicture* picture, const CRect& rect,
+bool CCharacter::RenderIntoPictureShadow(Utility::CPicture* picture, const Utility::CRect& rect,
                                          const ShapeKernel::DTAffine2D& view, CPixel shadow_colour,
                                          float shadow_opacity, int16_t method, bool layer,
                                          bool special) {
@@ -929,10 +929,10 @@ bool CCharacter::RenderIntoPictureShadow(CPicture* picture, const CRect& rect,
     });
 }
 
-bool CCharacter::RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect,
+bool CCharacter::RenderInsideShadowIntoPicture(Utility::CPicture* picture, const Utility::CRect& rect,
                                                const ShapeKernel::DTAffine2D& view,
-                                               int16_t body_method, CMask8* shadow_mask,
-                                               const CRect& shadow_rect, CPixel shadow_colour,
+                                               int16_t body_method, Utility::CMask8* shadow_mask,
+                                               const Utility::CRect& shadow_rect, CPixel shadow_colour,
                                                float shadow_opacity, int16_t shadow_method) {
     const ShapeKernel::DTFullTransform t = Full({0, 0});
     const int16_t kind = ShapeKernel::convert_composite_method(body_method);
@@ -944,7 +944,7 @@ bool CCharacter::RenderInsideShadowIntoPicture(CPicture* picture, const CRect& r
     });
 }
 
-bool CCharacter::RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+bool CCharacter::RenderIntoMask(const Utility::Vector2D& offset, Utility::CMask8* mask, const Utility::CRect& rect,
                                 const ShapeKernel::DTAffine2D& view) {
     const ShapeKernel::DTFullTransform t = Full(offset);
     for (const auto& s : shapes)
@@ -952,7 +952,7 @@ bool CCharacter::RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRec
     return true;
 }
 
-bool CCharacter::RenderIntoMaskShadow(CMask8* mask, const CRect& rect,
+bool CCharacter::RenderIntoMaskShadow(Utility::CMask8* mask, const Utility::CRect& rect,
                                       const ShapeKernel::DTAffine2D& view) {
     return RenderIntoMask(placement->shadowOffset, mask, rect, view);
 }

@@ -56,14 +56,14 @@ public:
     // and char point, and nothing changed them since), otherwise dropped and
     // built again.
     bool RebuildGlyph();
-    bool Translate(const Vector2D& d);
+    bool Translate(const Utility::Vector2D& d);
 
-    void SetCharPoint(const Vector2D& p) { charPoint = p, boundsValid = false; }
-    const Vector2D& GetCharPoint() const { return charPoint; }
+    void SetCharPoint(const Utility::Vector2D& p) { charPoint = p, boundsValid = false; }
+    const Utility::Vector2D& GetCharPoint() const { return charPoint; }
     void SetFont(ShapeKernel::CFont* f) { font = f, asBuilt = false; }
     ShapeKernel::CFont* GetFont() const { return font; }
     float GetWidth() const { return float(advance.x) / 65536.0f; }
-    Vector2D GetMiddlePoint() const { return {charPoint.x + GetWidth() / 2.0f, charPoint.y}; }
+    Utility::Vector2D GetMiddlePoint() const { return {charPoint.x + GetWidth() / 2.0f, charPoint.y}; }
     void SetColor(CPixel colour);
     void SetOpacity(float opacity);
     void InvalidateBounds() { boundsValid = false; }
@@ -74,9 +74,9 @@ public:
     void GetCharacterShadowBounds(ShapeKernel::DTBounds& out);
     void GetCharacterTextAndShadowBounds(ShapeKernel::DTBounds& out);
     // p in document space.
-    bool PtInCharacter(const Vector2D& p);
+    bool PtInCharacter(const Utility::Vector2D& p);
 
-    bool RenderIntoPicture(CPicture* picture, const CRect& rect,
+    bool RenderIntoPicture(Utility::CPicture* picture, const Utility::CRect& rect,
                            const ShapeKernel::DTAffine2D& view, int16_t method,
                            bool layer, bool special);
     // Asks for the memory a body render drawn again from its memory reads
@@ -88,18 +88,18 @@ public:
     // reads them at once.
     void FetchBodyNoteAhead() const;
     void FetchKeptListAhead() const;
-    bool RenderIntoPictureShadow(CPicture* picture, const CRect& rect,
+    bool RenderIntoPictureShadow(Utility::CPicture* picture, const Utility::CRect& rect,
                                  const ShapeKernel::DTAffine2D& view,
                                  CPixel shadow_colour, float shadow_opacity, int16_t method,
                                  bool layer, bool special);
-    bool RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect,
+    bool RenderInsideShadowIntoPicture(Utility::CPicture* picture, const Utility::CRect& rect,
                                        const ShapeKernel::DTAffine2D& view,
-                                       int16_t body_method, CMask8* shadow_mask,
-                                       const CRect& shadow_rect, CPixel shadow_colour,
+                                       int16_t body_method, Utility::CMask8* shadow_mask,
+                                       const Utility::CRect& shadow_rect, CPixel shadow_colour,
                                        float shadow_opacity, int16_t shadow_method);
-    bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+    bool RenderIntoMask(const Utility::Vector2D& offset, Utility::CMask8* mask, const Utility::CRect& rect,
                         const ShapeKernel::DTAffine2D& view);
-    bool RenderIntoMaskShadow(CMask8* mask, const CRect& rect,
+    bool RenderIntoMaskShadow(Utility::CMask8* mask, const Utility::CRect& rect,
                               const ShapeKernel::DTAffine2D& view);
     // One vector shape layer per glyph shape, into the group's list, each
     // named with this character appended (placement_shapes.cpp); the shadow's
@@ -113,12 +113,12 @@ public:
 
     uint16_t code = 0;
     std::vector<std::unique_ptr<ShapeKernel::DTShape>> shapes;
-    CFixedVector2 metricOffset;
-    CFixedVector2 advance;
+    Utility::CFixedVector2 metricOffset;
+    Utility::CFixedVector2 advance;
     CObjectPlacement* placement;
     ShapeKernel::CFont* font = nullptr;
     CPixel color = 0;
-    Vector2D charPoint;
+    Utility::Vector2D charPoint;
     ShapeKernel::DTBounds cachedBounds;
     bool boundsValid = false;
 
@@ -129,7 +129,7 @@ private:
     // from the font's kept build at the origin when no contours are held.
     bool Trace(uint16_t code_, const ShapeKernel::DTAffine2D* t,
                ShapeKernel::CFont* font_, bool laid_out);
-    ShapeKernel::DTFullTransform Full(const Vector2D& offset) const;
+    ShapeKernel::DTFullTransform Full(const Utility::Vector2D& offset) const;
     // Whether shapes, metricOffset and advance are just what the last
     // successful GetCharacter into no contours made, and what it was given.
     bool asBuilt = false;
@@ -172,7 +172,7 @@ private:
     } bodyMemo;
     // The words of a body render; false where the placement's curve bends
     // the text (its words would be every sample's).
-    bool MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect& rect,
+    bool MakeBodyKey(BodyKey& key, const Utility::CPicture& picture, const Utility::CRect& rect,
                      const ShapeKernel::DTAffine2D& view, int16_t method,
                      bool layer, bool special) const;
 };

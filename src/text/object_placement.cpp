@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/core/float_to_int.h"
 #include "text/text_ranges.h"
 
 namespace Zantiq::Orvella::Text {
@@ -12,27 +13,21 @@ namespace Zantiq::Orvella::Text {
 namespace {
 
 // A move of whole pixels that the document coordinates hold.
-bool WholeNumbers(const Vector2D& d) {
+bool WholeNumbers(const Utility::Vector2D& d) {
     return d.x == std::trunc(d.x) && d.y == std::trunc(d.y) && TextRanges::kFixed.Holds(d.x) &&
            TextRanges::kFixed.Holds(d.y);
 }
 
 bool Blurred(const TStandardProperties& p) { return p.focus > 0.0f || p.mbAmount > 0.0f; }
 
-void MoveRect(CRect& r, const Vector2D& d) {
+void MoveRect(Utility::CRect& r, const Utility::Vector2D& d) {
     const int dx = int(d.x), dy = int(d.y);
     r.left += dx, r.right += dx, r.top += dy, r.bottom += dy;
 }
 
 } // namespace
 
-int32_t PlacementFixed(double v) {
-    const double scaled = v * 65536.0 + 0.5;
-    if (std::isnan(scaled)) return 0;
-    if (scaled >= 2147483647.0) return INT32_MAX;
-    if (scaled <= -2147483648.0) return INT32_MIN;
-    return int32_t(scaled);
-}
+int32_t PlacementFixed(double v) { return SaturateToInt32(v * 65536.0 + 0.5); }
 
 int32_t PlacementFixedAngle(double radians) {
     if (!std::isfinite(radians)) return 0;
@@ -84,13 +79,13 @@ void CObjectPlacement::ResetShadow() {
     insideShadow = shadowRequested && !shadowOutside;
 }
 
-void CObjectPlacement::FollowMasks(const Vector2D& d, bool moved_text) {
+void CObjectPlacement::FollowMasks(const Utility::Vector2D& d, bool moved_text) {
     // A mask cut by the render rectangle misses its cut-off part: the next render rebuilds it.
     if ((Blurred(shadow) || insideShadow) && WholeNumbers(d) && !shadowMaskClipped) MoveRect(shadowMaskRect, d);
     if (moved_text && Blurred(body) && WholeNumbers(d) && !bodyMaskClipped) MoveRect(bodyMaskRect, d);
 }
 
-void CObjectPlacement::Translate(const Vector2D& d) {
+void CObjectPlacement::Translate(const Utility::Vector2D& d) {
     master.offset[0] += double(d.x);
     master.offset[1] += double(d.y);
     MasterChanged();
@@ -99,71 +94,71 @@ void CObjectPlacement::Translate(const Vector2D& d) {
     FollowMasks(d, true);
 }
 
-void CObjectPlacement::SetPosition(const Vector2D& p) {
-    const Vector2D d{float(double(p.x) - master.offset[0]), float(double(p.y) - master.offset[1])};
+void CObjectPlacement::SetPosition(const Utility::Vector2D& p) {
+    const Utility::Vector2D d{float(double(p.x) - master.offset[0]), float(double(p.y) - master.offset[1])};
     Translate(d);
 }
 
-void CObjectPlacement::TranslateShadow(const Vector2D& d) {
+void CObjectPlacement::TranslateShadow(const Utility::Vector2D& d) {
     shadowOffset.x += d.x;
     shadowOffset.y += d.y;
     FollowMasks(d, false);
 }
 
-void CObjectPlacement::SetShadowOffset(const Vector2D& p) {
-    TranslateShadow(Vector2D{p.x - shadowOffset.x, p.y - shadowOffset.y});
+void CObjectPlacement::SetShadowOffset(const Utility::Vector2D& p) {
+    TranslateShadow(Utility::Vector2D{p.x - shadowOffset.x, p.y - shadowOffset.y});
 }
 
 void CObjectPlacement::TransformUpdate() { GetTextBoundsNoBlur(textBounds); }
 
-void CObjectPlacement::MoveBezier(Point p) { MoveBezier(Vector2D{float(p.h), float(p.v)}); }
+void CObjectPlacement::MoveBezier(Point p) { MoveBezier(Utility::Vector2D{float(p.h), float(p.v)}); }
 
-void CObjectPlacement::MoveBezier(const Vector2D& p) {
+void CObjectPlacement::MoveBezier(const Utility::Vector2D& p) {
     curve->MoveBezier(p);
     InvalidateCharacterBounds();
 }
 
 void CObjectPlacement::GetCenter(Point& out) const {
-    Vector2D c;
+    Utility::Vector2D c;
     curve->GetCenter(c);
     out.h = int16_t(std::trunc(TextRanges::InDocument(c.x)));
     out.v = int16_t(std::trunc(TextRanges::InDocument(c.y)));
 }
 
-void CObjectPlacement::TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D& reference) const {
+void CObjectPlacement::TransformPoint(const Utility::Vector2D& in, Utility::Vector2D& out, const Utility::Vector2D& reference) const {
     TransformPointMapped(in, out, MappedReference(reference));
 }
 
-Vector2D CObjectPlacement::MappedReference(const Vector2D& reference) const {
-    Vector2D ref = reference;
+Utility::Vector2D CObjectPlacement::MappedReference(const Utility::Vector2D& reference) const {
+    Utility::Vector2D ref = reference;
     placementAffine.Transform(ref);
     return ref;
 }
 
-void CObjectPlacement::TransformPointMapped(const Vector2D& in, Vector2D& out, const Vector2D& mapped_reference) const {
-    Vector2D p = in;
+void CObjectPlacement::TransformPointMapped(const Utility::Vector2D& in, Utility::Vector2D& out, const Utility::Vector2D& mapped_reference) const {
+    Utility::Vector2D p = in;
     placementAffine.Transform(p);
     curve->Transform(p, out, mapped_reference);
 }
 
 void CObjectPlacement::TransformShape(const ShapeKernel::TShapePoint& in,
                                       ShapeKernel::TShapePoint& out,
-                                      const Vector2D& reference) const {
-    const Vector2D ref = MappedReference(reference);
+                                      const Utility::Vector2D& reference) const {
+    const Utility::Vector2D ref = MappedReference(reference);
     TransformPointMapped(in.anchor, out.anchor, ref);
     TransformPointMapped(in.c1, out.c1, ref);
     TransformPointMapped(in.c2, out.c2, ref);
 }
 
 void CObjectPlacement::TransformBounds(const ShapeKernel::DTBounds& in, ShapeKernel::DTBounds& out,
-                                       const Vector2D& reference) const {
+                                       const Utility::Vector2D& reference) const {
     out.SetEmpty();
-    const Vector2D ref = MappedReference(reference);
+    const Utility::Vector2D ref = MappedReference(reference);
     for (int i = 0; i <= 3; ++i)
         for (int j = 0; j <= 3; ++j) {
-            const Vector2D p{(float(i) * in.left + float(3 - i) * in.right) / 3.0f,
+            const Utility::Vector2D p{(float(i) * in.left + float(3 - i) * in.right) / 3.0f,
                              (float(j) * in.top + float(3 - j) * in.bottom) / 3.0f};
-            Vector2D q;
+            Utility::Vector2D q;
             TransformPointMapped(p, q, ref);
             out.Add(ShapeKernel::DTBounds(q.x, q.y, q.x, q.y));
         }
@@ -197,9 +192,9 @@ void CObjectPlacement::DefocusOutsize(ShapeKernel::DTBounds* bounds, bool of_sha
     const int r = PlacementFixed(pixels);
     short h = 0, v = 0;
     if (defocus) {
-        h = v = short(CMask8::DefocusSidebearing(r));
+        h = v = short(Utility::CMask8::DefocusSidebearing(r));
     } else {
-        CMask8::MotionBlurSidebearing(r, PlacementFixedAngle(p.mbAngle), &h, &v);
+        Utility::CMask8::MotionBlurSidebearing(r, PlacementFixedAngle(p.mbAngle), &h, &v);
     }
     bounds->Inset(-float(h), -float(v));
 }

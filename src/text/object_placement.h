@@ -47,17 +47,17 @@ public:
     CObjectPlacement& operator=(const CObjectPlacement&) = delete;
 
     // What the text placement supplies.
-    virtual bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+    virtual bool RenderIntoMask(const Utility::Vector2D& offset, Utility::CMask8* mask, const Utility::CRect& rect,
                                 const ShapeKernel::DTAffine2D& affine) = 0;
-    virtual void RenderShadow(CPicture* picture, const CRect& rect,
+    virtual void RenderShadow(Utility::CPicture* picture, const Utility::CRect& rect,
                               const ShapeKernel::DTAffine2D& affine, bool layer,
                               bool special) = 0;
-    virtual void RenderShadowMask(CMask8* mask, const CRect& rect,
+    virtual void RenderShadowMask(Utility::CMask8* mask, const Utility::CRect& rect,
                                   const ShapeKernel::DTAffine2D& affine) = 0;
-    virtual void RenderBody(CPicture* picture, const CRect& rect,
+    virtual void RenderBody(Utility::CPicture* picture, const Utility::CRect& rect,
                             const ShapeKernel::DTAffine2D& affine, bool layer,
                             bool special) = 0;
-    virtual void RenderBodyMask(CMask8* mask, const CRect& rect,
+    virtual void RenderBodyMask(Utility::CMask8* mask, const Utility::CRect& rect,
                                 const ShapeKernel::DTAffine2D& affine) = 0;
     // Placement units one document pixel spans along x and y at the base point.
     virtual void OneDatabasePixel(float* x, float* y) = 0;
@@ -69,10 +69,10 @@ public:
     virtual float ViewZoom() const { return 1.0f; }
     // The body with its inner shadow taken from the given mask (shadow_rect
     // in picture coordinates); the plain body by default.
-    virtual void RenderBodyWithShadowMask(CPicture* picture, const CRect& rect,
+    virtual void RenderBodyWithShadowMask(Utility::CPicture* picture, const Utility::CRect& rect,
                                           const ShapeKernel::DTAffine2D& affine,
-                                          bool layer, bool special, CMask8* /*shadow_mask*/,
-                                          const CRect& /*shadow_rect*/) {
+                                          bool layer, bool special, Utility::CMask8* /*shadow_mask*/,
+                                          const Utility::CRect& /*shadow_rect*/) {
         RenderBody(picture, rect, affine, layer, special);
     }
 
@@ -82,45 +82,45 @@ public:
     // through cached masks, plain ones straight to the shape rendering.
     // The shadow then the body into a picture; special inverts the mask
     // bytes around each plain composite.
-    bool RenderIntoPicture(CPicture* picture, const CRect& rect,
+    bool RenderIntoPicture(Utility::CPicture* picture, const Utility::CRect& rect,
                            const ShapeKernel::DTAffine2D& affine, bool special);
     // The body's and the shadow's coverage into two masks; *shadow_visible
     // is false for an inner shadow.
-    bool RenderIntoMask8s(CMask8* body_out, CMask8* shadow_out, const CRect& rect,
+    bool RenderIntoMask8s(Utility::CMask8* body_out, Utility::CMask8* shadow_out, const Utility::CRect& rect,
                           const ShapeKernel::DTAffine2D& affine,
                           bool* shadow_visible);
     // The body or the shadow as the mask bytes of a layer whose colour the
     // caller has filled; colour bytes stay as they are.
-    void RenderBodyIntoLayer(CPicture& layer, const CRect& rect,
+    void RenderBodyIntoLayer(Utility::CPicture& layer, const Utility::CRect& rect,
                              const ShapeKernel::DTAffine2D& affine);
-    void RenderShadowIntoLayer(CPicture& layer, const CRect& rect,
+    void RenderShadowIntoLayer(Utility::CPicture& layer, const Utility::CRect& rect,
                                const ShapeKernel::DTAffine2D& affine);
     // Renders the coverage moved by offset into a mask covering the text's
     // mapped bounds (and extra) cut to renderRect grown by the blur margins,
     // then blurs it. The slot is empty when the text lies outside renderRect
     // or on failure (false).
-    bool PrepareDefocusedMask(CMask8** slot, CRect* slot_rect,
+    bool PrepareDefocusedMask(Utility::CMask8** slot, Utility::CRect* slot_rect,
                               const ShapeKernel::DTAffine2D& affine, bool* clipped,
-                              const Vector2D& offset, float focus, const CRect* extra);
-    bool PrepareMotionBlurredMask(CMask8** slot, CRect* slot_rect,
+                              const Utility::Vector2D& offset, float focus, const Utility::CRect* extra);
+    bool PrepareMotionBlurredMask(Utility::CMask8** slot, Utility::CRect* slot_rect,
                                   const ShapeKernel::DTAffine2D& affine,
-                                  bool* clipped, const Vector2D& offset, float amount,
-                                  float direction, const CRect* extra);
+                                  bool* clipped, const Utility::Vector2D& offset, float amount,
+                                  float direction, const Utility::CRect* extra);
     // Leaves in the shadow mask the part of the body the moved copy does not cover.
-    static bool ClipInsideShadowMask(CMask8* body_mask, const CRect& body_rect, CMask8* shadow_mask,
-                                     const CRect& shadow_rect);
+    static bool ClipInsideShadowMask(Utility::CMask8* body_mask, const Utility::CRect& body_rect, Utility::CMask8* shadow_mask,
+                                     const Utility::CRect& shadow_rect);
     // The body tinted by the shadow outside the moved copy, through the body mask.
     // Uses the body's and the shadow's composite methods.
-    bool CompositeInsideShadowMask(CMask8* body_mask, const CRect* body_rect, CPicture* picture,
-                                   const CRect& picture_rect, CPixel body_colour, float body_opacity,
-                                   CMask8* shadow_mask, const CRect* shadow_rect, CPixel shadow_colour,
+    bool CompositeInsideShadowMask(Utility::CMask8* body_mask, const Utility::CRect* body_rect, Utility::CPicture* picture,
+                                   const Utility::CRect& picture_rect, CPixel body_colour, float body_opacity,
+                                   Utility::CMask8* shadow_mask, const Utility::CRect* shadow_rect, CPixel shadow_colour,
                                    float shadow_opacity);
     // A flat colour through the mask into the picture, by layer composite method.
-    static bool CompositeMask(CMask8* mask, const CRect* mask_rect, CPicture* picture, const CRect& picture_rect,
+    static bool CompositeMask(Utility::CMask8* mask, const Utility::CRect* mask_rect, Utility::CPicture* picture, const Utility::CRect& picture_rect,
                               CPixel colour, float opacity, int16_t method);
     // 255 minus each mask value into the picture's mask bytes.
-    static bool StoreMaskAsAlpha(CMask8* mask, const CRect* mask_rect, CPicture* picture, const CRect& picture_rect);
-    static bool CopyInMask(CMask8* source, const CRect* source_rect, CMask8* destination, const CRect& destination_rect);
+    static bool StoreMaskAsAlpha(Utility::CMask8* mask, const Utility::CRect* mask_rect, Utility::CPicture* picture, const Utility::CRect& picture_rect);
+    static bool CopyInMask(Utility::CMask8* source, const Utility::CRect* source_rect, Utility::CMask8* destination, const Utility::CRect& destination_rect);
 
     void SetCompositeMethod(int16_t method) { body.compositeMethod = method; }
     void SetShadowCompositeMethod(int16_t method) { shadow.compositeMethod = method; }
@@ -133,39 +133,39 @@ public:
     void SetShadowFocus(float v);
     void SetShadowMBAmount(float v);
     void SetShadowMBAngle(float angle) { shadow.mbAngle = angle; }
-    void SetShadowOffset(const Vector2D& p);
-    void GetShadowOffset(Vector2D& out) const { out = shadowOffset; }
+    void SetShadowOffset(const Utility::Vector2D& p);
+    void GetShadowOffset(Utility::Vector2D& out) const { out = shadowOffset; }
     // Turns the requested shadow kind into the one rendering reads.
     void ResetShadow();
 
     // Moves the text by d in the document, keeping aligned cached masks aligned.
-    void Translate(const Vector2D& d);
+    void Translate(const Utility::Vector2D& d);
     // Moves the text so that its master translation becomes p.
-    void SetPosition(const Vector2D& p);
-    void TranslateShadow(const Vector2D& d);
+    void SetPosition(const Utility::Vector2D& p);
+    void TranslateShadow(const Utility::Vector2D& d);
     // Recomputes the text's bounds; after every change of transform, curve or text.
     void TransformUpdate();
     void Invalidate() {}
     void MoveBezier(Point p);
-    void MoveBezier(const Vector2D& p);
-    void GetCenter(Vector2D& out) const { curve->GetCenter(out); }
+    void MoveBezier(const Utility::Vector2D& p);
+    void GetCenter(Utility::Vector2D& out) const { curve->GetCenter(out); }
     void GetCenter(Point& out) const;
     // Rebuilds the placement affine from the master record.
     void MasterChanged() { placementAffine.Master(&master); }
 
     // Through the placement affine, then the curve given the mapped reference.
-    void TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D& reference) const override;
+    void TransformPoint(const Utility::Vector2D& in, Utility::Vector2D& out, const Utility::Vector2D& reference) const override;
     // The reference through the placement affine, and TransformPoint with a
     // reference mapped so: the points of one glyph share their reference.
-    Vector2D MappedReference(const Vector2D& reference) const;
-    void TransformPointMapped(const Vector2D& in, Vector2D& out, const Vector2D& mapped_reference) const;
+    Utility::Vector2D MappedReference(const Utility::Vector2D& reference) const;
+    void TransformPointMapped(const Utility::Vector2D& in, Utility::Vector2D& out, const Utility::Vector2D& mapped_reference) const;
     void TransformShape(const ShapeKernel::TShapePoint& in,
                         ShapeKernel::TShapePoint& out,
-                        const Vector2D& reference) const override;
+                        const Utility::Vector2D& reference) const override;
     // The box of a 4 x 4 grid of mapped points, which follows a bending curve.
     void TransformBounds(const ShapeKernel::DTBounds& in,
                          ShapeKernel::DTBounds& out,
-                         const Vector2D& reference) const override;
+                         const Utility::Vector2D& reference) const override;
 
     // One screen pixel in placement units: OneDatabasePixel over the view zoom.
     void OneScreenPixel(float* x, float* y);
@@ -185,12 +185,12 @@ public:
     bool insideShadow = false;
     bool shadowOn = false;
     CText* text;
-    CMask8* bodyMask = nullptr;   // owned; deleted by the text placement's Dispose
-    CMask8* shadowMask = nullptr; // owned
-    CRect bodyMaskRect;
-    CRect shadowMaskRect;
-    CRect renderRect;
-    Vector2D shadowOffset{4.0f, 4.0f};
+    Utility::CMask8* bodyMask = nullptr;   // owned; deleted by the text placement's Dispose
+    Utility::CMask8* shadowMask = nullptr; // owned
+    Utility::CRect bodyMaskRect;
+    Utility::CRect shadowMaskRect;
+    Utility::CRect renderRect;
+    Utility::Vector2D shadowOffset{4.0f, 4.0f};
     TStandardProperties body;
     TStandardProperties shadow;
     CPixel bodyColor;
@@ -201,18 +201,18 @@ public:
 protected:
     void DeleteBodyMask();
     void DeleteShadowMask();
-    bool PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
+    bool PrepareBlurredMask(Utility::CMask8** slot, Utility::CRect* slot_rect,
                             const ShapeKernel::DTAffine2D& affine, bool* clipped,
-                            const Vector2D& offset, float amount, float direction, bool motion,
-                            const CRect* extra);
+                            const Utility::Vector2D& offset, float amount, float direction, bool motion,
+                            const Utility::CRect* extra);
     void PrepareBodyMask(const ShapeKernel::DTAffine2D& affine,
                          bool for_inner_shadow);
     void PrepareShadowMask(const ShapeKernel::DTAffine2D& affine,
-                           const CRect* extra);
+                           const Utility::CRect* extra);
 
 private:
     // Moves the cached mask rectangles with the text when they can follow it.
-    void FollowMasks(const Vector2D& d, bool moved_text);
+    void FollowMasks(const Utility::Vector2D& d, bool moved_text);
 };
 
 } // namespace Zantiq::Orvella::Text

@@ -21,11 +21,11 @@ namespace {
 // The largest blur radius or length drawn, in destination pixels.
 constexpr float kLargestBlur = 1024.0f;
 
-int PlacementWidth(const CRect& r) { return r.right - r.left; }
-int PlacementHeight(const CRect& r) { return r.bottom - r.top; }
+int PlacementWidth(const Utility::CRect& r) { return r.right - r.left; }
+int PlacementHeight(const Utility::CRect& r) { return r.bottom - r.top; }
 
 // The overlap of two rectangles; false when they share no pixel.
-bool PlacementOverlap(const CRect& a, const CRect& b, CRect& out) {
+bool PlacementOverlap(const Utility::CRect& a, const Utility::CRect& b, Utility::CRect& out) {
     out.left = std::max(a.left, b.left);
     out.top = std::max(a.top, b.top);
     out.right = std::min(a.right, b.right);
@@ -34,19 +34,19 @@ bool PlacementOverlap(const CRect& a, const CRect& b, CRect& out) {
 }
 
 template <class Block>
-CRect PlacementCover(const Block& b) {
-    return CRect(0, 0, b.height, b.width);
+Utility::CRect PlacementCover(const Block& b) {
+    return Utility::CRect(0, 0, b.height, b.width);
 }
 
 // A mask for the rectangle, retried once after memory is freed; null when
 // no mask with pixels can be had.
-CMask8* NewPlacementMask(CRect r) {
-    auto* mask = new (std::nothrow) CMask8(&r);
-    if (mask == nullptr && Utility::DSMFreeMemory()) mask = new (std::nothrow) CMask8(&r);
+Utility::CMask8* NewPlacementMask(Utility::CRect r) {
+    auto* mask = new (std::nothrow) Utility::CMask8(&r);
+    if (mask == nullptr && Utility::DSMFreeMemory()) mask = new (std::nothrow) Utility::CMask8(&r);
     if (mask != nullptr && (!mask->valid || mask->pixels == nullptr)) {
         delete mask;
         if (!Utility::DSMFreeMemory()) return nullptr;
-        mask = new (std::nothrow) CMask8(&r);
+        mask = new (std::nothrow) Utility::CMask8(&r);
         if (mask != nullptr && (!mask->valid || mask->pixels == nullptr)) {
             delete mask;
             mask = nullptr;
@@ -76,10 +76,10 @@ bool PlacementBlurs(const TStandardProperties& p) { return p.focus != 0.0f || p.
 
 // The parts of a mask at mask_rect and of a picture at picture_rect over
 // their overlap `area`; false where they do not meet or a part cannot be had.
-bool SliceMaskOverPicture(CMask8& mask, const CRect& mask_rect, CPicture& picture, const CRect& picture_rect,
-                          CRect& area, CMask8& from, CPicture& to) {
+bool SliceMaskOverPicture(Utility::CMask8& mask, const Utility::CRect& mask_rect, Utility::CPicture& picture, const Utility::CRect& picture_rect,
+                          Utility::CRect& area, Utility::CMask8& from, Utility::CPicture& to) {
     if (!PlacementOverlap(mask_rect, picture_rect, area)) return false;
-    CRect mask_cover = mask_rect, picture_cover = PlacementCover(picture);
+    Utility::CRect mask_cover = mask_rect, picture_cover = PlacementCover(picture);
     mask.SubSlice(&mask_cover, &area, &from);
     picture.SubSlice(&picture_cover, &area, &to);
     return from.valid && to.valid;
@@ -87,26 +87,26 @@ bool SliceMaskOverPicture(CMask8& mask, const CRect& mask_rect, CPicture& pictur
 
 } // namespace
 
-bool CObjectPlacement::PrepareDefocusedMask(CMask8** slot, CRect* slot_rect,
+bool CObjectPlacement::PrepareDefocusedMask(Utility::CMask8** slot, Utility::CRect* slot_rect,
                                             const ShapeKernel::DTAffine2D& affine, bool* clipped,
-                                            const Vector2D& offset, float focus,
-                                            const CRect* extra) {
+                                            const Utility::Vector2D& offset, float focus,
+                                            const Utility::CRect* extra) {
     return PrepareBlurredMask(slot, slot_rect, affine, clipped, offset, focus, 0.0f, false, extra);
 }
 
-bool CObjectPlacement::PrepareMotionBlurredMask(CMask8** slot, CRect* slot_rect,
+bool CObjectPlacement::PrepareMotionBlurredMask(Utility::CMask8** slot, Utility::CRect* slot_rect,
                                                 const ShapeKernel::DTAffine2D& affine,
-                                                bool* clipped, const Vector2D& offset, float amount,
-                                                float direction, const CRect* extra) {
+                                                bool* clipped, const Utility::Vector2D& offset, float amount,
+                                                float direction, const Utility::CRect* extra) {
     return PrepareBlurredMask(slot, slot_rect, affine, clipped, offset, amount, direction, true, extra);
 }
 
-bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
+bool CObjectPlacement::PrepareBlurredMask(Utility::CMask8** slot, Utility::CRect* slot_rect,
                                           const ShapeKernel::DTAffine2D& affine, bool* clipped,
-                                          const Vector2D& offset, float amount, float direction,
-                                          bool motion, const CRect* extra) {
+                                          const Utility::Vector2D& offset, float amount, float direction,
+                                          bool motion, const Utility::CRect* extra) {
     amount = std::fabs(amount);
-    std::unique_ptr<CMask8> kept(*slot);
+    std::unique_ptr<Utility::CMask8> kept(*slot);
     *slot = nullptr;
     if (!std::isfinite(amount) || !std::isfinite(direction)) return false;
     float a = amount * 36.0f * affine.GetScale();
@@ -117,7 +117,7 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
     const int r = int(a * 65536.0f + 0.5f);
     short margin_h = 0, margin_v = 0;
     if (motion) {
-        CMask8::MotionBlurSidebearing(r, PlacementFixedAngle(direction), &margin_h, &margin_v);
+        Utility::CMask8::MotionBlurSidebearing(r, PlacementFixedAngle(direction), &margin_h, &margin_v);
         // Each of the blur's passes samples between two pixels, reaching one
         // pixel further than its step: one pixel more per pass on both axes.
         short passes = 1;
@@ -125,7 +125,7 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
         margin_h = short(margin_h + passes);
         margin_v = short(margin_v + passes);
     } else {
-        margin_h = margin_v = short(CMask8::DefocusSidebearing(r));
+        margin_h = margin_v = short(Utility::CMask8::DefocusSidebearing(r));
     }
     ShapeKernel::DTBounds bounds = textBounds;
     if (bounds.Null()) return true;
@@ -134,7 +134,7 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
     if (bounds.Null() || !std::isfinite(bounds.left) || !std::isfinite(bounds.top) || !std::isfinite(bounds.right) ||
         !std::isfinite(bounds.bottom))
         return true;
-    CRect R;
+    Utility::CRect R;
     bounds.ConvertToRect(R);
     if (extra != nullptr) R.Add(*extra);
     // The blurred text reaches the margins beyond its bounds: a target that
@@ -143,16 +143,16 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
     // the pixels of one whole render.
     R.left -= margin_h, R.right += margin_h;
     R.top -= margin_v, R.bottom += margin_v;
-    CRect reach = renderRect;
+    Utility::CRect reach = renderRect;
     reach.left -= margin_h, reach.right += margin_h;
     reach.top -= margin_v, reach.bottom += margin_v;
-    CRect inside;
+    Utility::CRect inside;
     if (!PlacementOverlap(R, renderRect, inside) || !PlacementOverlap(R, reach, inside)) return true;
     *clipped = R.left < reach.left || R.top < reach.top || R.right > reach.right || R.bottom > reach.bottom;
     R = inside;
     if (!kept || kept->width != PlacementWidth(R) || kept->height != PlacementHeight(R)) {
         kept.reset();
-        CRect at_origin(0, 0, PlacementHeight(R), PlacementWidth(R));
+        Utility::CRect at_origin(0, 0, PlacementHeight(R), PlacementWidth(R));
         kept.reset(NewPlacementMask(at_origin));
         if (!kept) return false;
     }
@@ -161,7 +161,7 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
     moved.tx -= float(R.left);
     moved.ty -= float(R.top);
     kept->Fill(0);
-    const CRect local(0, 0, PlacementHeight(R), PlacementWidth(R));
+    const Utility::CRect local(0, 0, PlacementHeight(R), PlacementWidth(R));
     if (!RenderIntoMask(offset, kept.get(), local, moved)) return false;
     if (a != 0.0f) {
         if (motion)
@@ -173,26 +173,26 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
     return true;
 }
 
-bool CObjectPlacement::CompositeMask(CMask8* mask, const CRect* mask_rect, CPicture* picture,
-                                     const CRect& picture_rect, CPixel colour, float opacity, int16_t method) {
+bool CObjectPlacement::CompositeMask(Utility::CMask8* mask, const Utility::CRect* mask_rect, Utility::CPicture* picture,
+                                     const Utility::CRect& picture_rect, CPixel colour, float opacity, int16_t method) {
     if (mask == nullptr || mask_rect == nullptr || picture == nullptr) return true;
-    CRect area;
-    CMask8 from;
-    CPicture to;
+    Utility::CRect area;
+    Utility::CMask8 from;
+    Utility::CPicture to;
     if (!SliceMaskOverPicture(*mask, *mask_rect, *picture, picture_rect, area, from, to)) return true;
     const short kind = ShapeKernel::convert_composite_method(method);
     const int strength = PlacementFixed(opacity);
     for (int y = 0; y < from.height; ++y)
-        composite_flat_color8(kind, strength, to.Row(y), colour, from.Row(y), short(from.width));
+        Utility::composite_flat_color8(kind, strength, to.Row(y), colour, from.Row(y), short(from.width));
     return true;
 }
 
-bool CObjectPlacement::StoreMaskAsAlpha(CMask8* mask, const CRect* mask_rect, CPicture* picture,
-                                        const CRect& picture_rect) {
+bool CObjectPlacement::StoreMaskAsAlpha(Utility::CMask8* mask, const Utility::CRect* mask_rect, Utility::CPicture* picture,
+                                        const Utility::CRect& picture_rect) {
     if (mask == nullptr || mask_rect == nullptr || picture == nullptr) return true;
-    CRect area;
-    CMask8 from;
-    CPicture to;
+    Utility::CRect area;
+    Utility::CMask8 from;
+    Utility::CPicture to;
     if (!SliceMaskOverPicture(*mask, *mask_rect, *picture, picture_rect, area, from, to)) return true;
     for (int y = 0; y < from.height; ++y) {
         const unsigned char* m = from.Row(y);
@@ -202,24 +202,24 @@ bool CObjectPlacement::StoreMaskAsAlpha(CMask8* mask, const CRect* mask_rect, CP
     return true;
 }
 
-bool CObjectPlacement::CopyInMask(CMask8* source, const CRect* source_rect, CMask8* destination,
-                                  const CRect& destination_rect) {
+bool CObjectPlacement::CopyInMask(Utility::CMask8* source, const Utility::CRect* source_rect, Utility::CMask8* destination,
+                                  const Utility::CRect& destination_rect) {
     if (source == nullptr || source_rect == nullptr || destination == nullptr) return true;
-    CRect area;
+    Utility::CRect area;
     if (!PlacementOverlap(*source_rect, destination_rect, area)) return true;
-    CRect source_cover = *source_rect, destination_cover = PlacementCover(*destination);
-    CMask8 from, to;
+    Utility::CRect source_cover = *source_rect, destination_cover = PlacementCover(*destination);
+    Utility::CMask8 from, to;
     source->SubSlice(&source_cover, &area, &from);
     destination->SubSlice(&destination_cover, &area, &to);
     if (from.valid && to.valid) from.Copy(&to);
     return true;
 }
 
-bool CObjectPlacement::ClipInsideShadowMask(CMask8* body_mask, const CRect& body_rect, CMask8* shadow_mask,
-                                            const CRect& shadow_rect) {
+bool CObjectPlacement::ClipInsideShadowMask(Utility::CMask8* body_mask, const Utility::CRect& body_rect, Utility::CMask8* shadow_mask,
+                                            const Utility::CRect& shadow_rect) {
     if (body_mask == nullptr) return false;
     if (shadow_mask == nullptr) return true;
-    CRect area;
+    Utility::CRect area;
     if (!PlacementOverlap(body_rect, shadow_rect, area)) {
         shadow_mask->Fill(0);
         return true;
@@ -240,46 +240,46 @@ bool CObjectPlacement::ClipInsideShadowMask(CMask8* body_mask, const CRect& body
     return true;
 }
 
-bool CObjectPlacement::CompositeInsideShadowMask(CMask8* body_mask, const CRect* body_rect, CPicture* picture,
-                                                 const CRect& picture_rect, CPixel body_colour, float body_opacity,
-                                                 CMask8* shadow_mask, const CRect* shadow_rect, CPixel shadow_colour,
+bool CObjectPlacement::CompositeInsideShadowMask(Utility::CMask8* body_mask, const Utility::CRect* body_rect, Utility::CPicture* picture,
+                                                 const Utility::CRect& picture_rect, CPixel body_colour, float body_opacity,
+                                                 Utility::CMask8* shadow_mask, const Utility::CRect* shadow_rect, CPixel shadow_colour,
                                                  float shadow_opacity) {
     if (body_mask == nullptr || body_rect == nullptr || picture == nullptr) return false;
-    CRect area;
-    CMask8 from;
-    CPicture to;
+    Utility::CRect area;
+    Utility::CMask8 from;
+    Utility::CPicture to;
     if (!SliceMaskOverPicture(*body_mask, *body_rect, *picture, picture_rect, area, from, to)) return false;
     std::vector<CPixel> row;
     if (!PlacementRowBuffer(row, size_t(PlacementWidth(area)))) return false;
     const short body_kind = ShapeKernel::convert_composite_method(body.compositeMethod);
     const short shadow_kind = ShapeKernel::convert_composite_method(shadow.compositeMethod);
     // The shadow mask's rectangle relative to the overlap's top-left.
-    CRect shadow_at;
+    Utility::CRect shadow_at;
     const bool has_shadow = shadow_mask != nullptr && shadow_rect != nullptr;
     if (has_shadow) {
         shadow_at = *shadow_rect;
         shadow_at.left -= area.left, shadow_at.right -= area.left;
         shadow_at.top -= area.top, shadow_at.bottom -= area.top;
     }
-    const CRect row_span(0, 0, 1, PlacementWidth(area));
+    const Utility::CRect row_span(0, 0, 1, PlacementWidth(area));
     for (int y = 0; y < from.height; ++y) {
         std::fill(row.begin(), row.end(), body_colour);
-        composite_overlay_flat_color(shadow_kind, PlacementFixed(shadow_opacity), row.data(), shadow_colour,
+        Utility::composite_overlay_flat_color(shadow_kind, PlacementFixed(shadow_opacity), row.data(), shadow_colour,
                                      short(row.size()));
-        CRect in_row;
+        Utility::CRect in_row;
         if (has_shadow && y >= shadow_at.top && y < shadow_at.bottom &&
-            PlacementOverlap(CRect(0, shadow_at.left, 1, shadow_at.right), row_span, in_row)) {
+            PlacementOverlap(Utility::CRect(0, shadow_at.left, 1, shadow_at.right), row_span, in_row)) {
             const unsigned char* s = shadow_mask->Row(y - shadow_at.top) + (in_row.left - shadow_at.left);
-            composite_flat_color8(0, 0x10000, row.data() + in_row.left, body_colour, s,
+            Utility::composite_flat_color8(0, 0x10000, row.data() + in_row.left, body_colour, s,
                                   short(in_row.right - in_row.left));
         }
-        composite_scan8(body_kind, PlacementFixed(body_opacity), to.Row(y), row.data(), from.Row(y),
+        Utility::composite_scan8(body_kind, PlacementFixed(body_opacity), to.Row(y), row.data(), from.Row(y),
                         short(from.width));
     }
     return true;
 }
 
-bool CObjectPlacement::RenderIntoPicture(CPicture* picture, const CRect& rect,
+bool CObjectPlacement::RenderIntoPicture(Utility::CPicture* picture, const Utility::CRect& rect,
                                          const ShapeKernel::DTAffine2D& affine, bool special) {
     GetTextBoundsNoBlur(textBounds);
     if (textBounds.Null() || (body.opacity == 0.0f && shadow.opacity == 0.0f)) return true;
@@ -304,10 +304,10 @@ bool CObjectPlacement::RenderIntoPicture(CPicture* picture, const CRect& rect,
     }
     if (body.opacity != 0.0f) {
         if (body.focus != 0.0f)
-            PrepareDefocusedMask(&bodyMask, &bodyMaskRect, affine, &bodyMaskClipped, Vector2D{0.0f, 0.0f},
+            PrepareDefocusedMask(&bodyMask, &bodyMaskRect, affine, &bodyMaskClipped, Utility::Vector2D{0.0f, 0.0f},
                                  body.focus, nullptr);
         else if (body.mbAmount != 0.0f)
-            PrepareMotionBlurredMask(&bodyMask, &bodyMaskRect, affine, &bodyMaskClipped, Vector2D{0.0f, 0.0f},
+            PrepareMotionBlurredMask(&bodyMask, &bodyMaskRect, affine, &bodyMaskClipped, Utility::Vector2D{0.0f, 0.0f},
                                      body.mbAmount, body.mbAngle, nullptr);
         if (body.focus > 0.0f || body.mbAmount > 0.0f) {
             // An inner shadow whose mask this target does not meet tints the
@@ -330,7 +330,7 @@ bool CObjectPlacement::RenderIntoPicture(CPicture* picture, const CRect& rect,
 // or for an inner shadow made unblurred.
 void CObjectPlacement::PrepareBodyMask(const ShapeKernel::DTAffine2D& affine,
                                        bool for_inner_shadow) {
-    const Vector2D still{0.0f, 0.0f};
+    const Utility::Vector2D still{0.0f, 0.0f};
     if (body.focus != 0.0f)
         PrepareDefocusedMask(&bodyMask, &bodyMaskRect, affine, &bodyMaskClipped, still, body.focus, nullptr);
     else if (body.mbAmount != 0.0f)
@@ -341,7 +341,7 @@ void CObjectPlacement::PrepareBodyMask(const ShapeKernel::DTAffine2D& affine,
 }
 
 void CObjectPlacement::PrepareShadowMask(const ShapeKernel::DTAffine2D& affine,
-                                         const CRect* extra) {
+                                         const Utility::CRect* extra) {
     if (shadow.focus != 0.0f)
         PrepareDefocusedMask(&shadowMask, &shadowMaskRect, affine, &shadowMaskClipped, shadowOffset, shadow.focus,
                              extra);
@@ -352,7 +352,7 @@ void CObjectPlacement::PrepareShadowMask(const ShapeKernel::DTAffine2D& affine,
         PrepareDefocusedMask(&shadowMask, &shadowMaskRect, affine, &shadowMaskClipped, shadowOffset, 0.0f, extra);
 }
 
-bool CObjectPlacement::RenderIntoMask8s(CMask8* body_out, CMask8* shadow_out, const CRect& rect,
+bool CObjectPlacement::RenderIntoMask8s(Utility::CMask8* body_out, Utility::CMask8* shadow_out, const Utility::CRect& rect,
                                         const ShapeKernel::DTAffine2D& affine,
                                         bool* shadow_visible) {
     if (body_out != nullptr) body_out->Fill(0);
@@ -360,7 +360,7 @@ bool CObjectPlacement::RenderIntoMask8s(CMask8* body_out, CMask8* shadow_out, co
     if (shadow_visible != nullptr) *shadow_visible = !insideShadow;
     renderRect = rect;
     if (textBounds.Null()) return true;
-    CRect extra;
+    Utility::CRect extra;
     bool has_extra = false;
     if (body.opacity != 0.0f) {
         PrepareBodyMask(affine, insideShadow);
@@ -384,7 +384,7 @@ bool CObjectPlacement::RenderIntoMask8s(CMask8* body_out, CMask8* shadow_out, co
     return true;
 }
 
-void CObjectPlacement::RenderBodyIntoLayer(CPicture& layer, const CRect& rect,
+void CObjectPlacement::RenderBodyIntoLayer(Utility::CPicture& layer, const Utility::CRect& rect,
                                            const ShapeKernel::DTAffine2D& affine) {
     if (textBounds.Null() || body.opacity == 0.0f) return;
     renderRect = rect;
@@ -395,11 +395,11 @@ void CObjectPlacement::RenderBodyIntoLayer(CPicture& layer, const CRect& rect,
         RenderBody(&layer, rect, affine, true, false);
 }
 
-void CObjectPlacement::RenderShadowIntoLayer(CPicture& layer, const CRect& rect,
+void CObjectPlacement::RenderShadowIntoLayer(Utility::CPicture& layer, const Utility::CRect& rect,
                                              const ShapeKernel::DTAffine2D& affine) {
     if (textBounds.Null() || shadow.opacity == 0.0f || !shadowOn) return;
     renderRect = rect;
-    CRect extra;
+    Utility::CRect extra;
     bool has_extra = false;
     if (insideShadow) {
         PrepareBodyMask(affine, true);

@@ -20,11 +20,11 @@ namespace {
 constexpr uint32_t kCaretBlinkTicks = 34;
 constexpr float kFlatEnough = 0.25f;
 
-bool FinitePoint(const Vector2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool FinitePoint(const Utility::Vector2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-float Distance(const Vector2D& a, const Vector2D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float Distance(const Utility::Vector2D& a, const Utility::Vector2D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-void AddPoint(ShapeKernel::DTBounds& b, const Vector2D& p) {
+void AddPoint(ShapeKernel::DTBounds& b, const Utility::Vector2D& p) {
     b.Add(ShapeKernel::DTBounds(p.x, p.y, p.x, p.y));
 }
 
@@ -41,14 +41,14 @@ void CTextPlacement::BlinkCaret() {
     Redraw(area);
 }
 
-void CTextPlacement::CaretEnds(Vector2D& top, Vector2D& bottom) {
+void CTextPlacement::CaretEnds(Utility::Vector2D& top, Utility::Vector2D& bottom) {
     const float lh = LineHeight();
     top = MapPoint({nextCharPoint.x, nextCharPoint.y - 0.75f * lh}, basePoint);
     bottom = MapPoint({nextCharPoint.x, nextCharPoint.y + 0.25f * lh}, basePoint);
 }
 
 void CTextPlacement::CalculateCaretBounds(ShapeKernel::DTBounds* out) {
-    Vector2D top, bottom;
+    Utility::Vector2D top, bottom;
     CaretEnds(top, bottom);
     out->SetEmpty();
     AddPoint(*out, top);
@@ -72,16 +72,16 @@ void CTextPlacement::CharacterBox(uint32_t i, ShapeKernel::DTBounds& box) {
                                 c.charPoint.y + 0.25f * lh);
 }
 
-Vector2D CTextPlacement::MappingReference(uint32_t i) const {
+Utility::Vector2D CTextPlacement::MappingReference(uint32_t i) const {
     return CurveModeIs(2) ? characters[i]->GetMiddlePoint() : basePoint;
 }
 
-bool CTextPlacement::CharacterBoxCorners(uint32_t i, Vector2D corners[4]) {
+bool CTextPlacement::CharacterBoxCorners(uint32_t i, Utility::Vector2D corners[4]) {
     if (i >= characters.size() || characters[i]->code == CCharacter::kCarriageReturn) return false;
     ShapeKernel::DTBounds box;
     CharacterBox(i, box);
     box.GetPoints(corners[0], corners[1], corners[2], corners[3]);
-    const Vector2D reference = MappingReference(i);
+    const Utility::Vector2D reference = MappingReference(i);
     for (int k = 0; k < 4; ++k) corners[k] = MapPoint(corners[k], reference);
     return true;
 }
@@ -90,9 +90,9 @@ void CTextPlacement::CharRangeBounds(uint32_t first, uint32_t end, ShapeKernel::
     out->SetEmpty();
     end = std::min<uint32_t>(end, uint32_t(characters.size()));
     for (uint32_t i = first; i < end; ++i) {
-        Vector2D corners[4];
+        Utility::Vector2D corners[4];
         if (!CharacterBoxCorners(i, corners)) continue;
-        for (const Vector2D& p : corners) AddPoint(*out, p);
+        for (const Utility::Vector2D& p : corners) AddPoint(*out, p);
     }
 }
 
@@ -101,8 +101,8 @@ void CTextPlacement::CalculateOriginBounds(ShapeKernel::DTBounds* out) {
     const float scale = std::sqrt(det);
     const float h = scale > 0.0f ? LineHeight() / scale * 0.15f : 0.0f;
     out->SetEmpty();
-    for (const Vector2D& p : {Vector2D{basePoint.x, basePoint.y - h}, Vector2D{basePoint.x, basePoint.y + h},
-                              Vector2D{basePoint.x - h, basePoint.y}, Vector2D{basePoint.x + h, basePoint.y}})
+    for (const Utility::Vector2D& p : {Utility::Vector2D{basePoint.x, basePoint.y - h}, Utility::Vector2D{basePoint.x, basePoint.y + h},
+                              Utility::Vector2D{basePoint.x - h, basePoint.y}, Utility::Vector2D{basePoint.x + h, basePoint.y}})
         AddPoint(*out, MapPoint(p, basePoint));
 }
 
@@ -137,20 +137,20 @@ void CTextPlacement::CalculatePlacementSpaceTextBounds(ShapeKernel::DTBounds& ou
     out.Inset(-3.0f * px, -3.0f * py);
 }
 
-void CTextPlacement::TransformedLinePictureBounds(const Vector2D& a, const Vector2D& b,
+void CTextPlacement::TransformedLinePictureBounds(const Utility::Vector2D& a, const Utility::Vector2D& b,
                                                   const ShapeKernel::DTFullTransform& t,
                                                   const ShapeKernel::DTAffine2D& affine,
                                                   ShapeKernel::DTBounds& out, int depth) {
-    const Vector2D m{(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f};
-    Vector2D da, db, dm;
+    const Utility::Vector2D m{(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f};
+    Utility::Vector2D da, db, dm;
     t.TransformPoint(a, da);
     t.TransformPoint(b, db);
     t.TransformPoint(m, dm);
-    Vector2D pa = da, pb = db, pm = dm;
+    Utility::Vector2D pa = da, pb = db, pm = dm;
     affine.Transform(pa);
     affine.Transform(pb);
     affine.Transform(pm);
-    const Vector2D chord{(pa.x + pb.x) / 2.0f, (pa.y + pb.y) / 2.0f};
+    const Utility::Vector2D chord{(pa.x + pb.x) / 2.0f, (pa.y + pb.y) / 2.0f};
     const bool flat = !(Distance(chord, pm) >= kFlatEnough) || !FinitePoint(pm);
     if (flat || depth >= kMaxEdgeSplits) {
         out.SetEmpty();
@@ -190,7 +190,7 @@ void CTextPlacement::CalculateTextBoxBounds(ShapeKernel::DTBounds* out,
     ShapeKernel::DTFullTransform t;
     t.placement = this;
     t.reference = basePoint;
-    Vector2D corners[5];
+    Utility::Vector2D corners[5];
     box.GetPoints(corners[0], corners[1], corners[2], corners[3]);
     corners[4] = corners[0];
     for (int k = 0; k < 4; ++k) {
@@ -222,10 +222,10 @@ void CTextPlacement::GetDisplayBounds(ShapeKernel::DTBounds* out) {
     if (!more.Null()) out->Add(more);
 }
 
-int CTextPlacement::FindCrossing(const Vector2D& p, const Vector2D& a, const Vector2D& b) {
+int CTextPlacement::FindCrossing(const Utility::Vector2D& p, const Utility::Vector2D& a, const Utility::Vector2D& b) {
     if (a.y == b.y) return 0;
-    const Vector2D& hi = a.y > b.y ? a : b;
-    const Vector2D& lo = a.y > b.y ? b : a;
+    const Utility::Vector2D& hi = a.y > b.y ? a : b;
+    const Utility::Vector2D& lo = a.y > b.y ? b : a;
     const int sign = a.y < b.y ? 1 : -1;
     if (p.x > a.x && p.x > b.x) return 0;
     if (p.y < lo.y || p.y > hi.y) return 0;
@@ -235,23 +235,23 @@ int CTextPlacement::FindCrossing(const Vector2D& p, const Vector2D& a, const Vec
     return cross > 0.0 ? sign : 0;
 }
 
-void CTextPlacement::PITBTransformedLine(const Vector2D& p, int& crossings, const Vector2D& a, const Vector2D& b,
+void CTextPlacement::PITBTransformedLine(const Utility::Vector2D& p, int& crossings, const Utility::Vector2D& a, const Utility::Vector2D& b,
                                          const ShapeKernel::DTFullTransform& t, int depth) {
-    std::vector<Vector2D> pieces(1);
+    std::vector<Utility::Vector2D> pieces(1);
     t.TransformPoint(a, pieces[0]);
     AppendTransformedLine(a, b, t, pieces, depth);
     for (size_t k = 1; k < pieces.size(); ++k) crossings += std::abs(FindCrossing(p, pieces[k - 1], pieces[k]));
 }
 
-void CTextPlacement::AppendTransformedLine(const Vector2D& a, const Vector2D& b,
+void CTextPlacement::AppendTransformedLine(const Utility::Vector2D& a, const Utility::Vector2D& b,
                                            const ShapeKernel::DTFullTransform& t,
-                                           std::vector<Vector2D>& out, int depth) {
-    const Vector2D m{(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f};
-    Vector2D ma, mb, mm;
+                                           std::vector<Utility::Vector2D>& out, int depth) {
+    const Utility::Vector2D m{(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f};
+    Utility::Vector2D ma, mb, mm;
     t.TransformPoint(a, ma);
     t.TransformPoint(b, mb);
     t.TransformPoint(m, mm);
-    const Vector2D chord{(ma.x + mb.x) / 2.0f, (ma.y + mb.y) / 2.0f};
+    const Utility::Vector2D chord{(ma.x + mb.x) / 2.0f, (ma.y + mb.y) / 2.0f};
     // A mapping that places no finite midpoint cannot be split further.
     const bool flat = !(Distance(chord, mm) >= kFlatEnough) || !FinitePoint(mm);
     if (flat || depth >= kMaxEdgeSplits) {
@@ -262,7 +262,7 @@ void CTextPlacement::AppendTransformedLine(const Vector2D& a, const Vector2D& b,
     AppendTransformedLine(m, b, t, out, depth + 1);
 }
 
-bool CTextPlacement::RigidBoxCorners(uint32_t i, Vector2D corners[4]) {
+bool CTextPlacement::RigidBoxCorners(uint32_t i, Utility::Vector2D corners[4]) {
     if (characters[i]->code == CCharacter::kCarriageReturn) return false;
     float px = 0.0f, py = 0.0f;
     OneScreenPixel(&px, &py);
@@ -270,28 +270,28 @@ bool CTextPlacement::RigidBoxCorners(uint32_t i, Vector2D corners[4]) {
     CharacterBox(i, box);
     box.Inset(-px, -py);
     box.GetPoints(corners[0], corners[1], corners[2], corners[3]);
-    const Vector2D reference = characters[i]->GetMiddlePoint();
+    const Utility::Vector2D reference = characters[i]->GetMiddlePoint();
     for (int k = 0; k < 4; ++k) corners[k] = MapPoint(corners[k], reference);
     return true;
 }
 
-void CTextPlacement::TextBoxOutlines(std::vector<std::vector<Vector2D>>& out) {
+void CTextPlacement::TextBoxOutlines(std::vector<std::vector<Utility::Vector2D>>& out) {
     out.clear();
     const int mode = text != nullptr ? text->curveMode : 0;
     if (mode == 2) {
         for (uint32_t i = 0; i < characters.size(); ++i) {
-            Vector2D c[4];
+            Utility::Vector2D c[4];
             if (RigidBoxCorners(i, c)) out.emplace_back(c, c + 4);
         }
         return;
     }
     ShapeKernel::DTBounds box;
     CalculatePlacementSpaceTextBounds(box);
-    Vector2D c[4];
+    Utility::Vector2D c[4];
     box.GetPoints(c[0], c[1], c[2], c[3]);
-    std::vector<Vector2D>& outline = out.emplace_back();
+    std::vector<Utility::Vector2D>& outline = out.emplace_back();
     if (mode == 0) {
-        for (const Vector2D& q : c) outline.push_back(MapPoint(q, basePoint));
+        for (const Utility::Vector2D& q : c) outline.push_back(MapPoint(q, basePoint));
         return;
     }
     ShapeKernel::DTFullTransform t;
@@ -302,12 +302,12 @@ void CTextPlacement::TextBoxOutlines(std::vector<std::vector<Vector2D>>& out) {
     for (int k = 0; k < 4; ++k) AppendTransformedLine(c[k], c[(k + 1) % 4], t, outline);
 }
 
-bool CTextPlacement::PointInsideTextBox(const Vector2D& p) {
+bool CTextPlacement::PointInsideTextBox(const Utility::Vector2D& p) {
     const int mode = text != nullptr ? text->curveMode : 0;
     int crossings = 0;
     if (mode == 2) {
         for (uint32_t i = 0; i < characters.size(); ++i) {
-            Vector2D c[4];
+            Utility::Vector2D c[4];
             if (!RigidBoxCorners(i, c)) continue;
             for (int k = 0; k < 4; ++k) crossings += std::abs(FindCrossing(p, c[k], c[(k + 1) % 4]));
             if (crossings % 2 == 1) return true;
@@ -316,10 +316,10 @@ bool CTextPlacement::PointInsideTextBox(const Vector2D& p) {
     }
     ShapeKernel::DTBounds box;
     CalculatePlacementSpaceTextBounds(box);
-    Vector2D c[4];
+    Utility::Vector2D c[4];
     box.GetPoints(c[0], c[1], c[2], c[3]);
     if (mode == 0) {
-        for (Vector2D& q : c) q = MapPoint(q, basePoint);
+        for (Utility::Vector2D& q : c) q = MapPoint(q, basePoint);
         for (int k = 0; k < 4; ++k) crossings += std::abs(FindCrossing(p, c[k], c[(k + 1) % 4]));
     } else {
         ShapeKernel::DTFullTransform t;
@@ -359,7 +359,7 @@ void CTextPlacement::ExtendTo(uint32_t i) {
     dragMoving = i;
 }
 
-bool CTextPlacement::SelectionDown(const Vector2D& p, bool shift, uint32_t now, uint32_t doubleTicks) {
+bool CTextPlacement::SelectionDown(const Utility::Vector2D& p, bool shift, uint32_t now, uint32_t doubleTicks) {
     if (!PointInsideTextBox(p)) return false;
     dragging = true;
     dragWords = false;
@@ -404,7 +404,7 @@ bool CTextPlacement::SelectionDown(const Vector2D& p, bool shift, uint32_t now, 
     return true;
 }
 
-void CTextPlacement::SelectionDrag(const Vector2D& p) {
+void CTextPlacement::SelectionDrag(const Utility::Vector2D& p) {
     if (!dragging) return;
     const uint32_t i = FindInsertionPoint(p);
     if (!dragWords) {

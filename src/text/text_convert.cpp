@@ -49,7 +49,7 @@ constexpr short kTextConvertFailedAlert = 568;
 bool Visible(float opacity) { return opacity != 0.0f; }
 
 // The outlines of every character, moved by offset, as shapes appended to group.
-int AppendCharacterShapes(CTextPlacement& placement, Picture::canvas* c, Picture::cruiser_group* group, const Vector2D& offset,
+int AppendCharacterShapes(CTextPlacement& placement, Picture::canvas* c, Picture::cruiser_group* group, const Utility::Vector2D& offset,
                           bool shadow, const CText& text) {
     int made = 0;
     for (const auto& ch : placement.characters) {
@@ -235,13 +235,13 @@ bool generate_text_shapes(Picture::text_cruiser* t, Picture::cruiser_group* grou
     CTextPlacement& placement = *text.placement;
     const bool empty = placement.Empty();
     const bool hasShadow = text.shadowMethod != 0 && !empty && Visible(text.shadowOpacity);
-    Vector2D shadowOffset;
+    Utility::Vector2D shadowOffset;
     placement.GetShadowOffset(shadowOffset);
     if (!Visible(text.opacity) || empty) {
         if (!hasShadow) return false;
         return AppendCharacterShapes(placement, c, group, shadowOffset, true, text) > 0;
     }
-    if (!hasShadow) return AppendCharacterShapes(placement, c, group, Vector2D{}, false, text) > 0;
+    if (!hasShadow) return AppendCharacterShapes(placement, c, group, Utility::Vector2D{}, false, text) > 0;
     Picture::cruiser_group* body = Layers::make_empty_cruiser_group();
     if (body == nullptr) return false;
     Picture::cruiser_group* shadow = Layers::make_empty_cruiser_group();
@@ -251,7 +251,7 @@ bool generate_text_shapes(Picture::text_cruiser* t, Picture::cruiser_group* grou
     }
     body->name = group->name;
     GetIndexString(shadow->name, 1, 259);
-    const int bodyShapes = AppendCharacterShapes(placement, c, body, Vector2D{}, false, text);
+    const int bodyShapes = AppendCharacterShapes(placement, c, body, Utility::Vector2D{}, false, text);
     const int shadowShapes = AppendCharacterShapes(placement, c, shadow, shadowOffset, true, text);
     UniteBounds(body);
     UniteBounds(shadow);

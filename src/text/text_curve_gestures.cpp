@@ -58,7 +58,7 @@ void CurveOverlayChanged(const Doc::DocEvent& e) {
     if (Doc::EditArea* area = e.IsValid() ? e.GetArea() : nullptr) area->invalidateOverlay(true);
 }
 
-Point CurveWindowOf(Doc::EditArea& area, const Vector2D& p) {
+Point CurveWindowOf(Doc::EditArea& area, const Utility::Vector2D& p) {
     // Points too far out to show are held at the edge of what a window holds.
     const auto fixed = [](float v) {
         const double d = std::isfinite(v) ? double(v) : 0.0;
@@ -140,7 +140,7 @@ private:
 void draw_text_curve(Doc::IOverlayContext& ctx, Doc::EditArea& area,
                      const ShapeKernel::DTCurveTransformation& curve) {
     const ShapeKernel::DTCurve& shown = curve.DisplayCurve();
-    const std::vector<Vector2D>& samples = curve.Sampling().points;
+    const std::vector<Utility::Vector2D>& samples = curve.Sampling().points;
     ctx.SetPen(kCurveOverlayColour, 1);
     ctx.SetBrush(kCurveOverlayColour);
     for (size_t k = 1; k < samples.size(); ++k) {
@@ -152,7 +152,7 @@ void draw_text_curve(Doc::IOverlayContext& ctx, Doc::EditArea& area,
     const int s = curve.SelectedPoint();
     if (s >= 0 && s <= n) {
         const Point at = CurveWindowOf(area, point(s));
-        const auto control = [&](const Vector2D& c) {
+        const auto control = [&](const Utility::Vector2D& c) {
             const Point w = CurveWindowOf(area, c);
             ctx.DrawLine(at.h, at.v, w.h, w.v);
             CurveSquare(ctx, w, kCurveControlHalf);

@@ -11,7 +11,7 @@
 namespace Zantiq::Orvella::Text {
 
 bool CText::ResetCurve() {
-    Vector2D centre;
+    Utility::Vector2D centre;
     curve.GetCenter(centre);
     curve.ResetCurve();
     // The reset curve starts at (0, 0): the text stays where it stood.
@@ -31,7 +31,7 @@ bool CText::SetCurveMode(CurveToolItems mode) {
 }
 
 bool CText::RotateCurve(double delta) {
-    Vector2D centre;
+    Utility::Vector2D centre;
     curve.GetCenter(centre);
     if (!curve.RotateCurve(delta)) return false;
     // Turning rebuilds the curve at its base start: put it back.
@@ -46,12 +46,12 @@ bool CText::ResetCurveRotation() {
     Point after;
     GetCenter(after);
     if (before.h != after.h || before.v != after.v) {
-        Vector2D c;
+        Utility::Vector2D c;
         curve.GetCenter(c);
         const float h = std::trunc(c.x + float(before.h - after.h));
         const float v = std::trunc(c.y + float(before.v - after.v));
-        placement->SetPosition(Vector2D{0.0f, 0.0f});
-        placement->MoveBezier(Vector2D{h, v});
+        placement->SetPosition(Utility::Vector2D{0.0f, 0.0f});
+        placement->MoveBezier(Utility::Vector2D{h, v});
         placement->TransformUpdate();
     }
     return true;
@@ -94,9 +94,9 @@ bool CText::ToggleDrawHandle(bool show) {
     return true;
 }
 
-void CText::MoveShadowOffset(const Vector2D& delta) {
+void CText::MoveShadowOffset(const Utility::Vector2D& delta) {
     placement->TranslateShadow(delta);
-    Vector2D offset;
+    Utility::Vector2D offset;
     placement->GetShadowOffset(offset);
     const auto whole = [](float v) { return int16_t(std::lround(std::clamp(v, -32768.0f, 32767.0f))); };
     shadowOffsetH = whole(offset.x);

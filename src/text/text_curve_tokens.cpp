@@ -145,7 +145,7 @@ CurveChange read_text_curve(const CText& text) {
     char* out = packed.data();
     text.PackCurveData(out);
     CurveChange c;
-    Vector2D centre;
+    Utility::Vector2D centre;
     text.GetCenter(centre);
     c.x = centre.x;
     c.y = centre.y;
@@ -179,7 +179,7 @@ bool apply_text_curve(CText& text, const CurveChange& c, const char** problem) {
     // The curve reader refuses counts, points and angles it cannot use and
     // then leaves the text as it was.
     if (!text.curve.UnpackData(in, packed.size(), false, problem)) return false;
-    text.SetCenter(Vector2D{c.x, c.y});
+    text.SetCenter(Utility::Vector2D{c.x, c.y});
     text.TotalUpdate();
     return true;
 }

@@ -62,15 +62,7 @@ const Script::TokenDescriptor<EditRange> kTextCutLine = RangeLine(kTextCutToken,
 const Script::TokenDescriptor<EditRange> kTextClearLine = RangeLine(kTextClearToken, "text_clear");
 
 // The typing cannot replay the line: the user is told and the script stops.
-bool TypingUnavailable(const char* keyword) {
-    TKvoStringUTF8 name, unset;
-    name.FromUTF8(keyword);
-    unset.FromUTF8(CParamText::kPlaceholder);
-    _ParamText(name, unset, unset, unset);
-    stop_alert(kUnavailableAlert);
-    aborted = true;
-    return false;
-}
+bool TypingUnavailable(const char* keyword) { return stop_text_line(keyword, kUnavailableAlert); }
 
 // Selects the range of the current text layer and runs `edit` on it.
 template <class Edit> bool ReplayEdit(const char* keyword, const EditRange& r, Edit&& edit) {

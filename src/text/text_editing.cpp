@@ -320,31 +320,31 @@ void CTextPlacement::MoveCaret(uint8_t key) {
 
 bool CTextPlacement::CurveModeIs(int mode) const { return text != nullptr && text->curveMode == mode; }
 
-Vector2D CTextPlacement::MapPoint(const Vector2D& p, const Vector2D& reference) const {
-    Vector2D out;
+Utility::Vector2D CTextPlacement::MapPoint(const Utility::Vector2D& p, const Utility::Vector2D& reference) const {
+    Utility::Vector2D out;
     TransformPoint(p, out, reference);
     return out;
 }
 
 // The caret rule's point for a caret after the last character.
-Vector2D CTextPlacement::EndPoint() const {
+Utility::Vector2D CTextPlacement::EndPoint() const {
     const CCharacter& last = *characters.back();
     if (last.code == CCharacter::kCarriageReturn) return {basePoint.x, lineStart.y};
     return {last.charPoint.x + float(last.advance.x) / 65536.0f + 36.0f * tracking, last.charPoint.y};
 }
 
-uint32_t CTextPlacement::FindInsertionPoint(const Vector2D& p) {
+uint32_t CTextPlacement::FindInsertionPoint(const Utility::Vector2D& p) {
     if (characters.empty()) return 0;
     const bool per_character = CurveModeIs(2);
-    auto distance = [&p](const Vector2D& q) { return std::hypot(double(q.x) - p.x, double(q.y) - p.y); };
+    auto distance = [&p](const Utility::Vector2D& q) { return std::hypot(double(q.x) - p.x, double(q.y) - p.y); };
     uint32_t best = 0;
     double best_distance = 0.0;
     for (uint32_t i = 0; i < characters.size(); ++i) {
-        const Vector2D& at = characters[i]->charPoint;
+        const Utility::Vector2D& at = characters[i]->charPoint;
         const double d = distance(MapPoint(at, per_character ? at : basePoint));
         if (i == 0 || d < best_distance) best = i, best_distance = d;
     }
-    const Vector2D end = EndPoint();
+    const Utility::Vector2D end = EndPoint();
     const double end_distance = distance(MapPoint(end, per_character ? characters.back()->charPoint : basePoint));
     return best_distance > end_distance ? uint32_t(characters.size()) : best;
 }
@@ -434,12 +434,12 @@ void CTextPlacement::PasteInner(const TKvoStringUTF8& pasted) {
     RedrawBeforeAndNow(old);
 }
 
-void CTextPlacement::InitBasePoint(const Vector2D& point) {
+void CTextPlacement::InitBasePoint(const Utility::Vector2D& point) {
     master.offset[0] = double(point.x);
     master.offset[1] = double(point.y);
     MasterChanged();
     InvalidateCharacterBounds();
-    basePoint = lineStart = caretPoint = nextCharPoint = Vector2D{0.0f, 0.0f};
+    basePoint = lineStart = caretPoint = nextCharPoint = Utility::Vector2D{0.0f, 0.0f};
     selectionStart = selectionEnd = uint32_t(characters.size());
 }
 

@@ -26,12 +26,12 @@ float DragWrapAngle(float a) {
     return a;
 }
 
-bool DragSame(const Vector2D& a, const Vector2D& b) { return a.x == b.x && a.y == b.y; }
+bool DragSame(const Utility::Vector2D& a, const Utility::Vector2D& b) { return a.x == b.x && a.y == b.y; }
 
 // A shape the text's record holds: the size of the two shares within the
 // point sizes, the ratio and slant whole 16.16 numbers and the centre within
 // the document coordinates. A drag beyond it keeps the text's last shape.
-bool DragKeepable(float horiz, float vert, float slant, const Vector2D& centre) {
+bool DragKeepable(float horiz, float vert, float slant, const Utility::Vector2D& centre) {
     const float size = horiz + vert;
     const TextRange& fixed = TextRanges::kFixed;
     return TextRanges::HoldsPointSize(size) && fixed.Holds(horiz / size) && fixed.Holds(slant) &&
@@ -40,7 +40,7 @@ bool DragKeepable(float horiz, float vert, float slant, const Vector2D& centre) 
 
 } // namespace
 
-bool CTextHandleDrag::Press(CText& text, Kind kind, int handle, const Vector2D& p, uint32_t modifiers) {
+bool CTextHandleDrag::Press(CText& text, Kind kind, int handle, const Utility::Vector2D& p, uint32_t modifiers) {
     if (!text.owner || !text.placement) return false;
     const Rect& r = text.owner->bounds;
     const float left = r.left, top = r.top, right = r.right, bottom = r.bottom;
@@ -88,7 +88,7 @@ bool CTextHandleDrag::Press(CText& text, Kind kind, int handle, const Vector2D& 
     return true;
 }
 
-bool CTextHandleDrag::Move(const Vector2D& p, uint32_t modifiers) {
+bool CTextHandleDrag::Move(const Utility::Vector2D& p, uint32_t modifiers) {
     if (!text_ || DragSame(p, last_)) return false;
     last_ = p;
     if (DragSame(p, anchor_)) return false;
@@ -107,7 +107,7 @@ bool CTextHandleDrag::Release() {
     return redraw;
 }
 
-bool CTextHandleDrag::MoveAdjust(const Vector2D& p) {
+bool CTextHandleDrag::MoveAdjust(const Utility::Vector2D& p) {
     CText& t = *text_;
     float xf = 1.0f, yf = 1.0f;
     if (start_.x != anchor_.x)
@@ -123,7 +123,7 @@ bool CTextHandleDrag::MoveAdjust(const Vector2D& p) {
     }
     if (xf == 0.0f || yf == 0.0f || !std::isfinite(xf) || !std::isfinite(yf)) return false;
     float horiz = start_size_ * start_ratio_, vert = start_size_ * (1.0f - start_ratio_);
-    const Vector2D centre{anchor_.x + (start_center_.x - anchor_.x) * (scale_x_ ? xf : 1.0f),
+    const Utility::Vector2D centre{anchor_.x + (start_center_.x - anchor_.x) * (scale_x_ ? xf : 1.0f),
                           anchor_.y + (start_center_.y - anchor_.y) * (scale_y_ ? yf : 1.0f)};
     if (scale_x_) horiz *= xf;
     if (scale_y_) vert *= yf;
@@ -140,7 +140,7 @@ bool CTextHandleDrag::MoveAdjust(const Vector2D& p) {
     return true;
 }
 
-bool CTextHandleDrag::MoveRotate(const Vector2D& p, uint32_t modifiers) {
+bool CTextHandleDrag::MoveRotate(const Utility::Vector2D& p, uint32_t modifiers) {
     CText& t = *text_;
     const float new_angle = std::atan2(-(p.y - anchor_.y), p.x - anchor_.x);
     float final_angle = start_final_angle_ - start_angle_ + new_angle;
@@ -151,10 +151,10 @@ bool CTextHandleDrag::MoveRotate(const Vector2D& p, uint32_t modifiers) {
     final_angle = DragWrapAngle(final_angle);
     const float delta = final_angle - last_final_angle_;
     last_final_angle_ = final_angle;
-    Vector2D c;
+    Utility::Vector2D c;
     t.placement->GetCenter(c);
     const float vx = c.x - anchor_.x, vy = c.y - anchor_.y, co = std::cos(delta), si = std::sin(delta);
-    t.placement->MoveBezier(Vector2D{anchor_.x + vx * co + vy * si, anchor_.y - vx * si + vy * co});
+    t.placement->MoveBezier(Utility::Vector2D{anchor_.x + vx * co + vy * si, anchor_.y - vx * si + vy * co});
     t.placement->TransformUpdate();
     t.angle = final_angle;
     if (t.curveMode < 2) t.UpdateScaling();
@@ -164,18 +164,18 @@ bool CTextHandleDrag::MoveRotate(const Vector2D& p, uint32_t modifiers) {
     return changed;
 }
 
-bool CTextHandleDrag::MoveSkew(const Vector2D& p) {
+bool CTextHandleDrag::MoveSkew(const Utility::Vector2D& p) {
     CText& t = *text_;
     if (DragSame(start_, anchor_)) return false;
-    const Vector2D v1{p.x - start_.x, p.y - start_.y};
+    const Utility::Vector2D v1{p.x - start_.x, p.y - start_.y};
     const bool side = handle_ == 1 || handle_ == 5;
     const float g = side ? (start_center_.x - anchor_.x) / (start_.x - anchor_.x)
                          : (start_center_.y - anchor_.y) / (start_.y - anchor_.y);
     float horiz, vert, new_slant, new_angle;
     if (side) {
-        const Vector2D pv{p.x - anchor_.x, p.y - anchor_.y}, sv{start_.x - anchor_.x, start_.y - anchor_.y};
+        const Utility::Vector2D pv{p.x - anchor_.x, p.y - anchor_.y}, sv{start_.x - anchor_.x, start_.y - anchor_.y};
         const float len1 = std::hypot(pv.x, pv.y), len2 = std::hypot(sv.x, sv.y);
-        const Vector2D pvn{pv.x / len1, pv.y / len1}, svn{sv.x / len2, sv.y / len2};
+        const Utility::Vector2D pvn{pv.x / len1, pv.y / len1}, svn{sv.x / len2, sv.y / len2};
         const float si = pvn.x * svn.y - pvn.y * svn.x, co = pvn.y * svn.y + pvn.x * svn.x;
         new_angle = DragWrapAngle(start_angle_ + std::asin(si));
         vert = co * start_size_ * (1.0f - start_ratio_);
@@ -192,7 +192,7 @@ bool CTextHandleDrag::MoveSkew(const Vector2D& p) {
     // number: the text keeps its last shape.
     if (!std::isfinite(new_slant) || !std::isfinite(new_ratio) || !std::isfinite(g) || new_size == 0.0f)
         return false;
-    const Vector2D centre{start_center_.x + v1.x * g, start_center_.y + v1.y * g};
+    const Utility::Vector2D centre{start_center_.x + v1.x * g, start_center_.y + v1.y * g};
     if (!DragKeepable(horiz, vert, new_slant, centre)) return false;
     t.placement->MoveBezier(centre);
     t.placement->TransformUpdate();

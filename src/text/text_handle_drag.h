@@ -18,9 +18,9 @@ public:
     // Handles of the layer rectangle: 0 bottom-left, then anticlockwise on
     // screen through 1 the left middle, 2 top-left ... 7 the bottom middle.
     // False (and no drag) when the kind does not take the handle.
-    bool Press(CText& text, Kind kind, int handle, const Vector2D& picture, uint32_t modifiers);
+    bool Press(CText& text, Kind kind, int handle, const Utility::Vector2D& picture, uint32_t modifiers);
     // True when the text changed.
-    bool Move(const Vector2D& picture, uint32_t modifiers);
+    bool Move(const Utility::Vector2D& picture, uint32_t modifiers);
     // True when a skew changed the text (its release redraws).
     bool Release();
 
@@ -28,9 +28,9 @@ public:
     int cursor = 0;
 
 private:
-    bool MoveAdjust(const Vector2D& p);
-    bool MoveRotate(const Vector2D& p, uint32_t modifiers);
-    bool MoveSkew(const Vector2D& p);
+    bool MoveAdjust(const Utility::Vector2D& p);
+    bool MoveRotate(const Utility::Vector2D& p, uint32_t modifiers);
+    bool MoveSkew(const Utility::Vector2D& p);
 
     CText* text_ = nullptr;
     Kind kind_ = Kind::Adjust;
@@ -38,10 +38,10 @@ private:
     bool shift_ = false;
     bool scale_x_ = false, scale_y_ = false;
     float wide_ = 0.0f, high_ = 0.0f;
-    Vector2D last_;
-    Vector2D start_;
-    Vector2D anchor_;
-    Vector2D start_center_;
+    Utility::Vector2D last_;
+    Utility::Vector2D start_;
+    Utility::Vector2D anchor_;
+    Utility::Vector2D start_center_;
     float start_size_ = 0.0f, start_ratio_ = 0.0f, start_slant_ = 0.0f, start_angle_ = 0.0f;
     float start_final_angle_ = 0.0f, last_final_angle_ = 0.0f;
     bool changed_ = false;

@@ -153,15 +153,15 @@ Handle PackedForUndo(const CText& t) {
         DisposeHandle(h);
         return nullptr;
     }
-    Vector2D centre;
+    Utility::Vector2D centre;
     t.GetCenter(centre);
     std::memcpy(*h + size, &centre.x, sizeof(float));
     std::memcpy(*h + size + sizeof(float), &centre.y, sizeof(float));
     return h;
 }
 
-Vector2D ExactCentreOf(Handle h) {
-    Vector2D centre;
+Utility::Vector2D ExactCentreOf(Handle h) {
+    Utility::Vector2D centre;
     const Size size = GetHandleSize(h);
     std::memcpy(&centre.x, *h + size - Size(2 * sizeof(float)), sizeof(float));
     std::memcpy(&centre.y, *h + size - Size(sizeof(float)), sizeof(float));
@@ -203,7 +203,7 @@ public:
         if (now == nullptr) return;
         // The record's text is cut at its limit: the layer keeps its own.
         const TKvoStringUTF8 kept = t->text->placedText;
-        const Vector2D centre = ExactCentreOf(saved);
+        const Utility::Vector2D centre = ExactCentreOf(saved);
         std::string why;
         if (!t->text->UnpackData_v11(saved, false, &why)) {
             DisposeHandle(now);

@@ -40,7 +40,7 @@ bool Held(float& v, const TextRange& range) {
 
 // A point within the document coordinates; a coordinate that is no number
 // keeps the one of `otherwise`.
-void Held(Vector2D& p, const Vector2D& otherwise) {
+void Held(Utility::Vector2D& p, const Utility::Vector2D& otherwise) {
     p.x = std::isnan(p.x) ? otherwise.x : TextRanges::kFixed.Nearest(p.x);
     p.y = std::isnan(p.y) ? otherwise.y : TextRanges::kFixed.Nearest(p.y);
 }
@@ -86,7 +86,7 @@ CText::CText(Picture::text_cruiser* owner_, Picture::canvas* c, Picture::CanvasT
     pixelSize = pointSize * SizeFactor();
     UpdateScaling();
     shadowOffsetH = shadowOffsetV = 4;
-    placement->SetShadowOffset(Vector2D{4.0f, 4.0f});
+    placement->SetShadowOffset(Utility::Vector2D{4.0f, 4.0f});
     placement->TransformUpdate();
 }
 
@@ -103,7 +103,7 @@ bool CText::CreateTextPlacement(CPixel& colour, ShapeKernel::DTCurveTransformati
     if (!placement && Utility::DSMFreeMemory())
         placement = new (std::nothrow) CTextPlacement(this, font, colour, curve_);
     if (!placement) return false;
-    placement->basePoint = Vector2D{0.0f, 0.0f};
+    placement->basePoint = Utility::Vector2D{0.0f, 0.0f};
     if (!placement->SetVJust(2) || !placement->SetHJust(1)) return false;
     TextHost::get().start_caret_blink(placement);
     return true;
@@ -434,11 +434,11 @@ bool CText::ResetPosition() {
     if (!owner) return false;
     const Rect& r = owner->bounds;
     const int cx = (int(r.left) + int(r.right)) / 2, cy = (int(r.top) + int(r.bottom)) / 2;
-    Vector2D origin;
-    curve.Transform(Vector2D{0.0f, 0.0f}, origin, Vector2D{0.0f, 0.0f});
+    Utility::Vector2D origin;
+    curve.Transform(Utility::Vector2D{0.0f, 0.0f}, origin, Utility::Vector2D{0.0f, 0.0f});
     const int px = int(origin.x), py = int(origin.y);
     if (cx == px && cy == py) return false;
-    Vector2D centre;
+    Utility::Vector2D centre;
     curve.GetCenter(centre);
     MoveOriginTo(Point{int16_t(int(centre.y) + (cy - py)), int16_t(int(centre.x) + (cx - px))});
     return true;
@@ -447,7 +447,7 @@ bool CText::ResetPosition() {
 bool CText::ResetShadowPosition() {
     if (shadowOffsetH == 4 && shadowOffsetV == 4) return false;
     shadowOffsetH = shadowOffsetV = 4;
-    placement->SetShadowOffset(Vector2D{4.0f, 4.0f});
+    placement->SetShadowOffset(Utility::Vector2D{4.0f, 4.0f});
     placement->TransformUpdate();
     return true;
 }
@@ -530,18 +530,18 @@ bool CText::ResetTextOffset() {
 // ---- position and shadow offset
 
 void CText::GetCenter(Point& out) const {
-    Vector2D origin;
-    curve.Transform(Vector2D{0.0f, 0.0f}, origin, Vector2D{0.0f, 0.0f});
+    Utility::Vector2D origin;
+    curve.Transform(Utility::Vector2D{0.0f, 0.0f}, origin, Utility::Vector2D{0.0f, 0.0f});
     out.h = int16_t(std::floor(TextRanges::InDocument(origin.x)));
     out.v = int16_t(std::floor(TextRanges::InDocument(origin.y)));
 }
 
-void CText::GetCenter(Vector2D& out) const {
+void CText::GetCenter(Utility::Vector2D& out) const {
     placement->GetCenter(out);
 }
 
-void CText::SetCenter(const Vector2D& asked) {
-    Vector2D now, p = asked;
+void CText::SetCenter(const Utility::Vector2D& asked) {
+    Utility::Vector2D now, p = asked;
     placement->GetCenter(now);
     Held(p, now);
     placement->MoveBezier(p);
@@ -549,7 +549,7 @@ void CText::SetCenter(const Vector2D& asked) {
 }
 
 void CText::MoveOriginTo(const Point& p) {
-    placement->SetPosition(Vector2D{0.0f, 0.0f});
+    placement->SetPosition(Utility::Vector2D{0.0f, 0.0f});
     placement->MoveBezier(p);
     placement->TransformUpdate();
 }
@@ -560,7 +560,7 @@ void CText::SetPosition(const Point& p) {
 
 bool CText::MovePosition(const Point& delta) {
     if (delta.h == 0 && delta.v == 0) return false;
-    Vector2D c;
+    Utility::Vector2D c;
     curve.GetCenter(c);
     MoveOriginTo(Point{int16_t(int(c.y + float(delta.v))), int16_t(int(c.x + float(delta.h)))});
     return true;
@@ -568,24 +568,24 @@ bool CText::MovePosition(const Point& delta) {
 
 void CText::AddFloaterPosition() {
     if (!owner) return;
-    Vector2D c;
+    Utility::Vector2D c;
     curve.GetCenter(c);
-    curve.MoveBezier(Vector2D{c.x + float(owner->bounds.left), c.y + float(owner->bounds.top)});
+    curve.MoveBezier(Utility::Vector2D{c.x + float(owner->bounds.left), c.y + float(owner->bounds.top)});
 }
 
 void CText::RemoveFloaterPosition() {
     if (!owner) return;
-    Vector2D c;
+    Utility::Vector2D c;
     curve.GetCenter(c);
-    curve.MoveBezier(Vector2D{c.x - float(owner->bounds.left), c.y - float(owner->bounds.top)});
+    curve.MoveBezier(Utility::Vector2D{c.x - float(owner->bounds.left), c.y - float(owner->bounds.top)});
 }
 
-void CText::GetShadowOffset(Vector2D& out) const {
+void CText::GetShadowOffset(Utility::Vector2D& out) const {
     placement->GetShadowOffset(out);
 }
 
-void CText::SetShadowOffset(const Vector2D& asked) {
-    Vector2D now, p = asked;
+void CText::SetShadowOffset(const Utility::Vector2D& asked) {
+    Utility::Vector2D now, p = asked;
     placement->GetShadowOffset(now);
     Held(p, now);
     placement->SetShadowOffset(p);
@@ -594,7 +594,7 @@ void CText::SetShadowOffset(const Vector2D& asked) {
 void CText::SetShadowPosition(const Point& p) {
     shadowOffsetV = p.v;
     shadowOffsetH = p.h;
-    placement->SetShadowOffset(Vector2D{float(p.h), float(p.v)});
+    placement->SetShadowOffset(Utility::Vector2D{float(p.h), float(p.v)});
     placement->TransformUpdate();
 }
 
@@ -602,7 +602,7 @@ bool CText::MoveShadowPosition(const Point& delta) {
     if (delta.h == 0 && delta.v == 0) return false;
     shadowOffsetH = int16_t(shadowOffsetH + delta.h);
     shadowOffsetV = int16_t(shadowOffsetV + delta.v);
-    placement->SetShadowOffset(Vector2D{float(shadowOffsetH), float(shadowOffsetV)});
+    placement->SetShadowOffset(Utility::Vector2D{float(shadowOffsetH), float(shadowOffsetV)});
     placement->TransformUpdate();
     return true;
 }
@@ -651,7 +651,7 @@ void CText::UpdateFloaterBounds() {
     ShapeKernel::DTBounds b;
     GetDisplayBounds(&b);
     if (b.Null()) return;
-    CRect r;
+    Utility::CRect r;
     b.ConvertToRect(r);
     owner->bounds =
         Rect{int16_t(r.top - 1), int16_t(r.left - 1), int16_t(r.bottom + 1), int16_t(r.right + 1)};
@@ -678,7 +678,7 @@ void CText::RedrawCompletelyFloater() {
 
 void CText::DrawBounds(const ShapeKernel::DTBounds& area) {
     if (area.Null() || !ownerCanvas) return;
-    CRect r;
+    Utility::CRect r;
     area.ConvertToRect(r);
     r.left = std::max(r.left, 0), r.top = std::max(r.top, 0);
     r.right = std::min(r.right, int32_t(ownerCanvas->width));
@@ -743,7 +743,7 @@ bool CText::Clone(const CText& other) {
     SetBlurAmplitude(other.blurAmount);
     SetMotionDirection(other.motionDirection);
     SetBlurMethod(other.blurMethod);
-    Vector2D c;
+    Utility::Vector2D c;
     other.curve.GetCenter(c);
     MoveOriginTo(Point{int16_t(int(c.y)), int16_t(int(c.x))});
     SetShadowMethod(other.shadowMethod);

@@ -90,8 +90,8 @@ public:
     void Clear();
     void BlinkCaret();
     // A press of the text tool at a picture point: false outside the text box.
-    bool SelectionDown(const Vector2D& p, bool shift);
-    void SelectionDrag(const Vector2D& p);
+    bool SelectionDown(const Utility::Vector2D& p, bool shift);
+    void SelectionDrag(const Utility::Vector2D& p);
     void SelectionUp();
     void GetCaretBounds(ShapeKernel::DTBounds& out);
 
@@ -163,21 +163,21 @@ public:
     bool SetTextOffset(float offset);
     bool ToggleDrawHandle(bool show);
     // Moves the shadow by delta; the stored offset becomes the rounded result.
-    void MoveShadowOffset(const Vector2D& delta);
+    void MoveShadowOffset(const Utility::Vector2D& delta);
 
     // ---- position and shadow offset
     // The text origin in picture pixels, rounded down.
     void GetCenter(Point& out) const;
-    void GetCenter(Vector2D& out) const;
+    void GetCenter(Utility::Vector2D& out) const;
     // Within the document coordinates; a coordinate that is no number stays.
-    void SetCenter(const Vector2D& p);
+    void SetCenter(const Utility::Vector2D& p);
     void SetPosition(const Point& p);
     bool MovePosition(const Point& delta);
     void AddFloaterPosition();
     void RemoveFloaterPosition();
-    void GetShadowOffset(Vector2D& out) const;
+    void GetShadowOffset(Utility::Vector2D& out) const;
     // As SetCenter, for the placement's shadow offset.
-    void SetShadowOffset(const Vector2D& p);
+    void SetShadowOffset(const Utility::Vector2D& p);
     void SetShadowPosition(const Point& p);
     bool MoveShadowPosition(const Point& delta);
 

@@ -138,7 +138,7 @@ bool CTextPlacement::JustifyLines(ShapeKernel::DTBounds& changed) {
             const CCharacter& last = *characters[end - 1];
             const float right = last.charPoint.x + float(last.advance.x) / 65536.0f;
             const float reference = hJust == 0 ? left : hJust == 1 ? (left + right) / 2.0f : right;
-            const Vector2D d{basePoint.x - reference, 0.0f};
+            const Utility::Vector2D d{basePoint.x - reference, 0.0f};
             if (d.x != 0.0f) {
                 const size_t moved_end = end < n ? end + 1 : end; // the carriage return moves with its line
                 for (size_t i = start; i < end; ++i) changed.Add(characters[i]->BoundsAfterCurveTransform());
@@ -200,13 +200,13 @@ void CTextPlacement::ApplyCaretRule() {
     caretPoint = nextCharPoint;
 }
 
-bool CTextPlacement::RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+bool CTextPlacement::RenderIntoMask(const Utility::Vector2D& offset, Utility::CMask8* mask, const Utility::CRect& rect,
                                     const ShapeKernel::DTAffine2D& affine) {
     for (const auto& c : characters) c->RenderIntoMask(offset, mask, rect, affine);
     return true;
 }
 
-void CTextPlacement::RenderShadow(CPicture* picture, const CRect& rect,
+void CTextPlacement::RenderShadow(Utility::CPicture* picture, const Utility::CRect& rect,
                                   const ShapeKernel::DTAffine2D& affine, bool layer, bool special) {
     // The first glyph that fails ends the render.
     for (const auto& c : characters)
@@ -215,20 +215,20 @@ void CTextPlacement::RenderShadow(CPicture* picture, const CRect& rect,
             return;
 }
 
-void CTextPlacement::RenderShadowMask(CMask8* mask, const CRect& rect,
+void CTextPlacement::RenderShadowMask(Utility::CMask8* mask, const Utility::CRect& rect,
                                       const ShapeKernel::DTAffine2D& affine) {
     for (const auto& c : characters) c->RenderIntoMaskShadow(mask, rect, affine);
 }
 
-void CTextPlacement::RenderBody(CPicture* picture, const CRect& rect,
+void CTextPlacement::RenderBody(Utility::CPicture* picture, const Utility::CRect& rect,
                                 const ShapeKernel::DTAffine2D& affine, bool layer, bool special) {
     RenderBodyWithShadowMask(picture, rect, affine, layer, special, shadowMask, shadowMaskRect);
 }
 
-void CTextPlacement::RenderBodyWithShadowMask(CPicture* picture, const CRect& rect,
+void CTextPlacement::RenderBodyWithShadowMask(Utility::CPicture* picture, const Utility::CRect& rect,
                                               const ShapeKernel::DTAffine2D& affine, bool layer,
-                                              bool special, CMask8* shadow_mask,
-                                              const CRect& shadow_rect) {
+                                              bool special, Utility::CMask8* shadow_mask,
+                                              const Utility::CRect& shadow_rect) {
     const bool inner = insideShadow && !layer;
     const ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
     for (size_t i = 0; i < characters.size(); ++i) {
@@ -248,14 +248,14 @@ void CTextPlacement::RenderBodyWithShadowMask(CPicture* picture, const CRect& re
     }
 }
 
-void CTextPlacement::RenderBodyMask(CMask8* mask, const CRect& rect,
+void CTextPlacement::RenderBodyMask(Utility::CMask8* mask, const Utility::CRect& rect,
                                     const ShapeKernel::DTAffine2D& affine) {
     RenderIntoMask({0, 0}, mask, rect, affine);
 }
 
 // One document pixel along each axis mapped back into placement space.
 void CTextPlacement::OneDatabasePixel(float* x, float* y) {
-    Vector2D ux{1.0f, 0.0f}, uy{0.0f, 1.0f};
+    Utility::Vector2D ux{1.0f, 0.0f}, uy{0.0f, 1.0f};
     placementAffine.InverseTransformVec(ux);
     placementAffine.InverseTransformVec(uy);
     *x = std::sqrt(ux.x * ux.x + ux.y * ux.y);

@@ -53,24 +53,24 @@ public:
     // Asks the text object to redraw an area of the document.
     virtual bool DrawBounds(const ShapeKernel::DTBounds& area);
 
-    bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+    bool RenderIntoMask(const Utility::Vector2D& offset, Utility::CMask8* mask, const Utility::CRect& rect,
                         const ShapeKernel::DTAffine2D& affine) override;
-    void RenderShadow(CPicture* picture, const CRect& rect,
+    void RenderShadow(Utility::CPicture* picture, const Utility::CRect& rect,
                       const ShapeKernel::DTAffine2D& affine, bool layer,
                       bool special) override;
-    void RenderShadowMask(CMask8* mask, const CRect& rect,
+    void RenderShadowMask(Utility::CMask8* mask, const Utility::CRect& rect,
                           const ShapeKernel::DTAffine2D& affine) override;
-    void RenderBody(CPicture* picture, const CRect& rect,
+    void RenderBody(Utility::CPicture* picture, const Utility::CRect& rect,
                     const ShapeKernel::DTAffine2D& affine, bool layer,
                     bool special) override;
-    void RenderBodyMask(CMask8* mask, const CRect& rect,
+    void RenderBodyMask(Utility::CMask8* mask, const Utility::CRect& rect,
                         const ShapeKernel::DTAffine2D& affine) override;
     // With an inner shadow, outside a layer, the body is tinted by the shadow
     // colour where the moved copy's mask does not cover it.
-    void RenderBodyWithShadowMask(CPicture* picture, const CRect& rect,
+    void RenderBodyWithShadowMask(Utility::CPicture* picture, const Utility::CRect& rect,
                                   const ShapeKernel::DTAffine2D& affine,
-                                  bool layer, bool special, CMask8* shadow_mask,
-                                  const CRect& shadow_rect) override;
+                                  bool layer, bool special, Utility::CMask8* shadow_mask,
+                                  const Utility::CRect& shadow_rect) override;
     void OneDatabasePixel(float* x, float* y) override;
     // Shape layers of every glyph shape of the body, or of the shadow.
     void GenerateShapesBody(Picture::canvas* c, Picture::cruiser_group* group);
@@ -98,7 +98,7 @@ public:
     // 28 one left, 29 one right; other codes do nothing.
     void MoveCaret(uint8_t key);
     // The index a click at the document point p puts the caret at.
-    uint32_t FindInsertionPoint(const Vector2D& p);
+    uint32_t FindInsertionPoint(const Utility::Vector2D& p);
     // The run of characters other than space and carriage return around index.
     void WordSearch(uint32_t index, uint32_t& start, uint32_t& end) const;
     void GetText(TKvoStringUTF8& out) const;
@@ -110,7 +110,7 @@ public:
     void PasteInner(const TKvoStringUTF8& text);
     void Clear();
     // Moves the placement origin to point and resets the pen; callers lay out again.
-    void InitBasePoint(const Vector2D& point);
+    void InitBasePoint(const Utility::Vector2D& point);
 
     // ---- caret, selection and text box (text_caret.cpp)
     void InitCaretBlink();
@@ -119,31 +119,31 @@ public:
     void BlinkCaret();
     void CalculateCaretBounds(ShapeKernel::DTBounds* out);
     // The caret's two ends in the document.
-    void CaretEnds(Vector2D& top, Vector2D& bottom);
+    void CaretEnds(Utility::Vector2D& top, Utility::Vector2D& bottom);
     void CharRangeBounds(uint32_t first, uint32_t end, ShapeKernel::DTBounds* out);
     // The four corners of character i's box in the document (false for a
     // carriage return or an index past the end).
-    bool CharacterBoxCorners(uint32_t i, Vector2D corners[4]);
+    bool CharacterBoxCorners(uint32_t i, Utility::Vector2D corners[4]);
     void CalculateOriginBounds(ShapeKernel::DTBounds* out);
     void CalculatePlacementSpaceTextBounds(ShapeKernel::DTBounds& out);
     void CalculateTextBoxBounds(ShapeKernel::DTBounds* out,
                                 const ShapeKernel::DTAffine2D& affine);
     // Everything the placement shows: text, shadow, caret, origin and text box.
     void GetDisplayBounds(ShapeKernel::DTBounds* out);
-    bool PointInsideTextBox(const Vector2D& p);
+    bool PointInsideTextBox(const Utility::Vector2D& p);
     // The signed crossing (+1, -1 or 0) of a ray from p towards +x with a-b;
     // the end with the smaller y does not count.
-    static int FindCrossing(const Vector2D& p, const Vector2D& a, const Vector2D& b);
+    static int FindCrossing(const Utility::Vector2D& p, const Utility::Vector2D& a, const Utility::Vector2D& b);
     // Adds the crossings of the placement-space edge a-b as t maps it,
     // split until each piece is flat; splitting stops at kMaxEdgeSplits
     // levels and at points the mapping cannot place (not finite).
-    static void PITBTransformedLine(const Vector2D& p, int& crossings, const Vector2D& a,
-                                    const Vector2D& b,
+    static void PITBTransformedLine(const Utility::Vector2D& p, int& crossings, const Utility::Vector2D& a,
+                                    const Utility::Vector2D& b,
                                     const ShapeKernel::DTFullTransform& t,
                                     int depth = 0);
     // The document bounds of the edge a-b as t maps it, split until flat in
     // the pixels of affine, with the same limits.
-    static void TransformedLinePictureBounds(const Vector2D& a, const Vector2D& b,
+    static void TransformedLinePictureBounds(const Utility::Vector2D& a, const Utility::Vector2D& b,
                                              const ShapeKernel::DTFullTransform& t,
                                              const ShapeKernel::DTAffine2D& affine,
                                              ShapeKernel::DTBounds& out,
@@ -155,21 +155,21 @@ public:
     // (each split until flat, as the hit test splits them), and a text whose
     // characters turn rigidly on the curve has a box per character. An empty
     // text on a rigid curve has none.
-    void TextBoxOutlines(std::vector<std::vector<Vector2D>>& out);
+    void TextBoxOutlines(std::vector<std::vector<Utility::Vector2D>>& out);
     // Character i's box on a rigid curve, one screen pixel larger on each
     // side, its corners mapped about its middle; false for a line break.
-    bool RigidBoxCorners(uint32_t i, Vector2D corners[4]);
+    bool RigidBoxCorners(uint32_t i, Utility::Vector2D corners[4]);
     // Appends the ends of the flat pieces of the edge a-b as t maps it (the
     // mapped a not among them), split as PITBTransformedLine splits it.
-    static void AppendTransformedLine(const Vector2D& a, const Vector2D& b,
+    static void AppendTransformedLine(const Utility::Vector2D& a, const Utility::Vector2D& b,
                                       const ShapeKernel::DTFullTransform& t,
-                                      std::vector<Vector2D>& out, int depth = 0);
+                                      std::vector<Utility::Vector2D>& out, int depth = 0);
     // A press at document point p: false, changing nothing, outside the text
     // box; otherwise the caret (a click), the word (a second click within
     // doubleTicks and 3 units) or an extended selection (shift).
-    bool SelectionDown(const Vector2D& p, bool shift, uint32_t now, uint32_t doubleTicks);
+    bool SelectionDown(const Utility::Vector2D& p, bool shift, uint32_t now, uint32_t doubleTicks);
     // The pointer moved to p with the button down after SelectionDown.
-    void SelectionDrag(const Vector2D& p);
+    void SelectionDrag(const Utility::Vector2D& p);
     // The button went up.
     void SelectionUp(uint32_t now);
     void ColorChange(CPixel pixel);
@@ -181,14 +181,14 @@ public:
     float tracking = 0.0f;
     float leading = 1.0f;
     ShapeKernel::CFont* font;
-    Vector2D basePoint;
-    Vector2D lineStart;
-    Vector2D caretPoint;
-    Vector2D nextCharPoint;
+    Utility::Vector2D basePoint;
+    Utility::Vector2D lineStart;
+    Utility::Vector2D caretPoint;
+    Utility::Vector2D nextCharPoint;
     uint32_t selectionStart = 0;
     uint32_t selectionEnd = 0;
     uint32_t blinkDeadline = 0;
-    Vector2D lastClickPoint;
+    Utility::Vector2D lastClickPoint;
     uint32_t lastClickTime = 0;
     // The alert for a glyph the font cannot outline shows once per font.
     bool displayMessage = true;
@@ -205,11 +205,11 @@ private:
     // Redraws what the text covered before an edit (`before`, widened) and what it covers now.
     void RedrawBeforeAndNow(ShapeKernel::DTBounds& before);
     uint32_t Now() const;
-    Vector2D EndPoint() const;
+    Utility::Vector2D EndPoint() const;
     float LineHeight() const { return 36.0f * leading; }
     void CharacterBox(uint32_t i, ShapeKernel::DTBounds& box);
-    Vector2D MapPoint(const Vector2D& p, const Vector2D& reference) const;
-    Vector2D MappingReference(uint32_t i) const;
+    Utility::Vector2D MapPoint(const Utility::Vector2D& p, const Utility::Vector2D& reference) const;
+    Utility::Vector2D MappingReference(uint32_t i) const;
     bool CurveModeIs(int mode) const;
     // Extends a mouse selection to index i.
     void ExtendTo(uint32_t i);

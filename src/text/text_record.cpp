@@ -153,7 +153,7 @@ struct TextRecord {
     size_t curveBytes = 0;
     bool hasTail = false;
     int16_t compositeMethod = 0, shadowCompositeMethod = 0;
-    Vector2D shadowOffset;
+    Utility::Vector2D shadowOffset;
 };
 
 // Reads the record within its size bytes; false with the reason when a
@@ -248,7 +248,7 @@ bool ParseRecord(const char* data, size_t size, bool curveFloatsNative, float si
         r.hasTail = true;
         r.compositeMethod = int16_t(Get16(in));
         r.shadowCompositeMethod = int16_t(Get16(in + 2));
-        r.shadowOffset = Vector2D{GetFloat(in + 4), GetFloat(in + 8)};
+        r.shadowOffset = Utility::Vector2D{GetFloat(in + 4), GetFloat(in + 8)};
         if (!WithinRanges({{"shadow offset", r.shadowOffset.x, TextRanges::kFixed},
                            {"shadow offset", r.shadowOffset.y, TextRanges::kFixed}},
                           error))
@@ -277,7 +277,7 @@ Handle CText::PackData_v11() const {
                             leading,   opacity, blurAmount, motionDirection};
     for (int i = 0; i < 9; ++i)
         PutFloat(d + 8 + 4 * i, floats[i]);
-    Vector2D centre;
+    Utility::Vector2D centre;
     curve.GetCenter(centre);
     Put16(d + 44, uint16_t(int16_t(std::trunc(TextRanges::InDocument(centre.y)))));
     Put16(d + 46, uint16_t(int16_t(std::trunc(TextRanges::InDocument(centre.x)))));
@@ -305,7 +305,7 @@ Handle CText::PackData_v11() const {
     curve.PackData(out);
     Put16(out, uint16_t(compositeMethod));
     Put16(out + 2, uint16_t(shadowCompositeMethod));
-    Vector2D offset;
+    Utility::Vector2D offset;
     placement->GetShadowOffset(offset);
     PutFloat(out + 4, offset.x);
     PutFloat(out + 8, offset.y);
@@ -426,7 +426,7 @@ Picture::text_cruiser* copytext(Picture::text_cruiser* source) {
         copy->Dispose();
         return nullptr;
     }
-    Vector2D centre;
+    Utility::Vector2D centre;
     from.placement->GetCenter(centre);
     Handle record = from.PackData_v11();
     if (!record) {
@@ -454,7 +454,7 @@ void translate_text(Picture::text_cruiser* layer, const int* delta) {
     CText& t = *layer->text;
     const int dh = (delta[0] + 0x8000) >> 16, dv = (delta[1] + 0x8000) >> 16;
     if (dh != 0 || dv != 0) {
-        Vector2D c;
+        Utility::Vector2D c;
         t.curve.GetCenter(c);
         t.SetPosition(Point{int16_t(int(c.y) + dv), int16_t(int(c.x) + dh)});
     }

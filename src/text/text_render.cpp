@@ -29,12 +29,12 @@ namespace text_render_detail {
 constexpr float kInvisible = 0.001f;
 
 // No pixel inside (a CRect of zero width does not count as empty).
-bool NoArea(const CRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool NoArea(const Utility::CRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // A block of 32-bit pixels, |rows| x columns stored row after row, as a
 // picture view (no copy).
-TKvoPixelBucket PixelView(unsigned* pixels, int rows, int columns) {
-    TKvoPixelBucket view{};
+Utility::TKvoPixelBucket PixelView(unsigned* pixels, int rows, int columns) {
+    Utility::TKvoPixelBucket view{};
     view.pixels = pixels;
     view.width = columns;
     view.height = std::abs(rows);
@@ -48,11 +48,11 @@ TKvoPixelBucket PixelView(unsigned* pixels, int rows, int columns) {
 
 // The area in the block's coordinates, clipped to the block; empty when
 // there is nothing to draw.
-CRect BlockArea(const Rect* area, int rows, int columns) {
-    CRect clip;
+Utility::CRect BlockArea(const Rect* area, int rows, int columns) {
+    Utility::CRect clip;
     if (area == nullptr || rows == 0 || columns <= 0) return clip;
-    clip = CRect(area->top, area->left, area->bottom, area->right);
-    clip.Intersect(CRect(0, 0, std::abs(rows), columns));
+    clip = Utility::CRect(area->top, area->left, area->bottom, area->right);
+    clip.Intersect(Utility::CRect(0, 0, std::abs(rows), columns));
     return clip;
 }
 
@@ -63,7 +63,7 @@ unsigned char Weighted(unsigned char coverage, float opacity) {
 }
 
 // Bytes of the whole tiles over a rectangle of a layer's own pixels.
-uint64_t TextTileBytes(const CRect& r) {
+uint64_t TextTileBytes(const Utility::CRect& r) {
     if (NoArea(r)) return 0;
     const uint64_t rows = uint64_t((r.bottom - 1) / RIP::kTileSize - r.top / RIP::kTileSize + 1);
     const uint64_t columns = uint64_t((r.right - 1) / RIP::kTileSize - r.left / RIP::kTileSize + 1);
@@ -106,10 +106,10 @@ template <typename Draw>
 void DrawIntoBlock(float opacity, CTextPlacement* placement, unsigned* pixels, int rows, int columns,
                    const Rect* area, Draw draw) {
     if (!(opacity > kInvisible) || placement == nullptr || pixels == nullptr) return;
-    const CRect clip = BlockArea(area, rows, columns);
+    const Utility::CRect clip = BlockArea(area, rows, columns);
     if (NoArea(clip)) return;
-    TKvoPixelBucket view = PixelView(pixels, rows, columns);
-    CPicture picture(&view);
+    Utility::TKvoPixelBucket view = PixelView(pixels, rows, columns);
+    Utility::CPicture picture(&view);
     draw(picture, clip);
 }
 
@@ -120,7 +120,7 @@ void CText::Render(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
     // The shadow and body with their blur: a shadow cast outside the letters
     // lies under them, the inside shadow is drawn with the body.
     text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
-                                      [&](CPicture& picture, const CRect& clip) {
+                                      [&](Utility::CPicture& picture, const Utility::CRect& clip) {
                                           placement->RenderIntoPicture(&picture, clip, m, false);
                                       });
 }
@@ -128,7 +128,7 @@ void CText::Render(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
 void CText::RenderTextOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
                            int columns, const Rect* area) {
     text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
-                                      [&](CPicture& picture, const CRect& clip) {
+                                      [&](Utility::CPicture& picture, const Utility::CRect& clip) {
                                           placement->Invalidate();
                                           placement->RenderBody(&picture, clip, m, true, false);
                                       });
@@ -137,7 +137,7 @@ void CText::RenderTextOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels, i
 void CText::RenderShadowOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
                              int columns, const Rect* area) {
     text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
-                                      [&](CPicture& picture, const CRect& clip) {
+                                      [&](Utility::CPicture& picture, const Utility::CRect& clip) {
                                           placement->Invalidate();
                                           placement->RenderShadow(&picture, clip, m, true, false);
                                       });
@@ -150,7 +150,7 @@ void CText::RenderMasksOnePixel(const ShapeKernel::DTAffine2D& m, unsigned char*
     *bodyCoverage = *shadowCoverage = 0;
     if (placement == nullptr || (!(opacity > kInvisible) && !(shadowOpacity > kInvisible))) return;
     const auto wrap = [](unsigned char* byte) {
-        TKvoPixelBucket view{};
+        Utility::TKvoPixelBucket view{};
         view.pixels = byte;
         view.width = view.height = 1;
         view.rowBytes = view.rowContentBytes = view.rowStep = 1;
@@ -161,9 +161,9 @@ void CText::RenderMasksOnePixel(const ShapeKernel::DTAffine2D& m, unsigned char*
         return view;
     };
     unsigned char body = 0, shadow = 0;
-    TKvoPixelBucket bodyView = wrap(&body), shadowView = wrap(&shadow);
-    CMask8 bodyMask(&bodyView), shadowMask(&shadowView);
-    const CRect one(0, 0, 1, 1);
+    Utility::TKvoPixelBucket bodyView = wrap(&body), shadowView = wrap(&shadow);
+    Utility::CMask8 bodyMask(&bodyView), shadowMask(&shadowView);
+    const Utility::CRect one(0, 0, 1, 1);
     placement->RenderBodyMask(&bodyMask, one, m);
     if (shadowMethod != 0) placement->RenderShadowMask(&shadowMask, one, m);
     *bodyCoverage = Weighted(body, opacity);
@@ -176,7 +176,7 @@ bool CText::TileRenderText(Picture::layer* target, float layerOpacity, CPixel& c
     if (target == nullptr || !target->pixel_db.valid()) return false;
     RIP::IPictureDatabase* db = target->pixel_db.get();
     // The layer's rectangle in its own pixels.
-    const CRect local(target->bounds.top - target->v, target->bounds.left - target->h,
+    const Utility::CRect local(target->bounds.top - target->v, target->bounds.left - target->h,
                       target->bounds.bottom - target->v, target->bounds.right - target->h);
     if (local.bottom - local.top > Picture::kMaxDocumentSide || local.right - local.left > Picture::kMaxDocumentSide ||
         local.top < 0 || local.left < 0)
@@ -194,9 +194,9 @@ bool CText::TileRenderText(Picture::layer* target, float layerOpacity, CPixel& c
                 if (opacity > kInvisible && placement != nullptr) {
                     ShapeKernel::DTAffine2D m;
                     m.InitIdent();
-                    m.Translate(Vector2D{float(-target->h - column * RIP::kTileSize), float(-target->v - row * RIP::kTileSize)});
-                    CRect area = local;
-                    area.Intersect(CRect(row * RIP::kTileSize, column * RIP::kTileSize, (row + 1) * RIP::kTileSize,
+                    m.Translate(Utility::Vector2D{float(-target->h - column * RIP::kTileSize), float(-target->v - row * RIP::kTileSize)});
+                    Utility::CRect area = local;
+                    area.Intersect(Utility::CRect(row * RIP::kTileSize, column * RIP::kTileSize, (row + 1) * RIP::kTileSize,
                                          (column + 1) * RIP::kTileSize));
                     const Rect inTile{int16_t(area.top - row * RIP::kTileSize), int16_t(area.left - column * RIP::kTileSize),
                                       int16_t(area.bottom - row * RIP::kTileSize), int16_t(area.right - column * RIP::kTileSize)};
@@ -233,7 +233,7 @@ bool CText::RasterizeTextIntoLayers(Picture::layer*& textLayer, Picture::layer*&
     Rect shadowRect = LayerRect(shadowBounds, ownerCanvas);
     if (shadowMethod == 2) UniteRects(shadowRect, textRect);
     // Both layers are held at once.
-    const auto bytes = [](const Rect& r) { return TextTileBytes(CRect(0, 0, r.bottom - r.top, r.right - r.left)); };
+    const auto bytes = [](const Rect& r) { return TextTileBytes(Utility::CRect(0, 0, r.bottom - r.top, r.right - r.left)); };
     if ((hasText ? bytes(textRect) : 0) + (hasShadow ? bytes(shadowRect) : 0) > Picture::memory_budget()) return false;
     const auto make = [&](const Rect& r, float layerOpacity, CPixel colour, const TKvoStringUTF8& layerName,
                           bool shadow, int16_t method, Picture::layer*& out) {

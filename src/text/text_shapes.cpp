@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "picture/picture.h"
+#include "platform/core/float_to_int.h"
 #include "shapekernel/float_affine.h"
 #include "shapekernel/float_shape.h"
 #include "shapes/shape_create.h"
@@ -18,13 +19,7 @@ namespace Zantiq::Orvella::Text {
 
 namespace {
 
-int32_t TextFixed(float v) {
-    const double r = std::trunc(double(v) * 65536.0 + 0.5);
-    if (!(r == r)) return 0;
-    if (r >= 2147483647.0) return INT32_MAX;
-    if (r <= -2147483648.0) return INT32_MIN;
-    return int32_t(r);
-}
+int32_t TextFixed(float v) { return SaturateToInt32(double(v) * 65536.0 + 0.5); }
 
 int16_t OpacityWord(float v) { return v == 1.0f ? int16_t(-1) : int16_t(uint16_t(uint32_t(TextFixed(v)) & 0xFFFF)); }
 
@@ -56,9 +51,9 @@ Picture::shape* ConvertContour(const ShapeKernel::DTShape& src, Picture::canvas*
         Shapes::control_point& r = records[i];
         r = Shapes::control_point{};
         r.flags = src.points ? src.points[i].flags : 0;
-        r.point = CFixedPoint2(TextFixed(mapped.anchor.x), TextFixed(mapped.anchor.y));
-        r.wing = CFixedPoint2(TextFixed(mapped.c1.x), TextFixed(mapped.c1.y));
-        r.handle = CFixedPoint2(TextFixed(mapped.c2.x), TextFixed(mapped.c2.y));
+        r.point = Utility::CFixedPoint2(TextFixed(mapped.anchor.x), TextFixed(mapped.anchor.y));
+        r.wing = Utility::CFixedPoint2(TextFixed(mapped.c1.x), TextFixed(mapped.c1.y));
+        r.handle = Utility::CFixedPoint2(TextFixed(mapped.c2.x), TextFixed(mapped.c2.y));
     }
     Shapes::unlock_shape(s, locked);
     for (const auto& child : src.subshapes) {

@@ -151,12 +151,14 @@ bool ParametersFinite(const TextParameters& p) {
 } // namespace
 
 // The script stops, since what follows relies on the change.
-bool stop_without_text_layer(const char* keyword) {
+bool stop_without_text_layer(const char* keyword) { return stop_text_line(keyword, kNoTextLayerAlert); }
+
+bool stop_text_line(const char* keyword, short alert) {
     TKvoStringUTF8 name, unset;
     name.FromUTF8(keyword);
     unset.FromUTF8(CParamText::kPlaceholder);
     _ParamText(name, unset, unset, unset);
-    stop_alert(kNoTextLayerAlert);
+    stop_alert(alert);
     aborted = true;
     return false;
 }
@@ -193,7 +195,7 @@ bool read_text_parameters(const Picture::text_cruiser* layer, TextParameters& p)
     if (layer == nullptr || layer->text == nullptr || layer->text->placement == nullptr) return false;
     const CText& t = *layer->text;
     p = TextParameters{};
-    Vector2D centre;
+    Utility::Vector2D centre;
     t.GetCenter(centre);
     p.x = centre.x;
     p.y = centre.y;
@@ -223,7 +225,7 @@ bool read_text_parameters(const Picture::text_cruiser* layer, TextParameters& p)
     p.shadow_blur = t.shadowBlurAmount;
     p.shadow_blur_method = t.shadowBlurMethod;
     p.shadow_motion_dir = t.shadowMotionDirection;
-    Vector2D offset;
+    Utility::Vector2D offset;
     t.GetShadowOffset(offset);
     p.shadow_x = offset.x;
     p.shadow_y = offset.y;
@@ -239,7 +241,7 @@ bool apply_text_parameters(Picture::text_cruiser* layer, const TextParameters& p
     ShapeKernel::CFont* font = find_text_font(name);
     if (font == nullptr) font = TextHost::get().default_font();
     if (t.ChangeFont(font) < 0) return false;
-    t.SetCenter(Vector2D{p.x, p.y});
+    t.SetCenter(Utility::Vector2D{p.x, p.y});
     t.SetJustification(JustToolItems(p.justification & 0xFF));
     t.SetPointSize(p.point_size);
     t.SetRatio(p.ratio);
@@ -262,7 +264,7 @@ bool apply_text_parameters(Picture::text_cruiser* layer, const TextParameters& p
     t.SetShadowBlurAmplitude(p.shadow_blur);
     t.SetShadowBlurMethod(BlurMethodItems(p.shadow_blur_method & 0xFF));
     t.SetShadowMotionDirection(p.shadow_motion_dir);
-    t.SetShadowOffset(Vector2D{p.shadow_x, p.shadow_y});
+    t.SetShadowOffset(Utility::Vector2D{p.shadow_x, p.shadow_y});
     t.TotalUpdate();
     t.UpdateFloaterBounds();
     return true;

@@ -101,6 +101,9 @@ bool proc_text_paste(short request, session_channel* channel, token_header* head
 // A text line's playback that found no current text layer: the user is told
 // and the script stops (false).
 bool stop_without_text_layer(const char* keyword);
+// A text line's playback that cannot go on: the stop alert `alert` names the
+// line's keyword and the script stops (false).
+bool stop_text_line(const char* keyword, short alert);
 
 // Attaches (or detaches) the text lines' handlers to the script vocabulary.
 void attach_text_scripts(bool attach);

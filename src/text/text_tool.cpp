@@ -185,7 +185,7 @@ bool NewTextLayerCreator::ClickPlacedCaret(int fixed[2]) {
         snap_to_guides(mCanvas, &window);
         area->window_point_to_picture_fixed(&window, fixed);
     }
-    const Vector2D point{float(fixed[0]) / 65536.0f, float(fixed[1]) / 65536.0f};
+    const Utility::Vector2D point{float(fixed[0]) / 65536.0f, float(fixed[1]) / 65536.0f};
     if (Picture::text_cruiser* current = current_edited_text(mCanvas)) {
         if (current->text->SelectionDown(point, (mClick->modifiers & Doc::kModShift) != 0)) {
             mPlacedCaret = true;
@@ -283,7 +283,7 @@ Picture::canvas* EventCanvas(const Doc::DocEvent& e) {
 }
 Doc::EditArea* EventArea(const Doc::DocEvent& e) { return e.window != nullptr ? e.GetArea() : nullptr; }
 
-Point WindowPointOf(Doc::EditArea& area, const Vector2D& p) {
+Point WindowPointOf(Doc::EditArea& area, const Utility::Vector2D& p) {
     int fixed[2] = {int(std::lround(double(p.x) * 65536.0)), int(std::lround(double(p.y) * 65536.0))};
     Point w{0, 0};
     area.picture_fixed_to_window_point(fixed, &w);
@@ -299,7 +299,7 @@ public:
     void TextDrag(const Doc::DocEvent& e) override {
         Picture::text_cruiser* t = current_edited_text(EventCanvas(e));
         if (t == nullptr) return;
-        t->text->SelectionDrag(Vector2D{float(e.picturePoint.h), float(e.picturePoint.v)});
+        t->text->SelectionDrag(Utility::Vector2D{float(e.picturePoint.h), float(e.picturePoint.v)});
         Invalidate(EventArea(e));
     }
     void TextRelease(const Doc::DocEvent& e) override {
@@ -371,7 +371,7 @@ public:
             ctx.SetPen(0xFFFFC000u, 0);
             ctx.SetBrush(0x80FFC000u);
             for (uint32_t i = start; i < end; ++i) {
-                Vector2D corners[4];
+                Utility::Vector2D corners[4];
                 if (!p.CharacterBoxCorners(i, corners)) continue;
                 int xy[8];
                 for (int k = 0; k < 4; ++k) {
@@ -381,22 +381,22 @@ public:
                 ctx.DrawPoly(xy, 4, true);
             }
         } else if (p.caretVisible) {
-            Vector2D top, bottom;
+            Utility::Vector2D top, bottom;
             p.CaretEnds(top, bottom);
             const Point a = WindowPointOf(area, top), b = WindowPointOf(area, bottom);
             ctx.SetPen(0xFF8080FFu, 1);
             ctx.DrawLine(a.h, a.v, b.h, b.v);
         }
         // The text box, following the text along its curve.
-        std::vector<std::vector<Vector2D>> outlines;
+        std::vector<std::vector<Utility::Vector2D>> outlines;
         p.TextBoxOutlines(outlines);
         ctx.SetPen(0xFF8080FFu, 1);
         ctx.SetBrush(0u);
         std::vector<int> xy;
-        for (const std::vector<Vector2D>& outline : outlines) {
+        for (const std::vector<Utility::Vector2D>& outline : outlines) {
             if (outline.size() < 2) continue;
             xy.clear();
-            for (const Vector2D& point : outline) {
+            for (const Utility::Vector2D& point : outline) {
                 const Point w = WindowPointOf(area, point);
                 xy.push_back(w.h);
                 xy.push_back(w.v);

@@ -69,12 +69,12 @@ void CText::Clear() {
 
 void CText::BlinkCaret() { placement->BlinkCaret(); }
 
-bool CText::SelectionDown(const Vector2D& p, bool shift) {
+bool CText::SelectionDown(const Utility::Vector2D& p, bool shift) {
     ITextHost& host = TextHost::get();
     return placement->SelectionDown(p, shift, host.now_ticks(), host.double_click_ticks());
 }
 
-void CText::SelectionDrag(const Vector2D& p) { placement->SelectionDrag(p); }
+void CText::SelectionDrag(const Utility::Vector2D& p) { placement->SelectionDrag(p); }
 
 void CText::SelectionUp() { placement->SelectionUp(TextHost::get().now_ticks()); }
 

@@ -161,8 +161,8 @@ int32_t wrapTurn(double v) {
 // (k2) samples of the ring, from a Catmull-Rom curve through all four.
 Utility::BrushSavePnt inbetween(const Utility::BrushSavePnt k[4], double t) {
     CubicCurve2D pos;
-    CPoint2D g[4];
-    for (int i = 0; i < 4; ++i) g[i] = CPoint2D{float(k[i].x / 65536.0), float(k[i].y / 65536.0)};
+    Utility::CPoint2D g[4];
+    for (int i = 0; i < 4; ++i) g[i] = Utility::CPoint2D{float(k[i].x / 65536.0), float(k[i].y / 65536.0)};
     pos.CatmullGeomToCoef(g);
     auto curve = [&](int32_t Utility::BrushSavePnt::*field) {
         CubicCurve c;
@@ -180,7 +180,7 @@ Utility::BrushSavePnt inbetween(const Utility::BrushSavePnt k[4], double t) {
         return wrapTurn((double(k[1].*field) / 65536.0 + t * d) * 65536.0);
     };
     Utility::BrushSavePnt p = k[2];
-    const CPoint2D at = pos.EvaluateAt(float(t));
+    const Utility::CPoint2D at = pos.EvaluateAt(float(t));
     p.x = int32_t(std::lround(double(at.x) * 65536.0));
     p.y = int32_t(std::lround(double(at.y) * 65536.0));
     p.time = int32_t(std::lround(double(k[1].time) + t * (double(k[2].time) - double(k[1].time))));

@@ -27,13 +27,13 @@ struct PenPointHit {
 class IPenServices {
 public:
     virtual ~IPenServices() = default;
-    virtual void put_dig_point(const CFixedPoint2&) {}
-    virtual bool shape_pt_in_hotspot(Document::EditArea*, const CFixedPoint2&, const CFixedPoint2&) { return false; }
-    virtual PenPointHit point_under(const CFixedPoint2&, bool /*deep*/) { return {}; }
+    virtual void put_dig_point(const Utility::CFixedPoint2&) {}
+    virtual bool shape_pt_in_hotspot(Document::EditArea*, const Utility::CFixedPoint2&, const Utility::CFixedPoint2&) { return false; }
+    virtual PenPointHit point_under(const Utility::CFixedPoint2&, bool /*deep*/) { return {}; }
     virtual void clear_all_selected_bits() {}
     virtual bool delete_last_shapes_point(Document::EditArea*) { return false; }
-    virtual int pen_cursor(const CFixedPoint2&, int16_t /*subtool*/) { return 141; }
-    virtual void rec_shape_dig(const CFixedPoint2&, const CFixedPoint2&) {}
+    virtual int pen_cursor(const Utility::CFixedPoint2&, int16_t /*subtool*/) { return 141; }
+    virtual void rec_shape_dig(const Utility::CFixedPoint2&, const Utility::CFixedPoint2&) {}
 };
 using PenServices = Registered<IPenServices>;
 

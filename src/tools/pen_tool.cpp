@@ -19,10 +19,10 @@ constexpr int kRemovePointCursor = 162;
 bool commandHeld(const DocEvent& event) { return (event.modifiers & kCommandKey) != 0; }
 bool emptyRect(const Neutral::CNRect& r) { return !(r.width > 0 && r.height > 0); }
 
-CFixedPoint2 pressPoint(const DocEvent& event) {
+Utility::CFixedPoint2 pressPoint(const DocEvent& event) {
     int fixed[2] = {0, 0};
     (void)event.picturePoint.convert2fixed(fixed);
-    return CFixedPoint2(fixed[0], fixed[1]);
+    return Utility::CFixedPoint2(fixed[0], fixed[1]);
 }
 
 } // namespace
@@ -136,7 +136,7 @@ void CShapesPenTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea& area)
     if (gesture_.state != PenGesture::kIdle) PenPaths::get().DrawOverlay(gesture_, ctx, area);
 }
 
-bool CShapesPenTool::ScriptPenTool(const CFixedPoint2& press, const CFixedPoint2& release) {
+bool CShapesPenTool::ScriptPenTool(const Utility::CFixedPoint2& press, const Utility::CFixedPoint2& release) {
     return PenPaths::get().Replay(press, release);
 }
 

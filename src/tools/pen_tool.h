@@ -33,12 +33,12 @@ struct PenGesture {
     int16_t state = kIdle;
     Picture::canvas* target = nullptr;          // the canvas of the pressed edit area
     Picture::cruiser* previousLayer = nullptr;  // its current layer at the press
-    CFixedPoint2 down, drag, up;       // snapped picture points, 16.16
+    Utility::CFixedPoint2 down, drag, up;       // snapped picture points, 16.16
     bool secondCurveValid = false;
     Picture::shape* path = nullptr;             // the shape being drawn (the canvas owns it)
     bool wasLocked = false;
     bool recording = false;            // the recording flag saved at the press
-    CFixedPoint2 curves[2][4];         // the overlay's two Bezier segments
+    Utility::CFixedPoint2 curves[2][4];         // the overlay's two Bezier segments
     // Overlay extents in picture space (16.16: left, top, right, bottom);
     // `hasCurrent`/`hasPrevious` say whether they hold anything.
     int32_t current[4] = {0, 0, 0, 0};
@@ -61,12 +61,12 @@ public:
     virtual void DrawOverlay(const PenGesture&, Document::IOverlayContext&, EditArea&) {}
     // One replayed press and release; false when nothing could be done
     // (no edit area, no shape could be made).
-    virtual bool Replay(const CFixedPoint2& /*press*/, const CFixedPoint2& /*release*/) { return false; }
+    virtual bool Replay(const Utility::CFixedPoint2& /*press*/, const Utility::CFixedPoint2& /*release*/) { return false; }
     // The add-point and remove-point tools' clicks (picture point, 16.16).
-    virtual void AddPoint(EditArea*, const CFixedPoint2&) {}
-    virtual void RemovePoint(EditArea*, const CFixedPoint2&) {}
+    virtual void AddPoint(EditArea*, const Utility::CFixedPoint2&) {}
+    virtual void RemovePoint(EditArea*, const Utility::CFixedPoint2&) {}
     // The pen's cursor for the picture point under the pointer.
-    virtual int PenCursor(const CFixedPoint2&) { return 141; }
+    virtual int PenCursor(const Utility::CFixedPoint2&) { return 141; }
 };
 using PenPaths = Registered<IPenPaths>;
 
@@ -104,7 +104,7 @@ public:
     const PenGesture& Gesture() const { return gesture_; }
     // Replays one recorded press (the "pen_point" line); false when the
     // press could not be replayed.
-    static bool ScriptPenTool(const CFixedPoint2& press, const CFixedPoint2& release);
+    static bool ScriptPenTool(const Utility::CFixedPoint2& press, const Utility::CFixedPoint2& release);
 
 private:
     void InvalidatePenOverlay(EditArea* area);

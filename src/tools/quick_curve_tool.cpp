@@ -20,10 +20,10 @@ constexpr int kScissorsDoneCursor = 145;
 constexpr int kMostQuickCurvePoints = 10000;
 constexpr int kQcCheckeredDash = 2;
 
-CFixedPoint2 qcPressPoint(const DocEvent& event) {
+Utility::CFixedPoint2 qcPressPoint(const DocEvent& event) {
     int fixed[2] = {0, 0};
     (void)event.picturePoint.convert2fixed(fixed);
-    return CFixedPoint2(fixed[0], fixed[1]);
+    return Utility::CFixedPoint2(fixed[0], fixed[1]);
 }
 
 // The collected points in window pixels.

@@ -31,7 +31,7 @@ public:
         return 0;
     }
     // The scissors' press (true: a cut is prepared) and release.
-    virtual bool ScissorsDown(EditArea*, const CFixedPoint2&) { return false; }
+    virtual bool ScissorsDown(EditArea*, const Utility::CFixedPoint2&) { return false; }
     virtual bool ScissorsUp() { return false; }
 };
 using QuickCurves = Registered<IQuickCurves>;

@@ -178,7 +178,7 @@ void CBrushTool::track_up_segmented(const DocEvent& event) {
         Point p = s.rubber2;
         snapped(*area, p, end);
     }
-    const int length = FixedVectorLength(end[0] - s.last[0], end[1] - s.last[1]);
+    const int length = Utility::FixedVectorLength(end[0] - s.last[0], end[1] - s.last[1]);
     if (length <= 0) return;
     Utility::BrushSavePnt first{};
     first.x = s.last[0];

@@ -50,18 +50,13 @@ void GuideClampCount(std::vector<uint8_t>& r, size_t at, int32_t low, int32_t hi
     GuideAddNote(note, what + " " + std::to_string(stored) + " became " + std::to_string(kept));
 }
 
-class PerspectiveGuideRecords final : public FileIO::ChainedNativeDocumentRecords {
+class PerspectiveGuideRecords final : public FileIO::OneTypeNativeDocumentRecords {
 public:
-    bool pack(Picture::canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
-        if (type != Picture::kPerspectiveGridType) return next().pack(c, type, record);
-        return PackPerspectiveGuides(c, record);
-    }
-    bool unpack(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
-        std::string note;
-        return unpack_noted(c, type, record, note);
-    }
-    bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
-        if (type != Picture::kPerspectiveGridType) return next().unpack_noted(c, type, record, note);
+    PerspectiveGuideRecords() : OneTypeNativeDocumentRecords(Picture::kPerspectiveGridType) {}
+
+private:
+    bool packRecord(Picture::canvas& c, std::vector<uint8_t>& record) override { return PackPerspectiveGuides(c, record); }
+    bool unpackRecord(Picture::canvas& c, const std::vector<uint8_t>& record, std::string& note) override {
         return UnpackPerspectiveGuides(c, record, note);
     }
 };

@@ -29,18 +29,13 @@ void SymmetryPutSigned(std::vector<uint8_t>& r, size_t at, int32_t value) {
     r[at + 3] = uint8_t(v);
 }
 
-class SymmetryRecords final : public FileIO::ChainedNativeDocumentRecords {
+class SymmetryRecords final : public FileIO::OneTypeNativeDocumentRecords {
 public:
-    bool pack(Picture::canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
-        if (type != Picture::kSymmetryType) return next().pack(c, type, record);
-        return PackSymmetrySettings(c, record);
-    }
-    bool unpack(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
-        std::string note;
-        return unpack_noted(c, type, record, note);
-    }
-    bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
-        if (type != Picture::kSymmetryType) return next().unpack_noted(c, type, record, note);
+    SymmetryRecords() : OneTypeNativeDocumentRecords(Picture::kSymmetryType) {}
+
+private:
+    bool packRecord(Picture::canvas& c, std::vector<uint8_t>& record) override { return PackSymmetrySettings(c, record); }
+    bool unpackRecord(Picture::canvas& c, const std::vector<uint8_t>& record, std::string& note) override {
         return UnpackSymmetrySettings(c, record, note);
     }
 };

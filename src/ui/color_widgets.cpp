@@ -20,7 +20,7 @@ constexpr int kGap = 2;
 
 QColor colorOf(uint32_t rgb) { return QColor(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)); }
 
-uint32_t rgbOfHsv(uint32_t hsv) { return hsv2rgb(hsv & 0xFFFFFF00u) & 0xFFFFFFu; }
+uint32_t rgbOfHsv(uint32_t hsv) { return Utility::hsv2rgb(hsv & 0xFFFFFF00u) & 0xFFFFFFu; }
 
 // The angle (radians, y up) of a hue byte: hue 0 below the centre.
 double angleOfHue(int hue) { return double(-hue - 64) * 2.0 * std::numbers::pi / 256.0; }

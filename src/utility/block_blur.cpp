@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -459,7 +461,7 @@ template <class Block> void motionBlur(Block& block, int length, int angle) {
     const int64_t bytes =
         int64_t(block.width) * block.height * int64_t(sizeof(typename Traits<Block>::Elem));
     if (bytes > INT_MAX) return;
-    char* buffer = Utility::SMmalloc(int(bytes));
+    char* buffer = SMmalloc(int(bytes));
     if (!buffer) return;
     TKvoPixelBucket tight{};
     tight.pixels = buffer;
@@ -494,10 +496,10 @@ template <class Block> void motionBlur(Block& block, int length, int angle) {
         afterPass();
     }
     if (exchange) {
-        Utility::SMmfree(static_cast<char*>(other.pixels)); // the buffer not holding the result
+        SMmfree(static_cast<char*>(other.pixels)); // the buffer not holding the result
     } else {
         if (source != &block) source->Copy(&block);
-        Utility::SMmfree(buffer);
+        SMmfree(buffer);
     }
 }
 
@@ -619,3 +621,5 @@ void CPicture16::InterpolatedMotionBlurConvolution(CPicture16* destination, shor
 Pixel16 CPicture16::GetSymmetricSumInterpolated(short x, short y, int dx, int dy) {
     return averageWord(*this, x, y, dx, dy);
 }
+
+} // namespace Zantiq::Orvella::Utility

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Utility {
+
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Positions outside 0..size-1 taken to the nearest edge.
@@ -200,3 +204,5 @@ Pixel16 CPicture16::GetPixel(float x, float y) {
 Pixel16 CPicture16::GetPixelInterpolated(float x, float y) {
     return interpolateWrapped<Pixel16>(*this, x, y, kFields16);
 }
+
+} // namespace Zantiq::Orvella::Utility

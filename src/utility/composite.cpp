@@ -2,6 +2,8 @@
 // eighteen composite methods, the coverage coming from a mask row or the source's mask bytes.
 #include "utility/composite_methods.h"
 
+namespace Zantiq::Orvella::Utility {
+
 using namespace Zantiq::Orvella::Utility::composite_detail;
 
 namespace {
@@ -104,3 +106,5 @@ void composite_scan32_flat_color(short method, int opacity, CPixel* dst, const C
         return run_normal<false>(dst, FastOwnMaskFlat{src, color}, count);
     dispatch<false>(method, dst, ScanOwnMaskFlat{src, color, opacity}, count);
 }
+
+} // namespace Zantiq::Orvella::Utility

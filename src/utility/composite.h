@@ -7,6 +7,8 @@
 
 #include "utility/pixel.h"
 
+namespace Zantiq::Orvella::Utility {
+
 // Composite method numbers shared by every 32-bit kernel.
 enum CompositeMethod : short {
     kCompositeNormal = 0,
@@ -103,3 +105,5 @@ void f2b_composite_flat_color8(int opacity, CPixel* dst, CPixel color, const uns
                                short count);
 // One back colour covering every pixel with the opacity alone.
 void f2b_composite_flat_color(int opacity, CPixel* dst, CPixel color, short count);
+
+} // namespace Zantiq::Orvella::Utility

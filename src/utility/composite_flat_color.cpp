@@ -11,7 +11,7 @@
 
 #include "utility/coverage_blocks.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Utility {
 
 using namespace Zantiq::Orvella::Utility::composite_detail;
 
@@ -417,3 +417,5 @@ void composite_flat_color_packed_spans(unsigned char* origin, ptrdiff_t row_step
         coverage += span.count;
     }
 }
+
+} // namespace Zantiq::Orvella::Utility

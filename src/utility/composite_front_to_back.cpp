@@ -3,6 +3,8 @@
 #include "utility/color_mix.h"
 #include "utility/composite.h"
 
+namespace Zantiq::Orvella::Utility {
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -75,3 +77,5 @@ void f2b_composite_flat_color(int opacity, CPixel* dst, CPixel color, short coun
     for (int i = 0; i < count; ++i)
         lay_behind(dst[i], color, a);
 }
+
+} // namespace Zantiq::Orvella::Utility

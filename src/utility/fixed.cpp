@@ -11,6 +11,8 @@
 #include "platform/classic/fix_math.h"
 #include "platform/classic/memory.h"
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 constexpr double kTwo30 = 1073741824.0;
@@ -291,3 +293,5 @@ int myround(float v) {
     const double s = v < 0 ? double(v) - 0.5 : double(v) + 0.5;
     return TruncateToInt32(static_cast<float>(s));
 }
+
+} // namespace Zantiq::Orvella::Utility

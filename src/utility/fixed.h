@@ -9,6 +9,8 @@
 
 #include "platform/core/float_to_int.h"
 
+namespace Zantiq::Orvella::Utility {
+
 // 2^-16: the factor that turns a 16.16 value into its real value.
 inline constexpr double kInv65536 = 1.0 / 65536.0;
 
@@ -78,3 +80,5 @@ int trueceiling32(float v);
 int trueround32(float v);
 // Rounds halves away from zero, the sum taken to single precision first.
 int myround(float v);
+
+} // namespace Zantiq::Orvella::Utility

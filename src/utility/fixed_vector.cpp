@@ -6,6 +6,8 @@
 
 #include "utility/fixed.h"
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 // Truncated 16.16 product and quotient.
@@ -203,3 +205,5 @@ Fixed2DVector Fixed2DVector::Normalize() const {
     if (len == 0.0) return Fixed2DVector(0, 0);
     return Fixed2DVector(RoundToFixed(x * kInv65536 / len), RoundToFixed(y * kInv65536 / len));
 }
+
+} // namespace Zantiq::Orvella::Utility

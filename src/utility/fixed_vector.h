@@ -7,6 +7,8 @@
 
 #include "utility/points.h"
 
+namespace Zantiq::Orvella::Utility {
+
 struct CFixedVector2 {
     int32_t x = 0;
     int32_t y = 0;
@@ -113,3 +115,5 @@ struct Fixed2DVector {
     // Unit vector rounded to 16.16; a zero vector gives (0, 0).
     Fixed2DVector Normalize() const;
 };
+
+} // namespace Zantiq::Orvella::Utility

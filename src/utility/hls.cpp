@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 constexpr double kByteScale = 0.00392156862745098; // 1 / 255
@@ -94,3 +96,5 @@ Pixel16 mix_colors16(Pixel16 a, Pixel16 b, unsigned short weight) {
     }
     return Pixel16(out);
 }
+
+} // namespace Zantiq::Orvella::Utility

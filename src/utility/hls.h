@@ -4,6 +4,8 @@
 
 #include "utility/pixel.h"
 
+namespace Zantiq::Orvella::Utility {
+
 // Pixel word to packed HLS word (hue << 24 | saturation << 16 | lightness << 8 | mask byte),
 // computed in double precision.
 CPixel RGBToHSV(CPixel pixel);
@@ -14,3 +16,5 @@ CPixel hsv2rgb(CPixel hls);
 CPixel mix_colors(CPixel a, CPixel b, unsigned short weight);
 // 5-bit colour fields of a moved toward b by weight; the presence flag is always 0.
 Pixel16 mix_colors16(Pixel16 a, Pixel16 b, unsigned short weight);
+
+} // namespace Zantiq::Orvella::Utility

@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+namespace Zantiq::Orvella::Utility {
+
+namespace Utility = Zantiq::Orvella::Utility;
+
 void CMask8::Fill(unsigned char value) {
     if (height <= 0 || width <= 0) return;
     for (int r = 0; r < height; ++r) std::memset(Row(r), value, size_t(width));
@@ -48,3 +52,5 @@ void CMask8::InsertAlpha(CPicture* picture) {
         for (int x = 0; x < width; ++x) p[x] = (p[x].value & 0x00FFFFFFu) | (uint32_t(255 - m[x]) << 24);
     }
 }
+
+} // namespace Zantiq::Orvella::Utility

@@ -8,10 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace Utility = Zantiq::Orvella::Utility;
-
-namespace gradation_detail = Zantiq::Orvella::Utility::gradation_detail;
-
+namespace Zantiq::Orvella::Utility {
 
 namespace {
 
@@ -87,21 +84,21 @@ void CPicture16::Overlay(Pixel16 colour, int opacity) {
 void CPicture16::Composite8(CMask8* mask, CPicture16* destination, short method, int opacity) {
     if (!mask || !destination) return;
     for (int r = 0; r < height; ++r)
-        Utility::composite_scan8_16(method, opacity, destination->Row(r), Row(r), mask->Row(r),
+        composite_scan8_16(method, opacity, destination->Row(r), Row(r), mask->Row(r),
                                     short(width));
 }
 
 void CPicture16::Composite16(CPicture16* destination, short method, int opacity) {
     if (!destination) return;
     for (int r = 0; r < height; ++r)
-        Utility::composite_scan16_alpha(method, opacity, destination->Row(r), Row(r), short(width));
+        composite_scan16_alpha(method, opacity, destination->Row(r), Row(r), short(width));
 }
 
 void CPicture16::Composite16FlatColor(CPicture16* destination, short method, int opacity,
                                       Pixel16 colour) {
     if (!destination) return;
     for (int r = 0; r < height; ++r)
-        Utility::composite_scan16_flat_color(method, opacity, destination->Row(r), Row(r),
+        composite_scan16_flat_color(method, opacity, destination->Row(r), Row(r),
                                              short(width), colour);
 }
 
@@ -151,3 +148,5 @@ void CPicture16::OverlayGradation(Pixel16 colour, short direction, double start,
     gradation_detail::overlayGradation(*this, direction, start, end, curve, area, gradient,
                                        [&](Pixel16& px, int w) { gradePixel16(px, colour, w); });
 }
+
+} // namespace Zantiq::Orvella::Utility

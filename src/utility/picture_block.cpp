@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Utility = Zantiq::Orvella::Utility;
-
-namespace gradation_detail = Zantiq::Orvella::Utility::gradation_detail;
+namespace Zantiq::Orvella::Utility {
 
 namespace {
 
@@ -61,7 +59,7 @@ void gradePixel(CPixel& px, CPixel colour, int w) {
 void CPicture::Fill(CPixel pixel) {
     if (height <= 0) return;
     for (int r = 0; r < height; ++r)
-        Utility::eng_filllong(Row(r), (unsigned short)width, int(pixel.value));
+        eng_filllong(Row(r), (unsigned short)width, int(pixel.value));
 }
 
 void CPicture::Invert() {
@@ -179,3 +177,5 @@ void CPicture::OverlayGradation(CPixel colour, short direction, double start, do
     gradation_detail::overlayGradation(*this, direction, start, end, curve, area, gradient,
                                        [&](CPixel& px, int w) { gradePixel(px, colour, w); });
 }
+
+} // namespace Zantiq::Orvella::Utility

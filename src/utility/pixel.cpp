@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pixel_detail = Zantiq::Orvella::Utility::pixel_detail;
+namespace Zantiq::Orvella::Utility {
 
 namespace {
 
@@ -142,3 +142,5 @@ uint32_t rgb2gray(unsigned int pixel) {
     uint32_t g = uint32_t(int(y)) & 0xFF;
     return g * 0x010101u;
 }
+
+} // namespace Zantiq::Orvella::Utility

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace Zantiq::Orvella::Utility {
+
 // 16-bit pixel word: 5-bit blue (bits 0-4), green (5-9), red (10-14) and the presence flag
 // in bit 15 (1 = present), the opposite sense of the 32-bit mask byte.
 typedef uint16_t Pixel16;
@@ -33,7 +35,7 @@ uint32_t hsv2rgb2(short* hls);
 // Grey pixel word (luma in all three channels) with mask byte 0.
 uint32_t rgb2gray(unsigned int pixel);
 
-namespace Zantiq::Orvella::Utility::pixel_detail {
+namespace pixel_detail {
 
 // The conversions below form every outcome and select one, and divide in single precision,
 // so that loops over pixels vectorise (vector units have no integer division). The quotients
@@ -92,4 +94,6 @@ constexpr uint32_t hsb2rgb(uint32_t w) {
     return ((w & 0xFF) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
 }
 
-} // namespace Zantiq::Orvella::Utility::pixel_detail
+} // namespace pixel_detail
+
+} // namespace Zantiq::Orvella::Utility

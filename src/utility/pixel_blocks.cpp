@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -75,7 +77,7 @@ CPixelBlock<Block, Element, kBits>::CPixelBlock(CRect* rect) {
     // count cannot be asked of the allocator.
     const int64_t bytes = int64_t(w) * h * bpp;
     if (w < 0 || bytes < 0 || bytes > INT_MAX) return;
-    char* memory = Utility::SMmalloc(int(bytes));
+    char* memory = SMmalloc(int(bytes));
     if (!memory) return;
     pixels = memory;
     width = w;
@@ -111,7 +113,7 @@ CPixelBlock<Block, Element, kBits>::CPixelBlock(TKvoPixelBucket* d) {
 
 template <class Block, class Element, unsigned kBits>
 CPixelBlock<Block, Element, kBits>::~CPixelBlock() {
-    if (valid && ownsPixels && pixels) Utility::SMmfree(static_cast<char*>(pixels));
+    if (valid && ownsPixels && pixels) SMmfree(static_cast<char*>(pixels));
 }
 
 template <class Block, class Element, unsigned kBits>
@@ -236,3 +238,5 @@ void CPixelBlock<Block, Element, kBits>::MirrorFetch(short row, short column, sh
 template class CPixelBlock<CMask8, unsigned char, 8>;
 template class CPixelBlock<CPicture, CPixel, 32>;
 template class CPixelBlock<CPicture16, Pixel16, 16>;
+
+} // namespace Zantiq::Orvella::Utility

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace Zantiq::Orvella::Utility {
+
 // Describes a rectangular pixel array. Code that views memory of its own
 // fills these fields by hand, keeping the relations noted here.
 struct TKvoPixelBucket {
@@ -258,3 +260,5 @@ public:
 extern template class CPixelBlock<CMask8, unsigned char, 8>;
 extern template class CPixelBlock<CPicture, CPixel, 32>;
 extern template class CPixelBlock<CPicture16, Pixel16, 16>;
+
+} // namespace Zantiq::Orvella::Utility

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace Zantiq::Orvella::Utility {
+
 bool Vector2D::IsCloseTo(const Vector2D& other) const {
     constexpr float kTolerance = 1e-5f;
     const float dx = other.x - x, dy = other.y - y;
@@ -15,3 +17,5 @@ void Vector2D::Normalize() {
     x /= length;
     y /= length;
 }
+
+} // namespace Zantiq::Orvella::Utility

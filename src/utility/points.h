@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Utility {
+
 // Position in whole pixels.
 struct CPoint {
     int32_t x = 0;
@@ -33,3 +35,5 @@ struct Vector2D {
     // Unit length in place; the zero vector, which has no direction, stays zero.
     void Normalize();
 };
+
+} // namespace Zantiq::Orvella::Utility

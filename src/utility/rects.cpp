@@ -7,6 +7,8 @@
 #include "platform/classic/quickdraw.h"
 #include "utility/fixed.h"
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 constexpr int32_t kEmptyLow = INT32_MAX;  // left and top of the empty sentinel
@@ -294,39 +296,39 @@ float CBounds2D::Height() const { return IsEmpty() ? 0.0f : bottom - top; }
 
 // ---- 16-bit platform rectangles ----
 
-bool rects_overlap(const Rect* a, const Rect* b) {
+bool rects_overlap(const ::Rect* a, const ::Rect* b) {
     return a->top < b->bottom && b->top < a->bottom && a->left < b->right && b->left < a->right;
 }
 
-bool RectOutsideRect(Rect* a, Rect* b) {
+bool RectOutsideRect(::Rect* a, ::Rect* b) {
     return b->left >= a->right || a->left >= b->right || b->top >= a->bottom ||
            a->top >= b->bottom;
 }
 
-void offset_rect(Rect* r, short dh, short dv) { OffsetRect(r, dh, dv); }
+void offset_rect(::Rect* r, short dh, short dv) { OffsetRect(r, dh, dv); }
 
-void inset_rect(Rect* r, short dh, short dv) { InsetRect(r, dh, dv); }
+void inset_rect(::Rect* r, short dh, short dv) { InsetRect(r, dh, dv); }
 
-void merge_rect(const Rect* src, Rect* dst) { UnionRect(dst, src, dst); }
+void merge_rect(const ::Rect* src, ::Rect* dst) { UnionRect(dst, src, dst); }
 
-Rect united_rect(const Rect& a, const Rect& b) {
+::Rect united_rect(const ::Rect& a, const ::Rect& b) {
     if (a.right <= a.left || a.bottom <= a.top) return b;
     if (b.right <= b.left || b.bottom <= b.top) return a;
-    Rect united;
+    ::Rect united;
     UnionRect(&a, &b, &united);
     return united;
 }
 
-void intersect_rect(const Rect* src, Rect* dst) {
-    const Rect s = *src;
+void intersect_rect(const ::Rect* src, ::Rect* dst) {
+    const ::Rect s = *src;
     dst->top = std::max(dst->top, s.top);
     dst->left = std::max(dst->left, s.left);
     dst->bottom = std::min(dst->bottom, s.bottom);
     dst->right = std::min(dst->right, s.right);
 }
 
-void parallel_clip_rect(Rect* r, Rect* partner, const Rect* clip) {
-    const Rect c = *clip;
+void parallel_clip_rect(::Rect* r, ::Rect* partner, const ::Rect* clip) {
+    const ::Rect c = *clip;
     if (r->top < c.top) {
         partner->top = static_cast<int16_t>(partner->top + (c.top - r->top));
         r->top = c.top;
@@ -344,3 +346,5 @@ void parallel_clip_rect(Rect* r, Rect* partner, const Rect* clip) {
         r->right = c.right;
     }
 }
+
+} // namespace Zantiq::Orvella::Utility

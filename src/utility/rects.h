@@ -10,6 +10,8 @@
 #include "utility/fixed_vector.h"
 #include "utility/points.h"
 
+namespace Zantiq::Orvella::Utility {
+
 // The platform layer's 16-bit rectangle (top, left, bottom, right).
 typedef ::Rect TRect;
 
@@ -140,16 +142,18 @@ struct CBounds2D {
 };
 
 // Routines of the older layer on the 16-bit platform Rect.
-bool rects_overlap(const Rect* a, const Rect* b);
-bool RectOutsideRect(Rect* a, Rect* b);
-void offset_rect(Rect* r, short dh, short dv);
-void inset_rect(Rect* r, short dh, short dv);
+bool rects_overlap(const ::Rect* a, const ::Rect* b);
+bool RectOutsideRect(::Rect* a, ::Rect* b);
+void offset_rect(::Rect* r, short dh, short dv);
+void inset_rect(::Rect* r, short dh, short dv);
 // dst becomes the union of src and dst (no test for empty).
-void merge_rect(const Rect* src, Rect* dst);
+void merge_rect(const ::Rect* src, ::Rect* dst);
 // The smallest rectangle covering a and b, where an empty one (no area)
 // covers nothing: the other is returned as it is.
-Rect united_rect(const Rect& a, const Rect& b);
+::Rect united_rect(const ::Rect& a, const ::Rect& b);
 // dst becomes the intersection of src and dst (may be inverted).
-void intersect_rect(const Rect* src, Rect* dst);
+void intersect_rect(const ::Rect* src, ::Rect* dst);
 // Clips r to clip and moves the same edges of partner by the same amounts.
-void parallel_clip_rect(Rect* r, Rect* partner, const Rect* clip);
+void parallel_clip_rect(::Rect* r, ::Rect* partner, const ::Rect* clip);
+
+} // namespace Zantiq::Orvella::Utility

@@ -13,22 +13,19 @@
 namespace Zantiq::Orvella::Wet {
 namespace {
 
-class ImpastoRecords final : public FileIO::ChainedNativeDocumentRecords {
+class ImpastoRecords final : public FileIO::OneTypeNativeDocumentRecords {
 public:
-    bool pack(Picture::canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
-        if (type != FileIO::kImpastoType) return next().pack(c, type, record);
+    ImpastoRecords() : OneTypeNativeDocumentRecords(FileIO::kImpastoType) {}
+
+private:
+    bool packRecord(Picture::canvas& c, std::vector<uint8_t>& record) override {
         if (c.impasto == nullptr) return false;
         Picture::packed_emap_impasto packed;
         c.impasto->pack_values(&packed);
         record.assign(packed.bytes, packed.bytes + Picture::packed_emap_impasto::kSize);
         return true;
     }
-    bool unpack_noted(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
-        if (type != FileIO::kImpastoType) return next().unpack_noted(c, type, record, note);
-        return unpack(c, type, record);
-    }
-    bool unpack(Picture::canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
-        if (type != FileIO::kImpastoType) return next().unpack(c, type, record);
+    bool unpackRecord(Picture::canvas& c, const std::vector<uint8_t>& record, std::string&) override {
         if (record.size() < Picture::packed_emap_impasto::kSize) return false;
         Picture::packed_emap_impasto packed;
         std::memcpy(packed.bytes, record.data(), Picture::packed_emap_impasto::kSize);

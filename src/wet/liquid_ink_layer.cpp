@@ -326,7 +326,7 @@ bool liquid_ink_layer::m2d_draw_R(const Rect* given) {
                 // is not a number draws no ink.
                 float H = liquid_ink_coverage(A, B, C, D, t);
                 H = std::isnan(H) ? 0.0f : std::clamp(H, 0.0f, 1.0f);
-                const uint32_t alpha = uint32_t(std::clamp(myround((1.0f - H) * 255.0f), 0, 255));
+                const uint32_t alpha = uint32_t(std::clamp(Utility::myround((1.0f - H) * 255.0f), 0, 255));
                 uint32_t shown = colour;
                 if (lit) {
                     int16_t normal[2], rgb[3];

@@ -57,6 +57,7 @@
 #include <vector>
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
@@ -833,7 +834,7 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     const uint32_t colour = *engine_context().current_rgb;
     auto choose_colour = [](uint32_t rgb) {
         *engine_context().current_rgb = rgb;
-        *engine_context().current_hsv = rgb2hsv(rgb);
+        *engine_context().current_hsv = Utility::rgb2hsv(rgb);
         set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), rgb);
         brush_color_change(Brush::ActiveBrushOwner::get());
     };

@@ -35,6 +35,7 @@
 #include <vector>
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -92,7 +93,7 @@ protected:
     // program has no colour panel without its window).
     static void ChooseColour(uint32_t rgb) {
         *engine_context().current_rgb = rgb;
-        *engine_context().current_hsv = rgb2hsv(rgb);
+        *engine_context().current_hsv = Utility::rgb2hsv(rgb);
         set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), rgb);
         brush_color_change(Brush::ActiveBrushOwner::get());
     }

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
 
@@ -155,7 +156,7 @@ TEST_F(ProgramTextCompositing, TheLayerAdjusterDragsATextsShadowAloneInOneUndoSt
     EXPECT_TRUE(drag.dragging_shadow());
     drag.move(Point{int16_t(on_shadow.v + 12), int16_t(on_shadow.h + 20)});
     drag.release();
-    Vector2D offset;
+    Utility::Vector2D offset;
     t->text->GetShadowOffset(offset);
     EXPECT_EQ(offset.x, 50.0f);
     EXPECT_EQ(offset.y, 42.0f);

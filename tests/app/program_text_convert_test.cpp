@@ -125,7 +125,7 @@ protected:
     static void GiveShadow(Text::CText& text) {
         text.SetShadowMethod(1);
         text.ShadowColorChange(CPixel(kBlue));
-        text.SetShadowOffset(Vector2D{12.0f, 12.0f});
+        text.SetShadowOffset(Utility::Vector2D{12.0f, 12.0f});
         text.UpdateFloaterBounds();
     }
     std::string Menu(const char* key) { return shell->handle({"command", key}); }

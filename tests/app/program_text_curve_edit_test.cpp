@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
@@ -151,22 +152,22 @@ TEST_F(ProgramTextCurveEdit, ThePointToolsEditTheTextsCurveUndoAndRecordIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string before = PackedCurveOf(*layer->text);
-        Vector2D centre_before;
+        Utility::Vector2D centre_before;
         layer->text->GetCenter(centre_before);
         const std::string recorded = Drag(c.tool, c.from, c.to, c.modifiers);
         ASSERT_EQ(Shown().pieces.size(), c.pieces);
-        const Vector2D last = c.pieces ? Shown().pieces.back().end : Shown().start;
+        const Utility::Vector2D last = c.pieces ? Shown().pieces.back().end : Shown().start;
         EXPECT_FLOAT_EQ(last.x, c.end_x);
         EXPECT_FLOAT_EQ(last.y, c.end_y);
         const std::string after = PackedCurveOf(*layer->text);
-        Vector2D centre_after;
+        Utility::Vector2D centre_after;
         layer->text->GetCenter(centre_after);
         const size_t line = recorded.find("text_curve_change origin x");
         ASSERT_NE(line, std::string::npos) << recorded;
 
         ASSERT_EQ(Menu("MenuEdit|Undo"), "");
         EXPECT_EQ(PackedCurveOf(*layer->text), before) << "one undo step takes the edit back";
-        Vector2D centre;
+        Utility::Vector2D centre;
         layer->text->GetCenter(centre);
         EXPECT_FLOAT_EQ(centre.x, centre_before.x);
         EXPECT_FLOAT_EQ(centre.y, centre_before.y);

@@ -188,7 +188,7 @@ TEST_F(ProgramTextLayers, DuplicateFromTheMenuAndTheScriptLineAndMoveSurviveASav
     EXPECT_EQ(Seen(copy2), second);
 
     // The move line moves the current text and its bounds by whole pixels.
-    Vector2D centre;
+    Utility::Vector2D centre;
     copy2->text->GetCenter(centre);
     ASSERT_EQ(Play("move.txt", "float_move_delta x 15 y 7\n"), "");
     TextSeen moved = Seen(copy2);
@@ -196,7 +196,7 @@ TEST_F(ProgramTextLayers, DuplicateFromTheMenuAndTheScriptLineAndMoveSurviveASav
     EXPECT_EQ(moved.bounds.top, second.bounds.top + 7);
     EXPECT_EQ(moved.bounds.right, second.bounds.right + 15);
     EXPECT_EQ(moved.bounds.bottom, second.bounds.bottom + 7);
-    Vector2D now;
+    Utility::Vector2D now;
     copy2->text->GetCenter(now);
     EXPECT_FLOAT_EQ(now.x, centre.x + 15.0f);
     EXPECT_FLOAT_EQ(now.y, centre.y + 7.0f);

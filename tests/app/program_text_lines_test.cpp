@@ -105,7 +105,7 @@ TEST_F(ProgramTextLines, AClickIsRecordedAndItsLineMakesTheSameLayerAgain) {
     }
     ASSERT_EQ(TextLayers(doc).size(), 1u);
     const Picture::text_cruiser* clicked = TextLayers(doc)[0];
-    Vector2D centre;
+    Utility::Vector2D centre;
     clicked->text->GetCenter(centre);
     const Rect bounds = clicked->bounds;
     const float size = clicked->text->pointSize;
@@ -119,7 +119,7 @@ TEST_F(ProgramTextLines, AClickIsRecordedAndItsLineMakesTheSameLayerAgain) {
     Picture::text_cruiser* played = TextLayers(doc)[0];
     EXPECT_EQ(doc->selected_cruiser, played);
     EXPECT_TRUE(played->selected);
-    Vector2D playedCentre;
+    Utility::Vector2D playedCentre;
     played->text->GetCenter(playedCentre);
     EXPECT_EQ(playedCentre.x, centre.x);
     EXPECT_EQ(playedCentre.y, centre.y);

@@ -99,12 +99,12 @@ protected:
         layer = MakeText();
         ASSERT_NE(layer, nullptr);
         Text::CText& t = *layer->text;
-        t.SetCenter(Vector2D{60.3f, 50.7f});
+        t.SetCenter(Utility::Vector2D{60.3f, 50.7f});
         ASSERT_TRUE(t.SetCurveMode(1));
         ASSERT_TRUE(t.SetTextOffset(0.25f));
         t.SetShadowMethod(1);
         t.SetShadowOpacity(0.5f);
-        t.SetShadowOffset(Vector2D{3.5f, -2.25f});
+        t.SetShadowOffset(Utility::Vector2D{3.5f, -2.25f});
         t.SetAngle(0.2f);
         t.TotalUpdate();
         t.UpdateFloaterBounds();
@@ -131,7 +131,7 @@ protected:
 // The record that documents store keeps whole pixels of the centre; its
 // shadow offset between pixels comes back as it was.
 TEST_F(ProgramTextUndo, TheRecordReadsBackIntoTheSameTextAndPacksToTheSameBytes) {
-    layer->text->SetCenter(Vector2D{60.0f, 50.0f});
+    layer->text->SetCenter(Utility::Vector2D{60.0f, 50.0f});
     layer->text->UpdateFloaterBounds();
     const TextState dressed = StateOf(layer);
     Handle packed = layer->text->PackData_v11();
@@ -160,9 +160,9 @@ TEST_F(ProgramTextUndo, TheUndoRecordExchangesTheWholeStateBothWays) {
     void* record = texts.save_text_parameters(layer);
     ASSERT_NE(record, nullptr);
     Text::CText& t = *layer->text;
-    t.SetCenter(Vector2D{80.6f, 30.2f});
+    t.SetCenter(Utility::Vector2D{80.6f, 30.2f});
     t.SetPointSize(40.0f);
-    t.SetShadowOffset(Vector2D{-1.75f, 6.5f});
+    t.SetShadowOffset(Utility::Vector2D{-1.75f, 6.5f});
     ASSERT_TRUE(t.SetTextOffset(0.5f));
     t.UpdateFloaterBounds();
     const TextState changed = StateOf(layer);

@@ -43,7 +43,7 @@ Picture::shape* Rectangle(int l, int t, int r, int b) {
     auto* rec = reinterpret_cast<Shapes::control_point*>(*s->points);
     for (int i = 0; i < 4; ++i) {
         rec[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
-        rec[i].point = CFixedPoint2(corners[i][0] * 65536, corners[i][1] * 65536);
+        rec[i].point = Utility::CFixedPoint2(corners[i][0] * 65536, corners[i][1] * 65536);
     }
     for (int i = 0; i < 4; ++i) {
         rec[i].wing = rec[i].point;

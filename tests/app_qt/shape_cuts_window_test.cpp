@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -34,9 +35,9 @@ bool Same(const std::vector<Shapes::control_point>& a, const std::vector<Shapes:
 
 // The line of a scissors click halfway along the straight segment from
 // anchor i to anchor i + 1, and that point.
-std::string ClickBetween(Picture::shape* s, int i, CFixedPoint2* at) {
+std::string ClickBetween(Picture::shape* s, int i, Utility::CFixedPoint2* at) {
     const std::vector<Shapes::control_point> r = Records(s);
-    *at = CFixedPoint2((r[size_t(i)].point.x + r[size_t(i) + 1].point.x) / 2,
+    *at = Utility::CFixedPoint2((r[size_t(i)].point.x + r[size_t(i) + 1].point.x) / 2,
                        (r[size_t(i)].point.y + r[size_t(i) + 1].point.y) / 2);
     char line[200];
     std::snprintf(line, sizeof line, "is_orvella_3\nscript_version_number version 15\nscissors_click x %.5f y %.5f\n",
@@ -59,7 +60,7 @@ TEST_F(ShapesOnScreen, ScissorsCutAShapeAndTheColourLinesPaintIt) {
 
     // The closed rectangle opens at the click: five anchors from the cut
     // round to a copy of it, unfilled.
-    CFixedPoint2 first;
+    Utility::CFixedPoint2 first;
     ASSERT_EQ(shell->handle({"play", scratch.write("open.txt", ClickBetween(s, 0, &first))}), "");
     ASSERT_EQ(Layers(doc).size(), 1u);
     ASSERT_EQ(s->point_count, 6);
@@ -71,7 +72,7 @@ TEST_F(ShapesOnScreen, ScissorsCutAShapeAndTheColourLinesPaintIt) {
     EXPECT_EQ(screen_check::CanvasMismatch(doc), "");
 
     // The open path splits in two that share the new anchor.
-    CFixedPoint2 second;
+    Utility::CFixedPoint2 second;
     ASSERT_EQ(shell->handle({"play", scratch.write("split.txt", ClickBetween(s, 1, &second))}), "");
     ASSERT_EQ(Layers(doc).size(), 2u);
     auto* tail = dynamic_cast<Picture::shape*>(Layers(doc)[1]);

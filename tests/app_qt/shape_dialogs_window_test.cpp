@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -69,7 +70,7 @@ TEST_F(ShapesOnScreen, TheDuplicateTransformAndAverageDialogsDriveTheirCommands)
     // The copy lies 40 right and 10 down of its source, turned half round
     // about its centre: its first anchor where the source's opposite corner
     // was, moved by the offset.
-    const CFixedPoint2 first = Points(s)[0].point, opposite = Points(s)[2].point;
+    const Utility::CFixedPoint2 first = Points(s)[0].point, opposite = Points(s)[2].point;
     Menu("MenuShapes|Duplicate");
     ASSERT_EQ(Layers(doc).size(), 2u);
     auto* copy = dynamic_cast<Picture::shape*>(Layers(doc)[1]);

@@ -19,6 +19,7 @@
 #include <cmath>
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -44,7 +45,7 @@ protected:
         if (HasFatalFailure()) return;
         NewDocumentInView(300, 240);
     }
-    QPoint At(const CFixedPoint2& p) const {
+    QPoint At(const Utility::CFixedPoint2& p) const {
         Point in{int16_t((p.y + 0x8000) >> 16), int16_t((p.x + 0x8000) >> 16)}, out{};
         area->picture_point_to_window_point(&in, &out);
         return QPoint(out.h, out.v);
@@ -59,7 +60,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             const double a = 2 * M_PI * i / count;
             r[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
-            r[i].point = CFixedPoint2(int32_t(std::lround((150 + 90 * std::cos(a)) * 65536)),
+            r[i].point = Utility::CFixedPoint2(int32_t(std::lround((150 + 90 * std::cos(a)) * 65536)),
                                       int32_t(std::lround((120 + 90 * std::sin(a)) * 65536)));
         }
         for (int i = 0; i < count; ++i) {
@@ -97,7 +98,7 @@ TEST_F(ShapeDragRepaint, EachDragStepRepaintsTheSegmentsBesideTheAnchor) {
     int n = 0;
     Shapes::control_point* r = Shapes::shape_points(ring, n);
     const QPoint press = At(r[0].point);
-    const QRect outline = QRect(At(CFixedPoint2(60 << 16, 30 << 16)), At(CFixedPoint2(240 << 16, 210 << 16)));
+    const QRect outline = QRect(At(Utility::CFixedPoint2(60 << 16, 30 << 16)), At(Utility::CFixedPoint2(240 << 16, 210 << 16)));
     RepaintWatch watch;
     view->installEventFilter(&watch);
     QTest::mousePress(view, Qt::LeftButton, {}, press);

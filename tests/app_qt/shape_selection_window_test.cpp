@@ -21,6 +21,7 @@
 #include <cstring>
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -38,7 +39,7 @@ bool Same(const std::vector<Shapes::control_point>& a, const std::vector<Shapes:
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
 }
 
-double Length(const CFixedPoint2& a, const CFixedPoint2& b) {
+double Length(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     return std::hypot((a.x - b.x) / 65536.0, (a.y - b.y) / 65536.0);
 }
 
@@ -54,7 +55,7 @@ TEST_F(ShapesOnScreen, PointerAndHandleDragsShowWhatTheyDo) {
     auto* box = dynamic_cast<Picture::shape*>(layers[1]);
     ASSERT_NE(oval, nullptr);
     ASSERT_NE(box, nullptr);
-    auto at = [&](const CFixedPoint2& p) { return At((p.x + 0x8000) >> 16, (p.y + 0x8000) >> 16); };
+    auto at = [&](const Utility::CFixedPoint2& p) { return At((p.x + 0x8000) >> 16, (p.y + 0x8000) >> 16); };
     // A drag on the view, past the press's slack, settled.
     auto drag = [&](QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
         EXPECT_TRUE(view->rect().contains(from) && view->rect().contains(to))

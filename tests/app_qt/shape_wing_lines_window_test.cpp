@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -68,7 +69,7 @@ TEST_F(ShapesOnScreen, WingChangeAndDeleteBackLinesEditThePathOnScreen) {
     QToolButton* button = window().toolButton(Zantiq::Orvella::Tools::kDirectSelectionTool);
     ASSERT_NE(button, nullptr);
     button->click();
-    auto at = [&](const CFixedPoint2& p) { return At((p.x + 0x8000) >> 16, (p.y + 0x8000) >> 16); };
+    auto at = [&](const Utility::CFixedPoint2& p) { return At((p.x + 0x8000) >> 16, (p.y + 0x8000) >> 16); };
     auto drag = [&](QPoint from, QPoint to) {
         DragOn(view, from, to, {}, 8);
         EXPECT_TRUE(screen_check::SettleThrottledRedraws(view));
@@ -115,9 +116,9 @@ TEST_F(ShapesOnScreen, WingChangeAndDeleteBackLinesEditThePathOnScreen) {
     ASSERT_FALSE(wing.empty());
     ASSERT_EQ(shell->handle({"play", scratch.write("wing.txt", WingLine(wing, 12, -7))}), "");
     std::vector<Shapes::control_point> r = Records(oval);
-    const CFixedPoint2 moved(before[1].wing.x + 12 * 65536, before[1].wing.y - 7 * 65536);
+    const Utility::CFixedPoint2 moved(before[1].wing.x + 12 * 65536, before[1].wing.y - 7 * 65536);
     EXPECT_EQ(r[1].wing, moved);
-    EXPECT_EQ(r[0].handle, CFixedPoint2(2 * r[1].point.x - moved.x, 2 * r[1].point.y - moved.y));
+    EXPECT_EQ(r[0].handle, Utility::CFixedPoint2(2 * r[1].point.x - moved.x, 2 * r[1].point.y - moved.y));
     EXPECT_EQ(r[1].point, before[1].point) << "the anchor stays";
     EXPECT_EQ(countqueue(doc->get_undo_stack()), undos + 1);
     EXPECT_EQ(screen_check::CanvasMismatch(doc), "");

@@ -263,7 +263,7 @@ TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
     int hue = 0;
     const auto off = [](uint32_t rgb) { return int(rgb >> 8 & 0xFF) + 510 - int(rgb >> 16 & 0xFF) - int(rgb & 0xFF); };
     for (int h = 1; h < 256; ++h)
-        if (off(hsv2rgb(uint32_t(h) << 24 | 0xFF8000u)) < off(hsv2rgb(uint32_t(hue) << 24 | 0xFF8000u))) hue = h;
+        if (off(Utility::hsv2rgb(uint32_t(h) << 24 | 0xFF8000u)) < off(Utility::hsv2rgb(uint32_t(hue) << 24 | 0xFF8000u))) hue = h;
     const double radius = std::min(wheel->width(), wheel->height()) / 2.0 - 2.0 - 8.0;
     const double angle = -(hue + 64.0) * 2.0 * std::numbers::pi / 256.0;
     const QPoint centre(wheel->width() / 2, wheel->height() / 2);

@@ -18,6 +18,7 @@
 #include "tools/tool_selector.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
 
@@ -99,7 +100,7 @@ TEST_F(TextCurveWindow, ThePointerDrawsAndDragsTheTextsCurve) {
     screen_check::Settle();
     const QRect picture = area->pictureWindowRect().adjusted(4, 4, -4, -4);
     bool seen = false;
-    for (const Vector2D& p : t->text->curve.Sampling().points) {
+    for (const Utility::Vector2D& p : t->text->curve.Sampling().points) {
         int in[2] = {int(std::lround(double(p.x) * 65536.0)), int(std::lround(double(p.y) * 65536.0))};
         Point out{};
         area->picture_fixed_to_window_point(in, &out);

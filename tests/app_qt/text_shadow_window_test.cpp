@@ -15,6 +15,7 @@
 #include <string>
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
 
@@ -90,7 +91,7 @@ TEST_F(TextShadowWindow, TheBlurredTextAndShadowShowAndTheAdjusterDragsTheShadow
     ChooseTool(2);
     const QPoint from = ViewAt(on_shadow);
     DragOn(view, from, from + QPoint(30, 20));
-    Vector2D offset;
+    Utility::Vector2D offset;
     t->text->GetShadowOffset(offset);
     EXPECT_EQ(offset.x, 54.0f) << "the shadow moved by the drag";
     EXPECT_EQ(offset.y, 38.0f);

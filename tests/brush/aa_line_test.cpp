@@ -159,13 +159,13 @@ protected:
         block.assign(32 * 32, 0);
         line.mask_bytes = block.data();
         line.mask_row = 32;
-        line.clip = CRect(0, 0, 32, 32);
+        line.clip = Utility::CRect(0, 0, 32, 32);
         line.state = &active_brush().BSR;
         line.brush = &active_brush().bdef;
     }
     uint8_t At(int x, int y) const { return block[size_t(y) * 32 + size_t(x)]; }
     void Draw(float x0, float y0, float x1, float y1, float w = 1.0f) {
-        CRect drawn;
+        Utility::CRect drawn;
         drawn.Nullify();
         line.LineTo(x0, y0, w, 0xFF, x1, y1, w, 0xFF, drawn, Brush::kBlendCover, 0, 0, nullptr,
                     false);
@@ -236,7 +236,7 @@ TEST_F(SpanTest, SegmentsOutsideTheClipDrawNothingAndClippedOnesStopAtIt) {
     Draw(-20.0f, 5.5f, -5.0f, 5.5f);
     Draw(5.0f, 40.5f, 20.0f, 40.5f);
     for (uint8_t v : block) ASSERT_EQ(v, 0);
-    line.clip = CRect(0, 0, 32, 16); // top, left, bottom, right
+    line.clip = Utility::CRect(0, 0, 32, 16); // top, left, bottom, right
     Draw(2.0f, 3.5f, 30.0f, 3.5f);
     EXPECT_EQ(At(15, 3), 255);
     for (int x = 16; x < 32; ++x) ASSERT_EQ(At(x, 3), 0) << x;
@@ -282,7 +282,7 @@ protected:
     void Attach(CAntiAliasedLine& line, Picture::picture* target) {
         line.target = target;
         line.target_canvas = doc;
-        line.bounds = CRect(0, 0, target->height, target->width);
+        line.bounds = Utility::CRect(0, 0, target->height, target->width);
         line.state = &active_brush().BSR;
         line.brush = &active_brush().bdef;
     }
@@ -310,7 +310,7 @@ protected:
 TEST_F(AALineTest, ASegmentReportsTheRectangleItPaintsAndPaintsNothingElse) {
     CAntiAliasedLine line;
     Attach(line, doc);
-    CRect changed;
+    Utility::CRect changed;
     ASSERT_TRUE(line.PictureLineTo(10, 10, 1, 0, 20, 10, 1, 0, changed, Brush::kBlendCover, false,
                                    false, false));
     EXPECT_EQ(changed.left, 10);
@@ -343,7 +343,7 @@ TEST_F(AALineTest, TilesAreSavedBeforeTheirFirstChangeAndUndoRestoresThem) {
     ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
     CAntiAliasedLine line;
     Attach(line, doc);
-    CRect changed;
+    Utility::CRect changed;
     line.PictureLineTo(10, 10.5f, 1, 0, 290, 250.5f, 1, 0, changed, Brush::kBlendCover, false,
                        false, false);
     const float segment[4] = {250, 20, 20, 280};
@@ -360,7 +360,7 @@ TEST_F(AALineTest, TilesAreSavedBeforeTheirFirstChangeAndUndoRestoresThem) {
 TEST_F(AALineTest, SegmentsCrossTileBordersAndStopAtThePicturesEdge) {
     CAntiAliasedLine line;
     Attach(line, doc);
-    CRect changed;
+    Utility::CRect changed;
     line.PictureLineTo(200, 100.5f, 1, 0, 299.9f + 30, 100.5f, 1, 0, changed, Brush::kBlendCover,
                        false, false, false);
     EXPECT_EQ(changed.right, 300);
@@ -386,7 +386,7 @@ TEST_F(AALineTest, LayersObeyTheSelectionWhereTheModeSaysSo) {
         Picture::layer* l = Layer(0xFFFFFFFFu);
         CAntiAliasedLine line;
         Attach(line, l);
-        CRect changed;
+        Utility::CRect changed;
         line.PictureLineTo(10, 20.5f, 1, 0x00FF0000, 90, 20.5f, 1, 0x00FF0000, changed,
                            Brush::kBlendCover, false, false, false);
         const std::vector<uint32_t> px = Pixels(l);
@@ -404,7 +404,7 @@ TEST_F(AALineTest, SamplingAveragesTheColourUnderTheLineAndWritesNothing) {
     Attach(line, l);
     uint32_t sample = 0xDEADBEEF;
     line.sample_result = &sample;
-    CRect changed;
+    Utility::CRect changed;
     ASSERT_TRUE(line.PictureLineTo(5, 10.5f, 1, 0, 45, 10.5f, 1, 0, changed, Brush::BlendMode(0),
                                    false, false, false));
     EXPECT_EQ(sample & 0xFFFFFF, 0x204060u);
@@ -425,7 +425,7 @@ TEST_F(AALineTest, MaskModesWriteTheMaskAndLeaveTheColour) {
     Picture::main_drawing_picture = doc;
     CAntiAliasedLine line;
     Attach(line, doc);
-    CRect changed;
+    Utility::CRect changed;
     line.PictureLineTo(10, 40.5f, 1, 0xFF, 60, 40.5f, 1, 0xFF, changed, Brush::kBlendCover, false,
                        false, false);
     const std::vector<uint32_t> px = Pixels(doc);
@@ -442,7 +442,7 @@ TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
     g_wc_line_settings.grainy_wetness = 1.0f;
     CAntiAliasedLine line;
     Attach(line, l);
-    CRect changed;
+    Utility::CRect changed;
     line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed,
                        Brush::kBlendCover, false, false, false);
     EXPECT_EQ(Brush::wc_aalineproc(), &WCGrainyWetBuildup);
@@ -475,7 +475,7 @@ TEST_F(AALineTest, TheWetOperationReadsTheLinesOwnBrushTables) {
         CAntiAliasedLine line;
         Attach(line, l);
         line.state = &own;
-        CRect changed;
+        Utility::CRect changed;
         line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed,
                            Brush::kBlendCover, false, false, false);
         const uint32_t density = Pixels(l, l->wet_db.get())[50 * 100 + 50];
@@ -492,7 +492,7 @@ TEST_F(AALineTest, JitterMovesEndsByAnEighthOfAPixelAndRepeatsWithItsSeed) {
         CAntiAliasedLine line;
         Attach(line, c);
         line.SeedJitter(seed);
-        CRect changed;
+        Utility::CRect changed;
         for (int i = 0; i < 20; ++i) {
             const float y = 3.5f + float(i) * 3;
             line.PictureLineTo(5, y, 1, 0, 60, y, 1, 0, changed, Brush::kBlendCover, false, false,
@@ -528,7 +528,7 @@ TEST_F(AALineTest, PreloadedParallelDrawingIsTheSameOnAnyThreadCount) {
             CAntiAliasedLine& l = lines[size_t(omp_get_thread_num())];
             l.SeedJitter(1000 + i);
             const float* s = &segments[size_t(i) * 4];
-            CRect changed;
+            Utility::CRect changed;
             l.PictureLineTo(s[0], s[1], 1, 0x00103050, s[2], s[3], 0.5f, 0x00F0A000, changed,
                             Brush::kBlendCover, false, true, true);
         }
@@ -548,7 +548,7 @@ TEST_F(AALineTest, AFanOfLinesMatchesItsGoldenImage) {
     Picture::canvas* c = Document(64, 64, 0x00FFFFFFu);
     CAntiAliasedLine line;
     Attach(line, c);
-    CRect changed;
+    Utility::CRect changed;
     for (int i = 0; i < 24; ++i) {
         const double a = i * 2 * 3.14159265358979 / 24;
         const float x1 = float(32 + 29 * std::cos(a)), y1 = float(32 + 29 * std::sin(a));
@@ -613,7 +613,7 @@ TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
         Attach(line, l);
         uint32_t sample = 0;
         line.sample_result = &sample;
-        CRect changed;
+        Utility::CRect changed;
         ASSERT_TRUE(line.PictureLineTo(c.x0, c.y, 1, 0, c.x1, c.y, 1, 0, changed,
                                        Brush::BlendMode(0), false, false, false));
         for (int shift : {0, 8, 16})
@@ -697,7 +697,7 @@ TEST_F(AALineTest, SegmentsPaintAlikeInEveryForm) {
                 const float x0 = coord(), y0 = coord(), x1 = coord(), y1 = coord();
                 const float w0 = float(rnd.Random() % 1000) / 800.0f, w1 = float(rnd.Random() % 1000) / 800.0f;
                 const uint32_t c0 = uint32_t(rnd.Random()) & 0xFFFFFFu, c1 = uint32_t(rnd.Random()) & 0xFFFFFFu;
-                CRect changed;
+                Utility::CRect changed;
                 line.PictureLineTo(x0, y0, w0, c0, x1, y1, w1, c1, changed, Brush::kBlendCover,
                                    false, false, false);
             }

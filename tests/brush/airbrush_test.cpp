@@ -13,6 +13,7 @@
 #include "support/current_brush.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
@@ -87,7 +88,7 @@ TEST(AirbrushCone, SectionBoundsMatchTheConesRimOrThereIsNoEllipse) {
         float a0, b0, a1, b1;
         ASSERT_EQ(CPureAirbrush::ComputeConeIntersectionBounds(P, std::cos(k.spread), v, a0, b0, a1, b1),
                   k.ellipse);
-        CRect r;
+        Utility::CRect r;
         CPureAirbrush::RenderDabRect(P, v, k.spread, 1.0f, r);
         EXPECT_EQ(r.IsEmpty(), !k.ellipse);
         if (!k.ellipse) continue;

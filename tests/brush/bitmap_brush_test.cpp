@@ -48,14 +48,14 @@ public:
         painted.push_back(*current->point);
     }
     void PaintNextPoint(Brush::BrushTrackingState*, Brush::BrushTrackingState* current,
-                        Brush::BlendMode, CRect& changed) override {
+                        Brush::BlendMode, Utility::CRect& changed) override {
         log.push_back("next");
         painted.push_back(*current->point);
         changed = next_rect;
     }
     std::vector<std::string> log;
     std::vector<Utility::BrushSavePnt> painted;
-    CRect next_rect;
+    Utility::CRect next_rect;
 };
 
 bool g_straight_lines = false;
@@ -92,7 +92,7 @@ protected:
         Brush::PaintVectorArgs args;
         tool.PaintVector(0, nullptr, &s0, true, Brush::BlendMode(1), true, nullptr, args);
         tool.PaintVector(0, &s0, &s1, false, Brush::BlendMode(0), false, nullptr, args);
-        CRect end;
+        Utility::CRect end;
         end.Nullify();
         tool.EndStroke(end);
         EXPECT_TRUE(end.IsEmpty());
@@ -236,7 +236,7 @@ TEST_F(BitmapBrushTest, WithoutDeformableMediaNoSimulationCallIsMade) {
         Brush::PaintVectorArgs args;
         fresh.PaintVector(0, nullptr, &s0, true, Brush::BlendMode(1), false, nullptr, args);
         fresh.PaintVector(0, &s0, &s1, false, Brush::BlendMode(0), false, nullptr, args);
-        CRect end;
+        Utility::CRect end;
         fresh.EndStroke(end);
         EXPECT_EQ(fresh.media(), nullptr);
         const std::vector<std::string> want = {"setup-", "bristles-", "first", "bristles-", "next"};
@@ -254,7 +254,7 @@ TEST_F(BitmapBrushTest, OnlyAChangedRectangleReachesTheHost) {
     stroke(); // the next point leaves its rectangle empty
     EXPECT_TRUE(host.updates.empty());
 
-    tool.next_rect = CRect(4, 3, 9, 20); // top, left, bottom, right
+    tool.next_rect = Utility::CRect(4, 3, 9, 20); // top, left, bottom, right
     Brush::PaintVectorArgs args;
     tool.PaintVector(0, &s0, &s1, false, Brush::BlendMode(0), false, nullptr, args);
     ASSERT_EQ(host.updates.size(), 1u);

@@ -24,7 +24,7 @@ class CountingBlend : public CBristleBlendBrush {
 public:
     using CBristleBlendBrush::CBristleBlendBrush;
     void PaintNextPoint(Brush::BrushTrackingState* prev, Brush::BrushTrackingState* cur,
-                        Brush::BlendMode mode, CRect& changed, int index) override {
+                        Brush::BlendMode mode, Utility::CRect& changed, int index) override {
         ++calls;
         CBristleBlendBrush::PaintNextPoint(prev, cur, mode, changed, index);
     }
@@ -65,11 +65,11 @@ TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
         b.ComputeBristles(nullptr, &p0, false);
         b.PaintFirstPoint(nullptr, &p0, 0);
         b.ComputeBristles(&p0, &p1, false);
-        CRect changed;
+        Utility::CRect changed;
         changed.Nullify();
         b.PaintNextPoint(&p0, &p1, Brush::kBlendCover, changed, 0);
         EXPECT_EQ(b.calls, k.calls) << k.length;
-        CRect end;
+        Utility::CRect end;
         b.EndStroke(end);
     }
 }
@@ -115,7 +115,7 @@ TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
     b->ComputeBristles(nullptr, &p0, false);
     b->PaintFirstPoint(nullptr, &p0, 0);
     b->ComputeBristles(&p0, &p1, false);
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     b->PaintNextPoint(&p0, &p1, Brush::kBlendCover, changed, 0);
     for (int i = 0; i < b->bristle_count(); ++i) {
@@ -125,7 +125,7 @@ TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
     // The nearest bristle's colour, and the first bristle's for a point far
     // from all of them.
     EXPECT_EQ(b->GetBrushColor(50, 50).value, b->bristles()[0].carriedColour);
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
 }
 
@@ -168,7 +168,7 @@ TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
     at.x = 40 << 16;
     EXPECT_EQ(b->SampleCanvasPaint(at), 0u);
     active_brush().BSR.pick_up_underlying = 0;
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
     Brush::BrushDynamicsHost::set(nullptr);
     Picture::main_drawing_buffer = saved;
@@ -192,7 +192,7 @@ TEST_F(BristleTest, BlendStrokes) {
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
         const Image before = ReadAll(c);
-        const CRect r = Stroke(*b, c, 10, 30, 86, 34, 16);
+        const Utility::CRect r = Stroke(*b, c, 10, 30, 86, 34, 16);
         ExpectChangesInside(before, c, r);
         if (first.empty()) {
             first = ReadAll(c);

@@ -179,7 +179,7 @@ TEST_F(BristleTest, StrokeStaysInsideItsRectangle) {
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
     b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
-    const CRect r = Stroke(*b, c, 20, 20, 110, 70);
+    const Utility::CRect r = Stroke(*b, c, 20, 20, 110, 70);
     ASSERT_FALSE(r.IsEmpty());
     ExpectChangesInside(before, c, r);
 }
@@ -272,13 +272,13 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
         bool is_liquid_ink_layer(Picture::picture*) override { return true; }
         void render_liquid_ink_vector(const Brush::ActiveBrush&, Picture::picture*, TVectorizationState* v,
                                       Brush::BrushTrackingState* s, TBristlePoint* p, float,
-                                      uint32_t, CRect& changed) override {
+                                      uint32_t, Utility::CRect& changed) override {
             if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
             const Utility::BrushSavePnt& at = *s->point;
             g_ink.off_pen += at.pressure != 0x10000 || at.tilt != 7 || std::abs(at.x - int32_t(p->x * 65536)) > 1 ||
                              std::abs(at.y - int32_t(p->y * 65536)) > 1;
             if (omp_get_thread_num() != 0 || omp_in_parallel()) ++g_ink.off_thread;
-            changed = CRect(5, 5, 6, 6);
+            changed = Utility::CRect(5, 5, 6, 6);
         }
     } recorded_ink;
     BristleInk::set(&recorded_ink);
@@ -288,7 +288,7 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
     const Image before = ReadAll(c);
-    const CRect r = Stroke(*b, c, 10, 10, 50, 30, 4, 7);
+    const Utility::CRect r = Stroke(*b, c, 10, 10, 50, 30, 4, 7);
     EXPECT_EQ(g_ink.calls, 3 * b->bristle_count());
     EXPECT_EQ(g_ink.off_thread, 0);
     EXPECT_EQ(g_ink.off_pen, 0) << "the ink meets the pen's pressure and tilt at the bristle";
@@ -329,7 +329,7 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         const Image colours = ReadAll(c);
-        const CRect r = Stroke(*b, c, 12, 30, 84, 34);
+        const Utility::CRect r = Stroke(*b, c, 12, 30, 84, 34);
         g_engine_stroke().do_depth = false;
         g_engine_stroke().do_color = true;
         ASSERT_FALSE(r.IsEmpty());
@@ -357,7 +357,7 @@ TEST_F(BristleTest, DepthWithoutADepthPlanePaintsColourOnly) {
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
     b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
-    const CRect r = Stroke(*b, c, 8, 20, 56, 24);
+    const Utility::CRect r = Stroke(*b, c, 8, 20, 56, 24);
     g_engine_stroke().do_depth = false;
     g_engine_stroke().do_color = true;
     ExpectChangesInside(before, c, r);
@@ -517,7 +517,7 @@ TEST_F(BristleTest, AlphaWellsPickUpByOpacity) {
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         const Image before = ReadAll(c);
-        const CRect r = Stroke(*b, c, 12, 24, 88, 24, 40);
+        const Utility::CRect r = Stroke(*b, c, 12, 24, 88, 24, 40);
         ExpectChangesInside(before, c, r);
         int reddest = 0;
         for (int y = 0; y < 48; ++y)
@@ -619,8 +619,8 @@ TEST_F(BristleTest, TheReferenceLineMixesWithItsBrushsState) {
     IBristleLines& lines = BristleLines::get();
     auto draw = [&](const Brush::ActiveBrush& brush) {
         Picture::canvas* c = Document(16, 32, 0xFF000000u);
-        void* line = lines.new_line(brush, c, c, nullptr, CRect(0, 0, 15, 31));
-        CRect changed;
+        void* line = lines.new_line(brush, c, c, nullptr, Utility::CRect(0, 0, 15, 31));
+        Utility::CRect changed;
         changed.Nullify();
         EXPECT_TRUE(lines.picture_line_to(line, 4.0f, 8.5f, 0.5f, 0x00FF0000u, 28.0f, 8.5f, 0.5f,
                                           0x00FF0000u, changed, Brush::BlendMode(1), false, false,

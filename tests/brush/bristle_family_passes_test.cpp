@@ -14,6 +14,7 @@
 #include "support/current_brush.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
@@ -86,7 +87,7 @@ TEST_F(BristleTest, FamilyDepthPassRaisesThePlaneInsideTheRectangle) {
                 ASSERT_NE(b, nullptr);
                 b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
                 const Image colours = ReadAll(c);
-                const CRect r = Stroke(*b, c, 12, 30, 84, 34, 10);
+                const Utility::CRect r = Stroke(*b, c, 12, 30, 84, 34, 10);
                 g_engine_stroke().do_depth = false;
                 g_engine_stroke().do_color = true;
                 ASSERT_FALSE(r.IsEmpty());

@@ -99,10 +99,10 @@ protected:
     }
     // Paints a stroke of `count` samples from (x0, y0) to (x1, y1); returns
     // the union of the rectangles the tool reported.
-    CRect Stroke(Zantiq::Orvella::Brush::CBrush& brush, Zantiq::Orvella::Picture::picture* target, float x0, float y0,
+    Zantiq::Orvella::Utility::CRect Stroke(Zantiq::Orvella::Brush::CBrush& brush, Zantiq::Orvella::Picture::picture* target, float x0, float y0,
                  float x1, float y1, int count = 20, int tilt = 0, int bearing = 0) {
         brush.SetUpStroke(g_engine_stroke(), target, nullptr, nullptr);
-        CRect all;
+        Zantiq::Orvella::Utility::CRect all;
         all.Nullify();
         Zantiq::Orvella::Brush::OwnedTrackingState prev, cur;
         for (int i = 0; i < count; ++i) {
@@ -114,7 +114,7 @@ protected:
             cur.pnt.bearing = bearing;
             cur.pnt.time = i;
             Zantiq::Orvella::Brush::PaintVectorArgs args;
-            CRect changed;
+            Zantiq::Orvella::Utility::CRect changed;
             changed.Nullify();
             brush.ComputeBristles(i ? &prev : nullptr, &cur, false);
             if (auto* b = dynamic_cast<CBristleBrush*>(&brush)) {
@@ -129,13 +129,13 @@ protected:
             if (!changed.IsEmpty()) all.Add(changed);
             prev = cur;
         }
-        CRect end;
+        Zantiq::Orvella::Utility::CRect end;
         brush.EndStroke(end);
         EXPECT_TRUE(end.IsEmpty());
         return all;
     }
     // Every pixel that differs from `before` lies inside `r`.
-    static void ExpectChangesInside(const Image& before, Zantiq::Orvella::Picture::picture* p, const CRect& r) {
+    static void ExpectChangesInside(const Image& before, Zantiq::Orvella::Picture::picture* p, const Zantiq::Orvella::Utility::CRect& r) {
         const Image after = ReadAll(p);
         int changed = 0, outside = 0;
         for (int y = 0; y < p->height; ++y)

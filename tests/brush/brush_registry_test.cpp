@@ -45,7 +45,7 @@ public:
     void PaintVector(int, Brush::BrushTrackingState*, Brush::BrushTrackingState*, bool,
                      Brush::BlendMode, bool, Brush::BrushTrackingState*,
                      Brush::PaintVectorArgs&) override {}
-    void EndStroke(CRect&) override {}
+    void EndStroke(Utility::CRect&) override {}
     CPixel GetColor() override { return CPixel(globals->color); }
     void SetColor(CPixel) override {}
     void Reset(int s) override { reset_seed = s; }

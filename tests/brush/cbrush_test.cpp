@@ -72,7 +72,7 @@ public:
     void PaintVector(int, Brush::BrushTrackingState*, Brush::BrushTrackingState*, bool,
                      Brush::BlendMode, bool, Brush::BrushTrackingState*,
                      Brush::PaintVectorArgs&) override {}
-    void EndStroke(CRect&) override {}
+    void EndStroke(Utility::CRect&) override {}
     CPixel GetColor() override { return CPixel(0); }
     void SetColor(CPixel) override {}
     void Reset(int) override {}
@@ -256,11 +256,11 @@ TEST_F(CBrushTest, PatternRepeatsVisitTheEightNeighbouringTiles) {
 
 TEST_F(CBrushTest, UpdateRedrawsNonEmptyRectanglesAndMarksTheCanvas) {
     PlainTool tool;
-    CRect empty(10, 10, 5, 20); // bottom above top
+    Utility::CRect empty(10, 10, 5, 20); // bottom above top
     tool.Update(empty, true);
     EXPECT_TRUE(host.updates.empty());
     EXPECT_EQ(host.touched, 0);
-    CRect area(1, 2, 30, 40);
+    Utility::CRect area(1, 2, 30, 40);
     tool.Update(area, true);
     ASSERT_EQ(host.updates.size(), 1u);
     EXPECT_EQ(host.updates[0].top, 1);
@@ -271,7 +271,7 @@ TEST_F(CBrushTest, UpdateRedrawsNonEmptyRectanglesAndMarksTheCanvas) {
     EXPECT_TRUE(host.flags[0]);
     EXPECT_EQ(host.touched, 1);
     // Coordinates past the 16-bit range are held at its ends, not wrapped.
-    CRect huge(0, 0, 70000, 40000);
+    Utility::CRect huge(0, 0, 70000, 40000);
     tool.Update(huge, false);
     EXPECT_EQ(host.updates[1].bottom, 32767);
     EXPECT_EQ(host.updates[1].right, 32767);
@@ -379,9 +379,9 @@ struct Variability {
 };
 
 TEST_F(CBrushTest, ColourVariabilityWorksInTheSpaceTheProcedureAsksFor) {
-    const uint32_t rgb = 0x00336699u, hsv = rgb2hsv(rgb);
+    const uint32_t rgb = 0x00336699u, hsv = Utility::rgb2hsv(rgb);
     // No procedure: the colour as it is, converted to RGB.
-    EXPECT_EQ(Brush::GetRandomHSVColor(hsv, nullptr), hsv2rgb(hsv));
+    EXPECT_EQ(Brush::GetRandomHSVColor(hsv, nullptr), Utility::hsv2rgb(hsv));
     EXPECT_EQ(Brush::GetRandomRGBColor(rgb, nullptr), rgb);
     *engine_context().colormodifyproc = &Variability::proc;
     struct Case {
@@ -389,10 +389,10 @@ TEST_F(CBrushTest, ColourVariabilityWorksInTheSpaceTheProcedureAsksFor) {
         uint32_t from_hsv, from_rgb;
     };
     const Case cases[] = {
-        {false, false, hsv2rgb(hsv), rgb},
-        {false, true, hsv2rgb(hsv), rgb},
-        {true, true, hsv2rgb(hsv + 1), hsv2rgb(rgb2hsv(rgb) + 1)},
-        {true, false, hsv2rgb(hsv) + 1, rgb + 1},
+        {false, false, Utility::hsv2rgb(hsv), rgb},
+        {false, true, Utility::hsv2rgb(hsv), rgb},
+        {true, true, Utility::hsv2rgb(hsv + 1), Utility::hsv2rgb(Utility::rgb2hsv(rgb) + 1)},
+        {true, false, Utility::hsv2rgb(hsv) + 1, rgb + 1},
     };
     for (const Case& c : cases) {
         Variability::applies = c.applies;

@@ -14,6 +14,8 @@
 #include "brush/particles/deformable_brush.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 namespace deformable_brush_test {
@@ -30,7 +32,7 @@ public:
         calls.push_back({'F', point_counter(), cur->point->pressure});
     }
     void PaintNextPoint(Brush::BrushTrackingState*, Brush::BrushTrackingState* cur,
-                        Brush::BlendMode, CRect&, int) override {
+                        Brush::BlendMode, Utility::CRect&, int) override {
         calls.push_back({'N', point_counter(), cur->point->pressure});
     }
     std::vector<Call> calls;
@@ -68,7 +70,7 @@ protected:
     }
     // The stroke's next sample: previous and current as the tool hands them.
     void Next(RecordingMixin& m, Brush::OwnedTrackingState& prev, Brush::OwnedTrackingState& cur) {
-        CRect changed;
+        Utility::CRect changed;
         changed.Nullify();
         m.DeformableMediaNextPoint(Set(), &prev, &cur, Brush::BlendMode(0), changed, 0);
     }
@@ -175,7 +177,7 @@ TEST_F(DeformableBrushTest, AStrokeTouchesDownThenRampsThePressureIn) {
     EXPECT_EQ(m.calls[0].kind, 'F');
     EXPECT_EQ(m.calls[0].counter, 1);
     for (size_t i = 1; i < m.calls.size(); ++i) EXPECT_EQ(m.calls[i].kind, 'N') << i;
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     m.DeformableMediaEndStroke(Set(), changed);
     EXPECT_EQ(m.calls.size(), size_t(N + 2)) << "a stroke with samples paints nothing more";
@@ -186,7 +188,7 @@ TEST_F(DeformableBrushTest, AClickPaintsOneDabAtTheFirstSampleWithItsFullPressur
     Init(m);
     Brush::OwnedTrackingState first = Sample(60, 40, 0.9);
     m.DeformableMediaFirstPoint(Set(), &first);
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     m.DeformableMediaEndStroke(Set(), changed);
     ASSERT_EQ(m.calls.size(), 2u);

@@ -12,6 +12,8 @@
 #include "brush/media/digital_oil.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 namespace {
@@ -134,7 +136,7 @@ TEST_F(DigitalOilSetUpTest, StrokeSetUpTakesTheWidthGrainDepthAndAdvancesTheNois
     EXPECT_EQ(tool->m_skipRendered, 0);
 
     // The end of the stroke moves the noise on by at least 2500000.
-    CRect changed;
+    Utility::CRect changed;
     tool->EndStroke(changed);
     EXPECT_GE(tool->m_noiseOffset, 807 + 500 + 2500000);
     EXPECT_EQ(tool->m_skipRendered, 0);

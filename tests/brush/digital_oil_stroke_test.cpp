@@ -88,7 +88,7 @@ protected:
     }
     // Runs a stroke through the engine's calls; the union of everything the
     // tool reported comes back.
-    CRect Stroke(CDigitalOilTool& t, const std::vector<Sample>& samples) {
+    Utility::CRect Stroke(CDigitalOilTool& t, const std::vector<Sample>& samples) {
         t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
         std::vector<Utility::BrushSavePnt> points(samples.size());
         std::vector<Brush::BrushTrackingState> states(samples.size());
@@ -98,15 +98,15 @@ protected:
             points[i].pressure = 0x10000;
             states[i].point = &points[i];
         }
-        CRect reported;
+        Utility::CRect reported;
         reported.Nullify();
         host.updates.clear();
         Brush::PaintVectorArgs args;
         for (size_t i = 0; i < samples.size(); ++i)
             t.PaintVector(0, i ? &states[i - 1] : nullptr, &states[i], i == 0,
                           Brush::BlendMode(i == 0 ? 1 : 0), false, nullptr, args);
-        for (const Rect& r : host.updates) reported.Add(CRect(r.top, r.left, r.bottom, r.right));
-        CRect end;
+        for (const Rect& r : host.updates) reported.Add(Utility::CRect(r.top, r.left, r.bottom, r.right));
+        Utility::CRect end;
         t.EndStroke(end);
         if (!end.IsEmpty()) reported.Add(end);
         return reported;
@@ -134,7 +134,7 @@ protected:
 
 TEST_F(DigitalOilStrokeTest, AStrokeLaysThePaintAlongItsPathInsideWhatItReports) {
     CDigitalOilTool& t = Tool();
-    const CRect reported = Stroke(t, Line(30, 60, 170, 60, 70));
+    const Utility::CRect reported = Stroke(t, Line(30, 60, 170, 60, 70));
     const auto px = Pixels();
     int painted = 0, strong = 0;
     for (int y = 0; y < doc->height; ++y)
@@ -238,7 +238,7 @@ TEST_F(DigitalOilStrokeTest, TheSelectionModeDecidesWherePaintLands) {
 
 TEST_F(DigitalOilStrokeTest, AStrokeThatBarelyMovesLeavesOneRoundedDab) {
     CDigitalOilTool& t = Tool();
-    const CRect reported = Stroke(t, {{100, 60}, {101, 60}, {102, 61}});
+    const Utility::CRect reported = Stroke(t, {{100, 60}, {101, 60}, {102, 61}});
     EXPECT_EQ(t.m_dabCount, 0);
     EXPECT_EQ(t.m_dabPhase, 0);
     const auto px = Pixels();
@@ -279,7 +279,7 @@ TEST_F(DigitalOilStrokeTest, TurningBackSwapsTheWellSidesAndEmptiesTheQuadHistor
     ASSERT_GE(turned_at, 40) << "the turn comes after the sample that turns";
     EXPECT_LT(turned_at, 48);
     EXPECT_LT(t.m_motion.x, 0);
-    CRect end;
+    Utility::CRect end;
     t.EndStroke(end);
     EXPECT_EQ(t.m_quads.count(), 0);
 }
@@ -304,7 +304,7 @@ TEST_F(DigitalOilStrokeTest, ASecondSampleOnTheFirstPaintsTheFirstDabComingFromT
     EXPECT_LE(r.left, 80 - 6);
     EXPECT_GE(r.right, 80 + 6);
     EXPECT_TRUE(near_paint(PixelAt(doc, 80, 50)));
-    CRect end;
+    Utility::CRect end;
     t.EndStroke(end);
 }
 

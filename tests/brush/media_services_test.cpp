@@ -10,6 +10,7 @@
 #include "support/current_brush.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
@@ -54,8 +55,8 @@ protected:
 
 TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
     IBristleLines& b = BristleLines::get();
-    void* line = b.new_line(active_brush(), doc, doc, nullptr, CRect(0, 0, 200, 200));
-    CRect changed;
+    void* line = b.new_line(active_brush(), doc, doc, nullptr, Utility::CRect(0, 0, 200, 200));
+    Utility::CRect changed;
     changed.Nullify();
     ASSERT_TRUE(b.picture_line_to(line, 20.0f, 50.5f, 1.0f, 0x00000000u, 120.0f, 50.5f, 1.0f,
                                   0x00000000u, changed, Brush::BlendMode(1), false, false, false));
@@ -77,7 +78,7 @@ TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
     s.x1 = 30.5f;
     s.y1 = 90.0f;
     s.end_colour = CPixel(0x00000000u);
-    const CRect streak = SpatterMedia::get().draw_streak(s);
+    const Utility::CRect streak = SpatterMedia::get().draw_streak(s);
     EXPECT_FALSE(streak.IsEmpty());
     EXPECT_NE(PixelAt(doc, 30, 40) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_FALSE(SpatterMedia::get().is_pigment_layer(doc));

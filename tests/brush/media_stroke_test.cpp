@@ -18,6 +18,7 @@
 #include "support/engine_reset.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
@@ -59,9 +60,9 @@ public:
         calls.push_back({this, copy, first, option, prev != nullptr, prev ? prev->point->x / 65536.0 : 0.0,
                          cur->point->x / 65536.0, cur->point->y / 65536.0, cur->velocity, args.stroke_params});
     }
-    void EndStroke(CRect& changed) override {
+    void EndStroke(Utility::CRect& changed) override {
         ++ends;
-        changed = CRect(5, 6, 15, 16);
+        changed = Utility::CRect(5, 6, 15, 16);
     }
     CPixel GetColor() override { return CPixel(globals->color); }
     void SetColor(CPixel) override {}

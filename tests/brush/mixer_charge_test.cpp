@@ -13,6 +13,7 @@
 #include "support/current_brush.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -148,7 +149,7 @@ TEST_F(MixerChargeTest, BlendBristlesTakeColourAndLoadFromTheMixer) {
             if (!k.loaded) EXPECT_EQ(p.load, 0.0f) << i;
         }
         EXPECT_EQ(loaded > 0, k.loaded);
-        CRect end;
+        Utility::CRect end;
         b->EndStroke(end);
     }
 }
@@ -183,7 +184,7 @@ TEST_F(MixerChargeTest, DirtyBlendBrushHandsItsCarriedColoursAsARowMajorGrid) {
             for (int j = 0; j < Brush::kMixerBrushWells; ++j)
                 expected[size_t(i) * Brush::kMixerBrushWells + j] =
                     b->GetBrushColor(i / 100.0, j / 100.0);
-        CRect end;
+        Utility::CRect end;
         b->EndStroke(end);
         ASSERT_EQ(mixer.hand_overs, k.handed ? 1 : 0);
         if (!k.handed) continue;

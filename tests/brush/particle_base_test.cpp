@@ -25,6 +25,7 @@
 #include "utility/pixel.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
@@ -92,11 +93,11 @@ public:
             Brush::ParticleColor& c = particleColors[i];
             PreprocessParticleColors(previous, current, GetLine(), p.previous.x, p.previous.y, p.position.x,
                                      p.position.y, c, 1.0f);
-            const CRect r = RenderParticlePath(GetLine(), true, current, p.path, 1, 1, CPixel(c.base),
+            const Utility::CRect r = RenderParticlePath(GetLine(), true, current, p.path, 1, 1, CPixel(c.base),
                                                CPixel(c.depth), CPixel(c.depth), 0.8f, 1.0f, 1.0f, p.previous,
                                                CPixel(strokeColor.paint), CPixel(c.paint), 1.0f, p.position,
                                                CPixel(strokeColor.well), CPixel(c.well));
-            CRect* mine = GetUpdateRect();
+            Utility::CRect* mine = GetUpdateRect();
             if (!r.IsEmpty()) {
                 if (mine->IsEmpty()) *mine = r;
                 else mine->Add(r);
@@ -105,15 +106,15 @@ public:
         });
         UnlockTiles();
         PostprocessColors(current, strokeColor);
-        CRect changed = TakeUpdateRects();
+        Utility::CRect changed = TakeUpdateRects();
         if (!changed.IsEmpty()) painted.Add(changed);
         ReportParticles(Brush::ParticleGhostKind::Flow, particles.data(), particleCount);
     }
-    CRect GetParticlesRect() override {
-        CRect all;
+    Utility::CRect GetParticlesRect() override {
+        Utility::CRect all;
         all.Nullify();
         for (const Brush::Particle& p : particles) {
-            CRect r;
+            Utility::CRect r;
             GetParticleRect(p.previous.x, p.previous.y, p.position.x, p.position.y, r);
             if (r.IsEmpty()) continue;
             if (all.IsEmpty()) all = r;
@@ -121,7 +122,7 @@ public:
         }
         return all;
     }
-    void EndStroke(CRect& changed) override {
+    void EndStroke(Utility::CRect& changed) override {
         ParticlesBrush::EndStroke(changed);
         ClearParticleGhost(Brush::ParticleGhostKind::Flow);
     }
@@ -132,7 +133,7 @@ public:
 
     std::vector<Brush::Particle> particles;
     unsigned step = 0;
-    CRect painted;
+    Utility::CRect painted;
 };
 
 // Flow map and pick-up answers the tests choose.
@@ -397,7 +398,7 @@ TEST_F(ParticleBaseTest, SetUpResetsTheNoiseAndEachStrokeAdvancesIt) {
     EXPECT_FLOAT_EQ(b->localNoiseScale, Brush::CBrush::GetNoiseScale(0.5f));
     Picture::canvas* c = Document(40, 40);
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     b->EndStroke(end);
@@ -489,7 +490,7 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
     // Colour variability type 0 varies the HSV word.
     active_brush().bdef.color_variability_type = 0;
     EXPECT_EQ(b->GetParticleColor(&next), GetRandomHSVColor(*engine_context().current_hsv, &next));
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
 }
 
@@ -517,7 +518,7 @@ TEST_F(ParticleBaseTest, PickUpOffThePictureFallsBackToOnePixelRead) {
         b->PreprocessParticleColors(&s, &s, b->GetLine(), 500, 500, 520, 510, color, 1.0f);
         EXPECT_EQ(color.sampled, k.sampled) << std::hex << k.read << " " << k.over_white;
     }
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
 }
 
@@ -554,9 +555,9 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
     EXPECT_EQ(k.depth, 32768u);
     // The depth pass paints depth only.
     const Image colours = ReadAll(c);
-    b->GetLine()->PreloadTiles(CRect(0, 0, 40, 60), true);
+    b->GetLine()->PreloadTiles(Utility::CRect(0, 0, 40, 60), true);
     TVectorizationState path;
-    const CRect r = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, CPixel(0u), CPixel(50000u),
+    const Utility::CRect r = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, CPixel(0u), CPixel(50000u),
                                           CPixel(50000u), 1, 1, 1, Brush::ParticlePos(5, 10), CPixel(0u), CPixel(0u), 1,
                                           Brush::ParticlePos(25, 12), CPixel(0u), CPixel(0u));
     b->UnlockTiles();
@@ -570,7 +571,7 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
         }
     EXPECT_GT(raised, 10);
     EXPECT_EQ(ReadAll(c), colours);
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
 }
 
@@ -591,7 +592,7 @@ TEST_F(ParticleBaseTest, SegmentRectanglesWidenShortExtents) {
     };
     CAntiAliasedLine* line = b->GetLine();
     for (const Case& k : cases) {
-        CRect got, want;
+        Utility::CRect got, want;
         b->GetParticleRect(k.x0, k.y0, k.x1, k.y1, got);
         line->LineToRect(k.l, k.t, k.r, k.bottom, want);
         EXPECT_EQ(got.left, want.left);
@@ -600,10 +601,10 @@ TEST_F(ParticleBaseTest, SegmentRectanglesWidenShortExtents) {
         EXPECT_EQ(got.bottom, want.bottom);
         EXPECT_FALSE(got.IsEmpty());
     }
-    CRect none;
+    Utility::CRect none;
     b->GetParticleRect(std::nanf(""), 0, 10, 10, none);
     EXPECT_TRUE(none.IsEmpty());
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
 }
 
@@ -617,8 +618,8 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     const Image before = ReadAll(c);
     const CPixel red(0x00FF0000u);
     // The caller preloads the tiles the segment will touch.
-    b->GetLine()->PreloadTiles(CRect(0, 0, 60, 60), false);
-    const CRect r = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1, 1,
+    b->GetLine()->PreloadTiles(Utility::CRect(0, 0, 60, 60), false);
+    const Utility::CRect r = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1, 1,
                                           Brush::ParticlePos(10, 12), red, red, 1, Brush::ParticlePos(40, 30), red, red);
     ASSERT_FALSE(r.IsEmpty());
     const Image after = ReadAll(c);
@@ -634,16 +635,16 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     b->UnlockTiles();
     // Neither colour nor depth: nothing drawn, the four sides 0.
     g_engine_stroke().do_color = false;
-    const CRect none = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1,
+    const Utility::CRect none = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1,
                                              1, Brush::ParticlePos(10, 40), red, red, 1, Brush::ParticlePos(50, 40), red, red);
     EXPECT_EQ(none.left | none.top | none.right | none.bottom, 0);
     EXPECT_EQ(ReadAll(c), after);
     g_engine_stroke().do_color = true;
     // A non-finite end point draws nothing.
-    const CRect bad = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1, 1,
+    const Utility::CRect bad = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1, 1, 1,
                                             Brush::ParticlePos(10, 40), red, red, 1, Brush::ParticlePos(INFINITY, 40), red, red);
     EXPECT_EQ(bad.left | bad.top | bad.right | bad.bottom, 0);
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
 
     // A liquid-ink type without a liquid-ink layer draws nothing either.
@@ -651,7 +652,7 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     auto ink = Make(26);
     ink->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     EXPECT_EQ(ink->ink_layer, nullptr);
-    const CRect zero = ink->RenderParticlePath(ink->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1,
+    const Utility::CRect zero = ink->RenderParticlePath(ink->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1,
                                                1, 1, Brush::ParticlePos(5, 5), red, red, 1, Brush::ParticlePos(50, 50), red, red);
     EXPECT_EQ(zero.left | zero.top | zero.right | zero.bottom, 0);
     EXPECT_EQ(ReadAll(c), after);
@@ -713,7 +714,7 @@ TEST_F(ParticleBaseTest, StrokeObjectsAreMadeAtSetUpStrokeAndFreedAtEnd) {
     }
     // A second set-up without an end frees the first (the leak checker sees it).
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-    CRect changed(1, 2, 3, 4);
+    Utility::CRect changed(1, 2, 3, 4);
     b->EndStroke(changed);
     EXPECT_TRUE(changed.IsEmpty());
     EXPECT_EQ(b->strokeLine, nullptr);
@@ -737,7 +738,7 @@ TEST_F(ParticleBaseTest, MoreThreadsThanAtConstructionEachGetTheirOwnLine) {
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     EXPECT_GE(b->threadCount, 6);
     std::vector<CAntiAliasedLine*> lines(6, nullptr);
-    std::vector<CRect*> rects(6, nullptr);
+    std::vector<Utility::CRect*> rects(6, nullptr);
 #pragma omp parallel num_threads(6)
     {
         const int t = omp_get_thread_num();
@@ -748,7 +749,7 @@ TEST_F(ParticleBaseTest, MoreThreadsThanAtConstructionEachGetTheirOwnLine) {
         EXPECT_EQ(lines[size_t(i)], b->threadLines[i]) << i;
         EXPECT_EQ(rects[size_t(i)], b->threadRects[i]) << i;
     }
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
     omp_set_num_threads(threads);
 }
@@ -776,7 +777,7 @@ TEST_F(ParticleBaseTest, StrokeReportsItsParticlesToTheGhostAndClearsAtTheEnd) {
         EXPECT_EQ(ghost.positions[2 * i], b->particles[i].position.x);
         EXPECT_EQ(ghost.positions[2 * i + 1], b->particles[i].position.y);
     }
-    CRect end;
+    Utility::CRect end;
     b->EndStroke(end);
     EXPECT_TRUE(ghost.positions.empty());
     EXPECT_EQ(ghost.clears, 1);
@@ -795,7 +796,7 @@ TEST_F(ParticleBaseTest, StrokePaintsInsideItsReportedRectangle) {
         for (int x = 0; x < 120; ++x) {
             if (before[size_t(y) * 120 + size_t(x)] == after[size_t(y) * 120 + size_t(x)]) continue;
             ++changed;
-            const CRect& r = b->painted;
+            const Utility::CRect& r = b->painted;
             if (x < r.left || x > r.right || y < r.top || y > r.bottom) ++outside;
         }
     EXPECT_GT(changed, 100);

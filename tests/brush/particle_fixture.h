@@ -43,7 +43,7 @@ inline void StrokeAlong(Zantiq::Orvella::Brush::CBrush& brush, Zantiq::Orvella::
                           false, nullptr, args);
         prev = cur;
     }
-    CRect end;
+    Zantiq::Orvella::Utility::CRect end;
     brush.EndStroke(end);
     EXPECT_TRUE(end.IsEmpty());
 }
@@ -77,7 +77,7 @@ protected:
     // The current colour, in both its words.
     static void SetColour(uint32_t rgb) {
         *engine_context().current_rgb = rgb;
-        *engine_context().current_hsv = rgb2hsv(rgb);
+        *engine_context().current_hsv = Zantiq::Orvella::Utility::rgb2hsv(rgb);
     }
 
     Zantiq::Orvella::Brush::CBrushGlobals globals;

@@ -18,6 +18,7 @@
 #include "support/current_brush.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
@@ -202,7 +203,7 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
     EXPECT_EQ(brush->flowParticles->count, 257u);
     EXPECT_EQ(brush->particleCount, 257u);
     EXPECT_EQ(brush->emitPerStep, 16u);
-    CRect end;
+    Utility::CRect end;
     brush->EndStroke(end);
 }
 
@@ -216,7 +217,7 @@ TEST_F(FlowTest, EmissionScheduleAndReEmission) {
         EXPECT_EQ(brush->flowParticles->emitted, 512u);
         Hold(*brush, c, 32, 32, 1);
         EXPECT_EQ(brush->flowParticles->emitted, 32u) << "a new stroke starts with none";
-        CRect end;
+        Utility::CRect end;
         brush->EndStroke(end);
     }
     // One particle, emitted exactly at the pen without jitter, lives 16
@@ -242,7 +243,7 @@ TEST_F(FlowTest, EmissionScheduleAndReEmission) {
             EXPECT_EQ(i == 0 ? p.previous.y : p.position.y, 30.0f);
         }
     }
-    CRect end;
+    Utility::CRect end;
     brush->EndStroke(end);
 }
 

@@ -18,6 +18,7 @@
 #include "support/test_support.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
@@ -155,7 +156,7 @@ TEST_F(OrbitBrushTest, EachLaterSampleMovesTheSwarmTwiceTowardTheBrush) {
     EXPECT_GT(brush->swarm()->particles()[0].position.x - 50.0f,
               brush->swarm()->particles()[n - 1].position.x - 50.0f)
         << "the first particle accelerates hardest";
-    CRect end;
+    Utility::CRect end;
     brush->EndStroke(end);
 }
 
@@ -282,7 +283,7 @@ TEST_F(OrbitBrushTest, ACountChangedWithoutASetUpRebuildsTheSwarmAtTheStroke) {
     active_brush().bdef.particle_count = 1.0f;
     ASSERT_EQ(brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush()), 0);
     brush->PaintVector(0, &a, &b, false, Brush::kBlendCover, false, nullptr, args);
-    CRect end;
+    Utility::CRect end;
     brush->EndStroke(end);
     EXPECT_EQ(Pixels(c), before);
 }

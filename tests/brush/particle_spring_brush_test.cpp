@@ -22,6 +22,7 @@
 #include "support/test_support.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -308,7 +309,7 @@ protected:
                               nullptr, args);
             prev = cur;
         }
-        CRect end;
+        Utility::CRect end;
         brush.EndStroke(end);
         std::vector<uint32_t> img(100 * 100);
         for (int row = 0; row < 100; ++row)

@@ -9,6 +9,8 @@
 #include "brush/engine/pen_geometry.h"
 #include "utility/fixed.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 namespace {
@@ -42,7 +44,7 @@ TEST(PenGeometry, SizeStepsFollowTheRadiusRange) {
         ASSERT_TRUE(compute_pen_steps(b, s));
         EXPECT_EQ(s.n_rad_steps, k.n_rad);
         EXPECT_EQ(s.from_one_pixel, k.from_one_pixel);
-        EXPECT_EQ(s.growth, k.growth_log ? FixExp(k.growth_log) : 65536);
+        EXPECT_EQ(s.growth, k.growth_log ? Utility::FixExp(k.growth_log) : 65536);
         EXPECT_EQ(s.n_ang_steps, 1);
         EXPECT_EQ(s.n_squeeze_steps, 1);
         // The largest size is the brush's radius, within the rounding of the steps.

@@ -255,7 +255,7 @@ TEST_F(RakeTest, TeethTakeTheColourJitterOfTheBrushTheStrokeWasHanded) {
     rake_bdef.teeth = 8;
     rake_bdef.bristle_scale = 4.0f;
     active_brush().bdef.resat = 1.0f;
-    *engine_context().current_hsv = RGBToHSV(CPixel(0x00204080u)).value;
+    *engine_context().current_hsv = Utility::RGBToHSV(CPixel(0x00204080u)).value;
     const ActiveBrush plain = active_brush();
     for (const bool handed_varies : {true, false}) {
         SCOPED_TRACE(handed_varies ? "the handed brush jitters" : "the current brush jitters");
@@ -281,7 +281,7 @@ TEST_F(RakeTest, ColourJitterGivesEachToothItsOwnColour) {
     rake_bdef.teeth = 8;
     rake_bdef.bristle_scale = 4.0f;
     active_brush().bdef.resat = 1.0f;
-    *engine_context().current_hsv = RGBToHSV(CPixel(0x00204080u)).value;
+    *engine_context().current_hsv = Utility::RGBToHSV(CPixel(0x00204080u)).value;
     struct Case {
         const char* name;
         float h, v;

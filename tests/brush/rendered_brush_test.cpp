@@ -84,11 +84,11 @@ protected:
 
     // Samples of the tool itself along a straight line; the union of what
     // it reported, the end of the stroke included.
-    CRect ToolStroke(CRenderedBrush& tool, Picture::canvas* c, float x0, float y0, float x1, float y1, int count) {
+    Utility::CRect ToolStroke(CRenderedBrush& tool, Picture::canvas* c, float x0, float y0, float x1, float y1, int count) {
         tool.SetUpStroke(g_engine_stroke(), c, c, nullptr);
-        CRect all;
+        Utility::CRect all;
         all.Nullify();
-        auto join = [&](const CRect& r) {
+        auto join = [&](const Utility::CRect& r) {
             if (r.IsEmpty()) return;
             if (all.IsEmpty())
                 all = r;
@@ -105,14 +105,14 @@ protected:
             if (i == 0) {
                 tool.PaintFirstPoint(nullptr, &cur);
             } else {
-                CRect r;
+                Utility::CRect r;
                 r.Nullify();
                 tool.PaintNextPoint(&prev, &cur, kBlendCover, r);
                 join(r);
             }
             prev = cur;
         }
-        CRect end;
+        Utility::CRect end;
         tool.EndStroke(end);
         join(end);
         return all;
@@ -187,7 +187,7 @@ TEST_F(RenderedBrushTest, StrokeLaysTheColourAlongTheLineInsideWhatItReports) {
     const Image before = ReadAll(c);
     CRenderedBrush tool(kRenderedBrushType, &globals);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    const CRect r = ToolStroke(tool, c, 10, 30, 85, 30, 12);
+    const Utility::CRect r = ToolStroke(tool, c, 10, 30, 85, 30, 12);
     Picture::done_with_undo();
     EXPECT_EQ(tool.mapped_stroke(), nullptr);
     ExpectChangesInside(before, c, r);
@@ -229,7 +229,7 @@ TEST_F(RenderedBrushTest, EdgeCasesOfTheStroke) {
     OwnedTrackingState a, b;
     a.pnt.x = 10 << 16, a.pnt.y = 60 << 16;
     b.pnt.x = 80 << 16, b.pnt.y = 60 << 16;
-    CRect r;
+    Utility::CRect r;
     r.Nullify();
     tool.PaintNextPoint(&a, &b, kBlendCover, r);
     EXPECT_TRUE(r.IsEmpty());
@@ -313,7 +313,7 @@ TEST_F(RenderedBrushTest, PassesFollowTheEngineFlags) {
         g_engine_stroke().do_color = k.colour;
         g_engine_stroke().do_depth = k.depth;
         CRenderedBrush tool(kRenderedBrushType, &globals);
-        const CRect r = ToolStroke(tool, c, 10, 30, 85, 40, 12);
+        const Utility::CRect r = ToolStroke(tool, c, 10, 30, 85, 40, 12);
         EXPECT_EQ(ReadAll(c) != colours, k.colour);
         EXPECT_EQ(plane(c->depth_db) != depth, k.depth);
         EXPECT_EQ(r.IsEmpty(), !k.colour && !k.depth);

@@ -17,6 +17,7 @@
 #include "support/engine_reset.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -93,7 +94,7 @@ TEST(SpatterDrops, RectanglesOfParticlesAndPixelsAreClippedToThePicture) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        CRect r;
+        Utility::CRect r;
         if (k.particle)
             ParticleRect(&p, k.x, k.y, k.size, r);
         else
@@ -124,7 +125,7 @@ TEST(SpatterDrops, ParticleProfilesFallFromTheCentreToTheRim) {
 
 TEST_F(SpatterTest, ParticlesPaintTheirDiscAndTinyOnesMayCoverNoPixel) {
     LocalTile t(32, 32);
-    CRect changed;
+    Utility::CRect changed;
     RenderParticle(t.tile, false, false, 10.0f, 10.0f, 0x00102030, 8.0f, 1.0f, 2, changed, false);
     EXPECT_EQ(changed.left, 6);
     EXPECT_EQ(changed.right, 14);
@@ -145,7 +146,7 @@ TEST_F(SpatterTest, PigmentChannelsGainByAbsorptionAndStopAt1023WetnessGainsWate
     LocalTile t(16, 16);
     spray_def.wetness = 0.5f;
     t.pigment[5 * 16 + 5] = (1023u << 20) | (1000u << 10) | 3u;
-    CRect changed;
+    Utility::CRect changed;
     // Colour: blue 0 (absorption 16320), green 255 (0), red 128.
     const CPixel colour = 0x0080FF00;
     RenderParticle(t.tile, true, false, 5.0f, 5.0f, colour, 4.0f, 1.0f, 2, changed, false);
@@ -172,7 +173,7 @@ TEST_F(SpatterTest, DropsOnALayerObeyTheCanvasSelectionUnlessTheModeIgnoresIt) {
         SCOPED_TRACE(k.mode);
         Fill(layer, {0, 0, 40, 40}, 0x00FFFFFFu);
         active_brush().BSR.span_mode = uint8_t(k.mode);
-        CRect changed;
+        Utility::CRect changed;
         changed.Nullify();
         PictureRenderParticle(active_brush(), layer, c, 10.0f, 20.0f, 0x00102030, 3.0f, 1.0f, 2,
                               changed, false);
@@ -195,7 +196,7 @@ TEST_F(SpatterTest, ParticlesOnAPigmentLayerFillItsBuffersNotItsColours) {
     SpatterMedia::set(&pigment_layers);
     spray_def.wetness = 1.0f;
     const auto colours = Pixels(layer);
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     PictureRenderParticle(active_brush(), layer, c, 20.0f, 20.0f, 0x00000000, 4.0f, 1.0f, 2,
                           changed, false);
@@ -314,9 +315,9 @@ TEST_F(SpatterTest, ParticlesOnTheCanvasStayInsideTheSelection) {
 
 // What the streak slot was asked to draw.
 std::vector<spatter_streak> g_streaks;
-CRect record_streak(const spatter_streak& s) {
+Utility::CRect record_streak(const spatter_streak& s) {
     g_streaks.push_back(s);
-    CRect r;
+    Utility::CRect r;
     r.left = int(std::floor(std::min(s.x0, s.x1)));
     r.top = int(std::floor(std::min(s.y0, s.y1)));
     r.right = int(std::floor(std::max(s.x0, s.x1))) + 1;
@@ -329,7 +330,7 @@ TEST_F(SpatterTest, StreaksStartAtTheDropAndPointAwayFromTheirSegmentPoint) {
     g_streaks.clear();
     struct RecordedStreaks : ISpatterMedia {
         bool draws_streaks() override { return true; }
-        CRect draw_streak(const spatter_streak& s) override { return record_streak(s); }
+        Utility::CRect draw_streak(const spatter_streak& s) override { return record_streak(s); }
     } streaks;
     SpatterMedia::set(&streaks);
     spray_def.flow = 4.0f;
@@ -398,10 +399,10 @@ TEST_F(SpatterTest, LiquidInkDropsGoOnlyIntoALiquidInkLayer) {
     g_ink_layer = ink;
     struct InkLayer : ISpatterMedia {
         bool is_liquid_ink_layer(Picture::picture* p) override { return p == g_ink_layer; }
-        CRect render_liquid_ink(const ActiveBrush&, Picture::picture* layer, float x, float y, float radius, CPixel,
+        Utility::CRect render_liquid_ink(const ActiveBrush&, Picture::picture* layer, float x, float y, float radius, CPixel,
                                 float) override {
             g_ink.push_back({layer, x, y, radius});
-            return CRect{int(y), int(x), int(y) + 1, int(x) + 1};
+            return Utility::CRect{int(y), int(x), int(y) + 1, int(x) + 1};
         }
     } ink_media;
     SpatterMedia::set(&ink_media);

@@ -95,7 +95,7 @@ protected:
                              Zantiq::Orvella::Brush::kBlendCover, flip, nullptr, args);
             prev = cur;
         }
-        CRect end;
+        Zantiq::Orvella::Utility::CRect end;
         tool.EndStroke(end);
         ends.push_back(end);
     }
@@ -156,6 +156,6 @@ protected:
     SprayBrushHost host;
     SprayToolHost tools;
     Zantiq::Orvella::Brush::CBrushGlobals globals;
-    std::vector<CRect> ends;
+    std::vector<Zantiq::Orvella::Utility::CRect> ends;
     std::vector<Zantiq::Orvella::RIP::IPictureDatabase*> channels;
 };

@@ -12,6 +12,7 @@
 #include "support/current_brush.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace bristle_testing {
 
@@ -115,7 +116,7 @@ TEST_F(BristleTest, SprayAndKnifeStrokes) {
                 ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
             }
             const Image before = ReadAll(c);
-            const CRect r = Stroke(*b, c, 14, 14, 80, 48, 20, k.tilt, 0x4000);
+            const Utility::CRect r = Stroke(*b, c, 14, 14, 80, 48, 20, k.tilt, 0x4000);
             ExpectChangesInside(before, c, r);
             if (first.empty()) {
                 first = ReadAll(c);

@@ -668,7 +668,7 @@ TEST_F(StrokeTest, ColourVariabilityReachesTheDabAndIsUndoneAfterIt) {
     };
     const Case cases[] = {
         {stroke_redden, 0x00FF0000},
-        {stroke_hsv_shift, hsv2rgb(CPixel(kStrokeHsv)).value},
+        {stroke_hsv_shift, Utility::hsv2rgb(CPixel(kStrokeHsv)).value},
     };
     int x = 100;
     for (const Case& c : cases) {
@@ -1531,7 +1531,7 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
     register_color_proc("jitter_hsvcolor", jitter_hsvcolor);
     register_color_proc("gradation_color", gradation_color);
     const uint32_t hsv_before = *engine_context().current_hsv;
-    *engine_context().current_hsv = RGBToHSV(CPixel(0x00FF0000u)).value;
+    *engine_context().current_hsv = Utility::RGBToHSV(CPixel(0x00FF0000u)).value;
     const uint32_t rgb_before = current_rgb;
     current_rgb = 0x00FF0000u;
     const brush_def_record plain = active_brush().bdef;

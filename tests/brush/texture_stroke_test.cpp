@@ -17,6 +17,7 @@
 #include "support/current_brush.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -39,15 +40,15 @@ protected:
 
     // A stroke through `points` at one radius, black and opaque, drawn as
     // one undo step; the union of what it reported changed.
-    CRect Stroke(Picture::canvas* c, const std::vector<CPoint2D>& points, float radius, bool multicore = true,
+    Utility::CRect Stroke(Picture::canvas* c, const std::vector<Utility::CPoint2D>& points, float radius, bool multicore = true,
                  int* fans = nullptr) {
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
         s->warp()->SetMulticore(multicore);
         Picture::canvas::SetCanvasMainBuffer(c); // tiles are saved into the current document's entry
         EXPECT_TRUE(init_undo(c, false, 1, nullptr));
-        CRect all;
+        Utility::CRect all;
         all.Nullify();
-        auto join = [&](const CRect& r) {
+        auto join = [&](const Utility::CRect& r) {
             if (r.IsEmpty()) return;
             if (all.IsEmpty())
                 all = r;
@@ -55,12 +56,12 @@ protected:
                 all.Add(r);
         };
         for (size_t i = 0; i + 1 < points.size(); ++i) {
-            CRect r;
+            Utility::CRect r;
             s->RenderLine(points[i], points[i + 1], radius, radius, 1.0f, 1.0f, CPixel{0}, CPixel{0}, r,
                           false);
             join(r);
         }
-        CRect r;
+        Utility::CRect r;
         s->RenderLineEnd(r, false);
         join(r);
         Picture::done_with_undo();
@@ -82,7 +83,7 @@ TEST_F(MappedStrokeTest, StraightSegmentIsDrawnAtItsEndWithTheCrossProfile) {
     const auto before = Rows(c);
     std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    CRect r;
+    Utility::CRect r;
     s->RenderLine({40, 60}, {40, 60}, 10, 10, 1, 1, CPixel{0}, CPixel{0}, r, false);
     EXPECT_TRUE(s->state().first); // a zero-length segment changes nothing
     s->RenderLine({40, 60}, {160, 60}, 10, 10, 1, 1, CPixel{0}, CPixel{0}, r, false);
@@ -115,7 +116,7 @@ TEST_F(MappedStrokeTest, StraightSegmentIsDrawnAtItsEndWithTheCrossProfile) {
 TEST_F(MappedStrokeTest, OuterBendsGetFansUnlessRadiusChangesFastOnAShallowBend) {
     struct Case {
         const char* name;
-        std::vector<CPoint2D> points;
+        std::vector<Utility::CPoint2D> points;
         float r0, r1;
         int fans;
     };
@@ -130,7 +131,7 @@ TEST_F(MappedStrokeTest, OuterBendsGetFansUnlessRadiusChangesFastOnAShallowBend)
         Picture::canvas* c = Document(160, 160);
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-        CRect r;
+        Utility::CRect r;
         for (size_t i = 0; i + 1 < k.points.size(); ++i)
             s->RenderLine(k.points[i], k.points[i + 1], k.r0, i + 2 == k.points.size() ? k.r1 : k.r0,
                           1, 1, CPixel{0}, CPixel{0}, r, false);
@@ -144,8 +145,8 @@ TEST_F(MappedStrokeTest, SharpBendKeepsTheMitreWithinBothSegments) {
     Picture::canvas* c = Document(200, 200);
     std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    CRect r;
-    const CPoint2D from = {100, 100};
+    Utility::CRect r;
+    const Utility::CPoint2D from = {100, 100};
     s->RenderLine({94, 100}, from, 20, 20, 1, 1, CPixel{0}, CPixel{0}, r, false);
     s->RenderLine(from, {95, 103}, 20, 20, 1, 1, CPixel{0}, CPixel{0}, r, false);
     Picture::done_with_undo();
@@ -167,7 +168,7 @@ TEST_F(MappedStrokeTest, RadiiAreClampedAndProfileSixWidens) {
         active_brush().bdef.profile = int16_t(k.profile);
         Picture::canvas* c = Document(40, 40);
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
-        CRect r;
+        Utility::CRect r;
         s->RenderLine({5, 5}, {30, 5}, k.radius, k.radius, 1, 1, CPixel{0}, CPixel{0}, r, false);
         EXPECT_FLOAT_EQ(s->state().start_radius, k.expected);
         EXPECT_FLOAT_EQ(s->state().end_radius, k.expected);
@@ -175,12 +176,12 @@ TEST_F(MappedStrokeTest, RadiiAreClampedAndProfileSixWidens) {
 }
 
 TEST_F(MappedStrokeTest, WorkerThreadsPaintTheSamePixels) {
-    const std::vector<CPoint2D> path = {{30, 40}, {120, 60}, {200, 30}, {260, 150}, {140, 220}, {60, 180}};
+    const std::vector<Utility::CPoint2D> path = {{30, 40}, {120, 60}, {200, 30}, {260, 150}, {140, 220}, {60, 180}};
     Picture::canvas* a = Document(300, 300);
     Picture::canvas* b = Document(300, 300);
     int fansA = 0, fansB = 0;
-    const CRect ra = Stroke(a, path, 14, false, &fansA);
-    const CRect rb = Stroke(b, path, 14, true, &fansB);
+    const Utility::CRect ra = Stroke(a, path, 14, false, &fansA);
+    const Utility::CRect rb = Stroke(b, path, 14, true, &fansB);
     EXPECT_GT(fansA, 0);
     EXPECT_EQ(fansA, fansB);
     EXPECT_EQ(Rows(a), Rows(b));
@@ -193,11 +194,11 @@ TEST_F(MappedStrokeTest, SavedStateReplaysTheSameGeometry) {
     Picture::canvas* c = Document(100, 100);
     std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    CRect r;
+    Utility::CRect r;
     s->RenderLine({10, 10}, {50, 20}, 5, 5, 1, 1, CPixel{0}, CPixel{0}, r, false);
     TMappedStrokeState saved;
     s->SaveState(saved);
-    CRect first, second;
+    Utility::CRect first, second;
     s->RenderLine({50, 20}, {60, 70}, 5, 5, 1, 1, CPixel{0}, CPixel{0}, first, false);
     const TMappedStrokeState after = s->state();
     s->RestoreState(saved);
@@ -270,7 +271,7 @@ protected:
     void Ribbon(Picture::canvas* c, bool depth) {
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
         s->warp()->SetMulticore(true);
-        CRect r;
+        Utility::CRect r;
         s->RenderLine({40, 60}, {160, 60}, 10, 10, 1, 1, CPixel{0xFF0000}, CPixel{0x0000FF}, r, depth);
         s->RenderLineEnd(r, depth);
     }
@@ -336,7 +337,7 @@ TEST_F(PatternMaskTest, ARenderPaintsWithWhatWasCurrentWhenItBegan) {
         Picture::canvas* c = Document(120, 200);
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
         s->warp()->SetMulticore(multicore);
-        CRect r;
+        Utility::CRect r;
         s->RenderLine({40, 60}, {160, 60}, 10, 10, 1, 1, CPixel{0xFF0000}, CPixel{0x0000FF}, r, false);
         s->RenderLineEnd(r, false);
         EXPECT_EQ(log.coverage, want);

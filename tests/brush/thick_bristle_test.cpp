@@ -35,9 +35,9 @@ public:
 } // namespace
 
 // Every rectangle the engine reports as painted.
-CRect g_thick_painted;
+Utility::CRect g_thick_painted;
 void thick_painted(const Rect* r, int16_t, bool) {
-    if (r) g_thick_painted.Add(CRect(r->top, r->left, r->bottom - 1, r->right - 1));
+    if (r) g_thick_painted.Add(Utility::CRect(r->top, r->left, r->bottom - 1, r->right - 1));
 }
 Picture::canvas* g_thick_document = nullptr;
 void thick_open_undo() { init_undo(g_thick_document, false, 1, nullptr); }
@@ -88,7 +88,7 @@ protected:
     // A stroke of `count` samples from (x0, y0) to (x1, y1) through the
     // engine, the brush as copy 0's tool; the union of the rectangles the
     // engine reported painted.
-    CRect EngineStroke(CBristleBrush& b, Picture::canvas* c, float x0, float y0, float x1, float y1, int count = 20) {
+    Utility::CRect EngineStroke(CBristleBrush& b, Picture::canvas* c, float x0, float y0, float x1, float y1, int count = 20) {
         Picture::main_drawing_picture = c;
         Picture::main_drawing_buffer = c;
         g_thick_document = c;
@@ -135,7 +135,7 @@ TEST_F(ThickBristleTest, StrokePaintsInsideItsRectangle) {
     std::unique_ptr<CBristleBrush> b = Thick();
     ASSERT_NE(b, nullptr);
     const Image before = ReadAll(c);
-    const CRect r = EngineStroke(*b, c, 20, 20, 90, 60);
+    const Utility::CRect r = EngineStroke(*b, c, 20, 20, 90, 60);
     ASSERT_FALSE(r.IsEmpty());
     ExpectChangesInside(before, c, r);
     // The stroke's start is stamped too, not only the later steps.

@@ -16,6 +16,7 @@
 #include "support/current_brush.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -43,8 +44,8 @@ void record(void* data, unsigned int* pixel, unsigned char, float u, float v, sh
 }
 
 struct BlockWarp {
-    CRect area;
-    CPicture block;
+    Utility::CRect area;
+    Utility::CPicture block;
     Seen seen;
     CBilinearWarpRenderer warp;
     BlockWarp(int w, int h, float threshold, bool multicore)
@@ -63,11 +64,11 @@ struct BlockWarp {
 };
 
 TEST(WarpRaster, SubdividesBentQuadsTwoLevelsAtMost) {
-    const CPoint2D square[4] = {{2, 2}, {30, 2}, {30, 30}, {2, 30}};
-    const CPoint2D bent[4] = {{2, 2}, {30, 2}, {20, 30}, {8, 20}};
+    const Utility::CPoint2D square[4] = {{2, 2}, {30, 2}, {30, 30}, {2, 30}};
+    const Utility::CPoint2D bent[4] = {{2, 2}, {30, 2}, {20, 30}, {8, 20}};
     struct Case {
         const char* name;
-        const CPoint2D* destination;
+        const Utility::CPoint2D* destination;
         float threshold;
         int triangles;
     };
@@ -80,7 +81,7 @@ TEST(WarpRaster, SubdividesBentQuadsTwoLevelsAtMost) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         BlockWarp w(32, 32, k.threshold, false);
-        CRect changed;
+        Utility::CRect changed;
         w.warp.Render(k.destination, k.destination, changed, false);
         EXPECT_EQ(w.warp.triangles_drawn(), k.triangles);
     }
@@ -88,10 +89,10 @@ TEST(WarpRaster, SubdividesBentQuadsTwoLevelsAtMost) {
 
 TEST(WarpRaster, SquareCoversEachPixelOnceWithItsSourceCoordinates) {
     BlockWarp w(16, 16, 1.0f, false);
-    const CPoint2D destination[4] = {{2, 3}, {12, 3}, {12, 13}, {2, 13}};
+    const Utility::CPoint2D destination[4] = {{2, 3}, {12, 3}, {12, 13}, {2, 13}};
     // The source is twice the size and shifted: u = 2x + 1, v = 2y - 4.
-    const CPoint2D source[4] = {{5, 2}, {25, 2}, {25, 22}, {5, 22}};
-    CRect changed;
+    const Utility::CPoint2D source[4] = {{5, 2}, {25, 2}, {25, 22}, {5, 22}};
+    Utility::CRect changed;
     w.warp.Render(destination, source, changed, false);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
@@ -108,7 +109,7 @@ TEST(WarpRaster, SquareCoversEachPixelOnceWithItsSourceCoordinates) {
 TEST(WarpRaster, DegenerateAndBoundaryTriangles) {
     struct Case {
         const char* name;
-        CPoint2D a, b, c;
+        Utility::CPoint2D a, b, c;
         int covered;
     };
     const Case cases[] = {
@@ -120,17 +121,17 @@ TEST(WarpRaster, DegenerateAndBoundaryTriangles) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         BlockWarp w(16, 16, 1.0f, false);
-        CRect changed;
+        Utility::CRect changed;
         w.warp.RenderTriangle(k.a, k.b, k.c, k.a, k.b, k.c, changed, false);
         EXPECT_EQ(w.Covered(), k.covered);
     }
 }
 
 TEST(WarpRaster, WorkerThreadsGiveTheSameRowsAndCoordinates) {
-    const CPoint2D destination[4] = {{3.3f, 1.7f}, {180.2f, 20.5f}, {150.9f, 170.1f}, {10.4f, 140.6f}};
-    const CPoint2D source[4] = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
+    const Utility::CPoint2D destination[4] = {{3.3f, 1.7f}, {180.2f, 20.5f}, {150.9f, 170.1f}, {10.4f, 140.6f}};
+    const Utility::CPoint2D source[4] = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
     BlockWarp serial(200, 200, 1.0f, false), parallel(200, 200, 1.0f, true);
-    CRect a, b;
+    Utility::CRect a, b;
     serial.warp.Render(destination, source, a, false);
     parallel.warp.Render(destination, source, b, false);
     EXPECT_GT(serial.Covered(), 15000);
@@ -165,10 +166,10 @@ TEST_F(WarpPictureTest, QuadAcrossTilesPaintsInsideItsRectangleAndUndoes) {
     warp.SetContext(c, c, nullptr, 1.0f);
     warp.SetBrush(&active_brush().bdef);
     warp.SetPixelProc(&painter, paint, nullptr);
-    const CPoint2D destination[4] = {{200, 210}, {290, 220}, {280, 300}, {210, 280}};
-    const CPoint2D source[4] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const Utility::CPoint2D destination[4] = {{200, 210}, {290, 220}, {280, 300}, {210, 280}};
+    const Utility::CPoint2D source[4] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    CRect changed;
+    Utility::CRect changed;
     warp.Render(destination, source, changed, false);
     Picture::done_with_undo();
     EXPECT_GT(painter.calls, 5000);
@@ -202,7 +203,7 @@ TEST_F(WarpPictureTest, WrapAroundRepeatsAcrossThePatternSeam) {
     warp.SetContext(c, c, nullptr, 1.0f);
     warp.SetBrush(&active_brush().bdef);
     warp.SetPixelProc(&painter, paint, nullptr);
-    CRect changed;
+    Utility::CRect changed;
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     // Crosses the right edge: the part past it comes back on the left.
     warp.RenderTriangle({90, 40}, {110, 40}, {90, 60}, {0, 0}, {20, 0}, {0, 20}, changed, false);
@@ -243,7 +244,7 @@ TEST_F(WarpPictureTest, DepthTilesAreSavedOnlyIntoTheDepthPlane) {
         warp.SetPixelProc(&painter, paint, nullptr);
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         if (!has_plane) c->get_latest_active_undo()->plane3_db.dispose();
-        CRect changed;
+        Utility::CRect changed;
         warp.RenderTriangle({20, 20}, {200, 30}, {40, 180}, {0, 0}, {50, 0}, {0, 50}, changed, true);
         Picture::done_with_undo();
         EXPECT_EQ(painter.calls > 0, has_plane);
@@ -320,8 +321,8 @@ TEST_F(WarpMaskTest, MaskDrawingWritesTheMaskBytesOnly) {
         warp.SetBrush(&active_brush().bdef);
         warp.SetPixelProc(&painter, colour_write, mask_write);
         // Across the picture's second tile column and second tile row.
-        const CPoint2D destination[4] = {{230, 220}, {400, 230}, {390, 300}, {220, 290}};
-        CRect changed;
+        const Utility::CPoint2D destination[4] = {{230, 220}, {400, 230}, {390, 300}, {220, 290}};
+        Utility::CRect changed;
         warp.Render(destination, destination, changed, false);
         EXPECT_FALSE(painter.colour_called);
         EXPECT_EQ(painter.canvas_missing, kind == 1); // channel tiles pass the canvas

@@ -12,6 +12,7 @@
 #include "support/engine_reset.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
@@ -28,7 +29,7 @@ public:
     void PaintVector(int, Brush::BrushTrackingState*, Brush::BrushTrackingState*, bool,
                      Brush::BlendMode, bool, Brush::BrushTrackingState*,
                      Brush::PaintVectorArgs&) override {}
-    void EndStroke(CRect&) override {}
+    void EndStroke(Utility::CRect&) override {}
     CPixel GetColor() override { return CPixel(globals->color); }
     void SetColor(CPixel) override {}
     void Reset(int) override {}

@@ -25,6 +25,8 @@
 #include <optional>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 namespace {
@@ -379,7 +381,7 @@ int32_t table_at(int level) { return CSpooler::getInstance()->pressureAt(level);
 int32_t expected_at(int level, int32_t scale, int32_t power) {
     const int32_t f = int32_t((int64_t(level) * 65536 + 511) / 1023);
     const int32_t q = int32_t(std::min<double>(double(f) / double(scale) * 65536.0, 65536.0));
-    return FixedPower(q, power);
+    return Utility::FixedPower(q, power);
 }
 
 TEST_F(BrushTrackingTest, ThePressureTableFollowsTheValuesInForce) {

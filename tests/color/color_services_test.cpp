@@ -13,6 +13,8 @@
 #include "support/test_support.h"
 #include "utility/pixel.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace color_test;
@@ -34,8 +36,8 @@ protected:
 } // namespace
 
 TEST_F(ServicesColours, ConversionsAndGreyForms) {
-    EXPECT_EQ(services->rgb2hsv(0xFF123456u), rgb2hsv(0xFF123456u));
-    EXPECT_EQ(services->hsv2rgb(rgb2hsv(0x00804020u)), hsv2rgb(rgb2hsv(0x00804020u)));
+    EXPECT_EQ(services->rgb2hsv(0xFF123456u), Utility::rgb2hsv(0xFF123456u));
+    EXPECT_EQ(services->hsv2rgb(Utility::rgb2hsv(0x00804020u)), Utility::hsv2rgb(Utility::rgb2hsv(0x00804020u)));
     EXPECT_EQ(services->rgb2gray(0xFFFF0000u, false), 0x4C4C4Cu);
     EXPECT_EQ(services->rgb2gray(0xFF000012u, true), 0x121212u);
 }

@@ -7,6 +7,8 @@
 #include "support/test_support.h"
 #include "utility/pixel.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace color_test;
@@ -46,7 +48,7 @@ TEST_F(CurrentColors, SettersReachAsFarAsTheyShould) {
     CurrentColor& c = CurrentColor::instance();
     c.setForeRGB(0x123456u);
     EXPECT_EQ(c.foreRGB, 0x123456u);
-    EXPECT_EQ(c.foreHSV, rgb2hsv(0x123456u));
+    EXPECT_EQ(c.foreHSV, Utility::rgb2hsv(0x123456u));
     EXPECT_EQ(Source<unsigned int>("primary-color-rgb")->getValue(), 0x123456u);
     EXPECT_EQ(Source<unsigned int>("current-color-rgb")->getValue(), 0x123456u);
     EXPECT_EQ(active_brush().BSR.cur_color, 0u) << "the one-argument form tells the brush nothing";
@@ -77,7 +79,7 @@ TEST_F(CurrentColors, PanelSourcesSteerTheBrush) {
     const uint32_t grey = 0x40008000u;
     Source<unsigned int>("current-color")->setValue(grey, nullptr);
     EXPECT_EQ(c.foreHSV, grey);
-    EXPECT_EQ(c.foreRGB, hsv2rgb(grey) & 0xFFFFFFu);
+    EXPECT_EQ(c.foreRGB, Utility::hsv2rgb(grey) & 0xFFFFFFu);
     EXPECT_EQ(active_brush().BSR.cur_color, c.foreRGB);
 
     // With the background active, the main colour's source sets the main

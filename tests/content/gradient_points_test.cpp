@@ -34,12 +34,12 @@ constexpr GradientSegment kCurvedRgb{0, kGradientBlendRgb, kGradientSegmentSpare
 
 uint32_t Hls(short hue) {
     short hls[3] = {hue, 4095, 2048};
-    return hsv2rgb2(hls);
+    return Utility::hsv2rgb2(hls);
 }
 
 short HueOf(uint32_t colour) {
     short hls[3];
-    rgb2hsv2(colour, hls);
+    Utility::rgb2hsv2(colour, hls);
     return hls[0];
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using namespace format_tests;
 
 namespace {
@@ -28,13 +30,13 @@ LayerDescription makeLayer(const std::string& name, int left, int top, uint32_t 
 
 PictureDescription layered() {
     PictureDescription picture = Pattern(30, 20, true);
-    picture.layers.push_back(makeLayer("Paper", 0, 0, 30, 20, 255, true, kCompositeNormal));
+    picture.layers.push_back(makeLayer("Paper", 0, 0, 30, 20, 255, true, Utility::kCompositeNormal));
     // Reaches outside the picture on the left and top.
-    picture.layers.push_back(makeLayer("Über ✓ 𝄞 shadow", -5, -3, 12, 9, 128, false, kCompositeMultiply));
-    picture.layers.push_back(makeLayer("", 10, 4, 7, 1, 0, true, kCompositeLuminosity));
-    picture.layers.push_back(makeLayer(std::string(300, 'n'), 2, 2, 3, 3, 200, true, kCompositeScreen));
+    picture.layers.push_back(makeLayer("Über ✓ 𝄞 shadow", -5, -3, 12, 9, 128, false, Utility::kCompositeMultiply));
+    picture.layers.push_back(makeLayer("", 10, 4, 7, 1, 0, true, Utility::kCompositeLuminosity));
+    picture.layers.push_back(makeLayer(std::string(300, 'n'), 2, 2, 3, 3, 200, true, Utility::kCompositeScreen));
     // A layer with no width but some height has no pixels at all.
-    picture.layers.push_back(makeLayer("empty", 4, 4, 0, 3, 255, true, kCompositeNormal));
+    picture.layers.push_back(makeLayer("empty", 4, 4, 0, 3, 255, true, Utility::kCompositeNormal));
     return picture;
 }
 
@@ -67,15 +69,15 @@ TEST(PsdLayers, LayersComeBackWithTheirProperties) {
 }
 
 TEST(PsdLayers, EveryMethodWithAPsdModeSurvivesAndOthersBecomeNormal) {
-    for (short method = 0; method < kCompositeMethodCount; ++method) {
+    for (short method = 0; method < Utility::kCompositeMethodCount; ++method) {
         PictureDescription picture = Pattern(4, 4, false);
         picture.layers.push_back(makeLayer("one", 0, 0, 4, 4, 255, true, method));
         const ReadResult read = Read(Encode(picture, FileType::PSD));
         ASSERT_TRUE(read.ok) << read.error;
         const short got = read.picture.layers.at(0).compositeMethod;
-        const bool mapped = method != kCompositeReplaceChroma && method != kCompositeReverseOut &&
-                            method != kCompositeZBuffer && method != kCompositePseudocolor;
-        EXPECT_EQ(got, mapped ? method : short(kCompositeNormal)) << method;
+        const bool mapped = method != Utility::kCompositeReplaceChroma && method != Utility::kCompositeReverseOut &&
+                            method != Utility::kCompositeZBuffer && method != Utility::kCompositePseudocolor;
+        EXPECT_EQ(got, mapped ? method : short(Utility::kCompositeNormal)) << method;
     }
 }
 
@@ -89,12 +91,12 @@ void replaceBlendKey(std::vector<uint8_t>& bytes, const char* from, const char* 
 
 TEST(PsdLayers, AnUnmatchedBlendModeOpensAsNormalWithANote) {
     PictureDescription picture = Pattern(4, 4, false);
-    picture.layers.push_back(makeLayer("glow", 0, 0, 4, 4, 255, true, kCompositeNormal));
+    picture.layers.push_back(makeLayer("glow", 0, 0, 4, 4, 255, true, Utility::kCompositeNormal));
     std::vector<uint8_t> bytes = Encode(picture, FileType::PSD);
     replaceBlendKey(bytes, "norm", "lddg");
     const ReadResult read = Read(bytes);
     ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(read.picture.layers.at(0).compositeMethod, kCompositeNormal);
+    EXPECT_EQ(read.picture.layers.at(0).compositeMethod, Utility::kCompositeNormal);
     ASSERT_EQ(read.picture.notes.size(), 1u);
     EXPECT_NE(read.picture.notes[0].find("'lddg'"), std::string::npos) << read.picture.notes[0];
     EXPECT_NE(read.picture.notes[0].find("glow"), std::string::npos);

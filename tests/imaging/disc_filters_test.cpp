@@ -15,6 +15,7 @@
 #include "resources/progress.h"
 #include "utility/pixel.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace imaging_test {
@@ -52,7 +53,7 @@ protected:
                 for (const Im::DiscApertureRow& row : ap.rows)
                     for (int i = 0; i < row.width; ++i) {
                         uint32_t v = at(x + row.start + i, y + row.offset);
-                        if (lightness) v = rgb2hsv(v);
+                        if (lightness) v = Utility::rgb2hsv(v);
                         const int64_t w = alpha ? 255 - int64_t(v >> 24) : 1;
                         wt += w;
                         for (int b = 0; b < 3; ++b) s[b] += w * int64_t((v >> (16 - 8 * b)) & 0xFF);
@@ -68,13 +69,13 @@ protected:
                     r = (c & 0xFF000000u) | uint32_t(avg(s[0])) << 16 | uint32_t(avg(s[1])) << 8 |
                         uint32_t(avg(s[2]));
                 } else {
-                    const uint32_t hls = rgb2hsv(c);
+                    const uint32_t hls = Utility::rgb2hsv(c);
                     const int64_t own = (hls >> 8) & 0xFF, d = own - avg(s[1]);
                     int64_t v = own - avg(s[1]) + 128;
                     if (kind == Im::DiscFilterKind::sharpen)
                         v = own + (((d > 0 ? int64_t(std::trunc(hi * 256)) : int64_t(std::trunc(sh * 256))) * d) >> 8);
                     v = std::clamp<int64_t>(v, 0, 255);
-                    r = v == own ? c : hsv2rgb((hls & ~0xFF00u) | uint32_t(v) << 8);
+                    r = v == own ? c : Utility::hsv2rgb((hls & ~0xFF00u) | uint32_t(v) << 8);
                 }
                 out[size_t(y) * W + x] = r;
             }
@@ -194,7 +195,7 @@ TEST_F(DiscFiltersTest, FlatAreasAndZeroSharpenKeepTheirValues) {
     EXPECT_EQ(filters.apply_disc_filter(Im::DiscFilterKind::highpass, Target(db), Rect{0, 0, H, W}, 7.0f, 1.0f,
                                         1.0f, false, false),
               Im::FilterStatus::done);
-    const uint32_t mid = hsv2rgb((rgb2hsv(0x00306090u) & ~0xFF00u) | 0x8000u);
+    const uint32_t mid = Utility::hsv2rgb((Utility::rgb2hsv(0x00306090u) & ~0xFF00u) | 0x8000u);
     EXPECT_EQ(Read(db, W, H), Image(flat.size(), mid));
 }
 

@@ -198,7 +198,7 @@ TEST_F(FractalPattern, TheBandCutsCoefficientsWithoutDrawingForThem) {
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             const int fy = j <= n - j ? j : j - n, fx = i <= n - i ? i : i - n;
-            const float r = float(quick_length(short(fy), short(fx))) / 65536.0f;
+            const float r = float(Utility::quick_length(short(fy), short(fx))) / 65536.0f;
             if (r >= 1.75f && r <= 72.0f) ++inBand;
         }
     struct Case {

@@ -8,6 +8,7 @@
 #include "utility/pixel.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace imaging_test {
 namespace {
@@ -19,8 +20,8 @@ constexpr int32_t kOneFixed = 65536;
 // The pixel after the 12-bit round trip alone.
 uint32_t RoundTrip(uint32_t p) {
     short hsv[3];
-    rgb2hsv2(p, hsv);
-    return (hsv2rgb2(hsv) & 0x00FFFFFFu) | (p & 0xFF000000u);
+    Utility::rgb2hsv2(p, hsv);
+    return (Utility::hsv2rgb2(hsv) & 0x00FFFFFFu) | (p & 0xFF000000u);
 }
 
 TEST(HueShiftTables, TurningPointsOfTheSaturationAndValueTables) {

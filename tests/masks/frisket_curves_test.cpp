@@ -185,7 +185,7 @@ Picture::shape* StrokedSquare(double left, double top, double size) {
     Picture::shape* s = Shapes::make_shape(nullptr, nullptr, Shapes::kShapePath, 4, -1);
     const double xs[4] = {left, left + size, left + size, left}, ys[4] = {top, top, top + size, top + size};
     auto* p = reinterpret_cast<Shapes::control_point*>(*s->points);
-    for (int i = 0; i < 4; ++i) p[i].point = CFixedPoint2(fx(xs[i]), fx(ys[i]));
+    for (int i = 0; i < 4; ++i) p[i].point = Utility::CFixedPoint2(fx(xs[i]), fx(ys[i]));
     for (int i = 0; i < 4; ++i) {
         p[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
         p[i].wing = p[i].point;

@@ -46,7 +46,7 @@ Picture::shape* StraightShape(Corners corners, bool closed = true, bool even_odd
     auto* r = reinterpret_cast<control_point*>(*s->points);
     int i = 0;
     for (auto [x, y] : corners) {
-        r[i].point = CFixedPoint2(int32_t(x * 65536), int32_t(y * 65536));
+        r[i].point = Utility::CFixedPoint2(int32_t(x * 65536), int32_t(y * 65536));
         r[i++].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
     }
     for (i = 0; i < n; ++i) {
@@ -195,7 +195,7 @@ TEST_F(ShapeSelections, AClosedShapeBecomesItsOutlineWithRuleAndName) {
     }
     // A curved segment arrives flattened, every point on the way kept.
     Picture::shape* curved = StraightShape({{0, 0}, {20, 0}, {20, 20}});
-    reinterpret_cast<Shapes::control_point*>(*curved->points)[0].wing = CFixedPoint2(10 * 65536, -10 * 65536);
+    reinterpret_cast<Shapes::control_point*>(*curved->points)[0].wing = Utility::CFixedPoint2(10 * 65536, -10 * 65536);
     frisket* f = Masks::shape_path_selection(curved, false);
     ASSERT_NE(f, nullptr);
     EXPECT_GT(f->point_count, 6);

@@ -14,6 +14,7 @@
 #include "tools/tool.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace palettes_test {
 namespace {
@@ -139,10 +140,10 @@ TEST_F(RefImagePanelTest, PanelPixelsShowThePictureAsRgbaBytesOverTheBackground)
     EXPECT_NE(outside, red);
     EXPECT_NE(outside, blue);
     // Panel to picture and back.
-    const Fixed2DVector corner = panel().ImageToDoc(Fixed2DVector(100 * kOne, 150 * kOne));
+    const Utility::Fixed2DVector corner = panel().ImageToDoc(Utility::Fixed2DVector(100 * kOne, 150 * kOne));
     EXPECT_EQ(corner.x, 0);
     EXPECT_EQ(corner.y, 0);
-    const Fixed2DVector back = panel().DocToImage(Fixed2DVector(200 * kOne, 100 * kOne));
+    const Utility::Fixed2DVector back = panel().DocToImage(Utility::Fixed2DVector(200 * kOne, 100 * kOne));
     EXPECT_EQ(back.x, 300 * kOne);
     EXPECT_EQ(back.y, 250 * kOne);
 }
@@ -198,7 +199,7 @@ TEST_F(RefImagePanelTest, PanelWithoutSizeKeepsItsZoomAndGetsItsImageLater) {
 TEST_F(RefImagePanelTest, ResizeKeepsZoomAndCentreAndClearEmptiesThePanel) {
     LayOut(400, 300);
     ASSERT_TRUE(Open(Picture("p.png", 1600, 800))) << lastWhy;
-    const Fixed2DVector centre = panel().viewCenter;
+    const Utility::Fixed2DVector centre = panel().viewCenter;
     LayOut(500, 320);
     EXPECT_EQ(panel().scale, 16384);
     EXPECT_EQ(panel().viewCenter.x, centre.x);
@@ -265,7 +266,7 @@ TEST_F(RefImagePanelTest, CursorFollowsTheKeysOverThePanel) {
 TEST_F(RefImagePanelTest, MagnifierZoomsAboutTheCentreWithinItsLimits) {
     LayOut(300, 200);
     ASSERT_TRUE(Open(Picture("p.png", 300, 200))) << lastWhy;
-    const Fixed2DVector centre = panel().viewCenter;
+    const Utility::Fixed2DVector centre = panel().viewCenter;
     Select(4);
     const struct {
         int32_t from, in, out;
@@ -298,7 +299,7 @@ TEST_F(RefImagePanelTest, GrabberPansWithThePointerAndOptionSwitchesToTheDropper
     ASSERT_TRUE(Open(Picture("p.png", 300, 200))) << lastWhy;
     Select(3);
     panel().scale = 2 * kOne;
-    const Fixed2DVector start = panel().viewCenter;
+    const Utility::Fixed2DVector start = panel().viewCenter;
     Mouse(&RefImageSettings::onDragStart, 50, 50);
     Mouse(&RefImageSettings::onDragContinue, 60, 54);
     EXPECT_EQ(panel().viewCenter.x, start.x - 5 * kOne);
@@ -311,7 +312,7 @@ TEST_F(RefImagePanelTest, GrabberPansWithThePointerAndOptionSwitchesToTheDropper
     EXPECT_EQ(Pal::RefImageCursorSource().getValue(), 204);
     // Released, the grabber comes back from the new point: no jump.
     keys.modifiers = 0;
-    const Fixed2DVector before = panel().viewCenter;
+    const Utility::Fixed2DVector before = panel().viewCenter;
     Mouse(&RefImageSettings::onDragContinue, 100, 54);
     EXPECT_EQ(panel().viewCenter.x, before.x);
     Mouse(&RefImageSettings::onDragContinue, 110, 54);

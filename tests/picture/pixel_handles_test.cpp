@@ -9,6 +9,7 @@
 #include "platform/classic/memory.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(PixelHandlesTest, PicturesAndMasksToBlocks) {
 
 TEST_F(PixelHandlesTest, CPictureViewsTheBlock) {
     char** block = Block(3, 5, 0x00010203u);
-    CPicture view;
+    Utility::CPicture view;
     Picture::pic_to_CPicture(block, view);
     EXPECT_EQ(view.pixels, static_cast<void*>(*block + 8));
     EXPECT_EQ(view.width, 5);

@@ -11,6 +11,8 @@
 
 #include <deque>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using Zantiq::Orvella::Utility::Kvo::TKvoTablet;
@@ -84,7 +86,7 @@ TEST_F(Spooler, PressureTableFollowsScaleAndPower) {
     s->init();
     EXPECT_EQ(s->tableLastIndex(), 1023);
     EXPECT_EQ(s->pressureAt(1023), 0x10000);
-    EXPECT_EQ(s->pressureAt(512), FixedPower(FixRatio(512, 1023), 0x10000));
+    EXPECT_EQ(s->pressureAt(512), Utility::FixedPower(FixRatio(512, 1023), 0x10000));
     EXPECT_EQ(s->pressureAt(0), 0);
     // Scale 0.5: every level from the middle up is full pressure.
     s->tableCalc(true, 0x8000, 0x10000);
@@ -190,10 +192,10 @@ TEST(CubicCurves, CatmullRomBezierAndTheConversionAgree) {
     bezier.BezierGeomToCoef();
     for (float t : {0.0f, 0.5f, 1.0f}) EXPECT_NEAR(bezier.EvaluateAt(t), catmull.EvaluateAt(t), 1e-5f) << t;
 
-    CPoint2D pts[4] = {{0, 0}, {1, 10}, {2, 20}, {3, 30}};
+    Utility::CPoint2D pts[4] = {{0, 0}, {1, 10}, {2, 20}, {3, 30}};
     CubicCurve2D path;
     path.CatmullGeomToCoef(pts);
-    const CPoint2D mid = path.EvaluateAt(0.5f);
+    const Utility::CPoint2D mid = path.EvaluateAt(0.5f);
     EXPECT_FLOAT_EQ(mid.x, 1.5f);
     EXPECT_FLOAT_EQ(mid.y, 15.0f);
     CubicCurve2D bez;

@@ -7,19 +7,20 @@
 
 #include <climits>
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace {
 
-CFixedPoint2 CurveAt(double x, double y) { return CFixedPoint2(int(x * 65536), int(y * 65536)); }
+Utility::CFixedPoint2 CurveAt(double x, double y) { return Utility::CFixedPoint2(int(x * 65536), int(y * 65536)); }
 
 struct Flattened {
     int16_t n;
-    CFixedPoint2* pos;
+    Utility::CFixedPoint2* pos;
 };
 
-Flattened Flatten(ShapeKernel::CBezierEvaluator& e, CFixedPoint2 a, CFixedPoint2 b, CFixedPoint2 c,
-                  CFixedPoint2 d, int tol) {
+Flattened Flatten(ShapeKernel::CBezierEvaluator& e, Utility::CFixedPoint2 a, Utility::CFixedPoint2 b, Utility::CFixedPoint2 c,
+                  Utility::CFixedPoint2 d, int tol) {
     Flattened f;
     e.Evaluate(a, b, c, d, tol);
     e.GetBezier(&f.n, &f.pos);
@@ -29,8 +30,8 @@ Flattened Flatten(ShapeKernel::CBezierEvaluator& e, CFixedPoint2 a, CFixedPoint2
 TEST(BezierEvaluator, StraightSegmentsGiveTheirTwoEnds) {
     ShapeKernel::CBezierEvaluator e;
     ASSERT_TRUE(e.Init(9));
-    const CFixedPoint2 a = CurveAt(1, 2), d = CurveAt(9, 7);
-    const CFixedPoint2 straight[][2] = {{a, d}, {a, a}, {d, d}};
+    const Utility::CFixedPoint2 a = CurveAt(1, 2), d = CurveAt(9, 7);
+    const Utility::CFixedPoint2 straight[][2] = {{a, d}, {a, a}, {d, d}};
     for (const auto& c : straight) {
         const Flattened f = Flatten(e, a, c[0], c[1], d, 0x10000);
         ASSERT_EQ(f.n, 2);
@@ -42,13 +43,13 @@ TEST(BezierEvaluator, StraightSegmentsGiveTheirTwoEnds) {
 TEST(BezierEvaluator, AShallowCurveGivesTheQuarterPoints) {
     ShapeKernel::CBezierEvaluator e;
     ASSERT_TRUE(e.Init(9));
-    const CFixedPoint2 p0(0, 0), p1(0x40000, 0x1000), p2(0x80000, 0x1000), p3(0xC0000, 0);
+    const Utility::CFixedPoint2 p0(0, 0), p1(0x40000, 0x1000), p2(0x80000, 0x1000), p3(0xC0000, 0);
     const Flattened f = Flatten(e, p0, p1, p2, p3, 0x10000);
     ASSERT_EQ(f.n, 5);
     EXPECT_EQ(f.pos[0], p0);
     EXPECT_EQ(f.pos[4], p3);
     // t = 1/2 by de Casteljau: (p0 + 3 p1 + 3 p2 + p3) / 8.
-    EXPECT_EQ(f.pos[2], CFixedPoint2(0x60000, 0xC00));
+    EXPECT_EQ(f.pos[2], Utility::CFixedPoint2(0x60000, 0xC00));
     EXPECT_LT(f.pos[1].x, f.pos[2].x);
     EXPECT_LT(f.pos[2].x, f.pos[3].x);
 }
@@ -70,12 +71,12 @@ TEST(BezierEvaluator, ARealCurveGivesAnEvenNumberOfPositionsAfterItsStart) {
 TEST(BezierEvaluator, HugeCoordinatesAndNoToleranceStillEndAtTheDepth) {
     ShapeKernel::CBezierEvaluator e;
     ASSERT_TRUE(e.Init(9));
-    const CFixedPoint2 cases[][4] = {
-        {CFixedPoint2(INT_MIN, INT_MIN), CFixedPoint2(INT_MAX, INT_MIN), CFixedPoint2(INT_MIN, INT_MAX),
-         CFixedPoint2(INT_MAX, INT_MAX)},
-        {CFixedPoint2(INT_MAX, 0), CFixedPoint2(INT_MIN, INT_MAX), CFixedPoint2(INT_MAX, INT_MIN),
-         CFixedPoint2(INT_MIN, 0)},
-        {CFixedPoint2(0, 0), CFixedPoint2(1, 0), CFixedPoint2(0, 1), CFixedPoint2(1, 1)},
+    const Utility::CFixedPoint2 cases[][4] = {
+        {Utility::CFixedPoint2(INT_MIN, INT_MIN), Utility::CFixedPoint2(INT_MAX, INT_MIN), Utility::CFixedPoint2(INT_MIN, INT_MAX),
+         Utility::CFixedPoint2(INT_MAX, INT_MAX)},
+        {Utility::CFixedPoint2(INT_MAX, 0), Utility::CFixedPoint2(INT_MIN, INT_MAX), Utility::CFixedPoint2(INT_MAX, INT_MIN),
+         Utility::CFixedPoint2(INT_MIN, 0)},
+        {Utility::CFixedPoint2(0, 0), Utility::CFixedPoint2(1, 0), Utility::CFixedPoint2(0, 1), Utility::CFixedPoint2(1, 1)},
     };
     const int tolerances[] = {0, -5, INT_MIN};
     for (const auto& c : cases)

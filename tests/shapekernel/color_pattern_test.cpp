@@ -7,6 +7,7 @@
 
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace color_pattern_cases {
@@ -48,12 +49,12 @@ TEST(ColorPattern, StretchedLookupsClampToTheBlock) {
     p.mode = 2;
     ASSERT_TRUE(p.AllocPattern(10, 10));
     Number(p);
-    p.SetTextRect(CRect(0, 0, 50, 100)); // top, left, bottom, right
+    p.SetTextRect(Utility::CRect(0, 0, 50, 100)); // top, left, bottom, right
     EXPECT_EQ(At(p, 99, 49), 9u * 16 + 9);
     EXPECT_EQ(At(p, 150, 80), 9u * 16 + 9) << "clamped";
     EXPECT_EQ(At(p, -20, -20), 0u);
     EXPECT_EQ(At(p, 50, 25), 5u * 16 + 5);
-    p.SetTextRect(CRect(0, 0, 0, 0));
+    p.SetTextRect(Utility::CRect(0, 0, 0, 0));
     EXPECT_EQ(At(p, 7, 7), 0u) << "an empty text rectangle reads the first pixel";
 
     ShapeKernel::CColorPattern empty;
@@ -74,7 +75,7 @@ TEST(ColorPattern, CentringAndCopying) {
     p.mode = ShapeKernel::CColorPattern::kTiled;
     p.colour = 0x00ABCDEF;
     Number(p);
-    p.SetTextRect(CRect(1, 2, 3, 4));
+    p.SetTextRect(Utility::CRect(1, 2, 3, 4));
     ShapeKernel::CColorPattern copy;
     ASSERT_TRUE(copy.Clone(p));
     EXPECT_EQ(copy.mode, ShapeKernel::CColorPattern::kTiled);

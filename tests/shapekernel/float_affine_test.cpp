@@ -18,8 +18,8 @@ namespace float_affine_cases {
 
 constexpr double kPi = 3.14159265358979323846;
 
-Vector2D Mapped(const ShapeKernel::DTAffine2D& m, float x, float y) {
-    Vector2D p{x, y};
+Utility::Vector2D Mapped(const ShapeKernel::DTAffine2D& m, float x, float y) {
+    Utility::Vector2D p{x, y};
     m.Transform(p);
     return p;
 }
@@ -32,11 +32,11 @@ ShapeKernel::DTAffine2D Scaled(float s) {
 
 TEST(FloatAffine, TheDefaultIsTheZeroMapAndInitIdentTheIdentity) {
     ShapeKernel::DTAffine2D m;
-    const Vector2D zero = Mapped(m, 12.5f, -3.0f);
+    const Utility::Vector2D zero = Mapped(m, 12.5f, -3.0f);
     EXPECT_EQ(zero.x, 0.0f);
     EXPECT_EQ(zero.y, 0.0f);
     m.InitIdent();
-    const Vector2D same = Mapped(m, 12.5f, -3.0f);
+    const Utility::Vector2D same = Mapped(m, 12.5f, -3.0f);
     EXPECT_EQ(same.x, 12.5f);
     EXPECT_EQ(same.y, -3.0f);
 }
@@ -45,11 +45,11 @@ TEST(FloatAffine, ASingularMapSendsEverythingBackToTheOrigin) {
     ShapeKernel::DTAffine2D singular;
     singular.Init(1.0f, 2.0f, 2.0f, 4.0f, 7.0f, 9.0f); // det 0
     for (const ShapeKernel::DTAffine2D& m : {ShapeKernel::DTAffine2D(), singular}) {
-        Vector2D p{5.0f, 6.0f};
+        Utility::Vector2D p{5.0f, 6.0f};
         m.InverseTransform(p);
         EXPECT_EQ(p.x, 0.0f);
         EXPECT_EQ(p.y, 0.0f);
-        Vector2D v{5.0f, 6.0f};
+        Utility::Vector2D v{5.0f, 6.0f};
         m.InverseTransformVec(v);
         EXPECT_EQ(v.x, 0.0f);
         EXPECT_EQ(v.y, 0.0f);
@@ -65,11 +65,11 @@ TEST(FloatAffine, ASingularMapSendsEverythingBackToTheOrigin) {
 TEST(FloatAffine, TheInverseUndoesTheMap) {
     ShapeKernel::DTAffine2D m;
     m.Init(2.0f, 0.5f, -1.0f, 3.0f, 10.0f, -4.0f);
-    Vector2D p = Mapped(m, 3.0f, 7.0f);
+    Utility::Vector2D p = Mapped(m, 3.0f, 7.0f);
     m.InverseTransform(p);
     EXPECT_NEAR(p.x, 3.0f, 1e-5);
     EXPECT_NEAR(p.y, 7.0f, 1e-5);
-    Vector2D v{3.0f, 7.0f};
+    Utility::Vector2D v{3.0f, 7.0f};
     m.VecTransform(v);
     m.InverseTransformVec(v);
     EXPECT_NEAR(v.x, 3.0f, 1e-5);
@@ -119,11 +119,11 @@ TEST(FloatAffine, SixteenSixteenConversions) {
     EXPECT_EQ(back.tx, -0.5f);
     EXPECT_EQ(back.ty, 5.0f);
 
-    back.Translate(CFixedVector2(0x8000, -0x10000));
+    back.Translate(Utility::CFixedVector2(0x8000, -0x10000));
     EXPECT_EQ(back.tx, 0.0f);
     EXPECT_EQ(back.ty, 4.0f);
 
-    CFixedPoint2 p(0x20000, 0x10000); // (2, 1)
+    Utility::CFixedPoint2 p(0x20000, 0x10000); // (2, 1)
     back.Transform(p);
     EXPECT_EQ(p.x, 3 * 65536);
     EXPECT_EQ(p.y, 5 * 65536);
@@ -143,7 +143,7 @@ TEST(FloatAffine, TheOffsetMapFoldsItsSourceOffsetIntoTheTranslation) {
     scaled.Init(2 * 65536, 0, 65536, 3 * 65536, 65536, 2 * 65536, 65536, 65536);
     ShapeKernel::DTAffine2D s;
     s.Init(&scaled);
-    CFixedPoint2 p(5 * 65536, 7 * 65536), q = p;
+    Utility::CFixedPoint2 p(5 * 65536, 7 * 65536), q = p;
     scaled.Transform(p);
     s.Transform(q);
     EXPECT_EQ(p, q) << "the float map agrees with the fixed one on whole points";
@@ -154,7 +154,7 @@ TEST(FloatAffine, ThePlacementRecordBuildsFlipsSlantRotationScaleAndOffset) {
         const char* what;
         bool flip_h, flip_v;
         double sh, sv, slant, scale, angle;
-        Vector2D in, out;
+        Utility::Vector2D in, out;
     };
     const Case cases[] = {
         {"default is the offset alone", false, false, 1, 1, 0, 1, 0, {1, 2}, {6, 9}},
@@ -170,7 +170,7 @@ TEST(FloatAffine, ThePlacementRecordBuildsFlipsSlantRotationScaleAndOffset) {
         record.Init(k.flip_h, k.flip_v, k.sh, k.sv, k.slant, k.scale, k.angle, offset);
         ShapeKernel::DTAffine2D m;
         m.Master(&record);
-        const Vector2D p = Mapped(m, k.in.x, k.in.y);
+        const Utility::Vector2D p = Mapped(m, k.in.x, k.in.y);
         EXPECT_NEAR(p.x, k.out.x, 1e-5) << k.what;
         EXPECT_NEAR(p.y, k.out.y, 1e-5) << k.what;
     }
@@ -190,7 +190,7 @@ TEST(FloatAffine, ComposeBeforeAppliesTheOtherFirst) {
     ShapeKernel::DTAffine2D twice = Scaled(2.0f);
     ShapeKernel::DTAffine2D shift;
     shift.InitIdent();
-    shift.Translate(Vector2D{5.0f, 0.0f});
+    shift.Translate(Utility::Vector2D{5.0f, 0.0f});
     twice.ComposeBefore(&shift);
     EXPECT_EQ(Mapped(twice, 1.0f, 0.0f).x, 12.0f) << "2 x + 10";
 
@@ -199,8 +199,8 @@ TEST(FloatAffine, ComposeBeforeAppliesTheOtherFirst) {
     second.Init(2.0f, 0.5f, 1.0f, 1.5f, -1.0f, 2.0f);
     ShapeKernel::DTAffine2D both = second;
     both.ComposeBefore(&first);
-    const Vector2D step = Mapped(second, Mapped(first, 2.0f, 5.0f).x, Mapped(first, 2.0f, 5.0f).y);
-    const Vector2D once = Mapped(both, 2.0f, 5.0f);
+    const Utility::Vector2D step = Mapped(second, Mapped(first, 2.0f, 5.0f).x, Mapped(first, 2.0f, 5.0f).y);
+    const Utility::Vector2D once = Mapped(both, 2.0f, 5.0f);
     EXPECT_NEAR(once.x, step.x, 1e-5);
     EXPECT_NEAR(once.y, step.y, 1e-5);
 }
@@ -208,17 +208,17 @@ TEST(FloatAffine, ComposeBeforeAppliesTheOtherFirst) {
 TEST(FloatAffine, ScalingAboutAPointKeepsWhatMappedOntoIt) {
     ShapeKernel::DTAffine2D m;
     m.Init(1.0f, 0.0f, 0.0f, 1.0f, 3.0f, 4.0f);
-    const Vector2D centre{13.0f, 24.0f}; // (10, 20) maps here
+    const Utility::Vector2D centre{13.0f, 24.0f}; // (10, 20) maps here
     m.SetScaling(0.5f, centre);
-    const Vector2D kept = Mapped(m, 10.0f, 20.0f);
+    const Utility::Vector2D kept = Mapped(m, 10.0f, 20.0f);
     EXPECT_EQ(kept.x, 13.0f);
     EXPECT_EQ(kept.y, 24.0f);
-    const Vector2D halved = Mapped(m, 14.0f, 20.0f);
+    const Utility::Vector2D halved = Mapped(m, 14.0f, 20.0f);
     EXPECT_EQ(halved.x, 15.0f) << "distances from the centre halve";
 
     ShapeKernel::DTAffine2D f;
     f.InitIdent();
-    f.SetScaling(0x20000, CFixedPoint2(0x10000, 0x10000));
+    f.SetScaling(0x20000, Utility::CFixedPoint2(0x10000, 0x10000));
     EXPECT_EQ(Mapped(f, 2.0f, 2.0f).x, 3.0f);
 }
 
@@ -240,18 +240,18 @@ TEST(FloatAffine, TheScaleIsTheGeometricMeanOfTheAxisScalesEvenWhenMirrored) {
 // A placement that shifts by the reference point, to see the full mapping's order.
 class ShiftByReference final : public ShapeKernel::DTPlacementMapping {
 public:
-    void TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D& ref) const override {
+    void TransformPoint(const Utility::Vector2D& in, Utility::Vector2D& out, const Utility::Vector2D& ref) const override {
         out = {in.x + ref.x, in.y + ref.y};
     }
     void TransformShape(const ShapeKernel::TShapePoint& in, ShapeKernel::TShapePoint& out,
-                        const Vector2D& ref) const override {
+                        const Utility::Vector2D& ref) const override {
         out = in;
         TransformPoint(in.anchor, out.anchor, ref);
         TransformPoint(in.c1, out.c1, ref);
         TransformPoint(in.c2, out.c2, ref);
     }
     void TransformBounds(const ShapeKernel::DTBounds& in, ShapeKernel::DTBounds& out,
-                         const Vector2D& ref) const override {
+                         const Utility::Vector2D& ref) const override {
         out = in;
         out.Translate(ref);
     }
@@ -264,8 +264,8 @@ TEST(FloatAffine, TheFullMappingAddsItsOffsetAfterThePlacement) {
     full.offset = {100.0f, 200.0f};
     full.reference = {1.0f, 2.0f};
 
-    Vector2D out;
-    full.TransformPoint(Vector2D{3.0f, 4.0f}, out);
+    Utility::Vector2D out;
+    full.TransformPoint(Utility::Vector2D{3.0f, 4.0f}, out);
     EXPECT_EQ(out.x, 104.0f);
     EXPECT_EQ(out.y, 206.0f);
 
@@ -291,7 +291,7 @@ TEST(FloatAffine, TheFullMappingAddsItsOffsetAfterThePlacement) {
 
     ShapeKernel::DTFullTransform bare;
     bare.offset = {1.0f, 1.0f};
-    bare.TransformPoint(Vector2D{3.0f, 4.0f}, out);
+    bare.TransformPoint(Utility::Vector2D{3.0f, 4.0f}, out);
     EXPECT_EQ(out.x, 4.0f) << "without a placement only the offset maps";
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace float_bounds_cases {
@@ -37,10 +38,10 @@ TEST(FloatBounds, TheEmptyValueIsTheStartOfAUnion) {
     ExpectBox(kept, 1.5f, -2.0f, 3.0f, 4.25f);
 
     ShapeKernel::DTBounds points;
-    points.AddPoint(CFixedPoint2(0x18000, -0x8000)); // (1.5, -0.5)
+    points.AddPoint(Utility::CFixedPoint2(0x18000, -0x8000)); // (1.5, -0.5)
     ExpectBox(points, 1.5f, -0.5f, 1.5f, -0.5f);
     EXPECT_FALSE(points.Null()) << "a point is a box";
-    points.AddPoint(CFixedPoint2(-0x10000, 0x30000));
+    points.AddPoint(Utility::CFixedPoint2(-0x10000, 0x30000));
     ExpectBox(points, -1.0f, -0.5f, 1.5f, 3.0f);
 }
 
@@ -83,7 +84,7 @@ TEST(FloatBounds, RoundingOutToDocumentPixels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CRect r;
+        Utility::CRect r;
         c.box.ConvertToRect(r);
         EXPECT_EQ(r.left, c.left);
         EXPECT_EQ(r.top, c.top);
@@ -94,7 +95,7 @@ TEST(FloatBounds, RoundingOutToDocumentPixels) {
 
 TEST(FloatBounds, FromARectangle) {
     ShapeKernel::DTBounds b;
-    CRect r;
+    Utility::CRect r;
     r.left = 3, r.top = -4, r.right = 10, r.bottom = 6;
     b.ConvertFromRect(r);
     ExpectBox(b, 3, -4, 10, 6);
@@ -109,7 +110,7 @@ TEST(FloatBounds, FromARectangle) {
 
 TEST(FloatBounds, MovesAndInsetsLeaveTheEmptyBoxAlone) {
     ShapeKernel::DTBounds empty;
-    empty.Translate(Vector2D{5, 5});
+    empty.Translate(Utility::Vector2D{5, 5});
     empty.Inset(1.0f, 1.0f);
     empty.Inset(-0x10000, -0x10000);
     ExpectEmptyValue(empty);
@@ -117,7 +118,7 @@ TEST(FloatBounds, MovesAndInsetsLeaveTheEmptyBoxAlone) {
     EXPECT_EQ(empty.Height(), 0.0f);
 
     ShapeKernel::DTBounds b(0, 0, 10, 20);
-    b.Translate(Vector2D{1.5f, -2});
+    b.Translate(Utility::Vector2D{1.5f, -2});
     ExpectBox(b, 1.5f, -2, 11.5f, 18);
     b.Inset(0.5f, 1.0f);
     ExpectBox(b, 2, -1, 11, 17);
@@ -129,7 +130,7 @@ TEST(FloatBounds, MovesAndInsetsLeaveTheEmptyBoxAlone) {
 
 TEST(FloatBounds, CornersInFloatAndFixed) {
     ShapeKernel::DTBounds b(1.5f, -1.5f, 4.0f, 2.25f);
-    Vector2D tl, tr, br, bl;
+    Utility::Vector2D tl, tr, br, bl;
     b.GetPoints(tl, tr, br, bl);
     EXPECT_EQ(tl.x, 1.5f);
     EXPECT_EQ(tr.x, 4.0f);
@@ -137,23 +138,23 @@ TEST(FloatBounds, CornersInFloatAndFixed) {
     EXPECT_EQ(bl.x, 1.5f);
     EXPECT_EQ(bl.y, 2.25f);
 
-    CFixedPoint2 f;
+    Utility::CFixedPoint2 f;
     b.GetTopLeft(f);
     EXPECT_EQ(f.x, 98304);
     EXPECT_EQ(f.y, -98303) << "negative halves do not round symmetrically";
-    CFixedPoint2 ftl, ftr, fbr, fbl;
+    Utility::CFixedPoint2 ftl, ftr, fbr, fbl;
     b.GetPoints(ftl, ftr, fbr, fbl);
-    EXPECT_EQ(ftr, CFixedPoint2(0x40000, -98303));
-    EXPECT_EQ(fbr, CFixedPoint2(0x40000, 0x24000));
-    EXPECT_EQ(fbl, CFixedPoint2(98304, 0x24000));
+    EXPECT_EQ(ftr, Utility::CFixedPoint2(0x40000, -98303));
+    EXPECT_EQ(fbr, Utility::CFixedPoint2(0x40000, 0x24000));
+    EXPECT_EQ(fbl, Utility::CFixedPoint2(98304, 0x24000));
 
-    b.SetBottomRight(CFixedPoint2(0x50000, -0x8000));
+    b.SetBottomRight(Utility::CFixedPoint2(0x50000, -0x8000));
     ExpectBox(b, 1.5f, -1.5f, 5.0f, -0.5f);
-    b.SetTopLeft(Vector2D{-1, -2});
+    b.SetTopLeft(Utility::Vector2D{-1, -2});
     ExpectBox(b, -1, -2, 5.0f, -0.5f);
-    b.SetTopRight(CFixedPoint2(0x60000, -0x30000));
+    b.SetTopRight(Utility::CFixedPoint2(0x60000, -0x30000));
     ExpectBox(b, -1, -3, 6, -0.5f);
-    b.SetBottomLeft(Vector2D{-4, 7});
+    b.SetBottomLeft(Utility::Vector2D{-4, 7});
     ExpectBox(b, -4, -3, 6, 7);
 }
 

@@ -17,12 +17,13 @@
 #include "shapekernel/float_shape.h"
 #include "shapekernel/scan_converter.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace float_outline_tests {
 
 struct FloatEdge {
-    Vector2D a, b;
+    Utility::Vector2D a, b;
 };
 
 // Keeps every float edge it is given, in order.
@@ -40,7 +41,7 @@ public:
 };
 
 // A contour of straight cubic segments through the points.
-std::unique_ptr<ShapeKernel::DTShape> Polyline(const std::vector<Vector2D>& pts, bool closed,
+std::unique_ptr<ShapeKernel::DTShape> Polyline(const std::vector<Utility::Vector2D>& pts, bool closed,
                                                float width, uint8_t cap, uint8_t join,
                                                float miterLimit = 4.0f) {
     auto s = std::make_unique<ShapeKernel::DTShape>();
@@ -50,7 +51,7 @@ std::unique_ptr<ShapeKernel::DTShape> Polyline(const std::vector<Vector2D>& pts,
         r.flags = ShapeKernel::TShapePoint::kCubicSegment
                   << ShapeKernel::TShapePoint::kSegmentShift;
         r.anchor = pts[i];
-        const Vector2D next = pts[(i + 1) % pts.size()];
+        const Utility::Vector2D next = pts[(i + 1) % pts.size()];
         r.c1 = pts[i];
         r.c2 = next;
         records.push_back(r);
@@ -68,7 +69,7 @@ ShapeKernel::DTAffine2D Identity() {
     return m;
 }
 
-std::vector<FloatEdge> Outline(ShapeKernel::DTShape* shape, const CRect& clip = CRect(0, 0, 64, 64),
+std::vector<FloatEdge> Outline(ShapeKernel::DTShape* shape, const Utility::CRect& clip = Utility::CRect(0, 0, 64, 64),
                                bool* done = nullptr, ShapeKernel::DTOutline* keep = nullptr) {
     FloatEdgeRecorder recorder;
     ShapeKernel::DTOutline outline(&recorder, ShapeKernel::SharedFloatBezierEvaluator(), shape,
@@ -99,7 +100,7 @@ scan_tests::CoverageGrid Coverage(ShapeKernel::DTShape* shape, int width, int he
     std::vector<scan_tests::RenderedRow> rows;
     EXPECT_TRUE(sc.StartRender(true, width, height));
     ShapeKernel::DTOutline outline(&sc, ShapeKernel::SharedFloatBezierEvaluator(), shape,
-                                   Identity(), CRect(0, 0, height, width));
+                                   Identity(), Utility::CRect(0, 0, height, width));
     EXPECT_TRUE(outline.GenerateSegments());
     sc.Render(&rows, scan_tests::CollectRow);
     grid.take(rows);
@@ -138,8 +139,8 @@ TEST(FloatStrokeOutline, RoundCapsHaveTheStepsOfTheirHalfTurn) {
     // (6 chords of the radius 2 hold 6 square pixels),
     // so 5 points between the two sides at each end.
     auto s = Polyline({{10, 20}, {30, 20}}, false, 4.0f, 1, 0);
-    ShapeKernel::DTOutline kept(nullptr, nullptr, s.get(), Identity(), CRect());
-    const std::vector<FloatEdge> edges = Outline(s.get(), CRect(0, 0, 64, 64), nullptr, &kept);
+    ShapeKernel::DTOutline kept(nullptr, nullptr, s.get(), Identity(), Utility::CRect());
+    const std::vector<FloatEdge> edges = Outline(s.get(), Utility::CRect(0, 0, 64, 64), nullptr, &kept);
     EXPECT_NEAR(kept.AngleStep(), 2 * M_PI / 12, 1e-12);
     EXPECT_EQ(edges.size(), 2u + 6u + 6u);
     int aroundStart = 0;
@@ -159,8 +160,8 @@ TEST(FloatStrokeOutline, ThePensAngularStepFollowsTheHalfWidth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         auto s = Polyline({{10, 20}, {30, 20}}, false, c.width, 1, 1);
-        ShapeKernel::DTOutline kept(nullptr, nullptr, s.get(), Identity(), CRect());
-        (void)Outline(s.get(), CRect(0, 0, 64, 64), nullptr, &kept);
+        ShapeKernel::DTOutline kept(nullptr, nullptr, s.get(), Identity(), Utility::CRect());
+        (void)Outline(s.get(), Utility::CRect(0, 0, 64, 64), nullptr, &kept);
         EXPECT_DOUBLE_EQ(kept.HalfWidth(), 0.5 * c.width);
         EXPECT_NEAR(kept.AngleStep(), 2 * M_PI / c.steps, 1e-12);
     }
@@ -221,7 +222,7 @@ TEST(FloatStrokeOutline, NothingToStroke) {
     ShapeKernel::DTShape empty;
     for (ShapeKernel::DTShape* s : {point.get(), still.get(), &empty}) {
         bool done = false;
-        EXPECT_TRUE(Outline(s, CRect(0, 0, 64, 64), &done).empty());
+        EXPECT_TRUE(Outline(s, Utility::CRect(0, 0, 64, 64), &done).empty());
         EXPECT_TRUE(done);
     }
 }
@@ -235,7 +236,7 @@ TEST(FloatStrokeOutline, OnlyTheShapesOwnContourIsOutlined) {
 
 TEST(FloatStrokeOutline, EdgesAreRelativeToTheClipsCorner) {
     auto s = Polyline({{10, 20}, {30, 20}}, false, 4.0f, 0, 0);
-    for (const FloatEdge& e : Outline(s.get(), CRect(5, 8, 64, 64))) {
+    for (const FloatEdge& e : Outline(s.get(), Utility::CRect(5, 8, 64, 64))) {
         EXPECT_TRUE(e.a.x == 2.0f || e.a.x == 22.0f);
         EXPECT_TRUE(e.a.y == 13.0f || e.a.y == 17.0f);
     }
@@ -259,7 +260,7 @@ TEST(FloatStrokeOutline, AnEdgeThatCannotBeStoredEndsTheOutline) {
     sc.SetStorageLimit(1);
     ASSERT_TRUE(sc.StartRender(true, 48, 48));
     ShapeKernel::DTOutline outline(&sc, ShapeKernel::SharedFloatBezierEvaluator(), s.get(),
-                                   Identity(), CRect(0, 0, 48, 48));
+                                   Identity(), Utility::CRect(0, 0, 48, 48));
     EXPECT_FALSE(outline.GenerateSegments());
     EXPECT_EQ(sc.Status(), ShapeKernel::ScanStatus::kOutOfMemory);
 }
@@ -269,7 +270,7 @@ TEST(FloatStrokeOutline, NonFiniteCoordinatesEndTheOutline) {
     ShapeKernel::CScanConverter sc;
     ASSERT_TRUE(sc.StartRender(true, 48, 48));
     ShapeKernel::DTOutline outline(&sc, ShapeKernel::SharedFloatBezierEvaluator(), s.get(),
-                                   Identity(), CRect(0, 0, 48, 48));
+                                   Identity(), Utility::CRect(0, 0, 48, 48));
     EXPECT_FALSE(outline.GenerateSegments());
 }
 

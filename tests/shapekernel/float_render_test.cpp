@@ -14,6 +14,7 @@
 #include "shapekernel/float_shape.h"
 #include "shapekernel/scan_converter.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace float_render_cases {
@@ -21,7 +22,7 @@ namespace float_render_cases {
 constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr uint32_t kBlack = 0x00000000;
 
-ShapeKernel::TShapePoint Straight(Vector2D a, Vector2D b) {
+ShapeKernel::TShapePoint Straight(Utility::Vector2D a, Utility::Vector2D b) {
     ShapeKernel::TShapePoint r;
     r.flags = ShapeKernel::TShapePoint::kCubicSegment << ShapeKernel::TShapePoint::kSegmentShift;
     r.anchor = a;
@@ -30,7 +31,7 @@ ShapeKernel::TShapePoint Straight(Vector2D a, Vector2D b) {
     return r;
 }
 
-std::unique_ptr<ShapeKernel::DTShape> Polygon(const std::vector<Vector2D>& corners) {
+std::unique_ptr<ShapeKernel::DTShape> Polygon(const std::vector<Utility::Vector2D>& corners) {
     std::vector<ShapeKernel::TShapePoint> records;
     for (size_t i = 0; i < corners.size(); ++i) records.push_back(Straight(corners[i], corners[(i + 1) % corners.size()]));
     auto s = std::make_unique<ShapeKernel::DTShape>();
@@ -41,15 +42,15 @@ std::unique_ptr<ShapeKernel::DTShape> Polygon(const std::vector<Vector2D>& corne
 }
 
 struct Picture {
-    CRect rect{0, 0, 16, 16};
-    CPicture picture{&rect};
+    Utility::CRect rect{0, 0, 16, 16};
+    Utility::CPicture picture{&rect};
     Picture() { picture.Fill(CPixel(kWhite)); }
     uint32_t at(int x, int y) const { return picture.Row(y)[x].value; }
 };
 
 struct Mask {
-    CRect rect{0, 0, 16, 16};
-    CMask8 mask{&rect};
+    Utility::CRect rect{0, 0, 16, 16};
+    Utility::CMask8 mask{&rect};
     Mask() { mask.Fill(0); }
     int at(int x, int y) const { return mask.Row(y)[x]; }
 };
@@ -60,7 +61,7 @@ ShapeKernel::DTAffine2D Identity() {
     return m;
 }
 
-const CRect kEverything(0, 0, 16, 16);
+const Utility::CRect kEverything(0, 0, 16, 16);
 
 TEST(FloatRender, ASquareFillsItsPixelsAndNothingElse) {
     auto square = Polygon({{4, 4}, {12, 4}, {12, 12}, {4, 12}});
@@ -89,9 +90,9 @@ TEST(FloatRender, BoxesOutsideTheClipOrWithoutAreaDrawNothing) {
     flat->bounds = ShapeKernel::DTBounds(4, 4, 12, 4); // rounds to no height
     struct Case {
         ShapeKernel::DTShape* shape;
-        CRect clip;
+        Utility::CRect clip;
     };
-    const Case cases[] = {{square.get(), CRect(0, 12, 16, 16)}, {square.get(), CRect(12, 0, 16, 16)},
+    const Case cases[] = {{square.get(), Utility::CRect(0, 12, 16, 16)}, {square.get(), Utility::CRect(12, 0, 16, 16)},
                           {flat.get(), kEverything}};
     for (const Case& c : cases) {
         Picture p;
@@ -120,7 +121,7 @@ TEST(FloatRender, EvenOddLeavesTheOverlapWhereTheNonzeroMaskCoversIt) {
     twice->flags |= ShapeKernel::DTShape::kEvenOdd;
 
     Mask m;
-    CRect rect(0, 0, 16, 16);
+    Utility::CRect rect(0, 0, 16, 16);
     ASSERT_TRUE(dtrender_shape_into_mask(ShapeKernel::the_scan_converter(), twice.get(), true,
                                          ShapeKernel::DTFullTransform{}, Identity(), rect,
                                          &m.mask));
@@ -128,8 +129,8 @@ TEST(FloatRender, EvenOddLeavesTheOverlapWhereTheNonzeroMaskCoversIt) {
 }
 
 TEST(FloatRender, SpanProceduresWriteWhatTheirFlagsSay) {
-    CRect one(0, 0, 1, 3);
-    CPicture row(&one);
+    Utility::CRect one(0, 0, 1, 3);
+    Utility::CPicture row(&one);
     row.Fill(CPixel(0x00123456u));
     ShapeKernel::DTShapeRenderer layer(&row, 1.0f, 0, CPixel(kBlack));
     int coverage[3] = {65536, 0, 32768};
@@ -172,18 +173,18 @@ TEST(FloatRender, TheInsideShadowTintsWhereTheMaskLeavesIt) {
     auto square = Polygon({{0, 0}, {16, 0}, {16, 16}, {0, 16}});
     square->fill_colour = 0x00FF0000u; // red body
     const CPixel shadow = 0x000000FFu;  // blue shadow
-    CRect mask_rect(0, 0, 16, 8);        // the mask covers the left half
-    CMask8 mask(&mask_rect);
+    Utility::CRect mask_rect(0, 0, 16, 8);        // the mask covers the left half
+    Utility::CMask8 mask(&mask_rect);
     mask.Fill(255);
     struct Case {
-        CMask8* mask;
-        CRect rect;
+        Utility::CMask8* mask;
+        Utility::CRect rect;
         uint32_t left, right;
     };
     const Case cases[] = {
-        {nullptr, CRect(0, 0, 16, 8), 0x000000FFu, 0x000000FFu},
-        {&mask, CRect(0, 0, 16, 8), 0x00FF0000u, 0x000000FFu},
-        {&mask, CRect(0, -20, 16, -12), 0x000000FFu, 0x000000FFu}, // ends before the span starts
+        {nullptr, Utility::CRect(0, 0, 16, 8), 0x000000FFu, 0x000000FFu},
+        {&mask, Utility::CRect(0, 0, 16, 8), 0x00FF0000u, 0x000000FFu},
+        {&mask, Utility::CRect(0, -20, 16, -12), 0x000000FFu, 0x000000FFu}, // ends before the span starts
     };
     for (const Case& c : cases) {
         Picture p;
@@ -225,15 +226,15 @@ struct Edges : ShapeKernel::CScanConverterBase {
 
 class NoNumber final : public ShapeKernel::DTPlacementMapping {
 public:
-    void TransformPoint(const Vector2D&, Vector2D& out, const Vector2D&) const override {
+    void TransformPoint(const Utility::Vector2D&, Utility::Vector2D& out, const Utility::Vector2D&) const override {
         out = {std::numeric_limits<float>::quiet_NaN(), 0.0f};
     }
     void TransformShape(const ShapeKernel::TShapePoint& in, ShapeKernel::TShapePoint& out,
-                        const Vector2D&) const override {
+                        const Utility::Vector2D&) const override {
         out = in;
     }
     void TransformBounds(const ShapeKernel::DTBounds& in, ShapeKernel::DTBounds& out,
-                         const Vector2D&) const override {
+                         const Utility::Vector2D&) const override {
         out = in;
     }
 };
@@ -263,8 +264,8 @@ std::unique_ptr<ShapeKernel::DTShape> Blob(float cx, float cy, float r) {
     const auto ring = [](float x, float y, float radius, bool reverse) {
         std::vector<ShapeKernel::TShapePoint> records;
         const float k = 0.5523f * radius;
-        const Vector2D a[4] = {{x + radius, y}, {x, y + radius}, {x - radius, y}, {x, y - radius}};
-        const Vector2D t[4] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
+        const Utility::Vector2D a[4] = {{x + radius, y}, {x, y + radius}, {x - radius, y}, {x, y - radius}};
+        const Utility::Vector2D t[4] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
         for (int i = 0; i < 4; ++i) {
             const int j = reverse ? (4 - i) % 4 : i, n = reverse ? (7 - i) % 4 : (i + 1) % 4;
             const float sgn = reverse ? -1.0f : 1.0f;
@@ -336,7 +337,7 @@ TEST(FloatRender, AShapeOfTooFewEdgesToCoverAPixelIsKeptAsNothingToDraw) {
 TEST(FloatRender, AShapeDrawnAgainGivesThePixelsOfAFreshRenderAndOnlyThenComesFromMemory) {
     struct Case {
         const char* name;
-        Vector2D first, second; // offsets of the two draws
+        Utility::Vector2D first, second; // offsets of the two draws
         float view_x, view_y;   // the second draw's view moves it by this many pixels
         bool remembered;        // the second draw's rows come from memory
     };
@@ -394,10 +395,10 @@ TEST(FloatRender, AShapeDrawnAgainGivesThePixelsOfAFreshRenderAndOnlyThenComesFr
 // joined to a far point by a straight line out and the same line back, as a
 // glyph's contour joined to its origin is; and the square alone.
 std::unique_ptr<ShapeKernel::DTShape> SquareWithSpike(bool spike) {
-    std::vector<Vector2D> corners = {{2, 2}, {8, 2}, {8, 8}, {2, 8}};
+    std::vector<Utility::Vector2D> corners = {{2, 2}, {8, 2}, {8, 8}, {2, 8}};
     if (spike) corners.insert(corners.end(), {{2, 2}, {13.5f, 14.25f}}); // and closed back to (2, 2)
     std::vector<ShapeKernel::TShapePoint> records;
-    for (const Vector2D& c : corners) {
+    for (const Utility::Vector2D& c : corners) {
         ShapeKernel::TShapePoint p;
         p.flags = ShapeKernel::TShapePoint::kCubicSegment
                   << ShapeKernel::TShapePoint::kSegmentShift;

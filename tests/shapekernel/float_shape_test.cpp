@@ -13,12 +13,13 @@
 
 #include "shapekernel/float_bezier.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace float_shape_cases {
 
 // A straight segment from a to b: controls at a third and two thirds.
-ShapeKernel::TShapePoint Line(Vector2D a, Vector2D b, uint32_t extra = 0) {
+ShapeKernel::TShapePoint Line(Utility::Vector2D a, Utility::Vector2D b, uint32_t extra = 0) {
     ShapeKernel::TShapePoint r;
     r.flags = (ShapeKernel::TShapePoint::kCubicSegment << ShapeKernel::TShapePoint::kSegmentShift) |
               extra;
@@ -28,7 +29,7 @@ ShapeKernel::TShapePoint Line(Vector2D a, Vector2D b, uint32_t extra = 0) {
     return r;
 }
 
-std::unique_ptr<ShapeKernel::DTShape> Polygon(const std::vector<Vector2D>& corners,
+std::unique_ptr<ShapeKernel::DTShape> Polygon(const std::vector<Utility::Vector2D>& corners,
                                               bool closed = true, uint32_t extra = 0) {
     std::vector<ShapeKernel::TShapePoint> records;
     const size_t n = corners.size();
@@ -56,7 +57,7 @@ TEST(FloatBezier, FlatteningCountsAndTolerance) {
     ShapeKernel::DTBezierEvaluator e;
     ASSERT_TRUE(e.Init(9));
     int16_t n = 0;
-    Vector2D* out = nullptr;
+    Utility::Vector2D* out = nullptr;
     e.Evaluate({0, 0}, {0, 0}, {10, 10}, {10, 10}, 65536.0f);
     e.GetBezier(&n, &out);
     EXPECT_EQ(n, 2) << "a straight segment with controls on its ends";
@@ -88,12 +89,12 @@ TEST(FloatBezier, FlatteningCountsAndTolerance) {
 // The flattening rule written out: split at t = 1/2; a piece below the first
 // is a leaf when its midpoint lies within tol of its chord or at the last
 // depth; a leaf gives its midpoint and its end.
-void ReferenceFlatten(const Vector2D (&p)[4], float tol, int level, int depth, std::vector<Vector2D>& out) {
-    const auto half = [](const Vector2D& u, const Vector2D& v) {
-        return Vector2D{(u.x + v.x) * 0.5f, (u.y + v.y) * 0.5f};
+void ReferenceFlatten(const Utility::Vector2D (&p)[4], float tol, int level, int depth, std::vector<Utility::Vector2D>& out) {
+    const auto half = [](const Utility::Vector2D& u, const Utility::Vector2D& v) {
+        return Utility::Vector2D{(u.x + v.x) * 0.5f, (u.y + v.y) * 0.5f};
     };
-    const Vector2D a = half(p[0], p[1]), b = half(p[1], p[2]), c = half(p[2], p[3]);
-    const Vector2D d = half(a, b), r1 = half(b, c), mid = half(d, r1);
+    const Utility::Vector2D a = half(p[0], p[1]), b = half(p[1], p[2]), c = half(p[2], p[3]);
+    const Utility::Vector2D d = half(a, b), r1 = half(b, c), mid = half(d, r1);
     float flatness = tol;
     if (level > 0) {
         const float cx = p[3].x - p[0].x, cy = p[3].y - p[0].y;
@@ -113,7 +114,7 @@ TEST(FloatBezier, FlatteningFollowsTheMidpointRuleBitForBit) {
     // Pieces flat at once and pieces that are not, at the walks' coarse
     // tolerance, the renderer's quarter pixel and finer; zero chords, huge
     // and tiny coordinates; every depth.
-    std::vector<std::array<Vector2D, 4>> curves = {
+    std::vector<std::array<Utility::Vector2D, 4>> curves = {
         {{{0, 0}, {10, 30}, {20, -30}, {30, 0}}},
         {{{5, 5}, {5.0001f, 5}, {5, 5.0001f}, {5, 5}}},
         {{{0, 0}, {1, 1}, {1, 1}, {0, 0}}},
@@ -134,9 +135,9 @@ TEST(FloatBezier, FlatteningFollowsTheMidpointRuleBitForBit) {
             for (const auto& q : curves) {
                 e.Evaluate(q[0], q[1], q[2], q[3], tol);
                 int16_t n = 0;
-                Vector2D* out = nullptr;
+                Utility::Vector2D* out = nullptr;
                 e.GetBezier(&n, &out);
-                std::vector<Vector2D> expected;
+                std::vector<Utility::Vector2D> expected;
                 if (q[0].x == q[1].x && q[0].y == q[1].y && q[2].x == q[3].x && q[2].y == q[3].y) {
                     expected = {q[0], q[3]};
                 } else {
@@ -146,7 +147,7 @@ TEST(FloatBezier, FlatteningFollowsTheMidpointRuleBitForBit) {
                 ASSERT_EQ(size_t(n), expected.size()) << depth << " " << tol;
                 for (size_t i = 0; i < expected.size(); ++i) {
                     // The same bits (a NaN as NaN).
-                    EXPECT_EQ(std::memcmp(&out[i], &expected[i], sizeof(Vector2D)), 0)
+                    EXPECT_EQ(std::memcmp(&out[i], &expected[i], sizeof(Utility::Vector2D)), 0)
                         << depth << " " << tol << " " << i << " " << out[i].x << " " << expected[i].x;
                 }
             }
@@ -211,19 +212,19 @@ TEST(FloatShape, BoundsAndOrientationInOneWalkAnswerAsTheTwoWalksDo) {
 // through the callback table.
 class RecordingProcs final : public ShapeKernel::DTShapeProcs {
 public:
-    int16_t fFPProc(Vector2D q, ShapeKernel::TShapePoint*) override {
+    int16_t fFPProc(Utility::Vector2D q, ShapeKernel::TShapePoint*) override {
         walked.push_back({q});
         return 0;
     }
-    int16_t fNPProc(Vector2D q, ShapeKernel::TShapePoint*) override {
+    int16_t fNPProc(Utility::Vector2D q, ShapeKernel::TShapePoint*) override {
         walked.back().push_back(q);
         return 0;
     }
-    std::vector<std::vector<Vector2D>> walked;
+    std::vector<std::vector<Utility::Vector2D>> walked;
 };
 
 // The walked positions of one contour as a table walk gives them.
-std::vector<std::vector<Vector2D>> Walked(ShapeKernel::DTShape& s, uint16_t extra) {
+std::vector<std::vector<Utility::Vector2D>> Walked(ShapeKernel::DTShape& s, uint16_t extra) {
     RecordingProcs procs;
     StandardShapeProcs(&procs, uint16_t(ShapeKernel::kDTWalkEdges | extra));
     EXPECT_NE(s.Process(&procs), -1);
@@ -231,7 +232,7 @@ std::vector<std::vector<Vector2D>> Walked(ShapeKernel::DTShape& s, uint16_t extr
 }
 
 // The orientation sum about the first anchor's row over walked positions.
-int16_t OrientationOf(const std::vector<Vector2D>& q, float reference) {
+int16_t OrientationOf(const std::vector<Utility::Vector2D>& q, float reference) {
     double sum = 0.0;
     for (size_t i = 1; i < q.size(); ++i)
         sum += double(q[i].x - q[i - 1].x) * double((q[i].y - reference) + (q[i - 1].y - reference));
@@ -239,13 +240,13 @@ int16_t OrientationOf(const std::vector<Vector2D>& q, float reference) {
 }
 
 // The winding of walked positions about p, half-open at each edge's lower end.
-int WindingOf(const std::vector<Vector2D>& q, const Vector2D& p, bool nonzero) {
+int WindingOf(const std::vector<Utility::Vector2D>& q, const Utility::Vector2D& p, bool nonzero) {
     int count = 0;
     for (size_t i = 1; i < q.size(); ++i) {
-        const Vector2D &last = q[i - 1], &at = q[i];
+        const Utility::Vector2D &last = q[i - 1], &at = q[i];
         if (at.y == last.y) continue;
-        const Vector2D& a = at.y < last.y ? at : last;
-        const Vector2D& b = at.y < last.y ? last : at;
+        const Utility::Vector2D& a = at.y < last.y ? at : last;
+        const Utility::Vector2D& b = at.y < last.y ? last : at;
         const int dir = at.y < last.y ? 1 : -1;
         if ((p.x > a.x && p.x > b.x) || a.y > p.y || p.y > b.y) continue;
         int c = 0;
@@ -302,7 +303,7 @@ TEST(FloatShape, BoundsOrientationAndInsideFollowTheFlattenedPositionsBitForBit)
             }
             for (int i = 0; i < n; ++i) {
                 ShapeKernel::TShapePoint& r = records[size_t(i)];
-                const Vector2D to = records[size_t((i + 1) % n)].anchor;
+                const Utility::Vector2D to = records[size_t((i + 1) % n)].anchor;
                 const int kind = (k + i) % 5;
                 if (kind == 1) r.c2 = to;
                 if (kind == 2 && i == n - 1) r.anchor = to; // a zero segment closing the contour
@@ -328,9 +329,9 @@ TEST(FloatShape, BoundsOrientationAndInsideFollowTheFlattenedPositionsBitForBit)
     for (size_t i = 0; i < shapes.size(); ++i) {
         ShapeKernel::DTShape& s = *shapes[i];
         const float reference = s.points[0].anchor.y;
-        const std::vector<Vector2D> own = Walked(s, ShapeKernel::kDTWalkThisShapeOnly)[0];
+        const std::vector<Utility::Vector2D> own = Walked(s, ShapeKernel::kDTWalkThisShapeOnly)[0];
         ShapeKernel::DTBounds box;
-        for (const Vector2D& q : own) box.Add(ShapeKernel::DTBounds(q.x, q.y, q.x, q.y));
+        for (const Utility::Vector2D& q : own) box.Add(ShapeKernel::DTBounds(q.x, q.y, q.x, q.y));
         const int16_t expected = OrientationOf(own, reference);
         EXPECT_EQ(s.BoundaryOrientation(), expected) << i;
         if (s.subshapes.empty()) {
@@ -341,13 +342,13 @@ TEST(FloatShape, BoundsOrientationAndInsideFollowTheFlattenedPositionsBitForBit)
         }
         // Points about the contour, on its anchors' rows and columns too.
         const bool nonzero = (s.flags & ShapeKernel::DTShape::kEvenOdd) == 0;
-        const std::vector<std::vector<Vector2D>> tree =
+        const std::vector<std::vector<Utility::Vector2D>> tree =
             Walked(s, s.IsOpen() ? ShapeKernel::kDTWalkCloseOpen : 0);
         for (int t = 0; t < 24; ++t) {
-            const Vector2D& a = s.points[t % s.count].anchor;
-            const Vector2D p = t < 8 ? a
-                               : t < 16 ? Vector2D{a.x - std::fabs(a.x) * 0.5f - 1.0f, a.y}
-                                        : Vector2D{box.left + (box.right - box.left) * float(t - 15) / 9.0f,
+            const Utility::Vector2D& a = s.points[t % s.count].anchor;
+            const Utility::Vector2D p = t < 8 ? a
+                               : t < 16 ? Utility::Vector2D{a.x - std::fabs(a.x) * 0.5f - 1.0f, a.y}
+                                        : Utility::Vector2D{box.left + (box.right - box.left) * float(t - 15) / 9.0f,
                                                    box.top + (box.bottom - box.top) * float(24 - t) / 9.0f};
             // Inside the contour and, below it, outside each hole's own answer.
             bool inside = nonzero ? WindingOf(tree[0], p, true) != 0 : WindingOf(tree[0], p, false) % 2 != 0;
@@ -382,7 +383,7 @@ TEST(FloatShape, BoundsOnZeroKeepTheSignOfTheWalksFirstZero) {
         }
         for (int i = 0; i < n; ++i) {
             ShapeKernel::TShapePoint& r = records[size_t(i)];
-            const Vector2D to = records[size_t((i + 1) % n)].anchor;
+            const Utility::Vector2D to = records[size_t((i + 1) % n)].anchor;
             switch ((k + i) % 3) {
             case 0: // a straight segment as glyph lines are stored
                 r.c1 = {0.33333334f * to.x + 0.6666667f * r.anchor.x, 0.33333334f * to.y + 0.6666667f * r.anchor.y};
@@ -398,9 +399,9 @@ TEST(FloatShape, BoundsOnZeroKeepTheSignOfTheWalksFirstZero) {
         }
         ShapeKernel::DTShape s;
         ASSERT_TRUE(s.SetPoints(records.data(), int16_t(n), true));
-        const std::vector<Vector2D> own = Walked(s, ShapeKernel::kDTWalkThisShapeOnly)[0];
+        const std::vector<Utility::Vector2D> own = Walked(s, ShapeKernel::kDTWalkThisShapeOnly)[0];
         ShapeKernel::DTBounds box;
-        for (const Vector2D& q : own) box.Add(ShapeKernel::DTBounds(q.x, q.y, q.x, q.y));
+        for (const Utility::Vector2D& q : own) box.Add(ShapeKernel::DTBounds(q.x, q.y, q.x, q.y));
         int16_t one = -2;
         ASSERT_TRUE(s.ComputeBoundsAndOrientation(one)) << k;
         EXPECT_EQ(one, OrientationOf(own, records[0].anchor.y)) << k;
@@ -551,7 +552,7 @@ TEST(FloatShape, ATurnIsCertainToFlipTheMeasureOnlyWhereItDoes) {
     const auto extremes = [](const ShapeKernel::DTShape& s) {
         ShapeKernel::DTBounds b(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF);
         for (int i = 0; i < s.count; ++i)
-            for (const Vector2D& p : {s.points[i].anchor, s.points[i].c1, s.points[i].c2})
+            for (const Utility::Vector2D& p : {s.points[i].anchor, s.points[i].c1, s.points[i].c2})
                 b.Add(ShapeKernel::DTBounds(p.x, p.y, p.x, p.y));
         return b;
     };
@@ -559,8 +560,8 @@ TEST(FloatShape, ATurnIsCertainToFlipTheMeasureOnlyWhereItDoes) {
     const auto round = [](float cx, float cy, float r, bool counter) {
         const float k = 0.5523f * r;
         std::vector<ShapeKernel::TShapePoint> records(4);
-        const Vector2D at[4] = {{cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}};
-        const Vector2D out[4] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
+        const Utility::Vector2D at[4] = {{cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}};
+        const Utility::Vector2D out[4] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
         for (int i = 0; i < 4; ++i) {
             const int j = counter ? (4 - i) % 4 : i, next = counter ? (7 - i) % 4 : (i + 1) % 4;
             const float turn = counter ? -1.0f : 1.0f;
@@ -626,15 +627,15 @@ TEST(FloatShape, TranslateMovesEveryHandleOnceAndOnlyTheRootBounds) {
 
 class Shift final : public ShapeKernel::DTPlacementMapping {
 public:
-    void TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D&) const override {
+    void TransformPoint(const Utility::Vector2D& in, Utility::Vector2D& out, const Utility::Vector2D&) const override {
         out = {in.x + 100, in.y};
     }
     void TransformShape(const ShapeKernel::TShapePoint& in, ShapeKernel::TShapePoint& out,
-                        const Vector2D&) const override {
+                        const Utility::Vector2D&) const override {
         out = in;
     }
     void TransformBounds(const ShapeKernel::DTBounds& in, ShapeKernel::DTBounds& out,
-                         const Vector2D&) const override {
+                         const Utility::Vector2D&) const override {
         out = in;
     }
 };
@@ -660,10 +661,10 @@ TEST(FloatShape, SegmentsThatHalveToOnePointMeasureAsTheirWalk) {
     const auto up = [](float v) { return std::nextafter(v, HUGE_VALF); };
     const auto down = [](float v) { return std::nextafter(v, -HUGE_VALF); };
     struct Case {
-        Vector2D at, c1, c2;
+        Utility::Vector2D at, c1, c2;
         bool inside_square, one_point;
     };
-    const Vector2D a{0x1.e9e68p+8f, 0x1.fadp+3f}, b{-0x1.91188p+8f, 0x1.87adp+7f}, z{0.0f, -0.0f},
+    const Utility::Vector2D a{0x1.e9e68p+8f, 0x1.fadp+3f}, b{-0x1.91188p+8f, 0x1.87adp+7f}, z{0.0f, -0.0f},
         tiny{0x1p-133f, 0x1p-140f}, odd{0x1.e9e682p+8f, 0x1.fad002p+3f};
     const Case cases[] = {
         {a, {up(a.x), a.y}, {up(a.x), a.y}, false, true},
@@ -685,17 +686,17 @@ TEST(FloatShape, SegmentsThatHalveToOnePointMeasureAsTheirWalk) {
         std::vector<ShapeKernel::TShapePoint> records{dot};
         if (c.inside_square) {
             // A square 40 wide to the left of and below the point, the point its second corner.
-            const Vector2D s0{c.at.x - 40, c.at.y}, s2{c.at.x, c.at.y + 40}, s3{c.at.x - 40, c.at.y + 40};
+            const Utility::Vector2D s0{c.at.x - 40, c.at.y}, s2{c.at.x, c.at.y + 40}, s3{c.at.x - 40, c.at.y + 40};
             records = {Line(s0, c.at), dot, Line(c.at, s2), Line(s2, s3), Line(s3, s0)};
         }
         ShapeKernel::DTShape s;
         ASSERT_TRUE(s.SetPoints(records.data(), int16_t(records.size()), true)) << i;
         // The walk gives the single point's contour that point alone, or not.
         if (!c.inside_square) {
-            const std::vector<std::vector<Vector2D>> walked = Walked(s, 0);
+            const std::vector<std::vector<Utility::Vector2D>> walked = Walked(s, 0);
             ASSERT_GT(walked[0].size(), 2u) << i;
             bool alone = true;
-            for (const Vector2D& q : walked[0]) alone = alone && std::memcmp(&q, &c.at, sizeof q) == 0;
+            for (const Utility::Vector2D& q : walked[0]) alone = alone && std::memcmp(&q, &c.at, sizeof q) == 0;
             EXPECT_EQ(alone, c.one_point) << i;
         }
         ASSERT_TRUE(s.ComputeBounds()) << i;
@@ -703,7 +704,7 @@ TEST(FloatShape, SegmentsThatHalveToOnePointMeasureAsTheirWalk) {
         const int16_t orientation = s.BoundaryOrientation();
         ShapeKernel::DTBounds extremes(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF);
         for (const ShapeKernel::TShapePoint& r : records)
-            for (const Vector2D* q : {&r.anchor, &r.c1, &r.c2})
+            for (const Utility::Vector2D* q : {&r.anchor, &r.c1, &r.c2})
                 extremes = ShapeKernel::DTBounds(
                     std::min(extremes.left, q->x), std::min(extremes.top, q->y),
                     std::max(extremes.right, q->x), std::max(extremes.bottom, q->y));

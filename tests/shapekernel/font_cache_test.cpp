@@ -16,6 +16,7 @@
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace font_cache_cases {
@@ -57,7 +58,7 @@ TEST_F(FontCache, GlyphsAreNestedContoursInEmUnits) {
     outer->ForEachChild(
         [](ShapeKernel::CShape* hole) { EXPECT_EQ(hole->BoundaryOrientation(), 1); });
 
-    CBounds b;
+    Utility::CBounds b;
     font->GetBounds('o', b);
     ASSERT_FALSE(b.IsEmpty());
     EXPECT_LT(b.Height(), 0x10000) << "smaller than an em";
@@ -69,13 +70,13 @@ TEST_F(FontCache, GlyphsAreNestedContoursInEmUnits) {
 
     const float area = font->GetRepArea('o');
     EXPECT_GT(area, 0.0f);
-    CBounds rep;
+    Utility::CBounds rep;
     font->GetRepBounds('o', rep);
     EXPECT_NEAR(double(rep.Width()) * rep.Height() / 4294967296.0, area, area * 0.01) << "as much area as the glyph";
     EXPECT_NEAR((rep.left + rep.right) / 2.0, (b.left + b.right) / 2.0, 2.0) << "about the same centre";
 
     EXPECT_TRUE(font->EmptyCharacter(' '));
-    CBounds none;
+    Utility::CBounds none;
     font->GetBounds(' ', none);
     EXPECT_TRUE(none.IsEmpty());
     EXPECT_EQ(font->GetRepArea(' '), 0.0f);
@@ -98,13 +99,13 @@ TEST_F(FontCache, SmallScalesKeepMoreSubPixelPhases) {
     for (const Case& c : cases) {
         std::set<ShapeKernel::CachedGlyphBitmap*> seen;
         for (int k = 0; k < 16; ++k) {
-            CFixedPoint2 pen(k * 0x1000, 0);
+            Utility::CFixedPoint2 pen(k * 0x1000, 0);
             short pixel_x = 0;
             seen.insert(font->GetCharacterBitmap('i', c.scale, pen, pixel_x));
         }
         EXPECT_EQ(seen.size(), c.phases) << std::hex << c.scale;
     }
-    CFixedPoint2 pen(0x18000, 0);
+    Utility::CFixedPoint2 pen(0x18000, 0);
     short pixel_x = 0;
     ShapeKernel::CachedGlyphBitmap* b = font->GetCharacterBitmap('l', 0x80000, pen, pixel_x);
     ASSERT_NE(b, nullptr);
@@ -121,7 +122,7 @@ TEST_F(FontCache, EveryGlyphBitmapLiesOnItsObjectsBoundary) {
     } cases[] = {{'i', 0xA0000}, {'.', 0x20000}, {'W', 0x400000}, {'a', 0x100000}, {'g', 0x160001}, {'M', 0x2A0000}};
     for (const auto& c : cases)
         for (int k = 0; k < 8; ++k) {
-            CFixedPoint2 pen(k * 0x2000, 0);
+            Utility::CFixedPoint2 pen(k * 0x2000, 0);
             short x = 0;
             ShapeKernel::CachedGlyphBitmap* b = font->GetCharacterBitmap(c.c, c.scale, pen, x);
             ASSERT_NE(b, nullptr) << char(c.c) << std::hex << " " << c.scale;
@@ -131,7 +132,7 @@ TEST_F(FontCache, EveryGlyphBitmapLiesOnItsObjectsBoundary) {
 }
 
 TEST_F(FontCache, EachScaleHasItsCacheTheNewestFirst) {
-    CFixedPoint2 pen;
+    Utility::CFixedPoint2 pen;
     short x = 0;
     ASSERT_NE(font->GetCharacterBitmap('a', 0x100000, pen, x), nullptr);
     ASSERT_NE(font->GetCharacterBitmap('a', 0x200000, pen, x), nullptr);
@@ -146,7 +147,7 @@ TEST_F(FontCache, AtTheLimitTheOldestTooSmallBitmapMakesRoom) {
     // 1000 bitmaps of a small glyph: 125 scales of 8 phases each.
     for (int s = 0; s < 125; ++s)
         for (int k = 0; k < 8; ++k) {
-            CFixedPoint2 pen(k * 0x2000, 0);
+            Utility::CFixedPoint2 pen(k * 0x2000, 0);
             short x = 0;
             ASSERT_NE(font->GetCharacterBitmap('.', 0x20000 + s * 0x400, pen, x), nullptr);
         }
@@ -156,7 +157,7 @@ TEST_F(FontCache, AtTheLimitTheOldestTooSmallBitmapMakesRoom) {
         dot->scale_caches.Prev()); // the first scale made
     ASSERT_NE(oldest_cache->phase_slots[0], nullptr);
 
-    CFixedPoint2 pen;
+    Utility::CFixedPoint2 pen;
     short x = 0;
     ASSERT_NE(font->GetCharacterBitmap('W', 0x400000, pen, x), nullptr);
     EXPECT_EQ(font->BitmapCount(), ShapeKernel::CFont::kBitmapLimit)
@@ -165,10 +166,10 @@ TEST_F(FontCache, AtTheLimitTheOldestTooSmallBitmapMakesRoom) {
 }
 
 TEST_F(FontCache, DrawingCompositesTheGlyphAndAlwaysAdvances) {
-    CRect r(0, 0, 40, 40);
-    CPicture picture(&r);
+    Utility::CRect r(0, 0, 40, 40);
+    Utility::CPicture picture(&r);
     picture.Fill(CPixel(0x00FFFFFFu));
-    CFixedPoint2 pen(4 << 16, 30 << 16);
+    Utility::CFixedPoint2 pen(4 << 16, 30 << 16);
     font->CachedDrawCharacter(&picture, 'H', 0x180000, pen, CPixel(0u), 0x10000, 0, nullptr);
     int inked = 0;
     for (int y = 0; y < 40; ++y)
@@ -178,20 +179,20 @@ TEST_F(FontCache, DrawingCompositesTheGlyphAndAlwaysAdvances) {
     font->GetMetrics('H', m);
     EXPECT_EQ(pen.x, (4 << 16) + int32_t(double(m.AdvanceX()) * 0x180000 / 65536.0));
 
-    CPicture blank(&r);
+    Utility::CPicture blank(&r);
     blank.Fill(CPixel(0x00FFFFFFu));
-    CRect away(0, 30, 40, 40); // the glyph lands left of it
-    CFixedPoint2 at(2 << 16, 30 << 16);
+    Utility::CRect away(0, 30, 40, 40); // the glyph lands left of it
+    Utility::CFixedPoint2 at(2 << 16, 30 << 16);
     font->CachedDrawCharacter(&blank, 'H', 0x100000, at, CPixel(0u), 0x10000, 0, &away);
     for (int y = 0; y < 40; ++y)
         for (int xx = 0; xx < 40; ++xx) ASSERT_EQ(blank.Row(y)[xx].value, 0x00FFFFFFu);
     EXPECT_GT(at.x, 2 << 16) << "clipped away, the pen still moves";
 
-    CFixedPoint2 space(0, 0);
+    Utility::CFixedPoint2 space(0, 0);
     font->CachedDrawCharacter(&blank, ' ', 0x100000, space, CPixel(0u), 0x10000, 0, nullptr);
     EXPECT_GT(space.x, 0);
     font->SetTwoLevelForTesting(true);
-    CFixedPoint2 large(4 << 16, 30 << 16);
+    Utility::CFixedPoint2 large(4 << 16, 30 << 16);
     font->CachedDrawCharacter(&blank, 0x4E00, 0x180000, large, CPixel(0u), 0x10000, 0, nullptr);
     EXPECT_GE(large.x, 4 << 16);
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace gradient_test {
@@ -278,13 +279,13 @@ TEST(CGradientFill, SpansAgreeWithSingleLookups) {
 }
 
 TEST(CGradientFill, FillsTheRectangleInsideThePicture) {
-    CRect bounds(0, 0, 32, 32);
-    CPicture picture(&bounds);
+    Utility::CRect bounds(0, 0, 32, 32);
+    Utility::CPicture picture(&bounds);
     picture.Fill(CPixel(0x7F123456u));
     ShapeKernel::CGradient g;
     ShapeKernel::CGradientFill radial = ShapeKernel::CGradientFill::Radial(g, 16.0f, 16.0f, 16.0f);
-    EXPECT_FALSE(radial.FillPicture(picture, CRect(40, 40, 50, 50)));
-    ASSERT_TRUE(radial.FillPicture(picture, CRect(-10, -10, 20, 50)));
+    EXPECT_FALSE(radial.FillPicture(picture, Utility::CRect(40, 40, 50, 50)));
+    ASSERT_TRUE(radial.FillPicture(picture, Utility::CRect(-10, -10, 20, 50)));
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const uint32_t p = picture.Row(y)[x].value;
@@ -300,11 +301,11 @@ TEST(CGradientFill, FillsTheRectangleInsideThePicture) {
     EXPECT_LT(picture.Row(15)[15].value & 0xFF, 16u);
     EXPECT_EQ(picture.Row(0)[0].value, Rgb(255, 255, 255));
     // The same input gives the same pixels every time.
-    CRect second_bounds(0, 0, 32, 32);
-    CPicture second(&second_bounds);
+    Utility::CRect second_bounds(0, 0, 32, 32);
+    Utility::CPicture second(&second_bounds);
     second.Fill(CPixel(0x7F123456u));
     ShapeKernel::CGradientFill again = ShapeKernel::CGradientFill::Radial(g, 16.0f, 16.0f, 16.0f);
-    again.FillPicture(second, CRect(-10, -10, 20, 50));
+    again.FillPicture(second, Utility::CRect(-10, -10, 20, 50));
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) ASSERT_EQ(second.Row(y)[x].value, picture.Row(y)[x].value);
 }

@@ -10,7 +10,7 @@
 namespace shape_tests {
 
 inline std::unique_ptr<Zantiq::Orvella::ShapeKernel::CShape>
-LinePath(const std::vector<CFixedPoint2>& pts, bool closed) {
+LinePath(const std::vector<Zantiq::Orvella::Utility::CFixedPoint2>& pts, bool closed) {
     auto s = std::make_unique<Zantiq::Orvella::ShapeKernel::CShape>();
     s->AddStart();
     s->AddMoveTo(pts[0]);

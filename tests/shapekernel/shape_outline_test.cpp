@@ -25,10 +25,10 @@ namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 namespace outline_tests {
 
 constexpr int kOne = 0x10000;
-CFixedPoint2 At(double x, double y) { return CFixedPoint2(int(std::lround(x * kOne)), int(std::lround(y * kOne))); }
+Utility::CFixedPoint2 At(double x, double y) { return Utility::CFixedPoint2(int(std::lround(x * kOne)), int(std::lround(y * kOne))); }
 
 struct RecordedEdge {
-    CFixedPoint2 a, b;
+    Utility::CFixedPoint2 a, b;
     bool operator==(const RecordedEdge& o) const { return a == o.a && b == o.b; }
 };
 
@@ -37,7 +37,7 @@ class EdgeRecorder : public ShapeKernel::CScanConverterBase {
 public:
     bool StartRender(bool, int, int) override { return true; }
     bool AddEdge(int x0, int y0, int x1, int y1) override {
-        edges.push_back({CFixedPoint2(x0, y0), CFixedPoint2(x1, y1)});
+        edges.push_back({Utility::CFixedPoint2(x0, y0), Utility::CFixedPoint2(x1, y1)});
         return true;
     }
     bool AddEdge(float, float, float, float) override { return false; }
@@ -46,7 +46,7 @@ public:
     std::vector<RecordedEdge> edges;
 };
 
-std::unique_ptr<ShapeKernel::CShape> Path(const std::vector<CFixedPoint2>& pts, bool closed,
+std::unique_ptr<ShapeKernel::CShape> Path(const std::vector<Utility::CFixedPoint2>& pts, bool closed,
                                           double width, uint8_t cap, uint8_t join,
                                           double miterLimit = 4.0) {
     auto s = shape_tests::LinePath(pts, closed);
@@ -64,7 +64,7 @@ scan_tests::CoverageGrid StrokeCoverage(ShapeKernel::CShape* shape, int width, i
     std::vector<scan_tests::RenderedRow> rows;
     EXPECT_TRUE(sc.StartRender(true, width, height));
     Utility::CAffine2D identity;
-    CRect clip(0, 0, height, width);
+    Utility::CRect clip(0, 0, height, width);
     ShapeKernel::COutline outline(&sc, ShapeKernel::SharedBezierEvaluator(), shape, &identity,
                                   &clip);
     outline.GenerateSegments();
@@ -75,7 +75,7 @@ scan_tests::CoverageGrid StrokeCoverage(ShapeKernel::CShape* shape, int width, i
 
 std::vector<RecordedEdge> Outline(ShapeKernel::CShape* shape,
                                   Utility::CAffine2D affine = Utility::CAffine2D(),
-                                  CRect clip = CRect(0, 0, 64, 64),
+                                  Utility::CRect clip = Utility::CRect(0, 0, 64, 64),
                                   ShapeKernel::COutline* keep = nullptr) {
     EdgeRecorder recorder;
     ShapeKernel::COutline outline(&recorder, ShapeKernel::SharedBezierEvaluator(), shape, &affine,
@@ -122,7 +122,7 @@ TEST(StrokeOutline, EdgesAreInDestinationPixelsRelativeToTheClip) {
     twice.Init(2 * kOne, 0, 0, 2 * kOne, 0, 0);
     const std::vector<RecordedEdge> expected = {
         {At(5, 9), At(5, 5)}, {At(5, 5), At(15, 5)}, {At(15, 5), At(15, 9)}, {At(15, 9), At(5, 9)}};
-    EXPECT_EQ(Outline(s.get(), twice, CRect(3, 5, 60, 60)), expected);
+    EXPECT_EQ(Outline(s.get(), twice, Utility::CRect(3, 5, 60, 60)), expected);
 }
 
 TEST(StrokeOutline, RoundCapsGetArcsOfThePensStep) {
@@ -155,7 +155,7 @@ TEST(StrokeOutline, ThePensStepFollowsTheWidth) {
         auto s = Path({At(1, 1), At(2, 1)}, false, c.width, ShapeKernel::kCapButt,
                       ShapeKernel::kJoinMiter);
         ShapeKernel::COutline kept(nullptr, nullptr, s.get(), nullptr, nullptr);
-        Outline(s.get(), Utility::CAffine2D(), CRect(0, 0, 64, 64), &kept);
+        Outline(s.get(), Utility::CAffine2D(), Utility::CRect(0, 0, 64, 64), &kept);
         EXPECT_NEAR(kept.AngleStep(), 2 * M_PI / c.steps, 1e-12) << c.width;
         EXPECT_DOUBLE_EQ(kept.HalfWidth(), std::trunc(c.width * kOne / 2) / kOne) << c.width;
     }
@@ -254,8 +254,8 @@ TEST(StrokeOutline, ChildrenTakeTheTopLevelShapesOpenFlagAndCap) {
     // A child whose open flag or cap differs from its parent's is outlined as
     // if it had the parent's: the same edges as the child made to match, and
     // always closed loops.
-    const std::vector<CFixedPoint2> parentPts = {At(2, 2), At(60, 2), At(60, 60), At(2, 60)};
-    const std::vector<CFixedPoint2> childPts = {At(10, 10), At(30, 12), At(28, 30), At(12, 26)};
+    const std::vector<Utility::CFixedPoint2> parentPts = {At(2, 2), At(60, 2), At(60, 60), At(2, 60)};
+    const std::vector<Utility::CFixedPoint2> childPts = {At(10, 10), At(30, 12), At(28, 30), At(12, 26)};
     struct Case {
         bool parentClosed, childClosed;
         uint8_t parentCap, childCap;
@@ -277,7 +277,7 @@ TEST(StrokeOutline, ChildrenTakeTheTopLevelShapesOpenFlagAndCap) {
         auto matching = Path(parentPts, c.parentClosed, 3, c.parentCap, ShapeKernel::kJoinBevel);
         // An open child of a closed shape is closed by a straight segment, and a
         // closed child of an open shape runs back to its start.
-        std::vector<CFixedPoint2> pts = childPts;
+        std::vector<Utility::CFixedPoint2> pts = childPts;
         if (!c.parentClosed && c.childClosed) pts.push_back(childPts[0]);
         matching->AppendChild(
             Path(pts, c.parentClosed, 3, c.parentCap, ShapeKernel::kJoinBevel).release());

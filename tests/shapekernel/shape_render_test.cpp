@@ -24,12 +24,12 @@ namespace render_tests {
 constexpr int kOne = 0x10000;
 constexpr uint32_t kWhite = 0x00FFFFFF; // opaque white (mask byte 0)
 constexpr uint32_t kBlack = 0x00000000;
-CFixedPoint2 P(double x, double y) { return CFixedPoint2(int(std::lround(x * kOne)), int(std::lround(y * kOne))); }
-CBounds Box(double l, double t, double r, double b) {
-    return CBounds(int(t * kOne), int(l * kOne), int(b * kOne), int(r * kOne));
+Utility::CFixedPoint2 P(double x, double y) { return Utility::CFixedPoint2(int(std::lround(x * kOne)), int(std::lround(y * kOne))); }
+Utility::CBounds Box(double l, double t, double r, double b) {
+    return Utility::CBounds(int(t * kOne), int(l * kOne), int(b * kOne), int(r * kOne));
 }
 
-std::unique_ptr<ShapeKernel::CShape> Polygon(const std::vector<CFixedPoint2>& pts,
+std::unique_ptr<ShapeKernel::CShape> Polygon(const std::vector<Utility::CFixedPoint2>& pts,
                                              bool closed = true) {
     auto s = shape_tests::LinePath(pts, closed);
     s->fFillColour = kBlack;
@@ -38,8 +38,8 @@ std::unique_ptr<ShapeKernel::CShape> Polygon(const std::vector<CFixedPoint2>& pt
 }
 
 struct Picture {
-    CRect rect{0, 0, 32, 32};
-    CPicture picture{&rect};
+    Utility::CRect rect{0, 0, 32, 32};
+    Utility::CPicture picture{&rect};
     explicit Picture(uint32_t fill = kWhite) { picture.Fill(CPixel(fill)); }
     uint32_t at(int x, int y) const { return picture.Row(y)[x].value; }
     int blue(int x, int y) const { return int(at(x, y) & 0xFF); }
@@ -103,7 +103,7 @@ TEST(ShapeRender, LongMaskRowsMatchThePixelByPixelResult) {
 TEST(ShapeRender, ColoursReducedToSixteenBits) {
     struct Case {
         uint32_t colour;
-        Pixel16 expected;
+        Utility::Pixel16 expected;
     } cases[] = {{0xFFFF0000, 0xFC00}, {0x7F00FF00, 0x03E0}, {0x80070707, 0x8000}, {0x000000FF, 0x001F}};
     for (const Case& c : cases)
         EXPECT_EQ(ShapeKernel::ShapeColourToPixel16(CPixel(c.colour)), c.expected)
@@ -114,7 +114,7 @@ TEST(ShapeRender, FillCoversTheSquareWithHalfPixelsOnItsEdges) {
     Picture pic;
     auto s = Polygon({P(4.5, 4), P(20, 4), P(20, 20.5), P(4.5, 20.5)});
     Utility::CAffine2D identity;
-    CRect clip(0, 0, 32, 32);
+    Utility::CRect clip(0, 0, 32, 32);
     RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic.picture,
                            &clip, nullptr, 0, false);
     EXPECT_EQ(pic.at(10, 10), kBlack);
@@ -136,18 +136,18 @@ TEST(ShapeRender, NothingIsDrawnOutsideTheClipOrAtZeroOpacity) {
     Utility::CAffine2D identity;
     // Wholly outside the clip: the converter is not even started.
     Edges edges;
-    CRect farClip(20, 20, 32, 32);
+    Utility::CRect farClip(20, 20, 32, 32);
     Picture pic;
     RenderShapeIntoPicture(&edges, s.get(), 0, &identity, &pic.picture, &farClip, nullptr, 0, false);
     RenderStrokedShapeIntoPicture(&edges, s.get(), 0, &identity, &pic.picture, &farClip, nullptr, 0, false);
     EXPECT_EQ(edges.started, 0);
     EXPECT_EQ(edges.added, 0);
     // Zero opacity and an empty box leave the picture as it was.
-    CRect clip(0, 0, 32, 32);
+    Utility::CRect clip(0, 0, 32, 32);
     s->fFillOpacity = 0;
     RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic.picture,
                            &clip, nullptr, 0, false);
-    CBounds empty = Box(10, 10, 5, 5);
+    Utility::CBounds empty = Box(10, 10, 5, 5);
     RenderRectIntoPicture(ShapeKernel::the_scan_converter(), &empty, CPixel(kBlack), kOne, 0,
                           &identity, &pic.picture, &clip);
     for (int y = 0; y < 32; ++y)
@@ -159,14 +159,14 @@ TEST(ShapeRender, TheClipIsHeldToThePicture) {
     Picture pic;
     auto s = Polygon({P(-10, -10), P(50, -10), P(50, 50), P(-10, 50)});
     Utility::CAffine2D identity;
-    CRect clip(-100, -100, 100, 100);
+    Utility::CRect clip(-100, -100, 100, 100);
     RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic.picture,
                            &clip, nullptr, 0, false);
     EXPECT_EQ(pic.at(0, 0), kBlack);
     EXPECT_EQ(pic.at(31, 31), kBlack);
     // A clip corner moves the working rectangle, not the figure.
     Picture part;
-    CRect corner(8, 8, 16, 16);
+    Utility::CRect corner(8, 8, 16, 16);
     RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &part.picture,
                            &corner, nullptr, 0, false);
     EXPECT_EQ(part.at(8, 8), kBlack);
@@ -185,7 +185,7 @@ TEST(ShapeRender, EvenOddFillsLeaveOverlapsAndStrokesDoNot) {
         return s;
     };
     Utility::CAffine2D identity;
-    CRect clip(0, 0, 32, 32);
+    Utility::CRect clip(0, 0, 32, 32);
     Picture nonzero, evenOdd;
     RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), make(false).get(), 0, &identity,
                            &nonzero.picture, &clip, nullptr, 0, false);
@@ -210,7 +210,7 @@ TEST(ShapeRender, EvenOddFillsLeaveOverlapsAndStrokesDoNot) {
 
 TEST(ShapeRender, AnOpenContoursFillIsClosedByAStraightEdge) {
     Utility::CAffine2D identity;
-    CRect clip(0, 0, 32, 32);
+    Utility::CRect clip(0, 0, 32, 32);
     Picture open, closed;
     auto o = Polygon({P(3, 3), P(28, 5), P(9, 27)}, false);
     auto c = Polygon({P(3, 3), P(28, 5), P(9, 27)}, true);
@@ -232,7 +232,7 @@ TEST(ShapeRender, AStrokeOutsideTheShapesBoundsIsStillDrawn) {
     auto line = Polygon({P(4, 10), P(28, 10)}, false);
     line->fStrokeWidth = 4 * kOne;
     Utility::CAffine2D identity;
-    CRect clip(0, 0, 32, 32);
+    Utility::CRect clip(0, 0, 32, 32);
     Picture pic;
     RenderStrokedShapeIntoPicture(ShapeKernel::the_scan_converter(), line.get(), 0, &identity,
                                   &pic.picture, &clip, nullptr, 0, false);
@@ -254,7 +254,7 @@ TEST(ShapeRender, MiterTipsAndSquareCornersAreNotCutByTheWorkingRectangle) {
     // beyond the half width the box grows by; the shape's bounds leave out
     // the stroke.
     Utility::CAffine2D identity;
-    CRect clip(0, 0, 32, 32);
+    Utility::CRect clip(0, 0, 32, 32);
     auto corner = Polygon({P(4, 16), P(16, 10), P(4, 4)}, false);
     corner->fStrokeWidth = 4 * kOne;
     corner->fMiterLimit = 4 * kOne;
@@ -274,15 +274,15 @@ TEST(ShapeRender, MiterTipsAndSquareCornersAreNotCutByTheWorkingRectangle) {
 }
 
 TEST(ShapeRender, SixteenBitPicturesTakeTheReducedColour) {
-    CRect rect(0, 0, 16, 16);
-    CPicture16 pic(&rect);
+    Utility::CRect rect(0, 0, 16, 16);
+    Utility::CPicture16 pic(&rect);
     pic.Fill(0);
     auto s = Polygon({P(2, 2), P(10, 2), P(10, 10), P(2, 10)});
     s->fFillColour = 0xFFFF0000;
     s->fStrokeColour = 0xFF00FF00;
     s->fStrokeWidth = 2 * kOne;
     Utility::CAffine2D identity;
-    CRect clip(0, 0, 16, 16);
+    Utility::CRect clip(0, 0, 16, 16);
     RenderShapeIntoPicture16(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic, &clip);
     EXPECT_EQ(pic.Row(5)[5], 0xFC00);
     EXPECT_EQ(pic.Row(12)[12], 0);
@@ -293,14 +293,14 @@ TEST(ShapeRender, SixteenBitPicturesTakeTheReducedColour) {
 }
 
 TEST(ShapeRender, MasksGrowAtFullOpacityWhateverTheShapesOpacity) {
-    CRect rect(0, 0, 16, 16);
-    CMask8 mask(&rect);
+    Utility::CRect rect(0, 0, 16, 16);
+    Utility::CMask8 mask(&rect);
     mask.Fill(100);
     auto s = Polygon({P(2, 2), P(8, 2), P(8, 8.5), P(2, 8.5)});
     s->fFillOpacity = 0x4000;
     s->fStrokeOpacity = 0x2000;
     Utility::CAffine2D identity;
-    CRect clip(0, 0, 16, 16);
+    Utility::CRect clip(0, 0, 16, 16);
     RenderShapeIntoMask8(ShapeKernel::the_scan_converter(), s.get(), &identity, &mask, &clip);
     EXPECT_EQ(mask.Row(4)[4], 255);
     EXPECT_EQ(mask.Row(8)[4], 178); // half a pixel: 100 + 155 / 2
@@ -311,10 +311,10 @@ TEST(ShapeRender, MasksGrowAtFullOpacityWhateverTheShapesOpacity) {
 
 TEST(ShapeRender, QuadrilateralsIntoMasksAndMaskBytes) {
     Utility::CAffine2D identity;
-    CRect clip(0, 0, 16, 16);
-    CBounds bounds = Box(2, 2, 12, 12);
-    CRect rect(0, 0, 16, 16);
-    CMask8 mask(&rect);
+    Utility::CRect clip(0, 0, 16, 16);
+    Utility::CBounds bounds = Box(2, 2, 12, 12);
+    Utility::CRect rect(0, 0, 16, 16);
+    Utility::CMask8 mask(&rect);
     mask.Fill(0);
     RenderQuadrilateralIntoMask8(ShapeKernel::the_scan_converter(), &bounds, P(2, 2), P(12, 2),
                                  P(12, 12), P(2, 12), 0x8000, &identity, &mask, &clip);
@@ -328,7 +328,7 @@ TEST(ShapeRender, QuadrilateralsIntoMasksAndMaskBytes) {
     EXPECT_EQ(pic.at(13, 5), 0xFF123456u);
     // A rotated quadrilateral (a diamond) into a picture.
     Picture diamond;
-    CBounds dbox = Box(4, 4, 20, 20);
+    Utility::CBounds dbox = Box(4, 4, 20, 20);
     RenderQuadrilateralIntoPicture(ShapeKernel::the_scan_converter(), &dbox, P(12, 4), P(20, 12),
                                    P(12, 20), P(4, 12), CPixel(kBlack), kOne, 0, &identity,
                                    &diamond.picture, &clip);
@@ -338,9 +338,9 @@ TEST(ShapeRender, QuadrilateralsIntoMasksAndMaskBytes) {
 
 TEST(ShapeRender, RectanglesAndFramesWithoutOverlaps) {
     Utility::CAffine2D identity;
-    CRect clip(0, 0, 32, 32);
+    Utility::CRect clip(0, 0, 32, 32);
     Picture rect;
-    CBounds box = Box(4, 4, 20.5, 12);
+    Utility::CBounds box = Box(4, 4, 20.5, 12);
     RenderRectIntoPicture(ShapeKernel::the_scan_converter(), &box, CPixel(kBlack), kOne, 0,
                           &identity, &rect.picture, &clip);
     EXPECT_EQ(rect.at(10, 6), kBlack);
@@ -350,7 +350,7 @@ TEST(ShapeRender, RectanglesAndFramesWithoutOverlaps) {
     // A frame 2 pixels thick at half opacity: every frame pixel the same, the
     // inside untouched, so the bands meet without overlapping.
     Picture frame;
-    CBounds outer = Box(4, 4, 24, 20);
+    Utility::CBounds outer = Box(4, 4, 24, 20);
     RenderHollowRectIntoPicture(ShapeKernel::the_scan_converter(), &outer, &identity, 2 * kOne,
                                 2 * kOne, CPixel(kBlack), 0x8000, 0, &identity, &frame.picture,
                                 &clip);
@@ -370,23 +370,23 @@ TEST(ShapeRender, OvalsTakeTheirVertexCountFromTheirSize) {
     } cases[] = {{10, 19}, {10000, 300}, {0.2, 8}, {2, 8}, {100, 62}};
     for (const Case& c : cases) {
         Edges edges;
-        CBounds b = Box(0, 0, c.width, c.width);
+        Utility::CBounds b = Box(0, 0, c.width, c.width);
         Utility::CAffine2D identity;
-        CRect working(0, 0, 20000, 20000);
+        Utility::CRect working(0, 0, 20000, 20000);
         ShapeKernel::OvalSegments(&edges, &b, &identity, &working);
         EXPECT_EQ(edges.added, c.vertices) << c.width;
     }
     // An oval wholly below the working rectangle adds nothing.
     Edges below;
-    CBounds b = Box(0, 40, 10, 50);
+    Utility::CBounds b = Box(0, 40, 10, 50);
     Utility::CAffine2D identity;
-    CRect working(0, 0, 20, 20);
+    Utility::CRect working(0, 0, 20, 20);
     ShapeKernel::OvalSegments(&below, &b, &identity, &working);
     EXPECT_EQ(below.added, 0);
 
     Picture pic;
-    CBounds circle = Box(4, 4, 28, 28);
-    CRect clip(0, 0, 32, 32);
+    Utility::CBounds circle = Box(4, 4, 28, 28);
+    Utility::CRect clip(0, 0, 32, 32);
     RenderOvalIntoPicture(ShapeKernel::the_scan_converter(), &circle, CPixel(kBlack), kOne, 0,
                           &identity, &pic.picture, &clip);
     EXPECT_EQ(pic.at(16, 16), kBlack);
@@ -406,7 +406,7 @@ TEST(ShapeRender, FillEdgesSkipCurvesOutsideTheBand) {
     s->AddEnd();
     Utility::CAffine2D identity;
     Edges far, near;
-    CRect above(0, 0, 20, 32), crossing(0, 0, 36, 32);
+    Utility::CRect above(0, 0, 20, 32), crossing(0, 0, 36, 32);
     ShapeSegments(&far, ShapeKernel::SharedBezierEvaluator(), s.get(), &identity, &above);
     ShapeSegments(&near, ShapeKernel::SharedBezierEvaluator(), s.get(), &identity, &crossing);
     EXPECT_EQ(far.added, 1);
@@ -420,16 +420,16 @@ TEST(ShapeRender, FillEdgesSkipCurvesOutsideTheBand) {
 TEST(ShapeRender, InsideShadowShowsTheFillThroughTheShadowMask) {
     // The shadow mask covers the picture's left half fully and its right half
     // not at all; the fill mixed wholly toward the shadow colour.
-    CRect maskRect(0, 0, 32, 16);
-    CMask8 shadow(&maskRect);
+    Utility::CRect maskRect(0, 0, 32, 16);
+    Utility::CMask8 shadow(&maskRect);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 16; ++x) shadow.Row(y)[x] = x < 8 ? 255 : 0;
-    CRect shadowRect(0, 0, 32, 16);
+    Utility::CRect shadowRect(0, 0, 32, 16);
     Picture pic;
     auto s = Polygon({P(2, 2), P(30, 2), P(30, 30), P(2, 30)});
     s->fFillColour = 0x00FF0000;
     Utility::CAffine2D identity;
-    CRect clip(0, 0, 32, 32);
+    Utility::CRect clip(0, 0, 32, 32);
     RenderInsideShadow8ShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity,
                                         &pic.picture, &clip, &shadow, &shadowRect,
                                         CPixel(0x000000FF), kOne, 0);
@@ -439,7 +439,7 @@ TEST(ShapeRender, InsideShadowShowsTheFillThroughTheShadowMask) {
     EXPECT_EQ(pic.at(1, 10), kWhite);
     // A shadow rectangle larger than its mask reads no further than the mask.
     Picture big;
-    CRect tooBig(0, 0, 400, 400);
+    Utility::CRect tooBig(0, 0, 400, 400);
     RenderInsideShadow8ShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity,
                                         &big.picture, &clip, &shadow, &tooBig, CPixel(0x000000FF),
                                         kOne, 0);
@@ -451,7 +451,7 @@ TEST(ShapeRender, BottomUpPicturesAreAddressedByTheirTopRow) {
     // The same memory described bottom row first: the fill lands on the same
     // rows of the picture, at the other end of memory.
     std::vector<CPixel> memory(16 * 16, CPixel(kWhite));
-    TKvoPixelBucket d{};
+    Utility::TKvoPixelBucket d{};
     d.pixels = memory.data();
     d.rowBytes = 16 * 4;
     d.width = 16;
@@ -461,11 +461,11 @@ TEST(ShapeRender, BottomUpPicturesAreAddressedByTheirTopRow) {
     d.topDown = 0;
     d.rowStep = -16 * 4;
     d.valid = 1;
-    CPicture pic(&d);
+    Utility::CPicture pic(&d);
     ASSERT_TRUE(pic.valid);
     auto s = Polygon({P(0, 0), P(16, 0), P(16, 4), P(0, 4)});
     Utility::CAffine2D identity;
-    CRect clip(0, 0, 16, 16);
+    Utility::CRect clip(0, 0, 16, 16);
     RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic, &clip,
                            nullptr, 0, false);
     EXPECT_EQ(pic.Row(1)[3].value, kBlack);

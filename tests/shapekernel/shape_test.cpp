@@ -11,14 +11,15 @@
 
 #include "shape_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace {
 
 constexpr int kOne = 0x10000;
-CFixedPoint2 ShapeAt(double x, double y) { return CFixedPoint2(int(x * kOne), int(y * kOne)); }
+Utility::CFixedPoint2 ShapeAt(double x, double y) { return Utility::CFixedPoint2(int(x * kOne), int(y * kOne)); }
 
-std::unique_ptr<ShapeKernel::CShape> Polygon(const std::vector<CFixedPoint2>& pts,
+std::unique_ptr<ShapeKernel::CShape> Polygon(const std::vector<Utility::CFixedPoint2>& pts,
                                              bool close = true) {
     return shape_tests::LinePath(pts, close);
 }
@@ -28,7 +29,7 @@ ShapeKernel::CShape* Square(double l, double t, double r, double b) {
 }
 
 TEST(Shape, ALineClosedIntoATwoPointContour) {
-    const CFixedPoint2 p = ShapeAt(1, 2), q = ShapeAt(5, 3);
+    const Utility::CFixedPoint2 p = ShapeAt(1, 2), q = ShapeAt(5, 3);
     auto s = Polygon({p, q});
     ASSERT_EQ(s->fCount, 2);
     EXPECT_TRUE(s->IsClosed());
@@ -114,7 +115,7 @@ TEST(Shape, ReversingTwiceGivesTheSameRecords) {
 }
 
 TEST(Shape, OvalOrderAndOrientation) {
-    const CBounds b(0, 0, 6 * kOne, 20 * kOne); // top, left, bottom, right
+    const Utility::CBounds b(0, 0, 6 * kOne, 20 * kOne); // top, left, bottom, right
     ShapeKernel::CShape closed;
     closed.fFlags &= ~ShapeKernel::kShapeOpen;
     closed.UpdateOval(&b);
@@ -204,7 +205,7 @@ TEST(Shape, TranslateMovesEveryContourAndItsBounds) {
     ShapeKernel::CShape* child = Square(2, 2, 4, 4);
     body->AppendChild(child);
     body->ComputeBounds();
-    body->Translate(CFixedVector2(3 * kOne, -kOne));
+    body->Translate(Utility::CFixedVector2(3 * kOne, -kOne));
     EXPECT_EQ(body->fPoints[0].anchor, ShapeAt(3, -1));
     EXPECT_EQ(body->fPoints[body->fCount].anchor, ShapeAt(3, -1));
     EXPECT_EQ(child->fPoints[0].anchor, ShapeAt(5, 1));
@@ -213,13 +214,13 @@ TEST(Shape, TranslateMovesEveryContourAndItsBounds) {
     EXPECT_EQ(child->fBounds.bottom, 3 * kOne);
     // An empty shape moves nothing and keeps empty bounds.
     ShapeKernel::CShape empty;
-    empty.Translate(CFixedVector2(kOne, kOne));
+    empty.Translate(Utility::CFixedVector2(kOne, kOne));
     EXPECT_TRUE(empty.fBounds.IsEmpty());
 }
 
 TEST(Shape, TransformMapsEveryPointAndRecomputesBounds) {
     std::unique_ptr<ShapeKernel::CShape> s(Square(1, 1, 3, 2));
-    s->Transform(nullptr, [](void*, CFixedPoint2& p) { p = CFixedPoint2(p.x * 2, p.y * 3); });
+    s->Transform(nullptr, [](void*, Utility::CFixedPoint2& p) { p = Utility::CFixedPoint2(p.x * 2, p.y * 3); });
     EXPECT_EQ(s->fBounds.left, 2 * kOne);
     EXPECT_EQ(s->fBounds.bottom, 6 * kOne);
     EXPECT_EQ(s->fPoints[s->fCount].anchor, s->fPoints[0].anchor);
@@ -250,12 +251,12 @@ TEST(Shape, TheWalkStopsAtTheFirstAnswerAndSaysWhere) {
     ShapeKernel::CShape* child = Square(5, 5, 10, 10);
     body->AppendChild(child);
     struct Hit {
-        CFixedPoint2 target;
+        Utility::CFixedPoint2 target;
     } hit{ShapeAt(10, 5)};
     ShapeKernel::TShapeProcs procs;
     StandardShapeProcs(&procs, ShapeKernel::kWalkStop | ShapeKernel::kWalkControlPoints);
-    procs.fCPProc = [](void* c, ShapeKernel::TControlPoint*, CFixedPoint2*, CFixedPoint2* anchor,
-                       CFixedPoint2*) -> int16_t {
+    procs.fCPProc = [](void* c, ShapeKernel::TControlPoint*, Utility::CFixedPoint2*, Utility::CFixedPoint2* anchor,
+                       Utility::CFixedPoint2*) -> int16_t {
         return *anchor == static_cast<Hit*>(c)->target ? 7 : 0;
     };
     EXPECT_EQ(body->Process(&procs, &hit), 1);
@@ -282,7 +283,7 @@ TEST(Shape, OpenContoursAreClosedForTheInsideTest) {
     EXPECT_TRUE(open->PtInside(ShapeAt(5, 5)));
     EXPECT_FALSE(open->PtInside(ShapeAt(15, 5)));
     // Orienting leaves an open contour as it was.
-    const CFixedPoint2 first = open->fPoints[0].anchor;
+    const Utility::CFixedPoint2 first = open->fPoints[0].anchor;
     open->Orient(1);
     EXPECT_EQ(open->fPoints[0].anchor, first);
 }

@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace text_curve_test {
@@ -88,14 +89,14 @@ TEST(TextCurve, AStraightPieceSamplesItsEndsAndTextRunsOnPastThem) {
     EXPECT_EQ(s.lengths[1], 101.0f);
     c.curve_mode = 3;
     for (float u : {-20.0f, 0.0f, 0.5f, 1.0f, 50.0f, 101.0f, 150.0f}) {
-        Vector2D out;
-        c.Transform(Vector2D{u, 0.0f}, out, Vector2D{});
+        Utility::Vector2D out;
+        c.Transform(Utility::Vector2D{u, 0.0f}, out, Utility::Vector2D{});
         EXPECT_NEAR(out.x, u - 1.0f, 1e-4f) << u;
         EXPECT_NEAR(out.y, 0.0f, 1e-4f) << u;
     }
     c.SetTextPos(0.5f);
-    Vector2D out;
-    c.Transform(Vector2D{10.0f, 0.0f}, out, Vector2D{});
+    Utility::Vector2D out;
+    c.Transform(Utility::Vector2D{10.0f, 0.0f}, out, Utility::Vector2D{});
     EXPECT_NEAR(out.x, 59.5f, 1e-4f);
 }
 
@@ -107,7 +108,7 @@ TEST(TextCurve, EachModePlacesTheOffsetAcrossTheCurveItsOwnWay) {
     struct Case {
         uint8_t mode;
         float angle;
-        Vector2D p, ref, expected;
+        Utility::Vector2D p, ref, expected;
     };
     const Case cases[] = {
         {0, 0.0f, {3, 4}, {0, 0}, {13, 24}},            // straight: moved by the start
@@ -119,10 +120,10 @@ TEST(TextCurve, EachModePlacesTheOffsetAcrossTheCurveItsOwnWay) {
     for (const Case& k : cases) {
         Curve c;
         Load(c, b);
-        c.MoveBezier(Vector2D{10.0f, 20.0f});
+        c.MoveBezier(Utility::Vector2D{10.0f, 20.0f});
         c.curve_mode = k.mode;
         c.SetRotationAngle(k.angle);
-        Vector2D out;
+        Utility::Vector2D out;
         c.Transform(k.p, out, k.ref);
         EXPECT_NEAR(out.x, k.expected.x, 1e-4f) << int(k.mode) << " " << k.angle;
         EXPECT_NEAR(out.y, k.expected.y, 1e-4f) << int(k.mode) << " " << k.angle;
@@ -133,11 +134,11 @@ TEST(TextCurve, ACurveWithoutPiecesKeepsTextOnTheStraightLine) {
     std::vector<char> b(12, 0);
     Curve c;
     Load(c, b);
-    c.MoveBezier(Vector2D{10.0f, 20.0f});
+    c.MoveBezier(Utility::Vector2D{10.0f, 20.0f});
     for (uint8_t mode : {0, 1, 2, 3}) {
         c.curve_mode = mode;
-        Vector2D out;
-        c.Transform(Vector2D{3.0f, 4.0f}, out, Vector2D{});
+        Utility::Vector2D out;
+        c.Transform(Utility::Vector2D{3.0f, 4.0f}, out, Utility::Vector2D{});
         EXPECT_EQ(out.x, 13.0f) << int(mode);
         EXPECT_EQ(out.y, 24.0f) << int(mode);
     }
@@ -163,7 +164,7 @@ TEST(TextCurve, CoincidentPointsKeepFiniteDirectionsAndPlacement) {
     curve.pieces.push_back(ShapeKernel::DTBezier{{0, 0}, {0, 0}, {0, 0}, 0, 0});
     curve.pieces.push_back(ShapeKernel::DTBezier{{10, 0}, {20, 0}, {30, 0}, 0, 0});
     ShapeKernel::DTCurveSegment s(curve, 0.5f);
-    for (const Vector2D& d : s.directions) EXPECT_TRUE(std::isfinite(d.x) && std::isfinite(d.y));
+    for (const Utility::Vector2D& d : s.directions) EXPECT_TRUE(std::isfinite(d.x) && std::isfinite(d.y));
 }
 
 TEST(TextCurve, RotationTurnsTheDisplayCurveAndKeepsTheAngleInOneTurn) {
@@ -201,8 +202,8 @@ TEST(TextCurve, SelectionAddsTheSelectedPointsControlHandles) {
 
 TEST(TextCurve, MovingShiftsTheDisplayCurveAndItsSamplingButNotTheBase) {
     Curve c;
-    const std::vector<Vector2D> before = c.Sampling().points;
-    c.MoveBezier(Vector2D{5.0f, -3.0f});
+    const std::vector<Utility::Vector2D> before = c.Sampling().points;
+    c.MoveBezier(Utility::Vector2D{5.0f, -3.0f});
     EXPECT_EQ(c.Start().x, 5.0f);
     EXPECT_EQ(c.DisplayCurve().pieces[0].end.x, 205.0f);
     EXPECT_EQ(c.BaseCurve().pieces[0].end.x, 200.0f);
@@ -227,12 +228,12 @@ TEST(TextCurve, PackingRoundTripsInEitherFloatOrder) {
     Dragged c;
     c.RotateCurve(0.75);
     c.SetTextPos(0.25f);
-    c.MoveBezier(Vector2D{40.0f, 40.0f});
+    c.MoveBezier(Utility::Vector2D{40.0f, 40.0f});
     ASSERT_GE(c.AddBezierPoint(At(300, 300)), 0);
     const std::vector<char> b = Packed(c);
     ASSERT_EQ(b.size(), 12u + 28u * 2u);
     Curve read;
-    read.MoveBezier(Vector2D{7.0f, 9.0f});
+    read.MoveBezier(Utility::Vector2D{7.0f, 9.0f});
     const char* in = b.data();
     ASSERT_TRUE(read.UnpackData(in, b.size(), false));
     EXPECT_EQ(in, b.data() + b.size());
@@ -293,13 +294,13 @@ TEST(TextCurve, DamagedPackedCurvesAreRefusedAndChangeNothing) {
 TEST(TextCurveEditing, DraggingARotatedPointKeepsTheBaseCurveInStep) {
     Dragged c;
     ASSERT_TRUE(c.RotateCurve(1.5707963267948966));
-    c.MoveBezier(Vector2D{50.0f, 50.0f});
+    c.MoveBezier(Utility::Vector2D{50.0f, 50.0f});
     ASSERT_TRUE(c.Drag(1, At(60, -100)));
     // Display (60, -100) is (10, -150) from the display start; unturned by a
     // quarter that is (150, 10) from the base start.
     EXPECT_NEAR(c.BaseCurve().pieces[0].end.x, 150.0f, 1e-3f);
     EXPECT_NEAR(c.BaseCurve().pieces[0].end.y, 10.0f, 1e-3f);
-    const Vector2D c2 = c.DisplayCurve().pieces[0].c2;
+    const Utility::Vector2D c2 = c.DisplayCurve().pieces[0].c2;
     ASSERT_TRUE(c.ResetCurveRotation());
     EXPECT_NEAR(c.DisplayCurve().pieces[0].end.x, 150.0f, 1e-3f);
     EXPECT_NEAR(c.DisplayCurve().pieces[0].end.y, 10.0f, 1e-3f);
@@ -385,7 +386,7 @@ TEST(TextCurveEditing, KindsChangeOnlyAtInteriorPointsAndLineUpSmoothOnes) {
     EXPECT_EQ(c.DisplayCurve().pieces[0].c2.x, 130.0f) << "a corner's other side stays";
     ASSERT_TRUE(c.SetSelectedBezierKind(1));
     EXPECT_FALSE(c.SetSelectedBezierKind(1));
-    const Vector2D in = c.DisplayCurve().pieces[0].c2, out = c.DisplayCurve().pieces[1].c1;
+    const Utility::Vector2D in = c.DisplayCurve().pieces[0].c2, out = c.DisplayCurve().pieces[1].c1;
     EXPECT_NEAR((in.x - 200.0f) * (out.y - 0.0f) - (in.y - 0.0f) * (out.x - 200.0f), 0.0f, 1e-2f);
     EXPECT_EQ(c.BaseCurve().pieces[1].c1.x, out.x);
     // Symmetric drag mirrors; a plain one keeps the other side's length.
@@ -404,7 +405,7 @@ TEST(TextCurveEditing, KindsChangeOnlyAtInteriorPointsAndLineUpSmoothOnes) {
 TEST(TextCurve, ACloneCopiesTheCurvePositionAndSelection) {
     Curve a;
     a.RotateCurve(0.5);
-    a.MoveBezier(Vector2D{11.0f, 12.0f});
+    a.MoveBezier(Utility::Vector2D{11.0f, 12.0f});
     a.SelectBezierPoint(1);
     a.curve_mode = 3;
     a.SetTextPos(0.25f);
@@ -414,18 +415,18 @@ TEST(TextCurve, ACloneCopiesTheCurvePositionAndSelection) {
     EXPECT_EQ(b.Start().x, 11.0f);
     EXPECT_EQ(b.SelectedPoint(), 1);
     EXPECT_EQ(b.HandleCount(), a.HandleCount());
-    Vector2D pa, pb;
-    a.Transform(Vector2D{30.0f, 4.0f}, pa, Vector2D{});
-    b.Transform(Vector2D{30.0f, 4.0f}, pb, Vector2D{});
+    Utility::Vector2D pa, pb;
+    a.Transform(Utility::Vector2D{30.0f, 4.0f}, pa, Utility::Vector2D{});
+    b.Transform(Utility::Vector2D{30.0f, 4.0f}, pb, Utility::Vector2D{});
     EXPECT_EQ(pa.x, pb.x);
     EXPECT_EQ(pa.y, pb.y);
 }
 
 // A white picture standing for the view area (10, 20)-(74, 84).
 struct Overlay {
-    CRect rect{0, 0, 64, 64};
-    CRect area{20, 10, 84, 74}; // top, left, bottom, right
-    CPicture picture{&rect};
+    Utility::CRect rect{0, 0, 64, 64};
+    Utility::CRect area{20, 10, 84, 74}; // top, left, bottom, right
+    Utility::CPicture picture{&rect};
     Overlay() { picture.Fill(CPixel(0xFFFFFFFFu)); }
     uint32_t at(int x, int y) const { return picture.Row(y)[x].value & 0xFFFFFFu; }
 };
@@ -435,7 +436,7 @@ TEST(TextCurveDrawing, ThePathAndItsHandlesAreDrawnOnlyOnACurve) {
     view.InitIdent();
     Curve c;
     Load(c, PackedStraight(40.0f));
-    c.MoveBezier(Vector2D{20.0f, 50.0f}); // area pixels (10, 30) to (50, 30)
+    c.MoveBezier(Utility::Vector2D{20.0f, 50.0f}); // area pixels (10, 30) to (50, 30)
     Overlay straight;
     EXPECT_TRUE(c.RenderBezierIntoPicture(&straight.picture, straight.area, view));
     for (int x = 0; x < 64; ++x) EXPECT_EQ(straight.at(x, 30), 0xFFFFFFu) << "nothing in the straight mode " << x;

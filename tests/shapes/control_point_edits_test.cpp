@@ -35,15 +35,15 @@ using shape_tests::Records;
 using Zantiq::Orvella::Document::EditArea;
 
 constexpr int32_t kOne = 0x10000;
-CFixedPoint2 P(double x, double y) { return CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
+Utility::CFixedPoint2 P(double x, double y) { return Utility::CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
 
 std::vector<control_point> Points(Picture::shape* s) {
     int n = 0;
     control_point* r = Shapes::shape_points(s, n);
     return r == nullptr ? std::vector<control_point>{} : std::vector<control_point>(r, r + n + 1);
 }
-std::vector<CFixedPoint2> Anchors(Picture::shape* s) {
-    std::vector<CFixedPoint2> out;
+std::vector<Utility::CFixedPoint2> Anchors(Picture::shape* s) {
+    std::vector<Utility::CFixedPoint2> out;
     int n = 0;
     control_point* r = Shapes::shape_points(s, n);
     for (int i = 0; r != nullptr && i < n; ++i) out.push_back(r[i].point);
@@ -115,7 +115,7 @@ TEST_F(ControlPointEdits, ConnectedDeletesKeepTheSurvivingWingsAndUndoBringsThem
         const char* what;
         bool closed;
         std::initializer_list<int> selected;
-        std::vector<CFixedPoint2> left;
+        std::vector<Utility::CFixedPoint2> left;
     };
     const Case cases[] = {
         {"the middle of three", false, {1}, {P(10, 10), P(50, 50)}},
@@ -159,7 +159,7 @@ TEST_F(ControlPointEdits, DeletingEveryAnchorDeletesTheLayerUndoably) {
     Picture::undo(false);
     ASSERT_EQ(Shapes(document).size(), 1u);
     EXPECT_EQ(Shapes(document)[0], s);
-    EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(50, 10)}));
+    EXPECT_EQ(Anchors(s), (std::vector<Utility::CFixedPoint2>{P(10, 10), P(50, 10)}));
     EXPECT_NE(Points(s)[0].flags & Shapes::kPointSelected, 0u) << "undo brings the selection back too";
 }
 
@@ -171,8 +171,8 @@ TEST_F(ControlPointEdits, SeveringCutsOpenAndClosedPathsIntoOpenPieces) {
     std::vector<Picture::shape*> all = Shapes(document);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0], open);
-    EXPECT_EQ(Anchors(open), (std::vector<CFixedPoint2>{P(30, 0), P(40, 0)}));
-    EXPECT_EQ(Anchors(all[1]), (std::vector<CFixedPoint2>{P(0, 0)})) << "the piece right after the shape";
+    EXPECT_EQ(Anchors(open), (std::vector<Utility::CFixedPoint2>{P(30, 0), P(40, 0)}));
+    EXPECT_EQ(Anchors(all[1]), (std::vector<Utility::CFixedPoint2>{P(0, 0)})) << "the piece right after the shape";
     EXPECT_NE(all[1]->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_EQ(all[1]->fill_color, open->fill_color);
     Picture::undo(false);
@@ -182,7 +182,7 @@ TEST_F(ControlPointEdits, SeveringCutsOpenAndClosedPathsIntoOpenPieces) {
 
     Picture::shape* closed = Add({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, {1});
     ASSERT_TRUE(Shapes::kill_control_points(true));
-    EXPECT_EQ(Anchors(closed), (std::vector<CFixedPoint2>{P(10, 10), P(0, 10), P(0, 0)}))
+    EXPECT_EQ(Anchors(closed), (std::vector<Utility::CFixedPoint2>{P(10, 10), P(0, 10), P(0, 0)}))
         << "one open path from after the deleted anchor round to the one before it";
     EXPECT_NE(closed->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_EQ(Points(closed)[2].SegmentKind(), 0u);
@@ -236,7 +236,7 @@ TEST_F(ControlPointEdits, AMovedAnchorCarriesBothWingsAndNothingElse) {
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
-        ASSERT_TRUE(Shapes::nudge_control_points(area, CFixedVector2(kOne, 2 * kOne)));
+        ASSERT_TRUE(Shapes::nudge_control_points(area, Utility::CFixedVector2(kOne, 2 * kOne)));
         recorded = channel.text();
     }
     const std::vector<control_point> after = Points(s);
@@ -255,7 +255,7 @@ TEST_F(ControlPointEdits, AMovedAnchorCarriesBothWingsAndNothingElse) {
         EXPECT_EQ(Points(s)[i].handle, before[i].handle) << i;
     }
     Shapes::clear_all_selected_bits(document);
-    EXPECT_FALSE(Shapes::nudge_control_points(area, CFixedVector2(kOne, 0))) << "nothing selected";
+    EXPECT_FALSE(Shapes::nudge_control_points(area, Utility::CFixedVector2(kOne, 0))) << "nothing selected";
 }
 
 TEST_F(ControlPointEdits, AddingAndRemovingAnchorsWhereClicked) {
@@ -282,7 +282,7 @@ TEST_F(ControlPointEdits, AddingAndRemovingAnchorsWhereClicked) {
         Shapes::control_point_sub(area, P(50, 10));
         recorded = channel.text();
     }
-    EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(30, 10), P(50, 50)}));
+    EXPECT_EQ(Anchors(s), (std::vector<Utility::CFixedPoint2>{P(10, 10), P(30, 10), P(50, 50)}));
     EXPECT_EQ(recorded, "control_point_sub x 50.00000 y 10.00000\n") << "one line, not the delete it uses";
     Picture::undo(false);
     EXPECT_EQ(Anchors(s).size(), 4u);
@@ -317,7 +317,7 @@ TEST_F(ControlPointEdits, PenPointLinesDrawAndCloseAPathWithOneUndoStepEach) {
     const std::vector<Picture::shape*> all = Shapes(document);
     ASSERT_EQ(all.size(), 1u);
     Picture::shape* s = all[0];
-    EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(60, 10), P(60, 60)}));
+    EXPECT_EQ(Anchors(s), (std::vector<Utility::CFixedPoint2>{P(10, 10), P(60, 10), P(60, 60)}));
     EXPECT_EQ(s->flags & Shapes::kShapePathOpen, 0u) << "the press on the first anchor closes it";
     EXPECT_EQ(Points(s)[2].wing, P(70, 60)) << "the drag pulls the new anchor's handle";
     EXPECT_EQ(Points(s)[1].handle, P(50, 60)) << "the previous handle mirrors it";
@@ -343,7 +343,7 @@ TEST_F(ControlPointEdits, ReplayedPressesOnEndsDoWhatTheToolDid) {
     ASSERT_TRUE(Play("pen_point p1x 10 p1y 10 p2x 10 p2y 10\npen_point p1x 10 p1y 10 p2x 10 p2y 10\n"));
     ASSERT_EQ(Shapes(document).size(), 1u);
     Picture::shape* s = Shapes(document)[0];
-    EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(10, 10)}));
+    EXPECT_EQ(Anchors(s), (std::vector<Utility::CFixedPoint2>{P(10, 10), P(10, 10)}));
     EXPECT_NE(s->flags & Shapes::kShapePathOpen, 0u);
 
     // A replayed press on the last anchor adjusts its wing as the tool did:
@@ -358,7 +358,7 @@ TEST_F(ControlPointEdits, ReplayedPressesOnEndsDoWhatTheToolDid) {
     Picture::shape* other = Add({{100, 100}, {150, 100}}, false);
     Shapes::clear_all_selected_bits(document);
     ASSERT_TRUE(Play("pen_point p1x 100 p1y 100 p2x 100 p2y 100\npen_point p1x 100 p1y 150 p2x 100 p2y 150\n"));
-    EXPECT_EQ(Anchors(other), (std::vector<CFixedPoint2>{P(150, 100), P(100, 100), P(100, 150)}));
+    EXPECT_EQ(Anchors(other), (std::vector<Utility::CFixedPoint2>{P(150, 100), P(100, 100), P(100, 150)}));
     EXPECT_EQ(Shapes(document).size(), 2u) << "no new shape for a press on an end";
 }
 

@@ -24,6 +24,7 @@
 #include "support/session_text.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -35,7 +36,7 @@ using Zantiq::Orvella::Document::EditArea;
 
 constexpr int32_t kOne = 0x10000;
 
-CFixedPoint2 P(double x, double y) { return CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
+Utility::CFixedPoint2 P(double x, double y) { return Utility::CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
 
 class PointEditing : public ::testing::Test {
 protected:
@@ -101,7 +102,7 @@ struct RecordedToken {
 TEST_F(PointEditing, EachRecorderWritesOneTokenOfItsExactLength) {
     static const int32_t kMatrix[4] = {0x40000000, 0, 0, 0x40000000};
     const RecordedToken cases[] = {
-        {"control_point_move", [] { Shapes::rec_control_point_move(CFixedVector2(kOne, -kOne)); }, 196, 16},
+        {"control_point_move", [] { Shapes::rec_control_point_move(Utility::CFixedVector2(kOne, -kOne)); }, 196, 16},
         {"join", [] { Shapes::rec_join(); }, 201, 8},
         {"make_compound_path", [] { Shapes::rec_make_compound(); }, 173, 8},
         {"release_compound_paths", [] { Shapes::rec_release_compound(); }, 174, 8},
@@ -110,7 +111,7 @@ TEST_F(PointEditing, EachRecorderWritesOneTokenOfItsExactLength) {
         {"average_points", [] { Shapes::rec_average(true, false); }, 206, 12},
         {"pen_point", [] { Shapes::rec_shape_dig(P(1, 2), P(3, 4)); }, 189, 24},
         {"control_point_wing_change",
-         [] { Shapes::rec_wing_change("0;2.3", true, false, CFixedVector2(kOne, 0)); }, 191, 22 + 6},
+         [] { Shapes::rec_wing_change("0;2.3", true, false, Utility::CFixedVector2(kOne, 0)); }, 191, 22 + 6},
         {"delete_back", [] { Shapes::rec_delete_back(); }, 192, 8},
         {"adjust_shape_handles", [] { Shapes::rec_adjust_shape_handles(true, true, 2 * kOne, kOne, P(5, 5)); }, 203, 28},
         {"rotate_shapes", [] { Shapes::rec_shape_rots(kMatrix, P(1, 1)); }, 204, 32},
@@ -147,7 +148,7 @@ TEST_F(PointEditing, NothingIsRecordedWhileRecordingIsSuspendedOrAWingHasNoPath)
     const bool previous = temp_suspend_broadcasting();
     Shapes::rec_join();
     temp_resume_broadcasting(previous);
-    Shapes::rec_wing_change("", false, false, CFixedVector2(0, 0));
+    Shapes::rec_wing_change("", false, false, Utility::CFixedVector2(0, 0));
     EXPECT_EQ(channel.text(), "");
 }
 
@@ -247,7 +248,7 @@ TEST_F(PointEditing, ACurveMoveWithoutAnEditAreaPlaysInTheStandInAndWithoutADocu
 
 TEST_F(PointEditing, ACurveMoveThatMissesOrHitsAnAnchorChangesAndRecordsNothing) {
     Picture::shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
-    for (CFixedPoint2 from : {P(100, 100), P(10, 10)}) {
+    for (Utility::CFixedPoint2 from : {P(100, 100), P(10, 10)}) {
         orvella_test::RecordingChannel replayed;
         EXPECT_EQ(Shapes::curve_move_between(from, P(120, 120)), Shapes::curve_move_result::kNothingHit);
         EXPECT_EQ(replayed.text(), "");
@@ -369,36 +370,36 @@ TEST_F(PointEditing, ScansCountFiveAtMostAndSelectAllHidesWings) {
 
 // ---- curve moves
 
-CFixedPoint2 BezierAt(const CFixedPoint2 p[4], double t) {
+Utility::CFixedPoint2 BezierAt(const Utility::CFixedPoint2 p[4], double t) {
     const double u = 1 - t;
     const double w[4] = {u * u * u, 3 * t * u * u, 3 * t * t * u, t * t * t};
     double x = 0, y = 0;
     for (int k = 0; k < 4; ++k) x += w[k] * p[k].x, y += w[k] * p[k].y;
-    return CFixedPoint2(int32_t(x), int32_t(y));
+    return Utility::CFixedPoint2(int32_t(x), int32_t(y));
 }
 
 TEST(CurveMove, TheGrabbedPointFollowsTheDrag) {
     struct Case {
         const char* what;
-        CFixedPoint2 p[4];
+        Utility::CFixedPoint2 p[4];
         double t;
-        CFixedVector2 delta;
+        Utility::CFixedVector2 delta;
     };
     const Case cases[] = {
-        {"two wings", {P(0, 0), P(10, 20), P(40, 20), P(50, 0)}, 0.5, CFixedVector2(0, 5 * kOne)},
-        {"skewed grab", {P(0, 0), P(10, 30), P(30, 40), P(50, 0)}, 0.3, CFixedVector2(2 * kOne, 3 * kOne)},
+        {"two wings", {P(0, 0), P(10, 20), P(40, 20), P(50, 0)}, 0.5, Utility::CFixedVector2(0, 5 * kOne)},
+        {"skewed grab", {P(0, 0), P(10, 30), P(30, 40), P(50, 0)}, 0.3, Utility::CFixedVector2(2 * kOne, 3 * kOne)},
     };
     for (const Case& c : cases) {
-        CFixedPoint2 c1, c2;
+        Utility::CFixedPoint2 c1, c2;
         ASSERT_TRUE(Shapes::move_curve(c.p[0], c.p[1], c.p[2], c.p[3], int32_t(c.t * kOne), c.delta, &c1, &c2)) << c.what;
-        const CFixedPoint2 moved[4] = {c.p[0], c1, c2, c.p[3]};
-        const CFixedPoint2 before = BezierAt(c.p, c.t), after = BezierAt(moved, c.t);
+        const Utility::CFixedPoint2 moved[4] = {c.p[0], c1, c2, c.p[3]};
+        const Utility::CFixedPoint2 before = BezierAt(c.p, c.t), after = BezierAt(moved, c.t);
         EXPECT_NEAR((after.x - before.x) / double(kOne), c.delta.x / double(kOne), 0.05) << c.what;
         EXPECT_NEAR((after.y - before.y) / double(kOne), c.delta.y / double(kOne), 0.05) << c.what;
     }
     // Nearly parallel wings only change their lengths.
-    CFixedPoint2 c1, c2;
-    ASSERT_TRUE(Shapes::move_curve(P(0, 0), P(0, 30), P(50, 30), P(50, 0), kOne / 2, CFixedVector2(0, 4 * kOne), &c1, &c2));
+    Utility::CFixedPoint2 c1, c2;
+    ASSERT_TRUE(Shapes::move_curve(P(0, 0), P(0, 30), P(50, 30), P(50, 0), kOne / 2, Utility::CFixedVector2(0, 4 * kOne), &c1, &c2));
     EXPECT_EQ(c1.x, 0);
     EXPECT_EQ(c2.x, 50 * kOne);
     EXPECT_GT(c1.y, 30 * kOne);
@@ -406,22 +407,22 @@ TEST(CurveMove, TheGrabbedPointFollowsTheDrag) {
 }
 
 TEST(CurveMove, ACollapsedWingStaysAndTheOtherKeepsItsDirection) {
-    const CFixedPoint2 p0 = P(0, 0), c2 = P(40, 30), p3 = P(50, 0);
-    const CFixedVector2 delta(0, 3 * kOne);
-    CFixedPoint2 c1, c2_out;
+    const Utility::CFixedPoint2 p0 = P(0, 0), c2 = P(40, 30), p3 = P(50, 0);
+    const Utility::CFixedVector2 delta(0, 3 * kOne);
+    Utility::CFixedPoint2 c1, c2_out;
     ASSERT_TRUE(Shapes::move_curve(p0, p0, c2, p3, kOne / 2, delta, &c1, &c2_out));
     EXPECT_EQ(c1, p0);
     // The moved control lies on the line through the far anchor and the old control.
     const double cross = double(c2.x - p3.x) * (c2_out.y - p3.y) - double(c2.y - p3.y) * (c2_out.x - p3.x);
     EXPECT_NEAR(cross / (double(kOne) * kOne), 0, 0.5);
     // The dragged point reached the target somewhere on the new curve.
-    const CFixedPoint2 original[4] = {p0, p0, c2, p3};
-    const CFixedPoint2 grabbed = BezierAt(original, 0.5);
-    const CFixedPoint2 target(grabbed.x + delta.x, grabbed.y + delta.y);
-    const CFixedPoint2 moved[4] = {p0, p0, c2_out, p3};
+    const Utility::CFixedPoint2 original[4] = {p0, p0, c2, p3};
+    const Utility::CFixedPoint2 grabbed = BezierAt(original, 0.5);
+    const Utility::CFixedPoint2 target(grabbed.x + delta.x, grabbed.y + delta.y);
+    const Utility::CFixedPoint2 moved[4] = {p0, p0, c2_out, p3};
     double nearest = 1e9;
     for (int k = 0; k <= 1000; ++k) {
-        const CFixedPoint2 q = BezierAt(moved, k / 1000.0);
+        const Utility::CFixedPoint2 q = BezierAt(moved, k / 1000.0);
         nearest = std::min(nearest, std::hypot(double(q.x - target.x), double(q.y - target.y)) / kOne);
     }
     EXPECT_LT(nearest, 0.1);
@@ -436,9 +437,9 @@ TEST_F(PointEditing, ACurvedSegmentDragIsOneUndoStep) {
     Records(s)[3] = Records(s)[0];
     Shapes::shape_bounds(s);
     const std::vector<control_point> before(Records(s), Records(s) + 4);
-    const CFixedPoint2 segment[4] = {P(10, 10), P(20, 0), P(40, 0), P(50, 10)};
-    const CFixedPoint2 on_curve = BezierAt(segment, 0.5);
-    ASSERT_EQ(Shapes::curve_move_between(on_curve, CFixedPoint2(on_curve.x, on_curve.y - 4 * kOne)),
+    const Utility::CFixedPoint2 segment[4] = {P(10, 10), P(20, 0), P(40, 0), P(50, 10)};
+    const Utility::CFixedPoint2 on_curve = BezierAt(segment, 0.5);
+    ASSERT_EQ(Shapes::curve_move_between(on_curve, Utility::CFixedPoint2(on_curve.x, on_curve.y - 4 * kOne)),
               Shapes::curve_move_result::kMoved);
     EXPECT_NE(Records(s)[0].wing, before[0].wing);
     EXPECT_EQ(Records(s)[0].point, before[0].point) << "the anchors stay";

@@ -28,7 +28,7 @@ Zantiq::Orvella::Picture::shape* StraightPolygon(std::initializer_list<std::pair
     auto* r = reinterpret_cast<control_point*>(*s->points);
     int i = 0;
     for (auto [x, y] : corners) {
-        r[i].point = CFixedPoint2(int32_t(x * 0x10000), int32_t(y * 0x10000));
+        r[i].point = Zantiq::Orvella::Utility::CFixedPoint2(int32_t(x * 0x10000), int32_t(y * 0x10000));
         r[i].flags = Zantiq::Orvella::Shapes::kPointSegmentCubic | Zantiq::Orvella::Shapes::kPointCorner;
         mark(r[i], i);
         ++i;

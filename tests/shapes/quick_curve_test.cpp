@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
@@ -66,7 +67,7 @@ TEST(QuickCurveFitting, AStraightDragIsOneSegmentWithHandlesOnTheChord) {
     EXPECT_EQ(r[1].flags, 0u);
     EXPECT_DOUBLE_EQ(Px(r[1].point.x), 110.0);
     EXPECT_EQ(r[1].wing, r[1].point);
-    for (const CFixedPoint2& h : {r[0].wing, r[0].handle})
+    for (const Utility::CFixedPoint2& h : {r[0].wing, r[0].handle})
         EXPECT_NEAR((Px(h.x) - 10) * 5 - (Px(h.y) - 20) * 10, 0.0, 0.01) << "on the chord";
     EXPECT_EQ(std::memcmp(&r[2], &r[0], sizeof r[0]), 0);
 }
@@ -117,9 +118,9 @@ TEST(SnapToShapeGeometry, ClosestPointOfAPieceIsClampedToIt) {
                                            {0, 0, 0, 100, 7, 60, 0, 60},     // vertical
                                            {0, 0, 100, 100, 100, 0, 50, 50}, // diagonal
                                            {10, 10, 10, 10, 40, 40, 10, 10}}) {
-        const CFixedPoint2 r = Shapes::closest_point_on_piece(CFixedPoint2(fx(c.ax), fx(c.ay)),
-                                                              CFixedPoint2(fx(c.bx), fx(c.by)),
-                                                              CFixedPoint2(fx(c.px), fx(c.py)));
+        const Utility::CFixedPoint2 r = Shapes::closest_point_on_piece(Utility::CFixedPoint2(fx(c.ax), fx(c.ay)),
+                                                              Utility::CFixedPoint2(fx(c.bx), fx(c.by)),
+                                                              Utility::CFixedPoint2(fx(c.px), fx(c.py)));
         EXPECT_NEAR(Px(r.x), c.x, 1e-4) << c.px << "," << c.py;
         EXPECT_NEAR(Px(r.y), c.y, 1e-4) << c.px << "," << c.py;
     }

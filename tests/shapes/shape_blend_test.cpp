@@ -77,8 +77,8 @@ TEST(ShapeBlendPoints, StraightSplitKeepsTheLineWithHandlesAtQuarters) {
 TEST(ShapeBlendPoints, CurvedSplitLiesOnTheCurve) {
     Picture::shape* s = Polygon({{0, 0}, {8, 0}, {8, 8}});
     control_point* r = Records(s);
-    r[0].wing = CFixedPoint2(0, -8 * kOne);
-    r[0].handle = CFixedPoint2(8 * kOne, -8 * kOne);
+    r[0].wing = Utility::CFixedPoint2(0, -8 * kOne);
+    r[0].handle = Utility::CFixedPoint2(8 * kOne, -8 * kOne);
     ASSERT_TRUE(Shapes::add_blend_point(s, 0, kOne / 2));
     r = Records(s);
     // The cubic (0,0) (0,-8) (8,-8) (8,0) at its middle is (4, -6).
@@ -123,8 +123,8 @@ TEST(ShapeBlendEqualize, MatchesPointsByArcLength) {
     // Two curves of equal length: a lens from (0,0) to (10,0) and back.
     Picture::shape* lens = Polygon({{0, 0}, {10, 0}});
     control_point* r = Records(lens);
-    r[0].wing = CFixedPoint2(0, -5 * kOne), r[0].handle = CFixedPoint2(10 * kOne, -5 * kOne);
-    r[1].wing = CFixedPoint2(10 * kOne, 5 * kOne), r[1].handle = CFixedPoint2(0, 5 * kOne);
+    r[0].wing = Utility::CFixedPoint2(0, -5 * kOne), r[0].handle = Utility::CFixedPoint2(10 * kOne, -5 * kOne);
+    r[1].wing = Utility::CFixedPoint2(10 * kOne, 5 * kOne), r[1].handle = Utility::CFixedPoint2(0, 5 * kOne);
     r[2] = r[0];
     EXPECT_TRUE(Shapes::equalize(square, lens));
     EXPECT_EQ(square->point_count, 4);
@@ -161,7 +161,7 @@ TEST(ShapeBlendEqualize, AFailedInsertionEndsThePairWithBothUsable) {
     control_point* r = Records(full);
     for (int i = 0; i < kFull; ++i) {
         const double x = i == 0 ? 0 : 1000 + i * 1e-3;
-        r[i].point = CFixedPoint2(int32_t(x * kOne), i == 0 ? 0 : kOne);
+        r[i].point = Utility::CFixedPoint2(int32_t(x * kOne), i == 0 ? 0 : kOne);
         r[i].flags = Shapes::kPointSegmentCubic;
     }
     for (int i = 0; i < kFull; ++i) {
@@ -207,11 +207,11 @@ TEST(ShapeBlendColour, StepsThroughRgbAndRoundTheHueCircle) {
     EXPECT_EQ(Shapes::tween_color(0x123456, 0x654321, kOne, 1), 0x654321u);
     EXPECT_EQ(Shapes::tween_color(0x123456, 0x654321, kOne / 2, 7), 0u);
     // Hue 200 to hue 10 rising passes 255 and 0; 10 to 200 falling passes 0.
-    const uint32_t h200 = hsv2rgb(200u << 24 | 255u << 16 | 128u << 8);
-    const uint32_t h10 = hsv2rgb(10u << 24 | 255u << 16 | 128u << 8);
-    const uint32_t hue200 = rgb2hsv(h200) >> 24, hue10 = rgb2hsv(h10) >> 24;
-    const uint32_t up = rgb2hsv(Shapes::tween_color(h200, h10, kOne / 2, 2)) >> 24;
-    const uint32_t down = rgb2hsv(Shapes::tween_color(h10, h200, kOne / 2, 3)) >> 24;
+    const uint32_t h200 = Utility::hsv2rgb(200u << 24 | 255u << 16 | 128u << 8);
+    const uint32_t h10 = Utility::hsv2rgb(10u << 24 | 255u << 16 | 128u << 8);
+    const uint32_t hue200 = Utility::rgb2hsv(h200) >> 24, hue10 = Utility::rgb2hsv(h10) >> 24;
+    const uint32_t up = Utility::rgb2hsv(Shapes::tween_color(h200, h10, kOne / 2, 2)) >> 24;
+    const uint32_t down = Utility::rgb2hsv(Shapes::tween_color(h10, h200, kOne / 2, 3)) >> 24;
     EXPECT_NEAR(double(up), double((hue200 + (hue10 + 256 - hue200) / 2) & 0xFF), 2.0);
     EXPECT_NEAR(double(down), double((hue10 + 256 - (hue10 + 256 - hue200) / 2) & 0xFF), 2.0);
     EXPECT_GT(up, hue200);
@@ -222,12 +222,12 @@ TEST(ShapeBlendColour, StepsThroughRgbAndRoundTheHueCircle) {
 TEST(ShapeBlendColour, TwoColoursOfOneHueKeepItInBothDirections) {
     const uint32_t pairs[][2] = {{0xFF0000, 0x800000}, {0x00C000, 0x40FF40}, {0x2040C0, 0x102060}};
     for (const auto& pair : pairs) {
-        const uint32_t hue = rgb2hsv(pair[0]) >> 24;
-        ASSERT_EQ(rgb2hsv(pair[1]) >> 24, hue) << std::hex << pair[1];
+        const uint32_t hue = Utility::rgb2hsv(pair[0]) >> 24;
+        ASSERT_EQ(Utility::rgb2hsv(pair[1]) >> 24, hue) << std::hex << pair[1];
         for (int16_t space : {int16_t(2), int16_t(3)})
             for (int32_t w : {kOne / 4, kOne / 2, 3 * kOne / 4}) {
                 const uint32_t mixed = Shapes::tween_color(pair[0], pair[1], w, space);
-                EXPECT_NEAR(double(rgb2hsv(mixed) >> 24), double(hue), 1.0)
+                EXPECT_NEAR(double(Utility::rgb2hsv(mixed) >> 24), double(hue), 1.0)
                     << std::hex << pair[0] << " to " << pair[1] << std::dec << " space " << space << " weight " << w;
             }
     }

@@ -39,7 +39,7 @@ Picture::shape* OpenPath(Picture::canvas* c, std::initializer_list<std::pair<int
     Picture::shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, int(at.size()), -1);
     s->flags |= Shapes::kShapePathOpen;
     int i = 0;
-    for (auto [x, y] : at) Points(s)[i++].point = CFixedPoint2(x * kOne, y * kOne);
+    for (auto [x, y] : at) Points(s)[i++].point = Utility::CFixedPoint2(x * kOne, y * kOne);
     for (i = 0; i < s->point_count; ++i) {
         Shapes::control_point& p = Points(s)[i];
         p.wing = p.point;
@@ -161,7 +161,7 @@ TEST_F(ShapeCompoundTest, AveragingMovesSelectedAnchorsOntoTheirMean) {
     Picture::canvas* c = Shown(100, 100);
     Picture::shape* a = OpenPath(c, {{0, 0}, {1, 10}, {3, 20}});
     for (int i = 0; i < 3; ++i) Points(a)[i].flags |= Shapes::kPointSelected;
-    const CFixedPoint2 wing = Points(a)[1].wing;
+    const Utility::CFixedPoint2 wing = Points(a)[1].wing;
     Shapes::averaging_axes() = {true, false};
     ASSERT_TRUE(Shapes::average_legal(c));
     EXPECT_EQ(Recorded(Shapes::average_cpts, c), "average_points x 1 y 0\n");

@@ -25,6 +25,7 @@
 #include "shapes/shape_overlay.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -38,8 +39,8 @@ using Zantiq::Orvella::Document::EditArea;
 namespace Tools = Zantiq::Orvella::Tools;
 
 constexpr int32_t kOne = 0x10000;
-CFixedPoint2 P(double x, double y) { return CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
-double Length(const CFixedPoint2& a, const CFixedPoint2& b) {
+Utility::CFixedPoint2 P(double x, double y) { return Utility::CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
+double Length(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     return std::hypot((a.x - b.x) / double(kOne), (a.y - b.y) / double(kOne));
 }
 
@@ -74,13 +75,13 @@ protected:
             const control_point& next = r[(i + 1) % n];
             const control_point& previous = r[(i + n - 1) % n];
             r[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointWingsShown;
-            const CFixedVector2 along((next.point.x - previous.point.x) / 4, (next.point.y - previous.point.y) / 4);
-            r[i].wing = CFixedPoint2(r[i].point.x + along.x, r[i].point.y + along.y);
+            const Utility::CFixedVector2 along((next.point.x - previous.point.x) / 4, (next.point.y - previous.point.y) / 4);
+            r[i].wing = Utility::CFixedPoint2(r[i].point.x + along.x, r[i].point.y + along.y);
         }
         for (int i = 0; i < n; ++i) {
             const control_point& next = r[(i + 1) % n];
             const control_point& after = r[(i + 2) % n];
-            r[i].handle = CFixedPoint2(next.point.x - (after.point.x - r[i].point.x) / 4,
+            r[i].handle = Utility::CFixedPoint2(next.point.x - (after.point.x - r[i].point.x) / 4,
                                        next.point.y - (after.point.y - r[i].point.y) / 4);
         }
         r[n] = r[0];
@@ -88,7 +89,7 @@ protected:
         return s;
     }
     // An event at a picture point, `ticks` after the first.
-    DocEvent At(const CFixedPoint2& p, uint32_t modifiers = 0, uint32_t ticks = 100) const {
+    DocEvent At(const Utility::CFixedPoint2& p, uint32_t modifiers = 0, uint32_t ticks = 100) const {
         int in[2] = {p.x, p.y};
         Point w{0, 0};
         area->picture_fixed_to_window_point(in, &w);
@@ -103,12 +104,12 @@ protected:
         std::string text;
         std::vector<unsigned char> bytes;
     };
-    Dragged Drag(const CFixedPoint2& from, const CFixedPoint2& to, uint32_t modifiers = 0, int steps = 4) {
+    Dragged Drag(const Utility::CFixedPoint2& from, const Utility::CFixedPoint2& to, uint32_t modifiers = 0, int steps = 4) {
         Tools::IShapeGestures& g = Tools::ShapeGestures::get();
         orvella_test::RecordingChannel channel;
         const uint8_t state = g.PointerDown(At(from, modifiers, 0));
         for (int k = 1; k <= steps; ++k)
-            g.PointerMove(At(CFixedPoint2(from.x + (to.x - from.x) / steps * k, from.y + (to.y - from.y) / steps * k),
+            g.PointerMove(At(Utility::CFixedPoint2(from.x + (to.x - from.x) / steps * k, from.y + (to.y - from.y) / steps * k),
                              modifiers, 40 + uint32_t(k)),
                           state);
         g.PointerUp(At(to, modifiers, 60), state);
@@ -179,8 +180,8 @@ TEST_F(ShapeGestures, ASmoothAnchorsWingsStayInLine) {
         Picture::shape* s = AddSmooth({{40, 100}, {100, 40}, {160, 100}, {100, 160}});
         control_point* r = Records(s);
         if (c.corner) r[1].flags |= Shapes::kPointCorner;
-        const CFixedPoint2 anchor = r[1].point, other = r[0].handle, wing = r[1].wing;
-        const CFixedPoint2 to(wing.x + 12 * kOne, wing.y + 20 * kOne);
+        const Utility::CFixedPoint2 anchor = r[1].point, other = r[0].handle, wing = r[1].wing;
+        const Utility::CFixedPoint2 to(wing.x + 12 * kOne, wing.y + 20 * kOne);
         const Dragged d = Drag(wing, to, c.modifiers);
         ASSERT_EQ(d.state, kVertex) << c.what;
         r = Records(s);
@@ -197,7 +198,7 @@ TEST_F(ShapeGestures, ASmoothAnchorsWingsStayInLine) {
             break;
         }
         case Case::kMirrors:
-            EXPECT_EQ(r[0].handle, CFixedPoint2(2 * anchor.x - to.x, 2 * anchor.y - to.y)) << c.what;
+            EXPECT_EQ(r[0].handle, Utility::CFixedPoint2(2 * anchor.x - to.x, 2 * anchor.y - to.y)) << c.what;
             break;
         case Case::kStays: EXPECT_EQ(r[0].handle, other) << c.what; break;
         }
@@ -257,9 +258,9 @@ TEST_F(ShapeGestures, SegmentsMoveWholeWhenStraightAndByTheirWingsWhenCurved) {
     // A point on the first segment, at t = 1/2.
     const control_point& a = was[0];
     const control_point& b = was[1];
-    const CFixedPoint2 mid((a.point.x + 3 * a.wing.x + 3 * a.handle.x + b.point.x) / 8,
+    const Utility::CFixedPoint2 mid((a.point.x + 3 * a.wing.x + 3 * a.handle.x + b.point.x) / 8,
                            (a.point.y + 3 * a.wing.y + 3 * a.handle.y + b.point.y) / 8);
-    ASSERT_EQ(Drag(mid, CFixedPoint2(mid.x - 6 * kOne, mid.y - 6 * kOne)).state, kCurve);
+    ASSERT_EQ(Drag(mid, Utility::CFixedPoint2(mid.x - 6 * kOne, mid.y - 6 * kOne)).state, kCurve);
     r = Records(curved);
     EXPECT_EQ(r[0].point, was[0].point);
     EXPECT_EQ(r[1].point, was[1].point);
@@ -320,8 +321,8 @@ TEST_F(ShapeGestures, CornerClicksConvertAndPlayBackTheSame) {
         Picture::shape* s = AddSmooth({{40, 100}, {100, 40}, {160, 100}, {100, 160}});
         const std::vector<control_point> before(Records(s), Records(s) + 5);
         const control_point& hit = before[c.index];
-        const CFixedPoint2 press = c.on_wing ? hit.wing : hit.point;
-        const CFixedPoint2 to(press.x + int32_t(c.dx * kOne), press.y + int32_t(c.dy * kOne));
+        const Utility::CFixedPoint2 press = c.on_wing ? hit.wing : hit.point;
+        const Utility::CFixedPoint2 to(press.x + int32_t(c.dx * kOne), press.y + int32_t(c.dy * kOne));
         const size_t depth = UndoDepth();
         orvella_test::RecordingChannel channel;
         ASSERT_TRUE(g.CornerDown(At(press, 0, 0))) << c.what;
@@ -336,15 +337,15 @@ TEST_F(ShapeGestures, CornerClicksConvertAndPlayBackTheSame) {
             EXPECT_EQ(after[c.index - 1].handle, a.point) << c.what;
         } else if (!c.on_wing) {
             EXPECT_EQ(a.wing, to) << c.what;
-            EXPECT_EQ(after[c.index - 1].handle, CFixedPoint2(2 * a.point.x - to.x, 2 * a.point.y - to.y)) << c.what;
+            EXPECT_EQ(after[c.index - 1].handle, Utility::CFixedPoint2(2 * a.point.x - to.x, 2 * a.point.y - to.y)) << c.what;
         } else {
             EXPECT_NE(a.flags & Shapes::kPointCorner, 0u) << c.what << ": the anchor turns a corner";
             EXPECT_EQ(after[c.index - 1].handle, before[c.index - 1].handle) << c.what << ": its other wing stays";
         }
         const std::vector<unsigned char> body = TokenBody(bytes, 194);
         ASSERT_EQ(body.size(), 16u) << c.what;
-        EXPECT_EQ(CFixedPoint2(Int(body, 0), Int(body, 4)), press) << c.what;
-        EXPECT_EQ(CFixedPoint2(Int(body, 8), Int(body, 12)), to) << c.what;
+        EXPECT_EQ(Utility::CFixedPoint2(Int(body, 0), Int(body, 4)), press) << c.what;
+        EXPECT_EQ(Utility::CFixedPoint2(Int(body, 8), Int(body, 12)), to) << c.what;
         // Undone, then played from its line: the same records.
         Picture::undo(false);
         EXPECT_EQ(std::memcmp(Records(s), before.data(), 5 * sizeof(control_point)), 0) << c.what << ": undo";

@@ -11,6 +11,7 @@
 #include "polygon_fixture.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -90,8 +91,8 @@ TEST_F(ShapeLayers, UnionOfSelectedLayersRoundsShapeBoundsOutward) {
 TEST_F(ShapeLayers, WingAreaCoversPointsHandlesAndTheShape) {
     Picture::shape* s = Polygon({{10, 10}, {20, 10}, {20, 20}});
     auto* records = shape_tests::Records(s);
-    records[0].wing = CFixedPoint2(4 * kOne + kOne / 2, 12 * kOne); // a handle left of the outline
-    records[2].handle = CFixedPoint2(15 * kOne, 27 * kOne);         // and one below it
+    records[0].wing = Utility::CFixedPoint2(4 * kOne + kOne / 2, 12 * kOne); // a handle left of the outline
+    records[2].handle = Utility::CFixedPoint2(15 * kOne, 27 * kOne);         // and one below it
     s->bounds = Rect{10, 10, 20, 20};
     const Rect area = Shapes::shape_wing_area(s);
     // Handles reach x = 4.5 and y = 27, the shape (10, 10)-(20, 20); five

@@ -15,6 +15,7 @@
 #include "platform/classic/memory.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -33,13 +34,13 @@ Picture::shape* Polygon(std::initializer_list<std::pair<double, double>> corners
 using shape_tests::Records;
 
 // Every flattened point of the shape's own contour, in picture space.
-std::vector<CFixedPoint2> Outline(Picture::shape* s) {
-    std::vector<CFixedPoint2> points;
+std::vector<Utility::CFixedPoint2> Outline(Picture::shape* s) {
+    std::vector<Utility::CFixedPoint2> points;
     Shapes::shape_procs t;
     Shapes::std_shape_procs(&t, Shapes::kWalkFlatten | Shapes::kWalkPictureSpace | Shapes::kWalkShallow);
     t.context = &points;
     t.fp = t.np = [](void* c, const Shapes::path_point& p, control_point*) -> int16_t {
-        static_cast<std::vector<CFixedPoint2>*>(c)->push_back(CFixedPoint2(p.x, p.y));
+        static_cast<std::vector<Utility::CFixedPoint2>*>(c)->push_back(Utility::CFixedPoint2(p.x, p.y));
         return 0;
     };
     Shapes::process_shape(s, &t);
@@ -48,7 +49,7 @@ std::vector<CFixedPoint2> Outline(Picture::shape* s) {
 
 // Twice the signed area of a straight contour by the same sum orientation uses.
 double SignedArea(Picture::shape* s) {
-    const std::vector<CFixedPoint2> p = Outline(s);
+    const std::vector<Utility::CFixedPoint2> p = Outline(s);
     double area = 0;
     for (size_t i = 1; i < p.size(); ++i)
         area += double(p[i].x - p[i - 1].x) / kOne * double(p[i].y + p[i - 1].y - 2 * p[0].y) / kOne;
@@ -126,8 +127,8 @@ TEST(ShapePaths, AMiterTipPastThirtyTwoBitsIsHeldAtTheEdgeOfThePlane) {
         SCOPED_TRACE(side);
         Picture::shape* s = Polygon({{200, 100}, {100, 100}, {50, 100}}, false);
         control_point* r = Records(s);
-        r[0].handle = CFixedPoint2(r[1].point.x - side, r[1].point.y);
-        r[1].wing = CFixedPoint2(r[1].point.x - side * kOne, r[1].point.y + 5);
+        r[0].handle = Utility::CFixedPoint2(r[1].point.x - side, r[1].point.y);
+        r[1].wing = Utility::CFixedPoint2(r[1].point.x - side * kOne, r[1].point.y + 5);
         s->flags |= Shapes::kShapePathStroked;
         s->stroke_width = 4 * kOne;
         s->cap_join = 0x00;
@@ -153,7 +154,7 @@ TEST(ShapePaths, AMiterTipPastThirtyTwoBitsIsHeldAtTheEdgeOfThePlane) {
 TEST(ShapePaths, BoundsOfOnePointSubShapesAndCurves) {
     // One control point: its point and outgoing wing.
     Picture::shape* one = Polygon({{2, 3}}, false);
-    Records(one)[0].wing = CFixedPoint2(5 * kOne, 1 * kOne);
+    Records(one)[0].wing = Utility::CFixedPoint2(5 * kOne, 1 * kOne);
     Shapes::shape_bounds(one);
     const Shapes::fixed_bounds b1 = Shapes::stored_bounds(*one);
     EXPECT_EQ(b1.min_x, 2 * kOne);
@@ -172,8 +173,8 @@ TEST(ShapePaths, BoundsOfOnePointSubShapesAndCurves) {
     EXPECT_EQ(Shapes::stored_bounds(*sub).min_x, 20 * kOne);
 
     // A curve's bounds follow the flattened curve, inside its handles' box.
-    Records(outer)[0].wing = CFixedPoint2(5 * kOne, -8 * kOne);
-    Records(outer)[0].handle = CFixedPoint2(10 * kOne, -8 * kOne);
+    Records(outer)[0].wing = Utility::CFixedPoint2(5 * kOne, -8 * kOne);
+    Records(outer)[0].handle = Utility::CFixedPoint2(10 * kOne, -8 * kOne);
     Shapes::shape_bounds(outer);
     const int32_t top = Shapes::stored_bounds(*outer).min_y;
     EXPECT_LT(top, -4 * kOne);
@@ -187,8 +188,8 @@ TEST(ShapePaths, BoundsOfOnePointSubShapesAndCurves) {
 
 TEST(ShapePaths, WingRectangleHoldsEveryPointAndWingAndDirtiesTheCache) {
     Picture::shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}}, false);
-    Records(s)[1].wing = CFixedPoint2(14 * kOne, -3 * kOne);
-    Records(s)[2].handle = CFixedPoint2(50 * kOne, 50 * kOne); // the open path's last handle is no wing
+    Records(s)[1].wing = Utility::CFixedPoint2(14 * kOne, -3 * kOne);
+    Records(s)[2].handle = Utility::CFixedPoint2(50 * kOne, 50 * kOne); // the open path's last handle is no wing
     Picture::shape* sub = Polygon({{-6, 2}, {0, 2}, {0, 3}});
     append_cruiser(&s->children, sub);
     s->cache_dirty = false;
@@ -205,21 +206,21 @@ TEST(ShapePaths, TranslationMovesPointsWingsAndBounds) {
     for (bool closed : {true, false}) {
         SCOPED_TRACE(closed);
         Picture::shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}}, closed);
-        Records(s)[3].point = CFixedPoint2(77, 77); // an open path's scratch record
+        Records(s)[3].point = Utility::CFixedPoint2(77, 77); // an open path's scratch record
         Shapes::shape_bounds(s);
         const control_point before = Records(s)[2];
-        Shapes::translate_shape(s, CFixedVector2(3 * kOne, -kOne));
+        Shapes::translate_shape(s, Utility::CFixedVector2(3 * kOne, -kOne));
         const control_point* r = Records(s);
-        EXPECT_EQ(r[0].point, CFixedPoint2(3 * kOne, -kOne));
-        EXPECT_EQ(r[1].wing, CFixedPoint2(13 * kOne, -kOne));
-        EXPECT_EQ(r[0].handle, CFixedPoint2(13 * kOne, -kOne));
+        EXPECT_EQ(r[0].point, Utility::CFixedPoint2(3 * kOne, -kOne));
+        EXPECT_EQ(r[1].wing, Utility::CFixedPoint2(13 * kOne, -kOne));
+        EXPECT_EQ(r[0].handle, Utility::CFixedPoint2(13 * kOne, -kOne));
         EXPECT_EQ(Shapes::stored_bounds(*s).min_x, 3 * kOne);
         EXPECT_EQ(Shapes::stored_bounds(*s).max_y, 9 * kOne);
         if (closed) {
             EXPECT_EQ(std::memcmp(&r[3], &r[0], sizeof(control_point)), 0) << "closing record rewritten";
-            EXPECT_EQ(r[2].handle, CFixedPoint2(3 * kOne, -kOne));
+            EXPECT_EQ(r[2].handle, Utility::CFixedPoint2(3 * kOne, -kOne));
         } else {
-            EXPECT_EQ(r[3].point, CFixedPoint2(77, 77)) << "scratch record left alone";
+            EXPECT_EQ(r[3].point, Utility::CFixedPoint2(77, 77)) << "scratch record left alone";
             EXPECT_EQ(r[2].handle, before.handle) << "the last point's handle is no wing";
         }
         delete s;
@@ -235,15 +236,15 @@ TEST(ShapePaths, TransformMovesEveryShapeOfAGroupAndRecomputesBounds) {
     append_cruiser(&group->children, a);
     append_cruiser(&group->children, b);
     Shapes::transform_shape(
-        group, [](void*, CFixedPoint2& p) { p = CFixedPoint2(p.x * 2, p.y * 3); }, nullptr);
-    EXPECT_EQ(Records(a)[1].point, CFixedPoint2(20 * kOne, 0));
-    EXPECT_EQ(Records(a)[1].handle, CFixedPoint2(20 * kOne, 30 * kOne));
+        group, [](void*, Utility::CFixedPoint2& p) { p = Utility::CFixedPoint2(p.x * 2, p.y * 3); }, nullptr);
+    EXPECT_EQ(Records(a)[1].point, Utility::CFixedPoint2(20 * kOne, 0));
+    EXPECT_EQ(Records(a)[1].handle, Utility::CFixedPoint2(20 * kOne, 30 * kOne));
     EXPECT_EQ(std::memcmp(&Records(a)[3], &Records(a)[0], sizeof(control_point)), 0);
     EXPECT_EQ(Shapes::stored_bounds(*a).max_y, 30 * kOne);
     EXPECT_EQ(a->bounds.right, 20);
     EXPECT_EQ(b->bounds.bottom, 6);
     Picture::shape* sub = static_cast<Picture::shape*>(Picture::cruiser::FromLink(a->children.next));
-    EXPECT_EQ(Records(sub)[0].point, CFixedPoint2(8 * kOne, 12 * kOne));
+    EXPECT_EQ(Records(sub)[0].point, Utility::CFixedPoint2(8 * kOne, 12 * kOne));
     EXPECT_EQ(sub->bounds.right, 10);
     delete a;
     delete b;
@@ -259,15 +260,15 @@ TEST(ShapePaths, UndoGivesATransformedShapeItsOutlineBack) {
     std::vector<control_point> before(Records(s), Records(s) + 4);
     ASSERT_TRUE(init_other_undo(c, Picture::undo_op::resample, 0, false));
     Shapes::transform_shape(
-        s, [](void*, CFixedPoint2& p) { p = CFixedPoint2(p.y, p.x * 2); }, nullptr);
+        s, [](void*, Utility::CFixedPoint2& p) { p = Utility::CFixedPoint2(p.y, p.x * 2); }, nullptr);
     Picture::done_with_undo();
-    EXPECT_EQ(Records(s)[1].point, CFixedPoint2(0, 20 * kOne));
+    EXPECT_EQ(Records(s)[1].point, Utility::CFixedPoint2(0, 20 * kOne));
     EXPECT_EQ(s->bounds.bottom, 20);
     Picture::undo(false);
     EXPECT_EQ(std::memcmp(before.data(), Records(s), 4 * sizeof(control_point)), 0);
     EXPECT_EQ(s->bounds.bottom, 10);
     Picture::redo();
-    EXPECT_EQ(Records(s)[1].point, CFixedPoint2(0, 20 * kOne));
+    EXPECT_EQ(Records(s)[1].point, Utility::CFixedPoint2(0, 20 * kOne));
     c->dispose_undo_redo();
     delete s;
     c->Dispose();
@@ -281,15 +282,15 @@ TEST(ShapePaths, ReversalRunsTheOutlineBackwardsAndTwiceRestoresIt) {
     for (const Case& c : {Case{"closed", true}, Case{"open", false}}) {
         SCOPED_TRACE(c.what);
         Picture::shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, c.closed);
-        Records(s)[1].wing = CFixedPoint2(14 * kOne, 2 * kOne); // a curved segment
-        Records(s)[1].handle = CFixedPoint2(12 * kOne, 9 * kOne);
+        Records(s)[1].wing = Utility::CFixedPoint2(14 * kOne, 2 * kOne); // a curved segment
+        Records(s)[1].handle = Utility::CFixedPoint2(12 * kOne, 9 * kOne);
         Records(s)[1].flags &= ~Shapes::kPointCorner;
         if (c.closed) Records(s)[4] = Records(s)[0];
         std::vector<control_point> start(Records(s), Records(s) + 4);
-        std::vector<CFixedPoint2> forward = Outline(s);
+        std::vector<Utility::CFixedPoint2> forward = Outline(s);
 
         Shapes::reverse_boundary(s);
-        std::vector<CFixedPoint2> backward = Outline(s);
+        std::vector<Utility::CFixedPoint2> backward = Outline(s);
         const control_point* r = Records(s);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(r[i].point, start[3 - i].point) << i;
         // The curved segment, once from record 1 to 2, now runs from record 1
@@ -298,7 +299,7 @@ TEST(ShapePaths, ReversalRunsTheOutlineBackwardsAndTwiceRestoresIt) {
         EXPECT_EQ(r[1].handle, start[1].wing);
         if (c.closed) {
             // It starts at the old last point and comes back to it.
-            EXPECT_EQ(backward.front(), CFixedPoint2(0, 10 * kOne));
+            EXPECT_EQ(backward.front(), Utility::CFixedPoint2(0, 10 * kOne));
             EXPECT_EQ(backward.back(), backward.front());
             EXPECT_EQ(r[3].wing, start[3].handle) << "the closing segment reversed";
         } else {
@@ -338,7 +339,7 @@ TEST(ShapePaths, OrientationAlternatesFromTheOutlineInwards) {
     delete outer;
 
     Picture::shape* open = Polygon({{0, 0}, {0, 20}, {20, 20}}, false);
-    const std::vector<CFixedPoint2> before = Outline(open);
+    const std::vector<Utility::CFixedPoint2> before = Outline(open);
     Shapes::orient_shape(open, 1);
     Shapes::orient_shape(open, 0);
     EXPECT_EQ(Outline(open), before);
@@ -366,17 +367,17 @@ TEST(ShapePaths, ACopyOwnsItsPointsAndSubShapes) {
     Picture::shape* subCopy = static_cast<Picture::shape*>(Picture::cruiser::FromLink(copy->children.next));
     Picture::shape* sub = static_cast<Picture::shape*>(Picture::cruiser::FromLink(s->children.next));
     EXPECT_NE(subCopy, sub);
-    Records(subCopy)[0].point = CFixedPoint2(99, 99);
-    Records(copy)[0].point = CFixedPoint2(99, 99);
-    EXPECT_EQ(Records(sub)[0].point, CFixedPoint2(kOne, kOne));
-    EXPECT_EQ(Records(s)[0].point, CFixedPoint2(0, 0));
+    Records(subCopy)[0].point = Utility::CFixedPoint2(99, 99);
+    Records(copy)[0].point = Utility::CFixedPoint2(99, 99);
+    EXPECT_EQ(Records(sub)[0].point, Utility::CFixedPoint2(kOne, kOne));
+    EXPECT_EQ(Records(s)[0].point, Utility::CFixedPoint2(0, 0));
     delete copy;
     delete s;
 }
 
 TEST(ShapePaths, DistanceIsEuclideanRounded) {
     struct Case {
-        CFixedPoint2 a, b;
+        Utility::CFixedPoint2 a, b;
         int32_t distance;
     };
     const Case cases[] = {
@@ -426,7 +427,7 @@ TEST_F(ShapeProximity, TheOutlineIsNearWithinTheScreenDistance) {
         view->zoom = c.zoom;
         Picture::shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}}, c.closed);
         s->flags |= c.flags;
-        const CFixedPoint2 p(int32_t(c.x * kOne), int32_t(c.y * kOne));
+        const Utility::CFixedPoint2 p(int32_t(c.x * kOne), int32_t(c.y * kOne));
         EXPECT_EQ(Shapes::IsShapeInDistance(s, &p, int32_t(c.distance * kOne), c.force), c.near);
         delete s;
     }
@@ -434,7 +435,7 @@ TEST_F(ShapeProximity, TheOutlineIsNearWithinTheScreenDistance) {
 
 TEST_F(ShapeProximity, NothingIsNearWithoutAViewAShapeOrAPoint) {
     Picture::shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}});
-    const CFixedPoint2 p(5 * kOne, 0);
+    const Utility::CFixedPoint2 p(5 * kOne, 0);
     EXPECT_TRUE(Shapes::IsShapeInDistance(s, &p, kOne, false));
     EXPECT_FALSE(Shapes::IsShapeInDistance(s, nullptr, kOne, false));
     EXPECT_FALSE(Shapes::IsShapeInDistance(nullptr, &p, kOne, false));

@@ -18,6 +18,7 @@
 #include "support/tile_store_scratch.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -191,7 +192,7 @@ TEST_F(ShapeRender, ScaledRenderingAndStaleBounds) {
     EXPECT_EQ(b.at(15, 15), kRed);
     EXPECT_EQ(b.at(5, 5), kWhite);
     // Bounds left from before a move clip the shape to where it was.
-    translate_shape(s, CFixedVector2(-15 * 65536, -15 * 65536));
+    translate_shape(s, Utility::CFixedVector2(-15 * 65536, -15 * 65536));
     s->shape_param1 = 19 * 65536, s->shape_param2 = 19 * 65536;
     s->shape_param3 = 41 * 65536, s->shape_param4 = 41 * 65536;
     Block stale(50, 50);
@@ -204,7 +205,7 @@ TEST_F(ShapeRender, ScaledRenderingAndStaleBounds) {
 TEST_F(ShapeRender, SameInputSamePixels) {
     Picture::shape* s = StraightPolygon({{1.1, 2.3}, {17.7, 3.9}, {9.4, 15.2}}, true, [](auto&, int) {});
     Shapes::control_point* r = shape_tests::Records(s);
-    r[0].wing = CFixedPoint2(20 * 65536, 0);
+    r[0].wing = Utility::CFixedPoint2(20 * 65536, 0);
     r[3] = r[0];
     s->flags |= Picture::kCruiserHasFill | Picture::kCruiserHasStroke;
     s->stroke_width = 3 * 65536;

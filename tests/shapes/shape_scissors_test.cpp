@@ -46,7 +46,7 @@ Picture::shape* Path(Picture::canvas* c, std::initializer_list<std::pair<int, in
     Picture::shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, int(at.size()), -1);
     if (open) s->flags |= Shapes::kShapePathOpen;
     int i = 0;
-    for (auto [x, y] : at) Points(s)[i++].point = CFixedPoint2(x * kOne, y * kOne);
+    for (auto [x, y] : at) Points(s)[i++].point = Utility::CFixedPoint2(x * kOne, y * kOne);
     const int n = s->point_count;
     for (i = 0; i < n; ++i) {
         Shapes::control_point& p = Points(s)[i];
@@ -62,7 +62,7 @@ Picture::shape* Path(Picture::canvas* c, std::initializer_list<std::pair<int, in
     return s;
 }
 
-CFixedPoint2 At(double x, double y) { return CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
+Utility::CFixedPoint2 At(double x, double y) { return Utility::CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne)); }
 
 class ShapeScissorsTest : public layerops_test::LayerTokens {
 protected:
@@ -80,7 +80,7 @@ protected:
         LayerTokens::TearDown();
     }
     // One click of the scissors on the main canvas, with what it recorded.
-    std::string Click(const CFixedPoint2& p, bool expect = true) {
+    std::string Click(const Utility::CFixedPoint2& p, bool expect = true) {
         orvella_test::RecordingChannel channel;
         const Shapes::playback_view view;
         EXPECT_EQ(Shapes::scissors_click(view.area(), p), expect);

@@ -20,7 +20,7 @@ namespace {
 using shape_tests::StraightPolygon;
 using namespace Zantiq::Orvella::Shapes;
 
-CFixedPoint2 At(double x, double y) { return CFixedPoint2(int32_t(x * 65536), int32_t(y * 65536)); }
+Utility::CFixedPoint2 At(double x, double y) { return Utility::CFixedPoint2(int32_t(x * 65536), int32_t(y * 65536)); }
 
 Picture::shape* Stroked(std::initializer_list<std::pair<double, double>> corners, bool closed, double width, int cap,
                int join, double miter = 7.0) {
@@ -163,7 +163,7 @@ TEST(StrokeOutline, NearlyOppositeSegmentsStillJoin) {
             ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
             ASSERT_NE(sc, nullptr);
             ASSERT_TRUE(sc->StartRender(true, 64, 64));
-            OutlineSegments(sc, s, Utility::COffsetAffine2D(), CRect(0, 0, 64, 64));
+            OutlineSegments(sc, s, Utility::COffsetAffine2D(), Utility::CRect(0, 0, 64, 64));
             int body = 0;
             EXPECT_TRUE(sc->Render(&body, [](void* c, int y, int x, int count, int* coverage) {
                 if (y == 10 && x <= 30 && 30 < x + count) *static_cast<int*>(c) = coverage[30 - x];
@@ -213,7 +213,7 @@ TEST(FillTests, HolesAndFillRules) {
 TEST(FillTests, CrossingRule) {
     struct Case {
         const char* name;
-        CFixedPoint2 a, b, p;
+        Utility::CFixedPoint2 a, b, p;
         bool crosses;
     } cases[] = {
         {"vertical edge to the right", At(10, 0), At(10, 10), At(5, 5), true},
@@ -240,7 +240,7 @@ TEST(StrokeOutline, EdgesFillTheStroke) {
     ASSERT_NE(sc, nullptr);
     ASSERT_TRUE(sc->StartRender(true, 10, 10));
     Utility::COffsetAffine2D identity;
-    OutlineSegments(sc, s, identity, CRect(0, 0, 10, 10));
+    OutlineSegments(sc, s, identity, Utility::CRect(0, 0, 10, 10));
     int covered[10][10] = {};
     struct Ctx {
         int (*cells)[10];

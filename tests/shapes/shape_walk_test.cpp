@@ -15,6 +15,7 @@
 #include "shapes/shape_paths.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -56,7 +57,7 @@ Shapes::shape_procs LoggingTable(uint16_t flags, Log* log) {
         static_cast<Log*>(c)->calls.push_back("last");
         return 0;
     };
-    t.vertex = [](void* c, control_point*, CFixedPoint2* in, CFixedPoint2* p, CFixedPoint2*) -> int16_t {
+    t.vertex = [](void* c, control_point*, Utility::CFixedPoint2* in, Utility::CFixedPoint2* p, Utility::CFixedPoint2*) -> int16_t {
         static_cast<Log*>(c)->calls.push_back("v " + std::to_string(p->x >> 16) + "," + std::to_string(p->y >> 16) +
                                               (in ? " in " + std::to_string(in->x >> 16) + "," +
                                                         std::to_string(in->y >> 16)
@@ -107,7 +108,7 @@ TEST(ShapeWalk, ProceduresAreCalledInOrderForContourAndSubShapes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Picture::shape* s = Polygon({{0, 0}, {4, 0}, {4, 3}}, c.closed);
-        if (!c.closed) Records(s)[3].point = CFixedPoint2(0, 0); // the scratch record
+        if (!c.closed) Records(s)[3].point = Utility::CFixedPoint2(0, 0); // the scratch record
         if (c.withSub) AddSub(s, Polygon({{1, 1}, {2, 1}}));
         Log log;
         Shapes::shape_procs t = LoggingTable(c.flags, &log);
@@ -121,7 +122,7 @@ TEST(ShapeWalk, ProceduresAreCalledInOrderForContourAndSubShapes) {
 TEST(ShapeWalk, AnEndMarkedLastRecordIsNotVisitedAndItsPredecessorFeedsRecordZero) {
     Picture::shape* s = Polygon({{0, 0}, {4, 0}, {4, 3}, {9, 9}});
     Records(s)[3].flags |= Shapes::kPointEndMarker;
-    Records(s)[2].handle = CFixedPoint2(5 * kOne, 5 * kOne);
+    Records(s)[2].handle = Utility::CFixedPoint2(5 * kOne, 5 * kOne);
     Log log;
     Shapes::shape_procs t = LoggingTable(Shapes::kWalkVertices, &log);
     Shapes::process_shape(s, &t);
@@ -133,8 +134,8 @@ TEST(ShapeWalk, AStoppedWalkRecordsTheSegmentAndParameterOfTheStoppingPoint) {
     // Segment 2 is a curve, so it flattens to several points; the third of
     // them stops the walk.
     Picture::shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-    Records(s)[2].wing = CFixedPoint2(12 * kOne, 14 * kOne);
-    Records(s)[2].handle = CFixedPoint2(-2 * kOne, 14 * kOne);
+    Records(s)[2].wing = Utility::CFixedPoint2(12 * kOne, 14 * kOne);
+    Records(s)[2].handle = Utility::CFixedPoint2(-2 * kOne, 14 * kOne);
     for (const uint16_t extra : {uint16_t(0), Shapes::kWalkInverted}) {
         SCOPED_TRACE(extra);
         Log log;
@@ -186,7 +187,7 @@ TEST(ShapeWalk, AProcedureMayStartAWalkOfItsOwn) {
     t.context = &nested;
     t.np = [](void* c, const Shapes::path_point& p, control_point*) -> int16_t {
         auto* n = static_cast<Nested*>(c);
-        n->seen.push_back({p.x >> 16, Shapes::shape_contains_point(n->other, CFixedPoint2(p.x, p.y + 1))});
+        n->seen.push_back({p.x >> 16, Shapes::shape_contains_point(n->other, Utility::CFixedPoint2(p.x, p.y + 1))});
         return p.x >> 16 == 8 && p.y >> 16 == 8 ? 5 : 0;
     };
     EXPECT_EQ(Shapes::process_shape(outer, &t), 1);
@@ -269,16 +270,16 @@ TEST(ShapeWalk, PointInShapeFollowsTheFillRuleWithHoles) {
             hole->flags |= Shapes::kShapePathEvenOdd;
         }
         AddSub(s, hole);
-        EXPECT_EQ(Shapes::shape_contains_point(s, CFixedPoint2(c.x * kOne + kOne / 2, c.y * kOne + kOne / 2)), c.inside);
+        EXPECT_EQ(Shapes::shape_contains_point(s, Utility::CFixedPoint2(c.x * kOne + kOne / 2, c.y * kOne + kOne / 2)), c.inside);
         delete s;
     }
 }
 
 TEST(ShapeWalk, AnOpenPathCountsAsClosedBackToItsFirstPointForPointInShape) {
     Picture::shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false);
-    Records(s)[4].point = CFixedPoint2(100 * kOne, 100 * kOne); // scratch, never used
-    EXPECT_TRUE(Shapes::shape_contains_point(s, CFixedPoint2(5 * kOne, 5 * kOne)));
-    EXPECT_FALSE(Shapes::shape_contains_point(s, CFixedPoint2(50 * kOne, 50 * kOne)));
+    Records(s)[4].point = Utility::CFixedPoint2(100 * kOne, 100 * kOne); // scratch, never used
+    EXPECT_TRUE(Shapes::shape_contains_point(s, Utility::CFixedPoint2(5 * kOne, 5 * kOne)));
+    EXPECT_FALSE(Shapes::shape_contains_point(s, Utility::CFixedPoint2(50 * kOne, 50 * kOne)));
     delete s;
 }
 

@@ -37,7 +37,7 @@ using Shapes::control_point;
 
 control_point* Points(Picture::shape* s) { return shape_tests::Records(s); }
 
-CFixedPoint2 P(int x, int y) { return CFixedPoint2(x * kOne, y * kOne); }
+Utility::CFixedPoint2 P(int x, int y) { return Utility::CFixedPoint2(x * kOne, y * kOne); }
 
 // A path through the anchors with each wing a tenth of the way to its
 // neighbour, so every anchor is smooth and its wings are in line.
@@ -49,14 +49,14 @@ Picture::shape* Curve(Picture::canvas* c, std::initializer_list<std::pair<int, i
     const int n = s->point_count;
     for (i = 0; i < n; ++i) {
         control_point& p = Points(s)[i];
-        const CFixedPoint2 next = Points(s)[(i + 1) % n].point;
-        const CFixedPoint2 prev = Points(s)[(i + n - 1) % n].point;
-        p.wing = CFixedPoint2(p.point.x + (next.x - prev.x) / 10, p.point.y + (next.y - prev.y) / 10);
+        const Utility::CFixedPoint2 next = Points(s)[(i + 1) % n].point;
+        const Utility::CFixedPoint2 prev = Points(s)[(i + n - 1) % n].point;
+        p.wing = Utility::CFixedPoint2(p.point.x + (next.x - prev.x) / 10, p.point.y + (next.y - prev.y) / 10);
         p.flags = open && i + 1 == n ? 0 : Shapes::kPointSegmentCubic;
     }
     for (i = 0; i < n; ++i) {
         const control_point& to = Points(s)[(i + 1) % n];
-        Points(s)[i].handle = CFixedPoint2(2 * to.point.x - to.wing.x, 2 * to.point.y - to.wing.y);
+        Points(s)[i].handle = Utility::CFixedPoint2(2 * to.point.x - to.wing.x, 2 * to.point.y - to.wing.y);
     }
     Points(s)[n] = Points(s)[0];
     Shapes::shape_bounds(s);
@@ -77,7 +77,7 @@ std::string Line(const std::string& path, double dx, double dy, int corner, int 
     return head + ("  string_data  " + path + "\n");
 }
 
-double Length(const CFixedPoint2& a, const CFixedPoint2& b) {
+double Length(const Utility::CFixedPoint2& a, const Utility::CFixedPoint2& b) {
     return std::hypot((a.x - b.x) / 65536.0, (a.y - b.y) / 65536.0);
 }
 
@@ -131,9 +131,9 @@ TEST_F(ShapeWingChangeTest, APlayedWingChangeMovesTheWingAndLinesUpItsSmoothAnch
         const control_point* r = Points(s);
         const int a = k.code == 2 ? k.index : (k.index + 1) % n;
         const int other = k.code == 2 ? (k.index + n - 1) % n : k.index;
-        const CFixedPoint2 anchor = r[a].point;
-        const CFixedPoint2 dragged0 = k.code == 2 ? r[k.index].wing : r[k.index].handle;
-        const CFixedPoint2 opposite0 = k.code == 2 ? r[other].handle : r[a].wing;
+        const Utility::CFixedPoint2 anchor = r[a].point;
+        const Utility::CFixedPoint2 dragged0 = k.code == 2 ? r[k.index].wing : r[k.index].handle;
+        const Utility::CFixedPoint2 opposite0 = k.code == 2 ? r[other].handle : r[a].wing;
         const int undos = countqueue(c->get_undo_stack());
 
         const std::string line = Line(PathOf(c, s, k.index, k.code), k.dx, k.dy, k.corner, k.preserve);
@@ -143,16 +143,16 @@ TEST_F(ShapeWingChangeTest, APlayedWingChangeMovesTheWingAndLinesUpItsSmoothAnch
         EXPECT_EQ(countqueue(c->get_undo_stack()), undos + 1);
 
         r = Points(s);
-        const CFixedPoint2 want(dragged0.x + int32_t(k.dx * kOne), dragged0.y + int32_t(k.dy * kOne));
-        const CFixedPoint2 dragged = k.code == 2 ? r[k.index].wing : r[k.index].handle;
+        const Utility::CFixedPoint2 want(dragged0.x + int32_t(k.dx * kOne), dragged0.y + int32_t(k.dy * kOne));
+        const Utility::CFixedPoint2 dragged = k.code == 2 ? r[k.index].wing : r[k.index].handle;
         EXPECT_EQ(dragged, want);
         EXPECT_NE(r[a].flags & Shapes::kPointSelected, 0u);
         EXPECT_EQ((r[a].flags & Shapes::kPointCorner) != 0, k.corner != 0);
-        const CFixedPoint2 opposite = k.code == 2 ? r[other].handle : r[a].wing;
+        const Utility::CFixedPoint2 opposite = k.code == 2 ? r[other].handle : r[a].wing;
         if (k.corner != 0) {
             EXPECT_EQ(opposite, opposite0) << "a corner's other wing is its own";
         } else if (k.open && k.code == 3) {
-            EXPECT_EQ(opposite, CFixedPoint2(2 * anchor.x - want.x, 2 * anchor.y - want.y)) << "the end mirrors";
+            EXPECT_EQ(opposite, Utility::CFixedPoint2(2 * anchor.x - want.x, 2 * anchor.y - want.y)) << "the end mirrors";
         } else if (k.preserve != 0) {
             EXPECT_NEAR(Length(opposite, anchor), Length(opposite0, anchor), 0.01);
             // In line: the cross product of the two wing directions is zero.
@@ -160,7 +160,7 @@ TEST_F(ShapeWingChangeTest, APlayedWingChangeMovesTheWingAndLinesUpItsSmoothAnch
                                  (opposite.y - anchor.y) / 65536.0 * ((want.x - anchor.x) / 65536.0);
             EXPECT_NEAR(cross, 0.0, 0.01);
         } else {
-            EXPECT_EQ(opposite, CFixedPoint2(2 * anchor.x - want.x, 2 * anchor.y - want.y));
+            EXPECT_EQ(opposite, Utility::CFixedPoint2(2 * anchor.x - want.x, 2 * anchor.y - want.y));
         }
         EXPECT_EQ(std::memcmp(&r[n], &r[0], sizeof(control_point)), 0) << "the closing record is renewed";
         Picture::undo(false);
@@ -177,9 +177,9 @@ TEST_F(ShapeWingChangeTest, AWingOfACompoundMemberMovesInsideItsShape) {
     const std::string path = PathOf(c, hole, 0, 2);
     ASSERT_NE(path.find(':'), std::string::npos) << path;
     const std::vector<unsigned char> before = Bytes(hole), outside = Bytes(outer);
-    const CFixedPoint2 wing = Points(hole)[0].wing;
+    const Utility::CFixedPoint2 wing = Points(hole)[0].wing;
     ASSERT_TRUE(Play(Line(path, -5, 7, 0, 0)));
-    EXPECT_EQ(Points(hole)[0].wing, CFixedPoint2(wing.x - 5 * kOne, wing.y + 7 * kOne));
+    EXPECT_EQ(Points(hole)[0].wing, Utility::CFixedPoint2(wing.x - 5 * kOne, wing.y + 7 * kOne));
     EXPECT_EQ(Bytes(outer), outside) << "the outer path is not touched";
     Picture::undo(false);
     EXPECT_EQ(Bytes(hole), before);

@@ -21,6 +21,7 @@
 
 #include "placement_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -177,11 +178,11 @@ TEST(Character, AContourIsAHoleOnlyOfTheShapeThatHoldsItsFirstPoint) {
 // placement maps them: the bounds the character must give.
 ShapeKernel::DTBounds EveryMappedPoint(Fixture& f) {
     ShapeKernel::DTBounds all;
-    const Vector2D middle = f.placement.MappedReference(f.character.GetMiddlePoint());
+    const Utility::Vector2D middle = f.placement.MappedReference(f.character.GetMiddlePoint());
     for (const auto& s : f.character.shapes)
         for (int i = 0; i < s->count; ++i)
-            for (const Vector2D& p : {s->points[i].anchor, s->points[i].c1, s->points[i].c2}) {
-                Vector2D q;
+            for (const Utility::Vector2D& p : {s->points[i].anchor, s->points[i].c1, s->points[i].c2}) {
+                Utility::Vector2D q;
                 f.placement.TransformPointMapped(p, q, middle);
                 all.Add(ShapeKernel::DTBounds(q.x, q.y, q.x, q.y));
             }
@@ -279,7 +280,7 @@ TEST(Character, BoundsFollowTheGlyphMovedEditedOrBuiltAgain) {
         {"a second build appended",
          [&font](Text::CCharacter& c) {
              ShapeKernel::DTAffine2D t = OneToOne();
-             t.Translate(Vector2D{-40.0f, 7.0f});
+             t.Translate(Utility::Vector2D{-40.0f, 7.0f});
              c.GetCharacter('A', &t, &font);
          }},
         {"built again after a move",
@@ -341,7 +342,7 @@ TEST(Character, ClosingEdgesQuadraticControlsAndAppendedBuilds) {
     EXPECT_EQ(corner.points[3].anchor.x, corner.points[0].anchor.x);
 
     ShapeKernel::DTAffine2D further = t;
-    further.Translate(Vector2D{100.0f, 0.0f});
+    further.Translate(Utility::Vector2D{100.0f, 0.0f});
     ASSERT_TRUE(f.character.GetCharacter('A', &further, &font));
     EXPECT_EQ(f.character.shapes.size(), 4u) << "a second build appends";
 }
@@ -393,7 +394,7 @@ TEST(Character, AGlyphBuiltFromItsKeptBuildIsTheTracedGlyph) {
              Square(cb, data, -2, 0, 1); // its first point maps to y -0 at the origin
          }},
     };
-    std::vector<Vector2D> points = {{0.25f, 0.5f},       {1000.0f, -3.0f},      {-2048.3f, 777.7f},
+    std::vector<Utility::Vector2D> points = {{0.25f, 0.5f},       {1000.0f, -3.0f},      {-2048.3f, 777.7f},
                                     {100000.1f, 1e-3f},  {-0.6f / 65536, 0.0f}, {0.0f, -0.6f / 65536},
                                     {0.0f, 0.0f},        {-1e-30f, 1e-30f}};
     for (int k = 0; k < 40; ++k) points.push_back({float(k) * 13.37f - 200.0f + float(k) / 65536, float(k) * 0.77f});
@@ -402,7 +403,7 @@ TEST(Character, AGlyphBuiltFromItsKeptBuildIsTheTracedGlyph) {
         ShapeKernel::CFont kept(&face, ShapeKernel::the_scan_converter(), nullptr),
             traced(&face, ShapeKernel::the_scan_converter(), nullptr);
         traced.TextTraces().SetLimit(0);
-        for (const Vector2D& at : points) {
+        for (const Utility::Vector2D& at : points) {
             const std::string name = std::string(glyph.name) + " at " + std::to_string(at.x) + ", " +
                                      std::to_string(at.y);
             Fixture a, b;
@@ -433,8 +434,8 @@ TEST(Character, ACarriageReturnHasNothingAndRendersNothing) {
     EXPECT_TRUE(f.character.BuildGlyph());
     EXPECT_TRUE(f.character.BoundsAfterCurveTransform().Null());
     EXPECT_FALSE(f.character.PtInCharacter({0, 0}));
-    CRect r(0, 0, 8, 8);
-    CPicture picture(&r);
+    Utility::CRect r(0, 0, 8, 8);
+    Utility::CPicture picture(&r);
     EXPECT_TRUE(
         f.character.RenderIntoPicture(&picture, r, ShapeKernel::DTAffine2D(), 0, false, false));
 }
@@ -468,7 +469,7 @@ TEST_F(DejaVu, ARealGlyphRendersHitsAndCastsItsShadowBounds) {
     EXPECT_LT(b.bottom, 41.0f) << "above the baseline";
     EXPECT_GT(f.character.GetWidth(), b.Width() * 0.9f);
 
-    const Vector2D middle{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    const Utility::Vector2D middle{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
     EXPECT_FALSE(f.character.PtInCharacter(middle)) << "the counter";
     EXPECT_TRUE(f.character.PtInCharacter({b.left + 1.0f, middle.y})) << "the ring";
 
@@ -479,13 +480,13 @@ TEST_F(DejaVu, ARealGlyphRendersHitsAndCastsItsShadowBounds) {
     f.character.GetCharacterTextBounds(text);
     f.character.GetCharacterShadowBounds(shadow);
     f.character.GetCharacterTextAndShadowBounds(both);
-    const float margin = float(CMask8::DefocusSidebearing(36 * 65536));
+    const float margin = float(Utility::CMask8::DefocusSidebearing(36 * 65536));
     EXPECT_FLOAT_EQ(shadow.left, text.left + 5 - margin);
     EXPECT_FLOAT_EQ(shadow.bottom, text.bottom + 7 + margin);
     EXPECT_FLOAT_EQ(both.left, std::min(text.left, shadow.left));
 
-    CRect r(0, 0, 64, 64);
-    CPicture picture(&r);
+    Utility::CRect r(0, 0, 64, 64);
+    Utility::CPicture picture(&r);
     picture.Fill(CPixel(0x00FFFFFFu));
     f.character.SetColor(CPixel(0u));
     ShapeKernel::DTAffine2D view;

@@ -12,6 +12,7 @@
 #include <limits>
 #include <utility>
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace object_placement_cases {
@@ -26,7 +27,7 @@ TEST(ObjectPlacement, PointsGoThroughTheMasterTransformThenTheCurve) {
     p.SetPosition({10, 20});
     EXPECT_EQ(p.invalidated, 1);
     curve.MoveBezier({100, 0});
-    Vector2D out;
+    Utility::Vector2D out;
     p.TransformPoint({3, 4}, out, {0, 0});
     EXPECT_FLOAT_EQ(out.x, 116.0f) << "2 x 3 + 10, then the curve's start";
     EXPECT_FLOAT_EQ(out.y, 28.0f);
@@ -83,14 +84,14 @@ TEST(ObjectPlacement, BlurMarginsFavourFocusAndLeaveEmptyBoundsAlone) {
     ShapeKernel::DTBounds s(0, 0, 10, 10);
     p.DefocusAndTranslate(s, true);
     EXPECT_GT(s.right, 15.0f);
-    EXPECT_FLOAT_EQ(s.left - (-float(CMask8::DefocusSidebearing(36 * 65536))), 5.0f) << "moved by the offset";
+    EXPECT_FLOAT_EQ(s.left - (-float(Utility::CMask8::DefocusSidebearing(36 * 65536))), 5.0f) << "moved by the offset";
 }
 
 TEST(ObjectPlacement, CachedMasksFollowWholePixelMovesUnlessCut) {
     ShapeKernel::DTCurveTransformation curve;
     Placement p(curve);
     p.SetFocus(9);
-    p.bodyMaskRect = CRect(0, 0, 10, 10);
+    p.bodyMaskRect = Utility::CRect(0, 0, 10, 10);
     p.Translate({3, -2});
     EXPECT_EQ(p.bodyMaskRect.left, 3);
     EXPECT_EQ(p.bodyMaskRect.top, -2);
@@ -106,10 +107,10 @@ TEST(ObjectPlacement, CachedMasksFollowWholePixelMovesUnlessCut) {
     p.ResetShadow();
     EXPECT_TRUE(p.shadowOn);
     EXPECT_TRUE(p.insideShadow);
-    p.shadowMaskRect = CRect(0, 0, 4, 4);
+    p.shadowMaskRect = Utility::CRect(0, 0, 4, 4);
     p.TranslateShadow({2, 2});
     EXPECT_EQ(p.shadowMaskRect.right, 6) << "an inner shadow's mask follows its offset";
-    Vector2D offset;
+    Utility::Vector2D offset;
     p.GetShadowOffset(offset);
     EXPECT_FLOAT_EQ(offset.x, 6.0f);
 
@@ -133,7 +134,7 @@ TEST(ObjectPlacement, MovesAndBlursBeyondTheIntegerFormsStayWithinThem) {
     ShapeKernel::DTCurveTransformation curve;
     Placement p(curve);
     p.SetFocus(9);
-    p.bodyMaskRect = CRect(0, 0, 10, 10);
+    p.bodyMaskRect = Utility::CRect(0, 0, 10, 10);
     p.Translate({1e30f, 0});
     EXPECT_EQ(p.bodyMaskRect.left, 0);
     p.Translate({-1e30f, 32767});
@@ -143,7 +144,7 @@ TEST(ObjectPlacement, MovesAndBlursBeyondTheIntegerFormsStayWithinThem) {
     p.shadowRequested = true;
     p.shadowOutside = false;
     p.ResetShadow();
-    p.shadowMaskRect = CRect(0, 0, 4, 4);
+    p.shadowMaskRect = Utility::CRect(0, 0, 4, 4);
     p.TranslateShadow({std::numeric_limits<float>::infinity(), 2});
     EXPECT_EQ(p.shadowMaskRect.right, 4);
 

@@ -94,8 +94,8 @@ protected:
         const int step = band > 0 ? band : h;
         for (int top = 0; top < h; top += step) {
             const int rows = std::min(step, h - top);
-            CRect r(0, 0, rows, w);
-            CPicture picture(&r);
+            Utility::CRect r(0, 0, rows, w);
+            Utility::CPicture picture(&r);
             EXPECT_TRUE(picture.valid);
             picture.Fill(kWhite);
             ShapeKernel::DTAffine2D map = Identity();
@@ -227,14 +227,14 @@ TEST_F(Compositing, TheBlurMarginFollowsTheViewScale) {
     placement.SetFocus(10.0f);
     ShapeKernel::DTAffine2D twice;
     twice.Init(2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f);
-    CRect target(0, 0, 400, 400);
-    CPicture picture(&target);
+    Utility::CRect target(0, 0, 400, 400);
+    Utility::CPicture picture(&target);
     picture.Fill(kWhite);
     ASSERT_TRUE(placement.RenderIntoPicture(&picture, target, twice, false));
     ASSERT_NE(placement.bodyMask, nullptr);
     ShapeKernel::DTBounds mapped = placement.textBounds;
     twice.TransformBounds(&mapped);
-    CRect expected;
+    Utility::CRect expected;
     mapped.ConvertToRect(expected);
     // r = 20 x 65536: (r + r / 4) / 65536 + 1 = 26 pixels each side.
     EXPECT_EQ(placement.bodyMaskRect.left, expected.left - 26);
@@ -244,7 +244,7 @@ TEST_F(Compositing, TheBlurMarginFollowsTheViewScale) {
     EXPECT_FALSE(placement.bodyMaskClipped);
 
     // Cut by the target: the mask covers the cut part and the margin, and is clipped.
-    CRect band(expected.top + 3, 0, expected.top + 4, 400);
+    Utility::CRect band(expected.top + 3, 0, expected.top + 4, 400);
     ASSERT_TRUE(placement.RenderIntoPicture(&picture, band, twice, false));
     ASSERT_NE(placement.bodyMask, nullptr);
     EXPECT_TRUE(placement.bodyMaskClipped);
@@ -258,9 +258,9 @@ struct Coverages {
     std::vector<unsigned char> body, moved;
 };
 
-Coverages Cover(Text::CTextPlacement& p, const CRect& r) {
-    CRect at(0, 0, r.bottom - r.top, r.right - r.left);
-    CMask8 body(&at), moved(&at);
+Coverages Cover(Text::CTextPlacement& p, const Utility::CRect& r) {
+    Utility::CRect at(0, 0, r.bottom - r.top, r.right - r.left);
+    Utility::CMask8 body(&at), moved(&at);
     body.Fill(0);
     moved.Fill(0);
     ShapeKernel::DTAffine2D a;
@@ -276,7 +276,7 @@ Coverages Cover(Text::CTextPlacement& p, const CRect& r) {
     return out;
 }
 
-std::vector<unsigned char> Values(CMask8& m) {
+std::vector<unsigned char> Values(Utility::CMask8& m) {
     std::vector<unsigned char> out;
     for (int y = 0; y < m.height; ++y)
         for (int x = 0; x < m.width; ++x) out.push_back(m.Row(y)[x]);
@@ -285,12 +285,12 @@ std::vector<unsigned char> Values(CMask8& m) {
 
 TEST_F(Compositing, TheInnerShadowMaskIsTheBodyLessItsMovedCopy) {
     Type("AB");
-    CRect r(0, 0, 100, 120);
-    for (const Vector2D offset : {Vector2D{2.0f, 1.5f}, Vector2D{500.0f, 0.0f}}) {
+    Utility::CRect r(0, 0, 100, 120);
+    for (const Utility::Vector2D offset : {Utility::Vector2D{2.0f, 1.5f}, Utility::Vector2D{500.0f, 0.0f}}) {
         SCOPED_TRACE(offset.x);
         Shadow(false, offset.x, offset.y);
         const Coverages cover = Cover(placement, r);
-        CMask8 body(&r), inner(&r);
+        Utility::CMask8 body(&r), inner(&r);
         bool visible = true;
         ASSERT_TRUE(placement.RenderIntoMask8s(&body, &inner, r, Identity(), &visible));
         EXPECT_FALSE(visible) << "an inner shadow is not shown on its own";
@@ -323,18 +323,18 @@ TEST_F(Compositing, ABodyOfOpacityZeroStillShowsItsShadow) {
 TEST_F(Compositing, LayerRendersWriteOnlyMaskBytes) {
     Type("AB");
     Shadow(true, 5.0f, 5.0f);
-    CRect r(0, 0, 100, 120);
+    Utility::CRect r(0, 0, 100, 120);
     const CPixel filled = 0xFF336699u; // colour 336699, wholly transparent
     for (float blur : {0.0f, 4.0f}) {
         SCOPED_TRACE(blur);
         placement.SetFocus(blur);
         placement.SetShadowFocus(blur);
-        CPicture body(&r), shadow(&r);
+        Utility::CPicture body(&r), shadow(&r);
         body.Fill(filled);
         shadow.Fill(filled);
         placement.RenderBodyIntoLayer(body, r, Identity());
         placement.RenderShadowIntoLayer(shadow, r, Identity());
-        for (CPicture* layer : {&body, &shadow}) {
+        for (Utility::CPicture* layer : {&body, &shadow}) {
             size_t opaque = 0;
             for (int y = 0; y < r.bottom; ++y)
                 for (int x = 0; x < r.right; ++x) {
@@ -352,8 +352,8 @@ TEST_F(Compositing, LayerRendersWriteOnlyMaskBytes) {
 TEST_F(Compositing, HugeAndNonFiniteBlursStayBounded) {
     Type("AB");
     placement.SetFocus(25000.0f);
-    CRect row(50, 0, 51, 120);
-    CPicture picture(&row);
+    Utility::CRect row(50, 0, 51, 120);
+    Utility::CPicture picture(&row);
     picture.Fill(kWhite);
     ShapeKernel::DTAffine2D map = Identity();
     ASSERT_TRUE(placement.RenderIntoPicture(&picture, row, map, false));

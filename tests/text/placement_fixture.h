@@ -19,17 +19,17 @@ public:
         DeleteBodyMask();
         DeleteShadowMask();
     }
-    bool RenderIntoMask(const Vector2D&, CMask8*, const CRect&,
+    bool RenderIntoMask(const Zantiq::Orvella::Utility::Vector2D&, Zantiq::Orvella::Utility::CMask8*, const Zantiq::Orvella::Utility::CRect&,
                         const Zantiq::Orvella::ShapeKernel::DTAffine2D&) override {
         return true;
     }
-    void RenderShadow(CPicture*, const CRect&, const Zantiq::Orvella::ShapeKernel::DTAffine2D&,
+    void RenderShadow(Zantiq::Orvella::Utility::CPicture*, const Zantiq::Orvella::Utility::CRect&, const Zantiq::Orvella::ShapeKernel::DTAffine2D&,
                       bool, bool) override {}
-    void RenderShadowMask(CMask8*, const CRect&,
+    void RenderShadowMask(Zantiq::Orvella::Utility::CMask8*, const Zantiq::Orvella::Utility::CRect&,
                           const Zantiq::Orvella::ShapeKernel::DTAffine2D&) override {}
-    void RenderBody(CPicture*, const CRect&, const Zantiq::Orvella::ShapeKernel::DTAffine2D&, bool,
+    void RenderBody(Zantiq::Orvella::Utility::CPicture*, const Zantiq::Orvella::Utility::CRect&, const Zantiq::Orvella::ShapeKernel::DTAffine2D&, bool,
                     bool) override {}
-    void RenderBodyMask(CMask8*, const CRect&,
+    void RenderBodyMask(Zantiq::Orvella::Utility::CMask8*, const Zantiq::Orvella::Utility::CRect&,
                         const Zantiq::Orvella::ShapeKernel::DTAffine2D&) override {}
     void OneDatabasePixel(float* x, float* y) override { *x = *y = 1.0f; }
     void GetTextBoundsNoBlur(Zantiq::Orvella::ShapeKernel::DTBounds& out) override {
@@ -38,8 +38,8 @@ public:
     void InvalidateCharacterBounds() override { ++invalidated; }
     float ViewZoom() const override { return zoom; }
     void GiveMasks() {
-        bodyMask = new CMask8();
-        shadowMask = new CMask8();
+        bodyMask = new Zantiq::Orvella::Utility::CMask8();
+        shadowMask = new Zantiq::Orvella::Utility::CMask8();
     }
     Zantiq::Orvella::ShapeKernel::DTBounds text_bounds;
     int invalidated = 0;

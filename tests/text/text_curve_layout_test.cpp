@@ -17,6 +17,7 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -92,13 +93,13 @@ TEST(TextCurveLayout, TheTextBoxDrawnIsWhereAClickHitsTheText) {
         if (mode != t.curveMode) ASSERT_TRUE(t.SetCurveMode(mode));
         p.InvalidateCharacterBounds();
         p.TransformUpdate();
-        std::vector<std::vector<Vector2D>> outlines;
+        std::vector<std::vector<Utility::Vector2D>> outlines;
         p.TextBoxOutlines(outlines);
         ASSERT_EQ(outlines.size(), mode == 2 ? t.GetCharCount() : 1u) << int(mode);
         // Inside an outline by the crossings of a ray towards +x; with a box
         // per character, inside any of them.
-        const auto drawnAround = [&](const Vector2D& q) {
-            for (const std::vector<Vector2D>& o : outlines) {
+        const auto drawnAround = [&](const Utility::Vector2D& q) {
+            for (const std::vector<Utility::Vector2D>& o : outlines) {
                 int crossings = 0;
                 for (size_t k = 0; k < o.size(); ++k)
                     crossings += std::abs(
@@ -113,7 +114,7 @@ TEST(TextCurveLayout, TheTextBoxDrawnIsWhereAClickHitsTheText) {
         int inside = 0;
         for (float y = shown.top - 5.0f; y < shown.bottom + 5.0f; y += 2.37f)
             for (float x = shown.left - 5.0f; x < shown.right + 5.0f; x += 2.37f) {
-                const Vector2D q{x, y};
+                const Utility::Vector2D q{x, y};
                 const bool hit = p.PointInsideTextBox(q);
                 inside += hit ? 1 : 0;
                 ASSERT_EQ(drawnAround(q), hit) << "mode " << int(mode) << " at (" << x << ", " << y << ")";
@@ -122,9 +123,9 @@ TEST(TextCurveLayout, TheTextBoxDrawnIsWhereAClickHitsTheText) {
         // Every character's baseline point lies in the box drawn.
         for (uint32_t i = 0; i < p.characters.size(); ++i) {
             const Text::CCharacter& c = *p.characters[i];
-            Vector2D at;
-            const Vector2D middle = c.GetMiddlePoint();
-            p.TransformPoint(Vector2D{middle.x, c.charPoint.y - 1.0f}, at, mode == 2 ? middle : p.basePoint);
+            Utility::Vector2D at;
+            const Utility::Vector2D middle = c.GetMiddlePoint();
+            p.TransformPoint(Utility::Vector2D{middle.x, c.charPoint.y - 1.0f}, at, mode == 2 ? middle : p.basePoint);
             EXPECT_TRUE(drawnAround(at)) << "mode " << int(mode) << ", character " << i;
         }
     }
@@ -171,7 +172,7 @@ TEST(TextCurveLayout, TurningTheCurveKeepsTheTextWhereItStands) {
     Point at;
     ASSERT_TRUE(t.RotateCurve(0.75));
     EXPECT_FALSE(t.RotateCurve(0.0));
-    Vector2D start;
+    Utility::Vector2D start;
     t.curve.GetCenter(start);
     EXPECT_EQ(start.x, 130.0f);
     EXPECT_EQ(start.y, 70.0f);
@@ -220,13 +221,13 @@ TEST(TextCurveLayout, TheTextOffsetRefusesWhatIsNotANumber) {
 TEST(TextCurveLayout, ADraggedShadowStoresItsOffsetRoundedHalvesAway) {
     Layer l;
     Text::CText& t = l.text();
-    t.MoveShadowOffset(Vector2D{-8.5f, 0.5f}); // from (4, 4)
+    t.MoveShadowOffset(Utility::Vector2D{-8.5f, 0.5f}); // from (4, 4)
     EXPECT_EQ(t.shadowOffsetH, -5);
     EXPECT_EQ(t.shadowOffsetV, 5);
-    Vector2D offset;
+    Utility::Vector2D offset;
     t.placement->GetShadowOffset(offset);
     EXPECT_EQ(offset.x, -4.5f);
-    t.MoveShadowOffset(Vector2D{1e30f, 0.0f});
+    t.MoveShadowOffset(Utility::Vector2D{1e30f, 0.0f});
     EXPECT_EQ(t.shadowOffsetH, 32767);
 }
 

@@ -21,6 +21,7 @@
 #include "text/text_host.h"
 #include "text/text_object.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -311,7 +312,7 @@ TEST_F(Editing, AFullTextTakesNothingMoreButASelectionsRoom) {
 
 TEST(TextBoxCrossings, TheLowerEndOfAnEdgeDoesNotCount) {
     const struct {
-        Vector2D p, a, b;
+        Utility::Vector2D p, a, b;
         int crossing;
     } cases[] = {
         {{0, 5}, {10, 0}, {10, 10}, 1},   {{0, 5}, {10, 10}, {10, 0}, -1}, {{20, 5}, {10, 0}, {10, 10}, 0},
@@ -338,7 +339,7 @@ TEST_F(Editing, TheTextBoxOfAnEmptyTextReachesJustPastTheCaret) {
 class UnflattenedMapping final : public ShapeKernel::DTPlacementMapping {
 public:
     explicit UnflattenedMapping(bool finite_) : finite(finite_) {}
-    void TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D&) const override {
+    void TransformPoint(const Utility::Vector2D& in, Utility::Vector2D& out, const Utility::Vector2D&) const override {
         ++calls;
         if (!finite) {
             out = {std::numeric_limits<float>::quiet_NaN(), in.y};
@@ -348,13 +349,13 @@ public:
         out = {in.x, in.y + float(phase < 1.0 ? 100.0 : -100.0)};
     }
     void TransformShape(const ShapeKernel::TShapePoint& in, ShapeKernel::TShapePoint& out,
-                        const Vector2D& r) const override {
+                        const Utility::Vector2D& r) const override {
         TransformPoint(in.anchor, out.anchor, r);
         TransformPoint(in.c1, out.c1, r);
         TransformPoint(in.c2, out.c2, r);
     }
     void TransformBounds(const ShapeKernel::DTBounds& in, ShapeKernel::DTBounds& out,
-                         const Vector2D&) const override {
+                         const Utility::Vector2D&) const override {
         out = in;
     }
     bool finite;

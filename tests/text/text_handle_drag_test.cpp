@@ -10,6 +10,7 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Text = Zantiq::Orvella::Text;
 
 namespace text_handle_drag_cases {
@@ -27,8 +28,8 @@ struct Fixed {
         text().UpdateScaling();
     }
     Text::CText& text() { return layer.text(); }
-    Vector2D Centre() {
-        Vector2D c;
+    Utility::Vector2D Centre() {
+        Utility::Vector2D c;
         text().placement->GetCenter(c);
         return c;
     }
@@ -39,22 +40,22 @@ TEST(TextHandleDrag, ASideHandleScalesOnlyAcross) {
     Fixed f;
     Text::CText& t = f.text();
     const float size = t.pointSize;
-    const Vector2D c = f.Centre();
+    const Utility::Vector2D c = f.Centre();
     Text::CTextHandleDrag drag;
-    ASSERT_TRUE(drag.Press(t, Kind::Adjust, 1, Vector2D{20, 20}, 0));
+    ASSERT_TRUE(drag.Press(t, Kind::Adjust, 1, Utility::Vector2D{20, 20}, 0));
     EXPECT_EQ(drag.cursor, 118);
-    ASSERT_TRUE(drag.Move(Vector2D{0, 20}, 0)); // the factor is 1.5
+    ASSERT_TRUE(drag.Move(Utility::Vector2D{0, 20}, 0)); // the factor is 1.5
     EXPECT_FLOAT_EQ(t.pointSize, size * 0.5f * 1.5f + size * 0.5f);
     EXPECT_FLOAT_EQ(t.ratio, 0.75f / 1.25f);
     EXPECT_FLOAT_EQ(f.Centre().x, 60.0f + (c.x - 60.0f) * 1.5f);
     EXPECT_EQ(f.Centre().y, c.y) << "only across";
-    EXPECT_FALSE(drag.Move(Vector2D{0, 20}, 0)) << "an unchanged point";
+    EXPECT_FALSE(drag.Move(Utility::Vector2D{0, 20}, 0)) << "an unchanged point";
 }
 
 TEST(TextHandleDrag, ShiftKeepsACornersProportionsAndTheAnchorLineChangesNothing) {
     struct Case {
         uint32_t modifiers;
-        Vector2D to;
+        Utility::Vector2D to;
         bool changes;
         float horiz, vert; // factors
     };
@@ -69,7 +70,7 @@ TEST(TextHandleDrag, ShiftKeepsACornersProportionsAndTheAnchorLineChangesNothing
         Text::CText& t = f.text();
         const float size = t.pointSize;
         Text::CTextHandleDrag drag;
-        ASSERT_TRUE(drag.Press(t, Kind::Adjust, 0, Vector2D{20, 30}, k.modifiers));
+        ASSERT_TRUE(drag.Press(t, Kind::Adjust, 0, Utility::Vector2D{20, 30}, k.modifiers));
         EXPECT_EQ(drag.Move(k.to, k.modifiers), k.changes) << k.modifiers;
         if (k.changes)
             EXPECT_FLOAT_EQ(t.pointSize, size * 0.5f * k.horiz + size * 0.5f * k.vert) << k.modifiers;
@@ -85,7 +86,7 @@ TEST(TextHandleDrag, ADragBeyondTheRangesKeepsTheLastShape) {
     struct Case {
         const char* what;
         Kind kind;
-        Vector2D to;
+        Utility::Vector2D to;
     };
     const Case cases[] = {
         {"a size beyond the largest", Kind::Adjust, {60.0f - 40.0f * 3000.0f, 20}},
@@ -96,10 +97,10 @@ TEST(TextHandleDrag, ADragBeyondTheRangesKeepsTheLastShape) {
         Fixed f;
         Text::CText& t = f.text();
         Text::CTextHandleDrag drag;
-        ASSERT_TRUE(drag.Press(t, c.kind, 1, Vector2D{20, 20}, 0)) << c.what;
-        ASSERT_TRUE(drag.Move(Vector2D{10, 20}, 0)) << c.what;
+        ASSERT_TRUE(drag.Press(t, c.kind, 1, Utility::Vector2D{20, 20}, 0)) << c.what;
+        ASSERT_TRUE(drag.Move(Utility::Vector2D{10, 20}, 0)) << c.what;
         const float size = t.pointSize, ratio = t.ratio, slant = t.slant;
-        const Vector2D centre = f.Centre();
+        const Utility::Vector2D centre = f.Centre();
         EXPECT_FALSE(drag.Move(c.to, 0)) << c.what;
         EXPECT_EQ(t.pointSize, size) << c.what;
         EXPECT_EQ(t.ratio, ratio) << c.what;
@@ -115,12 +116,12 @@ TEST(TextHandleDrag, TurningSnapsWithShiftAndWrapsIntoOneTurn) {
     Text::CText& t = f.text();
     Text::CTextHandleDrag drag;
     // From the right of the centre (40, 20) to a little below it: -0.1 rad.
-    ASSERT_TRUE(drag.Press(t, Kind::Rotate, 4, Vector2D{50, 20}, 0));
+    ASSERT_TRUE(drag.Press(t, Kind::Rotate, 4, Utility::Vector2D{50, 20}, 0));
     EXPECT_EQ(drag.cursor, 217);
-    ASSERT_TRUE(drag.Move(Vector2D{40 + 10 * std::cos(0.1f), 20 + 10 * std::sin(0.1f)}, 0));
+    ASSERT_TRUE(drag.Move(Utility::Vector2D{40 + 10 * std::cos(0.1f), 20 + 10 * std::sin(0.1f)}, 0));
     EXPECT_NEAR(t.angle, 6.2831855f - 0.1f, 1e-5f);
     EXPECT_NEAR(t.placement->master.angle, t.angle, 1e-6);
-    ASSERT_TRUE(drag.Move(Vector2D{47, 12}, kShift));
+    ASSERT_TRUE(drag.Move(Utility::Vector2D{47, 12}, kShift));
     EXPECT_NEAR(std::fmod(t.angle, float(M_PI / 4)), 0.0f, 1e-5f);
 }
 
@@ -130,8 +131,8 @@ TEST(TextHandleDrag, TurningWithShiftAloneLeavesACurveUnturned) {
         Text::CText& t = f.text();
         ASSERT_TRUE(t.SetCurveMode(3));
         Text::CTextHandleDrag drag;
-        ASSERT_TRUE(drag.Press(t, Kind::Rotate, 2, Vector2D{50, 20}, modifiers));
-        ASSERT_TRUE(drag.Move(Vector2D{40, 10}, modifiers));
+        ASSERT_TRUE(drag.Press(t, Kind::Rotate, 2, Utility::Vector2D{50, 20}, modifiers));
+        ASSERT_TRUE(drag.Move(Utility::Vector2D{40, 10}, modifiers));
         if (modifiers == kShift)
             EXPECT_EQ(t.curve.Angle(), 0.0f);
         else
@@ -145,10 +146,10 @@ TEST(TextHandleDrag, ASidewaysPullOnTheTopSkewsOnly) {
     t.SetSlant(0.125f);
     const float size = t.pointSize, angle = t.angle;
     Text::CTextHandleDrag drag;
-    EXPECT_FALSE(drag.Press(t, Kind::Skew, 2, Vector2D{20, 10}, 0)) << "corners do not skew";
-    ASSERT_TRUE(drag.Press(t, Kind::Skew, 3, Vector2D{40, 10}, 0));
+    EXPECT_FALSE(drag.Press(t, Kind::Skew, 2, Utility::Vector2D{20, 10}, 0)) << "corners do not skew";
+    ASSERT_TRUE(drag.Press(t, Kind::Skew, 3, Utility::Vector2D{40, 10}, 0));
     EXPECT_EQ(drag.cursor, 122);
-    ASSERT_TRUE(drag.Move(Vector2D{45, 10}, 0));
+    ASSERT_TRUE(drag.Move(Utility::Vector2D{45, 10}, 0));
     EXPECT_FLOAT_EQ(t.slant, 0.125f + 5.0f / (10.0f - 30.0f));
     EXPECT_EQ(t.angle, angle);
     EXPECT_FLOAT_EQ(t.pointSize, size);
@@ -156,9 +157,9 @@ TEST(TextHandleDrag, ASidewaysPullOnTheTopSkewsOnly) {
     EXPECT_TRUE(drag.Release());
     // A side pulled a quarter turn round its anchor would need a slant
     // beyond any number: the text keeps its shape.
-    ASSERT_TRUE(drag.Press(t, Kind::Skew, 1, Vector2D{20, 20}, 0));
+    ASSERT_TRUE(drag.Press(t, Kind::Skew, 1, Utility::Vector2D{20, 20}, 0));
     const float slant = t.slant, turned = t.angle;
-    EXPECT_FALSE(drag.Move(Vector2D{60, 40}, 0));
+    EXPECT_FALSE(drag.Move(Utility::Vector2D{60, 40}, 0));
     EXPECT_EQ(t.slant, slant);
     EXPECT_EQ(t.angle, turned);
     EXPECT_FALSE(drag.Release());

@@ -16,6 +16,7 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -43,7 +44,7 @@ TEST(TextObject, ANewTextIsCentredOnItsLayerAtTheToolsSize) {
     EXPECT_EQ(origin.h, 40);
     EXPECT_EQ(origin.v, 20);
     EXPECT_FALSE(t.ResetPosition()) << "already on the layer's centre";
-    Vector2D shadow;
+    Utility::Vector2D shadow;
     t.GetShadowOffset(shadow);
     EXPECT_EQ(shadow.x, 4.0f);
     EXPECT_EQ(t.shadowOffsetV, 4);
@@ -146,13 +147,13 @@ TEST(TextObject, SettersKeepEachParameterWithinItsRange) {
     t.SetPixelSize(1e30f);
     EXPECT_EQ(t.pointSize, 32767.0f);
     EXPECT_EQ(t.pixelSize, 32767.0f * t.SizeFactor());
-    t.SetShadowOffset(Vector2D{1e30f, nan});
-    Vector2D offset;
+    t.SetShadowOffset(Utility::Vector2D{1e30f, nan});
+    Utility::Vector2D offset;
     t.GetShadowOffset(offset);
     EXPECT_EQ(offset.x, 32767.0f);
     EXPECT_EQ(offset.y, 4.0f) << "no number keeps the offset";
-    t.SetCenter(Vector2D{-1e30f, 12.5f});
-    Vector2D centre;
+    t.SetCenter(Utility::Vector2D{-1e30f, 12.5f});
+    Utility::Vector2D centre;
     t.GetCenter(centre);
     EXPECT_EQ(centre.x, -32767.0f);
     EXPECT_EQ(centre.y, 12.5f);
@@ -191,7 +192,7 @@ TEST(TextObject, ChangingTheTextRebuildsItsCharactersAndTheLayerBounds) {
     ShapeKernel::DTBounds shown;
     t.GetDisplayBounds(&shown);
     ASSERT_FALSE(shown.Null());
-    CRect r;
+    Utility::CRect r;
     shown.ConvertToRect(r);
     EXPECT_EQ(l.layer.bounds.left, r.left - 1) << "the layer covers the text and one pixel more";
     EXPECT_EQ(l.layer.bounds.bottom, r.bottom + 1);

@@ -18,6 +18,7 @@
 #include "shapekernel/outline_font_list.h"
 #include "shapekernel/scan_converter.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -196,7 +197,7 @@ void ExpectSameLayout(Layout& a, Layout& b, const std::string& name) {
                           sizeof(ShapeKernel::DTBounds)),
               0)
         << name;
-    EXPECT_EQ(std::memcmp(&a.placement.caretPoint, &b.placement.caretPoint, sizeof(Vector2D)), 0) << name;
+    EXPECT_EQ(std::memcmp(&a.placement.caretPoint, &b.placement.caretPoint, sizeof(Utility::Vector2D)), 0) << name;
 }
 
 // A text laid out, changed and laid out again is bit for bit the text laid
@@ -254,7 +255,7 @@ TEST(DejaVuLayout, ALayoutAgainIsTheFreshLayout) {
 // kept glyphs while laying out.
 TEST(DejaVuLayout, KeptGlyphsLayOutAsGlyphsTracedThroughTheFont) {
     ShapeKernel::CFontList list(TFontList::GetFontList(), ShapeKernel::the_scan_converter());
-    std::vector<Vector2D> bases = {{10.25f, 3.0f},          {0.0f, 0.0f},           {-0.6f / 65536, 7.3f},
+    std::vector<Utility::Vector2D> bases = {{10.25f, 3.0f},          {0.0f, 0.0f},           {-0.6f / 65536, 7.3f},
                                    {0.5f / 65536, -0.5f / 65536}, {1.0f / 3, -2.0f / 7}, {1234.567f, 89.0625f},
                                    {-49999.7f, 3333.3333f}};
     for (int k = 0; k < 24; ++k) bases.push_back({-40.0f + float(k) * 7.123f + float(k) / 64, float(k) * -0.3719f});
@@ -289,7 +290,7 @@ TEST(DejaVuLayout, KeptGlyphsLayOutAsGlyphsTracedThroughTheFont) {
                     l.Type("B8ag, AVo\ne%&\xE9\n\nWQij@");
                 };
                 place(a), place(c);
-                for (const Vector2D& base : bases) {
+                for (const Utility::Vector2D& base : bases) {
                     const std::string name = std::string(face) + " at " + std::to_string(size) + ", " + p.name +
                                              ", base " + std::to_string(base.x) + ", " + std::to_string(base.y);
                     Layout b(&traced);

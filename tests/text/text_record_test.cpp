@@ -24,6 +24,7 @@
 #include "text_layer_fixture.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
 
@@ -186,8 +187,8 @@ TEST(TextRecord, TheStoredOriginIsTheCurveCentreTruncatedTowardZero) {
         Layer l;
         Text::CText& t = l.text();
         t.ChangeText(TKvoStringUTF8("T"));
-        t.SetCenter(Vector2D{k.x, k.y});
-        Vector2D centre;
+        t.SetCenter(Utility::Vector2D{k.x, k.y});
+        Utility::Vector2D centre;
         t.GetCenter(centre);
         ASSERT_EQ(centre.x, k.x);
         ASSERT_EQ(centre.y, k.y);
@@ -720,7 +721,7 @@ TEST(TextLayers, ACopyHoldsTheSameTextAndParameters) {
     Record a(from.text().PackData_v11());
     Record b(copy->text->PackData_v11());
     EXPECT_EQ(b.Bytes(), a.Bytes());
-    Vector2D ca, cb;
+    Utility::Vector2D ca, cb;
     from.text().GetCenter(ca);
     copy->text->GetCenter(cb);
     EXPECT_EQ(cb.x, ca.x);

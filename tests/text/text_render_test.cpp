@@ -20,6 +20,7 @@
 #include "text_layer_fixture.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
 
@@ -47,7 +48,7 @@ ShapeKernel::DTAffine2D Identity() {
 // The map that brings picture pixel (x, y) to (0, 0).
 ShapeKernel::DTAffine2D At(int x, int y) {
     ShapeKernel::DTAffine2D m = Identity();
-    m.Translate(Vector2D{float(-x), float(-y)});
+    m.Translate(Utility::Vector2D{float(-x), float(-y)});
     return m;
 }
 
@@ -112,7 +113,7 @@ TEST(TextRender, TheShadowsCoverageLiesAtItsOffset) {
     int x = 0, y = 0;
     ASSERT_TRUE(l.Inside(x, y));
     l.text().SetShadowMethod(1);
-    l.text().SetShadowOffset(Vector2D{100.0f, 0.0f});
+    l.text().SetShadowOffset(Utility::Vector2D{100.0f, 0.0f});
     l.text().SetShadowOpacity(0.5f);
     bool flag = false;
     unsigned char body = 0, shadow = 0;
@@ -143,10 +144,10 @@ TEST(TextRender, TheOutsideShadowIsDrawnUnderTheBody) {
     // The shadow lies right over the body: the body still shows on top.
     l.text().SetShadowMethod(1);
     l.text().ShadowColorChange(CPixel(0x001010C0u));
-    l.text().SetShadowOffset(Vector2D{0.0f, 0.0f});
+    l.text().SetShadowOffset(Utility::Vector2D{0.0f, 0.0f});
     EXPECT_EQ(l.Rendered()[size_t(y) * kSide + size_t(x)], body);
     // Moved aside it shows beside the body.
-    l.text().SetShadowOffset(Vector2D{100.0f, 0.0f});
+    l.text().SetShadowOffset(Utility::Vector2D{100.0f, 0.0f});
     const std::vector<uint32_t> px = l.Rendered();
     EXPECT_EQ(px[size_t(y) * kSide + size_t(x + 100)] & 0xFFFFFFu, 0x1010C0u);
 }
@@ -214,7 +215,7 @@ struct Scene {
     std::vector<uint32_t> Draw(Text::CText& t) const {
         std::vector<uint32_t> px(size_t(rows) * size_t(columns), kPaper);
         ShapeKernel::DTAffine2D view = Identity();
-        view.Translate(Vector2D{dx, dy});
+        view.Translate(Utility::Vector2D{dx, dy});
         t.Render(view, px.data(), rows, columns, &area, false);
         return px;
     }

@@ -31,10 +31,10 @@ using Shapes::kShapeFromText;
 using Shapes::shape_points;
 
 std::unique_ptr<ShapeKernel::DTShape> Square(float l, float t, float size) {
-    const Vector2D c[4] = {{l, t}, {l + size, t}, {l + size, t + size}, {l, t + size}};
+    const Utility::Vector2D c[4] = {{l, t}, {l + size, t}, {l + size, t + size}, {l, t + size}};
     std::vector<ShapeKernel::TShapePoint> r(4);
     for (int i = 0; i < 4; ++i) {
-        const Vector2D a = c[i], b = c[(i + 1) % 4];
+        const Utility::Vector2D a = c[i], b = c[(i + 1) % 4];
         r[i].flags = ShapeKernel::TShapePoint::kCubicSegment
                      << ShapeKernel::TShapePoint::kSegmentShift;
         r[i].anchor = a;

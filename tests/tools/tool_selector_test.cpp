@@ -10,6 +10,8 @@
 #include "tools/direct_selection_tool.h"
 #include "tools/pen_tool.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 namespace tools_test {
@@ -422,11 +424,11 @@ public:
     }
     void Drag(PenGesture&, const DocEvent&) override { calls.push_back("drag"); }
     void Release(PenGesture&, const DocEvent&) override { calls.push_back("release"); }
-    void AddPoint(EditArea*, const CFixedPoint2& p) override { calls.push_back("add " + std::to_string(p.x >> 16)); }
-    void RemovePoint(EditArea*, const CFixedPoint2& p) override {
+    void AddPoint(EditArea*, const Utility::CFixedPoint2& p) override { calls.push_back("add " + std::to_string(p.x >> 16)); }
+    void RemovePoint(EditArea*, const Utility::CFixedPoint2& p) override {
         calls.push_back("remove " + std::to_string(p.x >> 16));
     }
-    bool Replay(const CFixedPoint2&, const CFixedPoint2&) override { return replayed; }
+    bool Replay(const Utility::CFixedPoint2&, const Utility::CFixedPoint2&) override { return replayed; }
     std::vector<std::string> calls;
     bool replayed = true;
 };
@@ -478,7 +480,7 @@ TEST_F(PenTools, CommandMakesEachToolTheShapePointer) {
         EXPECT_EQ(gestures.calls, (std::vector<std::string>{"pointer down 2", "pointer move 2", "pointer up 2"}));
     }
     pen.replayed = false;
-    EXPECT_FALSE(CShapesPenTool::ScriptPenTool(CFixedPoint2(0, 0), CFixedPoint2(0, 0)))
+    EXPECT_FALSE(CShapesPenTool::ScriptPenTool(Utility::CFixedPoint2(0, 0), Utility::CFixedPoint2(0, 0)))
         << "a replay that could not be done is not reported as done";
 }
 

@@ -40,9 +40,9 @@ struct Canvas {
             for (int x = 0; x < picture.width; ++x) n += At(x, y) != kPaper;
         return n;
     }
-    CRect bounds;
-    CPicture picture;
-    CRect clip;
+    Utility::CRect bounds;
+    Utility::CPicture picture;
+    Utility::CRect clip;
     Utility::CAALine line;
 };
 
@@ -198,7 +198,7 @@ TEST(CAALine, ClipMovesEndsOntoTheGrownBox) {
         {"misses the corner", -10, 5, 5, -10, false, 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        CRect clip(0, 0, 20, 20);
+        Utility::CRect clip(0, 0, 20, 20);
         Utility::CAALine line;
         line.clip = &clip;
         float x0 = c.x0, y0 = c.y0, t0 = 0, x1 = c.x1, y1 = c.y1, t1 = 1;
@@ -216,7 +216,7 @@ TEST(CAALine, ClipMovesEndsOntoTheGrownBox) {
 TEST(CAALine, NothingIsWrittenOutsideTheClipNorThePicture) {
     // Lines from far away into a clip of columns 10..30 and rows 5..25.
     Canvas canvas(40, 40);
-    canvas.clip = CRect(5, 10, 25, 30);
+    canvas.clip = Utility::CRect(5, 10, 25, 30);
     canvas.line.LineTo(-1e6f, 20.0f, 1e6f, 20.0f, 65536.0f, 0x000000);
     canvas.line.LineTo(20.0f, -1e9f, 20.0f, 1e9f, 65536.0f, 0x000000);
     canvas.line.LineTo(-1e9f, -1e9f, 1e9f, 1e9f, 65536.0f, 0x000000);
@@ -229,7 +229,7 @@ TEST(CAALine, NothingIsWrittenOutsideTheClipNorThePicture) {
     // A clip reaching past the picture writes only the picture's pixels
     // (the address sanitizer watches the rows around it).
     Canvas small(16, 16);
-    small.clip = CRect(-100, -100, 100, 100);
+    small.clip = Utility::CRect(-100, -100, 100, 100);
     small.line.LineTo(-90.0f, -80.0f, 95.0f, 90.0f, 65536.0f, 0x000000);
     small.line.LineTo(-90.0f, 15.6f, 95.0f, 15.6f, 65536.0f, 0x000000);
     small.line.LineTo(15.7f, -90.0f, 15.7f, 95.0f, 65536.0f, 0x000000);
@@ -242,7 +242,7 @@ TEST(CAALine, NothingIsWrittenOutsideTheClipNorThePicture) {
 TEST(CAALine, BottomUpPicturesAreAddressedFromTheTopRow) {
     // Four rows of four pixels, the top row last in memory.
     std::vector<uint32_t> memory(16, kPaper);
-    TKvoPixelBucket d{};
+    Utility::TKvoPixelBucket d{};
     d.pixels = memory.data();
     d.width = 4;
     d.height = 4;
@@ -252,8 +252,8 @@ TEST(CAALine, BottomUpPicturesAreAddressedFromTheTopRow) {
     d.bytesPerPixel = 4;
     d.topDown = 0;
     d.valid = 1;
-    CPicture picture(&d);
-    CRect clip(0, 0, 4, 4);
+    Utility::CPicture picture(&d);
+    Utility::CRect clip(0, 0, 4, 4);
     Utility::CAALine line;
     line.picture = &picture;
     line.clip = &clip;

@@ -32,9 +32,9 @@ Utility::CAffine2D Make(int xx, int yx, int xy, int yy, int tx, int ty) {
                                          << " " << f[4] << " " << f[5];
 }
 
-CFixedPoint2 Mapped(const Utility::CAffine2D& t, int x, int y) {
-    CFixedPoint2 out;
-    t.Transform(CFixedPoint2(x, y), out);
+Utility::CFixedPoint2 Mapped(const Utility::CAffine2D& t, int x, int y) {
+    Utility::CFixedPoint2 out;
+    t.Transform(Utility::CFixedPoint2(x, y), out);
     return out;
 }
 
@@ -44,53 +44,53 @@ TEST(CAffine2D, IdentityAndTranslationMapExactly) {
     Utility::CAffine2D t = Make(1, 2, 3, 4, 5, 6);
     t.SetIdentity();
     EXPECT_TRUE(Fields(t, kOne, 0, 0, kOne, 0, 0));
-    EXPECT_EQ(Mapped(t, 0x12345, -0x7654321), CFixedPoint2(0x12345, -0x7654321));
-    t.Translate(CFixedVector2(kOne, -3));
-    t.Translate(CFixedVector2(1, 0));
+    EXPECT_EQ(Mapped(t, 0x12345, -0x7654321), Utility::CFixedPoint2(0x12345, -0x7654321));
+    t.Translate(Utility::CFixedVector2(kOne, -3));
+    t.Translate(Utility::CFixedVector2(1, 0));
     EXPECT_TRUE(Fields(t, kOne, 0, 0, kOne, kOne + 1, -3));
-    EXPECT_EQ(Mapped(t, INT32_MAX, 7), CFixedPoint2(INT32_MIN + kOne, 4));  // wraps, no overflow trap
+    EXPECT_EQ(Mapped(t, INT32_MAX, 7), Utility::CFixedPoint2(INT32_MIN + kOne, 4));  // wraps, no overflow trap
 }
 
 TEST(CAffine2D, TransformPaths) {
     // Axis-aligned scale 2 with tx = 1.0: (1, 1) -> (3, 2).
     const Utility::CAffine2D s = Make(2 * kOne, 0, 0, 2 * kOne, kOne, 0);
-    EXPECT_EQ(Mapped(s, kOne, kOne), CFixedPoint2(3 * kOne, 2 * kOne));
+    EXPECT_EQ(Mapped(s, kOne, kOne), Utility::CFixedPoint2(3 * kOne, 2 * kOne));
     // Axis-aligned products truncate toward zero: 0.5 * -3/65536 = -1.5/65536 -> -1.
     const Utility::CAffine2D half = Make(kOne / 2, 0, 0, kOne / 2, 0, 0);
-    EXPECT_EQ(Mapped(half, -3, 3), CFixedPoint2(-1, 1));
+    EXPECT_EQ(Mapped(half, -3, 3), Utility::CFixedPoint2(-1, 1));
     // General path: the sum is truncated once, not each product.
     const Utility::CAffine2D shear = Make(kOne / 2, 0, kOne / 2, kOne, 0, 0);
-    EXPECT_EQ(Mapped(shear, 1, 1), CFixedPoint2(1, 1));  // 0.5/65536 + 0.5/65536 = 1/65536
-    EXPECT_EQ(Mapped(kRot90, kOne, 0), CFixedPoint2(0, kOne));
+    EXPECT_EQ(Mapped(shear, 1, 1), Utility::CFixedPoint2(1, 1));  // 0.5/65536 + 0.5/65536 = 1/65536
+    EXPECT_EQ(Mapped(kRot90, kOne, 0), Utility::CFixedPoint2(0, kOne));
     // The one-argument form works in place.
-    CFixedPoint2 p(kOne, 0);
+    Utility::CFixedPoint2 p(kOne, 0);
     kRot90.Transform(p);
-    EXPECT_EQ(p, CFixedPoint2(0, kOne));
+    EXPECT_EQ(p, Utility::CFixedPoint2(0, kOne));
 }
 
 TEST(CAffine2D, VecTransformTruncatesEachProductAndIgnoresTranslation) {
     const Utility::CAffine2D shear = Make(kOne / 2, 0, kOne / 2, kOne, 5 * kOne, 5 * kOne);
-    CFixedVector2 v(1, 1);
+    Utility::CFixedVector2 v(1, 1);
     shear.VecTransform(v);
-    EXPECT_EQ(v, CFixedVector2(0, 1));  // 0 + 0 for x, unlike the point path
-    CFixedVector2 w(kOne, 0);
+    EXPECT_EQ(v, Utility::CFixedVector2(0, 1));  // 0 + 0 for x, unlike the point path
+    Utility::CFixedVector2 w(kOne, 0);
     kRot90.VecTransform(w);
-    EXPECT_EQ(w, CFixedVector2(0, kOne));
+    EXPECT_EQ(w, Utility::CFixedVector2(0, kOne));
 }
 
 TEST(CAffine2D, InverseMappingsUndoTheTransform) {
-    CFixedPoint2 p(0, kOne);
+    Utility::CFixedPoint2 p(0, kOne);
     kRot90.InverseTransform(p);
-    EXPECT_EQ(p, CFixedPoint2(kOne, 0));
+    EXPECT_EQ(p, Utility::CFixedPoint2(kOne, 0));
 
     const Utility::CAffine2D t = Make(3 * kOne, kOne / 4, -kOne / 2, 2 * kOne, 7 * kOne, -kOne);
-    const CFixedPoint2 src(5 * kOne + 123, -2 * kOne);
-    CFixedPoint2 q = Mapped(t, src.x, src.y);
+    const Utility::CFixedPoint2 src(5 * kOne + 123, -2 * kOne);
+    Utility::CFixedPoint2 q = Mapped(t, src.x, src.y);
     t.InverseTransform(q);
     EXPECT_NEAR(q.x, src.x, 2);
     EXPECT_NEAR(q.y, src.y, 2);
 
-    CFixedVector2 v(kOne, 2 * kOne);
+    Utility::CFixedVector2 v(kOne, 2 * kOne);
     t.VecTransform(v);
     t.InverseTransformVec(v);
     EXPECT_NEAR(v.x, kOne, 2);
@@ -104,12 +104,12 @@ TEST(CAffine2D, InverseMappingsUndoTheTransform) {
         Utility::CAffine2D t;
         int slack;
     } cases[] = {{exact, 0}, {t, 64}};
-    const CFixedPoint2 points[] = {CFixedPoint2(0, 0), CFixedPoint2(kOne, kOne), CFixedPoint2(-0x345678, 0x12345)};
+    const Utility::CFixedPoint2 points[] = {Utility::CFixedPoint2(0, 0), Utility::CFixedPoint2(kOne, kOne), Utility::CFixedPoint2(-0x345678, 0x12345)};
     for (const auto& c : cases) {
         Utility::CAffine2D inv = c.t;
         inv.Inverse();
-        for (const CFixedPoint2& pt : points) {
-            CFixedPoint2 a = pt;
+        for (const Utility::CFixedPoint2& pt : points) {
+            Utility::CFixedPoint2 a = pt;
             c.t.InverseTransform(a);
             EXPECT_NEAR(Mapped(inv, pt.x, pt.y).x, a.x, c.slack);
             EXPECT_NEAR(Mapped(inv, pt.x, pt.y).y, a.y, c.slack);
@@ -122,7 +122,7 @@ TEST(CAffine2D, InverseFigures) {
     t.Inverse();
     EXPECT_TRUE(Fields(t, 0x8000, 0, 0, 0x8000, -0x8000, 0));
     Utility::CAffine2D rot = kRot90;
-    rot.Translate(CFixedVector2(kOne, 2 * kOne));
+    rot.Translate(Utility::CFixedVector2(kOne, 2 * kOne));
     rot.Inverse();
     EXPECT_TRUE(Fields(rot, 0, -kOne, kOne, 0, -2 * kOne, kOne));
 }
@@ -134,19 +134,19 @@ TEST(CAffine2D, SingularTransformInvertsToZeros) {
 
     // Rank one with a translation: every point and vector maps back to (0, 0).
     Utility::CAffine2D rank1 = Make(kOne, kOne, 2 * kOne, 2 * kOne, 3 * kOne, 4 * kOne);
-    CFixedPoint2 p(5 * kOne, 6 * kOne);
+    Utility::CFixedPoint2 p(5 * kOne, 6 * kOne);
     rank1.InverseTransform(p);
-    EXPECT_EQ(p, CFixedPoint2(0, 0));
-    CFixedVector2 v(5 * kOne, 6 * kOne);
+    EXPECT_EQ(p, Utility::CFixedPoint2(0, 0));
+    Utility::CFixedVector2 v(5 * kOne, 6 * kOne);
     rank1.InverseTransformVec(v);
-    EXPECT_EQ(v, CFixedVector2(0, 0));
+    EXPECT_EQ(v, Utility::CFixedVector2(0, 0));
     rank1.Inverse();
     EXPECT_TRUE(Fields(rank1, 0, 0, 0, 0, 0, 0));
 }
 
 TEST(CAffine2D, TransformBounds) {
-    CBounds empty(0, 10, 5, 2);  // right < left
-    const CBounds before = empty;
+    Utility::CBounds empty(0, 10, 5, 2);  // right < left
+    const Utility::CBounds before = empty;
     kRot90.TransformBounds(&empty);
     kRot90.InverseTransformBounds(&empty);
     EXPECT_EQ(empty.left, before.left);
@@ -154,7 +154,7 @@ TEST(CAffine2D, TransformBounds) {
     EXPECT_EQ(empty.top, before.top);
     EXPECT_EQ(empty.bottom, before.bottom);
 
-    CBounds b(0, 0, kOne, kOne);  // top, left, bottom, right
+    Utility::CBounds b(0, 0, kOne, kOne);  // top, left, bottom, right
     kRot90.TransformBounds(&b);
     EXPECT_EQ(b.left, -kOne);
     EXPECT_EQ(b.right, 0);
@@ -167,7 +167,7 @@ TEST(CAffine2D, TransformBounds) {
     EXPECT_EQ(b.bottom, kOne);
 
     // A single point (zero width and height) is not empty.
-    CBounds pt(kOne, 2 * kOne, kOne, 2 * kOne);
+    Utility::CBounds pt(kOne, 2 * kOne, kOne, 2 * kOne);
     Make(2 * kOne, 0, 0, 3 * kOne, kOne, 0).TransformBounds(&pt);
     EXPECT_EQ(pt.left, 5 * kOne);
     EXPECT_EQ(pt.right, 5 * kOne);
@@ -187,25 +187,25 @@ TEST(CAffine2D, ScaleFromDeterminant) {
 TEST(CAffine2D, SetScalingAboutCentre) {
     Utility::CAffine2D t;
     t.SetIdentity();
-    t.SetScaling(2 * kOne, CFixedPoint2(kOne, kOne));
-    EXPECT_EQ(Mapped(t, kOne, kOne), CFixedPoint2(kOne, kOne));
-    EXPECT_EQ(Mapped(t, 2 * kOne, kOne), CFixedPoint2(3 * kOne, kOne));
+    t.SetScaling(2 * kOne, Utility::CFixedPoint2(kOne, kOne));
+    EXPECT_EQ(Mapped(t, kOne, kOne), Utility::CFixedPoint2(kOne, kOne));
+    EXPECT_EQ(Mapped(t, 2 * kOne, kOne), Utility::CFixedPoint2(3 * kOne, kOne));
 
     // s * (T(p) - c) + c for a rotated, translated transform.
     Utility::CAffine2D r = kRot90;
-    r.Translate(CFixedVector2(4 * kOne, 0));
-    r.SetScaling(kOne / 2, CFixedPoint2(0, 2 * kOne));
-    const CFixedPoint2 p = Mapped(r, kOne, 0);  // T(p) = (4, 1)
-    EXPECT_EQ(p, CFixedPoint2(2 * kOne, kOne + kOne / 2));
+    r.Translate(Utility::CFixedVector2(4 * kOne, 0));
+    r.SetScaling(kOne / 2, Utility::CFixedPoint2(0, 2 * kOne));
+    const Utility::CFixedPoint2 p = Mapped(r, kOne, 0);  // T(p) = (4, 1)
+    EXPECT_EQ(p, Utility::CFixedPoint2(2 * kOne, kOne + kOne / 2));
 }
 
 TEST(CAffine2D, ComposeBeforeAppliesOtherFirst) {
     Utility::CAffine2D t;
     t.SetIdentity();
-    t.Translate(CFixedVector2(kOne, 0));
+    t.Translate(Utility::CFixedVector2(kOne, 0));
     const Utility::CAffine2D scale2 = Make(2 * kOne, 0, 0, 2 * kOne, 0, 0);
     t.ComposeBefore(&scale2);
-    EXPECT_EQ(Mapped(t, kOne, 0), CFixedPoint2(3 * kOne, 0));
+    EXPECT_EQ(Mapped(t, kOne, 0), Utility::CFixedPoint2(3 * kOne, 0));
 
     // Rotation after a translation by (1, 2): (0, 0) -> (1, 2) -> (-2, 1).
     Utility::CAffine2D rot = kRot90;
@@ -273,7 +273,7 @@ TEST(CMasterAffine2D, MasterMatchesItsOwnTransform) {
     for (const double* pt : points) {
         double p[2] = {pt[0], pt[1]};
         m.Transform(p);
-        const CFixedPoint2 q = Mapped(t, RoundToFixed(pt[0]), RoundToFixed(pt[1]));
+        const Utility::CFixedPoint2 q = Mapped(t, Utility::RoundToFixed(pt[0]), Utility::RoundToFixed(pt[1]));
         EXPECT_NEAR(q.x / 65536.0, p[0], 1e-3);
         EXPECT_NEAR(q.y / 65536.0, p[1], 1e-3);
         double v[2] = {pt[0], pt[1]};

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr int kPixel = 65536;
@@ -36,19 +38,19 @@ template <class Block> struct BlurBlock {
                 if (uint32_t(at(x, y)) != uint32_t(other.at(x, y))) return false;
         return true;
     }
-    CRect rect;
+    Utility::CRect rect;
     Block block;
 };
 
-using BlurMask = BlurBlock<CMask8>;
-using BlurPic = BlurBlock<CPicture>;
-using BlurPic16 = BlurBlock<CPicture16>;
+using BlurMask = BlurBlock<Utility::CMask8>;
+using BlurPic = BlurBlock<Utility::CPicture>;
+using BlurPic16 = BlurBlock<Utility::CPicture16>;
 
 TEST(BlockBlur, Sidebearings) {
-    EXPECT_EQ(CMask8::DefocusSidebearing(0), 0);
-    EXPECT_EQ(CMask8::DefocusSidebearing(kPixel), 2);
-    EXPECT_EQ(CPicture::DefocusSidebearing(4 * kPixel), 6);
-    EXPECT_EQ(CPicture16::DefocusSidebearing(0x7FFFFFFF), 40960); // no overflow in 1.25 r
+    EXPECT_EQ(Utility::CMask8::DefocusSidebearing(0), 0);
+    EXPECT_EQ(Utility::CMask8::DefocusSidebearing(kPixel), 2);
+    EXPECT_EQ(Utility::CPicture::DefocusSidebearing(4 * kPixel), 6);
+    EXPECT_EQ(Utility::CPicture16::DefocusSidebearing(0x7FFFFFFF), 40960); // no overflow in 1.25 r
 
     struct Case {
         int length, angle;
@@ -60,7 +62,7 @@ TEST(BlockBlur, Sidebearings) {
                           {8 * kPixel, 205887, 11, 1}};
     for (const Case& c : cases) {
         short h = -1, v = -1;
-        CMask8::MotionBlurSidebearing(c.length, c.angle, &h, &v);
+        Utility::CMask8::MotionBlurSidebearing(c.length, c.angle, &h, &v);
         EXPECT_EQ(h, c.horizontal) << c.length << " " << c.angle;
         EXPECT_EQ(v, c.vertical) << c.length << " " << c.angle;
     }
@@ -202,11 +204,11 @@ TEST(BlockBlur, BlocksSmallerThanTheStepReadNothingOutside) {
 }
 
 TEST(BlockBlur, EmptyBlocksAreLeftAlone) {
-    CRect flat(0, 0, 0, 5), none(0, 0, 0, 0);
-    CMask8 a(&flat);
-    CPicture b(&none);
-    CPicture16 c(&flat);
-    CMask8 d;
+    Utility::CRect flat(0, 0, 0, 5), none(0, 0, 0, 0);
+    Utility::CMask8 a(&flat);
+    Utility::CPicture b(&none);
+    Utility::CPicture16 c(&flat);
+    Utility::CMask8 d;
     a.Defocus(4 * kPixel);
     a.MotionBlur(4 * kPixel, 0);
     b.Defocus(4 * kPixel);
@@ -223,7 +225,7 @@ TEST(BlockBlur, NoScratchMemoryLeavesTheBlockUnchanged) {
     // A view claiming more pixels than one allocation can hold: the scratch and the second
     // buffer cannot be obtained, so nothing is read or written.
     uint32_t memory[4] = {1, 2, 3, 4};
-    TKvoPixelBucket d{};
+    Utility::TKvoPixelBucket d{};
     d.pixels = memory;
     d.width = d.height = 32767;
     d.rowBytes = 4 * 32767;
@@ -231,7 +233,7 @@ TEST(BlockBlur, NoScratchMemoryLeavesTheBlockUnchanged) {
     d.bytesPerPixel = 4;
     d.topDown = 1;
     d.valid = 1;
-    CPicture view(&d);
+    Utility::CPicture view(&d);
     view.Defocus(3 * kPixel);
     view.MotionBlur(3 * kPixel, 0);
     EXPECT_EQ(view.pixels, static_cast<void*>(memory));
@@ -299,15 +301,15 @@ TEST(BlockBlur, MotionPassesEqualTheSymmetricSamplerEverywhere) {
     const int picture16Fields[4][2] = {{0, 0x1F}, {5, 0x1F}, {10, 0x1F}, {15, 1}};
     {
         SCOPED_TRACE("mask");
-        checkPassAgainstSampler<CMask8>(0xFF, maskFields, 1);
+        checkPassAgainstSampler<Utility::CMask8>(0xFF, maskFields, 1);
     }
     {
         SCOPED_TRACE("picture");
-        checkPassAgainstSampler<CPicture>(0xFFFFFFFF, pictureFields, 4);
+        checkPassAgainstSampler<Utility::CPicture>(0xFFFFFFFF, pictureFields, 4);
     }
     {
         SCOPED_TRACE("picture16");
-        checkPassAgainstSampler<CPicture16>(0xFFFF, picture16Fields, 4);
+        checkPassAgainstSampler<Utility::CPicture16>(0xFFFF, picture16Fields, 4);
     }
 }
 
@@ -381,7 +383,7 @@ TEST(BlockBlur, MotionBlurIsItsPassesWhateverTheBlocksMemory) {
     // A bottom-up view with spare bytes keeps its memory; nothing outside it is touched.
     const int rowWords = 16;
     std::vector<uint32_t> memory(size_t(rowWords) * 11, 0xDEADBEEF);
-    TKvoPixelBucket d{};
+    Utility::TKvoPixelBucket d{};
     d.pixels = memory.data();
     d.rowBytes = rowWords * 4;
     d.width = 14;
@@ -390,7 +392,7 @@ TEST(BlockBlur, MotionBlurIsItsPassesWhateverTheBlocksMemory) {
     d.bytesPerPixel = 4;
     d.topDown = 0;
     d.valid = 1;
-    CPicture view(&d);
+    Utility::CPicture view(&d);
     BlurPic seed(14, 11);
     seed.randomise(41);
     seed.block.Copy(&view);

@@ -7,20 +7,22 @@
 #include <cmath>
 #include <limits>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr uint32_t kBlack = 0x00000000;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
-constexpr Pixel16 samplePx16(unsigned flag, unsigned r, unsigned g, unsigned b) {
-    return Pixel16((flag << 15) | (r << 10) | (g << 5) | b);
+constexpr Utility::Pixel16 samplePx16(unsigned flag, unsigned r, unsigned g, unsigned b) {
+    return Utility::Pixel16((flag << 15) | (r << 10) | (g << 5) | b);
 }
 
 struct SampleMask {
     SampleMask(int w, int h) : rect(0, 0, h, w), block(&rect) { block.Fill(0); }
     unsigned char& at(int x, int y) { return block.Row(y)[x]; }
-    CRect rect;
-    CMask8 block;
+    Utility::CRect rect;
+    Utility::CMask8 block;
 };
 
 struct SamplePic {
@@ -28,19 +30,19 @@ struct SamplePic {
         block.Fill(CPixel(value));
     }
     CPixel& at(int x, int y) { return block.Row(y)[x]; }
-    CRect rect;
-    CPicture block;
+    Utility::CRect rect;
+    Utility::CPicture block;
 };
 
 struct SamplePic16 {
-    SamplePic16(int w, int h, Pixel16 value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
-    Pixel16& at(int x, int y) { return block.Row(y)[x]; }
-    CRect rect;
-    CPicture16 block;
+    SamplePic16(int w, int h, Utility::Pixel16 value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
+    Utility::Pixel16& at(int x, int y) { return block.Row(y)[x]; }
+    Utility::CRect rect;
+    Utility::CPicture16 block;
 };
 
-CFixedPoint2 fixedPoint(double x, double y) {
-    return CFixedPoint2(int(x * 65536), int(y * 65536));
+Utility::CFixedPoint2 fixedPoint(double x, double y) {
+    return Utility::CFixedPoint2(int(x * 65536), int(y * 65536));
 }
 
 TEST(MaskSampling, DirectAndFlooredReadsAreZeroOutside) {
@@ -91,7 +93,7 @@ TEST(MaskSampling, InterpolatedIsZeroOutsideAndForEmptyMasks) {
          {std::pair{-0.01f, 0.0f}, {2.0f, 0.0f}, {0.0f, 2.0f}, {nan, 1.0f}, {1.0f, nan}})
         EXPECT_EQ(m.block.GetMPixelInterpolated(x, y), 0) << x << "," << y;
     EXPECT_EQ(m.block.GetMPixelInterpolated(1.99f, 1.99f), 255);
-    CMask8 empty;
+    Utility::CMask8 empty;
     EXPECT_EQ(empty.GetMPixelInterpolated(0.0f, 0.0f), 0);
     EXPECT_EQ(empty.GetMPixelDirect(0, 0), 0);
 }
@@ -125,7 +127,7 @@ TEST(PictureSampling, DirectReadsTakeOutsidePositionsToTheEdge) {
     EXPECT_EQ(p.block.GetPixel(0.7f, 2.2f).value, 0x11223344u);
     EXPECT_EQ(p.block.GetPixelDirect(-1, 5).value, 0x11223344u);
     EXPECT_EQ(p.block.GetPixel(9.0f, -4.0f).value, 0x55667788u);
-    CPicture empty;
+    Utility::CPicture empty;
     EXPECT_EQ(empty.GetPixelDirect(0, 0).value, 0u);
 }
 
@@ -145,7 +147,7 @@ uint32_t byteRule(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, int fx
 TEST(PictureSampling, FixedPointReaderHasEightBitWeights) {
     SamplePic p(2, 2, kBlack);
     p.at(1, 0) = kWhite;
-    CFixedPoint2 half = fixedPoint(0.5, 0.0);
+    Utility::CFixedPoint2 half = fixedPoint(0.5, 0.0);
     EXPECT_EQ(p.block.GetPixelInterpolated(half).value, 0x007F7F7Fu);
 
     // Two bytes per lane give the per-byte results, rising and falling bytes alike.
@@ -158,7 +160,7 @@ TEST(PictureSampling, FixedPointReaderHasEightBitWeights) {
         p.at(1, 1) = w[3];
         for (int fx : {0, 1, 77, 128, 255})
             for (int fy : {0, 3, 200, 255}) {
-                CFixedPoint2 at((fx << 8) | 0x3F, (fy << 8) | 0xC1); // the low 8 bits are dropped
+                Utility::CFixedPoint2 at((fx << 8) | 0x3F, (fy << 8) | 0xC1); // the low 8 bits are dropped
                 EXPECT_EQ(p.block.GetPixelInterpolated(at).value,
                           byteRule(w[0], w[1], w[2], w[3], fx, fy))
                     << fx << "," << fy;
@@ -170,15 +172,15 @@ TEST(PictureSampling, FixedPointReadersRepeatEdgesAndClampOutsidePositions) {
     SamplePic p(2, 2, kBlack);
     p.at(1, 1) = kWhite;
     // On the last column and row every neighbour repeats the pixel itself.
-    CFixedPoint2 corner = fixedPoint(1.75, 1.75);
+    Utility::CFixedPoint2 corner = fixedPoint(1.75, 1.75);
     EXPECT_EQ(p.block.GetPixelInterpolated(corner).value, kWhite);
     EXPECT_EQ(p.block.QuickGetPixelInterpolated(corner).value, kWhite);
-    CFixedPoint2 before(-3 * 65536 + 0x8000, -2 * 65536),
+    Utility::CFixedPoint2 before(-3 * 65536 + 0x8000, -2 * 65536),
         beyond(9 * 65536 + 0x8000, 5 * 65536 + 0x8000);
     EXPECT_EQ(p.block.GetPixelInterpolated(before).value, kBlack);
     EXPECT_EQ(p.block.GetPixelInterpolated(beyond).value, kWhite);
     EXPECT_EQ(p.block.QuickGetPixelInterpolated(beyond).value, kWhite);
-    CPicture empty;
+    Utility::CPicture empty;
     EXPECT_EQ(empty.GetPixelInterpolated(corner).value, 0u);
 }
 
@@ -186,18 +188,18 @@ TEST(PictureSampling, QuickReaderHasQuarterWeights) {
     SamplePic p(2, 2, kBlack);
     p.at(1, 0) = kWhite;
     p.at(1, 1) = kWhite;
-    CFixedPoint2 half = fixedPoint(0.5, 0.0);
+    Utility::CFixedPoint2 half = fixedPoint(0.5, 0.0);
     EXPECT_EQ(p.block.QuickGetPixelInterpolated(half).value, 0x007C7C7Cu); // 124
     // A white pixel next to a different one reads 252 at its own position.
     SamplePic lone(2, 2, kBlack);
     lone.at(0, 0) = kWhite;
-    CFixedPoint2 own = fixedPoint(0.0, 0.0);
+    Utility::CFixedPoint2 own = fixedPoint(0.0, 0.0);
     EXPECT_EQ(lone.block.QuickGetPixelInterpolated(own).value, 0x00FCFCFCu);
     // Four equal neighbours give the pixel exactly, mask byte included.
     SamplePic q(2, 2, 0xFFFFFFFF);
     EXPECT_EQ(q.block.QuickGetPixelInterpolated(half).value, 0xFFFFFFFFu);
     // Three quarters of the way: qx = 3, (3 x 63 + 0) / 4 = 47, x 4 = 188.
-    CFixedPoint2 threeQuarters = fixedPoint(0.75, 0.0);
+    Utility::CFixedPoint2 threeQuarters = fixedPoint(0.75, 0.0);
     EXPECT_EQ(p.block.QuickGetPixelInterpolated(threeQuarters).value, 0x00BCBCBCu);
 }
 

@@ -120,14 +120,14 @@ TEST(ColorMix, CoverageMixFloat) {
 }
 
 TEST(ColorMix, Mix16) {
-    const Pixel16 a = 0x8000 | (31 << 10) | (10 << 5) | 0; // present, red 31, green 10
-    const Pixel16 b = 0x0000 | (0 << 10) | (20 << 5) | 31; // absent, green 20, blue 31
+    const Utility::Pixel16 a = 0x8000 | (31 << 10) | (10 << 5) | 0; // present, red 31, green 10
+    const Utility::Pixel16 b = 0x0000 | (0 << 10) | (20 << 5) | 31; // absent, green 20, blue 31
     EXPECT_EQ(Utility::mix16(a, b, 0x10000), b);
     EXPECT_EQ(Utility::mix16(a, b, 0), a);
     EXPECT_EQ(Utility::mix16(a, b, -1), a);
     // Half-way: red 31 -> 16 (15.5 rounds up), green 15, blue 16 (15.5 rounds up); a's flag.
-    EXPECT_EQ(Utility::mix16(a, b, 0x8000), Pixel16(0x8000 | (16 << 10) | (15 << 5) | 16));
-    EXPECT_EQ(Utility::mix16(a, b, 0xFFFF), Pixel16(0x8000 | (0 << 10) | (20 << 5) | 31));
+    EXPECT_EQ(Utility::mix16(a, b, 0x8000), Utility::Pixel16(0x8000 | (16 << 10) | (15 << 5) | 16));
+    EXPECT_EQ(Utility::mix16(a, b, 0xFFFF), Utility::Pixel16(0x8000 | (0 << 10) | (20 << 5) | 31));
     EXPECT_EQ(Utility::mix16(b, a, 0xFFFF) & 0x8000, 0);
 }
 

@@ -20,7 +20,7 @@ constexpr uint32_t kColor = 0x80FF8020; // mask 0x80; 255, 128, 32
 
 uint32_t flat_one(short method, int opacity, uint32_t d, uint32_t color, int mask) {
     CPixel dst = d;
-    composite_flat_color(method, opacity, &dst, color, &mask, 1);
+    Utility::composite_flat_color(method, opacity, &dst, color, &mask, 1);
     return dst.value;
 }
 
@@ -32,22 +32,22 @@ struct FlatCase {
 TEST(CompositeFlatColor, MethodTableCarriesTheColourMaskByte) {
     // At full weight P is written whole and carries the colour's mask byte in every method.
     const FlatCase cases[] = {
-        {kCompositeReplaceChroma, 0x80FA6D00, 0x40E16919},
-        {kCompositeReverseOut, 0x80379BCD, 0x40808080},
-        {kCompositeZBuffer, 0x80FF8020, 0x40E47229},
-        {kCompositePseudocolor, 0x8090C832, 0x40AC9632},
-        {kCompositeMultiply, 0x80C73206, 0x40C84B1C},
-        {kCompositeScreen, 0x80FFB24C, 0x40E48B3F},
-        {kCompositeOverlay, 0x80FF640C, 0x40E4641F},
-        {kCompositeSoftLight, 0x80D56429, 0x40CF642E},
-        {kCompositeHardLight, 0x80FF640C, 0x40E4641F},
-        {kCompositeDarken, 0x80C86420, 0x40C86429},
-        {kCompositeLighten, 0x80FF8032, 0x40E47232},
-        {kCompositeDifference, 0x40371C12, 0x40482422}, // D's mask byte kept
-        {kCompositeHue, 0x80C87133, 0x40C86B33},
-        {kCompositeSaturation, 0x80C8531A, 0x40C85C26},
-        {kCompositeColor, 0x80C8631A, 0x40C86426},
-        {kCompositeLuminosity, 0x80FF7E40, 0x40E47139},
+        {Utility::kCompositeReplaceChroma, 0x80FA6D00, 0x40E16919},
+        {Utility::kCompositeReverseOut, 0x80379BCD, 0x40808080},
+        {Utility::kCompositeZBuffer, 0x80FF8020, 0x40E47229},
+        {Utility::kCompositePseudocolor, 0x8090C832, 0x40AC9632},
+        {Utility::kCompositeMultiply, 0x80C73206, 0x40C84B1C},
+        {Utility::kCompositeScreen, 0x80FFB24C, 0x40E48B3F},
+        {Utility::kCompositeOverlay, 0x80FF640C, 0x40E4641F},
+        {Utility::kCompositeSoftLight, 0x80D56429, 0x40CF642E},
+        {Utility::kCompositeHardLight, 0x80FF640C, 0x40E4641F},
+        {Utility::kCompositeDarken, 0x80C86420, 0x40C86429},
+        {Utility::kCompositeLighten, 0x80FF8032, 0x40E47232},
+        {Utility::kCompositeDifference, 0x40371C12, 0x40482422}, // D's mask byte kept
+        {Utility::kCompositeHue, 0x80C87133, 0x40C86B33},
+        {Utility::kCompositeSaturation, 0x80C8531A, 0x40C85C26},
+        {Utility::kCompositeColor, 0x80C8631A, 0x40C86426},
+        {Utility::kCompositeLuminosity, 0x80FF7E40, 0x40E47139},
     };
     for (const FlatCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "method " << c.method);
@@ -55,7 +55,7 @@ TEST(CompositeFlatColor, MethodTableCarriesTheColourMaskByte) {
         EXPECT_EQ(flat_one(c.method, 0x10000, kD, kColor, 0x8000), c.half);
         // With no mask the opacity is the weight: the same two results.
         CPixel over[2] = {kD, kD};
-        composite_overlay_flat_color(c.method, 0x8000, over, kColor, 2);
+        Utility::composite_overlay_flat_color(c.method, 0x8000, over, kColor, 2);
         EXPECT_EQ(over[0].value, c.half);
         EXPECT_EQ(over[1].value, c.half);
     }
@@ -63,21 +63,21 @@ TEST(CompositeFlatColor, MethodTableCarriesTheColourMaskByte) {
 
 TEST(CompositeFlatColor, FullOpacityPaths) {
     // Black path: d - floor(d t / 32768); the whole pixel becomes 0 at full coverage.
-    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33C8C8C8, 0, 0x8000), 0x33646464u);
-    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33C8C8C8, 0, 0x10000), 0u);
-    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33C8C8C8, 0, -1), 0x33C8C8C8u);
-    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33C8C8C8, 0, 0), 0x33C8C8C8u);
-    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33010101, 0, 0x8000), 0x33010101u);
+    EXPECT_EQ(flat_one(Utility::kCompositeNormal, 0x10000, 0x33C8C8C8, 0, 0x8000), 0x33646464u);
+    EXPECT_EQ(flat_one(Utility::kCompositeNormal, 0x10000, 0x33C8C8C8, 0, 0x10000), 0u);
+    EXPECT_EQ(flat_one(Utility::kCompositeNormal, 0x10000, 0x33C8C8C8, 0, -1), 0x33C8C8C8u);
+    EXPECT_EQ(flat_one(Utility::kCompositeNormal, 0x10000, 0x33C8C8C8, 0, 0), 0x33C8C8C8u);
+    EXPECT_EQ(flat_one(Utility::kCompositeNormal, 0x10000, 0x33010101, 0, 0x8000), 0x33010101u);
     // General path: no rounding, so 0 toward 255 by half is 127 (mix would give 128).
-    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33000000, 0x00FFFFFF, 0x8000), 0x337F7F7Fu);
+    EXPECT_EQ(flat_one(Utility::kCompositeNormal, 0x10000, 0x33000000, 0x00FFFFFF, 0x8000), 0x337F7F7Fu);
     EXPECT_EQ(Utility::mix(0x33000000, 0x00FFFFFF, 0x8000).value, 0x33808080u);
-    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, kD, kColor, 0x8000), 0x40E37229u);
-    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, kD, kColor, 0x10000), kColor);
-    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, kD, kColor, 0), kD);
+    EXPECT_EQ(flat_one(Utility::kCompositeNormal, 0x10000, kD, kColor, 0x8000), 0x40E37229u);
+    EXPECT_EQ(flat_one(Utility::kCompositeNormal, 0x10000, kD, kColor, 0x10000), kColor);
+    EXPECT_EQ(flat_one(Utility::kCompositeNormal, 0x10000, kD, kColor, 0), kD);
     // A black colour with a mask byte is not the black path: it steps one further.
-    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33010101, 0x01000000, 0x8000), 0x33000000u);
+    EXPECT_EQ(flat_one(Utility::kCompositeNormal, 0x10000, 0x33010101, 0x01000000, 0x8000), 0x33000000u);
     // Below full opacity the normal method mixes by w.
-    EXPECT_EQ(flat_one(kCompositeNormal, 0x8000, kD, kColor, 0x10000),
+    EXPECT_EQ(flat_one(Utility::kCompositeNormal, 0x8000, kD, kColor, 0x10000),
               Utility::mix(kD, kColor, 0x8000).value);
 }
 
@@ -101,9 +101,9 @@ TEST(CompositeFlatColor, LongRowsMatchThePixelByPixelResult) {
         for (size_t length : {mask.size(), mask.size() - 3, size_t(7), size_t(8), size_t(13)}) {
             SCOPED_TRACE(testing::Message() << "colour " << color << " length " << length);
             std::vector<CPixel> row(before.begin(), before.begin() + long(length));
-            composite_flat_color(kCompositeNormal, 0x10000, row.data(), color, mask.data(), short(length));
+            composite_flat_color(Utility::kCompositeNormal, 0x10000, row.data(), color, mask.data(), short(length));
             for (size_t i = 0; i < length; ++i)
-                ASSERT_EQ(row[i].value, flat_one(kCompositeNormal, 0x10000, before[i], color, mask[i])) << i;
+                ASSERT_EQ(row[i].value, flat_one(Utility::kCompositeNormal, 0x10000, before[i], color, mask[i])) << i;
         }
     }
 }
@@ -146,9 +146,9 @@ TEST(CompositeFlatColor, PackedCoverageGivesThePixelsOfItsThirtyTwoBitValue) {
                     SCOPED_TRACE(testing::Message() << simd::level_name(form) << " colour " << color << " at "
                                                     << at << " length " << length);
                     std::vector<CPixel> want(before), got(before);
-                    composite_flat_color(kCompositeNormal, 0x10000, want.data() + at, color, mask.data() + at,
+                    composite_flat_color(Utility::kCompositeNormal, 0x10000, want.data() + at, color, mask.data() + at,
                                          short(length));
-                    composite_flat_color_packed(got.data() + at, color, packed.data() + at, short(length));
+                    Utility::composite_flat_color_packed(got.data() + at, color, packed.data() + at, short(length));
                     for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].value, want[i].value) << i;
                 }
             }
@@ -164,16 +164,16 @@ TEST(CompositeFlatColor, PackedSpansGiveThePixelsOfTheirRowsOneAfterAnother) {
     namespace simd = Zantiq::Orvella::Utility::simd;
     orvella_test::SimdLevelGuard guard;
     constexpr int kW = 48, kH = 12;
-    const std::vector<PackedCoverageSpan> spans = {
+    const std::vector<Utility::PackedCoverageSpan> spans = {
         {0, 3, 20}, {1, 0, 48}, {1, 10, 5}, {2, 47, 1}, {4, 0, 0}, {5, 2, 37}, {11, 20, 28}, {11, 0, 9}};
     std::mt19937 rng(20270103);
     std::vector<uint16_t> coverage;
-    for (const PackedCoverageSpan& s : spans)
+    for (const Utility::PackedCoverageSpan& s : spans)
         for (int i = 0; i < s.count; ++i)
             coverage.push_back(i % 3 == 0 ? uint16_t(49152) : i % 5 == 0 ? uint16_t(16384) : uint16_t(rng()));
     // The span list one byte past an aligned start.
-    std::vector<unsigned char> listed(1 + spans.size() * sizeof(PackedCoverageSpan));
-    std::memcpy(listed.data() + 1, spans.data(), spans.size() * sizeof(PackedCoverageSpan));
+    std::vector<unsigned char> listed(1 + spans.size() * sizeof(Utility::PackedCoverageSpan));
+    std::memcpy(listed.data() + 1, spans.data(), spans.size() * sizeof(Utility::PackedCoverageSpan));
     std::vector<CPixel> before(size_t(kW) * kH);
     for (CPixel& p : before) p = CPixel(uint32_t(rng()));
     std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
@@ -190,12 +190,12 @@ TEST(CompositeFlatColor, PackedSpansGiveThePixelsOfTheirRowsOneAfterAnother) {
                     return block.data() + size_t(bottom_up ? kH - 1 - r : r) * kW;
                 };
                 const uint16_t* words = coverage.data();
-                for (const PackedCoverageSpan& s : spans) {
-                    composite_flat_color_packed(row_of(want, s.row) + s.x, color, words, short(s.count));
+                for (const Utility::PackedCoverageSpan& s : spans) {
+                    Utility::composite_flat_color_packed(row_of(want, s.row) + s.x, color, words, short(s.count));
                     words += s.count;
                 }
                 const ptrdiff_t step = ptrdiff_t(bottom_up ? -kW : kW) * ptrdiff_t(sizeof(CPixel));
-                composite_flat_color_packed_spans(reinterpret_cast<unsigned char*>(row_of(got, 0)), step, kH, color,
+                Utility::composite_flat_color_packed_spans(reinterpret_cast<unsigned char*>(row_of(got, 0)), step, kH, color,
                                                   listed.data() + 1, uint32_t(spans.size()), coverage.data());
                 for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].value, want[i].value) << i;
             }
@@ -205,13 +205,13 @@ TEST(CompositeFlatColor, PackedSpansGiveThePixelsOfTheirRowsOneAfterAnother) {
 TEST(CompositeFlatColor, EightBitMasks) {
     CPixel row[3] = {kD, kD, kD};
     const unsigned char m[3] = {255, 0, 100};
-    composite_flat_color8(kCompositeNormal, 0x10000, row, kColor, m, 3);
+    composite_flat_color8(Utility::kCompositeNormal, 0x10000, row, kColor, m, 3);
     EXPECT_EQ(row[0].value, 0x40FF8020u); // colour, destination's mask byte kept
     EXPECT_EQ(row[1].value, kD);
     EXPECT_EQ(row[2].value, Utility::mix(kD, kColor, 100 * 257).value);
 
     CPixel inv[3] = {kD, kD, kD};
-    composite_flat_color8_inverse(kCompositeNormal, 0x10000, inv, kColor, m, 3);
+    composite_flat_color8_inverse(Utility::kCompositeNormal, 0x10000, inv, kColor, m, 3);
     EXPECT_EQ(inv[0].value, kD);
     EXPECT_EQ(inv[1].value, kColor); // colour whole, its mask byte included
     EXPECT_EQ(inv[2].value, Utility::mix(kD, kColor, 155 * 257).value);
@@ -219,21 +219,21 @@ TEST(CompositeFlatColor, EightBitMasks) {
     // Other methods: w = (((c x 257) >> 1) x (opacity >> 3)) >> 12, at most 65534.
     CPixel mul = kD;
     const unsigned char full = 255;
-    composite_flat_color8(kCompositeMultiply, 0x10000, &mul, kColor, &full, 1);
+    composite_flat_color8(Utility::kCompositeMultiply, 0x10000, &mul, kColor, &full, 1);
     EXPECT_EQ(mul.value, 0x40C73206u);
     CPixel mul_inv = kD;
     const unsigned char none = 0;
-    composite_flat_color8_inverse(kCompositeMultiply, 0x10000, &mul_inv, kColor, &none, 1);
+    composite_flat_color8_inverse(Utility::kCompositeMultiply, 0x10000, &mul_inv, kColor, &none, 1);
     EXPECT_EQ(mul_inv.value, 0x40C73206u);
 }
 
 TEST(CompositeFlatColor, OverlayFillsAtFullOpacity) {
     std::vector<CPixel> row(5, CPixel(kD));
-    composite_overlay_flat_color(kCompositeNormal, 0x10000, row.data(), kColor, 5);
+    composite_overlay_flat_color(Utility::kCompositeNormal, 0x10000, row.data(), kColor, 5);
     for (const CPixel& p : row)
         EXPECT_EQ(p.value, kColor);
     std::vector<CPixel> half(3, CPixel(0x00000000u));
-    composite_overlay_flat_color(kCompositeNormal, 0x8000, half.data(), 0x00FFFFFFu, 3);
+    composite_overlay_flat_color(Utility::kCompositeNormal, 0x8000, half.data(), 0x00FFFFFFu, 3);
     for (const CPixel& p : half)
         EXPECT_EQ(p.value, 0x00808080u);
 }
@@ -244,17 +244,17 @@ TEST(CompositeFlatColor, NothingHappensWithoutCountOpacityOrValidMethod) {
     const unsigned char m8[2] = {255, 0};
     const bool pattern[1] = {true};
     for (short method : {short(-1), short(18)}) {
-        composite_flat_color(method, 0x10000, row, kColor, m32, 2);
-        composite_flat_color8(method, 0x10000, row, kColor, m8, 2);
-        composite_flat_color8_inverse(method, 0x10000, row, kColor, m8, 2);
-        composite_overlay_flat_color(method, 0x10000, row, kColor, 2);
+        Utility::composite_flat_color(method, 0x10000, row, kColor, m32, 2);
+        Utility::composite_flat_color8(method, 0x10000, row, kColor, m8, 2);
+        Utility::composite_flat_color8_inverse(method, 0x10000, row, kColor, m8, 2);
+        Utility::composite_overlay_flat_color(method, 0x10000, row, kColor, 2);
     }
-    composite_flat_color(kCompositeNormal, 0, row, kColor, m32, 2);
-    composite_overlay_flat_color(kCompositeNormal, 0x10000, row, kColor, 0);
-    composite_flat_color_opacity(0, row, kColor, m32, 2, pattern, 1, 0);
-    composite_flat_color_opacity(0x10000, row, kColor, m32, -1, pattern, 1, 0);
+    composite_flat_color(Utility::kCompositeNormal, 0, row, kColor, m32, 2);
+    composite_overlay_flat_color(Utility::kCompositeNormal, 0x10000, row, kColor, 0);
+    Utility::composite_flat_color_opacity(0, row, kColor, m32, 2, pattern, 1, 0);
+    Utility::composite_flat_color_opacity(0x10000, row, kColor, m32, -1, pattern, 1, 0);
     // An empty pattern composites nothing rather than dividing by zero.
-    composite_flat_color_opacity(0x10000, row, kColor, m32, 2, pattern, 0, 0);
+    Utility::composite_flat_color_opacity(0x10000, row, kColor, m32, 2, pattern, 0, 0);
     EXPECT_EQ(row[0].value, kD);
     EXPECT_EQ(row[1].value, kD);
 }
@@ -267,7 +267,7 @@ TEST(CompositeFlatColor, DissolveCopiesTheColourWordWhole) {
     // Dither values from seed 1: 4, 3427, 2938, 43856, 17179, 49261, 24664, 28240; with the
     // opacity as the weight (32768) all but the fourth and sixth are copied.
     std::vector<CPixel> row(8, CPixel(kD));
-    composite_overlay_flat_color(kCompositeDissolve, 0x8000, row.data(), kColor, 8);
+    composite_overlay_flat_color(Utility::kCompositeDissolve, 0x8000, row.data(), kColor, 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(row[i].value, i == 3 || i == 5 ? kD : kColor) << i;
     EXPECT_EQ(Utility::eng_seed, 1457850878);
@@ -280,24 +280,24 @@ TEST(CompositeFlatColor, PatternGating) {
     const std::vector<int> full(6, 0x10000);
     // Start 1: pixels 1, 3, 5 read pattern[0] (on).
     std::vector<CPixel> row(6, CPixel(kD));
-    composite_flat_color_opacity(0x10000, row.data(), kColor, full.data(), 6, on_off, 2, 1);
+    Utility::composite_flat_color_opacity(0x10000, row.data(), kColor, full.data(), 6, on_off, 2, 1);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(row[i].value, i % 2 ? kColor : kD) << i;
     // The black path honours the pattern too.
     std::vector<CPixel> black(6, CPixel(kD));
-    composite_flat_color_opacity(0x10000, black.data(), 0u, full.data(), 6, on_off, 2, 1);
+    Utility::composite_flat_color_opacity(0x10000, black.data(), 0u, full.data(), 6, on_off, 2, 1);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(black[i].value, i % 2 ? 0u : kD) << i;
     // Below full opacity: mix by w where the pattern is on.
     std::vector<CPixel> soft(6, CPixel(kD));
-    composite_flat_color_opacity(0x8000, soft.data(), kColor, full.data(), 6, on_off, 2, 0);
+    Utility::composite_flat_color_opacity(0x8000, soft.data(), kColor, full.data(), 6, on_off, 2, 0);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(soft[i].value, i % 2 ? kD : Utility::mix(kD, kColor, 0x8000).value) << i;
     // The position wraps at 65536 before the modulo: start 65535 with length 3 reads
     // pattern[0] then, after the wrap, pattern[0] again.
     const bool first_only[3] = {true, false, false};
     std::vector<CPixel> wrap(3, CPixel(kD));
-    composite_flat_color_opacity(0x10000, wrap.data(), kColor, full.data(), 3, first_only, 3,
+    Utility::composite_flat_color_opacity(0x10000, wrap.data(), kColor, full.data(), 3, first_only, 3,
                                  65535);
     EXPECT_EQ(wrap[0].value, kColor); // 65535 % 3 == 0
     EXPECT_EQ(wrap[1].value, kColor); // (65536 mod 65536) % 3 == 0

@@ -82,35 +82,35 @@ const CPixel kSimdColor = 0x40C08020u;
 const NamedSimdKernel kSimdKernels[] = {
     {"composite_scan",
      [](short m, int op, Rows& r, int at, int at2, int n) {
-         composite_scan(m, op, &r.dst[at], &r.src[at2], &r.mask32[at2], short(n));
+         Utility::composite_scan(m, op, &r.dst[at], &r.src[at2], &r.mask32[at2], short(n));
      }},
     {"composite_scan8",
      [](short m, int op, Rows& r, int at, int at2, int n) {
-         composite_scan8(m, op, &r.dst[at], &r.src[at2], &r.mask8[at2], short(n));
+         Utility::composite_scan8(m, op, &r.dst[at], &r.src[at2], &r.mask8[at2], short(n));
      }},
     {"composite_scan32",
      [](short m, int op, Rows& r, int at, int at2, int n) {
-         composite_scan32(m, op, &r.dst[at], &r.src[at2], short(n));
+         Utility::composite_scan32(m, op, &r.dst[at], &r.src[at2], short(n));
      }},
     {"composite_scan32_flat_color",
      [](short m, int op, Rows& r, int at, int at2, int n) {
-         composite_scan32_flat_color(m, op, &r.dst[at], &r.src[at2], short(n), kSimdColor);
+         Utility::composite_scan32_flat_color(m, op, &r.dst[at], &r.src[at2], short(n), kSimdColor);
      }},
     {"composite_flat_color",
      [](short m, int op, Rows& r, int at, int at2, int n) {
-         composite_flat_color(m, op, &r.dst[at], kSimdColor, &r.mask32[at2], short(n));
+         Utility::composite_flat_color(m, op, &r.dst[at], kSimdColor, &r.mask32[at2], short(n));
      }},
     {"composite_flat_color8",
      [](short m, int op, Rows& r, int at, int at2, int n) {
-         composite_flat_color8(m, op, &r.dst[at], kSimdColor, &r.mask8[at2], short(n));
+         Utility::composite_flat_color8(m, op, &r.dst[at], kSimdColor, &r.mask8[at2], short(n));
      }},
     {"composite_flat_color8_inverse",
      [](short m, int op, Rows& r, int at, int at2, int n) {
-         composite_flat_color8_inverse(m, op, &r.dst[at], kSimdColor, &r.mask8[at2], short(n));
+         Utility::composite_flat_color8_inverse(m, op, &r.dst[at], kSimdColor, &r.mask8[at2], short(n));
      }},
     {"composite_overlay_flat_color",
      [](short m, int op, Rows& r, int at, int, int n) {
-         composite_overlay_flat_color(m, op, &r.dst[at], kSimdColor, short(n));
+         Utility::composite_overlay_flat_color(m, op, &r.dst[at], kSimdColor, short(n));
      }},
 };
 
@@ -143,7 +143,7 @@ TEST(CompositeSimdForms, ShortRowsAtEveryAlignmentMatchScalar) {
     constexpr int kSlack = 8;
     for (simd::Level form : vector_simd_forms())
         for (const NamedSimdKernel& k : kSimdKernels)
-            for (short method = 0; method < kCompositeMethodCount; ++method)
+            for (short method = 0; method < Utility::kCompositeMethodCount; ++method)
                 for (int opacity : kOpacities)
                     for (int count = 0; count <= 17; ++count)
                         for (int align = 0; align < kSlack; ++align) {
@@ -158,7 +158,7 @@ TEST(CompositeSimdForms, LongRowsOfEmptyAndFullRunsMatchScalar) {
     std::mt19937 rng(4242);
     for (simd::Level form : vector_simd_forms())
         for (const NamedSimdKernel& k : kSimdKernels)
-            for (short method = 0; method < kCompositeMethodCount; ++method)
+            for (short method = 0; method < Utility::kCompositeMethodCount; ++method)
                 for (int opacity : kOpacities)
                     for (int count : {48, 333}) {
                         Rows rows = make_rows(rng, size_t(count + 8), true);

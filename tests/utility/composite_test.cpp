@@ -22,7 +22,7 @@ struct PixelCase {
 uint32_t scan_one(short method, uint32_t d, uint32_t s, int w) {
     CPixel dst = d, src = s;
     int mask = w;
-    composite_scan(method, 0x10000, &dst, &src, &mask, 1);
+    Utility::composite_scan(method, 0x10000, &dst, &src, &mask, 1);
     return dst.value;
 }
 
@@ -78,8 +78,8 @@ const PixelCase kMethodCases[18][6] = {
 #undef PAIRS
 
 TEST(CompositeMethods, PixelTables) {
-    for (short method = 0; method < kCompositeMethodCount; ++method) {
-        if (method == kCompositeDissolve) continue;
+    for (short method = 0; method < Utility::kCompositeMethodCount; ++method) {
+        if (method == Utility::kCompositeDissolve) continue;
         for (const PixelCase& c : kMethodCases[method]) {
             SCOPED_TRACE(testing::Message() << "method " << method << std::hex << " d=" << c.d
                                             << " s=" << c.s << " w=" << c.w);
@@ -91,17 +91,17 @@ TEST(CompositeMethods, PixelTables) {
 // The channel methods written with plain divisions, checked for every pair of channel values.
 int channel_by_division(short method, int d, int s) {
     switch (method) {
-    case kCompositeMultiply:
+    case Utility::kCompositeMultiply:
         return (d * s) >> 8;
-    case kCompositeScreen:
+    case Utility::kCompositeScreen:
         return 255 - ((255 - d) * (255 - s)) / 255;
-    case kCompositeOverlay:
+    case Utility::kCompositeOverlay:
         return d < 128 ? (2 * d * s) / 255 : 255 - ((511 - 2 * d) * (255 - s)) / 255;
-    case kCompositeSoftLight:
+    case Utility::kCompositeSoftLight:
         return s < 128 ? d - ((128 - s) * d) / 510 : d + ((s - 128) * (255 - d)) / 510;
-    case kCompositeHardLight:
+    case Utility::kCompositeHardLight:
         return s < 128 ? (2 * s * d) / 255 : 255 - ((511 - 2 * s) * (255 - d)) / 255;
-    case kCompositeDarken:
+    case Utility::kCompositeDarken:
         return std::min(d, s);
     default:
         return std::max(d, s);
@@ -109,9 +109,9 @@ int channel_by_division(short method, int d, int s) {
 }
 
 TEST(CompositeMethods, ChannelMethodsExactForEveryPair) {
-    const short methods[] = {kCompositeMultiply,  kCompositeScreen,    kCompositeOverlay,
-                             kCompositeSoftLight, kCompositeHardLight, kCompositeDarken,
-                             kCompositeLighten};
+    const short methods[] = {Utility::kCompositeMultiply,  Utility::kCompositeScreen,    Utility::kCompositeOverlay,
+                             Utility::kCompositeSoftLight, Utility::kCompositeHardLight, Utility::kCompositeDarken,
+                             Utility::kCompositeLighten};
     std::vector<CPixel> dst(256), src(256);
     std::vector<int> full(256, 0x10000);
     for (short method : methods) {
@@ -120,7 +120,7 @@ TEST(CompositeMethods, ChannelMethodsExactForEveryPair) {
                 dst[s] = uint32_t(d) * 0x00010101u;
                 src[s] = uint32_t(s) * 0x00010101u;
             }
-            composite_scan(method, 0x10000, dst.data(), src.data(), full.data(), 256);
+            Utility::composite_scan(method, 0x10000, dst.data(), src.data(), full.data(), 256);
             for (int s = 0; s < 256; ++s)
                 ASSERT_EQ(dst[s].value, uint32_t(channel_by_division(method, d, s)) * 0x010101u)
                     << "method " << method << " d=" << d << " s=" << s;
@@ -138,27 +138,27 @@ struct EdgeCase {
 
 TEST(CompositeMethods, EdgeCases) {
     const EdgeCase cases[] = {
-        {"multiply white by white gives 254", kCompositeMultiply, 0x00FFFFFF, 0x00FFFFFF, 0x10000,
+        {"multiply white by white gives 254", Utility::kCompositeMultiply, 0x00FFFFFF, 0x00FFFFFF, 0x10000,
          0x00FEFEFE},
-        {"screen black with black gives 0", kCompositeScreen, 0x00000000, 0x00000000, 0x10000,
+        {"screen black with black gives 0", Utility::kCompositeScreen, 0x00000000, 0x00000000, 0x10000,
          0x00000000},
-        {"reverse out complements the mask byte at full weight", kCompositeReverseOut, 0x30123456,
+        {"reverse out complements the mask byte at full weight", Utility::kCompositeReverseOut, 0x30123456,
          0x00000000, 0x10000, 0xCFEDCBA9},
-        {"z-buffer keeps D at equal brightness", kCompositeZBuffer, 0x000B0000, 0x0000001E, 0x10000,
+        {"z-buffer keeps D at equal brightness", Utility::kCompositeZBuffer, 0x000B0000, 0x0000001E, 0x10000,
          0x000B0000}, // 30 x 11 = 11 x 30
-        {"z-buffer takes a brighter S", kCompositeZBuffer, 0x000B0000, 0x0000001F, 0x10000,
+        {"z-buffer takes a brighter S", Utility::kCompositeZBuffer, 0x000B0000, 0x0000001F, 0x10000,
          0x0000001F},
-        {"difference at weight 0 leaves D", kCompositeDifference, 0x40C86432, 0x10326496, 0,
+        {"difference at weight 0 leaves D", Utility::kCompositeDifference, 0x40C86432, 0x10326496, 0,
          0x40C86432},
-        {"saturation of a grey source leaves D", kCompositeSaturation, 0x40C86432, 0x10808080,
+        {"saturation of a grey source leaves D", Utility::kCompositeSaturation, 0x40C86432, 0x10808080,
          0x10000, 0x40C86432},
-        {"replace chroma: red on grey 128", kCompositeReplaceChroma, 0x40808080, 0x00FF0000,
+        {"replace chroma: red on grey 128", Utility::kCompositeReplaceChroma, 0x40808080, 0x00FF0000,
          0x10000, 0x40FF0103},
-        {"pseudocolour: lightness 171 turns red green", kCompositePseudocolor, 0x20FF0000,
+        {"pseudocolour: lightness 171 turns red green", Utility::kCompositePseudocolor, 0x20FF0000,
          0x00ABABAB, 0x10000, 0x2001FF03},
-        {"pseudocolour: lightness 0 turns red blue", kCompositePseudocolor, 0x20FF0000, 0x00000000,
+        {"pseudocolour: lightness 0 turns red blue", Utility::kCompositePseudocolor, 0x20FF0000, 0x00000000,
          0x10000, 0x200101FF},
-        {"weight 0 changes nothing", kCompositeMultiply, 0x40C86432, 0x10326496, 0, 0x40C86432},
+        {"weight 0 changes nothing", Utility::kCompositeMultiply, 0x40C86432, 0x10326496, 0, 0x40C86432},
     };
     for (const EdgeCase& c : cases)
         EXPECT_EQ(scan_one(c.method, c.d, c.s, c.w), c.expected) << c.what;
@@ -187,16 +187,16 @@ TEST_F(ScanRow, NothingHappensWithoutCountOpacityOrValidMethod) {
     Utility::eng_rnd();
     int rnd_before = Utility::eng_seed;
     for (short method : {short(-1), short(18), short(100)}) {
-        composite_scan(method, 0x10000, dst.data(), src.data(), mask32.data(), kCount);
-        composite_scan8(method, 0x10000, dst.data(), src.data(), mask8.data(), kCount);
-        composite_scan32(method, 0x10000, dst.data(), src.data(), kCount);
-        composite_scan32_flat_color(method, 0x10000, dst.data(), src.data(), kCount, 0u);
+        Utility::composite_scan(method, 0x10000, dst.data(), src.data(), mask32.data(), kCount);
+        Utility::composite_scan8(method, 0x10000, dst.data(), src.data(), mask8.data(), kCount);
+        Utility::composite_scan32(method, 0x10000, dst.data(), src.data(), kCount);
+        Utility::composite_scan32_flat_color(method, 0x10000, dst.data(), src.data(), kCount, 0u);
     }
-    for (short method = 0; method < kCompositeMethodCount; ++method) {
-        composite_scan(method, 0, dst.data(), src.data(), mask32.data(), kCount);
-        composite_scan8(method, 0x10000, dst.data(), src.data(), mask8.data(), 0);
-        composite_scan32(method, 0x10000, dst.data(), src.data(), -3);
-        composite_scan32_flat_color(method, 0, dst.data(), src.data(), kCount, 0u);
+    for (short method = 0; method < Utility::kCompositeMethodCount; ++method) {
+        Utility::composite_scan(method, 0, dst.data(), src.data(), mask32.data(), kCount);
+        Utility::composite_scan8(method, 0x10000, dst.data(), src.data(), mask8.data(), 0);
+        Utility::composite_scan32(method, 0x10000, dst.data(), src.data(), -3);
+        Utility::composite_scan32_flat_color(method, 0, dst.data(), src.data(), kCount, 0u);
     }
     for (int i = 0; i < kCount; ++i)
         EXPECT_EQ(dst[i].value, before[i].value) << i;
@@ -207,7 +207,7 @@ TEST_F(ScanRow, NormalFastPathOfTheMaskedScan) {
     CPixel d[5] = {0x40C86432u, 0x40C86432u, 0x40C86432u, 0x40C86432u, 0x40C86432u};
     const CPixel s[5] = {0x10326496u, 0x10326496u, 0x10326496u, 0x10326496u, 0x10326496u};
     const int m[5] = {0x10000, 0x20000, 0, -7, 0x8000};
-    composite_scan(kCompositeNormal, 0x10000, d, s, m, 5);
+    composite_scan(Utility::kCompositeNormal, 0x10000, d, s, m, 5);
     EXPECT_EQ(d[0].value, 0x10326496u); // copied whole
     EXPECT_EQ(d[1].value, 0x10326496u); // beyond full still full
     EXPECT_EQ(d[2].value, 0x40C86432u);
@@ -216,7 +216,7 @@ TEST_F(ScanRow, NormalFastPathOfTheMaskedScan) {
     // Below full opacity the weight is ((0x10000 >> 1) * (0xFFFF >> 3)) >> 12 = 0xFFF8:
     // the source colour under the destination's mask byte.
     CPixel one = 0x40C86432u;
-    composite_scan(kCompositeNormal, 0xFFFF, &one, s, m, 1);
+    composite_scan(Utility::kCompositeNormal, 0xFFFF, &one, s, m, 1);
     EXPECT_EQ(one.value, 0x40326496u);
 }
 
@@ -224,7 +224,7 @@ TEST_F(ScanRow, WeightOfTheMaskedScan) {
     // mask 0x6000 at opacity 0xA000: w = (0x3000 * 0x1400) >> 12 = 15360.
     CPixel d = 0x40C86432u, s = 0x10326496u;
     int m = 0x6000;
-    composite_scan(kCompositeLighten, 0xA000, &d, &s, &m, 1);
+    composite_scan(Utility::kCompositeLighten, 0xA000, &d, &s, &m, 1);
     EXPECT_EQ(d.value, 0x40C86449u);
 }
 
@@ -232,18 +232,18 @@ TEST_F(ScanRow, ByteCoverageKernelsNeverCopyTheSourceMaskByte) {
     // 8-bit mask 255 at full opacity gives w = 65534 outside the normal fast path.
     CPixel d = 0x40C86432u, s = 0x10326496u;
     unsigned char full = 255;
-    composite_scan8(kCompositeMultiply, 0x10000, &d, &s, &full, 1);
+    composite_scan8(Utility::kCompositeMultiply, 0x10000, &d, &s, &full, 1);
     EXPECT_EQ(d.value, 0x4027271Du);
     // Mask 128 at half opacity gives w = 16448.
     d = 0x40C86432u;
     unsigned char half = 128;
-    composite_scan8(kCompositeScreen, 0x8000, &d, &s, &half, 1);
+    composite_scan8(Utility::kCompositeScreen, 0x8000, &d, &s, &half, 1);
     EXPECT_EQ(d.value, 0x40CB7350u);
     // Normal fast path: mask 255 copies whole, 0 leaves, others mix by mask x 257.
     CPixel row[3] = {0x40C86432u, 0x40C86432u, 0x40C86432u};
     const CPixel srow[3] = {s, s, s};
     const unsigned char m8[3] = {255, 0, 128};
-    composite_scan8(kCompositeNormal, 0x10000, row, srow, m8, 3);
+    composite_scan8(Utility::kCompositeNormal, 0x10000, row, srow, m8, 3);
     EXPECT_EQ(row[0].value, 0x10326496u);
     EXPECT_EQ(row[1].value, 0x40C86432u);
     EXPECT_EQ(row[2].value, Utility::mix(0x40C86432u, s, 128 * 257).value);
@@ -252,12 +252,12 @@ TEST_F(ScanRow, ByteCoverageKernelsNeverCopyTheSourceMaskByte) {
 TEST_F(ScanRow, OwnMaskScan) {
     // Source mask byte 0x10: coverage 239; at opacity 0xC000, w = 46066.
     CPixel d = 0x40C86432u, s = 0x10326496u;
-    composite_scan32(kCompositeOverlay, 0xC000, &d, &s, 1);
+    composite_scan32(Utility::kCompositeOverlay, 0xC000, &d, &s, 1);
     EXPECT_EQ(d.value, 0x40B05538u);
     // Normal fast path: mask byte 0 copies, 255 leaves, others mix by (255 - mask) x 257.
     CPixel row[3] = {0x40C86432u, 0x40C86432u, 0x40C86432u};
     const CPixel srow[3] = {0x00326496u, 0xFF326496u, 0x10326496u};
-    composite_scan32(kCompositeNormal, 0x10000, row, srow, 3);
+    composite_scan32(Utility::kCompositeNormal, 0x10000, row, srow, 3);
     EXPECT_EQ(row[0].value, 0x00326496u);
     EXPECT_EQ(row[1].value, 0x40C86432u);
     EXPECT_EQ(row[2].value, 0x403B6490u);
@@ -267,11 +267,11 @@ TEST_F(ScanRow, OwnMaskScanWithFlatColour) {
     const CPixel color = 0x00FF8000u;
     CPixel d = 0x40C86432u;
     const CPixel s = 0x10326496u; // only its mask byte is read
-    composite_scan32_flat_color(kCompositeHardLight, 0x10000, &d, &s, 1, color);
+    composite_scan32_flat_color(Utility::kCompositeHardLight, 0x10000, &d, &s, 1, color);
     EXPECT_EQ(d.value, 0x40FC6403u);
     CPixel row[3] = {0x40C86432u, 0x40C86432u, 0x40C86432u};
     const CPixel srow[3] = {0x00326496u, 0xFF326496u, 0x10326496u};
-    composite_scan32_flat_color(kCompositeNormal, 0x10000, row, srow, 3, color);
+    composite_scan32_flat_color(Utility::kCompositeNormal, 0x10000, row, srow, 3, color);
     EXPECT_EQ(row[0].value, color.value);
     EXPECT_EQ(row[1].value, 0x40C86432u);
     EXPECT_EQ(row[2].value, 0x40FC7E03u);
@@ -289,7 +289,7 @@ TEST_F(ScanRow, DissolveDrawsOneNumberPerPixel) {
     const unsigned char m8[8] = {0, 14, 1, 200, 64, 255, 128, 0};
     const bool copied[8] = {false, true, false, true, false, true, true, false};
     std::vector<CPixel> before = dst;
-    composite_scan8(kCompositeDissolve, 0x10000, dst.data(), src.data(), m8, kCount);
+    composite_scan8(Utility::kCompositeDissolve, 0x10000, dst.data(), src.data(), m8, kCount);
     for (int i = 0; i < kCount; ++i)
         EXPECT_EQ(dst[i].value, copied[i] ? src[i].value : before[i].value) << i;
     EXPECT_EQ(Utility::eng_seed, 1457850878); // advanced by exactly the pixel count

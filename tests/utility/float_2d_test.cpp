@@ -12,19 +12,19 @@ namespace Utility = Zantiq::Orvella::Utility;
 namespace float_2d_cases {
 
 TEST(Float2D, ClosenessIsPerAxisWithinTheTolerance) {
-    const Vector2D origin{0.0f, 0.0f};
-    EXPECT_TRUE(origin.IsCloseTo(Vector2D{1e-5f, -1e-5f})) << "the tolerance itself is close";
-    EXPECT_FALSE(origin.IsCloseTo(Vector2D{std::nextafter(1e-5f, 1.0f), 0.0f}));
-    EXPECT_FALSE(origin.IsCloseTo(Vector2D{0.0f, std::nextafter(-1e-5f, -1.0f)}));
-    EXPECT_TRUE(origin.IsCloseTo(Vector2D{0.9e-5f, 0.9e-5f})) << "a diagonal past 1e-5 in length is close";
+    const Utility::Vector2D origin{0.0f, 0.0f};
+    EXPECT_TRUE(origin.IsCloseTo(Utility::Vector2D{1e-5f, -1e-5f})) << "the tolerance itself is close";
+    EXPECT_FALSE(origin.IsCloseTo(Utility::Vector2D{std::nextafter(1e-5f, 1.0f), 0.0f}));
+    EXPECT_FALSE(origin.IsCloseTo(Utility::Vector2D{0.0f, std::nextafter(-1e-5f, -1.0f)}));
+    EXPECT_TRUE(origin.IsCloseTo(Utility::Vector2D{0.9e-5f, 0.9e-5f})) << "a diagonal past 1e-5 in length is close";
 }
 
 TEST(Float2D, NormalizeGivesUnitLengthAndLeavesTheZeroVector) {
-    Vector2D v{3.0f, -4.0f};
+    Utility::Vector2D v{3.0f, -4.0f};
     v.Normalize();
     EXPECT_FLOAT_EQ(v.x, 0.6f);
     EXPECT_FLOAT_EQ(v.y, -0.8f);
-    Vector2D zero;
+    Utility::Vector2D zero;
     zero.Normalize();
     EXPECT_EQ(zero.x, 0.0f);
     EXPECT_EQ(zero.y, 0.0f);
@@ -53,7 +53,7 @@ TEST(Float2D, ColoursConvertToAndFromPixelWords) {
 TEST(Float2D, ExtentsGrowOverlapAndConvert) {
     Utility::TExtents2D grown;
     EXPECT_TRUE(grown.IsEmpty());
-    grown.EnLarge(Vector2D{3.0f, 4.0f});
+    grown.EnLarge(Utility::Vector2D{3.0f, 4.0f});
     EXPECT_FALSE(grown.IsEmpty());
     EXPECT_EQ(grown.left, 3.0f);
     EXPECT_EQ(grown.right, 3.0f);
@@ -81,7 +81,7 @@ TEST(Float2D, ExtentsGrowOverlapAndConvert) {
     from.FromRect(classic);
     EXPECT_EQ(from.left, 20.0f);
     EXPECT_EQ(from.top, 10.0f);
-    Vector2D centre;
+    Utility::Vector2D centre;
     from.GetCenter(centre);
     EXPECT_EQ(centre.x, 30.0f);
     EXPECT_EQ(centre.y, 20.0f);

@@ -27,42 +27,42 @@ TEST(PictureHls, RoundTripTable) {
     };
     for (const FloatHlsCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.pixel);
-        EXPECT_EQ(RGBToHSV(c.pixel).value, c.hls);
-        EXPECT_EQ(hsv2rgb(CPixel(c.hls)).value, c.back);
+        EXPECT_EQ(Utility::RGBToHSV(c.pixel).value, c.hls);
+        EXPECT_EQ(Utility::hsv2rgb(CPixel(c.hls)).value, c.back);
     }
 }
 
 TEST(PictureHls, GreysHaveNoHueOrSaturation) {
     for (uint32_t v = 0; v < 256; ++v) {
-        uint32_t hls = RGBToHSV(v * 0x010101u).value;
+        uint32_t hls = Utility::RGBToHSV(v * 0x010101u).value;
         ASSERT_EQ(hls & 0xFFFF0000u, 0u) << v;
-        ASSERT_EQ(hsv2rgb(CPixel(hls)).value, v * 0x010101u) << v;
+        ASSERT_EQ(Utility::hsv2rgb(CPixel(hls)).value, v * 0x010101u) << v;
     }
 }
 
 TEST(PictureHls, DiffersFromTheIntegerPair) {
     // Same word in, the integer pair gives blue 1 where the floating pair gives 3.
-    EXPECT_EQ(hsv2rgb(0x55FF8000u), 0x00FF0101u);
-    EXPECT_EQ(hsv2rgb(CPixel(0x55FF8000u)).value, 0x00FF0103u);
+    EXPECT_EQ(Utility::hsv2rgb(0x55FF8000u), 0x00FF0101u);
+    EXPECT_EQ(Utility::hsv2rgb(CPixel(0x55FF8000u)).value, 0x00FF0103u);
 }
 
 TEST(PictureHls, MixColors) {
     const CPixel a = 0x40C86432, b = 0x10326496;
-    EXPECT_EQ(mix_colors(a, b, 0).value, 0x00C86432u);
-    EXPECT_EQ(mix_colors(CPixel(0x00000000), CPixel(0x00FFFFFF), 65535).value, 0x00FFFFFFu);
-    EXPECT_EQ(mix_colors(CPixel(0x00000000), CPixel(0x00FFFFFF), 32768).value, 0x00808080u);
-    EXPECT_EQ(mix_colors(a, b, 32768).value, 0x007D6464u); // rounds with 16384
-    EXPECT_EQ(mix_colors(b, a, 65535).value, 0x00C86432u);
+    EXPECT_EQ(Utility::mix_colors(a, b, 0).value, 0x00C86432u);
+    EXPECT_EQ(Utility::mix_colors(CPixel(0x00000000), CPixel(0x00FFFFFF), 65535).value, 0x00FFFFFFu);
+    EXPECT_EQ(Utility::mix_colors(CPixel(0x00000000), CPixel(0x00FFFFFF), 32768).value, 0x00808080u);
+    EXPECT_EQ(Utility::mix_colors(a, b, 32768).value, 0x007D6464u); // rounds with 16384
+    EXPECT_EQ(Utility::mix_colors(b, a, 65535).value, 0x00C86432u);
 }
 
 TEST(PictureHls, MixColors16) {
-    const Pixel16 a = 0x8000 | (31 << 10) | (10 << 5) | 0;
-    const Pixel16 b = 0x8000 | (0 << 10) | (20 << 5) | 31;
-    EXPECT_EQ(mix_colors16(a, b, 0), Pixel16(a & 0x7FFF));
-    EXPECT_EQ(mix_colors16(a, b, 32768), Pixel16((16 << 10) | (15 << 5) | 16));
-    EXPECT_EQ(mix_colors16(a, b, 65535), Pixel16(b & 0x7FFF));
+    const Utility::Pixel16 a = 0x8000 | (31 << 10) | (10 << 5) | 0;
+    const Utility::Pixel16 b = 0x8000 | (0 << 10) | (20 << 5) | 31;
+    EXPECT_EQ(Utility::mix_colors16(a, b, 0), Utility::Pixel16(a & 0x7FFF));
+    EXPECT_EQ(Utility::mix_colors16(a, b, 32768), Utility::Pixel16((16 << 10) | (15 << 5) | 16));
+    EXPECT_EQ(Utility::mix_colors16(a, b, 65535), Utility::Pixel16(b & 0x7FFF));
     for (unsigned w = 0; w < 65536; w += 4099)
-        EXPECT_EQ(mix_colors16(a, b, w) & 0x8000, 0);
+        EXPECT_EQ(Utility::mix_colors16(a, b, w) & 0x8000, 0);
 }
 
 } // namespace

@@ -20,29 +20,29 @@ Utility::COffsetAffine2D Make(int a, int b, int c, int d, int dx, int dy, int sx
 }
 
 // The general formula, written out once with no fast path.
-CFixedPoint2 General(const Utility::COffsetAffine2D& m, CFixedPoint2 p) {
+Utility::CFixedPoint2 General(const Utility::COffsetAffine2D& m, Utility::CFixedPoint2 p) {
     const double u = double(p.x) - m.sx, v = double(p.y) - m.sy;
-    return CFixedPoint2(int32_t(std::trunc((double(m.a) * u + double(m.c) * v) / 65536.0) + m.dx),
+    return Utility::CFixedPoint2(int32_t(std::trunc((double(m.a) * u + double(m.c) * v) / 65536.0) + m.dx),
                         int32_t(std::trunc((double(m.b) * u + double(m.d) * v) / 65536.0) + m.dy));
 }
 
 TEST(OffsetAffine, TheIdentityAndItsOffsets) {
     Utility::COffsetAffine2D m;
     m.SetIdentity();
-    CFixedPoint2 p(123456, -98765);
+    Utility::CFixedPoint2 p(123456, -98765);
     m.Transform(p);
-    EXPECT_EQ(p, CFixedPoint2(123456, -98765));
+    EXPECT_EQ(p, Utility::CFixedPoint2(123456, -98765));
 
     m.Init(kOne, 0, 0, kOne, 3 * kOne, 0, 10 * kOne, 0);
-    CFixedPoint2 q(12 * kOne, 0), out;
+    Utility::CFixedPoint2 q(12 * kOne, 0), out;
     m.Transform(q, out);
-    EXPECT_EQ(out, CFixedPoint2(5 * kOne, 0));
-    EXPECT_EQ(q, CFixedPoint2(12 * kOne, 0)) << "the input is left alone";
+    EXPECT_EQ(out, Utility::CFixedPoint2(5 * kOne, 0));
+    EXPECT_EQ(q, Utility::CFixedPoint2(12 * kOne, 0)) << "the input is left alone";
 
-    m.Translate(CFixedVector2(kOne, 2 * kOne));
-    m.TranslateSource(CFixedVector2(-kOne, 0));
+    m.Translate(Utility::CFixedVector2(kOne, 2 * kOne));
+    m.TranslateSource(Utility::CFixedVector2(-kOne, 0));
     m.Transform(q, out);
-    EXPECT_EQ(out, CFixedPoint2(7 * kOne, 2 * kOne)); // (12 - 9) + 4
+    EXPECT_EQ(out, Utility::CFixedPoint2(7 * kOne, 2 * kOne)); // (12 - 9) + 4
 }
 
 TEST(OffsetAffine, FastPathsGiveTheGeneralFormulasResults) {
@@ -52,32 +52,32 @@ TEST(OffsetAffine, FastPathsGiveTheGeneralFormulasResults) {
         Make(3 * kOne + 7, 0, 0, -kOne / 3, 1000, -1000, -17, 23),      // diagonal with offsets
         Make(46341, 46341, -46341, 46341, 50 * kOne, 60 * kOne, 5, -5), // rotation by 45 degrees
     };
-    const CFixedPoint2 points[] = {{0, 0}, {-3, 0}, {3, -1}, {kOne + 1, -kOne - 1}, {-1000 * kOne - 77, 999 * kOne + 3}};
+    const Utility::CFixedPoint2 points[] = {{0, 0}, {-3, 0}, {3, -1}, {kOne + 1, -kOne - 1}, {-1000 * kOne - 77, 999 * kOne + 3}};
     for (const Utility::COffsetAffine2D& m : maps) {
-        for (const CFixedPoint2& p : points) {
-            CFixedPoint2 q = p;
+        for (const Utility::CFixedPoint2& p : points) {
+            Utility::CFixedPoint2 q = p;
             m.Transform(q);
             EXPECT_EQ(q, General(m, p)) << m.a << " " << p.x << "," << p.y;
             int pair[2] = {p.x, p.y};
             m.Transform(pair);
-            EXPECT_EQ(CFixedPoint2(pair[0], pair[1]), q);
+            EXPECT_EQ(Utility::CFixedPoint2(pair[0], pair[1]), q);
         }
     }
 }
 
 TEST(OffsetAffine, ForwardMapsTruncateTowardZero) {
     const Utility::COffsetAffine2D half = Make(kOne / 2, 0, 0, kOne / 2, 0, 0, 0, 0);
-    CFixedPoint2 p(-3, 3);
+    Utility::CFixedPoint2 p(-3, 3);
     half.Transform(p);
-    EXPECT_EQ(p, CFixedPoint2(-1, 1));
-    CFixedVector2 v(-3, 5);
+    EXPECT_EQ(p, Utility::CFixedPoint2(-1, 1));
+    Utility::CFixedVector2 v(-3, 5);
     half.VecTransform(v);
     EXPECT_EQ(v.x, -1);
     EXPECT_EQ(v.y, 2);
     // The matrix alone: offsets take no part.
     const Utility::COffsetAffine2D shifted =
         Make(2 * kOne, 0, kOne, kOne, 9 * kOne, 9 * kOne, 4 * kOne, 4 * kOne);
-    CFixedVector2 w(kOne, kOne);
+    Utility::CFixedVector2 w(kOne, kOne);
     shifted.VecTransform(w);
     EXPECT_EQ(w.x, 3 * kOne);
     EXPECT_EQ(w.y, kOne);
@@ -103,10 +103,10 @@ TEST(OffsetAffine, TheInverseMapReturnsToTheStartingPoint) {
         Make(46341, 46341, -46341, 46341, 50 * kOne, 60 * kOne, 5, -5),
         Make(2 * kOne, kOne / 3, -kOne / 5, 3 * kOne, -7, 8, 9 * kOne, -kOne),
     };
-    const CFixedPoint2 points[] = {{0, 0}, {kOne, -kOne}, {123 * kOne + 45, -67 * kOne - 89}};
+    const Utility::CFixedPoint2 points[] = {{0, 0}, {kOne, -kOne}, {123 * kOne + 45, -67 * kOne - 89}};
     for (const Utility::COffsetAffine2D& m : maps) {
-        for (const CFixedPoint2& p : points) {
-            CFixedPoint2 q = p;
+        for (const Utility::CFixedPoint2& p : points) {
+            Utility::CFixedPoint2 q = p;
             m.Transform(q);
             m.InverseTransform(q);
             EXPECT_NEAR(q.x, p.x, 1) << m.a;
@@ -115,9 +115,9 @@ TEST(OffsetAffine, TheInverseMapReturnsToTheStartingPoint) {
     }
     const Utility::COffsetAffine2D singular =
         Make(kOne, 2 * kOne, kOne, 2 * kOne, 5, 6, 7 * kOne, 8 * kOne);
-    CFixedPoint2 q(100, 200);
+    Utility::CFixedPoint2 q(100, 200);
     singular.InverseTransform(q);
-    EXPECT_EQ(q, CFixedPoint2(7 * kOne, 8 * kOne));
+    EXPECT_EQ(q, Utility::CFixedPoint2(7 * kOne, 8 * kOne));
 }
 
 TEST(OffsetAffine, InvertingTwiceGivesBackTheTransform) {
@@ -180,7 +180,7 @@ TEST(OffsetAffine, ScaleIsTheRootOfTheDeterminant) {
 
 TEST(OffsetAffine, BoundsOfTheMappedCorners) {
     const Utility::COffsetAffine2D quarterTurn = Make(0, kOne, -kOne, 0, 0, 0, 0, 0);
-    CBounds box;
+    Utility::CBounds box;
     box.left = 0, box.top = 0, box.right = 10 * kOne, box.bottom = 20 * kOne;
     quarterTurn.TransformBounds(&box);
     EXPECT_EQ(box.right - box.left, 20 * kOne);
@@ -188,7 +188,7 @@ TEST(OffsetAffine, BoundsOfTheMappedCorners) {
     EXPECT_EQ(box.left, -20 * kOne);
     EXPECT_EQ(box.top, 0);
 
-    CBounds inverted;
+    Utility::CBounds inverted;
     inverted.left = 5, inverted.top = 0, inverted.right = 4, inverted.bottom = 9;
     const Utility::COffsetAffine2D moved = Make(kOne, 0, 0, kOne, kOne, kOne, 0, 0);
     moved.TransformBounds(&inverted);

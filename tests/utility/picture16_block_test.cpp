@@ -8,23 +8,25 @@
 
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using orvella_test::px16;
 
 // An owning 16-bit picture of w x h pixels, all set to one word.
 struct Pic16 {
-    Pic16(int w, int h, Pixel16 value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
-    Pixel16& at(int x, int y) { return block.Row(y)[x]; }
-    CRect rect;
-    CPicture16 block;
+    Pic16(int w, int h, Utility::Pixel16 value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
+    Utility::Pixel16& at(int x, int y) { return block.Row(y)[x]; }
+    Utility::CRect rect;
+    Utility::CPicture16 block;
 };
 
 struct Mask {
     Mask(int w, int h, unsigned char value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
     unsigned char& at(int x, int y) { return block.Row(y)[x]; }
-    CRect rect;
-    CMask8 block;
+    Utility::CRect rect;
+    Utility::CMask8 block;
 };
 
 TEST(Picture16Block, FillMaskSetsOrClearsEveryFlag) {
@@ -39,8 +41,8 @@ TEST(Picture16Block, FillMaskSetsOrClearsEveryFlag) {
 }
 
 TEST(Picture16Block, FillStaysInsideAViewsRows) {
-    std::vector<Pixel16> memory(4 * 3, 0xABAB);
-    TKvoPixelBucket d{};
+    std::vector<Utility::Pixel16> memory(4 * 3, 0xABAB);
+    Utility::TKvoPixelBucket d{};
     d.pixels = memory.data();
     d.rowBytes = 8;
     d.width = 3;
@@ -49,7 +51,7 @@ TEST(Picture16Block, FillStaysInsideAViewsRows) {
     d.bytesPerPixel = 2;
     d.topDown = 0;
     d.valid = 1;
-    CPicture16 view(&d);
+    Utility::CPicture16 view(&d);
     view.Fill(0x1234);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(memory[size_t(i)], i % 4 < 3 ? 0x1234 : 0xABAB) << i;
@@ -58,7 +60,7 @@ TEST(Picture16Block, FillStaysInsideAViewsRows) {
 TEST(Picture16Block, OverlayMixesTheFieldsAndTakesTheColoursFlag) {
     struct Case {
         int opacity;
-        Pixel16 expected;
+        Utility::Pixel16 expected;
     };
     // From (present, 0, 31, 10) toward the absent colour (31, 0, 10).
     const Case cases[] = {
@@ -101,11 +103,11 @@ TEST(Picture16Block, CompositesWalkMatchingRows) {
 }
 
 TEST(Picture16Block, CollapseShadowPresenceFromCoverage) {
-    const Pixel16 shadow = px16(0, 10, 20, 30);
+    const Utility::Pixel16 shadow = px16(0, 10, 20, 30);
     struct Case {
         unsigned char m;
         int opacity;
-        Pixel16 before, after;
+        Utility::Pixel16 before, after;
     };
     const Case cases[] = {
         {200, 65536, px16(0, 1, 1, 1), px16(1, 10, 20, 30)},   // absent: the colour, present
@@ -168,7 +170,7 @@ TEST(Picture16Block, GradationOverAnAreaMatchesThatPartOfTheWhole) {
         Pic16 whole(6, 5, px16(1, 3, 20, 9));
         whole.block.OverlayGradation(px16(0, 31, 0, 17), direction, 0.2, 0.9, 1);
         // The area rows 1..3, columns 2..4 of the gradient rectangle.
-        CRect gradient(10, 20, 15, 26), area(11, 22, 14, 25);
+        Utility::CRect gradient(10, 20, 15, 26), area(11, 22, 14, 25);
         Pic16 part(3, 3, px16(1, 3, 20, 9));
         part.block.OverlayGradation(px16(0, 31, 0, 17), direction, 0.2, 0.9, 1, area, gradient);
         for (int y = 0; y < 3; ++y)
@@ -179,8 +181,8 @@ TEST(Picture16Block, GradationOverAnAreaMatchesThatPartOfTheWhole) {
 
 TEST(Picture16Block, InterpolationFunctionIsThePictures) {
     for (short curve = 0; curve < 5; ++curve)
-        EXPECT_EQ(CPicture16::InterpolationFunction(curve, 0.3),
-                  CPicture::InterpolationFunction(curve, 0.3));
+        EXPECT_EQ(Utility::CPicture16::InterpolationFunction(curve, 0.3),
+                  Utility::CPicture::InterpolationFunction(curve, 0.3));
 }
 
 } // namespace

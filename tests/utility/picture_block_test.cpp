@@ -9,10 +9,12 @@
 #include <limits>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
-TKvoPixelBucket describe(void* memory, int width, int height, int rowBytes, int bytesPerPixel, bool topDown) {
-    TKvoPixelBucket d{};
+Utility::TKvoPixelBucket describe(void* memory, int width, int height, int rowBytes, int bytesPerPixel, bool topDown) {
+    Utility::TKvoPixelBucket d{};
     d.pixels = memory;
     d.rowBytes = rowBytes;
     d.width = width;
@@ -28,23 +30,23 @@ TKvoPixelBucket describe(void* memory, int width, int height, int rowBytes, int 
 struct Pic {
     Pic(int w, int h, uint32_t value) : rect(0, 0, h, w), block(&rect) { block.Fill(CPixel(value)); }
     uint32_t at(int x, int y) { return block.Row(y)[x].value; }
-    CRect rect;
-    CPicture block;
+    Utility::CRect rect;
+    Utility::CPicture block;
 };
 
 TEST(PictureBlock, FillKeepsToRowsOfAView) {
     std::vector<uint32_t> memory(5 * 3, 0xABABABAB);
-    TKvoPixelBucket d = describe(memory.data(), 3, 3, 20, 4, false);
-    CPicture view(&d);
+    Utility::TKvoPixelBucket d = describe(memory.data(), 3, 3, 20, 4, false);
+    Utility::CPicture view(&d);
     view.Fill(CPixel(0x01020304));
     for (int r = 0; r < 3; ++r)
         for (int x = 0; x < 5; ++x) EXPECT_EQ(memory[size_t(r * 5 + x)], x < 3 ? 0x01020304u : 0xABABABABu);
 }
 
 TEST(PictureBlock, InvertKeepsMaskByte) {
-    Pic p(2, 1, make_pixel(128, 18, 52, 86));
+    Pic p(2, 1, Utility::make_pixel(128, 18, 52, 86));
     p.block.Invert();
-    EXPECT_EQ(p.at(1, 0), make_pixel(128, 237, 203, 169));
+    EXPECT_EQ(p.at(1, 0), Utility::make_pixel(128, 237, 203, 169));
 }
 
 TEST(PictureBlock, FillMaskTakesLowByte) {
@@ -89,7 +91,7 @@ struct Layers {
     }
     std::vector<uint32_t> dstMemory, srcMemory;
     std::vector<unsigned char> maskMemory;
-    TKvoPixelBucket dd, sd, md;
+    Utility::TKvoPixelBucket dd, sd, md;
 };
 
 enum class Op { Composite8, Composite32, Composite32Flat, F2B8, F2B32 };
@@ -99,10 +101,10 @@ TEST(PictureBlock, CompositesCallKernelsRowByRow) {
     for (Op op : {Op::Composite8, Op::Composite32, Op::Composite32Flat, Op::F2B8, Op::F2B32}) {
         for (short method : {short(0), short(7), short(16)}) {
             Layers a, b;
-            CPicture src(&a.sd), dst(&a.dd);
-            CMask8 mask(&a.md);
-            CPicture src2(&b.sd), dst2(&b.dd);
-            CMask8 mask2(&b.md);
+            Utility::CPicture src(&a.sd), dst(&a.dd);
+            Utility::CMask8 mask(&a.md);
+            Utility::CPicture src2(&b.sd), dst2(&b.dd);
+            Utility::CMask8 mask2(&b.md);
             const int opacity = 0xB000;
             switch (op) {
             case Op::Composite8: src.Composite8(&mask, &dst, method, opacity); break;
@@ -114,14 +116,14 @@ TEST(PictureBlock, CompositesCallKernelsRowByRow) {
             for (int r = 0; r < 3; ++r) {
                 switch (op) {
                 case Op::Composite8:
-                    composite_scan8(method, opacity, dst2.Row(r), src2.Row(r), mask2.Row(r), 4);
+                    Utility::composite_scan8(method, opacity, dst2.Row(r), src2.Row(r), mask2.Row(r), 4);
                     break;
-                case Op::Composite32: composite_scan32(method, opacity, dst2.Row(r), src2.Row(r), 4); break;
+                case Op::Composite32: Utility::composite_scan32(method, opacity, dst2.Row(r), src2.Row(r), 4); break;
                 case Op::Composite32Flat:
-                    composite_scan32_flat_color(method, opacity, dst2.Row(r), src2.Row(r), 4, colour);
+                    Utility::composite_scan32_flat_color(method, opacity, dst2.Row(r), src2.Row(r), 4, colour);
                     break;
-                case Op::F2B8: f2b_composite_scan8(opacity, dst2.Row(r), src2.Row(r), mask2.Row(r), 4); break;
-                case Op::F2B32: f2b_composite_scan32(opacity, dst2.Row(r), src2.Row(r), 4); break;
+                case Op::F2B8: Utility::f2b_composite_scan8(opacity, dst2.Row(r), src2.Row(r), mask2.Row(r), 4); break;
+                case Op::F2B32: Utility::f2b_composite_scan32(opacity, dst2.Row(r), src2.Row(r), 4); break;
                 }
             }
             EXPECT_EQ(a.dstMemory, b.dstMemory) << int(op) << " method " << method;
@@ -133,9 +135,9 @@ TEST(PictureBlock, CompositesCallKernelsRowByRow) {
 
 TEST(PictureBlock, FrontToBackOverlayCallsKernelPerRow) {
     Layers a, b;
-    CPicture dst(&a.dd), dst2(&b.dd);
+    Utility::CPicture dst(&a.dd), dst2(&b.dd);
     dst.FrontToBackOverlay(CPixel(0x00102030), 0x9000);
-    for (int r = 0; r < 3; ++r) f2b_composite_flat_color(0x9000, dst2.Row(r), CPixel(0x00102030), 5);
+    for (int r = 0; r < 3; ++r) Utility::f2b_composite_flat_color(0x9000, dst2.Row(r), CPixel(0x00102030), 5);
     EXPECT_EQ(a.dstMemory, b.dstMemory);
     Pic empty(1, 1, 0xFF000000);
     empty.block.FrontToBackOverlay(CPixel(0x00FF0000), 0x10000);
@@ -157,8 +159,8 @@ TEST(PictureBlock, CollapseProcSourceOver) {
     };
     for (const auto& c : cases) {
         Pic d(1, 1, c.dst), s(1, 1, c.src);
-        CRect r(0, 0, 1, 1);
-        CMask8 mask(&r);
+        Utility::CRect r(0, 0, 1, 1);
+        Utility::CMask8 mask(&r);
         mask.Fill((unsigned char)c.m);
         d.block.CollapseProc(&s.block, &mask, c.opacity);
         EXPECT_EQ(d.at(0, 0), c.out) << std::hex << c.dst << " " << c.src;
@@ -173,16 +175,16 @@ TEST(PictureBlock, CollapseOpacityOutsideRangeStaysInBytes) {
     // The result of each operation at full opacity with a mask of the coverage.
     auto proc = [](unsigned char coverage) {
         Pic d(1, 1, kDst), s(1, 1, kSrc);
-        CRect r(0, 0, 1, 1);
-        CMask8 mask(&r);
+        Utility::CRect r(0, 0, 1, 1);
+        Utility::CMask8 mask(&r);
         mask.Fill(coverage);
         d.block.CollapseProc(&s.block, &mask, 0x10000);
         return d.at(0, 0);
     };
     auto shadow = [](unsigned char coverage) {
         Pic d(1, 1, kDst);
-        CRect r(0, 0, 1, 1);
-        CMask8 mask(&r);
+        Utility::CRect r(0, 0, 1, 1);
+        Utility::CMask8 mask(&r);
         mask.Fill(coverage);
         d.block.CollapseShadow(&mask, 0x10000, CPixel(kShadow));
         return d.at(0, 0);
@@ -199,8 +201,8 @@ TEST(PictureBlock, CollapseOpacityOutsideRangeStaysInBytes) {
     };
     for (const auto& c : cases) {
         Pic d(1, 1, kDst), s(1, 1, kSrc), e(1, 1, kDst);
-        CRect r(0, 0, 1, 1);
-        CMask8 mask(&r);
+        Utility::CRect r(0, 0, 1, 1);
+        Utility::CMask8 mask(&r);
         mask.Fill(200);
         d.block.CollapseProc(&s.block, &mask, c.opacity);
         EXPECT_EQ(d.at(0, 0), proc(c.coverage)) << c.opacity;
@@ -211,8 +213,8 @@ TEST(PictureBlock, CollapseOpacityOutsideRangeStaysInBytes) {
 
 TEST(PictureBlock, CollapseShadowHalfOverOpaque) {
     Pic d(2, 1, 0x00000000);
-    CRect r(0, 0, 1, 2);
-    CMask8 mask(&r);
+    Utility::CRect r(0, 0, 1, 2);
+    Utility::CMask8 mask(&r);
     mask.Fill(255);
     d.block.CollapseShadow(&mask, 32768, CPixel(0x00FF00FF));
     EXPECT_EQ(d.at(0, 0), 0x00800080u);
@@ -220,13 +222,13 @@ TEST(PictureBlock, CollapseShadowHalfOverOpaque) {
 
 TEST(PictureBlock, CollapseShadowCoversMasksSize) {
     // The picture is a 2 x 2 view of a 4 x 4 parent; the mask is 3 x 3.
-    CRect all(0, 0, 4, 4), part(0, 0, 2, 2);
-    CPicture parent(&all);
+    Utility::CRect all(0, 0, 4, 4), part(0, 0, 2, 2);
+    Utility::CPicture parent(&all);
     parent.Fill(CPixel(0xFF000000));
-    CPicture view;
+    Utility::CPicture view;
     parent.SubSlice(&all, &part, &view);
-    CRect mr(0, 0, 3, 3);
-    CMask8 mask(&mr);
+    Utility::CRect mr(0, 0, 3, 3);
+    Utility::CMask8 mask(&mr);
     mask.Fill(255);
     view.CollapseShadow(&mask, 0x10000, CPixel(0x00FFFFFF));
     EXPECT_EQ(parent.Row(2)[2].value, 0x00FFFFFFu);
@@ -236,8 +238,8 @@ TEST(PictureBlock, CollapseShadowCoversMasksSize) {
 
 TEST(PictureBlock, ExtractMaskGivesCoverage) {
     Layers a;
-    CPicture src(&a.sd);
-    CMask8 mask(&a.md);
+    Utility::CPicture src(&a.sd);
+    Utility::CMask8 mask(&a.md);
     src.ExtractMask(&mask);
     EXPECT_EQ(mask.Row(0)[0], 255); // mask byte 0
     EXPECT_EQ(mask.Row(0)[1], 0);   // fully transparent
@@ -246,12 +248,12 @@ TEST(PictureBlock, ExtractMaskGivesCoverage) {
 }
 
 TEST(PictureBlock, InterpolationCurves) {
-    EXPECT_DOUBLE_EQ(CPicture::InterpolationFunction(0, 0.5), 0.5);
-    EXPECT_DOUBLE_EQ(CPicture::InterpolationFunction(1, 0.5), 0.5);
-    EXPECT_DOUBLE_EQ(CPicture::InterpolationFunction(2, 0.5), 0.25);
-    EXPECT_DOUBLE_EQ(CPicture::InterpolationFunction(3, 0.5), 0.75);
-    EXPECT_DOUBLE_EQ(CPicture::InterpolationFunction(9, 0.3), 0.3);
-    EXPECT_DOUBLE_EQ(CPicture::InterpolationFunction(1, 0.25), 0.15625);
+    EXPECT_DOUBLE_EQ(Utility::CPicture::InterpolationFunction(0, 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(Utility::CPicture::InterpolationFunction(1, 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(Utility::CPicture::InterpolationFunction(2, 0.5), 0.25);
+    EXPECT_DOUBLE_EQ(Utility::CPicture::InterpolationFunction(3, 0.5), 0.75);
+    EXPECT_DOUBLE_EQ(Utility::CPicture::InterpolationFunction(9, 0.3), 0.3);
+    EXPECT_DOUBLE_EQ(Utility::CPicture::InterpolationFunction(1, 0.25), 0.15625);
 }
 
 // Gradient weights 256, 1024, 2304 and 4096 over black toward a colour byte
@@ -265,7 +267,7 @@ TEST(PictureBlock, OverlayGradationRampsAlongEveryDirection) {
         for (int i = 0; i < 4; ++i) {
             const int expect = ramp[direction >= 2 ? i : 3 - i];
             const uint32_t px = rows ? p.at(1, i) : p.at(i, 1);
-            EXPECT_EQ(px, make_pixel(0x7F, uint32_t(expect), uint32_t(expect), uint32_t(expect)))
+            EXPECT_EQ(px, Utility::make_pixel(0x7F, uint32_t(expect), uint32_t(expect), uint32_t(expect)))
                 << "direction " << direction << " step " << i;
         }
     }
@@ -288,10 +290,10 @@ TEST(PictureBlock, OverlayGradationOfAreaMatchesWholeGradient) {
             const bool rows = direction == 0 || direction == 2;
             // The whole gradient 8 x 8 at (10, 20); the area its rows or
             // columns 3..6 across columns or rows 2..6.
-            CRect gradient(20, 10, 28, 18);
+            Utility::CRect gradient(20, 10, 28, 18);
             Pic whole(8, 8, 0x00204060);
             whole.block.OverlayGradation(CPixel(0x00E0C0A0), direction, 0.25, 0.875, curve);
-            CRect area = rows ? CRect(23, 12, 27, 17) : CRect(22, 13, 27, 17);
+            Utility::CRect area = rows ? Utility::CRect(23, 12, 27, 17) : Utility::CRect(22, 13, 27, 17);
             Pic part(area.right - area.left, area.bottom - area.top, 0x00204060);
             part.block.OverlayGradation(CPixel(0x00E0C0A0), direction, 0.25, 0.875, curve, area, gradient);
             for (int y = 0; y < part.block.height; ++y)
@@ -312,7 +314,7 @@ TEST(PictureBlock, OverlayGradationOutOfRangeOpacitiesAndEmptyGradient) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     q.block.OverlayGradation(CPixel(0x00FFFFFF), 0, nan, nan, 1);
     EXPECT_EQ(q.at(0, 0), 0x00808080u);
-    CRect area(0, 0, 2, 1), emptyGradient(0, 0, 0, 0); // n = 0
+    Utility::CRect area(0, 0, 2, 1), emptyGradient(0, 0, 0, 0); // n = 0
     q.block.OverlayGradation(CPixel(0x00FFFFFF), 2, 0.0, 1.0, 0, area, emptyGradient);
     q.block.OverlayGradation(CPixel(0x00FFFFFF), 0, 0.0, 1.0, 0, area, emptyGradient);
 }

@@ -9,12 +9,14 @@
 #include <memory>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // A hand-filled descriptor over caller memory, as view code writes it.
-TKvoPixelBucket describe(void* memory, int width, int height, int rowBytes, int bytesPerPixel, bool topDown,
+Utility::TKvoPixelBucket describe(void* memory, int width, int height, int rowBytes, int bytesPerPixel, bool topDown,
                          unsigned depth) {
-    TKvoPixelBucket d{};
+    Utility::TKvoPixelBucket d{};
     d.pixels = memory;
     d.rowBytes = rowBytes;
     d.width = width;
@@ -37,12 +39,12 @@ unsigned char* bytesOf(const void* p) { return static_cast<unsigned char*>(const
 template <class Block>
 class PixelBlockCommon : public ::testing::Test {};
 
-using BlockTypes = ::testing::Types<CMask8, CPicture, CPicture16>;
+using BlockTypes = ::testing::Types<Utility::CMask8, Utility::CPicture, Utility::CPicture16>;
 TYPED_TEST_SUITE(PixelBlockCommon, BlockTypes);
 
 TYPED_TEST(PixelBlockCommon, RectangleMakesOwningTopDownBlock) {
     using Element = typename TypeParam::element_type;
-    CRect r(20, 10, 23, 14); // top, left, bottom, right
+    Utility::CRect r(20, 10, 23, 14); // top, left, bottom, right
     TypeParam block(&r);
     ASSERT_TRUE(block.valid);
     EXPECT_NE(block.pixels, nullptr);
@@ -63,15 +65,15 @@ TYPED_TEST(PixelBlockCommon, RectangleMakesOwningTopDownBlock) {
 }
 
 TYPED_TEST(PixelBlockCommon, RectanglesWithoutMemoryGiveInvalidBlocks) {
-    CRect upsideDown(23, 10, 20, 14); // w x h negative: nothing to allocate
+    Utility::CRect upsideDown(23, 10, 20, 14); // w x h negative: nothing to allocate
     TypeParam none(&upsideDown);
     EXPECT_FALSE(none.valid);
     EXPECT_EQ(none.pixels, nullptr);
-    CRect inverted(23, 14, 20, 10); // both negative: a positive product, but no layout
+    Utility::CRect inverted(23, 14, 20, 10); // both negative: a positive product, but no layout
     TypeParam a(&inverted);
     EXPECT_FALSE(a.valid);
     EXPECT_EQ(a.pixels, nullptr);
-    CRect huge(0, 0, 32767, 32767);
+    Utility::CRect huge(0, 0, 32767, 32767);
     if (sizeof(typename TypeParam::element_type) == 4) {
         TypeParam b(&huge); // 4 GiB cannot be counted in a signed 32-bit size
         EXPECT_FALSE(b.valid);
@@ -87,7 +89,7 @@ TYPED_TEST(PixelBlockCommon, BottomUpDescriptorAddressesRowsFromTheTop) {
     using Element = typename TypeParam::element_type;
     const int bpp = int(sizeof(Element));
     std::vector<unsigned char> memory(size_t(12 * bpp) * 3);
-    TKvoPixelBucket d = describe(memory.data(), 2, 3, 12 * bpp, bpp, false, unsigned(8 * bpp));
+    Utility::TKvoPixelBucket d = describe(memory.data(), 2, 3, 12 * bpp, bpp, false, unsigned(8 * bpp));
     d.reserved = 7;
     d.reserved64 = 0x1234;
     TypeParam block(&d);
@@ -106,7 +108,7 @@ TYPED_TEST(PixelBlockCommon, DescriptorEdgeCases) {
     using Element = typename TypeParam::element_type;
     const int bpp = int(sizeof(Element));
     std::vector<unsigned char> memory(size_t(bpp) * 64);
-    TKvoPixelBucket d = describe(memory.data(), 4, -3, 4 * bpp, bpp, true, 0);
+    Utility::TKvoPixelBucket d = describe(memory.data(), 4, -3, 4 * bpp, bpp, true, 0);
     TypeParam aliased(&d);
     ASSERT_TRUE(aliased.valid);
     EXPECT_EQ(aliased.height, 3);
@@ -116,10 +118,10 @@ TYPED_TEST(PixelBlockCommon, DescriptorEdgeCases) {
     d.valid = 0;
     TypeParam fromInvalid(&d);
     EXPECT_FALSE(fromInvalid.valid);
-    TypeParam fromNull(static_cast<TKvoPixelBucket*>(nullptr));
+    TypeParam fromNull(static_cast<Utility::TKvoPixelBucket*>(nullptr));
     EXPECT_FALSE(fromNull.valid);
     // The descriptor's own bytes per pixel is taken over.
-    TKvoPixelBucket odd = describe(memory.data(), 2, 2, 16, 3, true, 24);
+    Utility::TKvoPixelBucket odd = describe(memory.data(), 2, 2, 16, 3, true, 24);
     TypeParam wrapped(&odd);
     EXPECT_EQ(wrapped.bytesPerPixel, 3);
     EXPECT_EQ(wrapped.rowContentBytes, 6);
@@ -128,11 +130,11 @@ TYPED_TEST(PixelBlockCommon, DescriptorEdgeCases) {
 
 TYPED_TEST(PixelBlockCommon, SubSliceSharesMemory) {
     using Element = typename TypeParam::element_type;
-    CRect bounds(100, 50, 110, 58); // 8 x 10 at (50, 100)
+    Utility::CRect bounds(100, 50, 110, 58); // 8 x 10 at (50, 100)
     TypeParam parent(&bounds);
     ASSERT_TRUE(parent.valid);
     std::memset(parent.pixels, 0, size_t(parent.rowBytes) * 10);
-    CRect area(103, 52, 105, 55); // rows 3..4, columns 2..4
+    Utility::CRect area(103, 52, 105, 55); // rows 3..4, columns 2..4
     TypeParam slice;
     slice.reserved64 = 99;
     parent.SubSlice(&bounds, &area, &slice);
@@ -149,9 +151,9 @@ TYPED_TEST(PixelBlockCommon, SubSliceSharesMemory) {
 }
 
 TYPED_TEST(PixelBlockCommon, SubSliceOfInvertedAreaIsEmptyView) {
-    CRect bounds(0, 0, 10, 8);
+    Utility::CRect bounds(0, 0, 10, 8);
     TypeParam parent(&bounds);
-    CRect area(2, 6, 5, 3); // right left of left
+    Utility::CRect area(2, 6, 5, 3); // right left of left
     TypeParam slice;
     parent.SubSlice(&bounds, &area, &slice);
     EXPECT_TRUE(slice.valid);
@@ -160,10 +162,10 @@ TYPED_TEST(PixelBlockCommon, SubSliceOfInvertedAreaIsEmptyView) {
 }
 
 TYPED_TEST(PixelBlockCommon, SubSliceOutsideBlockIsNotValid) {
-    CRect bounds(0, 0, 10, 8);
+    Utility::CRect bounds(0, 0, 10, 8);
     TypeParam parent(&bounds);
     TypeParam slice;
-    for (CRect area : {CRect(-1, 0, 3, 3), CRect(0, 6, 3, 9), CRect(8, 0, 11, 2), CRect(0, -2, 2, 2)}) {
+    for (Utility::CRect area : {Utility::CRect(-1, 0, 3, 3), Utility::CRect(0, 6, 3, 9), Utility::CRect(8, 0, 11, 2), Utility::CRect(0, -2, 2, 2)}) {
         slice.valid = 1;
         parent.SubSlice(&bounds, &area, &slice);
         EXPECT_FALSE(slice.valid) << area.left << "," << area.top;
@@ -174,10 +176,10 @@ TYPED_TEST(PixelBlockCommon, SubSliceOfBottomUpBlockCountsMemoryRowsFromBottom) 
     using Element = typename TypeParam::element_type;
     const int bpp = int(sizeof(Element));
     std::vector<unsigned char> memory(size_t(4 * bpp) * 10);
-    TKvoPixelBucket d = describe(memory.data(), 4, 10, 4 * bpp, bpp, false, unsigned(8 * bpp));
+    Utility::TKvoPixelBucket d = describe(memory.data(), 4, 10, 4 * bpp, bpp, false, unsigned(8 * bpp));
     TypeParam parent(&d);
-    CRect bounds(0, 0, 10, 4);
-    CRect area(2, 0, 5, 4); // rows 2..4
+    Utility::CRect bounds(0, 0, 10, 4);
+    Utility::CRect area(2, 0, 5, 4); // rows 2..4
     TypeParam slice;
     parent.SubSlice(&bounds, &area, &slice);
     ASSERT_TRUE(slice.valid);
@@ -196,15 +198,15 @@ struct ShiftedViews {
         d = describe(memory.data(), kRowElems, kRows, kRowElems * int(sizeof(Element)), int(sizeof(Element)),
                      topDown, unsigned(8 * sizeof(Element)));
         parent = std::make_unique<Block>(&d);
-        CRect bounds(0, 0, kRows, kRowElems);
-        CRect a(0, 0, kRows, 5), b(0, 1, kRows, 6);
+        Utility::CRect bounds(0, 0, kRows, kRowElems);
+        Utility::CRect a(0, 0, kRows, 5), b(0, 1, kRows, 6);
         parent->SubSlice(&bounds, &a, &left);
         parent->SubSlice(&bounds, &b, &right);
     }
     static constexpr int kRowElems = 6;
     static constexpr int kRows = 4;
     std::vector<Element> memory;
-    TKvoPixelBucket d;
+    Utility::TKvoPixelBucket d;
     std::unique_ptr<Block> parent;
     Block left, right;
 };
@@ -213,10 +215,10 @@ TYPED_TEST(PixelBlockCommon, OverlapOfShiftedViewsAndDisjointBlocks) {
     ShiftedViews<TypeParam> v(true);
     EXPECT_TRUE(v.left.Overlap(&v.right));
     EXPECT_TRUE(v.right.Overlap(&v.left));
-    CRect r(0, 0, 4, 5);
+    Utility::CRect r(0, 0, 4, 5);
     TypeParam separate(&r);
     EXPECT_FALSE(v.left.Overlap(&separate)); // different row steps
-    CRect r2(0, 0, 4, 6);
+    Utility::CRect r2(0, 0, 4, 6);
     TypeParam sameStep(&r2);
     EXPECT_FALSE(v.parent->Overlap(&sameStep)); // disjoint memory
 }
@@ -250,10 +252,10 @@ TYPED_TEST(PixelBlockCommon, CopyBetweenRowShiftedViewsOfBottomUpParent) {
     std::vector<Element> memory(4 * 5);
     for (size_t i = 0; i < memory.size(); ++i) memory[i] = Element(i + 1);
     const auto before = memory;
-    TKvoPixelBucket d = describe(memory.data(), 4, 5, 4 * int(sizeof(Element)), int(sizeof(Element)), false,
+    Utility::TKvoPixelBucket d = describe(memory.data(), 4, 5, 4 * int(sizeof(Element)), int(sizeof(Element)), false,
                                  unsigned(8 * sizeof(Element)));
     TypeParam parent(&d);
-    CRect bounds(0, 0, 5, 4), upper(0, 0, 4, 4), lower(1, 0, 5, 4);
+    Utility::CRect bounds(0, 0, 5, 4), upper(0, 0, 4, 4), lower(1, 0, 5, 4);
     TypeParam a, b;
     parent.SubSlice(&bounds, &upper, &a);
     parent.SubSlice(&bounds, &lower, &b);
@@ -266,7 +268,7 @@ TYPED_TEST(PixelBlockCommon, CopyBetweenRowShiftedViewsOfBottomUpParent) {
 
 TYPED_TEST(PixelBlockCommon, PatternFetchTilesRows) {
     using Element = typename TypeParam::element_type;
-    CRect r(0, 0, 3, 4);
+    Utility::CRect r(0, 0, 3, 4);
     TypeParam block(&r);
     for (int row = 0; row < 3; ++row)
         for (int x = 0; x < 4; ++x) block.Row(row)[x] = Element(10 * row + x + 1);
@@ -294,12 +296,12 @@ TYPED_TEST(PixelBlockCommon, PatternFetchTilesRows) {
 
 template <class Block>
 class MirrorFetch : public ::testing::Test {};
-using PictureTypes = ::testing::Types<CPicture, CPicture16>;
+using PictureTypes = ::testing::Types<Utility::CPicture, Utility::CPicture16>;
 TYPED_TEST_SUITE(MirrorFetch, PictureTypes);
 
 TYPED_TEST(MirrorFetch, MirrorsEveryOtherTile) {
     using Element = typename TypeParam::element_type;
-    CRect r(0, 0, 3, 4);
+    Utility::CRect r(0, 0, 3, 4);
     TypeParam block(&r);
     for (int row = 0; row < 3; ++row)
         for (int x = 0; x < 4; ++x) block.Row(row)[x] = Element(10 * row + x);
@@ -321,10 +323,10 @@ TYPED_TEST(MirrorFetch, MirrorsEveryOtherTile) {
 TEST(MaskBlock, FillStaysInsideItsRows) {
     // A parent with two spare bytes at the end of each row.
     std::vector<unsigned char> memory(8 * 5, 7);
-    TKvoPixelBucket d = describe(memory.data(), 6, 5, 8, 1, true, 8);
-    CMask8 parent(&d);
-    CRect bounds(0, 0, 5, 6), area(1, 1, 4, 5);
-    CMask8 slice;
+    Utility::TKvoPixelBucket d = describe(memory.data(), 6, 5, 8, 1, true, 8);
+    Utility::CMask8 parent(&d);
+    Utility::CRect bounds(0, 0, 5, 6), area(1, 1, 4, 5);
+    Utility::CMask8 slice;
     parent.SubSlice(&bounds, &area, &slice);
     slice.Fill(200);
     for (int r = 0; r < 5; ++r)
@@ -332,8 +334,8 @@ TEST(MaskBlock, FillStaysInsideItsRows) {
             const bool inside = r >= 1 && r < 4 && x >= 1 && x < 5;
             EXPECT_EQ(memory[size_t(r * 8 + x)], inside ? 200 : 7) << r << "," << x;
         }
-    TKvoPixelBucket flat = describe(memory.data(), 6, 0, 8, 1, true, 8);
-    CMask8 noRows(&flat);
+    Utility::TKvoPixelBucket flat = describe(memory.data(), 6, 0, 8, 1, true, 8);
+    Utility::CMask8 noRows(&flat);
     noRows.Fill(0);
     EXPECT_EQ(memory[0], 7);
 }
@@ -342,8 +344,8 @@ TEST(MaskBlock, UnionProcTable) {
     const struct {
         int s, d, out;
     } cases[] = {{128, 128, 191}, {0, 77, 77}, {255, 77, 255}, {90, 0, 90}, {90, 255, 255}, {0, 0, 0}, {1, 254, 254}};
-    CRect r(0, 0, 1, 7);
-    CMask8 dst(&r), src(&r);
+    Utility::CRect r(0, 0, 1, 7);
+    Utility::CMask8 dst(&r), src(&r);
     for (int i = 0; i < 7; ++i) {
         src.Row(0)[i] = (unsigned char)cases[i].s;
         dst.Row(0)[i] = (unsigned char)cases[i].d;
@@ -353,8 +355,8 @@ TEST(MaskBlock, UnionProcTable) {
 }
 
 TEST(MaskBlock, UnionProcCoversOtherMasksSize) {
-    CRect big(0, 0, 3, 3), small(0, 0, 2, 2);
-    CMask8 dst(&big), src(&small);
+    Utility::CRect big(0, 0, 3, 3), small(0, 0, 2, 2);
+    Utility::CMask8 dst(&big), src(&small);
     dst.Fill(0);
     src.Fill(255);
     dst.UnionProc(&src);
@@ -370,11 +372,11 @@ TEST(MaskBlock, InsertAlphaWritesInverseIntoMaskBytes) {
     maskMemory[1] = 0;
     maskMemory[6] = 100;
     maskMemory[7] = 1;
-    TKvoPixelBucket md = describe(maskMemory.data(), 2, 2, 6, 1, true, 8);
-    CMask8 mask(&md);
+    Utility::TKvoPixelBucket md = describe(maskMemory.data(), 2, 2, 6, 1, true, 8);
+    Utility::CMask8 mask(&md);
     std::vector<uint32_t> pixels = {0x11223344, 0x55667788, 0x99AABBCC, 0xDDEEFF00};
-    TKvoPixelBucket pd = describe(pixels.data(), 2, 2, 8, 4, false, 32);
-    CPicture picture(&pd);
+    Utility::TKvoPixelBucket pd = describe(pixels.data(), 2, 2, 8, 4, false, 32);
+    Utility::CPicture picture(&pd);
     mask.InsertAlpha(&picture);
     // Picture row 0 is memory row 1.
     EXPECT_EQ(pixels[2], 0x00AABBCCu);
@@ -394,20 +396,20 @@ struct MaskAndPicture {
     }
     std::vector<unsigned char> maskMemory;
     std::vector<uint32_t> pictureMemory;
-    TKvoPixelBucket md, pd;
+    Utility::TKvoPixelBucket md, pd;
 };
 
 TEST(MaskBlock, CompositeCallsFlatColourKernelPerRow) {
     for (short method : {short(0), short(6), short(14)}) {
         for (int opacity : {0x10000, 0x8000, 0}) {
             MaskAndPicture a, b;
-            CMask8 mask(&a.md);
-            CPicture picture(&a.pd);
+            Utility::CMask8 mask(&a.md);
+            Utility::CPicture picture(&a.pd);
             mask.Composite(&picture, CPixel(0x20C08040), method, opacity);
-            CMask8 mask2(&b.md);
-            CPicture picture2(&b.pd);
+            Utility::CMask8 mask2(&b.md);
+            Utility::CPicture picture2(&b.pd);
             for (int r = 0; r < 3; ++r)
-                composite_flat_color8(method, opacity, picture2.Row(r), CPixel(0x20C08040), mask2.Row(r), 5);
+                Utility::composite_flat_color8(method, opacity, picture2.Row(r), CPixel(0x20C08040), mask2.Row(r), 5);
             EXPECT_EQ(a.pictureMemory, b.pictureMemory) << method << " " << opacity;
             if (opacity == 0) {
                 EXPECT_EQ(a.pictureMemory, MaskAndPicture().pictureMemory);
@@ -418,20 +420,20 @@ TEST(MaskBlock, CompositeCallsFlatColourKernelPerRow) {
 
 TEST(MaskBlock, FrontToBackCompositeCallsKernelPerRow) {
     MaskAndPicture a, b;
-    CMask8 mask(&a.md);
-    CPicture picture(&a.pd);
+    Utility::CMask8 mask(&a.md);
+    Utility::CPicture picture(&a.pd);
     mask.FrontToBackComposite(&picture, CPixel(0x00123456), 3, 0xC000);
-    CMask8 mask2(&b.md);
-    CPicture picture2(&b.pd);
-    for (int r = 0; r < 3; ++r) f2b_composite_flat_color8(0xC000, picture2.Row(r), CPixel(0x00123456), mask2.Row(r), 5);
+    Utility::CMask8 mask2(&b.md);
+    Utility::CPicture picture2(&b.pd);
+    for (int r = 0; r < 3; ++r) Utility::f2b_composite_flat_color8(0xC000, picture2.Row(r), CPixel(0x00123456), mask2.Row(r), 5);
     EXPECT_EQ(a.pictureMemory, b.pictureMemory);
     EXPECT_NE(a.pictureMemory, MaskAndPicture().pictureMemory);
 }
 
 TEST(MaskBlock, CompositeFullMaskKeepsDestinationMaskByte) {
-    CRect r(0, 0, 1, 2);
-    CMask8 mask(&r);
-    CPicture picture(&r);
+    Utility::CRect r(0, 0, 1, 2);
+    Utility::CMask8 mask(&r);
+    Utility::CPicture picture(&r);
     mask.Fill(255);
     picture.Fill(CPixel(0x7F000000));
     mask.Composite(&picture, CPixel(0x00FF8040), 0, 0x10000);

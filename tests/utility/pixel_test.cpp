@@ -6,10 +6,12 @@
 
 #include <algorithm>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 TEST(PixelWord, ByteLayout) {
-    CPixel p = make_pixel(0x80, 0x11, 0x22, 0x33);
+    CPixel p = Utility::make_pixel(0x80, 0x11, 0x22, 0x33);
     EXPECT_EQ(p.value, 0x80112233u);
     EXPECT_EQ(p.mask(), 0x80u);
     EXPECT_EQ(p.red(), 0x11u);
@@ -38,11 +40,11 @@ TEST(PixelConversion, HsbPairTable) {
     };
     for (const HsbCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.pixel);
-        EXPECT_EQ(rgb2hsb(c.pixel), c.hsb);
-        EXPECT_EQ(hsb2rgb(c.hsb), c.back);
+        EXPECT_EQ(Utility::rgb2hsb(c.pixel), c.hsb);
+        EXPECT_EQ(Utility::hsb2rgb(c.hsb), c.back);
         // The pixel-word copies used by the composite methods give the same results.
-        EXPECT_EQ(rgb2hsb(CPixel(c.pixel)).value, c.hsb);
-        EXPECT_EQ(hsb2rgb(CPixel(c.hsb)).value, c.back);
+        EXPECT_EQ(Utility::rgb2hsb(CPixel(c.pixel)).value, c.hsb);
+        EXPECT_EQ(Utility::hsb2rgb(CPixel(c.hsb)).value, c.back);
     }
 }
 
@@ -50,13 +52,13 @@ TEST(PixelConversion, HsbPairAgreesWithPixelCopies) {
     for (uint32_t p = 0; p < 0x1000000u; p += 97) {
         uint32_t word = p | ((p * 7) << 24);
         uint32_t hsb_word = (p << 8) | (p >> 16); // hues, saturations and brightnesses
-        ASSERT_EQ(rgb2hsb(CPixel(word)).value, rgb2hsb(word));
-        ASSERT_EQ(hsb2rgb(CPixel(hsb_word)).value, hsb2rgb(hsb_word));
+        ASSERT_EQ(Utility::rgb2hsb(CPixel(word)).value, Utility::rgb2hsb(word));
+        ASSERT_EQ(Utility::hsb2rgb(CPixel(hsb_word)).value, Utility::hsb2rgb(hsb_word));
         // Falling ramps anchor at 170 and 255, so no channel exceeds the brightness.
-        uint32_t back = hsb2rgb(hsb_word), v = (hsb_word >> 8) & 0xFF;
+        uint32_t back = Utility::hsb2rgb(hsb_word), v = (hsb_word >> 8) & 0xFF;
         ASSERT_LE(std::max({back >> 16 & 0xFF, back >> 8 & 0xFF, back & 0xFF}), v);
         // A colour's own HSB word never comes back brighter than the colour.
-        uint32_t round = hsb2rgb(rgb2hsb(word));
+        uint32_t round = Utility::hsb2rgb(Utility::rgb2hsb(word));
         ASSERT_EQ(std::max({round >> 16 & 0xFF, round >> 8 & 0xFF, round & 0xFF}),
                   std::max({word >> 16 & 0xFF, word >> 8 & 0xFF, word & 0xFF}));
         ASSERT_EQ(round >> 24, word >> 24);
@@ -81,14 +83,14 @@ TEST(PixelConversion, HlsPairTable) {
     };
     for (const HlsCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.pixel);
-        EXPECT_EQ(rgb2hsv(c.pixel), c.hls);
-        EXPECT_EQ(hsv2rgb(c.hls), c.back);
+        EXPECT_EQ(Utility::rgb2hsv(c.pixel), c.hls);
+        EXPECT_EQ(Utility::hsv2rgb(c.hls), c.back);
     }
 }
 
 TEST(PixelConversion, HlsSaturationNeverExceeds255) {
     for (uint32_t p = 0; p < 0x1000000u; p += 0x000A0B07) {
-        uint32_t hls = rgb2hsv(p);
+        uint32_t hls = Utility::rgb2hsv(p);
         ASSERT_LE((hls >> 16) & 0xFF, 255u);
         ASSERT_EQ((hls >> 8) & 0xFF, (std::max({p >> 16, (p >> 8) & 0xFF, p & 0xFF}) +
                                       std::min({p >> 16, (p >> 8) & 0xFF, p & 0xFF}) + 1) >>
@@ -113,11 +115,11 @@ TEST(PixelConversion, TwelveBitHlsTable) {
     for (const Hls12Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.pixel);
         short hls[3] = {-1, -1, -1};
-        rgb2hsv2(c.pixel, hls);
+        Utility::rgb2hsv2(c.pixel, hls);
         EXPECT_EQ(hls[0], c.hue);
         EXPECT_EQ(hls[1], c.saturation);
         EXPECT_EQ(hls[2], c.lightness);
-        EXPECT_EQ(hsv2rgb2(hls), c.back);
+        EXPECT_EQ(Utility::hsv2rgb2(hls), c.back);
     }
 }
 
@@ -128,7 +130,7 @@ TEST(PixelConversion, GreyTruncates) {
         {0x0000FF00, 0x00959595}, {0x000000FF, 0x001D1D1D},
     };
     for (auto [in, out] : cases)
-        EXPECT_EQ(rgb2gray(in), out) << std::hex << in;
+        EXPECT_EQ(Utility::rgb2gray(in), out) << std::hex << in;
 }
 
 } // namespace

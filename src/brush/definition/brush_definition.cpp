@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -432,7 +434,7 @@ void BrushDefinition::apply_radius_rule() {
     if (size.brush_in_effect() != this || !(radius > 0.0f) || !std::isfinite(radius)) return;
     const int32_t log = int32_t(std::log(double(radius)) * 65536.0 + 0.5);
     size.set_size_log(log);
-    radius = float(FixExp(log)) / 65536.0f;
+    radius = float(Utility::FixExp(log)) / 65536.0f;
 }
 
 void BrushDefinition::note_error_name(const char* name) {

@@ -96,7 +96,7 @@ int32_t velocity_fraction(const brush_def_record& d, const BrushTrackingState& s
         x = s.velocity > 0 ? 65536.0 : 0.0;
     else
         x = std::clamp(double(s.velocity) / double(full) * 65536.0, 0.0, 65536.0);
-    int32_t v = kFixedOne - FixedPower(static_cast<int32_t>(x), vp);
+    int32_t v = kFixedOne - Utility::FixedPower(static_cast<int32_t>(x), vp);
     v = std::clamp(v, last_velocity() - 1024, last_velocity() + 1024);
     last_velocity() = v;
     return v;
@@ -106,7 +106,7 @@ int32_t angle_fraction(const BrushTrackingState& s, float direction, int treatme
     if (treatment == kAnglePlain) {
         const int32_t sn = trunc_sat(std::sin(direction) * 65536.0 + 0.5);
         const int32_t cs = trunc_sat(std::cos(direction) * 65536.0 + 0.5);
-        const int32_t p = WrapAdd(fixed_product(s.dir_y, sn), fixed_product(s.dir_x, cs));
+        const int32_t p = Utility::WrapAdd(fixed_product(s.dir_y, sn), fixed_product(s.dir_x, cs));
         return trunc_sat(double(p) * double(p) / 65536.0);
     }
     if (treatment != kAngleHalfTurn && treatment != kAngleFullTurn &&
@@ -130,9 +130,9 @@ int32_t angle_fraction(const BrushTrackingState& s, float direction, int treatme
 int32_t turn_fraction(int32_t b, int treatment, int controller) {
     if (treatment == kAngleViewRelative) {
         const int32_t rho = BrushDynamicsHost::get().view_rotation();
-        if (rho != 0) b = WrapSub(b, rotation_in_turns(rho));
+        if (rho != 0) b = Utility::WrapSub(b, rotation_in_turns(rho));
     } else if (treatment == kAngleHalfTurn) {
-        b = WrapMul(b, 2);
+        b = Utility::WrapMul(b, 2);
     }
     int32_t v = b & 0xFFFF;
     if (controller == kControllerSize)

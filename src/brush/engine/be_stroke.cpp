@@ -332,7 +332,7 @@ int32_t per_length(double difference, int32_t len) {
 int32_t segment_length(int64_t dx, int64_t dy) {
     constexpr int64_t kClassic = int64_t(1) << 30;
     if (dx > -kClassic && dx < kClassic && dy > -kClassic && dy < kClassic)
-        return FixedVectorLength(int(dx), int(dy));
+        return Utility::FixedVectorLength(int(dx), int(dy));
     return int32_t(std::min(std::hypot(double(dx), double(dy)), double(INT32_MAX)));
 }
 
@@ -480,7 +480,7 @@ void BrushEngine_brush_draw_end(stroke_context& stroke, int mirror_count) {
     }
     if (!classic_dab(stroke)) {
         // One rectangle goes through every copy's tool in turn.
-        CRect changed;
+        Utility::CRect changed;
         for (int c = 0; c < copies; ++c) {
             CBrush* tool = copy_tool(c);
             if (tool == nullptr) continue;

@@ -136,7 +136,7 @@ void CBrush::ConvertTrackingState(const BrushTrackingState* state, CStrokeData* 
     }
 }
 
-void CBrush::Update(CRect& area, bool flag) {
+void CBrush::Update(Utility::CRect& area, bool flag) {
     if (area.left > area.right || area.top > area.bottom) return;
     const Rect r = {clamp16(area.top), clamp16(area.left), clamp16(area.bottom), clamp16(area.right)};
     IBrushToolHost& host = BrushToolHost::get();
@@ -313,14 +313,14 @@ uint32_t GetRandomHSVColor(unsigned hsv, BrushTrackingState* given) {
     const color_modify_proc proc = sample_variability(given);
     BrushTrackingState* const state = state_for(proc, given);
     uint32_t probe = hsv;
-    if (!proc || !proc(kCMPIsActive, state, &probe)) return hsv2rgb(hsv);
+    if (!proc || !proc(kCMPIsActive, state, &probe)) return Utility::hsv2rgb(hsv);
     probe = hsv;
     if (proc(kCMPWorksInHSV, state, &probe)) {
         uint32_t c = hsv;
         proc(kCMPModify, state, &c);
-        return hsv2rgb(c);
+        return Utility::hsv2rgb(c);
     }
-    uint32_t c = hsv2rgb(hsv);
+    uint32_t c = Utility::hsv2rgb(hsv);
     proc(kCMPModify, state, &c);
     return c;
 }
@@ -332,9 +332,9 @@ uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* given) {
     if (!proc || !proc(kCMPIsActive, state, &probe)) return rgb;
     probe = rgb;
     if (proc(kCMPWorksInHSV, state, &probe)) {
-        uint32_t c = rgb2hsv(rgb);
+        uint32_t c = Utility::rgb2hsv(rgb);
         proc(kCMPModify, state, &c);
-        return hsv2rgb(c);
+        return Utility::hsv2rgb(c);
     }
     uint32_t c = rgb;
     proc(kCMPModify, state, &c);

@@ -102,7 +102,7 @@ public:
     virtual void PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current,
                              bool first, BlendMode mode, bool last, BrushTrackingState* extra,
                              PaintVectorArgs& args) = 0;
-    virtual void EndStroke(CRect& changed) = 0;
+    virtual void EndStroke(Zantiq::Orvella::Utility::CRect& changed) = 0;
     virtual CPixel GetColor() = 0;
     virtual void SetColor(CPixel color) = 0;
     virtual void DoSetUp() {}
@@ -114,7 +114,7 @@ public:
     void ConvertTrackingState(const BrushTrackingState* state, CStrokeData* out) const;
     // Asks the program to redraw `area` and marks the canvas changed; an
     // empty rectangle does nothing.
-    void Update(CRect& area, bool flag);
+    void Update(Zantiq::Orvella::Utility::CRect& area, bool flag);
 
     // The next place a dab is repeated at on a pattern picture: call with
     // index 0 and the dab's position until false. False at once for a

@@ -87,7 +87,7 @@ int32_t truncated_product(int32_t m, int32_t component) {
 // How long one pixel of travel in the direction is in the dab's own frame
 // (`m`: the current dab's backward matrix).
 int32_t direction_factor(const int32_t* m, int dir_x, int dir_y) {
-    return FixedVectorLength(truncated_product(m[0], dir_x) + truncated_product(m[2], dir_y),
+    return Utility::FixedVectorLength(truncated_product(m[0], dir_x) + truncated_product(m[2], dir_y),
                              truncated_product(m[3], dir_y) + truncated_product(m[1], dir_x));
 }
 
@@ -184,14 +184,14 @@ bool vary_dab_colour(const stroke_context& stroke, BrushTrackingState* state, in
             return false;
         sampled = true;
         if (colour && colour(kCMPIsActive, state, nullptr) && colour(kCMPWorksInHSV, state, nullptr))
-            *context.current_hsv = RGBToHSV(CPixel(*context.current_rgb)).value;
+            *context.current_hsv = Utility::RGBToHSV(CPixel(*context.current_rgb)).value;
     }
     if (procs.location) procs.location(P, state);
     if (colour && colour(kCMPWorksInHSV, state, nullptr)) {
         uint32_t hsv = *context.current_hsv;
         if (colour(kCMPModify, state, &hsv)) {
             *context.current_hsv = hsv;
-            *context.current_rgb = hsv2rgb(CPixel(hsv)).value;
+            *context.current_rgb = Utility::hsv2rgb(CPixel(hsv)).value;
             bsr.cur_color = *context.current_rgb;
         }
     } else if (colour) {
@@ -199,7 +199,7 @@ bool vary_dab_colour(const stroke_context& stroke, BrushTrackingState* state, in
         if (colour(kCMPModify, state, &rgb)) {
             *context.current_rgb = rgb;
             bsr.cur_color = rgb;
-            if (rgb_keeps_hsv) *context.current_hsv = RGBToHSV(CPixel(rgb)).value;
+            if (rgb_keeps_hsv) *context.current_hsv = Utility::RGBToHSV(CPixel(rgb)).value;
         }
     }
     if (!sampled) EngineColourHost::get().printable_color_check(&bsr);

@@ -724,8 +724,8 @@ void build_grain_direction_kernel(float direction, float amount) {
     const float s = std::sin(direction), c = std::cos(direction);
     const float weights[9] = {-(s + c), -s, c - s, -c, 0.0f, c, s - c, s, s + c};
     const float scale = amount / (2.0f * (std::fabs(s + c) + std::fabs(s) + std::fabs(c - s) + std::fabs(c)));
-    for (int i = 0; i < 9; ++i) grain_direction_kernal()[i] = trueround(weights[i] * scale * 16384.0f);
-    grain_direction_kernal()[4] = trueround((1.0f - amount) * 16384.0f);
+    for (int i = 0; i < 9; ++i) grain_direction_kernal()[i] = Utility::trueround(weights[i] * scale * 16384.0f);
+    grain_direction_kernal()[4] = Utility::trueround((1.0f - amount) * 16384.0f);
     installed_grain_direction() = direction;
     installed_grain_direction_amount() = amount;
 }

@@ -48,7 +48,7 @@ int stamp_side(double r) { return int(std::ceil(r)) - int(std::floor(-r)) + 2; }
 // not fit them.
 bool set_stamp_buffer_dims(double radius) {
     if (!(radius >= 0.0) || radius > kLargestStampRadius) return false;
-    const int lo = truefloor(-radius), hi = trueceiling(radius);
+    const int lo = Utility::truefloor(-radius), hi = Utility::trueceiling(radius);
     pen_set().clone_buf_height = pen_set().clone_buf_width = int16_t(hi - lo + 2);
     pen_set().wellbuf_rect = Rect{int16_t(lo - 1), int16_t(lo - 1), int16_t(hi + 1), int16_t(hi + 1)};
     return true;

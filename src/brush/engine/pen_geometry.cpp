@@ -47,7 +47,7 @@ bool compute_pen_steps(const brush_def_record& b, pen_steps& out) {
         int32_t steps = whole_steps(double(L) / double(D));
         if (steps < 0) steps = 0;
         if (steps > 0)
-            out.growth = FixExp(int32_t(std::trunc(double(L) / (double(steps) * 65536.0) * 65536.0)));
+            out.growth = Utility::FixExp(int32_t(std::trunc(double(L) / (double(steps) * 65536.0) * 65536.0)));
         if (steps + 1 > 32767) return false;
         out.n_rad_steps = int16_t(steps + 1);
     }
@@ -102,7 +102,7 @@ void do_squeeze_step(const pen_steps& steps, int s, int32_t& x, int32_t& y) {
 }
 
 int32_t radius_of_step(const pen_steps& steps, int r) {
-    const int32_t scale = FixExp(int32_t(std::trunc(double(r) * FixLog(steps.growth))));
+    const int32_t scale = Utility::FixExp(int32_t(std::trunc(double(r) * Utility::FixLog(steps.growth))));
     if (steps.from_one_pixel) return scale;
     return int32_t(std::trunc(steps.min_radius / 65536.0 * scale));
 }
@@ -168,7 +168,7 @@ struct standard_dab_tables {
     standard_dab_tables() {
         for (int i = 0; i < kDistanceSide; ++i)
             for (int j = 0; j < kDistanceSide; ++j) {
-                const uint16_t d = uint16_t(uint32_t(quick_length(short(i), short(j))) >> 9);
+                const uint16_t d = uint16_t(uint32_t(Utility::quick_length(short(i), short(j))) >> 9);
                 std::memcpy(bytes + (i * kDistanceSide + j) * 2, &d, 2);
             }
         for (int n = 1; n <= 4; ++n)
@@ -182,7 +182,7 @@ struct standard_dab_tables {
                 default: v = 1 - t * t; break;
                 }
                 bytes[kProfileBase + kProfileBytes * n + k] =
-                    uint8_t(std::clamp<int>(trueround(v * 255.0), 0, 255));
+                    uint8_t(std::clamp<int>(Utility::trueround(v * 255.0), 0, 255));
             }
     }
 };

@@ -797,9 +797,9 @@ void build_mask_table(brush_state_record& s) {
     }
     auto* ramp = static_cast<uint32_t*>(const_cast<void*>(s.color_ramp));
     for (int i = 0; i < 255; ++i)
-        ramp[i] = mix_colors(s.bkg_color, s.cur_color, uint16_t(FixRatio(int16_t(i), 255) & 0xFFFF)) &
+        ramp[i] = Utility::mix_colors(s.bkg_color, s.cur_color, uint16_t(FixRatio(int16_t(i), 255) & 0xFFFF)) &
                   0x00FFFFFFu;
-    ramp[255] = mix_colors(s.bkg_color, s.cur_color, 0xFFFF) & 0x00FFFFFFu;
+    ramp[255] = Utility::mix_colors(s.bkg_color, s.cur_color, 0xFFFF) & 0x00FFFFFFu;
 }
 
 void dispose_mask_table(brush_state_record& s) {

@@ -15,6 +15,8 @@
 #include "utility/pixel.h"
 #include "utility/simd_forms.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
@@ -110,7 +112,7 @@ void vp_clone(Brush::VectorBrushMessage* message, Brush::brush_state_record* sta
 void vp_weaving(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     const Brush::brush_state_record& s = *state;
     depth_loop<true>(message, state, [&s, message](int32_t d, uint32_t w, int i) {
-        const int32_t sat = int32_t(rgb2hsv(message->clone_src[i]) >> 16 & 255);
+        const int32_t sat = int32_t(Utility::rgb2hsv(message->clone_src[i]) >> 16 & 255);
         const int32_t s_used = (s.draw_to_mask & kDrawToInvert) ? 255 - sat : sat;
         const int32_t t = int32_t((w * s.depth_88) >> 8);
         return raised(d, (s_used * t) >> 12, s);

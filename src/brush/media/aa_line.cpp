@@ -22,6 +22,7 @@
 #include "utility/fixed.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
@@ -113,8 +114,8 @@ int aal_column_fractions(int64_t V, int64_t h, int f[3]) {
 }
 
 CAntiAliasedLine::CAntiAliasedLine() : jitter_random() {
-    clip = CRect();
-    bounds = CRect();
+    clip = Utility::CRect();
+    bounds = Utility::CRect();
     jitter_random.Reset(0x1234567);
 }
 
@@ -177,7 +178,7 @@ void CAntiAliasedLine::SumColor8(unsigned char value, int weight) {
 
 template <bool Vertical>
 void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1,
-                             float w1, float t1, CPixel c1, CRect& drawn, Brush::BlendMode mode,
+                             float w1, float t1, CPixel c1, Utility::CRect& drawn, Brush::BlendMode mode,
                              short dh, short dv, Picture::canvas* selection, bool depth) {
     // u runs along the major axis (columns of an x-major segment), v across.
     const float u0 = Vertical ? y0 : x0, v0 = Vertical ? x0 : y0;
@@ -246,9 +247,9 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
         test_rows = true;
     }
     if (Vertical)
-        drawn = CRect(int(us), int(cover_v0), int(ue), int(cover_v1));
+        drawn = Utility::CRect(int(us), int(cover_v0), int(ue), int(cover_v1));
     else
-        drawn = CRect(int(cover_v0), int(us), int(cover_v1), int(ue));
+        drawn = Utility::CRect(int(cover_v0), int(us), int(cover_v1), int(ue));
 
     Brush::wc_line_proc wet = nullptr;
     if (pixels && water) {
@@ -355,14 +356,14 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
 }
 
 void CAntiAliasedLine::HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1,
-                                  float y1, float w1, float t1, CPixel c1, CRect& drawn,
+                                  float y1, float w1, float t1, CPixel c1, Utility::CRect& drawn,
                                   Brush::BlendMode mode, short dh, short dv, Picture::canvas* selection,
                                   bool depth) {
     inner<false>(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, mode, dh, dv, selection, depth);
 }
 
 void CAntiAliasedLine::VertInner(float x0, float y0, float w0, float t0, CPixel c0, float x1,
-                                 float y1, float w1, float t1, CPixel c1, CRect& drawn,
+                                 float y1, float w1, float t1, CPixel c1, Utility::CRect& drawn,
                                  Brush::BlendMode mode, short dh, short dv, Picture::canvas* selection,
                                  bool depth) {
     inner<true>(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, mode, dh, dv, selection, depth);
@@ -426,7 +427,7 @@ namespace {
 
 // Orders the ends along the segment's major axis and runs its span loop.
 void aal_dispatch(CAntiAliasedLine& line, float x0, float y0, float w0, float t0, CPixel c0,
-                  float x1, float y1, float w1, float t1, CPixel c1, CRect& drawn,
+                  float x1, float y1, float w1, float t1, CPixel c1, Utility::CRect& drawn,
                   Brush::BlendMode mode, short dh, short dv, Picture::canvas* selection, bool depth) {
     if (std::fabs(x0 - x1) > std::fabs(y0 - y1)) {
         if (x0 == x1) return;
@@ -443,7 +444,7 @@ void aal_dispatch(CAntiAliasedLine& line, float x0, float y0, float w0, float t0
     }
 }
 
-Rect aal_to_rect(const CRect& r) {
+Rect aal_to_rect(const Utility::CRect& r) {
     auto c16 = [](int v) { return int16_t(std::clamp(v, -32768, 32767)); };
     return Rect{c16(r.top), c16(r.left), c16(r.bottom), c16(r.right)};
 }
@@ -451,7 +452,7 @@ Rect aal_to_rect(const CRect& r) {
 } // namespace
 
 void CAntiAliasedLine::LineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1,
-                              CPixel c1, CRect& drawn, Brush::BlendMode mode, short dh, short dv,
+                              CPixel c1, Utility::CRect& drawn, Brush::BlendMode mode, short dh, short dv,
                               Picture::canvas* selection, bool depth) {
     float t0 = 0, t1 = 1;
     if (!Clip(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, depth)) return;
@@ -539,7 +540,7 @@ void CAntiAliasedLine::tile_proc(Brush::contextinfo* ctx, Brush::tileinfo* info,
         break;
     }
     pixel_row = Picture::kPaintCellSize;
-    clip = CRect(0, 0, std::min(tile_h, p->height - info->top), std::min(tile_w, p->width - info->left));
+    clip = Utility::CRect(0, 0, std::min(tile_h, p->height - info->top), std::min(tile_w, p->width - info->left));
 
     float x0 = lc->x0 - info->left, y0 = lc->y0 - info->top, x1 = lc->x1 - info->left, y1 = lc->y1 - info->top;
     float w0 = lc->w0, w1 = lc->w1, t0 = 0, t1 = 1;
@@ -552,7 +553,7 @@ void CAntiAliasedLine::tile_proc(Brush::contextinfo* ctx, Brush::tileinfo* info,
         selection = target_canvas;
     }
     if (!Clip(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, lc->depth)) return;
-    CRect drawn;
+    Utility::CRect drawn;
     drawn.Nullify();
     aal_dispatch(*this, x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, lc->mode, dh, dv, selection, lc->depth);
 }
@@ -565,7 +566,7 @@ void CAntiAliasedLine::LineToPreloadedTileProc(Brush::contextinfo* ctx, Brush::t
     static_cast<aal_context*>(ctx)->line->tile_proc(ctx, info, true);
 }
 
-void CAntiAliasedLine::LineToRect(float x0, float y0, float x1, float y1, CRect& r) const {
+void CAntiAliasedLine::LineToRect(float x0, float y0, float x1, float y1, Utility::CRect& r) const {
     r.Nullify();
     double dx = double(x1) - x0, dy = double(y1) - y0;
     if (dx == 0 && dy == 0) return;
@@ -581,7 +582,7 @@ void CAntiAliasedLine::LineToRect(float x0, float y0, float x1, float y1, CRect&
     if (lo >= hi) return;
     const int64_t VL = V0 + int64_t(std::trunc(m * 65536.0 * double(lo * 65536 - U0) / 65536.0));
     const int64_t top = (std::min(VL, V1) - h) >> 16, bottom = (std::max(VL, V1) + h + 0xffff) >> 16;
-    CRect out = x_major ? CRect(int(top), int(lo), int(bottom), int(hi)) : CRect(int(lo), int(top), int(hi), int(bottom));
+    Utility::CRect out = x_major ? Utility::CRect(int(top), int(lo), int(bottom), int(hi)) : Utility::CRect(int(lo), int(top), int(hi), int(bottom));
     if (!(bounds.left < out.right && bounds.top < out.bottom && out.left < bounds.right && out.top < bounds.bottom))
         return;
     out.Intersect(bounds);
@@ -589,7 +590,7 @@ void CAntiAliasedLine::LineToRect(float x0, float y0, float x1, float y1, CRect&
 }
 
 bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1,
-                                     float w1, CPixel c1, CRect& changed, Brush::BlendMode mode,
+                                     float w1, CPixel c1, Utility::CRect& changed, Brush::BlendMode mode,
                                      bool depth, bool preloaded, bool jitter) {
     if (jitter) {
         float* ends[4] = {&x0, &x1, &y0, &y1};
@@ -625,7 +626,7 @@ bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, fl
     const int16_t line_mode = context_mode(depth);
     short index = 0;
     for (;;) {
-        CRect r;
+        Utility::CRect r;
         LineToRect(x0, y0, x1, y1, r);
         if (!r.IsEmpty() && r.left < r.right && r.top < r.bottom) {
             if (any)
@@ -669,19 +670,19 @@ bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, fl
     } else if (masked) {
         *sample_result = uint32_t(int32_t(mask_sum * w));
     } else {
-        auto byte = [&](float sum) { return uint32_t(std::clamp<int>(trueround32(sum * w), 0, 255)); };
+        auto byte = [&](float sum) { return uint32_t(std::clamp<int>(Utility::trueround32(sum * w), 0, 255)); };
         *sample_result = (byte(red_sum) << 16) | (byte(green_sum) << 8) | byte(blue_sum);
     }
     return true;
 }
 
 void CAntiAliasedLine::PreloadTiles(const TSpeckleDef& def, bool depth) {
-    CRect all;
+    Utility::CRect all;
     all.Nullify();
     bool any = false;
     for (int i = 0; i < def.count && def.speckles; ++i) {
         const float* s = def.speckles + size_t(i) * size_t(std::max(def.stride, 4));
-        CRect r;
+        Utility::CRect r;
         LineToRect(s[0], s[1], s[2], s[3], r);
         if (r.IsEmpty() || r.left >= r.right || r.top >= r.bottom) continue;
         if (any)
@@ -698,7 +699,7 @@ void CAntiAliasedLine::PreloadTiles(const TSpeckleDef& def, bool depth) {
     PreloadTiles(all, depth);
 }
 
-void CAntiAliasedLine::PreloadTiles(const CRect& r, bool depth) {
+void CAntiAliasedLine::PreloadTiles(const Utility::CRect& r, bool depth) {
     preload_rect = aal_to_rect(r);
     preload_context = Brush::contextinfo{};
     preload_context.picture = target;

@@ -57,15 +57,15 @@ public:
     // the line's own random stream. True except in mode 0, where it answers
     // whether any pixel was sampled (and then stores the average).
     bool PictureLineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1,
-                       CPixel c1, CRect& changed, Zantiq::Orvella::Brush::BlendMode mode,
+                       CPixel c1, Zantiq::Orvella::Utility::CRect& changed, Zantiq::Orvella::Brush::BlendMode mode,
                        bool depth, bool preloaded, bool jitter);
     // The pixel rectangle the segment touches, clipped to `bounds`; empty
     // (Nullify) for a zero-length segment or one outside the bounds.
-    void LineToRect(float x0, float y0, float x1, float y1, CRect& r) const;
+    void LineToRect(float x0, float y0, float x1, float y1, Zantiq::Orvella::Utility::CRect& r) const;
     // Loads, saves for undo and locks the tiles under the segments, or under
     // a rectangle, for the preloaded form of PictureLineTo.
     void PreloadTiles(const TSpeckleDef& def, bool depth);
-    void PreloadTiles(const CRect& r, bool depth);
+    void PreloadTiles(const Zantiq::Orvella::Utility::CRect& r, bool depth);
     // Unlocks the tiles of the last preload.
     void UnlockTiles();
 
@@ -81,7 +81,7 @@ public:
               float& t1, CPixel& c1, bool depth) const;
     // Draws into the blocks currently attached, without a tile walk.
     void LineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1, CPixel c1,
-                CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode, short dh, short dv,
+                Zantiq::Orvella::Utility::CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode, short dh, short dv,
                 Zantiq::Orvella::Picture::canvas* selection, bool depth);
 
     // The span loops: x-major segments with x0 < x1, and the rest with
@@ -89,10 +89,10 @@ public:
     // (untouched when no column is drawn); (dh, dv) turns a block position
     // into a canvas position for the selection of `selection` (null: none).
     void HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
-                    float t1, CPixel c1, CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode,
+                    float t1, CPixel c1, Zantiq::Orvella::Utility::CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode,
                     short dh, short dv, Zantiq::Orvella::Picture::canvas* selection, bool depth);
     void VertInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
-                   float t1, CPixel c1, CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode,
+                   float t1, CPixel c1, Zantiq::Orvella::Utility::CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode,
                    short dh, short dv, Zantiq::Orvella::Picture::canvas* selection, bool depth);
 
     // Adds one sampled pixel (weight 16.16) or mask byte to the sums. (x, y)
@@ -108,8 +108,8 @@ public:
     void SeedJitter(int seed) { jitter_random.Reset(seed); }
 
     uint32_t* sample_result = nullptr;
-    CRect clip;   // block coordinates; set per tile
-    CRect bounds; // the target's area (0, 0, width, height); set by the owner
+    Zantiq::Orvella::Utility::CRect clip;   // block coordinates; set per tile
+    Zantiq::Orvella::Utility::CRect bounds; // the target's area (0, 0, width, height); set by the owner
     // The attached blocks: 32-bit pixels (or densities, or depths), the
     // water floats of a watercolour layer, 8-bit mask values; each with its
     // row length in values.
@@ -141,7 +141,7 @@ public:
 private:
     template <bool Vertical>
     void inner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
-               float t1, CPixel c1, CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode, short dh,
+               float t1, CPixel c1, Zantiq::Orvella::Utility::CRect& drawn, Zantiq::Orvella::Brush::BlendMode mode, short dh,
                short dv, Zantiq::Orvella::Picture::canvas* selection, bool depth);
     void tile_proc(Zantiq::Orvella::Brush::contextinfo* ctx, Zantiq::Orvella::Brush::tileinfo* info,
                    bool preloaded);

@@ -11,6 +11,7 @@
 #include "utility/fixed.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
@@ -26,7 +27,7 @@ struct airbrush_context : Brush::contextinfo {
     float spread = 0, opacity = 0;
     SprayTileKind kind = kSprayColor;
     bool depth_pass = false;
-    CRect painted;
+    Utility::CRect painted;
 };
 
 void RenderDabTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
@@ -37,7 +38,7 @@ void RenderDabTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     tile.state = c->state;
     tile.brush = c->state ? c->brush : nullptr;
     const CPoint3D local = {c->nozzle.x - float(info->left), c->nozzle.y - float(info->top), c->nozzle.z};
-    CRect done;
+    Utility::CRect done;
     done.Nullify();
     c->tool->RenderDab(tile, local, c->axis, c->spread, c->opacity, done, c->depth_pass);
     close_spray_tile(info, tile, !done.IsEmpty());
@@ -45,7 +46,7 @@ void RenderDabTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
 
 // Rectangle (right and bottom exclusive) of the pixels that may lie inside
 // a picture of w x h; false when none.
-bool clip_to(CRect& r, int w, int h) {
+bool clip_to(Utility::CRect& r, int w, int h) {
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, w);
@@ -53,7 +54,7 @@ bool clip_to(CRect& r, int w, int h) {
     return r.left < r.right && r.top < r.bottom;
 }
 
-void add_to(CRect& changed, const CRect& r) { changed.Add(r); }
+void add_to(Utility::CRect& changed, const Utility::CRect& r) { changed.Add(r); }
 
 } // namespace
 
@@ -84,7 +85,7 @@ void CPureAirbrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mas
     mask = m;
 }
 
-void CPureAirbrush::EndStroke(CRect& changed) { changed.Nullify(); }
+void CPureAirbrush::EndStroke(Utility::CRect& changed) { changed.Nullify(); }
 
 CPixel CPureAirbrush::GetColor() { return globals ? CPixel(globals->color) : CPixel(0); }
 
@@ -113,12 +114,12 @@ bool CPureAirbrush::ComputeConeIntersectionBounds(const CPoint3D& P, float c, co
     return std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1);
 }
 
-void CPureAirbrush::RenderDabRect(const CPoint3D& P, const CVector3D& v, float spread, float, CRect& r) {
+void CPureAirbrush::RenderDabRect(const CPoint3D& P, const CVector3D& v, float spread, float, Utility::CRect& r) {
     r.Nullify();
     float x0, y0, x1, y1;
     if (!ComputeConeIntersectionBounds(P, std::cos(spread), v, x0, y0, x1, y1)) return;
     // Far-reaching sections are held to a range the tile walk can take.
-    auto ceil_to = [](float f) { return trueceiling32(std::clamp(f, -1.0e9f, 1.0e9f)); };
+    auto ceil_to = [](float f) { return Utility::trueceiling32(std::clamp(f, -1.0e9f, 1.0e9f)); };
     r.left = ceil_to(std::min(x0, x1));
     r.right = ceil_to(std::max(x0, x1));
     r.top = ceil_to(std::min(y0, y1));
@@ -126,9 +127,9 @@ void CPureAirbrush::RenderDabRect(const CPoint3D& P, const CVector3D& v, float s
 }
 
 void CPureAirbrush::RenderDab(spray_tile& t, const CPoint3D& P, const CVector3D& v, float spread,
-                              float opacity, CRect& changed, bool depth_pass) {
+                              float opacity, Utility::CRect& changed, bool depth_pass) {
     changed.Nullify();
-    CRect r;
+    Utility::CRect r;
     RenderDabRect(P, v, spread, opacity, r);
     if (!clip_to(r, t.width, t.height)) return;
     changed = r;
@@ -197,13 +198,13 @@ void CPureAirbrush::RenderDab(spray_tile& t, const CPoint3D& P, const CVector3D&
 }
 
 void CPureAirbrush::PictureRenderDab(Picture::picture* pic, const CPoint3D& nozzle, const CVector3D& axis,
-                                     float spread, float opacity, CRect& changed, bool depth_pass) {
+                                     float spread, float opacity, Utility::CRect& changed, bool depth_pass) {
     if (pic == nullptr) return;
     short alias = 0;
     float x = nozzle.x, y = nozzle.y;
     do {
         const CPoint3D at = {x, y, nozzle.z};
-        CRect r;
+        Utility::CRect r;
         RenderDabRect(at, axis, spread, opacity, r);
         if (!clip_to(r, pic->width, pic->height)) continue;
         add_to(changed, r);
@@ -228,7 +229,7 @@ void CPureAirbrush::PictureRenderDab(Picture::picture* pic, const CPoint3D& nozz
 void CPureAirbrush::PaintVector(int, Brush::BrushTrackingState* previous,
                                 Brush::BrushTrackingState* current, bool first, Brush::BlendMode,
                                 bool flip, Brush::BrushTrackingState*, Brush::PaintVectorArgs&) {
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     if (first || previous == nullptr || current == nullptr) return;
     Brush::CStrokeData prev, cur;

@@ -43,7 +43,7 @@ public:
                      Zantiq::Orvella::Brush::BlendMode mode, bool flip,
                      Zantiq::Orvella::Brush::BrushTrackingState* extra,
                      Zantiq::Orvella::Brush::PaintVectorArgs& args) override;
-    void EndStroke(CRect& changed) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
     void Reset(int) override {}
@@ -51,11 +51,11 @@ public:
     // Renders one dab into the target's tiles, at every wrap-around copy of
     // the nozzle; `changed` grows by what was painted.
     void PictureRenderDab(Zantiq::Orvella::Picture::picture* target, const CPoint3D& nozzle, const CVector3D& axis, float spread,
-                          float opacity, CRect& changed, bool depth_pass);
+                          float opacity, Zantiq::Orvella::Utility::CRect& changed, bool depth_pass);
     // Renders one dab into an opened tile, nozzle in tile coordinates;
     // `changed` becomes the clipped rectangle painted (empty when none).
     void RenderDab(spray_tile& tile, const CPoint3D& nozzle, const CVector3D& axis, float spread,
-                   float opacity, CRect& changed, bool depth_pass);
+                   float opacity, Zantiq::Orvella::Utility::CRect& changed, bool depth_pass);
 
     // Whether the cone (nozzle, cosine of the half-angle, axis) meets the
     // canvas in an ellipse; its extreme x and y values, in the order x, y,
@@ -66,7 +66,7 @@ public:
     // The same bounds rounded out to whole pixels (right and bottom
     // exclusive); empty when the cone meets no ellipse.
     static void RenderDabRect(const CPoint3D& nozzle, const CVector3D& axis, float spread, float,
-                              CRect& rect);
+                              Zantiq::Orvella::Utility::CRect& rect);
 
     CPixel dab_color = 0;
 };

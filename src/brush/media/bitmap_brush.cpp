@@ -3,6 +3,8 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pixel_wells.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 CBitmapBrush::~CBitmapBrush() { TerminateDeformableMedia(); }
@@ -22,7 +24,7 @@ void CBitmapBrush::PaintVector(int, Brush::BrushTrackingState* previous,
                                Brush::BrushTrackingState* current, bool first,
                                Brush::BlendMode mode, bool flag, Brush::BrushTrackingState*,
                                Brush::PaintVectorArgs&) {
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     ComputeBristles(previous, current, flag);
     if (first) {
@@ -39,7 +41,7 @@ void CBitmapBrush::PaintVector(int, Brush::BrushTrackingState* previous,
     Update(changed, false);
 }
 
-void CBitmapBrush::EndStroke(CRect&) {
+void CBitmapBrush::EndStroke(Utility::CRect&) {
     if (Brush::use_deformable_brush(brush())) {
         UpdateDeformableMedia(nullptr, false);
         UpdateDeformableMedia(nullptr, false);

@@ -40,11 +40,11 @@ public:
                      Zantiq::Orvella::Brush::PaintVectorArgs& args) override;
     // Lifts the simulated tip (two steps with no sample); `changed` is left
     // alone. Derived tools call it at the end of their own EndStroke.
-    void EndStroke(CRect& changed) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
 
     virtual void PaintFirstPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
                                  Zantiq::Orvella::Brush::BrushTrackingState* current) = 0;
     virtual void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
                                 Zantiq::Orvella::Brush::BrushTrackingState* current,
-                                Zantiq::Orvella::Brush::BlendMode mode, CRect& changed) = 0;
+                                Zantiq::Orvella::Brush::BlendMode mode, Zantiq::Orvella::Utility::CRect& changed) = 0;
 };

@@ -170,7 +170,7 @@ void CBristleBlendBrush::LeavePaintAtEnd() {
 
 void CBristleBlendBrush::PaintNextPoint(Brush::BrushTrackingState* prev,
                                         Brush::BrushTrackingState* cur, Brush::BlendMode mode,
-                                        CRect& changed, int index) {
+                                        Utility::CRect& changed, int index) {
     if (!m_template || !m_bristles || !m_vectorization || !prev || !cur) return;
     const double dx = (cur->point->x - prev->point->x) / 65536.0;
     const double dy = (cur->point->y - prev->point->y) / 65536.0;
@@ -183,7 +183,7 @@ void CBristleBlendBrush::PaintNextPoint(Brush::BrushTrackingState* prev,
 
 void CBristleBlendBrush::PaintSegment(Brush::BrushTrackingState* prev,
                                       Brush::BrushTrackingState* cur, double d,
-                                      Brush::BlendMode mode, CRect& changed, int index) {
+                                      Brush::BlendMode mode, Utility::CRect& changed, int index) {
     const int n = int(d / (brush().radius * m_segmentFactor) + 0.5) + 1;
     Brush::OwnedTrackingState before, step;
     InterpolateBrushTrackingState(prev, prev, &before, 0);
@@ -192,7 +192,7 @@ void CBristleBlendBrush::PaintSegment(Brush::BrushTrackingState* prev,
         const double t = i * (d / n) / d;
         InterpolateBrushTrackingState(prev, cur, &step, t);
         ComputeBristles(&before, &step, false);
-        CRect local;
+        Utility::CRect local;
         local.Nullify();
         // A step is at most half a radius long, so it is painted directly.
         PaintNextPoint(&before, &step, mode, local, index);
@@ -202,11 +202,11 @@ void CBristleBlendBrush::PaintSegment(Brush::BrushTrackingState* prev,
 }
 
 void CBristleBlendBrush::PaintStep(Brush::BrushTrackingState* prev, Brush::BrushTrackingState* cur,
-                                   Brush::BlendMode mode, CRect& changed) {
+                                   Brush::BlendMode mode, Utility::CRect& changed) {
     const SampleFactors f = SampleFor(prev, cur);
     m_pending.resize(size_t(m_bristleCount));
     const float cx = cur->point->x / 65536.0f, cy = cur->point->y / 65536.0f;
-    const CRect box = StepBox(f);
+    const Utility::CRect box = StepBox(f);
     // The line drawer paints only into tiles loaded beforehand, as for the
     // plain bristles.
     if (m_line) BristleLines::get().preload_tiles(m_line, box, false);

@@ -22,7 +22,7 @@ public:
                          Zantiq::Orvella::Brush::BrushTrackingState* cur, int index) override;
     void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* prev,
                         Zantiq::Orvella::Brush::BrushTrackingState* cur,
-                        Zantiq::Orvella::Brush::BlendMode mode, CRect& changed, int index) override;
+                        Zantiq::Orvella::Brush::BlendMode mode, Zantiq::Orvella::Utility::CRect& changed, int index) override;
 
     // A dirty-mode brush, outside a stroke preview, hands the colours its
     // bristles carry to the mixer as a 100 x 100 grid.
@@ -31,7 +31,7 @@ public:
     // Paints a segment longer than half the radius in equal steps.
     void PaintSegment(Zantiq::Orvella::Brush::BrushTrackingState* prev,
                       Zantiq::Orvella::Brush::BrushTrackingState* cur, double length,
-                      Zantiq::Orvella::Brush::BlendMode mode, CRect& changed, int index);
+                      Zantiq::Orvella::Brush::BlendMode mode, Zantiq::Orvella::Utility::CRect& changed, int index);
     // The paint under a point: the target's pixel with a full top byte, or
     // with `clone` the clone source's pixel there (also full); 0 outside the
     // target.
@@ -62,5 +62,5 @@ private:
                            const SampleFactors& f, float cx, float cy);
     void PaintStep(Zantiq::Orvella::Brush::BrushTrackingState* prev,
                    Zantiq::Orvella::Brush::BrushTrackingState* cur,
-                   Zantiq::Orvella::Brush::BlendMode mode, CRect& changed);
+                   Zantiq::Orvella::Brush::BlendMode mode, Zantiq::Orvella::Utility::CRect& changed);
 };

@@ -336,7 +336,7 @@ void CBristleBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mas
     m_line = nullptr;
     if (t)
         m_line = BristleLines::get().new_line(painting(), t, c, m,
-                                              CRect(0, 0, t->height - 1, t->width - 1));
+                                              Utility::CRect(0, 0, t->height - 1, t->width - 1));
     m_doDepth = stroke().do_depth && t != nullptr && t->depth_db.valid();
     m_doColour = stroke().do_color || !m_doDepth;
     m_cloneColours = brush().clone_sample && Brush::BrushDynamicsHost::get().has_clone_source();
@@ -357,7 +357,7 @@ void CBristleBrush::PaintVector(int index, Brush::BrushTrackingState* prev,
                                 Brush::BrushTrackingState* cur, bool first, Brush::BlendMode mode,
                                 bool, Brush::BrushTrackingState*, Brush::PaintVectorArgs& args) {
     if (!m_bristles || !m_vectorization) return;
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     ComputeBristles(prev, cur, false);
     m_paintArgs = &args;
@@ -522,12 +522,12 @@ void CBristleBrush::PaintBristle(unsigned i, Brush::BrushTrackingState* cur,
     (void)cur;
 }
 
-void CBristleBrush::DrawPending(Brush::BlendMode mode, CRect& changed, bool widen,
+void CBristleBrush::DrawPending(Brush::BlendMode mode, Utility::CRect& changed, bool widen,
                                 Brush::BrushTrackingState* cur) {
     for (int i = 0; i < m_bristleCount; ++i) {
         PendingLine& l = m_pending[size_t(i)];
         if (!l.draw) continue;
-        CRect seg;
+        Utility::CRect seg;
         seg.Nullify();
         if (bristle_liquid_ink_kind(type)) {
             // The bristle's own place with the sample's pen readings, speed
@@ -555,7 +555,7 @@ void CBristleBrush::DrawPending(Brush::BlendMode mode, CRect& changed, bool wide
                                       true, false);
             }
             if (l.depth) {
-                CRect dseg;
+                Utility::CRect dseg;
                 dseg.Nullify();
                 lines.set_joint(m_line, l.joint ? l.jointSegment : nullptr);
                 lines.picture_line_to(m_line, l.x0, l.y0, l.w0, l.d0, l.x1, l.y1, l.w1, l.d1, dseg, mode, true,
@@ -574,21 +574,21 @@ void CBristleBrush::DrawPending(Brush::BlendMode mode, CRect& changed, bool wide
     }
 }
 
-CRect CBristleBrush::StepBox(const SampleFactors& f) const {
+Utility::CRect CBristleBrush::StepBox(const SampleFactors& f) const {
     float r[4], q[4];
     GetRect(0.0f, r);
     GetRect(1.0f, q);
     const float pad = f.jitter_amount + 2;
-    return CRect(int(std::floor(std::min(r[2], q[2]) - pad)), int(std::floor(std::min(r[0], q[0]) - pad)),
+    return Utility::CRect(int(std::floor(std::min(r[2], q[2]) - pad)), int(std::floor(std::min(r[0], q[0]) - pad)),
                  int(std::ceil(std::max(r[3], q[3]) + pad)), int(std::ceil(std::max(r[1], q[1]) + pad)));
 }
 
-void CBristleBrush::TakeSnapshot(const CRect& box) {
+void CBristleBrush::TakeSnapshot(const Utility::CRect& box) {
     m_snapRect.Nullify();
     m_snapshot.clear();
     if (target == nullptr || box.IsEmpty()) return;
-    CRect r = box;
-    r.Intersect(CRect(0, 0, target->height - 1, target->width - 1));
+    Utility::CRect r = box;
+    r.Intersect(Utility::CRect(0, 0, target->height - 1, target->width - 1));
     if (r.IsEmpty()) return;
     const int w = r.right - r.left + 1;
     m_snapshot.assign(size_t(w) * size_t(r.bottom - r.top + 1), 0);
@@ -604,7 +604,7 @@ uint32_t CBristleBrush::Picked(int x, int y) const {
         x = std::clamp(x, 0, target->width - 1);
         y = std::clamp(y, 0, target->height - 1);
     }
-    const CRect& r = m_snapRect;
+    const Utility::CRect& r = m_snapRect;
     if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom && !r.IsEmpty())
         return m_snapshot[size_t(y - r.top) * size_t(r.right - r.left + 1) + size_t(x - r.left)];
     return bristle_read_pixel(target, x, y);
@@ -629,10 +629,10 @@ uint32_t CBristleBrush::PickedAveragedAlpha(int x, int y) const {
 }
 
 void CBristleBrush::PaintNextPoint(Brush::BrushTrackingState* prev, Brush::BrushTrackingState* cur,
-                                   Brush::BlendMode mode, CRect& changed, int index) {
+                                   Brush::BlendMode mode, Utility::CRect& changed, int index) {
     const SampleFactors f = SampleFor(prev, cur);
     m_pending.resize(size_t(m_bristleCount));
-    const CRect box = StepBox(f);
+    const Utility::CRect box = StepBox(f);
     if (m_line) BristleLines::get().preload_tiles(m_line, box, false);
     TakeSnapshot(box);
     if (ink_layer) BristleInk::get().pretouch_tiles(ink_layer, box, brush());
@@ -649,13 +649,13 @@ void CBristleBrush::PaintNextPoint(Brush::BrushTrackingState* prev, Brush::Brush
     if (m_line) BristleLines::get().unlock_tiles(m_line);
 }
 
-void CBristleBrush::EndStroke(CRect& changed) {
+void CBristleBrush::EndStroke(Utility::CRect& changed) {
     if (Brush::use_deformable_brush(brush())) {
         // A click still lays its one dab, with the engine's arguments of a
         // first point (none).
         Brush::PaintVectorArgs none;
         m_paintArgs = &none;
-        CRect painted;
+        Utility::CRect painted;
         painted.Nullify();
         DeformableMediaEndStroke(BristleSet(), painted);
         m_paintArgs = nullptr;

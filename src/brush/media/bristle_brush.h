@@ -129,7 +129,7 @@ public:
                      Zantiq::Orvella::Brush::BlendMode mode, bool last,
                      Zantiq::Orvella::Brush::BrushTrackingState* extra,
                      Zantiq::Orvella::Brush::PaintVectorArgs& args) override;
-    void EndStroke(CRect& changed) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
     CPixel GetColor() override;
     void SetColor(CPixel color) override;
     void DoSetUp() override;
@@ -148,7 +148,7 @@ public:
                          Zantiq::Orvella::Brush::BrushTrackingState* cur, int index) override;
     void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* prev,
                         Zantiq::Orvella::Brush::BrushTrackingState* cur,
-                        Zantiq::Orvella::Brush::BlendMode mode, CRect& changed, int index) override;
+                        Zantiq::Orvella::Brush::BlendMode mode, Zantiq::Orvella::Utility::CRect& changed, int index) override;
 
     float GetBristleRadius() const;
     // Min x, max x, min y, max y of the bristles at t between the samples.
@@ -194,11 +194,11 @@ protected:
                             Zantiq::Orvella::Brush::BrushTrackingState* cur);
     // The pixels a sample's bristles can reach (their old and new places,
     // grown by the jitter), unclipped.
-    CRect StepBox(const SampleFactors& f) const;
+    Zantiq::Orvella::Utility::CRect StepBox(const SampleFactors& f) const;
     // Copies the target's pixels under `box` so the bristles can read them
     // without taking the tile store's lock; Picked reads the copy, or the
     // target itself outside it (0 outside the target).
-    void TakeSnapshot(const CRect& box);
+    void TakeSnapshot(const Zantiq::Orvella::Utility::CRect& box);
     uint32_t Picked(int x, int y) const;
     // The paint under a bristle for alpha wells: the opacity-weighted mean
     // of the pixel and its four neighbours one pixel away (positions outside
@@ -220,7 +220,7 @@ protected:
     // Draws the pending lines in bristle order (for liquid ink each
     // bristle's path into the ink layer, with `cur`'s pen readings); the
     // knife widens each bristle's rectangle.
-    void DrawPending(Zantiq::Orvella::Brush::BlendMode mode, CRect& changed, bool widen,
+    void DrawPending(Zantiq::Orvella::Brush::BlendMode mode, Zantiq::Orvella::Utility::CRect& changed, bool widen,
                      Zantiq::Orvella::Brush::BrushTrackingState* cur = nullptr);
     // Well start colours and previous positions at the first point; with
     // `charge_from_mixer`, and when the mixer charges brushes, each bristle
@@ -261,7 +261,7 @@ protected:
     void* m_line = nullptr; // the stroke's line rasteriser
     std::vector<PendingLine> m_pending;
     std::vector<uint32_t> m_snapshot;
-    CRect m_snapRect;
+    Zantiq::Orvella::Utility::CRect m_snapRect;
     // Each bristle's rectangle is grown by a pixel all round (the knife).
     bool m_widenRects = false;
     // The deformable head places the bristles (asked at set-up and at

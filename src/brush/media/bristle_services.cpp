@@ -13,6 +13,7 @@
 #include "picture/paint_surface.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
@@ -25,11 +26,11 @@ std::mutex g_pixel_lock;
 
 struct reference_line {
     Picture::picture* target;
-    CRect bounds; // inclusive
+    Utility::CRect bounds; // inclusive
     const Brush::ActiveBrush* brush; // the brush the line paints with
 };
 
-void* reference_new_line(const Brush::ActiveBrush& brush, Picture::picture* target, const CRect& bounds) {
+void* reference_new_line(const Brush::ActiveBrush& brush, Picture::picture* target, const Utility::CRect& bounds) {
     return new reference_line{target, bounds, &brush};
 }
 
@@ -45,7 +46,7 @@ uint32_t lerp_color(uint32_t a, uint32_t b, float t) {
 }
 
 bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, float x1, float y1,
-                       float w1, uint32_t c1, CRect& changed, Brush::BlendMode mode, bool depth,
+                       float w1, uint32_t c1, Utility::CRect& changed, Brush::BlendMode mode, bool depth,
                        bool, bool) {
     changed.Nullify();
     auto* line = static_cast<reference_line*>(handle);
@@ -141,12 +142,12 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
                 } while (px <= to && mix(base + size_t(px - left), row[size_t(px - first)], mixed));
                 const int count = px - runStart;
                 if (Picture::PaintSurface::get().write_row(db, py, runStart, count, &mixedRow[size_t(runStart - first)])) {
-                    changed.Add(CRect(py, runStart, py, px - 1));
+                    changed.Add(Utility::CRect(py, runStart, py, px - 1));
                     continue;
                 }
                 for (int x = runStart; x < px; ++x)
                     if (Picture::PaintSurface::get().write_row(db, py, x, 1, &mixedRow[size_t(x - first)]))
-                        changed.Add(CRect(py, x, py, x));
+                        changed.Add(Utility::CRect(py, x, py, x));
             }
             continue;
         }
@@ -157,7 +158,7 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
             if (!Picture::PaintSurface::get().read_row(db, py, px, 1, &pixel)) continue;
             if (!mix(base + size_t(i), pixel, mixed)) continue;
             if (!Picture::PaintSurface::get().write_row(db, py, px, 1, &mixed)) continue;
-            changed.Add(CRect(py, px, py, px));
+            changed.Add(Utility::CRect(py, px, py, px));
         }
     }
     return true;
@@ -167,12 +168,12 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
 class ReferenceBristleLines : public IBristleLines {
 public:
     void* new_line(const Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas*, mask_entry*,
-                   const CRect& bounds) override {
+                   const Utility::CRect& bounds) override {
         return reference_new_line(brush, target, bounds);
     }
     void delete_line(void* line) override { reference_delete_line(line); }
     bool picture_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1,
-                         float w1, uint32_t c1, CRect& changed, Brush::BlendMode mode, bool depth,
+                         float w1, uint32_t c1, Utility::CRect& changed, Brush::BlendMode mode, bool depth,
                          bool preloaded, bool jitter) override {
         return reference_line_to(line, x0, y0, w0, c0, x1, y1, w1, c1, changed, mode, depth, preloaded, jitter);
     }

@@ -39,13 +39,13 @@ public:
     // bristles move without painting).
     virtual void* new_line(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
                            Zantiq::Orvella::Picture::picture* /*target*/, Zantiq::Orvella::Picture::canvas* /*target_canvas*/, mask_entry* /*mask*/,
-                           const CRect& /*bounds*/) {
+                           const Zantiq::Orvella::Utility::CRect& /*bounds*/) {
         return nullptr;
     }
     virtual void delete_line(void* /*line*/) {}
     // Makes the tiles under `area` ready for drawing and keeps them until
     // unlock_tiles.
-    virtual void preload_tiles(void* /*line*/, const CRect& /*area*/, bool /*depth*/) {}
+    virtual void preload_tiles(void* /*line*/, const Zantiq::Orvella::Utility::CRect& /*area*/, bool /*depth*/) {}
     virtual void unlock_tiles(void* /*line*/) {}
     // The segment the next line continues from (null: none), so the joint
     // pixels are not covered twice.
@@ -54,7 +54,7 @@ public:
     // `changed` receives the pixels touched (empty when none).
     virtual bool picture_line_to(void* /*line*/, float /*x0*/, float /*y0*/, float /*w0*/,
                                  uint32_t /*c0*/, float /*x1*/, float /*y1*/, float /*w1*/,
-                                 uint32_t /*c1*/, CRect& /*changed*/,
+                                 uint32_t /*c1*/, Zantiq::Orvella::Utility::CRect& /*changed*/,
                                  Zantiq::Orvella::Brush::BlendMode /*mode*/, bool /*depth*/,
                                  bool /*preloaded*/, bool /*jitter*/) {
         return false;
@@ -70,7 +70,7 @@ public:
     virtual bool is_liquid_ink_layer(Zantiq::Orvella::Picture::picture* /*p*/) { return false; }
     // The liquid-ink layer's tiles under `area`, grown by the reach of the
     // bristles of variant `brush`, made ready (and saved for undo).
-    virtual void pretouch_tiles(Zantiq::Orvella::Picture::picture* /*layer*/, const CRect& /*area*/,
+    virtual void pretouch_tiles(Zantiq::Orvella::Picture::picture* /*layer*/, const Zantiq::Orvella::Utility::CRect& /*area*/,
                                 const BrushDefinition& /*brush*/) {}
     // One bristle's step of `brush` into a liquid-ink layer (called from the
     // painting threads).
@@ -78,7 +78,7 @@ public:
                                           Zantiq::Orvella::Picture::picture* /*layer*/, TVectorizationState* /*vector*/,
                                           Zantiq::Orvella::Brush::BrushTrackingState* /*state*/,
                                           TBristlePoint* /*bristle*/, float /*feature*/,
-                                          uint32_t /*color*/, CRect& /*changed*/) {}
+                                          uint32_t /*color*/, Zantiq::Orvella::Utility::CRect& /*changed*/) {}
 };
 using BristleInk = Registered<IBristleInk>;
 

@@ -63,8 +63,8 @@ public:
                          Zantiq::Orvella::Brush::BrushTrackingState* current) override;
     void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
                         Zantiq::Orvella::Brush::BrushTrackingState* current,
-                        Zantiq::Orvella::Brush::BlendMode mode, CRect& changed) override;
-    void EndStroke(CRect& changed) override;
+                        Zantiq::Orvella::Brush::BlendMode mode, Zantiq::Orvella::Utility::CRect& changed) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
     // Seeds the noise (and so the streaks and dab edges) of the tool.
     void Reset(int seed) override { m_random.Reset(seed); }
 
@@ -199,13 +199,13 @@ public:
 
     // ---- dabs
     void SimulateMouseMove(const CColorMixTabletPoint& p);
-    bool DoFirstDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& p, CRect& rect);
-    void DoDabDown(const CColorMixTabletPoint& p, CRect& rect);
-    void DoNextDabs(const CColorMixTabletPoint& p, CRect& rect);
-    void DoDab(const CColorMixTabletPoint& pos, CRect& rect);
-    void DoLinetoDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& end, CRect& rect);
-    void DoLastDab(const CColorMixTabletPoint& p, CRect& rect);
-    void DoQuad(CColorMixTabletPoint a, CColorMixTabletPoint b, CRect& rect);
+    bool DoFirstDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& p, Zantiq::Orvella::Utility::CRect& rect);
+    void DoDabDown(const CColorMixTabletPoint& p, Zantiq::Orvella::Utility::CRect& rect);
+    void DoNextDabs(const CColorMixTabletPoint& p, Zantiq::Orvella::Utility::CRect& rect);
+    void DoDab(const CColorMixTabletPoint& pos, Zantiq::Orvella::Utility::CRect& rect);
+    void DoLinetoDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& end, Zantiq::Orvella::Utility::CRect& rect);
+    void DoLastDab(const CColorMixTabletPoint& p, Zantiq::Orvella::Utility::CRect& rect);
+    void DoQuad(CColorMixTabletPoint a, CColorMixTabletPoint b, Zantiq::Orvella::Utility::CRect& rect);
     bool DrawSquishedQuad(const CColorMixTabletPoint& a, const CColorMixTabletPoint& b);
 
 private:

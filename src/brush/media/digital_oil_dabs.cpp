@@ -12,6 +12,8 @@
 #include "brush/media/digital_oil.h"
 #include "brush/media/digital_oil_math.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace Zantiq::Orvella::Brush::oil_math;
@@ -86,7 +88,7 @@ static const Pt* oil_clone_point(const Brush::brush_def_record& brush, const Pt&
     return brush.clone_sample && Brush::BrushDynamicsHost::get().has_clone_source() ? &p : nullptr;
 }
 
-bool CDigitalOilTool::DoFirstDab(const Pt& start, const Pt& p, CRect& rect) {
+bool CDigitalOilTool::DoFirstDab(const Pt& start, const Pt& p, Utility::CRect& rect) {
     LoadBrush(oil_clone_point(brush(), p));
     Pt origin = start;
     if (p == start) origin = {start.x + 6, start.y + 6, start.pressure, start.tilt, start.bearing};
@@ -108,7 +110,7 @@ bool CDigitalOilTool::DoFirstDab(const Pt& start, const Pt& p, CRect& rect) {
     return false;
 }
 
-void CDigitalOilTool::DoDabDown(const Pt& p, CRect& rect) {
+void CDigitalOilTool::DoDabDown(const Pt& p, Utility::CRect& rect) {
     LoadBrush(oil_clone_point(brush(), p));
     Pt origin = m_dabPos;
     if (m_dabPos == Pt{} || m_dabPos == p)
@@ -129,7 +131,7 @@ void CDigitalOilTool::DoDabDown(const Pt& p, CRect& rect) {
     AdvanceNoise(100);
 }
 
-void CDigitalOilTool::DoNextDabs(const Pt& p, CRect& rect) {
+void CDigitalOilTool::DoNextDabs(const Pt& p, Utility::CRect& rect) {
     const float D0 = dist(m_history[0], m_history[1]);
     if (std::trunc(D0 + 0.0001f) <= 1) {
         m_history[0] = mid(p, m_history[1]);
@@ -162,7 +164,7 @@ void CDigitalOilTool::DoNextDabs(const Pt& p, CRect& rect) {
     }
 }
 
-void CDigitalOilTool::DoDab(const Pt& pos, CRect& rect) {
+void CDigitalOilTool::DoDab(const Pt& pos, Utility::CRect& rect) {
     m_dabPhase = 2;
     const float hw = m_halfWidth;
     if (len(add(m_motion, m_prevMotion)) < 1.42f) {
@@ -177,7 +179,7 @@ void CDigitalOilTool::DoDab(const Pt& pos, CRect& rect) {
         SampleCanvasPaint(oldA, oldB);
         FilterWells();
         oldA.tilt = pos.tilt;
-        CRect cap;
+        Utility::CRect cap;
         DoQuad(oldA, oldB, cap);
         rect.Add(cap);
         m_flipSides ^= 1;
@@ -191,7 +193,7 @@ void CDigitalOilTool::DoDab(const Pt& pos, CRect& rect) {
         FilterWells();
         A.tilt = pos.tilt;
         m_quads.Reset();
-        CRect turned;
+        Utility::CRect turned;
         DoQuad(A, B, turned);
         rect.Add(turned);
         m_skipRendered = 1;
@@ -201,14 +203,14 @@ void CDigitalOilTool::DoDab(const Pt& pos, CRect& rect) {
         SampleCanvasPaint(A, B);
         FilterWells();
         A.tilt = pos.tilt;
-        CRect one;
+        Utility::CRect one;
         DoQuad(A, B, one);
         rect.Add(one);
     }
     AdvanceNoise(50);
 }
 
-void CDigitalOilTool::DoLinetoDab(const Pt& start, const Pt& end, CRect& rect) {
+void CDigitalOilTool::DoLinetoDab(const Pt& start, const Pt& end, Utility::CRect& rect) {
     const int n = int(dist(end, start));
     if (n < 6) {
         DoDabDown(end, rect);
@@ -221,14 +223,14 @@ void CDigitalOilTool::DoLinetoDab(const Pt& start, const Pt& end, CRect& rect) {
     const Pt step = mul(sub(end, p), 1.0f / float(steps));
     for (int i = 1; i <= steps; ++i) {
         const Pt q = i == steps ? end : add(p, mul(step, float(i)));
-        CRect one;
+        Utility::CRect one;
         one.Nullify();
         DoDab(q, one);
         rect.Add(one);
     }
 }
 
-void CDigitalOilTool::DoLastDab(const Pt& p, CRect& rect) {
+void CDigitalOilTool::DoLastDab(const Pt& p, Utility::CRect& rect) {
     if (m_dabCount < 1) {
         DoDabDown(p, rect);
     } else {
@@ -279,7 +281,7 @@ bool CDigitalOilTool::DrawSquishedQuad(const Pt& a, const Pt& b) {
     return true;
 }
 
-void CDigitalOilTool::DoQuad(Pt a, Pt b, CRect& rect) {
+void CDigitalOilTool::DoQuad(Pt a, Pt b, Utility::CRect& rect) {
     const Pt A0 = m_backEdgeA, B0 = m_backEdgeB;
     const CRenderedQuad* newest = m_quads.at(0);
     Pt X;
@@ -319,7 +321,7 @@ void CDigitalOilTool::DoQuad(Pt a, Pt b, CRect& rect) {
         DrawQuad(A0, B0, a, b);
     }
     const bool depth = oil_bdef.draw_depth;
-    CRect bounds;
+    Utility::CRect bounds;
     bounds.left = int(TrueRoundReal(std::min({a.x, b.x, A0.x, B0.x}) - 1)) - (depth ? 5 : 0);
     bounds.top = int(TrueRoundReal(std::min({a.y, b.y, A0.y, B0.y}) - 1));
     bounds.right = int(TrueRoundReal(std::max({a.x, b.x, A0.x, B0.x}) + 1));
@@ -341,7 +343,7 @@ void CDigitalOilTool::PaintFirstPoint(Brush::BrushTrackingState*,
 }
 
 void CDigitalOilTool::PaintNextPoint(Brush::BrushTrackingState*, Brush::BrushTrackingState* current,
-                                     Brush::BlendMode, CRect& rect) {
+                                     Brush::BlendMode, Utility::CRect& rect) {
     Brush::CStrokeData d;
     ConvertTrackingState(current, &d);
     m_penPoint = as_point(d);
@@ -354,7 +356,7 @@ void CDigitalOilTool::PaintNextPoint(Brush::BrushTrackingState*, Brush::BrushTra
         m_firstDabPending = DoFirstDab(m_strokeStart, point, rect) ? 1 : 0;
 }
 
-void CDigitalOilTool::EndStroke(CRect& changed) {
+void CDigitalOilTool::EndStroke(Utility::CRect& changed) {
     changed.Nullify();
     m_skipRendered = 0;
     DoLastDab(m_penPoint, changed);

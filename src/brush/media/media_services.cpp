@@ -16,26 +16,27 @@
 #include <cmath>
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
 namespace {
 
-CRect to_crect(const Rect& r) {
+Utility::CRect to_crect(const Rect& r) {
     if (r.left > r.right || r.top > r.bottom) {
-        CRect empty;
+        Utility::CRect empty;
         empty.Nullify();
         return empty;
     }
-    return CRect(r.top, r.left, r.bottom, r.right);
+    return Utility::CRect(r.top, r.left, r.bottom, r.right);
 }
 
-CRect whole_picture(const Picture::picture* p) { return CRect(0, 0, p->height, p->width); }
+Utility::CRect whole_picture(const Picture::picture* p) { return Utility::CRect(0, 0, p->height, p->width); }
 
 liquid_ink_fields* ink_of(Picture::picture* p) { return p ? LiquidInkLayers::get().ink_layer(p) : nullptr; }
 
 void* media_new_line(const Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas* target_canvas,
-                     mask_entry* mask, const CRect& bounds) {
+                     mask_entry* mask, const Utility::CRect& bounds) {
     auto* line = new CAntiAliasedLine();
     line->state = &brush.BSR;
     line->brush = &brush.bdef;
@@ -47,13 +48,13 @@ void* media_new_line(const Brush::ActiveBrush& brush, Picture::picture* target, 
 }
 
 bool media_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1,
-                   float w1, uint32_t c1, CRect& changed, Brush::BlendMode mode, bool depth,
+                   float w1, uint32_t c1, Utility::CRect& changed, Brush::BlendMode mode, bool depth,
                    bool preloaded, bool jitter) {
     return static_cast<CAntiAliasedLine*>(line)->PictureLineTo(x0, y0, w0, CPixel(c0), x1, y1, w1, CPixel(c1),
                                                                changed, mode, depth, preloaded, jitter);
 }
 
-void media_pretouch(Picture::picture* layer, const CRect& area, const Brush::brush_def_record& brush) {
+void media_pretouch(Picture::picture* layer, const Utility::CRect& area, const Brush::brush_def_record& brush) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink || area.IsEmpty()) return;
     // The bristles' metaballs reach (1 + smoothness) times the larger of the
@@ -71,7 +72,7 @@ void media_pretouch(Picture::picture* layer, const CRect& area, const Brush::bru
 
 void media_ink_vector(const Brush::ActiveBrush& brush, Picture::picture* layer, TVectorizationState* vector,
                       Brush::BrushTrackingState* state, TBristlePoint* bristle, float scale,
-                      uint32_t color, CRect& changed) {
+                      uint32_t color, Utility::CRect& changed) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink) return;
     Rect r = kLiquidInkNoRect;
@@ -80,11 +81,11 @@ void media_ink_vector(const Brush::ActiveBrush& brush, Picture::picture* layer, 
     changed = to_crect(r);
 }
 
-CRect spatter_ink_drop(const Brush::ActiveBrush& brush, Picture::picture* layer, float x, float y,
+Utility::CRect spatter_ink_drop(const Brush::ActiveBrush& brush, Picture::picture* layer, float x, float y,
                        float radius, CPixel colour, float opacity) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink) {
-        CRect none;
+        Utility::CRect none;
         none.Nullify();
         return none;
     }
@@ -93,8 +94,8 @@ CRect spatter_ink_drop(const Brush::ActiveBrush& brush, Picture::picture* layer,
     return to_crect(r);
 }
 
-CRect spatter_streak_line(const spatter_streak& s) {
-    CRect changed;
+Utility::CRect spatter_streak_line(const spatter_streak& s) {
+    Utility::CRect changed;
     changed.Nullify();
     if (!s.target || !s.state || !s.brush) return changed;
     CAntiAliasedLine line;
@@ -116,11 +117,11 @@ CRect spatter_streak_line(const spatter_streak& s) {
 class MediaBristleLines : public IBristleLines {
 public:
     void* new_line(const Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas* target_canvas,
-                   mask_entry* mask, const CRect& bounds) override {
+                   mask_entry* mask, const Utility::CRect& bounds) override {
         return media_new_line(brush, target, target_canvas, mask, bounds);
     }
     void delete_line(void* line) override { delete static_cast<CAntiAliasedLine*>(line); }
-    void preload_tiles(void* line, const CRect& area, bool depth) override {
+    void preload_tiles(void* line, const Utility::CRect& area, bool depth) override {
         static_cast<CAntiAliasedLine*>(line)->PreloadTiles(area, depth);
     }
     void unlock_tiles(void* line) override { static_cast<CAntiAliasedLine*>(line)->UnlockTiles(); }
@@ -128,7 +129,7 @@ public:
         static_cast<CAntiAliasedLine*>(line)->previous_segment = segment;
     }
     bool picture_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1,
-                         float w1, uint32_t c1, CRect& changed, Brush::BlendMode mode, bool depth,
+                         float w1, uint32_t c1, Utility::CRect& changed, Brush::BlendMode mode, bool depth,
                          bool preloaded, bool jitter) override {
         return media_line_to(line, x0, y0, w0, c0, x1, y1, w1, c1, changed, mode, depth, preloaded, jitter);
     }
@@ -138,14 +139,14 @@ public:
 class MediaBristleInk : public IBristleInk {
 public:
     bool is_liquid_ink_layer(Picture::picture* p) override { return ink_of(p) != nullptr; }
-    void pretouch_tiles(Picture::picture* layer, const CRect& area,
+    void pretouch_tiles(Picture::picture* layer, const Utility::CRect& area,
                         const Brush::brush_def_record& brush) override {
         media_pretouch(layer, area, brush);
     }
     void render_liquid_ink_vector(const Brush::ActiveBrush& brush, Picture::picture* layer,
                                   TVectorizationState* vector, Brush::BrushTrackingState* state,
                                   TBristlePoint* bristle, float feature, uint32_t color,
-                                  CRect& changed) override {
+                                  Utility::CRect& changed) override {
         media_ink_vector(brush, layer, vector, state, bristle, feature, color, changed);
     }
 };
@@ -155,12 +156,12 @@ class MediaSpatter : public ISpatterMedia {
 public:
     bool is_pigment_layer(Picture::picture* p) override { return p && p->water_db.valid() && p->wet_db.valid(); }
     bool is_liquid_ink_layer(Picture::picture* p) override { return ink_of(p) != nullptr; }
-    CRect render_liquid_ink(const Brush::ActiveBrush& brush, Picture::picture* layer, float x, float y,
+    Utility::CRect render_liquid_ink(const Brush::ActiveBrush& brush, Picture::picture* layer, float x, float y,
                             float radius, CPixel colour, float opacity) override {
         return spatter_ink_drop(brush, layer, x, y, radius, colour, opacity);
     }
     bool draws_streaks() override { return true; }
-    CRect draw_streak(const spatter_streak& streak) override { return spatter_streak_line(streak); }
+    Utility::CRect draw_streak(const spatter_streak& streak) override { return spatter_streak_line(streak); }
 };
 
 } // namespace

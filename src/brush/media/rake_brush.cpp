@@ -123,7 +123,7 @@ void rake_bristle_next_point(Brush::stroke_context& stroke, int copy, rake_brist
     rake_bristle_point& a = t.prev;
     const rake_bristle_point& z = t.cur;
     const int dx = z.pnt.x - a.pnt.x, dy = z.pnt.y - a.pnt.y;
-    const int len = FixedVectorLength(dx, dy);
+    const int len = Utility::FixedVectorLength(dx, dy);
     if (len == 0) return;
     // Per-length slopes of everything that runs along the segment.
     const double L = len;
@@ -137,7 +137,7 @@ void rake_bristle_next_point(Brush::stroke_context& stroke, int copy, rake_brist
     auto spacing = [&](int32_t width) {
         const int32_t bx = int32_t((int64_t(backwards[0]) * ux + int64_t(backwards[1]) * uy) >> 16);
         const int32_t by = int32_t((int64_t(backwards[2]) * ux + int64_t(backwards[3]) * uy) >> 16);
-        const double s0 = FixedVectorLength(bx, by) / 65536.0 * b.advance;
+        const double s0 = Utility::FixedVectorLength(bx, by) / 65536.0 * b.advance;
         return std::max(int32_t(width * s0), fixed(b.min_advance));
     };
     int32_t step = spacing(a.width);
@@ -232,12 +232,12 @@ void rake_brush_first_point(Brush::stroke_context& stroke, int copy, Utility::Br
     uint32_t base = 0; // the HSV colour the teeth's jitter starts from
     if (b.clone_sample && Brush::BrushDynamicsHost::get().has_clone_source()) {
         k = Brush::well_init_clone(stroke.brush(), p, k, true);
-        base = RGBToHSV(CPixel(k)).value;
+        base = Utility::RGBToHSV(CPixel(k)).value;
     } else if (b.resat > 0.9999f) {
         base = *stroke.host.current_hsv;
     } else {
         k = Brush::well_init_resat_mix(stroke.brush(), sample_color(stroke, *p), k);
-        base = RGBToHSV(CPixel(k)).value;
+        base = Utility::RGBToHSV(CPixel(k)).value;
     }
     for (int n = 0; n < r.count; ++n) {
         rake_bristle& t = r.teeth[size_t(n)];
@@ -252,7 +252,7 @@ void rake_brush_first_point(Brush::stroke_context& stroke, int copy, Utility::Br
         if (jitter) {
             uint32_t c = base;
             jitter_hsvcolor(Brush::kCMPModify, &st, &c);
-            t.ownColour = (hsv2rgb(CPixel(c)).value & 0x00FFFFFFu) | (k & 0xFF000000u);
+            t.ownColour = (Utility::hsv2rgb(CPixel(c)).value & 0x00FFFFFFu) | (k & 0xFF000000u);
         }
         t.cur.wellColour = t.ownColour;
         t.prev = t.cur;
@@ -267,7 +267,7 @@ void rake_brush_next_point(Brush::stroke_context& stroke, int copy, Utility::Bru
     if (!g_rakes || copy < 0 || copy >= Brush::kSymmetryCopies || p == nullptr) return;
     rake_copy& r = g_rakes[copy];
     const Brush::brush_def_record& b = stroke.brush();
-    const int moved = FixedVectorLength(r.last.x - p->x, r.last.y - p->y);
+    const int moved = Utility::FixedVectorLength(r.last.x - p->x, r.last.y - p->y);
     int32_t dir = *stroke.host.stroke_direc;
     if (rake_bdef.turn != 0) {
         int64_t d = dir;
@@ -314,7 +314,7 @@ void rake_brush_next_point(Brush::stroke_context& stroke, int copy, Utility::Bru
         const double D = double(ring) * w / 65536.0;
         c.pnt.x -= int32_t(std::sin(dir_rad) * D);
         c.pnt.y += int32_t(std::cos(dir_rad) * D);
-        if (FixedVectorLength(c.pnt.x - t.prev.pnt.x, c.pnt.y - t.prev.pnt.y) > 2 * int64_t(moved)) {
+        if (Utility::FixedVectorLength(c.pnt.x - t.prev.pnt.x, c.pnt.y - t.prev.pnt.y) > 2 * int64_t(moved)) {
             c.down = 0;
             c.grain = c.opacity = 0;
         }

@@ -14,6 +14,7 @@
 #include "picture/canvas.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
@@ -47,7 +48,7 @@ bool rendered_pickup_applies(const Brush::brush_def_record& b) {
     return pen >= 100 || b.stroke_type >= 10 || one_of(dab, {8, 9, 10, 11, 18, 36, 37, 38});
 }
 
-void rendered_join(CRect& into, const CRect& r) {
+void rendered_join(Utility::CRect& into, const Utility::CRect& r) {
     if (r.IsEmpty()) return;
     if (into.IsEmpty())
         into = r;
@@ -55,8 +56,8 @@ void rendered_join(CRect& into, const CRect& r) {
         into.Add(r);
 }
 
-CPoint2D rendered_position(const Brush::BrushTrackingState* s) {
-    return CPoint2D{float(s->point->x) / 65536.0f, float(s->point->y) / 65536.0f};
+Utility::CPoint2D rendered_position(const Brush::BrushTrackingState* s) {
+    return Utility::CPoint2D{float(s->point->x) / 65536.0f, float(s->point->y) / 65536.0f};
 }
 
 } // namespace
@@ -84,7 +85,7 @@ void CRenderedBrush::SetUpToolStroke(Picture::picture* picture_, Picture::canvas
     target_canvas = canvas_;
     mask = entry;
     stroke_.reset(CMappedStroke::Create(stroke(), picture_, canvas_, entry, base_));
-    stroke_rect_ = CRect{0, 0, 0, 0};
+    stroke_rect_ = Utility::CRect{0, 0, 0, 0};
     const Brush::brush_def_record& b = brush();
     set_brush_state_opacity(brush_state(), int(b.opacity * 65536.0f + 0.5f));
     set_brush_state_grain(b, brush_state(), int(b.grain * 65536.0f + 0.5f));
@@ -105,7 +106,7 @@ void CRenderedBrush::PaintFirstPoint(Brush::BrushTrackingState*,
 
 void CRenderedBrush::PaintNextPoint(Brush::BrushTrackingState* previous,
                                     Brush::BrushTrackingState* current, Brush::BlendMode,
-                                    CRect& changed) {
+                                    Utility::CRect& changed) {
     if (!stroke_ || current == nullptr || current->point == nullptr) return;
     if (previous == nullptr || previous->point == nullptr) previous = current;
     const Brush::brush_def_record& b = brush();
@@ -123,7 +124,7 @@ void CRenderedBrush::PaintNextPoint(Brush::BrushTrackingState* previous,
         b.opacity;
     uint32_t before = current_;
 
-    const CPoint2D from = rendered_position(previous), to = rendered_position(current);
+    const Utility::CPoint2D from = rendered_position(previous), to = rendered_position(current);
     const bool pickup = rendered_pickup_applies(b);
     const bool alpha_wells = pickup && b.use_alpha_wells;
     Brush::IBrushToolHost& host = Brush::BrushToolHost::get();
@@ -145,13 +146,13 @@ void CRenderedBrush::PaintNextPoint(Brush::BrushTrackingState* previous,
     const CPixel source = spray_clone_color(stroke().host, b, to.x, to.y, base_);
     current_ = CPixel(Zantiq::Orvella::Brush::Wells::Preprocess(b, source, well_, b.resat, current));
 
-    CRect line;
+    Utility::CRect line;
     line.Nullify();
     const bool colour = stroke().do_color, depth = stroke().do_depth;
     if (colour && depth) {
         TMappedStrokeState saved;
         stroke_->SaveState(saved);
-        CRect r;
+        Utility::CRect r;
         stroke_->RenderLine(from, to, previous_radius_, radius, previous_opacity, current_opacity, before,
                             current_, r, false);
         rendered_join(line, r);
@@ -177,11 +178,11 @@ void CRenderedBrush::PaintNextPoint(Brush::BrushTrackingState* previous,
     rendered_join(stroke_rect_, changed);
 }
 
-void CRenderedBrush::EndStroke(CRect& changed) {
+void CRenderedBrush::EndStroke(Utility::CRect& changed) {
     changed.Nullify();
     if (stroke_) {
         const bool colour = stroke().do_color, depth = stroke().do_depth;
-        CRect r;
+        Utility::CRect r;
         if (colour && depth) {
             TMappedStrokeState saved;
             stroke_->SaveState(saved);

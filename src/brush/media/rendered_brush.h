@@ -28,7 +28,7 @@ public:
     ~CRenderedBrush() override;
 
     void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
-    void EndStroke(CRect& changed) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
     // The colour the registry handed the tools last.
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
@@ -39,7 +39,7 @@ public:
                          Zantiq::Orvella::Brush::BrushTrackingState* current) override;
     void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
                         Zantiq::Orvella::Brush::BrushTrackingState* current,
-                        Zantiq::Orvella::Brush::BlendMode mode, CRect& changed) override;
+                        Zantiq::Orvella::Brush::BlendMode mode, Zantiq::Orvella::Utility::CRect& changed) override;
     // The tool draws no random numbers of its own: colour variability comes
     // from the registry's shared generator.
     void Reset(int) override {}
@@ -47,7 +47,7 @@ public:
     // The stroke's ribbon; null outside a stroke.
     CMappedStroke* mapped_stroke() const { return stroke_.get(); }
     // Everything the stroke changed so far.
-    const CRect& stroke_rect() const { return stroke_rect_; }
+    const Zantiq::Orvella::Utility::CRect& stroke_rect() const { return stroke_rect_; }
     float previous_radius() const { return previous_radius_; }
     CPixel current_color() const { return current_; }
     CPixel base_color() const { return base_; }
@@ -56,7 +56,7 @@ public:
 private:
     float previous_radius_ = 0.0f;
     std::unique_ptr<CMappedStroke> stroke_;
-    CRect stroke_rect_{0, 0, 0, 0};
+    Zantiq::Orvella::Utility::CRect stroke_rect_{0, 0, 0, 0};
     CPixel current_{0};
     CPixel base_{0};
     CPixel well_{0};

@@ -101,7 +101,7 @@ void CSpatterBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mas
         ink_layer = t != nullptr && SpatterMedia::get().is_liquid_ink_layer(t) ? t : nullptr;
 }
 
-void CSpatterBrush::EndStroke(CRect& changed) {
+void CSpatterBrush::EndStroke(Utility::CRect& changed) {
     changed.Nullify();
     if (type == kStreaks) line_ready = false;
 }
@@ -109,7 +109,7 @@ void CSpatterBrush::EndStroke(CRect& changed) {
 void CSpatterBrush::PaintVector(int, Brush::BrushTrackingState* previous,
                                 Brush::BrushTrackingState* current, bool first, Brush::BlendMode,
                                 bool flip, Brush::BrushTrackingState*, Brush::PaintVectorArgs&) {
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     if (!first && previous != nullptr && current != nullptr)
         RenderAirbrushLine(previous, current, flip, changed, false);
@@ -133,7 +133,7 @@ void CSpatterBrush::GradientProc(void* record, int t, CPixel& colour, int& opaci
 
 void CSpatterBrush::RenderAirbrushLine(Brush::BrushTrackingState* previous,
                                        Brush::BrushTrackingState* current, bool flip,
-                                       CRect& changed, bool depth_pass) {
+                                       Utility::CRect& changed, bool depth_pass) {
     changed.Nullify();
     if (previous == nullptr || current == nullptr || target == nullptr) return;
     Brush::CStrokeData prev, cur;
@@ -246,7 +246,7 @@ void CSpatterBrush::RenderAirbrushLine(Brush::BrushTrackingState* previous,
                 int32_t(std::clamp<int64_t>((depth * f) >> 16, INT32_MIN, INT32_MAX)));
         }
         const float o = opacity * weight;
-        CRect drop;
+        Utility::CRect drop;
         drop.Nullify();
         switch (type) {
         case kParticles:

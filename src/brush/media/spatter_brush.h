@@ -43,7 +43,7 @@ public:
                      Zantiq::Orvella::Brush::BlendMode mode, bool flip,
                      Zantiq::Orvella::Brush::BrushTrackingState* extra,
                      Zantiq::Orvella::Brush::PaintVectorArgs& args) override;
-    void EndStroke(CRect& changed) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
     CPixel GetColor() override { return globals ? CPixel(globals->color) : CPixel(0); }
     void SetColor(CPixel) override {}
     void Reset(int) override {}
@@ -53,7 +53,7 @@ public:
     // drops painted.
     void RenderAirbrushLine(Zantiq::Orvella::Brush::BrushTrackingState* previous,
                             Zantiq::Orvella::Brush::BrushTrackingState* current, bool flip,
-                            CRect& changed, bool depth_pass);
+                            Zantiq::Orvella::Utility::CRect& changed, bool depth_pass);
 
     // The streak's colour procedure: colour by the brush source and a tent
     // of opacity across the streak, scaled by the drop's opacity.

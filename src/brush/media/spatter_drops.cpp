@@ -11,6 +11,7 @@
 #include "utility/fixed.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
@@ -36,7 +37,7 @@ void DropTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     tile.state = c->state;
     tile.brush = c->state ? c->brush : nullptr;
     const float x = c->x - float(info->left), y = c->y - float(info->top);
-    CRect done;
+    Utility::CRect done;
     done.Nullify();
     if (!c->particle) {
         RenderPixel(tile, x, y, c->colour, c->opacity, done, c->depth_pass);
@@ -51,9 +52,9 @@ void DropTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
 }
 
 // The particle's pixel rectangle within w x h; false when empty.
-bool particle_rect(float x, float y, float size, int w, int h, CRect& r) {
+bool particle_rect(float x, float y, float size, int w, int h, Utility::CRect& r) {
     const float half = size * 0.5f;
-    auto ceil_to = [](float f) { return trueceiling32(std::clamp(f, -1.0e9f, 1.0e9f)); };
+    auto ceil_to = [](float f) { return Utility::trueceiling32(std::clamp(f, -1.0e9f, 1.0e9f)); };
     r.left = std::max(ceil_to(x - half), 0);
     r.right = std::min(ceil_to(x + half), w);
     r.top = std::max(ceil_to(y - half), 0);
@@ -63,7 +64,7 @@ bool particle_rect(float x, float y, float size, int w, int h, CRect& r) {
     return false;
 }
 
-bool pixel_rect(float x, float y, int w, int h, CRect& r) {
+bool pixel_rect(float x, float y, int w, int h, Utility::CRect& r) {
     const float fx = std::floor(x + 0.5f), fy = std::floor(y + 0.5f);
     if (!(fx >= 0.0f && fy >= 0.0f && fx < float(w) && fy < float(h))) {
         r.Nullify();
@@ -76,7 +77,7 @@ bool pixel_rect(float x, float y, int w, int h, CRect& r) {
     return true;
 }
 
-void walk_drop(drop_context& ctx, Brush::ActiveBrush& brush, const CRect& r) {
+void walk_drop(drop_context& ctx, Brush::ActiveBrush& brush, const Utility::CRect& r) {
     Rect pen = {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
     ctx.picture = ctx.target;
     ctx.type = spray_walk_type(ctx.kind);
@@ -88,7 +89,7 @@ void walk_drop(drop_context& ctx, Brush::ActiveBrush& brush, const CRect& r) {
 
 } // namespace
 
-void ParticleRect(Picture::picture* target, float x, float y, float size, CRect& rect) {
+void ParticleRect(Picture::picture* target, float x, float y, float size, Utility::CRect& rect) {
     if (target == nullptr) {
         rect.Nullify();
         return;
@@ -96,7 +97,7 @@ void ParticleRect(Picture::picture* target, float x, float y, float size, CRect&
     particle_rect(x, y, size, target->width, target->height, rect);
 }
 
-void PixelRect(Picture::picture* target, float x, float y, CRect& rect) {
+void PixelRect(Picture::picture* target, float x, float y, Utility::CRect& rect) {
     if (target == nullptr) {
         rect.Nullify();
         return;
@@ -116,9 +117,9 @@ float spatter_particle_weight(int profile, float rho, float r) {
 }
 
 void RenderParticle(spray_tile& t, bool pigment, bool wetness, float x, float y, CPixel colour,
-                    float diameter, float opacity, short profile, CRect& changed, bool depth_pass) {
+                    float diameter, float opacity, short profile, Utility::CRect& changed, bool depth_pass) {
     changed.Nullify();
-    CRect r;
+    Utility::CRect r;
     if (!particle_rect(x, y, diameter, t.width, t.height, r)) return;
     changed = r;
     const float radius = diameter * 0.5f;
@@ -154,10 +155,10 @@ void RenderParticle(spray_tile& t, bool pigment, bool wetness, float x, float y,
     }
 }
 
-void RenderPixel(spray_tile& t, float x, float y, CPixel colour, float opacity, CRect& changed,
+void RenderPixel(spray_tile& t, float x, float y, CPixel colour, float opacity, Utility::CRect& changed,
                  bool depth_pass) {
     changed.Nullify();
-    CRect r;
+    Utility::CRect r;
     if (!pixel_rect(x, y, t.width, t.height, r)) return;
     changed = r;
     int w = t.mask8 != nullptr ? int(std::lround(std::clamp(double(opacity) * 65536.0, 0.0, 2147483647.0)))
@@ -189,11 +190,11 @@ drop_context drop_at(Picture::picture* target, Picture::canvas* stroke_canvas, f
 // wrap-around copies on a pattern picture, over the rectangle `place` gives
 // at each place (false: none of it lies inside).
 template <class Place>
-void lay_drop(Brush::ActiveBrush& brush, const drop_context& drop, CRect& changed, Place place) {
+void lay_drop(Brush::ActiveBrush& brush, const drop_context& drop, Utility::CRect& changed, Place place) {
     short alias = 0;
     float ax = drop.x, ay = drop.y;
     do {
-        CRect r;
+        Utility::CRect r;
         if (!place(ax, ay, r)) continue;
         changed.Add(r);
         drop_context ctx = drop;
@@ -207,21 +208,21 @@ void lay_drop(Brush::ActiveBrush& brush, const drop_context& drop, CRect& change
 
 void PictureRenderParticle(Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas* stroke_canvas,
                            float x, float y, CPixel colour, float radius, float opacity,
-                           short profile, CRect& changed, bool depth_pass) {
+                           short profile, Utility::CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
     drop_context drop = drop_at(target, stroke_canvas, x, y, colour, opacity, true, depth_pass);
     drop.size = 2.0f * radius;
     drop.profile = profile;
-    lay_drop(brush, drop, changed, [&](float ax, float ay, CRect& r) {
+    lay_drop(brush, drop, changed, [&](float ax, float ay, Utility::CRect& r) {
         return particle_rect(ax, ay, 2.0f * radius, target->width, target->height, r);
     });
 }
 
 void PictureRenderPixel(Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas* stroke_canvas, float x,
-                        float y, CPixel colour, float opacity, CRect& changed, bool depth_pass) {
+                        float y, CPixel colour, float opacity, Utility::CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
     const drop_context drop = drop_at(target, stroke_canvas, x, y, colour, opacity, false, depth_pass);
-    lay_drop(brush, drop, changed, [&](float ax, float ay, CRect& r) {
+    lay_drop(brush, drop, changed, [&](float ax, float ay, Utility::CRect& r) {
         return pixel_rect(ax, ay, target->width, target->height, r);
     });
 }

@@ -52,7 +52,7 @@ public:
     virtual bool is_liquid_ink_layer(Zantiq::Orvella::Picture::picture* /*p*/) { return false; }
     // Lays one drop of liquid ink of `brush` into the layer; answers the
     // changed area.
-    virtual CRect render_liquid_ink(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
+    virtual Zantiq::Orvella::Utility::CRect render_liquid_ink(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
                                     Zantiq::Orvella::Picture::picture* /*layer*/, float /*x*/, float /*y*/, float /*radius*/,
                                     CPixel /*colour*/, float /*opacity*/) {
         return nothing_changed();
@@ -60,11 +60,11 @@ public:
     // Whether streaks can be drawn; without, streak drops are skipped.
     virtual bool draws_streaks() { return false; }
     // Draws one streak; answers the changed area.
-    virtual CRect draw_streak(const spatter_streak& /*streak*/) { return nothing_changed(); }
+    virtual Zantiq::Orvella::Utility::CRect draw_streak(const spatter_streak& /*streak*/) { return nothing_changed(); }
 
 protected:
-    static CRect nothing_changed() {
-        CRect none;
+    static Zantiq::Orvella::Utility::CRect nothing_changed() {
+        Zantiq::Orvella::Utility::CRect none;
         none.Nullify();
         return none;
     }

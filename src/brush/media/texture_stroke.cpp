@@ -22,15 +22,15 @@ namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
-CPoint2D rb_add(CPoint2D a, CPoint2D b) { return {a.x + b.x, a.y + b.y}; }
-CPoint2D rb_sub(CPoint2D a, CPoint2D b) { return {a.x - b.x, a.y - b.y}; }
-CPoint2D rb_times(CPoint2D a, float k) { return {a.x * k, a.y * k}; }
-float rb_dot(CPoint2D a, CPoint2D b) { return a.x * b.x + a.y * b.y; }
-float rb_norm(CPoint2D a) { return std::sqrt(rb_dot(a, a)); }
+Utility::CPoint2D rb_add(Utility::CPoint2D a, Utility::CPoint2D b) { return {a.x + b.x, a.y + b.y}; }
+Utility::CPoint2D rb_sub(Utility::CPoint2D a, Utility::CPoint2D b) { return {a.x - b.x, a.y - b.y}; }
+Utility::CPoint2D rb_times(Utility::CPoint2D a, float k) { return {a.x * k, a.y * k}; }
+float rb_dot(Utility::CPoint2D a, Utility::CPoint2D b) { return a.x * b.x + a.y * b.y; }
+float rb_norm(Utility::CPoint2D a) { return std::sqrt(rb_dot(a, a)); }
 // The side-A offset direction of travel along `d`.
-CPoint2D rb_side_a(CPoint2D d) { return {d.y, -d.x}; }
+Utility::CPoint2D rb_side_a(Utility::CPoint2D d) { return {d.y, -d.x}; }
 
-void rb_grow(CBounds2D& b, CPoint2D p) { b.Add(CBounds2D(p.y, p.x, p.y, p.x)); }
+void rb_grow(Utility::CBounds2D& b, Utility::CPoint2D p) { b.Add(Utility::CBounds2D(p.y, p.x, p.y, p.x)); }
 
 bool rb_pattern_source(int source) { return source >= 3 && source <= 5; }
 
@@ -52,7 +52,7 @@ CMappedStroke* CMappedStroke::Create(Brush::stroke_context& painting, Picture::p
     return stroke;
 }
 
-void CMappedStroke::Join(CRect& changed, const CRect& r) {
+void CMappedStroke::Join(Utility::CRect& changed, const Utility::CRect& r) {
     if (r.IsEmpty()) return;
     if (changed.IsEmpty())
         changed = r;
@@ -60,20 +60,20 @@ void CMappedStroke::Join(CRect& changed, const CRect& r) {
         changed.Add(r);
 }
 
-void CMappedStroke::RenderCircularSection(const CPoint2D& centre, const CPoint2D& centre_texture,
-                                          float radius, const CPoint2D& start,
-                                          const CPoint2D& start_texture,
-                                          const CPoint2D& end_texture, float angle, bool positive,
-                                          CBounds2D& bounds, CRect& changed, bool depth) {
+void CMappedStroke::RenderCircularSection(const Utility::CPoint2D& centre, const Utility::CPoint2D& centre_texture,
+                                          float radius, const Utility::CPoint2D& start,
+                                          const Utility::CPoint2D& start_texture,
+                                          const Utility::CPoint2D& end_texture, float angle, bool positive,
+                                          Utility::CBounds2D& bounds, Utility::CRect& changed, bool depth) {
     TakePaintInputs();
     FanSection(centre, centre_texture, radius, start, start_texture, end_texture, angle, positive, bounds,
                changed, depth);
 }
 
-void CMappedStroke::FanSection(const CPoint2D& centre, const CPoint2D& centre_texture, float radius,
-                               const CPoint2D& start, const CPoint2D& start_texture,
-                               const CPoint2D& end_texture, float angle, bool positive,
-                               CBounds2D& bounds, CRect& changed, bool depth) {
+void CMappedStroke::FanSection(const Utility::CPoint2D& centre, const Utility::CPoint2D& centre_texture, float radius,
+                               const Utility::CPoint2D& start, const Utility::CPoint2D& start_texture,
+                               const Utility::CPoint2D& end_texture, float angle, bool positive,
+                               Utility::CBounds2D& bounds, Utility::CRect& changed, bool depth) {
     if (angle == 0.0f || warp_ == nullptr) return;
     ++fans_;
     const float r = std::max(radius, tolerance_);
@@ -82,13 +82,13 @@ void CMappedStroke::FanSection(const CPoint2D& centre, const CPoint2D& centre_te
     const int count = std::isfinite(wanted) ? std::clamp(int(wanted), 1, kMaxFanTriangles) : 1;
     const float a0 = std::atan2(start.y - centre.y, start.x - centre.x);
     const float delta = (positive ? angle : -angle) / float(count);
-    CPoint2D p = start, tp = start_texture;
+    Utility::CPoint2D p = start, tp = start_texture;
     for (int i = 1; i <= count; ++i) {
         const float a = a0 + delta * float(i);
-        const CPoint2D q = {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
+        const Utility::CPoint2D q = {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
         const float f = float(i) / float(count);
-        const CPoint2D tq = rb_add(start_texture, rb_times(rb_sub(end_texture, start_texture), f));
-        CRect r2;
+        const Utility::CPoint2D tq = rb_add(start_texture, rb_times(rb_sub(end_texture, start_texture), f));
+        Utility::CRect r2;
         r2.Nullify();
         warp_->RenderTriangle(p, q, centre, tp, tq, centre_texture, r2, depth);
         Join(changed, r2);
@@ -100,7 +100,7 @@ void CMappedStroke::FanSection(const CPoint2D& centre, const CPoint2D& centre_te
     }
 }
 
-void CMappedStroke::ComputeMipLevels(const CPoint2D* quad, const CPoint2D* texture) {
+void CMappedStroke::ComputeMipLevels(const Utility::CPoint2D* quad, const Utility::CPoint2D* texture) {
     const Picture::picture* source = Picture::clone_source;
     auto level = [&](int a, int b, bool across) {
         const float s = rb_norm(rb_sub(quad[a], quad[b]));
@@ -115,20 +115,20 @@ void CMappedStroke::ComputeMipLevels(const CPoint2D* quad, const CPoint2D* textu
     s_.mip[3] = level(0, 3, false);
 }
 
-void CMappedStroke::DrawSide(int side, const CPoint2D& end_corner, const CPoint2D* new_bisector,
-                             float a_end, CBounds2D& bounds, CRect& changed, bool depth) {
+void CMappedStroke::DrawSide(int side, const Utility::CPoint2D& end_corner, const Utility::CPoint2D* new_bisector,
+                             float a_end, Utility::CBounds2D& bounds, Utility::CRect& changed, bool depth) {
     if (warp_ == nullptr) return;
     const float edge = side == 0 ? 0.0f : 1.0f;
     const TMappedCorners& corners = s_.corners[side];
-    const CPoint2D start = corners.start();
+    const Utility::CPoint2D start = corners.start();
     const float a_start = s_.arc_pending[side] ? s_.start_radius * s_.turn / 2 : 0.0f;
     const float total = a_start + s_.length + a_end;
     const float ta = a_start / total, tb = (a_start + s_.length) / total;
 
     // A fan's sweep follows from its two end points around its centre.
-    auto fan = [&](CPoint2D centre, CPoint2D centre_tex, CPoint2D from, CPoint2D from_tex,
-                   CPoint2D to, CPoint2D to_tex) {
-        const CPoint2D a = rb_sub(from, centre), b = rb_sub(to, centre);
+    auto fan = [&](Utility::CPoint2D centre, Utility::CPoint2D centre_tex, Utility::CPoint2D from, Utility::CPoint2D from_tex,
+                   Utility::CPoint2D to, Utility::CPoint2D to_tex) {
+        const Utility::CPoint2D a = rb_sub(from, centre), b = rb_sub(to, centre);
         const float sweep = std::atan2(a.x * b.y - a.y * b.x, rb_dot(a, b));
         FanSection(centre, centre_tex, rb_norm(a), from, from_tex, to_tex, std::fabs(sweep),
                               sweep > 0, bounds, changed, depth);
@@ -136,40 +136,40 @@ void CMappedStroke::DrawSide(int side, const CPoint2D& end_corner, const CPoint2
     if (a_start > 0 && corners.count == 3)
         fan(s_.start_point, {0, 0.5f}, corners.point[1], {0, edge}, start, {ta, edge});
 
-    CPoint2D quad[4], texture[4];
+    Utility::CPoint2D quad[4], texture[4];
     if (side == 0) {
-        const CPoint2D q[4] = {start, end_corner, s_.end_point, s_.start_point};
-        const CPoint2D t[4] = {{ta, 0}, {tb, 0}, {1, 0.5f}, {0, 0.5f}};
+        const Utility::CPoint2D q[4] = {start, end_corner, s_.end_point, s_.start_point};
+        const Utility::CPoint2D t[4] = {{ta, 0}, {tb, 0}, {1, 0.5f}, {0, 0.5f}};
         std::copy(q, q + 4, quad);
         std::copy(t, t + 4, texture);
     } else {
-        const CPoint2D q[4] = {s_.start_point, s_.end_point, end_corner, start};
-        const CPoint2D t[4] = {{0, 0.5f}, {1, 0.5f}, {tb, 1}, {ta, 1}};
+        const Utility::CPoint2D q[4] = {s_.start_point, s_.end_point, end_corner, start};
+        const Utility::CPoint2D t[4] = {{0, 0.5f}, {1, 0.5f}, {tb, 1}, {ta, 1}};
         std::copy(q, q + 4, quad);
         std::copy(t, t + 4, texture);
     }
     if (s_.use_mip) ComputeMipLevels(quad, texture);
-    CRect r;
+    Utility::CRect r;
     r.Nullify();
     warp_->Render(quad, texture, r, depth);
     Join(changed, r);
-    for (const CPoint2D& p : quad) rb_grow(bounds, p);
+    for (const Utility::CPoint2D& p : quad) rb_grow(bounds, p);
 
     if (a_end > 0 && new_bisector != nullptr)
         fan(s_.end_point, {1, 0.5f}, end_corner, {tb, edge}, *new_bisector, {1, edge});
 }
 
-void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float from_radius,
+void CMappedStroke::RenderLine(const Utility::CPoint2D& from, const Utility::CPoint2D& to, float from_radius,
                                float to_radius, float from_opacity, float to_opacity,
-                               const CPixel& from_colour, const CPixel& to_colour, CRect& changed,
+                               const CPixel& from_colour, const CPixel& to_colour, Utility::CRect& changed,
                                bool depth) {
     changed.Nullify();
     TakePaintInputs();
-    const CPoint2D d = rb_sub(to, from);
+    const Utility::CPoint2D d = rb_sub(to, from);
     const float L = rb_norm(d);
     if (L == 0.0f) return;
-    const CPoint2D n = rb_times(d, 1.0f / L);
-    CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
+    const Utility::CPoint2D n = rb_times(d, 1.0f / L);
+    Utility::CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
     const Brush::brush_def_record& b = stroke_->brush();
     float r0 = from_radius, r1 = to_radius;
     if (b.profile == 6) {
@@ -183,7 +183,7 @@ void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float f
         k = float(Picture::clone_source->height) / ((r0 + r1) * float(Picture::clone_source->width));
 
     float start_texture;
-    CPoint2D normal = n;
+    Utility::CPoint2D normal = n;
     if (s_.first) {
         s_.first = false;
         s_.corners[0] = {1, {rb_add(from, rb_times(rb_side_a(n), r0))}};
@@ -192,10 +192,10 @@ void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float f
         start_texture = b.brush_source == 5 ? float(Utility::urand()) : 0.0f;
         s_.turn = 0;
     } else {
-        const CPoint2D prev = s_.direction;
-        const CPoint2D sum = rb_add(prev, n);
+        const Utility::CPoint2D prev = s_.direction;
+        const Utility::CPoint2D sum = rb_add(prev, n);
         const float sumLength = rb_norm(sum);
-        const CPoint2D m = sumLength > 0 ? rb_times(sum, 1.0f / sumLength) : n;
+        const Utility::CPoint2D m = sumLength > 0 ? rb_times(sum, 1.0f / sumLength) : n;
         normal = m;
         const float theta = std::fabs(std::acos(std::min(1.0f, rb_dot(prev, n))));
         const float cross = n.x * prev.y - n.y * prev.x;
@@ -249,12 +249,12 @@ void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float f
     s_.length = L;
 }
 
-void CMappedStroke::RenderLineEnd(CRect& changed, bool depth) {
+void CMappedStroke::RenderLineEnd(Utility::CRect& changed, bool depth) {
     changed.Nullify();
     if (s_.first) return;
     TakePaintInputs();
-    CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
-    const CPoint2D off = rb_times(rb_side_a(s_.direction), s_.end_radius);
+    Utility::CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
+    const Utility::CPoint2D off = rb_times(rb_side_a(s_.direction), s_.end_radius);
     DrawSide(0, rb_add(s_.end_point, off), nullptr, 0, bounds, changed, depth);
     DrawSide(1, rb_sub(s_.end_point, off), nullptr, 0, bounds, changed, depth);
     s_.first = true;

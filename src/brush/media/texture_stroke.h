@@ -31,23 +31,23 @@ struct stroke_context;
 // point and the new edge start.
 struct TMappedCorners {
     int count = 1;
-    CPoint2D point[3];
-    const CPoint2D& start() const { return point[count - 1]; }
-    const CPoint2D& end() const { return point[0]; }
+    Zantiq::Orvella::Utility::CPoint2D point[3];
+    const Zantiq::Orvella::Utility::CPoint2D& start() const { return point[count - 1]; }
+    const Zantiq::Orvella::Utility::CPoint2D& end() const { return point[0]; }
 };
 
 struct TMappedStrokeState {
     bool first = true;
-    CPoint2D start_point;
+    Zantiq::Orvella::Utility::CPoint2D start_point;
     float start_radius = 0, start_opacity = 0;
     CPixel start_colour{0};
     float start_texture = 0;
-    CPoint2D start_normal;
-    CPoint2D end_point;
+    Zantiq::Orvella::Utility::CPoint2D start_normal;
+    Zantiq::Orvella::Utility::CPoint2D end_point;
     float end_radius = 0, end_opacity = 0;
     CPixel end_colour{0};
     float end_texture = 0;
-    CPoint2D direction;
+    Zantiq::Orvella::Utility::CPoint2D direction;
     float length = 0;
     float turn = 0;
     TMappedCorners corners[2]; // side A, side B
@@ -86,18 +86,18 @@ public:
                                  Zantiq::Orvella::Picture::canvas* c, mask_entry* entry, CPixel colour);
 
     // Adds the segment from -> to and draws the one before it.
-    void RenderLine(const CPoint2D& from, const CPoint2D& to, float from_radius, float to_radius,
+    void RenderLine(const Zantiq::Orvella::Utility::CPoint2D& from, const Zantiq::Orvella::Utility::CPoint2D& to, float from_radius, float to_radius,
                     float from_opacity, float to_opacity, const CPixel& from_colour,
-                    const CPixel& to_colour, CRect& changed, bool depth);
+                    const CPixel& to_colour, Zantiq::Orvella::Utility::CRect& changed, bool depth);
     // Draws the pending segment with a flat end; the next segment starts anew.
-    void RenderLineEnd(CRect& changed, bool depth);
+    void RenderLineEnd(Zantiq::Orvella::Utility::CRect& changed, bool depth);
     // A fan around `centre` from `start` through `angle` radians at `radius`,
     // positive or negative, texture from `start_texture` to `end_texture`.
-    void RenderCircularSection(const CPoint2D& centre, const CPoint2D& centre_texture, float radius,
-                               const CPoint2D& start, const CPoint2D& start_texture,
-                               const CPoint2D& end_texture, float angle, bool positive,
-                               CBounds2D& bounds, CRect& changed, bool depth);
-    void ComputeMipLevels(const CPoint2D* quad, const CPoint2D* texture);
+    void RenderCircularSection(const Zantiq::Orvella::Utility::CPoint2D& centre, const Zantiq::Orvella::Utility::CPoint2D& centre_texture, float radius,
+                               const Zantiq::Orvella::Utility::CPoint2D& start, const Zantiq::Orvella::Utility::CPoint2D& start_texture,
+                               const Zantiq::Orvella::Utility::CPoint2D& end_texture, float angle, bool positive,
+                               Zantiq::Orvella::Utility::CBounds2D& bounds, Zantiq::Orvella::Utility::CRect& changed, bool depth);
+    void ComputeMipLevels(const Zantiq::Orvella::Utility::CPoint2D* quad, const Zantiq::Orvella::Utility::CPoint2D* texture);
     void SaveState(TMappedStrokeState& out) const { out = s_; }
     void RestoreState(const TMappedStrokeState& in) { s_ = in; }
 
@@ -135,14 +135,14 @@ private:
     // render takes it once on the calling thread, before any pixel.
     void TakePaintInputs();
     // RenderCircularSection without taking the paint inputs.
-    void FanSection(const CPoint2D& centre, const CPoint2D& centre_texture, float radius,
-                    const CPoint2D& start, const CPoint2D& start_texture, const CPoint2D& end_texture,
-                    float angle, bool positive, CBounds2D& bounds, CRect& changed, bool depth);
+    void FanSection(const Zantiq::Orvella::Utility::CPoint2D& centre, const Zantiq::Orvella::Utility::CPoint2D& centre_texture, float radius,
+                    const Zantiq::Orvella::Utility::CPoint2D& start, const Zantiq::Orvella::Utility::CPoint2D& start_texture, const Zantiq::Orvella::Utility::CPoint2D& end_texture,
+                    float angle, bool positive, Zantiq::Orvella::Utility::CBounds2D& bounds, Zantiq::Orvella::Utility::CRect& changed, bool depth);
     // One side of the pending segment: the second half of its start fan,
     // the quad, and the first half of the new bend's fan when there is one.
-    void DrawSide(int side, const CPoint2D& end_corner, const CPoint2D* new_bisector, float a_end,
-                  CBounds2D& bounds, CRect& changed, bool depth);
-    void Join(CRect& changed, const CRect& r);
+    void DrawSide(int side, const Zantiq::Orvella::Utility::CPoint2D& end_corner, const Zantiq::Orvella::Utility::CPoint2D* new_bisector, float a_end,
+                  Zantiq::Orvella::Utility::CBounds2D& bounds, Zantiq::Orvella::Utility::CRect& changed, bool depth);
+    void Join(Zantiq::Orvella::Utility::CRect& changed, const Zantiq::Orvella::Utility::CRect& r);
 
     float tolerance_ = 0.1f;
     Zantiq::Orvella::Brush::stroke_context* stroke_ = nullptr;

@@ -17,6 +17,7 @@
 #include "utility/fixed.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
@@ -27,16 +28,16 @@ constexpr int kWarpTile = 240;
 // Fewest rows of a triangle's part worth spreading over worker threads.
 constexpr int kParallelRows = 24;
 
-CPoint2D add(CPoint2D a, CPoint2D b) { return {a.x + b.x, a.y + b.y}; }
-CPoint2D scale(CPoint2D a, float k) { return {a.x * k, a.y * k}; }
-float length(CPoint2D a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+Utility::CPoint2D add(Utility::CPoint2D a, Utility::CPoint2D b) { return {a.x + b.x, a.y + b.y}; }
+Utility::CPoint2D scale(Utility::CPoint2D a, float k) { return {a.x * k, a.y * k}; }
+float length(Utility::CPoint2D a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 
 // P(s, t) of a quad.
-CPoint2D at(CPoint2D A, CPoint2D B, CPoint2D C, CPoint2D D, float s, float t) {
+Utility::CPoint2D at(Utility::CPoint2D A, Utility::CPoint2D B, Utility::CPoint2D C, Utility::CPoint2D D, float s, float t) {
     return add(add(A, scale(B, s)), add(scale(C, t), scale(D, s * t)));
 }
 
-void quad(const CPoint2D* p, CPoint2D& A, CPoint2D& B, CPoint2D& C, CPoint2D& D, float& len) {
+void quad(const Utility::CPoint2D* p, Utility::CPoint2D& A, Utility::CPoint2D& B, Utility::CPoint2D& C, Utility::CPoint2D& D, float& len) {
     A = p[0];
     B = {p[1].x - p[0].x, p[1].y - p[0].y};
     C = {p[3].x - p[0].x, p[3].y - p[0].y};
@@ -70,24 +71,24 @@ void CBilinearWarpRenderer::SetPixelProc(void* data, warp_pixel_proc pixel, warp
     mask_proc_ = mask;
 }
 
-void CBilinearWarpRenderer::SetLowLevelContext(CPicture* block, bool topByte) {
+void CBilinearWarpRenderer::SetLowLevelContext(Utility::CPicture* block, bool topByte) {
     block_ = block;
     top_byte_ = topByte;
     mask_ = nullptr;
-    bounds_ = CRect(0, 0, block ? block->height : 0, block ? block->width : 0);
+    bounds_ = Utility::CRect(0, 0, block ? block->height : 0, block ? block->width : 0);
     tile_x_ = tile_y_ = 0;
 }
 
-void CBilinearWarpRenderer::SetLowLevelContext(CMask8* mask) {
+void CBilinearWarpRenderer::SetLowLevelContext(Utility::CMask8* mask) {
     mask_ = mask;
     block_ = nullptr;
     top_byte_ = false;
-    bounds_ = CRect(0, 0, mask ? mask->height : 0, mask ? mask->width : 0);
+    bounds_ = Utility::CRect(0, 0, mask ? mask->height : 0, mask ? mask->width : 0);
     tile_x_ = tile_y_ = 0;
 }
 
-void CBilinearWarpRenderer::Render(const CPoint2D* destination, const CPoint2D* source,
-                                   CRect& changed, bool depth) {
+void CBilinearWarpRenderer::Render(const Utility::CPoint2D* destination, const Utility::CPoint2D* source,
+                                   Utility::CRect& changed, bool depth) {
     TBilinearWarp warp;
     quad(destination, warp.A, warp.B, warp.C, warp.D, warp.lenD);
     quad(source, warp.A2, warp.B2, warp.C2, warp.D2, warp.lenD2);
@@ -95,7 +96,7 @@ void CBilinearWarpRenderer::Render(const CPoint2D* destination, const CPoint2D* 
     OutputWarp(&warp, changed, depth);
 }
 
-void CBilinearWarpRenderer::OutputWarp(TBilinearWarp* w, CRect& changed, bool depth) {
+void CBilinearWarpRenderer::OutputWarp(TBilinearWarp* w, Utility::CRect& changed, bool depth) {
     ++depth_counter_;
     if (depth_counter_ <= 2 && (w->lenD >= threshold_ || w->lenD2 >= threshold_)) {
         static constexpr float kStarts[4][2] = {{0, 0}, {0.5f, 0}, {0, 0.5f}, {0.5f, 0.5f}};
@@ -115,7 +116,7 @@ void CBilinearWarpRenderer::OutputWarp(TBilinearWarp* w, CRect& changed, bool de
             if (q == 0) {
                 OutputWarp(&part, changed, depth);
             } else {
-                CRect more;
+                Utility::CRect more;
                 OutputWarp(&part, more, depth);
                 if (!more.IsEmpty()) {
                     if (changed.IsEmpty())
@@ -132,7 +133,7 @@ void CBilinearWarpRenderer::OutputWarp(TBilinearWarp* w, CRect& changed, bool de
         TBilinearTriangle second{{add(w->A, w->C), add(w->A, w->B), add(add(w->A, w->B), add(w->C, w->D))},
                                  {add(w->A2, w->C2), add(w->A2, w->B2),
                                   add(add(w->A2, w->B2), add(w->C2, w->D2))}};
-        CRect more;
+        Utility::CRect more;
         PictureRasterizeTriangle(&second, more, depth);
         if (!more.IsEmpty()) {
             if (changed.IsEmpty())
@@ -144,24 +145,24 @@ void CBilinearWarpRenderer::OutputWarp(TBilinearWarp* w, CRect& changed, bool de
     --depth_counter_;
 }
 
-void CBilinearWarpRenderer::RenderTriangle(const CPoint2D& d0, const CPoint2D& d1,
-                                           const CPoint2D& d2, const CPoint2D& s0,
-                                           const CPoint2D& s1, const CPoint2D& s2, CRect& changed,
+void CBilinearWarpRenderer::RenderTriangle(const Utility::CPoint2D& d0, const Utility::CPoint2D& d1,
+                                           const Utility::CPoint2D& d2, const Utility::CPoint2D& s0,
+                                           const Utility::CPoint2D& s1, const Utility::CPoint2D& s2, Utility::CRect& changed,
                                            bool depth) {
     TBilinearTriangle t{{d0, d1, d2}, {s0, s1, s2}};
     PictureRasterizeTriangle(&t, changed, depth);
 }
 
-void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle, CRect& changed,
+void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle, Utility::CRect& changed,
                                                      bool depth) {
     changed.Nullify();
     ++triangles_;
     if (target_ == nullptr) {
         // A low-level block: its own coordinates.
         if (block_ == nullptr && mask_ == nullptr) return;
-        CBounds2D box;
+        Utility::CBounds2D box;
         box.Nullify();
-        for (const CPoint2D& p : triangle->d) box.Add(CBounds2D(p.y, p.x, p.y, p.x));
+        for (const Utility::CPoint2D& p : triangle->d) box.Add(Utility::CBounds2D(p.y, p.x, p.y, p.x));
         box.ConvertToRect(changed);
         changed.Intersect(bounds_);
         RasterizeTriangle(triangle, 0, 0, nullptr, depth);
@@ -170,10 +171,10 @@ void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle
     TBilinearTriangle moved = *triangle;
     short alias = 0;
     for (;;) {
-        CBounds2D box;
+        Utility::CBounds2D box;
         box.Nullify();
-        for (const CPoint2D& p : moved.d) box.Add(CBounds2D(p.y, p.x, p.y, p.x));
-        CRect r;
+        for (const Utility::CPoint2D& p : moved.d) box.Add(Utility::CBounds2D(p.y, p.x, p.y, p.x));
+        Utility::CRect r;
         box.ConvertToRect(r);
         if (r.right > 0 && r.bottom > 0 && r.left < target_->width && r.top < target_->height) {
             if (changed.IsEmpty())
@@ -201,7 +202,7 @@ void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle
         // The next alias of all three points, from the same alias index.
         short next = alias;
         bool more = true;
-        for (CPoint2D& p : moved.d) {
+        for (Utility::CPoint2D& p : moved.d) {
             short i = alias;
             if (!Brush::CBrush::NextWrapAroundAlias(i, p.x, p.y, target_)) more = false;
             next = i;
@@ -249,7 +250,7 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(Brush::contextinfo* ctx,
     if (words == nullptr || db == nullptr) return;
     if (!Picture::PaintSurface::get().save_cell(db, info->col, info->row, touch_save, saved)) return;
 
-    TKvoPixelBucket view{};
+    Utility::TKvoPixelBucket view{};
     view.pixels = words;
     if (view.pixels == nullptr) return;
     view.topDown = 1;
@@ -266,8 +267,8 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(Brush::contextinfo* ctx,
         view.bitsPerPixel = view.depth = 32;
         view.bytesPerPixel = 4;
     }
-    std::optional<CPicture> block;
-    std::optional<CMask8> bytes;
+    std::optional<Utility::CPicture> block;
+    std::optional<Utility::CMask8> bytes;
     if (mask8)
         bytes.emplace(&view);
     else
@@ -275,12 +276,12 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(Brush::contextinfo* ctx,
     self.block_ = mask8 ? nullptr : &*block;
     self.mask_ = mask8 ? &*bytes : nullptr;
     self.top_byte_ = record->mode == 2 && !mask8;
-    self.bounds_ = CRect(0, 0, view.height, view.width);
+    self.bounds_ = Utility::CRect(0, 0, view.height, view.width);
     self.tile_x_ = info->left;
     self.tile_y_ = info->top;
 
     TBilinearTriangle local = *record->triangle;
-    for (CPoint2D& d : local.d) {
+    for (Utility::CPoint2D& d : local.d) {
         d.x -= float(info->left);
         d.y -= float(info->top);
     }
@@ -304,16 +305,16 @@ void CBilinearWarpRenderer::RasterizeTriangle(const TBilinearTriangle* triangle,
     int order[3] = {0, 1, 2};
     std::stable_sort(order, order + 3,
                      [&](int a, int b) { return triangle->d[a].y < triangle->d[b].y; });
-    const CPoint2D top = triangle->d[order[0]], mid = triangle->d[order[1]], bot = triangle->d[order[2]];
-    const CPoint2D sTop = triangle->s[order[0]], sMid = triangle->s[order[1]],
+    const Utility::CPoint2D top = triangle->d[order[0]], mid = triangle->d[order[1]], bot = triangle->d[order[2]];
+    const Utility::CPoint2D sTop = triangle->s[order[0]], sMid = triangle->s[order[1]],
                    sBot = triangle->s[order[2]];
-    const short iTop = trueceiling(top.y), iMid = trueceiling(mid.y), iBot = trueceiling(bot.y);
+    const short iTop = Utility::trueceiling(top.y), iMid = Utility::trueceiling(mid.y), iBot = Utility::trueceiling(bot.y);
     if (bounds_.bottom <= iTop || iBot == iTop) return;
 
     struct Edge {
-        CPoint2D from, source;
+        Utility::CPoint2D from, source;
         float dx, du, dv;
-        void set(CPoint2D a, CPoint2D sa, CPoint2D b, CPoint2D sb) {
+        void set(Utility::CPoint2D a, Utility::CPoint2D sa, Utility::CPoint2D b, Utility::CPoint2D sb) {
             from = a;
             source = sa;
             float dy = b.y - a.y;
@@ -415,8 +416,8 @@ void CBilinearWarpRenderer::DoStripeParallel(TBilinearStripeState& state, short&
 }
 
 void CBilinearWarpRenderer::StripeBilinear(const TBilinearStripeState& st, bool depth) const {
-    const int xs = std::max<int>(trueceiling(st.xA), bounds_.left);
-    const int xe = std::min<int>(trueceiling(st.xB), bounds_.right);
+    const int xs = std::max<int>(Utility::trueceiling(st.xA), bounds_.left);
+    const int xe = std::min<int>(Utility::trueceiling(st.xB), bounds_.right);
     if (xe <= xs || st.row < bounds_.top || st.row >= bounds_.bottom) return;
     const float span = st.xB - st.xA;
     const float k = 1.0f / (span == 0.0f ? 1.0f : span);

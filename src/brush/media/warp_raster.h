@@ -38,15 +38,15 @@ using warp_mask_proc = void (*)(void* data, unsigned char* value, unsigned char 
 
 // Destination quad P(s, t) = A + B s + C t + D s t with |D|, then the source quad.
 struct TBilinearWarp {
-    CPoint2D A, B, C, D;
+    Zantiq::Orvella::Utility::CPoint2D A, B, C, D;
     float lenD;
-    CPoint2D A2, B2, C2, D2;
+    Zantiq::Orvella::Utility::CPoint2D A2, B2, C2, D2;
     float lenD2;
 };
 
 struct TBilinearTriangle {
-    CPoint2D d[3];
-    CPoint2D s[3];
+    Zantiq::Orvella::Utility::CPoint2D d[3];
+    Zantiq::Orvella::Utility::CPoint2D s[3];
 };
 
 struct TBilinearStripeState {
@@ -70,8 +70,8 @@ public:
     void SetContext(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* canvas, mask_entry* entry, float threshold);
     void SetPixelProc(void* data, warp_pixel_proc pixel, warp_mask_proc mask);
     // Draws into a block directly instead of a picture's tiles.
-    void SetLowLevelContext(CPicture* block, bool topByte);
-    void SetLowLevelContext(CMask8* mask);
+    void SetLowLevelContext(Zantiq::Orvella::Utility::CPicture* block, bool topByte);
+    void SetLowLevelContext(Zantiq::Orvella::Utility::CMask8* mask);
     // Whether a triangle's rows may be spread over worker threads (on until
     // set: the owner sets the program's multicore setting of its stroke).
     void SetMulticore(bool on) { multicore_ = on; }
@@ -81,14 +81,14 @@ public:
 
     // Four destination and four source points at (0, 0), (1, 0), (1, 1),
     // (0, 1); `changed` receives the pixels touched.
-    void Render(const CPoint2D* destination, const CPoint2D* source, CRect& changed, bool depth);
-    void OutputWarp(TBilinearWarp* warp, CRect& changed, bool depth);
-    void RenderTriangle(const CPoint2D& d0, const CPoint2D& d1, const CPoint2D& d2,
-                        const CPoint2D& s0, const CPoint2D& s1, const CPoint2D& s2, CRect& changed,
+    void Render(const Zantiq::Orvella::Utility::CPoint2D* destination, const Zantiq::Orvella::Utility::CPoint2D* source, Zantiq::Orvella::Utility::CRect& changed, bool depth);
+    void OutputWarp(TBilinearWarp* warp, Zantiq::Orvella::Utility::CRect& changed, bool depth);
+    void RenderTriangle(const Zantiq::Orvella::Utility::CPoint2D& d0, const Zantiq::Orvella::Utility::CPoint2D& d1, const Zantiq::Orvella::Utility::CPoint2D& d2,
+                        const Zantiq::Orvella::Utility::CPoint2D& s0, const Zantiq::Orvella::Utility::CPoint2D& s1, const Zantiq::Orvella::Utility::CPoint2D& s2, Zantiq::Orvella::Utility::CRect& changed,
                         bool depth);
     // One triangle into the target picture (or the low-level block when one
     // is attached and there is no target), once for each wrap-around alias.
-    void PictureRasterizeTriangle(TBilinearTriangle* triangle, CRect& changed, bool depth);
+    void PictureRasterizeTriangle(TBilinearTriangle* triangle, Zantiq::Orvella::Utility::CRect& changed, bool depth);
     static void RasterizeTriangleTileProc(Zantiq::Orvella::Brush::contextinfo* ctx,
                                           Zantiq::Orvella::Brush::tileinfo* info);
     // Scan-converts a triangle given in the attached block's coordinates.
@@ -113,11 +113,11 @@ private:
     const Zantiq::Orvella::Brush::brush_def_record* brush_ = nullptr;
     Zantiq::Orvella::Picture::canvas* canvas_ = nullptr;
     mask_entry* entry_ = nullptr;
-    CPicture* block_ = nullptr;
+    Zantiq::Orvella::Utility::CPicture* block_ = nullptr;
     bool top_byte_ = false;
-    CMask8* mask_ = nullptr;
+    Zantiq::Orvella::Utility::CMask8* mask_ = nullptr;
     int tile_x_ = 0, tile_y_ = 0;
-    CRect bounds_;
+    Zantiq::Orvella::Utility::CRect bounds_;
     float threshold_ = 1.0f;
     short depth_counter_ = 0;
     warp_pixel_proc pixel_proc_ = nullptr;

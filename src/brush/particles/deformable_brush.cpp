@@ -239,7 +239,7 @@ void CDeformableBristleBrush::DeformableMediaFirstPoint(DeformableBristleSet bri
 void CDeformableBristleBrush::DeformableMediaNextPoint(DeformableBristleSet bristles,
                                                        BrushTrackingState* previous,
                                                        BrushTrackingState* current,
-                                                       BlendMode mode, CRect& changed, int index) {
+                                                       BlendMode mode, Utility::CRect& changed, int index) {
     if (!m_media) return;
     UpdateDeformableMedia(bristles, current, false);
     if (m_nPointCounter == 1)
@@ -250,7 +250,7 @@ void CDeformableBristleBrush::DeformableMediaNextPoint(DeformableBristleSet bris
 }
 
 void CDeformableBristleBrush::DeformableMediaEndStroke(DeformableBristleSet bristles,
-                                                       CRect& changed) {
+                                                       Utility::CRect& changed) {
     if (m_firstPoint && m_media && m_nPointCounter < 1) {
         // A click: one dab at the first sample with its full pressure.
         changed.Nullify();

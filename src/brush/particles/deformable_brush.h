@@ -117,7 +117,7 @@ public:
                                  int index) = 0;
     virtual void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
                                 Zantiq::Orvella::Brush::BrushTrackingState* current,
-                                Zantiq::Orvella::Brush::BlendMode mode, CRect& changed,
+                                Zantiq::Orvella::Brush::BlendMode mode, Utility::CRect& changed,
                                 int index) = 0;
 
     void InitializeDeformableMedia(DeformableBristleSet bristles, int dabType, int oilProfile,
@@ -132,10 +132,10 @@ public:
     void DeformableMediaNextPoint(DeformableBristleSet bristles,
                                   Zantiq::Orvella::Brush::BrushTrackingState* previous,
                                   Zantiq::Orvella::Brush::BrushTrackingState* current,
-                                  Zantiq::Orvella::Brush::BlendMode mode, CRect& changed,
+                                  Zantiq::Orvella::Brush::BlendMode mode, Utility::CRect& changed,
                                   int index);
     // A stroke without a further sample still paints one dab at the first.
-    void DeformableMediaEndStroke(DeformableBristleSet bristles, CRect& changed);
+    void DeformableMediaEndStroke(DeformableBristleSet bristles, Utility::CRect& changed);
     // One step at the sample, or lifted off the paper when it is null;
     // writes each bristle's place and opacity.
     void UpdateDeformableMedia(DeformableBristleSet bristles,

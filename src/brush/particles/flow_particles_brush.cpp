@@ -104,7 +104,7 @@ void FlowParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c
     if (brush().particle_flow_randomize_chaos) globalNoiseSeed += 1;
 }
 
-void FlowParticlesBrush::EndStroke(CRect& changed) {
+void FlowParticlesBrush::EndStroke(Utility::CRect& changed) {
     ParticlesBrush::EndStroke(changed);
     ClearParticleGhost(ParticleGhostKind::Flow);
 }
@@ -263,7 +263,7 @@ void FlowParticlesBrush::UpdateParticles(BrushTrackingState* current, float opac
 void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTrackingState* current, bool first) {
     const brush_def_record& b = brush();
     CAntiAliasedLine* line = GetLine();
-    CRect* rect = GetUpdateRect();
+    Utility::CRect* rect = GetUpdateRect();
     float grain = flow_setting(b.grain, 0.0f, 1.0f);
     if (ExpressionLive(ParticleExpression::Grain, current))
         grain *= ExpressionFraction(ParticleExpression::Grain, current);
@@ -288,7 +288,7 @@ void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTracki
         }
         PreprocessParticleColors(first ? current : previous, current, line, p.previous.x, p.previous.y,
                                  p.position.x, p.position.y, color, p.opacity);
-        const CRect r = RenderParticlePath(line, true, current, p.path, p.pathOpacityScale, p.pathSizeScale,
+        const Utility::CRect r = RenderParticlePath(line, true, current, p.path, p.pathOpacityScale, p.pathSizeScale,
                                            CPixel(color.base), CPixel(color.sampledDepth), CPixel(color.depth),
                                            1.0f, 1.0f, gPrev * H, p.previous, CPixel(strokeColor.paint),
                                            CPixel(color.paint), gCur * H, p.position, CPixel(strokeColor.well),
@@ -360,7 +360,7 @@ void FlowParticlesBrush::PaintVector(int index, BrushTrackingState* previous, Br
         PreloadTiles();
         ReEmit(step, px, py, R);
         DrawParticles(previous, current, first);
-        CRect changed = TakeUpdateRects();
+        Utility::CRect changed = TakeUpdateRects();
         UnlockTiles();
         PostprocessColors(current, strokeColor);
         Update(changed, false);
@@ -384,14 +384,14 @@ void FlowParticlesBrush::PaintVector(int index, BrushTrackingState* previous, Br
 
 // ---- rectangles and the dynamic stamp ----------------------------------------------------
 
-CRect FlowParticlesBrush::GetParticlesRect() {
-    CRect all;
+Utility::CRect FlowParticlesBrush::GetParticlesRect() {
+    Utility::CRect all;
     all.Nullify();
     if (flowParticles == nullptr) return all;
     const FlowParticle* ps = flowParticles->Get();
     const unsigned n = std::min(flowParticles->emitted, flowParticles->count);
     for (unsigned i = 0; i < n; ++i) {
-        CRect r;
+        Utility::CRect r;
         GetParticleRect(ps[i].previous.x, ps[i].previous.y, ps[i].position.x, ps[i].position.y, r);
         if (r.IsEmpty()) continue;
         if (all.IsEmpty()) all = r;

@@ -40,8 +40,8 @@ public:
     void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     void PaintVector(int index, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                      BlendMode mode, bool last, BrushTrackingState* stamp, PaintVectorArgs& args) override;
-    void EndStroke(CRect& changed) override;
-    CRect GetParticlesRect() override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
+    Zantiq::Orvella::Utility::CRect GetParticlesRect() override;
 
     void GetDynamicStampBoundingBoxCenter(float t, float& cx, float& cy) const override;
     void GetDynamicStampRadius(float t, float& r) const override;

@@ -106,7 +106,7 @@ void OrbitParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* 
     globalNoiseSeed += 1;
 }
 
-void OrbitParticlesBrush::EndStroke(CRect& changed) {
+void OrbitParticlesBrush::EndStroke(Utility::CRect& changed) {
     ParticlesBrush::EndStroke(changed);
     ClearParticleGhost(ParticleGhostKind::Orbit);
 }
@@ -174,7 +174,7 @@ void OrbitParticlesBrush::UpdateParticles(BrushTrackingState* current, float dx,
         ForEachParticle(orbitParticles->count, move);
 }
 
-CRect OrbitParticlesBrush::DrawSubStep(BrushTrackingState* previous, BrushTrackingState* current, float opacity,
+Utility::CRect OrbitParticlesBrush::DrawSubStep(BrushTrackingState* previous, BrushTrackingState* current, float opacity,
                                        float grain) {
     const grain_sampler paper = grain > 0.001f ? current_grain(stroke().engine) : grain_sampler{};
     OrbitParticle* p = orbitParticles->particles();
@@ -190,11 +190,11 @@ CRect OrbitParticlesBrush::DrawSubStep(BrushTrackingState* previous, BrushTracki
         }
         PreprocessParticleColors(previous, current, line, q.previous.x, q.previous.y, q.position.x, q.position.y, c,
                                  opacity);
-        const CRect r = RenderParticlePath(
+        const Utility::CRect r = RenderParticlePath(
             line, false, current, q.path, q.pathOpacityScale, q.pathSizeScale, CPixel(c.base),
             CPixel(c.sampledDepth), CPixel(c.depth), 1.0f, 1.0f, gPrev * H, q.previous, CPixel(strokeColor.paint),
             CPixel(c.paint), gCur * H, q.position, CPixel(strokeColor.well), CPixel(c.well));
-        CRect* mine = GetUpdateRect();
+        Utility::CRect* mine = GetUpdateRect();
         if (mine && !r.IsEmpty() && !(r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0)) {
             if (mine->IsEmpty()) *mine = r;
             else mine->Add(r);
@@ -255,13 +255,13 @@ void OrbitParticlesBrush::PaintVector(int sample, BrushTrackingState* previous, 
     float grain = orbit_setting(b.grain, 0.0f, 1.0f);
     if (ExpressionLive(ParticleExpression::Grain, current))
         grain *= ExpressionFraction(ParticleExpression::Grain, current);
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     TakeUpdateRects();
     for (int step = 0; step < 2; ++step) {
         UpdateParticles(current, f.dx, f.dy, f.tx, f.ty, reach);
         PreloadTiles();
-        const CRect drawn = DrawSubStep(previous, current, O, grain);
+        const Utility::CRect drawn = DrawSubStep(previous, current, O, grain);
         UnlockTiles();
         if (!drawn.IsEmpty()) {
             if (changed.IsEmpty()) changed = drawn;
@@ -273,13 +273,13 @@ void OrbitParticlesBrush::PaintVector(int sample, BrushTrackingState* previous, 
     ReportParticles(ParticleGhostKind::Orbit, p, n);
 }
 
-CRect OrbitParticlesBrush::GetParticlesRect() {
-    CRect all;
+Utility::CRect OrbitParticlesBrush::GetParticlesRect() {
+    Utility::CRect all;
     all.Nullify();
     if (!orbitParticles) return all;
     const OrbitParticle* p = orbitParticles->particles();
     for (unsigned j = 0; j < orbitParticles->count; ++j) {
-        CRect r;
+        Utility::CRect r;
         GetParticleRect(p[j].previous.x, p[j].previous.y, p[j].position.x, p[j].position.y, r);
         if (r.IsEmpty()) continue;
         if (all.IsEmpty()) all = r;

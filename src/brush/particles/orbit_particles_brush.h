@@ -27,8 +27,8 @@ public:
     // every later point moves it twice and draws both moves.
     void PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                      BlendMode mode, bool last, BrushTrackingState* extra, PaintVectorArgs& args) override;
-    void EndStroke(CRect& changed) override;
-    CRect GetParticlesRect() override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
+    Zantiq::Orvella::Utility::CRect GetParticlesRect() override;
     // The swarm draws from the brush globals' generator, which the stroke
     // seeds; nothing of its own to seed.
     void Reset(int) override {}
@@ -64,7 +64,7 @@ private:
     void BuildSwarm();
     // Draws the current sub-step's segments in particle order and returns
     // the rectangle they changed.
-    CRect DrawSubStep(BrushTrackingState* previous, BrushTrackingState* current, float opacity, float grain);
+    Zantiq::Orvella::Utility::CRect DrawSubStep(BrushTrackingState* previous, BrushTrackingState* current, float opacity, float grain);
 
     std::unique_ptr<OrbitParticles> orbitParticles;
     unsigned strokeColorCount = 0; // colour records SetUpStroke made

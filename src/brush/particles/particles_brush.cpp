@@ -159,7 +159,7 @@ void ParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, ma
     target_canvas = c;
     mask = m;
     particleCount = GetParticleCount();
-    const CRect clip = t ? CRect(0, 0, t->height, t->width) : CRect(0, 0, 0, 0);
+    const Utility::CRect clip = t ? Utility::CRect(0, 0, t->height, t->width) : Utility::CRect(0, 0, 0, 0);
     auto make_line = [&](int seed) {
         auto* line = new CAntiAliasedLine();
         line->state = &brush_state();
@@ -173,10 +173,10 @@ void ParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, ma
     };
     strokeLine = make_line(0x5EED);
     threadLines = new CAntiAliasedLine*[size_t(threadCount)]();
-    threadRects = new CRect*[size_t(threadCount)]();
+    threadRects = new Utility::CRect*[size_t(threadCount)]();
     for (int i = 0; i < threadCount; ++i) {
         threadLines[i] = make_line(0x5EED + 1 + i);
-        threadRects[i] = new CRect(0, 0, 0, 0);
+        threadRects[i] = new Utility::CRect(0, 0, 0, 0);
         threadRects[i]->Nullify();
     }
     particleColors = new ParticleColor[particleCount]();
@@ -202,7 +202,7 @@ void ParticlesBrush::FreeStrokeObjects() {
     particleColors = nullptr;
 }
 
-void ParticlesBrush::EndStroke(CRect& changed) {
+void ParticlesBrush::EndStroke(Utility::CRect& changed) {
     changed.Nullify();
     FreeStrokeObjects();
     // The engine ends its own stroke (and a thick brush's stamp) after every
@@ -234,18 +234,18 @@ CAntiAliasedLine* ParticlesBrush::GetLine() {
     return t >= 0 && t < threadCount ? threadLines[t] : threadLines[0];
 }
 
-CRect* ParticlesBrush::GetUpdateRect() {
+Utility::CRect* ParticlesBrush::GetUpdateRect() {
     if (!threadRects) return nullptr;
     const int t = omp_get_thread_num();
     return t >= 0 && t < threadCount ? threadRects[t] : threadRects[0];
 }
 
-CRect ParticlesBrush::TakeUpdateRects() {
-    CRect all;
+Utility::CRect ParticlesBrush::TakeUpdateRects() {
+    Utility::CRect all;
     all.Nullify();
     if (!threadRects) return all;
     for (int i = 0; i < threadCount; ++i) {
-        CRect& r = *threadRects[i];
+        Utility::CRect& r = *threadRects[i];
         if (!r.IsEmpty()) {
             if (all.IsEmpty()) all = r;
             else all.Add(r);
@@ -255,7 +255,7 @@ CRect ParticlesBrush::TakeUpdateRects() {
     return all;
 }
 
-void ParticlesBrush::GetParticleRect(float x0, float y0, float x1, float y1, CRect& out) {
+void ParticlesBrush::GetParticleRect(float x0, float y0, float x1, float y1, Utility::CRect& out) {
     float left = std::min(x0, x1), right = std::max(x0, x1);
     float top = std::min(y0, y1), bottom = std::max(y0, y1);
     const float ex = right - left, ey = bottom - top;
@@ -280,7 +280,7 @@ void ParticlesBrush::GetParticleRect(float x0, float y0, float x1, float y1, CRe
 void ParticlesBrush::PreloadTiles() {
     CAntiAliasedLine* line = GetLine();
     if (line == nullptr) return;
-    const CRect r = GetParticlesRect();
+    const Utility::CRect r = GetParticlesRect();
     if (r.IsEmpty()) return;
     line->PreloadTiles(r, PaintsDepth());
     if (ink_layer) {
@@ -449,7 +449,7 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, floa
         bool found = false;
         if (line) {
             line->sample_result = &color.sampled;
-            CRect ignored;
+            Utility::CRect ignored;
             found = line->PictureLineTo(x0, y0, opacity, CPixel(0u), x1, y1, opacity, CPixel(0u), ignored,
                                         BlendMode(0), false, true, false);
             line->sample_result = nullptr;
@@ -489,7 +489,7 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, floa
         color.sampledDepth = 32768;
         if (line) {
             line->sample_result = &color.sampledDepth;
-            CRect ignored;
+            Utility::CRect ignored;
             line->PictureLineTo(x0, y0, opacity, CPixel(0u), x1, y1, opacity, CPixel(0u), ignored, BlendMode(0),
                                 true, true, false);
             line->sample_result = nullptr;
@@ -576,12 +576,12 @@ void ParticlesBrush::InitParticlePath(BrushTrackingState* state, TVectorizationS
     }
 }
 
-CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
+Utility::CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
                                          TVectorizationState& path, float a, float b_, CPixel const& c1,
                                          CPixel const& c2, CPixel const& c3, float f1, float f2, float f3,
                                          ParticlePos const& p0, CPixel const& c4, CPixel const& c5, float f4,
                                          ParticlePos const& p1, CPixel const& c6, CPixel const& c7) {
-    CRect r(0, 0, 0, 0);
+    Utility::CRect r(0, 0, 0, 0);
     const brush_def_record& b = brush();
     if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y)) return r;
     if (IsLiquidInkBrush()) {
@@ -594,7 +594,7 @@ CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, Br
         const float feature = b.feature_size == 0.0f ? 0.1f : clamp_setting(b.feature_size, 0.0f, 1000.0f);
         Rect out = kLiquidInkNoRect;
         ink->RenderLiquidInkVector(painting(), &path, &at.state, p1.x, p1.y, a, b_, feature, c1.value, out);
-        if (out.left <= out.right && out.top <= out.bottom) r = CRect(out.top, out.left, out.bottom, out.right);
+        if (out.left <= out.right && out.top <= out.bottom) r = Utility::CRect(out.top, out.left, out.bottom, out.right);
         return r;
     }
     if (line == nullptr) return r;

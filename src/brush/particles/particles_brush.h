@@ -88,7 +88,7 @@ public:
     void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     // Empties `changed` and frees what SetUpStroke made. The engine ends its
     // own stroke (a thick brush's stamp too) after every tool's EndStroke.
-    void EndStroke(CRect& changed) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
     // The brushes draw from the shared generator and their own streams; a
@@ -96,7 +96,7 @@ public:
     void Reset(int) override {}
     // The rectangle the particles' current step covers: the union of
     // GetParticleRect over the step's segments, skipping empty ones.
-    virtual CRect GetParticlesRect() = 0;
+    virtual Zantiq::Orvella::Utility::CRect GetParticlesRect() = 0;
 
     // Answers shared by the three brushes' dynamic stamps.
     bool OffsetDynamicStamp() const override { return true; }
@@ -113,12 +113,12 @@ public:
     // The calling OpenMP thread's line rasteriser and update rectangle (null
     // outside a stroke).
     CAntiAliasedLine* GetLine();
-    CRect* GetUpdateRect();
+    Zantiq::Orvella::Utility::CRect* GetUpdateRect();
     // The union of the per-thread update rectangles, each emptied.
-    CRect TakeUpdateRects();
+    Zantiq::Orvella::Utility::CRect TakeUpdateRects();
     unsigned GetParticleCount() const;
     // The pixels a segment touches, each extent below 3 widened to 6 - extent.
-    void GetParticleRect(float x0, float y0, float x1, float y1, CRect& out);
+    void GetParticleRect(float x0, float y0, float x1, float y1, Zantiq::Orvella::Utility::CRect& out);
     void SetupWind();
     // Re-evaluates the wind at a sample when the wind direction expression
     // is live (the negation of SetupWind's vector at the animated angle).
@@ -151,7 +151,7 @@ public:
     // and size factors; c1 the particle's base colour, c2 and c3 depth words,
     // c4 and c6 the brush centre's paint and well, c5 and c7 the particle's;
     // f1, f2 opacity factors and f3, f4 the end weights.
-    CRect RenderParticlePath(CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
+    Zantiq::Orvella::Utility::CRect RenderParticlePath(CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
                              TVectorizationState& path, float a, float b, CPixel const& c1, CPixel const& c2,
                              CPixel const& c3, float f1, float f2, float f3, ParticlePos const& p0,
                              CPixel const& c4, CPixel const& c5, float f4, ParticlePos const& p1,
@@ -194,7 +194,7 @@ public:
     // raised at SetUpStroke when more threads run by then.
     int32_t threadCount;
     CAntiAliasedLine** threadLines = nullptr;
-    CRect** threadRects = nullptr;
+    Zantiq::Orvella::Utility::CRect** threadRects = nullptr;
     CAntiAliasedLine* strokeLine = nullptr;
     ParticleColor strokeColor;
     ParticleColor* particleColors = nullptr;

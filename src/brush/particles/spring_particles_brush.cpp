@@ -76,7 +76,7 @@ float spring_grain_at(const grain_sampler& grain, float x, float y) {
 
 // Adds a segment's rectangle to an update rectangle; an empty one or one
 // whose four sides are 0 (nothing drawn) adds nothing.
-void spring_add_rect(CRect& to, const CRect& r) {
+void spring_add_rect(Utility::CRect& to, const Utility::CRect& r) {
     if (r.IsEmpty() || (r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0))
         return;
     if (to.IsEmpty())
@@ -111,7 +111,7 @@ void SpringParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas*
     globalNoiseSeed += 1;
 }
 
-void SpringParticlesBrush::EndStroke(CRect& changed) {
+void SpringParticlesBrush::EndStroke(Utility::CRect& changed) {
     ParticlesBrush::EndStroke(changed);
     ClearParticleGhost(ParticleGhostKind::Spring);
 }
@@ -332,7 +332,7 @@ void SpringParticlesBrush::PaintVector(int sample, BrushTrackingState* previous,
         const SpringSettings s(brush());
         const float opacity = s.opacity * ExpressionFraction(ParticleExpression::Opacity, previous);
         PreprocessColors(previous, current, strokeLine, strokeColor, opacity);
-        CRect changed = RenderParticles(opacity, previous, current, BlendMode(lineMode));
+        Utility::CRect changed = RenderParticles(opacity, previous, current, BlendMode(lineMode));
         PostprocessColors(current, strokeColor);
         Update(changed, false);
     }
@@ -349,9 +349,9 @@ void SpringParticlesBrush::PaintVector(int sample, BrushTrackingState* previous,
 
 // ---- drawing ---------------------------------------------------------------------------
 
-CRect SpringParticlesBrush::RenderParticles(float opacity, BrushTrackingState* previous,
+Utility::CRect SpringParticlesBrush::RenderParticles(float opacity, BrushTrackingState* previous,
                                             BrushTrackingState* current, BlendMode) {
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     const unsigned n = std::min<unsigned>(unsigned(physics.particles.size()), particleColors ? particleCount : 0);
     if (n == 0)
@@ -386,7 +386,7 @@ CRect SpringParticlesBrush::RenderParticles(float opacity, BrushTrackingState* p
 void SpringParticlesBrush::RenderParticle(unsigned i, unsigned firstDrawn, float opacity,
                                           BrushTrackingState* current, float grain) {
     CAntiAliasedLine* line = GetLine();
-    CRect* rect = GetUpdateRect();
+    Utility::CRect* rect = GetUpdateRect();
     if (line == nullptr || rect == nullptr)
         return;
     const unsigned n = std::min<unsigned>(unsigned(physics.particles.size()), particleCount);
@@ -418,10 +418,10 @@ void SpringParticlesBrush::RenderParticle(unsigned i, unsigned firstDrawn, float
                                        CPixel(c.well)));
 }
 
-CRect SpringParticlesBrush::GetParticlesRect() {
-    CRect all;
+Utility::CRect SpringParticlesBrush::GetParticlesRect() {
+    Utility::CRect all;
     all.Nullify();
-    CRect r;
+    Utility::CRect r;
     for (const SpringParticle* p : physics.particles) {
         GetParticleRect(p->previous.x, p->previous.y, p->position.x, p->position.y, r);
         spring_add_rect(all, r);

@@ -25,8 +25,8 @@ public:
     void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     void PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                      BlendMode mode, bool last, BrushTrackingState* stamp, PaintVectorArgs& args) override;
-    void EndStroke(CRect& changed) override;
-    CRect GetParticlesRect() override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
+    Zantiq::Orvella::Utility::CRect GetParticlesRect() override;
     // The net draws from the shared generator, which the engine reseeds.
     void Reset(int) override {}
 
@@ -43,7 +43,7 @@ public:
     // Stiffness and rest-length scaling by their live expressions.
     void UpdateSprings(BrushTrackingState* sample);
     // Draws the net's last step (trails and links) and returns what changed.
-    CRect RenderParticles(float opacity, BrushTrackingState* previous, BrushTrackingState* current,
+    Zantiq::Orvella::Utility::CRect RenderParticles(float opacity, BrushTrackingState* previous, BrushTrackingState* current,
                           BlendMode mode);
     void AddParticle(float x, float y);
     void AddSpring(SpringParticle* a, SpringParticle* b, float restLength, float maxLength, bool shown);

@@ -26,6 +26,7 @@
 #include <exception>
 #include <new>
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 using namespace Zantiq::Orvella;
@@ -145,9 +146,9 @@ MixerStatus CColorMixCanvas::CreateProject(int width, int height) {
     m_padWidth = width;
     m_padHeight = height;
     m_pad.reset();
-    CRect bounds(0, 0, height, width);
+    Utility::CRect bounds(0, 0, height, width);
     try {
-        m_pad = std::make_unique<CPicture>(&bounds);
+        m_pad = std::make_unique<Utility::CPicture>(&bounds);
     } catch (const std::bad_alloc&) {
         return kMixerNoMemory;
     }
@@ -166,7 +167,7 @@ MixerStatus CColorMixCanvas::CreateProject(int width, int height) {
     return kMixerOk;
 }
 
-CPicture* CColorMixCanvas::Canvas() { return instance().m_pad.get(); }
+Utility::CPicture* CColorMixCanvas::Canvas() { return instance().m_pad.get(); }
 float CColorMixCanvas::Scale() { return instance().m_scale; }
 gCRPoint CColorMixCanvas::Pan() { return instance().m_pan; }
 unsigned int CColorMixCanvas::CanvasColor() { return instance().m_background; }

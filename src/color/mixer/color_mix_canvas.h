@@ -16,7 +16,9 @@
 #include <memory>
 #include <vector>
 
+namespace Zantiq::Orvella::Utility {
 class CPicture;
+} // namespace Zantiq::Orvella::Utility
 
 // Mixer tools by number.
 enum MixerTool : int {
@@ -67,7 +69,7 @@ public:
     static void DoMixerPaletteClear(bool notify);
     static void DoMixerPaletteFactoryReset();
     static void DoMixerColorSet();
-    static CPicture* Canvas();
+    static Zantiq::Orvella::Utility::CPicture* Canvas();
     static float Scale();
     static gCRPoint Pan();
     static void SetParams(float scale, gCRPoint pan, unsigned int background, bool notify);
@@ -144,8 +146,8 @@ public:
     uint32_t NoiseSeed() const { return m_random.seed(); }
 
     // Rendering.
-    void RenderCPictureEx(CPicture& out, const ::Rect& area, const ::Rect& view);
-    void RenderCPicture(CPicture& out, const ::Rect& area, const ::Rect& view);
+    void RenderCPictureEx(Zantiq::Orvella::Utility::CPicture& out, const ::Rect& area, const ::Rect& view);
+    void RenderCPicture(Zantiq::Orvella::Utility::CPicture& out, const ::Rect& area, const ::Rect& view);
     MixerStatus Render(char** handle, const ::Rect& area, const ::Rect& view);
     bool IsMouseDown() const { return m_mouseDown; }
 
@@ -161,7 +163,7 @@ private:
     void RequestFullRedraw(const gCRect& rect);
     CColorMixToolBase* PaintingTool();
     bool OnPad(const CColorMixTabletPoint& p) const;
-    void Render(CPicture& out, const ::Rect& area, const ::Rect& view, bool opaque);
+    void Render(Zantiq::Orvella::Utility::CPicture& out, const ::Rect& area, const ::Rect& view, bool opaque);
 
     Zantiq::Orvella::DataBinding::EventHandler<CColorMixCanvas> m_modifierHandler;
     bool m_setUp = false;
@@ -173,7 +175,7 @@ private:
     CColorMixSmearTool m_smear;
     int m_padWidth = 0, m_padHeight = 0;
     bool m_panning = false;
-    std::unique_ptr<CPicture> m_pad;
+    std::unique_ptr<Zantiq::Orvella::Utility::CPicture> m_pad;
     std::vector<int32_t> m_rowLeft, m_rowRight;
     int32_t m_firstRow = 0x7FFFFFFF, m_lastRow = -1;
     unsigned int m_background = 0xFFFFFFFBu;
@@ -185,7 +187,7 @@ private:
     bool m_brushLoading = false;
     bool m_wellsLayout = false;
     gCRect m_updateRect;
-    std::unique_ptr<CPicture> m_viewBuffer;
+    std::unique_ptr<Zantiq::Orvella::Utility::CPicture> m_viewBuffer;
     short m_viewWidth = 0, m_viewHeight = 0;
     CColorMixTabletPoint m_lastMultiSample;
     CColorMixTabletPoint m_panAnchor;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 namespace {
@@ -82,7 +83,7 @@ gCRect CColorMixOilPaint::ProtectSquare(const CColorMixTabletPoint& q) const {
 }
 
 const uint32_t* CColorMixOilPaint::PadPixelAt(CColorMixCanvas* canvas, int x, int y) {
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (!canvas || !pad || !pad->valid) return nullptr;
     const int W = std::min(canvas->PadWidth(), int(pad->width));
     const int H = std::min(canvas->PadHeight(), int(pad->height));

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <new>
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 namespace {
@@ -19,7 +20,7 @@ constexpr uint32_t kMixerFrameColour = 0x666666u;
 constexpr uint32_t kMixerBesidePadColour = 0x606060u;
 
 // The paint-weighted mean of a block of pad pixels seen over the background.
-uint32_t MixerBlockColour(const CPicture& pad, int top, int bottom, int left, int right, uint32_t background) {
+uint32_t MixerBlockColour(const Utility::CPicture& pad, int top, int bottom, int left, int right, uint32_t background) {
     uint64_t n = 0, sumA = 0, sumR = 0, sumG = 0, sumB = 0;
     for (int y = top; y <= bottom; ++y) {
         const CPixel* row = pad.Row(y);
@@ -52,9 +53,9 @@ void CColorMixCanvas::generatePixelRowPointers(short x, short y, short width, sh
     m_viewHeight = vh;
     m_viewBuffer.reset();
     if (width <= 0 || height <= 0) return;
-    CRect bounds(0, 0, height, width);
+    Utility::CRect bounds(0, 0, height, width);
     try {
-        m_viewBuffer = std::make_unique<CPicture>(&bounds);
+        m_viewBuffer = std::make_unique<Utility::CPicture>(&bounds);
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -72,11 +73,11 @@ unsigned int* CColorMixCanvas::getPixelRowPointer(short row) {
     return reinterpret_cast<unsigned int*>(m_viewBuffer->Row(row));
 }
 
-void CColorMixCanvas::RenderCPictureEx(CPicture& out, const ::Rect& area, const ::Rect& view) {
+void CColorMixCanvas::RenderCPictureEx(Utility::CPicture& out, const ::Rect& area, const ::Rect& view) {
     Render(out, area, view, true);
 }
 
-void CColorMixCanvas::RenderCPicture(CPicture& out, const ::Rect& area, const ::Rect& view) {
+void CColorMixCanvas::RenderCPicture(Utility::CPicture& out, const ::Rect& area, const ::Rect& view) {
     Render(out, area, view, false);
 }
 
@@ -87,7 +88,7 @@ MixerStatus CColorMixCanvas::Render(char** handle, const ::Rect& area, const ::R
     const int rows = std::abs(int(header[2]));
     const int columns = header[3];
     if (rows <= 0 || columns <= 0) return kMixerOk;
-    TKvoPixelBucket block{};
+    Utility::TKvoPixelBucket block{};
     block.pixels = *handle + 4 * sizeof(int16_t);
     block.rowBytes = columns * 4;
     block.width = columns;
@@ -99,12 +100,12 @@ MixerStatus CColorMixCanvas::Render(char** handle, const ::Rect& area, const ::R
     block.rowContentBytes = columns * 4;
     block.rowStep = columns * 4;
     block.valid = 1;
-    CPicture out(&block);
+    Utility::CPicture out(&block);
     if (out.valid) RenderCPicture(out, area, view);
     return kMixerOk;
 }
 
-void CColorMixCanvas::Render(CPicture& out, const ::Rect& area, const ::Rect& view, bool opaque) {
+void CColorMixCanvas::Render(Utility::CPicture& out, const ::Rect& area, const ::Rect& view, bool opaque) {
     if (!out.valid) return;
     const int vw = view.right - view.left, vh = view.bottom - view.top;
     if (vw <= 0 || vh <= 0) return;
@@ -117,7 +118,7 @@ void CColorMixCanvas::Render(CPicture& out, const ::Rect& area, const ::Rect& vi
     const int lastColumn = std::min({int(area.right) - 1, vw - 1, firstColumn + out.width - 1});
     if (firstRow > lastRow || firstColumn > lastColumn) return;
     const bool nearest = s >= 1.0f || m_mouseDown;
-    const CPicture* pad = m_pad.get();
+    const Utility::CPicture* pad = m_pad.get();
     const int padWidth = pad ? std::min(pad->width, kMixerPadSize) : 0;
     const int padHeight = pad ? std::min(pad->height, kMixerPadSize) : 0;
     const float block = 1.0f / s - 1.0f;

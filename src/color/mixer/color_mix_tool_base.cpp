@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
@@ -292,7 +294,7 @@ float CColorMixToolBase::RasterIntersectExtrapolate(const gCRPoint& a, const gCR
 MixerStatus CColorMixToolBase::DrawQuad(CColorMixCanvas* canvas, const gCRPoint& p0, const gCRPoint& p1,
                                         const gCRPoint& p2, const gCRPoint& p3, int id) {
     if (!canvas || !ValidPointer(id)) return kMixerMissing;
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (!pad || !pad->valid) return kMixerMissing;
     const int W = std::min(canvas->PadWidth(), int(pad->width));
     const int H = std::min(canvas->PadHeight(), int(pad->height));
@@ -452,11 +454,11 @@ void CColorMixToolBase::FilterWells(int id) {
 MixerStatus CColorMixToolBase::ProtectArea(CColorMixCanvas* canvas, gCRect& rect, int id, bool restore) {
     if (!ValidPointer(id)) return kMixerMissing;
     const int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
-    std::unique_ptr<CPicture>& buffer = m_protect[id];
+    std::unique_ptr<Utility::CPicture>& buffer = m_protect[id];
     if (!buffer || !buffer->valid || buffer->width < rw || buffer->height < rh) {
         buffer.reset();
-        CRect area(0, 0, std::max(64, rh), std::max(64, rw));
-        auto made = std::make_unique<CPicture>(&area);
+        Utility::CRect area(0, 0, std::max(64, rh), std::max(64, rw));
+        auto made = std::make_unique<Utility::CPicture>(&area);
         if (!made->valid) return kMixerNoMemory;
         buffer = std::move(made);
     }
@@ -467,7 +469,7 @@ MixerStatus CColorMixToolBase::ProtectArea(CColorMixCanvas* canvas, gCRect& rect
     rect.top = std::max(rect.top, 0);
     rect.right = std::min(rect.right, W);
     rect.bottom = std::min(rect.bottom, H);
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (!pad || !pad->valid || rect.left >= rect.right || rect.top >= rect.bottom) return kMixerOk;
     const int cols = std::min(rect.right, int(pad->width)) - rect.left;
     const int bottom = std::min(rect.bottom, int(pad->height));

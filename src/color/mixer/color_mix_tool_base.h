@@ -9,7 +9,9 @@
 #include <memory>
 
 class CColorMixCanvas;
+namespace Zantiq::Orvella::Utility {
 class CPicture;
+} // namespace Zantiq::Orvella::Utility
 
 // The paint a tool carries for one pointer, index 0 at the start of the dab
 // edge: colour (coverage in the top byte) and how much paint is left
@@ -78,7 +80,7 @@ protected:
     float m_size = 0;
     bool m_reversed[kMixerPointers] = {};
     bool m_subtractive = false;
-    std::unique_ptr<CPicture> m_protect[kMixerPointers];
+    std::unique_ptr<Zantiq::Orvella::Utility::CPicture> m_protect[kMixerPointers];
     CColorMixTabletPoint m_dabPoint[kMixerPointers];
     gCRPoint m_direction[kMixerPointers];
     gCRPoint m_edgeDirection[kMixerPointers];

@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace MixerFiles = Zantiq::Orvella::Color::MixerFiles;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -44,9 +45,9 @@ constexpr unsigned int kAnyFileType = 0x3F3F3F3Fu; // '????'
 // The defaults of a pad file's header.
 constexpr unsigned int kDefaultBackground = 0x00FFFFF0u;
 
-bool PadReady(CPicture* pad) { return pad != nullptr && pad->valid && pad->width > 0 && pad->height > 0; }
+bool PadReady(Utility::CPicture* pad) { return pad != nullptr && pad->valid && pad->width > 0 && pad->height > 0; }
 
-bool WritePad(FILE* file, CPicture& pad) {
+bool WritePad(FILE* file, Utility::CPicture& pad) {
     const gCRPoint pan = CColorMixCanvas::Pan();
     const unsigned int bg = CColorMixCanvas::CanvasColor();
     if (std::fprintf(file, "Mixer File Version: %d\n", 1) < 0) return false;
@@ -78,7 +79,7 @@ uint32_t BigEndianWord(const unsigned char* p) {
 
 // Copies what the file holds of `rows` rows of `width` pixels from `from`
 // (at most `available` bytes) into the pad's top-left corner.
-void CopyBlock(CPicture& pad, const unsigned char* from, size_t available, int width, int rows) {
+void CopyBlock(Utility::CPicture& pad, const unsigned char* from, size_t available, int width, int rows) {
     const size_t rowBytes = size_t(width) * 4;
     for (int y = 0; y < rows && available >= 4; ++y) {
         const size_t take = std::min(rowBytes, available) / 4;
@@ -118,7 +119,7 @@ void ReadScale(const char* line, PadHeader& h) {
 void ReadPixels(MixerTextFile& reader, const PadHeader& h) {
     Mixer::ModuleState& state = Mixer::State();
     if (!PadReady(CColorMixCanvas::Canvas())) CColorMixCanvas::DoMixerPaletteClear(state.loadedPrefs);
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (!PadReady(pad)) return;
     CColorMixCanvas::SetParams(1.0f, gCRPoint{0.5f, 0.5f}, h.background, false);
     state.somethingChanged = true;
@@ -194,7 +195,7 @@ bool MixerReadPadFile(MixerTextFile& reader) {
 
 bool save_mixer_scratch_file(const TKvoStringUTF8& path, std::string* reason) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (!PadReady(pad)) {
         if (reason) *reason = "the mixer pad has no picture to save";
         return false;
@@ -209,7 +210,7 @@ bool save_mixer_scratch_file(const TKvoStringUTF8& path, std::string* reason) {
 bool save_mixer_scratch_file(const TKvoStringUTF8& path) { return save_mixer_scratch_file(path, nullptr); }
 
 bool save_mixer_scratch_file_to_png(const TKvoStringUTF8& path, std::string* reason) {
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (!PadReady(pad)) {
         if (reason) *reason = "the mixer pad has no picture to export";
         return false;
@@ -260,7 +261,7 @@ bool MixerImportImage(const TKvoStringUTF8& path) {
     if (document->width < 1 || document->height < 1) return false;
     Registered<Picture::ISelections>::get().drop_all(document, false, false);
     if (!PadReady(CColorMixCanvas::Canvas())) CColorMixCanvas::DoMixerPaletteClear(false);
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (!PadReady(pad)) return false;
     const float s = std::min({float(pad->width) / float(document->width), float(pad->height) / float(document->height),
                               1.0f});

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <string>
 
+namespace Utility = Zantiq::Orvella::Utility;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 namespace {
@@ -122,7 +123,7 @@ void ResetColorMixer() {
     ORVELLA_ASSERT_MAIN_THREAD();
     Mixer::State().loadedPrefs = false;
     Mixer::State().somethingChanged = false;
-    CPicture* pad = CColorMixCanvas::Canvas();
+    Utility::CPicture* pad = CColorMixCanvas::Canvas();
     if (pad == nullptr || !pad->valid) return;
     MixerSwatchColours::instance().Reset();
     CColorMixCanvas::DoMixerPaletteClear(false);

@@ -27,8 +27,8 @@ int64_t Truncated(double v) {
 
 uint32_t HueMix(uint32_t first, uint32_t second, uint16_t w, int16_t blend) {
     short from[3], to[3], mixed[3];
-    rgb2hsv2(first, from);
-    rgb2hsv2(second, to);
+    Utility::rgb2hsv2(first, from);
+    Utility::rgb2hsv2(second, to);
     int y0 = to[0];
     if (blend == kGradientBlendHueUp && from[0] > to[0]) y0 += 4096;
     if (blend == kGradientBlendHueDown && from[0] < to[0]) y0 -= 4096;
@@ -39,7 +39,7 @@ uint32_t HueMix(uint32_t first, uint32_t second, uint16_t w, int16_t blend) {
         mixed[k] = short(x + int(std::floor(step / 16.0)));
     }
     mixed[0] = short(mixed[0] & 4095);
-    return hsv2rgb2(mixed);
+    return Utility::hsv2rgb2(mixed);
 }
 
 } // namespace

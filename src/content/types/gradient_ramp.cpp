@@ -38,7 +38,7 @@ int16_t ClampShort(int v) {
 Fixed DistanceFixed(int dx, int dy) {
     const int64_t x = int64_t(std::clamp(dx, -32767, 32767)) << 16;
     const int64_t y = int64_t(std::clamp(dy, -32767, 32767)) << 16;
-    return FixedVectorLength(int(x), int(y));
+    return Utility::FixedVectorLength(int(x), int(y));
 }
 
 // The colour of a two-colour ramp at p.
@@ -427,7 +427,7 @@ void RampRender::render_ramp_scanline(uint32_t* dst, short h, short v, short cou
         break;
     case kRampRadial:
         for (int i = 0; i < count; ++i) {
-            const int d = quick_length(ClampShort(h + i - center_x), ClampShort(dy));
+            const int d = Utility::quick_length(ClampShort(h + i - center_x), ClampShort(dy));
             dst[i] = table[(DistancePosition(d, maxlength, true) >> 4) & 0x1FFF];
         }
         break;
@@ -435,7 +435,7 @@ void RampRender::render_ramp_scanline(uint32_t* dst, short h, short v, short cou
         for (int i = 0; i < count; ++i) {
             const int dx = h + i - center_x;
             const int32_t a = frac_atan2(ClampShort(dy), ClampShort(dx));
-            const int d = quick_length(ClampShort(dx), ClampShort(dy));
+            const int d = Utility::quick_length(ClampShort(dx), ClampShort(dy));
             const int64_t t = DistancePosition(d, maxlength, false);
             const int64_t sp = int64_t(std::trunc(double(spirality) * double(t) / 65536.0));
             dst[i] = table[((sp + angle_offset + a) & 0xFFFF) >> 4];
@@ -490,13 +490,13 @@ bool render_grad_square(uint32_t* dst, short rows, short width) {
     case kRampSpiral: {
         const bool spiral = s.type_index == kRampSpiral;
         if (spiral) s.angle_offset = ramp_turn_offset(s.angle);
-        const int L = FixedVectorLength(65536, 65536);
+        const int L = Utility::FixedVectorLength(65536, 65536);
         const int32_t q = int32_t(std::trunc(65536.0 / L * 65536.0)) >> 1;
         const int o = rows == 32 ? 16 : 0;
         for (int r = 0; r < rows; ++r) {
             uint32_t* out = dst + r * width;
             for (int k = 0; k < 64; ++k) {
-                const int d = isqrt((int(squares.v[r + o]) << 16) + (int(squares.v[k]) << 16));
+                const int d = Utility::isqrt((int(squares.v[r + o]) << 16) + (int(squares.v[k]) << 16));
                 const int64_t e = int64_t(std::trunc(double(d) * q / 65536.0));
                 if (!spiral) {
                     out[k] = table[e & 0x1FFF];

@@ -47,7 +47,7 @@ TilePoint MosaicPathVertex(const frisket_point* p, int i) {
 }
 
 int32_t MosaicSegment(TilePoint a, TilePoint b) {
-    return FixedVectorLength(b.x - a.x, b.y - a.y);
+    return Utility::FixedVectorLength(b.x - a.x, b.y - a.y);
 }
 
 bool MosaicBoundsInside(const int32_t* inner, const int32_t* outer) {

@@ -39,7 +39,7 @@ struct MosaicHsv {
     int h, s, v;
 };
 MosaicHsv MosaicHsvOf(uint32_t colour) {
-    const uint32_t p = rgb2hsv(colour & 0x00FFFFFFu);
+    const uint32_t p = Utility::rgb2hsv(colour & 0x00FFFFFFu);
     return {int((p >> 24) & 0xFF), int((p >> 16) & 0xFF), int((p >> 8) & 0xFF)};
 }
 

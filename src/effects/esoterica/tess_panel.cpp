@@ -179,7 +179,7 @@ bool TessellationPanel::stroke_sample(const TessStrokeSample& sample) {
     const TessFixedPoint& o = fStrokeRing[(fRingNext + 1) & 3];
     TessFixedPoint& m = fStrokeRing[(fRingNext + 2) & 3];
     const TessFixedPoint& n = fStrokeRing[(fRingNext + 3) & 3];
-    int32_t length = FixedVectorLength(n.x - o.x, n.y - o.y);
+    int32_t length = Utility::FixedVectorLength(n.x - o.x, n.y - o.y);
     int64_t dist = 0;
     // A stroke that came back to where it was has no direction to measure
     // from; its middle sample is smoothed as one lying on the path.
@@ -214,7 +214,7 @@ void TessellationPanel::tess_next_point(TessFixedPoint p) {
     if (p == fStrokePosition) return;
     int32_t dxl = p.x - fStrokePosition.x;
     int32_t dyl = p.y - fStrokePosition.y;
-    int32_t length = FixedVectorLength(dxl, dyl);
+    int32_t length = Utility::FixedVectorLength(dxl, dyl);
     if (length == 0) return;
     int32_t step = fDistanceToNext;
     if (!fSpacingStarted) {

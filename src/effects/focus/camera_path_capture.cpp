@@ -94,7 +94,7 @@ void CameraPathCapture::add(const Utility::BrushSavePnt& sample) {
     // The middle sample's distance from the line through its neighbours,
     // along the unit normal of their direction (16.16).
     const int32_t dx = CameraClamped(int64_t(n.x) - o.x), dy = CameraClamped(int64_t(n.y) - o.y);
-    const int length = FixedVectorLength(dx, dy);
+    const int length = Utility::FixedVectorLength(dx, dy);
     const int64_t ux = length != 0 ? int64_t(std::trunc(double(dx) / length * 65536.0)) : 0;
     const int64_t uy = length != 0 ? int64_t(std::trunc(double(dy) / length * 65536.0)) : 0;
     const int64_t offset = (int64_t(m.y) - o.y) * ux / 65536 - (int64_t(m.x) - o.x) * uy / 65536;

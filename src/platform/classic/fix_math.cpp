@@ -1,19 +1,14 @@
 // Fixed-point maths computed in double precision and rounded to the nearest
 // representable step, saturating where the result leaves the 32-bit range.
 #include "platform/classic/fix_math.h"
+#include "platform/core/float_to_int.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
 
-int32_t roundSaturate(double v) {
-    if (std::isnan(v)) return 0;
-    v = std::nearbyint(v);
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
-}
+int32_t roundSaturate(double v) { return SaturateToInt32(std::nearbyint(v)); }
 
 } // namespace
 

@@ -57,12 +57,10 @@ int32_t run_dialog(const XqzFloaterMessage* message, void* layer, bool is_new, c
 int32_t MenuHit(XqzFloaterMessage* message) {
     uint8_t defaults[kSettingsSize];
     pack(Settings{}, defaults);
-    void* layer = nullptr;
     void* checkpoint = nullptr;
-    const int32_t made =
-        new_lens_layer(suites, message->header.plugin_ref, kName, defaults, kSettingsSize, &layer, &checkpoint);
-    if (made != kXqzNoError || layer == nullptr) return made;
-    message->layer = layer;
+    int32_t made = kXqzNoError;
+    void* layer = new_menu_hit_layer(suites, message, kName, defaults, kSettingsSize, &checkpoint, &made);
+    if (layer == nullptr) return made;
     (void)render_stored(layer);
     redraw_layer(suites, layer);
     const int32_t result = run_dialog(message, layer, true, nullptr);
@@ -78,8 +76,7 @@ int32_t Options(XqzFloaterMessage* message) {
 }
 
 int32_t Render(XqzFloaterMessage* message) {
-    if (message->layer == nullptr) return kXqzBadParameter;
-    return render_with_dialog(suites, dialog, message->layer, kSettingsSize, settings_usable, settings_table);
+    return render_message_with_dialog(suites, dialog, message, kSettingsSize, settings_usable, settings_table);
 }
 
 LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render});

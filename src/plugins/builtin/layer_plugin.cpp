@@ -107,6 +107,15 @@ int32_t new_lens_layer(const LensSuites& suites, void* plugin_ref, const char* n
     return result;
 }
 
+void* new_menu_hit_layer(const LensSuites& suites, XqzFloaterMessage* message, const char* name,
+                         const uint8_t* defaults, size_t size, void** checkpoint, int32_t* code) {
+    void* layer = nullptr;
+    *code = new_lens_layer(suites, message->header.plugin_ref, name, defaults, size, &layer, checkpoint);
+    if (*code != kXqzNoError || layer == nullptr) return nullptr;
+    message->layer = layer;
+    return layer;
+}
+
 int32_t render_through_table(const LensSuites& suites, void* layer, const uint8_t table[256]) {
     XqzRect size{};
     if (int32_t result = suites.floater->GetSize(layer, &size)) return result;
@@ -156,6 +165,13 @@ int32_t render_with_dialog(const LensSuites& suites, const PreviewingDialog& dia
         return render_settings(suites, layer, reinterpret_cast<const uint8_t*>(*dialog.copy), usable, table);
     if (dialog.open) return kXqzNoError;
     return render_stored_settings(suites, layer, size, usable, table);
+}
+
+int32_t render_message_with_dialog(const LensSuites& suites, const PreviewingDialog& dialog,
+                                   const XqzFloaterMessage* message, size_t size, bool (*usable)(const uint8_t*),
+                                   void (*table)(const uint8_t*, uint8_t[256])) {
+    if (message->layer == nullptr) return kXqzBadParameter;
+    return render_with_dialog(suites, dialog, message->layer, size, usable, table);
 }
 
 int32_t answer_covered_area(const LensSuites& suites, XqzFloaterUpdateMessage* message) {

@@ -136,6 +136,12 @@ XqzHandle new_settings(const LensSuites& suites, const uint8_t* bytes, size_t si
 int32_t new_lens_layer(const LensSuites& suites, void* plugin_ref, const char* name, const uint8_t* defaults,
                        size_t size, void** layer, void** checkpoint);
 
+// The new lens layer a menu hit asks for: new_lens_layer for the message's
+// plug-in, the layer handed to the message. Null, with `*code` the menu
+// hit's answer and the message untouched, when no layer was made.
+void* new_menu_hit_layer(const LensSuites& suites, XqzFloaterMessage* message, const char* name,
+                         const uint8_t* defaults, size_t size, void** checkpoint, int32_t* code);
+
 // Renders the whole layer: the composite beneath it, each colour channel
 // through `table`, 0 in the top byte. A row beneath that lies off the canvas
 // reads white. Nothing is written unless the row buffer can be had ('!MEM');
@@ -172,6 +178,11 @@ struct PreviewingDialog {
 // layer, and the stored block of `size` bytes when no dialog is open.
 int32_t render_with_dialog(const LensSuites& suites, const PreviewingDialog& dialog, void* layer, size_t size,
                            bool (*usable)(const uint8_t*), void (*table)(const uint8_t*, uint8_t[256]));
+// A Render message as render_with_dialog answers it for the message's
+// layer; 'PARM' when it names none.
+int32_t render_message_with_dialog(const LensSuites& suites, const PreviewingDialog& dialog,
+                                   const XqzFloaterMessage* message, size_t size, bool (*usable)(const uint8_t*),
+                                   void (*table)(const uint8_t*, uint8_t[256]));
 
 // The part of the asked area the layer covers (an output pixel depends only
 // on the pixel beneath it).

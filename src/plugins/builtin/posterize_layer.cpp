@@ -80,12 +80,10 @@ int32_t open_dialog(void* layer, int16_t levels, void* checkpoint, bool is_new) 
 int32_t MenuHit(XqzFloaterMessage* message) {
     uint8_t defaults[kSettingsSize];
     put_be16(defaults, kDefaultLevels);
-    void* layer = nullptr;
     void* checkpoint = nullptr;
-    const int32_t made =
-        new_lens_layer(suites, message->header.plugin_ref, kName, defaults, kSettingsSize, &layer, &checkpoint);
-    if (made != kXqzNoError || layer == nullptr) return made;
-    message->layer = layer;
+    int32_t made = kXqzNoError;
+    void* layer = new_menu_hit_layer(suites, message, kName, defaults, kSettingsSize, &checkpoint, &made);
+    if (layer == nullptr) return made;
     (void)render_levels(layer, kDefaultLevels);
     redraw_layer(suites, layer);
     return open_dialog(layer, kDefaultLevels, checkpoint, true);

@@ -124,10 +124,10 @@ Picture::cruiser* group_around(const Placed& p) {
 
 int32_t mirrored(int32_t v) { return int32_t(uint32_t(kPageHeight) - uint32_t(v)); }
 
-XqzFixedPoint to_plugin(const CFixedPoint2& p) { return {p.x, mirrored(p.y)}; }
+XqzFixedPoint to_plugin(const Utility::CFixedPoint2& p) { return {p.x, mirrored(p.y)}; }
 // By value: the plug-in's segment records are packed, their points on 2-byte
 // boundaries.
-CFixedPoint2 from_plugin(XqzFixedPoint p) { return {p.h, mirrored(p.v)}; }
+Utility::CFixedPoint2 from_plugin(XqzFixedPoint p) { return {p.h, mirrored(p.v)}; }
 
 // ---------------------------------------------------------------- state
 

@@ -148,7 +148,7 @@ Utility::BrushSavePnt smoothed(const Utility::BrushSavePnt& p0, const Utility::B
                                const Utility::BrushSavePnt& p2) {
     Utility::BrushSavePnt out = p1;
     const int32_t dx = p2.x - p0.x, dy = p2.y - p0.y;
-    const int length = FixedVectorLength(dx, dy);
+    const int length = Utility::FixedVectorLength(dx, dy);
     if (length != 0) {
         const int32_t ux = int32_t(double(dx) / length * 65536.0), uy = int32_t(double(dy) / length * 65536.0);
         const int64_t deviation = int64_t(int32_t(ux / 65536.0 * double(p1.y - p0.y))) -

@@ -29,7 +29,7 @@ protected:
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         Zantiq::Orvella::Color::Mixer::State() = Zantiq::Orvella::Color::Mixer::ModuleState{};
     }
-    static CPicture& Pad() { return *CColorMixCanvas::Canvas(); }
+    static Zantiq::Orvella::Utility::CPicture& Pad() { return *CColorMixCanvas::Canvas(); }
     static uint32_t& At(int x, int y) { return Pad().Row(y)[x].value; }
 
     orvella_test::ShippedStrings strings;
