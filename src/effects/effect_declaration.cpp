@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/maze_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
 #include "effects/focus/image_processing_effects.h"
@@ -73,6 +74,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<ApplyScreenArgs>(),
             &declaration<ColorOverlayArguments>(),
             &declaration<DepthOfFieldArguments>(),
+            &declaration<CustomTileEffectArguments>(),
         };
         for (const DeclaredEffect* d : list) (void)d->enterVocabulary();
         return list;

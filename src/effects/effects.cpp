@@ -73,7 +73,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
-    (void)manager.registerEffect(kCustomTileName, std::make_unique<CustomTileEffect>());
     (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
     (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
@@ -120,7 +119,6 @@ void effects_init() {
     attach_match_palette_script();
     attach_growth_script();
     attach_grad_exp_script();
-    attach_custom_tile_effect();
     attach_camera_motion_blur_effect();
     attach_place_elements_script();
     attach_effect_dialogs();

@@ -12,7 +12,6 @@
 #include "effects/tonal/adjust_color_dialog.h"
 #include "effects/focus/camera_motion_blur_dialog.h"
 #include "effects/esoterica/blobs_dialog.h"
-#include "effects/esoterica/custom_tile_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
 #include "effects/esoterica/marbling_dialog.h"
 #include "effects/fill/fill_dialog.h"
@@ -95,7 +94,6 @@ const std::array kEntries{
                                false),
     Shown<ApplySurfaceTextureDialog>("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
                                      kApplySurfaceTextureLayout, S, false),
-    Shown<CustomTileDialog>("MenuEsoterica|Custom_Tile", "CustomTileDialog", kCustomTileLayout, S, true),
     Shown<EqualizeDialog>("MenuTonalControl|Equalize", "EqualizeDialog", kEqualizeLayout, M, false),
     Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
                                   false),
