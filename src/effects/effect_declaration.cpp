@@ -16,6 +16,7 @@
 #include "effects/surface/apply_screen_effect.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/distress_effect.h"
+#include "effects/surface/express_texture_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
@@ -75,6 +76,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<ColorOverlayArguments>(),
             &declaration<DepthOfFieldArguments>(),
             &declaration<CustomTileEffectArguments>(),
+            &declaration<ExpressTextureArguments>(),
         };
         for (const DeclaredEffect* d : list) (void)d->enterVocabulary();
         return list;

@@ -65,7 +65,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
-    (void)manager.registerEffect(kExpressTextureName, std::make_unique<ExpressTextureEffect>());
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
@@ -109,7 +108,6 @@ void effects_init() {
     attach_apply_lighting_effect();
     attach_color_overlay_effect();
     attach_glass_distortion_effect();
-    attach_express_texture_effect();
     attach_surface_texture_effect();
     attach_equalize_effect();
     attach_fade_command();
