@@ -67,8 +67,8 @@ void run_stroke(benchmark::State& state, Brush::CBrush& tool, int per_segment) {
     active_brush().bdef.opacity = 0.5f;
     active_brush().bdef.profile = 2;
     active_brush().bdef.feature_size = 2.0f;
-    spray_def.spread = 0.6f;
-    spray_def.flow = 20.0f;
+    Brush::spray_def.spread = 0.6f;
+    Brush::spray_def.flow = 20.0f;
     auto points = stroke_points();
     Brush::PaintVectorArgs args;
     for (auto _ : state) {
@@ -82,12 +82,12 @@ void run_stroke(benchmark::State& state, Brush::CBrush& tool, int per_segment) {
     state.SetItemsProcessed(int64_t(state.iterations()) * (kPoints - 1) * per_segment);
     Brush::BrushHost::set(nullptr);
     doc->Dispose();
-    SpatterMedia::set(nullptr);
+    Brush::SpatterMedia::set(nullptr);
 }
 
 void BM_AirbrushStroke(benchmark::State& state) {
     Brush::CBrushGlobals globals;
-    CPureAirbrush tool(4, &globals);
+    Brush::CPureAirbrush tool(4, &globals);
     run_stroke(state, tool, 1);
 }
 BENCHMARK(BM_AirbrushStroke)->Unit(benchmark::kMillisecond);
@@ -96,23 +96,23 @@ void BM_SpatterStroke(benchmark::State& state) {
     Brush::CBrushGlobals globals;
     globals.random->Reset(99);
     const Brush::CBrushType kind = Brush::CBrushType(state.range(0));
-    std::unique_ptr<Brush::CBrush> tool(CSpatterBrush::Create(kind, &globals));
+    std::unique_ptr<Brush::CBrush> tool(Brush::CSpatterBrush::Create(kind, &globals));
     // Streaks and ink drops cost their walk, not their drawing.
-    struct BenchSpatter : ISpatterMedia {
+    struct BenchSpatter : Brush::ISpatterMedia {
         bool draws_streaks() override { return true; }
         bool is_liquid_ink_layer(Picture::picture*) override { return true; }
     };
     static BenchSpatter spatter;
-    SpatterMedia::set(&spatter);
+    Brush::SpatterMedia::set(&spatter);
     run_stroke(state, *tool, 20);
 }
 BENCHMARK(BM_SpatterStroke)
     ->ArgName("kind")
-    ->Arg(CSpatterBrush::kParticles)
-    ->Arg(CSpatterBrush::kPixels)
-    ->Arg(CSpatterBrush::kStreaks)
-    ->Arg(CSpatterBrush::kLiquidInk)
-    ->Arg(CSpatterBrush::kParticlesOnce)
+    ->Arg(Brush::CSpatterBrush::kParticles)
+    ->Arg(Brush::CSpatterBrush::kPixels)
+    ->Arg(Brush::CSpatterBrush::kStreaks)
+    ->Arg(Brush::CSpatterBrush::kLiquidInk)
+    ->Arg(Brush::CSpatterBrush::kParticlesOnce)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace spray_bench

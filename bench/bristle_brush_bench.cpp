@@ -50,16 +50,16 @@ void PreparePoints() {
     Brush::g_speckles().avg_min_dist = 0.0625;
 }
 
-CBristleBrush* Make(int kind, Brush::CBrushGlobals* g) {
+Brush::CBristleBrush* Make(int kind, Brush::CBrushGlobals* g) {
     switch (kind) {
     case 6:
-        return CKnifeBrush::Create(Brush::CBrushType(kind), g);
+        return Brush::CKnifeBrush::Create(Brush::CBrushType(kind), g);
     case 7:
-        return CSprayBrush::Create(Brush::CBrushType(kind), g);
+        return Brush::CSprayBrush::Create(Brush::CBrushType(kind), g);
     case 19:
-        return CBristleBlendBrush::Create(Brush::CBrushType(kind), g);
+        return Brush::CBristleBlendBrush::Create(Brush::CBrushType(kind), g);
     default:
-        return CBristleBrush::Create(Brush::CBrushType(kind), g);
+        return Brush::CBristleBrush::Create(Brush::CBrushType(kind), g);
     }
 }
 
@@ -75,7 +75,7 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     use_reference_bristle_line(Brush::ActiveBrushOwner::get().engine());
     Brush::CBrushGlobals globals;
     globals.random->Reset(99);
-    std::unique_ptr<CBristleBrush> brush(Make(kind, &globals));
+    std::unique_ptr<Brush::CBristleBrush> brush(Make(kind, &globals));
     Picture::canvas* doc = Picture::make_picture(512, 512, "", 0x00FFFFFFu, false, false);
     brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const int bristles = brush->bristle_count();
@@ -98,8 +98,8 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     state.counters["bristles"] = bristles;
     state.SetItemsProcessed(state.iterations() * int64_t(bristles) * (kPoints - 1));
     dispose_picture(doc);
-    BristleLines::set(nullptr);
-    BristleInk::set(nullptr);
+    Brush::BristleLines::set(nullptr);
+    Brush::BristleInk::set(nullptr);
     orvella_test::ResetEngineAndBrush();
     // The points are this file's: the engine must not free them when a later
     // benchmark starts the program and loads its own.

@@ -50,7 +50,7 @@ enum class Step { deposit, diffuse, diffuse_small };
 // the water barely evaporates, so that every step sees every cell wet.
 struct WetDocument {
     // The brush chosen before, chosen again at the end.
-    BrushDefinition before = active_brush().bdef;
+    Brush::BrushDefinition before = active_brush().bdef;
     Picture::canvas* c = nullptr;
     water_color_layer* l = nullptr;
     bool ready = false;
@@ -59,7 +59,7 @@ struct WetDocument {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         Brush::ColorConverter::Initialize();
         Wet::wet_init();
-        BrushDefinition& b = active_brush().bdef;
+        Brush::BrushDefinition& b = active_brush().bdef;
         b.dab_type = 0;
         b.pen_type = 22;
         b.pickup = 0.05f;

@@ -68,7 +68,7 @@ struct span_set {
         state.grain_u16 = 0xA000;
         state.grain_257 = uint16_t((int64_t(state.grain) * 257 + 0x8000) >> 16);
         state.transparent_target = layer ? 1 : 0;
-        install_colormix_tables(state);
+        Brush::install_colormix_tables(state);
         // The colourising kernels' ramp from the second colour to the paint.
         for (int i = 0; i < 256; ++i) ramp[size_t(i)] = uint32_t(i) << 16 | uint32_t(255 - i) << 8 | 0x40;
         state.mask_table = ramp.data();
@@ -122,7 +122,7 @@ void run_kernel(benchmark::State& bench, Brush::vector_proc proc, int length, bo
 }
 
 const int kRegistered = [] {
-    for (const span_proc_forms& forms : span_proc_list()) {
+    for (const Brush::span_proc_forms& forms : Brush::span_proc_list()) {
         for (bool layer : {false, true}) {
             for (int length : {8, 64, 240}) {
                 const std::string base = "BM_DabKernel/" + std::string(forms.name) + "/" +
@@ -179,9 +179,9 @@ void run_smoothing(benchmark::State& bench, void (*smooth)(const Brush::depth_sm
 const int kSmoothingRegistered = [] {
     for (int size : {16, 64}) {
         const std::string base = "BM_DepthWellSmoothing/" + std::to_string(size) + "/";
-        benchmark::RegisterBenchmark((base + "scalar").c_str(), run_smoothing, process_depth_well_smoothing, size,
+        benchmark::RegisterBenchmark((base + "scalar").c_str(), run_smoothing, Brush::process_depth_well_smoothing, size,
                                      simd::Level::scalar);
-        benchmark::RegisterBenchmark((base + "AVX2").c_str(), run_smoothing, process_depth_well_smoothing_AVX2, size,
+        benchmark::RegisterBenchmark((base + "AVX2").c_str(), run_smoothing, Brush::process_depth_well_smoothing_AVX2, size,
                                      simd::Level::avx2);
     }
     return 0;

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <string>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace deformable_bristle_bench {
 
 using namespace libmypaint_beside;
@@ -35,7 +37,7 @@ void BM_DeformableRoundStroke(benchmark::State& state) {
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
     if (!SelectShipped("Bristle Oils", "Deformable Round"))
         return state.SkipWithError("the variant could not be selected");
-    if ((active_brush().bdef.behavior_flags & kBehaviorDeformableMedia) == 0)
+    if ((active_brush().bdef.behavior_flags & Brush::kBehaviorDeformableMedia) == 0)
         return state.SkipWithError("the variant does not use the deformable head");
     const float radius = std::max(1.0f, active_brush().bdef.radius);
     const std::vector<Pt> path = particle_bench::StrokePath();

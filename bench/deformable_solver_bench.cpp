@@ -129,7 +129,7 @@ void BM_MediaStep200(benchmark::State& state) {
     const float radius = active_brush().bdef.radius, boost = active_brush().bdef.boost;
     active_brush().bdef.radius = 12.0f;
     active_brush().bdef.boost = 1.0f;
-    std::vector<TBristlePoint> bristles(200);
+    std::vector<Brush::TBristlePoint> bristles(200);
     for (int i = 0; i < 200; ++i) {
         const double r = 11.0 * std::sqrt((i + 0.5) / 200.0), a = 2.399963229728653 * i;
         bristles[size_t(i)].offsetX = float(r * std::cos(a));

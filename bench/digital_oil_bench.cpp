@@ -49,11 +49,11 @@ void BM_OilStroke(benchmark::State& state) {
     active_brush().bdef.radius = 20.0f;
     active_brush().bdef.opacity = 1.0f;
     active_brush().bdef.grain = 1.0f;
-    oil_bdef = oil_def_extras{};
+    Brush::oil_bdef = Brush::oil_def_extras{};
     Brush::CBrushGlobals globals;
     globals.color = 0x00406080u;
-    std::unique_ptr<Brush::CBrush> made(CDigitalOilTool::Create(kDigitalOilBrushType, &globals));
-    auto& tool = static_cast<CDigitalOilTool&>(*made);
+    std::unique_ptr<Brush::CBrush> made(Brush::CDigitalOilTool::Create(Brush::kDigitalOilBrushType, &globals));
+    auto& tool = static_cast<Brush::CDigitalOilTool&>(*made);
     tool.Reset(1234);
     tool.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     tool.m_forceThreads = int(state.range(0));
@@ -79,7 +79,7 @@ void BM_OilStroke(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kPoints);
     made.reset();
     active_brush().bdef = saved;
-    oil_bdef = oil_def_extras{};
+    Brush::oil_bdef = Brush::oil_def_extras{};
     Brush::BrushHost::set(nullptr);
     doc->Dispose();
 }

@@ -26,7 +26,7 @@ void BM_DiffusionPass(benchmark::State& state) {
     Brush::ColorConverter::Initialize();
     const short side = short(state.range(0));
     Picture::layer* l = Picture::make_picture_scrap(side, side, 0xFF000000u, false);
-    l->digital_wet = new DigitalWet(l, Zantiq::Orvella::Brush::wet_paint::kUndoCode, true, active_brush().bdef.pen_type);
+    l->digital_wet = new Brush::DigitalWet(l, Zantiq::Orvella::Brush::wet_paint::kUndoCode, true, active_brush().bdef.pen_type);
     std::vector<uint32_t> row(static_cast<size_t>(side));
     for (int y = 0; y < side; ++y) {
         // Stripes of paint with gaps, as strokes leave it.

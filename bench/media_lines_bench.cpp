@@ -84,7 +84,7 @@ bool media_choose_level(benchmark::State& state, int64_t arg) {
     return true;
 }
 
-void media_attach(CAntiAliasedLine& line, Picture::canvas* doc) {
+void media_attach(Brush::CAntiAliasedLine& line, Picture::canvas* doc) {
     line.target = doc;
     line.target_canvas = doc;
     line.bounds = Utility::CRect(0, 0, doc->height, doc->width);
@@ -94,7 +94,7 @@ void BM_AALineStroke(benchmark::State& state) {
     if (!media_choose_level(state, state.range(0))) return;
     Picture::canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
     media_attach(line, doc);
     for (auto _ : state) {
         float x0, y0, x1, y1;
@@ -121,9 +121,9 @@ void BM_AALineBristles(benchmark::State& state) {
     constexpr int kBristles = 64;
     const int saved = omp_get_max_threads();
     omp_set_num_threads(threads);
-    std::vector<CAntiAliasedLine> lines(static_cast<size_t>(threads));
-    for (CAntiAliasedLine& l : lines) media_attach(l, doc);
-    CAntiAliasedLine preload;
+    std::vector<Brush::CAntiAliasedLine> lines(static_cast<size_t>(threads));
+    for (Brush::CAntiAliasedLine& l : lines) media_attach(l, doc);
+    Brush::CAntiAliasedLine preload;
     media_attach(preload, doc);
     std::vector<float> segments(kBristles * 4);
     for (auto _ : state) {
@@ -137,10 +137,10 @@ void BM_AALineBristles(benchmark::State& state) {
                 float* s = &segments[size_t(b) * 4];
                 s[0] = x0, s[1] = y0 + off, s[2] = x1, s[3] = y1 + off;
             }
-            preload.PreloadTiles(TSpeckleDef{segments.data(), kBristles, 4}, false);
+            preload.PreloadTiles(Brush::TSpeckleDef{segments.data(), kBristles, 4}, false);
 #pragma omp parallel for schedule(static)
             for (int b = 0; b < kBristles; ++b) {
-                CAntiAliasedLine& l = lines[size_t(omp_get_thread_num())];
+                Brush::CAntiAliasedLine& l = lines[size_t(omp_get_thread_num())];
                 const float* s = &segments[size_t(b) * 4];
                 Utility::CRect changed;
                 l.PictureLineTo(s[0], s[1], 0.8f, 0x00204060, s[2], s[3], 0.8f, 0x00204060, changed,
@@ -166,7 +166,7 @@ void BM_LiquidInkStroke(benchmark::State& state) {
     Picture::canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
     // The render calls read the ink settings from the current variant.
-    const BrushDefinition saved = active_brush().bdef;
+    const Brush::BrushDefinition saved = active_brush().bdef;
     active_brush().bdef.liquid_ink_type = int16_t(state.range(0));
     active_brush().bdef.smoothness = 0.5f;
     active_brush().bdef.volume = 1.0f;
@@ -176,13 +176,13 @@ void BM_LiquidInkStroke(benchmark::State& state) {
     active_brush().bdef.volume_animator = 1;
     active_brush().bdef.clone_sample = 0;
     {
-        liquid_ink_fields ink(doc);
+        Brush::liquid_ink_fields ink(doc);
         ink.target_canvas = doc;
         ink.PretouchTiles(Rect{0, 0, kMediaDocSide, kMediaDocSide});
         Utility::CRandom random;
         for (auto _ : state) {
             random.Reset(7);
-            TVectorizationState path;
+            Brush::TVectorizationState path;
             media_stroke_point(0, path.x, path.y);
             path.pressure = 1;
             for (int i = 1; i < kMediaStrokePoints; ++i) {
@@ -214,14 +214,14 @@ void BM_SoftenBlock(benchmark::State& state) {
     }
     for (auto _ : state) {
         if (pixels) {
-            CPixelLayer layer;
+            Brush::CPixelLayer layer;
             layer.rows = layer.columns = kSide;
             layer.samples = p.data();
             layer.scratch = p.data() + kSide * kSide;
             layer.Soften(8.0f);
             layer.samples = nullptr;
         } else {
-            CFloatLayer layer;
+            Brush::CFloatLayer layer;
             layer.rows = layer.columns = kSide;
             layer.samples = f.data();
             layer.scratch = f.data() + kSide * kSide;

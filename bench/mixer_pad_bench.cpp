@@ -7,6 +7,8 @@
 #include "color/current_color.h"
 #include "color/mixer/color_mix_canvas.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 using namespace libmypaint_beside;
@@ -26,7 +28,7 @@ std::vector<Pt> ZigzagPath() {
     return out;
 }
 
-CColorMixTabletPoint At(const Pt& p) { return {float(p.x), float(p.y), 1.0f, 0.0f, 0.0f}; }
+Brush::CColorMixTabletPoint At(const Pt& p) { return {float(p.x), float(p.y), 1.0f, 0.0f, 0.0f}; }
 
 // One stroke of `tool` along the path; the dabs it made.
 int64_t Stroke(CColorMixCanvas& pad, CColorMixToolBase& tool, const std::vector<Pt>& path) {

@@ -73,7 +73,7 @@ const std::string& Root() {
         fs::create_directories(category);
         std::ofstream(category + ".jpg") << "icon";
         for (int v = 0; v < kVariants; ++v) {
-            BrushDefinition b = Brush::engine_start_brush();
+            Brush::BrushDefinition b = Brush::engine_start_brush();
             b.radius = float(4 + v % 40);
             std::ofstream(category + "/Variant " + std::to_string(v) + ".xml") << BrushLib::variant_file_text(b, true);
             std::ofstream(category + "/Variant " + std::to_string(v) + ".jpg") << std::string(2048, char(v));

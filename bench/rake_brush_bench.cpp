@@ -105,10 +105,10 @@ void BM_RakeStroke(benchmark::State& state) {
     BEInit(Brush::ActiveBrushOwner::get(), context, start);
     register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", rake_bench_kernel);
     set_pen_type(Brush::ActiveBrushOwner::get());
-    rake_bdef = rake_def_extras{};
-    rake_bdef.teeth = 8;
-    rake_bdef.bristle_scale = 3.0f;
-    if (!init_rake_bristles() ||
+    Brush::rake_bdef = Brush::rake_def_extras{};
+    Brush::rake_bdef.teeth = 8;
+    Brush::rake_bdef.bristle_scale = 3.0f;
+    if (!Brush::init_rake_bristles() ||
         build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
                     nullptr, nullptr) != Brush::kBuildDone) {
         state.SkipWithError("rake or pen set not built");
@@ -143,7 +143,7 @@ void BM_RakeStroke(benchmark::State& state) {
     state.SetItemsProcessed(dabs);
     register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     Brush::clear_stroke_services();
-    rake_bdef = rake_def_extras{};
+    Brush::rake_bdef = Brush::rake_def_extras{};
     Brush::vectorproc() = nullptr;
     Brush::dispose_brush();
     Brush::deallocate_brush_buffers();

@@ -47,7 +47,7 @@ void BM_RenderedBrushStroke500(benchmark::State& state) {
     g_engine_stroke().do_depth = false;
     Brush::CBrushGlobals globals;
     globals.color = 0x00203040u;
-    CRenderedBrush tool(kRenderedBrushType, &globals);
+    Brush::CRenderedBrush tool(Brush::kRenderedBrushType, &globals);
     // The paint well samples the picture painted, which a stroke binds for
     // the dynamics: here the scrap layer with no document under it, not the
     // closed document an earlier stroke left bound.

@@ -35,7 +35,7 @@ void BM_MappedStroke500(benchmark::State& state) {
     active_brush().bdef.brush_source = 0;
     active_brush().bdef.profile = 2;
     for (auto _ : state) {
-        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), l, nullptr, nullptr, CPixel{0x00203040u}));
+        std::unique_ptr<Brush::CMappedStroke> s(Brush::CMappedStroke::Create(g_engine_stroke(), l, nullptr, nullptr, CPixel{0x00203040u}));
         s->warp()->SetMulticore(state.range(0) != 0);
         Utility::CPoint2D prev = {40, 512};
         Utility::CRect r;

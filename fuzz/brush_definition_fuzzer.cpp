@@ -8,11 +8,13 @@
 #include <sstream>
 #include <string>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BrushDefinition d;
+    Brush::BrushDefinition d;
     d.radius = 7.0f;
     d.opacity = 0.5f;
-    const BrushDefinition before = d;
+    const Brush::BrushDefinition before = d;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     if (!d.open_from_XML(in, L"fuzz.xml")) {
         if (d != before || d.radius != 7.0f) std::abort();
@@ -20,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::ostringstream out;
     if (!d.save_to_XML(out, false, false)) std::abort();
-    BrushDefinition again;
+    Brush::BrushDefinition again;
     std::istringstream back(out.str());
     if (!again.open_from_XML(back, L"again.xml")) std::abort();
     std::ostringstream rewritten;

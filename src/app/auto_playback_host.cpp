@@ -200,7 +200,7 @@ bool ProgramAutoPlaybackHost::TargetHasDigitalWet(target t) {
 void ProgramAutoPlaybackHost::CreateDigitalWet(target t) {
     Picture::picture* p = pictureOf(t);
     if (p != nullptr && p->digital_wet == nullptr)
-        p->digital_wet = new (std::nothrow) DigitalWet(
+        p->digital_wet = new (std::nothrow) Brush::DigitalWet(
             p, kDigitalWetUndoCode, false, Brush::ActiveBrushOwner::get().brush().bdef.pen_type);
 }
 

@@ -237,7 +237,7 @@ void setUpDefaultBrush() {
         BrushLib::build_current_variant(false, true, true);
         return;
     }
-    BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
+    Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
     brush.profile = 2;
     brush.radius = 4.0f;
     brush.advance = 0.25f;

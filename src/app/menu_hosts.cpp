@@ -102,8 +102,8 @@ public:
     }
 
 private:
-    static const BrushDefinition& brush() {
-        const BrushDefinition* current = Tools::BrushSubstitution::instance()->getCurrentBrush();
+    static const Brush::BrushDefinition& brush() {
+        const Brush::BrushDefinition* current = Tools::BrushSubstitution::instance()->getCurrentBrush();
         return current ? *current : Brush::ActiveBrushOwner::get().brush().bdef;
     }
     int32_t mLayerOpacity = 0x10000;

@@ -137,7 +137,7 @@ void CornerReset() {
 
 void RefreshControls() {
     const Brush::clone_control_state& cs = State();
-    const BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
+    const Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
     const uint8_t flags = brush.clone_flags;
     update_short_dispatcher(kCloneTypeCategory, cs.clone_type, false);
     update_bool_dispatcher(kObeySourceSelectionCategory, (flags & 1) != 0, false);

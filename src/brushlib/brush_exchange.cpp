@@ -589,7 +589,7 @@ bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const
     undo.Add(folder + L".jpg");
     undo.Add(folder);
     // Every variant is written before the category joins the library.
-    BrushDefinition definition = BrushParams::active_brush().bdef;
+    Brush::BrushDefinition definition = BrushParams::active_brush().bdef;
     definition.dab_type = kCapturedDab;
     std::vector<std::wstring> variants;
     for (std::size_t i = 0; i < dabs.size(); ++i) {

@@ -50,12 +50,12 @@ constexpr short kPluginMethodToken = 287;
 // Running recordings get the method: an engine method as the method
 // parameter, a plug-in method as the current plug-in brush's name, or as
 // the soft cover when no plug-in brush is current.
-void RecordMethod(const BrushDefinition& b) {
+void RecordMethod(const Brush::BrushDefinition& b) {
     if (b.pen_type < kFirstPluginType) {
         rec_short_parameter_change(kParamMethod, b.pen_type);
         return;
     }
-    IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
+    Brush::IPluginBrushes& plugins = Registered<Brush::IPluginBrushes>::get();
     plugins.update_plugin_brushes();
     const unsigned char* name = plugins.current_plugin_brush_name();
     if (name && name[0] > 0) {
@@ -70,7 +70,7 @@ void RecordMethod(const BrushDefinition& b) {
 // The wet-media controls apply to the wet abrasive and wet buildup methods
 // of the wet dab types, and to the wet methods of the plain bitmap dabs
 // outside image-hose strokes.
-bool WetControlsApply(const BrushDefinition& b) {
+bool WetControlsApply(const Brush::BrushDefinition& b) {
     const int32_t dab = b.dab_type;
     const int16_t method = b.pen_type;
     const bool wetDab = (dab >= 26 && dab <= 30) || (dab >= 44 && dab <= 46);
@@ -82,7 +82,7 @@ bool WetControlsApply(const BrushDefinition& b) {
 // The pair becomes the method type and is made live; recorded when asked
 // (a popup's answer) or when the type changed, never for a preview stroke.
 void ApplyPair(bool record) {
-    BrushDefinition& b = BrushParams::active_brush().bdef;
+    Brush::BrushDefinition& b = BrushParams::active_brush().bdef;
     const int16_t before = b.pen_type;
     int16_t type = b.pen_type;
     if (method_indexes_to_type(State().methods_category, State().methods_subcategory, type)) b.pen_type = type;
@@ -98,7 +98,7 @@ void ApplyPair(bool record) {
     controls.enable_category(kUpdateDirectionGrain, grain && b.grain_animator == kDirectionGrainAnimator);
     for (int16_t category : {kUpdateNozzleRank1Invert, kUpdateNozzleRank2Invert, kUpdateNozzleRank3Invert})
         controls.enable_category(category, b.stroke_type == kImageHoseStrokeType);
-    IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
+    Brush::IPluginBrushes& plugins = Registered<Brush::IPluginBrushes>::get();
     plugins.update_plugin_brushes();
     plugins.plugin_brush_variant_save(b);
     controls.brush_caution_icon();

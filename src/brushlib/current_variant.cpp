@@ -47,17 +47,17 @@ std::wstring SelectedKey(Content::Library* library) {
     return item ? item->GetKey() : std::wstring();
 }
 
-bool NeedsPlugin(const BrushDefinition& definition) {
+bool NeedsPlugin(const Brush::BrushDefinition& definition) {
     return definition.pen_type >= 100 || definition.stroke_type >= 10;
 }
 
-std::string PluginIdentifier(const BrushDefinition& definition) {
+std::string PluginIdentifier(const Brush::BrushDefinition& definition) {
     const unsigned length = std::min<unsigned>(definition.identifier[0], sizeof definition.identifier - 1);
     return std::string(reinterpret_cast<const char*>(definition.identifier + 1), length);
 }
 
 // True when the definition may be made live: its plug-in, if it needs one, is loaded.
-bool PluginAvailable(const BrushDefinition& definition, const std::wstring& variant) {
+bool PluginAvailable(const Brush::BrushDefinition& definition, const std::wstring& variant) {
     if (!NeedsPlugin(definition) || Host().pluginBrushIsLoaded(PluginIdentifier(definition))) return true;
     Host().report("The brush variant \"" + w_to_utf8(variant) + "\" needs the plug-in \"" +
                   PluginIdentifier(definition) + "\", which is not available.");
@@ -196,14 +196,14 @@ bool install_current_variant(const std::wstring& key) {
     BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
     if (!variants || !variants->GetItem(key)) return false;
     if (!state.variantKey.empty()) update_brush_cache(false);
-    BrushDefinition scratch = BrushParams::active_brush().bdef;
+    Brush::BrushDefinition scratch = BrushParams::active_brush().bdef;
     if (!open_variant_file(key, scratch)) {
         Host().report("The brush variant \"" + w_to_utf8(key) + "\" could not be read; the brush keeps its settings.");
         return false;
     }
-    if (scratch.last_error != kBrushErrorNone)
+    if (scratch.last_error != Brush::kBrushErrorNone)
         Host().report("The brush variant \"" + w_to_utf8(key) + "\" has an error in its file (" +
-                      brush_error_text(scratch.last_error) + "); the brush keeps its settings.");
+                      Brush::brush_error_text(scratch.last_error) + "); the brush keeps its settings.");
     // A variant whose plug-in is missing leaves the current variant as it
     // was, its key included.
     if (!PluginAvailable(scratch, key)) return false;
@@ -306,10 +306,10 @@ void CurrentBrushScope::setRadius(float radius) {
 }
 
 int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepColors) {
-    BrushDefinition& b = BrushParams::active_brush().bdef;
+    Brush::BrushDefinition& b = BrushParams::active_brush().bdef;
     if (!keepColors && (b.pen_control_flags & kSaveColorsFlag)) Host().setColors(b.foreground_color, b.background_color);
     if (!PluginAvailable(b, State().variantKey)) return kPluginMissing;
-    IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
+    Brush::IPluginBrushes& plugins = Registered<Brush::IPluginBrushes>::get();
     // Menu numbers follow registration order; the identifier finds the brush.
     if (NeedsPlugin(b)) (void)plugins.set_brush_type(b.identifier, &b);
     BrushParams::PenPicture::ZapPenPicture();
@@ -331,7 +331,7 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
     return result;
 }
 
-void pressure_response(const BrushDefinition& definition, int32_t& scale, int32_t& power) {
+void pressure_response(const Brush::BrushDefinition& definition, int32_t& scale, int32_t& power) {
     if (!definition.use_brush_tracking) {
         scale = Script::SpoolerHost().PressureScale();
         power = Script::SpoolerHost().PressurePower();
@@ -353,7 +353,7 @@ namespace {
 // Reads the selected variant with `open` into the brush and makes it live;
 // false when it could not be read or its plug-in is missing (the brush
 // stays as it was).
-bool restoreVariantFrom(bool (*open)(const std::wstring&, BrushDefinition&), bool forceRebuild,
+bool restoreVariantFrom(bool (*open)(const std::wstring&, Brush::BrushDefinition&), bool forceRebuild,
                         bool keepColors) {
     BrushLibraryState& state = State();
     BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
@@ -361,7 +361,7 @@ bool restoreVariantFrom(bool (*open)(const std::wstring&, BrushDefinition&), boo
     if (state.variantKey.empty()) state.variantKey = variants->GetItem(std::size_t(0))->GetKey();
     SelectQuietly(variants, variants->GetItem(state.variantKey));
     const std::wstring key = SelectedKey(variants);
-    BrushDefinition loaded = BrushParams::active_brush().bdef;
+    Brush::BrushDefinition loaded = BrushParams::active_brush().bdef;
     if (!open(key, loaded)) return false;
     // A variant whose plug-in is missing is not loaded over the current brush.
     if (!PluginAvailable(loaded, key)) return false;

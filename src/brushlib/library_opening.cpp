@@ -213,7 +213,7 @@ void close_brush_libraries() {
     state.installed_category.clear();
     state.installed_variant.clear();
     state.baseReadPaths.clear();
-    state.lastSaved = BrushDefinition();
+    state.lastSaved = Brush::BrushDefinition();
     state.methods_category = 1;
     state.methods_subcategory = 0;
 }

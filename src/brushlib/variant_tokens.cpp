@@ -125,7 +125,7 @@ LibraryItem* ItemByName(Content::Library* library, const std::wstring& name) {
 // A brush that clones paints from the clone source: without one, playing on
 // would paint nothing the script meant.
 bool CloneSourceReady() {
-    const BrushDefinition& b = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = BrushParams::active_brush().bdef;
     int16_t category = 0, submethod = 0;
     type_to_method_indexes(int16_t(b.pen_type), category, submethod);
     if (category != kClonerMethodCategory && !b.clone_sample) return true;
@@ -266,7 +266,7 @@ bool PlayPluginMethod(const PluginMethodLine& line) {
     }
     unsigned char pascal[256];
     ToPascal(identifier, pascal);
-    IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
+    Brush::IPluginBrushes& plugins = Registered<Brush::IPluginBrushes>::get();
     if (plugins.set_plugin_brush_by_identifier(pascal)) {
         set_pen_type(Brush::ActiveBrushOwner::get());
         plugins.plugin_brush_variant_save(BrushParams::active_brush().bdef);
@@ -381,7 +381,7 @@ void rec_current_variant_complete_direct(session_channel* channel) {
     SyncVariantSelection(state, variants);
     const std::wstring selected = CurrentBrushSelection::getVariantKey();
     if (selected.empty()) return;
-    BrushDefinition base;
+    Brush::BrushDefinition base;
     if (open_base_variant_file(selected, base))
         BrushParams::active_brush().bdef.encode_modified_fields(base, channel);
 }
@@ -410,13 +410,13 @@ bool assure_variant(const std::wstring& library, const std::wstring& category, c
                       w_to_utf8(category) + "\", which the library \"" + w_to_utf8(library) + "\" does not have.");
         return false;
     }
-    BrushDefinition check;
+    Brush::BrushDefinition check;
     std::istringstream in(data);
     std::wstring path;
     if (!compute_library_base_variant_path(library, category, variant, path, kUserDomain)) return false;
     if (!check.open_from_XML(in, path)) {
         Host().report("A script carries the brush variant \"" + w_to_utf8(variant) + "\" in a form that cannot be read (" +
-                      brush_error_text(check.last_error) + ").");
+                      Brush::brush_error_text(check.last_error) + ").");
         return false;
     }
     if (!ReplaceBrushFile(path, data)) {

@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using Zantiq::Orvella::Commands::ChangeProc;
 using Zantiq::Orvella::Commands::StuffingProc;
 using Zantiq::Orvella::BrushParams::BrushSubstitutionState;
@@ -63,7 +65,7 @@ bool left_out(int16_t command) {
 }
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& brush() {
+Brush::BrushDefinition& brush() {
     return BrushParams::active_brush().bdef;
 }
 
@@ -90,7 +92,7 @@ void opacity_changeproc() {
     const BrushParameterValues& g = brush_parameter_values();
     brush().opacity = fixed_to_float(g.global_opacity);
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
-    if (BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
+    if (Brush::BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
         sub->opacity = fixed_to_float(Zantiq::Orvella::BrushParams::substitution_values().subst_opacity.get());
     controls().update_fixed(kCategoryBrushOpacity, g.global_opacity, true);
 }
@@ -98,7 +100,7 @@ void grain_changeproc() {
     const BrushParameterValues& g = brush_parameter_values();
     brush().grain = fixed_to_float(g.global_grain);
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
-    if (BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
+    if (Brush::BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
         sub->grain = fixed_to_float(Zantiq::Orvella::BrushParams::substitution_values().subst_grain.get());
     controls().update_fixed(kCategoryBrushGrain, g.global_grain, true);
 }
@@ -197,11 +199,11 @@ constexpr int16_t kUseCloneColorCommand = 585;
 
 // A settled click: the bit takes the state, the change is recorded, the
 // controls show the stored state and the variant's preview follows.
-void plain_check_box_change(const BrushFlagControl& f, bool on) {
+void plain_check_box_change(const Brush::BrushFlagControl& f, bool on) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const BrushSetting& row = *brush_attribute(f.setting);
+    const Brush::BrushSetting& row = *Brush::brush_attribute(f.setting);
     // The behaviour flags are a 32-bit field of their own codec.
-    const bool behaviour = row.codec == BrushCodec::kBehaviorFlags;
+    const bool behaviour = row.codec == Brush::BrushCodec::kBehaviorFlags;
     const int32_t flags = behaviour ? brush().behavior_flags : brush_setting_integer(brush(), row);
     const int32_t changed = on ? (flags | f.bit) : (flags & ~f.bit);
     if (behaviour) brush().behavior_flags = changed;
@@ -258,13 +260,13 @@ constexpr PlainPopup kPlainPopups[] = {
 // outside the popup is refused.
 void plain_popup_choose(const PlainPopup& p, int16_t item) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const BrushSetting& row = *brush_attribute(p.setting);
+    const Brush::BrushSetting& row = *Brush::brush_attribute(p.setting);
     int32_t stored = item;
     switch (p.store) {
     case PopupStore::kItem: break;
     case PopupStore::kItemPlusOne: stored = item + 1; break;
     }
-    const BrushScriptFace& face = row.control.script;
+    const Brush::BrushScriptFace& face = row.control.script;
     if (face.keyword && (stored < face.minimum || stored > face.maximum)) return;
     if (item < 0) return;
     brush_setting_set_integer(brush(), row, stored);
@@ -298,8 +300,8 @@ void attach_brush_control_commands() {
 
     static const std::array feature_sliders = feature_slider_procs_of(std::make_index_sequence<kFeatureSliderCount>());
     auto attach_slider = [&](const SliderProcs& p) {
-        const BrushSetting* row = brush_attribute(p.setting);
-        if (!row || row->control.kind != BrushControlKind::kSlider || row->control.command < 0 ||
+        const Brush::BrushSetting* row = Brush::brush_attribute(p.setting);
+        if (!row || row->control.kind != Brush::BrushControlKind::kSlider || row->control.command < 0 ||
             left_out(row->control.command))
             return;
         actions.attach(row->control.command, [p](const PaletteCall& call) {
@@ -313,14 +315,14 @@ void attach_brush_control_commands() {
 
     for (const CheckBoxProcs& c : kCheckBoxes)
         actions.attach(c.command, [c](const PaletteCall& call) { c.change(0, call.on); });
-    for (const BrushFlagControl& f : brush_flag_controls())
+    for (const Brush::BrushFlagControl& f : Brush::brush_flag_controls())
         if (f.parameter >= 0)
             actions.attach(f.command, [&f](const PaletteCall& call) { plain_check_box_change(f, call.on); });
     actions.attach(kUseCloneColorCommand, [](const PaletteCall& call) { set_use_clone_color(call.on); });
 
     auto command_of = [](int16_t setting) {
-        const BrushSetting* row = brush_attribute(setting);
-        return row && row->control.kind == BrushControlKind::kPopup ? row->control.command : int16_t(-1);
+        const Brush::BrushSetting* row = Brush::brush_attribute(setting);
+        return row && row->control.kind == Brush::BrushControlKind::kPopup ? row->control.command : int16_t(-1);
     };
     for (const PopupProcs& p : kPopups)
         if (const int16_t command = command_of(p.setting); command >= 0)

@@ -53,7 +53,7 @@ bool UnusedDabType(unsigned long t) { return OneOf(long(t), {5, 7, 12, 17, 19, 2
 
 bool WatercolourDab(int32_t dab) { return (dab >= 26 && dab <= 30) || (dab >= 44 && dab <= 46); }
 
-const BrushDefinition& Variant() {
+const Brush::BrushDefinition& Variant() {
     return BrushParams::active_brush().bdef;
 }
 
@@ -142,7 +142,7 @@ BrushDabTechsUI::~BrushDabTechsUI() {
 
 bool BrushDabTechsUI::IsDabTypeEnabled(unsigned long t) const {
     if (t > kLastDabType || UnusedDabType(t)) return false;
-    const BrushDefinition& b = Variant();
+    const Brush::BrushDefinition& b = Variant();
     const unsigned long category = Category();
     bool enabled = false;
     if (t <= 4 || t == 6) enabled = true;
@@ -166,7 +166,7 @@ bool BrushDabTechsUI::IsSourceTypeEnabled(unsigned long i) const {
 }
 
 bool BrushDabTechsUI::IsMethodEnabled(unsigned long i) const {
-    const BrushDefinition& b = Variant();
+    const Brush::BrushDefinition& b = Variant();
     if (b.dab_type == 18) return !(i == kWetCategory && b.brush_source == kPatternOpacity);
     if (WatercolourDab(b.dab_type)) return i == kWetCategory;
     return true;
@@ -207,7 +207,7 @@ void BrushDabTechsUI::RepairSelection(IListDataSource& list, bool (BrushDabTechs
 }
 
 void BrushDabTechsUI::EnableDisableBrushControls() {
-    const BrushDefinition& b = Variant();
+    const Brush::BrushDefinition& b = Variant();
     const int32_t dab = b.dab_type;
     const int16_t method = b.pen_type;
     m_useDynamicDab.setValue(dab == 1, nullptr);
@@ -236,7 +236,7 @@ void BrushDabTechsUI::setSubMethodLink(unsigned long category) { LinkAndMark(cat
 
 void BrushDabTechsUI::FillPluginMethods() {
     ShortList& list = *m_subMethodLists[kPluginCategory];
-    const auto names = Registered<IPluginBrushes>::get().plugin_method_names();
+    const auto names = Registered<Brush::IPluginBrushes>::get().plugin_method_names();
     if (list.count() == names.size()) return;
     while (list.count() > 0) list.remove_at(list.count() - 1);
     for (const auto& [number, name] : names) list.addBack(number, name);
@@ -259,7 +259,7 @@ void BrushDabTechsUI::LinkAndMark(unsigned long category) {
 
 void BrushDabTechsUI::Update() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const BrushDefinition& b = Variant();
+    const Brush::BrushDefinition& b = Variant();
     const int32_t dab = b.dab_type;
     const int16_t stroke = b.stroke_type, source = b.brush_source;
     const int16_t category = BrushLib::get_methods_category();

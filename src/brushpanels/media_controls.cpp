@@ -28,14 +28,14 @@ namespace Brush = Zantiq::Orvella::Brush;
 namespace {
 
 using mc_MV = MediaControlValues;
-using mc_MB = BrushDefinition;
+using mc_MB = Brush::BrushDefinition;
 using Zantiq::Orvella::BrushPanels::Scripts::CheckBoxScriptFace;
 using Zantiq::Orvella::BrushPanels::Scripts::SliderScriptFace;
 
 IBrushControls& mc_controls() {
     return Registered<IBrushControls>::get();
 }
-BrushDefinition& mc_brush() {
+Brush::BrushDefinition& mc_brush() {
     return Zantiq::Orvella::BrushParams::active_brush().bdef;
 }
 
@@ -252,7 +252,7 @@ void mc_redraw_dab() {
 // static bristles) and the thick media dabs, and only while no hard-media
 // squeeze is in effect.
 constexpr int16_t mc_kCategoryAngleSqueeze = 11;
-bool mc_angle_squeeze_enabled(const BrushDefinition& b) {
+bool mc_angle_squeeze_enabled(const Brush::BrushDefinition& b) {
     const int32_t t = b.dab_type;
     const bool dab = (t < 8 && t != 2 && t != 3) || t == 48 || t == 49 || t == 50 || t == 52;
     return dab && b.min_x_squeeze >= 1.0f && b.min_y_squeeze >= 1.0f && b.max_x_squeeze >= 1.0f &&
@@ -264,7 +264,7 @@ bool mc_angle_squeeze_enabled(const BrushDefinition& b) {
 // a dab has no squeeze steps to build, and the build would fail as if out of
 // memory. It is built once the step allows it.
 void mc_squeeze_build_test() {
-    const BrushDefinition& b = mc_brush();
+    const Brush::BrushDefinition& b = mc_brush();
     const bool differ = b.min_x_squeeze != b.max_x_squeeze || b.min_y_squeeze != b.max_y_squeeze;
     if (differ && !(b.squeeze_log > 1.0f)) return;
     standard_build_test(true, false);
@@ -376,7 +376,7 @@ const mc_CheckBoxRow mc_kCheckBoxes[mc_kCheckBoxCount] = {
 
 // Stores the state and gives back what the field now holds.
 bool mc_store_check(const mc_CheckBoxRow& c, bool on) {
-    BrushDefinition& b = mc_brush();
+    Brush::BrushDefinition& b = mc_brush();
     if (c.byte) {
         b.*c.byte = on ? 1 : 0;
         return b.*c.byte != 0;
@@ -430,7 +430,7 @@ constexpr int16_t mc_kColourFlag = 1, mc_kDepthFlag = 2, mc_kImpastoFlags = 15;
 // The depth controls follow what a stroke draws to: they apply while it
 // draws depth, and most of them not to the blending and oil dabs.
 void mc_enable_depth_controls() {
-    const BrushDefinition& b = mc_brush();
+    const Brush::BrushDefinition& b = mc_brush();
     const bool depth = (b.z_drawing_mask & mc_kDepthFlag) != 0;
     const bool plain = b.dab_type != 32 && b.dab_type != 33 && b.dab_type != 34;
     struct Rule {
@@ -469,7 +469,7 @@ bool proc_draw_to_popup(short call, session_channel* channel, token_header* head
         line,
         [](const mc_PopupChoice& c, const playback_state*) {
             if (c.value < 0 || c.value > mc_kImpastoFlags) return false;
-            BrushDefinition& b = mc_brush();
+            Brush::BrushDefinition& b = mc_brush();
             b.z_drawing_mask = int16_t((b.z_drawing_mask & ~mc_kImpastoFlags) | c.value);
             set_pen_type(Brush::ActiveBrushOwner::get());
             mc_enable_depth_controls();
@@ -647,7 +647,7 @@ float mouse_bearing_field(int32_t value) {
 
 void draw_to_changeproc(short choice) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    BrushDefinition& b = mc_brush();
+    Brush::BrushDefinition& b = mc_brush();
     switch (choice) {
     case 0:
         b.z_drawing_mask = int16_t((b.z_drawing_mask & ~mc_kDepthFlag) | mc_kColourFlag);
@@ -797,7 +797,7 @@ void LiquidInkUI::OnLiquidInkTypeChanged(const IEventSender* sender,
     const auto* list = mc_selection_of(sender, arguments);
     if (!list) return;
     // A cleared selection stores 0, which the brush file writes as ink plus colour.
-    BrushDefinition& b = mc_brush();
+    Brush::BrushDefinition& b = mc_brush();
     b.liquid_ink_type = int16_t(list->getSelectedIndex() + 1);
     mc_controls().update_short(mc_kInkTypeCategory, get_liquid_ink_type_value(), false);
     mc_controls().method_update();
@@ -811,7 +811,7 @@ void LiquidInkUI::OnLiquidInkExpressionChanged(const IEventSender* sender,
     if (!list) return;
     constexpr int16_t kExpressionVolume = 179, kDirectionVolume = 39,
                       kVolumeExpressionParameter = 135;
-    BrushDefinition& b = mc_brush();
+    Brush::BrushDefinition& b = mc_brush();
     b.volume_animator = int8_t(list->getSelectedIndex() + 1);
     mc_controls().update_short(kExpressionVolume, int16_t(b.volume_animator - 1), false);
     mc_controls().enable_category(kDirectionVolume, b.volume_animator == 3);
@@ -853,7 +853,7 @@ void AirbrushPalette::onBrushExpressionTypeChanged(const IEventSender* sender,
     if (!list) return;
     constexpr int16_t kExpressionFlow = 167, kDirectionFlow = 32, kFlowExpressionParameter = 83;
     const short key = list->getSelectedKey();
-    BrushDefinition& b = mc_brush();
+    Brush::BrushDefinition& b = mc_brush();
     b.flow_animator = int8_t(key + 1);
     mc_controls().update_short(kExpressionFlow, key, false);
     mc_controls().enable_category(kDirectionFlow, b.flow_animator == 3);

@@ -24,69 +24,69 @@ using DataBinding::IDataSource;
 
 struct BoolRow {
     const char* name;
-    uint8_t BrushDefinition::*field;
+    uint8_t Brush::BrushDefinition::*field;
 };
 struct FloatRow {
     const char* name;
     float initial;
-    float BrushDefinition::*field;
+    float Brush::BrushDefinition::*field;
 };
 struct ExpressionRow {
     const char* list;
-    int8_t BrushDefinition::*animator;
+    int8_t Brush::BrushDefinition::*animator;
     const char* invert;
-    uint8_t BrushDefinition::*invertField;
+    uint8_t Brush::BrushDefinition::*invertField;
 };
 
 constexpr BoolRow kBools[ParticlesUI::kBoolCount] = {
-    {"particle_use_glow", &BrushDefinition::particle_use_glow},
-    {"particle_flow_randomize_chaos", &BrushDefinition::particle_flow_randomize_chaos},
+    {"particle_use_glow", &Brush::BrushDefinition::particle_use_glow},
+    {"particle_flow_randomize_chaos", &Brush::BrushDefinition::particle_flow_randomize_chaos},
 };
 
 constexpr FloatRow kFloats[ParticlesUI::kFloatCount] = {
-    {"particle_count", 0.1f, &BrushDefinition::particle_count},
-    {"particle_weight", 1.0f, &BrushDefinition::particle_weight},
-    {"particle_weight_jitter", 0.0f, &BrushDefinition::particle_weight_jitter},
-    {"particle_damping", 0.1f, &BrushDefinition::particle_damping},
-    {"particle_damping_jitter", 0.0f, &BrushDefinition::particle_damping_jitter},
-    {"particle_global_noise", 0.1f, &BrushDefinition::particle_global_noise},
-    {"particle_local_noise", 0.1f, &BrushDefinition::particle_local_noise},
-    {"particle_global_noise_scale", 0.5f, &BrushDefinition::particle_global_noise_scale},
-    {"particle_local_noise_scale", 0.5f, &BrushDefinition::particle_local_noise_scale},
-    {"particle_wind_strength", 0.0f, &BrushDefinition::particle_wind_strength},
-    {"particle_wind_direction", 0.0f, &BrushDefinition::particle_wind_direction},
-    {"particle_flowmap", 0.0f, &BrushDefinition::particle_flowmap},
-    {"particle_orbit_velocity", 0.5f, &BrushDefinition::particle_orbit_velocity},
-    {"particle_orbit_acceleration", 0.5f, &BrushDefinition::particle_orbit_acceleration},
-    {"particle_orbit_gravity", 0.5f, &BrushDefinition::particle_orbit_gravity},
-    {"particle_emission_jitter", 1.0f, &BrushDefinition::particle_emission_jitter},
-    {"particle_emission_lum_sketch", 0.0f, &BrushDefinition::particle_emission_lum_sketch},
-    {"particle_emission_grad_sketch", 0.0f, &BrushDefinition::particle_emission_grad_sketch},
-    {"particle_spring_stiffness", 0.5f, &BrushDefinition::particle_spring_stiffness},
-    {"particle_spring_stiffness_jitter", 0.0f, &BrushDefinition::particle_spring_stiffness_jitter},
-    {"particle_spring_length_jitter", 0.0f, &BrushDefinition::particle_spring_length_jitter},
-    {"particle_spring_min_length", 0.25f, &BrushDefinition::particle_spring_min_length},
-    {"particle_spring_path_opacity", 1.0f, &BrushDefinition::particle_spring_path_opacity},
-    {"particle_spring_link_opacity", 1.0f, &BrushDefinition::particle_spring_link_opacity},
+    {"particle_count", 0.1f, &Brush::BrushDefinition::particle_count},
+    {"particle_weight", 1.0f, &Brush::BrushDefinition::particle_weight},
+    {"particle_weight_jitter", 0.0f, &Brush::BrushDefinition::particle_weight_jitter},
+    {"particle_damping", 0.1f, &Brush::BrushDefinition::particle_damping},
+    {"particle_damping_jitter", 0.0f, &Brush::BrushDefinition::particle_damping_jitter},
+    {"particle_global_noise", 0.1f, &Brush::BrushDefinition::particle_global_noise},
+    {"particle_local_noise", 0.1f, &Brush::BrushDefinition::particle_local_noise},
+    {"particle_global_noise_scale", 0.5f, &Brush::BrushDefinition::particle_global_noise_scale},
+    {"particle_local_noise_scale", 0.5f, &Brush::BrushDefinition::particle_local_noise_scale},
+    {"particle_wind_strength", 0.0f, &Brush::BrushDefinition::particle_wind_strength},
+    {"particle_wind_direction", 0.0f, &Brush::BrushDefinition::particle_wind_direction},
+    {"particle_flowmap", 0.0f, &Brush::BrushDefinition::particle_flowmap},
+    {"particle_orbit_velocity", 0.5f, &Brush::BrushDefinition::particle_orbit_velocity},
+    {"particle_orbit_acceleration", 0.5f, &Brush::BrushDefinition::particle_orbit_acceleration},
+    {"particle_orbit_gravity", 0.5f, &Brush::BrushDefinition::particle_orbit_gravity},
+    {"particle_emission_jitter", 1.0f, &Brush::BrushDefinition::particle_emission_jitter},
+    {"particle_emission_lum_sketch", 0.0f, &Brush::BrushDefinition::particle_emission_lum_sketch},
+    {"particle_emission_grad_sketch", 0.0f, &Brush::BrushDefinition::particle_emission_grad_sketch},
+    {"particle_spring_stiffness", 0.5f, &Brush::BrushDefinition::particle_spring_stiffness},
+    {"particle_spring_stiffness_jitter", 0.0f, &Brush::BrushDefinition::particle_spring_stiffness_jitter},
+    {"particle_spring_length_jitter", 0.0f, &Brush::BrushDefinition::particle_spring_length_jitter},
+    {"particle_spring_min_length", 0.25f, &Brush::BrushDefinition::particle_spring_min_length},
+    {"particle_spring_path_opacity", 1.0f, &Brush::BrushDefinition::particle_spring_path_opacity},
+    {"particle_spring_link_opacity", 1.0f, &Brush::BrushDefinition::particle_spring_link_opacity},
 };
 
 constexpr const char* kGeometryName = "particle_spring_geometry";
 
 constexpr ExpressionRow kExpressions[ParticlesUI::kExpressionCount] = {
-    {"particle_wind_strength_expression", &BrushDefinition::particle_wind_strength_animator,
-     "particle_wind_strength_invert", &BrushDefinition::particle_wind_strength_invert},
-    {"particle_wind_direction_expression", &BrushDefinition::particle_wind_direction_animator,
-     "particle_wind_direction_invert", &BrushDefinition::particle_wind_direction_invert},
-    {"particle_global_noise_expression", &BrushDefinition::particle_global_noise_animator,
-     "particle_global_noise_invert", &BrushDefinition::particle_global_noise_invert},
-    {"particle_local_noise_expression", &BrushDefinition::particle_local_noise_animator,
-     "particle_local_noise_invert", &BrushDefinition::particle_local_noise_invert},
-    {"particle_spring_stiffness_expression", &BrushDefinition::particle_spring_stiffness_animator,
-     "particle_spring_stiffness_invert", &BrushDefinition::particle_spring_stiffness_invert},
-    {"particle_orbit_gravity_expression", &BrushDefinition::particle_orbit_gravity_animator,
-     "particle_orbit_gravity_invert", &BrushDefinition::particle_orbit_gravity_invert},
-    {"particle_emission_jitter_expression", &BrushDefinition::particle_emission_jitter_animator,
-     "particle_emission_jitter_invert", &BrushDefinition::particle_emission_jitter_invert},
+    {"particle_wind_strength_expression", &Brush::BrushDefinition::particle_wind_strength_animator,
+     "particle_wind_strength_invert", &Brush::BrushDefinition::particle_wind_strength_invert},
+    {"particle_wind_direction_expression", &Brush::BrushDefinition::particle_wind_direction_animator,
+     "particle_wind_direction_invert", &Brush::BrushDefinition::particle_wind_direction_invert},
+    {"particle_global_noise_expression", &Brush::BrushDefinition::particle_global_noise_animator,
+     "particle_global_noise_invert", &Brush::BrushDefinition::particle_global_noise_invert},
+    {"particle_local_noise_expression", &Brush::BrushDefinition::particle_local_noise_animator,
+     "particle_local_noise_invert", &Brush::BrushDefinition::particle_local_noise_invert},
+    {"particle_spring_stiffness_expression", &Brush::BrushDefinition::particle_spring_stiffness_animator,
+     "particle_spring_stiffness_invert", &Brush::BrushDefinition::particle_spring_stiffness_invert},
+    {"particle_orbit_gravity_expression", &Brush::BrushDefinition::particle_orbit_gravity_animator,
+     "particle_orbit_gravity_invert", &Brush::BrushDefinition::particle_orbit_gravity_invert},
+    {"particle_emission_jitter_expression", &Brush::BrushDefinition::particle_emission_jitter_animator,
+     "particle_emission_jitter_invert", &Brush::BrushDefinition::particle_emission_jitter_invert},
 };
 
 // The brush-kind flags, each with the dab types it is true for.
@@ -114,7 +114,7 @@ template <class T> void ShowValue(DataSource<T>& source, T value) {
     if (!same) source.setValue(value, nullptr);
 }
 
-BrushDefinition& CurrentVariant() {
+Brush::BrushDefinition& CurrentVariant() {
     return BrushParams::active_brush().bdef;
 }
 
@@ -156,7 +156,7 @@ ParticlesUI::ParticlesUI()
 
 void ParticlesUI::Update() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const BrushDefinition& b = CurrentVariant();
+    const Brush::BrushDefinition& b = CurrentVariant();
     m_updating = true;
     for (int i = 0; i < kBoolCount; ++i) ShowValue(*m_bools[size_t(i)], b.*kBools[i].field != 0);
     for (int i = 0; i < kFloatCount; ++i) ShowValue(*m_floats[size_t(i)], b.*kFloats[i].field);
@@ -178,8 +178,8 @@ void ParticlesUI::EnableDisableUI() {
 void ParticlesUI::OnParticleParametersChanged(const IDataSource* changed) {
     if (m_updating) return;
     ORVELLA_ASSERT_MAIN_THREAD();
-    BrushDefinition& b = CurrentVariant();
-    const BrushDefinition before = b;
+    Brush::BrushDefinition& b = CurrentVariant();
+    const Brush::BrushDefinition before = b;
     // Only the changed setting is written: a panel value that fell behind the
     // variant (a field written elsewhere since the last refresh) must not
     // overwrite the variant. An unknown source writes them all.

@@ -19,7 +19,7 @@ constexpr int8_t sa_kAngleExpression = 3;
 constexpr short sa_kUseParameter = 207, sa_kStrokeOpacityParameter = 209, sa_kDabOpacityParameter = 210,
                 sa_kHardnessParameter = 211;
 
-BrushDefinition& sa_CurrentVariant() {
+Brush::BrushDefinition& sa_CurrentVariant() {
     return BrushParams::active_brush().bdef;
 }
 IBrushControls& sa_Controls() { return Registered<IBrushControls>::get(); }
@@ -37,7 +37,7 @@ void sa_ShowFloat(DataBinding::DataSource<float>& source, float value) {
 int32_t sa_Fixed(float value) { return float_to_fixed(value); }
 
 // A dab-shaping amount: stored, recorded, the dab rebuilt and both previews redrawn.
-void sa_DabAmountChanged(float BrushDefinition::*field, float value, short parameter) {
+void sa_DabAmountChanged(float Brush::BrushDefinition::*field, float value, short parameter) {
     sa_CurrentVariant().*field = value;
     rec_long_parameter_change(parameter, sa_Fixed(value));
     standard_build_test(true, false);
@@ -62,7 +62,7 @@ BrushDynamicSettingsPalette::BrushDynamicSettingsPalette() {
 
 void BrushDynamicSettingsPalette::Update() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const BrushDefinition& b = sa_CurrentVariant();
+    const Brush::BrushDefinition& b = sa_CurrentVariant();
     const bool use = b.use_stroke_attributes != 0;
     if (mUse.getValue() != use) mUse.setValue(use, nullptr);
     sa_ShowFloat(mStrokeOpacity, b.stroke_opacity);
@@ -97,12 +97,12 @@ void BrushDynamicSettingsPalette::OnStrokeOpacityChanged(const DataBinding::IDat
 
 void BrushDynamicSettingsPalette::OnDabOpacityChanged(const DataBinding::IDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    sa_DabAmountChanged(&BrushDefinition::dab_opacity, mDabOpacity.getValue(), sa_kDabOpacityParameter);
+    sa_DabAmountChanged(&Brush::BrushDefinition::dab_opacity, mDabOpacity.getValue(), sa_kDabOpacityParameter);
 }
 
 void BrushDynamicSettingsPalette::OnHardnessChanged(const DataBinding::IDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    sa_DabAmountChanged(&BrushDefinition::hardness, mHardness.getValue(), sa_kHardnessParameter);
+    sa_DabAmountChanged(&Brush::BrushDefinition::hardness, mHardness.getValue(), sa_kHardnessParameter);
 }
 
 void BrushDynamicSettingsPalette::SetUseStrokeAttributes(bool on) { instance().mUse.setValue(on, nullptr); }

@@ -293,7 +293,7 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
 void StrokePreview::fill_background() {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    const BrushDefinition& d = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& d = BrushParams::active_brush().bdef;
     Picture::cruiser* water = Layers::find_layer(c, Picture::kCruiserWaterColor);
     Picture::cruiser* ink = Layers::find_layer(c, Picture::kCruiserLiquidInk);
     const uint32_t a = uint32_t(mCheckerA), b = uint32_t(mCheckerB);
@@ -324,7 +324,7 @@ bool StrokePreview::SetupCanvasContentForPreview() {
     if (mContentPrepared) return true;
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    const BrushDefinition& d = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& d = BrushParams::active_brush().bdef;
     Picture::cruiser* made = nullptr;
     if (d.is_water_color_brush())
         made = water_color_layer::Create(c, false, false, nullptr);
@@ -369,7 +369,7 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     if (WetStrokeOutput::get().prepare_stroke() != 0) return;
     (void)set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
     // Digital watercolour paints into the target's wet plane, made first.
-    prepare_digital_wet(Picture::main_drawing_picture, BrushParams::active_brush().bdef.pen_type);
+    Brush::prepare_digital_wet(Picture::main_drawing_picture, BrushParams::active_brush().bdef.pen_type);
     set_pen_type(Brush::ActiveBrushOwner::get());
     // The preview's stroke diffuses at once; the brush's own setting comes
     // back however the stroke ends.

@@ -16,7 +16,9 @@
 namespace Zantiq::Orvella::Picture {
 class canvas;
 } // namespace Zantiq::Orvella::Picture
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
@@ -73,25 +75,25 @@ public:
     std::wstring GetFilenameForBdefStrokePreview() const;
     // The code for a definition and a preview-mode list index (index 0, or
     // one whose low byte is not 1 to 127, leaves it to the rules).
-    static int8_t RequirementsFor(const BrushDefinition& definition, long selectedMode);
+    static int8_t RequirementsFor(const Brush::BrushDefinition& definition, long selectedMode);
     // The file name the string table holds for a code (any code outside 1
     // to 51 as code 1).
     static std::wstring FilenameForCode(int code);
-    static int8_t GetPreviewMode(const BrushDefinition& definition);
-    static int8_t GetBleedOnlyPreviewMode(const BrushDefinition& definition);
-    static int8_t GetGelLayerPreviewMode(const BrushDefinition& definition);
-    static int8_t GetDigitalOilPreviewMode(const BrushDefinition& definition);
-    static int8_t GetImpastoDepthOnlyPreviewMode(const BrushDefinition& definition);
-    static int8_t GetPluginPreviewMode(const BrushDefinition& definition);
+    static int8_t GetPreviewMode(const Brush::BrushDefinition& definition);
+    static int8_t GetBleedOnlyPreviewMode(const Brush::BrushDefinition& definition);
+    static int8_t GetGelLayerPreviewMode(const Brush::BrushDefinition& definition);
+    static int8_t GetDigitalOilPreviewMode(const Brush::BrushDefinition& definition);
+    static int8_t GetImpastoDepthOnlyPreviewMode(const Brush::BrushDefinition& definition);
+    static int8_t GetPluginPreviewMode(const Brush::BrushDefinition& definition);
 
     // ---- finished previews kept in memory (the last six stored), each with
     // the definition and the colours it was painted in
-    static void cache_preview(const BrushDefinition& definition, const SampleColours& colours,
+    static void cache_preview(const Brush::BrushDefinition& definition, const SampleColours& colours,
                               const Utility::ImageBuffer& image);
     // True, the stored picture copied into image, when a preview of an equal
     // definition in the same colours is stored; false with image unchanged
     // otherwise.
-    static bool output_cached_preview(const BrushDefinition& definition, const SampleColours& colours,
+    static bool output_cached_preview(const Brush::BrushDefinition& definition, const SampleColours& colours,
                                       Utility::ImageBuffer& image);
     static std::size_t cached_previews();
     // Empties the cache (a test's fresh start).

@@ -154,7 +154,7 @@ public:
     // Builds the adjusted brush's dab and method procedures; false when it
     // cannot be built (a plug-in method whose plug-in is missing, no memory).
     static bool buildPreviewDab() {
-        const BrushDefinition& b = BrushParams::active_brush().bdef;
+        const Brush::BrushDefinition& b = BrushParams::active_brush().bdef;
         if (b.pen_type >= 100 || b.stroke_type >= 10) {
             const unsigned length = std::min<unsigned>(b.identifier[0], sizeof b.identifier - 1);
             const std::string plugin(reinterpret_cast<const char*>(b.identifier + 1), length);
@@ -206,7 +206,7 @@ bool read_variant_preview(const std::wstring& path, Utility::ImageBuffer& image,
     return decode_variant_preview(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image, why);
 }
 
-void SetupPreviewDefinition(BrushDefinition& d, float (*adjustFeature)(float before, float after)) {
+void SetupPreviewDefinition(Brush::BrushDefinition& d, float (*adjustFeature)(float before, float after)) {
     const float before = d.radius;
     const long dab = d.dab_type;
     const float most = oneOf(dab, {11, 13, 14, 15, 16, 23, 24, 29, 30}) ? 8.0f : 15.0f;

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <cwchar>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace {
@@ -36,7 +37,7 @@ constexpr short kWindToken = 320;
 constexpr short kWindIndicator = 351; // "Wind Direction Indicator"
 
 using V = WaterControlValues;
-using B = BrushDefinition;
+using B = Brush::BrushDefinition;
 using Zantiq::Orvella::BrushPanels::Scripts::FamilySlider;
 
 enum : int { kWetness, kPickup, kDryRate, kEvaporation, kDiffusion, kCapillary, kGrainSoak, kDirecAmount,
@@ -85,7 +86,7 @@ using Sliders = Zantiq::Orvella::BrushPanels::Scripts::SliderFamily<WaterFamily>
 
 // One water check box: its byte field, script face and category.
 struct WaterCheckBox {
-    uint8_t BrushDefinition::*field;
+    uint8_t Brush::BrushDefinition::*field;
     const char* keyword;
     short parameter;
     short category;
@@ -100,7 +101,7 @@ const WaterCheckBox kCheckBoxes[] = {
 };
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& brush() {
+Brush::BrushDefinition& brush() {
     return Zantiq::Orvella::BrushParams::active_brush().bdef;
 }
 
@@ -184,7 +185,7 @@ void update_water_globals() {
 }
 
 void update_digital_water_globals() {
-    const BrushDefinition& b = brush();
+    const Brush::BrushDefinition& b = brush();
     const int32_t fringe = fixed_of(b.wet_fringe);
     // The wet paint on the canvas is drawn with the fringe: redraw it when the
     // variant's differs, whatever kind of variant it is.

@@ -22,10 +22,12 @@
 #include "brushparams/current_brush.h"
 #include <cstring>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 using WV = WellControlValues;
-using WB = BrushDefinition;
+using WB = Brush::BrushDefinition;
 using Zantiq::Orvella::BrushPanels::Scripts::FamilySlider;
 
 enum : int { wc_kResat, wc_kBleed, wc_kResatTaper, wc_kSliderCount };
@@ -66,7 +68,7 @@ const WellCheckBox wc_kCheckBoxes[] = {
 };
 
 IBrushControls& wc_controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& wc_brush() {
+Brush::BrushDefinition& wc_brush() {
     return Zantiq::Orvella::BrushParams::active_brush().bdef;
 }
 
@@ -189,7 +191,7 @@ bool proc_multi_color_brush_check_box(short call, session_channel* channel, toke
 }
 
 void update_brush_well_globals() {
-    BrushDefinition& b = wc_brush();
+    Brush::BrushDefinition& b = wc_brush();
     WellControlValues& g = well_control_values();
     g.global_resat = float_to_fixed(b.resat);
     g.global_bleed = float_to_fixed(b.bleed);

@@ -17,7 +17,7 @@
 namespace Zantiq::Orvella::BrushParams {
 namespace {
 
-using Impact = BrushDefinition::AudioExpression::Impact;
+using Impact = Brush::BrushDefinition::AudioExpression::Impact;
 
 // The targets in the order of the brush record's entries: the check box's
 // data source (the script keyword too) and the key word of its multiplier.
@@ -85,11 +85,11 @@ const char* AudioExpressionUI::targetName(int target) {
     return target >= 0 && target < kTargetCount ? kAudioTargets[target].source : nullptr;
 }
 
-void AudioExpressionUI::setBdefDefaults(BrushDefinition& brush) {
+void AudioExpressionUI::setBdefDefaults(Brush::BrushDefinition& brush) {
     for (int i = 0; i < kTargetCount; ++i) brush.audio.entry(i) = Impact{};
 }
 
-void AudioExpressionUI::loadBdefAudioExpressionImpactMultipliers(BrushDefinition& brush) {
+void AudioExpressionUI::loadBdefAudioExpressionImpactMultipliers(Brush::BrushDefinition& brush) {
     BrushParams::AudioExpression::IAudioExpressionHost& host = BrushParams::AudioExpression::AudioExpressionHost::get();
     (void)host.loadSettingsFile("Framework/AudioExpressionSettings.xml");
     for (int i = 0; i < kTargetCount; ++i) {
@@ -99,7 +99,7 @@ void AudioExpressionUI::loadBdefAudioExpressionImpactMultipliers(BrushDefinition
     }
 }
 
-void AudioExpressionUI::reloadAudioSettings(BrushDefinition& brush) {
+void AudioExpressionUI::reloadAudioSettings(Brush::BrushDefinition& brush) {
     BrushParams::AudioExpression::AudioExpressionHost::get().reloadColorScheme();
     loadBdefAudioExpressionImpactMultipliers(brush);
 }
@@ -178,7 +178,7 @@ void AudioExpressionUI::switchAudioExpression() {
 
 void AudioExpressionUI::update() {
     RaisedFlag hold(updatingFromBrush);
-    BrushDefinition& b = active_brush().bdef;
+    Brush::BrushDefinition& b = active_brush().bdef;
     // A variant read from its file carries no multipliers: the settings' ones apply.
     for (int i = 0; i < kTargetCount; ++i)
         if (b.audio.entry(i).multiplier < 0.0f) {
@@ -190,8 +190,8 @@ void AudioExpressionUI::update() {
 
 void AudioExpressionUI::onImpactChanged(const DataBinding::IDataSource*) {
     if (updatingFromBrush) return;
-    BrushDefinition& b = active_brush().bdef;
-    const BrushDefinition before = b;
+    Brush::BrushDefinition& b = active_brush().bdef;
+    const Brush::BrushDefinition before = b;
     bool switchedOn = false;
     for (int i = 0; i < kTargetCount; ++i) {
         const bool now = targets[size_t(i)]->getValue();

@@ -16,7 +16,9 @@
 #include <memory>
 #include <string>
 
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Platform {
 class NativeTimer;
@@ -61,10 +63,10 @@ public:
     // The 21 targets' data-source names (also the script keywords).
     static const char* targetName(int target);
     // The audio-expression defaults of a brush: every flag clear, no impact.
-    static void setBdefDefaults(BrushDefinition& brush);
+    static void setBdefDefaults(Brush::BrushDefinition& brush);
     // The multipliers of the settings file into the brush.
-    static void loadBdefAudioExpressionImpactMultipliers(BrushDefinition& brush);
-    static void reloadAudioSettings(BrushDefinition& brush);
+    static void loadBdefAudioExpressionImpactMultipliers(Brush::BrushDefinition& brush);
+    static void reloadAudioSettings(Brush::BrushDefinition& brush);
 
     DataBinding::DataSource<bool> enabled{"Audio-Expression-Is-Enabled-Datasource", false, false};
     DataBinding::DataSource<float> level{"audio-expression-level", 0.0f, false};

@@ -7,6 +7,8 @@
 #include "brushparams/current_brush.h"
 #include <cmath>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // Stores the value and tells the listeners only when it differs (a value
@@ -26,7 +28,7 @@ BrushCalibrationUI::BrushCalibrationUI()
 
 void BrushCalibrationUI::Update() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     m_updating = true;
     show(vs, b.brush_tracking_vscale / 100.0f);
     show(vp, b.brush_tracking_vpower);
@@ -40,7 +42,7 @@ void BrushCalibrationUI::Update() {
 
 void BrushCalibrationUI::OnDataChanged(const Zantiq::Orvella::DataBinding::IDataSource*) {
     if (m_updating) return;
-    BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     b.brush_tracking_vscale = 100.0f * vs.getValue();
     b.brush_tracking_vpower = vp.getValue();
     b.brush_tracking_pscale = ps.getValue();

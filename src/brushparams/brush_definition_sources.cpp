@@ -8,6 +8,8 @@
 #include "brushparams/current_brush.h"
 #include "databinding/binding_services.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 BrushDefinitionSources::BrushDefinitionSources()
     : mMultiCore([]() -> uint8_t& {
           return Zantiq::Orvella::BrushParams::active_brush().bdef.use_multicore;
@@ -27,7 +29,7 @@ void BrushDefinitionSources::WriteBack::onSourceChanged(const Zantiq::Orvella::D
 }
 
 void BrushDefinitionSources::Update() {
-    const BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     multiCore.setValue(b.use_multicore != 0, nullptr);
     scaleFeatureToSize.setValue(b.use_feature_scaling != 0, nullptr);
     usesFeatureScaling.setValue(b.uses_feature_size() && brush_tool_snap_feature_to_size().getValue(), nullptr);

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <span>
 
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
 struct BrushSetting;
+} // namespace Zantiq::Orvella::Brush
 class IBrushControls;
 
 // What the controls depend on, computed once per reset from the brush.
@@ -20,7 +22,7 @@ struct BrushInterfaceConditions {
          inkOrEraser = false, deformable = false, media = false, speckle = false, rotation = false, bleed = false,
          dryout = false, oil = false, colour = false, depthOn = false, hose = false;
 };
-BrushInterfaceConditions brush_interface_conditions(const BrushDefinition& brush);
+BrushInterfaceConditions brush_interface_conditions(const Zantiq::Orvella::Brush::BrushDefinition& brush);
 
 // The brush panels that show settings of their own (particles, lattice
 // watercolour, mouse controls, calibration, dynamic settings, merge mode,
@@ -45,8 +47,8 @@ using BrushPanelsSlot = Registered<IBrushPanels>;
 
 // The impasto popups' values: draw to (0 colour, 1 depth, 2 both) and the
 // depth method (its menu index).
-int16_t impasto_draw_to_value(const BrushDefinition& brush);
-int16_t impasto_depth_method_value(const BrushDefinition& brush);
+int16_t impasto_draw_to_value(const Zantiq::Orvella::Brush::BrushDefinition& brush);
+int16_t impasto_depth_method_value(const Zantiq::Orvella::Brush::BrushDefinition& brush);
 
 // Refreshes every brush control from the current brush.
 void reset_interface();
@@ -54,5 +56,5 @@ void reset_interface();
 // The part of the reset that the brush settings table's rows describe: each
 // row whose controls the reset shows in their category shows its field there
 // (see BrushSettingControl). The reset passes every row of the table.
-void reset_table_controls(std::span<const BrushSetting> rows, const BrushDefinition& brush,
+void reset_table_controls(std::span<const Zantiq::Orvella::Brush::BrushSetting> rows, const Zantiq::Orvella::Brush::BrushDefinition& brush,
                           IBrushControls& controls);

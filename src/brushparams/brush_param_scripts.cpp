@@ -41,6 +41,8 @@
 #include <utility>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 namespace Script = Zantiq::Orvella::Script;
@@ -156,7 +158,7 @@ struct PopupChoice {
 // face's token. A line's choice that `valid` refuses, or one outside the
 // face's range when `valid` is null, is refused as out of range; the line
 // takes any 16-bit choice when `any` is set.
-Script::TokenDescriptor<PopupChoice> popup_line(const BrushScriptFace& face, bool (*valid)(int32_t), bool any = false) {
+Script::TokenDescriptor<PopupChoice> popup_line(const Brush::BrushScriptFace& face, bool (*valid)(int32_t), bool any = false) {
     const auto low = int16_t(face.minimum), high = int16_t(face.maximum);
     Script::FieldListing list =
         face.radio ? Script::RadioButtons(face.title, int16_t(high + 1)) : Script::ShortValue(face.title, low, high);
@@ -176,10 +178,10 @@ Script::TokenDescriptor<PopupChoice> popup_line(const BrushScriptFace& face, boo
 // expression directions): a replayed value goes through its slider's setter
 // and is recorded again. Each face's handler is the one of its place among
 // those rows.
-SliderParameterType slider_text_kind(BrushSliderText text) {
+SliderParameterType slider_text_kind(Brush::BrushSliderText text) {
     switch (text) {
-    case BrushSliderText::kPercent: return kSliderPercent;
-    case BrushSliderText::kDegrees: return kSliderDegrees;
+    case Brush::BrushSliderText::kPercent: return kSliderPercent;
+    case Brush::BrushSliderText::kDegrees: return kSliderDegrees;
     default: return kSliderReal;
     }
 }
@@ -197,7 +199,7 @@ struct SliderReplay {
 // the slider's setter and is recorded again.
 template <void (*Set)(int32_t), int16_t Setting> void replay_media_slider(int32_t v) {
     Set(v);
-    rec_long_parameter_change(brush_attribute(Setting)->control.script.token, v);
+    rec_long_parameter_change(Brush::brush_attribute(Setting)->control.script.token, v);
 }
 
 const SliderReplay kSliderReplays[] = {
@@ -228,7 +230,7 @@ const SliderReplay* slider_replay(int16_t setting) {
 // The others replay through their family's setter and are recorded again,
 // or as a slider of no family.
 template <size_t N> void apply_table_slider(int32_t v) {
-    const BrushSetting& row = *brush_script_sliders()[N];
+    const Brush::BrushSetting& row = *Brush::brush_script_sliders()[N];
     if (shape_slider_set_setting(row.number, v) || feature_slider_set_setting(row.number, v))
         rec_long_parameter_change(row.control.script.token, v);
     else
@@ -236,8 +238,8 @@ template <size_t N> void apply_table_slider(int32_t v) {
 }
 
 template <size_t N> SliderFace table_slider_face() {
-    const BrushSetting& row = *brush_script_sliders()[N];
-    const BrushScriptFace& f = row.control.script;
+    const Brush::BrushSetting& row = *Brush::brush_script_sliders()[N];
+    const Brush::BrushScriptFace& f = row.control.script;
     const SliderReplay* replay = slider_replay(row.number);
     return {f.keyword, f.token, slider_text_kind(f.text), f.title, f.minimum, f.maximum,
             replay ? replay->apply : apply_table_slider<N>, f.title_key, replay && replay->scales_with_playback};
@@ -257,7 +259,7 @@ constexpr std::array<script_handler, sizeof...(N)> row_handlers(std::index_seque
     return {Rows::template handler<N>...};
 }
 template <class Rows, size_t Count>
-void attach_row_handlers(std::span<const BrushSetting* const> rows, bool attach) {
+void attach_row_handlers(std::span<const Brush::BrushSetting* const> rows, bool attach) {
     static constexpr std::array<script_handler, Count> handlers = row_handlers<Rows>(std::make_index_sequence<Count>());
     // A row beyond the handlers would go without its script face.
     assert(rows.size() <= Count);
@@ -279,13 +281,13 @@ struct ExpressionFace {
     int16_t setting; // attribute number of the controller; its row names the popup's category
     // Its direction slider, pushed on replay: the brush field it sets (its
     // row names the slider's category) and its global.
-    float BrushDefinitionPacked::*direction_field = nullptr;
+    float Brush::BrushDefinitionPacked::*direction_field = nullptr;
     int32_t BrushParameterValues::*direction = nullptr;
     bool enables_direction = false;                   // enabled only for the controller Direction (3)
     bool record_first = false;                        // records before the controls hear of it
 };
 
-using Packed = BrushDefinitionPacked;
+using Packed = Brush::BrushDefinitionPacked;
 using Globals = BrushParameterValues;
 constexpr ExpressionFace kExpressions[] = {
     {68, &Packed::direction_size, &Globals::global_direction_size}, // radius-animator
@@ -307,24 +309,24 @@ constexpr ExpressionFace kExpressions[] = {
 
 // The category of an expression's direction slider (0: it has none).
 int16_t expression_direction_category(const ExpressionFace& f) {
-    const BrushSetting* row = brush_setting_of_field(f.direction_field);
+    const Brush::BrushSetting* row = brush_setting_of_field(f.direction_field);
     return row ? row->control.category : int16_t(0);
 }
 
 // The line takes any 16-bit value as the token does: a controller outside
 // the popup is stored in its low eight bits on replay and recorded whole.
 template <size_t N> bool expression_proc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    static const auto line = popup_line(brush_attribute(kExpressions[N].setting)->control.script, nullptr, true);
+    static const auto line = popup_line(Brush::brush_attribute(kExpressions[N].setting)->control.script, nullptr, true);
     return Script::HandleTokenWith(
         line,
         [](const PopupChoice& choice, const playback_state*) {
             const ExpressionFace& f = kExpressions[N];
-            const BrushSetting& row = *brush_attribute(f.setting);
+            const Brush::BrushSetting& row = *Brush::brush_attribute(f.setting);
             const int16_t v = choice.value;
             // A recorded token is taken as it stands: the field keeps its low
             // eight bits (the engine reads an unknown controller as none),
             // and the value is recorded again as it was read.
-            BrushDefinitionPacked& brush = Zantiq::Orvella::BrushParams::active_brush().bdef;
+            Brush::BrushDefinitionPacked& brush = Zantiq::Orvella::BrushParams::active_brush().bdef;
             int8_t& field = *reinterpret_cast<int8_t*>(reinterpret_cast<unsigned char*>(&brush) + row.offset);
             field = int8_t(uint8_t(uint16_t(v) & 0xFF));
             IBrushControls& shown = Registered<IBrushControls>::get();
@@ -341,8 +343,8 @@ template <size_t N> bool expression_proc(short request, session_channel* channel
 
 // An invert check box: one bit of the behaviour flags, the flag control of
 // its command (which names its keyword and parameter).
-template <int16_t Command> const BrushFlagControl& invert_flag() {
-    const BrushFlagControl* f = brush_flag_control_of_command(Command);
+template <int16_t Command> const Brush::BrushFlagControl& invert_flag() {
+    const Brush::BrushFlagControl* f = Brush::brush_flag_control_of_command(Command);
     assert(f && f->keyword && "an invert without its flag control");
     return *f;
 }
@@ -356,7 +358,7 @@ Script::TokenDescriptor<CheckLine> check_line(const char* keyword, int16_t param
 
 // A replayed invert sets its bit and is recorded again as 0 or 1.
 template <int16_t Command> bool replay_invert(const CheckLine& line) {
-    const BrushFlagControl& f = invert_flag<Command>();
+    const Brush::BrushFlagControl& f = invert_flag<Command>();
     int32_t& flags = Zantiq::Orvella::BrushParams::active_brush().bdef.behavior_flags;
     flags = line.on ? (flags | f.bit) : (flags & ~f.bit);
     rec_short_parameter_change(f.parameter, line.on ? 1 : 0);
@@ -461,7 +463,7 @@ bool proc_deformable_brush_check_box(short r, session_channel* c, token_header* 
 // Replays of the tip (a profile, 1 to 13) and the oil tip (8 to 11): the
 // popups show the new values and the dab is rebuilt.
 void replay_tip(int16_t v) {
-    BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     IBrushControls& controls = Registered<IBrushControls>::get();
     b.profile = b.oil_profile = v;
     controls.invalidate_brush_preview();
@@ -497,7 +499,7 @@ const PopupFace* const kPopupFaces[] = {&kDabType, &kStrokeType, &kMethod, &kCol
 
 template <size_t N> bool popup_proc(short r, session_channel* c, token_header* h, char** t, bool) {
     const PopupFace& f = *kPopupFaces[N];
-    static const auto line = popup_line(brush_attribute(f.setting)->control.script, f.valid);
+    static const auto line = popup_line(Brush::brush_attribute(f.setting)->control.script, f.valid);
     return Script::HandleTokenWith(
         line,
         [&f](const PopupChoice& choice, const playback_state*) {
@@ -519,23 +521,23 @@ bool has_own_popup_replay(int16_t setting) {
     return false;
 }
 
-std::span<const BrushSetting* const> plain_popups() {
-    static const std::vector<const BrushSetting*> rows = [] {
-        std::vector<const BrushSetting*> popups;
-        for (const BrushSetting* s : brush_script_controls())
-            if (s->control.kind == BrushControlKind::kPopup && !has_own_popup_replay(s->number)) popups.push_back(s);
+std::span<const Brush::BrushSetting* const> plain_popups() {
+    static const std::vector<const Brush::BrushSetting*> rows = [] {
+        std::vector<const Brush::BrushSetting*> popups;
+        for (const Brush::BrushSetting* s : Brush::brush_script_controls())
+            if (s->control.kind == Brush::BrushControlKind::kPopup && !has_own_popup_replay(s->number)) popups.push_back(s);
         return popups;
     }();
     return rows;
 }
 
 template <size_t N> bool plain_popup_proc(short r, session_channel* c, token_header* h, char** t, bool) {
-    const BrushSetting& row = *plain_popups()[N];
+    const Brush::BrushSetting& row = *plain_popups()[N];
     static const auto line = popup_line(row.control.script, nullptr);
     return Script::HandleTokenWith(
         line,
         [&row](const PopupChoice& choice, const playback_state*) {
-            const BrushScriptFace& face = row.control.script;
+            const Brush::BrushScriptFace& face = row.control.script;
             if (choice.value < face.minimum || choice.value > face.maximum) return false;
             replay_plain_popup(row, choice.value);
             return true;
@@ -575,7 +577,7 @@ constexpr ScriptFace kFaces[] = {
 };
 
 // The brush definition's change tokens go to the script recorder.
-class ScriptRecorder : public IBrushChangeRecorder {
+class ScriptRecorder : public Brush::IBrushChangeRecorder {
 public:
     void record_long(session_channel* channel, int16_t parameter, int32_t value) override {
         if (channel) rec_long_parameter_change_direct(channel, parameter, value);
@@ -595,17 +597,17 @@ public:
 
 // The popups' handlers, attached to their settings' rows (or detached).
 template <size_t... N> void attach_popups(bool attach, std::index_sequence<N...>) {
-    (attach_brush_setting_handler(*brush_attribute(kPopupFaces[N]->setting), attach ? popup_proc<N> : nullptr), ...);
+    (attach_brush_setting_handler(*Brush::brush_attribute(kPopupFaces[N]->setting), attach ? popup_proc<N> : nullptr), ...);
 }
 template <size_t... N> void attach_expressions(bool attach, std::index_sequence<N...>) {
-    (attach_brush_setting_handler(*brush_attribute(kExpressions[N].setting), attach ? expression_proc<N> : nullptr),
+    (attach_brush_setting_handler(*Brush::brush_attribute(kExpressions[N].setting), attach ? expression_proc<N> : nullptr),
      ...);
 }
 
 // The table sliders' handlers, one made for each row with a slider face,
 // attached to their rows (or detached).
 void attach_table_sliders(bool attach) {
-    attach_row_handlers<TableSliderRows, kBrushScriptSliderCount>(brush_script_sliders(), attach);
+    attach_row_handlers<TableSliderRows, Brush::kBrushScriptSliderCount>(Brush::brush_script_sliders(), attach);
 }
 
 // The plain popups' handlers, attached to their rows (or detached).
@@ -618,9 +620,9 @@ ScriptRecorder& script_recorder() {
 
 // The size control's side of a definition being read: the current brush is
 // the brush in effect, and its size logarithm is the size slider's value.
-class SizeControl : public IBrushSizeControl {
+class SizeControl : public Brush::IBrushSizeControl {
 public:
-    const BrushDefinition* brush_in_effect() const override {
+    const Brush::BrushDefinition* brush_in_effect() const override {
         return &Zantiq::Orvella::BrushParams::active_brush().bdef;
     }
     void set_size_log(int32_t log) override { brush_parameter_values().pdw_max_radius_log = log; }
@@ -633,9 +635,9 @@ SizeControl& size_control() {
 
 } // namespace
 
-void replay_plain_table_slider(const BrushSetting& row, int32_t v) {
-    BrushDefinition& brush = Zantiq::Orvella::BrushParams::active_brush().bdef;
-    if (row.codec == BrushCodec::kFloat || row.codec == BrushCodec::kAngle)
+void replay_plain_table_slider(const Brush::BrushSetting& row, int32_t v) {
+    Brush::BrushDefinition& brush = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    if (row.codec == Brush::BrushCodec::kFloat || row.codec == Brush::BrushCodec::kAngle)
         brush_setting_float(brush, row) = fixed_to_float(v);
     else
         brush_setting_set_integer(brush, row, int32_t((int64_t(v) + 0x8000) >> 16));
@@ -645,7 +647,7 @@ void replay_plain_table_slider(const BrushSetting& row, int32_t v) {
     rec_long_parameter_change(row.control.script.token, v);
 }
 
-void replay_plain_popup(const BrushSetting& row, int16_t v) {
+void replay_plain_popup(const Brush::BrushSetting& row, int16_t v) {
     brush_setting_set_integer(Zantiq::Orvella::BrushParams::active_brush().bdef, row, v);
     IBrushControls& controls = Registered<IBrushControls>::get();
     if (row.control.category != 0) controls.update_short(row.control.category, v, false);
@@ -665,9 +667,9 @@ void brush_init() {
     attach_expressions(true, std::make_index_sequence<std::size(kExpressions)>());
     attach_popups(true, std::make_index_sequence<std::size(kPopupFaces)>());
     attach_plain_popups(true);
-    Registered<IBrushChangeRecorder>::set(&script_recorder());
-    Registered<IBrushSizeControl>::set(&size_control());
-    Registered<IOldBrushRecordReader>::set(&old_brush_record_reader());
+    Registered<Brush::IBrushChangeRecorder>::set(&script_recorder());
+    Registered<Brush::IBrushSizeControl>::set(&size_control());
+    Registered<Brush::IOldBrushRecordReader>::set(&old_brush_record_reader());
     AttachBrushSettingPanels();
 }
 
@@ -677,9 +679,9 @@ void brush_terminate() {
     attach_expressions(false, std::make_index_sequence<std::size(kExpressions)>());
     attach_popups(false, std::make_index_sequence<std::size(kPopupFaces)>());
     attach_plain_popups(false);
-    if (&Registered<IBrushChangeRecorder>::get() == &script_recorder()) Registered<IBrushChangeRecorder>::set(nullptr);
-    if (&Registered<IBrushSizeControl>::get() == &size_control()) Registered<IBrushSizeControl>::set(nullptr);
-    if (&Registered<IOldBrushRecordReader>::get() == &old_brush_record_reader())
-        Registered<IOldBrushRecordReader>::set(nullptr);
+    if (&Registered<Brush::IBrushChangeRecorder>::get() == &script_recorder()) Registered<Brush::IBrushChangeRecorder>::set(nullptr);
+    if (&Registered<Brush::IBrushSizeControl>::get() == &size_control()) Registered<Brush::IBrushSizeControl>::set(nullptr);
+    if (&Registered<Brush::IOldBrushRecordReader>::get() == &old_brush_record_reader())
+        Registered<Brush::IOldBrushRecordReader>::set(nullptr);
     DetachBrushSettingPanels();
 }

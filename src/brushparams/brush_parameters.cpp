@@ -40,7 +40,7 @@ using Zantiq::Orvella::BrushParams::SubstitutionValue;
 
 namespace {
 
-BrushDefinition& current() {
+Brush::BrushDefinition& current() {
     return Zantiq::Orvella::BrushParams::active_brush().bdef;
 }
 
@@ -66,7 +66,7 @@ float fixed_to_float(int32_t v) { return float(v) * (1.0f / 65536.0f); }
 
 // The mirrors of the remaining sliders: 16-bit counts shifted by 16 bits,
 // floats as 16.16.
-static void update_remaining_slider_globals(BrushParameterValues& g, const BrushDefinition& b) {
+static void update_remaining_slider_globals(BrushParameterValues& g, const Brush::BrushDefinition& b) {
     g.global_cja = int32_t(uint16_t(b.clone_jitter_amount)) * 65536;
     g.global_cjtt = int32_t(uint16_t(b.clone_jitter_time_threshold)) * 65536;
     g.global_njitter = int32_t(uint16_t(b.njitter)) * 65536;
@@ -103,29 +103,29 @@ static void update_remaining_slider_globals(BrushParameterValues& g, const Brush
 }
 
 void select_media_tools() {
-    const BrushDefinition& b = current();
+    const Brush::BrushDefinition& b = current();
     if (b.dab_type < 8) return;
     // The bristle tools read these of the variant from their own record.
-    bristle_bdef.damping = b.damping;
-    bristle_bdef.bristle_random_size = b.bristle_random_size;
-    bristle_bdef.bristle_random_volume = b.bristle_random_volume;
-    bristle_bdef.angle_jitter = b.angle_jitter;
-    bristle_bdef.use_multicore = b.use_multicore != 0;
+    Brush::bristle_bdef.damping = b.damping;
+    Brush::bristle_bdef.bristle_random_size = b.bristle_random_size;
+    Brush::bristle_bdef.bristle_random_volume = b.bristle_random_volume;
+    Brush::bristle_bdef.angle_jitter = b.angle_jitter;
+    Brush::bristle_bdef.use_multicore = b.use_multicore != 0;
     // The spray tools read the variant's cone and flow from their own record.
-    spray_def.spread = b.spread;
-    spray_def.flow = b.flow;
-    spray_def.min_flow = b.min_flow;
-    spray_def.flow_animator = b.flow_animator;
-    spray_def.direction_flow = b.direction_flow;
-    spray_def.jitter_animator = b.jitter_animator;
-    spray_def.direction_jitter = b.direction_jitter;
-    spray_def.feature_size_animator = b.feature_size_animator;
-    spray_def.direction_feature = b.direction_feature;
-    spray_def.feature_size_jitter = b.feature_size_jitter;
-    spray_def.bleed = b.bleed;
+    Brush::spray_def.spread = b.spread;
+    Brush::spray_def.flow = b.flow;
+    Brush::spray_def.min_flow = b.min_flow;
+    Brush::spray_def.flow_animator = b.flow_animator;
+    Brush::spray_def.direction_flow = b.direction_flow;
+    Brush::spray_def.jitter_animator = b.jitter_animator;
+    Brush::spray_def.direction_jitter = b.direction_jitter;
+    Brush::spray_def.feature_size_animator = b.feature_size_animator;
+    Brush::spray_def.direction_feature = b.direction_feature;
+    Brush::spray_def.feature_size_jitter = b.feature_size_jitter;
+    Brush::spray_def.bleed = b.bleed;
     // The anti-aliased lines of the watercolour tools lay the variant's water
     // and pigment.
-    g_wc_line_settings = {b.wetness, b.lbm_wetness, b.concentration, b.opacity};
+    Brush::g_wc_line_settings = {b.wetness, b.lbm_wetness, b.concentration, b.opacity};
     // Without its tools a media dab paints nothing.
     Zantiq::Orvella::BrushParams::engine().brushes.rendered_brush_update(
         Zantiq::Orvella::BrushParams::active_brush(), b.dab_type,
@@ -134,7 +134,7 @@ void select_media_tools() {
             : 0u);
 }
 
-int32_t dryout_slider_value(const BrushDefinition& b) {
+int32_t dryout_slider_value(const Brush::BrushDefinition& b) {
     if (b.tapering_resat != 1) return kNoDryout;
     // A distance of 0 or less (or not a number) from a damaged brush gives
     // the nearest value that fits instead of an undefined conversion.
@@ -144,7 +144,7 @@ int32_t dryout_slider_value(const BrushDefinition& b) {
     return int32_t(t);
 }
 
-void apply_dryout_slider_value(BrushDefinition& b, int32_t value) {
+void apply_dryout_slider_value(Brush::BrushDefinition& b, int32_t value) {
     if (value == kNoDryout) {
         b.tapering_resat = 0;
         return;
@@ -155,7 +155,7 @@ void apply_dryout_slider_value(BrushDefinition& b, int32_t value) {
 
 void update_brush_globals() {
     BrushParameterValues& g = brush_parameter_values();
-    const BrushDefinition& b = current();
+    const Brush::BrushDefinition& b = current();
     g.global_opacity = float_to_fixed(b.opacity);
     g.global_grain = float_to_fixed(b.grain);
     g.global_min_radius_fraction = float_to_fixed(b.min_radius_fraction);
@@ -186,25 +186,25 @@ void update_brush_globals() {
 // ---- the dab rebuild test ---------------------------------------------------
 
 bool pdef_modified() {
-    const BrushDefinition& b = current();
-    const BrushDefinition& o = Zantiq::Orvella::BrushParams::active_brush().built_bdef;
+    const Brush::BrushDefinition& b = current();
+    const Brush::BrushDefinition& o = Zantiq::Orvella::BrushParams::active_brush().built_bdef;
     if (b.dab_type >= 8 || b.stroke_type == 3) return false;
-    const float BrushDefinitionPacked::*const shaping[] = {
-        &BrushDefinitionPacked::min_radius_fraction, &BrushDefinitionPacked::radius,
-        &BrushDefinitionPacked::radius_log,          &BrushDefinitionPacked::base_angle,
-        &BrushDefinitionPacked::delta_angle,         &BrushDefinitionPacked::min_angle,
-        &BrushDefinitionPacked::thinness,
+    const float Brush::BrushDefinitionPacked::*const shaping[] = {
+        &Brush::BrushDefinitionPacked::min_radius_fraction, &Brush::BrushDefinitionPacked::radius,
+        &Brush::BrushDefinitionPacked::radius_log,          &Brush::BrushDefinitionPacked::base_angle,
+        &Brush::BrushDefinitionPacked::delta_angle,         &Brush::BrushDefinitionPacked::min_angle,
+        &Brush::BrushDefinitionPacked::thinness,
     };
     for (auto f : shaping)
         if (shaping_differs(b.*f, o.*f)) return true;
     if (b.profile != o.profile || b.dab_type != o.dab_type) return true;
-    const float BrushDefinitionPacked::*const rest[] = {
-        &BrushDefinitionPacked::factor,        &BrushDefinitionPacked::rand_rad,
-        &BrushDefinitionPacked::speckle_scale, &BrushDefinitionPacked::scale_size,
-        &BrushDefinitionPacked::min_x_squeeze, &BrushDefinitionPacked::min_y_squeeze,
-        &BrushDefinitionPacked::max_x_squeeze, &BrushDefinitionPacked::max_y_squeeze,
-        &BrushDefinitionPacked::squeeze_log,   &BrushDefinitionPacked::hardness,
-        &BrushDefinitionPacked::dab_opacity,
+    const float Brush::BrushDefinitionPacked::*const rest[] = {
+        &Brush::BrushDefinitionPacked::factor,        &Brush::BrushDefinitionPacked::rand_rad,
+        &Brush::BrushDefinitionPacked::speckle_scale, &Brush::BrushDefinitionPacked::scale_size,
+        &Brush::BrushDefinitionPacked::min_x_squeeze, &Brush::BrushDefinitionPacked::min_y_squeeze,
+        &Brush::BrushDefinitionPacked::max_x_squeeze, &Brush::BrushDefinitionPacked::max_y_squeeze,
+        &Brush::BrushDefinitionPacked::squeeze_log,   &Brush::BrushDefinitionPacked::hardness,
+        &Brush::BrushDefinitionPacked::dab_opacity,
     };
     for (auto f : rest)
         if (shaping_differs(b.*f, o.*f)) return true;
@@ -225,7 +225,7 @@ void set_build_brush_enabled(bool enabled) { brush_parameter_values().build_enab
 // ---- opacity and grain --------------------------------------------------------
 
 // The substitution brush while a substitution is set up and has one.
-static BrushDefinition* substitution_brush() {
+static Brush::BrushDefinition* substitution_brush() {
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     return state.has_substitution() ? state.substitution_brush() : nullptr;
 }
@@ -233,7 +233,7 @@ static BrushDefinition* substitution_brush() {
 void set_brush_opacity(int32_t value) {
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (state.has_substitution()) {
-        if (BrushDefinition* sub = state.substitution_brush()) {
+        if (Brush::BrushDefinition* sub = state.substitution_brush()) {
             SubstitutionValue& v = substitution_values().subst_opacity;
             v.set(value);
             sub->opacity = fixed_to_float(v.get());
@@ -248,7 +248,7 @@ void set_brush_opacity(int32_t value) {
 void opacity_respond_proc() {
     int32_t v = brush_parameter_values().global_opacity;
     current().opacity = fixed_to_float(v);
-    if (BrushDefinition* sub = substitution_brush()) {
+    if (Brush::BrushDefinition* sub = substitution_brush()) {
         v = substitution_values().subst_opacity.get();
         sub->opacity = fixed_to_float(v);
     }
@@ -260,7 +260,7 @@ void set_brush_grain(int32_t value) {
     BrushParameterValues& g = brush_parameter_values();
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (state.has_substitution()) {
-        if (BrushDefinition* sub = state.substitution_brush()) {
+        if (Brush::BrushDefinition* sub = state.substitution_brush()) {
             SubstitutionValue& v = substitution_values().subst_grain;
             v.set(value);
             sub->grain = fixed_to_float(v.get());
@@ -306,9 +306,9 @@ void set_max_radius(int32_t radius) { set_max_radius_log(Utility::FixLog(radius)
 
 void change_radius() {
     BrushParameterValues& g = brush_parameter_values();
-    BrushDefinition& main = current();
+    Brush::BrushDefinition& main = current();
     float old, radius;
-    if (BrushDefinition* sub = substitution_brush()) {
+    if (Brush::BrushDefinition* sub = substitution_brush()) {
         old = sub->radius;
         radius = float(Utility::FixExp(substitution_values().subst_max_radius_log.get())) / 65536.0f;
         sub->radius = radius;
@@ -319,7 +319,7 @@ void change_radius() {
         char text[64];
         float parsed = 0.0f;
         radius = exact;
-        if (string_to_float(parsed, format_float(exact, "%5.2f", text)) && parsed > 0.0f)
+        if (Brush::string_to_float(parsed, Brush::format_float(exact, "%5.2f", text)) && parsed > 0.0f)
             radius = float(Utility::FixExp(int32_t(std::log(double(parsed)) * 65536.0 + 0.5))) / 65536.0f;
         main.radius = radius;
     }
@@ -414,7 +414,7 @@ void set_brush_source(int16_t source) {
 
 bool valid_dab_type(int32_t type) {
     char name[64];
-    return type >= 0 && type <= 52 && *BrushDefinition::format_dab_type(type, name) != 0;
+    return type >= 0 && type <= 52 && *Brush::BrushDefinition::format_dab_type(type, name) != 0;
 }
 
 bool valid_stroke_type(int32_t type) { return (type >= 0 && type <= 3) || (type >= 10 && type <= 110); }
@@ -426,7 +426,7 @@ static void follow_brush_context() { Zantiq::Orvella::BrushParams::BrushDynamicP
 
 bool set_dab_type(int16_t type) {
     if (!valid_dab_type(type)) return false;
-    BrushDefinition& b = current();
+    Brush::BrushDefinition& b = current();
     if (type == b.dab_type) return true;
     const int32_t previous = b.dab_type;
     b.dab_type = type;

@@ -20,16 +20,18 @@
 #include <cmath>
 #include <string>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // The panel's rows: the settings of the script parameters 218 to 240, in
 // parameter order; the panel names its controls by each row's panel name.
 constexpr int16_t kFirstJitterParameter = 218;
-const BrushSetting& jitter_row(int i) {
-    static const std::array<const BrushSetting*, JitterUI::kCount> rows = [] {
-        std::array<const BrushSetting*, JitterUI::kCount> r{};
+const Brush::BrushSetting& jitter_row(int i) {
+    static const std::array<const Brush::BrushSetting*, JitterUI::kCount> rows = [] {
+        std::array<const Brush::BrushSetting*, JitterUI::kCount> r{};
         for (int k = 0; k < JitterUI::kCount; ++k)
-            r[size_t(k)] = brush_setting_of_parameter(int16_t(kFirstJitterParameter + k));
+            r[size_t(k)] = Brush::brush_setting_of_parameter(int16_t(kFirstJitterParameter + k));
         return r;
     }();
     return *rows[size_t(i)];
@@ -42,7 +44,7 @@ bool IsParticleDab(int32_t t) { return (t >= 36 && t <= 50 && t != 39 && t != 43
 
 // The speckle count goes into the particle count or, for deformable media,
 // into the feature size.
-void WriteSpeckleCount(BrushDefinition& b, float count) {
+void WriteSpeckleCount(Brush::BrushDefinition& b, float count) {
     if (IsParticleDab(b.dab_type)) {
         b.particle_count = count;
     } else if (b.use_deformable_media()) {
@@ -60,12 +62,12 @@ void WriteSpeckleCount(BrushDefinition& b, float count) {
 constexpr int8_t kParticleGroup = 10;
 
 template <class Store> bool SetParticleSetting(short number, float value, Store store) {
-    const BrushSetting* row = brush_setting_of_parameter(number);
+    const Brush::BrushSetting* row = Brush::brush_setting_of_parameter(number);
     if (row == nullptr || row->group != kParticleGroup) return false;
     if (!(value >= row->parameter.minimum && value <= row->parameter.maximum)) return true;
     // The particles panel, where there is one, stores and records the change.
     if (BrushPanelsSlot::get().set_particle_setting(number, value)) return true;
-    BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     store(b, *row);
     Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
         Zantiq::Orvella::BrushParams::active_brush());
@@ -74,13 +76,13 @@ template <class Store> bool SetParticleSetting(short number, float value, Store 
 }
 
 bool SetParticleFloat(short number, float value) {
-    return SetParticleSetting(number, value, [value](BrushDefinition& b, const BrushSetting& row) {
+    return SetParticleSetting(number, value, [value](Brush::BrushDefinition& b, const Brush::BrushSetting& row) {
         if (brush_setting_parameter_kind(row) == 'F') brush_setting_float(b, row) = value;
     });
 }
 
 bool SetParticleInteger(short number, int32_t value) {
-    return SetParticleSetting(number, float(value), [value](BrushDefinition& b, const BrushSetting& row) {
+    return SetParticleSetting(number, float(value), [value](Brush::BrushDefinition& b, const Brush::BrushSetting& row) {
         if (brush_setting_parameter_kind(row) != 'F') brush_setting_set_integer(b, row, value);
     });
 }
@@ -139,7 +141,7 @@ void JitterUI::Update() {
 bool JitterUI::SetByParameter(int16_t parameter, float value) {
     if (parameter < kFirstJitterParameter || parameter >= kFirstJitterParameter + kCount) return false;
     // A value outside the setting's range is not taken.
-    const BrushSettingParameter& range = jitter_row(parameter - kFirstJitterParameter).parameter;
+    const Brush::BrushSettingParameter& range = jitter_row(parameter - kFirstJitterParameter).parameter;
     if (!(value >= range.minimum && value <= range.maximum)) return true;
     m_sources[size_t(parameter - kFirstJitterParameter)]->setValue(value, nullptr);
     return true;
@@ -147,8 +149,8 @@ bool JitterUI::SetByParameter(int16_t parameter, float value) {
 
 void JitterUI::OnJitterDataChanged(const Zantiq::Orvella::DataBinding::IDataSource*) {
     if (m_bUpdatingFromBrush) return;
-    BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
-    const BrushDefinition before = b;
+    Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition before = b;
     for (int i = 0; i < kCount; ++i) brush_setting_float(b, jitter_row(i)) = m_sources[size_t(i)]->getValue();
     UpdateUseJitter();
     Registered<IBrushControls>::get().update_variant_preview();
@@ -162,7 +164,7 @@ JitterUI& jitter_ui() {
 
 // ---- dynamic speckles
 
-float GetSpeckleCountFromFeatureSize(float size) { return speckle_count_from_feature_size(size); }
+float GetSpeckleCountFromFeatureSize(float size) { return Brush::speckle_count_from_feature_size(size); }
 
 float GetFeatureSizeFromSpeckleCount(float count) {
     return float(100.0 - std::sqrt(double(count)) * 99.0);
@@ -179,7 +181,7 @@ DynamicStampUI::DynamicStampUI()
 }
 
 void DynamicStampUI::Update() {
-    const BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     m_bUpdatingFromBrush = true;
     if (IsParticleDab(b.dab_type)) count.setValue(b.particle_count, nullptr);
     else if (b.use_deformable_media()) count.setValue(GetSpeckleCountFromFeatureSize(b.feature_size), nullptr);
@@ -207,8 +209,8 @@ void DynamicStampUI::EnableDisableUI() {
 
 void DynamicStampUI::OnDynamicStampParametersChanged(const Zantiq::Orvella::DataBinding::IDataSource*) {
     if (m_bUpdatingFromBrush) return;
-    BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
-    const BrushDefinition before = b;
+    Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition before = b;
     WriteSpeckleCount(b, count.getValue());
     b.dynamic_stamp_speckle_thickness = thickness.getValue();
     b.dynamic_stamp_speckle_min_thickness = minThickness.getValue();
@@ -227,9 +229,9 @@ void DynamicStampUI::OnDynamicStampParametersChanged(const Zantiq::Orvella::Data
 }
 
 void DynamicStampUI::SetThicknessAnimator(int16_t position) {
-    BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     if (position == b.dynamic_stamp_speckle_thickness_animator - 1) return;
-    const BrushDefinition before = b;
+    const Brush::BrushDefinition before = b;
     b.dynamic_stamp_speckle_thickness_animator = int8_t(position + 1);
     b.encode_modified_fields(before, nullptr);
     Registered<IBrushControls>::get().update_variant_preview();

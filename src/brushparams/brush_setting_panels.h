@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <memory>
 
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 
 class JitterUI {
 public:

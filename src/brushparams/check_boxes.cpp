@@ -15,7 +15,7 @@ namespace {
 // category that shows it (as a check box or, for the two random lookups,
 // with the value given), and the parameter it records under.
 struct brush_option {
-    uint8_t BrushDefinition::*byte;
+    uint8_t Brush::BrushDefinition::*byte;
     int32_t bit;
     int16_t category;
     bool shows_short;
@@ -25,15 +25,15 @@ struct brush_option {
 enum : int { kContinuousTime, kRandomGrain, kSpreadBristles, kSoftenEdge, kRandomCloning };
 
 const brush_option kOptions[] = {
-    {&BrushDefinition::continuous_time_deposition, 0, 114, false, 109},
+    {&Brush::BrushDefinition::continuous_time_deposition, 0, 114, false, 109},
     {nullptr, 0x4, 49, true, 45},
-    {&BrushDefinition::pressure_radius, 0, 286, false, 38},
+    {&Brush::BrushDefinition::pressure_radius, 0, 286, false, 38},
     {nullptr, 0x20, 287, false, 39},
     {nullptr, 0x10, 100, true, 46},
 };
 
 IBrushControls& cb_controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& cb_brush() {
+Brush::BrushDefinition& cb_brush() {
     return Zantiq::Orvella::BrushParams::active_brush().bdef;
 }
 

@@ -22,7 +22,7 @@ constexpr int16_t kParamColorVariabilityType = 108;
 // the string-list entries of its label and tool-tip head for HSV and RGB.
 struct cvar_amount {
     int32_t BrushParameterValues::*global;
-    float BrushDefinition::*field;
+    float Brush::BrushDefinition::*field;
     int16_t category;
     int16_t parameter;
     short hsv_label, rgb_label;
@@ -31,15 +31,15 @@ struct cvar_amount {
 };
 
 const cvar_amount kCvarAmounts[3] = {
-    {&BrushParameterValues::global_h_jitter, &BrushDefinition::h_jitter, kCategoryColorVariabilityHue, 35, 126, 129,
+    {&BrushParameterValues::global_h_jitter, &Brush::BrushDefinition::h_jitter, kCategoryColorVariabilityHue, 35, 126, 129,
      13, 5, 313},
-    {&BrushParameterValues::global_s_jitter, &BrushDefinition::s_jitter, kCategoryColorVariabilitySaturation, 36, 127,
+    {&BrushParameterValues::global_s_jitter, &Brush::BrushDefinition::s_jitter, kCategoryColorVariabilitySaturation, 36, 127,
      130, 2, 79, 314},
-    {&BrushParameterValues::global_v_jitter, &BrushDefinition::v_jitter, kCategoryColorVariabilityValue, 34, 128, 131,
+    {&BrushParameterValues::global_v_jitter, &Brush::BrushDefinition::v_jitter, kCategoryColorVariabilityValue, 34, 128, 131,
      2, 80, 315},
 };
 
-BrushDefinition& cvar_brush() {
+Brush::BrushDefinition& cvar_brush() {
     return Zantiq::Orvella::BrushParams::active_brush().bdef;
 }
 IBrushControls& cvar_controls() { return Registered<IBrushControls>::get(); }
@@ -82,7 +82,7 @@ void cvar_respond(int k) {
 
 void set_color_variability_type(int16_t type) {
     BrushParameterValues& g = brush_parameter_values();
-    BrushDefinition& b = cvar_brush();
+    Brush::BrushDefinition& b = cvar_brush();
     if (g.color_variability_type_set && b.color_variability_type == type) return;
     g.color_variability_type_set = true;
     b.color_variability_type = type;
@@ -95,7 +95,7 @@ void set_color_variability_type(int16_t type) {
 }
 
 void update_color_variability_labels() {
-    const BrushDefinition& b = cvar_brush();
+    const Brush::BrushDefinition& b = cvar_brush();
     IBrushControls& controls = cvar_controls();
     controls.update_short(kCategoryColorVariabilityType, b.color_variability_type, false);
     const bool hsv = b.color_variability_type == 0;

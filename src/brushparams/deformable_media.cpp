@@ -8,13 +8,15 @@
 #include "brushparams/current_brush.h"
 #include "script/session.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // One slider: its global, field, category and parameter; the head's
 // sliders set the media brushes up again while the brush is deformable.
 struct dm_slider {
     int32_t BrushParameterValues::*global;
-    float BrushDefinition::*field;
+    float Brush::BrushDefinition::*field;
     int16_t category;
     int16_t parameter;
     bool head;
@@ -23,17 +25,17 @@ struct dm_slider {
 enum : int { kFanness, kRoundness, kProfile, kLength, kRigidity, kFriction, kHeightMin, kBoost };
 
 const dm_slider kDmSliders[] = {
-    {&BrushParameterValues::global_fanness, &BrushDefinition::dm_fanness, 436, 180, true},
-    {&BrushParameterValues::global_roundness, &BrushDefinition::dm_roundness, 437, 181, true},
-    {&BrushParameterValues::global_profile, &BrushDefinition::dm_profile, 438, 182, true},
-    {&BrushParameterValues::global_length, &BrushDefinition::dm_length, 439, 183, true},
-    {&BrushParameterValues::global_rigidity, &BrushDefinition::dm_rigidity, 440, 184, true},
-    {&BrushParameterValues::global_friction, &BrushDefinition::dm_friction, 441, 185, true},
-    {&BrushParameterValues::global_height_min, &BrushDefinition::dm_height_min, 442, 186, true},
-    {&BrushParameterValues::global_boost, &BrushDefinition::boost, kCategoryBrushBoost, 175, false},
+    {&BrushParameterValues::global_fanness, &Brush::BrushDefinition::dm_fanness, 436, 180, true},
+    {&BrushParameterValues::global_roundness, &Brush::BrushDefinition::dm_roundness, 437, 181, true},
+    {&BrushParameterValues::global_profile, &Brush::BrushDefinition::dm_profile, 438, 182, true},
+    {&BrushParameterValues::global_length, &Brush::BrushDefinition::dm_length, 439, 183, true},
+    {&BrushParameterValues::global_rigidity, &Brush::BrushDefinition::dm_rigidity, 440, 184, true},
+    {&BrushParameterValues::global_friction, &Brush::BrushDefinition::dm_friction, 441, 185, true},
+    {&BrushParameterValues::global_height_min, &Brush::BrushDefinition::dm_height_min, 442, 186, true},
+    {&BrushParameterValues::global_boost, &Brush::BrushDefinition::boost, kCategoryBrushBoost, 175, false},
 };
 
-BrushDefinition& dm_brush() {
+Brush::BrushDefinition& dm_brush() {
     return Zantiq::Orvella::BrushParams::active_brush().bdef;
 }
 IBrushControls& dm_controls() { return Registered<IBrushControls>::get(); }
@@ -41,7 +43,7 @@ float dm_field_value(int32_t v) { return float(v) * (1.0f / 65536.0f); }
 
 constexpr int32_t kDeformableFlag = 0x400000;
 
-bool dm_uses_deformable_media(const BrushDefinition& b) {
+bool dm_uses_deformable_media(const Brush::BrushDefinition& b) {
     return (b.behavior_flags & kDeformableFlag) && (b.dab_type == 8 || b.dab_type == 9 || b.use_deformable_media());
 }
 
@@ -82,7 +84,7 @@ void dm_refresh_tip_popups() {
 } // namespace
 
 void deformable_brush_changeproc(short, bool on) {
-    BrushDefinition& b = dm_brush();
+    Brush::BrushDefinition& b = dm_brush();
     b.behavior_flags = on ? (b.behavior_flags | kDeformableFlag) : (b.behavior_flags & ~kDeformableFlag);
     if (b.dab_type >= 8)
         Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
@@ -130,7 +132,7 @@ void boost_respond_proc() { dm_respond(kBoost); }
 void boost_changeproc() { dm_change(kBoost); }
 
 int16_t get_profile_value() {
-    const BrushDefinition& b = dm_brush();
+    const Brush::BrushDefinition& b = dm_brush();
     const auto oil_case = [&b] { return int16_t(b.oil_profile < 8 ? b.oil_profile - 1 : 7); };
     if (dm_uses_deformable_media(b)) return oil_case();
     for (int t : {2, 8, 9, 10, 11, 20, 21, 22, 23, 26, 27, 28, 29, 32, 33})
@@ -140,7 +142,7 @@ int16_t get_profile_value() {
 }
 
 int16_t get_oil_profile_value() {
-    const BrushDefinition& b = dm_brush();
+    const Brush::BrushDefinition& b = dm_brush();
     const bool oil = dm_uses_deformable_media(b) || (b.dab_type >= 32 && b.dab_type <= 34);
     return oil && b.oil_profile > 7 ? int16_t(b.oil_profile - 8) : int16_t(7);
 }
@@ -157,7 +159,7 @@ static void dm_after_tip_choice() {
 
 void external_set_profile(int16_t index) {
     if (index == get_profile_value()) return;
-    BrushDefinition& b = dm_brush();
+    Brush::BrushDefinition& b = dm_brush();
     b.profile = b.oil_profile = index + 1;
     rec_short_parameter_change(32, int16_t(index + 1));
     dm_controls().invalidate_brush_preview();

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <utility>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 enum feature_kind : uint8_t { kPlainSlider, kFeatureSize, kNoPreview, kCubic };
@@ -25,11 +27,11 @@ enum feature_kind : uint8_t { kPlainSlider, kFeatureSize, kNoPreview, kCubic };
 struct feature_slider {
     feature_kind kind;
     int32_t BrushParameterValues::*global;
-    float BrushDefinitionPacked::*field;
-    int16_t BrushDefinitionPacked::*count = nullptr;
+    float Brush::BrushDefinitionPacked::*field;
+    int16_t Brush::BrushDefinitionPacked::*count = nullptr;
 };
 
-using P = BrushDefinitionPacked;
+using P = Brush::BrushDefinitionPacked;
 constexpr feature_slider kFeatureSliders[kFeatureSliderCount] = {
     {kFeatureSize, &BrushParameterValues::global_feature_size, &P::feature_size},
     {kNoPreview, &BrushParameterValues::global_min_feature_size, &P::min_feature_size},
@@ -51,16 +53,16 @@ constexpr feature_slider kFeatureSliders[kFeatureSliderCount] = {
 };
 
 // Each slider's row, found by its field once.
-const std::array<const BrushSetting*, kFeatureSliderCount>& fs_rows() {
-    static const std::array<const BrushSetting*, kFeatureSliderCount> rows = brush_settings_of_fields(kFeatureSliders);
+const std::array<const Brush::BrushSetting*, kFeatureSliderCount>& fs_rows() {
+    static const std::array<const Brush::BrushSetting*, kFeatureSliderCount> rows = Brush::brush_settings_of_fields(kFeatureSliders);
     return rows;
 }
-const BrushSetting& fs_row(const feature_slider& s) { return *fs_rows()[std::size_t(&s - kFeatureSliders)]; }
+const Brush::BrushSetting& fs_row(const feature_slider& s) { return *fs_rows()[std::size_t(&s - kFeatureSliders)]; }
 int16_t fs_token(const feature_slider& s) { return fs_row(s).control.script.token; }
 int16_t fs_category(const feature_slider& s) { return fs_row(s).control.category; }
 
 IBrushControls& fs_controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& fs_brush() {
+Brush::BrushDefinition& fs_brush() {
     return Zantiq::Orvella::BrushParams::active_brush().bdef;
 }
 
@@ -147,7 +149,7 @@ bool feature_slider_set_setting(int16_t setting, int32_t value) {
     return false;
 }
 
-void feature_size_follows_brush(const BrushDefinition& b) {
+void feature_size_follows_brush(const Brush::BrushDefinition& b) {
     const feature_slider& s = kFeatureSliders[0];
     const int32_t g = int32_t(double(brush_setting_float(b, fs_row(s))) * 65536.0 + 0.5);
     brush_parameter_values().*s.global = g;

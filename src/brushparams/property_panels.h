@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::BrushParams {
 
@@ -30,7 +32,7 @@ enum BDPanelId : uint8_t {
 inline constexpr int kBDPanelCount = 41;
 
 // A panel's usage rule: whether the panel applies to the brush.
-using BDPanelRule = bool (*)(const BrushDefinition&);
+using BDPanelRule = bool (*)(const Brush::BrushDefinition&);
 
 // One entry of the panel table.
 struct BDPanel_Data {
@@ -42,8 +44,8 @@ struct BDPanel_Data {
     static BDPanelRule handler(BDPanelId id);
     static std::string guid(BDPanelId id);
     // Recomputes the five selector switches from the brush, then whether any is on.
-    static void updateMediaSelectors(const BrushDefinition& b);
-    static bool usesMediaSelectors(const BrushDefinition& b);
+    static void updateMediaSelectors(const Brush::BrushDefinition& b);
+    static bool usesMediaSelectors(const Brush::BrushDefinition& b);
 };
 
 // The table in its stored order (General first).

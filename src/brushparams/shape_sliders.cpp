@@ -27,12 +27,12 @@ enum shape_family : uint8_t { kSqueeze, kAngle, kAngleRange, kBristle, kScaleSiz
 struct shape_slider {
     shape_family family;
     int32_t BrushParameterValues::*global;
-    float BrushDefinitionPacked::*field;
-    int16_t BrushDefinitionPacked::*count;
+    float Brush::BrushDefinitionPacked::*field;
+    int16_t Brush::BrushDefinitionPacked::*count;
     int16_t second_category;
 };
 
-using P = BrushDefinitionPacked;
+using P = Brush::BrushDefinitionPacked;
 constexpr std::size_t kShapeSliderCount = 17;
 const shape_slider kShapeFamilies[kShapeSliderCount] = {
     {kSqueeze, &BrushParameterValues::global_thinness, &P::thinness, nullptr, 0},
@@ -55,21 +55,21 @@ const shape_slider kShapeFamilies[kShapeSliderCount] = {
 };
 
 // Each slider's row, found by its field once.
-const std::array<const BrushSetting*, kShapeSliderCount>& ss_rows() {
-    static const std::array<const BrushSetting*, kShapeSliderCount> rows = brush_settings_of_fields(kShapeFamilies);
+const std::array<const Brush::BrushSetting*, kShapeSliderCount>& ss_rows() {
+    static const std::array<const Brush::BrushSetting*, kShapeSliderCount> rows = Brush::brush_settings_of_fields(kShapeFamilies);
     return rows;
 }
-const BrushSetting& ss_row(const shape_slider& s) { return *ss_rows()[std::size_t(&s - kShapeFamilies)]; }
-bool ss_is_count(const shape_slider& s) { return ss_row(s).codec == BrushCodec::kShort; }
+const Brush::BrushSetting& ss_row(const shape_slider& s) { return *ss_rows()[std::size_t(&s - kShapeFamilies)]; }
+bool ss_is_count(const shape_slider& s) { return ss_row(s).codec == Brush::BrushCodec::kShort; }
 
 IBrushControls& ss_controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& ss_brush() {
+Brush::BrushDefinition& ss_brush() {
     return Zantiq::Orvella::BrushParams::active_brush().bdef;
 }
 
 // The 16-bit field of a count.
 int16_t& ss_count(const shape_slider& s) {
-    BrushDefinitionPacked& d = ss_brush();
+    Brush::BrushDefinitionPacked& d = ss_brush();
     return *reinterpret_cast<int16_t*>(reinterpret_cast<unsigned char*>(&d) + ss_row(s).offset);
 }
 

@@ -36,7 +36,7 @@ SubstitutionValues& substitution_values() {
 void load_substitution_values() {
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (!state.has_substitution()) return;
-    const BrushDefinition* b = state.substitution_brush();
+    const Brush::BrushDefinition* b = state.substitution_brush();
     if (b == nullptr) return;
     SubstitutionValues& v = substitution_values();
     // 16.16, the product truncated after adding a half.

@@ -12,7 +12,9 @@
 #include "databinding/data_source.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::BrushParams {
 
@@ -59,7 +61,7 @@ public:
     // A substitution is set up.
     virtual bool has_substitution() { return false; }
     // The substitution brush, or null.
-    virtual BrushDefinition* substitution_brush() { return nullptr; }
+    virtual Brush::BrushDefinition* substitution_brush() { return nullptr; }
 };
 using BrushSubstitutionState = Registered<IBrushSubstitutionState>;
 

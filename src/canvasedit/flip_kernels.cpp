@@ -298,7 +298,7 @@ FlipResult MirrorImageLayer(Picture::canvas* c, Picture::layer* l, FlipAxis axis
     }
     progress.end();
     if (l->digital_wet != nullptr && Live(d->wet_db) && d->digital_wet == nullptr)
-        d->digital_wet = new (std::nothrow) DigitalWet(
+        d->digital_wet = new (std::nothrow) Brush::DigitalWet(
             d, kWetCopyCode, false, Brush::ActiveBrushOwner::get().brush().bdef.pen_type);
     MirrorLayerMask(c, d, d->bounds, axis);
     // The duplicate's path selections, in layer coordinates.

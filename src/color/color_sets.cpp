@@ -45,7 +45,7 @@ constexpr int kQuantizeBits = 5;
 int32_t varianceOf(float v) { return int32_t(std::trunc(double(v) * 65536.0 + 0.5)); }
 
 // An entry keeps the brush's hue, saturation and value jitter as its variances.
-void takeVariances(ColorSetEntry& entry, const BrushDefinition& brush) {
+void takeVariances(ColorSetEntry& entry, const Brush::BrushDefinition& brush) {
     entry.hv = varianceOf(brush.h_jitter);
     entry.sv = varianceOf(brush.s_jitter);
     entry.vv = varianceOf(brush.v_jitter);

@@ -139,7 +139,7 @@ short get_update_cat_value(short category) {
     IMenuFacts& facts = MenuFacts::get();
     Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     Picture::cruiser* current = doc ? doc->selected_cruiser : nullptr;
-    const BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
+    const Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
     switch (category) {
     case 0: case 11: case 95: case 177: return 1;
     case 1: case 12: case 13: case 14: case 169: return 0;

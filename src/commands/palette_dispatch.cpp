@@ -234,10 +234,10 @@ static_assert(rowsAscend(), "palette action rows must ascend by number");
 bool rowBefore(const PaletteActionRow& a, const PaletteActionRow& b) { return a.number < b.number; }
 
 // What a brush setting's control reads.
-PaletteValue brushControlValue(BrushControlKind kind) {
+PaletteValue brushControlValue(Brush::BrushControlKind kind) {
     switch (kind) {
-    case BrushControlKind::kSlider: return PaletteValue::Fixed;
-    case BrushControlKind::kPopup: return PaletteValue::Short;
+    case Brush::BrushControlKind::kSlider: return PaletteValue::Fixed;
+    case Brush::BrushControlKind::kPopup: return PaletteValue::Short;
     default: return PaletteValue::Bool;
     }
 }
@@ -246,9 +246,9 @@ PaletteValue brushControlValue(BrushControlKind kind) {
 // boxes of single flag bits.
 std::vector<PaletteActionRow> brushSettingRows() {
     std::vector<PaletteActionRow> rows;
-    for (const BrushSetting& s : brush_settings())
+    for (const Brush::BrushSetting& s : Brush::brush_settings())
         if (s.control.command >= 0) rows.push_back({s.control.command, brushControlValue(s.control.kind)});
-    for (const BrushFlagControl& f : brush_flag_controls()) rows.push_back({f.command, PaletteValue::Bool});
+    for (const Brush::BrushFlagControl& f : Brush::brush_flag_controls()) rows.push_back({f.command, PaletteValue::Bool});
     return rows;
 }
 

@@ -265,8 +265,8 @@ void CEnhancedBrushGhost::updateBristleOffsets(const brush_def_record& b) {
     if (b.stroke_type != 2)
         return;
     // Never more teeth than the engine's rake holds, nor than the ghost keeps.
-    const rake_bristle* teeth = GetBristles();
-    const int n = std::min<int>({b.njitter, GetBristleCount(), kMaxBristles});
+    const Brush::rake_bristle* teeth = Brush::GetBristles();
+    const int n = std::min<int>({b.njitter, Brush::GetBristleCount(), kMaxBristles});
     if (!teeth || n <= 0) {
         bristleCount = 0;
         firstBristle = lastBristle = 0;
@@ -279,7 +279,7 @@ void CEnhancedBrushGhost::updateBristleOffsets(const brush_def_record& b) {
     // The rake turns with the direction of the current brush's stroke.
     const Brush::EngineContext& context = Brush::ActiveBrushOwner::get().engine().context;
     const int32_t direction = context.stroke_direc ? *context.stroke_direc : 0;
-    rake_offsets(angles, n, GetCurrentDirection(), direction, b, bristleOffsets);
+    rake_offsets(angles, n, Brush::GetCurrentDirection(), direction, b, bristleOffsets);
     rake_ends(bristleOffsets, n, firstBristle, lastBristle);
 }
 

@@ -10,8 +10,10 @@
 #include "document/brush_ghost.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
-using brush_def_record = BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
+using brush_def_record = Zantiq::Orvella::Brush::BrushDefinition;
 
 namespace Zantiq::Orvella::Document {
 

@@ -41,7 +41,7 @@ HintsPanel::Context hint_context_for(const BrushHintFacts& f) {
 }
 
 void UpdateBrushHints() {
-    const BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
+    const Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
     BrushHintFacts facts;
     const Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
     facts.tool = tool ? tool->toolNumber : short(-1);

@@ -15,7 +15,9 @@ class canvas;
 class picture;
 } // namespace Zantiq::Orvella::Picture
 
+namespace Zantiq::Orvella::Brush {
 class DigitalWet;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Text {
 class CText;
@@ -28,13 +30,13 @@ namespace Zantiq::Orvella::Picture {
 class IMediaState {
 public:
     virtual ~IMediaState() = default;
-    virtual void delete_digital_wet(DigitalWet*) {}
+    virtual void delete_digital_wet(Brush::DigitalWet*) {}
     // Dries all of a canvas's digital wet paint with the wet fringe setting,
     // and clears its impasto depth.
     virtual void dry_all_digital_wet(canvas*) {}
     virtual void clear_impasto(canvas*, bool) {}
     // A copy of a picture's wet paint (owned by the caller), or null.
-    virtual DigitalWet* copy_digital_wet(DigitalWet*) { return nullptr; }
+    virtual Brush::DigitalWet* copy_digital_wet(Brush::DigitalWet*) { return nullptr; }
     virtual void delete_text(Zantiq::Orvella::Text::CText*) {}
     virtual void create_impasto_db(picture*) {}
     // Gives a canvas its impasto lighting and depth plane; false when none
@@ -72,10 +74,10 @@ public:
         return before ? *before : none;
     }
 
-    void delete_digital_wet(DigitalWet* w) override { next().delete_digital_wet(w); }
+    void delete_digital_wet(Brush::DigitalWet* w) override { next().delete_digital_wet(w); }
     void dry_all_digital_wet(canvas* c) override { next().dry_all_digital_wet(c); }
     void clear_impasto(canvas* c, bool with_undo) override { next().clear_impasto(c, with_undo); }
-    DigitalWet* copy_digital_wet(DigitalWet* w) override { return next().copy_digital_wet(w); }
+    Brush::DigitalWet* copy_digital_wet(Brush::DigitalWet* w) override { return next().copy_digital_wet(w); }
     void delete_text(Zantiq::Orvella::Text::CText* t) override { next().delete_text(t); }
     void create_impasto_db(picture* p) override { next().create_impasto_db(p); }
     bool create_impasto(canvas* c) override { return next().create_impasto(c); }

@@ -16,7 +16,9 @@ class canvas;
 class IMip;
 } // namespace Zantiq::Orvella::Picture
 
+namespace Zantiq::Orvella::Brush {
 class DigitalWet;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Text {
 class CText;
@@ -87,7 +89,7 @@ public:
     Zantiq::Orvella::Utility::queue user_masks;
     // The mip levels of a pattern or nozzle picture; owned.
     IMip* mip = nullptr;
-    DigitalWet* digital_wet = nullptr;
+    Brush::DigitalWet* digital_wet = nullptr;
 };
 
 class layer : public picture {

@@ -22,7 +22,9 @@ namespace Zantiq::Orvella::Picture {
 class base_undo_stack_entry;
 } // namespace Zantiq::Orvella::Picture
 
+namespace Zantiq::Orvella::Brush {
 class DigitalWet;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Picture {
 class canvas;
@@ -119,7 +121,7 @@ struct picture_data_swap {
     int16_t dh = 0, dv = 0;
     int16_t saved_origin_h = 0, saved_origin_v = 0;
     Rect saved_bounds = {0, 0, 0, 0};
-    DigitalWet* wet = nullptr;
+    Brush::DigitalWet* wet = nullptr;
     GoldenGridSettings golden_grid{};
     bool has_golden_grid = false;
     LayoutGridSettings layout_grid{};

@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // The handlers other than the brush settings' sliders and pop-ups, in
@@ -449,15 +451,15 @@ constexpr size_t kAddedRowRoom = 160;
 // The table's own handlers, one for each brush setting's script face and the
 // room for the entered rows: each handler needs a stand-in of its own, made at
 // compile time.
-constexpr size_t kHandlerRoom = kOwnHandlerCount + kBrushScriptControlCount + kAddedRowRoom;
+constexpr size_t kHandlerRoom = kOwnHandlerCount + Brush::kBrushScriptControlCount + kAddedRowRoom;
 
 // The handler of a brush setting's slider or pop-up, from its script face: a
 // parameter handler, a slider's value 32-bit. It has no name: its
 // implementation is attached to the row (attach_brush_setting_handler).
-builtin_handler_entry setting_handler(const BrushSetting& s) {
-    const BrushScriptFace& f = s.control.script;
+builtin_handler_entry setting_handler(const Brush::BrushSetting& s) {
+    const Brush::BrushScriptFace& f = s.control.script;
     return {nullptr, f.subsystem, f.keyword, -1, nullptr, -1, -1, 0x0000, 0, f.token,
-            s.control.kind == BrushControlKind::kSlider, nullptr};
+            s.control.kind == Brush::BrushControlKind::kSlider, nullptr};
 }
 
 // Every handler in registration order: the table's own, each brush setting's
@@ -466,7 +468,7 @@ builtin_handler_entry setting_handler(const BrushSetting& s) {
 std::vector<builtin_handler_entry>& handlerTable() {
     static std::vector<builtin_handler_entry> all = [] {
         std::vector<builtin_handler_entry> v(std::begin(kOwnHandlers), std::end(kOwnHandlers));
-        for (const BrushSetting* s : brush_script_controls()) {
+        for (const Brush::BrushSetting* s : Brush::brush_script_controls()) {
             const builtin_handler_entry e = setting_handler(*s);
             auto at = v.end();
             while (at != v.begin() && std::prev(at)->subsystem > e.subsystem) --at;
@@ -496,8 +498,8 @@ constexpr builtin_simple_param_entry kOwnSimpleParams[] = {
 const std::vector<builtin_simple_param_entry>& all_simple_params() {
     static const std::vector<builtin_simple_param_entry> params = [] {
         std::vector<builtin_simple_param_entry> v(std::begin(kOwnSimpleParams), std::end(kOwnSimpleParams));
-        for (const BrushSetting& s : brush_settings()) {
-            const BrushSettingParameter& p = s.parameter;
+        for (const Brush::BrushSetting& s : Brush::brush_settings()) {
+            const Brush::BrushSettingParameter& p = s.parameter;
             if (p.number >= 0) v.push_back({p.number, p.keyword, brush_setting_parameter_kind(s), p.minimum, p.maximum});
         }
         std::stable_sort(v.begin(), v.end(), [](const builtin_simple_param_entry& a,
@@ -732,13 +734,13 @@ namespace {
 // The place in the table of each brush setting's face, in the order of
 // brush_script_controls(), found once: the face's parameter handler under its
 // keyword.
-const std::array<size_t, kBrushScriptControlCount>& brushFacePlaces() {
-    static const std::array<size_t, kBrushScriptControlCount> places = [] {
-        std::array<size_t, kBrushScriptControlCount> at{};
+const std::array<size_t, Brush::kBrushScriptControlCount>& brushFacePlaces() {
+    static const std::array<size_t, Brush::kBrushScriptControlCount> places = [] {
+        std::array<size_t, Brush::kBrushScriptControlCount> at{};
         const std::vector<builtin_handler_entry>& all = handlers();
-        const auto faces = brush_script_controls();
+        const auto faces = Brush::brush_script_controls();
         for (size_t f = 0; f < faces.size(); ++f) {
-            const BrushScriptFace& face = faces[f]->control.script;
+            const Brush::BrushScriptFace& face = faces[f]->control.script;
             at[f] = all.size();
             for (size_t i = 0; i < all.size(); ++i)
                 if (!all[i].name && all[i].token < 0 && all[i].parameter == face.token && all[i].keyword == face.keyword) {
@@ -753,7 +755,7 @@ const std::array<size_t, kBrushScriptControlCount>& brushFacePlaces() {
 
 } // namespace
 
-bool attach_brush_setting_handler(const BrushSetting& row, script_handler implementation) {
+bool attach_brush_setting_handler(const Brush::BrushSetting& row, script_handler implementation) {
     const int face = brush_script_control_place(row);
     if (face < 0) return false;
     const size_t place = brushFacePlaces()[size_t(face)];
@@ -762,7 +764,7 @@ bool attach_brush_setting_handler(const BrushSetting& row, script_handler implem
     return true;
 }
 
-bool brush_setting_handler_attached(const BrushSetting& row) {
+bool brush_setting_handler_attached(const Brush::BrushSetting& row) {
     const int face = brush_script_control_place(row);
     if (face < 0) return false;
     const size_t place = brushFacePlaces()[size_t(face)];

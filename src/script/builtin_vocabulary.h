@@ -14,7 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace Zantiq::Orvella::Brush {
 struct BrushSetting;
+} // namespace Zantiq::Orvella::Brush
 
 struct builtin_handler_entry {
     const char* name;        // the handler's name, as subsystems attach to it
@@ -71,9 +73,9 @@ bool attach_script_handler(const char* name, script_handler implementation);
 // Attaches the implementation of a brush setting's script face (a row of
 // the brush settings table with a slider or pop-up face), or detaches it with
 // null. False for a row without a face.
-bool attach_brush_setting_handler(const BrushSetting& row, script_handler implementation);
+bool attach_brush_setting_handler(const Zantiq::Orvella::Brush::BrushSetting& row, script_handler implementation);
 // True when a brush setting's face has its implementation attached.
-bool brush_setting_handler_attached(const BrushSetting& row);
+bool brush_setting_handler_attached(const Zantiq::Orvella::Brush::BrushSetting& row);
 // The text keyword of a token (with its flag bit 0 as `alternate`, for the
 // tokens whose two keywords it tells apart) or of a parameter number, or the
 // handler's name without "proc_" for a token that has none; null when the

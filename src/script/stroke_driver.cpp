@@ -116,7 +116,7 @@ bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18
 // Moves the clone marker to where the dab at `p` (painted-picture
 // coordinates) samples the clone source. A brush that does not clone moves
 // it only for the rubber stamp; a replayed recorded stroke leaves it alone.
-void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const BrushDefinition& b,
+void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const Brush::BrushDefinition& b,
                              const Utility::BrushSavePnt& p) {
     Picture::canvas* c = Picture::main_drawing_buffer;
     if (c == nullptr || stroke.replaying_stroke) return;
@@ -275,7 +275,7 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
     state.stroke_aborted = true; // until the engine has the first point
     main_drawing_undo = false;
     // The temporary stroke layer follows the variant the stroke paints with.
-    const BrushDefinition& brush = painting.bdef;
+    const Brush::BrushDefinition& brush = painting.bdef;
     driver.buddy.attributes = stroke_attributes{brush.use_stroke_attributes != 0 && brush.uses_stroke_attributes(),
                                                 brush.merge_mode, brush.stroke_opacity};
     driver.buddy.InitBuddy(stroke);
@@ -395,7 +395,7 @@ void draw_end() {
         // picture's wet rectangle takes the stroke in, so that everything
         // that composites the picture (export, the clipboard, the brush's
         // own reads) shows the wet paint the window shows.
-        DigitalWet* wet = Picture::main_drawing_picture->digital_wet;
+        Brush::DigitalWet* wet = Picture::main_drawing_picture->digital_wet;
         if (wet != nullptr && wet->diffuse_pending && Picture::main_drawing_buffer != nullptr &&
             !state.global_extents_virgin)
             wet->ApplyEffects(driver.stroke->brush(), Picture::main_drawing_picture, Picture::main_drawing_buffer,

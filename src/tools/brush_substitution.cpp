@@ -61,7 +61,7 @@ public:
         BrushSubstitution* s = BrushSubstitution::existing();
         return s && s->hasSubstitution();
     }
-    ::BrushDefinition* substitution_brush() override {
+    ::Zantiq::Orvella::Brush::BrushDefinition* substitution_brush() override {
         BrushSubstitution* s = BrushSubstitution::existing();
         return s ? s->getSubstitution() : nullptr;
     }

@@ -54,9 +54,9 @@ std::string brushXML(BrushDefinition& brush) {
 } // namespace
 
 void CSubstitutedBrushTool::ZeroBrush(BrushDefinition& b) {
-    static_assert(std::is_trivially_copyable_v<BrushDefinitionPacked>);
+    static_assert(std::is_trivially_copyable_v<Brush::BrushDefinitionPacked>);
     b = BrushDefinition{};
-    std::memset(static_cast<void*>(static_cast<BrushDefinitionPacked*>(&b)), 0, sizeof(BrushDefinitionPacked));
+    std::memset(static_cast<void*>(static_cast<Brush::BrushDefinitionPacked*>(&b)), 0, sizeof(Brush::BrushDefinitionPacked));
 }
 
 void CSubstitutedBrushTool::HandResponse(BrushDefinition& b) {

@@ -10,7 +10,9 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 class RandomBuffer;
 class water_color_layer;
 
@@ -31,7 +33,7 @@ struct settings {
     float diffuse_direction_amount = 0.0f;
     bool diffuse_accurate = false;
 };
-settings settings_of(const BrushDefinition& b);
+settings settings_of(const Brush::BrushDefinition& b);
 
 // The 16 directions, counter-clockwise from the right, with y up: (x, y).
 struct direction {

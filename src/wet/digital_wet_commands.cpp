@@ -90,7 +90,7 @@ bool PlayDigitalDry() {
         RefuseNothingWet();
         return false;
     }
-    target->digital_wet->DryAll(target, global_wet_fringe);
+    target->digital_wet->DryAll(target, Brush::global_wet_fringe);
     c->changes = true;
     ShowDriedPicture(c, target);
     return true;
@@ -156,7 +156,7 @@ bool DryDigitalWetWithUndo() {
                                                                   false, kDryUndoCode);
     // The saver has told the user; paint that cannot be undone stays wet.
     if (!saved && !c->undo_suspended) return false;
-    target->digital_wet->DryAll(target, global_wet_fringe);
+    target->digital_wet->DryAll(target, Brush::global_wet_fringe);
     if (saved) Picture::done_with_undo();
     c->changes = true;
     ShowDriedPicture(c, target);
@@ -178,7 +178,7 @@ bool dry_digital_wet_dialog(Picture::picture* p, bool& ask, bool with_undo) {
         (void)DryDigitalWetWithUndo();
         return true;
     }
-    p->digital_wet->DryAll(p, global_wet_fringe);
+    p->digital_wet->DryAll(p, Brush::global_wet_fringe);
     Registered<Picture::IMediaState>::get().delete_digital_wet(p->digital_wet);
     p->digital_wet = nullptr;
     return true;

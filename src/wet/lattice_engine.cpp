@@ -27,20 +27,20 @@ constexpr WetSpan kEmptyTileSpan = {241, -1, false};
 
 // ---------------------------------------------------------------- brush tests
 
-bool is_lattice_watercolor_brush(const BrushDefinition& b) {
+bool is_lattice_watercolor_brush(const Brush::BrushDefinition& b) {
     const int32_t d = b.dab_type;
     const bool dab = d <= 5 || (d >= 26 && d <= 29) || (d >= 44 && d <= 46) || d == 48 || d == 49 ||
                      d == 50 || d == 52;
     return dab && b.pen_type >= 25 && b.pen_type <= 29;
 }
 
-bool is_lattice_oil_brush(const BrushDefinition& b) {
+bool is_lattice_oil_brush(const Brush::BrushDefinition& b) {
     const int32_t d = b.dab_type;
     const bool dab = d <= 5 || d == 48 || d == 49 || d == 50 || d == 52;
     return dab && b.pen_type == 30;
 }
 
-const BrushDefinition& lattice_brush() {
+const Brush::BrushDefinition& lattice_brush() {
     return Brush::ActiveBrushOwner::get().brush().bdef;
 }
 

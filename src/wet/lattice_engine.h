@@ -24,7 +24,9 @@ class undo_stack_entry;
 namespace Zantiq::Orvella::RIP {
 class ITile;
 } // namespace Zantiq::Orvella::RIP
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 
 // A packed word of three 10-bit values: A in bits 20-29, B in 10-19, C in 0-9.
 struct dyePixel {
@@ -359,11 +361,11 @@ private:
 };
 
 // What the brush's method and dab type make of it.
-bool is_lattice_watercolor_brush(const BrushDefinition& b);
-bool is_lattice_oil_brush(const BrushDefinition& b);
+bool is_lattice_watercolor_brush(const Zantiq::Orvella::Brush::BrushDefinition& b);
+bool is_lattice_oil_brush(const Zantiq::Orvella::Brush::BrushDefinition& b);
 
 // The brush the engine reads its settings from (the current variant).
-const BrushDefinition& lattice_brush();
+const Zantiq::Orvella::Brush::BrushDefinition& lattice_brush();
 
 // The switch that holds the lattice still ("LBM-PauseDiffusion").
 bool lattice_diffusion_paused();

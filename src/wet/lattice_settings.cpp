@@ -14,24 +14,24 @@ namespace {
 const struct {
     const char* key;
     float initial;
-    float BrushDefinition::*field;
+    float Brush::BrushDefinition::*field;
 } kFloatSettings[] = {
-    {"LBM-Wetness", 0.5f, &BrushDefinition::lbm_wetness},
-    {"LBM-Viscosity", 0.1f, &BrushDefinition::viscosity},
-    {"LBM-PaperRoughness", 0.5f, &BrushDefinition::paper_roughness},
-    {"LBM-PaperPermeability", 1.0f, &BrushDefinition::paper_permeability},
-    {"LBM-Evaporation", 0.25f, &BrushDefinition::evaporation},
-    {"LBM-PaperAbsorption", 0.25f, &BrushDefinition::paper_absorption},
-    {"LBM-Granulation", 0.0f, &BrushDefinition::granulation},
-    {"LBM-FixtureRate", 0.5f, &BrushDefinition::fixture_rate},
-    {"LBM-PigmentWeight", 0.95f, &BrushDefinition::pigment_weight},
-    {"LBM-PickupRate", 0.2f, &BrushDefinition::pickup_rate},
-    {"LBM-Concentration", 1.0f, &BrushDefinition::concentration},
-    {"LBM-AnimationStep", 3.0f, &BrushDefinition::animation_step},
-    {"LBM-OilBlendRate", 0.75f, &BrushDefinition::blend_rate},
+    {"LBM-Wetness", 0.5f, &Brush::BrushDefinition::lbm_wetness},
+    {"LBM-Viscosity", 0.1f, &Brush::BrushDefinition::viscosity},
+    {"LBM-PaperRoughness", 0.5f, &Brush::BrushDefinition::paper_roughness},
+    {"LBM-PaperPermeability", 1.0f, &Brush::BrushDefinition::paper_permeability},
+    {"LBM-Evaporation", 0.25f, &Brush::BrushDefinition::evaporation},
+    {"LBM-PaperAbsorption", 0.25f, &Brush::BrushDefinition::paper_absorption},
+    {"LBM-Granulation", 0.0f, &Brush::BrushDefinition::granulation},
+    {"LBM-FixtureRate", 0.5f, &Brush::BrushDefinition::fixture_rate},
+    {"LBM-PigmentWeight", 0.95f, &Brush::BrushDefinition::pigment_weight},
+    {"LBM-PickupRate", 0.2f, &Brush::BrushDefinition::pickup_rate},
+    {"LBM-Concentration", 1.0f, &Brush::BrushDefinition::concentration},
+    {"LBM-AnimationStep", 3.0f, &Brush::BrushDefinition::animation_step},
+    {"LBM-OilBlendRate", 0.75f, &Brush::BrushDefinition::blend_rate},
 };
 
-BrushDefinition& Brush() { return const_cast<BrushDefinition&>(lattice_brush()); }
+Brush::BrushDefinition& Brush() { return const_cast<Brush::BrushDefinition&>(lattice_brush()); }
 
 // Unordered comparison: NaN differs from everything.
 bool Differs(float a, float b) { return !(a == b); }
@@ -46,7 +46,7 @@ void SetFloat(const char* key, float v) {
 }
 
 void RebuildTables() {
-    const BrushDefinition& b = lattice_brush();
+    const Brush::BrushDefinition& b = lattice_brush();
     LBM_Watercolor* e = LBM_Watercolor::instance();
     e->BuildGrainLUT(b.paper_roughness);
     e->BuildFlowLUT();
@@ -90,7 +90,7 @@ DataBinding::DataSource<float>* LBM_WatercolorUI::Float(const std::string& key) 
 }
 
 void LBM_WatercolorUI::UpdateWetFlags() {
-    const BrushDefinition& b = lattice_brush();
+    const Brush::BrushDefinition& b = lattice_brush();
     const bool wet = is_lattice_watercolor_brush(b), oil = is_lattice_oil_brush(b);
     for (auto [source, value] : {std::pair{&m_IsWet, wet}, std::pair{&m_IsWetOil, oil}})
         if (source->getValue() != value) {
@@ -124,7 +124,7 @@ void LBM_WatercolorUI::Update() {
 
 void LBM_WatercolorUI::OnLBMDataChanged(const DataBinding::IDataSource*) {
     if (m_Updating) return;
-    BrushDefinition& b = Brush();
+    Brush::BrushDefinition& b = Brush();
     for (size_t i = 0; i < m_Floats.size(); ++i) b.*kFloatSettings[i].field = m_Floats[i]->getValue();
     const bool flow = m_FlowmapSource.getValue() == L"FlowMap";
     b.use_flowmap_as_source = flow ? 1 : 0;

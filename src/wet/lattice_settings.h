@@ -10,7 +10,9 @@
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Wet {
 

@@ -28,6 +28,7 @@
 #include "wet/impasto_commands.h"
 #include "wet/layer_planes.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -370,8 +371,8 @@ bool liquid_ink_layer::Commit() {
     return result == Wet::CommitResult::kCommitted;
 }
 
-liquid_ink_fields* liquid_ink_layer::fields() {
-    if (!fields_) fields_ = std::make_unique<liquid_ink_fields>(this, ink_height(), ink_colour());
+Brush::liquid_ink_fields* liquid_ink_layer::fields() {
+    if (!fields_) fields_ = std::make_unique<Brush::liquid_ink_fields>(this, ink_height(), ink_colour());
     fields_->height_db = ink_height();
     fields_->color_db = ink_colour();
     fields_->target_canvas = Picture::canvas::GetCanvasMainBuffer();

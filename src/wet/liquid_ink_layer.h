@@ -19,7 +19,9 @@
 namespace Zantiq::Orvella::Picture {
 class canvas;
 } // namespace Zantiq::Orvella::Picture
+namespace Zantiq::Orvella::Brush {
 class liquid_ink_fields;
+} // namespace Zantiq::Orvella::Brush
 
 class liquid_ink_layer : public Zantiq::Orvella::Picture::layer {
 public:
@@ -56,7 +58,7 @@ public:
     Zantiq::Orvella::RIP::IPictureDatabase* ink_colour() const { return wet_db.get(); }
     // The brush side's view of the two fields, pointed at the planes the
     // layer holds now (undo may have exchanged them).
-    liquid_ink_fields* fields();
+    Zantiq::Orvella::Brush::liquid_ink_fields* fields();
 
     // Ink is where the height exceeds the threshold.
     float threshold = 0.0f;
@@ -76,7 +78,7 @@ public:
     static int getSoftenBufSize();
 
 private:
-    std::unique_ptr<liquid_ink_fields> fields_;
+    std::unique_ptr<Zantiq::Orvella::Brush::liquid_ink_fields> fields_;
 };
 
 // The layer as a liquid-ink layer, or null.

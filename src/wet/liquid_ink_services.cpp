@@ -30,14 +30,14 @@ constexpr short kCreateLiquidInkLayerToken = 308;
 
 // The brush side paints into the fields of the current liquid-ink layer and
 // saves their tiles into the step the stroke opened.
-class InkFieldsOfLayers final : public ILiquidInkLayers {
+class InkFieldsOfLayers final : public Brush::ILiquidInkLayers {
 public:
-    liquid_ink_fields* ink_layer(Picture::picture* p) override {
+    Brush::liquid_ink_fields* ink_layer(Picture::picture* p) override {
         liquid_ink_layer* l = as_liquid_ink_layer(p);
         return l != nullptr && l->ink_height() != nullptr && l->ink_colour() != nullptr ? l->fields() : nullptr;
     }
-    liquid_ink_undo_planes latest_undo(Picture::canvas* c) override {
-        liquid_ink_undo_planes planes;
+    Brush::liquid_ink_undo_planes latest_undo(Picture::canvas* c) override {
+        Brush::liquid_ink_undo_planes planes;
         Picture::undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
         if (entry == nullptr || as_liquid_ink_layer(entry->target) == nullptr) return planes;
         if (entry->saved_plane3 && entry->plane3_db.valid()) planes.height = entry->plane3_db.get();
@@ -109,7 +109,7 @@ void register_liquid_ink() {
     static InkFieldsOfLayers fields;
     static InkLayerMaker maker;
     static NativeInk native;
-    LiquidInkLayers::set(&fields);
+    Brush::LiquidInkLayers::set(&fields);
     Layers::LiquidInkLayerMaker::set(&maker);
     Registered<FileIO::INativeLiquidInk>::set(&native);
     attach_script_handler("proc_create_new_liquid_ink_layer", proc_create_new_liquid_ink_layer);
@@ -132,7 +132,7 @@ bool prepare_liquid_ink_layer() {
 }
 
 short prepare_stroke_layer() {
-    const BrushDefinition& brush = lattice_brush();
+    const Brush::BrushDefinition& brush = lattice_brush();
     if (brush.is_liquid_ink_brush()) return prepare_liquid_ink_layer() ? 0 : kNoNewLayerAlert;
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const Picture::cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;

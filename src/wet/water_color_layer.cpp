@@ -48,7 +48,7 @@ constexpr short kAutoPaintingStrokeName = 72;
 bool WetRectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 bool LatticeBrush() {
-    const BrushDefinition& b = lattice_brush();
+    const Brush::BrushDefinition& b = lattice_brush();
     return is_lattice_watercolor_brush(b) || is_lattice_oil_brush(b);
 }
 
@@ -296,14 +296,14 @@ bool water_color_layer::suspension_loop(Rect* changed, bool check_switch) {
 }
 
 void water_color_layer::SetFlowType() {
-    const BrushDefinition& b = lattice_brush();
+    const Brush::BrushDefinition& b = lattice_brush();
     flow_type = is_lattice_watercolor_brush(b) ? kFlowLatticeWatercolor
                 : is_lattice_oil_brush(b)      ? kFlowLatticeOil
                                                : kFlowClassic;
 }
 
 bool water_color_layer::CheckForWetMediaSwitch(bool after_auto_painting) {
-    const BrushDefinition& b = lattice_brush();
+    const Brush::BrushDefinition& b = lattice_brush();
     const bool lattice_wc = is_lattice_watercolor_brush(b), lattice_oil = is_lattice_oil_brush(b);
     switch (flow_type) {
     case kFlowClassic:

@@ -806,8 +806,8 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     // brush then packs into a variant.
     for (const char* size : {"\x07size=16", "\x06size=4", "\x06size=8"}) {
         ASSERT_EQ(Request("Plugin Brush Options"), "");
-        BrushDefinition packed = active_brush().bdef;
-        Registered<IPluginBrushes>::get().plugin_brush_variant_save(packed);
+        Brush::BrushDefinition packed = active_brush().bdef;
+        Registered<Brush::IPluginBrushes>::get().plugin_brush_variant_save(packed);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(packed.private_data)), size);
     }
 

@@ -175,8 +175,8 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
 
     // Unchanged: nothing is painted; a change paints, and coming back to the
     // brush takes its picture from the cache, the same pixels.
-    const BrushDefinition before = active_brush().bdef;
-    const BrushDefinition builtBefore = active_brush().built_bdef;
+    const Brush::BrushDefinition before = active_brush().bdef;
+    const Brush::BrushDefinition builtBefore = active_brush().built_bdef;
     const uint32_t fore = active_brush().BSR.cur_color, back = active_brush().BSR.bkg_color;
     preview.updateCurrentPreview(false);
     EXPECT_EQ(preview.strokesPainted(), painted + 1);
@@ -205,7 +205,7 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
     // painted again: a plug-in method whose plug-in is missing.
     const int toldBefore = preview.announcements();
     active_brush().bdef.pen_type = 150;
-    const BrushDefinition unbuildable = active_brush().bdef;
+    const Brush::BrushDefinition unbuildable = active_brush().bdef;
     preview.updateCurrentPreview(false);
     EXPECT_EQ(preview.announcements(), toldBefore);
     EXPECT_EQ(preview.strokesPainted(), painted + 2);
@@ -340,8 +340,8 @@ TEST_F(ProgramDabTypes, AStrokePreviewThatFailsPartWayGivesEverythingBack) {
     PictureLabel label(*source);
     ASSERT_TRUE(Brushes::goto_brush_by_key(L"Blenders", L"Flat Blender"));
     BrushVariantPreview& preview = VariantPreview();
-    const BrushDefinition before = active_brush().bdef;
-    const BrushDefinition builtBefore = active_brush().built_bdef;
+    const Brush::BrushDefinition before = active_brush().bdef;
+    const Brush::BrushDefinition builtBefore = active_brush().built_bdef;
     const uint32_t fore = active_brush().BSR.cur_color;
     recorded_stroke_state& recorded = recorded_stroke();
     const int16_t countBefore = recorded.nstroke;
@@ -381,7 +381,7 @@ TEST_F(ProgramDabTypes, WetBrushesShowTheirStrokeInThePreview) {
         SCOPED_TRACE(w_to_utf8(wet.variant));
         ASSERT_TRUE(Brushes::goto_brush_by_key(wet.category, wet.variant));
         EXPECT_EQ(StrokePreview::RequirementsFor(active_brush().bdef, 0), wet.ground);
-        const BrushDefinition before = active_brush().bdef;
+        const Brush::BrushDefinition before = active_brush().bdef;
         const recorded_stroke_state recordedBefore = recorded_stroke();
         VariantPreview().updateCurrentPreview(true);
         EXPECT_GT(FactsOf(VariantPreview().image()).others, 1000) << "the empty ground shows a stroke";

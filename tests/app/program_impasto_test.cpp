@@ -121,7 +121,7 @@ TEST_F(ProgramImpasto, LightingShowsInTheCompositeClearsFlatAndTravelsInTheDocum
 TEST_F(ProgramImpasto, APlowingDepthBrushResaturatesItsWellAlongTheStroke) {
     ASSERT_EQ(Play("impasto_toggle visible 1\nvariant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"), "");
     ASSERT_TRUE(doc->depth_db.valid());
-    BrushDefinition& b = active_brush().bdef;
+    Brush::BrushDefinition& b = active_brush().bdef;
     b.z_drawing_mask = 3; // colour and depth
     b.z_drawing_type = 1; // the pen's depth
     b.depth = 1.0f;

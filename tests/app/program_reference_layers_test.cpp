@@ -76,6 +76,7 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -264,7 +265,7 @@ TEST_F(ProgramReferenceLayers, TheSourcesLayerMaskIsSharedAndCommitGivesACopyOve
 TEST_F(ProgramReferenceLayers, WetPaintIsDriedFirstAndDepthFollowsTheTransform) {
     Picture::layer* painted = PaintedLayer();
     ASSERT_NE(painted, nullptr);
-    painted->digital_wet = new DigitalWet(painted, 65, true, active_brush().bdef.pen_type);
+    painted->digital_wet = new Brush::DigitalWet(painted, 65, true, active_brush().bdef.pen_type);
     Registered<Picture::IMediaState>::get().create_impasto_db(painted);
     ASSERT_TRUE(painted->depth_db.valid());
     for (int x = 0; x < 8; ++x) {

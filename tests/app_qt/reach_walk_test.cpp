@@ -164,6 +164,7 @@
 #include <set>
 #include <string>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace reach_walk_test {
@@ -226,7 +227,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Tools::IStrokeAudio", &OnItsDefault<::Zantiq::Orvella::Tools::IStrokeAudio>},
     {"Zantiq::Orvella::Script::IAutoPlaybackHost",
      &OnItsDefault<::Zantiq::Orvella::Script::IAutoPlaybackHost>},
-    {"IBrushChangeRecorder", &OnItsDefault<::IBrushChangeRecorder>},
+    {"IBrushChangeRecorder", &OnItsDefault<::Zantiq::Orvella::Brush::IBrushChangeRecorder>},
     {"IBrushControls", &OnItsDefault<::IBrushControls>},
     {"IBrushDynamicsHost", &OnItsDefault<::Zantiq::Orvella::Brush::IBrushDynamicsHost>},
     {"IBrushHost", &OnItsDefault<::Zantiq::Orvella::Brush::IBrushHost>},
@@ -240,7 +241,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"IBrushPanels", &OnItsDefault<::IBrushPanels>},
     {"Zantiq::Orvella::BrushLib::IBrushSearchIndex",
      &OnItsDefault<::Zantiq::Orvella::BrushLib::IBrushSearchIndex>},
-    {"IBrushSizeControl", &OnItsDefault<::IBrushSizeControl>},
+    {"IBrushSizeControl", &OnItsDefault<::Zantiq::Orvella::Brush::IBrushSizeControl>},
     {"Zantiq::Orvella::BrushParams::IBrushSubstitutionState",
      &OnItsDefault<::Zantiq::Orvella::BrushParams::IBrushSubstitutionState>},
     {"IBrushToolHost", &OnItsDefault<::Zantiq::Orvella::Brush::IBrushToolHost>},
@@ -366,7 +367,7 @@ const InterfaceSlot kInterfaceSlots[] = {
      &OnItsDefault<::Zantiq::Orvella::Commands::ILinkOpener>},
     {"Zantiq::Orvella::Layers::ILiquidInkLayerMaker",
      &OnItsDefault<::Zantiq::Orvella::Layers::ILiquidInkLayerMaker>},
-    {"ILiquidInkLayers", &OnItsDefault<::ILiquidInkLayers>},
+    {"ILiquidInkLayers", &OnItsDefault<::Zantiq::Orvella::Brush::ILiquidInkLayers>},
     {"IMasks", &OnItsDefault<Picture::IMasks>},
     {"IMediaState", &OnItsDefault<Picture::IMediaState>},
     {"Zantiq::Orvella::Commands::IMenuFacts",
@@ -394,7 +395,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Neutral::INeutralDrawHost", &OnItsDefault<::Zantiq::Neutral::INeutralDrawHost>},
     {"Zantiq::Orvella::Document::INewDocumentSources",
      &OnItsDefault<::Zantiq::Orvella::Document::INewDocumentSources>},
-    {"IOldBrushRecordReader", &OnItsDefault<::IOldBrushRecordReader>},
+    {"IOldBrushRecordReader", &OnItsDefault<::Zantiq::Orvella::Brush::IOldBrushRecordReader>},
     {"Zantiq::Orvella::App::IOpenDocuments", &OnItsDefault<::Zantiq::Orvella::App::IOpenDocuments>},
     {"Zantiq::Orvella::FileIO::IOpenDocuments",
      &OnItsDefault<::Zantiq::Orvella::FileIO::IOpenDocuments>},
@@ -414,7 +415,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Script::IPlaybackHost",
      &OnItsDefault<::Zantiq::Orvella::Script::IPlaybackHost>},
     {"Zantiq::Orvella::App::IPlaybackState", &OnItsDefault<::Zantiq::Orvella::App::IPlaybackState>},
-    {"IPluginBrushes", &OnItsDefault<::IPluginBrushes>},
+    {"IPluginBrushes", &OnItsDefault<::Zantiq::Orvella::Brush::IPluginBrushes>},
     {"IPluginHost", &OnItsDefault<Picture::IPluginHost>},
     {"Zantiq::Orvella::Tools::IRecentBrushesSink",
      &OnItsDefault<::Zantiq::Orvella::Tools::IRecentBrushesSink>},
@@ -570,7 +571,7 @@ TEST_F(ReachWalk, EveryScriptHandlerIsAttachedOrListed) {
         const auto listed = kHandlersNotBuilt.find(e.name);
         missing[e.name] = listed != kHandlersNotBuilt.end() ? listed->second : "?";
     }
-    for (const BrushSetting* row : brush_script_controls())
+    for (const Brush::BrushSetting* row : Brush::brush_script_controls())
         if (!brush_setting_handler_attached(*row)) missing[row->control.script.keyword] = "?";
     std::cout << missing.size() << " script handlers without an implementation:\n" << Listed(missing);
     EXPECT_EQ(missing, kHandlersNotBuilt) << "the list above is what the program has now";

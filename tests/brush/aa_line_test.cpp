@@ -47,9 +47,9 @@ protected:
     void SetUp() override {
         for (int i = 0; i < 256; ++i)
             table[size_t(i)] = int16_t(D(i));
-        saved_settings = g_wc_line_settings;
+        saved_settings = Brush::g_wc_line_settings;
     }
-    void TearDown() override { g_wc_line_settings = saved_settings; }
+    void TearDown() override { Brush::g_wc_line_settings = saved_settings; }
     static uint32_t Pack(int r, int g, int b) { return (uint32_t(r) << 20) | (uint32_t(g) << 10) | uint32_t(b); }
     static uint32_t Water(float f) {
         uint32_t bits;
@@ -62,11 +62,11 @@ protected:
         return f;
     }
     std::array<int16_t, 256> table{};
-    wc_line_settings saved_settings;
+    Brush::wc_line_settings saved_settings;
 };
 
 TEST_F(WcLineOpsTest, GrainyOperationsDepositTheColoursDensities) {
-    g_wc_line_settings.grainy_wetness = 2.0f;
+    Brush::g_wc_line_settings.grainy_wetness = 2.0f;
     const uint32_t color = 0x00402010; // densities 256, 128, 64
     struct Case {
         Brush::wc_line_proc op;
@@ -75,13 +75,13 @@ TEST_F(WcLineOpsTest, GrainyOperationsDepositTheColoursDensities) {
         uint32_t density_after;
         float water_after;
     } cases[] = {
-        {WCGrainyWetBuildup, 0, 65536, Pack(256, 128, 64), 2.0f},
-        {WCGrainyWetAbrasive, 0, 65536, Pack(256, 128, 64), 2.0f},
-        {WCGrainyWetBuildup, Pack(900, 1000, 10), 65536, Pack(1023, 1023, 74), 2.0f},   // limited at 1023
-        {WCGrainyWetAbrasive, Pack(900, 1000, 10), 65536, Pack(256, 128, 64), 2.0f},   // moves to the colour
-        {WCGrainyWetAbrasive, Pack(300, 0, 0), 32768, Pack(278, 64, 32), 1.0f},        // half way
-        {WCGrainyWetBuildup, Pack(5, 6, 7), 0, Pack(5, 6, 7), 0.0f},                   // no coverage
-        {WCGrainyWetAbrasive, Pack(5, 6, 7), 0, Pack(5, 6, 7), 0.0f},
+        {Brush::WCGrainyWetBuildup, 0, 65536, Pack(256, 128, 64), 2.0f},
+        {Brush::WCGrainyWetAbrasive, 0, 65536, Pack(256, 128, 64), 2.0f},
+        {Brush::WCGrainyWetBuildup, Pack(900, 1000, 10), 65536, Pack(1023, 1023, 74), 2.0f},   // limited at 1023
+        {Brush::WCGrainyWetAbrasive, Pack(900, 1000, 10), 65536, Pack(256, 128, 64), 2.0f},   // moves to the colour
+        {Brush::WCGrainyWetAbrasive, Pack(300, 0, 0), 32768, Pack(278, 64, 32), 1.0f},        // half way
+        {Brush::WCGrainyWetBuildup, Pack(5, 6, 7), 0, Pack(5, 6, 7), 0.0f},                   // no coverage
+        {Brush::WCGrainyWetAbrasive, Pack(5, 6, 7), 0, Pack(5, 6, 7), 0.0f},
     };
     for (const Case& c : cases) {
         uint32_t density = c.density, water = Water(0.0f);
@@ -92,8 +92,8 @@ TEST_F(WcLineOpsTest, GrainyOperationsDepositTheColoursDensities) {
     // Repeated build-up keeps darkening up to the limit; abrasion stays put.
     uint32_t built = 0, abraded = 0, w1 = 0, w2 = 0;
     for (int i = 0; i < 10; ++i) {
-        WCGrainyWetBuildup(table.data(), color, &built, &w1, 65536);
-        WCGrainyWetAbrasive(table.data(), color, &abraded, &w2, 65536);
+        Brush::WCGrainyWetBuildup(table.data(), color, &built, &w1, 65536);
+        Brush::WCGrainyWetAbrasive(table.data(), color, &abraded, &w2, 65536);
     }
     EXPECT_EQ(built, Pack(1023, 1023, 640));
     EXPECT_EQ(abraded, Pack(256, 128, 64));
@@ -101,36 +101,36 @@ TEST_F(WcLineOpsTest, GrainyOperationsDepositTheColoursDensities) {
 }
 
 TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
-    g_wc_line_settings = {0.0f, 1.0f, 0.5f, 1.0f}; // wetness 1, concentration 0.5, opacity 1
+    Brush::g_wc_line_settings = {0.0f, 1.0f, 0.5f, 1.0f}; // wetness 1, concentration 0.5, opacity 1
     const uint32_t color = 0x00804020;             // densities 512, 256, 128
     // Into dry paper: the density is D x C x O whatever the coverage above 6.
     for (int coverage : {7, 1000, 65536}) {
         uint32_t density = 0, water = Water(0.0f);
-        WCRealWetBuildup(table.data(), color, &density, &water, coverage);
+        Brush::WCRealWetBuildup(table.data(), color, &density, &water, coverage);
         EXPECT_NEAR(double((density >> 20) & 0x3FF), 256.0, 1.0) << coverage;
         EXPECT_NEAR(double((density >> 10) & 0x3FF), 128.0, 1.0) << coverage;
         EXPECT_NEAR(double(density & 0x3FF), 64.0, 1.0) << coverage;
     }
     // The water moves toward 100 by 0.01 x amount of the gap (amount 10 here).
     uint32_t density = 0, water = Water(50.0f);
-    WCRealWetBuildup(table.data(), color, &density, &water, 65536);
+    Brush::WCRealWetBuildup(table.data(), color, &density, &water, 65536);
     EXPECT_FLOAT_EQ(Float(water), 55.0f);
     // Cover raises a channel toward the colour's density and never lowers one.
     density = Pack(500, 10, 0);
     water = Water(0.0f);
-    WCRealWetCover(table.data(), color, &density, &water, 65536);
+    Brush::WCRealWetCover(table.data(), color, &density, &water, 65536);
     EXPECT_EQ((density >> 20) & 0x3FF, 500u);
     EXPECT_NEAR(double((density >> 10) & 0x3FF), 128.0, 1.0);
     EXPECT_NEAR(double(density & 0x3FF), 64.0, 1.0);
     EXPECT_FLOAT_EQ(Float(water), 10.0f);
     // Coverage of 6 or less, no opacity or no wetness: nothing changes.
     struct Off {
-        wc_line_settings s;
+        Brush::wc_line_settings s;
         int coverage;
     } offs[] = {{{0, 1, 0.5f, 1}, 6}, {{0, 1, 0.5f, 0}, 65536}, {{0, 0, 0.5f, 1}, 65536}};
     for (const Off& o : offs) {
-        g_wc_line_settings = o.s;
-        for (Brush::wc_line_proc op : {WCRealWetBuildup, WCRealWetCover}) {
+        Brush::g_wc_line_settings = o.s;
+        for (Brush::wc_line_proc op : {Brush::WCRealWetBuildup, Brush::WCRealWetCover}) {
             uint32_t d = Pack(1, 2, 3), w = Water(5.0f);
             op(table.data(), color, &d, &w, o.coverage);
             EXPECT_EQ(d, Pack(1, 2, 3));
@@ -142,13 +142,13 @@ TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
 TEST_F(WcLineOpsTest, TheMethodTableFindsTheOperationsByName) {
     register_wc_line_ops(Brush::ActiveBrushOwner::get().engine());
     EXPECT_EQ(find_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup"),
-              &WCGrainyWetBuildup);
+              &Brush::WCGrainyWetBuildup);
     EXPECT_EQ(find_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCGrainyWetAbrasive"),
-              &WCGrainyWetAbrasive);
+              &Brush::WCGrainyWetAbrasive);
     EXPECT_EQ(find_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCRealWetBuildup"),
-              &WCRealWetBuildup);
+              &Brush::WCRealWetBuildup);
     EXPECT_EQ(find_line_proc(Brush::ActiveBrushOwner::get().engine(), "WCRealWetCover"),
-              &WCRealWetCover);
+              &Brush::WCRealWetCover);
 }
 
 // ---- span loops on a block of the test's own
@@ -171,7 +171,7 @@ protected:
                     false);
     }
     std::vector<uint8_t> block;
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
 };
 
 TEST_F(SpanTest, CoverageAcrossAHorizontalLineFollowsItsRowPosition) {
@@ -279,7 +279,7 @@ protected:
         active_brush().BSR = saved_state;
         UndoTest::TearDown();
     }
-    void Attach(CAntiAliasedLine& line, Picture::picture* target) {
+    void Attach(Brush::CAntiAliasedLine& line, Picture::picture* target) {
         line.target = target;
         line.target_canvas = doc;
         line.bounds = Utility::CRect(0, 0, target->height, target->width);
@@ -308,7 +308,7 @@ protected:
 };
 
 TEST_F(AALineTest, ASegmentReportsTheRectangleItPaintsAndPaintsNothingElse) {
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
     Attach(line, doc);
     Utility::CRect changed;
     ASSERT_TRUE(line.PictureLineTo(10, 10, 1, 0, 20, 10, 1, 0, changed, Brush::kBlendCover, false,
@@ -341,13 +341,13 @@ TEST_F(AALineTest, TilesAreSavedBeforeTheirFirstChangeAndUndoRestoresThem) {
     const std::vector<uint32_t> before = Pixels(doc);
     host.undo = true;
     ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
     Attach(line, doc);
     Utility::CRect changed;
     line.PictureLineTo(10, 10.5f, 1, 0, 290, 250.5f, 1, 0, changed, Brush::kBlendCover, false,
                        false, false);
     const float segment[4] = {250, 20, 20, 280};
-    line.PreloadTiles(TSpeckleDef{segment, 1, 4}, false);
+    line.PreloadTiles(Brush::TSpeckleDef{segment, 1, 4}, false);
     line.PictureLineTo(250, 20, 1, 0x00FF0000, 20, 280, 1, 0x00FF0000, changed, Brush::kBlendCover,
                        false, true, false);
     line.UnlockTiles();
@@ -358,7 +358,7 @@ TEST_F(AALineTest, TilesAreSavedBeforeTheirFirstChangeAndUndoRestoresThem) {
 }
 
 TEST_F(AALineTest, SegmentsCrossTileBordersAndStopAtThePicturesEdge) {
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
     Attach(line, doc);
     Utility::CRect changed;
     line.PictureLineTo(200, 100.5f, 1, 0, 299.9f + 30, 100.5f, 1, 0, changed, Brush::kBlendCover,
@@ -384,7 +384,7 @@ TEST_F(AALineTest, LayersObeyTheSelectionWhereTheModeSaysSo) {
     for (const Case& c : cases) {
         active_brush().BSR.span_mode = uint8_t(c.mode);
         Picture::layer* l = Layer(0xFFFFFFFFu);
-        CAntiAliasedLine line;
+        Brush::CAntiAliasedLine line;
         Attach(line, l);
         Utility::CRect changed;
         line.PictureLineTo(10, 20.5f, 1, 0x00FF0000, 90, 20.5f, 1, 0x00FF0000, changed,
@@ -400,7 +400,7 @@ TEST_F(AALineTest, SamplingAveragesTheColourUnderTheLineAndWritesNothing) {
     std::vector<unsigned> row(50, 0xFF0000FFu);
     for (int y = 0; y < 100; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 50, 50, row.data()));
     const std::vector<uint32_t> before = Pixels(l);
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
     Attach(line, l);
     uint32_t sample = 0xDEADBEEF;
     line.sample_result = &sample;
@@ -423,7 +423,7 @@ TEST_F(AALineTest, SamplingAveragesTheColourUnderTheLineAndWritesNothing) {
 TEST_F(AALineTest, MaskModesWriteTheMaskAndLeaveTheColour) {
     host.mask = Brush::drawing_mask{true, 1, nullptr};
     Picture::main_drawing_picture = doc;
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
     Attach(line, doc);
     Utility::CRect changed;
     line.PictureLineTo(10, 40.5f, 1, 0xFF, 60, 40.5f, 1, 0xFF, changed, Brush::kBlendCover, false,
@@ -438,14 +438,14 @@ TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
     for (Picture::picture_database* db : {&l->water_db, &l->depth_db, &l->wet_db})
         ASSERT_TRUE(Picture::picture_database::new_database(*db, l, l->width, l->height, 0, RIP::tile_data_pixels, true, 0, 0));
     layers.watercolour = l;
-    wc_line_settings saved = g_wc_line_settings;
-    g_wc_line_settings.grainy_wetness = 1.0f;
-    CAntiAliasedLine line;
+    Brush::wc_line_settings saved = Brush::g_wc_line_settings;
+    Brush::g_wc_line_settings.grainy_wetness = 1.0f;
+    Brush::CAntiAliasedLine line;
     Attach(line, l);
     Utility::CRect changed;
     line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed,
                        Brush::kBlendCover, false, false, false);
-    EXPECT_EQ(Brush::wc_aalineproc(), &WCGrainyWetBuildup);
+    EXPECT_EQ(Brush::wc_aalineproc(), &Brush::WCGrainyWetBuildup);
     const std::vector<uint32_t> density = Pixels(l, l->wet_db.get());
     const std::vector<uint32_t> water = Pixels(l, l->water_db.get());
     EXPECT_NE(density[50 * 100 + 50], 0u); // black is the densest pigment
@@ -454,14 +454,14 @@ TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
     EXPECT_NEAR(w, 1.0f, 0.01f);
     EXPECT_EQ(density[60 * 100 + 50], 0u);
     EXPECT_EQ(Pixels(l)[50 * 100 + 50], 0u); // the colour plane is not drawn
-    g_wc_line_settings = saved;
+    Brush::g_wc_line_settings = saved;
 }
 
 // The wet operation takes the absorption of the brush the line draws for, not
 // a table of some other brush.
 TEST_F(AALineTest, TheWetOperationReadsTheLinesOwnBrushTables) {
-    wc_line_settings saved = g_wc_line_settings;
-    g_wc_line_settings.grainy_wetness = 1.0f;
+    Brush::wc_line_settings saved = Brush::g_wc_line_settings;
+    Brush::g_wc_line_settings.grainy_wetness = 1.0f;
     for (int16_t absorption : {int16_t(400), int16_t(100)}) {
         Picture::layer* l = Layer(0u);
         for (Picture::picture_database* db : {&l->water_db, &l->depth_db, &l->wet_db})
@@ -472,7 +472,7 @@ TEST_F(AALineTest, TheWetOperationReadsTheLinesOwnBrushTables) {
         table.fill(absorption);
         Brush::brush_state_record own = active_brush().BSR;
         own.atab = table.data();
-        CAntiAliasedLine line;
+        Brush::CAntiAliasedLine line;
         Attach(line, l);
         line.state = &own;
         Utility::CRect changed;
@@ -483,13 +483,13 @@ TEST_F(AALineTest, TheWetOperationReadsTheLinesOwnBrushTables) {
             EXPECT_NEAR(double((density >> shift) & 0x3FF), double(absorption), 2.0)
                 << absorption << " " << shift;
     }
-    g_wc_line_settings = saved;
+    Brush::g_wc_line_settings = saved;
 }
 
 TEST_F(AALineTest, JitterMovesEndsByAnEighthOfAPixelAndRepeatsWithItsSeed) {
     auto draw = [&](int seed) {
         Picture::canvas* c = Document(64, 64, 0x00FFFFFFu);
-        CAntiAliasedLine line;
+        Brush::CAntiAliasedLine line;
         Attach(line, c);
         line.SeedJitter(seed);
         Utility::CRect changed;
@@ -517,15 +517,15 @@ TEST_F(AALineTest, PreloadedParallelDrawingIsTheSameOnAnyThreadCount) {
             const float y = 2.5f + float(i) * 4;
             segments.insert(segments.end(), {float(5 + i % 7), y, float(280 - i % 11), y + 0.5f});
         }
-        CAntiAliasedLine preload;
+        Brush::CAntiAliasedLine preload;
         Attach(preload, c);
-        preload.PreloadTiles(TSpeckleDef{segments.data(), 70, 4}, false);
+        preload.PreloadTiles(Brush::TSpeckleDef{segments.data(), 70, 4}, false);
         omp_set_num_threads(threads);
-        std::vector<CAntiAliasedLine> lines(static_cast<size_t>(omp_get_max_threads()));
-        for (CAntiAliasedLine& l : lines) Attach(l, c);
+        std::vector<Brush::CAntiAliasedLine> lines(static_cast<size_t>(omp_get_max_threads()));
+        for (Brush::CAntiAliasedLine& l : lines) Attach(l, c);
 #pragma omp parallel for schedule(static)
         for (int i = 0; i < 70; ++i) {
-            CAntiAliasedLine& l = lines[size_t(omp_get_thread_num())];
+            Brush::CAntiAliasedLine& l = lines[size_t(omp_get_thread_num())];
             l.SeedJitter(1000 + i);
             const float* s = &segments[size_t(i) * 4];
             Utility::CRect changed;
@@ -546,7 +546,7 @@ TEST_F(AALineTest, PreloadedParallelDrawingIsTheSameOnAnyThreadCount) {
 
 TEST_F(AALineTest, AFanOfLinesMatchesItsGoldenImage) {
     Picture::canvas* c = Document(64, 64, 0x00FFFFFFu);
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
     Attach(line, c);
     Utility::CRect changed;
     for (int i = 0; i < 24; ++i) {
@@ -609,7 +609,7 @@ TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
         active_brush().BSR.pick_up_underlying = c.underlying;
         active_brush().BSR.transparent_target = c.transparent;
         beneath.calls = 0;
-        CAntiAliasedLine line;
+        Brush::CAntiAliasedLine line;
         Attach(line, l);
         uint32_t sample = 0;
         line.sample_result = &sample;
@@ -653,7 +653,7 @@ TEST(AALineMix, FormsMatchTheSingleMixOnRandomRows) {
                                             colours[size_t(i)], row[size_t(i)], weights[size_t(i)],
                                             false, Brush::kBlendCover);
         for (int g = 0; g < kRow; g += 4) {
-            aal_mix_quad a, b;
+            Brush::aal_mix_quad a, b;
             for (int k = 0; k < 4; ++k) {
                 // The group's pixels in an order other than the row's.
                 const size_t i = size_t(g + (k + g / 4) % 4);
@@ -687,7 +687,7 @@ TEST_F(AALineTest, SegmentsPaintAlikeInEveryForm) {
             for (int y = 0; y < 96; ++y)
                 for (int x = 0; x < 96; ++x)
                     if ((x / 12 + y / 12) % 2 == 0) SetPixel(c, x, y, 0xFFFFFFFFu);
-            CAntiAliasedLine line;
+            Brush::CAntiAliasedLine line;
             Attach(line, c);
             line.target_canvas = c;
             Utility::CRandom rnd;
@@ -730,7 +730,7 @@ TEST(AaLineColumn, FractionsOfOneTwoAndThreeRows) {
     };
     for (const Case& k : cases) {
         int f[3] = {0, 0, 0};
-        EXPECT_EQ(aal_column_fractions(int64_t(k.centre * 65536), k.half, f), k.rows) << k.centre;
+        EXPECT_EQ(Brush::aal_column_fractions(int64_t(k.centre * 65536), k.half, f), k.rows) << k.centre;
         for (int i = 0; i < 3; ++i) EXPECT_EQ(f[i], k.f[i]) << k.centre << " row " << i;
     }
 }

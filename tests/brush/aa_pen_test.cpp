@@ -122,7 +122,7 @@ TEST_F(AaPenTest, FillingReadsTheVariantItIsHandedNotTheEngines) {
     Brush::aa_pen* engines =
         fill(current_pen_fill_inputs(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef));
     ASSERT_NE(engines, nullptr);
-    BrushDefinition handed = active_brush().bdef;
+    Brush::BrushDefinition handed = active_brush().bdef;
     handed.profile = 3;
     Brush::pen_fill_inputs inputs =
         current_pen_fill_inputs(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef);

@@ -27,8 +27,8 @@ protected:
         active_brush().bdef.radius = 12.0f;
         active_brush().bdef.opacity = 1.0f;
         active_brush().bdef.profile = 2;
-        spray_def.spread = 0.6f;
-        tool = std::make_unique<CPureAirbrush>(4, &globals);
+        Brush::spray_def.spread = 0.6f;
+        tool = std::make_unique<Brush::CPureAirbrush>(4, &globals);
     }
     // Gives the picture every companion plane.
     static void AddPlanes(Picture::picture* p) {
@@ -37,11 +37,11 @@ protected:
                                                        0, 0) &&
                         db->valid());
     }
-    std::unique_ptr<CPureAirbrush> tool;
+    std::unique_ptr<Brush::CPureAirbrush> tool;
 };
 
 // The section's bounds found by walking the cone's rim.
-void RimBounds(const CPoint3D& P, const CVector3D& v, float spread, float& x0, float& y0, float& x1, float& y1) {
+void RimBounds(const Brush::CPoint3D& P, const Brush::CVector3D& v, float spread, float& x0, float& y0, float& x1, float& y1) {
     // Two unit vectors across the axis.
     double e1[3] = {-v.y, v.x, 0};
     double n = std::hypot(e1[0], e1[1]);
@@ -83,13 +83,13 @@ TEST(AirbrushCone, SectionBoundsMatchTheConesRimOrThereIsNoEllipse) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const CPoint3D P = {50.25f, 40.5f, k.height};
-        const CVector3D v = spray_axis(k.tilt, k.bearing, false);
+        const Brush::CPoint3D P = {50.25f, 40.5f, k.height};
+        const Brush::CVector3D v = Brush::spray_axis(k.tilt, k.bearing, false);
         float a0, b0, a1, b1;
-        ASSERT_EQ(CPureAirbrush::ComputeConeIntersectionBounds(P, std::cos(k.spread), v, a0, b0, a1, b1),
+        ASSERT_EQ(Brush::CPureAirbrush::ComputeConeIntersectionBounds(P, std::cos(k.spread), v, a0, b0, a1, b1),
                   k.ellipse);
         Utility::CRect r;
-        CPureAirbrush::RenderDabRect(P, v, k.spread, 1.0f, r);
+        Brush::CPureAirbrush::RenderDabRect(P, v, k.spread, 1.0f, r);
         EXPECT_EQ(r.IsEmpty(), !k.ellipse);
         if (!k.ellipse) continue;
         float x0, y0, x1, y1;
@@ -104,14 +104,14 @@ TEST(AirbrushCone, SectionBoundsMatchTheConesRimOrThereIsNoEllipse) {
     }
     // An upright pen's dab is a disc of radius height x tan(spread).
     float a0, b0, a1, b1;
-    ASSERT_TRUE(CPureAirbrush::ComputeConeIntersectionBounds({30, 30, 10}, std::cos(0.5f), spray_axis(0, 0, false),
+    ASSERT_TRUE(Brush::CPureAirbrush::ComputeConeIntersectionBounds({30, 30, 10}, std::cos(0.5f), Brush::spray_axis(0, 0, false),
                                                              a0, b0, a1, b1));
     EXPECT_NEAR(std::max(a0, a1) - 30.0f, 10.0f * std::tan(0.5f), 1e-3f);
     EXPECT_NEAR(30.0f - std::min(b0, b1), 10.0f * std::tan(0.5f), 1e-3f);
 }
 
 TEST(AirbrushCone, FlipMirrorsTheAxisAcrossTheCanvas) {
-    const CVector3D v = spray_axis(0.8f, 1.1f, false), f = spray_axis(0.8f, 1.1f, true);
+    const Brush::CVector3D v = Brush::spray_axis(0.8f, 1.1f, false), f = Brush::spray_axis(0.8f, 1.1f, true);
     EXPECT_FLOAT_EQ(f.x, -v.x);
     EXPECT_FLOAT_EQ(f.y, -v.y);
     EXPECT_FLOAT_EQ(f.z, v.z);
@@ -121,10 +121,10 @@ TEST(AirbrushCone, FlipMirrorsTheAxisAcrossTheCanvas) {
 TEST_F(AirbrushTest, CreateServesOnlyTheAirbrushKindAndTheRegistryMakesIt) {
     for (int k = 0; k < Brush::kBrushTypeCount; ++k) {
         SCOPED_TRACE(k);
-        std::unique_ptr<Brush::CBrush> made(CPureAirbrush::Create(Brush::CBrushType(k), &globals));
+        std::unique_ptr<Brush::CBrush> made(Brush::CPureAirbrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(made != nullptr, k == 4);
         std::unique_ptr<Brush::CBrush> spatter(
-            CSpatterBrush::Create(Brush::CBrushType(k), &globals));
+            Brush::CSpatterBrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(spatter != nullptr, k == 2 || k == 3 || k == 8 || k == 13 || k == 18);
         if (spatter) {
             EXPECT_EQ(spatter->type, k);
@@ -133,8 +133,8 @@ TEST_F(AirbrushTest, CreateServesOnlyTheAirbrushKindAndTheRegistryMakesIt) {
     register_airbrush(Brush::ActiveBrushOwner::get().engine());
     register_spatter_brushes(Brush::ActiveBrushOwner::get().engine());
     ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
-    EXPECT_NE(dynamic_cast<CPureAirbrush*>(Brush::pfBrushes[0][4]), nullptr);
-    EXPECT_NE(dynamic_cast<CSpatterBrush*>(Brush::pfBrushes[Brush::kBrushThreadSlots - 1][13]),
+    EXPECT_NE(dynamic_cast<Brush::CPureAirbrush*>(Brush::pfBrushes[0][4]), nullptr);
+    EXPECT_NE(dynamic_cast<Brush::CSpatterBrush*>(Brush::pfBrushes[Brush::kBrushThreadSlots - 1][13]),
               nullptr);
     EXPECT_EQ(Brush::brush_type_for_dab_type(16), 4);
 }
@@ -198,7 +198,7 @@ TEST_F(AirbrushTest, DabsThatCannotLandPaintNothing) {
     const auto before = Pixels(c);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        spray_def.spread = k.spread;
+        Brush::spray_def.spread = k.spread;
         active_brush().bdef.profile = int16_t(k.profile);
         Stroke(*tool, c, c, {{40, 40}, {41, 40, 1.0f, k.tilt, 0.5f}});
         EXPECT_EQ(Pixels(c), before);
@@ -206,7 +206,7 @@ TEST_F(AirbrushTest, DabsThatCannotLandPaintNothing) {
     // A dab wholly off the picture reports and paints nothing.
     tools.updates.clear();
     active_brush().bdef.profile = 2;
-    spray_def.spread = 0.5f;
+    Brush::spray_def.spread = 0.5f;
     Stroke(*tool, c, c, {{-50, -50}, {-40, -40}});
     EXPECT_EQ(Pixels(c), before);
     EXPECT_TRUE(tools.updates.empty());
@@ -276,8 +276,8 @@ TEST_F(AirbrushTest, DepthPassRaisesTheDepthPlaneAndLeavesColours) {
     Picture::canvas* c = Document(64, 64);
     AddPlanes(c);
     active_brush().BSR.depth_step = 2000;
-    spray_def.draw_color = false;
-    spray_def.draw_depth = true;
+    Brush::spray_def.draw_color = false;
+    Brush::spray_def.draw_depth = true;
     const auto colours = Pixels(c);
     Stroke(*tool, c, c, {{32, 32}, {33, 32}});
     EXPECT_EQ(Pixels(c), colours);
@@ -319,7 +319,7 @@ TEST_F(AirbrushTest, DepthWithoutASavedDepthPlaneIsLeftUnpainted) {
     Picture::main_drawing_buffer = c;
     host.undo_on = true;
     active_brush().BSR.depth_step = 2000;
-    spray_def.draw_depth = true;
+    Brush::spray_def.draw_depth = true;
     Stroke(*tool, c, c, {{32, 32}, {33, 32}});
     // The colour pass is saved and painted; depth that could not be saved
     // for undo is not changed at all.

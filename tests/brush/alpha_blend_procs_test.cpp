@@ -27,8 +27,8 @@ struct alpha_form {
 };
 
 std::vector<alpha_form> alpha_forms() {
-    std::vector<alpha_form> forms = {{"scalar", pen_alpha_blend, 1}, {"SSE", pen_alpha_blend_SSE, 4}};
-    if (simd::detected_level() >= simd::Level::avx2) forms.push_back({"AVX2", pen_alpha_blend_AVX2, 8});
+    std::vector<alpha_form> forms = {{"scalar", Brush::pen_alpha_blend, 1}, {"SSE", Brush::pen_alpha_blend_SSE, 4}};
+    if (simd::detected_level() >= simd::Level::avx2) forms.push_back({"AVX2", Brush::pen_alpha_blend_AVX2, 8});
     return forms;
 }
 
@@ -117,7 +117,7 @@ TEST_F(AlphaBlendProcs, AStateWithoutATableDrawsTheEnginesNoise) {
         }
         const float* table = state().noise;
         if (!own_table) state().noise = nullptr;
-        run(pen_alpha_blend, 1, Brush::kNoiseEntries);
+        run(Brush::pen_alpha_blend, 1, Brush::kNoiseEntries);
         state().noise = table;
         return dst;
     };

@@ -30,9 +30,9 @@ public:
 };
 
 // Logs each call with the number of simulation steps taken before it.
-class LoggingBitmapTool : public CBitmapBrush {
+class LoggingBitmapTool : public Brush::CBitmapBrush {
 public:
-    LoggingBitmapTool() : CBitmapBrush(5, nullptr) {}
+    LoggingBitmapTool() : Brush::CBitmapBrush(5, nullptr) {}
     void SetUpToolStroke(Picture::picture*, Picture::canvas*, mask_entry*) override {}
     CPixel GetColor() override { return CPixel(0); }
     void SetColor(CPixel) override {}
@@ -109,7 +109,7 @@ protected:
 
 TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
     Brush::brush_def_record& b = active_brush().bdef;
-    b.behavior_flags = kBehaviorDeformableMedia;
+    b.behavior_flags = Brush::kBehaviorDeformableMedia;
     b.dab_type = 33;
     b.oil_profile = 4;
     b.radius = 10;
@@ -160,7 +160,7 @@ TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
 
 TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
     Brush::brush_def_record& b = active_brush().bdef;
-    b.behavior_flags = kBehaviorDeformableMedia;
+    b.behavior_flags = Brush::kBehaviorDeformableMedia;
     b.radius = 8;
     tool.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const Brush::CDeformableMedia* first = tool.media();
@@ -195,7 +195,7 @@ TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
 
 TEST_F(BitmapBrushTest, HostileDeformableSettingsStayInRange) {
     Brush::brush_def_record& b = active_brush().bdef;
-    b.behavior_flags = kBehaviorDeformableMedia;
+    b.behavior_flags = Brush::kBehaviorDeformableMedia;
     b.radius = 1e30f;
     b.boost = -7;
     b.dm_fanness = std::numeric_limits<float>::quiet_NaN();
@@ -223,7 +223,7 @@ TEST_F(BitmapBrushTest, WithoutDeformableMediaNoSimulationCallIsMade) {
     const Case cases[] = {
         {"flag off", 0, false},
         // A variant drawing straight lines does not follow the media.
-        {"straight lines", kBehaviorDeformableMedia, true},
+        {"straight lines", Brush::kBehaviorDeformableMedia, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +265,7 @@ TEST_F(BitmapBrushTest, OnlyAChangedRectangleReachesTheHost) {
 }
 
 TEST_F(BitmapBrushTest, ChangingTheVariantBetweenStrokesTakesEffectAtTheNextSample) {
-    active_brush().bdef.behavior_flags = kBehaviorDeformableMedia;
+    active_brush().bdef.behavior_flags = Brush::kBehaviorDeformableMedia;
     tool.SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     p1.x = 30 << 16;
     stroke();

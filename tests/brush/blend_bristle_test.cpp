@@ -20,26 +20,26 @@ namespace Utility = Zantiq::Orvella::Utility;
 namespace bristle_testing {
 
 // Counts the steps painted directly.
-class CountingBlend : public CBristleBlendBrush {
+class CountingBlend : public Brush::CBristleBlendBrush {
 public:
-    using CBristleBlendBrush::CBristleBlendBrush;
+    using Brush::CBristleBlendBrush::CBristleBlendBrush;
     void PaintNextPoint(Brush::BrushTrackingState* prev, Brush::BrushTrackingState* cur,
                         Brush::BlendMode mode, Utility::CRect& changed, int index) override {
         ++calls;
-        CBristleBlendBrush::PaintNextPoint(prev, cur, mode, changed, index);
+        Brush::CBristleBlendBrush::PaintNextPoint(prev, cur, mode, changed, index);
     }
     int calls = 0;
 };
 
 TEST_F(BristleTest, BlendServesOnlyItsKinds) {
     for (int k = 0; k < Brush::kBrushTypeCount; ++k) {
-        std::unique_ptr<CBristleBlendBrush> b(
-            CBristleBlendBrush::Create(Brush::CBrushType(k), &globals));
+        std::unique_ptr<Brush::CBristleBlendBrush> b(
+            Brush::CBristleBlendBrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(b != nullptr, k == 19 || k == 20) << k;
     }
     Brush::g_speckles().points = nullptr;
     Brush::g_speckles().count = 0;
-    EXPECT_EQ(CBristleBlendBrush::Create(19, &globals), nullptr);
+    EXPECT_EQ(Brush::CBristleBlendBrush::Create(19, &globals), nullptr);
 }
 
 TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
@@ -75,7 +75,7 @@ TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
 }
 
 TEST_F(BristleTest, ClumpNoiseIsSmoothAndBounded) {
-    std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
+    std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(19, &globals));
     double lo = 1, hi = 0, largest_step = 0;
     double last = b->ClumpNoise(-1, 0.3);
     for (int i = 1; i <= 2000; ++i) {
@@ -97,8 +97,8 @@ TEST_F(BristleTest, ClumpNoiseIsSmoothAndBounded) {
 
 TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
     Picture::canvas* c = Document(40, 60, 0x00336699u);
-    bristle_bdef.oil_load = 0.0f;
-    std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
+    Brush::bristle_bdef.oil_load = 0.0f;
+    std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(19, &globals));
     b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
     Stroke(*b, c, 20, 20, 22, 20, 2);
@@ -151,7 +151,7 @@ TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
     Picture::canvas* c = Document(16, 16, 0xFF00FF00u); // the layer: clear, hidden green
     Picture::canvas* const saved = Picture::main_drawing_buffer;
     Picture::main_drawing_buffer = whole;
-    std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
+    std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(19, &globals));
     b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     Utility::BrushSavePnt at{};
@@ -175,8 +175,8 @@ TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
 }
 
 TEST_F(BristleTest, BlendStrokes) {
-    bristle_bdef.oil_clumpiness = 0.5f;
-    bristle_bdef.oil_bristling = 0.5f;
+    Brush::bristle_bdef.oil_clumpiness = 0.5f;
+    Brush::bristle_bdef.oil_bristling = 0.5f;
     active_brush().bdef.jitter = 0.2f;
     active_brush().bdef.feature_size = 0.3f; // about 1,250 bristles
     const int threads = omp_get_max_threads();
@@ -188,9 +188,9 @@ TEST_F(BristleTest, BlendStrokes) {
         for (int y = 0; y < 64; ++y)
             for (int x = 40; x < 48; ++x) SetPixel(c, x, y, 0x002040C0u);
         Seed(5);
-        std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(20, &globals));
+        std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(20, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
-        ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
+        ASSERT_GE(b->bristle_count(), Brush::CBristleBrush::kParallelBristles);
         const Image before = ReadAll(c);
         const Utility::CRect r = Stroke(*b, c, 10, 30, 86, 34, 16);
         ExpectChangesInside(before, c, r);

@@ -30,13 +30,13 @@ namespace bristle_testing {
 TEST_F(BristleTest, CreateServesOnlyItsKinds) {
     for (int k = 0; k < Brush::kBrushTypeCount; ++k) {
         const bool served = k == 0 || k == 1 || k == 9 || k == 10 || k == 14 || k == 15 || k == 34;
-        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(Brush::CBrushType(k), &globals));
+        std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(b != nullptr, served) << "kind " << k;
     }
     // Without the point set there is no template to lay bristles out from.
     Brush::g_speckles().points = nullptr;
     Brush::g_speckles().count = 0;
-    EXPECT_EQ(CBristleBrush::Create(0, &globals), nullptr);
+    EXPECT_EQ(Brush::CBristleBrush::Create(0, &globals), nullptr);
 }
 
 TEST_F(BristleTest, LayoutCountsAndLimits) {
@@ -56,8 +56,8 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
     for (const Case& c : cases) {
         active_brush().bdef.radius = c.radius;
         active_brush().bdef.feature_size = c.feature;
-        bristle_bdef.bristle_random_size = 1.0f;
-        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        Brush::bristle_bdef.bristle_random_size = 1.0f;
+        std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
         ASSERT_NE(b, nullptr);
         const Utility::CRandom before = *globals.random;
         const int seed_before = Utility::seed;
@@ -76,7 +76,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
     // The tiny disc's bristle sits at the centre.
     active_brush().bdef.radius = 0.001f;
     active_brush().bdef.feature_size = 50.0f;
-    std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+    std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
     b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(b->bristles()[0].offsetX, 0.0f);
     EXPECT_EQ(b->bristles()[0].offsetY, 0.0f);
@@ -85,7 +85,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
 
 TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
     active_brush().bdef.radius = 6.0f;
-    std::unique_ptr<CBristleBrush> round(CBristleBrush::Create(0, &globals));
+    std::unique_ptr<Brush::CBristleBrush> round(Brush::CBristleBrush::Create(0, &globals));
     round->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     Brush::OwnedTrackingState s;
     s.pnt.x = 50 << 16;
@@ -94,7 +94,7 @@ TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
     round->ComputeBristles(nullptr, &s, false);
     // No angle expression and an unrotated view: a half turn.
     for (int i = 0; i < round->bristle_count(); ++i) {
-        const TBristlePoint& p = round->bristles()[i];
+        const Brush::TBristlePoint& p = round->bristles()[i];
         EXPECT_NEAR(p.x, 50 - p.offsetX, 1e-3f);
         EXPECT_NEAR(p.y, 40 + p.offsetY, 1e-3f);
     }
@@ -103,11 +103,11 @@ TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
     active_brush().bdef.min_radius_fraction = 0.5f;
     active_brush().bdef.radius_animator = Brush::kAnimatorPressure;
     s.pnt.pressure = 0;
-    std::unique_ptr<CBristleBrush> flat(CBristleBrush::Create(1, &globals));
+    std::unique_ptr<Brush::CBristleBrush> flat(Brush::CBristleBrush::Create(1, &globals));
     flat->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     flat->ComputeBristles(nullptr, &s, false);
     for (int i = 0; i < flat->bristle_count(); ++i) {
-        const TBristlePoint& p = flat->bristles()[i];
+        const Brush::TBristlePoint& p = flat->bristles()[i];
         EXPECT_NEAR(p.x, 50 - 0.5f * p.offsetX, 1e-3f);
         EXPECT_NEAR(p.y, 40 + 0.5f * p.offsetY, 1e-3f);
     }
@@ -116,7 +116,7 @@ TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
 std::vector<short> g_bristle_alerts;
 
 TEST_F(BristleTest, SmallQueries) {
-    std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+    std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
     EXPECT_EQ(b->GetColor().value, 0u); // no bristles yet
     // A stroke set up without bristles says so, and paints nothing.
     g_bristle_alerts.clear();
@@ -152,8 +152,8 @@ TEST_F(BristleTest, ToolsLoadTheCurrentColourOfTheEngineTheySetUpIn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         other_rgb = 0x00204060u;
-        std::unique_ptr<CBristleBrush> tool(c.knife ? CKnifeBrush::Create(c.kind, &globals)
-                                                    : CBristleBrush::Create(c.kind, &globals));
+        std::unique_ptr<Brush::CBristleBrush> tool(c.knife ? Brush::CKnifeBrush::Create(c.kind, &globals)
+                                                    : Brush::CBristleBrush::Create(c.kind, &globals));
         ASSERT_NE(tool, nullptr);
         const auto colours = [&] {
             std::set<uint32_t> seen;
@@ -175,8 +175,8 @@ TEST_F(BristleTest, ToolsLoadTheCurrentColourOfTheEngineTheySetUpIn) {
 TEST_F(BristleTest, StrokeStaysInsideItsRectangle) {
     Picture::canvas* c = Document(96, 128);
     active_brush().bdef.jitter = 0.5f;
-    bristle_bdef.damping = 1.0f; // used as 0.99: the bristles still move
-    std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+    Brush::bristle_bdef.damping = 1.0f; // used as 0.99: the bristles still move
+    std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
     b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
     const Utility::CRect r = Stroke(*b, c, 20, 20, 110, 70);
@@ -191,7 +191,7 @@ TEST_F(BristleTest, SelectionKeepsPaintInside) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 48; ++x) SetPixel(c, x, y, 0xFFFFFFFFu);
     active_brush().BSR.span_mode = 2;
-    std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+    std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
     b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     Stroke(*b, c, 10, 32, 90, 32);
     int inside = 0;
@@ -209,7 +209,7 @@ TEST_F(BristleTest, SelectionKeepsPaintInside) {
 
 TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
     active_brush().bdef.jitter = 1.0f;
-    bristle_bdef.damping = 0.3f;
+    Brush::bristle_bdef.damping = 0.3f;
     active_brush().bdef.resat = 0.5f;
     active_brush().bdef.feature_size = 0.3f; // about 1,250 bristles: worked out on several threads
     const int threads = omp_get_max_threads();
@@ -218,9 +218,9 @@ TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
         omp_set_num_threads(n);
         Picture::canvas* c = Document(80, 120, 0x00406080u);
         Seed(99);
-        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
-        ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
+        ASSERT_GE(b->bristle_count(), Brush::CBristleBrush::kParallelBristles);
         Stroke(*b, c, 15, 15, 100, 60, 12);
         const Image img = ReadAll(c);
         if (first.empty())
@@ -243,7 +243,7 @@ TEST_F(BristleTest, GoldenStrokes) {
         Seed(7);
         active_brush().bdef.jitter = k.jitter;
         active_brush().bdef.min_radius_fraction = 0.4f;
-        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(k.kind, &globals));
+        std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(k.kind, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 12, 12, 84, 50);
         ExpectGolden(c, k.name);
@@ -268,10 +268,10 @@ InkCalls g_ink;
 TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     Picture::canvas* c = Document(48, 64);
     g_ink = InkCalls{};
-    struct RecordedInk : IBristleInk {
+    struct RecordedInk : Brush::IBristleInk {
         bool is_liquid_ink_layer(Picture::picture*) override { return true; }
-        void render_liquid_ink_vector(const Brush::ActiveBrush&, Picture::picture*, TVectorizationState* v,
-                                      Brush::BrushTrackingState* s, TBristlePoint* p, float,
+        void render_liquid_ink_vector(const Brush::ActiveBrush&, Picture::picture*, Brush::TVectorizationState* v,
+                                      Brush::BrushTrackingState* s, Brush::TBristlePoint* p, float,
                                       uint32_t, Utility::CRect& changed) override {
             if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
             const Utility::BrushSavePnt& at = *s->point;
@@ -281,12 +281,12 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
             changed = Utility::CRect(5, 5, 6, 6);
         }
     } recorded_ink;
-    BristleInk::set(&recorded_ink);
+    Brush::BristleInk::set(&recorded_ink);
     active_brush().bdef.feature_size = 0.3f; // enough bristles to work in parallel
     active_brush().bdef.advance = 0.5f;
-    std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(9, &globals));
+    std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(9, &globals));
     b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
-    ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
+    ASSERT_GE(b->bristle_count(), Brush::CBristleBrush::kParallelBristles);
     const Image before = ReadAll(c);
     const Utility::CRect r = Stroke(*b, c, 10, 10, 50, 30, 4, 7);
     EXPECT_EQ(g_ink.calls, 3 * b->bristle_count());
@@ -326,7 +326,7 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
         active_brush().bdef.depth = 0.5f;
         g_engine_stroke().do_depth = true;
         g_engine_stroke().do_color = k.colour;
-        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         const Image colours = ReadAll(c);
         const Utility::CRect r = Stroke(*b, c, 12, 30, 84, 34);
@@ -354,7 +354,7 @@ TEST_F(BristleTest, DepthWithoutADepthPlanePaintsColourOnly) {
     g_engine_stroke().do_depth = true;
     g_engine_stroke().do_color = false;
     active_brush().bdef.depth = 0.5f;
-    std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+    std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
     b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
     const Utility::CRect r = Stroke(*b, c, 8, 20, 56, 24);
@@ -394,7 +394,7 @@ TEST_F(BristleTest, CloneSampleColoursFollowTheSource) {
         Brush::BrushDynamicsHost::set(k.source ? &host : nullptr);
         Picture::canvas* c = Document(48, 96, 0x00FFFFFFu);
         active_brush().bdef.clone_sample = k.clone_sample;
-        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 32);
         Brush::BrushDynamicsHost::set(nullptr);
@@ -427,7 +427,7 @@ TEST_F(BristleTest, AlphaWellsScaleTheBristlesOpacity) {
         active_brush().bdef.use_alpha_wells = alpha;
         active_brush().bdef.dab_type = 0;
         active_brush().bdef.pen_type = 1;
-        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         const Image before = ReadAll(c);
         Stroke(*b, c, 8, 20, 56, 26);
@@ -442,10 +442,10 @@ namespace bristle_testing {
 namespace {
 
 // Reaches the brush's pick-up reads without painting a stroke.
-class PickProbe : public CBristleBrush {
+class PickProbe : public Brush::CBristleBrush {
 public:
-    using CBristleBrush::CBristleBrush;
-    using CBristleBrush::PickedAveragedAlpha;
+    using Brush::CBristleBrush::CBristleBrush;
+    using Brush::CBristleBrush::PickedAveragedAlpha;
 };
 
 // Makes `layer` a layer over another canvas for the length of a test.
@@ -514,7 +514,7 @@ TEST_F(BristleTest, AlphaWellsPickUpByOpacity) {
         active_brush().bdef.pen_type = 1;
         active_brush().bdef.resat = 0.0f;
         active_brush().bdef.bleed = 1.0f;
-        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         const Image before = ReadAll(c);
         const Utility::CRect r = Stroke(*b, c, 12, 24, 88, 24, 40);
@@ -545,7 +545,7 @@ TEST_F(BristleTest, BleedPicksUpBlack) {
         // One bristle at full opacity, drawn along the middle of row 24.
         active_brush().bdef.radius = 0.001f;
         active_brush().bdef.feature_size = 50.0f;
-        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_EQ(b->bristle_count(), 1);
         b->bristles()[0].opacity = 1.0f;
@@ -593,7 +593,7 @@ TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
         active_brush().bdef.use_alpha_wells = false;
         active_brush().bdef.resat = 0.0f;
         active_brush().bdef.bleed = 1.0f;
-        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 40);
         Brush::BrushDynamicsHost::set(nullptr);
@@ -616,7 +616,7 @@ TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
 // transparent target lays half-covering paint over nothing as that brush
 // does, while the current brush paints into opaque pixels.
 TEST_F(BristleTest, TheReferenceLineMixesWithItsBrushsState) {
-    IBristleLines& lines = BristleLines::get();
+    Brush::IBristleLines& lines = Brush::BristleLines::get();
     auto draw = [&](const Brush::ActiveBrush& brush) {
         Picture::canvas* c = Document(16, 32, 0xFF000000u);
         void* line = lines.new_line(brush, c, c, nullptr, Utility::CRect(0, 0, 15, 31));

@@ -32,12 +32,12 @@ struct FamilyKind {
 
 const FamilyKind kFamily[] = {{"bristle", 0}, {"spray", 7}, {"knife", 6}, {"blend", 19}};
 
-std::unique_ptr<CBristleBrush> MakeFamily(Brush::CBrushType kind, Brush::CBrushGlobals* globals) {
+std::unique_ptr<Brush::CBristleBrush> MakeFamily(Brush::CBrushType kind, Brush::CBrushGlobals* globals) {
     switch (kind) {
-    case 7: return std::unique_ptr<CBristleBrush>(CSprayBrush::Create(kind, globals));
-    case 6: return std::unique_ptr<CBristleBrush>(CKnifeBrush::Create(kind, globals));
-    case 19: return std::unique_ptr<CBristleBrush>(CBristleBlendBrush::Create(kind, globals));
-    default: return std::unique_ptr<CBristleBrush>(CBristleBrush::Create(kind, globals));
+    case 7: return std::unique_ptr<Brush::CBristleBrush>(Brush::CSprayBrush::Create(kind, globals));
+    case 6: return std::unique_ptr<Brush::CBristleBrush>(Brush::CKnifeBrush::Create(kind, globals));
+    case 19: return std::unique_ptr<Brush::CBristleBrush>(Brush::CBristleBlendBrush::Create(kind, globals));
+    default: return std::unique_ptr<Brush::CBristleBrush>(Brush::CBristleBrush::Create(kind, globals));
     }
 }
 
@@ -83,7 +83,7 @@ TEST_F(BristleTest, FamilyDepthPassRaisesThePlaneInsideTheRectangle) {
                 active_brush().bdef.feature_size = k.kind == 6 ? 1.0f : 0.3f;
                 g_engine_stroke().do_depth = true;
                 g_engine_stroke().do_color = colour;
-                std::unique_ptr<CBristleBrush> b = MakeFamily(k.kind, &globals);
+                std::unique_ptr<Brush::CBristleBrush> b = MakeFamily(k.kind, &globals);
                 ASSERT_NE(b, nullptr);
                 b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
                 const Image colours = ReadAll(c);
@@ -130,7 +130,7 @@ TEST_F(BristleTest, FamilyCloneColoursFollowTheSource) {
             Brush::BrushDynamicsHost::set(c.source ? &host : nullptr);
             Picture::canvas* doc = Document(48, 96, 0x00FFFFFFu);
             active_brush().bdef.clone_sample = c.clone_sample;
-            std::unique_ptr<CBristleBrush> b = MakeFamily(k.kind, &globals);
+            std::unique_ptr<Brush::CBristleBrush> b = MakeFamily(k.kind, &globals);
             ASSERT_NE(b, nullptr);
             b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
             Stroke(*b, doc, 8, 24, 88, 24, 32);

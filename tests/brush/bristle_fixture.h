@@ -49,7 +49,7 @@ protected:
         UndoTest::SetUp();
         orvella_test::ResetEngineAndBrush();
         Zantiq::Orvella::Brush::glbDynamics = Zantiq::Orvella::Brush::BrushDynamicsContext{};
-        bristle_bdef = bristle_def_extras{};
+        Zantiq::Orvella::Brush::bristle_bdef = Zantiq::Orvella::Brush::bristle_def_extras{};
         // 64 points, one in each cell of an 8 x 8 grid of the unit square.
         saved_points = Zantiq::Orvella::Brush::g_speckles().points;
         saved_count = Zantiq::Orvella::Brush::g_speckles().count;
@@ -81,12 +81,12 @@ protected:
         use_reference_bristle_line(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine());
     }
     void TearDown() override {
-        BristleLines::set(nullptr);
-        BristleInk::set(nullptr);
+        Zantiq::Orvella::Brush::BristleLines::set(nullptr);
+        Zantiq::Orvella::Brush::BristleInk::set(nullptr);
         Zantiq::Orvella::Brush::g_speckles().points = saved_points;
         Zantiq::Orvella::Brush::g_speckles().count = saved_count;
         Zantiq::Orvella::Brush::g_speckles().avg_min_dist = saved_mean;
-        bristle_bdef = bristle_def_extras{};
+        Zantiq::Orvella::Brush::bristle_bdef = Zantiq::Orvella::Brush::bristle_def_extras{};
         Zantiq::Orvella::Brush::glbDynamics = Zantiq::Orvella::Brush::BrushDynamicsContext{};
         orvella_test::ResetEngineAndBrush();
         UndoTest::TearDown();
@@ -117,7 +117,7 @@ protected:
             Zantiq::Orvella::Utility::CRect changed;
             changed.Nullify();
             brush.ComputeBristles(i ? &prev : nullptr, &cur, false);
-            if (auto* b = dynamic_cast<CBristleBrush*>(&brush)) {
+            if (auto* b = dynamic_cast<Zantiq::Orvella::Brush::CBristleBrush*>(&brush)) {
                 if (i == 0)
                     b->PaintFirstPoint(nullptr, &cur, 0);
                 else

@@ -78,10 +78,10 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     EXPECT_EQ(*Brush::glbCBrush, Brush::pfBrushGlobals);
     ASSERT_NE(Brush::pfBrushes, nullptr);
     // The document display's wet-paint step is the digital watercolour's.
-    const int fringe = global_wet_fringe;
-    global_wet_fringe = 5 * 65536;
+    const int fringe = Brush::global_wet_fringe;
+    Brush::global_wet_fringe = 5 * 65536;
     EXPECT_EQ(Registered<Picture::ICanvasDisplay>::get().global_wet_fringe(), 5 * 65536);
-    global_wet_fringe = fringe;
+    Brush::global_wet_fringe = fringe;
     BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
     EXPECT_FALSE(Brush::tileinfo_array());
     CloseResFile(file);

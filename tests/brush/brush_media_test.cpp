@@ -45,9 +45,9 @@ protected:
             register_brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(k),
                                    nullptr);
         Brush::clear_stroke_services();
-        BristleLines::set(nullptr);
-        BristleInk::set(nullptr);
-        SpatterMedia::set(nullptr);
+        Brush::BristleLines::set(nullptr);
+        Brush::BristleInk::set(nullptr);
+        Brush::SpatterMedia::set(nullptr);
     }
     static std::set<int> KindsWithFactories() {
         std::set<int> kinds;
@@ -73,9 +73,9 @@ TEST_F(BrushMediaTest, StartingTheCollectedMediaFillsTheEngineRegistries) {
     EXPECT_EQ(KindsWithFactories(), served);
     EXPECT_NE(registered_strokes<Brush::IRakeStrokes>(), nullptr);
     EXPECT_NE(registered_strokes<Brush::IWetStrokes>(), nullptr);
-    EXPECT_NE(registered_strokes<IBristleLines>(), nullptr);
-    EXPECT_NE(registered_strokes<IBristleInk>(), nullptr);
-    EXPECT_NE(registered_strokes<ISpatterMedia>(), nullptr);
+    EXPECT_NE(registered_strokes<Brush::IBristleLines>(), nullptr);
+    EXPECT_NE(registered_strokes<Brush::IBristleInk>(), nullptr);
+    EXPECT_NE(registered_strokes<Brush::ISpatterMedia>(), nullptr);
     for (const char* line : {"WCGrainyWetBuildup", "WCGrainyWetAbrasive", "WCRealWetBuildup", "WCRealWetCover"})
         EXPECT_NE(find_line_proc(Brush::ActiveBrushOwner::get().engine(), line), nullptr) << line;
 }

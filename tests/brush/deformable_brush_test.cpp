@@ -79,7 +79,7 @@ protected:
         const_cast<Brush::CDeformableMedia*>(m.media())->m_L = kHeadMark;
     }
     Brush::brush_def_record saved;
-    std::vector<TBristlePoint> bristles;
+    std::vector<Brush::TBristlePoint> bristles;
 };
 
 TEST_F(DeformableBrushTest, TheHeadIsKeptUntilASettingOrTheBristleCountChanges) {
@@ -202,14 +202,14 @@ TEST_F(DeformableBrushTest, AClickPaintsOneDabAtTheFirstSampleWithItsFullPressur
     EXPECT_NEAR(media.m_brush.position[2], (m.rest_height() + (1 - P) * m.height_range()) * media.m_L,
                 1e-9);
     float most = 0;
-    for (const TBristlePoint& b : bristles) most = std::max(most, b.deformOpacity);
+    for (const Brush::TBristlePoint& b : bristles) most = std::max(most, b.deformOpacity);
     EXPECT_GT(most, 0.0f) << "the pressed bristles paint";
     // A second end of stroke has no first point left: nothing more.
     m.DeformableMediaEndStroke(Set(), changed);
     EXPECT_EQ(m.calls.size(), 2u);
     // Lifted off, no bristle paints.
     m.UpdateDeformableMedia(Set(), nullptr, false);
-    for (const TBristlePoint& b : bristles) EXPECT_EQ(b.deformOpacity, 0.0f);
+    for (const Brush::TBristlePoint& b : bristles) EXPECT_EQ(b.deformOpacity, 0.0f);
 }
 
 TEST_F(DeformableBrushTest, TheLagGrowsToItsCapAgainstTheBristlesAndShrinksAlongThem) {
@@ -286,7 +286,7 @@ TEST_F(DeformableBrushTest, HostileSettingsAndSamplesLeaveTheBristlesFinite) {
         cur.pnt.pressure = k % 2 ? INT32_MAX : INT32_MIN;
         Next(m, prev, cur);
         prev = cur;
-        for (const TBristlePoint& b : bristles) {
+        for (const Brush::TBristlePoint& b : bristles) {
             ASSERT_TRUE(std::isfinite(b.x) && std::isfinite(b.y));
             ASSERT_TRUE(b.deformOpacity >= 0.0f && b.deformOpacity <= 1.0f);
         }

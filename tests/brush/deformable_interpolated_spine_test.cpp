@@ -57,8 +57,8 @@ public:
     float saved_radius, saved_boost;
 };
 
-std::vector<TBristlePoint> Points(const std::vector<std::pair<float, float>>& offsets) {
-    std::vector<TBristlePoint> points(offsets.size());
+std::vector<Brush::TBristlePoint> Points(const std::vector<std::pair<float, float>>& offsets) {
+    std::vector<Brush::TBristlePoint> points(offsets.size());
     for (size_t i = 0; i < offsets.size(); ++i) {
         points[i].offsetX = offsets[i].first;
         points[i].offsetY = offsets[i].second;

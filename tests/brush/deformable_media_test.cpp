@@ -40,15 +40,15 @@ protected:
     // A head of `spines` spines of three joints for the dab type, with the
     // bristles given (none by default).
     static std::unique_ptr<Brush::CDeformableMedia> Head(int spines, int dabType, int count = 0,
-                                                         TBristlePoint* bristles = nullptr) {
+                                                         Brush::TBristlePoint* bristles = nullptr) {
         auto m = std::make_unique<Brush::CDeformableMedia>(false);
         m->Initialize(active_brush().bdef, nullptr, nullptr, count, bristles, 10.0, 0.2, 0.8, 0.5,
                       2.0, 0.5, 0.5, spines, 3, dabType, 1);
         return m;
     }
     // Bristles on a few rings inside a radius of 10.
-    static std::vector<TBristlePoint> Bristles(int n) {
-        std::vector<TBristlePoint> b(static_cast<size_t>(n));
+    static std::vector<Brush::TBristlePoint> Bristles(int n) {
+        std::vector<Brush::TBristlePoint> b(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             const double r = 9.0 * double(i % 4 + 1) / 4.0, a = 2.399963 * i;
             b[size_t(i)].offsetX = float(r * std::cos(a));
@@ -224,7 +224,7 @@ TEST_F(DeformableMediaTest, AResetPutsTheBrushHomeAndRestartsEverySolver) {
 }
 
 TEST_F(DeformableMediaTest, TheCentreTranslationIsTheMeanTipLessTheBrush) {
-    std::vector<TBristlePoint> bristles = Bristles(24);
+    std::vector<Brush::TBristlePoint> bristles = Bristles(24);
     const auto m = Head(5, 8, 24, bristles.data());
     ASSERT_EQ(m->InterpolatedSpineCount(), 24);
     double g[4] = {0, 0, 0, 1}, p[4] = {40, -30, 12, 1};
@@ -253,7 +253,7 @@ TEST_F(DeformableMediaTest, TheCentreTranslationIsTheMeanTipLessTheBrush) {
 }
 
 // The tips after a stroke of 40 steps on `threads` threads.
-std::vector<double> Tips(int threads, std::vector<TBristlePoint>& bristles) {
+std::vector<double> Tips(int threads, std::vector<Brush::TBristlePoint>& bristles) {
     const int saved = omp_get_max_threads();
     omp_set_num_threads(threads);
     auto m = std::make_unique<Brush::CDeformableMedia>(false);
@@ -275,7 +275,7 @@ std::vector<double> Tips(int threads, std::vector<TBristlePoint>& bristles) {
 }
 
 TEST_F(DeformableMediaTest, TheTipsAreTheSameOnOneThreadAndOnFour) {
-    std::vector<TBristlePoint> bristles = Bristles(200);
+    std::vector<Brush::TBristlePoint> bristles = Bristles(200);
     const std::vector<double> one = Tips(1, bristles), four = Tips(4, bristles);
     ASSERT_EQ(one.size(), four.size());
     ASSERT_FALSE(one.empty());
@@ -283,7 +283,7 @@ TEST_F(DeformableMediaTest, TheTipsAreTheSameOnOneThreadAndOnFour) {
 }
 
 TEST_F(DeformableMediaTest, ArgumentsThatAreNoNumberLeaveTheTipsFinite) {
-    std::vector<TBristlePoint> bristles = Bristles(16);
+    std::vector<Brush::TBristlePoint> bristles = Bristles(16);
     const auto m = Head(5, 8, 16, bristles.data());
     double g[4] = {0, 0, 0, 1};
     const double bad[][6] = {

@@ -22,35 +22,35 @@ class DigitalOilSetUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_bdef = active_brush().bdef;
-        saved_oil = oil_bdef;
-        tool.reset(static_cast<CDigitalOilTool*>(CDigitalOilTool::Create(kDigitalOilBrushType, &globals)));
+        saved_oil = Brush::oil_bdef;
+        tool.reset(static_cast<Brush::CDigitalOilTool*>(Brush::CDigitalOilTool::Create(Brush::kDigitalOilBrushType, &globals)));
         ASSERT_NE(tool, nullptr);
         tool->Reset(12345);
     }
     void TearDown() override {
         active_brush().bdef = saved_bdef;
-        oil_bdef = saved_oil;
+        Brush::oil_bdef = saved_oil;
     }
     // Profiles for a given profile size, as the stroke set-up builds them.
     void build_profiles(int n, int profile) {
         tool->m_profileSize = n;
         tool->m_profileSizeF = float(n);
-        oil_bdef.oil_profile = int16_t(profile);
+        Brush::oil_bdef.oil_profile = int16_t(profile);
         tool->SetupToolProfiles();
     }
 
     Brush::brush_def_record saved_bdef;
-    oil_def_extras saved_oil;
+    Brush::oil_def_extras saved_oil;
     Brush::CBrushGlobals globals;
-    std::unique_ptr<CDigitalOilTool> tool;
+    std::unique_ptr<Brush::CDigitalOilTool> tool;
 };
 
 TEST_F(DigitalOilSetUpTest, OnlyTheOilKindIsCreated) {
     for (int type = 0; type < Brush::kBrushTypeCount; ++type) {
         SCOPED_TRACE(type);
         std::unique_ptr<Brush::CBrush> made(
-            CDigitalOilTool::Create(Brush::CBrushType(type), &globals));
-        EXPECT_EQ(made != nullptr, type == kDigitalOilBrushType);
+            Brush::CDigitalOilTool::Create(Brush::CBrushType(type), &globals));
+        EXPECT_EQ(made != nullptr, type == Brush::kDigitalOilBrushType);
     }
 }
 
@@ -82,11 +82,11 @@ TEST_F(DigitalOilSetUpTest, ProfileSizeFollowsTheRadiusWithinItsLimits) {
 }
 
 TEST_F(DigitalOilSetUpTest, OilParametersFromTheVariant) {
-    oil_bdef.load = 0;
-    oil_bdef.trailoff = 0.5f;
-    oil_bdef.wetness = 0.5f;
-    oil_bdef.viscosity = 0.5f;
-    oil_bdef.blend = 0;
+    Brush::oil_bdef.load = 0;
+    Brush::oil_bdef.trailoff = 0.5f;
+    Brush::oil_bdef.wetness = 0.5f;
+    Brush::oil_bdef.viscosity = 0.5f;
+    Brush::oil_bdef.blend = 0;
     tool->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(tool->m_loadLevel, 0);
     EXPECT_EQ(tool->m_loadLevelF, 0.0f);
@@ -95,8 +95,8 @@ TEST_F(DigitalOilSetUpTest, OilParametersFromTheVariant) {
     EXPECT_EQ(tool->m_wetLevel, 500000);
     EXPECT_FLOAT_EQ(tool->m_viscosity, 5000.0f);
 
-    oil_bdef.load = 0.5f;
-    oil_bdef.trailoff = 0.01f;
+    Brush::oil_bdef.load = 0.5f;
+    Brush::oil_bdef.trailoff = 0.01f;
     tool->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(tool->m_loadLevel, 510000);
     EXPECT_FLOAT_EQ(tool->m_trailDistance, 10000.0f);
@@ -107,7 +107,7 @@ TEST_F(DigitalOilSetUpTest, OilParametersFromTheVariant) {
     } const cases[] = {{0.25f, 0.5f}, {0.5f, 2.25f}, {0.75f, 7.5f}, {1.0f, 20.0f}, {0.1f, 0.35f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blend);
-        oil_bdef.blend = c.blend;
+        Brush::oil_bdef.blend = c.blend;
         tool->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         EXPECT_NEAR(tool->m_blend, c.b * 0.5f, 1e-5);
     }
@@ -117,7 +117,7 @@ TEST_F(DigitalOilSetUpTest, StrokeSetUpTakesTheWidthGrainDepthAndAdvancesTheNois
     active_brush().bdef.radius = 8;
     active_brush().bdef.grain = 0.9f; // mix 0.1: strength sqrt(0.1) on a full-range paper
     active_brush().bdef.depth = 0.5f;
-    oil_bdef.draw_depth = true;
+    Brush::oil_bdef.draw_depth = true;
     tool->m_noiseOffset = 7;
     tool->m_dabCount = 3;
     tool->SetUpStroke(g_engine_stroke(), nullptr, nullptr, nullptr);
@@ -163,12 +163,12 @@ TEST_F(DigitalOilSetUpTest, WidthChangesAreHeldToThreePercentOnceTheFirstDabIsDo
 }
 
 TEST_F(DigitalOilSetUpTest, RoundingAndTiltFactor) {
-    EXPECT_EQ(CDigitalOilTool::TrueRoundReal(2.5f), 3.0f);
-    EXPECT_EQ(CDigitalOilTool::TrueRoundReal(-2.5f), -3.0f);
-    EXPECT_EQ(CDigitalOilTool::TrueRoundReal(-2.4f), -2.0f);
-    EXPECT_EQ(CDigitalOilTool::GetTiltFactor(0.3f), 1.0f);
-    EXPECT_NEAR(CDigitalOilTool::GetTiltFactor(0.5f), 1.3132f, 1e-5);
-    EXPECT_EQ(CDigitalOilTool::GetTiltFactor(1.5f), 2.0f);
+    EXPECT_EQ(Brush::CDigitalOilTool::TrueRoundReal(2.5f), 3.0f);
+    EXPECT_EQ(Brush::CDigitalOilTool::TrueRoundReal(-2.5f), -3.0f);
+    EXPECT_EQ(Brush::CDigitalOilTool::TrueRoundReal(-2.4f), -2.0f);
+    EXPECT_EQ(Brush::CDigitalOilTool::GetTiltFactor(0.3f), 1.0f);
+    EXPECT_NEAR(Brush::CDigitalOilTool::GetTiltFactor(0.5f), 1.3132f, 1e-5);
+    EXPECT_EQ(Brush::CDigitalOilTool::GetTiltFactor(1.5f), 2.0f);
     tool->m_noiseOffset = 10;
     EXPECT_EQ(tool->ShiftNoise(-20), 0);
     EXPECT_EQ(tool->ShiftNoise(5), 15);
@@ -224,8 +224,8 @@ TEST_F(DigitalOilSetUpTest, DepositProfilesByShape) {
 }
 
 TEST_F(DigitalOilSetUpTest, StreaksStayAtMostOneAndRepeatForTheSameSeed) {
-    oil_bdef.bristling = 1;
-    oil_bdef.draw_depth = false;
+    Brush::oil_bdef.bristling = 1;
+    Brush::oil_bdef.draw_depth = false;
     build_profiles(220, 2);
     float first[220];
     bool varied = false;

@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         UndoTest::SetUp();
         saved_bdef = active_brush().bdef;
-        saved_oil = oil_bdef;
+        saved_oil = Brush::oil_bdef;
         saved_mode = active_brush().BSR.draw_mode;
         Brush::BrushToolHost::set(&host);
         doc = Document(120, 200, kPaper);
@@ -64,11 +64,11 @@ protected:
         active_brush().bdef.opacity = 1;
         active_brush().bdef.grain = 1;
         active_brush().BSR.draw_mode = 1;
-        oil_bdef = oil_def_extras{};
+        Brush::oil_bdef = Brush::oil_def_extras{};
         // A dry canvas gives no paint back, so the brush keeps its colour.
-        oil_bdef.wetness = 0;
+        Brush::oil_bdef.wetness = 0;
         // Without bristle streaks the middle of the brush lays solid paint.
-        oil_bdef.bristling = 0;
+        Brush::oil_bdef.bristling = 0;
         globals.color = kPaint;
     }
     void TearDown() override {
@@ -76,19 +76,19 @@ protected:
         Brush::BrushToolHost::set(nullptr);
         active_brush().bdef = saved_bdef;
         active_brush().BSR.draw_mode = saved_mode;
-        oil_bdef = saved_oil;
+        Brush::oil_bdef = saved_oil;
         Picture::main_drawing_buffer = nullptr;
         UndoTest::TearDown();
     }
-    CDigitalOilTool& Tool(int seed = 4242) {
-        tool.reset(static_cast<CDigitalOilTool*>(CDigitalOilTool::Create(kDigitalOilBrushType, &globals)));
+    Brush::CDigitalOilTool& Tool(int seed = 4242) {
+        tool.reset(static_cast<Brush::CDigitalOilTool*>(Brush::CDigitalOilTool::Create(Brush::kDigitalOilBrushType, &globals)));
         tool->Reset(seed);
         tool->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         return *tool;
     }
     // Runs a stroke through the engine's calls; the union of everything the
     // tool reported comes back.
-    Utility::CRect Stroke(CDigitalOilTool& t, const std::vector<Sample>& samples) {
+    Utility::CRect Stroke(Brush::CDigitalOilTool& t, const std::vector<Sample>& samples) {
         t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
         std::vector<Utility::BrushSavePnt> points(samples.size());
         std::vector<Brush::BrushTrackingState> states(samples.size());
@@ -124,16 +124,16 @@ protected:
     }
 
     Brush::brush_def_record saved_bdef;
-    oil_def_extras saved_oil;
+    Brush::oil_def_extras saved_oil;
     uint8_t saved_mode = 1;
     OilUpdates host;
     Brush::CBrushGlobals globals;
-    std::unique_ptr<CDigitalOilTool> tool;
+    std::unique_ptr<Brush::CDigitalOilTool> tool;
     Picture::canvas* doc = nullptr;
 };
 
 TEST_F(DigitalOilStrokeTest, AStrokeLaysThePaintAlongItsPathInsideWhatItReports) {
-    CDigitalOilTool& t = Tool();
+    Brush::CDigitalOilTool& t = Tool();
     const Utility::CRect reported = Stroke(t, Line(30, 60, 170, 60, 70));
     const auto px = Pixels();
     int painted = 0, strong = 0;
@@ -158,7 +158,7 @@ TEST_F(DigitalOilStrokeTest, AStrokeLaysThePaintAlongItsPathInsideWhatItReports)
 }
 
 TEST_F(DigitalOilStrokeTest, AWetCanvasMixesPaperIntoTheBrush) {
-    oil_bdef.wetness = 1;
+    Brush::oil_bdef.wetness = 1;
     Stroke(Tool(), Line(30, 60, 170, 60, 70));
     const auto px = Pixels();
     // Later in the stroke the brush carries paper white mixed in: lighter
@@ -170,15 +170,15 @@ TEST_F(DigitalOilStrokeTest, AWetCanvasMixesPaperIntoTheBrush) {
 }
 
 TEST_F(DigitalOilStrokeTest, WorkerThreadsPaintTheSamePixelsAsOneThread) {
-    oil_bdef.use_multicore = true;
-    oil_bdef.wetness = 0.5f; // the pick-up from the canvas takes part too
-    oil_bdef.bristling = 1;  // and the streak and dab-edge noise
+    Brush::oil_bdef.use_multicore = true;
+    Brush::oil_bdef.wetness = 0.5f; // the pick-up from the canvas takes part too
+    Brush::oil_bdef.bristling = 1;  // and the streak and dab-edge noise
     const auto path = Line(20, 30, 180, 90, 90);
     std::vector<std::vector<uint32_t>> results;
     for (int threads : {1, 4}) {
         const auto before = Rows(doc);
         omp_set_num_threads(threads);
-        CDigitalOilTool& t = Tool(777);
+        Brush::CDigitalOilTool& t = Tool(777);
         t.m_forceThreads = 1;
         t.m_parallelMinPixels = 0;
         Stroke(t, path);
@@ -189,7 +189,7 @@ TEST_F(DigitalOilStrokeTest, WorkerThreadsPaintTheSamePixelsAsOneThread) {
         for (int y = 0; y < doc->height; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 200, row.data()));
     }
     omp_set_num_threads(omp_get_num_procs());
-    CDigitalOilTool& serial = Tool(777);
+    Brush::CDigitalOilTool& serial = Tool(777);
     serial.m_forceThreads = 0;
     Stroke(serial, path);
     EXPECT_EQ(results[0], results[1]);
@@ -237,7 +237,7 @@ TEST_F(DigitalOilStrokeTest, TheSelectionModeDecidesWherePaintLands) {
 }
 
 TEST_F(DigitalOilStrokeTest, AStrokeThatBarelyMovesLeavesOneRoundedDab) {
-    CDigitalOilTool& t = Tool();
+    Brush::CDigitalOilTool& t = Tool();
     const Utility::CRect reported = Stroke(t, {{100, 60}, {101, 60}, {102, 61}});
     EXPECT_EQ(t.m_dabCount, 0);
     EXPECT_EQ(t.m_dabPhase, 0);
@@ -256,7 +256,7 @@ TEST_F(DigitalOilStrokeTest, AStrokeThatBarelyMovesLeavesOneRoundedDab) {
 }
 
 TEST_F(DigitalOilStrokeTest, TurningBackSwapsTheWellSidesAndEmptiesTheQuadHistory) {
-    CDigitalOilTool& t = Tool();
+    Brush::CDigitalOilTool& t = Tool();
     std::vector<Sample> zigzag = Line(40, 60, 120, 60, 40);
     const auto back = Line(120, 60, 60, 60, 30);
     zigzag.insert(zigzag.end(), back.begin() + 1, back.end());
@@ -285,7 +285,7 @@ TEST_F(DigitalOilStrokeTest, TurningBackSwapsTheWellSidesAndEmptiesTheQuadHistor
 }
 
 TEST_F(DigitalOilStrokeTest, ASecondSampleOnTheFirstPaintsTheFirstDabComingFromTheLowerRight) {
-    CDigitalOilTool& t = Tool();
+    Brush::CDigitalOilTool& t = Tool();
     t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
     Brush::OwnedTrackingState a, b;
     a.pnt.x = b.pnt.x = 80 << 16;
@@ -311,8 +311,8 @@ TEST_F(DigitalOilStrokeTest, ASecondSampleOnTheFirstPaintsTheFirstDabComingFromT
 // A tool ready to paint single quads with full wells and no dab shaping.
 class DigitalOilQuadTest : public DigitalOilStrokeTest {
 protected:
-    CDigitalOilTool& QuadTool() {
-        CDigitalOilTool& t = Tool();
+    Brush::CDigitalOilTool& QuadTool() {
+        Brush::CDigitalOilTool& t = Tool();
         t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
         t.ComputeBristles(nullptr, nullptr, false);
         t.LoadBrush(nullptr);
@@ -320,11 +320,11 @@ protected:
         t.m_skipRendered = 0;
         return t;
     }
-    static CColorMixTabletPoint P(float x, float y) { return {x, y, 0, 0, 0}; }
+    static Brush::CColorMixTabletPoint P(float x, float y) { return {x, y, 0, 0, 0}; }
 };
 
 TEST_F(DigitalOilQuadTest, HardBackAndFrontEdgesAreNotRamped) {
-    CDigitalOilTool& t = QuadTool();
+    Brush::CDigitalOilTool& t = QuadTool();
     // Back edge at x = 20, front edge at x = 40, the sides level.
     t.DrawQuad(P(20, 10), P(20, 30), P(40, 10), P(40, 30));
     for (int y = 12; y < 30; ++y) {
@@ -343,7 +343,7 @@ TEST_F(DigitalOilQuadTest, HardBackAndFrontEdgesAreNotRamped) {
 }
 
 TEST_F(DigitalOilQuadTest, QuadsThatCoverNoRowPaintNothingAndSaveNoTiles) {
-    const CColorMixTabletPoint cases[][4] = {
+    const Brush::CColorMixTabletPoint cases[][4] = {
         {P(-30, 10), P(-30, 30), P(-5, 10), P(-5, 30)},     // left of the picture
         {P(210, 10), P(210, 30), P(230, 10), P(230, 30)},   // right of it
         {P(20, -40), P(20, -20), P(40, -40), P(40, -20)},   // above
@@ -353,7 +353,7 @@ TEST_F(DigitalOilQuadTest, QuadsThatCoverNoRowPaintNothingAndSaveNoTiles) {
     const auto before = Rows(doc);
     ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
     for (const auto& q : cases) {
-        CDigitalOilTool& t = QuadTool();
+        Brush::CDigitalOilTool& t = QuadTool();
         t.DrawQuad(q[0], q[1], q[2], q[3]);
     }
     EXPECT_EQ(Rows(doc), before);
@@ -364,7 +364,7 @@ TEST_F(DigitalOilQuadTest, QuadsThatCoverNoRowPaintNothingAndSaveNoTiles) {
 }
 
 TEST_F(DigitalOilQuadTest, PixelsARecentQuadPaintedAreNotPaintedTwice) {
-    CDigitalOilTool& t = QuadTool();
+    Brush::CDigitalOilTool& t = QuadTool();
     t.DrawQuad(P(20, 10), P(20, 30), P(40, 10), P(40, 30));
     t.m_quads.Push(t.m_quad);
     // Mark what the first quad left, then paint the same quad again.
@@ -388,9 +388,9 @@ TEST_F(DigitalOilQuadTest, PixelsARecentQuadPaintedAreNotPaintedTwice) {
 }
 
 TEST_F(DigitalOilStrokeTest, AStreakyWetStrokeKeepsItsLook) {
-    oil_bdef.bristling = 1;
-    oil_bdef.wetness = 0.5f;
-    oil_bdef.oil_profile = 5;
+    Brush::oil_bdef.bristling = 1;
+    Brush::oil_bdef.wetness = 0.5f;
+    Brush::oil_bdef.oil_profile = 5;
     // A curve that turns back on itself over a red band.
     std::vector<unsigned int> band(200, 0x00C03020u);
     for (int y = 40; y < 60; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 200, band.data()));
@@ -445,7 +445,7 @@ public:
 TEST_F(DigitalOilStrokeTest, TheMixerLoadsTheBrushSpreadOverTheWellAndTakesDirtyPaintBack) {
     TestMixer mixer;
     orvella_test::ScopedSlot<Brush::MixerBrushWells> registered(&mixer);
-    CDigitalOilTool& t = Tool();
+    Brush::CDigitalOilTool& t = Tool();
     t.m_loadLevel = 30000;
     for (int N : {80, 1650}) {
         SCOPED_TRACE(N);
@@ -468,7 +468,7 @@ TEST_F(DigitalOilStrokeTest, TheMixerLoadsTheBrushSpreadOverTheWellAndTakesDirty
     // A dirty stroke hands its paint back: all of a small well, 100 samples
     // of a large one, pairs 16.5 samples apart.
     t.m_dirtyMode = 1;
-    for (int i = 0; i < kOilMaxSamples; ++i) t.m_wellColor[i] = uint32_t(i);
+    for (int i = 0; i < Brush::kOilMaxSamples; ++i) t.m_wellColor[i] = uint32_t(i);
     t.m_profileSize = 80;
     t.SaveDirtyPaint();
     EXPECT_EQ(mixer.handed.size(), 80u);
@@ -507,10 +507,10 @@ TEST_F(DigitalOilStrokeTest, TheMixerLoadsTheBrushSpreadOverTheWellAndTakesDirty
 TEST_F(DigitalOilStrokeTest, ACloningBrushLoadsTheSourceAlongItsWidth) {
     PositionClone clone;
     orvella_test::ScopedSlot<Brush::BrushDynamicsHost> registered(&clone);
-    CDigitalOilTool& t = Tool();
+    Brush::CDigitalOilTool& t = Tool();
     t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
     t.m_profileSize = 100;
-    const CColorMixTabletPoint p{50, 100, 1, 0, 0}; // bearing 0: the line runs down the rows
+    const Brush::CColorMixTabletPoint p{50, 100, 1, 0, 0}; // bearing 0: the line runs down the rows
     active_brush().bdef.clone_sample = 0;
     EXPECT_FALSE(t.CloneSampleAroundPoint(p, 10));
     active_brush().bdef.clone_sample = 1;
@@ -557,7 +557,7 @@ TEST_F(DigitalOilStrokeTest, PickingUpBeneathALayerTakesTheCompositeBelow) {
     ASSERT_NE(clear, nullptr);
     for (bool underlying : {true, false}) {
         SCOPED_TRACE(underlying ? "beneath" : "layer only");
-        CDigitalOilTool& t = Tool();
+        Brush::CDigitalOilTool& t = Tool();
         t.SetUpStroke(g_engine_stroke(), clear, doc, nullptr);
         t.m_profileSize = 100;
         t.m_wetLevel = 2048;

@@ -57,7 +57,7 @@ TEST_F(DigitalWetProcs, WetnessByteRule) {
     set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), 0);
     state().cur_color = 0xFFFFFF;
     for (Brush::vector_proc proc :
-         {grain_digital_wet_subtractive, digital_wet_diffuse_subtractive}) {
+         {Brush::grain_digital_wet_subtractive, Brush::digital_wet_diffuse_subtractive}) {
         for (const auto& c : cases) {
             for (uint8_t no_post : {0, 2}) {
                 SCOPED_TRACE(std::to_string(c.wetness) + " under " + std::to_string(c.dab) + " no_post " +
@@ -95,7 +95,7 @@ TEST_F(DigitalWetProcs, TransparencyDecidesWhichCellsTakePaint) {
     };
     state().cur_color = 0; // black
     for (Brush::vector_proc proc :
-         {grain_digital_wet_subtractive, digital_wet_diffuse_subtractive}) {
+         {Brush::grain_digital_wet_subtractive, Brush::digital_wet_diffuse_subtractive}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.cell);
             paint_canvas(c.canvas);
@@ -122,7 +122,7 @@ TEST_F(DigitalWetProcs, ColourFollowsTheDensities) {
     const uint8_t* dtab = state_tab_d();
     dst[0] = 0x01C0A0E0u;
     mask[0] = 255;
-    run_cells(grain_digital_wet_subtractive, 1, 1);
+    run_cells(Brush::grain_digital_wet_subtractive, 1, 1);
     const uint32_t paint[3] = {0x20, 0x40, 0x80};
     const uint32_t was[3] = {0xE0, 0xA0, 0xC0};
     uint32_t want = 1u << 24;
@@ -134,7 +134,7 @@ TEST_F(DigitalWetProcs, ColourFollowsTheDensities) {
     EXPECT_EQ(dst[0], want);
 
     dst[0] = 0x01C0A0E0u;
-    run_cells(digital_wet_diffuse_subtractive, 1, 1);
+    run_cells(Brush::digital_wet_diffuse_subtractive, 1, 1);
     want = 1u << 24;
     for (int ch = 0; ch < 3; ++ch) want |= mix((uint32_t(atab[paint[ch]]) * 382) >> 8, was[ch]) << (8 * ch);
     EXPECT_EQ(dst[0], want);
@@ -143,7 +143,7 @@ TEST_F(DigitalWetProcs, ColourFollowsTheDensities) {
     dst[0] = 0x01000000u | 0x404040;
     sel[0] = 0x80000000u;
     state().cur_color = 0x404040;
-    run_cells(grain_digital_wet_subtractive, 2, 1);
+    run_cells(Brush::grain_digital_wet_subtractive, 2, 1);
     const uint32_t light = dtab[(atab[0x40] * ((128 * 383) >> 8)) >> 8];
     EXPECT_EQ(dst[0], 0x01000000u | light << 16 | light << 8 | light);
     EXPECT_GT(light, 0x40u);
@@ -175,7 +175,7 @@ TEST_F(DigitalWetProcs, RemoveDensity) {
         dst = {0x05102030u, 0, 0x01FFFFFFu, 0x05102030u};
         mask = {255, 255, 255, 0};
         sel = {uint32_t(c.k) << 24, 0, uint32_t(c.k) << 24, 0};
-        run_cells(digital_wet_remove_density, c.mode, 4);
+        run_cells(Brush::digital_wet_remove_density, c.mode, 4);
         uint32_t want = 0x07u << 24;
         for (int ch = 0; ch < 3; ++ch)
             want |= uint32_t(dtab[(uint32_t(atab[0x05102030u >> (8 * ch) & 255]) * c.keep + 0x8000) >> 16])
@@ -191,8 +191,8 @@ TEST_F(DigitalWetProcs, RemoveDensity) {
 TEST_F(DigitalWetProcs, SpansThatPaintNothing) {
     state().cur_color = 0;
     for (Brush::vector_proc proc :
-         {grain_digital_wet_subtractive, grain_digital_wet_subtractive_AVX2,
-          digital_wet_remove_density, digital_wet_diffuse_subtractive}) {
+         {Brush::grain_digital_wet_subtractive, Brush::grain_digital_wet_subtractive_AVX2,
+          Brush::digital_wet_remove_density, Brush::digital_wet_diffuse_subtractive}) {
         for (const auto& [mode, count] : {std::pair{0, 4}, {4, 4}, {15, 4}, {1, 0}, {1, -1}}) {
             dst = {0x01808080u, 0, 0x03FFFFFFu, 0x01808080u};
             mask = {255, 255, 255, 255};
@@ -205,7 +205,7 @@ TEST_F(DigitalWetProcs, SpansThatPaintNothing) {
         auto before = dst;
         run_cells(proc, 1, 4);
         EXPECT_EQ(dst, before);
-        if (proc == digital_wet_remove_density) continue;
+        if (proc == Brush::digital_wet_remove_density) continue;
         mask = {255, 255, 255, 255};
         sel = {0, 0, 0xFF000000u, 0xFF000000u};
         run_cells(proc, 2, 2);
@@ -260,10 +260,10 @@ TEST_F(DigitalWetProcs, Avx2FormEqualsTheScalarForm) {
                         paint_canvas(target == 0);
                         state().atab = const_cast<short*>(atab);
                         const std::vector<uint32_t> before = dst;
-                        run_cells(grain_digital_wet_subtractive, mode, count, at);
+                        run_cells(Brush::grain_digital_wet_subtractive, mode, count, at);
                         const std::vector<uint32_t> want = dst;
                         dst = before;
-                        run_cells(grain_digital_wet_subtractive_AVX2, mode, count, at);
+                        run_cells(Brush::grain_digital_wet_subtractive_AVX2, mode, count, at);
                         ASSERT_EQ(dst, want);
                     }
                 }

@@ -30,8 +30,8 @@ namespace {
 // entries keep a copy of the picture's).
 class WetMedia : public Picture::IMediaState {
 public:
-    void delete_digital_wet(DigitalWet* w) override { delete w; }
-    DigitalWet* copy_digital_wet(DigitalWet* w) override { return w ? new DigitalWet(*w) : nullptr; }
+    void delete_digital_wet(Brush::DigitalWet* w) override { delete w; }
+    Brush::DigitalWet* copy_digital_wet(Brush::DigitalWet* w) override { return w ? new Brush::DigitalWet(*w) : nullptr; }
 };
 
 int g_dry_records = 0;
@@ -66,7 +66,7 @@ protected:
         active_brush().bdef = saved_def;
         Brush::WetStrokes::set(saved_wet);
         Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(nullptr);
-        global_wet_fringe = 65536;
+        Brush::global_wet_fringe = 65536;
         UndoTest::TearDown(); // the pictures free their wet states through `media`
         Registered<Picture::IMediaState>::set(nullptr);
     }
@@ -74,7 +74,7 @@ protected:
     // A document with a wet state and its wet plane.
     Picture::canvas* WetDocument(int height, int width, unsigned int fill = 0x00FFFFFFu) {
         Picture::canvas* c = Document(height, width, fill);
-        c->digital_wet = new DigitalWet(c, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false, active_brush().bdef.pen_type);
+        c->digital_wet = new Brush::DigitalWet(c, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false, active_brush().bdef.pen_type);
         EXPECT_TRUE(c->wet_db.valid());
         return c;
     }
@@ -105,7 +105,7 @@ protected:
 
 TEST_F(DigitalWetTest, WetRectangleScanAndConstructionByMethod) {
     Picture::canvas* c = WetDocument(300, 300);
-    DigitalWet* w = c->digital_wet;
+    Brush::DigitalWet* w = c->digital_wet;
     EXPECT_TRUE(w->AllDry());
     EXPECT_EQ(w->undo_code, 153);
     Put(c->wet_db, 7, 9, 0x00102030u);
@@ -130,11 +130,11 @@ TEST_F(DigitalWetTest, WetRectangleScanAndConstructionByMethod) {
     EXPECT_EQ(tile_store::tiles_across(c->marker_db.get()) * 240, 480);
     EXPECT_EQ(Get(c->wet_db, 7, 9), 0x00102030u); // the wet plane was kept
     RIP::IPictureDatabase* marker = c->marker_db.get();
-    DigitalWet unscanned(c, 153, false, active_brush().bdef.pen_type);
+    Brush::DigitalWet unscanned(c, 153, false, active_brush().bdef.pen_type);
     EXPECT_EQ(c->marker_db.get(), marker);
     EXPECT_TRUE(unscanned.AllDry());
     EXPECT_EQ(unscanned.GetWetRect()->right, 0);
-    DigitalWet forced(c, 153, true, active_brush().bdef.pen_type);
+    Brush::DigitalWet forced(c, 153, true, active_brush().bdef.pen_type);
     EXPECT_FALSE(forced.AllDry());
     EXPECT_EQ(forced.GetWetRect()->right, 260);
 
@@ -148,7 +148,7 @@ TEST_F(DigitalWetTest, WetRectangleScanAndConstructionByMethod) {
 }
 
 TEST_F(DigitalWetTest, TranslateMovesTheWetRectangle) {
-    DigitalWet w(nullptr, 153, false, active_brush().bdef.pen_type);
+    Brush::DigitalWet w(nullptr, 153, false, active_brush().bdef.pen_type);
     w.wet_bounds = {10, 20, 30, 40};
     w.Translate(5, -3);
     EXPECT_EQ(w.wet_bounds.top, 7);
@@ -174,29 +174,29 @@ TEST_F(DigitalWetTest, SpanHelpersRepeatEdgesAndClipWrites) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         std::vector<uint32_t> out(size_t(k.count), 0xDEADu);
-        DigitalWet::xpb_get_wet(c, int16_t(k.row), int16_t(k.column), int16_t(k.count), out.data());
+        Brush::DigitalWet::xpb_get_wet(c, int16_t(k.row), int16_t(k.column), int16_t(k.count), out.data());
         EXPECT_EQ(out, k.expected);
     }
     // Writes keep to the picture: only columns 0 and 1 of row 1 change.
     const uint32_t span[5] = {1, 2, 3, 4, 5};
     // A run wholly outside has nothing to write, and that succeeds.
-    EXPECT_TRUE(DigitalWet::xpb_put(c, 1, -2, 5, span));
+    EXPECT_TRUE(Brush::DigitalWet::xpb_put(c, 1, -2, 5, span));
     EXPECT_EQ(Get(c->wet_db, 1, 0), 3u);
     EXPECT_EQ(Get(c->wet_db, 1, 1), 4u);
-    EXPECT_TRUE(DigitalWet::xpb_put(c, -1, 0, 2, span));
-    EXPECT_TRUE(DigitalWet::xpb_put(c, 3, 0, 2, span));
-    EXPECT_TRUE(DigitalWet::xpb_put(c, 0, 2, 2, span));
-    EXPECT_TRUE(DigitalWet::xpb_put(c, 0, -2, 2, span));
+    EXPECT_TRUE(Brush::DigitalWet::xpb_put(c, -1, 0, 2, span));
+    EXPECT_TRUE(Brush::DigitalWet::xpb_put(c, 3, 0, 2, span));
+    EXPECT_TRUE(Brush::DigitalWet::xpb_put(c, 0, 2, 2, span));
+    EXPECT_TRUE(Brush::DigitalWet::xpb_put(c, 0, -2, 2, span));
     EXPECT_EQ(Get(c->wet_db, 0, 0), 0x101u);
     EXPECT_EQ(Get(c->wet_db, 2, 1), 0x302u);
 
     uint32_t words[6] = {0, 5, 0, 0xFFFFFFFFu, 7, 0};
-    DigitalWet::normalize_outside_data(words, 6);
+    Brush::DigitalWet::normalize_outside_data(words, 6);
     EXPECT_EQ(words[0], 0xFFFFFFFFu);
     EXPECT_EQ(words[1], 5u);
     EXPECT_EQ(words[5], 0xFFFFFFFFu);
     uint32_t untouched = 0;
-    DigitalWet::normalize_outside_data(&untouched, 0);
+    Brush::DigitalWet::normalize_outside_data(&untouched, 0);
     EXPECT_EQ(untouched, 0u);
 }
 
@@ -206,13 +206,13 @@ TEST_F(DigitalWetTest, SettledMarksCoverTouchedTilesAndKeepEmptyWords) {
     Put(c->wet_db, 300, 300, 0x00654321u | Zantiq::Orvella::Brush::wet_paint::kSettled); // tile (1, 1)
     Put(c->wet_db, 10, 300, 0x00111111u);                        // tile (1, 0)
     Rect inner = {250, 250, 260, 260}; // within tile (1, 1)
-    DigitalWet::MarkWetMask(c, &inner);
+    Brush::DigitalWet::MarkWetMask(c, &inner);
     EXPECT_EQ(Get(c->wet_db, 300, 300), 0x00654321u);
     EXPECT_EQ(Get(c->wet_db, 10, 10),
               0x00123456u | Zantiq::Orvella::Brush::wet_paint::kSettled); // not touched
     EXPECT_EQ(Get(c->wet_db, 301, 301), 0u);
     Rect all = {0, 0, 480, 480};
-    DigitalWet::RestoreWetMask(c, &all);
+    Brush::DigitalWet::RestoreWetMask(c, &all);
     for (auto [y, x] : {std::pair{10, 10}, {300, 300}, {10, 300}})
         EXPECT_TRUE(Get(c->wet_db, y, x) & Zantiq::Orvella::Brush::wet_paint::kSettled)
             << y << "," << x;
@@ -223,7 +223,7 @@ TEST_F(DigitalWetTest, SettledMarksCoverTouchedTilesAndKeepEmptyWords) {
 TEST_F(DigitalWetTest, ActivateTransparencyFillsOnlyEmptyWords) {
     Picture::canvas* c = WetDocument(250, 250);
     Put(c->wet_db, 5, 5, 0x01000000u);
-    DigitalWet::ActivateTransparency(c, c->wet_db);
+    Brush::DigitalWet::ActivateTransparency(c, c->wet_db);
     EXPECT_EQ(Get(c->wet_db, 5, 5), 0x01000000u);
     EXPECT_EQ(Get(c->wet_db, 0, 0), 0x00FFFFFFu);
     EXPECT_EQ(Get(c->wet_db, 249, 249), 0x00FFFFFFu); // second tile
@@ -289,7 +289,7 @@ TEST_F(DigitalWetTest, CompositingIsAGlazeOverCanvasAndLayerPixels) {
 
 TEST_F(DigitalWetTest, DryAllBakesEmptiesAndUndoesExactly) {
     Picture::canvas* c = WetDocument(300, 500, 0x00C0C0C0u);
-    DigitalWet* w = c->digital_wet;
+    Brush::DigitalWet* w = c->digital_wet;
     for (int x = 100; x < 400; ++x)
         Put(c->wet_db, 250, x,
             0x00204080u | (x & 1 ? Zantiq::Orvella::Brush::wet_paint::kDiffused : 0));
@@ -299,7 +299,7 @@ TEST_F(DigitalWetTest, DryAllBakesEmptiesAndUndoesExactly) {
     const auto wetBefore = Plane(c, c->wet_db);
 
     ASSERT_TRUE(save_for_undo(c, nullptr, 12));
-    w->DryAll(c, global_wet_fringe);
+    w->DryAll(c, Brush::global_wet_fringe);
     Picture::done_with_undo();
     EXPECT_TRUE(w->AllDry());
     EXPECT_FALSE(w->diffuse_pending);
@@ -319,7 +319,7 @@ TEST_F(DigitalWetTest, DryAllBakesEmptiesAndUndoesExactly) {
     EXPECT_EQ(Plane(c, c->wet_db), wetBefore);
 
     // A missing plane makes drying do nothing at all.
-    DigitalWet lone(nullptr, 153, false, active_brush().bdef.pen_type);
+    Brush::DigitalWet lone(nullptr, 153, false, active_brush().bdef.pen_type);
     lone.is_dry = false;
     Picture::layer* bare = Picture::make_picture_scrap(10, 10, 0, false);
     lone.DryAll(bare, 65536);
@@ -331,10 +331,10 @@ TEST_F(DigitalWetTest, DryAllBakesEmptiesAndUndoesExactly) {
 TEST_F(DigitalWetTest, MarkerStrokeEndBakesWithoutFringe) {
     Picture::canvas* c = WetDocument(240, 240, 0x00808080u);
     active_brush().bdef.pen_type = 45;
-    prepare_digital_wet(c, 45); // the stroke's first dab makes the marker plane
+    Brush::prepare_digital_wet(c, 45); // the stroke's first dab makes the marker plane
     ASSERT_TRUE(c->marker_db.valid());
     Put(c->marker_db, 3, 4, 0x00406080u | Zantiq::Orvella::Brush::wet_paint::kDiffused);
-    global_wet_fringe = 4 * 65536;
+    Brush::global_wet_fringe = 4 * 65536;
     install_digital_wet_services(Brush::ActiveBrushOwner::get().engine());
     Brush::WetStrokes::get().dry_marker(c);
     EXPECT_EQ(Get(c->pixel_db, 3, 4),
@@ -446,7 +446,7 @@ TEST_F(DigitalWetTest, GrainSteersDiagonalDelivery) {
 
 TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
     Picture::canvas* c = WetDocument(300, 300);
-    DigitalWet* w = c->digital_wet;
+    Brush::DigitalWet* w = c->digital_wet;
     for (int y = 100; y < 200; y += 3)
         for (int x = 100; x < 260; x += 5)
             Put(c->wet_db, y, x,
@@ -512,7 +512,7 @@ TEST_F(DigitalWetTest, DiffuseCommandUndoesExactlyWhileTilesLiveInTheSwapFile) {
 
 TEST_F(DigitalWetTest, StrokeEndDiffusionSettlesAndGrowsTheWetRectangle) {
     Picture::canvas* c = WetDocument(300, 300);
-    DigitalWet* w = c->digital_wet;
+    Brush::DigitalWet* w = c->digital_wet;
     static std::vector<Rect> updates;
     updates.clear();
     struct Updates : Brush::IEngineStrokeHost {
@@ -566,7 +566,7 @@ TEST_F(DigitalWetTest, DiffusionRedrawsItsPictureWhereItLiesOnTheCanvas) {
     ASSERT_NE(l, nullptr);
     l->h = 30;
     l->v = 20;
-    l->digital_wet = new DigitalWet(l, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false, active_brush().bdef.pen_type);
+    l->digital_wet = new Brush::DigitalWet(l, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false, active_brush().bdef.pen_type);
     ASSERT_TRUE(l->wet_db.valid());
     Put(l->wet_db, 10, 10, 0x00205080u);
     Put(c->wet_db, 10, 10, 0x00205080u);

@@ -52,9 +52,9 @@ protected:
     std::vector<uint32_t> wet_row_;
 };
 
-const Brush::vector_proc kTones[] = {pen_eraser,           mask_colorize,
-                                     grain_colorize,       pen_remove_density,
-                                     pen_increase_density, grain_marker_opacity};
+const Brush::vector_proc kTones[] = {Brush::pen_eraser,           Brush::mask_colorize,
+                                     Brush::grain_colorize,       Brush::pen_remove_density,
+                                     Brush::pen_increase_density, Brush::grain_marker_opacity};
 
 // No count, no draw mode, no coverage: nothing is written by any of them.
 TEST_F(ToneProcs, IdleSpansWriteNothing) {
@@ -94,55 +94,55 @@ TEST_F(ToneProcs, PaintsChosenPixels) {
         uint32_t sel_top, pixel, want;
     } cases[] = {
         // Weight 32765: black erased to white paper; the top byte stays.
-        {"eraser, full", pen_eraser, 1, 0, 16447, 516, 0xFFFF, 255, 0, 0, 0x7F000000, 0x7FFFFFFF},
-        {"eraser on a layer", pen_eraser, 1, 2, 16447, 516, 0xFFFF, 255, 0, 0, 0x7F000000, 0x7FFFFFFF},
+        {"eraser, full", Brush::pen_eraser, 1, 0, 16447, 516, 0xFFFF, 255, 0, 0, 0x7F000000, 0x7FFFFFFF},
+        {"eraser on a layer", Brush::pen_eraser, 1, 2, 16447, 516, 0xFFFF, 255, 0, 0, 0x7F000000, 0x7FFFFFFF},
         // Half selected: weight 16447, 0 toward 255 gives 128.
-        {"eraser inside half selection", pen_eraser, 2, 0, 16447, 516, 0xFFFF, 255, 0, 0, 0x80000000, 0x80808080},
-        {"eraser outside, sel row", pen_eraser, 3, 1, 16447, 516, 0xFFFF, 255, 0, 127, 0x00000000, 0x00808080},
-        {"eraser inside, unselected sel row", pen_eraser, 2, 1, 16447, 516, 0xFFFF, 255, 0, 0, 0xFF000000,
+        {"eraser inside half selection", Brush::pen_eraser, 2, 0, 16447, 516, 0xFFFF, 255, 0, 0, 0x80000000, 0x80808080},
+        {"eraser outside, sel row", Brush::pen_eraser, 3, 1, 16447, 516, 0xFFFF, 255, 0, 127, 0x00000000, 0x00808080},
+        {"eraser inside, unselected sel row", Brush::pen_eraser, 2, 1, 16447, 516, 0xFFFF, 255, 0, 0, 0xFF000000,
          0xFF000000},
         // The pixel's own top byte picks the ramp colour, and is the
         // selection even off the canvas.
-        {"colorize by top byte 0", mask_colorize, 1, 1, 16447, 516, 0xFFFF, 255, 0, 0, 0x00000000, 0x0000FF40},
-        {"colorize by top byte 0x80", mask_colorize, 1, 1, 16447, 516, 0xFFFF, 255, 0, 0, 0x80000000,
+        {"colorize by top byte 0", Brush::mask_colorize, 1, 1, 16447, 516, 0xFFFF, 255, 0, 0, 0x00000000, 0x0000FF40},
+        {"colorize by top byte 0x80", Brush::mask_colorize, 1, 1, 16447, 516, 0xFFFF, 255, 0, 0, 0x80000000,
          0x80807F40},
-        {"colorize inside, top byte 0", mask_colorize, 2, 1, 16447, 516, 0xFFFF, 255, 0, 255, 0x00000000,
+        {"colorize inside, top byte 0", Brush::mask_colorize, 2, 1, 16447, 516, 0xFFFF, 255, 0, 255, 0x00000000,
          0x00000000},
-        {"colorize inside, top byte 255", mask_colorize, 2, 1, 16447, 516, 0xFFFF, 255, 0, 0, 0xFF000000,
+        {"colorize inside, top byte 255", Brush::mask_colorize, 2, 1, 16447, 516, 0xFFFF, 255, 0, 0, 0xFF000000,
          0xFFFF0040},
         // The grain byte picks the colour.
-        {"grain colorize, plain", grain_colorize, 1, 1, 16447, 516, 0xFFFF, 255, 0x20, 0, 0x33000000, 0x3320DF40},
+        {"grain colorize, plain", Brush::grain_colorize, 1, 1, 16447, 516, 0xFFFF, 255, 0x20, 0, 0x33000000, 0x3320DF40},
         // Layer: a clear pixel at u = 255 becomes opaque ramp colour.
-        {"grain colorize, clear at full", grain_colorize, 1, 2, 16447, 516, 0xFFFF, 255, 0x20, 0, 0xFF123456,
+        {"grain colorize, clear at full", Brush::grain_colorize, 1, 2, 16447, 516, 0xFFFF, 255, 0x20, 0, 0xFF123456,
          0x0020DF40},
         // u = 128: transparency 127, the channels (128, 255, 160 over
         // white) re-encoded through the table.
-        {"grain colorize, clear at half", grain_colorize, 1, 2, 8224, 516, 0xFFFF, 255, 0, 0, 0xFF000000,
+        {"grain colorize, clear at half", Brush::grain_colorize, 1, 2, 8224, 516, 0xFFFF, 255, 0, 0, 0xFF000000,
          0x7F02FF42},
         // Weight 126, u = 0: the plain path moves the pixel, the layer path
         // leaves it.
-        {"grain colorize, weak, plain", grain_colorize, 1, 1, 63, 516, 0xFFFF, 255, 0xFF, 0, 0x00000000,
+        {"grain colorize, weak, plain", Brush::grain_colorize, 1, 1, 63, 516, 0xFFFF, 255, 0xFF, 0, 0x00000000,
          0x00010000},
-        {"grain colorize, weak, layer", grain_colorize, 1, 2, 63, 516, 0xFFFF, 255, 0xFF, 0, 0x00000000,
+        {"grain colorize, weak, layer", Brush::grain_colorize, 1, 2, 63, 516, 0xFFFF, 255, 0xFF, 0, 0x00000000,
          0x00000000},
         // On the canvas draw mode 2 lerps whatever transparent_target says.
-        {"grain colorize, canvas", grain_colorize, 2, 0, 16447, 516, 0xFFFF, 255, 0x20, 0, 0xFF000000,
+        {"grain colorize, canvas", Brush::grain_colorize, 2, 0, 16447, 516, 0xFFFF, 255, 0x20, 0, 0xFF000000,
          0xFF20DF40},
         // Density 220 (channel 200) scaled: full removal gives density 0
         // (255); half removal 110 (228); no opacity lowers it by one unit
         // (219: 201).
-        {"remove, full", pen_remove_density, 1, 1, 0, 0, 0xFFFF, 255, 0, 0, 0x11C8C8C8, 0x11FFFFFF},
-        {"remove, half", pen_remove_density, 1, 1, 0, 0, 0x8000, 255, 0, 0, 0x11C8C8C8, 0x11E4E4E4},
-        {"remove, no opacity", pen_remove_density, 1, 1, 0, 0, 0, 255, 0, 0, 0x11C8C8C8, 0x11C9C9C9},
-        {"remove outside, unselected", pen_remove_density, 3, 1, 0, 0, 0xFFFF, 255, 0, 0, 0x11C8C8C8,
+        {"remove, full", Brush::pen_remove_density, 1, 1, 0, 0, 0xFFFF, 255, 0, 0, 0x11C8C8C8, 0x11FFFFFF},
+        {"remove, half", Brush::pen_remove_density, 1, 1, 0, 0, 0x8000, 255, 0, 0, 0x11C8C8C8, 0x11E4E4E4},
+        {"remove, no opacity", Brush::pen_remove_density, 1, 1, 0, 0, 0, 255, 0, 0, 0x11C8C8C8, 0x11C9C9C9},
+        {"remove outside, unselected", Brush::pen_remove_density, 3, 1, 0, 0, 0xFFFF, 255, 0, 0, 0x11C8C8C8,
          0x11FFFFFF},
-        {"remove inside, unselected", pen_remove_density, 2, 1, 0, 0, 0xFFFF, 255, 0, 0, 0x11C8C8C8, 0x11C8C8C8},
-        {"remove outside, selected canvas", pen_remove_density, 3, 0, 0, 0, 0xFFFF, 255, 0, 0, 0xFFC8C8C8,
+        {"remove inside, unselected", Brush::pen_remove_density, 2, 1, 0, 0, 0xFFFF, 255, 0, 0, 0x11C8C8C8, 0x11C8C8C8},
+        {"remove outside, selected canvas", Brush::pen_remove_density, 3, 0, 0, 0, 0xFFFF, 255, 0, 0, 0xFFC8C8C8,
          0xFFC8C8C8},
         // Full increase: factor 65535, density 220 to 439 (146).
-        {"increase, full", pen_increase_density, 1, 1, 0, 0, 0xFFFF, 255, 0, 0, 0x22C8C8C8, 0x22929292},
+        {"increase, full", Brush::pen_increase_density, 1, 1, 0, 0, 0xFFFF, 255, 0, 0, 0x22C8C8C8, 0x22929292},
         // No weight: factor 32768, the channel once through both tables.
-        {"increase inside, unselected", pen_increase_density, 2, 1, 0, 0, 0xFFFF, 255, 0, 0, 0x22C8C9CA,
+        {"increase inside, unselected", Brush::pen_increase_density, 2, 1, 0, 0, 0xFFFF, 255, 0, 0, 0x22C8C9CA,
          0x22C8C9CA},
     };
     for (const auto& k : cases) {
@@ -159,7 +159,7 @@ TEST_F(ToneProcs, PaintsChosenPixels) {
 
 TEST_F(ToneProcs, ColorizeWithoutRampPaintsNothing) {
     state().mask_table = nullptr;
-    for (Brush::vector_proc proc : {mask_colorize, grain_colorize})
+    for (Brush::vector_proc proc : {Brush::mask_colorize, Brush::grain_colorize})
         EXPECT_EQ(paint_one(proc, 1, 0x00000000, 255, 0x80), 0x00000000u);
 }
 
@@ -194,7 +194,7 @@ TEST_F(ToneProcs, MarkerPaintsCells) {
         state().cur_color = k.paint;
         set_grain(k.grain);
         paint_canvas(false);
-        const uint32_t got = paint_one(grain_marker_opacity, k.mode, k.cell, 255, k.grain_byte, k.sel_top);
+        const uint32_t got = paint_one(Brush::grain_marker_opacity, k.mode, k.cell, 255, k.grain_byte, k.sel_top);
         EXPECT_EQ(got, k.want) << std::hex << got;
     }
 }
@@ -218,7 +218,7 @@ TEST_F(ToneProcs, MarkerDoesNotStartOnClearLayerPixels) {
         SCOPED_TRACE(std::to_string(k.target) + " " + std::to_string(k.cell));
         state().transparent_target = uint8_t(k.target == 2);
         paint_canvas(k.target == 0);
-        EXPECT_EQ(paint_one(grain_marker_opacity, 1, k.cell, 255, 255, 0, k.picture), k.want);
+        EXPECT_EQ(paint_one(Brush::grain_marker_opacity, 1, k.cell, 255, 255, 0, k.picture), k.want);
     }
 }
 

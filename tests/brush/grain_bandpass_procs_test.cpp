@@ -22,11 +22,11 @@ struct bandpass_form {
 
 std::vector<bandpass_form> bandpass_forms() {
     std::vector<bandpass_form> forms = {
-        {"scalar", grain_bandpass_opacity, grain_clone_bandpass_opacity},
-        {"SSE", grain_bandpass_opacity_SSE, grain_clone_bandpass_opacity_SSE},
+        {"scalar", Brush::grain_bandpass_opacity, Brush::grain_clone_bandpass_opacity},
+        {"SSE", Brush::grain_bandpass_opacity_SSE, Brush::grain_clone_bandpass_opacity_SSE},
     };
     if (simd::detected_level() >= simd::Level::avx2)
-        forms.push_back({"AVX2", grain_bandpass_opacity_AVX2, grain_clone_bandpass_opacity_AVX2});
+        forms.push_back({"AVX2", Brush::grain_bandpass_opacity_AVX2, Brush::grain_clone_bandpass_opacity_AVX2});
     return forms;
 }
 

@@ -63,41 +63,41 @@ TEST_F(ImpastoProcs, RulesOfEachDrawToType) {
         int32_t d, want;
     } cases[] = {
         // w = 65535: inc = (256 x 65535) >> 15 = 511.
-        {"pen", vp_pen, 1, 255, 0, 0, 256, 0, 0, 1000, 1511},
-        {"pen subtract", vp_pen, 1, 255, 0, 0, 256, kSubtract, 0, 1000, 489},
-        {"pen subtract at 0", vp_pen, 1, 255, 0, 0, 256, kSubtract, 0, 0, 0},
-        {"pen at the top", vp_pen, 1, 255, 0, 0, 256, 0, 0, 65535, 65535},
+        {"pen", Brush::vp_pen, 1, 255, 0, 0, 256, 0, 0, 1000, 1511},
+        {"pen subtract", Brush::vp_pen, 1, 255, 0, 0, 256, kSubtract, 0, 1000, 489},
+        {"pen subtract at 0", Brush::vp_pen, 1, 255, 0, 0, 256, kSubtract, 0, 0, 0},
+        {"pen at the top", Brush::vp_pen, 1, 255, 0, 0, 256, 0, 0, 65535, 65535},
         // Modes 2 and 3 at full selection: w = 65279, inc 509.
-        {"pen inside", vp_pen, 2, 255, 255, 0, 256, 0, 0, 1000, 1509},
-        {"pen outside", vp_pen, 3, 255, 0, 0, 256, 0, 0, 1000, 1509},
-        {"pen outside, selected", vp_pen, 3, 255, 255, 0, 256, 0, 0, 1000, 1000},
-        {"pen half coverage", vp_pen, 1, 128, 0, 0, 256, 0, 0, 1000, 1257},
+        {"pen inside", Brush::vp_pen, 2, 255, 255, 0, 256, 0, 0, 1000, 1509},
+        {"pen outside", Brush::vp_pen, 3, 255, 0, 0, 256, 0, 0, 1000, 1509},
+        {"pen outside, selected", Brush::vp_pen, 3, 255, 255, 0, 256, 0, 0, 1000, 1000},
+        {"pen half coverage", Brush::vp_pen, 1, 128, 0, 0, 256, 0, 0, 1000, 1257},
         // Toward 32768 from either side, never past it.
-        {"limit from below", vp_pen_limit, 1, 255, 0, 0, 768, 0, 0, 32000, 32768},
-        {"limit from above", vp_pen_limit, 1, 255, 0, 0, 768, 0, 0, 33000, 32768},
-        {"limit at 32768", vp_pen_limit, 1, 255, 0, 0, 768, 0, 0, 32768, 32768},
-        {"limit far below", vp_pen_limit, 1, 255, 0, 0, 768, 0, 0, 20000, 21535},
-        {"limit ignores subtract", vp_pen_limit, 1, 255, 0, 0, 768, kSubtract, 0, 20000, 21535},
+        {"limit from below", Brush::vp_pen_limit, 1, 255, 0, 0, 768, 0, 0, 32000, 32768},
+        {"limit from above", Brush::vp_pen_limit, 1, 255, 0, 0, 768, 0, 0, 33000, 32768},
+        {"limit at 32768", Brush::vp_pen_limit, 1, 255, 0, 0, 768, 0, 0, 32768, 32768},
+        {"limit far below", Brush::vp_pen_limit, 1, 255, 0, 0, 768, 0, 0, 20000, 21535},
+        {"limit ignores subtract", Brush::vp_pen_limit, 1, 255, 0, 0, 768, kSubtract, 0, 20000, 21535},
         // Grain 128: inc = (128 x 65535) >> 15 = 255; inverted 127: 253.
-        {"grain", vp_pen_grain, 1, 255, 0, 128, 256, 0, 0, 1000, 1255},
-        {"grain inverted", vp_pen_grain, 1, 255, 0, 128, 256, kInvert, 0, 1000, 1253},
-        {"grain 0", vp_pen_grain, 1, 255, 0, 0, 256, 0, 0, 1000, 1000},
-        {"grain subtract", vp_pen_grain, 1, 255, 0, 255, 256, kSubtract, 0, 1000, 491},
+        {"grain", Brush::vp_pen_grain, 1, 255, 0, 128, 256, 0, 0, 1000, 1255},
+        {"grain inverted", Brush::vp_pen_grain, 1, 255, 0, 128, 256, kInvert, 0, 1000, 1253},
+        {"grain 0", Brush::vp_pen_grain, 1, 255, 0, 0, 256, 0, 0, 1000, 1000},
+        {"grain subtract", Brush::vp_pen_grain, 1, 255, 0, 255, 256, kSubtract, 0, 1000, 491},
         // White source: L' = 4095, inc = (4095 x 65535) >> 19 = 511.
-        {"clone white", vp_clone, 1, 255, 0, 0, 256, 0, 0xFFFFFF, 1000, 1511},
-        {"clone white inverted", vp_clone, 1, 255, 0, 0, 256, kInvert, 0xFFFFFF, 1000, 1000},
-        {"clone black inverted", vp_clone, 1, 255, 0, 0, 256, kInvert, 0x000000, 1000, 1511},
-        {"clone green", vp_clone, 1, 255, 0, 0, 256, 0, 0x00FF00, 1000, 1000 + ((((152 * 255) >> 4) * 65535) >> 19)},
+        {"clone white", Brush::vp_clone, 1, 255, 0, 0, 256, 0, 0xFFFFFF, 1000, 1511},
+        {"clone white inverted", Brush::vp_clone, 1, 255, 0, 0, 256, kInvert, 0xFFFFFF, 1000, 1000},
+        {"clone black inverted", Brush::vp_clone, 1, 255, 0, 0, 256, kInvert, 0x000000, 1000, 1511},
+        {"clone green", Brush::vp_clone, 1, 255, 0, 0, 256, 0, 0x00FF00, 1000, 1000 + ((((152 * 255) >> 4) * 65535) >> 19)},
         // Saturation 255 (pure red): inc = (255 x 65535) >> 12 = 4079.
-        {"weave red", vp_weaving, 1, 255, 0, 0, 256, 0, 0xFF0000, 1000, 5079},
-        {"weave grey", vp_weaving, 1, 255, 0, 0, 256, 0, 0x808080, 1000, 1000},
-        {"weave grey inverted", vp_weaving, 1, 255, 0, 0, 256, kInvert, 0x808080, 1000, 5079},
-        {"weave red subtract", vp_weaving, 1, 255, 0, 0, 256, kSubtract, 0xFF0000, 1000, 0},
+        {"weave red", Brush::vp_weaving, 1, 255, 0, 0, 256, 0, 0xFF0000, 1000, 5079},
+        {"weave grey", Brush::vp_weaving, 1, 255, 0, 0, 256, 0, 0x808080, 1000, 1000},
+        {"weave grey inverted", Brush::vp_weaving, 1, 255, 0, 0, 256, kInvert, 0x808080, 1000, 5079},
+        {"weave red subtract", Brush::vp_weaving, 1, 255, 0, 0, 256, kSubtract, 0xFF0000, 1000, 0},
         // The well: 65535 weights, not 65536.
-        {"vector full", vp_vector, 1, 255, 0, 0, 256, 0, 1000, 5000, 999},
-        {"vector full, source 0", vp_vector, 1, 255, 0, 0, 256, 0, 0, 5000, 0},
-        {"vector half", vp_vector, 1, 128, 0, 0, 256, 0, 1000, 5000, 2992},
-        {"vector source's top bits", vp_vector, 1, 255, 0, 0, 256, 0, 0xFFFF03E8u, 5000, 999},
+        {"vector full", Brush::vp_vector, 1, 255, 0, 0, 256, 0, 1000, 5000, 999},
+        {"vector full, source 0", Brush::vp_vector, 1, 255, 0, 0, 256, 0, 0, 5000, 0},
+        {"vector half", Brush::vp_vector, 1, 128, 0, 0, 256, 0, 1000, 5000, 2992},
+        {"vector source's top bits", Brush::vp_vector, 1, 255, 0, 0, 256, 0, 0xFFFF03E8u, 5000, 999},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,11 +120,11 @@ TEST_F(ImpastoProcs, PullTowardTheAverage) {
         Brush::vector_proc proc;
         int32_t z, d, want;
     } cases[] = {
-        {vp_pen, 3000, 1000, 2999},
-        {vp_pen, 0, 1000, 0},
-        {vp_pen, 65535, 0, 65534},
-        {vp_pen_limit, 65535, 0, 65534},
-        {vp_vector, 65535, 0, 0},
+        {Brush::vp_pen, 3000, 1000, 2999},
+        {Brush::vp_pen, 0, 1000, 0},
+        {Brush::vp_pen, 65535, 0, 65534},
+        {Brush::vp_pen_limit, 65535, 0, 65534},
+        {Brush::vp_vector, 65535, 0, 0},
     };
     state().smoothing = 0x10000;
     state().smoothing_88 = 256;
@@ -142,14 +142,14 @@ TEST_F(ImpastoProcs, PullTowardTheAverage) {
     state().smoothing_88 = 128;
     state().depth_average = 3000;
     depth[0] = 1000;
-    run_depth(vp_pen, 1, 1);
+    run_depth(Brush::vp_pen, 1, 1);
     EXPECT_EQ(depth[0], 1999u);
 }
 
 // No count, a draw mode outside 1 to 3 or zero coverage: nothing changes.
 TEST_F(ImpastoProcs, SpansThatPaintNothing) {
     for (Brush::vector_proc proc :
-         {vp_vector, vp_pen, vp_pen_limit, vp_pen_grain, vp_clone, vp_weaving}) {
+         {Brush::vp_vector, Brush::vp_pen, Brush::vp_pen_limit, Brush::vp_pen_grain, Brush::vp_clone, Brush::vp_weaving}) {
         for (const auto& [mode, count, m] : {std::tuple{0, 4, 255}, {4, 4, 255}, {15, 4, 255}, {1, 0, 255},
                                               {1, -1, 255}, {1, 4, 0}}) {
             depth = {0x11110100u, 2, 3, 0xFFFF};
@@ -266,7 +266,7 @@ TEST_F(WellSmoothing, HorizontalAndDiagonalPaths) {
 // A dab that did not move, or a brush without smoothing, leaves the well.
 TEST_F(WellSmoothing, NoMovementOrNoSmoothingLeavesTheWell) {
     std::mt19937 random(6);
-    for (auto smooth : {process_depth_well_smoothing, process_depth_well_smoothing_AVX2}) {
+    for (auto smooth : {Brush::process_depth_well_smoothing, Brush::process_depth_well_smoothing_AVX2}) {
         for (const auto& [dv, dh, amount] : {std::tuple{0, 0, 1.0f}, {3, 1, 0.0009f}, {3, 1, 0.0f}}) {
             smoothing = amount;
             fill(4, 9, 9, random);

@@ -38,8 +38,8 @@ TEST(LiquidInkRounding, TrueFloorAndCeiling) {
         int floor, ceiling;
     } cases[] = {{-0.5f, -1, 0}, {3.0f, 3, 3}, {2.3f, 2, 3}, {-2.7f, -3, -2}, {0.0f, 0, 0}, {1e9f, 32767, 32767}};
     for (const Case& c : cases) {
-        EXPECT_EQ(TrueFloor(c.v), c.floor) << c.v;
-        EXPECT_EQ(TrueCeiling(c.v), c.ceiling) << c.v;
+        EXPECT_EQ(Brush::TrueFloor(c.v), c.floor) << c.v;
+        EXPECT_EQ(Brush::TrueCeiling(c.v), c.ceiling) << c.v;
     }
 }
 
@@ -47,8 +47,8 @@ TEST(LiquidInkRounding, TrueFloorAndCeiling) {
 // scalar one (its weight rounds to nearest, so a channel may differ by one;
 // only 0xFF000000 is bare to it), and the selection row weighting a change.
 TEST(LiquidInkRowForms, FourPixelColourFormAgreesWithTheScalarRow) {
-    liquid_ink_fields none(nullptr);
-    metaball m;
+    Brush::liquid_ink_fields none(nullptr);
+    Brush::metaball m;
     m.x = 6.0f, m.y = 0.5f, m.radius = 5.0f, m.smoothness = 0.5f, m.volume = 1.0f;
     none.Synchronize(&m);
     const unsigned colour = 0x00C08040u;
@@ -56,9 +56,9 @@ TEST(LiquidInkRowForms, FourPixelColourFormAgreesWithTheScalarRow) {
                                  0x10203040u, 0x00FFFFFFu, 0x20406080u, 0xFF000000u, 0x00808080u, 0x00FFFFFFu,
                                  0x00123456u, 0x7F7F7F7Fu};
     std::vector<uint32_t> scalar = row, four = row;
-    liquid_ink_fields::AddColorMetaballVector(&m, colour, 0.7f, 0.5f, 1.0f, 0.5f, int(row.size()), scalar.data(),
+    Brush::liquid_ink_fields::AddColorMetaballVector(&m, colour, 0.7f, 0.5f, 1.0f, 0.5f, int(row.size()), scalar.data(),
                                              nullptr);
-    liquid_ink_fields::AddColorMetaballVector_SSE2(&m, colour, 0.7f, 0.5f, 1.0f, 0.5f, int(row.size()), four.data());
+    Brush::liquid_ink_fields::AddColorMetaballVector_SSE2(&m, colour, 0.7f, 0.5f, 1.0f, 0.5f, int(row.size()), four.data());
     for (size_t i = 0; i < row.size(); ++i) {
         SCOPED_TRACE(i);
         for (int shift = 0; shift < 32; shift += 8)
@@ -72,15 +72,15 @@ TEST(LiquidInkRowForms, FourPixelColourFormAgreesWithTheScalarRow) {
     // rule only.
     std::vector<uint32_t> a(4, 0xFF120000u), b = a;
     m.x = 2.0f;
-    liquid_ink_fields::AddColorMetaballVector(&m, colour, 1.0f, 0.5f, 1.0f, 0.5f, 4, a.data(), nullptr);
-    liquid_ink_fields::AddColorMetaballVector_SSE2(&m, colour, 1.0f, 0.5f, 1.0f, 0.5f, 4, b.data());
+    Brush::liquid_ink_fields::AddColorMetaballVector(&m, colour, 1.0f, 0.5f, 1.0f, 0.5f, 4, a.data(), nullptr);
+    Brush::liquid_ink_fields::AddColorMetaballVector_SSE2(&m, colour, 1.0f, 0.5f, 1.0f, 0.5f, 4, b.data());
     EXPECT_EQ(a[1], Utility::TransMix(colour, 0xFF120000u, 65536));
     EXPECT_EQ(b[1], Utility::TransMixExactBare(colour, 0xFF120000u, 65536));
 }
 
 TEST(LiquidInkRowForms, TheSelectionRowWeightsHeightByItsMode) {
-    liquid_ink_fields none(nullptr);
-    metaball m;
+    Brush::liquid_ink_fields none(nullptr);
+    Brush::metaball m;
     m.x = 1.0f, m.y = 0.0f, m.radius = 4.0f, m.smoothness = 0.0f, m.volume = 2.0f;
     none.Synchronize(&m);
     const int16_t saved = active_brush().BSR.span_mode;
@@ -93,7 +93,7 @@ TEST(LiquidInkRowForms, TheSelectionRowWeightsHeightByItsMode) {
         uint32_t bits;
         std::memcpy(&bits, &zero, 4);
         std::vector<uint32_t> heights(3, bits);
-        liquid_ink_fields::AddHeightMetaballVector(&m, 0.0f, 1.0f, 0.0f, 3, heights.data(), selection);
+        Brush::liquid_ink_fields::AddHeightMetaballVector(&m, 0.0f, 1.0f, 0.0f, 3, heights.data(), selection);
         float h[3];
         std::memcpy(h, heights.data(), sizeof h);
         EXPECT_FLOAT_EQ(h[0], mode == 2 ? 0.0f : 2.0f);
@@ -105,8 +105,8 @@ TEST(LiquidInkRowForms, TheSelectionRowWeightsHeightByItsMode) {
 
 // Writes liquid-ink settings into the current variant, where the render
 // calls read them.
-void UseInk(const liquid_ink_settings& s) {
-    BrushDefinition& b = active_brush().bdef;
+void UseInk(const Brush::liquid_ink_settings& s) {
+    Brush::BrushDefinition& b = active_brush().bdef;
     b.liquid_ink_type = int16_t(s.type);
     b.smoothness = s.smoothness;
     b.volume = s.volume;
@@ -134,7 +134,7 @@ protected:
         UndoTest::SetUp();
         saved_state = active_brush().BSR;
         saved_brush = active_brush().bdef;
-        UseInk(liquid_ink_settings{});
+        UseInk(Brush::liquid_ink_settings{});
         active_brush().BSR.span_mode = 1;
         active_brush().BSR.opacity = 0x10000;
         Brush::BrushHost::set(&host);
@@ -154,7 +154,7 @@ protected:
         Picture::layer* l = Picture::make_picture_scrap(short(height), short(width), 0u, false);
         ASSERT_NE(l, nullptr);
         scraps.push_back(l);
-        ink = std::make_unique<liquid_ink_fields>(l);
+        ink = std::make_unique<Brush::liquid_ink_fields>(l);
         ASSERT_TRUE(ink->valid());
         ink->target_canvas = doc;
     }
@@ -176,8 +176,8 @@ protected:
             EXPECT_TRUE(tile_store::get_row(db, y, 0, ink->layer->width, &all[size_t(y) * size_t(ink->layer->width)]));
         return all;
     }
-    metaball Ball(float x, float y, float radius, float smoothness, float volume) {
-        metaball m;
+    Brush::metaball Ball(float x, float y, float radius, float smoothness, float volume) {
+        Brush::metaball m;
         m.x = x, m.y = y, m.radius = radius, m.smoothness = smoothness, m.volume = volume;
         // Laid as a stroke of the current brush state lays it.
         m.span_mode = active_brush().BSR.span_mode;
@@ -188,21 +188,21 @@ protected:
     InkHost host;
     Picture::canvas* doc = nullptr;
     std::vector<Picture::layer*> scraps;
-    std::unique_ptr<liquid_ink_fields> ink;
+    std::unique_ptr<Brush::liquid_ink_fields> ink;
     Brush::brush_state_record saved_state;
     Brush::brush_def_record saved_brush;
-    liquid_ink_settings settings;
+    Brush::liquid_ink_settings settings;
 };
 
 TEST_F(LiquidInkTest, SmoothnessShapesTheWeightFromCentreToRim) {
-    metaball hard = Ball(50, 50, 5, 0, 1);
+    Brush::metaball hard = Ball(50, 50, 5, 0, 1);
     EXPECT_FLOAT_EQ(hard.inner_radius, 5);
     EXPECT_FLOAT_EQ(hard.outer_radius, 5);
     ink->AddHeightMetaball(&hard);
     EXPECT_FLOAT_EQ(Height(50, 50), 0.5f);
     EXPECT_FLOAT_EQ(Height(54, 50), 0.5f);
     EXPECT_FLOAT_EQ(Height(56, 50), -0.5f);
-    metaball soft = Ball(150, 50, 5, 1, 1);
+    Brush::metaball soft = Ball(150, 50, 5, 1, 1);
     EXPECT_FLOAT_EQ(soft.inner_radius, 0);
     EXPECT_FLOAT_EQ(soft.outer_radius, 10);
     EXPECT_EQ(soft.bounds.left, 140);
@@ -215,7 +215,7 @@ TEST_F(LiquidInkTest, SmoothnessShapesTheWeightFromCentreToRim) {
 }
 
 TEST_F(LiquidInkTest, EraseResistAndColourActOnTheirOwnField) {
-    metaball m = Ball(100, 100, 6, 0, 1.2f);
+    Brush::metaball m = Ball(100, 100, 6, 0, 1.2f);
     ink->AddHeightMetaball(&m);
     EXPECT_FLOAT_EQ(Height(100, 100), 0.7f);
     m.volume = 1;
@@ -224,7 +224,7 @@ TEST_F(LiquidInkTest, EraseResistAndColourActOnTheirOwnField) {
     m.resist = true;
     ink->AddHeightMetaball(&m);
     EXPECT_FLOAT_EQ(Height(100, 100), -1.5f);
-    const metaball before = m;
+    const Brush::metaball before = m;
     ink->AddColorMetaball(&m, 0x00336699, 1.0f);
     EXPECT_EQ(Color(100, 100), 0xFF000000u); // resist lays no colour
     EXPECT_EQ(m.radius, before.radius);
@@ -235,7 +235,7 @@ TEST_F(LiquidInkTest, EraseResistAndColourActOnTheirOwnField) {
     EXPECT_EQ(Color(120, 100), 0xFF000000u);
     EXPECT_EQ(m.radius, before.radius); // the caller's radius comes back
     // A metaball wholly outside the layer changes nothing.
-    metaball outside = Ball(-100, -100, 5, 0, 1);
+    Brush::metaball outside = Ball(-100, -100, 5, 0, 1);
     ink->AddHeightMetaball(&outside);
     ink->AddColorMetaball(&outside, 0x00FF0000, 1.0f);
     EXPECT_FLOAT_EQ(outside.radius, 5);
@@ -251,7 +251,7 @@ TEST_F(LiquidInkTest, TheSelectionWeightsEveryChange) {
     for (const Case& c : cases) {
         NewInk(100, 100);
         active_brush().BSR.span_mode = uint8_t(c.mode);
-        metaball m = Ball(40, 40, 5, 0, 1);
+        Brush::metaball m = Ball(40, 40, 5, 0, 1);
         ink->AddHeightMetaball(&m);
         EXPECT_FLOAT_EQ(Height(40, 40), c.height) << c.mode;
     }
@@ -267,8 +267,8 @@ TEST_F(LiquidInkTest, LargeSoftenMetaballsAreSoftenedWhole) {
     std::memcpy(&none_bits, &none, 4);
     for (int x = 0; x < 300; ++x) row[size_t(x)] = x < 150 ? one_bits : none_bits;
     for (int y = 0; y < 300; ++y) ASSERT_TRUE(tile_store::put_row(ink->height_db, y, 0, 300, row.data()));
-    metaball m = Ball(150, 150, 100, 0, 1);
-    ASSERT_GT((m.bounds.right - m.bounds.left) * (m.bounds.bottom - m.bounds.top), liquid_ink_fields::kSoftenBufSize / 2);
+    Brush::metaball m = Ball(150, 150, 100, 0, 1);
+    ASSERT_GT((m.bounds.right - m.bounds.left) * (m.bounds.bottom - m.bounds.top), Brush::liquid_ink_fields::kSoftenBufSize / 2);
     ink->AddSoftenMetaball(&m, 8.0f);
     // 80 pixels from the centre, beyond the reach a shrunk metaball would
     // have (outer radius 60), the step is softened too.
@@ -280,9 +280,9 @@ TEST_F(LiquidInkTest, LargeSoftenMetaballsAreSoftenedWhole) {
     EXPECT_FLOAT_EQ(Height(20, 150), 1.0f);   // outside the metaball
     EXPECT_FLOAT_EQ(Height(149, 260), 1.0f);
     // Colour softening takes the same road.
-    metaball c = Ball(150, 150, 100, 0, 1);
+    Brush::metaball c = Ball(150, 150, 100, 0, 1);
     ink->AddColorMetaball(&c, 0x000000FF, 1.0f);
-    metaball left = Ball(100, 150, 30, 0, 1);
+    Brush::metaball left = Ball(100, 150, 30, 0, 1);
     ink->AddColorMetaball(&left, 0x00FF0000, 1.0f);
     ink->AddColorSoftenMetaball(&c, 8.0f, 1.0f);
     EXPECT_NE(Color(131, 150) & 0xFF, 0xFFu - 0); // blue mixed in at the red disc's edge
@@ -298,7 +298,7 @@ TEST_F(LiquidInkTest, OverlappingMetaballsFromManyThreadsLoseNoUpdate) {
     const int kBalls = 4000;
 #pragma omp parallel for schedule(static, 1)
     for (int i = 0; i < kBalls; ++i) {
-        metaball m;
+        Brush::metaball m;
         m.x = 120 + float(i % 3), m.y = 120, m.radius = 6, m.smoothness = 0, m.volume = 0.25f;
         ink->Synchronize(&m);
         ink->AddHeightMetaball(&m);
@@ -349,7 +349,7 @@ TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
     }
     // An erase pulls existing ink back to none.
     NewInk(100, 100);
-    metaball m = Ball(50, 50, 8, 0, 2);
+    Brush::metaball m = Ball(50, 50, 8, 0, 2);
     ink->AddHeightMetaball(&m);
     settings.type = 8;
     settings.smoothness = 0;
@@ -368,13 +368,13 @@ Brush::OwnedTrackingState PenAt(float x, float y, float pressure = 1.0f) {
 }
 
 TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
-    settings = liquid_ink_settings{};
-    settings.type = kLiquidInkOnly;
+    settings = Brush::liquid_ink_settings{};
+    settings.type = Brush::kLiquidInkOnly;
     settings.smoothness = 0;
     settings.bristle_fraction = 1;
     settings.advance = 1; // step = advance x fraction x size factor = 4
     UseInk(settings);
-    TVectorizationState state{10, 40, 1, 0, 0, 0, 3};
+    Brush::TVectorizationState state{10, 40, 1, 0, 0, 0, 3};
     Brush::OwnedTrackingState pen = PenAt(20, 40);
     Utility::CRandom random;
     random.Reset(5);
@@ -401,7 +401,7 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     settings.advance = 0;
     settings.volume = 1.0f / 1024;
     UseInk(settings);
-    TVectorizationState still{60, 60, 1, 0, 0, 0, 0};
+    Brush::TVectorizationState still{60, 60, 1, 0, 0, 0, 0};
     Brush::OwnedTrackingState far = PenAt(65, 60);
     ink->RenderLiquidInkVector(active_brush(), &still, &far, 65, 60, 1, 1, 1, 0, r, &random);
     EXPECT_FLOAT_EQ(Height(60, 60), -0.5f + 10001.0f / 1024);
@@ -411,15 +411,15 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
 // A segment longer than 10,001 steps leaves its end bare, and the next
 // segment's metaballs start on that segment, never back over the last one.
 TEST_F(LiquidInkTest, ASegmentCutShortByTheCountDoesNotSendTheNextOneBack) {
-    settings = liquid_ink_settings{};
-    settings.type = kLiquidInkOnly;
+    settings = Brush::liquid_ink_settings{};
+    settings.type = Brush::kLiquidInkOnly;
     settings.smoothness = 0;
     settings.bristle_fraction = 0; // metaballs of 0.0129852 px, a step of a quarter of that
     UseInk(settings);
     const float step = 0.25f * 0.0129852f;
     Utility::CRandom random;
     random.Reset(9);
-    TVectorizationState state{10, 40, 1, 0, 0, 0, 0};
+    Brush::TVectorizationState state{10, 40, 1, 0, 0, 0, 0};
     Rect r;
     Brush::OwnedTrackingState long_way = PenAt(110, 40);
     ink->RenderLiquidInkVector(active_brush(), &state, &long_way, 110, 40, 1, 1, 1, 0, r, &random);
@@ -439,8 +439,8 @@ TEST_F(LiquidInkTest, ASegmentCutShortByTheCountDoesNotSendTheNextOneBack) {
 // brush's settings lay, whatever the current brush's: here the volume the
 // pen's sound drives, by the handed brush's sound multiplier.
 TEST_F(LiquidInkTest, APathLaysTheInkOfTheBrushItIsHanded) {
-    settings = liquid_ink_settings{};
-    settings.type = kLiquidInkOnly;
+    settings = Brush::liquid_ink_settings{};
+    settings.type = Brush::kLiquidInkOnly;
     settings.smoothness = 0;
     settings.bristle_fraction = 1;
     settings.advance = 1;
@@ -448,7 +448,7 @@ TEST_F(LiquidInkTest, APathLaysTheInkOfTheBrushItIsHanded) {
     UseInk(settings);
     auto lay = [&](const Brush::ActiveBrush& brush) {
         NewInk(100, 100);
-        TVectorizationState state{10, 40, 1, 0, 0, 0, 3};
+        Brush::TVectorizationState state{10, 40, 1, 0, 0, 0, 3};
         Brush::OwnedTrackingState pen = PenAt(60, 40);
         pen.pnt.audio_level = 0.8f;
         Utility::CRandom random;
@@ -474,7 +474,7 @@ TEST(LiquidInkSizing, PathMetaballRadiusFollowsTheBristleFraction) {
     } cases[] = {{0.0f, 1.0f, 2.0f, 0.0259704f}, {0.0f, 1.0f, 0.5f, 0.01f},  {0.5f, 1.0f, 2.0f, 1.0f},
                  {1.0f, 0.5f, 4.0f, 2.0f},       {0.75f, 1.0f, 2.0f, 1.5f}, {0.001f, 0.1f, 0.1f, 0.01f}};
     for (const Case& c : cases) {
-        liquid_ink_settings s;
+        Brush::liquid_ink_settings s;
         s.bristle_fraction = c.fraction;
         EXPECT_FLOAT_EQ(liquid_ink_path_radius(s, c.size, c.scale), c.radius) << c.fraction << " " << c.size;
     }
@@ -483,8 +483,8 @@ TEST(LiquidInkSizing, PathMetaballRadiusFollowsTheBristleFraction) {
 // The metaballs take the current variant's ink settings: its type, volume,
 // smoothness and spacing, the volume expression's invert bit and its sound.
 TEST(LiquidInkSizing, SettingsComeFromTheVariant) {
-    BrushDefinition b;
-    b.liquid_ink_type = kLiquidResist;
+    Brush::BrushDefinition b;
+    b.liquid_ink_type = Brush::kLiquidResist;
     b.smoothness = 0.75f;
     b.volume = 0.6f;
     b.min_volume = 0.2f;
@@ -498,8 +498,8 @@ TEST(LiquidInkSizing, SettingsComeFromTheVariant) {
     b.behavior_flags = 1 << 20;
     b.audio.volume.enabled = true;
     b.audio.volume.multiplier = 0.5f;
-    const liquid_ink_settings s = liquid_ink_settings_of(b);
-    EXPECT_EQ(s.type, kLiquidResist);
+    const Brush::liquid_ink_settings s = liquid_ink_settings_of(b);
+    EXPECT_EQ(s.type, Brush::kLiquidResist);
     EXPECT_FLOAT_EQ(s.smoothness, 0.75f);
     EXPECT_FLOAT_EQ(s.volume, 0.6f);
     EXPECT_FLOAT_EQ(s.min_volume, 0.2f);
@@ -524,8 +524,8 @@ TEST(LiquidInkSizing, SettingsComeFromTheVariant) {
 TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
     auto render = [&](int threads) {
         NewInk(64, 64);
-        settings = liquid_ink_settings{};
-        settings.type = kLiquidPresoftenedInkPlusColor;
+        settings = Brush::liquid_ink_settings{};
+        settings.type = Brush::kLiquidPresoftenedInkPlusColor;
         settings.smoothness = 0.6f;
         settings.volume = 0.4f;
         settings.random_size = 0.5f;
@@ -541,7 +541,7 @@ TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
             random.Reset(100 + b);
             const int lane = b % 8, column = b / 8;
             const float x0 = 2.0f + float(column) * 16, y = 3.0f + float(lane) * 7;
-            TVectorizationState state{x0, y, 0.2f, 0, 0, 0, 0};
+            Brush::TVectorizationState state{x0, y, 0.2f, 0, 0, 0, 0};
             for (int step = 1; step <= 4; ++step) {
                 Brush::OwnedTrackingState pen = PenAt(
                     x0 + float(step) * 2.5f, y + 0.3f * float(step), 0.2f + 0.2f * float(step));
@@ -618,7 +618,7 @@ TEST_F(LiquidInkTest, FieldTilesAreHadOncePerBandOfTileRows) {
     active_brush().BSR.span_mode = 2;
     const float centre = float(Picture::kPaintCellSize) - 40.0f, radius = 60.0f;
     NewInk(300, 300);
-    metaball plain = Ball(centre, centre, radius, 0, 1);
+    Brush::metaball plain = Ball(centre, centre, radius, 0, 1);
     ink->AddHeightMetaball(&plain);
     const std::vector<unsigned> expected = Field(ink->height_db);
 
@@ -628,7 +628,7 @@ TEST_F(LiquidInkTest, FieldTilesAreHadOncePerBandOfTileRows) {
     {
         orvella_test::ScopedSlot<Picture::PaintSurface> slot(&surface);
         surface.begin_stroke();
-        metaball m = Ball(centre, centre, radius, 0, 1);
+        Brush::metaball m = Ball(centre, centre, radius, 0, 1);
         ink->AddHeightMetaball(&m);
         EXPECT_EQ(surface.stroke_losses().failed_reads, 0u);
         EXPECT_EQ(surface.HeldCells(), 0);
@@ -645,7 +645,7 @@ TEST_F(LiquidInkTest, FieldTilesAreHadOncePerBandOfTileRows) {
     {
         orvella_test::ScopedSlot<Picture::PaintSurface> slot(&refusing);
         refusing.begin_stroke();
-        metaball m = Ball(centre, centre, radius, 0, 1);
+        Brush::metaball m = Ball(centre, centre, radius, 0, 1);
         ink->AddHeightMetaball(&m);
         // Rows 240 to 259 reach into the refused tile.
         EXPECT_EQ(refusing.stroke_losses().failed_reads, uint32_t(m.bounds.bottom - Picture::kPaintCellSize));

@@ -61,8 +61,8 @@ class MediaRoadTest : public BristleTest {
 protected:
     void SetUp() override {
         BristleTest::SetUp();
-        spray_def = spray_settings{};
-        SpatterMedia::set(nullptr);
+        Brush::spray_def = Brush::spray_settings{};
+        Brush::SpatterMedia::set(nullptr);
         for (int i = 0; i < 256; ++i) absorption[size_t(i)] = int16_t((255 - i) * 64);
         active_brush().BSR.atab = absorption.data();
         register_airbrush(Brush::ActiveBrushOwner::get().engine());
@@ -80,8 +80,8 @@ protected:
         for (int k = 0; k < Brush::kBrushTypeCount; ++k)
             register_brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(k),
                                    nullptr);
-        spray_def = spray_settings{};
-        SpatterMedia::set(nullptr);
+        Brush::spray_def = Brush::spray_settings{};
+        Brush::SpatterMedia::set(nullptr);
         Brush::clear_engine_hosts();
         BristleTest::TearDown();
     }
@@ -189,11 +189,11 @@ TEST_F(MediaRoadTest, EachFamilyPaintsInsideItsReportsAlikeOnOneAndFourThreads) 
         b.jitter = k.jitter;
         b.opacity = 1.0f;
         b.profile = k.dab_type >= 13 && k.dab_type <= 15 ? 6 : 2;
-        bristle_bdef.oil_clumpiness = 0.5f;
-        bristle_bdef.oil_bristling = 0.5f;
-        spray_def.spread = 0.5f;
-        spray_def.flow = 20.0f;
-        spray_def.min_flow = 0.0f;
+        Brush::bristle_bdef.oil_clumpiness = 0.5f;
+        Brush::bristle_bdef.oil_bristling = 0.5f;
+        Brush::spray_def.spread = 0.5f;
+        Brush::spray_def.flow = 20.0f;
+        Brush::spray_def.min_flow = 0.0f;
         Image first;
         for (int n : {1, 4}) {
             omp_set_num_threads(n);
@@ -219,7 +219,7 @@ TEST_F(MediaRoadTest, MirrorCopyOfAnAirbrushStrokePaintsItsMirrorImage) {
     b.radius = 8.0f;
     b.opacity = 1.0f;
     b.profile = 2;
-    spray_def.spread = 0.5f;
+    Brush::spray_def.spread = 0.5f;
     stroke_tilt = 0; // an upright pen sprays round dabs
     Picture::canvas* c = Document(64, 96, 0x00F0F0F0u);
     Paint(c, 16, 3, 1, 40); // left of the axis at x = 48
@@ -259,10 +259,10 @@ TEST_F(MediaRoadTest, SprayPassesFollowWhatTheFirstPointSaysTheStrokePaints) {
         b.profile = 2;
         b.depth = 8.0f;
         b.z_drawing_mask = k.z_mask;
-        spray_def.spread = 0.5f;
+        Brush::spray_def.spread = 0.5f;
         // The tool starts from the opposite passes.
-        spray_def.draw_color = !k.colours_change;
-        spray_def.draw_depth = !k.depth_changes;
+        Brush::spray_def.draw_color = !k.colours_change;
+        Brush::spray_def.draw_depth = !k.depth_changes;
         Picture::canvas* c = Document(64, 96, 0x00F0F0F0u);
         if (k.depth_plane) {
             ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels,

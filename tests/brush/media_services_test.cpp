@@ -26,9 +26,9 @@ class MediaServicesTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_lines = BristleLines::set(nullptr);
-        saved_ink = BristleInk::set(nullptr);
-        saved_spatter = SpatterMedia::set(nullptr);
+        saved_lines = Brush::BristleLines::set(nullptr);
+        saved_ink = Brush::BristleInk::set(nullptr);
+        saved_spatter = Brush::SpatterMedia::set(nullptr);
         saved_state = active_brush().BSR;
         active_brush().BSR.span_mode = 1;
         install_media_services(Brush::ActiveBrushOwner::get().engine());
@@ -37,24 +37,24 @@ protected:
         Picture::main_drawing_buffer = doc;
     }
     void TearDown() override {
-        BristleLines::set(saved_lines);
-        BristleInk::set(saved_ink);
-        SpatterMedia::set(saved_spatter);
+        Brush::BristleLines::set(saved_lines);
+        Brush::BristleInk::set(saved_ink);
+        Brush::SpatterMedia::set(saved_spatter);
         active_brush().BSR = saved_state;
         Picture::main_drawing_buffer = nullptr;
         Brush::BrushHost::set(nullptr);
         UndoTest::TearDown();
     }
-    IBristleLines* saved_lines = nullptr;
-    IBristleInk* saved_ink = nullptr;
-    ISpatterMedia* saved_spatter = nullptr;
+    Brush::IBristleLines* saved_lines = nullptr;
+    Brush::IBristleInk* saved_ink = nullptr;
+    Brush::ISpatterMedia* saved_spatter = nullptr;
     Brush::brush_state_record saved_state;
     Picture::canvas* doc = nullptr;
     NoUndoHost host;
 };
 
 TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
-    IBristleLines& b = BristleLines::get();
+    Brush::IBristleLines& b = Brush::BristleLines::get();
     void* line = b.new_line(active_brush(), doc, doc, nullptr, Utility::CRect(0, 0, 200, 200));
     Utility::CRect changed;
     changed.Nullify();
@@ -65,10 +65,10 @@ TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
     EXPECT_NE(PixelAt(doc, 70, 50) & 0xFFFFFF, 0xFFFFFFu); // darkened along the line
     EXPECT_EQ(PixelAt(doc, 70, 120) & 0xFFFFFF, 0xFFFFFFu); // nothing far from it
     // A picture with no ink planes is no liquid-ink layer.
-    EXPECT_FALSE(BristleInk::get().is_liquid_ink_layer(doc));
+    EXPECT_FALSE(Brush::BristleInk::get().is_liquid_ink_layer(doc));
 
-    ASSERT_TRUE(SpatterMedia::get().draws_streaks());
-    spatter_streak s;
+    ASSERT_TRUE(Brush::SpatterMedia::get().draws_streaks());
+    Brush::spatter_streak s;
     s.target = doc;
     s.stroke_canvas = doc;
     s.state = &active_brush().BSR;
@@ -78,10 +78,10 @@ TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
     s.x1 = 30.5f;
     s.y1 = 90.0f;
     s.end_colour = CPixel(0x00000000u);
-    const Utility::CRect streak = SpatterMedia::get().draw_streak(s);
+    const Utility::CRect streak = Brush::SpatterMedia::get().draw_streak(s);
     EXPECT_FALSE(streak.IsEmpty());
     EXPECT_NE(PixelAt(doc, 30, 40) & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_FALSE(SpatterMedia::get().is_pigment_layer(doc));
+    EXPECT_FALSE(Brush::SpatterMedia::get().is_pigment_layer(doc));
 }
 
 } // namespace media_services_tests

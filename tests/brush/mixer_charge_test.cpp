@@ -111,7 +111,7 @@ TEST_F(MixerChargeTest, BristleStrokeTakesTheMixersPaintWhenCharged) {
         mixer.colour = k.colour;
         mixer.reads = 0;
         Picture::canvas* c = Document(48, 96, 0x00FFFFFFu);
-        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        std::unique_ptr<Brush::CBristleBrush> b(Brush::CBristleBrush::Create(0, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 32);
         const Tally t = TallyColours(c);
@@ -123,7 +123,7 @@ TEST_F(MixerChargeTest, BristleStrokeTakesTheMixersPaintWhenCharged) {
 
 TEST_F(MixerChargeTest, BlendBristlesTakeColourAndLoadFromTheMixer) {
     Picture::canvas* c = Document(40, 60);
-    bristle_bdef.oil_load = 1.0f;
+    Brush::bristle_bdef.oil_load = 1.0f;
     struct Case {
         const char* name;
         uint32_t colour;
@@ -133,7 +133,7 @@ TEST_F(MixerChargeTest, BlendBristlesTakeColourAndLoadFromTheMixer) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         mixer.colour = k.colour;
-        std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
+        std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(19, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
         Brush::OwnedTrackingState p0;
@@ -143,7 +143,7 @@ TEST_F(MixerChargeTest, BlendBristlesTakeColourAndLoadFromTheMixer) {
         b->PaintFirstPoint(nullptr, &p0, 0);
         int loaded = 0;
         for (int i = 0; i < b->bristle_count(); ++i) {
-            const TBristlePoint& p = b->bristles()[i];
+            const Brush::TBristlePoint& p = b->bristles()[i];
             EXPECT_EQ(p.carriedColour, 0x0000A050u) << i;
             if (p.load > 0) ++loaded;
             if (!k.loaded) EXPECT_EQ(p.load, 0.0f) << i;
@@ -167,10 +167,10 @@ TEST_F(MixerChargeTest, DirtyBlendBrushHandsItsCarriedColoursAsARowMajorGrid) {
                           {"dirty in a preview", true, true, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        bristle_bdef.oil_dirty_mode = k.dirty;
+        Brush::bristle_bdef.oil_dirty_mode = k.dirty;
         preview.previewing = k.previewing;
         mixer.hand_overs = 0;
-        std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
+        std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(19, &globals));
         b->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
         b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
         Brush::OwnedTrackingState p0;

@@ -33,37 +33,37 @@ struct pixel_case {
 // re-encoding through mRecipArrayData.
 TEST_F(OpacityProcs, PaintOnePixelOnEveryPath) {
     const pixel_case cases[] = {
-        {"full weight toward the colour", pen_opacity, 1, false, 0, 0x10000, 0, 255, 0x80102030u, 0x00000000u, 0x00FF8000u, 16384, 0x80FF8000u},
-        {"half opacity, highest token", pen_opacity, 1, false, 0, 0x8000, 0, 128, 0x80102030u, 0x00000000u, 0x00FF8000u, 27306, 0x804C3824u},
-        {"zero opacity rewrites unchanged", pen_opacity, 1, false, 0, 0x0, 0, 255, 0x12345678u, 0x00000000u, 0x00FF8000u, 27306, 0x12345678u},
-        {"inside, canvas pixel outside", pen_opacity, 2, true, 0, 0x10000, 0, 255, 0x00102030u, 0x00000000u, 0x00FF8000u, 16384, 0x00102030u},
-        {"outside, canvas pixel inside", pen_opacity, 3, true, 1, 0x10000, 0, 255, 0xFF102030u, 0x00000000u, 0x00FF8000u, 16384, 0xFF102030u},
-        {"inside, canvas pixel partly in", pen_opacity, 2, true, 0, 0x10000, 0, 255, 0xC8102030u, 0x00000000u, 0x00FF8000u, 16384, 0xC8CB6B0Au},
-        {"inside, fetched selection row", pen_opacity, 2, false, 0, 0x10000, 0, 200, 0x00102030u, 0x64000000u, 0x00FF8000u, 16384, 0x005A3E21u},
-        {"layer, opaque pixel", pen_opacity, 1, false, 1, 0xB333, 0, 200, 0x00102030u, 0x00000000u, 0x00FF8000u, 16384, 0x00935516u},
-        {"layer, clear pixel", pen_opacity, 1, false, 1, 0x10000, 0, 128, 0xFFFFFFFFu, 0x00000000u, 0x00FF8000u, 16384, 0x7FFF8000u},
-        {"layer, full coverage", pen_opacity, 1, false, 1, 0x10000, 0, 255, 0x64A0B0C0u, 0x00000000u, 0x00204060u, 16384, 0x00204060u},
-        {"layer, partly clear", pen_opacity, 1, false, 1, 0xB333, 0, 200, 0x64A0B0C0u, 0x00000000u, 0x00204060u, 16384, 0x2D4A6581u},
-        {"layer, outside the fetched selection", pen_opacity, 3, false, 1, 0x10000, 0, 255, 0x64A0B0C0u, 0x1E000000u, 0x00204060u, 16384, 0x0C294867u},
-        {"layer, coverage rounds to 0", pen_opacity, 1, false, 1, 0x8000, 0, 1, 0x64A0B0C0u, 0x00000000u, 0x00204060u, 16384, 0x64A0B0C0u},
-        {"layer, coverage exactly 1", pen_opacity, 1, false, 1, 0x10000, 0, 1, 0x64A0B0C0u, 0x00000000u, 0x00204060u, 16384, 0x649EAEC0u},
-        {"clone, plain", clone_pen_opacity, 1, false, 0, 0x10000, 0, 200, 0x80102030u, 0x00000000u, 0x40AABBCCu, 16384, 0x80899AAAu},
-        {"clone obeys source selection, layer", clone_pen_opacity, 1, false, 1, 0x10000, 1, 255, 0x64A0B0C0u, 0x00000000u, 0x80204060u, 16384, 0x32516B85u},
-        {"clone obeys fully selected source", clone_pen_opacity, 1, false, 1, 0x10000, 1, 255, 0x64A0B0C0u, 0x00000000u, 0xFF204060u, 16384, 0x64A0B0C0u},
-        {"clone copies selection, canvas", clone_pen_opacity, 2, true, 0, 0x10000, 2, 255, 0xC8102030u, 0x00000000u, 0x40AABBCCu, 16384, 0x40899AAAu},
-        {"clone copies selection, no layer path", clone_pen_opacity, 1, false, 1, 0x10000, 2, 255, 0xC8102030u, 0x00000000u, 0x40AABBCCu, 16384, 0x40AABBCCu},
-        {"flat, half opacity", flat_overwrite, 1, false, 0, 0x8000, 0, 3, 0x80102030u, 0x00000000u, 0x00FF8000u, 16384, 0x80885018u},
-        {"flat, layer, opacity below 256", flat_overwrite, 1, false, 1, 0xC8, 0, 255, 0x64A0B0C0u, 0x00000000u, 0x00204060u, 16384, 0x64A0B0C0u},
-        {"flat, inside, canvas pixel half in", flat_overwrite, 2, true, 0, 0x10000, 0, 9, 0x80102030u, 0x00000000u, 0x00FF8000u, 16384, 0x80885018u},
-        {"flat, layer, outside", flat_overwrite, 3, false, 1, 0x10000, 0, 9, 0x64A0B0C0u, 0x1E000000u, 0x00204060u, 16384, 0x0C294867u},
-        {"clone flat, source selected", clone_flat_overwrite, 1, false, 0, 0x10000, 1, 255, 0x80102030u, 0x00000000u, 0x80AABBCCu, 16384, 0x80102030u},
-        {"clone flat, source just unselected", clone_flat_overwrite, 1, false, 0, 0x10000, 1, 255, 0x80102030u, 0x00000000u, 0x7FAABBCCu, 16384, 0x80AABBCCu},
-        {"clone flat, copies selection, layer in mode 2", clone_flat_overwrite, 2, false, 1, 0x10000, 2, 255, 0x64A0B0C0u, 0xFF000000u, 0x10204060u, 16384, 0x00204060u},
-        {"clone flat, copies selection, mode 1", clone_flat_overwrite, 1, false, 1, 0x8000, 2, 255, 0x64A0B0C0u, 0x00000000u, 0x10204060u, 16384, 0x10607890u},
-        {"clone flat, outside, canvas", clone_flat_overwrite, 3, true, 0, 0x10000, 0, 255, 0x40102030u, 0x00000000u, 0x10204060u, 16384, 0x401C3854u},
+        {"full weight toward the colour", Brush::pen_opacity, 1, false, 0, 0x10000, 0, 255, 0x80102030u, 0x00000000u, 0x00FF8000u, 16384, 0x80FF8000u},
+        {"half opacity, highest token", Brush::pen_opacity, 1, false, 0, 0x8000, 0, 128, 0x80102030u, 0x00000000u, 0x00FF8000u, 27306, 0x804C3824u},
+        {"zero opacity rewrites unchanged", Brush::pen_opacity, 1, false, 0, 0x0, 0, 255, 0x12345678u, 0x00000000u, 0x00FF8000u, 27306, 0x12345678u},
+        {"inside, canvas pixel outside", Brush::pen_opacity, 2, true, 0, 0x10000, 0, 255, 0x00102030u, 0x00000000u, 0x00FF8000u, 16384, 0x00102030u},
+        {"outside, canvas pixel inside", Brush::pen_opacity, 3, true, 1, 0x10000, 0, 255, 0xFF102030u, 0x00000000u, 0x00FF8000u, 16384, 0xFF102030u},
+        {"inside, canvas pixel partly in", Brush::pen_opacity, 2, true, 0, 0x10000, 0, 255, 0xC8102030u, 0x00000000u, 0x00FF8000u, 16384, 0xC8CB6B0Au},
+        {"inside, fetched selection row", Brush::pen_opacity, 2, false, 0, 0x10000, 0, 200, 0x00102030u, 0x64000000u, 0x00FF8000u, 16384, 0x005A3E21u},
+        {"layer, opaque pixel", Brush::pen_opacity, 1, false, 1, 0xB333, 0, 200, 0x00102030u, 0x00000000u, 0x00FF8000u, 16384, 0x00935516u},
+        {"layer, clear pixel", Brush::pen_opacity, 1, false, 1, 0x10000, 0, 128, 0xFFFFFFFFu, 0x00000000u, 0x00FF8000u, 16384, 0x7FFF8000u},
+        {"layer, full coverage", Brush::pen_opacity, 1, false, 1, 0x10000, 0, 255, 0x64A0B0C0u, 0x00000000u, 0x00204060u, 16384, 0x00204060u},
+        {"layer, partly clear", Brush::pen_opacity, 1, false, 1, 0xB333, 0, 200, 0x64A0B0C0u, 0x00000000u, 0x00204060u, 16384, 0x2D4A6581u},
+        {"layer, outside the fetched selection", Brush::pen_opacity, 3, false, 1, 0x10000, 0, 255, 0x64A0B0C0u, 0x1E000000u, 0x00204060u, 16384, 0x0C294867u},
+        {"layer, coverage rounds to 0", Brush::pen_opacity, 1, false, 1, 0x8000, 0, 1, 0x64A0B0C0u, 0x00000000u, 0x00204060u, 16384, 0x64A0B0C0u},
+        {"layer, coverage exactly 1", Brush::pen_opacity, 1, false, 1, 0x10000, 0, 1, 0x64A0B0C0u, 0x00000000u, 0x00204060u, 16384, 0x649EAEC0u},
+        {"clone, plain", Brush::clone_pen_opacity, 1, false, 0, 0x10000, 0, 200, 0x80102030u, 0x00000000u, 0x40AABBCCu, 16384, 0x80899AAAu},
+        {"clone obeys source selection, layer", Brush::clone_pen_opacity, 1, false, 1, 0x10000, 1, 255, 0x64A0B0C0u, 0x00000000u, 0x80204060u, 16384, 0x32516B85u},
+        {"clone obeys fully selected source", Brush::clone_pen_opacity, 1, false, 1, 0x10000, 1, 255, 0x64A0B0C0u, 0x00000000u, 0xFF204060u, 16384, 0x64A0B0C0u},
+        {"clone copies selection, canvas", Brush::clone_pen_opacity, 2, true, 0, 0x10000, 2, 255, 0xC8102030u, 0x00000000u, 0x40AABBCCu, 16384, 0x40899AAAu},
+        {"clone copies selection, no layer path", Brush::clone_pen_opacity, 1, false, 1, 0x10000, 2, 255, 0xC8102030u, 0x00000000u, 0x40AABBCCu, 16384, 0x40AABBCCu},
+        {"flat, half opacity", Brush::flat_overwrite, 1, false, 0, 0x8000, 0, 3, 0x80102030u, 0x00000000u, 0x00FF8000u, 16384, 0x80885018u},
+        {"flat, layer, opacity below 256", Brush::flat_overwrite, 1, false, 1, 0xC8, 0, 255, 0x64A0B0C0u, 0x00000000u, 0x00204060u, 16384, 0x64A0B0C0u},
+        {"flat, inside, canvas pixel half in", Brush::flat_overwrite, 2, true, 0, 0x10000, 0, 9, 0x80102030u, 0x00000000u, 0x00FF8000u, 16384, 0x80885018u},
+        {"flat, layer, outside", Brush::flat_overwrite, 3, false, 1, 0x10000, 0, 9, 0x64A0B0C0u, 0x1E000000u, 0x00204060u, 16384, 0x0C294867u},
+        {"clone flat, source selected", Brush::clone_flat_overwrite, 1, false, 0, 0x10000, 1, 255, 0x80102030u, 0x00000000u, 0x80AABBCCu, 16384, 0x80102030u},
+        {"clone flat, source just unselected", Brush::clone_flat_overwrite, 1, false, 0, 0x10000, 1, 255, 0x80102030u, 0x00000000u, 0x7FAABBCCu, 16384, 0x80AABBCCu},
+        {"clone flat, copies selection, layer in mode 2", Brush::clone_flat_overwrite, 2, false, 1, 0x10000, 2, 255, 0x64A0B0C0u, 0xFF000000u, 0x10204060u, 16384, 0x00204060u},
+        {"clone flat, copies selection, mode 1", Brush::clone_flat_overwrite, 1, false, 1, 0x8000, 2, 255, 0x64A0B0C0u, 0x00000000u, 0x10204060u, 16384, 0x10607890u},
+        {"clone flat, outside, canvas", Brush::clone_flat_overwrite, 3, true, 0, 0x10000, 0, 255, 0x40102030u, 0x00000000u, 0x10204060u, 16384, 0x401C3854u},
         // The highest token never overshoots the target: 0 painted toward
         // 255 becomes 255, 255 toward 0 becomes 0, at w = 32766.
-        {"highest token, full weight", pen_opacity, 1, false, 0, 0x10000, 0, 255, 0x0000FF00u, 0u, 0x00FF00FFu, 27306, 0x00FF00FFu},
+        {"highest token, full weight", Brush::pen_opacity, 1, false, 0, 0x10000, 0, 255, 0x0000FF00u, 0u, 0x00FF00FFu, 27306, 0x00FF00FFu},
     };
     for (const pixel_case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -105,7 +105,7 @@ TEST_F(OpacityProcs, DitherTokensBelongToThePixels) {
             dst[i] = 0xFF000000u;
         }
         set_cursor(cursor_at);
-        for (auto [at, count] : spans) run(pen_opacity, 2, count, at);
+        for (auto [at, count] : spans) run(Brush::pen_opacity, 2, count, at);
         EXPECT_EQ(cursor(), cursor_at) << "the thread's cursor is not the dither's";
         return dst;
     };
@@ -129,7 +129,7 @@ TEST_F(OpacityProcs, UnpaintedLayerPixelsStay) {
     state().transparent_target = 1;
     mask = {1, 1, 255};
     dst = {0x64A0B0C0u, 0x64A0B0C0u, 0x64A0B0C0u};
-    run(pen_opacity, 1, 3);
+    run(Brush::pen_opacity, 1, 3);
     EXPECT_EQ(dst[0], 0x64A0B0C0u);
     EXPECT_EQ(dst[1], 0x64A0B0C0u);
     EXPECT_NE(dst[2], 0x64A0B0C0u);

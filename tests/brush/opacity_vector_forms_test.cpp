@@ -39,14 +39,14 @@ std::vector<vector_form> vector_forms() {
         bool clone, grain;
         bool bandpass = false;
     } kernels[] = {
-        {"pen_opacity", pen_opacity, pen_opacity_SSE, pen_opacity_AVX2, false, false},
-        {"clone_pen_opacity", clone_pen_opacity, clone_pen_opacity_SSE, clone_pen_opacity_AVX2, true, false},
-        {"grain_pen_opacity", grain_pen_opacity, grain_pen_opacity_SSE, grain_pen_opacity_AVX2, false, true},
-        {"grain_clone_opacity", grain_clone_opacity, grain_clone_opacity_SSE, grain_clone_opacity_AVX2, true, true},
-        {"grain_bandpass_opacity", grain_bandpass_opacity, grain_bandpass_opacity_SSE, grain_bandpass_opacity_AVX2,
+        {"pen_opacity", Brush::pen_opacity, Brush::pen_opacity_SSE, Brush::pen_opacity_AVX2, false, false},
+        {"clone_pen_opacity", Brush::clone_pen_opacity, Brush::clone_pen_opacity_SSE, Brush::clone_pen_opacity_AVX2, true, false},
+        {"grain_pen_opacity", Brush::grain_pen_opacity, Brush::grain_pen_opacity_SSE, Brush::grain_pen_opacity_AVX2, false, true},
+        {"grain_clone_opacity", Brush::grain_clone_opacity, Brush::grain_clone_opacity_SSE, Brush::grain_clone_opacity_AVX2, true, true},
+        {"grain_bandpass_opacity", Brush::grain_bandpass_opacity, Brush::grain_bandpass_opacity_SSE, Brush::grain_bandpass_opacity_AVX2,
          false, true, true},
-        {"grain_clone_bandpass_opacity", grain_clone_bandpass_opacity, grain_clone_bandpass_opacity_SSE,
-         grain_clone_bandpass_opacity_AVX2, true, true, true},
+        {"grain_clone_bandpass_opacity", Brush::grain_clone_bandpass_opacity, Brush::grain_clone_bandpass_opacity_SSE,
+         Brush::grain_clone_bandpass_opacity_AVX2, true, true, true},
     };
     for (const auto& k : kernels) {
         out.push_back({std::string(k.name) + "_SSE", k.scalar, k.sse, 4, k.clone, k.grain, k.bandpass});
@@ -161,10 +161,10 @@ TEST_F(OpacityVectorForms, BlockFormsPaintEachRowAsTheOneSpanFormPaintsIt) {
         Brush::vector_proc span;
         Brush::vector_rows_proc rows;
     };
-    std::vector<block_form> forms = {{"pen_opacity", pen_opacity, pen_opacity_rows},
-                                     {"pen_opacity_SSE", pen_opacity_SSE, pen_opacity_SSE_rows}};
+    std::vector<block_form> forms = {{"pen_opacity", Brush::pen_opacity, Brush::pen_opacity_rows},
+                                     {"pen_opacity_SSE", Brush::pen_opacity_SSE, Brush::pen_opacity_SSE_rows}};
     if (simd::detected_level() >= simd::Level::avx2)
-        forms.push_back({"pen_opacity_AVX2", pen_opacity_AVX2, pen_opacity_AVX2_rows});
+        forms.push_back({"pen_opacity_AVX2", Brush::pen_opacity_AVX2, Brush::pen_opacity_AVX2_rows});
     std::mt19937 random(20261231);
     const auto byte = [&] { return uint8_t(random() & 255); };
     constexpr int kStride = 32, kMaskStride = 29, kRows = 5;
@@ -230,9 +230,9 @@ TEST_F(OpacityVectorForms, BlockFormsPaintEachRowAsTheOneSpanFormPaintsIt) {
         }
     }
     // Kernels without a block form, and no kernel, have none.
-    EXPECT_EQ(span_rows_form(clone_pen_opacity_AVX2), nullptr);
-    EXPECT_EQ(span_rows_form(grain_pen_opacity), nullptr);
-    EXPECT_EQ(span_rows_form(nullptr), nullptr);
+    EXPECT_EQ(span_rows_form(Brush::clone_pen_opacity_AVX2), nullptr);
+    EXPECT_EQ(span_rows_form(Brush::grain_pen_opacity), nullptr);
+    EXPECT_EQ(Brush::span_rows_form(nullptr), nullptr);
 }
 
 // The alpha-blend forms on random spans with one noise value per span (the
@@ -242,8 +242,8 @@ TEST_F(OpacityVectorForms, BlockFormsPaintEachRowAsTheOneSpanFormPaintsIt) {
 TEST_F(OpacityVectorForms, AlphaBlendFormsEqualTheScalarFormOnRandomSpans) {
     std::mt19937 random(20261218);
     const auto byte = [&] { return uint8_t(random() & 255); };
-    std::vector<std::pair<Brush::vector_proc, int>> forms = {{pen_alpha_blend_SSE, 4}};
-    if (simd::detected_level() >= simd::Level::avx2) forms.push_back({pen_alpha_blend_AVX2, 8});
+    std::vector<std::pair<Brush::vector_proc, int>> forms = {{Brush::pen_alpha_blend_SSE, 4}};
+    if (simd::detected_level() >= simd::Level::avx2) forms.push_back({Brush::pen_alpha_blend_AVX2, 8});
     for (const auto& [proc, group] : forms) {
         for (int count = 0; count <= 17; ++count) {
             for (int at = 0; at < 8; ++at) {
@@ -270,7 +270,7 @@ TEST_F(OpacityVectorForms, AlphaBlendFormsEqualTheScalarFormOnRandomSpans) {
                         state().transparent_target = uint8_t(target == 2);
                         paint_canvas(target == 0);
                         const std::vector<uint32_t> before = dst;
-                        run(pen_alpha_blend, mode, count, at, Brush::kSpanGrain);
+                        run(Brush::pen_alpha_blend, mode, count, at, Brush::kSpanGrain);
                         const std::vector<uint32_t> want = dst;
                         dst = before;
                         run(proc, mode, count, at, Brush::kSpanGrain);
@@ -349,10 +349,10 @@ TEST_F(OpacityVectorForms, GroupsTakeOneTokenPerLane) {
         int group;
         int start; // the token of the second group's first pixel
     } cases[] = {
-        {pen_opacity_SSE, 4, 188},  // tokens 188, 189, 190 and the copy of 0
-        {pen_opacity_SSE, 4, 10},
-        {pen_opacity_AVX2, 8, 190}, // 190 and the copies of 0 to 6
-        {pen_opacity_AVX2, 8, 183},
+        {Brush::pen_opacity_SSE, 4, 188},  // tokens 188, 189, 190 and the copy of 0
+        {Brush::pen_opacity_SSE, 4, 10},
+        {Brush::pen_opacity_AVX2, 8, 190}, // 190 and the copies of 0 to 6
+        {Brush::pen_opacity_AVX2, 8, 183},
     };
     for (const auto& k : cases) {
         if (k.group == 8 && simd::detected_level() < simd::Level::avx2) continue;

@@ -556,7 +556,7 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
     // The depth pass paints depth only.
     const Image colours = ReadAll(c);
     b->GetLine()->PreloadTiles(Utility::CRect(0, 0, 40, 60), true);
-    TVectorizationState path;
+    Brush::TVectorizationState path;
     const Utility::CRect r = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, CPixel(0u), CPixel(50000u),
                                           CPixel(50000u), 1, 1, 1, Brush::ParticlePos(5, 10), CPixel(0u), CPixel(0u), 1,
                                           Brush::ParticlePos(25, 12), CPixel(0u), CPixel(0u));
@@ -590,7 +590,7 @@ TEST_F(ParticleBaseTest, SegmentRectanglesWidenShortExtents) {
         {60, 40, 40, 43, 40, 40, 60, 43},   // extents of 3 stay
         {10.5f, 20, 90, 21, 10.5f, 18.5f, 90, 22.5f},
     };
-    CAntiAliasedLine* line = b->GetLine();
+    Brush::CAntiAliasedLine* line = b->GetLine();
     for (const Case& k : cases) {
         Utility::CRect got, want;
         b->GetParticleRect(k.x0, k.y0, k.x1, k.y1, got);
@@ -614,7 +614,7 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     Brush::OwnedTrackingState s = At(30, 30);
-    TVectorizationState path;
+    Brush::TVectorizationState path;
     const Image before = ReadAll(c);
     const CPixel red(0x00FF0000u);
     // The caller preloads the tiles the segment will touch.
@@ -668,7 +668,7 @@ TEST_F(ParticleBaseTest, LiquidInkPathStateOfANewParticle) {
     active_brush().bdef.bristle_random_volume = 0.0f;
     Brush::OwnedTrackingState s = At(10, 20);
     s.pnt.tilt = 0x8000;
-    TVectorizationState path;
+    Brush::TVectorizationState path;
     float opacity = 0, size = 0;
     auto plain = Make(23);
     plain->InitParticlePath(&s, path, opacity, size, Brush::ParticlePos(3, 4));
@@ -737,7 +737,7 @@ TEST_F(ParticleBaseTest, MoreThreadsThanAtConstructionEachGetTheirOwnLine) {
     Picture::canvas* c = Document(20, 20);
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     EXPECT_GE(b->threadCount, 6);
-    std::vector<CAntiAliasedLine*> lines(6, nullptr);
+    std::vector<Brush::CAntiAliasedLine*> lines(6, nullptr);
     std::vector<Utility::CRect*> rects(6, nullptr);
 #pragma omp parallel num_threads(6)
     {

@@ -26,11 +26,11 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace particle_ink_variants_test {
 
-class OneInkLayer : public ILiquidInkLayers {
+class OneInkLayer : public Brush::ILiquidInkLayers {
 public:
-    liquid_ink_fields* ink_layer(Picture::picture* p) override { return p == layer ? fields : nullptr; }
+    Brush::liquid_ink_fields* ink_layer(Picture::picture* p) override { return p == layer ? fields : nullptr; }
     Picture::picture* layer = nullptr;
-    liquid_ink_fields* fields = nullptr;
+    Brush::liquid_ink_fields* fields = nullptr;
 };
 
 class ParticleInkVariantsTest : public SprayTest {
@@ -40,18 +40,18 @@ protected:
         doc = Document(160, 240);
         scrap = Picture::make_picture_scrap(160, 240, 0u, false);
         ASSERT_NE(scrap, nullptr);
-        fields = std::make_unique<liquid_ink_fields>(scrap);
+        fields = std::make_unique<Brush::liquid_ink_fields>(scrap);
         ASSERT_TRUE(fields->valid());
         fields->target_canvas = doc;
         layers.layer = scrap;
         layers.fields = fields.get();
-        LiquidInkLayers::set(&layers);
+        Brush::LiquidInkLayers::set(&layers);
         active_brush().BSR.opacity = 0x10000;
         registry = &globals;
         Brush::glbCBrush = &registry;
     }
     void TearDown() override {
-        LiquidInkLayers::set(nullptr);
+        Brush::LiquidInkLayers::set(nullptr);
         Brush::glbCBrush = nullptr;
         fields.reset();
         if (scrap) dispose_picture_scrap(scrap);
@@ -62,7 +62,7 @@ protected:
     static bool UseShipped(const std::string& name) {
         const std::string path = orvella_test::resource_path("Brushes/Orvella Brushes/Particles/" + name + ".xml");
         std::ifstream in(path, std::ios::binary);
-        BrushDefinition d;
+        Brush::BrushDefinition d;
         if (!in || !d.open_from_XML(in, L"/particles/variant.xml")) return false;
         active_brush().bdef = d;
         return true;
@@ -85,7 +85,7 @@ protected:
     }
     Picture::canvas* doc = nullptr;
     Picture::layer* scrap = nullptr;
-    std::unique_ptr<liquid_ink_fields> fields;
+    std::unique_ptr<Brush::liquid_ink_fields> fields;
     OneInkLayer layers;
     Brush::CBrushGlobals* registry = nullptr;
 };

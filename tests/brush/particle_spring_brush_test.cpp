@@ -195,28 +195,28 @@ TEST_F(SpringBrushTest, HostileSettingsKeepTheNetFinite) {
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* what;
-        float BrushDefinition::*field;
+        float Brush::BrushDefinition::*field;
         float value;
     };
     const Case cases[] = {
-        {"radius", &BrushDefinition::radius, 1e30f},
-        {"NaN radius", &BrushDefinition::radius, nan},
-        {"min length", &BrushDefinition::particle_spring_min_length, inf},
-        {"stiffness", &BrushDefinition::particle_spring_stiffness, 1e20f},
-        {"NaN stiffness", &BrushDefinition::particle_spring_stiffness, nan},
-        {"stiffness jitter", &BrushDefinition::particle_spring_stiffness_jitter, -50.0f},
-        {"length jitter", &BrushDefinition::particle_spring_length_jitter, 1e9f},
-        {"damping", &BrushDefinition::particle_damping, -30.0f},
-        {"damping jitter", &BrushDefinition::particle_damping_jitter, nan},
-        {"global noise", &BrushDefinition::particle_global_noise, 1e30f},
-        {"local noise", &BrushDefinition::particle_local_noise, nan},
-        {"wind", &BrushDefinition::particle_wind_strength, inf},
-        {"min radius fraction", &BrushDefinition::min_radius_fraction, nan},
+        {"radius", &Brush::BrushDefinition::radius, 1e30f},
+        {"NaN radius", &Brush::BrushDefinition::radius, nan},
+        {"min length", &Brush::BrushDefinition::particle_spring_min_length, inf},
+        {"stiffness", &Brush::BrushDefinition::particle_spring_stiffness, 1e20f},
+        {"NaN stiffness", &Brush::BrushDefinition::particle_spring_stiffness, nan},
+        {"stiffness jitter", &Brush::BrushDefinition::particle_spring_stiffness_jitter, -50.0f},
+        {"length jitter", &Brush::BrushDefinition::particle_spring_length_jitter, 1e9f},
+        {"damping", &Brush::BrushDefinition::particle_damping, -30.0f},
+        {"damping jitter", &Brush::BrushDefinition::particle_damping_jitter, nan},
+        {"global noise", &Brush::BrushDefinition::particle_global_noise, 1e30f},
+        {"local noise", &Brush::BrushDefinition::particle_local_noise, nan},
+        {"wind", &Brush::BrushDefinition::particle_wind_strength, inf},
+        {"min radius fraction", &Brush::BrushDefinition::min_radius_fraction, nan},
     };
     for (int geometry = 0; geometry <= 2; ++geometry)
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << " geometry " << geometry);
-            active_brush().bdef = BrushDefinition{};
+            active_brush().bdef = Brush::BrushDefinition{};
             active_brush().bdef.dab_type = 38;
             active_brush().bdef.radius_jitter = 0.5f; // settle the net too
             active_brush().bdef.*c.field = c.value;
@@ -242,7 +242,7 @@ TEST_F(SpringBrushTest, HostileSettingsKeepTheNetFinite) {
 TEST_F(SpringBrushTest, HostileVariantFileKeepsEveryNetFinite) {
     std::ifstream in(orvella_test::test_data_path("brushdef") + "/spring_hostile.xml", std::ios::binary);
     ASSERT_TRUE(in);
-    BrushDefinition d;
+    Brush::BrushDefinition d;
     ASSERT_TRUE(d.open_from_XML(in, L"spring_hostile.xml")) << d.last_error;
     for (int geometry = 0; geometry <= 2; ++geometry) {
         SCOPED_TRACE(geometry);

@@ -270,7 +270,7 @@ TEST_F(PenStoreTest, EachStoreTypeWalksItsDatabaseSet) {
         active_brush().bdef.dab_type = k.dab;
         active_brush().bdef.stroke_type = int16_t(k.stroke);
         host.wet_flags.clear();
-        c->digital_wet = k.has_digital_wet ? reinterpret_cast<DigitalWet*>(&dw) : nullptr;
+        c->digital_wet = k.has_digital_wet ? reinterpret_cast<Brush::DigitalWet*>(&dw) : nullptr;
         Brush::brush_state_record state;
         state.pixel_stride = -1;
         state.channel_offset = -1;

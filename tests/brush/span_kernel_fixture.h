@@ -41,7 +41,7 @@ protected:
                           Zantiq::Orvella::Brush::kNoiseEntries +
                           Zantiq::Orvella::Brush::kNoisePadding);
         active_brush().BSR.noise = noise_.data();
-        ASSERT_TRUE(install_colormix_tables(active_brush().BSR));
+        ASSERT_TRUE(Zantiq::Orvella::Brush::install_colormix_tables(active_brush().BSR));
         paint_canvas(true);
     }
     void TearDown() override {

@@ -54,8 +54,8 @@ protected:
         Zantiq::Orvella::Brush::BrushToolHost::set(&tools);
         orvella_test::ResetEngineAndBrush();
         active_brush().BSR.span_mode = 1;
-        spray_def = spray_settings{};
-        SpatterMedia::set(nullptr);
+        Zantiq::Orvella::Brush::spray_def = Zantiq::Orvella::Brush::spray_settings{};
+        Zantiq::Orvella::Brush::SpatterMedia::set(nullptr);
         globals.color = 0x00C02040;
         globals.random->Reset(12345);
     }
@@ -64,8 +64,8 @@ protected:
         Zantiq::Orvella::Brush::BrushToolHost::set(nullptr);
         Zantiq::Orvella::Brush::CBrushDispose();
         orvella_test::ResetEngineAndBrush();
-        spray_def = spray_settings{};
-        SpatterMedia::set(nullptr);
+        Zantiq::Orvella::Brush::spray_def = Zantiq::Orvella::Brush::spray_settings{};
+        Zantiq::Orvella::Brush::SpatterMedia::set(nullptr);
         Zantiq::Orvella::Picture::main_drawing_picture = nullptr;
         Zantiq::Orvella::Picture::main_drawing_buffer = nullptr;
         for (Zantiq::Orvella::RIP::IPictureDatabase* db : channels) Zantiq::Orvella::Picture::tile_store::dispose(db);

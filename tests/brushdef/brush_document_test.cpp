@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brushdef_document_test {
 
-std::string written(BrushDefinition d, bool omit = false, bool current = true) {
+std::string written(Brush::BrushDefinition d, bool omit = false, bool current = true) {
     std::ostringstream out;
     EXPECT_TRUE(d.save_to_XML(out, omit, current));
     return out.str();
@@ -42,14 +44,14 @@ std::string line_of(const std::string& text, const std::string& name) {
     return {};
 }
 
-bool read(BrushDefinition& d, const std::string& text) {
+bool read(Brush::BrushDefinition& d, const std::string& text) {
     std::istringstream in(text);
     return d.open_from_XML(in, L"/brushes/test.xml");
 }
 
 // A definition with a value in every field that differs from the defaults.
-BrushDefinition sample() {
-    BrushDefinition d;
+Brush::BrushDefinition sample() {
+    Brush::BrushDefinition d;
     d.version_number = 15.0f;
     d.radius = 12.5f;
     d.dab_type = 0;
@@ -108,7 +110,7 @@ TEST(BrushDocument, LinesGroupsAndValuesAreLaidOutExactly) {
 }
 
 TEST(BrushDocument, ValuesAreWrittenInTheirForms) {
-    BrushDefinition d = sample();
+    Brush::BrushDefinition d = sample();
     d.version_number = 12.0f;
     d.base_angle = 3.1415927f / 2.0f;
     d.delta_angle = 1.0f;
@@ -148,7 +150,7 @@ TEST(BrushDocument, PluginBlocksSurviveOnlyWithTheirFlagAndDab) {
     };
     for (const Case& c : {Case{8, 0x100, false, false}, Case{52, 0x100, true, false}, Case{0, 0x300, true, true},
                           Case{0, 0x200, false, true}}) {
-        BrushDefinition d = sample();
+        Brush::BrushDefinition d = sample();
         d.dab_type = c.dab_type;
         d.pen_control_flags = c.flags;
         std::memcpy(d.identifier, "\x03Ink", 4);
@@ -169,96 +171,96 @@ TEST(BrushDocument, PluginBlocksSurviveOnlyWithTheirFlagAndDab) {
 }
 
 // A value for a row that differs from both the defaults and its neighbours.
-void set_distinct(BrushDefinition& d, const BrushAttribute& a, int i) {
-    auto* base = reinterpret_cast<unsigned char*>(static_cast<BrushDefinitionPacked*>(&d)) + a.offset;
+void set_distinct(Brush::BrushDefinition& d, const Brush::BrushAttribute& a, int i) {
+    auto* base = reinterpret_cast<unsigned char*>(static_cast<Brush::BrushDefinitionPacked*>(&d)) + a.offset;
     auto put = [&](auto v) { std::memcpy(base, &v, sizeof v); };
     switch (a.codec) {
-    case BrushCodec::kFloat:
+    case Brush::BrushCodec::kFloat:
         // Halves survive every written precision; the brush tracking values
         // stay inside the ranges they are clamped to.
         put(a.number >= 156 && a.number <= 159 ? 0.5f : float(i) + 0.5f);
         break;
-    case BrushCodec::kAngle: put(float(i) * 3.1415927f / 180.0f); break;
-    case BrushCodec::kShort: put(int16_t(-i)); break;
-    case BrushCodec::kFlag: put(uint8_t((d.use_multicore + i) % 2)); break;
-    case BrushCodec::kAudioFlag: put(true); break;
-    case BrushCodec::kColor: put(uint32_t(0x00102030 + i)); break;
-    case BrushCodec::kCloneType: put(uint8_t(i % 9)); break;
-    case BrushCodec::kCloneFlags: put(uint8_t(5)); break;
-    case BrushCodec::kAnimator: put(int8_t(2 + i % 10)); break;
-    case BrushCodec::kColorVariabilityType: put(int16_t(3)); break;
-    case BrushCodec::kResType: put(int32_t(0x22275C41 + i % 20)); break; // quote, apostrophe, backslash
-    case BrushCodec::kHex44:
+    case Brush::BrushCodec::kAngle: put(float(i) * 3.1415927f / 180.0f); break;
+    case Brush::BrushCodec::kShort: put(int16_t(-i)); break;
+    case Brush::BrushCodec::kFlag: put(uint8_t((d.use_multicore + i) % 2)); break;
+    case Brush::BrushCodec::kAudioFlag: put(true); break;
+    case Brush::BrushCodec::kColor: put(uint32_t(0x00102030 + i)); break;
+    case Brush::BrushCodec::kCloneType: put(uint8_t(i % 9)); break;
+    case Brush::BrushCodec::kCloneFlags: put(uint8_t(5)); break;
+    case Brush::BrushCodec::kAnimator: put(int8_t(2 + i % 10)); break;
+    case Brush::BrushCodec::kColorVariabilityType: put(int16_t(3)); break;
+    case Brush::BrushCodec::kResType: put(int32_t(0x22275C41 + i % 20)); break; // quote, apostrophe, backslash
+    case Brush::BrushCodec::kHex44:
         for (int k = 0; k < 44; ++k) base[k] = static_cast<unsigned char>(i + 11 * k);
         break;
-    case BrushCodec::kBrushControlFlags: put(int32_t(0x80002001)); break;
-    case BrushCodec::kBrushControlFlags2: put(int32_t(0x48000100)); break;
-    case BrushCodec::kDabType: put(int32_t(0)); break;
-    case BrushCodec::kDabFlags: put(int32_t(0x41)); break;
-    case BrushCodec::kBrushSource: put(int16_t(4)); break;
-    case BrushCodec::kStrokeType: put(int16_t(57)); break;
-    case BrushCodec::kPenType: put(int16_t(133)); break;
-    case BrushCodec::kLiquidInkType: put(int16_t(7)); break;
-    case BrushCodec::kBehaviorFlags: put(int32_t(0x00600801)); break;
-    case BrushCodec::kPenControlFlags: put(int32_t(0x0301)); break;
-    case BrushCodec::kProfile: put(int32_t(1 + i % 13)); break;
-    case BrushCodec::kZDrawingType: put(int16_t(4)); break;
-    case BrushCodec::kZDrawingMask: put(int16_t(0xB)); break;
-    case BrushCodec::kSpringGeometry: put(int16_t(1)); break;
-    case BrushCodec::kName31: {
+    case Brush::BrushCodec::kBrushControlFlags: put(int32_t(0x80002001)); break;
+    case Brush::BrushCodec::kBrushControlFlags2: put(int32_t(0x48000100)); break;
+    case Brush::BrushCodec::kDabType: put(int32_t(0)); break;
+    case Brush::BrushCodec::kDabFlags: put(int32_t(0x41)); break;
+    case Brush::BrushCodec::kBrushSource: put(int16_t(4)); break;
+    case Brush::BrushCodec::kStrokeType: put(int16_t(57)); break;
+    case Brush::BrushCodec::kPenType: put(int16_t(133)); break;
+    case Brush::BrushCodec::kLiquidInkType: put(int16_t(7)); break;
+    case Brush::BrushCodec::kBehaviorFlags: put(int32_t(0x00600801)); break;
+    case Brush::BrushCodec::kPenControlFlags: put(int32_t(0x0301)); break;
+    case Brush::BrushCodec::kProfile: put(int32_t(1 + i % 13)); break;
+    case Brush::BrushCodec::kZDrawingType: put(int16_t(4)); break;
+    case Brush::BrushCodec::kZDrawingMask: put(int16_t(0xB)); break;
+    case Brush::BrushCodec::kSpringGeometry: put(int16_t(1)); break;
+    case Brush::BrushCodec::kName31: {
         // The XML specials and a byte above 127.
         const char text[] = "Quote\" <&> and Latin-1 \xe9 byte";
         base[0] = static_cast<unsigned char>(sizeof text - 1);
         std::memcpy(base + 1, text, sizeof text - 1);
         break;
     }
-    case BrushCodec::kName65:
-    case BrushCodec::kIgnored:
-    case BrushCodec::kEndElement: break;
+    case Brush::BrushCodec::kName65:
+    case Brush::BrushCodec::kIgnored:
+    case Brush::BrushCodec::kEndElement: break;
     }
 }
 
 TEST(BrushDocument, EveryWrittenAttributeRoundTrips) {
-    BrushDefinition d;
+    Brush::BrushDefinition d;
     int i = 1;
-    for (const BrushAttribute& a : brush_attributes())
+    for (const Brush::BrushAttribute& a : Brush::brush_attributes())
         if (a.written) set_distinct(d, a, i++);
     d.audio.size.multiplier = 0.5f;
     const std::string text = written(d, false, false);
-    BrushDefinition back;
+    Brush::BrushDefinition back;
     back.radius = 3.0f;
     ASSERT_TRUE(read(back, text)) << back.last_error << " " << back.last_error_name();
     EXPECT_EQ(back.last_error, -1);
-    for (const BrushAttribute& a : brush_attributes()) {
-        if (!a.written || a.codec == BrushCodec::kName65) continue;
-        const auto* want = reinterpret_cast<const unsigned char*>(static_cast<const BrushDefinitionPacked*>(&d)) + a.offset;
-        const auto* got = reinterpret_cast<const unsigned char*>(static_cast<const BrushDefinitionPacked*>(&back)) + a.offset;
+    for (const Brush::BrushAttribute& a : Brush::brush_attributes()) {
+        if (!a.written || a.codec == Brush::BrushCodec::kName65) continue;
+        const auto* want = reinterpret_cast<const unsigned char*>(static_cast<const Brush::BrushDefinitionPacked*>(&d)) + a.offset;
+        const auto* got = reinterpret_cast<const unsigned char*>(static_cast<const Brush::BrushDefinitionPacked*>(&back)) + a.offset;
         switch (a.codec) {
-        case BrushCodec::kFloat:
-        case BrushCodec::kAngle: {
+        case Brush::BrushCodec::kFloat:
+        case Brush::BrushCodec::kAngle: {
             float w, g;
             std::memcpy(&w, want, 4);
             std::memcpy(&g, got, 4);
-            if (a.codec == BrushCodec::kAngle) EXPECT_NEAR(g, w, 1e-3f) << a.name;
+            if (a.codec == Brush::BrushCodec::kAngle) EXPECT_NEAR(g, w, 1e-3f) << a.name;
             else EXPECT_EQ(g, w) << a.name;
             break;
         }
-        case BrushCodec::kHex44: EXPECT_EQ(std::memcmp(want, got, 44), 0) << a.name; break;
-        case BrushCodec::kName31: EXPECT_EQ(std::memcmp(want, got, 32), 0) << a.name; break;
-        case BrushCodec::kShort:
-        case BrushCodec::kBrushSource:
-        case BrushCodec::kStrokeType:
-        case BrushCodec::kPenType:
-        case BrushCodec::kLiquidInkType:
-        case BrushCodec::kColorVariabilityType:
-        case BrushCodec::kZDrawingType:
-        case BrushCodec::kZDrawingMask:
-        case BrushCodec::kSpringGeometry: EXPECT_EQ(std::memcmp(want, got, 2), 0) << a.name; break;
-        case BrushCodec::kFlag:
-        case BrushCodec::kAudioFlag:
-        case BrushCodec::kCloneType:
-        case BrushCodec::kCloneFlags:
-        case BrushCodec::kAnimator: EXPECT_EQ(*want, *got) << a.name; break;
+        case Brush::BrushCodec::kHex44: EXPECT_EQ(std::memcmp(want, got, 44), 0) << a.name; break;
+        case Brush::BrushCodec::kName31: EXPECT_EQ(std::memcmp(want, got, 32), 0) << a.name; break;
+        case Brush::BrushCodec::kShort:
+        case Brush::BrushCodec::kBrushSource:
+        case Brush::BrushCodec::kStrokeType:
+        case Brush::BrushCodec::kPenType:
+        case Brush::BrushCodec::kLiquidInkType:
+        case Brush::BrushCodec::kColorVariabilityType:
+        case Brush::BrushCodec::kZDrawingType:
+        case Brush::BrushCodec::kZDrawingMask:
+        case Brush::BrushCodec::kSpringGeometry: EXPECT_EQ(std::memcmp(want, got, 2), 0) << a.name; break;
+        case Brush::BrushCodec::kFlag:
+        case Brush::BrushCodec::kAudioFlag:
+        case Brush::BrushCodec::kCloneType:
+        case Brush::BrushCodec::kCloneFlags:
+        case Brush::BrushCodec::kAnimator: EXPECT_EQ(*want, *got) << a.name; break;
         default: EXPECT_EQ(std::memcmp(want, got, 4), 0) << a.name; break;
         }
     }
@@ -271,28 +273,28 @@ TEST(BrushDocument, EveryWrittenAttributeRoundTrips) {
 // back to their defaults: the two outside the document's fixed set are
 // written when the variant sets them.
 TEST(BrushDocument, EverySettingTheReaderFillsSurvivesASave) {
-    BrushDefinition d = sample();
+    Brush::BrushDefinition d = sample();
     d.oil_subtractive = 1;
     d.direction = 0.25f;
     const std::string text = written(d);
     // Each is the last setting of its group, so its line closes the start tag.
     EXPECT_EQ(line_of(text, "oil-subtractive"), "oil-subtractive=\"True\">");
     EXPECT_EQ(line_of(text, "direction"), "direction=\"0.25\">");
-    BrushDefinition back;
+    Brush::BrushDefinition back;
     ASSERT_TRUE(read(back, text)) << back.last_error << " " << back.last_error_name();
     EXPECT_EQ(back.oil_subtractive, 1);
     EXPECT_EQ(back.direction, 0.25f);
     // No other row with a field of its own is left out of the document.
-    for (const BrushAttribute& a : brush_attributes())
-        if (a.codec != BrushCodec::kIgnored && a.codec != BrushCodec::kEndElement &&
+    for (const Brush::BrushAttribute& a : Brush::brush_attributes())
+        if (a.codec != Brush::BrushCodec::kIgnored && a.codec != Brush::BrushCodec::kEndElement &&
             std::strcmp(a.name, "oil-subtractive") != 0 && std::strcmp(a.name, "direction") != 0)
             EXPECT_TRUE(a.written) << a.name;
 }
 
 TEST(BrushDocument, ARecordAsConstructedReadsBack) {
-    BrushDefinition d;
+    Brush::BrushDefinition d;
     d.radius = 3.0f;
-    BrushDefinition back;
+    Brush::BrushDefinition back;
     ASSERT_TRUE(read(back, written(d))) << back.last_error << " " << back.last_error_name();
     EXPECT_TRUE(back == d);
 }
@@ -335,7 +337,7 @@ TEST(BrushDocument, OlderDocumentsGetDefaultsAndFixUps) {
         {"15.0", "Circular", "CloneDrop", 1, 18},
     };
     for (const Case& c : cases) {
-        BrushDefinition d;
+        Brush::BrushDefinition d;
         d.oil_load = 9.0f;
         d.use_multicore = 0;
         ASSERT_TRUE(read(d, document(c.version, c.dab, c.pen, "None"))) << c.version << " " << d.last_error;
@@ -367,9 +369,9 @@ private:
 TEST(BrushDocument, AFailedWriteIsReported) {
     FullBuffer buffer(2000);
     std::ostream out(&buffer);
-    BrushDefinition d = sample();
+    Brush::BrushDefinition d = sample();
     EXPECT_FALSE(d.save_to_XML(out, false, true));
-    EXPECT_EQ(d.last_error, kBrushErrorWrite);
+    EXPECT_EQ(d.last_error, Brush::kBrushErrorWrite);
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -387,10 +389,10 @@ TEST(BrushDocument, BadDocumentsAreRefusedAndLeaveTheRecordAlone) {
         const char* name; // the attribute or element named in the error, or null
     };
     const std::vector<Case> cases = {
-        {"empty", "", kBrushErrorNotWellFormed, nullptr},
-        {"truncated", good.substr(0, good.size() / 2), kBrushErrorNotWellFormed, nullptr},
-        {"not XML", "radius=10", kBrushErrorNotWellFormed, nullptr},
-        {"another root", "<brush><physical-brush-parameters radius=\"1.0\"/></brush>", kBrushErrorNoGroup, nullptr},
+        {"empty", "", Brush::kBrushErrorNotWellFormed, nullptr},
+        {"truncated", good.substr(0, good.size() / 2), Brush::kBrushErrorNotWellFormed, nullptr},
+        {"not XML", "radius=10", Brush::kBrushErrorNotWellFormed, nullptr},
+        {"another root", "<brush><physical-brush-parameters radius=\"1.0\"/></brush>", Brush::kBrushErrorNoGroup, nullptr},
         {"unknown attribute", replaced(good, "\t\tradius=", "\t\tRadius="), 8, "Radius"},
         {"attribute of another group", replaced(good, "\t\tthinness=", "\t\topacity="), 8, "opacity"},
         {"bad real", replaced(good, "radius=\"12.5\"", "radius=\"12.5x\""), 51, "radius"},
@@ -398,30 +400,30 @@ TEST(BrushDocument, BadDocumentsAreRefusedAndLeaveTheRecordAlone) {
         {"short out of range", replaced(good, "njitter=\"0\"", "njitter=\"40000\""), 52, "njitter"},
         {"unknown method", replaced(good, "\"GrainPenOpacity\"", "\"Nonsense\""), 26, "pen-type"},
         {"malformed flag list", replaced(good, "clone-flags=\"\"", "clone-flags=\"Mystery name\""), 40, "clone-flags"},
-        {"required missing", replaced(good, "\t\tthinness=\"1.0\"\n", ""), kBrushErrorMissingRequired, "thinness"},
+        {"required missing", replaced(good, "\t\tthinness=\"1.0\"\n", ""), Brush::kBrushErrorMissingRequired, "thinness"},
         {"only the format group",
          "<orvella-brush-definition><format-control-parameters version-number=\"15.0\" variant-name=\"x\"/>"
          "</orvella-brush-definition>",
-         kBrushErrorMissingRequired, "dab-type"},
+         Brush::kBrushErrorMissingRequired, "dab-type"},
         {"nested element", replaced(good, "\t</well-parameters>", "<inner/>\t</well-parameters>"),
-         kBrushErrorStructure, "inner"},
+         Brush::kBrushErrorStructure, "inner"},
         {"document type", replaced(good, "<!-- Orvella", "<!DOCTYPE x [<!ENTITY e \"1\">]><!-- Orvella"),
-         kBrushErrorDocumentType, "x"},
+         Brush::kBrushErrorDocumentType, "x"},
         {"plain document type", replaced(good, "<!-- Orvella", "<!DOCTYPE orvella-brush-definition><!-- Orvella"),
-         kBrushErrorDocumentType, "orvella-brush-definition"},
+         Brush::kBrushErrorDocumentType, "orvella-brush-definition"},
     };
     for (const Case& c : cases) {
-        BrushDefinition d = sample();
+        Brush::BrushDefinition d = sample();
         d.radius = 7.0f;
         d.res_type = 0x41424344;
         d.pen_control_flags = 0x100;
-        const BrushDefinition before = d;
+        const Brush::BrushDefinition before = d;
         EXPECT_FALSE(read(d, c.text)) << c.what;
         EXPECT_EQ(d.last_error, c.error) << c.what;
         if (c.name) {
             EXPECT_STREQ(d.last_error_name(), c.name) << c.what;
         }
-        EXPECT_STRNE(brush_error_text(d.last_error), "unknown brush definition error") << c.what;
+        EXPECT_STRNE(Brush::brush_error_text(d.last_error), "unknown brush definition error") << c.what;
         EXPECT_TRUE(d == before) << c.what;
         EXPECT_EQ(d.radius, 7.0f) << c.what;
         EXPECT_EQ(d.res_type, 0x41424344) << c.what;
@@ -445,9 +447,9 @@ TEST(BrushDocument, RefusalsSayWhatIsWrong) {
         {"not XML", "radius=10", "the document is not well-formed XML"},
     };
     for (const auto& c : cases) {
-        BrushDefinition d;
+        Brush::BrushDefinition d;
         EXPECT_FALSE(read(d, c.text)) << c.what;
-        EXPECT_STREQ(brush_error_text(d.last_error), c.says) << c.what;
+        EXPECT_STREQ(Brush::brush_error_text(d.last_error), c.says) << c.what;
     }
 }
 
@@ -458,7 +460,7 @@ TEST(BrushDocument, TheReaderHandsExpatTheWholeDocument) {
     const std::string text =
         replaced(plain_document(), "<!-- Orvella", "<!-- " + std::string(500000, 'x') + " --><!-- Orvella");
     orvella_test::ExpatFeedCount count;
-    BrushDefinition d;
+    Brush::BrushDefinition d;
     ASSERT_TRUE(read(d, text)) << d.last_error;
     EXPECT_FLOAT_EQ(d.radius, 12.5f);
     EXPECT_EQ(count.feeds().calls, 1u);
@@ -468,7 +470,7 @@ TEST(BrushDocument, TheReaderHandsExpatTheWholeDocument) {
 // A flag name from a later version is passed over: the document reads with
 // the names this version knows.
 TEST(BrushDocument, UnknownFlagNamesDoNotRefuseTheDocument) {
-    BrushDefinition d = sample();
+    Brush::BrushDefinition d = sample();
     d.brush_control_flags = int32_t(0x80002000);
     d.clone_flags = 0x04;
     const std::string good = written(d);
@@ -476,7 +478,7 @@ TEST(BrushDocument, UnknownFlagNamesDoNotRefuseTheDocument) {
                                                "brush-control-flags=\"SpacingSize|Future|Bleed\""),
                                       "clone-flags=\"Clone4PtTiling\"", "clone-flags=\"Mystery|Clone4PtTiling\"");
     ASSERT_NE(text, good);
-    BrushDefinition back;
+    Brush::BrushDefinition back;
     ASSERT_TRUE(read(back, text)) << back.last_error << " " << back.last_error_name();
     EXPECT_EQ(uint32_t(back.brush_control_flags), 0x80002000u);
     EXPECT_EQ(back.clone_flags, 0x04);
@@ -486,37 +488,37 @@ TEST(BrushDocument, UnknownFlagNamesDoNotRefuseTheDocument) {
 TEST(BrushDocument, ReadingEdgeCases) {
     const std::string good = plain_document();
     // An element of another kind directly in the root is passed over.
-    BrushDefinition d;
+    Brush::BrushDefinition d;
     ASSERT_TRUE(read(d, replaced(good, "\t<brush-type-parameters", "\t<future-parameters a=\"1\"/>\n\t<brush-type-parameters")));
     EXPECT_FLOAT_EQ(d.radius, 12.5f);
     // The end marker stops the reading of its element: what follows counts as missing.
-    BrushDefinition e;
+    Brush::BrushDefinition e;
     ASSERT_TRUE(read(e, replaced(good, "\t\tdiffuse-direction-amount=", "\t\tdiffuse-direction-accentuation=\"1\"\n\t\tdiffuse-direction-amount=")));
-    BrushDefinition f;
+    Brush::BrushDefinition f;
     EXPECT_FALSE(read(f, replaced(good, "\t\tdepth=", "\t\tdiffuse-direction-accentuation=\"1\"\n\t\tdepth=")))
         << "required attributes after the marker are missing";
     // Ignored attributes are accepted.
-    BrushDefinition g;
+    Brush::BrushDefinition g;
     EXPECT_TRUE(read(g, replaced(good, "\t\tradius=", "\t\tuse-feature-map=\"whatever\"\n\t\tradius=")));
     // A document larger than any brush document is refused.
-    BrushDefinition h;
+    Brush::BrushDefinition h;
     EXPECT_FALSE(read(h, replaced(good, "<!-- Orvella", "<!-- " + std::string(2 << 20, 'x') + " --><!-- Orvella")));
-    EXPECT_EQ(h.last_error, kBrushErrorTooLarge);
+    EXPECT_EQ(h.last_error, Brush::kBrushErrorTooLarge);
 }
 
 // The brush in effect keeps the radius its size control can show.
-class SizeControl : public IBrushSizeControl {
+class SizeControl : public Brush::IBrushSizeControl {
 public:
-    const BrushDefinition* in_effect = nullptr;
+    const Brush::BrushDefinition* in_effect = nullptr;
     int32_t shown = 0;
-    const BrushDefinition* brush_in_effect() const override { return in_effect; }
+    const Brush::BrushDefinition* brush_in_effect() const override { return in_effect; }
     void set_size_log(int32_t log) override { shown = log; }
 };
 
 TEST(BrushDocument, TheBrushInEffectRoundsItsRadiusThroughTheSizeLogarithm) {
     SizeControl control;
-    auto* before = Registered<IBrushSizeControl>::set(&control);
-    BrushDefinition current, other;
+    auto* before = Registered<Brush::IBrushSizeControl>::set(&control);
+    Brush::BrushDefinition current, other;
     control.in_effect = &current;
     const std::string text = replaced(plain_document(), "radius=\"12.5\"", "radius=\"12.3456\"");
     ASSERT_TRUE(read(current, text));
@@ -525,7 +527,7 @@ TEST(BrushDocument, TheBrushInEffectRoundsItsRadiusThroughTheSizeLogarithm) {
     EXPECT_NE(current.radius, other.radius);
     EXPECT_NEAR(current.radius, 12.3456f, 1e-3f);
     EXPECT_FLOAT_EQ(other.radius, 12.3456f);
-    Registered<IBrushSizeControl>::set(before);
+    Registered<Brush::IBrushSizeControl>::set(before);
 }
 
 TEST(BrushDocument, SeedDocumentsOfTheFuzzTargetRead) {
@@ -543,7 +545,7 @@ TEST(BrushDocument, SeedDocumentsOfTheFuzzTargetRead) {
                           Seed{"rake.xml", true}}) {
         std::ifstream in(folder + "/" + s.file, std::ios::binary);
         ASSERT_TRUE(in) << s.file;
-        BrushDefinition d;
+        Brush::BrushDefinition d;
         EXPECT_EQ(d.open_from_XML(in, L"seed"), s.good) << s.file << " " << d.last_error;
     }
 }

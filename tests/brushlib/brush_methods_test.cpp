@@ -7,6 +7,8 @@
 #include "support/current_brush.h"
 #include <map>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brushlib_test {
 
 TEST(BrushMethods, TypesAndPairsConvertBothWays) {
@@ -104,7 +106,7 @@ TEST_F(BrushMethodControls, WetControlsFollowDabStrokeAndMethod) {
 }
 
 TEST_F(BrushMethodControls, PopupsCloneAndGrainControlsFollowTheBrush) {
-    BrushDefinition& b = active_brush().bdef;
+    Brush::BrushDefinition& b = active_brush().bdef;
     b.dab_type = 0;
     b.stroke_type = 0;
     b.pen_type = 13; // hard cover cloning

@@ -17,6 +17,8 @@
 #include "support/current_brush.h"
 #include <filesystem>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brushlib_test {
 
 using Zantiq::Orvella::DataBinding::LibraryItemPreviewEventArgs;
@@ -106,7 +108,7 @@ TEST_F(PaletteLibrary, SwitchesNotifyEveryListenerAndTheButtonOpensTheWelcomeTab
 }
 
 TEST(BrushPressure, AVariantWithBrushTrackingBringsItsOwnResponse) {
-    BrushDefinition b;
+    Brush::BrushDefinition b;
     int32_t scale = 0, power = 0;
     b.use_brush_tracking = 0;
     pressure_response(b, scale, power);

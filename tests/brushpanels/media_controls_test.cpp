@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace media_controls_test {
 namespace {
 
@@ -57,7 +59,7 @@ protected:
         media_control_values() = MediaControlValues{};
         BrushParamsTest::TearDown();
     }
-    BrushDefinition& brush() { return active_brush().bdef; }
+    Brush::BrushDefinition& brush() { return active_brush().bdef; }
     MediaControlsSpy controls;
     orvella_test::ScopedSlot<Registered<IBrushControls>> slot{&controls};
 };

@@ -14,6 +14,8 @@
 #include "support/current_brush.h"
 #include <gtest/gtest.h>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace brushpanels_test {
 namespace {
 
@@ -82,7 +84,7 @@ TEST(SpecklePresetFiles, OnlyTheFolderOwnXmlFilesInNameOrder) {
 class SpecklePresets : public brushparams_test::BrushParamsTest {};
 
 TEST_F(SpecklePresets, APresetSetsThePanelAndTheBrushAndIsRecorded) {
-    BrushDefinition& b = active_brush().bdef;
+    Brush::BrushDefinition& b = active_brush().bdef;
     dynamic_stamp_ui().Update();
     DynamicDabsSettingsValues v;
     v.count = 0.5f;
@@ -106,7 +108,7 @@ TEST_F(SpecklePresets, APresetSetsThePanelAndTheBrushAndIsRecorded) {
     EXPECT_NE(recording.text().find("ds_speckle_thickness"), std::string::npos) << recording.text();
 
     // Indexes at or past the end apply and name nothing.
-    const BrushDefinition after = b;
+    const Brush::BrushDefinition after = b;
     for (unsigned long index : {1ul, 99ul, static_cast<unsigned long>(-1)}) {
         EXPECT_FALSE(list.apply(index));
         EXPECT_EQ(list.getName(index), L"");

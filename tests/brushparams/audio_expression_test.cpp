@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 namespace AE = Zantiq::Orvella::BrushParams::AudioExpression;
@@ -276,7 +278,7 @@ TEST_F(AudioExpressionTest, TheDeviceManagerAsksItsHandlerOnlyForANewIndex) {
 
 TEST_F(AudioExpressionTest, ThePanelWritesCheckedTargetsIntoTheVariantAndFollowsANewOne) {
     auto& panel = Zantiq::Orvella::BrushParams::AudioExpressionUI::instance();
-    BrushDefinition& b = active_brush().bdef;
+    Brush::BrushDefinition& b = active_brush().bdef;
     b.audio = {};
     panel.update();
     EXPECT_EQ(b.audio.size.multiplier, 1.0f) << "the settings' multipliers apply to a variant without them";

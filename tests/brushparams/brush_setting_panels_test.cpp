@@ -118,13 +118,13 @@ TEST_F(SettingPanels, JitterParametersReachTheirOwnFields) {
     struct Case {
         int16_t parameter;
         int source;
-        float BrushDefinitionPacked::*field;
+        float Brush::BrushDefinitionPacked::*field;
     };
     const Case cases[] = {
-        {218, 0, &BrushDefinitionPacked::radius_jitter},
-        {220, 2, &BrushDefinitionPacked::feature_size_jitter},
-        {233, 15, &BrushDefinitionPacked::depth_jitter_scale},
-        {237, 19, &BrushDefinitionPacked::min_grain_fraction},
+        {218, 0, &Brush::BrushDefinitionPacked::radius_jitter},
+        {220, 2, &Brush::BrushDefinitionPacked::feature_size_jitter},
+        {233, 15, &Brush::BrushDefinitionPacked::depth_jitter_scale},
+        {237, 19, &Brush::BrushDefinitionPacked::min_grain_fraction},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(jitter_ui().SetByParameter(c.parameter, 0.375f)) << c.parameter;

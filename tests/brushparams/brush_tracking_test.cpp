@@ -272,7 +272,7 @@ TEST_F(BrushTrackingTest, GlobalScopeOkStoresAndCancelRestores) {
 TEST_F(BrushTrackingTest, VariantScopeEditsTheVariantAndWritesNoRecord) {
     get_BTST_resource();
     const TrackingValues globals = global_values();
-    BrushDefinition& b = active_brush().bdef;
+    Brush::BrushDefinition& b = active_brush().bdef;
     b.use_brush_tracking = 0;
     b.brush_tracking_vscale = 4.0f;
     b.brush_tracking_ppower = 1.0f;

@@ -11,6 +11,8 @@
 #include "brushparams/brush_parameters.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace check_boxes_test {
 
 class TestControls : public IBrushControls {
@@ -34,7 +36,7 @@ protected:
         Registered<IBrushControls>::set(nullptr);
         active_brush().bdef = saved;
     }
-    BrushDefinition saved;
+    Brush::BrushDefinition saved;
     TestControls controls;
 };
 

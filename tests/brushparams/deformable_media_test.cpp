@@ -15,6 +15,8 @@
 #include "brushparams_fixture.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace deformable_media_test {
 
 using orvella_test::session_from_text;
@@ -50,7 +52,7 @@ protected:
 };
 
 TEST_F(DeformableMedia, TheSwitchSetsTheFlagAndEnablesTheTipsByDabType) {
-    BrushDefinition& b = active_brush().bdef;
+    Brush::BrushDefinition& b = active_brush().bdef;
     const struct {
         int dab_type;
         bool on;
@@ -106,7 +108,7 @@ TEST_F(DeformableMedia, ScriptLinesReplayAndPrintInTheirKinds) {
     }
     active_brush().bdef.dab_type = 8;
     ASSERT_TRUE(Play("fanness_slider 50 percent\nlength_slider 0.75\ndeformable_brush checked\nbrush_tip 3\n"));
-    const BrushDefinition& b = active_brush().bdef;
+    const Brush::BrushDefinition& b = active_brush().bdef;
     EXPECT_FLOAT_EQ(b.dm_fanness, 0.5f);
     EXPECT_FLOAT_EQ(b.dm_length, 0.75f);
     EXPECT_NE(b.behavior_flags & 0x400000, 0);

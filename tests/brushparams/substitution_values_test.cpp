@@ -14,6 +14,8 @@
 #include "databinding/data_source_registry.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace substitution_values_test {
 
 using Zantiq::Orvella::BrushParams::BrushSubstitutionState;
@@ -70,9 +72,9 @@ TEST(SubstitutionValue, SetsCallTheSetterOncePerRealChange) {
 class TestSubstitution : public IBrushSubstitutionState {
 public:
     bool has_substitution() override { return set_up; }
-    BrushDefinition* substitution_brush() override { return brush; }
+    Brush::BrushDefinition* substitution_brush() override { return brush; }
     bool set_up = true;
-    BrushDefinition* brush = nullptr;
+    Brush::BrushDefinition* brush = nullptr;
 };
 
 class SubstitutionControls : public ::testing::Test {
@@ -91,7 +93,7 @@ protected:
         active_brush().bdef = saved;
         brush_parameter_values() = saved_values;
     }
-    BrushDefinition saved, sub;
+    Brush::BrushDefinition saved, sub;
     BrushParameterValues saved_values;
     TestSubstitution state;
 };

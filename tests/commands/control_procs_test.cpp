@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using Zantiq::Orvella::Commands::ChangeProc;
 using Zantiq::Orvella::Commands::ControlProcedures;
 using Zantiq::Orvella::Commands::GroupDoubleClickProc;
@@ -110,8 +112,8 @@ TEST_F(ControlProcs, SliderRowsAreTheRecordedTable) {
     }
     ASSERT_EQ(expected.size(), 145u);
     std::set<int> brushSliders;
-    for (const BrushSetting& s : brush_settings())
-        if (s.control.kind == BrushControlKind::kSlider) brushSliders.insert(s.control.command);
+    for (const Brush::BrushSetting& s : Brush::brush_settings())
+        if (s.control.kind == Brush::BrushControlKind::kSlider) brushSliders.insert(s.control.command);
     std::set<int> recordedBrushSliders;
     for (auto at = expected.begin(); at != expected.end();) {
         if (!brushSliders.count(at->first)) {

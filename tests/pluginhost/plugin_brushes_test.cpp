@@ -87,15 +87,15 @@ protected:
         unpacked.clear();
         failing_lock = nullptr;
         saved_ = active_brush().bdef;
-        active_brush().bdef = BrushDefinition{};
+        active_brush().bdef = Brush::BrushDefinition{};
         active_brush().bdef.pen_type = 2;
     }
     void TearDown() override {
-        active_brush().bdef = BrushDefinition{};
+        active_brush().bdef = Brush::BrushDefinition{};
         update_plugin_brushes(Brush::ActiveBrushOwner::get());
         before_install_plugins();
         active_brush().bdef = saved_;
-        Registered<IPluginBrushes>::set(nullptr);
+        Registered<Brush::IPluginBrushes>::set(nullptr);
     }
     // A built-in module registering the brushes `register_them` adds.
     void start(void (*register_them)()) {
@@ -121,7 +121,7 @@ protected:
         return &kept.back();
     }
     static void (*registering)();
-    BrushDefinition saved_;
+    Brush::BrushDefinition saved_;
 };
 void (*PluginBrushesTest::registering)() = nullptr;
 
@@ -131,7 +131,7 @@ using Heard = std::vector<std::pair<std::string, void*>>;
 // locked again and the definition gets its method type back.
 TEST_F(PluginBrushesTest, ABrushThatFailsItsLockLeavesTheCurrentBrush) {
     start(two_methods_and_a_stroke);
-    IPluginBrushes& brushes = Registered<IPluginBrushes>::get();
+    Brush::IPluginBrushes& brushes = Registered<Brush::IPluginBrushes>::get();
     active_brush().bdef.pen_type = 100;
     update_plugin_brushes(Brush::ActiveBrushOwner::get());
     ASSERT_EQ(plugin_brush_pcp()->plugin_ref, &ref_a);
@@ -155,7 +155,7 @@ TEST_F(PluginBrushesTest, ABrushThatFailsItsLockLeavesTheCurrentBrush) {
 
 TEST_F(PluginBrushesTest, TheLockMovesWithTheSelectedBrushAndOnlyWhenItChanges) {
     start(two_methods_and_a_stroke);
-    IPluginBrushes& brushes = Registered<IPluginBrushes>::get();
+    Brush::IPluginBrushes& brushes = Registered<Brush::IPluginBrushes>::get();
     struct Step {
         int16_t method, stroke;
         Heard sent;
@@ -200,7 +200,7 @@ TEST_F(PluginBrushesTest, TheStrokeProceduresABrushInstalledGoWhenItIsUnlocked) 
 
 TEST_F(PluginBrushesTest, IdentifiersSelectMethodBrushesAndRebindMovedMenuNumbers) {
     start(two_methods_and_a_stroke);
-    IPluginBrushes& brushes = Registered<IPluginBrushes>::get();
+    Brush::IPluginBrushes& brushes = Registered<Brush::IPluginBrushes>::get();
     EXPECT_FALSE(brushes.set_plugin_brush_by_identifier(bytes(pascal("Stroke S"))));
     EXPECT_FALSE(brushes.set_plugin_brush_by_identifier(bytes(pascal("Nobody"))));
     EXPECT_EQ(active_brush().bdef.pen_type, 2);
@@ -223,7 +223,7 @@ TEST_F(PluginBrushesTest, IdentifiersSelectMethodBrushesAndRebindMovedMenuNumber
         {101, 0, "Missing", false, 101, 0},
     };
     for (const Case& c : cases) {
-        BrushDefinition d;
+        Brush::BrushDefinition d;
         d.pen_type = c.method;
         d.stroke_type = c.stroke;
         EXPECT_EQ(brushes.set_brush_type(bytes(pascal(c.identifier)), &d), c.rebound) << c.identifier;
@@ -236,7 +236,7 @@ TEST_F(PluginBrushesTest, IdentifiersSelectMethodBrushesAndRebindMovedMenuNumber
 
 TEST_F(PluginBrushesTest, SettingsMoveBetweenVariantsAndTheActiveBrushOnlyWhenTheyFit) {
     start(two_methods_and_a_stroke);
-    IPluginBrushes& brushes = Registered<IPluginBrushes>::get();
+    Brush::IPluginBrushes& brushes = Registered<Brush::IPluginBrushes>::get();
     active_brush().bdef.pen_type = 100;
     brushes.update_plugin_brushes();
     struct Case {
@@ -250,7 +250,7 @@ TEST_F(PluginBrushesTest, SettingsMoveBetweenVariantsAndTheActiveBrushOnlyWhenTh
         {"size=9", kXqzCannot, "before"},               // a failed pack keeps the settings
     };
     for (const Case& c : cases) {
-        BrushDefinition d;
+        Brush::BrushDefinition d;
         std::memcpy(d.private_data, "\x06" "before", 7);
         pack_answer = c.answer;
         pack_result = c.result;
@@ -260,7 +260,7 @@ TEST_F(PluginBrushesTest, SettingsMoveBetweenVariantsAndTheActiveBrushOnlyWhenTh
         EXPECT_EQ(std::string(reinterpret_cast<char*>(d.private_data + 1), d.private_data[0]), c.kept);
     }
 
-    BrushDefinition d;
+    Brush::BrushDefinition d;
     std::memcpy(d.private_data, "\x06size=4", 7);
     brushes.plugin_brush_variant_load(d);
     EXPECT_EQ(unpacked, std::string(kXqzBrushUnpackSelector) + ":size=4");
@@ -273,14 +273,14 @@ TEST_F(PluginBrushesTest, SettingsMoveBetweenVariantsAndTheActiveBrushOnlyWhenTh
     active_brush().bdef.pen_type = 101;
     brushes.update_plugin_brushes();
     heard.clear();
-    BrushDefinition plain;
+    Brush::BrushDefinition plain;
     brushes.plugin_brush_variant_save(plain);
     brushes.plugin_brush_variant_load(plain);
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(std::string(reinterpret_cast<char*>(plain.identifier)), pascal("Brush B"));
 
     // Layer settings go to the layer kind the variant names.
-    BrushDefinition layered;
+    Brush::BrushDefinition layered;
     std::memcpy(layered.pf_identifier, "\x07Layer L", 8);
     std::memcpy(layered.pf_private_data, "\x02on", 3);
     brushes.pf_variant_load(layered);
@@ -293,7 +293,7 @@ TEST_F(PluginBrushesTest, SettingsMoveBetweenVariantsAndTheActiveBrushOnlyWhenTh
 
 TEST_F(PluginBrushesTest, OptionsGoToTheActiveBrushAndANewStartForgetsIt) {
     start(two_methods_and_a_stroke);
-    IPluginBrushes& brushes = Registered<IPluginBrushes>::get();
+    Brush::IPluginBrushes& brushes = Registered<Brush::IPluginBrushes>::get();
     EXPECT_FALSE(brushes.plugin_brush_options());
     active_brush().bdef.pen_type = 101;
     brushes.update_plugin_brushes();

@@ -210,13 +210,13 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     Layers::ILayerCopies* copies = &Layers::LayerCopies::get();
     Layers::IVectorLayers* vectors = &Layers::VectorLayers::get();
     FileIO::INativePlugins* save = &Registered<FileIO::INativePlugins>::get();
-    IPluginBrushes* brushes = &Registered<IPluginBrushes>::get();
+    Brush::IPluginBrushes* brushes = &Registered<Brush::IPluginBrushes>::get();
     Picture::IDocumentWindows* windows = &Registered<Picture::IDocumentWindows>::get();
     IStrokeDisplay* strokes = &Registered<IStrokeDisplay>::get();
     Brush::IEngineDisplayHost* engine = &Registered<Brush::IEngineDisplayHost>::get();
     EXPECT_TRUE(Registered<Picture::IPluginHost>::isRegistered());
     EXPECT_TRUE(Registered<FileIO::INativePlugins>::isRegistered());
-    EXPECT_TRUE(Registered<IPluginBrushes>::isRegistered());
+    EXPECT_TRUE(Registered<Brush::IPluginBrushes>::isRegistered());
 
     register_plugin_host();
     watch_display();
@@ -224,7 +224,7 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     EXPECT_EQ(&Layers::LayerCopies::get(), copies);
     EXPECT_EQ(&Layers::VectorLayers::get(), vectors);
     EXPECT_EQ(&Registered<FileIO::INativePlugins>::get(), save);
-    EXPECT_EQ(&Registered<IPluginBrushes>::get(), brushes);
+    EXPECT_EQ(&Registered<Brush::IPluginBrushes>::get(), brushes);
     EXPECT_EQ(&Registered<Picture::IDocumentWindows>::get(), windows);
     EXPECT_EQ(&Registered<IStrokeDisplay>::get(), strokes);
     EXPECT_EQ(&Registered<Brush::IEngineDisplayHost>::get(), engine);

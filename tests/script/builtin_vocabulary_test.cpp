@@ -18,6 +18,7 @@
 #include <string>
 #include "support/test_support.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace script_test {
@@ -118,7 +119,7 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
 // declarations are in tests/data/effects/declared_effect_handlers.tsv.
 TEST_F(BuiltinVocabulary, TheTableIsTheRecordedOneWithTheBrushSettingsFromTheirRows) {
     std::set<std::string> faceKeywords;
-    for (const BrushSetting* s : brush_script_controls()) faceKeywords.insert(s->control.script.keyword);
+    for (const Brush::BrushSetting* s : Brush::brush_script_controls()) faceKeywords.insert(s->control.script.keyword);
     const std::map<std::string, std::string> recorded = RecordedHandlerLines("script/builtin_handlers.tsv", faceKeywords);
     ASSERT_FALSE(recorded.empty());
     std::set<std::string> twice;
@@ -129,25 +130,25 @@ TEST_F(BuiltinVocabulary, TheTableIsTheRecordedOneWithTheBrushSettingsFromTheirR
     // records under its face's parameter, a slider's value 32-bit; its
     // implementation is attached to its row, and a face's handler can be
     // reached by no name.
-    ASSERT_FALSE(brush_script_controls().empty());
-    for (const BrushSetting* s : brush_script_controls()) {
-        const BrushScriptFace& f = s->control.script;
+    ASSERT_FALSE(Brush::brush_script_controls().empty());
+    for (const Brush::BrushSetting* s : Brush::brush_script_controls()) {
+        const Brush::BrushScriptFace& f = s->control.script;
         const int i = keywordIndex(f.keyword);
         ASSERT_GE(i, 0) << f.keyword;
         EXPECT_EQ(vocab.kw_table[i].handler, vocab.pn_table[f.token].handler) << f.keyword;
-        EXPECT_EQ(vocab.pn_table[f.token].flags & 1, s->control.kind == BrushControlKind::kSlider ? 1 : 0)
+        EXPECT_EQ(vocab.pn_table[f.token].flags & 1, s->control.kind == Brush::BrushControlKind::kSlider ? 1 : 0)
             << f.keyword;
         EXPECT_FALSE(brush_setting_handler_attached(*s)) << f.keyword;
     }
-    const BrushSetting& row = *brush_script_controls()[3];
+    const Brush::BrushSetting& row = *Brush::brush_script_controls()[3];
     auto answer = [](short, session_channel*, token_header*, char**, bool) { return true; };
     ASSERT_TRUE(attach_brush_setting_handler(row, answer));
     EXPECT_TRUE(brush_setting_handler_attached(row));
-    EXPECT_FALSE(brush_setting_handler_attached(*brush_script_controls()[4]));
+    EXPECT_FALSE(brush_setting_handler_attached(*Brush::brush_script_controls()[4]));
     EXPECT_TRUE(attach_brush_setting_handler(row, nullptr));
     EXPECT_FALSE(brush_setting_handler_attached(row));
     // A row without a face has no handler to attach.
-    const BrushSetting& faceless = brush_settings()[0];
+    const Brush::BrushSetting& faceless = Brush::brush_settings()[0];
     ASSERT_EQ(faceless.control.script.keyword, nullptr);
     EXPECT_FALSE(attach_brush_setting_handler(faceless, answer));
 }

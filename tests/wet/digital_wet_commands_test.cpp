@@ -11,6 +11,7 @@
 #include "support/test_support.h"
 #include "wet/digital_wet_commands.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Wet = Zantiq::Orvella::Wet;
@@ -20,7 +21,7 @@ namespace {
 // Wet paint states are freed, as the brush media's owner frees them.
 class FreeingMedia : public Picture::IMediaState {
 public:
-    void delete_digital_wet(DigitalWet* wet) override { delete wet; }
+    void delete_digital_wet(Brush::DigitalWet* wet) override { delete wet; }
 };
 
 class DigitalWetCommandsTest : public WetTest {
@@ -28,7 +29,7 @@ protected:
     void SetUp() override {
         WetTest::SetUp();
         mCanvas = Document(240, 240);
-        mCanvas->digital_wet = new DigitalWet(mCanvas, 65, true, active_brush().bdef.pen_type);
+        mCanvas->digital_wet = new Brush::DigitalWet(mCanvas, 65, true, active_brush().bdef.pen_type);
         mCanvas->digital_wet->is_dry = false;
     }
     void TearDown() override {
@@ -58,7 +59,7 @@ TEST_F(DigitalWetCommandsTest, TheQuestionDecidesWhetherThePaintIsDried) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        if (mCanvas->digital_wet == nullptr) mCanvas->digital_wet = new DigitalWet(mCanvas, 65, true, active_brush().bdef.pen_type);
+        if (mCanvas->digital_wet == nullptr) mCanvas->digital_wet = new Brush::DigitalWet(mCanvas, 65, true, active_brush().bdef.pen_type);
         mCanvas->digital_wet->is_dry = false;
         mAlerts.shown.clear();
         mAlerts.answer = k.answer;

@@ -245,20 +245,20 @@ TEST_F(LiquidInkLayerTest, BrushesPaintIntoTheLayersFields) {
     liquid_ink_layer* l = InkLayer(240, 240);
     ASSERT_NE(l, nullptr);
     ASSERT_TRUE(init_floating_undo(mCanvas, l, false, 1, nullptr, true));
-    liquid_ink_fields* fields = LiquidInkLayers::get().ink_layer(l);
+    Brush::liquid_ink_fields* fields = Brush::LiquidInkLayers::get().ink_layer(l);
     ASSERT_NE(fields, nullptr);
     EXPECT_EQ(fields->height_db, l->ink_height());
     EXPECT_EQ(fields->color_db, l->ink_colour());
-    const liquid_ink_undo_planes saved = LiquidInkLayers::get().latest_undo(mCanvas);
+    const Brush::liquid_ink_undo_planes saved = Brush::LiquidInkLayers::get().latest_undo(mCanvas);
     EXPECT_NE(saved.height, nullptr);
     EXPECT_NE(saved.color, nullptr);
-    EXPECT_EQ(LiquidInkLayers::get().ink_layer(mCanvas), nullptr) << "the canvas is no ink layer";
+    EXPECT_EQ(Brush::LiquidInkLayers::get().ink_layer(mCanvas), nullptr) << "the canvas is no ink layer";
 
     const Brush::brush_def_record kept = active_brush().bdef;
-    active_brush().bdef.liquid_ink_type = kLiquidInkPlusColor;
+    active_brush().bdef.liquid_ink_type = Brush::kLiquidInkPlusColor;
     active_brush().bdef.smoothness = 0.5f;
     active_brush().bdef.volume = 1.0f;
-    Rect changed = kLiquidInkNoRect;
+    Rect changed = Brush::kLiquidInkNoRect;
     fields->PretouchTiles(active_brush().bdef, 60, 60, 12);
     fields->RenderLiquidInk(active_brush(), 60, 60, 10, 0x00336699u, 1.0f, changed);
     active_brush().bdef = kept;

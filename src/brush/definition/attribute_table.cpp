@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 constexpr BrushGroup kGroups[] = {
@@ -78,3 +80,5 @@ const BrushAttribute* brush_attribute(int16_t group, const char* name) {
     if (it == keys.end() || it->group != group || it->name != probe.name) return nullptr;
     return it->row;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -10,6 +10,8 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_settings_table.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // The attribute rows are the rows of the brush settings table.
 using BrushAttribute = BrushSetting;
 
@@ -33,3 +35,5 @@ struct BrushGroup {
     const char* name;
 };
 std::span<const BrushGroup> brush_groups();
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <initializer_list>
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // A real as 16.16: value x 65536 + 0.5 truncated toward zero; outside the
@@ -317,3 +319,5 @@ void BrushDefinition::encode_modified_fields(const BrushDefinition& old, session
     w.claim({135});
     w.other_settings(*this, o);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <span>
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 struct NamedValue {
@@ -623,3 +625,5 @@ void BrushDefinition::test_append_mask(char* out, int mask, int value, const cha
     if (out[0]) std::strcat(out, "|");
     std::strcat(out, name);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -12,6 +12,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -485,3 +487,5 @@ const char* brush_error_text(int error) {
     default: return "unknown brush definition error";
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

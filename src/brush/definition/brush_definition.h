@@ -10,6 +10,8 @@
 
 struct session_channel;
 
+namespace Zantiq::Orvella::Brush {
+
 // The persistent part of a brush definition, in record order. Each field is
 // named by the XML attribute that stores it; angles marked radians are held
 // in radians. Every field has a defined value from construction on.
@@ -535,3 +537,5 @@ char* format_float(float value, const char* format, char* out);
 char* format_pascal_string(const unsigned char* text, char* out);
 std::string format_wstring(const std::wstring& text);
 bool string_to_float(float& value, const char* text);
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,8 +13,11 @@
 
 #include "platform/core/registered.h"
 
-class BrushDefinition;
 struct session_channel;
+
+namespace Zantiq::Orvella::Brush {
+
+class BrushDefinition;
 
 // The recorder's parameter-change tokens. Headless: nothing is recording, so
 // the tokens are dropped.
@@ -84,3 +87,5 @@ public:
 
 // The bytes of the old packed record that the definition trusts.
 inline constexpr size_t kOldBrushRecordSize = 452;
+
+} // namespace Zantiq::Orvella::Brush

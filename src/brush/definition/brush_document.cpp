@@ -16,6 +16,8 @@
 #include <ostream>
 #include <string>
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 template <class T>
@@ -319,3 +321,5 @@ bool BrushDefinition::open_from_XML(std::istream& in, const std::wstring& path) 
     if (radius_read) apply_radius_rule();
     return true;
 }
+
+} // namespace Zantiq::Orvella::Brush

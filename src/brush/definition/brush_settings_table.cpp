@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 using P = BrushDefinitionPacked;
@@ -890,3 +892,5 @@ float& brush_setting_float(BrushDefinitionPacked& d, const BrushSetting& s) {
 float brush_setting_float(const BrushDefinitionPacked& d, const BrushSetting& s) {
     return *reinterpret_cast<const float*>(reinterpret_cast<const unsigned char*>(&d) + s.offset);
 }
+
+} // namespace Zantiq::Orvella::Brush

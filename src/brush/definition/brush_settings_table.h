@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <span>
 
+namespace Zantiq::Orvella::Brush {
+
 struct BrushDefinitionPacked;
 class BrushDefinition;
 
@@ -207,3 +209,5 @@ void brush_setting_set_integer(BrushDefinitionPacked& d, const BrushSetting& s, 
 // The float field of a row in a record (the row's codec is kFloat or kAngle).
 float& brush_setting_float(BrushDefinitionPacked& d, const BrushSetting& s);
 float brush_setting_float(const BrushDefinitionPacked& d, const BrushSetting& s);
+
+} // namespace Zantiq::Orvella::Brush

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace Zantiq::Orvella::Brush {
+
 char* format_bool(bool value, char* out) {
     std::strcpy(out, value ? "True" : "False");
     return out;
@@ -103,3 +105,5 @@ float speckle_count_from_feature_size(float size) {
     const float q = (100.0f - size) / 99.0f;
     return float(double(q) * double(q));
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -2,6 +2,8 @@
 // count a dynamic stamp brush's feature size gives.
 #pragma once
 
+namespace Zantiq::Orvella::Brush {
+
 enum class RealParse { kOk, kMalformed, kOutOfRange };
 
 // An optional leading "-", digits with an optional "." among them, and an
@@ -12,3 +14,5 @@ RealParse parse_real(const char* text, float& value);
 // The speckle count of a dynamic stamp brush's feature size: ((100 - size) /
 // 99) squared; size 1 gives 1, 100 gives 0.
 float speckle_count_from_feature_size(float size);
+
+} // namespace Zantiq::Orvella::Brush

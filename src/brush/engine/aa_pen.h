@@ -7,7 +7,9 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 

@@ -13,7 +13,9 @@
 #include "brush/engine/grain_source.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 namespace Zantiq::Orvella::Picture {
 class picture;
 } // namespace Zantiq::Orvella::Picture

@@ -29,6 +29,8 @@ namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 float float_bits(uint32_t bits) {
@@ -256,3 +258,5 @@ int32_t pen_alpha_blend_noise_position(Brush::vector_proc form) {
     if (form == pen_alpha_blend_AVX2) return t_noise_position[int(form::avx2)];
     return t_noise_position[int(form::scalar)];
 }
+
+} // namespace Zantiq::Orvella::Brush

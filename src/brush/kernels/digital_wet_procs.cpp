@@ -18,6 +18,8 @@ namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // What a span of the two painting kernels works with.
@@ -268,3 +270,5 @@ void digital_wet_diffuse_subtractive(Brush::VectorBrushMessage* message,
         static_cast<uint32_t*>(message->dst)[i] = out;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

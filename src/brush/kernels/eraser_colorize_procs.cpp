@@ -21,6 +21,8 @@ namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 struct tone_span {
@@ -219,3 +221,5 @@ void grain_marker_opacity(Brush::VectorBrushMessage* message, Brush::brush_state
         cells[i] = average << 24 | r << 16 | gr << 8 | b;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -8,6 +8,8 @@ namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 void grain_bandpass_opacity(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     paint_span_pixels<false>(message, state, grain_bandpass_opacity_pixel);
 }
@@ -16,3 +18,5 @@ void grain_clone_bandpass_opacity(Brush::VectorBrushMessage* message,
                                   Brush::brush_state_record* state) {
     paint_span_pixels<true>(message, state, grain_clone_bandpass_opacity_pixel);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -17,6 +17,8 @@ namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 template <int G, bool Clone>
@@ -122,3 +124,5 @@ ORVELLA_TARGET_AVX2 ORVELLA_FORM void
 grain_clone_bandpass_opacity_AVX2(Brush::VectorBrushMessage* m, Brush::brush_state_record* s) {
     bandpass_span<8, true>(m, s);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,6 +11,8 @@ namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 void grain_pen_opacity(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     paint_span_pixels<false>(message, state, grain_pen_opacity_pixel);
 }
@@ -52,3 +54,5 @@ void grain_threshold_overwrite(Brush::VectorBrushMessage* message,
         c.dst[i] = c.path == span_path::layer ? color : (c.dst[i] & 0xFF000000u) | color;
     });
 }
+
+} // namespace Zantiq::Orvella::Brush

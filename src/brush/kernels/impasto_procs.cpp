@@ -21,6 +21,8 @@ namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 constexpr uint8_t kDrawToInvert = 4;
@@ -267,3 +269,5 @@ void register_depth_smoothing_procs(Brush::brush_engine& e) {
     register_depth_smoothing_proc(e, "process_depth_well_smoothing", process_depth_well_smoothing);
     register_depth_smoothing_proc(e, "process_depth_well_smoothing_AVX2", process_depth_well_smoothing_AVX2);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -14,6 +14,8 @@ namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // The span's plane and what the kernels read per value.
@@ -200,3 +202,5 @@ void grain_threshold_subtractive_mask(Brush::VectorBrushMessage* message,
         p.value(i) = s.dtab[added + uint32_t(s.atab[p.value(i)])];
     });
 }
+
+} // namespace Zantiq::Orvella::Brush

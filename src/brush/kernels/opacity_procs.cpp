@@ -10,6 +10,8 @@ namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 void pen_opacity(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     const int mode = span_draw_mode(message);
     if (mode == 0) return;
@@ -63,3 +65,5 @@ void clone_flat_overwrite(Brush::VectorBrushMessage* message, Brush::brush_state
         paint_pixel(c, i, source, k, 0x4000, clone_plain_top(c, c.dst[i], source));
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

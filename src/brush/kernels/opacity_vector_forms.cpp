@@ -17,6 +17,7 @@ namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -265,3 +266,5 @@ ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_clone_opacity_AVX2(Brush::VectorBrus
                                                                Brush::brush_state_record* s) {
     paint_span<8, kernel_kind::grain_clone_opacity>(m, s);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,6 +11,8 @@
 namespace Brush = Zantiq::Orvella::Brush;
 namespace simd = Zantiq::Orvella::Utility::simd;
 
+namespace Zantiq::Orvella::Brush {
+
 const std::vector<span_proc_forms>& span_proc_list() {
     static const std::vector<span_proc_forms> list = {
         {"pen_opacity", pen_opacity, pen_opacity_SSE, pen_opacity_AVX2},
@@ -119,3 +121,5 @@ bool install_colormix_tables(Brush::brush_state_record& state) {
     state.dtab = density;
     return true;
 }
+
+} // namespace Zantiq::Orvella::Brush

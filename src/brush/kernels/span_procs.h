@@ -30,8 +30,8 @@
 #include "utility/simd_level.h"
 
 namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
-} // namespace Zantiq::Orvella::Brush
 
 // Opacity: toward the paint colour with dither, toward the clone source,
 // and the hard-edged overwrites.
@@ -275,3 +275,5 @@ Zantiq::Orvella::Brush::vector_rows_proc span_rows_form(Zantiq::Orvella::Brush::
 // is too short for every index the kernels form (twice the largest
 // absorption).
 bool install_colormix_tables(Zantiq::Orvella::Brush::brush_state_record& state);
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,6 +13,8 @@ namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 struct subtractive_span {
@@ -179,3 +181,5 @@ void grain_threshold_subtractive(Brush::VectorBrushMessage* message,
         k.dst[i] = (layer ? 0u : pixel & 0xFF000000u) | uint32_t(ch[0]) << 16 | uint32_t(ch[1]) << 8 | uint32_t(ch[2]);
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

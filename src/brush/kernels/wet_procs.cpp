@@ -20,6 +20,7 @@ namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -325,3 +326,5 @@ void wet_LBM_add_dried_cover(Brush::VectorBrushMessage* message, Brush::brush_st
 void wet_LBM_oil(Brush::VectorBrushMessage* message, Brush::brush_state_record* state) {
     lattice_span<lattice_kind::oil>(message, state);
 }
+
+} // namespace Zantiq::Orvella::Brush

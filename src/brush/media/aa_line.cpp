@@ -29,6 +29,8 @@ namespace RIP = Zantiq::Orvella::RIP;
 
 namespace simd = Zantiq::Orvella::Utility::simd;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // Float to 16.16, truncating; products at or beyond the int range saturate.
@@ -716,3 +718,5 @@ void CAntiAliasedLine::UnlockTiles() {
     unlock_tiles_touching_rect(&preload_context);
     preload_context = Brush::contextinfo{};
 }
+
+} // namespace Zantiq::Orvella::Brush

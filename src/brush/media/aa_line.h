@@ -20,11 +20,14 @@
 #include "utility/random.h"
 #include "utility/rects.h"
 
+struct mask_entry;
+
 namespace Zantiq::Orvella::Picture {
 class picture;
 class canvas;
 } // namespace Zantiq::Orvella::Picture
-struct mask_entry;
+
+namespace Zantiq::Orvella::Brush {
 
 // The segments of one stroke sample: `count` records of `stride` floats,
 // each beginning with its segment's x0, y0, x1, y1.
@@ -152,3 +155,5 @@ private:
 // state's selection mode `span_mode` (2 inside, 3 outside, others:
 // unchanged).
 void selection_multiply(Zantiq::Orvella::Picture::canvas* selection, int span_mode, short x, short y, int& coverage);
+
+} // namespace Zantiq::Orvella::Brush

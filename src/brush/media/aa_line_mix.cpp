@@ -5,6 +5,8 @@
 
 namespace simd = Zantiq::Orvella::Utility::simd;
 
+namespace Zantiq::Orvella::Brush {
+
 #endif
 
 namespace {
@@ -80,3 +82,5 @@ void aal_cover_mix4(const aal_mix_quad& q, int span_mode, simd::Level level) {
     else
         aal_cover_mix4_sse2(q, span_mode);
 }
+
+} // namespace Zantiq::Orvella::Brush

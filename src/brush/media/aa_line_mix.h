@@ -13,6 +13,8 @@
 
 #include "utility/simd_level.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // One group: four pixels (distinct), with their colours and weights (16.16,
 // 0..65536). `span_mode` is the brush state's selection mode (1 none, 2
 // inside, 3 outside).
@@ -27,3 +29,5 @@ void aal_cover_mix4_scalar(const aal_mix_quad& q, int span_mode);
 void aal_cover_mix4_sse2(const aal_mix_quad& q, int span_mode);
 // The form the current level chooses.
 void aal_cover_mix4(const aal_mix_quad& q, int span_mode, Zantiq::Orvella::Utility::simd::Level level);
+
+} // namespace Zantiq::Orvella::Brush

@@ -15,6 +15,8 @@ namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 constexpr Brush::CBrushType kAirbrushKind = 4;
@@ -252,3 +254,5 @@ void CPureAirbrush::PaintVector(int, Brush::BrushTrackingState* previous,
     if (spray_def.draw_depth) PictureRenderDab(target, nozzle, axis, spray_def.spread, opacity, changed, true);
     if (!changed.IsEmpty()) Update(changed, false);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -9,8 +9,8 @@
 #include "brush/media/airbrush_common.h"
 
 namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
-} // namespace Zantiq::Orvella::Brush
 
 struct CPoint3D {
     float x = 0, y = 0, z = 0;
@@ -73,3 +73,5 @@ public:
 
 // Registers the airbrush's factory for its kind.
 void register_airbrush(Zantiq::Orvella::Brush::brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

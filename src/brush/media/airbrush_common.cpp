@@ -22,6 +22,8 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
+namespace Zantiq::Orvella::Brush {
+
 spray_settings spray_def;
 
 int spray_fixed_cap(double v) {
@@ -255,3 +257,5 @@ CPixel spray_clone_color(const Brush::EngineContext& context, const Brush::brush
     if (auto* doc = dynamic_cast<Picture::canvas*>(source)) return host.tmap_composited(doc, mapped[0], mapped[1]);
     return host.tmap_alpha(source, mapped[0], mapped[1]);
 }
+
+} // namespace Zantiq::Orvella::Brush

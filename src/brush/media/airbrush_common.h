@@ -19,6 +19,8 @@ namespace Zantiq::Orvella::Brush {
 struct EngineContext;
 } // namespace Zantiq::Orvella::Brush
 
+namespace Zantiq::Orvella::Brush {
+
 // Fields of the current variant the spray tools read; the brush definition
 // code fills them beside brush_def_record.
 struct spray_settings {
@@ -124,3 +126,5 @@ CPixel spray_clone_color(const Zantiq::Orvella::Brush::EngineContext& context,
 
 // A 16.16 value of a float, capped at 2^31 - 1.
 int spray_fixed_cap(double v);
+
+} // namespace Zantiq::Orvella::Brush

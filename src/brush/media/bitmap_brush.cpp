@@ -7,6 +7,8 @@ namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
+namespace Zantiq::Orvella::Brush {
+
 CBitmapBrush::~CBitmapBrush() { TerminateDeformableMedia(); }
 
 int CBitmapBrush::SetUpTool() {
@@ -47,3 +49,5 @@ void CBitmapBrush::EndStroke(Utility::CRect&) {
         UpdateDeformableMedia(nullptr, false);
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,6 +13,8 @@
 #include "brush/engine/cbrush.h"
 #include "brush/particles/deformable_brush.h"
 
+namespace Zantiq::Orvella::Brush {
+
 // Bit of brush_def_record::behavior_flags asking for the deformable media;
 // whether the tool's variant paints with it is use_deformable_brush() of
 // the engine (pixel_wells.h).
@@ -48,3 +50,5 @@ public:
                                 Zantiq::Orvella::Brush::BrushTrackingState* current,
                                 Zantiq::Orvella::Brush::BlendMode mode, Zantiq::Orvella::Utility::CRect& changed) = 0;
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -15,6 +15,8 @@
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 CBristleBlendBrush* CBristleBlendBrush::Create(Brush::CBrushType t, Brush::CBrushGlobals* g) {
     if (t != 19 && t != 20) return nullptr;
     auto* brush = new (std::nothrow) CBristleBlendBrush(t, g);
@@ -265,3 +267,5 @@ void CBristleBlendBrush::PaintBlendBristle(unsigned i, Brush::BrushTrackingState
     }
     p.wellColour = picked;
 }
+
+} // namespace Zantiq::Orvella::Brush

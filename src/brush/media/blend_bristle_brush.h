@@ -11,6 +11,8 @@
 
 #include "brush/media/bristle_brush.h"
 
+namespace Zantiq::Orvella::Brush {
+
 class CBristleBlendBrush : public CBristleBrush {
 public:
     // Null for a kind other than 19 and 20 or without the point set.
@@ -64,3 +66,5 @@ private:
                    Zantiq::Orvella::Brush::BrushTrackingState* cur,
                    Zantiq::Orvella::Brush::BlendMode mode, Zantiq::Orvella::Utility::CRect& changed);
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -28,6 +28,8 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 bristle_def_extras bristle_bdef;
 
 namespace {
@@ -461,7 +463,6 @@ void CBristleBrush::MoveBristle(TBristlePoint& p, const SampleFactors& f,
     }
 }
 
-
 void CBristleBrush::QueueSegment(PendingLine& line, TBristlePoint& p, float w0, float w1, uint32_t c0,
                                  uint32_t c1) {
     line = PendingLine{true, p.prevX, p.prevY, w0, p.x, p.y, w1, c0, c1, p.jointValid != 0,
@@ -784,3 +785,5 @@ float CBristleBrush::GetSpeckleRelativeRadius() const {
 float CBristleBrush::GetCurrentRadius(float a, float b) const {
     return ((1 - a) * GetSpeckleRelativeRadius() * 0.5f + a) * b;
 }
+
+} // namespace Zantiq::Orvella::Brush

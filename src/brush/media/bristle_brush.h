@@ -28,8 +28,8 @@
 #include "brush/particles/deformable_brush.h"
 
 namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
-} // namespace Zantiq::Orvella::Brush
 
 // Settings of the bristle family beyond the brush variant's record; the
 // brush definition code fills them beside it.
@@ -71,7 +71,6 @@ struct TBristlePoint {
     float dirt = 0;
     float deformOpacity = 1;
 };
-
 
 // Kinds that belong to the groups whose behaviour differs.
 bool bristle_liquid_ink_kind(int type);
@@ -306,3 +305,5 @@ template <class Body> inline void CBristleBrush::ForBristles(Body body) {
 
 // Registers the factories of the bristle family's kinds.
 void register_bristle_brushes(Zantiq::Orvella::Brush::brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

@@ -8,6 +8,8 @@
 
 namespace Brush = Zantiq::Orvella::Brush;
 
+namespace Zantiq::Orvella::Brush {
+
 void register_bristle_brushes(Brush::brush_engine& e) {
     for (Brush::CBrushType t : {0, 1, 9, 10, 14, 15, 34})
         register_brush_factory(e, t,
@@ -30,3 +32,5 @@ void register_bristle_brushes(Brush::brush_engine& e) {
                                    return CSprayBrush::Create(k, g);
                                });
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -18,6 +18,8 @@ namespace Utility = Zantiq::Orvella::Utility;
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // The tile store is read from the painting threads while the calling thread
@@ -222,3 +224,5 @@ bool bristle_read_row(Picture::picture* target, int y, int x, int count, uint32_
     std::fill(dst, dst + count, 0u);
     return false;
 }
+
+} // namespace Zantiq::Orvella::Brush

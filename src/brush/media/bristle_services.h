@@ -15,18 +15,25 @@
 #include "platform/core/registered.h"
 #include "utility/rects.h"
 
+struct mask_entry;
+
 namespace Zantiq::Orvella::Picture {
 class picture;
 } // namespace Zantiq::Orvella::Picture
+
 namespace Zantiq::Orvella::Brush {
+
 struct ActiveBrush;
 struct EngineContext;
 struct brush_state_record;
 } // namespace Zantiq::Orvella::Brush
+
 namespace Zantiq::Orvella::Picture {
 class canvas;
 } // namespace Zantiq::Orvella::Picture
-struct mask_entry;
+
+namespace Zantiq::Orvella::Brush {
+
 struct TBristlePoint;
 struct TVectorizationState;
 
@@ -105,3 +112,5 @@ uint32_t pick_up_over_underlying(const Zantiq::Orvella::Brush::EngineContext& co
 // `count` pixels of row y from column x, all inside the target; false (and
 // zeros) when the row cannot be read.
 bool bristle_read_row(Zantiq::Orvella::Picture::picture* target, int y, int x, int count, uint32_t* dst);
+
+} // namespace Zantiq::Orvella::Brush

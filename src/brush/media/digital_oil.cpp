@@ -16,6 +16,8 @@ namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
+namespace Zantiq::Orvella::Brush {
+
 oil_def_extras oil_bdef;
 
 namespace {
@@ -360,3 +362,5 @@ void register_digital_oil_tool(Brush::brush_engine& e) {
                                return CDigitalOilTool::Create(k, g);
                            });
 }
+
+} // namespace Zantiq::Orvella::Brush

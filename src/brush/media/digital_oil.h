@@ -15,8 +15,8 @@
 #include "utility/random.h"
 
 namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
-} // namespace Zantiq::Orvella::Brush
 
 // The oil settings of the current variant, beside the engine's record.
 struct oil_def_extras {
@@ -225,3 +225,5 @@ private:
 
 // Installs the digital oil tool's factory in the registry.
 void register_digital_oil_tool(Zantiq::Orvella::Brush::brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

@@ -18,6 +18,8 @@ namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace Zantiq::Orvella::Brush::oil_math;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 Pt as_point(const Brush::CStrokeData& d) {
@@ -364,3 +366,5 @@ void CDigitalOilTool::EndStroke(Utility::CRect& changed) {
     m_quads.Reset();
     CBitmapBrush::EndStroke(changed);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -24,6 +24,8 @@ namespace RIP = Zantiq::Orvella::RIP;
 
 using namespace Zantiq::Orvella::Brush::oil_math;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 inline float gauss_term(float v) { return std::exp(-(v * v) / 2); }
@@ -459,3 +461,5 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
         paint_row(y, rows[size_t(w)], drows[size_t(w)]);
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -23,6 +23,8 @@ namespace RIP = Zantiq::Orvella::RIP;
 
 using namespace Zantiq::Orvella::Brush::oil_math;
 
+namespace Zantiq::Orvella::Brush {
+
 void CDigitalOilTool::LoadBrush(const CColorMixTabletPoint* point) {
     const int N = m_profileSize;
     const uint32_t g = uint32_t(m_loadLevel);
@@ -238,3 +240,5 @@ void CDigitalOilTool::SaveDirtyPaint() {
                                                           m_flipSides != 0);
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -20,11 +20,12 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
+namespace Zantiq::Orvella::Brush {
+
 int global_wet_fringe = 65536;
 int16_t diff_factor = 6;
 
-namespace Zantiq::Orvella::Brush::wet_paint {
-
+namespace wet_paint {
 
 namespace {
 
@@ -109,7 +110,7 @@ void apply_wet_paint_row(bool layer, uint32_t* pixels, const uint32_t* wet, int 
         applyWetPaint(pixels, wet, count, f);
 }
 
-} // namespace Zantiq::Orvella::Brush::wet_paint
+} // namespace wet_paint
 
 using namespace Zantiq::Orvella::Brush::wet_paint;
 
@@ -371,3 +372,5 @@ void install_digital_wet_services(Brush::brush_engine& engine) {
     Brush::WetStrokes::set(&engine.services.held<DigitalWetStrokes>());
     install_wet_paint_display(engine);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -26,9 +26,11 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
-class BrushDefinition;
 namespace Zantiq::Orvella::Brush {
+
+class BrushDefinition;
 struct brush_engine;
+
 } // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Picture {
@@ -37,7 +39,9 @@ class canvas;
 class picture_database;
 } // namespace Zantiq::Orvella::Picture
 
-namespace Zantiq::Orvella::Brush::wet_paint {
+namespace Zantiq::Orvella::Brush {
+
+namespace wet_paint {
 
 // The settled bit and the mark the diffusion gives every word it writes.
 constexpr uint32_t kSettled = 0x02000000u;
@@ -73,7 +77,7 @@ public:
 };
 using WetDiffusionHost = Registered<IWetDiffusionHost>;
 
-} // namespace Zantiq::Orvella::Brush::wet_paint
+} // namespace wet_paint
 
 // The process-wide 16.16 wet-fringe setting passed to every compositing and
 // drying call of wet paint (markers always use 0).
@@ -160,3 +164,5 @@ void install_digital_wet_services(Zantiq::Orvella::Brush::brush_engine& e);
 // is global_wet_fringe. Everything else the display asks goes to the display
 // that was registered before it (or the headless default).
 void install_wet_paint_display(Zantiq::Orvella::Brush::brush_engine& engine);
+
+} // namespace Zantiq::Orvella::Brush

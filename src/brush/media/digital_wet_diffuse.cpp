@@ -25,6 +25,8 @@ namespace Brush = Zantiq::Orvella::Brush;
 
 using namespace Zantiq::Orvella::Brush::wet_paint;
 
+namespace Zantiq::Orvella::Brush {
+
 void Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::paper_grain(int, int, int count,
                                                                              uint8_t* out) {
     std::memset(out, 0, size_t(count));
@@ -269,3 +271,5 @@ void DigitalWet::PostDiffuse(const BrushDefinition& brush, Picture::picture* p, 
     redraw_on_canvas(p, c, Rect{0, 0, p->height, p->width});
     is_dry = false;
 }
+
+} // namespace Zantiq::Orvella::Brush

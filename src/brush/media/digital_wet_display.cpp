@@ -11,6 +11,8 @@ namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 class WetPaintDisplay final : public Picture::ForwardingCanvasDisplay {
@@ -28,7 +30,7 @@ public:
                          int fringe) override {
         Zantiq::Orvella::Brush::wet_paint::apply_wet_paint_row(layer, row, wet, count, fringe);
     }
-    int global_wet_fringe() override { return ::global_wet_fringe; }
+    int global_wet_fringe() override { return ::Zantiq::Orvella::Brush::global_wet_fringe; }
 };
 
 } // namespace
@@ -37,3 +39,5 @@ void install_wet_paint_display(Brush::brush_engine& engine) {
     // Made at the first installation and kept as long as the engine.
     join_chain(engine.services.held<WetPaintDisplay>(), &Picture::ForwardingCanvasDisplay::behind);
 }
+
+} // namespace Zantiq::Orvella::Brush

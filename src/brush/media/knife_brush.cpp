@@ -14,6 +14,8 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 CKnifeBrush* CKnifeBrush::Create(Brush::CBrushType t, Brush::CBrushGlobals* g) {
     if (t != 6 && t != 11 && t != 16) return nullptr;
     return new (std::nothrow) CKnifeBrush(t, g);
@@ -70,3 +72,5 @@ void CKnifeBrush::ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTracki
         p.y = (cur ? d.y : 0) + steps * sy;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -5,6 +5,8 @@
 
 #include "brush/media/bristle_brush.h"
 
+namespace Zantiq::Orvella::Brush {
+
 class CKnifeBrush : public CBristleBrush {
 public:
     // Null only for a kind other than the three knife kinds.
@@ -22,3 +24,5 @@ public:
     void ComputeBristles(Zantiq::Orvella::Brush::BrushTrackingState* prev,
                          Zantiq::Orvella::Brush::BrushTrackingState* cur, bool flip) override;
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -32,6 +32,8 @@ namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b) {
     liquid_ink_settings s;
     s.type = b.liquid_ink_type;
@@ -714,3 +716,5 @@ void liquid_ink_fields::RenderLiquidInkVector(const Brush::ActiveBrush& brush,
     state->bearing = float(P.bearing) / 65536.0f;
     state->wheel = float(P.wheel) / 65536.0f;
 }
+
+} // namespace Zantiq::Orvella::Brush

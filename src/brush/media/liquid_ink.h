@@ -24,17 +24,23 @@
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
-class BrushDefinition;
+
 namespace Zantiq::Orvella::Brush {
+
+class BrushDefinition;
 struct ActiveBrush;
 } // namespace Zantiq::Orvella::Brush
+
 namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
 } // namespace Zantiq::Orvella::Picture
+
 namespace Zantiq::Orvella::Utility {
 class CRandom;
 } // namespace Zantiq::Orvella::Utility
+
+namespace Zantiq::Orvella::Brush {
 
 // The liquid-ink settings of a brush variant, as the metaballs use them.
 struct liquid_ink_settings {
@@ -224,3 +230,5 @@ public:
     virtual liquid_ink_undo_planes latest_undo(Zantiq::Orvella::Picture::canvas*) { return {}; }
 };
 using LiquidInkLayers = Registered<ILiquidInkLayers>;
+
+} // namespace Zantiq::Orvella::Brush

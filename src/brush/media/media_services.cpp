@@ -20,6 +20,8 @@ namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 Utility::CRect to_crect(const Rect& r) {
@@ -172,3 +174,5 @@ void install_media_services(Brush::brush_engine& e) {
     BristleInk::set(&services.held<MediaBristleInk>());
     SpatterMedia::set(&services.held<MediaSpatter>());
 }
+
+} // namespace Zantiq::Orvella::Brush

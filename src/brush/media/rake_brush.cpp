@@ -27,6 +27,8 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 rake_def_extras rake_bdef;
 
 namespace {
@@ -339,3 +341,5 @@ void rake_brush_next_point(Brush::stroke_context& stroke, int copy, Utility::Bru
 rake_bristle* GetBristles() { return g_rakes ? g_rakes[0].teeth.data() : nullptr; }
 int GetBristleCount() { return g_rakes ? g_rakes[0].count : 0; }
 int32_t GetCurrentDirection() { return g_rakes ? g_rakes[0].cur_dir : 0; }
+
+} // namespace Zantiq::Orvella::Brush

@@ -16,6 +16,8 @@ namespace Zantiq::Orvella::Brush {
 struct brush_engine;
 } // namespace Zantiq::Orvella::Brush
 
+namespace Zantiq::Orvella::Brush {
+
 constexpr int kRakeMaxTeeth = 30;
 
 struct rake_bristle_point {
@@ -65,3 +67,5 @@ void install_rake_brush(Zantiq::Orvella::Brush::brush_engine& e);
 rake_bristle* GetBristles();
 int GetBristleCount();
 int32_t GetCurrentDirection();
+
+} // namespace Zantiq::Orvella::Brush

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Zantiq::Orvella::Brush {
+
 CRenderedQuad& CRenderedQuad::operator=(const CRenderedQuad& other) {
     m_left = other.m_left;
     m_right = other.m_right;
@@ -101,3 +103,5 @@ int CQuadArray::count() const {
     while (n < kSize && m_quads[n]) ++n;
     return n;
 }
+
+} // namespace Zantiq::Orvella::Brush

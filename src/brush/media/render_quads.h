@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace Zantiq::Orvella::Brush {
+
 // One painted row span: the row and its first and last (inclusive) columns.
 struct Scanline {
     int32_t y = 0;
@@ -79,3 +81,5 @@ public:
 private:
     std::unique_ptr<CRenderedQuad> m_quads[kSize];
 };
+
+} // namespace Zantiq::Orvella::Brush

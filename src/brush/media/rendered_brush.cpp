@@ -18,6 +18,8 @@ namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // Animator controllers the ribbon reads.
@@ -211,3 +213,5 @@ void register_rendered_brush(Brush::brush_engine& e) {
                                return CRenderedBrush::Create(k, g);
                            });
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -12,8 +12,8 @@
 #include "brush/media/texture_stroke.h"
 
 namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
-} // namespace Zantiq::Orvella::Brush
 
 // The tool kind of the ribbon dab type (dab type 18).
 constexpr Zantiq::Orvella::Brush::CBrushType kRenderedBrushType = 5;
@@ -64,3 +64,5 @@ private:
 
 // Registers the rendered brush's factory with the tool registry.
 void register_rendered_brush(Zantiq::Orvella::Brush::brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

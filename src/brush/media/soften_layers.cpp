@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+namespace Zantiq::Orvella::Brush {
+
 int SoftenSidebearing(float radius) {
     if (radius == 0) return 0;
     return int(std::floor(1.25f * radius)) + 1;
@@ -116,3 +118,5 @@ void CPixelLayer::SoftenConvolution(CPixelLayer* view, int spacing) {
 void CPixelLayer::InterpolatedSoftenConvolution(CPixelLayer* view, int spacing, float amount) {
     if (view) sl_convolve(samples, view->samples, rows, columns, spacing, true, amount);
 }
+
+} // namespace Zantiq::Orvella::Brush

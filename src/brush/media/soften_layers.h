@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Brush {
+
 // The margin in samples a soften of `radius` reaches beyond an area: 0 for
 // radius 0, else floor(1.25 x radius) + 1.
 int SoftenSidebearing(float radius);
@@ -19,7 +21,7 @@ public:
     CFloatLayer(const CFloatLayer&) = delete;
     CFloatLayer& operator=(const CFloatLayer&) = delete;
 
-    int SoftenSidebearing(float radius) const { return ::SoftenSidebearing(radius); }
+    int SoftenSidebearing(float radius) const { return ::Zantiq::Orvella::Brush::SoftenSidebearing(radius); }
     // Blurs the samples in place; below radius 2, or without a scratch block
     // or with a side of one sample, nothing happens.
     void Soften(float radius);
@@ -45,7 +47,7 @@ public:
     CPixelLayer(const CPixelLayer&) = delete;
     CPixelLayer& operator=(const CPixelLayer&) = delete;
 
-    int SoftenSidebearing(float radius) const { return ::SoftenSidebearing(radius); }
+    int SoftenSidebearing(float radius) const { return ::Zantiq::Orvella::Brush::SoftenSidebearing(radius); }
     void Soften(float radius);
     // Each of the four bytes filtered on its own: (a + 2b + c + 2) >> 2.
     void SoftenConvolution(CPixelLayer* scratch_view, int spacing);
@@ -57,3 +59,5 @@ public:
     uint32_t* samples = nullptr;
     uint32_t* scratch = nullptr;
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -19,6 +19,8 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // Controllers of the expressions the spray reads.
@@ -318,3 +320,5 @@ void CSpatterBrush::RenderAirbrushLine(Brush::BrushTrackingState* previous,
         if (!drop.IsEmpty()) changed.Add(drop);
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,8 +11,8 @@
 #include "brush/media/spatter_slots.h"
 
 namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
-} // namespace Zantiq::Orvella::Brush
 
 class CSpatterBrush : public Zantiq::Orvella::Brush::CBrush {
 public:
@@ -72,3 +72,5 @@ public:
 
 // Registers the spatter brushes' factory for their kinds.
 void register_spatter_brushes(Zantiq::Orvella::Brush::brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

@@ -15,6 +15,8 @@ namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 struct drop_context : Brush::contextinfo {
@@ -226,3 +228,5 @@ void PictureRenderPixel(Brush::ActiveBrush& brush, Picture::picture* target, Pic
         return pixel_rect(ax, ay, target->width, target->height, r);
     });
 }
+
+} // namespace Zantiq::Orvella::Brush

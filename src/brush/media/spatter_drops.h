@@ -12,6 +12,8 @@ class canvas;
 class picture;
 } // namespace Zantiq::Orvella::Picture
 
+namespace Zantiq::Orvella::Brush {
+
 // The pixels (right and bottom exclusive) of a particle of diameter `size`
 // centred at (x, y), clipped to the picture; empty when it lies outside.
 void ParticleRect(Zantiq::Orvella::Picture::picture* target, float x, float y, float size, Zantiq::Orvella::Utility::CRect& rect);
@@ -42,3 +44,5 @@ void RenderPixel(spray_tile& tile, float x, float y, CPixel colour, float opacit
 // The weight of particle profile `profile` at distance rho (0 centre, 1
 // rim) of a particle of radius r.
 float spatter_particle_weight(int profile, float rho, float r);
+
+} // namespace Zantiq::Orvella::Brush

@@ -21,6 +21,8 @@ struct ActiveBrush;
 struct brush_state_record;
 } // namespace Zantiq::Orvella::Brush
 
+namespace Zantiq::Orvella::Brush {
+
 // The colour procedure of a streak: the colour and 16.16 opacity at the
 // position t (16.16, 0 at one end and 65536 at the other) across it.
 using spatter_streak_color_proc = void (*)(void* record, int t, CPixel& colour, int& opacity, bool plain);
@@ -70,3 +72,5 @@ protected:
     }
 };
 using SpatterMedia = Registered<ISpatterMedia>;
+
+} // namespace Zantiq::Orvella::Brush

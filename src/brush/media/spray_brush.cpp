@@ -7,6 +7,8 @@
 
 namespace Brush = Zantiq::Orvella::Brush;
 
+namespace Zantiq::Orvella::Brush {
+
 CSprayBrush* CSprayBrush::Create(Brush::CBrushType t, Brush::CBrushGlobals* g) {
     if (!bristle_spray_kind(t)) return nullptr;
     auto* brush = new (std::nothrow) CSprayBrush(t, g);
@@ -54,3 +56,5 @@ void CSprayBrush::ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTracki
         p.y = d.y - h * dy / dz;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

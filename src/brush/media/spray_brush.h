@@ -5,6 +5,8 @@
 
 #include "brush/media/bristle_brush.h"
 
+namespace Zantiq::Orvella::Brush {
+
 class CSprayBrush : public CBristleBrush {
 public:
     // Null for a kind other than the three spray kinds or without the
@@ -16,3 +18,5 @@ public:
     void ComputeBristles(Zantiq::Orvella::Brush::BrushTrackingState* prev,
                          Zantiq::Orvella::Brush::BrushTrackingState* cur, bool flip) override;
 };
+
+} // namespace Zantiq::Orvella::Brush

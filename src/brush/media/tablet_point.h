@@ -3,8 +3,12 @@
 // and interpolated along with the pressure.
 #pragma once
 
+namespace Zantiq::Orvella::Brush {
+
 struct CColorMixTabletPoint {
     float x = 0, y = 0, pressure = 0, tilt = 0, bearing = 0;
 
     bool operator==(const CColorMixTabletPoint&) const = default;
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -20,6 +20,8 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 Utility::CPoint2D rb_add(Utility::CPoint2D a, Utility::CPoint2D b) { return {a.x + b.x, a.y + b.y}; }
@@ -417,3 +419,5 @@ void CMappedStroke::WritePixel8(void* data, unsigned char* pixel, unsigned char 
     *pixel = static_cast<unsigned char>(
         Brush::NewBrushMaskMix(static_cast<unsigned char>(colour >> 24), *pixel, w) & 0xFF);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -26,6 +26,8 @@ namespace Zantiq::Orvella::Brush {
 struct stroke_context;
 } // namespace Zantiq::Orvella::Brush
 
+namespace Zantiq::Orvella::Brush {
+
 // The corners remembered on one side from the bend at a segment's start:
 // one point, or after an outer bend the previous edge end, the bisector
 // point and the new edge start.
@@ -151,3 +153,5 @@ private:
     TMappedPaint paint_;
     int fans_ = 0;
 };
+
+} // namespace Zantiq::Orvella::Brush

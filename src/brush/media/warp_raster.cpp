@@ -22,6 +22,8 @@ namespace Utility = Zantiq::Orvella::Utility;
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 constexpr int kWarpTile = 240;
@@ -457,3 +459,5 @@ void CBilinearWarpRenderer::StripeBilinear(const TBilinearStripeState& st, bool 
         v += dv;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -26,6 +26,8 @@ struct contextinfo;
 struct tileinfo;
 } // namespace Zantiq::Orvella::Brush
 
+namespace Zantiq::Orvella::Brush {
+
 // The owner's procedures: (data, pixel or byte, grain, u, v, x, y, ox, oy,
 // canvas, depth). x and y are the pixel's position in the target picture; ox
 // and oy the target's origin in the canvas when the canvas is passed.
@@ -128,3 +130,5 @@ private:
     int triangles_ = 0;
     mutable std::vector<TBilinearStripeState> stripes_;
 };
+
+} // namespace Zantiq::Orvella::Brush

@@ -8,6 +8,8 @@
 
 namespace Brush = Zantiq::Orvella::Brush;
 
+namespace Zantiq::Orvella::Brush {
+
 wc_line_settings g_wc_line_settings;
 
 namespace {
@@ -138,3 +140,5 @@ void register_wc_line_ops(Brush::brush_engine& e) {
     register_line_proc(e, "WCRealWetBuildup", WCRealWetBuildup);
     register_line_proc(e, "WCRealWetCover", WCRealWetCover);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
-} // namespace Zantiq::Orvella::Brush
 
 // The variant's watercolour settings the operations read; the brush
 // parameters fill it when the variant's media tools are chosen.
@@ -42,3 +42,5 @@ void WCRealWetCover(const int16_t* absorption, uint32_t color, uint32_t* density
 
 // Registers the four with the method table under their names.
 void register_wc_line_ops(Zantiq::Orvella::Brush::brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,7 +13,9 @@
 #include "brush/engine/brush_tracking.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Brush {
 struct TBristlePoint;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 

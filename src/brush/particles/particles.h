@@ -81,7 +81,7 @@ public:
     ParticleVel velocity;
     ParticleDamping damping;
     // Used by the liquid-ink brushes only (InitParticlePath sets them).
-    TVectorizationState path;
+    Zantiq::Orvella::Brush::TVectorizationState path;
     float pathOpacityScale = 1.0f;
     float pathSizeScale = 1.0f;
 };

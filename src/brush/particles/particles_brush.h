@@ -21,7 +21,9 @@
 #include "brush/particles/particle_ghost.h"
 #include "brush/particles/particles.h"
 
+namespace Zantiq::Orvella::Brush {
 class CAntiAliasedLine;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 

@@ -96,12 +96,12 @@ public:
     bool IsSetUp() const { return m_setUp; }
 
     // Input and tools.
-    int MouseDown(const CColorMixTabletPoint& point, int pointer);
+    int MouseDown(const Zantiq::Orvella::Brush::CColorMixTabletPoint& point, int pointer);
     void MouseDown();
-    int MouseUp(const CColorMixTabletPoint& point, int pointer);
+    int MouseUp(const Zantiq::Orvella::Brush::CColorMixTabletPoint& point, int pointer);
     void MouseUp();
-    int ColorMixCanvasPan(CColorMixTabletPoint& view);
-    void ScalePanMousePoint(CColorMixTabletPoint& point) const;
+    int ColorMixCanvasPan(Zantiq::Orvella::Brush::CColorMixTabletPoint& view);
+    void ScalePanMousePoint(Zantiq::Orvella::Brush::CColorMixTabletPoint& point) const;
     int ValidateMixerPaletteToolAndCursor();
     MixerStatus SelectTool(unsigned int tool);
     void OnModifierKeyChanged(const Zantiq::Orvella::DataBinding::IEventSender* sender,
@@ -123,12 +123,12 @@ public:
     CColorMixSmearTool& SmearTool() { return m_smear; }
 
     // Wells and sampling.
-    void MultiColourSampleAroundPoint2D(const CColorMixTabletPoint& p, float radius);
-    static void MultiColourSampleAroundPoint(CColorMixTabletPoint& p, float radius);
-    void MultiSample(const CColorMixTabletPoint& p);
+    void MultiColourSampleAroundPoint2D(const Zantiq::Orvella::Brush::CColorMixTabletPoint& p, float radius);
+    static void MultiColourSampleAroundPoint(Zantiq::Orvella::Brush::CColorMixTabletPoint& p, float radius);
+    void MultiSample(const Zantiq::Orvella::Brush::CColorMixTabletPoint& p);
     void FlattenWells();
     static uint32_t BilinearFilter(uint32_t x0y1, uint32_t x1y1, uint32_t x0y0, uint32_t x1y0, float fx, float fy);
-    void Sample(const CColorMixTabletPoint& p);
+    void Sample(const Zantiq::Orvella::Brush::CColorMixTabletPoint& p);
     static bool ChargeWellFromMixer();
     static uint32_t MixerWellColor(float fx, float fy);
     static bool GetMixerBrushWells(unsigned int* a, unsigned int* b, bool& layout);
@@ -162,7 +162,7 @@ private:
     void Zoom(bool in);
     void RequestFullRedraw(const gCRect& rect);
     CColorMixToolBase* PaintingTool();
-    bool OnPad(const CColorMixTabletPoint& p) const;
+    bool OnPad(const Zantiq::Orvella::Brush::CColorMixTabletPoint& p) const;
     void Render(Zantiq::Orvella::Utility::CPicture& out, const ::Rect& area, const ::Rect& view, bool opaque);
 
     Zantiq::Orvella::DataBinding::EventHandler<CColorMixCanvas> m_modifierHandler;
@@ -189,9 +189,9 @@ private:
     gCRect m_updateRect;
     std::unique_ptr<Zantiq::Orvella::Utility::CPicture> m_viewBuffer;
     short m_viewWidth = 0, m_viewHeight = 0;
-    CColorMixTabletPoint m_lastMultiSample;
-    CColorMixTabletPoint m_panAnchor;
-    std::map<int, CColorMixTabletPoint> m_pointers;
+    Zantiq::Orvella::Brush::CColorMixTabletPoint m_lastMultiSample;
+    Zantiq::Orvella::Brush::CColorMixTabletPoint m_panAnchor;
+    std::map<int, Zantiq::Orvella::Brush::CColorMixTabletPoint> m_pointers;
     // The tool to return to while a modifier key has switched it (-1: none).
     int m_saveTool = -1;
 };

@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 using namespace Zantiq::Orvella;
@@ -41,8 +42,8 @@ int CursorOfTool(int tool) {
     }
 }
 
-CColorMixTabletPoint MousePoint(float x, float y) {
-    CColorMixTabletPoint p;
+Brush::CColorMixTabletPoint MousePoint(float x, float y) {
+    Brush::CColorMixTabletPoint p;
     p.x = x;
     p.y = y;
     p.pressure = 1.0f;
@@ -53,8 +54,8 @@ CColorMixTabletPoint MousePoint(float x, float y) {
 
 namespace Zantiq::Orvella::Color::Mixer {
 
-MixerStatus WarmUpWalk(CColorMixToolBase& tool, CColorMixCanvas* canvas, const CColorMixTabletPoint& point, int id) {
-    const CColorMixTabletPoint& last = tool.DabPoint(id);
+MixerStatus WarmUpWalk(CColorMixToolBase& tool, CColorMixCanvas* canvas, const Brush::CColorMixTabletPoint& point, int id) {
+    const Brush::CColorMixTabletPoint& last = tool.DabPoint(id);
     float dx = point.x - last.x, dy = point.y - last.y;
     int n = int(std::sqrt(dx * dx + dy * dy));
     if (n > 5) {
@@ -63,7 +64,7 @@ MixerStatus WarmUpWalk(CColorMixToolBase& tool, CColorMixCanvas* canvas, const C
         n = 5;
     }
     for (int i = 0; i <= n; ++i) {
-        CColorMixTabletPoint step = point;
+        Brush::CColorMixTabletPoint step = point;
         if (n > 0) {
             step.x = point.x - dx * float(n - i) / float(n);
             step.y = point.y - dy * float(n - i) / float(n);
@@ -75,7 +76,7 @@ MixerStatus WarmUpWalk(CColorMixToolBase& tool, CColorMixCanvas* canvas, const C
 
 } // namespace Zantiq::Orvella::Color::Mixer
 
-bool CColorMixCanvas::OnPad(const CColorMixTabletPoint& p) const {
+bool CColorMixCanvas::OnPad(const Brush::CColorMixTabletPoint& p) const {
     return p.x >= 0.0f && p.x < float(kMixerPadSize) && p.y >= 0.0f && p.y < float(kMixerPadSize);
 }
 
@@ -85,7 +86,7 @@ CColorMixToolBase* CColorMixCanvas::PaintingTool() {
     return nullptr;
 }
 
-void CColorMixCanvas::ScalePanMousePoint(CColorMixTabletPoint& point) const {
+void CColorMixCanvas::ScalePanMousePoint(Brush::CColorMixTabletPoint& point) const {
     const float s = m_scale;
     const float rangeX = float(kMixerPadSize) - float(m_viewWidth) / s;
     const float rangeY = float(kMixerPadSize) - float(m_viewHeight) / s;
@@ -129,16 +130,16 @@ int CColorMixCanvas::MouseDown(int x, int y, int pointer) {
     ValidateMixerPaletteToolAndCursor();
     m_mouseDown = true;
     if (m_tool == kMixerToolPan) {
-        m_panAnchor = CColorMixTabletPoint{float(x), float(y), 0, 0, 0};
+        m_panAnchor = Brush::CColorMixTabletPoint{float(x), float(y), 0, 0, 0};
         m_panning = true;
         return 1;
     }
-    CColorMixTabletPoint p = MousePoint(float(x), float(y));
+    Brush::CColorMixTabletPoint p = MousePoint(float(x), float(y));
     ScalePanMousePoint(p);
     return MouseDown(p, pointer);
 }
 
-int CColorMixCanvas::MouseDown(const CColorMixTabletPoint& point, int pointer) {
+int CColorMixCanvas::MouseDown(const Brush::CColorMixTabletPoint& point, int pointer) {
     if (!OnPad(point)) return 0;
     switch (m_tool) {
     case kMixerToolSample:
@@ -167,7 +168,7 @@ int CColorMixCanvas::MouseDown(const CColorMixTabletPoint& point, int pointer) {
 
 int CColorMixCanvas::MouseDrag(int x, int y, int pointer) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    CColorMixTabletPoint p = MousePoint(float(x), float(y));
+    Brush::CColorMixTabletPoint p = MousePoint(float(x), float(y));
     ScalePanMousePoint(p);
     m_pointers[pointer] = p;
     if (!OnPad(p)) return 1;
@@ -183,7 +184,7 @@ int CColorMixCanvas::MouseDrag(int x, int y, int pointer) {
         return 1;
     case kMixerToolPan:
         if (m_panning) {
-            CColorMixTabletPoint view{float(x), float(y), 0, 0, 0};
+            Brush::CColorMixTabletPoint view{float(x), float(y), 0, 0, 0};
             ColorMixCanvasPan(view);
         }
         return 1;
@@ -195,20 +196,20 @@ int CColorMixCanvas::MouseDrag(int x, int y, int pointer) {
 int CColorMixCanvas::MouseUp(int x, int y, int pointer) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!m_mouseDown) return 0;
-    CColorMixTabletPoint p = MousePoint(float(x), float(y));
+    Brush::CColorMixTabletPoint p = MousePoint(float(x), float(y));
     ScalePanMousePoint(p);
     m_mouseDown = false;
     return MouseUp(p, pointer);
 }
 
-int CColorMixCanvas::MouseUp(const CColorMixTabletPoint& point, int pointer) {
+int CColorMixCanvas::MouseUp(const Brush::CColorMixTabletPoint& point, int pointer) {
     if (m_tool == kMixerToolPan) {
         m_panning = false;
         RequestFullRedraw(gCRect{0, 0, kMixerPadSize, kMixerPadSize});
         return 1;
     }
     if (IsPaintingTool(m_tool) && OnPad(point)) {
-        const CColorMixTabletPoint p = MousePoint(point.x, point.y);
+        const Brush::CColorMixTabletPoint p = MousePoint(point.x, point.y);
         if (PaintingTool()->ToolUp(this, p, pointer)) return 0;
         Mixer::State().somethingChanged = true;
         return 1;
@@ -245,7 +246,7 @@ void CColorMixCanvas::OnModifierKeyChanged(const DataBinding::IEventSender*, con
     Tools::ToolEnvironment::get().SetCursor(ValidateMixerPaletteToolAndCursor());
 }
 
-int CColorMixCanvas::ColorMixCanvasPan(CColorMixTabletPoint& view) {
+int CColorMixCanvas::ColorMixCanvasPan(Brush::CColorMixTabletPoint& view) {
     if (!m_setUp) m_setUp = SetupColorMixCanvas() == kMixerOk;
     const float s = m_scale;
     const float dx = (m_panAnchor.x - view.x) / s;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
@@ -72,7 +73,7 @@ MixerStatus CColorMixOilPaint::SetupTool() {
     return kMixerOk;
 }
 
-gCRect CColorMixOilPaint::ProtectSquare(const CColorMixTabletPoint& q) const {
+gCRect CColorMixOilPaint::ProtectSquare(const Brush::CColorMixTabletPoint& q) const {
     const int n = int(m_size * 1.42f + 1.5f);
     gCRect r;
     r.left = Mixer::RoundNearest(q.x) - n / 2;
@@ -91,7 +92,7 @@ const uint32_t* CColorMixOilPaint::PadPixelAt(CColorMixCanvas* canvas, int x, in
     return reinterpret_cast<const uint32_t*>(pad->Row(y)) + x;
 }
 
-MixerStatus CColorMixOilPaint::DoFirstDab(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, gCRect& out,
+MixerStatus CColorMixOilPaint::DoFirstDab(CColorMixCanvas* canvas, const Brush::CColorMixTabletPoint& p, gCRect& out,
                                           int id) {
     if (id < 0 || id >= kMixerPointers) return kMixerMissing;
     MixerWellRecord& w = m_wells[id];
@@ -119,7 +120,7 @@ MixerStatus CColorMixOilPaint::DoFirstDab(CColorMixCanvas* canvas, const CColorM
 
     const float h = m_size * 0.5f;
     const gCRPoint d = m_direction[id], pd = m_prevDirection[id];
-    const CColorMixTabletPoint& prev = m_prevDabPoint[id];
+    const Brush::CColorMixTabletPoint& prev = m_prevDabPoint[id];
     const bool stamp = PointDistance(d.x + pd.x, d.y + pd.y) < 1.4142f ||
                        PointDistance(p.x - prev.x, p.y - prev.y) < h;
     gCRPoint start, end;
@@ -152,7 +153,7 @@ MixerStatus CColorMixOilPaint::DoFirstDab(CColorMixCanvas* canvas, const CColorM
     return kMixerOk;
 }
 
-MixerStatus CColorMixOilPaint::DoDab(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, gCRect& out, int id) {
+MixerStatus CColorMixOilPaint::DoDab(CColorMixCanvas* canvas, const Brush::CColorMixTabletPoint& p, gCRect& out, int id) {
     if (id < 0 || id >= kMixerPointers) return kMixerMissing;
     const float h = m_size * 0.5f;
     m_phase[id] = 2;
@@ -188,14 +189,14 @@ MixerStatus CColorMixOilPaint::DoDab(CColorMixCanvas* canvas, const CColorMixTab
     FilterWells(id);
     if (MixerStatus st = StartQuad(canvas, start, end, out, id)) return st;
     if (afterStamp || m_phase[id] == 3) out = UniteRects(out, pending);
-    const CColorMixTabletPoint& prev = m_prevDabPoint[id];
-    const CColorMixTabletPoint& dab = m_dabPoint[id];
+    const Brush::CColorMixTabletPoint& prev = m_prevDabPoint[id];
+    const Brush::CColorMixTabletPoint& dab = m_dabPoint[id];
     m_distance = int32_t(
         AddToCounter(m_distance, (double(PointDistance(dab.x - prev.x, dab.y - prev.y)) + p.pressure) * 500.0));
     return kMixerOk;
 }
 
-MixerStatus CColorMixOilPaint::DoLastDab(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, gCRect& out,
+MixerStatus CColorMixOilPaint::DoLastDab(CColorMixCanvas* canvas, const Brush::CColorMixTabletPoint& p, gCRect& out,
                                          int id) {
     if (id < 0 || id >= kMixerPointers) return kMixerMissing;
     if (m_dabCount[id] > 0) {
@@ -211,8 +212,8 @@ MixerStatus CColorMixOilPaint::DoLastDab(CColorMixCanvas* canvas, const CColorMi
             m_reversed[id] = !m_reversed[id];
         }
         if (MixerStatus st = StartQuad(canvas, start, end, out, id)) return st;
-        const CColorMixTabletPoint& prev = m_prevDabPoint[id];
-        const CColorMixTabletPoint& dab = m_dabPoint[id];
+        const Brush::CColorMixTabletPoint& prev = m_prevDabPoint[id];
+        const Brush::CColorMixTabletPoint& dab = m_dabPoint[id];
         m_distance = int32_t(AddToCounter(
             m_distance, (double(PointDistance(dab.x - prev.x, dab.y - prev.y)) + p.pressure) * 100.0));
     }

@@ -12,9 +12,9 @@ public:
 
     // Fills the falloff and pick-up tables.
     MixerStatus SetupTool() override;
-    MixerStatus DoFirstDab(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, gCRect& out, int id) override;
-    MixerStatus DoDab(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, gCRect& out, int id) override;
-    MixerStatus DoLastDab(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, gCRect& out, int id) override;
+    MixerStatus DoFirstDab(CColorMixCanvas* canvas, const Zantiq::Orvella::Brush::CColorMixTabletPoint& p, gCRect& out, int id) override;
+    MixerStatus DoDab(CColorMixCanvas* canvas, const Zantiq::Orvella::Brush::CColorMixTabletPoint& p, gCRect& out, int id) override;
+    MixerStatus DoLastDab(CColorMixCanvas* canvas, const Zantiq::Orvella::Brush::CColorMixTabletPoint& p, gCRect& out, int id) override;
     void ApplyPaint(CColorMixCanvas* canvas, uint32_t* pixel, const gCRPoint& uv, float width, int x, int y,
                     float coverage, int id) override;
     void SampleCanvasPaint(CColorMixCanvas* canvas, const gCRPoint& start, const gCRPoint& end, int id) override;
@@ -27,7 +27,7 @@ public:
 
 protected:
     // The protect square around q.
-    gCRect ProtectSquare(const CColorMixTabletPoint& q) const;
+    gCRect ProtectSquare(const Zantiq::Orvella::Brush::CColorMixTabletPoint& q) const;
     // The paint model of one pad pixel. The smear tool's texture is finer
     // and it carries on with a deposit of 0 (which leaves the pixel as it was).
     void PaintPixel(uint32_t* pixel, const gCRPoint& uv, float width, float coverage, int id, bool smear) const;
@@ -43,7 +43,7 @@ protected:
     virtual WellPickUp PickUpWell(int well, uint32_t load, uint32_t padLoad, double noiseRow) const;
 
     int32_t m_distance = 0; // 16.16; the noise's x coordinate
-    CColorMixTabletPoint m_firstDabPoint[kMixerPointers];
+    Zantiq::Orvella::Brush::CColorMixTabletPoint m_firstDabPoint[kMixerPointers];
     int m_phase[kMixerPointers] = {};
     gCRandom m_random;
     float m_falloff[kMixerToolWells] = {};

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 CColorMixSmearTool::CColorMixSmearTool() {
@@ -35,7 +36,7 @@ MixerStatus CColorMixSmearTool::SetupTool() {
     return kMixerOk;
 }
 
-MixerStatus CColorMixSmearTool::DoFirstDab(CColorMixCanvas* canvas, const CColorMixTabletPoint&, gCRect&, int id) {
+MixerStatus CColorMixSmearTool::DoFirstDab(CColorMixCanvas* canvas, const Brush::CColorMixTabletPoint&, gCRect&, int id) {
     if (id < 0 || id >= kMixerPointers) return kMixerMissing;
     MixerWellRecord& w = m_wells[id];
     std::fill(std::begin(w.colour), std::end(w.colour), 0u);

@@ -10,7 +10,7 @@ public:
     ~CColorMixSmearTool() override;
 
     MixerStatus SetupTool() override;
-    MixerStatus DoFirstDab(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, gCRect& out, int id) override;
+    MixerStatus DoFirstDab(CColorMixCanvas* canvas, const Zantiq::Orvella::Brush::CColorMixTabletPoint& p, gCRect& out, int id) override;
     void ApplyPaint(CColorMixCanvas* canvas, uint32_t* pixel, const gCRPoint& uv, float width, int x, int y,
                     float coverage, int id) override;
 

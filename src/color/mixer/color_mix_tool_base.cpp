@@ -85,21 +85,21 @@ CColorMixToolBase::CColorMixToolBase() {
 
 CColorMixToolBase::~CColorMixToolBase() = default;
 
-void CColorMixToolBase::EdgeAt(const CColorMixTabletPoint& q, int id, gCRPoint& start, gCRPoint& end) const {
+void CColorMixToolBase::EdgeAt(const Brush::CColorMixTabletPoint& q, int id, gCRPoint& start, gCRPoint& end) const {
     const float h = m_size * 0.5f;
     const gCRPoint e = m_edgeDirection[id];
     start = {q.x + e.y * h, q.y - e.x * h};
     end = {q.x - e.y * h, q.y + e.x * h};
 }
 
-MixerStatus CColorMixToolBase::MouseMove(CColorMixCanvas*, const CColorMixTabletPoint& p, int id) {
+MixerStatus CColorMixToolBase::MouseMove(CColorMixCanvas*, const Brush::CColorMixTabletPoint& p, int id) {
     if (!ValidPointer(id)) return kMixerMissing;
     gCRPoint* path = m_path[id];
     if (!m_primed[id]) {
         for (int i = 0; i < 4; ++i) path[i] = {p.x, p.y};
         m_primed[id] = true;
     }
-    CColorMixTabletPoint& dab = m_dabPoint[id];
+    Brush::CColorMixTabletPoint& dab = m_dabPoint[id];
     const float dx = p.x - dab.x, dy = p.y - dab.y;
     const float dist = Length(dx, dy);
     if (dist > 0.901f) {
@@ -128,7 +128,7 @@ MixerStatus CColorMixToolBase::MouseMove(CColorMixCanvas*, const CColorMixTablet
     return kMixerOk;
 }
 
-MixerStatus CColorMixToolBase::ToolDown(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, int id) {
+MixerStatus CColorMixToolBase::ToolDown(CColorMixCanvas* canvas, const Brush::CColorMixTabletPoint& p, int id) {
     if (!canvas || !ValidPointer(id)) return kMixerMissing;
     if (MixerStatus st = MouseMove(canvas, p, id)) return st;
     m_dabCount[id] = 0;
@@ -145,7 +145,7 @@ MixerStatus CColorMixToolBase::ToolDown(CColorMixCanvas* canvas, const CColorMix
     return kMixerOk;
 }
 
-MixerStatus CColorMixToolBase::ToolMove(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, int id) {
+MixerStatus CColorMixToolBase::ToolMove(CColorMixCanvas* canvas, const Brush::CColorMixTabletPoint& p, int id) {
     if (!canvas || !ValidPointer(id)) return kMixerMissing;
     if (!m_protect[id] || !m_protect[id]->valid) return kMixerMissing;
     gCRPoint* S = m_path[id];
@@ -162,7 +162,7 @@ MixerStatus CColorMixToolBase::ToolMove(CColorMixCanvas* canvas, const CColorMix
     S[0] = here;
 
     gCRect moved;
-    CColorMixTabletPoint& dab = m_dabPoint[id];
+    Brush::CColorMixTabletPoint& dab = m_dabPoint[id];
     for (int i = 0; i < n; ++i) {
         const float t = float(i) / float(n);
         const float t2 = t * t, t3 = t2 * t;
@@ -192,9 +192,9 @@ MixerStatus CColorMixToolBase::ToolMove(CColorMixCanvas* canvas, const CColorMix
     return kMixerOk;
 }
 
-MixerStatus CColorMixToolBase::ToolUp(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, int id) {
+MixerStatus CColorMixToolBase::ToolUp(CColorMixCanvas* canvas, const Brush::CColorMixTabletPoint& p, int id) {
     if (!canvas || !ValidPointer(id)) return kMixerMissing;
-    CColorMixTabletPoint& dab = m_dabPoint[id];
+    Brush::CColorMixTabletPoint& dab = m_dabPoint[id];
     if (p != dab) {
         m_prevDabPoint[id] = dab;
         m_prevDirection[id] = m_direction[id];

@@ -38,9 +38,9 @@ public:
     virtual bool IsSubtractiveMode() const { return m_subtractive; }
     virtual void SetDabReversal(bool reversed, int id) { m_reversed[id] = reversed; }
 
-    virtual MixerStatus DoFirstDab(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, gCRect& out, int id) = 0;
-    virtual MixerStatus DoDab(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, gCRect& out, int id) = 0;
-    virtual MixerStatus DoLastDab(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, gCRect& out, int id) = 0;
+    virtual MixerStatus DoFirstDab(CColorMixCanvas* canvas, const Zantiq::Orvella::Brush::CColorMixTabletPoint& p, gCRect& out, int id) = 0;
+    virtual MixerStatus DoDab(CColorMixCanvas* canvas, const Zantiq::Orvella::Brush::CColorMixTabletPoint& p, gCRect& out, int id) = 0;
+    virtual MixerStatus DoLastDab(CColorMixCanvas* canvas, const Zantiq::Orvella::Brush::CColorMixTabletPoint& p, gCRect& out, int id) = 0;
     // Paints one pad pixel at (u, v) inside the quadrilateral.
     virtual void ApplyPaint(CColorMixCanvas* canvas, uint32_t* pixel, const gCRPoint& uv, float width, int x,
                             int y, float coverage, int id) = 0;
@@ -56,15 +56,15 @@ public:
     virtual float RasterIntersectExtrapolate(const gCRPoint& a, const gCRPoint& b, int row) const;
     virtual void FilterWells(int id);
     virtual MixerStatus ProtectArea(CColorMixCanvas* canvas, gCRect& rect, int id, bool restore);
-    virtual MixerStatus ToolDown(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, int id);
-    virtual MixerStatus ToolMove(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, int id);
-    virtual MixerStatus ToolUp(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, int id);
-    virtual MixerStatus MouseMove(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, int id);
+    virtual MixerStatus ToolDown(CColorMixCanvas* canvas, const Zantiq::Orvella::Brush::CColorMixTabletPoint& p, int id);
+    virtual MixerStatus ToolMove(CColorMixCanvas* canvas, const Zantiq::Orvella::Brush::CColorMixTabletPoint& p, int id);
+    virtual MixerStatus ToolUp(CColorMixCanvas* canvas, const Zantiq::Orvella::Brush::CColorMixTabletPoint& p, int id);
+    virtual MixerStatus MouseMove(CColorMixCanvas* canvas, const Zantiq::Orvella::Brush::CColorMixTabletPoint& p, int id);
     // Picks paint up from the pad along a dab edge into the wells.
     virtual void SampleCanvasPaint(CColorMixCanvas* canvas, const gCRPoint& start, const gCRPoint& end, int id) = 0;
 
     // The tool's state for one pointer id (read by the canvas and by tests).
-    const CColorMixTabletPoint& DabPoint(int id) const { return m_dabPoint[id]; }
+    const Zantiq::Orvella::Brush::CColorMixTabletPoint& DabPoint(int id) const { return m_dabPoint[id]; }
     const MixerWellRecord& Wells(int id) const { return m_wells[id]; }
     MixerWellRecord& Wells(int id) { return m_wells[id]; }
     bool Reversed(int id) const { return m_reversed[id]; }
@@ -73,7 +73,7 @@ public:
 
 protected:
     // The dab edge at q: from start to end, perpendicular to the edge direction.
-    void EdgeAt(const CColorMixTabletPoint& q, int id, gCRPoint& start, gCRPoint& end) const;
+    void EdgeAt(const Zantiq::Orvella::Brush::CColorMixTabletPoint& q, int id, gCRPoint& start, gCRPoint& end) const;
 
     int m_type = -1;
     int m_dabCount[kMixerPointers] = {};
@@ -81,11 +81,11 @@ protected:
     bool m_reversed[kMixerPointers] = {};
     bool m_subtractive = false;
     std::unique_ptr<Zantiq::Orvella::Utility::CPicture> m_protect[kMixerPointers];
-    CColorMixTabletPoint m_dabPoint[kMixerPointers];
+    Zantiq::Orvella::Brush::CColorMixTabletPoint m_dabPoint[kMixerPointers];
     gCRPoint m_direction[kMixerPointers];
     gCRPoint m_edgeDirection[kMixerPointers];
     gCRPoint m_prevEdge[kMixerPointers][2];
-    CColorMixTabletPoint m_prevDabPoint[kMixerPointers];
+    Zantiq::Orvella::Brush::CColorMixTabletPoint m_prevDabPoint[kMixerPointers];
     gCRPoint m_prevDirection[kMixerPointers];
     bool m_primed[kMixerPointers] = {};
     // Newest first: S0, S1, S2, S3.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 using namespace Zantiq::Orvella;
@@ -77,7 +78,7 @@ uint32_t CColorMixCanvas::BilinearFilter(uint32_t x0y1, uint32_t x1y1, uint32_t 
            channel(blue / total);
 }
 
-void CColorMixCanvas::MultiColourSampleAroundPoint2D(const CColorMixTabletPoint& p, float radius) {
+void CColorMixCanvas::MultiColourSampleAroundPoint2D(const Brush::CColorMixTabletPoint& p, float radius) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!m_setUp) m_setUp = SetupColorMixCanvas() == kMixerOk;
     if (!m_setUp || !m_pad) return;
@@ -102,11 +103,11 @@ void CColorMixCanvas::MultiColourSampleAroundPoint2D(const CColorMixTabletPoint&
     set_up_new_brushes();
 }
 
-void CColorMixCanvas::MultiColourSampleAroundPoint(CColorMixTabletPoint& p, float radius) {
+void CColorMixCanvas::MultiColourSampleAroundPoint(Brush::CColorMixTabletPoint& p, float radius) {
     instance().MultiColourSampleAroundPoint2D(p, radius);
 }
 
-void CColorMixCanvas::MultiSample(const CColorMixTabletPoint& p) {
+void CColorMixCanvas::MultiSample(const Brush::CColorMixTabletPoint& p) {
     if (p == m_lastMultiSample) return;
     if (!OnPad(p)) return;
     MultiColourSampleAroundPoint2D(p, 0.5f * m_oil.ToolSize());
@@ -121,7 +122,7 @@ void CColorMixCanvas::FlattenWells() {
     set_up_new_brushes();
 }
 
-void CColorMixCanvas::Sample(const CColorMixTabletPoint& p) {
+void CColorMixCanvas::Sample(const Brush::CColorMixTabletPoint& p) {
     if (!m_pad || !std::isfinite(p.x) || !std::isfinite(p.y)) return;
     const int x = int(p.x), y = int(p.y);
     if (x < 0 || y < 0 || x >= m_pad->width || y >= m_pad->height) return;

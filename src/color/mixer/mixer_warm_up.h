@@ -11,6 +11,6 @@ class CColorMixToolBase;
 namespace Zantiq::Orvella::Color::Mixer {
 
 // Moves the tool along the walk once; the tool's failure status, else 0.
-MixerStatus WarmUpWalk(CColorMixToolBase& tool, CColorMixCanvas* canvas, const CColorMixTabletPoint& point, int id);
+MixerStatus WarmUpWalk(CColorMixToolBase& tool, CColorMixCanvas* canvas, const Brush::CColorMixTabletPoint& point, int id);
 
 } // namespace Zantiq::Orvella::Color::Mixer

@@ -94,7 +94,7 @@ int32_t quarter_sum(int32_t a, int32_t b, int32_t c) { return int32_t((int64_t(a
 
 // A refusal before the stroke: the alert, and 'STOP'.
 int32_t refused_by_precheck(Brush::IActiveBrushOwner& owner) {
-    const BrushDefinition& b = owner.brush().bdef;
+    const Brush::BrushDefinition& b = owner.brush().bdef;
     Brush::brush_engine& engine = owner.engine();
     if (pdef_modified()) {
         // The dab needs rebuilding: build it when asked; either way no stroke.

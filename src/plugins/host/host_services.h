@@ -17,8 +17,8 @@ class IDocumentWindows;
 } // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Brush {
 class IEngineDisplayHost;
-} // namespace Zantiq::Orvella::Brush
 class IPluginBrushes;
+} // namespace Zantiq::Orvella::Brush
 namespace Zantiq::Orvella::Picture {
 class IPluginHost;
 } // namespace Zantiq::Orvella::Picture
@@ -72,7 +72,7 @@ struct HostServices {
     // The host's parts that start-up registers with the layers below, each
     // made by its registration the first time it runs.
     std::unique_ptr<Picture::IPluginHost> layer_host;
-    std::unique_ptr<IPluginBrushes> brushes;
+    std::unique_ptr<Brush::IPluginBrushes> brushes;
     std::unique_ptr<Layers::IVectorLayers> commit;
     std::unique_ptr<FileIO::INativePlugins> layer_save;
     std::unique_ptr<Layers::ILayerCopies> layer_copies;

@@ -26,9 +26,9 @@ constexpr int32_t kCarriesLayerSettings = 0x200;
 
 static_assert(sizeof(XqzBrushPackMessage) == 80);
 static_assert(sizeof(XqzBrushUnpackMessage) == 72);
-static_assert(kXqzBrushSettingsLength + 1 == sizeof(BrushDefinition::private_data),
+static_assert(kXqzBrushSettingsLength + 1 == sizeof(Brush::BrushDefinition::private_data),
               "the settings and their length byte fill the definition's field");
-static_assert(kXqzBrushSettingsLength + 1 == sizeof(BrushDefinition::pf_private_data));
+static_assert(kXqzBrushSettingsLength + 1 == sizeof(Brush::BrushDefinition::pf_private_data));
 
 AI_plugin_instance* active = nullptr;
 unsigned char active_identifier[32] = {};
@@ -41,7 +41,7 @@ AI_plugin_instance* live_active() {
     return active;
 }
 
-bool uses_plugin_brush(const BrushDefinition& d) {
+bool uses_plugin_brush(const Brush::BrushDefinition& d) {
     return d.pen_type >= kFirstPluginMethod || d.stroke_type >= kFirstPluginStroke;
 }
 
@@ -69,7 +69,7 @@ int32_t send_shown(AI_plugin_instance* record, const char* selector, XqzPluginMe
 
 // The record the definition selects: a method brush by its method type,
 // else a stroke brush by its stroke type.
-AI_plugin_instance* wanted_by(const BrushDefinition& b) {
+AI_plugin_instance* wanted_by(const Brush::BrushDefinition& b) {
     uint32_t flag = 0;
     int16_t index = 0;
     if (b.pen_type >= kFirstPluginMethod) {
@@ -92,7 +92,7 @@ struct KeptTypes {
     int16_t pen_type = 0, stroke_type = 0;
 } good_types;
 
-void keep_types(const BrushDefinition& b) { good_types = {true, b.pen_type, b.stroke_type}; }
+void keep_types(const Brush::BrushDefinition& b) { good_types = {true, b.pen_type, b.stroke_type}; }
 
 void mark_active(AI_plugin_instance* record) {
     active = record;
@@ -108,7 +108,7 @@ void mark_active(AI_plugin_instance* record) {
 // become current: the brush before it comes back, locked again, with its
 // method and stroke types.
 void make_active(Brush::IActiveBrushOwner& owner, AI_plugin_instance* wanted) {
-    BrushDefinition& b = owner.brush().bdef;
+    Brush::BrushDefinition& b = owner.brush().bdef;
     AI_plugin_instance* old = live_active();
     if (wanted == old) {
         keep_types(b);
@@ -153,7 +153,7 @@ bool store_settings(const uint8_t* settings, unsigned char (&field)[44]) {
 
 // The brush library and the brush changes ask for the current brush: each
 // call reaches the registered owner once and hands its brush and engine on.
-class PluginBrushes final : public IPluginBrushes {
+class PluginBrushes final : public Brush::IPluginBrushes {
 public:
     void update_plugin_brushes() override {
         Plugins::Host::update_plugin_brushes(Brush::ActiveBrushOwner::get());
@@ -161,7 +161,7 @@ public:
     const unsigned char* current_plugin_brush_name() const override {
         return live_active() ? active_identifier : nullptr;
     }
-    bool set_brush_type(const unsigned char* identifier, BrushDefinition* definition) override {
+    bool set_brush_type(const unsigned char* identifier, Brush::BrushDefinition* definition) override {
         return identifier && Plugins::Host::set_brush_type(pascal_view(identifier, 256), definition);
     }
     bool set_plugin_brush_by_identifier(const unsigned char* identifier) override {
@@ -173,13 +173,13 @@ public:
     }
     bool plugin_brush_options() override { return Plugins::Host::plugin_brush_options(); }
     bool plugin_brush_has_options() const override { return Plugins::Host::plugin_brush_has_options(); }
-    void plugin_brush_variant_save(BrushDefinition& d) override {
+    void plugin_brush_variant_save(Brush::BrushDefinition& d) override {
         Plugins::Host::plugin_brush_variant_save(Brush::ActiveBrushOwner::get().brush(), d);
     }
-    void plugin_brush_variant_load(const BrushDefinition& d) override {
+    void plugin_brush_variant_load(const Brush::BrushDefinition& d) override {
         Plugins::Host::plugin_brush_variant_load(Brush::ActiveBrushOwner::get().brush(), d);
     }
-    void pf_variant_load(const BrushDefinition& d) override { Plugins::Host::pf_variant_load(d); }
+    void pf_variant_load(const Brush::BrushDefinition& d) override { Plugins::Host::pf_variant_load(d); }
     std::vector<std::pair<int16_t, std::wstring>> plugin_method_names() const override {
         std::vector<std::pair<int16_t, std::wstring>> names;
         for (const AI_plugin_instance* b : registry().plugin_brushes) {
@@ -226,11 +226,11 @@ bool plugin_brush_has_options() {
     return r != nullptr && (r->flags & kXqzBrushHasOptions);
 }
 
-bool plugin_brush_is_used(const BrushDefinition* definition) {
+bool plugin_brush_is_used(const Brush::BrushDefinition* definition) {
     return definition != nullptr && uses_plugin_brush(*definition);
 }
 
-bool set_brush_type(std::string_view identifier, BrushDefinition* definition) {
+bool set_brush_type(std::string_view identifier, Brush::BrushDefinition* definition) {
     AI_plugin_instance* r = find_brush(identifier);
     if (r == nullptr || definition == nullptr) return false;
     if (definition->stroke_type >= kFirstPluginStroke && (r->flags & kStrokeBrush)) {
@@ -244,7 +244,7 @@ bool set_brush_type(std::string_view identifier, BrushDefinition* definition) {
     return false;
 }
 
-void plugin_brush_variant_save(const Brush::ActiveBrush& brush, BrushDefinition& definition) {
+void plugin_brush_variant_save(const Brush::ActiveBrush& brush, Brush::BrushDefinition& definition) {
     AI_plugin_instance* r = live_active();
     if (!uses_plugin_brush(brush.bdef) || r == nullptr) return;
     definition.pen_control_flags |= kUsesPluginBrush;
@@ -256,7 +256,7 @@ void plugin_brush_variant_save(const Brush::ActiveBrush& brush, BrushDefinition&
     (void)store_settings(message.settings, definition.private_data);
 }
 
-void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const BrushDefinition& definition) {
+void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const Brush::BrushDefinition& definition) {
     AI_plugin_instance* r = live_active();
     if (!uses_plugin_brush(brush.bdef) || r == nullptr || !(r->flags & kXqzBrushKeepsSettings)) return;
     if (definition.private_data[0] > kXqzBrushSettingsLength) return;
@@ -265,7 +265,7 @@ void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const BrushDefin
     (void)send_shown(r, kXqzBrushUnpackSelector, &message.header);
 }
 
-void pf_variant_load(const BrushDefinition& definition) {
+void pf_variant_load(const Brush::BrushDefinition& definition) {
     if (!(definition.pen_control_flags & kCarriesLayerSettings)) return;
     const std::string_view identifier = pascal_view(definition.pf_identifier, sizeof definition.pf_identifier);
     for (AI_plugin_instance* kind : registry().floater_kinds) {
@@ -279,9 +279,9 @@ void pf_variant_load(const BrushDefinition& definition) {
 }
 
 void register_plugin_brushes() {
-    std::unique_ptr<IPluginBrushes>& brushes = host_services().brushes;
+    std::unique_ptr<Brush::IPluginBrushes>& brushes = host_services().brushes;
     if (brushes == nullptr) brushes = std::make_unique<PluginBrushes>();
-    Registered<IPluginBrushes>::set(brushes.get());
+    Registered<Brush::IPluginBrushes>::set(brushes.get());
     // The brush panels' "Plugin Brush Options" button.
     constexpr short kPluginBrushOptions = 250;
     Commands::PaletteActions::instance().attach(kPluginBrushOptions,

@@ -6,7 +6,9 @@
 
 #include <string_view>
 
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 namespace Zantiq::Orvella::Brush {
 class IActiveBrushOwner;
 struct ActiveBrush;
@@ -32,15 +34,15 @@ bool plugin_brush_is_active(const Brush::ActiveBrush& brush);
 bool plugin_brush_is_loaded(std::string_view identifier);
 bool plugin_brush_options();
 bool plugin_brush_has_options();
-bool plugin_brush_is_used(const BrushDefinition* definition);
+bool plugin_brush_is_used(const Brush::BrushDefinition* definition);
 // Re-binds the definition's plug-in method or stroke type to the menu number
 // the brush of that identifier has now; true when it did.
-bool set_brush_type(std::string_view identifier, BrushDefinition* definition);
+bool set_brush_type(std::string_view identifier, Brush::BrushDefinition* definition);
 // Stores the active plug-in brush's identifier and settings into a
 // definition, or hands a definition's settings to it, when `brush` uses it.
-void plugin_brush_variant_save(const Brush::ActiveBrush& brush, BrushDefinition& definition);
-void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const BrushDefinition& definition);
-void pf_variant_load(const BrushDefinition& definition);
+void plugin_brush_variant_save(const Brush::ActiveBrush& brush, Brush::BrushDefinition& definition);
+void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const Brush::BrushDefinition& definition);
+void pf_variant_load(const Brush::BrushDefinition& definition);
 
 // Registers the plug-in brushes for the brush definition and libraries.
 void register_plugin_brushes();

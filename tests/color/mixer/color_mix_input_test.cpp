@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 namespace {
@@ -26,17 +27,17 @@ public:
         m_dabPoint[id].x = x;
         m_dabPoint[id].y = y;
     }
-    MixerStatus MouseMove(CColorMixCanvas*, const CColorMixTabletPoint& p, int) override {
+    MixerStatus MouseMove(CColorMixCanvas*, const Brush::CColorMixTabletPoint& p, int) override {
         steps.push_back(p);
         return failAt == int(steps.size()) ? MixerStatus(6) : kMixerOk;
     }
-    MixerStatus DoFirstDab(CColorMixCanvas*, const CColorMixTabletPoint&, gCRect&, int) override { return 0; }
-    MixerStatus DoDab(CColorMixCanvas*, const CColorMixTabletPoint&, gCRect&, int) override { return 0; }
-    MixerStatus DoLastDab(CColorMixCanvas*, const CColorMixTabletPoint&, gCRect&, int) override { return 0; }
+    MixerStatus DoFirstDab(CColorMixCanvas*, const Brush::CColorMixTabletPoint&, gCRect&, int) override { return 0; }
+    MixerStatus DoDab(CColorMixCanvas*, const Brush::CColorMixTabletPoint&, gCRect&, int) override { return 0; }
+    MixerStatus DoLastDab(CColorMixCanvas*, const Brush::CColorMixTabletPoint&, gCRect&, int) override { return 0; }
     void ApplyPaint(CColorMixCanvas*, uint32_t*, const gCRPoint&, float, int, int, float, int) override {}
     void SampleCanvasPaint(CColorMixCanvas*, const gCRPoint&, const gCRPoint&, int) override {}
 
-    std::vector<CColorMixTabletPoint> steps;
+    std::vector<Brush::CColorMixTabletPoint> steps;
     int failAt = 0;
 };
 
@@ -49,12 +50,12 @@ TEST(MixerWarmUpWalk, StepsFromTheLastDabOrFromFivePixelsBefore) {
     for (const Case& c : cases) {
         WalkRecorder tool;
         tool.PlaceAt(c.fromX, 50, 2);
-        const CColorMixTabletPoint press{200, 50, 0.7f, 0.25f, 0.5f};
+        const Brush::CColorMixTabletPoint press{200, 50, 0.7f, 0.25f, 0.5f};
         ASSERT_EQ(Mixer::WarmUpWalk(tool, nullptr, press, 2), kMixerOk);
         ASSERT_EQ(int(tool.steps.size()), c.steps) << c.fromX;
         EXPECT_NEAR(tool.steps.front().x, c.firstX, 1e-4) << c.fromX;
         EXPECT_EQ(tool.steps.back(), press);
-        for (const CColorMixTabletPoint& step : tool.steps) {
+        for (const Brush::CColorMixTabletPoint& step : tool.steps) {
             EXPECT_FLOAT_EQ(step.y, 50);
             EXPECT_FLOAT_EQ(step.pressure, 0.7f);
             EXPECT_FLOAT_EQ(step.bearing, 0.5f);
@@ -63,7 +64,7 @@ TEST(MixerWarmUpWalk, StepsFromTheLastDabOrFromFivePixelsBefore) {
     WalkRecorder failing;
     failing.PlaceAt(0, 50, 0);
     failing.failAt = 2;
-    EXPECT_EQ(Mixer::WarmUpWalk(failing, nullptr, CColorMixTabletPoint{200, 50, 1, 0, 0}, 0), 6);
+    EXPECT_EQ(Mixer::WarmUpWalk(failing, nullptr, Brush::CColorMixTabletPoint{200, 50, 1, 0, 0}, 0), 6);
     EXPECT_EQ(failing.steps.size(), 2u);
 }
 

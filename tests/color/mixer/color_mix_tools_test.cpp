@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // A tool that records what the quadrilateral fill hands it.
@@ -23,9 +25,9 @@ public:
         float u, v, coverage;
     };
     std::vector<Hit> hits;
-    MixerStatus DoFirstDab(CColorMixCanvas*, const CColorMixTabletPoint&, gCRect&, int) override { return 0; }
-    MixerStatus DoDab(CColorMixCanvas*, const CColorMixTabletPoint&, gCRect&, int) override { return 0; }
-    MixerStatus DoLastDab(CColorMixCanvas*, const CColorMixTabletPoint&, gCRect&, int) override { return 0; }
+    MixerStatus DoFirstDab(CColorMixCanvas*, const Brush::CColorMixTabletPoint&, gCRect&, int) override { return 0; }
+    MixerStatus DoDab(CColorMixCanvas*, const Brush::CColorMixTabletPoint&, gCRect&, int) override { return 0; }
+    MixerStatus DoLastDab(CColorMixCanvas*, const Brush::CColorMixTabletPoint&, gCRect&, int) override { return 0; }
     void ApplyPaint(CColorMixCanvas*, uint32_t*, const gCRPoint& uv, float, int x, int y, float coverage,
                     int) override {
         hits.push_back({x, y, uv.x, uv.y, coverage});

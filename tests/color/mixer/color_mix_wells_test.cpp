@@ -8,6 +8,7 @@
 
 #include <array>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 namespace {
@@ -19,7 +20,7 @@ uint32_t Grey(uint32_t v) { return v << 24 | v << 16 | v << 8 | v; }
 TEST_F(MixerPadTest, MultiSampleOverBarePadGivesZeroWellsAndSetsBothFlags) {
     ASSERT_FALSE(CColorMixCanvas::ChargeWellFromMixer());
     ASSERT_FALSE(CColorMixCanvas::MixerBrushLoaded());
-    pad().MultiColourSampleAroundPoint2D(CColorMixTabletPoint{800, 800, 1, 0, 0}, 12);
+    pad().MultiColourSampleAroundPoint2D(Brush::CColorMixTabletPoint{800, 800, 1, 0, 0}, 12);
     for (int i = 0; i < kMixerGridWells; ++i) {
         EXPECT_EQ(pad().FlatWells()[i], 0u);
         for (int k = 0; k < kMixerGridWells; ++k) ASSERT_EQ(pad().GridWell(i, k), 0u);
@@ -33,7 +34,7 @@ TEST_F(MixerPadTest, MultiSamplePastThePadEdgeRepeatsTheEdge) {
         Paint(0, y, 0xFF0000FFu);
         Paint(1, y, 0xFF0000FFu);
     }
-    CColorMixTabletPoint p{0, 800, 1, 0, 0};
+    Brush::CColorMixTabletPoint p{0, 800, 1, 0, 0};
     CColorMixCanvas::MultiColourSampleAroundPoint(p, 10);
     for (int i : {0, 10, 25, 50})
         for (int k : {0, 50, 99}) EXPECT_EQ(pad().GridWell(i, k), 0xFF0000FFu) << i << " " << k;

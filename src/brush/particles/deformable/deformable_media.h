@@ -9,7 +9,9 @@
 #include "brush/particles/deformable/interpolated_spine.h"
 #include "brush/particles/deformable/spine.h"
 
+namespace Zantiq::Orvella::Brush {
 struct TBristlePoint;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 
@@ -25,8 +27,8 @@ public:
     // spine otherwise) and one interpolated spine per bristle, for
     // `variant`, whose boost paces the steps. The context pointers are not
     // read.
-    void Initialize(const BrushDefinition& variant, void* context1, void* context2,
-                    int bristleCount, TBristlePoint* bristles, double radius, double fanness,
+    void Initialize(const Zantiq::Orvella::Brush::BrushDefinition& variant, void* context1, void* context2,
+                    int bristleCount, Zantiq::Orvella::Brush::TBristlePoint* bristles, double radius, double fanness,
                     double roundness, double profile, double length, double rigidity,
                     double friction, int spineCount, int jointsPerSpine, int dabType,
                     int oilProfile);
@@ -73,7 +75,7 @@ public:
     double m_fanness = 0, m_roundness = 0, m_profile = 0, m_length = 0, m_rigidity = 0,
            m_friction = 0;
     bool m_flag;
-    const BrushDefinition* m_variant = nullptr;
+    const Zantiq::Orvella::Brush::BrushDefinition* m_variant = nullptr;
 
 private:
     // The stored orientation value moved toward v by the step s, the short

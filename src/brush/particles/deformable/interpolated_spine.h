@@ -9,7 +9,9 @@
 #include "brush/particles/deformable/spine.h"
 #include "brush/particles/deformable/sqp.h"
 
+namespace Zantiq::Orvella::Brush {
 struct TBristlePoint;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 
@@ -48,7 +50,7 @@ public:
     // One interpolated spine per bristle point (its offset from the brush
     // centre is read), weights from the process-wide weights grid. R is the
     // brush size (the radius is R / sqrt 2), L the spine length.
-    void Initialize(int m, TBristlePoint* points, double R, double L, double fanness,
+    void Initialize(int m, Zantiq::Orvella::Brush::TBristlePoint* points, double R, double L, double fanness,
                     double roundness, double profile, int s, int jointsPerSpine, CSpine* spines,
                     int dabType, int oilProfile);
     // The three stages of a step, one after another.
