@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fx::attach_image_effect_scripts();
         attach_script_handler("proc_apply_screen", Fx::proc_apply_screen);
         attach_script_handler("proc_equalize", Fx::proc_equalize);
-        attach_script_handler("proc_negative", Fx::proc_negative);
+        Fx::attach_negative_effect();
         Fx::attach_fade_command();
-        attach_script_handler("proc_posterize", Fx::proc_posterize);
+        Fx::attach_posterize_effect();
         Fx::attach_video_legal_colors();
         Fx::attach_image_processor_script();
         return true;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/maze_effect.h"
+#include "effects/focus/depth_of_field_effect.h"
 #include "effects/focus/image_processing_effects.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/focus/smart_blur_effect.h"
@@ -14,9 +16,11 @@
 #include "effects/surface/apply_screen_effect.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/distress_effect.h"
+#include "effects/surface/express_texture_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
+#include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"
 
@@ -51,24 +55,32 @@ void set_value(Script::FieldValue v, double value) {
 } // namespace declaration_detail
 
 const std::vector<const DeclaredEffect*>& declared_effects() {
-    static const std::vector<const DeclaredEffect*> all{
-        &declaration<ZoomBlurArguments>(),
-        &declaration<SmartBlurArguments>(),
-        &declaration<MotionBlurArguments>(),
-        &declaration<PosterizeArguments>(),
-        &declaration<VideoLegalColorsArguments>(),
-        &declaration<BrightnessContrastArgs>(),
-        &declaration<DistressArguments>(),
-        &declaration<DyeConcentrationArgument>(),
-        &declaration<SketchArguments>(),
-        &declaration<SoftenArguments>(),
-        &declaration<SharpenArguments>(),
-        &declaration<HighpassArguments>(),
-        &declaration<SuperSoftenArguments>(),
-        &declaration<MazeArguments>(),
-        &declaration<ApplyScreenArgs>(),
-        &declaration<ColorOverlayArguments>(),
-    };
+    static const std::vector<const DeclaredEffect*> all = [] {
+        std::vector<const DeclaredEffect*> list{
+            &declaration<ZoomBlurArguments>(),
+            &declaration<SmartBlurArguments>(),
+            &declaration<MotionBlurArguments>(),
+            &declaration<PosterizeArguments>(),
+            &declaration<VideoLegalColorsArguments>(),
+            &declaration<BrightnessContrastArgs>(),
+            &declaration<DistressArguments>(),
+            &declaration<DyeConcentrationArgument>(),
+            &declaration<SketchArguments>(),
+            &declaration<NegativeArgs>(),
+            &declaration<SoftenArguments>(),
+            &declaration<SharpenArguments>(),
+            &declaration<HighpassArguments>(),
+            &declaration<SuperSoftenArguments>(),
+            &declaration<MazeArguments>(),
+            &declaration<ApplyScreenArgs>(),
+            &declaration<ColorOverlayArguments>(),
+            &declaration<DepthOfFieldArguments>(),
+            &declaration<CustomTileEffectArguments>(),
+            &declaration<ExpressTextureArguments>(),
+        };
+        for (const DeclaredEffect* d : list) (void)d->enterVocabulary();
+        return list;
+    }();
     return all;
 }
 
@@ -77,7 +89,10 @@ void register_declared_effects(EffectsManager& manager) {
 }
 
 void attach_declared_effects() {
-    for (const DeclaredEffect* d : declared_effects()) d->attachScript();
+    for (const DeclaredEffect* d : declared_effects()) {
+        d->attachScript();
+        d->attachMenu();
+    }
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "effects/effects_manager.h"
 #include "effects/float_slider_family.h"
 #include "effects/image_effect_scripts.h"
@@ -63,7 +64,8 @@ struct TakenRange {
 // An effect's menu item: the Effects submenu it sits in (its title's key in
 // the menu bar layout), its command (the item's key: its group before the
 // bar, the key of its label in the item strings after it), the label the
-// user sees, and the dialog it opens.
+// user sees, and the dialog it opens, or for an effect without a dialog what
+// the item runs.
 struct EffectMenuEntry {
     const char* submenu = nullptr;
     const char* command = nullptr;
@@ -74,7 +76,14 @@ struct EffectMenuEntry {
     bool checkLayer = false;
     void (*modal)(const std::wstring& layout) = nullptr;
     void (*semiModal)(const std::wstring& layout, bool checkLayer) = nullptr;
+    // The effect run at once on the current document (no dialog).
+    bool (*run)() = nullptr;
 };
+
+// A menu entry that runs the effect at once, without a dialog.
+inline EffectMenuEntry RunMenuEntry(const char* submenu, const char* command, const char* label, bool (*run)()) {
+    return {submenu, command, label, nullptr, nullptr, EffectDialogForm::modal, false, nullptr, nullptr, run};
+}
 
 // A menu entry opening dialog `T` in either form.
 template <class T>
@@ -83,6 +92,15 @@ EffectMenuEntry DialogMenuEntry(const char* submenu, const char* command, const 
     return {submenu, command, label, dialogClass, layout, form, checkLayer, &showEffectDialog<T>,
             &showEffectDialogModeless<T>};
 }
+
+// How an effect's line enters the script vocabulary: the group its row
+// registers in (the vocabulary's subsystem number), what a played line needs
+// (a document open) and its token's flags.
+struct DeclaredVocabulary {
+    short subsystem = 39;
+    uint16_t requirements = 0x0002;
+    short tokenFlags = 0;
+};
 
 // What every declaration answers, whatever its record.
 class DeclaredEffect {
@@ -98,13 +116,23 @@ public:
     std::vector<DeclaredControl> dialog;
     // The fields' ranges the effect takes.
     std::vector<TakenRange> taken;
+    DeclaredVocabulary vocabulary;
 
     virtual short token() const = 0;
     virtual const char* keyword() const = 0;
     // The effect entered in `manager`'s registry under its name.
     virtual void registerWith(EffectsManager& manager) const = 0;
-    // The line's handler attached to its vocabulary row.
+    // The line's row of the script vocabulary, under its handler's name.
+    virtual builtin_handler_entry vocabularyRow() const = 0;
+    // The row entered in the vocabulary (false when the vocabulary refuses
+    // it: another row holds its token or keyword).
+    bool enterVocabulary() const { return add_vocabulary_row(vocabularyRow()); }
+    // The line's row entered and its handler attached to it.
     virtual void attachScript() const = 0;
+    // Whether its menu item opens a dialog (else it runs the effect at once).
+    bool opensDialog() const { return menu.modal != nullptr || menu.semiModal != nullptr; }
+    // The item that runs the effect at once attached to its command.
+    virtual void attachMenu() const = 0;
     // The dialog entry of its menu item.
     EffectDialogEntry dialogEntry() const {
         return {menu.command, menu.dialogClass, menu.layout, menu.form, menu.checkLayer, menu.modal, menu.semiModal};
@@ -263,6 +291,8 @@ public:
         // What a played line runs and is recorded again with, where it is
         // not its values as read (a stored switch of any value but 0 as 1).
         void (*playedAs)(Line&) = nullptr;
+        // How its line's row enters the script vocabulary.
+        DeclaredVocabulary vocabulary = {};
     };
 
     explicit EffectDeclaration(Parts parts)
@@ -272,6 +302,7 @@ public:
         name = parts.name;
         handler = parts.handler;
         menu = parts.menu;
+        vocabulary = parts.vocabulary;
         for (const DeclaredParameter<Line>& p : parts.parameters) {
             if (p.checked) taken.push_back({p.field.name, p.takenRange});
             if (p.hasControl) dialog.push_back(p.control);
@@ -312,7 +343,19 @@ public:
     }
 
     void registerWith(EffectsManager& manager) const override { (void)manager.registerEffect(name, mMake()); }
-    void attachScript() const override { attach_script_handler(handler, &Handle); }
+    builtin_handler_entry vocabularyRow() const override {
+        const bool two = line.alternate_keyword != nullptr;
+        const signed char first = two ? 0 : -1, second = two ? 1 : -1;
+        return {handler, vocabulary.subsystem, line.keyword, first, line.alternate_keyword, second, line.token,
+                vocabulary.requirements, vocabulary.tokenFlags, -1, false, nullptr};
+    }
+    void attachScript() const override {
+        (void)enterVocabulary();
+        attach_script_handler(handler, &Handle);
+    }
+    void attachMenu() const override {
+        if (menu.run != nullptr && menu.command != nullptr) (void)attach_command(menu.command, &RunFromMenu, nullptr);
+    }
 
     int fieldIndex(const char* keyword) const override {
         for (size_t k = 0; k < line.fields.size(); ++k)
@@ -366,6 +409,8 @@ public:
     }
 
 private:
+    static void RunFromMenu(const CMDParams&) { (void)declaration<Args>().menu.run(); }
+
     struct Taken {
         int field;
         Script::FieldRange range;
@@ -414,11 +459,14 @@ public:
 // The effect object of a declaration: one of kind `E`.
 template <class E> std::unique_ptr<Effect> MakeEffect() { return std::make_unique<E>(); }
 
-// Every declared effect, in the order they are entered and attached.
+// Every declared effect, in the order they are entered and attached; their
+// lines' rows enter the script vocabulary as the list is made, so a declared
+// line is in the vocabulary wherever its declaration is reached.
 const std::vector<const DeclaredEffect*>& declared_effects();
 // Every declared effect entered in `manager`'s registry.
 void register_declared_effects(EffectsManager& manager);
-// Every declared effect's script handler attached.
+// Every declared effect's script handler attached, and the menu items that
+// run an effect at once.
 void attach_declared_effects();
 
 } // namespace Zantiq::Orvella::Effects

@@ -28,7 +28,6 @@
 #include "effects/surface/image_warp_effect.h"
 #include "effects/surface/image_warp_script.h"
 #include "effects/esoterica/mosaic_script.h"
-#include "effects/tonal/negative_effect.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/surface/quick_warp_effect.h"
@@ -66,17 +65,13 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
-    (void)manager.registerEffect(kExpressTextureName, std::make_unique<ExpressTextureEffect>());
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
-    (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
-    (void)manager.registerEffect(kCustomTileName, std::make_unique<CustomTileEffect>());
-    (void)manager.registerEffect(kDepthOfFieldName, std::make_unique<DepthOfFieldEffect>());
     (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
     (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
@@ -113,10 +108,8 @@ void effects_init() {
     attach_apply_lighting_effect();
     attach_color_overlay_effect();
     attach_glass_distortion_effect();
-    attach_express_texture_effect();
     attach_surface_texture_effect();
     attach_equalize_effect();
-    attach_negative_effect();
     attach_fade_command();
     attach_fractal_pattern();
     attach_warp_scripts();
@@ -124,8 +117,6 @@ void effects_init() {
     attach_match_palette_script();
     attach_growth_script();
     attach_grad_exp_script();
-    attach_custom_tile_effect();
-    attach_depth_of_field_effect();
     attach_camera_motion_blur_effect();
     attach_place_elements_script();
     attach_effect_dialogs();

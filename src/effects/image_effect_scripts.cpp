@@ -2,6 +2,8 @@
 // what a played line's outcome means for the script, and their attachment.
 #include "effects/image_effect_scripts.h"
 
+#include "effects/focus/motion_blur_effect.h"
+#include "effects/tonal/brightness_contrast_effect.h"
 #include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
@@ -16,8 +18,9 @@ bool played_line_goes_on(ScriptedEffectRun run, const char* keyword) {
 }
 
 void attach_image_effect_scripts() {
-    attach_script_handler("proc_motion_blur", proc_motion_blur);
-    attach_script_handler("proc_correction", proc_correction);
+    // The declared lines enter their vocabulary rows as they are attached.
+    declaration<MotionBlurArguments>().attachScript();
+    declaration<BrightnessContrastArgs>().attachScript();
     attach_script_handler("proc_woodcut", proc_woodcut);
     attach_script_handler("proc_pop_art", proc_pop_art);
     attach_script_handler("proc_blobs", proc_blobs);

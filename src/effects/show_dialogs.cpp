@@ -11,9 +11,7 @@
 #include "effects/effect_declaration.h"
 #include "effects/tonal/adjust_color_dialog.h"
 #include "effects/focus/camera_motion_blur_dialog.h"
-#include "effects/focus/depth_of_field_dialog.h"
 #include "effects/esoterica/blobs_dialog.h"
-#include "effects/esoterica/custom_tile_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
 #include "effects/esoterica/marbling_dialog.h"
 #include "effects/fill/fill_dialog.h"
@@ -25,7 +23,6 @@
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/surface/apply_lighting_dialog.h"
 #include "effects/surface/apply_surface_texture_dialog.h"
-#include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
 #include "effects/surface/woodcut_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
@@ -81,14 +78,11 @@ const std::array kEntries{
     Shown<GradExpDialog>("MenuGradientsPal|Express_in_Image", "GradExpDialog", kGradExpLayout, M, false),
     Shown<GlassDistortionDialog>("MenuFocus|Glass_Distortion", "GlassDistortionDialog", kGlassDistortionLayout, S,
                                  true),
-    Shown<ExpressTextureDialog>("MenuSurfaceControl|Express_Texture", "ExpressTextureDialog", kExpressTextureLayout, S,
-                                true),
     Shown<ColorCorrectionDialog>("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", kColorCorrectionLayout, S,
                                  true),
     Shown<CameraMotionBlurDialog>("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",
                                   kCameraMotionBlurLayout, S, true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
-    Shown<DepthOfFieldDialog>("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", kDepthOfFieldLayout, S, true),
     // Opened by its plug-in layer with the layer's options: no menu item.
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
                       &showGlassDistortionOptionsForCurrentLayer, nullptr},
@@ -97,7 +91,6 @@ const std::array kEntries{
                                false),
     Shown<ApplySurfaceTextureDialog>("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
                                      kApplySurfaceTextureLayout, S, false),
-    Shown<CustomTileDialog>("MenuEsoterica|Custom_Tile", "CustomTileDialog", kCustomTileLayout, S, true),
     Shown<EqualizeDialog>("MenuTonalControl|Equalize", "EqualizeDialog", kEqualizeLayout, M, false),
     Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
                                   false),
@@ -114,7 +107,7 @@ const std::vector<EffectDialogEntry>& allEntries() {
     static const std::vector<EffectDialogEntry> all = [] {
         std::vector<EffectDialogEntry> v(kEntries.begin(), kEntries.end());
         for (const DeclaredEffect* d : declared_effects())
-            if (d->menu.command != nullptr) v.push_back(d->dialogEntry());
+            if (d->menu.command != nullptr && d->opensDialog()) v.push_back(d->dialogEntry());
         return v;
     }();
     return all;

@@ -51,17 +51,21 @@ struct WoodcutArguments : TypedEffectArguments<WoodcutArguments>, Utility::_NonC
 // a number is out of range).
 bool woodcut_arguments_valid(const WoodcutArguments& a);
 
-struct DepthOfFieldArguments : TypedEffectArguments<DepthOfFieldArguments>, Utility::_NonCopyable {
+// The values of Depth of Field's line "variable_blur_concentration".
+struct DepthOfFieldValues {
+    float maximum = 20.0f;
+    float minimum = 1.0f;
+    int16_t usingSource = 2;
+};
+
+struct DepthOfFieldArguments : TypedEffectArguments<DepthOfFieldArguments>, DepthOfFieldValues, Utility::_NonCopyable {
+    using DeclaredLine = DepthOfFieldValues;
     // The dialog binds the script's "maximum" to the source named "minsize"
     // and "minimum" to "maxsize"; the layout keeps these names.
     static constexpr const char* kMaximumName = "depth-of-field-minsize";
     static constexpr const char* kMinimumName = "depth-of-field-maxsize";
     static constexpr const char* kUsingName = "depth-of-field-using";
     static constexpr const char* kUsingListName = "depth-of-field-using-combo";
-
-    float maximum = 20.0f;
-    float minimum = 1.0f;
-    int16_t usingSource = 2;
 };
 
 } // namespace Zantiq::Orvella::Effects

@@ -278,7 +278,6 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_fill", 34, "fill", -1, nullptr, -1, 48, 0x0002, 0, -1, false, nullptr},
     {"proc_generate_mask", 34, "generate_mask", 1, "generate_selection", 0, 104, 0x0002, 0, -1, false, nullptr},
     {"proc_feather_mask", 34, "feather_selection", 0, "feather_mask", 1, 112, 0x0002, 0, -1, false, nullptr},
-    {"proc_super_soften", 34, "super_soften", -1, nullptr, -1, 127, 0x0002, 0, -1, false, nullptr},
     {"proc_shift_pattern", 34, "shift_pattern", -1, nullptr, -1, 144, 0x0002, 0, -1, false, nullptr},
     {"proc_clear_mask", 34, "clear_the_mask", -1, nullptr, -1, 142, 0x0002, 0, -1, false, nullptr},
     {"proc_invert_mask", 34, "invert_the_mask", -1, nullptr, -1, 143, 0x0002, 0, -1, false, nullptr},
@@ -338,41 +337,27 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_text_cut", 37, "text_cut", -1, nullptr, -1, 316, 0x0002, 0, -1, false, nullptr},
     {"proc_text_paste", 37, "text_paste", -1, nullptr, -1, 317, 0x0002, 0, -1, false, nullptr},
     {"proc_text_clear", 37, "text_clear", -1, nullptr, -1, 318, 0x0002, 0, -1, false, nullptr},
-    {"proc_adjust_dye", 39, "adjust_dye_concentration", -1, nullptr, -1, 17, 0x0002, 0, -1, false, nullptr},
-    {"proc_apply_screen", 39, "apply_screen", -1, nullptr, -1, 15, 0x0002, 0, -1, false, nullptr},
     {"proc_blobs", 39, "blobs", -1, nullptr, -1, 60, 0x0002, 0, -1, false, nullptr},
     {"proc_color_overlay", 39, "color_overlay", -1, nullptr, -1, 18, 0x0002, 0, -1, false, nullptr},
-    {"proc_correction", 39, "brightness_contrast", -1, nullptr, -1, 67, 0x0002, 0, -1, false, nullptr},
     {"proc_equalize", 39, "equalize", -1, nullptr, -1, 50, 0x0002, 0, -1, false, nullptr},
     {"proc_fade", 39, "fade", -1, nullptr, -1, 36, 0x0042, 0, -1, false, nullptr},
     {"proc_make_fractal_texture", 39, "make_fractal_texture", -1, nullptr, -1, 146, 0x0001, 9, -1, false, nullptr},
     {"proc_new_express_gradation", 39, "new_express_in_image", -1, nullptr, -1, 148, 0x0002, 0, -1, false, nullptr},
-    {"proc_soften", 39, "soften", -1, nullptr, -1, 21, 0x0002, 0, -1, false, nullptr},
-    {"proc_highpass", 39, "highpass", -1, nullptr, -1, 22, 0x0002, 0, -1, false, nullptr},
-    {"proc_sharpen", 39, "sharpen", -1, nullptr, -1, 20, 0x0002, 0, -1, false, nullptr},
-    {"proc_motion_blur", 39, "motion_blur", -1, nullptr, -1, 9, 0x0002, 0, -1, false, nullptr},
     {"proc_lighting", 39, "apply_lighting", -1, nullptr, -1, 62, 0x0002, 0, -1, false, nullptr},
     {"proc_marbleize", 39, "apply_marbling", -1, nullptr, -1, 61, 0x0002, 0, -1, false, nullptr},
     {"proc_marbling", 39, "marbling", -1, nullptr, -1, 360, 0x0002, 0, -1, false, nullptr},
-    {"proc_negative", 39, "negative", -1, nullptr, -1, 24, 0x0002, 0, -1, false, nullptr},
     {"proc_adjust_color", 39, "adjust_colors", -1, nullptr, -1, 110, 0x0002, 0, -1, false, nullptr},
     {"proc_adjust_selected_color", 39, "adjust_selected_colors", -1, nullptr, -1, 111, 0x0002, 0, -1, false, nullptr},
-    {"proc_posterize", 39, "posterize", -1, nullptr, -1, 23, 0x0002, 0, -1, false, nullptr},
     {"proc_glass_distortion", 39, "glass_distortion", -1, nullptr, -1, 63, 0x0002, 0, -1, false, nullptr},
     {"proc_quick_warp", 39, "quick_warp", -1, nullptr, -1, 221, 0x0002, 0, -1, false, nullptr},
     {"proc_color_correction", 39, "correct_colors", -1, nullptr, -1, 220, 0x0002, 0, -1, false, nullptr},
     {"proc_match_palette", 39, "match_palette", -1, nullptr, -1, 361, 0x0002, 0, -1, false, nullptr},
-    {"proc_smart_blur", 39, "smart_blur", -1, nullptr, -1, 362, 0x0002, 0, -1, false, nullptr},
     {"proc_growth", 39, "growth", -1, nullptr, -1, 363, 0x0002, 0, -1, false, nullptr},
-    {"proc_maze", 39, "maze", -1, nullptr, -1, 260, 0x0002, 0, -1, false, nullptr},
     {"proc_pop_art", 39, "pop_art", -1, nullptr, -1, 275, 0x0002, 0, -1, false, nullptr},
     {"proc_woodcut", 39, "woodcut", -1, nullptr, -1, 303, 0x0002, 0, -1, false, nullptr},
-    {"proc_color_overlay_with_color", 39, "color_overlay_with_color", -1, nullptr, -1, 353, 0x0002, 0, -1, false, nullptr},
-    {"proc_express_texture", 40, "express_texture", -1, nullptr, -1, 149, 0x0002, 0, -1, false, nullptr},
     {"proc_surface_texture", 40, "apply_surface_texture", -1, nullptr, -1, 16, 0x0002, 0, -1, false, nullptr},
     {"proc_new_apply_surface_texture", 40, "new_apply_surface_texture", -1, nullptr, -1, 156, 0x0002, 0, -1, false, nullptr},
     {"proc_image_warp", 40, "image_warp", -1, nullptr, -1, 113, 0x0002, 0, -1, false, nullptr},
-    {"proc_video_legal", 40, "enforce_video_legal", -1, nullptr, -1, 66, 0x0002, 0, -1, false, nullptr},
     {"proc_init_mosaic", 40, "init_mosaic", -1, nullptr, -1, 160, 0x0002, 0, -1, false, nullptr},
     {"proc_lay_tiles", 40, "lay_tiles", -1, nullptr, -1, 157, 0x0002, 0, -1, false, nullptr},
     {"proc_erase_tiles", 40, "erase_tiles", -1, nullptr, -1, 158, 0x0002, 0, -1, false, nullptr},
@@ -383,15 +368,10 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_render_tiles_into_mask", 40, "render_tiles_into_mask", -1, nullptr, -1, 224, 0x0002, 0, -1, false, nullptr},
     {"proc_respect_edge", 40, "respect_edge", -1, nullptr, -1, 225, 0x0002, 0, -1, false, nullptr},
     {"proc_grout_color_change", 40, "grout_color_change", -1, nullptr, -1, 161, 0x0002, 0, -1, false, nullptr},
-    {"proc_depth_of_field", 40, "variable_blur_concentration", -1, nullptr, -1, 257, 0x0002, 0, -1, false, nullptr},
-    {"proc_zoomblur", 40, "zoom_blur", -1, nullptr, -1, 258, 0x0002, 0, -1, false, nullptr},
     {"proc_path_blur", 40, "path_blur", -1, nullptr, -1, 259, 0x0002, 0, -1, false, nullptr},
     {"proc_place_elements", 40, "place_elements", -1, nullptr, -1, 261, 0x0002, 0, -1, false, nullptr},
-    {"proc_custom_tile", 40, "custom_tile", -1, nullptr, -1, 276, 0x0002, 0, -1, false, nullptr},
     {"proc_image_processor", 40, "image_processor", -1, nullptr, -1, 304, 0x0002, 2, -1, false, nullptr},
-    {"proc_distress", 40, "distress", -1, nullptr, -1, 305, 0x0002, 0, -1, false, nullptr},
     {"proc_spot_color", 40, "spot_color", -1, nullptr, -1, 306, 0x0002, 0, -1, false, nullptr},
-    {"proc_sketch", 40, "sketch", -1, nullptr, -1, 326, 0x0002, 0, -1, false, nullptr},
     {"proc_clone_open", 44, "clone_open", -1, nullptr, -1, 56, 0x0202, 1, -1, false, nullptr},
     {"proc_clone", 44, "clone", -1, nullptr, -1, 58, 0x0002, 1, -1, false, nullptr},
     {"proc_auto_clone", 44, "auto_clone", -1, nullptr, -1, 73, 0x0002, 0, -1, false, nullptr},
@@ -463,9 +443,15 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
 
 constexpr size_t kOwnHandlerCount = sizeof kOwnHandlers / sizeof kOwnHandlers[0];
 
-// The table's own handlers and one for each brush setting's script face: each
-// handler needs a stand-in of its own, made at compile time.
-constexpr size_t kHandlerRoom = kOwnHandlerCount + Brush::kBrushScriptControlCount;
+// Room for the rows the libraries above enter (add_vocabulary_row): more than
+// the token types and parameter numbers the table leaves free, so no row that
+// could be registered is refused for want of room.
+constexpr size_t kAddedRowRoom = 160;
+
+// The table's own handlers, one for each brush setting's script face and the
+// room for the entered rows: each handler needs a stand-in of its own, made at
+// compile time.
+constexpr size_t kHandlerRoom = kOwnHandlerCount + Brush::kBrushScriptControlCount + kAddedRowRoom;
 
 // The handler of a brush setting's slider or pop-up, from its script face: a
 // parameter handler, a slider's value 32-bit. It has no name: its
@@ -478,9 +464,9 @@ builtin_handler_entry setting_handler(const Brush::BrushSetting& s) {
 
 // Every handler in registration order: the table's own, each brush setting's
 // after the last of its subsystem's own rows (or those of the subsystems
-// before it).
-const std::vector<builtin_handler_entry>& handlers() {
-    static const std::vector<builtin_handler_entry> all = [] {
+// before it), then the rows entered from above in the order they came.
+std::vector<builtin_handler_entry>& handlerTable() {
+    static std::vector<builtin_handler_entry> all = [] {
         std::vector<builtin_handler_entry> v(std::begin(kOwnHandlers), std::end(kOwnHandlers));
         for (const Brush::BrushSetting* s : Brush::brush_script_controls()) {
             const builtin_handler_entry e = setting_handler(*s);
@@ -488,10 +474,13 @@ const std::vector<builtin_handler_entry>& handlers() {
             while (at != v.begin() && std::prev(at)->subsystem > e.subsystem) --at;
             v.insert(at, e);
         }
+        v.reserve(v.size() + kAddedRowRoom);
         return v;
     }();
     return all;
 }
+
+const std::vector<builtin_handler_entry>& handlers() { return handlerTable(); }
 
 // The simple parameters that set no brush definition field of their own; the
 // others come from the brush settings table's rows.
@@ -523,8 +512,8 @@ const std::vector<builtin_simple_param_entry>& all_simple_params() {
 // The vocabulary keeps an implementation for each place of the table.
 // Each handler name's first place in the table, made once: the program
 // attaches hundreds of handlers by name at every start.
-const std::unordered_map<std::string_view, size_t>& handlerPlaces() {
-    static const std::unordered_map<std::string_view, size_t> places = [] {
+std::unordered_map<std::string_view, size_t>& handlerPlaces() {
+    static std::unordered_map<std::string_view, size_t> places = [] {
         std::unordered_map<std::string_view, size_t> m;
         const std::vector<builtin_handler_entry>& all = handlers();
         for (size_t i = 0; i < all.size(); ++i)
@@ -616,6 +605,28 @@ void registerEntry(size_t index) {
     }
 }
 
+bool sameText(const char* a, const char* b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
+
+// Whether two rows register the same handler alike.
+bool HandlerRowsMatch(const builtin_handler_entry& a, const builtin_handler_entry& b) {
+    return sameText(a.name, b.name) && a.subsystem == b.subsystem && sameText(a.keyword, b.keyword) &&
+           a.alternate == b.alternate && sameText(a.keyword2, b.keyword2) && a.alternate2 == b.alternate2 &&
+           a.token == b.token && a.requirements == b.requirements && a.token_flags == b.token_flags &&
+           a.parameter == b.parameter && a.long_value == b.long_value && a.builtin == b.builtin;
+}
+
+// Whether a vocabulary made already holds the row's token or parameter number
+// (a handler added for a token outside the table may hold it).
+bool slotTaken(const builtin_handler_entry& row) {
+    const script_vocabulary_tables& tables = script_vocabulary();
+    if (!tables.to_table) return false;
+    if (row.token >= 0) {
+        const token_table_entry& e = tables.to_table[row.token];
+        return e.handler != nullptr || e.requirements != 0;
+    }
+    return row.parameter >= kParameterTableSize || tables.pn_table[row.parameter].handler != nullptr;
+}
+
 } // namespace
 
 const builtin_handler_entry* builtin_handlers(size_t* count) {
@@ -628,6 +639,27 @@ const builtin_simple_param_entry* builtin_simple_params(size_t* count) {
     const std::vector<builtin_simple_param_entry>& params = all_simple_params();
     if (count) *count = params.size();
     return params.data();
+}
+
+bool add_vocabulary_row(const builtin_handler_entry& row) {
+    if (!row.name || row.builtin || (row.token < 0) == (row.parameter < 0)) return false;
+    const auto named = handlerPlaces().find(row.name);
+    if (named != handlerPlaces().end()) return HandlerRowsMatch(handlers()[named->second], row);
+    if (row.token >= 0 && !token_number_allowed(row.token)) return false;
+    if (handlers().size() >= kHandlerRoom) return false;
+    if (row.parameter >= kParameterTableSize || slotTaken(row)) return false;
+    for (const builtin_handler_entry& e : handlers()) {
+        if (row.token >= 0 ? e.token == row.token : e.token < 0 && e.parameter == row.parameter) return false;
+        for (const char* word : {row.keyword, row.keyword2})
+            if (word && (sameText(word, e.keyword) || sameText(word, e.keyword2))) return false;
+    }
+    handlerTable().push_back(row);
+    const size_t place = handlers().size() - 1;
+    handlerPlaces().emplace(handlers()[place].name, place);
+    // A vocabulary made already takes the row now; every one made later
+    // takes it with the table's own.
+    if (script_vocabulary().to_table) registerEntry(place);
+    return true;
 }
 
 void register_builtin_script_handlers() {

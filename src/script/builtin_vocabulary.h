@@ -51,6 +51,17 @@ void register_builtin_script_handlers();
 // initializer of initialize_scripts).
 void register_builtin_simple_params();
 
+// Enters a row that a library above this one owns (a token or parameter
+// handler with a name), after the table's own: a vocabulary made already
+// registers it at once, every one made later with the table's own. Its
+// implementation is attached by its name as theirs are; until then it answers
+// that the operation is not available. A row of a name entered already is
+// kept as it was (true when the two are alike). False, and nothing entered,
+// for a row without a name or with its own registering handler, one whose
+// token, parameter number or keyword another row holds, or one past the room
+// kept for such rows.
+bool add_vocabulary_row(const builtin_handler_entry& row);
+
 // Tells the user that the script's command `keyword` is not available in
 // this program and that the script stops.
 void tell_command_unavailable(const char* keyword);

@@ -9,13 +9,17 @@
 #include <fstream>
 #include <sstream>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 
+#include "brush/definition/brush_settings_table.h"
 #include "databinding/data_source_registry.h"
 #include "effects/declared_controls.h"
 #include "effects/effect_declaration.h"
 #include "effects/effects.h"
 #include "script/builtin_vocabulary.h"
+#include "script/handler_rows.h"
 #include "support/test_support.h"
 
 namespace effects_test {
@@ -48,14 +52,74 @@ TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEnt
         EXPECT_NE(manager->findEffect(d->name), nullptr);
         ASSERT_NE(d->menu.command, nullptr);
         const Fx::EffectDialogEntry* entry = Fx::find_effect_dialog_entry(d->menu.command);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_STREQ(entry->dialogClass, d->menu.dialogClass);
-        EXPECT_EQ(std::wstring(entry->layout), std::wstring(d->menu.layout));
-        EXPECT_NE(entry->modal, nullptr);
-        EXPECT_NE(entry->semiModal, nullptr);
+        if (d->menu.run != nullptr) {
+            // An item that runs the effect at once opens no dialog.
+            EXPECT_FALSE(d->opensDialog());
+            EXPECT_EQ(entry, nullptr);
+        } else {
+            ASSERT_NE(entry, nullptr);
+            EXPECT_STREQ(entry->dialogClass, d->menu.dialogClass);
+            EXPECT_EQ(std::wstring(entry->layout), std::wstring(d->menu.layout));
+            EXPECT_NE(entry->modal, nullptr);
+            EXPECT_NE(entry->semiModal, nullptr);
+        }
         for (const Fx::DeclaredControl& c : d->dialog) EXPECT_GE(d->fieldIndex(c.field), 0) << c.field;
         for (const Fx::TakenRange& t : d->taken) EXPECT_GE(d->fieldIndex(t.field), 0) << t.field;
     }
+}
+
+// With the effects library the vocabulary is the one recorded before the
+// declared effects entered their own rows: the script library's table and
+// the declared effects' rows, each registered at its token.
+TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
+    ASSERT_FALSE(Fx::declared_effects().empty());
+    std::set<std::string> faceKeywords;
+    namespace Brush = Zantiq::Orvella::Brush;
+    for (const Brush::BrushSetting* s : Brush::brush_script_controls()) faceKeywords.insert(s->control.script.keyword);
+    std::map<std::string, std::string> recorded =
+        script_test::RecordedHandlerLines("script/builtin_handlers.tsv", faceKeywords);
+    const std::map<std::string, std::string> declared =
+        script_test::RecordedHandlerLines("effects/declared_effect_handlers.tsv");
+    ASSERT_FALSE(declared.empty());
+    for (const auto& [name, line] : declared) EXPECT_TRUE(recorded.emplace(name, line).second) << name;
+    std::set<std::string> twice;
+    const std::map<std::string, std::string> built = script_test::BuiltHandlerLines(&twice);
+    EXPECT_EQ(built, recorded);
+    EXPECT_TRUE(twice.empty()) << *twice.begin();
+    // Each declaration makes its table row; each recorded declared row is a
+    // declaration's.
+    std::set<std::string> handlers;
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        handlers.insert(d->handler);
+        const auto row = built.find(d->handler);
+        ASSERT_NE(row, built.end()) << d->handler;
+        EXPECT_EQ(script_test::HandlerLine(d->vocabularyRow()), row->second);
+    }
+    for (const auto& entry : declared) EXPECT_TRUE(handlers.count(entry.first)) << entry.first;
+
+    // A vocabulary made now holds every row: 499 handlers, 309 tokens and
+    // 510 keywords, each declared line's token with its row's requirements.
+    ASSERT_TRUE(initialize_scripts());
+    size_t n = 0;
+    const builtin_handler_entry* rows = builtin_handlers(&n);
+    std::set<int> tokens;
+    int keywords = 0;
+    for (size_t i = 0; i < n; ++i) {
+        keywords += (rows[i].keyword ? 1 : 0) + (rows[i].keyword2 ? 1 : 0);
+        if (rows[i].token >= 0) tokens.insert(rows[i].token);
+    }
+    EXPECT_EQ(n, 499u);
+    EXPECT_EQ(tokens.size(), 309u);
+    EXPECT_EQ(keywords, 510);
+    const script_vocabulary_tables& vocab = script_vocabulary();
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        const token_table_entry& slot = vocab.to_table[d->token()];
+        EXPECT_NE(slot.handler, nullptr) << d->name;
+        EXPECT_EQ(slot.requirements, d->vocabulary.requirements) << d->name;
+        // Entering it again changes nothing.
+        EXPECT_TRUE(d->enterVocabulary()) << d->name;
+    }
+    EXPECT_EQ((builtin_handlers(&n), n), 499u);
 }
 
 std::string Shipped(const std::string& relative) {

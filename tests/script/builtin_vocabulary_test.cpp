@@ -2,12 +2,15 @@
 // rules, the simple parameters, and how an operation without an
 // implementation answers.
 #include "script_text_fixture.h"
+#include "handler_rows.h"
 
 #include "platform/core/registered.h"
 #include "brush/definition/brush_settings_table.h"
 #include "script/builtin_vocabulary.h"
 #include "script/playback.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -84,11 +87,13 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
             EXPECT_EQ(vocab.pn_table[e.parameter].flags, e.long_value ? 0x0001 : 0) << e.name;
         }
     }
-    EXPECT_EQ(handlers.size(), 499u);
-    EXPECT_EQ(tokens.size(), 309u);
+    // Without the effects library, which enters its declared effects' twenty
+    // lines (499 rows, 309 tokens and 510 keywords with them).
+    EXPECT_EQ(handlers.size(), 479u);
+    EXPECT_EQ(tokens.size(), 289u);
     EXPECT_EQ(parameters.size(), 190u);
-    EXPECT_EQ(keywords, 510);
-    EXPECT_EQ(vocab.n_kw_table, 510);
+    EXPECT_EQ(keywords, 490);
+    EXPECT_EQ(vocab.n_kw_table, 490);
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
 
     // The slots nothing fills: free token types and parameter numbers.
@@ -103,42 +108,23 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
     EXPECT_NE(vocab.to_table[343].handler, nullptr);
     int filledTokens = 0;
     for (int t = 0; t < kTokenTableSize; ++t) filledTokens += vocab.to_table[t].handler ? 1 : 0;
-    EXPECT_EQ(filledTokens, 309);
+    EXPECT_EQ(filledTokens, 289);
 }
 
 // tests/data/script/builtin_handlers.tsv holds the handler table as it was
 // when the brush settings' sliders and pop-ups were written out in it: the
 // rows made from the settings table must be exactly those, except that their
 // handlers have no names now (they are attached to their rows), so they are
-// matched by keyword.
-std::string HandlerLine(const builtin_handler_entry& e) {
-    auto text = [](const char* t) { return std::string(t ? t : "-"); };
-    return text(e.name) + "\t" + std::to_string(e.subsystem) + "\t" + text(e.keyword) + "\t" +
-           std::to_string(int(e.alternate)) + "\t" + text(e.keyword2) + "\t" + std::to_string(int(e.alternate2)) +
-           "\t" + std::to_string(e.token) + "\t" + std::to_string(e.requirements) + "\t" +
-           std::to_string(e.token_flags) + "\t" + std::to_string(e.parameter) + "\t" +
-           (e.long_value ? "1" : "0") + "\t" + (e.builtin ? "1" : "0");
-}
-
+// matched by keyword. The rows the effects library enters from its
+// declarations are in tests/data/effects/declared_effect_handlers.tsv.
 TEST_F(BuiltinVocabulary, TheTableIsTheRecordedOneWithTheBrushSettingsFromTheirRows) {
     std::set<std::string> faceKeywords;
     for (const Brush::BrushSetting* s : Brush::brush_script_controls()) faceKeywords.insert(s->control.script.keyword);
-    std::ifstream in(orvella_test::test_data_path("script/builtin_handlers.tsv"));
-    ASSERT_TRUE(in.good());
-    std::map<std::string, std::string> recorded, built;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        const size_t name_end = line.find('\t');
-        const size_t keyword_at = line.find('\t', name_end + 1) + 1;
-        const std::string keyword = line.substr(keyword_at, line.find('\t', keyword_at) - keyword_at);
-        if (faceKeywords.count(keyword)) recorded["-" + keyword] = "-" + line.substr(name_end);
-        else recorded[line.substr(0, name_end)] = line;
-    }
-    for (const builtin_handler_entry& e : table()) {
-        const std::string key = e.name ? std::string(e.name) : "-" + std::string(e.keyword ? e.keyword : "");
-        EXPECT_TRUE(built.emplace(key, HandlerLine(e)).second) << key;
-    }
-    EXPECT_EQ(built, recorded);
+    const std::map<std::string, std::string> recorded = RecordedHandlerLines("script/builtin_handlers.tsv", faceKeywords);
+    ASSERT_FALSE(recorded.empty());
+    std::set<std::string> twice;
+    EXPECT_EQ(BuiltHandlerLines(&twice), recorded);
+    EXPECT_TRUE(twice.empty()) << *twice.begin();
 
     // Each setting's slider or pop-up is reached by its face's keyword and
     // records under its face's parameter, a slider's value 32-bit; its
@@ -374,6 +360,103 @@ TEST_F(BuiltinVocabulary, AnOperationWithoutItsImplementationSaysSo) {
     EXPECT_FALSE(playback_session(slider.data(), slider.size(), "s", false));
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(alerts.shown[0].find("size_slider"), std::string::npos) << alerts.shown[0];
+}
+
+// A row a library above enters: refused, entering nothing, where its name is
+// missing, it registers itself, another row holds its token, parameter number
+// or keyword, or its number is one the vocabulary cannot hold.
+TEST_F(BuiltinVocabulary, AnEnteredRowIsRefusedWhereItsPlaceIsTaken) {
+    const builtin_handler_entry fresh{"proc_fresh_line", 40, "fresh_line", -1, nullptr, -1, 347, 0x0002, 0, -1,
+                                      false, nullptr};
+    auto with = [&](auto change) {
+        builtin_handler_entry row = fresh;
+        change(row);
+        return row;
+    };
+    auto own = [](short, session_channel*, token_header*, char**, bool) { return true; };
+    const struct {
+        const char* what;
+        builtin_handler_entry row;
+    } cases[] = {
+        {"no name", with([](auto& r) { r.name = nullptr; })},
+        {"its own registering handler", with([&](auto& r) { r.builtin = own; })},
+        {"a table row's token", with([](auto& r) { r.token = 35; })},
+        {"a reserved token", with([](auto& r) { r.token = 342; })},
+        {"a token past the table", with([](auto& r) { r.token = 400; })},
+        {"a table row's keyword", with([](auto& r) { r.keyword = "undo"; })},
+        {"a table row's second keyword", with([](auto& r) { r.keyword = "x_fresh"; r.keyword2 = "delete_btn"; })},
+        {"a table row's name", with([](auto& r) { r.name = "proc_new_mode"; })},
+        {"neither token nor parameter", with([](auto& r) { r.token = -1; })},
+        {"a table row's parameter", with([](auto& r) { r.token = -1; r.parameter = 25; })},
+        {"a parameter past the table", with([](auto& r) { r.token = -1; r.parameter = 400; })},
+    };
+    const size_t before = table().size();
+    const short keywords = vocab.n_kw_table;
+    for (const auto& c : cases) {
+        EXPECT_FALSE(add_vocabulary_row(c.row)) << c.what;
+        EXPECT_EQ(table().size(), before) << c.what;
+    }
+    EXPECT_EQ(vocab.to_table[347].handler, nullptr);
+    EXPECT_EQ(vocab.n_kw_table, keywords);
+    EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
+    // A table row given again as it is, is there already.
+    EXPECT_TRUE(add_vocabulary_row(entry("proc_new_mode")));
+    EXPECT_EQ(table().size(), before);
+}
+
+int g_freshCalls = 0;
+bool freshLine(short request, session_channel*, token_header*, char**, bool) {
+    if (request != kRequestRegister) ++g_freshCalls;
+    return request != kRequestParse;
+}
+
+// What the child process found wrong, one line each (the vocabulary it
+// changes stays the child's).
+std::string g_wrong;
+void Expect(bool holds, const std::string& what) {
+    if (!holds) g_wrong += what + "\n";
+}
+
+// An entered row joins the vocabulary made already and every one made after
+// it: its keyword and token reach a stand-in that says the operation is not
+// available until its implementation is attached by name.
+TEST_F(BuiltinVocabulary, AnEnteredRowJoinsTheVocabularyAndTakesItsImplementationByName) {
+    const builtin_handler_entry fresh{"proc_fresh_line", 40, "fresh_line", -1, nullptr, -1, 347, 0x0002, 0, -1,
+                                      false, nullptr};
+    EXPECT_EXIT(
+        {
+            const size_t before = table().size();
+            Expect(add_vocabulary_row(fresh), "entered");
+            Expect(table().size() == before + 1, "one row more");
+            Expect(vocab.to_table[347].handler != nullptr, "its token registered at once");
+            Expect(vocab.to_table[347].requirements == 0x0002, "its requirements");
+            const int k = keywordIndex("fresh_line");
+            Expect(k >= 0 && vocab.kw_table[k].handler == vocab.to_table[347].handler, "its keyword");
+            Expect(script_token_name(347, false) && std::strcmp(script_token_name(347, false), "fresh_line") == 0,
+                   "its name");
+            Expect(!script_operation_available("proc_fresh_line"), "no implementation yet");
+            bool ok = true;
+            fromText("fresh_line\n", &ok);
+            Expect(!ok && alerts.shown.size() == 1 && alerts.shown[0].find("not available") != std::string::npos,
+                   "a line of it is not available");
+            Expect(add_vocabulary_row(fresh), "the same row again");
+            Expect(!add_vocabulary_row([&] { auto r = fresh; r.requirements = 0; return r; }()), "another row");
+            Expect(table().size() == before + 1, "still one row more");
+            Expect(attach_script_handler("proc_fresh_line", freshLine), "attached");
+            Expect(script_operation_available("proc_fresh_line"), "available");
+            // A vocabulary made again holds it, with its implementation.
+            Expect(initialize_scripts(), "made again");
+            Expect(vocab.to_table[347].handler != nullptr, "registered again");
+            g_freshCalls = 0;
+            vocab.to_table[347].handler(kRequestList, nullptr, nullptr, nullptr, false);
+            Expect(g_freshCalls == 1, "its implementation answers");
+            Expect(keywordIndex("fresh_line") >= 0, "its keyword again");
+            std::fputs(g_wrong.c_str(), stderr);
+            std::exit(g_wrong.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The vocabulary here never had it.
+    EXPECT_EQ(vocab.to_table[347].handler, nullptr);
 }
 
 int g_toolCalls = 0;

@@ -40,8 +40,6 @@ constexpr short kCustomTileTilesTitle = 40;
 constexpr short kCustomTileSmoothingTitle = 41;
 constexpr short kCustomTileNoMemoryAlert = 11;
 
-bool CustomTileInRange(float v, float least, float most) { return v >= least && v <= most; } // NaN fails
-
 Im::CustomTileSettings CustomTileSettingsOf(const CustomTileEffectArguments& a) {
     Im::CustomTileSettings s;
     s.selection = a.usingSource;
@@ -110,16 +108,6 @@ private:
 
 } // namespace
 
-bool CustomTileEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = CustomTileEffectArguments::of(args);
-    return a != nullptr && a->usingSource <= Im::kCustomTileLastChannel &&
-           CustomTileInRange(a->brickWidth, 2, 100) && CustomTileInRange(a->brickHeight, 2, 100) &&
-           CustomTileInRange(a->angle, 0, 180) && CustomTileInRange(a->scale, 1, 100) &&
-           CustomTileInRange(a->blurRadius, 1, 20) && CustomTileInRange(a->blurPasses, 0, 5) &&
-           CustomTileInRange(a->threshold, 1, 255) && CustomTileInRange(a->groutThickness, 1, 20) &&
-           a->groutColour <= 0x00FFFFFFu;
-}
-
 bool CustomTileEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = CustomTileEffectArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
@@ -176,11 +164,5 @@ bool CustomTileEffect::execute(IEffectArguments* args, Rect* rect, bool, bool ma
     }
     return true;
 }
-
-bool CustomTileEffect::record(IEffectArguments* args) {
-    return recordAccepted<CustomTileEffectArguments>(args, rec_ct);
-}
-
-void attach_custom_tile_effect() { attach_custom_tile_script(); }
 
 } // namespace Zantiq::Orvella::Effects

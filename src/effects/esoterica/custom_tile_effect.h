@@ -1,38 +1,33 @@
 // Custom Tile as an effect of the framework, under the name "CustomTile": the
 // effect that cuts the target into flat tiles of their average colour
-// separated by grout, and its recorder of "custom_tile" (token 276). Its
-// dialog is in esoterica/custom_tile_dialog.h.
+// separated by grout. Its declaration (esoterica/custom_tile_declaration.cpp)
+// makes its line "custom_tile" (token 276), its range check, its recorder, its
+// registration and its menu item; its dialog is in esoterica/custom_tile_dialog.h.
 #pragma once
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 #include "effects/fill/fill_tile_arguments.h"
-
-struct session_channel;
-struct token_header;
 
 namespace Zantiq::Orvella::Effects {
 
 inline constexpr const char* kCustomTileName = "CustomTile";
 inline constexpr short kCustomTileToken = 276;
 
-class CustomTileEffect : public Effect {
+template <> const EffectDeclaration<CustomTileEffectArguments>& declaration<CustomTileEffectArguments>();
+
+// Every field within the ranges of the script line, the selection type at
+// most 42 (negative: one tile).
+class CustomTileEffect : public DeclaredEffectKind<CustomTileEffectArguments> {
 public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records the token of what execute takes; false (nothing written) otherwise.
-    bool record(IEffectArguments* args) override;
-    // Every field within the ranges of the script line, the selection type at
-    // most 42 (negative: one tile).
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
-// Writes the token of `args` into every running recording.
-void rec_ct(const CustomTileEffectArguments& args);
-
-// The handler of the line "custom_tile" and its token.
-bool proc_custom_tile(short request, session_channel* channel, token_header* header, char** text, bool alternate);
-void attach_custom_tile_script();
+// Writes the line "custom_tile" of `args` into every running recording, its
+// angle and scale in whole units.
+inline void rec_ct(const CustomTileEffectArguments& args) { declaration<CustomTileEffectArguments>().record(args); }
 
 // The script line attached.
-void attach_custom_tile_effect();
+inline void attach_custom_tile_script() { declaration<CustomTileEffectArguments>().attachScript(); }
+inline void attach_custom_tile_effect() { attach_custom_tile_script(); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,5 +1,4 @@
-// Depth of Field through the effects framework: the range check, the
-// steering values (a channel's read where the target lies on the canvas),
+// Depth of Field through the effects framework: the steering values (a channel's read where the target lies on the canvas),
 // the room asked of the tile manager, the pass of the imaging library over a
 // copy of the target, the selection blend and the write back.
 #include "effects/focus/depth_of_field_effect.h"
@@ -29,8 +28,6 @@ namespace {
 // The title of the progress report, in string list 1, and the alert of no memory.
 constexpr short kDepthProgressTitle = 732;
 constexpr short kDepthNoMemoryAlert = 11;
-
-bool DepthRadiusInRange(float v) { return v >= kLeastDepthRadius && v <= kMostDepthRadius; } // NaN fails
 
 uint8_t DepthLuminance(uint32_t p) {
     return uint8_t((((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100);
@@ -156,12 +153,6 @@ unsigned long long DepthRunBytes(int width, int height, int w, int h, int32_t le
 
 } // namespace
 
-bool DepthOfFieldEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = DepthOfFieldArguments::of(args);
-    return a != nullptr && DepthRadiusInRange(a->maximum) && DepthRadiusInRange(a->minimum) && a->usingSource >= 0 &&
-           a->usingSource <= kMostDepthUsing;
-}
-
 bool DepthOfFieldEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = DepthOfFieldArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
@@ -204,14 +195,6 @@ bool DepthOfFieldEffect::execute(IEffectArguments* args, Rect* rect, bool, bool 
         if (!done) return false;
     }
     return put_worked_rect(*a, t.db, values, r, maskBySelection, transparent, blurred.data(), copy.data());
-}
-
-bool DepthOfFieldEffect::record(IEffectArguments* args) {
-    return recordAccepted<DepthOfFieldArguments>(args, rec_depth_of_field);
-}
-
-void attach_depth_of_field_effect() {
-    attach_depth_of_field_script();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,18 +1,16 @@
 // Depth of Field as an effect of the framework, under the name
 // "DepthOfField": each pixel blurred by a round lens whose radius between the
 // record's minimum and maximum a steering value picks (none, the paper grain,
-// the image's or the clone source's luminance, or a channel), recorded as
-// "variable_blur_concentration" (token 257); its dialog is
-// depth_of_field_dialog.h.
+// the image's or the clone source's luminance, or a channel). Its declaration
+// (focus/depth_of_field_declaration.cpp) makes its line
+// "variable_blur_concentration" (token 257), its range check, its recorder,
+// its registration and its menu item; its dialog is depth_of_field_dialog.h.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 #include "effects/woodcut_depth_arguments.h"
-
-struct session_channel;
-struct token_header;
 
 namespace Zantiq::Orvella::Effects {
 
@@ -33,26 +31,22 @@ enum DepthOfFieldUsing : int16_t {
     kDepthSeparator = 4,
 };
 
-class DepthOfFieldEffect : public Effect {
+template <> const EffectDeclaration<DepthOfFieldArguments>& declaration<DepthOfFieldArguments>();
+
+// Both radii 1 to 100, the source 0 to 10.
+class DepthOfFieldEffect : public DeclaredEffectKind<DepthOfFieldArguments> {
 public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    bool record(IEffectArguments* args) override;
     // A transparent layer's blur spreads by the most radius.
     int maxGrowLayerWithSelection() override { return 101; }
     int maxGrowWithSelection() override { return 101; }
-    // Both radii 1 to 100, the source 0 to 10.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
-// Writes the token of `args` into every running recording.
-void rec_depth_of_field(const DepthOfFieldArguments& args);
-
-// The handler of the line "variable_blur_concentration" and its token.
-bool proc_depth_of_field(short request, session_channel* channel, token_header* header, char** text,
-                         bool alternate);
-void attach_depth_of_field_script();
+// Writes the line "variable_blur_concentration" of `args` into every running recording.
+inline void rec_depth_of_field(const DepthOfFieldValues& args) { declaration<DepthOfFieldArguments>().record(args); }
 
 // The script line attached.
-void attach_depth_of_field_effect();
+inline void attach_depth_of_field_script() { declaration<DepthOfFieldArguments>().attachScript(); }
+inline void attach_depth_of_field_effect() { attach_depth_of_field_script(); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -75,6 +75,7 @@ const EffectDeclaration<SuperSoftenArguments> kSuperSoften{{
     .make = &MakeEffect<SuperSoftenEffect>,
     .door = &SuperSoftenDoor,
     .recordedAs = &SuperSoftenRecorded,
+    .vocabulary = {.subsystem = 34},
 }};
 
 } // namespace

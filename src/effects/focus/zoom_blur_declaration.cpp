@@ -50,6 +50,7 @@ const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
         "MenuEffects|Focus", "MenuFocus|Zoom_Blur", "Zoom Blur",
         "ZoomBlurDialog", kZoomBlurLayout, EffectDialogForm::semiModal, true),
     .make = &MakeEffect<ZoomBlurEffect>,
+    .vocabulary = {.subsystem = 40},
 }};
 
 } // namespace

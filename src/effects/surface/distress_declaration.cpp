@@ -64,6 +64,7 @@ const EffectDeclaration<DA> kDistress{{
         "DistressDialog", kDistressLayout, EffectDialogForm::modal, false),
     .alsoTakes = &DistressOnAPicture,
     .make = &MakeEffect<DistressEffect>,
+    .vocabulary = {.subsystem = 40},
 }};
 
 } // namespace

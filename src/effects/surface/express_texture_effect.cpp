@@ -35,8 +35,6 @@ namespace {
 // The progress title of the run, in string list 1.
 constexpr short kExpressProgressTitle = 112;
 
-bool ExpressAmountValid(double v) { return v >= 0.0 && v <= kMostExpressTexture; } // NaN fails
-
 // Where a run's texture values come from: a weight source of the shared rows,
 // with a channel of kinds 2 to 4 read here at the document position.
 bool FindExpressSource(int16_t usingSource, DyeWeightSource& source) {
@@ -50,6 +48,8 @@ bool FindExpressSource(int16_t usingSource, DyeWeightSource& source) {
     }
 }
 
+bool ExpressAmountValid(double v) { return v >= 0.0 && v <= kMostExpressTexture; } // NaN fails
+
 // A float the dialog keeps under `name`, when it is registered and in range.
 double ExpressRemembered(const char* name, double fallback) {
     auto* registry = DataBinding::DataSourceRegistry::instance();
@@ -61,13 +61,6 @@ double ExpressRemembered(const char* name, double fallback) {
 }
 
 } // namespace
-
-bool ExpressTextureEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = ExpressTextureArguments::of(args);
-    return a != nullptr && ExpressAmountValid(a->thresh1) && ExpressAmountValid(a->thresh2) &&
-           ExpressAmountValid(a->contrast) && a->usingSource >= kExpressFromPaper &&
-           a->usingSource != kExpressFromChannel - 1;
-}
 
 bool ExpressTextureEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection,
                                    bool) {
@@ -140,6 +133,7 @@ bool ExpressTextureEffect::execute(IEffectArguments* args, Rect* rect, bool, boo
 }
 
 bool ExpressTextureEffect::record(IEffectArguments* args) {
+    // A record the effect does not take (the separator as its source too) is not written.
     return recordAccepted<ExpressTextureArguments>(args, rec_express_texture);
 }
 
@@ -154,10 +148,6 @@ ExpressTextureArguments express_texture_menu_settings() {
     args.thresh2 = ExpressRemembered("express-texture-grain", args.thresh2);
     args.contrast = ExpressRemembered("express-texture-contrast", args.contrast);
     return args;
-}
-
-void attach_express_texture_effect() {
-    attach_script_handler("proc_express_texture", proc_express_texture);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,16 +1,15 @@
 // Express Texture as an effect of the framework, under the name
 // "ExpressTexture": the target becomes a grey, high-contrast rendering of its
 // brightness offset by a texture (the paper grain, the image's or the clone
-// source's luminance, or a channel of the channel list) and its script line
-// "express_texture" (token 149); its dialog is surface/express_texture_dialog.h.
+// source's luminance, or a channel of the channel list). Its declaration
+// (surface/express_texture_declaration.cpp) makes its line "express_texture"
+// (token 149), its range check, its registration and its menu item; its
+// dialog is surface/express_texture_dialog.h.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
-
-struct session_channel;
-struct token_header;
+#include "effects/effect_declaration.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -32,22 +31,25 @@ struct ExpressTextureArguments : TypedEffectArguments<ExpressTextureArguments> {
     double contrast = 3.0; // its square stretches the result
 };
 
-class ExpressTextureEffect : public Effect {
+template <> const EffectDeclaration<ExpressTextureArguments>& declaration<ExpressTextureArguments>();
+
+class ExpressTextureEffect : public DeclaredEffectKind<ExpressTextureArguments> {
 public:
     // Works on the channel or layer mask being edited, the mask bytes while
     // the transparency is, else the colours. A channel the list lacks, or of
     // a kind without values, stops the run before its first row.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
                  bool dialogFlag) override;
-    // Records "express_texture".
+    // Records "express_texture" of what the effect takes: threshold, grain
+    // and contrast each 0 to 4 (not a number fails); a source of 1 to 3 or 5
+    // and above (0 and 4 name none).
     bool record(IEffectArguments* args) override;
-    // Threshold, grain and contrast each 0 to 4 (not a number fails); a
-    // source of 1 to 3 or 5 and above (0 and 4 name none).
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
 // Writes the token of `args` into every running recording.
-void rec_express_texture(const ExpressTextureArguments& args);
+inline void rec_express_texture(const ExpressTextureArguments& args) {
+    declaration<ExpressTextureArguments>().record(args);
+}
 
 // Expresses the current document (the channel being edited, its selected
 // image layer, or the canvas) without the dialog: one undo step, redrawn and
@@ -60,10 +62,7 @@ bool run_express_texture(const ExpressTextureArguments& args);
 // the paper as the source.
 ExpressTextureArguments express_texture_menu_settings();
 
-bool proc_express_texture(short request, session_channel* channel, token_header* header,
-                          char** text, bool alternate);
-
 // The script command attached.
-void attach_express_texture_effect();
+inline void attach_express_texture_effect() { declaration<ExpressTextureArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -53,6 +53,7 @@ const EffectDeclaration<SketchArguments> kSketch{{
         "SketchDialog", kSketchLayout, EffectDialogForm::modal, false),
     .alsoTakes = &SketchOnAPicture,
     .make = &MakeEffect<SketchEffect>,
+    .vocabulary = {.subsystem = 40},
 }};
 
 } // namespace

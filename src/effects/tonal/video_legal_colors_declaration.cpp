@@ -29,6 +29,7 @@ const EffectDeclaration<VideoLegalColorsArguments> kVideoLegalColors{{
         "MenuEffects|Tonal_Control", "MenuTonalControl|Video_Legal_Colors", "Video Legal Colours",
         "VideoLegalColorsDialog", kVideoLegalColorsLayout, EffectDialogForm::modal, false),
     .make = &MakeEffect<VideoLegalColorsEffect>,
+    .vocabulary = {.subsystem = 40},
 }};
 
 } // namespace

@@ -1,0 +1,138 @@
+// Custom Tile declared: the effect "CustomTile", its line "custom_tile"
+// (token 276) with the tile kind, the grout colour and switch, the sizes (16-bit
+// whole numbers in the token), the angle and scale (16.16) and the threshold,
+// and Effects > Esoterica > Custom Tile opening its dialog beside the document
+// (its controls are its own).
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "effects/effect_declaration.h"
+#include "effects/esoterica/custom_tile_dialog.h"
+#include "effects/esoterica/custom_tile_effect.h"
+#include "imaging/custom_tile.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using A = CustomTileEffectArguments;
+using CustomTileParameter = DeclaredParameter<A>;
+
+// A size the token holds as a 16-bit whole number, truncated toward zero.
+int16_t CustomTileShortOf(float v) {
+    return int16_t(A::Truncated(v));
+}
+float CustomTileSize(int16_t v) {
+    return float(v);
+}
+
+// An angle or scale the token holds in 16.16, its half rounded away from zero.
+int32_t CustomTileFixedOf(float v) {
+    const double f = std::round(double(v) * 65536.0);
+    return f >= 2147483647.0 ? INT32_MAX : f <= -2147483648.0 ? INT32_MIN : int32_t(f);
+}
+float CustomTileReal(int32_t v) {
+    return float(double(v) / 65536.0);
+}
+
+// A whole number whose line value is held to `range` and whose stored value
+// outside it refuses the token; a size kept as a float.
+template <class Member>
+Script::TokenField<A> CustomTileShort(const char* name, Member A::*member, short least, short most,
+                                      Script::FieldListing list) {
+    Script::TokenField<A> f{
+        name, member, {double(least), double(most)}, {double(least), double(most)}, "%d", list};
+    if constexpr (std::is_same_v<Member, float>)
+        f.held = Script::HeldAs<float, int16_t, CustomTileShortOf, CustomTileSize>();
+    return f;
+}
+
+Script::TokenField<A> CustomTileFixed(const char* name, float A::*member, int least, int most,
+                                      Script::FieldListing list) {
+    Script::TokenField<A> f{
+        name,    member, {double(least), double(most)}, {least * 65536.0, most * 65536.0},
+        "%4.1f", list};
+    f.fixed_point = true;
+    f.held = Script::HeldAs<float, int32_t, CustomTileFixedOf, CustomTileReal>();
+    return f;
+}
+
+// A line played runs, and is recorded again, with its angle and scale in
+// whole units, its half rounded up.
+float CustomTileWhole(float v) {
+    return float(std::floor(double(v) + 0.5));
+}
+void CustomTilePlayed(A& a) {
+    a.angle = CustomTileWhole(a.angle);
+    a.scale = CustomTileWhole(a.scale);
+}
+
+// A recording writes whole degrees and pixels, as the record reads them.
+void CustomTileRecorded(A& a) {
+    a.angle = float(A::Truncated(a.angle));
+    a.scale = float(a.getScaleAsInt());
+}
+
+// Each taken within the line's range; a source of any negative value (one
+// tile) up to the last channel, and a grout colour of 24 bits.
+CustomTileParameter Taken(Script::TokenField<A> f) {
+    return CustomTileParameter(std::move(f)).taken();
+}
+
+const EffectDeclaration<CustomTileEffectArguments> kCustomTile{
+    {
+        .name = kCustomTileName,
+        .handler = "proc_custom_tile",
+        .line = {kCustomTileToken, "custom_tile", {}, false, nullptr, Script::LengthCheck::kExact},
+        .parameters =
+            {
+                // A record's negative source (one tile) is stored as it is.
+                CustomTileParameter("using", &A::usingSource, {0, 42}, "%d",
+                                    Script::ShortValue(559, 0, 8))
+                    .stored({-128, 42})
+                    .takes({-32768, Imaging::kCustomTileLastChannel}),
+                CustomTileParameter(Script::TokenField<A>{"red1 green1 blue1", &A::groutColour,
+                                                          Script::kAnyValue,
+                                                          Script::FieldRange{0, 0x00FFFFFF}, "%d",
+                                                          Script::Pixel(414)})
+                    .takes({0, 0x00FFFFFF}),
+                CustomTileParameter(CustomTileShort("use_grout", &A::useGrout, 0, 1,
+                                                    Script::ShortValue(415, 0, 1))),
+                Taken(CustomTileShort("blur_radius", &A::blurRadius, 1, 20,
+                                      Script::ShortValue(416, 1, 20))),
+                Taken(CustomTileShort("blur_passes", &A::blurPasses, 0, 5,
+                                      Script::ShortValue(417, 0, 5))),
+                Taken(CustomTileShort("thickness", &A::groutThickness, 1, 20,
+                                      Script::ShortValue(418, 1, 20))),
+                Taken(CustomTileShort("brick_width", &A::brickWidth, 2, 100,
+                                      Script::ShortValue(419, 2, 100))),
+                Taken(CustomTileShort("brick_height", &A::brickHeight, 2, 100,
+                                      Script::ShortValue(420, 2, 100))),
+                Taken(CustomTileFixed("angle", &A::angle, 0,
+                                      180, Script::SliderFixed(55, 0, 180 * 65536, 65536, 1))),
+                Taken(
+                    CustomTileFixed(
+                        "scale", &A::scale, 1,
+                        100, Script::SliderFixed(231, 65536, 100 * 65536, 65536 / 10, 2))),
+                Taken(CustomTileShort("threshold", &A::threshold,
+                                      1, 255, Script::ShortValue(297, 1, 255))),
+            },
+        .menu = DialogMenuEntry<CustomTileDialog>(
+            "MenuEffects|Esoterica", "MenuEsoterica|Custom_Tile", "Custom Tile", "CustomTileDialog",
+            kCustomTileLayout, EffectDialogForm::semiModal, true),
+        .make = &MakeEffect<CustomTileEffect>,
+        .recordedAs = &CustomTileRecorded,
+        .playedAs = &CustomTilePlayed,
+        .vocabulary = {.subsystem = 40},
+    }};
+
+} // namespace
+
+template <>
+const EffectDeclaration<CustomTileEffectArguments>& declaration<CustomTileEffectArguments>() {
+    return kCustomTile;
+}
+
+} // namespace Zantiq::Orvella::Effects

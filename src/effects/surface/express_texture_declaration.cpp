@@ -1,0 +1,52 @@
+// Express Texture declared: the effect "ExpressTexture", its line
+// "express_texture" (token 149) with the source and the three amounts, and
+// Effects > Surface Control > Express Texture opening its dialog beside the
+// document (its controls are its own).
+#include <cstdint>
+
+#include "effects/effect_declaration.h"
+#include "effects/surface/express_texture_dialog.h"
+#include "effects/surface/express_texture_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using ET = ExpressTextureArguments;
+using ExpressParameter = DeclaredParameter<ET>;
+
+ExpressParameter ExpressAmount(const char* name, double ET::*member, short label) {
+    return ExpressParameter(name, member, {0, kMostExpressTexture}, "%8.5f",
+                            Script::SliderDouble(label, 0, kMostExpressTexture, 1.0 / 256, 0))
+        .taken();
+}
+
+// Source 4 is the list's separator and names none.
+bool ExpressSourceNamed(const ET& a) { return a.usingSource != kExpressFromChannel - 1; }
+
+// A line holds its source to 1..7 and its amounts to 0..4; a stored token
+// beyond those is refused. The effect takes any source from the paper up
+// but the separator.
+const EffectDeclaration<ExpressTextureArguments> kExpressTexture{{
+    .name = kExpressTextureName,
+    .handler = "proc_express_texture",
+    .line = {kExpressTextureToken, "express_texture", {}, false, nullptr, Script::LengthCheck::kExact},
+    .parameters = {ExpressParameter("using", &ET::usingSource, {1, 7}, "%d", Script::ShortValue(550, 1, 3))
+                       .takes({kExpressFromPaper, INT16_MAX}),
+                   ExpressAmount("thresh1", &ET::thresh1, 180), ExpressAmount("thresh2", &ET::thresh2, 181),
+                   ExpressAmount("contrast", &ET::contrast, 182)},
+    .menu = DialogMenuEntry<ExpressTextureDialog>("MenuEffects|Surface_Control", "MenuSurfaceControl|Express_Texture",
+                                                  "Express Texture", "ExpressTextureDialog", kExpressTextureLayout,
+                                                  EffectDialogForm::semiModal, true),
+    .alsoTakes = &ExpressSourceNamed,
+    .make = &MakeEffect<ExpressTextureEffect>,
+    .vocabulary = {.subsystem = 40},
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<ExpressTextureArguments>& declaration<ExpressTextureArguments>() {
+    return kExpressTexture;
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,23 @@
+// Negative declared: the effect "Negative", its line "negative" (token 24, the
+// keyword alone: a token with anything after its header is not this line's),
+// and Effects > Tonal Control > Negative running it at once.
+#include "effects/effect_declaration.h"
+#include "effects/tonal/negative_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+const EffectDeclaration<NegativeArgs> kNegative{{
+    .name = kNegativeName,
+    .handler = "proc_negative",
+    .line = {kNegativeToken, "negative", {}, false, nullptr, Script::LengthCheck::kExact},
+    .menu = RunMenuEntry("MenuEffects|Tonal_Control", "MenuTonalControl|Negative", "Negative", &run_negative),
+    .make = &MakeEffect<NegativeEffect>,
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<NegativeArgs>& declaration<NegativeArgs>() { return kNegative; }
+
+} // namespace Zantiq::Orvella::Effects
