@@ -14,6 +14,10 @@
 #include "commands/selection_shape_rules.h"
 #include "commands/view_commands.h"
 
+#include <iterator>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 UIITEM_DATA gItemData[] = {
@@ -330,7 +334,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuFlowmapPal|Capture_Flowmap", 42, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFlowmapPal|Create_From_Paper", 43, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFlowmapPal|Invert_Flowmap", 836, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuFocus|Smart_Blur", 80, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuFocus|Camera_Motion_Blur", 37, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuFocus|Depth_Of_Field", 97, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuFocus|Glass_Distortion", 143, &CMDNotAvailable, &CMDEffectType3Update},
@@ -338,7 +341,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuFocus|Sharpen", 491, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuFocus|Soften", 501, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuFocus|Super_Soften", 507, &CMDNotAvailable, &CMDEffectType1Update},
-    {"MenuFocus|Zoom_Blur", 609, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuGradientsPal|Edit_Gradient", 118, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuGradientsPal|Capture_Gradient", 40, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuGradientsPal|Express_in_Image", 124, &CMDNotAvailable, &CMDEffectType3Update},
@@ -967,7 +969,50 @@ UIITEM_DATA gItemData[] = {
 
 } // namespace
 
-UIITEM_DATA* command_table_rows(size_t* count) {
-    if (count) *count = sizeof gItemData / sizeof gItemData[0];
-    return gItemData;
+namespace {
+
+// The rows written here followed by those a higher library added at start.
+std::vector<UIITEM_DATA>& tableRows() {
+    static std::vector<UIITEM_DATA> rows(std::begin(gItemData), std::end(gItemData));
+    return rows;
 }
+
+unsigned gAddedGeneration = 0;
+
+std::vector<Zantiq::Orvella::Commands::AddedMenuItem>& addedItems() {
+    static std::vector<Zantiq::Orvella::Commands::AddedMenuItem> items;
+    return items;
+}
+
+} // namespace
+
+UIITEM_DATA* command_table_rows(size_t* count) {
+    std::vector<UIITEM_DATA>& rows = tableRows();
+    if (count) *count = rows.size();
+    return rows.data();
+}
+
+unsigned command_table_generation() { return gAddedGeneration; }
+
+namespace Zantiq::Orvella::Commands {
+
+bool add_command_row(const UIITEM_DATA& row) {
+    if (row.guid == nullptr || *row.guid == '\0') return false;
+    std::vector<UIITEM_DATA>& rows = tableRows();
+    for (const UIITEM_DATA& held : rows)
+        if (held.guid != nullptr && std::string_view(held.guid) == row.guid) return false;
+    rows.push_back(row);
+    ++gAddedGeneration;
+    return true;
+}
+
+bool add_menu_item(const UIITEM_DATA& row, const AddedMenuItem& item) {
+    if (item.submenu.empty() || item.key != row.guid) return false;
+    if (!add_command_row(row)) return false;
+    addedItems().push_back(item);
+    return true;
+}
+
+const std::vector<AddedMenuItem>& added_menu_items() { return addedItems(); }
+
+} // namespace Zantiq::Orvella::Commands

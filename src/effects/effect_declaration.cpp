@@ -60,7 +60,10 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<SketchArguments>(),
             &declaration<NegativeArgs>(),
         };
-        for (const DeclaredEffect* d : list) (void)d->enterVocabulary();
+        for (const DeclaredEffect* d : list) {
+            (void)d->enterVocabulary();
+            (void)d->addMenuItem();
+        }
         return list;
     }();
     return all;

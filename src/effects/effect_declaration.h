@@ -75,6 +75,20 @@ struct EffectMenuEntry {
     void (*semiModal)(const std::wstring& layout, bool checkLayer) = nullptr;
     // The effect run at once on the current document (no dialog).
     bool (*run)() = nullptr;
+    // Where the item and its command row come from the declaration: the
+    // item it follows in its submenu (empty: it comes first), its command
+    // number and the rule that enables it.
+    const char* after = nullptr;
+    uint32_t number = kNoCommandNumber;
+    CMDUpdate update = nullptr;
+    // The same entry with its item and command row made from it.
+    EffectMenuEntry placed(const char* follows, uint32_t commandNumber, CMDUpdate enabling) const {
+        EffectMenuEntry e = *this;
+        e.after = follows;
+        e.number = commandNumber;
+        e.update = enabling;
+        return e;
+    }
 };
 
 // A menu entry that runs the effect at once, without a dialog.
@@ -130,6 +144,15 @@ public:
     bool opensDialog() const { return menu.modal != nullptr || menu.semiModal != nullptr; }
     // The item that runs the effect at once attached to its command.
     virtual void attachMenu() const = 0;
+    // Whether its menu item and command row come from the declaration.
+    bool addsMenuItem() const { return menu.update != nullptr && menu.submenu != nullptr && menu.command != nullptr; }
+    // Its menu item and command row added to the command table (false when
+    // it adds none or the table refused them).
+    bool addMenuItem() const {
+        if (!addsMenuItem()) return false;
+        return Commands::add_menu_item({menu.command, menu.number, &CMDNotAvailable, menu.update},
+                                       {menu.submenu, menu.command, menu.after != nullptr ? menu.after : ""});
+    }
     // The dialog entry of its menu item.
     EffectDialogEntry dialogEntry() const {
         return {menu.command, menu.dialogClass, menu.layout, menu.form, menu.checkLayer, menu.modal, menu.semiModal};
@@ -424,8 +447,9 @@ public:
 template <class E> std::unique_ptr<Effect> MakeEffect() { return std::make_unique<E>(); }
 
 // Every declared effect, in the order they are entered and attached; their
-// lines' rows enter the script vocabulary as the list is made, so a declared
-// line is in the vocabulary wherever its declaration is reached.
+// lines' rows enter the script vocabulary, and their menu items and command
+// rows the command table, as the list is made, so a declared line and item
+// are there wherever its declaration is reached.
 const std::vector<const DeclaredEffect*>& declared_effects();
 // Every declared effect entered in `manager`'s registry.
 void register_declared_effects(EffectsManager& manager);

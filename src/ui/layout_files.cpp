@@ -1,5 +1,6 @@
 #include "ui/layout_files.h"
 
+#include "commands/command_table.h"
 #include "commands/item_names.h"
 
 #include <QFile>
@@ -474,6 +475,34 @@ auto guarded(const std::string& path, std::string& error, Read read)
     return std::nullopt;
 }
 
+// The items a higher library added (commands/command_table.h) placed in
+// each submenu of that title: after the item or submenu they follow, first
+// when they follow none, last when the submenu lacks it. An item the
+// submenu already holds stays where the file puts it.
+void placeAddedItems(std::vector<ControlLayout>& items) {
+    for (ControlLayout& item : items) {
+        if (item.kind != ControlLayout::Kind::Submenu) continue;
+        placeAddedItems(item.children);
+        for (const Commands::AddedMenuItem& added : Commands::added_menu_items()) {
+            if (added.submenu != item.key) continue;
+            auto keyed = [&item](const std::string& key) {
+                return std::find_if(item.children.begin(), item.children.end(), [&key](const ControlLayout& c) {
+                    return c.kind != ControlLayout::Kind::Separator && c.key == key;
+                });
+            };
+            if (keyed(added.key) != item.children.end()) continue;
+            ControlLayout placed;
+            placed.key = added.key;
+            auto at = item.children.begin();
+            if (!added.after.empty()) {
+                at = keyed(added.after);
+                if (at != item.children.end()) ++at;
+            }
+            item.children.insert(at, placed);
+        }
+    }
+}
+
 } // namespace
 
 std::optional<MenuBarLayout> ReadMenuBarLayout(const std::string& path, std::string& error) {
@@ -493,6 +522,7 @@ std::optional<MenuBarLayout> ReadMenuBarLayout(const std::string& path, std::str
             bar.menus.push_back(std::move(menu));
         }
         if (bar.menus.empty()) fault(root, "the menu bar has no menus");
+        for (MenuLayout& menu : bar.menus) placeAddedItems(menu.items);
         return bar;
     });
 }

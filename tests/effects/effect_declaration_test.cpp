@@ -128,8 +128,9 @@ std::string Shipped(const std::string& relative) {
     return text.str();
 }
 
-// The menu bar layout holds each declared item in its declared submenu, and
-// the item strings give it its declared label.
+// The menu bar layout holds each declared item in its declared submenu, or
+// the item it follows there where the declaration adds the item, which the
+// file then leaves to it; the item strings give it its declared label.
 TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
     const std::string bar = Shipped("en.lproj/Framework/Layouts/MainOrvellaMenuBar.xml");
     const std::string strings = Shipped("en.lproj/MenuStrings.xml");
@@ -143,7 +144,15 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
         ASSERT_NE(opens, std::string::npos) << d->menu.submenu;
         const size_t closes = bar.find("</submenu>", opens);
         const size_t item = bar.find("<item key=\"" + std::string(d->menu.command) + "\" />", opens);
-        EXPECT_LT(item, closes) << d->menu.command;
+        if (d->addsMenuItem()) {
+            EXPECT_EQ(bar.find("\"" + std::string(d->menu.command) + "\""), std::string::npos) << d->menu.command;
+            EXPECT_TRUE(hasEntry(d->menu.command, true)) << "its command row";
+            if (d->menu.after != nullptr)
+                EXPECT_LT(bar.find("<item key=\"" + std::string(d->menu.after) + "\" />", opens), closes)
+                    << d->menu.after;
+        } else {
+            EXPECT_LT(item, closes) << d->menu.command;
+        }
         const std::string command = d->menu.command;
         const std::string key = command.substr(command.find('|') + 1);
         EXPECT_NE(strings.find("<string key=\"" + key + "\" value=\"" + d->menu.label + "\" />"), std::string::npos)
