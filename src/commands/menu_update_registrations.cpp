@@ -6,8 +6,11 @@
 
 namespace Zantiq::Orvella::Commands {
 
-const std::vector<CommandRegistration>& command_registrations() {
-    static const std::vector<CommandRegistration> rows = {
+namespace {
+
+// The rows written here, and the numbers a higher library filed in them.
+std::vector<CommandRegistration>& registrationRows() {
+    static std::vector<CommandRegistration> rows = {
         {{2}, Rule::None, {{'T', {112}}}, 112},
         {{5, 87, 88, 89, 90, 92, 104, 105, 106, 107, 150, 151, 152, 153, 158, 159, 160, 161}, Rule::ColourSetLocked, {}, 67},
         {{6, 94, 122, 142, 162, 211, 402, 420}, Rule::NoMovie, {}, 7},
@@ -20,7 +23,7 @@ const std::vector<CommandRegistration>& command_registrations() {
         {{19, 62, 117, 146}, Rule::EffectsType2, {}, 16},
         {{20}, Rule::None, {{'E', {2, 7}}}, 82},
         {{22}, Rule::None, {{'E', {3, 72}}, {'D', {16, 32, 24, 75}}}, 16},
-        {{23, 31, 37, 61, 78, 80, 97, 121, 124, 143, 154, 202, 212, 254, 491, 501, 609}, Rule::EffectsType3, {}, 16},
+        {{23, 31, 37, 61, 78, 97, 121, 124, 143, 154, 202, 212, 254, 491, 501}, Rule::EffectsType3, {}, 16},
         {{25}, Rule::None, {{'E', {3, 82}}}, 82},
         {{26}, Rule::None, {{'E', {3, 72}}, {'D', {31, 24, 75}}}, 24},
         {{27}, Rule::None, {{'E', {49}}}, 49},
@@ -189,6 +192,20 @@ const std::vector<CommandRegistration>& command_registrations() {
         {{837}, Rule::None, {{'T', {166}}}, 166},
     };
     return rows;
+}
+
+} // namespace
+
+const std::vector<CommandRegistration>& command_registrations() { return registrationRows(); }
+
+bool add_command_registration(short command, Rule rule) {
+    if (rule == Rule::None || find_command_registration(command) != nullptr) return false;
+    for (CommandRegistration& row : registrationRows())
+        if (row.rule == rule && row.groups.empty()) {
+            row.commands.push_back(command);
+            return true;
+        }
+    return false;
 }
 
 } // namespace Zantiq::Orvella::Commands

@@ -77,7 +77,7 @@ TEST_F(DeclaredEffectMenus, AnAddedItemHasItsDeclaredRowAndLabel) {
         if (!d->addsMenuItem()) continue;
         SCOPED_TRACE(d->menu.command);
         ++added;
-        EXPECT_EQ(get_command_id(d->menu.command), d->menu.number);
+        EXPECT_EQ(get_command_id(d->menu.command), d->menu.row.number);
         std::wstring text;
         ASSERT_TRUE(GetUIItemString(d->menu.command, text));
         EXPECT_EQ(text, std::wstring(d->menu.label, d->menu.label + std::string(d->menu.label).size()));

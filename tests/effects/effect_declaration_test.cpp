@@ -14,6 +14,7 @@
 #include <string>
 
 #include "brush/definition/brush_settings_table.h"
+#include "commands/item_names.h"
 #include "databinding/data_source_registry.h"
 #include "effects/declared_controls.h"
 #include "effects/effect_declaration.h"
@@ -27,6 +28,7 @@ namespace {
 
 namespace DB = Zantiq::Orvella::DataBinding;
 namespace Script = Zantiq::Orvella::Script;
+namespace Commands = Zantiq::Orvella::Commands;
 
 const builtin_handler_entry* VocabularyRow(const char* handler) {
     size_t n = 0;
@@ -157,6 +159,39 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
         const std::string key = command.substr(command.find('|') + 1);
         EXPECT_NE(strings.find("<string key=\"" + key + "\" value=\"" + d->menu.label + "\" />"), std::string::npos)
             << key;
+    }
+}
+
+// An effect that adds its own menu item brings what the command layer's
+// tables held of it: its row's number and enabling rule, its number filed
+// under its rule for the menus' updates, and its item name.
+TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
+    struct Case {
+        const char* command;
+        const char* name;
+        uint32_t number;
+        Commands::Rule filed;
+    };
+    const Case cases[] = {
+        {"MenuFocus|Smart_Blur", "Smart Blur", 80, Commands::Rule::EffectsType3},
+        {"MenuFocus|Zoom_Blur", "Zoom Blur", 609, Commands::Rule::EffectsType3},
+    };
+    (void)Fx::declared_effects();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(get_command_id(c.command), c.number);
+        EXPECT_EQ(get_guid(c.number), c.command);
+        EXPECT_EQ(NameToCommand(c.name), int(c.number));
+        const Commands::CommandRegistration* filed = Commands::find_command_registration(int(c.number));
+        ASSERT_NE(filed, nullptr);
+        EXPECT_EQ(filed->rule, c.filed);
+        EXPECT_TRUE(filed->groups.empty());
+    }
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        if (!d->addsMenuItem()) continue;
+        SCOPED_TRACE(d->menu.command);
+        EXPECT_EQ(get_command_id(d->menu.command), d->menu.row.number);
+        EXPECT_FALSE(d->addMenuItem()) << "a second time adds nothing";
     }
 }
 

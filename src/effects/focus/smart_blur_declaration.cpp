@@ -31,7 +31,7 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
     .menu = DialogMenuEntry<SmartBlurDialog>(
         "MenuEffects|Focus", "MenuFocus|Smart_Blur", "Smart Blur",
         "SmartBlurDialog", kSmartBlurLayout, EffectDialogForm::modal, false)
-                 .placed(nullptr, 80, &CMDEffectType1Update),
+                 .placed(nullptr, {80, &CMDEffectType1Update, Commands::Rule::EffectsType3, "Smart Blur"}),
     .undoCode = kSmartBlurUndoCode,
     .alsoTakes = &SmartBlurOnAPicture,
     .make = &MakeEffect<SmartBlurEffect>,

@@ -50,7 +50,8 @@ const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
     .menu = DialogMenuEntry<ZoomBlurDialog>(
         "MenuEffects|Focus", "MenuFocus|Zoom_Blur", "Zoom Blur",
         "ZoomBlurDialog", kZoomBlurLayout, EffectDialogForm::semiModal, true)
-                 .placed("MenuFocus|Super_Soften", 609, &CMDEffectType1Update),
+                 .placed("MenuFocus|Super_Soften",
+                         {609, &CMDEffectType1Update, Commands::Rule::EffectsType3, "Zoom Blur"}),
     .make = &MakeEffect<ZoomBlurEffect>,
     .vocabulary = {.subsystem = 40},
 }};
