@@ -92,7 +92,6 @@ TEST(ItemNames, CommandLookups) {
         {"Set Transition Finish", 818},
         {"Swap Colors", 508},
         {"Set Oil Trail-off", 432},
-        {"Brightness/Contrast", 31},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 // and the dialog controls made from a declaration.
 #include "effects_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -149,9 +150,18 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
         if (d->addsMenuItem()) {
             EXPECT_EQ(bar.find("\"" + std::string(d->menu.command) + "\""), std::string::npos) << d->menu.command;
             EXPECT_TRUE(hasEntry(d->menu.command, true)) << "its command row";
-            if (d->menu.after != nullptr)
-                EXPECT_LT(bar.find("<item key=\"" + std::string(d->menu.after) + "\" />", opens), closes)
-                    << d->menu.after;
+            // The item it follows is the file's or another declared one of
+            // that submenu.
+            if (d->menu.after != nullptr) {
+                const bool declared = std::any_of(
+                    Fx::declared_effects().begin(), Fx::declared_effects().end(), [&](const Fx::DeclaredEffect* e) {
+                        return e != d && std::string(e->menu.submenu) == d->menu.submenu &&
+                               std::string(e->menu.command) == d->menu.after;
+                    });
+                if (!declared)
+                    EXPECT_LT(bar.find("<item key=\"" + std::string(d->menu.after) + "\" />", opens), closes)
+                        << d->menu.after;
+            }
         } else {
             EXPECT_LT(item, closes) << d->menu.command;
         }
@@ -166,15 +176,25 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
 // tables held of it: its row's number and enabling rule, its number filed
 // under its rule for the menus' updates, and its item name.
 TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
+    using Commands::Rule;
     struct Case {
         const char* command;
         const char* name;
         uint32_t number;
-        Commands::Rule filed;
+        Rule filed;
+        short primary;
     };
     const Case cases[] = {
-        {"MenuFocus|Smart_Blur", "Smart Blur", 80, Commands::Rule::EffectsType3},
-        {"MenuFocus|Zoom_Blur", "Zoom Blur", 609, Commands::Rule::EffectsType3},
+        {"MenuFocus|Smart_Blur", "Smart Blur", 80, Rule::EffectsType3, 16},
+        {"MenuFocus|Zoom_Blur", "Zoom Blur", 609, Rule::EffectsType3, 16},
+        {"MenuFocus|Motion_Blur", "Motion Blur", 202, Rule::EffectsType3, 16},
+        {"MenuTonalControl|BrightnessContrast", "Brightness/Contrast", 31, Rule::EffectsType3, 16},
+        {"MenuTonalControl|Negative", "Negative", 212, Rule::EffectsType3, 16},
+        {"MenuTonalControl|Posterize", "Posterize", 254, Rule::EffectsType3, 16},
+        {"MenuTonalControl|Video_Legal_Colors", "Video Legal Colors", 601, Rule::EffectsType1, 16},
+        {"MenuSurfaceControl|Dye_Concentration", "Dye Concentration", 117, Rule::EffectsType2, 16},
+        {"MenuSurfaceControl|Distress", "Distress", 103, Rule::NonFpuEffects, 0},
+        {"MenuSurfaceControl|Sketch", "Sketch", 632, Rule::NonFpuEffects, 0},
     };
     (void)Fx::declared_effects();
     for (const Case& c : cases) {
@@ -185,6 +205,7 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         const Commands::CommandRegistration* filed = Commands::find_command_registration(int(c.number));
         ASSERT_NE(filed, nullptr);
         EXPECT_EQ(filed->rule, c.filed);
+        EXPECT_EQ(filed->primary, c.primary);
         EXPECT_TRUE(filed->groups.empty());
     }
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {

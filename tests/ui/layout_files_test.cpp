@@ -683,15 +683,20 @@ UIITEM_DATA Row(const char* key) { return {key, kNoCommandNumber, &CMDNotAvailab
 } // namespace placed
 
 // Items a higher library adds sit in every menu bar holding their submenu,
-// however deep: after the item they follow, first when they follow none,
-// last when the submenu lacks the one they follow; an item the file holds
-// already stays where the file puts it. Each brings its command row.
+// however deep: after the item they follow (an added one too, whenever it
+// was added), first in their order when they follow none, last when the
+// submenu lacks the one they follow; an item the file holds already stays
+// where the file puts it. Each brings its command row.
 TEST_F(LayoutFiles, AddedItemsSitInTheirSubmenuAfterTheItemTheyFollow) {
     namespace C = Zantiq::Orvella::Commands;
     ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|After_A"), {"PlacedTest|Inner", "PlacedTest|After_A", "PlacedTest|A"}));
     // A row attached to before more rows come keeps what it was given.
     ASSERT_TRUE(attach_command("PlacedTest|After_A", &placed::Ran, nullptr));
     ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|First"), {"PlacedTest|Inner", "PlacedTest|First", ""}));
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|Second"), {"PlacedTest|Inner", "PlacedTest|Second", ""}));
+    // One that follows an item added after it.
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|After_Later"), {"PlacedTest|Inner", "PlacedTest|After_Later", "PlacedTest|Later"}));
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|Later"), {"PlacedTest|Inner", "PlacedTest|Later", "PlacedTest|B"}));
     ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|After_Gone"), {"PlacedTest|Inner", "PlacedTest|After_Gone", "PlacedTest|Gone"}));
     ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|Held"), {"PlacedTest|Inner", "PlacedTest|Held", "PlacedTest|A"}));
     ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|Outer_Item"), {"PlacedTest|Outer", "PlacedTest|Outer_Item", "PlacedTest|Inner"}));
@@ -719,9 +724,10 @@ TEST_F(LayoutFiles, AddedItemsSitInTheirSubmenuAfterTheItemTheyFollow) {
     const ControlLayout* inner = placed::Submenu(top, "PlacedTest|Inner");
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(placed::Keys(inner->children),
-              (std::vector<std::string>{"PlacedTest|First", "PlacedTest|A", "PlacedTest|After_A", "-",
-                                        "PlacedTest|Held", "PlacedTest|B", "PlacedTest|After_Gone"}));
-    EXPECT_EQ(inner->children.at(2).kind, ControlLayout::Kind::Item);
+              (std::vector<std::string>{"PlacedTest|First", "PlacedTest|Second", "PlacedTest|A",
+                                        "PlacedTest|After_A", "-", "PlacedTest|Held", "PlacedTest|B",
+                                        "PlacedTest|Later", "PlacedTest|After_Later", "PlacedTest|After_Gone"}));
+    EXPECT_EQ(inner->children.at(3).kind, ControlLayout::Kind::Item);
 
     // A bar without the submenu is as its file says.
     const std::string plain = folder.write("plain.xml", "<menubar name=\"M\"><menu title=\"T\"><submenu "
